@@ -1,0 +1,54 @@
+// Splitting texts into pieces.
+#include "core/stringSplit.h"
+
+#include "core/log.h"
+#include "core/stringTable.h"
+#include "platform/platformMemory.h"
+#include "platform/platformString.h"
+
+namespace {
+
+// Calls visit(start, length) for each piece of text; returns the number of pieces.
+template <class Visit> U32 forEachPiece(const char* text, char separator, Visit visit) {
+    U32 count = 0;
+    if (!text || !*text) {
+        return 0;
+    }
+    const char* start = text;
+    while (*start) {
+        const char* end = start;
+        while (*end && *end != separator) {
+            ++end;
+        }
+        visit(start, static_cast<U32>(end - start));
+        ++count;
+        start = *end ? end + 1 : end;
+    }
+    return count;
+}
+
+} // namespace
+
+U32 explodeStringToStringVector(Vector<StringTableEntry>& pieces, const char* text,
+                                char separator, bool caseSensitive) {
+    pieces.clear();
+    StringTable::createGlobal();
+    return forEachPiece(text, separator, [&](const char* start, U32 length) {
+        pieces.pushBack(StringTable::global()->internN(start, length, caseSensitive));
+    });
+}
+
+U32 explodeStringToVector(Vector<S32>& values, const char* text, char separator) {
+    values.clear();
+    return forEachPiece(text, separator, [&](const char* start, U32 length) {
+        char piece[32];
+        if (length >= sizeof(piece)) {
+            Con::logError("explodeStringToVector(): substring too long");
+            values.pushBack(0);
+            return;
+        }
+        memoryCopy(piece, start, length);
+        piece[length] = '\0';
+        values.pushBack(stringToInt(piece));
+    });
+}

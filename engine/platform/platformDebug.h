@@ -1,0 +1,6 @@
+// Talking to an attached debugger.
+#pragma once
+
+bool isDebuggerAttached();
+// Stops in the attached debugger; execution continues afterwards.
+void debugBreak();

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, when any is missing.
+# Sourced by run.sh and test.sh; the one list of packages lives here.
+
+ENVIRONMENT_PACKAGES=(
+    build-essential
+    cmake
+    ninja-build
+    ccache
+    pkg-config
+    libgtest-dev
+    libbenchmark-dev
+)
+
+install_missing_packages() {
+    local missing=()
+    local package
+    for package in "${ENVIRONMENT_PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return 0
+    fi
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# Configures (once) and builds one build folder: build_tree <folder> <cmake options...>
+build_tree() {
+    local folder="$1"
+    shift
+    local launcher=()
+    if command -v ccache >/dev/null 2>&1; then
+        launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S . -B "$folder" -G Ninja "${launcher[@]}" "$@"
+    cmake --build "$folder" --parallel "$(nproc)"
+}
