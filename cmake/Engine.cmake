@@ -13,12 +13,15 @@ if(ENV_SANITIZE)
     target_link_options(engine_options INTERFACE ${ENV_SANITIZER_FLAGS})
 endif()
 
-# engine_library(<name> [DEPENDS <libraries>...])
+# engine_library(<name> [DEPENDS <libraries>...] [REGISTERS] [EXCLUDE <files>...])
 # One static library per engine folder; its sources are the folder's .cpp files.
+# REGISTERS marks a library whose files declare static registration records (script
+# functions, classes): nothing refers to those objects by name, so every program links
+# such libraries whole (see link_registered_libraries).
 # Libraries may depend on each other in a cycle (the platform layer declares what
 # platformLinux implements); CMake repeats such static libraries on the link line.
 function(engine_library name)
-    cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "REGISTERS" "" "DEPENDS;EXCLUDE" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     foreach(excluded ${ARG_EXCLUDE})
         list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
@@ -29,4 +32,35 @@ function(engine_library name)
     # Engine code throws and catches nothing.
     target_compile_options(${name} PRIVATE -fno-exceptions)
     set_target_properties(${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 3)
+    set_property(GLOBAL APPEND PROPERTY ENV_ALL_LIBRARIES ${name})
+    if(ARG_REGISTERS)
+        set_property(GLOBAL APPEND PROPERTY ENV_REGISTERED_LIBRARIES ${name})
+    endif()
+endfunction()
+
+# link_registered_libraries(<target> [UPTO <library>]): links every registering library
+# (declared no later than <library>, when given) into the program whole, so that all
+# their registration records are present. The libraries are also on the normal link
+# line; the linker takes nothing twice.
+function(link_registered_libraries target)
+    cmake_parse_arguments(ARG "" "UPTO" "" ${ARGN})
+    get_property(all GLOBAL PROPERTY ENV_ALL_LIBRARIES)
+    get_property(libraries GLOBAL PROPERTY ENV_REGISTERED_LIBRARIES)
+    set(limit 1000000)
+    if(ARG_UPTO)
+        list(FIND all ${ARG_UPTO} limit)
+    endif()
+    set(files "")
+    foreach(library ${libraries})
+        list(FIND all ${library} position)
+        if(position GREATER limit)
+            continue()
+        endif()
+        list(APPEND files $<TARGET_FILE:${library}>)
+        target_link_libraries(${target} PRIVATE ${library})
+    endforeach()
+    if(files)
+        target_link_options(${target} PRIVATE
+            "LINKER:--whole-archive" ${files} "LINKER:--no-whole-archive")
+    endif()
 endfunction()

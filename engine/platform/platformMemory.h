@@ -27,3 +27,8 @@ U64 getProcessMemoryUsage();
 void recordPhysicalMemory();
 U64 getPhysicalMemoryTotal();
 U64 getPhysicalMemoryAvailable();
+
+// Reserves an address range whose pages are committed when first touched, so that a
+// buffer can grow inside it without ever moving. Null when the range cannot be had.
+void* reserveAddressSpace(std::size_t bytes);
+void releaseAddressSpace(void* base, std::size_t bytes);

@@ -66,3 +66,5 @@ void registerThreadName();
 // The calling thread's record; null for a thread not created through Thread, and for the
 // main thread before registerThreadName.
 const ThreadRecord* currentThreadRecord();
+// An identity of the calling thread that compares equal only for the same thread.
+U64 currentThreadIdentity();

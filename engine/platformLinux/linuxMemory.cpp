@@ -2,6 +2,7 @@
 #include "platform/platformMemory.h"
 
 #include <cstdio>
+#include <sys/mman.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
@@ -60,4 +61,16 @@ U64 getPhysicalMemoryTotal() {
 
 U64 getPhysicalMemoryAvailable() {
     return gPhysicalAvailable;
+}
+
+void* reserveAddressSpace(std::size_t bytes) {
+    void* base = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return base == MAP_FAILED ? nullptr : base;
+}
+
+void releaseAddressSpace(void* base, std::size_t bytes) {
+    if (base) {
+        munmap(base, bytes);
+    }
 }

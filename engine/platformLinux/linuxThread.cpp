@@ -225,3 +225,7 @@ const ThreadRecord* currentThreadRecord() {
     auto found = threadMap().find(pthread_self());
     return found != threadMap().end() ? found->second : nullptr;
 }
+
+U64 currentThreadIdentity() {
+    return static_cast<U64>(pthread_self());
+}

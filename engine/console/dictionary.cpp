@@ -1,0 +1,254 @@
+// Variable tables and their entries.
+#include "console/dictionary.h"
+
+#include "console/consoleBaseType.h"
+#include "console/consoleVariables.h"
+#include "console/callStack.h"
+#include "console/scriptEvalState.h"
+#include "console/scriptNumbers.h"
+#include "console/stringStack.h"
+#include "core/log.h"
+#include "core/stringTable.h"
+#include "platform/platformMemory.h"
+#include "platform/platformString.h"
+#include "platform/wildcard.h"
+
+namespace {
+
+char* sharedEmpty() {
+    StringTable::createGlobal();
+    return const_cast<char*>(gInternedEmpty);
+}
+
+const char* formatToReturnBuffer(const char* format, F64 floatValue, S32 intValue,
+                                 bool isFloat) {
+    char* buffer = Con::allocReturnString(32);
+    if (isFloat) {
+        formatBuffer(buffer, 32, format, floatValue);
+    } else {
+        formatBuffer(buffer, 32, format, intValue);
+    }
+    return buffer;
+}
+
+} // namespace
+
+// ---- Entry ------------------------------------------------------------------------------
+
+Dictionary::Entry::Entry(StringTableEntry entryName)
+    : name(entryName), type(TypeString), stringValue(sharedEmpty()), intValue(0),
+      floatValue(0.0f), bufferSize(0), nativeData(nullptr), next(nullptr) {}
+
+Dictionary::Entry::~Entry() {
+    releaseBuffer();
+}
+
+void Dictionary::Entry::releaseBuffer() {
+    if (bufferSize) {
+        memoryFree(stringValue);
+    }
+    stringValue = sharedEmpty();
+    bufferSize = 0;
+}
+
+const char* Dictionary::Entry::getStringValue() {
+    switch (type) {
+    case TypeString:
+        return stringValue;
+    case TypeInt:
+        return formatToReturnBuffer("%d", 0, intValue, false);
+    case TypeFloat:
+        return formatToReturnBuffer("%g", double(floatValue), 0, true);
+    default:
+        return Con::getFieldText(type, nativeData, 0, nullptr, 0);
+    }
+}
+
+S32 Dictionary::Entry::getIntValue() {
+    return isNative() ? stringToInt(getStringValue()) : intValue;
+}
+
+F32 Dictionary::Entry::getFloatValue() {
+    return isNative() ? stringToFloat(getStringValue()) : floatValue;
+}
+
+void Dictionary::Entry::setStringValue(const char* value) {
+    value = value ? value : "";
+    if (isNative()) {
+        Con::setFieldFromText(type, nativeData, 0, 1, &value, nullptr, 0);
+        return;
+    }
+    U32 length = stringLength(value);
+    U32 needed = (length + 16) & ~15u;
+    if (needed > bufferSize) {
+        char* grown = static_cast<char*>(
+            memoryRealloc(bufferSize ? stringValue : nullptr, needed, "consoleInternal", 0));
+        stringValue = grown;
+        bufferSize = needed;
+    }
+    // The value may be this entry's own text (or part of it).
+    memoryMove(stringValue, value, length + 1);
+    type = TypeString;
+    floatValue = stringToFloat(stringValue);
+    intValue = truncateToS32(floatValue);
+}
+
+void Dictionary::Entry::setIntValue(S32 value) {
+    if (isNative()) {
+        char text[32];
+        formatBuffer(text, sizeof(text), "%d", value);
+        setStringValue(text);
+        return;
+    }
+    releaseBuffer();
+    type = TypeInt;
+    intValue = value;
+    floatValue = static_cast<F32>(static_cast<U32>(value));
+}
+
+void Dictionary::Entry::setFloatValue(F32 value) {
+    if (isNative()) {
+        char text[32];
+        formatBuffer(text, sizeof(text), "%g", double(value));
+        setStringValue(text);
+        return;
+    }
+    releaseBuffer();
+    type = TypeFloat;
+    floatValue = value;
+    intValue = truncateToS32(value);
+}
+
+// ---- Table ------------------------------------------------------------------------------
+
+Dictionary::Dictionary() {
+    mBucketCount = InitialBucketCount;
+    mBuckets = static_cast<Entry**>(ENV_ALLOC(sizeof(Entry*) * mBucketCount));
+    memorySet(mBuckets, 0, sizeof(Entry*) * mBucketCount);
+}
+
+Dictionary::~Dictionary() {
+    reset();
+    memoryFree(mBuckets);
+}
+
+void Dictionary::init(ScriptEvalState* state, StringTableEntry scopeName,
+                      Namespace* scopeNamespace) {
+    mEvalState = state;
+    mScopeName = scopeName;
+    mScopeNamespace = scopeNamespace;
+}
+
+Dictionary::Entry* Dictionary::lookup(StringTableEntry name) const {
+    Entry* entry = mBuckets[hashInternedPointer(name) % U32(mBucketCount)];
+    while (entry && entry->name != name) {
+        entry = entry->next;
+    }
+    return entry;
+}
+
+void Dictionary::grow() {
+    Entry* all = nullptr;
+    for (S32 i = 0; i < mBucketCount; ++i) {
+        while (Entry* entry = mBuckets[i]) {
+            mBuckets[i] = entry->next;
+            entry->next = all;
+            all = entry;
+        }
+    }
+    memoryFree(mBuckets);
+    mBucketCount = mBucketCount * 4 - 1;
+    mBuckets = static_cast<Entry**>(ENV_ALLOC(sizeof(Entry*) * mBucketCount));
+    memorySet(mBuckets, 0, sizeof(Entry*) * mBucketCount);
+    while (all) {
+        Entry* entry = all;
+        all = entry->next;
+        Entry** head = &mBuckets[hashInternedPointer(entry->name) % U32(mBucketCount)];
+        entry->next = *head;
+        *head = entry;
+    }
+}
+
+Dictionary::Entry* Dictionary::add(StringTableEntry name) {
+    if (Entry* existing = lookup(name)) {
+        return existing;
+    }
+    ++mEntryCount;
+    if (2 * mBucketCount < mEntryCount) {
+        grow();
+    }
+    Entry* entry = new Entry(name);
+    Entry** head = &mBuckets[hashInternedPointer(name) % U32(mBucketCount)];
+    entry->next = *head;
+    *head = entry;
+    return entry;
+}
+
+void Dictionary::remove(Entry* entry) {
+    Entry** link = &mBuckets[hashInternedPointer(entry->name) % U32(mBucketCount)];
+    while (*link && *link != entry) {
+        link = &(*link)->next;
+    }
+    if (!*link) {
+        return;
+    }
+    *link = entry->next;
+    delete entry;
+    --mEntryCount;
+}
+
+void Dictionary::reset() {
+    for (S32 i = 0; i < mBucketCount; ++i) {
+        while (Entry* entry = mBuckets[i]) {
+            mBuckets[i] = entry->next;
+            delete entry;
+        }
+    }
+    // The bucket array keeps its allocation; only the first 15 heads are used again.
+    mBucketCount = InitialBucketCount;
+    mEntryCount = 0;
+}
+
+const char* Dictionary::getVariable(StringTableEntry name, bool* validOut) {
+    if (Entry* entry = lookup(name)) {
+        if (validOut) {
+            *validOut = true;
+        }
+        return entry->getStringValue();
+    }
+    if (validOut) {
+        *validOut = false;
+    }
+    static StringTableEntry warnName = internString("$Con::WarnUndefinedVariables", false);
+    const Dictionary& globals = mEvalState ? mEvalState->globalVars : *this;
+    Entry* warn = globals.lookup(warnName);
+    if (warn && stringToBool(warn->getStringValue())) {
+        Con::logWarningIn(Con::LogSystem::Script,
+                          "Variable referenced before assignment: \"%s\". %s", name,
+                          Con::getCallStackString(-1, nullptr, 0));
+    }
+    return "";
+}
+
+void Dictionary::setVariable(StringTableEntry name, const char* value) {
+    add(name)->setStringValue(value ? value : "");
+}
+
+void Dictionary::addVariable(const char* name, S32 consoleTypeId, void* nativeData) {
+    Entry* entry = add(Con::internVariableName(name, '$'));
+    entry->releaseBuffer();
+    entry->type = consoleTypeId;
+    entry->nativeData = nativeData;
+}
+
+void Dictionary::deleteVariables(const char* pattern) {
+    Vector<Entry*> doomed;
+    forEachEntry([&](Entry* entry) {
+        if (matchWildcard(pattern, entry->name, false)) {
+            doomed.pushBack(entry);
+        }
+    });
+    for (Entry* entry : doomed) {
+        remove(entry);
+    }
+}

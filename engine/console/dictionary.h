@@ -1,0 +1,97 @@
+// Dictionary: a table of script variables: the globals ("$" names) or the locals of one
+// call frame ("%" names). Names are interned ignoring case and hashed by address. Each
+// entry keeps the text, integer and float forms of its last value, so reads of any kind
+// need no parsing; a native variable instead reads and writes bound program data through
+// its console type.
+#pragma once
+
+#include "core/vector.h"
+#include "platform/types.h"
+
+class Namespace;
+class ScriptEvalState;
+
+// The bucket index source of every table keyed by interned names.
+inline U32 hashInternedPointer(StringTableEntry name) {
+    return static_cast<U32>(reinterpret_cast<std::uintptr_t>(name) >> 2);
+}
+
+class Dictionary {
+public:
+    struct Entry {
+        enum : S32 { TypeString = -1, TypeFloat = -2, TypeInt = -3 };
+
+        explicit Entry(StringTableEntry entryName);
+        ~Entry();
+        Entry(const Entry&) = delete;
+        Entry& operator=(const Entry&) = delete;
+
+        const char* getStringValue();
+        S32 getIntValue();
+        F32 getFloatValue();
+        void setStringValue(const char* value);
+        void setIntValue(S32 value);
+        void setFloatValue(F32 value);
+        bool isNative() const { return type >= 0; }
+        void releaseBuffer();
+
+        StringTableEntry name;
+        S32 type;
+        char* stringValue; // heap buffer, or the shared interned empty text
+        S32 intValue;
+        F32 floatValue;
+        U32 bufferSize;
+        void* nativeData;
+        Entry* next;
+    };
+
+    static constexpr S32 InitialBucketCount = 15;
+
+    Dictionary();
+    ~Dictionary();
+    Dictionary(const Dictionary&) = delete;
+    Dictionary& operator=(const Dictionary&) = delete;
+
+    void init(ScriptEvalState* state, StringTableEntry scopeName, Namespace* scopeNamespace);
+
+    Entry* lookup(StringTableEntry name) const;
+    Entry* add(StringTableEntry name);
+    void remove(Entry* entry);
+    void reset();
+
+    // The text of the variable; the empty text (and validOut false) when there is none.
+    const char* getVariable(StringTableEntry name, bool* validOut = nullptr);
+    void setVariable(StringTableEntry name, const char* value);
+    // Binds a global to program data of a console type.
+    void addVariable(const char* name, S32 consoleTypeId, void* nativeData);
+    void deleteVariables(const char* pattern);
+    // Writes "name = value;" lines for every variable matching pattern, sorted ignoring
+    // case, to the file (appending when asked) or, without a file name, to the log.
+    void exportVariables(const char* pattern, const char* fileName, bool append);
+    // The best completion candidate after prevText among this table's names, or null.
+    const char* tabComplete(const char* prevText, S32 baseLength, bool forward);
+
+    // Calls visit for every entry (in bucket order).
+    template <class Visit> void forEachEntry(Visit visit) const {
+        for (S32 i = 0; i < mBucketCount; ++i) {
+            for (Entry* entry = mBuckets[i]; entry; entry = entry->next) {
+                visit(entry);
+            }
+        }
+    }
+
+    StringTableEntry scopeName() const { return mScopeName; }
+    Namespace* scopeNamespace() const { return mScopeNamespace; }
+    S32 bucketCount() const { return mBucketCount; }
+    S32 entryCount() const { return mEntryCount; }
+
+private:
+    void grow();
+
+    StringTableEntry mScopeName = nullptr;
+    Namespace* mScopeNamespace = nullptr;
+    ScriptEvalState* mEvalState = nullptr;
+    S32 mBucketCount = 0;
+    S32 mEntryCount = 0;
+    Entry** mBuckets = nullptr;
+};

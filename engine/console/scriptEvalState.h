@@ -1,0 +1,46 @@
+// ScriptEvalState: the one script evaluation state: the global variables, the stack of
+// call frames, the object of the native method being called and the trace switch. Script
+// runs on the main thread only; pushing or popping a frame from any other thread is a
+// fatal error.
+#pragma once
+
+#include "console/dictionary.h"
+#include "core/vector.h"
+
+class SimObject;
+
+class ScriptEvalState {
+public:
+    // The identity of the constructing thread becomes the one allowed to run script.
+    ScriptEvalState();
+    ~ScriptEvalState();
+    ScriptEvalState(const ScriptEvalState&) = delete;
+    ScriptEvalState& operator=(const ScriptEvalState&) = delete;
+
+    bool onMainThread() const;
+    void pushFrame(StringTableEntry scopeName, Namespace* scopeNamespace);
+    void popFrame();
+
+    U32 frameCount() const { return mFrames.size(); }
+    // depth 0 is the bottom (outermost) frame.
+    Dictionary* frame(U32 index) const { return mFrames[index]; }
+    Dictionary* topFrame() const { return mFrames.empty() ? nullptr : mFrames.last(); }
+
+    void setTrace(bool on);
+    bool traceOn() const { return mTraceOn; }
+
+    Dictionary globalVars;
+    SimObject* thisObject = nullptr;
+    Dictionary::Entry* currentVariable = nullptr;
+    S32 callTiming = 0;
+
+private:
+    void checkThread() const;
+    void updateLogIndent() const;
+
+    Vector<Dictionary*> mFrames;
+    bool mTraceOn = false;
+    U64 mMainThread;
+};
+
+extern ScriptEvalState gEvalState;

@@ -1,0 +1,105 @@
+// The script lexer: turns script source into the tokens the parser reads, one token per
+// call of CMDlex, by longest match over single bytes. There is one scanner for the whole
+// program; compilations run one at a time on the main thread.
+#pragma once
+
+#include "platform/types.h"
+
+// Token kinds. One-character tokens ("?", "[", "]", "(", ")", "+", "-", "*", "/", "<", ">",
+// "|", ".", "!", ":", ";", "{", "}", ",", "&", "%", "^", "~", "=") are their own character.
+namespace Token {
+enum : S32 {
+    Error = -1, // the scanner refused the text (bad escape, overlong token) and logged why
+    End = 0,
+
+    // Keywords; their value is the token line.
+    Break = 256,
+    Return,
+    Else,
+    While,
+    If,
+    For,
+    Continue,
+    Function,
+    New,
+    Datablock,
+    Case,
+    Switch,
+    SwitchStr, // "switch$"
+    Default,
+    Package,
+    Or,
+
+    IntConst, // "true", "false", decimal and hexadecimal integers
+    FloatConst,
+    StrConst,    // double-quoted
+    TagStrConst, // single-quoted
+    Ident,
+    Var,      // "$" or "%" and a name
+    Concat,   // "@", "NL", "TAB", "SPC"; the value is the separator (0 for "@")
+    TagIdent, // known to the grammar, never produced by the scanner
+    Illegal,
+
+    // Operators of two and three characters.
+    Equal,            // ==
+    NotEqual,         // !=
+    GreaterEqual,     // >=
+    LessEqual,        // <=
+    AndAnd,           // &&
+    OrOr,             // ||
+    ColonColon,       // ::
+    MinusMinus,       // --
+    PlusPlus,         // ++
+    StrEqual,         // $=
+    StrNotEqual,      // !$=
+    ShiftLeft,        // <<
+    ShiftRight,       // >>
+    PlusAssign,       // +=
+    MinusAssign,      // -=
+    MulAssign,        // *=
+    DivAssign,        // /=
+    ModAssign,        // %=
+    AndAssign,        // &=
+    XorAssign,        // ^=
+    OrAssign,         // |=
+    ShiftLeftAssign,  // <<=
+    ShiftRightAssign, // >>=
+};
+} // namespace Token
+
+// The value that comes with a token.
+struct TokenValue {
+    S32 line = 0;               // the token line; keywords carry it to their nodes
+    S32 op = 0;                 // operators and one-character tokens: the kind; Concat: separator
+    S32 intValue = 0;           // IntConst
+    F64 floatValue = 0;         // FloatConst
+    const char* text = nullptr; // strings: decoded copy in the compile arena; names: interned
+};
+
+// A token of this many bytes or more is refused.
+constexpr U32 TokenBufferSize = 4096;
+
+// Points the scanner at a NUL-terminated text, compiled under fileName (null for an
+// anonymous text), and starts both line counters at 1. The text must stay unchanged
+// until the parse is done.
+void setScanInput(const char* text, const char* fileName);
+
+// Scans the next token into *value and returns its kind: Token::End at the end of the
+// text, Token::Error when the text cannot be scanned on.
+//
+// Names are interned ignoring case. A decimal integer beyond the S32 range is a float
+// constant holding its exact value; a hexadecimal one is read as U32 (all ones beyond
+// 32 bits) and stored as its S32 bit pattern.
+S32 CMDlex(TokenValue* value);
+
+const char* scanFileName();
+// The token line: the line of the token last scanned (every line feed between tokens
+// counts; a carriage return alone does not).
+S32 scanLineNumber();
+
+// Where the scanner has read up to, for the syntax error report: the text, the index of
+// the first byte not yet read, and the count of lines ended before it (1 + every line
+// feed, carriage return or carriage return and line feed read).
+const char* scanText();
+U32 scanReadPosition();
+S32 scanReadLine();

@@ -1,0 +1,249 @@
+// The interpreter's text workspace.
+#include "console/stringStack.h"
+
+#include "core/log.h"
+#include "core/stringTable.h"
+#include "platform/platformMemory.h"
+#include "platform/platformString.h"
+#include "platform/platformUtil.h"
+
+#include <cstdio>
+
+StringStack gStringStack;
+
+namespace {
+// Upper bounds of the two reserved ranges; pages are only committed when used.
+constexpr std::size_t BufferReserveBytes = std::size_t(256) << 20;
+constexpr std::size_t ReturnReserveBytes = std::size_t(64) << 20;
+} // namespace
+
+StringStack::StringStack()
+    : mBuffer(static_cast<char*>(reserveAddressSpace(BufferReserveBytes))),
+      mBufferSize(InitialSize),
+      mReturnBuffer(static_cast<char*>(reserveAddressSpace(ReturnReserveBytes))),
+      mReturnSize(ReturnInitialSize) {
+    if (!mBuffer || !mReturnBuffer) {
+        // Runs during static construction, before any handler exists.
+        std::fprintf(stderr, "StringStack: cannot reserve the script text workspace\n");
+        forceExit(1);
+    }
+    mBuffer[0] = '\0';
+}
+
+StringStack::~StringStack() {
+    releaseAddressSpace(mBuffer, BufferReserveBytes);
+    releaseAddressSpace(mReturnBuffer, ReturnReserveBytes);
+}
+
+void StringStack::reportOverflow(const char* what) {
+    if (!mOverflowed) {
+        Con::logErrorIn(Con::LogSystem::Script, "StringStack: %s exhausted", what);
+    }
+    mOverflowed = true;
+}
+
+bool StringStack::ensureBuffer(U64 bytes) {
+    if (bytes <= mBufferSize) {
+        return true;
+    }
+    if (bytes + 2048 > BufferReserveBytes) {
+        reportOverflow("text workspace");
+        return false;
+    }
+    mBufferSize = static_cast<U32>(bytes + 2048);
+    return true;
+}
+
+bool StringStack::pushStart(U32 offset) {
+    if (mStartCount >= TableSize) {
+        reportOverflow("text table");
+        return false;
+    }
+    mStartTable[mStartCount++] = offset;
+    return true;
+}
+
+StringTableEntry StringStack::getSTValue() {
+    return internString(getStringValue(), false);
+}
+
+S32 StringStack::getIntValue() {
+    return stringToInt(getStringValue());
+}
+
+F32 StringStack::getFloatValue() {
+    return stringToFloat(getStringValue());
+}
+
+void StringStack::setStringValue(const char* text) {
+    if (!text) {
+        mLen = 0;
+        mBuffer[mStart] = '\0';
+        return;
+    }
+    U32 length = stringLength(text);
+    if (!ensureBuffer(U64(mStart) + length + 2)) {
+        length = mBufferSize > mStart + 2 ? mBufferSize - mStart - 2 : 0;
+    }
+    // The text may itself lie in this buffer (a native result behind the arguments).
+    memoryMove(mBuffer + mStart, text, length);
+    mLen = length;
+    mBuffer[mStart + mLen] = '\0';
+}
+
+void StringStack::setIntValue(S32 value) {
+    if (ensureBuffer(U64(mStart) + 32)) {
+        mLen = static_cast<U32>(formatBuffer(mBuffer + mStart, 32, "%d", value));
+    }
+}
+
+void StringStack::setFloatValue(F32 value) {
+    if (ensureBuffer(U64(mStart) + 32)) {
+        mLen = static_cast<U32>(formatBuffer(mBuffer + mStart, 32, "%g", double(value)));
+    }
+}
+
+void StringStack::setLen(U32 length) {
+    mLen = length;
+}
+
+void StringStack::advance() {
+    if (pushStart(mStart)) {
+        mStart += mLen;
+        mLen = 0;
+    }
+}
+
+void StringStack::advanceChar(char c) {
+    if (!pushStart(mStart) || !ensureBuffer(U64(mStart) + mLen + 2)) {
+        return;
+    }
+    mStart += mLen;
+    mBuffer[mStart] = c;
+    mBuffer[mStart + 1] = '\0';
+    mStart += 1;
+    mLen = 0;
+}
+
+void StringStack::push() {
+    advanceChar('\0');
+}
+
+void StringStack::rewind() {
+    if (mStartCount == 0) {
+        return;
+    }
+    mStart = mStartTable[--mStartCount];
+    mLen = stringLength(mBuffer + mStart);
+}
+
+void StringStack::rewindTerminate() {
+    mBuffer[mStart] = '\0';
+    rewind();
+}
+
+U32 StringStack::compare() {
+    if (mStartCount == 0) {
+        return 0;
+    }
+    U32 oldStart = mStart;
+    mStart = mStartTable[--mStartCount];
+    U32 equal = stringCompareNoCase(mBuffer + mStart, mBuffer + oldStart) == 0 ? 1 : 0;
+    mLen = 0;
+    mBuffer[mStart] = '\0';
+    return equal;
+}
+
+void StringStack::pushFrame() {
+    if (mFrameCount >= TableSize) {
+        reportOverflow("frame table");
+        return;
+    }
+    if (!ensureBuffer(U64(mStart) + FrameReserve) || !pushStart(mStart)) {
+        return;
+    }
+    mFrameTable[mFrameCount++] = mStartCount - 1;
+    mStart += FrameReserve;
+    mLen = 0;
+}
+
+void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** argv) {
+    mArgv[0] = name;
+    *argc = 1;
+    *argv = mArgv;
+    if (mFrameCount == 0 || mCallCount >= TableSize) {
+        reportOverflow("call table");
+        return;
+    }
+    U32 frameStart = mFrameTable[--mFrameCount];
+    U32 pushed = mStartCount - frameStart - 1;
+    U32 count = pushed < MaxArgs ? pushed : MaxArgs;
+    for (U32 i = 0; i < count; ++i) {
+        mArgv[i + 1] = mBuffer + mStartTable[frameStart + 1 + i];
+    }
+    *argc = count + 1;
+    mCallTable[mCallCount++] = mStartTable[frameStart];
+    mStartCount = frameStart;
+    // mStart stays behind the last argument, so the arguments survive nested script.
+    mLen = 0;
+    mBuffer[mStart] = '\0';
+}
+
+void StringStack::endCall() {
+    if (mCallCount == 0) {
+        return;
+    }
+    mStart = mCallTable[--mCallCount];
+    mLen = stringLength(mBuffer + mStart);
+}
+
+char* StringStack::getReturnBuffer(U32 n) {
+    if (n > FrameReserve) {
+        if (U64(n) > ReturnReserveBytes) {
+            reportOverflow("return buffer");
+            n = FrameReserve;
+        } else {
+            if (n > mReturnSize) {
+                mReturnSize = n + 2048;
+            }
+            return mReturnBuffer;
+        }
+    }
+    ensureBuffer(U64(mStart) + n);
+    return mBuffer + mStart;
+}
+
+char* StringStack::getArgBuffer(U32 n) {
+    U64 end = U64(mStart) + mLen + 1 + mScratchOffset + n;
+    if (!ensureBuffer(end)) {
+        mScratchOffset = 0;
+        return mReturnBuffer;
+    }
+    char* result = mBuffer + mStart + mLen + 1 + mScratchOffset;
+    mScratchOffset += n;
+    return result;
+}
+
+namespace Con {
+
+char* allocReturnString(U32 n) {
+    return gStringStack.getReturnBuffer(n);
+}
+
+char* allocScratchString(U32 n) {
+    return gStringStack.getArgBuffer(n);
+}
+
+const char* intToReturnBuffer(S32 value) {
+    char* buffer = allocScratchString(32);
+    formatBuffer(buffer, 32, "%d", value);
+    return buffer;
+}
+
+const char* floatToReturnBuffer(F32 value) {
+    char* buffer = allocScratchString(32);
+    formatBuffer(buffer, 32, "%g", double(value));
+    return buffer;
+}
+
+} // namespace Con

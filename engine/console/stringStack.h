@@ -1,0 +1,104 @@
+// StringStack: the script interpreter's text workspace. Every string value an instruction
+// produces becomes its current text; concatenations are built in place behind earlier
+// texts; function arguments are collected on it in frames; native functions write their
+// text results into buffers it hands out.
+//
+// The buffer lives in a reserved address range and never moves, so argument texts and
+// results handed to native code stay valid while that code runs, even when it calls
+// script again: the arguments of a running native call stay below everything pushed
+// until the call ends (endCall).
+#pragma once
+
+#include "platform/types.h"
+
+class StringStack {
+public:
+    static constexpr U32 MaxArgs = 20;
+    static constexpr U32 TableSize = 1024;
+    static constexpr U32 FrameReserve = 512;
+    static constexpr U32 InitialSize = 10140;
+    static constexpr U32 ReturnInitialSize = 4096;
+
+    StringStack();
+    ~StringStack();
+    StringStack(const StringStack&) = delete;
+    StringStack& operator=(const StringStack&) = delete;
+
+    char* getStringValue() { return mBuffer + mStart; }
+    StringTableEntry getSTValue();
+    S32 getIntValue();
+    F32 getFloatValue();
+
+    void setStringValue(const char* text);
+    void setIntValue(S32 value);
+    void setFloatValue(F32 value);
+    void setLen(U32 length);
+    U32 length() const { return mLen; }
+
+    // Ends the current text; the next text is written directly behind it.
+    void advance();
+    // As advance, with the separator c written between the two texts.
+    void advanceChar(char c);
+    // Ends the current text with a NUL (arguments, the left side of a compare).
+    void push();
+    // Makes the text of the last pushed start current again (with what followed it).
+    void rewind();
+    // Cuts off what was appended, then rewinds.
+    void rewindTerminate();
+    // 1 when the last pushed text equals the current one ignoring case; the current text
+    // is then empty at the pushed start.
+    U32 compare();
+
+    void pushFrame();
+    // Pops the argument frame: argv[0] is name, then up to MaxArgs pushed texts. The texts
+    // stay in place, and new texts go behind them, until endCall.
+    void getArgcArgv(StringTableEntry name, U32* argc, const char*** argv);
+    // Ends the call begun by getArgcArgv: the text current before its frame is current
+    // again.
+    void endCall();
+
+    // A buffer for a native result of n bytes.
+    char* getReturnBuffer(U32 n);
+    // Scratch bytes above the current text, valid until the next block or function starts.
+    char* getArgBuffer(U32 n);
+    void clearScratch() { mScratchOffset = 0; }
+
+    // Set when a table or the reserved range ran out; the interpreter ends the script.
+    bool overflowed() const { return mOverflowed; }
+    void clearOverflow() { mOverflowed = false; }
+
+    U32 frameCount() const { return mFrameCount; }
+    U32 startCount() const { return mStartCount; }
+
+private:
+    bool ensureBuffer(U64 bytes);
+    bool pushStart(U32 offset);
+    void reportOverflow(const char* what);
+
+    char* mBuffer;
+    U32 mBufferSize; // bytes in use of the reserved range
+    char* mReturnBuffer;
+    U32 mReturnSize;
+
+    const char* mArgv[MaxArgs + 1];
+    U32 mFrameTable[TableSize];
+    U32 mFrameCount = 0;
+    U32 mStartTable[TableSize];
+    U32 mStartCount = 0;
+    U32 mCallTable[TableSize];
+    U32 mCallCount = 0;
+
+    U32 mStart = 0;
+    U32 mLen = 0;
+    U32 mScratchOffset = 0;
+    bool mOverflowed = false;
+};
+
+extern StringStack gStringStack;
+
+namespace Con {
+char* allocReturnString(U32 n);
+char* allocScratchString(U32 n);
+const char* intToReturnBuffer(S32 value);
+const char* floatToReturnBuffer(F32 value);
+} // namespace Con

@@ -1,0 +1,123 @@
+// The interpreter's text workspace: concatenation, compares, argument frames and results.
+#include "console/stringStack.h"
+
+#include "core/stringTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(StringStack, ConcatenatesAndCompares) {
+    StringStack stack;
+    stack.setStringValue("a");
+    stack.advance();
+    stack.setStringValue("b");
+    stack.rewind();
+    EXPECT_STREQ(stack.getStringValue(), "ab");
+
+    stack.setStringValue("a");
+    stack.advanceChar(' ');
+    stack.setStringValue("b");
+    stack.rewind();
+    EXPECT_STREQ(stack.getStringValue(), "a b");
+
+    stack.setStringValue("abc");
+    stack.push();
+    stack.setStringValue("ABC");
+    EXPECT_EQ(stack.compare(), 1u);
+    stack.setStringValue("abc");
+    stack.push();
+    stack.setStringValue("abd");
+    EXPECT_EQ(stack.compare(), 0u);
+
+    // $a[1, 2] names the variable $a1_2.
+    stack.setStringValue("$a");
+    stack.advance();
+    stack.setStringValue("1");
+    stack.advanceChar('_');
+    stack.setStringValue("2");
+    stack.rewind();
+    stack.rewind();
+    EXPECT_STREQ(stack.getStringValue(), "$a1_2");
+}
+
+TEST(StringStack, LongTextsKeepBothParts) {
+    StringStack stack;
+    std::string big(5000, 'x');
+    stack.setStringValue(big.c_str());
+    stack.advance();
+    stack.setStringValue(big.c_str());
+    stack.rewind();
+    EXPECT_EQ(std::string(stack.getStringValue()), big + big);
+}
+
+TEST(StringStack, ArgumentFramesPassTwentyArgumentsAndRestoreTheText) {
+    StringStack stack;
+    stack.setStringValue("before");
+    stack.pushFrame();
+    for (int i = 0; i < 25; ++i) {
+        stack.setStringValue(std::to_string(i).c_str());
+        stack.push();
+    }
+    U32 argc = 0;
+    const char** argv = nullptr;
+    stack.getArgcArgv(internString("f"), &argc, &argv);
+    ASSERT_EQ(argc, 21u);
+    EXPECT_STREQ(argv[0], "f");
+    EXPECT_STREQ(argv[20], "19");
+    stack.endCall();
+    EXPECT_EQ(stack.frameCount(), 0u);
+    EXPECT_EQ(stack.startCount(), 0u);
+    EXPECT_STREQ(stack.getStringValue(), "before");
+}
+
+TEST(StringStack, ArgumentsSurviveNestedCallsAndGrowth) {
+    StringStack stack;
+    stack.pushFrame();
+    stack.setStringValue("outer argument");
+    stack.push();
+    U32 argc = 0;
+    const char** argv = nullptr;
+    stack.getArgcArgv(internString("outer"), &argc, &argv);
+    const char* held = argv[1];
+
+    // The native function calls script again, which pushes far more text.
+    std::string big(200000, 'n');
+    for (int depth = 0; depth < 10; ++depth) {
+        stack.pushFrame();
+        stack.setStringValue(big.c_str());
+        stack.push();
+    }
+    for (int depth = 0; depth < 10; ++depth) {
+        U32 innerArgc = 0;
+        const char** innerArgv = nullptr;
+        stack.getArgcArgv(internString("inner"), &innerArgc, &innerArgv);
+        EXPECT_EQ(std::string(innerArgv[1]), big);
+        stack.endCall();
+    }
+    EXPECT_STREQ(held, "outer argument");
+    stack.endCall();
+}
+
+TEST(StringStack, LargeResultsUseTheReturnBuffer) {
+    StringStack stack;
+    char* small = stack.getReturnBuffer(100);
+    EXPECT_EQ(small, stack.getStringValue());
+    char* large = stack.getReturnBuffer(600);
+    EXPECT_NE(large, stack.getStringValue());
+    std::string text(599, 'r');
+    std::copy(text.begin(), text.end(), large);
+    large[599] = '\0';
+    stack.setStringValue(large);
+    EXPECT_EQ(std::string(stack.getStringValue()), text);
+}
+
+TEST(StringStack, TableOverflowIsReportedNotWrittenPast) {
+    StringStack stack;
+    for (U32 i = 0; i < StringStack::TableSize + 10; ++i) {
+        stack.setStringValue("x");
+        stack.push();
+    }
+    EXPECT_TRUE(stack.overflowed());
+    EXPECT_EQ(stack.startCount(), StringStack::TableSize);
+}

@@ -1,0 +1,165 @@
+// Script variables: the three value forms, table growth, names, native bindings and
+// console-line completion.
+#include "console/consoleVariables.h"
+
+#include "console/consoleBaseType.h"
+#include "console/dictionary.h"
+#include "console/scriptEvalState.h"
+#include "core/stringTable.h"
+#include "platform/platformAssert.h"
+#include "platform/platformString.h"
+#include "support/capturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+TEST(DictionaryEntry, KeepsTextIntegerAndFloatForms) {
+    struct Case { const char* text; S32 asInt; F32 asFloat; };
+    const Case cases[] = {
+        {"3.7", 3, 3.7f}, {"-3.7", -3, -3.7f}, {"abc", 0, 0.0f}, {"1e12", S32_MAX, 1e12f},
+        {"", 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Dictionary::Entry entry(internString("$x"));
+        entry.setStringValue(c.text);
+        EXPECT_STREQ(entry.getStringValue(), c.text);
+        EXPECT_EQ(entry.getIntValue(), c.asInt);
+        EXPECT_FLOAT_EQ(entry.getFloatValue(), c.asFloat);
+    }
+
+    Dictionary::Entry entry(internString("$y"));
+    entry.setIntValue(-1);
+    EXPECT_EQ(entry.getIntValue(), -1);
+    EXPECT_STREQ(entry.getStringValue(), "-1");
+    EXPECT_FLOAT_EQ(entry.getFloatValue(), 4294967295.0f);
+    entry.setFloatValue(2.5f);
+    EXPECT_STREQ(entry.getStringValue(), "2.5");
+    EXPECT_EQ(entry.getIntValue(), 2);
+    entry.setStringValue("long text that needs a buffer of its own");
+    entry.setStringValue(entry.getStringValue() + 5); // a value from the entry itself
+    EXPECT_STREQ(entry.getStringValue(), "text that needs a buffer of its own");
+}
+
+TEST(Dictionary, GrowsFourfoldKeepingEveryEntry) {
+    Dictionary table;
+    for (int i = 0; i < 300; ++i) {
+        table.setVariable(internString(("%v" + std::to_string(i)).c_str()),
+                          std::to_string(i).c_str());
+        if (i == 29) {
+            EXPECT_EQ(table.bucketCount(), 15);
+        }
+        if (i == 30) {
+            EXPECT_EQ(table.bucketCount(), 59);
+        }
+    }
+    EXPECT_EQ(table.bucketCount(), 235);
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_STREQ(table.getVariable(internString(("%V" + std::to_string(i)).c_str())),
+                     std::to_string(i).c_str());
+    }
+    // A trailing "*" needs at least one character, so %v1 itself stays.
+    table.deleteVariables("%v1*");
+    EXPECT_EQ(table.entryCount(), 300 - 110);
+    EXPECT_STREQ(table.getVariable(internString("%v1")), "1");
+    bool valid = true;
+    EXPECT_STREQ(table.getVariable(internString("%v12"), &valid), "");
+    EXPECT_FALSE(valid);
+}
+
+TEST(ConsoleVariables, DollarIsOptionalAndNamesIgnoreCase) {
+    Con::setVariableValue("pref::x", "hello");
+    EXPECT_STREQ(Con::getVariableValue("$PREF::X"), "hello");
+    EXPECT_STREQ(Con::getVariableValue("Pref::x"), "hello");
+    Con::setVariableInt("$pref::count", 42);
+    EXPECT_EQ(Con::getVariableInt("pref::count", 0), 42);
+    Con::setVariableFloat("pref::ratio", 0.25f);
+    EXPECT_STREQ(Con::getVariableValue("pref::ratio"), "0.250000");
+    Con::setVariableBool("pref::flag", true);
+    EXPECT_TRUE(Con::getVariableBool("pref::flag", false));
+    EXPECT_EQ(Con::getVariableInt("pref::neverSet", 7), 7);
+
+    std::string tooLong(1023, 'n');
+    Con::setVariableValue(tooLong.c_str(), "lost");
+    EXPECT_STREQ(Con::getVariableValue(tooLong.c_str()), "");
+}
+
+TEST(ConsoleVariables, UndefinedReadsWarnOnlyWhenAsked) {
+    CapturedLog log;
+    EXPECT_STREQ(Con::getVariableValue("$notThere"), "");
+    EXPECT_TRUE(log.lines().empty());
+    Con::setVariableValue("$Con::WarnUndefinedVariables", "1");
+    Con::getVariableValue("$notThere");
+    Con::setVariableValue("$Con::WarnUndefinedVariables", "0");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].text,
+              "[Wrn][Script ] Variable referenced before assignment: \"$notThere\". (no scope)");
+}
+
+namespace {
+// A console type over one byte holding 0 or 1, as a bound native bool is.
+S32 gTestByteType = -1;
+class TestByteType : public ConsoleBaseType {
+public:
+    TestByteType() : ConsoleBaseType(1, &gTestByteType, "TestByteType") {}
+    void setData(void* data, S32 argc, const char** argv, const EnumTable*, U32) override {
+        *static_cast<U8*>(data) = argc == 1 && stringToBool(argv[0]) ? 1 : 0;
+    }
+    const char* getData(void* data, const EnumTable*, U32) override {
+        return *static_cast<U8*>(data) ? "1" : "0";
+    }
+    const char* getTypeClassName() override { return "testByte"; }
+};
+TestByteType gTestByteTypeDescriptor;
+} // namespace
+
+TEST(ConsoleVariables, BoundNativeVariablesSeeScriptWrites) {
+    U8 native = 0;
+    ASSERT_TRUE(Con::bindNativeVariable("testBoundFlag", gTestByteType, &native));
+    Con::setVariableValue("$testBoundFlag", "true");
+    EXPECT_EQ(native, 1);
+    EXPECT_STREQ(Con::getVariableValue("$TESTBOUNDFLAG"), "1");
+    native = 0;
+    EXPECT_FALSE(Con::getVariableBool("testBoundFlag", true));
+    Dictionary::Entry* entry = gEvalState.globalVars.lookup(internString("$testBoundFlag"));
+    ASSERT_NE(entry, nullptr);
+    entry->setIntValue(5);
+    EXPECT_EQ(native, 1);
+    EXPECT_EQ(entry->getIntValue(), 1);
+}
+
+TEST(ConsoleCompletion, CyclesThroughGlobals) {
+    Con::setVariableValue("$abc", "1");
+    Con::setVariableValue("$abd", "2");
+    char line[64];
+    std::strcpy(line, "$ab");
+    S32 cursor = Con::completeConsoleInput(line, 3, sizeof(line), true);
+    EXPECT_STREQ(line, "$abc");
+    EXPECT_EQ(cursor, 4);
+    cursor = Con::completeConsoleInput(line, cursor, sizeof(line), true);
+    EXPECT_STREQ(line, "$abd");
+    cursor = Con::completeConsoleInput(line, cursor, sizeof(line), true);
+    EXPECT_STREQ(line, "$abd");
+    EXPECT_EQ(cursor, 4);
+
+    std::strcpy(line, "echo($ab");
+    cursor = Con::completeConsoleInput(line, 8, sizeof(line), false);
+    EXPECT_STREQ(line, "echo($abd");
+
+    std::strcpy(line, "obj.ge");
+    EXPECT_EQ(Con::completeConsoleInput(line, 6, sizeof(line), true), 6);
+    EXPECT_STREQ(line, "obj.ge");
+}
+
+TEST(ScriptEvalStateDeathTest, FramesBelongToTheMainThread) {
+    EXPECT_EXIT(
+        {
+            installAssertHandler();
+            std::thread worker([] { gEvalState.pushFrame(nullptr, nullptr); });
+            worker.join();
+        },
+        testing::ExitedWithCode(1), "cannot call script VM from background thread!");
+}
