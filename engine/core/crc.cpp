@@ -1,9 +1,13 @@
-// CRC-32 table and update.
+// CRC-32 table and update, over memory and over whole streams.
 #include "core/crc.h"
+
+#include "core/stream.h"
 
 #include <mutex>
 
 namespace {
+
+constexpr U32 StreamPieceBytes = 4096;
 
 U32 gCrcTable[256];
 std::once_flag gCrcTableOnce;
@@ -31,5 +35,21 @@ U32 crc32Update(const void* bytes, S32 length, U32 crc) {
     for (S32 i = 0; i < length; ++i) {
         crc = (crc >> 8) ^ gCrcTable[(crc ^ data[i]) & 0xFF];
     }
+    return crc;
+}
+
+U32 crc32OfStream(Stream& stream, U32 crc) {
+    crc32BuildTable();
+    stream.seek(0);
+    U8 piece[StreamPieceBytes];
+    for (U32 left = stream.size(); left > 0;) {
+        const U32 count = left < StreamPieceBytes ? left : StreamPieceBytes;
+        if (!stream.readBytes(count, piece)) {
+            break;
+        }
+        crc = crc32Update(piece, static_cast<S32>(count), crc);
+        left -= count;
+    }
+    stream.seek(0);
     return crc;
 }

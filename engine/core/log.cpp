@@ -2,6 +2,7 @@
 // list of consumers every line is handed to.
 #include "core/log.h"
 
+#include "core/baseLogger.h"
 #include "core/vector.h"
 #include "platform/platformMemory.h"
 #include "platform/platformMutex.h"
@@ -106,6 +107,10 @@ U32 appendPrefix(U32 length, U32 level, U32 systems) {
         formatBuffer(at, room, "[%s][%s] ", levelLabel, systemLabel);
     }
     return stringLength(gLineBuffer);
+}
+
+void passLineToLogger(const LogLine* line, void* logger) {
+    static_cast<BaseLogger*>(logger)->logToFirstMatch(*line);
 }
 
 void logWith(U32 level, U32 systems, bool withPrefix, const char* format, va_list arguments) {
@@ -301,6 +306,14 @@ void detachLogConsumer(LogConsumer consumer, void* userData) {
             return;
         }
     }
+}
+
+void attachLogger(BaseLogger* logger) {
+    attachLogConsumer(&passLineToLogger, logger);
+}
+
+void detachLogger(BaseLogger* logger) {
+    detachLogConsumer(&passLineToLogger, logger);
 }
 
 } // namespace Con

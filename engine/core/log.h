@@ -7,6 +7,8 @@
 
 #include <cstdarg>
 
+class BaseLogger;
+
 namespace Con {
 
 enum LogLevel : U32 {
@@ -102,5 +104,8 @@ void setLogTraceIndent(U32 frames);
 
 void attachLogConsumer(LogConsumer consumer, void* userData);
 void detachLogConsumer(LogConsumer consumer, void* userData);
+// A logger as a consumer: it receives every line through its logToFirstMatch.
+void attachLogger(BaseLogger* logger);
+void detachLogger(BaseLogger* logger);
 
 } // namespace Con

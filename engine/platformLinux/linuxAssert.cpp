@@ -1,6 +1,7 @@
 // The assertion handler: logs the report, asks the user, and ends the process.
 #include "platform/platformAssert.h"
 
+#include "console/consoleVariables.h"
 #include "core/log.h"
 #include "platform/platformDebug.h"
 #include "platform/platformMessageBox.h"
@@ -20,6 +21,9 @@ void PlatformAssert::process(U32 kind, const char* file, U32 line, const char* m
     }
     Con::logErrorIn(Con::LogSystem::Assert, "%s: (%s @ %ld) %s", name, file,
                     static_cast<long>(line), message);
+    if (Con::getVariableBool("$FP::DisableAsserts", false)) {
+        forceExit(1); // unattended runs end at once, without a box
+    }
     char title[2048];
     formatBuffer(title, sizeof(title), "%s: (%s @ %ld)", name, file, static_cast<long>(line));
     bool retry = askUser(title, message, kind == AssertFatal);

@@ -9,6 +9,7 @@
 #include "platform/platformAssert.h"
 #include "platform/platformString.h"
 #include "support/capturedLog.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -162,4 +163,30 @@ TEST(ScriptEvalStateDeathTest, FramesBelongToTheMainThread) {
             worker.join();
         },
         testing::ExitedWithCode(1), "cannot call script VM from background thread!");
+}
+
+TEST(Dictionary, ExportWritesSortedScriptLines) {
+    TempDir dir;
+    Dictionary table;
+    table.add(internString("$pref::Zeta"))->setIntValue(-3);
+    table.add(internString("$pref::alpha"))->setFloatValue(0.5f);
+    table.add(internString("$Pref::Beta"))->setStringValue("say \"hi\"\n");
+    table.add(internString("$pref::long"))->setStringValue(std::string(3000, 'L').c_str());
+    table.add(internString("$other"))->setStringValue("not exported");
+    std::string file = dir.file("prefs.cs");
+    table.exportVariables("$pref::*", file.c_str(), false);
+    const std::string expected = "$pref::alpha = 0.5;\r\n"
+                                 "$Pref::Beta = \"say \\\"hi\\\"\\n\";\r\n"
+                                 "$pref::long = \"" + std::string(3000, 'L') + "\";\r\n"
+                                 "$pref::Zeta = -3;\r\n";
+    EXPECT_EQ(TempDir::read(file), expected);
+    table.exportVariables("$other", file.c_str(), true);
+    EXPECT_EQ(TempDir::read(file), expected + "$other = \"not exported\";\r\n");
+
+    CapturedLog log;
+    table.exportVariables("$pref::z*", nullptr, false);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].text, "[Inf][General] $pref::Zeta = -3;");
+    table.exportVariables("$pref::*", dir.file("missing/folder/x.cs").c_str(), false);
+    EXPECT_EQ(log.containing("Unable to open file '").size(), 1u);
 }

@@ -1,9 +1,11 @@
 // Assertion routing: warnings log, fatal kinds end the process with exit code 1.
 #include "platform/platformAssert.h"
 
+#include "console/consoleVariables.h"
 #include "platform/formatTemp.h"
 #include "support/capturedLog.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,4 +67,13 @@ TEST(FormatTemp, CutsLongTextsAndKeepsOneBufferPerThread) {
     std::thread other([] { formatTemp("other thread %d", 2); });
     other.join();
     EXPECT_STREQ(mine, "main 1");
+}
+
+TEST_F(AssertHandler, DisabledAssertsEndAtOnceWithoutABox) {
+    EXPECT_EXIT(
+        {
+            Con::setVariableValue("$FP::DisableAsserts", "1");
+            reportAssert(AssertFatal, "quiet.cpp", 9, "unattended");
+        },
+        testing::ExitedWithCode(1), testing::Not(testing::ContainsRegex("unattended")));
 }

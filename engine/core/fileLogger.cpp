@@ -1,0 +1,200 @@
+// FileLogger: file modes, backups, numbered copies and line writing.
+#include "core/fileLogger.h"
+
+#include "platform/platformFileSystem.h"
+#include "platform/platformMemory.h"
+#include "platform/platformString.h"
+
+namespace {
+
+constexpr U32 PathBufferSize = FilePathMaxLength + 1;
+
+// name itself for 0, else name + "." + number.
+bool makeNumberedName(const char* name, U32 number, char* buffer) {
+    if (number == 0) {
+        return formatBuffer(buffer, PathBufferSize, "%s", name) >= 0;
+    }
+    return formatBuffer(buffer, PathBufferSize, "%s.%u", name, number) >= 0;
+}
+
+// name.1 up to the first free number each move up by one, then name becomes name.1.
+bool rotateNumberedCopies(const char* name) {
+    char source[PathBufferSize];
+    char target[PathBufferSize];
+    U32 freeNumber = 1;
+    for (;;) {
+        if (!makeNumberedName(name, freeNumber, target)) {
+            Con::logErrorIn(Con::LogSystem::Logging, "FileLogger::restart: path too long: %s",
+                            name);
+            return false;
+        }
+        if (!isRegularFile(target)) {
+            break;
+        }
+        ++freeNumber;
+    }
+    for (U32 number = freeNumber; number > 0; --number) {
+        makeNumberedName(name, number - 1, source);
+        makeNumberedName(name, number, target);
+        if (!replaceFile(source, target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool makeLogBackupName(const char* fileName, char* buffer, U32 size) {
+    const char* slash = stringFindLastChar(fileName, '/');
+    const char* dot = stringFindChar(slash ? slash + 1 : fileName, '.');
+    if (!dot) {
+        return formatBuffer(buffer, size, "%s.old", fileName) >= 0;
+    }
+    const int prefixLength = static_cast<int>(dot - fileName);
+    return formatBuffer(buffer, size, "%.*s.old%s", prefixLength, fileName, dot) >= 0;
+}
+
+FileLogger::FileLogger(const char* fileName, bool append, bool backupOnStart)
+    : mBackupOnStart(backupOnStart), mFileName(stringDuplicate(fileName, __FILE__, __LINE__)),
+      mMode(append ? Append : Overwrite) {}
+
+FileLogger::~FileLogger() {
+    FileLogger::stop();
+    memoryFree(mFileName);
+}
+
+bool FileLogger::start() {
+    BaseLogger::start();
+    return mMode == Disabled || openFile(mMode);
+}
+
+bool FileLogger::stop() {
+    const bool stopped = BaseLogger::stop();
+    closeFile();
+    return stopped && mStream.getStatus() == IoStatus::Closed;
+}
+
+void FileLogger::log(U32 systemBit, const Con::LogLine& line) {
+    writeText(line.text);
+}
+
+bool FileLogger::changeFileName(const char* fileName) {
+    stop();
+    memoryFree(mFileName);
+    mFileName = nullptr;
+    setLogFileName(fileName);
+    return start();
+}
+
+bool FileLogger::restart() {
+    if (!mFileName || !stop()) {
+        return false;
+    }
+    const bool rotated = rotateNumberedCopies(mFileName);
+    // Not rotated, the old file is still in place: append to it rather than overwrite it.
+    const S32 mode = mMode;
+    const bool backup = mBackupOnStart;
+    if (!rotated && mMode == Overwrite) {
+        mMode = Append;
+    }
+    mBackupOnStart = false;
+    const bool started = start();
+    mMode = mode;
+    mBackupOnStart = backup;
+    return rotated && started;
+}
+
+bool FileLogger::setMode(S32 mode) {
+    if (mode < Disabled || mode > Overwrite) {
+        Con::logErrorIn(Con::LogSystem::Logging, "FileLogger::setMode: invalid mode %d", mode);
+        return false;
+    }
+    if (mode == mMode) {
+        return true;
+    }
+    if (mMode != Disabled) {
+        closeFile();
+    }
+    const S32 previous = mMode;
+    mMode = mode;
+    if (mode == Disabled) {
+        return true;
+    }
+    const bool opened = openFile(mode);
+    if (previous == Disabled) {
+        onEnabled();
+    }
+    return opened;
+}
+
+void FileLogger::setLogFileName(const char* fileName) {
+    if (mFileName) {
+        Con::logErrorIn(Con::LogSystem::Logging, "cannot call setLogFileName more than once!\n");
+        return;
+    }
+    mFileName = stringDuplicate(fileName, __FILE__, __LINE__);
+}
+
+void FileLogger::writeText(const char* text) {
+    ScopedMutexLock hold(lock());
+    if (mStream.getStatus() != IoStatus::Ok) {
+        return;
+    }
+    const char* piece = text ? text : "";
+    for (;;) {
+        piece = writePiece(piece);
+        if (*piece != '\n') {
+            return;
+        }
+        ++piece;
+    }
+}
+
+// The file is opened and closed under the lock, so a line never meets a half-open stream;
+// nothing that logs runs under it.
+bool FileLogger::openFile(S32 mode) {
+    if (!mFileName) {
+        return false;
+    }
+    if (mBackupOnStart) {
+        backUpOldFile();
+    }
+    ScopedMutexLock hold(lock());
+    return mStream.open(mFileName, mode == Append ? File::WriteAppend : File::Write);
+}
+
+void FileLogger::closeFile() {
+    ScopedMutexLock hold(lock());
+    mStream.close();
+}
+
+// An older backup stays when there is no file to take its place.
+void FileLogger::backUpOldFile() {
+    char backup[PathBufferSize];
+    if (!makeLogBackupName(mFileName, backup, sizeof(backup))) {
+        Con::logErrorIn(Con::LogSystem::Logging, "FileLogger: backup name too long: %s", mFileName);
+        return;
+    }
+    if (isRegularFile(mFileName)) {
+        replaceFile(mFileName, backup);
+    }
+}
+
+// Writes text up to its first line feed, tabs as "^", then CR LF, and flushes. Returns the
+// position after the piece: its line feed or the end.
+const char* FileLogger::writePiece(const char* piece) {
+    for (;;) {
+        const U32 run = stringSpanNotIn(piece, "\t\n");
+        mStream.writeBytes(run, piece);
+        piece += run;
+        if (*piece != '\t') {
+            break;
+        }
+        mStream.writeBytes(1, "^");
+        ++piece;
+    }
+    mStream.writeBytes(2, "\r\n");
+    mStream.flush();
+    return piece;
+}

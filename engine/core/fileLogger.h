@@ -1,0 +1,62 @@
+// FileLogger: a logger that writes the lines it takes to a file, with modes and backups of
+// older files.
+#pragma once
+
+#include "core/fileStream.h"
+#include "core/logger.h"
+
+// Every line is written with tabs as "^" and CR LF at its end, one file line per line of a
+// multi-line text, and the file is flushed after each, so the disk always holds every line
+// taken so far. A disabled logger keeps no file open and drops the lines it is given.
+class FileLogger : public Logger {
+public:
+    enum Mode : S32 {
+        Disabled = 0,
+        Append = 1,
+        Overwrite = 2,
+    };
+
+    // Nothing is opened until start.
+    FileLogger(const char* fileName, bool append, bool backupOnStart);
+    ~FileLogger() override;
+
+    // With the backup flag, the previous file first becomes the backup (console.log becomes
+    // console.old.log, replacing an older one). Opens nothing while disabled.
+    bool start() override;
+    bool stop() override;
+    void log(U32 systemBit, const Con::LogLine& line) override;
+
+    virtual bool changeFileName(const char* fileName);
+    // Keeps the file as the first of a row of numbered copies (name.1 is the newest, older
+    // ones move up by one) and starts a new file, without the backup.
+    virtual bool restart();
+    // Closes the file, then reopens it as the new mode asks. False for an unknown mode or
+    // when the file cannot be opened.
+    virtual bool setMode(S32 mode);
+    // Only the first name counts; a second one is refused with an error.
+    virtual void setLogFileName(const char* fileName);
+    // Run when setMode enables a disabled logger.
+    virtual void onEnabled() {}
+
+    const char* getFileName() const { return mFileName; }
+    S32 getMode() const { return mMode; }
+
+protected:
+    // Writes text as the lines of the file.
+    void writeText(const char* text);
+
+private:
+    bool openFile(S32 mode);
+    void closeFile();
+    void backUpOldFile();
+    const char* writePiece(const char* piece);
+
+    bool mBackupOnStart;
+    FileStream mStream;
+    char* mFileName = nullptr;
+    S32 mMode;
+};
+
+// The backup name of a log file: ".old" inserted before the first "." of the file's own
+// name, or appended when it has none. False when it does not fit.
+bool makeLogBackupName(const char* fileName, char* buffer, U32 size);
