@@ -1,5 +1,8 @@
-// Console start for the console tests: the global namespace exists and every registration
-// record (the library's and the tests' own) is attached once.
+// Console start for the console tests: the global namespace exists, every registration
+// record (the library's and the tests' own) is attached once, the console types are
+// indexed and the classes started and numbered.
+#include "console/consoleBaseType.h"
+#include "console/consoleObject.h"
 #include "console/namespace.h"
 #include "core/log.h"
 #include "core/stringTable.h"
@@ -15,6 +18,8 @@ public:
         Con::setLogTimeStampMode(0);
         Namespace::initGlobal();
         Con::attachFunctionRecords();
+        ConsoleBaseType::buildTypeTable();
+        AbstractClassRep::initAllClasses();
     }
 };
 

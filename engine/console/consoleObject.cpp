@@ -1,0 +1,261 @@
+// The class list, console start-up of the classes, class-id numbering, creation, and the
+// field declarations classes make while they start.
+#include "console/consoleObject.h"
+
+#include "console/namespace.h"
+#include "console/typeValidator.h"
+#include "core/log.h"
+#include "core/stringTable.h"
+#include "platform/platformString.h"
+
+AbstractClassRep* AbstractClassRep::smClassList = nullptr;
+
+namespace {
+
+// The classes of each (group, type) in id order, and the bits of their ids.
+Vector<AbstractClassRep*> gClassTables[AbstractClassRep::ClassGroupCount]
+                                      [AbstractClassRep::ClassTypeCount];
+U32 gClassIdBits[AbstractClassRep::ClassGroupCount][AbstractClassRep::ClassTypeCount];
+
+S32 compareClassNames(const void* a, const void* b) {
+    const AbstractClassRep* left = *static_cast<AbstractClassRep* const*>(a);
+    const AbstractClassRep* right = *static_cast<AbstractClassRep* const*>(b);
+    return stringCompare(left->className(), right->className());
+}
+
+bool isTable(U32 group, U32 type) {
+    return group < AbstractClassRep::ClassGroupCount && type < AbstractClassRep::ClassTypeCount;
+}
+
+// The declarations of the class being started; initAllClasses moves them into its list.
+Vector<AbstractClassRep::Field> gFieldsUnderConstruction;
+
+} // namespace
+
+AbstractClassRep::AbstractClassRep(const char* name, U32 groupMask, S32 classType,
+                                   S32 eventDirection, AbstractClassRep* parent)
+    : mClassGroupMask(groupMask), mClassType(classType),
+      mEventDirection(eventDirection), mClassId{-1, -1, -1, -1}, mClassName(name),
+      mParentClass(parent) {
+    linkIntoClassList(this);
+}
+
+void AbstractClassRep::linkIntoClassList(AbstractClassRep* rep) {
+    rep->mNextClass = smClassList;
+    smClassList = rep;
+}
+
+void AbstractClassRep::linkParentNamespace() {
+    if (mParentClass) {
+        Con::setNamespaceParent(mParentClass->mNamespace, mNamespace);
+    }
+}
+
+const AbstractClassRep::Field* AbstractClassRep::findFieldRecord(StringTableEntry fieldName) const {
+    for (const Field& field : mFieldList) {
+        if (field.fieldName == fieldName) {
+            return &field;
+        }
+    }
+    return nullptr;
+}
+
+// Every namespace exists before any class links to its parent's.
+void AbstractClassRep::initAllClasses() {
+    for (AbstractClassRep* rep = smClassList; rep; rep = rep->mNextClass) {
+        rep->mNamespace = Con::namespaceByName(rep->mClassName);
+        rep->mNamespace->setClassRep(rep);
+    }
+    for (AbstractClassRep* rep = smClassList; rep; rep = rep->mNextClass) {
+        gFieldsUnderConstruction.clear();
+        rep->initClass();
+        rep->mFieldList = gFieldsUnderConstruction;
+        gFieldsUnderConstruction.clear();
+    }
+    for (U32 group = 0; group < ClassGroupCount; ++group) {
+        for (U32 type = 0; type < ClassTypeCount; ++type) {
+            numberClassTable(group, type);
+        }
+    }
+}
+
+void AbstractClassRep::numberClassTable(U32 group, U32 type) {
+    Vector<AbstractClassRep*>& table = gClassTables[group][type];
+    table.clear();
+    for (AbstractClassRep* rep = smClassList; rep; rep = rep->mNextClass) {
+        if (rep->mClassType == S32(type) && (rep->mClassGroupMask & (1u << group))) {
+            table.pushBack(rep);
+        }
+    }
+    sortArray(table.data(), table.size(), sizeof(AbstractClassRep*), &compareClassNames);
+    for (U32 id = 0; id < table.size(); ++id) {
+        table[id]->mClassId[group] = S32(id);
+    }
+    gClassIdBits[group][type] = idBitsForCount(table.size());
+}
+
+void AbstractClassRep::freeClassTables() {
+    for (U32 group = 0; group < ClassGroupCount; ++group) {
+        for (U32 type = 0; type < ClassTypeCount; ++type) {
+            gClassTables[group][type].clear();
+            gClassIdBits[group][type] = 0;
+        }
+    }
+}
+
+ConsoleObject* AbstractClassRep::create(U32 group, U32 type, U32 id) {
+    AbstractClassRep* rep = findClassById(group, type, id);
+    if (!rep) {
+        Con::logInfo("AbstractClassRep::create() - Class id out of range.");
+        return nullptr;
+    }
+    return rep->create();
+}
+
+ConsoleObject* AbstractClassRep::createByName(const char* name) {
+    for (AbstractClassRep* rep = smClassList; rep && name; rep = rep->mNextClass) {
+        if (stringCompare(rep->mClassName, name) == 0) {
+            return rep->create();
+        }
+    }
+    return nullptr;
+}
+
+AbstractClassRep* AbstractClassRep::findClassById(U32 group, U32 type, U32 id) {
+    if (!isTable(group, type) || id >= gClassTables[group][type].size()) {
+        return nullptr;
+    }
+    return gClassTables[group][type][id];
+}
+
+U32 AbstractClassRep::classCount(U32 group, U32 type) {
+    return isTable(group, type) ? gClassTables[group][type].size() : 0;
+}
+
+U32 AbstractClassRep::classIdBits(U32 group, U32 type) {
+    return isTable(group, type) ? gClassIdBits[group][type] : 0;
+}
+
+// The position of the highest set bit of the smallest power of two not below count + 1.
+U32 AbstractClassRep::idBitsForCount(U32 count) {
+    if (count == 0) {
+        return 0;
+    }
+    if (count >= 0x80000000u) {
+        return 32;
+    }
+    return U32(floorLog2(nextPowerOfTwo(count + 1)));
+}
+
+namespace {
+
+bool defaultSetData(ConsoleObject*, const char*) {
+    return true;
+}
+
+const char* defaultGetData(ConsoleObject*, const char* data) {
+    return data;
+}
+
+StringTableEntry internOrNull(const char* text) {
+    return text ? internString(text, false) : nullptr;
+}
+
+AbstractClassRep::Field dataField(const char* name, S32 type, U32 offset, S32 elementCount,
+                                  const EnumTable* enumTable, const char* docs) {
+    AbstractClassRep::Field field = {};
+    field.fieldName = internString(name, false);
+    field.docs = internOrNull(docs);
+    field.type = type;
+    field.offset = offset;
+    field.elementCount = elementCount;
+    field.enumTable = enumTable;
+    field.setDataFn = &defaultSetData;
+    field.getDataFn = &defaultGetData;
+    return field;
+}
+
+// The group name with every space made "_", then the suffix; interned.
+StringTableEntry groupMarkerName(const char* groupName, const char* suffix) {
+    U32 nameLength = stringLength(groupName);
+    Vector<char> text;
+    text.setSize(nameLength + stringLength(suffix) + 1);
+    for (U32 i = 0; i < nameLength; ++i) {
+        text[i] = groupName[i] == ' ' ? '_' : groupName[i];
+    }
+    stringCopy(text.data() + nameLength, suffix);
+    return internString(text.data(), false);
+}
+
+} // namespace
+
+void ConsoleObject::declareField(const char* name, S32 type, U32 offset, S32 elementCount,
+                                 const EnumTable* enumTable, const char* docs) {
+    gFieldsUnderConstruction.pushBack(dataField(name, type, offset, elementCount, enumTable, docs));
+}
+
+void ConsoleObject::declareScalarField(const char* name, S32 type, U32 offset, const char* docs) {
+    declareField(name, type, offset, 1, nullptr, docs);
+}
+
+void ConsoleObject::declareAccessorFieldArray(const char* name, S32 type, U32 offset,
+                                              SetDataFn setDataFn, GetDataFn getDataFn,
+                                              S32 elementCount, const EnumTable* enumTable,
+                                              const char* docs) {
+    AbstractClassRep::Field field = dataField(name, type, offset, elementCount, enumTable, docs);
+    field.setDataFn = setDataFn ? setDataFn : &defaultSetData;
+    field.getDataFn = getDataFn ? getDataFn : &defaultGetData;
+    gFieldsUnderConstruction.pushBack(field);
+}
+
+void ConsoleObject::declareAccessorField(const char* name, S32 type, U32 offset,
+                                         SetDataFn setDataFn, GetDataFn getDataFn,
+                                         const char* docs) {
+    declareAccessorFieldArray(name, type, offset, setDataFn, getDataFn, 1, nullptr, docs);
+}
+
+void ConsoleObject::declareValidatedField(const char* name, S32 type, U32 offset,
+                                          TypeValidator* validator, const char* docs) {
+    AbstractClassRep::Field field = dataField(name, type, offset, 1, nullptr, docs);
+    field.validator = validator;
+    if (validator) {
+        validator->setFieldIndex(S32(gFieldsUnderConstruction.size()));
+    }
+    gFieldsUnderConstruction.pushBack(field);
+}
+
+void ConsoleObject::declareDeprecatedField(const char* name) {
+    AbstractClassRep::Field field = {};
+    field.fieldName = internString(name, false);
+    field.type = AbstractClassRep::DeprecatedFieldType;
+    gFieldsUnderConstruction.pushBack(field);
+}
+
+bool ConsoleObject::undeclareField(const char* name) {
+    for (U32 i = 0; i < gFieldsUnderConstruction.size(); ++i) {
+        if (stringCompareNoCase(gFieldsUnderConstruction[i].fieldName, name) == 0) {
+            gFieldsUnderConstruction.eraseAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ConsoleObject::beginFieldGroup(const char* groupName, const char* docs) {
+    AbstractClassRep::Field field = {};
+    field.fieldName = groupMarkerName(groupName, "_begingroup");
+    field.groupName = internString(groupName, false);
+    field.docs = internOrNull(docs);
+    field.type = AbstractClassRep::StartGroupFieldType;
+    field.setDataFn = &defaultSetData;
+    field.getDataFn = &defaultGetData;
+    gFieldsUnderConstruction.pushBack(field);
+}
+
+void ConsoleObject::endFieldGroup(const char* groupName) {
+    AbstractClassRep::Field field = {};
+    field.fieldName = groupMarkerName(groupName, "_endgroup");
+    field.groupName = internString(groupName, false);
+    field.type = AbstractClassRep::EndGroupFieldType;
+    gFieldsUnderConstruction.pushBack(field);
+}
