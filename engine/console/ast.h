@@ -8,6 +8,11 @@
 // name and token line the scanner held when it was made; if, loop and case nodes record
 // the line of their keyword instead. Offsets, indexes, opcodes and value types marked
 // "code generation" are zero until code generation fills them.
+//
+// Code generation (console/compiler.h) walks a tree twice through the virtual operations
+// of the nodes: precompileStmt or precompile returns the exact number of code words the
+// node will write and enters its constants in the compiler's tables; compileStmt or
+// compile then writes those words from ip and returns the ip after them.
 #pragma once
 
 #include "platform/types.h"
@@ -55,6 +60,8 @@ enum ExprType : U32 {
     ExprTypeString = 3,
 };
 
+class CodeBuffer;
+
 struct StmtNode {
     explicit StmtNode(NodeKind kind);
 
@@ -65,6 +72,12 @@ struct StmtNode {
     // Links node behind the last node of the list that starts at list.
     static void append(StmtNode* list, StmtNode* node);
 
+    // loopDepth counts the loops around the statement within its function (or the top
+    // level); break and continue outside every loop write nothing.
+    virtual U32 precompileStmt(U32 loopDepth) = 0;
+    // continueIp and breakIp are the targets of continue and break, Compiler::NoLoopIp
+    // outside every loop.
+    virtual U32 compileStmt(CodeBuffer& code, U32 ip, U32 continueIp, U32 breakIp) = 0;
     // Marks a function declaration as belonging to a package; other statements ignore it.
     virtual void setPackage(StringTableEntry packageName);
 
@@ -76,10 +89,14 @@ struct StmtNode {
 
 struct BreakStmtNode : StmtNode {
     BreakStmtNode();
+    U32 precompileStmt(U32 loopDepth) override;
+    U32 compileStmt(CodeBuffer& code, U32 ip, U32 continueIp, U32 breakIp) override;
 };
 
 struct ContinueStmtNode : StmtNode {
     ContinueStmtNode();
+    U32 precompileStmt(U32 loopDepth) override;
+    U32 compileStmt(CodeBuffer& code, U32 ip, U32 continueIp, U32 breakIp) override;
 };
 
 struct ExprNode;
@@ -87,12 +104,16 @@ struct VarNode;
 
 struct ReturnStmtNode : StmtNode {
     explicit ReturnStmtNode(ExprNode* expr);
+    U32 precompileStmt(U32 loopDepth) override;
+    U32 compileStmt(CodeBuffer& code, U32 ip, U32 continueIp, U32 breakIp) override;
     ExprNode* expr; // null for a bare "return"
 };
 
 struct IfStmtNode : StmtNode {
     IfStmtNode(S32 keywordLine, ExprNode* testExpr, StmtNode* ifBlock, StmtNode* elseBlock,
                bool propagate);
+    U32 precompileStmt(U32 loopDepth) override;
+    U32 compileStmt(CodeBuffer& code, U32 ip, U32 continueIp, U32 breakIp) override;
     ExprNode* testExpr;
     StmtNode* ifBlock;   // may be null
     StmtNode* elseBlock; // may be null
@@ -105,6 +126,8 @@ struct IfStmtNode : StmtNode {
 struct LoopStmtNode : StmtNode {
     LoopStmtNode(S32 keywordLine, ExprNode* initExpr, ExprNode* testExpr, ExprNode* endLoopExpr,
                  StmtNode* loopBlock);
+    U32 precompileStmt(U32 loopDepth) override;
+    U32 compileStmt(CodeBuffer& code, U32 ip, U32 continueIp, U32 breakIp) override;
     ExprNode* testExpr;
     ExprNode* initExpr;    // null for "while"
     ExprNode* endLoopExpr; // null for "while"
@@ -118,6 +141,8 @@ struct LoopStmtNode : StmtNode {
 
 struct TTagSetStmtNode : StmtNode {
     TTagSetStmtNode(StringTableEntry tag, ExprNode* valueExpr, ExprNode* stringExpr);
+    U32 precompileStmt(U32 loopDepth) override;
+    U32 compileStmt(CodeBuffer& code, U32 ip, U32 continueIp, U32 breakIp) override;
     StringTableEntry tag;
     ExprNode* valueExpr;
     ExprNode* stringExpr; // may be null
@@ -126,6 +151,8 @@ struct TTagSetStmtNode : StmtNode {
 struct FunctionDeclStmtNode : StmtNode {
     FunctionDeclStmtNode(StringTableEntry fnName, StringTableEntry nameSpace, VarNode* args,
                          StmtNode* stmts);
+    U32 precompileStmt(U32 loopDepth) override;
+    U32 compileStmt(CodeBuffer& code, U32 ip, U32 continueIp, U32 breakIp) override;
     void setPackage(StringTableEntry packageName) override;
     StringTableEntry fnName;
     VarNode* args;              // parameters, linked through next
@@ -139,24 +166,41 @@ struct FunctionDeclStmtNode : StmtNode {
 // An expression; as a StmtNode it may stand in a statement list.
 struct ExprNode : StmtNode {
     explicit ExprNode(NodeKind kind) : StmtNode(kind) {}
+    // As a statement: a line-table entry, and the value compiled as ExprTypeNone.
+    U32 precompileStmt(U32 loopDepth) override;
+    U32 compileStmt(CodeBuffer& code, U32 ip, U32 continueIp, U32 breakIp) override;
+    // The value as type; ExprTypeNone evaluates it for its effects only.
+    virtual U32 precompile(ExprType type) = 0;
+    virtual U32 compile(CodeBuffer& code, U32 ip, ExprType type) = 0;
+    // The type the value is naturally produced in; ExprTypeNone when it has none.
+    virtual ExprType preferredType() = 0;
     // The next expression of an argument or value list.
     ExprNode* nextExpr() const { return static_cast<ExprNode*>(next); }
 };
 
 struct IntNode : ExprNode {
     explicit IntNode(S32 value);
+    U32 precompile(ExprType type) override;
+    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    ExprType preferredType() override;
     S32 value;
     U32 index = 0; // code generation
 };
 
 struct FloatNode : ExprNode {
     explicit FloatNode(F64 value);
+    U32 precompile(ExprType type) override;
+    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    ExprType preferredType() override;
     F64 value;
     U32 index = 0; // code generation
 };
 
 struct StrConstNode : ExprNode {
     StrConstNode(const char* str, bool tag);
+    U32 precompile(ExprType type) override;
+    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    ExprType preferredType() override;
     const char* str;
     F64 fVal = 0; // code generation
     U32 index = 0;
@@ -166,6 +210,9 @@ struct StrConstNode : ExprNode {
 // A bare identifier used as a value, or "break".
 struct ConstantNode : ExprNode {
     explicit ConstantNode(StringTableEntry value);
+    U32 precompile(ExprType type) override;
+    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    ExprType preferredType() override;
     StringTableEntry value;
     F64 fVal = 0; // code generation
     U32 index = 0;
@@ -173,12 +220,18 @@ struct ConstantNode : ExprNode {
 
 struct VarNode : ExprNode {
     VarNode(StringTableEntry varName, ExprNode* arrayIndex);
+    U32 precompile(ExprType type) override;
+    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    ExprType preferredType() override;
     StringTableEntry varName; // with its "$" or "%"
     ExprNode* arrayIndex;     // may be null
 };
 
 struct IntUnaryExprNode : ExprNode {
     IntUnaryExprNode(S32 op, ExprNode* expr);
+    U32 precompile(ExprType type) override;
+    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    ExprType preferredType() override;
     S32 op; // '!' or '~'
     ExprNode* expr;
     bool integer = false; // code generation
@@ -186,12 +239,18 @@ struct IntUnaryExprNode : ExprNode {
 
 struct FloatUnaryExprNode : ExprNode {
     FloatUnaryExprNode(S32 op, ExprNode* expr);
+    U32 precompile(ExprType type) override;
+    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    ExprType preferredType() override;
     S32 op; // '-'
     ExprNode* expr;
 };
 
 struct ConditionalExprNode : ExprNode {
     ConditionalExprNode(ExprNode* testExpr, ExprNode* trueExpr, ExprNode* falseExpr);
+    U32 precompile(ExprType type) override;
+    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    ExprType preferredType() override;
     ExprNode* testExpr;
     ExprNode* trueExpr;
     ExprNode* falseExpr;
@@ -200,6 +259,9 @@ struct ConditionalExprNode : ExprNode {
 
 struct AssignExprNode : ExprNode {
     AssignExprNode(StringTableEntry varName, ExprNode* arrayIndex, ExprNode* expr);
+    U32 precompile(ExprType type) override;
+    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    ExprType preferredType() override;
     StringTableEntry varName;
     ExprNode* expr;
     ExprNode* arrayIndex;            // may be null
@@ -210,6 +272,9 @@ struct AssignExprNode : ExprNode {
 // Token::ShiftLeft, Token::ShiftRight. "++" and "--" are '+' and '-' with a FloatNode 1.
 struct AssignOpExprNode : ExprNode {
     AssignOpExprNode(StringTableEntry varName, ExprNode* arrayIndex, S32 op, ExprNode* expr);
+    U32 precompile(ExprType type) override;
+    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    ExprType preferredType() override;
     StringTableEntry varName;
     ExprNode* expr;
     ExprNode* arrayIndex; // may be null
@@ -221,12 +286,20 @@ struct AssignOpExprNode : ExprNode {
 // Prefix "*".
 struct TTagDerefNode : ExprNode {
     explicit TTagDerefNode(ExprNode* expr);
+    U32 precompile(ExprType type) override;
+    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    ExprType preferredType() override;
     ExprNode* expr;
+    U32 index = 0; // code generation: the constant standing for the value
 };
 
 struct TTagExprNode : ExprNode {
     explicit TTagExprNode(StringTableEntry tag);
+    U32 precompile(ExprType type) override;
+    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    ExprType preferredType() override;
     StringTableEntry tag;
+    U32 index = 0; // code generation: the constant standing for the value
 };
 
 struct FuncCallExprNode : ExprNode {
@@ -237,6 +310,9 @@ struct FuncCallExprNode : ExprNode {
     };
     FuncCallExprNode(StringTableEntry funcName, StringTableEntry nameSpace, ExprNode* args,
                      CallType callType);
+    U32 precompile(ExprType type) override;
+    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    ExprType preferredType() override;
     StringTableEntry funcName;
     StringTableEntry nameSpace; // may be null
     ExprNode* args;             // linked through next; may be null
@@ -245,6 +321,9 @@ struct FuncCallExprNode : ExprNode {
 
 struct SlotAccessNode : ExprNode {
     SlotAccessNode(ExprNode* objectExpr, ExprNode* arrayExpr, StringTableEntry slotName);
+    U32 precompile(ExprType type) override;
+    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    ExprType preferredType() override;
     ExprNode* objectExpr;
     ExprNode* arrayExpr; // may be null
     StringTableEntry slotName;
@@ -253,6 +332,9 @@ struct SlotAccessNode : ExprNode {
 struct SlotAssignNode : ExprNode {
     SlotAssignNode(ExprNode* objectExpr, ExprNode* arrayExpr, StringTableEntry slotName,
                    ExprNode* valueExpr);
+    U32 precompile(ExprType type) override;
+    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    ExprType preferredType() override;
     ExprNode* objectExpr; // null in an object or datablock body
     ExprNode* arrayExpr;  // may be null
     StringTableEntry slotName;
@@ -262,6 +344,9 @@ struct SlotAssignNode : ExprNode {
 struct SlotAssignOpNode : ExprNode {
     SlotAssignOpNode(ExprNode* objectExpr, ExprNode* arrayExpr, StringTableEntry slotName, S32 op,
                      ExprNode* valueExpr);
+    U32 precompile(ExprType type) override;
+    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    ExprType preferredType() override;
     ExprNode* objectExpr;
     ExprNode* arrayExpr; // may be null
     StringTableEntry slotName;
@@ -275,6 +360,9 @@ struct ObjectDeclNode : ExprNode {
     ObjectDeclNode(ExprNode* classNameExpr, StringTableEntry parentObject, ExprNode* objectNameExpr,
                    ExprNode* argList, SlotAssignNode* slotDecls, ObjectDeclNode* subObjects,
                    bool isDatablock);
+    U32 precompile(ExprType type) override;
+    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    ExprType preferredType() override;
     ExprNode* classNameExpr;
     StringTableEntry parentObject; // the empty string when none
     ExprNode* objectNameExpr;      // a StrConstNode "" when the declaration names none
@@ -282,7 +370,12 @@ struct ObjectDeclNode : ExprNode {
     SlotAssignNode* slotDecls;     // may be null
     ObjectDeclNode* subObjects;    // may be null
     bool isDatablock;
-    U32 failOffset = 0; // code generation
+    U32 failOffset = 0; // code generation: the object's size, from its OpPushFrame
+
+    // The object's own code: from its argument frame to its OpEndObject. A root object's
+    // id stays on the integer stack; a child's is popped.
+    U32 precompileObject();
+    U32 compileObject(CodeBuffer& code, U32 ip, bool root);
 };
 
 // Operators: a character, or a Token kind for the operators of two characters.
@@ -296,11 +389,17 @@ struct BinaryExprNode : ExprNode {
 // "+", "-", "*", "/".
 struct FloatBinaryExprNode : BinaryExprNode {
     FloatBinaryExprNode(S32 op, ExprNode* left, ExprNode* right);
+    U32 precompile(ExprType type) override;
+    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    ExprType preferredType() override;
 };
 
 // Comparisons, bitwise operators, shifts, "%", "&&" and "||".
 struct IntBinaryExprNode : BinaryExprNode {
     IntBinaryExprNode(S32 op, ExprNode* left, ExprNode* right);
+    U32 precompile(ExprType type) override;
+    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    ExprType preferredType() override;
     ExprType subType = ExprTypeNone; // code generation
     U32 operand = 0;                 // code generation: the opcode
 };
@@ -308,16 +407,25 @@ struct IntBinaryExprNode : BinaryExprNode {
 // "$=" (eq) and "!$=".
 struct StreqExprNode : BinaryExprNode {
     StreqExprNode(ExprNode* left, ExprNode* right, bool eq);
+    U32 precompile(ExprType type) override;
+    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    ExprType preferredType() override;
     bool eq;
 };
 
 // "@" (appendChar 0), "NL", "TAB", "SPC".
 struct StrcatExprNode : BinaryExprNode {
     StrcatExprNode(ExprNode* left, ExprNode* right, S32 appendChar);
+    U32 precompile(ExprType type) override;
+    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    ExprType preferredType() override;
     S32 appendChar;
 };
 
 // The "," of an array index.
 struct CommaCatExprNode : BinaryExprNode {
     CommaCatExprNode(ExprNode* left, ExprNode* right);
+    U32 precompile(ExprType type) override;
+    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    ExprType preferredType() override;
 };

@@ -1,14 +1,249 @@
-// Code block lifetime.
+// Code block lifetime, the list of loaded blocks, compilation into a block and the line
+// table.
 #include "console/codeBlock.h"
 
+#include "console/compileArena.h"
+#include "console/compiler.h"
+#include "console/scriptLexer.h"
+#include "console/scriptParser.h"
+#include "core/log.h"
+#include "core/stringTable.h"
+#include "platform/platformMemory.h"
+#include "platform/platformString.h"
+
 CodeBlock* CodeBlock::smCurrentCodeBlock = nullptr;
+CodeBlock* CodeBlock::smCodeBlockList = nullptr;
 
-CodeBlock::CodeBlock(StringTableEntry fileName) : mFileName(fileName) {}
+namespace {
 
-CodeBlock::~CodeBlock() = default;
+// The text before the first "/" of a name, interned; the empty text without one.
+StringTableEntry modPathOf(StringTableEntry name) {
+    const char* slash = name ? stringFindChar(name, '/') : nullptr;
+    if (!slash) {
+        return internString("");
+    }
+    return StringTable::global()->internN(name, static_cast<U32>(slash - name), false);
+}
+
+} // namespace
+
+CodeBlock::CodeBlock(StringTableEntry fileName)
+    : mFileName(fileName), mModPath(modPathOf(fileName)) {}
+
+CodeBlock::~CodeBlock() {
+    if (mFileName) {
+        removeFromCodeBlockList();
+    }
+    releaseCode();
+}
 
 void CodeBlock::decRefCount() {
     if (mRefCount > 0 && --mRefCount == 0) {
         delete this;
     }
+}
+
+// ---- The list of loaded blocks ----------------------------------------------------------
+
+void CodeBlock::addToCodeBlockList() {
+    for (CodeBlock* walk = smCodeBlockList; walk; walk = walk->mNext) {
+        if (walk == this || walk->mFileName == mFileName) {
+            walk->removeFromCodeBlockList();
+            break;
+        }
+    }
+    mNext = smCodeBlockList;
+    smCodeBlockList = this;
+}
+
+void CodeBlock::removeFromCodeBlockList() {
+    for (CodeBlock** link = &smCodeBlockList; *link; link = &(*link)->mNext) {
+        if (*link == this) {
+            *link = mNext;
+            mNext = nullptr;
+            return;
+        }
+    }
+}
+
+// ---- Compilation ------------------------------------------------------------------------
+
+void CodeBlock::setName(StringTableEntry name) {
+    mFileName = name;
+    mModPath = modPathOf(name);
+    if (name) {
+        addToCodeBlockList();
+    }
+}
+
+bool CodeBlock::compileText(StringTableEntry name, const char* text) {
+    Compiler::setIdentForm(Compiler::IdentForm::Pointer);
+    freeCompileMemory();
+    setName(name);
+    setScanInput(text, name);
+    StmtNode* statements = nullptr;
+    parseScript(&statements);
+    bool compiled = statements && generateCode(statements);
+    freeCompileMemory();
+    if (!statements) {
+        return false;
+    }
+    if (!compiled) {
+        // The code may hold words no instruction wrote; it is never run.
+        Con::logWarning("precompile size mismatch");
+        return false;
+    }
+    makeLineTableReady();
+    return true;
+}
+
+bool CodeBlock::generateCode(StmtNode* statements) {
+    releaseCode();
+    Compiler::resetTables();
+    U32 codeSize = Compiler::precompileBlock(statements, 0) + 1;
+    U32 lineCount = Compiler::breakLineCount();
+    takeConstantTables();
+    allocateCode(codeSize, lineCount);
+    Compiler::beginLineTable(mLineBreakPairs, lineCount);
+    CodeBuffer code(mCode, codeSize);
+    U32 end = Compiler::compileBlock(statements, code, 0, Compiler::NoLoopIp, Compiler::NoLoopIp);
+    end = code.put(end, OpReturn);
+    return end == codeSize && !code.overflowed() && Compiler::lineTableComplete();
+}
+
+void CodeBlock::takeConstantTables() {
+    mGlobalStrings = Compiler::globalStrings().build();
+    mGlobalStringsSize = Compiler::globalStrings().totalSize();
+    mFunctionStrings = Compiler::functionStrings().build();
+    mFunctionStringsSize = Compiler::functionStrings().totalSize();
+    mGlobalFloats = Compiler::globalFloats().build();
+    mGlobalFloatCount = Compiler::globalFloats().count();
+    mFunctionFloats = Compiler::functionFloats().build();
+    mFunctionFloatCount = Compiler::functionFloats().count();
+}
+
+void CodeBlock::allocateCode(U32 codeSize, U32 lineCount) {
+    U64 bytes = (U64(codeSize) + 2 * U64(lineCount)) * sizeof(CodeWord);
+    mCode = static_cast<CodeWord*>(memoryAlloc(bytes, __FILE__, __LINE__));
+    memorySet(mCode, 0, bytes);
+    mCodeSize = codeSize;
+    mLineBreakPairs = mCode + codeSize;
+    mLineBreakPairCount = lineCount;
+}
+
+void CodeBlock::releaseCode() {
+    memoryFree(mGlobalStrings);
+    memoryFree(mFunctionStrings);
+    memoryFree(mGlobalFloats);
+    memoryFree(mFunctionFloats);
+    memoryFree(mCode);
+    mGlobalStrings = nullptr;
+    mFunctionStrings = nullptr;
+    mGlobalFloats = nullptr;
+    mFunctionFloats = nullptr;
+    mCode = nullptr;
+    mLineBreakPairs = nullptr;
+    mGlobalStringsSize = 0;
+    mFunctionStringsSize = 0;
+    mGlobalFloatCount = 0;
+    mFunctionFloatCount = 0;
+    mCodeSize = 0;
+    mLineBreakPairCount = 0;
+}
+
+// ---- The line table ---------------------------------------------------------------------
+
+void CodeBlock::makeLineTableReady() {
+    for (U32 i = 0; i < mLineBreakPairCount; ++i) {
+        CodeWord ip = mLineBreakPairs[2 * i + 1];
+        CodeWord opcode = ip < mCodeSize ? mCode[ip] : CodeWord(OpInvalid);
+        mLineBreakPairs[2 * i] = (mLineBreakPairs[2 * i] << 8) | (opcode & 0xFF);
+    }
+}
+
+CodeBlock::BreakLine CodeBlock::findBreakLine(U32 ip) const {
+    BreakLine none = {0, OpInvalid};
+    U32 count = mLineBreakPairCount;
+    if (count == 0 || ip < mLineBreakPairs[1] || ip > mLineBreakPairs[2 * count - 1]) {
+        return none;
+    }
+    // The last entry at or before ip.
+    U32 low = 0;
+    U32 high = count - 1;
+    while (low < high) {
+        U32 middle = low + (high - low + 1) / 2;
+        if (mLineBreakPairs[2 * middle + 1] <= ip) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    CodeWord word = mLineBreakPairs[2 * low];
+    return {static_cast<U32>(word >> 8), static_cast<U32>(word & 0xFF)};
+}
+
+const char* CodeBlock::getFileLine(U32 ip) const {
+    static char buffer[256];
+    formatBuffer(buffer, sizeof(buffer), "%s (%u)", mFileName ? mFileName : "<input>",
+                 findBreakLine(ip).line);
+    return buffer;
+}
+
+// The words at ip are those after an OpFuncDecl: name, namespace, package, has-body,
+// end ip, parameter count, parameters.
+bool CodeBlock::declaredParameterCount(U32 ip, U32* count) const {
+    if (U64(ip) + 6 > mCodeSize || U64(ip) + 6 + mCode[ip + 5] > mCodeSize) {
+        return false;
+    }
+    *count = static_cast<U32>(mCode[ip + 5]);
+    return true;
+}
+
+void CodeBlock::getFunctionArgs(U32 ip, char* buffer, U32 sizeBytes) const {
+    if (sizeBytes == 0) {
+        return;
+    }
+    buffer[0] = '\0';
+    U32 count = 0;
+    if (!declaredParameterCount(ip, &count)) {
+        return;
+    }
+    for (U32 i = 0; i < count; ++i) {
+        StringTableEntry name = wordIdent(mCode[ip + 6 + i]);
+        const char* shown = name && name[0] ? name + 1 : "JUNK";
+        U32 used = stringLength(buffer);
+        formatBuffer(buffer + used, sizeBytes - used, "%svar %s", i ? ", " : "", shown);
+    }
+}
+
+// ---- Tagged strings ---------------------------------------------------------------------
+
+bool CodeBlock::storeTagId(char* strings, U32 stringsSize, U32 offset, U32 id) {
+    if (offset >= stringsSize) {
+        Con::logError("CodeBlock::storeTagId: offset %u outside the %u bytes of strings", offset,
+                      stringsSize);
+        return false;
+    }
+    U32 available = stringsSize - offset;
+    U32 textLength = 0;
+    while (textLength < available && strings[offset + textLength]) {
+        ++textLength;
+    }
+    U32 room = textLength + 1;
+    if (room < CompilerStringTable::TagReserveBytes) {
+        room = CompilerStringTable::TagReserveBytes;
+    }
+    if (room > available) {
+        room = available;
+    }
+    char digits[16];
+    U32 digitCount = static_cast<U32>(formatBuffer(digits, sizeof(digits), "%u", id));
+    if (1 + digitCount + 1 > room) {
+        Con::logError("CodeBlock::storeTagId: tag id %u does not fit the %u bytes of \"%.*s\"", id,
+                      room, static_cast<S32>(textLength), strings + offset);
+        return false;
+    }
+    strings[offset] = 1;
+    memoryCopy(strings + offset + 1, digits, digitCount + 1);
+    return true;
 }

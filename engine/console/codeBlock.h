@@ -1,12 +1,31 @@
-// CodeBlock: one compiled script unit. Functions defined by a unit hold a reference on it,
-// so its code outlives the text it came from.
+// CodeBlock: one compiled script unit (a file or a text): its code words, the string and
+// float constants of its top level and of its function bodies, and its line table.
+// Functions defined by a unit hold a reference on it, so its code outlives the text it
+// came from.
+//
+// Layout: the code is codeSize words followed directly by the line table, one pair of
+// words (line word, instruction index) per statement inside a function, in instruction
+// order. Once a block is ready to run, a line word holds (line << 8) | the opcode at its
+// instruction. Offsets in code words index the string table in use (the function one
+// inside a function body, else the global one), indexes the float table likewise.
 #pragma once
 
+#include "console/opcodes.h"
+#include "core/vector.h"
 #include "platform/types.h"
+
+class Namespace;
+struct StmtNode;
 
 class CodeBlock {
 public:
-    explicit CodeBlock(StringTableEntry fileName);
+    // The file or line of an instruction: line 0 and OpInvalid when none is known.
+    struct BreakLine {
+        U32 line;
+        U32 opcode;
+    };
+
+    explicit CodeBlock(StringTableEntry fileName = nullptr);
     ~CodeBlock();
     CodeBlock(const CodeBlock&) = delete;
     CodeBlock& operator=(const CodeBlock&) = delete;
@@ -17,14 +36,115 @@ public:
     U32 refCount() const { return mRefCount; }
 
     StringTableEntry fileName() const { return mFileName; }
+    // The first path component of the name, or the empty interned text.
+    StringTableEntry modPath() const { return mModPath; }
 
     // The unit whose code runs now; null when no script runs.
     static CodeBlock* current() { return smCurrentCodeBlock; }
     static void setCurrent(CodeBlock* block) { smCurrentCodeBlock = block; }
 
+    // Named units are listed from creation until destruction, newest first; a unit of a
+    // name already listed replaces the older one in the list (which lives on while
+    // referenced).
+    static CodeBlock* firstInList() { return smCodeBlockList; }
+    CodeBlock* nextInList() const { return mNext; }
+    void addToCodeBlockList();
+    void removeFromCodeBlockList();
+
+    // Parses text under name and compiles what was parsed before any syntax error into
+    // this unit, ready to run. False when there was nothing to compile or the passes of
+    // the compiler disagreed (logged).
+    bool compileText(StringTableEntry name, const char* text);
+    // Both compiler passes over statements into this unit: constant tables, code, and the
+    // line table with plain line numbers. Identifier words take the form chosen with
+    // Compiler::setIdentForm. False when the passes disagree on the code's size.
+    bool generateCode(StmtNode* statements);
+
+    // Compiles text and runs its top level; returns the result text. The unit must come
+    // from new: it deletes itself once nothing references it.
+    const char* compileAndRun(StringTableEntry name, const char* text, bool noCalls);
+    // Runs the top level (no arguments) or the function declared at ip (argv[0] is the
+    // function's name, argv[1...] its arguments) in a new call frame.
+    const char* runFrom(U32 ip, StringTableEntry functionName, Namespace* thisNamespace, U32 argc,
+                        const char** argv, bool noCalls, StringTableEntry packageName);
+
+    BreakLine findBreakLine(U32 ip) const;
+    // "file (line)" of an instruction, "<input>" for a unit without name; the text lives
+    // in a static buffer until the next call.
+    const char* getFileLine(U32 ip) const;
+    // "var a, var b" of the parameters of the function declared at ip.
+    void getFunctionArgs(U32 ip, char* buffer, U32 sizeBytes) const;
+
+    // Writes the run-time form of a tagged string constant (byte 1 and the decimal id)
+    // over the constant at offset of a string table, within the bytes the compiler
+    // reserved for it (its text and NUL, at least CompilerStringTable::TagReserveBytes).
+    // An id that does not fit is refused with an error and the constant left unchanged.
+    static bool storeTagId(char* strings, U32 stringsSize, U32 offset, U32 id);
+
+    // A listing of the unit: sizes, one instruction per line with its operands decoded,
+    // then the line table (see codeBlockDump.cpp).
+    void dump(Vector<char>& text) const;
+
+    U32 codeSize() const { return mCodeSize; }
+    const CodeWord* code() const { return mCode; }
+    U32 lineBreakPairCount() const { return mLineBreakPairCount; }
+
 private:
+    // What the interpreter is given to run.
+    struct InterpretArgs {
+        U32 ip;
+        StringTableEntry functionName;
+        Namespace* thisNamespace; // of the function being run, for parent calls
+        bool noCalls;
+        bool withFrame; // a function call with its own call frame
+        F64* floats;
+        char* strings;
+        U32 stringsSize;
+    };
+
+    // The interpreter: runs the code from args.ip until OpReturn, leaving the result as
+    // the string stack's current text.
+    void interpret(const InterpretArgs& args);
+
+    void setName(StringTableEntry name);
+    void releaseCode();
+    void takeConstantTables();
+    void allocateCode(U32 codeSize, U32 lineCount);
+    // Line words become (line << 8) | the opcode at their instruction.
+    void makeLineTableReady();
+
+    // The parameter count of the function declared at ip; false when ip holds none.
+    bool declaredParameterCount(U32 ip, U32* count) const;
+    // A function call: opens its call frame with the parameters bound and points args at
+    // its body and the function tables; false for an ip that declares no function.
+    bool enterFunction(U32 argc, const char** argv, StringTableEntry packageName,
+                       InterpretArgs* args);
+    // Pops the call frame; a timed call that took the slow-call threshold or longer is
+    // reported.
+    void leaveFunction(const InterpretArgs& args, StringTableEntry packageName, bool timed,
+                       U32 startMs);
+    void freeGlobalTables();
+    // Makes block (may be null) the running one and names its file in "$Con::File" and
+    // "$Con::Root".
+    static void becomeCurrent(CodeBlock* block);
+
     StringTableEntry mFileName;
+    char* mGlobalStrings = nullptr;
+    char* mFunctionStrings = nullptr;
+    U32 mFunctionStringsSize = 0;
+    U32 mGlobalStringsSize = 0;
+    F64* mGlobalFloats = nullptr;
+    F64* mFunctionFloats = nullptr;
+    U32 mGlobalFloatCount = 0;
+    U32 mFunctionFloatCount = 0;
+    U32 mCodeSize = 0;
+    CodeWord* mCode = nullptr;
     U32 mRefCount = 0;
+    U32 mLineBreakPairCount = 0;
+    CodeWord* mLineBreakPairs = nullptr;
+    CodeBlock* mNext = nullptr;
+    StringTableEntry mModPath = nullptr;
 
     static CodeBlock* smCurrentCodeBlock;
+    static CodeBlock* smCodeBlockList;
 };

@@ -1,0 +1,179 @@
+// Running a code block: compile-and-run of a text, and runFrom, which runs a block's top
+// level or one of its functions in a new call frame around the interpreter.
+#include "console/codeBlock.h"
+
+#include "console/consoleVariables.h"
+#include "console/dictionary.h"
+#include "console/namespace.h"
+#include "console/scriptEvalState.h"
+#include "console/stringStack.h"
+#include "core/log.h"
+#include "platform/platformAssert.h"
+#include "platform/platformMemory.h"
+#include "platform/platformString.h"
+#include "platform/platformTime.h"
+
+namespace {
+
+constexpr U32 TraceLineBytes = 1024;
+
+void appendText(char* line, const char* text) {
+    U32 used = stringLength(line);
+    formatBuffer(line + used, TraceLineBytes - used, "%s", text);
+}
+
+const char* namespaceName(Namespace* space) {
+    return space ? space->name() : nullptr;
+}
+
+// "[package]" when there is one, then "namespace::function" or "function".
+void appendCallName(char* line, StringTableEntry packageName, Namespace* space,
+                    StringTableEntry functionName) {
+    if (packageName) {
+        appendText(line, "[");
+        appendText(line, packageName);
+        appendText(line, "]");
+    }
+    if (const char* spaceName = namespaceName(space)) {
+        appendText(line, spaceName);
+        appendText(line, "::");
+    }
+    appendText(line, functionName ? functionName : "");
+}
+
+void logEntering(StringTableEntry packageName, Namespace* space, StringTableEntry functionName,
+                 U32 boundCount, const char** argv) {
+    char line[TraceLineBytes] = "Entering ";
+    appendCallName(line, packageName, space, functionName);
+    appendText(line, "(");
+    for (U32 i = 0; i < boundCount; ++i) {
+        if (i > 0) {
+            appendText(line, ", ");
+        }
+        appendText(line, argv[i + 1]);
+    }
+    appendText(line, ")");
+    Con::logInfo("%s", line);
+}
+
+void logLeaving(StringTableEntry packageName, Namespace* space, StringTableEntry functionName,
+                const char* result) {
+    char line[TraceLineBytes] = "Leaving ";
+    appendCallName(line, packageName, space, functionName);
+    appendText(line, "() - return ");
+    appendText(line, result);
+    Con::logInfo("%s", line);
+}
+
+void warnIfSlow(U32 startMs, Namespace* space, StringTableEntry functionName) {
+    S32 elapsedMs = static_cast<S32>(getRealMilliseconds() - startMs);
+    if (elapsedMs < gEvalState.callTiming) {
+        return;
+    }
+    const char* spaceName = namespaceName(space);
+    Con::logWarning("slow codeblock - %5dms - %-*s%s%s%s()", elapsedMs,
+                    static_cast<S32>(gEvalState.frameCount()) - 1, "", spaceName ? spaceName : "",
+                    spaceName ? "::" : "", functionName ? functionName : "(no functionName)");
+}
+
+} // namespace
+
+const char* CodeBlock::compileAndRun(StringTableEntry name, const char* text, bool noCalls) {
+    if (!compileText(name, text)) {
+        delete this;
+        return "";
+    }
+    return runFrom(0, name, nullptr, 0, nullptr, noCalls, nullptr);
+}
+
+const char* CodeBlock::runFrom(U32 ip, StringTableEntry functionName, Namespace* thisNamespace,
+                               U32 argc, const char** argv, bool noCalls,
+                               StringTableEntry packageName) {
+    AssertFatal(gEvalState.onMainThread(), "CodeBlock::runFrom: script runs on the main thread");
+    bool withFrame = argc > 0;
+    InterpretArgs args;
+    args.ip = ip;
+    args.functionName = functionName;
+    args.thisNamespace = thisNamespace;
+    args.noCalls = noCalls;
+    args.withFrame = withFrame;
+    args.floats = mGlobalFloats;
+    args.strings = mGlobalStrings;
+    args.stringsSize = mGlobalStringsSize;
+    if (withFrame && !enterFunction(argc, argv, packageName, &args)) {
+        return "";
+    }
+    bool timed = withFrame && gEvalState.callTiming != 0;
+    U32 startMs = timed ? getRealMilliseconds() : 0;
+    incRefCount();
+    CodeBlock* previous = smCurrentCodeBlock;
+    becomeCurrent(this);
+    gStringStack.clearScratch();
+    interpret(args);
+    if (withFrame) {
+        leaveFunction(args, packageName, timed, startMs);
+    } else {
+        freeGlobalTables();
+    }
+    becomeCurrent(previous);
+    decRefCount();
+    return gStringStack.getStringValue();
+}
+
+bool CodeBlock::enterFunction(U32 argc, const char** argv, StringTableEntry packageName,
+                              InterpretArgs* args) {
+    U32 ip = args->ip;
+    U32 declared = 0;
+    if (!declaredParameterCount(ip, &declared)) {
+        Con::logError("CodeBlock::runFrom: no function declared at %u of %s", ip,
+                      mFileName ? mFileName : "<input>");
+        return false;
+    }
+    // Parameters without an argument stay undefined; surplus arguments are ignored.
+    U32 bound = argc - 1 < declared ? argc - 1 : declared;
+    if (gEvalState.traceOn()) {
+        logEntering(packageName, args->thisNamespace, args->functionName, bound, argv);
+    }
+    gEvalState.pushFrame(wordIdent(mCode[ip]), args->thisNamespace);
+    Dictionary* frame = gEvalState.topFrame();
+    for (U32 i = 0; i < bound; ++i) {
+        if (StringTableEntry name = wordIdent(mCode[ip + 6 + i])) {
+            frame->add(name)->setStringValue(argv[i + 1]);
+        }
+    }
+    args->ip = ip + declared + 6;
+    args->floats = mFunctionFloats;
+    args->strings = mFunctionStrings;
+    args->stringsSize = mFunctionStringsSize;
+    return true;
+}
+
+void CodeBlock::leaveFunction(const InterpretArgs& args, StringTableEntry packageName, bool timed,
+                              U32 startMs) {
+    if (timed) {
+        warnIfSlow(startMs, args.thisNamespace, args.functionName);
+    }
+    gEvalState.popFrame();
+    if (gEvalState.traceOn()) {
+        logLeaving(packageName, args.thisNamespace, args.functionName,
+                   gStringStack.getStringValue());
+    }
+}
+
+// Top-level code runs once; its constants are not needed after it.
+void CodeBlock::freeGlobalTables() {
+    memoryFree(mGlobalStrings);
+    memoryFree(mGlobalFloats);
+    mGlobalStrings = nullptr;
+    mGlobalFloats = nullptr;
+    mGlobalStringsSize = 0;
+    mGlobalFloatCount = 0;
+}
+
+void CodeBlock::becomeCurrent(CodeBlock* block) {
+    smCurrentCodeBlock = block;
+    if (block && block->mFileName) {
+        Con::setVariableValue("$Con::File", block->mFileName);
+        Con::setVariableValue("$Con::Root", block->mModPath);
+    }
+}
