@@ -10,6 +10,7 @@ ENVIRONMENT_PACKAGES=(
     pkg-config
     libgtest-dev
     libbenchmark-dev
+    zlib1g-dev
 )
 
 install_missing_packages() {

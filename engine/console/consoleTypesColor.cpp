@@ -6,11 +6,16 @@
 #include "console/consoleBaseType.h"
 #include "console/consoleTypeText.h"
 #include "core/log.h"
+#include "math/mColor.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
 
 S32 TypeColorF = -1;
 S32 TypeColorI = -1;
+
+// The colour types work on the stored layout of ColorF and ColorI.
+static_assert(sizeof(ColorF) == 4 * sizeof(F32), "ColorF is four floats: red, green, blue, alpha");
+static_assert(sizeof(ColorI) == 4, "ColorI is four bytes: red, green, blue, alpha");
 
 namespace {
 
