@@ -4,6 +4,8 @@
 #include "console/dictionary.h"
 #include "console/namespace.h"
 #include "console/scriptEvalState.h"
+#include "console/sim.h"
+#include "console/simObjectPtr.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
 
@@ -17,6 +19,10 @@ struct CompletionState {
     char lastLine[MaxLineLength] = {};
     S32 baseStart = 0;
     S32 baseLength = 0;
+    // After "obj.": the object whose methods complete the word. Weak, since the object
+    // may be deleted between two presses; the completion then finds nothing.
+    bool memberCompletion = false;
+    SimObjectPtr<SimObject> object;
 };
 CompletionState gCompletion;
 
@@ -24,13 +30,33 @@ bool isWordBreak(char c) {
     return c == ' ' || c == '(' || c == '.';
 }
 
-// Member completion after "name." needs the named object; no object exists before the
-// object model starts, so such a line is left as it is.
+// The object named before the "." at dotPosition, back to the nearest " " or "(" or the
+// start of the line, becomes the completion's object; false when the name is empty or
+// names no object.
 bool memberCompletionTarget(const char* line, S32 dotPosition) {
-    return false;
+    S32 start = dotPosition;
+    while (start > 0 && line[start - 1] != ' ' && line[start - 1] != '(') {
+        --start;
+    }
+    if (start == dotPosition) {
+        return false;
+    }
+    char name[MaxLineLength];
+    memoryCopy(name, line + start, U32(dotPosition - start));
+    name[dotPosition - start] = '\0';
+    SimObject* object = Sim::lookupObject(name);
+    if (!object) {
+        return false;
+    }
+    gCompletion.object = object;
+    return true;
 }
 
 const char* findCandidate(const char* prevText, S32 baseLength, bool forward) {
+    if (gCompletion.memberCompletion) {
+        SimObject* object = gCompletion.object;
+        return object ? object->tabComplete(prevText, baseLength, forward) : nullptr;
+    }
     if (prevText[0] == '$') {
         return gEvalState.globalVars.tabComplete(prevText, baseLength, forward);
     }
@@ -44,8 +70,13 @@ bool beginCompletion(const char* line, S32 cursor) {
     while (start > 0 && !isWordBreak(line[start - 1])) {
         --start;
     }
-    if (start > 0 && line[start - 1] == '.' && !memberCompletionTarget(line, start - 1)) {
+    bool member = start > 0 && line[start - 1] == '.';
+    if (member && !memberCompletionTarget(line, start - 1)) {
         return false;
+    }
+    gCompletion.memberCompletion = member;
+    if (!member) {
+        gCompletion.object = nullptr;
     }
     gCompletion.baseStart = start;
     gCompletion.baseLength = cursor - start;

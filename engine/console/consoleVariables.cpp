@@ -3,6 +3,7 @@
 
 #include "console/namespace.h"
 #include "console/scriptEvalState.h"
+#include "console/sim.h"
 #include "core/stringTable.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
@@ -17,10 +18,34 @@ bool isObjectPath(const char* name) {
     return name[0] != '$' && stringFindChar(name, '.') && !isFunctionDefined(name);
 }
 
-// The field named by the second part of "object.field". No object exists before the
-// object model starts, so every such path reads as the empty text until then.
+constexpr U32 ObjectPathBufferSize = 4096;
+
+// "object.field" reads the field of the object named by the first part. In a longer path
+// each field read so far names the object whose field the next part reads:
+// "a.target.name" is the name field of the object named by a's target field.
 const char* objectPathValue(const char* path) {
-    return "";
+    U32 length = stringLength(path);
+    if (length >= ObjectPathBufferSize) {
+        return "";
+    }
+    char buffer[ObjectPathBufferSize];
+    memoryCopy(buffer, path, length + 1);
+    char* dot = stringFindChar(buffer, '.');
+    *dot = '\0';
+    const char* value = buffer;
+    for (char* part = dot + 1; part; part = dot ? dot + 1 : nullptr) {
+        dot = stringFindChar(part, '.');
+        if (dot) {
+            *dot = '\0';
+        }
+        SimObject* object = Sim::lookupObject(value);
+        StringTableEntry field = StringTable::global()->findExisting(part, false);
+        if (!object || !part[0] || !field) {
+            return ""; // a name never interned is no field of any object
+        }
+        value = object->getFieldByName(field, nullptr);
+    }
+    return value;
 }
 } // namespace
 

@@ -1,0 +1,160 @@
+// Object model start and teardown, the standard objects, lookup and the object id counter.
+#include "console/sim.h"
+
+#include "console/simDictionary.h"
+#include "console/simEvent.h"
+#include "console/simGroup.h"
+#include "core/log.h"
+#include "core/stringTable.h"
+#include "platform/platformString.h"
+
+namespace {
+
+SimIdDictionary* gIdDictionary = nullptr;
+SimNameDictionary* gNameDictionary = nullptr;
+SimGroup* gRootGroup = nullptr;
+SimObjectId gNextObjectId = SimObject::FirstObjectId;
+
+#define SIM_DEFINE_STANDARD_SLOT(accessor, name, className) className* g_##accessor = nullptr;
+SIM_STANDARD_OBJECTS(SIM_DEFINE_STANDARD_SLOT)
+#undef SIM_DEFINE_STANDARD_SLOT
+
+void createRootGroup() {
+    gRootGroup = new SimGroup;
+    gRootGroup->setId(SimObject::RootGroupId);
+    gRootGroup->setObjectName("RootGroup");
+    gRootGroup->addToSim();
+    gNextObjectId = SimObject::FirstObjectId;
+}
+
+void registerStandardObject(SimObject* object, const char* name) {
+    object->addToSimNamed(name);
+    gRootGroup->addObject(object);
+}
+
+void clearStandardSlots() {
+    gRootGroup = nullptr;
+#define SIM_CLEAR_STANDARD_SLOT(accessor, name, className) g_##accessor = nullptr;
+    SIM_STANDARD_OBJECTS(SIM_CLEAR_STANDARD_SLOT)
+#undef SIM_CLEAR_STANDARD_SLOT
+}
+
+bool isIdRange(SimObjectId id) {
+    return id >= SimObject::FirstObjectId && id != SimObject::RootGroupId;
+}
+
+// The leading decimal digits of text as an id.
+SimObjectId leadingId(const char* text) {
+    return stringToUnsigned(text, nullptr, 10);
+}
+
+SimObject* childOf(SimObject* object, const char* slash) {
+    if (!object || !slash) {
+        return object;
+    }
+    return object->findChildByPath(slash + 1);
+}
+
+SimObject* lookupByName(const char* text) {
+    if (!gNameDictionary) {
+        return nullptr;
+    }
+    const char* slash = stringFindChar(text, '/');
+    U32 length = slash ? U32(slash - text) : stringLength(text);
+    StringTableEntry name = StringTable::global()->findExistingN(text, length, false);
+    return name ? childOf(gNameDictionary->find(name), slash) : nullptr;
+}
+
+} // namespace
+
+namespace Sim {
+
+void createStandardGroups() {
+    if (gRootGroup) {
+        return;
+    }
+    init();
+    gIdDictionary = new SimIdDictionary;
+    gNameDictionary = new SimNameDictionary;
+    createRootGroup();
+#define SIM_CREATE_STANDARD_OBJECT(accessor, name, className)                                      \
+    g_##accessor = new className;                                                                  \
+    registerStandardObject(g_##accessor, name);
+    SIM_STANDARD_OBJECTS(SIM_CREATE_STANDARD_OBJECT)
+#undef SIM_CREATE_STANDARD_OBJECT
+}
+
+void tearDown() {
+    if (!gRootGroup) {
+        return;
+    }
+    gRootGroup->deleteSelf();
+    clearStandardSlots();
+    delete gNameDictionary;
+    gNameDictionary = nullptr;
+    delete gIdDictionary;
+    gIdDictionary = nullptr;
+    clearEventQueue();
+}
+
+SimGroup* rootGroup() {
+    return gRootGroup;
+}
+
+#define SIM_DEFINE_STANDARD_ACCESSOR(accessor, name, className)                                    \
+    className* accessor() {                                                                        \
+        return g_##accessor;                                                                       \
+    }
+SIM_STANDARD_OBJECTS(SIM_DEFINE_STANDARD_ACCESSOR)
+#undef SIM_DEFINE_STANDARD_ACCESSOR
+
+SimObject* lookupObjectById(SimObjectId id) {
+    return gIdDictionary ? gIdDictionary->find(id) : nullptr;
+}
+
+SimObject* lookupObject(const char* text) {
+    if (!text) {
+        return nullptr;
+    }
+    if (text[0] == '/') {
+        return gRootGroup ? gRootGroup->findChildByPath(text + 1) : nullptr;
+    }
+    if (isDigitChar(U8(text[0]))) {
+        return childOf(lookupObjectById(leadingId(text)), stringFindChar(text, '/'));
+    }
+    return lookupByName(text);
+}
+
+bool lookupSetById(SimObjectId id, SimSet*& set) {
+    SimObject* object = lookupObjectById(id);
+    set = object && object->isClassSimSet() ? static_cast<SimSet*>(object) : nullptr;
+    return set != nullptr;
+}
+
+SimObjectId peekNextObjectId() {
+    return gNextObjectId;
+}
+
+SimObjectId takeNextObjectId() {
+    for (;;) {
+        if (!isIdRange(gNextObjectId)) {
+            Con::logError("AWOOOGA AWOOOGA. Wrapped SimObjectID Space! %d -> %d",
+                          S32(gNextObjectId), S32(SimObject::FirstObjectId));
+            gNextObjectId = SimObject::FirstObjectId;
+        }
+        SimObjectId id = gNextObjectId++;
+        if (!lookupObjectById(id)) {
+            return id;
+        }
+    }
+}
+
+SimIdDictionary* idDictionary() {
+    return gIdDictionary;
+}
+
+SimNameDictionary* nameDictionary() {
+    return gNameDictionary;
+}
+
+} // namespace Sim

@@ -1,0 +1,112 @@
+// The dynamic-field dictionary and its entry pool.
+#include "console/simFieldDictionary.h"
+
+#include "console/dictionary.h"
+#include "core/chunkAllocator.h"
+#include "platform/platformMemory.h"
+#include "platform/platformString.h"
+
+namespace {
+
+constexpr S32 EntryPoolBlockSize = 16376;
+
+// The pool outlives every object, static ones included.
+struct EntryPool {
+    ChunkAllocator storage{EntryPoolBlockSize};
+    SimFieldDictionary::Entry* freeList = nullptr;
+};
+
+EntryPool& entryPool() {
+    static EntryPool* pool = new EntryPool;
+    return *pool;
+}
+
+SimFieldDictionary::Entry* allocateEntry() {
+    EntryPool& pool = entryPool();
+    SimFieldDictionary::Entry* entry = pool.freeList;
+    if (entry) {
+        pool.freeList = entry->next;
+        return entry;
+    }
+    return static_cast<SimFieldDictionary::Entry*>(
+        pool.storage.allocate(sizeof(SimFieldDictionary::Entry)));
+}
+
+void freeEntry(SimFieldDictionary::Entry* entry) {
+    memoryFree(entry->value);
+    entry->value = nullptr;
+    entry->name = nullptr;
+    entry->next = entryPool().freeList;
+    entryPool().freeList = entry;
+}
+
+char* copyValue(const char* value) {
+    return stringDuplicate(value, __FILE__, __LINE__);
+}
+
+} // namespace
+
+SimFieldDictionary::~SimFieldDictionary() {
+    for (Entry*& head : mBuckets) {
+        while (Entry* entry = head) {
+            head = entry->next;
+            freeEntry(entry);
+        }
+    }
+}
+
+U32 SimFieldDictionary::bucketOf(StringTableEntry name) {
+    return hashInternedPointer(name) % BucketCount;
+}
+
+SimFieldDictionary::Entry* SimFieldDictionary::findEntry(StringTableEntry name) const {
+    for (Entry* entry = mBuckets[bucketOf(name)]; entry; entry = entry->next) {
+        if (entry->name == name) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+void SimFieldDictionary::setValue(StringTableEntry name, const char* value) {
+    if (!value || !value[0]) {
+        removeEntry(name);
+        return;
+    }
+    if (Entry* entry = findEntry(name)) {
+        memoryFree(entry->value);
+        entry->value = copyValue(value);
+        return;
+    }
+    appendEntry(name, value);
+}
+
+const char* SimFieldDictionary::getValue(StringTableEntry name) const {
+    Entry* entry = findEntry(name);
+    return entry ? entry->value : nullptr;
+}
+
+void SimFieldDictionary::removeEntry(StringTableEntry name) {
+    for (Entry** link = &mBuckets[bucketOf(name)]; *link; link = &(*link)->next) {
+        Entry* entry = *link;
+        if (entry->name == name) {
+            *link = entry->next;
+            freeEntry(entry);
+            ++mChangeCount;
+            return;
+        }
+    }
+}
+
+void SimFieldDictionary::appendEntry(StringTableEntry name, const char* value) {
+    Entry* entry = allocateEntry();
+    entry->name = name;
+    entry->value = copyValue(value);
+    entry->next = nullptr;
+    Entry** link = &mBuckets[bucketOf(name)];
+    while (*link) {
+        link = &(*link)->next;
+    }
+    *link = entry;
+    ++mChangeCount;
+}

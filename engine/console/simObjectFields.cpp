@@ -1,0 +1,118 @@
+// Fields of a SimObject by name: declared fields of its class (when ModStaticFields is set)
+// take precedence over dynamic fields (when ModDynamicFields is set).
+#include "console/simObject.h"
+
+#include "console/consoleBaseType.h"
+#include "console/simFieldDictionary.h"
+#include "console/typeValidator.h"
+#include "core/stringTable.h"
+#include "platform/platformString.h"
+
+namespace {
+
+constexpr U32 PreparedValueSize = 2048;
+constexpr U32 MaxDynamicNameLength = 255;
+
+bool hasData(const AbstractClassRep::Field& field) {
+    return field.type >= 0; // group markers and deprecated names hold nothing
+}
+
+} // namespace
+
+const AbstractClassRep::Field* SimObject::findStaticField(StringTableEntry fieldName) const {
+    return canModStaticFields() ? getClassRep()->findFieldRecord(fieldName) : nullptr;
+}
+
+void* SimObject::fieldAddress(const AbstractClassRep::Field& field) {
+    return reinterpret_cast<U8*>(this) + field.offset;
+}
+
+// With an index the dynamic name is the field name followed by the index text: pos and 2
+// give pos2.
+StringTableEntry SimObject::dynamicFieldName(StringTableEntry fieldName, const char* index) const {
+    if (!index) {
+        return fieldName;
+    }
+    char name[MaxDynamicNameLength + 1];
+    stringConcat(name, sizeof(name), fieldName, index, static_cast<const char*>(nullptr));
+    return internString(name, false);
+}
+
+void SimObject::setFieldByName(StringTableEntry fieldName, const char* index, const char* value) {
+    if (const AbstractClassRep::Field* field = findStaticField(fieldName)) {
+        setStaticField(*field, index, value);
+        return;
+    }
+    if (!canModDynamicFields()) {
+        return;
+    }
+    if (!mFieldDictionary) {
+        mFieldDictionary = new SimFieldDictionary;
+    }
+    mFieldDictionary->setValue(dynamicFieldName(fieldName, index), value);
+}
+
+// The set-data check sees the text as the type prepares it; the element is then set from
+// the text as given. The validator and onStaticModified run even when the index was bad.
+void SimObject::setStaticField(const AbstractClassRep::Field& field, const char* index,
+                               const char* value) {
+    if (!hasData(field)) {
+        return;
+    }
+    S32 element = index ? stringToInt(index) : 0;
+    if (element >= 0 && element < field.elementCount) {
+        ConsoleBaseType* type = ConsoleBaseType::byTypeId(field.type);
+        char prepared[PreparedValueSize];
+        const char* text = type ? type->prepareValue(value, prepared, sizeof(prepared)) : value;
+        if (!field.setDataFn || field.setDataFn(this, text)) {
+            Con::setFieldFromText(field.type, fieldAddress(field), U32(element), 1, &value,
+                                  field.enumTable, field.flags);
+        }
+    }
+    if (field.validator) {
+        field.validator->validateType(this, fieldAddress(field));
+    }
+    onStaticModified(field.fieldName);
+}
+
+const char* SimObject::getFieldByName(StringTableEntry fieldName, const char* index) {
+    if (const AbstractClassRep::Field* field = findStaticField(fieldName)) {
+        return getStaticField(*field, index);
+    }
+    if (!canModDynamicFields() || !mFieldDictionary) {
+        return "";
+    }
+    const char* value = mFieldDictionary->getValue(dynamicFieldName(fieldName, index));
+    return value ? value : "";
+}
+
+// Without an index only a field of one element has a value.
+const char* SimObject::getStaticField(const AbstractClassRep::Field& field, const char* index) {
+    if (!hasData(field)) {
+        return "";
+    }
+    S32 element = index ? stringToInt(index) : -1;
+    if (element == -1 && field.elementCount == 1) {
+        element = 0;
+    }
+    if (element < 0 || element >= field.elementCount) {
+        return "";
+    }
+    const char* text = Con::getFieldText(field.type, fieldAddress(field), U32(element),
+                                         field.enumTable, field.flags);
+    return field.getDataFn ? field.getDataFn(this, text) : text;
+}
+
+bool SimObject::isField(StringTableEntry fieldName, const char* index) {
+    if (const AbstractClassRep::Field* field = findStaticField(fieldName)) {
+        if (!hasData(*field)) {
+            return false;
+        }
+        S32 element = index ? stringToInt(index) : -1;
+        return index ? element >= 0 && element < field->elementCount : field->elementCount == 1;
+    }
+    if (!canModDynamicFields() || !mFieldDictionary) {
+        return false;
+    }
+    return mFieldDictionary->getValue(dynamicFieldName(fieldName, index)) != nullptr;
+}

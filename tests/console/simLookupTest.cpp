@@ -1,0 +1,60 @@
+// Finding objects by id, name and path.
+#include "console/sim.h"
+
+#include "console/simGroup.h"
+#include "console/simTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(SimLookup, IdsNamesAndPaths) {
+    SimObject* foo = registered(new SimObject, "Foo");
+    SimSet* set = registered(new SimSet, "LookupSet");
+    SimObject* bar = registered(new SimObject, "Bar");
+    SimObject* minus = registered(new SimObject, "-5");
+    ASSERT_TRUE(foo && set && bar && minus);
+    Sim::guiGroup()->addObject(foo);
+    Sim::guiGroup()->addObject(set);
+    set->addObject(bar);
+    std::string fooId = idText(foo);
+    SimObject* active = Sim::activeActionMapSet();
+    struct Case {
+        std::string text;
+        SimObject* found;
+    };
+    const Case cases[] = {
+        {"4099", active},
+        {"4099abc", active},
+        {"activeactionmapset", active},
+        {"GuiGroup", Sim::guiGroup()},
+        {"/GuiGroup", Sim::guiGroup()},
+        {"/guigroup/FOO", foo},
+        {"GuiGroup/Foo", foo},
+        {"4108/Foo", foo},
+        {"/GuiGroup/LookupSet/bar", bar},
+        {"RootGroup/GuiGroup/Foo", foo},
+        {fooId, foo},
+        {"/Foo", nullptr},
+        {"/NoSuchMember", nullptr},
+        {"GuiGroup/NoSuchMember", nullptr},
+        {"4108/Foo/Deeper", nullptr},
+        {"-5", minus},
+        {"NeverInternedName12345", nullptr},
+        {"", nullptr},
+        {"999999999/Foo", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Sim::lookupObject(c.text.c_str()), c.found);
+    }
+    SimSet* found = nullptr;
+    EXPECT_TRUE(Sim::lookupSetById(set->getId(), found));
+    EXPECT_EQ(found, set);
+    EXPECT_FALSE(Sim::lookupSetById(foo->getId(), found));
+    EXPECT_EQ(found, nullptr);
+    foo->deleteSelf();
+    bar->deleteSelf();
+    set->deleteSelf();
+    minus->deleteSelf();
+}
