@@ -4,6 +4,7 @@
 #include "console/scriptEscapes.h"
 #include "core/fileStream.h"
 #include "core/log.h"
+#include "core/resManager.h"
 #include "platform/platformString.h"
 #include "platform/wildcard.h"
 
@@ -62,8 +63,11 @@ void Dictionary::exportVariables(const char* pattern, const char* fileName, bool
     std::sort(matches.begin(), matches.end(), [](const Entry* a, const Entry* b) {
         return stringCompareNoCase(a->name, b->name) < 0;
     });
+    // Through the resource manager, so the file stays inside the working folder.
     FileStream file;
-    if (fileName && !file.open(fileName, append ? File::WriteAppend : File::Write)) {
+    ResManager* manager = ResManager::get();
+    if (fileName && (!manager || !manager->createFileForWrite(
+                                     file, fileName, append ? File::WriteAppend : File::Write))) {
         Con::logError("Unable to open file '%s for writing.", fileName);
         return;
     }

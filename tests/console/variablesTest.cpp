@@ -5,11 +5,13 @@
 #include "console/consoleBaseType.h"
 #include "console/dictionary.h"
 #include "console/scriptEvalState.h"
+#include "core/resManager.h"
 #include "core/stringTable.h"
 #include "platform/platformAssert.h"
 #include "platform/platformString.h"
 #include "support/capturedLog.h"
 #include "support/tempDir.h"
+#include "support/workingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -166,14 +168,16 @@ TEST(ScriptEvalStateDeathTest, FramesBelongToTheMainThread) {
 }
 
 TEST(Dictionary, ExportWritesSortedScriptLines) {
-    TempDir dir;
+    // Export writes through the resource manager, relative to the working folder.
+    WorkingFolder working;
+    ResManager::create(true);
     Dictionary table;
     table.add(internString("$pref::Zeta"))->setIntValue(-3);
     table.add(internString("$pref::alpha"))->setFloatValue(0.5f);
     table.add(internString("$Pref::Beta"))->setStringValue("say \"hi\"\n");
     table.add(internString("$pref::long"))->setStringValue(std::string(3000, 'L').c_str());
     table.add(internString("$other"))->setStringValue("not exported");
-    std::string file = dir.file("prefs.cs");
+    const std::string file = "prefs/saved.cs";
     table.exportVariables("$pref::*", file.c_str(), false);
     const std::string expected = "$pref::alpha = 0.5;\r\n"
                                  "$Pref::Beta = \"say \\\"hi\\\"\\n\";\r\n"
@@ -187,6 +191,7 @@ TEST(Dictionary, ExportWritesSortedScriptLines) {
     table.exportVariables("$pref::z*", nullptr, false);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].text, "[Inf][General] $pref::Zeta = -3;");
-    table.exportVariables("$pref::*", dir.file("missing/folder/x.cs").c_str(), false);
+    table.exportVariables("$pref::*", "../outside.cs", false);
     EXPECT_EQ(log.containing("Unable to open file '").size(), 1u);
+    ResManager::destroy();
 }
