@@ -216,6 +216,14 @@ bool Namespace::setParent(Namespace* newParent) {
                       orNull(newParent ? newParent->mName : nullptr));
         return false;
     }
+    for (Namespace* walk = newParent; walk; walk = walk->mParent) {
+        if (walk == reached) {
+            // Lookups walk the chain to its root; a loop would never end.
+            Con::logError("Namespace::setParent: %s under %s would make a loop",
+                          orNull(mName), orNull(newParent->mName));
+            return false;
+        }
+    }
     ++mLinkCount;
     if (reached->mParent != newParent) {
         reached->mParent = newParent;

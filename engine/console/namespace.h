@@ -107,6 +107,13 @@ public:
     S32 linkCount() const { return mLinkCount; }
     U32 tableSize() const { return mTableSize; }
 
+    // Packages: activation puts the package's layer on top of every namespace it defines
+    // functions in; deactivation takes that layer and every later one off again.
+    static constexpr U32 MaxActivePackages = 512;
+    static void activatePackage(StringTableEntry name);
+    static void deactivatePackage(StringTableEntry name);
+    static bool isPackage(StringTableEntry name);
+
     // Package activation swaps entry lists and parents between layers.
     void setEntries(Entry* entries) { mEntries = entries; }
     void setParentDirect(Namespace* parent) { mParent = parent; }

@@ -5,11 +5,6 @@
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
 
-namespace {
-
-// The longest escape one byte encodes to: "\xHH".
-constexpr S64 MaxEscapeLength = 4;
-
 S32 hexDigitValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -22,6 +17,11 @@ S32 hexDigitValue(char c) {
     }
     return -1;
 }
+
+namespace {
+
+// The longest escape one byte encodes to: "\xHH".
+constexpr S64 MaxEscapeLength = 4;
 
 bool decodeColour(char code, U8* byte) {
     if (code >= '0' && code <= '9') {

@@ -12,6 +12,9 @@ constexpr U8 ColourResetByte = 15; // "\cr"
 constexpr U8 ColourPushByte = 16;  // "\cp"
 constexpr U8 ColourPopByte = 17;   // "\co"
 
+// 0..15 for "0".."9", "A".."F" and "a".."f"; -1 for any other character.
+S32 hexDigitValue(char c);
+
 // Decodes "\n", "\r", "\t", "\xHH" (exactly two hexadecimal digits), the colour escapes,
 // and a backslash before any other character (that character). Returns false on "\x"
 // without two hexadecimal digits, "\c" with an unknown code, or a backslash ending the

@@ -1,0 +1,41 @@
+// Linking and unlinking the script class namespaces of an object.
+#include "console/scriptClassLinks.h"
+
+#include "console/consoleCall.h"
+#include "console/namespace.h"
+#include "console/simObject.h"
+#include "platform/platformString.h"
+
+Namespace* ScriptClassLinks::linkLevel(Namespace* parent, const char* name) {
+    if (!name || !name[0] || mCount >= MaxLinks) {
+        return parent;
+    }
+    Namespace* child = Con::namespaceByName(name);
+    if (!Con::setNamespaceParent(parent, child)) {
+        return parent;
+    }
+    mLinks[mCount++] = {parent, child};
+    return child;
+}
+
+Namespace* ScriptClassLinks::link(const char* baseName, const char* superClassName,
+                                  const char* className, const char* objectName) {
+    unlink();
+    Namespace* current = Con::namespaceByName(baseName);
+    current = linkLevel(current, superClassName);
+    current = linkLevel(current, className);
+    return linkLevel(current, objectName);
+}
+
+void ScriptClassLinks::unlink() {
+    while (mCount > 0) {
+        --mCount;
+        mLinks[mCount].child->unlinkParent(mLinks[mCount].parent);
+    }
+}
+
+void callScriptLifeCallback(SimObject* object, const char* method) {
+    char idText[16];
+    formatBuffer(idText, sizeof(idText), "%d", S32(object->getId()));
+    Con::executeObjectMethod(object, 2, method, idText);
+}
