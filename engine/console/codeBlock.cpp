@@ -131,7 +131,17 @@ void CodeBlock::allocateCode(U32 codeSize, U32 lineCount) {
     mLineBreakPairCount = lineCount;
 }
 
+CodeBlock::CallSite* CodeBlock::newCallSite(Namespace* space, Namespace::Entry* entry) {
+    CallSite* site = new CallSite{space, entry, Namespace::generation()};
+    mCallSites.pushBack(site);
+    return site;
+}
+
 void CodeBlock::releaseCode() {
+    for (CallSite* site : mCallSites) {
+        delete site;
+    }
+    mCallSites.clear();
     memoryFree(mGlobalStrings);
     memoryFree(mFunctionStrings);
     memoryFree(mGlobalFloats);

@@ -10,11 +10,14 @@
 // inside a function body, else the global one), indexes the float table likewise.
 #pragma once
 
+#include "console/namespace.h"
 #include "console/opcodes.h"
 #include "core/vector.h"
 #include "platform/types.h"
 
 class Namespace;
+class Stream;
+struct CompiledImage;
 struct StmtNode;
 
 class CodeBlock {
@@ -60,6 +63,16 @@ public:
     // Compiler::setIdentForm. False when the passes disagree on the code's size.
     bool generateCode(StmtNode* statements);
 
+    // Compiles text, named sourceName in messages, into this unit and writes it as the
+    // compiled file compiledName through the resource manager (layout in compiledFile.h).
+    // False, with nothing written, after a syntax error or when the file cannot be
+    // written.
+    bool compileToFile(const char* compiledName, StringTableEntry sourceName, const char* text);
+    // Reads the rest of a compiled file whose version word the caller has read and makes
+    // it this unit's code, under name. A file that fails the checks of compiledFile.h is
+    // refused with a warning and the unit is left as it was.
+    bool loadCompiled(StringTableEntry name, Stream& stream, U32 version);
+
     // Compiles text and runs its top level; returns the result text. The unit must come
     // from new: it deletes itself once nothing references it.
     const char* compileAndRun(StringTableEntry name, const char* text, bool noCalls);
@@ -87,6 +100,16 @@ public:
 
     U32 codeSize() const { return mCodeSize; }
     const CodeWord* code() const { return mCode; }
+
+    // A resolved function call of this block's code: the namespace it is looked up in and
+    // the entry found there, valid while the namespace generation is unchanged.
+    struct CallSite {
+        Namespace* space;
+        Namespace::Entry* entry;
+        S32 generation;
+    };
+    // A new call site owned by this block, freed with its code.
+    CallSite* newCallSite(Namespace* space, Namespace::Entry* entry);
     U32 lineBreakPairCount() const { return mLineBreakPairCount; }
 
 private:
@@ -98,15 +121,19 @@ private:
         bool noCalls;
         bool withFrame; // a function call with its own call frame
         F64* floats;
+        U32 floatCount;
         char* strings;
         U32 stringsSize;
     };
 
-    // The interpreter: runs the code from args.ip until OpReturn, leaving the result as
-    // the string stack's current text.
+    // The interpreter (interpreter.cpp): runs the code from args.ip until OpReturn,
+    // leaving the result as the string stack's current text.
     void interpret(const InterpretArgs& args);
 
     void setName(StringTableEntry name);
+    bool writeCompiled(Stream& stream) const;
+    // Makes the parts of a checked compiled file this unit's code, under name.
+    void takeCompiledImage(StringTableEntry name, CompiledImage& image);
     void releaseCode();
     void takeConstantTables();
     void allocateCode(U32 codeSize, U32 lineCount);
@@ -129,6 +156,7 @@ private:
     static void becomeCurrent(CodeBlock* block);
 
     StringTableEntry mFileName;
+    Vector<CallSite*> mCallSites;
     char* mGlobalStrings = nullptr;
     char* mFunctionStrings = nullptr;
     U32 mFunctionStringsSize = 0;

@@ -63,7 +63,7 @@ public:
         putf("%u: %s", ip, info->name);
         U32 at = ip + 1;
         for (U32 i = 0; i < MaxOperands && info->operands[i] != OperandKind::None; ++i) {
-            // A call of a function resolved at run time holds the entry in place of the
+            // A call of a function resolved at run time holds its call site in place of the
             // namespace.
             bool resolvedEntry = mCode[ip] == OpCallFunc && i == 1 && mCode[ip + 3] == 0;
             at = resolvedEntry ? resolved(at) : operand(info->operands[i], at, tables);

@@ -98,6 +98,7 @@ const char* CodeBlock::runFrom(U32 ip, StringTableEntry functionName, Namespace*
     args.noCalls = noCalls;
     args.withFrame = withFrame;
     args.floats = mGlobalFloats;
+    args.floatCount = mGlobalFloatCount;
     args.strings = mGlobalStrings;
     args.stringsSize = mGlobalStringsSize;
     if (withFrame && !enterFunction(argc, argv, packageName, &args)) {
@@ -143,6 +144,7 @@ bool CodeBlock::enterFunction(U32 argc, const char** argv, StringTableEntry pack
     }
     args->ip = ip + declared + 6;
     args->floats = mFunctionFloats;
+    args->floatCount = mFunctionFloatCount;
     args->strings = mFunctionStrings;
     args->stringsSize = mFunctionStringsSize;
     return true;

@@ -1,6 +1,7 @@
-// Calling script from native code: global functions by name and methods of objects. A
-// method receives the object's id as argv[1], before the given arguments, and runs with the
-// object as the evaluation state's current object.
+// Calling script from native code: evaluating a text, global functions by name and methods
+// of objects. A method receives the object's id as argv[1], before the given arguments, and
+// runs with the object as the evaluation state's current object. Results are texts of the
+// string stack, valid until the next script runs.
 #pragma once
 
 #include "platform/types.h"
@@ -11,6 +12,13 @@ namespace Con {
 
 // The most texts the variable-argument forms take, the name included.
 constexpr S32 MaxCallTexts = 128;
+
+// Compiles the text as a new code block and runs it; the result is what its top level
+// returns. With echo the text is logged first behind "$Con::Prompt". fileName, when
+// given, names the text in messages.
+const char* evaluateScript(const char* text, bool echo, const char* fileName);
+// evaluateScript of the formatted text, without echo and file name.
+const char* evaluateFormatted(const char* format, ...) ENV_PRINTF_FORMAT(1, 2);
 
 // argv[0] names a function of the global namespace; an unknown name logs a warning and
 // gives the empty text.

@@ -88,6 +88,8 @@ public:
     // Tables are off until the mods' main scripts and "doStart" have run.
     static void setTablesEnabled(bool enabled);
     static bool tablesEnabled() { return smTablesEnabled; }
+    // Raised by every change that can alter a lookup (definitions, links, packages).
+    static S32 generation() { return smGeneration; }
 
     void collectEntries(Vector<Entry*>& entries);
     static void dumpMethods(Namespace* space);

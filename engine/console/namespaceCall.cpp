@@ -1,8 +1,9 @@
-// Calling a namespace entry: the argument-count check and the conversion of native
-// results to text.
+// Calling a namespace entry: script functions run through their code block; native ones
+// get the argument-count check and their results converted to text.
 #include "console/namespace.h"
 
 #include "console/callStack.h"
+#include "console/codeBlock.h"
 #include "console/scriptEvalState.h"
 #include "core/log.h"
 #include "platform/platformString.h"
@@ -29,9 +30,16 @@ void warnArgumentCount(const Namespace::Entry& entry) {
 
 } // namespace
 
+// A script function declared without body (code offset 0) does nothing.
 const char* Namespace::Entry::invoke(S32 argc, const char** argv, ScriptEvalState* state) {
-    if (kind == ScriptKind || !isNative()) {
-        // Script functions run through their code block; nothing else is callable.
+    if (kind == ScriptKind) {
+        if (argc < 1 || !codeOffset || !codeBlock) {
+            return "";
+        }
+        return codeBlock->runFrom(codeOffset, name, owner, static_cast<U32>(argc), argv, false,
+                                  package);
+    }
+    if (!isNative()) {
         return "";
     }
     if (!argumentCountFits(*this, argc)) {

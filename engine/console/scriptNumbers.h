@@ -3,6 +3,8 @@
 
 #include "platform/types.h"
 
+#include <limits>
+
 // Truncates toward zero; NaN gives 0 and values beyond the S32 range give its nearest end.
 inline S32 truncateToS32(F64 value) {
     if (!(value == value)) {
@@ -15,4 +17,32 @@ inline S32 truncateToS32(F64 value) {
         return S32_MIN;
     }
     return static_cast<S32>(value);
+}
+
+// Truncates toward zero to a 64-bit integer and keeps its low 32 bits, so -1.5 gives
+// 0xFFFFFFFF and 4e9 gives 4000000000. NaN gives 0; values beyond the S64 range take its
+// nearest end first (+infinity gives 0xFFFFFFFF, -infinity 0).
+inline U32 truncateToU32Bits(F64 value) {
+    if (!(value == value)) {
+        return 0;
+    }
+    if (value >= 9223372036854775808.0) {
+        return U32_MAX;
+    }
+    if (value < -9223372036854775808.0) {
+        return 0;
+    }
+    return static_cast<U32>(static_cast<U64>(static_cast<S64>(value)));
+}
+
+// The nearest 32-bit float; values beyond its range become infinities of their sign.
+inline F32 narrowToF32(F64 value) {
+    const F64 largest = std::numeric_limits<F32>::max();
+    if (value > largest) {
+        return std::numeric_limits<F32>::infinity();
+    }
+    if (value < -largest) {
+        return -std::numeric_limits<F32>::infinity();
+    }
+    return static_cast<F32>(value);
 }

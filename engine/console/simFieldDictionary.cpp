@@ -2,9 +2,13 @@
 #include "console/simFieldDictionary.h"
 
 #include "console/dictionary.h"
+#include "console/objectText.h"
+#include "console/simObject.h"
 #include "core/chunkAllocator.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -44,6 +48,10 @@ char* copyValue(const char* value) {
     return stringDuplicate(value, __FILE__, __LINE__);
 }
 
+bool compareLines(const Vector<char>& a, const Vector<char>& b) {
+    return stringCompareNoCase(a.data(), b.data()) < 0;
+}
+
 } // namespace
 
 SimFieldDictionary::~SimFieldDictionary() {
@@ -74,11 +82,43 @@ void SimFieldDictionary::setValue(StringTableEntry name, const char* value) {
         return;
     }
     if (Entry* entry = findEntry(name)) {
+        // The new value may be the old one's own text.
+        char* copy = copyValue(value);
         memoryFree(entry->value);
-        entry->value = copyValue(value);
+        entry->value = copy;
         return;
     }
     appendEntry(name, value);
+}
+
+void SimFieldDictionary::assignFrom(const SimFieldDictionary& other) {
+    ++mChangeCount;
+    if (&other == this) {
+        return;
+    }
+    other.forEachEntry([this](const Entry* entry) { setValue(entry->name, entry->value); });
+}
+
+// Equal lines keep their bucket order.
+void SimFieldDictionary::writeFields(SimObject* object, Stream& stream, U32 tabStop) const {
+    const AbstractClassRep* rep = object->getClassRep();
+    Vector<Vector<char>> lines;
+    forEachEntry([&](const Entry* entry) {
+        if (rep->findFieldRecord(entry->name)) {
+            return;
+        }
+        Vector<char> line;
+        ObjectText::append(line, entry->name);
+        ObjectText::append(line, " = \"");
+        ObjectText::appendEscaped(line, entry->value);
+        ObjectText::append(line, "\";");
+        ObjectText::end(line);
+        lines.pushBack(std::move(line));
+    });
+    std::stable_sort(lines.begin(), lines.end(), compareLines);
+    for (const Vector<char>& line : lines) {
+        ObjectText::writeLine(stream, tabStop + 1, line.data());
+    }
 }
 
 const char* SimFieldDictionary::getValue(StringTableEntry name) const {

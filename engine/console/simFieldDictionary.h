@@ -7,6 +7,9 @@
 
 #include "platform/types.h"
 
+class SimObject;
+class Stream;
+
 class SimFieldDictionary {
 public:
     static constexpr U32 BucketCount = 19;
@@ -25,8 +28,24 @@ public:
     void setValue(StringTableEntry name, const char* value);
     // Null when the field is not set.
     const char* getValue(StringTableEntry name) const;
+    // Sets every field of other here, bucket by bucket in chain order; fields this one has
+    // and other lacks stay.
+    void assignFrom(const SimFieldDictionary& other);
 
-    // Rises with every inserted and every removed entry.
+    // Calls visit for every entry, bucket by bucket in chain order.
+    template <class Visit> void forEachEntry(Visit visit) const {
+        for (Entry* head : mBuckets) {
+            for (Entry* entry = head; entry; entry = entry->next) {
+                visit(entry);
+            }
+        }
+    }
+
+    // The object text of the fields that no declared field of the object's class shadows:
+    // one line "name = "value";" each, sorted ignoring case, indented tabStop + 1 levels.
+    void writeFields(SimObject* object, Stream& stream, U32 tabStop) const;
+
+    // Rises with every inserted and every removed entry, and with every copy into it.
     U32 changeCount() const { return mChangeCount; }
 
 private:

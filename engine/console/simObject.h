@@ -19,6 +19,7 @@ class LightManager;
 class Namespace;
 class SimFieldDictionary;
 class SimGroup;
+class Stream;
 
 typedef U32 SimObjectId;
 
@@ -70,6 +71,11 @@ public:
         ModDynamicFields = 0x80, // dynamic fields reachable by name
     };
 
+    // Flags of writeAsScript.
+    enum WriteFlag : U32 {
+        SelectedOnly = 0x1, // only objects marked Selected (members of others included)
+    };
+
     static constexpr SimObjectId FirstObjectId = 4099;
     static constexpr SimObjectId RootGroupId = 0xFFFFFFFFu;
     static constexpr U32 DebugTextSize = 127;
@@ -102,6 +108,8 @@ public:
     // A member named by a path of names separated by "/"; null for plain objects.
     virtual SimObject* findChildByPath(const char* path) { return nullptr; }
     virtual S32 childIndex(SimObject* object) { return -1; }
+    // The object text: "new Class(name) {", the fields one level deeper, "};".
+    virtual void writeAsScript(Stream& stream, U32 tabStop, U32 flags);
     virtual void registerLights(LightManager* manager, bool staticLighting) {}
     // "id-class-name", kept in the object's debug text until the next call.
     virtual const char* debugString();
@@ -220,6 +228,31 @@ public:
     SimFieldDictionary* getFieldDictionary() const {
         return mFieldDictionary;
     }
+    // Sets element 0 of a declared field through its type alone: no set-data check,
+    // validator or onStaticModified. False when the class declares no such field.
+    bool assignFieldByName(const char* fieldName, const char* value);
+    // With the same class, every declared field element is copied as text (through the
+    // other's get-data and this one's set-data callbacks); then, whatever the classes, the
+    // other's dynamic fields.
+    void assignFieldsFrom(SimObject* other);
+
+    // Editor state in the dynamic fields "locked" and "noShow"; missing reads false.
+    void setLocked(bool locked);
+    bool isLocked();
+    void setNoShow(bool noShow);
+    bool isNoShow();
+
+    // ---- Object text (simObjectText.cpp) ----
+    // The declared fields (elements that have text) at tabStop, then the dynamic fields one
+    // level deeper.
+    void writeFields(Stream& stream, U32 tabStop);
+    // Writes the object text into the file between the markers "//--- OBJECT WRITE BEGIN
+    // ---" and "//--- OBJECT WRITE END ---", keeping the text around an earlier block (or
+    // appending after the old text). The file is replaced whole only once the new text is
+    // written; on failure it is left as it was and the result is false.
+    bool save(const char* fileName, bool selectedOnly);
+    // Logs "Member Fields:" and "Tagged Fields:" with the fields that have text.
+    void dumpFields();
 
 protected:
     void setFlag(U32 flag, bool on) {
@@ -241,7 +274,15 @@ private:
     void* fieldAddress(const AbstractClassRep::Field& field);
     void setStaticField(const AbstractClassRep::Field& field, const char* index, const char* value);
     const char* getStaticField(const AbstractClassRep::Field& field, const char* index);
+    // The type's text of one element, through the field's get-data callback.
+    const char* elementText(const AbstractClassRep::Field& field, U32 element);
     StringTableEntry dynamicFieldName(StringTableEntry fieldName, const char* index) const;
+    void copyDeclaredFields(SimObject* other);
+    void setEditorField(StringTableEntry name, const char* value);
+    bool editorField(StringTableEntry name) const;
+    void writeDeclaredFields(Stream& stream, U32 tabStop);
+    void writeFieldElement(Stream& stream, U32 tabStop, const AbstractClassRep::Field& field,
+                           U32 element);
 
     StringTableEntry mObjectName = nullptr;
     SimGroup* mGroup = nullptr;

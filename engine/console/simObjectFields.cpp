@@ -1,20 +1,31 @@
 // Fields of a SimObject by name: declared fields of its class (when ModStaticFields is set)
-// take precedence over dynamic fields (when ModDynamicFields is set).
+// take precedence over dynamic fields (when ModDynamicFields is set). Also the copying of
+// fields between objects and the editor-state fields.
 #include "console/simObject.h"
 
 #include "console/consoleBaseType.h"
 #include "console/simFieldDictionary.h"
 #include "console/typeValidator.h"
 #include "core/stringTable.h"
+#include "core/vector.h"
 #include "platform/platformString.h"
 
 namespace {
 
 constexpr U32 PreparedValueSize = 2048;
-constexpr U32 MaxDynamicNameLength = 255;
 
 bool hasData(const AbstractClassRep::Field& field) {
     return field.type >= 0; // group markers and deprecated names hold nothing
+}
+
+StringTableEntry lockedName() {
+    static StringTableEntry name = internString("locked", false);
+    return name;
+}
+
+StringTableEntry noShowName() {
+    static StringTableEntry name = internString("noShow", false);
+    return name;
 }
 
 } // namespace
@@ -27,15 +38,18 @@ void* SimObject::fieldAddress(const AbstractClassRep::Field& field) {
     return reinterpret_cast<U8*>(this) + field.offset;
 }
 
-// With an index the dynamic name is the field name followed by the index text: pos and 2
-// give pos2.
+// With an index the dynamic name is the field name followed by the whole index text: pos
+// and 2 give pos2.
 StringTableEntry SimObject::dynamicFieldName(StringTableEntry fieldName, const char* index) const {
     if (!index) {
         return fieldName;
     }
-    char name[MaxDynamicNameLength + 1];
-    stringConcat(name, sizeof(name), fieldName, index, static_cast<const char*>(nullptr));
-    return internString(name, false);
+    U32 nameLength = stringLength(fieldName);
+    Vector<char> name;
+    name.setSize(nameLength + stringLength(index) + 1);
+    stringCopy(name.data(), fieldName);
+    stringCopy(name.data() + nameLength, index);
+    return internString(name.data(), false);
 }
 
 void SimObject::setFieldByName(StringTableEntry fieldName, const char* index, const char* value) {
@@ -98,8 +112,12 @@ const char* SimObject::getStaticField(const AbstractClassRep::Field& field, cons
     if (element < 0 || element >= field.elementCount) {
         return "";
     }
-    const char* text = Con::getFieldText(field.type, fieldAddress(field), U32(element),
-                                         field.enumTable, field.flags);
+    return elementText(field, U32(element));
+}
+
+const char* SimObject::elementText(const AbstractClassRep::Field& field, U32 element) {
+    const char* text =
+        Con::getFieldText(field.type, fieldAddress(field), element, field.enumTable, field.flags);
     return field.getDataFn ? field.getDataFn(this, text) : text;
 }
 
@@ -115,4 +133,81 @@ bool SimObject::isField(StringTableEntry fieldName, const char* index) {
         return false;
     }
     return mFieldDictionary->getValue(dynamicFieldName(fieldName, index)) != nullptr;
+}
+
+bool SimObject::assignFieldByName(const char* fieldName, const char* value) {
+    StringTableEntry name =
+        fieldName ? StringTable::global()->findExisting(fieldName, false) : nullptr;
+    const AbstractClassRep::Field* field = name ? getClassRep()->findFieldRecord(name) : nullptr;
+    if (!field || !hasData(*field) || !value) {
+        return false;
+    }
+    Con::setFieldFromText(field->type, fieldAddress(*field), 0, 1, &value, field->enumTable,
+                          field->flags);
+    return true;
+}
+
+// Each element's text is copied out first: the type's getter may hand out a buffer that
+// the setter reuses.
+void SimObject::copyDeclaredFields(SimObject* other) {
+    for (const AbstractClassRep::Field& field : getClassRep()->fieldList()) {
+        if (!hasData(field)) {
+            continue;
+        }
+        for (S32 element = 0; element < field.elementCount; ++element) {
+            const char* text = other->elementText(field, U32(element));
+            Vector<char> copy;
+            copy.setSize(stringLength(text) + 1);
+            stringCopy(copy.data(), text);
+            const char* value = copy.data();
+            if (!field.setDataFn || field.setDataFn(this, value)) {
+                Con::setFieldFromText(field.type, fieldAddress(field), U32(element), 1, &value,
+                                      field.enumTable, field.flags);
+            }
+        }
+    }
+}
+
+void SimObject::assignFieldsFrom(SimObject* other) {
+    if (!other || other == this) {
+        return;
+    }
+    if (other->getClassRep() == getClassRep()) {
+        copyDeclaredFields(other);
+    }
+    if (other->mFieldDictionary) {
+        if (!mFieldDictionary) {
+            mFieldDictionary = new SimFieldDictionary;
+        }
+        mFieldDictionary->assignFrom(*other->mFieldDictionary);
+    }
+}
+
+// The editor state is kept whether or not script may set dynamic fields.
+void SimObject::setEditorField(StringTableEntry name, const char* value) {
+    if (!mFieldDictionary) {
+        mFieldDictionary = new SimFieldDictionary;
+    }
+    mFieldDictionary->setValue(name, value);
+}
+
+bool SimObject::editorField(StringTableEntry name) const {
+    const char* value = mFieldDictionary ? mFieldDictionary->getValue(name) : nullptr;
+    return value && stringToBool(value);
+}
+
+void SimObject::setLocked(bool locked) {
+    setEditorField(lockedName(), locked ? "true" : "false");
+}
+
+bool SimObject::isLocked() {
+    return editorField(lockedName());
+}
+
+void SimObject::setNoShow(bool noShow) {
+    setEditorField(noShowName(), noShow ? "1" : "0");
+}
+
+bool SimObject::isNoShow() {
+    return editorField(noShowName());
 }

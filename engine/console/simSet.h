@@ -28,6 +28,8 @@ public:
     void onDeleteNotify(SimObject* object) override;
     SimObject* findChildByPath(const char* path) override;
     S32 childIndex(SimObject* object) override;
+    // The set's fields, then its members one level deeper.
+    void writeAsScript(Stream& stream, U32 tabStop, U32 flags) override;
 
     // ---- Operations added by sets, in their fixed order ----
     // Appends a new member and watches it; a member already present stays where it is.

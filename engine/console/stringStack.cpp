@@ -129,8 +129,21 @@ void StringStack::push() {
     advanceChar('\0');
 }
 
+// A start that opens an argument frame is popped only with its frame (getArgcArgv).
+bool StringStack::canPopStart() {
+    U32 floor = mFrameCount > 0 ? mFrameTable[mFrameCount - 1] + 1 : 0;
+    if (mStartCount > floor) {
+        return true;
+    }
+    if (mStartCount > 0) {
+        Con::logErrorIn(Con::LogSystem::Script, "StringStack: text popped past an open frame");
+        mOverflowed = true;
+    }
+    return false;
+}
+
 void StringStack::rewind() {
-    if (mStartCount == 0) {
+    if (!canPopStart()) {
         return;
     }
     mStart = mStartTable[--mStartCount];
@@ -143,7 +156,7 @@ void StringStack::rewindTerminate() {
 }
 
 U32 StringStack::compare() {
-    if (mStartCount == 0) {
+    if (!canPopStart()) {
         return 0;
     }
     U32 oldStart = mStart;
@@ -195,6 +208,14 @@ void StringStack::endCall() {
     }
     mStart = mCallTable[--mCallCount];
     mLen = stringLength(mBuffer + mStart);
+}
+
+void StringStack::unwind(const Mark& mark) {
+    mStart = mark.start;
+    mStartCount = mark.startCount;
+    mFrameCount = mark.frameCount;
+    mLen = 0;
+    mBuffer[mStart] = '\0';
 }
 
 char* StringStack::getReturnBuffer(U32 n) {

@@ -63,15 +63,30 @@ public:
     char* getArgBuffer(U32 n);
     void clearScratch() { mScratchOffset = 0; }
 
-    // Set when a table or the reserved range ran out; the interpreter ends the script.
+    // Set when a table or the reserved range ran out, or a text was popped that an open
+    // argument frame owns; the interpreter ends the script.
     bool overflowed() const { return mOverflowed; }
     void clearOverflow() { mOverflowed = false; }
+
+    // Where a script run began: its current text and the tables' fill. A run that ends
+    // midway (stopped, or a stack overflowed) drops what it pushed since.
+    struct Mark {
+        U32 start;
+        U32 startCount;
+        U32 frameCount;
+    };
+    Mark mark() const { return {mStart, mStartCount, mFrameCount}; }
+    // Drops the texts and frames pushed since the mark; the current text is empty at the
+    // mark's start. The run must not have popped below its mark, and calls begun since
+    // must have ended (endCall).
+    void unwind(const Mark& mark);
 
     U32 frameCount() const { return mFrameCount; }
     U32 startCount() const { return mStartCount; }
 
 private:
     bool ensureBuffer(U64 bytes);
+    bool canPopStart();
     bool pushStart(U32 offset);
     void reportOverflow(const char* what);
 

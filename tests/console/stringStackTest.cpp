@@ -121,3 +121,23 @@ TEST(StringStack, TableOverflowIsReportedNotWrittenPast) {
     EXPECT_TRUE(stack.overflowed());
     EXPECT_EQ(stack.startCount(), StringStack::TableSize);
 }
+
+// A rewind or compare never takes the start of an open argument frame; unwinding to a mark
+// drops everything pushed since, whatever was left open.
+TEST(StringStack, FramesAreNotRewoundAndMarksUnwind) {
+    StringStack stack;
+    stack.setStringValue("kept");
+    StringStack::Mark mark = stack.mark();
+    stack.advance();
+    stack.pushFrame();
+    stack.rewind();
+    EXPECT_EQ(stack.compare(), 0u);
+    EXPECT_TRUE(stack.overflowed());
+    EXPECT_EQ(stack.frameCount(), 1u);
+    stack.setStringValue("arg");
+    stack.push();
+    stack.unwind(mark);
+    EXPECT_EQ(stack.startCount(), 0u);
+    EXPECT_EQ(stack.frameCount(), 0u);
+    EXPECT_STREQ(stack.getStringValue(), "");
+}

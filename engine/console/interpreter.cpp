@@ -1,0 +1,648 @@
+// The interpreter's dispatch loop and the instructions on numbers, variables and texts;
+// objects and fields are in interpreterObjects.cpp, calls in interpreterCalls.cpp.
+#include "console/interpreter.h"
+
+#include "console/consoleObject.h"
+#include "console/consoleVariables.h"
+#include "console/callStack.h"
+#include "console/dictionary.h"
+#include "console/scriptEvalState.h"
+#include "console/scriptNumbers.h"
+#include "console/taggedStringHook.h"
+#include "core/log.h"
+#include "platform/platformAssert.h"
+#include "platform/platformString.h"
+
+#include <cmath>
+#include <cstdarg>
+
+namespace Interpreter {
+
+ValueStack<U32> gIntStack("the integer stack overflowed", "the integer stack underflowed");
+ValueStack<F64> gFloatStack("the float stack overflowed", "the float stack underflowed");
+
+namespace {
+
+// The fault ending the running scripts; cleared when the outermost run ends.
+const char* gFault = nullptr;
+bool gFaultReported = false;
+U32 gNestedRuns = 0;
+
+} // namespace
+
+void raiseFault(const char* reason) {
+    if (!gFault) {
+        gFault = reason;
+    }
+}
+
+bool isClassOrSubclass(const AbstractClassRep* rep, const AbstractClassRep* base) {
+    for (; rep; rep = rep->parentClass()) {
+        if (rep == base) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void setCurrentTextFloat(F64 value) {
+    char text[32];
+    formatBuffer(text, sizeof(text), "%g", value);
+    gStringStack.setStringValue(text);
+}
+
+void logAt(const Registers& r, U32 level, const char* format, ...) {
+    char message[Con::LogLineBufferSize];
+    va_list arguments;
+    va_start(arguments, format);
+    formatBufferV(message, sizeof(message), format, arguments);
+    va_end(arguments);
+    Con::logMessage(level, Con::LogSystem::Script, "%s: %s", r.block->getFileLine(r.opIp), message);
+}
+
+namespace {
+
+// ---- Runs -------------------------------------------------------------------------------
+
+// One run: counts the nesting, and gives back the stacks as they were when the run ends
+// early; the outermost run clears the fault once everything has ended.
+class RunScope {
+public:
+    explicit RunScope(Registers& r)
+        : mRegisters(r), mIntCount(gIntStack.size()), mFloatCount(gFloatStack.size()) {
+        r.stringMark = gStringStack.mark();
+        ++gNestedRuns;
+        if (gNestedRuns > MaxNestedRuns && !gFault) {
+            Con::logErrorIn(Con::LogSystem::Script,
+                            "CodeBlock::interpret: %s: calls nested deeper than %u; the script "
+                            "ends",
+                            r.block->getFileLine(r.ip), MaxNestedRuns);
+            raiseFault("calls nested too deep");
+            gFaultReported = true;
+        }
+    }
+    ~RunScope() {
+        discardUnfinishedObjects(mRegisters);
+        gEvalState.currentVariable = nullptr;
+        if (!mRegisters.returned) {
+            endEarly();
+        }
+        if (--gNestedRuns == 0) {
+            reportUnlocatedFault();
+            gFault = nullptr;
+            gFaultReported = false;
+            gStringStack.clearOverflow();
+        }
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+private:
+    void endEarly() {
+        gIntStack.cutTo(mIntCount);
+        gFloatStack.cutTo(mFloatCount);
+        gStringStack.unwind(mRegisters.stringMark);
+    }
+    static void reportUnlocatedFault() {
+        if (gFault && !gFaultReported) {
+            Con::logErrorIn(Con::LogSystem::Script, "CodeBlock::interpret: %s; the script ends",
+                            gFault);
+        }
+    }
+
+    Registers& mRegisters;
+    U32 mIntCount;
+    U32 mFloatCount;
+};
+
+void reportFault(const Registers& r) {
+    if (gFaultReported) {
+        return;
+    }
+    gFaultReported = true;
+    Con::logErrorIn(Con::LogSystem::Script, "CodeBlock::interpret: %s: %s; the script ends",
+                    r.block->getFileLine(r.opIp), gFault);
+}
+
+// Checked before every instruction: the stop flag, faults, and whether the words at ip
+// make a whole instruction inside the code.
+bool mustLeave(Registers& r) {
+    if (scriptStopRequested()) {
+        return true;
+    }
+    if (gStringStack.overflowed()) {
+        raiseFault("the string stack overflowed");
+    }
+    if (!gFault && instructionSize(r.code, r.codeSize, r.ip) == 0) {
+        raiseFault(r.ip < r.codeSize ? "a word that is no whole instruction"
+                                     : "the code ended without a return");
+    }
+    if (gFault) {
+        reportFault(r);
+        return true;
+    }
+    return false;
+}
+
+// ---- Numbers ----------------------------------------------------------------------------
+
+U32 compareFloats(U32 op, F64 left, F64 right) {
+    switch (op) {
+    case OpCmpEq:
+        return left == right;
+    case OpCmpGreater:
+        return left > right;
+    case OpCmpGreaterEq:
+        return left >= right;
+    case OpCmpLess:
+        return left < right;
+    case OpCmpLessEq:
+        return left <= right;
+    default:
+        return left != right;
+    }
+}
+
+// Remainders by 0 and shifts by 32 or more give 0.
+U32 combineIntegers(U32 op, U32 left, U32 right) {
+    switch (op) {
+    case OpXor:
+        return left ^ right;
+    case OpMod:
+        return right ? left % right : 0;
+    case OpBitAnd:
+        return left & right;
+    case OpBitOr:
+        return left | right;
+    case OpShiftRight:
+        return right < 32 ? left >> right : 0;
+    case OpShiftLeft:
+        return right < 32 ? left << right : 0;
+    case OpAnd:
+        return left && right;
+    default:
+        return left || right;
+    }
+}
+
+// Division by 0 gives what IEEE 754 gives: an infinity of the quotient's sign, or NaN for
+// 0 / 0 and NaN / 0.
+F64 divideFloats(F64 left, F64 right) {
+    if (right != 0.0) {
+        return left / right;
+    }
+    if (left == 0.0 || std::isnan(left)) {
+        return std::nan("");
+    }
+    bool negative = std::signbit(left) != std::signbit(right);
+    return negative ? -HUGE_VAL : HUGE_VAL;
+}
+
+F64 combineFloats(U32 op, F64 left, F64 right) {
+    switch (op) {
+    case OpAdd:
+        return left + right;
+    case OpSub:
+        return left - right;
+    case OpMul:
+        return left * right;
+    default:
+        return divideFloats(left, right);
+    }
+}
+
+// The left operand is on top, the right one below it.
+void compareTop(U32 op) {
+    F64 left = gFloatStack.pop();
+    F64 right = gFloatStack.pop();
+    gIntStack.push(compareFloats(op, left, right));
+}
+
+void integerOperation(U32 op) {
+    U32 left = gIntStack.pop();
+    U32 right = gIntStack.pop();
+    gIntStack.push(combineIntegers(op, left, right));
+}
+
+void floatOperation(U32 op) {
+    F64 left = gFloatStack.pop();
+    F64 right = gFloatStack.pop();
+    gFloatStack.push(combineFloats(op, left, right));
+}
+
+// ---- Jumps ------------------------------------------------------------------------------
+
+void jumpIf(Registers& r, bool condition) {
+    U32 target = takeWord(r);
+    if (condition) {
+        r.ip = target;
+    }
+}
+
+// The integer on top stays when the jump is taken and is dropped otherwise.
+void jumpKeeping(Registers& r, bool whenTrue) {
+    U32 target = takeWord(r);
+    if ((gIntStack.top() != 0) == whenTrue) {
+        r.ip = target;
+    } else {
+        gIntStack.pop();
+    }
+}
+
+// ---- Variables --------------------------------------------------------------------------
+
+void warnUndefined(StringTableEntry name) {
+    if (Con::getVariableBool("$Con::WarnUndefinedVariables", false)) {
+        Con::logWarningIn(Con::LogSystem::Script,
+                          "Variable referenced before assignment: \"%s\". %s", name,
+                          Con::getCallStackString(-1, nullptr, 0));
+    }
+}
+
+// Globals begin with "$"; any other name is a local of the top call frame.
+void selectVariable(StringTableEntry name, bool create) {
+    AssertFatal(gEvalState.onMainThread(), "CodeBlock::interpret: script runs on the main thread");
+    Dictionary::Entry* found = nullptr;
+    if (name && name[0] == '$') {
+        found = create ? gEvalState.globalVars.add(name) : gEvalState.globalVars.lookup(name);
+    } else if (Dictionary* frame = gEvalState.topFrame()) {
+        found = name ? (create ? frame->add(name) : frame->lookup(name)) : nullptr;
+    } else if (create) {
+        Con::logWarningIn(Con::LogSystem::Script,
+                          "Accessing local variable in global scope... failed: %s",
+                          name ? name : "");
+    }
+    if (!found && !create) {
+        warnUndefined(name ? name : "");
+    }
+    gEvalState.currentVariable = found;
+}
+
+void loadVariableUInt() {
+    Dictionary::Entry* variable = gEvalState.currentVariable;
+    gIntStack.push(variable ? static_cast<U32>(variable->getIntValue()) : 0);
+}
+
+void loadVariableFloat() {
+    Dictionary::Entry* variable = gEvalState.currentVariable;
+    gFloatStack.push(variable ? variable->getFloatValue() : 0.0);
+}
+
+void loadVariableString() {
+    Dictionary::Entry* variable = gEvalState.currentVariable;
+    gStringStack.setStringValue(variable ? variable->getStringValue() : "");
+}
+
+void saveVariableUInt() {
+    if (Dictionary::Entry* variable = gEvalState.currentVariable) {
+        variable->setIntValue(static_cast<S32>(gIntStack.top()));
+    }
+}
+
+void saveVariableFloat() {
+    if (Dictionary::Entry* variable = gEvalState.currentVariable) {
+        variable->setFloatValue(narrowToF32(gFloatStack.top()));
+    }
+}
+
+// A native variable's type may use the text area at the current text while it converts,
+// so the text is first ended and kept below that area.
+void saveVariableString() {
+    Dictionary::Entry* variable = gEvalState.currentVariable;
+    if (!variable) {
+        return;
+    }
+    if (!variable->isNative()) {
+        variable->setStringValue(gStringStack.getStringValue());
+        return;
+    }
+    const char* text = gStringStack.getStringValue();
+    gStringStack.push();
+    variable->setStringValue(text);
+    gStringStack.rewind();
+}
+
+// ---- Texts and constants ----------------------------------------------------------------
+
+// Rewinds and compares pop a text this run pushed; anything else is not sound code.
+bool canPopText(const Registers& r) {
+    if (gStringStack.startCount() > r.stringMark.startCount) {
+        return true;
+    }
+    raiseFault("a text was popped that the run did not push");
+    return false;
+}
+
+void rewindText(const Registers& r, bool terminate) {
+    if (!canPopText(r)) {
+        return;
+    }
+    if (terminate) {
+        gStringStack.rewindTerminate();
+    } else {
+        gStringStack.rewind();
+    }
+}
+
+void compareTexts(const Registers& r) {
+    if (canPopText(r)) {
+        gIntStack.push(gStringStack.compare());
+    }
+}
+
+// A constant of the string table in use; null, with a fault, for an offset outside it.
+char* stringConstant(Registers& r) {
+    U32 offset = takeWord(r);
+    if (offset >= r.stringsSize) {
+        raiseFault("a string constant outside its table");
+        return nullptr;
+    }
+    return r.strings + offset;
+}
+
+void loadString(Registers& r) {
+    if (const char* constant = stringConstant(r)) {
+        gStringStack.setStringValue(constant);
+    }
+}
+
+void loadFloat(Registers& r) {
+    U32 index = takeWord(r);
+    if (index >= r.floatCount) {
+        raiseFault("a float constant outside its table");
+        return;
+    }
+    gFloatStack.push(r.floats[index]);
+}
+
+// The first run at a tagged constant interns it in the tagged-string table and writes its
+// run-time form (byte 1 and the decimal id) over it; the instruction then becomes a plain
+// load. Without a table the constant reads as written, and is tagged once there is one.
+void tagString(Registers& r) {
+    U32 offset = static_cast<U32>(r.code[r.ip]);
+    char* constant = stringConstant(r);
+    if (!constant) {
+        return;
+    }
+    if (constant[0] != 1) {
+        U32 id = 0;
+        if (!Con::internTaggedString(constant, &id)) {
+            logAt(r, Con::LevelWarn, "no tagged-string table; \"%s\" stays untagged", constant);
+            gStringStack.setStringValue(constant);
+            return;
+        }
+        // An id that does not fit the reserved bytes is logged; the text stays as written.
+        CodeBlock::storeTagId(r.strings, r.stringsSize, offset, id);
+    }
+    r.code[r.opIp] = OpLoadImmString;
+    gStringStack.setStringValue(constant);
+}
+
+// ---- Conversions ------------------------------------------------------------------------
+
+void floatToString() {
+    setCurrentTextFloat(gFloatStack.pop());
+}
+
+void uintToString() {
+    gStringStack.setIntValue(static_cast<S32>(gIntStack.pop()));
+}
+
+} // namespace
+
+} // namespace Interpreter
+
+void CodeBlock::interpret(const InterpretArgs& args) {
+    using namespace Interpreter;
+    Registers r;
+    r.block = this;
+    r.code = mCode;
+    r.codeSize = mCodeSize;
+    r.ip = args.ip;
+    r.opIp = args.ip;
+    r.functionName = args.functionName;
+    r.thisNamespace = args.thisNamespace;
+    r.noCalls = args.noCalls;
+    r.strings = args.strings;
+    r.stringsSize = args.stringsSize;
+    r.floats = args.floats;
+    r.floatCount = args.floatCount;
+    RunScope scope(r);
+    // Every constant must be a whole text inside its table.
+    if (r.stringsSize > 0 && r.strings[r.stringsSize - 1] != '\0') {
+        raiseFault("a string table without its final NUL");
+    }
+    while (!r.returned && !mustLeave(r)) {
+        r.opIp = r.ip;
+        switch (r.code[r.ip++]) {
+        case OpFuncDecl:
+            declareFunction(r);
+            break;
+        case OpCreateObject:
+            createObject(r);
+            break;
+        case OpAddObject:
+            addObject(r);
+            break;
+        case OpEndObject:
+            endObject(r);
+            break;
+        case OpJumpIfFloatFalse:
+            jumpIf(r, gFloatStack.pop() == 0.0);
+            break;
+        case OpJumpIfFalse:
+            jumpIf(r, gIntStack.pop() == 0);
+            break;
+        case OpJumpIfFloatTrue:
+            jumpIf(r, gFloatStack.pop() != 0.0);
+            break;
+        case OpJumpIfTrue:
+            jumpIf(r, gIntStack.pop() != 0);
+            break;
+        case OpJumpIfFalseKeep:
+            jumpKeeping(r, false);
+            break;
+        case OpJumpIfTrueKeep:
+            jumpKeeping(r, true);
+            break;
+        case OpJump:
+            r.ip = takeWord(r);
+            break;
+        case OpReturn:
+        case OpInvalid:
+            r.returned = true;
+            break;
+        case OpCmpEq:
+        case OpCmpGreater:
+        case OpCmpGreaterEq:
+        case OpCmpLess:
+        case OpCmpLessEq:
+        case OpCmpNotEq:
+            compareTop(static_cast<U32>(r.code[r.opIp]));
+            break;
+        case OpXor:
+        case OpMod:
+        case OpBitAnd:
+        case OpBitOr:
+        case OpShiftRight:
+        case OpShiftLeft:
+        case OpAnd:
+        case OpOr:
+            integerOperation(static_cast<U32>(r.code[r.opIp]));
+            break;
+        case OpNot:
+            gIntStack.setTop(gIntStack.top() == 0);
+            break;
+        case OpNotFloat:
+            gIntStack.push(gFloatStack.pop() == 0.0);
+            break;
+        case OpComplement:
+            gIntStack.setTop(~gIntStack.top());
+            break;
+        case OpAdd:
+        case OpSub:
+        case OpMul:
+        case OpDiv:
+            floatOperation(static_cast<U32>(r.code[r.opIp]));
+            break;
+        case OpNeg:
+            gFloatStack.setTop(-gFloatStack.top());
+            break;
+        case OpSetCurVar:
+            selectVariable(takeIdent(r), false);
+            break;
+        case OpSetCurVarCreate:
+            selectVariable(takeIdent(r), true);
+            break;
+        case OpSetCurVarArray:
+            selectVariable(gStringStack.getSTValue(), false);
+            break;
+        case OpSetCurVarArrayCreate:
+            selectVariable(gStringStack.getSTValue(), true);
+            break;
+        case OpLoadVarUInt:
+            loadVariableUInt();
+            break;
+        case OpLoadVarFloat:
+            loadVariableFloat();
+            break;
+        case OpLoadVarString:
+            loadVariableString();
+            break;
+        case OpSaveVarUInt:
+            saveVariableUInt();
+            break;
+        case OpSaveVarFloat:
+            saveVariableFloat();
+            break;
+        case OpSaveVarString:
+            saveVariableString();
+            break;
+        case OpSetCurObject:
+            setCurrentObject(r);
+            break;
+        case OpSetCurObjectNew:
+            setCurrentObjectNew(r);
+            break;
+        case OpSetCurField:
+            setCurrentField(r);
+            break;
+        case OpSetCurFieldArray:
+            setCurrentFieldIndex(r);
+            break;
+        case OpLoadFieldUInt:
+            loadFieldUInt(r);
+            break;
+        case OpLoadFieldFloat:
+            loadFieldFloat(r);
+            break;
+        case OpLoadFieldString:
+            loadFieldString(r);
+            break;
+        case OpSaveFieldUInt:
+            saveFieldUInt(r);
+            break;
+        case OpSaveFieldFloat:
+            saveFieldFloat(r);
+            break;
+        case OpSaveFieldString:
+            saveFieldString(r);
+            break;
+        case OpStringToUInt:
+            gIntStack.push(static_cast<U32>(gStringStack.getIntValue()));
+            break;
+        case OpStringToFloat:
+            gFloatStack.push(gStringStack.getFloatValue());
+            break;
+        case OpFloatToUInt:
+            gIntStack.push(truncateToU32Bits(gFloatStack.pop()));
+            break;
+        case OpFloatToString:
+            floatToString();
+            break;
+        case OpFloatToNone:
+            gFloatStack.pop();
+            break;
+        case OpUIntToFloat:
+            gFloatStack.push(static_cast<F64>(gIntStack.pop()));
+            break;
+        case OpUIntToString:
+            uintToString();
+            break;
+        case OpUIntToNone:
+            gIntStack.pop();
+            break;
+        case OpLoadImmUInt:
+            gIntStack.push(takeWord(r));
+            break;
+        case OpLoadImmFloat:
+            loadFloat(r);
+            break;
+        case OpTagToString:
+            tagString(r);
+            break;
+        case OpLoadImmString:
+            loadString(r);
+            break;
+        case OpLoadImmIdent:
+            gStringStack.setStringValue(takeIdent(r));
+            break;
+        case OpCallFuncResolve:
+            resolveAndCall(r);
+            break;
+        case OpCallFunc:
+            callFunction(r);
+            break;
+        case OpAdvanceString:
+            gStringStack.advance();
+            break;
+        case OpAdvanceStringAppendChar:
+            gStringStack.advanceChar(static_cast<char>(takeWord(r) & 0xFF));
+            break;
+        case OpAdvanceStringComma:
+            gStringStack.advanceChar('_');
+            break;
+        case OpAdvanceStringNul:
+            gStringStack.push();
+            break;
+        case OpRewindString:
+            rewindText(r, false);
+            break;
+        case OpTerminateRewindString:
+            rewindText(r, true);
+            break;
+        case OpCompareString:
+            compareTexts(r);
+            break;
+        case OpPush:
+            gStringStack.push();
+            break;
+        case OpPushFrame:
+            gStringStack.pushFrame();
+            break;
+        default:
+            // OpStringToNone, OpBreak and the unused numbers do nothing.
+            break;
+        }
+    }
+}

@@ -1,0 +1,159 @@
+// The interpreter's machine state and the steps of its instructions, shared by the files
+// that implement them: interpreter.cpp (the dispatch loop, value stacks, numbers,
+// variables and texts), interpreterObjects.cpp (object creation and fields) and
+// interpreterCalls.cpp (function declarations and calls). Internal to those files.
+//
+// A run of the interpreter ends normally at OpReturn. It ends early, in every nested run at
+// once, when the application's script-stop flag is set or when a fault ends the script: a
+// value stack or the string stack running out, calls nested too deep, or an instruction
+// stream that is not sound (a word that is no opcode, an instruction running past the
+// code, a constant outside its table, a pop below what the run pushed). A fault is logged
+// once, with the place of the instruction that raised it; every run ending early gives
+// back the stacks as it found them and leaves the empty text as its result.
+#pragma once
+
+#include "console/codeBlock.h"
+#include "console/simObjectPtr.h"
+#include "console/stringStack.h"
+#include "platform/gameInterface.h"
+
+class AbstractClassRep;
+
+namespace Interpreter {
+
+constexpr U32 StackSize = 1024;
+// Runs of the interpreter nested in one another (script calls, and script run from
+// native code run by script); deeper ones end the script.
+constexpr U32 MaxNestedRuns = 1000;
+
+// Ends every running script; the first reason given is the one logged.
+void raiseFault(const char* reason);
+
+// A value stack of StackSize entries. A push onto a full stack or a pop from an empty one
+// raises a fault and changes nothing (a pop then reads 0).
+template <class T> class ValueStack {
+public:
+    explicit ValueStack(const char* overflowText, const char* underflowText)
+        : mOverflowText(overflowText), mUnderflowText(underflowText) {}
+
+    void push(T value) {
+        if (mCount == StackSize) {
+            raiseFault(mOverflowText);
+            return;
+        }
+        mItems[mCount++] = value;
+    }
+    T pop() {
+        if (mCount == 0) {
+            raiseFault(mUnderflowText);
+            return T();
+        }
+        return mItems[--mCount];
+    }
+    T top() const {
+        if (mCount == 0) {
+            raiseFault(mUnderflowText);
+            return T();
+        }
+        return mItems[mCount - 1];
+    }
+    void setTop(T value) {
+        if (mCount == 0) {
+            raiseFault(mUnderflowText);
+            return;
+        }
+        mItems[mCount - 1] = value;
+    }
+    U32 size() const { return mCount; }
+    // Drops the entries above count.
+    void cutTo(U32 count) {
+        if (count < mCount) {
+            mCount = count;
+        }
+    }
+
+private:
+    const char* mOverflowText;
+    const char* mUnderflowText;
+    T mItems[StackSize];
+    U32 mCount = 0;
+};
+
+// Shared by every nesting level; a completed statement leaves them as it found them.
+extern ValueStack<U32> gIntStack;
+extern ValueStack<F64> gFloatStack;
+
+// An object declared with "new" or "datablock", from its creation to the end of its
+// declaration. Declarations nest: children, and objects made in the value of a field.
+struct ObjectUnderConstruction {
+    SimObjectPtr<SimObject> object; // null once deleted
+    U32 failureIp;                  // just after the declaration
+};
+
+// The registers of one run.
+struct Registers {
+    CodeBlock* block;
+    CodeWord* code;
+    U32 codeSize;
+    U32 ip;   // the next word
+    U32 opIp; // the instruction being run
+    StringTableEntry functionName;
+    Namespace* thisNamespace; // of the function being run, for parent calls
+    bool noCalls;
+    char* strings;
+    U32 stringsSize;
+    F64* floats;
+    U32 floatCount;
+    StringStack::Mark stringMark; // where this run's texts begin
+    SimObjectPtr<SimObject> currentObject;
+    StringTableEntry currentField = nullptr;
+    Vector<ObjectUnderConstruction> objects; // the innermost declaration last
+    bool returned = false;
+};
+
+inline bool scriptStopRequested() {
+    const GameInterface* application = GameInterface::existing();
+    return application && application->scriptStopRequested();
+}
+
+// The next operand word, as a number or an identifier.
+inline U32 takeWord(Registers& r) {
+    return static_cast<U32>(r.code[r.ip++]);
+}
+inline StringTableEntry takeIdent(Registers& r) {
+    return wordIdent(r.code[r.ip++]);
+}
+
+// Whether rep is base or one of its subclasses; the class tests without run-time types.
+bool isClassOrSubclass(const AbstractClassRep* rep, const AbstractClassRep* base);
+// "%s" of the value widened to double, as the current text.
+void setCurrentTextFloat(F64 value);
+// Logs through the script system, the message starting with the file and line of the
+// instruction being run.
+void logAt(const Registers& r, U32 level, const char* format, ...) ENV_PRINTF_FORMAT(3, 4);
+
+// interpreterObjects.cpp
+void createObject(Registers& r);
+void addObject(Registers& r);
+void endObject(Registers& r);
+// Objects the run created but never registered (it ended midway) are destroyed.
+void discardUnfinishedObjects(Registers& r);
+void setCurrentObject(Registers& r);
+void setCurrentObjectNew(Registers& r);
+void setCurrentField(Registers& r);
+void setCurrentFieldIndex(Registers& r);
+void loadFieldUInt(Registers& r);
+void loadFieldFloat(Registers& r);
+void loadFieldString(Registers& r);
+void saveFieldUInt(Registers& r);
+void saveFieldFloat(Registers& r);
+void saveFieldString(Registers& r);
+
+// interpreterCalls.cpp
+void declareFunction(Registers& r);
+void resolveAndCall(Registers& r);
+void callFunction(Registers& r);
+// Whether the run may take the argument frame of a call: it must have pushed it itself.
+bool ownsArgumentFrame(const Registers& r);
+
+} // namespace Interpreter

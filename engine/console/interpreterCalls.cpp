@@ -1,0 +1,351 @@
+// The interpreter's call instructions: function declarations, the one-time resolution of
+// global calls, and calls of script and native functions, methods and parent methods.
+// Native integer, float and bool results go straight to the number stacks when the
+// instruction after the call converts the text to a number.
+#include "console/interpreter.h"
+
+#include "console/callStack.h"
+#include "console/namespace.h"
+#include "console/scriptEvalState.h"
+#include "console/scriptNumbers.h"
+#include "console/sim.h"
+#include "core/log.h"
+#include "platform/platformMemory.h"
+#include "platform/platformString.h"
+
+namespace Interpreter {
+
+namespace {
+
+constexpr U32 FrameTextSize = 512;
+
+enum CallType : U32 {
+    FunctionCall = 0,
+    MethodCall = 1,
+    ParentCall = 2,
+};
+
+// What a call leaves: a text, or a number (either already on a number stack, or still to
+// be written as the current text).
+struct CallResult {
+    enum Kind : U8 { Text, Integer, Float, Taken } kind;
+    const char* text;
+    S32 integer;
+    F64 number;
+};
+
+CallResult textResult(const char* text) {
+    return {CallResult::Text, text ? text : "", 0, 0.0};
+}
+
+// The arguments of one call: argv[0] the function name, argv[1...] the pushed texts. The
+// texts stay on the string stack until the call ends; the pointers are the call's own, so
+// nested calls cannot change them.
+struct CallArguments {
+    U32 argc = 0;
+    const char* argv[StringStack::MaxArgs + 1];
+};
+
+bool takeArguments(StringTableEntry name, CallArguments& arguments) {
+    const char** argv = nullptr;
+    gStringStack.getArgcArgv(name, &arguments.argc, &argv);
+    if (gStringStack.overflowed()) {
+        return false;
+    }
+    memoryCopy(arguments.argv, argv, arguments.argc * sizeof(const char*));
+    return true;
+}
+
+void applyResult(const CallResult& result) {
+    switch (result.kind) {
+    case CallResult::Text:
+        gStringStack.setStringValue(result.text);
+        break;
+    case CallResult::Integer:
+        gStringStack.setIntValue(result.integer);
+        break;
+    case CallResult::Float:
+        setCurrentTextFloat(result.number);
+        break;
+    case CallResult::Taken:
+        break;
+    }
+}
+
+// ---- Native results ---------------------------------------------------------------------
+
+// The conversion right after the call, taken when it turns the result text into a number
+// or drops it; OpInvalid when the next instruction is anything else.
+U32 takeConversion(Registers& r) {
+    U32 next = r.ip < r.codeSize ? static_cast<U32>(r.code[r.ip]) : U32(OpInvalid);
+    if (next != OpStringToUInt && next != OpStringToFloat && next != OpStringToNone) {
+        return OpInvalid;
+    }
+    ++r.ip;
+    return next;
+}
+
+CallResult integerResult(Registers& r, S32 value) {
+    switch (takeConversion(r)) {
+    case OpStringToUInt:
+        gIntStack.push(static_cast<U32>(value));
+        return {CallResult::Taken, nullptr, 0, 0.0};
+    case OpStringToFloat:
+        gFloatStack.push(value);
+        return {CallResult::Taken, nullptr, 0, 0.0};
+    case OpStringToNone:
+        return {CallResult::Taken, nullptr, 0, 0.0};
+    default:
+        return {CallResult::Integer, nullptr, value, 0.0};
+    }
+}
+
+CallResult floatResult(Registers& r, F32 value) {
+    switch (takeConversion(r)) {
+    case OpStringToUInt:
+        gIntStack.push(truncateToU32Bits(value));
+        return {CallResult::Taken, nullptr, 0, 0.0};
+    case OpStringToFloat:
+        gFloatStack.push(value);
+        return {CallResult::Taken, nullptr, 0, 0.0};
+    case OpStringToNone:
+        return {CallResult::Taken, nullptr, 0, 0.0};
+    default:
+        return {CallResult::Float, nullptr, 0, value};
+    }
+}
+
+const char* orEmpty(const char* text) {
+    return text ? text : "";
+}
+
+// ---- Native calls -----------------------------------------------------------------------
+
+bool argumentCountFits(const Namespace::Entry& entry, U32 argc) {
+    S32 count = static_cast<S32>(argc);
+    return !(entry.minArgs && count < entry.minArgs) && !(entry.maxArgs && count > entry.maxArgs);
+}
+
+void reportArgumentCount(const Registers& r, const Namespace::Entry& entry) {
+    char inner[FrameTextSize];
+    char outer[FrameTextSize];
+    Con::describeFrame(inner, sizeof(inner), 0);
+    Con::describeFrame(outer, sizeof(outer), 1);
+    logAt(r, Con::LevelError, "%s::%s - wrong number of arguments. %s() <- %s()",
+          orEmpty(entry.owner->name()), entry.name, inner, outer);
+    logAt(r, Con::LevelError, "usage: %s", orEmpty(entry.usage));
+}
+
+// A native method reads its object as its own class: it runs only with an object of that
+// class (or a subclass) current. A parent call made outside a method has none.
+bool hasObjectFor(const Registers& r, const Namespace::Entry& entry) {
+    const AbstractClassRep* rep = entry.owner->classRep();
+    SimObject* object = gEvalState.thisObject;
+    if (!rep || (object && isClassOrSubclass(object->getClassRep(), rep))) {
+        return true;
+    }
+    logAt(r, Con::LevelError, "%s::%s needs an object of class %s; not called.",
+          orEmpty(entry.owner->name()), entry.name, rep->className());
+    return false;
+}
+
+void reportVoidResultUse(const Registers& r, StringTableEntry name) {
+    U32 next = r.ip < r.codeSize ? static_cast<U32>(r.code[r.ip]) : U32(OpInvalid);
+    if (next != OpStringToNone) {
+        logAt(r, Con::LevelError, "Call to %s in %s uses result of void function call.", name,
+              orEmpty(r.functionName));
+    }
+}
+
+CallResult callNative(Registers& r, const Namespace::Entry& entry, CallArguments& call) {
+    if (!argumentCountFits(entry, call.argc)) {
+        reportArgumentCount(r, entry);
+        return textResult("");
+    }
+    if (!hasObjectFor(r, entry)) {
+        return textResult("");
+    }
+    SimObject* object = gEvalState.thisObject;
+    S32 argc = static_cast<S32>(call.argc);
+    const char** argv = call.argv;
+    switch (entry.kind) {
+    case Namespace::Entry::StringKind:
+        return textResult(entry.callback.stringCallback(object, argc, argv));
+    case Namespace::Entry::IntKind:
+        return integerResult(r, entry.callback.intCallback(object, argc, argv));
+    case Namespace::Entry::FloatKind:
+        return floatResult(r, entry.callback.floatCallback(object, argc, argv));
+    case Namespace::Entry::BoolKind:
+        return integerResult(r, entry.callback.boolCallback(object, argc, argv) ? 1 : 0);
+    default:
+        entry.callback.voidCallback(object, argc, argv);
+        reportVoidResultUse(r, entry.name);
+        return textResult("");
+    }
+}
+
+// ---- Finding the entry ------------------------------------------------------------------
+
+void reportUnknownCommand(const Registers& r, StringTableEntry name, bool method) {
+    char inner[FrameTextSize];
+    char outer[FrameTextSize];
+    Con::describeFrame(inner, sizeof(inner), 0);
+    Con::describeFrame(outer, sizeof(outer), 1);
+    logAt(r, Con::LevelWarn, "Unknown command %s. %s <- %s", orEmpty(name), inner, outer);
+    SimObject* object = gEvalState.thisObject;
+    if (method && object) {
+        Namespace* space = object->getNamespace();
+        Con::logWarningIn(Con::LogSystem::Script, "  Object %s(%d) %s",
+                          orEmpty(object->getObjectName()), S32(object->getId()),
+                          space ? Namespace::describeChain(space) : "");
+    }
+}
+
+// The object of a method call becomes the current object; null, with a warning, when the
+// text names none.
+SimObject* methodObject(const Registers& r, StringTableEntry name, const CallArguments& call) {
+    const char* objectText = call.argc > 1 ? call.argv[1] : "";
+    SimObject* object = Sim::lookupObject(objectText);
+    gEvalState.thisObject = object;
+    if (!object) {
+        logAt(r, Con::LevelWarn,
+              "Unable to find object: '%s' attempting to call function '%s' : %s", objectText,
+              orEmpty(name), Con::getCallStackString(-1, nullptr, 0));
+    }
+    return object;
+}
+
+Namespace::Entry* lookUpIn(Namespace* space, StringTableEntry name) {
+    return space && name ? space->lookupEntry(name) : nullptr;
+}
+
+CallResult callEntry(Registers& r, Namespace::Entry* entry, StringTableEntry name, bool method,
+                     CallArguments& call) {
+    if (!entry || r.noCalls) {
+        if (!r.noCalls) {
+            reportUnknownCommand(r, name, method);
+        }
+        return textResult("");
+    }
+    if (entry->kind == Namespace::Entry::ScriptKind) {
+        if (!entry->codeOffset || !entry->codeBlock) {
+            return textResult("");
+        }
+        return textResult(entry->codeBlock->runFrom(entry->codeOffset, name, entry->owner,
+                                                    call.argc, call.argv, false, entry->package));
+    }
+    if (!entry->isNative()) {
+        return textResult("");
+    }
+    return callNative(r, *entry, call);
+}
+
+// The object of a method call is current while the method runs; the caller's object comes
+// back afterwards (null when the call deleted it).
+CallResult callMethod(Registers& r, StringTableEntry name, CallArguments& call) {
+    SimObjectPtr<SimObject> callerObject(gEvalState.thisObject);
+    SimObject* object = methodObject(r, name, call);
+    CallResult result = textResult("");
+    if (object) {
+        result = callEntry(r, lookUpIn(object->getNamespace(), name), name, true, call);
+    }
+    gEvalState.thisObject = callerObject;
+    return result;
+}
+
+// The entry of a resolved call site, looked up again when definitions, links or packages
+// changed since it was last found.
+Namespace::Entry* callSiteEntry(CodeWord siteWord, StringTableEntry name) {
+    CodeBlock::CallSite* site =
+        reinterpret_cast<CodeBlock::CallSite*>(static_cast<std::uintptr_t>(siteWord));
+    if (site->generation != Namespace::generation()) {
+        site->entry = lookUpIn(site->space, name);
+        site->generation = Namespace::generation();
+    }
+    return site->entry;
+}
+
+// Parent calls look the name up in the parent of the namespace of the function being run;
+// plain calls use their call site.
+CallResult dispatchCall(Registers& r, StringTableEntry name, CodeWord entryWord, U32 callType,
+                        CallArguments& call) {
+    switch (callType) {
+    case FunctionCall:
+        return callEntry(r, callSiteEntry(entryWord, name), name, false, call);
+    case MethodCall:
+        return callMethod(r, name, call);
+    case ParentCall: {
+        Namespace* parent = r.thisNamespace ? r.thisNamespace->parent() : nullptr;
+        return callEntry(r, lookUpIn(parent, name), name, false, call);
+    }
+    default:
+        raiseFault("a call of an unknown type");
+        return textResult("");
+    }
+}
+
+} // namespace
+
+bool ownsArgumentFrame(const Registers& r) {
+    if (gStringStack.frameCount() > r.stringMark.frameCount) {
+        return true;
+    }
+    raiseFault("a call without its argument frame");
+    return false;
+}
+
+// A function without body is declared with code offset 0; its calls do nothing.
+void declareFunction(Registers& r) {
+    U32 nameIp = r.ip;
+    StringTableEntry name = takeIdent(r);
+    StringTableEntry space = takeIdent(r);
+    StringTableEntry package = takeIdent(r);
+    bool hasBody = takeWord(r) != 0;
+    U32 endIp = takeWord(r);
+    if (!r.noCalls && name) {
+        Namespace::addScriptFunction(package, space, name, r.block, hasBody ? nameIp : 0);
+    }
+    r.ip = endIp;
+}
+
+// Found, the entry is stored in the namespace word and the instruction becomes OpCallFunc,
+// so later runs call it directly; not found, the next run tries again.
+void resolveAndCall(Registers& r) {
+    StringTableEntry name = wordIdent(r.code[r.ip]);
+    StringTableEntry spaceName = wordIdent(r.code[r.ip + 1]);
+    Namespace* space =
+        spaceName ? Namespace::findOrCreate(spaceName, nullptr) : Namespace::global();
+    if (Namespace::Entry* entry = lookUpIn(space, name)) {
+        CodeBlock::CallSite* site = r.block->newCallSite(space, entry);
+        r.code[r.ip + 1] = static_cast<CodeWord>(reinterpret_cast<std::uintptr_t>(site));
+        r.code[r.opIp] = OpCallFunc;
+        callFunction(r);
+        return;
+    }
+    r.ip += 3;
+    logAt(r, Con::LevelWarn, "Unable to find function %s%s%s - %s", orEmpty(spaceName),
+          spaceName ? "::" : "", orEmpty(name), Con::getCallStackString(-1, nullptr, 0));
+    if (!ownsArgumentFrame(r)) {
+        return;
+    }
+    CallArguments ignored;
+    if (takeArguments(name, ignored)) {
+        gStringStack.endCall();
+        gStringStack.setStringValue("");
+    }
+}
+
+void callFunction(Registers& r) {
+    StringTableEntry name = takeIdent(r);
+    CodeWord entryWord = r.code[r.ip++];
+    U32 callType = takeWord(r);
+    CallArguments call;
+    if (!ownsArgumentFrame(r) || !takeArguments(name, call)) {
+        return;
+    }
+    CallResult result = dispatchCall(r, name, entryWord, callType, call);
+    gStringStack.endCall();
+    applyResult(result);
+}
+
+} // namespace Interpreter

@@ -1,0 +1,64 @@
+// The application object's creation and destruction, its quit and idle state, and the
+// console control reaction.
+#include "platform/gameInterface.h"
+
+#include "platform/platformMemory.h"
+#include "platform/platformTime.h"
+
+std::atomic<GameInterface*> GameInterface::smInstance{nullptr};
+GameInterface::MillisecondClock GameInterface::smClock = getRealMilliseconds;
+GameInterface::EventHandler
+    GameInterface::smEventHandlers[static_cast<U32>(GameInterface::EventRoute::Count)] = {};
+
+GameInterface* GameInterface::get() {
+    if (!smInstance.load()) {
+        smInstance.store(new GameInterface);
+    }
+    return smInstance.load();
+}
+
+// The pointer goes before the object, so a signal handler finds either a live object or
+// none.
+void GameInterface::destroy() {
+    delete smInstance.exchange(nullptr);
+}
+
+GameInterface::GameInterface() : mLastActivityMs(nowMs()), mTimerStartMs(nowMs()) {}
+
+GameInterface::~GameInterface() {
+    for (U8* record : mEventQueue) {
+        memoryFree(record);
+    }
+}
+
+void GameInterface::quit(S32 exitCode) {
+    mExitCode.store(exitCode);
+    mRunning.store(false);
+}
+
+void GameInterface::setIdle(bool idle) {
+    mIdle = idle;
+    if (!idle) {
+        noteActivity();
+    }
+}
+
+void GameInterface::onConsoleControl() {
+    requestScriptStop();
+    if (mInMainLoop.load()) {
+        quit(ExitConsoleClosed);
+    } else {
+        mRunning.store(false);
+    }
+}
+
+void GameInterface::setEventHandler(EventRoute route, EventHandler handler) {
+    smEventHandlers[static_cast<U32>(route)] = handler;
+}
+
+void GameInterface::setMillisecondClock(MillisecondClock clock) {
+    smClock = clock ? clock : getRealMilliseconds;
+    if (GameInterface* application = existing()) {
+        application->mTimerStartMs = nowMs();
+    }
+}

@@ -1,0 +1,400 @@
+// The interpreter: expressions and their defined results, variables and array names,
+// calls with their messages and native results, and the ways a script ends early (deep
+// recursion, exhausted stacks, unsound code, the stop flag).
+#include "console/codeBlock.h"
+
+#include "console/consoleCall.h"
+#include "console/consoleFunctions.h"
+#include "console/consoleVariables.h"
+#include "console/scriptEvalState.h"
+#include "console/stringStack.h"
+#include "core/stringTable.h"
+#include "platform/gameInterface.h"
+#include "support/capturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string run(const std::string& text, const char* fileName = nullptr) {
+    return Con::evaluateScript(text.c_str(), false, fileName);
+}
+
+std::string gLongResult(600, 'x');
+U32 gVoidCalls = 0;
+
+// The string stack and the call frames hold nothing once a script has ended.
+void expectStacksEmpty() {
+    EXPECT_EQ(gStringStack.startCount(), 0u);
+    EXPECT_EQ(gStringStack.frameCount(), 0u);
+    EXPECT_EQ(gEvalState.frameCount(), 0u);
+    EXPECT_FALSE(gStringStack.overflowed());
+}
+
+} // namespace
+
+ConsoleFunction(interpInt, S32, 1, 1, "") {
+    return -5;
+}
+
+ConsoleFunction(interpFloat, F32, 1, 1, "") {
+    return 2.75f;
+}
+
+ConsoleFunction(interpBool, bool, 1, 1, "") {
+    return true;
+}
+
+ConsoleFunction(interpVoid, void, 1, 1, "") {
+    ++gVoidCalls;
+}
+
+ConsoleFunction(interpLong, const char*, 1, 1, "") {
+    char* buffer = Con::allocReturnString(U32(gLongResult.size() + 1));
+    memcpy(buffer, gLongResult.c_str(), gLongResult.size() + 1);
+    return buffer;
+}
+
+ConsoleFunction(interpTwoArgs, const char*, 3, 3, "interpTwoArgs(a, b)") {
+    return argv[1];
+}
+
+// Runs script between reading its arguments: they must still be its own afterwards.
+ConsoleFunction(interpArgsAfterScript, const char*, 3, 3, "") {
+    Con::evaluateScript("return interpTwoArgs(\"p\", \"q\") @ interpTwoArgs(\"r\", \"s\");", false,
+                        nullptr);
+    std::string joined = std::string(argv[1]) + argv[2];
+    char* buffer = Con::allocReturnString(U32(joined.size() + 1));
+    memcpy(buffer, joined.c_str(), joined.size() + 1);
+    return buffer;
+}
+
+ConsoleFunction(interpRequestStop, void, 1, 1, "") {
+    GameInterface::get()->requestScriptStop();
+}
+
+TEST(Interpreter, ExpressionsGiveTheirValues) {
+    struct Case {
+        const char* expression;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"1 + 2 * 3", "7"},
+        {"(1 + 2) * 3", "9"},
+        {"7 / 2", "3.5"},
+        {"-(2 - 5)", "3"},
+        {"7 % 3", "1"},
+        {"6 & 3", "2"},
+        {"6 | 3", "7"},
+        {"6 ^ 3", "5"},
+        {"~0", "-1"},
+        {"!0", "1"},
+        {"!\"abc\"", "1"}, // a text that is no number is 0
+        {"1 << 31", "-2147483648"},
+        {"-8 >> 1", "2147483644"}, // logical
+        {"2 < 3", "1"},
+        {"3 <= 2", "0"},
+        {"1 != 1", "0"},
+        {"0.1 + 0.2 == 0.3", "0"}, // 64-bit floats
+        {"\"a\" @ \"b\"", "ab"},
+        {"\"a\" SPC \"b\" TAB \"c\"", "a b\tc"},
+        {"\"x\" NL \"y\"", "x\ny"},
+        {"\"abc\" $= \"ABC\"", "1"},
+        {"\"abc\" !$= \"abd\"", "1"},
+        {"1 && 0", "0"},
+        {"0 || 2", "2"}, // the deciding operand
+        {"1 ? \"yes\" : \"no\"", "yes"},
+        {"\"4\" + \"5\"", "9"},
+        {"\"12abc\" * 2", "24"},
+        {"1.5e3 | 0", "1500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(run(std::string("return ") + c.expression + ";"), c.value);
+    }
+    expectStacksEmpty();
+}
+
+// Remainders by 0 and shifts by 32 or more give 0; division by 0 gives IEEE infinities or
+// NaN; a float becomes an integer through its 64-bit truncation (NaN: 0).
+TEST(Interpreter, ArithmeticEdgesHaveDefinedResults) {
+    struct Case {
+        const char* expression;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"7 % 0", "0"},
+        {"0 % 0", "0"},
+        {"1 << 32", "0"},
+        {"1 << 40", "0"},
+        {"-1 >> 32", "0"},
+        {"5 >> 31", "0"},
+        {"1 / 0", "inf"},
+        {"-1 / 0", "-inf"},
+        {"0 / 0", "nan"},
+        {"(0 / 0) | 0", "0"},
+        {"(1 / 0) | 0", "-1"}, // the S64 maximum's low 32 bits
+        {"(-1 / 0) | 0", "0"}, // the S64 minimum's low 32 bits
+        {"-1.5 | 0", "-1"},
+        {"(2e9 * 2) | 0", "-294967296"}, // 4000000000 read as signed
+        {"(1e10 * 1e10) | 0", "-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(run(std::string("return ") + c.expression + ";"), c.value);
+    }
+}
+
+TEST(Interpreter, VariablesArrayNamesAndPrecision) {
+    struct Case {
+        const char* script;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"$interpA[1, 2] = 3; return $interpA1_2;", "3"},
+        {"$interpB[\"x\"] = 4; return $interpBx;", "4"},
+        {"$interpC = 1; $interpC += 2; $interpC *= 5; return $interpC;", "15"},
+        {"$interpD = 7; $interpD %= 4; $interpD <<= 2; return $interpD;", "12"},
+        {"$interpE = 1; $interpE++; $interpE++; return $interpE;", "3"},
+        {"$interpF = 0.1; return $interpF == 0.1;", "0"}, // stored as a 32-bit float
+        {"$interpG = \"0.5\"; return $interpG * 2;", "1"},
+        {"return $interpNeverSet;", ""},
+        {"function interpLocals(%a, %b) { %c = %a @ %b; return %c; }"
+         "return interpLocals(\"x\", \"y\");",
+         "xy"},
+        {"function interpMissingArg(%a, %b) { return %b $= \"\"; }"
+         "return interpMissingArg(1);",
+         "1"},
+        {"function interpExtraArgs(%a) { return %a; } return interpExtraArgs(1, 2, 3);", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run(c.script), c.value);
+    }
+    expectStacksEmpty();
+}
+
+TEST(Interpreter, ControlFlowStatements) {
+    struct Case {
+        const char* script;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"function interpSum(%n) { %s = 0; for (%i = 1; %i <= %n; %i++) %s += %i; return %s; }"
+         "return interpSum(10);",
+         "55"},
+        {"function interpWhile() { %i = 0; while (true) { %i++; if (%i >= 5) break; } "
+         "return %i; } return interpWhile();",
+         "5"},
+        {"function interpContinue() { %t = \"\"; for (%i = 0; %i < 5; %i++) { if (%i % 2) "
+         "continue; %t = %t @ %i; } return %t; } return interpContinue();",
+         "024"},
+        {"function interpSwitch(%v) { switch (%v) { case 1: return \"one\"; case 2 or 3: "
+         "return \"few\"; default: return \"many\"; } } "
+         "return interpSwitch(1) SPC interpSwitch(3) SPC interpSwitch(9);",
+         "one few many"},
+        {"function interpSwitchText(%v) { switch$ (%v) { case \"a\": return 1; default: "
+         "return 0; } } return interpSwitchText(\"A\") @ interpSwitchText(\"b\");",
+         "10"},
+        {"function interpFib(%n) { if (%n < 2) return %n; "
+         "return interpFib(%n - 1) + interpFib(%n - 2); } return interpFib(20);",
+         "6765"},
+        {"function interpNoValue() { return; } return \"before\" @ interpNoValue();", "before"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run(c.script), c.value);
+    }
+    expectStacksEmpty();
+}
+
+TEST(Interpreter, FailuresAreLoggedAndTheScriptGoesOn) {
+    struct Case {
+        const char* script;
+        const char* message;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"%x = 5; return %x;", "Accessing local variable in global scope... failed: %x", ""},
+        {"return \"a\" @ interpNoSuchFunction(1) @ \"b\";",
+         "<input> (0): Unable to find function interpNoSuchFunction - (no scope)", "ab"},
+        {"return interpNoSpace::f();", "Unable to find function interpNoSpace::f - ", ""},
+        {"return InterpNoSuchObject.interpFooMethod();",
+         "Unable to find object: 'InterpNoSuchObject' attempting to call function "
+         "'interpFooMethod'",
+         ""},
+        {"return RootGroup.interpNoSuchMethod();", "Unknown command interpNoSuchMethod.", ""},
+        {"return RootGroup.interpNoSuchMethod();", "  Object RootGroup(-1) SimGroup -> SimSet", ""},
+        {"return interpTwoArgs(1);",
+         "::interpTwoArgs - wrong number of arguments. (no scope)() <- (no scope)()", ""},
+        {"return interpTwoArgs(1);", "usage: interpTwoArgs(a, b)", ""},
+        {"$interpV = interpVoid(); return $interpV;",
+         "Call to interpVoid in  uses result of void function call.", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        CapturedLog log;
+        EXPECT_EQ(run(c.script), c.value);
+        EXPECT_EQ(log.containing(c.message).size(), 1u);
+    }
+    CapturedLog log;
+    U32 before = gVoidCalls;
+    run("interpVoid();");
+    EXPECT_EQ(gVoidCalls, before + 1);
+    EXPECT_TRUE(log.lines().empty());
+    expectStacksEmpty();
+}
+
+TEST(Interpreter, MessagesNameTheFileAndLine) {
+    CapturedLog log;
+    run("function interpWhere() {\n   $x = 1;\n   interpNowhere();\n   $y = 2;\n}\n"
+        "interpWhere();\n",
+        "scripts/where.cs");
+    EXPECT_EQ(log.containing("scripts/where.cs (3): Unable to find function interpNowhere").size(),
+              1u);
+}
+
+// An undefined function warns at every run; once defined, the same code calls it.
+TEST(Interpreter, CallsResolveOnceTheFunctionExists) {
+    run("function interpCallLater() { return interpDefinedLater(); }");
+    CapturedLog log;
+    EXPECT_EQ(run("return interpCallLater();"), "");
+    EXPECT_EQ(run("return interpCallLater();"), "");
+    EXPECT_EQ(log.containing("Unable to find function interpDefinedLater").size(), 2u);
+    run("function interpDefinedLater() { return \"now\"; }");
+    EXPECT_EQ(run("return interpCallLater();"), "now");
+    run("function interpDefinedLater() { return \"redefined\"; }");
+    EXPECT_EQ(run("return interpCallLater();"), "redefined");
+}
+
+TEST(Interpreter, NativeResultsAsNumbersAndTexts) {
+    struct Case {
+        const char* expression;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"interpInt()", "-5"},
+        {"interpInt() + 0.5", "-4.5"},
+        {"interpInt() | 0", "-5"},
+        {"interpFloat()", "2.75"},
+        {"interpFloat() | 0", "2"},
+        {"interpFloat() * 2", "5.5"},
+        {"interpBool()", "1"},
+        {"interpBool() + interpBool()", "2"},
+        {"interpInt() @ interpFloat()", "-52.75"},
+        {"\"<\" @ interpTwoArgs(\"a\", \"b\") @ \">\"", "<a>"},
+        {"interpArgsAfterScript(\"one\", \"two\")", "onetwo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(run(std::string("return ") + c.expression + ";"), c.value);
+    }
+    EXPECT_EQ(run("return interpLong();"), gLongResult);
+    EXPECT_EQ(run("return \"[\" @ interpLong() @ \"]\";"), "[" + gLongResult + "]");
+    expectStacksEmpty();
+}
+
+// Calls nested too deep end the whole script with one error line; the program and later
+// scripts go on.
+TEST(Interpreter, DeepRecursionEndsTheScriptCleanly) {
+    run("function interpDeep(%n) { $interpDepth = %n; return interpDeep(%n + 1) @ \"x\"; }");
+    CapturedLog log;
+    EXPECT_EQ(run("$interpAfter = 0; interpDeep(1); $interpAfter = 1; return \"end\";"), "");
+    EXPECT_EQ(log.containing("calls nested deeper than").size(), 1u);
+    EXPECT_EQ(log.containing("the script ends").size(), 1u);
+    EXPECT_GT(Con::getVariableInt("$interpDepth", 0), 900);
+    EXPECT_EQ(Con::getVariableInt("$interpAfter", -1), 0);
+    expectStacksEmpty();
+    EXPECT_EQ(run("return 1 + 1;"), "2");
+}
+
+// A call of more texts than the string stack can take ends the script.
+TEST(Interpreter, AnExhaustedStringStackEndsTheScript) {
+    std::string call = "return interpTwoArgs(1";
+    for (U32 i = 0; i < StringStack::TableSize + 8; ++i) {
+        call += ", " + std::to_string(i);
+    }
+    call += ");";
+    CapturedLog log;
+    EXPECT_EQ(run(call), "");
+    EXPECT_EQ(log.containing("the string stack overflowed; the script ends").size(), 1u);
+    expectStacksEmpty();
+    EXPECT_EQ(run("return \"still\" @ \"running\";"), "stillrunning");
+}
+
+// Code is outside input once compiled files load: words that are no instruction, jumps out
+// of the code, constants outside their tables and stack underflows end the script.
+TEST(Interpreter, UnsoundCodeEndsTheScript) {
+    struct Patch {
+        U32 ip;
+        CodeWord word;
+    };
+    struct Case {
+        const char* name;
+        Patch patches[2];
+        const char* message;
+    };
+    // "$x = 1;": OpLoadImmUInt 1, OpSetCurVarCreate $x, OpSaveVarUInt, OpUIntToNone, OpReturn
+    const Case cases[] = {
+        {"no opcode", {{0, 200}, {0, 200}}, "a word that is no whole instruction"},
+        {"jump out", {{0, OpJump}, {1, 1000}}, "the code ended without a return"},
+        {"underflow", {{0, OpUIntToNone}, {1, OpUIntToNone}}, "the integer stack underflowed"},
+        {"overflow", {{2, OpJump}, {3, 0}}, "the integer stack overflowed"},
+        {"float constant", {{0, OpLoadImmFloat}, {1, 99}}, "a float constant outside its table"},
+        {"string constant", {{0, OpLoadImmString}, {1, 99}}, "a string constant outside its table"},
+        {"rewind", {{0, OpRewindString}, {1, OpRewindString}}, "a text was popped that the run"},
+        {"no frame", {{0, OpCreateObject}, {3, 0}}, "a call without its argument frame"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CodeBlock* block = new CodeBlock;
+        ASSERT_TRUE(block->compileText(nullptr, "$x = 1;"));
+        ASSERT_EQ(block->codeSize(), 7u);
+        CodeWord* code = const_cast<CodeWord*>(block->code());
+        for (const Patch& patch : c.patches) {
+            code[patch.ip] = patch.word;
+        }
+        CapturedLog log;
+        block->runFrom(0, nullptr, nullptr, 0, nullptr, false, nullptr);
+        EXPECT_EQ(log.containing(c.message).size(), 1u);
+        expectStacksEmpty();
+    }
+    EXPECT_EQ(run("return 3 * 3;"), "9");
+}
+
+// The stop flag ends a running loop at its next instruction, in every nested call, and
+// every later script at once.
+TEST(Interpreter, TheStopFlagEndsRunningAndLaterScripts) {
+    run("function interpSpin() { while (true) { $interpSpins++; if ($interpSpins == 50) "
+        "interpRequestStop(); } }");
+    Con::setVariableInt("$interpSpins", 0);
+    Con::setVariableInt("$interpAfterStop", 0);
+    EXPECT_EQ(run("interpSpin(); $interpAfterStop = 1; return \"done\";"), "");
+    EXPECT_EQ(Con::getVariableInt("$interpSpins", 0), 50);
+    EXPECT_EQ(Con::getVariableInt("$interpAfterStop", -1), 0);
+    EXPECT_EQ(run("$interpAfterStop = 2; return 1;"), "");
+    EXPECT_EQ(Con::getVariableInt("$interpAfterStop", -1), 0);
+    expectStacksEmpty();
+    GameInterface::destroy();
+    EXPECT_EQ(run("return 1;"), "1");
+}
+
+// Without a tagged-string table the constant reads as written.
+TEST(Interpreter, TaggedStringsWithoutATableStayPlain) {
+    CapturedLog log;
+    EXPECT_EQ(run("return 'plain tag';"), "plain tag");
+    EXPECT_EQ(log.containing("no tagged-string table; \"plain tag\" stays untagged").size(), 1u);
+}
+
+TEST(Interpreter, EvaluatedTextsEchoAndFormat) {
+    CapturedLog log;
+    Con::setVariableValue("$Con::Prompt", "% ");
+    Con::evaluateScript("$interpEcho = 1;", true, nullptr);
+    EXPECT_EQ(log.containing("% $interpEcho = 1;").size(), 1u);
+    std::string half(3000, 'y');
+    EXPECT_EQ(
+        std::string(Con::evaluateFormatted("return \"%s\" @ \"%s\";", half.c_str(), half.c_str())),
+        half + half);
+}

@@ -1,0 +1,47 @@
+// Global and local variables, arrays and assignment operators.
+
+$varPlain = 5;
+checkEqual($varPlain, "5", "a global");
+$Var::Scoped = "s";
+checkEqual($var::scoped, "s", "names ignore case and :: is part of the name");
+
+function varLocals() {
+   %a = 1;
+   %b = %a + 1;
+   %c[1] = %b * 2;
+   return %a @ %b @ %c1;
+}
+checkEqual(varLocals(), "124", "locals and a local array");
+
+for ($varI = 0; $varI < 5; $varI++)
+   $varSquare[$varI] = $varI * $varI;
+checkEqual($varSquare[3] @ $varSquare4, "916", "array entries are plain variables");
+
+$varN = 10;
+$varN -= 3;
+$varN *= 2;
+$varN /= 7;
+checkEqual($varN, "2", "arithmetic assignments");
+$varBits = 12;
+$varBits &= 10;
+$varBits |= 1;
+$varBits ^= 3;
+checkEqual($varBits, "10", "bit assignments");
+$varShift = 1;
+$varShift <<= 4;
+$varShift >>= 1;
+checkEqual($varShift, "8", "shift assignments");
+$varCount = 0;
+$varCount++;
+$varCount++;
+$varCount--;
+checkEqual($varCount, "1", "increment and decrement");
+
+checkEqual($varNeverAssigned, "", "an unset global is empty");
+checkEqual($varNeverAssigned + 1, "1", "and 0 as a number");
+
+// Chained assignment gives the value on.
+$varX = $varY = 7;
+checkEqual($varX @ $varY, "77", "chained assignment");
+
+testDone();
