@@ -5,6 +5,7 @@
 #include "console/consoleVariables.h"
 #include "platform/platformMessageBox.h"
 #include "platform/platformString.h"
+#include "platform/platformUtil.h"
 
 void formatScriptErrorText(char* buffer, U32 sizeBytes, const char* previous, const char* fileName,
                            S32 line) {
@@ -25,5 +26,8 @@ void noticeScriptError(const char* fileName, S32 line) {
     formatScriptErrorText(text, sizeof(text), Con::getVariableValue("$ScriptError"), fileName,
                           line);
     Con::setVariableValue("$ScriptError", text);
-    askOkCancel("ScriptError", text);
+    // A compile-only run quits at the first error; otherwise Cancel quits.
+    if (Con::getVariableBool("Game::Compile", false) || !askOkCancel("ScriptError", text)) {
+        postAppQuit(0);
+    }
 }

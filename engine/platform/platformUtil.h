@@ -1,8 +1,11 @@
-// Small platform services: ending the process and converting path separators.
+// Small platform services: ending the program and converting path separators.
 #pragma once
 
 #include "platform/types.h"
 
+// Asks the main loop to quit: the message goes to the main thread's queue, and the next
+// platform step turns it into a quit event. Any thread may call it; answers 0.
+S32 postAppQuit(S32 exitCode);
 // Ends the process at once with the exit code; no shutdown runs.
 [[noreturn]] void forceExit(S32 exitCode);
 

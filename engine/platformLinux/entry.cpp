@@ -2,6 +2,7 @@
 #include "platformLinux/entry.h"
 
 #include "platform/buildInfo.h"
+#include "platform/gameInterface.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
 
@@ -56,6 +57,8 @@ void freeCommandLineWords(Vector<char*>& words) {
 S32 runApplication(Vector<char*>& arguments) {
     if (hasWord(arguments, "-version")) {
         printVersion();
+        return 0;
     }
-    return 0;
+    return GameInterface::get()->run(S32(arguments.size()),
+                                     const_cast<const char**>(arguments.data()));
 }

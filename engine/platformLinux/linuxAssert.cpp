@@ -1,6 +1,7 @@
 // The assertion handler: logs the report, asks the user, and ends the process.
 #include "platform/platformAssert.h"
 
+#include "console/consoleStartup.h"
 #include "console/consoleVariables.h"
 #include "core/log.h"
 #include "platform/platformDebug.h"
@@ -13,14 +14,20 @@ void PlatformAssert::process(U32 kind, const char* file, U32 line, const char* m
     const char* name = assertKindName(kind);
     file = file ? file : "";
     message = message ? message : "";
+    // Reports are logged only while the console runs; a warning then ends here.
+    bool consoleActive = Con::isActive();
     if (kind == AssertWarning) {
-        Con::logWarningIn(Con::LogSystem::Assert, "%s: (%s @ %ld) %s", name, file,
-                          static_cast<long>(line), message);
+        if (consoleActive) {
+            Con::logWarningIn(Con::LogSystem::Assert, "%s: (%s @ %ld) %s", name, file,
+                              static_cast<long>(line), message);
+        }
         mProcessing = false;
         return;
     }
-    Con::logErrorIn(Con::LogSystem::Assert, "%s: (%s @ %ld) %s", name, file,
-                    static_cast<long>(line), message);
+    if (consoleActive) {
+        Con::logErrorIn(Con::LogSystem::Assert, "%s: (%s @ %ld) %s", name, file,
+                        static_cast<long>(line), message);
+    }
     if (Con::getVariableBool("$FP::DisableAsserts", false)) {
         forceExit(1); // unattended runs end at once, without a box
     }

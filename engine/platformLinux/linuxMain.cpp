@@ -1,5 +1,7 @@
 // The process entry of Environment.
+#include "platformLinux/consoleControl.h"
 #include "platformLinux/entry.h"
+#include "platformLinux/singleInstance.h"
 
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
@@ -7,19 +9,40 @@
 
 #include <string>
 
+namespace {
+
+// The words from first on joined by blanks.
+std::string joinArguments(int argc, char** argv, int first) {
+    std::string line;
+    for (int i = first; i < argc; ++i) {
+        line += (i > first ? " " : "");
+        line += argv[i];
+    }
+    return line;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     registerThreadName();
-    // The command line is rebuilt as one text and split at white space, as the program
-    // has always read it.
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        commandLine += (i > 1 ? " " : "");
-        commandLine += argv[i];
+    // A second copy started with a link hands its whole command line, program path
+    // included, to the copy already running, and ends.
+    SingleInstanceApp instance(InstanceChannelId);
+    const std::string rawCommandLine = joinArguments(argc, argv, 0);
+    if (!instance.isFirstInstance() && rawCommandLine.find("-url") != std::string::npos) {
+        instance.forwardCommandLine(rawCommandLine.c_str());
+        return 0;
     }
+    setSingleInstanceApp(&instance);
+    // The rest of the command line is split at white space again, as the program has
+    // always read it.
     Vector<char*> arguments;
     arguments.pushBack(stringDuplicate(argv[0], __FILE__, __LINE__));
-    splitCommandLine(commandLine.c_str(), arguments);
+    splitCommandLine(joinArguments(argc, argv, 1).c_str(), arguments);
+    setupConsoleMode();
     S32 exitCode = runApplication(arguments);
+    removeConsoleControlHandler();
+    setSingleInstanceApp(nullptr);
     freeCommandLineWords(arguments);
     return exitCode;
 }

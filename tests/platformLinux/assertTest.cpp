@@ -1,6 +1,7 @@
 // Assertion routing: warnings log, fatal kinds end the process with exit code 1.
 #include "platform/platformAssert.h"
 
+#include "console/consoleStartup.h"
 #include "console/consoleVariables.h"
 #include "platform/formatTemp.h"
 #include "support/capturedLog.h"
@@ -19,9 +20,17 @@ protected:
 };
 } // namespace
 
-TEST_F(AssertHandler, WarningOnlyLogsOneLine) {
+TEST_F(AssertHandler, WarningOnlyLogsOneLineWhileTheConsoleRuns) {
+    {
+        CapturedLog quiet;
+        reportAssert(AssertWarning, "thing.cpp", 11, "before the console");
+        EXPECT_TRUE(quiet.lines().empty());
+    }
+    const char* argv[] = {"Environment"};
+    ASSERT_TRUE(Con::startUp(1, argv));
     CapturedLog log;
     reportAssert(AssertWarning, "thing.cpp", 12, "odd but fine");
+    Con::stopConsole();
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].level, Con::LevelWarn);
     EXPECT_EQ(log.lines()[0].systems, Con::LogSystem::Assert);

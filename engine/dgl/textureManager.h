@@ -1,0 +1,17 @@
+// TextureManager: the managed GL textures; here its start-up and shutdown calls.
+#pragma once
+
+#include "platform/types.h"
+
+class TextureManager {
+public:
+    // Binds the texture preferences (platform start).
+    static void registerPreferences();
+    // Releases every GL texture (shutdown).
+    static void releaseAll();
+    // Frees the handle tables and the delayed textures (shutdown).
+    static void freeTables();
+
+    // Texels loaded so far; script reads it as "Video::numTexelsLoaded".
+    static S32 smNumTexelsLoaded;
+};

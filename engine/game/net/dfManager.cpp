@@ -1,0 +1,12 @@
+// The advertising engine's start and stop.
+#include "game/net/dfManager.h"
+
+#include "core/log.h"
+
+void DFManager::init() {
+    Con::logDebugIn(Con::LogSystem::Initialization, "DFManager::init");
+}
+
+void DFManager::uninit() {
+    Con::logDebugIn(Con::LogSystem::Initialization, "DFManager::uninit");
+}

@@ -1,0 +1,152 @@
+// The main loop, the time events that drive the simulation, the idle check and the frame
+// rates.
+#include "platform/gameInterface.h"
+
+#include "console/callStack.h"
+#include "console/consoleCall.h"
+#include "console/consoleTypes.h"
+#include "console/consoleVariables.h"
+#include "console/simEvent.h"
+#include "core/log.h"
+#include "game/gameProcess.h"
+#include "game/net/curlManager.h"
+#include "platform/platformPump.h"
+#include "platform/platformString.h"
+#include "platform/platformTime.h"
+#include "platformLinux/gameStartup.h"
+#include "sim/netInterface.h"
+
+namespace {
+
+// No time event is posted for less; no single step simulates more real time.
+constexpr U32 MinTimeEventMs = 3;
+constexpr U32 MaxTimeEventMs = 1024;
+// A simulation step is kept below the event queue's wrap-around window.
+constexpr F32 MaxSimStepMs = 2147483520.0f;
+
+// The main loop's script-visible values.
+F32 gTimeScale = 1.0f;
+S32 gTimeAdvance = 0;
+S32 gFrameSkip = 0;
+F32 gSimTimeSeconds = 0.0f;
+U8 gCanSleepInBackground = 0;
+
+struct FrameRates {
+    bool started = false;
+    F64 frames = 0;
+    F64 lastRealSeconds = 0;
+    F64 averageRealSeconds = 0;
+    F64 lastVirtualSeconds = 0;
+    F64 averageVirtualSeconds = 0;
+    F64 refreshMarkSeconds = 0;
+};
+
+FrameRates gFrameRates;
+
+// The simulated milliseconds of a step: "timeAdvance" when set, else the scaled real time.
+// Negative or unusable values advance nothing.
+U32 simulatedMs(U32 elapsedMs) {
+    if (gTimeAdvance != 0) {
+        return gTimeAdvance > 0 ? U32(gTimeAdvance) : 0;
+    }
+    const F32 scaled = F32(elapsedMs) * gTimeScale;
+    if (!(scaled > 0.0f)) {
+        return 0;
+    }
+    return scaled < MaxSimStepMs ? U32(scaled) : U32(MaxSimStepMs);
+}
+
+void setFrameRateVariable(const char* name, F64 averageSeconds) {
+    if (averageSeconds <= 0) {
+        return;
+    }
+    char text[32];
+    formatBuffer(text, sizeof(text), "%4.1f", 1.0 / averageSeconds);
+    Con::setVariableValue(name, text);
+}
+
+// A running average over the frames, published about every 0.75 s.
+void refreshFrameRates() {
+    FrameRates& rates = gFrameRates;
+    const F64 realNow = GameInterface::nowMs() * 0.001;
+    const F64 virtualNow = getAccumulatedTimeMs() * 0.001;
+    if (!rates.started) {
+        rates.started = true;
+        rates.refreshMarkSeconds = realNow + 0.25;
+    }
+    rates.frames += 1;
+    if (rates.frames > 1) {
+        rates.averageRealSeconds =
+            (realNow - rates.lastRealSeconds) * 0.07 + rates.averageRealSeconds * 0.93;
+        rates.averageVirtualSeconds =
+            (virtualNow - rates.lastVirtualSeconds) * 0.07 + rates.averageVirtualSeconds * 0.93;
+    }
+    rates.lastRealSeconds = realNow;
+    rates.lastVirtualSeconds = virtualNow;
+    if (realNow - rates.refreshMarkSeconds > 0.5) {
+        setFrameRateVariable("fps::real", rates.averageRealSeconds);
+        setFrameRateVariable("fps::virtual", rates.averageVirtualSeconds);
+        rates.refreshMarkSeconds = realNow + 0.25;
+    }
+}
+
+} // namespace
+
+void bindMainLoopVariables() {
+    Con::bindNativeVariable("timeScale", TypeF32, &gTimeScale);
+    Con::bindNativeVariable("timeAdvance", TypeS32, &gTimeAdvance);
+    Con::bindNativeVariable("frameSkip", TypeS32, &gFrameSkip);
+    Con::bindNativeVariable("Sim::Time", TypeF32, &gSimTimeSeconds);
+    Con::bindNativeVariable("Platform::CanSleepInBackground", TypeBool, &gCanSleepInBackground);
+}
+
+void GameInterface::mainLoop() {
+    while (isRunning()) {
+        playJournalStep();
+        CURLManager::flushAll();
+        processPlatform();
+        drainEvents();
+        checkIdle();
+        postTimeEvent();
+    }
+}
+
+void GameInterface::postTimeEvent() {
+    const U32 now = nowMs();
+    const U32 elapsedMs = now - mTimerStartMs;
+    if (elapsedMs < MinTimeEventMs) {
+        return;
+    }
+    mTimerStartMs = now;
+    U8 record[PlatformEvent::TimeSize];
+    buildTimeEvent(record, elapsedMs);
+    queueEvent(record);
+}
+
+void GameInterface::onTimeEvent(U32 elapsedMs) {
+    if (elapsedMs > MaxTimeEventMs) {
+        Con::logWarning("Simulation is behind; %u ticks elapsed since last iteration. %s",
+                        elapsedMs, Con::getCallStackString(-1, nullptr, 0));
+        elapsedMs = MaxTimeEventMs; // the rest is lost, never caught up
+    }
+    const U32 simElapsedMs = simulatedMs(elapsedMs);
+    advanceAccumulatedTime(elapsedMs);
+    NetInterface* network = NetInterface::instance();
+    network->processServer(serverProcessTime(simElapsedMs, mMissionLoaded));
+    Sim::advanceBy(simElapsedMs);
+    network->processClient(clientProcessTime(simElapsedMs, mMissionLoaded));
+    network->process();
+    refreshFrameRates();
+    gSimTimeSeconds = F32(getAccumulatedTimeMs() * 0.001);
+}
+
+void GameInterface::checkIdle() {
+    if (mIdle) {
+        return;
+    }
+    // Unsigned difference: right across the tick count's wrap-around.
+    const U32 sinceActivityMs = nowMs() - mLastActivityMs;
+    if (sinceActivityMs >= mIdleTimeoutMs) {
+        Con::executeFunction(2, "setIdle", "1");
+    }
+}

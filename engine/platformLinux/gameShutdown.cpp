@@ -1,0 +1,75 @@
+// Exit and shutdown, in the reverse order of what start-up built.
+#include "platform/gameInterface.h"
+
+#include "audio/audio.h"
+#include "audio/fmodRadio.h"
+#include "console/consoleCall.h"
+#include "console/consoleStartup.h"
+#include "console/sim.h"
+#include "core/log.h"
+#include "core/resManager.h"
+#include "core/stringTable.h"
+#include "dgl/textureLoader.h"
+#include "dgl/textureManager.h"
+#include "game/av/avProducer.h"
+#include "game/fx/particlePool.h"
+#include "game/net/curlManager.h"
+#include "game/net/dfManager.h"
+#include "game/pathManager.h"
+#include "game/skuManager.h"
+#include "interior/interiorLMManager.h"
+#include "platform/platformAssert.h"
+#include "platform/platformNet.h"
+#include "platform/scratchBlock.h"
+#include "sceneGraph/renderQualityManager.h"
+#include "sceneGraph/sceneGraph.h"
+#include "sim/taggedStringTable.h"
+#include "spk/sparkwork.h"
+#include "terrain/terrRender.h"
+#include "ts/tsShapeInstance.h"
+
+namespace {
+
+void stopMediaAndResources(bool dedicated) {
+    audioShutdown();
+    fmodShutdown();
+    if (!dedicated) {
+        AVProducer::shutdown();
+        DFManager::uninit();
+    }
+    if (ResManager* manager = ResManager::get()) {
+        manager->purgeAll();
+    }
+    TSShapeInstance::releaseSharedTexture();
+    InteriorLMManager::shutdown();
+    TextureManager::releaseAll();
+}
+
+} // namespace
+
+void GameInterface::onExit() {
+    Con::executeFunction(1, "onExit");
+    SkuManager::destroy();
+    ParticlePool::destroy();
+    PathManager::deleteManagers();
+    RenderQualityManager::destroy();
+    Sparkwork::shutdown();
+    CURLManager::shutdown();
+    TextureLoaderManager::shutdown();
+    Sim::tearDown();
+    SceneGraph::deleteGameGraphs();
+    TerrainRender::reset();
+}
+
+void GameInterface::shutdown() {
+    Con::logDebug("Shutting down all subsystems.");
+    stopMediaAndResources(mDedicated);
+    TaggedStringTable::destroy();
+    ResManager::destroy();
+    TextureManager::freeTables();
+    stopNetworkThread();
+    Con::stopConsole();
+    ScratchBlock::destroy();
+    removeAssertHandler();
+    StringTable::destroyGlobal();
+}

@@ -1,0 +1,210 @@
+// Platform start and game start, in the order every subsystem relies on.
+#include "platformLinux/gameStartup.h"
+
+#include "audio/audio.h"
+#include "audio/audioBuffer.h"
+#include "console/consoleStartup.h"
+#include "console/consoleTypes.h"
+#include "console/consoleVariables.h"
+#include "console/sim.h"
+#include "core/log.h"
+#include "core/resManager.h"
+#include "core/stringTable.h"
+#include "dgl/gBitmap.h"
+#include "dgl/gFont.h"
+#include "dgl/materialList.h"
+#include "dgl/materialPropertyMap.h"
+#include "dgl/shaderManager.h"
+#include "dgl/textureDownloader.h"
+#include "dgl/textureLoader.h"
+#include "dgl/textureManager.h"
+#include "game/fx/particlePool.h"
+#include "game/gameVariables.h"
+#include "game/net/curlManager.h"
+#include "game/net/dfManager.h"
+#include "game/pathManager.h"
+#include "game/roles.h"
+#include "game/skuManager.h"
+#include "gui/shapeViewer.h"
+#include "interior/interiorLMManager.h"
+#include "interior/interiorRes.h"
+#include "math/mathBackend.h"
+#include "platform/gameInterface.h"
+#include "platform/platformAssert.h"
+#include "platform/platformCpu.h"
+#include "platform/platformFileSystem.h"
+#include "platform/platformMemory.h"
+#include "platform/platformMessageBox.h"
+#include "platform/platformNet.h"
+#include "platform/scratchBlock.h"
+#include "sceneGraph/renderQualityManager.h"
+#include "sceneGraph/sceneGraph.h"
+#include "sim/netInterface.h"
+#include "sim/taggedStringTable.h"
+#include "spk/sparkwork.h"
+#include "terrain/terrData.h"
+#include "terrain/terrRender.h"
+#include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
+
+namespace {
+
+struct CreateFunctionEntry {
+    const char* extension;
+    ResourceCreateFunction function;
+};
+
+const CreateFunctionEntry kCreateFunctions[] = {
+    {".jpg", constructBitmapJPEG},   {".png", constructBitmapPNG},   {".gif", constructBitmapGIF},
+    {".dbmc", constructBitmapDBMC},  {".dbm", constructBitmapDBM},   {".bmp", constructBitmapBMP},
+    {".bm8", constructBitmapBM8},    {".gft", constructFont},        {".dif", constructInteriorDIF},
+    {".ter", constructTerrainFile},  {".dts", constructTSShape},     {".dsq", constructTSSequence},
+    {".dml", constructMaterialList}, {".wav", constructWavResource}, {".ogg", constructOggResource},
+};
+
+// Each constant is 2 to the power of its scene-object type bit; bits 9, 21 and 25 name
+// no type.
+struct TypeMaskConstant {
+    const char* name;
+    U32 bit;
+};
+
+const TypeMaskConstant kTypeMasks[] = {
+    {"$TypeMasks::StaticObjectType", 0},          {"$TypeMasks::EnvironmentObjectType", 1},
+    {"$TypeMasks::TerrainObjectType", 2},         {"$TypeMasks::InteriorObjectType", 3},
+    {"$TypeMasks::WaterObjectType", 4},           {"$TypeMasks::TriggerObjectType", 5},
+    {"$TypeMasks::AntiPortalObjectType", 7},      {"$TypeMasks::ZoneBoxObjectType", 8},
+    {"$TypeMasks::MarkerObjectType", 6},          {"$TypeMasks::GameBaseObjectType", 10},
+    {"$TypeMasks::ShapeBaseObjectType", 11},      {"$TypeMasks::CameraObjectType", 12},
+    {"$TypeMasks::StaticShapeObjectType", 13},    {"$TypeMasks::PlayerObjectType", 14},
+    {"$TypeMasks::ItemObjectType", 15},           {"$TypeMasks::VehicleObjectType", 16},
+    {"$TypeMasks::VehicleBlockerObjectType", 17}, {"$TypeMasks::ProjectileObjectType", 18},
+    {"$TypeMasks::ExplosionObjectType", 19},      {"$TypeMasks::CorpseObjectType", 20},
+    {"$TypeMasks::DebrisObjectType", 22},         {"$TypeMasks::PhysicalZoneObjectType", 23},
+    {"$TypeMasks::StaticTSObjectType", 24},       {"$TypeMasks::StaticRenderedObjectType", 26},
+    {"$TypeMasks::DamagableItemObjectType", 27},  {"$TypeMasks::AdvertObjectType", 28},
+    {"$TypeMasks::ConversationObjectType", 29},   {"$TypeMasks::UsableObjectType", 30},
+};
+
+struct IntConstant {
+    const char* name;
+    S32 value;
+};
+
+const IntConstant kPopupBrowserConstants[] = {
+    {"$PopupBrowserWindowTypes::Default", 4},     {"$PopupBrowserWindowTypes::Child", 1},
+    {"$PopupBrowserWindowTypes::Overlapping", 2}, {"$PopupBrowserWindowTypes::AppInstance", 4},
+    {"$PopupBrowserWindowAttrs::Default", 0},     {"$PopupBrowserWindowAttrs::NoScroll", 0},
+    {"$PopupBrowserWindowAttrs::VScroll", 1},     {"$PopupBrowserWindowAttrs::HScroll", 2},
+    {"$PopupBrowserWindowAttrs::ScrollBoth", 3},  {"$PopupBrowserWindowAttrs::ShowBorders", 4},
+    {"$PopupBrowserWindowAttrs::AllowResize", 8}, {"$PopupBrowserWindowAttrs::AnimSlideIn", 16},
+};
+
+const char* const ExcludedDirectoriesPref = "$Pref::ResourceManager::excludedDirectories";
+
+void startResourceManager(const GameInterface& application) {
+    ResManager::create(!application.isDedicated() || application.isStandalone());
+    if (!Con::getVariableValue(ExcludedDirectoriesPref)[0]) {
+        Con::setVariableValue(ExcludedDirectoriesPref, ".svn;CVS");
+    }
+    TextureDownloader::instance()->setHost(Con::getVariableValue("$Net::DownloadHost"));
+    for (const CreateFunctionEntry& entry : kCreateFunctions) {
+        ResManager::get()->setCreateFunction(entry.extension, entry.function);
+    }
+}
+
+// Everything after the resource manager: tagged strings, processor and math, light maps,
+// shapes, roles, audio and the advertising engine.
+void startEngineParts(const GameInterface& application) {
+    TaggedStringTable::create();
+    reportProcessor();
+    Math::init(0);
+    InteriorLMManager::init();
+    TSShapeInstance::registerPreferences();
+    Roles::addBuiltinPermissions();
+    if (application.isDedicated()) {
+        Con::logInfo("Audio disabled on dedicated server host.");
+    } else {
+        audioStartup();
+    }
+    if (application.isStandalone()) {
+        DFManager::init();
+    }
+}
+
+void setInstallationType(const GameInterface& application) {
+    InstallationFlags flags;
+    flags.standalone = application.isStandalone();
+    flags.staging = application.isStaging();
+    flags.stagingRc = application.isStagingRC();
+    flags.alpha = application.isAlpha();
+    setInstallationFlags(flags);
+}
+
+void setScriptConstants() {
+    Con::setVariableFloat("Video::texResidentPercentage", -1.0f);
+    Con::setVariableInt("Video::textureCacheMisses", -1);
+    bindMainLoopVariables();
+    for (const TypeMaskConstant& mask : kTypeMasks) {
+        Con::setVariableInt(mask.name, S32(1u << mask.bit));
+    }
+    Con::setVariableInt("$TypeMasks::ALLTYPES", -1);
+    for (const IntConstant& constant : kPopupBrowserConstants) {
+        Con::setVariableInt(constant.name, constant.value);
+    }
+    Con::bindNativeVariable("Video::numTexelsLoaded", TypeS32, &TextureManager::smNumTexelsLoaded);
+}
+
+void registerSubsystemVariables() {
+    TerrainRender::init();
+    registerNetVariables();
+    registerGameVariables();
+    registerShapeViewerVariables();
+    registerMoveVariables();
+}
+
+// The objects of the running game, from the scene graphs to the texture loader.
+void createGameObjects() {
+    MaterialPropertyMap::instance();
+    SceneGraph::createGameGraphs();
+    Sparkwork::init();
+    RenderQualityManager::create();
+    PathManager::createManagers();
+    ParticlePool::create();
+    ShaderManager::init();
+    SkuManager::create();
+    CURLManager::init();
+    TextureLoaderManager::start();
+}
+
+} // namespace
+
+bool GameInterface::initPlatform(S32 argc, const char** argv) {
+    recordPhysicalMemory();
+    StringTable::createGlobal();
+    installAssertHandler();
+    ScratchBlock::create();
+    if (!readCommandLineFlags(argc, argv)) {
+        return false;
+    }
+    setInstallationType(*this);
+    if (!Con::startUp(argc, argv)) {
+        return false;
+    }
+    if (!startNetworkThread()) {
+        showInfoMessageBox("Network Error", "Unable to initialize the network... aborting.");
+        return false;
+    }
+    TextureManager::registerPreferences();
+    startResourceManager(*this);
+    startEngineParts(*this);
+    return true;
+}
+
+bool startGame(S32 argc, const char** argv) {
+    setScriptConstants();
+    registerSubsystemVariables();
+    Sim::createStandardGroups();
+    createGameObjects();
+    return loadMods(argc, argv);
+}

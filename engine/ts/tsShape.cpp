@@ -1,0 +1,10 @@
+// Shape and sequence create functions. No shape file is read yet.
+#include "ts/tsShape.h"
+
+ResourceInstance* constructTSShape(Stream& stream) {
+    return nullptr;
+}
+
+ResourceInstance* constructTSSequence(Stream& stream) {
+    return nullptr;
+}

@@ -1,0 +1,124 @@
+// Runs the real program in a folder of its own and waits for it without ever hanging: a
+// run that outlives its limit is killed and reported as such.
+#pragma once
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+class ProgramRun {
+public:
+    // The exit code of a run that was killed after its limit.
+    static constexpr int Killed = -1000;
+    static constexpr int LimitMs = 60000;
+
+    // Starts ENVIRONMENT_PROGRAM with the words in folder; runtimeFolder becomes its
+    // XDG_RUNTIME_DIR, which keeps its single-instance channel apart from other runs.
+    ProgramRun(const std::string& folder, const std::vector<std::string>& words,
+               const std::string& runtimeFolder)
+        : mFolder(folder) {
+        std::vector<std::string> texts = {ENVIRONMENT_PROGRAM};
+        texts.insert(texts.end(), words.begin(), words.end());
+        std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + runtimeFolder};
+        for (char** entry = environ; *entry; ++entry) {
+            if (std::string(*entry).rfind("XDG_RUNTIME_DIR=", 0) != 0) {
+                environment.push_back(*entry);
+            }
+        }
+        std::vector<char*> argv = pointers(texts);
+        std::vector<char*> envp = pointers(environment);
+        mPid = fork();
+        if (mPid == 0) {
+            // Only async-signal-safe calls between fork and exec.
+            if (chdir(folder.c_str()) == 0) {
+                execve(argv[0], argv.data(), envp.data());
+            }
+            _exit(127);
+        }
+    }
+
+    ~ProgramRun() {
+        if (mPid > 0 && !mDone) {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    // The exit code as the program returned it (-2, not 254), or Killed.
+    int wait(int limitMs = LimitMs) {
+        for (int waitedMs = 0; !mDone; waitedMs += 5) {
+            if (reaped()) {
+                break;
+            }
+            if (waitedMs >= limitMs) {
+                kill(mPid, SIGKILL);
+                waitpid(mPid, nullptr, 0);
+                mDone = true;
+                mExitCode = Killed;
+            } else {
+                usleep(5000);
+            }
+        }
+        return mExitCode;
+    }
+
+    // Waits until the log holds a line containing text; false when the run ended or the
+    // limit passed first.
+    bool waitForLog(const std::string& text, int limitMs = LimitMs) {
+        for (int waitedMs = 0; waitedMs < limitMs; waitedMs += 5) {
+            if (log().find(text) != std::string::npos) {
+                return true;
+            }
+            if (!mDone && reaped()) {
+                return log().find(text) != std::string::npos;
+            }
+            usleep(5000);
+        }
+        return false;
+    }
+
+    void signal(int number) { kill(mPid, number); }
+
+    std::string log() const {
+        std::ifstream file(mFolder + "/console.log", std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+private:
+    // True, with the exit code kept, once the run has ended.
+    bool reaped() {
+        int status = 0;
+        if (waitpid(mPid, &status, WNOHANG) != mPid) {
+            return false;
+        }
+        mDone = true;
+        mExitCode = WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : Killed - 1;
+        return true;
+    }
+
+    static std::vector<char*> pointers(std::vector<std::string>& texts) {
+        std::vector<char*> list;
+        for (std::string& text : texts) {
+            list.push_back(&text[0]);
+        }
+        list.push_back(nullptr);
+        return list;
+    }
+
+    std::string mFolder;
+    pid_t mPid = -1;
+    bool mDone = false;
+    int mExitCode = Killed;
+};
