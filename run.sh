@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 install_missing_packages
-build_tree build/release -DCMAKE_BUILD_TYPE=Release -DENV_SANITIZE=OFF
+build_tree build/release -DCMAKE_BUILD_TYPE=Release -DENV_SANITIZE=OFF -DENV_TESTS=OFF \
+    -DENV_BENCHMARKS=OFF
 cd sample
 exec ../build/release/Environment "$@"
