@@ -5,10 +5,12 @@
 #include "platform/types.h"
 
 struct NetAddress {
-    U8 ip[4];  // most significant byte first, as on the wire
-    U16 port;  // host order
+    U8 ip[4]; // most significant byte first, as on the wire
+    U16 port; // host order
 
-    bool isBroadcast() const { return ip[0] == 255 && ip[1] == 255 && ip[2] == 255 && ip[3] == 255; }
+    bool isBroadcast() const {
+        return ip[0] == 255 && ip[1] == 255 && ip[2] == 255 && ip[3] == 255;
+    }
 };
 
 static_assert(sizeof(NetAddress) == 6, "six bytes, as inside a packet event");

@@ -19,11 +19,11 @@ struct UdpState {
     Condition condition; // broadcast when the socket becomes readable, the reader goes idle
                          // or the layer stops
     S32 socket = -1;
-    U16 port = 0;        // the port last asked for, also when opening it failed
+    U16 port = 0; // the port last asked for, also when opening it failed
     bool swapPending = false;
     bool readerBusy = false;
     bool stopping = false;
-    S32 wakeFd = -1;     // eventfd, set before the Network thread starts; a write ends its poll
+    S32 wakeFd = -1; // eventfd, set before the Network thread starts; a write ends its poll
 };
 
 // The layer's UDP state; null while the network is not started.

@@ -1,5 +1,4 @@
-// The processor start-up report and the worker pool fixed to one processor.
-#include "platform/multiProcess.h"
+// The processor start-up report.
 #include "platform/platformCpu.h"
 
 #include "core/log.h"
@@ -43,8 +42,4 @@ void reportProcessor() {
     }
     Con::logInfo(" ");
     installBitmapRoutines();
-}
-
-MultiProcess::MultiProcess() {
-    Con::logInfo("Parallel Processing disabled because you only have one CPU");
 }

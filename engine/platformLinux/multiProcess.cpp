@@ -1,0 +1,49 @@
+// The worker pool fixed to one processor, and its script functions.
+#include "platform/multiProcess.h"
+
+#include "console/consoleFunctions.h"
+#include "core/log.h"
+
+MultiProcess* MultiProcess::smInstance = nullptr;
+
+MultiProcess::MultiProcess() {
+    smInstance = this;
+    Con::logInfo("Parallel Processing disabled because you only have one CPU");
+}
+
+MultiProcess::~MultiProcess() {
+    smInstance = nullptr;
+}
+
+void MultiProcess::setThreaded() {
+    Con::logError("Parallel Processing not possible on 1 CPU");
+}
+
+void MultiProcess::setSingle() {
+    Con::logError("Parallel Processing disabled by user request");
+}
+
+namespace {
+
+// Scripts run before the pool exists (the mods' start) and after it is gone.
+MultiProcess* poolFor(const char* caller) {
+    MultiProcess* pool = MultiProcess::instance();
+    if (!pool) {
+        Con::logError("%s: there is no worker pool outside the main loop", caller);
+    }
+    return pool;
+}
+
+} // namespace
+
+ConsoleFunction(MP_setThreaded, void, 1, 1, "") {
+    if (MultiProcess* pool = poolFor(argv[0])) {
+        pool->setThreaded();
+    }
+}
+
+ConsoleFunction(MP_setSingle, void, 1, 1, "") {
+    if (MultiProcess* pool = poolFor(argv[0])) {
+        pool->setSingle();
+    }
+}
