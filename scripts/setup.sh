@@ -11,6 +11,11 @@ ENVIRONMENT_PACKAGES=(
     libgtest-dev
     libbenchmark-dev
     zlib1g-dev
+    libsdl2-dev
+    libegl-dev
+    xvfb
+    xauth
+    libxtst-dev
 )
 
 install_missing_packages() {

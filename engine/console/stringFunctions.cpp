@@ -53,6 +53,18 @@ void replaceAllSubstrings(char* out, const char* text, const char* part, const c
     stringCopy(out, rest);
 }
 
+void Con::removeControlChars(char* text) {
+    char* write = text;
+    for (const char* read = text; *read; ++read) {
+        const U8 c = U8(*read);
+        const bool kept = c < 128 && (c >= 18 || c == 8 || c == 9 || c == 10 || c == 13);
+        if (kept) {
+            *write++ = char(c);
+        }
+    }
+    *write = '\0';
+}
+
 namespace {
 
 // A result holding the length characters at text.

@@ -1,5 +1,6 @@
 // Text functions of the script library that native code shares: white space, substring
-// counting and replacement, URL encoding, and the buffer that holds a text result.
+// counting and replacement, URL encoding, control-character removal, and the buffer that
+// holds a text result.
 #pragma once
 
 #include "platform/types.h"
@@ -23,6 +24,12 @@ U32 urlEncodedLength(const char* text);
 // whole or not at all) and returns the characters written. With a null buffer it writes
 // nothing and returns the size that holds the whole encoding, urlEncodedLength + 1.
 U32 urlEncodeInto(char* buffer, const char* text, U32 size);
+
+namespace Con {
+// Removes in place, for typed console input, every byte below 18 but backspace, tab, line
+// feed and carriage return, and every byte from 128 up.
+void removeControlChars(char* text);
+} // namespace Con
 
 // The longest text result a script function builds.
 constexpr U64 MaxScriptResultBytes = U64(32) << 20;

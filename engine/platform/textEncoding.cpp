@@ -87,6 +87,18 @@ U8 unicodeToWindows1252(U32 codePoint) {
     return 0;
 }
 
+U32 windows1252ToUnicode(U8 byte) {
+    if (byte < 0x80 || byte >= 0xA0) {
+        return byte;
+    }
+    for (const HighRowChar& c : HighRow) {
+        if (c.byte == byte) {
+            return c.codePoint;
+        }
+    }
+    return '?';
+}
+
 bool utf8ToWindows1252InPlace(char* text) {
     if (!text) {
         return true;

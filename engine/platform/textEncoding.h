@@ -1,5 +1,6 @@
-// Conversions into the Windows-1252 code page, the single-byte text of the whole program:
-// from code points, from UTF-8 text (at the edges where it arrives) and from wide texts.
+// Conversions between the Windows-1252 code page, the single-byte text of the whole program,
+// and Unicode: code points both ways, UTF-8 text (at the edges where it arrives and leaves)
+// and wide texts.
 #pragma once
 
 #include "platform/types.h"
@@ -7,6 +8,9 @@
 // The Windows-1252 byte of a code point from U+00A0 up, or 0 when the code page has none
 // (U+0000..U+009F included: plain ASCII needs no lookup).
 U8 unicodeToWindows1252(U32 codePoint);
+
+// The code point of a Windows-1252 byte; the five bytes the code page leaves unused give "?".
+U32 windows1252ToUnicode(U8 byte);
 
 // Rewrites UTF-8 text in place as Windows-1252 (never longer). A character the code page
 // lacks, and every byte that does not start a well-formed sequence, becomes "@". Returns

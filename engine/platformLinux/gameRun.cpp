@@ -3,8 +3,10 @@
 
 #include "core/log.h"
 #include "platform/multiProcess.h"
+#include "platform/platformInput.h"
 #include "platform/platformMessageBox.h"
 #include "platform/platformThread.h"
+#include "platform/platformWindow.h"
 #include "platformLinux/gameJournal.h"
 #include "platformLinux/gameStartup.h"
 
@@ -26,6 +28,9 @@ S32 GameInterface::run(S32 argc, const char** argv) {
         mExitCode.store(ExitGameStartFailed);
     } else {
         workerPool.reset(new MultiProcess);
+        if (!isDisplayEnabled()) {
+            shutdownInput();
+        }
         Con::logInfoIn(Con::LogSystem::Initialization, "parent process PID: %d", 0);
         mInMainLoop.store(true);
         mainLoop();

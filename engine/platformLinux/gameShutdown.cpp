@@ -20,6 +20,7 @@
 #include "interior/interiorLMManager.h"
 #include "platform/platformAssert.h"
 #include "platform/platformNet.h"
+#include "platform/platformWindow.h"
 #include "platform/scratchBlock.h"
 #include "sceneGraph/renderQualityManager.h"
 #include "sceneGraph/sceneGraph.h"
@@ -64,6 +65,7 @@ void GameInterface::onExit() {
 void GameInterface::shutdown() {
     Con::logDebug("Shutting down all subsystems.");
     stopMediaAndResources(mDedicated);
+    shutdownWindowsPlatform();
     TaggedStringTable::destroy();
     ResManager::destroy();
     TextureManager::freeTables();

@@ -7,6 +7,7 @@
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
+#include "console/simSet.h"
 #include "core/log.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
@@ -36,9 +37,11 @@
 #include "platform/platformMemory.h"
 #include "platform/platformMessageBox.h"
 #include "platform/platformNet.h"
+#include "platform/platformWindow.h"
 #include "platform/scratchBlock.h"
 #include "sceneGraph/renderQualityManager.h"
 #include "sceneGraph/sceneGraph.h"
+#include "sim/actionMap.h"
 #include "sim/netInterface.h"
 #include "sim/taggedStringTable.h"
 #include "spk/sparkwork.h"
@@ -119,6 +122,7 @@ void startEngineParts(const GameInterface& application) {
     TaggedStringTable::create();
     reportProcessor();
     Math::init(0);
+    initWindowsPlatform(application);
     InteriorLMManager::init();
     TSShapeInstance::registerPreferences();
     Roles::addBuiltinPermissions();
@@ -163,6 +167,17 @@ void registerSubsystemVariables() {
     registerMoveVariables();
 }
 
+// "GlobalActionMap" sees every input event first, before the canvas and the other maps.
+void createGlobalActionMap() {
+    ActionMap* map = new ActionMap;
+    if (!map->addToSimNamed("GlobalActionMap")) {
+        delete map;
+        return;
+    }
+    Sim::activeActionMapSet()->addObject(map);
+    ActionMap::installEventHandlers();
+}
+
 // The objects of the running game, from the scene graphs to the texture loader.
 void createGameObjects() {
     MaterialPropertyMap::instance();
@@ -205,6 +220,7 @@ bool startGame(S32 argc, const char** argv) {
     setScriptConstants();
     registerSubsystemVariables();
     Sim::createStandardGroups();
+    createGlobalActionMap();
     createGameObjects();
     return loadMods(argc, argv);
 }

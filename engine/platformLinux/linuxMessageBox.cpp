@@ -1,9 +1,10 @@
-// Message boxes. The window layer shows real boxes once a display exists; until then
-// (and always without one) the text goes to the log and to standard error, and the box
+// Message boxes. With a display the window system shows a real box; without one (and until
+// the window layer starts) the text goes to the log and to standard error, and the box
 // answers at once.
 #include "platform/platformMessageBox.h"
 
 #include "core/log.h"
+#include "platformLinux/linuxWindow.h"
 
 #include <cstdio>
 
@@ -17,15 +18,26 @@ void reportBox(const char* title, const char* text) {
 } // namespace
 
 void showInfoMessageBox(const char* title, const char* text) {
-    reportBox(title, text);
+    bool accepted = false;
+    if (!showWindowMessageBox(WindowBoxButtons::Ok, title, text, accepted)) {
+        reportBox(title, text);
+    }
 }
 
 bool askOkCancel(const char* title, const char* text) {
+    bool accepted = false;
+    if (showWindowMessageBox(WindowBoxButtons::OkCancel, title, text, accepted)) {
+        return accepted;
+    }
     reportBox(title, text);
     return true;
 }
 
 bool askRetryCancel(const char* title, const char* text) {
+    bool accepted = false;
+    if (showWindowMessageBox(WindowBoxButtons::RetryCancel, title, text, accepted)) {
+        return accepted;
+    }
     reportBox(title, text);
     return false;
 }

@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
+#include "platform/platformWindow.h"
 
 #include <sys/utsname.h>
 
@@ -32,5 +33,7 @@ ConsoleFunction(getSystemVersion, const char*, 1, 1, "") {
 ConsoleFunction(enableManualWindowResize, void, 2, 2, "") {
     if (Con::getVariableBool("$UserPref::Video::Fullscreen", false)) {
         Con::logWarningIn(Con::LogSystem::General, "Ignoring enableManualWindowResize %s", argv[1]);
+        return;
     }
+    setWindowResizable(stringToBool(argv[1]));
 }

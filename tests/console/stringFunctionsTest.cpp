@@ -117,6 +117,23 @@ TEST(StringFunctions, UrlEncodingAndAddresses) {
     });
 }
 
+TEST(StringFunctions, RemoveControlCharsKeepsLineControlsAndPlainText) {
+    const struct {
+        std::string text;
+        std::string kept;
+    } cases[] = {
+        {"a\x07\tb\xe9", "a\tb"},
+        {"\b\n\r\x11\x12 ~\x7f", "\b\n\r\x12 ~\x7f"},
+        {"\x01\x80\xff", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        Con::removeControlChars(text.data());
+        EXPECT_EQ(std::string(text.c_str()), c.kept) << c.text;
+    }
+}
+
 TEST(StringFunctions, UrlEncodeIntoWritesOnlyWholeEscapes) {
     struct Case {
         U32 size;

@@ -90,6 +90,20 @@ TEST(UnicodeToWindows1252, AgreesWithIconvOnEveryCodePoint) {
     EXPECT_EQ(unicodeToWindows1252(0x1000A9), 0);
 }
 
+TEST(Windows1252ToUnicode, EveryUsedByteComesBackAndTheUnusedOnesGiveAQuestionMark) {
+    for (U32 byte = 1; byte < 0x100; ++byte) {
+        const U32 codePoint = windows1252ToUnicode(U8(byte));
+        if (codePoint == '?' && byte != '?') {
+            EXPECT_TRUE(byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 ||
+                        byte == 0x9D)
+                << std::hex << byte;
+            continue;
+        }
+        const U32 back = codePoint < 0x80 ? codePoint : unicodeToWindows1252(codePoint);
+        EXPECT_EQ(back, byte) << std::hex << byte;
+    }
+}
+
 TEST(Utf8ToWindows1252, ConvertsEveryWellFormedCharacter) {
     for (U32 codePoint = 1; codePoint <= 0x10FFFF; ++codePoint) {
         if (isSurrogate(codePoint)) {
