@@ -11,6 +11,8 @@
 #include "core/log.h"
 #include "platform/platformAssert.h"
 
+#include <iterator>
+
 using namespace Compiler;
 
 namespace {
@@ -108,14 +110,19 @@ const OperatorCode AssignOperators[] = {
     {Token::ShiftRight, OpShiftRight, ExprTypeUInt},
 };
 
-const OperatorCode& findAssignOperator(S32 op) {
-    for (const OperatorCode& entry : AssignOperators) {
-        if (entry.op == op) {
-            return entry;
+// The parser hands over only operators of the table, so a miss is our own mistake.
+const OperatorCode& findOperatorCode(const OperatorCode* table, U32 count, S32 op) {
+    for (U32 i = 0; i < count; ++i) {
+        if (table[i].op == op) {
+            return table[i];
         }
     }
-    AssertFatal(false, "Compiler: unknown compound assignment operator");
-    return AssignOperators[0];
+    AssertFatal(false, "Compiler: operator without an opcode");
+    return table[0];
+}
+
+const OperatorCode& findAssignOperator(S32 op) {
+    return findOperatorCode(AssignOperators, U32(std::size(AssignOperators)), op);
 }
 
 // Operators of IntBinaryExprNode other than "&&" and "||".
@@ -135,13 +142,7 @@ const OperatorCode IntBinaryOperators[] = {
 };
 
 const OperatorCode& findIntBinaryOperator(S32 op) {
-    for (const OperatorCode& entry : IntBinaryOperators) {
-        if (entry.op == op) {
-            return entry;
-        }
-    }
-    AssertFatal(false, "Compiler: unknown integer operator");
-    return IntBinaryOperators[0];
+    return findOperatorCode(IntBinaryOperators, U32(std::size(IntBinaryOperators)), op);
 }
 
 Opcode floatBinaryOpcode(S32 op) {

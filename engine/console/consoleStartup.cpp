@@ -19,13 +19,13 @@
 #include "console/consoleStartup.h"
 
 #include "console/consoleBaseType.h"
+#include "console/consoleLogger.h"
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
+#include "console/logFile.h"
 #include "console/logOptions.h"
 #include "console/namespace.h"
-#include "core/consoleLogger.h"
-#include "core/logFile.h"
 #include "core/stringTable.h"
 #include "platform/gameInterface.h"
 #include "platform/platformString.h"
@@ -36,7 +36,6 @@ const char* const ConsoleLoggerCallback = "onGConsoleLoggerWarnOrError";
 constexpr U32 VariableNameSize = 32;
 
 bool gActive = false;
-ConsoleLogger* gConsoleLogger = nullptr;
 
 // The values behind the bound variables; booleans are TypeBool's U8.
 U8 gWarnUndefinedVariables = 0;
@@ -51,24 +50,24 @@ bool isDedicatedServer() {
 }
 
 void startConsoleLogger() {
-    gConsoleLogger = new ConsoleLogger();
-    gConsoleLogger->setAllLevels(Con::LevelInfo);
-    gConsoleLogger->setErrOrWarnScriptCallback(ConsoleLoggerCallback);
-    gConsoleLogger->start();
+    ConsoleLogger* logger = new ConsoleLogger();
+    logger->setAllLevels(Con::LevelInfo);
+    logger->setErrOrWarnScriptCallback(ConsoleLoggerCallback);
+    logger->start();
     if (isDedicatedServer()) {
-        gConsoleLogger->setQueueing(false);
+        logger->setQueueing(false);
     }
-    Con::setConsoleLogger(gConsoleLogger);
+    Con::setConsoleLogger(logger);
 }
 
 void stopConsoleLogger() {
-    if (!gConsoleLogger) {
+    ConsoleLogger* logger = Con::getConsoleLogger();
+    if (!logger) {
         return;
     }
     Con::setConsoleLogger(nullptr);
-    gConsoleLogger->stop();
-    delete gConsoleLogger;
-    gConsoleLogger = nullptr;
+    logger->stop();
+    delete logger;
 }
 
 void setIndexedVariable(const char* format, S32 index, const char* value) {
@@ -129,10 +128,6 @@ void stopConsole() {
 
 bool isActive() {
     return gActive;
-}
-
-ConsoleLogger* getConsoleLogger() {
-    return gConsoleLogger;
 }
 
 } // namespace Con

@@ -5,8 +5,6 @@
 
 #include "platform/types.h"
 
-class ConsoleLogger;
-
 namespace Con {
 
 // Starts the console in the order of consoleStartup.cpp. A call while the console is
@@ -17,7 +15,5 @@ bool startUp(S32 argc, const char** argv);
 void stopConsole();
 // True from startUp to stopConsole.
 bool isActive();
-// The memory logger behind the console's scroll-back; null while the console is stopped.
-ConsoleLogger* getConsoleLogger();
 
 } // namespace Con

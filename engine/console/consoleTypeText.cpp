@@ -3,6 +3,7 @@
 
 #include "console/stringStack.h"
 #include "core/log.h"
+#include "platform/platformMemory.h"
 #include "platform/platformString.h"
 
 #include <cstdarg>
@@ -24,6 +25,13 @@ const char* formatReturnText(U32 size, const char* format, ...) {
     formatBufferV(text, size, format, arguments);
     va_end(arguments);
     return text;
+}
+
+const char* copyToReturnText(const char* text, U32 minimumSize) {
+    U32 length = stringLength(text);
+    char* copy = allocReturnString(length + 1 > minimumSize ? length + 1 : minimumSize);
+    memoryCopy(copy, text, length + 1);
+    return copy;
 }
 
 } // namespace Con

@@ -14,4 +14,8 @@ bool isSingleArgument(S32 argc, const char* multipleArgsMessage);
 // Formats into a fresh return text of size bytes, cut to fit.
 const char* formatReturnText(U32 size, const char* format, ...) ENV_PRINTF_FORMAT(2, 3);
 
+// Copies the text whole into a fresh return text of at least minimumSize bytes, larger when
+// the text needs it: an object's name is never cut, so it still names the object.
+const char* copyToReturnText(const char* text, U32 minimumSize);
+
 } // namespace Con

@@ -17,6 +17,10 @@
 //   TypeFlag        U32 bits of the flag mask       "true" or "false"
 //   TypeColorF      F32 red, green, blue, alpha     "%g %g %g %g"
 //   TypeColorI      U8 red, green, blue, alpha      "%d %d %d %d"
+//   TypeSimObjectPtr  SimObject* (by name, id, path) the name, or the id when unnamed
+//   TypeSimObjectName SimObject* (by name, id, path) the name, or "" when unnamed
+//
+// The datablock pointer types are declared with their classes (dataBlockPtrType.h).
 #pragma once
 
 #include "platform/types.h"
@@ -36,3 +40,5 @@ extern S32 TypeEnum;
 extern S32 TypeFlag;
 extern S32 TypeColorF;
 extern S32 TypeColorI;
+extern S32 TypeSimObjectPtr;
+extern S32 TypeSimObjectName;

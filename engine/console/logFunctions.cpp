@@ -55,8 +55,7 @@ ConsoleFunction(print, void, 2, 2, "") {
 ConsoleFunction(log, void, 4, 4, "") {
     U32 systems = Con::parseLogSystems(argv[1]);
     U32 level = 0;
-    if (!Con::findLogLevel(argv[2], level)) {
-        Con::logErrorIn(Con::LogSystem::Script, "Invalid log level in 'log': %s", argv[2]);
+    if (!Con::findLogLevelArgument(argv[2], "log", level)) {
         return;
     }
     Con::logMessage(level, systems, "%s", argv[3]);

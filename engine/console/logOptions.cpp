@@ -2,8 +2,8 @@
 #include "console/logOptions.h"
 
 #include "console/consoleVariables.h"
+#include "console/logFile.h"
 #include "core/log.h"
-#include "core/logFile.h"
 #include "platform/platformString.h"
 
 namespace Con {

@@ -2,6 +2,7 @@
 // scratch stream.
 #include "core/bitStream.h"
 
+#include "core/log.h"
 #include "platform/platformAssert.h"
 #include "platform/platformString.h"
 
@@ -259,12 +260,38 @@ bool BitStream::seek(U32 position) {
     return true;
 }
 
+namespace {
+
+// The packet scratch stream and its buffer, made on first use; main thread only.
+struct PacketScratch {
+    U8 buffer[BitStream::PacketSizeBytes] = {};
+    BitStream stream{nullptr, 0};
+};
+
+PacketScratch& packetScratch() {
+    static PacketScratch scratch;
+    return scratch;
+}
+
+} // namespace
+
 BitStream& BitStream::packetScratchStream(U32 sizeBytes) {
-    static U8 buffer[PacketSizeBytes];
-    static BitStream stream(nullptr, 0);
+    PacketScratch& scratch = packetScratch();
     const U32 readable =
         sizeBytes == 0 || sizeBytes > PacketSizeBytes ? PacketSizeBytes : sizeBytes;
-    stream.setBuffer(buffer, readable, PacketSizeBytes);
-    stream.seek(0);
-    return stream;
+    scratch.stream.setBuffer(scratch.buffer, readable, PacketSizeBytes);
+    scratch.stream.seek(0);
+    return scratch.stream;
+}
+
+NetError BitStream::sendPacketScratchStream(const NetAddress& address) {
+    PacketScratch& scratch = packetScratch();
+    const U32 length = scratch.stream.tell();
+    if (length > PacketSizeBytes) { // a position set past the buffer
+        Con::logError("BitStream::sendPacketScratchStream: position %u is past the %u-byte "
+                      "packet buffer; nothing sent",
+                      length, PacketSizeBytes);
+        return NetError::UnknownError;
+    }
+    return sendUDP(address, scratch.buffer, length);
 }

@@ -5,6 +5,7 @@
 
 #include "core/stream.h"
 #include "math/mPoint.h"
+#include "platform/platformNet.h"
 #include "platform/types.h"
 
 struct Matrix44F;
@@ -92,7 +93,8 @@ public:
     // -1 (and the error flag) for a number that is not below classCount.
     S32 readClassNumber(U32 bitCount, U32 classCount);
 
-    // Bytes as bits; false when refused.
+    // Bytes as bits; false when refused, so a caller never takes a dropped transfer for a
+    // done one.
     bool readBytes(U32 count, void* destination) override;
     bool writeBytes(U32 count, const void* source) override;
     bool supports(U32 capability) const override { return true; }
@@ -111,6 +113,8 @@ public:
     // sizeBytes (0, or anything above the buffer, means the whole buffer), writable over the
     // whole buffer, at position 0. Main thread only.
     static BitStream& packetScratchStream(U32 sizeBytes = 0);
+    // Sends the packet stream's bytes up to its position (tell) as one datagram.
+    static NetError sendPacketScratchStream(const NetAddress& address);
 
 protected:
     // A larger buffer holding the same bytes: the position and error flag stay, and both

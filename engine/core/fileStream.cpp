@@ -59,7 +59,7 @@ bool FileStream::flush() {
     if (!mDirty) {
         return true;
     }
-    const U32 start = static_cast<U32>(mBufferStart);
+    const U32 start = mDirtyStart;
     if (mFile.getPosition() != start && !seekFile(start)) {
         return false;
     }
@@ -185,6 +185,9 @@ U32 FileStream::storeBuffered(U32 count, const U8* source) {
     if (stored == 0) {
         return 0;
     }
+    if (!mDirty || mBufferPos < mDirtyStart) {
+        mDirtyStart = mBufferPos;
+    }
     memoryCopy(mBuffer + bufferOffset(mBufferPos), source, stored);
     mBufferPos += stored;
     if (mBufferPos > mBufferEnd) {
@@ -215,6 +218,7 @@ bool FileStream::writeUnbuffered(U32 count, const U8* source) {
     mBufferStart = position;
     mBufferPos = position + count;
     mBufferEnd = mBufferPos;
+    mDirtyStart = position;
     mDirty = true;
     return true;
 }

@@ -8,7 +8,9 @@
 // The buffer holds bytes of one 32,768-byte-aligned window of the file: the byte at file
 // position p lives at buffer offset p % BufferSize. Valid bytes run from mBufferStart up
 // to, not including, mBufferEnd; the stream's position is mBufferPos while the buffer is in
-// use. A transfer that would include a window's last byte bypasses the buffer.
+// use. A transfer that would include a window's last byte bypasses the buffer. A flush
+// writes from mDirtyStart, the first byte written since the last flush, so a file opened for
+// appending receives every byte once however often it is flushed.
 class FileStream : public Stream {
 public:
     static constexpr U32 BufferSize = 32768;
@@ -50,6 +52,7 @@ private:
     S64 mBufferStart = -1; // -1 when the buffer holds nothing
     U32 mBufferPos = 0;
     U32 mBufferEnd = 0;
+    U32 mDirtyStart = 0; // meaningful while mDirty
     bool mDirty = false;
     U8 mBuffer[BufferSize];
 };

@@ -214,14 +214,9 @@ U32 parseLogSystems(const char* text) {
         }
         char saved = *wordEnd;
         *wordEnd = '\0';
-        bool found = false;
-        for (const LogRow& row : kSystemRows) {
-            if (stringCompareNoCase(row.name, word) == 0) {
-                result |= row.value;
-                found = true;
-                break;
-            }
-        }
+        U32 systems = 0;
+        const bool found = findLogSystem(word, systems);
+        result |= systems;
         *wordEnd = saved;
         if (!found) {
             logErrorIn(LogSystem::Script, "Invalid log system constant: %s", piece);
@@ -232,6 +227,16 @@ U32 parseLogSystems(const char* text) {
     return result;
 }
 
+bool findLogSystem(const char* name, U32& systems) {
+    for (const LogRow& row : kSystemRows) {
+        if (name && stringCompareNoCase(row.name, name) == 0) {
+            systems = row.value;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool findLogLevel(const char* name, U32& level) {
     for (const LogRow& row : kLevelRows) {
         if (name && stringCompareNoCase(row.name, name) == 0) {
@@ -239,6 +244,14 @@ bool findLogLevel(const char* name, U32& level) {
             return true;
         }
     }
+    return false;
+}
+
+bool findLogLevelArgument(const char* name, const char* caller, U32& level) {
+    if (findLogLevel(name, level)) {
+        return true;
+    }
+    logErrorIn(LogSystem::Script, "Invalid log level in '%s': %s", caller, name ? name : "");
     return false;
 }
 

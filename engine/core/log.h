@@ -87,8 +87,13 @@ const char* logLevelName(U32 level);
 const char* logSystemLabel(U32 systems);
 // "script|gui" and the like: the bit set of the named systems (names ignore case).
 U32 parseLogSystems(const char* text);
+// Looks one system name up ignoring case ("all" included); false when there is none.
+bool findLogSystem(const char* name, U32& systems);
 // Looks a level up by name ignoring case (all seven rows); false when there is none.
 bool findLogLevel(const char* name, U32& level);
+// findLogLevel for a script argument: an unknown name is reported as
+// "Invalid log level in '<caller>': <name>" (error, script system).
+bool findLogLevelArgument(const char* name, const char* caller, U32& level);
 // The name of a level or a system bit row, for the script listings.
 const char* logLevelRowName(U32 row);
 const char* logSystemRowName(U32 row);

@@ -192,8 +192,10 @@ public:
     // A relative path inside the working folder: not empty, no leading "/", no ":" or "\",
     // no empty or ".." component.
     static bool isWritablePath(const char* path);
-    // Creates the folders along a writable path that has a directory, opens stream on it
-    // and registers it.
+    // A writable path that has a directory: the paths createFileForWrite accepts.
+    static bool canCreateFile(const char* path);
+    // Creates the folders along a path that canCreateFile accepts, opens stream on it and
+    // registers it.
     bool createFileForWrite(FileStream& stream, const char* path, File::AccessMode mode);
     void setEchoFileLoads(bool on);
 

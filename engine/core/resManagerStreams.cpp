@@ -141,12 +141,16 @@ bool ResManager::isWritablePath(const char* path) {
     }
 }
 
+bool ResManager::canCreateFile(const char* path) {
+    return isWritablePath(path) && stringFindChar(path, '/');
+}
+
 bool ResManager::createFileForWrite(FileStream& stream, const char* path, File::AccessMode mode) {
     if (!isWritablePath(path)) {
         Con::logError("ResManager::createFileForWrite: refused path '%s'", path ? path : "");
         return false;
     }
-    if (!stringFindChar(path, '/')) {
+    if (!canCreateFile(path)) {
         return false;
     }
     ScopedMutexLock lock(mMutex);

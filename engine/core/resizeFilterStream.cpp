@@ -9,7 +9,7 @@ bool ResizeFilterStream::attachTo(Stream* stream) {
     mStart = 0;
     mSize = stream->size();
     mPosition = 0;
-    updateEndStatus();
+    setStatus(IoStatus::EndOfStream); // until setRange chooses the window
     return true;
 }
 

@@ -10,7 +10,7 @@ class ResizeFilterStream : public FilterStream {
 public:
     ResizeFilterStream() = default;
 
-    // The window becomes the whole wrapped stream.
+    // The window becomes the whole wrapped stream; the status is EndOfStream until setRange.
     bool attachTo(Stream* stream) override;
     // Forgets the wrapped stream; status Closed.
     void detach() override;
@@ -22,6 +22,7 @@ public:
     // A read past the window's end delivers what is left, sets EndOfStream, returns false.
     bool readBytes(U32 count, void* destination) override;
     // Up to the window's end; beyond it the position stops at the end and the seek fails.
+    // The end itself is a valid place, so an empty window can still be rewound to 0.
     bool seek(U32 position) override;
     U32 tell() const override;
     U32 size() const override { return mSize; }

@@ -2,6 +2,8 @@
 #include "core/stream.h"
 
 #include "core/stringTable.h"
+#include "math/mColor.h"
+#include "math/mPoint.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
 
@@ -145,6 +147,47 @@ bool Stream::readBoolByte(bool* value) {
 
 bool Stream::writeBoolByte(bool value) {
     return write(static_cast<U8>(value ? 1 : 0));
+}
+
+bool Stream::readColorI(ColorI* color) {
+    U8 bytes[4];
+    if (!readBytes(4, bytes)) {
+        return false;
+    }
+    *color = ColorI(bytes[0], bytes[1], bytes[2], bytes[3]);
+    return true;
+}
+
+bool Stream::writeColorI(const ColorI& color) {
+    const U8 bytes[4] = {color.red, color.green, color.blue, color.alpha};
+    return writeBytes(4, bytes);
+}
+
+bool Stream::readColorF(ColorF* color) {
+    ColorI bytes;
+    if (!readColorI(&bytes)) {
+        return false;
+    }
+    *color =
+        ColorF(bytes.red / 255.0f, bytes.green / 255.0f, bytes.blue / 255.0f, bytes.alpha / 255.0f);
+    return true;
+}
+
+bool Stream::writeColorF(const ColorF& color) {
+    return writeColorI(color.toColorI());
+}
+
+bool Stream::readPoint3F(Point3F* point) {
+    Point3F read;
+    if (!this->read(&read.x) || !this->read(&read.y) || !this->read(&read.z)) {
+        return false;
+    }
+    *point = read;
+    return true;
+}
+
+bool Stream::writePoint3F(const Point3F& point) {
+    return write(point.x) && write(point.y) && write(point.z);
 }
 
 StringTableEntry Stream::readInternedString(bool caseSensitive) {

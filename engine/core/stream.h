@@ -6,6 +6,10 @@
 #include "platform/ioStatus.h"
 #include "platform/types.h"
 
+struct ColorF;
+struct ColorI;
+struct Point3F;
+
 // Every stream starts Closed. A stream whose status is neither Ok nor (for writes)
 // EndOfStream refuses further transfers until it is reopened or repositioned. A byte read
 // or write returns true only when every byte was transferred.
@@ -60,6 +64,18 @@ public:
     // One byte: 1 for true, 0 for false; any byte but 0 reads as true.
     bool readBoolByte(bool* value);
     bool writeBoolByte(bool value);
+
+    // Colours as four bytes red, green, blue, alpha; a ColorF channel is written as
+    // channel x 255 + 0.5, truncated, and read as byte / 255. A transfer succeeds only when
+    // all four bytes went through, and a failed read leaves the colour unchanged, so a file
+    // cut short inside a colour is never taken for a whole one.
+    bool readColorI(ColorI* color);
+    bool writeColorI(const ColorI& color);
+    bool readColorF(ColorF* color);
+    bool writeColorF(const ColorF& color);
+    // Three floats x, y, z; true only when all three were transferred.
+    bool readPoint3F(Point3F* point);
+    bool writePoint3F(const Point3F& point);
 
     // A sized string, interned.
     StringTableEntry readInternedString(bool caseSensitive);

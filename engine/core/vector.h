@@ -152,6 +152,11 @@ public:
 
     void clear() { freeStorage(); }
 
+    // Frees the storage, its elements destroyed, and leaves the vector empty with count and
+    // capacity 0: a vector left with its old counts over null storage would be written
+    // through null by its next push.
+    void releaseAndReset() { freeStorage(); }
+
     S32 indexOf(const T& value) const {
         for (U32 i = 0; i < mCount; ++i) {
             if (mItems[i] == value) {

@@ -1,4 +1,4 @@
-// The texture manager's start-up and shutdown calls.
+// The texture manager's start-up, per-frame and shutdown calls.
 #include "dgl/textureManager.h"
 
 #include "core/log.h"
@@ -8,6 +8,8 @@ S32 TextureManager::smNumTexelsLoaded = 0;
 void TextureManager::registerPreferences() {
     Con::logDebugIn(Con::LogSystem::Initialization, "TextureManager::registerPreferences");
 }
+
+void TextureManager::perFrame() {}
 
 void TextureManager::releaseAll() {
     Con::logDebugIn(Con::LogSystem::Initialization, "TextureManager::releaseAll");

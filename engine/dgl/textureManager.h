@@ -1,4 +1,4 @@
-// TextureManager: the managed GL textures; here its start-up and shutdown calls.
+// TextureManager: the managed GL textures; here its start-up, per-frame and shutdown calls.
 #pragma once
 
 #include "platform/types.h"
@@ -7,6 +7,8 @@ class TextureManager {
 public:
     // Binds the texture preferences (platform start).
     static void registerPreferences();
+    // Once per rendered frame: the delayed and downloaded texture work.
+    static void perFrame();
     // Releases every GL texture (shutdown).
     static void releaseAll();
     // Frees the handle tables and the delayed textures (shutdown).

@@ -65,6 +65,8 @@ public:
 
     // Main loop (gameMainLoop.cpp).
     void mainLoop();
+    // Advances the loading of the mission cache on the connection to the server.
+    void checkConnection();
     void checkIdle();
     void postTimeEvent();
     void onTimeEvent(U32 elapsedMs);

@@ -3,6 +3,15 @@
 // switched on.
 #pragma once
 
+#include "platform/types.h"
+
+// One job of the pool: an operation called once per index of its range.
+class MultiProcessJob {
+public:
+    virtual ~MultiProcessJob() = default;
+    virtual void process(void* argument, U32 index) = 0;
+};
+
 class MultiProcess {
 public:
     // Logs that parallel processing is off. The application makes the one pool once game
@@ -19,6 +28,17 @@ public:
     void setThreaded();
     void setSingle();
 
+    // The job the next run covers: indices firstIndex up to, not including, endIndex, each
+    // handed to the job with the argument. The job belongs to the caller.
+    void setJob(MultiProcessJob* job, void* argument, U32 firstIndex, U32 endIndex);
+    // Runs the job on the calling thread, index by index in order; nothing without a job.
+    void runSerial();
+
 private:
+    MultiProcessJob* mJob = nullptr;
+    void* mJobArgument = nullptr;
+    U32 mFirstIndex = 0;
+    U32 mEndIndex = 0;
+
     static MultiProcess* smInstance;
 };

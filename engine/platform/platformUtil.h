@@ -1,4 +1,5 @@
-// Small platform services: ending the program and converting path separators.
+// Small platform services: ending the program, converting path separators, and asking for
+// the iTunes player.
 #pragma once
 
 #include "platform/types.h"
@@ -13,3 +14,6 @@ S32 postAppQuit(S32 exitCode);
 void forwardSlashes(char* text);
 // Every slash becomes a backslash (in place).
 void backSlashes(char* text);
+
+// Whether the iTunes player is installed: never on this platform.
+bool isITunesInstalled();

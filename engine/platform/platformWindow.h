@@ -19,6 +19,11 @@ bool hasVideoDevice();
 // False after "disableDisplay": no window and no rendering.
 bool isDisplayEnabled();
 void disableDisplay();
+// The process-wide render switch, off until the run turns it on with a display before the
+// main loop (and off again while the display device pauses rendering). Nothing is drawn
+// while it is off.
+bool isRenderEnabled();
+void setRenderEnabled(bool on);
 
 // The main window at (0, 0) with an OpenGL context, made current; the pixel format, when
 // given, sets the context's buffer sizes. False, with the reason logged, when there is no

@@ -1,4 +1,5 @@
-// The journal: recording, playback and its script functions.
+// The journal: recording, playback, the entries besides the records, and its script
+// functions.
 #include "platformLinux/gameJournal.h"
 
 #include "console/consoleFunctions.h"
@@ -6,11 +7,30 @@
 #include "core/log.h"
 #include "platform/gameInterface.h"
 #include "platform/platformDebug.h"
+#include "platform/platformJournal.h"
+#include "platform/platformMutex.h"
 #include "platform/platformString.h"
 
 namespace {
 
 FileStream* gJournal = nullptr;
+
+// Held by every write and while the journal is opened or closed, so that a record posted by
+// another thread and an entry the main thread writes never interleave in the file.
+Mutex& journalMutex() {
+    static Mutex mutex;
+    return mutex;
+}
+
+// Writes and flushes; false when no journal is open or the write fails.
+bool writeToJournal(U32 count, const void* bytes) {
+    ScopedMutexLock lock(journalMutex());
+    if (!gJournal) {
+        return false;
+    }
+    const bool written = gJournal->writeBytes(count, bytes);
+    return gJournal->flush() && written;
+}
 
 const char* journalModeName(U32 mode) {
     return mode == GameInterface::JournalRecording ? "recording" : "playing";
@@ -36,19 +56,39 @@ void startJournal(const char* caller, const char* path, U32 mode, bool breakAtEn
 
 bool openJournal(const char* path, bool forWriting) {
     closeJournal();
-    gJournal = new FileStream;
-    if (!gJournal->open(path, forWriting ? File::Write : File::Read)) {
-        closeJournal();
+    FileStream* journal = new FileStream;
+    if (!journal->open(path, forWriting ? File::Write : File::Read)) {
+        delete journal;
         return false;
     }
+    ScopedMutexLock lock(journalMutex());
+    gJournal = journal;
     return true;
 }
 
 void recordJournalEvent(const PlatformEvent& event) {
-    if (gJournal) {
-        gJournal->writeBytes(event.size(), event.bytes());
-        gJournal->flush();
-    }
+    writeToJournal(event.size(), event.bytes());
+}
+
+bool readJournalWord(U32* word) {
+    return gJournal && gJournal->read(word);
+}
+
+bool writeJournalWord(U32 word) {
+    const U8 bytes[4] = {U8(word), U8(word >> 8), U8(word >> 16), U8(word >> 24)};
+    return writeToJournal(sizeof(bytes), bytes);
+}
+
+bool readJournalBlock(U32 count, void* buffer) {
+    return gJournal && gJournal->readBytes(count, buffer);
+}
+
+bool writeJournalBlock(U32 count, const void* buffer) {
+    return writeToJournal(count, buffer);
+}
+
+Stream* journalStream() {
+    return gJournal;
 }
 
 static_assert(PlatformEvent::MaxSize <= JournalRecordBufferSize, "every valid record fits");
@@ -87,6 +127,7 @@ bool journalAtEnd() {
 }
 
 void closeJournal() {
+    ScopedMutexLock lock(journalMutex());
     delete gJournal;
     gJournal = nullptr;
 }

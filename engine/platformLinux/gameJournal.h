@@ -1,5 +1,6 @@
 // The journal file: every posted event record in posting order, written while recording
-// and dispatched again, one record per main-loop iteration, while playing.
+// and dispatched again, one record per main-loop iteration, while playing. The words and
+// blocks of platform/platformJournal.h lie between the records.
 #pragma once
 
 #include "platform/platformEvent.h"

@@ -1,5 +1,5 @@
-// The main loop, the time events that drive the simulation, the idle check and the frame
-// rates.
+// The main loop, the time events that drive the simulation and rendering, the connection
+// and idle checks, and the frame rates.
 #include "platform/gameInterface.h"
 
 #include "console/callStack.h"
@@ -8,13 +8,21 @@
 #include "console/consoleVariables.h"
 #include "console/simEvent.h"
 #include "core/log.h"
+#include "dgl/textureManager.h"
 #include "game/gameProcess.h"
 #include "game/net/curlManager.h"
+#include "game/net/dfManager.h"
+#include "gui/guiCanvas.h"
+#include "platform/frameDecay.h"
 #include "platform/platformPump.h"
 #include "platform/platformString.h"
 #include "platform/platformTime.h"
+#include "platform/platformWindow.h"
 #include "platformLinux/gameStartup.h"
+#include "sim/netConnection.h"
 #include "sim/netInterface.h"
+
+#include <cmath>
 
 namespace {
 
@@ -42,6 +50,8 @@ struct FrameRates {
 };
 
 FrameRates gFrameRates;
+// Frames drawn, in full or skipped; "frameSkip" counts them.
+U32 gRenderedFrames = 0;
 
 // The simulated milliseconds of a step: "timeAdvance" when set, else the scaled real time.
 // Negative or unusable values advance nothing.
@@ -90,7 +100,34 @@ void refreshFrameRates() {
     }
 }
 
+// Draws a frame when there is a canvas, rendering is on and the window is not minimised;
+// with "frameSkip" n only every n-th frame is drawn in full.
+void renderFrame() {
+    if (!Canvas || !isRenderEnabled() || isWindowMinimized()) {
+        return;
+    }
+    const bool skip = gFrameSkip != 0 && S64(gRenderedFrames) % S64(gFrameSkip) != 0;
+    DFManager::update();
+    Canvas->renderScreen(skip);
+    TextureManager::perFrame();
+    ++gRenderedFrames;
+}
+
 } // namespace
+
+F32 frameDecayFactor(F32 base, F32 periodSeconds, U32 minFrames, U32* stamp) {
+    const U32 frames = U32(gFrameRates.frames);
+    if (frames - (stamp ? *stamp : 0) < minFrames) {
+        return -1.0f;
+    }
+    if (stamp) {
+        *stamp = frames;
+    }
+    if (!(periodSeconds > 0.0f)) {
+        return 0.0f;
+    }
+    return F32(std::pow(F64(base), gFrameRates.averageRealSeconds / periodSeconds));
+}
 
 void bindMainLoopVariables() {
     Con::bindNativeVariable("timeScale", TypeF32, &gTimeScale);
@@ -106,6 +143,7 @@ void GameInterface::mainLoop() {
         CURLManager::flushAll();
         processPlatform();
         drainEvents();
+        checkConnection();
         checkIdle();
         postTimeEvent();
     }
@@ -135,9 +173,22 @@ void GameInterface::onTimeEvent(U32 elapsedMs) {
     network->processServer(serverProcessTime(simElapsedMs, mMissionLoaded));
     Sim::advanceBy(simElapsedMs);
     network->processClient(clientProcessTime(simElapsedMs, mMissionLoaded));
+    renderFrame();
     network->process();
     refreshFrameRates();
     gSimTimeSeconds = F32(getAccumulatedTimeMs() * 0.001);
+}
+
+void GameInterface::checkConnection() {
+    NetConnection* server = NetConnection::getConnectionToServer();
+    if (!server) {
+        return;
+    }
+    const U32 state = server->missionCacheState();
+    if (state == NetConnection::MissionCacheProcessing ||
+        state == NetConnection::MissionCacheNextPhase) {
+        server->advanceCacheLoad();
+    }
 }
 
 void GameInterface::checkIdle() {

@@ -28,6 +28,7 @@ S32 GameInterface::run(S32 argc, const char** argv) {
         mExitCode.store(ExitGameStartFailed);
     } else {
         workerPool.reset(new MultiProcess);
+        setRenderEnabled(isDisplayEnabled());
         if (!isDisplayEnabled()) {
             shutdownInput();
         }

@@ -5,6 +5,7 @@
 #include "audio/fmodRadio.h"
 #include "console/consoleCall.h"
 #include "console/consoleStartup.h"
+#include "console/logFile.h"
 #include "console/sim.h"
 #include "core/log.h"
 #include "core/resManager.h"
@@ -55,6 +56,7 @@ void GameInterface::onExit() {
     PathManager::deleteManagers();
     RenderQualityManager::destroy();
     Sparkwork::shutdown();
+    Con::unregisterLoggerObjects();
     CURLManager::shutdown();
     TextureLoaderManager::shutdown();
     Sim::tearDown();

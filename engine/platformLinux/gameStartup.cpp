@@ -6,6 +6,7 @@
 #include "console/consoleStartup.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
+#include "console/logFile.h"
 #include "console/sim.h"
 #include "console/simSet.h"
 #include "core/log.h"
@@ -178,9 +179,11 @@ void createGlobalActionMap() {
     ActionMap::installEventHandlers();
 }
 
-// The objects of the running game, from the scene graphs to the texture loader.
+// The objects of the running game, from the material map and the loggers "Log" and
+// "Console" to the texture loader.
 void createGameObjects() {
     MaterialPropertyMap::instance();
+    Con::registerLoggerObjects();
     SceneGraph::createGameGraphs();
     Sparkwork::init();
     RenderQualityManager::create();

@@ -1,4 +1,4 @@
-// Ending the process at once.
+// Ending the process at once, and the iTunes query.
 #include "platform/platformUtil.h"
 
 #include <cstdio>
@@ -8,4 +8,9 @@ void forceExit(S32 exitCode) {
     // Whatever was printed before the end must still reach its file or terminal.
     std::fflush(nullptr);
     std::_Exit(exitCode);
+}
+
+// The player exists only for other systems.
+bool isITunesInstalled() {
+    return false;
 }

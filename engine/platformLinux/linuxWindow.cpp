@@ -27,6 +27,7 @@ constexpr U32 WindowNameSize = 256;
 struct WindowState {
     bool videoReady = false;
     bool displayEnabled = true;
+    bool renderEnabled = false;
     bool queueWindowInput = false;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
@@ -261,6 +262,14 @@ bool isDisplayEnabled() {
 
 void disableDisplay() {
     gWindow.displayEnabled = false;
+}
+
+bool isRenderEnabled() {
+    return gWindow.renderEnabled;
+}
+
+void setRenderEnabled(bool on) {
+    gWindow.renderEnabled = on;
 }
 
 SDL_Window* mainSdlWindow() {

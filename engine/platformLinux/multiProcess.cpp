@@ -23,6 +23,22 @@ void MultiProcess::setSingle() {
     Con::logError("Parallel Processing disabled by user request");
 }
 
+void MultiProcess::setJob(MultiProcessJob* job, void* argument, U32 firstIndex, U32 endIndex) {
+    mJob = job;
+    mJobArgument = argument;
+    mFirstIndex = firstIndex;
+    mEndIndex = endIndex;
+}
+
+void MultiProcess::runSerial() {
+    if (!mJob) {
+        return;
+    }
+    for (U32 index = mFirstIndex; index < mEndIndex; ++index) {
+        mJob->process(mJobArgument, index);
+    }
+}
+
 namespace {
 
 // Scripts run before the pool exists (the mods' start) and after it is gone.

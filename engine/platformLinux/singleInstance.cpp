@@ -4,6 +4,7 @@
 
 #include "core/crc.h"
 #include "core/log.h"
+#include "platform/platformAssert.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
 
@@ -82,8 +83,9 @@ void closeIfOpen(int& fd) {
 
 } // namespace
 
-SingleInstanceApp::SingleInstanceApp(const char* uniqueName) {
-    stringCopyN(mUniqueName, uniqueName ? uniqueName : "", sizeof(mUniqueName) - 1);
+SingleInstanceApp::SingleInstanceApp(const char* pszUniqueString) {
+    AssertFatal(pszUniqueString, "pszUniqueString");
+    stringCopyN(mUniqueName, pszUniqueString ? pszUniqueString : "", sizeof(mUniqueName) - 1);
     if (!chooseFolder()) {
         return;
     }
@@ -192,6 +194,7 @@ bool SingleInstanceApp::listen() {
 }
 
 bool SingleInstanceApp::forwardCommandLine(const char* commandLine) {
+    AssertFatal(!mFirst, "!_bAmITheFirst");
     if (mFirst || !mView) {
         return false;
     }

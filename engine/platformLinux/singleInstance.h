@@ -22,7 +22,7 @@
 #include "platform/types.h"
 
 // The program's identifier of its channel.
-constexpr const char* InstanceChannelId = "{EB00034A-0BB6-4C02-A296-C37DE8BC1814}";
+constexpr const char* InstanceChannelId = "{B0C9E56F-687A-4c1f-9862-2F4D0F748827}";
 
 class SingleInstanceApp {
 public:
@@ -32,14 +32,17 @@ public:
     static constexpr U32 CommandLineSize = 2048; // the NUL included
     static constexpr U32 PathSize = 256;
 
-    explicit SingleInstanceApp(const char* uniqueName);
+    // A null name is a programming error: reported (which ends the process once the
+    // assertion handler is installed), else taken as an empty name.
+    explicit SingleInstanceApp(const char* pszUniqueString);
     ~SingleInstanceApp();
     SingleInstanceApp(const SingleInstanceApp&) = delete;
     SingleInstanceApp& operator=(const SingleInstanceApp&) = delete;
 
     bool isFirstInstance() const { return mFirst; }
     // A later copy: hands the command line (cut to 2,047 characters) to the first copy;
-    // false when no first copy took it.
+    // false when no first copy took it. Calling it in the first copy is a programming
+    // error, reported like a null name; nothing is sent.
     bool forwardCommandLine(const char* commandLine);
     // The first copy, without waiting: when a later copy is forwarding, copies its command
     // line into buffer (cut to size - 1 characters) and answers it; false when none is.

@@ -3,11 +3,12 @@
 
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
+#include "console/consoleLogger.h"
 #include "console/consoleObject.h"
 #include "console/consoleVariables.h"
+#include "console/logFile.h"
 #include "console/sim.h"
 #include "console/simObject.h"
-#include "core/consoleLogger.h"
 #include "support/capturedLog.h"
 #include "support/workingFolder.h"
 

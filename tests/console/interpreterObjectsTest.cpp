@@ -10,6 +10,7 @@
 #include "console/simDatablock.h"
 #include "console/simFieldDictionary.h"
 #include "console/simGroup.h"
+#include "console/simTestSupport.h"
 #include "console/stringStack.h"
 #include "core/stringTable.h"
 #include "platform/platformString.h"
@@ -95,20 +96,6 @@ ConsoleMethod(InterpAnimal, interpClassOf, const char*, 2, 2, "") {
 }
 
 namespace {
-
-std::string run(const std::string& text) {
-    return Con::evaluateScript(text.c_str(), false, nullptr);
-}
-
-template <class T> T* find(const char* name) {
-    return static_cast<T*>(Sim::lookupObject(name));
-}
-
-void deleteNamed(const char* name) {
-    if (SimObject* object = Sim::lookupObject(name)) {
-        object->deleteSelf();
-    }
-}
 
 void expectStacksEmpty() {
     EXPECT_EQ(gStringStack.startCount(), 0u);

@@ -1,9 +1,9 @@
 // The log script functions and the log-file command-line options.
 #include "console/consoleVariables.h"
+#include "console/logFile.h"
 #include "console/logOptions.h"
 #include "console/namespace.h"
 #include "console/scriptEvalState.h"
-#include "core/logFile.h"
 #include "core/stringTable.h"
 #include "support/capturedLog.h"
 #include "support/tempDir.h"

@@ -45,21 +45,11 @@ void TextThing::registerFields() {
 
 namespace {
 
-std::string run(const std::string& text, const char* fileName = nullptr) {
-    return Con::evaluateScript(text.c_str(), false, fileName);
-}
-
 std::string scriptText(SimObject* object, U32 flags = 0) {
     std::vector<char> buffer(1 << 16);
     MemStream stream(U32(buffer.size()), buffer.data(), false, true);
     object->writeAsScript(stream, 0, flags);
     return std::string(buffer.data(), stream.tell());
-}
-
-void deleteNamed(const char* name) {
-    if (SimObject* object = Sim::lookupObject(name)) {
-        object->deleteSelf();
-    }
 }
 
 std::string field(const char* objectName, const char* fieldName) {

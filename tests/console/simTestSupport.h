@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console/consoleCall.h"
+#include "console/sim.h"
 #include "console/simObject.h"
 
 #include <string>
@@ -18,6 +19,22 @@ template <class T> T* registered(T* object, const char* name = nullptr) {
         return nullptr;
     }
     return object;
+}
+
+// Runs script text, named fileName in messages when given; the result is what its top
+// level returns.
+inline std::string run(const std::string& text, const char* fileName = nullptr) {
+    return Con::evaluateScript(text.c_str(), false, fileName);
+}
+
+template <class T> T* find(const char* name) {
+    return static_cast<T*>(Sim::lookupObject(name));
+}
+
+inline void deleteNamed(const char* name) {
+    if (SimObject* object = Sim::lookupObject(name)) {
+        object->deleteSelf();
+    }
 }
 
 inline std::string callFunction(const char* name, std::vector<const char*> args = {}) {

@@ -91,6 +91,22 @@ TEST(ResizeFilterStream, SeeksStopAtTheWindowsEnd) {
     EXPECT_EQ(byte, 10);
 }
 
+TEST(ResizeFilterStream, IsAtItsEndUntilARangeIsSetAndAnEmptyWindowRewinds) {
+    std::string bytes = numbered(50);
+    MemStream wrapped(50, bytes.data(), true, false);
+    ResizeFilterStream window;
+    ASSERT_TRUE(window.attachTo(&wrapped));
+    EXPECT_EQ(window.getStatus(), IoStatus::EndOfStream);
+    ASSERT_TRUE(window.setRange(10, 20));
+    EXPECT_EQ(window.getStatus(), IoStatus::Ok);
+
+    ASSERT_TRUE(window.setRange(30, 0));
+    EXPECT_TRUE(window.seek(0));
+    EXPECT_EQ(window.getStatus(), IoStatus::EndOfStream);
+    EXPECT_FALSE(window.seek(1));
+    EXPECT_EQ(window.tell(), 0u);
+}
+
 TEST(ResizeFilterStream, IsReadOnlyAndClosedWhenDetached) {
     std::string bytes = numbered(16);
     MemStream wrapped(16, bytes.data(), true, true);

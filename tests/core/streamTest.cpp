@@ -5,6 +5,8 @@
 #include "core/fileStream.h"
 #include "core/memStream.h"
 #include "core/stringTable.h"
+#include "math/mColor.h"
+#include "math/mPoint.h"
 #include "support/tempDir.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +213,25 @@ TEST(FileStream, AppendingWritesAfterTheOldContents) {
     EXPECT_EQ(TempDir::read(path), "old line\r\nnew line\r\nlast\r\nnew line\r\nlast\r\n");
 }
 
+// A flush writes only what came since the last one: the file opened for appending must not
+// receive the lines flushed before again.
+TEST(FileStream, EachFlushAppendsOnlyTheNewBytes) {
+    TempDir dir;
+    const std::string path = dir.write("flushed.log", "old\r\n");
+    FileStream stream;
+    ASSERT_TRUE(stream.open(path.c_str(), File::WriteAppend));
+    std::string expected = "old\r\n";
+    for (const char* line : {"one", "two", "three"}) {
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(stream.writeLine(line));
+        ASSERT_TRUE(stream.flush());
+        expected += std::string(line) + "\r\n";
+        EXPECT_EQ(TempDir::read(path), expected);
+    }
+    EXPECT_TRUE(stream.close());
+    EXPECT_EQ(TempDir::read(path), expected);
+}
+
 TEST(FileStream, OpenFailureAndReopen) {
     TempDir dir;
     FileStream stream;
@@ -374,4 +395,114 @@ TEST(StreamValues, WriteLineEndsWithCrLf) {
     ASSERT_TRUE(out.writeLine("one"));
     ASSERT_TRUE(out.writeLine(""));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(block), out.tell()), "one\r\n\r\n");
+}
+
+TEST(StreamValues, ColoursTravelAsFourBytes) {
+    U8 block[8] = {};
+    MemStream out(sizeof(block), block, false, true);
+    ASSERT_TRUE(out.writeColorI(ColorI(1, 128, 254, 7)));
+    ASSERT_TRUE(out.writeColorF(ColorF(0.0f, 1.0f, 0.2f, 0.5f)));
+    const U8 expected[8] = {1, 128, 254, 7, 0, 255, 51, 128};
+    for (U32 i = 0; i < sizeof(block); ++i) {
+        EXPECT_EQ(block[i], expected[i]) << "byte " << i;
+    }
+
+    MemStream in(sizeof(block), block, true, false);
+    ColorI bytes;
+    ColorF floats;
+    ASSERT_TRUE(in.readColorI(&bytes));
+    ASSERT_TRUE(in.readColorF(&floats));
+    EXPECT_EQ(bytes, ColorI(1, 128, 254, 7));
+    EXPECT_EQ(floats, ColorF(0.0f, 1.0f, 0.2f, 128 / 255.0f));
+}
+
+TEST(StreamValues, FloatChannelsRoundHalfUpToBytes) {
+    struct Case { F32 channel; U8 byte; };
+    const Case cases[] = {
+        {0.0f, 0}, {0.001f, 0}, {0.002f, 1}, {0.499f, 127}, {0.5f, 128}, {1.0f, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        U8 block[4] = {};
+        MemStream out(sizeof(block), block, false, true);
+        ASSERT_TRUE(out.writeColorF(ColorF(c.channel, 0.0f, 0.0f, 1.0f)));
+        EXPECT_EQ(block[0], c.byte);
+        // Every byte comes back unchanged through a float colour.
+        MemStream in(sizeof(block), block, true, false);
+        ColorF read;
+        ASSERT_TRUE(in.readColorF(&read));
+        EXPECT_EQ(read.toColorI(), ColorI(c.byte, 0, 0, 255));
+    }
+}
+
+TEST(StreamValues, PointsTravelAsThreeLittleEndianFloats) {
+    U8 block[12] = {};
+    MemStream out(sizeof(block), block, false, true);
+    ASSERT_TRUE(out.writePoint3F(Point3F(1.5f, -2.0f, 0.25f)));
+    const U8 expected[12] = {0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00,
+                             0x00, 0xC0, 0x00, 0x00, 0x80, 0x3E};
+    for (U32 i = 0; i < sizeof(block); ++i) {
+        EXPECT_EQ(block[i], expected[i]) << "byte " << i;
+    }
+    MemStream in(sizeof(block), block, true, false);
+    Point3F point;
+    ASSERT_TRUE(in.readPoint3F(&point));
+    EXPECT_EQ(point, Point3F(1.5f, -2.0f, 0.25f));
+}
+
+// A colour or point cut short by the end of a file or block is refused whole: the read fails
+// and leaves its target as it was, and a write that does not fit fails.
+TEST(StreamValues, ValuesCutShortAreRefusedWhole) {
+    struct Case {
+        const char* what;
+        U32 wholeBytes;
+        // Reads into a target that holds a marker; sets keptMarker when it still does.
+        bool (*read)(Stream& stream, bool& keptMarker);
+        bool (*write)(Stream& stream);
+    };
+    const Case cases[] = {
+        {"ColorI", 4,
+         [](Stream& stream, bool& keptMarker) {
+             ColorI color(9, 9, 9, 9);
+             const bool read = stream.readColorI(&color);
+             keptMarker = color == ColorI(9, 9, 9, 9);
+             return read;
+         },
+         [](Stream& stream) { return stream.writeColorI(ColorI(1, 2, 3, 4)); }},
+        {"ColorF", 4,
+         [](Stream& stream, bool& keptMarker) {
+             ColorF color(0.75f, 0.75f, 0.75f, 0.75f);
+             const bool read = stream.readColorF(&color);
+             keptMarker = color == ColorF(0.75f, 0.75f, 0.75f, 0.75f);
+             return read;
+         },
+         [](Stream& stream) { return stream.writeColorF(ColorF(1.0f, 1.0f, 1.0f)); }},
+        {"Point3F", 12,
+         [](Stream& stream, bool& keptMarker) {
+             Point3F point(9.0f, 9.0f, 9.0f);
+             const bool read = stream.readPoint3F(&point);
+             keptMarker = point == Point3F(9.0f, 9.0f, 9.0f);
+             return read;
+         },
+         [](Stream& stream) { return stream.writePoint3F(Point3F(1.0f, 2.0f, 3.0f)); }},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        for (U32 available = 0; available <= c.wholeBytes; ++available) {
+            SCOPED_TRACE(std::string(c.what) + " with " + std::to_string(available) + " bytes");
+            const bool whole = available == c.wholeBytes;
+            FileStream file;
+            ASSERT_TRUE(file.open(dir.write("cut.bin", pattern(available)).c_str(), File::Read));
+            bool keptMarker = false;
+            EXPECT_EQ(c.read(file, keptMarker), whole);
+            EXPECT_EQ(keptMarker, !whole);
+
+            std::vector<U8> block(available + 1, 0x40); // + 1: never a zero-sized block
+            MemStream in(available, block.data(), true, false);
+            EXPECT_EQ(c.read(in, keptMarker), whole);
+            EXPECT_EQ(keptMarker, !whole);
+            MemStream out(available, block.data(), false, true);
+            EXPECT_EQ(c.write(out), whole);
+        }
+    }
 }

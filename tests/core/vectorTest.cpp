@@ -37,6 +37,21 @@ TEST(Vector, SetSizeResizesToTheRoundedCountAndZeroFrees) {
     EXPECT_EQ(v.data(), nullptr);
 }
 
+TEST(Vector, ReleaseAndResetLeavesAnEmptyVectorReadyForUse) {
+    Vector<std::string> v;
+    for (int i = 0; i < 20; ++i) {
+        v.pushBack(std::string(40, char('a' + i))); // heap texts: a leak shows under ASan
+    }
+    v.releaseAndReset();
+    EXPECT_EQ(v.size(), 0u);
+    EXPECT_EQ(v.capacity(), 0u);
+    EXPECT_EQ(v.data(), nullptr);
+    v.pushBack("again");
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v.capacity(), 16u);
+    EXPECT_EQ(v[0], "again");
+}
+
 TEST(Vector, EraseAtShiftsTheTail) {
     Vector<S32> one;
     one.pushBack(7);

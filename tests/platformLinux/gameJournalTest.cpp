@@ -1,12 +1,17 @@
-// The journal: a recorded run replayed to the same result, broken journals, and journal
-// files that cannot be opened.
+// The journal: a recorded run replayed to the same result, the words and blocks between its
+// records, broken journals, and journal files that cannot be opened.
 #include "gameFixture.h"
 
 #include "console/consoleCall.h"
+#include "core/stream.h"
+#include "platform/platformJournal.h"
 #include "support/capturedLog.h"
 #include "support/workingFolder.h"
 
+#include <cstring>
 #include <fstream>
+#include <iterator>
+#include <thread>
 
 using GameTest::gCalls;
 using GameTest::gNowMs;
@@ -38,6 +43,11 @@ std::vector<U8> joined(std::initializer_list<std::vector<U8>> records) {
         bytes.insert(bytes.end(), record.begin(), record.end());
     }
     return bytes;
+}
+
+std::vector<U8> readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<U8>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 std::vector<U8> header(U16 kind, U16 size) {
@@ -196,4 +206,93 @@ TEST_F(GameJournalTest, SecondJournalIsRefusedWhileOneIsOpen) {
     Con::executeFunction(2, "playJournal", "first.jrn");
     EXPECT_EQ(log.containing("playJournal: a journal is already recording").size(), 1u);
     EXPECT_EQ(mApp->journalMode(), U32(GameInterface::JournalRecording));
+}
+
+// Entries that a subsystem writes when it takes an input come back, in their order, to the
+// same subsystem while the journal plays.
+TEST_F(GameJournalTest, WordsAndBlocksReadBackBetweenTheRecords) {
+    Con::executeFunction(2, "saveJournal", "entries.jrn");
+    gNowMs += 5;
+    mApp->postTimeEvent();
+    EXPECT_TRUE(writeJournalWord(0x01020304));
+    gNowMs += 7;
+    mApp->postTimeEvent();
+    EXPECT_TRUE(writeJournalBlock(5, "seed!"));
+    EXPECT_TRUE(writeJournalWord(42));
+    const std::vector<U8> written = readFile("entries.jrn"); // flushed as they are written
+    ASSERT_EQ(written.size(), 8u + 4u + 8u + 5u + 4u);
+    EXPECT_EQ(std::vector<U8>(written.begin() + 8, written.begin() + 12),
+              (std::vector<U8>{4, 3, 2, 1})); // little-endian
+
+    restart();
+    Con::executeFunction(2, "playJournal", "entries.jrn");
+    ASSERT_NE(journalStream(), nullptr);
+    const U32 start = Sim::currentTime();
+    mApp->playJournalStep();
+    EXPECT_EQ(Sim::currentTime() - start, 5u);
+    U32 word = 0;
+    EXPECT_TRUE(readJournalWord(&word));
+    EXPECT_EQ(word, 0x01020304u);
+    mApp->playJournalStep();
+    EXPECT_EQ(Sim::currentTime() - start, 12u);
+    char block[6] = {};
+    EXPECT_TRUE(readJournalBlock(5, block));
+    EXPECT_STREQ(block, "seed!");
+    EXPECT_TRUE(readJournalWord(&word));
+    EXPECT_EQ(word, 42u);
+    EXPECT_EQ(journalStream()->tell(), journalStream()->size());
+    EXPECT_FALSE(readJournalWord(&word)); // the journal has ended
+    EXPECT_EQ(word, 42u);
+}
+
+TEST_F(GameJournalTest, EntriesNeedAnOpenJournal) {
+    U32 word = 7;
+    char block[4] = {};
+    EXPECT_EQ(journalStream(), nullptr);
+    EXPECT_FALSE(writeJournalWord(1));
+    EXPECT_FALSE(writeJournalBlock(4, "abcd"));
+    EXPECT_FALSE(readJournalWord(&word));
+    EXPECT_FALSE(readJournalBlock(4, block));
+    EXPECT_EQ(word, 7u);
+}
+
+// Records posted by another thread and words written by the main thread at the same time
+// each reach the file whole.
+TEST_F(GameJournalTest, EntriesAndRecordsFromTwoThreadsNeverInterleave) {
+    constexpr U32 Count = 2000;
+    constexpr U32 Marker = 0xA5A5A5A5u; // read as a header: kind 0xA5A5, which no record has
+    Con::executeFunction(2, "saveJournal", "threads.jrn");
+    const std::vector<U8> input =
+        GameTest::makeInputRecord(PlatformEvent::KeyboardDevice, 1, 40, 0);
+    std::thread poster([&] {
+        for (U32 i = 0; i < Count; ++i) {
+            mApp->queueEvent(input.data());
+        }
+    });
+    for (U32 i = 0; i < Count; ++i) {
+        writeJournalWord(Marker);
+    }
+    poster.join();
+    closeJournal();
+
+    const std::vector<U8> bytes = readFile("threads.jrn");
+    U32 records = 0;
+    U32 words = 0;
+    for (size_t at = 0; at + 4 <= bytes.size();) {
+        U32 head = 0;
+        std::memcpy(&head, bytes.data() + at, 4);
+        if (head == Marker) {
+            ++words;
+            at += 4;
+        } else if (at + input.size() <= bytes.size() &&
+                   std::equal(input.begin(), input.end(), bytes.begin() + at)) {
+            ++records;
+            at += input.size();
+        } else {
+            FAIL() << "unexpected bytes at " << at;
+        }
+    }
+    EXPECT_EQ(words, Count);
+    EXPECT_EQ(records, Count);
+    EXPECT_EQ(bytes.size(), Count * (4 + input.size()));
 }

@@ -1,4 +1,4 @@
-// The worker pool fixed to one processor, and its script functions.
+// The worker pool fixed to one processor: its serial runs and its script functions.
 #include "platform/multiProcess.h"
 
 #include "console/consoleCall.h"
@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 TEST(MultiProcess, StaysSerialWhateverTheScriptsAsk) {
     struct Case {
@@ -50,5 +51,36 @@ TEST(MultiProcess, ScriptRequestsWithoutAPoolAreRefused) {
         Con::executeFunction(1, function);
         ASSERT_EQ(log.containing("there is no worker pool").size(), 1u);
         EXPECT_TRUE(log.containing("Parallel Processing").empty());
+    }
+}
+
+namespace {
+// Notes every index it is called with, and the argument of each call.
+class RecordingJob : public MultiProcessJob {
+public:
+    void process(void* argument, U32 index) override {
+        indices.push_back(index);
+        arguments.push_back(argument);
+    }
+    std::vector<U32> indices;
+    std::vector<void*> arguments;
+};
+} // namespace
+
+TEST(MultiProcess, RunSerialCoversTheJobsRangeInOrder) {
+    struct Case { U32 first; U32 end; std::vector<U32> indices; };
+    const Case cases[] = {
+        {0, 5, {0, 1, 2, 3, 4}}, {3, 4, {3}}, {7, 7, {}}, {9, 2, {}},
+        {0xFFFFFFFEu, 0xFFFFFFFFu, {0xFFFFFFFEu}},
+    };
+    MultiProcess pool;
+    int argument = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " to " << c.end);
+        RecordingJob job;
+        pool.setJob(&job, &argument, c.first, c.end);
+        pool.runSerial();
+        EXPECT_EQ(job.indices, c.indices);
+        EXPECT_EQ(job.arguments, std::vector<void*>(c.indices.size(), &argument));
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/platformNet.h"
 
 #include "console/consoleCall.h"
+#include "core/bitStream.h"
 #include "console/consoleVariables.h"
 #include "platform/gameInterface.h"
 #include "platform/platformEvent.h"
@@ -305,6 +306,36 @@ TEST_F(NetTest, SendsNothingWhileAJournalPlaysBack) {
     U16 from = 0;
     ASSERT_TRUE(peer.receive(got, from));
     EXPECT_EQ(got, live);
+}
+
+// The packet scratch stream goes out up to its position, its last byte partly filled; a
+// position set past its buffer sends nothing, so the next datagram is the first to arrive.
+TEST_F(NetTest, SendsThePacketScratchStreamUpToItsPosition) {
+    const U16 port = openFreePort();
+    TestSocket peer;
+    BitStream& packet = BitStream::packetScratchStream();
+    packet.writeUnsigned(0xABCD, 16);
+    packet.writeUnsigned(5, 3);
+    EXPECT_EQ(BitStream::sendPacketScratchStream(loopbackAddress(peer.port())), NetError::NoError);
+    std::string got;
+    U16 from = 0;
+    ASSERT_TRUE(peer.receive(got, from));
+    EXPECT_EQ(got, std::string("\xCD\xAB\x05", 3));
+    EXPECT_EQ(from, port);
+
+    BitStream::packetScratchStream().seek(BitStream::PacketSizeBytes + 1);
+    {
+        CapturedLog log;
+        EXPECT_EQ(BitStream::sendPacketScratchStream(loopbackAddress(peer.port())),
+                  NetError::UnknownError);
+        EXPECT_EQ(log.containing("past the 1500-byte packet buffer").size(), 1u);
+    }
+    BitStream& full = BitStream::packetScratchStream();
+    const std::string largest(BitStream::PacketSizeBytes, 'p');
+    ASSERT_TRUE(full.writeBytes(U32(largest.size()), largest.data()));
+    EXPECT_EQ(BitStream::sendPacketScratchStream(loopbackAddress(peer.port())), NetError::NoError);
+    ASSERT_TRUE(peer.receive(got, from));
+    EXPECT_EQ(got, largest);
 }
 
 // A peer sends to two ports in turn without pause while the program moves its socket

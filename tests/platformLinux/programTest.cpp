@@ -242,6 +242,28 @@ TEST_F(ProgramTest, ModsRunFromTheLastToTheFirstThenDoStart) {
     }
 }
 
+// The console's loggers are script objects while the game runs; shutdown unregisters and
+// then deletes them, and a script deleting them first leaves nothing to delete twice.
+TEST_F(ProgramTest, ScriptsReachTheConsoleLoggersAsLogAndConsole) {
+    mFolder.write("common/main.cs",
+                  "function doStart() {\n"
+                  "   echo(\"Log is \" @ Log.getClassName() @ \", Console is \" @ "
+                  "Console.getClassName());\n"
+                  "   Log.log(\"general\", \"info\", \"written by Log.log\");\n"
+                  "   if ($Game::argv1 $= \"delete\") { Console.delete(); Log.delete(); }\n"
+                  "   doQuit();\n"
+                  "}\n");
+    for (const char* word : {"keep", "delete"}) {
+        SCOPED_TRACE(word);
+        std::unique_ptr<ProgramRun> run = start({word});
+        EXPECT_EQ(run->wait(), 0);
+        const std::string log = run->log();
+        EXPECT_EQ(textsWith(log, "Log is FileLogger, Console is Logger").size(), 1u);
+        const std::vector<std::string> texts = logTexts(log);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "written by Log.log"), 1);
+    }
+}
+
 TEST_F(ProgramTest, QuitEventWithCodeOneEndsTheRunWithIt) {
     // A journal holding a quit event with code 1, then five seconds of time events.
     std::string journal = {4, 0, 8, 0, 1, 0, 0, 0};

@@ -2,6 +2,7 @@
 // of one process (each holds its own lock, as two processes would).
 #include "platformLinux/singleInstance.h"
 
+#include "platform/platformAssert.h"
 #include "support/tempDir.h"
 
 #include <gtest/gtest.h>
@@ -105,4 +106,26 @@ TEST_F(SingleInstanceTest, ARuntimeFolderOthersMayEnterIsNotUsed) {
         EXPECT_EQ(access(fallbackLock.c_str(), F_OK), 0);
     }
     unlink(fallbackLock.c_str());
+}
+
+// Before the assertion handler is installed a report is only printed, so the channel must
+// stay safe after it; with the handler the report ends the process.
+TEST_F(SingleInstanceTest, ProgrammingErrorsAreReportedAndSendNothing) {
+    testing::internal::CaptureStdout();
+    {
+        SingleInstanceApp nameless(nullptr);
+        EXPECT_TRUE(nameless.isFirstInstance());
+        EXPECT_FALSE(nameless.forwardCommandLine("Environment -url x"));
+    }
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find(") pszUniqueString\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find(") !_bAmITheFirst\n"), std::string::npos) << printed;
+
+    EXPECT_EXIT(
+        {
+            installAssertHandler();
+            SingleInstanceApp first(mName.c_str());
+            first.forwardCommandLine("Environment -url x");
+        },
+        testing::ExitedWithCode(1), "!_bAmITheFirst");
 }

@@ -1,4 +1,4 @@
-// The advertising engine's start and stop.
+// The advertising engine's start, frame step and stop.
 #include "game/net/dfManager.h"
 
 #include "core/log.h"
@@ -10,3 +10,5 @@ void DFManager::init() {
 void DFManager::uninit() {
     Con::logDebugIn(Con::LogSystem::Initialization, "DFManager::uninit");
 }
+
+void DFManager::update() {}

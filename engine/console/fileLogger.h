@@ -1,24 +1,36 @@
 // FileLogger: a logger that writes the lines it takes to a file, with modes and backups of
-// older files.
+// older files, and the script class "FileLogger".
 #pragma once
 
+#include "console/logger.h"
 #include "core/fileStream.h"
-#include "core/logger.h"
 
 // Every line is written with tabs as "^" and CR LF at its end, one file line per line of a
 // multi-line text, and the file is flushed after each, so the disk always holds every line
 // taken so far. A disabled logger keeps no file open and drops the lines it is given.
+//
+// A logger created by script ("new FileLogger(name, file [, append])") writes only where
+// scripts may write: a path the resource manager accepts for new files, below the working
+// folder. Native loggers open any path they are given.
 class FileLogger : public Logger {
 public:
+    DECLARE_CONOBJECT(FileLogger, Logger);
+
     enum Mode : S32 {
         Disabled = 0,
         Append = 1,
         Overwrite = 2,
     };
 
+    // For script creation: no file until processArguments names one.
+    FileLogger();
     // Nothing is opened until start.
     FileLogger(const char* fileName, bool append, bool backupOnStart);
     ~FileLogger() override;
+
+    // The file name, then an optional bool: append (the default) or overwrite. The logger
+    // backs up the previous file and starts at once; without a file name creation fails.
+    bool processArguments(S32 argc, const char** argv) override;
 
     // With the backup flag, the previous file first becomes the backup (console.log becomes
     // console.old.log, replacing an older one). Opens nothing while disabled.
@@ -47,11 +59,15 @@ protected:
 
 private:
     bool openFile(S32 mode);
+    bool mayOpen() const;
+    bool openStream(File::AccessMode access);
     void closeFile();
     void backUpOldFile();
     const char* writePiece(const char* piece);
 
     bool mBackupOnStart;
+    // Set for loggers created by script.
+    bool mWritablePathsOnly = false;
     FileStream mStream;
     char* mFileName = nullptr;
     S32 mMode;

@@ -1,7 +1,7 @@
 // Tests of the console's log-file controls.
-#include "core/logFile.h"
+#include "console/logFile.h"
 
-#include "core/consoleLogger.h"
+#include "console/consoleLogger.h"
 #include "support/capturedLog.h"
 #include "support/tempDir.h"
 

@@ -1,7 +1,7 @@
-// The log-file controls over the console's file logger.
-#include "core/logFile.h"
+// The log-file controls over the console's file logger, and the console loggers' objects.
+#include "console/logFile.h"
 
-#include "core/consoleLogger.h"
+#include "console/consoleLogger.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
 
@@ -10,13 +10,26 @@ namespace {
 
 char* gLogName = nullptr;
 ConsoleFileLogger* gLogFileLogger = nullptr;
-BaseLogger* gConsoleLogger = nullptr;
+ConsoleLogger* gConsoleLogger = nullptr;
 
 bool createLogFileLogger(S32 mode) {
     const char* name = gLogName ? gLogName : DefaultLogFileName;
     gLogFileLogger = new ConsoleFileLogger(name, mode == FileLogger::Append);
     gLogFileLogger->setAllLevels(LevelInfo);
     return gLogFileLogger->start();
+}
+
+void registerNamed(SimObject* object, const char* name) {
+    if (object && !object->isProperlyAdded()) {
+        object->addToSimNamed(name);
+    }
+}
+
+// Unregistered, not deleted: the console owns the object.
+void unregister(SimObject* object) {
+    if (object && object->isProperlyAdded()) {
+        object->removeFromSim();
+    }
 }
 
 } // namespace
@@ -49,8 +62,12 @@ void setLogLevel(U32 level) {
     }
 }
 
-void setConsoleLogger(BaseLogger* logger) {
+void setConsoleLogger(ConsoleLogger* logger) {
     gConsoleLogger = logger;
+}
+
+ConsoleLogger* getConsoleLogger() {
+    return gConsoleLogger;
 }
 
 ConsoleFileLogger* getLogFileLogger() {
@@ -58,10 +75,30 @@ ConsoleFileLogger* getLogFileLogger() {
 }
 
 void shutDownLogFile() {
-    delete gLogFileLogger;
+    ConsoleFileLogger* logger = gLogFileLogger;
     gLogFileLogger = nullptr;
+    delete logger;
     memoryFree(gLogName);
     gLogName = nullptr;
+}
+
+void forgetConsoleLogger(const BaseLogger* logger) {
+    if (logger && logger == gLogFileLogger) {
+        gLogFileLogger = nullptr;
+    }
+    if (logger && logger == gConsoleLogger) {
+        gConsoleLogger = nullptr;
+    }
+}
+
+void registerLoggerObjects() {
+    registerNamed(gLogFileLogger, "Log");
+    registerNamed(gConsoleLogger, "Console");
+}
+
+void unregisterLoggerObjects() {
+    unregister(gLogFileLogger);
+    unregister(gConsoleLogger);
 }
 
 } // namespace Con

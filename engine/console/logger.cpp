@@ -1,9 +1,11 @@
 // Logger's in-memory line queue.
-#include "core/logger.h"
+#include "console/logger.h"
 
 #include "core/stringTable.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
+
+IMPLEMENT_CONOBJECT(Logger);
 
 Logger::Logger() : mTexts(StringTable::StorageBlockSize) {}
 

@@ -1,6 +1,7 @@
 // The console loggers: attaching to the logging core, and the log file's run header.
-#include "core/consoleLogger.h"
+#include "console/consoleLogger.h"
 
+#include "console/logFile.h"
 #include "platform/platformString.h"
 #include "platform/platformTime.h"
 
@@ -14,6 +15,7 @@ ConsoleLogger::ConsoleLogger() {
 
 ConsoleLogger::~ConsoleLogger() {
     Con::detachLogger(this);
+    Con::forgetConsoleLogger(this);
 }
 
 ConsoleFileLogger::ConsoleFileLogger(const char* fileName, bool append)
@@ -23,6 +25,7 @@ ConsoleFileLogger::ConsoleFileLogger(const char* fileName, bool append)
 
 ConsoleFileLogger::~ConsoleFileLogger() {
     Con::detachLogger(this);
+    Con::forgetConsoleLogger(this);
 }
 
 void ConsoleFileLogger::writeRunHeader() {

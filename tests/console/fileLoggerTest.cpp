@@ -1,8 +1,8 @@
 // Tests of FileLogger and the console's file logger: line format, modes, backups and the
 // numbered copies of a restart.
-#include "core/fileLogger.h"
+#include "console/fileLogger.h"
 
-#include "core/consoleLogger.h"
+#include "console/consoleLogger.h"
 #include "support/capturedLog.h"
 #include "support/tempDir.h"
 
@@ -53,10 +53,8 @@ private:
 
 } // namespace
 
+// In both modes: appending, each flush must add only the new line.
 TEST_F(FileLoggers, EachLineIsWrittenWithCrLfAndFlushedAtOnce) {
-    const std::string path = dir.file("lines.log");
-    FileLogger logger(path.c_str(), false, false);
-    ASSERT_TRUE(logger.start());
     struct Case { const char* text; const char* written; };
     const Case cases[] = {
         {"plain", "plain\r\n"},
@@ -64,16 +62,22 @@ TEST_F(FileLoggers, EachLineIsWrittenWithCrLfAndFlushedAtOnce) {
         {"ends with a feed\n", "ends with a feed\r\n\r\n"},
         {"", "\r\n"},
     };
-    std::string expected;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        logTo(logger, c.text);
-        expected += c.written;
-        EXPECT_EQ(TempDir::read(path), expected); // on disk while the logger is open
+    for (bool append : {false, true}) {
+        SCOPED_TRACE(append ? "append" : "overwrite");
+        const std::string path = dir.file(append ? "appended.log" : "lines.log");
+        FileLogger logger(path.c_str(), append, false);
+        ASSERT_TRUE(logger.start());
+        std::string expected;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            logTo(logger, c.text);
+            expected += c.written;
+            EXPECT_EQ(TempDir::read(path), expected); // on disk while the logger is open
+        }
+        EXPECT_TRUE(logger.stop());
+        logTo(logger, "after stop");
+        EXPECT_EQ(TempDir::read(path), expected);
     }
-    EXPECT_TRUE(logger.stop());
-    logTo(logger, "after stop");
-    EXPECT_EQ(TempDir::read(path), expected);
 }
 
 TEST_F(FileLoggers, AppendKeepsAndOverwriteTruncates) {

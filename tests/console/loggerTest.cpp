@@ -1,9 +1,9 @@
 // Tests of the level tables and first-match dispatch of loggers, the memory logger's queue
 // and the console logger's attachment to the logging core.
-#include "core/baseLogger.h"
+#include "console/logger.h"
 
-#include "core/consoleLogger.h"
-#include "core/logger.h"
+#include "console/consoleLogger.h"
+#include "core/baseLogger.h"
 #include "support/capturedLog.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
-// Logger: a logger that keeps the lines it takes in memory (the console's scroll-back).
+// Logger: a logger that keeps the lines it takes in memory (the console's scroll-back), and
+// the script class "Logger".
 #pragma once
 
+#include "console/simObject.h"
 #include "core/baseLogger.h"
 #include "core/chunkAllocator.h"
 #include "core/vector.h"
@@ -15,8 +17,14 @@ struct LogRecord {
 
 // The queue only grows. Lines may arrive on any thread while the main thread reads the
 // queue, so both sides hold the logger's lock (lockQueue / unlockQueue).
-class Logger : public BaseLogger {
+//
+// As a script object a logger takes only the lines given to its script method "log"; only
+// the console's own loggers are attached to the logging core. A logger never registered is
+// deleted like any native object.
+class Logger : public BaseLogger, public SimObject {
 public:
+    DECLARE_CONOBJECT(Logger, SimObject);
+
     Logger();
     ~Logger() override;
 

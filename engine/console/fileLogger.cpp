@@ -1,6 +1,7 @@
 // FileLogger: file modes, backups, numbered copies and line writing.
-#include "core/fileLogger.h"
+#include "console/fileLogger.h"
 
+#include "core/resManager.h"
 #include "platform/platformFileSystem.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
@@ -55,6 +56,10 @@ bool makeLogBackupName(const char* fileName, char* buffer, U32 size) {
     return formatBuffer(buffer, size, "%.*s.old%s", prefixLength, fileName, dot) >= 0;
 }
 
+IMPLEMENT_CONOBJECT(FileLogger);
+
+FileLogger::FileLogger() : mBackupOnStart(true), mMode(Append) {}
+
 FileLogger::FileLogger(const char* fileName, bool append, bool backupOnStart)
     : mBackupOnStart(backupOnStart), mFileName(stringDuplicate(fileName, __FILE__, __LINE__)),
       mMode(append ? Append : Overwrite) {}
@@ -62,6 +67,19 @@ FileLogger::FileLogger(const char* fileName, bool append, bool backupOnStart)
 FileLogger::~FileLogger() {
     FileLogger::stop();
     memoryFree(mFileName);
+}
+
+bool FileLogger::processArguments(S32 argc, const char** argv) {
+    if (argc < 1) {
+        Con::logErrorIn(Con::LogSystem::Script, "FileLogger: a file name is required");
+        return false;
+    }
+    setLogFileName(argv[0]);
+    mMode = argc < 2 || stringToBool(argv[1]) ? Append : Overwrite;
+    mBackupOnStart = true;
+    mWritablePathsOnly = true;
+    start();
+    return true;
 }
 
 bool FileLogger::start() {
@@ -154,14 +172,34 @@ void FileLogger::writeText(const char* text) {
 // The file is opened and closed under the lock, so a line never meets a half-open stream;
 // nothing that logs runs under it.
 bool FileLogger::openFile(S32 mode) {
-    if (!mFileName) {
+    if (!mayOpen()) {
         return false;
     }
     if (mBackupOnStart) {
         backUpOldFile();
     }
     ScopedMutexLock hold(lock());
-    return mStream.open(mFileName, mode == Append ? File::WriteAppend : File::Write);
+    return openStream(mode == Append ? File::WriteAppend : File::Write);
+}
+
+// Checked before the backup, so a refused path renames nothing either.
+bool FileLogger::mayOpen() const {
+    if (!mFileName) {
+        return false;
+    }
+    if (mWritablePathsOnly && (!ResManager::get() || !ResManager::canCreateFile(mFileName))) {
+        Con::logErrorIn(Con::LogSystem::Logging, "FileLogger::start: refused path '%s'", mFileName);
+        return false;
+    }
+    return true;
+}
+
+bool FileLogger::openStream(File::AccessMode access) {
+    if (!mWritablePathsOnly) {
+        return mStream.open(mFileName, access);
+    }
+    ResManager* manager = ResManager::get();
+    return manager && manager->createFileForWrite(mStream, mFileName, access);
 }
 
 void FileLogger::closeFile() {
