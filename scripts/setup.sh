@@ -13,6 +13,9 @@ ENVIRONMENT_PACKAGES=(
     zlib1g-dev
     libsdl2-dev
     libegl-dev
+    libgl1
+    libglu1-mesa
+    libgl1-mesa-dri
     xvfb
     xauth
     libxtst-dev

@@ -1,8 +1,16 @@
-// The shader manager's start-up call.
+// The shader manager's start-up call and its effect context.
 #include "dgl/shaderManager.h"
 
 #include "core/log.h"
 
+void ShaderManager::initSettings() {
+    Con::logDebugIn(Con::LogSystem::Initialization, "ShaderManager::initSettings");
+}
+
 void ShaderManager::init() {
-    Con::logDebugIn(Con::LogSystem::Initialization, "ShaderManager::init");
+    Con::logDebugIn(Con::LogSystem::Render, "ShaderManager::init");
+}
+
+void ShaderManager::shutdown() {
+    Con::logDebugIn(Con::LogSystem::Render, "ShaderManager::shutdown");
 }

@@ -18,3 +18,19 @@ void TextureManager::releaseAll() {
 void TextureManager::freeTables() {
     Con::logDebugIn(Con::LogSystem::Initialization, "TextureManager::freeTables");
 }
+
+void TextureManager::zombify() {
+    Con::logDebugIn(Con::LogSystem::Render, "TextureManager::zombify");
+}
+
+void TextureManager::resurrect() {
+    Con::logDebugIn(Con::LogSystem::Render, "TextureManager::resurrect");
+}
+
+void TextureManager::suspendCubeMaps() {
+    Con::logDebugIn(Con::LogSystem::Render, "TextureManager::suspendCubeMaps");
+}
+
+void TextureManager::resurrectCubeMaps() {
+    Con::logDebugIn(Con::LogSystem::Render, "TextureManager::resurrectCubeMaps");
+}

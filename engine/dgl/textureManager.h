@@ -13,6 +13,12 @@ public:
     static void releaseAll();
     // Frees the handle tables and the delayed textures (shutdown).
     static void freeTables();
+    // Around a lost rendering context: every GL texture released, then rebuilt.
+    static void zombify();
+    static void resurrect();
+    // The quick pair around mode changes: the cube maps alone.
+    static void suspendCubeMaps();
+    static void resurrectCubeMaps();
 
     // Texels loaded so far; script reads it as "Video::numTexelsLoaded".
     static S32 smNumTexelsLoaded;

@@ -1,6 +1,29 @@
-// The canvas's frame. No canvas is created yet.
+// The canvas's registration and frame.
 #include "gui/guiCanvas.h"
+
+#include "platform/platformVideo.h"
+
+IMPLEMENT_CONOBJECT(GuiCanvas);
 
 GuiCanvas* Canvas = nullptr;
 
-void GuiCanvas::renderScreen(bool skip) {}
+bool GuiCanvas::onAdd() {
+    if (!SimObject::onAdd()) {
+        return false;
+    }
+    Canvas = this;
+    return true;
+}
+
+void GuiCanvas::onRemove() {
+    if (Canvas == this) {
+        Canvas = nullptr;
+    }
+    SimObject::onRemove();
+}
+
+void GuiCanvas::renderScreen(bool skip) {
+    if (!skip) {
+        Video::presentFrame();
+    }
+}

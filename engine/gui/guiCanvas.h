@@ -1,13 +1,18 @@
-// GuiCanvas: the root control that draws the interface; here the frame the main loop asks
-// it to draw.
+// GuiCanvas: the root control that draws the interface, registered as "Canvas" by
+// "createCanvas"; here the frame the main loop asks it to draw.
 #pragma once
 
-class GuiCanvas {
+#include "console/simObject.h"
+
+class GuiCanvas : public SimObject {
 public:
-    virtual ~GuiCanvas() = default;
-    // Draws one frame; with skip set the frame is counted but not drawn in full.
+    DECLARE_CONOBJECT(GuiCanvas, SimObject);
+
+    bool onAdd() override;
+    void onRemove() override;
+    // Draws one frame and presents it; with skip set the frame is counted but not drawn.
     virtual void renderScreen(bool skip);
 };
 
-// The canvas "createCanvas" made, registered as "Canvas"; null while there is none.
+// The canvas "createCanvas" made; null while there is none.
 extern GuiCanvas* Canvas;

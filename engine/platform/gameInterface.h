@@ -117,6 +117,8 @@ public:
     bool isAlpha() const { return mAlpha; }
     bool isStereo() const { return mStereo; }
     bool usesAlphaBuffer() const { return mAlphaBuffer; }
+    // The pixel format the display device chose has no alpha bits.
+    void clearAlphaBuffer() { mAlphaBuffer = false; }
 
 private:
     GameInterface();

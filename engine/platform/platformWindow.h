@@ -25,19 +25,49 @@ void disableDisplay();
 bool isRenderEnabled();
 void setRenderEnabled(bool on);
 
-// The main window at (0, 0) with an OpenGL context, made current; the pixel format, when
-// given, sets the context's buffer sizes. False, with the reason logged, when there is no
-// video device or the window or context cannot be made. A window that exists is replaced.
+// The main window at (0, 0), ready for OpenGL; the pixel format, when given, sets the buffer
+// sizes of the contexts made for it (the display device creates those through the GL entry
+// table). False, with the reason logged, when there is no video device or the window cannot
+// be made. A window that exists is replaced.
 bool createMainWindow(U32 width, U32 height, bool fullScreen,
                       const PixelFormatDescriptor* format = nullptr);
 void destroyMainWindow();
 bool hasMainWindow();
 void swapMainWindowBuffers();
-// An OpenGL entry point of the current context by name; null when there is none.
+// An OpenGL entry point of the current context by name; null when no context is current.
 void* getGLProcAddress(const char* name);
 // Changes the main window's size and mode; false without a window.
 bool resizeMainWindow(U32 width, U32 height, bool fullScreen);
 bool isMainWindowFullScreen();
+
+// Gives the main window its client size and position: in a window, centred on the desktop
+// when new or on its old centre otherwise, then moved inside the work area of its monitor;
+// full screen at (0, 0). False when the window cannot be moved.
+bool placeMainWindow(U32 width, U32 height, bool fullScreen, bool isNew);
+// The main window's style for full screen or for a window (with caption); false when the
+// window system refuses. The window goes full screen with the next changeDisplaySettings.
+bool setMainWindowFullScreen(bool fullScreen);
+// Shows the main window, brings it to the front and gives it the keyboard.
+void showMainWindow();
+
+// The display's modes, numbered from 0: width, height and colour depth.
+U32 getDisplayModeCount();
+bool getDisplayMode(U32 index, U32& width, U32& height, U32& bpp);
+enum class DisplayChange : U32 {
+    Done = 0,
+    RestartNeeded = 1,
+    BadMode = 2,
+    Failed = 3,
+};
+// Switches the display to a full-screen mode, which the main window takes when it goes full
+// screen; a mode the display does not offer is a bad mode.
+DisplayChange changeDisplaySettings(U32 width, U32 height, U32 bpp);
+// Back to the desktop's own mode: the main window leaves full screen.
+void restoreDesktopDisplaySettings();
+// The main window's gamma ramp, 256 entries per channel; false without a window or when the
+// display keeps none.
+bool readGammaRamp(U16* red, U16* green, U16* blue);
+bool writeGammaRamp(const U16* red, const U16* green, const U16* blue);
 
 // The untitled grey window that covers the desktop behind a full-screen main window.
 bool createCurtainWindow(U32 width, U32 height);
@@ -72,6 +102,24 @@ struct DisplayDeviceHooks {
 };
 // Null removes the hooks; the hooks must outlive their installation.
 void setDisplayDeviceHooks(const DisplayDeviceHooks* hooks);
+
+// "createCanvas"'s display start: records the window title and the 800 x 600 request, installs
+// the display devices and selects one by the video preferences. True at once while the
+// display is disabled; false, after telling the user and asking the program to quit, when no
+// device could be activated.
+bool createDisplay(const char* windowTitle);
+
+// Texture release and rebuild around device and mode changes: every GL texture, or with
+// cubeMapsOnly the quick pair that rebuilds the cube maps alone.
+void suspendTextures(bool cubeMapsOnly);
+void resurrectTextures(bool cubeMapsOnly);
+// Losing and regaining activation: the input devices, and with stopRendering the rendering,
+// which also marks the rendering context as not ready.
+void pauseInputAndRendering(bool stopRendering);
+void resumeInputAndRendering();
+// True while the rendering context can be used (it starts true); the texture manager makes GL
+// calls only then.
+bool renderContextReady();
 
 // Cursors. A cursor belongs to the caller until destroyCursor.
 struct PlatformCursor;

@@ -189,7 +189,7 @@ void createGameObjects() {
     RenderQualityManager::create();
     PathManager::createManagers();
     ParticlePool::create();
-    ShaderManager::init();
+    ShaderManager::initSettings();
     SkuManager::create();
     CURLManager::init();
     TextureLoaderManager::start();

@@ -12,6 +12,7 @@
 #include "platform/pixelFormat.h"
 #include "platform/platformInput.h"
 #include "platform/platformString.h"
+#include "platform/platformVideo.h"
 #include "platformLinux/linuxWindow.h"
 #include "platformLinux/linuxWindowInput.h"
 #include "platformLinux/windowSizing.h"
@@ -30,7 +31,8 @@ struct WindowState {
     bool renderEnabled = false;
     bool queueWindowInput = false;
     SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
+    PixelFormatDescriptor windowFormat; // the buffers the window was created with
+    bool hasWindowFormat = false;
     SDL_Window* curtain = nullptr;
     U32 requestedWidth = 0;
     U32 requestedHeight = 0;
@@ -58,9 +60,10 @@ void setPlatformVariables() {
 }
 
 // Our own console control handlers own the signals, the scripts decide what closing the
-// window means, the screen saver is held off only while the window is in front, and a click
-// that activates the window is a click too.
+// window means, the screen saver is held off only while the window is in front, a click that
+// activates the window is a click too, and the curtain's plain surface needs no renderer.
 void setVideoHints() {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -220,6 +223,23 @@ void onWindowMaximized() {
     }
 }
 
+// Drawing into or destroying a window of its own may leave another context current (the
+// offscreen driver draws window surfaces through GL); the display device's stays current.
+class KeepCurrentGLContext {
+public:
+    KeepCurrentGLContext()
+        : mWindow(SDL_GL_GetCurrentWindow()), mContext(SDL_GL_GetCurrentContext()) {}
+    ~KeepCurrentGLContext() {
+        if (SDL_GL_GetCurrentContext() != mContext) {
+            SDL_GL_MakeCurrent(mWindow, mContext);
+        }
+    }
+
+private:
+    SDL_Window* mWindow;
+    SDL_GLContext mContext;
+};
+
 SDL_MessageBoxFlags boxFlags(WindowBoxButtons buttons) {
     return buttons == WindowBoxButtons::Ok ? SDL_MESSAGEBOX_INFORMATION : SDL_MESSAGEBOX_WARNING;
 }
@@ -243,6 +263,8 @@ void initWindowsPlatform(const GameInterface& application) {
 void shutdownWindowsPlatform() {
     gWindow.queueWindowInput = false;
     applyMouseLock(false);
+    setDisplayDeviceHooks(nullptr);
+    Video::destroyDevices();
     destroyMainWindow();
     destroyCurtainWindow();
     shutdownInput();
@@ -299,11 +321,12 @@ bool createMainWindow(U32 width, U32 height, bool fullScreen, const PixelFormatD
         Con::logError("createMainWindow: window %ux%u failed: %s", width, height, SDL_GetError());
         return false;
     }
-    gWindow.context = SDL_GL_CreateContext(gWindow.window);
-    if (!gWindow.context) {
-        Con::logError("createMainWindow: no OpenGL context: %s", SDL_GetError());
-        destroyMainWindow();
-        return false;
+    if (fullScreen) {
+        applyFullScreenMode();
+    }
+    gWindow.hasWindowFormat = format != nullptr;
+    if (format) {
+        gWindow.windowFormat = *format;
     }
     applySizeLimits();
     rememberClientSize();
@@ -312,17 +335,13 @@ bool createMainWindow(U32 width, U32 height, bool fullScreen, const PixelFormatD
 }
 
 void destroyMainWindow() {
-    if (gWindow.window) {
-        disableInputManager();
+    if (!gWindow.window) {
+        return;
     }
-    if (gWindow.context) {
-        SDL_GL_DeleteContext(gWindow.context);
-        gWindow.context = nullptr;
-    }
-    if (gWindow.window) {
-        SDL_DestroyWindow(gWindow.window);
-        gWindow.window = nullptr;
-    }
+    disableInputManager();
+    SDL_DestroyWindow(gWindow.window);
+    gWindow.window = nullptr;
+    gWindow.hasWindowFormat = false;
 }
 
 bool hasMainWindow() {
@@ -336,7 +355,11 @@ void swapMainWindowBuffers() {
 }
 
 void* getGLProcAddress(const char* name) {
-    return gWindow.context ? SDL_GL_GetProcAddress(name) : nullptr;
+    return SDL_GL_GetCurrentContext() ? SDL_GL_GetProcAddress(name) : nullptr;
+}
+
+const PixelFormatDescriptor* mainWindowPixelFormat() {
+    return gWindow.hasWindowFormat ? &gWindow.windowFormat : nullptr;
 }
 
 bool resizeMainWindow(U32 width, U32 height, bool fullScreen) {
@@ -358,6 +381,7 @@ bool createCurtainWindow(U32 width, U32 height) {
         return false;
     }
     destroyCurtainWindow();
+    KeepCurrentGLContext keep;
     gWindow.curtain = SDL_CreateWindow("", 0, 0, S32(width), S32(height),
                                        SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
     if (!gWindow.curtain) {
@@ -374,6 +398,7 @@ bool createCurtainWindow(U32 width, U32 height) {
 
 void destroyCurtainWindow() {
     if (gWindow.curtain) {
+        KeepCurrentGLContext keep;
         SDL_DestroyWindow(gWindow.curtain);
         gWindow.curtain = nullptr;
     }

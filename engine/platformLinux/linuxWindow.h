@@ -6,7 +6,13 @@
 
 #include <SDL.h>
 
+struct PixelFormatDescriptor;
+
 SDL_Window* mainSdlWindow();
+// The buffers the main window was created with; null when it was created without a format.
+const PixelFormatDescriptor* mainWindowPixelFormat();
+// Puts the main window in the full-screen mode last switched to, if any.
+void applyFullScreenMode();
 // Window input is handled from the end of platform start to the start of its shutdown.
 bool isQueueingWindowInput();
 // The window procedure: closing, moving, activation, sizing and maximising.

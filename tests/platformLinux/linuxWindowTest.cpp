@@ -1,7 +1,7 @@
 // The game window for real: under a private X server the platform layer opens the window,
 // keys and clicks injected into the server arrive as input events, and closing the window
-// calls "onAppCloseButton"; through the offscreen driver an OpenGL context renders pixels
-// that read back. Without a window system no window opens at all.
+// calls "onAppCloseButton". Without a window system no window opens at all. (OpenGL through the
+// offscreen driver is tested with the display device, openGLDeviceTest.cpp.)
 #include "platformLinux/linuxWindow.h"
 #include "platformLinux/linuxWindowInput.h"
 
@@ -9,7 +9,6 @@
 #include "console/consoleFunctions.h"
 #include "gameFixture.h"
 #include "platform/inputEvent.h"
-#include "platform/pixelFormat.h"
 #include "platform/platformInput.h"
 #include "platform/platformPump.h"
 #include "platform/platformWindow.h"
@@ -235,38 +234,4 @@ TEST_F(WindowPlatform, ALockedMouseReportsItsMovesAsAxesAndGoesBackToTheCentre) 
     }));
     Con::evaluateScript("lockMouse(false);", false, nullptr);
     EXPECT_FALSE(isMouseLocked());
-}
-
-TEST_F(WindowPlatform, TheOffscreenDriverGivesAnOpenGLContextThatRenders) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    initWindowsPlatform(*mApp);
-    ASSERT_TRUE(hasVideoDevice());
-    PixelFormatDescriptor wanted;
-    describePixelFormat(wanted, 32, 24, 8, false, false);
-    const U32 index = choosePixelFormat(platformPixelFormats(), wanted);
-    ASSERT_NE(index, 0u);
-    EXPECT_GE(wanted.depthBits, 16u);
-    ASSERT_TRUE(createMainWindow(64, 32, false, &wanted));
-
-    typedef void (*ClearColor)(float, float, float, float);
-    typedef void (*Clear)(unsigned);
-    typedef void (*ReadPixels)(int, int, int, int, unsigned, unsigned, void*);
-    auto clearColor = reinterpret_cast<ClearColor>(getGLProcAddress("glClearColor"));
-    auto clear = reinterpret_cast<Clear>(getGLProcAddress("glClear"));
-    auto readPixels = reinterpret_cast<ReadPixels>(getGLProcAddress("glReadPixels"));
-    ASSERT_TRUE(clearColor && clear && readPixels);
-    const unsigned ColorBufferBit = 0x4000;
-    const unsigned Rgba = 0x1908;
-    const unsigned UnsignedByte = 0x1401;
-    clearColor(1.0f, 0.5f, 0.0f, 1.0f);
-    clear(ColorBufferBit);
-    U8 pixel[4] = {};
-    readPixels(10, 10, 1, 1, Rgba, UnsignedByte, pixel);
-    EXPECT_EQ(pixel[0], 255);
-    EXPECT_NEAR(pixel[1], 128, 1);
-    EXPECT_EQ(pixel[2], 0);
-    swapMainWindowBuffers();
-    destroyMainWindow();
-    EXPECT_FALSE(hasMainWindow());
-    EXPECT_EQ(getGLProcAddress("glClear"), nullptr);
 }

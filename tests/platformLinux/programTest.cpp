@@ -95,7 +95,7 @@ std::vector<std::string> startUpSequence(bool dedicated, bool standalone) {
                              "RenderQualityManager::create",
                              "PathManager::createManagers",
                              "ParticlePool::create",
-                             "ShaderManager::init",
+                             "ShaderManager::initSettings",
                              "SkuManager::create",
                              "CURLManager::init",
                              "TextureLoaderManager::start",
@@ -330,4 +330,27 @@ TEST_F(ProgramTest, SecondCopyWithUrlHandsItsCommandLineToTheFirst) {
                                           " -url orbly://place/3 \"two words\"")
                   .size(),
               1u);
+}
+
+// The display's road in the real program: "createCanvas" through the offscreen driver, frames
+// presented by the main loop, and the device shut down with the window platform.
+TEST_F(ProgramTest, TheScriptsCreateTheCanvasAndTheDeviceShutsDownAtExit) {
+    mFolder.write("common/main.cs",
+                  "function resetCanvas() { $resets++; }\n"
+                  "function doStart() {\n"
+                  "   $pref::Video::fullScreen = false;\n"
+                  "   if (createCanvas(\"Canvas Test\"))\n"
+                  "      echo(\"canvas \" @ Canvas.getClassName() @ \" at \" @ getRes());\n"
+                  "   schedule(200, 0, \"finish\");\n"
+                  "}\n"
+                  "function finish() { echo(\"resets \" @ $resets); doQuit(); }\n");
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::unique_ptr<ProgramRun> run = start({});
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(run->wait(), 0);
+    const std::string log = run->log();
+    EXPECT_EQ(textsWith(log, "   Accelerated OpenGL display device detected.").size(), 1u);
+    EXPECT_EQ(textsWith(log, "canvas GuiCanvas at 960 544 32").size(), 1u);
+    EXPECT_EQ(textsWith(log, "resets 1").size(), 1u);
+    EXPECT_EQ(textsWith(log, "Shutting down the OpenGL display device...").size(), 1u);
 }

@@ -1,0 +1,61 @@
+// The value types of the GL, GLU and window-system context entries, and the GL constants the
+// engine passes. The program never includes the system's GL headers: every GL name it calls
+// is an entry of the GL entry table (platform/glEntryTable.h).
+#pragma once
+
+#include "platform/types.h"
+
+typedef unsigned int GLenum;
+typedef unsigned char GLboolean;
+typedef unsigned int GLbitfield;
+typedef void GLvoid;
+typedef signed char GLbyte;
+typedef short GLshort;
+typedef int GLint;
+typedef int GLsizei;
+typedef unsigned char GLubyte;
+typedef unsigned short GLushort;
+typedef unsigned int GLuint;
+typedef float GLfloat;
+typedef float GLclampf;
+typedef double GLdouble;
+typedef double GLclampd;
+
+// The context entries' handles: a window's drawing surface (device context) and a rendering
+// context. Both are opaque outside the platform layer.
+struct GLDeviceContext;
+struct GLRenderContext;
+// Overlay and underlay planes are never described on this platform.
+struct GLLayerPlaneDescriptor;
+struct PixelFormatDescriptor;
+// What the procedure-address entry answers: cast to the entry's own type before calling.
+typedef void (*GLProc)();
+
+constexpr GLboolean GL_FALSE = 0;
+constexpr GLboolean GL_TRUE = 1;
+
+constexpr GLenum GL_NO_ERROR = 0;
+constexpr GLbitfield GL_DEPTH_BUFFER_BIT = 0x00000100;
+constexpr GLbitfield GL_STENCIL_BUFFER_BIT = 0x00000400;
+constexpr GLbitfield GL_COLOR_BUFFER_BIT = 0x00004000;
+
+constexpr GLenum GL_UNPACK_ALIGNMENT = 0x0CF5;
+constexpr GLenum GL_PACK_ALIGNMENT = 0x0D05;
+constexpr GLenum GL_RED_BITS = 0x0D52;
+constexpr GLenum GL_ALPHA_BITS = 0x0D55;
+constexpr GLenum GL_DEPTH_BITS = 0x0D56;
+constexpr GLenum GL_STENCIL_BITS = 0x0D57;
+constexpr GLenum GL_VIEWPORT = 0x0BA2;
+
+constexpr GLenum GL_UNSIGNED_BYTE = 0x1401;
+constexpr GLenum GL_FLOAT = 0x1406;
+constexpr GLenum GL_RGB = 0x1907;
+constexpr GLenum GL_RGBA = 0x1908;
+
+constexpr GLenum GL_VENDOR = 0x1F00;
+constexpr GLenum GL_RENDERER = 0x1F01;
+constexpr GLenum GL_VERSION = 0x1F02;
+constexpr GLenum GL_EXTENSIONS = 0x1F03;
+
+constexpr GLenum GL_MAX_TEXTURE_UNITS_ARB = 0x84E2;
+constexpr GLenum GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT = 0x84FF;
