@@ -169,12 +169,14 @@ void GameInterface::onTimeEvent(U32 elapsedMs) {
     }
     const U32 simElapsedMs = simulatedMs(elapsedMs);
     advanceAccumulatedTime(elapsedMs);
-    NetInterface* network = NetInterface::instance();
-    network->processServer(serverProcessTime(simElapsedMs, mMissionLoaded));
+    NetInterface* network = NetInterface::get();
+    if (serverProcessTime(simElapsedMs, mMissionLoaded)) {
+        network->sendPacketsToClients();
+    }
     Sim::advanceBy(simElapsedMs);
-    network->processClient(clientProcessTime(simElapsedMs, mMissionLoaded));
+    network->sendPacketsToServer(clientProcessTime(simElapsedMs, mMissionLoaded));
+    network->checkHandshakeTimers();
     renderFrame();
-    network->process();
     refreshFrameRates();
     gSimTimeSeconds = F32(getAccumulatedTimeMs() * 0.001);
 }

@@ -224,6 +224,7 @@ bool startGame(S32 argc, const char** argv) {
     registerSubsystemVariables();
     Sim::createStandardGroups();
     createGlobalActionMap();
+    NetInterface::installEventHandler();
     createGameObjects();
     return loadMods(argc, argv);
 }

@@ -1,18 +1,135 @@
-// NetInterface: the one network interface over the connections; here the steps the main
-// loop runs each time event, and the network script variables.
+// NetInterface: the one object through which every datagram enters the connection layer and
+// through which connections are made and refused: the handshake with its retries and
+// time-outs, server-information queries, disconnect notices, the list of connections still
+// in the handshake, and local (in-process) pairs.
+//
+// Handshake and query datagrams start with a type byte whose bit 0 is clear (connection
+// packets have it set); bytes and u32 words follow little-endian, strings in the bit
+// stream's string form (at most 255 characters), long strings as a u32 length and bytes:
+//   14 query            u8 flags, u32 key
+//   16 query reply      u8 flags, u32 key, build version, protocol version, server name
+//   26 challenge req.   u32 sequence
+//   30 challenge resp.  u32 sequence, 4 x u32 digest
+//   32 connect request  u32 sequence, 4 x u32 digest, class name, the connection's request
+//   34 reject           u32 sequence, reason, long extra text
+//   36 accept           u32 sequence, the connection's accept data
+//   38 disconnect       u32 sequence, reason
+// The client's states: awaiting the challenge response (1), awaiting the accept (3), then
+// connected. The server keeps nothing per client until a connect request echoes the digest
+// that only it can make for the client's address, port and sequence.
 #pragma once
+
+#include "core/vector.h"
+#include "platform/netAddress.h"
+#include "platform/types.h"
+#include "sim/challengeDigest.h"
+
+class BitStream;
+class NetConnection;
+class PlatformEvent;
 
 class NetInterface {
 public:
-    // The one interface, made on first use.
-    static NetInterface* instance();
-    // Sends due packets on the server-side connections when ticked.
-    void processServer(bool ticked);
-    // Sends due packets on the client-side connections when ticked.
-    void processClient(bool ticked);
-    // Services the connections: time-outs and retries.
-    void process();
+    enum DatagramType : U8 {
+        InfoQuery = 14,
+        InfoReply = 16,
+        ChallengeRequest = 26,
+        ChallengeResponse = 30,
+        ConnectRequest = 32,
+        ConnectReject = 34,
+        ConnectAccept = 36,
+        Disconnect = 38,
+    };
+
+    static constexpr U32 HandshakeTimerPeriodMs = 1500;
+    static constexpr U32 ChallengeRetryMs = 2500;
+    static constexpr U32 ConnectRetryMs = 7500;
+    // A request goes out at most this many times.
+    static constexpr U32 MaxHandshakeTries = 5;
+    static constexpr U32 ServerNameLength = 24;
+    static constexpr U32 MaxExtraTextLength = 1024;
+    static constexpr U32 ErrorTextSize = 256;
+
+    // The one interface, made on first use and kept for the life of the process.
+    static NetInterface* get();
+    // Routes the received-packet events of the application's queue here.
+    static void installEventHandler();
+
+    // ---- Virtual operations, in their fixed order ----
+    virtual ~NetInterface() = default;
+    // A received-packet event: the sender's address and the datagram.
+    virtual void receiveDatagram(const PlatformEvent& event);
+    virtual void handleQueryPacket(const NetAddress& address, U8 type, BitStream& stream);
+    virtual void handleHandshakePacket(const NetAddress& address, U8 type, BitStream& stream);
+    // Every HandshakeTimerPeriodMs of accumulated time: requests resent or given up, and
+    // silent peers pinged or timed out.
+    virtual void checkHandshakeTimers();
+
+    // One datagram from the address; empty and unknown ones are ignored.
+    void processDatagram(const NetAddress& address, const U8* bytes, U32 length);
+
+    // ---- Client side ----
+    // Gives the connection its next handshake sequence and sends the challenge request.
+    void startConnection(NetConnection* connection);
+    void sendChallengeRequest(NetConnection* connection);
+    void sendConnectRequest(NetConnection* connection);
+    NetConnection* findPending(const NetAddress& address, U32 sequence) const;
+    void removePending(NetConnection* connection);
+    bool isPending(const NetConnection* connection) const;
+
+    // ---- Server side ----
+    void acceptConnection(NetConnection* connection);
+    // Sends the reject when reason is not null, then deletes the connection.
+    void rejectConnection(NetConnection* connection, const char* reason, const char* extra);
+    void sendDisconnect(NetConnection* connection, const char* reason);
+    bool getAllowConnections() const { return mAllowConnections; }
+    void setAllowConnections(bool allow) { mAllowConnections = allow; }
+    // The digest of the address, port and sequence; false when no secret can be made.
+    bool makeChallengeDigest(const NetAddress& address, U32 sequence,
+                             U32 (&digest)[ChallengeDigestWords]);
+
+    // ---- Both ----
+    // The time event's send passes: every local or networked connection that is not a
+    // connection to a server (after a server tick), and those to a server (tick: a client
+    // tick happened).
+    void sendPacketsToClients();
+    void sendPacketsToServer(bool tick);
+    // Builds the server half of a local pair for the client connection, without any
+    // datagram. True on success; false with the text of what failed, both halves deleted.
+    bool connectLocal(NetConnection* client, char (&errorText)[ErrorTextSize]);
+
+private:
+    NetInterface() = default;
+
+    void sendDatagram(const NetAddress& address, BitStream& stream);
+    void answerInfoQuery(const NetAddress& address, U8 flags, U32 key);
+    void printInfoReply(BitStream& stream);
+    void handleChallengeRequest(const NetAddress& address, BitStream& stream);
+    void handleChallengeResponse(const NetAddress& address, BitStream& stream);
+    void handleConnectRequest(const NetAddress& address, BitStream& stream);
+    void handleConnectReject(const NetAddress& address, BitStream& stream);
+    void handleConnectAccept(const NetAddress& address, BitStream& stream);
+    void handleDisconnect(const NetAddress& address, BitStream& stream);
+    void sendConnectAccept(NetConnection* connection);
+    // Resends or gives up one pending connection's request; false when it was deleted.
+    void retryHandshake(NetConnection* connection, U32 nowMs);
+    U32 nextHandshakeSeq();
+    bool makeSecretWords();
+
+    Vector<NetConnection*> mPending;
+    bool mSecretMade = false;
+    bool mAllowConnections = true;
+    U32 mLastTimerCheckMs = 0;
+    U32 mSecretWords[ChallengeSecretWords] = {};
+    U32 mLastHandshakeSeq = 0; // 0 until the first sequence is drawn
 };
 
-// Binds the network and remote-command variables (game start).
+// Binds the remote-command settings and "MasterServerAddress" (game start).
 void registerNetVariables();
+
+// "Net::EchoOutgoingRemoteCommands" and "Net::EchoIncomingRemoteCommands": remote commands
+// are logged as they go and come.
+extern U8 gEchoOutgoingRemoteCommands;
+extern U8 gEchoIncomingRemoteCommands;
+// "MasterServerAddress": kept for the scripts; the engine does not use it.
+extern const char* gMasterServerAddress;

@@ -1,12 +1,7 @@
 // Start of the network-layer tests: the console and the object model as the console tests
 // start them, and the tagged-string table; torn down at the end.
-#include "console/consoleBaseType.h"
-#include "console/consoleObject.h"
-#include "console/namespace.h"
-#include "console/sim.h"
-#include "core/log.h"
-#include "core/stringTable.h"
 #include "sim/taggedStringTable.h"
+#include "support/objectModelStart.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +9,12 @@ namespace {
 class SimEnvironment : public testing::Environment {
 public:
     void SetUp() override {
-        StringTable::createGlobal();
-        Con::setLogTimeStampMode(0);
-        Namespace::initGlobal();
-        Con::attachFunctionRecords();
-        ConsoleBaseType::buildTypeTable();
-        AbstractClassRep::initAllClasses();
-        Sim::createStandardGroups();
+        startObjectModel();
         TaggedStringTable::create();
     }
     void TearDown() override {
         TaggedStringTable::destroy();
-        Sim::tearDown();
+        stopObjectModel();
     }
 };
 

@@ -1,0 +1,138 @@
+// GameConnection: the connection of every game session: the client's connection to the
+// world server and each connection the server holds for one client. It adds the session
+// values a client presents (member name, session token, teleport target, SKUs, asset set,
+// CRC root-directory value), the protocol-version check of the handshake, the script
+// callbacks of every connection event, and the game data at the head of each packet.
+//
+// Connect request, game part, after the base part (strings at most 255 characters, an
+// unset text as the empty string):
+//   user; u32 protocol version; u32 lowest accepted version; token; teleport target;
+//   u32 SKU count, then the SKUs as u32 from the last to the first; u32 asset-set length
+//   and its bytes (at most 1023 are taken); u32 crcRootDirVal
+// Connect accept, game part: u32 the agreed protocol version.
+//
+// Packets, game part, ahead of the base sections:
+//   to the server:  1 bit first person; 32 bits control-state checksum; 1 bit field of
+//                   view follows, then 8 bits of it
+//   to a client:    1 bit flash or white-out follow (each a flag and a 7-bit unit float);
+//                   1 bit control object ghost follows; 1 bit camera ghost follows;
+//                   1 bit field of view follows, then 8 bits of it
+#pragma once
+
+#include "core/vector.h"
+#include "sim/netConnection.h"
+
+class GameConnection : public NetConnection {
+public:
+    DECLARE_CONOBJECT(GameConnection, NetConnection);
+
+    static constexpr U32 ProtocolVersion = 11;
+    static constexpr U32 MinRequiredProtocolVersion = 11;
+    static constexpr U32 DisconnectReasonSize = 256;
+    // The longest asset set a request may carry.
+    static constexpr U32 MaxAssetSetLength = 1023;
+
+    // A packet's record: the field of view it carried, -1 for none.
+    struct GamePacketNotify : PacketNotify {
+        S32 cameraFov = -1;
+    };
+
+    GameConnection() = default;
+    ~GameConnection() override;
+
+    bool isClassGameConnection() const override { return true; }
+    void onRemove() override;
+    // The base text, then "-" and the player object's name, or "(no player)".
+    const char* debugString() override;
+
+    // ---- Connection operations ----
+    bool isRemoteCreatable() const override { return true; }
+    void onPossiblyTimingOut() override;
+    void onRestored() override;
+    void onTimedOut() override;
+    void onConnectTimedOut() override;
+    void onDisconnect(const char* reason) override;
+    void onConnectionRejected(const char* reason, const char* extra) override;
+    void onConnectionEstablished(bool isInitiator) override;
+    void handleStartupError(const char* errorText) override;
+    void writeConnectRequest(BitStream& stream) override;
+    bool readConnectRequest(BitStream& stream, const char** errorText) override;
+    void readRemoteConnectRequest(NetInterface* netInterface, BitStream& stream) override;
+    void writeConnectAccept(BitStream& stream) override;
+    bool readConnectAccept(BitStream& stream, const char** errorText) override;
+    PacketNotify* allocNotify() override { return new GamePacketNotify; }
+    void readPacket(BitStream& stream) override;
+    void writePacket(BitStream& stream, PacketNotify* notify) override;
+    void packetReceived(PacketNotify* notify) override;
+    void packetDropped(PacketNotify* notify) override;
+    void connectionError(const char* errorText) override;
+
+    // ---- Session ----
+    // Answers the connect request waiting for the script: an empty reason accepts.
+    void connectCallback(const char* reason, const char* extra);
+    void setUser(const char* text) { setOwnedText(mUser, text); }
+    void setToken(const char* text) { setOwnedText(mToken, text); }
+    void setTeleportTarget(const char* text) { setOwnedText(mTeleportTarget, text); }
+    void setAssetSet(const char* text) { setOwnedText(mAssetSet, text); }
+    // "" when unset.
+    const char* getUser() const { return textOrEmpty(mUser); }
+    const char* getToken() const { return textOrEmpty(mToken); }
+    const char* getTeleportTarget() const { return textOrEmpty(mTeleportTarget); }
+    const char* getAssetSet() const { return textOrEmpty(mAssetSet); }
+    S32 getCrcRootDirVal() const { return mCrcRootDirVal; }
+    void setCrcRootDirVal(S32 value) { mCrcRootDirVal = value; }
+    Vector<S32>& skus() { return mSkus; }
+    void setDisconnectReason(const char* reason);
+    bool isAIControlled() const { return mAIControlled; }
+
+    // The client's connection to the server when it is a game connection, else null.
+    static GameConnection* getConnectionToServer();
+
+    static void registerFields();
+    static void registerGlobals();
+
+    // "firstPerson", "Pref::Net::LagThreshold", "specialFog".
+    static U8 smFirstPerson;
+    static S32 smLagThresholdMs;
+    static U8 smSpecialFog;
+
+protected:
+    bool mAIControlled = false;
+
+private:
+    struct Request;
+
+    static void setOwnedText(char*& field, const char* text);
+    static const char* textOrEmpty(const char* text) { return text ? text : ""; }
+    // Reads the game part into request; false when the datagram ends early or holds an
+    // over-long string or SKU count.
+    bool readRequestFields(BitStream& stream, Request& request);
+    // Stores the request and checks its versions; the refusal text, or null.
+    const char* takeRequest(Request& request);
+    // "onConnectRequest" with the client's address, user and token.
+    const char* raiseConnectRequest();
+    void writeServerPacketData(BitStream& stream, GamePacketNotify* notify);
+    void readServerPacketData(BitStream& stream);
+    void writeClientPacketData(BitStream& stream);
+    void readClientPacketData(BitStream& stream);
+
+    char* mUser = nullptr;
+    char* mToken = nullptr;
+    char* mTeleportTarget = nullptr;
+    char* mAssetSet = nullptr;
+    S32 mCrcRootDirVal = -1;
+    Vector<S32> mSkus;
+    char mDisconnectReason[DisconnectReasonSize] = {};
+    NetInterface* mPendingInterface = nullptr;
+
+    // Packet data.
+    F32 mCameraPos = 0.0f; // 0 first person .. 1 third person
+    bool mFovDirty = false;
+    F32 mLastFov = 90.0f;
+    U32 mClientChecksum = 0;
+    F32 mDamageFlash = 0.0f;
+    F32 mWhiteOut = 0.0f;
+    U32 mLastPacketTimeMs = 0;
+
+    char mGameDebugText[DebugTextSize] = {};
+};

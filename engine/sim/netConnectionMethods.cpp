@@ -1,0 +1,56 @@
+// The script methods of NetConnection.
+#include "sim/netConnection.h"
+
+#include "console/consoleFunctions.h"
+#include "console/stringStack.h"
+#include "core/log.h"
+#include "platform/platformString.h"
+#include "sim/netInterface.h"
+
+ConsoleMethod(NetConnection, connect, void, 3, 3, "(address)") {
+    NetAddress address;
+    if (!parseNetAddress(argv[2], address)) {
+        Con::logError("NetConnection::connect: invalid address - %s", argv[2]);
+        return;
+    }
+    object->setNetAddress(address);
+    NetInterface::get()->startConnection(object);
+}
+
+ConsoleMethod(NetConnection, connectLocal, const char*, 2, 2, "()") {
+    char error[NetInterface::ErrorTextSize];
+    if (NetInterface::get()->connectLocal(object, error)) {
+        return "";
+    }
+    char* result = Con::allocReturnString(NetInterface::ErrorTextSize);
+    stringCopy(result, error);
+    return result;
+}
+
+ConsoleMethod(NetConnection, getAddress, const char*, 2, 2, "()") {
+    char* text = Con::allocReturnString(NetAddressTextSize);
+    char address[NetAddressTextSize];
+    object->describeAddress(address);
+    stringCopy(text, address);
+    return text;
+}
+
+ConsoleMethod(NetConnection, keepAlive, void, 2, 2, "()") {
+    object->keepAlive();
+}
+
+ConsoleMethod(NetConnection, checkMaxRate, void, 2, 2, "()") {
+    NetConnection::checkMaxRate();
+}
+
+ConsoleMethod(NetConnection, setSimulatedNetParams, void, 4, 4, "(packetLoss, latencyMs)") {
+    object->setSimulatedNetParams(stringToFloat(argv[2]), stringToInt(argv[3]));
+}
+
+ConsoleMethod(NetConnection, getPing, S32, 2, 2, "()") {
+    return S32(object->getRoundTripTime());
+}
+
+ConsoleMethod(NetConnection, getPacketLoss, S32, 2, 2, "()") {
+    return S32(object->getPacketLoss() * 100.0f);
+}

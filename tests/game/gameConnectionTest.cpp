@@ -1,0 +1,414 @@
+// The game session over UDP on 127.0.0.1 and over local pairs: the game part of the connect
+// request reaching "onConnectRequest" and "onConnect", protocol versions refused, malformed
+// requests ignored whole, the disconnect reaching "onDrop", time-outs, packet errors, and
+// the session methods.
+#include "game/gameConnection.h"
+
+#include "console/consoleCall.h"
+#include "console/consoleVariables.h"
+#include "console/sim.h"
+#include "core/bitStream.h"
+#include "platform/platformTime.h"
+#include "sim/netInterface.h"
+#include "support/capturedLog.h"
+#include "support/handshakeDatagrams.h"
+#include "support/udpLoopback.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The server's scripts: a remote request is answered with $refuseWith (empty accepts), a
+// local one gets it as its result; every callback leaves its arguments in a variable.
+const char* const SessionScripts = R"(
+function GameConnection::onConnectRequest(%this, %address, %user, %token) {
+    $onConnectRequest = %address @ "|" @ %user @ "|" @ %token;
+    if (%address !$= "local")
+        %this.connectCallback($refuseWith, $refuseExtra);
+    return $refuseWith;
+}
+function GameConnection::onConnect(%this, %user, %token, %skus) {
+    $onConnect = %user @ "|" @ %token @ "|" @ %skus;
+}
+function GameConnection::onConnectionAccepted(%this) { $accepted = %this; }
+function GameConnection::onConnectRequestRejected(%this, %reason, %extra) {
+    $rejected = %reason @ "|" @ %extra;
+}
+function GameConnection::onConnectionDropped(%this, %reason) { $dropped = %reason; }
+function GameConnection::onDrop(%this, %reason) { $onDrop = $onDrop @ "[" @ %reason @ "]"; }
+function GameConnection::onConnectionError(%this, %text) { $connectionError = %text; }
+function GameConnection::onClientConnectionTimedOut(%this) { $clientTimedOut = %this; }
+function GameConnection::onClientConnectionPossiblyTimingOut(%this) { $possiblyTimingOut = 1; }
+)";
+
+const char* const SessionVariables[] = {
+    "$onConnectRequest", "$onConnect",      "$accepted",          "$rejected",
+    "$dropped",          "$onDrop",         "$refuseWith",        "$refuseExtra",
+    "$connectionError",  "$clientTimedOut", "$possiblyTimingOut",
+};
+
+std::string variable(const char* name) {
+    return Con::getVariableValue(name);
+}
+
+// A game connect request as a client writes it, with fields a test may spoil.
+struct GameRequest {
+    std::string user = "ann";
+    U32 protocolVersion = 11;
+    U32 minProtocolVersion = 11;
+    std::string token = "t0k";
+    std::string teleportTarget = "plaza";
+    std::vector<U32> skus = {5, 7, 9};
+    S64 skuCountOverride = -1;
+    std::string assetSet = "assets";
+    U32 crcRootDirVal = 42;
+
+    void write(BitStream& stream) const {
+        writeBaseRequest(stream);
+        stream.writeSizedString(user.c_str());
+        stream.write(protocolVersion);
+        stream.write(minProtocolVersion);
+        stream.writeSizedString(token.c_str());
+        stream.writeSizedString(teleportTarget.c_str());
+        stream.write(skuCountOverride >= 0 ? U32(skuCountOverride) : U32(skus.size()));
+        for (size_t i = skus.size(); i-- > 0;) {
+            stream.write(skus[i]);
+        }
+        stream.write(U32(assetSet.size()));
+        stream.writeBytes(U32(assetSet.size()), assetSet.data());
+        stream.write(crcRootDirVal);
+    }
+};
+
+class GameConnectionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mProgram.isOpen());
+        NetInterface::installEventHandler();
+        Con::evaluateScript(SessionScripts, false, nullptr);
+        for (const char* name : SessionVariables) {
+            Con::setVariableValue(name, "");
+        }
+    }
+
+    void TearDown() override {
+        if (SimObject* client = Sim::lookupObject("ServerConnection")) {
+            client->deleteSelf();
+        }
+        while (!NetConnection::connectionList().empty()) {
+            NetConnection::connectionList()[0]->deleteSelf();
+        }
+    }
+
+    GameInterface* application() { return mProgram.application(); }
+    U16 programPort() { return mProgram.port(); }
+
+    bool pumpUntilSet(const char* name) {
+        return pumpUntil(application(), &mRelay, [&] { return !variable(name).empty(); });
+    }
+
+    // "ServerConnection", made and connected by script through the relay.
+    GameConnection* connectClient() {
+        char port[8];
+        snprintf(port, sizeof(port), "%u", mRelay.serverAddress().port);
+        Con::evaluateScript("new GameConnection(ServerConnection);"
+                            "ServerConnection.setUser(\"ann\");"
+                            "ServerConnection.setToken(\"t0k\");"
+                            "ServerConnection.setSkus(\"5 7 9\");"
+                            "ServerConnection.setTeleportTarget(\"plaza\");"
+                            "ServerConnection.setAssetSet(\"assets\");"
+                            "ServerConnection.setCrcRootDirVal(42);",
+                            false, nullptr);
+        Con::evaluateFormatted("ServerConnection.connect(\"IP:127.0.0.1:%s\");", port);
+        return static_cast<GameConnection*>(Sim::lookupObject("ServerConnection"));
+    }
+
+    GameConnection* serverSide(const NetAddress& client) {
+        return static_cast<GameConnection*>(NetConnection::findByAddress(client));
+    }
+
+    // A raw client's request with the digest of a fresh challenge; the answer, if any.
+    bool sendRawRequest(const UdpTestSocket& raw, U32 sequence, const GameRequest& request) {
+        ChallengeDigest digest;
+        return takeChallenge(application(), raw, programPort(), sequence, digest) &&
+               raw.sendTo(programPort(),
+                          connectRequestDatagram(sequence, digest, "GameConnection",
+                                                 [&](BitStream& s) { request.write(s); }));
+    }
+
+    ProgramSocket mProgram;
+    UdpRelay mRelay{mProgram.port()};
+};
+
+TEST_F(GameConnectionTest, AClientConnectsAndTheServerSeesItsSessionValues) {
+    GameConnection* client = connectClient();
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(pumpUntilSet("$accepted"));
+    ASSERT_TRUE(pumpUntilSet("$onConnect"));
+    char clientAddress[NetAddressTextSize];
+    netAddressToText(mRelay.clientAddress(), clientAddress);
+    EXPECT_EQ(variable("$onConnectRequest"), std::string(clientAddress) + "|ann|t0k");
+    EXPECT_EQ(variable("$onConnect"), "ann|t0k|5 7 9");
+    EXPECT_EQ(variable("$accepted"), std::to_string(client->getId()));
+
+    GameConnection* server = serverSide(mRelay.clientAddress());
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(server->getGroup(), Sim::clientGroup());
+    EXPECT_STREQ(server->getTeleportTarget(), "plaza");
+    EXPECT_STREQ(server->getAssetSet(), "assets");
+    EXPECT_EQ(server->getCrcRootDirVal(), 42);
+    EXPECT_EQ(server->getProtocolVersion(), 11u);
+    EXPECT_EQ(client->getProtocolVersion(), 11u);
+    EXPECT_TRUE(client->isConnectionToServer());
+    EXPECT_FALSE(server->isConnectionToServer());
+    EXPECT_EQ(GameConnection::getConnectionToServer(), client);
+    EXPECT_EQ(Con::evaluateScript("return getServerConnection();", false, nullptr),
+              std::to_string(client->getId()));
+
+    // Packets carry the game part both ways and are read without error.
+    CapturedLog log;
+    advanceAccumulatedTime(NetConnection::MaxSendCreditMs);
+    NetInterface::get()->sendPacketsToServer(true);
+    NetInterface::get()->sendPacketsToClients();
+    ASSERT_TRUE(pumpUntil(application(), &mRelay, [&] {
+        return server->getLastReceivedSeq() > 0 && client->getLastReceivedSeq() > 0;
+    }));
+    EXPECT_TRUE(log.containing("error").empty());
+}
+
+TEST_F(GameConnectionTest, ADisconnectReachesTheServersOnDrop) {
+    connectClient();
+    ASSERT_TRUE(pumpUntilSet("$onConnect"));
+    ASSERT_TRUE(pumpUntilSet("$accepted"));
+    SimObjectPtr<GameConnection> server(serverSide(mRelay.clientAddress()));
+    ASSERT_FALSE(server.isNull());
+    Con::evaluateScript("ServerConnection.delete(\"Quit\");", false, nullptr);
+    ASSERT_TRUE(pumpUntilSet("$onDrop"));
+    EXPECT_EQ(variable("$dropped"), "Quit");
+    EXPECT_EQ(variable("$onDrop"), "[Quit]");
+    EXPECT_TRUE(server.isNull());
+    EXPECT_EQ(Sim::clientGroup()->size(), 0u);
+}
+
+TEST_F(GameConnectionTest, TheServersScriptMayRefuseAClient) {
+    Con::setVariableValue("$refuseWith", "Full");
+    Con::setVariableValue("$refuseExtra", "try later");
+    connectClient();
+    ASSERT_TRUE(pumpUntilSet("$rejected"));
+    EXPECT_EQ(variable("$rejected"), "Full|try later");
+    EXPECT_EQ(Sim::lookupObject("ServerConnection"), nullptr);
+    EXPECT_TRUE(variable("$onConnect").empty());
+}
+
+TEST_F(GameConnectionTest, ProtocolVersionsOutsideElevenAreRefused) {
+    struct Case {
+        U32 version;
+        U32 minVersion;
+        U8 answerType;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {10, 10, 34, "CHR_PROTOCOL_LESS"},
+        {12, 12, 34, "CHR_PROTOCOL_GREATER"},
+        {11, 11, 36, nullptr},
+        {12, 11, 36, nullptr},
+    };
+    U32 sequence = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version * 100 + c.minVersion);
+        UdpTestSocket raw;
+        GameRequest request;
+        request.protocolVersion = c.version;
+        request.minProtocolVersion = c.minVersion;
+        ASSERT_TRUE(sendRawRequest(raw, ++sequence, request));
+        std::string answer;
+        ASSERT_TRUE(receiveWhileRunning(application(), raw, answer));
+        DatagramReader reader(answer);
+        EXPECT_EQ(reader.type(), c.answerType);
+        EXPECT_EQ(reader.readU32(), sequence);
+        if (c.reason) {
+            EXPECT_EQ(reader.readString(), c.reason);
+            EXPECT_EQ(serverSide(raw.address()), nullptr);
+        } else {
+            EXPECT_EQ(reader.readU32(), 11u);
+            EXPECT_NE(serverSide(raw.address()), nullptr);
+        }
+    }
+}
+
+TEST_F(GameConnectionTest, AMalformedRequestIsIgnoredWhole) {
+    struct Case {
+        const char* name;
+        GameRequest request;
+    };
+    std::vector<Case> cases(3);
+    cases[0].name = "more SKUs than the datagram holds";
+    cases[0].request.skuCountOverride = 1000;
+    cases[1].name = "an asset set of 1024 characters";
+    cases[1].request.assetSet = std::string(1024, 'a');
+    cases[2].name = "a count of 2^32 - 1";
+    cases[2].request.skuCountOverride = 0xFFFFFFFF;
+    U32 sequence = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UdpTestSocket raw;
+        ASSERT_TRUE(sendRawRequest(raw, ++sequence, c.request));
+        EXPECT_TRUE(answeredNothingBefore(application(), raw, programPort()));
+        EXPECT_EQ(serverSide(raw.address()), nullptr);
+        EXPECT_TRUE(variable("$onConnectRequest").empty());
+    }
+    UdpTestSocket raw;
+    GameRequest longest;
+    longest.assetSet = std::string(1023, 'a');
+    ASSERT_TRUE(sendRawRequest(raw, ++sequence, longest));
+    ASSERT_TRUE(pumpUntilSet("$onConnect"));
+    ASSERT_NE(serverSide(raw.address()), nullptr);
+    EXPECT_EQ(std::string(serverSide(raw.address())->getAssetSet()), longest.assetSet);
+}
+
+TEST_F(GameConnectionTest, ASilentClientTimesOutAndIsDropped) {
+    UdpTestSocket raw;
+    ASSERT_TRUE(sendRawRequest(raw, 300, GameRequest()));
+    ASSERT_TRUE(pumpUntilSet("$onConnect"));
+    SimObjectPtr<GameConnection> server(serverSide(raw.address()));
+    for (U32 step = 0; step < 100 && !server.isNull(); ++step) {
+        advanceAccumulatedTime(NetInterface::HandshakeTimerPeriodMs);
+        NetInterface::get()->checkHandshakeTimers();
+    }
+    EXPECT_TRUE(server.isNull());
+    EXPECT_EQ(variable("$possiblyTimingOut"), "1");
+    EXPECT_FALSE(variable("$clientTimedOut").empty());
+    EXPECT_EQ(variable("$onDrop"), "[TimedOut]");
+}
+
+// Mangled copies of a real game request, each from its own address with a correct digest
+// for its (changed) sequence, so the request readers see every one.
+TEST_F(GameConnectionTest, MangledRequestsNeverCrash) {
+    GameRequest request;
+    const std::string datagram = connectRequestDatagram(400, ChallengeDigest{}, "GameConnection",
+                                                        [&](BitStream& s) { request.write(s); });
+    U16 port = 30000;
+    // The digest is rewritten anyway: its bits are left alone.
+    forEachMangled(datagram, 21 * 8, [&](const std::string& mangled) {
+        feedWithCorrectDigest(mangled, NetAddress{{127, 0, 0, 1}, port++});
+    });
+    SUCCEED();
+}
+
+// ---- Local pairs --------------------------------------------------------------------------
+
+class GameLocalPairTest : public GameConnectionTest {
+protected:
+    const char* connectLocal() {
+        Con::evaluateScript("new GameConnection(ServerConnection);"
+                            "ServerConnection.setUser(\"bo\");"
+                            "ServerConnection.setSkus(\"3 1\");",
+                            false, nullptr);
+        return Con::evaluateScript("return ServerConnection.connectLocal();", false, nullptr);
+    }
+};
+
+TEST_F(GameLocalPairTest, ConnectLocalBuildsBothHalves) {
+    EXPECT_STREQ(connectLocal(), "");
+    EXPECT_EQ(variable("$onConnectRequest"), "local|bo|");
+    EXPECT_EQ(variable("$onConnect"), "bo||3 1");
+    GameConnection* client = GameConnection::getConnectionToServer();
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client, Sim::lookupObject("ServerConnection"));
+    SimObject* server = Sim::lookupObject("LocalClientConnection");
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(server->getGroup(), Sim::clientGroup());
+
+    CapturedLog log;
+    advanceAccumulatedTime(NetConnection::MaxSendCreditMs);
+    NetInterface::get()->sendPacketsToServer(true);
+    NetInterface::get()->sendPacketsToClients();
+    EXPECT_GT(static_cast<NetConnection*>(server)->getLastReceivedSeq(), 0u);
+    EXPECT_GT(client->getLastReceivedSeq(), 0u);
+    EXPECT_TRUE(log.containing("error").empty());
+}
+
+TEST_F(GameLocalPairTest, AScriptRefusalIsTheResult) {
+    CapturedLog log;
+    Con::setVariableValue("$refuseWith", "Go away");
+    EXPECT_STREQ(connectLocal(), "Go away");
+    EXPECT_EQ(Sim::lookupObject("ServerConnection"), nullptr);
+    EXPECT_EQ(log.containing("connectlocal error: Go away").size(), 1u);
+}
+
+// A data packet to the client whose game part names a control ghost: no ghost exists.
+TEST_F(GameLocalPairTest, AMalformedPacketEndsTheConnection) {
+    ASSERT_STREQ(connectLocal(), "");
+    SimObjectPtr<GameConnection> client(GameConnection::getConnectionToServer());
+    U8 bytes[16] = {};
+    BitStream packet(bytes, sizeof(bytes));
+    packet.writeBool(true);
+    packet.writeBool(false);    // connectSeq 0
+    packet.writeUnsigned(1, 9); // the first data packet
+    packet.writeUnsigned(0, 9); // nothing acknowledged
+    packet.writeUnsigned(0, 2); // data
+    packet.writeUnsigned(0, 3); // no mask
+    packet.writeBool(false);    // no flash
+    packet.writeBool(true);     // a control ghost
+    BitStream in(bytes, packet.tell());
+    client->processRawPacket(in);
+    EXPECT_TRUE(client.isNull());
+    EXPECT_FALSE(variable("$connectionError").empty());
+}
+
+TEST_F(GameLocalPairTest, AShortPacketToTheServerDropsTheClient) {
+    ASSERT_STREQ(connectLocal(), "");
+    NetConnection* server = static_cast<NetConnection*>(Sim::lookupObject("LocalClientConnection"));
+    ASSERT_NE(server, nullptr);
+    U8 bytes[4] = {};
+    BitStream packet(bytes, sizeof(bytes));
+    packet.writeBool(true);
+    packet.writeBool(false);
+    packet.writeUnsigned(1, 9);
+    packet.writeUnsigned(0, 9);
+    packet.writeUnsigned(0, 2);
+    packet.writeUnsigned(0, 3);
+    BitStream in(bytes, packet.tell());
+    server->processRawPacket(in);
+    EXPECT_EQ(Sim::lookupObject("LocalClientConnection"), nullptr);
+    EXPECT_EQ(variable("$onDrop"), "[Packet Error.]");
+}
+
+// ---- Session methods ----------------------------------------------------------------------
+
+TEST_F(GameConnectionTest, SessionMethods) {
+    CapturedLog log;
+    Con::evaluateScript("new GameConnection(ServerConnection);", false, nullptr);
+    struct Case {
+        const char* script;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"return ServerConnection.getTeleportTarget();", ""},
+        {"return ServerConnection.getAssetSet();", ""},
+        {"return ServerConnection.getCrcRootDirVal();", "-1"},
+        {"return ServerConnection.getSkus();", ""},
+        {"ServerConnection.setSkus(\"12 -4 7\"); return ServerConnection.getSkus();", "12 -4 7"},
+        {"ServerConnection.setCrcRootDirVal(\"77\"); return ServerConnection.getCrcRootDirVal();",
+         "77"},
+        {"ServerConnection.setTeleportTarget(\"roof\"); "
+         "return ServerConnection.getTeleportTarget();",
+         "roof"},
+        {"return ServerConnection.isAIControlled();", "0"},
+        {"return getServerConnection();", "-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_STREQ(Con::evaluateScript(c.script, false, nullptr), c.result);
+    }
+    EXPECT_EQ(
+        log.containing("GameConnection::getServerConnection - no connection available.").size(),
+        1u);
+    Con::evaluateScript("ServerConnection.connectCallback(\"\", \"\");", false, nullptr);
+    EXPECT_EQ(log.containing("has no connect request waiting").size(), 1u);
+}
+
+} // namespace
