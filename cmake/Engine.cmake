@@ -13,16 +13,23 @@ if(ENV_SANITIZE)
     target_link_options(engine_options INTERFACE ${ENV_SANITIZER_FLAGS})
 endif()
 
-# engine_library(<name> [DEPENDS <libraries>...] [REGISTERS] [EXCLUDE <files>...])
-# One static library per engine folder; its sources are the folder's .cpp files.
+# engine_library(<name> [DEPENDS <libraries>...] [REGISTERS] [EXCLUDE <files>...]
+#                [SOURCES <files>...])
+# One static library per engine folder; its sources are the folder's .cpp files, or only
+# the SOURCES given, for a second library that a folder holds above the first (its script
+# functions and console types standing on the console while the rest stands below it).
 # REGISTERS marks a library whose files declare static registration records (script
 # functions, classes): nothing refers to those objects by name, so every program links
 # such libraries whole (see link_registered_libraries).
 # Libraries may depend on each other in a cycle (the platform layer declares what
 # platformLinux implements); CMake repeats such static libraries on the link line.
 function(engine_library name)
-    cmake_parse_arguments(ARG "REGISTERS" "" "DEPENDS;EXCLUDE" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    cmake_parse_arguments(ARG "REGISTERS" "" "DEPENDS;EXCLUDE;SOURCES" ${ARGN})
+    if(ARG_SOURCES)
+        list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+    else()
+        file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    endif()
     foreach(excluded ${ARG_EXCLUDE})
         list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
     endforeach()

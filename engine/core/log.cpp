@@ -9,6 +9,8 @@
 #include "platform/platformString.h"
 #include "platform/platformTime.h"
 
+#include <atomic>
+
 namespace Con {
 namespace {
 
@@ -72,6 +74,9 @@ char gTimeStampBuffer[kTimeStampBufferSize];
 Vector<ConsumerEntry> gConsumers;
 S32 gTimeStampMode = 1;
 U32 gTraceIndentFrames = 0;
+
+// Installed once at start-up (static initialisation), read by any thread that logs.
+std::atomic<CallStackTextFunction> gCallStackText{nullptr};
 
 // Created on first use and never destroyed, so threads and static destructors may log
 // at any time.
@@ -304,6 +309,23 @@ S32 getLogTimeStampMode() {
 void setLogTraceIndent(U32 frames) {
     LogLock lock;
     gTraceIndentFrames = frames;
+}
+
+void setCallStackTextFunction(CallStackTextFunction function) {
+    gCallStackText.store(function);
+}
+
+void callStackText(char* buffer, U32 size) {
+    if (size == 0) {
+        return;
+    }
+    CallStackTextFunction describe = gCallStackText.load();
+    if (describe) {
+        describe(buffer, size);
+        return;
+    }
+    stringCopyN(buffer, "(no scope)", size);
+    buffer[size - 1] = '\0';
 }
 
 void attachLogConsumer(LogConsumer consumer, void* userData) {

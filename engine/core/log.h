@@ -107,6 +107,13 @@ S32 getLogTimeStampMode();
 // While script tracing is on, lines are indented three blanks per script call frame.
 void setLogTraceIndent(U32 frames);
 
+// The running script's call stack as text, for lines logged below the script engine that
+// name the script behind them. The console installs the describer; until then, and on
+// threads that run no script, the text is "(no scope)".
+typedef void (*CallStackTextFunction)(char* buffer, U32 size);
+void setCallStackTextFunction(CallStackTextFunction function);
+void callStackText(char* buffer, U32 size);
+
 void attachLogConsumer(LogConsumer consumer, void* userData);
 void detachLogConsumer(LogConsumer consumer, void* userData);
 // A logger as a consumer: it receives every line through its logToFirstMatch.

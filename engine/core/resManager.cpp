@@ -10,7 +10,6 @@
 #include <functional>
 
 ResManager* ResManager::smInstance = nullptr;
-ResManager::CallStackTextFunction ResManager::smCallStackText = nullptr;
 
 namespace {
 
@@ -34,10 +33,6 @@ void ResManager::create(bool usesPreload) {
 void ResManager::destroy() {
     delete smInstance;
     smInstance = nullptr;
-}
-
-void ResManager::setCallStackTextFunction(CallStackTextFunction function) {
-    smCallStackText = function;
 }
 
 ResManager::ResManager(bool usesPreload) : mUsesPreload(usesPreload) {
@@ -242,11 +237,7 @@ void ResManager::recordMissing(const char* path) {
         return;
     }
     char stack[PathBufferSize];
-    if (smCallStackText) {
-        smCallStackText(stack, sizeof(stack));
-    } else {
-        stringCopy(stack, "(no scope)");
-    }
+    Con::callStackText(stack, sizeof(stack));
     Con::logError("> Missing file: %s %s", path, stack);
     mMissingFiles.pushBack(stringDuplicate(path, __FILE__, __LINE__));
 }

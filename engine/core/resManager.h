@@ -17,6 +17,7 @@
 #pragma once
 
 #include "core/crc.h"
+#include "core/log.h"
 #include "core/memoryUsage.h"
 #include "core/vector.h"
 #include "platform/platformFile.h"
@@ -136,10 +137,6 @@ public:
     // available at start.
     static constexpr F64 PreloadMemoryLimit = 0.3;
 
-    // Fills buffer with a description of the running script's call stack, for the
-    // missing-file lines; the console installs it.
-    typedef void (*CallStackTextFunction)(char* buffer, U32 size);
-
     // The one manager. usesPreload is false for a dedicated server that is not standalone:
     // no preload pass and no "preload.txt" at the end.
     static void create(bool usesPreload);
@@ -147,7 +144,11 @@ public:
     // "preload.txt", purges and frees every entry.
     static void destroy();
     static ResManager* get() { return smInstance; }
-    static void setCallStackTextFunction(CallStackTextFunction function);
+    // Installs the describer of the running script's call stack that the missing-file
+    // lines and every other line logged below the console use (Con::callStackText).
+    static void setCallStackTextFunction(Con::CallStackTextFunction function) {
+        Con::setCallStackTextFunction(function);
+    }
 
     // Registry (resManager.cpp, resManagerScan.cpp)
     // Marks every entry stale and scans the accepted mod folders in the order given; a
@@ -293,7 +294,6 @@ private:
     bool memoryLimitReached();
 
     static ResManager* smInstance;
-    static CallStackTextFunction smCallStackText;
 
     Mutex mMutex;
     StringTableEntry mModPaths = nullptr;

@@ -2,6 +2,7 @@
 #include "math/mQuat.h"
 
 #include "core/stream.h"
+#include "math/mMathFn.h"
 #include "math/mathBackend.h"
 
 #include <cmath>
@@ -146,8 +147,10 @@ void Quat4F::projectForward(const Quat4F& a, const Quat4F& b, F32 t) {
 }
 
 void AngleAxis4F::setFromQuat(const Quat4F& q) {
-    angle = 2.0f * std::acos(q.w);
-    const F32 s = std::sqrt(1.0f - q.w * q.w);
+    // A w rounded a step past +-1 counts as +-1: no angle or axis becomes not-a-number.
+    angle = 2.0f * mAcosClamped(q.w);
+    const F32 sSquared = 1.0f - q.w * q.w;
+    const F32 s = sSquared > 0.0f ? std::sqrt(sSquared) : 0.0f;
     if (s == 0.0f) {
         axis.set(1.0f, 0.0f, 0.0f);
         return;

@@ -1,7 +1,8 @@
-// Random generators. MRandomLCG is the Park-Miller minimal standard generator (multiplier
-// 16807, modulus 2^31 - 1) behind the MRandomGenerator interface. ProcessRandom, one
-// process-wide MRandomLCG, serves the script random functions and most game code; modules
-// whose choices must not disturb it keep generators of their own.
+// Random generators behind the MRandomGenerator interface: MRandomLCG, the Park-Miller
+// minimal standard generator (multiplier 16807, modulus 2^31 - 1), and MRandomR250, a
+// shift-register generator. ProcessRandom, one process-wide MRandomLCG, serves the script
+// random functions and most game code; modules whose choices must not disturb it keep
+// generators of their own.
 #pragma once
 
 #include "platform/types.h"
@@ -14,6 +15,10 @@ public:
     virtual U32 nextRaw() = 0;
     // nextRaw times 2^-31: in [0, 1) while nextRaw stays below 2^31.
     virtual F32 nextUnitFloat();
+
+    // a + (nextRaw mod (b - a + 1)) in unsigned 32-bit arithmetic: a value in a..b. The
+    // full range of 2^32 values (b - a + 1 wrapping to 0) gives a + nextRaw.
+    S32 randomIntInRange(S32 a, S32 b);
 
 protected:
     ~MRandomGenerator() = default;
@@ -38,4 +43,35 @@ private:
     S32 mState;
 };
 
+// The R250 generator: out[n] = out[n - 250] XOR out[n - 147] over a 250-word buffer that an
+// MRandomLCG fills, every value shifted down to 31 bits.
+class MRandomR250 : public MRandomGenerator {
+public:
+    static constexpr U32 BufferWords = 250;
+
+    // Seeds with the next value of the process-wide seed stream.
+    MRandomR250();
+    explicit MRandomR250(S32 seed) { setSeed(seed); }
+
+    void setSeed(S32 seed) override;
+    U32 nextRaw() override;
+
+    // The seed last given.
+    S32 getSeed() const { return mSeed; }
+
+private:
+    S32 mSeed = 0;
+    U32 mBuffer[BufferWords] = {};
+    S32 mIndex = 0;
+};
+
 extern MRandomLCG ProcessRandom;
+// Draws the random directions of mRandomDirectionInCone.
+extern MRandomLCG ConeRandom;
+
+// a + ProcessRandom's next unit float x (b - a).
+F32 mRandomFloatInRange(F32 a, F32 b);
+
+// Seeds ProcessRandom through the journal: while one records, the seed is written to it;
+// while one plays, the recorded seed is read back and used in place of seed.
+void setProcessRandomSeed(S32 seed);

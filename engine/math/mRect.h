@@ -62,4 +62,10 @@ struct RectF {
     RectF() = default;
     RectF(const Point2F& corner, const Point2F& size) : point(corner), extent(size) {}
     RectF(F32 left, F32 top, F32 width, F32 height) : point(left, top), extent(width, height) {}
+
+    // Scales this rectangle to fill target's width or height keeping its aspect ratio, and
+    // places it in target: at the left or top for a negative mode, centred for 0, at the
+    // right or bottom for a positive one. When either rectangle has a zero width or height
+    // this one only takes target's extent (its point unchanged), and the answer is false.
+    bool fitInside(const RectF& target, S32 mode);
 };

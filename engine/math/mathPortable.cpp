@@ -1,6 +1,7 @@
 // The portable versions of the back-end entries.
 #include "math/mathPortable.h"
 
+#include "math/mMathFn.h"
 #include "math/mMatrix.h"
 #include "math/mPlane.h"
 #include "math/mPoint.h"
@@ -8,15 +9,6 @@
 #include <cmath>
 
 namespace {
-
-// One reciprocal square root instead of three divisions.
-F32 mInvSqrt(F32 value) {
-    return 1.0f / std::sqrt(value);
-}
-
-F64 mInvSqrt(F64 value) {
-    return 1.0 / std::sqrt(value);
-}
 
 const Point3F& strided(const Point3F* first, U32 index, U32 strideBytes) {
     const U8* base = reinterpret_cast<const U8*>(first);

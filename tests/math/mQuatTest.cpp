@@ -223,6 +223,18 @@ TEST(AngleAxis4F, FromQuatAndMatrix) {
     EXPECT_TRUE(pointsNear(back.axis, Point3F(0.48f, 0.6f, 0.64f), 1e-4f));
 }
 
+// A w rounded a step past 1 (as a product of turns may leave it) is no turn at all.
+TEST(AngleAxis4F, WJustPastOneGivesNoNotANumber) {
+    const F32 justPastOne = std::nextafter(1.0f, 2.0f);
+    for (const F32 w : {justPastOne, -justPastOne}) {
+        SCOPED_TRACE(w);
+        AngleAxis4F rotation;
+        rotation.setFromQuat(Quat4F(0, 0, 0, w));
+        EXPECT_FALSE(std::isnan(rotation.angle));
+        EXPECT_EQ(rotation.axis, Point3F(1, 0, 0));
+    }
+}
+
 TEST(Quat4F, StreamTransferIsFourFloats) {
     std::vector<U8> bytes(16);
     MemStream out(16, bytes.data(), false, true);

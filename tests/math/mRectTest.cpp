@@ -1,4 +1,5 @@
-// Tests of RectI: exclusive edges, clipping over inclusive last pixels, growth.
+// Tests of RectI (exclusive edges, clipping over inclusive last pixels, growth) and of
+// fitting a RectF into another.
 #include "math/mRect.h"
 
 #include <gtest/gtest.h>
@@ -79,4 +80,34 @@ TEST(RectI, ExtremeCornersAndExtentsDoNotOverflow) {
     RectI rect(big - 10, big - 10, big, big);
     EXPECT_TRUE(rect.clipTo(RectI(big - 5, big - 5, 100, 100)));
     EXPECT_EQ(rect, RectI(big - 5, big - 5, 100, 100));
+}
+
+TEST(RectF, FitInsideKeepsTheAspectRatioAndPlacesByMode) {
+    struct Case {
+        const char* name;
+        RectF size;
+        RectF target;
+        S32 mode;
+        RectF expected;
+        bool fitted;
+    };
+    const Case cases[] = {
+        {"wide into a square, centred", {0, 0, 4, 3}, {0, 0, 8, 8}, 0, {0, 1, 8, 6}, true},
+        {"wide, at the top", {0, 0, 4, 3}, {10, 20, 8, 8}, -1, {10, 20, 8, 6}, true},
+        {"wide, at the bottom", {0, 0, 4, 3}, {10, 20, 8, 8}, 5, {10, 22, 8, 6}, true},
+        {"tall, centred", {0, 0, 3, 4}, {0, 0, 8, 8}, 0, {1, 0, 6, 8}, true},
+        {"tall, at the right", {0, 0, 3, 4}, {0, 0, 8, 8}, 1, {2, 0, 6, 8}, true},
+        {"the same shape fills", {0, 0, 1, 1}, {2, 3, 8, 8}, 0, {2, 3, 8, 8}, true},
+        {"a flat size takes the extent", {5, 6, 0, 3}, {1, 1, 8, 8}, 0, {5, 6, 8, 8}, false},
+        {"a flat target too", {5, 6, 4, 3}, {1, 1, 8, 0}, 0, {5, 6, 8, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RectF rect = c.size;
+        EXPECT_EQ(rect.fitInside(c.target, c.mode), c.fitted);
+        EXPECT_FLOAT_EQ(rect.point.x, c.expected.point.x);
+        EXPECT_FLOAT_EQ(rect.point.y, c.expected.point.y);
+        EXPECT_FLOAT_EQ(rect.extent.x, c.expected.extent.x);
+        EXPECT_FLOAT_EQ(rect.extent.y, c.expected.extent.y);
+    }
 }

@@ -1,6 +1,8 @@
-// Tests of the back-end entries and of the math start-up that chooses them.
+// Tests of the back-end entries and of the math start-up that chooses them, called natively
+// and through "mathInit".
 #include "math/mathBackend.h"
 
+#include "console/scriptFunctionCall.h"
 #include "core/log.h"
 #include "core/processor.h"
 #include "math/mBox.h"
@@ -41,6 +43,18 @@ private:
     S32 mSavedMode = 0;
 };
 
+// What the math start-up logs, line by line.
+namespace MathInitLines {
+const std::string head = "[Inf][General] Math Init:";
+const std::string c = "[Inf][General]    Installing Standard C extensions";
+const std::string assembly = "[Inf][General]    Installing Assembly extensions";
+const std::string fpu = "[Inf][General]    Installing FPU extensions";
+const std::string mmx = "[Inf][General]    Installing MMX extensions";
+const std::string threeDNow = "[Inf][General]    Installing 3DNow extensions";
+const std::string sse = "[Inf][General]    Installing SSE extensions";
+const std::string blank = "[Inf][General]  ";
+} // namespace MathInitLines
+
 std::vector<std::string> texts(const CapturedLog& log) {
     std::vector<std::string> lines;
     for (const CapturedLog::Line& line : log.lines()) {
@@ -52,14 +66,7 @@ std::vector<std::string> texts(const CapturedLog& log) {
 } // namespace
 
 TEST_F(MathInit, InstallsAndLogsOnlyWhatTheProcessorOffers) {
-    const std::string head = "[Inf][General] Math Init:";
-    const std::string c = "[Inf][General]    Installing Standard C extensions";
-    const std::string assembly = "[Inf][General]    Installing Assembly extensions";
-    const std::string fpu = "[Inf][General]    Installing FPU extensions";
-    const std::string mmx = "[Inf][General]    Installing MMX extensions";
-    const std::string threeDNow = "[Inf][General]    Installing 3DNow extensions";
-    const std::string sse = "[Inf][General]    Installing SSE extensions";
-    const std::string blank = "[Inf][General]  ";
+    using namespace MathInitLines;
     using P = ProcessorDescription;
     struct Case {
         const char* name;
@@ -107,6 +114,44 @@ TEST_F(MathInit, InstallsAndLogsOnlyWhatTheProcessorOffers) {
             EXPECT_EQ(line.level, static_cast<U32>(Con::LevelInfo));
             EXPECT_EQ(line.systems, Con::LogSystem::General);
         }
+    }
+}
+
+// "mathInit": the words a script gives choose the extensions.
+TEST_F(MathInit, ScriptWordsChooseTheExtensions) {
+    using namespace MathInitLines;
+    using P = ProcessorDescription;
+    const U32 everything = P::PlainC | P::FloatingPoint | P::Mmx | P::ThreeDNow | P::Sse;
+    const std::string unknown =
+        "[Inf][General] Error: MathInit(): ignoring unknown math extension 'bogus'";
+    struct Case {
+        std::vector<const char*> call;
+        U32 offered;
+        std::vector<std::string> lines;
+        bool sseProduct;
+    };
+    const Case cases[] = {
+        {{"mathInit"}, everything, {head, c, assembly, fpu, mmx, threeDNow, sse, blank}, true},
+        {{"mathInit", "sse"}, P::PlainC | P::FloatingPoint, {head, c, assembly, blank}, false},
+        {{"mathInit", "MMX", "3DNOW", "SSE"},
+         everything,
+         {head, c, assembly, mmx, threeDNow, sse, blank},
+         true},
+        {{"mathInit", "C", "bogus"}, everything, {unknown, head, c, assembly, blank}, false},
+        {{"mathInit", "MMX", "DETECT", "bogus"},
+         everything,
+         {head, c, assembly, fpu, mmx, threeDNow, sse, blank},
+         true},
+        {{"mathInit", "fpu", "3dNow"}, everything, {head, c, assembly, fpu, blank}, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(describeCall(test.call));
+        processorDescription().properties = test.offered;
+        installSSEMath(); // something to be replaced
+        CapturedLog log;
+        callScriptFunction(test.call);
+        EXPECT_EQ(texts(log), test.lines);
+        EXPECT_EQ(MathBackend::matrixMultiply != mPortableMultiply, test.sseProduct);
     }
 }
 

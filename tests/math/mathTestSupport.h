@@ -1,4 +1,5 @@
-// Near-equality checks for the math tests; failures print both values.
+// Near-equality checks for the math tests (failures print both values) and the numbers of a
+// script result text.
 #pragma once
 
 #include "math/mMatrix.h"
@@ -7,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <vector>
 
 inline std::string describe(const Point3F& p) {
     return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) +
@@ -54,4 +57,32 @@ inline Matrix44F matrixFromRows(const F32 (&rows)[16]) {
         m.m[i] = rows[i];
     }
     return m;
+}
+
+// The numbers of a text such as "1 0.5 -2", in order.
+inline std::vector<double> numbersOf(const std::string& text) {
+    std::istringstream stream(text);
+    std::vector<double> numbers;
+    double value = 0.0;
+    while (stream >> value) {
+        numbers.push_back(value);
+    }
+    return numbers;
+}
+
+inline testing::AssertionResult numbersNear(const std::string& actual,
+                                            const std::vector<double>& expected, double tolerance) {
+    const std::vector<double> numbers = numbersOf(actual);
+    bool near = numbers.size() == expected.size();
+    for (size_t i = 0; near && i < numbers.size(); ++i) {
+        near = std::fabs(numbers[i] - expected[i]) <= tolerance;
+    }
+    if (near) {
+        return testing::AssertionSuccess();
+    }
+    std::string wanted;
+    for (double value : expected) {
+        wanted += std::to_string(value) + " ";
+    }
+    return testing::AssertionFailure() << "got \"" << actual << "\", expected " << wanted;
 }

@@ -1,5 +1,4 @@
-// "getRandomObject" of SimSet: a member chosen by the process-wide random generator. It lives
-// here because sets stand below the math library that holds the generator.
+// "getRandomObject" of SimSet: a member chosen by the process-wide random generator.
 #include "console/consoleFunctions.h"
 #include "console/simSet.h"
 #include "math/mRandom.h"
