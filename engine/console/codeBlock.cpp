@@ -199,13 +199,14 @@ const char* CodeBlock::getFileLine(U32 ip) const {
     return buffer;
 }
 
-// The words at ip are those after an OpFuncDecl: name, namespace, package, has-body,
-// end ip, parameter count, parameters.
+// The words from ip are the operands of an OpFuncDecl.
 bool CodeBlock::declaredParameterCount(U32 ip, U32* count) const {
-    if (U64(ip) + 6 > mCodeSize || U64(ip) + 6 + mCode[ip + 5] > mCodeSize) {
+    U64 parameters = U64(ip) + FuncDeclOperand::Parameters;
+    if (parameters > mCodeSize ||
+        parameters + mCode[ip + FuncDeclOperand::ParameterCount] > mCodeSize) {
         return false;
     }
-    *count = static_cast<U32>(mCode[ip + 5]);
+    *count = static_cast<U32>(mCode[ip + FuncDeclOperand::ParameterCount]);
     return true;
 }
 
@@ -219,7 +220,7 @@ void CodeBlock::getFunctionArgs(U32 ip, char* buffer, U32 sizeBytes) const {
         return;
     }
     for (U32 i = 0; i < count; ++i) {
-        StringTableEntry name = wordIdent(mCode[ip + 6 + i]);
+        StringTableEntry name = wordIdent(mCode[ip + FuncDeclOperand::Parameters + i]);
         const char* shown = name && name[0] ? name + 1 : "JUNK";
         U32 used = stringLength(buffer);
         formatBuffer(buffer + used, sizeBytes - used, "%svar %s", i ? ", " : "", shown);

@@ -36,11 +36,11 @@ unsigned long long wide(CodeWord word) {
 
 const char* callTypeName(CodeWord word) {
     switch (word) {
-    case 0:
+    case CallType::Function:
         return "function";
-    case 1:
+    case CallType::Method:
         return "method";
-    case 2:
+    case CallType::Parent:
         return "parent";
     default:
         return "?";
@@ -65,7 +65,8 @@ public:
         for (U32 i = 0; i < MaxOperands && info->operands[i] != OperandKind::None; ++i) {
             // A call of a function resolved at run time holds its call site in place of the
             // namespace.
-            bool resolvedEntry = mCode[ip] == OpCallFunc && i == 1 && mCode[ip + 3] == 0;
+            bool resolvedEntry = mCode[ip] == OpCallFunc && i == CallOperand::Namespace &&
+                                 mCode[operandIp(ip, CallOperand::CallType)] == CallType::Function;
             at = resolvedEntry ? resolved(at) : operand(info->operands[i], at, tables);
         }
         put("\n");
@@ -199,8 +200,9 @@ void CodeBlock::dump(Vector<char>& text) const {
                                       mFunctionFloatCount};
     U32 functionEnd = 0;
     for (U32 ip = 0; ip < mCodeSize;) {
-        if (mCode[ip] == OpFuncDecl && ip + 5 < mCodeSize) {
-            functionEnd = static_cast<U32>(mCode[ip + 5]);
+        U32 endIp = operandIp(ip, FuncDeclOperand::EndIp);
+        if (mCode[ip] == OpFuncDecl && endIp < mCodeSize) {
+            functionEnd = static_cast<U32>(mCode[endIp]);
         }
         ip = lister.instruction(ip, ip < functionEnd ? functions : globals);
     }

@@ -135,14 +135,14 @@ bool CodeBlock::enterFunction(U32 argc, const char** argv, StringTableEntry pack
     if (gEvalState.traceOn()) {
         logEntering(packageName, args->thisNamespace, args->functionName, bound, argv);
     }
-    gEvalState.pushFrame(wordIdent(mCode[ip]), args->thisNamespace);
+    gEvalState.pushFrame(wordIdent(mCode[ip + FuncDeclOperand::Name]), args->thisNamespace);
     Dictionary* frame = gEvalState.topFrame();
     for (U32 i = 0; i < bound; ++i) {
-        if (StringTableEntry name = wordIdent(mCode[ip + 6 + i])) {
+        if (StringTableEntry name = wordIdent(mCode[ip + FuncDeclOperand::Parameters + i])) {
             frame->add(name)->setStringValue(argv[i + 1]);
         }
     }
-    args->ip = ip + declared + 6;
+    args->ip = ip + FuncDeclOperand::Parameters + declared;
     args->floats = mFunctionFloats;
     args->floatCount = mFunctionFloatCount;
     args->strings = mFunctionStrings;

@@ -95,10 +95,11 @@ bool CompiledCodeMap::checkOperand(OperandKind kind, const CodeWord* code, U32 i
         return startsInstruction(static_cast<U32>(word)) ||
                fail(ip, "a target that is no instruction");
     case OperandKind::CallType:
-        if (word > 2) {
+        if (word > CallType::Parent) {
             return fail(ip, "an unknown call type");
         }
-        return word != 0 || code[ip] != OpCallFunc || fail(ip, "a call already resolved");
+        return word != CallType::Function || code[ip] != OpCallFunc ||
+               fail(ip, "a call already resolved");
     default:
         return true;
     }

@@ -693,6 +693,11 @@ ExprType SlotAssignOpNode::preferredType() {
 
 // ---- Calls ------------------------------------------------------------------------------
 
+static_assert(U32(FuncCallExprNode::FunctionCall) == CallType::Function &&
+                  U32(FuncCallExprNode::MethodCall) == CallType::Method &&
+                  U32(FuncCallExprNode::ParentCall) == CallType::Parent,
+              "the call types of the tree are those of the code");
+
 // OpPushFrame; each argument and OpPush; the call with name, namespace and call type.
 U32 FuncCallExprNode::precompile(ExprType type) {
     precompileIdent(funcName);

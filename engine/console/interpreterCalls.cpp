@@ -19,12 +19,6 @@ namespace {
 
 constexpr U32 FrameTextSize = 512;
 
-enum CallType : U32 {
-    FunctionCall = 0,
-    MethodCall = 1,
-    ParentCall = 2,
-};
-
 // What a call leaves: a text, or a number (either already on a number stack, or still to
 // be written as the current text).
 struct CallResult {
@@ -270,11 +264,11 @@ Namespace::Entry* callSiteEntry(CodeWord siteWord, StringTableEntry name) {
 CallResult dispatchCall(Registers& r, StringTableEntry name, CodeWord entryWord, U32 callType,
                         CallArguments& call) {
     switch (callType) {
-    case FunctionCall:
+    case CallType::Function:
         return callEntry(r, callSiteEntry(entryWord, name), name, false, call);
-    case MethodCall:
+    case CallType::Method:
         return callMethod(r, name, call);
-    case ParentCall: {
+    case CallType::Parent: {
         Namespace* parent = r.thisNamespace ? r.thisNamespace->parent() : nullptr;
         return callEntry(r, lookUpIn(parent, name), name, false, call);
     }
@@ -311,18 +305,19 @@ void declareFunction(Registers& r) {
 // Found, the entry is stored in the namespace word and the instruction becomes OpCallFunc,
 // so later runs call it directly; not found, the next run tries again.
 void resolveAndCall(Registers& r) {
-    StringTableEntry name = wordIdent(r.code[r.ip]);
-    StringTableEntry spaceName = wordIdent(r.code[r.ip + 1]);
+    StringTableEntry name = wordIdent(r.code[r.ip + CallOperand::Name]);
+    StringTableEntry spaceName = wordIdent(r.code[r.ip + CallOperand::Namespace]);
     Namespace* space =
         spaceName ? Namespace::findOrCreate(spaceName, nullptr) : Namespace::global();
     if (Namespace::Entry* entry = lookUpIn(space, name)) {
         CodeBlock::CallSite* site = r.block->newCallSite(space, entry);
-        r.code[r.ip + 1] = static_cast<CodeWord>(reinterpret_cast<std::uintptr_t>(site));
+        r.code[r.ip + CallOperand::Namespace] =
+            static_cast<CodeWord>(reinterpret_cast<std::uintptr_t>(site));
         r.code[r.opIp] = OpCallFunc;
         callFunction(r);
         return;
     }
-    r.ip += 3;
+    r.ip += CallOperand::Count;
     logAt(r, Con::LevelWarn, "Unable to find function %s%s%s - %s", orEmpty(spaceName),
           spaceName ? "::" : "", orEmpty(name), Con::getCallStackString(-1, nullptr, 0));
     if (!ownsArgumentFrame(r)) {
