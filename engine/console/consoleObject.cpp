@@ -60,6 +60,15 @@ const AbstractClassRep::Field* AbstractClassRep::findFieldRecord(StringTableEntr
     return nullptr;
 }
 
+bool AbstractClassRep::isClassOrSubclassOf(const AbstractClassRep* base) const {
+    for (const AbstractClassRep* rep = this; rep; rep = rep->mParentClass) {
+        if (rep == base) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Every namespace exists before any class links to its parent's.
 void AbstractClassRep::initAllClasses() {
     for (AbstractClassRep* rep = smClassList; rep; rep = rep->mNextClass) {

@@ -132,6 +132,8 @@ public:
 
     const char* className() const { return mClassName; }
     AbstractClassRep* parentClass() const { return mParentClass; }
+    // Whether this class is base or one of its subclasses.
+    bool isClassOrSubclassOf(const AbstractClassRep* base) const;
     AbstractClassRep* nextClass() const { return mNextClass; }
     Namespace* nameSpace() const { return mNamespace; }
     U32 classGroupMask() const { return mClassGroupMask; }

@@ -10,15 +10,6 @@ namespace {
 
 constexpr U32 TextSize = 256;
 
-bool isClassOrSubclass(const SimObject* object, const AbstractClassRep* base) {
-    for (const AbstractClassRep* rep = object->getClassRep(); rep; rep = rep->parentClass()) {
-        if (rep == base) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 DataBlockPtrType::DataBlockPtrType(S32* typeIdOut, const char* typeName,
@@ -37,7 +28,7 @@ void DataBlockPtrType::setData(void* data, S32 argc, const char** argv, const En
         return;
     }
     SimObject* object = Sim::lookupObject(text);
-    if (!object || !isClassOrSubclass(object, mDataBlockClass)) {
+    if (!object || !object->getClassRep()->isClassOrSubclassOf(mDataBlockClass)) {
         Con::logInfo("Object '%s' is not a member of the '%s' data block class", text,
                      getTypeClassName());
         stored = nullptr;

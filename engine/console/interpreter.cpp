@@ -36,15 +36,6 @@ void raiseFault(const char* reason) {
     }
 }
 
-bool isClassOrSubclass(const AbstractClassRep* rep, const AbstractClassRep* base) {
-    for (; rep; rep = rep->parentClass()) {
-        if (rep == base) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void setCurrentTextFloat(F64 value) {
     char text[32];
     formatBuffer(text, sizeof(text), "%g", value);

@@ -17,8 +17,6 @@
 #include "console/stringStack.h"
 #include "platform/gameInterface.h"
 
-class AbstractClassRep;
-
 namespace Interpreter {
 
 constexpr U32 StackSize = 1024;
@@ -124,8 +122,6 @@ inline StringTableEntry takeIdent(Registers& r) {
     return wordIdent(r.code[r.ip++]);
 }
 
-// Whether rep is base or one of its subclasses; the class tests without run-time types.
-bool isClassOrSubclass(const AbstractClassRep* rep, const AbstractClassRep* base);
 // "%s" of the value widened to double, as the current text.
 void setCurrentTextFloat(F64 value);
 // Logs through the script system, the message starting with the file and line of the

@@ -6,6 +6,7 @@
 
 #include "console/callStack.h"
 #include "console/namespace.h"
+#include "console/nativeCall.h"
 #include "console/scriptEvalState.h"
 #include "console/scriptNumbers.h"
 #include "console/sim.h"
@@ -115,34 +116,6 @@ const char* orEmpty(const char* text) {
 
 // ---- Native calls -----------------------------------------------------------------------
 
-bool argumentCountFits(const Namespace::Entry& entry, U32 argc) {
-    S32 count = static_cast<S32>(argc);
-    return !(entry.minArgs && count < entry.minArgs) && !(entry.maxArgs && count > entry.maxArgs);
-}
-
-void reportArgumentCount(const Registers& r, const Namespace::Entry& entry) {
-    char inner[FrameTextSize];
-    char outer[FrameTextSize];
-    Con::describeFrame(inner, sizeof(inner), 0);
-    Con::describeFrame(outer, sizeof(outer), 1);
-    logAt(r, Con::LevelError, "%s::%s - wrong number of arguments. %s() <- %s()",
-          orEmpty(entry.owner->name()), entry.name, inner, outer);
-    logAt(r, Con::LevelError, "usage: %s", orEmpty(entry.usage));
-}
-
-// A native method reads its object as its own class: it runs only with an object of that
-// class (or a subclass) current. A parent call made outside a method has none.
-bool hasObjectFor(const Registers& r, const Namespace::Entry& entry) {
-    const AbstractClassRep* rep = entry.owner->classRep();
-    SimObject* object = gEvalState.thisObject;
-    if (!rep || (object && isClassOrSubclass(object->getClassRep(), rep))) {
-        return true;
-    }
-    logAt(r, Con::LevelError, "%s::%s needs an object of class %s; not called.",
-          orEmpty(entry.owner->name()), entry.name, rep->className());
-    return false;
-}
-
 void reportVoidResultUse(const Registers& r, StringTableEntry name) {
     U32 next = r.ip < r.codeSize ? static_cast<U32>(r.code[r.ip]) : U32(OpInvalid);
     if (next != OpStringToNone) {
@@ -151,29 +124,22 @@ void reportVoidResultUse(const Registers& r, StringTableEntry name) {
     }
 }
 
-CallResult callNative(Registers& r, const Namespace::Entry& entry, CallArguments& call) {
-    if (!argumentCountFits(entry, call.argc)) {
-        reportArgumentCount(r, entry);
-        return textResult("");
-    }
-    if (!hasObjectFor(r, entry)) {
-        return textResult("");
-    }
-    SimObject* object = gEvalState.thisObject;
-    S32 argc = static_cast<S32>(call.argc);
-    const char** argv = call.argv;
-    switch (entry.kind) {
-    case Namespace::Entry::StringKind:
-        return textResult(entry.callback.stringCallback(object, argc, argv));
-    case Namespace::Entry::IntKind:
-        return integerResult(r, entry.callback.intCallback(object, argc, argv));
-    case Namespace::Entry::FloatKind:
-        return floatResult(r, entry.callback.floatCallback(object, argc, argv));
-    case Namespace::Entry::BoolKind:
-        return integerResult(r, entry.callback.boolCallback(object, argc, argv) ? 1 : 0);
-    default:
-        entry.callback.voidCallback(object, argc, argv);
+// Refusals name the instruction's place; a wrong argument count is an error here.
+CallResult callNativeEntry(Registers& r, const Namespace::Entry& entry, CallArguments& call) {
+    const NativeCallRoute route = {Con::LevelError, "", r.block, r.opIp};
+    NativeResult value =
+        callNative(entry, gEvalState.thisObject, static_cast<S32>(call.argc), call.argv, route);
+    switch (value.kind) {
+    case NativeResult::Text:
+        return textResult(value.text);
+    case NativeResult::Integer:
+        return integerResult(r, value.integer);
+    case NativeResult::Float:
+        return floatResult(r, value.number);
+    case NativeResult::Nothing:
         reportVoidResultUse(r, entry.name);
+        return textResult("");
+    default:
         return textResult("");
     }
 }
@@ -231,7 +197,7 @@ CallResult callEntry(Registers& r, Namespace::Entry* entry, StringTableEntry nam
     if (!entry->isNative()) {
         return textResult("");
     }
-    return callNative(r, *entry, call);
+    return callNativeEntry(r, *entry, call);
 }
 
 // The object of a method call is current while the method runs; the caller's object comes

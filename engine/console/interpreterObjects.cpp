@@ -53,12 +53,12 @@ SimObject* instantiate(const Registers& r, const char* name, bool datablock) {
         return nullptr;
     }
     const AbstractClassRep* rep = created->getClassRep();
-    if (datablock && !isClassOrSubclass(rep, SimDataBlock::getStaticClassRep())) {
+    if (datablock && !rep->isClassOrSubclassOf(SimDataBlock::getStaticClassRep())) {
         logAt(r, Con::LevelError, "Unable to instantiate non-datablock class %s.", name);
         delete created;
         return nullptr;
     }
-    if (!isClassOrSubclass(rep, SimObject::getStaticClassRep())) {
+    if (!rep->isClassOrSubclassOf(SimObject::getStaticClassRep())) {
         logAt(r, Con::LevelError, "Unable to instantiate non-SimObject class %s.", name);
         delete created;
         return nullptr;

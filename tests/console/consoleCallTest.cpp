@@ -2,6 +2,7 @@
 #include "console/consoleCall.h"
 
 #include "console/consoleFunctions.h"
+#include "console/namespace.h"
 #include "console/scriptEvalState.h"
 #include "console/sim.h"
 #include "support/capturedLog.h"
@@ -34,6 +35,10 @@ ConsoleMethod(SimObject, testDeleteSelf, void, 2, 2, "") {
 ConsoleMethod(SimObject, testNestedCall, const char*, 3, 3, "") {
     Con::executeObjectMethod(Sim::lookupObject(argv[2]), 1, "testRecordMethod");
     return argv[1];
+}
+
+ConsoleFunction(testTakesTwo, S32, 3, 3, "testTakesTwo(a, b)") {
+    return 2;
 }
 
 TEST(ConsoleCall, FunctionsGetTheirArgumentsAndUnknownNamesWarn) {
@@ -106,4 +111,54 @@ TEST(ConsoleCall, AnObjectDeletedByItsOwnMethodIsNotRestoredAsCurrent) {
         }
     }
     other->deleteSelf();
+}
+
+// Script and native code reach a native function by one route each; both refuse a wrong
+// argument count, script with errors naming the calling line, native code with warnings.
+TEST(ConsoleCall, AWrongArgumentCountIsReportedByEachRoute) {
+    struct Case {
+        const char* route;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"script",
+         {"[Err][Script ] scripts/route.cs (0): ::testTakesTwo - wrong number of arguments. "
+          "(no scope)() <- (no scope)()",
+          "[Err][Script ] scripts/route.cs (0): usage: testTakesTwo(a, b)"}},
+        {"native",
+         {"[Wrn][Script ] (null)::testTakesTwo - wrong number of arguments. (no scope)() <- "
+          "(no scope)()",
+          "[Wrn][Script ] usage: testTakesTwo(a, b)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.route);
+        CapturedLog log;
+        std::string result = c.route == std::string("script")
+                                 ? run("return testTakesTwo(1);", "scripts/route.cs")
+                                 : std::string(Con::executeFunction(2, "testTakesTwo", "1"));
+        EXPECT_EQ(result, "");
+        std::vector<std::string> lines;
+        for (const auto& line : log.lines()) {
+            lines.push_back(line.text);
+        }
+        EXPECT_EQ(lines, c.lines);
+    }
+    EXPECT_EQ(run("return testTakesTwo(1, 2);"), "2");
+    EXPECT_STREQ(Con::executeFunction(3, "testTakesTwo", "1", "2"), "2");
+}
+
+// A native method reads its object as its own class. Reached through a namespace chain
+// that is not the object's class, it is refused rather than handed the wrong object.
+TEST(ConsoleCall, AMethodIsNotCalledOnAnObjectOfAnotherClass) {
+    SimObject* object = registered(new SimObject);
+    ASSERT_TRUE(object);
+    Namespace* own = object->getNamespace();
+    object->setNamespace(Con::namespaceByName("SimSet"));
+    CapturedLog log;
+    EXPECT_STREQ(Con::executeObjectMethod(object, 1, "getCount"), "");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].text,
+              "[Err][Script ] SimSet::getCount needs an object of class SimSet; not called.");
+    object->setNamespace(own);
+    object->deleteSelf();
 }
