@@ -1,14 +1,13 @@
-// Construction of syntax-tree nodes in the compile arena.
+// Construction of syntax-tree nodes in their compilation's arena.
 #include "console/ast.h"
 
-#include "console/compileArena.h"
 #include "console/scriptLexer.h"
+#include "core/chunkAllocator.h"
 
-StmtNode::StmtNode(NodeKind kind)
-    : kind(kind), fileName(scanFileName()), lineNumber(scanLineNumber()) {}
+StmtNode::StmtNode(NodeKind kind) : kind(kind), fileName(nullptr), lineNumber(0) {}
 
-void* StmtNode::operator new(std::size_t bytes) {
-    return allocCompileMemory(static_cast<U32>(bytes));
+void* StmtNode::operator new(std::size_t bytes, ChunkAllocator& arena) {
+    return arena.allocate(static_cast<U32>(bytes));
 }
 
 void StmtNode::append(StmtNode* list, StmtNode* node) {
@@ -27,19 +26,14 @@ ContinueStmtNode::ContinueStmtNode() : StmtNode(NodeKind::ContinueStmt) {}
 
 ReturnStmtNode::ReturnStmtNode(ExprNode* expr) : StmtNode(NodeKind::ReturnStmt), expr(expr) {}
 
-IfStmtNode::IfStmtNode(S32 keywordLine, ExprNode* testExpr, StmtNode* ifBlock, StmtNode* elseBlock,
-                       bool propagate)
+IfStmtNode::IfStmtNode(ExprNode* testExpr, StmtNode* ifBlock, StmtNode* elseBlock, bool propagate)
     : StmtNode(NodeKind::IfStmt), testExpr(testExpr), ifBlock(ifBlock), elseBlock(elseBlock),
-      propagate(propagate) {
-    lineNumber = keywordLine;
-}
+      propagate(propagate) {}
 
-LoopStmtNode::LoopStmtNode(S32 keywordLine, ExprNode* initExpr, ExprNode* testExpr,
-                           ExprNode* endLoopExpr, StmtNode* loopBlock)
+LoopStmtNode::LoopStmtNode(ExprNode* initExpr, ExprNode* testExpr, ExprNode* endLoopExpr,
+                           StmtNode* loopBlock)
     : StmtNode(NodeKind::LoopStmt), testExpr(testExpr), initExpr(initExpr),
-      endLoopExpr(endLoopExpr), loopBlock(loopBlock) {
-    lineNumber = keywordLine;
-}
+      endLoopExpr(endLoopExpr), loopBlock(loopBlock) {}
 
 TTagSetStmtNode::TTagSetStmtNode(StringTableEntry tag, ExprNode* valueExpr, ExprNode* stringExpr)
     : StmtNode(NodeKind::TTagSetStmt), tag(tag), valueExpr(valueExpr), stringExpr(stringExpr) {}

@@ -1,18 +1,19 @@
 // The script syntax tree: the statement and expression nodes the parser builds and code
 // generation walks.
 //
-// Nodes live in the compile arena (console/compileArena.h) and go with it in one piece;
-// they are never freed one by one and own nothing. A list of statements, arguments,
-// parameters, slots or child objects is linked through the nodes' next fields. Names are
-// interned strings; string constants are copies in the arena. Every node records the file
-// name and token line the scanner held when it was made; if, loop and case nodes record
-// the line of their keyword instead. Offsets, indexes, opcodes and value types marked
-// "code generation" are zero until code generation fills them.
+// Nodes live in the arena of their compilation (console/compileJob.h) and go with it in
+// one piece; they are never freed one by one and own nothing. A list of statements,
+// arguments, parameters, slots or child objects is linked through the nodes' next fields.
+// Names are interned strings; string constants are copies in the arena. The parser gives
+// every node the file name and the token line the scanner held when it was made; if, loop
+// and case nodes the line of their keyword instead. Offsets, indexes, opcodes and value
+// types marked "code generation" are zero until code generation fills them.
 //
 // Code generation (console/compiler.h) walks a tree twice through the virtual operations
-// of the nodes: precompileStmt or precompile returns the exact number of code words the
-// node will write and enters its constants in the compiler's tables; compileStmt or
-// compile then writes those words from ip and returns the ip after them.
+// of the nodes, each given the compilation: precompileStmt or precompile returns the exact
+// number of code words the node will write and enters its constants in the compilation's
+// tables; compileStmt or compile then writes those words from ip and returns the ip after
+// them.
 #pragma once
 
 #include "platform/types.h"
@@ -60,13 +61,16 @@ enum ExprType : U32 {
     ExprTypeString = 3,
 };
 
-class CodeBuffer;
+class ChunkAllocator;
+class CompileJob;
 
 struct StmtNode {
     explicit StmtNode(NodeKind kind);
 
-    // Nodes are made with new, from the compile arena; delete gives nothing back.
-    static void* operator new(std::size_t bytes);
+    // Nodes are made with new (arena) T(...), in their compilation's arena; delete gives
+    // nothing back.
+    static void* operator new(std::size_t bytes, ChunkAllocator& arena);
+    static void operator delete(void*, ChunkAllocator&) {}
     static void operator delete(void*) {}
 
     // Links node behind the last node of the list that starts at list.
@@ -74,10 +78,10 @@ struct StmtNode {
 
     // loopDepth counts the loops around the statement within its function (or the top
     // level); break and continue outside every loop write nothing.
-    virtual U32 precompileStmt(U32 loopDepth) = 0;
+    virtual U32 precompileStmt(CompileJob& job, U32 loopDepth) = 0;
     // continueIp and breakIp are the targets of continue and break, Compiler::NoLoopIp
     // outside every loop.
-    virtual U32 compileStmt(CodeBuffer& code, U32 ip, U32 continueIp, U32 breakIp) = 0;
+    virtual U32 compileStmt(CompileJob& job, U32 ip, U32 continueIp, U32 breakIp) = 0;
     // Marks a function declaration as belonging to a package; other statements ignore it.
     virtual void setPackage(StringTableEntry packageName);
 
@@ -89,14 +93,14 @@ struct StmtNode {
 
 struct BreakStmtNode : StmtNode {
     BreakStmtNode();
-    U32 precompileStmt(U32 loopDepth) override;
-    U32 compileStmt(CodeBuffer& code, U32 ip, U32 continueIp, U32 breakIp) override;
+    U32 precompileStmt(CompileJob& job, U32 loopDepth) override;
+    U32 compileStmt(CompileJob& job, U32 ip, U32 continueIp, U32 breakIp) override;
 };
 
 struct ContinueStmtNode : StmtNode {
     ContinueStmtNode();
-    U32 precompileStmt(U32 loopDepth) override;
-    U32 compileStmt(CodeBuffer& code, U32 ip, U32 continueIp, U32 breakIp) override;
+    U32 precompileStmt(CompileJob& job, U32 loopDepth) override;
+    U32 compileStmt(CompileJob& job, U32 ip, U32 continueIp, U32 breakIp) override;
 };
 
 struct ExprNode;
@@ -104,16 +108,15 @@ struct VarNode;
 
 struct ReturnStmtNode : StmtNode {
     explicit ReturnStmtNode(ExprNode* expr);
-    U32 precompileStmt(U32 loopDepth) override;
-    U32 compileStmt(CodeBuffer& code, U32 ip, U32 continueIp, U32 breakIp) override;
+    U32 precompileStmt(CompileJob& job, U32 loopDepth) override;
+    U32 compileStmt(CompileJob& job, U32 ip, U32 continueIp, U32 breakIp) override;
     ExprNode* expr; // null for a bare "return"
 };
 
 struct IfStmtNode : StmtNode {
-    IfStmtNode(S32 keywordLine, ExprNode* testExpr, StmtNode* ifBlock, StmtNode* elseBlock,
-               bool propagate);
-    U32 precompileStmt(U32 loopDepth) override;
-    U32 compileStmt(CodeBuffer& code, U32 ip, U32 continueIp, U32 breakIp) override;
+    IfStmtNode(ExprNode* testExpr, StmtNode* ifBlock, StmtNode* elseBlock, bool propagate);
+    U32 precompileStmt(CompileJob& job, U32 loopDepth) override;
+    U32 compileStmt(CompileJob& job, U32 ip, U32 continueIp, U32 breakIp) override;
     ExprNode* testExpr;
     StmtNode* ifBlock;   // may be null
     StmtNode* elseBlock; // may be null
@@ -124,10 +127,10 @@ struct IfStmtNode : StmtNode {
 };
 
 struct LoopStmtNode : StmtNode {
-    LoopStmtNode(S32 keywordLine, ExprNode* initExpr, ExprNode* testExpr, ExprNode* endLoopExpr,
+    LoopStmtNode(ExprNode* initExpr, ExprNode* testExpr, ExprNode* endLoopExpr,
                  StmtNode* loopBlock);
-    U32 precompileStmt(U32 loopDepth) override;
-    U32 compileStmt(CodeBuffer& code, U32 ip, U32 continueIp, U32 breakIp) override;
+    U32 precompileStmt(CompileJob& job, U32 loopDepth) override;
+    U32 compileStmt(CompileJob& job, U32 ip, U32 continueIp, U32 breakIp) override;
     ExprNode* testExpr;
     ExprNode* initExpr;    // null for "while"
     ExprNode* endLoopExpr; // null for "while"
@@ -141,8 +144,8 @@ struct LoopStmtNode : StmtNode {
 
 struct TTagSetStmtNode : StmtNode {
     TTagSetStmtNode(StringTableEntry tag, ExprNode* valueExpr, ExprNode* stringExpr);
-    U32 precompileStmt(U32 loopDepth) override;
-    U32 compileStmt(CodeBuffer& code, U32 ip, U32 continueIp, U32 breakIp) override;
+    U32 precompileStmt(CompileJob& job, U32 loopDepth) override;
+    U32 compileStmt(CompileJob& job, U32 ip, U32 continueIp, U32 breakIp) override;
     StringTableEntry tag;
     ExprNode* valueExpr;
     ExprNode* stringExpr; // may be null
@@ -151,8 +154,8 @@ struct TTagSetStmtNode : StmtNode {
 struct FunctionDeclStmtNode : StmtNode {
     FunctionDeclStmtNode(StringTableEntry fnName, StringTableEntry nameSpace, VarNode* args,
                          StmtNode* stmts);
-    U32 precompileStmt(U32 loopDepth) override;
-    U32 compileStmt(CodeBuffer& code, U32 ip, U32 continueIp, U32 breakIp) override;
+    U32 precompileStmt(CompileJob& job, U32 loopDepth) override;
+    U32 compileStmt(CompileJob& job, U32 ip, U32 continueIp, U32 breakIp) override;
     void setPackage(StringTableEntry packageName) override;
     StringTableEntry fnName;
     VarNode* args;              // parameters, linked through next
@@ -167,11 +170,11 @@ struct FunctionDeclStmtNode : StmtNode {
 struct ExprNode : StmtNode {
     explicit ExprNode(NodeKind kind) : StmtNode(kind) {}
     // As a statement: a line-table entry, and the value compiled as ExprTypeNone.
-    U32 precompileStmt(U32 loopDepth) override;
-    U32 compileStmt(CodeBuffer& code, U32 ip, U32 continueIp, U32 breakIp) override;
+    U32 precompileStmt(CompileJob& job, U32 loopDepth) override;
+    U32 compileStmt(CompileJob& job, U32 ip, U32 continueIp, U32 breakIp) override;
     // The value as type; ExprTypeNone evaluates it for its effects only.
-    virtual U32 precompile(ExprType type) = 0;
-    virtual U32 compile(CodeBuffer& code, U32 ip, ExprType type) = 0;
+    virtual U32 precompile(CompileJob& job, ExprType type) = 0;
+    virtual U32 compile(CompileJob& job, U32 ip, ExprType type) = 0;
     // The type the value is naturally produced in; ExprTypeNone when it has none.
     virtual ExprType preferredType() = 0;
     // The next expression of an argument or value list.
@@ -180,8 +183,8 @@ struct ExprNode : StmtNode {
 
 struct IntNode : ExprNode {
     explicit IntNode(S32 value);
-    U32 precompile(ExprType type) override;
-    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    U32 precompile(CompileJob& job, ExprType type) override;
+    U32 compile(CompileJob& job, U32 ip, ExprType type) override;
     ExprType preferredType() override;
     S32 value;
     U32 index = 0; // code generation
@@ -189,8 +192,8 @@ struct IntNode : ExprNode {
 
 struct FloatNode : ExprNode {
     explicit FloatNode(F64 value);
-    U32 precompile(ExprType type) override;
-    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    U32 precompile(CompileJob& job, ExprType type) override;
+    U32 compile(CompileJob& job, U32 ip, ExprType type) override;
     ExprType preferredType() override;
     F64 value;
     U32 index = 0; // code generation
@@ -198,8 +201,8 @@ struct FloatNode : ExprNode {
 
 struct StrConstNode : ExprNode {
     StrConstNode(const char* str, bool tag);
-    U32 precompile(ExprType type) override;
-    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    U32 precompile(CompileJob& job, ExprType type) override;
+    U32 compile(CompileJob& job, U32 ip, ExprType type) override;
     ExprType preferredType() override;
     const char* str;
     F64 fVal = 0; // code generation
@@ -210,8 +213,8 @@ struct StrConstNode : ExprNode {
 // A bare identifier used as a value, or "break".
 struct ConstantNode : ExprNode {
     explicit ConstantNode(StringTableEntry value);
-    U32 precompile(ExprType type) override;
-    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    U32 precompile(CompileJob& job, ExprType type) override;
+    U32 compile(CompileJob& job, U32 ip, ExprType type) override;
     ExprType preferredType() override;
     StringTableEntry value;
     F64 fVal = 0; // code generation
@@ -220,8 +223,8 @@ struct ConstantNode : ExprNode {
 
 struct VarNode : ExprNode {
     VarNode(StringTableEntry varName, ExprNode* arrayIndex);
-    U32 precompile(ExprType type) override;
-    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    U32 precompile(CompileJob& job, ExprType type) override;
+    U32 compile(CompileJob& job, U32 ip, ExprType type) override;
     ExprType preferredType() override;
     StringTableEntry varName; // with its "$" or "%"
     ExprNode* arrayIndex;     // may be null
@@ -229,8 +232,8 @@ struct VarNode : ExprNode {
 
 struct IntUnaryExprNode : ExprNode {
     IntUnaryExprNode(S32 op, ExprNode* expr);
-    U32 precompile(ExprType type) override;
-    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    U32 precompile(CompileJob& job, ExprType type) override;
+    U32 compile(CompileJob& job, U32 ip, ExprType type) override;
     ExprType preferredType() override;
     S32 op; // '!' or '~'
     ExprNode* expr;
@@ -239,8 +242,8 @@ struct IntUnaryExprNode : ExprNode {
 
 struct FloatUnaryExprNode : ExprNode {
     FloatUnaryExprNode(S32 op, ExprNode* expr);
-    U32 precompile(ExprType type) override;
-    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    U32 precompile(CompileJob& job, ExprType type) override;
+    U32 compile(CompileJob& job, U32 ip, ExprType type) override;
     ExprType preferredType() override;
     S32 op; // '-'
     ExprNode* expr;
@@ -248,8 +251,8 @@ struct FloatUnaryExprNode : ExprNode {
 
 struct ConditionalExprNode : ExprNode {
     ConditionalExprNode(ExprNode* testExpr, ExprNode* trueExpr, ExprNode* falseExpr);
-    U32 precompile(ExprType type) override;
-    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    U32 precompile(CompileJob& job, ExprType type) override;
+    U32 compile(CompileJob& job, U32 ip, ExprType type) override;
     ExprType preferredType() override;
     ExprNode* testExpr;
     ExprNode* trueExpr;
@@ -259,8 +262,8 @@ struct ConditionalExprNode : ExprNode {
 
 struct AssignExprNode : ExprNode {
     AssignExprNode(StringTableEntry varName, ExprNode* arrayIndex, ExprNode* expr);
-    U32 precompile(ExprType type) override;
-    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    U32 precompile(CompileJob& job, ExprType type) override;
+    U32 compile(CompileJob& job, U32 ip, ExprType type) override;
     ExprType preferredType() override;
     StringTableEntry varName;
     ExprNode* expr;
@@ -272,8 +275,8 @@ struct AssignExprNode : ExprNode {
 // Token::ShiftLeft, Token::ShiftRight. "++" and "--" are '+' and '-' with a FloatNode 1.
 struct AssignOpExprNode : ExprNode {
     AssignOpExprNode(StringTableEntry varName, ExprNode* arrayIndex, S32 op, ExprNode* expr);
-    U32 precompile(ExprType type) override;
-    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    U32 precompile(CompileJob& job, ExprType type) override;
+    U32 compile(CompileJob& job, U32 ip, ExprType type) override;
     ExprType preferredType() override;
     StringTableEntry varName;
     ExprNode* expr;
@@ -286,8 +289,8 @@ struct AssignOpExprNode : ExprNode {
 // Prefix "*".
 struct TTagDerefNode : ExprNode {
     explicit TTagDerefNode(ExprNode* expr);
-    U32 precompile(ExprType type) override;
-    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    U32 precompile(CompileJob& job, ExprType type) override;
+    U32 compile(CompileJob& job, U32 ip, ExprType type) override;
     ExprType preferredType() override;
     ExprNode* expr;
     U32 index = 0; // code generation: the constant standing for the value
@@ -295,8 +298,8 @@ struct TTagDerefNode : ExprNode {
 
 struct TTagExprNode : ExprNode {
     explicit TTagExprNode(StringTableEntry tag);
-    U32 precompile(ExprType type) override;
-    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    U32 precompile(CompileJob& job, ExprType type) override;
+    U32 compile(CompileJob& job, U32 ip, ExprType type) override;
     ExprType preferredType() override;
     StringTableEntry tag;
     U32 index = 0; // code generation: the constant standing for the value
@@ -310,8 +313,8 @@ struct FuncCallExprNode : ExprNode {
     };
     FuncCallExprNode(StringTableEntry funcName, StringTableEntry nameSpace, ExprNode* args,
                      CallType callType);
-    U32 precompile(ExprType type) override;
-    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    U32 precompile(CompileJob& job, ExprType type) override;
+    U32 compile(CompileJob& job, U32 ip, ExprType type) override;
     ExprType preferredType() override;
     StringTableEntry funcName;
     StringTableEntry nameSpace; // may be null
@@ -321,8 +324,8 @@ struct FuncCallExprNode : ExprNode {
 
 struct SlotAccessNode : ExprNode {
     SlotAccessNode(ExprNode* objectExpr, ExprNode* arrayExpr, StringTableEntry slotName);
-    U32 precompile(ExprType type) override;
-    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    U32 precompile(CompileJob& job, ExprType type) override;
+    U32 compile(CompileJob& job, U32 ip, ExprType type) override;
     ExprType preferredType() override;
     ExprNode* objectExpr;
     ExprNode* arrayExpr; // may be null
@@ -332,8 +335,8 @@ struct SlotAccessNode : ExprNode {
 struct SlotAssignNode : ExprNode {
     SlotAssignNode(ExprNode* objectExpr, ExprNode* arrayExpr, StringTableEntry slotName,
                    ExprNode* valueExpr);
-    U32 precompile(ExprType type) override;
-    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    U32 precompile(CompileJob& job, ExprType type) override;
+    U32 compile(CompileJob& job, U32 ip, ExprType type) override;
     ExprType preferredType() override;
     ExprNode* objectExpr; // null in an object or datablock body
     ExprNode* arrayExpr;  // may be null
@@ -344,8 +347,8 @@ struct SlotAssignNode : ExprNode {
 struct SlotAssignOpNode : ExprNode {
     SlotAssignOpNode(ExprNode* objectExpr, ExprNode* arrayExpr, StringTableEntry slotName, S32 op,
                      ExprNode* valueExpr);
-    U32 precompile(ExprType type) override;
-    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    U32 precompile(CompileJob& job, ExprType type) override;
+    U32 compile(CompileJob& job, U32 ip, ExprType type) override;
     ExprType preferredType() override;
     ExprNode* objectExpr;
     ExprNode* arrayExpr; // may be null
@@ -360,8 +363,8 @@ struct ObjectDeclNode : ExprNode {
     ObjectDeclNode(ExprNode* classNameExpr, StringTableEntry parentObject, ExprNode* objectNameExpr,
                    ExprNode* argList, SlotAssignNode* slotDecls, ObjectDeclNode* subObjects,
                    bool isDatablock);
-    U32 precompile(ExprType type) override;
-    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    U32 precompile(CompileJob& job, ExprType type) override;
+    U32 compile(CompileJob& job, U32 ip, ExprType type) override;
     ExprType preferredType() override;
     ExprNode* classNameExpr;
     StringTableEntry parentObject; // the empty string when none
@@ -374,8 +377,8 @@ struct ObjectDeclNode : ExprNode {
 
     // The object's own code: from its argument frame to its OpEndObject. A root object's
     // id stays on the integer stack; a child's is popped.
-    U32 precompileObject();
-    U32 compileObject(CodeBuffer& code, U32 ip, bool root);
+    U32 precompileObject(CompileJob& job);
+    U32 compileObject(CompileJob& job, U32 ip, bool root);
 };
 
 // Operators: a character, or a Token kind for the operators of two characters.
@@ -389,16 +392,16 @@ struct BinaryExprNode : ExprNode {
 // "+", "-", "*", "/".
 struct FloatBinaryExprNode : BinaryExprNode {
     FloatBinaryExprNode(S32 op, ExprNode* left, ExprNode* right);
-    U32 precompile(ExprType type) override;
-    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    U32 precompile(CompileJob& job, ExprType type) override;
+    U32 compile(CompileJob& job, U32 ip, ExprType type) override;
     ExprType preferredType() override;
 };
 
 // Comparisons, bitwise operators, shifts, "%", "&&" and "||".
 struct IntBinaryExprNode : BinaryExprNode {
     IntBinaryExprNode(S32 op, ExprNode* left, ExprNode* right);
-    U32 precompile(ExprType type) override;
-    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    U32 precompile(CompileJob& job, ExprType type) override;
+    U32 compile(CompileJob& job, U32 ip, ExprType type) override;
     ExprType preferredType() override;
     ExprType subType = ExprTypeNone; // code generation
     U32 operand = 0;                 // code generation: the opcode
@@ -407,8 +410,8 @@ struct IntBinaryExprNode : BinaryExprNode {
 // "$=" (eq) and "!$=".
 struct StreqExprNode : BinaryExprNode {
     StreqExprNode(ExprNode* left, ExprNode* right, bool eq);
-    U32 precompile(ExprType type) override;
-    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    U32 precompile(CompileJob& job, ExprType type) override;
+    U32 compile(CompileJob& job, U32 ip, ExprType type) override;
     ExprType preferredType() override;
     bool eq;
 };
@@ -416,8 +419,8 @@ struct StreqExprNode : BinaryExprNode {
 // "@" (appendChar 0), "NL", "TAB", "SPC".
 struct StrcatExprNode : BinaryExprNode {
     StrcatExprNode(ExprNode* left, ExprNode* right, S32 appendChar);
-    U32 precompile(ExprType type) override;
-    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    U32 precompile(CompileJob& job, ExprType type) override;
+    U32 compile(CompileJob& job, U32 ip, ExprType type) override;
     ExprType preferredType() override;
     S32 appendChar;
 };
@@ -425,7 +428,7 @@ struct StrcatExprNode : BinaryExprNode {
 // The "," of an array index.
 struct CommaCatExprNode : BinaryExprNode {
     CommaCatExprNode(ExprNode* left, ExprNode* right);
-    U32 precompile(ExprType type) override;
-    U32 compile(CodeBuffer& code, U32 ip, ExprType type) override;
+    U32 precompile(CompileJob& job, ExprType type) override;
+    U32 compile(CompileJob& job, U32 ip, ExprType type) override;
     ExprType preferredType() override;
 };

@@ -2,10 +2,7 @@
 // table.
 #include "console/codeBlock.h"
 
-#include "console/compileArena.h"
-#include "console/compiler.h"
-#include "console/scriptLexer.h"
-#include "console/scriptParser.h"
+#include "console/compileJob.h"
 #include "core/log.h"
 #include "core/stringTable.h"
 #include "platform/platformMemory.h"
@@ -76,50 +73,50 @@ void CodeBlock::setName(StringTableEntry name) {
     }
 }
 
-bool CodeBlock::compileText(StringTableEntry name, const char* text) {
-    Compiler::setIdentForm(Compiler::IdentForm::Pointer);
-    freeCompileMemory();
-    setName(name);
-    setScanInput(text, name);
-    StmtNode* statements = nullptr;
-    parseScript(&statements);
-    bool compiled = statements && generateCode(statements);
-    freeCompileMemory();
-    if (!statements) {
+bool CodeBlock::compile(CompileJob& job) {
+    if (!job.hasCodeToGenerate(job.parse())) {
         return false;
     }
-    if (!compiled) {
-        // The code may hold words no instruction wrote; it is never run.
-        Con::logWarning("precompile size mismatch");
+    if (!generateCode(job, job.statements())) {
+        // The code may hold words no instruction wrote; it is neither run nor stored.
+        Con::logMessage(job.sizeMismatchLevel(), Con::LogSystem::General,
+                        "precompile size mismatch");
+        return false;
+    }
+    return true;
+}
+
+bool CodeBlock::compileText(StringTableEntry name, const char* text) {
+    CompileJob job(text, name, CompilePurpose::Run);
+    setName(name);
+    if (!compile(job)) {
         return false;
     }
     makeLineTableReady();
     return true;
 }
 
-bool CodeBlock::generateCode(StmtNode* statements) {
+bool CodeBlock::generateCode(CompileJob& job, StmtNode* statements) {
     releaseCode();
-    Compiler::resetTables();
-    U32 codeSize = Compiler::precompileBlock(statements, 0) + 1;
-    U32 lineCount = Compiler::breakLineCount();
-    takeConstantTables();
+    U32 codeSize = Compiler::precompileBlock(job, statements, 0) + 1;
+    U32 lineCount = job.breakLineCount();
+    takeConstantTables(job);
     allocateCode(codeSize, lineCount);
-    Compiler::beginLineTable(mLineBreakPairs, lineCount);
-    CodeBuffer code(mCode, codeSize);
-    U32 end = Compiler::compileBlock(statements, code, 0, Compiler::NoLoopIp, Compiler::NoLoopIp);
-    end = code.put(end, OpReturn);
-    return end == codeSize && !code.overflowed() && Compiler::lineTableComplete();
+    job.beginCode(mCode, codeSize, mLineBreakPairs, lineCount);
+    U32 end = Compiler::compileBlock(job, statements, 0, Compiler::NoLoopIp, Compiler::NoLoopIp);
+    end = job.put(end, OpReturn);
+    return end == codeSize && !job.overflowed() && job.lineTableComplete();
 }
 
-void CodeBlock::takeConstantTables() {
-    mGlobalStrings = Compiler::globalStrings().build();
-    mGlobalStringsSize = Compiler::globalStrings().totalSize();
-    mFunctionStrings = Compiler::functionStrings().build();
-    mFunctionStringsSize = Compiler::functionStrings().totalSize();
-    mGlobalFloats = Compiler::globalFloats().build();
-    mGlobalFloatCount = Compiler::globalFloats().count();
-    mFunctionFloats = Compiler::functionFloats().build();
-    mFunctionFloatCount = Compiler::functionFloats().count();
+void CodeBlock::takeConstantTables(CompileJob& job) {
+    mGlobalStrings = job.globalStrings().build();
+    mGlobalStringsSize = job.globalStrings().totalSize();
+    mFunctionStrings = job.functionStrings().build();
+    mFunctionStringsSize = job.functionStrings().totalSize();
+    mGlobalFloats = job.globalFloats().build();
+    mGlobalFloatCount = job.globalFloats().count();
+    mFunctionFloats = job.functionFloats().build();
+    mFunctionFloatCount = job.functionFloats().count();
 }
 
 void CodeBlock::allocateCode(U32 codeSize, U32 lineCount) {

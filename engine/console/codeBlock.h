@@ -15,6 +15,8 @@
 #include "core/vector.h"
 #include "platform/types.h"
 
+class CompileJob;
+class CompilerIdentTable;
 class Namespace;
 class Stream;
 struct CompiledImage;
@@ -58,10 +60,14 @@ public:
     // this unit, ready to run. False when there was nothing to compile or the passes of
     // the compiler disagreed (logged).
     bool compileText(StringTableEntry name, const char* text);
+    // The route of every compilation: parses the job's text and, when that leaves code to
+    // generate for the job's purpose, both passes into this unit. False when it does not,
+    // or when the passes disagree ("precompile size mismatch", at the purpose's level).
+    bool compile(CompileJob& job);
     // Both compiler passes over statements into this unit: constant tables, code, and the
-    // line table with plain line numbers. Identifier words take the form chosen with
-    // Compiler::setIdentForm. False when the passes disagree on the code's size.
-    bool generateCode(StmtNode* statements);
+    // line table with plain line numbers; identifier words in the form of the job's
+    // purpose. False when the passes disagree on the code's size.
+    bool generateCode(CompileJob& job, StmtNode* statements);
 
     // Compiles text, named sourceName in messages, into this unit and writes it as the
     // compiled file compiledName through the resource manager (layout in compiledFile.h).
@@ -131,11 +137,11 @@ private:
     void interpret(const InterpretArgs& args);
 
     void setName(StringTableEntry name);
-    bool writeCompiled(Stream& stream) const;
+    bool writeCompiled(Stream& stream, const CompilerIdentTable& identifiers) const;
     // Makes the parts of a checked compiled file this unit's code, under name.
     void takeCompiledImage(StringTableEntry name, CompiledImage& image);
     void releaseCode();
-    void takeConstantTables();
+    void takeConstantTables(CompileJob& job);
     void allocateCode(U32 codeSize, U32 lineCount);
     // Line words become (line << 8) | the opcode at their instruction.
     void makeLineTableReady();

@@ -3,10 +3,7 @@
 #include "console/compiledFile.h"
 
 #include "console/codeBlock.h"
-#include "console/compileArena.h"
-#include "console/compiler.h"
-#include "console/scriptLexer.h"
-#include "console/scriptParser.h"
+#include "console/compileJob.h"
 #include "core/fileStream.h"
 #include "core/log.h"
 #include "core/resManager.h"
@@ -49,14 +46,13 @@ U32 locationCount(const CompilerIdentTable::Entry& entry) {
 }
 
 // The identifier table of the compilation, in its own order.
-bool writeIdentifiers(Stream& stream) {
+bool writeIdentifiers(Stream& stream, const CompilerIdentTable& identifiers) {
     U32 count = 0;
-    for (const CompilerIdentTable::Entry* entry = Compiler::identTable().first(); entry;
-         entry = entry->next) {
+    for (const CompilerIdentTable::Entry* entry = identifiers.first(); entry; entry = entry->next) {
         ++count;
     }
     bool ok = stream.write(count);
-    for (const CompilerIdentTable::Entry* entry = Compiler::identTable().first(); ok && entry;
+    for (const CompilerIdentTable::Entry* entry = identifiers.first(); ok && entry;
          entry = entry->next) {
         ok = stream.write(entry->offset) && stream.write(locationCount(*entry));
         for (const CompilerIdentTable::Location* at = entry->locations; ok && at; at = at->next) {
@@ -64,15 +60,6 @@ bool writeIdentifiers(Stream& stream) {
         }
     }
     return ok;
-}
-
-// False after a syntax error, which the parser has reported.
-bool parseForFile(StringTableEntry sourceName, const char* text, StmtNode** statements) {
-    Compiler::setIdentForm(Compiler::IdentForm::PatchList);
-    freeCompileMemory();
-    setScanInput(text, sourceName);
-    *statements = nullptr;
-    return parseScript(statements);
 }
 
 bool createCompiledFile(FileStream& stream, const char* compiledName) {
@@ -100,29 +87,22 @@ bool closeCompiledFile(FileStream& stream, const char* compiledName, bool writte
 
 bool CodeBlock::compileToFile(const char* compiledName, StringTableEntry sourceName,
                               const char* text) {
-    StmtNode* statements = nullptr;
-    bool written = false;
-    if (parseForFile(sourceName, text, &statements)) {
-        if (!generateCode(statements)) {
-            // The code may hold words no instruction wrote; it is not stored.
-            Con::logError("precompile size mismatch");
-        } else {
-            FileStream stream;
-            written = createCompiledFile(stream, compiledName) &&
-                      closeCompiledFile(stream, compiledName, writeCompiled(stream));
-        }
+    CompileJob job(text, sourceName, CompilePurpose::File);
+    if (!compile(job)) {
+        return false;
     }
-    // The identifier table lives in the compile arena until here.
-    freeCompileMemory();
-    return written;
+    FileStream stream;
+    return createCompiledFile(stream, compiledName) &&
+           closeCompiledFile(stream, compiledName, writeCompiled(stream, job.identTable()));
 }
 
-bool CodeBlock::writeCompiled(Stream& stream) const {
+bool CodeBlock::writeCompiled(Stream& stream, const CompilerIdentTable& identifiers) const {
     return stream.write(CompiledFile::Version) &&
            writeStrings(stream, mGlobalStrings, mGlobalStringsSize) &&
            writeFloats(stream, mGlobalFloats, mGlobalFloatCount) &&
            writeStrings(stream, mFunctionStrings, mFunctionStringsSize) &&
            writeFloats(stream, mFunctionFloats, mFunctionFloatCount) && stream.write(mCodeSize) &&
            stream.write(mLineBreakPairCount) && writeWords(stream, mCode, mCodeSize) &&
-           writeWords(stream, mLineBreakPairs, 2 * mLineBreakPairCount) && writeIdentifiers(stream);
+           writeWords(stream, mLineBreakPairs, 2 * mLineBreakPairCount) &&
+           writeIdentifiers(stream, identifiers);
 }

@@ -1,6 +1,7 @@
-// The state of one compilation and the helpers every node's code generation shares.
+// The helpers every node's code generation shares.
 #include "console/compiler.h"
 
+#include "console/compileJob.h"
 #include "core/log.h"
 #include "platform/platformAssert.h"
 #include "platform/platformString.h"
@@ -8,31 +9,6 @@
 #include <cstdlib>
 
 namespace {
-
-struct LineTableState {
-    bool inFunction = false;
-    U32 count = 0;
-    CodeWord* pairs = nullptr;
-    U32 capacity = 0;
-    U32 filled = 0;
-};
-
-struct CompileState {
-    CompilerStringTable globalStrings;
-    CompilerStringTable functionStrings;
-    CompilerFloatTable globalFloats;
-    CompilerFloatTable functionFloats;
-    CompilerIdentTable identTable;
-    CompilerStringTable* currentStrings = &globalStrings;
-    CompilerFloatTable* currentFloats = &globalFloats;
-    Compiler::IdentForm identForm = Compiler::IdentForm::Pointer;
-    LineTableState lines;
-};
-
-CompileState& state() {
-    static CompileState compileState;
-    return compileState;
-}
 
 // No conversion is needed where the table holds OpInvalid.
 const Opcode Conversions[4][4] = {
@@ -63,127 +39,15 @@ F64 nonZeroNumber(const char* text) {
 
 namespace Compiler {
 
-void setIdentForm(IdentForm form) {
-    state().identForm = form;
-}
-
-CompilerStringTable& globalStrings() {
-    return state().globalStrings;
-}
-
-CompilerStringTable& functionStrings() {
-    return state().functionStrings;
-}
-
-CompilerFloatTable& globalFloats() {
-    return state().globalFloats;
-}
-
-CompilerFloatTable& functionFloats() {
-    return state().functionFloats;
-}
-
-CompilerIdentTable& identTable() {
-    return state().identTable;
-}
-
-CompilerStringTable& currentStrings() {
-    return *state().currentStrings;
-}
-
-CompilerFloatTable& currentFloats() {
-    return *state().currentFloats;
-}
-
-void resetTables() {
-    CompileState& s = state();
-    s.globalStrings.reset();
-    s.functionStrings.reset();
-    s.globalFloats.reset();
-    s.functionFloats.reset();
-    s.identTable.reset();
-    s.currentStrings = &s.globalStrings;
-    s.currentFloats = &s.globalFloats;
-    s.lines = LineTableState();
-}
-
-void enterFunction() {
-    CompileState& s = state();
-    s.currentStrings = &s.functionStrings;
-    s.currentFloats = &s.functionFloats;
-    s.lines.inFunction = true;
-}
-
-void leaveFunction() {
-    CompileState& s = state();
-    s.currentStrings = &s.globalStrings;
-    s.currentFloats = &s.globalFloats;
-    s.lines.inFunction = false;
-}
-
-// ---- Line table -------------------------------------------------------------------------
-
-void countBreakLine() {
-    if (state().lines.inFunction) {
-        ++state().lines.count;
-    }
-}
-
-U32 breakLineCount() {
-    return state().lines.count;
-}
-
-void beginLineTable(CodeWord* pairs, U32 capacity) {
-    LineTableState& lines = state().lines;
-    lines.pairs = pairs;
-    lines.capacity = capacity;
-    lines.filled = 0;
-}
-
-void addBreakLine(S32 line, U32 ip) {
-    LineTableState& lines = state().lines;
-    if (!lines.inFunction) {
-        return;
-    }
-    if (lines.filled < lines.capacity) {
-        lines.pairs[2 * lines.filled] = static_cast<U32>(line);
-        lines.pairs[2 * lines.filled + 1] = ip;
-    }
-    ++lines.filled;
-}
-
-bool lineTableComplete() {
-    return state().lines.filled == state().lines.capacity;
-}
-
-// ---- Identifiers ------------------------------------------------------------------------
-
-void precompileIdent(StringTableEntry ident) {
-    if (ident) {
-        globalStrings().add(ident, false, false);
-    }
-}
-
-CodeWord compileIdent(StringTableEntry ident, U32 ip) {
-    if (!ident) {
-        return 0;
-    }
-    if (state().identForm == IdentForm::Pointer) {
-        return identWord(ident);
-    }
-    identTable().add(ident, ip);
-    return 0;
-}
-
 // ---- Values -----------------------------------------------------------------------------
 
 U32 conversionSize(ExprType from, ExprType to) {
     return conversionOp(from, to) == OpInvalid ? 0 : 1;
 }
 
-U32 compileConversion(CodeBuffer& code, U32 ip, ExprType from, ExprType to) {
+U32 compileConversion(CompileJob& job, U32 ip, ExprType from, ExprType to) {
     Opcode op = conversionOp(from, to);
-    return op == OpInvalid ? ip : code.put(ip, op);
+    return op == OpInvalid ? ip : job.put(ip, op);
 }
 
 F64 constantNumber(const char* text, const StmtNode* node) {
@@ -219,17 +83,17 @@ const char* messageFileName(const StmtNode* node) {
 
 // ---- Statement lists --------------------------------------------------------------------
 
-U32 precompileBlock(StmtNode* list, U32 loopDepth) {
+U32 precompileBlock(CompileJob& job, StmtNode* list, U32 loopDepth) {
     U32 size = 0;
     for (StmtNode* stmt = list; stmt; stmt = stmt->next) {
-        size += stmt->precompileStmt(loopDepth);
+        size += stmt->precompileStmt(job, loopDepth);
     }
     return size;
 }
 
-U32 compileBlock(StmtNode* list, CodeBuffer& code, U32 ip, U32 continueIp, U32 breakIp) {
+U32 compileBlock(CompileJob& job, StmtNode* list, U32 ip, U32 continueIp, U32 breakIp) {
     for (StmtNode* stmt = list; stmt; stmt = stmt->next) {
-        ip = stmt->compileStmt(code, ip, continueIp, breakIp);
+        ip = stmt->compileStmt(job, ip, continueIp, breakIp);
     }
     return ip;
 }

@@ -1,7 +1,6 @@
-// Code generation state shared by the nodes of one compilation: the constant tables, the
-// identifier table, the line table being filled and the words being written. One
-// compilation runs at a time, on the main thread; its tables keep their entries in the
-// compile arena.
+// Code generation: the constant and identifier tables of a compilation and the helpers
+// every node's code generation shares. The tables keep their entries in the arena of their
+// compilation (console/compileJob.h), which holds them and the rest of its state.
 //
 // String and float constants of function bodies go to the function tables, all others to
 // the global tables; identifiers always go to the global string table, whose offsets the
@@ -11,12 +10,17 @@
 #include "console/ast.h"
 #include "console/opcodes.h"
 
+class ChunkAllocator;
+class CompileJob;
+
 // The string constants of one table: each distinct text once, at a byte offset, followed
 // by its NUL. A tagged text reserves at least TagReserveBytes, room for the form it takes
 // at run time: byte 1, the decimal tag id and a NUL.
 class CompilerStringTable {
 public:
     static constexpr U32 TagReserveBytes = 7;
+
+    explicit CompilerStringTable(ChunkAllocator& arena) : mArena(arena) {}
 
     void reset();
     // The offset of an entry with the same tag flag and an equal text, else of a new
@@ -38,6 +42,7 @@ private:
         Entry* next;
     };
 
+    ChunkAllocator& mArena;
     Entry* mFirst = nullptr;
     Entry* mLast = nullptr;
     U32 mTotalSize = 0;
@@ -45,6 +50,8 @@ private:
 
 class CompilerFloatTable {
 public:
+    explicit CompilerFloatTable(ChunkAllocator& arena) : mArena(arena) {}
+
     void reset();
     // The index of the first entry exactly equal to value, else of a new entry.
     U32 add(F64 value);
@@ -58,6 +65,7 @@ private:
         Entry* next;
     };
 
+    ChunkAllocator& mArena;
     Entry* mFirst = nullptr;
     Entry* mLast = nullptr;
     U32 mCount = 0;
@@ -79,28 +87,18 @@ public:
         Entry* next;
     };
 
+    // The identifiers' texts go to strings, the global string table.
+    CompilerIdentTable(ChunkAllocator& arena, CompilerStringTable& strings)
+        : mArena(arena), mStrings(strings) {}
+
     void reset();
     void add(StringTableEntry ident, U32 ip);
     const Entry* first() const { return mFirst; }
 
 private:
+    ChunkAllocator& mArena;
+    CompilerStringTable& mStrings;
     Entry* mFirst = nullptr;
-};
-
-// The words of one compilation. A write past the size the first pass gave is dropped
-// and noted, so passes that disagree never write past the block.
-class CodeBuffer {
-public:
-    CodeBuffer(CodeWord* words, U32 size) : mWords(words), mSize(size) {}
-
-    // Writes word at ip; returns ip + 1.
-    U32 put(U32 ip, CodeWord word);
-    bool overflowed() const { return mOverflowed; }
-
-private:
-    CodeWord* mWords;
-    U32 mSize;
-    bool mOverflowed = false;
 };
 
 namespace Compiler {
@@ -108,48 +106,9 @@ namespace Compiler {
 // The continue and break target outside every loop.
 constexpr U32 NoLoopIp = U32_MAX;
 
-// How identifier words are written: the interned pointer (code run from memory), or 0
-// with the place noted in the identifier table (code written to a compiled file).
-enum class IdentForm : U8 {
-    Pointer,
-    PatchList,
-};
-
-void setIdentForm(IdentForm form);
-
-CompilerStringTable& globalStrings();
-CompilerStringTable& functionStrings();
-CompilerFloatTable& globalFloats();
-CompilerFloatTable& functionFloats();
-CompilerIdentTable& identTable();
-// The tables constants go to now: the function tables inside a function body.
-CompilerStringTable& currentStrings();
-CompilerFloatTable& currentFloats();
-
-// Empties every table, selects the global ones and clears the line-table state.
-void resetTables();
-// Inside a function body constants go to the function tables and statements get
-// line-table entries.
-void enterFunction();
-void leaveFunction();
-
-// The first pass counts the line-table entries, the second writes them (source line,
-// instruction index) into the pairs it is given.
-void countBreakLine();
-U32 breakLineCount();
-void beginLineTable(CodeWord* pairs, U32 capacity);
-void addBreakLine(S32 line, U32 ip);
-// Whether the second pass wrote exactly the entries the first counted.
-bool lineTableComplete();
-
-// Enters an identifier's text in the global string table (a null one is skipped).
-void precompileIdent(StringTableEntry ident);
-// The word for ident standing at ip, in the current form; 0 for a null ident.
-CodeWord compileIdent(StringTableEntry ident, U32 ip);
-
 // The words of the conversion from one value type to another: none when equal.
 U32 conversionSize(ExprType from, ExprType to);
-U32 compileConversion(CodeBuffer& code, U32 ip, ExprType from, ExprType to);
+U32 compileConversion(CompileJob& job, U32 ip, ExprType from, ExprType to);
 
 // The value of a string or identifier constant compiled as a number; texts that can only
 // be 0 (other than "false") are reported against node's file and line.
@@ -164,7 +123,7 @@ Opcode jumpIfTrue(ExprType test);
 const char* messageFileName(const StmtNode* node);
 
 // A statement list.
-U32 precompileBlock(StmtNode* list, U32 loopDepth);
-U32 compileBlock(StmtNode* list, CodeBuffer& code, U32 ip, U32 continueIp, U32 breakIp);
+U32 precompileBlock(CompileJob& job, StmtNode* list, U32 loopDepth);
+U32 compileBlock(CompileJob& job, StmtNode* list, U32 ip, U32 continueIp, U32 breakIp);
 
 } // namespace Compiler

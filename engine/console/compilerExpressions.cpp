@@ -5,6 +5,7 @@
 // Sections: expressions as statements; constants; variables; unary and binary operators;
 // the conditional; assignments; slots; calls; objects; tags.
 #include "console/ast.h"
+#include "console/compileJob.h"
 #include "console/compiler.h"
 #include "console/scriptLexer.h"
 #include "console/scriptNumbers.h"
@@ -19,18 +20,18 @@ namespace {
 
 // The words of an immediate value: OpLoadImmUInt value, OpLoadImmFloat index, or
 // stringOp offset; nothing for ExprTypeNone.
-U32 compileImmediate(CodeBuffer& code, U32 ip, ExprType type, U32 value, U32 index,
+U32 compileImmediate(CompileJob& job, U32 ip, ExprType type, U32 value, U32 index,
                      Opcode stringOp) {
     switch (type) {
     case ExprTypeUInt:
-        ip = code.put(ip, OpLoadImmUInt);
-        return code.put(ip, value);
+        ip = job.put(ip, OpLoadImmUInt);
+        return job.put(ip, value);
     case ExprTypeFloat:
-        ip = code.put(ip, OpLoadImmFloat);
-        return code.put(ip, index);
+        ip = job.put(ip, OpLoadImmFloat);
+        return job.put(ip, index);
     case ExprTypeString:
-        ip = code.put(ip, stringOp);
-        return code.put(ip, index);
+        ip = job.put(ip, stringOp);
+        return job.put(ip, index);
     default:
         return ip;
     }
@@ -46,13 +47,13 @@ U32 uintWord(F64 value) {
 }
 
 // A constant text compiled as a number: its value, and a float table index when asked.
-U32 precompileNumericText(const char* text, const StmtNode* node, ExprType type, F64* value,
-                          U32* index) {
+U32 precompileNumericText(CompileJob& job, const char* text, const StmtNode* node, ExprType type,
+                          F64* value, U32* index) {
     if (type == ExprTypeUInt || type == ExprTypeFloat) {
         *value = constantNumber(text, node);
     }
     if (type == ExprTypeFloat) {
-        *index = currentFloats().add(*value);
+        *index = job.currentFloats().add(*value);
     }
     return immediateSize(type);
 }
@@ -163,73 +164,73 @@ bool isLogicalOperator(S32 op) {
 }
 
 // The selection of an array variable: its name and index joined into one text.
-U32 precompileArrayVar(StringTableEntry name, ExprNode* index) {
-    precompileIdent(name);
-    return index->precompile(ExprTypeString) + 5;
+U32 precompileArrayVar(CompileJob& job, StringTableEntry name, ExprNode* index) {
+    job.precompileIdent(name);
+    return index->precompile(job, ExprTypeString) + 5;
 }
 
-U32 compileArrayVar(CodeBuffer& code, U32 ip, StringTableEntry name, ExprNode* index,
+U32 compileArrayVar(CompileJob& job, U32 ip, StringTableEntry name, ExprNode* index,
                     Opcode select) {
-    ip = code.put(ip, OpLoadImmIdent);
-    ip = code.put(ip, compileIdent(name, ip));
-    ip = code.put(ip, OpAdvanceString);
-    ip = index->compile(code, ip, ExprTypeString);
-    ip = code.put(ip, OpRewindString);
-    return code.put(ip, select);
+    ip = job.put(ip, OpLoadImmIdent);
+    ip = job.put(ip, job.compileIdent(name, ip));
+    ip = job.put(ip, OpAdvanceString);
+    ip = index->compile(job, ip, ExprTypeString);
+    ip = job.put(ip, OpRewindString);
+    return job.put(ip, select);
 }
 
 // The selection of a slot: [index, advance,] object, OpSetCurObject, OpSetCurField
 // [, terminate, OpSetCurFieldArray].
-U32 precompileSlot(ExprNode* object, ExprNode* index, StringTableEntry slotName) {
-    precompileIdent(slotName);
-    U32 size = object->precompile(ExprTypeString) + 3;
+U32 precompileSlot(CompileJob& job, ExprNode* object, ExprNode* index, StringTableEntry slotName) {
+    job.precompileIdent(slotName);
+    U32 size = object->precompile(job, ExprTypeString) + 3;
     if (index) {
-        size += index->precompile(ExprTypeString) + 3;
+        size += index->precompile(job, ExprTypeString) + 3;
     }
     return size;
 }
 
-U32 compileSlot(CodeBuffer& code, U32 ip, ExprNode* object, ExprNode* index,
+U32 compileSlot(CompileJob& job, U32 ip, ExprNode* object, ExprNode* index,
                 StringTableEntry slotName) {
     if (index) {
-        ip = index->compile(code, ip, ExprTypeString);
-        ip = code.put(ip, OpAdvanceString);
+        ip = index->compile(job, ip, ExprTypeString);
+        ip = job.put(ip, OpAdvanceString);
     }
-    ip = object->compile(code, ip, ExprTypeString);
-    ip = code.put(ip, OpSetCurObject);
-    ip = code.put(ip, OpSetCurField);
-    ip = code.put(ip, compileIdent(slotName, ip));
+    ip = object->compile(job, ip, ExprTypeString);
+    ip = job.put(ip, OpSetCurObject);
+    ip = job.put(ip, OpSetCurField);
+    ip = job.put(ip, job.compileIdent(slotName, ip));
     if (index) {
-        ip = code.put(ip, OpTerminateRewindString);
-        ip = code.put(ip, OpSetCurFieldArray);
+        ip = job.put(ip, OpTerminateRewindString);
+        ip = job.put(ip, OpSetCurFieldArray);
     }
     return ip;
 }
 
 // The values of a list, each as a string followed by OpPush.
-U32 precompileArguments(ExprNode* list) {
+U32 precompileArguments(CompileJob& job, ExprNode* list) {
     U32 size = 0;
     for (ExprNode* arg = list; arg; arg = arg->nextExpr()) {
-        size += arg->precompile(ExprTypeString) + 1;
+        size += arg->precompile(job, ExprTypeString) + 1;
     }
     return size;
 }
 
-U32 compileArguments(CodeBuffer& code, U32 ip, ExprNode* list) {
+U32 compileArguments(CompileJob& job, U32 ip, ExprNode* list) {
     for (ExprNode* arg = list; arg; arg = arg->nextExpr()) {
-        ip = arg->compile(code, ip, ExprTypeString);
-        ip = code.put(ip, OpPush);
+        ip = arg->compile(job, ip, ExprTypeString);
+        ip = job.put(ip, OpPush);
     }
     return ip;
 }
 
 // Tag values have no code of their own. A context that asks for a value gets 0 or the
 // empty text, so its stacks stay balanced.
-U32 precompileTagValue(ExprType type, U32* index) {
+U32 precompileTagValue(CompileJob& job, ExprType type, U32* index) {
     if (type == ExprTypeFloat) {
-        *index = currentFloats().add(0);
+        *index = job.currentFloats().add(0);
     } else if (type == ExprTypeString) {
-        *index = currentStrings().add("", true, false);
+        *index = job.currentStrings().add("", true, false);
     }
     return immediateSize(type);
 }
@@ -238,83 +239,83 @@ U32 precompileTagValue(ExprType type, U32* index) {
 
 // ---- Expressions as statements ----------------------------------------------------------
 
-U32 ExprNode::precompileStmt(U32) {
-    countBreakLine();
-    return precompile(ExprTypeNone);
+U32 ExprNode::precompileStmt(CompileJob& job, U32) {
+    job.countBreakLine();
+    return precompile(job, ExprTypeNone);
 }
 
-U32 ExprNode::compileStmt(CodeBuffer& code, U32 ip, U32, U32) {
-    addBreakLine(lineNumber, ip);
-    return compile(code, ip, ExprTypeNone);
+U32 ExprNode::compileStmt(CompileJob& job, U32 ip, U32, U32) {
+    job.addBreakLine(lineNumber, ip);
+    return compile(job, ip, ExprTypeNone);
 }
 
 // ---- Constants --------------------------------------------------------------------------
 
-U32 IntNode::precompile(ExprType type) {
+U32 IntNode::precompile(CompileJob& job, ExprType type) {
     if (type == ExprTypeFloat) {
-        index = currentFloats().add(value);
+        index = job.currentFloats().add(value);
     } else if (type == ExprTypeString) {
-        index = currentStrings().addInt(value);
+        index = job.currentStrings().addInt(value);
     }
     return immediateSize(type);
 }
 
-U32 IntNode::compile(CodeBuffer& code, U32 ip, ExprType type) {
-    return compileImmediate(code, ip, type, static_cast<U32>(value), index, OpLoadImmString);
+U32 IntNode::compile(CompileJob& job, U32 ip, ExprType type) {
+    return compileImmediate(job, ip, type, static_cast<U32>(value), index, OpLoadImmString);
 }
 
 ExprType IntNode::preferredType() {
     return ExprTypeUInt;
 }
 
-U32 FloatNode::precompile(ExprType type) {
+U32 FloatNode::precompile(CompileJob& job, ExprType type) {
     if (type == ExprTypeFloat) {
-        index = currentFloats().add(value);
+        index = job.currentFloats().add(value);
     } else if (type == ExprTypeString) {
-        index = currentStrings().addFloat(value);
+        index = job.currentStrings().addFloat(value);
     }
     return immediateSize(type);
 }
 
-U32 FloatNode::compile(CodeBuffer& code, U32 ip, ExprType type) {
-    return compileImmediate(code, ip, type, uintWord(value), index, OpLoadImmString);
+U32 FloatNode::compile(CompileJob& job, U32 ip, ExprType type) {
+    return compileImmediate(job, ip, type, uintWord(value), index, OpLoadImmString);
 }
 
 ExprType FloatNode::preferredType() {
     return ExprTypeFloat;
 }
 
-U32 StrConstNode::precompile(ExprType type) {
+U32 StrConstNode::precompile(CompileJob& job, ExprType type) {
     if (type == ExprTypeString) {
-        index = currentStrings().add(str, true, tag);
+        index = job.currentStrings().add(str, true, tag);
         return immediateSize(type);
     }
-    return precompileNumericText(str, this, type, &fVal, &index);
+    return precompileNumericText(job, str, this, type, &fVal, &index);
 }
 
-U32 StrConstNode::compile(CodeBuffer& code, U32 ip, ExprType type) {
+U32 StrConstNode::compile(CompileJob& job, U32 ip, ExprType type) {
     Opcode stringOp = tag ? OpTagToString : OpLoadImmString;
-    return compileImmediate(code, ip, type, uintWord(fVal), index, stringOp);
+    return compileImmediate(job, ip, type, uintWord(fVal), index, stringOp);
 }
 
 ExprType StrConstNode::preferredType() {
     return ExprTypeString;
 }
 
-U32 ConstantNode::precompile(ExprType type) {
+U32 ConstantNode::precompile(CompileJob& job, ExprType type) {
     if (type == ExprTypeString) {
-        precompileIdent(value);
+        job.precompileIdent(value);
         return immediateSize(type);
     }
-    return precompileNumericText(value, this, type, &fVal, &index);
+    return precompileNumericText(job, value, this, type, &fVal, &index);
 }
 
-U32 ConstantNode::compile(CodeBuffer& code, U32 ip, ExprType type) {
+U32 ConstantNode::compile(CompileJob& job, U32 ip, ExprType type) {
     if (type != ExprTypeString) {
-        return compileImmediate(code, ip, type, uintWord(fVal), index, OpLoadImmIdent);
+        return compileImmediate(job, ip, type, uintWord(fVal), index, OpLoadImmIdent);
     }
-    ip = code.put(ip, OpLoadImmIdent);
-    return code.put(ip, compileIdent(value, ip));
+    ip = job.put(ip, OpLoadImmIdent);
+    return job.put(ip, job.compileIdent(value, ip));
 }
 
 ExprType ConstantNode::preferredType() {
@@ -324,28 +325,28 @@ ExprType ConstantNode::preferredType() {
 // ---- Variables --------------------------------------------------------------------------
 
 // OpSetCurVar name, or the array selection; then the load of the asked type.
-U32 VarNode::precompile(ExprType type) {
+U32 VarNode::precompile(CompileJob& job, ExprType type) {
     if (type == ExprTypeNone) {
         return 0;
     }
     if (arrayIndex) {
-        return precompileArrayVar(varName, arrayIndex) + 1;
+        return precompileArrayVar(job, varName, arrayIndex) + 1;
     }
-    precompileIdent(varName);
+    job.precompileIdent(varName);
     return 3;
 }
 
-U32 VarNode::compile(CodeBuffer& code, U32 ip, ExprType type) {
+U32 VarNode::compile(CompileJob& job, U32 ip, ExprType type) {
     if (type == ExprTypeNone) {
         return ip;
     }
     if (arrayIndex) {
-        ip = compileArrayVar(code, ip, varName, arrayIndex, OpSetCurVarArray);
+        ip = compileArrayVar(job, ip, varName, arrayIndex, OpSetCurVarArray);
     } else {
-        ip = code.put(ip, OpSetCurVar);
-        ip = code.put(ip, compileIdent(varName, ip));
+        ip = job.put(ip, OpSetCurVar);
+        ip = job.put(ip, job.compileIdent(varName, ip));
     }
-    return code.put(ip, loadVarOp(type));
+    return job.put(ip, loadVarOp(type));
 }
 
 ExprType VarNode::preferredType() {
@@ -355,48 +356,48 @@ ExprType VarNode::preferredType() {
 // ---- Unary and binary operators ---------------------------------------------------------
 
 // "!" of a value that prefers a float or a string tests it as a float.
-U32 IntUnaryExprNode::precompile(ExprType type) {
+U32 IntUnaryExprNode::precompile(CompileJob& job, ExprType type) {
     ExprType operandType = expr->preferredType();
     integer = op != '!' || (operandType != ExprTypeFloat && operandType != ExprTypeString);
-    return expr->precompile(integer ? ExprTypeUInt : ExprTypeFloat) + 1 +
+    return expr->precompile(job, integer ? ExprTypeUInt : ExprTypeFloat) + 1 +
            conversionSize(ExprTypeUInt, type);
 }
 
-U32 IntUnaryExprNode::compile(CodeBuffer& code, U32 ip, ExprType type) {
-    ip = expr->compile(code, ip, integer ? ExprTypeUInt : ExprTypeFloat);
+U32 IntUnaryExprNode::compile(CompileJob& job, U32 ip, ExprType type) {
+    ip = expr->compile(job, ip, integer ? ExprTypeUInt : ExprTypeFloat);
     Opcode opcode = !integer ? OpNotFloat : op == '!' ? OpNot : OpComplement;
-    ip = code.put(ip, opcode);
-    return compileConversion(code, ip, ExprTypeUInt, type);
+    ip = job.put(ip, opcode);
+    return compileConversion(job, ip, ExprTypeUInt, type);
 }
 
 ExprType IntUnaryExprNode::preferredType() {
     return ExprTypeUInt;
 }
 
-U32 FloatUnaryExprNode::precompile(ExprType type) {
-    return expr->precompile(ExprTypeFloat) + 1 + conversionSize(ExprTypeFloat, type);
+U32 FloatUnaryExprNode::precompile(CompileJob& job, ExprType type) {
+    return expr->precompile(job, ExprTypeFloat) + 1 + conversionSize(ExprTypeFloat, type);
 }
 
-U32 FloatUnaryExprNode::compile(CodeBuffer& code, U32 ip, ExprType type) {
-    ip = expr->compile(code, ip, ExprTypeFloat);
-    ip = code.put(ip, OpNeg);
-    return compileConversion(code, ip, ExprTypeFloat, type);
+U32 FloatUnaryExprNode::compile(CompileJob& job, U32 ip, ExprType type) {
+    ip = expr->compile(job, ip, ExprTypeFloat);
+    ip = job.put(ip, OpNeg);
+    return compileConversion(job, ip, ExprTypeFloat, type);
 }
 
 ExprType FloatUnaryExprNode::preferredType() {
     return ExprTypeFloat;
 }
 
-U32 FloatBinaryExprNode::precompile(ExprType type) {
-    return right->precompile(ExprTypeFloat) + left->precompile(ExprTypeFloat) + 1 +
+U32 FloatBinaryExprNode::precompile(CompileJob& job, ExprType type) {
+    return right->precompile(job, ExprTypeFloat) + left->precompile(job, ExprTypeFloat) + 1 +
            conversionSize(ExprTypeFloat, type);
 }
 
-U32 FloatBinaryExprNode::compile(CodeBuffer& code, U32 ip, ExprType type) {
-    ip = right->compile(code, ip, ExprTypeFloat);
-    ip = left->compile(code, ip, ExprTypeFloat);
-    ip = code.put(ip, floatBinaryOpcode(op));
-    return compileConversion(code, ip, ExprTypeFloat, type);
+U32 FloatBinaryExprNode::compile(CompileJob& job, U32 ip, ExprType type) {
+    ip = right->compile(job, ip, ExprTypeFloat);
+    ip = left->compile(job, ip, ExprTypeFloat);
+    ip = job.put(ip, floatBinaryOpcode(op));
+    return compileConversion(job, ip, ExprTypeFloat, type);
 }
 
 ExprType FloatBinaryExprNode::preferredType() {
@@ -405,76 +406,76 @@ ExprType FloatBinaryExprNode::preferredType() {
 
 // "&&" and "||": left, a jump that keeps the deciding value, right. Others: right, left,
 // the opcode.
-U32 IntBinaryExprNode::precompile(ExprType type) {
+U32 IntBinaryExprNode::precompile(CompileJob& job, ExprType type) {
     U32 conversion = conversionSize(ExprTypeUInt, type);
     if (isLogicalOperator(op)) {
         subType = ExprTypeUInt;
         operand = op == Token::AndAnd ? OpJumpIfFalseKeep : OpJumpIfTrueKeep;
-        return left->precompile(subType) + 2 + right->precompile(subType) + conversion;
+        return left->precompile(job, subType) + 2 + right->precompile(job, subType) + conversion;
     }
     const OperatorCode& entry = findIntBinaryOperator(op);
     subType = entry.type;
     operand = entry.opcode;
-    return right->precompile(subType) + left->precompile(subType) + 1 + conversion;
+    return right->precompile(job, subType) + left->precompile(job, subType) + 1 + conversion;
 }
 
-U32 IntBinaryExprNode::compile(CodeBuffer& code, U32 ip, ExprType type) {
+U32 IntBinaryExprNode::compile(CompileJob& job, U32 ip, ExprType type) {
     if (isLogicalOperator(op)) {
-        ip = left->compile(code, ip, subType);
-        ip = code.put(ip, operand);
+        ip = left->compile(job, ip, subType);
+        ip = job.put(ip, operand);
         U32 targetAt = ip;
-        ip = right->compile(code, ip + 1, subType);
-        code.put(targetAt, ip);
+        ip = right->compile(job, ip + 1, subType);
+        job.put(targetAt, ip);
     } else {
-        ip = right->compile(code, ip, subType);
-        ip = left->compile(code, ip, subType);
-        ip = code.put(ip, operand);
+        ip = right->compile(job, ip, subType);
+        ip = left->compile(job, ip, subType);
+        ip = job.put(ip, operand);
     }
-    return compileConversion(code, ip, ExprTypeUInt, type);
+    return compileConversion(job, ip, ExprTypeUInt, type);
 }
 
 ExprType IntBinaryExprNode::preferredType() {
     return ExprTypeUInt;
 }
 
-U32 StreqExprNode::precompile(ExprType type) {
-    return left->precompile(ExprTypeString) + 1 + right->precompile(ExprTypeString) + 1 +
+U32 StreqExprNode::precompile(CompileJob& job, ExprType type) {
+    return left->precompile(job, ExprTypeString) + 1 + right->precompile(job, ExprTypeString) + 1 +
            (eq ? 0 : 1) + conversionSize(ExprTypeUInt, type);
 }
 
-U32 StreqExprNode::compile(CodeBuffer& code, U32 ip, ExprType type) {
-    ip = left->compile(code, ip, ExprTypeString);
-    ip = code.put(ip, OpAdvanceStringNul);
-    ip = right->compile(code, ip, ExprTypeString);
-    ip = code.put(ip, OpCompareString);
+U32 StreqExprNode::compile(CompileJob& job, U32 ip, ExprType type) {
+    ip = left->compile(job, ip, ExprTypeString);
+    ip = job.put(ip, OpAdvanceStringNul);
+    ip = right->compile(job, ip, ExprTypeString);
+    ip = job.put(ip, OpCompareString);
     if (!eq) {
-        ip = code.put(ip, OpNot);
+        ip = job.put(ip, OpNot);
     }
-    return compileConversion(code, ip, ExprTypeUInt, type);
+    return compileConversion(job, ip, ExprTypeUInt, type);
 }
 
 ExprType StreqExprNode::preferredType() {
     return ExprTypeUInt;
 }
 
-U32 StrcatExprNode::precompile(ExprType type) {
-    U32 size = left->precompile(ExprTypeString) + (appendChar ? 2 : 1) +
-               right->precompile(ExprTypeString) + 1;
+U32 StrcatExprNode::precompile(CompileJob& job, ExprType type) {
+    U32 size = left->precompile(job, ExprTypeString) + (appendChar ? 2 : 1) +
+               right->precompile(job, ExprTypeString) + 1;
     return size + (type == ExprTypeUInt || type == ExprTypeFloat ? 1 : 0);
 }
 
-U32 StrcatExprNode::compile(CodeBuffer& code, U32 ip, ExprType type) {
-    ip = left->compile(code, ip, ExprTypeString);
+U32 StrcatExprNode::compile(CompileJob& job, U32 ip, ExprType type) {
+    ip = left->compile(job, ip, ExprTypeString);
     if (appendChar) {
-        ip = code.put(ip, OpAdvanceStringAppendChar);
-        ip = code.put(ip, static_cast<U32>(appendChar));
+        ip = job.put(ip, OpAdvanceStringAppendChar);
+        ip = job.put(ip, static_cast<U32>(appendChar));
     } else {
-        ip = code.put(ip, OpAdvanceString);
+        ip = job.put(ip, OpAdvanceString);
     }
-    ip = right->compile(code, ip, ExprTypeString);
-    ip = code.put(ip, OpRewindString);
+    ip = right->compile(job, ip, ExprTypeString);
+    ip = job.put(ip, OpRewindString);
     if (type == ExprTypeUInt || type == ExprTypeFloat) {
-        ip = compileConversion(code, ip, ExprTypeString, type);
+        ip = compileConversion(job, ip, ExprTypeString, type);
     }
     return ip;
 }
@@ -483,23 +484,23 @@ ExprType StrcatExprNode::preferredType() {
     return ExprTypeString;
 }
 
-U32 CommaCatExprNode::precompile(ExprType type) {
+U32 CommaCatExprNode::precompile(CompileJob& job, ExprType type) {
     bool numeric = type == ExprTypeUInt || type == ExprTypeFloat;
     if (numeric) {
         Con::logWarning("%s (%d): converting comma string to a number... probably wrong.",
                         messageFileName(this), lineNumber);
     }
-    return left->precompile(ExprTypeString) + 1 + right->precompile(ExprTypeString) + 1 +
+    return left->precompile(job, ExprTypeString) + 1 + right->precompile(job, ExprTypeString) + 1 +
            (numeric ? 1 : 0);
 }
 
-U32 CommaCatExprNode::compile(CodeBuffer& code, U32 ip, ExprType type) {
-    ip = left->compile(code, ip, ExprTypeString);
-    ip = code.put(ip, OpAdvanceStringComma);
-    ip = right->compile(code, ip, ExprTypeString);
-    ip = code.put(ip, OpRewindString);
+U32 CommaCatExprNode::compile(CompileJob& job, U32 ip, ExprType type) {
+    ip = left->compile(job, ip, ExprTypeString);
+    ip = job.put(ip, OpAdvanceStringComma);
+    ip = right->compile(job, ip, ExprTypeString);
+    ip = job.put(ip, OpRewindString);
     if (type == ExprTypeUInt || type == ExprTypeFloat) {
-        ip = compileConversion(code, ip, ExprTypeString, type);
+        ip = compileConversion(job, ip, ExprTypeString, type);
     }
     return ip;
 }
@@ -511,24 +512,24 @@ ExprType CommaCatExprNode::preferredType() {
 // ---- The conditional --------------------------------------------------------------------
 
 // test, jump-if-false to the false part, true part, OpJump to the end, false part.
-U32 ConditionalExprNode::precompile(ExprType type) {
+U32 ConditionalExprNode::precompile(CompileJob& job, ExprType type) {
     ExprType test = testType(testExpr);
     integer = test == ExprTypeUInt;
-    return testExpr->precompile(test) + 2 + trueExpr->precompile(type) + 2 +
-           falseExpr->precompile(type);
+    return testExpr->precompile(job, test) + 2 + trueExpr->precompile(job, type) + 2 +
+           falseExpr->precompile(job, type);
 }
 
-U32 ConditionalExprNode::compile(CodeBuffer& code, U32 ip, ExprType type) {
+U32 ConditionalExprNode::compile(CompileJob& job, U32 ip, ExprType type) {
     ExprType test = integer ? ExprTypeUInt : ExprTypeFloat;
-    ip = testExpr->compile(code, ip, test);
-    ip = code.put(ip, jumpIfFalse(test));
+    ip = testExpr->compile(job, ip, test);
+    ip = job.put(ip, jumpIfFalse(test));
     U32 falseTargetAt = ip;
-    ip = trueExpr->compile(code, ip + 1, type);
-    ip = code.put(ip, OpJump);
+    ip = trueExpr->compile(job, ip + 1, type);
+    ip = job.put(ip, OpJump);
     U32 endTargetAt = ip;
-    ip = falseExpr->compile(code, ip + 1, type);
-    code.put(falseTargetAt, endTargetAt + 1);
-    code.put(endTargetAt, ip);
+    ip = falseExpr->compile(job, ip + 1, type);
+    job.put(falseTargetAt, endTargetAt + 1);
+    job.put(endTargetAt, ip);
     return ip;
 }
 
@@ -541,36 +542,37 @@ ExprType ConditionalExprNode::preferredType() {
 
 // value; OpSetCurVarCreate name, or the array selection (a string value is set aside
 // around it); the save; the conversion.
-U32 AssignExprNode::precompile(ExprType type) {
+U32 AssignExprNode::precompile(CompileJob& job, ExprType type) {
     subType = expr->preferredType();
     if (subType == ExprTypeNone) {
         subType = type == ExprTypeNone ? ExprTypeString : type;
     }
-    U32 size = expr->precompile(subType) + 1 + conversionSize(subType, type);
+    U32 size = expr->precompile(job, subType) + 1 + conversionSize(subType, type);
     if (!arrayIndex) {
-        precompileIdent(varName);
+        job.precompileIdent(varName);
         return size + 2;
     }
-    return size + precompileArrayVar(varName, arrayIndex) + (subType == ExprTypeString ? 2 : 0);
+    return size + precompileArrayVar(job, varName, arrayIndex) +
+           (subType == ExprTypeString ? 2 : 0);
 }
 
-U32 AssignExprNode::compile(CodeBuffer& code, U32 ip, ExprType type) {
-    ip = expr->compile(code, ip, subType);
+U32 AssignExprNode::compile(CompileJob& job, U32 ip, ExprType type) {
+    ip = expr->compile(job, ip, subType);
     if (!arrayIndex) {
-        ip = code.put(ip, OpSetCurVarCreate);
-        ip = code.put(ip, compileIdent(varName, ip));
+        ip = job.put(ip, OpSetCurVarCreate);
+        ip = job.put(ip, job.compileIdent(varName, ip));
     } else {
         bool keepText = subType == ExprTypeString;
         if (keepText) {
-            ip = code.put(ip, OpAdvanceString);
+            ip = job.put(ip, OpAdvanceString);
         }
-        ip = compileArrayVar(code, ip, varName, arrayIndex, OpSetCurVarArrayCreate);
+        ip = compileArrayVar(job, ip, varName, arrayIndex, OpSetCurVarArrayCreate);
         if (keepText) {
-            ip = code.put(ip, OpTerminateRewindString);
+            ip = job.put(ip, OpTerminateRewindString);
         }
     }
-    ip = code.put(ip, saveVarOp(subType));
-    return compileConversion(code, ip, subType, type);
+    ip = job.put(ip, saveVarOp(subType));
+    return compileConversion(job, ip, subType, type);
 }
 
 ExprType AssignExprNode::preferredType() {
@@ -578,30 +580,30 @@ ExprType AssignExprNode::preferredType() {
 }
 
 // value; the variable selection; load, operator, save in the operator's type.
-U32 AssignOpExprNode::precompile(ExprType type) {
+U32 AssignOpExprNode::precompile(CompileJob& job, ExprType type) {
     const OperatorCode& entry = findAssignOperator(op);
     subType = entry.type;
     operand = entry.opcode;
-    U32 size = expr->precompile(subType) + 3 + conversionSize(subType, type);
+    U32 size = expr->precompile(job, subType) + 3 + conversionSize(subType, type);
     if (!arrayIndex) {
-        precompileIdent(varName);
+        job.precompileIdent(varName);
         return size + 2;
     }
-    return size + precompileArrayVar(varName, arrayIndex);
+    return size + precompileArrayVar(job, varName, arrayIndex);
 }
 
-U32 AssignOpExprNode::compile(CodeBuffer& code, U32 ip, ExprType type) {
-    ip = expr->compile(code, ip, subType);
+U32 AssignOpExprNode::compile(CompileJob& job, U32 ip, ExprType type) {
+    ip = expr->compile(job, ip, subType);
     if (!arrayIndex) {
-        ip = code.put(ip, OpSetCurVarCreate);
-        ip = code.put(ip, compileIdent(varName, ip));
+        ip = job.put(ip, OpSetCurVarCreate);
+        ip = job.put(ip, job.compileIdent(varName, ip));
     } else {
-        ip = compileArrayVar(code, ip, varName, arrayIndex, OpSetCurVarArrayCreate);
+        ip = compileArrayVar(job, ip, varName, arrayIndex, OpSetCurVarArrayCreate);
     }
-    ip = code.put(ip, loadVarOp(subType));
-    ip = code.put(ip, operand);
-    ip = code.put(ip, saveVarOp(subType));
-    return compileConversion(code, ip, subType, type);
+    ip = job.put(ip, loadVarOp(subType));
+    ip = job.put(ip, operand);
+    ip = job.put(ip, saveVarOp(subType));
+    return compileConversion(job, ip, subType, type);
 }
 
 ExprType AssignOpExprNode::preferredType() {
@@ -610,19 +612,19 @@ ExprType AssignOpExprNode::preferredType() {
 
 // ---- Slots ------------------------------------------------------------------------------
 
-U32 SlotAccessNode::precompile(ExprType type) {
+U32 SlotAccessNode::precompile(CompileJob& job, ExprType type) {
     if (type == ExprTypeNone) {
         return 0;
     }
-    return precompileSlot(objectExpr, arrayExpr, slotName) + 1;
+    return precompileSlot(job, objectExpr, arrayExpr, slotName) + 1;
 }
 
-U32 SlotAccessNode::compile(CodeBuffer& code, U32 ip, ExprType type) {
+U32 SlotAccessNode::compile(CompileJob& job, U32 ip, ExprType type) {
     if (type == ExprTypeNone) {
         return ip;
     }
-    ip = compileSlot(code, ip, objectExpr, arrayExpr, slotName);
-    return code.put(ip, loadFieldOp(type));
+    ip = compileSlot(job, ip, objectExpr, arrayExpr, slotName);
+    return job.put(ip, loadFieldOp(type));
 }
 
 ExprType SlotAccessNode::preferredType() {
@@ -631,38 +633,38 @@ ExprType SlotAccessNode::preferredType() {
 
 // value, advance; [index, advance]; object and OpSetCurObject, or OpSetCurObjectNew in an
 // object body; OpSetCurField [, terminate, OpSetCurFieldArray]; terminate; the save.
-U32 SlotAssignNode::precompile(ExprType type) {
-    precompileIdent(slotName);
-    U32 size =
-        valueExpr->precompile(ExprTypeString) + 1 + 2 + 2 + conversionSize(ExprTypeString, type);
+U32 SlotAssignNode::precompile(CompileJob& job, ExprType type) {
+    job.precompileIdent(slotName);
+    U32 size = valueExpr->precompile(job, ExprTypeString) + 1 + 2 + 2 +
+               conversionSize(ExprTypeString, type);
     if (arrayExpr) {
-        size += arrayExpr->precompile(ExprTypeString) + 1 + 2;
+        size += arrayExpr->precompile(job, ExprTypeString) + 1 + 2;
     }
-    return size + (objectExpr ? objectExpr->precompile(ExprTypeString) + 1 : 1);
+    return size + (objectExpr ? objectExpr->precompile(job, ExprTypeString) + 1 : 1);
 }
 
-U32 SlotAssignNode::compile(CodeBuffer& code, U32 ip, ExprType type) {
-    ip = valueExpr->compile(code, ip, ExprTypeString);
-    ip = code.put(ip, OpAdvanceString);
+U32 SlotAssignNode::compile(CompileJob& job, U32 ip, ExprType type) {
+    ip = valueExpr->compile(job, ip, ExprTypeString);
+    ip = job.put(ip, OpAdvanceString);
     if (arrayExpr) {
-        ip = arrayExpr->compile(code, ip, ExprTypeString);
-        ip = code.put(ip, OpAdvanceString);
+        ip = arrayExpr->compile(job, ip, ExprTypeString);
+        ip = job.put(ip, OpAdvanceString);
     }
     if (objectExpr) {
-        ip = objectExpr->compile(code, ip, ExprTypeString);
-        ip = code.put(ip, OpSetCurObject);
+        ip = objectExpr->compile(job, ip, ExprTypeString);
+        ip = job.put(ip, OpSetCurObject);
     } else {
-        ip = code.put(ip, OpSetCurObjectNew);
+        ip = job.put(ip, OpSetCurObjectNew);
     }
-    ip = code.put(ip, OpSetCurField);
-    ip = code.put(ip, compileIdent(slotName, ip));
+    ip = job.put(ip, OpSetCurField);
+    ip = job.put(ip, job.compileIdent(slotName, ip));
     if (arrayExpr) {
-        ip = code.put(ip, OpTerminateRewindString);
-        ip = code.put(ip, OpSetCurFieldArray);
+        ip = job.put(ip, OpTerminateRewindString);
+        ip = job.put(ip, OpSetCurFieldArray);
     }
-    ip = code.put(ip, OpTerminateRewindString);
-    ip = code.put(ip, OpSaveFieldString);
-    return compileConversion(code, ip, ExprTypeString, type);
+    ip = job.put(ip, OpTerminateRewindString);
+    ip = job.put(ip, OpSaveFieldString);
+    return compileConversion(job, ip, ExprTypeString, type);
 }
 
 ExprType SlotAssignNode::preferredType() {
@@ -670,21 +672,21 @@ ExprType SlotAssignNode::preferredType() {
 }
 
 // value; the slot selection; load, operator, save in the operator's type.
-U32 SlotAssignOpNode::precompile(ExprType type) {
+U32 SlotAssignOpNode::precompile(CompileJob& job, ExprType type) {
     const OperatorCode& entry = findAssignOperator(op);
     subType = entry.type;
     operand = entry.opcode;
-    return valueExpr->precompile(subType) + precompileSlot(objectExpr, arrayExpr, slotName) + 3 +
-           conversionSize(subType, type);
+    return valueExpr->precompile(job, subType) +
+           precompileSlot(job, objectExpr, arrayExpr, slotName) + 3 + conversionSize(subType, type);
 }
 
-U32 SlotAssignOpNode::compile(CodeBuffer& code, U32 ip, ExprType type) {
-    ip = valueExpr->compile(code, ip, subType);
-    ip = compileSlot(code, ip, objectExpr, arrayExpr, slotName);
-    ip = code.put(ip, subType == ExprTypeFloat ? OpLoadFieldFloat : OpLoadFieldUInt);
-    ip = code.put(ip, operand);
-    ip = code.put(ip, subType == ExprTypeFloat ? OpSaveFieldFloat : OpSaveFieldUInt);
-    return compileConversion(code, ip, subType, type);
+U32 SlotAssignOpNode::compile(CompileJob& job, U32 ip, ExprType type) {
+    ip = valueExpr->compile(job, ip, subType);
+    ip = compileSlot(job, ip, objectExpr, arrayExpr, slotName);
+    ip = job.put(ip, subType == ExprTypeFloat ? OpLoadFieldFloat : OpLoadFieldUInt);
+    ip = job.put(ip, operand);
+    ip = job.put(ip, subType == ExprTypeFloat ? OpSaveFieldFloat : OpSaveFieldUInt);
+    return compileConversion(job, ip, subType, type);
 }
 
 ExprType SlotAssignOpNode::preferredType() {
@@ -699,20 +701,20 @@ static_assert(U32(FuncCallExprNode::FunctionCall) == CallType::Function &&
               "the call types of the tree are those of the code");
 
 // OpPushFrame; each argument and OpPush; the call with name, namespace and call type.
-U32 FuncCallExprNode::precompile(ExprType type) {
-    precompileIdent(funcName);
-    precompileIdent(nameSpace);
-    return 1 + precompileArguments(args) + 4 + conversionSize(ExprTypeString, type);
+U32 FuncCallExprNode::precompile(CompileJob& job, ExprType type) {
+    job.precompileIdent(funcName);
+    job.precompileIdent(nameSpace);
+    return 1 + precompileArguments(job, args) + 4 + conversionSize(ExprTypeString, type);
 }
 
-U32 FuncCallExprNode::compile(CodeBuffer& code, U32 ip, ExprType type) {
-    ip = code.put(ip, OpPushFrame);
-    ip = compileArguments(code, ip, args);
-    ip = code.put(ip, callType == FunctionCall ? OpCallFuncResolve : OpCallFunc);
-    ip = code.put(ip, compileIdent(funcName, ip));
-    ip = code.put(ip, compileIdent(nameSpace, ip));
-    ip = code.put(ip, callType);
-    return compileConversion(code, ip, ExprTypeString, type);
+U32 FuncCallExprNode::compile(CompileJob& job, U32 ip, ExprType type) {
+    ip = job.put(ip, OpPushFrame);
+    ip = compileArguments(job, ip, args);
+    ip = job.put(ip, callType == FunctionCall ? OpCallFuncResolve : OpCallFunc);
+    ip = job.put(ip, job.compileIdent(funcName, ip));
+    ip = job.put(ip, job.compileIdent(nameSpace, ip));
+    ip = job.put(ip, callType);
+    return compileConversion(job, ip, ExprTypeString, type);
 }
 
 ExprType FuncCallExprNode::preferredType() {
@@ -722,15 +724,15 @@ ExprType FuncCallExprNode::preferredType() {
 // ---- Objects ----------------------------------------------------------------------------
 
 // OpLoadImmUInt 0 (replaced by the object's id), then the object as root.
-U32 ObjectDeclNode::precompile(ExprType type) {
-    return 2 + precompileObject() + conversionSize(ExprTypeUInt, type);
+U32 ObjectDeclNode::precompile(CompileJob& job, ExprType type) {
+    return 2 + precompileObject(job) + conversionSize(ExprTypeUInt, type);
 }
 
-U32 ObjectDeclNode::compile(CodeBuffer& code, U32 ip, ExprType type) {
-    ip = code.put(ip, OpLoadImmUInt);
-    ip = code.put(ip, 0);
-    ip = compileObject(code, ip, true);
-    return compileConversion(code, ip, ExprTypeUInt, type);
+U32 ObjectDeclNode::compile(CompileJob& job, U32 ip, ExprType type) {
+    ip = job.put(ip, OpLoadImmUInt);
+    ip = job.put(ip, 0);
+    ip = compileObject(job, ip, true);
+    return compileConversion(job, ip, ExprTypeUInt, type);
 }
 
 ExprType ObjectDeclNode::preferredType() {
@@ -739,66 +741,67 @@ ExprType ObjectDeclNode::preferredType() {
 
 // OpPushFrame; class name, object name and arguments pushed; OpCreateObject parent
 // datablock failure-ip; the slots; OpAddObject root; the children; OpEndObject keep.
-U32 ObjectDeclNode::precompileObject() {
-    precompileIdent(parentObject);
-    U32 size = 1 + classNameExpr->precompile(ExprTypeString) + 1 +
-               objectNameExpr->precompile(ExprTypeString) + 1 + precompileArguments(argList) + 4;
+U32 ObjectDeclNode::precompileObject(CompileJob& job) {
+    job.precompileIdent(parentObject);
+    U32 size = 1 + classNameExpr->precompile(job, ExprTypeString) + 1 +
+               objectNameExpr->precompile(job, ExprTypeString) + 1 +
+               precompileArguments(job, argList) + 4;
     for (StmtNode* slot = slotDecls; slot; slot = slot->next) {
-        size += static_cast<SlotAssignNode*>(slot)->precompile(ExprTypeNone);
+        size += static_cast<SlotAssignNode*>(slot)->precompile(job, ExprTypeNone);
     }
     size += 2;
     for (StmtNode* child = subObjects; child; child = child->next) {
-        size += static_cast<ObjectDeclNode*>(child)->precompileObject();
+        size += static_cast<ObjectDeclNode*>(child)->precompileObject(job);
     }
     failOffset = size + 2;
     return failOffset;
 }
 
-U32 ObjectDeclNode::compileObject(CodeBuffer& code, U32 ip, bool root) {
+U32 ObjectDeclNode::compileObject(CompileJob& job, U32 ip, bool root) {
     U32 start = ip;
-    ip = code.put(ip, OpPushFrame);
-    ip = classNameExpr->compile(code, ip, ExprTypeString);
-    ip = code.put(ip, OpPush);
-    ip = objectNameExpr->compile(code, ip, ExprTypeString);
-    ip = code.put(ip, OpPush);
-    ip = compileArguments(code, ip, argList);
-    ip = code.put(ip, OpCreateObject);
-    ip = code.put(ip, compileIdent(parentObject, ip));
-    ip = code.put(ip, isDatablock ? 1 : 0);
-    ip = code.put(ip, start + failOffset);
+    ip = job.put(ip, OpPushFrame);
+    ip = classNameExpr->compile(job, ip, ExprTypeString);
+    ip = job.put(ip, OpPush);
+    ip = objectNameExpr->compile(job, ip, ExprTypeString);
+    ip = job.put(ip, OpPush);
+    ip = compileArguments(job, ip, argList);
+    ip = job.put(ip, OpCreateObject);
+    ip = job.put(ip, job.compileIdent(parentObject, ip));
+    ip = job.put(ip, isDatablock ? 1 : 0);
+    ip = job.put(ip, start + failOffset);
     for (StmtNode* slot = slotDecls; slot; slot = slot->next) {
-        ip = static_cast<SlotAssignNode*>(slot)->compile(code, ip, ExprTypeNone);
+        ip = static_cast<SlotAssignNode*>(slot)->compile(job, ip, ExprTypeNone);
     }
-    ip = code.put(ip, OpAddObject);
-    ip = code.put(ip, root ? 1 : 0);
+    ip = job.put(ip, OpAddObject);
+    ip = job.put(ip, root ? 1 : 0);
     for (StmtNode* child = subObjects; child; child = child->next) {
-        ip = static_cast<ObjectDeclNode*>(child)->compileObject(code, ip, false);
+        ip = static_cast<ObjectDeclNode*>(child)->compileObject(job, ip, false);
     }
-    ip = code.put(ip, OpEndObject);
-    return code.put(ip, root || isDatablock ? 1 : 0);
+    ip = job.put(ip, OpEndObject);
+    return job.put(ip, root || isDatablock ? 1 : 0);
 }
 
 // ---- Tags -------------------------------------------------------------------------------
 
 // Tag values have no code of their own; see precompileTagValue.
-U32 TTagDerefNode::precompile(ExprType type) {
-    return precompileTagValue(type, &index);
+U32 TTagDerefNode::precompile(CompileJob& job, ExprType type) {
+    return precompileTagValue(job, type, &index);
 }
 
-U32 TTagDerefNode::compile(CodeBuffer& code, U32 ip, ExprType type) {
-    return compileImmediate(code, ip, type, 0, index, OpLoadImmString);
+U32 TTagDerefNode::compile(CompileJob& job, U32 ip, ExprType type) {
+    return compileImmediate(job, ip, type, 0, index, OpLoadImmString);
 }
 
 ExprType TTagDerefNode::preferredType() {
     return ExprTypeNone;
 }
 
-U32 TTagExprNode::precompile(ExprType type) {
-    return precompileTagValue(type, &index);
+U32 TTagExprNode::precompile(CompileJob& job, ExprType type) {
+    return precompileTagValue(job, type, &index);
 }
 
-U32 TTagExprNode::compile(CodeBuffer& code, U32 ip, ExprType type) {
-    return compileImmediate(code, ip, type, 0, index, OpLoadImmString);
+U32 TTagExprNode::compile(CompileJob& job, U32 ip, ExprType type) {
+    return compileImmediate(job, ip, type, 0, index, OpLoadImmString);
 }
 
 ExprType TTagExprNode::preferredType() {

@@ -1,6 +1,7 @@
 // Code generation of statements: return, break and continue, if, loops and function
 // declarations. Offsets kept in a node are counted from the node's first word.
 #include "console/ast.h"
+#include "console/compileJob.h"
 #include "console/compiler.h"
 #include "core/log.h"
 
@@ -22,134 +23,134 @@ bool outsideLoop(const StmtNode* node, U32 loopDepth, const char* word) {
 
 // ---- Break and continue -----------------------------------------------------------------
 
-U32 BreakStmtNode::precompileStmt(U32 loopDepth) {
+U32 BreakStmtNode::precompileStmt(CompileJob& job, U32 loopDepth) {
     if (outsideLoop(this, loopDepth, "break")) {
         return 0;
     }
-    countBreakLine();
+    job.countBreakLine();
     return 2;
 }
 
-U32 BreakStmtNode::compileStmt(CodeBuffer& code, U32 ip, U32, U32 breakIp) {
+U32 BreakStmtNode::compileStmt(CompileJob& job, U32 ip, U32, U32 breakIp) {
     if (breakIp == NoLoopIp) {
         return ip;
     }
-    addBreakLine(lineNumber, ip);
-    ip = code.put(ip, OpJump);
-    return code.put(ip, breakIp);
+    job.addBreakLine(lineNumber, ip);
+    ip = job.put(ip, OpJump);
+    return job.put(ip, breakIp);
 }
 
-U32 ContinueStmtNode::precompileStmt(U32 loopDepth) {
+U32 ContinueStmtNode::precompileStmt(CompileJob& job, U32 loopDepth) {
     if (outsideLoop(this, loopDepth, "continue")) {
         return 0;
     }
-    countBreakLine();
+    job.countBreakLine();
     return 2;
 }
 
-U32 ContinueStmtNode::compileStmt(CodeBuffer& code, U32 ip, U32 continueIp, U32) {
+U32 ContinueStmtNode::compileStmt(CompileJob& job, U32 ip, U32 continueIp, U32) {
     if (continueIp == NoLoopIp) {
         return ip;
     }
-    addBreakLine(lineNumber, ip);
-    ip = code.put(ip, OpJump);
-    return code.put(ip, continueIp);
+    job.addBreakLine(lineNumber, ip);
+    ip = job.put(ip, OpJump);
+    return job.put(ip, continueIp);
 }
 
 // ---- Return -----------------------------------------------------------------------------
 
-U32 ReturnStmtNode::precompileStmt(U32) {
-    countBreakLine();
-    return (expr ? expr->precompile(ExprTypeString) : 0) + 1;
+U32 ReturnStmtNode::precompileStmt(CompileJob& job, U32) {
+    job.countBreakLine();
+    return (expr ? expr->precompile(job, ExprTypeString) : 0) + 1;
 }
 
-U32 ReturnStmtNode::compileStmt(CodeBuffer& code, U32 ip, U32, U32) {
-    addBreakLine(lineNumber, ip);
+U32 ReturnStmtNode::compileStmt(CompileJob& job, U32 ip, U32, U32) {
+    job.addBreakLine(lineNumber, ip);
     if (expr) {
-        ip = expr->compile(code, ip, ExprTypeString);
+        ip = expr->compile(job, ip, ExprTypeString);
     }
-    return code.put(ip, OpReturn);
+    return job.put(ip, OpReturn);
 }
 
 // ---- If ---------------------------------------------------------------------------------
 
 // test, jump-if-false to the else part or the end, if-block[, OpJump to the end,
 // else-block]
-U32 IfStmtNode::precompileStmt(U32 loopDepth) {
-    countBreakLine();
+U32 IfStmtNode::precompileStmt(CompileJob& job, U32 loopDepth) {
+    job.countBreakLine();
     ExprType type = testType(testExpr);
     integer = type == ExprTypeUInt;
-    U32 size = testExpr->precompile(type) + 2 + precompileBlock(ifBlock, loopDepth);
+    U32 size = testExpr->precompile(job, type) + 2 + precompileBlock(job, ifBlock, loopDepth);
     if (!elseBlock) {
         endifOffset = size;
         return endifOffset;
     }
     elseOffset = size + 2;
-    endifOffset = elseOffset + precompileBlock(elseBlock, loopDepth);
+    endifOffset = elseOffset + precompileBlock(job, elseBlock, loopDepth);
     return endifOffset;
 }
 
-U32 IfStmtNode::compileStmt(CodeBuffer& code, U32 ip, U32 continueIp, U32 breakIp) {
+U32 IfStmtNode::compileStmt(CompileJob& job, U32 ip, U32 continueIp, U32 breakIp) {
     U32 start = ip;
-    addBreakLine(lineNumber, ip);
+    job.addBreakLine(lineNumber, ip);
     ExprType type = integer ? ExprTypeUInt : ExprTypeFloat;
-    ip = testExpr->compile(code, ip, type);
-    ip = code.put(ip, jumpIfFalse(type));
-    ip = code.put(ip, start + (elseBlock ? elseOffset : endifOffset));
-    ip = compileBlock(ifBlock, code, ip, continueIp, breakIp);
+    ip = testExpr->compile(job, ip, type);
+    ip = job.put(ip, jumpIfFalse(type));
+    ip = job.put(ip, start + (elseBlock ? elseOffset : endifOffset));
+    ip = compileBlock(job, ifBlock, ip, continueIp, breakIp);
     if (!elseBlock) {
         return ip;
     }
-    ip = code.put(ip, OpJump);
-    ip = code.put(ip, start + endifOffset);
-    return compileBlock(elseBlock, code, ip, continueIp, breakIp);
+    ip = job.put(ip, OpJump);
+    ip = job.put(ip, start + endifOffset);
+    return compileBlock(job, elseBlock, ip, continueIp, breakIp);
 }
 
 // ---- Loops ------------------------------------------------------------------------------
 
 // init; test, jump-if-false to the end; loop block; end expression; test again,
 // jump-if-true to the loop block. Continue goes to the end expression.
-U32 LoopStmtNode::precompileStmt(U32 loopDepth) {
-    countBreakLine();
+U32 LoopStmtNode::precompileStmt(CompileJob& job, U32 loopDepth) {
+    job.countBreakLine();
     ExprType type = testType(testExpr);
     integer = type == ExprTypeUInt;
-    U32 initSize = initExpr ? initExpr->precompile(ExprTypeNone) : 0;
+    U32 initSize = initExpr ? initExpr->precompile(job, ExprTypeNone) : 0;
     // The test is written twice from one sizing: both copies are the same words.
-    U32 testSize = testExpr->precompile(type);
-    U32 blockSize = precompileBlock(loopBlock, loopDepth + 1);
-    U32 endSize = endLoopExpr ? endLoopExpr->precompile(ExprTypeNone) : 0;
+    U32 testSize = testExpr->precompile(job, type);
+    U32 blockSize = precompileBlock(job, loopBlock, loopDepth + 1);
+    U32 endSize = endLoopExpr ? endLoopExpr->precompile(job, ExprTypeNone) : 0;
     loopBlockStartOffset = initSize + testSize + 2;
     continueOffset = loopBlockStartOffset + blockSize;
     breakOffset = continueOffset + endSize + testSize + 2;
     return breakOffset;
 }
 
-U32 LoopStmtNode::compileStmt(CodeBuffer& code, U32 ip, U32, U32) {
+U32 LoopStmtNode::compileStmt(CompileJob& job, U32 ip, U32, U32) {
     U32 start = ip;
-    addBreakLine(lineNumber, ip);
+    job.addBreakLine(lineNumber, ip);
     ExprType type = integer ? ExprTypeUInt : ExprTypeFloat;
     if (initExpr) {
-        ip = initExpr->compile(code, ip, ExprTypeNone);
+        ip = initExpr->compile(job, ip, ExprTypeNone);
     }
-    ip = testExpr->compile(code, ip, type);
-    ip = code.put(ip, jumpIfFalse(type));
-    ip = code.put(ip, start + breakOffset);
-    ip = compileBlock(loopBlock, code, ip, start + continueOffset, start + breakOffset);
+    ip = testExpr->compile(job, ip, type);
+    ip = job.put(ip, jumpIfFalse(type));
+    ip = job.put(ip, start + breakOffset);
+    ip = compileBlock(job, loopBlock, ip, start + continueOffset, start + breakOffset);
     if (endLoopExpr) {
-        ip = endLoopExpr->compile(code, ip, ExprTypeNone);
+        ip = endLoopExpr->compile(job, ip, ExprTypeNone);
     }
-    ip = testExpr->compile(code, ip, type);
-    ip = code.put(ip, jumpIfTrue(type));
-    return code.put(ip, start + loopBlockStartOffset);
+    ip = testExpr->compile(job, ip, type);
+    ip = job.put(ip, jumpIfTrue(type));
+    return job.put(ip, start + loopBlockStartOffset);
 }
 
 // ---- Tags -------------------------------------------------------------------------------
 
-U32 TTagSetStmtNode::precompileStmt(U32) {
+U32 TTagSetStmtNode::precompileStmt(CompileJob& job, U32) {
     return 0;
 }
 
-U32 TTagSetStmtNode::compileStmt(CodeBuffer&, U32 ip, U32, U32) {
+U32 TTagSetStmtNode::compileStmt(CompileJob&, U32 ip, U32, U32) {
     return ip;
 }
 
@@ -157,34 +158,34 @@ U32 TTagSetStmtNode::compileStmt(CodeBuffer&, U32 ip, U32, U32) {
 
 // OpFuncDecl name namespace package has-body end-ip count parameters...; body; OpReturn.
 // The body's constants live in the function tables and its statements get line entries.
-U32 FunctionDeclStmtNode::precompileStmt(U32) {
-    precompileIdent(fnName);
-    precompileIdent(nameSpace);
-    precompileIdent(package);
+U32 FunctionDeclStmtNode::precompileStmt(CompileJob& job, U32) {
+    job.precompileIdent(fnName);
+    job.precompileIdent(nameSpace);
+    job.precompileIdent(package);
     for (StmtNode* arg = args; arg; arg = arg->next) {
-        precompileIdent(static_cast<VarNode*>(arg)->varName);
+        job.precompileIdent(static_cast<VarNode*>(arg)->varName);
     }
-    enterFunction();
-    U32 bodySize = precompileBlock(stmts, 0);
-    leaveFunction();
+    job.enterFunction();
+    U32 bodySize = precompileBlock(job, stmts, 0);
+    job.leaveFunction();
     endOffset = bodySize + argc + 8;
     return endOffset;
 }
 
-U32 FunctionDeclStmtNode::compileStmt(CodeBuffer& code, U32 ip, U32, U32) {
+U32 FunctionDeclStmtNode::compileStmt(CompileJob& job, U32 ip, U32, U32) {
     U32 start = ip;
-    ip = code.put(ip, OpFuncDecl);
-    ip = code.put(ip, compileIdent(fnName, ip));
-    ip = code.put(ip, compileIdent(nameSpace, ip));
-    ip = code.put(ip, compileIdent(package, ip));
-    ip = code.put(ip, stmts ? 1 : 0);
-    ip = code.put(ip, start + endOffset);
-    ip = code.put(ip, argc);
+    ip = job.put(ip, OpFuncDecl);
+    ip = job.put(ip, job.compileIdent(fnName, ip));
+    ip = job.put(ip, job.compileIdent(nameSpace, ip));
+    ip = job.put(ip, job.compileIdent(package, ip));
+    ip = job.put(ip, stmts ? 1 : 0);
+    ip = job.put(ip, start + endOffset);
+    ip = job.put(ip, argc);
     for (StmtNode* arg = args; arg; arg = arg->next) {
-        ip = code.put(ip, compileIdent(static_cast<VarNode*>(arg)->varName, ip));
+        ip = job.put(ip, job.compileIdent(static_cast<VarNode*>(arg)->varName, ip));
     }
-    enterFunction();
-    ip = compileBlock(stmts, code, ip, NoLoopIp, NoLoopIp);
-    leaveFunction();
-    return code.put(ip, OpReturn);
+    job.enterFunction();
+    ip = compileBlock(job, stmts, ip, NoLoopIp, NoLoopIp);
+    job.leaveFunction();
+    return job.put(ip, OpReturn);
 }

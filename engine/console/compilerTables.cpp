@@ -1,14 +1,14 @@
-// The constant and identifier tables of a compilation, and the code buffer.
+// The constant and identifier tables of a compilation.
 #include "console/compiler.h"
 
-#include "console/compileArena.h"
+#include "core/chunkAllocator.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
 
 namespace {
 
-char* copyToArena(const char* text, U32 bytes) {
-    char* copy = static_cast<char*>(allocCompileMemory(bytes));
+char* copyToArena(ChunkAllocator& arena, const char* text, U32 bytes) {
+    char* copy = static_cast<char*>(arena.allocate(bytes));
     memoryCopy(copy, text, bytes);
     return copy;
 }
@@ -35,8 +35,8 @@ U32 CompilerStringTable::add(const char* text, bool caseSensitive, bool tag) {
         }
     }
     U32 bytes = stringLength(text) + 1;
-    Entry* entry = static_cast<Entry*>(allocCompileMemory(sizeof(Entry)));
-    entry->text = copyToArena(text, bytes);
+    Entry* entry = static_cast<Entry*>(mArena.allocate(sizeof(Entry)));
+    entry->text = copyToArena(mArena, text, bytes);
     entry->start = mTotalSize;
     entry->length = tag && bytes < TagReserveBytes ? TagReserveBytes : bytes;
     entry->tag = tag;
@@ -90,7 +90,7 @@ U32 CompilerFloatTable::add(F64 value) {
             return index;
         }
     }
-    Entry* entry = static_cast<Entry*>(allocCompileMemory(sizeof(Entry)));
+    Entry* entry = static_cast<Entry*>(mArena.allocate(sizeof(Entry)));
     entry->value = value;
     entry->next = nullptr;
     if (mLast) {
@@ -121,8 +121,8 @@ void CompilerIdentTable::reset() {
 }
 
 void CompilerIdentTable::add(StringTableEntry ident, U32 ip) {
-    U32 offset = Compiler::globalStrings().add(ident, false, false);
-    Location* location = static_cast<Location*>(allocCompileMemory(sizeof(Location)));
+    U32 offset = mStrings.add(ident, false, false);
+    Location* location = static_cast<Location*>(mArena.allocate(sizeof(Location)));
     location->ip = ip;
     for (Entry* walk = mFirst; walk; walk = walk->next) {
         if (walk->offset == offset) {
@@ -133,21 +133,10 @@ void CompilerIdentTable::add(StringTableEntry ident, U32 ip) {
         }
     }
     location->next = nullptr;
-    Entry* entry = static_cast<Entry*>(allocCompileMemory(sizeof(Entry)));
+    Entry* entry = static_cast<Entry*>(mArena.allocate(sizeof(Entry)));
     entry->offset = offset;
     entry->count = 1;
     entry->locations = location;
     entry->next = mFirst;
     mFirst = entry;
-}
-
-// ---- CodeBuffer -------------------------------------------------------------------------
-
-U32 CodeBuffer::put(U32 ip, CodeWord word) {
-    if (ip >= mSize) {
-        mOverflowed = true;
-        return ip + 1;
-    }
-    mWords[ip] = word;
-    return ip + 1;
 }

@@ -80,19 +80,19 @@ static_assert(ContextMaxChars + 5 <= ContextBytes, "context and markers must fit
 
 } // namespace
 
-void reportSyntaxError() {
-    const char* fileName = scanFileName();
+void reportSyntaxError(const ScriptScanner& scanner) {
+    const char* fileName = scanner.fileName();
     if (!fileName) {
         Con::logErrorIn(Con::LogSystem::Script, "Syntax error in input. %s",
                         syntaxErrorCallStack());
         return;
     }
-    S32 line = scanLineNumber();
+    S32 line = scanner.tokenLine();
     Con::logErrorIn(Con::LogSystem::Script, "%s Line: %d - Syntax error.", fileName, line);
     char context[ContextBytes];
-    buildContext(context, scanText(), scanReadPosition());
+    buildContext(context, scanner.text(), scanner.readPosition());
     Con::logWarningIn(Con::LogSystem::Script, ">>> Advanced script error report.  Line %d.",
-                      scanReadLine());
+                      scanner.readLine());
     Con::logWarningIn(Con::LogSystem::Script,
                       ">>> Some error context, with ## on sides of error halt:");
     Con::logErrorIn(Con::LogSystem::Script, "%s", context);

@@ -2,8 +2,8 @@
 // the same length, the earlier rule wins: keywords and "NL", "TAB", "SPC" before names.
 #include "console/scriptLexer.h"
 
-#include "console/compileArena.h"
 #include "console/scriptEscapes.h"
+#include "core/chunkAllocator.h"
 #include "core/log.h"
 #include "core/stringTable.h"
 #include "platform/platformMemory.h"
@@ -12,18 +12,6 @@
 #include <cstdlib>
 
 namespace {
-
-struct Scanner {
-    const char* text = "";
-    const char* fileName = nullptr;
-    U32 position = 0;     // start of the next token
-    U32 readPosition = 0; // first byte not yet looked at
-    S32 tokenLine = 1;
-    S32 readLine = 1;
-    char tokenBuffer[TokenBufferSize] = {};
-};
-
-Scanner gScanner;
 
 struct Word {
     const char* text;
@@ -100,27 +88,38 @@ bool isBlank(U8 c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
+const Word* findWord(const char* text) {
+    for (const Word& word : Words) {
+        if (stringCompare(word.text, text) == 0) {
+            return &word;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 // Counts the line the byte at the read position ends, if any; "\r\n" ends one line.
-void countLineEnd(U32 index) {
-    char c = gScanner.text[index];
-    bool afterReturn = index > 0 && gScanner.text[index - 1] == '\r';
+void ScriptScanner::countLineEnd(U32 index) {
+    char c = mText[index];
+    bool afterReturn = index > 0 && mText[index - 1] == '\r';
     if (c == '\r' || (c == '\n' && !afterReturn)) {
-        ++gScanner.readLine;
+        ++mReadLine;
     }
 }
 
 // The byte at index, which lies at most one past a byte that is not the NUL. Looking
 // moves the read position past it (never past the NUL).
-U8 look(U32 index) {
-    while (gScanner.readPosition <= index && gScanner.text[gScanner.readPosition]) {
-        countLineEnd(gScanner.readPosition);
-        ++gScanner.readPosition;
+U8 ScriptScanner::look(U32 index) {
+    while (mReadPosition <= index && mText[mReadPosition]) {
+        countLineEnd(mReadPosition);
+        ++mReadPosition;
     }
-    return static_cast<U8>(gScanner.text[index]);
+    return static_cast<U8>(mText[index]);
 }
 
 // Skips blanks, a comment or one line end at start; false when none is there.
-bool skipIgnored(U32 start) {
+bool ScriptScanner::skipIgnored(U32 start) {
     U8 c = look(start);
     U32 end = start + 1;
     if (isBlank(c)) {
@@ -132,38 +131,38 @@ bool skipIgnored(U32 start) {
             ++end;
         }
     } else if (c == '\n') {
-        ++gScanner.tokenLine;
+        ++mTokenLine;
     } else if (c != '\r') {
         return false;
     }
-    gScanner.position = end;
+    mPosition = end;
     return true;
 }
 
 // Moves past the token [start, end) and copies it into the token buffer. False, with an
 // error, when it does not fit.
-bool acceptToken(U32 start, U32 end) {
-    gScanner.position = end;
+bool ScriptScanner::acceptToken(U32 start, U32 end) {
+    mPosition = end;
     U32 length = end - start;
     if (length >= TokenBufferSize) {
         Con::logErrorIn(Con::LogSystem::Script,
                         "CMDlex: Token buffer overflow: a token of %u bytes at line %d (at most "
                         "%u)",
-                        length, gScanner.tokenLine, TokenBufferSize - 1);
+                        length, mTokenLine, TokenBufferSize - 1);
         return false;
     }
-    memoryCopy(gScanner.tokenBuffer, gScanner.text + start, length);
-    gScanner.tokenBuffer[length] = '\0';
+    memoryCopy(mTokenBuffer, mText + start, length);
+    mTokenBuffer[length] = '\0';
     return true;
 }
 
-S32 illegalToken(U32 start, U32 end) {
+S32 ScriptScanner::illegalToken(U32 start, U32 end) {
     return acceptToken(start, end) ? Token::Illegal : Token::Error;
 }
 
 // A quoted literal; an unterminated one (or one broken by a line end) leaves only its
 // opening quote, as an illegal token.
-S32 scanString(U32 start, TokenValue* value) {
+S32 ScriptScanner::scanString(U32 start, TokenValue* value) {
     U8 quote = look(start);
     U32 end = start + 1;
     for (U8 c = look(end); c != quote; c = look(end)) {
@@ -176,54 +175,45 @@ S32 scanString(U32 start, TokenValue* value) {
     if (!acceptToken(start, end + 1)) {
         return Token::Error;
     }
-    char* body = gScanner.tokenBuffer + 1;
+    char* body = mTokenBuffer + 1;
     body[end - start - 1] = '\0';
     if (!collapseEscapeInPlace(body)) {
         Con::logErrorIn(Con::LogSystem::Script,
-                        "CMDlex: bad escape sequence in a string at line %d", gScanner.tokenLine);
+                        "CMDlex: bad escape sequence in a string at line %d", mTokenLine);
         return Token::Error;
     }
     U32 size = stringLength(body) + 1;
-    char* copy = static_cast<char*>(allocCompileMemory(size));
+    char* copy = static_cast<char*>(mArena.allocate(size));
     memoryCopy(copy, body, size);
     value->text = copy;
     return quote == '"' ? Token::StrConst : Token::TagStrConst;
 }
 
-const Word* findWord(const char* text) {
-    for (const Word& word : Words) {
-        if (stringCompare(word.text, text) == 0) {
-            return &word;
-        }
-    }
-    return nullptr;
-}
-
 // Keywords, "true", "false", "NL", "TAB", "SPC" and identifiers.
-S32 scanWord(U32 start, TokenValue* value) {
+S32 ScriptScanner::scanWord(U32 start, TokenValue* value) {
     U32 end = start + 1;
     while (isNameChar(look(end))) {
         ++end;
     }
-    bool switchText = end - start == 6 && stringCompareN(gScanner.text + start, "switch", 6) == 0 &&
-                      look(end) == '$';
+    bool switchText =
+        end - start == 6 && stringCompareN(mText + start, "switch", 6) == 0 && look(end) == '$';
     if (!acceptToken(start, switchText ? end + 1 : end)) {
         return Token::Error;
     }
     if (switchText) {
         return Token::SwitchStr;
     }
-    if (const Word* word = findWord(gScanner.tokenBuffer)) {
+    if (const Word* word = findWord(mTokenBuffer)) {
         value->intValue = word->value;
         value->op = word->kind == Token::Concat ? word->value : word->kind;
         return word->kind;
     }
-    value->text = internString(gScanner.tokenBuffer, false);
+    value->text = internString(mTokenBuffer, false);
     return Token::Ident;
 }
 
 // The end of an exponent ("e" or "E", optional sign, digits) at index, or index itself.
-U32 exponentEnd(U32 index) {
+U32 ScriptScanner::exponentEnd(U32 index) {
     if (look(index) != 'e' && look(index) != 'E') {
         return index;
     }
@@ -240,7 +230,7 @@ U32 exponentEnd(U32 index) {
     return end;
 }
 
-S32 scanHexNumber(U32 start, TokenValue* value) {
+S32 ScriptScanner::scanHexNumber(U32 start, TokenValue* value) {
     U32 end = start + 2;
     while (isHexDigit(look(end))) {
         ++end;
@@ -248,13 +238,13 @@ S32 scanHexNumber(U32 start, TokenValue* value) {
     if (!acceptToken(start, end)) {
         return Token::Error;
     }
-    U32 number = stringToUnsigned(gScanner.tokenBuffer, nullptr, 16);
+    U32 number = stringToUnsigned(mTokenBuffer, nullptr, 16);
     value->intValue = static_cast<S32>(number);
     return Token::IntConst;
 }
 
 // Decimal integers and floats; an integer too large for S32 becomes a float.
-S32 scanNumber(U32 start, TokenValue* value) {
+S32 ScriptScanner::scanNumber(U32 start, TokenValue* value) {
     if (look(start) == '0' && (look(start + 1) == 'x' || look(start + 1) == 'X') &&
         isHexDigit(look(start + 2))) {
         return scanHexNumber(start, value);
@@ -276,7 +266,7 @@ S32 scanNumber(U32 start, TokenValue* value) {
     if (!acceptToken(start, exponent)) {
         return Token::Error;
     }
-    F64 number = std::strtod(gScanner.tokenBuffer, nullptr);
+    F64 number = std::strtod(mTokenBuffer, nullptr);
     if (isFloat || number > S32_MAX) {
         value->floatValue = number;
         return Token::FloatConst;
@@ -287,7 +277,7 @@ S32 scanNumber(U32 start, TokenValue* value) {
 
 // The end of a variable name whose first letter is at index: name characters, and runs
 // of colons that a name character follows.
-U32 variableEnd(U32 index) {
+U32 ScriptScanner::variableEnd(U32 index) {
     U32 end = index + 1;
     for (;;) {
         U32 next = end;
@@ -303,13 +293,13 @@ U32 variableEnd(U32 index) {
 
 // "$" or "%" and a name: a variable; and digits and then a name: illegal. Returns 0 for
 // anything else, which is an operator or illegal.
-S32 scanSigil(U32 start, TokenValue* value) {
+S32 ScriptScanner::scanSigil(U32 start, TokenValue* value) {
     U8 next = look(start + 1);
     if (isNameStart(next)) {
         if (!acceptToken(start, variableEnd(start + 1))) {
             return Token::Error;
         }
-        value->text = internString(gScanner.tokenBuffer, false);
+        value->text = internString(mTokenBuffer, false);
         return Token::Var;
     }
     if (!isDigitChar(next)) {
@@ -329,7 +319,7 @@ S32 scanSigil(U32 start, TokenValue* value) {
 }
 
 // Compares byte by byte and stops at the first difference, as the scanner reads.
-bool matchesAt(U32 start, const char* text) {
+bool ScriptScanner::matchesAt(U32 start, const char* text) {
     for (U32 i = 0; text[i]; ++i) {
         if (look(start + i) != static_cast<U8>(text[i])) {
             return false;
@@ -338,7 +328,7 @@ bool matchesAt(U32 start, const char* text) {
     return true;
 }
 
-S32 scanOperator(U32 start, TokenValue* value) {
+S32 ScriptScanner::scanOperator(U32 start, TokenValue* value) {
     for (const Word& op : Operators) {
         if (matchesAt(start, op.text)) {
             acceptToken(start, start + stringLength(op.text));
@@ -355,7 +345,7 @@ S32 scanOperator(U32 start, TokenValue* value) {
     return c;
 }
 
-S32 scanToken(U32 start, TokenValue* value) {
+S32 ScriptScanner::scanToken(U32 start, TokenValue* value) {
     U8 c = look(start);
     if (c == '"' || c == '\'') {
         return scanString(start, value);
@@ -374,45 +364,25 @@ S32 scanToken(U32 start, TokenValue* value) {
     return scanOperator(start, value);
 }
 
-} // namespace
+ScriptScanner::ScriptScanner(ChunkAllocator& arena) : mArena(arena) {}
 
-void setScanInput(const char* text, const char* fileName) {
-    gScanner.text = text ? text : "";
-    gScanner.fileName = fileName;
-    gScanner.position = 0;
-    gScanner.readPosition = 0;
-    gScanner.tokenLine = 1;
-    gScanner.readLine = 1;
+void ScriptScanner::setScanInput(const char* text, const char* fileName) {
+    mText = text ? text : "";
+    mFileName = fileName;
+    mPosition = 0;
+    mReadPosition = 0;
+    mTokenLine = 1;
+    mReadLine = 1;
 }
 
-S32 CMDlex(TokenValue* value) {
+S32 ScriptScanner::CMDlex(TokenValue* value) {
     *value = TokenValue();
-    while (skipIgnored(gScanner.position)) {
+    while (skipIgnored(mPosition)) {
     }
-    value->line = gScanner.tokenLine;
-    U32 start = gScanner.position;
+    value->line = mTokenLine;
+    U32 start = mPosition;
     if (look(start) == '\0') {
         return Token::End;
     }
     return scanToken(start, value);
-}
-
-const char* scanFileName() {
-    return gScanner.fileName;
-}
-
-S32 scanLineNumber() {
-    return gScanner.tokenLine;
-}
-
-const char* scanText() {
-    return gScanner.text;
-}
-
-U32 scanReadPosition() {
-    return gScanner.readPosition;
-}
-
-S32 scanReadLine() {
-    return gScanner.readLine;
 }

@@ -1,9 +1,11 @@
 // The script lexer: turns script source into the tokens the parser reads, one token per
-// call of CMDlex, by longest match over single bytes. There is one scanner for the whole
-// program; compilations run one at a time on the main thread.
+// call of CMDlex, by longest match over single bytes. Each compilation has a scanner of its
+// own (console/compileJob.h).
 #pragma once
 
 #include "platform/types.h"
+
+class ChunkAllocator;
 
 // Token kinds. One-character tokens ("?", "[", "]", "(", ")", "+", "-", "*", "/", "<", ">",
 // "|", ".", "!", ":", ";", "{", "}", ",", "&", "%", "^", "~", "=") are their own character.
@@ -79,27 +81,62 @@ struct TokenValue {
 // A token of this many bytes or more is refused.
 constexpr U32 TokenBufferSize = 4096;
 
-// Points the scanner at a NUL-terminated text, compiled under fileName (null for an
-// anonymous text), and starts both line counters at 1. The text must stay unchanged
-// until the parse is done.
-void setScanInput(const char* text, const char* fileName);
+class ScriptScanner {
+public:
+    // Decoded string literals are copied into arena.
+    explicit ScriptScanner(ChunkAllocator& arena);
+    ScriptScanner(const ScriptScanner&) = delete;
+    ScriptScanner& operator=(const ScriptScanner&) = delete;
 
-// Scans the next token into *value and returns its kind: Token::End at the end of the
-// text, Token::Error when the text cannot be scanned on.
-//
-// Names are interned ignoring case. A decimal integer beyond the S32 range is a float
-// constant holding its exact value; a hexadecimal one is read as U32 (all ones beyond
-// 32 bits) and stored as its S32 bit pattern.
-S32 CMDlex(TokenValue* value);
+    // Points the scanner at a NUL-terminated text, compiled under fileName (null for an
+    // anonymous text), and starts both line counters at 1. The text must stay unchanged
+    // until the parse is done.
+    void setScanInput(const char* text, const char* fileName);
 
-const char* scanFileName();
-// The token line: the line of the token last scanned (every line feed between tokens
-// counts; a carriage return alone does not).
-S32 scanLineNumber();
+    // Scans the next token into *value and returns its kind: Token::End at the end of the
+    // text, Token::Error when the text cannot be scanned on.
+    //
+    // Names are interned ignoring case. A decimal integer beyond the S32 range is a float
+    // constant holding its exact value; a hexadecimal one is read as U32 (all ones beyond
+    // 32 bits) and stored as its S32 bit pattern.
+    S32 CMDlex(TokenValue* value);
 
-// Where the scanner has read up to, for the syntax error report: the text, the index of
-// the first byte not yet read, and the count of lines ended before it (1 + every line
-// feed, carriage return or carriage return and line feed read).
-const char* scanText();
-U32 scanReadPosition();
-S32 scanReadLine();
+    const char* fileName() const { return mFileName; }
+    // The token line: the line of the token last scanned (every line feed between tokens
+    // counts; a carriage return alone does not).
+    S32 tokenLine() const { return mTokenLine; }
+
+    // Where the scanner has read up to, for the syntax error report: the text, the index of
+    // the first byte not yet read, and the count of lines ended before it (1 + every line
+    // feed, carriage return or carriage return and line feed read).
+    const char* text() const { return mText; }
+    U32 readPosition() const { return mReadPosition; }
+    S32 readLine() const { return mReadLine; }
+
+private:
+    // The steps of a scan (scriptLexer.cpp).
+    void countLineEnd(U32 index);
+    U8 look(U32 index);
+    bool skipIgnored(U32 start);
+    bool acceptToken(U32 start, U32 end);
+    S32 illegalToken(U32 start, U32 end);
+    S32 scanString(U32 start, TokenValue* value);
+    S32 scanWord(U32 start, TokenValue* value);
+    U32 exponentEnd(U32 index);
+    S32 scanHexNumber(U32 start, TokenValue* value);
+    S32 scanNumber(U32 start, TokenValue* value);
+    U32 variableEnd(U32 index);
+    S32 scanSigil(U32 start, TokenValue* value);
+    bool matchesAt(U32 start, const char* text);
+    S32 scanOperator(U32 start, TokenValue* value);
+    S32 scanToken(U32 start, TokenValue* value);
+
+    ChunkAllocator& mArena;
+    const char* mText = "";
+    const char* mFileName = nullptr;
+    U32 mPosition = 0;     // start of the next token
+    U32 mReadPosition = 0; // first byte not yet looked at
+    S32 mTokenLine = 1;
+    S32 mReadLine = 1;
+    char mTokenBuffer[TokenBufferSize] = {};
+};

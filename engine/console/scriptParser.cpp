@@ -9,13 +9,15 @@
 #include "console/scriptParser.h"
 
 #include "console/ast.h"
-#include "console/compileArena.h"
 #include "console/scriptErrorReport.h"
 #include "console/scriptLexer.h"
+#include "core/chunkAllocator.h"
 #include "core/log.h"
 #include "core/stringTable.h"
 #include "core/vector.h"
 #include "platform/platformString.h"
+
+#include <utility>
 
 namespace {
 
@@ -91,39 +93,64 @@ const AssignOperator* findAssignOperator(S32 kind) {
     return nullptr;
 }
 
-ExprNode* makeBinary(S32 kind, const TokenValue& value, ExprNode* left, ExprNode* right) {
+// Makes nodes in the compilation's arena, at the scanner's file and token line.
+class NodeMaker {
+public:
+    NodeMaker(ScriptScanner& scanner, ChunkAllocator& arena) : mScanner(scanner), mArena(arena) {}
+
+    template <class T, class... Args> T* make(Args&&... args) {
+        T* node = new (mArena) T(std::forward<Args>(args)...);
+        node->fileName = mScanner.fileName();
+        node->lineNumber = mScanner.tokenLine();
+        return node;
+    }
+    // A node that records the line of its keyword.
+    template <class T, class... Args> T* makeAt(S32 line, Args&&... args) {
+        T* node = make<T>(std::forward<Args>(args)...);
+        node->lineNumber = line;
+        return node;
+    }
+    ChunkAllocator& arena() { return mArena; }
+
+private:
+    ScriptScanner& mScanner;
+    ChunkAllocator& mArena;
+};
+
+ExprNode* makeBinary(NodeMaker& nodes, S32 kind, const TokenValue& value, ExprNode* left,
+                     ExprNode* right) {
     switch (kind) {
     case '+':
     case '-':
     case '*':
     case '/':
-        return new FloatBinaryExprNode(kind, left, right);
+        return nodes.make<FloatBinaryExprNode>(kind, left, right);
     case Token::Concat:
-        return new StrcatExprNode(left, right, value.op);
+        return nodes.make<StrcatExprNode>(left, right, value.op);
     case Token::StrEqual:
-        return new StreqExprNode(left, right, true);
+        return nodes.make<StreqExprNode>(left, right, true);
     case Token::StrNotEqual:
-        return new StreqExprNode(left, right, false);
+        return nodes.make<StreqExprNode>(left, right, false);
     default:
-        return new IntBinaryExprNode(kind, left, right);
+        return nodes.make<IntBinaryExprNode>(kind, left, right);
     }
 }
 
 // The comparison of a switch subject with one case value.
-ExprNode* compareCase(ExprNode* subject, ExprNode* value, bool textual) {
+ExprNode* compareCase(NodeMaker& nodes, ExprNode* subject, ExprNode* value, bool textual) {
     if (textual) {
-        return new StreqExprNode(subject, value, true);
+        return nodes.make<StreqExprNode>(subject, value, true);
     }
-    return new IntBinaryExprNode(Token::Equal, subject, value);
+    return nodes.make<IntBinaryExprNode>(Token::Equal, subject, value);
 }
 
 // The word "break" as a value. Its text is the value, so it keeps its own spelling.
-ConstantNode* newBreakWord() {
-    return new ConstantNode(internString("break", true));
+ConstantNode* newBreakWord(NodeMaker& nodes) {
+    return nodes.make<ConstantNode>(internString("break", true));
 }
 
-const char* emptyArenaText() {
-    char* text = static_cast<char*>(allocCompileMemory(1));
+const char* emptyArenaText(NodeMaker& nodes) {
+    char* text = static_cast<char*>(nodes.arena().allocate(1));
     text[0] = '\0';
     return text;
 }
@@ -154,6 +181,9 @@ struct NodeList {
 
 class Parser {
 public:
+    Parser(ScriptScanner& scanner, ChunkAllocator& arena)
+        : mScanner(scanner), mNodes(scanner, arena) {}
+
     bool parseScript(StmtNode** statements);
 
 private:
@@ -227,6 +257,8 @@ private:
     bool parseOptionalIndex(ExprNode** index);
     ExprNode* parseIndexExpr();
 
+    ScriptScanner& mScanner;
+    NodeMaker mNodes;
     S32 mKind = Token::End;
     TokenValue mValue;
     bool mHaveToken = false;
@@ -246,7 +278,7 @@ S32 Parser::peek() {
         return Token::Error;
     }
     if (!mHaveToken) {
-        mKind = CMDlex(&mValue);
+        mKind = mScanner.CMDlex(&mValue);
         mHaveToken = true;
     }
     return mKind;
@@ -283,7 +315,7 @@ bool Parser::expectName(S32 kind, StringTableEntry* name) {
 bool Parser::fail() {
     if (!mFailed) {
         mFailed = true;
-        reportSyntaxError();
+        reportSyntaxError(mScanner);
     }
     return false;
 }
@@ -296,7 +328,7 @@ bool Parser::enterNesting() {
     if (!mFailed) {
         Con::logErrorIn(Con::LogSystem::Script,
                         "parseScript: constructs nested deeper than %u levels at line %d",
-                        MaxNestingDepth, scanLineNumber());
+                        MaxNestingDepth, mScanner.tokenLine());
     }
     return fail();
 }
@@ -377,7 +409,7 @@ FunctionDeclStmtNode* Parser::parseFnDecl() {
     if (failed() || !expect('}')) {
         return nullptr;
     }
-    return new FunctionDeclStmtNode(name, nameSpace, params, body);
+    return mNodes.make<FunctionDeclStmtNode>(name, nameSpace, params, body);
 }
 
 // paramList: empty | variable | paramList "," variable
@@ -391,7 +423,7 @@ VarNode* Parser::parseParamList() {
         if (!expectName(Token::Var, &name)) {
             return nullptr;
         }
-        params.add(new VarNode(name, nullptr));
+        params.add(mNodes.make<VarNode>(name, nullptr));
     } while (accept(','));
     return static_cast<VarNode*>(params.head);
 }
@@ -438,7 +470,7 @@ StmtNode* Parser::parseStmt() {
         return parseBreakStmt();
     case Token::Continue:
         take();
-        return expect(';') ? new ContinueStmtNode() : nullptr;
+        return expect(';') ? mNodes.make<ContinueStmtNode>() : nullptr;
     case Token::Return:
         return parseReturnStmt();
     default:
@@ -462,19 +494,19 @@ StmtNode* Parser::parseStmtBlock() {
 StmtNode* Parser::parseBreakStmt() {
     take();
     if (accept(';')) {
-        return new BreakStmtNode();
+        return mNodes.make<BreakStmtNode>();
     }
-    return parseExprStmt(newBreakWord());
+    return parseExprStmt(newBreakWord(mNodes));
 }
 
 // "return" ";" | "return" expr ";"
 StmtNode* Parser::parseReturnStmt() {
     take();
     if (accept(';')) {
-        return new ReturnStmtNode(nullptr);
+        return mNodes.make<ReturnStmtNode>(nullptr);
     }
     ExprNode* value = parseExprBefore(';');
-    return value ? new ReturnStmtNode(value) : nullptr;
+    return value ? mNodes.make<ReturnStmtNode>(value) : nullptr;
 }
 
 // stmtExpr ";"
@@ -519,7 +551,7 @@ IfStmtNode* Parser::parseIfClause() {
         return nullptr;
     }
     StmtNode* block = parseStmtBlock();
-    return failed() ? nullptr : new IfStmtNode(line, test, block, nullptr, false);
+    return failed() ? nullptr : mNodes.makeAt<IfStmtNode>(line, test, block, nullptr, false);
 }
 
 // whileStmt: "while" "(" expr ")" stmtBlock
@@ -533,7 +565,7 @@ StmtNode* Parser::parseWhileStmt() {
         return nullptr;
     }
     StmtNode* block = parseStmtBlock();
-    return failed() ? nullptr : new LoopStmtNode(line, nullptr, test, nullptr, block);
+    return failed() ? nullptr : mNodes.makeAt<LoopStmtNode>(line, nullptr, test, nullptr, block);
 }
 
 // forStmt: "for" "(" expr ";" expr ";" expr ")" stmtBlock
@@ -549,7 +581,7 @@ StmtNode* Parser::parseForStmt() {
         return nullptr;
     }
     StmtNode* block = parseStmtBlock();
-    return failed() ? nullptr : new LoopStmtNode(line, init, test, end, block);
+    return failed() ? nullptr : mNodes.makeAt<LoopStmtNode>(line, init, test, end, block);
 }
 
 // ---- Switch ----
@@ -615,7 +647,7 @@ IfStmtNode* Parser::parseCase(ExprNode* subject, bool textual) {
         return nullptr;
     }
     StmtNode* stmts = parseStmtList();
-    return failed() ? nullptr : new IfStmtNode(line, test, stmts, nullptr, false);
+    return failed() ? nullptr : mNodes.makeAt<IfStmtNode>(line, test, stmts, nullptr, false);
 }
 
 // caseExpr: expr | caseExpr "or" expr
@@ -629,9 +661,10 @@ ExprNode* Parser::parseCaseExpr(ExprNode* subject, bool textual) {
         }
         values.pushBack(value);
     } while (accept(Token::Or));
-    ExprNode* test = compareCase(subject, values.last(), textual);
+    ExprNode* test = compareCase(mNodes, subject, values.last(), textual);
     for (U32 i = values.size() - 1; i-- > 0;) {
-        test = new IntBinaryExprNode(Token::OrOr, compareCase(subject, values[i], textual), test);
+        test = mNodes.make<IntBinaryExprNode>(
+            Token::OrOr, compareCase(mNodes, subject, values[i], textual), test);
     }
     return test;
 }
@@ -656,8 +689,9 @@ StmtNode* Parser::parseDatablockDecl() {
     if (failed() || !expect('}') || !expect(';')) {
         return nullptr;
     }
-    return new ObjectDeclNode(new ConstantNode(className), parent, new ConstantNode(objectName),
-                              nullptr, slots, nullptr, true);
+    return mNodes.make<ObjectDeclNode>(mNodes.make<ConstantNode>(className), parent,
+                                       mNodes.make<ConstantNode>(objectName), nullptr, slots,
+                                       nullptr, true);
 }
 
 // objectDecl: "new" className "(" objectName parent objectArgs ")"
@@ -687,7 +721,7 @@ ObjectDeclNode* Parser::parseObjectDecl() {
     if (accept('{') && (!parseObjectBody(&slots, &children) || !expect('}'))) {
         return nullptr;
     }
-    return new ObjectDeclNode(className, parent, objectName, args, slots, children, false);
+    return mNodes.make<ObjectDeclNode>(className, parent, objectName, args, slots, children, false);
 }
 
 // className: identifier | "(" expr ")"
@@ -696,7 +730,7 @@ ExprNode* Parser::parseClassName() {
         return parseExprBefore(')');
     }
     StringTableEntry name = nullptr;
-    return expectName(Token::Ident, &name) ? new ConstantNode(name) : nullptr;
+    return expectName(Token::Ident, &name) ? mNodes.make<ConstantNode>(name) : nullptr;
 }
 
 // objectName: empty | expr
@@ -704,7 +738,7 @@ ExprNode* Parser::parseClassName() {
 ExprNode* Parser::parseObjectName() {
     S32 kind = peek();
     if (kind == ')' || kind == ':' || kind == ',') {
-        return new StrConstNode(emptyArenaText(), false);
+        return mNodes.make<StrConstNode>(emptyArenaText(mNodes), false);
     }
     return parseExpr();
 }
@@ -757,7 +791,7 @@ SlotAssignNode* Parser::parseSlot() {
         return nullptr;
     }
     ExprNode* value = parseExprBefore(';');
-    return value ? new SlotAssignNode(nullptr, index, name, value) : nullptr;
+    return value ? mNodes.make<SlotAssignNode>(nullptr, index, name, value) : nullptr;
 }
 
 // ---- Expressions ----
@@ -794,7 +828,7 @@ ExprNode* Parser::parseConditional(ExprNode* test) {
             return nullptr;
         }
         ExprNode* falseExpr = parseBinary(LowestBinaryLevel);
-        test = falseExpr ? new ConditionalExprNode(test, trueExpr, falseExpr) : nullptr;
+        test = falseExpr ? mNodes.make<ConditionalExprNode>(test, trueExpr, falseExpr) : nullptr;
     }
     return test;
 }
@@ -814,7 +848,7 @@ ExprNode* Parser::parseBinaryRest(ExprNode* left, S32 minLevel) {
         if (!right) {
             return nullptr;
         }
-        left = makeBinary(kind, op, left, right);
+        left = makeBinary(mNodes, kind, op, left, right);
     }
     return left;
 }
@@ -837,12 +871,12 @@ ExprNode* Parser::parseUnary() {
         return nullptr;
     }
     if (kind == '-') {
-        return new FloatUnaryExprNode(kind, operand);
+        return mNodes.make<FloatUnaryExprNode>(kind, operand);
     }
     if (kind == '*') {
-        return new TTagDerefNode(operand);
+        return mNodes.make<TTagDerefNode>(operand);
     }
-    return new IntUnaryExprNode(kind, operand);
+    return mNodes.make<IntUnaryExprNode>(kind, operand);
 }
 
 // slotRef: expr "." identifier | expr "." identifier "[" indexExpr "]"
@@ -865,7 +899,7 @@ ExprNode* Parser::parseMethodCall(ExprNode* object, StringTableEntry name) {
         return nullptr;
     }
     object->next = args;
-    return new FuncCallExprNode(name, nullptr, object, FuncCallExprNode::MethodCall);
+    return mNodes.make<FuncCallExprNode>(name, nullptr, object, FuncCallExprNode::MethodCall);
 }
 
 // expr: slotRef; stmtExpr: slotRef "=" expr | slotRef "=" "{" exprList "}" | slotRef assignOp
@@ -878,14 +912,14 @@ ExprNode* Parser::parseSlotRef(ExprNode* object, StringTableEntry name) {
         return parseSlotAssign(object, index, name);
     }
     if (!findAssignOperator(peek())) {
-        return new SlotAccessNode(object, index, name);
+        return mNodes.make<SlotAccessNode>(object, index, name);
     }
     S32 op = 0;
     ExprNode* value = nullptr;
     if (!parseAssignOp(&op, &value)) {
         return nullptr;
     }
-    return new SlotAssignOpNode(object, index, name, op, value);
+    return mNodes.make<SlotAssignOpNode>(object, index, name, op, value);
 }
 
 // slotRef "=" expr | slotRef "=" "{" exprList "}"
@@ -899,7 +933,7 @@ ExprNode* Parser::parseSlotAssign(ExprNode* object, ExprNode* index, StringTable
     } else {
         value = parseExpr();
     }
-    return value ? new SlotAssignNode(object, index, name, value) : nullptr;
+    return value ? mNodes.make<SlotAssignNode>(object, index, name, value) : nullptr;
 }
 
 // assignOp: "++" | "--" | "+=" expr | "-=" expr | "*=" expr | "/=" expr | "%=" expr
@@ -909,7 +943,7 @@ bool Parser::parseAssignOp(S32* op, ExprNode** value) {
     const AssignOperator* found = findAssignOperator(peek());
     take();
     *op = found->op;
-    *value = found->hasValue ? parseExpr() : new FloatNode(1);
+    *value = found->hasValue ? parseExpr() : mNodes.make<FloatNode>(1);
     return *value != nullptr;
 }
 
@@ -928,14 +962,14 @@ ExprNode* Parser::parsePrimary() {
         return parseVariable();
     case Token::Break:
         take();
-        return newBreakWord();
+        return newBreakWord(mNodes);
     case Token::StrConst:
     case Token::TagStrConst:
-        return new StrConstNode(take().text, kind == Token::TagStrConst);
+        return mNodes.make<StrConstNode>(take().text, kind == Token::TagStrConst);
     case Token::IntConst:
-        return new IntNode(take().intValue);
+        return mNodes.make<IntNode>(take().intValue);
     case Token::FloatConst:
-        return new FloatNode(take().floatValue);
+        return mNodes.make<FloatNode>(take().floatValue);
     default:
         fail();
         return nullptr;
@@ -959,7 +993,7 @@ ExprNode* Parser::parseIdentifier() {
         return parseCall(name, nullptr, FuncCallExprNode::FunctionCall);
     }
     if (!accept(Token::ColonColon)) {
-        return new ConstantNode(name);
+        return mNodes.make<ConstantNode>(name);
     }
     StringTableEntry function = nullptr;
     if (!expectName(Token::Ident, &function)) {
@@ -976,7 +1010,7 @@ ExprNode* Parser::parseCall(StringTableEntry name, StringTableEntry nameSpace,
     if (!parseArgs(&args)) {
         return nullptr;
     }
-    return new FuncCallExprNode(name, nameSpace, args, callType);
+    return mNodes.make<FuncCallExprNode>(name, nameSpace, args, callType);
 }
 
 // "(" args ")"
@@ -1017,17 +1051,17 @@ ExprNode* Parser::parseVariable() {
     }
     if (accept('=')) {
         ExprNode* value = parseExpr();
-        return value ? new AssignExprNode(name, index, value) : nullptr;
+        return value ? mNodes.make<AssignExprNode>(name, index, value) : nullptr;
     }
     if (!findAssignOperator(peek())) {
-        return new VarNode(name, index);
+        return mNodes.make<VarNode>(name, index);
     }
     S32 op = 0;
     ExprNode* value = nullptr;
     if (!parseAssignOp(&op, &value)) {
         return nullptr;
     }
-    return new AssignOpExprNode(name, index, op, value);
+    return mNodes.make<AssignOpExprNode>(name, index, op, value);
 }
 
 // "[" indexExpr "]", when present
@@ -1046,14 +1080,14 @@ ExprNode* Parser::parseIndexExpr() {
     ExprNode* index = parseExpr();
     while (index && accept(',')) {
         ExprNode* next = parseExpr();
-        index = next ? new CommaCatExprNode(index, next) : nullptr;
+        index = next ? mNodes.make<CommaCatExprNode>(index, next) : nullptr;
     }
     return index;
 }
 
 } // namespace
 
-bool parseScript(StmtNode** statements) {
-    Parser parser;
+bool parseScript(ScriptScanner& scanner, ChunkAllocator& arena, StmtNode** statements) {
+    Parser parser(scanner, arena);
     return parser.parseScript(statements);
 }

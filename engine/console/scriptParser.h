@@ -1,5 +1,5 @@
-// The script parser: reads the tokens of the text given to setScanInput and builds its
-// syntax tree (console/ast.h) by recursive descent.
+// The script parser: reads the tokens of a scanner's text and builds its syntax tree
+// (console/ast.h) by recursive descent.
 //
 // Binary operators, lowest first, all left-associative: "||"; "&&"; "|"; "^"; "&";
 // "==" "!="; "<" ">" ">=" "<="; "@" "NL" "TAB" "SPC" "$=" "!$="; "<<" ">>"; "+" "-";
@@ -10,6 +10,8 @@
 
 #include "platform/types.h"
 
+class ChunkAllocator;
+class ScriptScanner;
 struct StmtNode;
 
 // Constructs nested deeper than this (parentheses, blocks, prefix operators, objects,
@@ -17,8 +19,8 @@ struct StmtNode;
 // "else if" and the cases of a switch cost no depth.
 constexpr U32 MaxNestingDepth = 350;
 
-// Parses the text given to setScanInput. *statements receives the top-level statements
-// and function declarations in source order, each added as soon as it is complete: after
-// a syntax error, which is reported and returns false, the list still holds the
-// declarations before it. The nodes live in the compile arena.
-bool parseScript(StmtNode** statements);
+// Parses the text given to the scanner's setScanInput. *statements receives the top-level
+// statements and function declarations in source order, each added as soon as it is
+// complete: after a syntax error, which is reported and returns false, the list still
+// holds the declarations before it. The nodes live in arena.
+bool parseScript(ScriptScanner& scanner, ChunkAllocator& arena, StmtNode** statements);

@@ -1,10 +1,11 @@
 // Code blocks: the line table and file lines, function parameters, the run-time form of
 // tagged strings, the list of loaded blocks and the lifetime of code defining functions.
 #include "console/codeBlock.h"
+#include "console/compileJob.h"
 
 #include "console/compiler.h"
-#include "console/compileArena.h"
 #include "console/namespace.h"
+#include "core/chunkAllocator.h"
 #include "core/stringTable.h"
 #include "platform/platformMemory.h"
 #include "support/capturedLog.h"
@@ -107,7 +108,8 @@ TEST(CodeBlock, TagIdsAreStoredOnlyWithinTheirReservedBytes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.id));
-        CompilerStringTable table;
+        ChunkAllocator arena(CompileArenaBlockSize);
+        CompilerStringTable table(arena);
         U32 offset = table.add(c.text, true, true);
         U32 next = table.add("next", true, false);
         char* strings = table.build();
@@ -122,7 +124,6 @@ TEST(CodeBlock, TagIdsAreStoredOnlyWithinTheirReservedBytes) {
         EXPECT_STREQ(strings + next, "next");
         EXPECT_EQ(log.containing("CodeBlock::storeTagId: tag id").size(), c.stored ? 0u : 1u);
         memoryFree(strings);
-        freeCompileMemory();
     }
     char table[8] = "abc";
     EXPECT_FALSE(CodeBlock::storeTagId(table, sizeof(table), 8, 1));

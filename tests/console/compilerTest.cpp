@@ -5,10 +5,11 @@
 
 #include "console/ast.h"
 #include "console/codeBlock.h"
-#include "console/compileArena.h"
+#include "console/compileJob.h"
 #include "console/opcodes.h"
 #include "console/scriptLexer.h"
 #include "console/scriptParser.h"
+#include "core/chunkAllocator.h"
 #include "core/stringTable.h"
 #include "platform/platformMemory.h"
 #include "support/capturedLog.h"
@@ -691,13 +692,14 @@ TEST(CodeGeneration, BreakAndContinueOutsideLoopsAreIgnored) {
 TEST(CodeGeneration, CommaStringAsANumberWarns) {
     // The parser builds comma strings only for array indexes, which are texts; a node
     // compiled as a number still says what it does.
-    setScanInput("", "test.cs");
+    CompileJob job("", internString("test.cs"), CompilePurpose::Run);
     CapturedLog log;
-    CommaCatExprNode* node = new CommaCatExprNode(new IntNode(1), new IntNode(2));
-    Compiler::resetTables();
-    EXPECT_EQ(node->precompile(ExprTypeFloat), 2u + 1u + 2u + 1u + 1u);
+    ChunkAllocator& arena = job.arena();
+    CommaCatExprNode* node =
+        new (arena) CommaCatExprNode(new (arena) IntNode(1), new (arena) IntNode(2));
+    node->fileName = "test.cs";
+    EXPECT_EQ(node->precompile(job, ExprTypeFloat), 2u + 1u + 2u + 1u + 1u);
     EXPECT_EQ(log.containing("converting comma string to a number... probably wrong.").size(), 1u);
-    freeCompileMemory();
 }
 
 // ---- Agreement of the two passes --------------------------------------------------------
@@ -707,10 +709,10 @@ namespace {
 // A node whose passes disagree: it announces one word and writes written words.
 struct MismatchedNode : ExprNode {
     explicit MismatchedNode(U32 written) : ExprNode(NodeKind::Int), written(written) {}
-    U32 precompile(ExprType) override { return 1; }
-    U32 compile(CodeBuffer& code, U32 ip, ExprType) override {
+    U32 precompile(CompileJob&, ExprType) override { return 1; }
+    U32 compile(CompileJob& job, U32 ip, ExprType) override {
         for (U32 i = 0; i < written; ++i) {
-            ip = code.put(ip, OpAdvanceString);
+            ip = job.put(ip, OpAdvanceString);
         }
         return ip;
     }
@@ -723,16 +725,14 @@ struct MismatchedNode : ExprNode {
 TEST(CodeGeneration, PassesThatDisagreeAreRefusedWithoutWritingPastTheCode) {
     for (U32 written : {0u, 5u, 100u}) {
         SCOPED_TRACE(written);
-        setScanInput("", nullptr);
+        CompileJob job("", nullptr, CompilePurpose::Run);
         CodeBlock block;
-        EXPECT_FALSE(block.generateCode(new MismatchedNode(written)));
+        EXPECT_FALSE(block.generateCode(job, new (job.arena()) MismatchedNode(written)));
         EXPECT_EQ(block.codeSize(), 2u);
-        freeCompileMemory();
     }
-    setScanInput("", nullptr);
+    CompileJob job("", nullptr, CompilePurpose::Run);
     CodeBlock block;
-    EXPECT_TRUE(block.generateCode(new MismatchedNode(1)));
-    freeCompileMemory();
+    EXPECT_TRUE(block.generateCode(job, new (job.arena()) MismatchedNode(1)));
 }
 
 TEST(CodeGeneration, EveryInstructionHasTheOperandsOfItsTableRow) {
@@ -759,13 +759,10 @@ for ($i = 0; $i < 3; $i++) { %o = new ScriptObject() { a = %i; }; %o.b[$i] = $i 
 
 TEST(CodeGeneration, IdentifiersOfCompiledFilesGoToThePatchList) {
     const char* source = "$a = $b; $a = $b; $a = 1;";
-    setScanInput(source, "patch.cs");
-    StmtNode* statements = nullptr;
-    ASSERT_TRUE(parseScript(&statements));
-    Compiler::setIdentForm(Compiler::IdentForm::PatchList);
+    CompileJob job(source, internString("patch.cs"), CompilePurpose::File);
+    ASSERT_TRUE(job.parse());
     CodeBlock block;
-    ASSERT_TRUE(block.generateCode(statements));
-    Compiler::setIdentForm(Compiler::IdentForm::Pointer);
+    ASSERT_TRUE(block.generateCode(job, job.statements()));
 
     // $b is named at 1 and 8, $a at 4, 11 and 17; those words hold 0.
     for (U32 ip : {1u, 4u, 8u, 11u, 17u}) {
@@ -778,7 +775,7 @@ TEST(CodeGeneration, IdentifiersOfCompiledFilesGoToThePatchList) {
         std::vector<U32> ips;
     };
     const Expected expected[] = {{3, {4, 17, 11}}, {0, {1, 8}}};
-    const CompilerIdentTable::Entry* entry = Compiler::identTable().first();
+    const CompilerIdentTable::Entry* entry = job.identTable().first();
     for (const Expected& e : expected) {
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->offset, e.offset);
@@ -791,7 +788,6 @@ TEST(CodeGeneration, IdentifiersOfCompiledFilesGoToThePatchList) {
         entry = entry->next;
     }
     EXPECT_EQ(entry, nullptr);
-    freeCompileMemory();
 }
 
 // ---- Tables -----------------------------------------------------------------------------
@@ -809,7 +805,8 @@ TEST(CompilerStringTable, SharesEqualEntriesOfTheSameKind) {
         {"aBc", false, false, 0}, {"abc", true, true, 8},         {"abc", false, true, 8},
         {"x", true, false, 15},   {"longer tag", true, true, 17}, {"", true, false, 28},
     };
-    CompilerStringTable table;
+    ChunkAllocator arena(CompileArenaBlockSize);
+    CompilerStringTable table(arena);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(table.add(c.text, c.caseSensitive, c.tag), c.offset);
@@ -824,17 +821,16 @@ TEST(CompilerStringTable, SharesEqualEntriesOfTheSameKind) {
                                  "0.25\0",
                                  37));
     memoryFree(built);
-    freeCompileMemory();
 }
 
 TEST(CompilerFloatTable, SharesExactlyEqualValues) {
-    CompilerFloatTable table;
+    ChunkAllocator arena(CompileArenaBlockSize);
+    CompilerFloatTable table(arena);
     EXPECT_EQ(table.add(1.5), 0u);
     EXPECT_EQ(table.add(0.1 + 0.2), 1u);
     EXPECT_EQ(table.add(0.3), 2u); // not exactly 0.1 + 0.2
     EXPECT_EQ(table.add(1.5), 0u);
     EXPECT_EQ(table.count(), 3u);
-    freeCompileMemory();
 }
 
 // ---- The opcode table -------------------------------------------------------------------

@@ -2,8 +2,8 @@
 // token size limit.
 #include "console/scriptLexer.h"
 
-#include "console/compileArena.h"
 #include "console/scriptEscapes.h"
+#include "core/chunkAllocator.h"
 #include "support/capturedLog.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,17 @@
 #include <vector>
 
 namespace {
+
+// One scanner for the tests, its string literals in an arena emptied after each test.
+ChunkAllocator& arena() {
+    static ChunkAllocator testArena(4096);
+    return testArena;
+}
+
+ScriptScanner& scanner() {
+    static ScriptScanner testScanner(arena());
+    return testScanner;
+}
 
 struct KindText {
     S32 kind;
@@ -76,10 +87,10 @@ std::string render(S32 kind, const TokenValue& value) {
 
 // The tokens of source, rendered and separated by blanks, up to the end or an error.
 std::string tokensOf(const char* source) {
-    setScanInput(source, "lexer.cs");
+    scanner().setScanInput(source, "lexer.cs");
     std::string out;
     TokenValue value;
-    for (S32 kind = CMDlex(&value); kind != Token::End; kind = CMDlex(&value)) {
+    for (S32 kind = scanner().CMDlex(&value); kind != Token::End; kind = scanner().CMDlex(&value)) {
         out += (out.empty() ? "" : " ") + render(kind, value);
         if (kind == Token::Error) {
             break;
@@ -90,7 +101,7 @@ std::string tokensOf(const char* source) {
 
 class ScriptLexer : public testing::Test {
 protected:
-    void TearDown() override { freeCompileMemory(); }
+    void TearDown() override { arena().freeBlocks(); }
 };
 
 } // namespace
@@ -166,10 +177,10 @@ TEST_F(ScriptLexer, SplitsTextIntoTokens) {
 }
 
 TEST_F(ScriptLexer, InternsNamesIgnoringCase) {
-    setScanInput("Foo fOO $Bar $bar", nullptr);
+    scanner().setScanInput("Foo fOO $Bar $bar", nullptr);
     TokenValue values[4];
     for (TokenValue& value : values) {
-        CMDlex(&value);
+        scanner().CMDlex(&value);
     }
     EXPECT_EQ(values[0].text, values[1].text);
     EXPECT_EQ(values[2].text, values[3].text);
@@ -190,21 +201,21 @@ TEST_F(ScriptLexer, CountsTokenLinesAndReadLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.source)));
         tokensOf(c.source);
-        EXPECT_EQ(scanLineNumber(), c.tokenLine);
-        EXPECT_EQ(scanReadLine(), c.readLine);
+        EXPECT_EQ(scanner().tokenLine(), c.tokenLine);
+        EXPECT_EQ(scanner().readLine(), c.readLine);
     }
 }
 
 TEST_F(ScriptLexer, KeywordsCarryTheirLineAndTheReaderRunsAhead) {
-    setScanInput("\n\nbreak\nx", "lines.cs");
+    scanner().setScanInput("\n\nbreak\nx", "lines.cs");
     TokenValue value;
-    EXPECT_EQ(CMDlex(&value), Token::Break);
+    EXPECT_EQ(scanner().CMDlex(&value), Token::Break);
     EXPECT_EQ(value.line, 3);
     // The byte after "break" has been read to end the word: the line feed after it.
-    EXPECT_EQ(scanLineNumber(), 3);
-    EXPECT_EQ(scanReadLine(), 4);
-    EXPECT_EQ(scanReadPosition(), 8u);
-    EXPECT_STREQ(scanFileName(), "lines.cs");
+    EXPECT_EQ(scanner().tokenLine(), 3);
+    EXPECT_EQ(scanner().readLine(), 4);
+    EXPECT_EQ(scanner().readPosition(), 8u);
+    EXPECT_STREQ(scanner().fileName(), "lines.cs");
 }
 
 TEST_F(ScriptLexer, RefusesTokensThatDoNotFitTheTokenBuffer) {
@@ -227,8 +238,8 @@ TEST_F(ScriptLexer, RefusesTokensThatDoNotFitTheTokenBuffer) {
         bool refused = std::string(c.tokens) == "error";
         EXPECT_EQ(log.containing("CMDlex: Token buffer overflow").size(), refused ? 1u : 0u);
     }
-    setScanInput(longest.c_str(), nullptr);
+    scanner().setScanInput(longest.c_str(), nullptr);
     TokenValue value;
-    ASSERT_EQ(CMDlex(&value), Token::Ident);
+    ASSERT_EQ(scanner().CMDlex(&value), Token::Ident);
     EXPECT_EQ(std::string(value.text), longest);
 }

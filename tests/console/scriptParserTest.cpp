@@ -4,7 +4,7 @@
 
 #include "console/ast.h"
 #include "console/astDump.h"
-#include "console/compileArena.h"
+#include "console/compileJob.h"
 #include "console/scriptErrorNotice.h"
 #include "console/scriptLexer.h"
 #include "core/stringTable.h"
@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,16 +30,15 @@ protected:
     }
     void TearDown() override {
         Con::setLogTimeStampMode(mSavedStampMode);
-        freeCompileMemory();
+        mJob.reset();
     }
 
-    // Parses source; mText keeps it alive for the scanner.
+    // Parses source; mText keeps it alive for the scanner, mJob the tree.
     StmtNode* parse(const std::string& source, bool* ok, const char* fileName = "test.cs") {
         mText = source;
-        setScanInput(mText.c_str(), fileName);
-        StmtNode* statements = nullptr;
-        *ok = parseScript(&statements);
-        return statements;
+        mJob = std::make_unique<CompileJob>(mText.c_str(), fileName, CompilePurpose::Run);
+        *ok = mJob->parse();
+        return mJob->statements();
     }
 
     std::string dumpOf(const std::string& source, bool* ok) {
@@ -58,6 +58,7 @@ protected:
 
 private:
     std::string mText;
+    std::unique_ptr<CompileJob> mJob;
     S32 mSavedStampMode = 1;
 };
 
