@@ -755,6 +755,26 @@ for ($i = 0; $i < 3; $i++) { %o = new ScriptObject() { a = %i; }; %o.b[$i] = $i 
     EXPECT_GT(instructions, 40u);
 }
 
+// A compilation keeps its scanner, tree and tables to itself: one started before another
+// runs whole comes out as it would alone.
+TEST(CodeGeneration, ACompilationRunningInsideAnotherLeavesItAlone) {
+    const char* outer = "function f(%a) { return %a @ \"outer\" @ 2.5; }";
+    const char* inner = "$x = \"inner\" @ 7.25; while ($x) { $x--; }";
+    std::string alone = listingOf(outer, "outer.cs");
+    std::string innerAlone = listingOf(inner, "inner.cs");
+
+    CompileJob job(outer, internString("outer.cs"), CompilePurpose::Run);
+    ASSERT_TRUE(job.parse());
+    EXPECT_EQ(listingOf(inner, "inner.cs"), innerAlone);
+    CodeBlock block;
+    ASSERT_TRUE(block.generateCode(job, job.statements()));
+    Vector<char> text;
+    block.dump(text);
+    // The listing of a block not made ready shows its lines as written; compare the code.
+    std::string listing = text.data();
+    EXPECT_EQ(listing.substr(0, listing.find("line ")), alone.substr(0, alone.find("line ")));
+}
+
 // ---- Code for compiled files ------------------------------------------------------------
 
 TEST(CodeGeneration, IdentifiersOfCompiledFilesGoToThePatchList) {
