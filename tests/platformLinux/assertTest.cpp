@@ -1,6 +1,7 @@
 // Assertion routing: warnings log, fatal kinds end the process with exit code 1.
 #include "platform/platformAssert.h"
 
+#include "console/consoleObject.h"
 #include "console/consoleStartup.h"
 #include "console/consoleVariables.h"
 #include "platform/formatTemp.h"
@@ -21,6 +22,8 @@ protected:
 } // namespace
 
 TEST_F(AssertHandler, WarningOnlyLogsOneLineWhileTheConsoleRuns) {
+    // The test environment starts the console; this test starts it itself.
+    Con::stopConsole();
     {
         CapturedLog quiet;
         reportAssert(AssertWarning, "thing.cpp", 11, "before the console");
@@ -31,6 +34,7 @@ TEST_F(AssertHandler, WarningOnlyLogsOneLineWhileTheConsoleRuns) {
     CapturedLog log;
     reportAssert(AssertWarning, "thing.cpp", 12, "odd but fine");
     Con::stopConsole();
+    AbstractClassRep::initAllClasses();
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].level, Con::LevelWarn);
     EXPECT_EQ(log.lines()[0].systems, Con::LogSystem::Assert);

@@ -1,20 +1,18 @@
-// Start of the network-layer tests: the console and the object model as the console tests
-// start them, and the tagged-string table; torn down at the end.
+// Start of the network-layer tests: the console and the object model as the program starts
+// them, and the tagged-string table; torn down at the end.
 #include "sim/taggedStringTable.h"
-#include "support/objectModelStart.h"
-
-#include <gtest/gtest.h>
+#include "support/consoleTestStart.h"
 
 namespace {
-class SimEnvironment : public testing::Environment {
+class SimEnvironment : public ConsoleTestEnvironment {
 public:
     void SetUp() override {
-        startObjectModel();
+        ConsoleTestEnvironment::SetUp();
         TaggedStringTable::create();
     }
     void TearDown() override {
         TaggedStringTable::destroy();
-        stopObjectModel();
+        ConsoleTestEnvironment::TearDown();
     }
 };
 
