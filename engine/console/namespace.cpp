@@ -1,7 +1,6 @@
 // Namespaces, their entries, parent links and flattened lookup tables.
 #include "console/namespace.h"
 
-#include "console/codeBlock.h"
 #include "console/dictionary.h"
 #include "console/stringStack.h"
 #include "core/chunkAllocator.h"
@@ -69,14 +68,6 @@ Namespace* Namespace::findOrCreate(StringTableEntry name, StringTableEntry packa
 
 // ---- Entries ----------------------------------------------------------------------------
 
-void Namespace::Entry::clearCode() {
-    if (codeBlock) {
-        codeBlock->decRefCount();
-    }
-    codeBlock = nullptr;
-    codeOffset = 0;
-}
-
 Namespace::Entry* Namespace::entryFor(StringTableEntry name) {
     for (Entry* walk = mEntries; walk; walk = walk->next) {
         if (walk->name == name) {
@@ -132,20 +123,6 @@ void Namespace::addVoidEntry(StringTableEntry name, VoidCallback cb, const char*
 void Namespace::addBoolEntry(StringTableEntry name, BoolCallback cb, const char* usage,
                              S32 minArgs, S32 maxArgs) {
     addNativeEntry(name, Entry::BoolKind, usage, minArgs, maxArgs)->callback.boolCallback = cb;
-}
-
-void Namespace::addScriptEntry(StringTableEntry name, CodeBlock* codeBlock, U32 codeOffset,
-                               StringTableEntry package) {
-    Entry* entry = entryFor(name);
-    invalidateTables();
-    entry->package = package;
-    entry->usage = nullptr;
-    entry->codeBlock = codeBlock;
-    entry->codeOffset = codeOffset;
-    if (codeBlock) {
-        codeBlock->incRefCount();
-    }
-    entry->kind = Entry::ScriptKind;
 }
 
 void Namespace::addScriptFunction(StringTableEntry package, StringTableEntry namespaceName,

@@ -1,5 +1,6 @@
-// Calling a namespace entry from native code: script functions run through their code
-// block; native ones through the one native-call routine, their results turned into text.
+// Namespace entries and code: the code-block reference a script function's entry holds,
+// and calling an entry from native code (script functions run through their code block,
+// native ones through the one native-call routine, their results turned into text).
 #include "console/namespace.h"
 
 #include "console/codeBlock.h"
@@ -17,6 +18,29 @@ char gResultBuffer[32];
 const NativeCallRoute InvokeRoute = {Con::LevelWarn, "(null)", nullptr, 0};
 
 } // namespace
+
+// The entry holds a reference on the unit of its code while it names it.
+void Namespace::addScriptEntry(StringTableEntry name, CodeBlock* codeBlock, U32 codeOffset,
+                               StringTableEntry package) {
+    Entry* entry = entryFor(name);
+    invalidateTables();
+    entry->package = package;
+    entry->usage = nullptr;
+    entry->codeBlock = codeBlock;
+    entry->codeOffset = codeOffset;
+    if (codeBlock) {
+        codeBlock->incRefCount();
+    }
+    entry->kind = Entry::ScriptKind;
+}
+
+void Namespace::Entry::clearCode() {
+    if (codeBlock) {
+        codeBlock->decRefCount();
+    }
+    codeBlock = nullptr;
+    codeOffset = 0;
+}
 
 // A script function declared without body (code offset 0) does nothing.
 const char* Namespace::Entry::invoke(S32 argc, const char** argv, ScriptEvalState* state) {
