@@ -196,6 +196,17 @@ const char* CodeBlock::getFileLine(U32 ip) const {
     return buffer;
 }
 
+void CodeBlock::logAtV(const CodeBlock* block, U32 ip, U32 level, const char* format,
+                       va_list arguments) {
+    char message[Con::LogLineBufferSize];
+    formatBufferV(message, sizeof(message), format, arguments);
+    if (block) {
+        Con::logMessage(level, Con::LogSystem::Script, "%s: %s", block->getFileLine(ip), message);
+    } else {
+        Con::logMessage(level, Con::LogSystem::Script, "%s", message);
+    }
+}
+
 // The words from ip are the operands of an OpFuncDecl.
 bool CodeBlock::declaredParameterCount(U32 ip, U32* count) const {
     U64 parameters = U64(ip) + FuncDeclOperand::Parameters;

@@ -15,6 +15,8 @@
 #include "core/vector.h"
 #include "platform/types.h"
 
+#include <cstdarg>
+
 class CompileJob;
 class CompilerIdentTable;
 class Namespace;
@@ -91,6 +93,10 @@ public:
     // "file (line)" of an instruction, "<input>" for a unit without name; the text lives
     // in a static buffer until the next call.
     const char* getFileLine(U32 ip) const;
+    // Logs through the script system; with a block, the message starts with the file and
+    // line of its instruction at ip.
+    static void logAtV(const CodeBlock* block, U32 ip, U32 level, const char* format,
+                       va_list arguments);
     // "var a, var b" of the parameters of the function declared at ip.
     void getFunctionArgs(U32 ip, char* buffer, U32 sizeBytes) const;
 

@@ -43,12 +43,10 @@ void setCurrentTextFloat(F64 value) {
 }
 
 void logAt(const Registers& r, U32 level, const char* format, ...) {
-    char message[Con::LogLineBufferSize];
     va_list arguments;
     va_start(arguments, format);
-    formatBufferV(message, sizeof(message), format, arguments);
+    CodeBlock::logAtV(r.block, r.opIp, level, format, arguments);
     va_end(arguments);
-    Con::logMessage(level, Con::LogSystem::Script, "%s: %s", r.block->getFileLine(r.opIp), message);
 }
 
 namespace {

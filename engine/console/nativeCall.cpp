@@ -6,7 +6,6 @@
 #include "console/consoleObject.h"
 #include "console/simObject.h"
 #include "core/log.h"
-#include "platform/platformString.h"
 
 #include <cstdarg>
 
@@ -18,17 +17,10 @@ void report(const NativeCallRoute& route, U32 level, const char* format, ...)
     ENV_PRINTF_FORMAT(3, 4);
 
 void report(const NativeCallRoute& route, U32 level, const char* format, ...) {
-    char message[Con::LogLineBufferSize];
     va_list arguments;
     va_start(arguments, format);
-    formatBufferV(message, sizeof(message), format, arguments);
+    CodeBlock::logAtV(route.block, route.ip, level, format, arguments);
     va_end(arguments);
-    if (route.block) {
-        Con::logMessage(level, Con::LogSystem::Script, "%s: %s", route.block->getFileLine(route.ip),
-                        message);
-    } else {
-        Con::logMessage(level, Con::LogSystem::Script, "%s", message);
-    }
 }
 
 const char* spaceName(const Namespace::Entry& entry, const NativeCallRoute& route) {
