@@ -17,6 +17,7 @@ void start() {
         logger->stop();
         delete logger;
     }
+    Con::shutDownLogFile();
     Con::setLogTimeStampMode(0);
     Sim::createStandardGroups();
 }

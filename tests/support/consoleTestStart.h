@@ -1,9 +1,9 @@
 // The console and the object model of a test program, started the way the program starts
 // them: Con::startUp (registration records, command-line variables, the variables bound to
 // native values such as "$Con::File", console types and classes), then the standard
-// groups of the object model. Two things differ, both for the tests' own checks: log lines
-// carry no time stamp, and the console logger behind the console's scroll-back is not kept
-// (tests install the loggers they look at themselves).
+// groups of the object model. What differs serves the tests' own checks: log lines carry
+// no time stamp, and neither the console logger behind the console's scroll-back nor the
+// log file's name is kept (tests install the loggers and files they look at themselves).
 //
 // A test program that needs nothing more registers the environment in one line:
 //
