@@ -75,7 +75,7 @@ struct TokenValue {
     S32 op = 0;                 // operators and one-character tokens: the kind; Concat: separator
     S32 intValue = 0;           // IntConst
     F64 floatValue = 0;         // FloatConst
-    const char* text = nullptr; // strings: decoded copy in the compile arena; names: interned
+    const char* text = nullptr; // strings: decoded copy in the scanner's arena; names: interned
 };
 
 // A token of this many bytes or more is refused.
