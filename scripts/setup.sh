@@ -11,6 +11,9 @@ ENVIRONMENT_PACKAGES=(
     libgtest-dev
     libbenchmark-dev
     zlib1g-dev
+    libpng-dev
+    libjpeg62-turbo-dev
+    libgif-dev
     libsdl2-dev
     libegl-dev
     libgl1

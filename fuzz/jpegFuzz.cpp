@@ -1,0 +1,6 @@
+// Fuzz target: JPEG files through GBitmap::readJpeg.
+#include "bitmapFuzzInput.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzzBitmapReader(data, size, &GBitmap::readJpeg);
+}
