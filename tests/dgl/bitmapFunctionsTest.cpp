@@ -15,13 +15,6 @@ namespace {
 
 class Png2Jpg : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        StringTable::createGlobal();
-        Namespace::initGlobal();
-        if (!Namespace::global()->lookupEntry(internString("png2jpg"))) {
-            Con::attachFunctionRecords();
-        }
-    }
     void SetUp() override { GBitmap::jpegQuality = GBitmap::DefaultJpegQuality; }
     void TearDown() override { GBitmap::jpegQuality = GBitmap::DefaultJpegQuality; }
 
