@@ -22,6 +22,8 @@ ENVIRONMENT_PACKAGES=(
     xvfb
     xauth
     libxtst-dev
+    libcurl4-openssl-dev
+    libssl-dev
 )
 
 install_missing_packages() {

@@ -1,0 +1,16 @@
+// Fuzz target: one verbose-trace entry of any kind (the first byte) over the rest of the
+// bytes, as a transfer's debug data arrives.
+#include "game/net/curlTrace.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    std::string entry;
+    appendTraceEntry(entry, U32(data[0] % 8), reinterpret_cast<const char*>(data + 1),
+                     U32(size - 1));
+    return 0;
+}

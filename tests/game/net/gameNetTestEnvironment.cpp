@@ -1,0 +1,75 @@
+// Start of the HTTP tests: the console and the object model as the program starts them,
+// and script methods on CURLObject that record every transfer callback through
+// "netTestRecord". A test server's write to a closed connection must not end the
+// program, so SIGPIPE is ignored.
+#include "netTestSupport.h"
+
+#include "console/consoleBaseType.h"
+#include "console/consoleCall.h"
+#include "console/consoleFunctions.h"
+#include "console/consoleObject.h"
+#include "console/namespace.h"
+#include "console/sim.h"
+#include "core/log.h"
+#include "core/stringTable.h"
+#include "platform/platformNet.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+std::vector<RecordedCall> gRecordedCalls;
+
+const char* const RecorderScript =
+    "function CURLObject::onHeaderData(%this, %text) {"
+    "   netTestRecord(%this.getName(), \"onHeaderData\", %text); }"
+    "function CURLObject::onVerbose(%this, %text) {"
+    "   netTestRecord(%this.getName(), \"onVerbose\", %text); }"
+    "function CURLObject::onRecvData(%this, %text) {"
+    "   netTestRecord(%this.getName(), \"onRecvData\", %text); }"
+    "function CURLObject::onProgress(%this, %a, %b, %c, %d) {"
+    "   netTestRecord(%this.getName(), \"onProgress\", %a, %b, %c, %d); }"
+    "function CURLObject::onError(%this, %code, %name) {"
+    "   netTestRecord(%this.getName(), \"onError\", %code, %name); }"
+    "function CURLObject::onDone(%this) {"
+    "   netTestRecord(%this.getName(), \"onDone\"); }";
+
+class GameNetEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        std::signal(SIGPIPE, SIG_IGN);
+        StringTable::createGlobal();
+        Con::setLogTimeStampMode(0);
+        Namespace::initGlobal();
+        Con::attachFunctionRecords();
+        ConsoleBaseType::buildTypeTable();
+        AbstractClassRep::initAllClasses();
+        Sim::createStandardGroups();
+        Con::evaluateScript(RecorderScript, false, nullptr);
+    }
+    void TearDown() override {
+        Sim::tearDown();
+        stopNetworkThread();
+    }
+};
+
+testing::Environment* const gGameNetEnvironment =
+    testing::AddGlobalTestEnvironment(new GameNetEnvironment);
+
+} // namespace
+
+std::vector<RecordedCall>& recordedCalls() {
+    return gRecordedCalls;
+}
+
+ConsoleFunction(netTestRecord, void, 3, 0, "netTestRecord(object, callback, arguments...)") {
+    RecordedCall call;
+    call.object = argv[1];
+    call.callback = argv[2];
+    for (S32 i = 3; i < argc; ++i) {
+        call.arguments.push_back(argv[i]);
+    }
+    gRecordedCalls.push_back(call);
+}

@@ -1,0 +1,83 @@
+// A small HTTP/1.1 server on 127.0.0.1 for the transfer tests, plain or over TLS, on a
+// free port. Each connection carries one request, answered by the test's handler and
+// closed; the server records every request it read.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+class TlsIdentity;
+typedef struct ssl_ctx_st SSL_CTX;
+
+class TestHttpServer {
+public:
+    typedef std::vector<std::pair<std::string, std::string>> Headers;
+
+    struct Request {
+        std::string method;
+        std::string target;
+        Headers headers;
+        std::string body; // the bytes read of it
+        // The first value of a header (any letter case); "" when absent.
+        std::string header(const std::string& name) const;
+    };
+
+    struct Response {
+        int status = 200;
+        std::string reason = "OK";
+        Headers headers; // Content-Length and "Connection: close" are added
+        std::string body;
+        // Sends this many body bytes, then holds the connection open until the server
+        // stops (a transfer that never ends); -1 sends the body whole.
+        long long holdAfterBytes = -1;
+    };
+
+    typedef std::function<Response(const Request&)> Handler;
+
+    // Plain HTTP, or HTTPS with the identity's certificate and key.
+    explicit TestHttpServer(Handler handler, const TlsIdentity* identity = nullptr);
+    ~TestHttpServer();
+    TestHttpServer(const TestHttpServer&) = delete;
+    TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+    unsigned short port() const { return mPort; }
+    // "http://127.0.0.1:<port><path>" (https with TLS).
+    std::string url(const std::string& path) const;
+    // Reads at most this many body bytes of each request before answering ("100 Continue"
+    // is sent only when it is not 0); -1 reads every body whole.
+    void limitBodyBytes(long long bytes);
+    std::vector<Request> requests() const;
+    // Closes every connection and waits for the server's threads.
+    void stop();
+
+private:
+    struct Connection;
+
+    void acceptLoop();
+    void serve(int socket);
+    bool readRequest(Connection& connection, Request& request);
+    void reply(Connection& connection, const Response& response);
+    void track(int socket, bool add);
+
+    Handler mHandler;
+    SSL_CTX* mTls = nullptr;
+    int mListener = -1;
+    unsigned short mPort = 0;
+    mutable std::mutex mMutex;
+    std::condition_variable mStopped;
+    bool mStopping = false;
+    long long mBodyLimit = -1;
+    std::vector<Request> mRequests;
+    std::set<int> mOpenSockets;
+    std::vector<std::thread> mConnections;
+    std::thread mAcceptor;
+};
+
+// A port on 127.0.0.1 where nothing listens: connections to it are refused.
+unsigned short closedLoopbackPort();
