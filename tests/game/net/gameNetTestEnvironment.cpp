@@ -4,17 +4,10 @@
 // program, so SIGPIPE is ignored.
 #include "netTestSupport.h"
 
-#include "console/consoleBaseType.h"
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
-#include "console/consoleObject.h"
-#include "console/namespace.h"
-#include "console/sim.h"
-#include "core/log.h"
-#include "core/stringTable.h"
 #include "platform/platformNet.h"
-
-#include <gtest/gtest.h>
+#include "support/consoleTestStart.h"
 
 #include <csignal>
 
@@ -36,21 +29,15 @@ const char* const RecorderScript =
     "function CURLObject::onDone(%this) {"
     "   netTestRecord(%this.getName(), \"onDone\"); }";
 
-class GameNetEnvironment : public testing::Environment {
+class GameNetEnvironment : public ConsoleTestEnvironment {
 public:
     void SetUp() override {
         std::signal(SIGPIPE, SIG_IGN);
-        StringTable::createGlobal();
-        Con::setLogTimeStampMode(0);
-        Namespace::initGlobal();
-        Con::attachFunctionRecords();
-        ConsoleBaseType::buildTypeTable();
-        AbstractClassRep::initAllClasses();
-        Sim::createStandardGroups();
+        ConsoleTestEnvironment::SetUp();
         Con::evaluateScript(RecorderScript, false, nullptr);
     }
     void TearDown() override {
-        Sim::tearDown();
+        ConsoleTestEnvironment::TearDown();
         stopNetworkThread();
     }
 };
