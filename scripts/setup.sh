@@ -24,6 +24,9 @@ ENVIRONMENT_PACKAGES=(
     libxtst-dev
     libcurl4-openssl-dev
     libssl-dev
+    libopenal-dev
+    libvorbis-dev
+    libogg-dev
 )
 
 install_missing_packages() {
