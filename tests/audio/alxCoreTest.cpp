@@ -336,3 +336,22 @@ TEST(AudioCoreWithoutDevice, RefusesEverySound) {
     EXPECT_EQ(alxCreateSource(&settings, "sounds/beep.wav"), 0u);
     audioShutdown();
 }
+
+TEST(AudioCoreOnOpenAL, PlaysAndStopsSoundsOnTheSystemLibrary) {
+    SoundFolder folder;
+    folder.write("sounds/tone.wav", pcmWav(2, 22050, 16, 88200));
+    ASSERT_TRUE(audioStartup());
+    SoundSettings loop = loopOf(1.0f);
+    const U32 handle = alxPlay(alxCreateSource(&loop, "sounds/tone.wav"));
+    ASSERT_NE(handle, 0u);
+    EXPECT_TRUE(alxIsPlaying(handle));
+    alxProcessFrame();
+    EXPECT_TRUE(alxIsPlaying(handle));
+    F32 gain = 0.0f;
+    alxGetSourcef(handle, AL_GAIN_LINEAR, &gain);
+    EXPECT_EQ(gain, 1.0f);
+    alxStop(handle);
+    EXPECT_FALSE(alxIsPlaying(handle));
+    audioShutdown();
+    EXPECT_EQ(gOpenAL.alGetError(), AL_INVALID_VALUE);
+}
