@@ -46,6 +46,29 @@ static_assert(sizeof(kRoomValues) / sizeof(kRoomValues[0]) == AudioEnvironment::
               "one label per room preset");
 const EnumTable kRoomTable = {sizeof(kRoomValues) / sizeof(kRoomValues[0]), kRoomValues};
 
+constexpr U32 RangedValueCount = 14;
+
+// The values sent when no preset is used, in their wire order.
+const RangedValue* rangedValues() {
+    static const RangedValue values[RangedValueCount] = {
+        {RangedValue::Integer, Offset(mRoomHF, AudioEnvironment), -10000, 0, 0},
+        {RangedValue::Integer, Offset(mReflections, AudioEnvironment), -10000, 10000, 0},
+        {RangedValue::Integer, Offset(mReverb, AudioEnvironment), -10000, 2000, 0},
+        {RangedValue::Float, Offset(mRoomRolloffFactor, AudioEnvironment), 0.1f, 10.0f, 8},
+        {RangedValue::Float, Offset(mDecayTime, AudioEnvironment), 0.1f, 20.0f, 8},
+        {RangedValue::Float, Offset(mDecayHFRatio, AudioEnvironment), 0.1f, 20.0f, 8},
+        {RangedValue::Float, Offset(mReflectionsDelay, AudioEnvironment), 0.0f, 0.3f, 9},
+        {RangedValue::Float, Offset(mReverbDelay, AudioEnvironment), 0.0f, 0.1f, 7},
+        {RangedValue::Integer, Offset(mRoomVolume, AudioEnvironment), -10000, 0, 0},
+        {RangedValue::Float, Offset(mEffectVolume, AudioEnvironment), 0.0f, 1.0f, 8},
+        {RangedValue::Float, Offset(mDamping, AudioEnvironment), 0.0f, 2.0f, 9},
+        {RangedValue::Float, Offset(mEnvironmentSize, AudioEnvironment), 1.0f, 100.0f, 10},
+        {RangedValue::Float, Offset(mEnvironmentDiffusion, AudioEnvironment), 0.0f, 1.0f, 8},
+        {RangedValue::Float, Offset(mAirAbsorption, AudioEnvironment), -100.0f, 0.0f, 10},
+    };
+    return values;
+}
+
 } // namespace
 
 void AudioEnvironment::registerFields() {
@@ -76,20 +99,7 @@ void AudioEnvironment::packToStream(BitStream* stream) {
         stream->writeUnsigned(static_cast<U32>(mRoom), RoomBits);
         return;
     }
-    writeClampedIntInRange(stream, mRoomHF, -10000, 0);
-    writeClampedIntInRange(stream, mReflections, -10000, 10000);
-    writeClampedIntInRange(stream, mReverb, -10000, 2000);
-    stream->writeFloatInRange(mRoomRolloffFactor, 8, 0.1f, 10.0f);
-    stream->writeFloatInRange(mDecayTime, 8, 0.1f, 20.0f);
-    stream->writeFloatInRange(mDecayHFRatio, 8, 0.1f, 20.0f);
-    stream->writeFloatInRange(mReflectionsDelay, 9, 0.0f, 0.3f);
-    stream->writeFloatInRange(mReverbDelay, 7, 0.0f, 0.1f);
-    writeClampedIntInRange(stream, mRoomVolume, -10000, 0);
-    stream->writeFloatInRange(mEffectVolume, 8, 0.0f, 1.0f);
-    stream->writeFloatInRange(mDamping, 9, 0.0f, 2.0f);
-    stream->writeFloatInRange(mEnvironmentSize, 10, 1.0f, 100.0f);
-    stream->writeFloatInRange(mEnvironmentDiffusion, 8, 0.0f, 1.0f);
-    stream->writeFloatInRange(mAirAbsorption, 10, -100.0f, 0.0f);
+    packRangedValues(stream, this, rangedValues(), RangedValueCount);
     stream->writeUnsigned(static_cast<U32>(mFlags), FlagBits);
 }
 
@@ -100,19 +110,6 @@ void AudioEnvironment::unpackFromStream(BitStream* stream) {
         mRoom = static_cast<S32>(stream->readUnsigned(RoomBits));
         return;
     }
-    mRoomHF = stream->readIntInRange(-10000, 0);
-    mReflections = stream->readIntInRange(-10000, 10000);
-    mReverb = stream->readIntInRange(-10000, 2000);
-    mRoomRolloffFactor = stream->readFloatInRange(8, 0.1f, 10.0f);
-    mDecayTime = stream->readFloatInRange(8, 0.1f, 20.0f);
-    mDecayHFRatio = stream->readFloatInRange(8, 0.1f, 20.0f);
-    mReflectionsDelay = stream->readFloatInRange(9, 0.0f, 0.3f);
-    mReverbDelay = stream->readFloatInRange(7, 0.0f, 0.1f);
-    mRoomVolume = stream->readIntInRange(-10000, 0);
-    mEffectVolume = stream->readFloatInRange(8, 0.0f, 1.0f);
-    mDamping = stream->readFloatInRange(9, 0.0f, 2.0f);
-    mEnvironmentSize = stream->readFloatInRange(10, 1.0f, 100.0f);
-    mEnvironmentDiffusion = stream->readFloatInRange(8, 0.0f, 1.0f);
-    mAirAbsorption = stream->readFloatInRange(10, -100.0f, 0.0f);
+    unpackRangedValues(stream, this, rangedValues(), RangedValueCount);
     mFlags = static_cast<S32>(stream->readUnsigned(FlagBits));
 }

@@ -4,7 +4,6 @@
 
 #include "audio/audioBuffer.h"
 #include "audio/audioDescription.h"
-#include "audio/audioPacking.h"
 #include "audio/audioSampleEnvironment.h"
 #include "audio/openAL.h"
 #include "console/consoleTypes.h"
@@ -25,10 +24,13 @@ template <class T> T* lookupAs(SimObjectId id) {
     return id ? dynamic_cast<T*>(Sim::lookupObjectById(id)) : nullptr;
 }
 
-// A datablock id sent in 12 bits as id - 3.
+// A datablock id sent in 12 bits as id - 3; the reader refuses an id beyond the range.
 void writeDataBlockId(BitStream* stream, SimObjectId id) {
-    writeClampedIntInRange(stream, static_cast<S32>(id), SimDataBlock::FirstId,
-                           SimDataBlock::LastId);
+    const SimObjectId clamped = id < SimDataBlock::FirstId  ? SimDataBlock::FirstId
+                                : id > SimDataBlock::LastId ? SimDataBlock::LastId
+                                                            : id;
+    stream->writeIntInRange(static_cast<S32>(clamped), SimDataBlock::FirstId,
+                            SimDataBlock::LastId);
 }
 
 SimObjectId readDataBlockId(BitStream* stream) {

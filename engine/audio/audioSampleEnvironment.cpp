@@ -9,7 +9,29 @@ IMPLEMENT_CO_DATABLOCK(AudioSampleEnvironment);
 IMPLEMENT_DATABLOCK_PTR_TYPE(AudioSampleEnvironment);
 
 namespace {
+
 constexpr U32 FlagBits = 3;
+constexpr U32 RangedValueCount = 12;
+
+// Every value but the flags, in their wire order.
+const RangedValue* rangedValues() {
+    static const RangedValue values[RangedValueCount] = {
+        {RangedValue::Integer, Offset(mDirect, AudioSampleEnvironment), -10000, 1000, 0},
+        {RangedValue::Integer, Offset(mDirectHF, AudioSampleEnvironment), -10000, 0, 0},
+        {RangedValue::Integer, Offset(mRoom, AudioSampleEnvironment), -10000, 1000, 0},
+        {RangedValue::Integer, Offset(mUnnamed, AudioSampleEnvironment), -10000, 0, 0},
+        {RangedValue::Float, Offset(mObstruction, AudioSampleEnvironment), 0.0f, 1.0f, 9},
+        {RangedValue::Float, Offset(mObstructionLFRatio, AudioSampleEnvironment), 0.0f, 1.0f, 8},
+        {RangedValue::Float, Offset(mOcclusion, AudioSampleEnvironment), 0.0f, 1.0f, 9},
+        {RangedValue::Float, Offset(mOcclusionLFRatio, AudioSampleEnvironment), 0.0f, 1.0f, 8},
+        {RangedValue::Float, Offset(mOcclusionRoomRatio, AudioSampleEnvironment), 0.0f, 10.0f, 9},
+        {RangedValue::Float, Offset(mRoomRolloff, AudioSampleEnvironment), 0.0f, 10.0f, 9},
+        {RangedValue::Float, Offset(mAirAbsorption, AudioSampleEnvironment), 0.0f, 10.0f, 9},
+        {RangedValue::Integer, Offset(mOutsideVolumeHF, AudioSampleEnvironment), -10000, 0, 0},
+    };
+    return values;
+}
+
 } // namespace
 
 void AudioSampleEnvironment::registerFields() {
@@ -34,34 +56,12 @@ void AudioSampleEnvironment::registerFields() {
 
 void AudioSampleEnvironment::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    writeClampedIntInRange(stream, mDirect, -10000, 1000);
-    writeClampedIntInRange(stream, mDirectHF, -10000, 0);
-    writeClampedIntInRange(stream, mRoom, -10000, 1000);
-    writeClampedIntInRange(stream, mUnnamed, -10000, 0);
-    stream->writeFloatInRange(mObstruction, 9, 0.0f, 1.0f);
-    stream->writeFloatInRange(mObstructionLFRatio, 8, 0.0f, 1.0f);
-    stream->writeFloatInRange(mOcclusion, 9, 0.0f, 1.0f);
-    stream->writeFloatInRange(mOcclusionLFRatio, 8, 0.0f, 1.0f);
-    stream->writeFloatInRange(mOcclusionRoomRatio, 9, 0.0f, 10.0f);
-    stream->writeFloatInRange(mRoomRolloff, 9, 0.0f, 10.0f);
-    stream->writeFloatInRange(mAirAbsorption, 9, 0.0f, 10.0f);
-    writeClampedIntInRange(stream, mOutsideVolumeHF, -10000, 0);
+    packRangedValues(stream, this, rangedValues(), RangedValueCount);
     stream->writeUnsigned(static_cast<U32>(mFlags), FlagBits);
 }
 
 void AudioSampleEnvironment::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    mDirect = stream->readIntInRange(-10000, 1000);
-    mDirectHF = stream->readIntInRange(-10000, 0);
-    mRoom = stream->readIntInRange(-10000, 1000);
-    mUnnamed = stream->readIntInRange(-10000, 0);
-    mObstruction = stream->readFloatInRange(9, 0.0f, 1.0f);
-    mObstructionLFRatio = stream->readFloatInRange(8, 0.0f, 1.0f);
-    mOcclusion = stream->readFloatInRange(9, 0.0f, 1.0f);
-    mOcclusionLFRatio = stream->readFloatInRange(8, 0.0f, 1.0f);
-    mOcclusionRoomRatio = stream->readFloatInRange(9, 0.0f, 10.0f);
-    mRoomRolloff = stream->readFloatInRange(9, 0.0f, 10.0f);
-    mAirAbsorption = stream->readFloatInRange(9, 0.0f, 10.0f);
-    mOutsideVolumeHF = stream->readIntInRange(-10000, 0);
+    unpackRangedValues(stream, this, rangedValues(), RangedValueCount);
     mFlags = static_cast<S32>(stream->readUnsigned(FlagBits));
 }
