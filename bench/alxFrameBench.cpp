@@ -40,8 +40,7 @@ class BusyMixer {
 public:
     BusyMixer() {
         setenv("ALSOFT_DRIVERS", "null", 1);
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "alxbench-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "alxbench-XXXXXX").string();
         mRoot = mkdtemp(pattern.data());
         mPrevious = std::filesystem::current_path();
         std::filesystem::current_path(mRoot);

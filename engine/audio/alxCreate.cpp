@@ -192,8 +192,8 @@ S32 cullSource(F32 score) {
     return chosen;
 }
 
-void configureSource(ALuint source, const SoundSettings& settings, F32 channelVolume,
-                     F32 volume, F32 pitch, const Point3F* position) {
+void configureSource(ALuint source, const SoundSettings& settings, F32 channelVolume, F32 volume,
+                     F32 pitch, const Point3F* position) {
     gOpenAL.alSourcef(source, AL_GAIN, linearToGain(channelVolume * volume));
     gOpenAL.alSourcef(source, AL_PITCH, pitch);
     gOpenAL.alSourcei(source, AL_CONE_INNER_ANGLE, settings.coneInsideAngle);
@@ -236,8 +236,8 @@ void setUpStreamSource(AudioStreamSource& stream) {
 
 using namespace Alx;
 
-U32 alxCreateSource(const SoundSettings* settings, const char* fileName,
-                    const Matrix44F* transform, AudioSampleEnvironment* environment) {
+U32 alxCreateSource(const SoundSettings* settings, const char* fileName, const Matrix44F* transform,
+                    AudioSampleEnvironment* environment) {
     if (!gState.context || !settings || !fileName || !fileName[0]) {
         return 0;
     }
@@ -245,8 +245,7 @@ U32 alxCreateSource(const SoundSettings* settings, const char* fileName,
     if (transform && settings->is3D) {
         Point3F position;
         transform->getColumn(3, position);
-        score *= distanceAttenuation(position, settings->referenceDistance,
-                                     settings->maxDistance);
+        score *= distanceAttenuation(position, settings->referenceDistance, settings->maxDistance);
     }
     if (settings->type < 0 || settings->type >= static_cast<S32>(ChannelCount)) {
         return 0;
@@ -274,9 +273,9 @@ U32 alxCreateSource(const SoundSettings* settings, const char* fileName,
 
 U32 alxCreateSource(const AudioDescription* description, const char* fileName,
                     const Matrix44F* transform, AudioSampleEnvironment* environment) {
-    return description ? alxCreateSource(&description->getSettings(), fileName, transform,
-                                         environment)
-                       : 0;
+    return description
+               ? alxCreateSource(&description->getSettings(), fileName, transform, environment)
+               : 0;
 }
 
 U32 alxCreateSource(const AudioProfile* profile, const Matrix44F* transform) {

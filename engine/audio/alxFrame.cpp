@@ -77,8 +77,8 @@ void scoreRecord(SoundRecord& record) {
     const SoundSettings& settings = record.settings;
     record.score = settings.volume;
     if (settings.is3D) {
-        record.score *= distanceAttenuation(record.position, settings.referenceDistance,
-                                            settings.maxDistance);
+        record.score *=
+            distanceAttenuation(record.position, settings.referenceDistance, settings.maxDistance);
     }
     record.score *= channelVolumeOf(settings.type);
 }
@@ -130,7 +130,6 @@ S32 slotFor(F32 score) {
     const S32 slot = findFreeSlot();
     return slot >= 0 ? slot : cullSource(score);
 }
-
 
 void fillSlotFrom(Slot& slot, const SoundRecord& record) {
     slot.handle = record.handle;

@@ -140,10 +140,10 @@ void alxGetSource3f(U32 handle, S32 parameter, F32* x, F32* y, F32* z) {
         return;
     }
     const SoundRecord* record = findRecord(handle);
-    const Point3F* kept = !record                        ? nullptr
-                          : parameter == AL_POSITION     ? &record->position
-                          : parameter == AL_DIRECTION    ? &record->direction
-                                                         : nullptr;
+    const Point3F* kept = !record                     ? nullptr
+                          : parameter == AL_POSITION  ? &record->position
+                          : parameter == AL_DIRECTION ? &record->direction
+                                                      : nullptr;
     if (kept) {
         *x = kept->x;
         *y = kept->y;
@@ -260,8 +260,8 @@ S32 alxGetWaveLen(ALuint buffer) {
         Con::logError("alxGetWaveLen: invalid buffer");
         return 0;
     }
-    const U64 bitsPerSecond = static_cast<U64>(frequency) * static_cast<U64>(bits) *
-                              static_cast<U64>(channels);
+    const U64 bitsPerSecond =
+        static_cast<U64>(frequency) * static_cast<U64>(bits) * static_cast<U64>(channels);
     return static_cast<S32>(static_cast<U64>(size) * MillisecondsPerSecondTimesBitsPerByte /
                             bitsPerSecond);
 }

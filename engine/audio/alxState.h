@@ -98,8 +98,8 @@ void scoreSlots();
 S32 cullSource(F32 score);
 // The OpenAL set-up of a slot's source: gains, cone and position from the settings;
 // position null places the sound at the listener.
-void configureSource(ALuint source, const SoundSettings& settings, F32 channelVolume,
-                     F32 volume, F32 pitch, const Point3F* position);
+void configureSource(ALuint source, const SoundSettings& settings, F32 channelVolume, F32 volume,
+                     F32 pitch, const Point3F* position);
 // A buffered sound: its buffer, looping flag, then configureSource.
 void setUpBufferedSource(Slot& slot, const SoundSettings& settings, F32 pitch,
                          const Point3F* position);

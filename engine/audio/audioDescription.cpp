@@ -38,8 +38,7 @@ bool setConeVector(ConsoleObject* object, const char* text) {
 
 const char* getConeVector(ConsoleObject* object, const char*) {
     const Point3F& vector = static_cast<AudioDescription*>(object)->mSettings.coneVector;
-    return Con::formatReturnText(3 * Con::NumberTextSize, "%g %g %g", vector.x, vector.y,
-                                 vector.z);
+    return Con::formatReturnText(3 * Con::NumberTextSize, "%g %g %g", vector.x, vector.y, vector.z);
 }
 
 void clampPositionedSettings(SoundSettings& settings) {

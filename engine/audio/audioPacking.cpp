@@ -15,8 +15,7 @@ F32& floatAt(void* object, U32 offset) {
 
 } // namespace
 
-void packRangedValues(BitStream* stream, const void* object, const RangedValue* values,
-                      U32 count) {
+void packRangedValues(BitStream* stream, const void* object, const RangedValue* values, U32 count) {
     void* fields = const_cast<void*>(object);
     for (U32 i = 0; i < count; ++i) {
         const RangedValue& value = values[i];
@@ -39,8 +38,8 @@ void unpackRangedValues(BitStream* stream, void* object, const RangedValue* valu
             floatAt(object, value.offset) =
                 stream->readFloatInRange(value.bits, value.min, value.max);
         } else {
-            integerAt(object, value.offset) = stream->readIntInRange(
-                static_cast<S32>(value.min), static_cast<S32>(value.max));
+            integerAt(object, value.offset) =
+                stream->readIntInRange(static_cast<S32>(value.min), static_cast<S32>(value.max));
         }
     }
 }

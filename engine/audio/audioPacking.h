@@ -20,6 +20,5 @@ struct RangedValue {
     U32 bits; // floats only
 };
 
-void packRangedValues(BitStream* stream, const void* object, const RangedValue* values,
-                      U32 count);
+void packRangedValues(BitStream* stream, const void* object, const RangedValue* values, U32 count);
 void unpackRangedValues(BitStream* stream, void* object, const RangedValue* values, U32 count);

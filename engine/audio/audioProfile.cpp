@@ -29,8 +29,7 @@ void writeDataBlockId(BitStream* stream, SimObjectId id) {
     const SimObjectId clamped = id < SimDataBlock::FirstId  ? SimDataBlock::FirstId
                                 : id > SimDataBlock::LastId ? SimDataBlock::LastId
                                                             : id;
-    stream->writeIntInRange(static_cast<S32>(clamped), SimDataBlock::FirstId,
-                            SimDataBlock::LastId);
+    stream->writeIntInRange(static_cast<S32>(clamped), SimDataBlock::FirstId, SimDataBlock::LastId);
 }
 
 SimObjectId readDataBlockId(BitStream* stream) {
@@ -42,8 +41,7 @@ SimObjectId readDataBlockId(BitStream* stream) {
 
 void AudioProfile::registerFields() {
     Parent::registerFields();
-    declareScalarField("description", TypeAudioDescriptionPtr,
-                       Offset(mDescription, AudioProfile));
+    declareScalarField("description", TypeAudioDescriptionPtr, Offset(mDescription, AudioProfile));
     declareScalarField("environment", TypeAudioSampleEnvironmentPtr,
                        Offset(mEnvironment, AudioProfile));
     declareScalarField("filename", TypeFilename, Offset(mFilename, AudioProfile));
@@ -61,8 +59,7 @@ bool AudioProfile::onAdd() {
     if (!mDescription) {
         mDescription = lookupAs<AudioDescription>(mPendingDescriptionId);
     }
-    if (mDescription && isInDataBlockRange(getId()) &&
-        !isInDataBlockRange(mDescription->getId())) {
+    if (mDescription && isInDataBlockRange(getId()) && !isInDataBlockRange(mDescription->getId())) {
         Con::logError("AudioProfile: data dataBlock not networkable (use datablock to create).");
         return false;
     }

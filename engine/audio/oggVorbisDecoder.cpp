@@ -108,9 +108,9 @@ U32 OggVorbisDecoder::decode(U8* destination, U32 count) {
     while (decoded < count) {
         const U32 left = count - decoded;
         const int piece = static_cast<int>(left < ReadPieceBytes ? left : ReadPieceBytes);
-        const long read = ov_read(mFile.get(), reinterpret_cast<char*>(destination + decoded),
-                                  piece, LittleEndian, SixteenBitSamples, SignedSamples,
-                                  &mLogicalStream);
+        const long read =
+            ov_read(mFile.get(), reinterpret_cast<char*>(destination + decoded), piece,
+                    LittleEndian, SixteenBitSamples, SignedSamples, &mLogicalStream);
         if (read == OV_HOLE) {
             continue;
         }

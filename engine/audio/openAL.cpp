@@ -44,8 +44,8 @@ void closeLibrary() {
 // one logged.
 bool resolveCoreFunctions(void* library) {
     bool complete = true;
-#define OPENAL_RESOLVE_ENTRY(name, pointerType)                                                   \
-    gOpenAL.name = reinterpret_cast<pointerType>(dlsym(library, #name));                         \
+#define OPENAL_RESOLVE_ENTRY(name, pointerType)                                                    \
+    gOpenAL.name = reinterpret_cast<pointerType>(dlsym(library, #name));                           \
     if (!gOpenAL.name) {                                                                           \
         Con::logError(" Missing OpenAL function '%s'", #name);                                     \
         complete = false;                                                                          \

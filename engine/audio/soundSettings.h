@@ -8,8 +8,8 @@
 struct SoundSettings {
     F32 volume = 1.0f; // linear, 0..1
     bool isLooping = false;
-    bool isStreaming = false; // played from a stream source instead of one buffer
-    bool is3D = false;        // positioned in the world
+    bool isStreaming = false;     // played from a stream source instead of one buffer
+    bool is3D = false;            // positioned in the world
     F32 referenceDistance = 1.0f; // distance of full volume
     F32 maxDistance = 100.0f;     // distance of silence
     S32 coneInsideAngle = 360;    // degrees

@@ -63,12 +63,14 @@ TEST_F(SoundBuffers, WavFilesLoadInTheirOwnFormatAndRate) {
          riff(chunk("LIST", "abc") + fmtMono16 + chunk("smpl", std::string(60, '\0')) +
               chunk("data", samples)),
          {1, 16, 22050, 400}},
-        {"a fmt chunk with an extension", riff(chunk("fmt ", formatBody(1, 1, 22050, 16) + u16(0)) +
-                                               chunk("data", samples)),
+        {"a fmt chunk with an extension",
+         riff(chunk("fmt ", formatBody(1, 1, 22050, 16) + u16(0)) + chunk("data", samples)),
          {1, 16, 22050, 400}},
         {"a data chunk longer than the file gives the whole frames present",
-         riff(fmtMono16 + chunk("data", samples, 1000000) + "z"), {1, 16, 22050, 400}},
-        {"a RIFF size past the file", riff(fmtMono16 + chunk("data", samples), 0x7FFFFFF0),
+         riff(fmtMono16 + chunk("data", samples, 1000000) + "z"),
+         {1, 16, 22050, 400}},
+        {"a RIFF size past the file",
+         riff(fmtMono16 + chunk("data", samples), 0x7FFFFFF0),
          {1, 16, 22050, 400}},
     };
     for (const Case& c : cases) {
@@ -95,13 +97,15 @@ TEST_F(SoundBuffers, WavFilesWithoutPlayablePcmAreRefused) {
         {"compressed (MPEG)", riff(chunk("fmt ", formatBody(0x55, 2, 44100, 0)) + data)},
         {"three channels", riff(chunk("fmt ", formatBody(1, 3, 22050, 16)) + data)},
         {"no channels", riff(chunk("fmt ", formatBody(1, 0, 22050, 16)) + data)},
-        {"fmt shorter than 16 bytes", riff(chunk("fmt ", formatBody(1, 1, 22050, 16).substr(0, 8)) + data)},
+        {"fmt shorter than 16 bytes",
+         riff(chunk("fmt ", formatBody(1, 1, 22050, 16).substr(0, 8)) + data)},
         {"data before fmt", riff(data + chunk("fmt ", formatBody(1, 1, 22050, 16)))},
         {"no data", riff(chunk("fmt ", formatBody(1, 1, 22050, 16)))},
         {"empty data", riff(chunk("fmt ", formatBody(1, 1, 22050, 16)) + chunk("data", ""))},
         {"half a frame", riff(chunk("fmt ", formatBody(1, 2, 22050, 16)) + chunk("data", "abc"))},
         {"RIFF size below 4", riff(chunk("fmt ", formatBody(1, 1, 22050, 16)) + data, 3)},
-        {"a huge chunk before fmt", riff(chunk("junk", "", 0xFFFFFFF0) + chunk("fmt ", formatBody(1, 1, 22050, 16)) + data)},
+        {"a huge chunk before fmt",
+         riff(chunk("junk", "", 0xFFFFFFF0) + chunk("fmt ", formatBody(1, 1, 22050, 16)) + data)},
         {"cut inside the header", pcmWav(1, 22050, 16, 100).substr(0, 10)},
         {"empty file", ""},
     };
@@ -116,9 +120,9 @@ TEST_F(SoundBuffers, WavFilesWithoutPlayablePcmAreRefused) {
 
 // Every prefix and many single-byte changes of a valid file, read under the sanitizers.
 TEST_F(SoundBuffers, DamagedWavFilesNeverReadOutsideTheFile) {
-    const std::string file = riff(chunk("LIST", "abc") + chunk("fmt ", formatBody(1, 2, 8000, 8)) +
-                                  chunk("smpl", std::string(60, '\1')) +
-                                  chunk("data", std::string(64, 'd')));
+    const std::string file =
+        riff(chunk("LIST", "abc") + chunk("fmt ", formatBody(1, 2, 8000, 8)) +
+             chunk("smpl", std::string(60, '\1')) + chunk("data", std::string(64, 'd')));
     for (size_t length = 0; length <= file.size(); ++length) {
         SoundData data;
         std::string prefix = file.substr(0, length);

@@ -40,9 +40,12 @@ public:
             dlclose(library);
         }
         mDevice = open ? open(nullptr) : nullptr;
-        const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-                                     ALC_FORMAT_TYPE_SOFT,     ALC_SHORT_SOFT,
-                                     ALC_FREQUENCY,            Rate,
+        const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                     ALC_STEREO_SOFT,
+                                     ALC_FORMAT_TYPE_SOFT,
+                                     ALC_SHORT_SOFT,
+                                     ALC_FREQUENCY,
+                                     Rate,
                                      0};
         mContext = mDevice ? gOpenAL.alcCreateContext(mDevice, attributes) : nullptr;
         if (mContext) {

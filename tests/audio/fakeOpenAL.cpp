@@ -135,8 +135,10 @@ void getBufferi(ALuint name, ALenum parameter, ALint* value) {
         return;
     }
     const FakeOpenAL::Buffer& buffer = gFake->buffers[name];
-    const ALint channels = buffer.format == AL_FORMAT_STEREO8 || buffer.format == AL_FORMAT_STEREO16 ? 2 : 1;
-    const ALint bits = buffer.format == AL_FORMAT_MONO8 || buffer.format == AL_FORMAT_STEREO8 ? 8 : 16;
+    const ALint channels =
+        buffer.format == AL_FORMAT_STEREO8 || buffer.format == AL_FORMAT_STEREO16 ? 2 : 1;
+    const ALint bits =
+        buffer.format == AL_FORMAT_MONO8 || buffer.format == AL_FORMAT_STEREO8 ? 8 : 16;
     switch (parameter) {
     case AL_FREQUENCY:
         *value = buffer.frequency;

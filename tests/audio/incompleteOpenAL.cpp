@@ -7,6 +7,6 @@
 #define alSourceRewindv alSourceRewindv_absent
 #define alcGetContextsDevice alcGetContextsDevice_absent
 
-#define EXPORT_NAME(name, pointerType)                                                           \
+#define EXPORT_NAME(name, pointerType)                                                             \
     extern "C" __attribute__((visibility("default"))) void name() {}
 OPENAL_CORE_FUNCTIONS(EXPORT_NAME)

@@ -20,7 +20,8 @@ std::string u32(U32 value) {
 }
 
 std::string chunk(const std::string& tag, const std::string& body, S64 declaredSize) {
-    const U32 size = declaredSize < 0 ? static_cast<U32>(body.size()) : static_cast<U32>(declaredSize);
+    const U32 size =
+        declaredSize < 0 ? static_cast<U32>(body.size()) : static_cast<U32>(declaredSize);
     std::string bytes = tag + u32(size) + body;
     if (body.size() % 2) {
         bytes += '\0';
