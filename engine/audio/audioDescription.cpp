@@ -2,10 +2,9 @@
 // network transfer.
 #include "audio/audioDescription.h"
 
-#include "console/consoleTypeText.h"
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
-#include "platform/platformString.h"
+#include "math/mathTypes.h"
 
 IMPLEMENT_CO_DATABLOCK(AudioDescription);
 IMPLEMENT_DATABLOCK_PTR_TYPE(AudioDescription);
@@ -23,22 +22,6 @@ constexpr U32 TypeBits = 3;
 
 F32 clampUnit(F32 value) {
     return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
-}
-
-// "coneVector" reads and writes the point as "x y z": the field is read through its x
-// component's float and set from the whole text.
-bool setConeVector(ConsoleObject* object, const char* text) {
-    Point3F& vector = static_cast<AudioDescription*>(object)->mSettings.coneVector;
-    Point3F parsed;
-    if (scanString(text, "%g %g %g", &parsed.x, &parsed.y, &parsed.z) == 3) {
-        vector = parsed;
-    }
-    return false;
-}
-
-const char* getConeVector(ConsoleObject* object, const char*) {
-    const Point3F& vector = static_cast<AudioDescription*>(object)->mSettings.coneVector;
-    return Con::formatReturnText(3 * Con::NumberTextSize, "%g %g %g", vector.x, vector.y, vector.z);
 }
 
 void clampPositionedSettings(SoundSettings& settings) {
@@ -81,8 +64,7 @@ void AudioDescription::registerFields() {
                        Offset(mSettings.coneOutsideAngle, AudioDescription));
     declareScalarField("coneOutsideVolume", TypeF32,
                        Offset(mSettings.coneOutsideVolume, AudioDescription));
-    declareAccessorField("coneVector", TypeF32, Offset(mSettings.coneVector.x, AudioDescription),
-                         &setConeVector, &getConeVector);
+    declareScalarField("coneVector", TypePoint3F, Offset(mSettings.coneVector, AudioDescription));
     declareScalarField("environmentLevel", TypeF32,
                        Offset(mSettings.environmentLevel, AudioDescription));
     declareScalarField("loopCount", TypeS32, Offset(mSettings.loopCount, AudioDescription));
