@@ -7,6 +7,8 @@
 // literal percent sign. "*", "%n", positions ("%1$d") and length modifiers are refused. A
 // refused format, or a result too long for its buffer, logs one line and gives the empty
 // text.
+#include "console/formatFunctions.h"
+
 #include "console/consoleFunctions.h"
 #include "console/stringStack.h"
 #include "core/log.h"
@@ -136,20 +138,31 @@ const char* finish(const char* function, const char* format, const char* result,
 
 } // namespace
 
+Con::ScriptFormatResult Con::formatScriptInt(char* buffer, U32 size, const char* format,
+                                             S32 value) {
+    const Conversion* conversion = findSingleConversion(format, ValueKind::Int, size - 1);
+    if (!conversion) {
+        return ScriptFormatResult::Refused;
+    }
+    const S32 written = conversion->isUnsigned ? formatBuffer(buffer, size, format, U32(value))
+                                               : formatBuffer(buffer, size, format, value);
+    return written >= 0 ? ScriptFormatResult::Done : ScriptFormatResult::TooLong;
+}
+
 // Each format is checked to take exactly the one value passed before it is used.
 
 ConsoleFunction(formatInt, const char*, 3, 3, "") {
-    const Conversion* conversion =
-        checkFormat("formatInt", argv[1], ValueKind::Int, NumberResultSize);
-    if (!conversion) {
-        return "";
-    }
     char* result = Con::allocReturnString(NumberResultSize);
-    const S32 value = stringToInt(argv[2]);
-    S32 written = conversion->isUnsigned
-                      ? formatBuffer(result, NumberResultSize, argv[1], U32(value))
-                      : formatBuffer(result, NumberResultSize, argv[1], value);
-    return finish("formatInt", argv[1], result, written);
+    switch (Con::formatScriptInt(result, NumberResultSize, argv[1], stringToInt(argv[2]))) {
+    case Con::ScriptFormatResult::Done:
+        return result;
+    case Con::ScriptFormatResult::Refused:
+        Con::logErrorIn(Con::LogSystem::Script, "formatInt: unusable format '%s'", argv[1]);
+        return "";
+    case Con::ScriptFormatResult::TooLong:
+        break;
+    }
+    return finish("formatInt", argv[1], result, -1);
 }
 
 ConsoleFunction(formatFloat, const char*, 3, 3, "") {

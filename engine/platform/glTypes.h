@@ -47,6 +47,16 @@ constexpr GLenum GL_DEPTH_BITS = 0x0D56;
 constexpr GLenum GL_STENCIL_BITS = 0x0D57;
 constexpr GLenum GL_VIEWPORT = 0x0BA2;
 
+// Primitives, capabilities, blending and vertex arrays of immediate drawing.
+constexpr GLenum GL_LINE_LOOP = 0x0002;
+constexpr GLenum GL_POLYGON = 0x0009;
+constexpr GLenum GL_CULL_FACE = 0x0B44;
+constexpr GLenum GL_BLEND = 0x0BE2;
+constexpr GLenum GL_SRC_ALPHA = 0x0302;
+constexpr GLenum GL_ONE_MINUS_SRC_ALPHA = 0x0303;
+constexpr GLenum GL_VERTEX_ARRAY = 0x8074;
+constexpr GLenum GL_UNSIGNED_INT = 0x1405;
+
 constexpr GLenum GL_UNSIGNED_BYTE = 0x1401;
 constexpr GLenum GL_FLOAT = 0x1406;
 constexpr GLenum GL_RGB = 0x1907;

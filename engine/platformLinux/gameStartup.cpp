@@ -44,6 +44,7 @@
 #include "sceneGraph/sceneGraph.h"
 #include "sim/actionMap.h"
 #include "sim/netInterface.h"
+#include "sim/objectTypes.h"
 #include "sim/taggedStringTable.h"
 #include "spk/sparkwork.h"
 #include "terrain/terrData.h"
@@ -66,28 +67,41 @@ const CreateFunctionEntry kCreateFunctions[] = {
     {".dml", constructMaterialList}, {".wav", constructWavResource}, {".ogg", constructOggResource},
 };
 
-// Each constant is 2 to the power of its scene-object type bit; bits 9, 21 and 25 name
-// no type.
+// The named scene-object type bits; bits 9, 21, 25 and 31 have no script name.
 struct TypeMaskConstant {
     const char* name;
-    U32 bit;
+    U32 mask;
 };
 
 const TypeMaskConstant kTypeMasks[] = {
-    {"$TypeMasks::StaticObjectType", 0},          {"$TypeMasks::EnvironmentObjectType", 1},
-    {"$TypeMasks::TerrainObjectType", 2},         {"$TypeMasks::InteriorObjectType", 3},
-    {"$TypeMasks::WaterObjectType", 4},           {"$TypeMasks::TriggerObjectType", 5},
-    {"$TypeMasks::AntiPortalObjectType", 7},      {"$TypeMasks::ZoneBoxObjectType", 8},
-    {"$TypeMasks::MarkerObjectType", 6},          {"$TypeMasks::GameBaseObjectType", 10},
-    {"$TypeMasks::ShapeBaseObjectType", 11},      {"$TypeMasks::CameraObjectType", 12},
-    {"$TypeMasks::StaticShapeObjectType", 13},    {"$TypeMasks::PlayerObjectType", 14},
-    {"$TypeMasks::ItemObjectType", 15},           {"$TypeMasks::VehicleObjectType", 16},
-    {"$TypeMasks::VehicleBlockerObjectType", 17}, {"$TypeMasks::ProjectileObjectType", 18},
-    {"$TypeMasks::ExplosionObjectType", 19},      {"$TypeMasks::CorpseObjectType", 20},
-    {"$TypeMasks::DebrisObjectType", 22},         {"$TypeMasks::PhysicalZoneObjectType", 23},
-    {"$TypeMasks::StaticTSObjectType", 24},       {"$TypeMasks::StaticRenderedObjectType", 26},
-    {"$TypeMasks::DamagableItemObjectType", 27},  {"$TypeMasks::AdvertObjectType", 28},
-    {"$TypeMasks::ConversationObjectType", 29},   {"$TypeMasks::UsableObjectType", 30},
+    {"$TypeMasks::StaticObjectType", StaticObjectType},
+    {"$TypeMasks::EnvironmentObjectType", EnvironmentObjectType},
+    {"$TypeMasks::TerrainObjectType", TerrainObjectType},
+    {"$TypeMasks::InteriorObjectType", InteriorObjectType},
+    {"$TypeMasks::WaterObjectType", WaterObjectType},
+    {"$TypeMasks::TriggerObjectType", TriggerObjectType},
+    {"$TypeMasks::AntiPortalObjectType", AntiPortalObjectType},
+    {"$TypeMasks::ZoneBoxObjectType", ZoneBoxObjectType},
+    {"$TypeMasks::MarkerObjectType", MarkerObjectType},
+    {"$TypeMasks::GameBaseObjectType", GameBaseObjectType},
+    {"$TypeMasks::ShapeBaseObjectType", ShapeBaseObjectType},
+    {"$TypeMasks::CameraObjectType", CameraObjectType},
+    {"$TypeMasks::StaticShapeObjectType", StaticShapeObjectType},
+    {"$TypeMasks::PlayerObjectType", PlayerObjectType},
+    {"$TypeMasks::ItemObjectType", ItemObjectType},
+    {"$TypeMasks::VehicleObjectType", VehicleObjectType},
+    {"$TypeMasks::VehicleBlockerObjectType", VehicleBlockerObjectType},
+    {"$TypeMasks::ProjectileObjectType", ProjectileObjectType},
+    {"$TypeMasks::ExplosionObjectType", ExplosionObjectType},
+    {"$TypeMasks::CorpseObjectType", CorpseObjectType},
+    {"$TypeMasks::DebrisObjectType", DebrisObjectType},
+    {"$TypeMasks::PhysicalZoneObjectType", PhysicalZoneObjectType},
+    {"$TypeMasks::StaticTSObjectType", StaticTSObjectType},
+    {"$TypeMasks::StaticRenderedObjectType", StaticRenderedObjectType},
+    {"$TypeMasks::DamagableItemObjectType", DamagableItemObjectType},
+    {"$TypeMasks::AdvertObjectType", AdvertObjectType},
+    {"$TypeMasks::ConversationObjectType", ConversationObjectType},
+    {"$TypeMasks::UsableObjectType", UsableObjectType},
 };
 
 struct IntConstant {
@@ -151,7 +165,7 @@ void setScriptConstants() {
     Con::setVariableInt("Video::textureCacheMisses", -1);
     bindMainLoopVariables();
     for (const TypeMaskConstant& mask : kTypeMasks) {
-        Con::setVariableInt(mask.name, S32(1u << mask.bit));
+        Con::setVariableInt(mask.name, S32(mask.mask));
     }
     Con::setVariableInt("$TypeMasks::ALLTYPES", -1);
     for (const IntConstant& constant : kPopupBrowserConstants) {

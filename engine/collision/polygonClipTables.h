@@ -1,0 +1,60 @@
+// PolygonClipTables: the vertex, index, polygon and plane tables of a collector that clips
+// polygons against caller-given planes, with the one clipping routine that
+// ClippedPolyList and EarlyOutPolyList share.
+//
+// Each vertex carries an outside mask: bit i is set when the vertex lies strictly outside
+// clip plane i (n . p + d > 0). The masks are 32 bits wide, so at most 32 clip planes take
+// part; a further plane is refused.
+#pragma once
+
+#include "collision/polyListPolygon.h"
+#include "core/vector.h"
+#include "math/mPlane.h"
+#include "math/mPoint.h"
+
+struct ClipVertex {
+    Point3F point;
+    U32 outsideMask = 0;
+};
+
+class PolygonClipTables {
+public:
+    static constexpr U32 MaxClipPlanes = 32;
+
+    // False, with an error line naming owner, when 32 planes are there already.
+    bool addClipPlane(const Plane3F& plane, const char* owner);
+    void clearClipPlanes() { mClipPlanes.clear(); }
+    const Vector<Plane3F>& clipPlanes() const { return mClipPlanes; }
+
+    // The bits of the clip planes the list-space point lies outside.
+    U32 outsideMask(const Point3F& point) const;
+    // Stores a list-space point with its mask; returns its index.
+    U32 addVertex(const Point3F& point);
+    // Appends a polygon record for the current object; its range starts at the index end.
+    void openPolygon(SceneObject* object, U32 material, U32 surfaceKey);
+    // The last polygon's plane through three stored vertices.
+    void setPlaneFromVertices(U32 a, U32 b, U32 c);
+    // Culls and clips the last polygon; true when it is kept (with at least 3 vertices,
+    // or all of its vertices inside every clip plane).
+    bool closeLastPolygon();
+    // Empties the polygons, vertices, indices and planes; the clip planes and the cull
+    // normal stay.
+    void reset();
+
+    Vector<PolyListPolygon> polygons;
+    Vector<ClipVertex> vertices;
+    Vector<U32> indices;
+    Vector<Plane3F> planes;
+    // A closed polygon whose normal has a positive dot with it is dropped; zero culls none.
+    Point3F cullNormal;
+
+private:
+    void dropLastPolygon();
+    // Clips the loop [loopStart, loopEnd) of the index table against clip plane k and
+    // appends the new loop; false when it has fewer than 3 vertices.
+    bool clipLoop(U32 k, U32& loopStart, U32& loopEnd);
+    // The mask of a vertex made on clip plane k: the first later plane it lies outside.
+    U32 laterPlaneMask(const Point3F& point, U32 k) const;
+
+    Vector<Plane3F> mClipPlanes;
+};
