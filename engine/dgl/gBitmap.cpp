@@ -74,7 +74,7 @@ U32 GBitmap::bytesPerPixelOf(U32 format) {
 }
 
 bool GBitmap::isStoredFormat(U32 format) {
-    return format <= Luminance || format == CompressedRGB || format == CompressedRGBA;
+    return format <= Luminance || isCompressedFormat(format);
 }
 
 U32 GBitmap::mipChainLength(U32 width, U32 height) {
@@ -136,7 +136,7 @@ bool GBitmap::allocateStorage(U32 newWidth, U32 newHeight, bool withMips, Bitmap
 
 void GBitmap::buildMipChain(bool clearBorders) {
     // Compressed levels have no pixel layout to filter or clear.
-    if (!pixels || internalFormat == CompressedRGB || internalFormat == CompressedRGBA) {
+    if (!pixels || isCompressed()) {
         return;
     }
     if (numMipLevels == 1 && !allocateStorage(width, height, true, internalFormat)) {

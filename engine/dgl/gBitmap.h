@@ -115,6 +115,11 @@ public:
     static bool computeLayout(U32 width, U32 height, U32 bytesPerPixel, U32 levels,
                               U32 offsets[MaxMipLevels], U32& totalBytes);
     static bool isStoredFormat(U32 format);
+    static bool isCompressedFormat(U32 format) {
+        return format == CompressedRGB || format == CompressedRGBA;
+    }
+    // GL-compressed levels: no pixel layout to read, filter or cut.
+    bool isCompressed() const { return isCompressedFormat(internalFormat); }
 
     BitmapFormat internalFormat = RGB;
     U8* pixels = nullptr; // owned, memoryAlloc'd

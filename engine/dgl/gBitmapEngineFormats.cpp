@@ -22,10 +22,6 @@ void logFailure(const char* reader, const char* problem) {
     Con::logErrorIn(Con::LogSystem::Render, "GBitmap::%s: %s", reader, problem);
 }
 
-bool isCompressed(U32 format) {
-    return format == GBitmap::CompressedRGB || format == GBitmap::CompressedRGBA;
-}
-
 bool readWords(Stream& stream, U32* words, U32 count) {
     for (U32 i = 0; i < count; ++i) {
         if (!stream.read(&words[i])) {
@@ -43,7 +39,7 @@ bool levelCountFits(U32 levels, U32 width, U32 height) {
 // Uncompressed levels must lie exactly where the size and format put them; compressed
 // levels start at 0 and rise inside the block.
 bool levelTableMatches(const GBitmap& bitmap) {
-    if (isCompressed(bitmap.internalFormat)) {
+    if (bitmap.isCompressed()) {
         for (U32 i = 0; i < GBitmap::MaxMipLevels; ++i) {
             const U32 offset = bitmap.mipLevelOffset[i];
             const bool present = i < bitmap.numMipLevels;

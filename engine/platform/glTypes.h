@@ -69,3 +69,49 @@ constexpr GLenum GL_EXTENSIONS = 0x1F03;
 
 constexpr GLenum GL_MAX_TEXTURE_UNITS_ARB = 0x84E2;
 constexpr GLenum GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT = 0x84FF;
+
+// Textures: targets, pixel formats and types, internal formats, parameters and their values.
+constexpr GLenum GL_TEXTURE_2D = 0x0DE1;
+constexpr GLenum GL_TEXTURE_CUBE_MAP = 0x8513;
+constexpr GLenum GL_TEXTURE_CUBE_MAP_POSITIVE_X = 0x8515;
+
+constexpr GLenum GL_COLOR_INDEX = 0x1900;
+constexpr GLenum GL_ALPHA = 0x1906;
+constexpr GLenum GL_LUMINANCE = 0x1909;
+constexpr GLenum GL_INTENSITY = 0x8049;
+constexpr GLenum GL_UNSIGNED_SHORT_5_5_5_1 = 0x8034;
+
+constexpr GLenum GL_RGB5 = 0x8050;
+constexpr GLenum GL_RGB8 = 0x8051;
+constexpr GLenum GL_RGBA4 = 0x8056;
+constexpr GLenum GL_RGB5_A1 = 0x8057;
+constexpr GLenum GL_RGBA8 = 0x8058;
+constexpr GLenum GL_COLOR_INDEX8_EXT = 0x80E5;
+constexpr GLenum GL_COMPRESSED_RGB_ARB = 0x84ED;
+constexpr GLenum GL_COMPRESSED_RGBA_ARB = 0x84EE;
+constexpr GLenum GL_COMPRESSED_RGB_S3TC_DXT1_EXT = 0x83F0;
+constexpr GLenum GL_COMPRESSED_RGBA_S3TC_DXT1_EXT = 0x83F1;
+
+constexpr GLenum GL_TEXTURE_WIDTH = 0x1000;
+constexpr GLenum GL_TEXTURE_HEIGHT = 0x1001;
+constexpr GLenum GL_TEXTURE_INTERNAL_FORMAT = 0x1003;
+constexpr GLenum GL_TEXTURE_MAG_FILTER = 0x2800;
+constexpr GLenum GL_TEXTURE_MIN_FILTER = 0x2801;
+constexpr GLenum GL_TEXTURE_WRAP_S = 0x2802;
+constexpr GLenum GL_TEXTURE_WRAP_T = 0x2803;
+constexpr GLenum GL_TEXTURE_MAX_ANISOTROPY_EXT = 0x84FE;
+constexpr GLenum GL_TEXTURE_COMPRESSION_HINT_ARB = 0x84EF;
+constexpr GLenum GL_TEXTURE_COMPRESSED_IMAGE_SIZE_ARB = 0x86A0;
+constexpr GLenum GL_TEXTURE_COMPRESSED_ARB = 0x86A1;
+
+constexpr GLenum GL_NEAREST = 0x2600;
+constexpr GLenum GL_LINEAR = 0x2601;
+constexpr GLenum GL_LINEAR_MIPMAP_NEAREST = 0x2701;
+constexpr GLenum GL_LINEAR_MIPMAP_LINEAR = 0x2703;
+constexpr GLenum GL_CLAMP = 0x2900;
+constexpr GLenum GL_REPEAT = 0x2901;
+constexpr GLenum GL_CLAMP_TO_EDGE = 0x812F;
+
+constexpr GLenum GL_DONT_CARE = 0x1100;
+constexpr GLenum GL_FASTEST = 0x1101;
+constexpr GLenum GL_NICEST = 0x1102;

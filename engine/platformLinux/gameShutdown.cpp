@@ -44,7 +44,7 @@ void stopMediaAndResources(bool dedicated) {
     }
     TSShapeInstance::releaseSharedTexture();
     InteriorLMManager::shutdown();
-    TextureManager::releaseAll();
+    TextureManager::freeAllTextures();
 }
 
 } // namespace
@@ -70,7 +70,7 @@ void GameInterface::shutdown() {
     shutdownWindowsPlatform();
     TaggedStringTable::destroy();
     ResManager::destroy();
-    TextureManager::freeTables();
+    TextureManager::shutdown();
     stopNetworkThread();
     Con::stopConsole();
     ScratchBlock::destroy();

@@ -227,7 +227,7 @@ bool GameInterface::initPlatform(S32 argc, const char** argv) {
         showInfoMessageBox("Network Error", "Unable to initialize the network... aborting.");
         return false;
     }
-    TextureManager::registerPreferences();
+    TextureManager::init();
     startResourceManager(*this);
     startEngineParts(*this);
     return true;
