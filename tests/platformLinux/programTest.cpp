@@ -71,7 +71,7 @@ std::vector<std::string> textsWith(const std::string& log, const std::string& fr
 }
 
 std::vector<std::string> startUpSequence(bool dedicated, bool standalone) {
-    std::vector<std::string> steps = {"TextureManager::registerPreferences",
+    std::vector<std::string> steps = {"TextureManager::init",
                                       "TextureDownloader::setHost",
                                       "Processor Init:",
                                       "installBitmapRoutines",
@@ -122,7 +122,7 @@ std::vector<std::string> startUpSequence(bool dedicated, bool standalone) {
         steps.push_back("DFManager::uninit");
     }
     for (const char* step : {"TSShapeInstance::releaseSharedTexture", "InteriorLMManager::shutdown",
-                             "TextureManager::releaseAll", "TextureManager::freeTables"}) {
+                             "TextureManager::shutdown"}) {
         steps.push_back(step);
     }
     return steps;
