@@ -5,6 +5,7 @@
 #include "console/consoleCall.h"
 #include "console/consoleVariables.h"
 #include "platform/glCapabilities.h"
+#include "platform/platformAssert.h"
 #include "support/capturedLog.h"
 
 namespace {
@@ -75,6 +76,33 @@ TEST_F(TextureTest, HoldsFreeAnEntryWithItsLastHandleExceptHeldMeshTextures) {
     EXPECT_FALSE(kept->getEntry()->held);
     kept.reset();
     EXPECT_EQ(TextureManager::find("art/a", KindMesh, false), nullptr);
+}
+
+TEST_F(TextureTest, AHeldTextureLosingMoreHoldsThanItHadStopsTheProgram) {
+    addSolid("art/a.png", 4, 4, ColorI(1, 2, 3));
+    { TextureHandle mesh("art/a", KindMesh); }
+    TextureEntry* held = TextureManager::find("art/a", KindMesh, false);
+    ASSERT_NE(held, nullptr);
+    // An owner that lost track of its holds: its handle is the second drop of one hold.
+    const auto dropOnceTooOften = [held] {
+        TextureHandle stray(held);
+        held->holdCount = 0;
+    };
+    removeAssertHandler();
+    testing::internal::CaptureStdout();
+    dropOnceTooOften();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                  "Texture holding out of balance: -1 (0xffffffff)"),
+              std::string::npos);
+    EXPECT_EQ(TextureManager::find("art/a", KindMesh, false), held);
+    EXPECT_EXIT(
+        {
+            installAssertHandler();
+            Con::setVariableValue("$FP::DisableAsserts", "1");
+            held->holdCount = 0;
+            dropOnceTooOften();
+        },
+        testing::ExitedWithCode(1), "");
 }
 
 TEST_F(TextureTest, SetRebindsAndLeavesTheOldTextureToItsOtherHolders) {

@@ -60,6 +60,7 @@ TEST_F(TextureTest, ScaledMeshTexturesGetMipsAndTheirKindsReduction) {
     Con::evaluateScript("setOpenGLMipReduction(2); setOpenGLSkyMipReduction(1);", false, nullptr);
     addPicture("art/wide.png", *patterned(300, 200, GBitmap::RGB));
     addPicture("art/square.png", *patterned(256, 256, GBitmap::RGB));
+    addPicture("art/long.png", *patterned(1000, 100, GBitmap::RGB));
     struct Case {
         const char* name;
         TextureKind kind;
@@ -70,6 +71,7 @@ TEST_F(TextureTest, ScaledMeshTexturesGetMipsAndTheirKindsReduction) {
     const Case cases[] = {
         // The entry's own bitmap has one level when scaling made a copy: no reduction.
         {"art/wide", KindMesh, 512, 256, 300, GL_LINEAR_MIPMAP_NEAREST},
+        {"art/long", KindMesh, 512, 128, 1000, GL_LINEAR_MIPMAP_NEAREST}, // no side above 512
         {"art/square", KindMesh, 64, 64, 64, GL_LINEAR_MIPMAP_NEAREST},
         {"art/square", KindSky, 128, 128, 128, GL_LINEAR_MIPMAP_NEAREST},
         {"art/square", KindDetail, 256, 256, 256, GL_LINEAR_MIPMAP_NEAREST},
@@ -94,6 +96,25 @@ TEST_F(TextureTest, ScaledMeshTexturesGetMipsAndTheirKindsReduction) {
     Con::setVariableBool("$pref::OpenGL::textureTrilinear", true);
     TextureHandle trilinear("art/square", KindInterior);
     EXPECT_EQ(textureParameter(trilinear.glName(), GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
+}
+
+TEST_F(TextureTest, BorderedMipsHaveTheirSmallerLevelsFramedInZeros) {
+    struct Case {
+        TextureKind kind;
+        U8 corner; // of GL level 1
+    };
+    const Case cases[] = {{KindBorderedMips, 0}, {KindMesh, 0x50}};
+    addSolid("art/framed.png", 16, 16, ColorI(0x50, 0x50, 0x50));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TextureHandle texture("art/framed", c.kind);
+        ASSERT_EQ(levelParameter(texture.glName(), 1, GL_TEXTURE_WIDTH), 8);
+        const Pixels level = readLevel(texture.glName(), 1);
+        EXPECT_EQ(rgbAt(level, 8, 0, 0), std::vector<U8>(3, c.corner));
+        EXPECT_EQ(rgbAt(level, 8, 7, 3), std::vector<U8>(3, c.corner));
+        EXPECT_EQ(rgbAt(level, 8, 3, 3), std::vector<U8>(3, 0x50)); // the inside is kept
+        EXPECT_EQ(texel(texture.glName(), 0, 0).red, 0x50);         // and so is level 0
+    }
 }
 
 TEST_F(TextureTest, BumpKindsHalveAndInvertTheirBytes) {
