@@ -66,7 +66,8 @@ bool PolygonClipTables::closeLastPolygon() {
     U32 loopStart = start;
     U32 loopEnd = indices.size();
     for (U32 k = 0; k < mClipPlanes.size(); ++k) {
-        if ((anyOutside & (1u << k)) && !clipLoop(k, loopStart, loopEnd)) {
+        if ((anyOutside & (1u << k)) &&
+            !clipPolygonLoop(vertices, indices, mClipPlanes, k, ~0u, loopStart, loopEnd)) {
             dropLastPolygon();
             return false;
         }
@@ -80,8 +81,10 @@ bool PolygonClipTables::closeLastPolygon() {
     return true;
 }
 
-bool PolygonClipTables::clipLoop(U32 k, U32& loopStart, U32& loopEnd) {
-    const Plane3F plane = mClipPlanes[k];
+bool clipPolygonLoop(Vector<ClipVertex>& vertices, Vector<U32>& indices,
+                     const Vector<Plane3F>& planes, U32 k, U32 laterPlanes, U32& loopStart,
+                     U32& loopEnd) {
+    const Plane3F plane = planes[k];
     const U32 bit = 1u << k;
     const U32 newStart = indices.size();
     U32 previous = indices[loopEnd - 1];
@@ -94,7 +97,12 @@ bool PolygonClipTables::clipLoop(U32 k, U32& loopStart, U32& loopEnd) {
             const F32 t = -plane.distanceTo(from.point) / mDot(plane.normal(), direction);
             ClipVertex made;
             made.point = from.point + direction * t;
-            made.outsideMask = laterPlaneMask(made.point, k);
+            for (U32 j = k + 1; j < planes.size(); ++j) {
+                if ((laterPlanes & (1u << j)) && planes[j].distanceTo(made.point) > 0.0f) {
+                    made.outsideMask = 1u << j;
+                    break;
+                }
+            }
             vertices.pushBack(made);
             indices.pushBack(vertices.size() - 1);
         }
@@ -109,15 +117,6 @@ bool PolygonClipTables::clipLoop(U32 k, U32& loopStart, U32& loopEnd) {
     loopStart = newStart;
     loopEnd = indices.size();
     return true;
-}
-
-U32 PolygonClipTables::laterPlaneMask(const Point3F& point, U32 k) const {
-    for (U32 j = k + 1; j < mClipPlanes.size(); ++j) {
-        if (mClipPlanes[j].distanceTo(point) > 0.0f) {
-            return 1u << j;
-        }
-    }
-    return 0;
 }
 
 void PolygonClipTables::dropLastPolygon() {

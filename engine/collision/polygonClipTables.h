@@ -17,6 +17,15 @@ struct ClipVertex {
     U32 outsideMask = 0;
 };
 
+// Clips the loop [loopStart, loopEnd) of indices against planes[k] (Sutherland-Hodgman,
+// walking from the loop's last vertex): a vertex whose mask holds bit k is outside and
+// dropped, and each edge whose end masks differ in bit k gets a new vertex on the plane,
+// masked with the first plane j > k among laterPlanes that it lies outside (n . p + d > 0).
+// The new loop is appended to indices; false when it has fewer than 3 vertices.
+bool clipPolygonLoop(Vector<ClipVertex>& vertices, Vector<U32>& indices,
+                     const Vector<Plane3F>& planes, U32 k, U32 laterPlanes, U32& loopStart,
+                     U32& loopEnd);
+
 class PolygonClipTables {
 public:
     static constexpr U32 MaxClipPlanes = 32;
@@ -50,11 +59,6 @@ public:
 
 private:
     void dropLastPolygon();
-    // Clips the loop [loopStart, loopEnd) of the index table against clip plane k and
-    // appends the new loop; false when it has fewer than 3 vertices.
-    bool clipLoop(U32 k, U32& loopStart, U32& loopEnd);
-    // The mask of a vertex made on clip plane k: the first later plane it lies outside.
-    U32 laterPlaneMask(const Point3F& point, U32 k) const;
 
     Vector<Plane3F> mClipPlanes;
 };

@@ -48,6 +48,7 @@ constexpr GLenum GL_STENCIL_BITS = 0x0D57;
 constexpr GLenum GL_VIEWPORT = 0x0BA2;
 
 // Primitives, capabilities, blending and vertex arrays of immediate drawing.
+constexpr GLenum GL_LINES = 0x0001;
 constexpr GLenum GL_LINE_LOOP = 0x0002;
 constexpr GLenum GL_POLYGON = 0x0009;
 constexpr GLenum GL_CULL_FACE = 0x0B44;
