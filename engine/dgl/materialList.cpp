@@ -1,6 +1,110 @@
-// The material list's create function. No list is read yet.
+// MaterialList: names, both file forms and the ".dml" create function.
 #include "dgl/materialList.h"
 
+#include "core/stream.h"
+#include "platform/platformMemory.h"
+#include "platform/platformString.h"
+
+namespace {
+
+char* copyName(const char* name) {
+    return name ? stringDuplicate(name, __FILE__, __LINE__) : nullptr;
+}
+
+} // namespace
+
+MaterialList::MaterialList(const MaterialList& other)
+    : ResourceInstance(), clamp(other.clamp), textureKind(other.textureKind) {
+    for (const char* name : other.names) {
+        names.pushBack(copyName(name));
+    }
+}
+
+MaterialList::MaterialList(U32 count, const char* const* newNames) {
+    set(count, newNames);
+}
+
+MaterialList::~MaterialList() {
+    // Not the virtual call: a derived list has released its own part already.
+    MaterialList::release();
+}
+
+void MaterialList::set(U32 count, const char* const* newNames) {
+    release();
+    for (U32 i = 0; i < count; ++i) {
+        names.pushBack(copyName(newNames[i]));
+    }
+}
+
+U32 MaterialList::push(const char* name) {
+    names.pushBack(copyName(name));
+    return names.size() - 1;
+}
+
+void MaterialList::release() {
+    for (char* name : names) {
+        memoryFree(name);
+    }
+    names.clear();
+}
+
+const char* MaterialList::fileNamePart(const char* path) {
+    const char* slash = stringFindLastChar(path, '/');
+    const char* backslash = stringFindLastChar(path, '\\');
+    const char* last = slash > backslash ? slash : backslash;
+    return last ? last + 1 : path;
+}
+
+bool MaterialList::readFrom(Stream& stream) {
+    release();
+    U8 version = 0;
+    if (stream.read(&version) && version != 1) {
+        return parseText(stream, version);
+    }
+    U32 count = 0;
+    if (!stream.read(&count)) {
+        return false;
+    }
+    char name[Stream::SizedStringBufferSize];
+    for (U32 i = 0; i < count; ++i) {
+        stream.readSizedString(name);
+        if (name[0] == '\0') {
+            return false;
+        }
+        push(fileNamePart(name));
+    }
+    return stream.getStatus() == IoStatus::Ok;
+}
+
+bool MaterialList::parseText(Stream& stream, U8 firstByte) {
+    release();
+    if (firstByte == 0) {
+        return true;
+    }
+    // The first byte begins the first line; a line end there makes it empty.
+    char line[MaxLineLength + 1];
+    line[0] = '\0';
+    if (firstByte == '\r') {
+        stream.readTextLine(line, MaxLineLength);
+    } else if (firstByte != '\n') {
+        line[0] = char(firstByte);
+        stream.readTextLine(line + 1, MaxLineLength);
+    }
+    while (line[0] != '\0') {
+        push(fileNamePart(line));
+        stream.readTextLine(line, MaxLineLength + 1);
+    }
+    const IoStatus status = stream.getStatus();
+    return status == IoStatus::Ok || status == IoStatus::EndOfStream;
+}
+
 ResourceInstance* constructMaterialList(Stream& stream) {
-    return nullptr;
+    MaterialList* list = new MaterialList;
+    U8 firstByte = 0;
+    stream.read(&firstByte);
+    if (!list->parseText(stream, firstByte)) {
+        delete list;
+        return nullptr;
+    }
+    return list;
 }

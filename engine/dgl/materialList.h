@@ -1,8 +1,52 @@
-// Material list resources: the create function of ".dml" lists.
+// MaterialList: the material names of a model with one texture each, read in the form
+// embedded in model files or from a ".dml" text file, and the ".dml" create function.
 #pragma once
 
-class ResourceInstance;
+#include "core/resManager.h"
+#include "core/vector.h"
+#include "platform/types.h"
+
 class Stream;
 
-// A material list read from the stream; null when it is not one.
+// Names are file names only (any folder before the last "/" or "\" is dropped); a slot may
+// hold no name. The list owns its names.
+class MaterialList : public ResourceInstance {
+public:
+    // Lines of the text form hold at most this many characters.
+    static constexpr U32 MaxLineLength = 1024;
+
+    MaterialList() = default;
+    MaterialList(const MaterialList& other);
+    MaterialList(U32 count, const char* const* names);
+    ~MaterialList() override;
+    MaterialList& operator=(const MaterialList&) = delete;
+
+    // Replaces the list with copies of the names.
+    void set(U32 count, const char* const* names);
+    // Appends a copy of the name (null stays null); the new index.
+    U32 push(const char* name);
+
+    U32 size() const { return names.size(); }
+    const char* getMaterialName(U32 index) const { return names[index]; }
+
+    // The embedded form: a version byte 1, a u32 count and that many sized strings. Any
+    // other first byte starts the text form. False when a read fails or a name is empty.
+    bool readFrom(Stream& stream);
+    // The text form, whose first byte the caller has read: one name a line until an empty
+    // line or the end. False on a stream error.
+    bool parseText(Stream& stream, U8 firstByte);
+
+    // Frees every name and empties the list.
+    virtual void release();
+
+    Vector<char*> names;
+    bool clamp = false;
+    S32 textureKind = 0;
+
+protected:
+    // The part of a path after its last "/" or "\".
+    static const char* fileNamePart(const char* path);
+};
+
+// A material list read from a ".dml" file; null when it cannot be read.
 ResourceInstance* constructMaterialList(Stream& stream);

@@ -1,8 +1,125 @@
-// Shape and sequence create functions. No shape file is read yet.
+// TSShape: construction, destruction in its fixed order, name and record lookups, and the
+// shape resource's create function.
 #include "ts/tsShape.h"
 
+#include "core/log.h"
+#include "platform/platformMemory.h"
+#include "ts/tsMaterialList.h"
+#include "ts/tsMesh.h"
+
+#include <cstdint>
+
+TSShape::KnownMeshNameTest TSShape::smKnownMeshNameTest = nullptr;
+
+TSShape::TSShape() {
+    for (U32 i = 0; i < CollisionDetailCount; ++i) {
+        collisionDetails[i] = -1;
+        losDetails[i] = -1;
+    }
+}
+
+TSShape::~TSShape() {
+    materialList.reset();
+    destroyMeshes();
+    memoryFree(memoryBlock);
+    memoryBlock = nullptr;
+    if (textureMaterials.empty()) {
+        return;
+    }
+    const ResourceObject* owner = getOwner();
+    Con::logDebug("cleaning up textures->materials map for %40s 0x%.8X",
+                  owner && owner->name ? owner->name : "", U32(std::uintptr_t(this)));
+    S32 number = 1;
+    for (const auto& entry : textureMaterials) {
+        Con::logDebug("%3d %-40s %2d", number++, entry.first.c_str(), S32(entry.second.size()));
+    }
+    textureMaterials.clear();
+}
+
+void TSShape::destroyMeshes() {
+    // Decal meshes belong to the decal code and are never destroyed with the others.
+    for (const Decal& decal : decals) {
+        for (S32 j = 0; j < decal.numMeshes; ++j) {
+            meshes[decal.startMeshIndex + j] = nullptr;
+        }
+    }
+    if (!meshesInBlock) {
+        return;
+    }
+    // The meshes live in the memory block: only their destructors run.
+    for (TSMesh*& mesh : meshes) {
+        if (mesh) {
+            mesh->~TSMesh();
+            mesh = nullptr;
+        }
+    }
+}
+
+S32 TSShape::indexOfName(StringTableEntry name) const {
+    for (U32 i = names.size(); i-- > 0;) {
+        if (names[i] == name) {
+            return S32(i);
+        }
+    }
+    return -1;
+}
+
+S32 TSShape::indexOfNode(S32 nameIndex) const {
+    if (nameIndex < 0) {
+        return -1;
+    }
+    for (U32 i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].nameIndex == nameIndex) {
+            return S32(i);
+        }
+    }
+    return -1;
+}
+
+S32 TSShape::indexOfSequence(S32 nameIndex) const {
+    if (nameIndex < 0) {
+        return -1;
+    }
+    for (U32 i = 0; i < sequences.size(); ++i) {
+        if (sequences[i].nameIndex == nameIndex) {
+            return S32(i);
+        }
+    }
+    return -1;
+}
+
+S32 TSShape::indexOfDetail(S32 nameIndex) const {
+    if (nameIndex < 0) {
+        return -1;
+    }
+    for (U32 i = 0; i < details.size(); ++i) {
+        if (details[i].nameIndex == nameIndex) {
+            return S32(i);
+        }
+    }
+    return -1;
+}
+
+S32 TSShape::sequenceIndexByName(StringTableEntry name) const {
+    return indexOfSequence(indexOfName(name));
+}
+
+S32 TSShape::addName(StringTableEntry name) {
+    const S32 index = indexOfName(name);
+    if (index >= 0) {
+        return index;
+    }
+    names.pushBack(name);
+    return S32(names.size() - 1);
+}
+
 ResourceInstance* constructTSShape(Stream& stream) {
-    return nullptr;
+    TSShape* shape = new TSShape;
+    if (!shape->read(stream)) {
+        delete shape;
+        return nullptr;
+    }
+    return shape;
 }
 
 ResourceInstance* constructTSSequence(Stream& stream) {

@@ -1,6 +1,8 @@
-// TSShapeInstance: one object's animated view of a shape; here the shape layer's start-up
-// and shutdown calls.
+// TSShapeInstance: one object's animated view of a shape; here the shape settings and the
+// shape layer's start-up and shutdown calls.
 #pragma once
+
+#include "platform/types.h"
 
 class TSShapeInstance {
 public:
@@ -8,4 +10,7 @@ public:
     static void registerPreferences();
     // Releases the texture the shape layer holds (shutdown).
     static void releaseSharedTexture();
+
+    // "$pref::TS::skipLoadDLs": finest detail levels whose meshes are not loaded.
+    static S32 smSkipLoadDLs;
 };

@@ -1,0 +1,91 @@
+// TSMesh: the mesh factory, normals by frame, the triangle count and the slots that the
+// drawing and query code fills.
+#include "ts/tsMesh.h"
+
+#include "core/log.h"
+#include "ts/tsEncodedNormals.h"
+#include "ts/tsShapeBuffer.h"
+
+#include <new>
+
+bool TSMesh::smUseTriangles = false;
+bool TSMesh::smJoinStrips = true;
+
+PrimitiveAssembly TSMesh::chosenAssembly() {
+    if (smUseTriangles) {
+        return PrimitiveAssembly::Triangles;
+    }
+    return smJoinStrips ? PrimitiveAssembly::JoinedStrips : PrimitiveAssembly::SeparateStrips;
+}
+
+void TSMesh::fillVertexBuffer(S32 vertexBuffer, S32 frame, S32 matFrame,
+                              TSMaterialList* materials) {}
+
+void TSMesh::morphVertexBuffer(S32 vertexBuffer, S32 count, S32 frame, S32 matFrame,
+                               TSMaterialList* materials) {}
+
+void TSMesh::renderFromVertexBuffer(S32 frame, S32 matFrame, TSMaterialList* materials) {}
+
+bool TSMesh::usesTranslucentMaterial(TSMaterialList* materials) {
+    return false;
+}
+
+void TSMesh::render(S32 frame, S32 matFrame, TSMaterialList* materials) {}
+
+void TSMesh::rasterizeShadow(S32 frame, const Matrix44F& projection, S32 bitmapSize, U32* bits,
+                             TSMaterialList* materials) {}
+
+bool TSMesh::emitPolys(S32 frame, AbstractPolyList* polyList, U32& surfaceKeyCounter) {
+    return false;
+}
+
+void TSMesh::collectFeatureVerts(S32 frame, const Matrix44F& transform, const Point3F& scale,
+                                 ConvexFeatureSet* features) {}
+
+void TSMesh::extremeVertex(S32 frame, const Point3F& direction, F32& bestDot,
+                           Point3F& outPoint) {}
+
+bool TSMesh::rayTest(S32 frame, const Point3F& start, const Point3F& end,
+                     RayHitInfo* hitInfo) {
+    return false;
+}
+
+bool TSMesh::buildPlanes() {
+    return false;
+}
+
+void TSMesh::computeBounds(const Matrix44F& transform, Box3F& outBox, S32 frame,
+                           Point3F* outCenter, F32* outRadius) {}
+
+S32 TSMesh::triangleCount() const {
+    return countTriangles(primitives.address, primitives.count);
+}
+
+TSMesh* TSMesh::assembleMesh(TSShapeBuffer& buffer, U32 type, bool skip, TSMesh& scratch) {
+    if (type > SortedMeshType) {
+        return nullptr;
+    }
+    if (type != StandardMeshType) {
+        Con::logDebug("TSMesh::assembleMesh: mesh type %u cannot be read yet", type);
+        buffer.fail();
+        return nullptr;
+    }
+    buffer.alignBlock(alignof(TSMesh));
+    void* place = buffer.allocBytes(sizeof(TSMesh));
+    TSMesh* mesh = skip || !place ? &scratch : new (place) TSMesh;
+    mesh->readFromBuffer(buffer, skip);
+    return mesh;
+}
+
+const Point3F* TSMesh::normalsOfFrame(U32 firstVertex) const {
+    if (!(meshType & UseEncodedNormals)) {
+        return norms.address + firstVertex;
+    }
+    // Drawing runs on the main thread only, one mesh at a time.
+    static Vector<Point3F> decoded;
+    decoded.setSize(U32(vertsPerFrame));
+    for (U32 i = 0; i < U32(vertsPerFrame); ++i) {
+        decoded[i] = decodeNormal(encodedNormals[firstVertex + i]);
+    }
+    return decoded.data();
+}

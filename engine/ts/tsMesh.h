@@ -1,0 +1,117 @@
+// TSMesh: the geometry of one shape object at one detail level: frames of vertices and
+// normals, frames of texture coordinates and primitives over 16-bit indices. Its arrays
+// live in the shape's memory block (or are a parent mesh's), and so does the mesh itself.
+#pragma once
+
+#include "core/vector.h"
+#include "math/mBox.h"
+#include "math/mMatrix.h"
+#include "math/mPoint.h"
+#include "platform/types.h"
+#include "ts/tsBlockArray.h"
+#include "ts/tsMeshPrimitive.h"
+
+class AbstractPolyList;
+class ConvexFeatureSet;
+class TSMaterialList;
+class TSShapeBuffer;
+class TSShapeBufferWriter;
+struct RayHitInfo;
+
+class TSMesh {
+public:
+    // Bits of meshType.
+    enum : U32 {
+        TypeMask = 0x7,
+        StandardMeshType = 0,
+        SkinMeshType = 1,
+        DecalMeshType = 2,
+        SortedMeshType = 3,
+        UseEncodedNormals = 0x10000000,
+        BillboardZAxis = 0x20000000,
+        Billboard = 0x80000000,
+    };
+
+    TSMesh() = default;
+    TSMesh(const TSMesh&) = delete;
+    TSMesh& operator=(const TSMesh&) = delete;
+
+    // The slots that drawing, shadows and geometry queries fill.
+    virtual void fillVertexBuffer(S32 vertexBuffer, S32 frame, S32 matFrame,
+                                  TSMaterialList* materials);
+    virtual void morphVertexBuffer(S32 vertexBuffer, S32 count, S32 frame, S32 matFrame,
+                                   TSMaterialList* materials);
+    virtual void renderFromVertexBuffer(S32 frame, S32 matFrame, TSMaterialList* materials);
+    virtual bool usesTranslucentMaterial(TSMaterialList* materials);
+    virtual void render(S32 frame, S32 matFrame, TSMaterialList* materials);
+    virtual void rasterizeShadow(S32 frame, const Matrix44F& projection, S32 bitmapSize,
+                                 U32* bits, TSMaterialList* materials);
+    virtual bool emitPolys(S32 frame, AbstractPolyList* polyList, U32& surfaceKeyCounter);
+    virtual void collectFeatureVerts(S32 frame, const Matrix44F& transform,
+                                     const Point3F& scale, ConvexFeatureSet* features);
+    virtual void extremeVertex(S32 frame, const Point3F& direction, F32& bestDot,
+                               Point3F& outPoint);
+    virtual bool rayTest(S32 frame, const Point3F& start, const Point3F& end,
+                         RayHitInfo* hitInfo);
+    virtual bool buildPlanes();
+    virtual void computeBounds(const Matrix44F& transform, Box3F& outBox, S32 frame,
+                               Point3F* outCenter, F32* outRadius);
+    virtual S32 triangleCount() const;
+    // Reads the record at the buffer's positions. A skipped mesh keeps pointers into the
+    // buffer and takes no block room for its primitives. False (the buffer failed) when
+    // the record is cut short or names anything outside its arrays.
+    virtual bool readFromBuffer(TSShapeBuffer& buffer, bool skip);
+    // False, writing a partial record, when a count does not fit its file word or the
+    // normals do not match the vertices.
+    virtual bool writeToBuffer(TSShapeBufferWriter& writer) const;
+    virtual ~TSMesh() = default;
+
+    // The mesh of a record of this type, in the shape's block, or the scratch mesh while
+    // measuring or skipping (the shape stores null for a skipped mesh). Unknown types make
+    // no mesh and read nothing; the mesh kinds not read yet fail the buffer.
+    static TSMesh* assembleMesh(TSShapeBuffer& buffer, U32 type, bool skip, TSMesh& scratch);
+
+    // The normals of the frame starting at firstVertex; encoded normals are decoded into
+    // one scratch array shared by all meshes, valid until the next call.
+    const Point3F* normalsOfFrame(U32 firstVertex) const;
+
+    U32 getMeshType() const { return meshType & TypeMask; }
+    // The regrouping that the two switches choose: "$pref::TS::UseTriangles" and strip
+    // joining.
+    static PrimitiveAssembly chosenAssembly();
+
+    static bool smUseTriangles; // "$pref::TS::UseTriangles", default false
+    static bool smJoinStrips;   // default true
+
+    U32 meshType = StandardMeshType;
+    Box3F bounds;
+    Point3F center;
+    F32 radius = 0.0f;
+    S32 parent = -1;
+    S32 numFrames = 0;
+    S32 numMatFrames = 0;
+    S32 vertsPerFrame = 0;
+    TSBlockArray<Point3F> tsverts;
+    TSBlockArray<Point3F> verts;
+    TSBlockArray<Point3F> norms;
+    TSBlockArray<Point2F> tverts;
+    TSBlockArray<MeshPrimitive> primitives;
+    TSBlockArray<U8> encodedNormals;
+    TSBlockArray<U16> indices;
+    TSBlockArray<U16> mergeIndices;
+    Vector<Point3F> planeNorms;
+    Vector<F32> planeConstants;
+    Vector<S32> planeMats;
+    S32 planesPerFrame = 0;
+    S32 vbOffset = 0;
+    S32 mergeBufferStart = 0;
+
+private:
+    bool readVertexArrays(TSShapeBuffer& buffer, bool skip);
+    // The stored primitives, checked and regrouped; their stored indices are returned for
+    // checkCounts, which needs vertsPerFrame from the end of the record.
+    bool readPrimitives(TSShapeBuffer& buffer, bool skip, const U16*& storedIndices,
+                        U32& storedIndexCount);
+    // Frames against the arrays, and every index below vertsPerFrame.
+    bool checkCounts(const U16* storedIndices, U32 storedIndexCount) const;
+};
