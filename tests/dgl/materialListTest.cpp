@@ -1,0 +1,90 @@
+// Tests of material lists: the embedded and ".dml" text forms, names without folders, and
+// the ".dml" create function.
+#include "dgl/materialList.h"
+
+#include "core/memStream.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> namesOf(const MaterialList& list) {
+    std::vector<std::string> names;
+    for (U32 i = 0; i < list.size(); ++i) {
+        names.push_back(list.getMaterialName(i) ? list.getMaterialName(i) : "<null>");
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(MaterialList, TextFormReadsOneFileNameALineUntilAnEmptyLine) {
+    struct Case {
+        const char* name;
+        std::string file;
+        bool ok;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"first byte 0", std::string("\0rest", 5), true, {}},
+        {"folders dropped, blank line ends",
+         "art/skins/wood.png\r\nbare.jpg\n\nthird.png\n", true, {"wood.png", "bare.jpg"}},
+        {"backslash folders, no final line end", "a\\b\\c.png\nd/e.png", true,
+         {"c.png", "e.png"}},
+        {"empty file", "", true, {}},
+        {"first line empty", "\nlater.png\n", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = c.file;
+        MemStream stream(U32(bytes.size()), bytes.data(), true, false);
+        std::unique_ptr<ResourceInstance> resource(constructMaterialList(stream));
+        ASSERT_EQ(resource != nullptr, c.ok);
+        if (c.ok) {
+            EXPECT_EQ(namesOf(*static_cast<MaterialList*>(resource.get())), c.names);
+        }
+    }
+}
+
+TEST(MaterialList, EmbeddedFormReadsCountedNamesAndFallsBackToText) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool ok;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"version 1, two names", std::string("\1\2\0\0\0\x10" "dir\\sub\\rock.png\4leaf", 27),
+         true, {"rock.png", "leaf"}},
+        {"empty name stops", std::string("\1\2\0\0\0\4leaf\0", 11), false, {"leaf"}},
+        {"cut inside a name", std::string("\1\1\0\0\0\x09short", 11), false, {}},
+        {"cut in the count", std::string("\1\1\0", 3), false, {}},
+        {"text form", "x/first.png\nsecond.png\n", true, {"first.png", "second.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = c.bytes;
+        MemStream stream(U32(bytes.size()), bytes.data(), true, false);
+        MaterialList list;
+        list.push("old");
+        EXPECT_EQ(list.readFrom(stream), c.ok);
+        EXPECT_EQ(namesOf(list), c.names);
+    }
+}
+
+TEST(MaterialList, CopiesOwnTheirNames) {
+    const char* names[] = {"one.png", nullptr, "three.png"};
+    MaterialList list(3, names);
+    list.textureKind = 5;
+    list.clamp = true;
+    MaterialList copy(list);
+    list.release();
+    EXPECT_EQ(namesOf(copy), (std::vector<std::string>{"one.png", "<null>", "three.png"}));
+    EXPECT_EQ(copy.textureKind, 5);
+    EXPECT_TRUE(copy.clamp);
+    EXPECT_EQ(copy.push("four.png"), 3u);
+}

@@ -1,0 +1,129 @@
+// Tests of the shape material list, image-file-list expansion and the ".ifl" line format.
+#include "ts/tsMaterialList.h"
+
+#include "core/memStream.h"
+#include "shapeTestFiles.h"
+#include "ts/tsIflFile.h"
+
+#include <cmath>
+#include <cstring>
+
+using namespace TestShapes;
+
+namespace {
+
+// The stream form of a list of materials, through the test writer's encoding.
+std::string materialBytes(const std::vector<Material>& materials) {
+    ShapeDescription shape;
+    shape.materials = materials;
+    const std::string file = buildShapeFile(shape);
+    const U32 words = U32(buildWordBuffer(shape).words.size());
+    return file.substr(16 + words * 4 + 4); // after the buffer and the sequence count
+}
+
+} // namespace
+
+TEST(TSMaterialList, ReadsFlagsAndMapsAndDropsImageFileListNames) {
+    std::string bytes = materialBytes({{"skin.png", TSMaterialList::Translucent, 2, -1, 1, 4.0f,
+                                        0.5f},
+                                       {"glow.ifl", TSMaterialList::IflMaterial},
+                                       {"dir\\detail.png", TSMaterialList::DetailMapOnly}});
+    MemStream stream(U32(bytes.size()), bytes.data(), true, false);
+    TSMaterialList list;
+    ASSERT_TRUE(list.read(stream));
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_STREQ(list.getMaterialName(0), "skin.png");
+    EXPECT_EQ(list.getMaterialName(1), nullptr);
+    EXPECT_STREQ(list.getMaterialName(2), "detail.png");
+    EXPECT_EQ(list.getFlags(0), TSMaterialList::Translucent);
+    EXPECT_EQ(list.reflectanceMaps[0], 2);
+    EXPECT_EQ(list.detailMaps[0], 1);
+    EXPECT_FLOAT_EQ(list.detailScales[0], 4.0f);
+    EXPECT_FLOAT_EQ(list.reflectionAmounts[0], 0.5f);
+
+    bytes.resize(bytes.size() - 1);
+    MemStream cut(U32(bytes.size()), bytes.data(), true, false);
+    TSMaterialList partial;
+    EXPECT_FALSE(partial.read(cut));
+}
+
+TEST(TSMaterialList, FramesShareNamesWithTheirSlotAndReleaseFreesEachNameOnce) {
+    TSMaterialList list;
+    const U32 slot = list.push(nullptr, TSMaterialList::IflMaterial, -1, -1, -1, 1.0f, 1.0f);
+    const U32 frame = list.push("frame", TSMaterialList::IflFrame, 7, -1, -1, 1.0f, 1.0f);
+    EXPECT_EQ(list.reflectanceMaps[slot], 0); // -1 names the material itself
+    EXPECT_EQ(list.reflectanceMaps[frame], 7);
+    list.mapMaterial(slot, frame);
+    EXPECT_EQ(list.getMaterialName(slot), list.getMaterialName(frame));
+    TSMaterialList copy(list);
+    EXPECT_EQ(copy.getMaterialName(slot), nullptr);
+    EXPECT_STREQ(copy.getMaterialName(frame), "frame");
+    list.release(); // frees "frame" once; the slot's shared pointer is only forgotten
+    EXPECT_EQ(list.size(), 0u);
+    EXPECT_TRUE(list.flags.empty());
+}
+
+TEST(IflFile, LinesGiveANameCutAtItsDotAndAFrameCount) {
+    struct Case {
+        const char* line;
+        bool frame;
+        const char* name;
+        U32 count;
+    };
+    const Case cases[] = {
+        {"a.png 3", true, "a", 3},
+        {"b.png", true, "b", 1},
+        {"c.png 0", true, "c", 1},
+        {"\t  d.x.png\t\t 12", true, "d", 12},
+        {"e.png many", true, "e", 1},
+        {"f.png 99999999999", true, "f", 1},
+        {"   \t ", false, "", 0},
+        {"", false, "", 0},
+        {".png 4", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        IflFrame frame;
+        ASSERT_EQ(parseIflLine(c.line, frame), c.frame);
+        if (c.frame) {
+            EXPECT_STREQ(frame.name, c.name);
+            EXPECT_EQ(frame.frameCount, c.count);
+        }
+    }
+}
+
+TEST_F(ShapeFileTest, ImageFileListsExpandIntoFrameMaterialsOnce) {
+    ShapeDescription description = cubeShape();
+    const S32 glow = addName(description, "glow.ifl");
+    const S32 missing = addName(description, "missing.ifl");
+    description.materials.push_back({"glow.ifl", TSMaterialList::IflMaterial});
+    description.materials.push_back({"missing.ifl", TSMaterialList::IflMaterial});
+    description.iflMaterials.push_back({glow, 1, 0, 0, 0});
+    description.iflMaterials.push_back({missing, 2, 0, 0, 0});
+    writeFile("shapes/glow.ifl", "a.png 3\r\n   \t\nb.png\nc.png 0");
+    TSShape* shape = load(description);
+    ASSERT_NE(shape, nullptr);
+
+    shape->initIflMaterials("shapes");
+    const TSMaterialList& list = *shape->materialList;
+    ASSERT_EQ(list.size(), 6u);
+    EXPECT_STREQ(list.getMaterialName(3), "a");
+    EXPECT_STREQ(list.getMaterialName(4), "b");
+    EXPECT_STREQ(list.getMaterialName(5), "c");
+    EXPECT_EQ(list.getFlags(4), TSMaterialList::IflFrame);
+    const TSShape::IflMaterial& expanded = shape->iflMaterials[0];
+    EXPECT_EQ(expanded.firstFrame, 3);
+    EXPECT_EQ(expanded.firstFrameOff, 0);
+    EXPECT_EQ(expanded.numFrames, 3);
+    ASSERT_EQ(shape->iflFrameOffTimes.size(), 3u);
+    EXPECT_FLOAT_EQ(shape->iflFrameOffTimes[0], 0.1f);
+    EXPECT_NEAR(shape->iflFrameOffTimes[1], 0.1333f, 1e-4f);
+    EXPECT_NEAR(shape->iflFrameOffTimes[2], 0.1667f, 1e-4f);
+    EXPECT_EQ(shape->iflMaterials[1].firstFrame, 2); // no file: the slot shows itself
+    EXPECT_EQ(shape->iflMaterials[1].numFrames, 0);
+    EXPECT_TRUE(shape->flags & TSShape::IflFramesReady);
+
+    shape->initIflMaterials("shapes");
+    EXPECT_EQ(shape->materialList->size(), 6u);
+    EXPECT_EQ(shape->iflFrameOffTimes.size(), 3u);
+}
