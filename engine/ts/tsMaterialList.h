@@ -41,8 +41,8 @@ public:
     void setFlags(U32 index, U32 value) { flags[index] = value; }
 
     // Appends a material (name copied); a reflectance map of -1 names the new material.
-    U32 push(const char* name, U32 materialFlags, S32 reflectanceMap, S32 bumpMap,
-             S32 detailMap, F32 detailScale, F32 reflectionAmount);
+    U32 push(const char* name, U32 materialFlags, S32 reflectanceMap, S32 bumpMap, S32 detailMap,
+             F32 detailScale, F32 reflectionAmount);
     // The image-file-list slot destination shows the frame source: it shares the
     // frame's name (the same text, not a copy).
     void mapMaterial(U32 destination, U32 source);

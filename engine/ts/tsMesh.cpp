@@ -42,11 +42,9 @@ bool TSMesh::emitPolys(S32 frame, AbstractPolyList* polyList, U32& surfaceKeyCou
 void TSMesh::collectFeatureVerts(S32 frame, const Matrix44F& transform, const Point3F& scale,
                                  ConvexFeatureSet* features) {}
 
-void TSMesh::extremeVertex(S32 frame, const Point3F& direction, F32& bestDot,
-                           Point3F& outPoint) {}
+void TSMesh::extremeVertex(S32 frame, const Point3F& direction, F32& bestDot, Point3F& outPoint) {}
 
-bool TSMesh::rayTest(S32 frame, const Point3F& start, const Point3F& end,
-                     RayHitInfo* hitInfo) {
+bool TSMesh::rayTest(S32 frame, const Point3F& start, const Point3F& end, RayHitInfo* hitInfo) {
     return false;
 }
 
@@ -54,8 +52,8 @@ bool TSMesh::buildPlanes() {
     return false;
 }
 
-void TSMesh::computeBounds(const Matrix44F& transform, Box3F& outBox, S32 frame,
-                           Point3F* outCenter, F32* outRadius) {}
+void TSMesh::computeBounds(const Matrix44F& transform, Box3F& outBox, S32 frame, Point3F* outCenter,
+                           F32* outRadius) {}
 
 S32 TSMesh::triangleCount() const {
     return countTriangles(primitives.address, primitives.count);

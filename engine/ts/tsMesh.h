@@ -44,15 +44,14 @@ public:
     virtual void renderFromVertexBuffer(S32 frame, S32 matFrame, TSMaterialList* materials);
     virtual bool usesTranslucentMaterial(TSMaterialList* materials);
     virtual void render(S32 frame, S32 matFrame, TSMaterialList* materials);
-    virtual void rasterizeShadow(S32 frame, const Matrix44F& projection, S32 bitmapSize,
-                                 U32* bits, TSMaterialList* materials);
+    virtual void rasterizeShadow(S32 frame, const Matrix44F& projection, S32 bitmapSize, U32* bits,
+                                 TSMaterialList* materials);
     virtual bool emitPolys(S32 frame, AbstractPolyList* polyList, U32& surfaceKeyCounter);
-    virtual void collectFeatureVerts(S32 frame, const Matrix44F& transform,
-                                     const Point3F& scale, ConvexFeatureSet* features);
+    virtual void collectFeatureVerts(S32 frame, const Matrix44F& transform, const Point3F& scale,
+                                     ConvexFeatureSet* features);
     virtual void extremeVertex(S32 frame, const Point3F& direction, F32& bestDot,
                                Point3F& outPoint);
-    virtual bool rayTest(S32 frame, const Point3F& start, const Point3F& end,
-                         RayHitInfo* hitInfo);
+    virtual bool rayTest(S32 frame, const Point3F& start, const Point3F& end, RayHitInfo* hitInfo);
     virtual bool buildPlanes();
     virtual void computeBounds(const Matrix44F& transform, Box3F& outBox, S32 frame,
                                Point3F* outCenter, F32* outRadius);

@@ -19,11 +19,13 @@ namespace {
 // holds float normals only.
 constexpr U32 FileFlagsMask = ~U32(TSMesh::TypeMask | TSMesh::UseEncodedNormals);
 
-// An array of words obtained the way every vertex array is: from the buffer, or from the
-// parent mesh (copied into the block when the parent was skipped and this mesh is not).
+// An array of count elements of wordsEach words, obtained the way every vertex array is:
+// from the buffer, or from the parent mesh, whose array must be as large (copied into the
+// block when the parent was skipped and this mesh is not). Null while measuring.
 void* sharedWords(TSShapeBuffer& buffer, const TSMeshArrays* parent, void* parentArray,
-                  U64 words, bool skip) {
-    if (words > U32_MAX) {
+                  U32 parentCount, U32 count, U32 wordsEach, bool skip) {
+    const U64 words = U64(count) * wordsEach;
+    if (words > U32_MAX || (parent && count > parentCount)) {
         buffer.fail();
         return nullptr;
     }
@@ -58,8 +60,8 @@ bool TSMesh::readFromBuffer(TSShapeBuffer& buffer, bool skip) {
         return false;
     }
     const U32 mergeCount = buffer.read32();
-    U16* merges = static_cast<U16*>(skip ? buffer.skip16(mergeCount)
-                                         : buffer.toBlock16(mergeCount));
+    U16* merges =
+        static_cast<U16*>(skip ? buffer.skip16(mergeCount) : buffer.toBlock16(mergeCount));
     mergeIndices.set(merges, mergeCount);
     buffer.alignBlock();
     vertsPerFrame = buffer.readS32();
@@ -82,28 +84,18 @@ bool TSMesh::readVertexArrays(TSShapeBuffer& buffer, bool skip) {
         }
         shared = &buffer.meshArrays[parent];
     }
+    const TSMeshArrays none;
+    const TSMeshArrays& from = shared ? *shared : none;
     const U32 vertexCount = buffer.read32();
-    if (shared && vertexCount > shared->numVerts) {
-        buffer.fail();
-        return false;
-    }
-    verts.set(static_cast<Point3F*>(sharedWords(buffer, shared, shared ? shared->verts : nullptr,
-                                                U64(vertexCount) * 3, skip)),
+    verts.set(static_cast<Point3F*>(
+                  sharedWords(buffer, shared, from.verts, from.numVerts, vertexCount, 3, skip)),
               vertexCount);
     const U32 tvertCount = buffer.read32();
-    if (shared && tvertCount > shared->numTVerts) {
-        buffer.fail();
-        return false;
-    }
-    tverts.set(static_cast<Point2F*>(sharedWords(buffer, shared, shared ? shared->tverts : nullptr,
-                                                 U64(tvertCount) * 2, skip)),
+    tverts.set(static_cast<Point2F*>(
+                   sharedWords(buffer, shared, from.tverts, from.numTVerts, tvertCount, 2, skip)),
                tvertCount);
-    if (shared && vertexCount > shared->numNorms) {
-        buffer.fail();
-        return false;
-    }
-    norms.set(static_cast<Point3F*>(sharedWords(buffer, shared, shared ? shared->norms : nullptr,
-                                                U64(vertexCount) * 3, skip)),
+    norms.set(static_cast<Point3F*>(
+                  sharedWords(buffer, shared, from.norms, from.numNorms, vertexCount, 3, skip)),
               vertexCount);
     if (!shared) {
         buffer.skip8(vertexCount); // encoded normals: the float normals are kept

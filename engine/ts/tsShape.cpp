@@ -11,6 +11,23 @@
 
 TSShape::KnownMeshNameTest TSShape::smKnownMeshNameTest = nullptr;
 
+namespace {
+
+// The first record named nameIndex; -1 for none or a negative index.
+template <class Records> S32 firstWithName(const Records& records, S32 nameIndex) {
+    if (nameIndex < 0) {
+        return -1;
+    }
+    for (U32 i = 0; i < records.size(); ++i) {
+        if (records[i].nameIndex == nameIndex) {
+            return S32(i);
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
 TSShape::TSShape() {
     for (U32 i = 0; i < CollisionDetailCount; ++i) {
         collisionDetails[i] = -1;
@@ -65,39 +82,15 @@ S32 TSShape::indexOfName(StringTableEntry name) const {
 }
 
 S32 TSShape::indexOfNode(S32 nameIndex) const {
-    if (nameIndex < 0) {
-        return -1;
-    }
-    for (U32 i = 0; i < nodes.size(); ++i) {
-        if (nodes[i].nameIndex == nameIndex) {
-            return S32(i);
-        }
-    }
-    return -1;
+    return firstWithName(nodes, nameIndex);
 }
 
 S32 TSShape::indexOfSequence(S32 nameIndex) const {
-    if (nameIndex < 0) {
-        return -1;
-    }
-    for (U32 i = 0; i < sequences.size(); ++i) {
-        if (sequences[i].nameIndex == nameIndex) {
-            return S32(i);
-        }
-    }
-    return -1;
+    return firstWithName(sequences, nameIndex);
 }
 
 S32 TSShape::indexOfDetail(S32 nameIndex) const {
-    if (nameIndex < 0) {
-        return -1;
-    }
-    for (U32 i = 0; i < details.size(); ++i) {
-        if (details[i].nameIndex == nameIndex) {
-            return S32(i);
-        }
-    }
-    return -1;
+    return firstWithName(details, nameIndex);
 }
 
 S32 TSShape::sequenceIndexByName(StringTableEntry name) const {

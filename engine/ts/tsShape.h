@@ -250,8 +250,7 @@ private:
     bool assembleKeyframes(TSShapeBuffer& buffer);
     bool assembleMeshes(TSShapeBuffer& buffer);
     bool assembleNames(TSShapeBuffer& buffer);
-    bool isMeshSkipped(S32 meshIndex, S32 detailLimit, U32& objectCursor,
-                       U32& decalCursor) const;
+    bool isMeshSkipped(S32 meshIndex, S32 detailLimit, U32& objectCursor, U32& decalCursor) const;
     void destroyMeshes();
 
     // tsShapeCheck.cpp: every count and index of a file checked before it is used.

@@ -125,18 +125,17 @@ bool TSShape::checkSequence(const Sequence& sequence) const {
         const TSIndexSet& set;
         U32 count;
     } members[] = {
-        {sequence.rotationMatters, nodes.size()},   {sequence.translationMatters, nodes.size()},
-        {sequence.scaleMatters, nodes.size()},      {sequence.visMatters, objects.size()},
-        {sequence.frameMatters, objects.size()},    {sequence.matFrameMatters, objects.size()},
-        {sequence.decalMatters, decals.size()},     {sequence.iflMatters, iflMaterials.size()},
+        {sequence.rotationMatters, nodes.size()}, {sequence.translationMatters, nodes.size()},
+        {sequence.scaleMatters, nodes.size()},    {sequence.visMatters, objects.size()},
+        {sequence.frameMatters, objects.size()},  {sequence.matFrameMatters, objects.size()},
+        {sequence.decalMatters, decals.size()},   {sequence.iflMatters, iflMaterials.size()},
     };
     for (const auto& member : members) {
         if (member.set.endSet() > member.count) {
             return false;
         }
     }
-    if (!keyframesInside(sequence.baseRotation, sequence.rotationMatters, keyframes,
-                         rots.size()) ||
+    if (!keyframesInside(sequence.baseRotation, sequence.rotationMatters, keyframes, rots.size()) ||
         !keyframesInside(sequence.baseTranslation, sequence.translationMatters, keyframes,
                          trans.size()) ||
         !keyframesInside(sequence.baseDecalState, sequence.decalMatters, keyframes,
@@ -147,8 +146,7 @@ bool TSShape::checkSequence(const Sequence& sequence) const {
     TSIndexSet stateMembers = sequence.visMatters;
     stateMembers.insertAll(sequence.frameMatters);
     stateMembers.insertAll(sequence.matFrameMatters);
-    if (!keyframesInside(sequence.baseObjectState, stateMembers, keyframes,
-                         objectStates.size())) {
+    if (!keyframesInside(sequence.baseObjectState, stateMembers, keyframes, objectStates.size())) {
         return false;
     }
     if (sequence.scaleMatters.memberCount() > 0 && keyframes > 0) {

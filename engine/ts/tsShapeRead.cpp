@@ -30,25 +30,30 @@ U32 bytesLeft(const Stream& stream) {
     return stream.size() > stream.tell() ? stream.size() - stream.tell() : 0;
 }
 
-// count records of wordsEach 32-bit words into a growable array.
+// count records of itemsEach items of the 32-bit or the 16-bit stream into a growable array.
 template <class T>
-void copyRecords32(TSShapeBuffer& buffer, S32 count, U32 wordsEach, Vector<T>& out) {
-    if (!buffer.hasRoom32(U64(count) * wordsEach)) {
+void copyRecords(TSShapeBuffer& buffer, S32 count, U32 itemsEach, bool halves, Vector<T>& out) {
+    const U64 items = U64(count) * itemsEach;
+    if (!(halves ? buffer.hasRoom16(items) : buffer.hasRoom32(items))) {
         buffer.fail();
         return;
     }
     out.setSize(U32(count));
-    buffer.copy32(U32(count) * wordsEach, out.data());
+    if (halves) {
+        buffer.copy16(U32(items), out.data());
+    } else {
+        buffer.copy32(U32(items), out.data());
+    }
+}
+
+template <class T>
+void copyRecords32(TSShapeBuffer& buffer, S32 count, U32 wordsEach, Vector<T>& out) {
+    copyRecords(buffer, count, wordsEach, false, out);
 }
 
 template <class T>
 void copyRecords16(TSShapeBuffer& buffer, S32 count, U32 halvesEach, Vector<T>& out) {
-    if (!buffer.hasRoom16(U64(count) * halvesEach)) {
-        buffer.fail();
-        return;
-    }
-    out.setSize(U32(count));
-    buffer.copy16(U32(count) * halvesEach, out.data());
+    copyRecords(buffer, count, halvesEach, true, out);
 }
 
 // Records placed in the block; while measuring they stay readable in the buffer, so that
@@ -99,8 +104,10 @@ bool TSShape::Sequence::read(Stream& stream, bool withName) {
     const struct {
         const TSIndexSet& set;
         U32 flag;
-    } others[] = {{visMatters, VisDirty},           {frameMatters, FrameDirty},
-                  {matFrameMatters, MatFrameDirty}, {decalMatters, DecalDirty},
+    } others[] = {{visMatters, VisDirty},
+                  {frameMatters, FrameDirty},
+                  {matFrameMatters, MatFrameDirty},
+                  {decalMatters, DecalDirty},
                   {iflMatters, IflDirty}};
     for (const auto& other : others) {
         if (other.set.firstSet() < TSIndexSet::MaxIndices) {
@@ -211,12 +218,12 @@ bool TSShape::assembleFromBuffer(TSShapeBuffer& buffer) {
 
 bool TSShape::assembleCounts(TSShapeBuffer& buffer) {
     S32* const counts[] = {
-        &mCounts.nodes,         &mCounts.objects,         &mCounts.decals,
-        &mCounts.subShapes,     &mCounts.iflMaterials,    &mCounts.rotations,
-        &mCounts.translations,  &mCounts.uniformScales,   &mCounts.alignedScales,
+        &mCounts.nodes,           &mCounts.objects,       &mCounts.decals,
+        &mCounts.subShapes,       &mCounts.iflMaterials,  &mCounts.rotations,
+        &mCounts.translations,    &mCounts.uniformScales, &mCounts.alignedScales,
         &mCounts.arbitraryScales, &mCounts.groundFrames,  &mCounts.objectStates,
-        &mCounts.decalStates,   &mCounts.triggers,        &mCounts.details,
-        &mCounts.meshes,        &mCounts.names,
+        &mCounts.decalStates,     &mCounts.triggers,      &mCounts.details,
+        &mCounts.meshes,          &mCounts.names,
     };
     for (S32* count : counts) {
         *count = buffer.readS32();
@@ -245,9 +252,9 @@ bool TSShape::assembleRecords(TSShapeBuffer& buffer) {
     buffer.checkGuard();
     blockRecords32(buffer, mCounts.iflMaterials, 5, iflMaterials);
     buffer.checkGuard();
-    Vector<S32>* const subShapeTables[] = {&subShapeFirstNode,   &subShapeFirstObject,
-                                           &subShapeFirstDecal,  &subShapeNumNodes,
-                                           &subShapeNumObjects,  &subShapeNumDecals};
+    Vector<S32>* const subShapeTables[] = {&subShapeFirstNode,  &subShapeFirstObject,
+                                           &subShapeFirstDecal, &subShapeNumNodes,
+                                           &subShapeNumObjects, &subShapeNumDecals};
     for (U32 i = 0; i < 6; ++i) {
         copyRecords32(buffer, mCounts.subShapes, 1, *subShapeTables[i]);
         if (i % 3 == 2) {
@@ -264,11 +271,9 @@ bool TSShape::assembleKeyframes(TSShapeBuffer& buffer) {
         buffer.fail();
         return false;
     }
-    defaultRots.set(static_cast<ShortQuat*>(buffer.toBlock16(U32(nodeCount) * 4)),
-                    U32(nodeCount));
+    defaultRots.set(static_cast<ShortQuat*>(buffer.toBlock16(U32(nodeCount) * 4)), U32(nodeCount));
     buffer.alignBlock();
-    defaultTrans.set(static_cast<Point3F*>(buffer.toBlock32(U32(nodeCount) * 3)),
-                     U32(nodeCount));
+    defaultTrans.set(static_cast<Point3F*>(buffer.toBlock32(U32(nodeCount) * 3)), U32(nodeCount));
     copyRecords32(buffer, mCounts.translations, 3, trans);
     copyRecords16(buffer, mCounts.rotations, 4, rots);
     buffer.alignBlock();

@@ -32,9 +32,10 @@ TEST(MaterialList, TextFormReadsOneFileNameALineUntilAnEmptyLine) {
     const Case cases[] = {
         {"first byte 0", std::string("\0rest", 5), true, {}},
         {"folders dropped, blank line ends",
-         "art/skins/wood.png\r\nbare.jpg\n\nthird.png\n", true, {"wood.png", "bare.jpg"}},
-        {"backslash folders, no final line end", "a\\b\\c.png\nd/e.png", true,
-         {"c.png", "e.png"}},
+         "art/skins/wood.png\r\nbare.jpg\n\nthird.png\n",
+         true,
+         {"wood.png", "bare.jpg"}},
+        {"backslash folders, no final line end", "a\\b\\c.png\nd/e.png", true, {"c.png", "e.png"}},
         {"empty file", "", true, {}},
         {"first line empty", "\nlater.png\n", true, {}},
     };
@@ -58,8 +59,12 @@ TEST(MaterialList, EmbeddedFormReadsCountedNamesAndFallsBackToText) {
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {"version 1, two names", std::string("\1\2\0\0\0\x10" "dir\\sub\\rock.png\4leaf", 27),
-         true, {"rock.png", "leaf"}},
+        {"version 1, two names",
+         std::string("\1\2\0\0\0\x10"
+                     "dir\\sub\\rock.png\4leaf",
+                     27),
+         true,
+         {"rock.png", "leaf"}},
         {"empty name stops", std::string("\1\2\0\0\0\4leaf\0", 11), false, {"leaf"}},
         {"cut inside a name", std::string("\1\1\0\0\0\x09short", 11), false, {}},
         {"cut in the count", std::string("\1\1\0", 3), false, {}},

@@ -82,10 +82,9 @@ void writeSequence(std::string& out, const TSShape::Sequence& s) {
     putU32(out, s.flags);
     putU32(out, U32(s.numKeyframes));
     putF32(out, s.duration);
-    const S32 fields[] = {s.priority,       s.firstGroundFrame, s.numGroundFrames,
-                          s.baseRotation,   s.baseTranslation,  s.baseScale,
-                          s.baseObjectState, s.baseDecalState,  s.firstTrigger,
-                          s.numTriggers};
+    const S32 fields[] = {
+        s.priority,  s.firstGroundFrame, s.numGroundFrames, s.baseRotation, s.baseTranslation,
+        s.baseScale, s.baseObjectState,  s.baseDecalState,  s.firstTrigger, s.numTriggers};
     for (S32 field : fields) {
         putU32(out, U32(field));
     }
@@ -133,35 +132,33 @@ void writeWords(TSShapeBufferWriter& writer, std::initializer_list<S32> fields) 
 
 void writeRecords(TSShapeBufferWriter& writer, const std::vector<TSShape::Node>& nodes) {
     for (const TSShape::Node& n : nodes) {
-        writeWords(writer, {n.nameIndex, n.parentIndex, n.firstObject, n.firstChild,
-                            n.nextSibling});
+        writeWords(writer,
+                   {n.nameIndex, n.parentIndex, n.firstObject, n.firstChild, n.nextSibling});
     }
 }
 
 void writeRecords(TSShapeBufferWriter& writer, const std::vector<TSShape::Object>& objects) {
     for (const TSShape::Object& o : objects) {
-        writeWords(writer, {o.nameIndex, o.numMeshes, o.startMeshIndex, o.nodeIndex,
-                            o.nextSibling, o.firstDecal});
+        writeWords(writer, {o.nameIndex, o.numMeshes, o.startMeshIndex, o.nodeIndex, o.nextSibling,
+                            o.firstDecal});
     }
 }
 
 void writeRecords(TSShapeBufferWriter& writer, const std::vector<TSShape::Decal>& decals) {
     for (const TSShape::Decal& d : decals) {
-        writeWords(writer, {d.nameIndex, d.numMeshes, d.startMeshIndex, d.objectIndex,
-                            d.nextSibling});
+        writeWords(writer,
+                   {d.nameIndex, d.numMeshes, d.startMeshIndex, d.objectIndex, d.nextSibling});
     }
 }
 
-void writeRecords(TSShapeBufferWriter& writer,
-                  const std::vector<TSShape::IflMaterial>& materials) {
+void writeRecords(TSShapeBufferWriter& writer, const std::vector<TSShape::IflMaterial>& materials) {
     for (const TSShape::IflMaterial& m : materials) {
-        writeWords(writer, {m.nameIndex, m.materialSlot, m.firstFrame, m.firstFrameOff,
-                            m.numFrames});
+        writeWords(writer,
+                   {m.nameIndex, m.materialSlot, m.firstFrame, m.firstFrameOff, m.numFrames});
     }
 }
 
-void writeRecords(TSShapeBufferWriter& writer,
-                  const std::vector<TSShape::ObjectState>& states) {
+void writeRecords(TSShapeBufferWriter& writer, const std::vector<TSShape::ObjectState>& states) {
     for (const TSShape::ObjectState& s : states) {
         writer.writeF32(s.vis);
         writeWords(writer, {s.frameIndex, s.matFrameIndex});
@@ -210,15 +207,15 @@ WordBuffer packWordBuffer(const TSShapeBufferWriter& writer) {
 WordBuffer buildWordBuffer(const ShapeDescription& shape) {
     TSShapeBufferWriter writer;
     const S32 counts[] = {
-        S32(shape.nodes.size()),          S32(shape.objects.size()),
-        S32(shape.decals.size()),         S32(shape.subShapes.size()),
-        S32(shape.iflMaterials.size()),   S32(shape.rots.size()),
-        S32(shape.trans.size()),          S32(shape.uniformScales.size()),
-        S32(shape.alignedScales.size()),  S32(shape.arbScaleFactors.size()),
-        S32(shape.groundTrans.size()),    S32(shape.objectStates.size()),
-        S32(shape.decalStates.size()),    S32(shape.triggers.size()),
-        S32(shape.details.size()),        S32(shape.meshes.size()),
-        S32(shape.names.size()),          shape.smallestVisibleSize,
+        S32(shape.nodes.size()),         S32(shape.objects.size()),
+        S32(shape.decals.size()),        S32(shape.subShapes.size()),
+        S32(shape.iflMaterials.size()),  S32(shape.rots.size()),
+        S32(shape.trans.size()),         S32(shape.uniformScales.size()),
+        S32(shape.alignedScales.size()), S32(shape.arbScaleFactors.size()),
+        S32(shape.groundTrans.size()),   S32(shape.objectStates.size()),
+        S32(shape.decalStates.size()),   S32(shape.triggers.size()),
+        S32(shape.details.size()),       S32(shape.meshes.size()),
+        S32(shape.names.size()),         shape.smallestVisibleSize,
         shape.smallestVisibleDL,
     };
     for (S32 count : counts) {
@@ -238,26 +235,18 @@ WordBuffer buildWordBuffer(const ShapeDescription& shape) {
     writer.writeGuard();
     writeRecords(writer, shape.iflMaterials);
     writer.writeGuard();
-    for (const SubShape& s : shape.subShapes) {
-        writer.writeS32(s.firstNode);
+    // Three tables of firsts, a guard, three tables of counts, a guard.
+    S32 SubShape::*const tables[] = {&SubShape::firstNode,  &SubShape::firstObject,
+                                     &SubShape::firstDecal, &SubShape::numNodes,
+                                     &SubShape::numObjects, &SubShape::numDecals};
+    for (U32 t = 0; t < 6; ++t) {
+        for (const SubShape& s : shape.subShapes) {
+            writer.writeS32(s.*tables[t]);
+        }
+        if (t % 3 == 2) {
+            writer.writeGuard();
+        }
     }
-    for (const SubShape& s : shape.subShapes) {
-        writer.writeS32(s.firstObject);
-    }
-    for (const SubShape& s : shape.subShapes) {
-        writer.writeS32(s.firstDecal);
-    }
-    writer.writeGuard();
-    for (const SubShape& s : shape.subShapes) {
-        writer.writeS32(s.numNodes);
-    }
-    for (const SubShape& s : shape.subShapes) {
-        writer.writeS32(s.numObjects);
-    }
-    for (const SubShape& s : shape.subShapes) {
-        writer.writeS32(s.numDecals);
-    }
-    writer.writeGuard();
     std::vector<ShortQuat> defaultRots = shape.defaultRots;
     std::vector<Point3F> defaultTrans = shape.defaultTrans;
     defaultRots.resize(shape.nodes.size());
@@ -335,8 +324,8 @@ TSShape::Sequence sequence(S32 nameIndex) {
     return s;
 }
 
-Mesh triangleMesh(const std::vector<Point3F>& verts, const std::vector<U16>& indices,
-                  U32 material, bool strip) {
+Mesh triangleMesh(const std::vector<Point3F>& verts, const std::vector<U16>& indices, U32 material,
+                  bool strip) {
     Mesh mesh;
     mesh.verts = verts;
     mesh.norms.assign(verts.size(), Point3F(0.0f, 0.0f, 1.0f));

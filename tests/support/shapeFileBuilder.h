@@ -91,7 +91,7 @@ struct ShapeDescription {
 
 // The three streams of the word buffer, as the builder wrote them.
 struct WordBuffer {
-    std::vector<U32> words;  // 32-bit stream, then the 16-bit one, then the bytes, padded
+    std::vector<U32> words; // 32-bit stream, then the 16-bit one, then the bytes, padded
     U32 start16 = 0;
     U32 start8 = 0;
 };
@@ -109,8 +109,8 @@ TSShape::Detail detail(S32 nameIndex, S32 subShapeNum, S32 objectDetailNum, F32 
 TSShape::Sequence sequence(S32 nameIndex);
 // A mesh of the triangle list given, one frame, texture coordinates and normals for each
 // vertex; a strip when strip is set.
-Mesh triangleMesh(const std::vector<Point3F>& verts, const std::vector<U16>& indices,
-                  U32 material, bool strip = false);
+Mesh triangleMesh(const std::vector<Point3F>& verts, const std::vector<U16>& indices, U32 material,
+                  bool strip = false);
 
 // A unit cube shape: one node, one object "cube" with details "detail2" (12 triangles)
 // and "detail1" (a 2-triangle slot), a node and object state each, material "cube.png".

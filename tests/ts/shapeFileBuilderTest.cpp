@@ -48,6 +48,8 @@ TEST(ShapeFileBuilder, WritesAOneTriangleShapeAsWorkedOutByHand) {
     const U32 none = 0xFFFFFFFFu;
     const U32 one = bits(1.0f);
     const U32 zero = 0;
+    // The tables keep one line per record.
+    // clang-format off
     const std::vector<U32> expected32 = {
         // counts: nodes, objects, decals, subshapes, ifl materials, rotations, translations,
         // uniform, aligned and arbitrary scales, ground frames, object states, decal

@@ -24,10 +24,10 @@ std::string materialBytes(const std::vector<Material>& materials) {
 } // namespace
 
 TEST(TSMaterialList, ReadsFlagsAndMapsAndDropsImageFileListNames) {
-    std::string bytes = materialBytes({{"skin.png", TSMaterialList::Translucent, 2, -1, 1, 4.0f,
-                                        0.5f},
-                                       {"glow.ifl", TSMaterialList::IflMaterial},
-                                       {"dir\\detail.png", TSMaterialList::DetailMapOnly}});
+    std::string bytes =
+        materialBytes({{"skin.png", TSMaterialList::Translucent, 2, -1, 1, 4.0f, 0.5f},
+                       {"glow.ifl", TSMaterialList::IflMaterial},
+                       {"dir\\detail.png", TSMaterialList::DetailMapOnly}});
     MemStream stream(U32(bytes.size()), bytes.data(), true, false);
     TSMaterialList list;
     ASSERT_TRUE(list.read(stream));
@@ -71,14 +71,10 @@ TEST(IflFile, LinesGiveANameCutAtItsDotAndAFrameCount) {
         U32 count;
     };
     const Case cases[] = {
-        {"a.png 3", true, "a", 3},
-        {"b.png", true, "b", 1},
-        {"c.png 0", true, "c", 1},
-        {"\t  d.x.png\t\t 12", true, "d", 12},
-        {"e.png many", true, "e", 1},
-        {"f.png 99999999999", true, "f", 1},
-        {"   \t ", false, "", 0},
-        {"", false, "", 0},
+        {"a.png 3", true, "a", 3},    {"b.png", true, "b", 1},
+        {"c.png 0", true, "c", 1},    {"\t  d.x.png\t\t 12", true, "d", 12},
+        {"e.png many", true, "e", 1}, {"f.png 99999999999", true, "f", 1},
+        {"   \t ", false, "", 0},     {"", false, "", 0},
         {".png 4", false, "", 0},
     };
     for (const Case& c : cases) {

@@ -60,9 +60,13 @@ TEST_F(ShapeFileTest, RecordsNamingWhatTheShapeDoesNotHoldRefuseIt) {
         {"object meshes past the meshes", [](ShapeDescription& s) { s.objects[0].numMeshes = 3; }},
         {"object on a missing node", [](ShapeDescription& s) { s.objects[0].nodeIndex = 4; }},
         {"decal on no object",
-         [](ShapeDescription& s) { s.decals.push_back({0, 0, 0, -1, -1}); }},
+         [](ShapeDescription& s) {
+             s.decals.push_back({0, 0, 0, -1, -1});
+         }},
         {"image-file list for a missing material",
-         [](ShapeDescription& s) { s.iflMaterials.push_back({0, 4, 0, 0, 0}); }},
+         [](ShapeDescription& s) {
+             s.iflMaterials.push_back({0, 4, 0, 0, 0});
+         }},
         {"subshape objects past the objects",
          [](ShapeDescription& s) { s.subShapes[0].firstObject = 1; }},
         {"detail of a missing subshape", [](ShapeDescription& s) { s.details[1].subShapeNum = 1; }},
@@ -71,10 +75,14 @@ TEST_F(ShapeFileTest, RecordsNamingWhatTheShapeDoesNotHoldRefuseIt) {
         {"object without its state", [](ShapeDescription& s) { s.objectStates.clear(); }},
         {"primitive past the indices",
          [](ShapeDescription& s) { s.meshes[1].primitives[0].numElements = 9; }},
-        {"index past the frame's vertices", [](ShapeDescription& s) { s.meshes[1].indices[2] = 8; }},
+        {"index past the frame's vertices",
+         [](ShapeDescription& s) { s.meshes[1].indices[2] = 8; }},
         {"merge index past the frame's vertices",
-         [](ShapeDescription& s) { s.meshes[1].mergeIndices = {1, 8}; }},
-        {"two frames of one frame's vertices", [](ShapeDescription& s) { s.meshes[1].numFrames = 2; }},
+         [](ShapeDescription& s) {
+             s.meshes[1].mergeIndices = {1, 8};
+         }},
+        {"two frames of one frame's vertices",
+         [](ShapeDescription& s) { s.meshes[1].numFrames = 2; }},
         {"too few texture coordinates", [](ShapeDescription& s) { s.meshes[1].tverts.resize(7); }},
         {"frames of no frame", [](ShapeDescription& s) { s.meshes[1].numMatFrames = 0; }},
         {"material past the list",
@@ -112,7 +120,8 @@ TEST_F(ShapeFileTest, RecordsNamingWhatTheShapeDoesNotHoldRefuseIt) {
         {"triggers past the triggers", [](ShapeDescription& s) { s.sequences[0].numTriggers = 2; }},
         {"ground frames before the start",
          [](ShapeDescription& s) { s.sequences[0].firstGroundFrame = -1; }},
-        {"sequence name past the names", [](ShapeDescription& s) { s.sequences[0].nameIndex = 40; }},
+        {"sequence name past the names",
+         [](ShapeDescription& s) { s.sequences[0].nameIndex = 40; }},
         {"negative keyframe count", [](ShapeDescription& s) { s.sequences[0].numKeyframes = -1; }},
     };
     ASSERT_NE(load(animatedCube()), nullptr) << "the undamaged shape loads";
@@ -164,11 +173,10 @@ TEST_F(ShapeFileTest, CutAndFlippedCopiesOfARealFileLoadOrAreRefused) {
     for (U32 length = 0; length < good.size(); length += 1) {
         SCOPED_TRACE(length);
         CapturedLog log;
-        std::unique_ptr<ResourceInstance> shape(
-            [&] {
-                MemStream stream(length, const_cast<char*>(good.data()), true, false);
-                return constructTSShape(stream);
-            }());
+        std::unique_ptr<ResourceInstance> shape([&] {
+            MemStream stream(length, const_cast<char*>(good.data()), true, false);
+            return constructTSShape(stream);
+        }());
         EXPECT_EQ(shape, nullptr);
         EXPECT_FALSE(log.containing("Error").empty());
     }

@@ -30,8 +30,8 @@ ShapeDescription objectsWithMaterials(const std::vector<U32>& materialWords,
     for (U32 i = 0; i < materialWords.size(); ++i) {
         shape.objects.push_back(object(name, 1, S32(i), 0));
         shape.objectStates.push_back({1.0f, 0, 0});
-        shape.meshes.push_back(triangleMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2},
-                                            materialWords[i]));
+        shape.meshes.push_back(
+            triangleMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}, materialWords[i]));
     }
     shape.subShapes = subShapes;
     shape.details.push_back(detail(name, 0, 0, 10.0f));
@@ -57,8 +57,9 @@ TEST_F(ShapeFileTest, CubeLoadsFromAFolderAndAZipAndSkipsItsFinestDetailWhenAske
         SCOPED_TRACE(c.name);
         Con::setVariableInt("$pref::TS::skipLoadDLs", c.skipLoadDLs);
         const std::string fileName = std::string("cube") + std::to_string(c.skipLoadDLs) + ".dts";
-        TSShape* shape = c.fromZip ? loadFromZip("pack" + std::to_string(c.skipLoadDLs), fileName, file)
-                                   : load(fileName, file);
+        TSShape* shape = c.fromZip
+                             ? loadFromZip("pack" + std::to_string(c.skipLoadDLs), fileName, file)
+                             : load(fileName, file);
         ASSERT_NE(shape, nullptr);
         EXPECT_EQ(shape->version, 24);
         ASSERT_EQ(shape->meshes.size(), 2u);
@@ -203,10 +204,10 @@ TEST_F(ShapeFileTest, EverySubshapeFindsItsFirstTranslucentObject) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ShapeDescription description = objectsWithMaterials(c.words, c.subShapes);
-        description.materials = {{"opaque.png", 0},
-                                 {"glass.png", TSMaterialList::Translucent},
-                                 {"detail.png",
-                                  TSMaterialList::Translucent | TSMaterialList::DetailMapOnly}};
+        description.materials = {
+            {"opaque.png", 0},
+            {"glass.png", TSMaterialList::Translucent},
+            {"detail.png", TSMaterialList::Translucent | TSMaterialList::DetailMapOnly}};
         TSShape* shape = load(description);
         ASSERT_NE(shape, nullptr);
         EXPECT_EQ((shape->flags & TSShape::HasTranslucency) != 0, c.hasTranslucency);
