@@ -261,8 +261,11 @@ bool TSShape::assembleRecords(TSShapeBuffer& buffer) {
             buffer.checkGuard();
         }
     }
+    if (buffer.failed()) {
+        return false;
+    }
     subShapeFirstTranslucentObject.setSize(U32(mCounts.subShapes));
-    return !buffer.failed();
+    return true;
 }
 
 bool TSShape::assembleKeyframes(TSShapeBuffer& buffer) {
