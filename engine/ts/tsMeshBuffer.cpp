@@ -49,9 +49,9 @@ bool TSMesh::readFromBuffer(TSShapeBuffer& buffer, bool skip) {
     numFrames = buffer.readS32();
     numMatFrames = buffer.readS32();
     parent = buffer.readS32();
-    bounds.min.set(buffer.readF32(), buffer.readF32(), buffer.readF32());
-    bounds.max.set(buffer.readF32(), buffer.readF32(), buffer.readF32());
-    center.set(buffer.readF32(), buffer.readF32(), buffer.readF32());
+    bounds.min = buffer.readPoint3F();
+    bounds.max = buffer.readPoint3F();
+    center = buffer.readPoint3F();
     radius = F32(buffer.readS32());
     const U16* storedIndices = nullptr;
     U32 storedIndexCount = 0;

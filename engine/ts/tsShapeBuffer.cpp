@@ -35,6 +35,14 @@ F32 TSShapeBuffer::readF32() {
     return value;
 }
 
+Point3F TSShapeBuffer::readPoint3F() {
+    // One statement each: the order in which a call's arguments run is unspecified.
+    const F32 x = readF32();
+    const F32 y = readF32();
+    const F32 z = readF32();
+    return Point3F(x, y, z);
+}
+
 U16 TSShapeBuffer::read16() {
     U16* item = skip16(1);
     return item ? *item : 0;

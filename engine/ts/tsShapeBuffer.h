@@ -49,6 +49,8 @@ public:
     U32 read32();
     S32 readS32() { return S32(read32()); }
     F32 readF32();
+    // Three floats, x first.
+    Point3F readPoint3F();
     U16 read16();
     S16 readS16() { return S16(read16()); }
     U8 read8();

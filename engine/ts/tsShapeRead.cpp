@@ -236,9 +236,9 @@ bool TSShape::assembleCounts(TSShapeBuffer& buffer) {
     buffer.checkGuard();
     radius = buffer.readF32();
     tubeRadius = buffer.readF32();
-    center.set(buffer.readF32(), buffer.readF32(), buffer.readF32());
-    bounds.min.set(buffer.readF32(), buffer.readF32(), buffer.readF32());
-    bounds.max.set(buffer.readF32(), buffer.readF32(), buffer.readF32());
+    center = buffer.readPoint3F();
+    bounds.min = buffer.readPoint3F();
+    bounds.max = buffer.readPoint3F();
     buffer.checkGuard();
     return !buffer.failed();
 }
