@@ -1,4 +1,4 @@
-// MaterialList: names, both file forms and the ".dml" create function.
+// MaterialList: names, both file forms, texture paths and the ".dml" create function.
 #include "dgl/materialList.h"
 
 #include "core/stream.h"
@@ -40,6 +40,30 @@ U32 MaterialList::push(const char* name) {
     names.pushBack(copyName(name));
     return names.size() - 1;
 }
+
+void MaterialList::loadOne(U32 index, const char* baseFolder) {
+    if (index >= names.size() || !names[index] || names[index][0] == '\0') {
+        return;
+    }
+    char path[TexturePathSize];
+    // An empty folder is none: "/name" would leave the working folder.
+    const S32 length = baseFolder && baseFolder[0]
+                           ? formatBuffer(path, sizeof(path), "%s/%s", baseFolder, names[index])
+                           : formatBuffer(path, sizeof(path), "%s", names[index]);
+    if (length < 0 || U32(length) >= sizeof(path)) {
+        return; // a cut path would name another file
+    }
+    bindTexture(index, path);
+}
+
+bool MaterialList::loadAll(const char* baseFolder) {
+    for (U32 i = 0; i < names.size(); ++i) {
+        loadOne(i, baseFolder);
+    }
+    return true;
+}
+
+void MaterialList::bindTexture(U32, const char*) {}
 
 void MaterialList::release() {
     for (char* name : names) {

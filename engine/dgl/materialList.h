@@ -1,5 +1,6 @@
 // MaterialList: the material names of a model with one texture each, read in the form
-// embedded in model files or from a ".dml" text file, and the ".dml" create function.
+// embedded in model files or from a ".dml" text file, their textures bound relative to a
+// base folder, and the ".dml" create function.
 #pragma once
 
 #include "core/resManager.h"
@@ -36,6 +37,13 @@ public:
     // line or the end. False on a stream error.
     bool parseText(Stream& stream, U8 firstByte);
 
+    // Binds the texture of one material, "<baseFolder>/<name>" or, without a base folder
+    // (null or empty), the name alone, with the list's kind and clamp flag. Nothing for an index
+    // out of range or a slot without a name.
+    virtual void loadOne(U32 index, const char* baseFolder);
+    // loadOne for every material in order; true.
+    bool loadAll(const char* baseFolder);
+
     // Frees every name and empties the list.
     virtual void release();
 
@@ -46,6 +54,12 @@ public:
 protected:
     // The part of a path after its last "/" or "\".
     static const char* fileNamePart(const char* path);
+    // Gives the slot its texture from the file at path. The texture manager's handles take
+    // the path here; until they exist no texture is bound.
+    virtual void bindTexture(U32 index, const char* path);
+
+private:
+    static constexpr U32 TexturePathSize = 1024;
 };
 
 // A material list read from a ".dml" file; null when it cannot be read.

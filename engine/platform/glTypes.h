@@ -56,7 +56,18 @@ constexpr GLenum GL_BLEND = 0x0BE2;
 constexpr GLenum GL_SRC_ALPHA = 0x0302;
 constexpr GLenum GL_ONE_MINUS_SRC_ALPHA = 0x0303;
 constexpr GLenum GL_VERTEX_ARRAY = 0x8074;
+constexpr GLenum GL_NORMAL_ARRAY = 0x8075;
+constexpr GLenum GL_TEXTURE_COORD_ARRAY = 0x8078;
 constexpr GLenum GL_UNSIGNED_INT = 0x1405;
+
+// Matrix modes, texture units and texture-coordinate generation.
+constexpr GLenum GL_MODELVIEW = 0x1700;
+constexpr GLenum GL_TEXTURE = 0x1702;
+constexpr GLenum GL_TEXTURE0_ARB = 0x84C0;
+constexpr GLenum GL_TEXTURE1_ARB = 0x84C1;
+constexpr GLenum GL_TEXTURE_GEN_S = 0x0C60;
+constexpr GLenum GL_TEXTURE_GEN_T = 0x0C61;
+constexpr GLenum GL_TEXTURE_GEN_R = 0x0C62;
 
 constexpr GLenum GL_UNSIGNED_BYTE = 0x1401;
 constexpr GLenum GL_FLOAT = 0x1406;

@@ -1,4 +1,5 @@
-// TSMaterialList: the stream form, materials added by image-file lists, and release.
+// TSMaterialList: the stream form, materials added by image-file lists, texture kinds by
+// flags, and release.
 #include "ts/tsMaterialList.h"
 
 #include "core/stream.h"
@@ -69,7 +70,22 @@ U32 TSMaterialList::push(const char* name, U32 materialFlags, S32 reflectanceMap
 }
 
 void TSMaterialList::mapMaterial(U32 destination, U32 source) {
+    // The slot's texture handle follows the frame's once handles exist.
     names[destination] = names[source];
+}
+
+void TSMaterialList::loadOne(U32 index, const char* baseFolder) {
+    if (index >= flags.size()) {
+        return;
+    }
+    if (flags[index] & NoMipMap) {
+        textureKind = KindBitmap;
+    } else if (flags[index] & MipMap_ZeroBorder) {
+        textureKind = KindBorderedMips;
+    } else {
+        textureKind = KindMesh;
+    }
+    MaterialList::loadOne(index, baseFolder);
 }
 
 void TSMaterialList::release() {

@@ -47,9 +47,18 @@ public:
     // frame's name (the same text, not a copy).
     void mapMaterial(U32 destination, U32 source);
 
+    // Binds the material's texture with the kind its flags ask for: without mip levels,
+    // with zero-bordered mip levels, else the kind of shape textures.
+    void loadOne(U32 index, const char* baseFolder) override;
+
     // Forgets the shared names of image-file-list slots, empties the six arrays, then
     // releases the list.
     void release() override;
+
+    // The texture manager's kinds that shape materials use.
+    static constexpr S32 KindBitmap = 0;
+    static constexpr S32 KindMesh = 5;
+    static constexpr S32 KindBorderedMips = 12;
 
     Vector<U32> flags;
     Vector<S32> reflectanceMaps;

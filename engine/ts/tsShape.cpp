@@ -38,6 +38,7 @@ TSShape::TSShape() {
 TSShape::~TSShape() {
     materialList.reset();
     destroyMeshes();
+    freeCollisionAccelerators();
     memoryFree(memoryBlock);
     memoryBlock = nullptr;
     if (textureMaterials.empty()) {
@@ -70,6 +71,13 @@ void TSShape::destroyMeshes() {
             mesh = nullptr;
         }
     }
+}
+
+void TSShape::freeCollisionAccelerators() {
+    for (ConvexHullAccelerator* accelerator : detailCollisionAcc) {
+        delete accelerator;
+    }
+    detailCollisionAcc.clear();
 }
 
 S32 TSShape::indexOfName(StringTableEntry name) const {

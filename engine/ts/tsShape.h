@@ -145,6 +145,15 @@ public:
         Quat4F offsetRotation;
     };
 
+    // A collision detail's convex data: its distinct vertices, its face normals and, per
+    // vertex, the string describing the vertex's neighbourhood. Built on first request.
+    struct ConvexHullAccelerator {
+        S32 numVerts = 0;
+        Vector<Point3F> vertexList;
+        Vector<Point3F> normalList;
+        Vector<Vector<U8>> emitStrings;
+    };
+
     // Whether an object's name is one of the catalogue's known mesh names; installed by the
     // catalogue, called while shapes load (also on the loader thread).
     typedef bool (*KnownMeshNameTest)(StringTableEntry name);
@@ -169,6 +178,8 @@ public:
     const Sequence& sequenceAt(S32 index) const { return sequences[index]; }
     S32 indexTableAt(S32 index) const { return subShapeFirstObject[index]; }
 
+    // Loads every material's texture from the folder of the shape's file; true.
+    bool preloadMaterials();
     // Expands the image-file lists into frame materials, once; folder is the shape's.
     void initIflMaterials(const char* folder);
     // The first translucent object of every subshape (post-load step and IFL set-up).
@@ -225,6 +236,7 @@ public:
     S32 collisionDetails[CollisionDetailCount];
     S32 losDetails[CollisionDetailCount];
     Box3F collisionBounds[CollisionDetailCount];
+    Vector<ConvexHullAccelerator*> detailCollisionAcc; // one owned entry per detail
     Vector<U8> objectHasSKU;
     Vector<NodeExtra> nodeExtras;
     Vector<S32> mergeVertexOffsets;
@@ -252,6 +264,7 @@ private:
     bool assembleNames(TSShapeBuffer& buffer);
     bool isMeshSkipped(S32 meshIndex, S32 detailLimit, U32& objectCursor, U32& decalCursor) const;
     void destroyMeshes();
+    void freeCollisionAccelerators();
 
     // tsShapeCheck.cpp: every count and index of a file checked before it is used.
     bool checkRecords(U32 materialCount) const;

@@ -1,11 +1,26 @@
 // The post-load steps of a shape: aim records, node, object and decal links, catalogue
-// mesh flags, scale kinds, detail fades, skipped details, polygon counts, merge buffer
-// slots and translucency.
+// mesh flags, scale kinds, detail fades, skipped details, polygon counts, empty collision
+// accelerators, merge buffer slots and translucency.
 #include "ts/tsShape.h"
 
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 #include "ts/tsShapeInstance.h"
+
+namespace {
+
+// Appends record index at the end of the list that starts at first and continues through
+// the records' nextSibling; last holds the list's end.
+template <class Records> void appendToList(S32& first, S32& last, Records& records, S32 index) {
+    if (first < 0) {
+        first = index;
+    } else {
+        records[last].nextSibling = index;
+    }
+    last = index;
+}
+
+} // namespace
 
 void TSShape::initAfterLoad() {
     nodeExtras.setSize(nodes.size());
@@ -23,6 +38,11 @@ void TSShape::initAfterLoad() {
         }
     }
     initDetails();
+    freeCollisionAccelerators();
+    detailCollisionAcc.setSize(details.size());
+    for (ConvexHullAccelerator*& accelerator : detailCollisionAcc) {
+        accelerator = nullptr;
+    }
     initMergeBuffer();
     initTranslucency();
 }
@@ -41,13 +61,7 @@ void TSShape::linkNodes() {
         if (parentIndex < 0) {
             continue;
         }
-        Node& parent = nodes[parentIndex];
-        if (parent.firstChild < 0) {
-            parent.firstChild = S32(i);
-        } else {
-            nodes[lastChild[parentIndex]].nextSibling = S32(i);
-        }
-        lastChild[parentIndex] = S32(i);
+        appendToList(nodes[parentIndex].firstChild, lastChild[parentIndex], nodes, S32(i));
     }
 }
 
@@ -65,26 +79,15 @@ void TSShape::linkObjectsAndDecals() {
         if (object.nodeIndex < 0) {
             continue;
         }
-        Node& node = nodes[object.nodeIndex];
-        if (node.firstObject < 0) {
-            node.firstObject = S32(i);
-        } else {
-            objects[lastObject[object.nodeIndex]].nextSibling = S32(i);
-        }
-        lastObject[object.nodeIndex] = S32(i);
+        appendToList(nodes[object.nodeIndex].firstObject, lastObject[object.nodeIndex], objects,
+                     S32(i));
     }
     Vector<S32> lastDecal;
     lastDecal.setSize(objects.size());
     for (U32 i = 0; i < decals.size(); ++i) {
-        Decal& decal = decals[i];
-        decal.nextSibling = -1;
-        Object& object = objects[decal.objectIndex];
-        if (object.firstDecal < 0) {
-            object.firstDecal = S32(i);
-        } else {
-            decals[lastDecal[decal.objectIndex]].nextSibling = S32(i);
-        }
-        lastDecal[decal.objectIndex] = S32(i);
+        const S32 owner = decals[i].objectIndex;
+        decals[i].nextSibling = -1;
+        appendToList(objects[owner].firstDecal, lastDecal[owner], decals, S32(i));
     }
 }
 

@@ -1,5 +1,5 @@
-// Expanding a shape's image-file lists into one material per frame and the frames' end
-// times.
+// A shape's materials: their textures loaded beside the shape's file, and its image-file
+// lists expanded into one material per frame with the frames' end times.
 #include "ts/tsShape.h"
 
 #include "core/resManager.h"
@@ -29,6 +29,17 @@ bool iflPath(const char* folder, const char* name, char* path) {
 }
 
 } // namespace
+
+bool TSShape::preloadMaterials() {
+    if (!materialList) {
+        return true;
+    }
+    materialList->textureKind = TSMaterialList::KindMesh;
+    materialList->clamp = false;
+    const ResourceObject* owner = getOwner();
+    materialList->loadAll(owner && owner->path ? owner->path : "");
+    return true;
+}
 
 void TSShape::initIflMaterials(const char* folder) {
     if ((flags & IflFramesReady) || !materialList) {

@@ -1,8 +1,9 @@
-// Tests of material lists: the embedded and ".dml" text forms, names without folders, and
-// the ".dml" create function.
+// Tests of material lists: the embedded and ".dml" text forms, names without folders, the
+// texture paths bound, and the ".dml" create function.
 #include "dgl/materialList.h"
 
 #include "core/memStream.h"
+#include "support/recordingMaterialList.h"
 
 #include <gtest/gtest.h>
 
@@ -92,4 +93,38 @@ TEST(MaterialList, CopiesOwnTheirNames) {
     EXPECT_EQ(copy.textureKind, 5);
     EXPECT_TRUE(copy.clamp);
     EXPECT_EQ(copy.push("four.png"), 3u);
+}
+
+TEST(MaterialList, TexturesBindFromTheBaseFolderWithTheListsKindAndClamp) {
+    typedef RecordingMaterialList<MaterialList>::Bind Bind;
+    const std::string longName(1020, 'x');
+    const char* names[] = {"one.png", nullptr, "", "two.jpg", longName.c_str()};
+    struct Case {
+        const char* name;
+        const char* baseFolder;
+        std::vector<Bind> binds;
+    };
+    const Case cases[] = {
+        {"folder",
+         "art/shapes",
+         {{0, "art/shapes/one.png", 8, true}, {3, "art/shapes/two.jpg", 8, true}}},
+        {"no folder",
+         nullptr,
+         {{0, "one.png", 8, true}, {3, "two.jpg", 8, true}, {4, longName, 8, true}}},
+        {"empty folder",
+         "",
+         {{0, "one.png", 8, true}, {3, "two.jpg", 8, true}, {4, longName, 8, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingMaterialList<MaterialList> list;
+        list.set(5, names);
+        list.textureKind = 8;
+        list.clamp = true;
+        EXPECT_TRUE(list.loadAll(c.baseFolder));
+        EXPECT_EQ(list.binds, c.binds); // no name, an empty name, a path over 1023: no bind
+        list.binds.clear();
+        list.loadOne(5, c.baseFolder); // past the end
+        EXPECT_TRUE(list.binds.empty());
+    }
 }

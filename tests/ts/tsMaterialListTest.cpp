@@ -1,9 +1,13 @@
-// Tests of the shape material list, image-file-list expansion and the ".ifl" line format.
+// Tests of the shape material list, its texture kinds and preloading, image-file-list
+// expansion, the ".ifl" line format, and the GL state reset after drawing shapes.
 #include "ts/tsMaterialList.h"
 
 #include "core/memStream.h"
+#include "platform/glEntryTable.h"
 #include "shapeTestFiles.h"
+#include "support/recordingMaterialList.h"
 #include "ts/tsIflFile.h"
+#include "ts/tsShapeGLState.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,6 +15,8 @@
 using namespace TestShapes;
 
 namespace {
+
+typedef RecordingMaterialList<TSMaterialList> RecordingList;
 
 // The stream form of a list of materials, through the test writer's encoding.
 std::string materialBytes(const std::vector<Material>& materials) {
@@ -61,6 +67,108 @@ TEST(TSMaterialList, FramesShareNamesWithTheirSlotAndReleaseFreesEachNameOnce) {
     list.release(); // frees "frame" once; the slot's shared pointer is only forgotten
     EXPECT_EQ(list.size(), 0u);
     EXPECT_TRUE(list.flags.empty());
+}
+
+TEST(TSMaterialList, FlagsChooseEachTexturesKind) {
+    struct Case {
+        U32 flags;
+        S32 kind;
+    };
+    const Case cases[] = {
+        {0, TSMaterialList::KindMesh},
+        {TSMaterialList::Translucent | TSMaterialList::S_Wrap, TSMaterialList::KindMesh},
+        {TSMaterialList::NoMipMap, TSMaterialList::KindBitmap},
+        {TSMaterialList::MipMap_ZeroBorder, TSMaterialList::KindBorderedMips},
+        {TSMaterialList::NoMipMap | TSMaterialList::MipMap_ZeroBorder, TSMaterialList::KindBitmap},
+    };
+    RecordingList list;
+    for (const Case& c : cases) {
+        list.push("t.png", c.flags, -1, -1, -1, 1.0f, 1.0f);
+    }
+    list.loadAll("art");
+    ASSERT_EQ(list.binds.size(), std::size(cases));
+    for (U32 i = 0; i < list.binds.size(); ++i) {
+        SCOPED_TRACE(cases[i].flags);
+        EXPECT_EQ(list.binds[i].path, "art/t.png");
+        EXPECT_EQ(list.binds[i].kind, cases[i].kind);
+    }
+}
+
+TEST_F(ShapeFileTest, PreloadingBindsEveryTextureBesideTheShapesFile) {
+    ShapeDescription description = cubeShape();
+    description.materials.push_back({"sub/glass.png", TSMaterialList::NoMipMap});
+    description.materials.push_back({"glow.ifl", TSMaterialList::IflMaterial});
+    const std::string file = buildShapeFile(description);
+    struct Case {
+        const char* name;
+        TSShape* shape;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"folder", load("cube.dts", file), "shapes"},
+        {"zip", loadFromZip("pack", "cube.dts", file), "packs/pack"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.shape, nullptr);
+        c.shape->materialList->textureKind = 3;
+        c.shape->materialList->clamp = true;
+        RecordingList* list = new RecordingList(*c.shape->materialList);
+        c.shape->materialList.reset(list);
+        EXPECT_TRUE(c.shape->preloadMaterials());
+        // The list's own kind gives way to each material's; the image-file list has no name.
+        const std::vector<RecordingList::Bind> expected = {
+            {0, c.folder + "/cube.png", TSMaterialList::KindMesh, false},
+            {1, c.folder + "/glass.png", TSMaterialList::KindBitmap, false},
+        };
+        EXPECT_EQ(list->binds, expected);
+    }
+    TSShape unloaded; // no material list, no resource entry
+    EXPECT_TRUE(unloaded.preloadMaterials());
+}
+
+TEST(ShapeGLState, DrawingStateIsResetOnBothTextureUnits) {
+    static std::vector<std::string> calls;
+    calls.clear();
+    const GLEntryTable saved = gGLEntries;
+    gGLEntries.glDisable.activePointer = [](GLenum cap) {
+        calls.push_back("disable " + std::to_string(cap));
+    };
+    gGLEntries.glDepthMask.activePointer = [](GLboolean flag) {
+        calls.push_back("depthMask " + std::to_string(flag));
+    };
+    gGLEntries.glDisableClientState.activePointer = [](GLenum array) {
+        calls.push_back("disableClientState " + std::to_string(array));
+    };
+    gGLEntries.glActiveTextureARB.activePointer = [](GLenum unit) {
+        calls.push_back("activeTexture " + std::to_string(unit));
+    };
+    gGLEntries.glMatrixMode.activePointer = [](GLenum mode) {
+        calls.push_back("matrixMode " + std::to_string(mode));
+    };
+    gGLEntries.glLoadIdentity.activePointer = []() { calls.push_back("loadIdentity"); };
+    restoreShapeGLState();
+    gGLEntries = saved;
+    const std::vector<std::string> expected = {
+        "disable 3553", // GL_TEXTURE_2D
+        "disable 3042", // GL_BLEND
+        "depthMask 1",
+        "disable 2884",             // GL_CULL_FACE
+        "disableClientState 32884", // GL_VERTEX_ARRAY
+        "disableClientState 32885", // GL_NORMAL_ARRAY
+        "disableClientState 32888", // GL_TEXTURE_COORD_ARRAY
+        "activeTexture 33985",      // unit 1
+        "disable 3168",             // GL_TEXTURE_GEN_S
+        "disable 3169",             // GL_TEXTURE_GEN_T
+        "disable 3553",
+        "disable 3170",    // GL_TEXTURE_GEN_R
+        "disable 34067",   // GL_TEXTURE_CUBE_MAP
+        "matrixMode 5890", // GL_TEXTURE
+        "loadIdentity",
+        "matrixMode 5888",     // GL_MODELVIEW
+        "activeTexture 33984", // unit 0
+    };
+    EXPECT_EQ(calls, expected);
 }
 
 TEST(IflFile, LinesGiveANameCutAtItsDotAndAFrameCount) {
