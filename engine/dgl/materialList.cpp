@@ -14,7 +14,8 @@ char* copyName(const char* name) {
 } // namespace
 
 MaterialList::MaterialList(const MaterialList& other)
-    : ResourceInstance(), clamp(other.clamp), textureKind(other.textureKind) {
+    : ResourceInstance(), handles(other.handles), clamp(other.clamp),
+      textureKind(other.textureKind) {
     for (const char* name : other.names) {
         names.pushBack(copyName(name));
     }
@@ -34,15 +35,21 @@ void MaterialList::set(U32 count, const char* const* newNames) {
     for (U32 i = 0; i < count; ++i) {
         names.pushBack(copyName(newNames[i]));
     }
+    handles.setSize(count);
 }
 
 U32 MaterialList::push(const char* name) {
     names.pushBack(copyName(name));
+    handles.pushBack(TextureHandle());
     return names.size() - 1;
 }
 
 void MaterialList::loadOne(U32 index, const char* baseFolder) {
     if (index >= names.size() || !names[index] || names[index][0] == '\0') {
+        return;
+    }
+    const TextureEntry* bound = handles[index].getEntry();
+    if (bound && bound->bitmaps[0]) {
         return;
     }
     char path[TexturePathSize];
@@ -63,13 +70,16 @@ bool MaterialList::loadAll(const char* baseFolder) {
     return true;
 }
 
-void MaterialList::bindTexture(U32, const char*) {}
+void MaterialList::bindTexture(U32 index, const char* path) {
+    handles[index].set(path, textureKind, clamp, false);
+}
 
 void MaterialList::release() {
     for (char* name : names) {
         memoryFree(name);
     }
     names.clear();
+    handles.clear();
 }
 
 const char* MaterialList::fileNamePart(const char* path) {

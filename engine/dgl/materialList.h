@@ -5,12 +5,14 @@
 
 #include "core/resManager.h"
 #include "core/vector.h"
+#include "dgl/textureHandle.h"
 #include "platform/types.h"
 
 class Stream;
 
 // Names are file names only (any folder before the last "/" or "\" is dropped); a slot may
-// hold no name. The list owns its names.
+// hold no name. Each name has one texture handle, empty until loaded. The list owns its
+// names and holds its textures.
 class MaterialList : public ResourceInstance {
 public:
     // Lines of the text form hold at most this many characters.
@@ -38,24 +40,25 @@ public:
     bool parseText(Stream& stream, U8 firstByte);
 
     // Binds the texture of one material, "<baseFolder>/<name>" or, without a base folder
-    // (null or empty), the name alone, with the list's kind and clamp flag. Nothing for an index
-    // out of range or a slot without a name.
+    // (null or empty), the name alone, with the list's kind and clamp flag. Nothing for an
+    // index out of range, a slot without a name, or a texture bound already that keeps its
+    // bitmap.
     virtual void loadOne(U32 index, const char* baseFolder);
     // loadOne for every material in order; true.
     bool loadAll(const char* baseFolder);
 
-    // Frees every name and empties the list.
+    // Frees every name, drops every texture and empties the list.
     virtual void release();
 
     Vector<char*> names;
+    Vector<TextureHandle> handles;
     bool clamp = false;
-    S32 textureKind = 0;
+    TextureKind textureKind = KindBitmap;
 
 protected:
     // The part of a path after its last "/" or "\".
     static const char* fileNamePart(const char* path);
-    // Gives the slot its texture from the file at path. The texture manager's handles take
-    // the path here; until they exist no texture is bound.
+    // Binds the slot's handle to the texture of the file at path.
     virtual void bindTexture(U32 index, const char* path);
 
 private:

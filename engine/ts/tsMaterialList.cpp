@@ -70,7 +70,7 @@ U32 TSMaterialList::push(const char* name, U32 materialFlags, S32 reflectanceMap
 }
 
 void TSMaterialList::mapMaterial(U32 destination, U32 source) {
-    // The slot's texture handle follows the frame's once handles exist.
+    handles[destination] = handles[source];
     names[destination] = names[source];
 }
 

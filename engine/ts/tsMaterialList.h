@@ -43,8 +43,8 @@ public:
     // Appends a material (name copied); a reflectance map of -1 names the new material.
     U32 push(const char* name, U32 materialFlags, S32 reflectanceMap, S32 bumpMap, S32 detailMap,
              F32 detailScale, F32 reflectionAmount);
-    // The image-file-list slot destination shows the frame source: it shares the
-    // frame's name (the same text, not a copy).
+    // The image-file-list slot destination shows the frame source: it takes the frame's
+    // texture and shares its name (the same text, not a copy).
     void mapMaterial(U32 destination, U32 source);
 
     // Binds the material's texture with the kind its flags ask for: without mip levels,
@@ -54,11 +54,6 @@ public:
     // Forgets the shared names of image-file-list slots, empties the six arrays, then
     // releases the list.
     void release() override;
-
-    // The texture manager's kinds that shape materials use.
-    static constexpr S32 KindBitmap = 0;
-    static constexpr S32 KindMesh = 5;
-    static constexpr S32 KindBorderedMips = 12;
 
     Vector<U32> flags;
     Vector<S32> reflectanceMaps;

@@ -34,7 +34,7 @@ bool TSShape::preloadMaterials() {
     if (!materialList) {
         return true;
     }
-    materialList->textureKind = TSMaterialList::KindMesh;
+    materialList->textureKind = KindMesh;
     materialList->clamp = false;
     const ResourceObject* owner = getOwner();
     materialList->loadAll(owner && owner->path ? owner->path : "");

@@ -3,7 +3,9 @@
 #include "dgl/materialList.h"
 
 #include "core/memStream.h"
+#include "core/stringTable.h"
 #include "support/recordingMaterialList.h"
+#include "textureTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -85,12 +87,12 @@ TEST(MaterialList, EmbeddedFormReadsCountedNamesAndFallsBackToText) {
 TEST(MaterialList, CopiesOwnTheirNames) {
     const char* names[] = {"one.png", nullptr, "three.png"};
     MaterialList list(3, names);
-    list.textureKind = 5;
+    list.textureKind = KindMesh;
     list.clamp = true;
     MaterialList copy(list);
     list.release();
     EXPECT_EQ(namesOf(copy), (std::vector<std::string>{"one.png", "<null>", "three.png"}));
-    EXPECT_EQ(copy.textureKind, 5);
+    EXPECT_EQ(copy.textureKind, KindMesh);
     EXPECT_TRUE(copy.clamp);
     EXPECT_EQ(copy.push("four.png"), 3u);
 }
@@ -119,12 +121,49 @@ TEST(MaterialList, TexturesBindFromTheBaseFolderWithTheListsKindAndClamp) {
         SCOPED_TRACE(c.name);
         RecordingMaterialList<MaterialList> list;
         list.set(5, names);
-        list.textureKind = 8;
+        list.textureKind = KindInterior;
         list.clamp = true;
         EXPECT_TRUE(list.loadAll(c.baseFolder));
         EXPECT_EQ(list.binds, c.binds); // no name, an empty name, a path over 1023: no bind
         list.binds.clear();
         list.loadOne(5, c.baseFolder); // past the end
         EXPECT_TRUE(list.binds.empty());
+    }
+}
+
+TEST_F(TextureTest, MaterialTexturesBindOnceWhenTheyKeepTheirBitmap) {
+    addSolid("art/one.png", 8, 8, ColorI(0, 120, 0));
+    addSolid("art/two.png", 4, 4, ColorI(0, 0, 90));
+    struct Case {
+        const char* name;
+        TextureKind firstKind;
+        TextureKind kindAfterSecondLoad; // a texture keeping its bitmap is not bound again
+    };
+    const Case cases[] = {
+        {"bitmap dropped after upload", KindBitmap, KindMesh},
+        {"bitmap kept", KindBitmapRetained, KindBitmapRetained},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* names[] = {"one.png", nullptr, "two.png"};
+        MaterialList list(3, names);
+        ASSERT_EQ(list.handles.size(), 3u);
+        list.textureKind = c.firstKind;
+        EXPECT_TRUE(list.loadAll("art"));
+        ASSERT_NE(list.handles[0].getEntry(), nullptr);
+        EXPECT_EQ(list.handles[0].getEntry()->kind, c.firstKind);
+        EXPECT_EQ(texel(list.handles[0].glName(), 1, 1).green, 120);
+        EXPECT_TRUE(list.handles[1].isNull());
+        EXPECT_EQ(texel(list.handles[2].glName(), 1, 1).blue, 90);
+
+        list.textureKind = KindMesh;
+        list.loadOne(0, "art");
+        ASSERT_NE(list.handles[0].getEntry(), nullptr);
+        EXPECT_EQ(list.handles[0].getEntry()->kind, c.kindAfterSecondLoad);
+
+        MaterialList copy(list); // holds the same textures
+        list.release();
+        EXPECT_TRUE(list.handles.empty());
+        EXPECT_EQ(texel(copy.handles[2].glName(), 1, 1).blue, 90);
     }
 }

@@ -27,6 +27,6 @@ public:
 
 protected:
     void bindTexture(U32 index, const char* path) override {
-        binds.push_back({index, path, this->textureKind, this->clamp});
+        binds.push_back({index, path, S32(this->textureKind), this->clamp});
     }
 };

@@ -75,11 +75,11 @@ TEST(TSMaterialList, FlagsChooseEachTexturesKind) {
         S32 kind;
     };
     const Case cases[] = {
-        {0, TSMaterialList::KindMesh},
-        {TSMaterialList::Translucent | TSMaterialList::S_Wrap, TSMaterialList::KindMesh},
-        {TSMaterialList::NoMipMap, TSMaterialList::KindBitmap},
-        {TSMaterialList::MipMap_ZeroBorder, TSMaterialList::KindBorderedMips},
-        {TSMaterialList::NoMipMap | TSMaterialList::MipMap_ZeroBorder, TSMaterialList::KindBitmap},
+        {0, KindMesh},
+        {TSMaterialList::Translucent | TSMaterialList::S_Wrap, KindMesh},
+        {TSMaterialList::NoMipMap, KindBitmap},
+        {TSMaterialList::MipMap_ZeroBorder, KindBorderedMips},
+        {TSMaterialList::NoMipMap | TSMaterialList::MipMap_ZeroBorder, KindBitmap},
     };
     RecordingList list;
     for (const Case& c : cases) {
@@ -111,15 +111,15 @@ TEST_F(ShapeFileTest, PreloadingBindsEveryTextureBesideTheShapesFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(c.shape, nullptr);
-        c.shape->materialList->textureKind = 3;
+        c.shape->materialList->textureKind = KindBitmapDeferred;
         c.shape->materialList->clamp = true;
         RecordingList* list = new RecordingList(*c.shape->materialList);
         c.shape->materialList.reset(list);
         EXPECT_TRUE(c.shape->preloadMaterials());
         // The list's own kind gives way to each material's; the image-file list has no name.
         const std::vector<RecordingList::Bind> expected = {
-            {0, c.folder + "/cube.png", TSMaterialList::KindMesh, false},
-            {1, c.folder + "/glass.png", TSMaterialList::KindBitmap, false},
+            {0, c.folder + "/cube.png", KindMesh, false},
+            {1, c.folder + "/glass.png", KindBitmap, false},
         };
         EXPECT_EQ(list->binds, expected);
     }
