@@ -1,5 +1,6 @@
 // Fuzz target: bytes as a connection packet reaching either half of a local game
-// connection pair: the packet header, the verdicts, and the game part of the payload.
+// connection pair: the packet header, the verdicts, the game part of the payload, the
+// events and (on the client half) the ghost updates.
 #include "console/consoleStartup.h"
 #include "console/sim.h"
 #include "core/bitStream.h"

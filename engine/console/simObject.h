@@ -255,6 +255,10 @@ public:
     void dumpFields();
 
 protected:
+    // The buffer debugString fills, for subclasses that add to its text.
+    char* debugTextBuffer() {
+        return mDebugText;
+    }
     void setFlag(U32 flag, bool on) {
         mFlags = on ? (mFlags | flag) : (mFlags & ~flag);
     }

@@ -71,6 +71,12 @@ void BitStream::replaceBuffer(U8* buffer, U32 sizeBytes) {
     mMaxWriteBits = sizeBytes * 8;
 }
 
+void BitStream::rewindTo(U32 bitPosition) {
+    AssertFatal(bitPosition <= mBitPosition, "BitStream::rewindTo: a position ahead");
+    mBitPosition = bitPosition;
+    mError = false;
+}
+
 bool BitStream::isRoomFor(U32 bytes) const {
     return static_cast<U64>(tell()) + bytes < mBufferSize;
 }

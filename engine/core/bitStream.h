@@ -41,6 +41,11 @@ public:
     bool hasError() const { return mError; }
     U32 getBitPosition() const { return mBitPosition; }
     void setBitPosition(U32 bitPosition) { mBitPosition = bitPosition; }
+    // Bits that may be written in all.
+    U32 writeLimitBits() const { return mMaxWriteBits; }
+    // Takes back what was written after an earlier position, with the error flag a refused
+    // write there set: a packet section drops an entry that did not fit whole.
+    void rewindTo(U32 bitPosition);
     // True when tell() + bytes is below the buffer size.
     bool isRoomFor(U32 bytes) const;
     // Whole bytes between the position and the reading limit (negative past it).

@@ -61,7 +61,11 @@ void GameConnection::setDisconnectReason(const char* reason) {
 
 // ---- Establishment ------------------------------------------------------------------------
 
+// The client receives ghosts and sends none; the server's half the other way round.
 void GameConnection::onConnectionEstablished(bool isInitiator) {
+    allocGhostRecords(!isInitiator);
+    allocLocalGhosts(isInitiator);
+    setAcceptsEvents(true);
     if (isInitiator) {
         setConnectionFlag(ConnectionToServer, true);
         NetConnection::setConnectionToServer(this);

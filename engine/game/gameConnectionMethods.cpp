@@ -71,3 +71,19 @@ ConsoleFunction(getServerConnection, S32, 1, 1, "()") {
     }
     return S32(connection->getId());
 }
+
+ConsoleMethod(GameConnection, activateGhosting, void, 3, 3, "(skipCacheable)") {
+    object->activateGhosting(stringToBool(argv[2]));
+}
+
+ConsoleMethod(GameConnection, resetGhosting, void, 2, 2, "()") {
+    object->endGhosting();
+}
+
+ConsoleMethod(GameConnection, setGhostingSequence, void, 3, 3, "(sequence)") {
+    object->setGhostingSequence(U32(stringToInt(argv[2])));
+}
+
+ConsoleMethod(GameConnection, getGhostingSequence, S32, 2, 2, "()") {
+    return S32(object->ghostingSequence());
+}

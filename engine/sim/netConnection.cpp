@@ -8,6 +8,8 @@
 #include "core/log.h"
 #include "platform/platformString.h"
 #include "platform/platformTime.h"
+#include "sim/ghostInfo.h"
+#include "sim/netEvent.h"
 #include "sim/netInterface.h"
 
 #include <cstdarg>
@@ -75,13 +77,21 @@ NetConnection::~NetConnection() {
         leaveAddressMap();
     }
     freeNotifies();
+    clearEvents();
+    allocGhostRecords(false);
+    allocLocalGhosts(false);
 }
 
+// The packets in flight are judged lost, so their events return to the queues, which are
+// then emptied; the ghost records let go of their objects.
 void NetConnection::onRemove() {
     leaveConnectionList();
     while (mNotifyHead) {
         handleNotify(false);
     }
+    clearEvents();
+    resetGhosting();
+    clearGhostAlwaysLoadList();
     Parent::onRemove();
 }
 
@@ -136,9 +146,51 @@ void NetConnection::discard() {
 void NetConnection::freeNotifies() {
     while (PacketNotify* notify = mNotifyHead) {
         mNotifyHead = notify->next;
+        releasePacketRecords(notify);
         delete notify;
     }
     mNotifyTail = nullptr;
+}
+
+void NetConnection::releasePacketRecords(PacketNotify* notify) {
+    while (NetEventRecord* record = notify->events) {
+        notify->events = record->next;
+        record->event->decRef();
+        NetEventRecord::release(record);
+    }
+    while (GhostRef* ref = notify->ghosts) {
+        notify->ghosts = ref->nextInPacket;
+        unlinkGhostRef(ref);
+        delete ref;
+    }
+}
+
+// ---- Packet sections ----------------------------------------------------------------------
+
+bool NetConnection::hasRoomForBits(const BitStream& stream, U32 bits) {
+    return U64(stream.getBitPosition()) + bits <= U64(stream.size()) * 8;
+}
+
+bool NetConnection::hasPassedEnd(const BitStream& stream) {
+    return U64(stream.getBitPosition()) > U64(stream.size()) * 8;
+}
+
+// The stream's end may be passed, not its write limit: past that an entry would be cut.
+bool NetConnection::entryFits(const BitStream& stream, U32 tailBits) {
+    return !stream.hasError() && U64(stream.getBitPosition()) + tailBits <= stream.writeLimitBits();
+}
+
+ConsoleObject* NetConnection::readClassInstance(BitStream& stream, U32 classType,
+                                                const char* errorSource, U32 errorLine,
+                                                S32& classId) {
+    const U32 group = mNetClassGroup;
+    classId = stream.readClassNumber(AbstractClassRep::classIdBits(group, classType),
+                                     AbstractClassRep::classCount(group, classType));
+    if (classId < 0) {
+        setPacketErrorAt(errorSource, errorLine);
+        return nullptr;
+    }
+    return AbstractClassRep::create(group, classType, U32(classId));
 }
 
 NetConnection* NetConnection::findByAddress(const NetAddress& address) {

@@ -16,8 +16,12 @@
 #include "platform/netAddress.h"
 #include "sim/challengeDigest.h"
 #include "sim/connectionProtocol.h"
+#include "sim/ghostInfo.h"
+#include "sim/netObject.h"
 
+class NetEvent;
 class NetInterface;
+struct NetEventRecord;
 
 class NetConnection : public SimGroup, public ConnectionProtocol {
 public:
@@ -36,13 +40,40 @@ public:
     // How a connect request's base part turned out.
     enum class RequestCheck { Valid, Refused, Malformed };
 
-    // One per data packet sent and not yet judged, oldest first. Derived connections keep
-    // more per packet.
+    // One per data packet sent and not yet judged, oldest first: the events and ghost
+    // updates it carried. Derived connections keep more per packet.
     struct PacketNotify {
         virtual ~PacketNotify() = default;
         U32 sendTimeMs = 0;
+        NetEventRecord* events = nullptr;
+        GhostRef* ghosts = nullptr;
         PacketNotify* next = nullptr;
     };
+
+    // The messages of the connection itself (ConnectionMessageEvent).
+    enum ConnectionMessage : U32 {
+        GhostAlwaysDone = 0,      // to a client: the ghost-always objects are all sent
+        ReadyForNormalGhosts = 1, // to the server: they are loaded; the datablock checksum
+        EndGhosting = 2,          // to a client: delete every ghost
+        GhostAlwaysStarting = 3,  // to a client: the number of ghost-always objects
+        SendNextDownloadRequest = 4,
+        FileDownloadSizeMessage = 5,
+        DataBlocksDone = 6,
+        DataBlocksDownloadDone = 7,
+    };
+
+    // Ghost records of a server connection and local ghosts of a client connection.
+    static constexpr U32 MaxGhostCount = 16384;
+    static constexpr U32 GhostIndexBits = 14;
+    static constexpr U32 GhostLookupTableSize = 16384;
+    // Ordered events in flight beyond the newest fully delivered one.
+    static constexpr S32 MaxOrderedEventsInFlight = 126;
+    // Room a packet must have left for an event or a ghost update to begin.
+    static constexpr U32 EventEstimateBits = 521;
+    static constexpr U32 DataBlockEventEstimateBits = 980;
+    static constexpr U32 GhostEstimateBits = 322;
+    static constexpr U32 GhostWarningBits = 204;
+    static constexpr U32 ScopeQueryPeriodMs = 256;
 
     static constexpr U32 PacketErrorSize = 256;
     static constexpr U32 MaxSendCreditMs = 1000;
@@ -83,13 +114,15 @@ public:
     // Joins the connection list and, when networked, the address map.
     virtual void onConnected();
     virtual PacketNotify* allocNotify() { return new PacketNotify; }
-    // The payload sections, empty in the base connection.
-    virtual void readPacket(BitStream& stream) {}
-    virtual void writePacket(BitStream& stream, PacketNotify* notify) {}
-    virtual void packetReceived(PacketNotify* notify) {}
-    virtual void packetDropped(PacketNotify* notify) {}
+    // The payload sections: events, then ghost updates.
+    virtual void readPacket(BitStream& stream);
+    virtual void writePacket(BitStream& stream, PacketNotify* notify);
+    virtual void packetReceived(PacketNotify* notify);
+    virtual void packetDropped(PacketNotify* notify);
     // A payload was malformed: the text says how.
     virtual void connectionError(const char* errorText) {}
+    // A ConnectionMessageEvent arrived.
+    virtual void handleConnectionMessage(U32 message, U32 sequence, U32 value);
 
     // Reads the base part of a connect request: class group and checksum.
     RequestCheck readBaseConnectRequest(BitStream& stream);
@@ -110,6 +143,85 @@ public:
     void sendNow(const U8* bytes, U32 length);
     // True when the peer is considered gone; otherwise pings a peer silent for too long.
     bool checkPeerAlive(U32 nowMs);
+
+    // ---- Events ----
+    // Queues an event; false, with the event deleted, while the connection takes none.
+    bool postNetEvent(NetEvent* event);
+    void postConnectionMessage(U32 message, U32 sequence, U32 value);
+    void setAcceptsEvents(bool on) { mAcceptsEvents = on; }
+    bool acceptsEvents() const { return mAcceptsEvents; }
+    // Releases every queued, waiting and delivered-early event.
+    void clearEvents();
+    S32 nextSendEventSeq() const { return mNextSendEventSeq; }
+    S32 nextReceiveEventSeq() const { return mNextReceiveEventSeq; }
+    S32 lastAckedEventSeq() const { return mLastAckedEventSeq; }
+    // Ordered events waiting for their predecessors.
+    U32 waitingOrderedEventCount() const;
+    // The widened sequence of a 7-bit one, against the next sequence to process.
+    static S32 widenSequence(U32 sequenceBits, S32 nextReceiveSeq);
+
+    // ---- Ghosts ----
+    // Creates (or frees) the ghost records of a server connection: all free.
+    void allocGhostRecords(bool on);
+    // Creates (or frees) the local ghosts of a client connection: all empty.
+    void allocLocalGhosts(bool on);
+    // The class group whose class numbers this connection's packets carry.
+    U32 netClassGroup() const { return mNetClassGroup; }
+    bool hasGhostRecords() const { return mGhostArray != nullptr; }
+    bool hasLocalGhosts() const { return mLocalGhosts != nullptr; }
+    // Puts the object in scope: an existing record is marked, else a free one taken.
+    void scopeObject(NetObject* object);
+    // Scopes the object and keeps it in scope ("scopeToClient"), or lets it go again.
+    void keepInScope(NetObject* object);
+    void releaseFromScope(NetObject* object);
+    // Marks the record for removal: it forgets its object, and its ghost goes at the next
+    // update.
+    void detachObject(GhostInfo* record);
+    void setScopeObject(NetObject* object) { mScopeObject = object; }
+    NetObject* scopeObject() const { return mScopeObject.getObject(); }
+    // Starts a ghosting session: the ghost-always phase.
+    void activateGhosting(bool skipCacheable);
+    void endGhosting();
+    void resetGhosting();
+    bool isGhostingAllowed() const { return mGhostingAllowed; }
+    bool isGhostingStarted() const { return mGhostingStarted; }
+    U32 ghostingSequence() const { return mGhostingSequence; }
+    void setGhostingSequence(U32 sequence) { mGhostingSequence = sequence; }
+    // The object's ghost index on this connection; -1 when it has none (yet).
+    S32 getGhostIndex(NetObject* object);
+    NetObject* clientGhostAt(S32 index) const;
+    NetObject* serverGhostObjectAt(S32 index) const;
+    GhostInfo* ghostRecordAt(S32 index) const;
+    // The object's record on this connection, or null.
+    GhostInfo* findGhostRecord(NetObject* object) const;
+    S32 ghostsActive() const { return mGhostsActive; }
+    U32 ghostUsedCount() const { return mGhostFreeIndex; }
+    U32 ghostUpdatingCount() const { return mGhostZeroUpdateIndex; }
+    // Loads the ghost-always objects waiting in order; the end marker sends the checksum.
+    void loadNextGhostAlwaysObject(bool downloadsAllowed);
+    // Queues a ghost-always object for loading (it becomes a ghost of this connection).
+    bool queueGhostAlwaysObject(NetObject* object, U32 index);
+    // The object's changed state bits join what the record has to send, or leave it.
+    void addPendingBits(GhostInfo* record, U32 bits);
+    void clearPendingBits(GhostInfo* record, U32 bits);
+    // A local ghost is being deleted: its slot empties.
+    void forgetLocalGhost(NetObject* ghost);
+
+    // An object of the class number read next (classId), of the given class type; null when
+    // the creation fails, and with the packet error set at the source's line (and classId -1)
+    // when the number is not one of the class table.
+    ConsoleObject* readClassInstance(BitStream& stream, U32 classType, const char* errorSource,
+                                     U32 errorLine, S32& classId);
+    // Packet room: whether bits more fit before the stream's end, whether the position is
+    // past it, and whether an entry just written fits whole with tailBits still to come.
+    static bool hasRoomForBits(const BitStream& stream, U32 bits);
+    static bool hasPassedEnd(const BitStream& stream);
+    static bool entryFits(const BitStream& stream, U32 tailBits);
+    // Takes a packet's ghost reference out of its record's list.
+    static void unlinkGhostRef(GhostRef* ref);
+
+    // The process-wide count of scope passes since the last full one.
+    static U32 smScopePassCounter;
 
     // ---- State ----
     U32 getConnectionFlags() const { return mConnectionFlags; }
@@ -188,6 +300,42 @@ private:
     void leaveConnectionList();
     void leaveAddressMap();
     void freeNotifies();
+    // The events and ghost updates a packet carried go, judged neither way.
+    void releasePacketRecords(PacketNotify* notify);
+
+    // Events (netConnectionEvents.cpp).
+    void writeEvents(BitStream& stream, PacketNotify* notify);
+    void readEvents(BitStream& stream);
+    void eventsDelivered(PacketNotify* notify);
+    void eventsDropped(PacketNotify* notify);
+    // Writes one event's entry; false, with the stream rewound, when it does not fit.
+    bool writeEventEntry(BitStream& stream, NetEventRecord* record, S32 previousSequence,
+                         bool packetEmpty);
+    NetEvent* readEventEntry(BitStream& stream);
+    void processWaitingEvents();
+
+    // Ghosts (netConnectionGhosts.cpp).
+    void writeGhosts(BitStream& stream, PacketNotify* notify);
+    void ghostReadPacket(BitStream& stream);
+    void ghostsDelivered(PacketNotify* notify);
+    void ghostsDropped(PacketNotify* notify);
+    void runScopeQuery();
+    bool writeGhostEntry(BitStream& stream, GhostInfo* record, U32 indexBits, GhostRef*& packetRefs,
+                         bool packetEmpty);
+    bool readGhostEntry(BitStream& stream, U32 indexBits);
+    void freeGhostRecord(GhostInfo* record);
+    void enterUpdatingRegion(GhostInfo* record);
+    void leaveUpdatingRegion(GhostInfo* record);
+    void swapGhostPositions(U32 a, U32 b);
+    void deleteLocalGhosts();
+    void clearGhostAlwaysLoadList();
+    // The client has loaded the ghost-always objects: ordinary updates may flow.
+    void readyForNormalGhosts(S32 clientChecksum);
+
+    // A packet being written ran into an entry that no packet can hold: the connection
+    // ends once the packet is sent.
+    void setWriteError(const char* format, ...) ENV_PRINTF_FORMAT(2, 3);
+    char mWriteError[PacketErrorSize] = {};
 
     U32 mConnectionFlags = 0;
     U32 mLastSendTimeMs = 0;
@@ -211,6 +359,40 @@ private:
     U32 mHandshakeState = NotConnecting;
     U32 mHandshakeTries = 0;
     U32 mHandshakeSentAtMs = 0;
+
+    // Events.
+    NetEventRecord* mOrderedSendHead = nullptr;
+    NetEventRecord* mOrderedSendTail = nullptr;
+    NetEventRecord* mUnorderedSendHead = nullptr;
+    NetEventRecord* mUnorderedSendTail = nullptr;
+    NetEventRecord* mOrderedReceiveList = nullptr;
+    NetEventRecord* mOrderedDeliveryList = nullptr;
+    bool mAcceptsEvents = true;
+    S32 mNextSendEventSeq = 0;
+    S32 mNextReceiveEventSeq = 0;
+    S32 mLastAckedEventSeq = -1;
+
+    // Ghosts, server side: the array's regions are [0, mGhostZeroUpdateIndex) with updates
+    // to send, [.., mGhostFreeIndex) the other used records, then the free ones.
+    GhostInfo** mGhostArray = nullptr;
+    GhostInfo* mGhostRecords = nullptr;
+    GhostInfo** mGhostLookupTable = nullptr;
+    U32 mGhostZeroUpdateIndex = 0;
+    U32 mGhostFreeIndex = 0;
+    bool mGhostingAllowed = false;
+    bool mGhostingStarted = false;
+    U32 mGhostingSequence = 0;
+    SimObjectPtr<NetObject> mScopeObject;
+    U32 mLastScopeTimeMs = 0;
+    CameraScopeQuery mScopeQuery;
+    // Client side.
+    NetObject** mLocalGhosts = nullptr;
+    S32 mGhostsActive = 0;
+    struct GhostAlwaysLoad {
+        NetObject* object; // null: the end marker
+        U32 index;
+    };
+    Vector<GhostAlwaysLoad> mGhostAlwaysLoadList;
 
     static Vector<NetConnection*> smConnectionList;
     static SimObjectPtr<NetConnection> smConnectionToServer;

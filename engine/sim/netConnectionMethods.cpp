@@ -2,6 +2,7 @@
 #include "sim/netConnection.h"
 
 #include "console/consoleFunctions.h"
+#include "console/sim.h"
 #include "console/stringStack.h"
 #include "core/log.h"
 #include "platform/platformString.h"
@@ -53,4 +54,27 @@ ConsoleMethod(NetConnection, getPing, S32, 2, 2, "()") {
 
 ConsoleMethod(NetConnection, getPacketLoss, S32, 2, 2, "()") {
     return S32(object->getPacketLoss() * 100.0f);
+}
+
+ConsoleMethod(NetConnection, resolveGhostID, S32, 3, 3, "(ghostIndex)") {
+    NetObject* ghost = object->clientGhostAt(stringToInt(argv[2]));
+    return ghost ? S32(ghost->getId()) : 0;
+}
+
+ConsoleMethod(NetConnection, resolveObjectFromGhostIndex, S32, 3, 3, "(ghostIndex)") {
+    NetObject* served = object->serverGhostObjectAt(stringToInt(argv[2]));
+    return served ? S32(served->getId()) : 0;
+}
+
+ConsoleMethod(NetConnection, getGhostID, S32, 3, 3, "(object)") {
+    SimObject* named = Sim::lookupObject(argv[2]);
+    if (!named || !named->isClassNetObject()) {
+        Con::logError("NetConnection::serverToGhostID - could not find specified object");
+        return -1;
+    }
+    return object->getGhostIndex(static_cast<NetObject*>(named));
+}
+
+ConsoleMethod(NetConnection, getGhostsActive, S32, 2, 2, "()") {
+    return object->ghostsActive();
 }

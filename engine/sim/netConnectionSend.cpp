@@ -8,6 +8,7 @@
 #include "math/mRandom.h"
 #include "platform/platformMemory.h"
 #include "platform/platformNet.h"
+#include "platform/platformString.h"
 #include "platform/platformTime.h"
 
 namespace {
@@ -72,6 +73,13 @@ void NetConnection::maybeSendPacket(bool replaying, bool tick) {
     mNotifyTail = notify;
     writePacket(stream, notify);
     sendPacket(stream);
+    if (mWriteError[0]) {
+        char error[PacketErrorSize];
+        stringCopy(error, mWriteError);
+        mWriteError[0] = '\0';
+        Con::logError("NetConnection::maybeSendPacket: %s", error);
+        connectionError(error);
+    }
 }
 
 void NetConnection::sendPacket(BitStream& stream) {
@@ -102,6 +110,31 @@ void NetConnection::sendNow(const U8* bytes, U32 length) {
     sendUDP(mAddress, bytes, length);
 }
 
+// ---- Payload ------------------------------------------------------------------------------
+
+void NetConnection::writePacket(BitStream& stream, PacketNotify* notify) {
+    writeEvents(stream, notify);
+    writeGhosts(stream, notify);
+}
+
+void NetConnection::readPacket(BitStream& stream) {
+    SimObjectPtr<NetConnection> guard(this);
+    readEvents(stream);
+    if (!guard.isNull() && !getPacketError()[0] && !stream.hasError()) {
+        ghostReadPacket(stream);
+    }
+}
+
+void NetConnection::packetReceived(PacketNotify* notify) {
+    eventsDelivered(notify);
+    ghostsDelivered(notify);
+}
+
+void NetConnection::packetDropped(PacketNotify* notify) {
+    eventsDropped(notify);
+    ghostsDropped(notify);
+}
+
 // ---- Receiving ----------------------------------------------------------------------------
 
 void NetConnection::handleNotify(bool delivered) {
@@ -120,6 +153,7 @@ void NetConnection::handleNotify(bool delivered) {
     } else {
         packetDropped(notify);
     }
+    releasePacketRecords(notify);
     delete notify;
 }
 

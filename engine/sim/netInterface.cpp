@@ -256,7 +256,9 @@ void NetInterface::checkHandshakeTimers() {
 
 // ---- Send passes --------------------------------------------------------------------------
 
+// Both send passes first hand the objects' changed state to their ghost records.
 void NetInterface::sendPacketsToClients() {
+    NetObject::flushDirtyObjects();
     for (const SimObjectPtr<NetConnection>& listed : snapshot(NetConnection::connectionList())) {
         NetConnection* connection = listed.getObject();
         if (connection && !connection->isConnectionToServer() &&
@@ -267,6 +269,7 @@ void NetInterface::sendPacketsToClients() {
 }
 
 void NetInterface::sendPacketsToServer(bool tick) {
+    NetObject::flushDirtyObjects();
     for (const SimObjectPtr<NetConnection>& listed : snapshot(NetConnection::connectionList())) {
         NetConnection* connection = listed.getObject();
         if (connection && connection->isConnectionToServer() &&

@@ -1,9 +1,14 @@
-// Sparkwork: the effects choreography pack's settings.
+// Sparkwork: the effects choreography pack's settings and the effect ids it hands out.
 #pragma once
+
+#include "platform/types.h"
 
 class Sparkwork {
 public:
     // Effects-pack start (game start) and shutdown (exit).
     static void init();
     static void shutdown();
+
+    // The next effect id: 14 bits, never 0 (after 0x3FFF it starts again at 1).
+    static U16 nextEffectId();
 };

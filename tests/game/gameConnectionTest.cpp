@@ -10,12 +10,14 @@
 #include "core/bitStream.h"
 #include "platform/platformTime.h"
 #include "sim/netInterface.h"
+#include "sim/netObject.h"
 #include "support/capturedLog.h"
 #include "support/handshakeDatagrams.h"
 #include "support/udpLoopback.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -296,6 +298,85 @@ TEST_F(GameConnectionTest, MangledRequestsNeverCrash) {
         feedWithCorrectDigest(mangled, NetAddress{{127, 0, 0, 1}, port++});
     });
     SUCCEED();
+}
+
+// ---- Ghosts over UDP ----------------------------------------------------------------------
+
+// A replicated object with one value, followed by its ghosts.
+class UdpGhostObject : public NetObject {
+public:
+    DECLARE_CONOBJECT(UdpGhostObject, NetObject);
+    UdpGhostObject() { setNetFlags(Ghostable); }
+    void setValue(U32 v) {
+        value = v;
+        markDirty(0x1);
+    }
+    U32 packUpdate(NetConnection*, U32 mask, BitStream* stream) override {
+        stream->write(value);
+        return 0;
+    }
+    void unpackUpdate(NetConnection*, BitStream* stream) override { stream->read(&value); }
+    U32 value = 0;
+};
+IMPLEMENT_CO_NETOBJECT(UdpGhostObject);
+
+// Both sides send a packet each round, as the main loop does, with the clock moving on.
+bool pumpPacketsUntil(GameInterface* application, UdpRelay* relay,
+                      const std::function<bool()>& done) {
+    return pumpUntil(application, relay, [&] {
+        advanceAccumulatedTime(40);
+        NetInterface::get()->sendPacketsToClients();
+        NetInterface::get()->sendPacketsToServer(true);
+        return done();
+    });
+}
+
+TEST_F(GameConnectionTest, GhostsFollowTheirObjectsOverUdp) {
+    GameConnection* client = connectClient();
+    ASSERT_TRUE(pumpUntilSet("$accepted"));
+    ASSERT_TRUE(pumpUntilSet("$onConnect"));
+    GameConnection* server = serverSide(mRelay.clientAddress());
+    ASSERT_NE(server, nullptr);
+    EXPECT_TRUE(server->hasGhostRecords());
+    EXPECT_TRUE(client->hasLocalGhosts());
+
+    UdpGhostObject* always = new UdpGhostObject;
+    always->setNetFlags(NetObject::ScopeAlways);
+    always->value = 7;
+    ASSERT_TRUE(always->addToSim());
+    UdpGhostObject* moving = new UdpGhostObject;
+    moving->value = 1;
+    ASSERT_TRUE(moving->addToSim());
+    // The default scope query names every ghostable object of the tree.
+    Sim::rootGroup()->addObject(moving);
+    NetObject* camera = new NetObject;
+    ASSERT_TRUE(camera->addToSim());
+    server->setScopeObject(camera);
+    Con::evaluateFormatted("%d.activateGhosting(0);", S32(server->getId()));
+
+    const auto ghostOf = [&](NetObject* object) -> UdpGhostObject* {
+        const GhostInfo* record = server->findGhostRecord(object);
+        return record ? static_cast<UdpGhostObject*>(client->clientGhostAt(S32(record->index)))
+                      : nullptr;
+    };
+    ASSERT_TRUE(pumpPacketsUntil(application(), &mRelay, [&] {
+        return server->isGhostingStarted() && ghostOf(moving) && ghostOf(always);
+    }));
+    EXPECT_EQ(ghostOf(always)->value, 7u);
+    EXPECT_EQ(ghostOf(moving)->value, 1u);
+    for (U32 value : {2u, 3u, 40u}) {
+        moving->setValue(value);
+        ASSERT_TRUE(pumpPacketsUntil(application(), &mRelay,
+                                     [&] { return ghostOf(moving)->value == value; }));
+    }
+    EXPECT_EQ(Con::evaluateFormatted("return %d.getGhostsActive();", S32(client->getId())),
+              std::string("2"));
+
+    SimObjectPtr<UdpGhostObject> ghost(ghostOf(moving));
+    moving->deleteSelf();
+    ASSERT_TRUE(pumpPacketsUntil(application(), &mRelay, [&] { return ghost.isNull(); }));
+    always->deleteSelf();
+    camera->deleteSelf();
 }
 
 // ---- Local pairs --------------------------------------------------------------------------

@@ -1,0 +1,45 @@
+// GhostInfo and GhostRef: a server connection's record of one object in scope for its
+// client, and the note a packet keeps of each record it carried, so that a lost packet can
+// hand back exactly the state bits no newer packet carries.
+#pragma once
+
+#include "platform/types.h"
+
+class NetConnection;
+class NetObject;
+struct GhostRef;
+
+struct GhostInfo {
+    enum Flag : U32 {
+        InScope = 0x2,
+        ScopeAlways = 0x4,
+        NotYetGhosted = 0x8,
+        Ghosting = 0x10,           // the creation is in flight
+        KillGhost = 0x20,          // the ghost is to be removed
+        KillingGhost = 0x40,       // the removal is in flight
+        GhostAlwaysPending = 0x80, // sent in the ghost-always phase, not yet confirmed
+        ScopeLocalAlways = 0x100,  // kept in scope by "scopeToClient"
+        NotCacheable = 0x200,
+    };
+
+    NetObject* object = nullptr; // null once the ghost is being removed
+    U32 updateMask = 0;          // state bits still to send
+    GhostRef* refs = nullptr;    // the packets in flight that carry this record, newest first
+    U32 flags = 0;
+    F32 priority = 0.0f;
+    U32 skipCount = 0; // packets since the record was last written
+    NetConnection* connection = nullptr;
+    GhostInfo* nextLookup = nullptr;       // in the same hash bucket
+    GhostInfo* prevObjectRecord = nullptr; // the object's records, one per connection
+    GhostInfo* nextObjectRecord = nullptr;
+    U32 index = 0;
+    U32 arrayIndex = 0; // position in the connection's ghost array
+};
+
+struct GhostRef {
+    U32 mask = 0;       // the state bits the packet carried
+    U32 ghostFlags = 0; // Ghosting or KillingGhost when it carried a creation or removal
+    GhostInfo* ghost = nullptr;
+    GhostRef* nextInPacket = nullptr;
+    GhostRef* nextOfGhost = nullptr; // the next older packet of the same record
+};

@@ -1,0 +1,266 @@
+// NetConnection: a ghosting session. It begins with the ghost-always phase: every
+// scope-always object goes to the client as an ordered event and is loaded there in order,
+// and the client answers with its datablock checksum; only then do ordinary ghost updates
+// flow. Ending the session deletes every ghost on the client.
+#include "sim/netConnection.h"
+
+#include "console/consoleCall.h"
+#include "console/consoleVariables.h"
+#include "console/sim.h"
+#include "console/simSet.h"
+#include "core/log.h"
+#include "core/resManager.h"
+#include "platform/platformString.h"
+#include "sim/ghostAlwaysObjectEvent.h"
+
+namespace {
+const char* const GhostErrorSource = "netGhost";
+} // namespace
+
+// ---- Server -------------------------------------------------------------------------------
+
+void NetConnection::activateGhosting(bool skipCacheable) {
+    if (!mGhostArray) {
+        return;
+    }
+    if (mGhostFreeIndex != 0) {
+        Con::logError("NetConnection::activateGhosting: %d is already ghosting", S32(getId()));
+        return;
+    }
+    SimSet* ghostAlways = Sim::ghostAlwaysSet();
+    const U32 count = ghostAlways ? ghostAlways->size() : 0;
+    // Scope-always objects take the highest indices, the others count up from 0.
+    for (U32 position = 0; position < MaxGhostCount; ++position) {
+        const U32 index = position < count ? MaxGhostCount - count + position : position - count;
+        mGhostArray[position] = &mGhostRecords[index];
+        mGhostRecords[index].arrayIndex = position;
+    }
+    mGhostingAllowed = true;
+    for (bool nonCacheablePass : {true, false}) {
+        for (U32 i = 0; i < count; ++i) {
+            SimObject* member = ghostAlways->at(i);
+            if (!member->isClassNetObject()) {
+                continue;
+            }
+            NetObject* object = static_cast<NetObject*>(member);
+            if (object->isGhostable() && object->isNonCacheable() == nonCacheablePass) {
+                scopeObject(object);
+            }
+        }
+    }
+    postConnectionMessage(GhostAlwaysStarting, mGhostingSequence, count);
+    for (S32 i = S32(mGhostZeroUpdateIndex) - 1; i >= 0; --i) {
+        GhostInfo* record = mGhostArray[i];
+        record->updateMask = 0;
+        leaveUpdatingRegion(record);
+        record->flags = (record->flags & ~GhostInfo::NotYetGhosted) | GhostInfo::GhostAlwaysPending;
+        if (!skipCacheable || record->object->isNonCacheable()) {
+            postNetEvent(new GhostAlwaysObjectEvent(record->object, record->index));
+        }
+    }
+    postConnectionMessage(GhostAlwaysDone, mGhostingSequence, 0);
+}
+
+void NetConnection::endGhosting() {
+    if (!mGhostArray) {
+        return;
+    }
+    mGhostingStarted = false;
+    mGhostingAllowed = false;
+    postConnectionMessage(EndGhosting, mGhostingSequence, 0);
+    ++mGhostingSequence;
+    resetGhosting();
+}
+
+// Every record goes free at once; the packets in flight forget the updates they carried.
+void NetConnection::resetGhosting() {
+    if (!mGhostArray) {
+        return;
+    }
+    for (PacketNotify* notify = mNotifyHead; notify; notify = notify->next) {
+        while (GhostRef* ref = notify->ghosts) {
+            notify->ghosts = ref->nextInPacket;
+            delete ref;
+        }
+    }
+    for (U32 i = 0; i < mGhostFreeIndex; ++i) {
+        GhostInfo* record = mGhostArray[i];
+        if (record->object) {
+            record->object->detachGhostRecord(record);
+        }
+        record->object = nullptr;
+        record->refs = nullptr;
+        record->nextLookup = nullptr;
+        record->updateMask = 0;
+        record->flags = 0;
+    }
+    for (U32 i = 0; i < GhostLookupTableSize; ++i) {
+        mGhostLookupTable[i] = nullptr;
+    }
+    mGhostZeroUpdateIndex = 0;
+    mGhostFreeIndex = 0;
+}
+
+// ---- Connection messages ------------------------------------------------------------------
+
+void NetConnection::handleConnectionMessage(U32 message, U32 sequence, U32 value) {
+    switch (message) {
+    case GhostAlwaysDone:
+    case EndGhosting:
+    case GhostAlwaysStarting:
+    case SendNextDownloadRequest:
+    case FileDownloadSizeMessage:
+        if (!mLocalGhosts) {
+            setPacketErrorAt(GhostErrorSource, __LINE__);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    switch (message) {
+    case GhostAlwaysStarting: {
+        char count[16];
+        formatBuffer(count, sizeof(count), "%u", value);
+        Con::executeObjectMethod(this, 2, "onGhostAlwaysStarted", count);
+        break;
+    }
+    case GhostAlwaysDone:
+        mGhostingSequence = sequence;
+        Con::executeObjectMethod(this, 1, "onGhostAlwaysDone");
+        mGhostAlwaysLoadList.pushBack(GhostAlwaysLoad{nullptr, 0});
+        if (mGhostAlwaysLoadList.size() == 1) {
+            loadNextGhostAlwaysObject(true);
+        }
+        break;
+    case EndGhosting:
+        deleteLocalGhosts();
+        break;
+    case ReadyForNormalGhosts:
+        if (sequence != mGhostingSequence) {
+            Con::logWarning("sequence wrong in ReadyForNormalGhosts, got %d, expected %d",
+                            S32(sequence), S32(mGhostingSequence));
+            return;
+        }
+        readyForNormalGhosts(S32(value));
+        break;
+    default:
+        break;
+    }
+}
+
+void NetConnection::readyForNormalGhosts(S32 clientChecksum) {
+    SimObjectPtr<NetConnection> guard(this);
+    Con::executeObjectMethod(this, 1, "onGhostAlwaysObjectsReceived");
+    if (guard.isNull()) {
+        return;
+    }
+    Con::logInfo("Ghost Always objects received.");
+    if (clientChecksum != 0) {
+        Con::logDebug("received client CRC: %d", clientChecksum);
+        const S32 serverChecksum = Con::getVariableInt("$Server::DatablockCRC", 0);
+        if (serverChecksum == 0 && clientChecksum != -1) {
+            Con::setVariableInt("$Server::DatablockCRC", clientChecksum);
+            Con::logInfo("client cache CRC (%d) is now server CRC", clientChecksum);
+        } else if (serverChecksum != clientChecksum && clientChecksum != -1) {
+            Con::logInfo("client cache CRC (%d) does not match server datablockCRC (%d)",
+                         clientChecksum, serverChecksum);
+        }
+    }
+    mGhostingStarted = true;
+    for (U32 i = 0; i < mGhostFreeIndex; ++i) {
+        GhostInfo* record = mGhostArray[i];
+        if (record->flags & GhostInfo::GhostAlwaysPending) {
+            record->flags &= ~(GhostInfo::GhostAlwaysPending | GhostInfo::Ghosting);
+        }
+    }
+}
+
+// ---- Client -------------------------------------------------------------------------------
+
+bool NetConnection::queueGhostAlwaysObject(NetObject* object, U32 index) {
+    if (!mLocalGhosts) {
+        delete object;
+        setPacketErrorAt(GhostErrorSource, __LINE__);
+        return false;
+    }
+    object->setNetFlags(NetObject::IsGhost);
+    object->setGhostIndex(S32(index));
+    if (NetConnection* server = mLocalPeer.getObject()) {
+        object->setServerObject(server->serverGhostObjectAt(S32(index)));
+    }
+    mGhostAlwaysLoadList.pushBack(GhostAlwaysLoad{object, index});
+    if (mGhostAlwaysLoadList.size() == 1) {
+        loadNextGhostAlwaysObject(true);
+    }
+    return true;
+}
+
+void NetConnection::loadNextGhostAlwaysObject(bool downloadsAllowed) {
+    ResManager* resources = ResManager::get();
+    while (!mGhostAlwaysLoadList.empty()) {
+        if (downloadsAllowed && resources) {
+            resources->setMissingFileTracking(true);
+        }
+        if (resources) {
+            resources->clearMissingFiles();
+        }
+        const GhostAlwaysLoad entry = mGhostAlwaysLoadList[0];
+        if (!entry.object) {
+            mGhostAlwaysLoadList.eraseAt(0);
+            const S32 checksum = Con::getVariableInt("$Client::DatablockCRC", 0);
+            Con::logDebugIn(Con::LogSystem::Network, "sending computed CRC: %d", checksum);
+            postConnectionMessage(ReadyForNormalGhosts, mGhostingSequence, U32(checksum));
+            if (resources) {
+                resources->setMissingFileTracking(false);
+            }
+            return;
+        }
+        if (!entry.object->addToSim()) {
+            Con::logErrorIn(Con::LogSystem::Communication,
+                            "NetConnection::loadNextGhostAlwaysObject - failed to register "
+                            "object: %s",
+                            entry.object->debugString());
+            if (!getPacketError()[0]) {
+                setPacketErrorAt(GhostErrorSource, __LINE__);
+            }
+            if (resources) {
+                resources->setMissingFileTracking(false);
+            }
+            return;
+        }
+        if (resources) {
+            resources->setMissingFileTracking(false);
+            resources->clearMissingFiles();
+        }
+        addObject(entry.object);
+        mGhostAlwaysLoadList.eraseAt(0);
+        if (mLocalGhosts[entry.index]) {
+            Con::logWarning("ignored second GhostAlwaysEvent for index: %d", S32(entry.index));
+        } else {
+            mLocalGhosts[entry.index] = entry.object;
+            ++mGhostsActive;
+        }
+        downloadsAllowed = true;
+    }
+}
+
+void NetConnection::clearGhostAlwaysLoadList() {
+    for (const GhostAlwaysLoad& entry : mGhostAlwaysLoadList) {
+        delete entry.object;
+    }
+    mGhostAlwaysLoadList.clear();
+}
+
+void NetConnection::deleteLocalGhosts() {
+    if (mLocalGhosts) {
+        for (U32 i = 0; i < MaxGhostCount; ++i) {
+            if (NetObject* ghost = mLocalGhosts[i]) {
+                mLocalGhosts[i] = nullptr;
+                ghost->deleteSelf();
+            }
+        }
+    }
+    mGhostsActive = 0;
+    clearGhostAlwaysLoadList();
+}
