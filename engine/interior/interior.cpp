@@ -1,0 +1,53 @@
+// Interior: construction, destruction and plane references.
+#include "interior/interior.h"
+
+#include "dgl/materialList.h"
+
+namespace {
+
+const char* const RegularHullTableNames[] = {
+    "convexHulls",       "hullFeatureStrings",      "hullPointIndices",
+    "hullPlaneIndices",  "hullFeatureStringStarts", "hullSurfaceIndices",
+    "polyListPlaneRefs", "polyListPointIndices",    "polyListStrings"};
+const char* const VehicleHullTableNames[] = {"vehicleHulls",
+                                             "vehicleHullFeatureStrings",
+                                             "vehicleHullPointIndices",
+                                             "vehicleHullPlaneIndices",
+                                             "vehicleHullFeatureStringStarts",
+                                             "vehicleHullSurfaceIndices",
+                                             "vehiclePolyListPlaneRefs",
+                                             "vehiclePolyListPointIndices",
+                                             "vehiclePolyListStrings"};
+
+} // namespace
+
+Interior::Interior() = default;
+
+Interior::~Interior() = default;
+
+Plane3F Interior::getPlane(U16 planeRef) const {
+    const Plane3F& plane = planes[planeRef & PlaneIndexMask];
+    if (planeRef & PlaneFlipped) {
+        return Plane3F(-plane.x, -plane.y, -plane.z, -plane.d);
+    }
+    return plane;
+}
+
+Interior::HullTables Interior::hullTables(bool vehicle) {
+    if (vehicle) {
+        return {&vehicleHulls,
+                &vehicleHullFeatureStrings,
+                &vehicleHullPointIndices,
+                &vehicleHullPlaneIndices,
+                &vehicleHullFeatureStringStarts,
+                &vehicleHullSurfaceIndices,
+                &vehiclePolyListPlaneRefs,
+                &vehiclePolyListPointIndices,
+                &vehiclePolyListStrings,
+                VehicleHullTableNames};
+    }
+    return {&convexHulls,         &hullFeatureStrings,      &hullPointIndices,
+            &hullPlaneIndices,    &hullFeatureStringStarts, &hullSurfaceIndices,
+            &polyListPlaneRefs,   &polyListPointIndices,    &polyListStrings,
+            RegularHullTableNames};
+}

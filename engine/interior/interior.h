@@ -1,0 +1,328 @@
+// Interior: one detail level of a building, shared by every placement of its ".dif" file:
+// planes, points, the BSP, zones and portals, surfaces with their texture and light-map
+// mappings, light animation, sub-objects, collision hulls and the optional vehicle set.
+#pragma once
+
+#include "core/vector.h"
+#include "dgl/gBitmap.h"
+#include "interior/interiorSubObject.h"
+#include "math/mColor.h"
+#include "math/mBox.h"
+#include "math/mPlane.h"
+#include "math/mPoint.h"
+#include "platform/types.h"
+
+#include <memory>
+
+class MaterialList;
+class Stream;
+
+// Reference encodings shared by the tables:
+// - plane reference (16 bits): bits 0-14 index planes; bit 15 uses the plane flipped;
+// - BSP child reference (16 bits): bit 15 clear names a node; set, a leaf: with bit 14 a
+//   solid leaf (bits 0-13 index solidLeaves), else an empty leaf of the zone in bits 0-13
+//   (4095: no zone; 0: the outside);
+// - surface reference (32 bits): bit 31 clear indexes surfaces, set indexes hiddenSurfaces.
+// Every table is read once (Interior::read) and checked against the others before the
+// derived tables are built; queries may rely on every stored index lying inside its table.
+class Interior {
+public:
+    static constexpr U16 PlaneFlipped = 0x8000;
+    static constexpr U16 PlaneIndexMask = 0x7FFF;
+    static constexpr U16 LeafReference = 0x8000;
+    static constexpr U16 SolidLeaf = 0x4000;
+    static constexpr U16 LeafIndexMask = 0x3FFF;
+    static constexpr U16 NoZone = 0x0FFF;
+    static constexpr U16 OutsideZone = 0;
+    static constexpr U32 HiddenSurfaceReference = 0x80000000u;
+    static constexpr U32 SurfaceIndexMask = 0x7FFFFFFFu;
+    // terminalZone values: 0x8000 + zone, all solid, or a node over several.
+    static constexpr U16 TerminalZoneFlag = 0x8000;
+    static constexpr U16 TerminalSolid = 0xFFFF;
+    static constexpr U16 TerminalMixed = 0;
+    static constexpr U8 FlagOutsideVisible = 0x10;
+    static constexpr U8 FlagTranslucent = 0x20;
+    static constexpr U32 NoIntensityMap = 0xFFFFFFFFu;
+    static constexpr U32 HullBinsPerSide = 16;
+    static constexpr U32 HullBinCount = HullBinsPerSide * HullBinsPerSide;
+    // A surface or hidden-surface winding, and a portal polygon, hold at most this many.
+    static constexpr U32 MaxSurfaceWinding = 32;
+    static constexpr U32 MaxPortalWinding = 127;
+    static constexpr U32 FileVersion = 0;
+    static constexpr S32 NoLightMapHandle = -1;
+
+    // A vertex in a 16-byte slot: the stride of the vertex arrays; the fourth word holds the
+    // point's fog value while rendering.
+    struct PaddedPoint {
+        Point3F point;
+        F32 fogCoord = 0.0f;
+    };
+    static_assert(sizeof(PaddedPoint) == 16, "points are drawn with a 16-byte stride");
+
+    // Texture-coordinate generation: s = planeX . p + planeX.d, t likewise with planeY.
+    struct TexGenPlanes {
+        Plane3F planeX;
+        Plane3F planeY;
+    };
+
+    struct BSPNode {
+        U16 planeRef = 0;
+        U16 frontIndex = 0;
+        U16 backIndex = 0;
+        U16 terminalZone = TerminalMixed; // derived
+    };
+
+    struct BSPSolidLeaf {
+        U32 surfaceIndex = 0; // first entry in solidLeafSurfaces
+        U16 surfaceCount = 0;
+    };
+
+    struct WindingSpan {
+        U32 windingStart = 0;
+        U32 windingCount = 0;
+    };
+
+    struct Zone {
+        U16 portalStart = 0;
+        U16 portalCount = 0;
+        U32 surfaceStart = 0;
+        U32 planeStart = 0; // derived
+        U16 surfaceCount = 0;
+        U16 planeCount = 0; // derived
+        U16 zoneSpare = 0;
+        U16 reserved = 0;
+    };
+
+    struct Portal {
+        U16 planeRef = 0;
+        U16 spanCount = 0;
+        U32 spanStart = 0;
+        U16 frontZone = 0;
+        U16 backZone = 0;
+    };
+
+    struct Surface {
+        U32 windingStart = 0;
+        U16 planeRef = 0;
+        U16 textureIndex = 0;
+        U32 texGenIndex = 0;
+        U16 lightStateCount = 0;
+        U8 surfaceFlags = 0;
+        U8 windingCount = 0;
+        U8 translucentByte = 0; // translucent surfaces only
+        U32 translucentData0 = 0;
+        U32 translucentData1 = 0;
+        U32 fanMask = 0;
+        U32 lightStateStart = 0;
+        U8 lightMapOffsetX = 0;
+        U8 lightMapOffsetY = 0;
+        U8 lightMapSizeX = 0;
+        U8 lightMapSizeY = 0;
+    };
+
+    // A polygon that collides and stops rays but is never drawn; its winding is a fan.
+    struct HiddenSurface {
+        U32 windingStart = 0;
+        U16 planeRef = 0;
+        U8 surfaceFlags = 0;
+        U8 windingCount = 0;
+    };
+
+    struct LightMap {
+        std::unique_ptr<GBitmap> bitmap;
+        bool keep = false;
+    };
+
+    struct AnimatedLight {
+        U32 nameIndex = 0; // offset into nameBuffer
+        U32 stateIndex = 0;
+        U16 stateCount = 0;
+        U16 flags = 0;
+        U32 duration = 0; // milliseconds
+    };
+    static constexpr U16 LightNotTriggerable = 0x1;
+
+    struct LightState {
+        U8 red = 0;
+        U8 green = 0;
+        U8 blue = 0;
+        U32 activeTime = 0; // milliseconds
+        U32 dataIndex = 0;  // first entry in lightStateData
+        U16 dataCount = 0;
+    };
+
+    struct LightStateData {
+        U32 surfaceIndex = 0;
+        U32 mapIndex = NoIntensityMap; // offset in stateDataBuffer
+        U16 lightStateIndex = 0;       // light-state entry, below lightStateEntryCount
+    };
+
+    struct ConvexHull {
+        F32 minX = 0.0f;
+        F32 maxX = 0.0f;
+        F32 minY = 0.0f;
+        F32 maxY = 0.0f;
+        F32 minZ = 0.0f;
+        F32 maxZ = 0.0f;
+        U32 hullStart = 0;
+        U32 surfaceStart = 0;
+        U32 planeStart = 0;
+        U16 hullCount = 0;
+        U16 surfaceCount = 0;
+        U32 polyListPlaneStart = 0;
+        U32 polyListPointStart = 0;
+        U32 polyListStringStart = 0;
+        U16 searchTag = 0; // run time only
+    };
+
+    struct HullBin {
+        U32 binStart = 0;
+        U32 binCount = 0;
+    };
+
+    Interior();
+    ~Interior();
+    Interior(const Interior&) = delete;
+    Interior& operator=(const Interior&) = delete;
+
+    // Reads one detail-level record, checks every stored index against its table and
+    // builds the derived tables; false (with the tables left partly read) when the record
+    // is refused.
+    bool read(Stream& stream);
+    // The vehicle collision section of detail level 0; its tables are checked as well.
+    bool readVehicleCollision(Stream& stream);
+    // Decodes one light-map coordinate generation into planeX and planeY.
+    static bool readLMapTG(Stream& stream, Plane3F& planeX, Plane3F& planeY);
+
+    // The oriented plane of a plane reference.
+    Plane3F getPlane(U16 planeRef) const;
+    bool hasVehicleCollision() const { return !vehicleHulls.empty(); }
+
+    // Header.
+    U32 detailLevel = 0;
+    U32 minPixels = 0;
+    Box3F boundingBox;
+    Point3F boundingSphereCenter;
+    F32 boundingSphereRadius = 0.0f;
+    bool hasAlarmState = false;
+    U32 lightStateEntryCount = 0;
+    ColorF baseAmbientColor = ColorF(0.0f, 0.0f, 0.0f, 1.0f);
+    ColorF alarmAmbientColor = ColorF(0.0f, 0.0f, 0.0f, 1.0f);
+    F32 averageTexelDensity = 0.0f;
+    S32 lightMapHandle = NoLightMapHandle;
+    U32 lightMapExtensionValue = 0;
+    U32 hullBinMode = 0;
+    U32 triggerableLightCount = 0;
+    U16 hullSearchTag = 0;
+
+    // Geometry.
+    Vector<Plane3F> planes;
+    Vector<PaddedPoint> points;
+    Vector<U8> pointVisibility;
+    Vector<TexGenPlanes> texGenEquations;
+    Vector<BSPNode> bspNodes;
+    Vector<BSPSolidLeaf> solidLeaves;
+    std::unique_ptr<MaterialList> materialList;
+    Vector<U32> windings;
+    Vector<WindingSpan> windingSpans;
+    Vector<Zone> zones;
+    Vector<U16> zoneSurfaces;
+    Vector<U16> zonePortals;
+    Vector<U16> zonePlaneRefs; // derived
+    Vector<Portal> portals;
+    Vector<Surface> surfaces;
+    Vector<TexGenPlanes> lightMapTexGens;
+    Vector<U8> normalLightMapIndex;
+    Vector<U8> alarmLightMapIndex;
+    Vector<HiddenSurface> hiddenSurfaces;
+    Vector<LightMap> lightMaps;
+    Vector<U32> solidLeafSurfaces;
+    Vector<S32> surfaceZones; // derived
+
+    // Light animation.
+    Vector<AnimatedLight> animatedLights;
+    Vector<LightState> lightStates;
+    Vector<LightStateData> lightStateData;
+    Vector<U8> stateDataBuffer;
+    Vector<char> nameBuffer;
+
+    Vector<std::unique_ptr<InteriorSubObject>> subObjects;
+
+    // Collision.
+    Vector<ConvexHull> convexHulls;
+    Vector<U8> hullFeatureStrings;
+    Vector<U32> hullPointIndices;
+    Vector<U16> hullPlaneIndices;
+    Vector<U32> hullFeatureStringStarts;
+    Vector<U32> hullSurfaceIndices;
+    Vector<U16> polyListPlaneRefs;
+    Vector<U32> polyListPointIndices;
+    Vector<U8> polyListStrings;
+    HullBin hullBins[HullBinCount];
+    Vector<U16> hullBinIndices;
+
+    // The vehicle set: hulls over its own points and windings; its hidden surfaces are
+    // named by bit 31 of vehicleHullSurfaceIndices.
+    Vector<ConvexHull> vehicleHulls;
+    Vector<U8> vehicleHullFeatureStrings;
+    Vector<U32> vehicleHullPointIndices;
+    Vector<U16> vehicleHullPlaneIndices;
+    Vector<U32> vehicleHullFeatureStringStarts;
+    Vector<U32> vehicleHullSurfaceIndices;
+    Vector<U16> vehiclePolyListPlaneRefs;
+    Vector<U32> vehiclePolyListPointIndices;
+    Vector<U8> vehiclePolyListStrings;
+    Vector<HiddenSurface> vehicleHiddenSurfaces;
+    Vector<Point3F> vehiclePoints;
+    Vector<Plane3F> vehiclePlanes;
+    Vector<U32> vehicleWindings;
+    Vector<WindingSpan> vehicleWindingSpans;
+
+private:
+    // The hull tables of the regular set or of the vehicle set, read and checked alike.
+    struct HullTables {
+        Vector<ConvexHull>* hulls;
+        Vector<U8>* featureStrings;
+        Vector<U32>* pointIndices;
+        Vector<U16>* planeIndices;
+        Vector<U32>* featureStringStarts;
+        Vector<U32>* surfaceIndices;
+        Vector<U16>* polyListPlaneRefs;
+        Vector<U32>* polyListPointIndices;
+        Vector<U8>* polyListStrings;
+        const char* const* names; // of the nine tables, for messages
+    };
+    HullTables hullTables(bool vehicle);
+    // The same tables for the checks, which only read them.
+    HullTables hullTables(bool vehicle) const {
+        return const_cast<Interior*>(this)->hullTables(vehicle);
+    }
+
+    bool readHeader(Stream& stream);
+    bool readPlanes(Stream& stream);
+    bool readPoints(Stream& stream);
+    bool readBSP(Stream& stream);
+    bool readMaterialList(Stream& stream);
+    bool readZonesAndPortals(Stream& stream);
+    bool readSurfaces(Stream& stream);
+    bool readSurface(Stream& stream, Surface& surface, TexGenPlanes& lightMapTexGen);
+    bool readLightMaps(Stream& stream);
+    bool readLightAnimation(Stream& stream);
+    bool readSubObjects(Stream& stream);
+    bool readHullTables(Stream& stream, const HullTables& tables);
+    bool readHulls(Stream& stream);
+    bool readTrailer(Stream& stream);
+
+    bool checkTables() const;
+    bool checkSurfaces() const;
+    bool checkZonesAndPortals() const;
+    bool checkLightAnimation() const;
+    bool checkSubObjects() const;
+    bool checkHullTables(const HullTables& tables, U32 pointCount, U32 hiddenSurfaceCount) const;
+    bool checkHullBins() const;
+    bool checkVehicleTables() const;
+
+    void buildZonePlanes();
+    void buildTerminalZones();
+    void buildSurfaceZones();
+};
