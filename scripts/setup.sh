@@ -27,6 +27,9 @@ ENVIRONMENT_PACKAGES=(
     libopenal-dev
     libvorbis-dev
     libogg-dev
+    libmpg123-dev
+    libkissfft-dev
+    libmp3lame-dev
 )
 
 install_missing_packages() {

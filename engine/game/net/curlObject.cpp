@@ -379,6 +379,14 @@ bool CURLObject::setBody(bool noBody) {
     return applyNow(mHandle, CURLOPT_NOBODY, long(noBody));
 }
 
+bool CURLObject::setAcceptUnframedReply(bool on) {
+    if (refuseWhileRunning("CURLObject::setAcceptUnframedReply")) {
+        return false;
+    }
+    curl_easy_setopt(mHandle, CURLOPT_HTTP09_ALLOWED, long(on));
+    return true;
+}
+
 void CURLObject::useGetRequest() {
     curl_easy_setopt(mHandle, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(mHandle, CURLOPT_NOBODY, long(mNoBody));

@@ -100,6 +100,9 @@ public:
     bool setHeader(bool on);
     // true asks for the headers only (a HEAD request), false for the whole response.
     bool setBody(bool noBody);
+    // Accepts a reply without an HTTP status line (radio servers answering "ICY 200 OK"),
+    // delivering all of it as body.
+    bool setAcceptUnframedReply(bool on);
 
     // ---- Native interface ----
     void setRecvCallback(DataReceiver receiver, void* userData);
@@ -116,8 +119,8 @@ public:
     // The value stored first for a response header name (any letter case); "" when none.
     const char* getHeaderValue(const char* name) const;
     // Reads header text as delivered: each status line ("HTTP/..." or "ICY ...") sets the
-    // HTTP status and its text; with header parsing on, "name: value" lines go to the
-    // header map, where the first value of a name stays.
+    // HTTP status and its text and begins an empty header map; with header parsing on,
+    // "name: value" lines go to the map, where the first value of a name stays.
     void parseHeaders(const char* text, U32 size);
     // A DataReceiver for parseHeaders; userData is the object.
     static void parseHeadersReceiver(void* object, const char* text, U32 size);
@@ -125,6 +128,8 @@ public:
     const char* getStatusText() const { return mStatusText.c_str(); }
     CURL* getHandle() const { return mHandle; }
     bool hasFailed() const { return mFailed.load(); }
+    // The transfer's data is dropped from now on and it completes as a failure.
+    void markFailed() { mFailed.store(true); }
     // Manager shutdown: the object is marked failed and deleted without a completion.
     void abort();
     // The name warnings give the object: its name, else its className.
@@ -133,7 +138,6 @@ public:
 protected:
     // The warning of a call that the running transfer refuses; true when it refuses.
     bool refuseWhileRunning(const char* method);
-    void markFailed() { mFailed.store(true); }
     // Makes the request a GET again (keeping setBody's choice).
     void useGetRequest();
 

@@ -1,6 +1,7 @@
 // Reading response headers into the HTTP status, its text and the header map.
 #include "game/net/curlObject.h"
 
+#include "core/textLineReader.h"
 #include "platform/platformString.h"
 
 #include <cstring>
@@ -47,29 +48,16 @@ void CURLObject::parseHeadersReceiver(void* object, const char* text, U32 size) 
     static_cast<CURLObject*>(object)->parseHeaders(text, size);
 }
 
-// Lines end at carriage returns and line feeds; each is read from a copy of at most
-// HeaderLineChars - 1 characters, and empty lines are skipped.
+// Each line is read from a copy of at most HeaderLineChars - 1 characters.
 void CURLObject::parseHeaders(const char* text, U32 size) {
-    const char* const end = text + size;
-    const char* at = text;
-    while (at < end) {
-        const char* lineEnd = at;
-        while (lineEnd < end && *lineEnd != '\r' && *lineEnd != '\n') {
-            ++lineEnd;
+    TextLineReader lines(text, size);
+    char line[HeaderLineChars];
+    while (lines.next(line, sizeof(line))) {
+        if (isStatusLine(line)) {
+            parseStatusLine(line);
+        } else if (mParseHeaders) {
+            parseHeaderLine(line);
         }
-        const U32 length = U32(lineEnd - at);
-        if (length > 0) {
-            char line[HeaderLineChars];
-            const U32 copied = length < HeaderLineChars - 1 ? length : HeaderLineChars - 1;
-            std::memcpy(line, at, copied);
-            line[copied] = '\0';
-            if (isStatusLine(line)) {
-                parseStatusLine(line);
-            } else if (mParseHeaders) {
-                parseHeaderLine(line);
-            }
-        }
-        at = lineEnd + 1;
     }
 }
 
@@ -78,6 +66,8 @@ void CURLObject::parseStatusLine(const char* line) {
     const char* code = skipBlanks(skipWord(line));
     mHTTPStatus = stringToInt(code);
     mStatusText = skipBlanks(skipWord(code));
+    // The headers of a redirect or of "100 Continue" are not the final response's.
+    mHeaderMap.clear();
 }
 
 void CURLObject::parseHeaderLine(const char* line) {

@@ -23,6 +23,10 @@ TEST(CurlObjectHeaders, StatusLinesAndHeaderLinesAreRead) {
          true, 200, "OK", "SET-COOKIE", "a=1"},
         {"continue then final", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\n\r\n", true,
          201, "Created", "", ""},
+        {"a redirect's headers are not the final response's",
+         "HTTP/1.1 302 Found\r\nContent-Type: text/html\r\n\r\nHTTP/1.1 200 OK\r\n"
+         "Content-Type: audio/mpeg\r\n\r\n",
+         true, 200, "OK", "content-type", "audio/mpeg"},
         {"radio", "ICY 200 OK\r\nicy-name:Station\r\n", true, 200, "OK", "icy-name", "Station"},
         {"blanks after the colon", "HTTP/1.0 200 OK\nX-A:   \t spaced\n", true, 200, "OK", "x-a",
          "spaced"},

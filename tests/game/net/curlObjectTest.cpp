@@ -9,7 +9,7 @@
 #include "netTestSupport.h"
 #include "support/capturedLog.h"
 #include "support/tempDir.h"
-#include "testCertificates.h"
+#include "support/testCertificates.h"
 
 #include <algorithm>
 

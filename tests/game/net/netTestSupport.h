@@ -5,7 +5,7 @@
 #include "console/simObjectPtr.h"
 #include "game/net/curlManager.h"
 #include "game/net/curlObject.h"
-#include "testHttpServer.h"
+#include "support/testHttpServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The test server: accepting on 127.0.0.1, one thread per connection, request parsing,
 // replies, held connections and TLS through OpenSSL.
-#include "testHttpServer.h"
+#include "support/testHttpServer.h"
 
-#include "testCertificates.h"
+#include "support/testCertificates.h"
 
 #include <openssl/ssl.h>
 
@@ -238,13 +238,15 @@ bool TestHttpServer::readRequest(Connection& connection, Request& request) {
 }
 
 void TestHttpServer::reply(Connection& connection, const Response& response) {
-    std::string head =
-        "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason + "\r\n";
-    for (const auto& header : response.headers) {
-        head += header.first + ": " + header.second + "\r\n";
+    std::string head = response.rawHead;
+    if (head.empty()) {
+        head = "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason + "\r\n";
+        for (const auto& header : response.headers) {
+            head += header.first + ": " + header.second + "\r\n";
+        }
+        head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+        head += "Connection: close\r\n\r\n";
     }
-    head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
-    head += "Connection: close\r\n\r\n";
     if (!connection.writeAll(head)) {
         return;
     }

@@ -1,6 +1,6 @@
 // Making the tests' certificates with OpenSSL: P-256 keys, version 3 certificates valid
 // for a day, the server ones naming 127.0.0.1 and localhost.
-#include "testCertificates.h"
+#include "support/testCertificates.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>

@@ -32,6 +32,9 @@ public:
         int status = 200;
         std::string reason = "OK";
         Headers headers; // Content-Length and "Connection: close" are added
+        // When set, sent as it is in place of the status line and headers (a radio
+        // server's "ICY 200 OK" reply); nothing is added.
+        std::string rawHead;
         std::string body;
         // Sends this many body bytes, then holds the connection open until the server
         // stops (a transfer that never ends); -1 sends the body whole.
