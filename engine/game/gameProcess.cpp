@@ -1,8 +1,10 @@
 // Server and client time processing. The game objects' tick lists are not built yet; the
-// client side advances the tickable objects and, every 125 ms of real time, the sound layer.
+// client side advances the tickable objects and, every 125 ms of real time, the sound layer
+// and the internet radio.
 #include "game/gameProcess.h"
 
 #include "audio/audio.h"
+#include "audio/fmodRadio.h"
 #include "platform/iTickable.h"
 #include "platform/platformTime.h"
 
@@ -18,6 +20,7 @@ void processAudioFrame() {
         return;
     }
     alxProcessFrame();
+    fmodProcessFrame();
     gLastAudioFrameMs = now;
 }
 
