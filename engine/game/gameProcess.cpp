@@ -1,8 +1,9 @@
 // Server and client time processing. The game objects' tick lists are not built yet; the
-// client side advances the tickable objects and, every 125 ms of real time, the sound layer
-// and the internet radio.
+// client side advances the tickable objects and, every 125 ms of real time, the sound layer,
+// the ambient sound and the internet radio.
 #include "game/gameProcess.h"
 
+#include "audio/ambientAudioManager.h"
 #include "audio/audio.h"
 #include "audio/fmodRadio.h"
 #include "platform/iTickable.h"
@@ -20,6 +21,7 @@ void processAudioFrame() {
         return;
     }
     alxProcessFrame();
+    gAmbientAudioManager.update();
     fmodProcessFrame();
     gLastAudioFrameMs = now;
 }
