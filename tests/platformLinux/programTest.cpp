@@ -114,7 +114,7 @@ std::vector<std::string> startUpSequence(bool dedicated, bool standalone) {
                              "TerrainRender::reset",
                              "Shutting down all subsystems.",
                              "audioShutdown",
-                             "fmodShutdown"}) {
+                             "Shutting down FMod"}) {
         steps.push_back(step);
     }
     if (!dedicated) {

@@ -1,15 +1,9 @@
-// Start of the media tests: the console and the object model as the program starts them,
-// and script callbacks of the playlist readers that record what they were told through
-// "avTestRecord". A test server's write to a closed connection must not end the program,
-// so SIGPIPE is ignored.
+// Start of the media tests: the shared network test start-up with script callbacks of the
+// playlist readers that record what they were told through "avTestRecord".
 #include "playlistTestSupport.h"
 
-#include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
-#include "platform/platformNet.h"
-#include "support/consoleTestStart.h"
-
-#include <csignal>
+#include "support/curlTestSupport.h"
 
 namespace {
 
@@ -23,21 +17,8 @@ const char* const RecorderScript = "function PLSDemuxer::onDone(%this, %url) {"
                                    "   avTestRecord(%this.getName(), \"onError\");"
                                    "   if ($AvTest::DeleteOnReport) %this.delete(); }";
 
-class GameAvEnvironment : public ConsoleTestEnvironment {
-public:
-    void SetUp() override {
-        std::signal(SIGPIPE, SIG_IGN);
-        ConsoleTestEnvironment::SetUp();
-        Con::evaluateScript(RecorderScript, false, nullptr);
-    }
-    void TearDown() override {
-        ConsoleTestEnvironment::TearDown();
-        stopNetworkThread();
-    }
-};
-
 testing::Environment* const gGameAvEnvironment =
-    testing::AddGlobalTestEnvironment(new GameAvEnvironment);
+    testing::AddGlobalTestEnvironment(new NetworkTestEnvironment(RecorderScript));
 
 } // namespace
 

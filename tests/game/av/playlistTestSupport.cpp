@@ -4,10 +4,8 @@
 #include "console/simEvent.h"
 #include "game/net/curlManager.h"
 #include "platform/platformTime.h"
-#include "support/capturedLog.h"
 
 #include <chrono>
-#include <cstdio>
 
 PlaylistServer::PlaylistServer()
     : mServer([this](const TestHttpServer::Request& request) { return reply(request); }) {}
@@ -101,15 +99,4 @@ std::vector<PlaylistCall> PlaylistTest::callsOf(const std::string& object) const
         }
     }
     return calls;
-}
-
-int PlaylistTest::runningTransfers() const {
-    CapturedLog log;
-    CURLManager::dumpObjects();
-    int count = -1;
-    for (const CapturedLog::Line& line : log.containing("mCurlMap.size(): ")) {
-        const std::string& text = line.text;
-        std::sscanf(text.c_str() + text.find("mCurlMap.size(): "), "mCurlMap.size(): %d", &count);
-    }
-    return count;
 }

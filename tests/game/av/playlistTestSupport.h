@@ -66,8 +66,6 @@ protected:
     // reported; its one report, or an empty call when there was none or more than one.
     PlaylistCall runToReport(PLSDemuxer* demuxer);
     std::vector<PlaylistCall> callsOf(const std::string& object) const;
-    // The number of transfers the HTTP worker still runs.
-    int runningTransfers() const;
 
 private:
     std::vector<SimObjectPtr<PLSDemuxer>> mDemuxers;

@@ -5,6 +5,7 @@
 #include "playlistTestSupport.h"
 
 #include "console/consoleVariables.h"
+#include "support/curlTestSupport.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_F(PLSURLDecoderTest, AnIcyReplyPassesWithItsStationData) {
     EXPECT_STREQ(demuxer->getTitle(), "Entry Title");
     // The passing probe's entry is gone, and neither transfer still runs.
     EXPECT_EQ(demuxer->getEntryCount(), 0u);
-    EXPECT_EQ(runningTransfers(), 0);
+    EXPECT_EQ(listedCurlTransfers(), 0);
     // The probe asked for no stream titles.
     for (const TestHttpServer::Request& request : server.requests()) {
         EXPECT_EQ(request.header("Icy-MetaData"), "");
@@ -79,7 +80,7 @@ TEST_F(PLSURLDecoderTest, AnHttpMp3StreamTakesTheIcyHeaders) {
     EXPECT_EQ(station.metaint, -1);
     // A stream known by its content type has its own address as home page.
     EXPECT_STREQ(demuxer->getHomeURL(), server.url("/stream").c_str());
-    EXPECT_EQ(runningTransfers(), 0);
+    EXPECT_EQ(listedCurlTransfers(), 0);
 }
 
 TEST_F(PLSURLDecoderTest, ARedirectedStreamIsJudgedByTheFinalReply) {
@@ -122,7 +123,7 @@ TEST_F(PLSURLDecoderTest, OtherRepliesAreRefused) {
         PLSDemuxer* demuxer = demuxerFor(server, c.stream);
         EXPECT_EQ(runToReport(demuxer).callback, "onError");
         EXPECT_STREQ(demuxer->getErrorBuffer(), c.errorText);
-        EXPECT_EQ(runningTransfers(), 0);
+        EXPECT_EQ(listedCurlTransfers(), 0);
         demuxer->deleteSelf();
     }
 }
@@ -164,7 +165,7 @@ TEST_F(PLSURLDecoderTest, ADemuxerDeletedInItsCallbackTakesItsProbesAlong) {
             makeDemuxer<PLSDemuxer>("DeletingReader", server.url("/radio.pls")));
         ASSERT_TRUE(demuxer->start());
         EXPECT_TRUE(pumpUntil([&] { return demuxer.isNull(); }));
-        EXPECT_TRUE(pumpUntil([&] { return runningTransfers() == 0; }));
+        EXPECT_TRUE(pumpUntil([&] { return listedCurlTransfers() == 0; }));
     }
     Con::setVariableValue("AvTest::DeleteOnReport", "");
 }

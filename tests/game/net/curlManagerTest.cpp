@@ -5,6 +5,7 @@
 #include "console/consoleCall.h"
 #include "netTestSupport.h"
 #include "support/capturedLog.h"
+#include "support/curlTestSupport.h"
 
 TEST_F(CurlTest, AddRefusesNullAndASecondAddOfTheSameObject) {
     TestHttpServer server(replyWith("x"));
@@ -15,9 +16,9 @@ TEST_F(CurlTest, AddRefusesNullAndASecondAddOfTheSameObject) {
     EXPECT_EQ(log.containing("Passed NULL CURLObject.").size(), 1u);
     EXPECT_TRUE(CURLManager::add(fetch));
     EXPECT_FALSE(CURLManager::add(fetch));
-    EXPECT_EQ(listedTransfers(), 1);
+    EXPECT_EQ(listedCurlTransfers(), 1);
     CURLManager::remove(fetch);
-    EXPECT_EQ(listedTransfers(), 0);
+    EXPECT_EQ(listedCurlTransfers(), 0);
 }
 
 // Every object is finished before the one flush pass. Each stops itself in its body
@@ -66,9 +67,9 @@ TEST_F(CurlTest, AFlushPassSurvivesCallbacksThatStopStartAndDeleteTransfers) {
         EXPECT_EQ(callbackNames(name), expected);
     }
     EXPECT_TRUE(callsOf("Late").empty()); // started during the pass: flushed from the next one
-    EXPECT_EQ(listedTransfers(), 1);
+    EXPECT_EQ(listedCurlTransfers(), 1);
     ASSERT_TRUE(pumpUntil([&] { return completed("Late"); }));
-    EXPECT_EQ(listedTransfers(), 0);
+    EXPECT_EQ(listedCurlTransfers(), 0);
 }
 
 TEST_F(CurlTest, TheIdleWorkerParksAndAStartWakesIt) {

@@ -8,6 +8,7 @@
 #include "console/consoleVariables.h"
 #include "netTestSupport.h"
 #include "support/capturedLog.h"
+#include "support/curlTestSupport.h"
 #include "support/tempDir.h"
 #include "support/testCertificates.h"
 
@@ -239,7 +240,7 @@ TEST_F(CurlTest, ACompletionReceiverMayDeleteItsObject) {
         ASSERT_TRUE(pumpUntil([&] { return !sink.events.empty(); }));
         EXPECT_EQ(sink.object, nullptr);
         EXPECT_EQ(sink.events, (std::vector<std::string>{c.event}));
-        EXPECT_EQ(listedTransfers(), 0);
+        EXPECT_EQ(listedCurlTransfers(), 0);
     }
 }
 
@@ -258,7 +259,7 @@ TEST_F(CurlTest, AScriptCallbackMayDeleteItsObject) {
     CURLManager::flushAll();
     EXPECT_TRUE(watch.isNull());
     EXPECT_EQ(callbackNames("Deleting"), (std::vector<std::string>{"onRecvData"}));
-    EXPECT_EQ(listedTransfers(), 0);
+    EXPECT_EQ(listedCurlTransfers(), 0);
 }
 
 TEST_F(CurlTest, DeletingARunningObjectEndsItWithoutCallbacks) {
@@ -268,11 +269,11 @@ TEST_F(CurlTest, DeletingARunningObjectEndsItWithoutCallbacks) {
     fetch->setURL(server.url("/slow").c_str(), true);
     ASSERT_TRUE(fetch->start());
     ASSERT_TRUE(pumpUntil([&] { return !callsOf("Dropped").empty(); }));
-    EXPECT_EQ(listedTransfers(), 1);
+    EXPECT_EQ(listedCurlTransfers(), 1);
     recordedCalls().clear();
 
     fetch->deleteSelf();
-    EXPECT_EQ(listedTransfers(), 0);
+    EXPECT_EQ(listedCurlTransfers(), 0);
     for (int frame = 0; frame < 20; ++frame) {
         CURLManager::flushAll();
     }

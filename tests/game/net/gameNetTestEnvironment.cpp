@@ -1,15 +1,9 @@
-// Start of the HTTP tests: the console and the object model as the program starts them,
-// and script methods on CURLObject that record every transfer callback through
-// "netTestRecord". A test server's write to a closed connection must not end the
-// program, so SIGPIPE is ignored.
+// Start of the HTTP tests: the shared network test start-up with script methods on
+// CURLObject that record every transfer callback through "netTestRecord".
 #include "netTestSupport.h"
 
-#include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
-#include "platform/platformNet.h"
-#include "support/consoleTestStart.h"
-
-#include <csignal>
+#include "support/curlTestSupport.h"
 
 namespace {
 
@@ -29,21 +23,8 @@ const char* const RecorderScript =
     "function CURLObject::onDone(%this) {"
     "   netTestRecord(%this.getName(), \"onDone\"); }";
 
-class GameNetEnvironment : public ConsoleTestEnvironment {
-public:
-    void SetUp() override {
-        std::signal(SIGPIPE, SIG_IGN);
-        ConsoleTestEnvironment::SetUp();
-        Con::evaluateScript(RecorderScript, false, nullptr);
-    }
-    void TearDown() override {
-        ConsoleTestEnvironment::TearDown();
-        stopNetworkThread();
-    }
-};
-
 testing::Environment* const gGameNetEnvironment =
-    testing::AddGlobalTestEnvironment(new GameNetEnvironment);
+    testing::AddGlobalTestEnvironment(new NetworkTestEnvironment(RecorderScript));
 
 } // namespace
 

@@ -3,10 +3,8 @@
 
 #include "console/consoleVariables.h"
 #include "platform/platformTime.h"
-#include "support/capturedLog.h"
 
 #include <chrono>
-#include <cstdio>
 
 namespace {
 
@@ -103,15 +101,4 @@ bool CurlTest::completed(const std::string& object) const {
         }
     }
     return false;
-}
-
-int CurlTest::listedTransfers() const {
-    CapturedLog log;
-    CURLManager::dumpObjects();
-    int count = -1;
-    for (const CapturedLog::Line& line : log.containing("mCurlMap.size(): ")) {
-        const std::string& text = line.text;
-        std::sscanf(text.c_str() + text.find("mCurlMap.size(): "), "mCurlMap.size(): %d", &count);
-    }
-    return count;
 }

@@ -58,8 +58,6 @@ protected:
     std::vector<std::string> callbackNames(const std::string& object) const;
     // True once the object has had "onDone" or "onError".
     bool completed(const std::string& object) const;
-    // The number of transfers the manager lists ("dumpCURLObjects").
-    int listedTransfers() const;
 
 private:
     std::vector<SimObjectPtr<SimObject>> mObjects;
