@@ -6,8 +6,9 @@
 // block's under water; the audio core applies none).
 //
 // The sound side lives here, below the world; finding the camera's place in the world
-// (the ray under the camera, interiors and water) is the game's part of update
-// (engine/game/ambientAudioUpdate.cpp), which hands each frame's findings to applyPlace.
+// (the ray under the camera, interiors and water) is the game's part, update and
+// getOutsideScale (engine/game/ambientAudioUpdate.cpp), which hand each frame's findings to
+// applyPlace.
 #pragma once
 
 #include "audio/audioEnvironment.h"
@@ -57,6 +58,9 @@ public:
     void applyOutsideScale(AmbientEmitter* emitter);
     // Once per frame: finds the camera's place and applies it (the game's part).
     void update();
+    // The place seen from the camera position: a ray 2,000 units down against the
+    // interiors (the game's part). False when the hit is no interior.
+    bool getOutsideScale(const Point3F& camera, AmbientPlace& place);
     // The frame's work once the place is known, or not (located false).
     void applyPlace(bool located, const AmbientPlace& place);
     // The transition sounds of the alarm switched off and on; null for none.

@@ -1,21 +1,73 @@
 // The game's part of the ambient manager's frame: finding where the control camera is.
 #include "audio/ambientAudioManager.h"
 
+#include "core/log.h"
+#include "game/gameConnection.h"
+#include "interior/interior.h"
+#include "interior/interiorInstance.h"
+#include "sim/container.h"
+#include "sim/objectTypes.h"
+#include "sim/rayHitInfo.h"
+
 namespace {
 
-// The place is found from the client's game connection and its control camera's view
-// transform: a ray 2,000 units down from the camera against the interiors gives the
-// interior and its inside value, and the water blocks tell whether the listener is under
-// water. The control camera and the container's ray are not part of the game yet, so no
-// place is found, and the frame stops the interior sounds as it does without a camera.
-bool findCameraPlace(AmbientPlace&) {
-    return false;
+// The camera blend advances as for one rendered frame.
+constexpr F32 CameraStepSeconds = 0.032f;
+constexpr F32 RayLength = 2000.0f;
+
+void describeInterior(InteriorInstance* interior, AmbientPlace& place) {
+    place.interior = interior;
+    place.audioProfile = interior->getAudioProfile();
+    place.audioEnvironment = interior->getAudioEnvironment();
+    place.alarm = interior->inAlarmState();
+    place.transform = interior->getTransform();
 }
 
 } // namespace
 
+bool AmbientAudioManager::getOutsideScale(const Point3F& camera, AmbientPlace& place) {
+    place = AmbientPlace();
+    RayHitInfo hit;
+    hit.clearForCast();
+    const Point3F below = camera - Point3F(0.0f, 0.0f, RayLength);
+    if (!Container::clientContainer().rayCast(camera, below, InteriorObjectType, &hit)) {
+        return true;
+    }
+    if (hit.surfaceIndex == -1) {
+        // Between surfaces: the frame keeps what it had.
+        place.outsideScale = mOutsideScale;
+        if (InteriorInstance* current =
+                dynamic_cast<InteriorInstance*>(mCurrentInterior.getObject())) {
+            describeInterior(current, place);
+        }
+        return true;
+    }
+    InteriorInstance* interior = dynamic_cast<InteriorInstance*>(hit.object);
+    if (!interior) {
+        Con::logError("AmbientAudioManager::getOutsideScale: invalid interior on collision");
+        return false;
+    }
+    const Interior* level = interior->detailInterior(0);
+    if (level && level->isOutsideSurface(hit.surfaceIndex)) {
+        return true;
+    }
+    F32 inside = 1.0f;
+    interior->getPointInsideScale(camera, &inside);
+    place.outsideScale = 1.0f - inside;
+    describeInterior(interior, place);
+    return true;
+}
+
+// Water blocks are not part of the world yet, so the listener is never under water.
 void AmbientAudioManager::update() {
     AmbientPlace place;
-    const bool located = findCameraPlace(place);
+    GameConnection* connection = GameConnection::getConnectionToServer();
+    Matrix44F camera;
+    Point3F position;
+    bool located = connection && connection->getControlCameraTransform(CameraStepSeconds, &camera);
+    if (located) {
+        camera.getColumn(3, position);
+        located = getOutsideScale(position, place);
+    }
     applyPlace(located, place);
 }

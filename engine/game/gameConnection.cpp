@@ -41,6 +41,10 @@ GameConnection* GameConnection::getConnectionToServer() {
                : nullptr;
 }
 
+bool GameConnection::getControlCameraTransform(F32 dt, Matrix44F* transform) {
+    return false;
+}
+
 // No player object exists before avatars do, so the text always says so.
 const char* GameConnection::debugString() {
     formatBuffer(mGameDebugText, sizeof(mGameDebugText), "%s-(no player)", Parent::debugString());

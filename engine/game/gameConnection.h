@@ -20,6 +20,7 @@
 #pragma once
 
 #include "core/vector.h"
+#include "math/mMatrix.h"
 #include "sim/netConnection.h"
 
 class GameConnection : public NetConnection {
@@ -84,6 +85,11 @@ public:
     Vector<S32>& skus() { return mSkus; }
     void setDisconnectReason(const char* reason);
     bool isAIControlled() const { return mAIControlled; }
+
+    // The view transform of the control object's camera, its camera blend advanced by dt
+    // seconds; false without a view object. The control and camera objects arrive with the
+    // control data, so for now there is none.
+    bool getControlCameraTransform(F32 dt, Matrix44F* transform);
 
     // The client's connection to the server when it is a game connection, else null.
     static GameConnection* getConnectionToServer();

@@ -51,3 +51,8 @@ Interior::HullTables Interior::hullTables(bool vehicle) {
             &polyListPlaneRefs,   &polyListPointIndices,    &polyListStrings,
             RegularHullTableNames};
 }
+
+bool Interior::isOutsideSurface(S32 index) const {
+    return index >= 0 && U32(index) < surfaces.size() &&
+           (surfaces[index].surfaceFlags & FlagOutsideVisible) != 0;
+}

@@ -197,6 +197,8 @@ public:
     // The oriented plane of a plane reference.
     Plane3F getPlane(U16 planeRef) const;
     bool hasVehicleCollision() const { return !vehicleHulls.empty(); }
+    // Whether index names one of this level's surfaces and it is flagged as outside.
+    bool isOutsideSurface(S32 index) const;
 
     // Header.
     U32 detailLevel = 0;
