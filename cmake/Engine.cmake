@@ -22,7 +22,10 @@ endif()
 # functions, classes): nothing refers to those objects by name, so every program links
 # such libraries whole (see link_registered_libraries).
 # Libraries may depend on each other in a cycle (the platform layer declares what
-# platformLinux implements); CMake repeats such static libraries on the link line.
+# platformLinux implements); CMake repeats such static libraries on the link line, often
+# enough for a chain of references that runs down and up the layers four times (the
+# program's frame reaching the ambient sound, the interiors, the scene objects and their
+# polygon lists).
 function(engine_library name)
     cmake_parse_arguments(ARG "REGISTERS" "" "DEPENDS;EXCLUDE;SOURCES" ${ARGN})
     if(ARG_SOURCES)
@@ -38,7 +41,7 @@ function(engine_library name)
     target_link_libraries(${name} PUBLIC engine_options ${ARG_DEPENDS})
     # Engine code throws and catches nothing.
     target_compile_options(${name} PRIVATE -fno-exceptions)
-    set_target_properties(${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 3)
+    set_target_properties(${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
     set_property(GLOBAL APPEND PROPERTY ENV_ALL_LIBRARIES ${name})
     if(ARG_REGISTERS)
         set_property(GLOBAL APPEND PROPERTY ENV_REGISTERED_LIBRARIES ${name})
