@@ -73,10 +73,16 @@ TEST_F(CurlTest, AFlushPassSurvivesCallbacksThatStopStartAndDeleteTransfers) {
 }
 
 TEST_F(CurlTest, TheIdleWorkerParksAndAStartWakesIt) {
+    // The worker may park before the test's log is attached, so the test watches it park
+    // again once a first transfer has finished.
     CapturedLog log;
+    TestHttpServer server(replyWith("awake"));
+    CURLObject* first = make<CURLObject>("First");
+    first->setURL(server.url("/").c_str(), true);
+    ASSERT_TRUE(first->start());
+    ASSERT_TRUE(pumpUntil([&] { return completed("First"); }));
     ASSERT_TRUE(pumpUntil(
         [&] { return !log.containing("CURLManager waiting on active connections").empty(); }));
-    TestHttpServer server(replyWith("awake"));
     CURLObject* fetch = make<CURLObject>("Waker");
     fetch->setURL(server.url("/").c_str(), true);
     ASSERT_TRUE(fetch->start());
