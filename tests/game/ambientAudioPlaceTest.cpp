@@ -209,14 +209,19 @@ TEST_F(AmbientPlaceTest, AHitOnAnObjectThatIsNoInteriorFails) {
               1u);
 }
 
-TEST_F(AmbientPlaceTest, AnInteriorWithoutItsFileIsNotAdded) {
-    auto* hall = new InteriorInstance;
-    hall->setNetFlags(NetObject::IsGhost);
-    hall->assignFieldByName("interiorFile", "interiors/missing.dif");
-    CapturedLog log;
-    EXPECT_FALSE(hall->addToSimNamed("Missing"));
-    EXPECT_EQ(log.containing("Unable to load interior: interiors/missing.dif").size(), 1u);
-    delete hall;
+TEST_F(AmbientPlaceTest, AnInteriorWithoutItsFileOrDetailLevelsIsNotAdded) {
+    ASSERT_TRUE(
+        ResManager::get()->registerInstance("interiors/empty.dif", new InteriorResource, false));
+    for (const char* file : {"interiors/missing.dif", "interiors/empty.dif"}) {
+        SCOPED_TRACE(file);
+        auto* hall = new InteriorInstance;
+        hall->setNetFlags(NetObject::IsGhost);
+        hall->assignFieldByName("interiorFile", file);
+        CapturedLog log;
+        EXPECT_FALSE(hall->addToSimNamed("Missing"));
+        EXPECT_EQ(log.containing(std::string("Unable to load interior: ") + file).size(), 1u);
+        delete hall;
+    }
 }
 
 TEST_F(AmbientPlaceTest, WithoutAControlCameraNoPlaceIsFound) {
