@@ -5,6 +5,7 @@
 #include "console/compiledFile.h"
 #include "core/log.h"
 #include "core/stream.h"
+#include "core/streamToEnd.h"
 #include "core/stringTable.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
@@ -266,22 +267,11 @@ private:
     char mProblem[ProblemSize] = "";
 };
 
-// The bytes from the stream's position to its end.
-bool readRest(Stream& stream, Vector<U8>& bytes) {
-    U32 size = stream.size();
-    U32 at = stream.tell();
-    if (at > size) {
-        return false;
-    }
-    bytes.setSize(size - at);
-    return bytes.empty() || stream.readBytes(bytes.size(), bytes.data());
-}
-
 } // namespace
 
 bool CodeBlock::loadCompiled(StringTableEntry name, Stream& stream, U32 version) {
     Vector<U8> bytes;
-    if (!readRest(stream, bytes)) {
+    if (!readStreamToEnd(stream, bytes)) {
         Con::logWarningIn(Con::LogSystem::Script,
                           "CodeBlock::loadCompiled: the compiled file of %s cannot be read",
                           name ? name : "<input>");

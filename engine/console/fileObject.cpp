@@ -5,8 +5,8 @@
 #include "console/consoleFunctions.h"
 #include "core/log.h"
 #include "core/resManager.h"
+#include "core/streamToEnd.h"
 #include "platform/platformFileSystem.h"
-#include "platform/platformMemory.h"
 #include "platform/platformString.h"
 
 IMPLEMENT_CONOBJECT(FileObject);
@@ -14,17 +14,6 @@ IMPLEMENT_CONOBJECT(FileObject);
 namespace {
 
 constexpr U32 ExpandedPathSize = 1024;
-
-// A new buffer holding size bytes of the stream and a NUL; null when the read fails.
-char* readWhole(Stream& stream, U32 sizeBytes) {
-    char* buffer = static_cast<char*>(ENV_ALLOC(std::size_t(sizeBytes) + 1));
-    buffer[sizeBytes] = '\0';
-    if (sizeBytes > 0 && !stream.readBytes(sizeBytes, buffer)) {
-        memoryFree(buffer);
-        return nullptr;
-    }
-    return buffer;
-}
 
 } // namespace
 
@@ -34,8 +23,7 @@ FileObject::~FileObject() {
 
 void FileObject::closeFile() {
     mStream.close();
-    memoryFree(mBuffer);
-    mBuffer = nullptr;
+    mBuffer.clear();
     mSize = 0;
     mPosition = 0;
 }
@@ -47,16 +35,16 @@ bool FileObject::readAll(const char* path) {
     if (!stream) {
         return false;
     }
-    // Opening a disk file refreshes the size the manager holds for it.
-    const U32 sizeBytes = manager->fileSizeOf(path);
-    char* buffer = readWhole(*stream, sizeBytes);
+    const U32 sizeBytes = stream->size();
+    const bool read = readStreamToEnd(*stream, mBuffer);
     manager->closeFile(stream);
-    if (!buffer) {
+    if (!read) {
+        mBuffer.clear();
         Con::logError("FileObject::readAll: could not read %u bytes of '%s'", sizeBytes, path);
         return false;
     }
-    mBuffer = buffer;
-    mSize = sizeBytes;
+    mSize = mBuffer.size();
+    mBuffer.pushBack('\0');
     return true;
 }
 
@@ -74,21 +62,22 @@ bool FileObject::openForWriteMode(const char* path, bool append) {
 }
 
 const char* FileObject::readLineText() {
-    if (!mBuffer) {
+    if (mBuffer.empty()) {
         return "";
     }
+    char* buffer = mBuffer.data();
     const U32 start = mPosition;
     for (; mPosition < mSize; ++mPosition) {
-        const char c = mBuffer[mPosition];
+        const char c = buffer[mPosition];
         if (c == '\r' || c == '\n') {
-            mBuffer[mPosition++] = '\0';
-            if (c == '\r' && mPosition < mSize && mBuffer[mPosition] == '\n') {
+            buffer[mPosition++] = '\0';
+            if (c == '\r' && mPosition < mSize && buffer[mPosition] == '\n') {
                 ++mPosition;
             }
             break;
         }
     }
-    return mBuffer + start;
+    return buffer + start;
 }
 
 bool FileObject::atEnd() const {

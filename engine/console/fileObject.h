@@ -6,6 +6,7 @@
 
 #include "console/simObject.h"
 #include "core/fileStream.h"
+#include "core/vector.h"
 
 class FileObject : public SimObject {
 public:
@@ -30,8 +31,8 @@ public:
 
 private:
     // Reading consumes the buffer in place: each line end found becomes a NUL.
-    char* mBuffer = nullptr; // the file and one NUL more; null when nothing is read
-    U32 mSize = 0;           // file bytes in the buffer
-    U32 mPosition = 0;       // read position in the buffer
-    FileStream mStream;      // the file open for writing or appending
+    Vector<char> mBuffer; // the file and one NUL more; empty when nothing is read
+    U32 mSize = 0;        // file bytes in the buffer
+    U32 mPosition = 0;    // read position in the buffer
+    FileStream mStream;   // the file open for writing or appending
 };

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/resManager.h"
 #include "core/stream.h"
+#include "core/streamToEnd.h"
 #include "core/stringTable.h"
 #include "core/vector.h"
 #include "platform/gameInterface.h"
@@ -131,14 +132,11 @@ bool readSource(ResourceObject* entry, Vector<char>& text) {
     if (!stream) {
         return false;
     }
-    U32 size = stream->size();
-    bool read = size > 0 && size < U32_MAX;
-    if (read) {
-        text.setSize(size + 1);
-        read = stream->readBytes(size, text.data());
-        text[size] = '\0';
-    }
+    bool read = stream->size() > 0 && readStreamToEnd(*stream, text);
     manager->closeFile(stream);
+    if (read) {
+        text.pushBack('\0');
+    }
     return read;
 }
 

@@ -307,7 +307,7 @@ private:
     bool mTrackMissingFiles = false;
     Vector<StringTableEntry> mCreateExtensions; // interned ignoring case, with the "."
     Vector<ResourceCreateFunction> mCreateFunctions;
-    Vector<U8> mCrcBuffer; // grows to the largest file checksummed, never shrinks
+    Vector<U8> mCrcBuffer; // the bytes of the file checksummed last
 
     // Preload
     const bool mUsesPreload;

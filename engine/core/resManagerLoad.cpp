@@ -3,6 +3,7 @@
 
 #include "core/log.h"
 #include "core/stream.h"
+#include "core/streamToEnd.h"
 #include "core/stringTable.h"
 #include "platform/platformString.h"
 #include "platform/platformTime.h"
@@ -223,16 +224,12 @@ bool ResManager::getCRC(const char* path, U32& crc, U32 start) {
     if (!stream) {
         return false;
     }
-    const U32 sizeBytes = entry->fileSize;
-    if (mCrcBuffer.size() < sizeBytes) {
-        mCrcBuffer.setSize(sizeBytes);
-    }
-    const bool read = sizeBytes == 0 || stream->readBytes(sizeBytes, mCrcBuffer.data());
+    const bool read = readStreamToEnd(*stream, mCrcBuffer);
     closeFile(stream);
     if (!read) {
         return false;
     }
-    crc = crcOfBlock(mCrcBuffer.data(), sizeBytes, start);
+    crc = crcOfBlock(mCrcBuffer.data(), mCrcBuffer.size(), start);
     return true;
 }
 

@@ -87,6 +87,7 @@ Stream* openArchiveEntry(const ResourceObject* entry) {
         return nullptr;
     }
     stream->setUncompressedSize(entry->fileSize);
+    stream->setCompressedSize(empty ? 0 : entry->compressedSize);
     return stream;
 }
 

@@ -12,8 +12,12 @@ bool VectorStorage::growStorage(U32* capacity, U32* count, void** items, U32 new
         *capacity = 0;
         return true;
     }
-    U32 blocks = (newCount + 15) / 16;
-    std::size_t bytes = static_cast<std::size_t>(blocks) * 16 * elementSize;
+    // In 64 bits: near the top of the U32 range the rounded count no longer fits 32 bits.
+    const U64 rounded = (static_cast<U64>(newCount) + 15) / 16 * 16;
+    const std::size_t bytes = static_cast<std::size_t>(rounded * elementSize);
+    if (rounded > MaxCapacity) {
+        outOfMemory(bytes, __FILE__, __LINE__);
+    }
     if (!relocate) {
         *items = memoryRealloc(*items, bytes, __FILE__, __LINE__);
     } else {
@@ -24,7 +28,7 @@ bool VectorStorage::growStorage(U32* capacity, U32* count, void** items, U32 new
         }
         *items = fresh;
     }
-    *capacity = blocks * 16;
+    *capacity = static_cast<U32>(rounded);
     *count = newCount;
     return true;
 }

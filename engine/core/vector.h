@@ -11,6 +11,11 @@
 #include <utility>
 
 class VectorStorage {
+public:
+    // The largest capacity a vector holds; growing past it ends the program through the
+    // out-of-memory path.
+    static constexpr U32 MaxCapacity = 0xFFFFFFF0u;
+
 protected:
     // Moves count elements from source to destination (uninitialised) and destroys the
     // sources; null for element types that may move as raw bytes.
@@ -168,7 +173,7 @@ public:
     bool contains(const T& value) const { return indexOf(value) >= 0; }
 
 private:
-    static U32 roundedCapacity(U32 count) { return (count + 15) / 16 * 16; }
+    static U64 roundedCapacity(U32 count) { return (U64(count) + 15) / 16 * 16; }
 
     static void relocate(void* destination, void* source, U32 count) {
         T* to = static_cast<T*>(destination);

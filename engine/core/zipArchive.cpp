@@ -160,14 +160,15 @@ bool ZipArchiveDirectory::readCentralHeaders(Stream& stream, U32 offset, U32 cou
     }
     Vector<char> name;
     for (U32 i = 0; i < count; ++i) {
-        if (!readCentralHeader(stream, name)) {
+        if (!readCentralHeader(stream, offset, name)) {
             return false;
         }
     }
     return true;
 }
 
-bool ZipArchiveDirectory::readCentralHeader(Stream& stream, Vector<char>& name) {
+bool ZipArchiveDirectory::readCentralHeader(Stream& stream, U32 directoryOffset,
+                                            Vector<char>& name) {
     const U32 start = stream.tell();
     CentralHeader header;
     if (!readCentralFields(stream, header) || header.signature != ZipCentralHeaderSignature ||
@@ -191,6 +192,23 @@ bool ZipArchiveDirectory::readCentralHeader(Stream& stream, Vector<char>& name) 
     if (!isContainedName(name.data())) {
         Con::logError("ZipArchiveDirectory::open: unsafe entry name '%s' in %s", name.data(),
                       mPath);
+        return true;
+    }
+    // A stored entry holds its bytes as they are: sizes that differ are a lie, and its
+    // reader would deliver the bytes of what follows it.
+    if (header.method == static_cast<U16>(ZipMethod::Stored) &&
+        header.compressedSize != header.uncompressedSize) {
+        Con::logError("ZipArchiveDirectory::open: stored entry '%s' in %s declares %u bytes "
+                      "but holds %u",
+                      name.data(), mPath, header.uncompressedSize, header.compressedSize);
+        return true;
+    }
+    // Entries' data lies before the central directory.
+    const U64 dataEnd =
+        static_cast<U64>(header.localHeaderOffset) + ZipLocalHeaderBytes + header.compressedSize;
+    if (dataEnd > directoryOffset) {
+        Con::logError("ZipArchiveDirectory::open: entry '%s' in %s reaches into the directory",
+                      name.data(), mPath);
         return true;
     }
     addEntry(name.data(), header.method, header.compressedSize, header.uncompressedSize,

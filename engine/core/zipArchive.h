@@ -47,8 +47,9 @@ public:
     // Reads the central directory of the archive at archivePath. An archive that is
     // missing, too short, commented, multi-disk or holds an unreadable or wrongly signed
     // central header lists nothing and gives false. Folder entries, entries of other
-    // methods and entries whose names could leave the archive's folder ("..", "." or
-    // empty components, a leading "/") are left out.
+    // methods, entries whose names could leave the archive's folder ("..", "." or empty
+    // components, a leading "/"), stored entries whose two sizes differ and entries whose
+    // data would reach into the central directory are left out.
     bool open(const char* archivePath);
     void clear();
 
@@ -57,7 +58,7 @@ public:
 
 private:
     bool readCentralHeaders(Stream& stream, U32 offset, U32 count);
-    bool readCentralHeader(Stream& stream, Vector<char>& name);
+    bool readCentralHeader(Stream& stream, U32 directoryOffset, Vector<char>& name);
     void addEntry(const char* name, U16 method, U32 compressedSize, U32 uncompressedSize,
                   U32 localHeaderOffset);
 

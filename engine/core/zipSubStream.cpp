@@ -47,6 +47,7 @@ bool ZipSubRStream::attachTo(Stream* stream) {
     }
     mStream = stream;
     mDataStart = stream->tell();
+    mDataEnd = stream->size();
     mUncompressedSize = 0;
     mPosition = 0;
     if (!startInflater()) {
@@ -54,9 +55,17 @@ bool ZipSubRStream::attachTo(Stream* stream) {
         setStatus(IoStatus::UnknownError);
         return false;
     }
-    fillInput();
+    // Input is read at the first read, once the sizes are known.
+    mInflater->avail_in = 0;
     setStatus(IoStatus::Ok);
     return true;
+}
+
+void ZipSubRStream::setCompressedSize(U32 sizeBytes) {
+    const U64 end = static_cast<U64>(mDataStart) + sizeBytes;
+    if (end < mDataEnd) {
+        mDataEnd = static_cast<U32>(end);
+    }
 }
 
 void ZipSubRStream::detach() {
@@ -65,6 +74,7 @@ void ZipSubRStream::detach() {
     mUncompressedSize = 0;
     mPosition = 0;
     mDataStart = 0;
+    mDataEnd = 0;
     setStatus(IoStatus::Closed);
 }
 
@@ -84,12 +94,11 @@ void ZipSubRStream::endInflater() {
     mInput = nullptr;
 }
 
-// Reads up to one buffer of the wrapped stream; the count now available, 0 at its end or
+// Reads up to one buffer of the entry's bytes; the count now available, 0 at their end or
 // when the read failed.
 U32 ZipSubRStream::fillInput() {
-    const U32 wrappedSize = mStream->size();
     const U32 wrappedPosition = mStream->tell();
-    const U32 left = wrappedPosition < wrappedSize ? wrappedSize - wrappedPosition : 0;
+    const U32 left = wrappedPosition < mDataEnd ? mDataEnd - wrappedPosition : 0;
     const U32 count = smaller(InputBufferSize, left);
     if (count == 0 || !mStream->readBytes(count, mInput)) {
         mInflater->avail_in = 0;
@@ -181,11 +190,13 @@ bool ZipSubRStream::rewind() {
     Stream* stream = mStream;
     const U32 sizeBytes = mUncompressedSize;
     const U32 dataStart = mDataStart;
+    const U32 dataEnd = mDataEnd;
     detach();
     if (!stream->seek(dataStart) || !attachTo(stream)) {
         return false;
     }
     mUncompressedSize = sizeBytes;
+    mDataEnd = dataEnd;
     return true;
 }
 

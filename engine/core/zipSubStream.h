@@ -8,11 +8,13 @@
 struct z_stream_s;
 
 // Reads the entry that starts at the wrapped stream's position when attached. The caller
-// sets the uncompressed size after attaching; reads never deliver more than that, and never
-// bytes that follow the entry. A read that reaches past the end delivers what is left, sets
-// EndOfStream and fails, like the other streams. Data that cannot be inflated, or that ends
-// before the entry's size, fails the read with IoError (data ran out) or UnknownError (bad
-// deflate data); a seek to 0 starts over.
+// sets the entry's sizes after attaching: reads never deliver more than the uncompressed
+// size, and never take more of the wrapped stream than the compressed size (without one,
+// the rest of the wrapped stream), so no byte that follows the entry is ever read. A read
+// that reaches past the end delivers what is left, sets EndOfStream and fails, like the
+// other streams. Data that cannot be inflated, or that ends before the entry's size, fails
+// the read with IoError (data ran out) or UnknownError (bad deflate data); a seek to 0 starts
+// over.
 class ZipSubRStream : public FilterStream {
 public:
     static constexpr U32 InputBufferSize = 4096;
@@ -27,6 +29,8 @@ public:
     void detach() override;
     Stream* getWrappedStream() const override { return mStream; }
     void setUncompressedSize(U32 sizeBytes) { mUncompressedSize = sizeBytes; }
+    // Before the first read.
+    void setCompressedSize(U32 sizeBytes);
 
     bool readBytes(U32 count, void* destination) override;
     // Refused; the status stays as it was.
@@ -54,6 +58,7 @@ private:
     z_stream_s* mInflater = nullptr; // its next_in/avail_in also track the stored input
     U8* mInput = nullptr;
     U32 mDataStart = 0;
+    U32 mDataEnd = 0; // where the entry's bytes end in the wrapped stream
 };
 
 // Everything written is raw-deflated (zlib window bits -15) into the wrapped stream through

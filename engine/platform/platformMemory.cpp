@@ -21,13 +21,13 @@ bool injectedFailure() {
     return gFailureCountdown.fetch_sub(1) == 1;
 }
 
-[[noreturn]] void outOfMemory(std::size_t bytes, const char* fileTag, U32 lineTag) {
+} // namespace
+
+void outOfMemory(std::size_t bytes, const char* fileTag, U32 lineTag) {
     std::fprintf(stderr, "Out of memory: could not allocate %zu bytes (%s @ %u)\n", bytes,
                  fileTag ? fileTag : "?", lineTag);
     forceExit(1);
 }
-
-} // namespace
 
 void setAllocationFailureCountdown(U32 countdown) {
     gFailureCountdown.store(countdown);

@@ -8,6 +8,9 @@
 void* memoryAlloc(std::size_t bytes, const char* fileTag, U32 lineTag);
 void* memoryRealloc(void* block, std::size_t bytes, const char* fileTag, U32 lineTag);
 void memoryFree(void* block);
+// Ends the program as a failed allocation of bytes does, with the out-of-memory message: for
+// requests that cannot be served at all, such as a count past what a container can hold.
+[[noreturn]] void outOfMemory(std::size_t bytes, const char* fileTag, U32 lineTag);
 
 void memoryCopy(void* destination, const void* source, std::size_t bytes);
 void memoryMove(void* destination, const void* source, std::size_t bytes);

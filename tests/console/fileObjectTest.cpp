@@ -8,6 +8,7 @@
 #include "simTestSupport.h"
 #include "support/capturedLog.h"
 #include "support/workingFolder.h"
+#include "support/zipWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,22 @@ TEST_F(FileObjects, ReadsLinesEndedByCrLfCrOrLf) {
         EXPECT_EQ(method("isEOF"), "1");
         method("close");
     }
+}
+
+// An archive entry declaring 4 GB of its few bytes: the open fails, nothing is left open.
+TEST_F(FileObjects, AnEntryLyingAboutItsSizeIsNotOpened) {
+    std::string archive = TestZip::build({{"lie.txt", "one\ntwo\n"}});
+    TestZip::declareSizes(archive, 0, TestZip::compressedSize(archive, 0), 0xFFFFFFF0u);
+    mWorking.folder().write("m/lies.zip", archive);
+    ResManager::get()->scanDirectory("m");
+    CapturedLog log;
+    EXPECT_EQ(method("openForRead", {"m/lies/lie.txt"}), "0");
+    EXPECT_EQ(
+        log.containing("FileObject::readAll: could not read 4294967280 bytes of 'm/lies/lie.txt'")
+            .size(),
+        1u);
+    EXPECT_EQ(method("isEOF"), "1");
+    EXPECT_EQ(method("readLine"), "");
 }
 
 TEST_F(FileObjects, NothingOpenReadsAsEndOfFile) {

@@ -14,10 +14,22 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The largest resident size the process has had.
+long peakResidentKiB() {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 // Whole seconds since 1970 for file times set by the tests.
 constexpr long SourceTime = 1000000;
@@ -208,6 +220,60 @@ TEST_F(ScriptExec, AScriptInAnArchiveIsComparedByTheArchiveTime) {
         EXPECT_EQ(log.containing("Loading compiled script m/pack/a.cs.").size(), 1u);
     }
     EXPECT_EQ(variable("$zipRuns"), "3");
+}
+
+// Archive entries declaring far more than they hold (real archives with their size fields
+// rewritten) are never trusted: exec reports them unreadable or missing, and the memory it
+// takes stays near the archive's size.
+TEST_F(ScriptExec, ArchiveEntriesThatLieAboutTheirSizesAreRefusedCheaply) {
+    struct Case {
+        const char* what;
+        const char* entry;
+        std::string data;
+        U16 method;
+        U32 declared;
+        const char* logged;
+    };
+    const std::string compiledFile = compileBeside("mod/c.cs", "$lie = 2;");
+    const Case cases[] = {
+        {"a script declaring 0xFFFFFFF0 bytes", "a.cs", "$lie = 1;", TestZip::Deflated,
+         0xFFFFFFF0u, "exec: invalid script file m/lie0/a.cs."},
+        {"a script declaring 0xFFFFFFEF bytes", "a.cs", "$lie = 1;", TestZip::Deflated,
+         0xFFFFFFEFu, "exec: invalid script file m/lie1/a.cs."},
+        {"a stored script declaring 60 of its 9 bytes", "a.cs", "$lie = 1;", TestZip::Stored, 60,
+         "Missing file: m/lie2/a.cs!"},
+        {"a compiled file declaring 0xFFFFFFF0 bytes", "a.cs.dso", compiledFile,
+         TestZip::Deflated, 0xFFFFFFF0u, "the compiled file of m/lie3/a.cs cannot be read"},
+    };
+    std::vector<std::string> scripts;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        std::string archive = TestZip::build({{c.entry, c.data, c.method}});
+        TestZip::declareSizes(archive, 0, TestZip::compressedSize(archive, 0), c.declared);
+        mWorking.folder().write("m/lie" + std::to_string(i) + ".zip", archive);
+        scripts.push_back("m/lie" + std::to_string(i) + "/a.cs");
+    }
+    ResManager::get()->scanDirectory("m");
+    Con::setVariableValue("$lie", "0");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        CapturedLog log;
+        EXPECT_EQ(exec({scripts[i].c_str()}), "0");
+        EXPECT_EQ(log.containing(cases[i].logged).size(), 1u);
+    }
+    EXPECT_EQ(variable("$lie"), "0");
+    // The peak of the process, measured in a child of its own.
+    EXPECT_EXIT(
+        {
+            const long before = peakResidentKiB();
+            for (const std::string& script : scripts) {
+                exec({script.c_str()});
+            }
+            const long grown = peakResidentKiB() - before;
+            fprintf(stderr, "the peak grew by %ld KiB\n", grown);
+            exit(grown < 16 * 1024 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "the peak grew by");
 }
 
 TEST_F(ScriptExec, AnSgoFileIsTheSecondChoice) {

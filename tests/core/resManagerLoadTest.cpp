@@ -259,6 +259,12 @@ TEST_F(ResourceLoading, FileCrcsCoverTheWholeDataOfUnlockedEntries) {
     U32 crc = 0;
     EXPECT_FALSE(manager().getCRC("c/plain.txt", crc, InitialCrc));
     EXPECT_FALSE(manager().getCRC("c/missing.txt", crc, InitialCrc));
+    // An entry declaring 4 GB of its few bytes fails, without taking 4 GB.
+    std::string lying = TestZip::build({{"lie.txt", "few bytes"}});
+    TestZip::declareSizes(lying, 0, TestZip::compressedSize(lying, 0), 0xFFFFFFF0u);
+    write("c/lies.zip", lying);
+    manager().scanDirectory("c");
+    EXPECT_FALSE(manager().getCRC("c/lies/lie.txt", crc, InitialCrc));
     manager().release(locked);
 }
 

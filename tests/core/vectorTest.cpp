@@ -37,6 +37,34 @@ TEST(Vector, SetSizeResizesToTheRoundedCountAndZeroFrees) {
     EXPECT_EQ(v.data(), nullptr);
 }
 
+// Rounded up to 16, these counts pass 2^32 - 1: growth must not wrap to a tiny block (which
+// the elements would then be constructed past) but end the program as running out does.
+TEST(Vector, CountsPastTheLargestCapacityEndTheProgram) {
+    struct Case {
+        U32 count;
+        const char* message;
+    };
+    const Case cases[] = {
+        {VectorStorage::MaxCapacity + 1, "Out of memory: could not allocate 4294967296 bytes"},
+        {0xFFFFFFFFu, "Out of memory: could not allocate 4294967296 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EXIT(
+            {
+                Vector<U8> v;
+                v.setSize(c.count);
+            },
+            testing::ExitedWithCode(1), c.message);
+    }
+    EXPECT_EXIT(
+        {
+            Vector<U32> v;
+            v.setSize(0xFFFFFFF8u);
+        },
+        testing::ExitedWithCode(1), "Out of memory: could not allocate 17179869184 bytes");
+}
+
 TEST(Vector, ReleaseAndResetLeavesAnEmptyVectorReadyForUse) {
     Vector<std::string> v;
     for (int i = 0; i < 20; ++i) {

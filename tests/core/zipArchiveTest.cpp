@@ -119,6 +119,47 @@ TEST(ZipArchiveDirectory, LeavesOutNamesThatWouldLeaveTheArchiveFolder) {
     EXPECT_EQ(log.containing("unsafe entry name").size(), unsafe.size());
 }
 
+// Sizes no real archive can have: the entry is left out with a line, the others stay.
+TEST(ZipArchiveDirectory, LeavesOutEntriesWhoseSizesCannotBeTrue) {
+    struct Case {
+        const char* what;
+        U16 method;
+        U32 compressedGrowth; // added to the real compressed size
+        U32 uncompressed;
+        const char* logged; // empty when the entry stays listed
+    };
+    const Case cases[] = {
+        {"stored, declaring 60 of its 9 bytes", TestZip::Stored, 0, 60,
+         "stored entry 'lying.cs' in %s declares 60 bytes but holds 9"},
+        {"stored, both sizes reaching into the directory", TestZip::Stored, 191, 200,
+         "entry 'lying.cs' in %s reaches into the directory"},
+        {"deflated, reaching into the directory", TestZip::Deflated, 1000, 9,
+         "entry 'lying.cs' in %s reaches into the directory"},
+        // Only reading shows this one false: its reader stops at its compressed bytes.
+        {"deflated, declaring 4 GB", TestZip::Deflated, 0, 0xFFFFFFF0u, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::string archive = TestZip::build(
+            {{"lying.cs", "$x = 12;\n", c.method}, {"after.cs", "$y = 2;", TestZip::Stored}});
+        TestZip::declareSizes(archive, 0, TestZip::compressedSize(archive, 0) + c.compressedGrowth,
+                              c.uncompressed);
+        const std::string path = dir.write("lies.zip", archive);
+        CapturedLog log;
+        ZipArchiveDirectory directory;
+        ASSERT_TRUE(directory.open(path.c_str()));
+        const bool left = c.logged[0] != '\0';
+        ASSERT_EQ(directory.getEntries().size(), left ? 1u : 2u);
+        EXPECT_STREQ(directory.getEntries().last().name, "after.cs");
+        if (left) {
+            char line[512];
+            snprintf(line, sizeof(line), c.logged, path.c_str());
+            EXPECT_EQ(log.containing(line).size(), 1u) << line;
+        }
+    }
+}
+
 TEST(ZipLocalHeader, LeavesTheStreamAtTheDataOrWhereItWas) {
     std::string bytes = TestZip::build({{"some/name.txt", "payload", TestZip::Stored}});
     MemStream stream(static_cast<U32>(bytes.size()), bytes.data(), true, false);

@@ -61,6 +61,45 @@ TEST(ZipSubRStream, StoredReadsStopAtTheEntryEnd) {
     EXPECT_FALSE(entry.writeBytes(1, "x"));
 }
 
+// An entry that declares more than it holds: reads end at its compressed bytes with the
+// status of data that ran out, and never deliver a byte of what follows.
+TEST(ZipSubRStream, ReadsNeverTakeMoreThanTheCompressedBytes) {
+    const std::string text = sampleText(3000);
+    const std::string following = "PK\x03\x04 the next header";
+    struct Case {
+        const char* what;
+        bool compressed;
+        std::string data;
+        U32 uncompressed;
+    };
+    const Case cases[] = {
+        {"stored, declaring 60 of its 9 bytes", false, "012345678", 60},
+        {"deflated, declaring 0xFFFFFFF0", true, TestZip::rawDeflate(text), 0xFFFFFFF0u},
+        {"deflated, declaring 0xFFFFFFEF", true, TestZip::rawDeflate(text), 0xFFFFFFEFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes archive(c.data + following);
+        ZipSubRStream entry(c.compressed);
+        ASSERT_TRUE(entry.attachTo(&archive.stream));
+        entry.setUncompressedSize(c.uncompressed);
+        entry.setCompressedSize(U32(c.data.size()));
+        std::string got(8192, '#');
+        EXPECT_FALSE(entry.readBytes(U32(got.size()), got.data()));
+        EXPECT_EQ(entry.getStatus(), IoStatus::IoError);
+        const std::string held = c.compressed ? text : c.data;
+        EXPECT_EQ(entry.tell(), held.size());
+        EXPECT_EQ(got.substr(0, held.size()), held);
+        EXPECT_EQ(got.find("PK"), std::string::npos);
+        // Starting over reads the same bytes again, within the same bounds.
+        ASSERT_TRUE(entry.seek(0));
+        std::string again(held.size(), '\0');
+        EXPECT_TRUE(entry.readBytes(U32(again.size()), again.data()));
+        EXPECT_EQ(again, held);
+        EXPECT_FALSE(entry.readBytes(1, again.data()));
+    }
+}
+
 TEST(ZipSubRStream, DamagedDataEndsTheReadWithAnError) {
     const std::string text = sampleText(20000);
     const std::string deflated = TestZip::rawDeflate(text);

@@ -122,4 +122,47 @@ inline uint32_t centralDirectoryOffset(const std::string& archive) {
     return get32(archive, archive.size() - 6);
 }
 
+inline void set32(std::string& bytes, size_t offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+// Field offsets inside the headers of an entry.
+constexpr size_t CentralCompressedSizeAt = 20;
+constexpr size_t CentralUncompressedSizeAt = 24;
+constexpr size_t CentralLocalOffsetAt = 42;
+constexpr size_t LocalCompressedSizeAt = 18;
+constexpr size_t LocalUncompressedSizeAt = 22;
+
+// The central header of entry index of an archive made by build without a comment.
+inline size_t centralHeaderAt(const std::string& archive, size_t index) {
+    size_t at = centralDirectoryOffset(archive);
+    for (size_t i = 0; i < index; ++i) {
+        const auto length16 = [&](size_t offset) {
+            return size_t(uint8_t(archive[at + offset])) | size_t(uint8_t(archive[at + offset + 1]))
+                                                               << 8;
+        };
+        at += 46 + length16(28) + length16(30) + length16(32);
+    }
+    return at;
+}
+
+// Rewrites the sizes entry index declares, in its central and its local header, leaving its
+// data as it is: an archive that lies about the entry.
+inline void declareSizes(std::string& archive, size_t index, uint32_t compressed,
+                         uint32_t uncompressed) {
+    const size_t central = centralHeaderAt(archive, index);
+    const size_t local = get32(archive, central + CentralLocalOffsetAt);
+    set32(archive, central + CentralCompressedSizeAt, compressed);
+    set32(archive, central + CentralUncompressedSizeAt, uncompressed);
+    set32(archive, local + LocalCompressedSizeAt, compressed);
+    set32(archive, local + LocalUncompressedSizeAt, uncompressed);
+}
+
+// The compressed size entry index declares.
+inline uint32_t compressedSize(const std::string& archive, size_t index) {
+    return get32(archive, centralHeaderAt(archive, index) + CentralCompressedSizeAt);
+}
+
 } // namespace TestZip
