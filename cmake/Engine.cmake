@@ -13,6 +13,12 @@ if(ENV_SANITIZE)
     target_link_options(engine_options INTERFACE ${ENV_SANITIZER_FLAGS})
 endif()
 
+# Coverage feedback for libFuzzer in all code; the fuzz programs link libFuzzer itself.
+if(ENV_FUZZ)
+    target_compile_options(engine_options INTERFACE -fsanitize=fuzzer-no-link)
+    target_link_options(engine_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
 # engine_library(<name> [DEPENDS <libraries>...] [REGISTERS] [EXCLUDE <files>...]
 #                [SOURCES <files>...])
 # One static library per engine folder; its sources are the folder's .cpp files, or only

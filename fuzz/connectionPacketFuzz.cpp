@@ -1,9 +1,10 @@
 // Fuzz target: bytes as a connection packet reaching either half of a local game
 // connection pair: the packet header, the verdicts, the game part of the payload, the
 // events and (on the client half) the ghost updates.
-#include "console/consoleStartup.h"
-#include "console/sim.h"
+// Seeds: data, ping and acknowledgement packets each half writes for the other.
 #include "core/bitStream.h"
+#include "fuzzSandbox.h"
+#include "fuzzSeeds.h"
 #include "game/gameConnection.h"
 #include "sim/netInterface.h"
 
@@ -13,16 +14,9 @@
 
 namespace {
 
-// The console and object model once, as the program starts them; then a local pair,
-// made again whenever a packet error has ended it.
+// A local pair, made again whenever a packet error has ended it.
 GameConnection* connectionHalf(bool serverHalf) {
-    static bool started = false;
-    if (!started) {
-        const char* argv[] = {"connectionPacketFuzz"};
-        Con::startUp(1, argv);
-        Sim::createStandardGroups();
-        started = true;
-    }
+    FuzzSandbox::start();
     GameConnection* client = GameConnection::getConnectionToServer();
     NetConnection* server = NetConnection::getLocalClientConnection();
     if (!client || !server) {
@@ -42,6 +36,24 @@ GameConnection* connectionHalf(bool serverHalf) {
     return static_cast<GameConnection*>(serverHalf ? server : client);
 }
 
+// A packet the half writes, as an input for the other half.
+std::string packetFrom(bool serverHalf, ConnectionProtocol::PacketType type) {
+    GameConnection* half = connectionHalf(serverHalf);
+    if (!half) {
+        return std::string();
+    }
+    U8 buffer[BitStream::PacketSizeBytes] = {};
+    BitStream stream(buffer, sizeof(buffer));
+    half->writePacketHeader(stream, type);
+    if (type == ConnectionProtocol::DataPacket) {
+        NetConnection::PacketNotify* notify = half->allocNotify();
+        half->writePacket(stream, notify);
+        delete notify;
+    }
+    return std::string(1, char(serverHalf ? 0 : 1)) +
+           std::string(reinterpret_cast<const char*>(buffer), stream.tell());
+}
+
 } // namespace
 
 // The first byte picks the half; the rest is the packet.
@@ -58,4 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BitStream stream(packet, U32(size - 1));
     half->processRawPacket(stream);
     return 0;
+}
+
+FUZZ_SEEDS(seeds) {
+    for (bool serverHalf : {false, true}) {
+        const std::string from = serverHalf ? "server-" : "client-";
+        seeds.add(from + "data.bin", packetFrom(serverHalf, ConnectionProtocol::DataPacket));
+        seeds.add(from + "ping.bin", packetFrom(serverHalf, ConnectionProtocol::PingPacket));
+        seeds.add(from + "ack.bin", packetFrom(serverHalf, ConnectionProtocol::AckPacket));
+    }
 }

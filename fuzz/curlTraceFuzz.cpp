@@ -1,6 +1,7 @@
 // Fuzz target: one verbose-trace entry of any kind (the first byte) over the rest of the
-// bytes, as a transfer's debug data arrives.
+// bytes, as a transfer's debug data arrives. Seeds: an entry of every kind.
 #include "game/net/curlTrace.h"
+#include "fuzzSeeds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,4 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     appendTraceEntry(entry, U32(data[0] % 8), reinterpret_cast<const char*>(data + 1),
                      U32(size - 1));
     return 0;
+}
+
+FUZZ_SEEDS(seeds) {
+    for (char kind = 0; kind < 8; ++kind) {
+        seeds.add("kind" + std::to_string(int(kind)) + ".txt",
+                  std::string(1, kind) + "GET /x HTTP/1.1\r\nHost: a\r\n\r\n\x01\x02" +
+                      std::string(70, 'z'));
+    }
 }

@@ -2,11 +2,14 @@
 // connections, with a pending client connection to answer. A connect request gets the
 // correct digest for its sender and sequence written over its own, so the readers behind
 // the digest (class name, the game connection's request) see the rest of the bytes.
-#include "console/consoleStartup.h"
-#include "console/sim.h"
+// Seeds: datagrams of every handshake step, written field by field with the bit stream as
+// the handshake tests write them, the game connection's request by its own writer.
 #include "core/bitStream.h"
+#include "fuzzSandbox.h"
+#include "fuzzSeeds.h"
 #include "game/gameConnection.h"
 #include "sim/netInterface.h"
+#include "support/handshakeDatagrams.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,17 +26,16 @@ void startOnce() {
     if (started) {
         return;
     }
-    const char* argv[] = {"handshakeDatagramFuzz"};
-    Con::startUp(1, argv);
-    Sim::createStandardGroups();
+    FuzzSandbox::start();
     NetInterface::get()->setAllowConnections(true);
     started = true;
 }
 
 // A client connection waiting for the fuzz peer's challenge response, made again once an
 // input has ended or completed its handshake.
+SimObjectPtr<GameConnection> pending;
+
 void keepPendingClient() {
-    static SimObjectPtr<GameConnection> pending;
     if (pending.getObject() && pending->getHandshakeState() != NetConnection::NotConnecting &&
         !pending->isNetworkConnection()) {
         return;
@@ -68,4 +70,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     NetInterface::get()->processDatagram(FuzzPeer, datagram, U32(size));
     return 0;
+}
+
+FUZZ_SEEDS(seeds) {
+    startOnce();
+    keepPendingClient();
+    const U32 sequence = pending.getObject() ? pending->getHandshakeSeq() : 1;
+    const ChallengeDigest digest = {{1, 2, 3, 4}};
+    seeds.add("info-query.bin", infoQueryDatagram(0, 0x5eed0001));
+    seeds.add("challenge-request.bin", challengeRequestDatagram(77));
+    seeds.add("challenge-response.bin",
+              buildDatagram(NetInterface::ChallengeResponse, [&](BitStream& stream) {
+                  stream.write(sequence);
+                  for (U32 word : digest.words) {
+                      stream.write(word);
+                  }
+              }));
+    GameConnection requester;
+    seeds.add("connect-request.bin",
+              connectRequestDatagram(77, digest, "GameConnection", [&](BitStream& stream) {
+                  requester.writeConnectRequest(stream);
+              }));
+    seeds.add("connect-accept.bin",
+              buildDatagram(NetInterface::ConnectAccept, [&](BitStream& stream) {
+                  stream.write(sequence);
+                  requester.writeConnectAccept(stream);
+              }));
+    seeds.add("connect-reject.bin",
+              buildDatagram(NetInterface::ConnectReject, [&](BitStream& stream) {
+                  stream.write(sequence);
+                  stream.writeSizedString("CHR_INVALID");
+              }));
+    seeds.add("disconnect.bin", disconnectDatagram(sequence, "bye"));
 }

@@ -1,7 +1,9 @@
 // Fuzz target: a manager reply, delivered in pieces whose size the first byte chooses, is
-// split into lines and read back through the map.
+// split into lines and read back through the map. Seeds: replies of the forms the manager
+// answers with (the program sends requests and writes no reply).
 #include "core/stringTable.h"
 #include "game/net/managerRequest.h"
+#include "fuzzSeeds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,4 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     request.hasKey("status");
     return 0;
+}
+
+FUZZ_SEEDS(seeds) {
+    seeds.add("status.txt", std::string("\x07") + "status=ok\nid=42\nname=a b c\n");
+    seeds.add("crlf.txt", std::string(1, '\0') + "status=fail\r\nerror=bad login\r\nflag=true");
+    seeds.add("long.txt", std::string("\xff") + "key=" + std::string(600, 'v') + "\n" +
+                              std::string(520, 'k') + "=x\n=empty key\nnovalue\n");
 }

@@ -1,8 +1,11 @@
 // Fuzz target: WAV files through the RIFF chunk walk and the whole-file reader that sound
-// buffers and WAV streams use.
+// buffers and WAV streams use. Seeds: PCM files of the sound tests' own making (the program
+// writes no WAV).
 #include "audio/soundData.h"
+#include "audio/soundFixtures.h"
 #include "audio/wavFile.h"
 #include "core/memStream.h"
+#include "fuzzSeeds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,4 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
     return 0;
+}
+
+FUZZ_SEEDS(seeds) {
+    seeds.add("mono8.wav", SoundFixtures::pcmWav(1, 11025, 8, 300));
+    seeds.add("stereo16.wav", SoundFixtures::pcmWav(2, 22050, 16, 1024));
 }

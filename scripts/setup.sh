@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
-# Sourced by run.sh and test.sh; the one list of packages lives here.
+# Sourced by run.sh, test.sh and fuzz/run.sh; the lists of packages live here.
 
 ENVIRONMENT_PACKAGES=(
     build-essential
@@ -32,10 +32,20 @@ ENVIRONMENT_PACKAGES=(
     libmp3lame-dev
 )
 
+# fuzz/run.sh only: clang with libFuzzer and its sanitizer runtimes.
+FUZZ_PACKAGES=(
+    clang
+)
+
+# install_missing_packages [packages...]: the packages given, else ENVIRONMENT_PACKAGES.
 install_missing_packages() {
+    local wanted=("$@")
+    if [ ${#wanted[@]} -eq 0 ]; then
+        wanted=("${ENVIRONMENT_PACKAGES[@]}")
+    fi
     local missing=()
     local package
-    for package in "${ENVIRONMENT_PACKAGES[@]}"; do
+    for package in "${wanted[@]}"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$package")
         fi
@@ -52,8 +62,8 @@ install_missing_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# Configures (once) and builds one build folder: build_tree <folder> <cmake options...>
-build_tree() {
+# Configures one build folder: configure_tree <folder> <cmake options...>
+configure_tree() {
     local folder="$1"
     shift
     local launcher=()
@@ -61,5 +71,10 @@ build_tree() {
         launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     fi
     cmake -S . -B "$folder" -G Ninja "${launcher[@]}" "$@"
-    cmake --build "$folder" --parallel "$(nproc)"
+}
+
+# Configures and builds one build folder: build_tree <folder> <cmake options...>
+build_tree() {
+    configure_tree "$@"
+    cmake --build "$1" --parallel "$(nproc)"
 }

@@ -1,5 +1,5 @@
-// Test start-up of the console and the object model.
-#include "support/consoleTestStart.h"
+// Start-up of the console and the object model for test and fuzz programs.
+#include "support/consoleStart.h"
 
 #include "console/consoleLogger.h"
 #include "console/consoleStartup.h"
@@ -9,9 +9,11 @@
 
 namespace TestConsole {
 
-void start() {
+bool start() {
     const char* argv[] = {"Environment"};
-    ASSERT_TRUE(Con::startUp(1, argv)) << "the console did not start";
+    if (!Con::startUp(1, argv)) {
+        return false;
+    }
     if (ConsoleLogger* logger = Con::getConsoleLogger()) {
         Con::setConsoleLogger(nullptr);
         logger->stop();
@@ -20,6 +22,7 @@ void start() {
     Con::shutDownLogFile();
     Con::setLogTimeStampMode(0);
     Sim::createStandardGroups();
+    return true;
 }
 
 void stop() {
