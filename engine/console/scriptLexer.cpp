@@ -99,6 +99,17 @@ const Word* findWord(const char* text) {
 
 } // namespace
 
+bool isScriptIdentifier(const char* text) {
+    if (!text || !isNameStart(U8(text[0]))) {
+        return false;
+    }
+    U32 length = 1;
+    while (isNameChar(U8(text[length]))) {
+        ++length;
+    }
+    return !text[length] && length < TokenBufferSize && !findWord(text);
+}
+
 // Counts the line the byte at the read position ends, if any; "\r\n" ends one line.
 void ScriptScanner::countLineEnd(U32 index) {
     char c = mText[index];

@@ -81,6 +81,10 @@ struct TokenValue {
 // A token of this many bytes or more is refused.
 constexpr U32 TokenBufferSize = 4096;
 
+// True when text scans as one identifier token: not empty, no keyword, no "true", "false",
+// "NL", "TAB" or "SPC". Writers of script write other names as string literals.
+bool isScriptIdentifier(const char* text);
+
 class ScriptScanner {
 public:
     // Decoded string literals are copied into arena.

@@ -4,6 +4,7 @@
 
 #include "console/callStack.h"
 #include "console/scriptEscapes.h"
+#include "console/scriptLexer.h"
 #include "core/fileStream.h"
 #include "core/log.h"
 #include "core/resManager.h"
@@ -159,8 +160,14 @@ void ActionMap::writeNode(Stream* stream, const char* mapName, const DeviceMap& 
         appendCommand(line, node.makeCommand.get(), stream != nullptr);
         appendCommand(line, node.breakCommand.get(), stream != nullptr);
     } else {
+        // A name that would not read back as itself (empty, a keyword, blanks) is quoted.
+        const char* function = node.function ? node.function : "";
         line.append(", ");
-        line.append(node.function ? node.function : "");
+        if (stream && !isScriptIdentifier(function)) {
+            line.appendEscapedQuoted(function);
+        } else {
+            line.append(function);
+        }
     }
     line.append(");");
     if (!stream) {

@@ -160,3 +160,40 @@ TEST_F(ActionMapSave, AnUnnamedMapReadsBackIntoAGlobal) {
     mMaps.push_back(reloaded);
     EXPECT_EQ(describeBindings(*reloaded), describeBindings(*original));
 }
+
+TEST_F(ActionMapSave, FunctionNamesThatAreNotPlainNamesAreQuotedAndReadBack) {
+    makeMap("amNames");
+    ActionMap* map = static_cast<ActionMap*>(Sim::lookupObject("amNames"));
+    ASSERT_NE(map, nullptr);
+    const struct {
+        const char* key;
+        const char* function;
+        const char* written;
+    } cases[] = {
+        {"a", "", "\"\""},
+        {"b", "two words", "\"two words\""},
+        {"c", "if", "\"if\""},
+        {"d", "true", "\"true\""},
+        {"e", "Space::jump", "\"Space::jump\""},
+        {"f", "12", "\"12\""},
+        {"g", "say\"hi", "\"say\\\"hi\""},
+        {"h", "plainName_2", "plainName_2"},
+    };
+    for (const auto& c : cases) {
+        const char* argv[] = {"keyboard", c.key, c.function};
+        ASSERT_TRUE(map->processBind(3, argv));
+    }
+    const std::string before = describeBindings(*map);
+    run("amNames.save(\"keys/names.cs\");");
+    const std::string file = readFile("keys/names.cs");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
+        EXPECT_NE(file.find(std::string("amNames.bind(keyboard, \"") + c.key + "\", " + c.written +
+                            ");\r\n"),
+                  std::string::npos)
+            << file;
+    }
+    ActionMap* reloaded = reload("keys/names.cs", "amNames");
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(describeBindings(*reloaded), before);
+}
