@@ -58,7 +58,8 @@ bool readLayout(const ByteReader& reader, U32 imageOffset, U32 imageBytes, Bitma
     const S32 doubledHeight = S32(reader.u32(imageOffset + 8));
     layout.bitsPerPixel = reader.u16(imageOffset + 14);
     const U32 compression = reader.u32(imageOffset + 16);
-    if (width <= 0 || doubledHeight <= 0 || U32(width) > MaxCursorSide ||
+    // A doubled height below 2 leaves an image without rows.
+    if (width <= 0 || doubledHeight < 2 || U32(width) > MaxCursorSide ||
         U32(doubledHeight) / 2 > MaxCursorSide || compression != 0 ||
         !isReadableDepth(layout.bitsPerPixel)) {
         return false;
