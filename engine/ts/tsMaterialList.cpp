@@ -41,6 +41,7 @@ bool TSMaterialList::read(Stream& stream) {
     }
     const U32 count = size();
     if (!readArray(stream, flags, count)) {
+        flags.clear(); // every name is still the list's own, to be freed by release
         return false;
     }
     for (U32 i = 0; i < count; ++i) {

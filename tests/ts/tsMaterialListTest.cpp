@@ -51,6 +51,15 @@ TEST(TSMaterialList, ReadsFlagsAndMapsAndDropsImageFileListNames) {
     MemStream cut(U32(bytes.size()), bytes.data(), true, false);
     TSMaterialList partial;
     EXPECT_FALSE(partial.read(cut));
+
+    // Flags cut short after one that marks an image-file list: the names are freed whole
+    // (the leak check of the sanitizer build sees any that is not).
+    std::string flagsCut = materialBytes({{"a.png"}, {"b.ifl"}, {"c.png"}});
+    flagsCut.resize(flagsCut.size() - 3 * 24); // the names alone: 24 bytes a material follow
+    flagsCut += std::string("\0\0\0\0\0\0\0\x08\0", 9);
+    MemStream cutFlags(U32(flagsCut.size()), flagsCut.data(), true, false);
+    TSMaterialList cutList;
+    EXPECT_FALSE(cutList.read(cutFlags));
 }
 
 TEST(TSMaterialList, FramesShareNamesWithTheirSlotAndReleaseFreesEachNameOnce) {
