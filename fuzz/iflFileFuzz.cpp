@@ -1,10 +1,13 @@
-// Fuzz target: ".ifl" image-file lists through the frame reader.
+// Fuzz target: ".ifl" image-file lists through the frame reader. Seeds: lists of the forms
+// modelling tools write (the program writes none).
 #include "core/memStream.h"
+#include "fuzzSeeds.h"
 #include "platform/platformString.h"
 #include "ts/tsIflFile.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,4 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     return 0;
+}
+
+FUZZ_SEEDS(seeds) {
+    seeds.add("frames.ifl", std::string("glow0.png 2\r\nglow1.png\r\nglow2.png 10\r\n"));
+    seeds.add("blanks.ifl", std::string("\n  dir/frame.bmp\t3\n\nlast.jpg 1"));
 }
