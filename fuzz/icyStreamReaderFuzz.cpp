@@ -1,10 +1,14 @@
 // Fuzz target: a SHOUTcast stream body split into audio and metadata blocks, delivered in
 // pieces whose size the first byte chooses, with the metaint from the second, and the
-// title read from every block.
+// title read from every block. Seed: two 8-byte audio runs around a title block, then an
+// empty block, as a station sends them.
 #include "audio/icyStreamReader.h"
+#include "fuzzSeeds.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) {
@@ -22,4 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         icyStreamTitle(block);
     }
     return 0;
+}
+
+FUZZ_SEEDS(seeds) {
+    std::string title = "StreamTitle='Artist - Song';";
+    title.resize(32, '\0');
+    std::string body = std::string("\x04\x08", 2) + std::string(8, 'a') + '\x02' + title +
+                       std::string(8, 'b') + std::string(1, '\0') + std::string(8, 'c');
+    seeds.add("stream.icy", body);
 }
