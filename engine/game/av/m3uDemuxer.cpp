@@ -3,6 +3,7 @@
 
 #include "core/log.h"
 #include "game/av/playlistText.h"
+#include "game/net/urlForLog.h"
 
 IMPLEMENT_CONOBJECT(M3UDemuxer);
 
@@ -12,13 +13,14 @@ bool M3UDemuxer::parse() {
     const bool mp3 = beginsWith(getTransfer()->getHeaderValue("Content-Type"), "audio/mpeg");
     takePlaylist(readM3UPlaylist(receivedText(), receivedSize(), address, mp3));
     if (getEntryCount() == 0) {
-        Con::logDebugIn(Con::LogSystem::Media, "M3UDemuxer::parse() - No entries for %s", address);
+        Con::logDebugIn(Con::LogSystem::Media, "M3UDemuxer::parse() - No entries for %s",
+                        urlForLog(address).c_str());
         reportError("Invalid Shoutcast PLS file.");
         return false;
     }
     if (!startProbing()) {
         Con::logInfoIn(Con::LogSystem::Media, "M3UDemuxer::parse() - Could not process PLS for %s",
-                       address);
+                       urlForLog(address).c_str());
         reportError(nullptr);
         return false;
     }

@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/textLineReader.h"
 #include "game/av/playlistText.h"
+#include "game/net/urlForLog.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ void readPLSKey(const char* key, const char* value, const char* address, PLSItem
     }
     const S32 number = itemNumberOf(key);
     if (number == 0) {
-        Con::logDebugIn(Media, "PLSDemuxer::parse() - couldn't find number of items %s", address);
+        Con::logDebugIn(Media, "PLSDemuxer::parse() - couldn't find number of items %s",
+                        urlForLog(address).c_str());
         return;
     }
     if (number != item.number && item.number != 0) {
@@ -50,7 +52,7 @@ void readPLSKey(const char* key, const char* value, const char* address, PLSItem
             playlist.items.push_back({*item.address, item.title, item.length});
         } else {
             Con::logDebugIn(Media, "PLSDemuxer::parse() - no file= part found for item %d, %s",
-                            item.number, address);
+                            item.number, urlForLog(address).c_str());
         }
         item.title.reset();
         item.length = -1;
@@ -64,7 +66,7 @@ void readPLSKey(const char* key, const char* value, const char* address, PLSItem
         item.length = stringToInt(value);
     } else {
         Con::logDebugIn(Media, "PLSDemuxer::parse() - unknown key found in pls file: %s, %s", key,
-                        address);
+                        urlForLog(address).c_str());
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/log.h"
 #include "game/av/playlistText.h"
+#include "game/net/urlForLog.h"
 
 IMPLEMENT_CONOBJECT(PLSURLDecoder);
 
@@ -49,7 +50,8 @@ bool PLSURLDecoder::parse() {
     }
     if (!mData.isIcy) {
         if (!contains(contentType, "audio/mpeg")) {
-            Con::logErrorIn(Media, "PLSURLDecoder::parse() - Not a SHOUTcast stream %s", getURL());
+            Con::logErrorIn(Media, "PLSURLDecoder::parse() - Not a SHOUTcast stream %s",
+                            urlForLog(getURL()).c_str());
             return refuse("Not a SHOUTcast stream.");
         }
         mData.contentType = contentType;
@@ -62,7 +64,7 @@ bool PLSURLDecoder::parse() {
         Con::logErrorIn(Media,
                         "PLSURLDecoder::parse() - Unsupported SHOUTcast content. Stream "
                         "content-type: %s, %s",
-                        mData.contentType->c_str(), getURL());
+                        mData.contentType->c_str(), urlForLog(getURL()).c_str());
         return refuse("Unsupported SHOUTcast content.");
     }
     // The verdict is given once: the stream itself is not read.

@@ -5,6 +5,7 @@
 #include "playlistTestSupport.h"
 
 #include "console/consoleVariables.h"
+#include "support/capturedLog.h"
 #include "support/curlTestSupport.h"
 
 namespace {
@@ -126,6 +127,22 @@ TEST_F(PLSURLDecoderTest, OtherRepliesAreRefused) {
         EXPECT_EQ(listedCurlTransfers(), 0);
         demuxer->deleteSelf();
     }
+}
+
+// Station addresses can carry session tokens in their queries: the refusal's log line
+// names the stream without them.
+TEST_F(PLSURLDecoderTest, ARefusalLogsTheStreamWithoutItsQuery) {
+    PlaylistServer server;
+    TestHttpServer::Response page;
+    page.headers = {{"Content-Type", "text/html"}};
+    server.serve("/stream", page);
+    server.serveText("/radio.pls", "[playlist]\nFile1=$S/stream?session=hidden\n", "audio/x-scpls");
+    CapturedLog log;
+    PLSDemuxer* demuxer = makeDemuxer<PLSDemuxer>("Tokened", server.url("/radio.pls"));
+    EXPECT_EQ(runToReport(demuxer).callback, "onError");
+    EXPECT_FALSE(log.containing("Not a SHOUTcast stream http").empty());
+    EXPECT_TRUE(log.containing("hidden").empty());
+    demuxer->deleteSelf();
 }
 
 // An unreachable first entry is refused like a stream that is no station; the second
