@@ -1,6 +1,387 @@
-// The terrain create function. No terrain file is read yet.
+// TerrainBlock: fields, adding and removing, the ghost form, height and normal queries and
+// the empty-square runs.
 #include "terrain/terrData.h"
 
-ResourceInstance* constructTerrainFile(Stream& stream) {
-    return nullptr;
+#include "console/consoleTypes.h"
+#include "core/bitStream.h"
+#include "core/log.h"
+#include "dgl/gBitmap.h"
+#include "dgl/textureManager.h"
+#include "sim/netConnection.h"
+#include "sim/objectTypes.h"
+#include "terrain/blender.h"
+#include "terrain/terrTexCache.h"
+
+#include <cmath>
+#include <cstring>
+
+IMPLEMENT_CO_NETOBJECT(TerrainBlock);
+
+namespace {
+
+constexpr F32 HugeExtent = 1e8f;
+// Light 16 of 31 in each channel (red bits 1-5, green 6-10, blue 11-15): leaves texels as
+// they are until the light map is computed.
+constexpr U16 NeutralLight = U16((16u << 1) | (16u << 6) | (16u << 11));
+const char* const FalloffTextureName = "common/lighting/lightFalloffMono";
+
+} // namespace
+
+TerrainBlock::TerrainBlock() {
+    setTypeMask(StaticObjectType | TerrainObjectType | StaticRenderedObjectType |
+                StaticShadowCasterObjectType);
+    setNetFlags(Ghostable | ScopeAlways);
+    for (S32& index : mMaterialPropertyIndex) {
+        index = -1;
+    }
+}
+
+TerrainBlock::~TerrainBlock() {
+    deleteConvexes();
+}
+
+void TerrainBlock::registerFields() {
+    Parent::registerFields();
+    // The block places itself.
+    undeclareField("position");
+    beginFieldGroup("Media");
+    declareScalarField("detailTexture", TypeFilename, Offset(mDetailTextureName, TerrainBlock));
+    declareScalarField("terrainFile", TypeFilename, Offset(mTerrainFileName, TerrainBlock));
+    declareScalarField("bumpTexture", TypeFilename, Offset(mBumpTextureName, TerrainBlock));
+    endFieldGroup("Media");
+    beginFieldGroup("Misc");
+    declareScalarField("squareSize", TypeS32, Offset(squareSize, TerrainBlock));
+    declareScalarField("emptySquares", TypeS32Vector, Offset(emptySquares, TerrainBlock));
+    declareScalarField("bumpScale", TypeF32, Offset(bumpScale, TerrainBlock));
+    declareScalarField("bumpOffset", TypeF32, Offset(bumpOffset, TerrainBlock));
+    declareScalarField("zeroBumpScale", TypeS32, Offset(zeroBumpScale, TerrainBlock));
+    endFieldGroup("Misc");
+}
+
+// ---- Adding and removing ----------------------------------------------------------------
+
+void TerrainBlock::checkSquareSize() {
+    if (squareSize <= 0) {
+        Con::logWarning("TerrainBlock: squareSize %d is not positive; using %d", squareSize,
+                        DefaultSquareSize);
+        squareSize = DefaultSquareSize;
+    }
+}
+
+void TerrainBlock::setFile(ResourceObject* entry) {
+    mFileHandle.assign(entry);
+    mFile = dynamic_cast<TerrainFile*>(mFileHandle.getInstance());
+}
+
+ResourceObject* TerrainBlock::fileResource() const {
+    ResourceObject* entry = mFileHandle.getEntry();
+    return entry && ResManager::get() ? ResManager::get()->lockAndLoad(entry, false, false)
+                                      : nullptr;
+}
+
+bool TerrainBlock::onAdd() {
+    if (!Parent::onAdd()) {
+        return false;
+    }
+    checkSquareSize();
+    const F32 s = squareWidth();
+    setPosition(Point3F(-128.0f * s, -128.0f * s, 0.0f));
+
+    const char* fileName = mTerrainFileName ? mTerrainFileName : "";
+    ResManager* manager = ResManager::get();
+    setFile(manager ? manager->acquire(fileName, true, false) : nullptr);
+    if (!mFile) {
+        if (isGhost()) {
+            NetConnection::setPacketError("You are missing a file needed to play this mission: %s",
+                                          fileName);
+        }
+        mFileHandle.release();
+        return false;
+    }
+    setObjBox(Box3F(Point3F(-HugeExtent, -HugeExtent, -HugeExtent),
+                    Point3F(HugeExtent, HugeExtent, HugeExtent)));
+    recomputeWorldBox();
+    applyRenderTransform(mObjToWorld);
+
+    if (isGhost()) {
+        if (mCRC != mFileHandle.getEntry()->crc) {
+            NetConnection::setPacketError(
+                "Your terrain file doesn't match the version that is running on the server.");
+            mFileHandle.release();
+            mFile = nullptr;
+            return false;
+        }
+        if (mDetailTextureName && mDetailTextureName[0]) {
+            mDetailTexture.set(mDetailTextureName, KindDetail);
+        }
+        if (mBumpTextureName && mBumpTextureName[0]) {
+            mBumpTexture.set(mBumpTextureName, KindBump);
+            if (mBumpTexture.glName() == 0) {
+                Con::logError("Error: missing bump map texture\n%s", mBumpTextureName);
+            } else {
+                mInvertedBumpTexture.set(mBumpTextureName, KindBumpInverted);
+            }
+        }
+        mLightMap.reset(new GBitmap(LightMapSize, LightMapSize, false, GBitmap::RGB5551));
+        U16* light = reinterpret_cast<U16*>(mLightMap->pixelAddress(0, 0));
+        for (U32 i = 0; i < LightMapSize * LightMapSize; ++i) {
+            light[i] = NeutralLight;
+        }
+        if (!refreshMaterialTextures()) {
+            mFileHandle.release();
+            mFile = nullptr;
+            return false;
+        }
+        mTextureCallbackKey = TextureManager::addEventCallback(textureEvent, this);
+        mFalloffTexture.set(FalloffTextureName, KindBitmap, true);
+    } else {
+        mCRC = mFileHandle.getEntry()->crc;
+    }
+    addToWorld();
+    return unpackEmpties();
+}
+
+void TerrainBlock::releaseClientResources() {
+    mBlender.reset();
+    if (mTextureCallbackKey >= 0) {
+        TextureManager::removeEventCallback(mTextureCallbackKey);
+        mTextureCallbackKey = -1;
+    }
+}
+
+void TerrainBlock::onRemove() {
+    mBlender.reset();
+    removeFromWorld();
+    TerrainTextureCache::flush();
+    releaseClientResources();
+    deleteConvexes();
+    Parent::onRemove();
+}
+
+void TerrainBlock::textureEvent(U32 eventCode, void* user) {
+    // Zombify: the cached textures go with the GL context.
+    if (eventCode == 0) {
+        TerrainTextureCache::flush();
+    }
+}
+
+void TerrainBlock::setTransform(const Matrix44F& transform) {
+    Parent::setTransform(transform);
+    applyRenderTransform(transform);
+}
+
+// ---- The ghost form -----------------------------------------------------------------------
+
+void TerrainBlock::writeRuns(BitStream* stream) const {
+    stream->write(U32(emptySquares.size()));
+    for (U32 i = 0; i < emptySquares.size(); ++i) {
+        stream->write(emptySquares[i]);
+    }
+}
+
+bool TerrainBlock::readRuns(BitStream* stream, Vector<S32>& runs) {
+    U32 count = 0;
+    stream->read(&count);
+    const S32 left = stream->bytesLeft();
+    // bytesLeft rounds the position up: allow for that before calling the count a lie.
+    if (stream->hasError() || count > MaxReceivedRuns || U64(count) * 4 > U64(left + 2)) {
+        NetConnection::setPacketErrorAt(__FILE__, __LINE__);
+        return false;
+    }
+    runs.setSize(count);
+    for (U32 i = 0; i < count; ++i) {
+        stream->read(&runs[i]);
+    }
+    if (stream->hasError()) {
+        NetConnection::setPacketErrorAt(__FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+U32 TerrainBlock::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
+    const U32 remaining = Parent::packUpdate(connection, mask, stream);
+    if (stream->writeBool((mask & InitMask) != 0)) {
+        stream->write(mCRC);
+        stream->writeSizedString(mTerrainFileName);
+        stream->writeSizedString(mDetailTextureName);
+        stream->writeSizedString(mBumpTextureName);
+        if (bumpScale <= 0.0f) {
+            Con::logError("Bump scale cannot be less than or equal to 0.  Setting to 0.0001.");
+            bumpScale = 0.0001f;
+        }
+        stream->write(bumpScale);
+        stream->write(bumpOffset);
+        stream->write(zeroBumpScale);
+        stream->write(squareSize);
+        writeRuns(stream);
+    } else if (stream->writeBool((mask & EmptySquaresMask) != 0)) {
+        writeRuns(stream);
+    }
+    return remaining;
+}
+
+void TerrainBlock::unpackUpdate(NetConnection* connection, BitStream* stream) {
+    Parent::unpackUpdate(connection, stream);
+    Vector<S32> runs;
+    if (stream->readBool()) {
+        U32 crc = 0;
+        stream->read(&crc);
+        StringTableEntry file = stream->readInternedString(false);
+        StringTableEntry detail = stream->readInternedString(false);
+        StringTableEntry bump = stream->readInternedString(false);
+        F32 scale = 0.0f;
+        F32 offset = 0.0f;
+        S32 zeroScale = 0;
+        S32 size = 0;
+        stream->read(&scale);
+        stream->read(&offset);
+        stream->read(&zeroScale);
+        stream->read(&size);
+        if (stream->hasError() || !readRuns(stream, runs)) {
+            return;
+        }
+        mCRC = crc;
+        mTerrainFileName = file;
+        mDetailTextureName = detail;
+        mBumpTextureName = bump;
+        bumpScale = scale;
+        bumpOffset = offset;
+        zeroBumpScale = zeroScale;
+        squareSize = size;
+        checkSquareSize();
+        emptySquares = runs;
+        return;
+    }
+    if (!stream->readBool() || !readRuns(stream, runs)) {
+        return;
+    }
+    emptySquares = runs;
+    if (mFile) {
+        unpackEmpties();
+    }
+}
+
+// ---- Empty squares ------------------------------------------------------------------------
+
+void TerrainBlock::packEmptySquares() {
+    emptySquares.clear();
+    if (mFile) {
+        U32 index = 0;
+        while (index < TerrainFile::SquareCount && emptySquares.size() < MaxEmptyRunPairs) {
+            if (!(mFile->squareFlags[index] & TerrainFile::Empty)) {
+                ++index;
+                continue;
+            }
+            const U32 start = index;
+            while (index < TerrainFile::SquareCount &&
+                   (mFile->squareFlags[index] & TerrainFile::Empty)) {
+                ++index;
+            }
+            emptySquares.pushBack(S32(start | ((index - start) << 16)));
+        }
+    }
+    if (emptySquares.size() == MaxEmptyRunPairs) {
+        Con::logWarning("TerrainBlock::packEmptySquares: More than %d run pairs encountered.  "
+                        "Extras will not persist.",
+                        S32(MaxEmptyRunPairs));
+    }
+    markDirty(EmptySquaresMask);
+}
+
+bool TerrainBlock::unpackEmpties() {
+    if (!mFile) {
+        return false;
+    }
+    for (U32 i = 0; i < TerrainFile::SquareCount; ++i) {
+        mFile->squareFlags[i] &= ~TerrainFile::Empty;
+    }
+    bool valid = true;
+    for (U32 r = 0; r < emptySquares.size() && valid; ++r) {
+        const U32 start = U32(emptySquares[r]) & 0xFFFF;
+        const U32 length = U32(emptySquares[r]) >> 16;
+        for (U32 k = 0; k < length; ++k) {
+            if (start + k >= TerrainFile::SquareCount) {
+                Con::logError("TerrainBlock::unpackEmpties: invalid entry.");
+                valid = false;
+                break;
+            }
+            mFile->squareFlags[start + k] |= TerrainFile::Empty;
+        }
+    }
+    // The tree follows the squares set, also when a run was refused.
+    mFile->rebuildEmptyFlags();
+    return valid;
+}
+
+// ---- Height and normal --------------------------------------------------------------------
+
+bool TerrainBlock::isEmptySquareInTile(S32 x, S32 y) const {
+    return x >= 0 && y >= 0 && x < S32(TerrainFile::BlockSize) && y < S32(TerrainFile::BlockSize) &&
+           (mFile->gridBlock(0, x, y).flags & GridBlock::AllEmpty);
+}
+
+void TerrainBlock::surfaceAt(const Point2F& point, Point3F* normal, F32* height,
+                             bool normalize) const {
+    const F32 s = squareWidth();
+    const F32 sx = point.x / s;
+    const F32 sy = point.y / s;
+    const S32 gx = S32(std::floor(sx));
+    const S32 gy = S32(std::floor(sy));
+    const F32 fx = sx - F32(gx);
+    const F32 fy = sy - F32(gy);
+    const F32 scale = 1.0f / TerrainFile::HeightScale;
+    const F32 h00 = mFile->height(gx, gy) * scale;
+    const F32 h01 = mFile->height(gx, gy + 1) * scale;
+    const F32 h11 = mFile->height(gx + 1, gy + 1) * scale;
+    const F32 h10 = mFile->height(gx + 1, gy) * scale;
+    F32 h = 0.0f;
+    Point3F n;
+    if (mFile->gridBlock(0, gx, gy).flags & GridBlock::SplitMain) {
+        if (fy < fx) {
+            h = h00 + fx * (h10 - h00) + fy * (h11 - h10);
+            n.set(h00 - h10, h10 - h11, s);
+        } else {
+            h = h00 + fy * (h01 - h00) + fx * (h11 - h01);
+            n.set(h01 - h11, h00 - h01, s);
+        }
+    } else if (fy < 1.0f - fx) {
+        h = h10 + fy * (h01 - h00) + (1.0f - fx) * (h00 - h10);
+        n.set(h00 - h10, h00 - h01, s);
+    } else {
+        h = h10 + fy * (h11 - h10) + (1.0f - fx) * (h01 - h11);
+        n.set(h01 - h11, h10 - h11, s);
+    }
+    if (normalize) {
+        n.normalize();
+    }
+    if (normal) {
+        *normal = n;
+    }
+    if (height) {
+        *height = h;
+    }
+}
+
+bool TerrainBlock::heightAt(const Point2F& point, F32* height) const {
+    return normalAndHeightAt(point, nullptr, height, false);
+}
+
+bool TerrainBlock::normalAt(const Point2F& point, Point3F* normal, bool normalize) const {
+    return normalAndHeightAt(point, normal, nullptr, normalize);
+}
+
+bool TerrainBlock::normalAndHeightAt(const Point2F& point, Point3F* normal, F32* height,
+                                     bool normalize) const {
+    if (!mFile) {
+        return false;
+    }
+    const F32 s = squareWidth();
+    const S32 gx = S32(std::floor(point.x / s));
+    const S32 gy = S32(std::floor(point.y / s));
+    if (mFile->gridBlock(0, gx, gy).flags & GridBlock::AllEmpty) {
+        return false;
+    }
+    surfaceAt(point, normal, height, normalize);
+    return true;
 }

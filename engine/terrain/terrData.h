@@ -1,8 +1,148 @@
-// Terrain resources: the create function of ".ter" files.
+// TerrainBlock: the networked scene object that puts one ".ter" terrain file into the world,
+// centred on the origin: its height and normal queries, the empty squares (holes) sent to
+// clients as runs, the material blender of its textures, the world editors' operations and
+// the collision queries (terrCollision.cpp).
+//
+// Life: the server's onAdd loads the file, takes its checksum, joins the world and applies
+// the mission's runs. A client ghost gets file name, checksum, textures and runs in its
+// first update; its onAdd checks the local file against the checksum, loads the textures
+// and the blender, then joins the world and applies the runs. Later updates carry only
+// changed runs. The file handle is held until destruction.
 #pragma once
 
-class ResourceInstance;
-class Stream;
+#include "collision/convex.h"
+#include "core/resManager.h"
+#include "core/vector.h"
+#include "dgl/textureHandle.h"
+#include "math/mPoint.h"
+#include "sim/sceneObject.h"
+#include "terrain/terrFile.h"
 
-// A terrain read from the stream; null when it is not one.
-ResourceInstance* constructTerrainFile(Stream& stream);
+#include <memory>
+
+class GBitmap;
+class MaterialBlender;
+
+class TerrainBlock : public SceneObject {
+public:
+    DECLARE_CONOBJECT(TerrainBlock, SceneObject);
+
+    static constexpr S32 DefaultSquareSize = 8;
+    // Runs kept by packEmptySquares; more are not sent.
+    static constexpr U32 MaxEmptyRunPairs = 100;
+    // A received run count above this is a bad packet.
+    static constexpr U32 MaxReceivedRuns = 32768;
+    static constexpr U32 LightMapSize = 512;
+    // Network mask bits.
+    static constexpr U32 InitMask = 0x2;
+    static constexpr U32 EmptySquaresMask = 0x8;
+    // The vertex count of a block's vertex buffer.
+    static constexpr U32 VertexBufferSize = 5225;
+
+    TerrainBlock();
+    ~TerrainBlock() override;
+
+    static void registerFields();
+
+    bool onAdd() override;
+    void onRemove() override;
+    U32 nextFreeMask() const override { return EmptySquaresMask << 1; }
+    U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
+    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+    void setTransform(const Matrix44F& transform) override;
+
+    // ---- Collision (terrCollision.cpp) ----
+    void collectConvexes(const Box3F& query, Convex* convexList) override;
+    bool emitPolygons(AbstractPolyList* list, const Box3F& box, const Point3F& sphereCenter,
+                      F32 sphereRadius) override;
+    SplitTreeNode* buildCollisionTree(ChunkAllocator* allocator, const Box3F& box) override;
+    bool testRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
+    // The ray cast with empty squares solid or not (the terrain editor makes them solid).
+    bool castRayWithEmpties(const Point3F& start, const Point3F& end, RayHitInfo* info,
+                            bool emptiesSolid);
+
+    // ---- Queries, in object space (x and y wrap every 256 squares) ----
+    bool heightAt(const Point2F& point, F32* height) const;
+    bool normalAt(const Point2F& point, Point3F* normal, bool normalize = true) const;
+    bool normalAndHeightAt(const Point2F& point, Point3F* normal, F32* height,
+                           bool normalize = true) const;
+    // A new lock on the file's resource entry; the caller releases it. Null without a file.
+    ResourceObject* fileResource() const;
+
+    // ---- Editing (square or vertex indices, wrapped) ----
+    void setHeight(S32 x, S32 y, F32 height);
+    void setMaterialNames(U32 count, const char* const* names);
+    S32 findOrAddMaterial(const char* name);
+    void getMaterialAlphas(S32 x, S32 y, U8 alphas[TerrainFile::MaterialGroups]) const;
+    void setMaterialAlphas(S32 x, S32 y, const U8 alphas[TerrainFile::MaterialGroups]);
+    void rebuildHeightTree();
+    void updateHeightTreeRegion(S32 x0, S32 y0, S32 x1, S32 y1);
+    void updateMaterialFlagsRegion(S32 x0, S32 y0, S32 x1, S32 y1);
+    void rebuildEmptyFlags();
+    void rebuildDetailChunk(U32 chunkX, U32 chunkY);
+    void packEmptySquares();
+    bool unpackEmpties();
+    bool refreshMaterialTextures();
+    bool buildMaterialBlender();
+    bool writeFile(const char* path);
+
+    // ---- State ----
+    TerrainFile* getFile() const { return mFile; }
+    S32 getSquareSize() const { return squareSize; }
+    StringTableEntry getTerrainFileName() const { return mTerrainFileName; }
+    StringTableEntry getDetailTextureName() const { return mDetailTextureName; }
+    StringTableEntry getBumpTextureName() const { return mBumpTextureName; }
+    F32 getBumpScale() const { return bumpScale; }
+    F32 getBumpOffset() const { return bumpOffset; }
+    S32 getZeroBumpScale() const { return zeroBumpScale; }
+    U32 getCRC() const { return mCRC; }
+    MaterialBlender* getMaterialBlender() const { return mBlender.get(); }
+    GBitmap* getLightMap() const { return mLightMap.get(); }
+    const Vector<S32>& getEmptySquareRuns() const { return emptySquares; }
+    S32 materialPropertyIndex(U32 slot) const { return mMaterialPropertyIndex[slot]; }
+    // Attaches a file directly (tests and the editors' new terrains); the block takes a
+    // lock on entry.
+    void setFile(ResourceObject* entry);
+
+    // The process-wide ring of live terrain convexes.
+    static Convex& convexRing();
+
+private:
+    friend class TerrainConvex;
+
+    // The height of the triangle under a point; the Empty flag is not looked at.
+    void surfaceAt(const Point2F& point, Point3F* normal, F32* height, bool normalize) const;
+    bool isEmptySquareInTile(S32 x, S32 y) const;
+    // The square size used by every query: the field once it is checked.
+    F32 squareWidth() const { return F32(squareSize); }
+    void checkSquareSize();
+    void writeRuns(BitStream* stream) const;
+    bool readRuns(BitStream* stream, Vector<S32>& runs);
+    void releaseClientResources();
+    static void textureEvent(U32 eventCode, void* user);
+    // Deletes this block's convexes from the ring.
+    void deleteConvexes();
+
+    // ---- Fields ----
+    StringTableEntry mTerrainFileName = nullptr;
+    StringTableEntry mDetailTextureName = nullptr;
+    StringTableEntry mBumpTextureName = nullptr;
+    S32 squareSize = DefaultSquareSize;
+    Vector<S32> emptySquares;
+    F32 bumpScale = 1.0f;
+    F32 bumpOffset = 0.01f;
+    S32 zeroBumpScale = 8;
+
+    ResourceHandle mFileHandle;
+    TerrainFile* mFile = nullptr;
+    U32 mCRC = 0;
+    std::unique_ptr<MaterialBlender> mBlender;
+    S32 mMaterialPropertyIndex[TerrainFile::MaterialGroups];
+    TextureHandle mDetailTexture;
+    TextureHandle mBumpTexture;
+    TextureHandle mInvertedBumpTexture;
+    TextureHandle mFalloffTexture;
+    std::unique_ptr<GBitmap> mLightMap;
+    S32 mTextureCallbackKey = -1;
+    S32 mVertexBuffer = -1;
+};
