@@ -238,7 +238,14 @@ void TerrainBlock::unpackUpdate(NetConnection* connection, BitStream* stream) {
         stream->read(&offset);
         stream->read(&zeroScale);
         stream->read(&size);
-        if (stream->hasError() || !readRuns(stream, runs)) {
+        if (stream->hasError()) {
+            return;
+        }
+        if (!std::isfinite(scale) || !std::isfinite(offset)) {
+            NetConnection::setPacketErrorAt(__FILE__, __LINE__);
+            return;
+        }
+        if (!readRuns(stream, runs)) {
             return;
         }
         mCRC = crc;

@@ -21,7 +21,7 @@ namespace {
 // The first update of a server block: the scene object's two empty flags, then the
 // terrain's initial state with count runs, of which runsSent are written (0, 1, 2, ...).
 void writeInitialState(BitStream& stream, U32 crc, const char* file, S32 squareSize, U32 count,
-                       U32 runsSent) {
+                       U32 runsSent, F32 bumpScale = 1.0f) {
     stream.writeBool(false); // no dynamic content
     stream.writeBool(false); // no inventory nugget
     stream.writeBool(true);  // initial state
@@ -29,7 +29,7 @@ void writeInitialState(BitStream& stream, U32 crc, const char* file, S32 squareS
     stream.writeSizedString(file);
     stream.writeSizedString("");
     stream.writeSizedString("");
-    stream.write(1.0f);
+    stream.write(bumpScale);
     stream.write(0.01f);
     stream.write(S32(8));
     stream.write(squareSize);
@@ -342,27 +342,30 @@ TEST_F(TerrainBlockTest, TheGhostFormCarriesFieldsAndRuns) {
     }
 }
 
-TEST_F(TerrainBlockTest, BadRunCountsAndSquareSizesInAnUpdate) {
+TEST_F(TerrainBlockTest, BadRunCountsFloatsAndSquareSizesInAnUpdate) {
     struct Case {
         const char* name;
         U32 count;
         U32 runsSent;
         S32 squareSize;
+        F32 bumpScale;
         bool error;
     };
     const Case cases[] = {
-        {"sane", 2, 2, 8, false},
-        {"past the packet", 20, 2, 8, true},
-        {"implausible", 40000, 40000, 8, true},
-        {"zero square size", 0, 0, 0, false},
-        {"negative square size", 0, 0, -4, false},
+        {"sane", 2, 2, 8, 1.0f, false},
+        {"past the packet", 20, 2, 8, 1.0f, true},
+        {"implausible", 40000, 40000, 8, 1.0f, true},
+        {"zero square size", 0, 0, 0, 1.0f, false},
+        {"negative square size", 0, 0, -4, 1.0f, false},
+        {"bump scale not a number", 0, 0, 8, std::nanf(""), true},
+        {"infinite bump scale", 0, 0, 8, HUGE_VALF, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NetConnection::clearPacketError();
         std::vector<U8> buffer(200000);
         BitStream stream(buffer.data(), U32(buffer.size()));
-        writeInitialState(stream, 1, "x", c.squareSize, c.count, c.runsSent);
+        writeInitialState(stream, 1, "x", c.squareSize, c.count, c.runsSent, c.bumpScale);
         TerrainBlock ghost;
         ghost.setNetFlags(NetObject::IsGhost);
         CapturedLog log;
