@@ -45,10 +45,10 @@ bool rangeOfBox(const TerrainFile& file, F32 s, const Box3F& box, SquareRange& r
         box.min.z > file.gridLevels[8][0].maxHeight / TerrainFile::HeightScale) {
         return false;
     }
-    range.x0 = S32(std::floor(box.min.x / s));
-    range.y0 = S32(std::floor(box.min.y / s));
-    range.x1 = S32(std::ceil(box.max.x / s)) - 1;
-    range.y1 = S32(std::ceil(box.max.y / s)) - 1;
+    range.x0 = TerrainFile::gridCoord(box.min.x / s);
+    range.y0 = TerrainFile::gridCoord(box.min.y / s);
+    range.x1 = -TerrainFile::gridCoord(-(box.max.x / s)) - 1;
+    range.y1 = -TerrainFile::gridCoord(-(box.max.y / s)) - 1;
     range.top = rawHeight(box.max.z);
     range.bottom = rawHeight(box.min.z);
     return range.x0 <= range.x1 && range.y0 <= range.y1;

@@ -333,8 +333,8 @@ void TerrainBlock::surfaceAt(const Point2F& point, Point3F* normal, F32* height,
     const F32 s = squareWidth();
     const F32 sx = point.x / s;
     const F32 sy = point.y / s;
-    const S32 gx = S32(std::floor(sx));
-    const S32 gy = S32(std::floor(sy));
+    const S32 gx = TerrainFile::gridCoord(sx);
+    const S32 gy = TerrainFile::gridCoord(sy);
     const F32 fx = sx - F32(gx);
     const F32 fy = sy - F32(gy);
     const F32 scale = 1.0f / TerrainFile::HeightScale;
@@ -384,8 +384,8 @@ bool TerrainBlock::normalAndHeightAt(const Point2F& point, Point3F* normal, F32*
         return false;
     }
     const F32 s = squareWidth();
-    const S32 gx = S32(std::floor(point.x / s));
-    const S32 gy = S32(std::floor(point.y / s));
+    const S32 gx = TerrainFile::gridCoord(point.x / s);
+    const S32 gy = TerrainFile::gridCoord(point.y / s);
     if (mFile->gridBlock(0, gx, gy).flags & GridBlock::AllEmpty) {
         return false;
     }

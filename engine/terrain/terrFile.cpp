@@ -7,6 +7,7 @@
 #include "core/stringTable.h"
 #include "platform/platformString.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -254,6 +255,15 @@ bool TerrainFile::ensureAlphaMap(U32 slot) {
         std::memset(alphaMaps[slot], 0, SquareCount);
     }
     return true;
+}
+
+S32 TerrainFile::gridCoord(F32 value) {
+    const F32 limit = 1073741824.0f;
+    if (!(value == value)) {
+        return 0;
+    }
+    const F32 below = std::floor(value);
+    return below >= limit ? S32(limit) : below <= -limit ? -S32(limit) : S32(below);
 }
 
 void TerrainFile::setTextureScript(const char* text) {

@@ -93,6 +93,9 @@ public:
     const char* getHeightfieldScript() const { return heightfieldScript ? heightfieldScript : ""; }
 
     // ---- Wrapped access ----
+    // The grid coordinate below a float (its floor), held within +-2^30 and 0 for NaN, so
+    // that any point converts safely.
+    static S32 gridCoord(F32 value);
     static U32 squareIndex(S32 x, S32 y) {
         return ((U32(y) & BlockMask) << BlockShift) | (U32(x) & BlockMask);
     }

@@ -62,6 +62,12 @@ F32 zeroAt(F32 g0, F32 g1, F32 t0, F32 t1) {
     return g0 == g1 ? Far : t0 + (t1 - t0) * (g0 / (g0 - g1));
 }
 
+// Segments are cast only between finite points within a billion units of the block.
+bool withinReach(const Point3F& p) {
+    const F32 reach = 1e9f;
+    return std::fabs(p.x) < reach && std::fabs(p.y) < reach && std::fabs(p.z) < reach;
+}
+
 } // namespace
 
 bool TerrainBlock::testRay(const Point3F& start, const Point3F& end, RayHitInfo* info) {
@@ -179,8 +185,8 @@ struct RayWalk {
     // The tiles from tStart to tEnd in the order the segment crosses them.
     bool walkTiles(F32 tStart, F32 tEnd) {
         const F32 tile = F32(TerrainFile::BlockSize);
-        S32 cx = S32(std::floor(ray.xAt(tStart) / tile));
-        S32 cy = S32(std::floor(ray.yAt(tStart) / tile));
+        S32 cx = TerrainFile::gridCoord(ray.xAt(tStart) / tile);
+        S32 cy = TerrainFile::gridCoord(ray.yAt(tStart) / tile);
         const S32 stepX = ray.d.x > 0.0f ? 1 : -1;
         const S32 stepY = ray.d.y > 0.0f ? 1 : -1;
         const F32 spanX = ray.d.x != 0.0f ? tile / std::fabs(ray.d.x) : Far;
@@ -217,7 +223,7 @@ struct RayWalk {
 
 bool TerrainBlock::castRayWithEmpties(const Point3F& start, const Point3F& end, RayHitInfo* info,
                                       bool emptiesSolid) {
-    if (!mFile) {
+    if (!mFile || !withinReach(start) || !withinReach(end)) {
         return false;
     }
     const F32 s = squareWidth();
@@ -226,8 +232,8 @@ bool TerrainBlock::castRayWithEmpties(const Point3F& start, const Point3F& end, 
             return false;
         }
         const Point2F point(start.x, start.y);
-        const S32 x = S32(std::floor(start.x / s));
-        const S32 y = S32(std::floor(start.y / s));
+        const S32 x = TerrainFile::gridCoord(start.x / s);
+        const S32 y = TerrainFile::gridCoord(start.y / s);
         if (!emptiesSolid && isEmptySquareInTile(x, y)) {
             return false;
         }

@@ -392,3 +392,26 @@ TEST_F(CollisionTest, ConvexPolygonsAndTreesFollowTheSurface) {
     ASSERT_TRUE(open);
     EXPECT_EQ(classify(open, Point3F(18, 20, -3.0f)), 5);
 }
+
+TEST_F(CollisionTest, FarAndBrokenPointsAreAnsweredSafely) {
+    useTerrain([](U32, U32) { return U16(5 * 32); });
+    const F32 nan = std::nanf("");
+    F32 height = 0.0f;
+    EXPECT_TRUE(mBlock->heightAt(Point2F(3e30f, -3e30f), &height));
+    EXPECT_TRUE(mBlock->heightAt(Point2F(nan, 4.0f), &height));
+    struct Case {
+        const char* name;
+        Point3F start;
+        Point3F end;
+    };
+    const Case cases[] = {
+        {"not a number", {nan, 1, 10}, {1, 1, 0}},
+        {"infinite", {1, 1, 10}, {HUGE_VALF, 1, 0}},
+        {"beyond reach", {1, 1, 10}, {2e9f, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RayHitInfo info;
+        EXPECT_FALSE(mBlock->testRay(c.start, c.end, &info));
+    }
+}
