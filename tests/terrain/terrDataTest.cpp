@@ -5,6 +5,7 @@
 #include "console/consoleCall.h"
 #include "core/bitStream.h"
 #include "core/fileStream.h"
+#include "collision/concretePolyList.h"
 #include "dgl/gBitmap.h"
 #include "sim/netConnection.h"
 #include "support/capturedLog.h"
@@ -457,4 +458,21 @@ TEST_F(TerrainBlockTest, ScriptsMakeSaveAndQueryTerrains) {
         EXPECT_STREQ(saved->getTextureScript(), "texture text");
     }
     EXPECT_STREQ(Con::evaluateScript("return Terrain.save(\"../outside\");", false, nullptr), "0");
+}
+
+TEST_F(TerrainBlockTest, TheServerContainerFindsTheTerrainByRayAndBox) {
+    std::unique_ptr<TerrainFile> file = makeTerrain(slope);
+    saveTerrain(*file, "slope.ter");
+    TerrainBlock* block = addBlock("terrains/slope.ter");
+    ASSERT_TRUE(block);
+    // World (4, 4) is object (1028, 1028): square (128, 128), height 128.5 + 2 x 128.5.
+    RayHitInfo info;
+    ASSERT_TRUE(Container::serverContainer().rayCast({4, 4, 1000}, {4, 4, 0}, TerrainObjectType,
+                                                     &info));
+    EXPECT_EQ(info.object, block);
+    EXPECT_NEAR(info.point.z, 385.5f, 1e-2f);
+    ConcretePolyList list;
+    const Box3F box(Point3F(1, 1, 0), Point3F(7, 7, 1000));
+    Container::serverContainer().gatherPolygons(box, TerrainObjectType, &list, nullptr, nullptr);
+    EXPECT_EQ(list.polygons().size(), 2u);
 }
