@@ -2,7 +2,10 @@
 // square convexes, polygon lists and splitting-plane trees, with and without holes.
 #include "terrain/terrCollision.h"
 
+#include "collision/collisionState.h"
 #include "collision/concretePolyList.h"
+#include "collision/contactList.h"
+#include "collision/convexTestSupport.h"
 #include "collision/convexFeatureSet.h"
 #include "collision/splitTreeNode.h"
 #include "core/chunkAllocator.h"
@@ -414,4 +417,39 @@ TEST_F(CollisionTest, FarAndBrokenPointsAreAnsweredSafely) {
         RayHitInfo info;
         EXPECT_FALSE(mBlock->testRay(c.start, c.end, &info));
     }
+}
+
+TEST_F(CollisionTest, ABoxAboveTheGroundFindsItsDistanceAndContacts) {
+    useTerrain([](U32, U32) { return U16(32 * 5); });
+    ConvexTest::Mover mover(Box3F(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)));
+    Container::serverContainer().linkObject(&mover.object);
+    struct Case {
+        const char* name;
+        Point3F position;
+        F32 distance;
+    };
+    const Case cases[] = {
+        {"over flat ground", {20.0f, 20.0f, 5.55f}, 0.05f},
+        {"a tile over", {20.0f + 2048.0f, 20.0f - 2048.0f, 5.6f}, 0.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mover.object.place(c.position);
+        Box3F around = mover.object.getWorldBox();
+        around.min = around.min - Point3F(1, 1, 1);
+        around.max = around.max + Point3F(1, 1, 1);
+        mover.convex.refreshWorkingSet(around, TerrainObjectType);
+        CollisionState* nearest =
+            mover.convex.nearestState(mover.object.getTransform(), mover.object.getScale(), 1.0f);
+        ASSERT_NE(nearest, nullptr);
+        EXPECT_NEAR(nearest->lastDistance, c.distance, 1e-3f);
+        ContactList contacts;
+        ASSERT_TRUE(mover.convex.gatherContacts(mover.object.getTransform(),
+                                                mover.object.getScale(), &contacts, 0.2f));
+        for (S32 i = 0; i < contacts.count; ++i) {
+            EXPECT_NEAR(std::fabs(contacts.records[i].normal.z), 1.0f, 1e-3f) << i;
+            EXPECT_NEAR(contacts.records[i].distance, c.distance, 1e-3f) << i;
+        }
+    }
+    Container::serverContainer().unlinkObject(&mover.object);
 }

@@ -467,8 +467,8 @@ TEST_F(TerrainBlockTest, TheServerContainerFindsTheTerrainByRayAndBox) {
     ASSERT_TRUE(block);
     // World (4, 4) is object (1028, 1028): square (128, 128), height 128.5 + 2 x 128.5.
     RayHitInfo info;
-    ASSERT_TRUE(Container::serverContainer().rayCast({4, 4, 1000}, {4, 4, 0}, TerrainObjectType,
-                                                     &info));
+    ASSERT_TRUE(
+        Container::serverContainer().rayCast({4, 4, 1000}, {4, 4, 0}, TerrainObjectType, &info));
     EXPECT_EQ(info.object, block);
     EXPECT_NEAR(info.point.z, 385.5f, 1e-2f);
     ConcretePolyList list;
