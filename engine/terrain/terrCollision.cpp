@@ -20,6 +20,8 @@ constexpr F32 BelowGround = -0.5f;
 constexpr U32 RowCacheSize = 101;
 // Squares along x that one poly-list strip covers.
 constexpr S32 StripSquares = 100;
+// A fourth corner this close to the first triangle's plane leaves the square planar.
+constexpr F32 PlanarTolerance = 0.0001f;
 
 // The squares of a query box and its raw height bounds.
 struct SquareRange {
@@ -85,6 +87,16 @@ Point3F crossOf(const Point3F& a, const Point3F& b) {
     return out;
 }
 
+// One triangle with the plane through its corners.
+void emitTriangle(AbstractPolyList* list, U32 material, U32 key, U32 a, U32 b, U32 c) {
+    list->openPolygon(material, key);
+    list->appendVertex(a);
+    list->appendVertex(b);
+    list->appendVertex(c);
+    list->usePlaneFromVertices(a, b, c);
+    list->closePolygon();
+}
+
 const U32 MainTriangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
 const U32 OtherTriangles[2][3] = {{0, 1, 3}, {1, 2, 3}};
 
@@ -131,6 +143,13 @@ void TerrainConvex::copyInto(TerrainConvex* other) const {
     other->normals[0] = normals[0];
     other->normals[1] = normals[1];
     other->box = box;
+}
+
+bool TerrainConvex::isValley() const {
+    // The corner off the first triangle, against that triangle's plane.
+    const Point3F& off = corners[splitMain ? 3 : 2];
+    const Point3F& onPlane = corners[splitMain ? 1 : 0];
+    return mDot(off - onPlane, normals[0]) > 0.0f;
 }
 
 Point3F TerrainConvex::supportVertex(const Point3F& direction) const {
@@ -196,12 +215,8 @@ void TerrainConvex::emitPolygons(AbstractPolyList* list) {
     for (U32 f = firstFace(); f < firstFace() + faceCount(); ++f) {
         U32 t[3];
         triangle(f, t);
-        list->openPolygon(material, surfaceKey(S32(squareId >> 16), S32(squareId & 0xFFFF)) + f);
-        list->appendVertex(points[t[0]]);
-        list->appendVertex(points[t[1]]);
-        list->appendVertex(points[t[2]]);
-        list->usePlaneFromVertices(points[t[0]], points[t[1]], points[t[2]]);
-        list->closePolygon();
+        emitTriangle(list, material, surfaceKey(S32(squareId >> 16), S32(squareId & 0xFFFF)) + f,
+                     points[t[0]], points[t[1]], points[t[2]]);
     }
 }
 
@@ -237,6 +252,36 @@ bool workingSetHasSquare(Convex* querier, const SceneObject* owner, U32 squareId
     return false;
 }
 
+// The convex of square (x, y): corners, normals, material and its box carried into the
+// world by objectToWorld.
+TerrainConvex* newSquareConvex(const TerrainFile& file, F32 s, S32 x, S32 y,
+                               const Matrix44F& objectToWorld) {
+    TerrainConvex* convex = new TerrainConvex;
+    convex->squareId = (U32(x) << 16) | (U32(y) & 0xFFFF);
+    convex->material = squareMaterial(file, x, y);
+    const GridBlock& square = file.gridBlock(0, x, y);
+    convex->splitMain = (square.flags & GridBlock::SplitMain) != 0;
+    Point3F* p = convex->corners;
+    p[0] = cornerPoint(file, s, x, y);
+    p[1] = cornerPoint(file, s, x, y + 1);
+    p[2] = cornerPoint(file, s, x + 1, y + 1);
+    p[3] = cornerPoint(file, s, x + 1, y);
+    convex->box =
+        Box3F(Point3F(F32(x) * s, F32(y) * s, square.minHeight / TerrainFile::HeightScale),
+              Point3F(F32(x + 1) * s, F32(y + 1) * s, square.maxHeight / TerrainFile::HeightScale));
+    MathBackend::transformBox(objectToWorld, convex->box.min, convex->box.max);
+    if (convex->splitMain) {
+        convex->normals[0] = crossOf(p[0] - p[1], p[2] - p[1]);
+        convex->normals[1] = crossOf(p[2] - p[3], p[0] - p[3]);
+    } else {
+        convex->normals[0] = crossOf(p[3] - p[0], p[1] - p[0]);
+        convex->normals[1] = crossOf(p[1] - p[2], p[3] - p[2]);
+    }
+    convex->normals[0].normalize();
+    convex->normals[1].normalize();
+    return convex;
+}
+
 } // namespace
 
 void TerrainBlock::collectConvexes(const Box3F& query, Convex* convexList) {
@@ -257,39 +302,12 @@ void TerrainBlock::collectConvexes(const Box3F& query, Convex* convexList) {
             if (!squareUsed(*mFile, x, y, range) || workingSetHasSquare(convexList, this, id)) {
                 continue;
             }
-            TerrainConvex* convex = new TerrainConvex;
+            TerrainConvex* convex = newSquareConvex(*mFile, s, x, y, mObjToWorld);
             convex->setOwner(this);
-            convex->squareId = id;
-            convex->material = squareMaterial(*mFile, x, y);
-            convex->splitMain = (mFile->gridBlock(0, x, y).flags & GridBlock::SplitMain) != 0;
-            convex->corners[0] = cornerPoint(*mFile, s, x, y);
-            convex->corners[1] = cornerPoint(*mFile, s, x, y + 1);
-            convex->corners[2] = cornerPoint(*mFile, s, x + 1, y + 1);
-            convex->corners[3] = cornerPoint(*mFile, s, x + 1, y);
-            const GridBlock& square = mFile->gridBlock(0, x, y);
-            convex->box =
-                Box3F(Point3F(F32(x) * s, F32(y) * s, square.minHeight / TerrainFile::HeightScale),
-                      Point3F(F32(x + 1) * s, F32(y + 1) * s,
-                              square.maxHeight / TerrainFile::HeightScale));
-            MathBackend::transformBox(mObjToWorld, convex->box.min, convex->box.max);
-            const Point3F* p = convex->corners;
-            F32 valley = 0.0f;
-            if (convex->splitMain) {
-                convex->normals[0] = crossOf(p[0] - p[1], p[2] - p[1]);
-                convex->normals[1] = crossOf(p[2] - p[3], p[0] - p[3]);
-                convex->normals[0].normalize();
-                convex->normals[1].normalize();
-                valley = mDot(p[3] - p[1], convex->normals[0]);
-            } else {
-                convex->normals[0] = crossOf(p[3] - p[0], p[1] - p[0]);
-                convex->normals[1] = crossOf(p[1] - p[2], p[3] - p[2]);
-                convex->normals[0].normalize();
-                convex->normals[1].normalize();
-                valley = mDot(p[2] - p[0], convex->normals[0]);
-            }
+            const bool valley = convex->isValley();
             convexRing().enlist(convex);
             convexList->pairWith(convex);
-            if (valley > 0.0f) {
+            if (valley) {
                 TerrainConvex* second = new TerrainConvex;
                 convex->copyInto(second);
                 second->firstHalf = false;
@@ -303,6 +321,48 @@ void TerrainBlock::collectConvexes(const Box3F& query, Convex* convexList) {
 }
 
 // ---- Polygons -----------------------------------------------------------------------------
+
+namespace {
+
+// The used squares of columns x0..x1 (at most 100), row by row, with a two-row cache of
+// vertex indices so that neighbouring squares share their corners.
+bool emitStrip(AbstractPolyList* list, const TerrainFile& file, F32 s, const SquareRange& range,
+               S32 x0, S32 x1) {
+    U32 rows[2][RowCacheSize];
+    std::memset(rows, 0xFF, sizeof(rows));
+    bool emitted = false;
+    for (S32 y = range.y0; y <= range.y1; ++y) {
+        U32* lower = rows[(y - range.y0) & 1];
+        U32* upper = rows[(y - range.y0 + 1) & 1];
+        if (y > range.y0) {
+            // The old lower row becomes free for the row above this one.
+            std::memset(upper, 0xFF, sizeof(U32) * RowCacheSize);
+        }
+        auto vertex = [&](S32 x, S32 vy) {
+            U32& slot = (vy == y ? lower : upper)[x - x0];
+            if (slot == ~0u) {
+                slot = list->appendPoint(cornerPoint(file, s, x, vy));
+            }
+            return slot;
+        };
+        for (S32 x = x0; x <= x1; ++x) {
+            if (!squareUsed(file, x, y, range)) {
+                continue;
+            }
+            const U32 c[4] = {vertex(x, y), vertex(x, y + 1), vertex(x + 1, y + 1),
+                              vertex(x + 1, y)};
+            const U32 first = (file.gridBlock(0, x, y).flags & GridBlock::SplitMain) ? 0 : 1;
+            const U32 l[4] = {c[first], c[(first + 1) & 3], c[(first + 2) & 3], c[(first + 3) & 3]};
+            const U32 material = squareMaterial(file, x, y);
+            emitTriangle(list, material, surfaceKey(x, y), l[0], l[1], l[2]);
+            emitTriangle(list, material, surfaceKey(x, y) + 1, l[0], l[2], l[3]);
+            emitted = true;
+        }
+    }
+    return emitted;
+}
+
+} // namespace
 
 bool TerrainBlock::emitPolygons(AbstractPolyList* list, const Box3F& query,
                                 const Point3F& sphereCenter, F32 sphereRadius) {
@@ -318,51 +378,11 @@ bool TerrainBlock::emitPolygons(AbstractPolyList* list, const Box3F& query,
     }
     list->applyObjectTransform(mObjToWorld, mObjScale);
     list->setCurrentObject(this);
+    // Wide boxes are taken in strips of 100 squares.
     bool emitted = false;
-    // Strips of at most 100 squares, each with a two-row cache of vertex indices.
-    for (S32 stripX = range.x0; stripX <= range.x1; stripX += StripSquares) {
-        const S32 stripEnd =
-            stripX + StripSquares - 1 < range.x1 ? stripX + StripSquares - 1 : range.x1;
-        U32 rows[2][RowCacheSize];
-        std::memset(rows, 0xFF, sizeof(rows));
-        for (S32 y = range.y0; y <= range.y1; ++y) {
-            U32* lower = rows[(y - range.y0) & 1];
-            U32* upper = rows[(y - range.y0 + 1) & 1];
-            if (y > range.y0) {
-                // The old lower row becomes free for the row above this one.
-                std::memset(upper, 0xFF, sizeof(U32) * RowCacheSize);
-            }
-            auto vertex = [&](S32 x, S32 vy) {
-                U32& slot = (vy == y ? lower : upper)[x - stripX];
-                if (slot == ~0u) {
-                    slot = list->appendPoint(cornerPoint(*mFile, s, x, vy));
-                }
-                return slot;
-            };
-            for (S32 x = stripX; x <= stripEnd; ++x) {
-                if (!squareUsed(*mFile, x, y, range)) {
-                    continue;
-                }
-                const U32 c[4] = {vertex(x, y), vertex(x, y + 1), vertex(x + 1, y + 1),
-                                  vertex(x + 1, y)};
-                const bool splitMain =
-                    (mFile->gridBlock(0, x, y).flags & GridBlock::SplitMain) != 0;
-                const U32 l[4] = {splitMain ? c[0] : c[1], splitMain ? c[1] : c[2],
-                                  splitMain ? c[2] : c[3], splitMain ? c[3] : c[0]};
-                const U32 material = squareMaterial(*mFile, x, y);
-                const U32 key = surfaceKey(x, y);
-                const U32 triangles[2][3] = {{l[0], l[1], l[2]}, {l[0], l[2], l[3]}};
-                for (U32 t = 0; t < 2; ++t) {
-                    list->openPolygon(material, key + t);
-                    for (U32 k = 0; k < 3; ++k) {
-                        list->appendVertex(triangles[t][k]);
-                    }
-                    list->usePlaneFromVertices(triangles[t][0], triangles[t][1], triangles[t][2]);
-                    list->closePolygon();
-                }
-                emitted = true;
-            }
-        }
+    for (S32 x = range.x0; x <= range.x1; x += StripSquares) {
+        const S32 last = x + StripSquares - 1 < range.x1 ? x + StripSquares - 1 : range.x1;
+        emitted = emitStrip(list, *mFile, s, range, x, last) || emitted;
     }
     return emitted;
 }
@@ -411,6 +431,31 @@ SplitTreeNode* joinAcross(ChunkAllocator* allocator, SplitTreeNode* earlier, Spl
     return node;
 }
 
+// A used square: its first triangle's plane over a solid leaf, and when the square is not
+// planar a vertical plane through the split diagonal with the second triangle beyond it.
+SplitTreeNode* squareTree(ChunkAllocator* allocator, const TerrainFile& file, F32 s, S32 x, S32 y,
+                          const SquareRange& range) {
+    const Point3F p[4] = {cornerPoint(file, s, x, y), cornerPoint(file, s, x, y + 1),
+                          cornerPoint(file, s, x + 1, y + 1), cornerPoint(file, s, x + 1, y)};
+    const bool splitMain = (file.gridBlock(0, x, y).flags & GridBlock::SplitMain) != 0;
+    const U32(*triangles)[3] = splitMain ? MainTriangles : OtherTriangles;
+    const U32 material = squareMaterial(file, x, y);
+    const U16 minHeight = file.gridBlock(0, x, y).minHeight;
+    SplitTreeNode* square = surfaceNode(allocator, p, triangles[0], material, range, minHeight);
+    // The corner off the first triangle: 3 for the main split, 2 for the other.
+    if (std::fabs(square->plane.distanceTo(p[splitMain ? 3 : 2])) <= PlanarTolerance) {
+        return square;
+    }
+    // The first triangle lies behind the diagonal's plane.
+    Point3F normal = splitMain ? Point3F(1.0f, -1.0f, 0.0f) : Point3F(1.0f, 1.0f, 0.0f);
+    normal.normalize();
+    SplitTreeNode* diagonal = newNode(allocator);
+    diagonal->plane.setFromPointNormal(p[splitMain ? 0 : 1], normal);
+    diagonal->back = square;
+    diagonal->front = surfaceNode(allocator, p, triangles[1], material, range, minHeight);
+    return diagonal;
+}
+
 } // namespace
 
 SplitTreeNode* TerrainBlock::buildCollisionTree(ChunkAllocator* allocator, const Box3F& box) {
@@ -423,33 +468,9 @@ SplitTreeNode* TerrainBlock::buildCollisionTree(ChunkAllocator* allocator, const
     for (S32 y = range.y0; y <= range.y1; ++y) {
         SplitTreeNode* row = nullptr;
         for (S32 x = range.x0; x <= range.x1; ++x) {
-            SplitTreeNode* square = nullptr;
-            if (squareUsed(*mFile, x, y, range)) {
-                const Point3F p[4] = {
-                    cornerPoint(*mFile, s, x, y), cornerPoint(*mFile, s, x, y + 1),
-                    cornerPoint(*mFile, s, x + 1, y + 1), cornerPoint(*mFile, s, x + 1, y)};
-                const bool splitMain =
-                    (mFile->gridBlock(0, x, y).flags & GridBlock::SplitMain) != 0;
-                const U32(*triangles)[3] = splitMain ? MainTriangles : OtherTriangles;
-                const U32 material = squareMaterial(*mFile, x, y);
-                const U16 minHeight = mFile->gridBlock(0, x, y).minHeight;
-                square = surfaceNode(allocator, p, triangles[0], material, range, minHeight);
-                // The corner off the first triangle: 3 for the main split, 2 for the other.
-                const Point3F& off = p[splitMain ? 3 : 2];
-                if (std::fabs(square->plane.distanceTo(off)) > 0.0001f) {
-                    SplitTreeNode* diagonal = newNode(allocator);
-                    const Point3F& a = p[splitMain ? 0 : 1];
-                    // The first triangle lies behind the vertical plane of the diagonal.
-                    Point3F normal =
-                        splitMain ? Point3F(1.0f, -1.0f, 0.0f) : Point3F(1.0f, 1.0f, 0.0f);
-                    normal.normalize();
-                    diagonal->plane.setFromPointNormal(a, normal);
-                    diagonal->back = square;
-                    diagonal->front =
-                        surfaceNode(allocator, p, triangles[1], material, range, minHeight);
-                    square = diagonal;
-                }
-            }
+            SplitTreeNode* square = squareUsed(*mFile, x, y, range)
+                                        ? squareTree(allocator, *mFile, s, x, y, range)
+                                        : nullptr;
             row = x == range.x0
                       ? square
                       : joinAcross(allocator, row, square, Plane3F(1.0f, 0.0f, 0.0f, -F32(x) * s));

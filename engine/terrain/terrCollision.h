@@ -35,6 +35,9 @@ public:
     // The triangles this convex covers (1 or 2) and the first of them.
     U32 faceCount() const { return pairedConvex ? 1 : 2; }
     U32 firstFace() const { return pairedConvex && !firstHalf ? 1 : 0; }
+    // Whether the square's second triangle rises above the first one's plane: a valley,
+    // which takes one convex per triangle.
+    bool isValley() const;
     // The second half of a valley square: a copy of this one.
     void copyInto(TerrainConvex* other) const;
 
