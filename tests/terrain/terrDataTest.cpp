@@ -193,8 +193,8 @@ TEST_F(TerrainBlockTest, HeightsAndNormalsWrapAndFollowTheSplit) {
         ASSERT_TRUE(block->heightAt(Point2F(c.x, c.y), &height));
         EXPECT_NEAR(height, c.height, 1e-3f);
     }
-    // The raised corner (0, 0) belongs to the first triangle of square 255 only through
-    // the wrap: x = -0.5 s in square 255, between columns 255 and 0.
+    // x = -0.5 s lies in square 255, whose far corners are the raised vertex (0, 0) and
+    // (0, 1): reached only through the wrap.
     F32 wrapped = 0.0f;
     ASSERT_TRUE(block->heightAt(Point2F(-4.0f, 0.5f), &wrapped));
     EXPECT_NEAR(wrapped, 10.0f + 0.0625f * 2.0f + 0.5f * 245.0f, 1e-3f);
@@ -475,4 +475,25 @@ TEST_F(TerrainBlockTest, TheServerContainerFindsTheTerrainByRayAndBox) {
     const Box3F box(Point3F(1, 1, 0), Point3F(7, 7, 1000));
     Container::serverContainer().gatherPolygons(box, TerrainObjectType, &list, nullptr, nullptr);
     EXPECT_EQ(list.polygons().size(), 2u);
+}
+
+TEST_F(TerrainBlockTest, AGhostWithItsFileAppliesChangedRunsAtOnce) {
+    std::unique_ptr<TerrainFile> file = makeTerrain(slope);
+    saveTerrain(*file, "slope.ter");
+    TerrainBlock ghost;
+    ghost.setNetFlags(NetObject::IsGhost);
+    ghost.setFile(ResManager::get()->acquire("terrains/slope.ter", false, false));
+    ASSERT_TRUE(ghost.getFile());
+    TerrainBlock server;
+    server.assignFieldByName("emptySquares", "66051"); // square (3, 2): index 515, length 1
+    std::vector<U8> buffer(256);
+    BitStream writer(buffer.data(), U32(buffer.size()));
+    server.packUpdate(nullptr, TerrainBlock::EmptySquaresMask, &writer);
+    BitStream reader(buffer.data(), (writer.getBitPosition() + 7) / 8);
+    ghost.unpackUpdate(nullptr, &reader);
+    EXPECT_TRUE(ghost.getFile()->isEmpty(3, 2));
+    EXPECT_FALSE(ghost.getFile()->isEmpty(4, 2));
+    F32 height = 0.0f;
+    EXPECT_FALSE(ghost.heightAt(Point2F(3 * 8 + 4, 2 * 8 + 4), &height));
+    ghost.setFile(nullptr);
 }
