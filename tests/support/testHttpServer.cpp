@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <strings.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -178,6 +179,7 @@ void TestHttpServer::serve(int socket) {
             if (connection.ssl) {
                 SSL_shutdown(connection.ssl);
             }
+            lingerBeforeClose(connection);
         }
     }
     track(socket, false);
@@ -250,6 +252,18 @@ void TestHttpServer::reply(Connection& connection, const Response& response) {
     if (!connection.writeAll(head)) {
         return;
     }
+    if (response.pauseAfterBytes >= 0) {
+        const std::size_t first =
+            std::min(response.body.size(), std::size_t(response.pauseAfterBytes));
+        if (!connection.writeAll(response.body.data(), first)) {
+            return;
+        }
+        if (response.pause) {
+            response.pause();
+        }
+        connection.writeAll(response.body.data() + first, response.body.size() - first);
+        return;
+    }
     if (response.holdAfterBytes < 0) {
         connection.writeAll(response.body);
         return;
@@ -258,6 +272,16 @@ void TestHttpServer::reply(Connection& connection, const Response& response) {
     connection.writeAll(response.body.data(), sent);
     std::unique_lock<std::mutex> lock(mMutex);
     mStopped.wait(lock, [this] { return mStopping; });
+}
+
+void TestHttpServer::lingerBeforeClose(Connection& connection) {
+    shutdown(connection.socket, SHUT_WR);
+    timeval timeout{};
+    timeout.tv_sec = 2;
+    setsockopt(connection.socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    char buffer[16384];
+    while (recv(connection.socket, buffer, sizeof(buffer), 0) > 0) {
+    }
 }
 
 unsigned short closedLoopbackPort() {

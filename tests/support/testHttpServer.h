@@ -39,6 +39,10 @@ public:
         // Sends this many body bytes, then holds the connection open until the server
         // stops (a transfer that never ends); -1 sends the body whole.
         long long holdAfterBytes = -1;
+        // Sends this many body bytes, then calls pause on the server's thread (it may
+        // block until the test lets the reply go on) and sends the rest; -1 never pauses.
+        long long pauseAfterBytes = -1;
+        std::function<void()> pause;
     };
 
     typedef std::function<Response(const Request&)> Handler;
@@ -66,6 +70,10 @@ private:
     void serve(int socket);
     bool readRequest(Connection& connection, Request& request);
     void reply(Connection& connection, const Response& response);
+    // After the reply: the sending side closes, and what the client still sends is read
+    // until it closes too (or a time-out), so unread request bytes never reset the
+    // connection before the client has read the reply.
+    void lingerBeforeClose(Connection& connection);
     void track(int socket, bool add);
 
     Handler mHandler;

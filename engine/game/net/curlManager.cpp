@@ -4,8 +4,9 @@
 
 #include "console/consoleFunctions.h"
 #include "core/log.h"
+#include "core/urlForLog.h"
 #include "game/net/curlObject.h"
-#include "game/net/urlForLog.h"
+#include "game/net/curlStreamTransfer.h"
 #include "platform/platformCondition.h"
 #include "platform/platformMutex.h"
 #include "platform/platformNet.h"
@@ -153,6 +154,7 @@ void CURLManager::init() {
     gState.mapMutex.reset(new Mutex);
     gState.condition.reset(new Condition);
     gState.worker.reset(new Thread("CURL", runWorker, nullptr, true, false));
+    CURLStream::setTransferFactory(CURLStreamDownload::create);
 }
 
 void CURLManager::shutdown() {

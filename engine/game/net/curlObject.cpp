@@ -9,7 +9,7 @@
 #include "core/stringTable.h"
 #include "game/net/curlManager.h"
 #include "game/net/curlObjectCallbacks.h"
-#include "game/net/urlForLog.h"
+#include "core/urlForLog.h"
 #include "platform/platformString.h"
 
 #include <curl/curl.h>
@@ -408,4 +408,9 @@ void CURLObject::setErrorCallback(ResultReceiver receiver, void* userData) {
 
 void CURLObject::setDoneCallback(ResultReceiver receiver, void* userData) {
     mDoneTarget = {receiver, userData};
+}
+
+void CURLObject::setWriteFunction(WriteFunction function, void* userData) {
+    mWriteFunction = function;
+    mWriteUserData = userData;
 }

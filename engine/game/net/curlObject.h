@@ -34,6 +34,9 @@ public:
     // A piece of delivered data and its length (it may hold zero bytes).
     typedef void (*DataReceiver)(void* userData, const char* data, U32 size);
     typedef void (*ResultReceiver)(void* userData, S32 resultCode);
+    // Takes a run of body bytes on the worker in place of the body buffer; answers the
+    // bytes taken (fewer aborts the transfer).
+    typedef size_t (*WriteFunction)(void* userData, const char* data, size_t size);
 
     static constexpr S32 BufferGrowBytes = 16384;
     static constexpr S32 BufferKeepBytes = 65536;
@@ -109,6 +112,9 @@ public:
     void setHeaderCallback(DataReceiver receiver, void* userData);
     void setErrorCallback(ResultReceiver receiver, void* userData);
     void setDoneCallback(ResultReceiver receiver, void* userData);
+    // Body bytes go to the function instead of the body buffer; null restores the buffer.
+    // Set only while the transfer is not running.
+    void setWriteFunction(WriteFunction function, void* userData);
     // Off before registration makes a native object: it cannot be registered and calls no
     // script method.
     void setScriptCallbacks(bool on) { mScriptCallbacks = on; }
@@ -190,6 +196,8 @@ private:
     DataTarget mHeaderTarget;
     ResultTarget mErrorTarget;
     ResultTarget mDoneTarget;
+    WriteFunction mWriteFunction = nullptr;
+    void* mWriteUserData = nullptr;
     void* mOwner = nullptr;
     bool mScriptCallbacks = true;
     PCBuffer mBodyBuffer;

@@ -9,7 +9,7 @@
 #include "console/simObjectPtr.h"
 #include "core/log.h"
 #include "game/net/curlResultNames.h"
-#include "game/net/urlForLog.h"
+#include "core/urlForLog.h"
 #include "platform/platformString.h"
 
 #include <curl/curl.h>

@@ -43,6 +43,9 @@ size_t CURLObject::collect(PCBuffer& buffer, const std::atomic<bool>& collecting
 
 size_t CURLObjectCallbacks::onWriteData(char* data, size_t size, size_t count, void* target) {
     CURLObject* object = static_cast<CURLObject*>(target);
+    if (object->mWriteFunction) {
+        return object->mWriteFunction(object->mWriteUserData, data, size * count);
+    }
     return object->collect(object->mBodyBuffer, object->mCollectBody, data, size * count);
 }
 

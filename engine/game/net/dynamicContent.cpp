@@ -13,6 +13,10 @@ void DynamicContent::setURL(const char* url) {
     mURL = internString(url ? url : "", true);
 }
 
+void DynamicContent::setLocalFileName(const char* fileName) {
+    mLocalFile = internString(fileName ? fileName : "", true);
+}
+
 void DynamicContent::abort() {
     cancelPendingCleanup();
     if (!mTransfer) {
@@ -46,6 +50,18 @@ void DynamicContent::setErrorReceiver(Receiver receiver, void* userData) {
 void DynamicContent::setDoneReceiver(Receiver receiver, void* userData) {
     mDoneReceiver = receiver;
     mDoneUserData = userData;
+}
+
+void DynamicContent::callErrorReceiver(S32 code) {
+    if (mErrorReceiver) {
+        mErrorReceiver(mErrorUserData, code);
+    }
+}
+
+void DynamicContent::callDoneReceiver(S32 code) {
+    if (mDoneReceiver) {
+        mDoneReceiver(mDoneUserData, code);
+    }
 }
 
 void DynamicContent::adoptTransfer(CURLObject* transfer) {

@@ -26,6 +26,8 @@ public:
     // Kept exactly as given: the path of an address may tell letter case apart.
     void setURL(const char* url);
     const char* getURL() const { return mURL; }
+    void setLocalFileName(const char* fileName);
+    const char* getLocalFileName() const { return mLocalFile; }
     CURLObject* getTransfer() const { return mTransfer; }
 
     // ---- Virtual operations, in their fixed order ----
@@ -36,9 +38,12 @@ public:
     virtual bool onErrorDone();
     virtual bool onSuccessDone();
 
-    // The receivers installed on the transfer by configureTransfer.
+    // The receivers installed on the transfer by configureTransfer, and their calls (the
+    // job's own answer to a refused start).
     void setErrorReceiver(Receiver receiver, void* userData);
     void setDoneReceiver(Receiver receiver, void* userData);
+    void callErrorReceiver(S32 code);
+    void callDoneReceiver(S32 code);
 
     // DCDoneEvent's step once the transfer is gone.
     void clearPendingCleanup() { mPendingCleanup = 0; }
@@ -58,6 +63,7 @@ protected:
 private:
     CURLObject* mTransfer = nullptr;
     StringTableEntry mURL = gInternedEmpty;
+    StringTableEntry mLocalFile = gInternedEmpty;
     Receiver mErrorReceiver = nullptr;
     void* mErrorUserData = nullptr;
     Receiver mDoneReceiver = nullptr;

@@ -1,5 +1,6 @@
 // Start of the HTTP tests: the shared network test start-up with script methods on
-// CURLObject that record every transfer callback through "netTestRecord".
+// CURLObject (and the general request's completion, method and named function) that
+// record every transfer callback through "netTestRecord".
 #include "netTestSupport.h"
 
 #include "console/consoleFunctions.h"
@@ -21,7 +22,11 @@ const char* const RecorderScript =
     "function CURLObject::onError(%this, %code, %name) {"
     "   netTestRecord(%this.getName(), \"onError\", %code, %name); }"
     "function CURLObject::onDone(%this) {"
-    "   netTestRecord(%this.getName(), \"onDone\"); }";
+    "   netTestRecord(%this.getName(), \"onDone\"); }"
+    "function URLPostObject::onComplete(%this, %code) {"
+    "   netTestRecord(%this.getName(), \"onComplete\", %code); }"
+    "function netTestCompleted(%id, %code) {"
+    "   netTestRecord(%id.getName(), \"completed\", %code); }";
 
 testing::Environment* const gGameNetEnvironment =
     testing::AddGlobalTestEnvironment(new NetworkTestEnvironment(RecorderScript));

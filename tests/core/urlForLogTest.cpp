@@ -1,5 +1,5 @@
 // URLs as the log shows them.
-#include "game/net/urlForLog.h"
+#include "core/urlForLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Cutting the secrets out of a URL before it is logged.
-#include "game/net/urlForLog.h"
+#include "core/urlForLog.h"
 
 #include <cstring>
 
