@@ -8,13 +8,16 @@ CURLStreamDownload::CURLStreamDownload(CURLStream* stream)
     : mStream(stream), mObject(new CURLObject) {}
 
 CURLStreamDownload::~CURLStreamDownload() {
-    CURLManager::remove(mObject);
-    delete mObject;
+    CURLObject* object = mObject;
+    if (object) {
+        CURLManager::remove(object);
+        delete object;
+    }
 }
 
 CURLStreamTransfer* CURLStreamDownload::create(CURLStream* stream, const char* url) {
     CURLStreamDownload* download = new CURLStreamDownload(stream);
-    CURLObject* object = download->mObject;
+    CURLObject* object = download->mObject.getObject();
     object->setScriptCallbacks(false);
     object->setOwner(stream);
     if (!object->setURL(url, true) || !object->setHeader(true) || !object->setRecvData(true)) {
@@ -29,15 +32,17 @@ CURLStreamTransfer* CURLStreamDownload::create(CURLStream* stream, const char* u
 }
 
 bool CURLStreamDownload::start() {
-    return mObject->start();
+    return !mObject.isNull() && mObject->start();
 }
 
 bool CURLStreamDownload::hasFailed() const {
-    return mObject->hasFailed();
+    return mObject.isNull() || mObject->hasFailed();
 }
 
 void CURLStreamDownload::markFailed() {
-    mObject->markFailed();
+    if (!mObject.isNull()) {
+        mObject->markFailed();
+    }
 }
 
 // Worker side; a failed transfer's bytes (an error page) are not kept.

@@ -3,9 +3,9 @@
 // and end it reports. CURLManager::init installs the factory.
 #pragma once
 
+#include "console/simObjectPtr.h"
 #include "core/curlStream.h"
-
-class CURLObject;
+#include "game/net/curlObject.h"
 
 class CURLStreamDownload : public CURLStreamTransfer {
 public:
@@ -27,5 +27,6 @@ private:
     static void noticeDone(void* download, S32 code);
 
     CURLStream* mStream;
-    CURLObject* mObject;
+    // Cleared when the manager's shutdown deletes the transfer first.
+    SimObjectPtr<CURLObject> mObject;
 };

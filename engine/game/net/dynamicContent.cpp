@@ -19,10 +19,10 @@ void DynamicContent::setLocalFileName(const char* fileName) {
 
 void DynamicContent::abort() {
     cancelPendingCleanup();
-    if (!mTransfer) {
+    CURLObject* transfer = mTransfer;
+    if (!transfer) {
         return;
     }
-    CURLObject* transfer = mTransfer;
     mTransfer = nullptr;
     CURLManager::remove(transfer);
     delete transfer;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "console/simEvent.h"
+#include "console/simObjectPtr.h"
 #include "core/stringTable.h"
 #include "game/net/curlObject.h"
 
@@ -28,7 +29,7 @@ public:
     const char* getURL() const { return mURL; }
     void setLocalFileName(const char* fileName);
     const char* getLocalFileName() const { return mLocalFile; }
-    CURLObject* getTransfer() const { return mTransfer; }
+    CURLObject* getTransfer() const { return mTransfer.getObject(); }
 
     // ---- Virtual operations, in their fixed order ----
     // Cancels the pending clean-up; takes a transfer out of the manager and deletes it.
@@ -61,7 +62,8 @@ protected:
                            bool collectBody, bool collectHeaders);
 
 private:
-    CURLObject* mTransfer = nullptr;
+    // Cleared when the manager's shutdown deletes a running transfer first.
+    SimObjectPtr<CURLObject> mTransfer;
     StringTableEntry mURL = gInternedEmpty;
     StringTableEntry mLocalFile = gInternedEmpty;
     Receiver mErrorReceiver = nullptr;
