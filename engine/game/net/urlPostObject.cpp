@@ -173,6 +173,11 @@ std::string URLPostObject::buildQuery() const {
     return query;
 }
 
+std::string URLPostObject::requestURLText() const {
+    const std::string query = buildQuery();
+    return query.empty() ? std::string(getURL()) : std::string(getURL()) + "?" + query;
+}
+
 std::string URLPostObject::buildBody() const {
     std::string body;
     for (U32 i = 0; i < mBodyParams.size(); ++i) {
@@ -234,12 +239,7 @@ bool URLPostObject::start() {
     if (refuseWhileRunning("URLPostObject::start") || getURL()[0] == '\0') {
         return false;
     }
-    const std::string query = buildQuery();
-    mRequestURL = getURL();
-    if (!query.empty()) {
-        mRequestURL += '?';
-        mRequestURL += query;
-    }
+    mRequestURL = requestURLText();
     curl_easy_setopt(getHandle(), CURLOPT_URL, mRequestURL.c_str());
     bool hasParts = false;
     if (!buildForm(hasParts)) {
@@ -314,14 +314,14 @@ void URLPostObject::onFinished() {
                 return;
             }
         } else {
-            parseReply(reply);
+            parseResults(reply);
         }
     }
     CURLObject::onFinished();
 }
 
 // "name=value" lines; a carriage return before the line feed is not part of the value.
-void URLPostObject::parseReply(const std::string& reply) {
+void URLPostObject::parseResults(const std::string& reply) {
     std::string::size_type start = 0;
     while (start < reply.size()) {
         std::string::size_type end = reply.find('\n', start);

@@ -89,6 +89,11 @@ public:
     void complete(S32 code);
     static void completionReceiver(void* object, S32 code);
 
+    // Stores the "name=value" lines of a reply in the results (a later value of a name
+    // replaces an earlier one; other lines are skipped).
+    void parseResults(const std::string& reply);
+    // The URL with the query its URL parameters make, as start sends it.
+    std::string requestURLText() const;
     // The request URL this start built (the URL and its query).
     const char* getRequestURL() const { return mRequestURL.c_str(); }
     const char* getBodyText() const { return mBodyText.c_str(); }
@@ -112,7 +117,6 @@ private:
     // The reply goes to memory again, and the download's header check comes off.
     void collectReply();
     void failLocally();
-    void parseReply(const std::string& reply);
 
     static size_t writeReply(void* object, const char* data, size_t size);
     static size_t writeDownload(void* object, const char* data, size_t size);
