@@ -8,6 +8,7 @@
 #include "core/bitStream.h"
 #include "core/resManager.h"
 #include "game/net/dcNetEvent.h"
+#include "console/consoleCall.h"
 #include "netTestSupport.h"
 #include "sim/netConnection.h"
 #include "sim/sceneObject.h"
@@ -308,4 +309,44 @@ TEST_F(DCTest, OrdersTravelInTheirWireForm) {
         EXPECT_EQ(read->ghostIndex(), c.ghostIndexRead);
         read->decRef();
     }
+}
+
+TEST_F(DCTest, OnlyThisClientsDownloadsAreDeletedAsPreviousFiles) {
+    addKnownFile("dc/cache/old.png", "OLD");
+    addKnownFile("scripts/main.cs", "SCRIPT");
+    DCTestOwner* owner = addGhost();
+    DCObject* dc = owner->dc();
+    dc->deletePreviousFile("scripts/main.cs");
+    dc->deletePreviousFile("dc/cache/../scripts/main.cs");
+    EXPECT_TRUE(std::filesystem::exists(mWorking.folder().file("scripts/main.cs")));
+    dc->setNukePrevious(false);
+    dc->deletePreviousFile("dc/cache/old.png");
+    EXPECT_TRUE(std::filesystem::exists(mWorking.folder().file("dc/cache/old.png")));
+    dc->setNukePrevious(true);
+    dc->deletePreviousFile("dc/cache/old.png");
+    EXPECT_FALSE(std::filesystem::exists(mWorking.folder().file("dc/cache/old.png")));
+    EXPECT_EQ(ResManager::get()->findEntry("dc/cache/old.png"), nullptr);
+}
+
+TEST_F(DCTest, AnObjectMadeByScriptHasNoOwnerAndStartsNothing) {
+    TestHttpServer server(replyWith("X"));
+    Con::evaluateScript(("new DCObject(Loose);"
+                         "Loose.setDownloadURL(\"" +
+                         server.url("/x.png") +
+                         "\");"
+                         "Loose.setDownloadLocalFilename(\"x.png\");"
+                         "Loose.setUploadURL(\"" +
+                         server.url("/up") +
+                         "\");"
+                         "Loose.setUploadLocalFilename(\"x.png\");"
+                         "Loose.startDCDownload(); Loose.startDCUpload();")
+                            .c_str(),
+                        false, nullptr);
+    EXPECT_STREQ(Con::evaluateScript("return Loose.getDownloadLocalFilename();", false, nullptr),
+                 "x.png");
+    EXPECT_STREQ(Con::evaluateScript("return Loose.getNukePrevious();", false, nullptr), "1");
+    CURLManager::flushAll();
+    EXPECT_LE(listedCurlTransfers(), 0);
+    Con::evaluateScript("Loose.delete();", false, nullptr);
+    EXPECT_TRUE(server.requests().empty());
 }

@@ -2,6 +2,7 @@
 // temporary file, the completion code, and the reply's results.
 #include "game/net/urlPostObject.h"
 
+#include "console/consoleCall.h"
 #include "netTestSupport.h"
 #include "platform/platformFileSystem.h"
 #include "support/capturedLog.h"
@@ -273,4 +274,41 @@ TEST_F(URLPostTest, ADownloadReplacesTheFileOnlyWhenWhole) {
         }
         EXPECT_EQ(leftTempFiles("dc_cache_t_a.png"), 0u);
     }
+}
+
+TEST_F(URLPostTest, ScriptMethodsConvertBooleansWhenAsked) {
+    make<URLPostObject>("Values");
+    struct Case {
+        const char* script;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"Values.setURLParam(\"on\", \"1\", true); return Values.getURLParam(\"on\");", "true"},
+        {"return Values.getURLParam(\"on\", true);", "1"},
+        {"Values.setBodyParam(\"off\", \"0\", true); return Values.getBodyParam(\"off\");",
+         "false"},
+        {"return Values.getBodyParam(\"off\", true);", "0"},
+        {"return Values.getBodyParam(\"absent\", true);", "0"},
+        {"return Values.getBodyParam(\"absent\");", ""},
+        {"Values.setResult(\"r\", \"yes\", true); return Values.getResult(\"r\", true);", "yes"},
+        {"Values.dropResult(\"r\"); return Values.getResult(\"r\");", ""},
+        {"Values.setPostFile(\"on\", \"a.png\"); return Values.getURLParam(\"on\");", ""},
+        {"return Values.getPostFile(\"on\");", "a.png"},
+        {"Values.dropParam(\"on\"); return Values.getPostFile(\"on\");", ""},
+        {"Values.setCompletedCallback(\"done\"); return Values.getCompletedCallback();", "done"},
+        {"return Values.getAutoParseResults();", "1"},
+        {"return Values.getResults();", ""},
+        {"Values.setDownloadFile(\"dc/cache/x.png\"); return Values.getAutoParseResults();", "0"},
+        {"return Values.getDownloadFile();", "dc/cache/x.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_STREQ(Con::evaluateScript(c.script, false, nullptr), c.result);
+    }
+    CapturedLog log;
+    Con::evaluateScript("Values.setAutoParseResults(true); Values.getResults();", false, nullptr);
+    EXPECT_EQ(log.containing("cURLPostObjectgetResults() - must be used with autoParseResults "
+                             "turned off.")
+                  .size(),
+              1u);
 }
