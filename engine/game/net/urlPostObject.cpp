@@ -186,16 +186,9 @@ std::string URLPostObject::buildBody() const {
     return body;
 }
 
-// Files and buffers make a multipart form; the body parameters then travel in it as
-// plain parts, so none is lost.
-bool URLPostObject::buildForm(bool& hasParts) {
-    hasParts = mPostFiles.size() > 0 || !mBuffers.empty();
-    if (!hasParts) {
-        return true;
-    }
-    if (!mForm.begin(getHandle())) {
-        return false;
-    }
+// Each post file as a part read while it is sent; false for an empty name or a file that
+// cannot be opened.
+bool URLPostObject::addPostFileParts() {
     for (U32 i = 0; i < mPostFiles.size(); ++i) {
         const char* name = mPostFiles.getKey(i);
         const char* path = mPostFiles.getValue(i);
@@ -220,6 +213,19 @@ bool URLPostObject::buildForm(bool& hasParts) {
             return false;
         }
     }
+    return true;
+}
+
+// Files and buffers make a multipart form; the body parameters then travel in it as
+// plain parts, so none is lost.
+bool URLPostObject::buildForm(bool& hasParts) {
+    hasParts = mPostFiles.size() > 0 || !mBuffers.empty();
+    if (!hasParts) {
+        return true;
+    }
+    if (!mForm.begin(getHandle()) || !addPostFileParts()) {
+        return false;
+    }
     for (const auto& entry : mBuffers) {
         const UploadBuffer& buffer = entry.second;
         if (!mForm.addBuffer(entry.first.c_str(), buffer.fileName, buffer.bytes.data(),
@@ -235,6 +241,23 @@ bool URLPostObject::buildForm(bool& hasParts) {
     return true;
 }
 
+// A multipart POST, a URL-encoded POST or a GET; the body option set last is the one
+// libcurl sends, so each start sets exactly one.
+void URLPostObject::applyRequestBody(bool hasParts) {
+    mBodyText = hasParts ? std::string() : buildBody();
+    if (hasParts) {
+        mForm.attach(getHandle());
+        return;
+    }
+    mForm.release(getHandle());
+    if (mBodyText.empty()) {
+        useGetRequest();
+        return;
+    }
+    curl_easy_setopt(getHandle(), CURLOPT_POSTFIELDSIZE, long(mBodyText.size()));
+    curl_easy_setopt(getHandle(), CURLOPT_COPYPOSTFIELDS, mBodyText.c_str());
+}
+
 bool URLPostObject::start() {
     if (refuseWhileRunning("URLPostObject::start") || getURL()[0] == '\0') {
         return false;
@@ -245,18 +268,7 @@ bool URLPostObject::start() {
     if (!buildForm(hasParts)) {
         return false;
     }
-    mBodyText = hasParts ? std::string() : buildBody();
-    if (hasParts) {
-        mForm.attach(getHandle());
-    } else {
-        mForm.release(getHandle());
-        if (mBodyText.empty()) {
-            useGetRequest();
-        } else {
-            curl_easy_setopt(getHandle(), CURLOPT_POSTFIELDSIZE, long(mBodyText.size()));
-            curl_easy_setopt(getHandle(), CURLOPT_COPYPOSTFIELDS, mBodyText.c_str());
-        }
-    }
+    applyRequestBody(hasParts);
     {
         std::lock_guard<std::mutex> lock(mReplyMutex);
         mReply.clear();

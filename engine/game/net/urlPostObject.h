@@ -110,6 +110,8 @@ private:
     std::string buildBody() const;
     // False when a post file cannot be opened or libcurl refuses a part.
     bool buildForm(bool& hasParts);
+    bool addPostFileParts();
+    void applyRequestBody(bool hasParts);
     bool prepareDownload();
     void finishDownload();
     // Closes and deletes an unfinished temporary file.
