@@ -154,3 +154,17 @@ TEST_F(CurlStreamTest, AFailedConnectionNotifiesTheFailure) {
     EXPECT_FALSE(stream.readBytes(1, &byte));
     EXPECT_EQ(log.containing("CURLStream::_read: error in read1").size(), 1u);
 }
+
+// The manager's shutdown deletes the running transfer; the stream then closes without
+// touching it again.
+TEST_F(CurlStreamTest, AStreamOutlivesTheShutdownOfItsTransfer) {
+    TestHttpServer server(neverEnding());
+    ASSERT_TRUE(stream.open(server.url("/endless.ogv").c_str()));
+    ASSERT_TRUE(pumpUntil([&] { return stream.receivedBytes() > 0; }));
+    CURLManager::shutdown();
+    U8 byte = 0;
+    EXPECT_FALSE(stream.readBytes(1, &byte));
+    stream.close();
+    EXPECT_EQ(stream.streamStatus(), IoStatus::Closed);
+    CURLManager::init();
+}

@@ -350,3 +350,17 @@ TEST_F(DCTest, AnObjectMadeByScriptHasNoOwnerAndStartsNothing) {
     Con::evaluateScript("Loose.delete();", false, nullptr);
     EXPECT_TRUE(server.requests().empty());
 }
+
+TEST_F(DCTest, AJobOutlivesTheShutdownOfItsTransfer) {
+    TestHttpServer server(neverEnding());
+    DCTestOwner* owner = addGhost();
+    owner->dc()->download().setURL(server.url("/endless.png").c_str());
+    owner->dc()->download().setLocalFileName("endless.png");
+    owner->dc()->startDownload();
+    ASSERT_NE(owner->dc()->download().getTransfer(), nullptr);
+    CURLManager::shutdown();
+    EXPECT_EQ(owner->dc()->download().getTransfer(), nullptr);
+    EXPECT_TRUE(owner->hooks.empty());
+    owner->deleteSelf();
+    CURLManager::init();
+}
