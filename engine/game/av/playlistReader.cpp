@@ -4,7 +4,7 @@
 #include "core/log.h"
 #include "core/textLineReader.h"
 #include "game/av/playlistText.h"
-#include "game/net/urlForLog.h"
+#include "core/urlForLog.h"
 
 namespace {
 

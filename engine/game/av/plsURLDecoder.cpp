@@ -3,7 +3,7 @@
 
 #include "core/log.h"
 #include "game/av/playlistText.h"
-#include "game/net/urlForLog.h"
+#include "core/urlForLog.h"
 
 IMPLEMENT_CONOBJECT(PLSURLDecoder);
 
