@@ -70,6 +70,7 @@ void GameConnection::onConnectionEstablished(bool isInitiator) {
     allocGhostRecords(!isInitiator);
     allocLocalGhosts(isInitiator);
     setAcceptsEvents(true);
+    setStringCacheEnabled(true);
     if (isInitiator) {
         setConnectionFlag(ConnectionToServer, true);
         NetConnection::setConnectionToServer(this);

@@ -11,6 +11,7 @@
 #include "sim/ghostInfo.h"
 #include "sim/netEvent.h"
 #include "sim/netInterface.h"
+#include "sim/netStringCache.h"
 
 #include <cstdarg>
 #include <map>

@@ -19,8 +19,11 @@
 #include "sim/ghostInfo.h"
 #include "sim/netObject.h"
 
+#include <memory>
+
 class NetEvent;
 class NetInterface;
+class NetStringCache;
 struct NetEventRecord;
 
 class NetConnection : public SimGroup, public ConnectionProtocol {
@@ -159,6 +162,21 @@ public:
     U32 waitingOrderedEventCount() const;
     // The widened sequence of a 7-bit one, against the next sequence to process.
     static S32 widenSequence(U32 sequenceBits, S32 nextReceiveSeq);
+
+    // ---- Tagged strings (netConnectionStrings.cpp) ----
+    // Makes the cache of tagged texts shared with the peer, or drops it with every id it
+    // holds. A connection made without one makes it when it first needs it.
+    void setStringCacheEnabled(bool on);
+    NetStringCache* stringCache();
+    // The id's cache slot, posting the slot's new text to the peer when the id is new to
+    // it; known tells whether the peer has acknowledged it.
+    U32 mapString(U32 id, bool* known);
+    // A tagged text's id is made sure to be in the cache, so that later events may name it.
+    void checkString(const char* text);
+    // 1 bit id present; then 1 bit known with the 5-bit slot, or the text itself.
+    void writeTaggedString(BitStream& stream, U32 id);
+    // The mirror: the id read, which carries one engine reference for the caller; 0 for none.
+    U32 readTaggedString(BitStream& stream);
 
     // ---- Ghosts ----
     // Creates (or frees) the ghost records of a server connection: all free.
@@ -359,6 +377,8 @@ private:
     U32 mHandshakeState = NotConnecting;
     U32 mHandshakeTries = 0;
     U32 mHandshakeSentAtMs = 0;
+
+    std::unique_ptr<NetStringCache> mStringCache;
 
     // Events.
     NetEventRecord* mOrderedSendHead = nullptr;

@@ -14,9 +14,8 @@
 #include "platform/platformString.h"
 #include "platform/platformTime.h"
 #include "sim/netConnection.h"
+#include "sim/remoteCommandLog.h"
 
-U8 gEchoOutgoingRemoteCommands = 0;
-U8 gEchoIncomingRemoteCommands = 0;
 const char* gMasterServerAddress = "";
 
 namespace {
@@ -370,7 +369,7 @@ void registerNetVariables() {
     Con::logDebugIn(Con::LogSystem::Initialization, "registerNetVariables");
     Con::bindNativeVariable("MasterServerAddress", TypeString, &gMasterServerAddress);
     Con::bindNativeVariable("Net::EchoOutgoingRemoteCommands", TypeBool,
-                            &gEchoOutgoingRemoteCommands);
+                            &RemoteCommandLog::smEchoOutgoing);
     Con::bindNativeVariable("Net::EchoIncomingRemoteCommands", TypeBool,
-                            &gEchoIncomingRemoteCommands);
+                            &RemoteCommandLog::smEchoIncoming);
 }

@@ -127,9 +127,5 @@ private:
 // Binds the remote-command settings and "MasterServerAddress" (game start).
 void registerNetVariables();
 
-// "Net::EchoOutgoingRemoteCommands" and "Net::EchoIncomingRemoteCommands": remote commands
-// are logged as they go and come.
-extern U8 gEchoOutgoingRemoteCommands;
-extern U8 gEchoIncomingRemoteCommands;
 // "MasterServerAddress": kept for the scripts; the engine does not use it.
 extern const char* gMasterServerAddress;
