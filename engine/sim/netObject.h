@@ -92,6 +92,15 @@ public:
     U16 acquireEffectId();
     void releaseEffectId();
     U16 effectId() const { return mEffectId; }
+    U16 effectIdRefCount() const { return mEffectIdCount; }
+    // A ghost takes the id its server object sent, with no reference of its own.
+    void setEffectIdFromNetwork(U16 id) {
+        mEffectId = id;
+        mEffectIdCount = 0;
+    }
+    // Whether the object is registered with the effects pack.
+    bool isEffectsPackRegistered() const { return mEffectsPackRegistered; }
+    void setEffectsPackRegistered(bool on) { mEffectsPackRegistered = on; }
 
     // ---- Flags ----
     U32 netFlags() const { return mNetFlags; }
@@ -139,4 +148,5 @@ private:
     GhostInfo* mFirstGhostRecord = nullptr;
     U16 mEffectId = 0;
     U16 mEffectIdCount = 0;
+    bool mEffectsPackRegistered = false;
 };

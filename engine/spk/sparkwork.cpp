@@ -2,10 +2,26 @@
 #include "spk/sparkwork.h"
 
 #include "core/log.h"
+#include "core/vector.h"
 
 namespace {
 constexpr U16 LastEffectId = 0x3FFF;
 U16 gLastEffectId = 0;
+
+Vector<NetObject*>& registeredObjects() {
+    static Vector<NetObject*>* objects = new Vector<NetObject*>;
+    return *objects;
+}
+
+S32 findRegistered(const NetObject* object) {
+    const Vector<NetObject*>& objects = registeredObjects();
+    for (U32 i = 0; i < objects.size(); ++i) {
+        if (objects[i] == object) {
+            return S32(i);
+        }
+    }
+    return -1;
+}
 } // namespace
 
 void Sparkwork::init() {
@@ -19,4 +35,25 @@ void Sparkwork::shutdown() {
 U16 Sparkwork::nextEffectId() {
     gLastEffectId = gLastEffectId >= LastEffectId ? 1 : U16(gLastEffectId + 1);
     return gLastEffectId;
+}
+
+void Sparkwork::registerScopeAlwaysObject(NetObject* object) {
+    if (object && findRegistered(object) < 0) {
+        registeredObjects().pushBack(object);
+    }
+}
+
+void Sparkwork::unregisterScopeAlwaysObject(NetObject* object) {
+    const S32 index = findRegistered(object);
+    if (index >= 0) {
+        registeredObjects().eraseAt(U32(index));
+    }
+}
+
+bool Sparkwork::isRegistered(const NetObject* object) {
+    return findRegistered(object) >= 0;
+}
+
+U32 Sparkwork::registeredCount() {
+    return registeredObjects().size();
 }

@@ -3,6 +3,8 @@
 
 #include "platform/types.h"
 
+class NetObject;
+
 class Sparkwork {
 public:
     // Effects-pack start (game start) and shutdown (exit).
@@ -11,4 +13,10 @@ public:
 
     // The next effect id: 14 bits, never 0 (after 0x3FFF it starts again at 1).
     static U16 nextEffectId();
+
+    // The objects whose effects the pack follows by their effect ids; each once.
+    static void registerScopeAlwaysObject(NetObject* object);
+    static void unregisterScopeAlwaysObject(NetObject* object);
+    static bool isRegistered(const NetObject* object);
+    static U32 registeredCount();
 };

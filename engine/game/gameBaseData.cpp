@@ -1,0 +1,69 @@
+// GameBaseData: its fields, the namespace chain it links, and its packed mark.
+#include "game/gameBaseData.h"
+
+#include "console/consoleTypes.h"
+#include "console/namespace.h"
+#include "core/stringTable.h"
+#include "platform/platformString.h"
+
+IMPLEMENT_CO_DATABLOCK(GameBaseData);
+IMPLEMENT_DATABLOCK_PTR_TYPE(GameBaseData);
+
+GameBaseData* asGameBaseData(SimObject* object) {
+    if (!object || !object->getClassRep() ||
+        !object->getClassRep()->isClassOrSubclassOf(GameBaseData::getStaticClassRep())) {
+        return nullptr;
+    }
+    return static_cast<GameBaseData*>(object);
+}
+
+void GameBaseData::registerFields() {
+    Parent::registerFields();
+    declareScalarField("category", TypeCaseString, Offset(mCategory, GameBaseData));
+    declareScalarField("className", TypeString, Offset(mClassName, GameBaseData));
+}
+
+bool GameBaseData::onAdd() {
+    if (!Parent::onAdd()) {
+        return false;
+    }
+    linkScriptNamespaces();
+    if (!mClassName || !mClassName[0]) {
+        mClassName = internString(getClassRep()->className());
+    }
+    return true;
+}
+
+// name -> className -> class, or name -> class when className is empty or the class's own.
+void GameBaseData::linkScriptNamespaces() {
+    const char* name = getObjectName();
+    const AbstractClassRep* rep = getClassRep();
+    if (!name || !rep) {
+        return;
+    }
+    const char* classSpace = rep->className();
+    bool linked = false;
+    if (mClassName && mClassName[0] && stringCompareNoCase(mClassName, classSpace) != 0) {
+        if (Con::linkNamespacesByName(classSpace, mClassName)) {
+            linked = Con::linkNamespacesByName(mClassName, name);
+        }
+    } else {
+        linked = Con::linkNamespacesByName(classSpace, name);
+    }
+    if (linked) {
+        setNamespace(Con::namespaceByName(name));
+    }
+}
+
+bool GameBaseData::preloadResources(bool server, char* errorText, U32 errorTextSize) {
+    if (!Parent::preloadResources(server, errorText, errorTextSize)) {
+        return false;
+    }
+    mPacked = false;
+    return true;
+}
+
+void GameBaseData::unpackFromStream(BitStream* stream) {
+    Parent::unpackFromStream(stream);
+    mPacked = true;
+}
