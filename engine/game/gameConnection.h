@@ -12,16 +12,22 @@
 // Connect accept, game part: u32 the agreed protocol version.
 //
 // Packets, game part, ahead of the base sections:
-//   to the server:  1 bit first person; 32 bits control-state checksum; 1 bit field of
-//                   view follows, then 8 bits of it
-//   to a client:    1 bit flash or white-out follow (each a flag and a 7-bit unit float);
+//   to the server:  1 bit first person; 32 bits control-state checksum; the move block
+//                   (32 bits the first move's id, 5 bits the count, the moves' bits);
+//                   1 bit field of view follows, then 8 bits of it
+//   to a client:    32 bits the id of the first move the server has not consumed;
+//                   1 bit flash or white-out follow (each a flag and a 7-bit unit float);
 //                   1 bit control object ghost follows; 1 bit camera ghost follows;
 //                   1 bit field of view follows, then 8 bits of it
 #pragma once
 
+#include "console/simObjectPtr.h"
 #include "core/vector.h"
+#include "game/moveManager.h"
 #include "math/mMatrix.h"
 #include "sim/netConnection.h"
+
+class GameBase;
 
 class GameConnection : public NetConnection {
 public:
@@ -91,6 +97,52 @@ public:
     // control data, so for now there is none.
     bool getControlCameraTransform(F32 dt, Matrix44F* transform);
 
+    // ---- Moves (gameConnectionMoves.cpp) ----
+    // The client collects no move while more than this many wait for acknowledgement.
+    static constexpr U32 MaxQueuedMovesToCollect = 45;
+    static constexpr U32 MaxMoveCredit = 30;
+    static constexpr U32 MaxMovesPerBlock = 30;
+    // A move is sent this many times, the last queued one as often as needed.
+    static constexpr U32 MoveSends = 4;
+    // The client waits without predicting while this many predicted moves are unacknowledged.
+    static constexpr U32 BacklogMoves = 30;
+    // The server keeps the moves its credit can take and one more block.
+    static constexpr U32 MaxServerQueuedMoves = MaxMoveCredit + MaxMovesPerBlock;
+    static constexpr U32 MoveCountBits = 5;
+
+    // Client: the move the input variables give; false while too many are queued.
+    bool getNextMove(MoveCommand* move);
+    // Client, once per client tick: collects a move and queues it.
+    void collectMove();
+    // Queues a copy with the next id and no sends.
+    void pushMove(const MoveCommand& move);
+    // Client: the moves not yet predicted. Server: the moves the credit allows (the rest
+    // are dropped), which the credit pays for.
+    virtual void getMoveList(MoveCommand** moves, U32* count);
+    // Client: that many more moves are predicted. Server: that many are consumed.
+    virtual void clearMoves(U32 count);
+    virtual bool areMovesPending();
+    // Client: every queued move predicted and at least 30 unacknowledged.
+    bool isBacklogged();
+    // Server: ticks of credit, at most 30; without a control object the queue empties.
+    void addMoveCredit(U32 ticks);
+    void writeMoveBlock(BitStream& stream);
+    void readMoveBlock(BitStream& stream);
+    // Server to client: the id of the first move not consumed; the client forgets the
+    // moves before it.
+    void writeMoveAck(BitStream& stream);
+    void readMoveAck(BitStream& stream);
+    U32 moveCount() const { return mMoveList.size(); }
+    const MoveCommand& queuedMove(U32 index) const { return mMoveList[index]; }
+    U32 firstMoveIndex() const { return mFirstMoveIndex; }
+    U32 lastMoveAck() const { return mLastMoveAck; }
+    U32 lastClientMove() const { return mLastClientMove; }
+    U32 moveCredit() const { return mMoveCredit; }
+
+    // The object this connection's client controls; set here, used by the moves.
+    void setControlObject(GameBase* object);
+    GameBase* getControlObject() const;
+
     // The client's connection to the server when it is a game connection, else null.
     static GameConnection* getConnectionToServer();
 
@@ -141,4 +193,12 @@ private:
     U32 mLastPacketTimeMs = 0;
 
     char mGameDebugText[DebugTextSize] = {};
+
+    // Moves.
+    Vector<MoveCommand> mMoveList;
+    U32 mFirstMoveIndex = 0;
+    U32 mLastMoveAck = 0;
+    U32 mLastClientMove = 0;
+    U32 mMoveCredit = MaxMoveCredit;
+    SimObjectPtr<GameBase> mControlObject;
 };

@@ -59,6 +59,7 @@ void GameConnection::readPacket(BitStream& stream) {
 void GameConnection::writeClientPacketData(BitStream& stream) {
     stream.writeBool(mCameraPos == 0.0f);
     stream.writeUnsigned(0, ChecksumBits);
+    writeMoveBlock(stream);
     if (stream.writeBool(mFovDirty)) {
         stream.writeUnsigned(clampedFov(mLastFov), FovBits);
         mFovDirty = false;
@@ -69,6 +70,7 @@ void GameConnection::writeClientPacketData(BitStream& stream) {
 void GameConnection::readClientPacketData(BitStream& stream) {
     mCameraPos = stream.readBool() ? 0.0f : 1.0f;
     mClientChecksum = stream.readUnsigned(ChecksumBits);
+    readMoveBlock(stream);
     if (stream.readBool()) {
         stream.readUnsigned(FovBits);
     }
@@ -78,6 +80,7 @@ void GameConnection::readClientPacketData(BitStream& stream) {
 
 // No control object, no camera object: each section is its single clear flag.
 void GameConnection::writeServerPacketData(BitStream& stream, GamePacketNotify* notify) {
+    writeMoveAck(stream);
     stream.writeBool(false);
     stream.writeBool(false);
     stream.writeBool(false);
@@ -92,6 +95,7 @@ void GameConnection::writeServerPacketData(BitStream& stream, GamePacketNotify* 
 
 // A control or camera ghost names a ghost index, and no ghost exists on this side yet.
 void GameConnection::readServerPacketData(BitStream& stream) {
+    readMoveAck(stream);
     mDamageFlash = 0.0f;
     mWhiteOut = 0.0f;
     if (stream.readBool()) {

@@ -4,6 +4,7 @@
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "core/log.h"
+#include "game/moveManager.h"
 #include "platform/buildInfo.h"
 #include "platform/glCapabilities.h"
 
@@ -38,4 +39,5 @@ void registerGameVariables() {
 
 void registerMoveVariables() {
     Con::logDebugIn(Con::LogSystem::Initialization, "registerMoveVariables");
+    MoveManager::registerVariables();
 }

@@ -8,6 +8,7 @@
 #include "console/consoleVariables.h"
 #include "console/stringStack.h"
 #include "core/log.h"
+#include "game/moveManager.h"
 #include "platform/gameInterface.h"
 #include "platform/pixelFormat.h"
 #include "platform/platformInput.h"
@@ -177,6 +178,7 @@ void onWindowMoved() {
 
 // Activation forgets the modifiers; the system's own state comes back right after.
 void onFocusGained() {
+    resetMoveTriggers();
     SDL_DisableScreenSaver();
     applyMouseClip();
     activateInput();
@@ -188,6 +190,7 @@ void onFocusGained() {
 }
 
 void onFocusLost() {
+    resetMoveTriggers();
     applyMouseClip();
     if (!inputDevicesOwnMouse()) {
         releaseHeldMouseButtons();

@@ -4,6 +4,9 @@
 // the session methods.
 #include "game/gameConnection.h"
 
+#include "game/gameBase.h"
+#include "game/moveManager.h"
+
 #include "console/consoleCall.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
@@ -377,6 +380,61 @@ TEST_F(GameConnectionTest, GhostsFollowTheirObjectsOverUdp) {
     ASSERT_TRUE(pumpPacketsUntil(application(), &mRelay, [&] { return ghost.isNull(); }));
     always->deleteSelf();
     camera->deleteSelf();
+}
+
+// ---- Remote commands and moves over UDP -----------------------------------------------------
+
+TEST_F(GameConnectionTest, RemoteCommandsTravelBothWaysOverUdp) {
+    Con::evaluateScript("function serverCmdFoo(%client, %a, %b, %c) {"
+                        "  $serverFoo = %client @ \"|\" @ %a @ \"|\" @ %b @ \"|\" @ %c; }"
+                        "function clientCmdBar(%a, %b) { $clientBar = %a @ \"|\" @ %b; }",
+                        false, nullptr);
+    Con::setVariableValue("$serverFoo", "");
+    Con::setVariableValue("$clientBar", "");
+    connectClient();
+    ASSERT_TRUE(pumpUntilSet("$accepted"));
+    ASSERT_TRUE(pumpUntilSet("$onConnect"));
+    GameConnection* server = serverSide(mRelay.clientAddress());
+    ASSERT_NE(server, nullptr);
+
+    Con::evaluateScript("commandToServer('Foo', 7, -300, \"07\");", false, nullptr);
+    ASSERT_TRUE(
+        pumpPacketsUntil(application(), &mRelay, [&] { return !variable("$serverFoo").empty(); }));
+    EXPECT_EQ(variable("$serverFoo"), std::to_string(server->getId()) + "|7|-300|07");
+
+    Con::evaluateFormatted("commandToClient(%d, 'Bar', \"-2147483648\", 2147483647);",
+                           S32(server->getId()));
+    ASSERT_TRUE(
+        pumpPacketsUntil(application(), &mRelay, [&] { return !variable("$clientBar").empty(); }));
+    EXPECT_EQ(variable("$clientBar"), "-2147483648|2147483647");
+}
+
+TEST_F(GameConnectionTest, MovesReachTheServerAndAreAcknowledged) {
+    GameConnection* client = connectClient();
+    ASSERT_TRUE(pumpUntilSet("$accepted"));
+    ASSERT_TRUE(pumpUntilSet("$onConnect"));
+    GameConnection* server = serverSide(mRelay.clientAddress());
+    ASSERT_NE(server, nullptr);
+    GameBase* control = new GameBase;
+    server->setControlObject(control);
+
+    MoveManager::smForwardAction = 1.0f;
+    for (U32 i = 0; i < 5; ++i) {
+        client->collectMove();
+    }
+    MoveManager::smForwardAction = 0.0f;
+    ASSERT_TRUE(pumpPacketsUntil(application(), &mRelay, [&] { return server->moveCount() == 5; }));
+    MoveCommand* moves = nullptr;
+    U32 count = 0;
+    server->getMoveList(&moves, &count);
+    ASSERT_EQ(count, 5u);
+    EXPECT_EQ(moves[4].id, 4u);
+    EXPECT_EQ(moves[4].y, 1.0f);
+    server->clearMoves(count);
+    ASSERT_TRUE(pumpPacketsUntil(application(), &mRelay, [&] { return client->moveCount() == 0; }));
+    EXPECT_EQ(client->firstMoveIndex(), 5u);
+    server->setControlObject(nullptr);
+    delete control;
 }
 
 // ---- Local pairs --------------------------------------------------------------------------

@@ -1,4 +1,6 @@
-// Start of the game-session tests: the console and the object model, torn down at the end.
+// Start of the game-session tests: the console, the object model and the tagged-string
+// table, torn down at the end.
+#include "sim/taggedStringTable.h"
 #include "support/objectModelStart.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +8,14 @@
 namespace {
 class GameEnvironment : public testing::Environment {
 public:
-    void SetUp() override { startObjectModel(); }
-    void TearDown() override { stopObjectModel(); }
+    void SetUp() override {
+        startObjectModel();
+        TaggedStringTable::create();
+    }
+    void TearDown() override {
+        TaggedStringTable::destroy();
+        stopObjectModel();
+    }
 };
 
 testing::Environment* const gGameEnvironment =
