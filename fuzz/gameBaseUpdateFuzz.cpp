@@ -1,0 +1,66 @@
+// Fuzz target: bytes as a game object's ghost update, read into a ghost: the scene object's
+// part, then scale, datablock id and effect id. Two datablocks exist (ids 3 and 4098), so
+// both known and unknown ids are met.
+// Seeds: updates written by GameBase::packUpdate.
+#include "console/sim.h"
+#include "core/bitStream.h"
+#include "fuzzSandbox.h"
+#include "fuzzSeeds.h"
+#include "game/gameBase.h"
+#include "sim/netConnection.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void start() {
+    FuzzSandbox::start();
+    static bool made = false;
+    if (!made) {
+        made = true;
+        (new GameBaseData)->addToSimWithId(SimDataBlock::FirstId);
+        (new GameBaseData)->addToSimWithId(SimDataBlock::LastId);
+    }
+}
+
+std::string packedUpdate(GameBase& object, U32 mask) {
+    U8 packet[BitStream::PacketSizeBytes] = {};
+    BitStream stream(packet, sizeof(packet));
+    object.packUpdate(nullptr, mask, &stream);
+    return std::string(reinterpret_cast<const char*>(packet), (stream.getBitPosition() + 7) / 8);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > BitStream::PacketSizeBytes) {
+        return 0;
+    }
+    start();
+    U8 packet[BitStream::PacketSizeBytes];
+    memcpy(packet, data, size);
+    BitStream stream(packet, U32(size));
+    GameBase ghost;
+    ghost.setNetFlags(NetObject::IsGhost);
+    NetConnection::clearPacketError();
+    ghost.unpackUpdate(nullptr, &stream);
+    NetConnection::clearPacketError();
+    return 0;
+}
+
+FUZZ_SEEDS(seeds) {
+    start();
+    GameBase plain;
+    seeds.add("initial.bin", packedUpdate(plain, GameBase::InitialUpdateMask));
+
+    GameBase full;
+    full.setDataBlock(asGameBaseData(Sim::lookupObjectById(SimDataBlock::LastId)));
+    full.setScale(Point3F(2.0f, 3.0f, 900.0f));
+    full.acquireEffectId();
+    seeds.add("full.bin", packedUpdate(full, ~0u));
+    full.releaseEffectId();
+    seeds.add("dataBlock.bin", packedUpdate(full, GameBase::DataBlockMask));
+}
