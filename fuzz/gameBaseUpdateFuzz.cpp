@@ -1,5 +1,5 @@
 // Fuzz target: bytes as a game object's ghost update, read into a ghost: the scene object's
-// part, then scale, datablock id and effect id. Two datablocks exist (ids 3 and 4098), so
+// part, then scale, datablock id, effect id and the timed effect channels. Two datablocks exist (ids 3 and 4098), so
 // both known and unknown ids are met.
 // Seeds: updates written by GameBase::packUpdate.
 #include "console/sim.h"
@@ -60,6 +60,10 @@ FUZZ_SEEDS(seeds) {
     full.setDataBlock(asGameBaseData(Sim::lookupObjectById(SimDataBlock::LastId)));
     full.setScale(Point3F(2.0f, 3.0f, 900.0f));
     full.acquireEffectId();
+    full.beginEffect(7, 500);
+    full.beginEffect(200, 20000);
+    full.effectChannel(1).floatParams[3] = 0.25f;
+    full.effectChannel(1).intParams[6] = -32767;
     seeds.add("full.bin", packedUpdate(full, ~0u));
     full.releaseEffectId();
     seeds.add("dataBlock.bin", packedUpdate(full, GameBase::DataBlockMask));

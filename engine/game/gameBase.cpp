@@ -17,6 +17,10 @@ U8 GameBase::smShowBoundingBox = 0;
 GameBase::GameBase() : mTickNext(this), mTickPrev(this) {
     setNetFlags(Ghostable);
     addTypeMask(GameBaseObjectType);
+    for (U32 i = 0; i < EffectChannelCount; ++i) {
+        mEffects[i].owner = this;
+        mEffects[i].channel = i;
+    }
 }
 
 GameBase::~GameBase() {

@@ -7,6 +7,10 @@
 //   scale (mask 1): x / 1024 and y / 1024 as 16-bit unit floats, z / 1024 in 18 bits
 //   datablock (mask 4, with a datablock): its id - 3 in 12 bits (ids 3 to 4098)
 //   effect id (mask 8): a flag set while the id is referenced, then the id in 14 bits
+//   timed effects (mask 16): per channel 0 to 6 a flag active; then the type in 8 bits, the
+//     begin and finish times relative to now in tens of ms (sign and magnitude, 11 bits),
+//     per float parameter a flag and a 16-bit unit float, per integer parameter a flag and
+//     a 16-bit sign and magnitude
 // Mask 2 marks a ghost's first update.
 #pragma once
 
@@ -38,6 +42,42 @@ public:
     static constexpr U32 ScaleXYBits = 16;
     static constexpr U32 ScaleZBits = 18;
 
+    // One timed effect channel: a type chosen by script, its begin and finish times and
+    // seven float and seven integer parameters, which the engine gives no meaning. Every
+    // change marks the owner's timed-effects bit; a ghost's channels tell its script what
+    // changed ("oe_OnActivate", "oe_OnDeactivate", "oe_OnChangedParams", ...).
+    struct OrblyEffect {
+        static constexpr U32 ParamCount = 7;
+        static constexpr U32 TypeBits = 8;
+        static constexpr U32 TimeBits = 11;
+        static constexpr S32 MaxTimeTensMs = 1023;
+        static constexpr U32 FloatParamBits = 16;
+        static constexpr U32 IntParamBits = 16;
+        static constexpr S32 MaxIntParam = 32767;
+        static constexpr U32 DefaultDurationMs = 10000;
+
+        U32 type = 0;
+        bool active = false;
+        U32 timeBeginMs = 0;
+        U32 timeFinishMs = 0;
+        F32 floatParams[ParamCount] = {};
+        S32 intParams[ParamCount] = {};
+        GameBase* owner = nullptr;
+        U32 channel = 0;
+        // The begin time has been reported as too old to send once.
+        bool warnedBegin = false;
+
+        // Everything but owner and channel to 0.
+        void reset();
+        bool hasExpired(U32 nowMs) const;
+        void pack(BitStream* stream, U32 nowMs);
+        // Reads the channel's bits into this (reset) record.
+        void read(BitStream* stream, U32 nowMs);
+        // The owner's script hears what changed from before to this record.
+        void raiseChange(const OrblyEffect& before) const;
+    };
+    static constexpr U32 EffectChannelCount = 7;
+
     GameBase();
     ~GameBase() override;
 
@@ -56,8 +96,8 @@ public:
     virtual bool onNewDataBlock(GameBaseData* dataBlock);
     // tickStampMs: the list's tick time plus the move's place in its batch.
     virtual void tickWithMove(const MoveCommand* move, U32 tickStampMs) { tick(move); }
-    // One 32 ms simulation step.
-    virtual void tick(const MoveCommand* move) {}
+    // One 32 ms simulation step; the base stops the effects whose time ran out.
+    virtual void tick(const MoveCommand* move);
     // Client: the rendered state placed between the last two ticks (the part of a tick
     // still to go, 0 to 1).
     virtual void blendTicks(F32 fraction) {}
@@ -102,6 +142,13 @@ public:
 
     StringTableEntry nameTag() const { return mNameTag; }
 
+    // ---- Timed effects (gameBaseEffects.cpp) ----
+    // The lowest free channel starts an effect of the type; -1, with the bit still marked,
+    // when all seven run.
+    S32 beginEffect(U32 type, U32 durationMs);
+    OrblyEffect& effectChannel(U32 channel) { return mEffects[channel]; }
+    void markEffectsChanged() { markDirty(TimedEffectsMask); }
+
     static void registerFields();
     static void registerGlobals();
 
@@ -119,10 +166,13 @@ private:
     void packScale(BitStream* stream);
     bool unpackScale(BitStream* stream);
     bool unpackDataBlock(NetConnection* connection, BitStream* stream);
+    void packEffects(U32 mask, BitStream* stream);
+    void unpackEffects(BitStream* stream);
 
     bool mProcessTick = true;
     GameBase* mTickNext;
     GameBase* mTickPrev;
     SimObjectPtr<GameBase> mTickAfterObject;
     U32 mTickOrderStamp = 0;
+    OrblyEffect mEffects[EffectChannelCount];
 };

@@ -85,6 +85,7 @@ U32 GameBase::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
             stream->writeUnsigned(effectId(), EffectIdBits);
         }
     }
+    packEffects(mask, stream);
     return remaining;
 }
 
@@ -141,6 +142,10 @@ void GameBase::unpackUpdate(NetConnection* connection, BitStream* stream) {
             return;
         }
         setEffectIdFromNetwork(id);
+    }
+    unpackEffects(stream);
+    if (stream->hasError()) {
+        return;
     }
     if (!mDataBlock) {
         Con::logError("no datablock in GameBase::unpackUpdate()");
