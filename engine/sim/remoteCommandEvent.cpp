@@ -250,6 +250,9 @@ void RemoteCommandEvent::logIncoming(NetConnection* connection, const char* comm
 }
 
 void RemoteCommandEvent::process(NetConnection* connection) {
+    if (mArgc < 1) {
+        return;
+    }
     expandArguments(connection);
     const char* blank = stringFindChar(mArgv[0], ' ');
     const char* command = blank ? blank + 1 : "";
