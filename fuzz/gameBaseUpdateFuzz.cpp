@@ -1,7 +1,7 @@
 // Fuzz target: bytes as a game object's ghost update, read into a ghost: the scene object's
-// part, then scale, datablock id, effect id and the timed effect channels. Two datablocks exist (ids 3 and 4098), so
-// both known and unknown ids are met.
-// Seeds: updates written by GameBase::packUpdate.
+// part, then scale, datablock id, effect id and the timed effect channels. Two datablocks exist
+// (ids 3 and 4098), so both known and unknown ids are met. Seeds: updates written by
+// GameBase::packUpdate.
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "fuzzSandbox.h"
