@@ -30,6 +30,9 @@ ENVIRONMENT_PACKAGES=(
     libmpg123-dev
     libkissfft-dev
     libmp3lame-dev
+    libfreetype-dev
+    libfontconfig-dev
+    fonts-dejavu-core
 )
 
 # fuzz/run.sh only: clang with libFuzzer and its sanitizer runtimes.

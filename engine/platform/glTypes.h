@@ -59,9 +59,20 @@ constexpr GLenum GL_VERTEX_ARRAY = 0x8074;
 constexpr GLenum GL_NORMAL_ARRAY = 0x8075;
 constexpr GLenum GL_TEXTURE_COORD_ARRAY = 0x8078;
 constexpr GLenum GL_UNSIGNED_INT = 0x1405;
+constexpr GLenum GL_POINTS = 0x0000;
+constexpr GLenum GL_TRIANGLE_FAN = 0x0006;
+constexpr GLenum GL_QUADS = 0x0007;
+constexpr GLenum GL_LIGHTING = 0x0B50;
+constexpr GLenum GL_DEPTH_TEST = 0x0B71;
+constexpr GLenum GL_COLOR_ARRAY = 0x8076;
+constexpr GLenum GL_TEXTURE_ENV = 0x2300;
+constexpr GLenum GL_TEXTURE_ENV_MODE = 0x2200;
+constexpr GLenum GL_MODULATE = 0x2100;
 
 // Matrix modes, texture units and texture-coordinate generation.
 constexpr GLenum GL_MODELVIEW = 0x1700;
+constexpr GLenum GL_PROJECTION = 0x1701;
+constexpr GLenum GL_MODELVIEW_MATRIX = 0x0BA6;
 constexpr GLenum GL_TEXTURE = 0x1702;
 constexpr GLenum GL_TEXTURE0_ARB = 0x84C0;
 constexpr GLenum GL_TEXTURE1_ARB = 0x84C1;

@@ -1,5 +1,6 @@
 // The process-wide scratch block: 3 MB taken at platform start and given back at shutdown,
-// from which other parts take temporary space stack-wise.
+// from which other parts take temporary space stack-wise: each taker gives back what it took,
+// newest first, before it returns.
 #pragma once
 
 #include "platform/types.h"
@@ -13,5 +14,12 @@ void create();
 void destroy();
 // Null while there is no block.
 U8* base();
+
+// Bytes from the top of the stack, aligned to 8; null (nothing taken) when there is no block
+// or fewer bytes are free.
+U8* take(U32 sizeBytes);
+// Gives back the last piece taken, of the size it was taken with.
+void giveBack(U32 sizeBytes);
+U32 bytesFree();
 
 } // namespace ScratchBlock

@@ -3,6 +3,7 @@
 
 #include "platform/buildInfo.h"
 #include "platform/gameInterface.h"
+#include "platform/platformFont.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
 
@@ -59,6 +60,9 @@ S32 runApplication(Vector<char*>& arguments) {
         printVersion();
         return 0;
     }
-    return GameInterface::get()->run(S32(arguments.size()),
-                                     const_cast<const char**>(arguments.data()));
+    initFontRasterizer();
+    const S32 exitCode = GameInterface::get()->run(S32(arguments.size()),
+                                                   const_cast<const char**>(arguments.data()));
+    shutdownFontRasterizer();
+    return exitCode;
 }

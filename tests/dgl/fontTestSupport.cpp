@@ -1,0 +1,110 @@
+// The font and drawing tests' fixture, block fonts, read-backs and draw recorder.
+#include "fontTestSupport.h"
+
+#include "dgl/draw2D.h"
+#include "platform/platformFont.h"
+#include "platform/platformWindow.h"
+#include "platform/scratchBlock.h"
+
+namespace {
+
+DrawArrayCalls* gDrawRecorder = nullptr;
+
+void recordDraw(GLenum mode, GLint first, GLsizei count) {
+    gDrawRecorder->draws.push_back({mode, count, gDrawRecorder->bound});
+    gGLEntries.glDrawArrays.driverPointer(mode, first, count);
+}
+
+void recordBind(GLenum target, GLuint texture) {
+    gDrawRecorder->bound = texture;
+    gGLEntries.glBindTexture.driverPointer(target, texture);
+}
+
+} // namespace
+
+void FontTest::SetUp() {
+    TextureTest::SetUp();
+    ResManager::get()->setCreateFunction(".gft", constructFont);
+    initFontRasterizer();
+    ScratchBlock::create();
+    Draw2D::clearTint();
+    Draw2D::setTextAnchorColor(ColorF(1, 1, 1, 1));
+}
+
+void FontTest::TearDown() {
+    // Fonts hold sheet textures: they go before the texture manager.
+    ResManager::get()->purgeAll();
+    ScratchBlock::destroy();
+    shutdownFontRasterizer();
+    TextureTest::TearDown();
+}
+
+std::unique_ptr<GFont> blockFont(const std::vector<BlockGlyph>& glyphs, U32 height, U32 baseline) {
+    auto font = std::make_unique<GFont>();
+    font->insertBitmap(' ', nullptr, 0, 0, 0, 0, 0, 4);
+    for (const BlockGlyph& glyph : glyphs) {
+        const std::vector<U8> pixels(size_t(glyph.width) * glyph.height, 255);
+        font->insertBitmap(glyph.character, pixels.data(), glyph.width, glyph.width, glyph.height,
+                           glyph.xOrigin, glyph.yOrigin, glyph.xIncrement);
+    }
+    font->pack(height, baseline);
+    return font;
+}
+
+std::unique_ptr<GFont> squareFont(U32 count) {
+    auto font = std::make_unique<GFont>();
+    const std::vector<U8> pixels(400, 200);
+    for (U32 i = 0; i < count; ++i) {
+        font->insertBitmap(32 + i, pixels.data(), 20, 20, 20, 0, 20, 20);
+    }
+    font->pack(20, 20);
+    return font;
+}
+
+WindowPixels::WindowPixels() {
+    getWindowState(mWidth, mHeight);
+    mPixels.resize(size_t(mWidth) * mHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, GLsizei(mWidth), GLsizei(mHeight), GL_RGBA, GL_UNSIGNED_BYTE,
+                 mPixels.data());
+}
+
+ColorI WindowPixels::at(S32 x, S32 y) const {
+    if (x < 0 || y < 0 || U32(x) >= mWidth || U32(y) >= mHeight) {
+        return ColorI(1, 2, 3, 4);
+    }
+    const size_t offset = (size_t(mHeight - 1 - U32(y)) * mWidth + U32(x)) * 4;
+    return ColorI(mPixels[offset], mPixels[offset + 1], mPixels[offset + 2], mPixels[offset + 3]);
+}
+
+U32 WindowPixels::countOf(const ColorI& color, const RectI& area) const {
+    U32 count = 0;
+    for (S32 y = area.point.y; y < area.point.y + area.extent.y; ++y) {
+        for (S32 x = area.point.x; x < area.point.x + area.extent.x; ++x) {
+            count += at(x, y) == color ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+void clearWindow() {
+    U32 width = 0;
+    U32 height = 0;
+    getWindowState(width, height);
+    Draw2D::setViewArea(RectI(0, 0, S32(width), S32(height)));
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+DrawArrayCalls::DrawArrayCalls()
+    : mDraw(gGLEntries.glDrawArrays.activePointer), mBind(gGLEntries.glBindTexture.activePointer) {
+    gDrawRecorder = this;
+    gGLEntries.glDrawArrays.activePointer = recordDraw;
+    gGLEntries.glBindTexture.activePointer = recordBind;
+}
+
+DrawArrayCalls::~DrawArrayCalls() {
+    gGLEntries.glDrawArrays.activePointer = mDraw;
+    gGLEntries.glBindTexture.activePointer = mBind;
+    gDrawRecorder = nullptr;
+}

@@ -1,0 +1,71 @@
+// What the font and drawing tests share: the texture tests' GL context and folders with the
+// ".gft" create function, the font rasterizer and the scratch block; fonts of solid blocks
+// built glyph by glyph; the window's pixels read back; and a recorder of the array draws.
+#pragma once
+
+#include "dgl/gFont.h"
+#include "math/mRect.h"
+#include "textureTestSupport.h"
+
+#include <memory>
+#include <vector>
+
+class FontTest : public TextureTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// One solid glyph of the block font: its character, size and metrics.
+struct BlockGlyph {
+    U8 character;
+    U32 width;
+    U32 height;
+    S32 xOrigin;
+    S32 yOrigin;
+    S32 xIncrement;
+};
+
+// A packed font whose glyphs are fully covered blocks; the space is 4 wide without a bitmap.
+std::unique_ptr<GFont> blockFont(const std::vector<BlockGlyph>& glyphs, U32 height = 16,
+                                 U32 baseline = 12);
+// Glyphs of 20 x 20 pixels for the first count characters from 32 up.
+std::unique_ptr<GFont> squareFont(U32 count);
+
+// The window's pixels in view coordinates (y downwards from the top of the client area).
+class WindowPixels {
+public:
+    WindowPixels();
+    ColorI at(S32 x, S32 y) const;
+    // The pixels of the rectangle equal to colour.
+    U32 countOf(const ColorI& color, const RectI& area) const;
+
+private:
+    U32 mWidth = 0;
+    U32 mHeight = 0;
+    std::vector<U8> mPixels;
+};
+
+// Clears the window to opaque black and sets the view area to all of it.
+void clearWindow();
+
+// Records glDrawArrays calls (mode, count and the texture bound) while it lives.
+class DrawArrayCalls {
+public:
+    struct Draw {
+        GLenum mode;
+        GLsizei count;
+        GLuint texture;
+    };
+    DrawArrayCalls();
+    ~DrawArrayCalls();
+    DrawArrayCalls(const DrawArrayCalls&) = delete;
+    DrawArrayCalls& operator=(const DrawArrayCalls&) = delete;
+
+    std::vector<Draw> draws;
+    GLuint bound = 0;
+
+private:
+    decltype(gGLEntries.glDrawArrays.activePointer) mDraw;
+    decltype(gGLEntries.glBindTexture.activePointer) mBind;
+};
