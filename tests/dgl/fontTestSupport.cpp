@@ -6,13 +6,40 @@
 #include "platform/platformWindow.h"
 #include "platform/scratchBlock.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+
 namespace {
 
 DrawArrayCalls* gDrawRecorder = nullptr;
 
+// Mesa keeps a little memory for the whole process once it has drawn. Its modules stay mapped
+// after the context closes, so that the leak check can name them (and pass them over as the
+// suppressions list says) instead of seeing an unknown module.
+int pinDriverModule(struct dl_phdr_info* info, size_t, void*) {
+    const char* name = info->dlpi_name;
+    const char* const drivers[] = {"mesa", "gallium", "dri", "glapi", "LLVM"};
+    for (const char* driver : drivers) {
+        if (name && std::strstr(name, driver)) {
+            dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            break;
+        }
+    }
+    return 0;
+}
+
 void recordDraw(GLenum mode, GLint first, GLsizei count) {
     gDrawRecorder->draws.push_back({mode, count, gDrawRecorder->bound});
     gGLEntries.glDrawArrays.driverPointer(mode, first, count);
+}
+
+VertexCalls* gVertexRecorder = nullptr;
+
+void recordVertex(GLfloat x, GLfloat y) {
+    gVertexRecorder->points.push_back({x, y});
+    gGLEntries.glVertex2f.driverPointer(x, y);
 }
 
 void recordBind(GLenum target, GLuint texture) {
@@ -24,6 +51,7 @@ void recordBind(GLenum target, GLuint texture) {
 
 void FontTest::SetUp() {
     TextureTest::SetUp();
+    dl_iterate_phdr(pinDriverModule, nullptr);
     ResManager::get()->setCreateFunction(".gft", constructFont);
     initFontRasterizer();
     ScratchBlock::create();
@@ -107,4 +135,14 @@ DrawArrayCalls::~DrawArrayCalls() {
     gGLEntries.glDrawArrays.activePointer = mDraw;
     gGLEntries.glBindTexture.activePointer = mBind;
     gDrawRecorder = nullptr;
+}
+
+VertexCalls::VertexCalls() : mVertex(gGLEntries.glVertex2f.activePointer) {
+    gVertexRecorder = this;
+    gGLEntries.glVertex2f.activePointer = recordVertex;
+}
+
+VertexCalls::~VertexCalls() {
+    gGLEntries.glVertex2f.activePointer = mVertex;
+    gVertexRecorder = nullptr;
 }

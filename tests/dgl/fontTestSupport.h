@@ -69,3 +69,17 @@ private:
     decltype(gGLEntries.glDrawArrays.activePointer) mDraw;
     decltype(gGLEntries.glBindTexture.activePointer) mBind;
 };
+
+// Records the points given to glVertex2f while it lives.
+class VertexCalls {
+public:
+    VertexCalls();
+    ~VertexCalls();
+    VertexCalls(const VertexCalls&) = delete;
+    VertexCalls& operator=(const VertexCalls&) = delete;
+
+    std::vector<std::pair<F32, F32>> points;
+
+private:
+    decltype(gGLEntries.glVertex2f.activePointer) mVertex;
+};

@@ -142,8 +142,8 @@ TEST(Dbmc, FilesThatDisagreeWithThemselvesAreRefused) {
     }
     // Compressed sides say nothing about the data: huge ones read, but have no pixels.
     GBitmap huge;
-    ASSERT_TRUE(readWith(makeDbmc(1, 0xFFFFFFEF, 0xFFFFFFF7, 2, {8, 8}, 16), huge,
-                         &GBitmap::readDbmc));
+    ASSERT_TRUE(
+        readWith(makeDbmc(1, 0xFFFFFFEF, 0xFFFFFFF7, 2, {8, 8}, 16), huge, &GBitmap::readDbmc));
     ColorI color;
     EXPECT_FALSE(huge.readPixel(huge.width - 1, huge.height - 1, color));
     EXPECT_FALSE(huge.writePixel(huge.width - 1, huge.height - 1, color));
