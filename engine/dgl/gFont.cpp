@@ -119,7 +119,6 @@ void GFont::pack(U32 height, U32 baselinePixels) {
     }
     mGlyphPixels.clear();
     numSheets = sheet + 1;
-    registerSheets();
 }
 
 void GFont::registerSheets() {

@@ -59,7 +59,8 @@ public:
     // clipped, origins and advance clamped to a signed byte.
     void insertBitmap(U32 character, const U8* pixels, U32 stride, U32 width, U32 height,
                       S32 xOrigin, S32 yOrigin, S32 xIncrement);
-    // Stores the metrics and packs every glyph into sheets, tallest first, on shelves.
+    // Stores the metrics and packs every glyph into sheets, tallest first, on shelves. The
+    // sheets become textures when registerSheets runs.
     void pack(U32 height, U32 baselinePixels);
 
     // The cache file. read touches no GL (it may run on the resource loader thread): its
@@ -67,7 +68,7 @@ public:
     bool read(Stream& stream);
     bool write(Stream& stream) const;
     // Registers the sheets read or packed and not yet registered, as "font_%d" textures with
-    // nearest filtering. Main thread only.
+    // nearest filtering; fromEntry, getSheet and the text drawing call it. Main thread only.
     void registerSheets();
 
     TextureHandle getSheet(U32 index);

@@ -41,6 +41,7 @@ struct HeldFont {
 TEST_F(FontTest, RasterizedFontsHaveTheHeightAskedAndCoverageInSixtyFiveLevels) {
     std::unique_ptr<GFont> font(createFont("DejaVu Sans", 14));
     ASSERT_NE(font, nullptr);
+    font->registerSheets();
     EXPECT_EQ(font->fontHeight, 14u);
     EXPECT_GT(font->baseline, 8u);
     EXPECT_LT(font->baseline, 14u);

@@ -76,6 +76,7 @@ std::unique_ptr<GFont> blockFont(const std::vector<BlockGlyph>& glyphs, U32 heig
                            glyph.xOrigin, glyph.yOrigin, glyph.xIncrement);
     }
     font->pack(height, baseline);
+    font->registerSheets();
     return font;
 }
 
@@ -86,6 +87,7 @@ std::unique_ptr<GFont> squareFont(U32 count) {
         font->insertBitmap(32 + i, pixels.data(), 20, 20, 20, 0, 20, 20);
     }
     font->pack(20, 20);
+    font->registerSheets();
     return font;
 }
 

@@ -77,6 +77,8 @@ TEST_F(FontTest, PackedSheetsHoldEachGlyphsPixelsAndUseNearestFiltering) {
     font->insertBitmap('t', tall, 3, 3, 5, 1, 5, 4);
     font->insertBitmap('p', padded, 8, 2, 2, 0, 2, 2);
     font->pack(9, 7);
+    EXPECT_TRUE(font->sheets.empty()); // textures only on the main thread's first use
+    font->registerSheets();
     EXPECT_EQ(font->fontHeight, 9u);
     EXPECT_EQ(font->baseline, 7u);
     EXPECT_EQ(font->charMap[U8('w')], 0);
