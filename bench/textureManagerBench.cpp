@@ -1,6 +1,8 @@
 // Texture manager speed on Mesa without a screen: 10,000 binds of textures that exist (one
 // bucket walk and a hold each), and rebuilding 2,000 mesh textures read from files after a
 // lost rendering context (zombify and resurrect).
+#include "textureWorld.h"
+
 #include "console/consoleStartup.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
@@ -89,6 +91,14 @@ TextureWorld& world() {
     static TextureWorld instance;
     return instance;
 }
+
+} // namespace
+
+bool textureWorldReady() {
+    return world().ready();
+}
+
+namespace {
 
 void BM_BindExistingTextures(benchmark::State& state) {
     if (!world().ready()) {
