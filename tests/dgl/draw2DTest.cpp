@@ -6,6 +6,7 @@
 #include "dgl/draw2D.h"
 #include "platform/scratchBlock.h"
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -328,4 +329,55 @@ TEST_F(FontTest, TheViewAreaPlacesItsCoordinatesInItsRectangleOfTheWindow) {
     EXPECT_EQ(pixels.at(179, 109), Green);
     EXPECT_EQ(pixels.at(180, 110), Black);
     EXPECT_EQ(pixels.countOf(Blue, RectI(0, 0, 320, 240)), 0u);
+}
+
+TEST_F(FontTest, TheWireBoxOutlinesSixFacesAndTheWaveShapesKeepTheirRadius) {
+    clearWindow();
+    {
+        Vertex3Calls calls;
+        drawWireBox(Point3F(1, 2, 3), Point3F(10, 20, 30));
+        ASSERT_EQ(calls.primitives, std::vector<GLenum>(6, GL_LINE_LOOP));
+        ASSERT_EQ(calls.points.size(), 24u);
+        // Each face is a loop of four corners sharing one coordinate.
+        for (U32 face = 0; face < 6; ++face) {
+            SCOPED_TRACE(face);
+            const Point3F* corners = &calls.points[face * 4];
+            const bool sameX = corners[0].x == corners[1].x && corners[0].x == corners[2].x &&
+                               corners[0].x == corners[3].x;
+            const bool sameY = corners[0].y == corners[1].y && corners[0].y == corners[2].y &&
+                               corners[0].y == corners[3].y;
+            const bool sameZ = corners[0].z == corners[1].z && corners[0].z == corners[2].z &&
+                               corners[0].z == corners[3].z;
+            EXPECT_EQ(int(sameX) + int(sameY) + int(sameZ), 1);
+            for (U32 i = 0; i < 4; ++i) {
+                EXPECT_TRUE(corners[i].x == 9 || corners[i].x == 11);
+                EXPECT_TRUE(corners[i].y == 18 || corners[i].y == 22);
+                EXPECT_TRUE(corners[i].z == 27 || corners[i].z == 33);
+            }
+        }
+    }
+    struct Case {
+        const char* what;
+        bool disc;
+        U32 points; // the disc's centre included
+        GLenum primitive;
+    };
+    const Case cases[] = {
+        {"disc", true, 34, GL_TRIANGLE_FAN},
+        {"ring", false, 128, GL_LINE_LOOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vertex3Calls calls;
+        c.disc ? Draw2D::waveDisc(0.02f, 1234.0f) : Draw2D::waveRing(0.02f, 1234.0f);
+        ASSERT_EQ(calls.primitives, std::vector<GLenum>(1, c.primitive));
+        ASSERT_EQ(calls.points.size(), c.points);
+        for (U32 i = c.disc ? 1 : 0; i < c.points; ++i) {
+            const Point3F& p = calls.points[i];
+            EXPECT_EQ(p.y, 0.0f);
+            const F32 radius = std::sqrt(p.x * p.x + p.z * p.z);
+            EXPECT_GE(radius, 0.98f - 1e-5f) << i;
+            EXPECT_LE(radius, 1.02f + 1e-5f) << i;
+        }
+    }
 }

@@ -42,6 +42,18 @@ void recordVertex(GLfloat x, GLfloat y) {
     gGLEntries.glVertex2f.driverPointer(x, y);
 }
 
+Vertex3Calls* gVertex3Recorder = nullptr;
+
+void recordVertex3(GLfloat x, GLfloat y, GLfloat z) {
+    gVertex3Recorder->points.push_back(Point3F(x, y, z));
+    gGLEntries.glVertex3f.driverPointer(x, y, z);
+}
+
+void recordBegin(GLenum mode) {
+    gVertex3Recorder->primitives.push_back(mode);
+    gGLEntries.glBegin.driverPointer(mode);
+}
+
 void recordBind(GLenum target, GLuint texture) {
     gDrawRecorder->bound = texture;
     gGLEntries.glBindTexture.driverPointer(target, texture);
@@ -147,4 +159,17 @@ VertexCalls::VertexCalls() : mVertex(gGLEntries.glVertex2f.activePointer) {
 VertexCalls::~VertexCalls() {
     gGLEntries.glVertex2f.activePointer = mVertex;
     gVertexRecorder = nullptr;
+}
+
+Vertex3Calls::Vertex3Calls()
+    : mVertex(gGLEntries.glVertex3f.activePointer), mBegin(gGLEntries.glBegin.activePointer) {
+    gVertex3Recorder = this;
+    gGLEntries.glVertex3f.activePointer = recordVertex3;
+    gGLEntries.glBegin.activePointer = recordBegin;
+}
+
+Vertex3Calls::~Vertex3Calls() {
+    gGLEntries.glVertex3f.activePointer = mVertex;
+    gGLEntries.glBegin.activePointer = mBegin;
+    gVertex3Recorder = nullptr;
 }

@@ -83,3 +83,19 @@ public:
 private:
     decltype(gGLEntries.glVertex2f.activePointer) mVertex;
 };
+
+// Records the points given to glVertex3f and the primitives begun while it lives.
+class Vertex3Calls {
+public:
+    Vertex3Calls();
+    ~Vertex3Calls();
+    Vertex3Calls(const Vertex3Calls&) = delete;
+    Vertex3Calls& operator=(const Vertex3Calls&) = delete;
+
+    std::vector<Point3F> points;
+    std::vector<GLenum> primitives;
+
+private:
+    decltype(gGLEntries.glVertex3f.activePointer) mVertex;
+    decltype(gGLEntries.glBegin.activePointer) mBegin;
+};
