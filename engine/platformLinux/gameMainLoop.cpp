@@ -9,6 +9,7 @@
 #include "console/simEvent.h"
 #include "core/log.h"
 #include "dgl/textureManager.h"
+#include "sceneGraph/renderQualityManager.h"
 #include "game/gameProcess.h"
 #include "game/net/curlManager.h"
 #include "game/net/dfManager.h"
@@ -86,6 +87,7 @@ void refreshFrameRates() {
     }
     rates.frames += 1;
     if (rates.frames > 1) {
+        RenderQualityManager::setLastFrameSeconds(F32(realNow - rates.lastRealSeconds));
         rates.averageRealSeconds =
             (realNow - rates.lastRealSeconds) * 0.07 + rates.averageRealSeconds * 0.93;
         rates.averageVirtualSeconds =

@@ -20,6 +20,7 @@
 #include "dgl/textureDownloader.h"
 #include "dgl/textureLoader.h"
 #include "dgl/textureManager.h"
+#include "dgl/viewGL.h"
 #include "game/fx/particlePool.h"
 #include "game/gameVariables.h"
 #include "game/net/curlManager.h"
@@ -140,6 +141,7 @@ void startEngineParts(const GameInterface& application) {
     initWindowsPlatform(application);
     InteriorLMManager::init();
     TSShapeInstance::registerPreferences();
+    ViewGL::registerPreferences();
     Roles::addBuiltinPermissions();
     if (application.isDedicated()) {
         Con::logInfo("Audio disabled on dedicated server host.");

@@ -4,13 +4,22 @@
 
 #include "core/log.h"
 #include "platform/platformMemory.h"
+#include "sceneGraph/lightManager.h"
+#include "sceneGraph/sceneEnvironment.h"
 #include "sim/container.h"
 #include "sim/sceneObject.h"
 
 SceneGraph* gClientSceneGraph = nullptr;
 SceneGraph* gServerSceneGraph = nullptr;
 
-SceneGraph::SceneGraph(bool isClient) : mIsClient(isClient) {}
+SceneGraph::SceneGraph(bool isClient)
+    : mIsClient(isClient), mLightManager(std::make_unique<LightManager>()) {
+    for (U32 i = 0; i < FogTextureSize; ++i) {
+        mFogHaze[i] = 0.0f;
+        mFogRatio[i] = 0.0f;
+    }
+    freeRef(takeRef());
+}
 
 SceneGraph::~SceneGraph() {
     for (Zone* zone : mZones) {
@@ -61,7 +70,31 @@ SceneObject* SceneGraph::zoneManager(U32 zone) const {
     return zone < mZones.size() && mZones[zone] ? mZones[zone]->manager : nullptr;
 }
 
+namespace {
+void eraseObject(Vector<SceneObject*>& list, SceneObject* object) {
+    for (U32 i = 0; i < list.size(); ++i) {
+        if (list[i] == object) {
+            list.eraseAt(i);
+            return;
+        }
+    }
+}
+} // namespace
+
 void SceneGraph::attachObject(SceneObject* object) {
+    const U32 type = object->getTypeMask();
+    if (type & TerrainObjectType) {
+        mTerrain = object;
+    }
+    if ((type & EnvironmentObjectType) && dynamic_cast<SceneSky*>(object)) {
+        mSky = object;
+    }
+    if (type & WaterObjectType) {
+        mWaterObjects.pushBack(object);
+    }
+    if (type & AntiPortalObjectType) {
+        mAntiPortals.pushBack(object);
+    }
     object->attachToSceneGraph(this);
 }
 
@@ -69,6 +102,14 @@ void SceneGraph::detachObject(SceneObject* object) {
     if (object->mSceneGraph != this) {
         return;
     }
+    if (mTerrain == object) {
+        mTerrain = nullptr;
+    }
+    if (mSky == object) {
+        mSky = nullptr;
+    }
+    eraseObject(mWaterObjects, object);
+    eraseObject(mAntiPortals, object);
     object->detachFromSceneGraph();
 }
 

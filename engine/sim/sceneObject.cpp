@@ -286,6 +286,17 @@ void SceneObject::onBecameVisible() {
     }
 }
 
+void SceneObject::updateViewState() {
+    if (mViewState == NotInView && mSeenThisFrame) {
+        mViewState = InView;
+        onBecameVisible();
+    } else if (mViewState == InView && !mSeenThisFrame) {
+        mViewState = NotInView;
+        onBecameHidden();
+    }
+    mSeenThisFrame = false;
+}
+
 bool SceneObject::attachToSceneGraph(SceneGraph* graph) {
     mSceneGraph = graph;
     graph->addToZones(this);

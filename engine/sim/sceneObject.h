@@ -215,6 +215,9 @@ public:
     bool usesSimpleCollision() const { return mSimpleCollision; }
     void setSimpleCollision(bool on) { mSimpleCollision = on; }
     S32 viewState() const { return mViewState; }
+    bool seenThisFrame() const { return mSeenThisFrame; }
+    // After a rendered frame: an object seen now comes into view, one not seen leaves it.
+    void updateViewState();
     const LightingSample& lightingSample() const { return mLightingSample; }
     LightingProperties& lightingProperties() { return mLightingProperties; }
 
@@ -269,6 +272,7 @@ protected:
 private:
     friend class Container;
     friend class SceneGraph;
+    friend class SceneRenderPass;
     friend struct ContainerRayWalk;
 
     static const LightingHooks& lightingHooks();
