@@ -35,8 +35,8 @@ void ViewGL::registerPreferences() {
     Con::bindNativeVariable("$pref::Render::orthoScale", TypeF32, &smViewScale);
 }
 
-void ViewGL::setFrustum(F64 left, F64 right, F64 bottom, F64 top, F64 nearDistance,
-                        F64 farDistance, bool orthographic) {
+void ViewGL::setFrustum(F64 left, F64 right, F64 bottom, F64 top, F64 nearDistance, F64 farDistance,
+                        bool orthographic) {
     const F64 scale = smViewScale;
     smFrustLeft = left * scale;
     smFrustRight = right * scale;

@@ -26,8 +26,7 @@ Point3F crossing(const Point3F& a, F32 da, const Point3F& b, F32 db) {
 }
 
 // Clips in into out; false when out would pass the limit.
-bool clipPoints(const Point3F* in, U32 count, const Plane3F& plane, Point3F* out,
-                U32& outCount) {
+bool clipPoints(const Point3F* in, U32 count, const Plane3F& plane, Point3F* out, U32& outCount) {
     outCount = 0;
     F32 distance[MaxWindingPoints];
     U32 start = count;
@@ -174,8 +173,8 @@ bool computeMirrorFrustum(const F64 window[4], F64 nearDistance, F64 farDistance
     Point3F camera;
     cameraToWorld.getColumn(3, camera);
     Plane3F planes[5];
-    objectSpaceFrustumPlanes(window[0], window[1], window[2], window[3], nearDistance,
-                             farDistance, cameraToWorld, camera, planes);
+    objectSpaceFrustumPlanes(window[0], window[1], window[2], window[3], nearDistance, farDistance,
+                             cameraToWorld, camera, planes);
     if (flip) {
         for (U32 i = 1; i < 5; ++i) {
             planes[i].set(-planes[i].x, -planes[i].y, -planes[i].z, -planes[i].d);

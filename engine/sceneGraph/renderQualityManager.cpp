@@ -109,7 +109,8 @@ F32 RenderQualityManager::updateQuality(const Settings& settings) {
     if (settings.qualitySetting != QualityAutomatic) {
         mQualityLevel = settings.qualitySetting;
     }
-    const F32 frameRate = settings.lastFrameSeconds > 0.0f ? 1.0f / settings.lastFrameSeconds : 0.0f;
+    const F32 frameRate =
+        settings.lastFrameSeconds > 0.0f ? 1.0f / settings.lastFrameSeconds : 0.0f;
     const U32 now = mClock();
     if (now - mLastSampleTick > SampleIntervalMs) {
         mRateSum += frameRate;
@@ -144,7 +145,8 @@ F32 RenderQualityManager::updateQuality(const Settings& settings) {
 S32 RenderQualityManager::adjustForFrameRate(RenderDetailTarget* shape, F32 distance,
                                              F32 scaleFactor, const Settings& settings) {
     const F32 m = updateQuality(settings);
-    const F32 frameRate = settings.lastFrameSeconds > 0.0f ? 1.0f / settings.lastFrameSeconds : 0.0f;
+    const F32 frameRate =
+        settings.lastFrameSeconds > 0.0f ? 1.0f / settings.lastFrameSeconds : 0.0f;
     F32 factor = scaleFactor;
     if (settings.windowActive && frameRate < fpsThreshold && fpsThreshold > 0.0f) {
         factor = scaleFactor * m * (1.0f - frameRate / fpsThreshold);
@@ -162,8 +164,8 @@ S32 RenderQualityManager::adjustForFrameRate(RenderDetailTarget* shape, F32 dist
     return detail;
 }
 
-S32 RenderQualityManager::choosePartDetail(RenderDetailTarget* part, F32 distance,
-                                           F32 scaleFactor, const Settings& settings) {
+S32 RenderQualityManager::choosePartDetail(RenderDetailTarget* part, F32 distance, F32 scaleFactor,
+                                           const Settings& settings) {
     const F32 adjusted = lodAdjustment * distance * scaleFactor;
     const S32 detail = part->selectDetailFor(adjusted);
     if (detail < 0) {

@@ -121,8 +121,8 @@ void SceneGraph::renderView(U32 typeMask) {
     setup.cameraToWorld = setup.worldToCamera;
     MathBackend::matrixInverse(setup.cameraToWorld);
     setup.cameraToWorld.getColumn(3, setup.camera);
-    ViewGL::getFrustum(&setup.frustum[0], &setup.frustum[1], &setup.frustum[2],
-                       &setup.frustum[3], &setup.nearPlane, &setup.farPlane);
+    ViewGL::getFrustum(&setup.frustum[0], &setup.frustum[1], &setup.frustum[2], &setup.frustum[3],
+                       &setup.nearPlane, &setup.farPlane);
     const RectI& viewport = ViewGL::getViewportRect();
     setup.viewport[0] = viewport.point.x;
     setup.viewport[1] = viewport.point.y;

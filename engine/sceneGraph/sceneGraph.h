@@ -85,8 +85,7 @@ public:
     // Renders the current GL view (client graph).
     void renderView(U32 typeMask);
     // The scene traversal of one pass from a manager and zone.
-    void walkZones(SceneRenderPass* pass, SceneObject* manager, U32 zone, U32 depth,
-                   U32 typeMask);
+    void walkZones(SceneRenderPass* pass, SceneObject* manager, U32 zone, U32 depth, U32 typeMask);
 
     void setVisibleDistance(F32 distance);
     F32 getVisibleDistance() const { return mVisibleDistance; }

@@ -166,12 +166,13 @@ void SceneGraph::scopeForConnection(const Point3F& viewPoint, F32 visibleDistanc
             if (!scopable(object)) {
                 continue;
             }
-            const F32 distanceSquared = (object->getWorldSphereCenter() - viewPoint).lengthSquared();
+            const F32 distanceSquared =
+                (object->getWorldSphereCenter() - viewPoint).lengthSquared();
             const F32 limit = object->maxScopeDistance();
             const bool withinLimit = limit <= 0.00001f || distanceSquared < limit;
-            const bool inSight = distanceSquared < visibleSquared ||
-                                 std::sqrt(distanceSquared) - object->getWorldSphereRadius() <
-                                     visibleDistance;
+            const bool inSight =
+                distanceSquared < visibleSquared ||
+                std::sqrt(distanceSquared) - object->getWorldSphereRadius() < visibleDistance;
             if (withinLimit && inSight) {
                 connection->scopeObject(object);
             }
@@ -354,8 +355,8 @@ void SceneGraph::walkZones(SceneRenderPass* pass, SceneObject* manager, U32 zone
 }
 
 void SceneGraph::prepareCandidate(SceneRenderPass* pass, SceneObject* object, U32 key) {
-    const bool outdoorsOnly = object->mZoneRefCount == 1 && object->mZoneRefs &&
-                              object->mZoneRefs->zone == 0;
+    const bool outdoorsOnly =
+        object->mZoneRefCount == 1 && object->mZoneRefs && object->mZoneRefs->zone == 0;
     if (mTerrain && outdoorsOnly && object->getWorldBox().min.x > -100000.0f &&
         isHiddenByTerrain(pass, object)) {
         return;

@@ -16,10 +16,10 @@ struct SceneRenderImage {
         Sky = 0,
         Terrain = 1,
         Normal = 2,
-        Point = 3,       // translucent, sorted by distance of poly[0]
-        Plane = 4,       // translucent, a plane and four corners through the BSP
-        EndSort = 5,     // lights, decal projectors, selection markers
-        BeginSort = 6,   // water, decals
+        Point = 3,     // translucent, sorted by distance of poly[0]
+        Plane = 4,     // translucent, a plane and four corners through the BSP
+        EndSort = 5,   // lights, decal projectors, selection markers
+        BeginSort = 6, // water, decals
         Precipitation = 7,
     };
 

@@ -31,7 +31,8 @@ SceneRenderPass::~SceneRenderPass() {
     for (SceneRenderPass* child : mChildren) {
         delete child;
     }
-    for (Vector<SceneRenderImage*>* list : {&mOpaque, &mPlane, &mPoint, &mType6, &mType7, &mOther}) {
+    for (Vector<SceneRenderImage*>* list :
+         {&mOpaque, &mPlane, &mPoint, &mType6, &mType7, &mOther}) {
         for (SceneRenderImage* image : *list) {
             delete image;
         }

@@ -27,7 +27,7 @@ public:
 
     struct ZoneState {
         bool render = false;
-        F64 frustum[4] = {0, 0, 0, 0}; // left, right, bottom, top
+        F64 frustum[4] = {0, 0, 0, 0};  // left, right, bottom, top
         S32 viewport[4] = {0, 0, 0, 0}; // x, y, width, height
         bool clipPlanesValid = false;
         Plane3F clipPlanes[5];
@@ -149,8 +149,8 @@ public:
 
 private:
     void setupFog(const FogVolume* volumes, U32 count);
-    F32 bandFog(const Vector<FogBand>& bands, F32 distance, F32 height,
-                FogContribution* entries, U32 maxEntries, U32* entryCount) const;
+    F32 bandFog(const Vector<FogBand>& bands, F32 distance, F32 height, FogContribution* entries,
+                U32 maxEntries, U32* entryCount) const;
     bool keepByBands(const Vector<FogBand>& bands, F32 haze, F32 distance, F32 nearHeight,
                      F32 farHeight) const;
     void buildZoneClipPlanes(ZoneState& state);

@@ -186,10 +186,10 @@ bool SceneRenderPass::isFoggedOut(F32 distance, F32 top, F32 bottom) const {
         return false;
     }
     const F32 upHeight = top - z;
-    if (upHeight > up.height &&
-        haze + up.factor * std::sqrt(upHeight * upHeight + distance * distance) *
-                       (up.height / upHeight) <
-            1.0f) {
+    if (upHeight > up.height && haze + up.factor *
+                                            std::sqrt(upHeight * upHeight + distance * distance) *
+                                            (up.height / upHeight) <
+                                    1.0f) {
         return false;
     }
     const FogBand& down = mDownFogBands[0];

@@ -39,7 +39,8 @@ void ShadowVolumeTree::BlockPool::give(void* piece) {
 
 // ---- Construction, polygons, planes --------------------------------------------------------
 
-ShadowVolumeTree::ShadowVolumeTree() : mNodePool(sizeof(ShadowNode)), mPolyPool(sizeof(ShadowPoly)) {}
+ShadowVolumeTree::ShadowVolumeTree()
+    : mNodePool(sizeof(ShadowNode)), mPolyPool(sizeof(ShadowPoly)) {}
 
 ShadowVolumeTree::~ShadowVolumeTree() {
     for (SurfaceInfo* surface : mSurfaces) {
@@ -232,8 +233,8 @@ void ShadowVolumeTree::splitPolygonAt(const ShadowPoly* poly, const Plane3F& pla
 void ShadowVolumeTree::insertPolygon(ShadowNode** slot, ShadowPoly* poly,
                                      ShadowNode* lastChainEnd) {
     if (poly->surfaceInfo && mFirstLitVolume < 0) {
-        mFirstLitVolume = S32(poly->shadowVolume >= 0 ? U32(poly->shadowVolume)
-                                                      : mShadowVolumes.size());
+        mFirstLitVolume =
+            S32(poly->shadowVolume >= 0 ? U32(poly->shadowVolume) : mShadowVolumes.size());
         mFirstLitPlane = mPlanes.size();
         if (poly->shadowVolume >= 0) {
             // The planes of this polygon's own volume go with it.

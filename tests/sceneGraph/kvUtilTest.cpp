@@ -61,12 +61,13 @@ TEST(KVUtilClip, CrossingEdgesGiveTheirPointsOnThePlane) {
 }
 
 TEST(KVUtilClip, AClipPastTheLimitIsRefusedAndWritesNothing) {
-    // A convex 128-gon that the plane cuts gains a point: 129 would pass the limit.
+    // A convex 128-gon whose lowest corner alone lies behind the plane: cutting it off
+    // gives two points for one, 129 in all.
     Point3F points[KVUtil::MaxWindingPoints + 4];
     const U32 count = KVUtil::MaxWindingPoints;
     for (U32 i = 0; i < count; ++i) {
-        const F32 angle = F32(i) * 6.2831853f / F32(count) + 0.01f;
-        points[i] = Point3F(std::cos(angle), 0.0f, std::sin(angle) + 0.3f);
+        const F32 angle = F32(i) * 6.2831853f / F32(count) - 1.5707963f;
+        points[i] = Point3F(100.0f * std::cos(angle), 0.0f, 100.0f * std::sin(angle) + 99.9f);
     }
     const Point3F sentinel(99, 99, 99);
     for (U32 i = count; i < count + 4; ++i) {
@@ -116,8 +117,8 @@ TEST(KVUtilFrustum, PlanesFaceIntoTheView) {
     Matrix44F cameraToWorld;
     cameraToWorld.setColumn(3, Point3F(10, 20, 5));
     Plane3F planes[5];
-    KVUtil::objectSpaceFrustumPlanes(-1, 1, -0.75, 0.75, 1, 100, cameraToWorld,
-                                     Point3F(10, 20, 5), planes);
+    KVUtil::objectSpaceFrustumPlanes(-1, 1, -0.75, 0.75, 1, 100, cameraToWorld, Point3F(10, 20, 5),
+                                     planes);
     const struct {
         Point3F point;
         bool inside;
@@ -165,6 +166,6 @@ TEST(KVUtilFrustum, AMirrorFrustumCoversTheSeenWindingsInWholePixels) {
     for (U32 i = 0; i < 4; ++i) {
         behind.points[i].y = -10.0f;
     }
-    EXPECT_FALSE(KVUtil::computeMirrorFrustum(window, 1, 100, viewport, &behind, 1,
-                                              cameraToWorld, false, outWindow, outViewport));
+    EXPECT_FALSE(KVUtil::computeMirrorFrustum(window, 1, 100, viewport, &behind, 1, cameraToWorld,
+                                              false, outWindow, outViewport));
 }
