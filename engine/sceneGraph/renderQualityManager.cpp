@@ -19,6 +19,18 @@ U32 realClock() {
 }
 } // namespace
 
+RenderDetailTarget::~RenderDetailTarget() {
+    if (!mDetailRecord) {
+        return;
+    }
+    if (mDetailRecord->shape == this) {
+        mDetailRecord->shape = nullptr;
+    }
+    if (mDetailRecord->part == this) {
+        mDetailRecord->part = nullptr;
+    }
+}
+
 RenderQualityManager::RenderQualityManager(Clock clock) : mClock(clock ? clock : realClock) {
     mLastSampleTick = mClock();
 }

@@ -15,7 +15,8 @@ struct DetailRecord;
 // What a shape instance, or a separately drawn part of one, gives the manager.
 class RenderDetailTarget {
 public:
-    virtual ~RenderDetailTarget() = default;
+    // A target that goes away first leaves its record without an owner.
+    virtual ~RenderDetailTarget();
     // Selects the detail for a distance-like value (larger is coarser); negative when
     // nothing is drawn.
     virtual S32 selectDetailFor(F32 adjustedDistance) = 0;

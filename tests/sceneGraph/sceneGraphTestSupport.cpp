@@ -150,7 +150,7 @@ void ZoneBox::detachFromSceneGraph() {
 
 bool ZoneBox::findOverlappingZones(SceneObject* object, U32* zones, U32& count) {
     count = 0;
-    for (U32 i = 0; i < zonesPerObject && i < mCount; ++i) {
+    for (U32 i = 0; i < zonesPerObject && i < mCount && i < SceneGraph::MaxZonesPerObject; ++i) {
         zones[count++] = U32(zoneRangeStart()) + i;
     }
     // Managers further out are asked unless the object lies wholly inside.
