@@ -184,42 +184,6 @@ void SceneGraph::scopeForConnection(const Point3F& viewPoint, F32 visibleDistanc
 
 namespace {
 
-// The camera and the four far corners of a frustum window, in world space.
-void frustumVolume(SceneRenderPass* pass, const F64 window[4], Point3F& apex, Point3F far[4]) {
-    const F64 toFar = pass->nearPlane() != 0.0 ? pass->farPlane() / pass->nearPlane() : 1.0;
-    const F32 farDistance = F32(pass->farPlane());
-    const Point3F corners[4] = {
-        Point3F(F32(window[0] * toFar), farDistance, F32(window[3] * toFar)),
-        Point3F(F32(window[1] * toFar), farDistance, F32(window[3] * toFar)),
-        Point3F(F32(window[1] * toFar), farDistance, F32(window[2] * toFar)),
-        Point3F(F32(window[0] * toFar), farDistance, F32(window[2] * toFar)),
-    };
-    for (U32 i = 0; i < 4; ++i) {
-        pass->cameraToWorld().transformPointTo(corners[i], far[i]);
-    }
-    apex = pass->camera();
-}
-
-// The object's scaled box, placed by its render transform, wholly behind none of the planes.
-bool boxInsidePlanes(SceneObject* object, const Plane3F planes[5]) {
-    const Box3F& scaled = object->getScaledObjBox();
-    Point3F centre;
-    object->getRenderTransform().transformPointTo(scaled.center(), centre);
-    const Point3F half = scaled.extents() * 0.5f;
-    Point3F axes[3];
-    for (U32 i = 0; i < 3; ++i) {
-        Point3F axis;
-        axis[i] = half[i];
-        object->getRenderTransform().rotateVectorTo(axis, axes[i]);
-    }
-    for (U32 p = 0; p < 5; ++p) {
-        if (planes[p].classifyBox(centre, axes[0], axes[1], axes[2]) < 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 struct CandidateGathering {
     SceneRenderPass* pass;
     const Plane3F* planes;
@@ -239,7 +203,7 @@ void gatherCandidate(SceneObject* object, void* user) {
     if (pass->isFoggedOut(std::sqrt(distanceSquared), box.max.z, box.min.z)) {
         return;
     }
-    if (!boxInsidePlanes(object, gathering->planes)) {
+    if (!SceneRenderPass::objectBoxInside(object, object->getObjBox(), gathering->planes)) {
         return;
     }
     gathering->candidates->pushBack(object);
@@ -274,9 +238,9 @@ void SceneGraph::walkZones(SceneRenderPass* pass, SceneObject* manager, U32 zone
     }
     pass->baseState() = savedBase;
 
-    Point3F apex;
+    const Point3F apex = pass->camera();
     Point3F far[4];
-    frustumVolume(pass, pass->baseState().frustum, apex, far);
+    pass->farCorners(pass->baseState().frustum, far);
     Plane3F planes[5];
     KVUtil::buildPyramidPlanes(apex, far, planes);
     Box3F candidateBox(apex, apex);
@@ -295,7 +259,7 @@ void SceneGraph::walkZones(SceneRenderPass* pass, SceneObject* manager, U32 zone
     Container& container = mIsClient ? Container::clientContainer() : Container::serverContainer();
     container.visitObjectsInBox(candidateBox, typeMask, gatherCandidate, &gathering);
     for (SceneObject* water : mWaterObjects) {
-        if (boxInsidePlanes(water, planes)) {
+        if (SceneRenderPass::objectBoxInside(water, water->getObjBox(), planes)) {
             candidates.pushBack(water);
         }
     }

@@ -97,37 +97,42 @@ void SceneRenderPass::addPortalRequest(SceneObject* object, S32 value, U32 zoneS
 
 // ---- Visibility ----------------------------------------------------------------------------
 
-void SceneRenderPass::buildZoneClipPlanes(ZoneState& state) {
-    const F32 toFar = mNearPlane != 0.0 ? F32(mFarPlane / mNearPlane) : 1.0f;
+void SceneRenderPass::farCorners(const F64 window[4], Point3F out[4]) const {
+    const F64 toFar = mNearPlane != 0.0 ? mFarPlane / mNearPlane : 1.0;
     const F32 far = F32(mFarPlane);
     const Point3F corners[4] = {
-        Point3F(F32(state.frustum[0]) * toFar, far, F32(state.frustum[3]) * toFar),
-        Point3F(F32(state.frustum[1]) * toFar, far, F32(state.frustum[3]) * toFar),
-        Point3F(F32(state.frustum[1]) * toFar, far, F32(state.frustum[2]) * toFar),
-        Point3F(F32(state.frustum[0]) * toFar, far, F32(state.frustum[2]) * toFar),
+        Point3F(F32(window[0] * toFar), far, F32(window[3] * toFar)),
+        Point3F(F32(window[1] * toFar), far, F32(window[3] * toFar)),
+        Point3F(F32(window[1] * toFar), far, F32(window[2] * toFar)),
+        Point3F(F32(window[0] * toFar), far, F32(window[2] * toFar)),
     };
-    Point3F world[4];
     for (U32 i = 0; i < 4; ++i) {
-        mCameraToWorld.transformPointTo(corners[i], world[i]);
+        mCameraToWorld.transformPointTo(corners[i], out[i]);
     }
+}
+
+void SceneRenderPass::buildZoneClipPlanes(ZoneState& state) {
+    Point3F world[4];
+    farCorners(state.frustum, world);
     KVUtil::buildPyramidPlanes(mCamera, world, state.clipPlanes);
     state.clipPlanesValid = true;
 }
 
-namespace {
-
-// The box as a centre and three half-axis vectors placed by the transform.
-void placeBox(const Box3F& box, const Matrix44F& transform, Point3F& centre, Point3F axes[3]) {
-    transform.transformPointTo(box.center(), centre);
-    const Point3F half = box.extents() * 0.5f;
+bool SceneRenderPass::objectBoxInside(SceneObject* object, const Box3F& box,
+                                      const Plane3F planes[5]) {
+    const Point3F& scale = object->mObjScale;
+    const Box3F scaled(Point3F(box.min.x * scale.x, box.min.y * scale.y, box.min.z * scale.z),
+                       Point3F(box.max.x * scale.x, box.max.y * scale.y, box.max.z * scale.z));
+    const Matrix44F& transform = object->mRenderObjToWorld;
+    Point3F centre;
+    transform.transformPointTo(scaled.center(), centre);
+    const Point3F half = scaled.extents() * 0.5f;
+    Point3F axes[3];
     for (U32 i = 0; i < 3; ++i) {
         Point3F axis;
         axis[i] = half[i];
         transform.rotateVectorTo(axis, axes[i]);
     }
-}
-
-bool insidePlanes(const Plane3F planes[5], const Point3F& centre, const Point3F axes[3]) {
     for (U32 p = 0; p < 5; ++p) {
         if (planes[p].classifyBox(centre, axes[0], axes[1], axes[2]) < 0) {
             return false;
@@ -136,17 +141,7 @@ bool insidePlanes(const Plane3F planes[5], const Point3F& centre, const Point3F 
     return true;
 }
 
-Box3F scaledBox(const Box3F& box, const Point3F& scale) {
-    return Box3F(Point3F(box.min.x * scale.x, box.min.y * scale.y, box.min.z * scale.z),
-                 Point3F(box.max.x * scale.x, box.max.y * scale.y, box.max.z * scale.z));
-}
-
-} // namespace
-
 bool SceneRenderPass::isBoxVisible(SceneObject* object, const Box3F& box) {
-    Point3F centre;
-    Point3F axes[3];
-    placeBox(scaledBox(box, object->mObjScale), object->mRenderObjToWorld, centre, axes);
     for (SceneObjectRef* ref = object->mZoneRefs; ref; ref = ref->nextOfObject) {
         if (ref->zone < 0 || U32(ref->zone) >= mZoneStates.size()) {
             continue;
@@ -158,7 +153,7 @@ bool SceneRenderPass::isBoxVisible(SceneObject* object, const Box3F& box) {
         if (!state.clipPlanesValid) {
             buildZoneClipPlanes(state);
         }
-        if (insidePlanes(state.clipPlanes, centre, axes)) {
+        if (objectBoxInside(object, box, state.clipPlanes)) {
             return true;
         }
     }

@@ -91,6 +91,11 @@ public:
     void setImageSortPoint(SceneObject* object, SceneRenderImage* image);
 
     bool isObjectVisible(SceneObject* object);
+    // The four far corners of a frustum window of this pass, in world space.
+    void farCorners(const F64 window[4], Point3F out[4]) const;
+    // Whether a box in the object's space, scaled and placed by its render transform, lies
+    // wholly behind none of the five planes.
+    static bool objectBoxInside(SceneObject* object, const Box3F& box, const Plane3F planes[5]);
     // A box in the object's space against the planes of the object's visible zones.
     bool isBoxVisible(SceneObject* object, const Box3F& box);
 
