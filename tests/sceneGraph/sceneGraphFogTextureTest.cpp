@@ -8,6 +8,7 @@
 #include "dgl/gBitmap.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -104,4 +105,42 @@ TEST_F(SceneRenderTest, VisibleDistanceScriptFunctions) {
     EXPECT_STREQ(Con::evaluateScript("return GetVisibleDistance();", false, nullptr), "0");
     EXPECT_EQ(log.containing("gClientSceneGraph is NULL").size(), 2u);
     EXPECT_FLOAT_EQ(mGraph->getVisibleDistance(), 321.5f);
+}
+
+TEST_F(SceneRenderTest, ColouredFogMixesTheBandsColourAndIsWrittenOutOnce) {
+    add(new FlatTerrain(Box3F(Point3F(-500, -500, -10), Point3F(500, 500, 0)), 0, 3200));
+    mGraph->setVisibleDistance(640.0f);
+    mGraph->setFogDistance(640.0f);
+    mGraph->setFogColor(ColorF(0, 0, 1));
+    FogVolume red;
+    red.minHeight = 0.0f;
+    red.maxHeight = 50.0f;
+    red.visibleDistance = 100.0f;
+    red.percentage = 1.0f;
+    red.color = ColorF(1, 0, 0);
+    mGraph->setFogVolumes(1, &red);
+    std::remove("fogTextureTest.png");
+    Con::setVariableBool("specialFog", true);
+    renderFrame(Point3F(0, 0, 60));
+    Con::setVariableBool("specialFog", false);
+    const GBitmap* bitmap = mGraph->getFogTexture().getEntry()->bitmaps[0];
+    // The far column of a row looking down through the red layer: red, opaque.
+    const U8* throughLayer = bitmap->pixelAddress(0, 0);
+    EXPECT_EQ(throughLayer[0], 255);
+    EXPECT_EQ(throughLayer[2], 0);
+    EXPECT_EQ(throughLayer[3], 255);
+    // A row above the layer crosses no band: the fog colour with the haze, here none.
+    const U8* above = bitmap->pixelAddress(0, 63);
+    EXPECT_EQ(above[0], 0);
+    EXPECT_EQ(above[2], 255);
+    EXPECT_EQ(above[3], 0);
+
+    FILE* dump = std::fopen("fogTextureTest.png", "rb");
+    ASSERT_NE(dump, nullptr);
+    std::fclose(dump);
+    std::remove("fogTextureTest.png");
+    Con::setVariableBool("specialFog", true);
+    renderFrame(Point3F(0, 0, 60));
+    Con::setVariableBool("specialFog", false);
+    EXPECT_EQ(std::fopen("fogTextureTest.png", "rb"), nullptr);
 }
