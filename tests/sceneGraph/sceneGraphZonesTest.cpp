@@ -187,3 +187,22 @@ TEST_F(ZoneTest, ScopingMarksObjectsInSightOfTheCamera) {
     EXPECT_FALSE(inScope(indoors));
     EXPECT_FALSE(inScope(always));
 }
+
+TEST(GameGraphs, GameStartMakesBothGraphsWithTheirRootsAndExitDeletesThem) {
+    SceneGraph::createGameGraphs();
+    ASSERT_NE(gClientSceneGraph, nullptr);
+    ASSERT_NE(gServerSceneGraph, nullptr);
+    EXPECT_TRUE(gClientSceneGraph->isClient());
+    EXPECT_FALSE(gServerSceneGraph->isClient());
+    for (SceneGraph* graph : {gClientSceneGraph, gServerSceneGraph}) {
+        EXPECT_EQ(graph->zoneCount(), 1u);
+        SceneObject* manager = nullptr;
+        U32 zone = 7;
+        graph->locateZone(Point3F(1e6f, -1e6f, 3), manager, zone);
+        EXPECT_EQ(manager, graph->zoneManager(0));
+        EXPECT_EQ(zone, 0u);
+    }
+    SceneGraph::deleteGameGraphs();
+    EXPECT_EQ(gClientSceneGraph, nullptr);
+    EXPECT_EQ(gServerSceneGraph, nullptr);
+}
