@@ -2,8 +2,8 @@
 #include "dgl/draw2D.h"
 
 #include "dgl/textureHandle.h"
+#include "dgl/viewGL.h"
 #include "platform/glEntryTable.h"
-#include "platform/platformWindow.h"
 
 #include <cmath>
 
@@ -17,15 +17,6 @@ RectI gCurrentViewArea;
 ColorI clampedColor(ColorF color) {
     color.clampToUnit();
     return color.toColorI();
-}
-
-// Sets the GL viewport to the rectangle (GL counts rows from the window's bottom).
-void applyViewport(const RectI& area) {
-    U32 clientWidth = 0;
-    U32 clientHeight = 0;
-    getWindowState(clientWidth, clientHeight);
-    glViewport(area.point.x, S32(clientHeight) - area.point.y - area.extent.y, area.extent.x,
-               area.extent.y);
 }
 
 void beginUntextured(const ColorI& color) {
@@ -143,7 +134,7 @@ void setViewArea(const RectI& area) {
     glTranslatef(0, F32(-area.point.y), 0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    applyViewport(area);
+    ViewGL::setViewportRect(area);
     gCurrentViewArea = area;
 }
 

@@ -81,14 +81,10 @@ constexpr GLenum GL_TEXTURE_GEN_T = 0x0C61;
 constexpr GLenum GL_TEXTURE_GEN_R = 0x0C62;
 
 // View set-up and scene drawing.
-constexpr GLenum GL_PROJECTION = 0x1701;
-constexpr GLenum GL_MODELVIEW_MATRIX = 0x0BA6;
 constexpr GLenum GL_PROJECTION_MATRIX = 0x0BA7;
 constexpr GLenum GL_CLIP_PLANE0 = 0x3000;
 constexpr GLenum GL_FRONT = 0x0404;
 constexpr GLenum GL_BACK = 0x0405;
-constexpr GLenum GL_QUADS = 0x0007;
-constexpr GLenum GL_DEPTH_TEST = 0x0B71;
 
 constexpr GLenum GL_UNSIGNED_BYTE = 0x1401;
 constexpr GLenum GL_FLOAT = 0x1406;
