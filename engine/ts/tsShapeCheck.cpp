@@ -57,10 +57,10 @@ bool TSShape::checkRecords(U32 materialCount) const {
         }
     }
     // Every object and decal has its default state in front of the sequences' keyframes.
-    // The coarsest level drawn names a detail (or 0 when there are none).
+    // The coarsest level drawn names a detail (or 0 when there are none; -1 when none is).
     const S32 detailEnd = details.size() > 0 ? S32(details.size()) : 1;
     return objectStates.size() >= objects.size() && decalStates.size() >= decals.size() &&
-           smallestVisibleDL < detailEnd;
+           inRange(smallestVisibleDL, -1, detailEnd);
 }
 
 bool TSShape::checkNodes() const {
