@@ -52,6 +52,7 @@ constexpr GLenum GL_LINES = 0x0001;
 constexpr GLenum GL_LINE_LOOP = 0x0002;
 constexpr GLenum GL_POLYGON = 0x0009;
 constexpr GLenum GL_CULL_FACE = 0x0B44;
+constexpr GLenum GL_LINE_WIDTH = 0x0B21;
 constexpr GLenum GL_BLEND = 0x0BE2;
 constexpr GLenum GL_SRC_ALPHA = 0x0302;
 constexpr GLenum GL_ONE_MINUS_SRC_ALPHA = 0x0303;

@@ -128,10 +128,10 @@ public:
         return true;
     }
     virtual void renderImage(SceneRenderPass* pass, SceneRenderImage* image) {}
-    // The selection ring and the bounding boxes are drawn through the 2-D drawing layer
-    // and the render pass.
-    virtual void renderSelectionMarker(SceneRenderPass* pass, SceneRenderImage* image) {}
-    virtual void renderBoundingBoxes(SceneRenderPass* pass, SceneRenderImage* image) {}
+    // The wavy ring around a selected object and the wire boxes of worldBox and the object
+    // box; built in sceneGraph/sceneObjectMarkers.cpp, as they draw through the render pass.
+    virtual void renderSelectionMarker(SceneRenderPass* pass, SceneRenderImage* image);
+    virtual void renderBoundingBoxes(SceneRenderPass* pass, SceneRenderImage* image);
     virtual bool queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32 startZone,
                                    bool modifyBaseState) {
         return false;
