@@ -35,6 +35,13 @@ ENVIRONMENT_PACKAGES=(
     fonts-dejavu-core
 )
 
+# bench/scripts/run.sh only: Lua 5.4, the measure its script programs are compared with
+# (a measuring tool, not part of the program), and perf for profiles.
+BENCH_PACKAGES=(
+    lua5.4
+    linux-perf
+)
+
 # fuzz/run.sh only: clang with libFuzzer and its sanitizer runtimes.
 FUZZ_PACKAGES=(
     clang
