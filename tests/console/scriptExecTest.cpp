@@ -3,6 +3,7 @@
 #include "console/scriptExec.h"
 
 #include "console/compiledFileTestSupport.h"
+#include "console/consoleCall.h"
 #include "console/consoleVariables.h"
 #include "console/scriptEvalState.h"
 #include "console/scriptFunctionCall.h"
@@ -236,14 +237,14 @@ TEST_F(ScriptExec, ArchiveEntriesThatLieAboutTheirSizesAreRefusedCheaply) {
     };
     const std::string compiledFile = compileBeside("mod/c.cs", "$lie = 2;");
     const Case cases[] = {
-        {"a script declaring 0xFFFFFFF0 bytes", "a.cs", "$lie = 1;", TestZip::Deflated,
-         0xFFFFFFF0u, "exec: invalid script file m/lie0/a.cs."},
-        {"a script declaring 0xFFFFFFEF bytes", "a.cs", "$lie = 1;", TestZip::Deflated,
-         0xFFFFFFEFu, "exec: invalid script file m/lie1/a.cs."},
+        {"a script declaring 0xFFFFFFF0 bytes", "a.cs", "$lie = 1;", TestZip::Deflated, 0xFFFFFFF0u,
+         "exec: invalid script file m/lie0/a.cs."},
+        {"a script declaring 0xFFFFFFEF bytes", "a.cs", "$lie = 1;", TestZip::Deflated, 0xFFFFFFEFu,
+         "exec: invalid script file m/lie1/a.cs."},
         {"a stored script declaring 60 of its 9 bytes", "a.cs", "$lie = 1;", TestZip::Stored, 60,
          "Missing file: m/lie2/a.cs!"},
-        {"a compiled file declaring 0xFFFFFFF0 bytes", "a.cs.dso", compiledFile,
-         TestZip::Deflated, 0xFFFFFFF0u, "the compiled file of m/lie3/a.cs cannot be read"},
+        {"a compiled file declaring 0xFFFFFFF0 bytes", "a.cs.dso", compiledFile, TestZip::Deflated,
+         0xFFFFFFF0u, "the compiled file of m/lie3/a.cs cannot be read"},
     };
     std::vector<std::string> scripts;
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -430,4 +431,96 @@ TEST_F(ScriptExec, EvalTraceAndTheSlowCallThreshold) {
     EXPECT_EQ(call({"getExecDurationWarnThreshhold"}), "25");
     call({"setExecDurationWarnThreshhold", "0"});
     EXPECT_EQ(gEvalState.callTiming, 0);
+}
+
+// The running file's variables, back traces, scope names and trace lines while calls go
+// back and forth between two files, into a method and into a function of an anonymous
+// text; a callee sets "$Con::File" again even when script has overwritten it. The same
+// from source and from the compiled files.
+TEST_F(ScriptExec, RunningFileAndBackTraceFollowRecursiveCalls) {
+    write("modA/ping.cs",
+          "function ping(%n) {\n"
+          "   $trail = $trail @ \"<ping\" @ %n SPC $Con::File SPC $Con::Root SPC getBackTrace()"
+          " SPC getScopeName() SPC getScopeName(1);\n"
+          "   if (%n > 0) {\n"
+          "      $Con::File = \"scribbled\";\n"
+          "      pong(%n - 1);\n"
+          "   } else {\n"
+          "      $trail = $trail SPC $pongObject.visit(%n);\n"
+          "   }\n"
+          "   $trail = $trail @ \" ping\" @ %n SPC $Con::File SPC $Con::Root @ \">\";\n"
+          "   return \"i\" @ %n;\n"
+          "}\n");
+    write("modB/sub/pong.cs",
+          "function pong(%n) {\n"
+          "   $trail = $trail @ \"<pong\" @ %n SPC $Con::File SPC $Con::Root SPC getBackTrace();\n"
+          "   if (%n > 0)\n"
+          "      ping(%n - 1);\n"
+          "   $trail = $trail @ \" pong\" @ %n SPC anonFile() SPC $Con::File @ \">\";\n"
+          "   return \"o\" @ %n;\n"
+          "}\n"
+          "function PongClass::visit(%this, %n) {\n"
+          "   return \"visit\" @ %n SPC $Con::File SPC getBackTrace() SPC getScopeName();\n"
+          "}\n");
+    Con::evaluateScript("function anonFile() { return $Con::File @ \"/\" @ $Con::Root; }", false,
+                        nullptr);
+    Con::evaluateScript("$pongObject = new ScriptObject() { class = \"PongClass\"; };", false,
+                        nullptr);
+    const std::string expectedTrail =
+        "<ping4 modA/ping.cs modA ping ping() (no scope)"
+        "<pong3 modB/sub/pong.cs modB ping->pong"
+        "<ping2 modA/ping.cs modA ping->pong->ping ping() pong()"
+        "<pong1 modB/sub/pong.cs modB ping->pong->ping->pong"
+        "<ping0 modA/ping.cs modA ping->pong->ping->pong->ping ping() pong()"
+        " visit0 modB/sub/pong.cs ping->pong->ping->pong->ping->PongClass::visit PongClass::visit()"
+        " ping0 modA/ping.cs modA>"
+        " pong1 modB/sub/pong.cs/modB modB/sub/pong.cs>"
+        " ping2 modA/ping.cs modA>"
+        " pong3 modB/sub/pong.cs/modB modB/sub/pong.cs>"
+        " ping4 modA/ping.cs modA>";
+    const std::string object = variable("$pongObject");
+    const std::vector<std::string> expectedTrace = {
+        "[Inf][General] Entering ping(4)",
+        "   [Inf][General] Entering pong(3)",
+        "      [Inf][General] Entering ping(2)",
+        "         [Inf][General] Entering pong(1)",
+        "            [Inf][General] Entering ping(0)",
+        "               [Inf][General] Entering PongClass::visit(" + object + ", 0)",
+        "               [Inf][General] Leaving PongClass::visit() - return visit0 "
+        "modB/sub/pong.cs ping->pong->ping->pong->ping->PongClass::visit PongClass::visit()",
+        "            [Inf][General] Leaving ping() - return i0",
+        "            [Inf][General] Entering anonFile()",
+        "            [Inf][General] Leaving anonFile() - return modB/sub/pong.cs/modB",
+        "         [Inf][General] Leaving pong() - return o1",
+        "      [Inf][General] Leaving ping() - return i2",
+        "      [Inf][General] Entering anonFile()",
+        "      [Inf][General] Leaving anonFile() - return modB/sub/pong.cs/modB",
+        "   [Inf][General] Leaving pong() - return o3",
+        "[Inf][General] Leaving ping() - return i4",
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "from source" : "from the compiled files");
+        ASSERT_EQ(exec({"modA/ping.cs"}), "1");
+        ASSERT_EQ(exec({"modB/sub/pong.cs"}), "1");
+        Con::setVariableValue("$trail", "");
+        Con::setVariableValue("$Con::File", "outside");
+        CapturedLog log;
+        call({"trace", "1"});
+        call({"ping", "4"});
+        call({"trace", "0"});
+        EXPECT_EQ(variable("$trail"), expectedTrail);
+        EXPECT_EQ(variable("$Con::File"), "modA/ping.cs");
+        std::vector<std::string> trace;
+        for (const CapturedLog::Line& line : log.lines()) {
+            if (line.text.find("Entering") != std::string::npos ||
+                line.text.find("Leaving") != std::string::npos) {
+                trace.push_back(line.text);
+            }
+        }
+        EXPECT_EQ(trace, expectedTrace);
+        for (const char* path : {"modA/ping.cs", "modB/sub/pong.cs"}) {
+            setTime(path, SourceTime);
+        }
+    }
+    Con::evaluateScript("$pongObject.delete();", false, nullptr);
 }
