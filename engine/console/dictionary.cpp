@@ -37,7 +37,7 @@ const char* formatToReturnBuffer(const char* format, F64 floatValue, S32 intValu
 
 Dictionary::Entry::Entry(StringTableEntry entryName)
     : name(entryName), type(TypeString), stringValue(sharedEmpty()), intValue(0),
-      floatValue(0.0f), bufferSize(0), nativeData(nullptr), next(nullptr) {}
+      floatValue(0.0f), bufferSize(0), nativeData(nullptr), next(nullptr), numbersRead(true) {}
 
 Dictionary::Entry::~Entry() {
     releaseBuffer();
@@ -64,12 +64,18 @@ const char* Dictionary::Entry::getStringValue() {
     }
 }
 
-S32 Dictionary::Entry::getIntValue() {
-    return isNative() ? stringToInt(getStringValue()) : intValue;
+S32 Dictionary::Entry::nativeIntValue() {
+    return stringToInt(getStringValue());
 }
 
-F32 Dictionary::Entry::getFloatValue() {
-    return isNative() ? stringToFloat(getStringValue()) : floatValue;
+F32 Dictionary::Entry::nativeFloatValue() {
+    return stringToFloat(getStringValue());
+}
+
+void Dictionary::Entry::parseNumbers() {
+    floatValue = stringToFloat(stringValue);
+    intValue = truncateToS32(floatValue);
+    numbersRead = true;
 }
 
 void Dictionary::Entry::setStringValue(const char* value) {
@@ -89,8 +95,7 @@ void Dictionary::Entry::setStringValue(const char* value) {
     // The value may be this entry's own text (or part of it).
     memoryMove(stringValue, value, length + 1);
     type = TypeString;
-    floatValue = stringToFloat(stringValue);
-    intValue = truncateToS32(floatValue);
+    numbersRead = false;
 }
 
 void Dictionary::Entry::setIntValue(S32 value) {
@@ -102,6 +107,7 @@ void Dictionary::Entry::setIntValue(S32 value) {
     }
     releaseBuffer();
     type = TypeInt;
+    numbersRead = true;
     intValue = value;
     floatValue = static_cast<F32>(static_cast<U32>(value));
 }
@@ -115,6 +121,7 @@ void Dictionary::Entry::setFloatValue(F32 value) {
     }
     releaseBuffer();
     type = TypeFloat;
+    numbersRead = true;
     floatValue = value;
     intValue = truncateToS32(value);
 }

@@ -1,8 +1,9 @@
 // Dictionary: a table of script variables: the globals ("$" names) or the locals of one
 // call frame ("%" names). Names are interned ignoring case and hashed by address. Each
-// entry keeps the text, integer and float forms of its last value, so reads of any kind
-// need no parsing; a native variable instead reads and writes bound program data through
-// its console type.
+// entry keeps the text, integer and float forms of its last value; the numbers of a stored
+// text are read from it on the first numeric read, so building a long text never parses
+// it. A native variable instead reads and writes bound program data through its console
+// type.
 #pragma once
 
 #include "core/vector.h"
@@ -27,8 +28,20 @@ public:
         Entry& operator=(const Entry&) = delete;
 
         const char* getStringValue();
-        S32 getIntValue();
-        F32 getFloatValue();
+        S32 getIntValue() {
+            if (isNative()) {
+                return nativeIntValue();
+            }
+            readNumbers();
+            return intValue;
+        }
+        F32 getFloatValue() {
+            if (isNative()) {
+                return nativeFloatValue();
+            }
+            readNumbers();
+            return floatValue;
+        }
         void setStringValue(const char* value);
         void setIntValue(S32 value);
         void setFloatValue(F32 value);
@@ -38,11 +51,24 @@ public:
         StringTableEntry name;
         S32 type;
         char* stringValue; // heap buffer, or the shared interned empty text
+        // Valid once numbersRead is set; read them through getIntValue and getFloatValue.
         S32 intValue;
         F32 floatValue;
         U32 bufferSize;
         void* nativeData;
         Entry* next;
+        bool numbersRead; // clear from a text store until the first numeric read
+
+    private:
+        // The numbers of a stored text: its float value, and that truncated toward zero.
+        void readNumbers() {
+            if (!numbersRead) {
+                parseNumbers();
+            }
+        }
+        void parseNumbers();
+        S32 nativeIntValue();
+        F32 nativeFloatValue();
     };
 
     static constexpr S32 InitialBucketCount = 15;
