@@ -25,7 +25,8 @@ StringTableEntry modPathOf(StringTableEntry name) {
 } // namespace
 
 CodeBlock::CodeBlock(StringTableEntry fileName)
-    : mFileName(fileName), mModPath(modPathOf(fileName)) {}
+    : mFileName(fileName), mModPath(modPathOf(fileName)),
+      mRunningFile(fileName ? internString(fileName, false) : nullptr) {}
 
 CodeBlock::~CodeBlock() {
     if (mFileName) {
@@ -68,6 +69,7 @@ void CodeBlock::removeFromCodeBlockList() {
 void CodeBlock::setName(StringTableEntry name) {
     mFileName = name;
     mModPath = modPathOf(name);
+    mRunningFile = name ? internString(name, false) : nullptr;
     if (name) {
         addToCodeBlockList();
     }

@@ -184,6 +184,9 @@ private:
     CodeWord* mLineBreakPairs = nullptr;
     CodeBlock* mNext = nullptr;
     StringTableEntry mModPath = nullptr;
+    // The name as "$Con::File" holds it: its case-insensitive intern (the mod path is one
+    // already).
+    StringTableEntry mRunningFile = nullptr;
 
     static CodeBlock* smCurrentCodeBlock;
     static CodeBlock* smCodeBlockList;

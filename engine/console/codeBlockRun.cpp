@@ -2,12 +2,14 @@
 // level or one of its functions in a new call frame around the interpreter.
 #include "console/codeBlock.h"
 
+#include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "console/dictionary.h"
 #include "console/namespace.h"
 #include "console/scriptEvalState.h"
 #include "console/stringStack.h"
 #include "core/log.h"
+#include "core/stringTable.h"
 #include "platform/platformAssert.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
@@ -74,6 +76,37 @@ void warnIfSlow(U32 startMs, Namespace* space, StringTableEntry functionName) {
     Con::logWarning("slow codeblock - %5dms - %-*s%s%s%s()", elapsedMs,
                     static_cast<S32>(gEvalState.frameCount()) - 1, "", spaceName ? spaceName : "",
                     spaceName ? "::" : "", functionName ? functionName : "(no functionName)");
+}
+
+// "$Con::File" and "$Con::Root", interned once for the string table in use.
+struct RunningFileNames {
+    const StringTable* table = nullptr;
+    StringTableEntry file = nullptr;
+    StringTableEntry root = nullptr;
+};
+
+const RunningFileNames& runningFileNames() {
+    static RunningFileNames names;
+    if (names.table != StringTable::global()) {
+        names.file = internString("$Con::File", false);
+        names.root = internString("$Con::Root", false);
+        names.table = StringTable::global();
+    }
+    return names;
+}
+
+// Sets one of the two globals to text at every call, so a callee sees its own file even
+// after script overwrote the variable. Bound as TypeString (as the console binds them),
+// the variable takes the text's case-insensitive intern, which is what that type's store
+// would intern; otherwise the text is stored as any script store does.
+void setRunningFileVariable(StringTableEntry name, StringTableEntry text,
+                            StringTableEntry internedNoCase) {
+    Dictionary::Entry* entry = gEvalState.globalVars.lookup(name);
+    if (entry && entry->type == TypeString && entry->nativeData) {
+        *static_cast<StringTableEntry*>(entry->nativeData) = internedNoCase;
+        return;
+    }
+    gEvalState.globalVars.setVariable(name, text);
 }
 
 } // namespace
@@ -175,7 +208,8 @@ void CodeBlock::freeGlobalTables() {
 void CodeBlock::becomeCurrent(CodeBlock* block) {
     smCurrentCodeBlock = block;
     if (block && block->mFileName) {
-        Con::setVariableValue("$Con::File", block->mFileName);
-        Con::setVariableValue("$Con::Root", block->mModPath);
+        const RunningFileNames& names = runningFileNames();
+        setRunningFileVariable(names.file, block->mFileName, block->mRunningFile);
+        setRunningFileVariable(names.root, block->mModPath, block->mModPath);
     }
 }
