@@ -3,6 +3,7 @@
 #include "console/codeBlock.h"
 
 #include "console/compileJob.h"
+#include "console/compiledFile.h"
 #include "core/log.h"
 #include "core/stringTable.h"
 #include "platform/platformMemory.h"
@@ -158,6 +159,19 @@ void CodeBlock::releaseCode() {
     mFunctionFloatCount = 0;
     mCodeSize = 0;
     mLineBreakPairCount = 0;
+    mCodeMap.reset();
+    mCodeChecked = false;
+}
+
+bool CodeBlock::isSoundFrom(U32 ip) {
+    if (!mCodeChecked) {
+        mCodeChecked = true;
+        mCodeMap = std::make_unique<CompiledCodeMap>();
+        if (!mCodeMap->build(mCode, mCodeSize, CompiledCodeMap::IdentifierWords::Any)) {
+            mCodeMap.reset();
+        }
+    }
+    return mCodeMap && mCodeMap->startsInstruction(ip);
 }
 
 // ---- The line table ---------------------------------------------------------------------

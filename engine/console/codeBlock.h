@@ -16,8 +16,10 @@
 #include "platform/types.h"
 
 #include <cstdarg>
+#include <memory>
 
 class CompileJob;
+class CompiledCodeMap;
 class CompilerIdentTable;
 class Namespace;
 class Stream;
@@ -136,6 +138,7 @@ private:
         U32 floatCount;
         char* strings;
         U32 stringsSize;
+        bool checkEach; // check every instruction before running it
     };
 
     // The interpreter (interpreter.cpp): runs the code from args.ip until OpReturn,
@@ -163,6 +166,11 @@ private:
     void leaveFunction(const InterpretArgs& args, StringTableEntry packageName, bool timed,
                        U32 startMs);
     void freeGlobalTables();
+    // Whether the code is a sound instruction sequence (checked at the first run, as a
+    // compiled file is checked when read) and ip starts one of its instructions. Sound
+    // code stays sound: the interpreter rewrites instructions only into ones of the same
+    // size. Unsound code runs with every instruction checked, and ends at the first fault.
+    bool isSoundFrom(U32 ip);
     // Makes block (may be null) the running one and names its file in "$Con::File" and
     // "$Con::Root".
     static void becomeCurrent(CodeBlock* block);
@@ -184,6 +192,8 @@ private:
     CodeWord* mLineBreakPairs = nullptr;
     CodeBlock* mNext = nullptr;
     StringTableEntry mModPath = nullptr;
+    std::unique_ptr<CompiledCodeMap> mCodeMap; // once checked; null for unsound code
+    bool mCodeChecked = false;
     // The name as "$Con::File" holds it: its case-insensitive intern (the mod path is one
     // already).
     StringTableEntry mRunningFile = nullptr;

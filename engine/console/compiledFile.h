@@ -45,11 +45,15 @@ inline bool isReadableVersion(U32 version) {
 // - every jump, loop end and failure target is the first word of an instruction;
 // - call types are 0 to 2, and no OpCallFunc has call type 0 (its namespace word would
 //   be taken for a resolved call site, which only the interpreter may write);
-// - every identifier word holds 0, waiting for its text from the identifier table.
+// - every identifier word holds 0, waiting for its text from the identifier table (only
+//   for code read from a file; code in memory holds the interned names).
 class CompiledCodeMap {
 public:
+    enum class IdentifierWords : U8 { Zero, Any };
+
     // False when the code does not pass; problem() then says why.
-    bool build(const CodeWord* code, U32 codeSize);
+    bool build(const CodeWord* code, U32 codeSize,
+               IdentifierWords identifiers = IdentifierWords::Zero);
     const char* problem() const { return mProblem; }
 
     bool startsInstruction(U32 ip) const;
@@ -69,5 +73,6 @@ private:
     bool fail(U32 ip, const char* what);
 
     Vector<U8> mRoles;
+    IdentifierWords mIdentifiers = IdentifierWords::Zero;
     char mProblem[96] = "";
 };

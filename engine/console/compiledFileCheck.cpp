@@ -4,8 +4,9 @@
 
 #include "platform/platformString.h"
 
-bool CompiledCodeMap::build(const CodeWord* code, U32 codeSize) {
+bool CompiledCodeMap::build(const CodeWord* code, U32 codeSize, IdentifierWords identifiers) {
     mProblem[0] = '\0';
+    mIdentifiers = identifiers;
     mRoles.clear();
     mRoles.setSize(codeSize);
     if (!markInstructions(code, codeSize)) {
@@ -90,7 +91,8 @@ bool CompiledCodeMap::checkOperand(OperandKind kind, const CodeWord* code, U32 i
     CodeWord word = code[at];
     switch (kind) {
     case OperandKind::Ident:
-        return word == 0 || fail(ip, "an identifier word that is not 0");
+        return word == 0 || mIdentifiers == IdentifierWords::Any ||
+               fail(ip, "an identifier word that is not 0");
     case OperandKind::Ip:
         return startsInstruction(static_cast<U32>(word)) ||
                fail(ip, "a target that is no instruction");

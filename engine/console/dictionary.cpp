@@ -20,8 +20,7 @@ char* sharedEmpty() {
     return const_cast<char*>(gInternedEmpty);
 }
 
-const char* formatToReturnBuffer(const char* format, F64 floatValue, S32 intValue,
-                                 bool isFloat) {
+const char* formatToReturnBuffer(const char* format, F64 floatValue, S32 intValue, bool isFloat) {
     char* buffer = Con::allocReturnString(32);
     if (isFloat) {
         formatBuffer(buffer, 32, format, floatValue);
@@ -36,8 +35,8 @@ const char* formatToReturnBuffer(const char* format, F64 floatValue, S32 intValu
 // ---- Entry ------------------------------------------------------------------------------
 
 Dictionary::Entry::Entry(StringTableEntry entryName)
-    : name(entryName), type(TypeString), stringValue(sharedEmpty()), intValue(0),
-      floatValue(0.0f), bufferSize(0), nativeData(nullptr), next(nullptr), numbersRead(true) {}
+    : name(entryName), type(TypeString), stringValue(sharedEmpty()), intValue(0), floatValue(0.0f),
+      bufferSize(0), nativeData(nullptr), next(nullptr), numbersRead(true) {}
 
 Dictionary::Entry::~Entry() {
     releaseBuffer();

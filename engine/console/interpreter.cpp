@@ -113,8 +113,8 @@ void reportFault(const Registers& r) {
                     r.block->getFileLine(r.opIp), gFault);
 }
 
-// Checked before every instruction: the stop flag, faults, and whether the words at ip
-// make a whole instruction inside the code.
+// Checked before every instruction: the stop flag, faults, and, unless the block's code
+// is known to be sound, whether the words at ip make a whole instruction inside the code.
 bool mustLeave(Registers& r) {
     if (scriptStopRequested()) {
         return true;
@@ -122,7 +122,7 @@ bool mustLeave(Registers& r) {
     if (gStringStack.overflowed()) {
         raiseFault("the string stack overflowed");
     }
-    if (!gFault && instructionSize(r.code, r.codeSize, r.ip) == 0) {
+    if (!gFault && r.checkEach && instructionSize(r.code, r.codeSize, r.ip) == 0) {
         raiseFault(r.ip < r.codeSize ? "a word that is no whole instruction"
                                      : "the code ended without a return");
     }
@@ -416,6 +416,7 @@ void CodeBlock::interpret(const InterpretArgs& args) {
     r.stringsSize = args.stringsSize;
     r.floats = args.floats;
     r.floatCount = args.floatCount;
+    r.checkEach = args.checkEach;
     RunScope scope(r);
     // Every constant must be a whole text inside its table.
     if (r.stringsSize > 0 && r.strings[r.stringsSize - 1] != '\0') {

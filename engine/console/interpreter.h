@@ -102,6 +102,7 @@ struct Registers {
     U32 stringsSize;
     F64* floats;
     U32 floatCount;
+    bool checkEach;               // code not known to be sound: every instruction is checked first
     StringStack::Mark stringMark; // where this run's texts begin
     SimObjectPtr<SimObject> currentObject;
     StringTableEntry currentField = nullptr;
