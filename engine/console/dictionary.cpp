@@ -13,6 +13,8 @@
 #include "platform/platformString.h"
 #include "platform/wildcard.h"
 
+#include <new>
+
 namespace {
 
 char* sharedEmpty() {
@@ -28,6 +30,53 @@ const char* formatToReturnBuffer(const char* format, F64 floatValue, S32 intValu
         formatBuffer(buffer, 32, format, intValue);
     }
     return buffer;
+}
+
+// Storage of freed entries, kept for the next ones: call frames make and drop their locals
+// at every call. One list per thread, so tables need no lock for it; the lists stay
+// reachable until the process ends.
+struct FreeEntry {
+    FreeEntry* next;
+};
+static_assert(sizeof(FreeEntry) <= sizeof(Dictionary::Entry), "a freed entry holds a link");
+
+struct EntryStore {
+    static constexpr U32 MaxKept = 4096;
+
+    void* take() {
+        if (!free) {
+            return ::operator new(sizeof(Dictionary::Entry));
+        }
+        FreeEntry* slot = free;
+        free = slot->next;
+        --count;
+        return slot;
+    }
+    void give(void* storage) {
+        if (count >= MaxKept) {
+            ::operator delete(storage);
+            return;
+        }
+        FreeEntry* slot = static_cast<FreeEntry*>(storage);
+        slot->next = free;
+        free = slot;
+        ++count;
+    }
+
+    FreeEntry* free;
+    U32 count;
+};
+
+// Trivially destroyed, so tables freed during the end of the program may still use it.
+thread_local EntryStore tEntryStore = {nullptr, 0};
+
+Dictionary::Entry* makeEntry(StringTableEntry name) {
+    return new (tEntryStore.take()) Dictionary::Entry(name);
+}
+
+void destroyEntry(Dictionary::Entry* entry) {
+    entry->~Entry();
+    tEntryStore.give(entry);
 }
 
 } // namespace
@@ -183,7 +232,7 @@ Dictionary::Entry* Dictionary::add(StringTableEntry name) {
     if (2 * mBucketCount < mEntryCount) {
         grow();
     }
-    Entry* entry = new Entry(name);
+    Entry* entry = makeEntry(name);
     Entry** head = &mBuckets[hashInternedPointer(name) % U32(mBucketCount)];
     entry->next = *head;
     *head = entry;
@@ -199,7 +248,7 @@ void Dictionary::remove(Entry* entry) {
         return;
     }
     *link = entry->next;
-    delete entry;
+    destroyEntry(entry);
     --mEntryCount;
 }
 
@@ -207,7 +256,7 @@ void Dictionary::reset() {
     for (S32 i = 0; i < mBucketCount; ++i) {
         while (Entry* entry = mBuckets[i]) {
             mBuckets[i] = entry->next;
-            delete entry;
+            destroyEntry(entry);
         }
     }
     // The bucket array keeps its allocation; only the first 15 heads are used again.

@@ -11,10 +11,18 @@ ScriptEvalState::ScriptEvalState() : mMainThread(currentThreadIdentity()) {
     globalVars.init(this, nullptr, nullptr);
 }
 
+namespace {
+// Spare frames kept beyond this many are freed.
+constexpr U32 MaxSpareFrames = 64;
+} // namespace
+
 ScriptEvalState::~ScriptEvalState() {
     while (!mFrames.empty()) {
         delete mFrames.last();
         mFrames.popBack();
+    }
+    for (Dictionary* frame : mSpareFrames) {
+        delete frame;
     }
 }
 
@@ -31,7 +39,13 @@ void ScriptEvalState::checkThread() const {
 
 void ScriptEvalState::pushFrame(StringTableEntry scopeName, Namespace* scopeNamespace) {
     checkThread();
-    Dictionary* frame = new Dictionary();
+    Dictionary* frame = nullptr;
+    if (mSpareFrames.empty()) {
+        frame = new Dictionary();
+    } else {
+        frame = mSpareFrames.last();
+        mSpareFrames.popBack();
+    }
     frame->init(this, scopeName, scopeNamespace);
     mFrames.pushBack(frame);
     updateLogIndent();
@@ -42,8 +56,14 @@ void ScriptEvalState::popFrame() {
     if (mFrames.empty()) {
         return;
     }
-    delete mFrames.last();
+    Dictionary* frame = mFrames.last();
+    frame->reset();
     mFrames.popBack();
+    if (mSpareFrames.size() < MaxSpareFrames) {
+        mSpareFrames.pushBack(frame);
+    } else {
+        delete frame;
+    }
     updateLogIndent();
 }
 

@@ -39,6 +39,8 @@ private:
     void updateLogIndent() const;
 
     Vector<Dictionary*> mFrames;
+    // Popped frames, emptied, for the next calls.
+    Vector<Dictionary*> mSpareFrames;
     bool mTraceOn = false;
     U64 mMainThread;
 };
