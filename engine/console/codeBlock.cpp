@@ -161,13 +161,73 @@ void CodeBlock::releaseCode() {
     mLineBreakPairCount = 0;
     mCodeMap.reset();
     mCodeChecked = false;
+    mLocalSlots.clear();
+}
+
+namespace {
+
+// A function declaration whose body the walk of numberLocals is in.
+struct OpenFunction {
+    U32 nameIp;
+    U32 endIp;
+    U32 count;
+    StringTableEntry names[CodeBlock::MaxLocalSlots];
+};
+
+// The number of a local in its function, given when first named; 0 beyond the slots.
+U16 localNumber(OpenFunction& function, StringTableEntry name) {
+    for (U32 i = 0; i < function.count; ++i) {
+        if (function.names[i] == name) {
+            return static_cast<U16>(i + 1);
+        }
+    }
+    if (function.count == CodeBlock::MaxLocalSlots) {
+        return 0;
+    }
+    function.names[function.count++] = name;
+    return static_cast<U16>(function.count);
+}
+
+} // namespace
+
+// Walks the instructions of sound code; declarations may nest, each body ending at its
+// declaration's end ip.
+void CodeBlock::numberLocals() {
+    mLocalSlots.setSize(mCodeSize);
+    memorySet(mLocalSlots.data(), 0, mCodeSize * sizeof(U16));
+    Vector<OpenFunction> open;
+    for (U32 ip = 0; ip < mCodeSize; ip += instructionSize(mCode, mCodeSize, ip)) {
+        while (!open.empty() && ip >= open.last().endIp) {
+            mLocalSlots[open.last().nameIp] = static_cast<U16>(open.last().count);
+            open.popBack();
+        }
+        CodeWord op = mCode[ip];
+        if (op == OpFuncDecl) {
+            OpenFunction function;
+            function.nameIp = operandIp(ip, FuncDeclOperand::Name);
+            function.endIp = static_cast<U32>(mCode[operandIp(ip, FuncDeclOperand::EndIp)]);
+            function.count = 0;
+            open.pushBack(function);
+        } else if ((op == OpSetCurVar || op == OpSetCurVarCreate) && !open.empty()) {
+            StringTableEntry name = wordIdent(mCode[operandIp(ip, 0)]);
+            if (name && name[0] != '$') {
+                mLocalSlots[ip] = localNumber(open.last(), name);
+            }
+        }
+    }
+    while (!open.empty()) {
+        mLocalSlots[open.last().nameIp] = static_cast<U16>(open.last().count);
+        open.popBack();
+    }
 }
 
 bool CodeBlock::isSoundFrom(U32 ip) {
     if (!mCodeChecked) {
         mCodeChecked = true;
         mCodeMap = std::make_unique<CompiledCodeMap>();
-        if (!mCodeMap->build(mCode, mCodeSize, CompiledCodeMap::IdentifierWords::Any)) {
+        if (mCodeMap->build(mCode, mCodeSize, CompiledCodeMap::IdentifierWords::Any)) {
+            numberLocals();
+        } else {
             mCodeMap.reset();
         }
     }

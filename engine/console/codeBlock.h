@@ -126,6 +126,14 @@ public:
     CallSite* newCallSite(Namespace* space, Namespace::Entry* entry);
     U32 lineBreakPairCount() const { return mLineBreakPairCount; }
 
+    // The locals a run keeps by slot; further ones are always looked up by name.
+    static constexpr U32 MaxLocalSlots = 32;
+    // The local variables of each function of sound code are numbered from 1 in the order
+    // the code first names them. localSlots()[ip] of an OpSetCurVar or OpSetCurVarCreate
+    // in a function body is its variable's number (0: none); at a function's name operand
+    // it is the function's count. Null for code not known to be sound.
+    const U16* localSlots() const { return mLocalSlots.empty() ? nullptr : mLocalSlots.data(); }
+
 private:
     // What the interpreter is given to run.
     struct InterpretArgs {
@@ -139,6 +147,7 @@ private:
         char* strings;
         U32 stringsSize;
         bool checkEach; // check every instruction before running it
+        U32 localCount; // slots of the function's locals (see localSlot), 0 for none
     };
 
     // The interpreter (interpreter.cpp): runs the code from args.ip until OpReturn,
@@ -171,6 +180,7 @@ private:
     // code stays sound: the interpreter rewrites instructions only into ones of the same
     // size. Unsound code runs with every instruction checked, and ends at the first fault.
     bool isSoundFrom(U32 ip);
+    void numberLocals();
     // Makes block (may be null) the running one and names its file in "$Con::File" and
     // "$Con::Root".
     static void becomeCurrent(CodeBlock* block);
@@ -194,6 +204,7 @@ private:
     StringTableEntry mModPath = nullptr;
     std::unique_ptr<CompiledCodeMap> mCodeMap; // once checked; null for unsound code
     bool mCodeChecked = false;
+    Vector<U16> mLocalSlots;
     // The name as "$Con::File" holds it: its case-insensitive intern (the mod path is one
     // already).
     StringTableEntry mRunningFile = nullptr;

@@ -140,6 +140,7 @@ const char* CodeBlock::runFrom(U32 ip, StringTableEntry functionName, Namespace*
     bool timed = withFrame && gEvalState.callTiming != 0;
     U32 startMs = timed ? getRealMilliseconds() : 0;
     args.checkEach = !isSoundFrom(args.ip);
+    args.localCount = withFrame && !args.checkEach ? mLocalSlots[ip] : 0;
     incRefCount();
     CodeBlock* previous = smCurrentCodeBlock;
     becomeCurrent(this);

@@ -11,6 +11,7 @@
 #include "console/taggedStringHook.h"
 #include "core/log.h"
 #include "platform/platformAssert.h"
+#include "platform/platformMemory.h"
 #include "platform/platformString.h"
 
 #include <cmath>
@@ -267,6 +268,27 @@ void selectVariable(StringTableEntry name, bool create) {
     gEvalState.currentVariable = found;
 }
 
+// OpSetCurVar and OpSetCurVarCreate: a local with a slot is found there once found in
+// the frame.
+void selectNamedVariable(Registers& r, bool create) {
+    StringTableEntry name = takeIdent(r);
+    U32 slot = r.localSlots ? r.localSlots[r.opIp] : 0;
+    if (slot == 0 || slot > r.localCount) {
+        selectVariable(name, create);
+        return;
+    }
+    Dictionary::Entry*& local = r.locals[slot - 1];
+    if (local && local->name == name) {
+        gEvalState.currentVariable = local;
+        return;
+    }
+    selectVariable(name, create);
+    Dictionary::Entry* found = gEvalState.currentVariable;
+    if (found && found->name == name) {
+        local = found;
+    }
+}
+
 void loadVariableUInt() {
     Dictionary::Entry* variable = gEvalState.currentVariable;
     gIntStack.push(variable ? static_cast<U32>(variable->getIntValue()) : 0);
@@ -417,6 +439,11 @@ void CodeBlock::interpret(const InterpretArgs& args) {
     r.floats = args.floats;
     r.floatCount = args.floatCount;
     r.checkEach = args.checkEach;
+    if (args.localCount > 0) {
+        r.localSlots = localSlots();
+        r.localCount = args.localCount < MaxLocalSlots ? args.localCount : MaxLocalSlots;
+        memorySet(r.locals, 0, r.localCount * sizeof(r.locals[0]));
+    }
     RunScope scope(r);
     // Every constant must be a whole text inside its table.
     if (r.stringsSize > 0 && r.strings[r.stringsSize - 1] != '\0') {
@@ -499,10 +526,10 @@ void CodeBlock::interpret(const InterpretArgs& args) {
             gFloatStack.setTop(-gFloatStack.top());
             break;
         case OpSetCurVar:
-            selectVariable(takeIdent(r), false);
+            selectNamedVariable(r, false);
             break;
         case OpSetCurVarCreate:
-            selectVariable(takeIdent(r), true);
+            selectNamedVariable(r, true);
             break;
         case OpSetCurVarArray:
             selectVariable(gStringStack.getSTValue(), false);

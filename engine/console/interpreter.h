@@ -13,6 +13,7 @@
 #pragma once
 
 #include "console/codeBlock.h"
+#include "console/dictionary.h"
 #include "console/simObjectPtr.h"
 #include "console/stringStack.h"
 #include "platform/gameInterface.h"
@@ -102,7 +103,13 @@ struct Registers {
     U32 stringsSize;
     F64* floats;
     U32 floatCount;
-    bool checkEach;               // code not known to be sound: every instruction is checked first
+    bool checkEach; // code not known to be sound: every instruction is checked first
+    // The locals of the function being run by number (CodeBlock::localSlots): the entries
+    // found so far in its call frame, which keeps every entry until it is popped after the
+    // run. Null slots, and a count of 0, for runs without a frame of their own.
+    const U16* localSlots = nullptr;
+    U32 localCount = 0;
+    Dictionary::Entry* locals[CodeBlock::MaxLocalSlots];
     StringStack::Mark stringMark; // where this run's texts begin
     SimObjectPtr<SimObject> currentObject;
     StringTableEntry currentField = nullptr;
