@@ -22,13 +22,16 @@ char* sharedEmpty() {
     return const_cast<char*>(gInternedEmpty);
 }
 
-const char* formatToReturnBuffer(const char* format, F64 floatValue, S32 intValue, bool isFloat) {
-    char* buffer = Con::allocReturnString(32);
-    if (isFloat) {
-        formatBuffer(buffer, 32, format, floatValue);
-    } else {
-        formatBuffer(buffer, 32, format, intValue);
-    }
+// The text of an integer or float entry, in a result buffer.
+const char* intToResultText(S32 value) {
+    char* buffer = Con::allocReturnString(NumberTextBytes);
+    formatIntText(buffer, value);
+    return buffer;
+}
+
+const char* floatToResultText(F32 value) {
+    char* buffer = Con::allocReturnString(NumberTextBytes);
+    formatFloatText(buffer, double(value));
     return buffer;
 }
 
@@ -104,9 +107,9 @@ const char* Dictionary::Entry::getStringValue() {
     case TypeString:
         return stringValue;
     case TypeInt:
-        return formatToReturnBuffer("%d", 0, intValue, false);
+        return intToResultText(intValue);
     case TypeFloat:
-        return formatToReturnBuffer("%g", double(floatValue), 0, true);
+        return floatToResultText(floatValue);
     default:
         return Con::getFieldText(type, nativeData, 0, nullptr, 0);
     }
@@ -121,7 +124,7 @@ F32 Dictionary::Entry::nativeFloatValue() {
 }
 
 void Dictionary::Entry::parseNumbers() {
-    floatValue = stringToFloat(stringValue);
+    floatValue = textToFloat(stringValue);
     intValue = truncateToS32(floatValue);
     numbersRead = true;
 }
@@ -148,8 +151,8 @@ void Dictionary::Entry::setStringValue(const char* value) {
 
 void Dictionary::Entry::setIntValue(S32 value) {
     if (isNative()) {
-        char text[32];
-        formatBuffer(text, sizeof(text), "%d", value);
+        char text[NumberTextBytes];
+        formatIntText(text, value);
         setStringValue(text);
         return;
     }
@@ -162,8 +165,8 @@ void Dictionary::Entry::setIntValue(S32 value) {
 
 void Dictionary::Entry::setFloatValue(F32 value) {
     if (isNative()) {
-        char text[32];
-        formatBuffer(text, sizeof(text), "%g", double(value));
+        char text[NumberTextBytes];
+        formatFloatText(text, double(value));
         setStringValue(text);
         return;
     }

@@ -38,8 +38,8 @@ void raiseFault(const char* reason) {
 }
 
 void setCurrentTextFloat(F64 value) {
-    char text[32];
-    formatBuffer(text, sizeof(text), "%g", value);
+    char text[NumberTextBytes];
+    formatFloatText(text, value);
     gStringStack.setStringValue(text);
 }
 

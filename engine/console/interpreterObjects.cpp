@@ -5,6 +5,7 @@
 #include "console/consoleVariables.h"
 #include "console/scriptEvalState.h"
 #include "console/sim.h"
+#include "console/scriptNumbers.h"
 #include "console/simDatablock.h"
 #include "console/simGroup.h"
 #include "core/log.h"
@@ -345,7 +346,7 @@ void loadFieldUInt(Registers& r) {
 
 void loadFieldFloat(Registers& r) {
     const char* text = readField(r);
-    gFloatStack.push(text ? stringToFloat(text) : 0.0);
+    gFloatStack.push(text ? textToFloat(text) : 0.0);
 }
 
 void loadFieldString(Registers& r) {

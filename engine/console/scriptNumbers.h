@@ -46,3 +46,15 @@ inline F32 narrowToF32(F64 value) {
     }
     return static_cast<F32>(value);
 }
+
+// The texts of numbers as the engine writes and reads them, without the C library's
+// formatting and parsing where the result is plain: each gives exactly what its
+// counterpart gives for every input.
+//
+// formatIntText: "%d" of value. formatFloatText: "%g" of value (six significant digits).
+// Both write into a buffer of at least NumberTextBytes and return the length.
+constexpr U32 NumberTextBytes = 32;
+U32 formatIntText(char* buffer, S32 value);
+U32 formatFloatText(char* buffer, F64 value);
+// stringToFloat of the text (null reads as 0).
+F32 textToFloat(const char* text);

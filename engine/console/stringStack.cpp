@@ -1,6 +1,7 @@
 // The interpreter's text workspace.
 #include "console/stringStack.h"
 
+#include "console/scriptNumbers.h"
 #include "core/log.h"
 #include "core/stringTable.h"
 #include "platform/platformMemory.h"
@@ -72,7 +73,7 @@ S32 StringStack::getIntValue() {
 }
 
 F32 StringStack::getFloatValue() {
-    return stringToFloat(getStringValue());
+    return textToFloat(getStringValue());
 }
 
 void StringStack::setStringValue(const char* text) {
@@ -92,14 +93,14 @@ void StringStack::setStringValue(const char* text) {
 }
 
 void StringStack::setIntValue(S32 value) {
-    if (ensureBuffer(U64(mStart) + 32)) {
-        mLen = static_cast<U32>(formatBuffer(mBuffer + mStart, 32, "%d", value));
+    if (ensureBuffer(U64(mStart) + NumberTextBytes)) {
+        mLen = formatIntText(mBuffer + mStart, value);
     }
 }
 
 void StringStack::setFloatValue(F32 value) {
-    if (ensureBuffer(U64(mStart) + 32)) {
-        mLen = static_cast<U32>(formatBuffer(mBuffer + mStart, 32, "%g", double(value)));
+    if (ensureBuffer(U64(mStart) + NumberTextBytes)) {
+        mLen = formatFloatText(mBuffer + mStart, double(value));
     }
 }
 
@@ -256,14 +257,14 @@ char* allocScratchString(U32 n) {
 }
 
 const char* intToReturnBuffer(S32 value) {
-    char* buffer = allocScratchString(32);
-    formatBuffer(buffer, 32, "%d", value);
+    char* buffer = allocScratchString(NumberTextBytes);
+    formatIntText(buffer, value);
     return buffer;
 }
 
 const char* floatToReturnBuffer(F32 value) {
-    char* buffer = allocScratchString(32);
-    formatBuffer(buffer, 32, "%g", double(value));
+    char* buffer = allocScratchString(NumberTextBytes);
+    formatFloatText(buffer, double(value));
     return buffer;
 }
 

@@ -1,0 +1,144 @@
+// The engine's number texts against the C library's "%d", "%g" and strtof, which they must
+// match exactly: at the edges of the plain forms, around them, and over sweeps of values.
+#include "console/scriptNumbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string printed(const char* format, F64 value) {
+    char text[64];
+    std::snprintf(text, sizeof(text), format, value);
+    return text;
+}
+
+void expectFloatText(F64 value) {
+    char text[NumberTextBytes];
+    U32 length = formatFloatText(text, value);
+    std::string expected = printed("%g", value);
+    ASSERT_EQ(std::string(text), expected) << "value " << printed("%.17g", value);
+    ASSERT_EQ(length, expected.size()) << expected;
+}
+
+void expectReadsAsStrtof(const std::string& text) {
+    F32 expected = std::strtof(text.c_str(), nullptr);
+    F32 actual = textToFloat(text.c_str());
+    U32 expectedBits = 0;
+    U32 actualBits = 0;
+    std::memcpy(&expectedBits, &expected, sizeof(expected));
+    std::memcpy(&actualBits, &actual, sizeof(actual));
+    // Every NaN strtof gives is the same one; compare bits otherwise, so -0 counts.
+    if (std::isnan(expected)) {
+        ASSERT_TRUE(std::isnan(actual)) << "\"" << text << "\"";
+        return;
+    }
+    ASSERT_EQ(actualBits, expectedBits) << "\"" << text << "\"";
+}
+
+} // namespace
+
+TEST(ScriptNumbers, IntegersPrintAsPercentD) {
+    const S32 values[] = {0,       1,           -1,          9,         10,
+                          -10,     999999,      1000000,     123456789, S32_MAX,
+                          S32_MIN, S32_MIN + 1, -2147483647, 4096,      -65536};
+    for (S32 value : values) {
+        char text[NumberTextBytes];
+        U32 length = formatIntText(text, value);
+        char expected[NumberTextBytes];
+        std::snprintf(expected, sizeof(expected), "%d", value);
+        EXPECT_STREQ(text, expected);
+        EXPECT_EQ(length, std::strlen(expected));
+    }
+}
+
+TEST(ScriptNumbers, FloatsPrintAsPercentG) {
+    const F64 inf = std::numeric_limits<F64>::infinity();
+    const F64 values[] = {
+        0.0,
+        -0.0,
+        1.0,
+        -1.0,
+        0.5,
+        -0.5,
+        999999.0,
+        -999999.0,
+        999999.5,
+        1000000.0,
+        -1000000.0,
+        999999.4999,
+        123456.0,
+        1234567.0,
+        0.1 + 0.2,
+        1.0 / 3.0,
+        1e-5,
+        1e-4,
+        0.0001234,
+        1e20,
+        -1e20,
+        16777217.0,
+        4294967295.0,
+        2147483648.0,
+        -2147483649.0,
+        std::ldexp(1.0, -1074),
+        std::numeric_limits<F64>::max(),
+        inf,
+        -inf,
+        std::nan(""),
+        static_cast<F64>(0.1f),
+        static_cast<F64>(16777216.0f),
+        65535.0,
+        1e6 - 1e-9,
+    };
+    for (F64 value : values) {
+        expectFloatText(value);
+    }
+    // Every integer up to a few past the plain range, the halves between some, and
+    // random values over many magnitudes.
+    for (S32 i = -1000010; i <= 1000010; i += 7) {
+        expectFloatText(i);
+        expectFloatText(i + 0.5);
+    }
+    std::mt19937_64 random(20261215);
+    std::uniform_real_distribution<F64> exponent(-40.0, 40.0);
+    for (int i = 0; i < 20000; ++i) {
+        F64 value = std::pow(10.0, exponent(random)) * ((random() & 1) ? -1.0 : 1.0);
+        expectFloatText(value);
+        expectFloatText(std::round(value));
+        expectFloatText(static_cast<F32>(value));
+    }
+}
+
+TEST(ScriptNumbers, TextsReadAsStrtof) {
+    const char* const texts[] = {
+        "",           "-",          "0",        "-0",
+        "00",         "010",        "5",        "-5",
+        "+5",         " 5",         "5 ",       "5x",
+        "9999999",    "-9999999",   "10000000", "16777216",
+        "16777217",   "99999999",   "0000000",  "00000001",
+        "1.5",        "-1.5",       ".5",       "5.",
+        "1e3",        "1E3",        "0x10",     "nan",
+        "-nan",       "inf",        "-inf",     "infinity",
+        "1e40",       "-1e40",      "1e-50",    "123456789012345678901234567890",
+        "--5",        "-x",         "\t7",      "7\n",
+        "4294967295", "2147483648",
+    };
+    for (const char* text : texts) {
+        expectReadsAsStrtof(text);
+    }
+    for (S32 i = -20000000; i <= 20000000; i += 997) {
+        expectReadsAsStrtof(std::to_string(i));
+    }
+    for (S32 i = -1000; i <= 1000; ++i) {
+        expectReadsAsStrtof(std::to_string(i));
+        expectReadsAsStrtof("0" + std::to_string(i));
+    }
+}
