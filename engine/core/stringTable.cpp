@@ -6,6 +6,8 @@
 #include "platform/platformMutex.h"
 #include "platform/platformString.h"
 
+#include <new>
+
 StringTableEntry gInternedEmpty = nullptr;
 StringTableEntry gInternedBadge = nullptr;
 StringTableEntry gInternedCam = nullptr;
@@ -20,7 +22,7 @@ StringTable* StringTable::smGlobal = nullptr;
 
 struct StringTable::Entry {
     const char* text;
-    Entry* next;
+    std::atomic<Entry*> next;
 };
 
 namespace {
@@ -67,6 +69,14 @@ bool textsEqualN(const char* entry, const char* text, U32 n, bool caseSensitive)
                          : stringCompareNoCaseN(entry, text, length) == 0;
 }
 
+template <class T> std::atomic<T*>* newBucketArray(U32 count) {
+    auto* buckets = static_cast<std::atomic<T*>*>(ENV_ALLOC(sizeof(std::atomic<T*>) * count));
+    for (U32 i = 0; i < count; ++i) {
+        new (&buckets[i]) std::atomic<T*>(nullptr);
+    }
+    return buckets;
+}
+
 } // namespace
 
 U32 stringTableHash(const char* text) {
@@ -85,15 +95,17 @@ U32 stringTableHashN(const char* text, U32 n) {
 }
 
 StringTable::StringTable()
-    : mBucketCount(InitialBucketCount), mItemCount(0),
+    : mBuckets(nullptr), mBucketCount(InitialBucketCount), mItemCount(0),
       mStorage(new ChunkAllocator(StorageBlockSize)) {
     tableMutex();
-    mBuckets = static_cast<Entry**>(ENV_ALLOC(sizeof(Entry*) * mBucketCount));
-    memorySet(mBuckets, 0, sizeof(Entry*) * mBucketCount);
+    mBuckets.store(newBucketArray<Entry>(InitialBucketCount), std::memory_order_release);
 }
 
 StringTable::~StringTable() {
-    memoryFree(mBuckets);
+    memoryFree(mBuckets.load(std::memory_order_relaxed));
+    for (std::atomic<Entry*>* retired : mRetiredBuckets) {
+        memoryFree(retired);
+    }
     delete mStorage;
 }
 
@@ -118,22 +130,68 @@ void StringTable::destroyGlobal() {
     smGlobal = nullptr;
 }
 
-StringTable::Entry* StringTable::findInChain(const char* text, bool caseSensitive) const {
-    Entry* entry = mBuckets[stringTableHash(text) % mBucketCount];
-    for (; entry; entry = entry->next) {
-        if (textsEqual(entry->text, text, caseSensitive)) {
+// A seqlock read: the change count is even and unchanged around the walk, so no rehash
+// touched the links it followed. An entry is linked only once complete (release), so its
+// text is whole when a link to it is seen (acquire). The walk is bounded, since links
+// seen during a rehash may lead anywhere among the entries.
+template <class Matches>
+bool StringTable::findLockFree(U32 hash, Matches matches, Entry** found) const {
+    U32 before = mChangeCount.load(std::memory_order_acquire);
+    if (before & 1) {
+        return false;
+    }
+    std::atomic<Entry*>* buckets = mBuckets.load(std::memory_order_acquire);
+    U32 count = mBucketCount.load(std::memory_order_acquire);
+    U32 steps = mItemCount.load(std::memory_order_relaxed) + 1;
+    Entry* entry = buckets[hash % count].load(std::memory_order_acquire);
+    for (; entry && steps > 0; --steps) {
+        if (matches(entry->text)) {
+            break;
+        }
+        entry = entry->next.load(std::memory_order_acquire);
+    }
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (steps == 0 || mChangeCount.load(std::memory_order_relaxed) != before) {
+        return false;
+    }
+    *found = entry;
+    return true;
+}
+
+template <class Matches>
+StringTable::Entry* StringTable::findLocked(U32 hash, Matches matches) const {
+    TableLock lock;
+    std::atomic<Entry*>* buckets = mBuckets.load(std::memory_order_relaxed);
+    Entry* entry = buckets[hash % mBucketCount.load(std::memory_order_relaxed)].load(
+        std::memory_order_relaxed);
+    for (; entry; entry = entry->next.load(std::memory_order_relaxed)) {
+        if (matches(entry->text)) {
             return entry;
         }
     }
     return nullptr;
 }
 
+template <class Matches> StringTable::Entry* StringTable::find(U32 hash, Matches matches) const {
+    Entry* found = nullptr;
+    if (findLockFree(hash, matches, &found)) {
+        return found;
+    }
+    return findLocked(hash, matches);
+}
+
 StringTableEntry StringTable::intern(const char* text, bool caseSensitive) {
     if (!text) {
         text = "";
     }
+    U32 hash = stringTableHash(text);
+    auto matches = [&](const char* entry) { return textsEqual(entry, text, caseSensitive); };
+    if (Entry* found = find(hash, matches)) {
+        return found->text;
+    }
     TableLock lock;
-    if (Entry* found = findInChain(text, caseSensitive)) {
+    // Another thread may have added it since.
+    if (Entry* found = findLocked(hash, matches)) {
         return found->text;
     }
     U32 length = stringLength(text);
@@ -141,15 +199,17 @@ StringTableEntry StringTable::intern(const char* text, bool caseSensitive) {
     char* copy = static_cast<char*>(mStorage->allocate(length + 1));
     memoryCopy(copy, text, length + 1);
     entry->text = copy;
-    entry->next = nullptr;
-    Entry** link = &mBuckets[stringTableHash(text) % mBucketCount];
-    while (*link) {
-        link = &(*link)->next;
+    new (&entry->next) std::atomic<Entry*>(nullptr);
+    std::atomic<Entry*>* link = &mBuckets.load(
+        std::memory_order_relaxed)[hash % mBucketCount.load(std::memory_order_relaxed)];
+    while (Entry* next = link->load(std::memory_order_relaxed)) {
+        link = &next->next;
     }
-    *link = entry;
-    ++mItemCount;
-    if (mItemCount > 2 * mBucketCount) {
-        rehash(4 * mBucketCount - 1);
+    link->store(entry, std::memory_order_release);
+    U32 items = mItemCount.load(std::memory_order_relaxed) + 1;
+    mItemCount.store(items, std::memory_order_relaxed);
+    if (items > 2 * mBucketCount.load(std::memory_order_relaxed)) {
+        rehash(4 * mBucketCount.load(std::memory_order_relaxed) - 1);
     }
     return copy;
 }
@@ -178,8 +238,8 @@ StringTableEntry StringTable::findExisting(const char* text, bool caseSensitive)
     if (!text) {
         text = "";
     }
-    TableLock lock;
-    Entry* found = findInChain(text, caseSensitive);
+    Entry* found = find(stringTableHash(text),
+                        [&](const char* entry) { return textsEqual(entry, text, caseSensitive); });
     return found ? found->text : nullptr;
 }
 
@@ -187,41 +247,44 @@ StringTableEntry StringTable::findExistingN(const char* text, U32 n, bool caseSe
     if (!text) {
         text = "";
     }
-    TableLock lock;
-    Entry* entry = mBuckets[stringTableHashN(text, n) % mBucketCount];
-    for (; entry; entry = entry->next) {
-        if (textsEqualN(entry->text, text, n, caseSensitive)) {
-            return entry->text;
-        }
-    }
-    return nullptr;
+    Entry* found = find(stringTableHashN(text, n), [&](const char* entry) {
+        return textsEqualN(entry, text, n, caseSensitive);
+    });
+    return found ? found->text : nullptr;
 }
 
+// Readers that overlap see the change count odd or changed and look again under the lock.
 void StringTable::rehash(U32 newCount) {
     TableLock lock;
     if (newCount == 0) {
         return;
     }
+    mChangeCount.fetch_add(1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    std::atomic<Entry*>* old = mBuckets.load(std::memory_order_relaxed);
+    U32 oldCount = mBucketCount.load(std::memory_order_relaxed);
     Entry* list = nullptr;
-    for (U32 i = 0; i < mBucketCount; ++i) {
-        Entry* entry = mBuckets[i];
+    for (U32 i = 0; i < oldCount; ++i) {
+        Entry* entry = old[i].load(std::memory_order_relaxed);
         while (entry) {
-            Entry* next = entry->next;
-            entry->next = list;
+            Entry* next = entry->next.load(std::memory_order_relaxed);
+            entry->next.store(list, std::memory_order_relaxed);
             list = entry;
             entry = next;
         }
     }
-    mBuckets = static_cast<Entry**>(ENV_REALLOC(mBuckets, sizeof(Entry*) * newCount));
-    memorySet(mBuckets, 0, sizeof(Entry*) * newCount);
-    mBucketCount = newCount;
+    std::atomic<Entry*>* buckets = newBucketArray<Entry>(newCount);
     while (list) {
-        Entry* next = list->next;
-        Entry** head = &mBuckets[stringTableHash(list->text) % mBucketCount];
-        list->next = *head;
-        *head = list;
+        Entry* next = list->next.load(std::memory_order_relaxed);
+        std::atomic<Entry*>& head = buckets[stringTableHash(list->text) % newCount];
+        list->next.store(head.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        head.store(list, std::memory_order_relaxed);
         list = next;
     }
+    mBuckets.store(buckets, std::memory_order_relaxed);
+    mBucketCount.store(newCount, std::memory_order_relaxed);
+    mRetiredBuckets.pushBack(old);
+    mChangeCount.fetch_add(1, std::memory_order_release);
 }
 
 StringTableEntry internString(const char* text, bool caseSensitive) {

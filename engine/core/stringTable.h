@@ -1,9 +1,18 @@
 // StringTable: hands out one stable, process-wide copy of every text it is given, so that
 // names can be stored as pointers and compared by pointer. Texts are never removed; they
 // live until the table is destroyed at the end of shutdown. Any thread may intern.
+//
+// Finding a text takes no lock: entries are only ever added, each one linked complete at
+// the end of its chain, and a reader that overlaps a rehash (which relinks every entry)
+// notices by the table's change count and looks again under the lock. Bucket arrays
+// replaced by a rehash are kept until the table goes, so a late reader never touches freed
+// memory. Adding a text takes the lock.
 #pragma once
 
+#include "core/vector.h"
 #include "platform/types.h"
+
+#include <atomic>
 
 class ChunkAllocator;
 class Mutex;
@@ -34,19 +43,27 @@ public:
     // Relinks every entry into newCount buckets; entries sharing a bucket keep their order.
     void rehash(U32 newCount);
 
-    U32 bucketCount() const { return mBucketCount; }
-    U32 itemCount() const { return mItemCount; }
+    U32 bucketCount() const { return mBucketCount.load(std::memory_order_relaxed); }
+    U32 itemCount() const { return mItemCount.load(std::memory_order_relaxed); }
 
 private:
     struct Entry;
-    Entry* findInChain(const char* text, bool caseSensitive) const;
+    // Walks the chain of hash for the first entry matching; false when a rehash overlapped
+    // the walk and the answer cannot be trusted.
+    template <class Matches> bool findLockFree(U32 hash, Matches matches, Entry** found) const;
+    // The same, under the lock.
+    template <class Matches> Entry* findLocked(U32 hash, Matches matches) const;
+    template <class Matches> Entry* find(U32 hash, Matches matches) const;
 
     static StringTable* smGlobal;
 
-    Entry** mBuckets;
-    U32 mBucketCount;
-    U32 mItemCount;
+    std::atomic<std::atomic<Entry*>*> mBuckets;
+    std::atomic<U32> mBucketCount;
+    // Odd while a rehash relinks entries; raised before and after each.
+    std::atomic<U32> mChangeCount{0};
+    std::atomic<U32> mItemCount;
     ChunkAllocator* mStorage;
+    Vector<std::atomic<Entry*>*> mRetiredBuckets;
 };
 
 // Interns into the global table, creating it when needed.
