@@ -55,6 +55,25 @@ SimObject* childOf(SimObject* object, const char* slash) {
     return object->findChildByPath(slash + 1);
 }
 
+// The object of an id text: its leading decimal id, then a path below it after a "/".
+// Up to nine digits ending the text or followed by "/" are read here (they cannot
+// overflow); any other text goes through leadingId.
+SimObject* lookupByIdText(const char* text) {
+    SimObjectId id = 0;
+    U32 digits = 0;
+    for (; isDigitChar(U8(text[digits])) && digits < 9; ++digits) {
+        id = id * 10 + SimObjectId(text[digits] - '0');
+    }
+    char after = text[digits];
+    if (after == '\0') {
+        return Sim::lookupObjectById(id);
+    }
+    if (after == '/') {
+        return childOf(Sim::lookupObjectById(id), text + digits);
+    }
+    return childOf(Sim::lookupObjectById(leadingId(text)), stringFindChar(text, '/'));
+}
+
 SimObject* lookupByName(const char* text) {
     if (!gNameDictionary) {
         return nullptr;
@@ -120,7 +139,7 @@ SimObject* lookupObject(const char* text) {
         return gRootGroup ? gRootGroup->findChildByPath(text + 1) : nullptr;
     }
     if (isDigitChar(U8(text[0]))) {
-        return childOf(lookupObjectById(leadingId(text)), stringFindChar(text, '/'));
+        return lookupByIdText(text);
     }
     return lookupByName(text);
 }
