@@ -8,7 +8,7 @@
 // unset text as the empty string):
 //   user; u32 protocol version; u32 lowest accepted version; token; teleport target;
 //   u32 SKU count, then the SKUs as u32 from the last to the first; u32 asset-set length
-//   and its bytes (at most 1023 are taken); u32 crcRootDirVal
+//   and its bytes (a request with more than 1023 is refused); u32 crcRootDirVal
 // Connect accept, game part: u32 the agreed protocol version.
 //
 // Packets, game part, ahead of the base sections:

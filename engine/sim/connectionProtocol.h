@@ -33,7 +33,7 @@ public:
     // Entries of receivedAtSend: the acknowledgement window.
     static constexpr U32 AckWindowSize = 32;
     static constexpr U32 MaxAckByteCount = 4;
-    // A packet this far or farther ahead of the newest one received is ignored.
+    // A packet more than this far ahead of the newest one received is ignored.
     static constexpr U32 MaxSequenceLead = 31;
     // Data packets that may wait for their verdict.
     static constexpr U32 SendWindowSize = 30;
