@@ -7,22 +7,6 @@
 #include "sceneGraph/sceneRenderPass.h"
 #include "sim/sceneObject.h"
 
-namespace {
-
-Box3F scaledObjectBox(const SceneObject& object) {
-    Box3F box = object.getObjBox();
-    const Point3F& scale = object.getScale();
-    box.min.x *= scale.x;
-    box.min.y *= scale.y;
-    box.min.z *= scale.z;
-    box.max.x *= scale.x;
-    box.max.y *= scale.y;
-    box.max.z *= scale.z;
-    return box;
-}
-
-} // namespace
-
 void SceneObject::renderSelectionMarker(SceneRenderPass* pass, SceneRenderImage*) {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -30,7 +14,7 @@ void SceneObject::renderSelectionMarker(SceneRenderPass* pass, SceneRenderImage*
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     ViewGL::multiplyCurrentMatrix(getRenderTransform());
-    const Box3F box = scaledObjectBox(*this);
+    const Box3F& box = getScaledObjBox();
     const Point3F centre = box.center();
     glTranslatef(centre.x, centre.y, centre.z);
 
@@ -80,7 +64,7 @@ void SceneObject::renderBoundingBoxes(SceneRenderPass*, SceneRenderImage*) {
 
     glPushMatrix();
     ViewGL::multiplyCurrentMatrix(getTransform());
-    const Box3F box = scaledObjectBox(*this);
+    const Box3F& box = getScaledObjBox();
     glLineWidth(4.0f);
     glColor4f(0.8f, 1.0f, 0.0f, 0.5f);
     drawWireBox(box.extents() * 0.5f, box.center());
