@@ -46,6 +46,16 @@ void giveBack(U32 sizeBytes) {
     gUsedBytes -= size;
 }
 
+U32 top() {
+    return gUsedBytes;
+}
+
+void restoreTop(U32 savedTop) {
+    if (savedTop < gUsedBytes) {
+        gUsedBytes = savedTop;
+    }
+}
+
 U32 bytesFree() {
     return gBase ? SizeBytes - gUsedBytes : 0;
 }

@@ -22,4 +22,10 @@ U8* take(U32 sizeBytes);
 void giveBack(U32 sizeBytes);
 U32 bytesFree();
 
+// The stack top as an offset from the base, for a caller that takes many pieces in one frame
+// and gives them all back at once by restoring the top it read first.
+U32 top();
+// Gives back everything above `savedTop`; a top above the current one changes nothing.
+void restoreTop(U32 savedTop);
+
 } // namespace ScratchBlock
