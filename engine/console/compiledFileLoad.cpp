@@ -40,6 +40,13 @@ struct CompiledImage {
 
 namespace {
 
+// Identifiers are interned without regard to case, as the compiler found them, except the
+// text "break": the compiler keeps that word's own spelling where it stands as a value, and
+// an identifier that reads "break" is that same entry (only one entry is spelt exactly so).
+StringTableEntry internIdentifier(const char* text) {
+    return internString(text, stringCompare(text, "break") == 0);
+}
+
 constexpr U32 FloatBytes = 8;
 constexpr U32 LinePairBytes = 8;
 // An identifier entry's offset and reference count.
@@ -234,7 +241,7 @@ private:
             return fail("identifier %u does not fit the file", index);
         }
         StringTableEntry ident = offset < mImage.globalStringsSize
-                                     ? internString(mImage.globalStrings + offset, false)
+                                     ? internIdentifier(mImage.globalStrings + offset)
                                      : internString("", false);
         for (U32 i = 0; i < references; ++i) {
             U32 ip = 0;

@@ -224,3 +224,16 @@ TEST_F(CompiledFileTest, OnlyWritablePathsAreWritten) {
         EXPECT_EQ(log.containing("cannot create").size(), 1u);
     }
 }
+
+// "break" as a value reads back from a compiled file as the same text, also where another
+// spelling of the word was interned first (the file's words are interned without regard
+// to case).
+TEST_F(CompiledFileTest, TheWordBreakAsAValueReadsBackAsCompiledInMemory) {
+    internString("BREAK");
+    const char* script = "function word() { return break; }\n$word = word(break);\n";
+    CodeBlock inMemory;
+    ASSERT_TRUE(inMemory.compileText(internString("mod/memory.cs"), script));
+    CodeBlock loaded;
+    ASSERT_TRUE(load(loaded, compiled(script), "mod/loaded.cs"));
+    EXPECT_EQ(listing(loaded), listing(inMemory));
+}
