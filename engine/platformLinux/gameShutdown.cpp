@@ -51,7 +51,7 @@ void stopMediaAndResources(bool dedicated) {
 
 void GameInterface::onExit() {
     Con::executeFunction(1, "onExit");
-    SkuManager::destroy();
+    SkuManager::destroyInstance();
     ParticlePool::destroy();
     PathManager::deleteManagers();
     RenderQualityManager::destroy();

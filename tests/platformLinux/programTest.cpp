@@ -103,7 +103,7 @@ std::vector<std::string> startUpSequence(bool dedicated, bool standalone) {
                              "Parallel Processing disabled because you only have one CPU",
                              "parent process PID: 0",
                              "parent waiting for children to exit",
-                             "SkuManager::destroy",
+                             "SkuManager::destroyInstance",
                              "ParticlePool::destroy",
                              "PathManager::deleteManagers",
                              "RenderQualityManager::destroy",
@@ -262,6 +262,27 @@ TEST_F(ProgramTest, ScriptsReachTheConsoleLoggersAsLogAndConsole) {
         const std::vector<std::string> texts = logTexts(log);
         EXPECT_EQ(std::count(texts.begin(), texts.end(), "written by Log.log"), 1);
     }
+}
+
+TEST_F(ProgramTest, TheBuiltinRolesAreRegisteredBeforeTheScriptsRun) {
+    mFolder.write("common/main.cs", "function doStart() {\n"
+                                    "   rolesDump();\n"
+                                    "   echo(\"guide is \" @ $role::guide);\n"
+                                    "   doQuit();\n"
+                                    "}\n");
+    std::unique_ptr<ProgramRun> run = start({});
+    EXPECT_EQ(run->wait(), 0);
+    const std::string log = run->log();
+    const std::vector<std::string> texts = logTexts(log);
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& text) {
+                                return text.size() > 13 && text.rfind("0x", 0) == 0 &&
+                                       text.compare(10, 3, " = ") == 0;
+                            }),
+              32);
+    EXPECT_EQ(textsWith(log, " = (unassigned)").size(), 15u);
+    EXPECT_EQ(textsWith(log, "0x00002000 = guide").size(), 1u);
+    EXPECT_EQ(textsWith(log, "guide is 8192").size(), 1u);
 }
 
 TEST_F(ProgramTest, QuitEventWithCodeOneEndsTheRunWithIt) {

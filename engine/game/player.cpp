@@ -1,0 +1,8 @@
+// Player: the avatar and the catalogue items it wears.
+#include "game/player.h"
+
+IMPLEMENT_CO_NETOBJECT(Player);
+
+bool Player::hasActiveSKU(S32 sku) const {
+    return mActiveSKUs.contains(sku);
+}
