@@ -1,0 +1,65 @@
+// The canvas's frame: the layers follow the window's size, the awake tree's pre-render pass,
+// then every visible layer drawn inside the update region, presented and counted.
+#include "gui/guiCanvas.h"
+
+#include "console/consoleCall.h"
+#include "dgl/draw2D.h"
+#include "platform/gameInterface.h"
+#include "platform/glEntryTable.h"
+#include "platform/platformVideo.h"
+#include "platform/platformWindow.h"
+
+void GuiCanvas::renderScreen(bool preRenderOnly) {
+    glDrawBuffer(mRenderFront ? GL_FRONT : GL_BACK);
+    const Resolution window = Video::getResolution();
+    if (window.width == 0 || window.height == 0) {
+        return;
+    }
+    const RectI screen(0, 0, S32(window.width), S32(window.height));
+    mBounds = screen;
+    Vector<SimObjectPtr<SimObject>> layers;
+    snapshotMembers(layers);
+    for (SimObjectPtr<SimObject>& member : layers) {
+        auto* layer = static_cast<GuiControl*>(member.getObject());
+        if (layer && !(layer->getBounds() == screen)) {
+            layer->resize(screen.point, screen.extent);
+            Con::executeObjectMethod(layer, 1, "onCanvasResize");
+            resetUpdateRegions();
+        }
+    }
+    preRender();
+    if (preRenderOnly) {
+        return;
+    }
+    resetUpdateRegions();
+    if (GameInterface::get()->isStereo()) {
+        glFinish();
+    }
+    RectI region = getUpdateRegion();
+    mUpdateTrackers[0] = mUpdateTrackers[1];
+    mUpdateTrackers[1] = mUpdateTrackers[2];
+    mUpdateTrackers[2] = RectI();
+    if (region.clipTo(screen)) {
+        snapshotMembers(layers);
+        for (SimObjectPtr<SimObject>& member : layers) {
+            auto* layer = static_cast<GuiControl*>(member.getObject());
+            if (layer && layer->isVisible()) {
+                Draw2D::setViewArea(region);
+                glDisable(GL_CULL_FACE);
+                layer->render(layer->getPosition(), region);
+            }
+        }
+        Draw2D::setViewArea(region);
+    }
+    if (!mRenderFront) {
+        Video::presentFrame();
+    }
+    ++smFrameCount;
+}
+
+void GuiCanvas::repaint() {
+    resetUpdateRegions();
+    if (isRenderEnabled()) {
+        renderScreen(false);
+    }
+}

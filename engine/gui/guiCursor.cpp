@@ -1,0 +1,50 @@
+// GuiCursor's fields and its operating-system cursor.
+#include "gui/guiCursor.h"
+
+#include "console/consoleTypes.h"
+#include "console/sim.h"
+#include "console/simGroup.h"
+#include "core/stringTable.h"
+#include "math/mathTypes.h"
+#include "platform/platformWindow.h"
+
+IMPLEMENT_CONOBJECT(GuiCursor);
+
+GuiCursor::GuiCursor() : mBitmapName(gInternedEmpty) {}
+
+GuiCursor::~GuiCursor() {
+    if (mPlatformCursor) {
+        destroyCursor(mPlatformCursor);
+    }
+}
+
+void GuiCursor::registerFields() {
+    Parent::registerFields();
+    declareScalarField("hotSpot", TypePoint2I, Offset(mHotSpot, GuiCursor));
+    declareScalarField("bitmapName", TypeFilename, Offset(mBitmapName, GuiCursor));
+}
+
+bool GuiCursor::onAdd() {
+    if (!Parent::onAdd()) {
+        return false;
+    }
+    if (SimGroup* group = Sim::guiDataGroup()) {
+        group->addObject(this);
+    }
+    mPlatformCursor = loadCursor(mBitmapName ? mBitmapName : "");
+    return true;
+}
+
+void GuiCursor::onRemove() {
+    if (mPlatformCursor) {
+        destroyCursor(mPlatformCursor);
+        mPlatformCursor = nullptr;
+    }
+    Parent::onRemove();
+}
+
+void GuiCursor::apply() {
+    if (mPlatformCursor) {
+        setCursor(mPlatformCursor);
+    }
+}

@@ -1,0 +1,66 @@
+// The GUI tests' shared start and teardown.
+#include "guiTestSupport.h"
+
+#include "console/consoleCall.h"
+#include "console/sim.h"
+#include "console/simGroup.h"
+#include "core/resManager.h"
+#include "dgl/gBitmap.h"
+#include "dgl/gFont.h"
+#include "dgl/textureManager.h"
+#include "platform/platformFont.h"
+
+#include <vector>
+
+namespace {
+
+// Deletes every member of the group, newest first.
+void deleteMembers(SimGroup* group) {
+    while (group && !group->empty()) {
+        group->at(group->size() - 1)->deleteSelf();
+    }
+}
+
+} // namespace
+
+void GuiTest::SetUp() {
+    ResManager::create(false);
+    ResManager::get()->setCreateFunction(".gft", constructFont);
+    ResManager::get()->setCreateFunction(".png", constructBitmapPNG);
+    TextureManager::init();
+    initFontRasterizer();
+    eval("$GUI::fontCacheDirectory = \"cache/fonts\";");
+}
+
+void GuiTest::TearDown() {
+    if (Canvas) {
+        Canvas->deleteSelf();
+    }
+    deleteMembers(Sim::guiGroup());
+    deleteMembers(Sim::guiDataGroup());
+    ResManager::get()->purgeAll();
+    shutdownFontRasterizer();
+    ResManager::destroy();
+    TextureManager::shutdown();
+}
+
+std::string GuiTest::eval(const std::string& text) {
+    return Con::evaluateScript(text.c_str(), false, nullptr);
+}
+
+S32 GuiTest::evalInt(const std::string& text) {
+    return S32(std::stol(eval(text)));
+}
+
+GuiControl* GuiTest::makeControl(const char* name, const char* className) {
+    eval(std::string("new ") + className + "(" + name + ");");
+    return dynamic_cast<GuiControl*>(Sim::lookupObject(name));
+}
+
+GuiCanvas* GuiTest::makeCanvas(S32 width, S32 height) {
+    eval("if (!isObject(GuiDefaultProfile)) new GuiControlProfile(GuiDefaultProfile);");
+    auto* canvas = new GuiCanvas;
+    EXPECT_TRUE(canvas->addToSimNamed("Canvas"));
+    canvas->resize(Point2I(0, 0), Point2I(width, height));
+    return canvas;
+}
