@@ -101,7 +101,10 @@ ConsoleMethod(GuiControl, setProfile, void, 3, 3, "") {
                         argv[2]);
         return;
     }
+    // Asleep and awake again around the change, as after an edit: the control holds one
+    // reference, on the new profile.
     object->setProfile(profile);
+    object->inspectPreApply();
     object->inspectPostApply();
 }
 
