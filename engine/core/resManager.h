@@ -214,6 +214,8 @@ public:
     // For the text from the extension's last "."; a second registration is ignored.
     void setCreateFunction(const char* extension, ResourceCreateFunction function);
     ResourceCreateFunction findCreateFunction(const char* fileName);
+    // The path's entry, else its copy below "dc/cache", loaded and locked; a miss is
+    // recorded only when both are absent.
     ResourceObject* acquire(const char* path, bool computeCrc, bool trackUse);
     ResourceObject* lockAndLoad(ResourceObject* entry, bool computeCrc, bool trackUse);
     void release(ResourceObject* entry);

@@ -78,6 +78,8 @@ NetConnection::~NetConnection() {
         leaveAddressMap();
     }
     freeNotifies();
+    closeSentFile();
+    clearMissingFileList();
     clearEvents();
     allocGhostRecords(false);
     allocLocalGhosts(false);
@@ -93,6 +95,8 @@ void NetConnection::onRemove() {
     clearEvents();
     resetGhosting();
     clearGhostAlwaysLoadList();
+    closeSentFile();
+    clearMissingFileList();
     Parent::onRemove();
 }
 

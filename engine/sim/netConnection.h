@@ -24,6 +24,7 @@
 class NetEvent;
 class NetInterface;
 class NetStringCache;
+class Stream;
 struct NetEventRecord;
 
 class NetConnection : public SimGroup, public ConnectionProtocol {
@@ -290,6 +291,33 @@ public:
     static U32 sendPeriodToServerMs() { return smSendPeriodToServerMs; }
     static U32 sendPeriodToClientMs() { return smSendPeriodToClientMs; }
 
+    // ---- File download (netConnectionDownload.cpp) ----
+    static constexpr U32 MaxRequestPaths = 31;
+    static constexpr U32 MaxChunkBytes = 63;
+    static constexpr U32 ChunksInFlight = 32;
+    // The largest file a client accepts from a server.
+    static constexpr U32 MaxDownloadBytes = 64u * 1024u * 1024u;
+    // Client: drops the paths now found (also below "dc/cache"); with none left the round
+    // is complete, else the next request goes out.
+    void requestNextFiles();
+    // Server: starts sending the file; false, with an empty chunk sent, when it may not.
+    // Null: nothing of the request could be sent.
+    bool sendFile(const char* path);
+    void sendNextChunk();
+    // Client: the bytes of one chunk of the file being received.
+    void chunkReceived(const U8* data, U32 length);
+    // A download round ended: the interrupted ghost-always load resumes.
+    virtual void fileDownloadSegmentComplete();
+    // A load failed. With downloads allowed and files missing, the files are requested and
+    // the packet error kept for later: true, wait for the round. Otherwise the error stands
+    // (the kept one when downloads are not allowed) and false.
+    bool downloadMissingFiles(bool downloadsAllowed);
+    U32 filesDownloaded() const { return mFilesDownloaded; }
+    const Vector<char*>& missingFileList() const { return mMissingFileList; }
+    // Set while a load may leave files missing for a download (datablock preloads read it).
+    static bool downloadsMayFollow() { return smDownloadsMayFollow; }
+    static void setDownloadsMayFollow(bool on) { smDownloadsMayFollow = on; }
+
     // The mission cache's states in which the main loop advances it.
     static constexpr U32 MissionCacheProcessing = 1;
     static constexpr U32 MissionCacheNextPhase = 3;
@@ -331,6 +359,14 @@ private:
                          bool packetEmpty);
     NetEvent* readEventEntry(BitStream& stream);
     void processWaitingEvents();
+
+    // Downloads (netConnectionDownload.cpp).
+    // Messages 4 and 5; the size is message 5's sequence value.
+    void handleDownloadMessage(U32 message, U32 sizeBytes);
+    void saveDownloadedFile();
+    void closeSentFile();
+    void clearMissingFileList();
+    void dropFirstMissingFile();
 
     // Ghosts (netConnectionGhosts.cpp).
     void writeGhosts(BitStream& stream, PacketNotify* notify);
@@ -414,6 +450,20 @@ private:
     };
     Vector<GhostAlwaysLoad> mGhostAlwaysLoadList;
 
+    // Download, client side: the paths to fetch (memoryAlloc copies), the file being
+    // received (always the first path) and the error of the load that waits for them.
+    Vector<char*> mMissingFileList;
+    Vector<U8> mDownloadBuffer;
+    U32 mDownloadSize = 0;
+    U32 mDownloadPosition = 0;
+    U32 mFilesDownloaded = 0;
+    char mLastFileError[PacketErrorSize] = {};
+    // Server side: the file being sent.
+    Stream* mSentFile = nullptr;
+    U32 mSentFileSize = 0;
+    U32 mSentFilePosition = 0;
+
+    static bool smDownloadsMayFollow;
     static Vector<NetConnection*> smConnectionList;
     static SimObjectPtr<NetConnection> smConnectionToServer;
     static SimObjectPtr<NetConnection> smLocalClientConnection;

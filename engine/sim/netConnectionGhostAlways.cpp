@@ -136,6 +136,10 @@ void NetConnection::handleConnectionMessage(U32 message, U32 sequence, U32 value
     case EndGhosting:
         deleteLocalGhosts();
         break;
+    case SendNextDownloadRequest:
+    case FileDownloadSizeMessage:
+        handleDownloadMessage(message, sequence);
+        break;
     case ReadyForNormalGhosts:
         if (sequence != mGhostingSequence) {
             Con::logWarning("sequence wrong in ReadyForNormalGhosts, got %d, expected %d",
@@ -216,7 +220,10 @@ void NetConnection::loadNextGhostAlwaysObject(bool downloadsAllowed) {
             }
             return;
         }
-        if (!entry.object->addToSim()) {
+        setDownloadsMayFollow(downloadsAllowed);
+        const bool added = entry.object->addToSim();
+        setDownloadsMayFollow(false);
+        if (!added) {
             Con::logErrorIn(Con::LogSystem::Communication,
                             "NetConnection::loadNextGhostAlwaysObject - failed to register "
                             "object: %s",
@@ -224,9 +231,8 @@ void NetConnection::loadNextGhostAlwaysObject(bool downloadsAllowed) {
             if (!getPacketError()[0]) {
                 setPacketErrorAt(GhostErrorSource, __LINE__);
             }
-            if (resources) {
-                resources->setMissingFileTracking(false);
-            }
+            // The entry stays and is tried again once its files have arrived.
+            downloadMissingFiles(downloadsAllowed);
             return;
         }
         if (resources) {
