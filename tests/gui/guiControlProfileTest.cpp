@@ -8,7 +8,6 @@
 #include "dgl/gFont.h"
 #include "dgl/textureManager.h"
 #include "platform/platformFont.h"
-#include "support/consoleTestStart.h"
 #include "support/workingFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +15,6 @@
 #include <string>
 
 namespace {
-
-testing::Environment* const gEnvironment =
-    testing::AddGlobalTestEnvironment(new ConsoleTestEnvironment);
 
 class ProfileFontTest : public testing::Test {
 protected:

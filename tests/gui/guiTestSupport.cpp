@@ -9,6 +9,7 @@
 #include "dgl/gFont.h"
 #include "dgl/textureManager.h"
 #include "platform/platformFont.h"
+#include "platform/scratchBlock.h"
 
 #include <vector>
 
@@ -24,6 +25,7 @@ void deleteMembers(SimGroup* group) {
 } // namespace
 
 void GuiTest::SetUp() {
+    ScratchBlock::create();
     ResManager::create(false);
     ResManager::get()->setCreateFunction(".gft", constructFont);
     ResManager::get()->setCreateFunction(".png", constructBitmapPNG);
@@ -42,6 +44,7 @@ void GuiTest::TearDown() {
     shutdownFontRasterizer();
     ResManager::destroy();
     TextureManager::shutdown();
+    ScratchBlock::destroy();
 }
 
 std::string GuiTest::eval(const std::string& text) {
