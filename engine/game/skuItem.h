@@ -8,6 +8,7 @@
 #include "core/vector.h"
 
 class ShapeBase;
+class TSShape;
 class TSShapeInstance;
 
 class SkuItem : public SimObject {
@@ -57,7 +58,7 @@ public:
     StringTableEntry mAuthor;
 
 private:
-    void resolveMeshObjectIndices(const TSShapeInstance& instance);
+    void resolveMeshObjectIndices(const TSShape& shape);
 
     Vector<StringTableEntry> mTextureNames;
     S32 mManagerIndex = -1;

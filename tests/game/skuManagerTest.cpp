@@ -8,6 +8,7 @@
 #include "console/sim.h"
 #include "core/stringSplit.h"
 #include "core/stringTable.h"
+#include "game/player.h"
 #include "game/skuItem.h"
 #include "support/capturedLog.h"
 
@@ -479,6 +480,55 @@ TEST_F(SkuManagerTest, DeletingTheManagerDeletesItsItemsAndAFreshOneIsMade) {
     EXPECT_EQ(manager->size(), 0u);
     EXPECT_EQ(run("return SkuManager.getId();"), std::to_string(manager->getId()));
     EXPECT_FALSE(SkuManager::isKnownMeshName(internString("hat")));
+}
+
+// An avatar wearing the listed items.
+class WearingPlayer : public Player {
+public:
+    explicit WearingPlayer(const char* skus) { explodeStringToVector(mActiveSKUs, skus, ' '); }
+};
+
+// Only registered avatars pass, judged by what they wear, in the reverse of the id order.
+TEST(SkuPlayers, FiltersKeepTheAvatarsWearingTheItems) {
+    GameBaseData* dataBlock = new GameBaseData;
+    ASSERT_TRUE(dataBlock->addToSimWithId(4090));
+    std::vector<std::string> ids;
+    for (const char* worn : {"7 50", "", "50", "7"}) {
+        WearingPlayer* player = new WearingPlayer(worn);
+        player->setDataBlock(dataBlock);
+        ASSERT_TRUE(player->addToSim());
+        ids.push_back(std::to_string(player->getId()));
+    }
+    ScriptObject* other = new ScriptObject;
+    ASSERT_TRUE(other->addToSim());
+    const std::string list = ids[0] + " " + ids[1] + " " + std::to_string(other->getId()) +
+                             " " + ids[2] + " 999999 " + ids[3];
+    struct Case {
+        const char* method;
+        const char* skus;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"filterPlayersWithSku", "50", ids[2] + " " + ids[0]},
+        {"filterPlayersWithSku", "8", ""},
+        {"filterPlayersWithAllSkus", "50 7", ids[0]},
+        {"filterPlayersWithAllSkus", "", ids[3] + " " + ids[2] + " " + ids[1] + " " + ids[0]},
+        {"filterPlayersWithAnySkus", "50 7", ids[3] + " " + ids[2] + " " + ids[0]},
+        {"filterPlayersWithAnySkus", "", ""},
+    };
+    SkuManager::create();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.skus);
+        EXPECT_EQ(run(std::string("return SkuManager.") + c.method + "(\"" + list + "\", \"" +
+                      c.skus + "\");"),
+                  c.result);
+    }
+    SkuManager::destroyInstance();
+    for (const std::string& id : ids) {
+        Sim::lookupObject(id.c_str())->deleteSelf();
+    }
+    other->deleteSelf();
+    dataBlock->deleteSelf();
 }
 
 } // namespace
