@@ -218,39 +218,43 @@ U32 cellHeight(const GBitmap& bitmap, U32 x, U32 top, const ColorI& separator) {
 
 } // namespace
 
+U32 cutBitmapArray(const GBitmap& bitmap, Vector<RectI>& cells) {
+    ColorI separator;
+    if (!bitmap.readPixel(0, 0, separator)) {
+        return 0;
+    }
+    U32 y = 0;
+    while (y < bitmap.height) {
+        if (samePixel(bitmap, 0, y, separator)) {
+            ++y;
+            continue;
+        }
+        const U32 top = y;
+        U32 x = 0;
+        while (x < bitmap.width) {
+            if (samePixel(bitmap, x, top, separator)) {
+                ++x;
+                continue;
+            }
+            const U32 left = x;
+            while (x < bitmap.width && !samePixel(bitmap, x, top, separator)) {
+                ++x;
+            }
+            const U32 height = cellHeight(bitmap, left, top, separator);
+            cells.pushBack(RectI(S32(left), S32(top), S32(x - left), S32(height)));
+        }
+        y = top + cellHeight(bitmap, 0, top, separator);
+    }
+    return cells.size();
+}
+
 U32 GuiControlProfile::splitBitmapArray() {
     if (!bitmapArrayRects.empty()) {
         return bitmapArrayRects.size();
     }
     TextureEntry* entry = textureHandle.getEntry();
     const GBitmap* bitmap = entry ? entry->bitmaps[0] : nullptr;
-    ColorI separator;
-    if (!bitmap || !bitmap->readPixel(0, 0, separator)) {
-        return 0;
-    }
-    U32 y = 0;
-    while (y < bitmap->height) {
-        if (samePixel(*bitmap, 0, y, separator)) {
-            ++y;
-            continue;
-        }
-        const U32 top = y;
-        U32 x = 0;
-        while (x < bitmap->width) {
-            if (samePixel(*bitmap, x, top, separator)) {
-                ++x;
-                continue;
-            }
-            const U32 left = x;
-            while (x < bitmap->width && !samePixel(*bitmap, x, top, separator)) {
-                ++x;
-            }
-            const U32 height = cellHeight(*bitmap, left, top, separator);
-            bitmapArrayRects.pushBack(RectI(S32(left), S32(top), S32(x - left), S32(height)));
-        }
-        y = top + cellHeight(*bitmap, 0, top, separator);
-    }
-    return bitmapArrayRects.size();
+    return bitmap ? cutBitmapArray(*bitmap, bitmapArrayRects) : 0;
 }
 
 ConsoleFunction(getStrWidth, S32, 2, 3, "(string text, [string profile])") {

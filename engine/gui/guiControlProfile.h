@@ -13,6 +13,7 @@
 #include "math/mRect.h"
 
 class AudioProfile;
+class GBitmap;
 class GFont;
 
 class GuiControlProfile : public SimObject {
@@ -112,6 +113,11 @@ private:
     S32 mRefCount = 0;
     ResourceHandle mFont;
 };
+
+// The cells of a bitmap array, appended band by band, left to right: each run of pixels
+// that differ from the top-left pixel's colour starts a cell, which reaches down to that
+// colour. The count of cells appended; none for a picture without readable pixels.
+U32 cutBitmapArray(const GBitmap& bitmap, Vector<RectI>& cells);
 
 // The console type of a control's "profile" field: one reference to a profile (or none),
 // held as SimObjectPtr<GuiControlProfile>. Its type name text is "GuiProfile".
