@@ -182,5 +182,7 @@ void GameConnection::onRemove() {
         }
         Con::executeObjectMethod(this, 2, "onDrop", mDisconnectReason);
     }
+    // The datablocks waiting to load are members and go with the connection's group.
+    mDataBlockLoadList.clear();
     Parent::onRemove();
 }

@@ -28,6 +28,7 @@
 #include "sim/netConnection.h"
 
 class GameBase;
+class SimDataBlock;
 
 class GameConnection : public NetConnection {
 public:
@@ -96,6 +97,33 @@ public:
     // seconds; false without a view object. The control and camera objects arrive with the
     // control data, so for now there is none.
     bool getControlCameraTransform(F32 dt, Matrix44F* transform);
+
+    // ---- Datablocks (gameConnectionDataBlocks.cpp) ----
+    // Datablock events in flight during a transfer.
+    static constexpr U32 DataBlocksInFlight = 16;
+    // Server: sends the datablocks newer than those confirmed, then message 6.
+    void transmitDataBlocks(U32 sequence);
+    void setDataBlockSequence(U32 sequence) { mDataSequence = sequence; }
+    U32 dataBlockSequence() const { return mDataSequence; }
+    // Whether a datablock of that modification key still has to reach the client; a
+    // written one counts as sent once the transfer completes.
+    bool isDataBlockKeyNewer(U32 key) const { return key >= mSentKeyLimit; }
+    void noteDataBlockKeyWritten(U32 key);
+    // Server: a datablock event of the transfer of that sequence was judged; the next one
+    // goes out, and after the last the transfer is done.
+    void dataBlockDelivered(U32 index, U32 sequence);
+    // Client: a received datablock joins the load queue.
+    void pushDataBlock(SimDataBlock* block);
+    // Client: preloads the queue in order, fetching missing files when allowed; the end
+    // marker answers message 7.
+    void loadNextDataBlock(bool downloadsAllowed);
+    U32 dataBlockQueueSize() const { return mDataBlockLoadList.size(); }
+    // Server: queues the mission's CRC for the client.
+    void setMissionCRC(U32 crc);
+    U32 getMissionCRC() const { return mMissionCRC; }
+    void storeMissionCRC(U32 crc) { mMissionCRC = crc; }
+    void handleConnectionMessage(U32 message, U32 sequence, U32 value) override;
+    void fileDownloadSegmentComplete() override;
 
     // ---- Moves (gameConnectionMoves.cpp) ----
     // The client collects no move while more than this many wait for acknowledgement.
@@ -193,6 +221,16 @@ private:
     U32 mLastPacketTimeMs = 0;
 
     char mGameDebugText[DebugTextSize] = {};
+
+    // Datablock transfer. Server: every datablock whose key is below mSentKeyLimit has
+    // been confirmed (keys start at 0, so a limit of 0 means none); mMaxKeyLimit is one
+    // past the highest key written in the transfer under way. Client: the load queue, a
+    // null entry ending each transfer.
+    U32 mDataSequence = 0;
+    U32 mSentKeyLimit = 0;
+    U32 mMaxKeyLimit = 0;
+    Vector<SimDataBlock*> mDataBlockLoadList;
+    U32 mMissionCRC = 0;
 
     // Moves.
     Vector<MoveCommand> mMoveList;

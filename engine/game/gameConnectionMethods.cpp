@@ -87,3 +87,15 @@ ConsoleMethod(GameConnection, setGhostingSequence, void, 3, 3, "(sequence)") {
 ConsoleMethod(GameConnection, getGhostingSequence, S32, 2, 2, "()") {
     return S32(object->ghostingSequence());
 }
+
+ConsoleMethod(GameConnection, transmitDataBlocks, void, 3, 3, "(sequence)") {
+    object->transmitDataBlocks(U32(stringToInt(argv[2])));
+}
+
+ConsoleMethod(GameConnection, setDatablockSequence, void, 3, 3, "(sequence)") {
+    object->setDataBlockSequence(U32(stringToInt(argv[2])));
+}
+
+ConsoleMethod(GameConnection, setMissionCRC, void, 3, 3, "(crc)") {
+    object->setMissionCRC(U32(stringToInt(argv[2])));
+}

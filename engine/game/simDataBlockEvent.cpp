@@ -1,0 +1,148 @@
+// SimDataBlockEvent: writing a datablock of the transfer, building it on the client, and
+// registering it there or updating the one that exists.
+#include "game/simDataBlockEvent.h"
+
+#include "console/consoleCall.h"
+#include "console/sim.h"
+#include "console/simDatablock.h"
+#include "core/bitStream.h"
+#include "core/log.h"
+#include "core/resizeBitStream.h"
+#include "game/gameConnection.h"
+#include "platform/platformString.h"
+
+IMPLEMENT_CO_SERVER_TO_CLIENT_EVENT(SimDataBlockEvent);
+
+namespace {
+
+const char* const DataBlockErrorSource = "dataBlockEvent";
+// A datablock's data copied into an existing one: the copy grows up to this size.
+constexpr U32 MaxCopyBytes = 1u << 20;
+constexpr U32 CopyMarginBytes = 1500;
+constexpr U32 PreloadErrorSize = 256;
+
+} // namespace
+
+SimDataBlockEvent::SimDataBlockEvent(SimDataBlock* block, U32 index, U32 total, U32 sequence)
+    : mId(block ? block->getId() : 0), mIndex(index), mTotal(total), mSequence(sequence) {}
+
+SimDataBlockEvent::~SimDataBlockEvent() {
+    delete mObject;
+}
+
+void SimDataBlockEvent::writeBlock(NetConnection* connection, BitStream* stream,
+                                   SimDataBlock* block) {
+    stream->writeUnsigned(block->getId() - SimDataBlock::FirstId, IdBits);
+    const U32 group = connection->netClassGroup();
+    stream->writeClassNumber(
+        U32(block->getClassRep()->classId(group)),
+        AbstractClassRep::classIdBits(group, AbstractClassRep::DataBlockClass));
+    stream->writeUnsigned(mIndex, IndexBits);
+    stream->writeUnsigned(mTotal, TotalBits);
+    block->packToStream(stream);
+}
+
+// The server looks the datablock up when the event is written, so one deleted meanwhile
+// is sent as nothing.
+void SimDataBlockEvent::write(NetConnection* connection, BitStream* stream) {
+    SimDataBlock* block = dynamic_cast<SimDataBlock*>(Sim::lookupObjectById(mId));
+    GameConnection* game = connection->isClassGameConnection()
+                               ? static_cast<GameConnection*>(connection)
+                               : nullptr;
+    const bool newer = block && game && game->isDataBlockKeyNewer(block->getModifiedKey());
+    if (!stream->writeBool(newer)) {
+        return;
+    }
+    game->noteDataBlockKeyWritten(block->getModifiedKey());
+    writeBlock(connection, stream, block);
+}
+
+void SimDataBlockEvent::pack(NetConnection* connection, BitStream* stream) {
+    if (stream->writeBool(mHasData && mObject)) {
+        writeBlock(connection, stream, mObject);
+    }
+}
+
+void SimDataBlockEvent::unpack(NetConnection* connection, BitStream* stream) {
+    if (!stream->readBool()) {
+        return;
+    }
+    mHasData = true;
+    mId = stream->readUnsigned(IdBits) + SimDataBlock::FirstId;
+    S32 classId = -1;
+    ConsoleObject* made = connection->readClassInstance(
+        *stream, AbstractClassRep::DataBlockClass, DataBlockErrorSource, __LINE__, classId);
+    if (classId < 0) {
+        return;
+    }
+    mIndex = stream->readUnsigned(IndexBits);
+    mTotal = stream->readUnsigned(TotalBits);
+    mObject = dynamic_cast<SimDataBlock*>(made);
+    if (!mObject) {
+        delete made;
+        NetConnection::setPacketErrorAt(DataBlockErrorSource, __LINE__);
+        return;
+    }
+    Con::logDebugIn(Con::LogSystem::Network,
+                    "ID: %d  -- SimDataBlockEvent unpacking event of type: %s", S32(mId),
+                    mObject->getClassRep()->className());
+    mObject->unpackFromStream(stream);
+}
+
+bool SimDataBlockEvent::updateExisting(SimObject* existing) {
+    SimDataBlock* block = dynamic_cast<SimDataBlock*>(existing);
+    if (!block || block->getClassRep() != mObject->getClassRep()) {
+        return false;
+    }
+    // The data goes through a stream that grows to hold it whole.
+    for (U32 sizeBytes = 2 * CopyMarginBytes; sizeBytes <= MaxCopyBytes; sizeBytes *= 2) {
+        ResizeBitStream copy(CopyMarginBytes, sizeBytes);
+        mObject->packToStream(&copy);
+        if (copy.hasError()) {
+            continue;
+        }
+        copy.setBitPosition(0);
+        block->unpackFromStream(&copy);
+        char error[PreloadErrorSize] = {};
+        block->preloadResources(false, error, sizeof(error));
+        return true;
+    }
+    Con::logError("SimDataBlockEvent::process: datablock %d is too large to update", S32(mId));
+    return true;
+}
+
+void SimDataBlockEvent::process(NetConnection* connection) {
+    if (!mHasData || !mObject) {
+        return;
+    }
+    char index[16];
+    char total[16];
+    formatBuffer(index, sizeof(index), "%u", mIndex);
+    formatBuffer(total, sizeof(total), "%u", mTotal);
+    Con::executeFunction(3, "onDataBlockObjectReceived", index, total);
+    if (SimObject* existing = Sim::lookupObjectById(mId)) {
+        if (!updateExisting(existing)) {
+            NetConnection::setPacketErrorAt(DataBlockErrorSource, __LINE__);
+        }
+        return;
+    }
+    SimDataBlock* block = mObject;
+    mObject = nullptr;
+    if (!block->addToSimWithId(mId)) {
+        delete block;
+        NetConnection::setPacketErrorAt(DataBlockErrorSource, __LINE__);
+        return;
+    }
+    connection->addObject(block);
+    if (connection->isClassGameConnection()) {
+        static_cast<GameConnection*>(connection)->pushDataBlock(block);
+    }
+}
+
+void SimDataBlockEvent::notifyDelivered(NetConnection* connection, bool delivered) {
+    if (connection->isDeleted() || connection->isRemoved() ||
+        !connection->isClassGameConnection()) {
+        return;
+    }
+    static_cast<GameConnection*>(connection)->dataBlockDelivered(mIndex, mSequence);
+}
