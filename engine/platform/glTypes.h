@@ -111,6 +111,32 @@ constexpr GLenum GL_LUMINANCE = 0x1909;
 constexpr GLenum GL_INTENSITY = 0x8049;
 constexpr GLenum GL_UNSIGNED_SHORT_5_5_5_1 = 0x8034;
 
+// Blending, faces and the combining texture environment.
+constexpr GLenum GL_ZERO = 0;
+constexpr GLenum GL_ONE = 1;
+constexpr GLenum GL_TRIANGLES = 0x0004;
+constexpr GLenum GL_SRC_COLOR = 0x0300;
+constexpr GLenum GL_DST_COLOR = 0x0306;
+constexpr GLenum GL_CW = 0x0900;
+constexpr GLenum GL_UNSIGNED_SHORT = 0x1403;
+constexpr GLenum GL_ADD = 0x0104;
+constexpr GLenum GL_REPLACE = 0x1E01;
+constexpr GLenum GL_DECAL = 0x2101;
+constexpr GLenum GL_TEXTURE_ENV_COLOR = 0x2201;
+constexpr GLenum GL_COMBINE = 0x8570;
+constexpr GLenum GL_COMBINE_RGB = 0x8571;
+constexpr GLenum GL_RGB_SCALE = 0x8573;
+constexpr GLenum GL_INTERPOLATE = 0x8575;
+constexpr GLenum GL_CONSTANT = 0x8576;
+constexpr GLenum GL_PRIMARY_COLOR = 0x8577;
+constexpr GLenum GL_PREVIOUS = 0x8578;
+constexpr GLenum GL_SOURCE0_RGB = 0x8580;
+constexpr GLenum GL_SOURCE1_RGB = 0x8581;
+constexpr GLenum GL_SOURCE2_RGB = 0x8582;
+constexpr GLenum GL_OPERAND0_RGB = 0x8590;
+constexpr GLenum GL_OPERAND1_RGB = 0x8591;
+constexpr GLenum GL_OPERAND2_RGB = 0x8592;
+
 constexpr GLenum GL_RGB5 = 0x8050;
 constexpr GLenum GL_RGB8 = 0x8051;
 constexpr GLenum GL_RGBA4 = 0x8056;

@@ -27,7 +27,7 @@
 #include "sceneGraph/sceneGraph.h"
 #include "sim/taggedStringTable.h"
 #include "spk/sparkwork.h"
-#include "terrain/terrRender.h"
+#include "terrain/terrTexCache.h"
 #include "ts/tsShapeInstance.h"
 
 namespace {
@@ -61,7 +61,7 @@ void GameInterface::onExit() {
     TextureLoaderManager::shutdown();
     Sim::tearDown();
     SceneGraph::deleteGameGraphs();
-    TerrainRender::reset();
+    TerrainTextureCache::flush();
 }
 
 void GameInterface::shutdown() {

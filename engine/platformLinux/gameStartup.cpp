@@ -177,7 +177,7 @@ void setScriptConstants() {
 }
 
 void registerSubsystemVariables() {
-    TerrainRender::init();
+    TerrainRenderer::init();
     registerNetVariables();
     registerGameVariables();
     registerShapeViewerVariables();

@@ -7,9 +7,14 @@
 #include "core/log.h"
 #include "dgl/gBitmap.h"
 #include "dgl/textureManager.h"
+#include "dgl/viewGL.h"
+#include "platform/glEntryTable.h"
+#include "sceneGraph/sceneRenderImage.h"
+#include "sceneGraph/sceneRenderPass.h"
 #include "sim/netConnection.h"
 #include "sim/objectTypes.h"
 #include "terrain/blender.h"
+#include "terrain/terrRender.h"
 #include "terrain/terrTexCache.h"
 
 #include <cmath>
@@ -168,6 +173,41 @@ void TerrainBlock::textureEvent(U32 eventCode, void* user) {
 void TerrainBlock::setTransform(const Matrix44F& transform) {
     Parent::setTransform(transform);
     applyRenderTransform(transform);
+}
+
+// ---- Drawing ------------------------------------------------------------------------------
+
+bool TerrainBlock::queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32 startZone,
+                                     bool modifyBaseState) {
+    if (mLastRenderPass == pass && mLastRenderKey == stateKey) {
+        return false;
+    }
+    mLastRenderPass = pass;
+    mLastRenderKey = stateKey;
+    if (!pass->isObjectVisible(this)) {
+        return false;
+    }
+    SceneRenderImage* image = new SceneRenderImage;
+    image->obj = this;
+    image->sortType = SceneRenderImage::Terrain;
+    pass->queueImage(image);
+    return false;
+}
+
+void TerrainBlock::renderImage(SceneRenderPass* pass, SceneRenderImage* image) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    pass->objectZoneExtent(this);
+    ViewGL::multiplyCurrentMatrix(getRenderTransform());
+    const Point3F& scale = getScale();
+    glScalef(scale.x, scale.y, scale.z);
+    TerrainRenderer::renderBlock(this, pass);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
 }
 
 // ---- The ghost form -----------------------------------------------------------------------

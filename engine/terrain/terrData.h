@@ -14,6 +14,7 @@
 #include "core/resManager.h"
 #include "core/vector.h"
 #include "dgl/textureHandle.h"
+#include "math/mColor.h"
 #include "math/mPoint.h"
 #include "sim/sceneObject.h"
 #include "terrain/terrFile.h"
@@ -50,6 +51,11 @@ public:
     U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
     void setTransform(const Matrix44F& transform) override;
+    // One render image of sort type 1 per render state key; drawing goes to the terrain
+    // renderer.
+    bool queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32 startZone,
+                           bool modifyBaseState) override;
+    void renderImage(SceneRenderPass* pass, SceneRenderImage* image) override;
 
     // ---- Collision (terrCollision.cpp) ----
     void collectConvexes(const Box3F& query, Convex* convexList) override;
@@ -85,6 +91,9 @@ public:
     bool refreshMaterialTextures();
     bool buildMaterialBlender();
     bool writeFile(const char* path);
+    // Recomputes the whole light map from the sun, with the heightfield's shadows
+    // (terrLighting.cpp).
+    void buildLightMap(const ColorF& sunColor, const ColorF& ambient, const Point3F& direction);
 
     // ---- State ----
     TerrainFile* getFile() const { return mFile; }
@@ -98,6 +107,10 @@ public:
     U32 getCRC() const { return mCRC; }
     MaterialBlender* getMaterialBlender() const { return mBlender.get(); }
     GBitmap* getLightMap() const { return mLightMap.get(); }
+    const TextureHandle& getDetailTexture() const { return mDetailTexture; }
+    const TextureHandle& getBumpTexture() const { return mBumpTexture; }
+    const TextureHandle& getInvertedBumpTexture() const { return mInvertedBumpTexture; }
+    const TextureHandle& getFalloffTexture() const { return mFalloffTexture; }
     const Vector<S32>& getEmptySquareRuns() const { return emptySquares; }
     S32 materialPropertyIndex(U32 slot) const { return mMaterialPropertyIndex[slot]; }
     // Attaches a file directly (tests and the editors' new terrains); the block takes a

@@ -1,10 +1,268 @@
-// TerrainRender: the terrain texture caches.
+// TerrainRenderer: draws one terrain block for one render pass. The block's heightfield
+// repeats without end; every repetition (tile) inside the far distance is walked down its
+// grid-block tree, culled against the frustum and the far distance, textured from the
+// texture cache and cut into 4 x 4-square chunks with their own level of detail and
+// crack-free seams. Chunks are drawn texture by texture in batches through vertex arrays,
+// with the emboss, fog, detail and dynamic-light passes. One state for the whole program;
+// main thread only.
+//
+// Every per-frame record (corners, edges, chunks, the vertex and primitive arrays, light
+// triangles) comes from the scratch block: the frame reads the top first and restores it at
+// the end. The batch arrays are taken first; when a later take fails the frame stops adding
+// chunks and light triangles, draws what it holds and warns once per run.
 #pragma once
 
-class TerrainRender {
+#include "math/mPlane.h"
+#include "math/mPoint.h"
+#include "platform/types.h"
+
+class SceneRenderPass;
+class TerrainBlock;
+struct TerrainTexEntry;
+struct LightDescription;
+struct DrawChunk;
+
+// One element of the GL vertex array.
+struct TerrainVertex {
+    Point3F point;
+    U8 color[4];
+    // On creation t holds the camera distance; each pass writes its coordinates here.
+    F32 s;
+    F32 t;
+    F32 fogS;
+    F32 fogT;
+};
+static_assert(sizeof(TerrainVertex) == 32, "the vertex array's stride");
+
+// A point shared by the blocks and chunks that meet at it.
+struct CornerVertex {
+    Point3F point;
+    F32 distance;
+    F32 fogS;
+    F32 fogT;
+    // The vertex index is valid while the stamp equals the batch stamp (0: never placed).
+    U32 stamp;
+    U16 vertexIndex;
+};
+
+struct SeamEdge;
+
+// An edge of a block above chunk size; split at most once per frame.
+struct GridEdge {
+    CornerVertex* first;
+    CornerVertex* second;
+    CornerVertex* midpoint;
+    GridEdge* firstHalf;
+    GridEdge* secondHalf;
+    // The halves when the edge belongs to a level-3 block.
+    SeamEdge* firstSeam;
+    SeamEdge* secondSeam;
+};
+
+// An interior point of a seam.
+struct SeamPoint {
+    Point3F point;
+    F32 distance;
+    F32 fogS;
+    F32 fogT;
+};
+
+// An edge of a 4 x 4-square chunk. Horizontal edges run toward +x, vertical ones toward -y.
+struct SeamEdge {
+    CornerVertex* first;
+    CornerVertex* second;
+    // Square position of the first corner and the step along the edge (one square).
+    S32 squareX;
+    S32 squareY;
+    S32 stepX;
+    S32 stepY;
+    U32 stamp;
+    U16 firstIndex;
+    // 0: no interior point, 1: the midpoint, 3: quarter points and midpoint.
+    U8 mode;
+    bool resolved;
+    SeamPoint points[3];
+    DrawChunk* chunks[2];
+};
+
+// One 4 x 4-square piece queued for drawing.
+struct DrawChunk {
+    enum Edge : U32 { Top = 0, Right = 1, Bottom = 2, Left = 3 };
+    SeamEdge* edges[4];
+    S32 x; // absolute square position
+    S32 y;
+    S32 localX; // 0..255
+    S32 localY;
+    S32 level; // -1 (full detail) .. 2
+    F32 morph;
+    U16 emptyMask; // bit row x 4 + column, row 0 at the lowest y
+    bool farClip;
+    bool detail;
+    bool bump;
+    U32 lightMask;
+    DrawChunk* next;
+};
+
+// An entry of the traversal stack.
+struct BlockVisit {
+    static constexpr U32 FarBit = 0x80000000u;
+    U32 clipMask;
+    U32 lightMask;
+    S32 x;
+    S32 y;
+    U32 level; // 8: the whole block .. 2: a chunk
+    bool textured;
+    GridEdge* edges[4]; // top, right, bottom, left (levels 3..8)
+    SeamEdge* seams[4]; // the same for level 2
+};
+
+// The renderer's copy of a dynamic light, in the block's object space.
+struct TerrainLightInfo {
+    Point3F position;
+    F32 radius;
+    F32 radiusSquared;
+    F32 red;
+    F32 green;
+    F32 blue;
+};
+
+struct LightTriangle {
+    F32 red;
+    F32 green;
+    F32 blue;
+    F32 alpha;
+    F32 texCoords[3][2];
+    Point3F vertices[3];
+    LightTriangle* next;
+    bool valid;
+};
+
+// What the last frame did, for tests and benchmarks.
+struct TerrainFrameStats {
+    U32 chunks = 0;
+    U32 vertices = 0;
+    U32 batches = 0;
+    U32 textureEntries = 0;
+    U32 lightTriangles = 0;
+    U32 scratchPeakBytes = 0;
+    bool scratchExhausted = false;
+};
+
+class TerrainRenderer {
 public:
-    // Sets the caches up (game start).
+    static constexpr U32 MaxVisits = 32;
+    static constexpr U32 VertexCapacity = 5225;
+    static constexpr U32 PrimitiveWords = 16384;
+    static constexpr U32 BatchFillLimit = 100;
+    static constexpr U32 MaxGatheredLights = 64;
+    static constexpr U32 MaxMaskedLights = 32;
+    static constexpr U32 PlaneCount = 4;
+
+    // Program start: console variables and their defaults, the texture cache.
     static void init();
-    // Empties them (end of exit).
-    static void reset();
+    // Draws the block with the GL model-view already set to its transform.
+    static void renderBlock(TerrainBlock* block, SceneRenderPass* pass);
+
+    // ---- Module state read by the cache and the passes ----
+    static TerrainBlock* currentBlock() { return smBlock; }
+    static S32 tileOffsetX() { return smTileOffsetX; }
+    static S32 tileOffsetY() { return smTileOffsetY; }
+    static const TerrainFrameStats& lastFrame() { return smStats; }
+
+    // ---- Level of detail (chunk geometry) ----
+    // The level -1..2 and morph 0..1 of a chunk with errors e at distance d, for error
+    // scale k.
+    static void chunkDetail(const U16 errors[3], F32 distance, F32 errorScale, S32* level,
+                            F32* morph);
+
+    // ---- Console variables ----
+    static F32 smScreenError;
+    static S32 smTexDetail;
+    static bool smEnableDetails;
+    static bool smEnableEmbossBumps;
+    static bool smDynamicLights;
+    static F32 smFarDistance;
+    static F32 smScreenSize;
+
+    // ---- Per-frame state shared by the renderer's files ----
+    static TerrainBlock* smBlock;
+    static SceneRenderPass* smPass;
+    static Point3F smCamera;
+    static F32 smErrorScale;
+    static F32 smSquareSize;
+    static Plane3F smPlanes[5];
+    static F32 smTileOriginX;
+    static F32 smTileOriginY;
+    static S32 smTileOffsetX;
+    static S32 smTileOffsetY;
+    static F32 smDetailDistance;
+    static F32 smBumpDistance;
+    static bool smDetailOn;
+    static bool smBumpOn;
+    static F32 smFogHeightOffset;
+    static F32 smInvFogHeightRange;
+    static F32 smFogVisibleDistance;
+    static F32 smInvFogRange;
+
+    // The batch.
+    static TerrainVertex* smVertices;
+    static U32 smVertexCount;
+    static U16* smPrimitives;
+    static U32 smPrimitiveLength;
+    static U32 smBatchStamp;
+    static U8* smBumpColors;
+    static U16 smTriangleListStart; // word index of the open triangle list, or 0xFFFF
+
+    // Dynamic lights.
+    static TerrainLightInfo smLights[MaxGatheredLights];
+    static U32 smLightCount;
+    static LightTriangle* smLightTriangles;
+
+    static TerrainFrameStats smStats;
+
+    // ---- Scratch ----
+    // Bytes from the scratch block; null (and the frame marked exhausted) when none are
+    // left.
+    static void* takeScratch(U32 sizeBytes);
+    static bool scratchExhausted() { return smStats.scratchExhausted; }
+
+    // ---- Traversal (terrRender.cpp) ----
+    static void buildClipPlanes(bool mirrored);
+    static void traverseTile(GridEdge* edges[4]);
+    static void splitEdge(GridEdge* edge, S32 midX, S32 midY, bool makeSeams);
+
+    // ---- Chunks (terrRenderChunk.cpp) ----
+    static void addChunk(const BlockVisit& visit, F32 distance, U32 lightMask, bool farClip,
+                         bool detail, bool bump);
+    static void resolveSeamEdge(SeamEdge* edge);
+    static void emitSeamPoints(SeamEdge* edge);
+    static bool emitChunk(DrawChunk* chunk);
+    // Emits the fan (centre first, then the ring) clipped to the far sphere.
+    static void clipFanToFarDistance(const U16* fan, U32 count);
+    static CornerVertex* newCorner(const Point3F& point);
+    static CornerVertex* newGridCorner(S32 squareX, S32 squareY);
+    static U16 addGridVertex(S32 squareX, S32 squareY);
+    static U16 addMorphedVertex(S32 squareX, S32 squareY, const Point3F& toward, F32 morph);
+    static U16 vertexAtDistance(U16 a, U16 b, F32 distance);
+    static void addTriangle(U16 a, U16 b, U16 c);
+    // A point's camera distance and fog coordinates.
+    static void pointFog(const Point3F& point, F32* distance, F32* fogS, F32* fogT);
+    static F32 gridHeight(S32 squareX, S32 squareY);
+
+    // ---- Lighting (terrLighting.cpp) ----
+    static void gatherLights();
+    static U32 blockLightMask(U32 mask, const Point3F& boxMin, const Point3F& boxMax);
+    static void buildLightTriangle(const TerrainLightInfo& light, const Point3F& a,
+                                   const Point3F& b, const Point3F& c);
+    static void drawLightTriangles();
+
+    // ---- Drawing (terrRenderDraw.cpp) ----
+    static void drawTextureEntries();
+    static void drawEmbossTwoPass();
+    static void drawEmbossMultitexture();
+
+private:
+    static void frameSetup(TerrainBlock* block, SceneRenderPass* pass);
+    static void walkTiles();
+    static void visitBlock(BlockVisit* stack, U32& depth);
 };

@@ -84,7 +84,7 @@ std::vector<std::string> startUpSequence(bool dedicated, bool standalone) {
     if (standalone) {
         steps.push_back("DFManager::init");
     }
-    for (const char* step : {"TerrainRender::init",
+    for (const char* step : {"TerrainRenderer::init",
                              "registerNetVariables",
                              "Build Version: 56951, Protocol Version: 56951",
                              "registerShapeViewerVariables",
@@ -111,7 +111,7 @@ std::vector<std::string> startUpSequence(bool dedicated, bool standalone) {
                              "Shutting down CURL subsystem",
                              "TextureLoaderManager::shutdown",
                              "SceneGraph::deleteGameGraphs",
-                             "TerrainRender::reset",
+                             "TerrainTextureCache::flush",
                              "Shutting down all subsystems.",
                              "audioShutdown",
                              "Shutting down FMod"}) {

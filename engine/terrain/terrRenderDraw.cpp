@@ -1,0 +1,438 @@
+// TerrainRenderer: drawing this frame's texture entries in batches, with the emboss, base,
+// fog and detail passes.
+#include "terrain/terrRender.h"
+
+#include "console/consoleVariables.h"
+#include "platform/platformString.h"
+#include "platform/glCapabilities.h"
+#include "platform/glEntryTable.h"
+#include "sceneGraph/lightManager.h"
+#include "sceneGraph/sceneGraph.h"
+#include "sceneGraph/sceneRenderPass.h"
+#include "terrain/terrData.h"
+#include "terrain/terrTexCache.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr U32 Stride = sizeof(TerrainVertex);
+
+// The frame's drawing state.
+struct DrawState {
+    bool multitexture = false;
+    bool compiledArrays = false;
+    TextureHandle fogTexture;
+    ColorF fogColor;
+    // Texture planes of the current entry: s = x * scale - offsetS, t likewise.
+    F32 planeScale = 0.0f;
+    F32 offsetS = 0.0f;
+    F32 offsetT = 0.0f;
+    F32 bumpFactor = 1.0f;
+    F32 embossU = 0.0f;
+    F32 embossV = 0.0f;
+    bool embossOnePass = true;
+};
+DrawState gDraw;
+
+void drawPrimitives() {
+    if (gDraw.compiledArrays) {
+        glLockArraysEXT(0, GLsizei(TerrainRenderer::smVertexCount));
+    }
+    const U16* words = TerrainRenderer::smPrimitives;
+    for (U32 i = 0; i + 2 <= TerrainRenderer::smPrimitiveLength;) {
+        const U16 type = words[i];
+        const U16 count = words[i + 1];
+        if (count) {
+            glDrawElements(type, count, GL_UNSIGNED_SHORT, words + i + 2);
+        }
+        i += 2 + count;
+    }
+    if (gDraw.compiledArrays) {
+        glUnlockArraysEXT();
+    }
+}
+
+// Writes every vertex's s, t from planes: s = x * scale - offsetS (plus shift).
+void setPlaneCoordinates(F32 scale, F32 offsetS, F32 offsetT) {
+    for (U32 i = 0; i < TerrainRenderer::smVertexCount; ++i) {
+        TerrainVertex& v = TerrainRenderer::smVertices[i];
+        v.s = v.point.x * scale - offsetS;
+        v.t = v.point.y * scale - offsetT;
+    }
+}
+
+void setMaterialCoordinates() {
+    setPlaneCoordinates(gDraw.planeScale, gDraw.offsetS, gDraw.offsetT);
+}
+
+void setBumpCoordinates(F32 shiftS, F32 shiftT) {
+    const F32 f = gDraw.bumpFactor;
+    setPlaneCoordinates(gDraw.planeScale * f, gDraw.offsetS * f - shiftS, gDraw.offsetT * f - shiftT);
+}
+
+void texCoordsFrom(const F32* first) {
+    glTexCoordPointer(2, GL_FLOAT, Stride, first);
+}
+
+void fogUnitOn() {
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, gDraw.fogTexture.glName());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    glClientActiveTextureARB(GL_TEXTURE1_ARB);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    texCoordsFrom(&TerrainRenderer::smVertices[0].fogS);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glClientActiveTextureARB(GL_TEXTURE0_ARB);
+}
+
+void fogUnitEnable(bool on) {
+    if (!gDraw.multitexture) {
+        return;
+    }
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+    if (on) {
+        glEnable(GL_TEXTURE_2D);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+}
+
+// ---- Per-vertex fades -------------------------------------------------------------------------
+
+void fillDetailFades() {
+    const F32 reach = TerrainRenderer::smDetailDistance;
+    SceneRenderPass* pass = TerrainRenderer::smPass;
+    for (U32 i = 0; i < TerrainRenderer::smVertexCount; ++i) {
+        TerrainVertex& v = TerrainRenderer::smVertices[i];
+        const F32 d = v.t;
+        F32 a = reach > 0.0f ? std::clamp((reach - d) / reach, 0.0f, 1.0f) : 0.0f;
+        a *= 1.0f - pass->fogAmount(d, v.point.z - TerrainRenderer::smCamera.z);
+        const U8 byte = U8(std::clamp(a * 255.0f + 0.5f, 0.0f, 255.0f));
+        v.color[0] = v.color[1] = v.color[2] = v.color[3] = byte;
+    }
+}
+
+void fillBumpFades() {
+    const F32 reach = TerrainRenderer::smBumpDistance;
+    for (U32 i = 0; i < TerrainRenderer::smVertexCount; ++i) {
+        const F32 d = TerrainRenderer::smVertices[i].t;
+        U8* c = TerrainRenderer::smBumpColors + 4 * i;
+        c[0] = c[1] = c[2] = 127;
+        F32 alpha = 0.0f;
+        if (reach > 0.0f && d > 0.75f * reach) {
+            alpha = std::trunc((std::min(d / reach, 1.0f) - 0.75f) * 1020.0f + 0.5f);
+        }
+        c[3] = U8(std::clamp(alpha, 0.0f, 255.0f));
+    }
+}
+
+// ---- Passes -------------------------------------------------------------------------------------
+
+void drawEmboss() {
+    if (gDraw.embossOnePass && gDraw.multitexture) {
+        TerrainRenderer::drawEmbossMultitexture();
+    } else {
+        TerrainRenderer::drawEmbossTwoPass();
+    }
+    // Fade toward grey with distance.
+    glEnable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, TerrainRenderer::smBumpColors);
+    fogUnitEnable(false);
+    drawPrimitives();
+    fogUnitEnable(true);
+    glEnable(GL_TEXTURE_2D);
+    glDisableClientState(GL_COLOR_ARRAY);
+    // The base texture that follows is drawn at twice its product with the shading.
+    glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void drawBase(TerrainTexEntry* entry) {
+    setMaterialCoordinates();
+    glBindTexture(GL_TEXTURE_2D, entry->texture.glName());
+    drawPrimitives();
+}
+
+void drawFogPass() {
+    const GLfloat color[4] = {gDraw.fogColor.red, gDraw.fogColor.green, gDraw.fogColor.blue,
+                              gDraw.fogColor.alpha};
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindTexture(GL_TEXTURE_2D, gDraw.fogTexture.glName());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, color);
+    glColor4fv(color);
+    texCoordsFrom(&TerrainRenderer::smVertices[0].fogS);
+    drawPrimitives();
+    texCoordsFrom(&TerrainRenderer::smVertices[0].s);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glDisable(GL_BLEND);
+}
+
+void drawDetailPass() {
+    const TextureHandle& detail = TerrainRenderer::smBlock->getDetailTexture();
+    const TextureEntry* texture = detail.getEntry();
+    const F32 width = texture && texture->bitmapWidth ? F32(texture->bitmapWidth) : 256.0f;
+    const F32 height = texture && texture->bitmapHeight ? F32(texture->bitmapHeight) : 256.0f;
+    const Point3F& camera = TerrainRenderer::smCamera;
+    for (U32 i = 0; i < TerrainRenderer::smVertexCount; ++i) {
+        TerrainVertex& v = TerrainRenderer::smVertices[i];
+        v.s = v.point.x * 62.0f / width - std::trunc(62.0f / width * camera.x);
+        v.t = v.point.y * 62.0f / height - std::trunc(62.0f / height * camera.y);
+    }
+    const GLfloat grey[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_UNSIGNED_BYTE, Stride, TerrainRenderer::smVertices[0].color);
+    glBindTexture(GL_TEXTURE_2D, detail.glName());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_INTERPOLATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_CONSTANT);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB, GL_PRIMARY_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB, GL_SRC_ALPHA);
+    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, grey);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
+    fogUnitEnable(false);
+    drawPrimitives();
+    fogUnitEnable(true);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glDisableClientState(GL_COLOR_ARRAY);
+}
+
+// ---- Batches ------------------------------------------------------------------------------------
+
+// The light triangles of the primitives from word `start` on.
+void lightChunkTriangles(const DrawChunk* chunk, U32 start) {
+    if (!TerrainRenderer::smDynamicLights || !chunk->lightMask) {
+        return;
+    }
+    const U16* words = TerrainRenderer::smPrimitives;
+    const TerrainVertex* v = TerrainRenderer::smVertices;
+    const U32 lights = std::min(TerrainRenderer::smLightCount, TerrainRenderer::MaxMaskedLights);
+    auto light = [&](U16 a, U16 b, U16 c) {
+        for (U32 i = 0; i < lights && !TerrainRenderer::scratchExhausted(); ++i) {
+            if (chunk->lightMask & (1u << i)) {
+                TerrainRenderer::buildLightTriangle(TerrainRenderer::smLights[i], v[a].point,
+                                                    v[b].point, v[c].point);
+            }
+        }
+    };
+    for (U32 i = start; i + 2 <= TerrainRenderer::smPrimitiveLength;) {
+        const U16 type = words[i];
+        const U16 count = words[i + 1];
+        const U16* index = words + i + 2;
+        if (type == GL_TRIANGLE_FAN) {
+            for (U32 k = 1; k + 1 < count; ++k) {
+                light(index[0], index[k], index[k + 1]);
+            }
+        } else {
+            for (U32 k = 0; k + 2 < count; k += 3) {
+                light(index[k], index[k + 1], index[k + 2]);
+            }
+        }
+        i += 2 + count;
+    }
+}
+
+void drawEntry(TerrainTexEntry* entry) {
+    const F32 size = TerrainRenderer::smSquareSize * F32(1u << entry->level);
+    gDraw.planeScale = 1.0f / size;
+    gDraw.offsetS = F32(entry->x >> S32(entry->level));
+    gDraw.offsetT = F32(entry->y >> S32(entry->level));
+    const F32 bumpScale = TerrainRenderer::smBlock->getBumpScale();
+    gDraw.bumpFactor = bumpScale > 0.0f ? 32.0f / bumpScale : 32.0f;
+    DrawChunk* chunk = entry->chunks;
+    entry->chunks = nullptr;
+    while (chunk) {
+        ++TerrainRenderer::smBatchStamp;
+        TerrainRenderer::smVertexCount = 0;
+        TerrainRenderer::smPrimitiveLength = 0;
+        bool anyDetail = false;
+        bool anyBump = false;
+        while (chunk && TerrainRenderer::smVertexCount < TerrainRenderer::BatchFillLimit) {
+            const U32 start = TerrainRenderer::smPrimitiveLength;
+            TerrainRenderer::emitChunk(chunk);
+            lightChunkTriangles(chunk, start);
+            anyDetail = anyDetail || chunk->detail;
+            anyBump = anyBump || chunk->bump;
+            chunk = chunk->next;
+        }
+        ++TerrainRenderer::smStats.batches;
+        TerrainRenderer::smStats.vertices += TerrainRenderer::smVertexCount;
+        anyDetail = anyDetail && TerrainRenderer::smDetailOn;
+        anyBump = anyBump && TerrainRenderer::smBumpOn;
+        if (anyDetail) {
+            fillDetailFades();
+        }
+        if (anyBump) {
+            fillBumpFades();
+            drawEmboss();
+        }
+        drawBase(entry);
+        if (anyBump) {
+            glDisable(GL_BLEND);
+        }
+        if (!gDraw.multitexture && !gDraw.fogTexture.isNull()) {
+            drawFogPass();
+        }
+        if (anyDetail) {
+            drawDetailPass();
+        }
+    }
+}
+
+// Emboss offsets from the sun and the block's slope.
+void computeEmbossOffsets() {
+    TerrainBlock* block = TerrainRenderer::smBlock;
+    const F32 s = TerrainRenderer::smSquareSize;
+    F32 h[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const Point2F samples[4] = {{0.0f, 255.0f}, {255.0f, 0.0f}, {255.0f, 0.0f}, {0.0f, 255.0f}};
+    for (U32 i = 0; i < 4; ++i) {
+        // An empty square has no height; 0 stands in.
+        if (!block->heightAt(samples[i], &h[i])) {
+            h[i] = 0.0f;
+        }
+    }
+    Point3F a(s, h[3] - h[0], 0.0f);
+    Point3F b(0.0f, h[1] - h[0], s);
+    a.normalizeIfLong();
+    b.normalizeIfLong();
+    LightManager* lights = gClientSceneGraph ? gClientSceneGraph->getLightManager() : nullptr;
+    const Point3F sun = lights ? lights->sunDirection() : Point3F(0.0f, 0.0f, -1.0f);
+    gDraw.embossU = mDot(a, sun) * block->getBumpOffset();
+    gDraw.embossV = mDot(b, sun) * block->getBumpOffset();
+    gDraw.embossOnePass =
+        stringCompare(Con::getVariableValue("$pref::Video::displayDevice"), "OpenGL") == 0;
+}
+
+} // namespace
+
+void TerrainRenderer::drawEmbossMultitexture() {
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    setBumpCoordinates(0.0f, 0.0f);
+    glBindTexture(GL_TEXTURE_2D, smBlock->getBumpTexture().glName());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, smBlock->getInvertedBumpTexture().glName());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_ADD);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PREVIOUS);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glTranslatef(gDraw.embossU, gDraw.embossV, 0.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glClientActiveTextureARB(GL_TEXTURE1_ARB);
+    texCoordsFrom(&smVertices[0].s);
+    drawPrimitives();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    texCoordsFrom(&smVertices[0].fogS);
+    glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    glBindTexture(GL_TEXTURE_2D, gDraw.fogTexture.glName());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    if (gDraw.fogTexture.isNull()) {
+        glDisable(GL_TEXTURE_2D);
+    }
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+
+void TerrainRenderer::drawEmbossTwoPass() {
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    setBumpCoordinates(0.0f, 0.0f);
+    glBindTexture(GL_TEXTURE_2D, smBlock->getBumpTexture().glName());
+    fogUnitEnable(false);
+    drawPrimitives();
+    setBumpCoordinates(gDraw.embossU, gDraw.embossV);
+    glBindTexture(GL_TEXTURE_2D, smBlock->getInvertedBumpTexture().glName());
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    drawPrimitives();
+    fogUnitEnable(true);
+}
+
+void TerrainRenderer::drawTextureEntries() {
+    gDraw = DrawState();
+    gDraw.fogTexture = gClientSceneGraph ? gClientSceneGraph->getFogTexture() : TextureHandle();
+    gDraw.fogColor = smPass->fogColor();
+    gDraw.multitexture = gGLCapabilities.multitextureSupported &&
+                         !gGLCapabilities.disableARBMultitexture && !gDraw.fogTexture.isNull();
+    gDraw.compiledArrays = gGLCapabilities.compiledVertexArraySupported &&
+                           !gGLCapabilities.disableEXTCompiledVertexArray;
+    if (smBumpOn) {
+        computeEmbossOffsets();
+    }
+
+    glFrontFace(GL_CW);
+    glEnable(GL_CULL_FACE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, Stride, &smVertices[0].point);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    if (gDraw.multitexture) {
+        fogUnitOn();
+    }
+    glEnable(GL_TEXTURE_2D);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    texCoordsFrom(&smVertices[0].s);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    while (TerrainTexEntry* entry = TerrainTextureCache::takeFrameEntry()) {
+        ++TerrainTextureCache::smStaticTextureCount;
+        ++smStats.textureEntries;
+        if (entry->texture.isNull()) {
+            TerrainTextureCache::buildTexture(entry);
+        }
+        TerrainTexEntry* extra = entry->extra;
+        entry->extra = nullptr;
+        drawEntry(entry);
+        while (extra) {
+            TerrainTexEntry* following = extra->extra;
+            TerrainTextureCache::buildTexture(extra);
+            ++smStats.textureEntries;
+            drawEntry(extra);
+            TerrainTextureCache::destroyExtraEntry(extra);
+            extra = following;
+        }
+    }
+
+    if (gDraw.multitexture) {
+        glActiveTextureARB(GL_TEXTURE1_ARB);
+        glDisable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
+        glClientActiveTextureARB(GL_TEXTURE1_ARB);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+        glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    }
+    glDisable(GL_TEXTURE_2D);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
+    glDisable(GL_BLEND);
+    gDraw.fogTexture = TextureHandle();
+}

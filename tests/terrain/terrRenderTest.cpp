@@ -1,0 +1,108 @@
+// Real terrain frames under Mesa: materials where their alpha maps put them, holes on the
+// first tile only, seams without cracks at any screen error, nothing past the far distance.
+#include "terrainRenderSupport.h"
+
+#include "console/consoleVariables.h"
+#include "terrain/terrRender.h"
+#include "terrain/terrTexCache.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr F32 SquareSize = 8.0f;
+const ColorI Red(255, 0, 0);
+const ColorI Blue(0, 0, 255);
+const ColorI Green(0, 200, 0);
+
+U16 flat(U32, U32) {
+    return U16(10 * 32);
+}
+
+U16 rolling(U32 x, U32 y) {
+    const F32 h = 40.0f + 20.0f * std::sin(x * 0.15f) * std::cos(y * 0.11f) +
+                  6.0f * std::sin(x * 0.9f + y * 0.7f);
+    return U16(h * 32.0f);
+}
+
+U8 full(U32, U32) {
+    return 255;
+}
+
+const Point3F Down(0, 0, -1);
+
+// Square (x, y)'s centre on the first tile, at a height above the flat terrain.
+Point3F above(F32 squareX, F32 squareY, F32 height) {
+    return Point3F(squareX * SquareSize, squareY * SquareSize, 10.0f + height);
+}
+
+} // namespace
+
+TEST_F(TerrainRenderTest, SolidMaterialsShowWhereTheirAlphaMapsPutThem) {
+    ASSERT_TRUE(makeBlock(flat, {{"red", Red, [](U32 x, U32) { return U8(x < 128 ? 255 : 0); }},
+                                 {"blue", Blue, [](U32 x, U32) { return U8(x < 128 ? 0 : 255); }}}));
+    // Looking down on the border between the halves: red to the left, blue to the right.
+    renderFrame(above(128, 64, 60), Down, 500);
+    EXPECT_TRUE(nearColor(pixel(40, 120), Red, 16)) << int(pixel(40, 120).red);
+    EXPECT_TRUE(nearColor(pixel(280, 120), Blue, 16)) << int(pixel(280, 120).blue);
+    EXPECT_GT(TerrainRenderer::lastFrame().chunks, 0u);
+    EXPECT_FALSE(TerrainRenderer::lastFrame().scratchExhausted);
+}
+
+TEST_F(TerrainRenderTest, AHoleShowsOnTheFirstTileOnly) {
+    ASSERT_TRUE(makeBlock(flat, {{"green", Green, full}}));
+    TerrainFile* file = mBlock->getFile();
+    for (U32 y = 16; y < 24; ++y) {
+        for (U32 x = 16; x < 24; ++x) {
+            file->squareFlags[TerrainFile::squareIndex(x, y)] |= TerrainFile::Empty;
+        }
+    }
+    file->rebuildEmptyFlags();
+    struct Case {
+        const char* where;
+        F32 offsetSquares;
+        bool drawn;
+    };
+    const Case cases[] = {{"first tile", 0, false}, {"next tile", 256, true},
+                          {"tile below", -256, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        renderFrame(above(20 + c.offsetSquares, 20, 40), Down, 500);
+        EXPECT_EQ(nearColor(pixel(160, 120), Green, 16), c.drawn);
+        EXPECT_EQ(nearColor(pixel(160, 120), mClear, 0), !c.drawn);
+        // Beside the hole the ground is drawn on every tile.
+        EXPECT_TRUE(nearColor(pixel(5, 120), Green, 16));
+    }
+}
+
+TEST_F(TerrainRenderTest, RollingTerrainFillsTheViewAtEveryScreenError) {
+    ASSERT_TRUE(makeBlock(rolling, {{"green", Green, full}}));
+    for (F32 error : {1.0f, 4.0f, 16.0f}) {
+        SCOPED_TRACE(error);
+        TerrainRenderer::smScreenError = error;
+        // Looking down at a slant from above the hills, far enough for every level.
+        renderFrame(Point3F(1000, 700, 140), Point3F(0.2f, 1.0f, -0.9f), 3000);
+        const std::vector<ColorI> pixels = frame();
+        U32 holes = 0;
+        for (const ColorI& p : pixels) {
+            holes += nearColor(p, mClear, 0) ? 1 : 0;
+        }
+        EXPECT_EQ(holes, 0u);
+    }
+    TerrainRenderer::smScreenError = 4.0f;
+}
+
+TEST_F(TerrainRenderTest, NothingIsDrawnBeyondTheFarDistance) {
+    ASSERT_TRUE(makeBlock(flat, {{"green", Green, full}}));
+    // 100 above the ground with a far distance of 150: the ground is seen within 111.8 of
+    // the point below; the view's corners look 125 away from it, the edges' middles 100
+    // and 75.
+    renderFrame(above(128, 128, 100), Down, 150);
+    EXPECT_TRUE(nearColor(pixel(160, 120), Green, 16));
+    EXPECT_TRUE(nearColor(pixel(160, 2), Green, 16));
+    EXPECT_TRUE(nearColor(pixel(2, 120), Green, 16));
+    for (const auto& corner : {std::pair<S32, S32>{1, 1}, {318, 1}, {1, 238}, {318, 238}}) {
+        SCOPED_TRACE(corner.first * 1000 + corner.second);
+        EXPECT_TRUE(nearColor(pixel(corner.first, corner.second), mClear, 0));
+    }
+}
