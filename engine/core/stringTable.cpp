@@ -22,6 +22,7 @@ StringTable* StringTable::smGlobal = nullptr;
 
 struct StringTable::Entry {
     const char* text;
+    U32 bucketHash; // bucketHashN of the text, so a walk skips most texts unread
     std::atomic<Entry*> next;
 };
 
@@ -39,6 +40,28 @@ struct HashWeights {
     }
 };
 constexpr HashWeights kHashWeights;
+
+// Lower-case form of each byte, for the bucket hash.
+struct FoldedBytes {
+    U8 folded[256];
+    constexpr FoldedBytes() : folded() {
+        for (U32 b = 0; b < 256; ++b) {
+            folded[b] = static_cast<U8>((b >= 'A' && b <= 'Z') ? b + 32 : b);
+        }
+    }
+};
+constexpr FoldedBytes kFoldedBytes;
+
+// The table's own bucket hash: FNV-1a over the case-folded bytes of at most n characters.
+// stringTableHash keeps its fixed definition for the other tables that use it, but its
+// values crowd into few buckets for names that differ only in digits ("$a[17]", "$a[71]").
+U32 bucketHashN(const char* text, U32 n) {
+    U32 hash = 2166136261u;
+    for (U32 i = 0; i < n && text[i]; ++i) {
+        hash = (hash ^ kFoldedBytes.folded[static_cast<U8>(text[i])]) * 16777619u;
+    }
+    return hash;
+}
 
 // The table's lock, created with the first table and never deleted.
 Mutex& tableMutex() {
@@ -145,7 +168,7 @@ bool StringTable::findLockFree(U32 hash, Matches matches, Entry** found) const {
     U32 steps = mItemCount.load(std::memory_order_relaxed) + 1;
     Entry* entry = buckets[hash % count].load(std::memory_order_acquire);
     for (; entry && steps > 0; --steps) {
-        if (matches(entry->text)) {
+        if (entry->bucketHash == hash && matches(entry->text)) {
             break;
         }
         entry = entry->next.load(std::memory_order_acquire);
@@ -165,7 +188,7 @@ StringTable::Entry* StringTable::findLocked(U32 hash, Matches matches) const {
     Entry* entry = buckets[hash % mBucketCount.load(std::memory_order_relaxed)].load(
         std::memory_order_relaxed);
     for (; entry; entry = entry->next.load(std::memory_order_relaxed)) {
-        if (matches(entry->text)) {
+        if (entry->bucketHash == hash && matches(entry->text)) {
             return entry;
         }
     }
@@ -184,7 +207,7 @@ StringTableEntry StringTable::intern(const char* text, bool caseSensitive) {
     if (!text) {
         text = "";
     }
-    U32 hash = stringTableHash(text);
+    U32 hash = bucketHashN(text, U32_MAX);
     auto matches = [&](const char* entry) { return textsEqual(entry, text, caseSensitive); };
     if (Entry* found = find(hash, matches)) {
         return found->text;
@@ -199,6 +222,7 @@ StringTableEntry StringTable::intern(const char* text, bool caseSensitive) {
     char* copy = static_cast<char*>(mStorage->allocate(length + 1));
     memoryCopy(copy, text, length + 1);
     entry->text = copy;
+    entry->bucketHash = hash;
     new (&entry->next) std::atomic<Entry*>(nullptr);
     std::atomic<Entry*>* link = &mBuckets.load(
         std::memory_order_relaxed)[hash % mBucketCount.load(std::memory_order_relaxed)];
@@ -238,7 +262,7 @@ StringTableEntry StringTable::findExisting(const char* text, bool caseSensitive)
     if (!text) {
         text = "";
     }
-    Entry* found = find(stringTableHash(text),
+    Entry* found = find(bucketHashN(text, U32_MAX),
                         [&](const char* entry) { return textsEqual(entry, text, caseSensitive); });
     return found ? found->text : nullptr;
 }
@@ -247,7 +271,7 @@ StringTableEntry StringTable::findExistingN(const char* text, U32 n, bool caseSe
     if (!text) {
         text = "";
     }
-    Entry* found = find(stringTableHashN(text, n), [&](const char* entry) {
+    Entry* found = find(bucketHashN(text, n), [&](const char* entry) {
         return textsEqualN(entry, text, n, caseSensitive);
     });
     return found ? found->text : nullptr;
@@ -276,7 +300,7 @@ void StringTable::rehash(U32 newCount) {
     std::atomic<Entry*>* buckets = newBucketArray<Entry>(newCount);
     while (list) {
         Entry* next = list->next.load(std::memory_order_relaxed);
-        std::atomic<Entry*>& head = buckets[stringTableHash(list->text) % newCount];
+        std::atomic<Entry*>& head = buckets[list->bucketHash % newCount];
         list->next.store(head.load(std::memory_order_relaxed), std::memory_order_relaxed);
         head.store(list, std::memory_order_relaxed);
         list = next;

@@ -6,7 +6,8 @@
 // the end of its chain, and a reader that overlaps a rehash (which relinks every entry)
 // notices by the table's change count and looks again under the lock. Bucket arrays
 // replaced by a rehash are kept until the table goes, so a late reader never touches freed
-// memory. Adding a text takes the lock.
+// memory. Adding a text takes the lock. Buckets are chosen by the table's own case-folded
+// hash, kept in each entry; stringTableHash is the shared hash other tables use.
 #pragma once
 
 #include "core/vector.h"
