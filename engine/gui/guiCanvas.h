@@ -65,7 +65,9 @@ public:
     void setSelectNonModal(bool on) { mSelectNonModal = on; }
     // The cursor truncated to whole pixels.
     Point2I getCursorPoint() const;
-    void setCursorPoint(const Point2I& point) { mCursorPoint = Point2F(F32(point.x), F32(point.y)); }
+    void setCursorPoint(const Point2I& point) {
+        mCursorPoint = Point2F(F32(point.x), F32(point.y));
+    }
     void setDefaultCursor(GuiCursor* cursor) { mDefaultCursor = cursor; }
     GuiCursor* getDefaultCursor() const { return mDefaultCursor.getObject(); }
     void setSystemDragTargetControl(GuiControl* control) { mSystemDragTargetControl = control; }

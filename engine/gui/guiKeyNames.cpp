@@ -99,5 +99,6 @@ const char* GuiControl::modifierNames(U32 modifiers, char* buffer, U32 bufferSiz
 }
 
 const char* GuiControl::modifierNamesSideSpecific(U32 modifiers, char* buffer, U32 bufferSize) {
-    return joinWords(SideSpecificWords, std::size(SideSpecificWords), modifiers, buffer, bufferSize);
+    return joinWords(SideSpecificWords, std::size(SideSpecificWords), modifiers, buffer,
+                     bufferSize);
 }

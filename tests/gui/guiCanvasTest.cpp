@@ -139,7 +139,8 @@ TEST_F(CanvasTest, ShiftTabWithOneTabStopKeepsTheFocus) {
 TEST_F(CanvasTest, ClickCountsGrowOnlyInsideEachButtonsWindow) {
     GuiControl* content = makeControl("Content");
     mCanvas->setContent(content);
-    eval("function Content::onMouseDown(%this, %mod, %point, %count) { $clicks = $clicks @ %count; }"
+    eval("function Content::onMouseDown(%this, %mod, %point, %count) {"
+         " $clicks = $clicks @ %count; }"
          "function Content::onRightMouseDown(%this, %mod, %point, %count) {"
          " $clicks = $clicks @ %count; }");
     struct Case { U16 button; U32 gapMs; const char* counts; };

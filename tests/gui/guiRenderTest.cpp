@@ -48,7 +48,8 @@ TEST_F(RenderTest, BorderOneOutlinesTheOuterPixelsInItsColour) {
 
 TEST_F(RenderTest, BorderStylesAndBoxesDrawTheirLinesBetweenInclusiveEnds) {
     GuiControlProfile* look = profile("border = 3; fillColor = \"9 9 9 255\";"
-                                      "borderColor = \"1 1 1 255\"; borderColorNA = \"2 2 2 255\";");
+                                      "borderColor = \"1 1 1 255\";"
+                                      "borderColorNA = \"2 2 2 255\";");
     const ColorI fill(9, 9, 9, 255);
     const ColorI border(1, 1, 1, 255);
     const ColorI inactive(2, 2, 2, 255);
