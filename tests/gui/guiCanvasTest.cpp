@@ -4,7 +4,9 @@
 #include "guiTestSupport.h"
 
 #include "console/sim.h"
+#include "platform/gameInterface.h"
 #include "platform/inputEvent.h"
+#include "platform/platformEvent.h"
 #include "platform/platformInput.h"
 #include "platform/platformTime.h"
 
@@ -28,6 +30,20 @@ InputEvent mouseAxis(U16 axis, F32 value) {
     return event;
 }
 
+// Counts the focus it loses and gains.
+class FocusCounter : public GuiControl {
+public:
+    DECLARE_CONOBJECT(FocusCounter, GuiControl);
+    void onFocusLost() override {
+        ++lost;
+        GuiControl::onFocusLost();
+    }
+    void onFocusGained() override { ++gained; }
+    U32 lost = 0;
+    U32 gained = 0;
+};
+IMPLEMENT_CONOBJECT(FocusCounter);
+
 class CanvasTest : public GuiTest {
 protected:
     void SetUp() override {
@@ -45,8 +61,9 @@ protected:
     }
 
     // A tab stop under the parent.
-    GuiControl* tabStop(const char* name, GuiControl* parent, S32 x) {
-        eval(std::string("new GuiControl(") + name + ") { profile = TabProfile; };");
+    GuiControl* tabStop(const char* name, GuiControl* parent, S32 x,
+                        const char* className = "GuiControl") {
+        eval(std::string("new ") + className + "(" + name + ") { profile = TabProfile; };");
         GuiControl* control = dynamic_cast<GuiControl*>(Sim::lookupObject(name));
         control->setActive(true);
         control->resize(Point2I(x, 0), Point2I(10, 10));
@@ -293,4 +310,38 @@ TEST_F(CanvasTest, ADropIsAcceptedOnlyWhileScriptNamesATarget) {
         EXPECT_EQ(hooks->dispatchDrop(drop), c.accepted);
     }
     EXPECT_EQ(eval("return $drops;"), "MAKE:20 30 MOVE:20 30 BREAK:20 30 ");
+}
+
+TEST_F(CanvasTest, TabTellsTheControlLeftTwiceAndAClickOnce) {
+    GuiControl* dialog = makeControl("Dialog");
+    auto* first = static_cast<FocusCounter*>(tabStop("First", dialog, 0, "FocusCounter"));
+    auto* second = static_cast<FocusCounter*>(tabStop("Second", dialog, 20, "FocusCounter"));
+    mCanvas->pushDialog(dialog, 1);
+    dialog->resize(Point2I(0, 0), Point2I(200, 100));
+    ASSERT_EQ(focus(), first);
+    key(InputEvent::KeyTab, InputEvent::Make);
+    EXPECT_EQ(first->lost, 2u);
+    EXPECT_EQ(second->gained, 1u);
+    mCanvas->setCursorPoint(Point2I(5, 5));
+    press(0);
+    EXPECT_EQ(focus(), first);
+    EXPECT_EQ(second->lost, 1u);
+    EXPECT_EQ(first->gained, 0u);
+}
+
+TEST_F(CanvasTest, TheApplicationsRoutesReachTheCanvas) {
+    GuiControl* content = makeControl("Content");
+    mCanvas->setContent(content);
+    content->resize(Point2I(0, 0), Point2I(200, 100));
+    U8 record[PlatformEvent::MouseMoveSize] = {};
+    writeEventHeader(record, PlatformEvent::MouseMove, PlatformEvent::MouseMoveSize);
+    writeEventU32(record, 4, 30);
+    writeEventU32(record, 8, 40);
+    GameInterface::get()->dispatchEvent(PlatformEvent(record));
+    EXPECT_EQ(mCanvas->getCursorPoint(), Point2I(30, 40));
+    eval("$downs = 0; function Content::onMouseDown(%this) { $downs++; }");
+    U8 input[PlatformEvent::InputSize];
+    writeInputEvent(mouseButton(0, InputEvent::Make), input);
+    GameInterface::get()->dispatchEvent(PlatformEvent(input));
+    EXPECT_EQ(evalInt("return $downs;"), 1);
 }

@@ -211,3 +211,43 @@ TEST_F(GuiTest, KeyAndModifierNames) {
         EXPECT_EQ(eval(std::string("return Names.") + c.call + ";"), c.text);
     }
 }
+
+TEST_F(GuiTest, ResizeKeepAspectScalesAboutTheAnchor) {
+    struct Case {
+        F32 scale;
+        Point2I anchor;
+        bool limited;
+        RectI result;
+    };
+    const Case cases[] = {
+        {0.5f, Point2I(0, 0), false, RectI(0, 0, 50, 25)},
+        // About the far corner: the right and bottom edges stay one pixel past it.
+        {0.5f, Point2I(100, 50), false, RectI(51, 26, 50, 25)},
+        {2.0f, Point2I(0, 0), true, RectI(0, 0, 40, 20)},
+        // The minimum width wins over the scale and the height follows it.
+        {0.05f, Point2I(0, 0), false, RectI(0, 0, 8, 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scale << " " << c.anchor.x);
+        eval("new GuiControl(Scaled) { extent = \"100 50\"; };");
+        GuiControl* control = dynamic_cast<GuiControl*>(Sim::lookupObject("Scaled"));
+        const Point2I limit(500, 20);
+        control->resizeKeepAspect(c.scale, c.anchor, c.limited ? &limit : nullptr);
+        EXPECT_EQ(control->getBounds(), c.result);
+        EXPECT_EQ(control->getMinExtent(), Point2I(8, 2));
+        eval("Scaled.delete();");
+    }
+}
+
+TEST_F(GuiTest, WheelStopsAtAnInvisibleControlAndClimbsOtherwise) {
+    GuiCanvas* canvas = makeCanvas();
+    GuiControl* content = makeControl("Content");
+    canvas->setContent(content);
+    GuiControl* leaf = makeControl("Leaf");
+    content->addObject(leaf);
+    GuiEvent event;
+    EXPECT_FALSE(leaf->onWheelUp(event));
+    leaf->setVisible(false);
+    EXPECT_TRUE(leaf->onWheelUp(event));
+    EXPECT_TRUE(leaf->onWheelDown(event));
+}
