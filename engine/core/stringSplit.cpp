@@ -38,17 +38,20 @@ U32 explodeStringToStringVector(Vector<StringTableEntry>& pieces, const char* te
     });
 }
 
+// Sized once before the pieces are read: the vector grows in small steps, and catalogue
+// lists hold tens of thousands of numbers.
 U32 explodeStringToVector(Vector<S32>& values, const char* text, char separator) {
-    values.clear();
+    values.setSize(forEachPiece(text, separator, [](const char*, U32) {}));
+    U32 index = 0;
     return forEachPiece(text, separator, [&](const char* start, U32 length) {
         char piece[32];
         if (length >= sizeof(piece)) {
             Con::logError("explodeStringToVector(): substring too long");
-            values.pushBack(0);
+            values[index++] = 0;
             return;
         }
         memoryCopy(piece, start, length);
         piece[length] = '\0';
-        values.pushBack(stringToInt(piece));
+        values[index++] = stringToInt(piece);
     });
 }

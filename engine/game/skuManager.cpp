@@ -215,13 +215,16 @@ bool SkuManager::isValidSku(S32 sku) const {
     return sku > 0 && findBySkuNumber(sku) != nullptr;
 }
 
+// Sized once and cut to what was found: the vector grows in small steps.
 void SkuManager::itemsForSkus(const Vector<S32>& skus, Vector<SkuItem*>& items) const {
-    items.clear();
+    items.setSize(skus.size());
+    U32 found = 0;
     for (S32 sku : skus) {
         if (SkuItem* item = findBySkuNumber(sku)) {
-            items.pushBack(item);
+            items[found++] = item;
         }
     }
+    items.setSize(found);
 }
 
 // ---- Known mesh names ----

@@ -30,34 +30,42 @@ template <class Keep> const char* keptItems(const SkuManager* manager, const cha
     Vector<SkuItem*> items;
     manager->itemsForSkus(skuList(list), items);
     Vector<S32> kept;
+    kept.setSize(items.size());
+    U32 count = 0;
     for (const SkuItem* item : items) {
         if (keep(*item)) {
-            kept.pushBack(item->mSkuNumber);
+            kept[count++] = item->mSkuNumber;
         }
     }
+    kept.setSize(count);
     return SkuManager::skuListText(kept);
 }
 
 // The listed numbers that keep accepts, items or not.
 template <class Keep> const char* keptNumbers(const char* list, Keep keep) {
-    Vector<S32> kept;
-    for (S32 sku : skuList(list)) {
+    Vector<S32> kept = skuList(list);
+    U32 count = 0;
+    for (S32 sku : kept) {
         if (keep(sku)) {
-            kept.pushBack(sku);
+            kept[count++] = sku;
         }
     }
+    kept.setSize(count);
     return SkuManager::skuListText(kept);
 }
 
 // The members that keep accepts, in member order.
 template <class Keep> const char* keptMembers(const SkuManager* manager, Keep keep) {
     Vector<S32> kept;
+    kept.setSize(manager->size());
+    U32 count = 0;
     for (U32 i = 0; i < manager->size(); ++i) {
         const SkuItem* item = manager->memberAt(i);
         if (keep(*item)) {
-            kept.pushBack(item->mSkuNumber);
+            kept[count++] = item->mSkuNumber;
         }
     }
+    kept.setSize(count);
     return SkuManager::skuListText(kept);
 }
 
@@ -248,21 +256,23 @@ ConsoleMethod(SkuManager, sortSkusBySkuOrder, const char*, 3, 3, "") {
         U32 position;
         S32 sku;
     };
-    const Vector<S32> skus = skuList(argv[2]);
+    Vector<S32> skus = skuList(argv[2]);
     Vector<Keyed> keyed;
+    keyed.setSize(skus.size());
     for (U32 i = 0; i < skus.size(); ++i) {
-        keyed.pushBack({object->indexOfSku(skus[i]), i, skus[i]});
+        keyed[i] = {object->indexOfSku(skus[i]), i, skus[i]};
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         return a.key != b.key ? a.key < b.key : a.position > b.position;
     });
-    Vector<S32> sorted;
+    U32 count = 0;
     for (U32 i = 0; i < keyed.size(); ++i) {
         if (i == 0 || keyed[i].key != keyed[i - 1].key) {
-            sorted.pushBack(keyed[i].sku);
+            skus[count++] = keyed[i].sku;
         }
     }
-    return SkuManager::skuListText(sorted);
+    skus.setSize(count);
+    return SkuManager::skuListText(skus);
 }
 
 ConsoleMethod(SkuManager, skuListHasDrawer, bool, 4, 4, "") {

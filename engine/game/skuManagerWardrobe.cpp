@@ -39,8 +39,9 @@ const char* SkuManager::skuListText(const Vector<S32>& skus) {
 
 const char* SkuManager::skuListText(const Vector<SkuItem*>& items) {
     Vector<S32> skus;
-    for (const SkuItem* item : items) {
-        skus.pushBack(item->mSkuNumber);
+    skus.setSize(items.size());
+    for (U32 i = 0; i < items.size(); ++i) {
+        skus[i] = items[i]->mSkuNumber;
     }
     return skuListText(skus);
 }
