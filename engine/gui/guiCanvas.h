@@ -151,6 +151,8 @@ private:
     U32 mLastClickTime = 0;
     bool mLastButtonWasLeft = false;
     bool mSelectNonModal = false;
+    // The data word of the position being dispatched (input records carry none).
+    S32 mEventData = 0;
     // The text of the drop being dispatched.
     const char* mDropText = "";
     Vector<AcceleratorKey> mAccelerators;

@@ -80,7 +80,7 @@ bool GuiCanvas::dispatchKey(const InputEvent& event) {
 
 bool GuiCanvas::dispatchMouse(const InputEvent& event) {
     mLastEvent.modifier = event.modifier;
-    mLastEvent.data = 0;
+    mLastEvent.data = mEventData;
     mLastEvent.mousePoint = getCursorPoint();
     if (event.objType == InputEvent::XAxis || event.objType == InputEvent::YAxis) {
         return moveCursorAxis(event);
@@ -165,12 +165,13 @@ void GuiCanvas::dispatchMousePosition(S32 x, S32 y, U8 modifier, S32 data) {
     move.action = InputEvent::Move;
     move.modifier = modifier;
     move.objType = InputEvent::XAxis;
+    mEventData = data;
     move.fValue = F32(x) - mCursorPoint.x;
     dispatchInputEvent(move);
     move.objType = InputEvent::YAxis;
     move.fValue = F32(y) - mCursorPoint.y;
     dispatchInputEvent(move);
-    mLastEvent.data = data;
+    mEventData = 0;
     updateCursor();
 }
 
