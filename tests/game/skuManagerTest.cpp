@@ -531,4 +531,19 @@ TEST(SkuPlayers, FiltersKeepTheAvatarsWearingTheItems) {
     dataBlock->deleteSelf();
 }
 
+// Wardrobes and drawers are groups that own what they hold, items of the catalogue included.
+TEST(Wardrobe, WardrobesAndDrawersAreGroups) {
+    const std::string result = run(
+        "function buildCloset() {"
+        "%closet = new Wardrobe() { new WardrobeDrawer(tops) { new SkuItem() { skuNumber = 3; }; };"
+        " };"
+        "%drawer = %closet.getObject(0);"
+        "%text = %closet.getClassName() SPC %drawer.getClassName() SPC %drawer.getName() SPC"
+        " %drawer.getObject(0).skuNumber SPC %closet.getCount();"
+        "%item = %drawer.getObject(0); %closet.delete();"
+        "return %text SPC isObject(%item); }"
+        "return buildCloset();");
+    EXPECT_EQ(result, "Wardrobe WardrobeDrawer tops 3 1 0");
+}
+
 } // namespace
