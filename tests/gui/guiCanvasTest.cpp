@@ -9,6 +9,7 @@
 #include "platform/platformEvent.h"
 #include "platform/platformInput.h"
 #include "platform/platformTime.h"
+#include "support/capturedLog.h"
 
 namespace {
 
@@ -344,4 +345,63 @@ TEST_F(CanvasTest, TheApplicationsRoutesReachTheCanvas) {
     writeInputEvent(mouseButton(0, InputEvent::Make), input);
     GameInterface::get()->dispatchEvent(PlatformEvent(input));
     EXPECT_EQ(evalInt("return $downs;"), 1);
+}
+
+TEST_F(CanvasTest, ACapturedControlHearsItsOwnLeaveAndEnterAndLetsGoOnRelease) {
+    GuiControl* content = makeControl("Content");
+    mCanvas->setContent(content);
+    content->resize(Point2I(0, 0), Point2I(200, 100));
+    GuiControl* holder = child("Holder", content, RectI(10, 10, 20, 20));
+    eval("$seen = \"\";"
+         "function Holder::onMouseLeave(%this) { $seen = $seen @ \"leave \"; }"
+         "function Holder::onMouseEnter(%this) { $seen = $seen @ \"enter \"; }"
+         "function Holder::onMouseDragged(%this) { $seen = $seen @ \"drag \"; }"
+         "function Holder::onMouseUp(%this) { $seen = $seen @ \"up\"; }");
+    mCanvas->dispatchMousePosition(15, 15, 0, 0);
+    eval("$seen = \"\";");
+    holder->captureMouse();
+    press(0);
+    mCanvas->dispatchMousePosition(100, 50, 0, 0);
+    mCanvas->dispatchMousePosition(15, 15, 0, 0);
+    release(0);
+    EXPECT_EQ(eval("return $seen;"), "leave drag drag drag enter drag up");
+    EXPECT_TRUE(holder->isMouseCaptured());
+    holder->releaseMouse();
+    EXPECT_FALSE(holder->isMouseCaptured());
+}
+
+TEST_F(CanvasTest, AGuiDragEndsWithTheDropTargetsAnswer) {
+    GuiControl* content = makeControl("Content");
+    mCanvas->setContent(content);
+    content->resize(Point2I(0, 0), Point2I(200, 100));
+    eval("new GuiControlProfile(Droppable) { acceptMouseDragAndDrop = true; };"
+         "new GuiControl(Bin) { profile = Droppable; position = \"100 0\"; extent = \"50 50\"; };"
+         "Content.add(Bin); new GuiControl(Item); Content.add(Item);"
+         "$ended = \"\";"
+         "function Bin::onDragAndDropDrop(%this, %id, %point) { return %id == Item.getId(); }"
+         "function Canvas::onDragAndDropEnd(%this, %id, %ok) { $ended = %id SPC %ok; }"
+         "function Item::onDragReleased(%this) { $released = 1; }");
+    eval("Canvas.setDragControl(Item);");
+    EXPECT_EQ(eval("return Canvas.getDragControl();"), eval("return Item.getId();"));
+    press(0);
+    mCanvas->dispatchMousePosition(120, 20, 0, 0);
+    release(0);
+    EXPECT_EQ(eval("return $ended;"), eval("return Item.getId() SPC 1;"));
+    EXPECT_EQ(evalInt("return $released;"), 1);
+    EXPECT_EQ(mCanvas->getDragControl(), nullptr);
+}
+
+TEST_F(CanvasTest, ScriptMethodsRefuseWhatIsNoControlOrCursor) {
+    CapturedLog log;
+    eval("new SimObject(NotAControl); Canvas.setContent(NotAControl);"
+         "Canvas.pushDialog(NoSuchThing, 2); Canvas.setCursor(NotAControl);");
+    EXPECT_TRUE(mCanvas->empty());
+    EXPECT_EQ(log.containing("setContent(): Invalid control: NotAControl").size(), 1u);
+    EXPECT_EQ(log.containing("pushDialog(): Invalid control: NoSuchThing").size(), 1u);
+    EXPECT_EQ(log.containing("NotAControl is not a valid cursor.").size(), 1u);
+    eval("new GuiCursor(Arrow) { bitmapName = \"art/none\"; }; Canvas.setCursor(Arrow);");
+    EXPECT_NE(mCanvas->getDefaultCursor(), nullptr);
+    eval("Arrow.delete(); NotAControl.delete();");
+    EXPECT_EQ(mCanvas->getDefaultCursor(), nullptr);
+    mCanvas->updateCursor(); // with no cursor anywhere the system's stays
 }
