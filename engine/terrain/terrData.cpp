@@ -410,6 +410,36 @@ void TerrainBlock::surfaceAt(const Point2F& point, Point3F* normal, F32* height,
     }
 }
 
+void TerrainBlock::heightRange(U16& minimum, U16& maximum) const {
+    minimum = maximum = 0;
+    if (mFile) {
+        const GridBlock& root = mFile->gridBlock(TerrainFile::TreeLevels - 1, 0, 0);
+        minimum = root.minHeight;
+        maximum = root.maxHeight;
+    }
+}
+
+bool TerrainBlock::heightBelow(const Point3F& world, F32& height) const {
+    Point3F local;
+    mWorldToObj.transformPointTo(world, local);
+    F32 objectHeight = 0.0f;
+    if (!heightAt(Point2F(local.x, local.y), &objectHeight)) {
+        return false;
+    }
+    Point3F surface(local.x, local.y, objectHeight);
+    mObjToWorld.transformPointInPlace(surface);
+    height = surface.z;
+    return true;
+}
+
+bool TerrainBlock::segmentHitsTerrain(const Point3F& start, const Point3F& end) const {
+    Point3F a, b;
+    mWorldToObj.transformPointTo(start, a);
+    mWorldToObj.transformPointTo(end, b);
+    RayHitInfo info;
+    return const_cast<TerrainBlock*>(this)->testRay(a, b, &info);
+}
+
 bool TerrainBlock::heightAt(const Point2F& point, F32* height) const {
     return normalAndHeightAt(point, nullptr, height, false);
 }

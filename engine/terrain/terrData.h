@@ -16,6 +16,7 @@
 #include "dgl/textureHandle.h"
 #include "math/mColor.h"
 #include "math/mPoint.h"
+#include "sceneGraph/sceneEnvironment.h"
 #include "sim/sceneObject.h"
 #include "terrain/terrFile.h"
 
@@ -24,7 +25,7 @@
 class GBitmap;
 class MaterialBlender;
 
-class TerrainBlock : public SceneObject {
+class TerrainBlock : public SceneObject, public SceneTerrain {
 public:
     DECLARE_CONOBJECT(TerrainBlock, SceneObject);
 
@@ -67,6 +68,11 @@ public:
     bool castRayWithEmpties(const Point3F& start, const Point3F& end, RayHitInfo* info,
                             bool emptiesSolid);
 
+    // ---- What the scene graph asks, in world space ----
+    void heightRange(U16& minimum, U16& maximum) const override;
+    bool heightBelow(const Point3F& world, F32& height) const override;
+    bool segmentHitsTerrain(const Point3F& start, const Point3F& end) const override;
+
     // ---- Queries, in object space (x and y wrap every 256 squares) ----
     bool heightAt(const Point2F& point, F32* height) const;
     bool normalAt(const Point2F& point, Point3F* normal, bool normalize = true) const;
@@ -94,6 +100,8 @@ public:
     // Recomputes the whole light map from the sun, with the heightfield's shadows
     // (terrLighting.cpp).
     void buildLightMap(const ColorF& sunColor, const ColorF& ambient, const Point3F& direction);
+    // "$pref::sceneLighting::terrainGenerateLevel" held to 0..4: 2^(L+1) samples per square.
+    static U32 lightMapLevel();
 
     // ---- State ----
     TerrainFile* getFile() const { return mFile; }

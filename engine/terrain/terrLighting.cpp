@@ -181,14 +181,17 @@ private:
 
 } // namespace
 
+U32 TerrainBlock::lightMapLevel() {
+    const S32 requested = Con::getVariableInt("$pref::sceneLighting::terrainGenerateLevel", 0);
+    return U32(std::clamp(requested, 0, 4));
+}
+
 void TerrainBlock::buildLightMap(const ColorF& sun, const ColorF& ambient,
                                  const Point3F& direction) {
     if ((direction.x == 0.0f && direction.y == 0.0f) || !mLightMap || !mFile) {
         return;
     }
-    const S32 requested = Con::getVariableInt("$pref::sceneLighting::terrainGenerateLevel", 0);
-    const U32 level = U32(std::clamp(requested, 0, 4));
-    LightMapMarch march(*this, sun, ambient, direction, level);
+    LightMapMarch march(*this, sun, ambient, direction, lightMapLevel());
     march.run(reinterpret_cast<U16*>(mLightMap->pixelAddress(0, 0)));
 }
 
