@@ -78,35 +78,56 @@ void warnIfSlow(U32 startMs, Namespace* space, StringTableEntry functionName) {
                     spaceName ? "::" : "", functionName ? functionName : "(no functionName)");
 }
 
-// "$Con::File" and "$Con::Root", interned once for the string table in use.
-struct RunningFileNames {
-    const StringTable* table = nullptr;
-    StringTableEntry file = nullptr;
-    StringTableEntry root = nullptr;
+// One of "$Con::File" and "$Con::Root": its name, interned once for the string table in
+// use, and its entry among the globals while no global has been removed since it was found.
+struct RunningFileVariable {
+    const char* text;
+    StringTableEntry name = nullptr;
+    Dictionary::Entry* entry = nullptr;
+    U32 removalCount = 0;
+
+    explicit RunningFileVariable(const char* variableText) : text(variableText) {}
+
+    Dictionary::Entry* find() {
+        Dictionary& globals = gEvalState.globalVars;
+        if (entry && removalCount == globals.removalCount()) {
+            return entry;
+        }
+        entry = globals.lookup(name);
+        removalCount = globals.removalCount();
+        return entry;
+    }
+
+    // Sets the variable to text at every call, so a callee sees its own file even after
+    // script overwrote it. Bound as TypeString (as the console binds it), the variable
+    // takes the text's case-insensitive intern, which is what that type's store would
+    // intern; otherwise the text is stored as any script store does.
+    void set(StringTableEntry value, StringTableEntry internedNoCase) {
+        Dictionary::Entry* found = find();
+        if (found && found->type == TypeString && found->nativeData) {
+            *static_cast<StringTableEntry*>(found->nativeData) = internedNoCase;
+            return;
+        }
+        gEvalState.globalVars.setVariable(name, value);
+    }
 };
 
-const RunningFileNames& runningFileNames() {
-    static RunningFileNames names;
-    if (names.table != StringTable::global()) {
-        names.file = internString("$Con::File", false);
-        names.root = internString("$Con::Root", false);
-        names.table = StringTable::global();
-    }
-    return names;
-}
+struct RunningFileVariables {
+    const StringTable* table = nullptr;
+    RunningFileVariable file{"$Con::File"};
+    RunningFileVariable root{"$Con::Root"};
+};
 
-// Sets one of the two globals to text at every call, so a callee sees its own file even
-// after script overwrote the variable. Bound as TypeString (as the console binds them),
-// the variable takes the text's case-insensitive intern, which is what that type's store
-// would intern; otherwise the text is stored as any script store does.
-void setRunningFileVariable(StringTableEntry name, StringTableEntry text,
-                            StringTableEntry internedNoCase) {
-    Dictionary::Entry* entry = gEvalState.globalVars.lookup(name);
-    if (entry && entry->type == TypeString && entry->nativeData) {
-        *static_cast<StringTableEntry*>(entry->nativeData) = internedNoCase;
-        return;
+RunningFileVariables& runningFileVariables() {
+    static RunningFileVariables variables;
+    if (variables.table != StringTable::global()) {
+        variables.file = RunningFileVariable("$Con::File");
+        variables.root = RunningFileVariable("$Con::Root");
+        variables.file.name = internString(variables.file.text, false);
+        variables.root.name = internString(variables.root.text, false);
+        variables.table = StringTable::global();
     }
-    gEvalState.globalVars.setVariable(name, text);
+    return variables;
 }
 
 } // namespace
@@ -210,8 +231,8 @@ void CodeBlock::freeGlobalTables() {
 void CodeBlock::becomeCurrent(CodeBlock* block) {
     smCurrentCodeBlock = block;
     if (block && block->mFileName) {
-        const RunningFileNames& names = runningFileNames();
-        setRunningFileVariable(names.file, block->mFileName, block->mRunningFile);
-        setRunningFileVariable(names.root, block->mModPath, block->mModPath);
+        RunningFileVariables& variables = runningFileVariables();
+        variables.file.set(block->mFileName, block->mRunningFile);
+        variables.root.set(block->mModPath, block->mModPath);
     }
 }

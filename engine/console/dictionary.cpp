@@ -17,11 +17,6 @@
 
 namespace {
 
-char* sharedEmpty() {
-    StringTable::createGlobal();
-    return const_cast<char*>(gInternedEmpty);
-}
-
 // The text of an integer or float entry, in a result buffer.
 const char* intToResultText(S32 value) {
     char* buffer = Con::allocReturnString(NumberTextBytes);
@@ -87,8 +82,8 @@ void destroyEntry(Dictionary::Entry* entry) {
 // ---- Entry ------------------------------------------------------------------------------
 
 Dictionary::Entry::Entry(StringTableEntry entryName)
-    : name(entryName), type(TypeString), stringValue(sharedEmpty()), intValue(0), floatValue(0.0f),
-      bufferSize(0), nativeData(nullptr), next(nullptr), numbersRead(true) {}
+    : name(entryName), type(TypeString), stringValue(inlineText), intValue(0), floatValue(0.0f),
+      bufferSize(0), nativeData(nullptr), next(nullptr), numbersRead(true), inlineText() {}
 
 Dictionary::Entry::~Entry() {
     releaseBuffer();
@@ -98,7 +93,8 @@ void Dictionary::Entry::releaseBuffer() {
     if (bufferSize) {
         memoryFree(stringValue);
     }
-    stringValue = sharedEmpty();
+    stringValue = inlineText;
+    inlineText[0] = '\0';
     bufferSize = 0;
 }
 
@@ -137,7 +133,8 @@ void Dictionary::Entry::setStringValue(const char* value) {
     }
     U32 length = stringLength(value);
     U32 needed = (length + 16) & ~15u;
-    if (needed > bufferSize) {
+    U32 capacity = bufferSize ? bufferSize : InlineTextBytes;
+    if (needed > capacity) {
         char* grown = static_cast<char*>(
             memoryRealloc(bufferSize ? stringValue : nullptr, needed, "consoleInternal", 0));
         stringValue = grown;
@@ -156,7 +153,6 @@ void Dictionary::Entry::setIntValue(S32 value) {
         setStringValue(text);
         return;
     }
-    releaseBuffer();
     type = TypeInt;
     numbersRead = true;
     intValue = value;
@@ -170,7 +166,6 @@ void Dictionary::Entry::setFloatValue(F32 value) {
         setStringValue(text);
         return;
     }
-    releaseBuffer();
     type = TypeFloat;
     numbersRead = true;
     floatValue = value;
@@ -253,18 +248,23 @@ void Dictionary::remove(Entry* entry) {
     *link = entry->next;
     destroyEntry(entry);
     --mEntryCount;
+    ++mRemovalCount;
 }
 
 void Dictionary::reset() {
-    for (S32 i = 0; i < mBucketCount; ++i) {
+    // A call frame holds a few locals: the walk stops at the last of them.
+    S32 left = mEntryCount;
+    for (S32 i = 0; i < mBucketCount && left > 0; ++i) {
         while (Entry* entry = mBuckets[i]) {
             mBuckets[i] = entry->next;
             destroyEntry(entry);
+            --left;
         }
     }
     // The bucket array keeps its allocation; only the first 15 heads are used again.
     mBucketCount = InitialBucketCount;
     mEntryCount = 0;
+    ++mRemovalCount;
 }
 
 const char* Dictionary::getVariable(StringTableEntry name, bool* validOut) {

@@ -48,9 +48,14 @@ public:
         bool isNative() const { return type >= 0; }
         void releaseBuffer();
 
+        // Texts this long, NUL included, are kept in the entry itself.
+        static constexpr U32 InlineTextBytes = 16;
+
         StringTableEntry name;
         S32 type;
-        char* stringValue; // heap buffer, or the shared interned empty text
+        // inlineText, or a heap buffer of bufferSize bytes. Number stores keep the buffer
+        // for the next text (the text in it is read only while type is TypeString).
+        char* stringValue;
         // Valid once numbersRead is set; read them through getIntValue and getFloatValue.
         S32 intValue;
         F32 floatValue;
@@ -58,6 +63,7 @@ public:
         void* nativeData;
         Entry* next;
         bool numbersRead; // clear from a text store until the first numeric read
+        char inlineText[InlineTextBytes];
 
     private:
         // The numbers of a stored text: its float value, and that truncated toward zero.
@@ -110,6 +116,9 @@ public:
     Namespace* scopeNamespace() const { return mScopeNamespace; }
     S32 bucketCount() const { return mBucketCount; }
     S32 entryCount() const { return mEntryCount; }
+    // Raised whenever an entry is destroyed: an entry found while it stays the same is
+    // still in the table.
+    U32 removalCount() const { return mRemovalCount; }
 
 private:
     void grow();
@@ -119,5 +128,6 @@ private:
     ScriptEvalState* mEvalState = nullptr;
     S32 mBucketCount = 0;
     S32 mEntryCount = 0;
+    U32 mRemovalCount = 0;
     Entry** mBuckets = nullptr;
 };

@@ -72,6 +72,10 @@ void ScriptEvalState::setTrace(bool on) {
     updateLogIndent();
 }
 
-void ScriptEvalState::updateLogIndent() const {
-    Con::setLogTraceIndent(mTraceOn ? mFrames.size() : 0);
+void ScriptEvalState::updateLogIndent() {
+    U32 indent = mTraceOn ? mFrames.size() : 0;
+    if (indent != mLogIndent) {
+        mLogIndent = indent;
+        Con::setLogTraceIndent(indent);
+    }
 }

@@ -36,12 +36,15 @@ public:
 
 private:
     void checkThread() const;
-    void updateLogIndent() const;
+    // Sets the log's trace indent when it differs from the one last set (its lock is taken
+    // only then, not at every call).
+    void updateLogIndent();
 
     Vector<Dictionary*> mFrames;
     // Popped frames, emptied, for the next calls.
     Vector<Dictionary*> mSpareFrames;
     bool mTraceOn = false;
+    U32 mLogIndent = U32_MAX; // none set yet
     U64 mMainThread;
 };
 
