@@ -193,7 +193,37 @@ S32 SkuManager::indexOfSku(S32 sku) const {
     if (sku < 0 || sku >= SkuTableSize) {
         return -1;
     }
-    return mSkuTable[sku];
+    const S32 index = mSkuTable[sku];
+    if (index >= 0 && U32(index) < size() && memberAt(U32(index))->managerIndex() != index) {
+        followReorder();
+        return mSkuTable[sku];
+    }
+    return index;
+}
+
+// Members reordered in place (the set's bringToFront and pushToBack) keep their old
+// indices, so a lookup finds a member out of place; then the table and every member's index
+// follow the list.
+void SkuManager::followReorder() const {
+    Vector<S32> newIndex;
+    newIndex.setSize(size());
+    for (S32& index : newIndex) {
+        index = -1;
+    }
+    for (U32 i = 0; i < size(); ++i) {
+        const S32 old = memberAt(i)->managerIndex();
+        if (old >= 0 && U32(old) < size()) {
+            newIndex[U32(old)] = S32(i);
+        }
+    }
+    for (S32& entry : mSkuTable) {
+        if (entry >= 0 && U32(entry) < newIndex.size()) {
+            entry = newIndex[U32(entry)];
+        }
+    }
+    for (U32 i = 0; i < size(); ++i) {
+        memberAt(i)->setManagerIndex(S32(i));
+    }
 }
 
 SkuItem* SkuManager::findBySkuNumber(S32 sku) const {

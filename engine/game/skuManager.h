@@ -111,8 +111,10 @@ private:
     // Gives the item the next member index and appends it.
     void enroll(SkuItem* item);
     void renumber(S32 from, S32 to);
+    void followReorder() const;
 
-    Vector<S32> mSkuTable;
+    // Mutable: a lookup may find the members reordered in place and follow them.
+    mutable Vector<S32> mSkuTable;
     std::map<StringTableEntry, S32, NameLess> mTextureMap;
     Vector<StringTableEntry> mBodyDrawers;
     Vector<StringTableEntry> mOutfitDrawers;

@@ -238,15 +238,46 @@ TEST_F(SkuManagerTest, LookupsFollowTheMembersWhenOneLeaves) {
     }
 }
 
-TEST_F(SkuManagerTest, MovingAMemberToTheEndKeepsItsNumberFound) {
-    SkuItem* first = addItem(10);
-    SkuItem* second = addItem(20);
-    manager->appendObjectLast(first);
-    EXPECT_EQ(manager->at(1), first);
-    EXPECT_EQ(manager->findBySkuNumber(10), first);
-    EXPECT_EQ(manager->findBySkuNumber(20), second);
-    EXPECT_EQ(first->managerIndex(), 1);
-    EXPECT_EQ(second->managerIndex(), 0);
+// Reordered natively or by the set's script methods, every number still finds its item and
+// each item learns its new index.
+TEST_F(SkuManagerTest, ReorderedMembersKeepTheirNumbersFound) {
+    struct Case {
+        const char* reorder; // %a, %b, %c stand for the items 10, 20 and 30
+        std::vector<S32> order;
+    };
+    const Case cases[] = {
+        {"", {20, 30, 10}}, // appendObjectLast of item 10
+        {"SkuManager.bringToFront(%c);", {30, 10, 20}},
+        {"SkuManager.pushToBack(%a);", {20, 30, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reorder);
+        SkuItem* items[] = {addItem(10), addItem(20), addItem(30)};
+        if (!*c.reorder) {
+            manager->appendObjectLast(items[0]);
+        } else {
+            std::string script = c.reorder;
+            for (char name : {'a', 'b', 'c'}) {
+                const std::string id = std::to_string(items[name - 'a']->getId());
+                for (std::size_t at; (at = script.find(std::string("%") + name)) !=
+                                     std::string::npos;) {
+                    script.replace(at, 2, id);
+                }
+            }
+            run(script);
+        }
+        for (U32 i = 0; i < 3; ++i) {
+            const S32 sku = c.order[i];
+            SkuItem* item = items[sku / 10 - 1];
+            EXPECT_EQ(manager->at(i), item) << sku;
+            EXPECT_EQ(manager->findBySkuNumber(sku), item) << sku;
+            EXPECT_EQ(manager->indexOfSku(sku), S32(i)) << sku;
+            EXPECT_EQ(item->managerIndex(), S32(i)) << sku;
+        }
+        while (manager->size()) {
+            manager->at(0)->deleteSelf();
+        }
+    }
 }
 
 // The catalogue of the list tests: number, drawer, type, gender, brand, roles, and more.
