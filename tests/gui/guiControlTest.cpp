@@ -4,7 +4,11 @@
 #include "guiTestSupport.h"
 
 #include "console/sim.h"
+#include "platform/gameInterface.h"
 #include "support/capturedLog.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -250,4 +254,42 @@ TEST_F(GuiTest, WheelStopsAtAnInvisibleControlAndClimbsOtherwise) {
     leaf->setVisible(false);
     EXPECT_TRUE(leaf->onWheelUp(event));
     EXPECT_TRUE(leaf->onWheelDown(event));
+}
+
+namespace {
+
+U32 gFakeNowMs = 0;
+U32 fakeClock() {
+    return gFakeNowMs;
+}
+
+} // namespace
+
+// Frames of the main loop with a clock of the test's own: the bounds blend part of the way
+// in each frame and arrive once.
+TEST_F(GuiTest, SluggishBoundsMoveAFractionOfTheWayEachFrame) {
+    GameInterface::setMillisecondClock(fakeClock);
+    GuiCanvas* canvas = makeCanvas();
+    GuiControl* content = makeControl("Content");
+    canvas->setContent(content);
+    GuiControl* mover = makeControl("Mover");
+    content->addObject(mover);
+    eval("$reached = 0; Mover.trgReachedCommand = \"$reached++;\";"
+         "Mover.setSluggishness(0.5); Mover.setTrgPosition(300, 0);");
+    GameInterface* application = GameInterface::get();
+    std::vector<S32> path;
+    for (U32 frame = 0; frame < 400 && mover->getPosition().x != 300; ++frame) {
+        gFakeNowMs += 50;
+        application->onTimeEvent(50);
+        canvas->preRender();
+        path.push_back(mover->getPosition().x);
+    }
+    canvas->preRender();
+    canvas->preRender();
+    GameInterface::setMillisecondClock(nullptr);
+    ASSERT_GT(path.size(), 3u);
+    EXPECT_LT(path[1], 300);
+    EXPECT_TRUE(std::is_sorted(path.begin(), path.end()));
+    EXPECT_EQ(path.back(), 300);
+    EXPECT_EQ(evalInt("return $reached;"), 1);
 }
