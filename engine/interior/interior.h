@@ -8,14 +8,18 @@
 #include "interior/interiorSubObject.h"
 #include "math/mColor.h"
 #include "math/mBox.h"
+#include "math/mMatrix.h"
 #include "math/mPlane.h"
 #include "math/mPoint.h"
 #include "platform/types.h"
 
 #include <memory>
 
+class AbstractPolyList;
 class MaterialList;
+class SceneRenderPass;
 class Stream;
+struct RayHitInfo;
 
 // Reference encodings shared by the tables:
 // - plane reference (16 bits): bits 0-14 index planes; bit 15 uses the plane flipped;
@@ -200,6 +204,67 @@ public:
     // Whether index names one of this level's surfaces and it is flagged as outside.
     bool isOutsideSurface(S32 index) const;
 
+    // ---- Queries (object space; main thread only: they share work state) ----
+
+    // The zone holding the point; -1 in solid space or in space of no zone.
+    S32 zoneOfPoint(const Point3F& point) const;
+    // Appends to zones (room for count + zone count entries) each zone other than 0 that
+    // box, placed by transform, reaches; true when it also reaches the outside: zone 0, or
+    // no zone at all.
+    bool zonesInBox(const Box3F& box, const Matrix44F& transform, U16* zones, U32& count) const;
+    // Appends (room for IndexSet::Capacity entries) the drawn surfaces on the planes that
+    // cut box and that bound a solid leaf inside it; true when count is non-zero.
+    bool surfacesInBox(const Box3F& box, U32* surfaceList, U32& count) const;
+
+    // Whether the segment enters solid space; hit (point, normal, surface, material, name
+    // and t) is filled only then.
+    bool rayCast(const Point3F& start, const Point3F& end, RayHitInfo* hit) const;
+    // The walk from a BSP child reference; entryPlane is the plane reference where the
+    // segment begins, 0xFFFF at the caller's start point.
+    bool rayCastNode(U16 node, U16 entryPlane, const Point3F& start, const Point3F& end,
+                     RayHitInfo* hit) const;
+
+    // Appends (room for one entry per hull) the regular hulls whose boxes touch box; true
+    // when count is non-zero.
+    bool findHullsInBox(const Box3F& box, U16* out, U32& count);
+    bool findVehicleHullsInBox(const Box3F& box, U16* out, U32& count) const;
+    // The point indices of the surface's outline kept by its fan mask (at most 32).
+    void surfaceOutline(U32 surfaceIndex, U32* out, U32& count) const;
+    // The polygons of the hulls near box (placed by transform in the instance's axes, in
+    // world units; scale is the instance scale), unless the list maps its own box; true
+    // when the list holds a polygon afterwards.
+    bool gatherPolygons(AbstractPolyList* list, const Box3F& box, const Matrix44F& transform,
+                        const Point3F& scale);
+
+    // One zone's answer of the last rendering walk of any interior.
+    struct ZoneVisibility {
+        bool visible = false;
+        F64 left = 0.0;
+        F64 right = 0.0;
+        F64 bottom = 0.0;
+        F64 top = 0.0;
+        S32 viewportX = 0;
+        S32 viewportY = 0;
+        S32 viewportWidth = 0;
+        S32 viewportHeight = 0;
+    };
+    // The zones seen from cameraZone through the portals, each with the window and viewport
+    // that show it, starting from the pass's zone state startZoneState; the answers are
+    // left in zoneVisibility().
+    void computeZoneVisibility(SceneRenderPass* pass, U32 startZoneState, S32 cameraZone,
+                               const Matrix44F& transform, const Point3F& scale, bool mirrored);
+    // The same walk, copied into the pass: zone k >= 1 into zone state firstZoneState + k - 1.
+    // With either flag the walk starts from the pass's own window; with useViewAndReport
+    // zone 0's answer also becomes the pass's own. Whether zone 0 is visible.
+    bool prepareZoneVisibility(SceneRenderPass* pass, U32 startZoneState, S32 cameraZone,
+                               U32 firstZoneState, const Matrix44F& transform,
+                               const Point3F& scale, bool useViewAndReport, bool useView,
+                               bool mirrored);
+    static const Vector<ZoneVisibility>& zoneVisibility();
+    // Sets flags[z] (one per zone) for every zone seen from point in any direction; flags[0].
+    // A start zone of -1 sets every flag.
+    bool scopeZonesFromPoint(S32 startZone, const Point3F& point, U8* flags) const;
+
     // Header.
     U32 detailLevel = 0;
     U32 minPixels = 0;
@@ -322,9 +387,19 @@ private:
     bool checkSubObjects() const;
     bool checkHullTables(const HullTables& tables, U32 pointCount, U32 hiddenSurfaceCount) const;
     bool checkHullBins() const;
+    bool checkHullStrings(const HullTables& tables) const;
     bool checkVehicleTables() const;
 
     void buildZonePlanes();
     void buildTerminalZones();
     void buildSurfaceZones();
+
+    // The plane reference of a surface reference (bit 31: a hidden surface).
+    U16 surfacePlaneRef(U32 reference) const;
+    template <class Leaf, class Terminal> void walkBox(Leaf leaf, Terminal terminal) const;
+    void fillRayHit(U32 solidLeaf, U16 entryPlane, const Point3F& a, const Point3F& b,
+                    RayHitInfo* hit) const;
+    bool outlineContains(U32 surfaceIndex, const Point3F& point) const;
+    void advanceHullSearchTag();
+    void emitHullSurfaces(AbstractPolyList* list, const ConvexHull& hull) const;
 };

@@ -243,7 +243,7 @@ bool Interior::checkHullTables(const HullTables& tables, U32 pointCount,
                               hiddenSurfaceCount) &&
            Check::planeRefs(Owner, names[6], *tables.polyListPlaneRefs, planes.size()) &&
            Check::indices(Owner, names[7], *tables.polyListPointIndices, pointCount) &&
-           (vehicle || checkHullBins());
+           checkHullStrings(tables) && (vehicle || checkHullBins());
 }
 
 bool Interior::checkHullBins() const {

@@ -16,6 +16,9 @@ struct RayHitInfo {
     bool pickRequest = false;
     S32 surfaceIndex = -1; // -1 when no surface
     F32 t = 0.0f;          // fraction of the segment from start to end
+    // The hit surface's material name, cut to TextureNameLength characters.
+    static constexpr U32 TextureNameLength = 128;
+    char textureName[TextureNameLength + 1] = {};
 
     // What a caller clears before a cast.
     void clearForCast() {

@@ -167,16 +167,20 @@ void addBuildingLighting(InteriorDescription& d) {
 void addBuildingHulls(InteriorDescription& d) {
     HullTables& t = d.hulls;
     t.hulls = {hull(0.0f, 5.0f, 0, 0, 6, 0, 0, 0), hull(5.0f, 10.0f, 8, 6, 5, 5, 8, 10)};
+    // Vertex k of either hull has the feature string {1 point: k; no edge; no polygon}.
     for (U32 i = 0; i < 16; ++i) {
         t.pointIndices.push_back(i < 8 ? i : i - 4);
-        t.featureStringStarts.push_back(i * 2);
+        t.featureStringStarts.push_back((i % 8) * 4);
         t.polyListPointIndices.push_back(i < 8 ? i : i - 4);
     }
-    t.featureStrings.assign(32, 3);
+    for (U8 k = 0; k < 8; ++k) {
+        t.featureStrings.insert(t.featureStrings.end(), {1, k, 0, 0});
+    }
     t.planeIndices = {0, 3, 4, 5, 0x8006, 2, 3, 4, 5, 0x8006};
     t.polyListPlaneRefs = t.planeIndices;
     t.surfaceIndices = {0, 1, 2, 3, 4, Interior::HiddenSurfaceReference | 0, 5, 6, 7, 8, 9};
-    t.polyListStrings.assign(20, 1);
+    // Each poly-list string: one plane and one point of group 1, no polygon; then padding.
+    t.polyListStrings = {1, 1, 0, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0, 1, 1, 0, 0, 0, 0, 0};
     // The left half of the grid holds hull 0, the right half hull 1.
     for (U32 bin = 0; bin < Interior::HullBinCount; ++bin) {
         d.hullBins[bin] =
@@ -191,14 +195,14 @@ void addVehicleSet(InteriorDescription& d) {
     Interior::ConvexHull h = hull(0.0f, 10.0f, 0, 0, 1, 0, 0, 0);
     h.hullCount = 4;
     v.hulls.hulls = {h};
-    v.hulls.featureStrings.assign(8, 2);
+    v.hulls.featureStrings = {1, 0, 0, 0, 1, 3, 0, 0};
     v.hulls.pointIndices = {0, 1, 2, 3};
     v.hulls.planeIndices = {0, 1, 2, 3};
-    v.hulls.featureStringStarts = {0, 2, 4, 6};
+    v.hulls.featureStringStarts = {0, 0, 4, 4};
     v.hulls.surfaceIndices = {Interior::HiddenSurfaceReference | 0};
     v.hulls.polyListPlaneRefs = {0, 3, 5};
     v.hulls.polyListPointIndices = {0, 1, 2, 3};
-    v.hulls.polyListStrings.assign(6, 4);
+    v.hulls.polyListStrings = {1, 1, 0, 1, 1, 0};
     v.hiddenSurfaces = {{0, 0, 0, 4}};
     v.points = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}};
     v.planes = {Plane3F(0, 0, 1, 0), Plane3F(1, 0, 0, -10)};
