@@ -22,9 +22,20 @@ public:
     void removeAll(const TSIndexSet& other);
     void copyFrom(const TSIndexSet& other) { *this = other; }
 
-    bool test(U32 index) const { return (mWords[index >> 5] >> (index & 31)) & 1; }
-    void set(U32 index) { mWords[index >> 5] |= 1u << (index & 31); }
-    void clear(U32 index) { mWords[index >> 5] &= ~(1u << (index & 31)); }
+    // Indices at or past MaxIndices are never members.
+    bool test(U32 index) const {
+        return index < MaxIndices && ((mWords[index >> 5] >> (index & 31)) & 1);
+    }
+    void set(U32 index) {
+        if (index < MaxIndices) {
+            mWords[index >> 5] |= 1u << (index & 31);
+        }
+    }
+    void clear(U32 index) {
+        if (index < MaxIndices) {
+            mWords[index >> 5] &= ~(1u << (index & 31));
+        }
+    }
 
     // The lowest set bit; MaxIndices when the set is empty.
     U32 firstSet() const;

@@ -29,6 +29,7 @@ public:
         SortedMeshType = 3,
         UseEncodedNormals = 0x10000000,
         BillboardZAxis = 0x20000000,
+        HasDetailTexture = 0x40000000, // a primitive's material has a loaded detail map
         Billboard = 0x80000000,
     };
 

@@ -1,27 +1,327 @@
-// TSShapeInstance: one object's animated view of a shape (here only the shape it views), the
-// shape settings and the shape layer's start-up and shutdown calls.
+// TSShapeInstance: one object's animated view of a shared shape: its node transforms, the
+// per-object visibility and frames, the animation threads playing on it, its detail choice,
+// its material list and per-object render settings; and the shape settings that scripts
+// see as "$pref::TS::" variables.
+//
+// Changes only mark subshapes dirty (bits of TSShape::DirtyFlags, and ThreadOrderDirty);
+// applyDetailState brings one detail's subshape up to date before it is drawn or queried.
 #pragma once
 
+#include "core/resManager.h"
+#include "core/stringTable.h"
+#include "core/vector.h"
+#include "dgl/textureHandle.h"
+#include "math/mColor.h"
+#include "math/mMatrix.h"
+#include "math/mPoint.h"
 #include "platform/types.h"
+#include "ts/tsIndexSet.h"
+#include "ts/tsShape.h"
+#include "ts/tsTransform.h"
 
-class TSShape;
+class AbstractPolyList;
+class ConvexFeatureSet;
+class TSAnimThread;
+class TSMaterialList;
+class TSMesh;
+struct RayHitInfo;
 
 class TSShapeInstance {
 public:
-    // An instance viewing the shape, which outlives it.
-    explicit TSShapeInstance(TSShape* shape) : mShape(shape) {}
+    // Subshape dirty bit beside TSShape::DirtyFlags: the thread lists need sorting.
+    static constexpr U32 ThreadOrderDirty = 0x40;
+    static constexpr U32 AllDirty = 0x7F;
 
-    // The shared shape; its objects are the instance's objects, index for index.
-    TSShape* getShape() const { return mShape; }
+    // Node control flags, one node set each.
+    enum NodeControl : U32 {
+        MaskNodeRotation = 0x01,
+        MaskNodePosX = 0x02,
+        MaskNodePosY = 0x04,
+        MaskNodePosZ = 0x08,
+        MaskNodeBlend = 0x10,
+        MaskNodeHandsOff = 0x20,
+        MaskNodeCallback = 0x40,
+        MaskNodePosition = MaskNodePosX | MaskNodePosY | MaskNodePosZ,
+    };
+
+    // Entries of specialNodes.
+    enum SpecialNode : U32 {
+        RightHandNode = 0,
+        LeftHandNode = 1,
+        RightForearmNode = 2,
+        RightFingerNode = 3,
+        PelvisNode = 4,
+        EyeNode = 5,
+        CameraNode = 6,
+        SpecialNodeCount = 7,
+    };
+
+    enum ToonMode : S32 {
+        ToonShellInk = 13,
+        ToonNone = 14,
+    };
+
+    // Per-object state of one shape object or decal.
+    struct ObjectInstance {
+        S32 node = -1;
+        TSMesh* const* meshes = nullptr; // the object's first mesh slot, null without meshes
+        S32 frame = 0;
+        S32 materialFrame = 0;
+        F32 visibility = 1.0f;
+        bool forceHidden = false;
+        S32 translucencyCache = -1;
+    };
+    // The mesh of one object at an object detail: queries answer nothing (false) for a
+    // detail past the object's meshes, an absent mesh or a visibility of 0.01 or less.
+    struct MeshObjectInstance : ObjectInstance {
+        const TSShape::Object* record = nullptr;
+
+        TSMesh* meshAt(S32 objectDetail) const;
+        bool emitPolys(S32 objectDetail, AbstractPolyList* polyList, U32& surfaceKeyCounter);
+        bool collectFeatureVerts(S32 objectDetail, const Matrix44F& transform,
+                                 const Point3F& scale, ConvexFeatureSet* features);
+        void extremeVertex(S32 objectDetail, const Point3F& direction, F32& bestDot,
+                           Point3F& outPoint);
+        bool rayTest(S32 objectDetail, const Point3F& start, const Point3F& end,
+                     RayHitInfo* hitInfo);
+    };
+    // A decal lying on a mesh object; frame is the decal frame.
+    struct DecalObjectInstance : ObjectInstance {
+        const TSShape::Decal* record = nullptr;
+        MeshObjectInstance* target = nullptr;
+    };
+    struct IflState {
+        const TSShape::IflMaterial* material = nullptr;
+        S32 frame = -1;
+    };
+
+    typedef void (*NodeCallback)(TSShapeInstance* instance, Matrix44F& transform, S32 node,
+                                 void* data);
+
+    // Holds a lock on the shape resource for its life.
+    TSShapeInstance(ResourceObject* shapeResource, bool loadMaterials);
+    // An instance of a shape built in memory, which outlives it; no resource is held.
+    explicit TSShapeInstance(TSShape* inMemoryShape, bool loadMaterials = false);
+    ~TSShapeInstance();
+    TSShapeInstance(const TSShapeInstance&) = delete;
+    TSShapeInstance& operator=(const TSShapeInstance&) = delete;
 
     // Binds the shape preferences (platform start).
     static void registerPreferences();
     // Releases the texture the shape layer holds (shutdown).
     static void releaseSharedTexture();
 
-    // "$pref::TS::skipLoadDLs": finest detail levels whose meshes are not loaded.
+    // -- Owners and settings (tsShapeInstance.cpp)
+    S32 currentDetailIndex() const { return currentDetail; }
+    F32 currentDetailFraction() const { return intraDetail; }
+    S32 detailCount() const { return shape ? S32(shape->details.size()) : 0; }
+    // The shared shape; its objects are the instance's objects, index for index.
+    TSShape* getShape() const { return shape; }
+    void addUser() { ++userCount; }
+    void removeUser() { userCount = userCount > 0 ? userCount - 1 : 0; }
+    void setOverrideTexture(const TextureHandle& texture);
+    void clearOverrideTexture();
+    void setToonFillColor(F32 red, F32 green, F32 blue, F32 alpha);
+    void setToonEdgeColor(F32 red, F32 green, F32 blue, F32 alpha);
+    void setToonTexture(const TextureHandle& texture, const Matrix44F& textureMatrix);
+    void setEnvironmentCubeMap(const TextureHandle& texture, const Matrix44F& textureMatrix);
+    // Modes 3, 4 and 5 draw the shell-ink outline (4 and 5 with a warning); others none.
+    void setToonShading(bool enabled, S32 mode, S32 outlineWidth, F32 outlineScale);
+    void setFadeAlpha(F32 alpha);
+    bool setNodeBodyScale(S32 node, const Point3F& scale);
+    bool setNodeBodyOffset(S32 node, const Point3F& offset);
+    Point3F nodeBodyScale(S32 node) const;
+    Point3F nodeBodyOffset(S32 node) const;
+    StringTableEntry nodeName(S32 node) const;
+    bool collectChildNodes(S32 node, Vector<S32>& out, bool recursive) const;
+    // Installs a list (not owned); the shape's own list first expands its image-file lists.
+    void setMaterialList(TSMaterialList* list);
+
+    // -- Threads (tsShapeInstanceThreads.cpp)
+    TSAnimThread* newAnimThread();
+    void deleteAnimThread(TSAnimThread* thread);
+    void assignThreadSequence(TSAnimThread* thread, S32 sequenceIndex, F32 position);
+    // A duration of 0 or less (or not a number) assigns the sequence at once.
+    void blendThreadToSequence(TSAnimThread* thread, S32 sequenceIndex, F32 position,
+                               F32 duration, bool continuePlaying);
+    void clearTransition(TSAnimThread* thread);
+    void setThreadPlaying(TSAnimThread* thread, bool playing);
+    bool isThreadPlaying(const TSAnimThread* thread) const;
+    void setThreadRate(TSAnimThread* thread, F32 rate);
+    F32 threadRate(const TSAnimThread* thread) const;
+    F32 threadPosition(const TSAnimThread* thread) const;
+    F32 threadDuration(const TSAnimThread* thread) const;
+    void setThreadPosition(TSAnimThread* thread, F32 position);
+    void advanceThreadTime(F32 seconds, TSAnimThread* thread);
+    S32 threadSequenceIndex(const TSAnimThread* thread) const;
+    S32 threadCount() const { return S32(threads.size()); }
+    TSAnimThread* threadAt(S32 index) const { return threads[U32(index)]; }
+    void advanceThreads(F32 seconds);
+    void setThreadWeightedBlend(TSAnimThread* thread, bool weighted);
+    void setThreadLayerFlags(TSAnimThread* thread, bool isLayered, bool fadingOut);
+    // Blend threads after the others, then higher priority first.
+    static bool threadComesBefore(const TSAnimThread* a, const TSAnimThread* b);
+    static void orderThreads(Vector<TSAnimThread*>& list);
+
+    // -- Node animation (tsShapeInstanceAnimate.cpp)
+    void evaluateNodeTransforms(S32 subShape);
+    void setNodeControlFlags(S32 node, U32 controlFlags);
+    U32 nodeControlFlags(S32 node) const;
+
+    // -- Dirty state, object states, triggers, ground motion (tsShapeInstanceStates.cpp)
+    void markSubShapesDirty(U32 bits);
+    void clearSubShapeDirty(U32 bits);
+    void applyDetailState(S32 detail);
+    void reapplyCurrentDetail() { applyDetailState(currentDetail); }
+    void updateDirtyTransforms(bool markAll);
+    void updateAllDetails(bool markAll);
+    void evaluateVisibility(S32 subShape);
+    void evaluateFrames(S32 subShape);
+    void evaluateMaterialFrames(S32 subShape);
+    void evaluateDecalFrames(S32 subShape);
+    void evaluateIflFrames();
+    void setTriggerStates(U32 bits, bool on);
+    bool checkTriggerBit(S32 number, bool clear);
+    void computeGroundMotion();
+    void groundTransformOf(const TSAnimThread* thread, F32 startPos, F32 endPos,
+                           Matrix44F& out) const;
+
+    // -- Detail selection (tsShapeInstanceDetail.cpp)
+    void selectDetail(S32 detail, F32 fraction);
+    S32 selectDetailBySize(F32 pixelSize);
+    S32 selectDetailByError(F32 errorBudget);
+    S32 chooseDetailForDistance(F32 distance);
+    S32 chooseDetailForView(bool unitScale);
+    S32 chooseDetailByError(bool unitScale);
+
+    // Shape settings.
+    static bool smFogTexture;
+    static F32 smDetailAdjust;
     static S32 smSkipLoadDLs;
+    static S32 smSkipRenderDLs;
+    static bool smSkipFirstFog;
+    static F32 smScreenError;
+    static bool smShadowDown;
+    static bool smRenderBones;
+    static S32 smHighlightBone;
+    static bool smHighlightChildBones;
+    static bool smBodyMod;
+    static ColorF smToonColorOffsetFill;
+    static ColorF smToonColorOffsetEdge;
+    // Which details draw the toon outline: 0 detail 0 at full, 1 detail 0 mostly, 2 the
+    // first two details.
+    static S32 smToonLODMode;
+
+    Vector<MeshObjectInstance> meshObjects;
+    Vector<DecalObjectInstance> decalObjects;
+    Vector<IflState> iflStates;
+    Vector<Matrix44F> nodeTransforms;
+    Vector<ShortQuat> transitionRotations;
+    Vector<Point3F> transitionTranslations;
+    Vector<F32> transitionUniformScales;
+    Vector<Point3F> transitionScaleFactors;
+    Vector<ShortQuat> transitionScaleRotations;
+    TSIndexSet aimNodes;
+    TSIndexSet aimLocalNodes;
+    S32 specialNodes[SpecialNodeCount];
+    TSIndexSet weightedBlendNodes;
+    TSIndexSet fadeOutNodes;
+    TSIndexSet fadeInNodes;
+    F32 boneBlendWeight = 0.0f;
+    F32 layerTransitionTime = 0.0f;
+    F32 layerCrossFade = 0.0f;
+    Matrix44F groundTransform;
+    TSAnimThread* groundThread = nullptr;
+    bool scaleAnimated = false;
+    S32 currentDetail = 0;
+    F32 intraDetail = 1.0f;
+    ResourceHandle shapeResource;
+    TSShape* shape = nullptr;
+    TSMaterialList* materialList = nullptr;
+    bool ownsMaterialList = false;
+    Vector<StringTableEntry> baseMaterialNames;
+    char skinName[512];
+    TextureHandle environmentMap;
+    TextureHandle environmentCubeMap;
+    Matrix44F cubeMapMatrix;
+    bool toonEnabled = false;
+    F32 toonOutlineScale = 1.0f;
+    S32 toonOutlineWidth = 3;
+    S32 toonMode = ToonNone;
+    ColorF toonFillColor = ColorF(1.0f, 1.0f, 1.0f, 1.0f);
+    ColorF toonEdgeColor = ColorF(0.0f, 0.0f, 0.0f, 1.0f);
+    TextureHandle toonTexture;
+    Matrix44F toonTextureMatrix;
+    bool environmentOn = false;
+    F32 environmentAmount = 1.0f;
+    bool multiPassEnvironment = false;
+    bool singleUnitEnvironment = true;
+    bool multiPassDetail = true;
+    S32 environmentMaxDetail = 1;
+    S32 maxDetailMappedDetail = -1;
+    bool alphaFadeOn = false;
+    bool blendModeOn = false;
+    S32 blendMode = 0;
+    F32 fadeAlpha = 1.0f;
+    bool vertexScaleOn = false;
+    F32 vertexScale = 1.0f;
+    bool overrideTextureOn = false;
+    TextureHandle overrideTexture;
+    S32 userCount = 0;
+    Vector<TSAnimThread*> threads;
+    Vector<TSAnimThread*> transitionThreads;
+    TSIndexSet transitionRotationNodes;
+    TSIndexSet transitionTranslationNodes;
+    TSIndexSet transitionScaleNodes;
+    TSIndexSet maskRotationNodes;
+    TSIndexSet maskPosXNodes;
+    TSIndexSet maskPosYNodes;
+    TSIndexSet maskPosZNodes;
+    TSIndexSet blendDisabledNodes;
+    TSIndexSet handsOffNodes;
+    TSIndexSet callbackNodes;
+    U32 triggerStates = 0;
+    NodeCallback nodeCallback = nullptr;
+    void* nodeCallbackData = nullptr;
+    Vector<U32> subShapeDirty;
+    Vector<Point3F> bodyScales;
+    Vector<Point3F> bodyOffsets;
+    // This instance's aiming state, begun as a copy of the shape's: aiming one object
+    // moves no other.
+    Vector<TSShape::NodeExtra> nodeExtras;
 
 private:
-    TSShape* mShape;
+    // Set-up steps (tsShapeInstance.cpp).
+    void setUp(bool loadMaterials);
+    void initDefaults();
+    void initNodes();
+    void initObjects();
+    void initDecals();
+    void initIflStates();
+    void initDetailMapping();
+    void initSpecialNodes();
+    void checkCollisionNames() const;
+    // Per subshape, its nodes with every parent before its children.
+    void initNodeOrder();
+
+    // Threads (tsShapeInstanceThreads.cpp).
+    void updateScaleAnimated(const TSShape::Sequence& newSequence);
+    void recomputeScaleAnimated();
+    void rebuildTransitionSets();
+    void captureTransitionValues();
+
+    // Node animation (tsShapeInstanceAnimate.cpp).
+    F32 crossFadeOf(S32 node) const;
+    F32 weightOf(S32 node) const;
+    // Bends an animated node toward its aim point (the pelvis frame turns local points).
+    void aimNode(S32 node, bool weighted, const Matrix44F& pelvisFrame);
+
+    // Detail selection (tsShapeInstanceDetail.cpp).
+    void applySkipCap();
+    // The distance of the shape's centre through the GL modelview, without its scale
+    // unless unitScale.
+    F32 viewDistance(bool unitScale) const;
+
+    // Per subshape, its node indices in evaluation order.
+    Vector<Vector<S32>> mNodeOrder;
 };

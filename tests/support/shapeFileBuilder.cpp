@@ -377,4 +377,70 @@ ShapeDescription cubeShape() {
     return shape;
 }
 
+ShapeDescription skeletonShape() {
+    ShapeDescription shape;
+    shape.bounds = Box3F(Point3F(-1, -1, 0), Point3F(1, 1, 4));
+    shape.center = Point3F(0, 0, 2);
+    shape.radius = 2.0f;
+    const S32 pelvis = addName(shape, "Bip01 Pelvis");
+    const S32 spine = addName(shape, "Bip01 Spine");
+    const S32 eye = addName(shape, "eye");
+    const S32 body = addName(shape, "body");
+    const S32 flag = addName(shape, "flag");
+    const S32 detailName = addName(shape, "detail100");
+    const S32 run = addName(shape, "run");
+    const S32 wave = addName(shape, "wave");
+    shape.nodes = {node(pelvis, -1), node(spine, 0), node(eye, 1)};
+    shape.defaultRots.assign(3, ShortQuat());
+    shape.defaultTrans = {{0, 0, 1}, {0, 0, 2}, {0, 0, 0.5f}};
+    shape.objects = {object(body, 1, 0, 1), object(flag, 1, 1, 0)};
+    shape.subShapes.push_back({0, 0, 0, 3, 2, 0});
+    shape.objectStates = {{1.0f, 0, 0}, {1.0f, 0, 0}};
+    shape.details.push_back(detail(detailName, 0, 0, 100.0f));
+    shape.meshes.push_back(triangleMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}, 0));
+    shape.meshes.push_back(triangleMesh({{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 1, 2}, 0));
+    shape.materials.push_back({"skin.png"});
+
+    TSShape::Sequence running = sequence(run);
+    running.flags = TSShape::SeqCyclic | TSShape::SeqGroundTransform;
+    running.numKeyframes = 4;
+    running.rotationMatters.set(1);
+    running.translationMatters.set(0);
+    running.visMatters.set(1);
+    running.frameMatters.set(1);
+    running.baseRotation = S32(shape.rots.size());
+    running.baseTranslation = S32(shape.trans.size());
+    running.baseObjectState = S32(shape.objectStates.size());
+    ShortQuat quarterTurn; // 90 degrees about z
+    quarterTurn.z = 23169;
+    quarterTurn.w = 23169;
+    const F32 visibility[4] = {1, 1, 0, 0};
+    for (S32 k = 0; k < 4; ++k) {
+        shape.rots.push_back(quarterTurn);
+        shape.trans.push_back(Point3F(F32(k), 0, 1));
+        shape.objectStates.push_back({visibility[k], k, 0});
+    }
+    running.firstTrigger = S32(shape.triggers.size());
+    running.numTriggers = 4;
+    shape.triggers.push_back({1u | 0x80000000u, 0.25f});
+    shape.triggers.push_back({2u | 0x80000000u, 0.5f});
+    shape.triggers.push_back({3u | 0x80000000u | 0x40000000u, 0.75f});
+    shape.triggers.push_back({4u, 0.9f});
+    running.firstGroundFrame = S32(shape.groundTrans.size());
+    running.numGroundFrames = 2;
+    shape.groundTrans = {{1, 0, 0}, {2, 0, 0}};
+    shape.groundRots.assign(2, ShortQuat());
+    shape.sequences.push_back(running);
+
+    TSShape::Sequence waving = sequence(wave);
+    waving.numKeyframes = 2;
+    waving.priority = 5;
+    waving.rotationMatters.set(1);
+    waving.baseRotation = S32(shape.rots.size());
+    shape.rots.push_back(ShortQuat());
+    shape.rots.push_back(ShortQuat());
+    shape.sequences.push_back(waving);
+    return shape;
+}
+
 } // namespace TestShapes

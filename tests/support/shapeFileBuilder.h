@@ -115,6 +115,15 @@ Mesh triangleMesh(const std::vector<Point3F>& verts, const std::vector<U16>& ind
 // A unit cube shape: one node, one object "cube" with details "detail2" (12 triangles)
 // and "detail1" (a 2-triangle slot), a node and object state each, material "cube.png".
 ShapeDescription cubeShape();
+// A two-bone skeleton: nodes "Bip01 Pelvis" (at (0, 0, 1)), "Bip01 Spine" (its child, at
+// (0, 0, 2)) and "eye" (the spine's child, at (0, 0, 0.5)); objects "body" on the spine and
+// "flag" on the pelvis; one detail "detail100"; material "skin.png". Two sequences:
+// "run" (cyclic, ground transform, 4 keyframes, priority 0): the spine turned 90 degrees
+// about z at every key, the pelvis at x = 0, 1, 2, 3 per key, the flag's visibility
+// 1, 1, 0, 0 and frames 0..3, triggers 1 (at 0.25, on), 2 (0.5, on), 3 (0.75, on, inverted
+// backwards) and 4 (0.9, off), ground frames at x = 1 and 2; "wave" (2 keyframes,
+// priority 5): the spine unturned.
+ShapeDescription skeletonShape();
 // Appends a name to the description; its index.
 S32 addName(ShapeDescription& shape, const std::string& name);
 
