@@ -417,7 +417,7 @@ ShapeDescription skeletonShape() {
     const F32 visibility[4] = {1, 1, 0, 0};
     for (S32 k = 0; k < 4; ++k) {
         shape.rots.push_back(quarterTurn);
-        shape.trans.push_back(Point3F(F32(k), 0, 1));
+        shape.trans.push_back(Point3F(F32(k), F32(k), F32(1 + k)));
         shape.objectStates.push_back({visibility[k], k, 0});
     }
     running.firstTrigger = S32(shape.triggers.size());

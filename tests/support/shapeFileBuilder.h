@@ -119,7 +119,7 @@ ShapeDescription cubeShape();
 // (0, 0, 2)) and "eye" (the spine's child, at (0, 0, 0.5)); objects "body" on the spine and
 // "flag" on the pelvis; one detail "detail100"; material "skin.png". Two sequences:
 // "run" (cyclic, ground transform, 4 keyframes, priority 0): the spine turned 90 degrees
-// about z at every key, the pelvis at x = 0, 1, 2, 3 per key, the flag's visibility
+// about z at every key, the pelvis at (k, k, 1 + k) at key k, the flag's visibility
 // 1, 1, 0, 0 and frames 0..3, triggers 1 (at 0.25, on), 2 (0.5, on), 3 (0.75, on, inverted
 // backwards) and 4 (0.9, off), ground frames at x = 1 and 2; "wave" (2 keyframes,
 // priority 5): the spine unturned.

@@ -189,9 +189,9 @@ TEST_F(ShapeInstanceTest, TheHigherPriorityThreadWinsANode) {
     instance->applyDetailState(0);
     EXPECT_EQ(instance->threadAt(0), waving);
     EXPECT_NEAR(turnAboutZ(instance->nodeTransforms[1]), 0.0f, 0.01f);
-    // The pelvis is animated only by the lower one: x = 4 x 0.25.
+    // The pelvis is animated only by the lower one: key 1 at 0.25, (1, 1, 2).
     EXPECT_NEAR(translationOf(instance->nodeTransforms[0]).x, 1.0f, 1e-5f);
-    EXPECT_NEAR(translationOf(instance->nodeTransforms[2]).z, 3.5f, 1e-5f);
+    EXPECT_NEAR(translationOf(instance->nodeTransforms[2]).z, 4.5f, 1e-5f);
 }
 
 TEST_F(ShapeInstanceTest, ZeroDurationsAndHugeRatesMoveNothingToNaN) {
