@@ -58,6 +58,16 @@ TEST_F(RolesTest, GetStringsNamesTheRolesOfTheMaskFromBitZeroUp) {
     }
 }
 
+// Bit 30 has no built-in role, so the other tests do not see this one.
+TEST_F(RolesTest, GetStringsCutsEachNameWithItsSeparatorToSixtyThreeCharacters) {
+    Roles::roleAdd(std::string(70, 'r').c_str(), 0x40000000u);
+    char buffer[Roles::StringsBufferSize];
+    Roles::getStrings(0x40000000u, buffer, sizeof(buffer));
+    EXPECT_EQ(std::string(buffer), std::string(63, 'r'));
+    Roles::getStrings(0x40000001u, buffer, sizeof(buffer));
+    EXPECT_EQ(std::string(buffer), "staff " + std::string(62, 'r'));
+}
+
 TEST_F(RolesTest, GetStringsStaysWithinTheBuffer) {
     for (U32 size : {1u, 6u, 9u}) {
         SCOPED_TRACE(size);
