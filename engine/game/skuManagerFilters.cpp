@@ -82,10 +82,6 @@ template <class Pass> const char* passingPlayers(const char* ids, Pass pass) {
     return SkuManager::skuListText(passed);
 }
 
-bool isGenderOrNeutral(StringTableEntry gender, StringTableEntry wanted) {
-    return gender == wanted || gender == gInternedEmpty || gender == internString("n");
-}
-
 } // namespace
 
 ConsoleMethod(SkuManager, getSkus, const char*, 2, 2, "") {
@@ -152,8 +148,10 @@ ConsoleMethod(SkuManager, filterSkusDrwr, const char*, 4, 4, "") {
 
 ConsoleMethod(SkuManager, filterSkusGender, const char*, 4, 4, "") {
     StringTableEntry gender = internString(argv[3]);
-    return keptItems(object, argv[2],
-                     [&](const SkuItem& item) { return isGenderOrNeutral(item.mGender, gender); });
+    StringTableEntry neutral = internString("n");
+    return keptItems(object, argv[2], [&](const SkuItem& item) {
+        return item.mGender == gender || item.mGender == gInternedEmpty || item.mGender == neutral;
+    });
 }
 
 // Not strict, an item for everyone (mask 0) passes; otherwise the item's mask must equal
