@@ -42,8 +42,8 @@ void GameConnection::transmitDataBlocks(U32 sequence) {
     }
     mMaxKeyLimit = mSentKeyLimit;
     for (U32 i = first; i < total && i < first + DataBlocksInFlight; ++i) {
-        postNetEvent(new SimDataBlockEvent(static_cast<SimDataBlock*>(group->at(i)), i, total,
-                                           sequence));
+        postNetEvent(
+            new SimDataBlockEvent(static_cast<SimDataBlock*>(group->at(i)), i, total, sequence));
     }
 }
 

@@ -89,8 +89,8 @@ void Sim3DAudioEvent::unpack(NetConnection* connection, BitStream* stream) {
         rotation.x = stream->readSignedUnitFloat(RotationBits);
         rotation.y = stream->readSignedUnitFloat(RotationBits);
         rotation.z = stream->readSignedUnitFloat(RotationBits);
-        const F32 squared = rotation.x * rotation.x + rotation.y * rotation.y +
-                            rotation.z * rotation.z;
+        const F32 squared =
+            rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z;
         rotation.w = std::sqrt(1.0f - (squared < 1.0f ? squared : 1.0f));
         if (stream->readBool()) {
             rotation.w = -rotation.w;

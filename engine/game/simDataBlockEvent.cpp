@@ -46,9 +46,8 @@ void SimDataBlockEvent::writeBlock(NetConnection* connection, BitStream* stream,
 // is sent as nothing.
 void SimDataBlockEvent::write(NetConnection* connection, BitStream* stream) {
     SimDataBlock* block = dynamic_cast<SimDataBlock*>(Sim::lookupObjectById(mId));
-    GameConnection* game = connection->isClassGameConnection()
-                               ? static_cast<GameConnection*>(connection)
-                               : nullptr;
+    GameConnection* game =
+        connection->isClassGameConnection() ? static_cast<GameConnection*>(connection) : nullptr;
     const bool newer = block && game && game->isDataBlockKeyNewer(block->getModifiedKey());
     if (!stream->writeBool(newer)) {
         return;
@@ -70,8 +69,8 @@ void SimDataBlockEvent::unpack(NetConnection* connection, BitStream* stream) {
     mHasData = true;
     mId = stream->readUnsigned(IdBits) + SimDataBlock::FirstId;
     S32 classId = -1;
-    ConsoleObject* made = connection->readClassInstance(
-        *stream, AbstractClassRep::DataBlockClass, DataBlockErrorSource, __LINE__, classId);
+    ConsoleObject* made = connection->readClassInstance(*stream, AbstractClassRep::DataBlockClass,
+                                                        DataBlockErrorSource, __LINE__, classId);
     if (classId < 0) {
         return;
     }
@@ -87,6 +86,12 @@ void SimDataBlockEvent::unpack(NetConnection* connection, BitStream* stream) {
                     "ID: %d  -- SimDataBlockEvent unpacking event of type: %s", S32(mId),
                     mObject->getClassRep()->className());
     mObject->unpackFromStream(stream);
+    if (connection->isCaching() && !stream->hasError()) {
+        Con::logDebugIn(Con::LogSystem::Network,
+                        "ID: %d  -- SimDataBlockEvent caching    event of type: %s", S32(mId),
+                        mObject->getClassRep()->className());
+        connection->cacheDatablockEvent(this);
+    }
 }
 
 bool SimDataBlockEvent::updateExisting(SimObject* existing) {

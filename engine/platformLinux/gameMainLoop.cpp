@@ -189,8 +189,8 @@ void GameInterface::checkConnection() {
         return;
     }
     const U32 state = server->missionCacheState();
-    if (state == NetConnection::MissionCacheProcessing ||
-        state == NetConnection::MissionCacheNextPhase) {
+    if (state == NetConnection::CacheReplayingDataBlocks ||
+        state == NetConnection::CacheReplayingGhosts) {
         server->advanceCacheLoad();
     }
 }

@@ -69,6 +69,9 @@ void GhostAlwaysObjectEvent::unpack(NetConnection* connection, BitStream* stream
 
 void GhostAlwaysObjectEvent::process(NetConnection* connection) {
     Con::executeObjectMethod(connection, 1, "onGhostAlwaysObjectReceived");
+    if (mObject && !mNonCacheable && connection->isCaching()) {
+        connection->cacheGhostAlwaysEvent(this);
+    }
     NetObject* object = mObject;
     mObject = nullptr;
     if (object) {

@@ -1,10 +1,11 @@
 // NetConnection: construction and removal, the connection list and address map, the base
-// connect request, the packet error, the preferences, and the mission-cache steps.
+// connect request, the packet error and the preferences.
 #include "sim/netConnection.h"
 
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "core/bitStream.h"
+#include "core/fileStream.h"
 #include "core/log.h"
 #include "platform/platformString.h"
 #include "platform/platformTime.h"
@@ -311,11 +312,3 @@ void NetConnection::registerGlobals() {
                             &ConnectionProtocol::smBytesReceived);
     Con::bindNativeVariable("Stats::netGhostUpdates", TypeS32, &smGhostUpdates);
 }
-
-// ---- Mission cache ------------------------------------------------------------------------
-
-U32 NetConnection::missionCacheState() const {
-    return 0;
-}
-
-void NetConnection::advanceCacheLoad() {}

@@ -20,10 +20,12 @@
 #include "sim/netObject.h"
 
 #include <memory>
+#include <string>
 
 class NetEvent;
 class NetInterface;
 class NetStringCache;
+class FileStream;
 class Stream;
 struct NetEventRecord;
 
@@ -318,12 +320,40 @@ public:
     static bool downloadsMayFollow() { return smDownloadsMayFollow; }
     static void setDownloadsMayFollow(bool on) { smDownloadsMayFollow = on; }
 
-    // The mission cache's states in which the main loop advances it.
-    static constexpr U32 MissionCacheProcessing = 1;
-    static constexpr U32 MissionCacheNextPhase = 3;
-    U32 missionCacheState() const;
-    // Processes the mission cache in the processing stage, else starts its next phase.
-    void advanceCacheLoad();
+    // ---- Mission cache (netConnectionCache.cpp) ----
+    // The file: 8 bytes the mission file's time ("-standalone" only, else 0); datablock
+    // records; CacheStreamMark; a u32 count of ghost-always records; those records. Each
+    // record is a u32 length below MaxCacheRecordBytes and the event's packed bits.
+    static constexpr U32 CacheStreamMark = 0xC0FFEE0;
+    static constexpr U32 MaxCacheRecordBytes = 2048;
+    enum CachePhase : U32 {
+        CacheIdle = 0,
+        CacheReplayingDataBlocks = 1,
+        CacheDataBlocksDone = 2,
+        CacheReplayingGhosts = 3,
+        CacheFinished = 4,
+    };
+    // The mission path, "$Cache::ExtraNameTag" when set, ".dbf"; false when too long.
+    static bool cacheFileName(const char* missionPath, char* name, U32 nameSize);
+    bool startCache(const char* missionPath);
+    // The finished file's checksum; -1 when no cache was being written.
+    S32 stopCache();
+    bool deleteCacheFile(const char* missionPath);
+    // The checksum of the mission's cache file, or of the open stream for an empty path;
+    // -1 when there is none or it is out of date.
+    S32 getCacheCRC(const char* missionPath);
+    bool readCacheFile(const char* missionPath);
+    void loadCachePhase1(S32 sequence, const char* missionPath);
+    void loadCachePhase2();
+    // One replay step: one record; an error ends the program so that the cache is rebuilt.
+    void processCache();
+    bool isCaching() const { return mCaching; }
+    // A received event joins the cache being written.
+    void cacheDatablockEvent(NetEvent* event);
+    void cacheGhostAlwaysEvent(NetEvent* event);
+    // The main loop advances the replay in the two replaying phases.
+    U32 missionCacheState() const { return mCachePhase; }
+    void advanceCacheLoad() { processCache(); }
 
     static void registerGlobals();
 
@@ -367,6 +397,17 @@ private:
     void closeSentFile();
     void clearMissingFileList();
     void dropFirstMissingFile();
+
+    // Mission cache (netConnectionCache.cpp).
+    void closeCacheStream();
+    // The record's bits, written by the event's pack, as one record.
+    void writeCacheRecord(NetEvent* event);
+    void replayDataBlockRecord();
+    void replayGhostRecord();
+    // Reads one record into the buffer: its length, 0 at the end of the stream, or the
+    // marker itself.
+    U32 readCacheRecord(U8 (&record)[MaxCacheRecordBytes], const char* sizeError);
+    void failCacheReplay();
 
     // Ghosts (netConnectionGhosts.cpp).
     void writeGhosts(BitStream& stream, PacketNotify* notify);
@@ -462,6 +503,16 @@ private:
     Stream* mSentFile = nullptr;
     U32 mSentFileSize = 0;
     U32 mSentFilePosition = 0;
+
+    // Mission cache.
+    std::unique_ptr<FileStream> mCacheStream;
+    bool mCaching = false;
+    U32 mMarkPosition = 0;
+    U32 mGhostRecordsWritten = 0;
+    U32 mCachePhase = CacheIdle;
+    U32 mGhostRecordsLeft = 0;
+    S32 mCacheSequence = -1;
+    std::string mCacheMissionPath;
 
     static bool smDownloadsMayFollow;
     static Vector<NetConnection*> smConnectionList;

@@ -5,6 +5,7 @@
 #include "console/sim.h"
 #include "console/stringStack.h"
 #include "core/log.h"
+#include "core/resManager.h"
 #include "platform/platformString.h"
 #include "sim/netInterface.h"
 
@@ -77,4 +78,47 @@ ConsoleMethod(NetConnection, getGhostID, S32, 3, 3, "(object)") {
 
 ConsoleMethod(NetConnection, getGhostsActive, S32, 2, 2, "()") {
     return object->ghostsActive();
+}
+
+// ---- Mission cache ------------------------------------------------------------------------
+
+ConsoleMethod(NetConnection, startCache, bool, 3, 3, "(missionPath)") {
+    return object->startCache(argv[2]);
+}
+
+ConsoleMethod(NetConnection, stopCache, S32, 2, 2, "()") {
+    return object->stopCache();
+}
+
+ConsoleMethod(NetConnection, deleteCacheFile, bool, 3, 3, "(missionPath)") {
+    return object->deleteCacheFile(argv[2]);
+}
+
+ConsoleMethod(NetConnection, getCacheCRC, S32, 3, 3, "(missionPath)") {
+    return object->getCacheCRC(argv[2]);
+}
+
+ConsoleMethod(NetConnection, readCacheFile, bool, 3, 3, "(missionPath)") {
+    return object->readCacheFile(argv[2]);
+}
+
+ConsoleMethod(NetConnection, loadCachePhase1, void, 4, 4, "(sequence, missionPath)") {
+    object->loadCachePhase1(stringToInt(argv[2]), argv[3]);
+}
+
+ConsoleMethod(NetConnection, loadCachePhase2, void, 4, 4, "(unused, unused)") {
+    object->loadCachePhase2();
+}
+
+// The checksum of the mission's cache file through the resource manager, with no date
+// check; 0 when there is none.
+ConsoleFunction(getCacheCRC, S32, 2, 2, "(missionPath)") {
+    char name[ResManager::PathBufferSize];
+    U32 crc = 0;
+    ResManager* resources = ResManager::get();
+    if (!resources || !NetConnection::cacheFileName(argv[1], name, sizeof(name)) ||
+        !resources->getCRC(name, crc, InitialCrc)) {
+        return 0;
+    }
+    return S32(crc);
 }

@@ -12,6 +12,7 @@
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "game/simDataBlockEvent.h"
+#include "gameTestConnections.h"
 #include "support/workingFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,69 +21,7 @@
 #include <string>
 #include <vector>
 
-// A datablock of the tests: a payload of a given size and a file its preload needs.
-class TestFileDataBlock : public SimDataBlock {
-public:
-    DECLARE_CONOBJECT(TestFileDataBlock, SimDataBlock);
-
-    void packToStream(BitStream* stream) override {
-        stream->write(U32(payload.size()));
-        stream->writeBytes(U32(payload.size()), payload.data());
-        stream->writeSizedString(file.c_str());
-    }
-    void unpackFromStream(BitStream* stream) override {
-        U32 size = 0;
-        stream->read(&size);
-        if (size > 100000) {
-            return;
-        }
-        payload.assign(size, '\0');
-        stream->readBytes(size, &payload[0]);
-        char text[Stream::SizedStringBufferSize];
-        stream->readSizedString(text);
-        file = text;
-    }
-    // The file is looked up as a loader would: a miss is recorded while tracking.
-    bool preloadResources(bool server, char* errorText, U32 errorTextSize) override {
-        ++preloads;
-        ResManager* resources = ResManager::get();
-        if (file.empty() || (resources && resources->findWithCacheFallback(file.c_str()))) {
-            return true;
-        }
-        if (resources) {
-            resources->findEntry(file.c_str());
-        }
-        snprintf(errorText, errorTextSize, "missing %s", file.c_str());
-        return false;
-    }
-
-    std::string payload;
-    std::string file;
-    U32 preloads = 0;
-};
-IMPLEMENT_CO_DATABLOCK(TestFileDataBlock);
-
-// Another datablock class, for a class mismatch.
-class OtherDataBlock : public SimDataBlock {
-public:
-    DECLARE_CONOBJECT(OtherDataBlock, SimDataBlock);
-};
-IMPLEMENT_CO_DATABLOCK(OtherDataBlock);
-
 namespace {
-
-// A game connection whose packets go into an in-memory channel.
-class ChannelGameConnection : public GameConnection {
-public:
-    void sendPacket(BitStream& stream) override {
-        outbox.emplace_back(reinterpret_cast<const char*>(stream.getBuffer()), stream.tell());
-    }
-    void connectionError(const char* errorText) override { errors.push_back(errorText); }
-
-    std::deque<std::string> outbox;
-    std::vector<std::string> errors;
-    ChannelGameConnection* peer = nullptr;
-};
 
 const char* const TransferScripts = R"(
 function onDataBlockObjectReceived(%index, %total) {
@@ -93,68 +32,14 @@ function GameConnection::onDataBlocksDone(%this, %sequence) {
 }
 )";
 
-class DataBlockTransferTest : public testing::Test {
+class DataBlockTransferTest : public GamePairTest {
 protected:
     void SetUp() override {
-        ResManager::create(false);
+        GamePairTest::SetUp();
         Con::evaluateScript(TransferScripts, false, nullptr);
         Con::setVariableValue("$received", "");
         Con::setVariableValue("$done", "");
-        NetConnection::clearPacketError();
-        mClient = new ChannelGameConnection;
-        mServer = new ChannelGameConnection;
-        mClient->addToSim();
-        mServer->addToSim();
-        mClient->peer = mServer;
-        mServer->peer = mClient;
-        mClient->onConnectionEstablished(true);
-        mServer->onConnectionEstablished(false);
     }
-    void TearDown() override {
-        mClient->deleteSelf();
-        mServer->deleteSelf();
-        SimDataBlock::deleteAllDataBlocks();
-        ResManager::destroy();
-        NetConnection::clearPacketError();
-    }
-
-    TestFileDataBlock* addDataBlock(U32 payloadBytes, const char* file = "") {
-        TestFileDataBlock* block = new TestFileDataBlock;
-        block->payload.assign(payloadBytes, 'p');
-        block->file = file;
-        EXPECT_TRUE(block->assignDataBlockId() && block->addToSim());
-        return block;
-    }
-
-    // Both send once; each packet arrives unless it is the dropEvery-th of its sender.
-    void exchange(U32 rounds, U32 dropEvery = 0) {
-        for (U32 i = 0; i < rounds; ++i) {
-            for (ChannelGameConnection* half : {mClient, mServer}) {
-                half->maybeSendPacket(true, true);
-                while (!half->outbox.empty()) {
-                    std::string bytes = half->outbox.front();
-                    half->outbox.pop_front();
-                    if (dropEvery && ++mSent % dropEvery == 0) {
-                        continue;
-                    }
-                    BitStream stream(bytes.data(), U32(bytes.size()));
-                    half->peer->processRawPacket(stream);
-                }
-            }
-        }
-    }
-
-    // Ordered events of the server not yet acknowledged.
-    S32 serverEventsInFlight() const {
-        return mServer->nextSendEventSeq() - mServer->lastAckedEventSeq() - 1;
-    }
-
-    static std::string variable(const char* name) { return Con::getVariableValue(name); }
-
-    WorkingFolder mWorking;
-    ChannelGameConnection* mClient = nullptr;
-    ChannelGameConnection* mServer = nullptr;
-    U32 mSent = 0;
 };
 
 std::string receivedText(U32 first, U32 last, U32 total) {

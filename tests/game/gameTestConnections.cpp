@@ -1,0 +1,97 @@
+// The game-connection test classes and their fixture.
+#include "gameTestConnections.h"
+
+#include "console/consoleVariables.h"
+#include "core/resManager.h"
+
+#include <cstdio>
+
+IMPLEMENT_CO_DATABLOCK(TestFileDataBlock);
+IMPLEMENT_CO_DATABLOCK(OtherDataBlock);
+IMPLEMENT_CONOBJECT(ChannelGameConnection);
+
+void TestFileDataBlock::packToStream(BitStream* stream) {
+    stream->write(U32(payload.size()));
+    stream->writeBytes(U32(payload.size()), payload.data());
+    stream->writeSizedString(file.c_str());
+}
+
+void TestFileDataBlock::unpackFromStream(BitStream* stream) {
+    U32 size = 0;
+    stream->read(&size);
+    if (size > 100000) {
+        return;
+    }
+    payload.assign(size, '\0');
+    stream->readBytes(size, &payload[0]);
+    char text[Stream::SizedStringBufferSize];
+    stream->readSizedString(text);
+    file = text;
+}
+
+bool TestFileDataBlock::preloadResources(bool server, char* errorText, U32 errorTextSize) {
+    ++preloads;
+    ResManager* resources = ResManager::get();
+    if (file.empty() || (resources && resources->findWithCacheFallback(file.c_str()))) {
+        return true;
+    }
+    if (resources) {
+        resources->findEntry(file.c_str());
+    }
+    snprintf(errorText, errorTextSize, "missing %s", file.c_str());
+    return false;
+}
+
+void ChannelGameConnection::sendPacket(BitStream& stream) {
+    outbox.emplace_back(reinterpret_cast<const char*>(stream.getBuffer()), stream.tell());
+}
+
+void GamePairTest::SetUp() {
+    ResManager::create(false);
+    NetConnection::clearPacketError();
+    mClient = new ChannelGameConnection;
+    mServer = new ChannelGameConnection;
+    mClient->addToSim();
+    mServer->addToSim();
+    mClient->peer = mServer;
+    mServer->peer = mClient;
+    mClient->onConnectionEstablished(true);
+    mServer->onConnectionEstablished(false);
+}
+
+void GamePairTest::TearDown() {
+    mClient->deleteSelf();
+    mServer->deleteSelf();
+    SimDataBlock::deleteAllDataBlocks();
+    ResManager::destroy();
+    NetConnection::clearPacketError();
+}
+
+TestFileDataBlock* GamePairTest::addDataBlock(U32 payloadBytes, const char* file) {
+    TestFileDataBlock* block = new TestFileDataBlock;
+    block->payload.assign(payloadBytes, 'p');
+    block->file = file;
+    EXPECT_TRUE(block->assignDataBlockId() && block->addToSim());
+    return block;
+}
+
+void GamePairTest::exchange(U32 rounds, U32 dropEvery) {
+    for (U32 i = 0; i < rounds; ++i) {
+        for (ChannelGameConnection* half : {mClient, mServer}) {
+            half->maybeSendPacket(true, true);
+            while (!half->outbox.empty()) {
+                std::string bytes = half->outbox.front();
+                half->outbox.pop_front();
+                if (dropEvery && ++mSent % dropEvery == 0) {
+                    continue;
+                }
+                BitStream stream(bytes.data(), U32(bytes.size()));
+                half->peer->processRawPacket(stream);
+            }
+        }
+    }
+}
+
+std::string GamePairTest::variable(const char* name) {
+    return Con::getVariableValue(name);
+}

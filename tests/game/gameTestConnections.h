@@ -1,0 +1,69 @@
+// For the game-connection tests: a datablock class with a payload and a file its preload
+// needs, another datablock class, a game connection over an in-memory channel, and a
+// fixture joining a client and a server so in a temporary working folder.
+#pragma once
+
+#include "console/simDatablock.h"
+#include "core/bitStream.h"
+#include "game/gameConnection.h"
+#include "support/workingFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+class TestFileDataBlock : public SimDataBlock {
+public:
+    DECLARE_CONOBJECT(TestFileDataBlock, SimDataBlock);
+
+    // The payload's size and bytes, then the file name.
+    void packToStream(BitStream* stream) override;
+    void unpackFromStream(BitStream* stream) override;
+    // The file is looked up as a loader would: a miss is recorded while tracking.
+    bool preloadResources(bool server, char* errorText, U32 errorTextSize) override;
+
+    std::string payload;
+    std::string file;
+    U32 preloads = 0;
+};
+
+class OtherDataBlock : public SimDataBlock {
+public:
+    DECLARE_CONOBJECT(OtherDataBlock, SimDataBlock);
+};
+
+class ChannelGameConnection : public GameConnection {
+public:
+    DECLARE_CONOBJECT(ChannelGameConnection, GameConnection);
+
+    void sendPacket(BitStream& stream) override;
+    void connectionError(const char* errorText) override { errors.push_back(errorText); }
+
+    std::deque<std::string> outbox;
+    std::vector<std::string> errors;
+    ChannelGameConnection* peer = nullptr;
+};
+
+// A resource manager over a temporary working folder, and an established client and
+// server whose packets arrive when the test exchanges them.
+class GamePairTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TestFileDataBlock* addDataBlock(U32 payloadBytes, const char* file = "");
+    // Both send once; each packet arrives unless it is the dropEvery-th sent.
+    void exchange(U32 rounds, U32 dropEvery = 0);
+    // Ordered events of the server not yet acknowledged.
+    S32 serverEventsInFlight() const {
+        return mServer->nextSendEventSeq() - mServer->lastAckedEventSeq() - 1;
+    }
+    static std::string variable(const char* name);
+
+    WorkingFolder mWorking;
+    ChannelGameConnection* mClient = nullptr;
+    ChannelGameConnection* mServer = nullptr;
+    U32 mSent = 0;
+};
