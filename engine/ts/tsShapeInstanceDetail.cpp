@@ -109,9 +109,11 @@ S32 TSShapeInstance::selectDetailByError(F32 errorBudget) {
     return currentDetail;
 }
 
+// projectedSize is already in pixels (it carries the world-to-screen scale); the pixel
+// scale, 1 for every viewport, keeps it so.
 S32 TSShapeInstance::chooseDetailForDistance(F32 distance) {
     const F32 pixels =
-        ViewGL::getScreenScale() * ViewGL::projectedSize(distance, shape ? shape->radius : 0.0f) *
+        ViewGL::getPixelScale() * ViewGL::projectedSize(distance, shape ? shape->radius : 0.0f) *
         smDetailAdjust;
     return foldIntoDetails(selectDetailBySize(pixels), detailCount());
 }
@@ -123,7 +125,7 @@ S32 TSShapeInstance::chooseDetailForView(bool unitScale) {
     if (shape->smallestVisibleDL >= 0 && shape->details[0].maxError >= 0.0f) {
         return chooseDetailByError(unitScale);
     }
-    const F32 pixels = ViewGL::getScreenScale() *
+    const F32 pixels = ViewGL::getPixelScale() *
                        ViewGL::projectedSize(viewDistance(unitScale), shape->radius) *
                        smDetailAdjust;
     return selectDetailBySize(pixels);
@@ -131,8 +133,10 @@ S32 TSShapeInstance::chooseDetailForView(bool unitScale) {
 
 S32 TSShapeInstance::chooseDetailByError(bool unitScale) {
     const F32 pixelsPerUnit =
-        ViewGL::getScreenScale() * ViewGL::projectedSize(viewDistance(unitScale), 1.0f);
-    return foldIntoDetails(selectDetailByError(smScreenError / pixelsPerUnit), detailCount());
+        ViewGL::getPixelScale() * ViewGL::projectedSize(viewDistance(unitScale), 1.0f);
+    // At the eye (no projected size) nothing is too fine.
+    const F32 budget = pixelsPerUnit > 0.0f ? smScreenError / pixelsPerUnit : 0.0f;
+    return foldIntoDetails(selectDetailByError(budget), detailCount());
 }
 
 F32 TSShapeInstance::viewDistance(bool unitScale) const {
