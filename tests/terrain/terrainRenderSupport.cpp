@@ -87,6 +87,9 @@ void TerrainRenderTest::SetUp() {
 
 void TerrainRenderTest::TearDown() {
     mPass.reset();
+    if (mBlock && mMakeFogTexture) {
+        mGraph->detachObject(mBlock);
+    }
     if (mBlock) {
         mBlock->deleteSelf();
         mBlock = nullptr;
@@ -186,6 +189,9 @@ void TerrainRenderTest::renderFrame(const Point3F& camera, const Point3F& forwar
     setup.visibleDistance = farDistance;
     setup.fogDistance = farDistance;
     mPass = std::make_unique<SceneRenderPass>(nullptr, setup);
+    if (mMakeFogTexture) {
+        mGraph->makeFogTexture(mPass.get());
+    }
 
     glDisable(GL_DEPTH_TEST);
     glClearColor(mClear.red / 255.0f, mClear.green / 255.0f, mClear.blue / 255.0f, 1);

@@ -46,6 +46,8 @@ protected:
     // Every pixel of the last frame, rows from the top.
     std::vector<ColorI> frame() const;
 
+    // Attach the block to the client graph and make the graph's fog texture each frame.
+    bool mMakeFogTexture = false;
     ColorI mClear = ColorI(255, 0, 255);
     TerrainBlock* mBlock = nullptr;
     std::unique_ptr<SceneGraph> mGraph;

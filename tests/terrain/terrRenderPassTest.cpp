@@ -1,0 +1,139 @@
+// The passes of a batch on recorded GL (the real driver behind a recorder): emboss, base,
+// fog without multitexturing, detail; and the texture levels "pref::Terrain::texDetail"
+// allows.
+#include "terrainRenderSupport.h"
+
+#include "console/consoleVariables.h"
+#include "platform/glCapabilities.h"
+#include "platform/glEntryTable.h"
+#include "terrain/terrRender.h"
+#include "terrain/terrTexCache.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+GLEntryTable gSavedEntries;
+U32 gUnit = 0;
+GLuint gBound[2] = {0, 0};
+std::vector<GLuint> gDrawnWith;
+
+void recordActiveTexture(GLenum unit) {
+    gUnit = unit == GL_TEXTURE1_ARB ? 1 : 0;
+    gSavedEntries.glActiveTextureARB.driverPointer(unit);
+}
+void recordBindTexture(GLenum target, GLuint name) {
+    gBound[gUnit] = name;
+    gSavedEntries.glBindTexture.driverPointer(target, name);
+}
+void recordDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
+    gDrawnWith.push_back(gBound[0]);
+    gSavedEntries.glDrawElements.driverPointer(mode, count, type, indices);
+}
+
+U16 flat(U32, U32) {
+    return U16(10 * 32);
+}
+
+class TerrainPassTest : public TerrainRenderTest {
+protected:
+    void SetUp() override {
+        TerrainRenderTest::SetUp();
+        writePicture("detail", ColorI(128, 128, 128));
+        writePicture("bump", ColorI(100, 100, 100));
+        gSavedEntries = gGLEntries;
+        gGLEntries.glActiveTextureARB.activePointer = recordActiveTexture;
+        gGLEntries.glBindTexture.activePointer = recordBindTexture;
+        gGLEntries.glDrawElements.activePointer = recordDrawElements;
+        gUnit = 0;
+        gDrawnWith.clear();
+    }
+    void TearDown() override {
+        gGLEntries = gSavedEntries;
+        gGLCapabilities.disableARBMultitexture = false;
+        Con::setVariableValue("$pref::Video::displayDevice", "OpenGL");
+        TerrainRenderer::smTexDetail = 0;
+        TerrainRenderTest::TearDown();
+    }
+    // The passes of the first batch holding bump and detail chunks, by texture.
+    std::vector<std::string> passesOfTheNearBatch() {
+        std::vector<std::string> passes;
+        bool started = false;
+        for (GLuint name : gDrawnWith) {
+            std::string label = "base";
+            if (name == mBlock->getBumpTexture().glName()) {
+                label = "bump";
+            } else if (name == mBlock->getInvertedBumpTexture().glName()) {
+                label = "invertedBump";
+            } else if (name == mBlock->getDetailTexture().glName()) {
+                label = "detail";
+            } else if (name != 0 && name == mGraph->getFogTexture().glName()) {
+                label = "fog";
+            }
+            started = started || label == "bump";
+            if (started && (passes.empty() || passes.back() != label)) {
+                passes.push_back(label);
+            }
+            if (started && label == "detail") {
+                break;
+            }
+        }
+        return passes;
+    }
+};
+
+} // namespace
+
+TEST_F(TerrainPassTest, EachBatchDrawsEmbossBaseFogAndDetailInOrder) {
+    struct Case {
+        const char* device;
+        bool multitexture;
+        std::vector<std::string> passes;
+    };
+    const Case cases[] = {
+        {"OpenGL", true, {"bump", "base", "detail"}},
+        {"D3D", true, {"bump", "invertedBump", "base", "detail"}},
+        {"OpenGL", false, {"bump", "invertedBump", "base", "fog", "detail"}},
+    };
+    ASSERT_TRUE(makeBlock(flat, {{"green", ColorI(0, 200, 0), [](U32, U32) { return 255; }}},
+                          "terrains/detail", "terrains/bump"));
+    ASSERT_NE(mBlock->getBumpTexture().glName(), 0u);
+    ASSERT_NE(mBlock->getDetailTexture().glName(), 0u);
+    mGraph->attachObject(mBlock);
+    mMakeFogTexture = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.device << " " << c.multitexture);
+        Con::setVariableValue("$pref::Video::displayDevice", c.device);
+        gGLCapabilities.disableARBMultitexture = !c.multitexture;
+        gDrawnWith.clear();
+        // Half a unit above the ground: the chunk below is within the bump distance.
+        renderFrame(Point3F(1030, 1030, 10.5f), Point3F(0, 0, -1), 300);
+        EXPECT_EQ(passesOfTheNearBatch(), c.passes);
+    }
+}
+
+TEST_F(TerrainPassTest, TexDetailFourTexturesTheWholeBlockAtLevelSix) {
+    ASSERT_TRUE(makeBlock(flat, {{"green", ColorI(0, 200, 0), [](U32, U32) { return 255; }}}));
+    struct Case {
+        S32 texDetail;
+        F32 height;
+        bool onlyLevelSix;
+    };
+    const Case cases[] = {{0, 60, false}, {4, 60, true}, {5, 60, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.texDetail << " " << c.height);
+        TerrainTextureCache::flush();
+        TerrainRenderer::smTexDetail = c.texDetail;
+        renderFrame(Point3F(1024, 1024, 10 + c.height), Point3F(0, 0, -1), 400);
+        EXPECT_EQ(TerrainTextureCache::recentCount() == 0, c.onlyLevelSix);
+        EXPECT_GT(TerrainTextureCache::coarseCount() + TerrainTextureCache::recentCount(), 0u);
+    }
+    // From high above, the first tile fills the view: its 16 level-6 blocks, nothing else.
+    TerrainTextureCache::flush();
+    TerrainRenderer::smTexDetail = 4;
+    renderFrame(Point3F(1024, 1024, 710), Point3F(0, 0, -1), 1200);
+    EXPECT_EQ(TerrainRenderer::lastFrame().textureEntries, 16u);
+    EXPECT_EQ(TerrainTextureCache::coarseCount(), 16u);
+    EXPECT_EQ(TerrainTextureCache::recentCount(), 0u);
+}
