@@ -146,30 +146,16 @@ void Dictionary::Entry::setStringValue(const char* value) {
     numbersRead = false;
 }
 
-void Dictionary::Entry::setIntValue(S32 value) {
-    if (isNative()) {
-        char text[NumberTextBytes];
-        formatIntText(text, value);
-        setStringValue(text);
-        return;
-    }
-    type = TypeInt;
-    numbersRead = true;
-    intValue = value;
-    floatValue = static_cast<F32>(static_cast<U32>(value));
+void Dictionary::Entry::setNativeInt(S32 value) {
+    char text[NumberTextBytes];
+    formatIntText(text, value);
+    setStringValue(text);
 }
 
-void Dictionary::Entry::setFloatValue(F32 value) {
-    if (isNative()) {
-        char text[NumberTextBytes];
-        formatFloatText(text, double(value));
-        setStringValue(text);
-        return;
-    }
-    type = TypeFloat;
-    numbersRead = true;
-    floatValue = value;
-    intValue = truncateToS32(value);
+void Dictionary::Entry::setNativeFloat(F32 value) {
+    char text[NumberTextBytes];
+    formatFloatText(text, double(value));
+    setStringValue(text);
 }
 
 // ---- Table ------------------------------------------------------------------------------

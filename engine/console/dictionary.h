@@ -6,6 +6,7 @@
 // type.
 #pragma once
 
+#include "console/scriptNumbers.h"
 #include "core/vector.h"
 #include "platform/types.h"
 
@@ -43,8 +44,26 @@ public:
             return floatValue;
         }
         void setStringValue(const char* value);
-        void setIntValue(S32 value);
-        void setFloatValue(F32 value);
+        void setIntValue(S32 value) {
+            if (isNative()) {
+                setNativeInt(value);
+                return;
+            }
+            type = TypeInt;
+            numbersRead = true;
+            intValue = value;
+            floatValue = static_cast<F32>(static_cast<U32>(value));
+        }
+        void setFloatValue(F32 value) {
+            if (isNative()) {
+                setNativeFloat(value);
+                return;
+            }
+            type = TypeFloat;
+            numbersRead = true;
+            floatValue = value;
+            intValue = truncateToS32(value);
+        }
         bool isNative() const { return type >= 0; }
         void releaseBuffer();
 
@@ -75,6 +94,9 @@ public:
         void parseNumbers();
         S32 nativeIntValue();
         F32 nativeFloatValue();
+        // A native variable stores the text of the number through its type.
+        void setNativeInt(S32 value);
+        void setNativeFloat(F32 value);
     };
 
     static constexpr S32 InitialBucketCount = 15;

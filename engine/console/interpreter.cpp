@@ -114,8 +114,9 @@ void reportFault(const Registers& r) {
                     r.block->getFileLine(r.opIp), gFault);
 }
 
-// Checked before every instruction: the stop flag, faults, and, unless the block's code
-// is known to be sound, whether the words at ip make a whole instruction inside the code.
+// Checked before every instruction but the second of a fused pair (below): the stop flag,
+// faults, and, unless the block's code is known to be sound, whether the words at ip make
+// a whole instruction inside the code.
 bool mustLeave(Registers& r) {
     if (scriptStopRequested()) {
         return true;
@@ -333,6 +334,57 @@ void saveVariableString() {
     gStringStack.rewind();
 }
 
+// ---- Fused pairs ------------------------------------------------------------------------
+// In sound code some instructions are run in the same turn as the one before them, which
+// always runs first and can neither stop the run nor raise a fault the second would not
+// meet the same way: the use of a variable just selected, the drop of the value a store
+// keeps, the jump on a comparison's result.
+
+// Takes the instruction at ip when its opcode is op, making it the one being run.
+bool takeNext(Registers& r, U32 op) {
+    if (r.checkEach || gFault || static_cast<U32>(r.code[r.ip]) != op) {
+        return false;
+    }
+    r.opIp = r.ip++;
+    return true;
+}
+
+void useSelectedVariable(Registers& r) {
+    if (r.checkEach) {
+        return;
+    }
+    switch (r.code[r.ip]) {
+    case OpLoadVarUInt:
+        r.opIp = r.ip++;
+        loadVariableUInt();
+        break;
+    case OpLoadVarFloat:
+        r.opIp = r.ip++;
+        loadVariableFloat();
+        break;
+    case OpLoadVarString:
+        r.opIp = r.ip++;
+        loadVariableString();
+        break;
+    case OpSaveVarUInt:
+        r.opIp = r.ip++;
+        saveVariableUInt();
+        if (takeNext(r, OpUIntToNone)) {
+            gIntStack.pop();
+        }
+        break;
+    case OpSaveVarFloat:
+        r.opIp = r.ip++;
+        saveVariableFloat();
+        if (takeNext(r, OpFloatToNone)) {
+            gFloatStack.pop();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 // ---- Texts and constants ----------------------------------------------------------------
 
 // Rewinds and compares pop a text this run pushed; anything else is not sound code.
@@ -496,6 +548,11 @@ void CodeBlock::interpret(const InterpretArgs& args) {
         case OpCmpLessEq:
         case OpCmpNotEq:
             compareTop(static_cast<U32>(r.code[r.opIp]));
+            if (takeNext(r, OpJumpIfFalse)) {
+                jumpIf(r, gIntStack.pop() == 0);
+            } else if (takeNext(r, OpJumpIfTrue)) {
+                jumpIf(r, gIntStack.pop() != 0);
+            }
             break;
         case OpXor:
         case OpMod:
@@ -527,9 +584,11 @@ void CodeBlock::interpret(const InterpretArgs& args) {
             break;
         case OpSetCurVar:
             selectNamedVariable(r, false);
+            useSelectedVariable(r);
             break;
         case OpSetCurVarCreate:
             selectNamedVariable(r, true);
+            useSelectedVariable(r);
             break;
         case OpSetCurVarArray:
             selectVariable(gStringStack.getSTValue(), false);
@@ -548,9 +607,15 @@ void CodeBlock::interpret(const InterpretArgs& args) {
             break;
         case OpSaveVarUInt:
             saveVariableUInt();
+            if (takeNext(r, OpUIntToNone)) {
+                gIntStack.pop();
+            }
             break;
         case OpSaveVarFloat:
             saveVariableFloat();
+            if (takeNext(r, OpFloatToNone)) {
+                gFloatStack.pop();
+            }
             break;
         case OpSaveVarString:
             saveVariableString();
