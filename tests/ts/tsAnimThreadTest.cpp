@@ -290,3 +290,110 @@ TEST_F(ShapeInstanceTest, AShapeWithoutSequencesHasNoThreads) {
     instance->deleteAnimThread(nullptr);
     EXPECT_EQ(instance->threadCount(), 0);
 }
+
+namespace {
+
+// The skeleton with a blend sequence "nod" turning the spine 90 degrees about z and moving
+// it by (0, 0, 1), and two uniform-scale sequences of the pelvis, "grow" (2) and "small"
+// (0.5).
+ShapeDescription skeletonWithBlendAndScale() {
+    ShapeDescription shape = skeletonShape();
+    TSShape::Sequence nod = sequence(addName(shape, "nod"));
+    nod.flags = TSShape::SeqBlend;
+    nod.numKeyframes = 2;
+    nod.rotationMatters.set(1);
+    nod.translationMatters.set(1);
+    nod.baseRotation = S32(shape.rots.size());
+    nod.baseTranslation = S32(shape.trans.size());
+    ShortQuat quarterTurn;
+    quarterTurn.z = 23169;
+    quarterTurn.w = 23169;
+    shape.rots.insert(shape.rots.end(), 2, quarterTurn);
+    shape.trans.insert(shape.trans.end(), 2, Point3F(0, 0, 1));
+    shape.sequences.push_back(nod);
+    for (F32 scale : {2.0f, 0.5f}) {
+        TSShape::Sequence s = sequence(addName(shape, scale > 1.0f ? "grow" : "small"));
+        s.flags = TSShape::SeqScaleUniform;
+        s.numKeyframes = 2;
+        s.scaleMatters.set(0);
+        s.baseScale = S32(shape.uniformScales.size());
+        shape.uniformScales.insert(shape.uniformScales.end(), 2, scale);
+        shape.sequences.push_back(s);
+    }
+    return shape;
+}
+
+constexpr S32 NodSequence = 2;
+constexpr S32 GrowSequence = 3;
+constexpr S32 SmallSequence = 4;
+
+F32 scaleOf(const Matrix44F& m) {
+    Point3F axis;
+    m.getColumn(0, axis);
+    return axis.length();
+}
+
+} // namespace
+
+TEST_F(ShapeInstanceTest, BlendThreadsAddToThePoseUnlessHeldBack) {
+    TSShapeInstance* instance = instanceOf(skeletonWithBlendAndScale());
+    ASSERT_NE(instance, nullptr);
+    TSAnimThread* nodding = instance->newAnimThread();
+    instance->assignThreadSequence(nodding, NodSequence, 0.0f);
+    TSAnimThread* running = instance->newAnimThread();
+    instance->applyDetailState(0);
+    EXPECT_EQ(instance->threadAt(0), running); // blend threads sort last
+    struct Case {
+        const char* name;
+        bool playing;
+        U32 spineFlags;
+        bool weighted;
+        F32 boneBlendWeight;
+        F32 turn;
+        F32 spineZ;
+    };
+    // The pelvis is at (0, 0, 1) at position 0 of "run"; the spine 2 above it.
+    const Case cases[] = {
+        {"added", true, 0, false, 0.0f, 180.0f, 4.0f},
+        {"not playing", false, 0, false, 0.0f, 90.0f, 3.0f},
+        {"blend-disabled node", true, TSShapeInstance::MaskNodeBlend, false, 0.0f, 90.0f, 3.0f},
+        {"weighted half", true, 0, true, 0.5f, 90.0f, 3.5f},
+        {"weighted, no weight", true, 0, true, -1.0f, 90.0f, 3.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        instance->setThreadPlaying(nodding, c.playing);
+        instance->setNodeControlFlags(1, c.spineFlags);
+        instance->setThreadWeightedBlend(nodding, c.weighted);
+        instance->boneBlendWeight = c.boneBlendWeight;
+        instance->markSubShapesDirty(TSShapeInstance::AllDirty);
+        instance->applyDetailState(0);
+        EXPECT_NEAR(std::fabs(turnAboutZ(instance->nodeTransforms[1])), c.turn, 0.01f);
+        EXPECT_NEAR(translationOf(instance->nodeTransforms[1]).z, c.spineZ, 1e-4f);
+    }
+    EXPECT_TRUE(instance->weightedBlendNodes.test(1));
+    EXPECT_FALSE(instance->weightedBlendNodes.test(2));
+}
+
+TEST_F(ShapeInstanceTest, AScaleTransitionRunsFromTheCapturedScaleToTheNewOne) {
+    TSShapeInstance* instance = instanceOf(skeletonWithBlendAndScale());
+    ASSERT_NE(instance, nullptr);
+    TSAnimThread* thread = instance->newAnimThread();
+    EXPECT_FALSE(instance->scaleAnimated);
+    instance->assignThreadSequence(thread, GrowSequence, 0.0f);
+    EXPECT_TRUE(instance->scaleAnimated);
+    instance->applyDetailState(0);
+    EXPECT_NEAR(scaleOf(instance->nodeTransforms[0]), 2.0f, 1e-5f);
+    instance->blendThreadToSequence(thread, SmallSequence, 0.0f, 1.0f, true);
+    instance->applyDetailState(0);
+    EXPECT_NEAR(scaleOf(instance->nodeTransforms[0]), 2.0f, 1e-5f);
+    instance->advanceThreads(0.5f);
+    instance->applyDetailState(0);
+    EXPECT_NEAR(scaleOf(instance->nodeTransforms[0]), 1.25f, 1e-5f);
+    instance->advanceThreads(0.5f);
+    instance->applyDetailState(0);
+    EXPECT_FALSE(thread->isInTransition());
+    EXPECT_NEAR(scaleOf(instance->nodeTransforms[0]), 0.5f, 1e-5f);
+    instance->assignThreadSequence(thread, RunSequence, 0.0f);
+    EXPECT_FALSE(instance->scaleAnimated);
+}
