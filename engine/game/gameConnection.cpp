@@ -7,10 +7,13 @@
 #include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "core/log.h"
+#include "console/simEvent.h"
+#include "game/player.h"
 #include "game/skuManager.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
 #include "sim/netInterface.h"
+#include "sim/taggedStringTable.h"
 
 IMPLEMENT_CONOBJECT(GameConnection);
 
@@ -45,10 +48,35 @@ bool GameConnection::getControlCameraTransform(F32 dt, Matrix44F* transform) {
     return false;
 }
 
-// No player object exists before avatars do, so the text always says so.
+void GameConnection::setPlayerObject(Player* player) {
+    mPlayerObject = player;
+}
+
+Player* GameConnection::getPlayerObject() const {
+    return mPlayerObject.getObject();
+}
+
+const char* GameConnection::playerNameText() const {
+    const Player* player = getPlayerObject();
+    const char* name = player && TaggedStringTable::get()
+                           ? TaggedStringTable::get()->textOf(player->getNameTag())
+                           : nullptr;
+    return name ? name : "";
+}
+
 const char* GameConnection::debugString() {
-    formatBuffer(mGameDebugText, sizeof(mGameDebugText), "%s-(no player)", Parent::debugString());
+    const char* base = Parent::debugString();
+    if (getPlayerObject()) {
+        formatBuffer(mGameDebugText, sizeof(mGameDebugText), "%s-%s", base, playerNameText());
+    } else {
+        formatBuffer(mGameDebugText, sizeof(mGameDebugText), "%s-(no player)", base);
+    }
     return mGameDebugText;
+}
+
+void GameConnection::demoPlaybackComplete() {
+    const char* argv[] = {"demoPlaybackComplete"};
+    Sim::queueEvent(Sim::rootGroup(), new SimConsoleEvent(1, argv, false, 0), Sim::currentTime());
 }
 
 // ---- Session texts ------------------------------------------------------------------------
@@ -148,16 +176,24 @@ void GameConnection::handleStartupError(const char* errorText) {
     Con::executeObjectMethod(this, 2, "onConnectRequestRejected", errorText);
 }
 
-// The lagging mark belongs to the player object, which arrives with the avatars.
 void GameConnection::onPossiblyTimingOut() {
-    Con::logWarning("GameConnection::onPossiblyTimingOut with no player object. %s", debugString());
+    if (Player* player = getPlayerObject()) {
+        player->setLagging(true);
+    } else {
+        Con::logWarning("GameConnection::onPossiblyTimingOut with no player object. %s",
+                        debugString());
+    }
     Con::executeObjectMethod(this, 1,
                              isConnectionToServer() ? "onServerConnectionPossiblyTimingOut"
                                                     : "onClientConnectionPossiblyTimingOut");
 }
 
 void GameConnection::onRestored() {
-    Con::logWarning("GameConnection::onRestored with no player object. %s", debugString());
+    if (Player* player = getPlayerObject()) {
+        player->setLagging(false);
+    } else {
+        Con::logWarning("GameConnection::onRestored with no player object. %s", debugString());
+    }
     Con::executeObjectMethod(this, 1,
                              isConnectionToServer() ? "onServerConnectionRestored"
                                                     : "onClientConnectionRestored");
@@ -175,7 +211,11 @@ void GameConnection::onRemove() {
     }
     if (!isConnectionToServer()) {
         const char* name = getObjectName();
-        if (name) {
+        if (Player* player = getPlayerObject()) {
+            // The player's id where an address would say nothing.
+            Con::logInfo("Player dropped: 0x%08x %5d (%s)", U32(player->getId()),
+                         S32(player->getId()), playerNameText());
+        } else if (name) {
             Con::logInfo("%s dropped with no playerObject", name);
         } else {
             Con::logInfo("%d dropped with no playerObject", S32(getId()));

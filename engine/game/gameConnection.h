@@ -28,6 +28,7 @@
 #include "sim/netConnection.h"
 
 class GameBase;
+class Player;
 class SimDataBlock;
 
 class GameConnection : public NetConnection {
@@ -167,6 +168,13 @@ public:
     U32 lastClientMove() const { return mLastClientMove; }
     U32 moveCredit() const { return mMoveCredit; }
 
+    // The member's avatar, whose lagging flag follows the connection's time-outs.
+    void setPlayerObject(Player* player);
+    Player* getPlayerObject() const;
+    // A recorded demo has played to its end: "demoPlaybackComplete" runs at the current
+    // simulation time.
+    void demoPlaybackComplete() override;
+
     // The object this connection's client controls; set here, used by the moves.
     void setControlObject(GameBase* object);
     GameBase* getControlObject() const;
@@ -220,7 +228,10 @@ private:
     F32 mWhiteOut = 0.0f;
     U32 mLastPacketTimeMs = 0;
 
-    char mGameDebugText[DebugTextSize] = {};
+    // The debug text, cut at DebugTextSize characters.
+    char mGameDebugText[DebugTextSize + 1] = {};
+    // Names of the tagged-string table are looked up for the player's name.
+    const char* playerNameText() const;
 
     // Datablock transfer. Server: every datablock whose key is below mSentKeyLimit has
     // been confirmed (keys start at 0, so a limit of 0 means none); mMaxKeyLimit is one
@@ -239,4 +250,5 @@ private:
     U32 mLastClientMove = 0;
     U32 mMoveCredit = MaxMoveCredit;
     SimObjectPtr<GameBase> mControlObject;
+    SimObjectPtr<Player> mPlayerObject;
 };

@@ -129,6 +129,8 @@ public:
     virtual void connectionError(const char* errorText) {}
     // A ConnectionMessageEvent arrived.
     virtual void handleConnectionMessage(U32 message, U32 sequence, U32 value);
+    // A recorded demo played to its end.
+    virtual void demoPlaybackComplete() {}
 
     // Reads the base part of a connect request: class group and checksum.
     RequestCheck readBaseConnectRequest(BitStream& stream);
