@@ -23,6 +23,8 @@ struct GLCapabilities {
     bool generateMipmapSupported = false;
     bool cubeMapSupported = false;
     bool swapIntervalSupported = false;
+    // The GL library has every vertex-buffer function.
+    bool vertexBufferSupported = false;
 
     // The metrics mode's counters, and which of them the next draw call adds to (0..3).
     S32 triCount[4] = {};

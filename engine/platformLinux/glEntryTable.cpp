@@ -197,6 +197,7 @@ void GLEntryTable::unloadLibraries() {
     resetWGLEntries();
     resetWGLExtensionEntries();
     gGLCapabilities.swapIntervalSupported = false;
+    gGLCapabilities.vertexBufferSupported = false;
 }
 
 bool GLEntryTable::isGLLibraryLoaded() {
@@ -220,13 +221,18 @@ bool GLEntryTable::isVertexBufferFunction(const char* name) {
 // Every entry is attempted, also after a failure.
 bool GLEntryTable::bindCoreEntries() {
     bool found = true;
+    bool vertexBuffers = true;
 #define GL_ENTRY(group, result, name, parameters, arguments)                                       \
     if (GLEntryGroup::group == GLEntryGroup::Core ||                                               \
         GLEntryGroup::group == GLEntryGroup::VertexBuffer) {                                       \
         found = bindGLFunction(#name, gGLEntries.name) && found;                                   \
+    }                                                                                              \
+    if (GLEntryGroup::group == GLEntryGroup::VertexBuffer) {                                       \
+        vertexBuffers = vertexBuffers && findIn(gGLLibrary, #name) != nullptr;                     \
     }
 #include "platform/glEntryList.h"
 #undef GL_ENTRY
+    gGLCapabilities.vertexBufferSupported = vertexBuffers;
     return found;
 }
 

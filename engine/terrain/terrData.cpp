@@ -8,6 +8,7 @@
 #include "dgl/gBitmap.h"
 #include "dgl/textureManager.h"
 #include "dgl/viewGL.h"
+#include "platform/glCapabilities.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/sceneRenderImage.h"
 #include "sceneGraph/sceneRenderPass.h"
@@ -139,6 +140,7 @@ bool TerrainBlock::onAdd() {
         }
         mTextureCallbackKey = TextureManager::addEventCallback(textureEvent, this);
         mFalloffTexture.set(FalloffTextureName, KindBitmap, true);
+        allocateVertexBuffer();
     } else {
         mCRC = mFileHandle.getEntry()->crc;
     }
@@ -157,6 +159,7 @@ void TerrainBlock::releaseClientResources() {
 void TerrainBlock::onRemove() {
     mBlender.reset();
     removeFromWorld();
+    freeVertexBuffer();
     TerrainTextureCache::flush();
     releaseClientResources();
     deleteConvexes();
@@ -164,9 +167,29 @@ void TerrainBlock::onRemove() {
 }
 
 void TerrainBlock::textureEvent(U32 eventCode, void* user) {
-    // Zombify: the cached textures go with the GL context.
+    auto* block = static_cast<TerrainBlock*>(user);
+    // Zombify: the cached textures and the vertex buffer go with the GL context.
     if (eventCode == 0) {
         TerrainTextureCache::flush();
+        block->freeVertexBuffer();
+    } else if (eventCode == 1) {
+        block->allocateVertexBuffer();
+    }
+}
+
+void TerrainBlock::allocateVertexBuffer() {
+    if (mVertexBuffer < 0 && gGLCapabilities.vertexBufferSupported) {
+        mVertexBuffer = glAllocateVertexBufferEXT(GLsizei(VertexBufferSize), VertexBufferFormat, 0);
+        if (mVertexBuffer <= 0) {
+            mVertexBuffer = -1;
+        }
+    }
+}
+
+void TerrainBlock::freeVertexBuffer() {
+    if (mVertexBuffer >= 0) {
+        glFreeVertexBufferEXT(mVertexBuffer);
+        mVertexBuffer = -1;
     }
 }
 

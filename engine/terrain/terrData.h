@@ -40,6 +40,7 @@ public:
     static constexpr U32 EmptySquaresMask = 0x8;
     // The vertex count of a block's vertex buffer.
     static constexpr U32 VertexBufferSize = 5225;
+    static constexpr S32 VertexBufferFormat = 0x8702;
 
     TerrainBlock();
     ~TerrainBlock() override;
@@ -121,6 +122,8 @@ public:
     const TextureHandle& getFalloffTexture() const { return mFalloffTexture; }
     const Vector<S32>& getEmptySquareRuns() const { return emptySquares; }
     S32 materialPropertyIndex(U32 slot) const { return mMaterialPropertyIndex[slot]; }
+    // The GL vertex buffer the renderer fills, or -1 without one.
+    S32 getVertexBuffer() const { return mVertexBuffer; }
     // Attaches a file directly (tests and the editors' new terrains); the block takes a
     // lock on entry.
     void setFile(ResourceObject* entry);
@@ -141,6 +144,9 @@ private:
     bool readRuns(BitStream* stream, Vector<S32>& runs);
     void releaseClientResources();
     static void textureEvent(U32 eventCode, void* user);
+    // A vertex buffer of VertexBufferSize vertices when the GL offers them.
+    void allocateVertexBuffer();
+    void freeVertexBuffer();
     // Deletes this block's convexes from the ring.
     void deleteConvexes();
 

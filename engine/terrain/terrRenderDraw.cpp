@@ -33,10 +33,44 @@ struct DrawState {
     F32 embossU = 0.0f;
     F32 embossV = 0.0f;
     bool embossOnePass = true;
+    // The block's vertex buffer (-1: the scratch array is drawn from), whether it is locked
+    // now, and whether this batch lost its vertices to a failed lock.
+    S32 vertexBuffer = -1;
+    bool locked = false;
+    bool batchLost = false;
+    TerrainVertex* scratchVertices = nullptr;
 };
 DrawState gDraw;
 
+// Before writing the batch's vertices: with a vertex buffer, lock it and write there.
+bool beginVertexWrite() {
+    if (gDraw.vertexBuffer < 0 || gDraw.locked) {
+        return !gDraw.batchLost;
+    }
+    void* vertices = glLockVertexBufferEXT(gDraw.vertexBuffer, GLsizei(TerrainRenderer::VertexCapacity));
+    if (!vertices) {
+        gDraw.batchLost = true;
+        return false;
+    }
+    TerrainRenderer::smVertices = static_cast<TerrainVertex*>(vertices);
+    gDraw.locked = true;
+    return !gDraw.batchLost;
+}
+
+// Before drawing: a locked buffer is unlocked and made current.
+void endVertexWrite() {
+    if (gDraw.vertexBuffer >= 0 && gDraw.locked) {
+        glUnlockVertexBufferEXT(gDraw.vertexBuffer);
+        glSetVertexBufferEXT(gDraw.vertexBuffer);
+        gDraw.locked = false;
+    }
+}
+
 void drawPrimitives() {
+    endVertexWrite();
+    if (gDraw.batchLost) {
+        return;
+    }
     if (gDraw.compiledArrays) {
         glLockArraysEXT(0, GLsizei(TerrainRenderer::smVertexCount));
     }
@@ -56,6 +90,9 @@ void drawPrimitives() {
 
 // Writes every vertex's s, t from planes: s = x * scale - offsetS (plus shift).
 void setPlaneCoordinates(F32 scale, F32 offsetS, F32 offsetT) {
+    if (!beginVertexWrite()) {
+        return;
+    }
     for (U32 i = 0; i < TerrainRenderer::smVertexCount; ++i) {
         TerrainVertex& v = TerrainRenderer::smVertices[i];
         v.s = v.point.x * scale - offsetS;
@@ -104,6 +141,9 @@ void fogUnitEnable(bool on) {
 // ---- Per-vertex fades -------------------------------------------------------------------------
 
 void fillDetailFades() {
+    if (!beginVertexWrite()) {
+        return;
+    }
     const F32 reach = TerrainRenderer::smDetailDistance;
     SceneRenderPass* pass = TerrainRenderer::smPass;
     for (U32 i = 0; i < TerrainRenderer::smVertexCount; ++i) {
@@ -182,7 +222,8 @@ void drawDetailPass() {
     const F32 width = texture && texture->bitmapWidth ? F32(texture->bitmapWidth) : 256.0f;
     const F32 height = texture && texture->bitmapHeight ? F32(texture->bitmapHeight) : 256.0f;
     const Point3F& camera = TerrainRenderer::smCamera;
-    for (U32 i = 0; i < TerrainRenderer::smVertexCount; ++i) {
+    beginVertexWrite();
+    for (U32 i = 0; i < TerrainRenderer::smVertexCount && !gDraw.batchLost; ++i) {
         TerrainVertex& v = TerrainRenderer::smVertices[i];
         v.s = v.point.x * 62.0f / width - std::trunc(62.0f / width * camera.x);
         v.t = v.point.y * 62.0f / height - std::trunc(62.0f / height * camera.y);
@@ -260,6 +301,13 @@ void drawEntry(TerrainTexEntry* entry) {
         ++TerrainRenderer::smBatchStamp;
         TerrainRenderer::smVertexCount = 0;
         TerrainRenderer::smPrimitiveLength = 0;
+        gDraw.batchLost = false;
+        // A buffer that cannot be locked leaves the frame on the scratch array.
+        if (!beginVertexWrite()) {
+            gDraw.vertexBuffer = -1;
+            gDraw.batchLost = false;
+            TerrainRenderer::smVertices = gDraw.scratchVertices;
+        }
         bool anyDetail = false;
         bool anyBump = false;
         while (chunk && TerrainRenderer::smVertexCount < TerrainRenderer::BatchFillLimit) {
@@ -381,6 +429,8 @@ void TerrainRenderer::drawTextureEntries() {
     if (smBumpOn) {
         computeEmbossOffsets();
     }
+    gDraw.scratchVertices = smVertices;
+    gDraw.vertexBuffer = gGLCapabilities.vertexBufferSupported ? smBlock->getVertexBuffer() : -1;
 
     glFrontFace(GL_CW);
     glEnable(GL_CULL_FACE);
@@ -427,6 +477,11 @@ void TerrainRenderer::drawTextureEntries() {
         glActiveTextureARB(GL_TEXTURE0_ARB);
         glClientActiveTextureARB(GL_TEXTURE0_ARB);
     }
+    if (gDraw.locked) {
+        glUnlockVertexBufferEXT(gDraw.vertexBuffer);
+        gDraw.locked = false;
+    }
+    smVertices = gDraw.scratchVertices;
     glDisable(GL_TEXTURE_2D);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);

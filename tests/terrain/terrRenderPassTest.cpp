@@ -18,6 +18,28 @@ GLEntryTable gSavedEntries;
 U32 gUnit = 0;
 GLuint gBound[2] = {0, 0};
 std::vector<GLuint> gDrawnWith;
+// The vertex-buffer calls and draws in order, while a test fakes the extension.
+std::vector<std::string> gBufferEvents;
+bool gFakeBuffers = false;
+TerrainVertex gBufferVertices[TerrainRenderer::VertexCapacity];
+
+GLint fakeAllocate(GLsizei size, GLint format, GLint) {
+    gBufferEvents.push_back("allocate " + std::to_string(size) + " " + std::to_string(format));
+    return 7;
+}
+void* fakeLock(GLint handle, GLsizei size) {
+    gBufferEvents.push_back("lock " + std::to_string(handle));
+    return size >= GLsizei(TerrainRenderer::VertexCapacity) ? gBufferVertices : nullptr;
+}
+void fakeUnlock(GLint handle) {
+    gBufferEvents.push_back("unlock " + std::to_string(handle));
+}
+void fakeSet(GLint handle) {
+    gBufferEvents.push_back("set " + std::to_string(handle));
+}
+void fakeFree(GLint handle) {
+    gBufferEvents.push_back("free " + std::to_string(handle));
+}
 
 void recordActiveTexture(GLenum unit) {
     gUnit = unit == GL_TEXTURE1_ARB ? 1 : 0;
@@ -29,6 +51,11 @@ void recordBindTexture(GLenum target, GLuint name) {
 }
 void recordDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
     gDrawnWith.push_back(gBound[0]);
+    if (gFakeBuffers) {
+        // The driver has no such buffers: the draw is only recorded.
+        gBufferEvents.push_back("draw");
+        return;
+    }
     gSavedEntries.glDrawElements.driverPointer(mode, count, type, indices);
 }
 
@@ -52,6 +79,8 @@ protected:
     void TearDown() override {
         gGLEntries = gSavedEntries;
         gGLCapabilities.disableARBMultitexture = false;
+        gGLCapabilities.vertexBufferSupported = false;
+        gFakeBuffers = false;
         Con::setVariableValue("$pref::Video::displayDevice", "OpenGL");
         TerrainRenderer::smTexDetail = 0;
         TerrainRenderTest::TearDown();
@@ -136,4 +165,51 @@ TEST_F(TerrainPassTest, TexDetailFourTexturesTheWholeBlockAtLevelSix) {
     EXPECT_EQ(TerrainRenderer::lastFrame().textureEntries, 16u);
     EXPECT_EQ(TerrainTextureCache::coarseCount(), 16u);
     EXPECT_EQ(TerrainTextureCache::recentCount(), 0u);
+}
+
+TEST_F(TerrainPassTest, AVertexBufferIsFilledLockedAndDrawnUnlocked) {
+    gFakeBuffers = true;
+    gBufferEvents.clear();
+    gGLCapabilities.vertexBufferSupported = true;
+    gGLEntries.glAllocateVertexBufferEXT.activePointer = fakeAllocate;
+    gGLEntries.glLockVertexBufferEXT.activePointer = fakeLock;
+    gGLEntries.glUnlockVertexBufferEXT.activePointer = fakeUnlock;
+    gGLEntries.glSetVertexBufferEXT.activePointer = fakeSet;
+    gGLEntries.glFreeVertexBufferEXT.activePointer = fakeFree;
+    ASSERT_TRUE(makeBlock(flat, {{"green", ColorI(0, 200, 0), [](U32, U32) { return 255; }}}));
+    ASSERT_EQ(gBufferEvents, std::vector<std::string>{"allocate 5225 34562"});
+    EXPECT_EQ(mBlock->getVertexBuffer(), 7);
+
+    gBufferEvents.clear();
+    renderFrame(Point3F(1024, 1024, 60), Point3F(0, 0, -1), 300);
+    U32 locks = 0, draws = 0;
+    bool locked = false;
+    bool set = false;
+    for (const std::string& event : gBufferEvents) {
+        SCOPED_TRACE(event);
+        if (event == "lock 7") {
+            EXPECT_FALSE(locked);
+            locked = true;
+            ++locks;
+        } else if (event == "unlock 7") {
+            EXPECT_TRUE(locked);
+            locked = false;
+        } else if (event == "set 7") {
+            set = true;
+        } else if (event == "draw") {
+            EXPECT_FALSE(locked);
+            EXPECT_TRUE(set);
+            ++draws;
+        }
+    }
+    EXPECT_FALSE(locked);
+    EXPECT_GE(locks, TerrainRenderer::lastFrame().batches);
+    EXPECT_GT(draws, 0u);
+    // The batch was written into the buffer, not the scratch array.
+    EXPECT_EQ(gBufferVertices[0].point.z, 10.0f);
+
+    gBufferEvents.clear();
+    mBlock->deleteSelf();
+    mBlock = nullptr;
+    EXPECT_EQ(gBufferEvents, std::vector<std::string>{"free 7"});
 }
