@@ -7,11 +7,25 @@ Quat4F ShortQuat::toQuat4F() const {
     return {F32(x) * ToFloat, F32(y) * ToFloat, F32(z) * ToFloat, F32(w) * ToFloat};
 }
 
+namespace {
+
+// Truncated toward zero, held to +-32767: blended rotations run slightly past unit length
+// (1.000037 for a unit rotation), and past 32767 the 16-bit component would wrap.
+S16 storedComponent(F32 value) {
+    const F32 scaled = value * ShortQuat::FromFloat;
+    if (!(scaled > -ShortQuat::FromFloat)) {
+        return scaled < 0.0f ? S16(-32767) : S16(0); // NaN stores 0
+    }
+    return scaled < ShortQuat::FromFloat ? S16(scaled) : S16(32767);
+}
+
+} // namespace
+
 void ShortQuat::fromQuat4F(const Quat4F& q) {
-    x = S16(q.x * FromFloat);
-    y = S16(q.y * FromFloat);
-    z = S16(q.z * FromFloat);
-    w = S16(q.w * FromFloat);
+    x = storedComponent(q.x);
+    y = storedComponent(q.y);
+    z = storedComponent(q.z);
+    w = storedComponent(q.w);
 }
 
 void blendRotations(const Quat4F& a, const Quat4F& b, F32 t, Quat4F& out) {

@@ -10,8 +10,9 @@ TEST(ShortQuat, EncodesByTruncationAndDecodesByTheStoredFactor) {
         F32 component;
         S16 stored;
     };
-    const Case cases[] = {{1.0f, 32767}, {-0.5f, -16383}, {0.5f, 16383},
-                          {0.0f, 0},     {-1.0f, -32767}, {0.70710677f, 23169}};
+    const Case cases[] = {{1.0f, 32767},     {-0.5f, -16383},     {0.5f, 16383},
+                          {0.0f, 0},         {-1.0f, -32767},     {0.70710677f, 23169},
+                          {1.000037f, 32767}, {-1.000037f, -32767}, {5.0f, 32767}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.component);
         ShortQuat q;
@@ -19,8 +20,13 @@ TEST(ShortQuat, EncodesByTruncationAndDecodesByTheStoredFactor) {
         EXPECT_EQ(q.x, c.stored);
         EXPECT_EQ(q.y, S16(-c.stored));
         EXPECT_EQ(q.w, 32767);
-        EXPECT_NEAR(q.toQuat4F().x, c.component, 1.0f / 32767.0f);
+        if (c.component >= -1.0f && c.component <= 1.0f) {
+            EXPECT_NEAR(q.toQuat4F().x, c.component, 1.0f / 32767.0f);
+        }
     }
+    ShortQuat undefined;
+    undefined.fromQuat4F(Quat4F(std::nanf(""), 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(undefined.x, 0);
     ShortQuat identity;
     identity.fromQuat4F(Quat4F());
     EXPECT_EQ(identity, (ShortQuat{0, 0, 0, 32767}));
