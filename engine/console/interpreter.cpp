@@ -300,9 +300,18 @@ void loadVariableFloat() {
     gFloatStack.push(variable ? variable->getFloatValue() : 0.0);
 }
 
+// A number is written straight as the current text, as its entry would write it.
 void loadVariableString() {
     Dictionary::Entry* variable = gEvalState.currentVariable;
-    gStringStack.setStringValue(variable ? variable->getStringValue() : "");
+    if (!variable) {
+        gStringStack.setStringValue("");
+    } else if (variable->type == Dictionary::Entry::TypeInt) {
+        gStringStack.setIntValue(variable->intValue);
+    } else if (variable->type == Dictionary::Entry::TypeFloat) {
+        gStringStack.setFloatValue(variable->floatValue);
+    } else {
+        gStringStack.setStringValue(variable->getStringValue());
+    }
 }
 
 void saveVariableUInt() {

@@ -2,6 +2,7 @@
 #include "console/simDictionary.h"
 
 void SimIdDictionary::remove(SimObject* object) {
+    mLastFound = nullptr;
     auto found = mMap.find(object->getId());
     if (found != mMap.end() && found->second == object) {
         mMap.erase(found);
@@ -9,8 +10,16 @@ void SimIdDictionary::remove(SimObject* object) {
 }
 
 SimObject* SimIdDictionary::find(SimObjectId id) const {
+    if (mLastFound && mLastId == id) {
+        return mLastFound;
+    }
     auto found = mMap.find(id);
-    return found != mMap.end() ? found->second : nullptr;
+    if (found == mMap.end()) {
+        return nullptr;
+    }
+    mLastId = id;
+    mLastFound = found->second;
+    return mLastFound;
 }
 
 void SimNameDictionary::insert(SimObject* object) {

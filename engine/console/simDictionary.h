@@ -15,12 +15,18 @@ public:
 
     SimIdDictionary() { mMap.rehash(InitialBucketCount); }
 
-    void insert(SimObject* object) { mMap.emplace(object->getId(), object); }
+    void insert(SimObject* object) {
+        mMap.emplace(object->getId(), object);
+        mLastFound = nullptr;
+    }
     void remove(SimObject* object);
     SimObject* find(SimObjectId id) const;
 
 private:
     std::unordered_map<SimObjectId, SimObject*> mMap;
+    // The object last found, with its id: scripts work on one object for a while.
+    mutable SimObjectId mLastId = 0;
+    mutable SimObject* mLastFound = nullptr;
 };
 
 class SimNameDictionary {
