@@ -18,33 +18,6 @@ GuiControlProfile* profileNamed(const char* name) {
     return dynamic_cast<GuiControlProfile*>(Sim::lookupObject(name));
 }
 
-const ColorI Separator(255, 0, 255, 255);
-const ColorI Cell(10, 20, 30, 255);
-
-// A picture of the separator colour with cells of the cell colour at the given rectangles,
-// written as a PNG file and known to the resource manager.
-void writeBitmapArray(const char* path, U32 width, U32 height, const std::vector<RectI>& cells) {
-    GBitmap picture(width, height, false, GBitmap::RGBA);
-    for (U32 y = 0; y < height; ++y) {
-        for (U32 x = 0; x < width; ++x) {
-            picture.writePixel(x, y, Separator);
-        }
-    }
-    for (const RectI& cell : cells) {
-        for (S32 y = cell.point.y; y < cell.point.y + cell.extent.y; ++y) {
-            for (S32 x = cell.point.x; x < cell.point.x + cell.extent.x; ++x) {
-                picture.writePixel(U32(x), U32(y), Cell);
-            }
-        }
-    }
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    FileStream stream;
-    ASSERT_TRUE(stream.open(path, File::Write)) << path;
-    ASSERT_TRUE(picture.savePng(stream) && stream.close()) << path;
-    ResManager::get()->addFile(path);
-}
-
 } // namespace
 
 TEST_F(GuiTest, ProfilesStartFromTheDefaultProfileWhenItExists) {

@@ -4,6 +4,7 @@
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "console/simGroup.h"
+#include "core/fileStream.h"
 #include "core/resManager.h"
 #include "dgl/gBitmap.h"
 #include "dgl/gFont.h"
@@ -11,6 +12,7 @@
 #include "platform/platformFont.h"
 #include "platform/scratchBlock.h"
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -23,6 +25,32 @@ void deleteMembers(SimGroup* group) {
 }
 
 } // namespace
+
+void writeBitmapArray(const char* path, U32 width, U32 height, const std::vector<RectI>& cells,
+                      const std::vector<ColorI>& colors) {
+    const ColorI separator(255, 0, 255, 255);
+    GBitmap picture(width, height, false, GBitmap::RGBA);
+    for (U32 y = 0; y < height; ++y) {
+        for (U32 x = 0; x < width; ++x) {
+            picture.writePixel(x, y, separator);
+        }
+    }
+    for (U32 i = 0; i < cells.size(); ++i) {
+        const RectI& cell = cells[i];
+        const ColorI color = i < colors.size() ? colors[i] : ColorI(10, 20, 30, 255);
+        for (S32 y = cell.point.y; y < cell.point.y + cell.extent.y; ++y) {
+            for (S32 x = cell.point.x; x < cell.point.x + cell.extent.x; ++x) {
+                picture.writePixel(U32(x), U32(y), color);
+            }
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    FileStream stream;
+    ASSERT_TRUE(stream.open(path, File::Write)) << path;
+    ASSERT_TRUE(picture.savePng(stream) && stream.close()) << path;
+    ResManager::get()->addFile(path);
+}
 
 void GuiTest::SetUp() {
     ScratchBlock::create();

@@ -9,6 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+// A picture of the separator colour (255 0 255) with cells at the given rectangles, each in
+// its colour of the list or, past the list's end, in 10 20 30; written as a PNG file and made
+// known to the resource manager.
+void writeBitmapArray(const char* path, U32 width, U32 height, const std::vector<RectI>& cells,
+                      const std::vector<ColorI>& colors = {});
 
 class GuiTest : public testing::Test {
 protected:
