@@ -182,7 +182,7 @@ void TerrainRenderer::frameSetup(TerrainBlock* block, SceneRenderPass* pass) {
     if (!std::isfinite(smErrorScale) || smErrorScale <= 0.0f) {
         smErrorScale = 0.000001f;
     }
-    buildClipPlanes(pass->mirrorFlip);
+    buildClipPlanes();
     gatherLights();
 
     const F32 p = ViewGL::projectedSize(1.0f, 1.0f);
@@ -195,7 +195,7 @@ void TerrainRenderer::frameSetup(TerrainBlock* block, SceneRenderPass* pass) {
                block->getInvertedBumpTexture().glName() != 0;
 }
 
-void TerrainRenderer::buildClipPlanes(bool mirrored) {
+void TerrainRenderer::buildClipPlanes() {
     F64 left, right, bottom, top, nearDistance, farDistance;
     ViewGL::getFrustum(&left, &right, &bottom, &top, &nearDistance, &farDistance);
     Matrix44F cameraToObject;
@@ -204,9 +204,8 @@ void TerrainRenderer::buildClipPlanes(bool mirrored) {
     Plane3F planes[5];
     KVUtil::objectSpaceFrustumPlanes(left, right, bottom, top, nearDistance, farDistance,
                                      cameraToObject, smCamera, planes);
-    // The four sides, then the near plane (never used for culling). The planes face into
-    // the view by construction, so a mirrored pass needs no turning round.
-    (void)mirrored;
+    // The four sides, then the near plane (never used for culling). The planes are turned to
+    // face into the view when they are made, so a mirrored pass needs no turning round.
     for (U32 i = 0; i < 4; ++i) {
         smPlanes[i] = planes[i + 1];
     }

@@ -227,7 +227,7 @@ public:
     static bool scratchExhausted() { return smStats.scratchExhausted; }
 
     // ---- Traversal (terrRender.cpp) ----
-    static void buildClipPlanes(bool mirrored);
+    static void buildClipPlanes();
     static void traverseTile(GridEdge* edges[4]);
     static void splitEdge(GridEdge* edge, S32 midX, S32 midY, bool makeSeams);
 

@@ -347,10 +347,11 @@ void computeEmbossOffsets() {
     TerrainBlock* block = TerrainRenderer::smBlock;
     const F32 s = TerrainRenderer::smSquareSize;
     F32 h[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    // Square positions; the second pair repeats the first, so h3 - h0 is always 0.
     const Point2F samples[4] = {{0.0f, 255.0f}, {255.0f, 0.0f}, {255.0f, 0.0f}, {0.0f, 255.0f}};
     for (U32 i = 0; i < 4; ++i) {
         // An empty square has no height; 0 stands in.
-        if (!block->heightAt(samples[i], &h[i])) {
+        if (!block->heightAt(Point2F(samples[i].x * s, samples[i].y * s), &h[i])) {
             h[i] = 0.0f;
         }
     }

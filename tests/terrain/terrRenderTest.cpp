@@ -3,6 +3,9 @@
 #include "terrainRenderSupport.h"
 
 #include "console/consoleVariables.h"
+#include "dgl/viewGL.h"
+#include "platform/glEntryTable.h"
+#include "sceneGraph/sceneRoot.h"
 #include "terrain/terrRender.h"
 #include "terrain/terrTexCache.h"
 
@@ -105,4 +108,33 @@ TEST_F(TerrainRenderTest, NothingIsDrawnBeyondTheFarDistance) {
         SCOPED_TRACE(corner.first * 1000 + corner.second);
         EXPECT_TRUE(nearColor(pixel(corner.first, corner.second), mClear, 0));
     }
+}
+
+TEST_F(TerrainRenderTest, TheClientSceneGraphDrawsTheBlockThroughItsRenderImage) {
+    ASSERT_TRUE(makeBlock(flat, {{"green", Green, full}}));
+    SceneRoot root;
+    mGraph->attachObject(&root);
+    mGraph->setVisibleDistance(500);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    ViewGL::setViewportRect(RectI(0, 0, Width, Height));
+    ViewGL::setFrustum(-1, 1, -0.75, 0.75, 1, 10000);
+    glMatrixMode(GL_MODELVIEW);
+    // World space: the block's first tile spans -1024..1024; look down on its middle.
+    Matrix44F cameraToWorld;
+    cameraToWorld.setColumn(0, Point3F(1, 0, 0));
+    cameraToWorld.setColumn(1, Point3F(0, 0, -1));
+    cameraToWorld.setColumn(2, Point3F(0, 1, 0));
+    cameraToWorld.setColumn(3, Point3F(0, 0, 60));
+    Matrix44F worldToCamera = cameraToWorld;
+    worldToCamera.fullInverse();
+    ViewGL::replaceCurrentMatrix(worldToCamera);
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    mGraph->renderView(~0u);
+    glFinish();
+    EXPECT_TRUE(nearColor(pixel(160, 120), Green, 16));
+    EXPECT_GT(TerrainRenderer::lastFrame().chunks, 0u);
+    mGraph->detachObject(&root);
 }
