@@ -4,16 +4,16 @@
 #include "console/callStack.h"
 #include "console/namespace.h"
 #include "console/scriptEvalState.h"
+#include "console/scriptNumbers.h"
 #include "console/simObjectPtr.h"
 #include "core/log.h"
 #include "core/stringTable.h"
-#include "platform/platformString.h"
 
 #include <cstdarg>
 
 namespace {
 
-constexpr U32 IdTextSize = 16;
+constexpr U32 IdTextSize = NumberTextBytes;
 constexpr U32 FrameTextSize = 512;
 // Each nesting level of method calls writes its object id into a buffer of its own, so a
 // nested call does not change the argv[1] of the call around it, and a result that is
@@ -80,7 +80,7 @@ const char* execute(SimObject* object, S32 argc, const char** argv) {
         return "";
     }
     char* idText = gIdTexts[gMethodDepth % IdTextLevels];
-    formatBuffer(idText, IdTextSize, "%d", S32(object->getId()));
+    formatIntText(idText, S32(object->getId()));
     argv[1] = idText;
     Namespace::Entry* entry = findEntry(object->getNamespace(), argv[0]);
     if (!entry) {

@@ -40,9 +40,15 @@ AbstractClassRep::AbstractClassRep(const char* name, U32 groupMask, S32 classTyp
     linkIntoClassList(this);
 }
 
+namespace {
+// The class createByName found last: scripts make many objects of one class in a row.
+AbstractClassRep* gLastCreatedClass = nullptr;
+} // namespace
+
 void AbstractClassRep::linkIntoClassList(AbstractClassRep* rep) {
     rep->mNextClass = smClassList;
     smClassList = rep;
+    gLastCreatedClass = nullptr;
 }
 
 void AbstractClassRep::linkParentNamespace() {
@@ -122,8 +128,15 @@ ConsoleObject* AbstractClassRep::create(U32 group, U32 type, U32 id) {
 }
 
 ConsoleObject* AbstractClassRep::createByName(const char* name) {
-    for (AbstractClassRep* rep = smClassList; rep && name; rep = rep->mNextClass) {
+    if (!name) {
+        return nullptr;
+    }
+    if (gLastCreatedClass && stringCompare(gLastCreatedClass->mClassName, name) == 0) {
+        return gLastCreatedClass->create();
+    }
+    for (AbstractClassRep* rep = smClassList; rep; rep = rep->mNextClass) {
         if (stringCompare(rep->mClassName, name) == 0) {
+            gLastCreatedClass = rep;
             return rep->create();
         }
     }

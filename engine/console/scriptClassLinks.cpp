@@ -3,8 +3,8 @@
 
 #include "console/consoleCall.h"
 #include "console/namespace.h"
+#include "console/scriptNumbers.h"
 #include "console/simObject.h"
-#include "platform/platformString.h"
 
 Namespace* ScriptClassLinks::linkLevel(Namespace* parent, const char* name) {
     if (!name || !name[0] || mCount >= MaxLinks) {
@@ -35,7 +35,7 @@ void ScriptClassLinks::unlink() {
 }
 
 void callScriptLifeCallback(SimObject* object, const char* method) {
-    char idText[16];
-    formatBuffer(idText, sizeof(idText), "%d", S32(object->getId()));
+    char idText[NumberTextBytes];
+    formatIntText(idText, S32(object->getId()));
     Con::executeObjectMethod(object, 2, method, idText);
 }

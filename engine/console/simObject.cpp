@@ -7,6 +7,7 @@
 #include "console/consoleTypes.h"
 #include "console/namespace.h"
 #include "console/scriptEvalState.h"
+#include "console/scriptNumbers.h"
 #include "console/sim.h"
 #include "console/simDictionary.h"
 #include "console/simEvent.h"
@@ -224,9 +225,9 @@ void SimObject::onGroupAdd() {
     if (!mGroupCallbacks || mId == 0) {
         return;
     }
-    char groupId[16] = "";
+    char groupId[NumberTextBytes] = "";
     if (mGroup) {
-        formatBuffer(groupId, sizeof(groupId), "%d", S32(mGroup->getId()));
+        formatIntText(groupId, S32(mGroup->getId()));
     }
     Con::executeObjectMethod(this, 2, "onGroupAdd", groupId);
 }
@@ -235,9 +236,9 @@ void SimObject::onGroupRemove(SimGroup* group) {
     if (!mGroupCallbacks || mId == 0) {
         return;
     }
-    char groupId[16] = "";
+    char groupId[NumberTextBytes] = "";
     if (group) {
-        formatBuffer(groupId, sizeof(groupId), "%d", S32(group->getId()));
+        formatIntText(groupId, S32(group->getId()));
     }
     Con::executeObjectMethod(this, 2, "onGroupRemove", groupId);
 }

@@ -246,6 +246,13 @@ TEST(ClassRep, CreatesByExactName) {
     std::unique_ptr<ConsoleObject> child(AbstractClassRep::createByName("FieldChild"));
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->getClassRep(), FieldChild::getStaticClassRep());
+    // The class made last is remembered: repeats and changes of class each make the one
+    // named, and another spelling of the remembered one makes nothing.
+    for (const char* name : {"Beta", "Beta", "FieldChild", "FieldChild", "Beta"}) {
+        std::unique_ptr<ConsoleObject> made(AbstractClassRep::createByName(name));
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_STREQ(made->getClassRep()->className(), name);
+    }
     EXPECT_EQ(AbstractClassRep::createByName("beta"), nullptr);
     EXPECT_EQ(AbstractClassRep::createByName("NoSuchClass"), nullptr);
     EXPECT_EQ(AbstractClassRep::createByName(nullptr), nullptr);
