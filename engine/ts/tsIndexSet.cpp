@@ -9,21 +9,34 @@ void TSIndexSet::clearAll() {
     }
 }
 
+namespace {
+
+// The mask of bits 0..n-1 of word i.
+U32 lowBitsOfWord(U32 i, U32 n) {
+    const U32 first = i * 32;
+    if (n <= first) {
+        return 0;
+    }
+    return n - first >= 32 ? ~0u : (1u << (n - first)) - 1;
+}
+
+} // namespace
+
 void TSIndexSet::clearFirst(U32 n) {
-    for (U32 i = 0; i < n && i < MaxIndices; ++i) {
-        clear(i);
+    for (U32 i = 0; i < WordCount; ++i) {
+        mWords[i] &= ~lowBitsOfWord(i, n);
     }
 }
 
 void TSIndexSet::setFirst(U32 n) {
-    for (U32 i = 0; i < n && i < MaxIndices; ++i) {
-        set(i);
+    for (U32 i = 0; i < WordCount; ++i) {
+        mWords[i] |= lowBitsOfWord(i, n);
     }
 }
 
 bool TSIndexSet::anyBitSetBelow(U32 n) const {
-    for (U32 i = 0; i < n && i < MaxIndices; ++i) {
-        if (test(i)) {
+    for (U32 i = 0; i < WordCount; ++i) {
+        if (mWords[i] & lowBitsOfWord(i, n)) {
             return true;
         }
     }
