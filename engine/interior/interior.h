@@ -250,7 +250,8 @@ public:
     };
     // The zones seen from cameraZone through the portals, each with the window and viewport
     // that show it, starting from the pass's zone state startZoneState; the answers are
-    // left in zoneVisibility().
+    // left in zoneVisibility(). mirrored (a mirror image's view) changes nothing: the walk's
+    // frustum planes face into the view either way.
     void computeZoneVisibility(SceneRenderPass* pass, U32 startZoneState, S32 cameraZone,
                                const Matrix44F& transform, const Point3F& scale, bool mirrored);
     // The same walk, copied into the pass: zone k >= 1 into zone state firstZoneState + k - 1.

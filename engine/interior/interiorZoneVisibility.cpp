@@ -94,6 +94,8 @@ void setUpView(RenderWalk& walk, const Matrix44F& transform, const Point3F& scal
     }
     walk.camera.set(0.0f, 0.0f, 0.0f);
     cameraToObject.transformPointInPlace(walk.camera);
+    // The planes face into the view also under a mirrored model-view, so mirrored walks use
+    // them as they are.
     KVUtil::objectSpaceFrustumPlanes(walk.window[0], walk.window[1], walk.window[2],
                                      walk.window[3], walk.nearDistance, walk.farDistance,
                                      cameraToObject, walk.camera, walk.frustumPlanes);
@@ -278,7 +280,7 @@ void walkZone(const Interior& in, U16 zone, const ZoneRect* rects, U32 rectCount
 
 void runZoneVisibility(const Interior& in, const F64 window[4], const S32 viewport[4], F64 nearDistance,
                        F64 farDistance, S32 cameraZone, const Matrix44F& transform,
-                       const Point3F& scale, bool mirrored) {
+                       const Point3F& scale) {
     RenderWalk& walk = renderWalk();
     std::copy(window, window + 4, walk.window);
     std::copy(viewport, viewport + 4, walk.viewport);
@@ -297,12 +299,6 @@ void runZoneVisibility(const Interior& in, const F64 window[4], const S32 viewpo
     for (U32 i = 0; i < in.zones.size(); ++i) {
         walk.zones[i].reached = false;
         walk.results[i].visible = false;
-    }
-    if (mirrored) {
-        for (U32 i = 1; i < 5; ++i) {
-            Plane3F& p = walk.frustumPlanes[i];
-            p.set(-p.x, -p.y, -p.z, -p.d);
-        }
     }
     walk.path.clear();
     const ZoneRect whole = {window[0], window[2], window[1] - window[0], window[3] - window[2]};
@@ -336,7 +332,7 @@ void Interior::computeZoneVisibility(SceneRenderPass* pass, U32 startZoneState, 
                                      bool mirrored) {
     const SceneRenderPass::ZoneState& start = pass->zoneState(startZoneState);
     runZoneVisibility(*this, start.frustum, start.viewport, pass->nearPlane(), pass->farPlane(),
-                      cameraZone, transform, scale, mirrored);
+                      cameraZone, transform, scale);
 }
 
 bool Interior::prepareZoneVisibility(SceneRenderPass* pass, U32 startZoneState, S32 cameraZone,
@@ -347,7 +343,7 @@ bool Interior::prepareZoneVisibility(SceneRenderPass* pass, U32 startZoneState, 
                                             ? pass->baseState()
                                             : pass->zoneState(startZoneState);
     runZoneVisibility(*this, start.frustum, start.viewport, pass->nearPlane(), pass->farPlane(),
-                      cameraZone, transform, scale, pass->mirrorFlip || mirrored);
+                      cameraZone, transform, scale);
     const Vector<ZoneVisibility>& results = renderWalk().results;
     for (U32 k = 1; k < results.size() && firstZoneState + k - 1 < pass->zoneStateCount(); ++k) {
         copyZoneAnswer(results[k], pass->zoneState(firstZoneState + k - 1));

@@ -117,9 +117,14 @@ void objectSpaceFrustumPlanes(F64 left, F64 right, F64 bottom, F64 top, F64 near
     for (U32 i = 0; i < 4; ++i) {
         cameraToObject.transformPointTo(corners[i], far[i]);
     }
-    // Inside: the point halfway to the far plane straight ahead.
+    // Inside: the point halfway to the far plane through the window's centre (a window off
+    // the axis, as a zone's is, need not hold the point straight ahead).
+    const F64 along = farDistance * 0.5 / nearDistance;
     Point3F inside;
-    cameraToObject.transformPointTo(Point3F(0.0f, F32(farDistance) * 0.5f, 0.0f), inside);
+    cameraToObject.transformPointTo(Point3F(F32((left + right) * 0.5 * along),
+                                            F32(farDistance) * 0.5f,
+                                            F32((bottom + top) * 0.5 * along)),
+                                    inside);
     for (U32 i = 0; i < 4; ++i) {
         Plane3F& side = planes[i + 1];
         side.setFromThreePoints(far[(i + 1) % 4], cameraPosition, far[i]);

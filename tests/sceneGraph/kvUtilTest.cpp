@@ -169,3 +169,26 @@ TEST(KVUtilFrustum, AMirrorFrustumCoversTheSeenWindingsInWholePixels) {
     EXPECT_FALSE(KVUtil::computeMirrorFrustum(window, 1, 100, viewport, &behind, 1, cameraToWorld,
                                               false, outWindow, outViewport));
 }
+
+TEST(KVUtilFrustum, PlanesOfAWindowOffTheAxisFaceIntoItsView) {
+    Matrix44F cameraToWorld;
+    Plane3F planes[5];
+    // The window's right part only: straight ahead lies outside it.
+    KVUtil::objectSpaceFrustumPlanes(0.5, 1, -0.75, 0.75, 1, 100, cameraToWorld,
+                                     Point3F(0, 0, 0), planes);
+    const struct {
+        Point3F point;
+        bool inside;
+    } cases[] = {
+        {{37.5f, 50, 0}, true}, // through the window's centre
+        {{0, 50, 0}, false},    // straight ahead
+        {{60, 50, 0}, false},   // right of the window
+    };
+    for (const auto& c : cases) {
+        bool inside = true;
+        for (const Plane3F& plane : planes) {
+            inside = inside && plane.distanceTo(c.point) >= 0.0f;
+        }
+        EXPECT_EQ(inside, c.inside) << c.point.x << " " << c.point.y << " " << c.point.z;
+    }
+}
