@@ -5,6 +5,8 @@
 #include "core/resManager.h"
 
 #include <cstdio>
+#include <iterator>
+#include <sstream>
 
 IMPLEMENT_CO_DATABLOCK(TestFileDataBlock);
 IMPLEMENT_CO_DATABLOCK(OtherDataBlock);
@@ -13,7 +15,12 @@ IMPLEMENT_CONOBJECT(ChannelGameConnection);
 void TestFileDataBlock::packToStream(BitStream* stream) {
     stream->write(U32(payload.size()));
     stream->writeBytes(U32(payload.size()), payload.data());
-    stream->writeSizedString(file.c_str());
+    std::istringstream names(file);
+    std::vector<std::string> list{std::istream_iterator<std::string>(names), {}};
+    stream->write(U32(list.size()));
+    for (const std::string& name : list) {
+        stream->writeSizedString(name.c_str());
+    }
 }
 
 void TestFileDataBlock::unpackFromStream(BitStream* stream) {
@@ -24,21 +31,34 @@ void TestFileDataBlock::unpackFromStream(BitStream* stream) {
     }
     payload.assign(size, '\0');
     stream->readBytes(size, &payload[0]);
-    char text[Stream::SizedStringBufferSize];
-    stream->readSizedString(text);
-    file = text;
+    U32 count = 0;
+    stream->read(&count);
+    file.clear();
+    for (U32 i = 0; i < count && i < 100 && !stream->hasError(); ++i) {
+        char name[Stream::SizedStringBufferSize];
+        stream->readSizedString(name);
+        file += (i ? " " : "") + std::string(name);
+    }
 }
 
 bool TestFileDataBlock::preloadResources(bool server, char* errorText, U32 errorTextSize) {
     ++preloads;
     ResManager* resources = ResManager::get();
-    if (file.empty() || (resources && resources->findWithCacheFallback(file.c_str()))) {
+    std::istringstream names(file);
+    std::string name;
+    std::string missing;
+    while (names >> name) {
+        if (!resources || !resources->findWithCacheFallback(name.c_str())) {
+            if (resources) {
+                resources->findEntry(name.c_str());
+            }
+            missing += missing.empty() ? name : " " + name;
+        }
+    }
+    if (missing.empty()) {
         return true;
     }
-    if (resources) {
-        resources->findEntry(file.c_str());
-    }
-    snprintf(errorText, errorTextSize, "missing %s", file.c_str());
+    snprintf(errorText, errorTextSize, "missing %s", missing.c_str());
     return false;
 }
 

@@ -1,6 +1,6 @@
-// For the game-connection tests: a datablock class with a payload and a file its preload
-// needs, another datablock class, a game connection over an in-memory channel, and a
-// fixture joining a client and a server so in a temporary working folder.
+// For the game-connection tests: a datablock class with a payload and the files its
+// preload needs, another datablock class, a game connection over an in-memory channel, and
+// a fixture joining a client and a server so in a temporary working folder.
 #pragma once
 
 #include "console/simDatablock.h"
@@ -18,14 +18,14 @@ class TestFileDataBlock : public SimDataBlock {
 public:
     DECLARE_CONOBJECT(TestFileDataBlock, SimDataBlock);
 
-    // The payload's size and bytes, then the file name.
+    // The payload's size and bytes, then the count of files and their names.
     void packToStream(BitStream* stream) override;
     void unpackFromStream(BitStream* stream) override;
-    // The file is looked up as a loader would: a miss is recorded while tracking.
+    // Each file is looked up as a loader would: a miss is recorded while tracking.
     bool preloadResources(bool server, char* errorText, U32 errorTextSize) override;
 
     std::string payload;
-    std::string file;
+    std::string file; // names separated by spaces
     U32 preloads = 0;
 };
 

@@ -1,0 +1,307 @@
+// A client joins a world served by a second copy of this test program over UDP on
+// 127.0.0.1: the datablocks arrive, the files they name download into "dc/cache" (63- and
+// 64-byte files, then 40 files asked for 31 and 9 at a time) and loading resumes, the
+// mission objects arrive as ghosts, a script and a path outside the roots get empty chunks,
+// and a forged chunk ends the connection.
+//
+// The server is the test WorldJoinServer.Serve run in a child process with the folder it
+// serves from in ENV_WORLD_SERVER_FOLDER; it writes its port into "port.txt" there and ends
+// once its client is gone. Without that variable it is skipped.
+#include "game/gameConnection.h"
+
+#include "console/consoleCall.h"
+#include "console/consoleFunctions.h"
+#include "console/consoleVariables.h"
+#include "console/sim.h"
+#include "console/simDatablock.h"
+#include "core/resManager.h"
+#include "gameTestConnections.h"
+#include "platform/platformTime.h"
+#include "sim/fileDownloadEvents.h"
+#include "sim/netInterface.h"
+#include "sim/netObject.h"
+#include "support/udpLoopback.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+// A mission object: scope-always, its value travelling with it.
+class WorldTestObject : public NetObject {
+public:
+    DECLARE_CONOBJECT(WorldTestObject, NetObject);
+
+    WorldTestObject() { setNetFlags(Ghostable); }
+
+    U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override {
+        stream->write(value);
+        return 0;
+    }
+    void unpackUpdate(NetConnection* connection, BitStream* stream) override {
+        stream->read(&value);
+    }
+
+    U32 value = 0;
+};
+IMPLEMENT_CO_NETOBJECT(WorldTestObject);
+
+namespace {
+
+const char* const ServerFolderVariable = "ENV_WORLD_SERVER_FOLDER";
+constexpr U32 ManyFiles = 40;
+
+std::string manyFileName(U32 i) {
+    return "art/t" + std::to_string(i) + ".png";
+}
+
+std::string bytesOfSize(U32 size, char seed) {
+    std::string bytes(size, '\0');
+    for (U32 i = 0; i < size; ++i) {
+        bytes[i] = char(seed + i * 13);
+    }
+    return bytes;
+}
+
+// The files the server holds; the client has none of them.
+struct ServedFile {
+    std::string path;
+    std::string bytes;
+};
+std::vector<ServedFile> servedFiles() {
+    std::vector<ServedFile> files = {
+        {"shapes/small.dts", bytesOfSize(63, 'a')},
+        {"shapes/pair.dts", bytesOfSize(64, 'b')},
+        {"scripts/secret.cs", "echo(\"never sent\");"},
+    };
+    for (U32 i = 0; i < ManyFiles; ++i) {
+        files.push_back({manyFileName(i), bytesOfSize(5 + i, char('c' + i))});
+    }
+    return files;
+}
+
+// The server's scripts: every client is accepted, gets the datablocks and then the
+// mission objects; "forge" makes the server send a chunk nobody asked for.
+const char* const ServerScripts = R"(
+function GameConnection::onConnectRequest(%this, %address, %user, %token) {
+    %this.connectCallback("", "");
+}
+function GameConnection::onConnect(%this, %user, %token, %skus) {
+    $served = %this;
+    %this.transmitDataBlocks(1);
+}
+function GameConnection::onDataBlocksDone(%this, %sequence) {
+    %this.activateGhosting(0);
+}
+function serverCmdForge(%client) { forgeChunk(%client); }
+)";
+
+ConsoleFunction(forgeChunk, void, 2, 2, "(client)") {
+    const U8 bytes[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    if (NetConnection* client = dynamic_cast<NetConnection*>(Sim::lookupObject(argv[1]))) {
+        client->postNetEvent(new FileChunkEvent(bytes, sizeof(bytes)));
+    }
+}
+
+const char* const ClientScripts = R"(
+function onDataBlockObjectReceived(%index, %total) { $received = $received + 1; }
+function GameConnection::onConnectionError(%this, %text) { $connectionError = %text; }
+)";
+
+// Both sides of this process send a packet each round, as the main loop does.
+bool pumpPackets(GameInterface* application, const std::function<bool()>& done) {
+    return pumpUntil(application, nullptr, [&] {
+        advanceAccumulatedTime(40);
+        NetInterface::get()->sendPacketsToClients();
+        NetInterface::get()->sendPacketsToServer(true);
+        return done();
+    });
+}
+
+// The server process: started by fork and exec, ended and reaped by the destructor.
+class ServerProcess {
+public:
+    explicit ServerProcess(const std::string& folder) {
+        const std::string filter = "--gtest_filter=WorldJoinServer.Serve";
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const std::string logPath = folder + "/server.log";
+        std::vector<std::string> environment = {std::string(ServerFolderVariable) + "=" + folder};
+        for (char** entry = environ; *entry; ++entry) {
+            environment.push_back(*entry);
+        }
+        std::vector<char*> envp;
+        for (std::string& text : environment) {
+            envp.push_back(text.data());
+        }
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
+                        nullptr};
+        mPid = fork();
+        if (mPid == 0) {
+            // Only async-signal-safe calls between fork and exec.
+            const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (log >= 0) {
+                dup2(log, 1);
+                dup2(log, 2);
+            }
+            execve(argv[0], argv, envp.data());
+            _exit(127);
+        }
+    }
+    ~ServerProcess() {
+        if (mPid > 0 && !mReaped) {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+    // The exit status once it has ended by itself, within the pump's limit.
+    bool ended(GameInterface* application, int& status) {
+        const bool done = pumpUntil(application, nullptr, [&] {
+            mReaped = waitpid(mPid, &status, WNOHANG) == mPid;
+            return mReaped;
+        });
+        return done;
+    }
+
+private:
+    pid_t mPid = -1;
+    bool mReaped = false;
+};
+
+std::string readAll(const std::string& path) {
+    return TempDir::read(path);
+}
+
+} // namespace
+
+TEST(WorldJoinServer, Serve) {
+    const char* folder = std::getenv(ServerFolderVariable);
+    if (!folder) {
+        GTEST_SKIP() << "runs only as the server of WorldJoin";
+    }
+    std::filesystem::current_path(folder);
+    ResManager::create(false);
+    for (const ServedFile& file : servedFiles()) {
+        ResManager::get()->addFile(file.path.c_str());
+    }
+    NetInterface::installEventHandler();
+    Con::evaluateScript(ServerScripts, false, nullptr);
+    // Datablocks naming the files: one each for the 63- and 64-byte files, one for 40.
+    std::string many;
+    for (U32 i = 0; i < ManyFiles; ++i) {
+        many += (i ? " " : "") + manyFileName(i);
+    }
+    for (const char* files : {"shapes/small.dts", "shapes/pair.dts", many.c_str(), ""}) {
+        TestFileDataBlock* block = new TestFileDataBlock;
+        block->payload = "data";
+        block->file = files;
+        ASSERT_TRUE(block->assignDataBlockId() && block->addToSim());
+    }
+    std::vector<SimObjectPtr<WorldTestObject>> objects;
+    for (U32 value : {11u, 12u, 13u}) {
+        WorldTestObject* object = new WorldTestObject;
+        object->value = value;
+        object->setNetFlags(NetObject::ScopeAlways);
+        ASSERT_TRUE(object->addToSim());
+        objects.emplace_back(object);
+    }
+    ProgramSocket socket;
+    ASSERT_TRUE(socket.isOpen());
+    // Written whole before the client can see it.
+    std::ofstream(std::string(folder) + "/port.tmp") << socket.port();
+    std::filesystem::rename(std::string(folder) + "/port.tmp", std::string(folder) + "/port.txt");
+    bool served = false;
+    pumpPackets(socket.application(), [&] {
+        served = served || Con::getVariableValue("$served")[0];
+        return served && Sim::clientGroup()->size() == 0;
+    });
+    EXPECT_TRUE(served);
+    for (SimObjectPtr<WorldTestObject>& object : objects) {
+        if (!object.isNull()) {
+            object->deleteSelf();
+        }
+    }
+    SimDataBlock::deleteAllDataBlocks();
+    ResManager::destroy();
+}
+
+TEST(WorldJoin, AClientJoinsAWorldServedByAnotherProcess) {
+    WorkingFolder client;
+    TempDir serverFolder;
+    for (const ServedFile& file : servedFiles()) {
+        serverFolder.write(file.path, file.bytes);
+    }
+    ServerProcess server(serverFolder.path());
+    ResManager::create(false);
+    NetInterface::installEventHandler();
+    Con::evaluateScript(ClientScripts, false, nullptr);
+    Con::setVariableValue("$received", "0");
+    Con::setVariableValue("$connectionError", "");
+    {
+        ProgramSocket socket;
+        ASSERT_TRUE(socket.isOpen());
+        GameInterface* application = socket.application();
+        std::string port;
+        ASSERT_TRUE(pumpUntil(application, nullptr, [&] {
+            port = readAll(serverFolder.file("port.txt"));
+            return !port.empty();
+        }));
+        Con::evaluateScript("new GameConnection(WorldConnection);", false, nullptr);
+        Con::evaluateFormatted("WorldConnection.connect(\"IP:127.0.0.1:%s\");", port.c_str());
+        SimObjectPtr<GameConnection> connection(
+            static_cast<GameConnection*>(Sim::lookupObject("WorldConnection")));
+        ASSERT_FALSE(connection.isNull());
+
+        // Datablocks, downloads and the mission objects.
+        ASSERT_TRUE(pumpPackets(application, [&] {
+            return !connection.isNull() && connection->ghostsActive() == 3;
+        })) << readAll(serverFolder.file("server.log"));
+        EXPECT_EQ(Con::getVariableInt("$received", 0), 4);
+        for (const ServedFile& file : servedFiles()) {
+            const bool script = file.path.rfind("scripts/", 0) == 0;
+            EXPECT_EQ(readAll(client.folder().file("dc/cache/" + file.path)),
+                      script ? "" : file.bytes)
+                << file.path;
+        }
+        std::vector<U32> values;
+        for (U32 i = 0; i < NetConnection::MaxGhostCount; ++i) {
+            if (auto* ghost = dynamic_cast<WorldTestObject*>(connection->clientGhostAt(S32(i)))) {
+                values.push_back(ghost->value);
+            }
+        }
+        std::sort(values.begin(), values.end());
+        EXPECT_EQ(values, (std::vector<U32>{11, 12, 13}));
+
+        // Paths the server may not send are answered with empty chunks.
+        ResManager::get()->setMissingFileTracking(true);
+        ResManager::get()->findEntry("scripts/secret.cs");
+        ResManager::get()->findEntry("art/../scripts/secret.cs");
+        ASSERT_TRUE(connection->downloadMissingFiles(true));
+        ASSERT_TRUE(
+            pumpPackets(application, [&] { return connection->missingFileList().empty(); }));
+        EXPECT_EQ(readAll(client.folder().file("dc/cache/scripts/secret.cs")), "");
+        EXPECT_EQ(connection->filesDownloaded(), 0u);
+
+        // A chunk nobody asked for ends the connection.
+        Con::evaluateScript("commandToServer('Forge');", false, nullptr);
+        ASSERT_TRUE(pumpPackets(application, [&] { return connection.isNull(); }));
+        EXPECT_EQ(Con::getVariableValue("$connectionError"),
+                  std::string("Invalid file chunk from server."));
+        int status = -1;
+        ASSERT_TRUE(server.ended(application, status));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << readAll(serverFolder.file("server.log"));
+    }
+    ResManager::destroy();
+}
