@@ -236,7 +236,7 @@ public:
                          bool detail, bool bump);
     static void resolveSeamEdge(SeamEdge* edge);
     static void emitSeamPoints(SeamEdge* edge);
-    static bool emitChunk(DrawChunk* chunk);
+    static void emitChunk(DrawChunk* chunk);
     // Emits the fan (centre first, then the ring) clipped to the far sphere.
     static void clipFanToFarDistance(const U16* fan, U32 count);
     static CornerVertex* newCorner(const Point3F& point);

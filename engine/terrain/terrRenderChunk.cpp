@@ -349,13 +349,12 @@ void TerrainRenderer::emitSeamPoints(SeamEdge* edge) {
     }
     edge->stamp = smBatchStamp;
     edge->firstIndex = U16(smVertexCount);
-    const U32 order[3] = {0, 1, 2};
-    for (U32 i : order) {
-        const bool used = edge->mode == 3 || (edge->mode == 1 && i == 1);
-        if (used) {
-            const SeamPoint& p = edge->points[i];
-            appendVertex(p.point, p.distance, p.fogS, p.fogT);
-        }
+    // Mode 1 carries only the midpoint (points[1]); mode 3 all three, in edge order.
+    const U32 first = edge->mode == 3 ? 0 : 1;
+    const U32 last = edge->mode == 0 ? 0 : (edge->mode == 3 ? 3 : 2);
+    for (U32 i = first; i < last; ++i) {
+        const SeamPoint& p = edge->points[i];
+        appendVertex(p.point, p.distance, p.fogS, p.fogT);
     }
 }
 
@@ -422,62 +421,84 @@ constexpr QuadrantPlace Quadrants[4] = {{0, 2, DrawChunk::Left, DrawChunk::Top},
 
 } // namespace
 
-bool TerrainRenderer::emitChunk(DrawChunk* chunk) {
-    smTriangleListStart = NoList;
-    for (SeamEdge* edge : chunk->edges) {
-        emitSeamPoints(edge);
-    }
-    const Ring ring = buildRing(chunk);
-    const U16 centre = addGridVertex(chunk->x + 2, chunk->y + 2);
+namespace {
+
+// Levels 1 and 2: one fan around the centre through the whole boundary.
+void emitWholeFan(const DrawChunk* chunk, const Ring& ring, U16 centre) {
     U16 fan[20];
-    if (chunk->level >= 1) {
-        fan[0] = centre;
-        for (U32 i = 0; i < ring.count; ++i) {
-            fan[1 + i] = ring.index[i];
-        }
-        fan[1 + ring.count] = ring.index[0];
-        emitFan(fan, ring.count + 2, chunk->farClip);
-        return true;
+    fan[0] = centre;
+    for (U32 i = 0; i < ring.count; ++i) {
+        fan[1 + i] = ring.index[i];
     }
-    const Point3F& c = smVertices[centre].point;
-    if (chunk->level == 0) {
-        for (U32 quadrant = 0; quadrant < 4; ++quadrant) {
-            const QuadrantPlace& q = Quadrants[quadrant];
-            if ((chunk->emptyMask & quadrantMask(q.column, q.row)) == quadrantMask(q.column, q.row)) {
-                continue;
-            }
-            const S32 from = ring.midpoint[q.fromSide];
-            const S32 to = ring.midpoint[q.toSide];
-            const S32 span = (to - from + S32(ring.count)) % S32(ring.count);
-            const Point3F& corner = smVertices[ring.index[ring.corner[quadrant]]].point;
-            Point3F toward;
-            toward.interpolate(corner, c, 0.5f);
-            U32 n = 0;
-            fan[n++] = addMorphedVertex(chunk->x + q.column + 1, chunk->y + q.row + 1, toward,
-                                        chunk->morph);
-            for (S32 k = 0; k <= span; ++k) {
-                fan[n++] = ring.index[(from + k) % ring.count];
-            }
-            fan[n++] = centre;
-            fan[n++] = fan[1];
-            emitFan(fan, n, chunk->farClip);
+    fan[1 + ring.count] = ring.index[0];
+    emitFan(fan, ring.count + 2, chunk->farClip);
+}
+
+// Level 0: a fan per quadrant around its morphed centre, through the quadrant's stretch of
+// the boundary (edge midpoint, corner, edge midpoint) and the chunk's centre.
+void emitQuadrantFans(const DrawChunk* chunk, const Ring& ring, U16 centre) {
+    const Point3F c = TerrainRenderer::smVertices[centre].point;
+    for (U32 quadrant = 0; quadrant < 4; ++quadrant) {
+        const QuadrantPlace& q = Quadrants[quadrant];
+        const U16 mask = quadrantMask(q.column, q.row);
+        if ((chunk->emptyMask & mask) == mask) {
+            continue;
         }
-        return true;
+        const S32 from = ring.midpoint[q.fromSide];
+        const S32 to = ring.midpoint[q.toSide];
+        const S32 span = (to - from + S32(ring.count)) % S32(ring.count);
+        Point3F toward;
+        toward.interpolate(TerrainRenderer::smVertices[ring.index[ring.corner[quadrant]]].point, c,
+                           0.5f);
+        U16 fan[20];
+        U32 n = 0;
+        fan[n++] = TerrainRenderer::addMorphedVertex(chunk->x + q.column + 1,
+                                                     chunk->y + q.row + 1, toward, chunk->morph);
+        for (S32 k = 0; k <= span; ++k) {
+            fan[n++] = ring.index[(from + k) % ring.count];
+        }
+        fan[n++] = centre;
+        fan[n++] = fan[1];
+        emitFan(fan, n, chunk->farClip);
     }
-    // Full detail: the 5 x 5 corners of the squares.
+}
+
+// Around a quadrant centre, clockwise from its top-left.
+constexpr S32 Around[8][2] = {{-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}};
+
+// A partly empty quadrant: the two fan triangles over each square that is not a hole.
+void emitQuadrantSquares(const DrawChunk* chunk, const U16 fan[10], S32 cx, S32 cy) {
+    for (U32 k = 0; k < 8; ++k) {
+        const S32 sx = cx + ((Around[k][0] + Around[(k + 1) % 8][0]) > 0 ? 0 : -1);
+        const S32 sy = cy + ((Around[k][1] + Around[(k + 1) % 8][1]) > 0 ? 0 : -1);
+        if (chunk->emptyMask & (1u << (sy * 4 + sx))) {
+            continue;
+        }
+        const U16 triangle[3] = {fan[0], fan[1 + k], fan[2 + k]};
+        if (chunk->farClip) {
+            TerrainRenderer::clipFanToFarDistance(triangle, 3);
+        } else {
+            TerrainRenderer::addTriangle(triangle[0], triangle[1], triangle[2]);
+        }
+    }
+}
+
+// Full detail: the 5 x 5 corners of the squares, a fan of eight triangles per quadrant.
+void emitFullDetail(const DrawChunk* chunk, const Ring& ring, U16 centre) {
     U16 grid[5][5];
     for (U32 i = 0; i < 16; ++i) {
         grid[RingGrid[i][0]][RingGrid[i][1]] = ring.index[i];
     }
     grid[2][2] = centre;
+    const Point3F c = TerrainRenderer::smVertices[centre].point;
+    // Inner midpoints, morphed toward the average of the centre and the edge midpoint.
     const S32 inner[4][4] = {{2, 3, 2, 4}, {3, 2, 4, 2}, {2, 1, 2, 0}, {1, 2, 0, 2}};
     for (const auto& p : inner) {
         Point3F toward;
-        toward.interpolate(c, smVertices[grid[p[2]][p[3]]].point, 0.5f);
-        grid[p[0]][p[1]] = addMorphedVertex(chunk->x + p[0], chunk->y + p[1], toward, chunk->morph);
+        toward.interpolate(c, TerrainRenderer::smVertices[grid[p[2]][p[3]]].point, 0.5f);
+        grid[p[0]][p[1]] =
+            TerrainRenderer::addMorphedVertex(chunk->x + p[0], chunk->y + p[1], toward, chunk->morph);
     }
-    // Around a quadrant centre, clockwise from its top-left.
-    const S32 around[8][2] = {{-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}};
     for (const QuadrantPlace& q : Quadrants) {
         const U16 mask = quadrantMask(q.column, q.row);
         const U16 empty = U16(chunk->emptyMask & mask);
@@ -486,30 +507,34 @@ bool TerrainRenderer::emitChunk(DrawChunk* chunk) {
         }
         const S32 cx = q.column + 1;
         const S32 cy = q.row + 1;
-        grid[cx][cy] = addGridVertex(chunk->x + cx, chunk->y + cy);
-        fan[0] = grid[cx][cy];
+        U16 fan[10];
+        fan[0] = TerrainRenderer::addGridVertex(chunk->x + cx, chunk->y + cy);
         for (U32 k = 0; k < 8; ++k) {
-            fan[1 + k] = grid[cx + around[k][0]][cy + around[k][1]];
+            fan[1 + k] = grid[cx + Around[k][0]][cy + Around[k][1]];
         }
         fan[9] = fan[1];
-        if (!empty) {
+        if (empty) {
+            emitQuadrantSquares(chunk, fan, cx, cy);
+        } else {
             emitFan(fan, 10, chunk->farClip);
-            continue;
-        }
-        // Partly empty: the two fan triangles over each square that is not a hole.
-        for (U32 k = 0; k < 8; ++k) {
-            const S32 sx = cx + ((around[k][0] + around[(k + 1) % 8][0]) > 0 ? 0 : -1);
-            const S32 sy = cy + ((around[k][1] + around[(k + 1) % 8][1]) > 0 ? 0 : -1);
-            if (chunk->emptyMask & (1u << (sy * 4 + sx))) {
-                continue;
-            }
-            const U16 triangle[3] = {fan[0], fan[1 + k], fan[2 + k]};
-            if (chunk->farClip) {
-                clipFanToFarDistance(triangle, 3);
-            } else {
-                addTriangle(triangle[0], triangle[1], triangle[2]);
-            }
         }
     }
-    return true;
+}
+
+} // namespace
+
+void TerrainRenderer::emitChunk(DrawChunk* chunk) {
+    smTriangleListStart = NoList;
+    for (SeamEdge* edge : chunk->edges) {
+        emitSeamPoints(edge);
+    }
+    const Ring ring = buildRing(chunk);
+    const U16 centre = addGridVertex(chunk->x + 2, chunk->y + 2);
+    if (chunk->level >= 1) {
+        emitWholeFan(chunk, ring, centre);
+    } else if (chunk->level == 0) {
+        emitQuadrantFans(chunk, ring, centre);
+    } else {
+        emitFullDetail(chunk, ring, centre);
+    }
 }

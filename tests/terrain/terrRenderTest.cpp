@@ -78,6 +78,33 @@ TEST_F(TerrainRenderTest, AHoleShowsOnTheFirstTileOnly) {
     }
 }
 
+TEST_F(TerrainRenderTest, AtFullDetailExactlyTheEmptySquaresAreLeftOut) {
+    // Slightly rough ground, so that every chunk has height errors, and a screen error that
+    // drives them all to full detail.
+    ASSERT_TRUE(makeBlock([](U32 x, U32 y) { return U16(10 * 32 + (x * 7 + y * 13) % 5); },
+                          {{"green", Green, full}}));
+    TerrainFile* file = mBlock->getFile();
+    file->squareFlags[TerrainFile::squareIndex(21, 21)] |= TerrainFile::Empty;
+    file->rebuildEmptyFlags();
+    TerrainRenderer::smScreenError = 0.0001f;
+    struct Case {
+        const char* where;
+        F32 offsetSquares;
+        bool drawn;
+    };
+    const Case cases[] = {{"first tile", 0, false}, {"next tile", 256, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        // 12 above the square's middle: the square spans the middle third of the view.
+        renderFrame(above(21.5f + c.offsetSquares, 21.5f, 12), Down, 500);
+        EXPECT_EQ(nearColor(pixel(160, 120), mClear, 0), !c.drawn);
+        // The squares beside it, within the same chunk quadrant, are drawn.
+        EXPECT_TRUE(nearColor(pixel(20, 120), Green, 16));
+        EXPECT_TRUE(nearColor(pixel(160, 10), Green, 16));
+    }
+    TerrainRenderer::smScreenError = 4.0f;
+}
+
 TEST_F(TerrainRenderTest, RollingTerrainFillsTheViewAtEveryScreenError) {
     ASSERT_TRUE(makeBlock(rolling, {{"green", Green, full}}));
     for (F32 error : {1.0f, 4.0f, 16.0f}) {
