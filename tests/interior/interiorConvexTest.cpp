@@ -5,6 +5,7 @@
 #include "interior/interiorConvex.h"
 #include "interiorQueryTestSupport.h"
 #include "sim/sceneObject.h"
+#include "support/capturedLog.h"
 
 #include <cmath>
 #include <set>
@@ -168,6 +169,23 @@ TEST_F(InteriorConvexTest, AStringOfNoPlaneEmitsNothing) {
     EXPECT_TRUE(list.vertices().empty());
     EXPECT_TRUE(list.polygons().empty());
     EXPECT_EQ(list.planesAppended, 0u);
+}
+
+TEST_F(InteriorConvexTest, WithoutScratchRoomTheSupportVertexStaysAndPolygonsStop) {
+    InteriorConvex convex;
+    make(convex, 0);
+    PickyPolyList list;
+    list.accepted = {0, 1, 2, 3, 4, 5};
+    CapturedLog log;
+    {
+        ScratchExhausted full;
+        EXPECT_EQ(convex.supportVertex(Point3F(1, 0, 0)), Point3F(10, 0, -1));
+        convex.emitPolygons(&list);
+    }
+    EXPECT_EQ(list.planesAppended, 6u);
+    EXPECT_TRUE(list.polygons().empty());
+    EXPECT_EQ(log.containing("InteriorConvex::emitPolygons: no scratch room for 8 points").size(),
+              1u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // polygons gathered near a box, on row buildings.
 #include "collision/concretePolyList.h"
 #include "interiorQueryTestSupport.h"
+#include "support/capturedLog.h"
 
 #include <algorithm>
 #include <set>
@@ -242,6 +243,21 @@ TEST_F(InteriorQueryTest, OutlinesOfFewerThanThreePointsGiveNoPolygon) {
     const Gathered g = gathered(list);
     ASSERT_EQ(g.polygons.size(), 1u);
     EXPECT_EQ(g.polygons[0].size(), 3u) << "only the hidden surface";
+}
+
+TEST_F(InteriorQueryTest, GatheringWithoutScratchRoomFailsAndSaysSo) {
+    std::unique_ptr<Interior> interior = loadRow(3);
+    ASSERT_NE(interior, nullptr);
+    ConcretePolyList list;
+    CapturedLog log;
+    {
+        ScratchExhausted full;
+        EXPECT_FALSE(interior->gatherPolygons(&list, Box3F(Point3F(2, 2, -0.2f),
+                                                           Point3F(3, 3, 0.5f)),
+                                              Matrix44F(), Point3F(1, 1, 1)));
+    }
+    EXPECT_TRUE(list.polygons().empty());
+    EXPECT_EQ(log.containing("Interior::gatherPolygons: no scratch room for 3 hulls").size(), 1u);
 }
 
 } // namespace

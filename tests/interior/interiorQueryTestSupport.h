@@ -8,6 +8,18 @@
 
 #include <memory>
 
+// Holds all the scratch block's free room while it lives, so that takes of it fail.
+class ScratchExhausted {
+public:
+    ScratchExhausted() : mBytes(ScratchBlock::bytesFree() & ~7u) { ScratchBlock::take(mBytes); }
+    ~ScratchExhausted() { ScratchBlock::giveBack(mBytes); }
+    ScratchExhausted(const ScratchExhausted&) = delete;
+    ScratchExhausted& operator=(const ScratchExhausted&) = delete;
+
+private:
+    U32 mBytes;
+};
+
 class InteriorQueryTest : public InteriorFileTest {
 protected:
     void SetUp() override {

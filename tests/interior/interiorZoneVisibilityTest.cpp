@@ -176,6 +176,10 @@ TEST_F(InteriorZoneVisibilityTest, TwoOpeningsIntoOneZoneShowItsBoundingRectangl
         look(Point3F(5, 5, 2));
         run(*interior, 1);
         expectZone(2, both);
+        // Without scratch room for the openings' rectangles, they merge into one.
+        ScratchExhausted full;
+        run(*interior, 1);
+        expectZone(2, both);
     }
 }
 
