@@ -4,6 +4,7 @@
 
 #include "core/crc.h"
 #include "core/stream.h"
+#include "platform/platformMemory.h"
 #include "platform/platformTime.h"
 #include "support/capturedLog.h"
 #include "support/workingFolder.h"
@@ -128,6 +129,42 @@ TEST_F(ResourceLoading, InstancesStayCachedWhileUnlockedUntilPurged) {
     EXPECT_EQ(TextResource::smLiving, 0);
     manager().release(entry); // not locked: refused
     EXPECT_EQ(entry->lockCount, 0);
+}
+
+TEST_F(ResourceLoading, AFileFetchedFromAServerIsFoundBelowTheCacheFolder) {
+    struct Case {
+        const char* path;
+        const char* expected; // "<none>" when nothing loads
+        U32 missesRecorded;
+    };
+    const Case cases[] = {
+        {"d/own.txt", "own", 0},
+        {"d/fetched.txt", "fetched", 0},
+        {"d/both.txt", "own copy", 0},
+        {"d/absent.txt", "<none>", 1},
+    };
+    write("d/own.txt", "own");
+    write("d/both.txt", "own copy");
+    write("dc/cache/d/both.txt", "cached copy");
+    write("dc/cache/d/fetched.txt", "fetched");
+    manager().scanDirectory("d");
+    manager().scanDirectory("dc");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        manager().setMissingFileTracking(true);
+        ResourceObject* entry = manager().acquire(c.path, false, false);
+        EXPECT_EQ(text(entry), c.expected);
+        Vector<char*> missing;
+        manager().takeMissingFiles(missing);
+        EXPECT_EQ(missing.size(), c.missesRecorded);
+        for (char* path : missing) {
+            memoryFree(path);
+        }
+        manager().setMissingFileTracking(false);
+        if (entry) {
+            manager().release(entry);
+        }
+    }
 }
 
 TEST_F(ResourceLoading, TerrainsAndInteriorsAlwaysGetTheirCrc) {
