@@ -50,6 +50,12 @@ TEST_F(TerrainRenderTest, SolidMaterialsShowWhereTheirAlphaMapsPutThem) {
     EXPECT_TRUE(nearColor(pixel(280, 120), Blue, 16)) << int(pixel(280, 120).blue);
     EXPECT_GT(TerrainRenderer::lastFrame().chunks, 0u);
     EXPECT_FALSE(TerrainRenderer::lastFrame().scratchExhausted);
+    // A mirrored pass sees the same ground reflected; its frustum still faces into the view.
+    mMirrored = true;
+    renderFrame(above(128, 64, 60), Down, 500);
+    mMirrored = false;
+    EXPECT_TRUE(nearColor(pixel(40, 120), Blue, 16));
+    EXPECT_TRUE(nearColor(pixel(280, 120), Red, 16));
 }
 
 TEST_F(TerrainRenderTest, AHoleShowsOnTheFirstTileOnly) {

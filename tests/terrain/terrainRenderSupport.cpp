@@ -169,7 +169,7 @@ void TerrainRenderTest::renderFrame(const Point3F& camera, const Point3F& forwar
     Point3F z;
     mCrossProduct(x, y, z);
     Matrix44F cameraToObject;
-    cameraToObject.setColumn(0, x);
+    cameraToObject.setColumn(0, mMirrored ? -x : x);
     cameraToObject.setColumn(1, y);
     cameraToObject.setColumn(2, z);
     cameraToObject.setColumn(3, camera);
@@ -193,6 +193,8 @@ void TerrainRenderTest::renderFrame(const Point3F& camera, const Point3F& forwar
         mGraph->makeFogTexture(mPass.get());
     }
 
+    mPass->mirrorFlip = mMirrored;
+    glCullFace(mMirrored ? GL_FRONT : GL_BACK);
     glDisable(GL_DEPTH_TEST);
     glClearColor(mClear.red / 255.0f, mClear.green / 255.0f, mClear.blue / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT);

@@ -48,6 +48,8 @@ protected:
 
     // Attach the block to the client graph and make the graph's fog texture each frame.
     bool mMakeFogTexture = false;
+    // Draw as a mirrored pass: the view reflected left to right, front faces culled.
+    bool mMirrored = false;
     ColorI mClear = ColorI(255, 0, 255);
     TerrainBlock* mBlock = nullptr;
     std::unique_ptr<SceneGraph> mGraph;
