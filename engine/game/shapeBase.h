@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/gameBase.h"
+#include "sceneGraph/lightManager.h"
 
 class TSShapeInstance;
 
@@ -13,6 +14,10 @@ public:
     // The object's view of its shape; null while it has none.
     TSShapeInstance* getShapeInstance() const { return mShapeInstance; }
 
+    // The direction the shape's shadow falls in, smoothed between samples.
+    ShapeShadowState& shadowState() { return mShadowState; }
+
 protected:
     TSShapeInstance* mShapeInstance = nullptr;
+    ShapeShadowState mShadowState;
 };

@@ -171,3 +171,18 @@ constexpr GLenum GL_CLAMP_TO_EDGE = 0x812F;
 constexpr GLenum GL_DONT_CARE = 0x1100;
 constexpr GLenum GL_FASTEST = 0x1101;
 constexpr GLenum GL_NICEST = 0x1102;
+
+// Fixed-function lights and materials.
+constexpr GLenum GL_LIGHT0 = 0x4000;
+constexpr GLenum GL_MAX_LIGHTS = 0x0D31;
+constexpr GLenum GL_LIGHT_MODEL_AMBIENT = 0x0B53;
+constexpr GLenum GL_FRONT_AND_BACK = 0x0408;
+constexpr GLenum GL_AMBIENT = 0x1200;
+constexpr GLenum GL_DIFFUSE = 0x1201;
+constexpr GLenum GL_SPECULAR = 0x1202;
+constexpr GLenum GL_POSITION = 0x1203;
+constexpr GLenum GL_SPOT_DIRECTION = 0x1204;
+constexpr GLenum GL_SPOT_CUTOFF = 0x1206;
+constexpr GLenum GL_CONSTANT_ATTENUATION = 0x1207;
+constexpr GLenum GL_LINEAR_ATTENUATION = 0x1208;
+constexpr GLenum GL_QUADRATIC_ATTENUATION = 0x1209;

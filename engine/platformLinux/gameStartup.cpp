@@ -30,6 +30,7 @@
 #include "game/skuManager.h"
 #include "gui/shapeViewer.h"
 #include "interior/interiorLMManager.h"
+#include "lighting/lightingAddOn.h"
 #include "interior/interiorRes.h"
 #include "math/mathBackend.h"
 #include "platform/gameInterface.h"
@@ -201,6 +202,7 @@ void createGameObjects() {
     MaterialPropertyMap::instance();
     Con::registerLoggerObjects();
     SceneGraph::createGameGraphs();
+    installObjectLightingHooks();
     Sparkwork::init();
     RenderQualityManager::create();
     PathManager::createManagers();

@@ -1,13 +1,54 @@
-// LightManager: the frame's light list, gathered from "LightSet".
+// LightManager: the frame's light list, gathered from "LightSet", and the hardware light
+// slots filled from it for each drawn object.
 #include "sceneGraph/lightManager.h"
 
+#include "console/consoleFunctions.h"
+#include "console/consoleTypes.h"
+#include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "console/simSet.h"
+#include "core/log.h"
+#include "lighting/kvLightingModel.h"
+#include "lighting/lightingPreferences.h"
+#include "platform/glEntryTable.h"
+#include "sceneGraph/sceneGraph.h"
 
 #include <algorithm>
 
+namespace {
+const EnumTable::Value LightTypeLabels[] = {
+    {LightDescription::Point, "Point"},
+    {LightDescription::Spot, "Spot"},
+    {LightDescription::Vector, "Vector"},
+    {LightDescription::Ambient, "Ambient"},
+    {LightDescription::KVStaticPoint, "KVStaticPoint"},
+    {LightDescription::KVStaticSpot, "KVStaticSpot"},
+};
+
+const GLfloat NoColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+const GLfloat WhiteColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+} // namespace
+
+const EnumTable LightDescription::LightTypeTable = {6, LightTypeLabels};
+
+S32 LightManager::smMaxHardwareLights = 8;
+
+LightManager::LightManager() {
+    registerAddOnPreferences();
+    Con::bindNativeVariable("pref::OpenGL::maxHardwareLights", TypeS32, &smMaxHardwareLights);
+}
+
 void LightManager::registerLights(bool lightingScene) {
+    if (!mInitialized) {
+        mInitialized = true;
+        resetGL();
+    }
+    if (mLightsInstalled) {
+        Con::logError("LightManager::registerLights: lights are already installed.");
+        uninstallGLLights();
+    }
     mLights.clear();
+    // The sun goes with the list: its owner may be gone by the next frame.
     mSunLight = nullptr;
     SimSet* set = dynamic_cast<SimSet*>(Sim::lookupObject("LightSet"));
     if (!set) {
@@ -41,6 +82,60 @@ Point3F LightManager::sunDirection() const {
     return mSunLight ? mSunLight->direction : Point3F(0.0f, 0.0f, -1.0f);
 }
 
+U32 LightManager::installGLLightsForBox(const Box3F& box) {
+    const Point3F center = box.center();
+    return installGLLightsForSphere(center, (box.max - center).length());
+}
+
+U32 LightManager::installGLLightsForSphere(const Point3F& center, F32 radius) {
+    for (U32 i = 0; i < mLights.size(); ++i) {
+        LightDescription* light = mLights[i];
+        const bool takesPart = sunEnabled || light->type != LightDescription::Vector;
+        light->score = takesPart ? scoreLight(*light, center, radius) : 0;
+    }
+    return installGLLights();
+}
+
+U32 LightManager::installGLLights() {
+    mLightsInstalled = true;
+    sortLights();
+    for (U32 i = 0; i < mLights.size() && i < mMaxGLLights; ++i) {
+        LightDescription* light = mLights[i];
+        if (light->score == 0) {
+            break;
+        }
+        kvLightingModel* model = kvLightingModel::findByName(light->kvLightingModelName);
+        model->setLight(light);
+        const GLenum slot = GL_LIGHT0 + mInstalledCount;
+        glEnable(slot);
+        ++mInstalledCount;
+        model->applyToGL(slot);
+        model->resetLight();
+    }
+    const GLfloat ambient[4] = {ambientColor.red, ambientColor.green, ambientColor.blue,
+                                ambientColor.alpha};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glEnable(GL_LIGHTING);
+    return mInstalledCount;
+}
+
+void LightManager::uninstallGLLights() {
+    if (!mLightsInstalled) {
+        Con::logError("LightManager::uninstallGLLights: no lights installed!");
+        return;
+    }
+    mLightsInstalled = false;
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, NoColor);
+    ambientColor = ColorF(0.0f, 0.0f, 0.0f, 1.0f);
+    sunLevel = 1.0f;
+    sunEnabled = true;
+    glDisable(GL_LIGHTING);
+    for (U32 i = 0; i < mInstalledCount; ++i) {
+        glDisable(GL_LIGHT0 + i);
+    }
+    mInstalledCount = 0;
+}
+
 S32 LightManager::scoreLightStock(const LightDescription& light) {
     if (light.type != LightDescription::Vector && light.type != LightDescription::Ambient) {
         return 1;
@@ -59,11 +154,16 @@ void LightManager::scoreAndSelectStock(::Vector<LightDescription*>& out, U32 max
     selectLights(out, maximum);
 }
 
+void LightManager::scoreAndSelect(const Point3F& center, F32 radius,
+                                  ::Vector<LightDescription*>& out, U32 maximum) {
+    for (U32 i = 0; i < mLights.size(); ++i) {
+        mLights[i]->score = scoreLight(*mLights[i], center, radius);
+    }
+    selectLights(out, maximum);
+}
+
 void LightManager::selectLights(::Vector<LightDescription*>& out, U32 maximum) {
-    std::stable_sort(mLights.begin(), mLights.end(),
-                     [](const LightDescription* a, const LightDescription* b) {
-                         return a->score > b->score;
-                     });
+    sortLights();
     U32 taken = 0;
     for (U32 i = 0; i < mLights.size() && taken < maximum; ++i) {
         if (mLights[i]->score != 0) {
@@ -71,4 +171,45 @@ void LightManager::selectLights(::Vector<LightDescription*>& out, U32 maximum) {
             ++taken;
         }
     }
+}
+
+void LightManager::sortLights() {
+    std::stable_sort(mLights.begin(), mLights.end(),
+                     [](const LightDescription* a, const LightDescription* b) {
+                         return a->score > b->score;
+                     });
+}
+
+void LightManager::setMaxGLLights(U32 count) {
+    GLint hardwareMaximum = 0;
+    glGetIntegerv(GL_MAX_LIGHTS, &hardwareMaximum);
+    if (count > U32(hardwareMaximum)) {
+        Con::logError("LightManager::setMaxGLLights: too many lights. setting to hardware max %d",
+                      hardwareMaximum);
+        count = U32(hardwareMaximum);
+    }
+    mMaxGLLights = count;
+    if (mLightsInstalled) {
+        uninstallGLLights();
+    }
+}
+
+void LightManager::resetGL() {
+    if (!mInitialized) {
+        return;
+    }
+    if (mLightsInstalled) {
+        uninstallGLLights();
+    }
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, NoColor);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, WhiteColor);
+    setMaxGLLights(U32(smMaxHardwareLights));
+}
+
+ConsoleFunction(resetLighting, void, 1, 1, "()") {
+    if (!gClientSceneGraph) {
+        Con::logError("LightManager::cResetLighting: no client scenegraph!");
+        return;
+    }
+    gClientSceneGraph->getLightManager()->resetGL();
 }

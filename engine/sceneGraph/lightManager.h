@@ -1,15 +1,20 @@
-// LightManager and LightDescription: the lights of one frame. Here the least the scene graph,
-// the shadow-volume tree and the terrain need: the light record, the per-frame gathering
-// from the set "LightSet", the sun, and the stock scoring and selection. Installing hardware
-// lights is not built yet.
+// LightManager and LightDescription: the lights of one frame, gathered from the set
+// "LightSet", scored and put into the hardware light slots for each object drawn with
+// dynamic lighting. The scores of the lighting add-on (scoreLight, getBestLights,
+// shapeShadowDirection) are defined with the add-on in engine/lighting.
 #pragma once
 
+#include "console/consoleBaseType.h"
 #include "core/vector.h"
+#include "math/mBox.h"
 #include "math/mColor.h"
 #include "math/mPoint.h"
 #include "platform/types.h"
 
+class SceneObject;
+
 struct LightDescription {
+    // Numbers reach scripts through the labels of LightTypeTable.
     enum Type : S32 {
         Point = 0,
         Spot = 1,
@@ -18,6 +23,7 @@ struct LightDescription {
         KVStaticPoint = 4,
         KVStaticSpot = 5,
     };
+    static const EnumTable LightTypeTable;
 
     S32 type = Point;
     Point3F position;
@@ -25,9 +31,21 @@ struct LightDescription {
     ColorF color = ColorF(0.0f, 0.0f, 0.0f, 1.0f);
     ColorF ambientColor = ColorF(0.0f, 0.0f, 0.0f, 1.0f);
     F32 radius = 0.0f;
-    // The light reaches only objects in its zones.
+    F32 kvSpotAngle = 90.0f; // full cone angle, degrees
+    // The add-on installed this static light as one of the drawn shape's light-group lights.
+    bool inLightGroup = false;
+    bool kvCastsShadows = true;
+    // The light (or its ambient share) reaches only objects in its zones.
     bool kvDiffuseRestrictZone = false;
+    bool kvAmbientRestrictZone = false;
     S32 zone[2] = {-1, -1};
+    F32 kvLocalAmbientAmount = 0.0f; // share 0..1 of the colour given as ambient
+    bool kvSmoothSpotLight = false;
+    bool kvDoubleSidedAmbient = false;
+    bool colourFromEmitter = false;
+    // Interned name of the lighting model; null, or no match, means the stock model.
+    StringTableEntry kvLightingModelName = nullptr;
+    bool kvUseNormals = true;
     S32 score = 0;
 
     // Whether the light applies to objects in the zone.
@@ -36,10 +54,22 @@ struct LightDescription {
     }
 };
 
+// The smoothed shadow direction a shape keeps between samples.
+struct ShapeShadowState {
+    U32 shadowDirectionTime = 0; // milliseconds of the last sample
+    Point3F shadowDirection;
+};
+
 class LightManager {
 public:
-    // Empties the frame's list, then asks every member of "LightSet", in order, for its
-    // lights.
+    // "$pref::OpenGL::maxHardwareLights": one value for the whole process.
+    static S32 smMaxHardwareLights;
+
+    // Binds the add-on's preferences and "$pref::OpenGL::maxHardwareLights".
+    LightManager();
+
+    // Starts a frame's gathering: uninstalls lights left installed, empties the list and
+    // the sun, then asks every member of "LightSet", in order, for its lights.
     void registerLights(bool lightingScene);
     // A "Vector" light also becomes the sun.
     void submitLight(LightDescription* light);
@@ -48,15 +78,57 @@ public:
     LightDescription* sunLight() const { return mSunLight; }
     // The sun's direction, (0, 0, -1) without a sun.
     Point3F sunDirection() const;
-    // Scores every light with the stock score, then selects.
+
+    // Score the lights for the sphere around the box (or the sphere), then install them.
+    U32 installGLLightsForBox(const Box3F& box);
+    U32 installGLLightsForSphere(const Point3F& center, F32 radius);
+    // Installs the best lights by their scores into the hardware slots; returns how many.
+    U32 installGLLights();
+    void uninstallGLLights();
+
+    // Scores every light with the stock score (or the add-on's for the sphere), then
+    // selects.
     void scoreAndSelectStock(::Vector<LightDescription*>& out, U32 maximum);
+    void scoreAndSelect(const Point3F& center, F32 radius, ::Vector<LightDescription*>& out,
+                        U32 maximum);
     // Sorts the list by score, highest first, and appends each light whose score is not 0,
     // at most maximum of them.
     void selectLights(::Vector<LightDescription*>& out, U32 maximum);
     // 100..200 by brightness for the sun and ambient lights, 1 for every other type.
     static S32 scoreLightStock(const LightDescription& light);
 
+    void setMaxGLLights(U32 count);
+    // Sets the material defaults and the slot count from the preference, once initialized.
+    void resetGL();
+    static S32 getMaxHardwareLights() { return smMaxHardwareLights; }
+
+    // ---- The lighting add-on's rules (engine/lighting) ----
+    // The add-on's score of the light for an object bounded by the sphere.
+    static S32 scoreLight(LightDescription& light, const Point3F& center, F32 radius);
+    // The frame's lights in their sorted order while they score at least 1, at most
+    // "$pref::OpenGL::maxHardwareLights".
+    void getBestLights(::Vector<LightDescription*>& out) const;
+    // The smoothed direction the shape's shadow falls in.
+    Point3F shapeShadowDirection(const SceneObject& shape, ShapeShadowState& state) const;
+
+    U32 maxGLLights() const { return mMaxGLLights; }
+    U32 installedCount() const { return mInstalledCount; }
+    bool lightsInstalled() const { return mLightsInstalled; }
+
+    // Whether the "Vector" light takes part in per-object selection.
+    bool sunEnabled = true;
+    // Brightness 0..1 of the scene lighting at the object drawn now; dims the sun.
+    F32 sunLevel = 1.0f;
+    // Added to the GL light model's ambient.
+    ColorF ambientColor = ColorF(0.0f, 0.0f, 0.0f, 1.0f);
+
 private:
+    void sortLights();
+
     ::Vector<LightDescription*> mLights;
+    U32 mMaxGLLights = 0;
+    U32 mInstalledCount = 0;
+    bool mLightsInstalled = false;
+    bool mInitialized = false;
     LightDescription* mSunLight = nullptr;
 };

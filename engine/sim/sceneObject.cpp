@@ -53,6 +53,14 @@ const SceneObject::LightingHooks& SceneObject::lightingHooks() {
     return gLightingHooks;
 }
 
+S32 SceneObject::zoneOfRef(U32 index) const {
+    const SceneObjectRef* ref = mZoneRefs;
+    for (U32 i = 0; ref && i < index; ++i) {
+        ref = ref->nextOfObject;
+    }
+    return ref ? ref->zone : -1;
+}
+
 void SceneObject::setViewObjectFunction(ViewObjectFunction function) {
     gViewObjectFunction = function;
 }

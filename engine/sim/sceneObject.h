@@ -58,6 +58,7 @@ public:
         void (*resetLights)(SceneObject* object) = nullptr;
     };
     static void setLightingHooks(const LightingHooks& hooks);
+    static const LightingHooks& lightingHooks();
     // The object the client's view follows, for the dynamic-content check; the game
     // connection installs it.
     typedef SceneObject* (*ViewObjectFunction)();
@@ -210,6 +211,8 @@ public:
     U32 collisionOffCount() const { return mCollisionOffCount; }
     S32 zoneRangeStart() const { return mZoneRangeStart; }
     U32 zoneRefCount() const { return mZoneRefCount; }
+    // The zone of the object's index-th filing in its chain; -1 past the last.
+    S32 zoneOfRef(U32 index) const;
     bool isSpaceUsable() const { return mIsSpaceUsable; }
     void setSpaceUsable(bool on) { mIsSpaceUsable = on; }
     bool usesSimpleCollision() const { return mSimpleCollision; }
@@ -275,7 +278,6 @@ private:
     friend class SceneRenderPass;
     friend struct ContainerRayWalk;
 
-    static const LightingHooks& lightingHooks();
     // Files a moved or rescaled object again in its zones and its container's bins.
     void refileInWorld();
     // Casts from the render box centre down for the terrain or interior below.

@@ -1,0 +1,147 @@
+// The lighting add-on's rules in the light manager: its score, the best lights of a shape
+// and the direction a shape's shadow falls in.
+#include "sceneGraph/lightManager.h"
+
+#include "lighting/kvLightingModel.h"
+#include "lighting/lightingAddOn.h"
+#include "lighting/lightingPreferences.h"
+#include "sim/sceneObject.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+const F32 VisibleLevel = 0.0039215f;
+const Point3F Down(0.0f, 0.0f, -1.0f);
+
+bool isDirectional(S32 type) {
+    return type == LightDescription::Vector || type == LightDescription::Ambient;
+}
+
+bool isStatic(S32 type) {
+    return type == LightDescription::KVStaticPoint || type == LightDescription::KVStaticSpot;
+}
+
+bool inLightZones(const LightDescription& light, S32 zone) {
+    return zone == light.zone[0] || zone == light.zone[1];
+}
+
+// A light reaching only its zones reaches an object only when one of the filter zones
+// is one of them.
+bool passesZoneFilter(const LightDescription& light) {
+    const LightingModuleState& state = gLightingState;
+    if (!state.zoneFilterActive || !light.kvDiffuseRestrictZone) {
+        return true;
+    }
+    const S32 first = state.filterZones[0];
+    const S32 second = state.filterZones[1];
+    return first >= 0 && (inLightZones(light, first) || (second >= 0 && inLightZones(light, second)));
+}
+
+F32 attenuationFor(LightDescription& light, const Point3F& point) {
+    kvLightingModel* model = kvLightingModel::findByName(light.kvLightingModelName);
+    model->setLight(&light);
+    const F32 attenuation = model->attenuationAt(light, point);
+    model->resetLight();
+    return attenuation;
+}
+
+// The weight of a light for the shadow direction.
+U32 shadowWeight(const LightDescription& light) {
+    F32 weight = F32(light.score);
+    if (isDirectional(light.type)) {
+        weight *= 0.16666667f;
+    } else if (isStatic(light.type)) {
+        weight *= 0.25f;
+    }
+    return weight > 0.0f ? U32(std::lround(weight)) : 0;
+}
+
+Point3F shadowDirectionOf(const LightDescription& light, const SceneObject& shape, bool indoors) {
+    if (isDirectional(light.type)) {
+        return indoors ? Down : light.direction;
+    }
+    Point3F direction = shape.getPosition() - light.position;
+    direction.normalize();
+    return direction;
+}
+} // namespace
+
+S32 LightManager::scoreLight(LightDescription& light, const Point3F& center, F32 radius) {
+    if (!passesZoneFilter(light)) {
+        return 0;
+    }
+    const ColorF& c = light.color;
+    F32 intensity = 0.0f;
+    F32 attenuation = 1.0f;
+    F32 weight = 1.0f;
+    if (isDirectional(light.type)) {
+        const ColorF& a = light.ambientColor;
+        intensity = (c.red + a.red) * 0.346f + (c.green + a.green) * 0.588f +
+                    (c.blue + a.blue) * 0.07f;
+        weight = 6.0f;
+    } else {
+        intensity = light.colourFromEmitter ? 0.5f : (c.red + c.green + c.blue) * 0.3333f;
+        attenuation = attenuationFor(light, center);
+        weight = light.inLightGroup ? 6.0f : isStatic(light.type) ? 4.0f : 1.0f;
+    }
+    F32 s = intensity * attenuation;
+    if (s < VisibleLevel) {
+        s = 0.0f;
+    }
+    // Saturates: an object centred on a light (D = 0) scores weight x 10^6 x 1024.
+    const F64 score = F64(weight) * F64(s) * 1024.0;
+    const F64 highest = F64(std::numeric_limits<S32>::max());
+    return score >= highest ? std::numeric_limits<S32>::max() : S32(score);
+}
+
+void LightManager::getBestLights(::Vector<LightDescription*>& out) const {
+    out.clear();
+    for (U32 i = 0; i < mLights.size(); ++i) {
+        if (mLights[i]->score < 1 || S32(out.size()) >= smMaxHardwareLights) {
+            break;
+        }
+        out.pushBack(mLights[i]);
+    }
+}
+
+Point3F LightManager::shapeShadowDirection(const SceneObject& shape,
+                                           ShapeShadowState& state) const {
+    const U32 now = lightingClockMs();
+    if (now - state.shadowDirectionTime < 3) {
+        return state.shadowDirection;
+    }
+    state.shadowDirectionTime = now;
+    const bool indoors = shape.zoneOfRef(0) != 0;
+    Point3F target = Down;
+    if (gLightingPreferences.kvMultiDynamicDTSShadows) {
+        target = indoors ? Down : sunDirection();
+    } else {
+        const LightDescription* best = nullptr;
+        const LightDescription* second = nullptr;
+        U32 bestWeight = 0;
+        U32 secondWeight = 0;
+        for (U32 i = 0; i < mLights.size(); ++i) {
+            const U32 weight = shadowWeight(*mLights[i]);
+            if (weight > bestWeight) {
+                second = best;
+                secondWeight = bestWeight;
+                best = mLights[i];
+                bestWeight = weight;
+            } else if (weight > secondWeight) {
+                second = mLights[i];
+                secondWeight = weight;
+            }
+        }
+        if (best && second) {
+            const F32 t = F32(bestWeight) / F32(bestWeight + secondWeight);
+            target = shadowDirectionOf(*best, shape, indoors) * t +
+                     shadowDirectionOf(*second, shape, indoors) * (1.0f - t);
+        } else if (best) {
+            target = shadowDirectionOf(*best, shape, indoors);
+        }
+    }
+    state.shadowDirection.addInPlace((target - state.shadowDirection) * 0.2f);
+    state.shadowDirection.normalize();
+    return state.shadowDirection;
+}

@@ -1,0 +1,51 @@
+// The lighting add-on's module state and its default lighting of scene objects. Object
+// lighting is a bracket: SceneObject::setupLights fills the state and installs GL lights,
+// SceneObject::resetLights empties it; between the two only one object's lights are live.
+#pragma once
+
+#include "core/vector.h"
+#include "math/mColor.h"
+#include "platform/types.h"
+#include "sceneGraph/lightManager.h"
+
+class SceneObject;
+
+struct LightingModuleState {
+    // The synthetic light of type "Ambient" reused for every object lit from a scene sample.
+    LightDescription sceneAmbientLight;
+    // Set per object while its lights are installed.
+    bool receiveSunAsVector = false;
+    bool adaptiveSelfIllumination = false;
+    bool customAmbient = false;
+    bool customAmbientOnlySelfIllum = false;
+    // The sun colour self-illuminated materials use.
+    ColorF sunColour = ColorF(0.0f, 0.0f, 0.0f, 1.0f);
+    // Lights that reach only their zones reach only objects in these (-2: not set).
+    bool zoneFilterActive = false;
+    S32 filterZones[2] = {-2, -2};
+    // The light-group lights installed for the shape drawn now.
+    ::Vector<LightDescription*> lightGroupLights;
+};
+
+extern LightingModuleState gLightingState;
+
+// Called by the lighting models when a sun or ambient light goes to GL: the diffuse for the
+// sun, the ambient for any other type, with alpha 1; nothing while customAmbient is set.
+void recordSunColour(const LightDescription& light, const ColorF& diffuse,
+                     const ColorF& ambient);
+// Clears the filter; enabling sets it to the first two zones of an object that is neither
+// an interior nor a terrain.
+void setInteriorZoneFilter(bool enable, SceneObject* object);
+// The preference, multitexturing usable, and more than two texture units.
+bool interiorDetailMapsEnabled();
+
+// The default bodies of SceneObject::setupLights and SceneObject::resetLights.
+void setupObjectLights(SceneObject* object);
+void resetObjectLights(SceneObject* object);
+// Makes them the scene objects' defaults; called at game start.
+void installObjectLightingHooks();
+
+// The millisecond tick count the shadow-direction sampling reads; tests set their own.
+typedef U32 (*LightingClock)();
+void setLightingClock(LightingClock clock);
+U32 lightingClockMs();
