@@ -10,6 +10,7 @@
 #include "core/resManager.h"
 #include "sim/connectionMessageEvent.h"
 #include "sim/fileDownloadEvents.h"
+#include "sim/netObject.h"
 #include "support/capturedLog.h"
 #include "support/workingFolder.h"
 
@@ -17,6 +18,31 @@
 
 #include <string>
 #include <vector>
+
+// A scope-always object whose ghost cannot be registered while the file it shows is
+// missing, as a shape or an interior would fail to load.
+class FileNeedingObject : public NetObject {
+public:
+    DECLARE_CONOBJECT(FileNeedingObject, NetObject);
+
+    FileNeedingObject() { setNetFlags(Ghostable); }
+
+    bool onAdd() override {
+        ResManager* resources = ResManager::get();
+        if (isGhost() && !resources->findWithCacheFallback("shapes/needed.dts")) {
+            resources->findEntry("shapes/needed.dts");
+            return false;
+        }
+        ++smAdded;
+        return Parent::onAdd();
+    }
+    U32 packUpdate(NetConnection*, U32, BitStream*) override { return 0; }
+    void unpackUpdate(NetConnection*, BitStream*) override {}
+
+    static U32 smAdded;
+};
+IMPLEMENT_CO_NETOBJECT(FileNeedingObject);
+U32 FileNeedingObject::smAdded = 0;
 
 namespace {
 
@@ -178,6 +204,30 @@ TEST_F(FileDownloadTest, AFileFoundLocallyMidRoundIsNotAskedForAgain) {
     EXPECT_TRUE(log.containing("Sending request for file art/c.png").empty());
     EXPECT_EQ(saved("art/c.png"), "local");
     EXPECT_EQ(pair.client()->filesDownloaded(), 1u);
+}
+
+TEST_F(FileDownloadTest, AGhostAlwaysObjectLoadsOnceItsFileHasArrived) {
+    FileNeedingObject::smAdded = 0;
+    SimObjectPtr<FileNeedingObject> object(new FileNeedingObject);
+    object->setNetFlags(NetObject::ScopeAlways);
+    ASSERT_TRUE(object->addToSim());
+    ASSERT_EQ(FileNeedingObject::smAdded, 1u);
+    pair.server()->activateGhosting(false);
+    pair.exchange();
+    // The ghost failed to register and its file is asked for; only the server has it.
+    ASSERT_EQ(pair.client()->missingFileList().size(), 1u);
+    EXPECT_EQ(pair.client()->ghostsActive(), 0);
+    EXPECT_STREQ(NetConnection::getPacketError(), "");
+    addFile("shapes/needed.dts", "shape");
+    for (U32 i = 0; i < 20 && !pair.server()->isGhostingStarted(); ++i) {
+        pair.exchange();
+    }
+    EXPECT_TRUE(pair.server()->isGhostingStarted());
+    EXPECT_EQ(pair.client()->ghostsActive(), 1);
+    EXPECT_EQ(FileNeedingObject::smAdded, 2u);
+    EXPECT_EQ(saved("shapes/needed.dts"), "shape");
+    EXPECT_TRUE(pair.client()->errors.empty());
+    object->deleteSelf();
 }
 
 TEST_F(FileDownloadTest, ForgedDownloadDataEndsTheConnection) {
