@@ -82,7 +82,13 @@ void SimFieldDictionary::setValue(StringTableEntry name, const char* value) {
         return;
     }
     if (Entry* entry = findEntry(name)) {
-        // The new value may be the old one's own text.
+        // A value no longer than the old one is written over it (it may be the old one's
+        // own text, so it is moved); a longer one gets a copy of its own.
+        U32 length = stringLength(value);
+        if (length <= stringLength(entry->value)) {
+            memoryMove(entry->value, value, length + 1);
+            return;
+        }
         char* copy = copyValue(value);
         memoryFree(entry->value);
         entry->value = copy;

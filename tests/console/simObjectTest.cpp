@@ -209,6 +209,24 @@ TEST(SimObject, DynamicFieldsByNameAndIndex) {
     object->deleteSelf();
 }
 
+// A stored value is written over a longer or equal one, and a value read from the field
+// itself (whole or its tail) is stored intact.
+TEST(SimObject, DynamicFieldValuesReplaceEachOther) {
+    SimObject* object = registered(new SimObject);
+    ASSERT_TRUE(object);
+    StringTableEntry story = internString("story");
+    for (const char* value : {"a long first value", "short", "short",
+                              "a longer value than any before", "x", "abcdef"}) {
+        object->setFieldByName(story, nullptr, value);
+        EXPECT_STREQ(object->getFieldByName(story, nullptr), value);
+    }
+    object->setFieldByName(story, nullptr, object->getFieldByName(story, nullptr));
+    EXPECT_STREQ(object->getFieldByName(story, nullptr), "abcdef");
+    object->setFieldByName(story, nullptr, object->getFieldByName(story, nullptr) + 2);
+    EXPECT_STREQ(object->getFieldByName(story, nullptr), "cdef");
+    object->deleteSelf();
+}
+
 TEST(SimObject, DeclaredFieldsNeedModStaticFields) {
     SimObject* object = registered(new SimObject);
     ASSERT_TRUE(object);
