@@ -52,13 +52,15 @@ struct FoldedBytes {
 };
 constexpr FoldedBytes kFoldedBytes;
 
-// The table's own bucket hash: FNV-1a over the case-folded bytes of at most n characters.
-// stringTableHash keeps its fixed definition for the other tables that use it, but its
-// values crowd into few buckets for names that differ only in digits ("$a[17]", "$a[71]").
+// The table's own bucket hash: a polynomial over the case-folded bytes of at most n
+// characters. stringTableHash keeps its fixed definition for the other tables that use
+// it, but its values crowd into few buckets for names that differ only in digits ("$a17",
+// "$a71"). Here names differing in their last character land in neighbouring buckets, so
+// a walk over array elements ("$a0", "$a1", ...) reads the buckets in order.
 U32 bucketHashN(const char* text, U32 n) {
-    U32 hash = 2166136261u;
+    U32 hash = 0;
     for (U32 i = 0; i < n && text[i]; ++i) {
-        hash = (hash ^ kFoldedBytes.folded[static_cast<U8>(text[i])]) * 16777619u;
+        hash = hash * 31u + kFoldedBytes.folded[static_cast<U8>(text[i])];
     }
     return hash;
 }
