@@ -119,6 +119,7 @@ void Interior::fillRayHit(U32 solidLeaf, U16 entryPlane, const Point3F& a, const
         }
         hit->surfaceIndex = S32(reference);
         const char* name = materialList->getMaterialName(surface.textureIndex);
+        name = name ? name : "";
         const S32 material = MaterialPropertyMap::instance()->indexOf(name);
         hit->material = material < 0 ? 0 : U32(material);
         stringCopyN(hit->textureName, name, RayHitInfo::TextureNameLength);

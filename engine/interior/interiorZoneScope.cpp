@@ -9,8 +9,11 @@
 
 namespace {
 
-// A path of zones deeper than this is not followed: each step is a level of recursion.
+// A path of zones deeper than this is not followed (each step is a level of recursion), and
+// a walk stops descending after this many steps: a file whose portals all share one plane
+// through the point would otherwise have the walk try every order of its zones.
 constexpr U32 MaxPathDepth = 1024;
+constexpr U32 MaxWalkSteps = 65536;
 
 struct PlaneGroup {
     U32 first;
@@ -21,6 +24,7 @@ struct ScopeWalk {
     const Interior& interior;
     const Point3F& point;
     U8* flags;
+    U32 steps;
     std::vector<U16> path;
     std::vector<Plane3F> planes;
     std::vector<PlaneGroup> groups;
@@ -37,7 +41,7 @@ struct ScopeWalk {
 
 void ScopeWalk::walk(U16 zone) {
     flags[zone] = 1;
-    if (path.size() >= MaxPathDepth) {
+    if (path.size() >= MaxPathDepth || ++steps > MaxWalkSteps) {
         return;
     }
     const Interior::Zone& z = interior.zones[zone];
@@ -111,7 +115,7 @@ bool Interior::scopeZonesFromPoint(S32 startZone, const Point3F& point, U8* flag
         }
         return true;
     }
-    ScopeWalk walk{*this, point, flags, {}, {}, {}, {}};
+    ScopeWalk walk{*this, point, flags, 0, {}, {}, {}, {}};
     walk.path.reserve(64);
     walk.planes.reserve(1024);
     walk.groups.reserve(64);

@@ -17,8 +17,11 @@
 
 namespace {
 
-// A path of zones deeper than this is not followed: each step is a level of recursion.
+// A path of zones deeper than this is not followed (each step is a level of recursion), and
+// a walk stops descending after this many steps: a file whose portals all share one plane
+// through the camera would otherwise have the walk try every order of its zones.
 constexpr U32 MaxPathDepth = 1024;
+constexpr U32 MaxWalkSteps = 65536;
 
 // A rectangle in frustum-window units, x to the right and y up.
 struct ZoneRect {
@@ -48,6 +51,7 @@ struct RenderWalk {
     };
     std::vector<ZoneWork> zones;
     std::vector<U16> path;
+    U32 steps;
     std::vector<Point3F> polygon;
     Vector<Interior::ZoneVisibility> results;
 };
@@ -235,7 +239,7 @@ void walkZone(const Interior& in, U16 zone, const ZoneRect* rects, U32 rectCount
         work.rect = work.reached ? boundingRect(work.rect, rects[i]) : rects[i];
         work.reached = true;
     }
-    if (walk.path.size() >= MaxPathDepth) {
+    if (walk.path.size() >= MaxPathDepth || ++walk.steps > MaxWalkSteps) {
         return;
     }
     const Interior::Zone& z = in.zones[zone];
@@ -301,6 +305,7 @@ void runZoneVisibility(const Interior& in, const F64 window[4], const S32 viewpo
         walk.results[i].visible = false;
     }
     walk.path.clear();
+    walk.steps = 0;
     const ZoneRect whole = {window[0], window[2], window[1] - window[0], window[3] - window[2]};
     walkZone(in, U16(cameraZone), &whole, 1);
     for (U32 i = 0; i < in.zones.size(); ++i) {

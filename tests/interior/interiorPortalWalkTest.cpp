@@ -137,4 +137,14 @@ TEST_F(InteriorQueryTest, ScopingPassesTwentyTurnedOctagons) {
     EXPECT_FALSE(outside);
 }
 
+TEST_F(InteriorQueryTest, PortalsAllOnOnePlaneThroughThePointEndTheWalk) {
+    std::unique_ptr<Interior> interior = readRecord(roomsJoinedOnOnePlane());
+    ASSERT_NE(interior, nullptr);
+    bool outside = false;
+    const std::vector<U8> flags = scoped(*interior, 1, Point3F(10, 5, 2), &outside);
+    for (U32 z = 1; z <= 12; ++z) {
+        EXPECT_EQ(flags[z], 1) << "zone " << z;
+    }
+}
+
 } // namespace

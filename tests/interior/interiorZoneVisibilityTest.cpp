@@ -140,21 +140,6 @@ TEST_F(InteriorZoneVisibilityTest, PortalsFacingAwayAndPortalPlanesUnderTheCamer
     }
 }
 
-// Makes each zone's portal list again from the portals.
-void relistPortals(TestInteriors::InteriorDescription& d) {
-    std::vector<std::vector<U16>> lists(d.zones.size());
-    for (U32 p = 0; p < d.portals.size(); ++p) {
-        lists[d.portals[p].frontZone].push_back(U16(p));
-        lists[d.portals[p].backZone].push_back(U16(p));
-    }
-    d.zonePortals.clear();
-    for (U32 z = 0; z < d.zones.size(); ++z) {
-        d.zones[z].portalStart = U16(d.zonePortals.size());
-        d.zones[z].portalCount = U16(lists[z].size());
-        d.zonePortals.insert(d.zonePortals.end(), lists[z].begin(), lists[z].end());
-    }
-}
-
 TEST_F(InteriorZoneVisibilityTest, TwoOpeningsIntoOneZoneShowItsBoundingRectangle) {
     TestBuildings::RowOptions options;
     options.openingsPerPortal = 2;
@@ -256,6 +241,16 @@ TEST_F(InteriorZoneVisibilityTest, ThePassReceivesEachZoneAndZeroWhenAsked) {
                                                 Point3F(1, 1, 1), false, false, false));
     EXPECT_NEAR(mPass->zoneState(2).frustum[0], 0.5, 0.01);
     EXPECT_NEAR(mPass->zoneState(2).frustum[1], 0.6, 0.01);
+}
+
+TEST_F(InteriorZoneVisibilityTest, PortalsAllOnOnePlaneUnderTheCameraEndTheWalk) {
+    std::unique_ptr<Interior> interior = readRecord(roomsJoinedOnOnePlane());
+    ASSERT_NE(interior, nullptr);
+    look(Point3F(10, 5, 2));
+    run(*interior, 1);
+    for (U32 z = 1; z <= 12; ++z) {
+        expectZone(z, Whole);
+    }
 }
 
 } // namespace
