@@ -1,7 +1,8 @@
 // Fuzz target: shapes from ".dts" files animated through an instance: a thread per sequence
-// (at most eight), advanced forward, backward, by whole wraps and by huge steps, blended to
-// the next sequence, every detail brought up to date, ground motion collected, aims and
-// node control flags applied, and details chosen by size and by error. Seeds: the tests'
+// (at most eight, with every mix of the layering flags), advanced forward, backward, by
+// whole wraps and by huge steps, blended to the next sequence, every detail brought up to
+// date, ground motion collected, aims, a callback and node control flags applied, and
+// details chosen by size and by error. Seeds: the tests'
 // two-bone skeleton, with and without a second subshape and collision detail.
 #include "core/memStream.h"
 #include "fuzzSandbox.h"
@@ -29,16 +30,30 @@ void bringEveryDetailUpToDate(TSShapeInstance& instance) {
 }
 
 void animate(TSShape& shape) {
+    TSShapeInstance::smBodyMod = true;
     TSShapeInstance instance(&shape);
     const U32 sequenceCount = shape.sequences.size();
     for (U32 i = 0; i < sequenceCount && i < MaxThreads; ++i) {
         TSAnimThread* thread = instance.newAnimThread();
         instance.assignThreadSequence(thread, S32(i), 0.5f);
+        // Every mix of the avatar layering flags over the threads.
+        instance.setThreadWeightedBlend(thread, (i & 1) != 0);
+        instance.setThreadLayerFlags(thread, (i & 2) != 0, (i & 4) != 0);
     }
-    if (!shape.nodes.empty()) {
+    instance.boneBlendWeight = 0.5f;
+    instance.layerCrossFade = 0.25f;
+    instance.nodeCallback = [](TSShapeInstance*, Matrix44F& transform, S32, void*) {
+        transform.m[3] += 1.0f;
+    };
+    const S32 nodeCount = S32(shape.nodes.size());
+    if (nodeCount > 0) {
         instance.aimNodes.set(0);
+        instance.aimLocalNodes.set(0);
         instance.nodeExtras[0].targetPoint.set(1.0f, 2.0f, 3.0f);
-        instance.setNodeControlFlags(S32(shape.nodes.size()) - 1, TSShapeInstance::MaskNodePosY);
+        instance.setNodeControlFlags(nodeCount - 1, TSShapeInstance::MaskNodePosY);
+        instance.setNodeControlFlags(nodeCount / 2, TSShapeInstance::MaskNodeCallback);
+        instance.setNodeControlFlags(nodeCount / 3, TSShapeInstance::MaskNodeHandsOff);
+        instance.setNodeBodyScale(0, Point3F(1.0f, 2.0f, 1.0f));
     }
     for (F32 step : Steps) {
         for (S32 t = 0; t < instance.threadCount(); ++t) {
