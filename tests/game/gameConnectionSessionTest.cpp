@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,28 @@ TEST(GameConnectionSession, DemoPlaybackCompleteRunsTheScriptAtTheCurrentTime) {
     EXPECT_EQ(Con::getVariableInt("$demoDone", -1), 0); // scheduled, not called
     Sim::advanceBy(0);
     EXPECT_EQ(Con::getVariableInt("$demoDone", -1), 1);
+}
+
+TEST(GameConnectionSession, TheClassGlobalsReachTheirSettings) {
+    struct Case {
+        const char* name;
+        const char* initial;
+        const char* set;
+        std::function<S32()> native;
+    };
+    const Case cases[] = {
+        {"$firstPerson", "1", "0", [] { return S32(GameConnection::smFirstPerson); }},
+        {"$Pref::Net::LagThreshold", "0", "250", [] { return GameConnection::smLagThresholdMs; }},
+        {"$specialFog", "0", "1", [] { return S32(GameConnection::smSpecialFog); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = Con::getVariableValue(c.name);
+        EXPECT_EQ(before, c.initial);
+        Con::setVariableValue(c.name, c.set);
+        EXPECT_EQ(c.native(), std::stoi(c.set));
+        Con::setVariableValue(c.name, before.c_str());
+    }
 }
 
 TEST(GameConnectionSession, AConnectAnswerWithNothingWaitingOnlyLogs) {
