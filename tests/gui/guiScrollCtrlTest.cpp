@@ -7,6 +7,7 @@
 #include "console/sim.h"
 #include "gui/guiScrollCtrl.h"
 #include "platform/inputEvent.h"
+#include "support/capturedLog.h"
 
 #include <string>
 
@@ -296,4 +297,74 @@ TEST_F(ScrollTest, ScrollRectVisibleMovesTheLeastToShowTheRectangle) {
                                   c.rect.extent.y);
         EXPECT_EQ(scroll->getScrollPosition(), c.scroll);
     }
+}
+
+namespace {
+
+class ScrollDrawTest : public GuiGLTest {
+protected:
+    // A frame of the canvas with the scroll control awake at its top-left over "Child".
+    GuiScrollCtrl* scrollInCanvas(const Point2I& childExtent) {
+        GuiCanvas* canvas = makeCanvas();
+        GuiControl* holder = makeControl("Holder");
+        canvas->setContent(holder);
+        eval("new GuiScrollCtrl(Scroll);");
+        auto* scroll = dynamic_cast<GuiScrollCtrl*>(Sim::lookupObject("Scroll"));
+        holder->addObject(scroll);
+        GuiControl* child = makeControl("Child");
+        child->resize(Point2I(0, 0), childExtent);
+        scroll->addObject(child);
+        return scroll;
+    }
+    static void drawFrame() {
+        clearWindow();
+        Canvas->renderScreen(false);
+    }
+};
+
+} // namespace
+
+TEST_F(ScrollDrawTest, APressAboveTheThumbHighlightsOnlyTheUpperTrack) {
+    declareScrollProfile(GuiScrollCtrl::ElementCount);
+    GuiScrollCtrl* scroll = scrollInCanvas(Point2I(300, 1000));
+    scroll->scrollTo(0, 500);
+    GuiEvent press;
+    press.mousePoint = Point2I(190, 20);
+    scroll->onMouseDown(press);
+    drawFrame();
+    WindowPixels pixels;
+    const S32 thumb = scroll->getVThumbPos();
+    const S32 thumbEnd = thumb + scroll->getVThumbLength();
+    ASSERT_GT(thumb, 21);
+    struct Case { const char* piece; Point2I at; U32 element; };
+    const Case cases[] = {
+        {"up arrow", Point2I(190, 5), 0},
+        {"upper track, pressed", Point2I(190, 16), 16},
+        {"upper track at the thumb", Point2I(190, thumb - 1), 16},
+        {"thumb top cap", Point2I(190, thumb), 6},
+        {"thumb bottom cap", Point2I(190, thumbEnd - 1), 12},
+        {"lower track", Point2I(190, thumbEnd), 15},
+        {"down arrow", Point2I(190, 170), 3},
+        {"left arrow", Point2I(5, 190), 18},
+        {"horizontal thumb", Point2I(20, 190), 24},
+        {"horizontal track", Point2I(150, 190), 33},
+        {"right arrow", Point2I(170, 190), 21},
+        {"corner", Point2I(190, 190), 36},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.piece);
+        EXPECT_EQ(pixels.at(c.at.x, c.at.y), elementColor(c.element));
+    }
+}
+
+TEST_F(ScrollDrawTest, AProfileWithTooFewElementsDrawsNoBars) {
+    declareScrollProfile(GuiScrollCtrl::ElementCount - 1);
+    CapturedLog log;
+    GuiScrollCtrl* scroll = scrollInCanvas(Point2I(300, 1000));
+    EXPECT_EQ(log.containing("GuiScrollCtrl::onWake").size(), 1u);
+    EXPECT_TRUE(scroll->hasVBar());
+    drawFrame();
+    WindowPixels pixels;
+    EXPECT_EQ(pixels.at(190, 5), ColorI(0, 0, 0, 255));
+    EXPECT_EQ(pixels.at(190, 100), ColorI(0, 0, 0, 255));
 }
