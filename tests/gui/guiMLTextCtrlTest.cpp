@@ -7,6 +7,7 @@
 #include "dgl/gFont.h"
 #include "gui/guiMLTextCtrl.h"
 #include "gui/guiScrollCtrl.h"
+#include "platform/platformInput.h"
 #include "support/capturedLog.h"
 
 #include <cstdio>
@@ -351,4 +352,63 @@ TEST_F(MLTextTest, ScriptMethodsReachTheBufferAndCursor) {
     eval("Text.forceReflow();");
     EXPECT_EQ(log.containing("GuiMLTextCtrl::forceReflow can only be called on visible "
                              "controls.").size(), 1u);
+}
+
+TEST_F(MLTextTest, TheScrollParentFollowsTheTextsEnds) {
+    eval("new GuiScrollCtrl(Scroll) { vScrollBar = alwaysOn; hScrollBar = alwaysOff; };");
+    auto* scroll = dynamic_cast<GuiScrollCtrl*>(Sim::lookupObject("Scroll"));
+    scroll->addObject(mText);
+    std::string lines;
+    for (S32 i = 0; i < 40; ++i) {
+        lines += "line\n";
+    }
+    mText->setText(lines.data(), U32(lines.size()), true);
+    mText->layoutText();
+    ASSERT_GT(mText->getExtent().y, scroll->getContentExtent().y);
+    EXPECT_FALSE(mText->isScrolledToBottom(0));
+    mText->addText("end", 3, true, true);
+    mText->layoutText(); // the request is honoured at the end of the layout
+    EXPECT_TRUE(mText->isScrolledToBottom(0));
+    EXPECT_EQ(mText->getCursorPosition(), S32(mText->getTextLength()));
+    eval("Text.scrollToTop();");
+    EXPECT_EQ(scroll->getScrollPosition(), Point2I(0, 0));
+    EXPECT_EQ(mText->getCursorPosition(), 0);
+    // From the top, an allowance of the whole overhang reaches the bottom.
+    const S32 below = mText->getExtent().y - scroll->getContentExtent().y;
+    EXPECT_TRUE(mText->isScrolledToBottom(below));
+    EXPECT_FALSE(mText->isScrolledToBottom(below - 1));
+}
+
+TEST_F(MLTextTest, CopyingTakesOnlyCharactersOfTheText) {
+    mText->setText("<b>ab\ncd", 8, true);
+    struct Case { S32 first, last; bool strip; const char* copied; };
+    const Case cases[] = {
+        {0, 7, true, "ab\ncd"},
+        {-20, 99, true, "ab\ncd"}, // a script-set selection is clamped to the text
+        {3, 4, false, "ab"},
+        {0, 99, false, "<b>ab\ncd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " " << c.last);
+        eval(std::string("Text.stripTagsOnCopy = ") + (c.strip ? "1;" : "0;"));
+        setClipboardText("before");
+        mText->copySelectionToClipboard(c.first, c.last);
+        EXPECT_EQ(std::string(getClipboardText()), c.copied);
+    }
+    mText->setText("", 0, true);
+    mText->selectAll();
+    EXPECT_EQ(eval("return Text.selectionEnd;"), "-1");
+    setClipboardText("kept");
+    mText->copySelectionToClipboard(0, -1);
+    EXPECT_EQ(std::string(getClipboardText()), "kept");
+}
+
+TEST_F(MLTextTest, TheTextFieldFillsTheBufferWhenAddedAndAfterFieldChanges) {
+    eval("new GuiMLTextCtrl(Given) { profile = GuiDefaultProfile; text = \"hello\"; };");
+    EXPECT_EQ(eval("return Given.getText();"), "hello");
+    eval("Given.setValue(\"other\");");
+    EXPECT_EQ(eval("return Given.getValue();"), "other");
+    auto* given = dynamic_cast<Ctrl*>(Sim::lookupObject("Given"));
+    given->inspectPostApply();
+    EXPECT_EQ(eval("return Given.getText();"), "hello");
 }
