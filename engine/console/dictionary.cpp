@@ -83,7 +83,8 @@ void destroyEntry(Dictionary::Entry* entry) {
 
 Dictionary::Entry::Entry(StringTableEntry entryName)
     : name(entryName), type(TypeString), stringValue(inlineText), intValue(0), floatValue(0.0f),
-      bufferSize(0), nativeData(nullptr), next(nullptr), numbersRead(true), inlineText() {}
+      bufferSize(0), textLength(0), nativeData(nullptr), next(nullptr), numbersRead(true),
+      inlineText() {}
 
 Dictionary::Entry::~Entry() {
     releaseBuffer();
@@ -96,6 +97,7 @@ void Dictionary::Entry::releaseBuffer() {
     stringValue = inlineText;
     inlineText[0] = '\0';
     bufferSize = 0;
+    textLength = 0;
 }
 
 const char* Dictionary::Entry::getStringValue() {
@@ -142,6 +144,7 @@ void Dictionary::Entry::setStringValue(const char* value) {
     }
     // The value may be this entry's own text (or part of it).
     memoryMove(stringValue, value, length + 1);
+    textLength = length;
     type = TypeString;
     numbersRead = false;
 }

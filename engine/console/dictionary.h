@@ -79,6 +79,7 @@ public:
         S32 intValue;
         F32 floatValue;
         U32 bufferSize;
+        U32 textLength; // of the text in stringValue, while type is TypeString
         void* nativeData;
         Entry* next;
         bool numbersRead; // clear from a text store until the first numeric read

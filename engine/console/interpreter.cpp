@@ -309,6 +309,8 @@ void loadVariableString() {
         gStringStack.setIntValue(variable->intValue);
     } else if (variable->type == Dictionary::Entry::TypeFloat) {
         gStringStack.setFloatValue(variable->floatValue);
+    } else if (variable->type == Dictionary::Entry::TypeString) {
+        gStringStack.setStringValueN(variable->stringValue, variable->textLength);
     } else {
         gStringStack.setStringValue(variable->getStringValue());
     }

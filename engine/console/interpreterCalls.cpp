@@ -11,7 +11,6 @@
 #include "console/scriptNumbers.h"
 #include "console/sim.h"
 #include "core/log.h"
-#include "platform/platformMemory.h"
 #include "platform/platformString.h"
 
 namespace Interpreter {
@@ -47,7 +46,10 @@ bool takeArguments(StringTableEntry name, CallArguments& arguments) {
     if (gStringStack.overflowed()) {
         return false;
     }
-    memoryCopy(arguments.argv, argv, arguments.argc * sizeof(const char*));
+    // A few pointers: copied in place rather than through a library call.
+    for (U32 i = 0; i < arguments.argc; ++i) {
+        arguments.argv[i] = argv[i];
+    }
     return true;
 }
 

@@ -82,7 +82,10 @@ void StringStack::setStringValue(const char* text) {
         mBuffer[mStart] = '\0';
         return;
     }
-    U32 length = stringLength(text);
+    setStringValueN(text, stringLength(text));
+}
+
+void StringStack::setStringValueN(const char* text, U32 length) {
     if (!ensureBuffer(U64(mStart) + length + 2)) {
         length = mBufferSize > mStart + 2 ? mBufferSize - mStart - 2 : 0;
     }

@@ -30,6 +30,8 @@ public:
     F32 getFloatValue();
 
     void setStringValue(const char* text);
+    // The same for a text whose length is known.
+    void setStringValueN(const char* text, U32 length);
     void setIntValue(S32 value);
     void setFloatValue(F32 value);
     void setLen(U32 length);
