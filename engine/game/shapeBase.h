@@ -14,6 +14,10 @@ public:
     // The object's view of its shape; null while it has none.
     TSShapeInstance* getShapeInstance() const { return mShapeInstance; }
 
+    // The world transform of a mount point: the object's transform while the shape has no
+    // mount nodes.
+    virtual void getMountTransform(U32 mountPoint, Matrix44F* out);
+
     // The direction the shape's shadow falls in, smoothed between samples.
     ShapeShadowState& shadowState() { return mShadowState; }
 

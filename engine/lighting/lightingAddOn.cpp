@@ -3,6 +3,7 @@
 #include "lighting/lightingAddOn.h"
 
 #include "lighting/lightingPreferences.h"
+#include "math/mathBackend.h"
 #include "platform/glCapabilities.h"
 #include "platform/platformTime.h"
 #include "sceneGraph/sceneGraph.h"
@@ -15,6 +16,7 @@ LightingModuleState gLightingState;
 
 namespace {
 LightingClock gClock = getRealMilliseconds;
+MountTransformFunction gMountTransform = nullptr;
 
 // The outside zone is the scene root's zone 0.
 bool standsOnlyOutside(const SceneObject& object) {
@@ -106,6 +108,23 @@ void installObjectLightingHooks() {
     hooks.setupLights = setupObjectLights;
     hooks.resetLights = resetObjectLights;
     SceneObject::setLightingHooks(hooks);
+}
+
+void setMountTransformFunction(MountTransformFunction function) {
+    gMountTransform = function;
+}
+
+void followAttachedObject(SceneObject* attached, U32 mountPoint, const Matrix44F& mountOffset,
+                          Matrix44F& lightTransform, Point3F& position) {
+    Matrix44F mount;
+    if (!gMountTransform || !gMountTransform(attached, mountPoint, mount)) {
+        position = attached->getPosition();
+        return;
+    }
+    Matrix44F result;
+    MathBackend::matrixMultiply(mount, mountOffset, result);
+    lightTransform = result;
+    lightTransform.getColumn(3, position);
 }
 
 void setLightingClock(LightingClock clock) {

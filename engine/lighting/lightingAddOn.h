@@ -5,6 +5,7 @@
 
 #include "core/vector.h"
 #include "math/mColor.h"
+#include "math/mMatrix.h"
 #include "platform/types.h"
 #include "sceneGraph/lightManager.h"
 
@@ -44,6 +45,16 @@ void setupObjectLights(SceneObject* object);
 void resetObjectLights(SceneObject* object);
 // Makes them the scene objects' defaults; called at game start.
 void installObjectLightingHooks();
+
+// The world transform of a shape's mount point; false for an object that is no shape. The
+// shapes' library stands above this one, so game start installs it.
+typedef bool (*MountTransformFunction)(SceneObject* object, U32 mountPoint, Matrix44F& out);
+void setMountTransformFunction(MountTransformFunction function);
+// Moves an animated light with the object it is attached to: on a shape, the mount point's
+// transform times the light's mount offset becomes the light's transform, and its
+// translation the position; on any other object, the object's position.
+void followAttachedObject(SceneObject* attached, U32 mountPoint, const Matrix44F& mountOffset,
+                          Matrix44F& lightTransform, Point3F& position);
 
 // The millisecond tick count the shadow-direction sampling reads; tests set their own.
 typedef U32 (*LightingClock)();

@@ -23,6 +23,7 @@
 #include "dgl/viewGL.h"
 #include "game/fx/particlePool.h"
 #include "game/gameVariables.h"
+#include "game/shapeBase.h"
 #include "game/net/curlManager.h"
 #include "game/net/dfManager.h"
 #include "game/pathManager.h"
@@ -196,6 +197,16 @@ void createGlobalActionMap() {
     ActionMap::installEventHandlers();
 }
 
+// A shape's mount point for the lights that follow it.
+bool shapeMountTransform(SceneObject* object, U32 mountPoint, Matrix44F& out) {
+    ShapeBase* shape = dynamic_cast<ShapeBase*>(object);
+    if (!shape) {
+        return false;
+    }
+    shape->getMountTransform(mountPoint, &out);
+    return true;
+}
+
 // The objects of the running game, from the material map and the loggers "Log" and
 // "Console" to the texture loader.
 void createGameObjects() {
@@ -203,6 +214,7 @@ void createGameObjects() {
     Con::registerLoggerObjects();
     SceneGraph::createGameGraphs();
     installObjectLightingHooks();
+    setMountTransformFunction(shapeMountTransform);
     Sparkwork::init();
     RenderQualityManager::create();
     PathManager::createManagers();

@@ -8,6 +8,7 @@
 #include "dgl/textureManager.h"
 #include "lighting/kvLightingModel.h"
 #include "lighting/lightingPreferences.h"
+#include "platform/glCapabilities.h"
 #include "lightingTestEnvironment.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRoot.h"
@@ -76,6 +77,17 @@ public:
         return getWorldBox().containsPoint(point) ? U32(zoneRangeStart()) : 0;
     }
 };
+
+// The one shape of the follow test, mounted 2 above its position on every mount point.
+SceneObject* gShape = nullptr;
+bool testMountTransform(SceneObject* object, U32 mountPoint, Matrix44F& out) {
+    if (object != gShape) {
+        return false;
+    }
+    out = object->getTransform();
+    out.setColumn(3, object->getPosition() + Point3F(0, 0, 2.0f + F32(mountPoint)));
+    return true;
+}
 
 U32 gNowMs = 0;
 U32 testClock() {
@@ -392,4 +404,47 @@ TEST_F(LightingAddOn, InteriorsAndTerrainsTakeNoZoneFilter) {
         EXPECT_EQ(gLightingState.zoneFilterActive, c.active);
         setInteriorZoneFilter(false, &object);
     }
+}
+
+TEST_F(LightingAddOn, AttachedLightFollowsTheMountPointOfAShape) {
+    LitBox shape(Box3F({-1, -1, -1}, {1, 1, 1}));
+    shape.setPosition(Point3F(5, 0, 0));
+    LitBox other(Box3F({-1, -1, -1}, {1, 1, 1}));
+    other.setPosition(Point3F(0, 7, 0));
+    gShape = &shape;
+    setMountTransformFunction(testMountTransform);
+    Matrix44F offset;
+    offset.setColumn(3, Point3F(1, 0, 0));
+    Matrix44F transform;
+    Point3F position;
+    followAttachedObject(&shape, 1, offset, transform, position);
+    EXPECT_EQ(position, Point3F(6, 0, 3));
+    Point3F translation;
+    transform.getColumn(3, translation);
+    EXPECT_EQ(translation, position);
+
+    followAttachedObject(&other, 1, offset, transform, position);
+    EXPECT_EQ(position, Point3F(0, 7, 0));
+    transform.getColumn(3, translation);
+    EXPECT_EQ(translation, Point3F(6, 0, 3)); // only the position follows a plain object
+    setMountTransformFunction(nullptr);
+    gShape = nullptr;
+}
+
+TEST_F(LightingAddOn, DetailMapsNeedThePreferenceAndThreeTextureUnits) {
+    struct Case { const char* preference; bool multitexture; bool disabled; S32 units; bool on; };
+    const Case cases[] = {{"1", true, false, 4, true},  {"0", true, false, 4, false},
+                          {"1", false, false, 4, false}, {"1", true, true, 4, false},
+                          {"1", true, false, 2, false}};
+    const GLCapabilities saved = gGLCapabilities;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.preference << c.multitexture << c.disabled << c.units);
+        Con::setVariableValue("$pref::Interior::kvDetailMaps", c.preference);
+        gGLCapabilities.multitextureSupported = c.multitexture;
+        gGLCapabilities.disableARBMultitexture = c.disabled;
+        gGLCapabilities.maxTextureUnits = c.units;
+        EXPECT_EQ(interiorDetailMapsEnabled(), c.on);
+    }
+    gGLCapabilities = saved;
+    Con::setVariableValue("$pref::Interior::kvDetailMaps", "1");
 }

@@ -294,3 +294,10 @@ TEST(LightManagerScript, ResetLightingWithoutClientGraphLogs) {
     Con::evaluateScript("resetLighting();", false, nullptr);
     EXPECT_EQ(log.containing("LightManager::cResetLighting: no client scenegraph!").size(), 1u);
 }
+
+TEST(LightManagerScript, ResetBeforeTheFirstGatheringDoesNothing) {
+    LightManager manager;
+    manager.resetGL();
+    EXPECT_EQ(manager.maxGLLights(), 0u);
+    EXPECT_FALSE(manager.lightsInstalled());
+}
