@@ -373,6 +373,17 @@ TEST_F(ShapeInstanceTest, BlendThreadsAddToThePoseUnlessHeldBack) {
     }
     EXPECT_TRUE(instance->weightedBlendNodes.test(1));
     EXPECT_FALSE(instance->weightedBlendNodes.test(2));
+
+    // At full blend weight a weighted node is not aimed; at half it is.
+    instance->aimNodes.set(1);
+    instance->nodeExtras[1].targetPoint.set(10, 0, 0);
+    for (F32 weight : {1.0f, 0.5f}) {
+        SCOPED_TRACE(weight);
+        instance->boneBlendWeight = weight;
+        instance->markSubShapesDirty(TSShapeInstance::AllDirty);
+        instance->applyDetailState(0);
+        EXPECT_EQ(instance->nodeExtras[1].aimPoint.x > 0.0f, weight < 1.0f);
+    }
 }
 
 TEST_F(ShapeInstanceTest, AScaleTransitionRunsFromTheCapturedScaleToTheNewOne) {

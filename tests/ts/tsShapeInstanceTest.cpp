@@ -429,3 +429,34 @@ TEST_F(ShapeInstanceTest, DetailStatesAreServedForTheDetailAskedOrTheLast) {
     EXPECT_EQ(instance->subShapeDirty[0], 0x7Eu);
     EXPECT_EQ(instance->subShapeDirty[1], 0x7Eu);
 }
+
+TEST_F(ShapeInstanceTest, DecalFramesFollowTheFirstThreadElseTheirDefault) {
+    ShapeDescription shape = skeletonShape();
+    shape.decals.push_back({addName(shape, "mark"), 0, 0, 0, -1});
+    shape.subShapes[0].numDecals = 1;
+    shape.decalStates = {3};
+    TSShape::Sequence fade = sequence(addName(shape, "fade"));
+    fade.numKeyframes = 2;
+    fade.decalMatters.set(0);
+    fade.baseDecalState = 1;
+    shape.decalStates.push_back(5);
+    shape.decalStates.push_back(6);
+    shape.sequences.push_back(fade);
+    TSShapeInstance* instance = instanceOf(shape);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->decalObjects.size(), 1u);
+    const TSShapeInstance::DecalObjectInstance& decal = instance->decalObjects[0];
+    EXPECT_EQ(decal.target, &instance->meshObjects[0]);
+    EXPECT_EQ(decal.node, 1);
+    EXPECT_EQ(decal.frame, 3);
+    TSAnimThread* thread = instance->newAnimThread();
+    instance->assignThreadSequence(thread, 2, 0.25f);
+    instance->applyDetailState(0);
+    EXPECT_EQ(decal.frame, 5);
+    instance->setThreadPosition(thread, 0.75f);
+    instance->applyDetailState(0);
+    EXPECT_EQ(decal.frame, 6);
+    instance->deleteAnimThread(thread);
+    instance->applyDetailState(0);
+    EXPECT_EQ(decal.frame, 3);
+}
