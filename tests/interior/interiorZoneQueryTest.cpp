@@ -172,6 +172,7 @@ TEST_F(InteriorQueryTest, SurfacesOnThePlanesThatCutTheBoxAndNoHiddenOnes) {
         {"under the floor, touching it", {{2, 2, -0.5f}, {4, 4, 0}}, floors},
         {"in the corner of floor and west wall", {{-0.5f, 2, -0.5f}, {1, 4, 1}}, floorsAndWest},
         {"outside", {{-9, 2, 1}, {-5, 4, 2}}, {}},
+        {"inside the west wall, cut by no plane", {{-0.8f, 2, 1}, {-0.2f, 4, 2}}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
