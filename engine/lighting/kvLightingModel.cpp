@@ -22,17 +22,6 @@ bool isSpot(S32 type) {
     return type == LightDescription::Spot || type == LightDescription::KVStaticSpot;
 }
 
-ColorF scaled(const ColorF& color, F32 factor) {
-    return ColorF(color.red * factor, color.green * factor, color.blue * factor,
-                  color.alpha * factor);
-}
-
-void writeZero(ColorF& colour, ColorF& ambient, Point3F& direction) {
-    colour = ColorF(0.0f, 0.0f, 0.0f, 1.0f);
-    ambient = ColorF(0.0f, 0.0f, 0.0f, 1.0f);
-    direction = Point3F(0.0f, 0.0f, 0.0f);
-}
-
 void lightVector(GLenum glLight, GLenum name, F32 x, F32 y, F32 z, F32 w) {
     const GLfloat value[4] = {x, y, z, w};
     glLightfv(glLight, name, value);
@@ -41,13 +30,23 @@ void lightVector(GLenum glLight, GLenum name, F32 x, F32 y, F32 z, F32 w) {
 void lightColour(GLenum glLight, GLenum name, const ColorF& c) {
     lightVector(glLight, name, c.red, c.green, c.blue, c.alpha);
 }
+} // namespace
 
-// The nearest point of the box to p, each axis clamped.
-Point3F nearestPoint(const Box3F& box, const Point3F& p) {
+void kvLightingModelGLBase::writeDark(ColorF& colour, ColorF& ambient, Point3F& direction) {
+    colour = ColorF(0.0f, 0.0f, 0.0f, 1.0f);
+    ambient = ColorF(0.0f, 0.0f, 0.0f, 1.0f);
+    direction = Point3F(0.0f, 0.0f, 0.0f);
+}
+
+ColorF kvLightingModelGLBase::scaled(const ColorF& color, F32 factor) {
+    return ColorF(color.red * factor, color.green * factor, color.blue * factor,
+                  color.alpha * factor);
+}
+
+Point3F kvLightingModelGLBase::nearestPoint(const Box3F& box, const Point3F& p) {
     return Point3F(std::clamp(p.x, box.min.x, box.max.x), std::clamp(p.y, box.min.y, box.max.y),
                    std::clamp(p.z, box.min.z, box.max.z));
 }
-} // namespace
 
 void kvLightingModelGLBase::setLight(LightDescription* newLight) {
     kvLightingModel::setLight(newLight);
@@ -64,25 +63,44 @@ void kvLightingModelGLBase::setLight(LightDescription* newLight) {
     glDirection = Point4F(-d.x, -d.y, -d.z, 0.0f);
 }
 
-void kvLightingModelGLBase::applyToGL(GLenum glLight) {
-    if (!isDirectional(light->type)) {
-        lightVector(glLight, GL_POSITION, glPosition.x, glPosition.y, glPosition.z, glPosition.w);
-        const bool spot = isSpot(light->type);
-        if (spot) {
-            lightVector(glLight, GL_SPOT_DIRECTION, glDirection.x, glDirection.y, glDirection.z,
-                        0.0f);
-        }
-        lightColour(glLight, GL_DIFFUSE, glDiffuse);
-        lightVector(glLight, GL_AMBIENT, 0.0f, 0.0f, 0.0f, 0.0f);
-        lightVector(glLight, GL_SPECULAR, 0.0f, 0.0f, 0.0f, 0.0f);
-        // GL refuses cut-offs outside 0..90 other than 180, keeping the slot's old one.
-        const F32 cutoff = spot ? std::clamp(light->kvSpotAngle * 0.5f, 0.0f, 90.0f) : 180.0f;
-        glLightf(glLight, GL_SPOT_CUTOFF, cutoff);
-        glLightf(glLight, GL_CONSTANT_ATTENUATION, constantAttenuation);
-        glLightf(glLight, GL_QUADRATIC_ATTENUATION, quadraticAttenuation);
-        glLightf(glLight, GL_LINEAR_ATTENUATION, linearAttenuation);
-        return;
+void kvLightingModelGLBase::setFactorsFromRadius(F32 constant, F32 linearScale,
+                                                 F32 quadraticScale) {
+    const F32 r = light->radius;
+    if (r > 0.0f) {
+        constantAttenuation = constant;
+        linearAttenuation = linearScale / r;
+        quadraticAttenuation = quadraticScale / (r * r);
     }
+}
+
+void kvLightingModelGLBase::applyToGL(GLenum glLight) {
+    if (isDirectional(light->type)) {
+        applyDirectionalToGL(glLight);
+    } else {
+        applyPositionalToGL(glLight);
+    }
+}
+
+void kvLightingModelGLBase::applyPositionalToGL(GLenum glLight) {
+    lightVector(glLight, GL_POSITION, glPosition.x, glPosition.y, glPosition.z, glPosition.w);
+    const bool spot = isSpot(light->type);
+    if (spot) {
+        lightVector(glLight, GL_SPOT_DIRECTION, glDirection.x, glDirection.y, glDirection.z, 0.0f);
+    }
+    lightColour(glLight, GL_DIFFUSE, glDiffuse);
+    lightVector(glLight, GL_AMBIENT, 0.0f, 0.0f, 0.0f, 0.0f);
+    lightVector(glLight, GL_SPECULAR, 0.0f, 0.0f, 0.0f, 0.0f);
+    // GL refuses cut-offs outside 0..90 other than 180, keeping the slot's old one.
+    const F32 cutoff = spot ? std::clamp(light->kvSpotAngle * 0.5f, 0.0f, 90.0f) : 180.0f;
+    glLightf(glLight, GL_SPOT_CUTOFF, cutoff);
+    glLightf(glLight, GL_CONSTANT_ATTENUATION, constantAttenuation);
+    glLightf(glLight, GL_QUADRATIC_ATTENUATION, quadraticAttenuation);
+    glLightf(glLight, GL_LINEAR_ATTENUATION, linearAttenuation);
+}
+
+// The sun and ambient lights: directional, the diffuse dimmed by the scene level at the
+// object less the light's own ambient.
+void kvLightingModelGLBase::applyDirectionalToGL(GLenum glLight) {
     const F32 k = (glAmbient.red + glAmbient.green + glAmbient.blue) * 0.33333334f;
     LightManager* manager = gClientSceneGraph ? gClientSceneGraph->getLightManager() : nullptr;
     const F32 level = manager && manager->sunEnabled ? manager->sunLevel : 1.0f;
@@ -138,7 +156,7 @@ void kvLightingModelGLBase::lightingAtPoint(const Point3F& point, const Point3F&
     toLight = sun ? -l.direction : l.position - point;
     const bool ambientThrough = l.kvDoubleSidedAmbient && l.kvLocalAmbientAmount >= VisibleLevel;
     if (!(mDot(toLight, normal) > 0.0f) && !ambientThrough) {
-        writeZero(outColour, outAmbient, outLightDirection);
+        writeDark(outColour, outAmbient, outLightDirection);
         return;
     }
     F32 a = 1.0f;
@@ -146,7 +164,7 @@ void kvLightingModelGLBase::lightingAtPoint(const Point3F& point, const Point3F&
     if (!sun) {
         const F32 d = denominatorAt(toLight.lengthSquared());
         if (!(d > 0.0f) || !(1.0f / d > VisibleLevel)) {
-            writeZero(outColour, outAmbient, outLightDirection);
+            writeDark(outColour, outAmbient, outLightDirection);
             return;
         }
         a = 1.0f / d;
@@ -154,7 +172,7 @@ void kvLightingModelGLBase::lightingAtPoint(const Point3F& point, const Point3F&
         if (l.type == LightDescription::KVStaticSpot) {
             spotDot = mDot(toLight, l.direction);
             if (spotDot < spotCutCos) {
-                writeZero(outColour, outAmbient, outLightDirection);
+                writeDark(outColour, outAmbient, outLightDirection);
                 return;
             }
         }

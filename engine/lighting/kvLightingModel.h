@@ -83,6 +83,17 @@ public:
 
 protected:
     ~kvLightingModelGLBase() = default;
+    // constant, linearScale / r and quadraticScale / r^2 from the bound light's radius r;
+    // all stay 0 when r <= 0.
+    void setFactorsFromRadius(F32 constant, F32 linearScale, F32 quadraticScale);
+    void applyPositionalToGL(GLenum glLight);
+    void applyDirectionalToGL(GLenum glLight);
+    // The outputs of lightingAtPoint where the light casts nothing.
+    static void writeDark(ColorF& colour, ColorF& ambient, Point3F& direction);
+    // All four channels times the factor.
+    static ColorF scaled(const ColorF& color, F32 factor);
+    // The point of the box nearest to p, each axis clamped.
+    static Point3F nearestPoint(const Box3F& box, const Point3F& p);
     // D at the squared distance; the square root only when the linear factor is used.
     F32 denominatorAt(F32 distanceSquared) const;
     // The spot factor of a spot dot product: 0..1 across the cone, softened when smooth.

@@ -10,70 +10,37 @@ namespace {
 bool isSun(S32 type) {
     return type == LightDescription::Vector;
 }
-
-void writeZero(ColorF& colour, ColorF& ambient, Point3F& direction) {
-    colour = ColorF(0.0f, 0.0f, 0.0f, 1.0f);
-    ambient = ColorF(0.0f, 0.0f, 0.0f, 1.0f);
-    direction = Point3F(0.0f, 0.0f, 0.0f);
-}
-
-ColorF scaled(const ColorF& color, F32 factor) {
-    return ColorF(color.red * factor, color.green * factor, color.blue * factor,
-                  color.alpha * factor);
-}
 } // namespace
 
-// Each factor stays 0 for a radius of 0 or less.
+// The factors: constant, linear x r and quadratic x r^2.
 void kvLightingModelStock::setLight(LightDescription* newLight) {
     kvLightingModelGLBase::setLight(newLight);
-    const F32 r = newLight->radius;
-    if (r > 0.0f) {
-        quadraticAttenuation = 1.0f / (r * r);
-    }
+    setFactorsFromRadius(0.0f, 0.0f, 1.0f);
 }
 
 void kvLightingModelAdvanced::setLight(LightDescription* newLight) {
     kvLightingModelGLBase::setLight(newLight);
-    const F32 r = newLight->radius;
-    if (r > 0.0f) {
-        linearAttenuation = 6.0f / r;
-    }
+    setFactorsFromRadius(0.0f, 6.0f, 0.0f);
 }
 
 void kvLightingModelInverseSquare::setLight(LightDescription* newLight) {
     kvLightingModelGLBase::setLight(newLight);
-    const F32 r = newLight->radius;
-    if (r > 0.0f) {
-        constantAttenuation = 1.0f;
-        quadraticAttenuation = 1.0f / (r * r);
-    }
+    setFactorsFromRadius(1.0f, 0.0f, 1.0f);
 }
 
 void kvLightingModelInverseSquareFastFalloff::setLight(LightDescription* newLight) {
     kvLightingModelGLBase::setLight(newLight);
-    const F32 r = newLight->radius;
-    if (r > 0.0f) {
-        constantAttenuation = 1.0f;
-        quadraticAttenuation = 10.0f / (r * r);
-    }
+    setFactorsFromRadius(1.0f, 0.0f, 10.0f);
 }
 
 void kvLightingModelNearLinear::setLight(LightDescription* newLight) {
     kvLightingModelGLBase::setLight(newLight);
-    const F32 r = newLight->radius;
-    if (r > 0.0f) {
-        constantAttenuation = 1.0f;
-        linearAttenuation = 1.0f / r;
-    }
+    setFactorsFromRadius(1.0f, 1.0f, 0.0f);
 }
 
 void kvLightingModelNearLinearFastFalloff::setLight(LightDescription* newLight) {
     kvLightingModelGLBase::setLight(newLight);
-    const F32 r = newLight->radius;
-    if (r > 0.0f) {
-        constantAttenuation = 1.0f;
-        linearAttenuation = 10.0f / r;
-    }
+    setFactorsFromRadius(1.0f, 10.0f, 0.0f);
 }
 
 // ---- The advanced model ---------------------------------------------------------------------
@@ -87,7 +54,7 @@ void kvLightingModelAdvanced::lightingAtPoint(const Point3F& point, const Point3
                                               ColorF& outColour, ColorF& outAmbient,
                                               Point3F& outLightDirection) {
     const LightDescription& l = *light;
-    writeZero(outColour, outAmbient, outLightDirection);
+    writeDark(outColour, outAmbient, outLightDirection);
     const bool sun = isSun(l.type);
     Point3F toLight = sun ? -l.direction : l.position - point;
     const F32 q = toLight.lengthSquared();
@@ -128,10 +95,7 @@ bool kvLightingModelAdvanced::canLightBox(const Box3F& box) {
         return true;
     }
     const Point3F& p = light->position;
-    const Point3F nearest(std::clamp(p.x, box.min.x, box.max.x),
-                          std::clamp(p.y, box.min.y, box.max.y),
-                          std::clamp(p.z, box.min.z, box.max.z));
-    return (p - nearest).lengthSquared() < radiusSquared;
+    return (p - nearestPoint(box, p)).lengthSquared() < radiusSquared;
 }
 
 F32 kvLightingModelAdvanced::rangeOf(bool useTenPercent, bool byFormula) {

@@ -65,6 +65,35 @@ Point3F shadowDirectionOf(const LightDescription& light, const SceneObject& shap
     direction.normalize();
     return direction;
 }
+
+// The direction of the heaviest light, blended with the second heaviest by weight; straight
+// down without a light of weight above 0.
+Point3F dominantDirection(const ::Vector<LightDescription*>& lights, const SceneObject& shape,
+                          bool indoors) {
+    const LightDescription* best = nullptr;
+    const LightDescription* second = nullptr;
+    U32 bestWeight = 0;
+    U32 secondWeight = 0;
+    for (U32 i = 0; i < lights.size(); ++i) {
+        const U32 weight = shadowWeight(*lights[i]);
+        if (weight > bestWeight) {
+            second = best;
+            secondWeight = bestWeight;
+            best = lights[i];
+            bestWeight = weight;
+        } else if (weight > secondWeight) {
+            second = lights[i];
+            secondWeight = weight;
+        }
+    }
+    if (best && second) {
+        const F32 t = F32(bestWeight) / F32(bestWeight + secondWeight);
+        return shadowDirectionOf(*best, shape, indoors) * t +
+               shadowDirectionOf(*second, shape, indoors) * (1.0f - t);
+    }
+    return best ? shadowDirectionOf(*best, shape, indoors) : Down;
+}
+
 } // namespace
 
 S32 LightManager::scoreLight(LightDescription& light, const Point3F& center, F32 radius) {
@@ -113,33 +142,11 @@ Point3F LightManager::shapeShadowDirection(const SceneObject& shape,
     }
     state.shadowDirectionTime = now;
     const bool indoors = shape.zoneOfRef(0) != 0;
-    Point3F target = Down;
+    Point3F target;
     if (gLightingPreferences.kvMultiDynamicDTSShadows) {
         target = indoors ? Down : sunDirection();
     } else {
-        const LightDescription* best = nullptr;
-        const LightDescription* second = nullptr;
-        U32 bestWeight = 0;
-        U32 secondWeight = 0;
-        for (U32 i = 0; i < mLights.size(); ++i) {
-            const U32 weight = shadowWeight(*mLights[i]);
-            if (weight > bestWeight) {
-                second = best;
-                secondWeight = bestWeight;
-                best = mLights[i];
-                bestWeight = weight;
-            } else if (weight > secondWeight) {
-                second = mLights[i];
-                secondWeight = weight;
-            }
-        }
-        if (best && second) {
-            const F32 t = F32(bestWeight) / F32(bestWeight + secondWeight);
-            target = shadowDirectionOf(*best, shape, indoors) * t +
-                     shadowDirectionOf(*second, shape, indoors) * (1.0f - t);
-        } else if (best) {
-            target = shadowDirectionOf(*best, shape, indoors);
-        }
+        target = dominantDirection(mLights, shape, indoors);
     }
     state.shadowDirection.addInPlace((target - state.shadowDirection) * 0.2f);
     state.shadowDirection.normalize();
