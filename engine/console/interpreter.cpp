@@ -348,8 +348,8 @@ void saveVariableString() {
 // ---- Fused pairs ------------------------------------------------------------------------
 // In sound code some instructions are run in the same turn as the one before them, which
 // always runs first and can neither stop the run nor raise a fault the second would not
-// meet the same way: the use of a variable just selected, the drop of the value a store
-// keeps, the jump on a comparison's result.
+// meet the same way: the use of a variable just selected, the object its text names, the
+// drop of the value a store keeps, the jump on a comparison's result.
 
 // Takes the instruction at ip when its opcode is op, making it the one being run.
 bool takeNext(Registers& r, U32 op) {
@@ -358,6 +358,21 @@ bool takeNext(Registers& r, U32 op) {
     }
     r.opIp = r.ip++;
     return true;
+}
+
+// The object named by the text of a variable just read: an integer variable's text is
+// its decimal id when not negative, so its object is found by that id without reading
+// the text back.
+void useVariableTextAsObject(Registers& r) {
+    Dictionary::Entry* variable = gEvalState.currentVariable;
+    if (gStringStack.overflowed() || !takeNext(r, OpSetCurObject)) {
+        return;
+    }
+    if (variable && variable->type == Dictionary::Entry::TypeInt && variable->intValue >= 0) {
+        setCurrentObjectById(r, static_cast<SimObjectId>(variable->intValue));
+    } else {
+        setCurrentObject(r);
+    }
 }
 
 void useSelectedVariable(Registers& r) {
@@ -376,6 +391,7 @@ void useSelectedVariable(Registers& r) {
     case OpLoadVarString:
         r.opIp = r.ip++;
         loadVariableString();
+        useVariableTextAsObject(r);
         break;
     case OpSaveVarUInt:
         r.opIp = r.ip++;

@@ -143,6 +143,8 @@ void endObject(Registers& r);
 // Objects the run created but never registered (it ended midway) are destroyed.
 void discardUnfinishedObjects(Registers& r);
 void setCurrentObject(Registers& r);
+// The same for a current text that is the decimal form of id.
+void setCurrentObjectById(Registers& r, SimObjectId id);
 void setCurrentObjectNew(Registers& r);
 void setCurrentField(Registers& r);
 void setCurrentFieldIndex(Registers& r);

@@ -294,6 +294,10 @@ void setCurrentObject(Registers& r) {
     r.currentObject = Sim::lookupObject(gStringStack.getStringValue());
 }
 
+void setCurrentObjectById(Registers& r, SimObjectId id) {
+    r.currentObject = Sim::lookupObjectById(id);
+}
+
 void setCurrentObjectNew(Registers& r) {
     ObjectUnderConstruction* declaration = innermostObject(r);
     r.currentObject = declaration ? declaration->object : nullptr;

@@ -48,6 +48,23 @@ $objSecond = new SimObject(ObjTestTwice);
 check($objFirst != $objSecond, "two declarations make two objects");
 checkEqual(nameToID(ObjTestTwice), $objSecond, "the later one has the name");
 
+// Objects named by integer variables: an id, a negative number, an id no object has, and
+// the id of an object deleted since it was last used.
+function objIntViews(%idText) {
+   %id = %idText | 0;
+   %negative = -1 | 0;
+   %missing = 2147483647 | 0;
+   %id.objIntField = "set";
+   %gone = new SimObject();
+   %gone.objIntField = "was";
+   %before = %gone.objIntField;
+   %gone.delete();
+   return %id.objIntField @ "|" @ %negative.objIntField @ "|" @ %missing.objIntField @ "|" @
+      %id.getName() @ "|" @ %before @ "|" @ %gone.objIntField;
+}
+checkEqual(objIntViews(nameToID(ObjTestMember)), "set|||ObjTestMember|was|",
+   "fields of objects named by integer variables");
+
 testClearLog();
 checkEqual(ObjTestNobody.objDescribe(), "", "a method of a missing object");
 check(testLogged("Unable to find object: 'ObjTestNobody'"), "the missing object is named");
