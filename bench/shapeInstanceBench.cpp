@@ -41,7 +41,8 @@ std::string skeletonFile() {
     shape.meshes.push_back(triangleMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}, 0));
     shape.materials.push_back({"skin.png"});
     for (S32 s = 0; s < SequenceCount; ++s) {
-        TSShape::Sequence sequence = TestShapes::sequence(addName(shape, "seq" + std::to_string(s)));
+        TSShape::Sequence sequence =
+            TestShapes::sequence(addName(shape, "seq" + std::to_string(s)));
         sequence.flags = TSShape::SeqCyclic | (s == 3 ? TSShape::SeqBlend : 0u);
         sequence.numKeyframes = Keyframes;
         sequence.priority = s;

@@ -25,8 +25,9 @@ constexpr U32 TriggerValue = 0x80000000;
 S32 saturatedS32(F64 value) {
     constexpr F64 low = F64(std::numeric_limits<S32>::min());
     constexpr F64 high = F64(std::numeric_limits<S32>::max());
-    return value <= low ? std::numeric_limits<S32>::min()
-                        : value >= high ? std::numeric_limits<S32>::max() : S32(value);
+    return value <= low    ? std::numeric_limits<S32>::min()
+           : value >= high ? std::numeric_limits<S32>::max()
+                           : S32(value);
 }
 
 // A position for keyframe and ground-frame choice: inside 0..1, NaN as 0.
@@ -132,8 +133,8 @@ void TSAnimThread::advancePos(F32 delta) {
         }
         // Transition units into units of the sequence played now.
         const F32 duration = sequence->duration;
-        delta = duration > 0.0f ? delta * transitionTargetScale * transitionDuration / duration
-                                : 0.0f;
+        delta =
+            duration > 0.0f ? delta * transitionTargetScale * transitionDuration / duration : 0.0f;
     }
     const F32 start = pos;
     S32 wraps = 0;
@@ -240,8 +241,8 @@ void TSAnimThread::groundTransformAt(F32 position, Matrix44F& out) const {
     const S32 frame = S32(x) < count ? S32(x) : count - 1;
     const F32 fraction = x - F32(frame);
     const S32 second = sequence->firstGroundFrame + frame;
-    const Quat4F start = frame == 0 ? Quat4F(0.0f, 0.0f, 0.0f, 1.0f)
-                                    : shape.groundRots[second - 1].toQuat4F();
+    const Quat4F start =
+        frame == 0 ? Quat4F(0.0f, 0.0f, 0.0f, 1.0f) : shape.groundRots[second - 1].toQuat4F();
     const Point3F startTranslation = frame == 0 ? Point3F() : shape.groundTrans[second - 1];
     Quat4F rotation;
     blendRotations(start, shape.groundRots[second].toQuat4F(), fraction, rotation);

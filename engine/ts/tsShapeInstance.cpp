@@ -35,12 +35,13 @@ constexpr U32 CollisionDetailNames = 16;
 constexpr F32 Pi = 3.14159265358979323846f;
 
 const char* const SpecialNodeNames[TSShapeInstance::SpecialNodeCount] = {
-    "Bip01 R Hand", "Bip01 L Hand", "Bip01 R Forearm", "Bip01 R Finger0",
-    "Bip01 Pelvis", "eye",          "cam",
+    "Bip01 R Hand", "Bip01 L Hand", "Bip01 R Forearm", "Bip01 R Finger0", "Bip01 Pelvis",
+    "eye",          "cam",
 };
 
 bool isCollisionMeshName(const char* name) {
-    return stringCompareNoCaseN(name, "Col", 3) == 0 || stringCompareNoCaseN(name, "LOSCol", 6) == 0;
+    return stringCompareNoCaseN(name, "Col", 3) == 0 ||
+           stringCompareNoCaseN(name, "LOSCol", 6) == 0;
 }
 
 } // namespace
@@ -186,7 +187,8 @@ void TSShapeInstance::initObjects() {
         instance = MeshObjectInstance();
         instance.record = &object;
         instance.node = object.nodeIndex;
-        instance.meshes = object.numMeshes > 0 ? &shape->meshes[U32(object.startMeshIndex)] : nullptr;
+        instance.meshes =
+            object.numMeshes > 0 ? &shape->meshes[U32(object.startMeshIndex)] : nullptr;
     }
 }
 
@@ -236,7 +238,8 @@ void TSShapeInstance::initDetailMapping() {
                     continue;
                 }
                 const S32 map = materialList->detailMaps[material];
-                if (map >= 0 && U32(map) < materialCount && !materialList->handles[U32(map)].isNull()) {
+                if (map >= 0 && U32(map) < materialCount &&
+                    !materialList->handles[U32(map)].isNull()) {
                     mesh->meshType |= TSMesh::HasDetailTexture;
                     maxDetailMappedDetail = S32(d);
                 }
@@ -253,7 +256,8 @@ void TSShapeInstance::initSpecialNodes() {
     const struct {
         S32 node;
         F32 angle;
-    } offsets[] = {{specialNodes[RightForearmNode], -Pi / 2.0f}, {specialNodes[RightHandNode], -Pi}};
+    } offsets[] = {{specialNodes[RightForearmNode], -Pi / 2.0f},
+                   {specialNodes[RightHandNode], -Pi}};
     for (const auto& offset : offsets) {
         if (offset.node >= 0) {
             nodeExtras[U32(offset.node)].offsetRotation.setFromAngleAxis(

@@ -78,8 +78,8 @@ public:
 
         TSMesh* meshAt(S32 objectDetail) const;
         bool emitPolys(S32 objectDetail, AbstractPolyList* polyList, U32& surfaceKeyCounter);
-        bool collectFeatureVerts(S32 objectDetail, const Matrix44F& transform,
-                                 const Point3F& scale, ConvexFeatureSet* features);
+        bool collectFeatureVerts(S32 objectDetail, const Matrix44F& transform, const Point3F& scale,
+                                 ConvexFeatureSet* features);
         void extremeVertex(S32 objectDetail, const Point3F& direction, F32& bestDot,
                            Point3F& outPoint);
         bool rayTest(S32 objectDetail, const Point3F& start, const Point3F& end,
@@ -142,8 +142,8 @@ public:
     void deleteAnimThread(TSAnimThread* thread);
     void assignThreadSequence(TSAnimThread* thread, S32 sequenceIndex, F32 position);
     // A duration of 0 or less (or not a number) assigns the sequence at once.
-    void blendThreadToSequence(TSAnimThread* thread, S32 sequenceIndex, F32 position,
-                               F32 duration, bool continuePlaying);
+    void blendThreadToSequence(TSAnimThread* thread, S32 sequenceIndex, F32 position, F32 duration,
+                               bool continuePlaying);
     void clearTransition(TSAnimThread* thread);
     void setThreadPlaying(TSAnimThread* thread, bool playing);
     bool isThreadPlaying(const TSAnimThread* thread) const;
@@ -310,7 +310,21 @@ private:
     void rebuildTransitionSets();
     void captureTransitionValues();
 
-    // Node animation (tsShapeInstanceAnimate.cpp).
+    // Node animation (tsShapeInstanceAnimate.cpp), the evaluation's steps in order.
+    struct NodeEvaluation;
+    void settleDefaults(NodeEvaluation& ev);
+    void settleScales(NodeEvaluation& ev);
+    void markWeightedNodes(NodeEvaluation& ev);
+    void growAimWeights(NodeEvaluation& ev);
+    void applyThreadKeys(NodeEvaluation& ev);
+    void keyThreadRotations(NodeEvaluation& ev, TSAnimThread* thread);
+    void keyThreadTranslations(NodeEvaluation& ev, TSAnimThread* thread);
+    void keyThreadScales(NodeEvaluation& ev, TSAnimThread* thread);
+    void easeTransitions(NodeEvaluation& ev);
+    void buildLocalMatrices(NodeEvaluation& ev);
+    void callNodeCallback(NodeEvaluation& ev);
+    void addBlendThreads(NodeEvaluation& ev);
+    void composeAndAim(NodeEvaluation& ev);
     F32 crossFadeOf(S32 node) const;
     F32 weightOf(S32 node) const;
     // Bends an animated node toward its aim point (the pelvis frame turns local points).

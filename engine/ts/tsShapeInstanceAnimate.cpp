@@ -74,10 +74,10 @@ S32 keyIndex(const TSShape::Sequence& sequence, S32 base, U32 ordinal, S32 key) 
 
 Quat4F keyedRotation(const TSShape& shape, const TSAnimThread& thread, U32 ordinal) {
     const TSShape::Sequence& sequence = *thread.sequence;
-    const Quat4F a = shape.rots[keyIndex(sequence, sequence.baseRotation, ordinal, thread.keyNum1)]
-                         .toQuat4F();
-    const Quat4F b = shape.rots[keyIndex(sequence, sequence.baseRotation, ordinal, thread.keyNum2)]
-                         .toQuat4F();
+    const Quat4F a =
+        shape.rots[keyIndex(sequence, sequence.baseRotation, ordinal, thread.keyNum1)].toQuat4F();
+    const Quat4F b =
+        shape.rots[keyIndex(sequence, sequence.baseRotation, ordinal, thread.keyNum2)].toQuat4F();
     Quat4F out;
     blendRotations(a, b, thread.keyPos, out);
     return out;
@@ -107,7 +107,8 @@ void keyedScale(const TSShape& shape, const TSAnimThread& thread, U32 ordinal, S
             shape.uniformScales[a] + (shape.uniformScales[b] - shape.uniformScales[a]) * t;
         break;
     case ScaleKind::Aligned:
-        blendPoints(shape.alignedScales[a], shape.alignedScales[b], t, gScratch.alignedScales[node]);
+        blendPoints(shape.alignedScales[a], shape.alignedScales[b], t,
+                    gScratch.alignedScales[node]);
         break;
     case ScaleKind::Arbitrary:
         blendRotations(shape.arbScaleRots[a].toQuat4F(), shape.arbScaleRots[b].toQuat4F(), t,
@@ -189,83 +190,118 @@ F32 TSShapeInstance::weightOf(S32 node) const {
 
 // ---- Evaluation
 
+// The working state of one evaluation of a subshape's nodes, passed from step to step.
+struct TSShapeInstance::NodeEvaluation {
+    NodeEvaluation(const TSShape& shapeData, S32 subShape)
+        : data(shapeData), subShape(subShape), nodeCount(shapeData.nodes.size()),
+          start(shapeData.subShapeFirstNode[U32(subShape)]),
+          end(start + shapeData.subShapeNumNodes[U32(subShape)]), bound(walkEnd(end)),
+          shapeScale(scaleKindOf(shapeData.flags)) {}
+
+    const TSShape& data;
+    const S32 subShape;
+    const U32 nodeCount;
+    const S32 start; // the subshape's nodes: start..end - 1
+    const S32 end;
+    const U32 bound; // end as a bound of set walks
+    const ScaleKind shapeScale;
+    U32 firstBlend = 0; // threads from here on are blend threads
+    // Nodes whose rotation, translation or scale is settled.
+    TSIndexSet rotationDone, translationDone, scaleDone;
+    // Nodes that take their keys plainly (not weighted, not aimed).
+    TSIndexSet released;
+    TSIndexSet maskedPosition;
+};
+
 void TSShapeInstance::evaluateNodeTransforms(S32 subShape) {
     if (!shape || subShape < 0 || subShape >= S32(shape->subShapeFirstNode.size())) {
         return;
     }
-    const TSShape& data = *shape;
-    const U32 nodeCount = data.nodes.size();
-    const S32 start = data.subShapeFirstNode[U32(subShape)];
-    const S32 end = start + data.subShapeNumNodes[U32(subShape)];
-    const U32 bound = walkEnd(end);
-    const ScaleKind shapeScale = scaleKindOf(data.flags);
+    NodeEvaluation ev(*shape, subShape);
 
     // 1. Every node starts settled; the threads that animate one unsettle it.
-    gScratch.reserveNodes(nodeCount);
-    TSIndexSet rotationDone, translationDone, scaleDone, released;
-    rotationDone.setFirst(nodeCount);
-    translationDone.setFirst(nodeCount);
-    scaleDone.setFirst(nodeCount);
-    released.setFirst(nodeCount);
-    weightedBlendNodes.clearFirst(nodeCount);
+    gScratch.reserveNodes(ev.nodeCount);
+    ev.rotationDone.setFirst(ev.nodeCount);
+    ev.translationDone.setFirst(ev.nodeCount);
+    ev.scaleDone.setFirst(ev.nodeCount);
+    ev.released.setFirst(ev.nodeCount);
+    weightedBlendNodes.clearFirst(ev.nodeCount);
 
     // 2. Threads before the first blend thread animate; blend threads add on top.
-    U32 firstBlend = threads.size();
+    ev.firstBlend = threads.size();
     for (U32 i = 0; i < threads.size(); ++i) {
         const TSShape::Sequence& sequence = *threads[i]->sequence;
         if (sequence.flags & TSShape::SeqBlend) {
-            firstBlend = i;
+            ev.firstBlend = i;
             break;
         }
         if (!animates(threads[i])) {
             continue;
         }
-        rotationDone.removeAll(sequence.rotationMatters);
-        translationDone.removeAll(sequence.translationMatters);
-        scaleDone.removeAll(sequence.scaleMatters);
+        ev.rotationDone.removeAll(sequence.rotationMatters);
+        ev.translationDone.removeAll(sequence.translationMatters);
+        ev.scaleDone.removeAll(sequence.scaleMatters);
     }
 
-    // 3-5. Defaults. Hands-off nodes keep what they have; callback nodes start from their
-    // defaults, so the callback never sees a value left by another instance.
-    TSIndexSet maskedPosition = maskPosXNodes;
-    maskedPosition.insertAll(maskPosYNodes);
-    maskedPosition.insertAll(maskPosZNodes);
-    rotationDone.insertAll(callbackNodes);
-    rotationDone.removeAll(handsOffNodes);
-    rotationDone.insertAll(maskRotationNodes);
-    translationDone.insertAll(maskedPosition);
-    translationDone.insertAll(callbackNodes);
-    translationDone.removeAll(handsOffNodes);
-    for (S32 n = start; n < end; ++n) {
-        if (settled(rotationDone, U32(n))) {
-            gScratch.rotations[n] = data.defaultRots[n].toQuat4F();
+    settleDefaults(ev);
+    settleScales(ev);
+    markWeightedNodes(ev);
+    growAimWeights(ev);
+    applyThreadKeys(ev);
+    easeTransitions(ev);
+    buildLocalMatrices(ev);
+    callNodeCallback(ev);
+    addBlendThreads(ev);
+    composeAndAim(ev);
+}
+
+// Defaults. Hands-off nodes keep what they have; callback nodes start from their
+// defaults, so the callback never sees a value left by another instance.
+void TSShapeInstance::settleDefaults(NodeEvaluation& ev) {
+    ev.maskedPosition = maskPosXNodes;
+    ev.maskedPosition.insertAll(maskPosYNodes);
+    ev.maskedPosition.insertAll(maskPosZNodes);
+    ev.rotationDone.insertAll(callbackNodes);
+    ev.rotationDone.removeAll(handsOffNodes);
+    ev.rotationDone.insertAll(maskRotationNodes);
+    ev.translationDone.insertAll(ev.maskedPosition);
+    ev.translationDone.insertAll(callbackNodes);
+    ev.translationDone.removeAll(handsOffNodes);
+    for (S32 n = ev.start; n < ev.end; ++n) {
+        if (settled(ev.rotationDone, U32(n))) {
+            gScratch.rotations[n] = ev.data.defaultRots[n].toQuat4F();
             gScratch.rotationThreads[n] = nullptr;
         }
-        if (settled(translationDone, U32(n))) {
-            gScratch.translations[n] = data.defaultTrans[n];
+        if (settled(ev.translationDone, U32(n))) {
+            gScratch.translations[n] = ev.data.defaultTrans[n];
             gScratch.translationThreads[n] = nullptr;
         }
     }
-    rotationDone.insertAll(handsOffNodes);
-    translationDone.removeAll(maskedPosition);
-    translationDone.insertAll(handsOffNodes);
-    translationDone.insertAll(callbackNodes);
+    ev.rotationDone.insertAll(handsOffNodes);
+    ev.translationDone.removeAll(ev.maskedPosition);
+    ev.translationDone.insertAll(handsOffNodes);
+    ev.translationDone.insertAll(callbackNodes);
+}
 
-    // 6. Identity scales.
-    if (scaleAnimated) {
-        scaleDone.insertAll(callbackNodes);
-        scaleDone.removeAll(handsOffNodes);
-        for (S32 n = start; n < end; ++n) {
-            if (settled(scaleDone, U32(n))) {
-                setIdentityScale(U32(n));
-                gScratch.scaleThreads[n] = nullptr;
-            }
-        }
-        scaleDone.insertAll(handsOffNodes);
+// Identity scales.
+void TSShapeInstance::settleScales(NodeEvaluation& ev) {
+    if (!scaleAnimated) {
+        return;
     }
+    ev.scaleDone.insertAll(callbackNodes);
+    ev.scaleDone.removeAll(handsOffNodes);
+    for (S32 n = ev.start; n < ev.end; ++n) {
+        if (settled(ev.scaleDone, U32(n))) {
+            setIdentityScale(U32(n));
+            gScratch.scaleThreads[n] = nullptr;
+        }
+    }
+    ev.scaleDone.insertAll(handsOffNodes);
+}
 
-    // 7. Nodes that weighted blend threads write.
-    for (U32 i = firstBlend; i < threads.size(); ++i) {
+// Nodes that weighted blend threads write.
+void TSShapeInstance::markWeightedNodes(NodeEvaluation& ev) {
+    for (U32 i = ev.firstBlend; i < threads.size(); ++i) {
         const TSAnimThread* thread = threads[i];
         if (thread->blendDisabled || !thread->weightedBlend) {
             continue;
@@ -274,9 +310,10 @@ void TSShapeInstance::evaluateNodeTransforms(S32 subShape) {
         TSIndexSet members = sequence.rotationMatters;
         members.insertAll(sequence.translationMatters);
         members.insertAll(sequence.scaleMatters);
-        for (U32 n = members.firstSet(); n < bound; members.nextSet(n)) {
-            const bool moved = sequence.rotationMatters.test(n) || sequence.translationMatters.test(n);
-            if (S32(n) < start || blendDisabledNodes.test(n) || !moved ||
+        for (U32 n = members.firstSet(); n < ev.bound; members.nextSet(n)) {
+            const bool moved =
+                sequence.rotationMatters.test(n) || sequence.translationMatters.test(n);
+            if (S32(n) < ev.start || blendDisabledNodes.test(n) || !moved ||
                 S32(n) == specialNodes[EyeNode] || S32(n) == specialNodes[CameraNode]) {
                 continue;
             }
@@ -290,17 +327,19 @@ void TSShapeInstance::evaluateNodeTransforms(S32 subShape) {
             fadeOutNodes.clearAll();
         }
     }
+}
 
-    // 8. Aim weights grow toward full; released aims end.
-    for (S32 n = start; n < end; ++n) {
+// Aim weights grow toward full; released aims end.
+void TSShapeInstance::growAimWeights(NodeEvaluation& ev) {
+    for (S32 n = ev.start; n < ev.end; ++n) {
         if (!aimNodes.test(U32(n))) {
             continue;
         }
         TSShape::NodeExtra& extra = nodeExtras[U32(n)];
-        released.clear(U32(n));
+        ev.released.clear(U32(n));
         if (extra.weight > 0.0f && extra.release) {
             aimNodes.clear(U32(n));
-            released.set(U32(n));
+            ev.released.set(U32(n));
             extra.weight = 0.0f;
             extra.release = false;
             extra.full = false;
@@ -316,102 +355,122 @@ void TSShapeInstance::evaluateNodeTransforms(S32 subShape) {
             extra.full = false;
         }
     }
+}
 
-    // 9. Keyframes of the animating threads, highest priority first.
-    for (U32 i = 0; i < firstBlend; ++i) {
+// Keyframes of the animating threads, highest priority first: the first thread to reach
+// a node settles it.
+void TSShapeInstance::applyThreadKeys(NodeEvaluation& ev) {
+    for (U32 i = 0; i < ev.firstBlend; ++i) {
         TSAnimThread* thread = threads[i];
         if (!animates(thread)) {
             continue;
         }
-        const TSShape::Sequence& sequence = *thread->sequence;
-        U32 ordinal = 0;
-        for (U32 n = sequence.rotationMatters.firstSet(); n < bound;
-             sequence.rotationMatters.nextSet(n), ++ordinal) {
-            if (S32(n) < start || rotationDone.test(n)) {
-                continue;
-            }
-            if (weightedBlendNodes.test(n) && boneBlendWeight != 0.0f) {
-                released.clear(n);
-            }
-            const Quat4F defaultRotation = data.defaultRots[n].toQuat4F();
-            if (released.test(n)) {
-                gScratch.rotations[n] = keyedRotation(data, *thread, ordinal);
-                gScratch.rotationThreads[n] = thread;
-            } else if (weightedBlendNodes.test(n)) {
-                blendRotations(keyedRotation(data, *thread, ordinal), defaultRotation,
-                               weightOf(S32(n)), gScratch.rotations[n]);
-                gScratch.rotationThreads[n] = thread;
-            } else {
-                const S32 key2 = keyIndex(sequence, sequence.baseRotation, ordinal, thread->keyNum2);
-                blendRotations(data.rots[key2].toQuat4F(), defaultRotation,
-                               std::fabs(nodeExtras[n].weight), gScratch.rotations[n]);
-                gScratch.rotationThreads[n] = nullptr;
-            }
-            rotationDone.set(n);
-        }
-        ordinal = 0;
-        for (U32 n = sequence.translationMatters.firstSet(); n < bound;
-             sequence.translationMatters.nextSet(n), ++ordinal) {
-            if (S32(n) < start || translationDone.test(n)) {
-                continue;
-            }
-            Point3F& translation = gScratch.translations[n];
-            const Point3F& defaultTranslation = data.defaultTrans[n];
-            if (maskedPosition.test(n)) {
-                const Point3F keyed = keyedTranslation(data, *thread, ordinal);
-                const TSIndexSet* axisMasks[3] = {&maskPosXNodes, &maskPosYNodes, &maskPosZNodes};
-                for (U32 axis = 0; axis < 3; ++axis) {
-                    translation[axis] = axisMasks[axis]->test(n) ? defaultTranslation[axis]
-                                                                 : keyed[axis];
-                }
-                gScratch.translationThreads[n] = nullptr;
-            } else if (released.test(n)) {
-                translation = keyedTranslation(data, *thread, ordinal);
-                gScratch.translationThreads[n] = thread;
-            } else if (weightedBlendNodes.test(n)) {
-                blendPoints(keyedTranslation(data, *thread, ordinal), defaultTranslation,
-                            weightOf(S32(n)), translation);
-                gScratch.translationThreads[n] = thread;
-            } else {
-                const S32 key2 =
-                    keyIndex(sequence, sequence.baseTranslation, ordinal, thread->keyNum2);
-                blendPoints(data.trans[key2], defaultTranslation, std::fabs(nodeExtras[n].weight),
-                            translation);
-                gScratch.translationThreads[n] = nullptr;
-            }
-            translationDone.set(n);
-        }
-        if (!scaleAnimated) {
-            continue;
-        }
-        // Keys of another scale kind than the shape's leave the identity scale.
-        const bool sameKind = (sequence.flags & TSShape::SeqScaleKinds) != 0 &&
-                              scaleKindOf(sequence.flags) == shapeScale;
-        ordinal = 0;
-        for (U32 n = sequence.scaleMatters.firstSet(); n < bound;
-             sequence.scaleMatters.nextSet(n), ++ordinal) {
-            if (S32(n) < start || scaleDone.test(n)) {
-                continue;
-            }
-            if (sameKind) {
-                keyedScale(data, *thread, ordinal, shapeScale, n);
-                gScratch.scaleThreads[n] = thread;
-            }
-            scaleDone.set(n);
+        keyThreadRotations(ev, thread);
+        keyThreadTranslations(ev, thread);
+        if (scaleAnimated) {
+            keyThreadScales(ev, thread);
         }
     }
+}
 
-    // 10. Running transitions ease from the captured pose toward the animated one.
+// Rotations: plain keys, keys faded toward the default by the blend weight, or, for an
+// aimed node, key 2 faded toward the default by the aim weight.
+void TSShapeInstance::keyThreadRotations(NodeEvaluation& ev, TSAnimThread* thread) {
+    const TSShape::Sequence& sequence = *thread->sequence;
+    U32 ordinal = 0;
+    for (U32 n = sequence.rotationMatters.firstSet(); n < ev.bound;
+         sequence.rotationMatters.nextSet(n), ++ordinal) {
+        if (S32(n) < ev.start || ev.rotationDone.test(n)) {
+            continue;
+        }
+        if (weightedBlendNodes.test(n) && boneBlendWeight != 0.0f) {
+            ev.released.clear(n);
+        }
+        const Quat4F defaultRotation = ev.data.defaultRots[n].toQuat4F();
+        if (ev.released.test(n)) {
+            gScratch.rotations[n] = keyedRotation(ev.data, *thread, ordinal);
+            gScratch.rotationThreads[n] = thread;
+        } else if (weightedBlendNodes.test(n)) {
+            blendRotations(keyedRotation(ev.data, *thread, ordinal), defaultRotation,
+                           weightOf(S32(n)), gScratch.rotations[n]);
+            gScratch.rotationThreads[n] = thread;
+        } else {
+            const S32 key2 = keyIndex(sequence, sequence.baseRotation, ordinal, thread->keyNum2);
+            blendRotations(ev.data.rots[key2].toQuat4F(), defaultRotation,
+                           std::fabs(nodeExtras[n].weight), gScratch.rotations[n]);
+            gScratch.rotationThreads[n] = nullptr;
+        }
+        ev.rotationDone.set(n);
+    }
+}
+
+// Translations alike; a masked axis keeps its default.
+void TSShapeInstance::keyThreadTranslations(NodeEvaluation& ev, TSAnimThread* thread) {
+    const TSShape::Sequence& sequence = *thread->sequence;
+    U32 ordinal = 0;
+    for (U32 n = sequence.translationMatters.firstSet(); n < ev.bound;
+         sequence.translationMatters.nextSet(n), ++ordinal) {
+        if (S32(n) < ev.start || ev.translationDone.test(n)) {
+            continue;
+        }
+        Point3F& translation = gScratch.translations[n];
+        const Point3F& defaultTranslation = ev.data.defaultTrans[n];
+        if (ev.maskedPosition.test(n)) {
+            const Point3F keyed = keyedTranslation(ev.data, *thread, ordinal);
+            const TSIndexSet* axisMasks[3] = {&maskPosXNodes, &maskPosYNodes, &maskPosZNodes};
+            for (U32 axis = 0; axis < 3; ++axis) {
+                translation[axis] =
+                    axisMasks[axis]->test(n) ? defaultTranslation[axis] : keyed[axis];
+            }
+            gScratch.translationThreads[n] = nullptr;
+        } else if (ev.released.test(n)) {
+            translation = keyedTranslation(ev.data, *thread, ordinal);
+            gScratch.translationThreads[n] = thread;
+        } else if (weightedBlendNodes.test(n)) {
+            blendPoints(keyedTranslation(ev.data, *thread, ordinal), defaultTranslation,
+                        weightOf(S32(n)), translation);
+            gScratch.translationThreads[n] = thread;
+        } else {
+            const S32 key2 = keyIndex(sequence, sequence.baseTranslation, ordinal, thread->keyNum2);
+            blendPoints(ev.data.trans[key2], defaultTranslation, std::fabs(nodeExtras[n].weight),
+                        translation);
+            gScratch.translationThreads[n] = nullptr;
+        }
+        ev.translationDone.set(n);
+    }
+}
+
+void TSShapeInstance::keyThreadScales(NodeEvaluation& ev, TSAnimThread* thread) {
+    const TSShape::Sequence& sequence = *thread->sequence;
+    // Keys of another scale kind than the shape's leave the identity scale.
+    const bool sameKind = (sequence.flags & TSShape::SeqScaleKinds) != 0 &&
+                          scaleKindOf(sequence.flags) == ev.shapeScale;
+    U32 ordinal = 0;
+    for (U32 n = sequence.scaleMatters.firstSet(); n < ev.bound;
+         sequence.scaleMatters.nextSet(n), ++ordinal) {
+        if (S32(n) < ev.start || ev.scaleDone.test(n)) {
+            continue;
+        }
+        if (sameKind) {
+            keyedScale(ev.data, *thread, ordinal, ev.shapeScale, n);
+            gScratch.scaleThreads[n] = thread;
+        }
+        ev.scaleDone.set(n);
+    }
+}
+
+// Running transitions ease from the captured pose toward the animated one.
+void TSShapeInstance::easeTransitions(NodeEvaluation& ev) {
     if (!transitionThreads.empty()) {
-        for (S32 n = start; n < end; ++n) {
+        for (S32 n = ev.start; n < ev.end; ++n) {
             const U32 node = U32(n);
             if (handsOffNodes.test(node)) {
                 continue;
             }
             if (transitionRotationNodes.test(node)) {
-                const TSAnimThread* d = easingThread(
-                    gScratch.rotationThreads[n], transitionThreads, node,
-                    &TSAnimThread::fromRotationNodes, &TSShape::Sequence::rotationMatters);
+                const TSAnimThread* d = easingThread(gScratch.rotationThreads[n], transitionThreads,
+                                                     node, &TSAnimThread::fromRotationNodes,
+                                                     &TSShape::Sequence::rotationMatters);
                 if (d) {
                     blendRotations(transitionRotations[node].toQuat4F(), gScratch.rotations[n],
                                    d->transitionPos, gScratch.rotations[n]);
@@ -436,7 +495,7 @@ void TSShapeInstance::evaluateNodeTransforms(S32 subShape) {
                 continue;
             }
             const F32 t = d->transitionPos;
-            switch (shapeScale) {
+            switch (ev.shapeScale) {
             case ScaleKind::Uniform: {
                 F32& scale = gScratch.uniformScales[n];
                 scale = transitionUniformScales[node] + (scale - transitionUniformScales[node]) * t;
@@ -456,9 +515,11 @@ void TSShapeInstance::evaluateNodeTransforms(S32 subShape) {
             }
         }
     }
+}
 
-    // 11-12. Local matrices.
-    for (S32 n = start; n < end; ++n) {
+// Local matrices.
+void TSShapeInstance::buildLocalMatrices(NodeEvaluation& ev) {
+    for (S32 n = ev.start; n < ev.end; ++n) {
         if (handsOffNodes.test(U32(n))) {
             continue;
         }
@@ -473,14 +534,18 @@ void TSShapeInstance::evaluateNodeTransforms(S32 subShape) {
             MathBackend::matrixScale(m, bodyScales[n]);
         }
         if (scaleAnimated) {
-            applyScratchScale(shapeScale, U32(n), m);
+            applyScratchScale(ev.shapeScale, U32(n), m);
         }
     }
+}
 
-    // 13. The owner's callback.
+// The owner's callback.
+void TSShapeInstance::callNodeCallback(NodeEvaluation& ev) {
     if (nodeCallback) {
-        const U32 first = callbackNodes.firstSet() > U32(start) ? callbackNodes.firstSet() : U32(start);
-        const U32 last = walkEnd(end) < callbackNodes.endSet() ? walkEnd(end) : callbackNodes.endSet();
+        const U32 first =
+            callbackNodes.firstSet() > U32(ev.start) ? callbackNodes.firstSet() : U32(ev.start);
+        const U32 last =
+            walkEnd(ev.end) < callbackNodes.endSet() ? walkEnd(ev.end) : callbackNodes.endSet();
         U32 n = first;
         if (n < last && !callbackNodes.test(n)) {
             callbackNodes.nextSet(n);
@@ -489,9 +554,11 @@ void TSShapeInstance::evaluateNodeTransforms(S32 subShape) {
             nodeCallback(this, nodeTransforms[n], S32(n), nodeCallbackData);
         }
     }
+}
 
-    // 14. Blend threads add their keyed transforms relative to the pose.
-    for (U32 i = firstBlend; i < threads.size(); ++i) {
+// Blend threads add their keyed transforms relative to the pose.
+void TSShapeInstance::addBlendThreads(NodeEvaluation& ev) {
+    for (U32 i = ev.firstBlend; i < threads.size(); ++i) {
         const TSAnimThread* thread = threads[i];
         if (thread->blendDisabled || !animates(thread)) {
             continue;
@@ -501,14 +568,14 @@ void TSShapeInstance::evaluateNodeTransforms(S32 subShape) {
         members.insertAll(sequence.translationMatters);
         members.insertAll(sequence.scaleMatters);
         U32 rotationOrdinal = 0, translationOrdinal = 0, scaleOrdinal = 0;
-        for (U32 n = members.firstSet(); n < bound; members.nextSet(n)) {
+        for (U32 n = members.firstSet(); n < ev.bound; members.nextSet(n)) {
             const bool rotates = sequence.rotationMatters.test(n);
             const bool moves = sequence.translationMatters.test(n);
             const bool scales = sequence.scaleMatters.test(n);
-            if (S32(n) >= start && !blendDisabledNodes.test(n)) {
+            if (S32(n) >= ev.start && !blendDisabledNodes.test(n)) {
                 Matrix44F relative;
                 if (rotates) {
-                    Quat4F q = keyedRotation(data, *thread, rotationOrdinal);
+                    Quat4F q = keyedRotation(ev.data, *thread, rotationOrdinal);
                     const Quat4F identity(0.0f, 0.0f, 0.0f, 1.0f);
                     if (thread->weightedBlend) {
                         blendRotations(identity, q, weightOf(S32(n)), q);
@@ -520,7 +587,7 @@ void TSShapeInstance::evaluateNodeTransforms(S32 subShape) {
                     q.toMatrix(relative);
                 }
                 if (moves) {
-                    Point3F t = keyedTranslation(data, *thread, translationOrdinal);
+                    Point3F t = keyedTranslation(ev.data, *thread, translationOrdinal);
                     if (thread->weightedBlend) {
                         t = t * weightOf(S32(n));
                     }
@@ -528,7 +595,7 @@ void TSShapeInstance::evaluateNodeTransforms(S32 subShape) {
                 }
                 if (scales && (sequence.flags & TSShape::SeqScaleKinds)) {
                     const ScaleKind kind = scaleKindOf(sequence.flags);
-                    keyedScale(data, *thread, scaleOrdinal, kind, n);
+                    keyedScale(ev.data, *thread, scaleOrdinal, kind, n);
                     applyScratchScale(kind, n, relative);
                 }
                 nodeTransforms[n].postMultiply(relative);
@@ -538,11 +605,13 @@ void TSShapeInstance::evaluateNodeTransforms(S32 subShape) {
             scaleOrdinal += scales ? 1 : 0;
         }
     }
+}
 
-    // 15. Parents, then aiming.
+// Parents, then aiming.
+void TSShapeInstance::composeAndAim(NodeEvaluation& ev) {
     Matrix44F pelvisFrame;
-    for (S32 n : mNodeOrder[U32(subShape)]) {
-        const S32 parent = data.nodes[n].parentIndex;
+    for (S32 n : mNodeOrder[U32(ev.subShape)]) {
+        const S32 parent = ev.data.nodes[n].parentIndex;
         if (parent >= 0) {
             Matrix44F composed;
             MathBackend::matrixMultiply(nodeTransforms[parent], nodeTransforms[n], composed);

@@ -112,9 +112,9 @@ S32 TSShapeInstance::selectDetailByError(F32 errorBudget) {
 // projectedSize is already in pixels (it carries the world-to-screen scale); the pixel
 // scale, 1 for every viewport, keeps it so.
 S32 TSShapeInstance::chooseDetailForDistance(F32 distance) {
-    const F32 pixels =
-        ViewGL::getPixelScale() * ViewGL::projectedSize(distance, shape ? shape->radius : 0.0f) *
-        smDetailAdjust;
+    const F32 pixels = ViewGL::getPixelScale() *
+                       ViewGL::projectedSize(distance, shape ? shape->radius : 0.0f) *
+                       smDetailAdjust;
     return foldIntoDetails(selectDetailBySize(pixels), detailCount());
 }
 

@@ -23,9 +23,12 @@ ShapeDescription skeletonWithPlainSequences() {
         S32 keyframes;
         F32 duration;
     } extras[] = {
-        {"cyclic10", TSShape::SeqCyclic, 10, 1.0f}, {"once10", 0, 10, 1.0f},
-        {"single", 0, 1, 1.0f},                     {"empty", 0, 0, 1.0f},
-        {"cyclic1", TSShape::SeqCyclic, 1, 1.0f},   {"still", TSShape::SeqCyclic, 2, 0.0f},
+        {"cyclic10", TSShape::SeqCyclic, 10, 1.0f},
+        {"once10", 0, 10, 1.0f},
+        {"single", 0, 1, 1.0f},
+        {"empty", 0, 0, 1.0f},
+        {"cyclic1", TSShape::SeqCyclic, 1, 1.0f},
+        {"still", TSShape::SeqCyclic, 2, 0.0f},
     };
     for (const auto& extra : extras) {
         TSShape::Sequence s = sequence(addName(shape, extra.name));

@@ -37,8 +37,7 @@ GLfloat gModelview[16];
 } // namespace
 
 TEST_F(ShapeInstanceTest, TheSkipCapRaisesTheFinestLevels) {
-    TSShapeInstance* instance =
-        instanceOf(detailedSkeleton({500, 400, 300, 200, 100}, {}, 4, 0));
+    TSShapeInstance* instance = instanceOf(detailedSkeleton({500, 400, 300, 200, 100}, {}, 4, 0));
     ASSERT_NE(instance, nullptr);
     struct Case {
         S32 skip;
@@ -48,8 +47,8 @@ TEST_F(ShapeInstanceTest, TheSkipCapRaisesTheFinestLevels) {
         F32 fractionAfter;
     };
     const Case cases[] = {
-        {2, 0, 0.3f, 2, 1.0f}, {2, 1, 0.3f, 2, 1.0f}, {2, 2, 0.3f, 2, 0.3f},
-        {2, 3, 0.3f, 3, 0.3f}, {6, 0, 0.3f, 4, 1.0f}, {6, 3, 0.3f, 4, 1.0f},
+        {2, 0, 0.3f, 2, 1.0f}, {2, 1, 0.3f, 2, 1.0f},   {2, 2, 0.3f, 2, 0.3f},
+        {2, 3, 0.3f, 3, 0.3f}, {6, 0, 0.3f, 4, 1.0f},   {6, 3, 0.3f, 4, 1.0f},
         {6, 4, 0.3f, 4, 0.3f}, {6, -1, 0.3f, -1, 0.3f}, {0, 1, 1.5f, 1, 1.0f},
     };
     for (const Case& c : cases) {
@@ -70,8 +69,8 @@ TEST_F(ShapeInstanceTest, DetailsBySizeBetweenTheirPixelSizes) {
         F32 fraction;
     };
     const Case cases[] = {
-        {70.0f, 1, 0.5f},   {150.0f, 0, 0.5f}, {1000.0f, 0, 1.0f}, {100.0f, 1, 1.0f},
-        {20.0f, -1, 0.0f},  {20.5f, 1, 0.0f},  {10.0f, -1, 0.0f},  {std::nanf(""), -1, 0.0f},
+        {70.0f, 1, 0.5f},  {150.0f, 0, 0.5f}, {1000.0f, 0, 1.0f}, {100.0f, 1, 1.0f},
+        {20.0f, -1, 0.0f}, {20.5f, 1, 0.0f},  {10.0f, -1, 0.0f},  {std::nanf(""), -1, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pixels);
@@ -86,7 +85,8 @@ TEST_F(ShapeInstanceTest, DetailsBySizeBetweenTheirPixelSizes) {
 }
 
 TEST_F(ShapeInstanceTest, DetailsByErrorWithinTheirErrorBands) {
-    TSShapeInstance* instance = instanceOf(detailedSkeleton({300, 200, 100}, {0.1f, 0.5f, 2.0f}, 2, 0));
+    TSShapeInstance* instance =
+        instanceOf(detailedSkeleton({300, 200, 100}, {0.1f, 0.5f, 2.0f}, 2, 0));
     ASSERT_NE(instance, nullptr);
     struct Case {
         F32 budget;
@@ -94,8 +94,11 @@ TEST_F(ShapeInstanceTest, DetailsByErrorWithinTheirErrorBands) {
         F32 fraction;
     };
     const Case cases[] = {
-        {500.0f, 2, 0.0f}, {300.0f, 2, 1.0f - 280.0f / 380.0f}, {10.0f, 1, 1.0f - 5.0f / 15.0f},
-        {2.0f, 0, 0.75f},  {0.5f, 0, 1.0f},
+        {500.0f, 2, 0.0f},
+        {300.0f, 2, 1.0f - 280.0f / 380.0f},
+        {10.0f, 1, 1.0f - 5.0f / 15.0f},
+        {2.0f, 0, 0.75f},
+        {0.5f, 0, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.budget);
@@ -166,12 +169,18 @@ TEST_F(ShapeInstanceTest, TheShapeSettingsAndTheToonOutlineMode) {
         const char* name;
         const char* value;
     } defaults[] = {
-        {"$pref::TS::fogTexture", "0"},          {"$pref::TS::detailAdjust", "1"},
-        {"$pref::TS::skipLoadDLs", "0"},         {"$pref::TS::skipRenderDLs", "0"},
-        {"$pref::TS::skipFirstFog", "0"},        {"$pref::TS::screenError", "5"},
-        {"$pref::TS::UseTriangles", "0"},        {"$pref::TS::ShadowDown", "1"},
-        {"$DevPref::TS::renderBones", "0"},      {"$pref::TS::highlightBone", "-1"},
-        {"$pref::TS::highlightChildBones", "1"}, {"$pref::TS::bodyMod", "0"},
+        {"$pref::TS::fogTexture", "0"},
+        {"$pref::TS::detailAdjust", "1"},
+        {"$pref::TS::skipLoadDLs", "0"},
+        {"$pref::TS::skipRenderDLs", "0"},
+        {"$pref::TS::skipFirstFog", "0"},
+        {"$pref::TS::screenError", "5"},
+        {"$pref::TS::UseTriangles", "0"},
+        {"$pref::TS::ShadowDown", "1"},
+        {"$DevPref::TS::renderBones", "0"},
+        {"$pref::TS::highlightBone", "-1"},
+        {"$pref::TS::highlightChildBones", "1"},
+        {"$pref::TS::bodyMod", "0"},
         {"$pref::TS::ToonColorOffsetFill", "0 0 0 0"},
         {"$pref::TS::ToonColorOffsetEdge", "0 0 0 0"},
     };

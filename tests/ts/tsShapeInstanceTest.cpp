@@ -87,8 +87,7 @@ TEST_F(ShapeInstanceTest, CollisionMeshesMustBeNamedColOrLOSCol) {
         bool reported;
     };
     const Case cases[] = {
-        {"ColBox", false}, {"LOSColBox", false}, {"colbox", false},
-        {"Box", true},     {"LOSBox", true},
+        {"ColBox", false}, {"LOSColBox", false}, {"colbox", false}, {"Box", true}, {"LOSBox", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.objectName);
@@ -124,8 +123,8 @@ TEST_F(ShapeInstanceTest, ToonShadingAndFadeSettings) {
         S32 toonMode;
         bool warned;
     };
-    const Case cases[] = {{3, 13, false}, {4, 13, true}, {5, 13, true}, {7, 14, false},
-                          {0, 14, false}};
+    const Case cases[] = {
+        {3, 13, false}, {4, 13, true}, {5, 13, true}, {7, 14, false}, {0, 14, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         CapturedLog log;
@@ -161,8 +160,10 @@ TEST_F(ShapeInstanceTest, BodyScalesAndOffsetsRefuseWhatTheyCannotHold) {
         bool stored;
     };
     const Case cases[] = {
-        {1, {0.005f, 0.0f, -0.009f}, false}, {1, {0.0f, 0.0f, 0.02f}, true},
-        {-1, {1.0f, 1.0f, 1.0f}, false},     {3, {1.0f, 1.0f, 1.0f}, false},
+        {1, {0.005f, 0.0f, -0.009f}, false},
+        {1, {0.0f, 0.0f, 0.02f}, true},
+        {-1, {1.0f, 1.0f, 1.0f}, false},
+        {3, {1.0f, 1.0f, 1.0f}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.node << " " << c.scale.x << " " << c.scale.z);
@@ -325,7 +326,9 @@ TEST_F(ShapeInstanceTest, VisibilitySwitchesOnOffKeysAndBlendsTheOthers) {
         S32 flagFrame;
     };
     const Case cases[] = {
-        {0.25f, 0.0f, 0.35f, 7}, {0.49f, 0.0f, 0.494f, 7}, {0.5f, 1.0f, 0.5f, 8},
+        {0.25f, 0.0f, 0.35f, 7},
+        {0.49f, 0.0f, 0.494f, 7},
+        {0.5f, 1.0f, 0.5f, 8},
         {0.75f, 1.0f, 0.65f, 8},
     };
     for (const Case& c : cases) {

@@ -10,8 +10,8 @@ TEST(ShortQuat, EncodesByTruncationAndDecodesByTheStoredFactor) {
         F32 component;
         S16 stored;
     };
-    const Case cases[] = {{1.0f, 32767},     {-0.5f, -16383},     {0.5f, 16383},
-                          {0.0f, 0},         {-1.0f, -32767},     {0.70710677f, 23169},
+    const Case cases[] = {{1.0f, 32767},      {-0.5f, -16383},      {0.5f, 16383},
+                          {0.0f, 0},          {-1.0f, -32767},      {0.70710677f, 23169},
                           {1.000037f, 32767}, {-1.000037f, -32767}, {5.0f, 32767}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.component);
