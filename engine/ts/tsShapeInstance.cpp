@@ -11,6 +11,7 @@
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 
+#include <algorithm>
 #include <cmath>
 
 bool TSShapeInstance::smFogTexture = false;
@@ -150,32 +151,38 @@ void TSShapeInstance::initNodes() {
 }
 
 void TSShapeInstance::initNodeOrder() {
-    // Depth of every node, walking up to the root (parents are acyclic, checked on load).
+    // Depth of every node: walk up to the first node of known depth, then fill the walk
+    // back in (parents are acyclic, checked on load), so each node is walked once.
     const U32 count = shape->nodes.size();
-    Vector<U32> depth;
+    Vector<S32> depth;
     depth.setSize(count);
-    U32 deepest = 0;
-    for (U32 n = 0; n < count; ++n) {
-        U32 d = 0;
-        for (S32 p = shape->nodes[n].parentIndex; p >= 0; p = shape->nodes[p].parentIndex) {
-            ++d;
-        }
-        depth[n] = d;
-        deepest = d > deepest ? d : deepest;
+    for (S32& d : depth) {
+        d = -1;
     }
+    Vector<S32> walk;
+    for (U32 n = 0; n < count; ++n) {
+        walk.clear();
+        S32 node = S32(n);
+        while (node >= 0 && depth[U32(node)] < 0) {
+            walk.pushBack(node);
+            node = shape->nodes[U32(node)].parentIndex;
+        }
+        S32 d = node >= 0 ? depth[U32(node)] : -1;
+        for (U32 i = walk.size(); i-- > 0;) {
+            depth[U32(walk[i])] = ++d;
+        }
+    }
+    // Per subshape, its nodes by depth, in index order within a depth.
     mNodeOrder.setSize(shape->subShapeFirstNode.size());
     for (U32 s = 0; s < mNodeOrder.size(); ++s) {
-        Vector<S32>& order = mNodeOrder[s];
         const S32 first = shape->subShapeFirstNode[s];
-        const S32 end = first + shape->subShapeNumNodes[s];
-        order.clear();
-        for (U32 d = 0; d <= deepest && order.size() < U32(end - first); ++d) {
-            for (S32 n = first; n < end; ++n) {
-                if (depth[U32(n)] == d) {
-                    order.pushBack(n);
-                }
-            }
+        Vector<S32>& order = mNodeOrder[s];
+        order.setSize(U32(shape->subShapeNumNodes[s]));
+        for (U32 i = 0; i < order.size(); ++i) {
+            order[i] = first + S32(i);
         }
+        std::stable_sort(order.begin(), order.end(),
+                         [&depth](S32 a, S32 b) { return depth[U32(a)] < depth[U32(b)]; });
     }
 }
 

@@ -463,3 +463,16 @@ TEST_F(ShapeInstanceTest, DecalFramesFollowTheFirstThreadElseTheirDefault) {
     instance->applyDetailState(0);
     EXPECT_EQ(decal.frame, 3);
 }
+
+TEST_F(ShapeInstanceTest, ParentsComposeFirstWhateverTheirPlaceInTheFile) {
+    // Node 0 hangs on node 2, which hangs on node 1: each adds its own height.
+    ShapeDescription shape = skeletonShape();
+    shape.nodes[0].parentIndex = 2;
+    shape.nodes[1].parentIndex = -1;
+    shape.nodes[2].parentIndex = 1;
+    TSShapeInstance* instance = instanceOf(shape);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_NEAR(translationOf(instance->nodeTransforms[1]).z, 2.0f, 1e-6f);
+    EXPECT_NEAR(translationOf(instance->nodeTransforms[2]).z, 2.5f, 1e-6f);
+    EXPECT_NEAR(translationOf(instance->nodeTransforms[0]).z, 3.5f, 1e-6f);
+}
