@@ -4,6 +4,7 @@
 
 #include "console/scriptEscapes.h"
 #include "core/chunkAllocator.h"
+#include "core/stringTable.h"
 #include "support/capturedLog.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +137,6 @@ TEST_F(ScriptLexer, SplitsTextIntoTokens) {
         {"switch$", "switch$"},
         {"switch $x", "switch var:$x"},
         {"switch$x", "switch$ id:x"},
-        {"Break break breaks", "id:Break break id:breaks"},
         {"true false trueish", "int:1 int:0 id:trueish"},
         {"NL TAB SPC @ nl NLx", "cat:NL cat:TAB cat:SPC cat:@ id:nl id:NLx"},
         {"if else while for continue function new datablock case default package or return",
@@ -174,6 +174,10 @@ TEST_F(ScriptLexer, SplitsTextIntoTokens) {
         SCOPED_TRACE(c.source);
         EXPECT_EQ(tokensOf(c.source), c.tokens);
     }
+    // A keyword in another case is a name, spelled as the string table first interned it
+    // (other tests of this program intern other spellings of "break").
+    EXPECT_EQ(tokensOf("Break break breaks"),
+              std::string("id:") + internString("Break") + " break id:breaks");
 }
 
 TEST_F(ScriptLexer, InternsNamesIgnoringCase) {
