@@ -25,6 +25,12 @@ class CardProfileTest : public testing::Test {
 protected:
     void SetUp() override {
         gGLCapabilities = GLCapabilities();
+        clearProfilingVariables();
+    }
+    // Later tests in the same process profile the real card: leave nothing switched off.
+    void TearDown() override { clearProfilingVariables(); }
+
+    static void clearProfilingVariables() {
         for (const char* name : {"$pref::Video::profiledVendor", "$pref::Video::profiledRenderer",
                                  "$pref::Video::defaultsVendor", "$pref::Video::defaultsRenderer",
                                  "$DisableSystemProfiling", "$profileRan"}) {
