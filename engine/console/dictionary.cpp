@@ -220,7 +220,9 @@ Dictionary::Entry* Dictionary::add(StringTableEntry name) {
         grow();
     }
     Entry* entry = makeEntry(name);
-    Entry** head = &mBuckets[hashInternedPointer(name) % U32(mBucketCount)];
+    U32 bucket = hashInternedPointer(name) % U32(mBucketCount);
+    mUsedBuckets |= 1u << (bucket % 32);
+    Entry** head = &mBuckets[bucket];
     entry->next = *head;
     *head = entry;
     return entry;
@@ -240,16 +242,24 @@ void Dictionary::remove(Entry* entry) {
     ++mRemovalCount;
 }
 
+void Dictionary::emptyBucket(S32 index) {
+    while (Entry* entry = mBuckets[index]) {
+        mBuckets[index] = entry->next;
+        destroyEntry(entry);
+    }
+}
+
 void Dictionary::reset() {
-    // A call frame holds a few locals: the walk stops at the last of them.
-    S32 left = mEntryCount;
-    for (S32 i = 0; i < mBucketCount && left > 0; ++i) {
-        while (Entry* entry = mBuckets[i]) {
-            mBuckets[i] = entry->next;
-            destroyEntry(entry);
-            --left;
+    if (mBucketCount == InitialBucketCount) {
+        for (U32 used = mUsedBuckets; used != 0; used &= used - 1) {
+            emptyBucket(static_cast<S32>(__builtin_ctz(used)));
+        }
+    } else {
+        for (S32 i = 0; i < mBucketCount; ++i) {
+            emptyBucket(i);
         }
     }
+    mUsedBuckets = 0;
     // The bucket array keeps its allocation; only the first 15 heads are used again.
     mBucketCount = InitialBucketCount;
     mEntryCount = 0;

@@ -101,6 +101,7 @@ public:
     };
 
     static constexpr S32 InitialBucketCount = 15;
+    static_assert(InitialBucketCount <= 32, "a reset finds the first buckets by a 32-bit mark");
 
     Dictionary();
     ~Dictionary();
@@ -145,6 +146,7 @@ public:
 
 private:
     void grow();
+    void emptyBucket(S32 index);
 
     StringTableEntry mScopeName = nullptr;
     Namespace* mScopeNamespace = nullptr;
@@ -152,5 +154,8 @@ private:
     S32 mBucketCount = 0;
     S32 mEntryCount = 0;
     U32 mRemovalCount = 0;
+    // While the table has its first buckets only: those that have held an entry since the
+    // last reset, which a call frame's reset then visits alone.
+    U32 mUsedBuckets = 0;
     Entry** mBuckets = nullptr;
 };

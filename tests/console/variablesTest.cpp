@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 TEST(DictionaryEntry, KeepsTextIntegerAndFloatForms) {
     struct Case { const char* text; S32 asInt; F32 asFloat; };
@@ -71,6 +72,29 @@ TEST(Dictionary, GrowsFourfoldKeepingEveryEntry) {
     bool valid = true;
     EXPECT_STREQ(table.getVariable(internString("%v12"), &valid), "");
     EXPECT_FALSE(valid);
+}
+
+// A call frame's table is reset and used again, after a few entries and after it grew.
+TEST(Dictionary, ResetLeavesNoEntryAndTheTableReusable) {
+    Dictionary table;
+    for (int count : {5, 100, 3, 40, 1}) {
+        std::vector<StringTableEntry> names;
+        for (int i = 0; i < count; ++i) {
+            names.push_back(
+                internString(("%r" + std::to_string(count) + "_" + std::to_string(i)).c_str()));
+            table.setVariable(names.back(), "set");
+        }
+        EXPECT_EQ(table.entryCount(), count);
+        table.reset();
+        EXPECT_EQ(table.entryCount(), 0);
+        EXPECT_EQ(table.bucketCount(), Dictionary::InitialBucketCount);
+        int left = 0;
+        table.forEachEntry([&](Dictionary::Entry*) { ++left; });
+        EXPECT_EQ(left, 0) << count;
+        for (StringTableEntry name : names) {
+            ASSERT_EQ(table.lookup(name), nullptr) << name;
+        }
+    }
 }
 
 TEST(ConsoleVariables, DollarIsOptionalAndNamesIgnoreCase) {
