@@ -2,6 +2,7 @@
 #include "interior/interior.h"
 
 #include "dgl/materialList.h"
+#include "interior/interiorLMManager.h"
 
 namespace {
 
@@ -23,7 +24,19 @@ const char* const VehicleHullTableNames[] = {"vehicleHulls",
 
 Interior::Interior() = default;
 
-Interior::~Interior() = default;
+Interior::~Interior() {
+    if (lightMapHandle != NoLightMapHandle) {
+        InteriorLMManager::removeInterior(lightMapHandle);
+    }
+}
+
+bool Interior::prepForRendering(const char*) {
+    if (!prepared) {
+        InteriorLMManager::addInterior(&lightMapHandle, lightMaps.size(), this);
+        prepared = true;
+    }
+    return true;
+}
 
 Plane3F Interior::getPlane(U16 planeRef) const {
     const Plane3F& plane = planes[planeRef & PlaneIndexMask];

@@ -204,6 +204,10 @@ public:
     // Whether index names one of this level's surfaces and it is flagged as outside.
     bool isOutsideSurface(S32 index) const;
 
+    // Readies the level for drawing once: its light maps join the light-map registry. So
+    // far only that; further calls return true at once.
+    bool prepForRendering(const char* texturePath);
+
     // ---- Queries (object space; main thread only: they share work state) ----
 
     // The zone holding the point; -1 in solid space or in space of no zone.
@@ -278,6 +282,7 @@ public:
     ColorF alarmAmbientColor = ColorF(0.0f, 0.0f, 0.0f, 1.0f);
     F32 averageTexelDensity = 0.0f;
     S32 lightMapHandle = NoLightMapHandle;
+    bool prepared = false;
     U32 lightMapExtensionValue = 0;
     U32 hullBinMode = 0;
     U32 triggerableLightCount = 0;

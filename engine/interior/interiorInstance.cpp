@@ -1,22 +1,58 @@
-// InteriorInstance: the placed building's resource, fields and alarm mode.
+// InteriorInstance: the placed building's resource, fields, per-detail state, zone range
+// and alarm mode.
 #include "interior/interiorInstance.h"
 
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
+#include "console/consoleVariables.h"
+#include "console/sim.h"
+#include "console/simEvent.h"
+#include "console/simSet.h"
 #include "core/log.h"
+#include "dgl/materialList.h"
 #include "interior/interior.h"
+#include "interior/interiorLMManager.h"
 #include "interior/interiorRes.h"
 #include "platform/platformString.h"
+#include "sceneGraph/sceneGraph.h"
 #include "sim/netConnection.h"
 #include "sim/objectTypes.h"
 
+#include <cstring>
+
 IMPLEMENT_CO_NETOBJECT(InteriorInstance);
+
+InteriorPreferences InteriorInstance::smPreferences;
+
+namespace {
+
+// A path the server may name: relative, without a drive and without a ".." component.
+bool isSafeRelativePath(const char* path) {
+    if (path[0] == '/' || path[0] == '\\' || std::strchr(path, ':')) {
+        return false;
+    }
+    for (const char* part = path; *part;) {
+        const size_t length = std::strcspn(part, "/\\");
+        if (length == 2 && part[0] == '.' && part[1] == '.') {
+            return false;
+        }
+        part += length;
+        if (*part) {
+            ++part;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 InteriorInstance::InteriorInstance() {
     setTypeMask(StaticObjectType | InteriorObjectType | StaticRenderedObjectType |
                 StaticShadowCasterObjectType);
     setNetFlags(Ghostable | ScopeAlways);
 }
+
+InteriorInstance::~InteriorInstance() = default;
 
 void InteriorInstance::registerFields() {
     Parent::registerFields();
@@ -29,6 +65,26 @@ void InteriorInstance::registerFields() {
     declareScalarField("audioEnvironment", TypeAudioEnvironmentPtr,
                        Offset(mAudioEnvironment, InteriorInstance));
     endFieldGroup("Audio");
+    beginFieldGroup("Misc");
+    declareScalarField("showTerrainInside", TypeBool,
+                       Offset(mShowTerrainInside, InteriorInstance));
+    declareScalarField("managezones", TypeBool, Offset(mManageZones, InteriorInstance));
+    endFieldGroup("Misc");
+}
+
+void InteriorInstance::registerGlobals() {
+    Parent::registerGlobals();
+    InteriorPreferences& p = smPreferences;
+    Con::bindNativeVariable("pref::Interior::LightUpdatePeriod", TypeS32, &p.lightUpdatePeriod);
+    Con::bindNativeVariable("pref::Interior::ShowEnvironmentMaps", TypeBool,
+                            &p.showEnvironmentMaps);
+    Con::bindNativeVariable("pref::Interior::DynamicLights", TypeBool, &p.dynamicLights);
+    Con::bindNativeVariable("pref::Interior::VertexLighting", TypeBool, &p.vertexLighting);
+    Con::bindNativeVariable("pref::Interior::TexturedFog", TypeBool, &p.texturedFog);
+    Con::bindNativeVariable("pref::Interior::lockArrays", TypeBool, &p.lockArrays);
+    Con::bindNativeVariable("pref::Interior::detailAdjust", TypeF32, &p.detailAdjust);
+    Con::bindNativeVariable("pref::Interior::swatchTextureFolder", TypeString,
+                            &p.swatchTextureFolder);
 }
 
 bool InteriorInstance::onAdd() {
@@ -36,7 +92,7 @@ bool InteriorInstance::onAdd() {
     Con::logInfo("Adding interior: %s", file);
     mInteriorRes.release();
     ResManager* manager = ResManager::get();
-    if (manager) {
+    if (manager && isSafeRelativePath(file)) {
         mInteriorRes.assign(manager->acquire(file, false, true));
     }
     // A file without detail levels has nothing to place or collide with.
@@ -46,20 +102,115 @@ bool InteriorInstance::onAdd() {
         NetConnection::setPacketError("Unable to load interior: %s", file);
         return false;
     }
+    const ResourceObject* entry = mInteriorRes.getEntry();
+    if (isGhost()) {
+        if (entry->crc != mServerFileCrc) {
+            NetConnection::setPacketError(
+                "Local interior file '%s' does not match version on server.", file);
+            mInteriorRes.release();
+            return false;
+        }
+        for (U32 level = 0; level < detailCount(); ++level) {
+            detailInterior(level)->prepForRendering(entry->path);
+        }
+    } else {
+        mServerFileCrc = entry->crc;
+    }
     if (!Parent::onAdd()) {
         return false;
     }
+    mNormalVertexColors.assign(detailCount(), Vector<U32>());
+    mAlarmVertexColors.assign(detailCount(), Vector<U32>());
+    mLoadedFileName = mInteriorFile;
     setObjBox(detailInterior(0)->boundingBox);
     recomputeWorldBox();
     applyRenderTransform(mObjToWorld);
+    if (SimSet* lights = Sim::lightSet()) {
+        lights->addObject(this);
+    }
+    buildLightSets();
+    mLightMaskBits.reset(new LightMaskAllocator(FirstLightBit, LastLightBit));
+    for (U32 level = 0; level < detailCount(); ++level) {
+        const Interior& interior = *detailInterior(level);
+        for (U32 i = 0; i < interior.triggerableLightCount; ++i) {
+            mLightMaskBits->addKey(LightMaskAllocator::keyOf(level, i));
+        }
+    }
+    if (isGhost()) {
+        mLastLightUpdateTime = Sim::currentTime();
+        registerLightMaps();
+    }
     addToWorld();
     return true;
 }
 
+// Per detail level: a light-map set (none for a level that never joined the registry), the
+// instance's own material list, and the ambient lights switched on.
+void InteriorInstance::registerLightMaps() {
+    for (U32 level = 0; level < detailCount(); ++level) {
+        Interior& interior = *detailInterior(level);
+        if (interior.lightMapHandle != Interior::NoLightMapHandle) {
+            InteriorLMManager::addInstance(interior.lightMapHandle, &mInstanceLightMapHandle,
+                                           this);
+            if (NetObject::isEditorActive()) {
+                InteriorLMManager::shareInteriorTextures(interior.lightMapHandle,
+                                                         mInstanceLightMapHandle);
+                InteriorLMManager::refreshTextures(interior.lightMapHandle);
+            }
+        }
+        mMaterialLists.emplace_back(interior.materialList
+                                        ? new MaterialList(*interior.materialList)
+                                        : new MaterialList);
+        for (U32 i = interior.triggerableLightCount; i < interior.animatedLights.size(); ++i) {
+            activateLightByIndex(level, i);
+        }
+    }
+}
+
 void InteriorInstance::onRemove() {
+    if (isGhost() && mInstanceLightMapHandle != -1) {
+        for (U32 level = 0; level < detailCount(); ++level) {
+            const Interior& interior = *detailInterior(level);
+            if (interior.lightMapHandle != Interior::NoLightMapHandle) {
+                InteriorLMManager::removeInstance(interior.lightMapHandle,
+                                                  mInstanceLightMapHandle);
+            }
+        }
+    }
     removeFromWorld();
     Parent::onRemove();
     mInteriorRes.release();
+}
+
+void InteriorInstance::setTransform(const Matrix44F& transform) {
+    Parent::setTransform(transform);
+    applyRenderTransform(transform);
+    if (isServerObject()) {
+        markDirty(TransformMask);
+    }
+}
+
+bool InteriorInstance::attachToSceneGraph(SceneGraph* graph) {
+    if (!Parent::attachToSceneGraph(graph)) {
+        return false;
+    }
+    const U32 zones = zoneCount();
+    if (zones > 1) {
+        if (zoneRefCount() != 1) {
+            Con::logError(
+                "There should be one and only one zone for an interior that manages zones - %s %s",
+                isGhost() ? "client" : "server", mInteriorFile ? mInteriorFile : "");
+        }
+        graph->claimZoneRange(this, zones - 1);
+    }
+    return true;
+}
+
+void InteriorInstance::detachFromSceneGraph() {
+    if (zoneRangeStart() != -1 && getSceneGraph()) {
+        getSceneGraph()->releaseZoneRange(this);
+    }
+    Parent::detachFromSceneGraph();
 }
 
 Interior* InteriorInstance::detailInterior(U32 level) const {
@@ -73,15 +224,49 @@ U32 InteriorInstance::detailCount() const {
     return resource ? resource->getNumDetailLevels() : 0;
 }
 
+U32 InteriorInstance::zoneCount() const {
+    const Interior* level = detailInterior(0);
+    return level ? level->zones.size() : 0;
+}
+
+Vector<U32>* InteriorInstance::normalVertexColors(U32 level) {
+    return level < mNormalVertexColors.size() ? &mNormalVertexColors[level] : nullptr;
+}
+
+Vector<U32>* InteriorInstance::alarmVertexColors(U32 level) {
+    return level < mAlarmVertexColors.size() ? &mAlarmVertexColors[level] : nullptr;
+}
+
 bool InteriorInstance::getPointInsideScale(const Point3F& point, F32* scale) const {
     *scale = 1.0f;
     return true;
 }
 
+bool InteriorInstance::readLightMaps(LightMapPictures& pictures) const {
+    ResourceObject* entry = mInteriorRes.getEntry();
+    std::unique_ptr<ResourceInstance> fresh(entry ? entry->construct(false) : nullptr);
+    auto* resource = dynamic_cast<InteriorResource*>(fresh.get());
+    if (!resource) {
+        Con::logError("Unable to load interior: %s", mInteriorFile ? mInteriorFile : "");
+        return false;
+    }
+    pictures.clear();
+    pictures.resize(resource->getNumDetailLevels());
+    for (U32 level = 0; level < resource->getNumDetailLevels(); ++level) {
+        for (Interior::LightMap& lightMap : resource->getDetailLevel(level)->lightMaps) {
+            pictures[level].push_back(std::move(lightMap.bitmap));
+        }
+    }
+    return true;
+}
+
 void InteriorInstance::setAlarmMode(bool on) {
     const Interior* level = detailInterior(0);
-    if (level && level->hasAlarmState) {
+    if (level && level->hasAlarmState && on != mAlarmMode) {
         mAlarmMode = on;
+        if (isServerObject()) {
+            markDirty(AlarmMask);
+        }
     }
 }
 

@@ -1,44 +1,149 @@
 // InteriorInstance: one building placed in the world, the interior resource named by
-// "interiorFile" as a scene object. Built so far: loading the resource, its sound fields,
-// the alarm mode and the inside scale the ambient sound asks for. The ray cast, zones,
-// lights, rendering and the network update come with the interior geometry queries.
+// "interiorFile" as a scene object that the server ghosts to every client. Per detail level
+// it keeps its own running lights, sub-object clones, material lists and light-map set, and
+// it replicates its placement, alarm mode, switched lights and sounds.
 #pragma once
 
 #include "audio/audioEnvironment.h"
 #include "audio/audioProfile.h"
 #include "core/resManager.h"
+#include "interior/interiorLights.h"
 #include "sim/sceneObject.h"
 
+#include <memory>
+#include <vector>
+
+class GBitmap;
 class Interior;
+class MaterialList;
+
+// The instance preferences, bound as script variables at class registration.
+struct InteriorPreferences {
+    S32 lightUpdatePeriod = 66; // milliseconds between light animation steps
+    bool showEnvironmentMaps = true;
+    bool dynamicLights = true;
+    bool vertexLighting = false;
+    bool texturedFog = false;
+    bool lockArrays = true;
+    F32 detailAdjust = 1.0f;
+    StringTableEntry swatchTextureFolder = "";
+};
 
 class InteriorInstance : public SceneObject {
 public:
     DECLARE_CONOBJECT(InteriorInstance, SceneObject);
 
+    // Update-mask bits; light group b uses bit b (3 to 10).
+    enum UpdateMask : U32 {
+        InitMask = 0x2,
+        TransformMask = 0x4,
+        AlarmMask = 0x8,
+        TextureSwapMask = 0x1000,
+        AudioMask = 0x2000,
+        SkuMask = 0x4000,
+    };
+    static constexpr S32 FirstLightBit = 3;
+    static constexpr S32 LastLightBit = 10;
+    static constexpr U32 MaxFileNameLength = 255;
+    static constexpr U32 SkuCountBits = 6;
+    static constexpr U32 SkuIndexBits = 16;
+    static constexpr U32 AudioIdBits = 12;
+    static constexpr U32 FirstDataBlockId = 3;
+    static constexpr const char* ClientCommandRefusal =
+        "InteriorInstance: client objects may not receive console commands.  Ignored";
+
+    // Pictures of every light map of every detail level, as read again from the file.
+    using LightMapPictures = std::vector<std::vector<std::unique_ptr<GBitmap>>>;
+
     InteriorInstance();
+    ~InteriorInstance() override;
 
     bool onAdd() override;
     void onRemove() override;
     static void registerFields();
+    static void registerGlobals();
+
+    U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
+    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+    void setTransform(const Matrix44F& transform) override;
+    bool attachToSceneGraph(SceneGraph* graph) override;
+    void detachFromSceneGraph() override;
 
     // The Interior of a detail level; null without a loaded resource or beyond the count.
     Interior* detailInterior(U32 level) const;
     U32 detailCount() const;
+    // Zones of detail level 0.
+    U32 zoneCount() const;
     // How far inside the building a world point is: 0 outside, 1 fully inside. Always
     // true. The detail levels hold no zones yet, so every point counts as inside.
     bool getPointInsideScale(const Point3F& point, F32* scale) const;
+    // Reads the resource's file again for the pictures of its light maps; false (logged)
+    // when the file is missing or cannot be read.
+    bool readLightMaps(LightMapPictures& pictures) const;
 
-    // Takes the mode when detail level 0 has an alarm state.
+    // Takes the mode when detail level 0 has an alarm state; the server marks it dirty.
     void setAlarmMode(bool on);
     bool inAlarmState() const { return mAlarmMode; }
+
+    // ---- Light animation (interiorInstanceLights.cpp) ----
+    void updateLights(U32 elapsedMs);
+    void updateLight(U32 level, U32 light, U32 elapsedMs);
+    void applyLightState(U32 level, U32 light);
+    void activateLightByIndex(U32 level, U32 light);
+    void deactivateLightByIndex(U32 level, U32 light);
+    // The first triggerable light of that name (any case) in every detail level.
+    void activateLight(const char* name);
+    void deactivateLight(const char* name);
+    static void addLightIntensity(U8* pixels, U32 width, U32 height, const U8* intensityMap,
+                                  const ColorI& color);
+    InstanceLightSet* lightSet(U32 level);
+    const LightMaskAllocator* lightMaskBits() const { return mLightMaskBits.get(); }
+
+    // ---- Per-instance parts ----
+    S32 instanceLightMapHandle() const { return mInstanceLightMapHandle; }
+    Vector<U32>* normalVertexColors(U32 level);
+    Vector<U32>* alarmVertexColors(U32 level);
+    U32 serverFileCrc() const { return mServerFileCrc; }
+    bool showTerrainInside() const { return mShowTerrainInside; }
+    bool managesZones() const { return mManageZones; }
+    const std::vector<S32>& pendingSkuIndexes() const { return mPendingSkuIndexes; }
 
     AudioProfile* getAudioProfile() const { return mAudioProfile; }
     AudioEnvironment* getAudioEnvironment() const { return mAudioEnvironment; }
 
+    static InteriorPreferences smPreferences;
+
 private:
+    void buildLightSets();
+    void registerLightMaps();
+    void lightSwitched(U32 level, U32 light);
+    void writeAudio(BitStream* stream) const;
+    void readAudio(BitStream* stream);
+    void writeSkus(BitStream* stream) const;
+    void readSkus(BitStream* stream);
+    void writePlacement(BitStream* stream) const;
+    void readPlacement(BitStream* stream);
+    // Whether a light group has a key whose light is on: the group a late joiner needs.
+    bool groupHasActiveLight(S32 bit) const;
+
     StringTableEntry mInteriorFile = nullptr;
+    StringTableEntry mLoadedFileName = nullptr;
     ResourceHandle mInteriorRes;
+    std::vector<std::unique_ptr<MaterialList>> mMaterialLists;
+    bool mShowTerrainInside = false;
+    bool mManageZones = true;
+    S32 mInstanceLightMapHandle = -1;
     AudioProfile* mAudioProfile = nullptr;
     AudioEnvironment* mAudioEnvironment = nullptr;
+    U32 mServerFileCrc = 0;
+    U32 mNewTextureTag = 0;
+    U32 mOriginalTextureTag = 0;
+    std::vector<Vector<U32>> mNormalVertexColors;
+    std::vector<Vector<U32>> mAlarmVertexColors;
     bool mAlarmMode = false;
+    std::vector<InstanceLightSet> mLightSets;
+    std::unique_ptr<LightMaskAllocator> mLightMaskBits;
+    U32 mLastLightUpdateTime = 0;
+    std::vector<S32> mSkuPairs;
+    std::vector<S32> mPendingSkuIndexes;
 };

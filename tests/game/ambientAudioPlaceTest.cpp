@@ -89,6 +89,9 @@ protected:
         level->surfaces[PorchSurface].surfaceFlags = Interior::FlagOutsideVisible;
         resource->detailLevels.pushBack(std::unique_ptr<Interior>(level));
         ASSERT_TRUE(ResManager::get()->registerInstance("interiors/hall.dif", resource, false));
+        // The client copies check the file against the server's CRC, which they never
+        // received here: 0.
+        ResManager::get()->findEntry("interiors/hall.dif")->crc = 0;
         Con::evaluateScript("new AudioEnvironment(HallReverb);"
                             "new AudioProfile(HallHum) { filename = \"sounds/hum.wav\"; };",
                             false, nullptr);

@@ -1,0 +1,250 @@
+// The interior's ghost update: the initial block (file, CRC, flags, placement, alarm mode,
+// sounds, skus) and the later changes (placement, alarm, switched light groups, sounds,
+// texture swap, skus). Reading stops at the first error, with the packet error set.
+#include "interior/interiorInstance.h"
+
+#include "console/sim.h"
+#include "core/bitStream.h"
+#include "interior/interior.h"
+#include "sim/netConnection.h"
+
+#include <cmath>
+
+namespace {
+
+template <class T> void writeReference(BitStream* stream, T* object) {
+    const bool present = object && object->getId() >= InteriorInstance::FirstDataBlockId &&
+                         object->getId() - InteriorInstance::FirstDataBlockId <
+                             (1u << InteriorInstance::AudioIdBits);
+    if (stream->writeBool(present)) {
+        stream->writeUnsigned(object->getId() - InteriorInstance::FirstDataBlockId,
+                              InteriorInstance::AudioIdBits);
+    }
+}
+
+// Null unless the id names an object of the class.
+template <class T> T* readReference(BitStream* stream) {
+    if (!stream->readBool()) {
+        return nullptr;
+    }
+    const U32 id = stream->readUnsigned(InteriorInstance::AudioIdBits) +
+                   InteriorInstance::FirstDataBlockId;
+    return dynamic_cast<T*>(Sim::lookupObjectById(id));
+}
+
+void decodeKey(S32 key, U32& level, U32& light) {
+    level = U32(key) >> 16;
+    light = U32(key) & 0xFFFF;
+}
+
+} // namespace
+
+void InteriorInstance::writePlacement(BitStream* stream) const {
+    for (F32 value : getTransform().m) {
+        stream->write(value);
+    }
+    const Point3F& scale = getScale();
+    stream->write(scale.x);
+    stream->write(scale.y);
+    stream->write(scale.z);
+}
+
+void InteriorInstance::readPlacement(BitStream* stream) {
+    Matrix44F transform;
+    Point3F scale;
+    for (F32& value : transform.m) {
+        stream->read(&value);
+    }
+    stream->read(&scale.x);
+    stream->read(&scale.y);
+    stream->read(&scale.z);
+    if (stream->hasError()) {
+        return;
+    }
+    for (F32 value : transform.m) {
+        if (!std::isfinite(value)) {
+            NetConnection::setPacketErrorAt(__FILE__, __LINE__);
+            return;
+        }
+    }
+    if (!std::isfinite(scale.x) || !std::isfinite(scale.y) || !std::isfinite(scale.z)) {
+        NetConnection::setPacketErrorAt(__FILE__, __LINE__);
+        return;
+    }
+    setScale(scale);
+    setTransform(transform);
+}
+
+void InteriorInstance::writeAudio(BitStream* stream) const {
+    writeReference(stream, mAudioProfile);
+    writeReference(stream, mAudioEnvironment);
+}
+
+void InteriorInstance::readAudio(BitStream* stream) {
+    AudioProfile* profile = readReference<AudioProfile>(stream);
+    AudioEnvironment* environment = readReference<AudioEnvironment>(stream);
+    if (!stream->hasError()) {
+        mAudioProfile = profile;
+        mAudioEnvironment = environment;
+    }
+}
+
+// The catalogue indexes of the pairs' skus; the catalogue turns them back into numbers when
+// the pairs are applied.
+void InteriorInstance::writeSkus(BitStream* stream) const {
+    const U32 count = std::min<U32>(U32(mSkuPairs.size()), (1u << SkuCountBits) - 1);
+    stream->writeUnsigned(count, SkuCountBits);
+    for (U32 i = 0; i < count; ++i) {
+        stream->writeUnsigned(U32(mSkuPairs[i]), SkuIndexBits);
+    }
+}
+
+void InteriorInstance::readSkus(BitStream* stream) {
+    std::vector<S32> indexes(stream->readUnsigned(SkuCountBits));
+    for (S32& index : indexes) {
+        index = S32(stream->readUnsigned(SkuIndexBits));
+    }
+    if (!stream->hasError()) {
+        mPendingSkuIndexes = indexes;
+        mPendingBits |= SkuMask;
+    }
+}
+
+bool InteriorInstance::groupHasActiveLight(S32 bit) const {
+    for (S32 key : mLightMaskBits->group(bit)) {
+        U32 level;
+        U32 light;
+        decodeKey(key, level, light);
+        if (mLightSets[level].lights[light].active) {
+            return true;
+        }
+    }
+    return false;
+}
+
+U32 InteriorInstance::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
+    U32 remaining = Parent::packUpdate(connection, mask, stream);
+    if (stream->writeBool((mask & InitMask) != 0)) {
+        stream->write(mServerFileCrc);
+        stream->writeSizedString(mInteriorFile ? mInteriorFile : "", MaxFileNameLength);
+        stream->writeBool(mShowTerrainInside);
+        stream->writeBool(mManageZones);
+        writePlacement(stream);
+        stream->writeBool(mAlarmMode);
+        writeAudio(stream);
+        writeSkus(stream);
+        // A new ghost starts with its triggerable lights off: the groups holding a light
+        // that is on follow in the next update.
+        for (S32 bit = FirstLightBit; mLightMaskBits && bit <= LastLightBit; ++bit) {
+            if (groupHasActiveLight(bit)) {
+                remaining |= 1u << bit;
+            }
+        }
+        return remaining;
+    }
+    if (stream->writeBool((mask & TransformMask) != 0)) {
+        writePlacement(stream);
+    }
+    stream->writeBool(mAlarmMode);
+    for (S32 bit = FirstLightBit; mLightMaskBits && bit <= LastLightBit; ++bit) {
+        const std::vector<S32> keys = mLightMaskBits->group(bit);
+        if (keys.empty()) {
+            break;
+        }
+        if (stream->writeBool((mask & (1u << bit)) != 0)) {
+            for (S32 key : keys) {
+                U32 level;
+                U32 light;
+                decodeKey(key, level, light);
+                stream->writeBool(mLightSets[level].lights[light].active != 0);
+            }
+        }
+    }
+    if (stream->writeBool((mask & AudioMask) != 0)) {
+        writeAudio(stream);
+    }
+    if (stream->writeBool((mask & TextureSwapMask) != 0)) {
+        connection->writeTaggedString(*stream, mNewTextureTag);
+        connection->writeTaggedString(*stream, mOriginalTextureTag);
+    }
+    if (stream->writeBool((mask & SkuMask) != 0)) {
+        writeSkus(stream);
+    }
+    return remaining;
+}
+
+void InteriorInstance::unpackUpdate(NetConnection* connection, BitStream* stream) {
+    Parent::unpackUpdate(connection, stream);
+    if (stream->hasError()) {
+        return;
+    }
+    if (stream->readBool()) {
+        U32 crc = 0;
+        stream->read(&crc);
+        StringTableEntry file = stream->readInternedString(false);
+        const bool showTerrain = stream->readBool();
+        const bool manageZones = stream->readBool();
+        if (stream->hasError()) {
+            return;
+        }
+        mServerFileCrc = crc;
+        mInteriorFile = file;
+        mShowTerrainInside = showTerrain;
+        mManageZones = manageZones;
+        readPlacement(stream);
+        mAlarmMode = stream->readBool();
+        readAudio(stream);
+        readSkus(stream);
+        return;
+    }
+    if (stream->readBool()) {
+        readPlacement(stream);
+    }
+    const bool alarm = stream->readBool();
+    if (stream->hasError()) {
+        return;
+    }
+    setAlarmMode(alarm);
+    for (S32 bit = FirstLightBit; mLightMaskBits && bit <= LastLightBit; ++bit) {
+        const std::vector<S32> keys = mLightMaskBits->group(bit);
+        if (keys.empty()) {
+            break;
+        }
+        if (!stream->readBool()) {
+            continue;
+        }
+        for (S32 key : keys) {
+            U32 level;
+            U32 light;
+            decodeKey(key, level, light);
+            const bool on = stream->readBool();
+            if (stream->hasError()) {
+                return;
+            }
+            if (on) {
+                activateLightByIndex(level, light);
+            } else {
+                deactivateLightByIndex(level, light);
+            }
+        }
+    }
+    if (stream->readBool()) {
+        readAudio(stream);
+    }
+    if (stream->readBool()) {
+        if (!connection) {
+            NetConnection::setPacketErrorAt(__FILE__, __LINE__);
+            return;
+        }
+        const U32 newTag = connection->readTaggedString(*stream);
+        const U32 originalTag = connection->readTaggedString(*stream);
+        if (stream->hasError()) {
+            return;
+        }
+        mNewTextureTag = newTag;
+        mOriginalTextureTag = originalTag;
+    }
+    if (stream->readBool()) {
+        readSkus(stream);
+    }
+}
