@@ -3,6 +3,8 @@
 // its end.
 #pragma once
 
+#include "dgl/gBitmap.h"
+#include "dgl/textureManager.h"
 #include "shapeTestFiles.h"
 #include "ts/tsAnimThread.h"
 #include "ts/tsShapeInstance.h"
@@ -17,7 +19,17 @@ protected:
         mInstances.clear();
         TSShapeInstance::smSkipRenderDLs = 0;
         TSShapeInstance::smBodyMod = false;
-        ShapeFileTest::TearDown();
+        ShapeFileTest::TearDown(); // the shapes, and the textures they hold, go first
+        if (mTexturesStarted) {
+            TextureManager::shutdown();
+        }
+    }
+
+    // Lets PNG textures load (without GL: their entries wait for a rendering context).
+    void startTextures() {
+        ResManager::get()->setCreateFunction(".png", constructBitmapPNG);
+        TextureManager::init();
+        mTexturesStarted = true;
     }
 
     // An instance of the shape described, or null when the shape was refused.
@@ -44,4 +56,5 @@ protected:
 
 private:
     std::vector<std::unique_ptr<TSShapeInstance>> mInstances;
+    bool mTexturesStarted = false;
 };

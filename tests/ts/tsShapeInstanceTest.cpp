@@ -4,10 +4,13 @@
 #include "ts/tsShapeInstance.h"
 
 #include "console/consoleVariables.h"
+#include "core/memStream.h"
 #include "core/stringTable.h"
+#include "dgl/gBitmap.h"
 #include "shapeInstanceTestFiles.h"
 #include "support/capturedLog.h"
 #include "ts/tsMaterialList.h"
+#include "ts/tsMesh.h"
 
 #include <memory>
 
@@ -475,4 +478,35 @@ TEST_F(ShapeInstanceTest, ParentsComposeFirstWhateverTheirPlaceInTheFile) {
     EXPECT_NEAR(translationOf(instance->nodeTransforms[1]).z, 2.0f, 1e-6f);
     EXPECT_NEAR(translationOf(instance->nodeTransforms[2]).z, 2.5f, 1e-6f);
     EXPECT_NEAR(translationOf(instance->nodeTransforms[0]).z, 3.5f, 1e-6f);
+}
+
+TEST_F(ShapeInstanceTest, MeshesWithALoadedDetailMapAreMarkedWhenMaterialsLoad) {
+    startTextures();
+    GBitmap picture(4, 4);
+    std::vector<U8> bytes(4096);
+    MemStream out(U32(bytes.size()), bytes.data(), false, true);
+    ASSERT_TRUE(picture.savePng(out));
+    writeFile("shapes/grain.png", std::string(bytes.begin(), bytes.begin() + out.tell()));
+    struct Case {
+        const char* name;
+        const char* detailMap;
+        S32 maxDetailMapped;
+    };
+    const Case cases[] = {{"a detail map that loads", "grain.png", 0},
+                          {"a detail map without a file", "missing.png", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShapeDescription shape = skeletonShape();
+        shape.materials[0].detailMap = 1;
+        shape.materials.push_back({c.detailMap, TSMaterialList::DetailMapOnly});
+        TSShapeInstance* instance = instanceOf(shape, true);
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(instance->maxDetailMappedDetail, c.maxDetailMapped);
+        const bool marked =
+            (instance->meshObjects[0].meshAt(0)->meshType & TSMesh::HasDetailTexture) != 0;
+        EXPECT_EQ(marked, c.maxDetailMapped == 0);
+        TSShapeInstance bare(instance->shape);
+        EXPECT_EQ(bare.maxDetailMappedDetail, -1);
+        EXPECT_TRUE(bare.iflStates.empty());
+    }
 }
