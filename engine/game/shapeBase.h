@@ -5,6 +5,7 @@
 #include "game/gameBase.h"
 #include "sceneGraph/lightManager.h"
 
+class GameConnection;
 class TSShapeInstance;
 
 class ShapeBase : public GameBase {
@@ -18,10 +19,16 @@ public:
     // mount nodes.
     virtual void getMountTransform(U32 mountPoint, Matrix44F* out);
 
+    // The connection whose client drives this object; null for none. The connection sets
+    // and clears it as its control object changes.
+    GameConnection* getControllingClient() const { return mControllingClient; }
+    void setControllingClient(GameConnection* connection) { mControllingClient = connection; }
+
     // The direction the shape's shadow falls in, smoothed between samples.
     ShapeShadowState& shadowState() { return mShadowState; }
 
 protected:
     TSShapeInstance* mShapeInstance = nullptr;
     ShapeShadowState mShadowState;
+    GameConnection* mControllingClient = nullptr;
 };
