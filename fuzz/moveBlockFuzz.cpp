@@ -5,7 +5,7 @@
 #include "core/bitStream.h"
 #include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
-#include "game/gameBase.h"
+#include "game/shapeBase.h"
 #include "game/gameConnection.h"
 
 #include <cstddef>
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         connection.clearMoves(count);
         return 0;
     }
-    GameBase control;
+    ShapeBase control;
     connection.setControlObject(&control);
     for (U32 round = 0; round < 3; ++round) {
         BitStream stream(packet, U32(size - 1));

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "console/simEvent.h"
 #include "game/player.h"
+#include "game/shapeBase.h"
 #include "game/skuManager.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
@@ -21,7 +22,11 @@ U8 GameConnection::smFirstPerson = 1;
 S32 GameConnection::smLagThresholdMs = 0;
 U8 GameConnection::smSpecialFog = 0;
 
+// The control object is released with the connection.
 GameConnection::~GameConnection() {
+    if (ShapeBase* control = getControlObject()) {
+        control->setControllingClient(nullptr);
+    }
     for (char* text : {mUser, mToken, mTeleportTarget, mAssetSet}) {
         memoryFree(text);
     }

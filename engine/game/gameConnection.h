@@ -24,6 +24,7 @@
 #include "console/simObjectPtr.h"
 #include "core/vector.h"
 #include "game/moveManager.h"
+#include "game/shapeBase.h"
 #include "math/mMatrix.h"
 #include "sim/netConnection.h"
 
@@ -175,9 +176,15 @@ public:
     // simulation time.
     void demoPlaybackComplete() override;
 
-    // The object this connection's client controls; set here, used by the moves.
-    void setControlObject(GameBase* object);
-    GameBase* getControlObject() const;
+    // The object this connection's client drives, also the scope object that decides what
+    // is ghosted; the object's controlling client follows, and its script hears
+    // "onControlObjectChanged".
+    void setControlObject(ShapeBase* object);
+    ShapeBase* getControlObject() const { return mControlObject.getObject(); }
+
+    // Client, once a frame: "setLagIcon" ("true") on the connection when no packet came for
+    // longer than "Pref::Net::LagThreshold" ms, ("false") once packets come again.
+    void detectLag();
 
     // The client's connection to the server when it is a game connection, else null.
     static GameConnection* getConnectionToServer();
@@ -227,6 +234,7 @@ private:
     F32 mDamageFlash = 0.0f;
     F32 mWhiteOut = 0.0f;
     U32 mLastPacketTimeMs = 0;
+    bool mLagShown = false;
 
     // The debug text, cut at DebugTextSize characters.
     char mGameDebugText[DebugTextSize + 1] = {};
@@ -249,6 +257,6 @@ private:
     U32 mLastMoveAck = 0;
     U32 mLastClientMove = 0;
     U32 mMoveCredit = MaxMoveCredit;
-    SimObjectPtr<GameBase> mControlObject;
+    SimObjectPtr<ShapeBase> mControlObject;
     SimObjectPtr<Player> mPlayerObject;
 };

@@ -16,14 +16,6 @@ constexpr U32 MoveIdBits = 32;
 
 } // namespace
 
-void GameConnection::setControlObject(GameBase* object) {
-    mControlObject = object;
-}
-
-GameBase* GameConnection::getControlObject() const {
-    return mControlObject.getObject();
-}
-
 // ---- Queue --------------------------------------------------------------------------------
 
 bool GameConnection::getNextMove(MoveCommand* move) {

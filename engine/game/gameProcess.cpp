@@ -1,11 +1,11 @@
-// Server and client time processing. The game objects' tick lists are not built yet; the
-// client side advances the tickable objects and, every 125 ms of real time, the sound layer,
-// the ambient sound and the internet radio.
+// Server and client time processing: the tick lists and the client's per-frame steps.
 #include "game/gameProcess.h"
 
 #include "audio/ambientAudioManager.h"
 #include "audio/audio.h"
 #include "audio/fmodRadio.h"
+#include "game/gameConnection.h"
+#include "game/tickList.h"
 #include "platform/iTickable.h"
 #include "platform/platformTime.h"
 
@@ -26,14 +26,28 @@ void processAudioFrame() {
     gLastAudioFrameMs = now;
 }
 
-} // namespace
-
-bool serverProcessTime(U32 timeDeltaMs, bool missionLoaded) {
-    return false;
+// The sound listener follows the game camera.
+void placeListener() {
+    GameConnection* connection = GameConnection::getConnectionToServer();
+    Matrix44F camera;
+    if (connection && connection->getControlCameraTransform(0.0f, &camera)) {
+        alxListenerTransform(camera);
+    }
 }
 
-bool clientProcessTime(U32 timeDeltaMs, bool missionLoaded) {
-    const bool ticked = ITickable::advanceTime(timeDeltaMs);
+} // namespace
+
+bool serverProcess(U32 timeDeltaMs, bool process) {
+    return TickList::server().advanceServerTime(timeDeltaMs, process);
+}
+
+bool clientProcess(U32 timeDeltaMs, bool process) {
+    ITickable::advanceTime(timeDeltaMs);
+    const bool ticked = TickList::client().advanceClientTime(timeDeltaMs, process);
+    placeListener();
+    if (GameConnection* connection = GameConnection::getConnectionToServer()) {
+        connection->detectLag();
+    }
     processAudioFrame();
     return ticked;
 }

@@ -1,9 +1,11 @@
-// The simulation's per-time-event processing of the server and client sides.
+// The per-time-event steps of the two sides of the simulation.
 #pragma once
 
 #include "platform/types.h"
 
 // Each advances its side by timeDeltaMs of simulated time; true when ticks were processed.
-bool serverProcessTime(U32 timeDeltaMs, bool missionLoaded);
-// The client side includes the tickable objects.
-bool clientProcessTime(U32 timeDeltaMs, bool missionLoaded);
+// While process is false (no mission loaded) the clocks and moves run, but nothing ticks.
+bool serverProcess(U32 timeDeltaMs, bool process);
+// The client frame: tickable objects, the client tick list, the listener at the camera,
+// the lag icon and, every 125 ms of real time, the sound layer, ambient sound and radio.
+bool clientProcess(U32 timeDeltaMs, bool process);

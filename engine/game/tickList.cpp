@@ -1,5 +1,11 @@
-// The two tick lists, made on first use and kept for the whole run.
+// The two tick lists and their passes: re-ordering, one tick of every object, and the server
+// and client time steps.
 #include "game/tickList.h"
+
+#include "console/sim.h"
+#include "console/simGroup.h"
+#include "game/gameConnection.h"
+#include "game/shapeBase.h"
 
 TickList& TickList::server() {
     static TickList* list = new TickList;
@@ -9,4 +15,182 @@ TickList& TickList::server() {
 TickList& TickList::client() {
     static TickList* list = new TickList;
     return *list;
+}
+
+void TickList::moveRingTo(GameBase* temporary) {
+    temporary->tickListInsertBefore(mHead.tickNext());
+    mHead.tickListUnlink();
+}
+
+// ---- Order --------------------------------------------------------------------------------
+
+void TickList::reorder() {
+    if (++mOrderStamp == 0) {
+        mOrderStamp = 1;
+    }
+    GameBase pending;
+    moveRingTo(&pending);
+    while (pending.tickNext() != &pending) {
+        GameBase* object = pending.tickNext();
+        object->setTickOrderStamp(mOrderStamp);
+        object->tickListUnlink();
+        GameBase* current = object;
+        for (GameBase* after = current->tickAfterObject();
+             after && after->tickOrderStamp() != mOrderStamp; after = current->tickAfterObject()) {
+            after->setTickOrderStamp(mOrderStamp);
+            after->tickListInsertBefore(current);
+            current = after;
+        }
+        current->tickListSplice(&mHead);
+    }
+    mNeedsReorder = false;
+}
+
+GameBase* TickList::findLastOf(const Vector<GameBase*>& objects) {
+    for (GameBase* object = mHead.tickPrev(); object != &mHead; object = object->tickPrev()) {
+        for (GameBase* wanted : objects) {
+            if (wanted == object) {
+                return object;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// ---- Ticks --------------------------------------------------------------------------------
+
+namespace {
+
+// The connection driving a shape, when it has the shape as its control object.
+GameConnection* controllingConnection(GameBase* object) {
+    ShapeBase* shape = dynamic_cast<ShapeBase*>(object);
+    if (!shape) {
+        return nullptr;
+    }
+    GameConnection* connection = shape->getControllingClient();
+    return connection && connection->getControlObject() == shape ? connection : nullptr;
+}
+
+} // namespace
+
+// A controlled shape stops taking moves once it is no longer controlled by that connection;
+// with no moves it is not ticked at all.
+void TickList::tickObject(GameBase* object) {
+    SimObjectPtr<GameBase> alive(object);
+    object->cleanDirtyUnpackMasks();
+    if (GameConnection* connection = controllingConnection(object)) {
+        SimObjectPtr<GameConnection> driver(connection);
+        MoveCommand* moves = nullptr;
+        U32 count = 0;
+        connection->getMoveList(&moves, &count);
+        U32 used = 0;
+        while (used < count && alive && driver && controllingConnection(object) == connection) {
+            object->tickWithMove(&moves[used], mLastTickTimeMs + used);
+            ++used;
+        }
+        if (driver) {
+            connection->clearMoves(used);
+        }
+        return;
+    }
+    if (object->isProcessingTicks()) {
+        object->tickWithMove(nullptr, mLastTickTimeMs);
+    }
+}
+
+// Each object is moved back into the list before its tick, so objects removed or added
+// during the pass leave the rest intact.
+void TickList::tickAll() {
+    GameBase pending;
+    moveRingTo(&pending);
+    while (pending.tickNext() != &pending) {
+        GameBase* object = pending.tickNext();
+        append(object);
+        tickObject(object);
+    }
+}
+
+void TickList::blendAll(F32 fraction) {
+    for (GameBase* object = first(); object; object = next(object)) {
+        if (object->isProcessingTicks()) {
+            object->blendTicks(fraction);
+        }
+    }
+}
+
+void TickList::predict(GameBase* object, GameConnection* connection) {
+    MoveCommand* moves = nullptr;
+    U32 count = 0;
+    connection->getMoveList(&moves, &count);
+    SimObjectPtr<GameBase> alive(object);
+    U32 used = 0;
+    while (used < count && alive) {
+        object->tickWithMove(&moves[used], mLastTickTimeMs + used);
+        ++used;
+    }
+    connection->clearMoves(used);
+}
+
+// ---- Time steps ---------------------------------------------------------------------------
+
+bool TickList::advanceServerTime(U32 deltaMs, bool process) {
+    if (mNeedsReorder) {
+        reorder();
+    }
+    const U32 target = (mCurrentTimeMs + deltaMs) / TickMs * TickMs;
+    const U32 ticks = (target - mLastTickTimeMs) / TickMs;
+    while (mLastTickTimeMs != target) {
+        if (process) {
+            tickAll();
+        }
+        mLastTickTimeMs += TickMs;
+    }
+    SimGroup* clients = Sim::clientGroup();
+    for (U32 i = 0; clients && i < clients->size(); ++i) {
+        if (GameConnection* connection = dynamic_cast<GameConnection*>(clients->begin()[i])) {
+            connection->addMoveCredit(ticks);
+        }
+    }
+    mCurrentTimeMs += deltaMs;
+    return ticks > 0;
+}
+
+bool TickList::advanceClientTime(U32 deltaMs, bool process) {
+    if (mNeedsReorder) {
+        reorder();
+    }
+    const U32 target = (mCurrentTimeMs + deltaMs + TickMs - 1) / TickMs * TickMs;
+    const U32 ticks = (target - mLastTickTimeMs) / TickMs;
+    GameConnection* connection = GameConnection::getConnectionToServer();
+    if (connection && connection->isBacklogged()) {
+        mCurrentTimeMs += deltaMs;
+        mLastTickTimeMs = target;
+        return false;
+    }
+    GameBase* predicted =
+        connection && connection->areMovesPending() ? connection->getControlObject() : nullptr;
+    if (mLastDeltaMs != 0 && (ticks > 0 || predicted)) {
+        blendAll(0.0f);
+    }
+    if (ticks > 0) {
+        while (mLastTickTimeMs != target) {
+            if (connection) {
+                connection->collectMove();
+            }
+            if (process) {
+                tickAll();
+            }
+            mLastTickTimeMs += TickMs;
+        }
+    } else if (predicted) {
+        predict(predicted, connection);
+    }
+    mLastDeltaMs = (0u - (mCurrentTimeMs + deltaMs)) % TickMs;
+    blendAll(F32(mLastDeltaMs) / F32(TickMs));
+    const F32 seconds = F32(deltaMs) / 1000.0f;
+    for (GameBase* object = first(); object; object = next(object)) {
+        object->advanceFrame(seconds);
+    }
+    mCurrentTimeMs += deltaMs;
+    return ticks > 0;
 }

@@ -172,11 +172,11 @@ void GameInterface::onTimeEvent(U32 elapsedMs) {
     const U32 simElapsedMs = simulatedMs(elapsedMs);
     advanceAccumulatedTime(elapsedMs);
     NetInterface* network = NetInterface::get();
-    if (serverProcessTime(simElapsedMs, mMissionLoaded)) {
+    if (serverProcess(simElapsedMs, mMissionLoaded)) {
         network->sendPacketsToClients();
     }
     Sim::advanceBy(simElapsedMs);
-    network->sendPacketsToServer(clientProcessTime(simElapsedMs, mMissionLoaded));
+    network->sendPacketsToServer(clientProcess(simElapsedMs, mMissionLoaded));
     network->checkHandshakeTimers();
     renderFrame();
     refreshFrameRates();

@@ -4,7 +4,7 @@
 // the session methods.
 #include "game/gameConnection.h"
 
-#include "game/gameBase.h"
+#include "game/shapeBase.h"
 #include "game/moveManager.h"
 
 #include "console/consoleCall.h"
@@ -415,7 +415,7 @@ TEST_F(GameConnectionTest, MovesReachTheServerAndAreAcknowledged) {
     ASSERT_TRUE(pumpUntilSet("$onConnect"));
     GameConnection* server = serverSide(mRelay.clientAddress());
     ASSERT_NE(server, nullptr);
-    GameBase* control = new GameBase;
+    ShapeBase* control = new ShapeBase;
     server->setControlObject(control);
 
     MoveManager::smForwardAction = 1.0f;

@@ -7,7 +7,7 @@
 #include "console/consoleCall.h"
 #include "console/consoleVariables.h"
 #include "core/bitStream.h"
-#include "game/gameBase.h"
+#include "game/shapeBase.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ protected:
         mClient = new GameConnection;
         mClient->setConnectionFlag(NetConnection::ConnectionToServer, true);
         mServer = new GameConnection;
-        mControl = new GameBase;
+        mControl = new ShapeBase;
         mServer->setControlObject(mControl);
         for (U32 i = 0; i < MoveCommand::TriggerCount; ++i) {
             MoveManager::smTriggerCount[i] = 0;
@@ -87,7 +87,7 @@ protected:
 
     GameConnection* mClient = nullptr;
     GameConnection* mServer = nullptr;
-    GameBase* mControl = nullptr;
+    ShapeBase* mControl = nullptr;
 };
 
 } // namespace
