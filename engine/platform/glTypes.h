@@ -61,6 +61,7 @@ constexpr GLenum GL_NORMAL_ARRAY = 0x8075;
 constexpr GLenum GL_TEXTURE_COORD_ARRAY = 0x8078;
 constexpr GLenum GL_UNSIGNED_INT = 0x1405;
 constexpr GLenum GL_POINTS = 0x0000;
+constexpr GLenum GL_TRIANGLE_STRIP = 0x0005;
 constexpr GLenum GL_TRIANGLE_FAN = 0x0006;
 constexpr GLenum GL_QUADS = 0x0007;
 constexpr GLenum GL_LIGHTING = 0x0B50;
