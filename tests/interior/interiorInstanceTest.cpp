@@ -1,0 +1,325 @@
+// The placed interior: what onAdd builds and refuses, switching lights by index and name
+// with their mask bits, the alarm mode, and the ghost update through a real BitStream from a
+// server object to its ghost, a late joiner included. Buildings are ".dif" files written by
+// the test writer into a fresh working folder: the two-room building with nine triggerable
+// ramp lights and one ambient loop.
+#include "interiorGLContext.h"
+
+#include "core/bitStream.h"
+#include "core/resManager.h"
+#include "dgl/textureManager.h"
+#include "interior/interior.h"
+#include "interior/interiorInstance.h"
+#include "interior/interiorLMManager.h"
+#include "interior/interiorRes.h"
+#include "sim/netConnection.h"
+#include "support/capturedLog.h"
+#include "support/interiorFileBuilder.h"
+#include "support/workingFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr U32 TriggerableLights = 9;
+constexpr U32 AmbientLight = TriggerableLights;
+
+// The two-room building with lights "light0" .. "light8" (ramps from state 0 to 1) and the
+// ambient "lamp", a loop of its one state.
+TestInteriors::InteriorDescription lightBuilding(bool alarm) {
+    TestInteriors::InteriorDescription d = TestInteriors::twoRoomBuilding();
+    d.alarmByte = alarm ? 1 : 0;
+    d.animatedLights.clear();
+    d.nameBuffer.clear();
+    for (U32 i = 0; i <= TriggerableLights; ++i) {
+        Interior::AnimatedLight light;
+        light.nameIndex = U32(d.nameBuffer.size());
+        light.stateIndex = i < TriggerableLights ? 0 : 2;
+        light.stateCount = i < TriggerableLights ? 2 : 1;
+        light.flags = i < TriggerableLights ? 0 : 3;
+        light.duration = 1000;
+        d.animatedLights.push_back(light);
+        const std::string name = i < TriggerableLights ? "light" + std::to_string(i) : "lamp";
+        d.nameBuffer += name;
+        d.nameBuffer.push_back('\0');
+    }
+    return d;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+class InteriorInstanceTest : public testing::Test {
+protected:
+    void SetUp() override {
+        openInteriorGLContext();
+        ResManager::create(false);
+        ResManager::get()->setCreateFunction(".dif", constructInteriorDIF);
+        TextureManager::init();
+        InteriorLMManager::init();
+        std::filesystem::create_directory("interiors");
+        for (bool alarm : {true, false}) {
+            TestInteriors::ResourceDescription resource;
+            resource.detailLevels = {lightBuilding(alarm)};
+            const std::string path = alarm ? "interiors/hall.dif" : "interiors/quiet.dif";
+            writeFile(path, TestInteriors::buildInteriorFile(resource).bytes);
+            ASSERT_TRUE(ResManager::get()->addFile(path.c_str()));
+        }
+        NetConnection::clearPacketError();
+    }
+    void TearDown() override {
+        for (SimObjectPtr<SimObject>& object : mObjects) {
+            if (!object.isNull()) {
+                object->deleteSelf();
+            }
+        }
+        InteriorLMManager::shutdown();
+        TextureManager::shutdown();
+        ResManager::destroy();
+    }
+
+    InteriorInstance* addServer(const char* file = "interiors/hall.dif") {
+        auto* interior = new InteriorInstance;
+        interior->assignFieldByName("interiorFile", file);
+        EXPECT_TRUE(interior->addToSim());
+        mObjects.emplace_back(interior);
+        return interior;
+    }
+
+    // Packs the server object's update for the mask; the bits it leaves to send come back.
+    U32 pack(InteriorInstance* server, U32 mask) {
+        BitStream stream(mPacket, sizeof(mPacket));
+        const U32 remaining = server->packUpdate(nullptr, mask, &stream);
+        mPacketBits = stream.getBitPosition();
+        return remaining;
+    }
+
+    void unpack(InteriorInstance* ghost) {
+        BitStream stream(mPacket, (mPacketBits + 7) / 8);
+        ghost->unpackUpdate(nullptr, &stream);
+        EXPECT_FALSE(stream.hasError());
+        EXPECT_EQ(stream.getBitPosition(), mPacketBits);
+    }
+
+    // A ghost made from the server object's initial block, added as the connection would.
+    InteriorInstance* addGhost(InteriorInstance* server, bool expectAdded = true) {
+        pack(server, ~0u);
+        auto* ghost = new InteriorInstance;
+        ghost->setNetFlags(NetObject::IsGhost);
+        unpack(ghost);
+        const bool added = ghost->addToSim();
+        EXPECT_EQ(added, expectAdded);
+        if (!added) {
+            delete ghost;
+            return nullptr;
+        }
+        mObjects.emplace_back(ghost);
+        return ghost;
+    }
+
+    static bool lightOn(InteriorInstance* interior, U32 light) {
+        return interior->lightSet(0)->lights[light].active != 0;
+    }
+
+    WorkingFolder mFolder;
+    std::vector<SimObjectPtr<SimObject>> mObjects;
+    U8 mPacket[BitStream::PacketSizeBytes] = {};
+    U32 mPacketBits = 0;
+};
+
+} // namespace
+
+TEST_F(InteriorInstanceTest, AddingBuildsTheLightsOfEachSide) {
+    InteriorInstance* server = addServer();
+    EXPECT_EQ(server->getTypeMask(), 0x1u | 0x8u | 0x4000000u | 0x2000000u);
+    EXPECT_EQ(server->serverFileCrc(),
+              ResManager::get()->findEntry("interiors/hall.dif")->crc);
+    EXPECT_EQ(server->instanceLightMapHandle(), -1);
+    InteriorInstance* ghost = addGhost(server);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_NE(ghost->instanceLightMapHandle(), -1);
+    EXPECT_EQ(ghost->detailInterior(0)->lightMapHandle, 0);
+    for (InteriorInstance* side : {server, ghost}) {
+        const InstanceLightSet& set = *side->lightSet(0);
+        ASSERT_EQ(set.lights.size(), TriggerableLights + 1);
+        // Triggerable lights start off; the ambient one runs on the client only.
+        EXPECT_FALSE(lightOn(side, 0));
+        EXPECT_EQ(lightOn(side, AmbientLight), side == ghost);
+        EXPECT_EQ(set.lights[0].color.red, 255);
+        EXPECT_EQ(set.lights[0].color.alpha, 255);
+        EXPECT_EQ(set.entries.size(), 2u);
+        EXPECT_TRUE(set.dirtySurfaces.test(0)); // state 0's data names surface 0
+    }
+    EXPECT_EQ(ghost->lightMaskBits()->maskForKey(LightMaskAllocator::keyOf(0, 8)), 0x8u);
+}
+
+TEST_F(InteriorInstanceTest, AClientRefusesAMissingChangedOrUnsafeFile) {
+    InteriorInstance* server = addServer();
+    struct Case {
+        const char* file;
+        bool changeCrc;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"interiors/missing.dif", false, "Unable to load interior: interiors/missing.dif"},
+        {"interiors/hall.dif", true,
+         "Local interior file 'interiors/hall.dif' does not match version on server."},
+        {"../interiors/hall.dif", false, "Unable to load interior: ../interiors/hall.dif"},
+        {"/interiors/hall.dif", false, "Unable to load interior: /interiors/hall.dif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        server->assignFieldByName("interiorFile", c.file);
+        ResourceObject* entry = ResManager::get()->findEntry("interiors/hall.dif");
+        const U32 crc = entry->crc;
+        if (c.changeCrc) {
+            entry->crc ^= 1;
+        }
+        NetConnection::clearPacketError();
+        addGhost(server, false);
+        EXPECT_EQ(std::string(NetConnection::getPacketError()), c.error);
+        entry->crc = crc;
+    }
+}
+
+TEST_F(InteriorInstanceTest, SwitchingByNameMarksTheLightsGroupOnTheServerOnly) {
+    InteriorInstance* server = addServer();
+    InteriorInstance* ghost = addGhost(server);
+    struct Case {
+        const char* name;
+        bool on;
+        U32 light;
+        U32 dirty; // 0: nothing changes
+    };
+    const Case cases[] = {
+        {"LIGHT8", true, 8, 0x8}, {"light8", true, 8, 0},   {"Light0", true, 0, 0x8},
+        {"light3", true, 3, 0x40}, {"lamp", true, AmbientLight, 0}, {"nothing", true, 0, 0},
+        {"light3", false, 3, 0x40}, {"light5", false, 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->clearDirtyBits(~0u);
+        const bool before = lightOn(server, c.light);
+        c.on ? server->activateLight(c.name) : server->deactivateLight(c.name);
+        EXPECT_EQ(server->dirtyMask(), c.dirty);
+        if (c.dirty) {
+            EXPECT_EQ(lightOn(server, c.light), c.on);
+        } else {
+            EXPECT_EQ(lightOn(server, c.light), before);
+        }
+    }
+    ghost->activateLight("light1");
+    EXPECT_TRUE(lightOn(ghost, 1));
+    EXPECT_EQ(ghost->dirtyMask() & 0x7F8u, 0u);
+}
+
+TEST_F(InteriorInstanceTest, TheAlarmModeNeedsAnAlarmStateAndReplicates) {
+    InteriorInstance* quiet = addServer("interiors/quiet.dif");
+    quiet->clearDirtyBits(~0u);
+    quiet->setAlarmMode(true);
+    EXPECT_FALSE(quiet->inAlarmState());
+    EXPECT_EQ(quiet->dirtyMask(), 0u);
+
+    InteriorInstance* server = addServer();
+    InteriorInstance* ghost = addGhost(server);
+    server->clearDirtyBits(~0u);
+    server->setAlarmMode(true);
+    EXPECT_EQ(server->dirtyMask(), InteriorInstance::AlarmMask);
+    pack(server, server->dirtyMask());
+    unpack(ghost);
+    EXPECT_TRUE(ghost->inAlarmState());
+    // In the alarm state only alarm lights run: none here, so the ambient loop stands.
+    ghost->lightSet(0)->lights[AmbientLight].time = 0;
+    ghost->updateLights(300);
+    EXPECT_EQ(ghost->lightSet(0)->lights[AmbientLight].time, 0u);
+    server->setAlarmMode(false);
+    pack(server, server->dirtyMask());
+    unpack(ghost);
+    ghost->updateLights(300);
+    EXPECT_EQ(ghost->lightSet(0)->lights[AmbientLight].time, 300u);
+}
+
+TEST_F(InteriorInstanceTest, UpdatesCarryTheirChangesThroughABitStream) {
+    InteriorInstance* server = addServer();
+    InteriorInstance* ghost = addGhost(server);
+    struct Step {
+        const char* what;
+        void (*change)(InteriorInstance*);
+        U32 mask;
+        std::vector<U32> lightsOn; // triggerable lights on the ghost afterwards
+    };
+    const Step steps[] = {
+        {"light 8", [](InteriorInstance* s) { s->activateLight("light8"); }, 0x8, {8}},
+        {"light 0 shares bit 3", [](InteriorInstance* s) { s->activateLight("light0"); }, 0x8,
+         {0, 8}},
+        {"light 7", [](InteriorInstance* s) { s->activateLight("light7"); }, 0x400, {0, 7, 8}},
+        {"light 8 off", [](InteriorInstance* s) { s->deactivateLight("light8"); }, 0x8, {0, 7}},
+        {"moved",
+         [](InteriorInstance* s) {
+             Matrix44F transform;
+             transform.setColumn(3, Point3F(5, 6, 7));
+             s->setTransform(transform);
+         },
+         InteriorInstance::TransformMask, {0, 7}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        server->clearDirtyBits(~0u);
+        step.change(server);
+        EXPECT_EQ(server->dirtyMask(), step.mask);
+        EXPECT_EQ(pack(server, server->dirtyMask()), 0u);
+        unpack(ghost);
+        std::vector<U32> on;
+        for (U32 i = 0; i < TriggerableLights; ++i) {
+            if (lightOn(ghost, i)) {
+                on.push_back(i);
+            }
+        }
+        EXPECT_EQ(on, step.lightsOn);
+        Point3F position;
+        ghost->getTransform().getColumn(3, position);
+        Point3F serverPosition;
+        server->getTransform().getColumn(3, serverPosition);
+        EXPECT_EQ(position, serverPosition);
+    }
+}
+
+// A late joiner's initial block leaves the groups of lights that are on to send next.
+TEST_F(InteriorInstanceTest, ALateJoinerSeesTheLightsThatAreOn) {
+    InteriorInstance* server = addServer();
+    server->activateLight("light8");
+    server->activateLight("light2");
+    const U32 remaining = pack(server, ~0u & ~0x7F8u);
+    EXPECT_EQ(remaining & 0x7F8u, 0x8u | 0x20u);
+    auto* ghost = new InteriorInstance;
+    ghost->setNetFlags(NetObject::IsGhost);
+    unpack(ghost);
+    ASSERT_TRUE(ghost->addToSim());
+    mObjects.emplace_back(ghost);
+    EXPECT_FALSE(lightOn(ghost, 8));
+    pack(server, remaining);
+    unpack(ghost);
+    for (U32 i = 0; i < TriggerableLights; ++i) {
+        EXPECT_EQ(lightOn(ghost, i), i == 8 || i == 2) << i;
+    }
+}
+
+// Without lights only the fixed flags follow the scene object's part and the block flag.
+TEST_F(InteriorInstanceTest, AnUpdateWithoutLightsCarriesOnlyItsFixedFlags) {
+    TestInteriors::ResourceDescription resource;
+    resource.detailLevels = {TestInteriors::emptyInterior()};
+    writeFile("interiors/empty.dif", TestInteriors::buildInteriorFile(resource).bytes);
+    ASSERT_TRUE(ResManager::get()->addFile("interiors/empty.dif"));
+    InteriorInstance* server = addServer("interiors/empty.dif");
+    U8 plain[BitStream::PacketSizeBytes] = {};
+    BitStream base(plain, sizeof(plain));
+    server->SceneObject::packUpdate(nullptr, 0, &base);
+    pack(server, 0);
+    // Block flag, transform flag, alarm flag, then the sound, texture and sku flags.
+    EXPECT_EQ(mPacketBits, base.getBitPosition() + 6);
+}
