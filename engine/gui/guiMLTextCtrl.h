@@ -128,6 +128,9 @@ public:
         TextRun* pendingTail = nullptr;
         TextRun* lineRuns = nullptr;
         TextRun* lineRunsTail = nullptr;
+        // Floating bitmaps beside the text ordered by x, ending with the sentinel.
+        BitmapPlacement* flow = nullptr;
+        BitmapPlacement* sentinel = nullptr;
     };
 
     // A tag being read: its "<", the first character after its keyword, and where it ends
@@ -183,6 +186,8 @@ public:
     void placePendingRuns();
     void finishLine(U32 textEnd);
     void placeBitmap(BitmapEntry* entry, U32 textPosition, bool clearFloatsFirst);
+    // Ends lines at the text position until no floating bitmap is beside the text.
+    void clearFloats(U32 textPosition);
 
     // ---- Results of the last layout ----
     const LayoutLine* getLines() const { return mLines; }
@@ -216,6 +221,15 @@ protected:
     bool clipTag(TagScan& scan);
     bool tabTag(TagScan& scan);
     void addLineAnchor(S32 id);
+    // Fits runs into a free span of the current line from current x; returns those left.
+    TextRun* fitRuns(TextRun* runs, S32 span, bool atLeastOne);
+    TextRun* fitWrapped(TextRun* runs, S32 span, bool atLeastOne, S32& used, TextRun*& tail);
+    void fitClipped(TextRun* runs, S32 span, S32& used);
+    void alignInlineBitmaps(LayoutLine* line, S32 ascent, S32 descent);
+    // Moves current y to the nearest bottom of a floating bitmap and lets it expire.
+    void skipToNextFloatBottom();
+    void expireFloats();
+    bool hasFloats() const { return mLayout.flow != mLayout.sentinel; }
     void playDeniedSound();
 
     // Fields.

@@ -1,5 +1,5 @@
-// GuiMLTextCtrl's layout: the base style, the runs the parser emits placed in order on the
-// current line, lines closed at each line end, bitmap placements and the resulting size.
+// GuiMLTextCtrl's layout: the base style, lines closed at each line end with their inline
+// bitmaps aligned, floating bitmaps placed in gaps of the flow list, and the resulting size.
 #include "gui/guiMLTextCtrl.h"
 
 #include "core/stringTable.h"
@@ -55,6 +55,11 @@ void GuiMLTextCtrl::layoutText() {
     base->tooltip = gInternedEmpty;
     mStyle = base;
     mLayout.rightEdge = mBounds.extent.x;
+    BitmapPlacement* sentinel = newRecord<BitmapPlacement>();
+    sentinel->x = mBounds.extent.x;
+    sentinel->height = SentinelHeight;
+    mLayout.flow = sentinel;
+    mLayout.sentinel = sentinel;
 
     parseText();
     placePendingRuns();
@@ -96,26 +101,8 @@ void GuiMLTextCtrl::emitTextRun(U32 start, U32 length, BitmapPlacement* bitmap) 
     mLayout.pendingTail = run;
 }
 
-void GuiMLTextCtrl::placePendingRuns() {
-    for (TextRun* run = mLayout.pending; run; run = run->next) {
-        GFont* font = run->style->font->getFont();
-        run->x = mLayout.currentX;
-        run->width = run->bitmap ? 0 : S32(font->widthOfChars(mText + run->textStart, run->length));
-        mLayout.currentX += run->width;
-    }
-    if (mLayout.pending) {
-        if (mLayout.lineRunsTail) {
-            mLayout.lineRunsTail->next = mLayout.pending;
-        } else {
-            mLayout.lineRuns = mLayout.pending;
-        }
-        mLayout.lineRunsTail = mLayout.pendingTail;
-    }
-    mLayout.pending = nullptr;
-    mLayout.pendingTail = nullptr;
-}
-
 void GuiMLTextCtrl::finishLine(U32 textEnd) {
+    mLayout.clipEdge = 0;
     LayoutLine* line = newRecord<LayoutLine>();
     line->height = S32(mStyle->font->getFont()->fontHeight);
     line->y = mLayout.currentY + (mLineSpacing < 0 ? -mLineSpacing : 0);
@@ -133,30 +120,113 @@ void GuiMLTextCtrl::finishLine(U32 textEnd) {
     mLayout.currentX = mLayout.leftMargin;
     mLayout.tabIndex = 0;
     if (line->runs) {
-        S32 ascent = 0;
-        S32 descent = 0;
+        U32 ascent = 0;
+        U32 descent = 0;
         const TextRun* last = line->runs;
         for (const TextRun* run = line->runs; run; run = run->next) {
-            ascent = std::max(ascent, run->ascent);
-            descent = std::max(descent, run->descent);
+            ascent = std::max(ascent, U32(run->ascent));
+            descent = std::max(descent, U32(run->descent));
             last = run;
         }
         line->textLength = last->textStart + last->length - line->textStart;
         mLayout.nextLineStart = last->textStart + last->length;
-        line->height = ascent + descent;
-        for (TextRun* run = line->runs; run; run = run->next) {
-            run->y = mLayout.currentY + ascent - run->ascent;
-        }
+        alignInlineBitmaps(line, S32(ascent), S32(descent));
     }
-    mLayout.currentY += line->height + mLineSpacing;
+    // Every line moves down at least one pixel, so no tag can end lines for ever in place.
+    mLayout.currentY += std::max(1, line->height + mLineSpacing);
     line->height += mLineSpacing - 1;
     mLayout.lineRuns = nullptr;
     mLayout.lineRunsTail = nullptr;
+    expireFloats();
     mLayout.totalHeight = std::max(mLayout.totalHeight, mLayout.currentY);
 }
 
-// Bitmaps do not float beside the text yet, so the "k" form has nothing to clear first.
-void GuiMLTextCtrl::placeBitmap(BitmapEntry* entry, U32 textPosition, bool) {
+void GuiMLTextCtrl::alignInlineBitmaps(LayoutLine* line, S32 fontAscent, S32 fontDescent) {
+    U32 ascent = U32(fontAscent);
+    U32 descent = U32(fontDescent);
+    for (TextRun* run = line->runs; run; run = run->next) {
+        if (!run->bitmap || !run->bitmap->bitmap->inlined) {
+            continue;
+        }
+        const S32 height = run->bitmap->height;
+        switch (run->bitmap->bitmap->verticalAlign) {
+        case 2:
+            run->ascent = height;
+            run->descent = 0;
+            break;
+        case 1: {
+            const S32 a = S32((U32(height) + U32(fontDescent) + U32(fontAscent)) >> 1) -
+                          fontDescent;
+            run->ascent = a;
+            run->descent = std::max(0, height - a);
+            break;
+        }
+        default:
+            run->ascent = 0;
+            run->descent = std::max(0, height - fontAscent);
+            break;
+        }
+        ascent = std::max(ascent, U32(run->ascent));
+        descent = std::max(descent, U32(run->descent));
+    }
+    line->height = S32(ascent + descent);
+    for (TextRun* run = line->runs; run; run = run->next) {
+        run->y = mLayout.currentY + S32(ascent) - run->ascent;
+        BitmapPlacement* placement = run->bitmap;
+        if (!placement || placement->bitmap->inlined) {
+            continue;
+        }
+        // A later tag of the same name made the shared entry float: the placement moves.
+        const BitmapEntry* entry = placement->bitmap;
+        S32 y = mLayout.currentY;
+        if (entry->verticalAlign == 1) {
+            y -= (placement->height - fontAscent) / 2;
+        } else if (entry->verticalAlign == 2) {
+            y += fontAscent - placement->height;
+        }
+        placement->y = y + entry->verticalOffset;
+    }
+}
+
+void GuiMLTextCtrl::expireFloats() {
+    BitmapPlacement** link = &mLayout.flow;
+    while (*link) {
+        BitmapPlacement* obstacle = *link;
+        if (obstacle != mLayout.sentinel &&
+            S64(obstacle->y) + obstacle->height <= S64(mLayout.currentY)) {
+            *link = obstacle->nextObstacle;
+        } else {
+            link = &obstacle->nextObstacle;
+        }
+    }
+}
+
+void GuiMLTextCtrl::skipToNextFloatBottom() {
+    S64 bottom = S64(S32_MAX);
+    for (const BitmapPlacement* obstacle = mLayout.flow; obstacle;
+         obstacle = obstacle->nextObstacle) {
+        if (obstacle != mLayout.sentinel) {
+            bottom = std::min(bottom, S64(obstacle->y) + obstacle->height);
+        }
+    }
+    if (hasFloats() && bottom > mLayout.currentY) {
+        mLayout.currentY = S32(bottom);
+    }
+    expireFloats();
+    mLayout.totalHeight = std::max(mLayout.totalHeight, mLayout.currentY);
+}
+
+void GuiMLTextCtrl::clearFloats(U32 textPosition) {
+    if (!hasFloats()) {
+        return;
+    }
+    finishLine(textPosition);
+    while (hasFloats()) {
+        skipToNextFloatBottom();
+    }
+}
+
+void GuiMLTextCtrl::placeBitmap(BitmapEntry* entry, U32 textPosition, bool clearFloatsFirst) {
     const TextureEntry* texture = entry->texture.getEntry();
     const S32 textureWidth = texture ? S32(texture->bitmapWidth) : 0;
     const S32 textureHeight = texture ? S32(texture->bitmapHeight) : 0;
@@ -166,30 +236,83 @@ void GuiMLTextCtrl::placeBitmap(BitmapEntry* entry, U32 textPosition, bool) {
     }
     BitmapPlacement* placement = newRecord<BitmapPlacement>();
     placement->bitmap = entry;
-    // Products in 64 bits: the options come from the text.
+    // Products in 64 bits and sizes bounded by the flow's depth: the options come from the
+    // text.
+    S64 width = textureWidth;
+    S64 height = textureHeight;
     if (entry->width >= 0 && entry->height >= 0) {
-        placement->width = entry->width;
-        placement->height = entry->height;
+        width = entry->width;
+        height = entry->height;
     } else if (entry->width >= 0) {
-        placement->width = entry->width;
-        placement->height =
-            textureWidth > 0 ? S32(S64(entry->width) * textureHeight / textureWidth) : 0;
+        width = entry->width;
+        height = textureWidth > 0 ? S64(entry->width) * textureHeight / textureWidth : 0;
     } else if (entry->height >= 0) {
-        placement->height = entry->height;
-        placement->width =
-            textureHeight > 0 ? S32(S64(entry->height) * textureWidth / textureHeight) : 0;
-    } else {
-        placement->width = textureWidth;
-        placement->height = textureHeight;
+        height = entry->height;
+        width = textureHeight > 0 ? S64(entry->height) * textureWidth / textureHeight : 0;
     }
+    placement->width = S32(std::clamp<S64>(width, 0, SentinelHeight));
+    placement->height = S32(std::clamp<S64>(height, 0, SentinelHeight));
     placement->modulationColor = mStyle->modulationColor;
     placement->tooltip = mStyle->tooltip;
-    placement->x = mLayout.currentX;
-    placement->y = mLayout.currentY + entry->verticalOffset;
     placement->next = mPlacements;
     mPlacements = placement;
-    if (entry->inlined) {
+    if (clearFloatsFirst) {
+        clearFloats(textPosition);
+    }
+
+    // The gap: a free stretch of the current line wide enough, or any at the line's start.
+    S32 gapStart = 0;
+    S32 gapEnd = 0;
+    BitmapPlacement** before = nullptr;
+    for (bool lineFinished = false; !before;) {
+        S32 x = mLayout.currentX;
+        for (BitmapPlacement** link = &mLayout.flow; *link; link = &(*link)->nextObstacle) {
+            const BitmapPlacement* obstacle = *link;
+            if (obstacle->x > x) {
+                const S32 end = std::min(obstacle->x, mLayout.rightEdge);
+                if ((end > x && end - x >= placement->width) || mLayout.currentX == 0) {
+                    gapStart = x;
+                    gapEnd = end;
+                    before = link;
+                    break;
+                }
+            }
+            x = S32(std::max<S64>(x, S64(obstacle->x) + obstacle->width));
+        }
+        if (before) {
+            break;
+        }
+        // No gap: the next line, then below the floats one by one; a bitmap wider than the
+        // line goes to the margin once nothing floats beside it.
+        if (!lineFinished) {
+            finishLine(textPosition);
+            lineFinished = true;
+        } else if (hasFloats()) {
+            skipToNextFloatBottom();
+        } else {
+            BitmapPlacement** last = &mLayout.flow;
+            while ((*last)->nextObstacle) {
+                last = &(*last)->nextObstacle;
+            }
+            gapStart = mLayout.currentX;
+            gapEnd = std::max(gapStart, mLayout.rightEdge);
+            before = last;
+        }
+    }
+    const S32 gap = gapEnd - gapStart;
+    if (mLayout.justification == 1) {
+        placement->x = gapStart + gap - placement->width;
+    } else if (mLayout.justification == 2) {
+        placement->x = gapStart + (gap - placement->width) / 2;
+    } else {
+        placement->x = gapStart;
+    }
+    placement->y = mLayout.currentY + entry->verticalOffset;
+    placement->nextObstacle = *before;
+    *before = placement;
+    if (entry->inlined && placement->width < gap) {
         emitTextRun(textPosition, 0, placement);
     }
-    mLayout.totalHeight = std::max(mLayout.totalHeight, placement->y + placement->height);
+    mLayout.totalHeight = S32(std::min<S64>(
+        std::max<S64>(mLayout.totalHeight, S64(placement->y) + placement->height), S32_MAX));
 }

@@ -223,8 +223,8 @@ bool GuiMLTextCtrl::applyTag(Tag tag, TagScan& scan) {
         }
         return true;
     case Tag::SBreak:
-        // Bitmaps do not float beside the text yet: nothing to end lines below.
         placePendingRuns();
+        clearFloats(scan.start);
         return true;
     case Tag::JustLeft:
     case Tag::JustRight:

@@ -135,22 +135,21 @@ TEST_F(MLTextTest, TextsBecomeRunsOfTheirStylesAndLinks) {
 TEST_F(MLTextTest, TagsSetTheLayoutStateTheyName) {
     struct Case {
         const char* markup;
-        S32 leftMargin, rightEdge, clipEdge, justification;
+        S32 leftMargin, rightEdge, justification;
         std::vector<S32> tabs;
     };
     const Case cases[] = {
-        {"<lmargin:20>", 20, 300, 0, 0, {}},
-        {"<lmargin%:50>", 150, 300, 0, 0, {}},
-        {"<lmargin:500>", 299, 300, 0, 0, {}},
+        {"<lmargin:20>", 20, 300, 0, {}},
+        {"<lmargin%:50>", 150, 300, 0, {}},
+        {"<lmargin:500>", 299, 300, 0, {}},
         // The product is taken in 64 bits.
-        {"<lmargin%:99999999>", 299, 300, 0, 0, {}},
-        {"<rmargin%:10><clip:100>", 0, 30, 30, 0, {}},
-        {"<clip:40>", 0, 300, 40, 0, {}},
-        {"<clip:-5>", 0, 300, 300, 0, {}},
-        {"<clip:40></clip><just:center>", 0, 300, 0, 2, {}},
-        {"<just:right>", 0, 300, 0, 1, {}},
-        {"<tab:10,20,,30>", 0, 300, 0, 0, {10, 20}},
-        {"<tab:5,x,>", 0, 300, 0, 0, {5, 0, 0}},
+        {"<lmargin%:99999999>", 299, 300, 0, {}},
+        // The clip edge ends with its line; its effect is in the layout tests.
+        {"<rmargin%:10><clip:100>", 0, 30, 0, {}},
+        {"<clip:40></clip><just:center>", 0, 300, 2, {}},
+        {"<just:right>", 0, 300, 1, {}},
+        {"<tab:10,20,,30>", 0, 300, 0, {10, 20}},
+        {"<tab:5,x,>", 0, 300, 0, {5, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.markup);
@@ -158,7 +157,6 @@ TEST_F(MLTextTest, TagsSetTheLayoutStateTheyName) {
         const Ctrl::LayoutState& state = mText->getLayoutState();
         EXPECT_EQ(state.leftMargin, c.leftMargin);
         EXPECT_EQ(state.rightEdge, c.rightEdge);
-        EXPECT_EQ(state.clipEdge, c.clipEdge);
         EXPECT_EQ(state.justification, c.justification);
         EXPECT_EQ(std::vector<S32>(state.tabStops, state.tabStops + state.tabStopCount), c.tabs);
     }

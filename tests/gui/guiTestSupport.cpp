@@ -52,6 +52,23 @@ void writeBitmapArray(const char* path, U32 width, U32 height, const std::vector
     ResManager::get()->addFile(path);
 }
 
+void writeTestFont() {
+    GFont font;
+    const std::vector<U8> solid(10 * 12, 255);
+    for (U32 character = 32; character < 127; ++character) {
+        const bool blank = character == ' ';
+        font.insertBitmap(character, solid.data(), 10, blank ? 0 : 10, blank ? 0 : 12, 0, 9,
+                          10);
+    }
+    font.pack(12, 9);
+    std::error_code ignored;
+    std::filesystem::create_directories("cache/fonts", ignored);
+    FileStream stream;
+    ASSERT_TRUE(stream.open("cache/fonts/Test_12.gft", File::Write));
+    ASSERT_TRUE(font.write(stream) && stream.close());
+    ResManager::get()->addFile("cache/fonts/Test_12.gft");
+}
+
 void GuiTest::SetUp() {
     ScratchBlock::create();
     ResManager::create(false);

@@ -17,6 +17,10 @@
 void writeBitmapArray(const char* path, U32 width, U32 height, const std::vector<RectI>& cells,
                       const std::vector<ColorI>& colors = {});
 
+// A font "Test" of pixel size 12 in "cache/fonts": every printable character a solid box
+// 10 wide and 12 tall advancing 10 pixels (the space blank), baseline 9, height 12.
+void writeTestFont();
+
 class GuiTest : public testing::Test {
 protected:
     void SetUp() override;
