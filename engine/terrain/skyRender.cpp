@@ -57,7 +57,9 @@ void Sky::renderObject(SceneRenderPass* pass) {
     glPushMatrix();
     pass->objectZoneExtent(this);
 
-    // The clear: the whole view in the fog colour.
+    // The clear: the whole view in the fog colour (the pass leaves the model-view matrix
+    // current).
+    glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
