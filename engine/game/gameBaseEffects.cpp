@@ -264,8 +264,8 @@ ConsoleMethod(GameBase, oe_SetTimeRemaining, void, 4, 4, "(channel, ms)") {
     }
 }
 
-// Values outside 0 to 1 are reported and held to that range, so that both sides keep the
-// same value.
+// Values outside their range are reported and refused: stored, they would not survive the
+// transfer, and server and client would differ.
 ConsoleMethod(GameBase, oe_SetParamF32, void, 5, 5, "(channel, paramNum, value)") {
     const char* operation = "GameBase::oe_SetParamF32";
     GameBase::OrblyEffect* effect = activeChannel(object, operation, argv[2]);
@@ -273,12 +273,12 @@ ConsoleMethod(GameBase, oe_SetParamF32, void, 5, 5, "(channel, paramNum, value)"
     if (!effect || !paramNumber(operation, argv[3], &param)) {
         return;
     }
-    F32 value = stringToFloat(argv[4]);
+    const F32 value = stringToFloat(argv[4]);
     if (!(value >= 0.0f && value <= 1.0f)) {
         char stack[CallStackSize];
         Con::logError("%s() - value %f is out of range [0.0, 1.0]. %s", operation, F64(value),
                       callStack(stack));
-        value = value > 1.0f ? 1.0f : 0.0f;
+        return;
     }
     effect->floatParams[param] = value;
     object->markEffectsChanged();
@@ -292,12 +292,12 @@ ConsoleMethod(GameBase, oe_SetParamS32, void, 5, 5, "(channel, paramNum, value)"
         return;
     }
     const S32 limit = GameBase::OrblyEffect::MaxIntParam;
-    S32 value = stringToInt(argv[4]);
+    const S32 value = stringToInt(argv[4]);
     if (value < -limit || value > limit) {
         char stack[CallStackSize];
         Con::logError("%s() - value %d is out of range [%d, %d]. %s", operation, value, -limit,
                       limit, callStack(stack));
-        value = value < -limit ? -limit : limit;
+        return;
     }
     effect->intParams[param] = value;
     object->markEffectsChanged();

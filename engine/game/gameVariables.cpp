@@ -27,7 +27,53 @@ const ExtensionPreference kExtensionPreferences[] = {
     {"$pref::OpenGL::disableEXTFogCoord", &GLCapabilities::disableEXTFogCoord},
 };
 
+// The game's globals with their defaults; each entry holds its bound value.
+struct FloatGlobal {
+    const char* name;
+    F32 value;
+};
+struct FlagGlobal {
+    const char* name;
+    U8 value;
+};
+struct IntGlobal {
+    const char* name;
+    S32 value;
+};
+
+FlagGlobal gDrawPreferences[] = {
+    {"$pref::OpenGL::noEnvColor", 0},
+    {"$pref::OpenGL::noDrawArraysAlpha", 0},
+};
+
+FloatGlobal gFloatGlobals[] = {
+    {"movementSpeed", 1.0f},
+    {"$pref::OpenGL::gammaCorrection", 0.5f},
+    {"$pref::TS::autoDetail", 1.0f},
+    {"$pref::visibleDistanceMod", 1.0f},
+    {"$pref::Render::orthoScale", 1.0f},
+    {"$UserPref::Display::farNameOpacity", 0.0f},
+    {"gCameraDistMin", 0.5f},
+    {"gCameraDistMax", 4.0f},
+    {"gCameraDistStartFaceZoom", 1.0f},
+};
+
+FlagGlobal gFlagGlobals[] = {
+    {"$UserPref::Display::hideNames", 0},
+    {"$UserPref::Render::antiPortals", 1},
+    {"$UserPref::Video::ConstrainWindowDimensions", 1},
+    {"$Video::allowResize", 0},
+    {"bitStreamCount", 0},
+};
+
+IntGlobal gIntGlobals[] = {
+    {"$UserPref::Video::renderQualitySetting", 1},
+};
+
 } // namespace
+
+F32 GameVariables::cameraFov = 90.0f;
+F32 GameVariables::cameraDist = 1.0f;
 
 void registerGameVariables() {
     Con::logInfoIn(Con::LogSystem::Initialization, "Build Version: %s, Protocol Version: %s",
@@ -35,6 +81,20 @@ void registerGameVariables() {
     for (const ExtensionPreference& preference : kExtensionPreferences) {
         Con::bindNativeVariable(preference.name, TypeBool, &(gGLCapabilities.*preference.field));
     }
+    for (FlagGlobal& global : gDrawPreferences) {
+        Con::bindNativeVariable(global.name, TypeBool, &global.value);
+    }
+    for (FloatGlobal& global : gFloatGlobals) {
+        Con::bindNativeVariable(global.name, TypeF32, &global.value);
+    }
+    for (FlagGlobal& global : gFlagGlobals) {
+        Con::bindNativeVariable(global.name, TypeBool, &global.value);
+    }
+    for (IntGlobal& global : gIntGlobals) {
+        Con::bindNativeVariable(global.name, TypeS32, &global.value);
+    }
+    Con::bindNativeVariable("cameraFov", TypeF32, &GameVariables::cameraFov);
+    Con::bindNativeVariable("cameraDist", TypeF32, &GameVariables::cameraDist);
 }
 
 void registerMoveVariables() {

@@ -115,9 +115,9 @@ TEST_F(EffectsTest, RefusedCalls) {
         call(c.call);
         EXPECT_EQ(log.containing(c.message).size(), 1u);
     }
-    // Out-of-range values are held to their range, as they would arrive.
-    EXPECT_EQ(mServer->effectChannel(1).intParams[0], 32767);
-    EXPECT_EQ(mServer->effectChannel(1).floatParams[0], 1.0f);
+    // Out-of-range values are refused: the parameters keep their values.
+    EXPECT_EQ(mServer->effectChannel(1).intParams[0], 0);
+    EXPECT_EQ(mServer->effectChannel(1).floatParams[0], 0.0f);
 }
 
 TEST_F(EffectsTest, ParametersAndTimingChanges) {
