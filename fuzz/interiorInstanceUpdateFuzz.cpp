@@ -1,0 +1,115 @@
+// Fuzz target: bytes as a placed interior's ghost update, read twice: into a fresh ghost (the
+// initial block: file, CRC, flags, placement, sounds, skus) and into a ghost already added
+// from a building with nine triggerable lights (placement, alarm, light groups, sounds,
+// texture swap, skus). Seeds: updates written by InteriorInstance::packUpdate.
+#include "core/bitStream.h"
+#include "core/resManager.h"
+#include "fuzzSandbox.h"
+#include "fuzzSeeds.h"
+#include "interior/interiorInstance.h"
+#include "interior/interiorRes.h"
+#include "sim/netConnection.h"
+#include "support/interiorFileBuilder.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* const BuildingPath = "interiors/lit.dif";
+
+// The server's copy of a building of nine triggerable ramps and one ambient loop.
+InteriorInstance* litServer() {
+    static InteriorInstance* server = nullptr;
+    if (server) {
+        return server;
+    }
+    ResManager::get()->setCreateFunction(".dif", constructInteriorDIF);
+    TestInteriors::InteriorDescription building = TestInteriors::twoRoomBuilding();
+    building.animatedLights.clear();
+    building.nameBuffer.clear();
+    for (U32 i = 0; i < 10; ++i) {
+        Interior::AnimatedLight light;
+        light.nameIndex = U32(building.nameBuffer.size());
+        light.stateIndex = i < 9 ? 0 : 2;
+        light.stateCount = i < 9 ? 2 : 1;
+        light.flags = i < 9 ? 0 : 3;
+        light.duration = 1000;
+        building.animatedLights.push_back(light);
+        building.nameBuffer += "light" + std::to_string(i);
+        building.nameBuffer.push_back('\0');
+    }
+    TestInteriors::ResourceDescription resource;
+    resource.detailLevels = {building};
+    const std::string bytes = TestInteriors::buildInteriorFile(resource).bytes;
+    FuzzSandbox::writeFile(BuildingPath, bytes.data(), bytes.size());
+    server = new InteriorInstance;
+    server->assignFieldByName("interiorFile", BuildingPath);
+    if (!server->addToSim()) {
+        delete server;
+        server = nullptr;
+    }
+    return server;
+}
+
+std::string packedUpdate(InteriorInstance& interior, U32 mask) {
+    U8 packet[BitStream::PacketSizeBytes] = {};
+    BitStream stream(packet, sizeof(packet));
+    interior.packUpdate(nullptr, mask, &stream);
+    return std::string(reinterpret_cast<const char*>(packet), (stream.getBitPosition() + 7) / 8);
+}
+
+void unpackInto(InteriorInstance& ghost, const uint8_t* data, size_t size) {
+    U8 packet[BitStream::PacketSizeBytes];
+    memcpy(packet, data, size);
+    BitStream stream(packet, U32(size));
+    ghost.unpackUpdate(nullptr, &stream);
+    NetConnection::clearPacketError();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > BitStream::PacketSizeBytes) {
+        return 0;
+    }
+    FuzzSandbox::start();
+    InteriorInstance fresh;
+    fresh.setNetFlags(NetObject::IsGhost);
+    unpackInto(fresh, data, size);
+
+    InteriorInstance* server = litServer();
+    if (!server) {
+        return 0;
+    }
+    const std::string initial = packedUpdate(*server, ~0u);
+    auto* ghost = new InteriorInstance;
+    ghost->setNetFlags(NetObject::IsGhost);
+    unpackInto(*ghost, reinterpret_cast<const uint8_t*>(initial.data()), initial.size());
+    if (ghost->addToSim()) {
+        unpackInto(*ghost, data, size);
+        ghost->deleteSelf();
+    } else {
+        delete ghost;
+    }
+    return 0;
+}
+
+FUZZ_SEEDS(seeds) {
+    FuzzSandbox::start();
+    InteriorInstance* server = litServer();
+    if (!server) {
+        return;
+    }
+    seeds.add("initial.bin", packedUpdate(*server, ~0u));
+    server->activateLight("light8");
+    server->activateLight("light3");
+    Matrix44F moved;
+    moved.setColumn(3, Point3F(1, 2, 3));
+    server->setTransform(moved);
+    seeds.add("lights.bin", packedUpdate(*server, 0x7F8u | InteriorInstance::TransformMask));
+    seeds.add("sounds.bin", packedUpdate(*server, InteriorInstance::AudioMask |
+                                                      InteriorInstance::SkuMask));
+}
