@@ -21,12 +21,11 @@
 #include "sim/netInterface.h"
 #include "sim/netObject.h"
 #include "support/udpLoopback.h"
+#include "worldServerProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <algorithm>
@@ -35,8 +34,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 // A mission object: scope-always, its value travelling with it.
 class WorldTestObject : public NetObject {
@@ -119,66 +116,6 @@ function onDataBlockObjectReceived(%index, %total) { $received = $received + 1; 
 function GameConnection::onConnectionError(%this, %text) { $connectionError = %text; }
 )";
 
-// Both sides of this process send a packet each round, as the main loop does.
-bool pumpPackets(GameInterface* application, const std::function<bool()>& done) {
-    return pumpUntil(application, nullptr, [&] {
-        advanceAccumulatedTime(40);
-        NetInterface::get()->sendPacketsToClients();
-        NetInterface::get()->sendPacketsToServer(true);
-        return done();
-    });
-}
-
-// The server process: started by fork and exec, ended and reaped by the destructor.
-class ServerProcess {
-public:
-    explicit ServerProcess(const std::string& folder) {
-        const std::string filter = "--gtest_filter=WorldJoinServer.Serve";
-        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        const std::string logPath = folder + "/server.log";
-        std::vector<std::string> environment = {std::string(ServerFolderVariable) + "=" + folder};
-        for (char** entry = environ; *entry; ++entry) {
-            environment.push_back(*entry);
-        }
-        std::vector<char*> envp;
-        for (std::string& text : environment) {
-            envp.push_back(text.data());
-        }
-        envp.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
-                        nullptr};
-        mPid = fork();
-        if (mPid == 0) {
-            // Only async-signal-safe calls between fork and exec.
-            const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (log >= 0) {
-                dup2(log, 1);
-                dup2(log, 2);
-            }
-            execve(argv[0], argv, envp.data());
-            _exit(127);
-        }
-    }
-    ~ServerProcess() {
-        if (mPid > 0 && !mReaped) {
-            kill(mPid, SIGKILL);
-            waitpid(mPid, nullptr, 0);
-        }
-    }
-    // The exit status once it has ended by itself, within the pump's limit.
-    bool ended(GameInterface* application, int& status) {
-        const bool done = pumpUntil(application, nullptr, [&] {
-            mReaped = waitpid(mPid, &status, WNOHANG) == mPid;
-            return mReaped;
-        });
-        return done;
-    }
-
-private:
-    pid_t mPid = -1;
-    bool mReaped = false;
-};
-
 std::string readAll(const std::string& path) {
     return TempDir::read(path);
 }
@@ -242,7 +179,7 @@ TEST(WorldJoin, AClientJoinsAWorldServedByAnotherProcess) {
     for (const ServedFile& file : servedFiles()) {
         serverFolder.write(file.path, file.bytes);
     }
-    ServerProcess server(serverFolder.path());
+    ServerProcess server(serverFolder.path(), ServerFolderVariable, "WorldJoinServer.Serve");
     ResManager::create(false);
     NetInterface::installEventHandler();
     Con::evaluateScript(ClientScripts, false, nullptr);

@@ -1,0 +1,105 @@
+// For the tests whose server is a second copy of the game test program: the server started
+// by fork and exec with one test selected and its folder in an environment variable, and
+// the packet pump of the main loop.
+#pragma once
+
+#include "platform/platformTime.h"
+#include "sim/netInterface.h"
+#include "support/tempDir.h"
+#include "support/udpLoopback.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+// Both sides of this process send a packet each round, as the main loop does.
+inline bool pumpPackets(GameInterface* application, const std::function<bool()>& done) {
+    return pumpUntil(application, nullptr, [&] {
+        advanceAccumulatedTime(40);
+        NetInterface::get()->sendPacketsToClients();
+        NetInterface::get()->sendPacketsToServer(true);
+        return done();
+    });
+}
+
+// The server process: this program running only the test named by the filter, with the
+// folder in the variable; ended and reaped by the destructor. Its output goes to
+// "server.log" in the folder.
+class ServerProcess {
+public:
+    ServerProcess(const std::string& folder, const char* variable, const char* testName) {
+        const std::string filter = std::string("--gtest_filter=") + testName;
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const std::string logPath = folder + "/server.log";
+        std::vector<std::string> environment = {std::string(variable) + "=" + folder};
+        for (char** entry = environ; *entry; ++entry) {
+            environment.push_back(*entry);
+        }
+        std::vector<char*> envp;
+        for (std::string& text : environment) {
+            envp.push_back(text.data());
+        }
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
+                        nullptr};
+        mPid = fork();
+        if (mPid == 0) {
+            // Only async-signal-safe calls between fork and exec.
+            const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (log >= 0) {
+                dup2(log, 1);
+                dup2(log, 2);
+            }
+            execve(argv[0], argv, envp.data());
+            _exit(127);
+        }
+    }
+    ~ServerProcess() {
+        if (mPid > 0 && !mReaped) {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    // The exit status once it has ended by itself, within the pump's limit.
+    bool ended(GameInterface* application, int& status) {
+        return pumpUntil(application, nullptr, [&] {
+            mReaped = waitpid(mPid, &status, WNOHANG) == mPid;
+            return mReaped;
+        });
+    }
+
+private:
+    pid_t mPid = -1;
+    bool mReaped = false;
+};
+
+// The port the server wrote into "port.txt" of its folder, waited for.
+inline std::string waitForServerPort(GameInterface* application, const TempDir& serverFolder) {
+    std::string port;
+    pumpUntil(application, nullptr, [&] {
+        port = TempDir::read(serverFolder.file("port.txt"));
+        return !port.empty();
+    });
+    return port;
+}
+
+// Writes the port where the client can see it only once it is whole.
+inline void publishServerPort(const std::string& folder, U16 port) {
+    std::FILE* file = std::fopen((folder + "/port.tmp").c_str(), "w");
+    if (file) {
+        std::fprintf(file, "%u", unsigned(port));
+        std::fclose(file);
+    }
+    std::filesystem::rename(folder + "/port.tmp", folder + "/port.txt");
+}
