@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "platform/platformMemory.h"
+#include "ts/tsAnimSequences.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 
@@ -124,5 +125,10 @@ ResourceInstance* constructTSShape(Stream& stream) {
 }
 
 ResourceInstance* constructTSSequence(Stream& stream) {
-    return nullptr;
+    AnimSequences* sequences = new AnimSequences;
+    if (!sequences->read(stream)) {
+        delete sequences;
+        return nullptr;
+    }
+    return sequences;
 }

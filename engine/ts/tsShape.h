@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+class AnimSequences;
 class Stream;
 class TSMaterialList;
 class TSMesh;
@@ -185,6 +186,14 @@ public:
     // The first translucent object of every subshape (post-load step and IFL set-up).
     void initTranslucency();
 
+    // Sequence import (tsShapeImport.cpp). The reservation records rotStart and transStart
+    // and starts an import of the files listed; each file is then added in list order with
+    // offsets starting there. A refused file leaves the shape as it was; a caller that
+    // gives up on the list cancels, which undoes every file added since the reservation.
+    void reserveSequenceKeyframes(const Vector<AnimSequences*>& files);
+    bool addSequencesFromFile(const AnimSequences& file, S32& rotOffset, S32& transOffset);
+    void cancelSequenceImport();
+
     S32 version = -1;
     S32 exporterVersion = 0;
     F32 smallestVisibleSize = 0.0f;
@@ -265,6 +274,15 @@ private:
     bool isMeshSkipped(S32 meshIndex, S32 detailLimit, U32& objectCursor, U32& decalCursor) const;
     void destroyMeshes();
     void freeCollisionAccelerators();
+
+    // The array counts that an import appends to, for undoing it.
+    struct ImportMark {
+        U32 rots, trans, uniformScales, alignedScales, arbScaleRots, arbScaleFactors;
+        U32 groundRots, groundTrans, triggers, sequences, names;
+    };
+    ImportMark importMark() const;
+    void restoreImportMark(const ImportMark& mark);
+    ImportMark mReservedMark = {};
 
     // tsShapeCheck.cpp: every count and index of a file checked before it is used.
     bool checkRecords(U32 materialCount) const;

@@ -304,6 +304,76 @@ std::string buildShapeFile(const ShapeDescription& shape) {
     return out;
 }
 
+namespace {
+
+void putName(std::string& out, const std::string& name) {
+    putU32(out, U32(name.size()));
+    out += name;
+}
+
+void putQuats(std::string& out, const std::vector<ShortQuat>& quats) {
+    for (const ShortQuat& q : quats) {
+        const S16 parts[] = {q.x, q.y, q.z, q.w};
+        for (S16 part : parts) {
+            out.push_back(char(U16(part) & 0xFF));
+            out.push_back(char(U16(part) >> 8));
+        }
+    }
+}
+
+void putPoints(std::string& out, const std::vector<Point3F>& points) {
+    for (const Point3F& p : points) {
+        putF32(out, p.x);
+        putF32(out, p.y);
+        putF32(out, p.z);
+    }
+}
+
+} // namespace
+
+std::string buildSequenceFile(const SequenceFileDescription& file) {
+    std::string out;
+    putU32(out, file.version);
+    putU32(out, U32(file.nodeNames.size()));
+    for (const std::string& name : file.nodeNames) {
+        putName(out, name);
+    }
+    putU32(out, 0);
+    putU32(out, file.storedCount);
+    putU32(out, U32(file.rots.size()));
+    putQuats(out, file.rots);
+    putU32(out, U32(file.trans.size()));
+    putPoints(out, file.trans);
+    putU32(out, U32(file.uniformScales.size()));
+    for (F32 scale : file.uniformScales) {
+        putF32(out, scale);
+    }
+    putU32(out, U32(file.alignedScales.size()));
+    putPoints(out, file.alignedScales);
+    putU32(out, U32(file.arbScaleFactors.size()));
+    putQuats(out, file.arbScaleRots);
+    putPoints(out, file.arbScaleFactors);
+    putU32(out, U32(file.groundTrans.size()));
+    putPoints(out, file.groundTrans);
+    putQuats(out, file.groundRots);
+    putU32(out, 0);
+    putU32(out, U32(file.sequences.size()));
+    for (size_t i = 0; i < file.sequences.size(); ++i) {
+        putName(out, file.sequenceNames[i]);
+        std::string record;
+        writeSequence(record, file.sequences[i]);
+        out += record.substr(4); // without nameIndex
+    }
+    if (file.version > 8) {
+        putU32(out, U32(file.triggers.size()));
+        for (const TSShape::Trigger& trigger : file.triggers) {
+            putU32(out, trigger.state);
+            putF32(out, trigger.pos);
+        }
+    }
+    return out;
+}
+
 TSShape::Node node(S32 nameIndex, S32 parentIndex) {
     return {nameIndex, parentIndex, -1, -1, -1};
 }

@@ -102,6 +102,26 @@ WordBuffer buildWordBuffer(const ShapeDescription& shape);
 // The whole file.
 std::string buildShapeFile(const ShapeDescription& shape);
 
+// A ".dsq" sequence file; sequences carry their names beside them (the record's nameIndex
+// is not written).
+struct SequenceFileDescription {
+    U32 version = 24;
+    std::vector<std::string> nodeNames;
+    U32 storedCount = 0;
+    std::vector<ShortQuat> rots;
+    std::vector<Point3F> trans;
+    std::vector<F32> uniformScales;
+    std::vector<Point3F> alignedScales;
+    std::vector<ShortQuat> arbScaleRots; // as many as arbScaleFactors
+    std::vector<Point3F> arbScaleFactors;
+    std::vector<Point3F> groundTrans;
+    std::vector<ShortQuat> groundRots; // as many as groundTrans
+    std::vector<std::string> sequenceNames;
+    std::vector<TSShape::Sequence> sequences;
+    std::vector<TSShape::Trigger> triggers; // written for versions above 8
+};
+std::string buildSequenceFile(const SequenceFileDescription& file);
+
 // A record with every field set.
 TSShape::Node node(S32 nameIndex, S32 parentIndex);
 TSShape::Object object(S32 nameIndex, S32 numMeshes, S32 startMeshIndex, S32 nodeIndex);

@@ -7,6 +7,7 @@
 #include "support/shapeFileBuilder.h"
 #include "support/workingFolder.h"
 #include "support/zipWriter.h"
+#include "ts/tsAnimSequences.h"
 #include "ts/tsShape.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ protected:
     void SetUp() override {
         ResManager::create(false);
         ResManager::get()->setCreateFunction(".dts", constructTSShape);
+        ResManager::get()->setCreateFunction(".dsq", constructTSSequence);
     }
     void TearDown() override {
         mHandles.clear();
@@ -44,6 +46,17 @@ protected:
     TSShape* load(const TestShapes::ShapeDescription& shape) {
         return load("shape" + std::to_string(++mFileNumber) + ".dts",
                     TestShapes::buildShapeFile(shape));
+    }
+    // Writes sequences/<name> and acquires it: the loaded file, or null when it was refused.
+    AnimSequences* loadSequences(const std::string& name, const std::string& bytes) {
+        writeFile("sequences/" + name, bytes);
+        ResourceObject* entry =
+            ResManager::get()->acquire(("sequences/" + name).c_str(), false, false);
+        if (!entry) {
+            return nullptr;
+        }
+        mHandles.push_back(std::make_unique<ResourceHandle>(entry));
+        return static_cast<AnimSequences*>(entry->instance);
     }
     void writeFile(const std::string& path, const std::string& contents) {
         mWorking.folder().write(path, contents);
