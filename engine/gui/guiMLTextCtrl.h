@@ -3,7 +3,8 @@
 // and line anchors). The text is one growable buffer of explicit length; a layout parses it
 // into lines of runs that refer to it by character offsets. Files: guiMLTextCtrl.cpp
 // (fields, buffer, life, font and bitmap caches), guiMLTextParse.cpp (the tag language),
-// guiMLTextLayout.cpp (lines and runs), guiMLTextCtrlMethods.cpp (script methods).
+// guiMLTextLayout.cpp and guiMLTextFit.cpp (lines and runs), guiMLTextInput.cpp (points,
+// mouse and keys), guiMLTextRender.cpp (drawing), guiMLTextCtrlMethods.cpp (script methods).
 //
 // Memory: every layout record lives in mLayoutChunks, emptied at the start of each layout;
 // font and bitmap entries live in mResourceChunks, emptied only by freeResources (sleep).
@@ -149,6 +150,15 @@ public:
     bool onWake() override;
     void onSleep() override;
     void onParentResized(const Point2I& oldParentExtent, const Point2I& newParentExtent) override;
+    void render(const Point2I& offset, const RectI& updateRect) override;
+    void onMouseDown(const GuiEvent& event) override;
+    void onMouseDragged(const GuiEvent& event) override;
+    void onMouseUp(const GuiEvent& event) override;
+    void onMouseMove(const GuiEvent& event) override;
+    void onMouseLeave(const GuiEvent& event) override;
+    void onRightMouseDown(const GuiEvent& event) override;
+    void onRightMouseUp(const GuiEvent& event) override;
+    bool onKeyDown(const GuiEvent& event) override;
     void frameUpdate() override;
     const char* getValue() override { return mText; }
     void setValue(const char* value) override;
@@ -196,6 +206,22 @@ public:
     const LayoutState& getLayoutState() const { return mLayout; }
     bool isLayoutDirty() const { return mLayoutDirty; }
 
+    // ---- Points, the cursor and hover (local coordinates) ----
+    struct CursorGeometry {
+        Point2I top;
+        Point2I bottom;
+        ColorI color;
+    };
+    const TextRun* findRunAt(S32 x, S32 y);
+    const BitmapPlacement* findBitmapAt(S32 x, S32 y);
+    S32 textPositionAt(const Point2I& point);
+    CursorGeometry cursorGeometry();
+    void scrollCursorIntoView();
+    void setHoverTarget(StringTableEntry tooltip, LinkRecord* link);
+    bool isSelectionActive() const { return mSelectionActive != 0; }
+    S32 getSelectionStart() const { return mSelectionStart; }
+    S32 getSelectionEnd() const { return mSelectionEnd; }
+
 protected:
     // The font entry of the face and size, made when the font can be had; null when not.
     FontEntry* findFont(const char* face, U32 faceLength, S32 size);
@@ -231,6 +257,11 @@ protected:
     void expireFloats();
     bool hasFloats() const { return mLayout.flow != mLayout.sentinel; }
     void playDeniedSound();
+    S32 clampedPositionAt(const Point2I& point);
+    // True when a run of the link lies under the local point.
+    bool linkUnder(const LinkRecord* link, const Point2I& point);
+    void drawTextRun(bool selected, U32 from, U32 to, const TextRun& run, const LayoutLine& line,
+                     const Point2I& offset);
 
     // Fields.
     S32 mLineSpacing = 2;
@@ -268,4 +299,10 @@ protected:
     LinkRecord* mRightPressedLink = nullptr;
     LinkRecord* mHoverLink = nullptr;
     LayoutState mLayout;
+    StringTableEntry mHoverTooltip = nullptr;
+    S32 mSelectionAnchor = 0;
+    Point2I mMouseDownPoint;
+    bool mMouseSelecting = false;
+    S32 mRememberedColumn = 0;
+    bool mRememberedColumnValid = false;
 };

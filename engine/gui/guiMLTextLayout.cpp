@@ -40,8 +40,8 @@ void GuiMLTextCtrl::layoutText() {
     if (!profile || !profile->fontType) {
         return;
     }
-    FontEntry* font = findFont(profile->fontType, U32(std::strlen(profile->fontType)),
-                               profile->fontSize);
+    FontEntry* font =
+        findFont(profile->fontType, U32(std::strlen(profile->fontType)), profile->fontSize);
     if (!font) {
         return;
     }
@@ -155,8 +155,8 @@ void GuiMLTextCtrl::alignInlineBitmaps(LayoutLine* line, S32 fontAscent, S32 fon
             run->descent = 0;
             break;
         case 1: {
-            const S32 a = S32((U32(height) + U32(fontDescent) + U32(fontAscent)) >> 1) -
-                          fontDescent;
+            const S32 a =
+                S32((U32(height) + U32(fontDescent) + U32(fontAscent)) >> 1) - fontDescent;
             run->ascent = a;
             run->descent = std::max(0, height - a);
             break;

@@ -168,7 +168,8 @@ bool GuiMLTextCtrl::applyTag(Tag tag, TagScan& scan) {
         finishLine(scan.start);
         mLayout.highlightId = 0;
         return true;
-    case Tag::Font: return fontTag(scan);
+    case Tag::Font:
+        return fontTag(scan);
     case Tag::Tag:
         if (!numberField(text, scan, number)) {
             return false;
@@ -208,7 +209,8 @@ bool GuiMLTextCtrl::applyTag(Tag tag, TagScan& scan) {
                                           MLTags::readNumber(text, first + 1, second));
         return true;
     }
-    case Tag::Bitmap: return bitmapTag(scan);
+    case Tag::Bitmap:
+        return bitmapTag(scan);
     case Tag::SPush: {
         TextStyle* copy = newRecord<TextStyle>();
         *copy = *mStyle;
@@ -232,16 +234,26 @@ bool GuiMLTextCtrl::applyTag(Tag tag, TagScan& scan) {
         placePendingRuns();
         mLayout.justification = S32(U32(tag) - U32(Tag::JustLeft));
         return true;
-    case Tag::Strikethrough: writableStyle()->strikethrough = true; return true;
-    case Tag::Outline: writableStyle()->outline = true; return true;
-    case Tag::Bold: return boldTag();
-    case Tag::Link: return linkTag(scan);
-    case Tag::EndLink: mOpenLink = nullptr; return true;
+    case Tag::Strikethrough:
+        writableStyle()->strikethrough = true;
+        return true;
+    case Tag::Outline:
+        writableStyle()->outline = true;
+        return true;
+    case Tag::Bold:
+        return boldTag();
+    case Tag::Link:
+        return linkTag(scan);
+    case Tag::EndLink:
+        mOpenLink = nullptr;
+        return true;
     case Tag::LMarginPercent:
     case Tag::LMargin:
     case Tag::RMarginPercent:
-    case Tag::RMargin: return marginTag(tag, scan);
-    case Tag::Clip: return clipTag(scan);
+    case Tag::RMargin:
+        return marginTag(tag, scan);
+    case Tag::Clip:
+        return clipTag(scan);
     case Tag::EndClip:
         placePendingRuns();
         mLayout.clipEdge = 0;
@@ -252,8 +264,10 @@ bool GuiMLTextCtrl::applyTag(Tag tag, TagScan& scan) {
         }
         mLayout.highlightId = number;
         return true;
-    case Tag::Tab: return tabTag(scan);
-    case Tag::Count: break;
+    case Tag::Tab:
+        return tabTag(scan);
+    case Tag::Count:
+        break;
     }
     return false;
 }
@@ -388,8 +402,8 @@ bool GuiMLTextCtrl::tabTag(TagScan& scan) {
     S32* stops = static_cast<S32*>(mLayoutChunks.allocate(count * sizeof(S32)));
     U32 fieldStart = scan.args;
     for (U32 i = 0; i < count; ++i) {
-        const char* comma = static_cast<const char*>(
-            std::memchr(mText + fieldStart, ',', end - fieldStart));
+        const char* comma =
+            static_cast<const char*>(std::memchr(mText + fieldStart, ',', end - fieldStart));
         const U32 fieldEnd = comma ? U32(comma - mText) : end;
         stops[i] = MLTags::readNumber(text, fieldStart, fieldEnd);
         fieldStart = fieldEnd + 1;
@@ -458,7 +472,11 @@ bool GuiMLTextCtrl::bitmapTag(TagScan& scan) {
             options.verticalOffset = MLTags::readNumber(text, start, at);
         }
     }
-    struct Size { char letter; const char* prefix; S32* value; };
+    struct Size {
+        char letter;
+        const char* prefix;
+        S32* value;
+    };
     const Size sizes[] = {{'w', "width=", &options.width}, {'h', "height=", &options.height}};
     for (const Size& size : sizes) {
         if (text.at(at) != ':' || text.at(at + 1) != size.letter) {

@@ -102,7 +102,10 @@ protected:
 } // namespace
 
 TEST_F(MLTextTest, TextsBecomeRunsOfTheirStylesAndLinks) {
-    struct Case { const char* markup; const char* runs; };
+    struct Case {
+        const char* markup;
+        const char* runs;
+    };
     const Case cases[] = {
         {"plain", "plain"},
         {"<font:Arial:65>x", "<font:Arial:65>x"},
@@ -117,7 +120,8 @@ TEST_F(MLTextTest, TextsBecomeRunsOfTheirStylesAndLinks) {
         {"<a:tip Say hi:gamelink:go>x</a>", "x{l=gamelink:go tip=Say hi g}"},
         {"<a:tip >x", "<a:tip >x"},
         {"<a:>x", "<a:>x"},
-        {"(http://a.b) orbly:/x (y) z<", "(|http://a.b{l=http://a.b}|) |orbly:/x (y) z{l=orbly:/x (y) z}|<"},
+        {"(http://a.b) orbly:/x (y) z<",
+         "(|http://a.b{l=http://a.b}|) |orbly:/x (y) z{l=orbly:/x (y) z}|<"},
         {"<a:q>see http://a.b</a>", "see {l=q}|http://a.b{l=q}"},
         {"<tip:hi>x<shadow:1:-2>y<strikethrough><outline>z<shadow:1>",
          "x{t=hi}|y{t=hi sh=1,-2}|z{t=hi sh=1,-2 s o}|<shadow:1>{t=hi sh=1,-2 s o}"},
@@ -170,9 +174,9 @@ TEST_F(MLTextTest, TabsMoveToTheirStopsAndMarginsMoveTheText) {
         xs.push_back(run->x);
     }
     ASSERT_EQ(xs.size(), 4u);
-    EXPECT_EQ(xs[1], 50);      // the first stop
-    EXPECT_GT(xs[2], xs[1]);   // the second stop lies left: x stays
-    EXPECT_GT(xs[3], xs[2]);   // no stop left
+    EXPECT_EQ(xs[1], 50);    // the first stop
+    EXPECT_GT(xs[2], xs[1]); // the second stop lies left: x stays
+    EXPECT_GT(xs[3], xs[2]); // no stop left
     layout("<lmargin:40>a\nb");
     EXPECT_EQ(mText->getLines()->runs->x, 40);
     EXPECT_EQ(mText->getLines()->next->runs->x, 40);
@@ -211,12 +215,37 @@ TEST_F(MLTextTest, LineAnchorsAreUniqueAndFoundThroughTheScrollParent) {
 
 TEST_F(MLTextTest, EveryTagCutShortShowsAsItsText) {
     const char* tags[] = {
-        "<br>", "<font:Arial:12>", "<tag:1>", "<color:ff0000>", "<shadowcolor:ff0000ff>",
-        "<linkcolor:ff0000>", "<linkcolorhl:ff0000>", "<modulationColor:ff0000>", "<tip:t>",
-        "<shadow:1:2>", "<bitmap:art/pic:1:top:2:width=3:height=4>", "<bitmapk:art/pic>",
-        "<spush>", "<spop>", "<sbreak>", "<just:left>", "<just:right>", "<just:center>",
-        "<strikethrough>", "<outline>", "<b>", "<a:tip t:x>", "<a:x>", "</a>", "<lmargin%:5>",
-        "<lmargin:5>", "<rmargin%:5>", "<rmargin:5>", "<clip:5>", "</clip>", "<div:1>",
+        "<br>",
+        "<font:Arial:12>",
+        "<tag:1>",
+        "<color:ff0000>",
+        "<shadowcolor:ff0000ff>",
+        "<linkcolor:ff0000>",
+        "<linkcolorhl:ff0000>",
+        "<modulationColor:ff0000>",
+        "<tip:t>",
+        "<shadow:1:2>",
+        "<bitmap:art/pic:1:top:2:width=3:height=4>",
+        "<bitmapk:art/pic>",
+        "<spush>",
+        "<spop>",
+        "<sbreak>",
+        "<just:left>",
+        "<just:right>",
+        "<just:center>",
+        "<strikethrough>",
+        "<outline>",
+        "<b>",
+        "<a:tip t:x>",
+        "<a:x>",
+        "</a>",
+        "<lmargin%:5>",
+        "<lmargin:5>",
+        "<rmargin%:5>",
+        "<rmargin:5>",
+        "<clip:5>",
+        "</clip>",
+        "<div:1>",
         "<tab:1,2>",
     };
     for (const char* tag : tags) {
@@ -333,7 +362,10 @@ TEST_F(MLTextTest, TheBufferGrowsInWholeStepsAndKeepsItsLength) {
 }
 
 TEST_F(MLTextTest, ScriptMethodsReachTheBufferAndCursor) {
-    struct Case { const char* script; const char* result; };
+    struct Case {
+        const char* script;
+        const char* result;
+    };
     const Case cases[] = {
         {"Text.setText(\"abc\"); return Text.getText();", "abc"},
         {"Text.addText(\"de\", true); return Text.getText();", "abcde"},
@@ -349,7 +381,9 @@ TEST_F(MLTextTest, ScriptMethodsReachTheBufferAndCursor) {
     CapturedLog log;
     eval("Text.forceReflow();");
     EXPECT_EQ(log.containing("GuiMLTextCtrl::forceReflow can only be called on visible "
-                             "controls.").size(), 1u);
+                             "controls.")
+                  .size(),
+              1u);
 }
 
 TEST_F(MLTextTest, TheScrollParentFollowsTheTextsEnds) {
@@ -379,7 +413,11 @@ TEST_F(MLTextTest, TheScrollParentFollowsTheTextsEnds) {
 
 TEST_F(MLTextTest, CopyingTakesOnlyCharactersOfTheText) {
     mText->setText("<b>ab\ncd", 8, true);
-    struct Case { S32 first, last; bool strip; const char* copied; };
+    struct Case {
+        S32 first, last;
+        bool strip;
+        const char* copied;
+    };
     const Case cases[] = {
         {0, 7, true, "ab\ncd"},
         {-20, 99, true, "ab\ncd"}, // a script-set selection is clamped to the text

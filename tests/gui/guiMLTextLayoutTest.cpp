@@ -57,7 +57,11 @@ protected:
 };
 
 TEST_F(MLLayoutTest, RunsWrapAtWordsAndBreakAWordOnlyFirstInItsSpan) {
-    struct Case { const char* markup; S32 width; const char* lines; };
+    struct Case {
+        const char* markup;
+        S32 width;
+        const char* lines;
+    };
     const Case cases[] = {
         {"aaa bbb", 50, "aaa /bbb"},
         {"abcdefgh", 50, "abcde/fgh"},
@@ -76,7 +80,10 @@ TEST_F(MLLayoutTest, RunsWrapAtWordsAndBreakAWordOnlyFirstInItsSpan) {
 }
 
 TEST_F(MLLayoutTest, ClippedRunsEndWithAnEllipsisInsideTheClip) {
-    struct Case { const char* markup; const char* lines; };
+    struct Case {
+        const char* markup;
+        const char* lines;
+    };
     const Case cases[] = {
         {"<clip:50>abcdefghij</clip>", "ab..."},
         {"<clip:50>abcdefghij<color:ff0000>xyz</clip>", "ab...|"},
@@ -97,7 +104,10 @@ TEST_F(MLLayoutTest, ClippedRunsEndWithAnEllipsisInsideTheClip) {
 }
 
 TEST_F(MLLayoutTest, JustificationPlacesRunsInTheirSpan) {
-    struct Case { const char* markup; const char* lines; };
+    struct Case {
+        const char* markup;
+        const char* lines;
+    };
     const Case cases[] = {
         {"<just:center>abcdefghij", "abcdefghij@100"},
         {"<just:right>abcdefghij", "abcdefghij@200"},
@@ -137,7 +147,10 @@ TEST_F(MLLayoutTest, TextFlowsBesideAFloatUntilItsBottom) {
 }
 
 TEST_F(MLLayoutTest, AnInlineBitmapMakesItsLineTallEnough) {
-    struct Case { const char* markup; S32 height; };
+    struct Case {
+        const char* markup;
+        S32 height;
+    };
     const Case cases[] = {
         // Bottom: the bitmap stands on the baseline, the text's descent below it.
         {"ab<bitmap:art/float:1:bottom>cd", 30 + 3},
@@ -154,7 +167,11 @@ TEST_F(MLLayoutTest, AnInlineBitmapMakesItsLineTallEnough) {
 }
 
 TEST_F(MLLayoutTest, LinesThatCouldEndForEverEnd) {
-    struct Case { const char* markup; S32 lineSpacing; S32 width; };
+    struct Case {
+        const char* markup;
+        S32 lineSpacing;
+        S32 width;
+    };
     const Case cases[] = {
         {"a\nb\nc<sbreak>d", -12, 300},
         {"<bitmap:art/float>a<sbreak>b<bitmapk:art/float>c", -12, 300},

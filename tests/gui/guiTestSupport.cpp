@@ -54,11 +54,10 @@ void writeBitmapArray(const char* path, U32 width, U32 height, const std::vector
 
 void writeTestFont() {
     GFont font;
-    const std::vector<U8> solid(10 * 12, 255);
+    const std::vector<U8> solid(10 * 9, 255);
     for (U32 character = 32; character < 127; ++character) {
         const bool blank = character == ' ';
-        font.insertBitmap(character, solid.data(), 10, blank ? 0 : 10, blank ? 0 : 12, 0, 9,
-                          10);
+        font.insertBitmap(character, solid.data(), 10, blank ? 0 : 10, blank ? 0 : 9, 0, 9, 10);
     }
     font.pack(12, 9);
     std::error_code ignored;

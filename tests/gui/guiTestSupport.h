@@ -18,7 +18,7 @@ void writeBitmapArray(const char* path, U32 width, U32 height, const std::vector
                       const std::vector<ColorI>& colors = {});
 
 // A font "Test" of pixel size 12 in "cache/fonts": every printable character a solid box
-// 10 wide and 12 tall advancing 10 pixels (the space blank), baseline 9, height 12.
+// 10 wide from the top to the baseline (9), advancing 10 pixels (the space blank); height 12.
 void writeTestFont();
 
 class GuiTest : public testing::Test {

@@ -1,0 +1,203 @@
+// GuiMLTextCtrl drawn on Mesa and driven by the mouse and keys: bitmaps and text beside them,
+// highlighted lines, selection colours, link underlines, outlines and colour codes; links
+// pressed and released, selections dragged and copied.
+#include "guiGLSupport.h"
+
+#include "console/sim.h"
+#include "gui/guiMLTextCtrl.h"
+#include "platform/inputEvent.h"
+#include "platform/platformInput.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+using Ctrl = GuiMLTextCtrl;
+
+const ColorI Black(0, 0, 0, 255);
+const ColorI Red(255, 0, 0, 255);
+const ColorI Green(0, 255, 0, 255);
+const ColorI Blue(0, 0, 255, 255);
+const ColorI Magenta(255, 0, 255, 255);
+const ColorI Fill(0, 0, 80, 255);
+const ColorI Yellow(255, 255, 0, 255);
+
+class MLDrawTest : public GuiGLTest {
+protected:
+    void SetUp() override {
+        GuiGLTest::SetUp();
+        writeTestFont();
+        writeBitmapArray("art/float.png", 40, 30, {});
+        GuiCanvas* canvas = makeCanvas();
+        eval("new GuiControlProfile(Look) { fontType = \"Test\"; fontSize = 12;"
+             "fontColor = \"255 0 0 255\"; fontColorLink = \"0 255 0 255\";"
+             "fontColorLinkHL = \"0 0 255 255\"; fontColorHL = \"255 255 0 255\";"
+             "fillColorHL = \"0 0 80 255\"; fontColors[6] = \"0 255 0 255\"; };"
+             "new GuiControl(Holder) { extent = \"640 480\"; };"
+             "new GuiMLTextCtrl(Text) { profile = Look; extent = \"300 100\"; };"
+             "Holder.add(Text);"
+             "$urls = \"\"; function Text::onURL(%this, %url) { $urls = $urls @ \"[\" @ %url @ "
+             "\"]\"; }");
+        canvas->setContent(dynamic_cast<GuiControl*>(Sim::lookupObject("Holder")));
+        mText = dynamic_cast<Ctrl*>(Sim::lookupObject("Text"));
+        ASSERT_TRUE(mText);
+        mText->setActive(true);
+    }
+
+    // Sets the text (which ends any selection) and draws a frame.
+    void show(const std::string& markup) {
+        mText->setText(markup.data(), U32(markup.size()), true);
+        clearWindow();
+        Canvas->renderScreen(false);
+    }
+
+    static GuiEvent at(S32 x, S32 y, U8 modifier = 0) {
+        GuiEvent event;
+        event.mousePoint = Point2I(x, y);
+        event.modifier = modifier;
+        return event;
+    }
+
+    Ctrl* mText = nullptr;
+};
+
+} // namespace
+
+TEST_F(MLDrawTest, FramesShowTextBitmapsHighlightsAndUnderlines) {
+    struct Case {
+        const char* markup;
+        Point2I point;
+        ColorI color;
+    };
+    const Case cases[] = {
+        {"<bitmap:art/float>ab", Point2I(5, 5), Magenta},
+        {"<bitmap:art/float>ab", Point2I(45, 4), Red},
+        {"<bitmap:art/float>ab", Point2I(65, 4), Black},
+        {"<div:1>ab", Point2I(200, 5), Fill},
+        {"<div:1>ab", Point2I(5, 4), Red},
+        {"ab", Point2I(200, 5), Black},
+        {"<a:foo>ab</a>", Point2I(5, 4), Green},
+        {"<a:foo>ab</a>", Point2I(5, 11), Green},
+        {"<a:foo>ab</a>", Point2I(5, 10), Black},
+        {"<a:gamelink:foo>ab</a>", Point2I(5, 4), Green},
+        {"<a:gamelink:foo>ab</a>", Point2I(5, 11), Black},
+        // trunc(0.7 x 9) below the top, 2 pixels beyond the text's end.
+        {"<strikethrough>ab", Point2I(21, 6), Red},
+        {"<strikethrough>ab", Point2I(21, 5), Black},
+        {"<strikethrough>ab", Point2I(23, 6), Black},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markup);
+        show(c.markup);
+        WindowPixels pixels;
+        EXPECT_EQ(pixels.at(c.point.x, c.point.y), c.color) << c.point.x << "," << c.point.y;
+    }
+}
+
+TEST_F(MLDrawTest, TheSelectionIsDrawnInItsOwnColoursOverItsOwnFill) {
+    mText->setText("abc", 3, true);
+    mText->setSelection(1, 1);
+    eval("Text.selectionActive = 1;");
+    clearWindow();
+    Canvas->renderScreen(false);
+    WindowPixels pixels;
+    EXPECT_EQ(pixels.at(5, 4), Red);
+    EXPECT_EQ(pixels.at(15, 4), Yellow);
+    EXPECT_EQ(pixels.at(15, 11), Fill);
+    EXPECT_EQ(pixels.at(25, 4), Red);
+    EXPECT_EQ(pixels.at(25, 11), Black);
+}
+
+TEST_F(MLDrawTest, AnOutlineDrawsTheTextAtItsEightNeighboursFirst) {
+    mText->setText("<outline>a", 10, true);
+    mText->layoutText();
+    TextCalls calls;
+    mText->render(Point2I(0, 0), RectI(0, 0, 640, 480));
+    std::vector<Point2F> expected;
+    for (S32 y = -1; y <= 1; ++y) {
+        for (S32 x = -1; x <= 1; ++x) {
+            if (x != 0 || y != 0) {
+                expected.push_back(Point2F(F32(1 + x), F32(y)));
+            }
+        }
+    }
+    expected.push_back(Point2F(1, 0));
+    EXPECT_EQ(calls.corners, expected);
+}
+
+TEST_F(MLDrawTest, ColourCodesChangeTheColourOnlyWhenAllowed) {
+    // Byte 7 selects the profile's colour 6.
+    struct Case {
+        bool allowed;
+        ColorI color;
+    };
+    for (const Case& c : {Case{false, Red}, Case{true, Green}}) {
+        SCOPED_TRACE(c.allowed);
+        eval(std::string("Text.allowColorChars = ") + (c.allowed ? "1" : "0") + ";");
+        show("\x07"
+             "ab");
+        WindowPixels pixels;
+        EXPECT_EQ(pixels.at(5, 4), c.color);
+    }
+}
+
+TEST_F(MLDrawTest, AReleasedLinkIsReportedOnlyOverItsOwnRuns) {
+    struct Case {
+        const char* markup;
+        bool strip;
+        Point2I release;
+        const char* urls;
+    };
+    const Case cases[] = {
+        {"<a:foo>ab</a>cd", false, Point2I(15, 4), "[foo]"},
+        {"<a:foo>ab</a>cd", false, Point2I(25, 4), ""},
+        {"<a:foo>ab</a>cd", false, Point2I(200, 50), ""},
+        {"<a:gamelink:foo>ab</a>", true, Point2I(5, 4), "[foo]"},
+        {"<a:gamelink:foo>ab</a>", false, Point2I(5, 4), "[gamelink:foo]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markup + std::string(" released at ") + std::to_string(c.release.x));
+        eval(std::string("$urls = \"\"; Text.stripGamelink = ") + (c.strip ? "1" : "0") + ";");
+        show(c.markup);
+        mText->onMouseDown(at(5, 4));
+        mText->onMouseDragged(at(c.release.x, c.release.y));
+        mText->onMouseUp(at(c.release.x, c.release.y));
+        EXPECT_EQ(eval("return $urls;"), c.urls);
+        EXPECT_FALSE(mText->isMouseCaptured());
+        const Ctrl::TextRun* run = mText->findRunAt(5, 4);
+        ASSERT_TRUE(run && run->link);
+        EXPECT_FALSE(run->link->pressed);
+    }
+}
+
+TEST_F(MLDrawTest, DraggingSelectsUpToThePointerAndAClickOnlyMovesTheCursor) {
+    show("abcdef");
+    mText->onMouseDown(at(5, 4));
+    mText->onMouseDragged(at(35, 4));
+    mText->onMouseUp(at(35, 4));
+    EXPECT_TRUE(mText->isSelectionActive());
+    EXPECT_EQ(mText->getSelectionStart(), 0);
+    EXPECT_EQ(mText->getSelectionEnd(), 2);
+    EXPECT_EQ(mText->getCursorPosition(), 3);
+
+    mText->onMouseDown(at(25, 4));
+    mText->onMouseUp(at(27, 5));
+    EXPECT_FALSE(mText->isSelectionActive());
+    EXPECT_EQ(mText->getCursorPosition(), 2);
+}
+
+TEST_F(MLDrawTest, CtrlCCopiesTheSelectionAndIsConsumedWithoutOne) {
+    show("abc<color:00ff00>def");
+    setClipboardText("before");
+    GuiEvent copy = at(0, 0, InputEvent::LControl);
+    copy.keyCode = U8(InputEvent::KeyA + 2);
+    EXPECT_TRUE(mText->onKeyDown(copy));
+    EXPECT_EQ(std::string(getClipboardText()), "before");
+
+    GuiEvent all = at(0, 0, InputEvent::RControl);
+    all.keyCode = U8(InputEvent::KeyA);
+    EXPECT_TRUE(mText->onKeyDown(all));
+    EXPECT_TRUE(mText->onKeyDown(copy));
+    EXPECT_EQ(std::string(getClipboardText()), "abcdef");
+}
