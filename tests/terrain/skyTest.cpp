@@ -6,6 +6,7 @@
 #include "console/simEvent.h"
 #include "console/stringStack.h"
 #include "skyTestSupport.h"
+#include "support/capturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -236,10 +237,17 @@ TEST_F(SkyTest, JoiningTenSecondsIntoAStormCatchesUp) {
 
     Sky* late = ghostSky();
     ASSERT_NE(late, nullptr);
+    CapturedLog log;
     send(*server, *late, Sky::InitMask);
     EXPECT_TRUE(late->isStormFogOn());
     EXPECT_EQ(late->stormFogClock(), now - 10000);
     late->updateStormFog(now);
+    const char* const lines[] = {"WRITE OFFSET: 312.500000", "Server Storm Time: 10000",
+                                 "READ OFFSET: 312.500000", "OFFSET: 312.500000"};
+    for (const char* line : lines) {
+        EXPECT_FALSE(log.containing(line).empty()) << line;
+    }
+    EXPECT_EQ(log.containing("Get Current Time: " + std::to_string(now)).size(), 1u);
     // 312.5 steps of 32 ms at 1 / 960 a step.
     EXPECT_NEAR(late->fogVolume(0).percentage, 312.5f / 960.0f, 1e-5f);
     // The ghost that saw the start is at the same point.
@@ -286,6 +294,7 @@ TEST_F(SkyTest, StormFogCarriesOvershootIntoTheNextVolume) {
         bool on;
     };
     // Rising to 1 over 3 s: 1/32 a step per volume.
+    CapturedLog log;
     startClientStorm(this, *server, *ghost, 1.0f, 3.0f);
     EXPECT_EQ(ghost->currentStormFogVolume(), 0u);
     const Step rising[] = {
@@ -305,6 +314,9 @@ TEST_F(SkyTest, StormFogCarriesOvershootIntoTheNextVolume) {
         EXPECT_EQ(ghost->isStormFogOn(), step.on);
     }
     EXPECT_EQ(ghost->stormFogClock(), 0u);
+    EXPECT_EQ(log.containing("FOG IS DONE").size(), 1u);
+    // The overshoot of volume 1 lands in volume 2 before it is capped.
+    EXPECT_EQ(log.containing("CURRENT: 2 PERCENTAGE: 1.750000").size(), 1u);
 
     // Falling to 0 empties the last volume first.
     startClientStorm(this, *server, *ghost, 0.0f, 3.0f);
