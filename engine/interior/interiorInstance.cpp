@@ -119,8 +119,8 @@ bool InteriorInstance::onAdd() {
     if (!Parent::onAdd()) {
         return false;
     }
-    mNormalVertexColors.assign(detailCount(), Vector<U32>());
-    mAlarmVertexColors.assign(detailCount(), Vector<U32>());
+    mNormalVertexColors.assign(detailCount(), Vector<ColorI>());
+    mAlarmVertexColors.assign(detailCount(), Vector<ColorI>());
     mLoadedFileName = mInteriorFile;
     setObjBox(detailInterior(0)->boundingBox);
     recomputeWorldBox();
@@ -179,6 +179,7 @@ void InteriorInstance::onRemove() {
     }
     removeFromWorld();
     Parent::onRemove();
+    mConvexList.destroyChain(); // its convexes point into the detail levels
     mInteriorRes.release();
 }
 
@@ -229,17 +230,12 @@ U32 InteriorInstance::zoneCount() const {
     return level ? level->zones.size() : 0;
 }
 
-Vector<U32>* InteriorInstance::normalVertexColors(U32 level) {
+Vector<ColorI>* InteriorInstance::normalVertexColors(U32 level) {
     return level < mNormalVertexColors.size() ? &mNormalVertexColors[level] : nullptr;
 }
 
-Vector<U32>* InteriorInstance::alarmVertexColors(U32 level) {
+Vector<ColorI>* InteriorInstance::alarmVertexColors(U32 level) {
     return level < mAlarmVertexColors.size() ? &mAlarmVertexColors[level] : nullptr;
-}
-
-bool InteriorInstance::getPointInsideScale(const Point3F& point, F32* scale) const {
-    *scale = 1.0f;
-    return true;
 }
 
 bool InteriorInstance::readLightMaps(LightMapPictures& pictures) const {

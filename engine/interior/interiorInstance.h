@@ -6,6 +6,7 @@
 
 #include "audio/audioEnvironment.h"
 #include "audio/audioProfile.h"
+#include "collision/convex.h"
 #include "core/resManager.h"
 #include "interior/interiorLights.h"
 #include "sim/sceneObject.h"
@@ -74,9 +75,36 @@ public:
     U32 detailCount() const;
     // Zones of detail level 0.
     U32 zoneCount() const;
-    // How far inside the building a world point is: 0 outside, 1 fully inside. Always
-    // true. The detail levels hold no zones yet, so every point counts as inside.
+
+    // ---- Space queries (interiorInstanceQueries.cpp), world data in, detail level 0 ----
+    // The scene zone holding the point; 0 outside or in solid space.
+    U32 getPointZone(const Point3F& point) const;
+    // The scene zones (at most 128) the object's box reaches; true when it reaches the
+    // outside too. Nothing, and true, when the instance does not manage zones.
+    bool getOverlappingZones(SceneObject* object, U32* zones, U32& count);
+    // Copies the zones seen from the point into flags (one per scene zone); whether the
+    // outside is seen.
+    bool scopeZonesFromPoint(const Point3F& point, U8* flags);
+    // How far inside the building a world point is: 0 outside, 1 fully inside, falling off
+    // towards the openings to the outside. Always true.
     bool getPointInsideScale(const Point3F& point, F32* scale) const;
+    // Pairs querier with a convex of every hull near box (the vehicle hulls for a vehicle
+    // when the level has them), making only those it does not hold yet.
+    void buildConvex(const Box3F& box, Convex* querier);
+    bool buildPolyList(AbstractPolyList* list, const Box3F& box);
+    // The segment in object space; the hit normal comes back in world space, unit length.
+    bool castRay(const Point3F& start, const Point3F& end, RayHitInfo* hit);
+    // The normal and alarm vertex colours at a hit on a surface (the hit point is turned
+    // into object space); both stay as they were when no triangle of the surface holds it.
+    void sampleVertexLighting(RayHitInfo& hit, ColorF& alarm, ColorF& normal);
+
+    void collectConvexes(const Box3F& query, Convex* convexList) override;
+    bool emitPolygons(AbstractPolyList* list, const Box3F& box, const Point3F& sphereCenter,
+                      F32 sphereRadius) override;
+    bool testRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
+    bool findOverlappingZones(SceneObject* object, U32* zones, U32& count) override;
+    U32 zoneOfPoint(const Point3F& point) override;
+    bool scopeZones(const Point3F& viewPoint, F32 visibleDistance, U8* zoneStates) override;
     // Reads the resource's file again for the pictures of its light maps; false (logged)
     // when the file is missing or cannot be read.
     bool readLightMaps(LightMapPictures& pictures) const;
@@ -101,8 +129,8 @@ public:
 
     // ---- Per-instance parts ----
     S32 instanceLightMapHandle() const { return mInstanceLightMapHandle; }
-    Vector<U32>* normalVertexColors(U32 level);
-    Vector<U32>* alarmVertexColors(U32 level);
+    Vector<ColorI>* normalVertexColors(U32 level);
+    Vector<ColorI>* alarmVertexColors(U32 level);
     U32 serverFileCrc() const { return mServerFileCrc; }
     bool showTerrainInside() const { return mShowTerrainInside; }
     bool managesZones() const { return mManageZones; }
@@ -114,6 +142,8 @@ public:
     static InteriorPreferences smPreferences;
 
 private:
+    Point3F toObjectSpace(const Point3F& world) const;
+    S32 sceneZoneOf(S32 interiorZone) const;
     void buildLightSets();
     void registerLightMaps();
     void lightSwitched(U32 level, U32 light);
@@ -138,12 +168,13 @@ private:
     U32 mServerFileCrc = 0;
     U32 mNewTextureTag = 0;
     U32 mOriginalTextureTag = 0;
-    std::vector<Vector<U32>> mNormalVertexColors;
-    std::vector<Vector<U32>> mAlarmVertexColors;
+    std::vector<Vector<ColorI>> mNormalVertexColors;
+    std::vector<Vector<ColorI>> mAlarmVertexColors;
     bool mAlarmMode = false;
     std::vector<InstanceLightSet> mLightSets;
     std::unique_ptr<LightMaskAllocator> mLightMaskBits;
     U32 mLastLightUpdateTime = 0;
     std::vector<S32> mSkuPairs;
     std::vector<S32> mPendingSkuIndexes;
+    Convex mConvexList; // ring head of the hull convexes made for collision queries
 };
