@@ -36,6 +36,6 @@ FUZZ_SEEDS(seeds) {
     U8 packet[BitStream::PacketSizeBytes] = {};
     BitStream stream(packet, sizeof(packet));
     sun.packUpdate(nullptr, Sun::UpdateMask, &stream);
-    seeds.add("update.bin",
-              std::string(reinterpret_cast<const char*>(packet), (stream.getBitPosition() + 7) / 8));
+    seeds.add("update.bin", std::string(reinterpret_cast<const char*>(packet),
+                                        (stream.getBitPosition() + 7) / 8));
 }

@@ -89,7 +89,8 @@ void CloudLayer::computeBaseAlpha() {
 void CloudLayer::updateScroll() {
     for (U32 axis = 0; axis < 2; ++axis) {
         mOffset[axis] += mStep * mSpeed[axis];
-        mOffset[axis] -= mSpeed[axis] >= 0.0f ? std::floor(mOffset[axis]) : std::ceil(mOffset[axis]);
+        mOffset[axis] -=
+            mSpeed[axis] >= 0.0f ? std::floor(mOffset[axis]) : std::ceil(mOffset[axis]);
     }
 }
 
@@ -129,8 +130,8 @@ void CloudLayer::computeStorm(F32 stormSpeed, F32 fadeSpeed) {
         mStormCentre[0] = su < 0.0f ? -2.0f * r : 2.0f * r;
         mStormCentre[1] = ratio * mStormCentre[0];
         mStormVelocity[0] = mStormCentre[0] > 0.0f ? -stormSpeed : stormSpeed;
-        mStormVelocity[1] = ratio * mStormCentre[0] > 0.0f ? -(ratio * stormSpeed)
-                                                           : ratio * stormSpeed;
+        mStormVelocity[1] =
+            ratio * mStormCentre[0] > 0.0f ? -(ratio * stormSpeed) : ratio * stormSpeed;
     } else {
         gStorm.axis = CloudStormState::AxisY;
         mStormCentre[1] = sv < 0.0f ? 2.0f * r : -2.0f * r;

@@ -77,8 +77,7 @@ void Sky::registerFields() {
     endFieldGroup("Fog");
     beginFieldGroup("Wind");
     declareScalarField("windVelocity", TypePoint3F, Offset(mWindVelocity, Sky));
-    declareScalarField("windEffectPrecipitation", TypeBool,
-                       Offset(mWindEffectPrecipitation, Sky));
+    declareScalarField("windEffectPrecipitation", TypeBool, Offset(mWindEffectPrecipitation, Sky));
     endFieldGroup("Wind");
     beginFieldGroup("Misc");
     declareScalarField("SkySolidColor", TypeColorF, Offset(mSolidFillColor, Sky));

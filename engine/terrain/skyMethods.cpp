@@ -30,8 +30,8 @@ ConsoleMethod(Sky, getWindVelocity, const char*, 2, 2, "") {
 
 ConsoleMethod(Sky, setWindVelocity, void, 5, 5, "") {
     if (object->isServerObject()) {
-        object->setWindVelocity(Point3F(F32(std::atof(argv[2])), F32(std::atof(argv[3])),
-                                        F32(std::atof(argv[4]))));
+        object->setWindVelocity(
+            Point3F(F32(std::atof(argv[2])), F32(std::atof(argv[3])), F32(std::atof(argv[4]))));
     }
 }
 

@@ -303,8 +303,7 @@ void Sky::renderSkyBox(F32 bandHeight, F32 topOpacity) {
                                    {mTexelHigh, mTexelHigh},
                                    {mTexelLow, mTexelHigh}};
     for (U32 face = 0; face < faces; ++face) {
-        const bool shown =
-            bandHeight != mHorizonHeight || (face == TopFace && topOpacity < 1.0f);
+        const bool shown = bandHeight != mHorizonHeight || (face == TopFace && topOpacity < 1.0f);
         if (!shown || mSkyTextures[face].isNull()) {
             continue;
         }

@@ -84,10 +84,10 @@ void Sun::registerLights(LightManager* manager, bool) {
 }
 
 Point3F Sun::directionFrom(F32 azimuth, F32 elevation) {
-    const F32 a = (azimuth > 0.0f ? (azimuth > 359.0f ? 359.0f : azimuth) : 0.0f) * DegreesToRadians;
-    const F32 e =
-        (elevation > -360.0f ? (elevation > 360.0f ? 360.0f : elevation) : -360.0f) *
-        DegreesToRadians;
+    const F32 a =
+        (azimuth > 0.0f ? (azimuth > 359.0f ? 359.0f : azimuth) : 0.0f) * DegreesToRadians;
+    const F32 e = (elevation > -360.0f ? (elevation > 360.0f ? 360.0f : elevation) : -360.0f) *
+                  DegreesToRadians;
     return Point3F(-std::cos(e) * std::sin(a), -std::cos(e) * std::cos(a), -std::sin(e));
 }
 

@@ -1,6 +1,7 @@
 // Sun: the mission's directional light, from azimuth and elevation, with its colour and
 // ambient colour. Made on the server and ghosted to every client, where it joins
-// "LightSet" (which drops it when it is deleted) and submits a sun light (type 2) to the light manager each frame.
+// "LightSet" (which drops it when it is deleted) and submits a sun light (type 2) to the light
+// manager each frame.
 #pragma once
 
 #include "sceneGraph/lightManager.h"

@@ -57,11 +57,8 @@ TEST_F(CloudLayerTest, ScrollKeepsOffsetsWithinOneOnTheSpeedsSide) {
         F32 expected;
     };
     const Case cases[] = {
-        {-0.0001f, 1.0f, 3, -0.0003f},
-        {0.4f, 1.0f, 3, 0.2f},
-        {-0.4f, 1.0f, 3, -0.2f},
-        {0.25f, 4.0f, 1, 0.0f},
-        {-0.25f, 8.0f, 1, 0.0f},
+        {-0.0001f, 1.0f, 3, -0.0003f}, {0.4f, 1.0f, 3, 0.2f},   {-0.4f, 1.0f, 3, -0.2f},
+        {0.25f, 4.0f, 1, 0.0f},        {-0.25f, 8.0f, 1, 0.0f},
     };
     for (const Case& c : cases) {
         CloudLayer layer;

@@ -93,7 +93,7 @@ protected:
         setup.frustum[1] = 1;
         setup.frustum[2] = -0.75;
         setup.frustum[3] = 0.75;
-        setup.nearPlane = 1;
+        setup.nearPlane = mNearPlane;
         setup.farPlane = 10000;
         setup.viewport[2] = Width;
         setup.viewport[3] = Height;
@@ -116,6 +116,7 @@ protected:
     static S32 brightness(const ColorI& c) { return S32(c.red) + c.green + c.blue; }
 
     Sky* mSky = nullptr;
+    F64 mNearPlane = 1;
 };
 
 TEST_F(SkyRenderTest, CameraLevelFaceAboveBandAtTheHorizonSkirtBelow) {
@@ -145,8 +146,19 @@ TEST_F(SkyRenderTest, DeepInFogOnlyTheFogColour) {
     for (const Point3F& forward : {Point3F(0, 1, 0), Point3F(0, 0, 1)}) {
         drawSky(Point3F(0, 0, 0), forward);
         for (const ColorI& c : frame()) {
-            ASSERT_TRUE(nearColor(c, FogColor, 2)) << S32(c.red) << " " << S32(c.green) << " " << S32(c.blue);
+            ASSERT_TRUE(nearColor(c, FogColor, 2))
+                << S32(c.red) << " " << S32(c.green) << " " << S32(c.blue);
         }
+    }
+}
+
+TEST_F(SkyRenderTest, SkyLessThanAUnitAcrossDrawsOnlyItsClear) {
+    ASSERT_NE(makeSky({{"visibleDistance", "0.5"}}), nullptr);
+    // Near enough to see a box 0.27 from the camera.
+    mNearPlane = 0.01;
+    drawSky(Point3F(0, 0, 0), Point3F(0, 1, 0));
+    for (const ColorI& c : frame()) {
+        ASSERT_TRUE(nearColor(c, FogColor, 2));
     }
 }
 
@@ -169,10 +181,10 @@ TEST_F(SkyRenderTest, SkyOffDrawsTheFacesInTheSolidColour) {
 }
 
 TEST_F(SkyRenderTest, WhiteCloudIsBrighterOverheadThanAtItsClip) {
-    ASSERT_NE(makeSky({{"noRenderBans", "1"}, {"fogColor", "0 0 0 1"},
-                       {"cloudHeightPer", "0.2 0.2 0.2"}},
-                      true, true),
-              nullptr);
+    ASSERT_NE(
+        makeSky({{"noRenderBans", "1"}, {"fogColor", "0 0 0 1"}, {"cloudHeightPer", "0.2 0.2 0.2"}},
+                true, true),
+        nullptr);
     ASSERT_EQ(mSky->cloudLayerCount(), 1u);
     drawSky(Point3F(0, 0, 0), Point3F(0, 0, 1));
     const S32 overhead = brightness(pixel(Width / 2, Height / 2));
@@ -284,8 +296,8 @@ TEST_F(SkyRecordedTest, CloudQuadsClippedAtTheHorizon) {
     for (U32 quad = 0; quad < 16; ++quad) {
         const Primitive& fan = gPrimitives[5 + quad];
         EXPECT_EQ(fan.mode, GL_TRIANGLE_FAN);
-        const bool corner = std::find(std::begin(corners), std::end(corners), quad) !=
-                            std::end(corners);
+        const bool corner =
+            std::find(std::begin(corners), std::end(corners), quad) != std::end(corners);
         EXPECT_EQ(fan.points.size(), corner ? 5u : 4u) << quad;
         for (const Point3F& p : fan.points) {
             EXPECT_GE(p.z, -0.005f);

@@ -270,8 +270,7 @@ TEST_F(SkyTest, FinishedStormFogIsNotSentToLaterClients) {
 }
 
 // A client storm fog over the volumes towards the target in the seconds given, started now.
-void startClientStorm(SkyTest* test, Sky& server, Sky& ghost, F32 target, F32 seconds) {
-    (void)test;
+void startClientStorm(Sky& server, Sky& ghost, F32 target, F32 seconds) {
     server.setStormFog(target, seconds);
     std::vector<U8> buffer(BitStream::PacketSizeBytes);
     BitStream writer(buffer.data(), U32(buffer.size()));
@@ -281,7 +280,7 @@ void startClientStorm(SkyTest* test, Sky& server, Sky& ghost, F32 target, F32 se
 }
 
 TEST_F(SkyTest, StormFogCarriesOvershootIntoTheNextVolume) {
-    const SkyFields volumes = {{"fogVolume1", "50 0 10"}, {"fogVolume2", "40 10 20"},
+    const SkyFields volumes = {{"fogVolume1", "50 0 10"},  {"fogVolume2", "40 10 20"},
                                {"fogVolume3", "30 20 30"}, {"fogStorm1", "1"},
                                {"fogStorm2", "1"},         {"fogStorm3", "1"}};
     Sky* server = serverSky(volumes);
@@ -295,7 +294,7 @@ TEST_F(SkyTest, StormFogCarriesOvershootIntoTheNextVolume) {
     };
     // Rising to 1 over 3 s: 1/32 a step per volume.
     CapturedLog log;
-    startClientStorm(this, *server, *ghost, 1.0f, 3.0f);
+    startClientStorm(*server, *ghost, 1.0f, 3.0f);
     EXPECT_EQ(ghost->currentStormFogVolume(), 0u);
     const Step rising[] = {
         {16, {0.5f, 0, 0}, 0, true},
@@ -319,7 +318,7 @@ TEST_F(SkyTest, StormFogCarriesOvershootIntoTheNextVolume) {
     EXPECT_EQ(log.containing("CURRENT: 2 PERCENTAGE: 1.750000").size(), 1u);
 
     // Falling to 0 empties the last volume first.
-    startClientStorm(this, *server, *ghost, 0.0f, 3.0f);
+    startClientStorm(*server, *ghost, 0.0f, 3.0f);
     EXPECT_EQ(ghost->currentStormFogVolume(), 2u);
     const Step falling[] = {
         {40, {1, 0.75f, 0}, 1, true},
@@ -339,8 +338,10 @@ TEST_F(SkyTest, StormFogCarriesOvershootIntoTheNextVolume) {
 }
 
 TEST_F(SkyTest, StormFogOfOneVolumeEndsWithThatVolume) {
-    const SkyFields volumes = {{"fogVolume1", "50 0 10"}, {"fogVolume2", "40 10 20"},
-                               {"fogStorm1", "1"}, {"fogStorm2", "1"}};
+    const SkyFields volumes = {{"fogVolume1", "50 0 10"},
+                               {"fogVolume2", "40 10 20"},
+                               {"fogStorm1", "1"},
+                               {"fogStorm2", "1"}};
     Sky* ghost = ghostSky(volumes);
     Sky* server = serverSky(volumes);
     ASSERT_TRUE(server && ghost);
@@ -371,22 +372,22 @@ TEST_F(SkyTest, StormFogWithoutVolumesSetsNothingUp) {
     Sky* server = serverSky();
     Sky* ghost = ghostSky();
     ASSERT_TRUE(server && ghost);
-    startClientStorm(this, *server, *ghost, 1.0f, 3.0f);
+    startClientStorm(*server, *ghost, 1.0f, 3.0f);
     EXPECT_FALSE(ghost->isStormFogOn());
     // Nor does a negative time.
     Sky* foggy = ghostSky({{"fogVolume1", "50 0 10"}, {"fogStorm1", "1"}});
     ASSERT_NE(foggy, nullptr);
-    startClientStorm(this, *server, *foggy, 1.0f, -3.0f);
+    startClientStorm(*server, *foggy, 1.0f, -3.0f);
     EXPECT_FALSE(foggy->isStormFogOn());
 }
 
 TEST_F(SkyTest, StormFogShownOffEmptiesTheStormVolumes) {
-    const SkyFields volumes = {{"fogVolume1", "50 0 10"}, {"fogVolume2", "40 10 20"},
-                               {"fogStorm1", "1"}};
+    const SkyFields volumes = {
+        {"fogVolume1", "50 0 10"}, {"fogVolume2", "40 10 20"}, {"fogStorm1", "1"}};
     Sky* server = serverSky(volumes);
     Sky* ghost = ghostSky(volumes);
     ASSERT_TRUE(server && ghost);
-    startClientStorm(this, *server, *ghost, 1.0f, 3.0f);
+    startClientStorm(*server, *ghost, 1.0f, 3.0f);
     ghost->updateStormFog(Sim::currentTime() + 32 * 20);
     EXPECT_GT(ghost->fogVolume(0).percentage, 0.0f);
     evaluate("Sky.stormFogShow(0);");
@@ -470,7 +471,8 @@ TEST_F(SkyTest, FogBandsFromTheDepthInFog) {
         Sky* sky = serverSky({{"visibleDistance", "500"}, {"fogVolume1", c.volume}});
         ASSERT_NE(sky, nullptr);
         sky->computeSkyBox();
-        const Sky::FogBands bands = sky->computeFogBands(c.cameraZ, sky->fogVolume(0).maxHeight - c.cameraZ);
+        const Sky::FogBands bands =
+            sky->computeFogBands(c.cameraZ, sky->fogVolume(0).maxHeight - c.cameraZ);
         SCOPED_TRACE(c.volume);
         EXPECT_NEAR(bands.lowHeight, c.lowHeight, 1e-3f);
         EXPECT_NEAR(bands.highHeight, c.highHeight, 1e-3f);
@@ -500,9 +502,9 @@ TEST_F(SkyTest, BandRingsAndSkirt) {
     EXPECT_NEAR(sky->bandPoint(0, 16).y, 0.0f, 1e-2f);
     // The skirt: two points of the box side just below the band, the ring's first
     // quadrant, the box side again.
-    const Point3F skirt[8] = {{-m, m, -1},          {-m, 0, -1},          sky->bandPoint(0, 0),
-                              sky->bandPoint(0, 1), sky->bandPoint(0, 2), sky->bandPoint(0, 3),
-                              sky->bandPoint(0, 4), {0, m, -1}};
+    const Point3F skirt[8] = {
+        {-m, m, -1},          {-m, 0, -1},          sky->bandPoint(0, 0), sky->bandPoint(0, 1),
+        sky->bandPoint(0, 2), sky->bandPoint(0, 3), sky->bandPoint(0, 4), {0, m, -1}};
     EXPECT_NEAR(sky->bandPoint(0, 4).y, m, 1e-2f);
     for (U32 k = 0; k < Sky::SkirtPoints; ++k) {
         EXPECT_NEAR(sky->skirtPoint(k).x, skirt[k].x, 1e-2f) << k;

@@ -58,8 +58,8 @@ protected:
 
     // A registered client ghost over a twelve-entry material list.
     Sky* ghostSky(const SkyFields& fields = {}) {
-        writeMaterialList("sky/test.dml", {"front", "right", "back", "left", "top", "bottom",
-                                           "env", "cloud1", "cloud2", "cloud3", "x", "y"});
+        writeMaterialList("sky/test.dml", {"front", "right", "back", "left", "top", "bottom", "env",
+                                           "cloud1", "cloud2", "cloud3", "x", "y"});
         Sky* sky = new Sky;
         sky->setNetFlags(NetObject::IsGhost);
         sky->assignFieldByName("materialList", "sky/test.dml");
