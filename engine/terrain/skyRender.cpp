@@ -6,6 +6,7 @@
 #include "console/simEvent.h"
 #include "dgl/textureManager.h"
 #include "platform/glEntryTable.h"
+#include "sceneGraph/kvUtil.h"
 #include "sceneGraph/sceneRenderImage.h"
 #include "sceneGraph/sceneRenderPass.h"
 #include "terrain/skyTexture.h"
@@ -264,26 +265,26 @@ void Sky::computeBandPoints(F32 lowHeight, F32 highHeight) {
 // ---- Drawing ------------------------------------------------------------------------------
 
 void Sky::drawSideFace(U32 face, F32 bandHeight) {
-    CloudLayer::Polygon polygon;
-    polygon.count = 4;
-    polygon.vertices[0].point = mCorners[face];
-    polygon.vertices[1].point = mCorners[face + 1];
-    polygon.vertices[2].point = mCorners[6 + face];
-    polygon.vertices[3].point = mCorners[5 + face];
+    KVUtil::Winding winding;
+    winding.numPoints = 4;
+    winding.points[0] = mCorners[face];
+    winding.points[1] = mCorners[face + 1];
+    winding.points[2] = mCorners[6 + face];
+    winding.points[3] = mCorners[5 + face];
     if (!mNoRenderBans) {
-        CloudLayer::clipToPlane(polygon, Plane3F(0.0f, 0.0f, 1.0f, -bandHeight));
+        KVUtil::clipWinding(winding, Plane3F(0.0f, 0.0f, 1.0f, -bandHeight));
     }
-    if (polygon.count < 4) {
+    if (winding.numPoints < 4) {
         return;
     }
     const F32 top = mCorners[face].z;
     const F32 whole = F32(S32(std::fabs(top) + std::fabs(mCorners[5 + face].z)));
-    const F32 bottom = (top - polygon.vertices[polygon.count - 1].point.z) / whole;
+    const F32 bottom = (top - winding.points[winding.numPoints - 1].z) / whole;
     const F32 coordinates[4][2] = {
         {mTexelLow, mTexelLow}, {mTexelHigh, mTexelLow}, {mTexelHigh, bottom}, {mTexelLow, bottom}};
     glBegin(GL_QUADS);
     for (U32 k = 0; k < 4; ++k) {
-        const Point3F& p = polygon.vertices[k].point;
+        const Point3F& p = winding.points[k];
         glTexCoord2f(coordinates[k][0], coordinates[k][1]);
         glVertex3f(p.x, p.y, p.z);
     }
