@@ -1,21 +1,41 @@
-// Fuzz target: ".dts" shape files through the shape resource's create function. Seeds:
-// shapes written by the shape tests' writer: the test cube, with and without materials.
+// Fuzz target: ".dts" shape files through the shape resource's create function, and every
+// file that loads stitched as a part into the test skeleton. Seeds: shapes written by the
+// shape tests' writer: the test cube, with and without materials, and the skeleton.
 #include "core/memStream.h"
 #include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
 #include "support/shapeFileBuilder.h"
+#include "ts/tsMesh.h"
 #include "ts/tsShape.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzSandbox::start(); // the reader reads script preferences
     std::vector<U8> bytes(data, data + size);
     MemStream stream(static_cast<U32>(bytes.size()), bytes.data(), true, false);
-    ResourceInstance* shape = constructTSShape(stream);
-    delete shape;
+    std::unique_ptr<TSShape> part(static_cast<TSShape*>(constructTSShape(stream)));
+    if (!part) {
+        return 0;
+    }
+    static const std::string baseFile = TestShapes::buildShapeFile(TestShapes::skeletonShape());
+    std::vector<U8> baseBytes(baseFile.begin(), baseFile.end());
+    MemStream baseStream(static_cast<U32>(baseBytes.size()), baseBytes.data(), true, false);
+    std::unique_ptr<TSShape> base(static_cast<TSShape*>(constructTSShape(baseStream)));
+    Vector<TSShape*> parts;
+    parts.pushBack(part.get());
+    base->stitchPartShapes(parts);
+    part.reset(); // the stitched meshes are copies: they stay valid
+    for (const TSMesh* mesh : base->meshes) {
+        if (mesh && mesh->verts.size() > 0) {
+            volatile F32 x = mesh->verts[mesh->verts.size() - 1].x;
+            (void)x;
+        }
+    }
     return 0;
 }
 
@@ -25,4 +45,5 @@ FUZZ_SEEDS(seeds) {
     cube.materials.push_back({"skin.png", 0x4, -1, -1, -1, 1.0f, 1.0f});
     cube.materials.push_back({"glow.ifl", 0x08000000});
     seeds.add("cube-materials.dts", TestShapes::buildShapeFile(cube));
+    seeds.add("skeleton.dts", TestShapes::buildShapeFile(TestShapes::skeletonShape()));
 }

@@ -42,6 +42,10 @@ TSShape::~TSShape() {
     freeCollisionAccelerators();
     memoryFree(memoryBlock);
     memoryBlock = nullptr;
+    for (void* block : mStitchedMeshBlocks) {
+        memoryFree(block);
+    }
+    mStitchedMeshBlocks.clear();
     if (textureMaterials.empty()) {
         return;
     }
@@ -62,10 +66,8 @@ void TSShape::destroyMeshes() {
             meshes[decal.startMeshIndex + j] = nullptr;
         }
     }
-    if (!meshesInBlock) {
-        return;
-    }
-    // The meshes live in the memory block: only their destructors run.
+    // The meshes live in the memory block or in the blocks of stitched copies: only their
+    // destructors run here, the blocks are freed with the shape.
     for (TSMesh*& mesh : meshes) {
         if (mesh) {
             mesh->~TSMesh();

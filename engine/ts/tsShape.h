@@ -194,6 +194,18 @@ public:
     bool addSequencesFromFile(const AnimSequences& file, S32& rotOffset, S32& transOffset);
     void cancelSequenceImport();
 
+    // Part-shape stitching (tsShapeStitch.cpp). Every part's skeleton is compared before
+    // anything changes; when all agree, the parts' materials, objects and copies of their
+    // meshes are added (copies: the parts may be purged while this shape lives on) and the
+    // post-load steps run again. False, with the shape unchanged, when a skeleton differs.
+    bool stitchPartShapes(const Vector<TSShape*>& parts);
+    bool compareSkeleton(const TSShape& other) const;
+    // Appends the parts' materials; the index of each part's first one.
+    Vector<S32> mergeMaterials(const Vector<TSShape*>& parts);
+    // Appends the parts' objects and copies of their meshes, whose primitives name the
+    // materials from each part's first index on.
+    void mergeMeshesAndObjects(const Vector<TSShape*>& parts, const Vector<S32>& materialStarts);
+
     S32 version = -1;
     S32 exporterVersion = 0;
     F32 smallestVisibleSize = 0.0f;
@@ -283,6 +295,8 @@ private:
     ImportMark importMark() const;
     void restoreImportMark(const ImportMark& mark);
     ImportMark mReservedMark = {};
+    // Blocks of the meshes copied in by stitching, each holding one mesh and its arrays.
+    Vector<void*> mStitchedMeshBlocks;
 
     // tsShapeCheck.cpp: every count and index of a file checked before it is used.
     bool checkRecords(U32 materialCount) const;
