@@ -42,7 +42,7 @@ void stopMediaAndResources(bool dedicated) {
     if (ResManager* manager = ResManager::get()) {
         manager->purgeAll();
     }
-    TSShapeInstance::releaseSharedTexture();
+    TSShapeInstance::releaseFogTexture();
     InteriorLMManager::shutdown();
     TextureManager::freeAllTextures();
 }

@@ -26,12 +26,6 @@ void TSMesh::morphVertexBuffer(S32 vertexBuffer, S32 count, S32 frame, S32 matFr
 
 void TSMesh::renderFromVertexBuffer(S32 frame, S32 matFrame, TSMaterialList* materials) {}
 
-bool TSMesh::usesTranslucentMaterial(TSMaterialList* materials) {
-    return false;
-}
-
-void TSMesh::render(S32 frame, S32 matFrame, TSMaterialList* materials) {}
-
 void TSMesh::rasterizeShadow(S32 frame, const Matrix44F& projection, S32 bitmapSize, U32* bits,
                              TSMaterialList* materials) {}
 

@@ -83,6 +83,28 @@ public:
     static bool smUseTriangles; // "$pref::TS::UseTriangles", default false
     static bool smJoinStrips;   // default true
 
+    // Drawing (tsMeshRender.cpp): the GL state around a shape's meshes, material switches
+    // and fades, read from and kept in gTSRenderState.
+    static void beginMeshRender();
+    static void endMeshRender();
+    static void setMaterial(U32 matIndex, TSMaterialList* materials);
+    static void setObjectFade(F32 visibility);
+    static void clearObjectFade();
+    // The separate detail, environment and fog passes (tsMeshPasses.cpp).
+    static void beginDetailPass();
+    static void endDetailPass();
+    static void beginEnvironmentPass();
+    virtual void renderDetailPass(S32 frame, S32 matFrame, TSMaterialList* materials);
+    virtual void renderEnvironmentPass(S32 frame, S32 matFrame, TSMaterialList* materials);
+    virtual void renderFogPass(S32 frame, S32 matFrame, TSMaterialList* materials);
+    // Moves the merge vertices and texture coordinates toward their targets by the render
+    // state's intraDetail, saving them first; restoreMergeVertices puts them back.
+    void morphMergeVertices();
+    void restoreMergeVertices();
+    // The merge save arrays, grown by the instance to its shape's merge buffer size.
+    static Vector<Point3F> smMergeSaveVerts;
+    static Vector<Point2F> smMergeSaveTVerts;
+
     U32 meshType = StandardMeshType;
     Box3F bounds;
     Point3F center;
@@ -107,6 +129,16 @@ public:
     S32 mergeBufferStart = 0;
 
 private:
+    // Drawing steps (tsMeshRender.cpp).
+    void setupBillboard() const;
+    void morphMergeNormals();
+    void restoreMergeNormals();
+    void setVertexPointers(S32 frame, S32 matFrame, const Point3F* normals) const;
+    void drawPrimitives(TSMaterialList* materials) const;
+    void renderToon(TSMaterialList* materials) const;
+    void renderBlendMode(TSMaterialList* materials) const;
+    void computeOutline(S32 frame, const Point3F* normals) const;
+
     bool readVertexArrays(TSShapeBuffer& buffer, bool skip);
     // The stored primitives, checked and regrouped; their stored indices are returned for
     // checkCounts, which needs vertsPerFrame from the end of the record.

@@ -65,10 +65,6 @@ void TSShapeInstance::registerPreferences() {
     Con::bindNativeVariable("$pref::TS::ToonColorOffsetEdge", TypeColorF, &smToonColorOffsetEdge);
 }
 
-void TSShapeInstance::releaseSharedTexture() {
-    Con::logDebugIn(Con::LogSystem::Initialization, "TSShapeInstance::releaseSharedTexture");
-}
-
 // ---- Set-up and destruction
 
 TSShapeInstance::TSShapeInstance(ResourceObject* resource, bool loadMaterials) {

@@ -84,6 +84,15 @@ public:
                            Point3F& outPoint);
         bool rayTest(S32 objectDetail, const Point3F& start, const Point3F& end,
                      RayHitInfo* hitInfo);
+        // Drawing one object (tsShapeInstanceRender.cpp): its node transform pushed when
+        // it differs from the pushed one, the vertex scale and the object fade applied.
+        void render(S32 objectDetail, TSMaterialList* materials);
+        void renderEnvironmentPass(S32 objectDetail, TSMaterialList* materials);
+        void renderDetailPass(S32 objectDetail, TSMaterialList* materials);
+        void renderFogPass(S32 objectDetail, TSMaterialList* materials);
+        // Whether the mesh at the object detail uses a translucent material, kept after
+        // the first answer.
+        bool isTranslucent(S32 objectDetail, TSMaterialList* materials);
     };
     // A decal lying on a mesh object; frame is the decal frame.
     struct DecalObjectInstance : ObjectInstance {
@@ -102,14 +111,34 @@ public:
     TSShapeInstance(ResourceObject* shapeResource, bool loadMaterials);
     // An instance of a shape built in memory, which outlives it; no resource is held.
     explicit TSShapeInstance(TSShape* inMemoryShape, bool loadMaterials = false);
-    ~TSShapeInstance();
+    virtual ~TSShapeInstance();
     TSShapeInstance(const TSShapeInstance&) = delete;
     TSShapeInstance& operator=(const TSShapeInstance&) = delete;
 
     // Binds the shape preferences (platform start).
     static void registerPreferences();
-    // Releases the texture the shape layer holds (shutdown).
-    static void releaseSharedTexture();
+    // Deletes the shared fog texture (shutdown).
+    static void releaseFogTexture();
+
+    // -- Drawing (tsShapeInstanceRender.cpp, tsShapeInstanceRenderModes.cpp, tsShapeFog.cpp)
+    // One detail level; nothing for -1.
+    virtual void renderDetail(S32 detail, F32 fraction, const Point3F* objectScale);
+    // The current detail, faded into the next coarser one by the shape's alphaIn and
+    // alphaOut; the GL metrics count it as shape drawing.
+    virtual void renderCurrent(const Point3F* objectScale);
+    void beginRender(S32 detail, F32 fraction, const Point3F* objectScale);
+    void endRender();
+    // fogOn above 1/64; the shared 8 x 8 "fog_texture" follows colour and amount.
+    static void prepareFogTexture(F32 amount, const ColorF& color);
+    bool anyTranslucentInFirstDetail();
+    bool anyOpaqueInFirstDetail();
+    void renderShadow(S32 detail, const Matrix44F& projection, S32 dimension, U32* bits);
+
+    // Pass flags set by owners around their opaque and translucent passes.
+    static bool renderOpaqueOnly;
+    static bool renderTranslucentOnly;
+    static bool skipFog;
+    static bool decalsEnabled;
 
     // -- Owners and settings (tsShapeInstance.cpp)
     S32 currentDetailIndex() const { return currentDetail; }
@@ -335,6 +364,17 @@ private:
     // The distance of the shape's centre through the GL modelview, without its scale
     // unless unitScale.
     F32 viewDistance(bool unitScale) const;
+
+    // Drawing steps (tsShapeInstanceRender.cpp, tsShapeInstanceRenderModes.cpp).
+    // The objects of a subshape the pass flags let draw, [start, end).
+    void passRange(S32 subShape, S32& start, S32& end) const;
+    void setIflTextures();
+    void chooseRenderModes(S32 detail, F32 fraction);
+    void renderObjects(S32 subShape, S32 objectDetail);
+    void renderMultiPassFog(S32 subShape, S32 objectDetail);
+    void renderSkeleton() const;
+    void drawNode(S32 node, F32 axisLength) const;
+    static void popPushedTransform();
 
     // Per subshape, its node indices in evaluation order.
     Vector<Vector<S32>> mNodeOrder;

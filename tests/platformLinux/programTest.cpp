@@ -121,7 +121,7 @@ std::vector<std::string> startUpSequence(bool dedicated, bool standalone) {
         steps.push_back("AVProducer::shutdown");
         steps.push_back("DFManager::uninit");
     }
-    for (const char* step : {"TSShapeInstance::releaseSharedTexture", "InteriorLMManager::shutdown",
+    for (const char* step : {"TSShapeInstance::releaseFogTexture", "InteriorLMManager::shutdown",
                              "TextureManager::shutdown"}) {
         steps.push_back(step);
     }

@@ -1,0 +1,55 @@
+// What the shape drawing tests share: one GL context (SDL's offscreen driver over Mesa),
+// textures of one colour written as PNG beside the shapes, a camera looking at the shape
+// from in front, frames read back, and a recorder of the GL state calls of one draw.
+#pragma once
+
+#include "math/mColor.h"
+#include "platform/glEntryTable.h"
+#include "shapeInstanceTestFiles.h"
+
+#include <string>
+#include <vector>
+
+class ShapeRenderTest : public ShapeInstanceTest {
+protected:
+    static constexpr S32 Width = 64;
+    static constexpr S32 Height = 64;
+
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // shapes/<name> of one colour.
+    void writePicture(const std::string& name, const ColorI& color);
+    // The projection and a camera at (0, -5, 0) looking along +y, on the clear colour.
+    void beginFrame(const ColorI& clear = ColorI(0, 0, 0));
+    // The pixel at the middle of the frame.
+    ColorI centre() const;
+};
+
+// The GL state calls made while it lives, in order, as short texts ("bind 3", "enable
+// blend", "depthMask 0", "blend 770 1"); the driver still runs them.
+class GLStateCalls {
+public:
+    GLStateCalls();
+    ~GLStateCalls();
+    GLStateCalls(const GLStateCalls&) = delete;
+    GLStateCalls& operator=(const GLStateCalls&) = delete;
+
+    std::vector<std::string> calls;
+    // The texture units glGetIntegerv reports; 0 leaves the driver's answer.
+    static GLint reportedUnits;
+
+private:
+    decltype(gGLEntries.glBindTexture.activePointer) mBind;
+    decltype(gGLEntries.glEnable.activePointer) mEnable;
+    decltype(gGLEntries.glDisable.activePointer) mDisable;
+    decltype(gGLEntries.glDepthMask.activePointer) mDepthMask;
+    decltype(gGLEntries.glBlendFunc.activePointer) mBlendFunc;
+    decltype(gGLEntries.glGetIntegerv.activePointer) mGetIntegerv;
+    decltype(gGLEntries.glTexImage2D.activePointer) mTexImage;
+    decltype(gGLEntries.glTexSubImage2D.activePointer) mTexSubImage;
+    decltype(gGLEntries.glDrawElements.activePointer) mDrawElements;
+};
+
+bool nearColor(const ColorI& a, const ColorI& b, S32 tolerance = 6);
