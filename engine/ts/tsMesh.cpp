@@ -18,14 +18,6 @@ PrimitiveAssembly TSMesh::chosenAssembly() {
     return smJoinStrips ? PrimitiveAssembly::JoinedStrips : PrimitiveAssembly::SeparateStrips;
 }
 
-void TSMesh::fillVertexBuffer(S32 vertexBuffer, S32 frame, S32 matFrame,
-                              TSMaterialList* materials) {}
-
-void TSMesh::morphVertexBuffer(S32 vertexBuffer, S32 count, S32 frame, S32 matFrame,
-                               TSMaterialList* materials) {}
-
-void TSMesh::renderFromVertexBuffer(S32 frame, S32 matFrame, TSMaterialList* materials) {}
-
 void TSMesh::rasterizeShadow(S32 frame, const Matrix44F& projection, S32 bitmapSize, U32* bits,
                              TSMaterialList* materials) {}
 

@@ -3,6 +3,8 @@
 #include "ts/tsShape.h"
 
 #include "core/log.h"
+#include "dgl/textureManager.h"
+#include "platform/glEntryTable.h"
 #include "platform/platformMemory.h"
 #include "ts/tsAnimSequences.h"
 #include "ts/tsMaterialList.h"
@@ -37,6 +39,13 @@ TSShape::TSShape() {
 }
 
 TSShape::~TSShape() {
+    // The vertex buffer's texture event would otherwise reach a destroyed shape.
+    if (textureCallbackKey != -1) {
+        TextureManager::removeEventCallback(textureCallbackKey);
+    }
+    if (vertexBuffer != -1) {
+        glFreeVertexBufferEXT(vertexBuffer);
+    }
     materialList.reset();
     destroyMeshes();
     freeCollisionAccelerators();

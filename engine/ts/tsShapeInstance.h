@@ -90,6 +90,8 @@ public:
         void renderEnvironmentPass(S32 objectDetail, TSMaterialList* materials);
         void renderDetailPass(S32 objectDetail, TSMaterialList* materials);
         void renderFogPass(S32 objectDetail, TSMaterialList* materials);
+        // The mesh at the object detail from the vertex buffer the caller selected.
+        void renderFromVertexBuffer(S32 objectDetail, TSMaterialList* materials);
         // Whether the mesh at the object detail uses a translucent material, kept after
         // the first answer.
         bool isTranslucent(S32 objectDetail, TSMaterialList* materials);
@@ -372,6 +374,11 @@ private:
     void chooseRenderModes(S32 detail, F32 fraction);
     void renderObjects(S32 subShape, S32 objectDetail);
     void renderMultiPassFog(S32 subShape, S32 objectDetail);
+    // The objects drawn from the shape's GL vertex buffer (tsShapeVertexBuffer.cpp); false
+    // when they must be drawn the ordinary way.
+    bool renderVertexBuffer(S32 subShape, S32 objectDetail);
+    bool buildVertexBuffer();
+    void refreshMergeRegions(S32 subShape, S32 objectDetail);
     void renderSkeleton() const;
     void drawNode(S32 node, F32 axisLength) const;
     static void popPushedTransform();

@@ -122,6 +122,16 @@ void TSShapeInstance::MeshObjectInstance::renderFogPass(S32 objectDetail,
     drawObject(visibility, [&] { mesh->renderFogPass(frame, materialFrame, materials); });
 }
 
+void TSShapeInstance::MeshObjectInstance::renderFromVertexBuffer(S32 objectDetail,
+                                                                 TSMaterialList* materials) {
+    TSMesh* mesh = visibility > HiddenVisibility ? meshAt(objectDetail) : nullptr;
+    if (!mesh) {
+        return;
+    }
+    pushNodeTransform(node);
+    drawObject(visibility, [&] { mesh->renderFromVertexBuffer(frame, materialFrame, materials); });
+}
+
 bool TSShapeInstance::MeshObjectInstance::isTranslucent(S32 objectDetail,
                                                         TSMaterialList* materials) {
     if (translucencyCache < 0) {
@@ -275,7 +285,11 @@ void TSShapeInstance::renderDetail(S32 detail, F32 fraction, const Point3F* obje
                          : 0;
     chooseRenderModes(detail, fraction);
     TSMesh::beginMeshRender();
-    renderObjects(subShape, objectDetail);
+    if (!gGLCapabilities.vertexBufferSupported || !renderVertexBuffer(subShape, objectDetail)) {
+        renderObjects(subShape, objectDetail);
+    } else {
+        popPushedTransform();
+    }
     TSMesh::endMeshRender();
 
     const S32 first = shape->subShapeFirstObject[U32(subShape)];

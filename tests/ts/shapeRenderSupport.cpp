@@ -6,6 +6,7 @@
 #include "dgl/textureManager.h"
 #include "dgl/viewGL.h"
 #include "platform/gameInterface.h"
+#include "platform/glCapabilities.h"
 #include "platform/platformVideo.h"
 #include "platform/platformWindow.h"
 #include "platformLinux/openGLDevice.h"
@@ -206,4 +207,76 @@ ColorI ShapeRenderTest::centre() const {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(Width / 2, Height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return ColorI(rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+// ---- The vertex-buffer stand-in
+
+namespace {
+
+FakeVertexBuffers* gBuffers = nullptr;
+
+void bufferCall(const std::string& text) {
+    gBuffers->calls.push_back(text);
+}
+
+GLboolean fakeAvailable() {
+    return GL_TRUE;
+}
+GLint fakeAllocate(GLsizei size, GLint format, GLint flags) {
+    bufferCall("alloc " + std::to_string(size) + " " + std::to_string(format) + " " +
+               std::to_string(flags));
+    return gBuffers->nextHandle;
+}
+void* fakeLock(GLint, GLsizei) {
+    bufferCall("lock");
+    return nullptr;
+}
+void fakeUnlock(GLint) {
+    bufferCall("unlock");
+}
+void fakeSet(GLint handle) {
+    bufferCall("set " + std::to_string(handle));
+}
+void fakeOffset(GLint, GLuint offset) {
+    bufferCall("offset " + std::to_string(offset));
+}
+void fakeFill(GLint, GLint, GLsizei count) {
+    bufferCall("fill " + std::to_string(count));
+}
+void fakeFree(GLint handle) {
+    bufferCall("free " + std::to_string(handle));
+}
+
+} // namespace
+
+FakeVertexBuffers::FakeVertexBuffers()
+    : mSupported(gGLCapabilities.vertexBufferSupported),
+      mAvailable(gGLEntries.glAvailableVertexBufferEXT),
+      mAllocate(gGLEntries.glAllocateVertexBufferEXT), mLock(gGLEntries.glLockVertexBufferEXT),
+      mUnlock(gGLEntries.glUnlockVertexBufferEXT), mSet(gGLEntries.glSetVertexBufferEXT),
+      mOffset(gGLEntries.glOffsetVertexBufferEXT), mFill(gGLEntries.glFillVertexBufferEXT),
+      mFree(gGLEntries.glFreeVertexBufferEXT) {
+    gBuffers = this;
+    gGLCapabilities.vertexBufferSupported = true;
+    gGLEntries.glAvailableVertexBufferEXT.activePointer = fakeAvailable;
+    gGLEntries.glAllocateVertexBufferEXT.activePointer = fakeAllocate;
+    gGLEntries.glLockVertexBufferEXT.activePointer = fakeLock;
+    gGLEntries.glUnlockVertexBufferEXT.activePointer = fakeUnlock;
+    gGLEntries.glSetVertexBufferEXT.activePointer = fakeSet;
+    gGLEntries.glOffsetVertexBufferEXT.activePointer = fakeOffset;
+    gGLEntries.glFillVertexBufferEXT.activePointer = fakeFill;
+    gGLEntries.glFreeVertexBufferEXT.activePointer = fakeFree;
+}
+
+FakeVertexBuffers::~FakeVertexBuffers() {
+    gGLCapabilities.vertexBufferSupported = mSupported;
+    gGLEntries.glAvailableVertexBufferEXT = mAvailable;
+    gGLEntries.glAllocateVertexBufferEXT = mAllocate;
+    gGLEntries.glLockVertexBufferEXT = mLock;
+    gGLEntries.glUnlockVertexBufferEXT = mUnlock;
+    gGLEntries.glSetVertexBufferEXT = mSet;
+    gGLEntries.glOffsetVertexBufferEXT = mOffset;
+    gGLEntries.glFillVertexBufferEXT = mFill;
+    gGLEntries.glFreeVertexBufferEXT = mFree;
+    gBuffers = nullptr;
 }

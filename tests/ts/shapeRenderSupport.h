@@ -53,3 +53,29 @@ private:
 };
 
 bool nearColor(const ColorI& a, const ColorI& b, S32 tolerance = 6);
+
+// A stand-in for the vertex-buffer extension the GL table reports absent on Mesa: it
+// records allocations, locks, offsets, fills, selections and frees as texts ("alloc 8
+// 34563 1", "offset 6", "fill 2", "set 1", "free 1") and reports the extension present
+// while it lives.
+class FakeVertexBuffers {
+public:
+    FakeVertexBuffers();
+    ~FakeVertexBuffers();
+    FakeVertexBuffers(const FakeVertexBuffers&) = delete;
+    FakeVertexBuffers& operator=(const FakeVertexBuffers&) = delete;
+
+    std::vector<std::string> calls;
+    GLint nextHandle = 1; // 0 makes allocations fail
+
+private:
+    bool mSupported;
+    decltype(gGLEntries.glAvailableVertexBufferEXT) mAvailable;
+    decltype(gGLEntries.glAllocateVertexBufferEXT) mAllocate;
+    decltype(gGLEntries.glLockVertexBufferEXT) mLock;
+    decltype(gGLEntries.glUnlockVertexBufferEXT) mUnlock;
+    decltype(gGLEntries.glSetVertexBufferEXT) mSet;
+    decltype(gGLEntries.glOffsetVertexBufferEXT) mOffset;
+    decltype(gGLEntries.glFillVertexBufferEXT) mFill;
+    decltype(gGLEntries.glFreeVertexBufferEXT) mFree;
+};

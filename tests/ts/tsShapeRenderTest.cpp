@@ -422,3 +422,76 @@ TEST_F(ShapeDrawTest, MergeMorphMovesHalfwayAndRestores) {
     EXPECT_NEAR((quad.verts[4] - Point3F(3, 0, 1)).length(), 0.0f, 1e-6f);
     EXPECT_NEAR(quad.tverts[4].x, 2.0f, 1e-6f);
 }
+
+namespace {
+
+// The calls from the first of the text given on.
+std::vector<std::string> from(const std::vector<std::string>& calls, const std::string& first) {
+    auto start = std::find(calls.begin(), calls.end(), first);
+    return std::vector<std::string>(start, calls.end());
+}
+
+} // namespace
+
+TEST_F(ShapeDrawTest, VertexBufferHoldsEveryObjectAndGoesWithTheTextures) {
+    writePicture("skin.png", Red);
+    TSShapeInstance* instance = drawnCube(skeletonShape());
+    ASSERT_NE(instance, nullptr);
+    {
+        FakeVertexBuffers failing;
+        failing.nextHandle = 0;
+        beginFrame();
+        instance->renderDetail(0, 1.0f, nullptr);
+        EXPECT_EQ(failing.calls, (std::vector<std::string>{"alloc 6 34563 1"}));
+        EXPECT_EQ(instance->getShape()->vertexBuffer, -1);
+    }
+    FakeVertexBuffers buffers;
+    beginFrame();
+    instance->renderDetail(0, 1.0f, nullptr);
+    EXPECT_EQ(buffers.calls,
+              (std::vector<std::string>{"alloc 6 34563 1", "lock", "offset 0", "fill 3", "offset 3",
+                                        "fill 3", "unlock", "offset 0", "set 1", "offset 3",
+                                        "set 1"}));
+    buffers.calls.clear();
+    instance->renderDetail(0, 1.0f, nullptr);
+    EXPECT_EQ(buffers.calls,
+              (std::vector<std::string>{"offset 0", "set 1", "offset 3", "set 1"}));
+
+    buffers.calls.clear();
+    TextureManager::zombify();
+    TextureManager::resurrect();
+    EXPECT_EQ(buffers.calls, (std::vector<std::string>{"free 1"}));
+    EXPECT_EQ(instance->getShape()->vertexBuffer, -1);
+}
+
+TEST_F(ShapeDrawTest, VertexBufferRewritesTheMergeRegionEachDraw) {
+    ShapeDescription shape = twoMaterialCube();
+    for (Mesh& mesh : shape.meshes) {
+        mesh.mergeIndices = {0, 1}; // the last two of eight vertices
+    }
+    TSShapeInstance* instance = drawnCube(shape);
+    ASSERT_NE(instance, nullptr);
+    FakeVertexBuffers buffers;
+    beginFrame();
+    instance->renderDetail(1, 1.0f, nullptr);
+    ASSERT_TRUE(instance->getShape()->vertexBufferHasMerge);
+    struct Case {
+        S32 kept;
+        std::vector<std::string> region;
+    };
+    const Case cases[] = {
+        {-1, {"lock", "offset 6", "fill 2", "unlock"}},
+        {7, {"lock", "offset 6", "fill 2", "unlock"}},
+        {3, {"lock", "offset 3", "fill 5", "unlock"}},
+    };
+    for (const Case& c : cases) {
+        instance->getShape()->mergeVertexOffsets[0] = c.kept;
+        buffers.calls.clear();
+        instance->renderDetail(1, 1.0f, nullptr);
+        const std::vector<std::string> region = from(buffers.calls, "lock");
+        ASSERT_GE(region.size(), 4u) << c.kept;
+        EXPECT_EQ(std::vector<std::string>(region.begin(), region.begin() + 4), c.region)
+            << c.kept;
+        EXPECT_EQ(instance->getShape()->mergeVertexOffsets[0], 6);
+    }
+}
