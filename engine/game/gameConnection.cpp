@@ -49,10 +49,6 @@ GameConnection* GameConnection::getConnectionToServer() {
                : nullptr;
 }
 
-bool GameConnection::getControlCameraTransform(F32 dt, Matrix44F* transform) {
-    return false;
-}
-
 void GameConnection::setPlayerObject(Player* player) {
     mPlayerObject = player;
 }

@@ -95,10 +95,34 @@ public:
     void setDisconnectReason(const char* reason);
     bool isAIControlled() const { return mAIControlled; }
 
-    // The view transform of the control object's camera, its camera blend advanced by dt
-    // seconds; false without a view object. The control and camera objects arrive with the
-    // control data, so for now there is none.
+    // ---- Camera (gameConnectionCamera.cpp) ----
+    // The camera object while set and not in first person, else the control object; the
+    // camera object when there is no control object.
+    ShapeBase* viewObject() const;
+    // On a connection to the server the zoom jumps to the new camera's default view.
+    void setCameraObject(ShapeBase* object);
+    ShapeBase* getCameraObject() const { return mCameraObject.getObject(); }
+    // The view object's camera, its first/third-person blend advanced by dt seconds, through
+    // the chase ring when it is on; false without a view object.
     bool getControlCameraTransform(F32 dt, Matrix44F* transform);
+    bool getControlCameraVelocity(Point3F* velocity);
+    // The field of view of the view object's topmost mount, degrees.
+    bool getControlCameraFov(F32* degrees);
+    // Held to 1 .. 179; a change of its whole degrees is sent to the peer.
+    bool setControlCameraFov(F32 degrees);
+    bool isValidControlCameraFov(F32 degrees);
+    F32 cameraPos() const { return mCameraPos; }
+    // The delayed camera's ring of views, shared by all connections: false for no change,
+    // for 0 (off) and for a size outside 0 .. MaxChaseCamSize, which keeps the ring.
+    static constexpr S32 MaxChaseCamSize = 256;
+    static bool setChaseCamSize(S32 size);
+
+    // Fades to black (or back) over ms of simulation time; 0 or less jumps.
+    void setBlackOut(bool toBlack, S32 ms);
+    F32 getBlackOut() const;
+    // Client: the control object's screen effects as the last packet gave them.
+    F32 damageFlash() const { return mDamageFlash; }
+    F32 whiteOut() const { return mWhiteOut; }
 
     // ---- Datablocks (gameConnectionDataBlocks.cpp) ----
     // Datablock events in flight during a transfer.
@@ -216,6 +240,14 @@ private:
     void readServerPacketData(BitStream& stream);
     void writeClientPacketData(BitStream& stream);
     void readClientPacketData(BitStream& stream);
+    U32 controlStateChecksum();
+    void takePeerFov(F32 fov);
+    void writeScreenEffects(BitStream& stream, ShapeBase* control);
+    void writeControlData(BitStream& stream, ShapeBase* control);
+    void readScreenEffects(BitStream& stream);
+    // False when the packet is in error.
+    bool readControlData(BitStream& stream);
+    template <class T> T* readGhostOf(BitStream& stream, const char* what);
 
     char* mUser = nullptr;
     char* mToken = nullptr;
@@ -234,6 +266,10 @@ private:
     F32 mDamageFlash = 0.0f;
     F32 mWhiteOut = 0.0f;
     U32 mLastPacketTimeMs = 0;
+    F32 mCameraSpeed = 10.0f; // change of mCameraPos per second
+    S32 mBlackoutDurationMs = 0;
+    U32 mBlackoutStartMs = 0;
+    bool mBlackoutToBlack = false;
     bool mLagShown = false;
 
     // The debug text, cut at DebugTextSize characters.
@@ -258,5 +294,6 @@ private:
     U32 mLastClientMove = 0;
     U32 mMoveCredit = MaxMoveCredit;
     SimObjectPtr<ShapeBase> mControlObject;
+    SimObjectPtr<ShapeBase> mCameraObject;
     SimObjectPtr<Player> mPlayerObject;
 };

@@ -3,8 +3,13 @@
 // origin and an empty string history, shared with the base sections that follow.
 #include "game/gameConnection.h"
 
+#include "console/consoleCall.h"
 #include "console/simEvent.h"
 #include "core/bitStream.h"
+#include "game/cameraZoom.h"
+#include "game/player.h"
+#include "game/tickList.h"
+#include "platform/platformString.h"
 
 namespace {
 
@@ -55,10 +60,21 @@ void GameConnection::readPacket(BitStream& stream) {
 
 // ---- Client to server ---------------------------------------------------------------------
 
-// Without a control object the checksum is 0.
+// The checksum is taken at the exact tick state; the object is then shown blended again.
+U32 GameConnection::controlStateChecksum() {
+    ShapeBase* control = getControlObject();
+    if (!control) {
+        return 0;
+    }
+    control->blendTicks(0.0f);
+    const U32 checksum = control->getControlStateChecksum(this);
+    control->blendTicks(F32(TickList::client().lastDeltaMs()) / F32(TickList::TickMs));
+    return checksum;
+}
+
 void GameConnection::writeClientPacketData(BitStream& stream) {
     stream.writeBool(mCameraPos == 0.0f);
-    stream.writeUnsigned(0, ChecksumBits);
+    stream.writeUnsigned(controlStateChecksum(), ChecksumBits);
     writeMoveBlock(stream);
     if (stream.writeBool(mFovDirty)) {
         stream.writeUnsigned(clampedFov(mLastFov), FovBits);
@@ -66,24 +82,73 @@ void GameConnection::writeClientPacketData(BitStream& stream) {
     }
 }
 
-// A field of view has no object to take it while there is no control object.
+// A field of view the camera took as sent is not echoed back.
 void GameConnection::readClientPacketData(BitStream& stream) {
     mCameraPos = stream.readBool() ? 0.0f : 1.0f;
     mClientChecksum = stream.readUnsigned(ChecksumBits);
     readMoveBlock(stream);
     if (stream.readBool()) {
-        stream.readUnsigned(FovBits);
+        takePeerFov(F32(clampedFov(F32(stream.readUnsigned(FovBits)))));
+    }
+}
+
+void GameConnection::takePeerFov(F32 fov) {
+    F32 taken = 0.0f;
+    if (setControlCameraFov(fov) && getControlCameraFov(&taken) && taken == fov) {
+        mFovDirty = false;
     }
 }
 
 // ---- Server to client ---------------------------------------------------------------------
 
-// No control object, no camera object: each section is its single clear flag.
+void GameConnection::writeScreenEffects(BitStream& stream, ShapeBase* control) {
+    const F32 flash = control ? control->getDamageFlash() : 0.0f;
+    const F32 whiteOut = control ? control->getWhiteOut() : 0.0f;
+    if (!stream.writeBool(flash != 0.0f || whiteOut != 0.0f)) {
+        return;
+    }
+    if (stream.writeBool(flash != 0.0f)) {
+        stream.writeUnitFloat(flash, FlashBits);
+    }
+    if (stream.writeBool(whiteOut != 0.0f)) {
+        stream.writeUnitFloat(whiteOut / WhiteOutScale, FlashBits);
+    }
+}
+
+// A client whose checksum differs gets the whole control state; otherwise only the
+// position, which then is the origin of the packet's packed positions.
+void GameConnection::writeControlData(BitStream& stream, ShapeBase* control) {
+    const S32 index = control ? getGhostIndex(control) : -1;
+    if (!stream.writeBool(index != -1)) {
+        return;
+    }
+    if (stream.writeBool(control->getControlStateChecksum(this) != mClientChecksum)) {
+        stream.writeUnsigned(U32(index), GhostIndexBits);
+        control->writeControlState(this, &stream);
+        Player* player = getPlayerObject();
+        const S32 playerIndex = player ? getGhostIndex(player) : -1;
+        if (stream.writeBool(playerIndex != -1)) {
+            stream.writeUnsigned(U32(playerIndex), GhostIndexBits);
+        }
+        return;
+    }
+    const Point3F position = control->getPosition();
+    stream.write(position.x);
+    stream.write(position.y);
+    stream.write(position.z);
+    stream.setPackOrigin(position);
+}
+
 void GameConnection::writeServerPacketData(BitStream& stream, GamePacketNotify* notify) {
     writeMoveAck(stream);
-    stream.writeBool(false);
-    stream.writeBool(false);
-    stream.writeBool(false);
+    ShapeBase* control = getControlObject();
+    writeScreenEffects(stream, control);
+    writeControlData(stream, control);
+    ShapeBase* camera = getCameraObject();
+    const S32 cameraIndex = camera && camera != control ? getGhostIndex(camera) : -1;
+    if (stream.writeBool(cameraIndex != -1)) {
+        stream.writeUnsigned(U32(cameraIndex), GhostIndexBits);
+    }
     notify->cameraFov = -1;
     if (stream.writeBool(mFovDirty)) {
         const U32 fov = clampedFov(mLastFov);
@@ -93,26 +158,82 @@ void GameConnection::writeServerPacketData(BitStream& stream, GamePacketNotify* 
     }
 }
 
-// A control or camera ghost names a ghost index, and no ghost exists on this side yet.
-void GameConnection::readServerPacketData(BitStream& stream) {
-    readMoveAck(stream);
+void GameConnection::readScreenEffects(BitStream& stream) {
     mDamageFlash = 0.0f;
     mWhiteOut = 0.0f;
-    if (stream.readBool()) {
-        if (stream.readBool()) {
-            mDamageFlash = stream.readUnitFloat(FlashBits);
-        }
-        if (stream.readBool()) {
-            mWhiteOut = stream.readUnitFloat(FlashBits) * WhiteOutScale;
-        }
-    }
-    if (stream.readBool() || stream.readBool()) {
-        setPacketError("GameConnection::readPacket: a control or camera ghost, but no ghost "
-                       "exists");
+    if (!stream.readBool()) {
         return;
     }
     if (stream.readBool()) {
-        stream.readUnsigned(FovBits);
+        mDamageFlash = stream.readUnitFloat(FlashBits);
+    }
+    if (stream.readBool()) {
+        mWhiteOut = stream.readUnitFloat(FlashBits) * WhiteOutScale;
+    }
+}
+
+// A ghost index naming no ghost of the right class is a packet error.
+template <class T> T* GameConnection::readGhostOf(BitStream& stream, const char* what) {
+    const S32 index = S32(stream.readUnsigned(GhostIndexBits));
+    T* ghost = dynamic_cast<T*>(clientGhostAt(index));
+    if (!ghost && !stream.hasError()) {
+        char text[128];
+        formatBuffer(text, sizeof(text), "GameConnection::readPacket: %s ghost %d is unknown",
+                     what, index);
+        setPacketError(text);
+    }
+    return ghost;
+}
+
+// The full state restarts prediction from the acknowledged move.
+bool GameConnection::readControlData(BitStream& stream) {
+    if (!stream.readBool()) {
+        return true;
+    }
+    if (!stream.readBool()) {
+        Point3F position;
+        stream.read(&position.x);
+        stream.read(&position.y);
+        stream.read(&position.z);
+        stream.setPackOrigin(position);
+        return !stream.hasError();
+    }
+    ShapeBase* control = readGhostOf<ShapeBase>(stream, "control");
+    if (!control) {
+        return false;
+    }
+    const bool firstControl = getControlObject() == nullptr;
+    mLastClientMove = mLastMoveAck;
+    setControlObject(control);
+    control->readControlState(this, &stream);
+    if (stream.readBool()) {
+        Player* player = readGhostOf<Player>(stream, "player");
+        if (!player) {
+            return false;
+        }
+        setPlayerObject(player);
+    }
+    if (firstControl && !stream.hasError()) {
+        Con::executeObjectMethod(this, 1, "initialControlSet");
+    }
+    return !stream.hasError();
+}
+
+void GameConnection::readServerPacketData(BitStream& stream) {
+    readMoveAck(stream);
+    readScreenEffects(stream);
+    if (!readControlData(stream)) {
+        return;
+    }
+    ShapeBase* camera = nullptr;
+    if (stream.readBool() && !(camera = readGhostOf<ShapeBase>(stream, "camera"))) {
+        return;
+    }
+    setCameraObject(camera);
+    if (stream.readBool()) {
+        const F32 fov = F32(clampedFov(F32(stream.readUnsigned(FovBits))));
+        takePeerFov(fov);
+        CameraZoom::jumpTo(fov);
     }
 }
 

@@ -1,0 +1,282 @@
+// The control data at the head of each packet on an in-memory pair: the control object's
+// state when the client's checksum differs, its position as the packet's pack origin when
+// it matches, prediction restarted from the acknowledged move, the camera ghost, the field
+// of view and its resend after a drop, the client's view (blend, chase camera), the
+// blackout and the lag icon.
+#include "game/gameConnection.h"
+
+#include "console/consoleCall.h"
+#include "console/consoleVariables.h"
+#include "console/sim.h"
+#include "console/simEvent.h"
+#include "console/simGroup.h"
+#include "game/cameraZoom.h"
+#include "game/gameVariables.h"
+#include "gameTestConnections.h"
+#include "platform/platformTime.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// A ghosted shape with one value of control state (also its checksum) and its position,
+// packed as a point, in every update.
+class ControlTestShape : public ShapeBase {
+public:
+    DECLARE_CONOBJECT(ControlTestShape, ShapeBase);
+
+    ControlTestShape() { setNetFlags(Ghostable); }
+
+    U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override {
+        const U32 remaining = Parent::packUpdate(connection, mask, stream);
+        stream->writePackedPoint(getPosition(), 0.01f);
+        return remaining;
+    }
+    void unpackUpdate(NetConnection* connection, BitStream* stream) override {
+        Parent::unpackUpdate(connection, stream);
+        const U32 start = stream->getBitPosition();
+        Point3F position;
+        stream->readPackedPoint(position, 0.01f);
+        pointBits = stream->getBitPosition() - start;
+        setPosition(position);
+    }
+    void writeControlState(GameConnection*, BitStream* stream) override { stream->write(state); }
+    void readControlState(GameConnection*, BitStream* stream) override { stream->read(&state); }
+    U32 getControlStateChecksum(GameConnection*) override { return state; }
+
+    U32 state = 0;
+    U32 pointBits = 0;
+};
+IMPLEMENT_CO_NETOBJECT(ControlTestShape);
+
+class ControlDataTest : public GamePairTest {
+protected:
+    void SetUp() override {
+        GamePairTest::SetUp();
+        CameraZoom::reset();
+        mDataBlock = new GameBaseData;
+        ASSERT_TRUE(mDataBlock->addToSimWithId(700));
+        Con::evaluateScript("function GameConnection::initialControlSet(%this) {"
+                            "  $initial = $initial + 1; }",
+                            false, nullptr);
+        Con::setVariableValue("$initial", "0");
+    }
+    void TearDown() override {
+        for (SimObjectPtr<ControlTestShape>& shape : mShapes) {
+            if (shape) {
+                shape->deleteSelf();
+            }
+        }
+        GamePairTest::TearDown(); // deletes the datablocks
+        GameConnection::setChaseCamSize(0);
+        GameConnection::smFirstPerson = 1;
+    }
+
+    ControlTestShape* addShape(const Point3F& position) {
+        ControlTestShape* shape = new ControlTestShape;
+        shape->setDataBlock(mDataBlock);
+        shape->setPosition(position);
+        EXPECT_TRUE(shape->addToSim());
+        Sim::rootGroup()->addObject(shape); // in the default scope
+        mShapes.emplace_back(shape);
+        return shape;
+    }
+    // Rounds with the clock moved past the scope query's period before each.
+    void exchangeAfter(U32 rounds) {
+        for (U32 i = 0; i < rounds; ++i) {
+            advanceAccumulatedTime(NetConnection::ScopeQueryPeriodMs);
+            exchange(1);
+        }
+    }
+    ControlTestShape* ghostOf(ControlTestShape* shape) {
+        return dynamic_cast<ControlTestShape*>(
+            mClient->clientGhostAt(mServer->getGhostIndex(shape)));
+    }
+    // The server ghosts its shapes; the first given is the client's control object.
+    void startGhosting(ControlTestShape* control) {
+        control->state = control->state ? control->state : 1; // a checksum the client lacks
+        mServer->setControlObject(control);
+        mServer->activateGhosting(false);
+        exchangeAfter(6);
+        ASSERT_TRUE(mClient->errors.empty()) << mClient->errors.front();
+        EXPECT_TRUE(mServer->errors.empty()) << mServer->errors.front();
+    }
+
+    GameBaseData* mDataBlock = nullptr;
+    std::vector<SimObjectPtr<ControlTestShape>> mShapes;
+};
+
+} // namespace
+
+TEST_F(ControlDataTest, ADifferingChecksumSendsTheStateAMatchOnlyThePosition) {
+    ControlTestShape* control = addShape(Point3F(100.0f, 200.0f, 10.0f));
+    ControlTestShape* other = addShape(Point3F(101.0f, 201.0f, 10.5f));
+    control->state = 7;
+    startGhosting(control);
+    ControlTestShape* ghost = ghostOf(control);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(mClient->getControlObject(), ghost);
+    EXPECT_EQ(ghost->state, 7u);
+    EXPECT_EQ(variable("$initial"), "1");
+
+    // Predicted moves not yet acknowledged are predicted again after a full state.
+    for (U32 i = 0; i < 3; ++i) {
+        mClient->pushMove(MoveCommand());
+    }
+    mClient->clearMoves(3);
+    EXPECT_FALSE(mClient->areMovesPending());
+    control->state = 8;
+    mServer->maybeSendPacket(true, true);
+    std::string bytes = mServer->outbox.back();
+    mServer->outbox.clear();
+    BitStream stream(bytes.data(), U32(bytes.size()));
+    mClient->processRawPacket(stream);
+    EXPECT_EQ(ghost->state, 8u);
+    EXPECT_TRUE(mClient->areMovesPending());
+    EXPECT_EQ(variable("$initial"), "1");
+
+    // Matching checksums: the other shape's position is packed relative to the control's.
+    exchange(2);
+    other->setPosition(Point3F(101.5f, 201.0f, 10.5f));
+    other->markDirty(GameBase::ScaleMask);
+    NetObject::flushDirtyObjects();
+    exchangeAfter(3);
+    ControlTestShape* otherGhost = ghostOf(other);
+    ASSERT_NE(otherGhost, nullptr);
+    EXPECT_TRUE(mClient->errors.empty()) << mClient->errors.front();
+    EXPECT_TRUE(mServer->errors.empty()) << mServer->errors.front();
+    EXPECT_NEAR(otherGhost->getPosition().x, 101.5f, 0.01f) << otherGhost->pointBits;
+    EXPECT_LT(otherGhost->pointBits, 2u + 3u * 32u);
+}
+
+TEST_F(ControlDataTest, TheFieldOfViewTravelsClampedAndIsResentAfterADrop) {
+    ControlTestShape* control = addShape(Point3F(0.0f, 0.0f, 0.0f));
+    startGhosting(control);
+    ControlTestShape* ghost = ghostOf(control);
+    ASSERT_NE(ghost, nullptr);
+
+    EXPECT_TRUE(mServer->setControlCameraFov(200.0f));
+    EXPECT_EQ(control->getCameraFov(), 179.0f);
+    exchange(2);
+    EXPECT_EQ(ghost->getCameraFov(), 179.0f);
+    EXPECT_EQ(CameraZoom::currentFov(), 179.0f);
+
+    // The packet carrying 60 is lost; a later one carries it again.
+    mServer->setControlCameraFov(60.0f);
+    mServer->maybeSendPacket(true, true);
+    mServer->outbox.clear();
+    exchange(3);
+    EXPECT_EQ(ghost->getCameraFov(), 60.0f);
+
+    // The client's own change reaches the server and is not echoed back.
+    mClient->setControlCameraFov(0.0f);
+    exchange(3);
+    EXPECT_EQ(control->getCameraFov(), 1.0f);
+    EXPECT_EQ(ghost->getCameraFov(), 1.0f);
+}
+
+TEST_F(ControlDataTest, TheCameraGhostAndTheViewObject) {
+    ControlTestShape* control = addShape(Point3F(0.0f, 0.0f, 0.0f));
+    ControlTestShape* camera = addShape(Point3F(5.0f, 0.0f, 0.0f));
+    camera->setCameraFov(30.0f);
+    startGhosting(control);
+    mServer->setCameraObject(camera);
+    exchange(2);
+    ASSERT_NE(ghostOf(camera), nullptr);
+    EXPECT_EQ(mClient->getCameraObject(), ghostOf(camera));
+    EXPECT_EQ(CameraZoom::currentFov(), 90.0f); // the camera ghost's default view
+    EXPECT_EQ(mClient->viewObject(), ghostOf(control));
+    GameConnection::smFirstPerson = 0;
+    EXPECT_EQ(mClient->viewObject(), ghostOf(camera));
+
+    mServer->setCameraObject(nullptr);
+    exchange(2);
+    EXPECT_EQ(mClient->getCameraObject(), nullptr);
+}
+
+TEST_F(ControlDataTest, TheChaseCameraLagsThreeUpdatesWithARingOfFour) {
+    ControlTestShape* control = addShape(Point3F(0.0f, 0.0f, 0.0f));
+    mServer->setControlObject(control);
+    GameConnection::smFirstPerson = 0;
+    struct Case {
+        S32 size;
+        bool changed;
+    };
+    const Case sizes[] = {{4, true}, {4, false}, {-1, false}, {257, false}, {0, false}};
+    for (const Case& c : sizes) {
+        SCOPED_TRACE(c.size);
+        EXPECT_EQ(GameConnection::setChaseCamSize(c.size), c.changed);
+    }
+    const auto shownAt = [&](F32 x) {
+        Matrix44F at;
+        at.setColumn(3, Point3F(x, 0.0f, 0.0f));
+        control->applyRenderTransform(at);
+        Matrix44F view;
+        EXPECT_TRUE(mServer->getControlCameraTransform(0.032f, &view));
+        return view(0, 3);
+    };
+    EXPECT_EQ(shownAt(1.0f), 1.0f); // off: the current view
+    GameConnection::setChaseCamSize(4);
+    // The first view is shown until the ring has filled, then the view of three updates
+    // earlier.
+    for (F32 x : {1.0f, 2.0f, 3.0f, 4.0f}) {
+        EXPECT_EQ(shownAt(x), 1.0f);
+    }
+    EXPECT_EQ(shownAt(5.0f), 2.0f);
+    GameConnection::setChaseCamSize(-3);
+    EXPECT_EQ(shownAt(6.0f), 3.0f); // the refused size kept the ring
+}
+
+TEST_F(ControlDataTest, TheCameraBlendMovesTowardThirdPersonAtItsSpeed) {
+    ControlTestShape* control = addShape(Point3F(0.0f, 0.0f, 0.0f));
+    mServer->setControlObject(control);
+    Matrix44F view;
+    GameConnection::smFirstPerson = 0;
+    mServer->getControlCameraTransform(0.05f, &view);
+    EXPECT_NEAR(mServer->cameraPos(), 0.5f, 1e-6f);
+    mServer->getControlCameraTransform(0.0f, &view);
+    EXPECT_NEAR(mServer->cameraPos(), 0.5f, 1e-6f);
+    mServer->getControlCameraTransform(1.0f, &view);
+    EXPECT_EQ(mServer->cameraPos(), 1.0f);
+    GameConnection::smFirstPerson = 1;
+    mServer->getControlCameraTransform(1.0f, &view);
+    EXPECT_EQ(mServer->cameraPos(), 0.0f);
+}
+
+TEST_F(ControlDataTest, BlackoutFadesOverSimulationTime) {
+    struct Case {
+        bool toBlack;
+        S32 ms;
+        U32 afterMs;
+        F32 value;
+    };
+    const Case cases[] = {
+        {true, 0, 0, 1.0f},     {false, 0, 0, 0.0f},    {true, 1000, 250, 0.25f},
+        {false, 1000, 250, 0.75f}, {true, 1000, 1000, 1.0f}, {false, -5, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.toBlack << " " << c.ms << " " << c.afterMs);
+        mClient->setBlackOut(c.toBlack, c.ms);
+        Sim::advanceBy(c.afterMs);
+        EXPECT_NEAR(mClient->getBlackOut(), c.value, 1e-6f);
+    }
+}
+
+TEST_F(ControlDataTest, TheLagIconFollowsTheTimeSinceTheLastPacket) {
+    Con::evaluateScript("function GameConnection::setLagIcon(%this, %on) {"
+                        "  $lag = $lag @ %on @ \" \"; }",
+                        false, nullptr);
+    Con::setVariableValue("$lag", "");
+    GameConnection::smLagThresholdMs = 100;
+    exchange(1);
+    mClient->detectLag();
+    Sim::advanceBy(150);
+    mClient->detectLag();
+    mClient->detectLag();
+    exchange(1);
+    mClient->detectLag();
+    EXPECT_EQ(variable("$lag"), "true false ");
+    GameConnection::smLagThresholdMs = 0;
+}
