@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <string>
 #include <system_error>
@@ -24,12 +26,15 @@ extern "C" const char* __lsan_default_options() {
 
 namespace {
 
-// Each input in a buffer of its own size, so that a read past its end is seen.
+// Each input in a buffer of its own size, so that a read past its end is seen. An empty
+// input still gets a real (zero-sized) allocation, as libFuzzer passes, never null.
 void runInput(const std::string& name, const void* bytes, size_t size) {
     std::fprintf(stderr, "replaying %s (%zu bytes)\n", name.c_str(), size);
-    std::vector<uint8_t> copy(static_cast<const uint8_t*>(bytes),
-                              static_cast<const uint8_t*>(bytes) + size);
-    LLVMFuzzerTestOneInput(copy.data(), copy.size());
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[size]);
+    if (size > 0) {
+        std::memcpy(copy.get(), bytes, size);
+    }
+    LLVMFuzzerTestOneInput(copy.get(), size);
 }
 
 // Kept until the writers are done: a writer's own state (objects it made, files it
