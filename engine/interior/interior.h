@@ -5,6 +5,7 @@
 
 #include "core/vector.h"
 #include "dgl/gBitmap.h"
+#include "dgl/textureHandle.h"
 #include "interior/interiorSubObject.h"
 #include "math/mColor.h"
 #include "math/mBox.h"
@@ -14,12 +15,28 @@
 #include "platform/types.h"
 
 #include <memory>
+#include <vector>
 
 class AbstractPolyList;
 class MaterialList;
 class SceneRenderPass;
 class Stream;
 struct RayHitInfo;
+
+// Whether zone z of an interior is seen in this render: zone 0 by the pass's zone state
+// outsideZoneState; zone z >= 1 by zone state firstZoneState + z - 1, or, with
+// useInteriorResults, by the interior's own last zone walk.
+struct ZoneQuery {
+    bool useInteriorResults = false;
+    SceneRenderPass* pass = nullptr;
+    S32 firstZoneState = 0;
+    S32 outsideZoneState = 0;
+
+    bool isVisible(U32 zone) const;
+};
+
+// Merges two ascending lists into out (room for countA + countB) without repeats; the count.
+U32 sortedUnion(const U16* a, U32 countA, const U16* b, U32 countB, U16* out);
 
 // Reference encodings shared by the tables:
 // - plane reference (16 bits): bits 0-14 index planes; bit 15 uses the plane flipped;
@@ -208,6 +225,33 @@ public:
     // far only that; further calls return true at once.
     bool prepForRendering(const char* texturePath);
 
+    // ---- Render preparation (main thread; results shared by every interior) ----
+
+    // What the last preparation left for the passes.
+    struct RenderFrame {
+        std::vector<U16> visibleSurfaces; // ascending
+        std::vector<U16> envMapSurfaces;  // those whose material has an environment map
+        bool fogNeeded = false;
+    };
+    static const RenderFrame& renderFrame();
+    // The facing surfaces of the visible zones, each once, the fog estimate and, when fog
+    // coordinates are in use, the fog value of every point drawn. cameraPosition is in
+    // object space; insideDirection stands for the view direction inside the box; a point's
+    // world height is p . heightAxis + heightOffset; scale is the instance scale.
+    void prepareVisibleSurfaces(const ZoneQuery& query, SceneRenderPass* pass,
+                                const Point3F& cameraPosition, const Point3F& insideDirection,
+                                const Point3F& heightAxis, F32 heightOffset,
+                                const Point3F& scale);
+    // Hardware fog coordinates rather than textured fog.
+    static bool useFogCoordinates();
+    bool environmentMapsDrawn() const;
+    // One colour per winding entry from the light maps of the placement (alarm colours only
+    // with an alarm state); (0, 0, 0, 255) where a light map has no picture or the point
+    // maps outside it.
+    void fillVertexColors(S32 instanceLightMapHandle, Vector<ColorI>& normalColors,
+                          Vector<ColorI>& alarmColors) const;
+    void computeAverageTexelDensity();
+
     // ---- Queries (object space; main thread only: they share work state) ----
 
     // The zone holding the point; -1 in solid space or in space of no zone.
@@ -287,6 +331,9 @@ public:
     U32 hullBinMode = 0;
     U32 triggerableLightCount = 0;
     U16 hullSearchTag = 0;
+    // Per material: its environment map (or none); how many materials have one.
+    std::vector<TextureHandle> environmentMaps;
+    U32 environmentMapCount = 0;
 
     // Geometry.
     Vector<Plane3F> planes;
