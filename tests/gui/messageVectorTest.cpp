@@ -55,6 +55,12 @@ protected:
         ASSERT_TRUE(mVector);
     }
 
+    // The vector lives outside the GUI groups the base deletes.
+    void TearDown() override {
+        eval("if (isObject(Chat)) Chat.delete();");
+        GuiTest::TearDown();
+    }
+
     static std::string fileBytes(const char* path) {
         std::ifstream file(path, std::ios::binary);
         std::stringstream bytes;

@@ -1,0 +1,295 @@
+// GuiMessageVectorCtrl's lines: address markers, wrapping, element chains, and attaching to
+// a vector as its spectator.
+#include "gui/guiMessageVectorCtrl.h"
+
+#include "console/consoleTypes.h"
+#include "core/log.h"
+#include "core/stringTable.h"
+#include "dgl/gFont.h"
+#include "gui/guiScrollCtrl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+IMPLEMENT_CONOBJECT(GuiMessageVectorCtrl);
+
+namespace {
+
+constexpr const char* SchemeEnd = "://";
+
+bool endsMarker(char c) {
+    return c == '\t' || c == '\n' || c == ' ' || c == '\0';
+}
+
+} // namespace
+
+GuiMessageVectorCtrl::GuiMessageVectorCtrl() {
+    for (StringTableEntry& match : mAllowedMatches) {
+        match = gInternedEmpty;
+    }
+}
+
+GuiMessageVectorCtrl::~GuiMessageVectorCtrl() {
+    if (mVector) {
+        mVector->unregisterSpectator(this);
+    }
+}
+
+void GuiMessageVectorCtrl::registerFields() {
+    typedef GuiMessageVectorCtrl C;
+    Parent::registerFields();
+    declareScalarField("lineSpacing", TypeS32, Offset(mLineSpacing, C));
+    declareScalarField("lineContinuedIndex", TypeS32, Offset(mLineContinuedIndex, C));
+    declareField("allowedMatches", TypeString, Offset(mAllowedMatches, C), MatchCount);
+    declareScalarField("matchColor", TypeColorI, Offset(mMatchColor, C));
+    declareScalarField("maxColorIndex", TypeS32, Offset(mMaxColorIndex, C));
+}
+
+GFont* GuiMessageVectorCtrl::font() const {
+    GuiControlProfile* profile = getProfile();
+    return profile ? profile->getFont() : nullptr;
+}
+
+S32 GuiMessageVectorCtrl::physicalLineHeight() const {
+    GFont* shown = font();
+    return (shown ? S32(shown->fontHeight) : 0) + mLineSpacing;
+}
+
+bool GuiMessageVectorCtrl::onWake() {
+    if (!Parent::onWake()) {
+        return false;
+    }
+    return font() != nullptr;
+}
+
+void GuiMessageVectorCtrl::onSleep() {
+    if (mVector) {
+        detach();
+    }
+    Parent::onSleep();
+}
+
+void GuiMessageVectorCtrl::onParentResized(const Point2I& oldParentExtent,
+                                           const Point2I& newParentExtent) {
+    Parent::onParentResized(oldParentExtent, newParentExtent);
+    if (MessageVector* vector = mVector) {
+        detach();
+        attach(vector);
+    }
+}
+
+bool GuiMessageVectorCtrl::attach(MessageVector* vector) {
+    if (!vector || !mAwake) {
+        return false;
+    }
+    if (vector == mVector) {
+        return true;
+    }
+    if (mVector) {
+        detach();
+    }
+    mVector = vector;
+    vector->registerSpectator(&GuiMessageVectorCtrl::onVectorMessage, this);
+    return true;
+}
+
+void GuiMessageVectorCtrl::detach() {
+    if (!mVector) {
+        Con::logWarning("GuiMessageVectorCtrl::detach: not attached!");
+        return;
+    }
+    mVector->unregisterSpectator(this);
+    mVector = nullptr;
+    dropLines();
+}
+
+void GuiMessageVectorCtrl::onVectorMessage(void* userData, MessageVector::MessageCode code,
+                                           U32 index) {
+    auto* self = static_cast<GuiMessageVectorCtrl*>(userData);
+    switch (code) {
+    case MessageVector::LineInserted:
+        self->lineInserted(index);
+        break;
+    case MessageVector::LineDeleted:
+        self->lineDeleted(index);
+        break;
+    case MessageVector::VectorDeletion:
+        self->vectorDeleted();
+        break;
+    case MessageVector::VectorCleared:
+        self->dropLines();
+        break;
+    }
+}
+
+void GuiMessageVectorCtrl::lineInserted(U32 index) {
+    auto* scroll = dynamic_cast<GuiScrollCtrl*>(getParent());
+    const bool atBottom = scroll && scroll->isAtBottom(0);
+    if (mWrappings.size() + 1 != mVector->getNumLines() || index > mWrappings.size()) {
+        resynchronise();
+    } else {
+        mWrappings.insert(mWrappings.begin() + index, LineWrapping());
+        mMarkers.insert(mMarkers.begin() + index, SpecialMarkers());
+        mElements.insert(mElements.begin() + index, LineElement());
+        buildLine(index);
+        renumber();
+    }
+    if (atBottom) {
+        scroll->scrollToBottom();
+    }
+}
+
+void GuiMessageVectorCtrl::lineDeleted(U32 index) {
+    if (index >= mWrappings.size() || mWrappings.size() != mVector->getNumLines() + 1) {
+        resynchronise();
+        return;
+    }
+    mWrappings.erase(mWrappings.begin() + index);
+    mMarkers.erase(mMarkers.begin() + index);
+    mElements.erase(mElements.begin() + index);
+    renumber();
+}
+
+void GuiMessageVectorCtrl::vectorDeleted() {
+    mVector = nullptr;
+    dropLines();
+}
+
+void GuiMessageVectorCtrl::dropLines() {
+    mWrappings.clear();
+    mMarkers.clear();
+    mElements.clear();
+    mMousePressed = false;
+    mPressed = Hit();
+    renumber();
+}
+
+void GuiMessageVectorCtrl::resynchronise() {
+    const U32 count = mVector ? mVector->getNumLines() : 0;
+    mWrappings.assign(count, LineWrapping());
+    mMarkers.assign(count, SpecialMarkers());
+    mElements.assign(count, LineElement());
+    for (U32 index = 0; index < count; ++index) {
+        buildLine(index);
+    }
+    mMousePressed = false;
+    mPressed = Hit();
+    renumber();
+}
+
+void GuiMessageVectorCtrl::renumber() {
+    U32 physical = 0;
+    for (U32 index = 0; index < mElements.size(); ++index) {
+        mElements[index].firstPhysicalLine = physical;
+        physical += U32(mWrappings[index].lines.size());
+    }
+    const S32 lines = S32(std::max<U32>(1, physical));
+    resize(mBounds.point, Point2I(mBounds.extent.x, physicalLineHeight() * lines));
+}
+
+void GuiMessageVectorCtrl::buildLine(U32 index) {
+    const char* text = mVector->getLine(index).text;
+    const S32 length = S32(std::strlen(text));
+    GFont* shown = font();
+
+    // Markers: the earliest allowed scheme and "://" from the position on, up to the next
+    // blank.
+    std::string lower(text, size_t(length));
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = char(c - 'A' + 'a');
+        }
+    }
+    std::vector<Marker>& markers = mMarkers[index].markers;
+    for (size_t position = 0; position < lower.size();) {
+        size_t best = std::string::npos;
+        S32 bestMatch = -1;
+        for (U32 m = 0; m < MatchCount; ++m) {
+            if (!mAllowedMatches[m] || !*mAllowedMatches[m]) {
+                continue;
+            }
+            const size_t found = lower.find(std::string(mAllowedMatches[m]) + SchemeEnd, position);
+            if (found < best) {
+                best = found;
+                bestMatch = S32(m);
+            }
+        }
+        if (bestMatch < 0) {
+            break;
+        }
+        size_t end = best;
+        while (!endsMarker(text[end])) {
+            ++end;
+        }
+        markers.push_back({bestMatch, S32(best), S32(end) - 1});
+        position = end;
+    }
+
+    // Wrapping: split at newlines, then break each range where it gets too wide.
+    std::vector<Range>& wraps = mWrappings[index].lines;
+    std::vector<Range> pieces;
+    for (S32 start = 0;;) {
+        const char* newline =
+            static_cast<const char*>(std::memchr(text + start, '\n', size_t(length - start)));
+        const S32 end = newline ? S32(newline - text) : length;
+        pieces.push_back({start, end - 1});
+        if (!newline || end + 1 >= length) {
+            break;
+        }
+        start = end + 1;
+    }
+    for (const Range& piece : pieces) {
+        Range range = piece;
+        for (;;) {
+            const S32 available =
+                wraps.empty() ? mBounds.extent.x : mBounds.extent.x - mLineContinuedIndex;
+            const S32 count = range.end - range.start + 1;
+            if (count <= 1 || !shown ||
+                S32(shown->widthOfCharsTo(text + range.start, U32(count))) <= available) {
+                wraps.push_back(range);
+                break;
+            }
+            S32 k = 0;
+            while (k + 1 < count &&
+                   S32(shown->widthOfCharsTo(text + range.start, U32(k + 1))) <= available) {
+                ++k;
+            }
+            const S32 d = k > 0 ? k - 1 : 0;
+            S32 breakAt = d;
+            for (S32 i = d; i >= 0; --i) {
+                const char c = text[range.start + i];
+                if (c == ' ' || c == '\t') {
+                    breakAt = i;
+                    break;
+                }
+            }
+            wraps.push_back({range.start, range.start + breakAt});
+            range.start += breakAt + 1;
+        }
+    }
+
+    // Elements: each physical line split at marker starts and ends.
+    LineElement& elements = mElements[index];
+    for (const Range& range : wraps) {
+        std::vector<Element> chain;
+        S32 position = range.start;
+        while (position <= range.end) {
+            S32 end = range.end;
+            S32 marker = -1;
+            for (U32 m = 0; m < markers.size(); ++m) {
+                if (markers[m].start <= position && position <= markers[m].end) {
+                    marker = S32(m);
+                    end = std::min(end, markers[m].end);
+                    break;
+                }
+                if (markers[m].start > position) {
+                    end = std::min(end, markers[m].start - 1);
+                }
+            }
+            chain.push_back({position, end, marker});
+            position = end + 1;
+        }
+        elements.chains.push_back(std::move(chain));
+    }
+}

@@ -1,0 +1,97 @@
+// GuiMessageVectorCtrl: a light chat view of a MessageVector. It wraps each line itself when
+// the line arrives (continued parts indented), draws colour codes, and underlines addresses
+// of the allowed schemes; a click on one reports it to script ("urlClickCallback"), nothing
+// is opened here. Files: guiMessageVectorCtrl.cpp (lines, wrapping, attaching),
+// guiMessageVectorCtrlInput.cpp (drawing, hit test, mouse, script methods).
+#pragma once
+
+#include "gui/guiControl.h"
+#include "gui/messageVector.h"
+
+#include <vector>
+
+class GFont;
+
+class GuiMessageVectorCtrl : public GuiControl {
+public:
+    DECLARE_CONOBJECT(GuiMessageVectorCtrl, GuiControl);
+    static void registerFields();
+
+    static constexpr U32 MatchCount = 16;
+
+    // Character ranges, ends inclusive.
+    struct Range {
+        S32 start;
+        S32 end;
+    };
+    struct LineWrapping {
+        std::vector<Range> lines;
+    };
+    struct Marker {
+        S32 matchIndex;
+        S32 start;
+        S32 end;
+    };
+    struct SpecialMarkers {
+        std::vector<Marker> markers;
+    };
+    struct Element {
+        S32 start;
+        S32 end;
+        S32 marker; // -1: plain
+    };
+    struct LineElement {
+        U32 firstPhysicalLine;
+        std::vector<std::vector<Element>> chains; // one per physical line
+    };
+    struct Hit {
+        S32 line = -1;
+        S32 marker = -1;
+    };
+
+    GuiMessageVectorCtrl();
+    ~GuiMessageVectorCtrl() override;
+
+    bool onWake() override;
+    void onSleep() override;
+    void onParentResized(const Point2I& oldParentExtent, const Point2I& newParentExtent) override;
+    void render(const Point2I& offset, const RectI& updateRect) override;
+    void onMouseDown(const GuiEvent& event) override;
+    void onMouseUp(const GuiEvent& event) override;
+
+    bool attach(MessageVector* vector);
+    void detach();
+    MessageVector* getAttached() const { return mVector; }
+
+    virtual void lineInserted(U32 index);
+    virtual void lineDeleted(U32 index);
+    virtual void vectorDeleted();
+
+    S32 physicalLineHeight() const;
+    const std::vector<LineWrapping>& getWrappings() const { return mWrappings; }
+    const std::vector<SpecialMarkers>& getMarkers() const { return mMarkers; }
+    // The line and marker under the local point (-1 each when none).
+    Hit hitTest(const Point2I& local);
+
+protected:
+    static void onVectorMessage(void* userData, MessageVector::MessageCode code, U32 index);
+    GFont* font() const;
+    void buildLine(U32 index);
+    void dropLines();
+    void renumber();
+    // Lines removed while the vector did not announce removals: every line is built again.
+    void resynchronise();
+
+    S32 mLineSpacing = 0;
+    S32 mLineContinuedIndex = 10;
+    StringTableEntry mAllowedMatches[MatchCount];
+    ColorI mMatchColor = ColorI(0, 0, 255, 255);
+    S32 mMaxColorIndex = 9;
+
+    MessageVector* mVector = nullptr;
+    std::vector<LineWrapping> mWrappings;
+    std::vector<SpecialMarkers> mMarkers;
+    std::vector<LineElement> mElements;
+    bool mMousePressed = false;
+    Hit mPressed;
+};
