@@ -1,0 +1,24 @@
+// The game's general script functions and the helpers behind them.
+#pragma once
+
+#include "platform/types.h"
+
+// Screenshot file kinds by the name's extension.
+enum class ScreenshotFileType : U32 {
+    Other = 1,
+    Jpeg = 2,
+    Bmp = 3,
+    Png = 4,
+};
+// ".jpg" or ".jpeg", then ".bmp", then ".png" anywhere in the lower-cased name.
+ScreenshotFileType fileTypeFromName(const char* name);
+
+// A member's name as shown: leading spaces and underscores dropped, runs of them cut to
+// their first, control characters and ' , . ` dropped, at most 16 characters, no mark-up.
+// out holds at least PlayerNameSize + 1 bytes.
+constexpr U32 PlayerNameSize = 16;
+void strToPlayerName(const char* text, char* out);
+// The text without trailing spaces and underscores, into out (at least as long as text).
+void stripTrailingSpaces(const char* text, char* out);
+// A speed as "%g.%g": the whole part and the first decimal digit, truncated.
+void formatSpeed(F32 speed, char* out, U32 size);

@@ -1,0 +1,141 @@
+// The game's script functions and the zoom: clamps, the zoom's pace on a virtual clock,
+// player-name cleaning, trailing spaces, screenshot file kinds and the speed text.
+#include "game/gameFunctions.h"
+
+#include "console/consoleCall.h"
+#include "console/consoleVariables.h"
+#include "game/cameraZoom.h"
+#include "game/gameVariables.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
+
+} // namespace
+
+TEST(CameraZoomFunctions, ValuesAreHeldToTheirRanges) {
+    struct Case {
+        const char* call;
+        const char* read;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"setZoomSpeed(5000);", "", "2000"},   {"setZoomSpeed(-4);", "", "0"},
+        {"setFov(0);", "getFovTrg()", "1"},    {"setFov(250);", "getFovTrg()", "179"},
+        {"setFov(45.5);", "getFovTrg()", "45.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        CameraZoom::reset();
+        run(c.call);
+        const std::string value = c.read[0] ? run(std::string("return ") + c.read + ";")
+                                            : std::to_string(CameraZoom::speedMs());
+        EXPECT_EQ(value, c.value);
+    }
+    CameraZoom::reset();
+    run("setDefaultFov(300);");
+    EXPECT_EQ(CameraZoom::defaultFov(), 179.0f);
+    EXPECT_EQ(CameraZoom::targetFov(), 179.0f); // no zoom under way: the target follows
+    run("setFov(60); setDefaultFov(70);");
+    EXPECT_EQ(CameraZoom::targetFov(), 60.0f);
+    CameraZoom::reset();
+}
+
+TEST(CameraZoomFunctions, From90To45AtSpeed500Takes250Ms) {
+    CameraZoom::reset();
+    CameraZoom::update(1000.0f);
+    CameraZoom::setTargetFov(45.0f);
+    struct Step {
+        F32 nowMs;
+        F32 fov;
+    };
+    const Step steps[] = {{1100.0f, 72.0f}, {1200.0f, 54.0f}, {1249.0f, 45.18f}, {1250.0f, 45.0f},
+                          {1300.0f, 45.0f}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.nowMs);
+        CameraZoom::update(step.nowMs);
+        EXPECT_NEAR(CameraZoom::currentFov(), step.fov, 1e-3f);
+        EXPECT_NEAR(GameVariables::cameraFov, step.fov, 1e-3f);
+    }
+    // Speed 0 jumps; a step that passes the target stops on it.
+    CameraZoom::setSpeedMs(0);
+    CameraZoom::setTargetFov(100.0f);
+    CameraZoom::update(1301.0f);
+    EXPECT_EQ(CameraZoom::currentFov(), 100.0f);
+    CameraZoom::reset();
+}
+
+TEST(GameFunctions, PlayerNamesAreCleaned) {
+    struct Case {
+        const char* text;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"  __Ann", "Ann"},
+        {"Ann__ _Lee", "Ann_Lee"},
+        {"O'Brien, Jr.", "OBrien Jr"},
+        {"back`quote\x01", "backquote"},
+        {"abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnop"},
+        {"_ _ ", ""},
+        {"<b>Bold", "Bold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        char name[PlayerNameSize + 1];
+        strToPlayerName(c.text, name);
+        EXPECT_STREQ(name, c.name);
+    }
+    EXPECT_EQ(run("return strToPlayerName(\"  Bob  Smith\");"), "Bob Smith");
+}
+
+TEST(GameFunctions, TrailingSpacesAndUnderscoresGo) {
+    struct Case {
+        const char* text;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"name_ _", "name"}, {"   ", ""}, {"a b", "a b"}, {"", ""}, {"_x_", "_x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(run(std::string("return stripTrailingSpaces(\"") + c.text + "\");"), c.result);
+    }
+}
+
+TEST(GameFunctions, ScreenshotKindsFollowTheName) {
+    struct Case {
+        const char* name;
+        ScreenshotFileType type;
+    };
+    const Case cases[] = {
+        {"shot.JPG", ScreenshotFileType::Jpeg}, {"a.jpeg.png", ScreenshotFileType::Jpeg},
+        {"x.Bmp", ScreenshotFileType::Bmp},     {"y.png", ScreenshotFileType::Png},
+        {"z.tga", ScreenshotFileType::Other},   {"", ScreenshotFileType::Other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fileTypeFromName(c.name), c.type);
+    }
+}
+
+TEST(GameFunctions, SpeedsShowTheirFirstDecimal) {
+    struct Case {
+        F32 speed;
+        const char* text;
+    };
+    const Case cases[] = {{3.27f, "3.2"}, {0.0f, "0.0"}, {12.99f, "12.9"}, {5.0f, "5.0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        char text[32];
+        formatSpeed(c.speed, text, sizeof(text));
+        EXPECT_STREQ(text, c.text);
+    }
+    EXPECT_EQ(run("return getControlObjectSpeed();"), "0"); // no server connection
+    EXPECT_EQ(run("return prepLighting();"), "1");
+}
