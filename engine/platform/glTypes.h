@@ -146,6 +146,7 @@ constexpr GLenum GL_OPERAND1_ALPHA = 0x8599;
 constexpr GLenum GL_OPERAND2_ALPHA = 0x859A;
 constexpr GLenum GL_ONE_MINUS_SRC_COLOR = 0x0301;
 constexpr GLenum GL_CCW = 0x0901;
+constexpr GLenum GL_LEQUAL = 0x0203;
 constexpr GLenum GL_AMBIENT_AND_DIFFUSE = 0x1602;
 constexpr GLenum GL_S = 0x2000;
 constexpr GLenum GL_T = 0x2001;

@@ -63,6 +63,7 @@ void TSShapeInstance::registerPreferences() {
     Con::bindNativeVariable("$pref::TS::bodyMod", TypeBool, &smBodyMod);
     Con::bindNativeVariable("$pref::TS::ToonColorOffsetFill", TypeColorF, &smToonColorOffsetFill);
     Con::bindNativeVariable("$pref::TS::ToonColorOffsetEdge", TypeColorF, &smToonColorOffsetEdge);
+    decalsEnabled = true;
 }
 
 // ---- Set-up and destruction

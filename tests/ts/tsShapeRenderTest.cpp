@@ -181,14 +181,29 @@ TEST_F(ShapeDrawTest, FineDetailFadesOverTheCoarserOne) {
     EXPECT_EQ(gGLCapabilities.metricsBucket, 0);
 }
 
-TEST_F(ShapeDrawTest, FogOnItsOwnUnitTintsTowardTheFogColour) {
-    TSShapeInstance* instance = drawnCube(twoMaterialCube());
-    ASSERT_NE(instance, nullptr);
-    TSShapeInstance::prepareFogTexture(0.5f, ColorF(0.0f, 1.0f, 0.0f));
-    beginFrame();
-    instance->renderDetail(0, 1.0f, nullptr);
-    EXPECT_EQ(gTSRenderState.fogMode, TSRenderState::FogOnUnit);
-    EXPECT_TRUE(nearColor(centre(), ColorI(128, 127, 0), 8));
+TEST_F(ShapeDrawTest, FogTintsTowardTheFogColourOnItsUnitOrInItsOwnPass) {
+    struct Case {
+        bool multitexture;
+        S32 fogMode;
+    };
+    const Case cases[] = {{true, TSRenderState::FogOnUnit}, {false, TSRenderState::FogMultiPass}};
+    const GLCapabilities saved = gGLCapabilities;
+    for (const Case& c : cases) {
+        TSShapeInstance* instance = drawnCube(twoMaterialCube());
+        ASSERT_NE(instance, nullptr);
+        TSShapeInstance::prepareFogTexture(0.5f, ColorF(0.0f, 1.0f, 0.0f));
+        gGLCapabilities.multitextureSupported = c.multitexture;
+        beginFrame();
+        // The separate pass relies on the depth of the first to fog only the near faces.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        instance->renderDetail(0, 1.0f, nullptr);
+        glDisable(GL_DEPTH_TEST);
+        gGLCapabilities = saved;
+        EXPECT_EQ(gTSRenderState.fogMode, c.fogMode);
+        EXPECT_TRUE(nearColor(centre(), ColorI(128, 127, 0), 8)) << c.fogMode;
+    }
 }
 
 TEST_F(ShapeDrawTest, MaterialSwitchesChangeOnlyWhatDiffers) {
@@ -493,5 +508,40 @@ TEST_F(ShapeDrawTest, VertexBufferRewritesTheMergeRegionEachDraw) {
         EXPECT_EQ(std::vector<std::string>(region.begin(), region.begin() + 4), c.region)
             << c.kept;
         EXPECT_EQ(instance->getShape()->mergeVertexOffsets[0], 6);
+    }
+}
+
+TEST_F(ShapeDrawTest, ToonOutlineLeavesTranslucentMaterialsAndFadedDrawsOut) {
+    struct Case {
+        const char* name;
+        bool fadedShape;
+        S32 expectedDraws; // fill pass, then outline pass
+    };
+    const Case cases[] = {
+        {"opaque material outlined only", false, 3},
+        {"a faded shape draws no outline", true, 2},
+    };
+    for (const Case& c : cases) {
+        TSMaterialList materials;
+        materials.push(nullptr, Translucent, -1, -1, -1, 1.0f, 1.0f);
+        materials.push(nullptr, 0, -1, -1, -1, 1.0f, 1.0f);
+        MemoryMesh quad({0, 1});
+        TSRenderState& rs = gTSRenderState;
+        rs.toonMode = TSRenderState::ToonShellInk;
+        rs.toonUnit = 1;
+        rs.outlinePass = 1;
+        rs.alphaFadeOn = c.fadedShape;
+        rs.fadeAlpha = c.fadedShape ? 0.5f : 1.0f;
+        beginFrame();
+        TSMesh::beginMeshRender();
+        std::vector<std::string> calls;
+        {
+            GLStateCalls recorder;
+            quad.mesh.render(0, 0, &materials);
+            calls = recorder.calls;
+        }
+        TSMesh::endMeshRender();
+        resetRenderState();
+        EXPECT_EQ(S32(only(calls, {"draw"}).size()), c.expectedDraws) << c.name;
     }
 }
