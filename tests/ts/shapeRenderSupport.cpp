@@ -48,6 +48,8 @@ struct Driver {
     decltype(gGLEntries.glTexImage2D.activePointer) texImage;
     decltype(gGLEntries.glTexSubImage2D.activePointer) texSubImage;
     decltype(gGLEntries.glDrawElements.activePointer) drawElements;
+    decltype(gGLEntries.glLockArraysEXT.activePointer) lockArrays;
+    decltype(gGLEntries.glColor4fv.activePointer) color;
 } gDriver;
 
 void record(const std::string& text) {
@@ -96,6 +98,14 @@ void recordDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* i
     record("draw");
     gDriver.drawElements(mode, count, type, indices);
 }
+void recordLockArrays(GLint first, GLsizei count) {
+    record("lock " + std::to_string(count));
+    gDriver.lockArrays(first, count);
+}
+void recordColor(const GLfloat* color) {
+    record("color");
+    gDriver.color(color);
+}
 
 } // namespace
 
@@ -107,10 +117,14 @@ GLStateCalls::GLStateCalls()
       mGetIntegerv(gGLEntries.glGetIntegerv.activePointer),
       mTexImage(gGLEntries.glTexImage2D.activePointer),
       mTexSubImage(gGLEntries.glTexSubImage2D.activePointer),
-      mDrawElements(gGLEntries.glDrawElements.activePointer) {
+      mDrawElements(gGLEntries.glDrawElements.activePointer),
+      mLockArrays(gGLEntries.glLockArraysEXT.activePointer),
+      mColor(gGLEntries.glColor4fv.activePointer) {
     gRecorder = this;
-    gDriver = {mBind,       mEnable,   mDisable,     mDepthMask,   mBlendFunc,
-               mGetIntegerv, mTexImage, mTexSubImage, mDrawElements};
+    gDriver = {mBind,     mEnable,      mDisable,      mDepthMask,  mBlendFunc, mGetIntegerv,
+               mTexImage, mTexSubImage, mDrawElements, mLockArrays, mColor};
+    gGLEntries.glLockArraysEXT.activePointer = recordLockArrays;
+    gGLEntries.glColor4fv.activePointer = recordColor;
     gGLEntries.glBindTexture.activePointer = recordBind;
     gGLEntries.glEnable.activePointer = recordEnable;
     gGLEntries.glDisable.activePointer = recordDisable;
@@ -132,6 +146,8 @@ GLStateCalls::~GLStateCalls() {
     gGLEntries.glTexImage2D.activePointer = mTexImage;
     gGLEntries.glTexSubImage2D.activePointer = mTexSubImage;
     gGLEntries.glDrawElements.activePointer = mDrawElements;
+    gGLEntries.glLockArraysEXT.activePointer = mLockArrays;
+    gGLEntries.glColor4fv.activePointer = mColor;
     gRecorder = nullptr;
     reportedUnits = 0;
 }

@@ -545,3 +545,63 @@ TEST_F(ShapeDrawTest, ToonOutlineLeavesTranslucentMaterialsAndFadedDrawsOut) {
         EXPECT_EQ(S32(only(calls, {"draw"}).size()), c.expectedDraws) << c.name;
     }
 }
+
+TEST_F(ShapeDrawTest, ArraysAreLockedOnlyWhenCompiledArraysAreUsable) {
+    struct Case {
+        bool supported;
+        bool disabled;
+        size_t locks;
+    };
+    const Case cases[] = {{true, false, 1}, {true, true, 0}, {false, false, 0}};
+    const GLCapabilities saved = gGLCapabilities;
+    for (const Case& c : cases) {
+        TSMaterialList materials;
+        materials.push(nullptr, 0, -1, -1, -1, 1.0f, 1.0f);
+        MemoryMesh quad({0});
+        gGLCapabilities.compiledVertexArraySupported = c.supported;
+        gGLCapabilities.disableEXTCompiledVertexArray = c.disabled;
+        beginFrame();
+        TSMesh::beginMeshRender();
+        std::vector<std::string> calls;
+        {
+            GLStateCalls recorder;
+            quad.mesh.render(0, 0, &materials);
+            calls = recorder.calls;
+        }
+        TSMesh::endMeshRender();
+        gGLCapabilities = saved;
+        EXPECT_EQ(only(calls, {"lock"}), std::vector<std::string>(c.locks, "lock 4"))
+            << c.supported << c.disabled;
+    }
+}
+
+TEST_F(ShapeDrawTest, AlphaColourIsSentOnlyWhenItMovesEnough) {
+    struct Case {
+        F32 visibility;
+        size_t colours; // on the fade and on its end
+    };
+    const Case cases[] = {{0.9995f, 0}, {0.99f, 2}, {0.5f, 2}};
+    for (const Case& c : cases) {
+        beginFrame();
+        TSMesh::beginMeshRender();
+        std::vector<std::string> calls;
+        {
+            GLStateCalls recorder;
+            TSMesh::setObjectFade(c.visibility);
+            TSMesh::clearObjectFade();
+            calls = recorder.calls;
+        }
+        TSMesh::endMeshRender();
+        EXPECT_EQ(only(calls, {"color"}).size(), c.colours) << c.visibility;
+    }
+}
+
+TEST_F(ShapeDrawTest, ObjectAlphaFadesTheWholeObject) {
+    TSShapeInstance* instance = drawnCube(twoMaterialCube());
+    ASSERT_NE(instance, nullptr);
+    TSRenderState::objectAlpha = 0.5f;
+    beginFrame(Blue);
+    instance->renderDetail(0, 1.0f, nullptr);
+    TSRenderState::objectAlpha = 1.0f;
+    EXPECT_TRUE(nearColor(centre(), ColorI(128, 0, 127)));
+}
