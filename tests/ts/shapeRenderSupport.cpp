@@ -50,6 +50,8 @@ struct Driver {
     decltype(gGLEntries.glDrawElements.activePointer) drawElements;
     decltype(gGLEntries.glLockArraysEXT.activePointer) lockArrays;
     decltype(gGLEntries.glColor4fv.activePointer) color;
+    decltype(gGLEntries.glLineWidth.activePointer) lineWidth;
+    decltype(gGLEntries.glPointSize.activePointer) pointSize;
 } gDriver;
 
 void record(const std::string& text) {
@@ -106,6 +108,14 @@ void recordColor(const GLfloat* color) {
     record("color");
     gDriver.color(color);
 }
+void recordLineWidth(GLfloat width) {
+    record("lineWidth " + std::to_string(S32(width)));
+    gDriver.lineWidth(width);
+}
+void recordPointSize(GLfloat size) {
+    record("pointSize " + std::to_string(S32(size)));
+    gDriver.pointSize(size);
+}
 
 } // namespace
 
@@ -119,10 +129,15 @@ GLStateCalls::GLStateCalls()
       mTexSubImage(gGLEntries.glTexSubImage2D.activePointer),
       mDrawElements(gGLEntries.glDrawElements.activePointer),
       mLockArrays(gGLEntries.glLockArraysEXT.activePointer),
-      mColor(gGLEntries.glColor4fv.activePointer) {
+      mColor(gGLEntries.glColor4fv.activePointer),
+      mLineWidth(gGLEntries.glLineWidth.activePointer),
+      mPointSize(gGLEntries.glPointSize.activePointer) {
     gRecorder = this;
-    gDriver = {mBind,     mEnable,      mDisable,      mDepthMask,  mBlendFunc, mGetIntegerv,
-               mTexImage, mTexSubImage, mDrawElements, mLockArrays, mColor};
+    gDriver = {mBind,         mEnable,     mDisable, mDepthMask, mBlendFunc,
+               mGetIntegerv,  mTexImage,   mTexSubImage, mDrawElements, mLockArrays,
+               mColor,        mLineWidth,  mPointSize};
+    gGLEntries.glLineWidth.activePointer = recordLineWidth;
+    gGLEntries.glPointSize.activePointer = recordPointSize;
     gGLEntries.glLockArraysEXT.activePointer = recordLockArrays;
     gGLEntries.glColor4fv.activePointer = recordColor;
     gGLEntries.glBindTexture.activePointer = recordBind;
@@ -148,6 +163,8 @@ GLStateCalls::~GLStateCalls() {
     gGLEntries.glDrawElements.activePointer = mDrawElements;
     gGLEntries.glLockArraysEXT.activePointer = mLockArrays;
     gGLEntries.glColor4fv.activePointer = mColor;
+    gGLEntries.glLineWidth.activePointer = mLineWidth;
+    gGLEntries.glPointSize.activePointer = mPointSize;
     gRecorder = nullptr;
     reportedUnits = 0;
 }

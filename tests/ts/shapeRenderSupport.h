@@ -28,7 +28,7 @@ protected:
 };
 
 // The GL state calls made while it lives, in order, as short texts ("bind 3", "enable
-// blend", "depthMask 0", "blend 770 1", "lock 4", "color"); the driver still runs them.
+// blend", "depthMask 0", "blend 770 1", "lock 4", "color", "lineWidth 4", "pointSize 6"); the driver still runs them.
 class GLStateCalls {
 public:
     GLStateCalls();
@@ -52,6 +52,8 @@ private:
     decltype(gGLEntries.glDrawElements.activePointer) mDrawElements;
     decltype(gGLEntries.glLockArraysEXT.activePointer) mLockArrays;
     decltype(gGLEntries.glColor4fv.activePointer) mColor;
+    decltype(gGLEntries.glLineWidth.activePointer) mLineWidth;
+    decltype(gGLEntries.glPointSize.activePointer) mPointSize;
 };
 
 bool nearColor(const ColorI& a, const ColorI& b, S32 tolerance = 6);

@@ -472,6 +472,13 @@ TEST_F(ShapeDrawTest, VertexBufferHoldsEveryObjectAndGoesWithTheTextures) {
     EXPECT_EQ(buffers.calls,
               (std::vector<std::string>{"offset 0", "set 1", "offset 3", "set 1"}));
 
+    // A faded draw blends, so it draws the ordinary way.
+    buffers.calls.clear();
+    instance->setFadeAlpha(0.5f);
+    instance->renderDetail(0, 1.0f, nullptr);
+    instance->setFadeAlpha(1.0f);
+    EXPECT_TRUE(buffers.calls.empty());
+
     buffers.calls.clear();
     TextureManager::zombify();
     TextureManager::resurrect();
@@ -604,4 +611,39 @@ TEST_F(ShapeDrawTest, ObjectAlphaFadesTheWholeObject) {
     instance->renderDetail(0, 1.0f, nullptr);
     TSRenderState::objectAlpha = 1.0f;
     EXPECT_TRUE(nearColor(centre(), ColorI(128, 0, 127)));
+}
+
+TEST_F(ShapeDrawTest, SkeletonDrawsEveryBoneOrTheHighlightedOne) {
+    writePicture("skin.png", Red);
+    struct Case {
+        const char* name;
+        bool bones;
+        S32 highlight;
+        bool children;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"every bone", true, -1, true, {"lineWidth 1", "pointSize 6", "pointSize 1", "lineWidth 1"}},
+        {"a highlighted bone with its children", false, 1, true,
+         {"lineWidth 4", "pointSize 6", "lineWidth 1", "pointSize 2", "lineWidth 1", "pointSize 1"}},
+        {"no such bone", false, 5, true, {}},
+        {"nothing asked", false, -1, true, {}},
+    };
+    TSShapeInstance* instance = drawnCube(skeletonShape());
+    ASSERT_NE(instance, nullptr);
+    for (const Case& c : cases) {
+        TSShapeInstance::smRenderBones = c.bones;
+        TSShapeInstance::smHighlightBone = c.highlight;
+        TSShapeInstance::smHighlightChildBones = c.children;
+        beginFrame();
+        std::vector<std::string> calls;
+        {
+            GLStateCalls recorder;
+            instance->renderDetail(0, 1.0f, nullptr);
+            calls = recorder.calls;
+        }
+        TSShapeInstance::smRenderBones = false;
+        TSShapeInstance::smHighlightBone = -1;
+        EXPECT_EQ(only(calls, {"lineWidth", "pointSize"}), c.expected) << c.name;
+    }
 }
