@@ -647,3 +647,52 @@ TEST_F(ShapeDrawTest, SkeletonDrawsEveryBoneOrTheHighlightedOne) {
         EXPECT_EQ(only(calls, {"lineWidth", "pointSize"}), c.expected) << c.name;
     }
 }
+
+TEST_F(ShapeDrawTest, PassFlagsPickTheOpaqueOrTranslucentObjects) {
+    writePicture("skin.png", Red);
+    writePicture("glass.png", ColorI(0, 255, 0, 128));
+    ShapeDescription shape = skeletonShape();
+    shape.materials.push_back({"glass.png", Translucent});
+    for (MeshPrimitive& primitive : shape.meshes[1].primitives) {
+        primitive.matIndex = (primitive.matIndex & ~MeshPrimitive::MaterialMask) | 1;
+    }
+    TSShapeInstance* instance = drawnCube(shape);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->getShape()->subShapeFirstTranslucentObject[0], 1);
+    const U32 skin = instance->materialList->handles[0].glName();
+    const U32 glass = instance->materialList->handles[1].glName();
+    struct Case {
+        bool opaqueOnly;
+        bool translucentOnly;
+        std::vector<std::string> expected;
+    };
+    const std::string bindSkin = "bind " + std::to_string(skin);
+    const std::string bindGlass = "bind " + std::to_string(glass);
+    const Case cases[] = {
+        {false, false, {bindSkin, "draw", bindGlass, "draw"}},
+        {true, false, {bindSkin, "draw"}},
+        {false, true, {bindGlass, "draw"}},
+    };
+    for (const Case& c : cases) {
+        TSShapeInstance::renderOpaqueOnly = c.opaqueOnly;
+        TSShapeInstance::renderTranslucentOnly = c.translucentOnly;
+        beginFrame();
+        std::vector<std::string> calls;
+        {
+            GLStateCalls recorder;
+            instance->renderDetail(0, 1.0f, nullptr);
+            calls = recorder.calls;
+        }
+        TSShapeInstance::renderOpaqueOnly = false;
+        TSShapeInstance::renderTranslucentOnly = false;
+        std::vector<std::string> drawn;
+        for (const std::string& call : only(calls, {"bind", "draw"})) {
+            if (call == "draw" || call == bindSkin || call == bindGlass) {
+                drawn.push_back(call);
+            }
+        }
+        EXPECT_EQ(drawn, c.expected) << c.opaqueOnly << c.translucentOnly;
+    }
+    EXPECT_TRUE(instance->anyTranslucentInFirstDetail());
+    EXPECT_TRUE(instance->anyOpaqueInFirstDetail());
+}
