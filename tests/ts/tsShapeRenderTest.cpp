@@ -696,3 +696,29 @@ TEST_F(ShapeDrawTest, PassFlagsPickTheOpaqueOrTranslucentObjects) {
     EXPECT_TRUE(instance->anyTranslucentInFirstDetail());
     EXPECT_TRUE(instance->anyOpaqueInFirstDetail());
 }
+
+TEST_F(ShapeDrawTest, ImageFileListSlotShowsItsCurrentFrame) {
+    ShapeDescription shape = twoMaterialCube(TSMaterialList::IflMaterial, "glow.ifl");
+    shape.iflMaterials.push_back({addName(shape, "glow.ifl"), 0, 0, 0, 0});
+    TSShape::Sequence flicker = sequence(addName(shape, "flicker"));
+    flicker.numKeyframes = 2;
+    flicker.iflMatters.set(0);
+    shape.sequences.push_back(flicker);
+    writeFile("shapes/glow.ifl", "red.png 3\nblue.png 3\n"); // off at 0.1 and 0.2
+    TSShapeInstance* instance = drawnCube(shape);
+    ASSERT_NE(instance, nullptr);
+    TSAnimThread* thread = instance->newAnimThread();
+    instance->assignThreadSequence(thread, 0, 0.0f);
+    struct Case {
+        F32 position;
+        ColorI expected;
+    };
+    const Case cases[] = {{0.05f, Red}, {0.15f, Blue}, {0.05f, Red}};
+    for (const Case& c : cases) {
+        instance->setThreadPosition(thread, c.position);
+        instance->applyDetailState(0);
+        beginFrame();
+        instance->renderDetail(0, 1.0f, nullptr);
+        EXPECT_TRUE(nearColor(centre(), c.expected)) << c.position;
+    }
+}
