@@ -1,8 +1,381 @@
-// ShapeBase: the shape-showing game object.
+// ShapeBase: construction, registration, datablock binding, the tick and frame updates, the
+// camera scope and priority, the control state, and the least forms of the operations its
+// derived classes build on.
 #include "game/shapeBase.h"
+
+#include "console/consoleCall.h"
+#include "console/consoleTypes.h"
+#include "console/consoleVariables.h"
+#include "console/sim.h"
+#include "console/simEvent.h"
+#include "core/bitStream.h"
+#include "core/crc.h"
+#include "core/log.h"
+#include "core/stringTable.h"
+#include "platform/glCapabilities.h"
+#include "platform/platformString.h"
+#include "sim/netConnection.h"
+#include "sim/taggedStringTable.h"
+#include "ts/tsAnimThread.h"
+#include "ts/tsShapeInstance.h"
+
+#include <algorithm>
+#include <cstring>
 
 IMPLEMENT_CO_NETOBJECT(ShapeBase);
 
-void ShapeBase::getMountTransform(U32 mountPoint, Matrix44F* out) {
-    *out = getTransform();
+F32 ShapeBase::smDamageFlashDecrease = 0.007f;
+F32 ShapeBase::smWhiteOutDecrease = 0.007f;
+bool ShapeBase::smEnvironmentMaps = true;
+S32 ShapeBase::smTooManyMeshesThreshold = 50;
+
+namespace {
+
+constexpr F32 CloakSpeedPerSecond = 2.0f;
+constexpr F32 WetCoverage = 0.4f;
+
+// On a server object: the datablock's script method with the object's id and the texts.
+void callDataBlock(ShapeBase* object, const char* method, const char* a, const char* b) {
+    if (object->isGhost() || !object->shapeData()) {
+        return;
+    }
+    char id[16];
+    formatBuffer(id, sizeof(id), "%d", S32(object->getId()));
+    Con::executeObjectMethod(object->shapeData(), b ? 4 : 3, method, id, a, b);
+}
+
+} // namespace
+
+ShapeBase::ShapeBase() {
+    addTypeMask(ShapeBaseObjectType);
+    mCubeMapName = internString("");
+}
+
+ShapeBase::~ShapeBase() {
+    releaseShapeInstance();
+    if (TaggedStringTable* table = TaggedStringTable::get()) {
+        table->release(mShapeNameTag, false);
+    }
+}
+
+void ShapeBase::registerFields() {
+    Parent::registerFields();
+    beginFieldGroup("Media");
+    declareScalarField("cubeMapTexture", TypeFilename, Offset(mCubeMapName, ShapeBase));
+    declareScalarField("emap", TypeBool, Offset(mEmap, ShapeBase));
+    endFieldGroup("Media");
+}
+
+void ShapeBase::registerGlobals() {
+    Parent::registerGlobals();
+    Con::bindNativeVariable("SB::DFDec", TypeF32, &smDamageFlashDecrease);
+    Con::bindNativeVariable("SB::WODec", TypeF32, &smWhiteOutDecrease);
+    Con::bindNativeVariable("pref::environmentMaps", TypeBool, &smEnvironmentMaps);
+    Con::bindNativeVariable("SB::TooManyMeshesThreshhold", TypeS32, &smTooManyMeshesThreshold);
+}
+
+// ---- Registration -------------------------------------------------------------------------
+
+bool ShapeBase::onAdd() {
+    if (!Parent::onAdd()) {
+        return false;
+    }
+    updateSounds();
+    for (Thread& thread : mScriptThread) {
+        if (thread.thread) {
+            updateThread(thread);
+        }
+    }
+    if (isGhost()) {
+        loadTextures();
+    }
+    if (mShapeData && mShapeData->advert) {
+        addTypeMask(AdvertObjectType);
+    } else {
+        removeTypeMask(AdvertObjectType);
+    }
+    return true;
+}
+
+void ShapeBase::onRemove() {
+    unmount();
+    Parent::onRemove();
+    if (isGhost()) {
+        for (Sound& sound : mSoundThread) {
+            sound.play = false;
+            sound.handle = 0;
+        }
+    }
+}
+
+void ShapeBase::onDeleteNotify(SimObject* object) {
+    if (object == tickAfterObject()) {
+        clearTickAfter();
+    }
+    if (mMount.object && object == mMount.object) {
+        unmount();
+    }
+    Parent::onDeleteNotify(object);
+}
+
+void ShapeBase::inspectPostApply() {
+    Parent::inspectPostApply();
+    markDirty(MediaMask);
+}
+
+const char* ShapeBase::debugString() {
+    const char* base = Parent::debugString();
+    const TaggedStringTable* table = TaggedStringTable::get();
+    const char* name = table ? table->textOf(mShapeNameTag) : nullptr;
+    // At most 127 characters.
+    char text[128];
+    formatBuffer(text, sizeof(text), "%s-%s", base, name ? name : "unnamed");
+    formatBuffer(debugTextBuffer(), DebugTextSize, "%s", text);
+    return debugTextBuffer();
+}
+
+// The cube map the object names, else its datablock's; only where cube maps work.
+void ShapeBase::loadCubeMap() {
+    if (!gGLCapabilities.cubeMapSupported) {
+        return;
+    }
+    const char* name = mCubeMapName && mCubeMapName[0] ? mCubeMapName
+                                                        : (mShapeData ? mShapeData->cubeMapTexture
+                                                                      : nullptr);
+    if (name && name[0]) {
+        mCubeMap.set(name, KindCubeMap);
+    }
+}
+
+void ShapeBase::loadTextures() {
+    loadCubeMap();
+    if (!mShapeData) {
+        return;
+    }
+    const StringTableEntry cloak[2] = {mShapeData->cloakTexture, mShapeData->cloakTextureMode1};
+    for (U32 i = 0; i < 2; ++i) {
+        if (cloak[i] && cloak[i][0]) {
+            mCloakTextures[i].set(cloak[i], KindMesh);
+        }
+    }
+    const StringTableEntry toon = mShapeData->toonLightMapTexture;
+    if (mShapeData->toonShaded && gGLCapabilities.cubeMapSupported && toon && toon[0]) {
+        mToonLightMap.set(toon, KindCubeMap);
+    }
+}
+
+// ---- Datablock ----------------------------------------------------------------------------
+
+bool ShapeBase::onNewDataBlock(GameBaseData* dataBlock) {
+    ShapeBaseData* data = asShapeBaseData(dataBlock);
+    if (!data) {
+        Con::logError("ShapeBase::onNewDataBlock: %s is no ShapeBaseData",
+                      dataBlock ? dataBlock->debugString() : "null");
+        return false;
+    }
+    if (!Parent::onNewDataBlock(dataBlock)) {
+        return false;
+    }
+    mShapeData = data;
+    markDirty(DamageMask);
+    mDamageThread = nullptr;
+    mDestroyedThread = nullptr;
+    if (data->shape()) {
+        const bool hadInstance = mShapeInstance != nullptr;
+        releaseShapeInstance();
+        mShapeInstance = new TSShapeInstance(data->shapeResource(), isGhost());
+        setObjBox(data->shape()->bounds);
+        recomputeWorldBox();
+        restartThreads(hadInstance);
+        mShadowState = ShapeShadowState();
+        const S32 sequences = S32(data->shape()->sequences.size());
+        if (data->damageSequence >= 0 && data->damageSequence < sequences) {
+            mDamageThread = mShapeInstance->newAnimThread();
+            mShapeInstance->assignThreadSequence(mDamageThread, data->damageSequence, 0.0f);
+        }
+        if (data->destroyedSequence >= 0 && data->destroyedSequence < sequences) {
+            mDestroyedThread = mShapeInstance->newAnimThread();
+            mShapeInstance->assignThreadSequence(mDestroyedThread, data->destroyedSequence, 0.0f);
+        }
+    }
+    mEnergy = 0.0f;
+    mDamageState = Enabled;
+    mDamage = 0.0f;
+    mRepairReserve = 0.0f;
+    mMass = data->mass;
+    mOneOverMass = mMass > 0.0f ? 1.0f / mMass : 0.0f;
+    refreshDamageThread();
+    refreshDestroyedThread();
+    mDrag = data->drag;
+    mCameraFov = data->cameraDefaultFov;
+    return true;
+}
+
+// An instance with users of its own is held elsewhere and stays.
+void ShapeBase::releaseShapeInstance() {
+    if (mShapeInstance && mShapeInstance->userCount == 0) {
+        delete mShapeInstance;
+    }
+    mShapeInstance = nullptr;
+}
+
+// The old instance took its animation threads with it. A sequence the new shape lacks is
+// cleared rather than played out of range.
+void ShapeBase::restartThreads(bool hadInstance) {
+    const S32 sequences = S32(mShapeInstance->getShape()->sequences.size());
+    for (Thread& thread : mScriptThread) {
+        thread.thread = nullptr;
+        if (thread.sequence < 0) {
+            continue;
+        }
+        if (thread.sequence >= sequences) {
+            thread.sequence = -1;
+            thread.state = Thread::Stop;
+            continue;
+        }
+        thread.thread = mShapeInstance->newAnimThread();
+        if (!thread.thread) {
+            continue;
+        }
+        mShapeInstance->assignThreadSequence(thread.thread, thread.sequence, 0.0f);
+        if (hadInstance) {
+            thread.position = 0.0f;
+            thread.atEnd = false;
+        }
+        updateThread(thread);
+    }
+}
+
+// ---- Ticks and frames ---------------------------------------------------------------------
+
+void ShapeBase::fireTriggerCallbacks(const MoveCommand* move) {
+    for (U32 i = 0; i < MaxTriggerKeys; ++i) {
+        const bool down = move->trigger[i] != 0;
+        if (down == mTrigger[i]) {
+            continue;
+        }
+        mTrigger[i] = down;
+        char index[8];
+        char state[8];
+        formatBuffer(index, sizeof(index), "%d", S32(i));
+        formatBuffer(state, sizeof(state), "%d", S32(down));
+        callDataBlock(this, "onTrigger", index, state);
+    }
+}
+
+void ShapeBase::tick(const MoveCommand* move) {
+    Parent::tick(move);
+    if (!isGhost()) {
+        advanceThreads(TickSeconds);
+        const U32 now = Sim::currentTime();
+        for (U32 i = 0; i < MaxSoundThreads; ++i) {
+            Sound& sound = mSoundThread[i];
+            if (sound.play && sound.timeoutMs && sound.timeoutMs < now) {
+                sound.play = false;
+                markDirty(SoundMask0 << i);
+            }
+        }
+        mMountedImages[0].wet = mWaterCoverage > WetCoverage;
+        advanceFade(TickSeconds);
+    }
+    if (move && mShapeData && !isGhost()) {
+        fireTriggerCallbacks(move);
+    }
+    mDamageFlash = std::max(0.0f, mDamageFlash - smDamageFlashDecrease);
+    mWhiteOut = std::max(0.0f, mWhiteOut - smWhiteOutDecrease);
+}
+
+void ShapeBase::advanceFrame(F32 seconds) {
+    advanceThreads(seconds);
+    const F32 target = mCloaked ? 1.0f : 0.0f;
+    const F32 step = CloakSpeedPerSecond * seconds;
+    mCloakLevel = mCloakLevel < target ? std::min(target, mCloakLevel + step)
+                                       : std::max(target, mCloakLevel - step);
+    if (mInvincible.on) {
+        updateInvincibleEffect(seconds);
+    }
+    advanceFade(seconds);
+}
+
+// The server starts clients' fades when the delay has run; a client has no delay.
+void ShapeBase::advanceFade(F32 seconds) {
+    if (!mFading) {
+        return;
+    }
+    const F32 before = mFadeElapsedTime;
+    mFadeElapsedTime += seconds;
+    if (!isGhost() && mFadeDelay > 0.0f && before < mFadeDelay &&
+        mFadeDelay <= mFadeElapsedTime) {
+        markDirty(CloakMask);
+    }
+    if (mFadeElapsedTime > mFadeTime + mFadeDelay) {
+        mFading = false;
+        mFadeValue = mFadeOut ? 0.0f : 1.0f;
+    } else if (isGhost() && mFadeTime > 0.0f) {
+        const F32 part = mFadeElapsedTime / mFadeTime;
+        mFadeValue = mFadeOut ? 1.0f - part : part;
+    }
+}
+
+// ---- Scope and priority -------------------------------------------------------------------
+
+F32 ShapeBase::updatePriority(CameraScopeQuery* query, U32 updateMask, S32 skipCount) {
+    NetObject* camera = query->camera;
+    if (camera == this) {
+        return ViewerPriority;
+    }
+    SimObject* viewer = camera;
+    if (viewer && (viewer->getTypeMask() & ShapeBaseObjectType) &&
+        static_cast<ShapeBase*>(viewer)->getObjectMount() == this) {
+        return ViewerPriority;
+    }
+    return Parent::updatePriority(query, updateMask, skipCount);
+}
+
+void ShapeBase::cameraScopeQuery(NetConnection* connection, CameraScopeQuery* query) {
+    query->camera = this;
+    Matrix44F eye;
+    getEyeTransform(&eye);
+    eye.getColumn(3, query->position);
+    eye.getColumn(1, query->orientation);
+    query->visibleDistance = DefaultVisibleDistance;
+    query->visibleDistanceSquared = DefaultVisibleDistance * DefaultVisibleDistance;
+    query->inverseVisibleDistanceSquared = 1.0f / query->visibleDistanceSquared;
+    connection->scopeObject(this);
+    if (mMount.object) {
+        connection->scopeObject(mMount.object);
+    }
+    Parent::cameraScopeQuery(connection, query);
+}
+
+// ---- Control state ------------------------------------------------------------------------
+
+F32 ShapeBase::getEnergyLevel() const {
+    if (mShapeData && mShapeData->inheritEnergyFromMount && mMount.object) {
+        return mMount.object->getEnergyLevel();
+    }
+    return mEnergy;
+}
+
+void ShapeBase::writeControlState(GameConnection* connection, BitStream* stream) {
+    stream->write(getEnergyLevel());
+    stream->write(mRechargeRate);
+}
+
+void ShapeBase::readControlState(GameConnection* connection, BitStream* stream) {
+    F32 energy = 0.0f;
+    stream->read(&energy);
+    setEnergyLevel(energy);
+    stream->read(&mRechargeRate);
+}
+
+U32 ShapeBase::getControlStateChecksum(GameConnection* connection) {
+    U8 scratch[ControlStateScratchBytes] = {};
+    BitStream stream(scratch, sizeof(scratch));
+    writeControlState(connection, &stream);
+    return crc32Update(scratch, S32(stream.tell()), InitialCrc);
+}
+
+void ShapeBase::setEnergyLevel(F32 energy) {
+    mEnergy = mShapeData ? std::min(std::max(energy, 0.0f), mShapeData->maxEnergy) : energy;
 }

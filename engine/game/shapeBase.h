@@ -1,68 +1,367 @@
 // ShapeBase: the base of the world objects that show a shape of their own (avatars, items,
-// vehicles): a game object with its instance of the datablock's shape.
+// vehicles, static shapes): a game object bound to a ShapeBaseData, with its instance of the
+// datablock's shape, damage and energy, four script threads, two sound slots, two image
+// slots, mounting, cloaking and fading, and the ghost state that carries them to clients.
 #pragma once
 
+#include "dgl/textureHandle.h"
 #include "game/gameBase.h"
+#include "game/moveManager.h"
+#include "game/shapeBaseData.h"
 #include "sceneGraph/lightManager.h"
 
-class GameConnection;
+class AudioProfile;
+class SceneRenderImage;
+class SceneRenderPass;
+class ShapeBaseImageData;
+class SkuItem;
+class TSAnimThread;
 class TSShapeInstance;
 
 class ShapeBase : public GameBase {
 public:
     DECLARE_CONOBJECT(ShapeBase, GameBase);
 
-    // The object's view of its shape; null while it has none.
-    TSShapeInstance* getShapeInstance() const { return mShapeInstance; }
+    // Ghost-update bits; those below NameMask are NetObject's and GameBase's.
+    enum ShapeBaseMask : U32 {
+        NameMask = 0x20,
+        DamageMask = 0x40,
+        MountedMask = 0x100,
+        CloakMask = 0x200,
+        UnusedMask = 0x400, // sends nothing of its own; counted in the misc group
+        MediaMask = 0x800,
+        SkinMask = 0x1000,
+        MeshMask = 0x2000,
+        SoundMask0 = 0x4000,
+        SoundMask1 = 0x8000,
+        ThreadMask0 = 0x10000,
+        ThreadMask1 = 0x20000,
+        ThreadMask2 = 0x40000,
+        ThreadMask3 = 0x80000,
+        ImageMask0 = 0x100000,
+        ImageMask1 = 0x200000,
+        AnyMask = 0x3FFF60,
+        ThreadMasks = 0xF0000,
+        SoundMasks = 0xC000,
+        ImageMasks = 0x300000,
+        MiscMasks = 0x3E20,
+        NextFreeMask = 0x400000,
+    };
 
+    static constexpr U32 MaxScriptThreads = 4;
+    static constexpr U32 MaxSoundThreads = 2;
+    static constexpr U32 MaxMountedImages = 2;
+    static constexpr U32 MaxTriggerKeys = MoveCommand::TriggerCount;
+    static constexpr U32 MountNodeBits = 5;
+    static constexpr U32 MountGhostBits = 14;
+    static constexpr U32 DamageBits = 6;
+    static constexpr U32 DamageStateBits = 2;
+    static constexpr U32 DamageDirectionBits = 8;
+    static constexpr U32 SequenceBits = 6;
+    static constexpr S32 MaxSequenceIndex = 62;
+    static constexpr U32 ThreadStateBits = 2;
+    static constexpr U32 PausePositionBits = 4;
+    static constexpr U32 CloakModeBits = 3;
+    static constexpr U32 FadeTimeBits = 16;
+    static constexpr U32 SkinCountBits = 7;
+    static constexpr U32 MeshBits = 8;
+    static constexpr U32 ControlStateScratchBytes = 1500;
+    static constexpr F32 TickSeconds = 0.032f;
+    // The camera priority of an object the viewer rides or is.
+    static constexpr F32 ViewerPriority = 10.0f;
+    static constexpr F32 DefaultVisibleDistance = 1000.0f;
+
+    enum DamageState : U32 { Enabled = 0, Disabled = 1, Destroyed = 2, DamageStateCount = 3 };
+
+    struct Thread {
+        enum State : U32 { Play = 0, Stop = 1, Pause = 2 };
+        TSAnimThread* thread = nullptr;
+        State state = Stop;
+        S32 sequence = -1;
+        bool atEnd = false;
+        F32 position = 0.0f;
+        bool forward = true;
+        bool forceReplay = false;
+    };
+    struct Sound {
+        bool play = false;
+        U32 timeoutMs = 0; // server only
+        AudioProfile* profile = nullptr;
+        U32 handle = 0; // client only
+    };
+    // The state of one image slot that travels to clients.
+    struct MountedImage {
+        ShapeBaseImageData* dataBlock = nullptr;
+        U32 skinTag = 0;
+        bool wet = false;
+        bool ammo = false;
+        bool loaded = false;
+        bool target = false;
+        bool triggerDown = false;
+        U32 fireCount = 0;
+    };
+    struct InvincibleEffect {
+        F32 time = 0.0f;
+        F32 totalTime = 0.0f;
+        F32 speed = 0.0f;
+        F32 step = 0.0f;
+        F32 value = 0.0f;
+        F32 fade = 0.1f;
+        bool on = false;
+    };
+
+    ShapeBase();
+    ~ShapeBase() override;
+
+    static void registerFields();
+    static void registerGlobals();
+
+    // ---- Overrides ----
+    bool onAdd() override;
+    void onRemove() override;
+    void onDeleteNotify(SimObject* object) override;
+    void inspectPostApply() override;
+    const char* debugString() override;
+    U32 nextFreeMask() const override { return NextFreeMask; }
+    F32 updatePriority(CameraScopeQuery* query, U32 updateMask, S32 skipCount) override;
+    U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
+    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+    void cameraScopeQuery(NetConnection* connection, CameraScopeQuery* query) override;
+    bool onNewDataBlock(GameBaseData* dataBlock) override;
+    void tick(const MoveCommand* move) override;
+    void advanceFrame(F32 seconds) override;
+    void writeControlState(GameConnection* connection, BitStream* stream) override;
+    void readControlState(GameConnection* connection, BitStream* stream) override;
+    U32 getControlStateChecksum(GameConnection* connection) override;
+
+    // ---- Virtual operations introduced here, in their fixed order ----
+    virtual void onCloakChanged() {}
+    virtual void onCollision(ShapeBase* object, const Point3F& relativeVelocity);
+    virtual bool setImage(U32 slot, ShapeBaseImageData* image, U32 skinTag, bool loaded,
+                          bool ammo, bool triggerDown, bool target);
+    virtual void onImageRecoil(U32 slot, U32 recoil) {}
+    virtual void ejectShellCasing(U32 slot) {}
+    virtual void refreshDamageThread() {}
+    virtual void refreshDestroyedThread() {}
+    virtual void explode() {}
+    virtual void onMount(ShapeBase* mount, S32 node) {}
+    virtual void onUnmount(ShapeBase* mount, S32 node) {}
+    virtual void onImpact(const Point3F& vector);
+    virtual void onImpact(SceneObject* object, const Point3F& vector);
+    virtual void setEnergyLevel(F32 energy);
+    virtual void mountObject(ShapeBase* object, U32 node);
+    virtual bool mountImage(ShapeBaseImageData* image, U32 slot, bool loaded, U32 skinTag);
+    virtual bool unmountImage(U32 slot);
+    virtual void getMuzzleVector(U32 slot, Point3F* vector);
+    virtual void cameraDistanceLimits(F32* minDistance, F32* maxDistance, Point3F* offset,
+                                      Matrix44F* rotation);
+    virtual void getCameraTransform(F32* zoomPosition, Matrix44F* transform);
+    virtual void getEyeTransform(Matrix44F* transform);
+    virtual void getRetractionTransform(U32 slot, Matrix44F* transform);
     // The world transform of a mount point: the object's transform while the shape has no
     // mount nodes.
     virtual void getMountTransform(U32 mountPoint, Matrix44F* out);
-
-    // The connection whose client drives this object; null for none. The connection sets
-    // and clears it as its control object changes.
-    GameConnection* getControllingClient() const { return mControllingClient; }
-    void setControllingClient(GameConnection* connection) { mControllingClient = connection; }
-
-    // ---- Camera ----
-    // The view from this object, pulled back by zoomPosition (0 first person .. 1); here
-    // the render transform.
-    virtual void getCameraTransform(F32* zoomPosition, Matrix44F* out) {
-        *out = getRenderTransform();
-    }
-    // Field of view in degrees, kept within MinCameraFov .. MaxCameraFov.
-    static constexpr F32 DefaultCameraFov = 90.0f;
-    static constexpr F32 MinCameraFov = 1.0f;
-    static constexpr F32 MaxCameraFov = 179.0f;
-    virtual F32 getCameraFov() const { return mCameraFov; }
-    virtual F32 getDefaultCameraFov() const { return DefaultCameraFov; }
-    virtual void setCameraFov(F32 degrees) {
-        mCameraFov = degrees < MinCameraFov ? MinCameraFov
-                                            : (degrees > MaxCameraFov ? MaxCameraFov : degrees);
-    }
-    virtual bool isValidCameraFov(F32 degrees) const {
-        return degrees >= MinCameraFov && degrees <= MaxCameraFov;
-    }
-
-    // ---- Screen effects of the controlling client: flash 0..1, white-out 0..1.5 ----
+    virtual void getMuzzleTransform(U32 slot, Matrix44F* transform);
+    virtual void getImageTransform(U32 slot, Matrix44F* transform);
+    virtual void getImageTransform(U32 slot, S32 node, Matrix44F* transform);
+    virtual void getImageTransform(U32 slot, StringTableEntry nodeName, Matrix44F* transform);
+    virtual void getRenderRetractionTransform(U32 slot, Matrix44F* transform);
+    virtual void getRenderMountTransform(U32 mountPoint, Matrix44F* transform);
+    virtual void getRenderMuzzleTransform(U32 slot, Matrix44F* transform);
+    virtual void getRenderImageTransform(U32 slot, Matrix44F* transform);
+    virtual void getRenderImageTransform(U32 slot, S32 node, Matrix44F* transform);
+    virtual void getRenderImageTransform(U32 slot, StringTableEntry nodeName,
+                                         Matrix44F* transform);
+    virtual void getRenderMuzzleVector(U32 slot, Point3F* vector);
+    virtual void getRenderMuzzlePoint(U32 slot, Point3F* point);
+    virtual void getRenderEyeTransform(Matrix44F* transform);
     virtual F32 getDamageFlash() const { return mDamageFlash; }
-    virtual void setDamageFlash(F32 value) {
-        mDamageFlash = value < 0 ? 0 : (value > 1 ? 1 : value);
-    }
+    virtual void setDamageFlash(F32 amount);
     virtual F32 getWhiteOut() const { return mWhiteOut; }
-    virtual void setWhiteOut(F32 value) {
-        mWhiteOut = value < 0 ? 0 : (value > 1.5f ? 1.5f : value);
+    virtual void setWhiteOut(F32 amount);
+    virtual F32 getInvincibleEffect() const { return mInvincible.value; }
+    virtual void setInvincibleMode(F32 time, F32 speed);
+    virtual void updateInvincibleEffect(F32 seconds) {}
+    virtual void setVelocity(const Point3F& velocity) {}
+    virtual void applyImpulse(const Point3F& position, const Point3F& impulse) {}
+    virtual void setControllingClient(GameConnection* connection);
+    virtual void setControllingObject(ShapeBase* object) { mControllingObject = object; }
+    virtual ShapeBase* getControlObject() { return nullptr; }
+    virtual void setControlObject(ShapeBase* object) {}
+    virtual F32 getCameraFov() { return mCameraFov; }
+    virtual F32 getDefaultCameraFov();
+    virtual void setCameraFov(F32 degrees);
+    virtual bool isValidCameraFov(F32 degrees);
+    virtual void prepareDetail(SceneRenderPass* pass, SceneRenderImage* image) {}
+    virtual void drawShape(SceneRenderPass* pass, SceneRenderImage* image) {}
+    virtual void drawShadow() {}
+    virtual void afterRenderImagesQueued() {}
+    virtual void setHidden(bool hidden) { mHidden = hidden; }
+    virtual void applySkuMeshAndTexture(SkuItem* item, bool applyTexture) {}
+    virtual void applySkuBadge(SkuItem* item, bool apply) {}
+    virtual bool amPlayerWearingDrawerSkuInSkus(const Vector<S32>& skus,
+                                                StringTableEntry drawer) {
+        return false;
     }
-    virtual F32 getInvincibleEffect() const { return 0.0f; }
+    virtual bool forceTranslucentRender() { return false; }
 
+    // ---- State ----
+    ShapeBaseData* shapeData() const { return mShapeData; }
+    // The object's view of its shape; null while it has none.
+    TSShapeInstance* getShapeInstance() const { return mShapeInstance; }
     // The direction the shape's shadow falls in, smoothed between samples.
     ShapeShadowState& shadowState() { return mShadowState; }
+    F32 getDamageLevel() const { return mDamage; }
+    DamageState getDamageState() const { return mDamageState; }
+    const Point3F& getDamageDirection() const { return mDamageDir; }
+    // The energy the object uses: its mount's when the datablock inherits it.
+    F32 getEnergyLevel() const;
+    F32 getRechargeRate() const { return mRechargeRate; }
+    void setRechargeRate(F32 rate) { mRechargeRate = rate; }
+    bool getTriggerState(U32 trigger) const { return mTrigger[trigger]; }
+    const Thread& scriptThread(U32 index) const { return mScriptThread[index]; }
+    const Sound& soundSlot(U32 index) const { return mSoundThread[index]; }
+    const MountedImage& imageSlot(U32 index) const { return mMountedImages[index]; }
+    ShapeBase* getObjectMount() const { return mMount.object; }
+    S32 getMountNode() const { return mMount.node; }
+    // Whether object is this one or rides on it, at any depth.
+    bool carries(const ShapeBase* object) const;
+    // Detaches this object from what it rides on.
+    void unmount();
+    bool isCloaked() const { return mCloaked; }
+    U32 cloakMode() const { return mCloakMode; }
+    F32 cloakLevel() const { return mCloakLevel; }
+    bool isFading() const { return mFading; }
+    bool isFadeOut() const { return mFadeOut; }
+    F32 fadeValue() const { return mFadeValue; }
+    F32 fadeTime() const { return mFadeTime; }
+    bool isHidden() const { return mHidden; }
+    bool hasControllingClient() const { return mHasControllingClient; }
+    GameConnection* getControllingClient() const { return mControllingClient; }
+    U32 shapeNameTag() const { return mShapeNameTag; }
+    StringTableEntry cubeMapTexture() const { return mCubeMapName; }
+    bool usesEmap() const { return mEmap; }
+    const Vector<S32>& visibleMeshes() const { return mVisibleMeshes; }
+    U32 skinHash() const { return mSkinHash; }
+    const TextureHandle& cubeMap() const { return mCubeMap; }
+    const TextureHandle& cloakTextureHandle(U32 mode) const { return mCloakTextures[mode]; }
+    const TextureHandle& toonLightMap() const { return mToonLightMap; }
+
+    // ---- Operations the behaviour of the later groups fills in ----
+    void setDamageLevel(F32 damage);
+    void setDamageState(DamageState state);
+    void setDamageDirection(const Point3F& direction);
+    void setCloakState(bool cloaked, U32 mode);
+    // A fade of seconds (held to at most 1 s on the wire) after a delay.
+    void startFade(F32 seconds, F32 delaySeconds, bool fadeOut);
+    void setShapeName(const char* name);
+    // Sets a thread's sequence; sequences beyond MaxSequenceIndex or the shape are refused.
+    bool setThreadSequence(U32 slot, S32 sequence, bool reset);
+    bool playThread(U32 slot);
+    bool stopThread(U32 slot);
+    bool playAudio(U32 slot, AudioProfile* profile);
+    bool stopAudio(U32 slot);
+    void setVisibleMeshes(const Vector<S32>& meshes);
+    void setSkinName(const char* name);
+    // The visible-mesh list's length when it was first set up; -1 before.
+    S32 meshListInitialCount() const { return mMeshInitCount; }
+
+    // "SB::DFDec", "SB::WODec", "pref::environmentMaps", "SB::TooManyMeshesThreshhold".
+    static F32 smDamageFlashDecrease;
+    static F32 smWhiteOutDecrease;
+    static bool smEnvironmentMaps;
+    static S32 smTooManyMeshesThreshold;
 
 protected:
+    struct MountInfo {
+        ShapeBase* object = nullptr; // what this object rides on
+        ShapeBase* link = nullptr;   // the next rider of that object
+        S32 node = -1;
+        ShapeBase* list = nullptr; // this object's riders, newest first
+    };
+
+    void releaseShapeInstance();
+    // Puts each script thread that has a sequence on the current instance.
+    void restartThreads(bool hadInstance);
+    void updateThread(Thread& thread);
+    void advanceThreads(F32 seconds);
+    void updateSounds();
+    void advanceFade(F32 seconds);
+    void loadTextures();
+    void loadCubeMap();
+    void recomputeSkinHash();
+    void fireTriggerCallbacks(const MoveCommand* move);
+
+    // ---- Ghost update parts (shapeBasePacking.cpp) ----
+    void adjustInitialMask(U32& mask);
+    void packDamage(BitStream* stream);
+    void packThreads(U32 mask, BitStream* stream);
+    void packSounds(U32 mask, BitStream* stream);
+    void packImages(NetConnection* connection, U32 mask, BitStream* stream);
+    void packMisc(NetConnection* connection, U32 mask, BitStream* stream);
+    U32 packMount(NetConnection* connection, U32 mask, BitStream* stream);
+    bool unpackDamage(BitStream* stream);
+    bool unpackThreads(BitStream* stream);
+    bool unpackSounds(BitStream* stream);
+    bool unpackImages(NetConnection* connection, BitStream* stream);
+    bool unpackMisc(NetConnection* connection, BitStream* stream);
+    bool unpackMount(NetConnection* connection, BitStream* stream);
+
+    ShapeBaseData* mShapeData = nullptr;
+    GameConnection* mControllingClient = nullptr;
+    ShapeBase* mControllingObject = nullptr;
+    bool mTrigger[MaxTriggerKeys] = {};
+    Sound mSoundThread[MaxSoundThreads];
+    Thread mScriptThread[MaxScriptThreads];
+    InvincibleEffect mInvincible;
+    MountedImage mMountedImages[MaxMountedImages];
     TSShapeInstance* mShapeInstance = nullptr;
     ShapeShadowState mShadowState;
-    GameConnection* mControllingClient = nullptr;
-    F32 mCameraFov = DefaultCameraFov;
+    U32 mShapeNameTag = 0;
+    F32 mEnergy = 0.0f;
+    F32 mRechargeRate = 0.0f;
+    F32 mMass = 1.0f;
+    F32 mOneOverMass = 1.0f;
+    F32 mDrag = 0.0f;
+    F32 mBuoyancy = 0.0f;
+    U32 mLiquidType = 0;
+    F32 mLiquidHeight = 0.0f;
+    F32 mWaterCoverage = 0.0f;
+    Point3F mAppliedForce = Point3F(0.0f, 0.0f, 0.0f);
+    F32 mGravityMod = 1.0f;
     F32 mDamageFlash = 0.0f;
     F32 mWhiteOut = 0.0f;
+    U32 mLightTimeMs = 0;
+    MountInfo mMount;
+    Vector<S32> mVisibleMeshes;
+    S32 mMeshInitCount = -1;
+    F32 mDamage = 0.0f;
+    F32 mRepairRate = 0.0f;
+    F32 mRepairReserve = 0.0f;
+    DamageState mDamageState = Enabled;
+    TSAnimThread* mDamageThread = nullptr;
+    TSAnimThread* mDestroyedThread = nullptr;
+    Point3F mDamageDir = Point3F(0.0f, 0.0f, 1.0f);
+    bool mCloaked = false;
+    U32 mCloakMode = 0;
+    F32 mCloakLevel = 0.0f;
+    TextureHandle mCloakTextures[2];
+    TextureHandle mCubeMap;
+    TextureHandle mToonLightMap;
+    StringTableEntry mCubeMapName = nullptr;
+    bool mEmap = false;
+    bool mHidden = false;
+    bool mFadeOut = true;
+    bool mFading = false;
+    F32 mFadeValue = 1.0f;
+    F32 mFadeTime = 1.0f;
+    F32 mFadeElapsedTime = 0.0f;
+    F32 mFadeDelay = 0.0f;
+    F32 mCameraDistance = 0.0f;
+    F32 mCameraFov = 90.0f;
+    bool mHasControllingClient = false;
+    bool mChatTarget = false;
+    U32 mSkinHash = 0;
+    U32 mTooManyMeshesReports = 0;
+    U8 mForceTranslucent = 0;
 };

@@ -168,6 +168,13 @@ public:
     // Installs a list (not owned); the shape's own list first expands its image-file lists.
     void setMaterialList(TSMaterialList* list);
 
+    // -- Skins (tsShapeInstanceSkins.cpp)
+    // The skin-name list: the shape's material names that begin with "base.", each replaced
+    // by the last skin given with the same suffix after the first ".".
+    const Vector<StringTableEntry>& skinNameList();
+    // Records the skin (at most 511 characters kept as the current skin name) in the list.
+    void reSkin(const char* skin);
+
     // -- Threads (tsShapeInstanceThreads.cpp)
     TSAnimThread* newAnimThread();
     void deleteAnimThread(TSAnimThread* thread);
@@ -272,6 +279,8 @@ public:
     bool ownsMaterialList = false;
     Vector<StringTableEntry> baseMaterialNames;
     char skinName[512];
+    Vector<StringTableEntry> skinNames;
+    bool skinNamesReady = false;
     TextureHandle environmentMap;
     TextureHandle environmentCubeMap;
     Matrix44F cubeMapMatrix;

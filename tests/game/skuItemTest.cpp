@@ -19,10 +19,13 @@
 
 namespace {
 
-// A shape object that views whatever instance it is given.
+// A shape object that views whatever instance it is given; the test holds the instance.
 class ViewingShape : public ShapeBase {
 public:
-    void view(TSShapeInstance* instance) { mShapeInstance = instance; }
+    void view(TSShapeInstance* instance) {
+        instance->addUser();
+        mShapeInstance = instance;
+    }
 };
 
 // A shape whose objects carry the given names, object i the i-th.

@@ -521,7 +521,7 @@ public:
 
 // Only registered avatars pass, judged by what they wear, in the reverse of the id order.
 TEST(SkuPlayers, FiltersKeepTheAvatarsWearingTheItems) {
-    GameBaseData* dataBlock = new GameBaseData;
+    GameBaseData* dataBlock = new ShapeBaseData;
     ASSERT_TRUE(dataBlock->addToSimWithId(4090));
     std::vector<std::string> ids;
     for (const char* worn : {"7 50", "", "50", "7"}) {

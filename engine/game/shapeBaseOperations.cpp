@@ -1,0 +1,466 @@
+// ShapeBase: the least forms of its damage, cloak, fade, name, thread, sound, mesh, skin,
+// mount, camera and image operations: the state each keeps and the update bits it marks.
+#include "game/shapeBase.h"
+
+#include "console/consoleCall.h"
+#include "console/sim.h"
+#include "console/simEvent.h"
+#include "core/stringTable.h"
+#include "platform/platformString.h"
+#include "sim/taggedStringTable.h"
+#include "ts/tsAnimThread.h"
+#include "ts/tsShapeInstance.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The longest fade the signed unit float of the update holds.
+constexpr F32 MaxSentFadeSeconds = 1.0f;
+
+void callOnImpact(ShapeBase* object, const char* other, const Point3F& vector) {
+    if (object->isGhost() || !object->shapeData()) {
+        return;
+    }
+    char id[16];
+    char text[64];
+    formatBuffer(id, sizeof(id), "%d", S32(object->getId()));
+    formatBuffer(text, sizeof(text), "%g %g %g", vector.x, vector.y, vector.z);
+    Con::executeObjectMethod(object->shapeData(), 4, "onImpact", id, other, text);
+}
+
+} // namespace
+
+// ---- Script callbacks ---------------------------------------------------------------------
+
+void ShapeBase::onCollision(ShapeBase* object, const Point3F& relativeVelocity) {
+    if (isGhost() || !mShapeData || !object) {
+        return;
+    }
+    char id[16];
+    char other[16];
+    char text[64];
+    formatBuffer(id, sizeof(id), "%d", S32(getId()));
+    formatBuffer(other, sizeof(other), "%d", S32(object->getId()));
+    formatBuffer(text, sizeof(text), "%g %g %g", relativeVelocity.x, relativeVelocity.y,
+                 relativeVelocity.z);
+    Con::executeObjectMethod(mShapeData, 5, "onCollision", id, other, text, "0");
+}
+
+void ShapeBase::onImpact(const Point3F& vector) {
+    callOnImpact(this, "0", vector);
+}
+
+void ShapeBase::onImpact(SceneObject* object, const Point3F& vector) {
+    char other[16];
+    formatBuffer(other, sizeof(other), "%d", object ? S32(object->getId()) : 0);
+    callOnImpact(this, other, vector);
+}
+
+// ---- Damage, flashes and cloak ------------------------------------------------------------
+
+void ShapeBase::setDamageLevel(F32 damage) {
+    if (mShapeData && mShapeData->isInvincible) {
+        return;
+    }
+    const F32 ceiling = mShapeData ? mShapeData->maxDamage : 1.0f;
+    const F32 held = std::min(std::max(damage, 0.0f), ceiling);
+    if (held == mDamage) {
+        return;
+    }
+    mDamage = held;
+    markDirty(DamageMask);
+    refreshDamageThread();
+}
+
+void ShapeBase::setDamageState(DamageState state) {
+    if (state >= DamageStateCount || state == mDamageState) {
+        return;
+    }
+    mDamageState = state;
+    markDirty(DamageMask);
+    refreshDestroyedThread();
+}
+
+void ShapeBase::setDamageDirection(const Point3F& direction) {
+    const F32 length = std::sqrt(mDot(direction, direction));
+    if (length > 0.0f) {
+        mDamageDir = direction * (1.0f / length);
+    }
+}
+
+void ShapeBase::setDamageFlash(F32 amount) {
+    mDamageFlash = std::min(std::max(amount, 0.0f), 1.0f);
+}
+
+void ShapeBase::setWhiteOut(F32 amount) {
+    mWhiteOut = std::min(std::max(amount, 0.0f), 1.5f);
+}
+
+void ShapeBase::setInvincibleMode(F32 time, F32 speed) {
+    mInvincible.time = time;
+    mInvincible.totalTime = time;
+    mInvincible.speed = speed;
+    mInvincible.on = time > 0.0f;
+    if (!isGhost()) {
+        markDirty(MediaMask);
+    }
+}
+
+void ShapeBase::setCloakState(bool cloaked, U32 mode) {
+    if (cloaked == mCloaked && mode == mCloakMode) {
+        return;
+    }
+    if (!isGhost()) {
+        markDirty(CloakMask);
+    }
+    mCloaked = cloaked;
+    mCloakMode = mode;
+    if (!isProperlyAdded()) {
+        mCloakLevel = cloaked ? 1.0f : 0.0f;
+    }
+    onCloakChanged();
+}
+
+void ShapeBase::startFade(F32 seconds, F32 delaySeconds, bool fadeOut) {
+    markDirty(CloakMask);
+    mFadeElapsedTime = 0.0f;
+    mFading = true;
+    mFadeOut = fadeOut;
+    mFadeTime = std::max(seconds, 0.0f);
+    mFadeDelay = std::max(delaySeconds, 0.0f);
+    mFadeValue = fadeOut ? 1.0f : 0.0f;
+}
+
+// ---- Name, meshes and skins ---------------------------------------------------------------
+
+void ShapeBase::setShapeName(const char* name) {
+    TaggedStringTable* table = TaggedStringTable::get();
+    if (!table) {
+        return;
+    }
+    const U32 tag = name && name[0] ? table->intern(name) : 0;
+    table->release(mShapeNameTag, false);
+    mShapeNameTag = tag;
+    markDirty(NameMask);
+}
+
+void ShapeBase::setVisibleMeshes(const Vector<S32>& meshes) {
+    if (mMeshInitCount < 0) {
+        mMeshInitCount = S32(mVisibleMeshes.size());
+    }
+    mVisibleMeshes = meshes;
+    markDirty(MeshMask);
+}
+
+void ShapeBase::setSkinName(const char* name) {
+    if (!mShapeInstance || !name) {
+        return;
+    }
+    mShapeInstance->reSkin(name);
+    recomputeSkinHash();
+    if (!isGhost()) {
+        markDirty(SkinMask);
+    }
+}
+
+void ShapeBase::recomputeSkinHash() {
+    mSkinHash = 0;
+    if (!mShapeInstance) {
+        return;
+    }
+    for (StringTableEntry name : mShapeInstance->skinNameList()) {
+        mSkinHash ^= stringTableHash(name);
+    }
+}
+
+// ---- Script threads -----------------------------------------------------------------------
+
+bool ShapeBase::setThreadSequence(U32 slot, S32 sequence, bool reset) {
+    if (slot >= MaxScriptThreads || sequence < 0 || sequence > MaxSequenceIndex) {
+        return false;
+    }
+    if (mShapeInstance && sequence >= S32(mShapeInstance->getShape()->sequences.size())) {
+        return false;
+    }
+    Thread& thread = mScriptThread[slot];
+    markDirty(ThreadMask0 << slot);
+    thread.sequence = sequence;
+    if (reset) {
+        thread.state = Thread::Play;
+        thread.position = 0.0f;
+        thread.atEnd = false;
+        thread.forward = true;
+    }
+    if (!mShapeInstance) {
+        return true;
+    }
+    if (!thread.thread) {
+        thread.thread = mShapeInstance->newAnimThread();
+    }
+    if (thread.thread) {
+        mShapeInstance->assignThreadSequence(thread.thread, sequence, 0.0f);
+        updateThread(thread);
+    }
+    return true;
+}
+
+bool ShapeBase::playThread(U32 slot) {
+    if (slot >= MaxScriptThreads || mScriptThread[slot].sequence < 0) {
+        return false;
+    }
+    mScriptThread[slot].state = Thread::Play;
+    markDirty(ThreadMask0 << slot);
+    updateThread(mScriptThread[slot]);
+    return true;
+}
+
+bool ShapeBase::stopThread(U32 slot) {
+    if (slot >= MaxScriptThreads || mScriptThread[slot].sequence < 0) {
+        return false;
+    }
+    mScriptThread[slot].state = Thread::Stop;
+    markDirty(ThreadMask0 << slot);
+    updateThread(mScriptThread[slot]);
+    return true;
+}
+
+// The thread's state applied to its animation thread.
+void ShapeBase::updateThread(Thread& thread) {
+    if (!thread.thread || !mShapeInstance) {
+        return;
+    }
+    switch (thread.state) {
+    case Thread::Stop:
+        mShapeInstance->setThreadRate(thread.thread, 1.0f);
+        mShapeInstance->setThreadPosition(thread.thread, 0.0f);
+        mShapeInstance->setThreadRate(thread.thread, 0.0f);
+        break;
+    case Thread::Pause:
+        if (thread.position != 0.0f) {
+            mShapeInstance->setThreadPosition(thread.thread, thread.position);
+        }
+        mShapeInstance->setThreadRate(thread.thread, 0.0f);
+        break;
+    case Thread::Play:
+        if (thread.atEnd && thread.position == 0.0f) {
+            mShapeInstance->setThreadPosition(thread.thread, thread.forward ? 1.0f : 0.0f);
+            mShapeInstance->setThreadRate(thread.thread, 0.0f);
+        } else {
+            mShapeInstance->setThreadRate(thread.thread, thread.forward ? 1.0f : -1.0f);
+        }
+        break;
+    }
+}
+
+void ShapeBase::advanceThreads(F32 seconds) {
+    if (!mShapeInstance) {
+        return;
+    }
+    for (Thread& thread : mScriptThread) {
+        if (thread.thread) {
+            mShapeInstance->advanceThreadTime(seconds, thread.thread);
+        }
+    }
+}
+
+// ---- Sound slots --------------------------------------------------------------------------
+
+bool ShapeBase::playAudio(U32 slot, AudioProfile* profile) {
+    if (slot >= MaxSoundThreads || !profile) {
+        return false;
+    }
+    Sound& sound = mSoundThread[slot];
+    if (sound.play && sound.profile == profile) {
+        return true;
+    }
+    sound.play = true;
+    sound.profile = profile;
+    markDirty(SoundMask0 << slot);
+    return true;
+}
+
+bool ShapeBase::stopAudio(U32 slot) {
+    if (slot >= MaxSoundThreads || !mSoundThread[slot].play) {
+        return false;
+    }
+    mSoundThread[slot].play = false;
+    markDirty(SoundMask0 << slot);
+    return true;
+}
+
+// A slot without a profile is not playing; playback itself belongs to the sound layer.
+void ShapeBase::updateSounds() {
+    for (Sound& sound : mSoundThread) {
+        if (!sound.profile) {
+            sound.play = false;
+        }
+    }
+}
+
+// ---- Mounting -----------------------------------------------------------------------------
+
+bool ShapeBase::carries(const ShapeBase* object) const {
+    for (const ShapeBase* link = object; link; link = link->mMount.object) {
+        if (link == this) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ShapeBase::mountObject(ShapeBase* object, U32 node) {
+    if (!object || node >= ShapeBaseData::MountPointCount || object->carries(this)) {
+        return;
+    }
+    if (object->mMount.object == this && object->mMount.node == S32(node)) {
+        return;
+    }
+    object->unmount();
+    object->mMount.object = this;
+    object->mMount.node = S32(node);
+    object->mMount.link = mMount.list;
+    mMount.list = object;
+    object->addDeleteWatch(this);
+    object->markDirty(MountedMask);
+    object->onMount(this, S32(node));
+}
+
+void ShapeBase::unmount() {
+    ShapeBase* mount = mMount.object;
+    if (!mount) {
+        return;
+    }
+    for (ShapeBase** link = &mount->mMount.list; *link; link = &(*link)->mMount.link) {
+        if (*link == this) {
+            *link = mMount.link;
+            break;
+        }
+    }
+    const S32 node = mMount.node;
+    removeDeleteWatch(mount);
+    mMount.object = nullptr;
+    mMount.link = nullptr;
+    mMount.node = -1;
+    markDirty(MountedMask);
+    onUnmount(mount, node);
+}
+
+// ---- Controlling client and camera --------------------------------------------------------
+
+void ShapeBase::setControllingClient(GameConnection* connection) {
+    mControllingClient = connection;
+    markDirty(CloakMask);
+}
+
+void ShapeBase::cameraDistanceLimits(F32* minDistance, F32* maxDistance, Point3F* offset,
+                                     Matrix44F* rotation) {
+    *minDistance = mShapeData ? mShapeData->cameraMinDist : 0.0f;
+    *maxDistance = mShapeData ? mShapeData->cameraMaxDist : 0.0f;
+    *offset = Point3F(0.0f, 0.0f, 0.0f);
+    rotation->initIdentityOrZero(true);
+}
+
+F32 ShapeBase::getDefaultCameraFov() {
+    return mShapeData ? mShapeData->cameraDefaultFov : 90.0f;
+}
+
+bool ShapeBase::isValidCameraFov(F32 degrees) {
+    return !mShapeData ||
+           (degrees >= mShapeData->cameraMinFov && degrees <= mShapeData->cameraMaxFov);
+}
+
+void ShapeBase::setCameraFov(F32 degrees) {
+    mCameraFov = mShapeData ? std::min(std::max(degrees, mShapeData->cameraMinFov),
+                                       mShapeData->cameraMaxFov)
+                            : degrees;
+}
+
+// ---- Transforms: the object's own until the shape's nodes are used ------------------------
+
+void ShapeBase::getCameraTransform(F32* zoomPosition, Matrix44F* transform) {
+    *transform = getTransform();
+}
+void ShapeBase::getEyeTransform(Matrix44F* transform) { *transform = getTransform(); }
+void ShapeBase::getRenderEyeTransform(Matrix44F* transform) {
+    *transform = getRenderTransform();
+}
+void ShapeBase::getMountTransform(U32 mountPoint, Matrix44F* out) { *out = getTransform(); }
+void ShapeBase::getRenderMountTransform(U32 mountPoint, Matrix44F* transform) {
+    *transform = getRenderTransform();
+}
+void ShapeBase::getRetractionTransform(U32 slot, Matrix44F* transform) {
+    getMountTransform(slot, transform);
+}
+void ShapeBase::getMuzzleTransform(U32 slot, Matrix44F* transform) {
+    getMountTransform(slot, transform);
+}
+void ShapeBase::getImageTransform(U32 slot, Matrix44F* transform) {
+    getMountTransform(slot, transform);
+}
+void ShapeBase::getImageTransform(U32 slot, S32 node, Matrix44F* transform) {
+    getImageTransform(slot, transform);
+}
+void ShapeBase::getImageTransform(U32 slot, StringTableEntry nodeName, Matrix44F* transform) {
+    getImageTransform(slot, transform);
+}
+void ShapeBase::getRenderRetractionTransform(U32 slot, Matrix44F* transform) {
+    getRenderMountTransform(slot, transform);
+}
+void ShapeBase::getRenderMuzzleTransform(U32 slot, Matrix44F* transform) {
+    getRenderMountTransform(slot, transform);
+}
+void ShapeBase::getRenderImageTransform(U32 slot, Matrix44F* transform) {
+    getRenderMountTransform(slot, transform);
+}
+void ShapeBase::getRenderImageTransform(U32 slot, S32 node, Matrix44F* transform) {
+    getRenderImageTransform(slot, transform);
+}
+void ShapeBase::getRenderImageTransform(U32 slot, StringTableEntry nodeName,
+                                        Matrix44F* transform) {
+    getRenderImageTransform(slot, transform);
+}
+void ShapeBase::getMuzzleVector(U32 slot, Point3F* vector) {
+    Matrix44F muzzle;
+    getMuzzleTransform(slot, &muzzle);
+    muzzle.getColumn(1, *vector);
+}
+void ShapeBase::getRenderMuzzleVector(U32 slot, Point3F* vector) {
+    Matrix44F muzzle;
+    getRenderMuzzleTransform(slot, &muzzle);
+    muzzle.getColumn(1, *vector);
+}
+void ShapeBase::getRenderMuzzlePoint(U32 slot, Point3F* point) {
+    Matrix44F muzzle;
+    getRenderMuzzleTransform(slot, &muzzle);
+    muzzle.getColumn(3, *point);
+}
+
+// ---- Image slots --------------------------------------------------------------------------
+
+bool ShapeBase::setImage(U32 slot, ShapeBaseImageData* image, U32 skinTag, bool loaded,
+                         bool ammo, bool triggerDown, bool target) {
+    if (slot >= MaxMountedImages) {
+        return false;
+    }
+    MountedImage& mounted = mMountedImages[slot];
+    mounted.dataBlock = image;
+    mounted.skinTag = skinTag;
+    mounted.loaded = loaded;
+    mounted.ammo = ammo;
+    mounted.triggerDown = triggerDown;
+    mounted.target = target;
+    if (!isGhost()) {
+        markDirty(ImageMask0 << slot);
+    }
+    return true;
+}
+
+bool ShapeBase::mountImage(ShapeBaseImageData* image, U32 slot, bool loaded, U32 skinTag) {
+    return image && setImage(slot, image, skinTag, loaded, false, false, false);
+}
+
+bool ShapeBase::unmountImage(U32 slot) {
+    return slot < MaxMountedImages && setImage(slot, nullptr, 0, false, false, false, false);
+}

@@ -1,0 +1,177 @@
+// ShapeBase: registration with a preloaded datablock (instance, object box, type bits),
+// datablock changes (threads kept, refused classes), the "onTrigger" callbacks of a tick,
+// the control state and the console settings.
+#include "game/shapeBase.h"
+
+#include "console/consoleCall.h"
+#include "console/consoleVariables.h"
+#include "console/sim.h"
+#include "core/bitStream.h"
+#include "game/moveManager.h"
+#include "shapeBaseTestSupport.h"
+#include "sim/objectTypes.h"
+#include "ts/tsShapeInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
+
+class ShapeBaseObjectTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ShapeTestFiles::startResources();
+        ShapeTestFiles::writeShape(mWorking, "shapes/body.dts", ShapeTestFiles::skeletonWith({}));
+        TestShapes::ShapeDescription other = TestShapes::cubeShape();
+        ShapeTestFiles::writeShape(mWorking, "shapes/cube.dts", other);
+    }
+    void TearDown() override {
+        run("if (isObject(ShapeA)) ShapeA.delete(); if (isObject(ShapeB)) ShapeB.delete();"
+            "if (isObject(PlainData)) PlainData.delete();");
+        ResManager::destroy();
+    }
+
+    ShapeBaseData* makeData(const char* name, const char* file, const char* extra = "") {
+        run(std::string("new ShapeBaseData(") + name + ") { shapeFile = \"" + file + "\"; " +
+            extra + " };");
+        ShapeBaseData* block = asShapeBaseData(Sim::lookupObject(name));
+        char error[256] = {};
+        EXPECT_TRUE(block && block->preloadResources(true, error, sizeof(error))) << error;
+        return block;
+    }
+
+    WorkingFolder mWorking;
+};
+
+} // namespace
+
+TEST_F(ShapeBaseObjectTest, RegistrationBindsTheShapeAndTypeBits) {
+    ShapeBaseData* plain = makeData("ShapeA", "shapes/body.dts", "cameraDefaultFov = 70;");
+    ShapeBaseData* advert = makeData("ShapeB", "shapes/cube.dts", "advert = true;");
+    struct Case { ShapeBaseData* block; F32 boxMaxZ; bool advert; };
+    for (const Case& c : {Case{plain, 4.0f, false}, Case{advert, 1.0f, true}}) {
+        SCOPED_TRACE(c.block->getObjectName());
+        ShapeBase object;
+        ASSERT_TRUE(object.setDataBlock(c.block));
+        ASSERT_TRUE(object.addToSim());
+        ASSERT_NE(object.getShapeInstance(), nullptr);
+        EXPECT_EQ(object.getShapeInstance()->getShape(), c.block->shape());
+        EXPECT_EQ(object.getObjBox().max.z, c.boxMaxZ);
+        EXPECT_TRUE(object.getTypeMask() & ShapeBaseObjectType);
+        EXPECT_EQ((object.getTypeMask() & AdvertObjectType) != 0, c.advert);
+        EXPECT_EQ(object.getCameraFov(), c.block->cameraDefaultFov);
+        EXPECT_EQ(object.nextFreeMask(), 0x400000u);
+        object.removeFromSim();
+    }
+}
+
+TEST_F(ShapeBaseObjectTest, NewDataBlockKeepsThreadsItsShapeHasAndRefusesOtherClasses) {
+    ShapeBaseData* body = makeData("ShapeA", "shapes/body.dts");
+    ShapeBaseData* cube = makeData("ShapeB", "shapes/cube.dts");
+    ShapeBase object;
+    ASSERT_TRUE(object.setDataBlock(body));
+    ASSERT_TRUE(object.addToSim());
+    ASSERT_TRUE(object.setThreadSequence(0, 1, true));
+    ASSERT_TRUE(object.setThreadSequence(1, 0, true));
+    EXPECT_FALSE(object.setThreadSequence(2, 2, true)); // the skeleton has two sequences
+    EXPECT_FALSE(object.setThreadSequence(2, 63, true));
+
+    // Binding the same shape again keeps both threads on the new instance.
+    run("new ShapeBaseData(PlainData) { shapeFile = \"shapes/body.dts\"; };");
+    ShapeBaseData* again = asShapeBaseData(Sim::lookupObject("PlainData"));
+    char error[256] = {};
+    ASSERT_TRUE(again->preloadResources(true, error, sizeof(error)));
+    ASSERT_TRUE(object.setDataBlock(again));
+    EXPECT_EQ(object.scriptThread(0).sequence, 1);
+    ASSERT_NE(object.scriptThread(0).thread, nullptr);
+    EXPECT_EQ(object.getShapeInstance()->threadSequenceIndex(object.scriptThread(0).thread), 1);
+
+    // The cube has no sequences: the threads are cleared, not left out of range.
+    ASSERT_TRUE(object.setDataBlock(cube));
+    EXPECT_EQ(object.scriptThread(0).sequence, -1);
+    EXPECT_EQ(object.scriptThread(0).state, ShapeBase::Thread::Stop);
+    EXPECT_EQ(object.scriptThread(0).thread, nullptr);
+
+    GameBaseData* wrongClass = new GameBaseData;
+    ASSERT_TRUE(wrongClass->addToSim());
+    EXPECT_FALSE(object.setDataBlock(wrongClass));
+    EXPECT_EQ(object.shapeData(), cube);
+    EXPECT_EQ(object.getDataBlock(), cube);
+    wrongClass->deleteSelf();
+    object.removeFromSim();
+}
+
+TEST_F(ShapeBaseObjectTest, TickCallsOnTriggerOnlyForChangedTriggers) {
+    run("function ShapeA::onTrigger(%this, %obj, %trigger, %state) {"
+        "  $triggers = $triggers @ %trigger @ \"=\" @ %state @ \" \"; }");
+    ShapeBaseData* block = makeData("ShapeA", "shapes/body.dts");
+    ShapeBase object;
+    ASSERT_TRUE(object.setDataBlock(block));
+    ASSERT_TRUE(object.addToSim());
+    struct Step { U8 triggers[MoveCommand::TriggerCount]; const char* calls; };
+    const Step steps[] = {
+        {{1, 0, 0, 0, 0, 1}, "0=1 5=1 "},
+        {{1, 0, 0, 0, 0, 1}, ""},
+        {{0, 1, 0, 0, 0, 1}, "0=0 1=1 "},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.calls);
+        Con::setVariableValue("$triggers", "");
+        MoveCommand move;
+        std::copy(step.triggers, step.triggers + MoveCommand::TriggerCount, move.trigger);
+        object.tick(&move);
+        EXPECT_EQ(Con::getVariableValue("$triggers"), std::string(step.calls));
+    }
+    // A tick without a move changes nothing.
+    Con::setVariableValue("$triggers", "");
+    object.tick(nullptr);
+    EXPECT_EQ(Con::getVariableValue("$triggers"), std::string(""));
+    EXPECT_TRUE(object.getTriggerState(1));
+    object.removeFromSim();
+    run("$triggers = \"\";");
+}
+
+TEST_F(ShapeBaseObjectTest, ControlStateCarriesEnergyAndRechargeRate) {
+    ShapeBaseData* block = makeData("ShapeA", "shapes/body.dts", "maxEnergy = 50;");
+    ShapeBase server;
+    ShapeBase client;
+    ASSERT_TRUE(server.setDataBlock(block));
+    ASSERT_TRUE(client.setDataBlock(block));
+    ASSERT_TRUE(server.addToSim());
+    ASSERT_TRUE(client.addToSim());
+    server.setEnergyLevel(80.0f); // held to maxEnergy
+    server.setRechargeRate(0.25f);
+    U8 buffer[64] = {};
+    BitStream out(buffer, sizeof(buffer));
+    server.writeControlState(nullptr, &out);
+    EXPECT_EQ(out.getBitPosition(), 64u);
+    BitStream in(buffer, sizeof(buffer));
+    client.readControlState(nullptr, &in);
+    EXPECT_EQ(client.getEnergyLevel(), 50.0f);
+    EXPECT_EQ(client.getRechargeRate(), 0.25f);
+    // Same state, same checksum; a changed rate changes it.
+    EXPECT_EQ(server.getControlStateChecksum(nullptr), client.getControlStateChecksum(nullptr));
+    client.setRechargeRate(0.5f);
+    EXPECT_NE(server.getControlStateChecksum(nullptr), client.getControlStateChecksum(nullptr));
+    server.removeFromSim();
+    client.removeFromSim();
+}
+
+TEST(ShapeBaseSettings, ConsoleVariablesStartAtTheirDefaults) {
+    struct Case { const char* name; const char* value; };
+    const Case cases[] = {
+        {"$SB::DFDec", "0.007"},
+        {"$SB::WODec", "0.007"},
+        {"$pref::environmentMaps", "1"},
+        {"$SB::TooManyMeshesThreshhold", "50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Con::getVariableValue(c.name), std::string(c.value));
+    }
+}

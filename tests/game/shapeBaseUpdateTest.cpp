@@ -1,0 +1,382 @@
+// ShapeBase ghost updates: over an established game connection pair into fresh ghosts
+// (damage, threads, sounds, name, skins, cloak; a mount that waits for its mount's ghost and
+// an unmount), bit-exact forms of the small updates, fades, and the refused packets.
+#include "game/shapeBase.h"
+
+#include "audio/audioProfile.h"
+#include "console/sim.h"
+#include "core/bitStream.h"
+#include "gameTestConnections.h"
+#include "platform/platformTime.h"
+#include "shapeBaseTestSupport.h"
+#include "sim/netObject.h"
+#include "sim/taggedStringTable.h"
+#include "ts/tsShapeInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ShapeGhostTest : public GamePairTest {
+protected:
+    void SetUp() override {
+        GamePairTest::SetUp();
+        ResManager::get()->setCreateFunction(".dts", constructTSShape);
+        ShapeTestFiles::writeShape(mWorking, "shapes/body.dts", ShapeTestFiles::skeletonWith({}));
+        mData = new ShapeBaseData;
+        mData->shapeFile = internString("shapes/body.dts");
+        mData->maxDamage = 2.0f;
+        ASSERT_TRUE(mData->assignDataBlockId() && mData->addToSim());
+        char error[256] = {};
+        ASSERT_TRUE(mData->preloadResources(true, error, sizeof(error))) << error;
+        mCamera = new NetObject;
+        ASSERT_TRUE(mCamera->addToSim());
+        mServer->setScopeObject(mCamera);
+        mServer->activateGhosting(false);
+        for (U32 i = 0; i < 5 && !mServer->isGhostingStarted(); ++i) {
+            pump(1);
+        }
+        ASSERT_TRUE(mServer->isGhostingStarted());
+    }
+    void TearDown() override {
+        for (ShapeBase* object : mObjects) {
+            object->deleteSelf();
+        }
+        mCamera->deleteSelf();
+        GamePairTest::TearDown();
+    }
+
+    // A server object; a scoped one is in the tree the camera sees.
+    ShapeBase* makeObject(bool scoped = true) {
+        ShapeBase* object = new ShapeBase;
+        EXPECT_TRUE(object->setDataBlock(mData));
+        EXPECT_TRUE(object->addToSim());
+        if (scoped) {
+            Sim::rootGroup()->addObject(object);
+        }
+        mObjects.push_back(object);
+        return object;
+    }
+    void pump(U32 rounds = 4) {
+        for (U32 i = 0; i < rounds; ++i) {
+            advanceAccumulatedTime(NetConnection::ScopeQueryPeriodMs);
+            NetObject::flushDirtyObjects();
+            exchange(1);
+        }
+    }
+    S32 ghostIndexOf(ShapeBase* object) const {
+        const GhostInfo* record = mServer->findGhostRecord(object);
+        return record ? S32(record->index) : -1;
+    }
+    ShapeBase* ghostOf(ShapeBase* object) const {
+        const S32 index = ghostIndexOf(object);
+        return index < 0 ? nullptr : static_cast<ShapeBase*>(mClient->clientGhostAt(index));
+    }
+    // A fresh client-side object bound to the datablock, not registered.
+    void makeGhost(ShapeBase& ghost) {
+        ghost.setNetFlags(NetObject::IsGhost);
+        ASSERT_TRUE(ghost.setDataBlock(mData));
+    }
+
+    ShapeBaseData* mData = nullptr;
+    NetObject* mCamera = nullptr;
+    std::vector<ShapeBase*> mObjects;
+};
+
+const char* tagText(U32 tag) {
+    const char* text = TaggedStringTable::get()->textOf(tag);
+    return text ? text : "";
+}
+
+// One update: the ghost-update part of GameBase (no bits), then what write adds.
+struct CraftedUpdate {
+    U8 buffer[512] = {};
+    U32 bits = 0;
+
+    explicit CraftedUpdate(const std::function<void(BitStream&)>& write) {
+        GameBase base;
+        BitStream out(buffer, sizeof(buffer));
+        base.packUpdate(nullptr, 0, &out);
+        write(out);
+        bits = out.getBitPosition();
+    }
+    void readInto(ShapeBase& ghost, NetConnection* connection = nullptr) {
+        BitStream in(buffer, (bits + 7) / 8);
+        NetConnection::clearPacketError();
+        ghost.unpackUpdate(connection, &in);
+    }
+};
+
+// Flags for the any group and the five blocks before the mount block.
+void writeNoBlocks(BitStream& out) {
+    out.writeBool(true);
+    for (U32 i = 0; i < 5; ++i) {
+        out.writeBool(false);
+    }
+}
+
+struct PackTrip {
+    U8 buffer[1024] = {};
+    U32 bits = 0;
+    U32 retry = 0;
+
+    void pack(GameBase& object, U32 mask) {
+        BitStream out(buffer, sizeof(buffer));
+        retry = object.packUpdate(nullptr, mask, &out);
+        bits = out.getBitPosition();
+    }
+    void unpack(ShapeBase& ghost) {
+        BitStream in(buffer, sizeof(buffer));
+        NetConnection::clearPacketError();
+        ghost.unpackUpdate(nullptr, &in);
+    }
+};
+
+} // namespace
+
+TEST_F(ShapeGhostTest, FirstUpdateBringsTheStateIntoAFreshGhost) {
+    AudioProfile* profile = new AudioProfile;
+    ASSERT_TRUE(profile->assignDataBlockId() && profile->addToSim());
+    ShapeBase* server = makeObject();
+    server->setDamageLevel(0.5f);
+    server->setDamageState(ShapeBase::Disabled);
+    ASSERT_TRUE(server->setThreadSequence(2, 1, true));
+    server->setShapeName("Bob");
+    server->setSkinName("red.body");
+    server->setCloakState(true, 3);
+    ASSERT_TRUE(server->playAudio(1, profile));
+    pump();
+
+    ShapeBase* ghost = ghostOf(server);
+    ASSERT_NE(ghost, nullptr);
+    ASSERT_NE(ghost->getShapeInstance(), nullptr);
+    EXPECT_FLOAT_EQ(ghost->getDamageLevel(), 15.0f / 63.0f * 2.0f);
+    EXPECT_EQ(ghost->getDamageState(), ShapeBase::Disabled);
+    EXPECT_EQ(ghost->scriptThread(2).sequence, 1);
+    EXPECT_EQ(ghost->scriptThread(2).state, ShapeBase::Thread::Play);
+    EXPECT_EQ(ghost->scriptThread(0).sequence, -1);
+    EXPECT_STREQ(tagText(ghost->shapeNameTag()), "Bob");
+    const Vector<StringTableEntry>& skins = ghost->getShapeInstance()->skinNameList();
+    ASSERT_EQ(skins.size(), 1u);
+    EXPECT_STREQ(skins[0], "red.body");
+    EXPECT_TRUE(ghost->isCloaked());
+    EXPECT_EQ(ghost->cloakMode(), 3u);
+    EXPECT_FALSE(ghost->soundSlot(0).play);
+    EXPECT_TRUE(ghost->soundSlot(1).play);
+    EXPECT_EQ(ghost->soundSlot(1).profile, profile);
+
+    // Later changes reach the same ghost.
+    server->setDamageLevel(2.0f);
+    server->stopAudio(1);
+    ASSERT_TRUE(server->stopThread(2));
+    pump();
+    EXPECT_FLOAT_EQ(ghost->getDamageLevel(), 2.0f);
+    EXPECT_FALSE(ghost->soundSlot(1).play);
+    EXPECT_EQ(ghost->scriptThread(2).state, ShapeBase::Thread::Stop);
+    EXPECT_TRUE(mClient->errors.empty());
+}
+
+TEST_F(ShapeGhostTest, MountWaitsForTheMountsGhostAndUnmountTravels) {
+    ShapeBase* mount = makeObject(false);
+    ShapeBase* rider = makeObject();
+    mount->mountObject(rider, 3);
+    pump();
+    ShapeBase* riderGhost = ghostOf(rider);
+    ASSERT_NE(riderGhost, nullptr);
+    EXPECT_EQ(ghostOf(mount), nullptr);
+    EXPECT_EQ(riderGhost->getObjectMount(), nullptr);
+
+    Sim::rootGroup()->addObject(mount);
+    pump();
+    ASSERT_NE(ghostOf(mount), nullptr);
+    EXPECT_EQ(riderGhost->getObjectMount(), ghostOf(mount));
+    EXPECT_EQ(riderGhost->getMountNode(), 3);
+
+    rider->unmount();
+    pump();
+    EXPECT_EQ(riderGhost->getObjectMount(), nullptr);
+    EXPECT_TRUE(mClient->errors.empty());
+}
+
+TEST_F(ShapeGhostTest, MountBlocksNamingNoShapeGhostOrALoopAreRefused) {
+    ShapeBase* mount = makeObject();
+    ShapeBase* rider = makeObject();
+    mount->mountObject(rider, 0);
+    pump();
+    ShapeBase* mountGhost = ghostOf(mount);
+    ASSERT_NE(mountGhost, nullptr);
+    ASSERT_EQ(ghostOf(rider)->getObjectMount(), mountGhost);
+
+    struct Case { const char* name; S32 index; };
+    const Case cases[] = {
+        {"no ghost", 1000},
+        {"itself", ghostIndexOf(mount)},
+        {"its rider", ghostIndexOf(rider)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CraftedUpdate update([&](BitStream& out) {
+            writeNoBlocks(out);
+            out.writeBool(true);
+            out.writeBool(true);
+            out.writeUnsigned(U32(c.index), ShapeBase::MountGhostBits);
+            out.writeUnsigned(1, ShapeBase::MountNodeBits);
+        });
+        update.readInto(*mountGhost, mClient);
+        EXPECT_EQ(std::string(NetConnection::getPacketError()).rfind("invalid packet - ", 0), 0u);
+        EXPECT_EQ(mountGhost->getObjectMount(), nullptr);
+    }
+    NetConnection::clearPacketError();
+}
+
+TEST_F(ShapeGhostTest, SmallUpdatesHaveTheirExactForm) {
+    ShapeBase* server = makeObject(false);
+    GameBase base;
+    struct Case { const char* name; U32 mask; U32 extraBits; };
+    const Case cases[] = {
+        {"scale only", GameBase::ScaleMask, 1},
+        {"unmounted, later update", ShapeBase::MountedMask, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackTrip plain;
+        plain.pack(base, c.mask);
+        PackTrip shape;
+        shape.pack(*server, c.mask);
+        EXPECT_EQ(shape.bits, plain.bits + c.extraBits);
+    }
+    // The unmount is written as 1, 0 at the end.
+    PackTrip unmount;
+    unmount.pack(*server, ShapeBase::MountedMask);
+    BitStream in(unmount.buffer, sizeof(unmount.buffer));
+    in.setBitPosition(unmount.bits - 2);
+    EXPECT_TRUE(in.readBool());
+    EXPECT_FALSE(in.readBool());
+}
+
+TEST_F(ShapeGhostTest, FadesTravelWithoutDelayAndAtMostOneSecond) {
+    struct Case { F32 seconds; F32 delay; bool fadeOut; bool fading; F32 time; F32 value; };
+    const Case cases[] = {
+        {1.0f, 0.0f, true, true, 1.0f, 1.0f},
+        {1.5f, 0.0f, true, true, 1.0f, 1.0f},
+        {0.5f, 0.0f, false, true, 0.5f, 0.0f},
+        {0.5f, 2.0f, false, false, 1.0f, 0.0f}, // delay running: only the value's flag
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        ShapeBase* server = makeObject(false);
+        server->startFade(c.seconds, c.delay, c.fadeOut);
+        PackTrip trip;
+        trip.pack(*server, ShapeBase::CloakMask);
+        ShapeBase ghost;
+        makeGhost(ghost);
+        trip.unpack(ghost);
+        EXPECT_STREQ(NetConnection::getPacketError(), "");
+        EXPECT_EQ(ghost.isFading(), c.fading);
+        EXPECT_NEAR(ghost.fadeTime(), c.time, 1e-4f);
+        EXPECT_EQ(ghost.fadeValue(), c.value);
+        if (c.fading) {
+            EXPECT_EQ(ghost.isFadeOut(), c.fadeOut);
+        }
+    }
+}
+
+TEST_F(ShapeGhostTest, RefusedBlocksLeaveTheRestUnread) {
+    struct Case {
+        const char* name;
+        std::function<void(BitStream&)> write;
+        bool refused;
+        bool cloaked; // the block after the refused one was read
+    };
+    const U32 shapeDataId = mData->getId();
+    const auto threadBlock = [](U32 sequence) {
+        return [sequence](BitStream& out) {
+            out.writeBool(true);  // any
+            out.writeBool(false); // damage
+            out.writeBool(true);  // threads
+            out.writeBool(true);
+            out.writeUnsigned(sequence, ShapeBase::SequenceBits);
+            out.writeUnsigned(ShapeBase::Thread::Play, ShapeBase::ThreadStateBits);
+            out.writeBool(true);
+            out.writeBool(false);
+            out.writeUnitFloat(0.0f, ShapeBase::PausePositionBits);
+            out.writeBool(false);
+            for (U32 i = 1; i < ShapeBase::MaxScriptThreads; ++i) {
+                out.writeBool(false);
+            }
+            out.writeBool(false); // sounds
+            out.writeBool(false); // images
+            out.writeBool(true);  // misc: the cloak, which must not be applied after a refusal
+            out.writeBool(true);
+            out.writeBool(true);
+            out.writeUnsigned(2, ShapeBase::CloakModeBits);
+            out.writeBool(false);
+            out.writeBool(false);
+            out.writeBool(true);
+            for (U32 i = 0; i < 4; ++i) {
+                out.writeBool(false);
+            }
+            out.writeBool(false); // mount
+        };
+    };
+    const Case cases[] = {
+        {"damage state 3",
+         [](BitStream& out) {
+             out.writeBool(true);
+             out.writeBool(true);
+             out.writeUnitFloat(0.5f, ShapeBase::DamageBits);
+             out.writeUnsigned(3, ShapeBase::DamageStateBits);
+             out.writeDirection(Point3F(0, 0, 1), ShapeBase::DamageDirectionBits);
+             out.writeBool(false);
+             out.writeBool(false);
+             out.writeBool(false);
+             out.writeBool(false);
+             out.writeBool(false);
+         },
+         true, false},
+        {"sequence beyond the shape", threadBlock(2), true, false},
+        {"sequence of the shape", threadBlock(1), false, true},
+        {"image id of a shape datablock",
+         [shapeDataId](BitStream& out) {
+             out.writeBool(true);
+             out.writeBool(false);
+             out.writeBool(false);
+             out.writeBool(false);
+             out.writeBool(true); // images
+             out.writeBool(true);
+             out.writeBool(true);
+             out.writeUnsigned(shapeDataId - SimDataBlock::FirstId, GameBase::DataBlockIdBits);
+             out.writeBool(false);
+             out.writeBool(false);
+             out.writeBool(false);
+             out.writeBool(false);
+         },
+         true, false},
+        {"mount without a connection",
+         [](BitStream& out) {
+             writeNoBlocks(out);
+             out.writeBool(true);
+             out.writeBool(true);
+             out.writeUnsigned(5, ShapeBase::MountGhostBits);
+             out.writeUnsigned(0, ShapeBase::MountNodeBits);
+         },
+         true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShapeBase ghost;
+        makeGhost(ghost);
+        CraftedUpdate update(c.write);
+        update.readInto(ghost);
+        const std::string error = NetConnection::getPacketError();
+        EXPECT_EQ(error.rfind("invalid packet - ", 0) == 0, c.refused) << error;
+        EXPECT_EQ(ghost.getDamageState(), ShapeBase::Enabled);
+        EXPECT_EQ(ghost.getDamageLevel(), 0.0f);
+        EXPECT_EQ(ghost.isCloaked(), c.cloaked);
+    }
+    NetConnection::clearPacketError();
+}
