@@ -55,7 +55,7 @@ Vector<GameBase*> listOf(std::initializer_list<GameBase*> objects) {
 class TickListTest : public testing::Test {
 protected:
     void SetUp() override {
-        mDataBlock = new GameBaseData;
+        mDataBlock = new ShapeBaseData;
         ASSERT_TRUE(mDataBlock->addToSim());
     }
     void TearDown() override {
