@@ -379,8 +379,10 @@ void ShapeBase::setCameraFov(F32 degrees) {
 
 // ---- Transforms: the object's own until the shape's nodes are used ------------------------
 
+// The view from this object, pulled back by zoomPosition (0 first person .. 1): here the
+// render transform.
 void ShapeBase::getCameraTransform(F32* zoomPosition, Matrix44F* transform) {
-    *transform = getTransform();
+    *transform = getRenderTransform();
 }
 void ShapeBase::getEyeTransform(Matrix44F* transform) { *transform = getTransform(); }
 void ShapeBase::getRenderEyeTransform(Matrix44F* transform) {

@@ -56,7 +56,11 @@ protected:
     void SetUp() override {
         GamePairTest::SetUp();
         CameraZoom::reset();
-        mDataBlock = new GameBaseData;
+        // The widest field-of-view range the connection allows.
+        ShapeBaseData* shapeData = new ShapeBaseData;
+        shapeData->cameraMinFov = 1.0f;
+        shapeData->cameraMaxFov = 179.0f;
+        mDataBlock = shapeData;
         ASSERT_TRUE(mDataBlock->addToSimWithId(700));
         Con::evaluateScript("function GameConnection::initialControlSet(%this) {"
                             "  $initial = $initial + 1; }",
