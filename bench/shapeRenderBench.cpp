@@ -35,8 +35,8 @@ std::string sheetFile() {
     std::vector<Point3F> verts;
     for (S32 r = 0; r <= Rows; ++r) {
         for (S32 c = 0; c <= Columns; ++c) {
-            verts.push_back(Point3F(F32(c) / Columns * 2 - 1, 0.1f * F32((r + c) % 3),
-                                    F32(r) / Rows * 2 - 1));
+            verts.push_back(
+                Point3F(F32(c) / Columns * 2 - 1, 0.1f * F32((r + c) % 3), F32(r) / Rows * 2 - 1));
         }
     }
     std::vector<U16> indices;

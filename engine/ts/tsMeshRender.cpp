@@ -65,8 +65,7 @@ U32 mapTexture(TSMaterialList* materials, const Vector<S32>& maps, U32 index) {
         return 0;
     }
     const S32 map = maps[index];
-    return map >= 0 && U32(map) < materials->size() ? textureName(materials->handles[U32(map)])
-                                                   : 0;
+    return map >= 0 && U32(map) < materials->size() ? textureName(materials->handles[U32(map)]) : 0;
 }
 
 // The environment map on the active unit: a cube map with reflection coordinates, or the
@@ -85,9 +84,9 @@ void bindEnvironmentMap() {
 }
 
 void environmentCombiner() {
-    TSGL::combineRgb(GL_INTERPOLATE, {{GL_TEXTURE, GL_SRC_COLOR},
-                                      {GL_PREVIOUS, GL_SRC_COLOR},
-                                      {GL_PREVIOUS, GL_SRC_ALPHA}});
+    TSGL::combineRgb(
+        GL_INTERPOLATE,
+        {{GL_TEXTURE, GL_SRC_COLOR}, {GL_PREVIOUS, GL_SRC_COLOR}, {GL_PREVIOUS, GL_SRC_ALPHA}});
     TSGL::combineAlpha(GL_REPLACE, {{GL_PREVIOUS, GL_SRC_ALPHA}});
 }
 
@@ -108,9 +107,9 @@ void beginDetailUnits() {
         glEnable(GL_TEXTURE_2D);
         const F32 e = (1.0f - rs.detailAlpha) * 0.5f;
         TSGL::envColor(e, e, e, 1.0f - e);
-        TSGL::combineRgb(GL_INTERPOLATE, {{GL_CONSTANT, GL_SRC_ALPHA},
-                                          {GL_CONSTANT, GL_SRC_COLOR},
-                                          {GL_TEXTURE, GL_SRC_COLOR}});
+        TSGL::combineRgb(
+            GL_INTERPOLATE,
+            {{GL_CONSTANT, GL_SRC_ALPHA}, {GL_CONSTANT, GL_SRC_COLOR}, {GL_TEXTURE, GL_SRC_COLOR}});
         TSGL::combineAlpha(GL_REPLACE, {{GL_CONSTANT, GL_SRC_ALPHA}});
         TSGL::activeUnit(rs.detailUnit + 1);
         glEnable(GL_TEXTURE_2D);
@@ -145,9 +144,9 @@ void beginEnvironmentUnits() {
         environmentCombiner();
         TSGL::activeUnit(rs.environmentUnit);
         TSGL::combineRgb(GL_REPLACE, {{GL_PREVIOUS, GL_SRC_COLOR}});
-        TSGL::combineAlpha(GL_INTERPOLATE, {{GL_CONSTANT, GL_SRC_ALPHA},
-                                            {GL_TEXTURE, GL_SRC_ALPHA},
-                                            {GL_PREVIOUS, GL_SRC_ALPHA}});
+        TSGL::combineAlpha(
+            GL_INTERPOLATE,
+            {{GL_CONSTANT, GL_SRC_ALPHA}, {GL_TEXTURE, GL_SRC_ALPHA}, {GL_PREVIOUS, GL_SRC_ALPHA}});
         TSGL::envColor(1.0f, 1.0f, 1.0f, 1.0f);
         rs.environmentFactor = rs.environmentAlpha;
     }
@@ -170,9 +169,9 @@ void beginToonAndFogUnits() {
         glEnable(GL_TEXTURE_2D);
         TSGL::envColor(rs.fogColor[0], rs.fogColor[1], rs.fogColor[2], rs.fogAmount);
         const GLenum mixing = TSShapeInstance::smFogTexture ? GL_TEXTURE : GL_CONSTANT;
-        TSGL::combineRgb(GL_INTERPOLATE, {{GL_TEXTURE, GL_SRC_COLOR},
-                                          {GL_PREVIOUS, GL_SRC_COLOR},
-                                          {mixing, GL_SRC_ALPHA}});
+        TSGL::combineRgb(
+            GL_INTERPOLATE,
+            {{GL_TEXTURE, GL_SRC_COLOR}, {GL_PREVIOUS, GL_SRC_COLOR}, {mixing, GL_SRC_ALPHA}});
         TSGL::combineAlpha(GL_REPLACE, {{GL_PREVIOUS, GL_SRC_ALPHA}});
         glBindTexture(GL_TEXTURE_2D, rs.fogTexture ? rs.fogTexture->glName() : 0);
     }
@@ -213,7 +212,6 @@ void endDetailUnits() {
 }
 
 } // namespace
-
 
 void TSMesh::beginMeshRender() {
     TSRenderState& rs = state();
@@ -342,12 +340,12 @@ void applyChangedFlags(U32 flags, U32 changed) {
             } else {
                 TSGL::combineRgb(GL_MODULATE,
                                  {{GL_PREVIOUS, GL_SRC_COLOR}, {GL_PRIMARY_COLOR, GL_SRC_COLOR}});
-                TSGL::combineAlpha(GL_MODULATE, {{GL_PREVIOUS, GL_SRC_ALPHA},
-                                                 {GL_PRIMARY_COLOR, GL_SRC_ALPHA}});
+                TSGL::combineAlpha(GL_MODULATE,
+                                   {{GL_PREVIOUS, GL_SRC_ALPHA}, {GL_PRIMARY_COLOR, GL_SRC_ALPHA}});
             }
             TSGL::activeUnit(rs.baseUnit);
         }
-        !selfLit && rs.lightingWasOn ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);
+        !selfLit&& rs.lightingWasOn ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);
     }
 }
 
@@ -371,8 +369,8 @@ void bindMaterialMaps(TSMaterialList* materials, U32 index) {
     if (detailMap) {
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, detailMap);
-        const F32 scale = index < materials->detailScales.size() ? materials->detailScales[index]
-                                                                 : 1.0f;
+        const F32 scale =
+            index < materials->detailScales.size() ? materials->detailScales[index] : 1.0f;
         if (std::fabs(scale - rs.detailScale) > 0.001f) {
             glMatrixMode(GL_TEXTURE);
             glLoadIdentity();
@@ -450,9 +448,9 @@ void TSMesh::setMaterial(U32 matIndex, TSMaterialList* materials) {
         glMatrixMode(GL_MODELVIEW);
         rs.textureMatrixPushed = false;
     }
-    const F32 reflection =
-        known && index < materials->reflectionAmounts.size() ? materials->reflectionAmounts[index]
-                                                             : 1.0f;
+    const F32 reflection = known && index < materials->reflectionAmounts.size()
+                               ? materials->reflectionAmounts[index]
+                               : 1.0f;
     rs.environmentFactor =
         flags & TSMaterialList::NeverEnvMap ? 1.0f : reflection * rs.environmentAlpha;
     updateCurrentAlpha();

@@ -63,8 +63,7 @@ void TSShapeInstance::prepareFogTexture(F32 amount, const ColorF& color) {
             }
         }
     }
-    const ColorF clamped(unitClamped(color.red), unitClamped(color.green),
-                         unitClamped(color.blue));
+    const ColorF clamped(unitClamped(color.red), unitClamped(color.green), unitClamped(color.blue));
     bool changed = false;
     if (firstUse || clamped.red != rs.fogColor[0] || clamped.green != rs.fogColor[1] ||
         clamped.blue != rs.fogColor[2]) {

@@ -98,8 +98,7 @@ void TSShapeInstance::MeshObjectInstance::renderEnvironmentPass(S32 objectDetail
         return;
     }
     pushNodeTransform(node);
-    drawObject(visibility,
-               [&] { mesh->renderEnvironmentPass(frame, materialFrame, materials); });
+    drawObject(visibility, [&] { mesh->renderEnvironmentPass(frame, materialFrame, materials); });
 }
 
 void TSShapeInstance::MeshObjectInstance::renderDetailPass(S32 objectDetail,
@@ -375,7 +374,8 @@ void TSShapeInstance::drawNode(S32 node, F32 axisLength) const {
     glVertex3f(t.x, t.y, t.z);
     glEnd();
     const Point3F ends[3] = {t + x * axisLength, t + y * axisLength, t + z * axisLength};
-    const F32 colors[3][3] = {{1.0f, 0.0f, 1.0f - p}, {1.0f - p, 1.0f, 0.0f}, {0.0f, 1.0f - p, 1.0f}};
+    const F32 colors[3][3] = {
+        {1.0f, 0.0f, 1.0f - p}, {1.0f - p, 1.0f, 0.0f}, {0.0f, 1.0f - p, 1.0f}};
     glBegin(GL_LINES);
     for (U32 i = 0; i < 3; ++i) {
         glColor3f(colors[i][0], colors[i][1], colors[i][2]);

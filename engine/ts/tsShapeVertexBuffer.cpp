@@ -15,8 +15,7 @@ constexpr GLint VertexBufferUsage = 1;
 // The finest mesh of an object when it is a standard mesh with vertices.
 TSMesh* standardFinest(const TSShapeInstance::MeshObjectInstance& object) {
     TSMesh* finest = object.meshAt(0);
-    return finest && finest->getMeshType() == TSMesh::StandardMeshType &&
-                   finest->vertsPerFrame > 0
+    return finest && finest->getMeshType() == TSMesh::StandardMeshType && finest->vertsPerFrame > 0
                ? finest
                : nullptr;
 }

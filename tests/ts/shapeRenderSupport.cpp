@@ -91,8 +91,8 @@ void recordTexImage(GLenum target, GLint level, GLint format, GLsizei width, GLs
     record("upload");
     gDriver.texImage(target, level, format, width, height, border, pixelFormat, type, pixels);
 }
-void recordTexSubImage(GLenum target, GLint level, GLint x, GLint y, GLsizei width,
-                       GLsizei height, GLenum format, GLenum type, const GLvoid* pixels) {
+void recordTexSubImage(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
+                       GLenum format, GLenum type, const GLvoid* pixels) {
     record("upload");
     gDriver.texSubImage(target, level, x, y, width, height, format, type, pixels);
 }
@@ -129,13 +129,12 @@ GLStateCalls::GLStateCalls()
       mTexSubImage(gGLEntries.glTexSubImage2D.activePointer),
       mDrawElements(gGLEntries.glDrawElements.activePointer),
       mLockArrays(gGLEntries.glLockArraysEXT.activePointer),
-      mColor(gGLEntries.glColor4fv.activePointer),
-      mLineWidth(gGLEntries.glLineWidth.activePointer),
+      mColor(gGLEntries.glColor4fv.activePointer), mLineWidth(gGLEntries.glLineWidth.activePointer),
       mPointSize(gGLEntries.glPointSize.activePointer) {
     gRecorder = this;
-    gDriver = {mBind,         mEnable,     mDisable, mDepthMask, mBlendFunc,
-               mGetIntegerv,  mTexImage,   mTexSubImage, mDrawElements, mLockArrays,
-               mColor,        mLineWidth,  mPointSize};
+    gDriver = {mBind,        mEnable,    mDisable,     mDepthMask,    mBlendFunc,
+               mGetIntegerv, mTexImage,  mTexSubImage, mDrawElements, mLockArrays,
+               mColor,       mLineWidth, mPointSize};
     gGLEntries.glLineWidth.activePointer = recordLineWidth;
     gGLEntries.glPointSize.activePointer = recordPointSize;
     gGLEntries.glLockArraysEXT.activePointer = recordLockArrays;

@@ -28,7 +28,8 @@ protected:
 };
 
 // The GL state calls made while it lives, in order, as short texts ("bind 3", "enable
-// blend", "depthMask 0", "blend 770 1", "lock 4", "color", "lineWidth 4", "pointSize 6"); the driver still runs them.
+// blend", "depthMask 0", "blend 770 1", "lock 4", "color", "lineWidth 4", "pointSize 6"); the
+// driver still runs them.
 class GLStateCalls {
 public:
     GLStateCalls();

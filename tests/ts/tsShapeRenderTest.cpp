@@ -219,20 +219,24 @@ TEST_F(ShapeDrawTest, MaterialSwitchesChangeOnlyWhatDiffers) {
         {"translucent on and off",
          {0, Translucent},
          {0, 1, 0},
-         {"bind 0", "draw", "bind 0", "enable blend", "depthMask 0", "draw", "bind 0",
-          opaque[0], opaque[1], "draw"}},
+         {"bind 0", "draw", "bind 0", "enable blend", "depthMask 0", "draw", "bind 0", opaque[0],
+          opaque[1], "draw"}},
         {"additive restored",
          {Translucent | Additive, 0},
          {0, 1},
          {"bind 0", "enable blend", "depthMask 0", "blend 770 1", "draw", "bind 0", opaque[0],
           opaque[1], "blend 770 771", "draw"}},
-        {"subtractive", {Translucent | Subtractive}, {0}, {"bind 0", "enable blend",
-                                                          "depthMask 0", "blend 0 769", "draw"}},
+        {"subtractive",
+         {Translucent | Subtractive},
+         {0},
+         {"bind 0", "enable blend", "depthMask 0", "blend 0 769", "draw"}},
         {"unchanged flags change nothing",
          {TSMaterialList::S_Wrap, TSMaterialList::S_Wrap},
          {0, 1},
          {"bind 0", "draw", "bind 0", "draw"}},
-        {"no material first keeps texturing off", {0}, {MeshPrimitive::NoMaterial, 0},
+        {"no material first keeps texturing off",
+         {0},
+         {MeshPrimitive::NoMaterial, 0},
          {"draw", "bind 0", "draw"}},
     };
     for (const Case& c : cases) {
@@ -250,9 +254,9 @@ TEST_F(ShapeDrawTest, MaterialSwitchesChangeOnlyWhatDiffers) {
             calls = recorder.calls;
         }
         TSMesh::endMeshRender();
-        EXPECT_EQ(only(calls, {"bind", "enable blend", "disable blend", "depthMask", "blend",
-                               "draw"}),
-                  c.expected)
+        EXPECT_EQ(
+            only(calls, {"bind", "enable blend", "disable blend", "depthMask", "blend", "draw"}),
+            c.expected)
             << c.name;
     }
 }
@@ -463,14 +467,12 @@ TEST_F(ShapeDrawTest, VertexBufferHoldsEveryObjectAndGoesWithTheTextures) {
     FakeVertexBuffers buffers;
     beginFrame();
     instance->renderDetail(0, 1.0f, nullptr);
-    EXPECT_EQ(buffers.calls,
-              (std::vector<std::string>{"alloc 6 34563 1", "lock", "offset 0", "fill 3", "offset 3",
-                                        "fill 3", "unlock", "offset 0", "set 1", "offset 3",
-                                        "set 1"}));
+    EXPECT_EQ(buffers.calls, (std::vector<std::string>{"alloc 6 34563 1", "lock", "offset 0",
+                                                       "fill 3", "offset 3", "fill 3", "unlock",
+                                                       "offset 0", "set 1", "offset 3", "set 1"}));
     buffers.calls.clear();
     instance->renderDetail(0, 1.0f, nullptr);
-    EXPECT_EQ(buffers.calls,
-              (std::vector<std::string>{"offset 0", "set 1", "offset 3", "set 1"}));
+    EXPECT_EQ(buffers.calls, (std::vector<std::string>{"offset 0", "set 1", "offset 3", "set 1"}));
 
     // A faded draw blends, so it draws the ordinary way.
     buffers.calls.clear();
@@ -512,8 +514,7 @@ TEST_F(ShapeDrawTest, VertexBufferRewritesTheMergeRegionEachDraw) {
         instance->renderDetail(1, 1.0f, nullptr);
         const std::vector<std::string> region = from(buffers.calls, "lock");
         ASSERT_GE(region.size(), 4u) << c.kept;
-        EXPECT_EQ(std::vector<std::string>(region.begin(), region.begin() + 4), c.region)
-            << c.kept;
+        EXPECT_EQ(std::vector<std::string>(region.begin(), region.begin() + 4), c.region) << c.kept;
         EXPECT_EQ(instance->getShape()->mergeVertexOffsets[0], 6);
     }
 }
@@ -623,9 +624,17 @@ TEST_F(ShapeDrawTest, SkeletonDrawsEveryBoneOrTheHighlightedOne) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"every bone", true, -1, true, {"lineWidth 1", "pointSize 6", "pointSize 1", "lineWidth 1"}},
-        {"a highlighted bone with its children", false, 1, true,
-         {"lineWidth 4", "pointSize 6", "lineWidth 1", "pointSize 2", "lineWidth 1", "pointSize 1"}},
+        {"every bone",
+         true,
+         -1,
+         true,
+         {"lineWidth 1", "pointSize 6", "pointSize 1", "lineWidth 1"}},
+        {"a highlighted bone with its children",
+         false,
+         1,
+         true,
+         {"lineWidth 4", "pointSize 6", "lineWidth 1", "pointSize 2", "lineWidth 1",
+          "pointSize 1"}},
         {"no such bone", false, 5, true, {}},
         {"nothing asked", false, -1, true, {}},
     };
