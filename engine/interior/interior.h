@@ -6,7 +6,7 @@
 #include "core/vector.h"
 #include "dgl/gBitmap.h"
 #include "dgl/textureHandle.h"
-#include "interior/interiorSubObject.h"
+#include "interior/interiorSubObjectRecord.h"
 #include "math/mColor.h"
 #include "math/mBox.h"
 #include "math/mMatrix.h"
@@ -366,7 +366,7 @@ public:
     Vector<U8> stateDataBuffer;
     Vector<char> nameBuffer;
 
-    Vector<std::unique_ptr<InteriorSubObject>> subObjects;
+    Vector<std::unique_ptr<InteriorSubObjectRecord>> subObjects;
 
     // Collision.
     Vector<ConvexHull> convexHulls;

@@ -136,6 +136,15 @@ bool InteriorInstance::onAdd() {
             mLightMaskBits->addKey(LightMaskAllocator::keyOf(level, i));
         }
     }
+    mSubObjectLists.clear();
+    mSubObjectLists.resize(detailCount());
+    for (U32 level = 0; level < detailCount(); ++level) {
+        for (const std::unique_ptr<InteriorSubObjectRecord>& record :
+             detailInterior(level)->subObjects) {
+            mSubObjectLists[level].emplace_back(record->cloneForInstance(this));
+            mSubObjectLists[level].back()->refreshTransforms();
+        }
+    }
     if (isGhost()) {
         mLastLightUpdateTime = Sim::currentTime();
         registerLightMaps();
@@ -186,6 +195,11 @@ void InteriorInstance::onRemove() {
 void InteriorInstance::setTransform(const Matrix44F& transform) {
     Parent::setTransform(transform);
     applyRenderTransform(transform);
+    for (std::vector<std::unique_ptr<InteriorSubObject>>& level : mSubObjectLists) {
+        for (std::unique_ptr<InteriorSubObject>& subObject : level) {
+            subObject->refreshTransforms();
+        }
+    }
     if (isServerObject()) {
         markDirty(TransformMask);
     }

@@ -9,6 +9,7 @@
 #include "collision/convex.h"
 #include "core/resManager.h"
 #include "interior/interiorLights.h"
+#include "interior/interiorSubObject.h"
 #include "sim/sceneObject.h"
 
 #include <memory>
@@ -129,6 +130,10 @@ public:
 
     // ---- Per-instance parts ----
     S32 instanceLightMapHandle() const { return mInstanceLightMapHandle; }
+    // The instance's clones of a detail level's sub-objects.
+    const std::vector<std::unique_ptr<InteriorSubObject>>& subObjects(U32 level) const {
+        return mSubObjectLists[level];
+    }
     Vector<ColorI>* normalVertexColors(U32 level);
     Vector<ColorI>* alarmVertexColors(U32 level);
     U32 serverFileCrc() const { return mServerFileCrc; }
@@ -160,6 +165,7 @@ private:
     StringTableEntry mLoadedFileName = nullptr;
     ResourceHandle mInteriorRes;
     std::vector<std::unique_ptr<MaterialList>> mMaterialLists;
+    std::vector<std::vector<std::unique_ptr<InteriorSubObject>>> mSubObjectLists;
     bool mShowTerrainInside = false;
     bool mManageZones = true;
     S32 mInstanceLightMapHandle = -1;

@@ -314,7 +314,7 @@ bool Interior::readSubObjects(Stream& stream) {
         return false;
     }
     for (U32 i = 0; i < count; ++i) {
-        std::unique_ptr<InteriorSubObject> subObject = InteriorSubObject::readKeyed(stream);
+        std::unique_ptr<InteriorSubObjectRecord> subObject = InteriorSubObjectRecord::readKeyed(stream);
         if (!subObject) {
             return false;
         }

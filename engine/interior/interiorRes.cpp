@@ -137,12 +137,12 @@ bool InteriorResource::checkRecords() const {
 }
 
 bool InteriorResource::checkMirrors(const Interior& interior, bool isDetailLevel) const {
-    const Vector<std::unique_ptr<InteriorSubObject>>& parts = interior.subObjects;
+    const Vector<std::unique_ptr<InteriorSubObjectRecord>>& parts = interior.subObjects;
     for (U32 i = 0; i < parts.size(); ++i) {
-        if (parts[i]->getSubObjectKey() != InteriorSubObject::MirrorKey) {
+        if (parts[i]->getSubObjectKey() != InteriorSubObjectRecord::MirrorKey) {
             continue;
         }
-        const MirrorSubObject& mirror = static_cast<const MirrorSubObject&>(*parts[i]);
+        const MirrorSubObjectRecord& mirror = static_cast<const MirrorSubObjectRecord&>(*parts[i]);
         // A detail level's mirror shows surfaces of the detail level it names; a moving
         // part's, its own.
         if (isDetailLevel && !InteriorTableCheck::index(Owner, "mirrors", i, "detail level",

@@ -1,52 +1,91 @@
-// InteriorSubObject: the extra parts a detail level carries in its file record, read by
-// their kind key; MirrorSubObject, kind 1, a set of coplanar surfaces of one zone that shows
-// the scene reflected.
+// InteriorSubObject: the scene part a placed interior makes of one sub-object record of a
+// detail level; MirrorSubObject, a set of coplanar surfaces through which the scene renderer
+// draws the scene a second time, reflected across the mirror's plane in the world. The
+// renderer treats a mirror image as a portal: it marks the mirror's pixels, draws the
+// reflected view into them and closes the portal by drawing the mirror surface over it.
 #pragma once
 
-#include "platform/types.h"
+#include "interior/interiorSubObjectRecord.h"
+#include "math/mMatrix.h"
+#include "math/mPlane.h"
+#include "sceneGraph/sceneRenderImage.h"
+#include "sim/sceneObject.h"
 
-#include <memory>
+class Interior;
+class InteriorInstance;
+class SceneRenderPass;
 
-class Stream;
-
-// These are the records a detail level owns; they are read on the resource loader thread,
-// so they are plain data, not scene objects. The scene parts that draw them are made per
-// placed interior from these records.
-class InteriorSubObject {
+class InteriorSubObject : public SceneObject {
 public:
-    static constexpr U32 MirrorKey = 1;
-
-    virtual ~InteriorSubObject() = default;
-
     virtual U32 getSubObjectKey() const = 0;
-    // The base record is empty: true when the stream status is ok.
-    virtual bool readFromStream(Stream& stream);
-    virtual bool writeToStream(Stream& stream) const;
+    virtual bool readFromStream(Stream& stream) = 0;
+    virtual bool writeToStream(Stream& stream) const = 0;
+    // An image to queue for the camera point (in the owner's object space), or null.
+    virtual SceneRenderImage* makeRenderImage(SceneRenderPass* pass, const Point3F& camera) = 0;
     virtual bool renderDetailDependent() const = 0;
-    // The interior zone the part lies in; 0 stands for the placed interior's own zone.
     virtual U32 getZone() const = 0;
+    virtual void refreshTransforms() {}
+    virtual InteriorSubObject* cloneForInstance(InteriorInstance* owner) const = 0;
 
-    // The record of the kind key read from the stream, or null (logged) when the key is
-    // unknown or the record cannot be read.
-    static std::unique_ptr<InteriorSubObject> readKeyed(Stream& stream);
+    InteriorInstance* getOwner() const { return mOwner; }
+
+protected:
+    InteriorInstance* mOwner = nullptr;
+};
+
+// The image of a sub-object: drawn with the opaque images, no translucency.
+struct SubObjectRenderImage : SceneRenderImage {
+    SubObjectRenderImage() { sortType = Normal; }
 };
 
 class MirrorSubObject : public InteriorSubObject {
 public:
-    U32 getSubObjectKey() const override { return MirrorKey; }
-    bool readFromStream(Stream& stream) override;
-    bool writeToStream(Stream& stream) const override;
-    bool renderDetailDependent() const override { return true; }
-    U32 getZone() const override { return zone; }
+    DECLARE_CONOBJECT(MirrorSubObject, InteriorSubObject);
 
-    // The mirror's surfaces are surfaceCount surfaces of detail level detailLevel from
-    // surfaceStart; its plane is that of the first.
-    U32 detailLevel = 0;
-    U32 zone = 0;
-    F32 alphaLevel = 0.0f;
-    U32 surfaceCount = 0;
-    U32 surfaceStart = 0;
-    F32 centroidX = 0.0f;
-    F32 centroidY = 0.0f;
-    F32 centroidZ = 0.0f;
+    // A camera nearer the plane than this, or behind it, sees no reflection.
+    static constexpr F32 FrontMargin = 0.005f;
+    // The portal point lies this far in front of the centroid.
+    static constexpr F32 PortalOffset = 0.01f;
+
+    MirrorSubObject() = default;
+    MirrorSubObject(const MirrorSubObjectRecord& fields, InteriorInstance* owner);
+
+    U32 getSubObjectKey() const override { return MirrorSubObjectRecord::MirrorKey; }
+    bool readFromStream(Stream& stream) override { return mFields.readFromStream(stream); }
+    bool writeToStream(Stream& stream) const override { return mFields.writeToStream(stream); }
+    SceneRenderImage* makeRenderImage(SceneRenderPass* pass, const Point3F& camera) override;
+    bool renderDetailDependent() const override { return true; }
+    U32 getZone() const override { return mFields.zone; }
+    void refreshTransforms() override;
+    InteriorSubObject* cloneForInstance(InteriorInstance* owner) const override;
+
+    // The portal operations of the scene renderer.
+    void computeSubPassModelView(U32 subPass, const Matrix44F& modelView, Matrix44F& out) override;
+    void prepareSubPass(U32 subPass, const Point3F& cameraPoint) override;
+    bool computeSubPassFrustum(U32 subPass, const F64* zoneWindow, F64 nearDistance,
+                               F64 farDistance, F64* outWindow, S32* outViewport,
+                               bool parentFlipped) override;
+    void beforeSubPass(U32 subPass, SceneRenderPass* pass, SceneRenderPass* parent) override;
+    void afterSubPass(U32 subPass, SceneRenderPass* pass, SceneRenderPass* parent) override;
+    void subPassClipPlane(U32 subPass, F64* outPlane) override;
+
+    const MirrorSubObjectRecord& fields() const { return mFields; }
+    const Matrix44F& reflection() const { return mReflection; }
+    bool reflectionValid() const { return mReflectionValid; }
+    // The mirror's plane in the owner's object space and in the world (unit normals);
+    // false when the owner has no such surface.
+    bool objectPlane(Plane3F& plane) const;
+    bool worldPlane(Plane3F& plane) const;
+    // The scene zone the mirror lies in.
+    U32 sceneZone() const;
+
+private:
+    const Interior* detail() const;
+    Point3F objectToWorld(const Point3F& point) const;
+    // Draws every mirror surface as a strip of its points.
+    void drawSurfaces(const Interior& interior) const;
+
+    MirrorSubObjectRecord mFields;
+    Matrix44F mReflection;
+    bool mReflectionValid = false;
 };

@@ -205,3 +205,12 @@ constexpr GLenum GL_SPOT_CUTOFF = 0x1206;
 constexpr GLenum GL_CONSTANT_ATTENUATION = 0x1207;
 constexpr GLenum GL_LINEAR_ATTENUATION = 0x1208;
 constexpr GLenum GL_QUADRATIC_ATTENUATION = 0x1209;
+
+// Stencil and depth tests, and object-linear texture coordinates.
+constexpr GLenum GL_STENCIL_TEST = 0x0B90;
+constexpr GLenum GL_ALWAYS = 0x0207;
+constexpr GLenum GL_EQUAL = 0x0202;
+constexpr GLenum GL_LEQUAL = 0x0203;
+constexpr GLenum GL_KEEP = 0x1E00;
+constexpr GLenum GL_OBJECT_LINEAR = 0x2401;
+constexpr GLenum GL_OBJECT_PLANE = 0x2501;

@@ -224,9 +224,9 @@ void expectInterior(const Interior& got, const InteriorDescription& d, bool with
     expectSurfacesAndLighting(got, d);
     ASSERT_EQ(got.subObjects.size(), d.subObjects.size());
     for (U32 i = 0; i < got.subObjects.size(); ++i) {
-        ASSERT_EQ(got.subObjects[i]->getSubObjectKey(), InteriorSubObject::MirrorKey);
-        const MirrorSubObject& m = static_cast<const MirrorSubObject&>(*got.subObjects[i]);
-        const MirrorSubObject& w = d.subObjects[i].mirror;
+        ASSERT_EQ(got.subObjects[i]->getSubObjectKey(), InteriorSubObjectRecord::MirrorKey);
+        const MirrorSubObjectRecord& m = static_cast<const MirrorSubObjectRecord&>(*got.subObjects[i]);
+        const MirrorSubObjectRecord& w = d.subObjects[i].mirror;
         EXPECT_EQ(std::make_tuple(m.detailLevel, m.zone, m.alphaLevel, m.surfaceCount,
                                   m.surfaceStart, m.centroidX, m.centroidY, m.centroidZ),
                   std::make_tuple(w.detailLevel, w.zone, w.alphaLevel, w.surfaceCount,

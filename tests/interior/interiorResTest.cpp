@@ -175,8 +175,8 @@ TEST_F(InteriorFileTest, SubObjectsOfAnUnknownKindRefuseTheDetailLevel) {
     EXPECT_EQ(log.containing("Unable to read detail level 0 in interior resource").size(), 1u);
 }
 
-TEST(MirrorSubObject, WritesTheEightFieldsItReads) {
-    MirrorSubObject mirror;
+TEST(MirrorSubObjectRecord, WritesTheEightFieldsItReads) {
+    MirrorSubObjectRecord mirror;
     mirror.detailLevel = 2;
     mirror.zone = 3;
     mirror.alphaLevel = 0.75f;
@@ -190,7 +190,7 @@ TEST(MirrorSubObject, WritesTheEightFieldsItReads) {
     ASSERT_TRUE(mirror.writeToStream(out));
     EXPECT_EQ(out.tell(), 32u);
     MemStream in(32, buffer, true, false);
-    MirrorSubObject copy;
+    MirrorSubObjectRecord copy;
     ASSERT_TRUE(copy.readFromStream(in));
     EXPECT_EQ(copy.detailLevel, 2u);
     EXPECT_EQ(copy.zone, 3u);
@@ -203,5 +203,5 @@ TEST(MirrorSubObject, WritesTheEightFieldsItReads) {
     EXPECT_EQ(copy.centroidZ, 8.0f);
     EXPECT_TRUE(copy.renderDetailDependent());
     MemStream cut(20, buffer, true, false);
-    EXPECT_FALSE(MirrorSubObject().readFromStream(cut));
+    EXPECT_FALSE(MirrorSubObjectRecord().readFromStream(cut));
 }

@@ -247,7 +247,7 @@ void writeInterior(FileWriter& w, const InteriorDescription& d) {
     writeLighting(w, d);
     w.table("subObjects", d.subObjects, [&](const SubObjectRecord& s) {
         w.u32(s.key);
-        const MirrorSubObject& m = s.mirror;
+        const MirrorSubObjectRecord& m = s.mirror;
         w.u32(m.detailLevel);
         w.u32(m.zone);
         w.f32(m.alphaLevel);

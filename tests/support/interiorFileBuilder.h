@@ -48,8 +48,8 @@ struct LightMapRecord {
 };
 
 struct SubObjectRecord {
-    U32 key = InteriorSubObject::MirrorKey;
-    MirrorSubObject mirror;
+    U32 key = InteriorSubObjectRecord::MirrorKey;
+    MirrorSubObjectRecord mirror;
 };
 
 // The regular hull tables or the vehicle set's.

@@ -1,18 +1,18 @@
 // Sub-object records: the keyed reader and the mirror's eight fields.
-#include "interior/interiorSubObject.h"
+#include "interior/interiorSubObjectRecord.h"
 
 #include "core/log.h"
 #include "core/stream.h"
 
-bool InteriorSubObject::readFromStream(Stream& stream) {
+bool InteriorSubObjectRecord::readFromStream(Stream& stream) {
     return stream.getStatus() == IoStatus::Ok;
 }
 
-bool InteriorSubObject::writeToStream(Stream& stream) const {
+bool InteriorSubObjectRecord::writeToStream(Stream& stream) const {
     return stream.getStatus() == IoStatus::Ok;
 }
 
-std::unique_ptr<InteriorSubObject> InteriorSubObject::readKeyed(Stream& stream) {
+std::unique_ptr<InteriorSubObjectRecord> InteriorSubObjectRecord::readKeyed(Stream& stream) {
     U32 key = 0;
     if (!stream.read(&key)) {
         return nullptr;
@@ -22,15 +22,15 @@ std::unique_ptr<InteriorSubObject> InteriorSubObject::readKeyed(Stream& stream) 
         Con::logError("Bad key in subObject stream!");
         return nullptr;
     }
-    std::unique_ptr<InteriorSubObject> subObject(new MirrorSubObject);
+    std::unique_ptr<InteriorSubObjectRecord> subObject(new MirrorSubObjectRecord);
     if (!subObject->readFromStream(stream)) {
         return nullptr;
     }
     return subObject;
 }
 
-bool MirrorSubObject::readFromStream(Stream& stream) {
-    if (!InteriorSubObject::readFromStream(stream)) {
+bool MirrorSubObjectRecord::readFromStream(Stream& stream) {
+    if (!InteriorSubObjectRecord::readFromStream(stream)) {
         return false;
     }
     stream.read(&detailLevel);
@@ -44,8 +44,8 @@ bool MirrorSubObject::readFromStream(Stream& stream) {
     return stream.getStatus() == IoStatus::Ok;
 }
 
-bool MirrorSubObject::writeToStream(Stream& stream) const {
-    if (!InteriorSubObject::writeToStream(stream)) {
+bool MirrorSubObjectRecord::writeToStream(Stream& stream) const {
+    if (!InteriorSubObjectRecord::writeToStream(stream)) {
         return false;
     }
     stream.write(detailLevel);
