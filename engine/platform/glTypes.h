@@ -210,7 +210,6 @@ constexpr GLenum GL_QUADRATIC_ATTENUATION = 0x1209;
 constexpr GLenum GL_STENCIL_TEST = 0x0B90;
 constexpr GLenum GL_ALWAYS = 0x0207;
 constexpr GLenum GL_EQUAL = 0x0202;
-constexpr GLenum GL_LEQUAL = 0x0203;
 constexpr GLenum GL_KEEP = 0x1E00;
 constexpr GLenum GL_OBJECT_LINEAR = 0x2401;
 constexpr GLenum GL_OBJECT_PLANE = 0x2501;
