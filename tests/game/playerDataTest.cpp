@@ -268,3 +268,58 @@ TEST_F(PlayerDataPreload, TwoDatablocksAssembleTheirSharedShapeOnceAndAFailureCh
     EXPECT_GE(shape->sequenceIndexByName(internString("mhwalk")), 0);
     EXPECT_EQ(third.actionCount, second.actionCount);
 }
+
+TEST_F(PlayerDataPreload, EachActionMovesAsItsGroundFramesDoOverOneSecond) {
+    TestShapes::ShapeDescription shape = ShapeTestFiles::skeletonWith({});
+    shape.groundTrans.push_back(Point3F(0, 2, 0));
+    shape.groundRots.push_back(ShortQuat());
+    TSShape::Sequence walk = TestShapes::sequence(TestShapes::addName(shape, "walk"));
+    walk.numKeyframes = 2;
+    walk.duration = 1.0f;
+    walk.flags = TSShape::SeqGroundTransform;
+    walk.firstGroundFrame = S32(shape.groundTrans.size() - 1);
+    walk.numGroundFrames = 1;
+    shape.sequences.push_back(walk);
+    // A table action without ground motion keeps its table direction at speed 1.
+    TSShape::Sequence side = TestShapes::sequence(TestShapes::addName(shape, "side"));
+    side.numKeyframes = 2;
+    side.duration = 1.0f;
+    shape.sequences.push_back(side);
+    ShapeTestFiles::writeShape(mWorking, "shapes/walker.dts", shape);
+
+    PlayerData block;
+    ASSERT_TRUE(preload(block, "shapes/walker.dts")) << mError;
+    const PlayerData::ActionAnimation* walking = nullptr;
+    for (U32 i = 0; i < block.actionCount; ++i) {
+        if (std::string(block.actionList[i].name) == "walk") {
+            walking = &block.actionList[i];
+        }
+    }
+    ASSERT_TRUE(walking);
+    EXPECT_NEAR(walking->speed, 2.0f, 1e-3f);
+    EXPECT_NEAR(walking->dir.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(walking->dir.x, 0.0f, 1e-5f);
+    const PlayerData::ActionAnimation& sideways = block.actionList[3];
+    EXPECT_GE(sideways.sequence, 0);
+    EXPECT_EQ(sideways.dir.x, -1.0f);
+    EXPECT_EQ(sideways.speed, 1.0f);
+    EXPECT_FALSE(sideways.velocityScale);
+    EXPECT_TRUE(block.isTableSequence(sideways.sequence));
+}
+
+TEST_F(PlayerDataPreload, APartWithAnotherSkeletonFailsThePreloadAndLeavesTheShape) {
+    TestShapes::ShapeDescription base = ShapeTestFiles::skeletonWith({});
+    TestShapes::ShapeDescription bad = ShapeTestFiles::skeletonWith({});
+    bad.nodes[2].parentIndex = 0;
+    ShapeTestFiles::writeShape(mWorking, "avatars/base.dts", base);
+    ShapeTestFiles::writeShape(mWorking, "avatars/parts/bad.dts", bad);
+    PlayerData block;
+    block.shapesFolder = internString("avatars/parts", true);
+    CapturedLog log;
+    EXPECT_FALSE(preload(block, "avatars/base.dts"));
+    EXPECT_EQ(log.containing("failed to construct player from shapes (meshes)!").size(), 1u);
+    ASSERT_TRUE(block.shape());
+    EXPECT_FALSE(block.shape()->stitched);
+    EXPECT_EQ(block.shape()->objects.size(), base.objects.size());
+    EXPECT_EQ(block.shape()->subShapeNumObjects[0], base.subShapes[0].numObjects);
+}
