@@ -203,6 +203,8 @@ private:
     F32 mStormFogDuration = 0.0f;
     U32 mStormFogStartTime = 0;
     U32 mStormFogClock = 0;
+    // Whether the clock holds a step's time: simulation time 0 is a real time.
+    bool mStormFogClockSet = false;
     U32 mCurrentStormFogVolume = 0;
     bool mStormFogOn = false;
     S32 mRealFog = 0;

@@ -279,6 +279,7 @@ void Sky::unpackUpdate(NetConnection* connection, BitStream* stream) {
         mStormFogVolume = volume;
         if (duration != 0.0f) {
             mStormFogClock = Sim::currentTime();
+            mStormFogClockSet = true;
             startStormFog();
         }
     }

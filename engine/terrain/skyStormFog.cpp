@@ -89,6 +89,7 @@ void Sky::catchUpStormFog(U32 now, U32 elapsed) {
     Con::logInfo("Get Current Time: %u", now);
     mStormFogOn = true;
     mStormFogClock = now - elapsed;
+    mStormFogClockSet = true;
     Con::logInfo("READ OFFSET: %f", F32(elapsed) / StepMs);
     const F32 steps = mStormFogDuration * StepMs / F32(mNumFogVolumes);
     for (U32 i = 0; i < mNumFogVolumes; ++i) {
@@ -143,6 +144,7 @@ void Sky::startStormFog() {
 
 void Sky::finishStormFog() {
     mStormFogClock = 0;
+    mStormFogClockSet = false;
     mStormFogOn = false;
     Con::logInfo("FOG IS DONE");
 }
@@ -152,9 +154,10 @@ void Sky::updateStormFog(U32 now) {
     if (mCurrentStormFogVolume >= count) {
         return;
     }
-    const F32 step = mStormFogClock != 0 ? F32(now - mStormFogClock) / StepMs : 1.0f;
+    const F32 step = mStormFogClockSet ? F32(now - mStormFogClock) / StepMs : 1.0f;
     Con::logInfo("OFFSET: %f", step);
     mStormFogClock = now;
+    mStormFogClockSet = true;
     S32 i = S32(mCurrentStormFogVolume);
     mFogVolumes[i].percentage += step * mStormFog[i].speed;
     // A storm addressed to one volume ends with that volume.
