@@ -28,6 +28,7 @@
 #include "math/mMatrix.h"
 #include "sim/netConnection.h"
 
+class AudioProfile;
 class GameBase;
 class Player;
 class SimDataBlock;
@@ -205,6 +206,12 @@ public:
     // "onControlObjectChanged".
     void setControlObject(ShapeBase* object);
     ShapeBase* getControlObject() const { return mControlObject.getObject(); }
+
+    // Server: asks the client to play the sound; a positioned one only when it is within
+    // the profile's reach of the control object (always without one), without a transform
+    // as a plain one.
+    void play2D(AudioProfile* profile);
+    void play3D(AudioProfile* profile, const Matrix44F* transform);
 
     // Client, once a frame: "setLagIcon" ("true") on the connection when no packet came for
     // longer than "Pref::Net::LagThreshold" ms, ("false") once packets come again.

@@ -5,6 +5,7 @@
 // blackout and the lag icon.
 #include "game/gameConnection.h"
 
+#include "audio/audioProfile.h"
 #include "console/consoleCall.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
@@ -283,4 +284,61 @@ TEST_F(ControlDataTest, TheLagIconFollowsTheTimeSinceTheLastPacket) {
     mClient->detectLag();
     EXPECT_EQ(variable("$lag"), "true false ");
     GameConnection::smLagThresholdMs = 0;
+}
+
+TEST_F(ControlDataTest, ScriptMethodsOverControlCameraAndSounds) {
+    ControlTestShape* control = addShape(Point3F(0.0f, 0.0f, 0.0f));
+    SimObject* notShape = new SimObject;
+    ASSERT_TRUE(notShape->addToSim());
+    const auto call = [&](const std::string& method) {
+        return std::string(Con::evaluateFormatted("return %d.%s;", S32(mServer->getId()),
+                                                  method.c_str()));
+    };
+    const std::string controlId = std::to_string(control->getId());
+    const std::string otherId = std::to_string(notShape->getId());
+    struct Case {
+        std::string call;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"setControlObject(" + otherId + ")", "0"},
+        {"getControlObject()", "0"},
+        {"setControlObject(" + controlId + ")", "1"},
+        {"getControlObject()", controlId.c_str()},
+        {"setPlayerObject(" + controlId + ")", "0"},
+        {"getPlayerObject()", "0"},
+        {"setControlCameraFov(\"200.7\")", ""},
+        {"getControlCameraFov()", "179"},
+        {"getCameraPosition()", "  0.000   0.000   0.000"},
+        {"chaseCam(4)", "1"},
+        {"chaseCam(4)", "0"},
+        {"chaseCam(-1)", "0"},
+        {"chaseCam(0)", "0"},
+        {"setBlackOut(1, 0)", ""},
+        {"play2D(" + otherId + ")", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        EXPECT_EQ(call(c.call), c.result);
+    }
+    EXPECT_EQ(mServer->getBlackOut(), 1.0f);
+    notShape->deleteSelf();
+}
+
+TEST_F(ControlDataTest, PositionedSoundsGoOnlyWithinReachOfTheControlObject) {
+    ControlTestShape* control = addShape(Point3F(0.0f, 0.0f, 0.0f));
+    AudioProfile* profile = new AudioProfile;
+    ASSERT_TRUE(profile->addToSim());
+    const S32 before = serverEventsInFlight();
+    Matrix44F near;
+    near.setColumn(3, Point3F(50.0f, 0.0f, 0.0f));
+    Matrix44F far;
+    far.setColumn(3, Point3F(150.0f, 0.0f, 0.0f));
+    mServer->play3D(profile, &far); // no control object: always sent
+    mServer->setControlObject(control);
+    mServer->play3D(profile, &near);
+    mServer->play3D(profile, &far);
+    mServer->play3D(profile, nullptr);
+    EXPECT_EQ(serverEventsInFlight() - before, 3);
+    profile->deleteSelf();
 }
