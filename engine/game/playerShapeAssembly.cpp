@@ -125,6 +125,10 @@ bool PlayerShapeAssembly::readSequenceFile(const char* fileName, const char* sha
         Con::logError("Could not open sequenceFile %s", fileName ? fileName : "");
         return false;
     }
+    // A list read again (a preload retried) keeps nothing of the one before.
+    for (StringTableEntry& entry : mRaw) {
+        entry = nullptr;
+    }
     char line[LineSize];
     U32 quotedCount = 0;
     for (U32 lineNumber = 0;; ++lineNumber) {

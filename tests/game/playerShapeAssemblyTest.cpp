@@ -83,6 +83,11 @@ TEST_F(PlayerShapeAssemblyTest, EntriesExpandPerGenderAndGenreBesideTheShapeFile
     EXPECT_EQ(expanded(bare)[0].size(), 255u);
     EXPECT_EQ(expanded(bare)[0].substr(0, 3), "fxx");
 
+    // Read again, a shorter list leaves nothing of the longer one.
+    write("lists/short.txt", "a.dsq\n");
+    ASSERT_TRUE(assembly.readSequenceFile("lists/short.txt", "avatars/base.dts", "m", "hipb"));
+    EXPECT_EQ(expanded(assembly), (std::vector<std::string>{"a.dsq"}));
+
     CapturedLog log;
     EXPECT_FALSE(bare.readSequenceFile("lists/absent.txt", "base.dts", "m", "h"));
     EXPECT_EQ(log.containing("Could not open sequenceFile lists/absent.txt").size(), 1u);
