@@ -1,6 +1,9 @@
 // Fuzz target: mark-up texts from other users laid out by GuiMLTextCtrl, with automatic
-// links on and off. Every run, line and link the layout makes must lie inside the text.
-// Seeds: texts with every tag, whole and cut, links and bitmap options.
+// links on and off, around a floating bitmap that exists; and the same bytes as a chat line
+// in the plain message-vector view. Every run, line and link the layout makes, every text
+// position a point maps to, and every wrapped range and address marker of the chat view
+// must lie inside the text. Seeds: texts with every tag, whole and cut, links and bitmap
+// options, floats.
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "dgl/gBitmap.h"
@@ -9,9 +12,15 @@
 #include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
 #include "gui/guiMLTextCtrl.h"
+#include "gui/guiMessageVectorCtrl.h"
+#include "gui/messageVector.h"
 #include "platform/platformFont.h"
 
+#include "core/fileStream.h"
+
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -31,8 +40,28 @@ GuiMLTextCtrl* control() {
                             "extent = \"200 20\"; };",
                             false, nullptr);
         text = dynamic_cast<GuiMLTextCtrl*>(Sim::lookupObject("FuzzText"));
+        // A picture that exists, so bitmap tags place floats and inline bitmaps.
+        GBitmap picture(40, 30, false, GBitmap::RGBA);
+        std::filesystem::create_directories("art");
+        FileStream stream;
+        if (stream.open("art/f.png", File::Write) && picture.savePng(stream) && stream.close()) {
+            ResManager::get()->addFile("art/f.png");
+        }
     }
     return text;
+}
+
+GuiMessageVectorCtrl* chatView() {
+    static GuiMessageVectorCtrl* view = nullptr;
+    if (!view) {
+        Con::evaluateScript("new GuiMessageVectorCtrl(FuzzChat) { profile = FuzzProfile; "
+                            "extent = \"120 20\"; allowedMatches[0] = \"http\"; "
+                            "allowedMatches[1] = \"h\"; };",
+                            false, nullptr);
+        view = dynamic_cast<GuiMessageVectorCtrl*>(Sim::lookupObject("FuzzChat"));
+        view->awaken();
+    }
+    return view;
 }
 
 void check(bool holds) {
@@ -50,11 +79,34 @@ void checkLayout(const GuiMLTextCtrl& text) {
             if (const GuiMLTextCtrl::LinkRecord* link = run->link) {
                 check(link->addressStart <= length &&
                       link->addressLength <= length - link->addressStart);
-                check(link->tipLength == 0 || (link->tipStart <= length &&
-                                               link->tipLength <= length - link->tipStart));
+                check(link->tipLength == 0 ||
+                      (link->tipStart <= length && link->tipLength <= length - link->tipStart));
             }
         }
     }
+    for (const Point2I point :
+         {Point2I(0, 0), Point2I(5, 5), Point2I(100, 30), Point2I(199, 500), Point2I(-5, 10)}) {
+        const S32 position = const_cast<GuiMLTextCtrl&>(text).textPositionAt(point);
+        check(position >= -1 && position <= S32(length));
+    }
+    const_cast<GuiMLTextCtrl&>(text).cursorGeometry();
+}
+
+void checkChatLine(const char* bytes, size_t size) {
+    GuiMessageVectorCtrl* view = chatView();
+    const std::string line(bytes, strnlen(bytes, size));
+    MessageVector vector;
+    vector.pushBackLine(line.c_str(), 1, 0);
+    check(view->attach(&vector));
+    const S32 length = S32(line.size());
+    for (const GuiMessageVectorCtrl::Range& range : view->getWrappings().at(0).lines) {
+        check(range.start >= 0 && range.end < length && range.start <= range.end + 1);
+    }
+    for (const GuiMessageVectorCtrl::Marker& marker : view->getMarkers().at(0).markers) {
+        check(marker.start >= 0 && marker.start <= marker.end && marker.end < length);
+    }
+    view->hitTest(Point2I(15, 5));
+    view->detach();
 }
 
 } // namespace
@@ -71,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         text->layoutText();
         checkLayout(*text);
     }
+    checkChatLine(bytes, size);
     return 0;
 }
 
@@ -84,5 +137,10 @@ FUZZ_SEEDS(seeds) {
                           "<lmargin%:10><lmargin:5><rmargin%:90><rmargin:100><clip:20>"
                           "</clip><div:1><tab:10,20,,30>\ttext\nmore<tag:1>"));
     seeds.add("links.txt", std::string("(http://a.b/c) orbly:/x y <a:z>http://q</a>"));
+    seeds.add("floats.txt",
+              std::string("<bitmap:art/f>beside the float<bitmap:art/f:1:bottom>inline<sbreak>"
+                          "below<just:right><bitmapk:art/f:width=500>wide<lmargin:30>"
+                          "<bitmap:art/f:height=9000000>x<bitmap:art/f:1:middle:-4>y"));
+    seeds.add("chat.txt", std::string("see HTTP://x.y/z and h://q\nnext line\t h://"));
     seeds.add("cut.txt", std::string("<font:Arial:1<color:ff<a:tip x:<shadow:1:<bitmap:x:1:"));
 }

@@ -60,18 +60,18 @@ void GuiMLMessageVectorCtrl::onVectorMessage(void* userData, MessageVector::Mess
     }
 }
 
-void GuiMLMessageVectorCtrl::appendLine(U32 index) {
+void GuiMLMessageVectorCtrl::appendLine(U32 index, bool relayout) {
     if (mLinesShown > 0) {
         addText("\n", 1, false, false);
     }
     const char* text = mVector->getLine(index).text;
-    addText(text, U32(std::strlen(text)), true, isScrolledToBottom(BottomSlack));
+    addText(text, U32(std::strlen(text)), relayout, relayout && isScrolledToBottom(BottomSlack));
     ++mLinesShown;
 }
 
 void GuiMLMessageVectorCtrl::lineInserted(U32 index) {
     if (index == mLinesShown) {
-        appendLine(index);
+        appendLine(index, true);
     } else {
         rebuildText();
     }
@@ -90,11 +90,12 @@ void GuiMLMessageVectorCtrl::vectorDeleted() {
     clearText();
 }
 
+// One layout for the whole text, not one per line.
 void GuiMLMessageVectorCtrl::rebuildText() {
     clearText();
     const U32 count = mVector ? mVector->getNumLines() : 0;
     for (U32 index = 0; index < count; ++index) {
-        appendLine(index);
+        appendLine(index, index + 1 == count);
     }
 }
 

@@ -28,7 +28,7 @@ public:
 
 private:
     static void onVectorMessage(void* userData, MessageVector::MessageCode code, U32 index);
-    void appendLine(U32 index);
+    void appendLine(U32 index, bool relayout);
 
     MessageVector* mVector = nullptr;
     U32 mLinesShown = 0;

@@ -3,6 +3,7 @@
 #include "gui/guiMLTextCtrl.h"
 
 #include "console/consoleCall.h"
+#include "core/stringTable.h"
 #include "dgl/gFont.h"
 #include "gui/guiCanvas.h"
 #include "gui/guiScrollCtrl.h"
@@ -133,13 +134,17 @@ void GuiMLTextCtrl::scrollCursorIntoView() {
 }
 
 void GuiMLTextCtrl::setHoverTarget(StringTableEntry tooltip, LinkRecord* link) {
+    // No tooltip is the empty one, so leaving a run without one raises nothing more.
+    if (!tooltip) {
+        tooltip = gInternedEmpty;
+    }
     if (link != mHoverLink) {
         mHoverLink = link;
         markDirty();
     }
     if (tooltip != mHoverTooltip) {
         mHoverTooltip = tooltip;
-        callIfDefined("onMouseOverTooltip", 2, tooltip ? tooltip : "");
+        callIfDefined("onMouseOverTooltip", 2, tooltip);
     }
 }
 

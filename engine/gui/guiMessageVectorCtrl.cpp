@@ -126,7 +126,10 @@ void GuiMessageVectorCtrl::onVectorMessage(void* userData, MessageVector::Messag
 void GuiMessageVectorCtrl::lineInserted(U32 index) {
     auto* scroll = dynamic_cast<GuiScrollCtrl*>(getParent());
     const bool atBottom = scroll && scroll->isAtBottom(0);
-    if (mWrappings.size() + 1 != mVector->getNumLines() || index > mWrappings.size()) {
+    // Messages are trusted as they come (a replay or a removal announcement may arrive
+    // while the vector holds every line); a count that still disagrees when drawing, after
+    // removals that went unannounced, rebuilds everything then.
+    if (index > mWrappings.size() || index >= mVector->getNumLines()) {
         resynchronise();
     } else {
         mWrappings.insert(mWrappings.begin() + index, LineWrapping());
@@ -141,7 +144,7 @@ void GuiMessageVectorCtrl::lineInserted(U32 index) {
 }
 
 void GuiMessageVectorCtrl::lineDeleted(U32 index) {
-    if (index >= mWrappings.size() || mWrappings.size() != mVector->getNumLines() + 1) {
+    if (index >= mWrappings.size()) {
         resynchronise();
         return;
     }

@@ -201,3 +201,63 @@ TEST_F(MLDrawTest, CtrlCCopiesTheSelectionAndIsConsumedWithoutOne) {
     EXPECT_TRUE(mText->onKeyDown(copy));
     EXPECT_EQ(std::string(getClipboardText()), "abcdef");
 }
+
+TEST_F(MLDrawTest, HoverTellsTooltipsOnceAndForgetsItsLinkWithEachLayout) {
+    eval("$tips = \"\"; function Text::onMouseOverTooltip(%this, %tip) {"
+         "$tips = $tips @ \"[\" @ %tip @ \"]\"; }");
+    show("<spush><tip:hello>ab<spop><a:foo>cd</a>");
+    mText->onMouseMove(at(5, 4));
+    mText->onMouseMove(at(15, 4));
+    mText->onMouseMove(at(25, 4));
+    mText->onMouseMove(at(200, 50));
+    EXPECT_EQ(eval("return $tips;"), "[hello][]");
+    mText->onMouseMove(at(25, 4));
+    show("<a:foo>cd</a>");
+    // The layout made new links; the old hover link is not drawn or compared any more.
+    WindowPixels pixels;
+    EXPECT_EQ(pixels.at(5, 4), Green);
+}
+
+TEST_F(MLDrawTest, ARightReleaseOverThePressedLinkReportsItsWholeAddress) {
+    eval("$right = \"\"; function Text::onRightURL(%this, %url) { $right = $right @ \"[\" @ "
+         "%url @ \"]\"; }"
+         "function Text::onRightMouseUp(%this, %text) { $right = $right @ \"<\" @ %text @ "
+         "\">\"; }"
+         "Text.stripGamelink = 1;");
+    show("<a:gamelink:foo>ab</a>cd");
+    struct Case {
+        Point2I press, release;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {Point2I(5, 4), Point2I(15, 4), "[gamelink:foo]"},
+        {Point2I(25, 4), Point2I(25, 4), "<cd>"},
+    };
+    for (const Case& c : cases) {
+        eval("$right = \"\";");
+        mText->onRightMouseDown(at(c.press.x, c.press.y));
+        mText->onRightMouseUp(at(c.release.x, c.release.y));
+        EXPECT_EQ(eval("return $right;"), c.heard);
+    }
+}
+
+TEST_F(MLDrawTest, PointsMapToTextPositionsAndTheCursorToItsPlace) {
+    show("abc\n<color:00ff00>defg");
+    struct Case {
+        Point2I point;
+        S32 position;
+    };
+    const Case cases[] = {
+        {Point2I(0, 0), 0},    {Point2I(15, 4), 1},   {Point2I(200, 4), 3},
+        {Point2I(25, 16), 20}, {Point2I(5, 200), 21}, {Point2I(-5, 16), 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.point.x) + "," + std::to_string(c.point.y));
+        EXPECT_EQ(mText->textPositionAt(c.point), c.position);
+    }
+    mText->setCursorPosition(19);
+    const Ctrl::CursorGeometry cursor = mText->cursorGeometry();
+    EXPECT_EQ(cursor.top, Point2I(10, 15));
+    EXPECT_EQ(cursor.bottom, Point2I(10, 14 + 13 - 1));
+    EXPECT_EQ(cursor.color, Green);
+}
