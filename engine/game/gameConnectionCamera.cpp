@@ -5,6 +5,7 @@
 #include "console/simEvent.h"
 #include "game/cameraZoom.h"
 #include "game/gameVariables.h"
+#include "game/shapeBaseData.h"
 
 #include <memory>
 
@@ -24,10 +25,16 @@ struct ChaseRing {
 
 ChaseRing gChase;
 
-// The camera's field of view belongs to the topmost object the view object is mounted on;
-// objects have no mounts yet, so that is the view object itself.
+// The camera's field of view belongs to the topmost object the view object is mounted on.
 ShapeBase* topmostMount(ShapeBase* object) {
+    while (ShapeBase* mount = object->getObjectMount()) {
+        object = mount;
+    }
     return object;
+}
+
+bool dataFlag(ShapeBase* object, bool ShapeBaseData::*flag) {
+    return object->shapeData() && object->shapeData()->*flag;
 }
 
 } // namespace
@@ -53,7 +60,13 @@ bool GameConnection::getControlCameraTransform(F32 dt, Matrix44F* transform) {
     if (!view) {
         return false;
     }
-    const bool firstPerson = smFirstPerson != 0;
+    // A mount that uses its eye point for the camera becomes the view.
+    for (ShapeBase* mount = view->getObjectMount(); mount; mount = mount->getObjectMount()) {
+        if (dataFlag(mount, &ShapeBaseData::useEyePoint)) {
+            view = mount;
+        }
+    }
+    const bool firstPerson = smFirstPerson != 0 || dataFlag(view, &ShapeBaseData::firstPersonOnly);
     if (dt != 0.0f) {
         const F32 step = dt * mCameraSpeed;
         mCameraPos = firstPerson ? (mCameraPos - step < 0.0f ? 0.0f : mCameraPos - step)
