@@ -323,3 +323,22 @@ TEST_F(PlayerDataPreload, APartWithAnotherSkeletonFailsThePreloadAndLeavesTheSha
     EXPECT_EQ(block.shape()->objects.size(), base.objects.size());
     EXPECT_EQ(block.shape()->subShapeNumObjects[0], base.subShapes[0].numObjects);
 }
+
+TEST_F(PlayerDataPreload, TheActionListHoldsAtMost1023Actions) {
+    TestShapes::ShapeDescription shape = ShapeTestFiles::skeletonWith({});
+    shape.sequences.clear();
+    shape.triggers.clear();
+    shape.groundTrans.clear();
+    shape.groundRots.clear();
+    for (U32 i = 0; i < 1100; ++i) {
+        TSShape::Sequence still =
+            TestShapes::sequence(TestShapes::addName(shape, "still" + std::to_string(i)));
+        still.duration = 1.0f;
+        shape.sequences.push_back(still);
+    }
+    ShapeTestFiles::writeShape(mWorking, "shapes/many.dts", shape);
+    PlayerData block;
+    ASSERT_TRUE(preload(block, "shapes/many.dts")) << mError;
+    EXPECT_EQ(block.actionCount, PlayerData::MaxActions);
+    EXPECT_EQ(std::string(block.actionList[PlayerData::MaxActions - 1].name), "still1014");
+}
