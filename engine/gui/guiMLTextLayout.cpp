@@ -73,6 +73,9 @@ void GuiMLTextCtrl::layoutText() {
     std::snprintf(width, sizeof(width), "%d", mBounds.extent.x);
     std::snprintf(height, sizeof(height), "%d", mBounds.extent.y);
     callIfDefined("onResize", 3, width, height);
+    if (mMouseSelecting || mEditable) {
+        scrollCursorIntoView();
+    }
     if (mScrollToBottomRequest) {
         scrollToBottom();
     }

@@ -5,6 +5,7 @@
 
 #include "console/sim.h"
 #include "gui/guiMLTextCtrl.h"
+#include "gui/guiScrollCtrl.h"
 #include "platform/inputEvent.h"
 #include "platform/platformInput.h"
 
@@ -260,4 +261,35 @@ TEST_F(MLDrawTest, PointsMapToTextPositionsAndTheCursorToItsPlace) {
     EXPECT_EQ(cursor.top, Point2I(10, 15));
     EXPECT_EQ(cursor.bottom, Point2I(10, 14 + 13 - 1));
     EXPECT_EQ(cursor.color, Green);
+}
+
+TEST_F(MLDrawTest, ALayoutDuringAMouseSelectionScrollsTheCursorIntoView) {
+    eval("new GuiScrollCtrl(Scroll) { profile = Look; extent = \"300 50\"; };"
+         "Holder.add(Scroll); Scroll.add(Text);");
+    auto* scroll = dynamic_cast<GuiScrollCtrl*>(Sim::lookupObject("Scroll"));
+    ASSERT_TRUE(scroll);
+    std::string lines;
+    for (S32 i = 0; i < 20; ++i) {
+        lines += "line\n";
+    }
+    show(lines);
+    const Point2I origin = mText->toCanvasPoint(Point2I(0, 0));
+    struct Case {
+        bool selecting;
+        bool scrolled;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.selecting);
+        scroll->scrollTo(0, 0);
+        mText->onMouseDown(at(origin.x + 5, origin.y + 4));
+        if (!c.selecting) {
+            mText->onMouseUp(at(origin.x + 5, origin.y + 4));
+        }
+        mText->setCursorPosition(S32(lines.size()));
+        mText->layoutText();
+        EXPECT_EQ(scroll->getScrollPosition().y > 0, c.scrolled);
+        if (c.selecting) {
+            mText->onMouseUp(at(origin.x + 5, origin.y + 4));
+        }
+    }
 }
