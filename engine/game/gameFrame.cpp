@@ -1,0 +1,89 @@
+// The camera query and the screen filters of the game views.
+#include "game/gameFrame.h"
+
+#include "game/gameConnection.h"
+#include "gui/guiTSControl.h"
+#include "platform/glEntryTable.h"
+#include "sceneGraph/sceneGraph.h"
+
+namespace {
+
+constexpr F32 CameraStepSeconds = 0.032f;
+constexpr F32 NearPlane = 0.1f;
+constexpr F32 FarPlaneWithoutScene = 1000.0f;
+constexpr F32 DegreesToRadians = 3.14159265358979323846f / 180.0f;
+constexpr F32 MaxFlashAlpha = 0.76f;
+
+struct Filter {
+    F32 red, green, blue;
+    F32 maxAlpha;
+};
+
+const Filter kFlash = {1.0f, 0.0f, 0.0f, MaxFlashAlpha};
+const Filter kWhiteOut = {1.0f, 1.0f, 0.92f, 1.0f};
+const Filter kBlackout = {0.0f, 0.0f, 0.0f, 1.0f};
+const Filter kInvincible = {0.0f, 0.0f, 1.0f, 1.0f};
+
+// One quad over the whole screen, blended by its alpha, with the matrices and states put
+// back afterwards.
+void drawFilter(const Filter& filter, F32 alpha) {
+    if (!(alpha > 0.0f)) {
+        return;
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glColor4f(filter.red, filter.green, filter.blue,
+              alpha > filter.maxAlpha ? filter.maxAlpha : alpha);
+    glBegin(GL_TRIANGLE_FAN);
+    glVertex3f(-1.0f, -1.0f, 0.0f);
+    glVertex3f(-1.0f, 1.0f, 0.0f);
+    glVertex3f(1.0f, 1.0f, 0.0f);
+    glVertex3f(1.0f, -1.0f, 0.0f);
+    glEnd();
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glDepthMask(GL_TRUE);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+} // namespace
+
+bool processCameraQuery(CameraQuery* query) {
+    GameConnection* connection = GameConnection::getConnectionToServer();
+    F32 fov = 0.0f;
+    if (!connection || !connection->getControlCameraTransform(CameraStepSeconds,
+                                                              &query->cameraMatrix) ||
+        !connection->getControlCameraFov(&fov)) {
+        return false;
+    }
+    query->object = connection->getControlObject();
+    query->nearPlane = NearPlane;
+    query->farPlane =
+        gClientSceneGraph ? gClientSceneGraph->getVisibleDistance() : FarPlaneWithoutScene;
+    query->fov = fov * DegreesToRadians;
+    return true;
+}
+
+void renderFilters(const CameraQuery& query) {
+    GameConnection* connection = GameConnection::getConnectionToServer();
+    ShapeBase* shape = dynamic_cast<ShapeBase*>(query.object);
+    if (!connection || !shape) {
+        return;
+    }
+    drawFilter(kFlash, connection->damageFlash());
+    drawFilter(kWhiteOut, connection->whiteOut());
+    drawFilter(kBlackout, connection->getBlackOut());
+    ShapeBase* control = connection->getControlObject();
+    drawFilter(kInvincible, control ? control->getInvincibleEffect() : 0.0f);
+}

@@ -1,0 +1,125 @@
+// The game views' frame services: the camera query from the control camera, and the screen
+// filters drawn on Mesa (SDL's offscreen driver) and read back.
+#include "game/gameFrame.h"
+
+#include "console/simEvent.h"
+#include "game/gameConnection.h"
+#include "gui/guiTSControl.h"
+#include "platform/gameInterface.h"
+#include "platform/glEntryTable.h"
+#include "platform/platformVideo.h"
+#include "platform/platformWindow.h"
+#include "platformLinux/openGLDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr S32 Width = 64;
+constexpr S32 Height = 48;
+
+// Keeps the GL driver mapped to the end of the run, so the leak checker can attribute its
+// own allocations.
+int pinLibrary(struct dl_phdr_info* info, size_t, void*) {
+    if (info->dlpi_name && info->dlpi_name[0]) {
+        dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    return 0;
+}
+
+class GameFrameTest : public testing::Test {
+protected:
+    void SetUp() override {
+        mConnection = new GameConnection;
+        mConnection->setConnectionFlag(NetConnection::ConnectionToServer, true);
+        ASSERT_TRUE(mConnection->addToSim());
+        NetConnection::setConnectionToServer(mConnection);
+        mControl = new ShapeBase;
+        mConnection->setControlObject(mControl);
+    }
+    void TearDown() override {
+        mConnection->deleteSelf();
+        delete mControl;
+    }
+
+    GameConnection* mConnection = nullptr;
+    ShapeBase* mControl = nullptr;
+};
+
+class GameFilterTest : public GameFrameTest {
+protected:
+    static void SetUpTestSuite() {
+        static bool open = false;
+        if (open) {
+            return;
+        }
+        open = true;
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        initWindowsPlatform(*GameInterface::get());
+        ASSERT_TRUE(Video::addDevice(OpenGLDevice::create()));
+        ASSERT_TRUE(Video::selectDevice("OpenGL", Width, Height, 32, false));
+        dl_iterate_phdr(pinLibrary, nullptr);
+    }
+
+    // The centre pixel after the filters over a white frame.
+    ColorI filteredCentre(const CameraQuery& query) {
+        glViewport(0, 0, Width, Height);
+        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderFilters(query);
+        U8 pixel[4] = {};
+        glReadPixels(Width / 2, Height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        return ColorI(pixel[0], pixel[1], pixel[2], 255);
+    }
+};
+
+} // namespace
+
+TEST_F(GameFrameTest, TheCameraQueryFollowsTheControlCamera) {
+    Matrix44F at;
+    at.setColumn(3, Point3F(3.0f, 4.0f, 5.0f));
+    mControl->applyRenderTransform(at);
+    mControl->setCameraFov(60.0f);
+    CameraQuery query;
+    ASSERT_TRUE(processCameraQuery(&query));
+    EXPECT_EQ(query.object, mControl);
+    EXPECT_FLOAT_EQ(query.nearPlane, 0.1f);
+    EXPECT_GT(query.farPlane, 0.0f);
+    EXPECT_NEAR(query.fov, 60.0f * 3.14159265f / 180.0f, 1e-6f);
+    EXPECT_EQ(query.cameraMatrix(0, 3), 3.0f);
+    EXPECT_EQ(query.cameraMatrix(2, 3), 5.0f);
+
+    mConnection->setControlObject(nullptr);
+    EXPECT_FALSE(processCameraQuery(&query));
+}
+
+TEST_F(GameFilterTest, BlackoutDarkensTheFrameByItsFade) {
+    CameraQuery query;
+    query.object = mControl;
+    struct Case {
+        bool toBlack;
+        S32 ms;
+        U32 afterMs;
+        S32 grey;
+    };
+    const Case cases[] = {
+        {false, 0, 0, 255}, {true, 0, 0, 0}, {true, 1000, 500, 128}, {false, 1000, 750, 191},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.toBlack << " " << c.ms << " " << c.afterMs);
+        mConnection->setBlackOut(c.toBlack, c.ms);
+        Sim::advanceBy(c.afterMs);
+        const ColorI centre = filteredCentre(query);
+        EXPECT_NEAR(centre.red, c.grey, 2);
+        EXPECT_NEAR(centre.blue, c.grey, 2);
+    }
+    // Without a shape as the query's object nothing is drawn.
+    mConnection->setBlackOut(true, 0);
+    CameraQuery none;
+    EXPECT_EQ(filteredCentre(none).red, 255);
+}
