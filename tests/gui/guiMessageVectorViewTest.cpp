@@ -207,3 +207,26 @@ TEST_F(MessageViewTest, ThePlainViewUnderlinesAddressesInTheMatchColourAndIndent
         EXPECT_EQ(pixels.at(origin.x + c.point.x, origin.y + c.point.y), c.color);
     }
 }
+
+TEST_F(MessageViewTest, TheMarkupViewFollowsTheBottomWithinTwelvePixels) {
+    eval("new GuiScrollCtrl(MarkedScroll) { profile = Look; extent = \"300 50\"; };"
+         "Holder.add(MarkedScroll); MarkedScroll.add(Marked); Marked.attach(Chat);");
+    auto* scroll = dynamic_cast<GuiScrollCtrl*>(Sim::lookupObject("MarkedScroll"));
+    ASSERT_TRUE(scroll);
+    // Lines are appended at once and laid out when next needed.
+    for (S32 i = 0; i < 10; ++i) {
+        eval("Chat.pushBackLine(\"line\", 1);");
+    }
+    mMarked->layoutText();
+    EXPECT_TRUE(scroll->isAtBottom(0));
+    const S32 bottom = scroll->getScrollPosition().y;
+    EXPECT_GT(bottom, 0);
+    scroll->scrollTo(0, bottom - 12);
+    eval("Chat.pushBackLine(\"more\", 1);");
+    mMarked->layoutText();
+    EXPECT_TRUE(scroll->isAtBottom(0));
+    scroll->scrollTo(0, 0);
+    eval("Chat.pushBackLine(\"more\", 1);");
+    mMarked->layoutText();
+    EXPECT_EQ(scroll->getScrollPosition().y, 0);
+}
