@@ -263,8 +263,47 @@ void ShapeBase::fireTriggerCallbacks(const MoveCommand* move) {
     }
 }
 
+// Energy recharges while Enabled; damage is repaired at the object's rate and from its
+// repair reserve at the datablock's.
+void ShapeBase::rechargeAndRepair() {
+    if (!mShapeData) {
+        return;
+    }
+    if (mDamageState == Enabled && !mShapeData->inheritEnergyFromMount) {
+        const F32 energy =
+            std::min(std::max(mEnergy + mRechargeRate, 0.0f), mShapeData->maxEnergy);
+        if (energy != mEnergy) {
+            setEnergyLevel(energy);
+        }
+    }
+    if (mShapeData->isInvincible) {
+        return;
+    }
+    const F32 before = mDamage;
+    mDamage = std::min(std::max(mDamage - mRepairRate, 0.0f), mShapeData->maxDamage);
+    if (mDamage < mRepairReserve) {
+        mRepairReserve = mDamage;
+    }
+    if (mRepairReserve > 0.0f) {
+        const F32 amount = std::min(mShapeData->repairRate, mRepairReserve);
+        mDamage -= amount;
+        mRepairReserve -= amount;
+    }
+    if (mDamage == before) {
+        return;
+    }
+    refreshDamageThread();
+    if (!isGhost()) {
+        markDirty(DamageMask);
+        char change[32];
+        formatBuffer(change, sizeof(change), "%f", mDamage - before);
+        callDataBlock(this, "onDamage", change, nullptr);
+    }
+}
+
 void ShapeBase::tick(const MoveCommand* move) {
     Parent::tick(move);
+    rechargeAndRepair();
     if (!isGhost()) {
         advanceThreads(TickSeconds);
         const U32 now = Sim::currentTime();

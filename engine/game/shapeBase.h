@@ -218,6 +218,8 @@ public:
     F32 getEnergyLevel() const;
     F32 getRechargeRate() const { return mRechargeRate; }
     void setRechargeRate(F32 rate) { mRechargeRate = rate; }
+    // Damage repaired per tick; never below 0.
+    void setRepairRate(F32 rate) { mRepairRate = rate > 0.0f ? rate : 0.0f; }
     bool getTriggerState(U32 trigger) const { return mTrigger[trigger]; }
     const Thread& scriptThread(U32 index) const { return mScriptThread[index]; }
     const Sound& soundSlot(U32 index) const { return mSoundThread[index]; }
@@ -281,6 +283,7 @@ protected:
     };
 
     void releaseShapeInstance();
+    void rechargeAndRepair();
     // Puts each script thread that has a sequence on the current instance.
     void restartThreads(bool hadInstance);
     void updateThread(Thread& thread);

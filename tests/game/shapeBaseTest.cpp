@@ -136,6 +136,42 @@ TEST_F(ShapeBaseObjectTest, TickCallsOnTriggerOnlyForChangedTriggers) {
     run("$triggers = \"\";");
 }
 
+TEST_F(ShapeBaseObjectTest, TicksRechargeEnergyAndRepairDamage) {
+    run("function ShapeA::onDamage(%this, %obj, %change) {"
+        "  $damageCalls = $damageCalls @ %change @ \" \"; }");
+    ShapeBaseData* block = makeData("ShapeA", "shapes/body.dts", "maxEnergy = 10;");
+    ShapeBase object;
+    ASSERT_TRUE(object.setDataBlock(block));
+    ASSERT_TRUE(object.addToSim());
+    object.setRechargeRate(4.0f);
+    object.setDamageLevel(0.25f);
+    object.setRepairRate(0.1f);
+    Con::setVariableValue("$damageCalls", "");
+    struct Step { F32 energy; F32 damage; const char* calls; };
+    const Step steps[] = {
+        {4.0f, 0.15f, "-0.100000 "},
+        {8.0f, 0.05f, "-0.100000 "},
+        {10.0f, 0.0f, "-0.050000 "},
+        {10.0f, 0.0f, ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.energy);
+        Con::setVariableValue("$damageCalls", "");
+        object.clearDirtyBits(ShapeBase::DamageMask);
+        object.tick(nullptr);
+        EXPECT_FLOAT_EQ(object.getEnergyLevel(), step.energy);
+        EXPECT_NEAR(object.getDamageLevel(), step.damage, 1e-6f);
+        EXPECT_EQ(Con::getVariableValue("$damageCalls"), std::string(step.calls));
+        EXPECT_EQ((object.dirtyMask() & ShapeBase::DamageMask) != 0, step.calls[0] != '\0');
+    }
+    // No recharge while disabled.
+    object.setEnergyLevel(0.0f);
+    object.setDamageState(ShapeBase::Disabled);
+    object.tick(nullptr);
+    EXPECT_EQ(object.getEnergyLevel(), 0.0f);
+    object.removeFromSim();
+}
+
 TEST_F(ShapeBaseObjectTest, ControlStateCarriesEnergyAndRechargeRate) {
     ShapeBaseData* block = makeData("ShapeA", "shapes/body.dts", "maxEnergy = 50;");
     ShapeBase server;
