@@ -76,9 +76,9 @@ GameConnection* controllingConnection(GameBase* object) {
 // A controlled shape stops taking moves once it is no longer controlled by that connection;
 // with no moves it is not ticked at all.
 void TickList::tickObject(GameBase* object) {
-    SimObjectPtr<GameBase> alive(object);
     object->cleanDirtyUnpackMasks();
     if (GameConnection* connection = controllingConnection(object)) {
+        SimObjectPtr<GameBase> alive(object);
         SimObjectPtr<GameConnection> driver(connection);
         MoveCommand* moves = nullptr;
         U32 count = 0;
