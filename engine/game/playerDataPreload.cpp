@@ -81,7 +81,9 @@ bool PlayerData::preloadResources(bool server, char* errorText, U32 errorTextSiz
     } else if (pickupRadius > 2.0f * reach) {
         pickupRadius = 2.0f * reach;
     }
-    pickupDelta = S32(pickupRadius - reach);
+    // A received box may be anything: a reach that no integer holds gives no delta.
+    const F32 delta = pickupRadius - reach;
+    pickupDelta = delta >= 0.0f && delta < 2147483520.0f ? S32(delta) : 0;
     if (minJumpSpeed >= maxJumpSpeed) {
         maxJumpSpeed = minJumpSpeed + 0.1f;
     }
