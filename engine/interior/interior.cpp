@@ -30,14 +30,6 @@ Interior::~Interior() {
     }
 }
 
-bool Interior::prepForRendering(const char*) {
-    if (!prepared) {
-        InteriorLMManager::addInterior(&lightMapHandle, lightMaps.size(), this);
-        prepared = true;
-    }
-    return true;
-}
-
 Plane3F Interior::getPlane(U16 planeRef) const {
     const Plane3F& plane = planes[planeRef & PlaneIndexMask];
     if (planeRef & PlaneFlipped) {

@@ -19,6 +19,7 @@
 
 class AbstractPolyList;
 class MaterialList;
+struct LightDescription;
 class SceneRenderPass;
 class Stream;
 struct RayHitInfo;
@@ -221,8 +222,10 @@ public:
     // Whether index names one of this level's surfaces and it is flagged as outside.
     bool isOutsideSurface(S32 index) const;
 
-    // Readies the level for drawing once: its light maps join the light-map registry. So
-    // far only that; further calls return true at once.
+    // Readies the level for drawing once: loads its material textures from the path (kind
+    // 8, not clamped), registers its light maps and loads the shared lighting textures;
+    // false, unregistered, when a surface's material has no texture. Further calls after
+    // a success return true at once.
     bool prepForRendering(const char* texturePath);
 
     // ---- Render preparation (main thread; results shared by every interior) ----
@@ -251,6 +254,20 @@ public:
     void fillVertexColors(S32 instanceLightMapHandle, Vector<ColorI>& normalColors,
                           Vector<ColorI>& alarmColors) const;
     void computeAverageTexelDensity();
+
+    // ---- Render passes (interiorRender.cpp) ----
+    // Draws the prepared surfaces: light-mapped when multitexturing is usable and vertex
+    // lighting is off, else vertex-lit with the colours of the mode.
+    void render(bool alarm, MaterialList* materials, S32 instanceLightMapHandle,
+                const Vector<ColorI>& normalColors, const Vector<ColorI>& alarmColors);
+    // Fog-coordinate fog around the passes, when the preparation found fog and fog
+    // coordinates are in use.
+    static void setupFog(const ColorF& fogColor);
+    static void endFog();
+    // Adds one light's falloff to the listed surfaces; worldToObject and scale take its
+    // position into object space. Surfaces as far as its radius from it are skipped.
+    void renderLight(const LightDescription& light, const Matrix44F& worldToObject,
+                     const Point3F& scale, const U32* surfaceList, U32 count);
 
     // ---- Queries (object space; main thread only: they share work state) ----
 
@@ -334,6 +351,10 @@ public:
     // Per material: its environment map (or none); how many materials have one.
     std::vector<TextureHandle> environmentMaps;
     U32 environmentMapCount = 0;
+    // The lighting textures: white with and without alpha, and the dynamic-light falloff.
+    TextureHandle whiteAlphaTexture;
+    TextureHandle whiteNoAlphaTexture;
+    TextureHandle lightFalloffTexture;
 
     // Geometry.
     Vector<Plane3F> planes;
@@ -442,6 +463,15 @@ private:
     bool checkHullBins() const;
     bool checkHullStrings(const HullTables& tables) const;
     bool checkVehicleTables() const;
+
+    void loadLightingTextures();
+    void renderVertexLit(bool alarm, MaterialList* materials, const Vector<ColorI>& colors,
+                         bool fogged);
+    void renderLightMapped(bool alarm, MaterialList* materials, S32 instanceLightMapHandle,
+                           bool fogged);
+    // The common loop of both passes; step binds textures and fills pass-specific words.
+    template <class SurfaceStep>
+    void drawVisibleSurfaces(MaterialList* materials, SurfaceStep step);
 
     void buildZonePlanes();
     void buildTerminalZones();

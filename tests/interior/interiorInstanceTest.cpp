@@ -4,9 +4,11 @@
 // the test writer into a fresh working folder: the two-room building with nine triggerable
 // ramp lights and one ambient loop.
 #include "interiorGLContext.h"
+#include "interiorTestPictures.h"
 
 #include "core/bitStream.h"
 #include "core/resManager.h"
+#include "dgl/gBitmap.h"
 #include "dgl/textureManager.h"
 #include "interior/interior.h"
 #include "interior/interiorInstance.h"
@@ -60,9 +62,12 @@ protected:
         openInteriorGLContext();
         ResManager::create(false);
         ResManager::get()->setCreateFunction(".dif", constructInteriorDIF);
+        ResManager::get()->setCreateFunction(".png", constructBitmapPNG);
         TextureManager::init();
         InteriorLMManager::init();
         std::filesystem::create_directory("interiors");
+        writeSolidPng("interiors/brick.png", 4, 4, ColorI(150, 40, 30));
+        writeSolidPng("interiors/wood.png", 4, 4, ColorI(120, 90, 40));
         for (bool alarm : {true, false}) {
             TestInteriors::ResourceDescription resource;
             resource.detailLevels = {lightBuilding(alarm)};
@@ -79,6 +84,8 @@ protected:
             }
         }
         InteriorLMManager::shutdown();
+        // The buildings hold their textures: they go before the texture manager.
+        ResManager::get()->purgeAll();
         TextureManager::shutdown();
         ResManager::destroy();
     }
