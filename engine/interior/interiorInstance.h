@@ -17,6 +17,7 @@
 
 class GBitmap;
 class Interior;
+class SceneRenderPass;
 class MaterialList;
 
 // The instance preferences, bound as script variables at class registration.
@@ -114,6 +115,17 @@ public:
     void setAlarmMode(bool on);
     bool inAlarmState() const { return mAlarmMode; }
 
+    // ---- Rendering ----
+    // The detail level to draw: a forced level below the count, 0 with the camera inside
+    // the object box, else by the projected size of the last level's bounding sphere over
+    // the object's rendered zones (the last level when none is rendered). Clamps the
+    // "pref::Interior::detailAdjust" preference into [0.3, 1] first.
+    U32 selectDetailLevel(SceneRenderPass* pass, const Point3F& camera) const;
+    // The per-level vertex colours made again from the placement's light maps.
+    void rebuildVertexColors();
+    // A level fixed by script; -1 chooses by distance.
+    void setForcedDetailLevel(S32 level) { mForcedDetailLevel = level; }
+
     // ---- Light animation (interiorInstanceLights.cpp) ----
     void updateLights(U32 elapsedMs);
     void updateLight(U32 level, U32 light, U32 elapsedMs);
@@ -182,5 +194,6 @@ private:
     U32 mLastLightUpdateTime = 0;
     std::vector<S32> mSkuPairs;
     std::vector<S32> mPendingSkuIndexes;
+    S32 mForcedDetailLevel = -1;
     Convex mConvexList; // ring head of the hull convexes made for collision queries
 };

@@ -6,6 +6,7 @@
 
 #include "dgl/materialList.h"
 #include "dgl/textureManager.h"
+#include "interior/interiorGL.h"
 #include "interior/interiorInstance.h"
 #include "interior/interiorLMManager.h"
 #include "interior/interiorRenderBatch.h"
@@ -90,6 +91,10 @@ void InteriorRenderBatch::draw() {
 
 void Interior::render(bool alarm, MaterialList* materials, S32 instanceLightMapHandle,
                       const Vector<ColorI>& normalColors, const Vector<ColorI>& alarmColors) {
+    // A level whose light maps never joined the registry has nothing to draw them from.
+    if (lightMapHandle == NoLightMapHandle) {
+        return;
+    }
     glDisable(GL_LIGHTING);
     const bool fogged = useFogCoordinates();
     if (multitextureUsable() && !InteriorInstance::smPreferences.vertexLighting) {
@@ -174,8 +179,11 @@ struct LightMappedStep {
                                  : interior.normalLightMapIndex[index];
         if (map != boundLightMap) {
             b.draw();
-            glBindTexture(GL_TEXTURE_2D, InteriorLMManager::lightMapGLName(
-                                             interior.lightMapHandle, instanceHandle, map));
+            const bool known = map < InteriorLMManager::lightMapCount(interior.lightMapHandle);
+            glBindTexture(GL_TEXTURE_2D,
+                          known ? InteriorLMManager::lightMapGLName(interior.lightMapHandle,
+                                                                    instanceHandle, map)
+                                : 0);
             boundLightMap = map;
         }
     }
@@ -207,13 +215,13 @@ void Interior::renderVertexLit(bool alarm, MaterialList* materials, const Vector
     glEnableClientState(GL_COLOR_ARRAY);
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(InteriorRenderBatch::Vertex), &b.vertices[0].word);
     if (fogArray) {
-        glEnableClientState(GL_FOG_COORDINATE_ARRAY_EXT);
+        glEnableClientState(InteriorGL::FogCoordinateArray);
         glFogCoordPointerEXT(GL_FLOAT, sizeof(InteriorRenderBatch::Vertex),
                              &b.vertices[0].lightMapS);
     }
     drawVisibleSurfaces(materials, VertexLitStep{colors, fogArray});
     if (fogArray) {
-        glDisableClientState(GL_FOG_COORDINATE_ARRAY_EXT);
+        glDisableClientState(InteriorGL::FogCoordinateArray);
     }
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -244,13 +252,13 @@ void Interior::renderLightMapped(bool alarm, MaterialList* materials, S32 instan
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, stride, &b.vertices[0].lightMapS);
     if (fogArray) {
-        glEnableClientState(GL_FOG_COORDINATE_ARRAY_EXT);
+        glEnableClientState(InteriorGL::FogCoordinateArray);
         glFogCoordPointerEXT(GL_FLOAT, stride, &b.vertices[0].word);
     }
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     drawVisibleSurfaces(materials, LightMappedStep{*this, alarm, instanceLightMapHandle});
     if (fogArray) {
-        glDisableClientState(GL_FOG_COORDINATE_ARRAY_EXT);
+        glDisableClientState(InteriorGL::FogCoordinateArray);
     }
     glClientActiveTextureARB(GL_TEXTURE1_ARB);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -265,21 +273,21 @@ void Interior::setupFog(const ColorF& fogColor) {
     if (!renderFrame().fogNeeded || !useFogCoordinates()) {
         return;
     }
-    glEnable(GL_FOG);
-    glFogi(GL_FOG_COORDINATE_SOURCE_EXT, GL_FOG_COORDINATE_EXT);
+    glEnable(InteriorGL::Fog);
+    glFogi(InteriorGL::FogCoordinateSource, InteriorGL::FogCoordinate);
     const GLfloat color[4] = {fogColor.red, fogColor.green, fogColor.blue, 1.0f};
-    glFogfv(GL_FOG_COLOR, color);
-    glFogi(GL_FOG_MODE, GL_LINEAR);
-    glFogf(GL_FOG_START, 0.0f);
-    glFogf(GL_FOG_END, 1.0f);
+    glFogfv(InteriorGL::FogColor, color);
+    glFogi(InteriorGL::FogMode, GL_LINEAR);
+    glFogf(InteriorGL::FogStart, 0.0f);
+    glFogf(InteriorGL::FogEnd, 1.0f);
 }
 
 void Interior::endFog() {
     if (!renderFrame().fogNeeded || !useFogCoordinates()) {
         return;
     }
-    glFogi(GL_FOG_COORDINATE_SOURCE_EXT, GL_FRAGMENT_DEPTH_EXT);
-    glDisable(GL_FOG);
+    glFogi(InteriorGL::FogCoordinateSource, InteriorGL::FragmentDepth);
+    glDisable(InteriorGL::Fog);
 }
 
 // ---- A dynamic light ------------------------------------------------------------------------
@@ -299,7 +307,7 @@ void Interior::renderLight(const LightDescription& light, const Matrix44F& world
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
+    glEnable(InteriorGL::PolygonOffsetFill);
     glPolygonOffset(-0.5f, -4.0f);
     const F32 radius = light.radius;
     for (U32 i = 0; i < count; ++i) {
@@ -332,7 +340,7 @@ void Interior::renderLight(const LightDescription& light, const Matrix44F& world
         }
         glEnd();
     }
-    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(InteriorGL::PolygonOffsetFill);
     glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, 1);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glDisable(GL_BLEND);

@@ -127,17 +127,6 @@ constexpr GLenum GL_TEXTURE_ENV_COLOR = 0x2201;
 constexpr GLenum GL_COMBINE = 0x8570;
 constexpr GLenum GL_COMBINE_RGB = 0x8571;
 constexpr GLenum GL_RGB_SCALE = 0x8573;
-// Fog, with the fog-coordinate extension, and polygon offset.
-constexpr GLenum GL_FOG = 0x0B60;
-constexpr GLenum GL_FOG_START = 0x0B63;
-constexpr GLenum GL_FOG_END = 0x0B64;
-constexpr GLenum GL_FOG_MODE = 0x0B65;
-constexpr GLenum GL_FOG_COLOR = 0x0B66;
-constexpr GLenum GL_FOG_COORDINATE_SOURCE_EXT = 0x8450;
-constexpr GLenum GL_FOG_COORDINATE_EXT = 0x8451;
-constexpr GLenum GL_FRAGMENT_DEPTH_EXT = 0x8452;
-constexpr GLenum GL_FOG_COORDINATE_ARRAY_EXT = 0x8457;
-constexpr GLenum GL_POLYGON_OFFSET_FILL = 0x8037;
 constexpr GLenum GL_INTERPOLATE = 0x8575;
 constexpr GLenum GL_CONSTANT = 0x8576;
 constexpr GLenum GL_PRIMARY_COLOR = 0x8577;
