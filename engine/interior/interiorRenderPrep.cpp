@@ -249,6 +249,9 @@ void Interior::computeAverageTexelDensity() {
     }
     F32 sum = 0.0f;
     for (const Surface& surface : surfaces) {
+        if (surface.texGenIndex >= texGenEquations.size()) {
+            continue; // counts as a surface of no texture
+        }
         const Plane3F& s = texGenEquations[surface.texGenIndex].planeX;
         U32 width = 0;
         if (materialList && surface.textureIndex < materialList->handles.size()) {
