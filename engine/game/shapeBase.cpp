@@ -14,6 +14,7 @@
 #include "core/stringTable.h"
 #include "platform/glCapabilities.h"
 #include "platform/platformString.h"
+#include "sceneGraph/sceneGraph.h"
 #include "sim/netConnection.h"
 #include "sim/taggedStringTable.h"
 #include "ts/tsAnimThread.h"
@@ -384,7 +385,12 @@ void ShapeBase::cameraScopeQuery(NetConnection* connection, CameraScopeQuery* qu
     if (mMount.object) {
         connection->scopeObject(mMount.object);
     }
-    Parent::cameraScopeQuery(connection, query);
+    SceneGraph* graph = getSceneGraph();
+    if (graph && zoneRefCount() > 0) {
+        graph->scopeForConnection(query->position, query->visibleDistance, connection);
+    } else {
+        Parent::cameraScopeQuery(connection, query);
+    }
 }
 
 // ---- Control state ------------------------------------------------------------------------
