@@ -211,3 +211,44 @@ TEST(ShapeBaseSettings, ConsoleVariablesStartAtTheirDefaults) {
         EXPECT_EQ(Con::getVariableValue(c.name), std::string(c.value));
     }
 }
+
+TEST_F(ShapeBaseObjectTest, DebugNamePriorityAndEditorChanges) {
+    ShapeBaseData* block = makeData("ShapeA", "shapes/body.dts");
+    ShapeBase object;
+    ShapeBase rider;
+    ShapeBase stranger;
+    for (ShapeBase* shape : {&object, &rider, &stranger}) {
+        ASSERT_TRUE(shape->setDataBlock(block));
+        ASSERT_TRUE(shape->addToSim());
+    }
+    const std::string unnamed = object.debugString();
+    EXPECT_EQ(unnamed.substr(unnamed.size() - 8), "-unnamed");
+    object.setShapeName("Bob");
+    const std::string named = object.debugString();
+    EXPECT_EQ(named.substr(named.size() - 4), "-Bob");
+
+    object.mountObject(&rider, 2);
+    struct Case { const char* name; NetObject* camera; bool viewer; };
+    const Case cases[] = {
+        {"the object itself", &object, true},
+        {"a shape riding on it", &rider, true},
+        {"another shape", &stranger, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CameraScopeQuery query;
+        query.camera = c.camera;
+        query.visibleDistanceSquared = 1.0e6f;
+        query.inverseVisibleDistanceSquared = 1.0e-6f;
+        const F32 priority = object.updatePriority(&query, 0, 0);
+        EXPECT_EQ(priority == ShapeBase::ViewerPriority, c.viewer) << priority;
+    }
+
+    object.clearDirtyBits(~0u);
+    object.inspectPostApply();
+    EXPECT_TRUE(object.dirtyMask() & ShapeBase::MediaMask);
+    rider.unmount();
+    for (ShapeBase* shape : {&object, &rider, &stranger}) {
+        shape->removeFromSim();
+    }
+}
