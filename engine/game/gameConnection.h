@@ -207,6 +207,11 @@ public:
     void setControlObject(ShapeBase* object);
     ShapeBase* getControlObject() const { return mControlObject.getObject(); }
 
+    // The objects of the connection's group (on the client its ghosts) sharing a type bit
+    // with the mask that the camera sees: in front, within the view cone, within 15 units
+    // unless selected or highlighted, and not hidden by terrain or interiors.
+    S32 takeImpressions(U32 typeMask);
+
     // Server: asks the client to play the sound; a positioned one only when it is within
     // the profile's reach of the control object (always without one), without a transform
     // as a plain one.

@@ -10,6 +10,7 @@
 #include "game/player.h"
 #include "math/mathFunctionText.h"
 #include "platform/platformString.h"
+#include "sim/objectTypes.h"
 
 ConsoleMethod(GameConnection, setControlObject, bool, 3, 3, "(object)") {
     ShapeBase* shape = dynamic_cast<ShapeBase*>(Sim::lookupObject(argv[2]));
@@ -90,4 +91,12 @@ ConsoleMethod(GameConnection, play3D, bool, 4, 4, "(profile, transform)") {
     const Matrix44F transform = MathText::readTransform(argv[3]);
     object->play3D(profile, &transform);
     return true;
+}
+
+ConsoleMethod(GameConnection, takeImpressions, S32, 2, 3, "([typeMask])") {
+    if (!object->getControlObject()) {
+        return -1;
+    }
+    const U32 mask = argc > 2 ? stringToUnsigned(argv[2], nullptr, 0) : 0;
+    return object->takeImpressions(mask ? mask : AdvertObjectType);
 }

@@ -7,6 +7,9 @@
 
 #include "audio/audioProfile.h"
 #include "console/consoleCall.h"
+#include "sim/container.h"
+#include "sim/objectTypes.h"
+#include "sim/rayHitInfo.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "console/simEvent.h"
@@ -341,4 +344,69 @@ TEST_F(ControlDataTest, PositionedSoundsGoOnlyWithinReachOfTheControlObject) {
     mServer->play3D(profile, nullptr);
     EXPECT_EQ(serverEventsInFlight() - before, 3);
     profile->deleteSelf();
+}
+
+namespace {
+
+// An advert board, or a wall that stops every ray through its box.
+class ImpressionTarget : public SceneObject {
+public:
+    DECLARE_CONOBJECT(ImpressionTarget, SceneObject);
+    bool testRay(const Point3F&, const Point3F&, RayHitInfo* info) override {
+        info->t = 0.5f;
+        return isWall;
+    }
+    void placeBox(const Box3F& box) { setObjBox(box); }
+    bool isWall = false;
+};
+IMPLEMENT_CONOBJECT(ImpressionTarget);
+
+} // namespace
+
+TEST_F(ControlDataTest, ImpressionsCountAdvertsTheCameraSees) {
+    ControlTestShape* control = addShape(Point3F(0.0f, 0.0f, 0.0f));
+    mServer->setControlObject(control); // looks along +y with 90 degrees
+    struct Case {
+        const char* name;
+        Point3F at;
+        bool selected;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"ahead", {0, 5, 0}, false, true},        {"behind", {0, -5, 0}, false, false},
+        {"beyond 15", {0, 20, 0}, false, false},  {"selected beyond", {0, 20, 0}, true, true},
+        {"outside the cone", {10, 5, 0}, false, false},
+        {"behind the wall", {3, 10, 0}, false, false},
+    };
+    std::vector<ImpressionTarget*> created;
+    ImpressionTarget* wall = new ImpressionTarget;
+    wall->isWall = true;
+    wall->setTypeMask(InteriorObjectType);
+    wall->placeBox(Box3F({-1.0f, -0.5f, -1.0f}, {1.0f, 0.5f, 1.0f}));
+    wall->setPosition(Point3F(2.5f, 8.0f, 0.0f));
+    ASSERT_TRUE(wall->addToSim());
+    Container::clientContainer().linkObject(wall);
+    created.push_back(wall);
+    S32 expected = 0;
+    for (const Case& c : cases) {
+        ImpressionTarget* advert = new ImpressionTarget;
+        advert->setTypeMask(AdvertObjectType);
+        advert->setPosition(c.at);
+        advert->applyRenderTransform(advert->getTransform());
+        advert->setSelected(c.selected ? 1 : 0);
+        ASSERT_TRUE(advert->addToSim());
+        mServer->addObject(advert);
+        created.push_back(advert);
+        const S32 count = mServer->takeImpressions(AdvertObjectType);
+        SCOPED_TRACE(c.name);
+        expected += c.seen ? 1 : 0;
+        EXPECT_EQ(count, expected);
+    }
+    EXPECT_EQ(Con::evaluateFormatted("return %d.takeImpressions();", S32(mServer->getId())),
+              std::to_string(expected));
+    EXPECT_EQ(mServer->takeImpressions(ShapeBaseObjectType), 0);
+    Container::clientContainer().unlinkObject(wall);
+    for (ImpressionTarget* object : created) {
+        object->deleteSelf();
+    }
 }
