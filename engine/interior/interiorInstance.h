@@ -18,6 +18,7 @@
 class GBitmap;
 class Interior;
 class SceneRenderPass;
+struct SceneRenderImage;
 class MaterialList;
 
 // The instance preferences, bound as script variables at class registration.
@@ -121,6 +122,16 @@ public:
     // the object's rendered zones (the last level when none is rendered). Clamps the
     // "pref::Interior::detailAdjust" preference into [0.3, 1] first.
     U32 selectDetailLevel(SceneRenderPass* pass, const Point3F& camera) const;
+    // Queues the image of the chosen detail level after the zone walk from the camera's
+    // zone (or startZone); steps the light animation at most once per update period.
+    // Whether the outside is seen through the building.
+    bool prepareRenderImages(SceneRenderPass* pass, U32 stateKey, U32 startZone,
+                             bool modifyBaseState);
+    // Draws a queued image: the visible surfaces of its level under the render transform.
+    void renderObject(SceneRenderPass* pass, SceneRenderImage* image);
+    bool queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32 startZone,
+                           bool modifyBaseState) override;
+    void renderImage(SceneRenderPass* pass, SceneRenderImage* image) override;
     // The per-level vertex colours made again from the placement's light maps.
     void rebuildVertexColors();
     // A level fixed by script; -1 chooses by distance.
@@ -161,6 +172,8 @@ public:
 private:
     Point3F toObjectSpace(const Point3F& world) const;
     S32 sceneZoneOf(S32 interiorZone) const;
+    // The interior zone of a scene zone of this instance's range; 0 for any other.
+    S32 interiorZoneOf(U32 sceneZone) const;
     void buildLightSets();
     void registerLightMaps();
     void lightSwitched(U32 level, U32 light);
@@ -195,5 +208,6 @@ private:
     std::vector<S32> mSkuPairs;
     std::vector<S32> mPendingSkuIndexes;
     S32 mForcedDetailLevel = -1;
+    SceneRenderPass* mLastRenderPass = nullptr;
     Convex mConvexList; // ring head of the hull convexes made for collision queries
 };

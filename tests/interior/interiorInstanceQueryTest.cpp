@@ -1,6 +1,8 @@
 // The placed interior's space queries on row buildings written as ".dif" files and placed
 // plainly, scaled by (2, 1, 1) and turned a quarter about z: zones of points and boxes,
-// inside scale, hull convexes of both hull sets, rays and the vertex lighting under a hit.
+// inside scale, hull convexes of both hull sets, rays and the vertex lighting under a hit;
+// and the image a render prepares.
+#include "interiorGLContext.h"
 #include "interiorTestBuildings.h"
 
 #include "collision/convex.h"
@@ -14,6 +16,7 @@
 #include "math/mathUtils.h"
 #include "platform/scratchBlock.h"
 #include "sceneGraph/sceneGraph.h"
+#include "sceneGraph/sceneRenderPass.h"
 #include "sceneGraph/sceneRoot.h"
 #include "sim/objectTypes.h"
 #include "sim/rayHitInfo.h"
@@ -373,6 +376,29 @@ TEST_F(InteriorInstanceQueryTest, VertexLightingIsReadOffTheCornersAroundTheHit)
     interior->sampleVertexLighting(bare, alarm, normal);
     EXPECT_EQ(normal.red, 1.0f);
     EXPECT_EQ(normal.blue, 1.0f);
+}
+
+} // namespace
+
+namespace {
+
+// Preparing a render: one image per pass and state key, with the detail level the distance
+// gives (a one-level building: 0).
+TEST_F(InteriorInstanceQueryTest, PreparingARenderQueuesOneImagePerPassAndKey) {
+    openInteriorGLContext();
+    InteriorInstance* interior = place(Placements[0]);
+    SceneRenderPass::Setup setup;
+    setup.zoneCount = mGraph->zoneCount();
+    setup.camera = Point3F(5, 5, 2);
+    SceneRenderPass pass(nullptr, setup);
+    for (U32 z = 0; z < pass.zoneStateCount(); ++z) {
+        pass.zoneState(z).render = true;
+    }
+    interior->prepareRenderImages(&pass, 7, 0, true);
+    interior->prepareRenderImages(&pass, 7, 0, true);
+    EXPECT_EQ(pass.opaqueCount(), 1u);
+    interior->prepareRenderImages(&pass, 8, 0, true);
+    EXPECT_EQ(pass.opaqueCount(), 2u);
 }
 
 } // namespace

@@ -1,0 +1,161 @@
+// How a client draws a placed interior in a scene render: the image it queues for its zones
+// and detail level, the light animation step, and the draw of that image.
+#include "interior/interiorInstance.h"
+
+#include "console/simEvent.h"
+#include "dgl/viewGL.h"
+#include "interior/interior.h"
+#include "interior/interiorRenderImage.h"
+#include "platform/glCapabilities.h"
+#include "platform/glEntryTable.h"
+#include "sceneGraph/sceneRenderPass.h"
+
+namespace {
+
+// The object's first scene zone the pass renders (in its zone-list order), else its first
+// zone; several: more than one is rendered.
+U32 baseZoneOf(const SceneObject& object, SceneRenderPass* pass, bool* several) {
+    const S32 first = object.zoneOfRef(0);
+    U32 base = first == -1 ? 0 : U32(first);
+    U32 rendered = 0;
+    for (U32 i = 0; object.zoneOfRef(i) != -1; ++i) {
+        const U32 zone = U32(object.zoneOfRef(i));
+        if (zone < pass->zoneStateCount() && pass->zoneState(zone).render) {
+            if (rendered++ == 0) {
+                base = zone;
+            }
+        }
+    }
+    if (several) {
+        *several = rendered > 1;
+    }
+    return base;
+}
+
+} // namespace
+
+S32 InteriorInstance::interiorZoneOf(U32 sceneZone) const {
+    if (zoneRangeStart() == -1 || sceneZone < U32(zoneRangeStart())) {
+        return 0;
+    }
+    const U32 zone = sceneZone - U32(zoneRangeStart()) + 1;
+    return zone < zoneCount() ? S32(zone) : 0;
+}
+
+bool InteriorInstance::queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32 startZone,
+                                         bool modifyBaseState) {
+    return prepareRenderImages(pass, stateKey, startZone, modifyBaseState);
+}
+
+void InteriorInstance::renderImage(SceneRenderPass* pass, SceneRenderImage* image) {
+    renderObject(pass, image);
+}
+
+bool InteriorInstance::prepareRenderImages(SceneRenderPass* pass, U32 stateKey, U32 startZone,
+                                           bool modifyBaseState) {
+    if (mLastRenderPass == pass && mLastRenderKey == stateKey) {
+        return false;
+    }
+    mLastRenderPass = pass;
+    mLastRenderKey = stateKey;
+    Interior* level0 = detailInterior(0);
+    if (!level0) {
+        return false;
+    }
+    const S32 cameraZone = startZone != 0 ? interiorZoneOf(startZone)
+                                          : interiorZoneOf(getPointZone(pass->camera()));
+    if (!modifyBaseState && !pass->isObjectVisible(this)) {
+        return false;
+    }
+    const U32 level = startZone == 0 ? selectDetailLevel(pass, pass->camera()) : 0;
+    if (!smPreferences.vertexLighting) {
+        const U32 now = Sim::currentTime();
+        if (now - mLastLightUpdateTime > U32(smPreferences.lightUpdatePeriod)) {
+            const U32 elapsed = now - mLastLightUpdateTime;
+            mLastLightUpdateTime = now;
+            updateLights(elapsed);
+        }
+    }
+    bool several = false;
+    const U32 baseZone = baseZoneOf(*this, pass, &several);
+    bool outsideVisible = false;
+    if (zoneRangeStart() != -1) {
+        outsideVisible = level0->prepareZoneVisibility(
+            pass, baseZone, cameraZone, U32(zoneRangeStart()), getRenderTransform(), getScale(),
+            modifyBaseState, several, pass->mirrorFlip);
+    }
+    auto* image = new InteriorRenderImage;
+    image->obj = this;
+    image->fileName = mLoadedFileName;
+    image->detailLevel = level;
+    image->baseZone = U32(cameraZone);
+    pass->queueImage(image);
+    return outsideVisible;
+}
+
+void InteriorInstance::renderObject(SceneRenderPass* pass, SceneRenderImage* sceneImage) {
+    const auto* image = static_cast<InteriorRenderImage*>(sceneImage);
+    Interior* level = detailInterior(image->detailLevel);
+    if (!level) {
+        return;
+    }
+    // The camera and the axes the preparation needs, in object space.
+    const Point3F camera = toObjectSpace(pass->camera());
+    Point3F forward;
+    pass->cameraToWorld().getColumn(1, forward);
+    mRenderWorldToObj.rotateVector(forward);
+    forward = Point3F(forward.x * mObjScale.x, forward.y * mObjScale.y, forward.z * mObjScale.z);
+    forward.normalize();
+    Point3F up(0.0f, 0.0f, 1.0f);
+    mRenderWorldToObj.rotateVector(up);
+    up = Point3F(up.x * mObjScale.x, up.y * mObjScale.y, up.z * mObjScale.z);
+    Point3F origin;
+    mRenderObjToWorld.getColumn(3, origin);
+
+    bool several = false;
+    const U32 baseZone = baseZoneOf(*this, pass, &several);
+    ZoneQuery query;
+    query.pass = pass;
+    query.outsideZoneState = S32(baseZone);
+    query.firstZoneState = zoneRangeStart();
+    if (image->detailLevel != 0 || zoneRangeStart() == -1) {
+        level->computeZoneVisibility(pass, baseZone, image->baseZone, getRenderTransform(),
+                                     getScale(), pass->mirrorFlip);
+        query.useInteriorResults = true;
+    }
+    level->prepareVisibleSurfaces(query, pass, camera, forward, up, origin.z, mObjScale);
+
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    ViewGL::multiplyCurrentMatrix(getRenderTransform());
+    glScalef(mObjScale.x, mObjScale.y, mObjScale.z);
+    glEnable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_TEXTURE_2D);
+
+    Interior::setupFog(pass->fogColor());
+    Vector<ColorI>& normal = mNormalVertexColors[image->detailLevel];
+    if (normal.empty()) {
+        rebuildVertexColors();
+    }
+    level->render(mAlarmMode, mMaterialLists[image->detailLevel].get(), mInstanceLightMapHandle,
+                  mNormalVertexColors[image->detailLevel],
+                  mAlarmVertexColors[image->detailLevel]);
+    Interior::endFog();
+
+    glDisable(GL_BLEND);
+    if (gGLCapabilities.multitextureSupported && !gGLCapabilities.disableARBMultitexture) {
+        glActiveTextureARB(GL_TEXTURE1_ARB);
+        glDisable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+    }
+    glDisable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
