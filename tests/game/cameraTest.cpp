@@ -1,0 +1,205 @@
+// The observer camera: flying by moves, pitch limits, orbiting a point or an object with
+// the pull-back, the orbit object's deletion, and the control state stream.
+#include "game/camera.h"
+
+#include "console/consoleCall.h"
+#include "console/sim.h"
+#include "core/bitStream.h"
+#include "game/gameVariables.h"
+#include "game/moveManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
+
+void expectNear(const Point3F& actual, const Point3F& expected) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+}
+
+class CameraTest : public testing::Test {
+protected:
+    void SetUp() override {
+        run("new CameraData(TestCameraData) {};");
+        mData = dynamic_cast<CameraData*>(Sim::lookupObject("TestCameraData"));
+        ASSERT_NE(mData, nullptr);
+        GameVariables::cameraDist = 1.0f;
+    }
+    void TearDown() override { run("if (isObject(TestCameraData)) TestCameraData.delete();"); }
+
+    void add(Camera& camera) {
+        ASSERT_TRUE(camera.setDataBlock(mData));
+        ASSERT_TRUE(camera.addToSim());
+    }
+
+    CameraData* mData = nullptr;
+};
+
+TEST_F(CameraTest, StartsAsAnUnghostableFlyingCamera) {
+    Camera camera;
+    add(camera);
+    EXPECT_EQ(camera.getPosition(), Point3F(0, 0, 100));
+    EXPECT_EQ(camera.mode(), Camera::FlyMode);
+    EXPECT_FALSE(camera.isGhostable());
+    EXPECT_TRUE(camera.getTypeMask() & 4096u);
+    EXPECT_EQ(camera.nextFreeMask(), 0x800000u);
+    camera.onEditorEnable();
+    EXPECT_TRUE(camera.isGhostable());
+    camera.onEditorDisable();
+    EXPECT_FALSE(camera.isGhostable());
+    camera.removeFromSim();
+}
+
+TEST_F(CameraTest, FliesAlongItsViewFasterWithATrigger) {
+    struct Case {
+        U32 trigger; // MoveCommand::TriggerCount for none
+        F32 distance;
+    };
+    const Case cases[] = {{MoveCommand::TriggerCount, 1.28f}, {0, 2.56f}, {1, 2.56f}, {2, 1.28f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trigger);
+        Camera camera;
+        add(camera);
+        MoveCommand move;
+        move.y = 1.0f;
+        if (c.trigger < MoveCommand::TriggerCount) {
+            move.trigger[c.trigger] = 1;
+        }
+        camera.tick(&move);
+        expectNear(camera.getPosition(), Point3F(0, c.distance, 100));
+        camera.removeFromSim();
+    }
+}
+
+TEST_F(CameraTest, PitchStopsAtEightyDegreesAndYawKeepsGrowing) {
+    Camera camera;
+    add(camera);
+    MoveCommand move;
+    move.pitch = 1.0f;
+    move.yaw = 4.0f;
+    camera.tick(&move);
+    camera.tick(&move);
+    EXPECT_FLOAT_EQ(camera.rotation().x, Camera::MaxPitch);
+    EXPECT_FLOAT_EQ(camera.rotation().z, 8.0f);
+    move.pitch = -5.0f;
+    camera.tick(&move);
+    EXPECT_FLOAT_EQ(camera.rotation().x, -Camera::MaxPitch);
+    camera.removeFromSim();
+}
+
+TEST_F(CameraTest, OrbitingAPointPullsBackByTheDistanceRange) {
+    struct Case {
+        F32 minDistance, maxDistance, cameraDist;
+        F32 back; // along -y from the orbit point
+    };
+    const Case cases[] = {{1, 5, 1, 4}, {2, 2, 1, 0}, {0, 4, 0.5f, 2}, {0, 4, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.back);
+        GameVariables::cameraDist = c.cameraDist;
+        Camera camera;
+        add(camera);
+        camera.setOrbitMode(nullptr, Point3F(10, 20, 30), AngleAxis4F(Point3F(0, 0, 1), 0),
+                            c.minDistance, c.maxDistance, 3, false);
+        EXPECT_EQ(camera.mode(), Camera::OrbitPointMode);
+        MoveCommand move;
+        camera.tick(&move);
+        expectNear(camera.getPosition(), Point3F(10, 20 - c.back, 30));
+        camera.removeFromSim();
+    }
+}
+
+TEST_F(CameraTest, DeletedOrbitObjectLeavesAnOrbitPoint) {
+    Camera* owned = new Camera;
+    Camera& target = *owned;
+    add(target);
+    Camera camera;
+    add(camera);
+    camera.setOrbitMode(&target, Point3F(), AngleAxis4F(), 0, 0, 0, true);
+    camera.setOrbitMode(&target, Point3F(), AngleAxis4F(), 0, 0, 0, true);
+    EXPECT_EQ(camera.mode(), Camera::OrbitObjectMode);
+    EXPECT_EQ(camera.orbitObject(), &target);
+    EXPECT_EQ(camera.tickAfterObject(), &target);
+    expectNear(camera.orbitPoint(), Point3F(0, 0, 100));
+    owned->deleteSelf();
+    EXPECT_EQ(camera.mode(), Camera::OrbitPointMode);
+    EXPECT_EQ(camera.orbitObject(), nullptr);
+    EXPECT_EQ(camera.tickAfterObject(), nullptr);
+    camera.removeFromSim();
+}
+
+TEST_F(CameraTest, ScriptOrbitOfAMissingObjectFlies) {
+    Camera camera;
+    add(camera);
+    camera.setOrbitMode(nullptr, Point3F(1, 2, 3), AngleAxis4F(), 0, 1, 0, false);
+    const std::string id = std::to_string(camera.getId());
+    run(id + ".setOrbitMode(NoSuchObject, \"0 0 0 0 0 1 0\", 1, 2, 3);");
+    EXPECT_EQ(camera.mode(), Camera::FlyMode);
+    EXPECT_EQ(run("return " + id + ".getOrbitObject();"), "0");
+    EXPECT_EQ(run("return " + id + ".getPosition();"), "1.000000 2.000000 3.000000");
+    camera.removeFromSim();
+}
+
+TEST_F(CameraTest, ControlStateCarriesEveryMode) {
+    for (S32 mode : {Camera::FlyMode, Camera::OrbitPointMode}) {
+        SCOPED_TRACE(mode);
+        Camera server;
+        add(server);
+        server.setTransform(Matrix44F());
+        if (mode == Camera::OrbitPointMode) {
+            server.setOrbitMode(nullptr, Point3F(5, 6, 7), AngleAxis4F(Point3F(0, 0, 1), 0.5f),
+                                1, 3, 2, false);
+        } else {
+            server.setPosition(Point3F(5, 6, 7), Point3F(0.25f, 0, 1.5f));
+        }
+        U8 buffer[512] = {};
+        BitStream out(buffer, sizeof(buffer));
+        server.writeControlState(nullptr, &out);
+        ASSERT_FALSE(out.hasError());
+
+        Camera client;
+        add(client);
+        BitStream in(buffer, sizeof(buffer));
+        client.readControlState(nullptr, &in);
+        EXPECT_EQ(client.mode(), mode);
+        EXPECT_FLOAT_EQ(client.rotation().x, server.rotation().x);
+        EXPECT_FLOAT_EQ(client.rotation().z, server.rotation().z);
+        if (mode == Camera::OrbitPointMode) {
+            expectNear(client.orbitPoint(), Point3F(5, 6, 7));
+            EXPECT_EQ(client.maxOrbitDistance(), 3.0f);
+            EXPECT_EQ(client.curOrbitDistance(), 2.0f);
+        } else {
+            expectNear(client.getPosition(), Point3F(5, 6, 7));
+        }
+        client.removeFromSim();
+        server.removeFromSim();
+    }
+}
+
+TEST_F(CameraTest, OrbitObjectWithoutAGhostIsSentAsAPoint) {
+    Camera target;
+    add(target);
+    Camera server;
+    add(server);
+    server.setOrbitMode(&target, Point3F(), AngleAxis4F(), 0, 2, 1, true);
+    U8 buffer[512] = {};
+    BitStream out(buffer, sizeof(buffer));
+    server.writeControlState(nullptr, &out);
+    Camera client;
+    add(client);
+    BitStream in(buffer, sizeof(buffer));
+    client.readControlState(nullptr, &in);
+    EXPECT_EQ(client.mode(), Camera::OrbitPointMode);
+    expectNear(client.orbitPoint(), target.getWorldBox().center());
+    client.removeFromSim();
+    server.removeFromSim();
+    target.removeFromSim();
+}
+
+} // namespace
