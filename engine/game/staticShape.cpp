@@ -1,0 +1,167 @@
+// StaticShape: registration, adding, mounting, the ghost update and the script switches.
+#include "game/staticShape.h"
+
+#include "console/consoleFunctions.h"
+#include "console/consoleTypes.h"
+#include "core/bitStream.h"
+#include "lighting/shapeLighting.h"
+#include "sim/netConnection.h"
+#include "platform/platformString.h"
+#include "sim/objectTypes.h"
+
+IMPLEMENT_CO_NETOBJECT(StaticShape);
+IMPLEMENT_CO_NETOBJECT(ScopeAlwaysShape);
+
+StaticShape::StaticShape() {
+    addTypeMask(StaticObjectType | StaticShapeObjectType);
+}
+
+StaticShape::~StaticShape() = default;
+
+void StaticShape::registerShapeLightingFields() {
+    Parent::registerFields();
+    const U32 base = Offset(mLightingProperties, StaticShape);
+    auto field = [base](const char* name, S32 type, U32 offset) {
+        declareScalarField(name, type, base + offset);
+    };
+    beginFieldGroup("Lighting");
+    field("receiveSunLight", TypeBool, Offset(receiveSunLight, LightingProperties));
+    field("receiveLMLighting", TypeBool, Offset(receiveLMLighting, LightingProperties));
+    field("useAdaptiveSelfIllumination", TypeBool,
+          Offset(useAdaptiveSelfIllumination, LightingProperties));
+    field("useCustomAmbientLighting", TypeBool,
+          Offset(useCustomAmbientLighting, LightingProperties));
+    field("customAmbientSelfIllumination", TypeBool,
+          Offset(customAmbientSelfIllumination, LightingProperties));
+    field("customAmbientLighting", TypeColorF,
+          Offset(customAmbientLighting, LightingProperties));
+    field("customAmbientLightingWhenOff", TypeColorF,
+          Offset(customAmbientLightingWhenOff, LightingProperties));
+    field("lightGroupName", TypeString, Offset(lightGroupName, LightingProperties));
+    field("disableDynamicShadows", TypeBool, Offset(disableDynamicShadows, LightingProperties));
+    field("disableDynamicShadowMove", TypeBool,
+          Offset(disableDynamicShadowMove, LightingProperties));
+    field("disableDynamicShadowAnimate", TypeBool,
+          Offset(disableDynamicShadowAnimate, LightingProperties));
+    endFieldGroup("Lighting");
+}
+
+void StaticShape::registerFields() {
+    registerShapeLightingFields();
+}
+
+void StaticShape::registerGlobals() {
+    ShapeBase::registerGlobals();
+}
+
+bool StaticShape::onAdd() {
+    if (!Parent::onAdd() || !mStaticData) {
+        return false;
+    }
+    addTypeMask(U32(mStaticData->dynamicType) & StaticShapeData::DynamicTypeBits);
+    addToWorld();
+    scriptOnAdd();
+    return true;
+}
+
+bool StaticShape::onNewDataBlock(GameBaseData* dataBlock) {
+    StaticShapeData* data = dynamic_cast<StaticShapeData*>(dataBlock);
+    if (!data || !Parent::onNewDataBlock(dataBlock)) {
+        return false;
+    }
+    mStaticData = data;
+    scriptOnNewDataBlock();
+    return true;
+}
+
+void StaticShape::onUnmount(ShapeBase*, S32) {
+    markDirty(PositionMask);
+}
+
+void StaticShape::tick(const MoveCommand* move) {
+    Parent::tick(move);
+    if (mMount.object) {
+        Matrix44F transform;
+        mMount.object->getMountTransform(U32(mMount.node), &transform);
+        setTransform(transform);
+        applyRenderTransform(transform);
+    }
+}
+
+void StaticShape::setPoweredState(bool powered) {
+    if (isServerObject()) {
+        mPoweredState = powered;
+    }
+}
+
+void StaticShape::setAmOn(bool on) {
+    mAmOn = on;
+    if (isServerObject()) {
+        markDirty(0xFFFFFFFFu);
+    }
+}
+
+U32 StaticShape::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
+    const U32 retry = Parent::packUpdate(connection, mask, stream);
+    if (stream->writeBool((mask & PositionMask) != 0)) {
+        stream->writeTransformQuat(getTransform());
+        const Point3F& scale = getScale();
+        stream->write(scale.x);
+        stream->write(scale.y);
+        stream->write(scale.z);
+    }
+    stream->writeBool(mPoweredState);
+    stream->writeBool(mAmOn);
+    packShapeLighting(LightingMask, this, connection, mask, stream);
+    return retry;
+}
+
+void StaticShape::unpackUpdate(NetConnection* connection, BitStream* stream) {
+    Parent::unpackUpdate(connection, stream);
+    if (stream->hasError() || NetConnection::getPacketError()[0]) {
+        return;
+    }
+    if (stream->readBool()) {
+        Matrix44F transform;
+        stream->readTransformQuat(transform);
+        Point3F scale;
+        stream->read(&scale.x);
+        stream->read(&scale.y);
+        stream->read(&scale.z);
+        setTransform(transform);
+        applyRenderTransform(transform);
+        setScale(scale);
+    }
+    mPoweredState = stream->readBool();
+    mAmOn = stream->readBool();
+    unpackShapeLighting(this, connection, stream);
+}
+
+ScopeAlwaysShape::ScopeAlwaysShape() {
+    setNetFlags(Ghostable | ScopeAlways);
+    addTypeMask(StaticShadowCasterObjectType);
+}
+
+void ScopeAlwaysShape::registerFields() {
+    Parent::registerFields();
+}
+
+void ScopeAlwaysShape::registerGlobals() {
+    ShapeBase::registerGlobals();
+}
+
+ConsoleMethod(StaticShape, setPoweredState, void, 3, 3, "(bool)") {
+    object->setPoweredState(stringToBool(argv[2]));
+}
+
+ConsoleMethod(StaticShape, getPoweredState, bool, 2, 2, "()") {
+    return object->getPoweredState();
+}
+
+ConsoleMethod(StaticShape, setAmOn, void, 3, 3, "(bool)") {
+    object->setAmOn(stringToBool(argv[2]));
+}
+
+ConsoleMethod(StaticShape, getAmOn, bool, 2, 2, "()") {
+    return object->getAmOn();
+}

@@ -1,0 +1,18 @@
+// The per-shape lighting record's part of a ghost update, and the light group it names.
+#pragma once
+
+#include "lighting/lightingProperties.h"
+
+class BitStream;
+class NetConnection;
+class SceneObject;
+
+// The record's block: a flag for the dirty bit, then the settings and at most seven
+// light-group ghost indices.
+void packShapeLighting(U32 dirtyBit, SceneObject* object, NetConnection* connection, U32 mask,
+                       BitStream* stream);
+void unpackShapeLighting(SceneObject* object, NetConnection* connection, BitStream* stream);
+
+// The ghost indices on the connection of the static lights lightGroupName names, directly
+// or as members of a named group.
+void resolveLightGroups(SceneObject* object, NetConnection* connection);

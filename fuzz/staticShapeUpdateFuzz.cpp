@@ -1,0 +1,73 @@
+// Fuzz target: bytes as a static shape's ghost update, read into a fresh ghost bound to a
+// static shape datablock (id 3): ShapeBase's part, then transform and scale, the switches
+// and the lighting block. Seeds: updates written by StaticShape::packUpdate.
+#include "console/sim.h"
+#include "core/bitStream.h"
+#include "fuzzSandbox.h"
+#include "fuzzSeeds.h"
+#include "game/staticShape.h"
+#include "sim/netConnection.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void start() {
+    FuzzSandbox::start();
+    static bool made = false;
+    if (!made) {
+        made = true;
+        (new StaticShapeData)->addToSimWithId(SimDataBlock::FirstId);
+    }
+}
+
+StaticShapeData* staticData() {
+    return dynamic_cast<StaticShapeData*>(Sim::lookupObjectById(SimDataBlock::FirstId));
+}
+
+std::string packedUpdate(StaticShape& object, U32 mask) {
+    U8 packet[BitStream::PacketSizeBytes] = {};
+    BitStream stream(packet, sizeof(packet));
+    object.packUpdate(nullptr, mask, &stream);
+    return std::string(reinterpret_cast<const char*>(packet), (stream.getBitPosition() + 7) / 8);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > BitStream::PacketSizeBytes) {
+        return 0;
+    }
+    start();
+    U8 packet[BitStream::PacketSizeBytes];
+    memcpy(packet, data, size);
+    BitStream stream(packet, U32(size));
+    StaticShape ghost;
+    ghost.setNetFlags(NetObject::IsGhost);
+    ghost.setDataBlock(staticData());
+    NetConnection::clearPacketError();
+    ghost.unpackUpdate(nullptr, &stream);
+    NetConnection::clearPacketError();
+    return 0;
+}
+
+FUZZ_SEEDS(seeds) {
+    start();
+    StaticShape plain;
+    plain.setDataBlock(staticData());
+    seeds.add("initial.bin", packedUpdate(plain, GameBase::InitialUpdateMask |
+                                                     GameBase::DataBlockMask));
+
+    StaticShape full;
+    full.setDataBlock(staticData());
+    full.setScale(Point3F(2.0f, 0.5f, 3.0f));
+    full.setAmOn(false);
+    full.lightingProperties().useCustomAmbientLighting = true;
+    full.lightingProperties().customAmbientLighting = ColorF(0.5f, 0.25f, 1.0f, 1.0f);
+    seeds.add("full.bin", packedUpdate(full, ~0u & ~U32(GameBase::InitialUpdateMask)));
+    seeds.add("position.bin", packedUpdate(full, StaticShape::PositionMask));
+    seeds.add("lighting.bin", packedUpdate(full, StaticShape::LightingMask));
+}

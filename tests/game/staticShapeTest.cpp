@@ -1,0 +1,204 @@
+// StaticShape: adding (type bits from the datablock, refused datablock classes), the powered
+// and on switches on server and client, its ghost update (transform and scale, switches,
+// the lighting block) and the datablock stream.
+#include "game/staticShape.h"
+
+#include "console/consoleCall.h"
+#include "console/sim.h"
+#include "core/bitStream.h"
+#include "lighting/shapeLighting.h"
+#include "shapeBaseTestSupport.h"
+#include "sim/netConnection.h"
+#include "sim/objectTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
+
+class StaticShapeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ShapeTestFiles::startResources();
+        ShapeTestFiles::writeShape(mWorking, "shapes/prop.dts", TestShapes::cubeShape());
+    }
+    void TearDown() override {
+        run("if (isObject(Prop)) Prop.delete(); if (isObject(PropData)) PropData.delete();"
+            "if (isObject(PlainData)) PlainData.delete();");
+        ResManager::destroy();
+    }
+
+    StaticShapeData* makeData(const std::string& extra = "") {
+        run("new StaticShapeData(PropData) { shapeFile = \"shapes/prop.dts\"; " + extra + " };");
+        StaticShapeData* block = dynamic_cast<StaticShapeData*>(Sim::lookupObject("PropData"));
+        char error[256] = {};
+        EXPECT_TRUE(block && block->preloadResources(true, error, sizeof(error))) << error;
+        return block;
+    }
+
+    WorkingFolder mWorking;
+};
+
+// One packed update of a server object, read back into a ghost.
+struct Trip {
+    U8 buffer[1024] = {};
+    U32 bits = 0;
+
+    void pack(StaticShape& object, U32 mask) {
+        BitStream out(buffer, sizeof(buffer));
+        object.packUpdate(nullptr, mask, &out);
+        bits = out.getBitPosition();
+    }
+    void unpack(StaticShape& ghost) {
+        BitStream in(buffer, sizeof(buffer));
+        NetConnection::clearPacketError();
+        ghost.unpackUpdate(nullptr, &in);
+    }
+};
+
+} // namespace
+
+TEST_F(StaticShapeTest, AddingAppliesOnlyTheAllowedDynamicTypeBits) {
+    struct Case { U32 dynamicType; U32 added; };
+    const Case cases[] = {
+        {0x00000004u, 0x00000004u},
+        {0x40000000u, 0x40000000u},
+        {0xBF000000u, 0u}, // bits 24 to 29 and 31 are ignored
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dynamicType);
+        StaticShapeData* block = makeData("dynamicType = " + std::to_string(S32(c.dynamicType)) + ";");
+        StaticShape object;
+        ASSERT_TRUE(object.setDataBlock(block));
+        ASSERT_TRUE(object.addToSim());
+        EXPECT_EQ(object.getTypeMask() & (c.dynamicType | StaticObjectType | StaticShapeObjectType),
+                  c.added | StaticObjectType | StaticShapeObjectType);
+        EXPECT_TRUE(object.isClassStaticShape());
+        object.removeFromSim();
+        block->deleteSelf();
+    }
+}
+
+TEST_F(StaticShapeTest, RefusesDataBlocksThatAreNoStaticShapeData) {
+    run("new ShapeBaseData(PlainData) { shapeFile = \"shapes/prop.dts\"; };");
+    StaticShape object;
+    object.setDataBlock(static_cast<GameBaseData*>(Sim::lookupObject("PlainData")));
+    EXPECT_FALSE(object.addToSim());
+}
+
+TEST_F(StaticShapeTest, SwitchesOnServerAndClient) {
+    StaticShapeData* block = makeData();
+    run("new StaticShape(Prop) { dataBlock = PropData; };");
+    StaticShape* server = dynamic_cast<StaticShape*>(Sim::lookupObject("Prop"));
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(run("return Prop.getAmOn();"), "1");
+    server->clearDirtyBits(0xFFFFFFFFu);
+    run("Prop.setPoweredState(true);");
+    EXPECT_EQ(run("return Prop.getPoweredState();"), "1");
+    EXPECT_EQ(server->dirtyMask(), 0u); // the powered state marks nothing
+    run("Prop.setAmOn(false);");
+    EXPECT_EQ(server->dirtyMask(), 0xFFFFFFFFu);
+
+    // A client ghost hears the on state in the update, but never the powered state.
+    StaticShape ghost;
+    ghost.setNetFlags(NetObject::IsGhost);
+    ASSERT_TRUE(ghost.setDataBlock(block));
+    Trip trip;
+    trip.pack(*server, StaticShape::PositionMask);
+    trip.unpack(ghost);
+    EXPECT_STREQ(NetConnection::getPacketError(), "");
+    EXPECT_FALSE(ghost.getAmOn());
+    EXPECT_FALSE(ghost.getPoweredState());
+    ghost.setPoweredState(true);
+    EXPECT_FALSE(ghost.getPoweredState());
+}
+
+TEST_F(StaticShapeTest, UpdateCarriesTransformScaleAndLighting) {
+    StaticShapeData* block = makeData();
+    StaticShape server;
+    ASSERT_TRUE(server.setDataBlock(block));
+    ASSERT_TRUE(server.addToSim());
+    Matrix44F transform(true);
+    transform.setColumn(3, Point3F(3, -2, 7));
+    server.setTransform(transform);
+    server.setScale(Point3F(2, 3, 4));
+    server.lightingProperties().receiveSunLight = false;
+    server.lightingProperties().customAmbientLighting = ColorF(1, 0, 0, 1);
+
+    StaticShape ghost;
+    ghost.setNetFlags(NetObject::IsGhost);
+    ASSERT_TRUE(ghost.setDataBlock(block));
+    Trip trip;
+    trip.pack(server, StaticShape::PositionMask | StaticShape::LightingMask);
+    trip.unpack(ghost);
+    EXPECT_EQ(NetConnection::getPacketError()[0], '\0');
+    Point3F position;
+    ghost.getTransform().getColumn(3, position);
+    EXPECT_EQ(position, Point3F(3, -2, 7));
+    EXPECT_EQ(ghost.getScale(), Point3F(2, 3, 4));
+    EXPECT_FALSE(ghost.lightingProperties().receiveSunLight);
+    EXPECT_EQ(ghost.lightingProperties().customAmbientLighting, ColorF(1, 0, 0, 1));
+
+    // Without the bits the ghost keeps what it has.
+    server.setScale(Point3F(1, 1, 1));
+    server.lightingProperties().receiveSunLight = true;
+    trip.pack(server, 0);
+    trip.unpack(ghost);
+    EXPECT_EQ(ghost.getScale(), Point3F(2, 3, 4));
+    EXPECT_FALSE(ghost.lightingProperties().receiveSunLight);
+    server.removeFromSim();
+}
+
+TEST(ShapeLightingTest, BlockFormAndAtMostSevenLightIds) {
+    // A ghost sends the ids it holds, so eight stored ids show the limit.
+    StaticShape ghost;
+    ghost.setNetFlags(NetObject::IsGhost);
+    for (S32 id = 0; id < 8; ++id) {
+        ghost.lightingProperties().lightGroupIds.pushBack(id * 1000 + 1);
+    }
+    U8 buffer[256] = {};
+    BitStream out(buffer, sizeof(buffer));
+    packShapeLighting(StaticShape::LightingMask, &ghost, nullptr, 0, &out);
+    EXPECT_EQ(out.getBitPosition(), 1u);
+    packShapeLighting(StaticShape::LightingMask, &ghost, nullptr, StaticShape::LightingMask, &out);
+
+    BitStream in(buffer, sizeof(buffer));
+    EXPECT_FALSE(in.readBool());
+    StaticShape reader;
+    reader.setNetFlags(NetObject::IsGhost);
+    unpackShapeLighting(&reader, nullptr, &in);
+    const Vector<S32>& ids = reader.lightingProperties().lightGroupIds;
+    ASSERT_EQ(ids.size(), 7u);
+    EXPECT_EQ(ids[6], 6001);
+    EXPECT_EQ(in.getBitPosition(), out.getBitPosition());
+}
+
+TEST(StaticShapeDataTest, StreamCarriesItsFieldsAndShadowLevels) {
+    StaticShapeData sent;
+    sent.noIndividualDamage = true;
+    sent.dynamicType = -7;
+    U8 buffer[2048] = {};
+    BitStream out(buffer, sizeof(buffer));
+    sent.packToStream(&out);
+    BitStream in(buffer, sizeof(buffer));
+    StaticShapeData received;
+    received.unpackFromStream(&in);
+    EXPECT_TRUE(received.noIndividualDamage);
+    EXPECT_EQ(received.dynamicType, -7);
+    EXPECT_EQ(in.getBitPosition(), out.getBitPosition());
+    EXPECT_FLOAT_EQ(received.shadowDetailLevel, 0.01f);
+    EXPECT_FLOAT_EQ(received.fullShadowDetailLevel, 0.4f);
+}
+
+TEST(ScopeAlwaysShapeTest, IsGhostedToEveryClientAndCastsStaticShadows) {
+    ScopeAlwaysShape shape;
+    EXPECT_TRUE(shape.isScopeAlways());
+    EXPECT_TRUE(shape.isGhostable());
+    EXPECT_TRUE(shape.getTypeMask() & StaticShadowCasterObjectType);
+    EXPECT_TRUE(shape.getTypeMask() & StaticShapeObjectType);
+}
