@@ -270,6 +270,36 @@ bool InteriorInstance::readLightMaps(LightMapPictures& pictures) const {
     return true;
 }
 
+void InteriorInstance::inspectPreApply() {
+    Parent::inspectPreApply();
+    mInspectedProfile = mAudioProfile;
+    mInspectedEnvironment = mAudioEnvironment;
+}
+
+void InteriorInstance::inspectPostApply() {
+    Parent::inspectPostApply();
+    if (mInspectedProfile != mAudioProfile || mInspectedEnvironment != mAudioEnvironment) {
+        markDirty(AudioMask);
+    }
+    markDirty(TransformMask);
+}
+
+const char* InteriorInstance::debugString() {
+    const char* text = Parent::debugString();
+    char* buffer = debugTextBuffer();
+    if (text != buffer) {
+        return text;
+    }
+    const char* name = "no-file-name";
+    if (mInteriorFile && mInteriorFile[0]) {
+        const char* slash = std::strrchr(mInteriorFile, '/');
+        name = slash && std::strlen(slash + 1) >= 2 ? slash + 1 : mInteriorFile;
+    }
+    const U32 length = stringLength(buffer);
+    formatBuffer(buffer + length, DebugTextSize - length, "-%s", name);
+    return buffer;
+}
+
 void InteriorInstance::setAlarmMode(bool on) {
     const Interior* level = detailInterior(0);
     if (level && level->hasAlarmState && on != mAlarmMode) {

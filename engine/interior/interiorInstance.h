@@ -66,6 +66,12 @@ public:
     void onRemove() override;
     static void registerFields();
     static void registerGlobals();
+    // The editor's hooks: the sounds before a change, and the bits a change sends.
+    void inspectPreApply() override;
+    void inspectPostApply() override;
+    // The connection text, then "-" and the file's name (its whole path when the last
+    // component is shorter than two characters), or "no-file-name".
+    const char* debugString() override;
 
     U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
@@ -196,6 +202,8 @@ private:
     S32 mInstanceLightMapHandle = -1;
     AudioProfile* mAudioProfile = nullptr;
     AudioEnvironment* mAudioEnvironment = nullptr;
+    AudioProfile* mInspectedProfile = nullptr;
+    AudioEnvironment* mInspectedEnvironment = nullptr;
     U32 mServerFileCrc = 0;
     U32 mNewTextureTag = 0;
     U32 mOriginalTextureTag = 0;

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -329,4 +330,50 @@ TEST_F(InteriorInstanceTest, AnUpdateWithoutLightsCarriesOnlyItsFixedFlags) {
     pack(server, 0);
     // Block flag, transform flag, alarm flag, then the sound, texture and sku flags.
     EXPECT_EQ(mPacketBits, base.getBitPosition() + 6);
+}
+
+TEST_F(InteriorInstanceTest, TheDebugTextNamesTheFileByItsLastComponent) {
+    struct Case {
+        const char* file;
+        const char* ending;
+    };
+    const Case cases[] = {{"interiors/hall.dif", "-s-hall.dif"},
+                          {"interiors/", "-s-interiors/"},
+                          {"interiors/a", "-s-interiors/a"},
+                          {"hall.dif", "-s-hall.dif"},
+                          {"", "-s-no-file-name"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        InteriorInstance interior;
+        interior.assignFieldByName("interiorFile", c.file);
+        const std::string text = interior.debugString();
+        ASSERT_GE(text.size(), std::strlen(c.ending));
+        EXPECT_EQ(text.substr(text.size() - std::strlen(c.ending)), c.ending) << text;
+    }
+    InteriorInstance longName;
+    longName.assignFieldByName("interiorFile", std::string(300, 'x').c_str());
+    EXPECT_LE(std::strlen(longName.debugString()), 126u);
+}
+
+TEST_F(InteriorInstanceTest, AnEditorChangeSendsThePlacementAndChangedSounds) {
+    InteriorInstance* server = addServer();
+    AudioProfile* hum = new AudioProfile;
+    ASSERT_TRUE(hum->addToSim());
+    struct Case {
+        AudioProfile* profile;
+        U32 mask;
+    };
+    const Case cases[] = {{nullptr, InteriorInstance::TransformMask},
+                          {hum, InteriorInstance::TransformMask | InteriorInstance::AudioMask},
+                          {hum, InteriorInstance::TransformMask}};
+    for (const Case& c : cases) {
+        server->clearDirtyBits(~0u);
+        server->inspectPreApply();
+        const std::string id = c.profile ? std::to_string(c.profile->getId()) : "";
+        server->assignFieldByName("audioProfile", id.c_str());
+        server->inspectPostApply();
+        // Bit 0 is the scene object's own.
+        EXPECT_EQ(server->dirtyMask() & ~1u, c.mask);
+    }
+    hum->deleteSelf();
 }
