@@ -138,6 +138,14 @@ public:
     bool queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32 startZone,
                            bool modifyBaseState) override;
     void renderImage(SceneRenderPass* pass, SceneRenderImage* image) override;
+    // Redraws the light maps of the surfaces the last preparation drew whose lights changed
+    // (their dirty bits), clearing the bits; hidden dirty surfaces wait.
+    void uploadDirtyLightMaps(SceneRenderPass* pass, Interior& interior,
+                              InstanceLightSet& lights, U32 level);
+    // One surface's light-map rectangle with its lights added, its vertex colours, and the
+    // upload. Nothing for a surface without light states or a light map without picture.
+    void rebuildSurfaceLightMap(Interior& interior, InstanceLightSet& lights, U32 surface,
+                                U32 level);
     // The per-level vertex colours made again from the placement's light maps.
     void rebuildVertexColors();
     // A level fixed by script; -1 chooses by distance.

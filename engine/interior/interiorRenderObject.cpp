@@ -124,6 +124,9 @@ void InteriorInstance::renderObject(SceneRenderPass* pass, SceneRenderImage* sce
         query.useInteriorResults = true;
     }
     level->prepareVisibleSurfaces(query, pass, camera, forward, up, origin.z, mObjScale);
+    if (!smPreferences.vertexLighting && image->detailLevel < mLightSets.size()) {
+        uploadDirtyLightMaps(pass, *level, mLightSets[image->detailLevel], image->detailLevel);
+    }
 
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
