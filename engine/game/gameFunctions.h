@@ -13,6 +13,11 @@ enum class ScreenshotFileType : U32 {
 // ".jpg" or ".jpeg", then ".bmp", then ".png" anywhere in the lower-cased name.
 ScreenshotFileType fileTypeFromName(const char* name);
 
+// The back buffer at the canvas size into the file (a writable path): JPEG for the format
+// "JPEG", else PNG; one grey channel when grey. False, with "Failed to open file '%s'.", when
+// the file cannot be written.
+bool writeScreenshot(const char* file, const char* format, bool grey);
+
 // A member's name as shown: leading spaces and underscores dropped, runs of them cut to
 // their first, control characters and ' , . ` dropped, at most 16 characters, no mark-up.
 // out holds at least PlayerNameSize + 1 bytes.

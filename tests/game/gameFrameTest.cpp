@@ -2,6 +2,13 @@
 // filters drawn on Mesa (SDL's offscreen driver) and read back.
 #include "game/gameFrame.h"
 
+#include "core/fileStream.h"
+#include "dgl/gBitmap.h"
+#include "game/gameFunctions.h"
+#include "gui/guiCanvas.h"
+#include "support/workingFolder.h"
+#include "support/capturedLog.h"
+
 #include "console/simEvent.h"
 #include "game/gameConnection.h"
 #include "gui/guiTSControl.h"
@@ -20,8 +27,8 @@
 
 namespace {
 
-constexpr S32 Width = 64;
-constexpr S32 Height = 48;
+constexpr S32 Width = 201;
+constexpr S32 Height = 100;
 
 // Keeps the GL driver mapped to the end of the run, so the leak checker can attribute its
 // own allocations.
@@ -122,4 +129,71 @@ TEST_F(GameFilterTest, BlackoutDarkensTheFrameByItsFade) {
     mConnection->setBlackOut(true, 0);
     CameraQuery none;
     EXPECT_EQ(filteredCentre(none).red, 255);
+}
+
+TEST_F(GameFilterTest, ScreenshotsHoldTheFrameTopRowFirst) {
+    WorkingFolder working;
+    GuiCanvas* canvas = new GuiCanvas;
+    canvas->resize(Point2I(0, 0), Point2I(Width, Height));
+    GuiCanvas* previous = Canvas;
+    Canvas = canvas;
+    // Blue below, white in the upper half (GL counts rows from the bottom).
+    glViewport(0, 0, Width, Height);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glBegin(GL_TRIANGLE_FAN);
+    glVertex3f(-1.0f, 0.0f, 0.0f);
+    glVertex3f(-1.0f, 1.0f, 0.0f);
+    glVertex3f(1.0f, 1.0f, 0.0f);
+    glVertex3f(1.0f, 0.0f, 0.0f);
+    glEnd();
+
+
+    struct Case {
+        const char* file;
+        const char* format;
+        bool grey;
+        GBitmap::BitmapFormat stored;
+    };
+    const Case cases[] = {
+        {"shot.png", "PNG", false, GBitmap::RGB},
+        {"shot.jpg", "JPEG", false, GBitmap::RGB},
+        {"grey.png", "PNG", true, GBitmap::Alpha},
+        {"grey.jpg", "JPEG", true, GBitmap::Alpha},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(writeScreenshot(c.file, c.format, c.grey));
+        FileStream stream;
+        ASSERT_TRUE(stream.open(c.file, File::Read));
+        GBitmap picture;
+        ASSERT_TRUE(std::string(c.format) == "JPEG" ? picture.readJpeg(stream)
+                                                    : picture.loadPng(stream));
+        EXPECT_EQ(picture.width, U32(Width));
+        EXPECT_EQ(picture.height, U32(Height));
+        if (std::string(c.format) == "PNG") {
+            EXPECT_EQ(picture.internalFormat, c.stored);
+        }
+        const U8* top = picture.pixelAddress(Width / 2, 2);
+        const U8* bottom = picture.pixelAddress(Width / 2, Height - 3);
+        if (c.grey) {
+            EXPECT_GT(top[0], 240);
+            EXPECT_LT(bottom[0], 150);
+        } else {
+            EXPECT_GT(top[0], 200);
+            EXPECT_GT(top[1], 200);
+            EXPECT_LT(bottom[0], 60);
+            EXPECT_GT(bottom[2], 200);
+        }
+    }
+    CapturedLog log;
+    EXPECT_FALSE(writeScreenshot("../outside.png", "PNG", false));
+    EXPECT_EQ(log.containing("Failed to open file '../outside.png'.").size(), 1u);
+    Canvas = previous;
+    delete canvas;
 }
