@@ -9,6 +9,7 @@
 #include "platform/glCapabilities.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/sceneRenderPass.h"
+#include "sceneGraph/zodiacHooks.h"
 
 namespace {
 
@@ -147,6 +148,9 @@ void InteriorInstance::renderObject(SceneRenderPass* pass, SceneRenderImage* sce
                   mNormalVertexColors[image->detailLevel],
                   mAlarmVertexColors[image->detailLevel]);
     Interior::endFog();
+    if (const ZodiacHooks* zodiacs = zodiacHooks()) {
+        zodiacs->renderOnInterior(this, getRenderWorldTransform(), mObjScale, mObjBox, level);
+    }
 
     glDisable(GL_BLEND);
     if (gGLCapabilities.multitextureSupported && !gGLCapabilities.disableARBMultitexture) {

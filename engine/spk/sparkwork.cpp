@@ -1,6 +1,8 @@
 // The effects pack's start and shutdown, and its effect-id counter.
 #include "spk/sparkwork.h"
 
+#include "spk/spkZodiacList.h"
+
 #include "core/log.h"
 #include "core/vector.h"
 
@@ -26,10 +28,12 @@ S32 findRegistered(const NetObject* object) {
 
 void Sparkwork::init() {
     Con::logDebugIn(Con::LogSystem::Initialization, "Sparkwork::init");
+    spkZodiacList::installHooks();
 }
 
 void Sparkwork::shutdown() {
     Con::logDebugIn(Con::LogSystem::Initialization, "Sparkwork::shutdown");
+    spkZodiacList::removeHooks();
 }
 
 U16 Sparkwork::nextEffectId() {

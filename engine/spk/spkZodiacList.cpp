@@ -1,0 +1,22 @@
+#include "spk/spkZodiacList.h"
+
+#include "sceneGraph/zodiacHooks.h"
+
+namespace {
+
+const ZodiacHooks gHooks = {&spkZodiacList::renderOnInterior};
+
+} // namespace
+
+void spkZodiacList::renderOnInterior(SceneObject*, const Matrix44F&, const Point3F&,
+                                     const Box3F&, const Interior*) {
+    // No zodiac is ever listed yet: nothing to draw.
+}
+
+void spkZodiacList::installHooks() {
+    setZodiacHooks(&gHooks);
+}
+
+void spkZodiacList::removeHooks() {
+    setZodiacHooks(nullptr);
+}

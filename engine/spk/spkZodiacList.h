@@ -1,0 +1,23 @@
+// spkZodiacList: this frame's zodiac ground decals. Nothing fills the list yet, so every
+// drawing operation finds it empty.
+#pragma once
+
+#include "math/mBox.h"
+#include "math/mMatrix.h"
+#include "math/mPoint.h"
+#include "platform/types.h"
+
+class Interior;
+class SceneObject;
+
+class spkZodiacList {
+public:
+    // Draws this frame's interior zodiacs onto the interior's detail level.
+    static void renderOnInterior(SceneObject* interior, const Matrix44F& worldToObject,
+                                 const Point3F& scale, const Box3F& objectBox,
+                                 const Interior* level);
+
+    // Installs and removes the renderers' hooks.
+    static void installHooks();
+    static void removeHooks();
+};
