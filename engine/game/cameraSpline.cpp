@@ -42,6 +42,12 @@ void CameraSpline::append(Knot* knot) {
     mDirty = true;
 }
 
+// The ring's end is just before its first knot.
+void CameraSpline::insertFirst(Knot* knot) {
+    append(knot);
+    mFirst = knot;
+}
+
 CameraSpline::Knot* CameraSpline::knotAt(S32 index) const {
     if (mCount == 0) {
         return nullptr;

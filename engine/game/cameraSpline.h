@@ -35,6 +35,8 @@ public:
 
     // Takes ownership; the knot goes at the end of the ring.
     void append(Knot* knot);
+    // Takes ownership; the knot becomes the first.
+    void insertFirst(Knot* knot);
     // Stepping index times from the first knot, wrapping; null when empty.
     Knot* knotAt(S32 index) const;
     Knot* first() const { return mFirst; }

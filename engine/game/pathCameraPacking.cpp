@@ -1,0 +1,124 @@
+// PathCamera: the ghost update carrying the state, position, target and knot window.
+#include "game/pathCamera.h"
+
+#include "core/bitStream.h"
+#include "game/gameConnection.h"
+#include "sim/netConnection.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr U32 TypeBits = 2;
+
+void writeF32(BitStream* stream, F32 value) {
+    stream->writeBits(32, &value);
+}
+
+F32 readF32(BitStream* stream) {
+    F32 value = 0.0f;
+    stream->readBits(32, &value);
+    return value;
+}
+
+void writeKnot(BitStream* stream, const CameraSpline::Knot& knot) {
+    writeF32(stream, knot.position.x);
+    writeF32(stream, knot.position.y);
+    writeF32(stream, knot.position.z);
+    writeF32(stream, knot.rotation.x);
+    writeF32(stream, knot.rotation.y);
+    writeF32(stream, knot.rotation.z);
+    writeF32(stream, knot.rotation.w);
+    writeF32(stream, knot.speed);
+    stream->writeUnsigned(U32(knot.type), TypeBits);
+    stream->writeUnsigned(U32(knot.path), 1);
+}
+
+std::unique_ptr<CameraSpline::Knot> readKnot(BitStream* stream) {
+    auto knot = std::make_unique<CameraSpline::Knot>();
+    knot->position.x = readF32(stream);
+    knot->position.y = readF32(stream);
+    knot->position.z = readF32(stream);
+    knot->rotation.x = readF32(stream);
+    knot->rotation.y = readF32(stream);
+    knot->rotation.z = readF32(stream);
+    knot->rotation.w = readF32(stream);
+    knot->speed = readF32(stream);
+    knot->type = S32(stream->readUnsigned(TypeBits));
+    knot->path = S32(stream->readUnsigned(1));
+    return knot;
+}
+
+} // namespace
+
+U32 PathCamera::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
+    const U32 retry = Parent::packUpdate(connection, mask, stream);
+    const bool changed = (mask & WindowMask) != 0;
+    if (stream->writeBool(changed)) {
+        stream->writeUnsigned(U32(mState), StateBits);
+    }
+    if (stream->writeBool(changed)) {
+        writeF32(stream, mPosition);
+    }
+    if (stream->writeBool(changed) && stream->writeBool(mTargetSet)) {
+        writeF32(stream, mTarget);
+    }
+    if (stream->writeBool(changed)) {
+        stream->writeUnsigned(U32(mKnotBase), 32);
+        stream->writeUnsigned(U32(mKnotCount), 32);
+        for (S32 i = 0; i < mKnotCount; ++i) {
+            writeKnot(stream, *mSpline.knotAt(i));
+        }
+    }
+    const bool controlled = connection && getControllingClient() &&
+                            static_cast<NetConnection*>(getControllingClient()) == connection;
+    stream->writeBool(controlled && !(mask & InitialUpdateMask));
+    return retry;
+}
+
+// The window is read whole before anything changes; a count outside 1..20 is refused.
+bool PathCamera::unpackWindow(BitStream* stream) {
+    const S32 base = S32(stream->readUnsigned(32));
+    const U32 count = stream->readUnsigned(32);
+    if (count < 1 || count > U32(MaxKnots)) {
+        NetConnection::setPacketError("PathCamera::unpackUpdate: bad knot count %u", count);
+        return false;
+    }
+    std::vector<std::unique_ptr<CameraSpline::Knot>> knots;
+    for (U32 i = 0; i < count; ++i) {
+        knots.push_back(readKnot(stream));
+    }
+    if (stream->hasError()) {
+        return false;
+    }
+    mSpline.clear();
+    for (auto& knot : knots) {
+        mSpline.append(knot.release());
+    }
+    mKnotBase = base;
+    mKnotCount = S32(count);
+    return true;
+}
+
+void PathCamera::unpackUpdate(NetConnection* connection, BitStream* stream) {
+    Parent::unpackUpdate(connection, stream);
+    if (stream->readBool()) {
+        mState = S32(stream->readUnsigned(StateBits));
+    }
+    if (stream->readBool()) {
+        mPosition = readF32(stream);
+        mTickPosition = mPosition;
+        mPositionStep = 0.0f;
+    }
+    if (stream->readBool()) {
+        mTargetSet = stream->readBool();
+        if (mTargetSet) {
+            mTarget = readF32(stream);
+        }
+    }
+    if (stream->readBool() && !unpackWindow(stream)) {
+        return;
+    }
+    stream->readBool();
+}
