@@ -12,12 +12,14 @@
 #include "interior/interiorSubObject.h"
 #include "sim/sceneObject.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
 class GBitmap;
 class Interior;
 class SceneRenderPass;
+struct LightDescription;
 struct SceneRenderImage;
 class MaterialList;
 
@@ -146,6 +148,16 @@ public:
     // upload. Nothing for a surface without light states or a light map without picture.
     void rebuildSurfaceLightMap(Interior& interior, InstanceLightSet& lights, U32 surface,
                                 U32 level);
+    // The frame's point lights drawn onto the level's surfaces in their reach.
+    void renderDynamicLights(SceneRenderPass* pass, Interior& level);
+    // The surfaces a dynamic light last reached, kept while its box stays.
+    struct DynamicLightCacheEntry {
+        bool valid = false;
+        Box3F box;
+        std::vector<U32> surfaces;
+        U32 age = 0; // draws with lights since the light last reached the interior
+    };
+    U32 dynamicLightCacheSize() const { return U32(mDynamicLightCache.size()); }
     // The per-level vertex colours made again from the placement's light maps.
     void rebuildVertexColors();
     // A level fixed by script; -1 chooses by distance.
@@ -225,5 +237,6 @@ private:
     std::vector<S32> mPendingSkuIndexes;
     S32 mForcedDetailLevel = -1;
     SceneRenderPass* mLastRenderPass = nullptr;
+    std::map<const LightDescription*, DynamicLightCacheEntry> mDynamicLightCache;
     Convex mConvexList; // ring head of the hull convexes made for collision queries
 };

@@ -151,6 +151,7 @@ void InteriorInstance::renderObject(SceneRenderPass* pass, SceneRenderImage* sce
     if (const ZodiacHooks* zodiacs = zodiacHooks()) {
         zodiacs->renderOnInterior(this, getRenderWorldTransform(), mObjScale, mObjBox, level);
     }
+    renderDynamicLights(pass, *level);
 
     glDisable(GL_BLEND);
     if (gGLCapabilities.multitextureSupported && !gGLCapabilities.disableARBMultitexture) {

@@ -1,7 +1,7 @@
 // The placed interior's space queries on row buildings written as ".dif" files and placed
 // plainly, scaled by (2, 1, 1) and turned a quarter about z: zones of points and boxes,
 // inside scale, hull convexes of both hull sets, rays and the vertex lighting under a hit;
-// and the image a render prepares.
+// and what a render prepares and lights.
 #include "interiorGLContext.h"
 #include "interiorTestBuildings.h"
 
@@ -15,6 +15,7 @@
 #include "interior/interiorRes.h"
 #include "math/mathUtils.h"
 #include "platform/scratchBlock.h"
+#include "sceneGraph/lightManager.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRenderPass.h"
 #include "sceneGraph/sceneRoot.h"
@@ -399,6 +400,49 @@ TEST_F(InteriorInstanceQueryTest, PreparingARenderQueuesOneImagePerPassAndKey) {
     EXPECT_EQ(pass.opaqueCount(), 1u);
     interior->prepareRenderImages(&pass, 8, 0, true);
     EXPECT_EQ(pass.opaqueCount(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// A light that stops reaching the interior keeps its surface cache through 1000 more draws
+// with lights, then loses it at the next.
+TEST_F(InteriorInstanceQueryTest, ADynamicLightsCacheEntryOutlivesItsLightBy1000Draws) {
+    openInteriorGLContext();
+    InteriorInstance* interior = place(Placements[0]);
+    SceneRenderPass::Setup setup;
+    setup.zoneCount = mGraph->zoneCount();
+    setup.camera = Point3F(5, -50, 2);
+    setup.cameraToWorld.setColumn(3, setup.camera);
+    setup.worldToCamera = setup.cameraToWorld;
+    ASSERT_TRUE(setup.worldToCamera.fullInverse());
+    setup.farPlane = 1000.0;
+    SceneRenderPass pass(nullptr, setup);
+    for (U32 z = 0; z < pass.zoneStateCount(); ++z) {
+        pass.zoneState(z).render = true;
+    }
+    LightManager& lights = *mGraph->getLightManager();
+    LightDescription near;
+    near.position = Point3F(5, 5, 2);
+    near.radius = 3.0f;
+    near.color = ColorF(1, 1, 1, 1);
+    LightDescription far;
+    far.position = Point3F(500, 500, 500);
+    far.radius = 1.0f;
+    lights.submitLight(&near);
+    lights.submitLight(&far);
+    Interior& level = *interior->detailInterior(0);
+    interior->renderDynamicLights(&pass, level);
+    EXPECT_EQ(interior->dynamicLightCacheSize(), 1u);
+    lights.removeLight(&near);
+    for (U32 draw = 0; draw < 1000; ++draw) {
+        interior->renderDynamicLights(&pass, level);
+    }
+    EXPECT_EQ(interior->dynamicLightCacheSize(), 1u);
+    interior->renderDynamicLights(&pass, level);
+    EXPECT_EQ(interior->dynamicLightCacheSize(), 0u);
+    lights.removeLight(&far);
 }
 
 } // namespace
