@@ -12,8 +12,11 @@
 #include "core/crc.h"
 #include "core/log.h"
 #include "core/stringTable.h"
+#include "game/gameConnection.h"
+#include "math/mMathFn.h"
 #include "platform/glCapabilities.h"
 #include "platform/platformString.h"
+#include "sceneGraph/sceneEnvironment.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/netConnection.h"
 #include "sim/taggedStringTable.h"
@@ -21,6 +24,7 @@
 #include "ts/tsShapeInstance.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 IMPLEMENT_CO_NETOBJECT(ShapeBase);
@@ -374,12 +378,20 @@ F32 ShapeBase::updatePriority(CameraScopeQuery* query, U32 updateMask, S32 skipC
 
 void ShapeBase::cameraScopeQuery(NetConnection* connection, CameraScopeQuery* query) {
     query->camera = this;
+    F32 fov = 0.0f;
+    GameConnection* game = dynamic_cast<GameConnection*>(connection);
+    if (game && game->getControlCameraFov(&fov)) {
+        query->fov = F32(degreesToRadians(fov) * 0.5);
+        query->sinFov = std::cos(query->fov);
+    }
     Matrix44F eye;
     getEyeTransform(&eye);
     eye.getColumn(3, query->position);
     eye.getColumn(1, query->orientation);
-    query->visibleDistance = DefaultVisibleDistance;
-    query->visibleDistanceSquared = DefaultVisibleDistance * DefaultVisibleDistance;
+    SceneSky* sky = gClientSceneGraph ? gClientSceneGraph->getSky() : nullptr;
+    const F32 distance = sky ? sky->skyVisibleDistance() : DefaultVisibleDistance;
+    query->visibleDistance = distance;
+    query->visibleDistanceSquared = distance * distance;
     query->inverseVisibleDistanceSquared = 1.0f / query->visibleDistanceSquared;
     connection->scopeObject(this);
     if (mMount.object) {

@@ -26,6 +26,8 @@ class SceneSky {
 public:
     virtual ~SceneSky() = default;
     virtual TextureHandle environmentMap() const = 0;
+    // The distance at which the world is fully fogged, as the mission set it.
+    virtual F32 skyVisibleDistance() const = 0;
 };
 
 class SceneAntiPortal {

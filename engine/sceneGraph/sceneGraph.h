@@ -87,6 +87,8 @@ public:
     // The scene traversal of one pass from a manager and zone.
     void walkZones(SceneRenderPass* pass, SceneObject* manager, U32 zone, U32 depth, U32 typeMask);
 
+    // The sky attached to this graph, or null.
+    SceneSky* getSky() const;
     void setVisibleDistance(F32 distance);
     F32 getVisibleDistance() const { return mVisibleDistance; }
     void setFogDistance(F32 distance);

@@ -98,6 +98,10 @@ void SceneGraph::attachObject(SceneObject* object) {
     object->attachToSceneGraph(this);
 }
 
+SceneSky* SceneGraph::getSky() const {
+    return dynamic_cast<SceneSky*>(mSky);
+}
+
 void SceneGraph::detachObject(SceneObject* object) {
     if (object->mSceneGraph != this) {
         return;

@@ -72,6 +72,7 @@ public:
     void renderImage(SceneRenderPass* pass, SceneRenderImage* image) override;
     // Material list entry 6, which the sky itself does not draw.
     TextureHandle environmentMap() const override;
+    F32 skyVisibleDistance() const override { return mVisibleDistance; }
 
     // ---- Wind ----
     Point3F getWindVelocity() const { return mWindVelocity; }

@@ -1,19 +1,24 @@
 // ShapeBase: registration with a preloaded datablock (instance, object box, type bits),
 // datablock changes (threads kept, refused classes), the "onTrigger" callbacks of a tick,
-// the control state and the console settings.
+// the control state, the camera scope query and the console settings.
 #include "game/shapeBase.h"
 
 #include "console/consoleCall.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
+#include "core/stringTable.h"
+#include "game/gameConnection.h"
 #include "game/moveManager.h"
+#include "sceneGraph/sceneGraph.h"
 #include "shapeBaseTestSupport.h"
 #include "sim/objectTypes.h"
+#include "terrain/sky.h"
 #include "ts/tsShapeInstance.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -251,4 +256,48 @@ TEST_F(ShapeBaseObjectTest, DebugNamePriorityAndEditorChanges) {
     for (ShapeBase* shape : {&object, &rider, &stranger}) {
         shape->removeFromSim();
     }
+}
+
+TEST_F(ShapeBaseObjectTest, ScopeQueryTakesTheClientSkyDistanceAndTheControlCameraFov) {
+    ShapeBaseData* block = makeData("ShapeA", "shapes/body.dts");
+    ShapeBase object;
+    ASSERT_TRUE(object.setDataBlock(block));
+    ASSERT_TRUE(object.addToSim());
+    object.setCameraFov(60.0f);
+    SceneGraph graph(true);
+    SceneGraph* const previous = gClientSceneGraph;
+    gClientSceneGraph = &graph;
+    Sky sky;
+    GameConnection controller;
+    GameConnection stranger;
+    controller.setControlObject(&object);
+
+    const F32 half = 30.0f * 3.14159265f / 180.0f;
+    const CameraScopeQuery untouched;
+    struct Case { const char* name; bool withSky; GameConnection* connection; F32 distance;
+                  F32 fov; F32 cosine; };
+    const Case cases[] = {
+        {"no sky, no control object", false, &stranger, 1000.0f, untouched.fov,
+         untouched.sinFov},
+        {"a client sky (its default 250), controlling", true, &controller, 250.0f, half,
+         std::cos(half)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.withSky) {
+            graph.attachObject(&sky);
+        }
+        CameraScopeQuery query;
+        object.cameraScopeQuery(c.connection, &query);
+        EXPECT_EQ(query.camera, &object);
+        EXPECT_FLOAT_EQ(query.visibleDistance, c.distance);
+        EXPECT_FLOAT_EQ(query.visibleDistanceSquared, c.distance * c.distance);
+        EXPECT_FLOAT_EQ(query.inverseVisibleDistanceSquared, 1.0f / (c.distance * c.distance));
+        EXPECT_NEAR(query.fov, c.fov, 1e-5f);
+        EXPECT_NEAR(query.sinFov, c.cosine, 1e-5f);
+    }
+    graph.detachObject(&sky);
+    gClientSceneGraph = previous;
+    controller.setControlObject(nullptr);
+    object.removeFromSim();
 }
