@@ -22,6 +22,9 @@ public:
     U32 getNameTag() const { return mNameTag; }
     void setNameTag(U32 tag) { mNameTag = tag; }
 
+    // The head's pitch in radians, positive looking down.
+    F32 getHeadPitch() const { return mHeadPitch; }
+
     // Whether the sku number is among the worn catalogue items.
     bool hasActiveSKU(S32 sku) const;
 
@@ -30,4 +33,5 @@ protected:
     Vector<S32> mActiveSKUs;
     bool mLagging = false;
     U32 mNameTag = 0;
+    F32 mHeadPitch = 0.0f;
 };

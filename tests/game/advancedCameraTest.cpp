@@ -1,0 +1,211 @@
+// The scripted camera: mode refusals, orbit steering from the "$advCamera::" globals, the
+// glide and look-at, the game view's unregistered use, and the control state.
+#include "game/advancedCamera.h"
+
+#include "console/consoleCall.h"
+#include "console/consoleVariables.h"
+#include "console/sim.h"
+#include "core/bitStream.h"
+#include "game/camera.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
+
+void expectNear(const Point3F& actual, const Point3F& expected) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-3f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-3f);
+    EXPECT_NEAR(actual.z, expected.z, 1e-3f);
+}
+
+class AdvancedCameraTest : public testing::Test {
+protected:
+    void SetUp() override {
+        run("new AdvancedCameraData(TestAdvancedData) {};"
+            "new CameraData(TestSubjectData) {};");
+        mData = dynamic_cast<AdvancedCameraData*>(Sim::lookupObject("TestAdvancedData"));
+        mSubjectData = dynamic_cast<CameraData*>(Sim::lookupObject("TestSubjectData"));
+        ASSERT_TRUE(mData && mSubjectData);
+    }
+    void TearDown() override {
+        run("TestAdvancedData.delete(); TestSubjectData.delete();");
+    }
+
+    void add(AdvancedCamera& camera) {
+        ASSERT_TRUE(camera.setDataBlock(mData));
+        ASSERT_TRUE(camera.addToSim());
+    }
+    // A shape standing at position, facing +y.
+    void addSubject(Camera& subject, const Point3F& position) {
+        ASSERT_TRUE(subject.setDataBlock(mSubjectData));
+        ASSERT_TRUE(subject.addToSim());
+        subject.setPosition(position, Point3F());
+    }
+
+    AdvancedCameraData* mData = nullptr;
+    CameraData* mSubjectData = nullptr;
+};
+
+TEST_F(AdvancedCameraTest, ModesNeedTheirObjects) {
+    Camera player;
+    addSubject(player, Point3F());
+    Camera target;
+    addSubject(target, Point3F(0, 5, 0));
+    struct Case {
+        bool player, target;
+        S32 mode;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {false, false, 0, false}, {false, false, 1, false}, {false, false, 2, false},
+        {false, false, 4, false}, {false, false, 3, false}, {false, false, 5, true},
+        {true, false, 3, false},  {true, false, 0, true},   {true, false, 4, true},
+        {true, true, 3, true},    {true, true, 6, false},   {true, true, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        AdvancedCamera camera;
+        add(camera);
+        camera.setPlayerObject(c.player ? &player : nullptr);
+        camera.setTargetObject(c.target ? &target : nullptr);
+        EXPECT_EQ(camera.setMode(c.mode), c.accepted);
+        EXPECT_EQ(camera.mode(), c.accepted ? c.mode : AdvancedCamera::ThirdPersonMode);
+        camera.removeFromSim();
+    }
+    player.removeFromSim();
+    target.removeFromSim();
+}
+
+TEST_F(AdvancedCameraTest, AzimuthSteeringWrapsAtFullTurns) {
+    struct Case {
+        F32 start, yaw, expected; // degrees
+    };
+    const Case cases[] = {{359, 2, 1}, {350, 10, 0}, {10, -10, 360}, {90, -30, 60}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        AdvancedCamera camera;
+        add(camera);
+        Con::setVariableFloat("$advCamera::azimuth", c.start);
+        camera.updateOrbitInput(0.0f);
+        Con::setVariableFloat("$advCamera::Yaw", c.yaw);
+        camera.updateOrbitInput(1.0f);
+        EXPECT_NEAR(camera.azimuth() * 57.295776f, c.expected, 1e-3f);
+        EXPECT_EQ(Con::getVariableFloat("$advCamera::Yaw", -1.0f), 0.0f);
+        camera.removeFromSim();
+    }
+}
+
+TEST_F(AdvancedCameraTest, SetOnceValuesAreClampedAndCleared) {
+    AdvancedCamera camera;
+    add(camera);
+    struct Case {
+        const char* declination;
+        const char* zoom;
+        F32 declinationDegrees, zoomValue;
+    };
+    // The datablock's limits: declination 10..100 degrees, zoom 1..1000.
+    const Case cases[] = {{"150", "5000", 100, 1000}, {"3", "0.5", 10, 1}, {"45", "7", 45, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.declination);
+        Con::setVariableValue("$advCamera::declination", c.declination);
+        Con::setVariableValue("$advCamera::zoomDistance", c.zoom);
+        camera.updateOrbitInput(0.016f);
+        EXPECT_NEAR(camera.declination() * 57.295776f, c.declinationDegrees, 1e-3f);
+        EXPECT_FLOAT_EQ(camera.zoom(), c.zoomValue);
+        EXPECT_STREQ(Con::getVariableValue("$advCamera::declination"), "");
+        EXPECT_STREQ(Con::getVariableValue("$advCamera::zoomDistance"), "");
+    }
+    camera.removeFromSim();
+}
+
+TEST_F(AdvancedCameraTest, FirstFrameGoesStraightToTheWantedPoint) {
+    AdvancedCamera camera;
+    add(camera);
+    run(std::to_string(camera.getId()) + ".setCameraPosition(\"5 6 7\");");
+    expectNear(camera.getPosition(), Point3F(5, 6, 7));
+    EXPECT_EQ(run("return " + std::to_string(camera.getId()) + ".getCameraPosition();"),
+              "5.000000 6.000000 7.000000, 0.000000 0 0.000000");
+    camera.removeFromSim();
+}
+
+TEST_F(AdvancedCameraTest, ATargetThatIsNoShapeTurnsTheCameraToTheOrigin) {
+    Camera player;
+    addSubject(player, Point3F(20, 0, 0));
+    run("new GameBaseData(PlainGameData) {};");
+    AdvancedCamera camera;
+    add(camera);
+    camera.setPlayerObject(&player);
+    // A game object that is not a shape.
+    GameBase plain;
+    ASSERT_TRUE(plain.setDataBlock(dynamic_cast<GameBaseData*>(Sim::lookupObject("PlainGameData"))));
+    ASSERT_TRUE(plain.addToSim());
+    camera.setTargetObject(&plain);
+    ASSERT_TRUE(camera.setMode(AdvancedCamera::ThirdPersonTargetMode));
+    camera.moveTowards(Point3F(10, 0, 0));
+    Point3F forward;
+    camera.getTransform().getColumn(1, forward);
+    expectNear(forward, Point3F(-1, 0, 0));
+    camera.removeFromSim();
+    plain.removeFromSim();
+    player.removeFromSim();
+    run("PlainGameData.delete();");
+}
+
+TEST_F(AdvancedCameraTest, TheGameViewUsesAnUnregisteredCamera) {
+    Camera avatar;
+    addSubject(avatar, Point3F(10, 0, 0));
+    AdvancedCamera camera;
+    camera.setThirdPersonOffset(Point3F(0, 1.6f, 1.3f));
+    camera.setLookAtOffset(Point3F(0, 0, 0.9f));
+    camera.setPlayerObject(&avatar);
+    camera.setTargetObject(&avatar);
+    camera.advanceFrame(1.0f);
+    expectNear(camera.getPosition(), Point3F(10, 1.6f, 1.3f));
+    Point3F forward;
+    camera.getTransform().getColumn(1, forward);
+    Point3F expected(0, -1.6f, -0.4f);
+    expected.normalize();
+    expectNear(forward, expected);
+    camera.setPlayerObject(nullptr);
+    camera.setTargetObject(nullptr);
+    avatar.removeFromSim();
+}
+
+TEST_F(AdvancedCameraTest, ControlStateCarriesTheSettings) {
+    AdvancedCamera server;
+    add(server);
+    server.setStaticPosition(Point3F(1, 2, 3));
+    server.setLookAtOffset(Point3F(0, 0, 1.5f));
+    server.setGodViewOffset(Point3F(0, -3, 30));
+    server.setOrbitMinMaxZoom(2, 20);
+    server.setFollowTerrain(true);
+    ASSERT_TRUE(server.setMode(AdvancedCamera::StaticMode));
+    U8 buffer[512] = {};
+    BitStream out(buffer, sizeof(buffer));
+    server.writeControlState(nullptr, &out);
+    ASSERT_FALSE(out.hasError());
+
+    AdvancedCamera client;
+    add(client);
+    BitStream in(buffer, sizeof(buffer));
+    client.readControlState(nullptr, &in);
+    EXPECT_EQ(in.getBitPosition(), out.getBitPosition());
+    EXPECT_EQ(client.mode(), AdvancedCamera::StaticMode);
+    EXPECT_EQ(client.staticPosition(), Point3F(1, 2, 3));
+    EXPECT_EQ(client.lookAtOffset(), Point3F(0, 0, 1.5f));
+    EXPECT_EQ(client.godViewOffset(), Point3F(0, -3, 30));
+    EXPECT_TRUE(client.followsTerrain());
+    EXPECT_FALSE(client.hasVerticalFreedom());
+    EXPECT_EQ(client.playerObject(), nullptr);
+    client.removeFromSim();
+    server.removeFromSim();
+}
+
+} // namespace
