@@ -2,11 +2,17 @@
 // and flip bit, the fog estimate with per-point fog values, and the merge of sorted lists.
 #include "interiorQueryTestSupport.h"
 
+#include "dgl/gBitmap.h"
+#include "dgl/textureManager.h"
 #include "interior/interiorInstance.h"
+#include "interior/interiorLMManager.h"
+#include "interiorGLContext.h"
+#include "interiorTestPictures.h"
 #include "platform/glCapabilities.h"
 #include "sceneGraph/sceneRenderPass.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -172,6 +178,66 @@ TEST_F(InteriorRenderPrepTest, AFullScratchBlockStillGivesTheWholeList) {
     EXPECT_EQ(prepare(*interior, renderPass.get(), {5, 5, 100}), roomy);
     // Nine rooms of three facing surfaces each, and room 0's west wall.
     EXPECT_EQ(roomy.size(), 28u);
+}
+
+} // namespace
+
+namespace {
+
+class InteriorVertexColorTest : public InteriorQueryTest {
+protected:
+    void SetUp() override {
+        InteriorQueryTest::SetUp();
+        openInteriorGLContext();
+        ResManager::get()->setCreateFunction(".png", constructBitmapPNG);
+        TextureManager::init();
+        InteriorLMManager::init();
+        std::filesystem::create_directory("interiors");
+        writeSolidPng("interiors/stone.png", 16, 16, ColorI(200, 0, 0));
+    }
+    void TearDown() override {
+        mLevels.clear();
+        InteriorLMManager::shutdown();
+        TextureManager::shutdown();
+        InteriorQueryTest::TearDown();
+    }
+    std::vector<std::unique_ptr<Interior>> mLevels;
+};
+
+// Each winding entry takes the light-map texel under its point, opaque; a point mapped
+// outside the picture gets black.
+TEST_F(InteriorVertexColorTest, VertexColoursAreTheLightMapTexelsUnderThePoints) {
+    TestInteriors::InteriorDescription d = TestBuildings::roomRow({});
+    const U32 shifted = rowSurface(1, TestBuildings::Floor);
+    mLevels.push_back(readRecord(d));
+    Interior& level = *mLevels.back();
+    // One surface maps every point to texel (2, 1), another beyond the picture.
+    level.lightMapTexGens[0].planeX = Plane3F(0, 0, 0, 0.6f);
+    level.lightMapTexGens[0].planeY = Plane3F(0, 0, 0, 0.3f);
+    level.lightMapTexGens[shifted].planeX = Plane3F(0, 0, 0, 2.0f);
+    ASSERT_TRUE(level.prepForRendering("interiors"));
+    Vector<ColorI> normal, alarm;
+    level.fillVertexColors(0, normal, alarm);
+    ASSERT_EQ(normal.size(), level.windings.size());
+    EXPECT_TRUE(alarm.empty());
+    const ColorI pixel = TestInteriors::picturePixel(d.lightMaps[0].picture.shade, 2, 1);
+    const Interior::Surface& first = level.surfaces[0];
+    for (U32 k = 0; k < first.windingCount; ++k) {
+        const ColorI& c = normal[first.windingStart + k];
+        EXPECT_EQ(c, ColorI(pixel.red, pixel.green, pixel.blue, 255));
+    }
+    const Interior::Surface& outside = level.surfaces[shifted];
+    EXPECT_EQ(normal[outside.windingStart], ColorI(0, 0, 0, 255));
+}
+
+TEST_F(InteriorVertexColorTest, TexelDensityAveragesOverEverySurface) {
+    TestInteriors::InteriorDescription d = TestBuildings::roomRow({});
+    d.texGenEquations[0].planeX = Plane3F(0.5f, 0, 0, 0);
+    mLevels.push_back(readRecord(d));
+    Interior& level = *mLevels.back();
+    ASSERT_TRUE(level.prepForRendering("interiors"));
+    // Every surface: |S| = 0.5 times 16 texels.
+    EXPECT_FLOAT_EQ(level.averageTexelDensity, 8.0f);
 }
 
 } // namespace
