@@ -4,13 +4,22 @@
 
 namespace {
 
-const ZodiacHooks gHooks = {&spkZodiacList::renderOnInterior};
+const ZodiacHooks gHooks = {&spkZodiacList::renderOnInterior, &spkZodiacList::updateAngles,
+                            &spkZodiacList::renderPolys};
 
 } // namespace
 
 void spkZodiacList::renderOnInterior(SceneObject*, const Matrix44F&, const Point3F&,
                                      const Box3F&, const Interior*) {
     // No zodiac is ever listed yet: nothing to draw.
+}
+
+void spkZodiacList::updateAngles(const Matrix44F&) {
+    // No zodiac is ever listed yet: no angle to update.
+}
+
+void spkZodiacList::renderPolys() {
+    // No zodiac triangle is ever gathered yet.
 }
 
 void spkZodiacList::installHooks() {

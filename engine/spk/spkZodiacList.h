@@ -17,6 +17,10 @@ public:
                                  const Point3F& scale, const Box3F& objectBox,
                                  const Interior* level);
 
+    static void updateAngles(const Matrix44F& blockWorldToObject);
+    // Draws this frame's zodiac triangles on the terrain.
+    static void renderPolys();
+
     // Installs and removes the renderers' hooks.
     static void installHooks();
     static void removeHooks();

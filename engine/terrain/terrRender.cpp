@@ -11,6 +11,7 @@
 #include "sceneGraph/kvUtil.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRenderPass.h"
+#include "sceneGraph/zodiacHooks.h"
 #include "terrain/terrData.h"
 #include "terrain/terrTexCache.h"
 
@@ -136,6 +137,10 @@ void TerrainRenderer::renderBlock(TerrainBlock* block, SceneRenderPass* pass) {
     smStats = TerrainFrameStats();
     gGLCapabilities.metricsBucket = 1;
     frameSetup(block, pass);
+    const ZodiacHooks* zodiacs = zodiacHooks();
+    if (zodiacs) {
+        zodiacs->updateAngles(block->getRenderWorldTransform());
+    }
     // The batch arrays first, so that chunks can always be drawn.
     smVertices = static_cast<TerrainVertex*>(takeScratch(VertexCapacity * sizeof(TerrainVertex)));
     smPrimitives = static_cast<U16*>(takeScratch(PrimitiveWords * sizeof(U16)));
@@ -146,6 +151,9 @@ void TerrainRenderer::renderBlock(TerrainBlock* block, SceneRenderPass* pass) {
         smStats.scratchPeakBytes = ScratchBlock::top() - savedTop;
         drawTextureEntries();
         drawLightTriangles();
+        if (zodiacs) {
+            zodiacs->renderPolys();
+        }
     }
     smStats.scratchPeakBytes = std::max(smStats.scratchPeakBytes, ScratchBlock::top() - savedTop);
     glDisable(GL_CULL_FACE);
