@@ -2,7 +2,7 @@
 #include "game/gameFrame.h"
 
 #include "game/gameConnection.h"
-#include "gui/guiTSControl.h"
+#include "sceneGraph/cameraQuery.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/sceneGraph.h"
 

@@ -1,12 +1,11 @@
-// The game's general script functions: the zoom, player-name cleaning, screenshot file
-// kinds and the control object's speed.
+// The game's general script functions: the zoom, trailing spaces, screenshot file kinds
+// and the control object's speed.
 #include "game/gameFunctions.h"
 
 #include "console/consoleFunctions.h"
 #include "console/stringStack.h"
 #include "game/cameraZoom.h"
 #include "game/gameConnection.h"
-#include "gui/guiMLTags.h"
 #include "platform/platformString.h"
 
 #include <cmath>
@@ -16,10 +15,6 @@ namespace {
 
 bool isSpaceOrUnderscore(char c) {
     return c == ' ' || c == '_';
-}
-
-bool isDroppedFromNames(char c) {
-    return U8(c) < 32 || c == '\'' || c == ',' || c == '.' || c == '`';
 }
 
 bool contains(const char* lowered, const char* part) {
@@ -42,23 +37,6 @@ ScreenshotFileType fileTypeFromName(const char* name) {
         return ScreenshotFileType::Bmp;
     }
     return contains(lowered, ".png") ? ScreenshotFileType::Png : ScreenshotFileType::Other;
-}
-
-void strToPlayerName(const char* text, char* out) {
-    while (isSpaceOrUnderscore(*text)) {
-        ++text;
-    }
-    char name[PlayerNameSize + 1];
-    U32 length = 0;
-    for (; *text && length < PlayerNameSize; ++text) {
-        const char c = *text;
-        if (isDroppedFromNames(c) ||
-            (isSpaceOrUnderscore(c) && length && isSpaceOrUnderscore(name[length - 1]))) {
-            continue;
-        }
-        name[length++] = c;
-    }
-    MLTags::stripInto(MLTags::Text{name, length}, true, out);
 }
 
 void stripTrailingSpaces(const char* text, char* out) {
@@ -96,12 +74,6 @@ ConsoleFunction(getFovCur, F32, 1, 1, "()") {
 
 ConsoleFunction(getFovTrg, F32, 1, 1, "()") {
     return CameraZoom::targetFov();
-}
-
-ConsoleFunction(strToPlayerName, const char*, 2, 2, "(text)") {
-    char* name = Con::allocReturnString(PlayerNameSize + 1);
-    strToPlayerName(argv[1], name);
-    return name;
 }
 
 ConsoleFunction(stripTrailingSpaces, const char*, 2, 2, "(text)") {

@@ -13,16 +13,11 @@ enum class ScreenshotFileType : U32 {
 // ".jpg" or ".jpeg", then ".bmp", then ".png" anywhere in the lower-cased name.
 ScreenshotFileType fileTypeFromName(const char* name);
 
-// The back buffer at the canvas size into the file (a writable path): JPEG for the format
+// The back buffer at the window's (the canvas's) size into the file (a writable path): JPEG for the format
 // "JPEG", else PNG; one grey channel when grey. False, with "Failed to open file '%s'.", when
 // the file cannot be written.
 bool writeScreenshot(const char* file, const char* format, bool grey);
 
-// A member's name as shown: leading spaces and underscores dropped, runs of them cut to
-// their first, control characters and ' , . ` dropped, at most 16 characters, no mark-up.
-// out holds at least PlayerNameSize + 1 bytes.
-constexpr U32 PlayerNameSize = 16;
-void strToPlayerName(const char* text, char* out);
 // The text without trailing spaces and underscores, into out (at least as long as text).
 void stripTrailingSpaces(const char* text, char* out);
 // A speed as "%g.%g": the whole part and the first decimal digit, truncated.

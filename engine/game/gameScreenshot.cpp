@@ -1,4 +1,4 @@
-// The "screenShot" script function: the back buffer at the canvas size, written as PNG or
+// The "screenShot" script function: the back buffer at the window's size, written as PNG or
 // JPEG, in colour or as one grey channel.
 #include "game/gameFunctions.h"
 
@@ -7,9 +7,9 @@
 #include "core/log.h"
 #include "core/resManager.h"
 #include "dgl/gBitmap.h"
-#include "gui/guiCanvas.h"
 #include "platform/glEntryTable.h"
 #include "platform/platformString.h"
+#include "platform/platformVideo.h"
 
 #include <cstring>
 
@@ -46,12 +46,12 @@ GBitmap* greyChannel(GBitmap& picture) {
 
 bool writeScreenshot(const char* file, const char* format, bool grey) {
     FileStream stream;
-    if (!Canvas || !ResManager::isWritablePath(file) || !stream.open(file, File::Write)) {
+    const Resolution size = Video::getResolution();
+    if (size.width == 0 || !ResManager::isWritablePath(file) || !stream.open(file, File::Write)) {
         Con::logError("Failed to open file '%s'.", file);
         return false;
     }
-    const Point2I size = Canvas->getExtent();
-    GBitmap* picture = readBackBuffer(U32(size.x), U32(size.y));
+    GBitmap* picture = readBackBuffer(size.width, size.height);
     if (grey) {
         GBitmap* converted = greyChannel(*picture);
         delete picture;

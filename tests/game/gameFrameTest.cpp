@@ -5,13 +5,12 @@
 #include "core/fileStream.h"
 #include "dgl/gBitmap.h"
 #include "game/gameFunctions.h"
-#include "gui/guiCanvas.h"
 #include "support/workingFolder.h"
 #include "support/capturedLog.h"
 
 #include "console/simEvent.h"
 #include "game/gameConnection.h"
-#include "gui/guiTSControl.h"
+#include "sceneGraph/cameraQuery.h"
 #include "platform/gameInterface.h"
 #include "platform/glEntryTable.h"
 #include "platform/platformVideo.h"
@@ -133,10 +132,6 @@ TEST_F(GameFilterTest, BlackoutDarkensTheFrameByItsFade) {
 
 TEST_F(GameFilterTest, ScreenshotsHoldTheFrameTopRowFirst) {
     WorkingFolder working;
-    GuiCanvas* canvas = new GuiCanvas;
-    canvas->resize(Point2I(0, 0), Point2I(Width, Height));
-    GuiCanvas* previous = Canvas;
-    Canvas = canvas;
     // Blue below, white in the upper half (GL counts rows from the bottom).
     glViewport(0, 0, Width, Height);
     glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
@@ -194,6 +189,4 @@ TEST_F(GameFilterTest, ScreenshotsHoldTheFrameTopRowFirst) {
     CapturedLog log;
     EXPECT_FALSE(writeScreenshot("../outside.png", "PNG", false));
     EXPECT_EQ(log.containing("Failed to open file '../outside.png'.").size(), 1u);
-    Canvas = previous;
-    delete canvas;
 }

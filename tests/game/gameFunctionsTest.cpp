@@ -1,5 +1,5 @@
 // The game's script functions and the zoom: clamps, the zoom's pace on a virtual clock,
-// player-name cleaning, trailing spaces, screenshot file kinds and the speed text.
+// trailing spaces, screenshot file kinds and the speed text.
 #include "game/gameFunctions.h"
 
 #include "console/consoleCall.h"
@@ -69,29 +69,6 @@ TEST(CameraZoomFunctions, From90To45AtSpeed500Takes250Ms) {
     CameraZoom::update(1301.0f);
     EXPECT_EQ(CameraZoom::currentFov(), 100.0f);
     CameraZoom::reset();
-}
-
-TEST(GameFunctions, PlayerNamesAreCleaned) {
-    struct Case {
-        const char* text;
-        const char* name;
-    };
-    const Case cases[] = {
-        {"  __Ann", "Ann"},
-        {"Ann__ _Lee", "Ann_Lee"},
-        {"O'Brien, Jr.", "OBrien Jr"},
-        {"back`quote\x01", "backquote"},
-        {"abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnop"},
-        {"_ _ ", ""},
-        {"<b>Bold", "Bold"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        char name[PlayerNameSize + 1];
-        strToPlayerName(c.text, name);
-        EXPECT_STREQ(name, c.name);
-    }
-    EXPECT_EQ(run("return strToPlayerName(\"  Bob  Smith\");"), "Bob Smith");
 }
 
 TEST(GameFunctions, TrailingSpacesAndUnderscoresGo) {

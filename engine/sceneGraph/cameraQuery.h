@@ -1,4 +1,5 @@
-// What a 3-D view asks its subclass for each frame.
+// What a 3-D view asks for each frame: the camera's object, planes, field of view and
+// matrix. Game code fills it; the views above draw from it.
 #pragma once
 
 #include "math/mMatrix.h"
