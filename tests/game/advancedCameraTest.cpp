@@ -7,6 +7,8 @@
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "game/camera.h"
+#include "sim/objectTypes.h"
+#include "sim/rayHitInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,34 @@ void expectNear(const Point3F& actual, const Point3F& expected) {
     EXPECT_NEAR(actual.y, expected.y, 1e-3f);
     EXPECT_NEAR(actual.z, expected.z, 1e-3f);
 }
+
+// Client ground: the plane z = 0 over a 100-unit square.
+class Ground : public SceneObject {
+public:
+    Ground() {
+        setTypeMask(TerrainObjectType);
+        setNetFlags(IsGhost);
+        setObjBox(Box3F({-50, -50, -1}, {50, 50, 0}));
+    }
+    bool onAdd() override {
+        if (!SceneObject::onAdd()) {
+            return false;
+        }
+        addToWorld();
+        return true;
+    }
+    bool testRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override {
+        if (start.z < 0.0f || end.z > 0.0f || start.z == end.z) {
+            return false;
+        }
+        const F32 t = start.z / (start.z - end.z);
+        info->object = this;
+        info->t = t;
+        info->point = start + (end - start) * t;
+        info->normal.set(0.0f, 0.0f, 1.0f);
+        return true;
+    }
+};
 
 class AdvancedCameraTest : public testing::Test {
 protected:
@@ -123,6 +153,32 @@ TEST_F(AdvancedCameraTest, SetOnceValuesAreClampedAndCleared) {
         EXPECT_STREQ(Con::getVariableValue("$advCamera::zoomDistance"), "");
     }
     camera.removeFromSim();
+}
+
+TEST_F(AdvancedCameraTest, FollowingTerrainKeepsTheWantedHeight) {
+    Ground ground;
+    ASSERT_TRUE(ground.addToSim());
+    AdvancedCamera camera;
+    add(camera); // wanted height 2 (third-person z), maxTerrainDiff 2
+    struct Case {
+        const char* name;
+        Point3F wanted;
+        F32 z;
+    };
+    const Case cases[] = {
+        {"0.1 above stays", {1, 1, 2.1f}, 2.1f},
+        {"0.5 above drops by maxTerrainDiff", {1, 1, 2.5f}, 0.5f},
+        {"0.5 below goes to the height", {1, 1, 1.5f}, 2.0f},
+        {"no ground below stays", {80, 1, 7}, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Point3F result = camera.followTerrain(c.wanted);
+        EXPECT_EQ(result.x, c.wanted.x);
+        EXPECT_NEAR(result.z, c.z, 1e-4f);
+    }
+    camera.removeFromSim();
+    ground.removeFromSim();
 }
 
 TEST_F(AdvancedCameraTest, FirstFrameGoesStraightToTheWantedPoint) {

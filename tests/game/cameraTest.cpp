@@ -7,6 +7,8 @@
 #include "core/bitStream.h"
 #include "game/gameVariables.h"
 #include "game/moveManager.h"
+#include "sim/objectTypes.h"
+#include "sim/rayHitInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,44 @@ void expectNear(const Point3F& actual, const Point3F& expected) {
     EXPECT_NEAR(actual.y, expected.y, 1e-4f);
     EXPECT_NEAR(actual.z, expected.z, 1e-4f);
 }
+
+// A static shape whose geometry is the plane through (0, -2, 0) with the given normal.
+class Wall : public SceneObject {
+public:
+    explicit Wall(const Point3F& normal) : mNormal(normal) {
+        setTypeMask(StaticShapeObjectType);
+        setObjBox(Box3F({-50, -50, -50}, {50, 50, 50}));
+    }
+    bool onAdd() override {
+        if (!SceneObject::onAdd()) {
+            return false;
+        }
+        addToWorld();
+        return true;
+    }
+    bool testRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override {
+        const Point3F onPlane(0, -2, 0);
+        const Point3F toPlane = onPlane - start;
+        const Point3F along = end - start;
+        const F32 across = mNormal.x * along.x + mNormal.y * along.y + mNormal.z * along.z;
+        if (across == 0.0f) {
+            return false;
+        }
+        const F32 t = (mNormal.x * toPlane.x + mNormal.y * toPlane.y + mNormal.z * toPlane.z) /
+                      across;
+        if (t < 0.0f || t > 1.0f) {
+            return false;
+        }
+        info->object = this;
+        info->t = t;
+        info->point = start + along * t;
+        info->normal = mNormal;
+        return true;
+    }
+
+private:
+    Point3F mNormal;
+};
 
 class CameraTest : public testing::Test {
 protected:
@@ -112,6 +152,42 @@ TEST_F(CameraTest, OrbitingAPointPullsBackByTheDistanceRange) {
         camera.tick(&move);
         expectNear(camera.getPosition(), Point3F(10, 20 - c.back, 30));
         camera.removeFromSim();
+    }
+}
+
+TEST_F(CameraTest, PullBackStopsShortOfWallsFacingIt) {
+    struct Case {
+        const char* name;
+        bool wall;
+        Point3F normal;
+        F32 maxDistance;
+        F32 back; // along -y from the orbit point at the origin
+    };
+    const Case cases[] = {
+        {"open", false, {0, 1, 0}, 4, 4},
+        {"a wall 0.2 short of the hit", true, {0, 1, 0}, 4, 1.8f},
+        {"a wall beyond the distance", true, {0, 1, 0}, 1, 1},
+        {"an oblique hit with d at most 0.01", true, {1, 0.005f, 0}, 4, 4},
+        {"a wall facing away", true, {0, -1, 0}, 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Point3F normal = c.normal;
+        normal.normalize();
+        Wall wall(normal);
+        if (c.wall) {
+            ASSERT_TRUE(wall.addToSim());
+        }
+        Camera camera;
+        add(camera);
+        camera.setOrbitMode(nullptr, Point3F(), AngleAxis4F(), 0, c.maxDistance, 1, false);
+        MoveCommand move;
+        camera.tick(&move);
+        expectNear(camera.getPosition(), Point3F(0, -c.back, 0));
+        camera.removeFromSim();
+        if (c.wall) {
+            wall.removeFromSim();
+        }
     }
 }
 
