@@ -16,11 +16,9 @@
 #include "platform/platformVideo.h"
 #include "platform/platformWindow.h"
 #include "platformLinux/openGLDevice.h"
+#include "support/keptLibraries.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstdlib>
 
@@ -28,15 +26,6 @@ namespace {
 
 constexpr S32 Width = 201;
 constexpr S32 Height = 100;
-
-// Keeps the GL driver mapped to the end of the run, so the leak checker can attribute its
-// own allocations.
-int pinLibrary(struct dl_phdr_info* info, size_t, void*) {
-    if (info->dlpi_name && info->dlpi_name[0]) {
-        dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-    }
-    return 0;
-}
 
 class GameFrameTest : public testing::Test {
 protected:
@@ -69,7 +58,7 @@ protected:
         initWindowsPlatform(*GameInterface::get());
         ASSERT_TRUE(Video::addDevice(OpenGLDevice::create()));
         ASSERT_TRUE(Video::selectDevice("OpenGL", Width, Height, 32, false));
-        dl_iterate_phdr(pinLibrary, nullptr);
+        keepLoadedLibraries();
     }
 
     // The centre pixel after the filters over a white frame.

@@ -6,6 +6,7 @@
 #include "platform/platformVideo.h"
 #include "platform/platformWindow.h"
 #include "platformLinux/openGLDevice.h"
+#include "support/keptLibraries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,6 +81,7 @@ void GuiGLTest::SetUpTestSuite() {
     initWindowsPlatform(*GameInterface::get());
     ASSERT_TRUE(Video::addDevice(OpenGLDevice::create()));
     ASSERT_TRUE(Video::selectDevice("OpenGL", 320, 240, 32, false));
+    keepLoadedLibraries();
 }
 
 void GuiGLTest::closeGLContext() {
@@ -87,7 +89,9 @@ void GuiGLTest::closeGLContext() {
         return;
     }
     gContextOpen = false;
-    Video::destroyDevices();
+    // The window and SDL too: the driver joins its threads only when its display ends.
+    shutdownWindowsPlatform();
+    GLEntryTable::unloadLibraries();
     GameInterface::destroy();
     unsetenv("SDL_VIDEODRIVER");
 }

@@ -9,22 +9,12 @@
 #include "platform/platformWindow.h"
 #include "platformLinux/openGLDevice.h"
 #include "support/consoleTestStart.h"
+#include "support/keptLibraries.h"
 
 #include <cstdlib>
-#include <dlfcn.h>
-#include <link.h>
 
 namespace {
 bool gContextOpen = false;
-
-// Keeps the GL driver's libraries mapped to the end of the run, so the leak checker still
-// attributes the driver's own memory to them.
-int pinLibrary(struct dl_phdr_info* info, size_t, void*) {
-    if (info->dlpi_name && info->dlpi_name[0]) {
-        dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-    }
-    return 0;
-}
 
 class LightingEnvironment : public ConsoleTestEnvironment {
 public:
@@ -53,5 +43,5 @@ void openLightingGLContext() {
     initWindowsPlatform(*GameInterface::get());
     ASSERT_TRUE(Video::addDevice(OpenGLDevice::create()));
     ASSERT_TRUE(Video::selectDevice("OpenGL", 64, 64, 32, false));
-    dl_iterate_phdr(pinLibrary, nullptr);
+    keepLoadedLibraries();
 }

@@ -8,23 +8,12 @@
 #include "platform/platformWindow.h"
 #include "platformLinux/openGLDevice.h"
 #include "sim/container.h"
+#include "support/keptLibraries.h"
 
 #include <cstdlib>
-#include <dlfcn.h>
-#include <link.h>
 
 namespace {
 bool gContextOpen = false;
-
-// Keeps every library loaded now (the GL driver among them) loaded to the end of the run:
-// the driver keeps a little memory of drawing, which the leak checker attributes to its
-// library, and so to its suppression, only while the library is still mapped.
-int pinLibrary(struct dl_phdr_info* info, size_t, void*) {
-    if (info->dlpi_name && info->dlpi_name[0]) {
-        dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-    }
-    return 0;
-}
 
 Matrix44F identity() {
     return Matrix44F();
@@ -40,7 +29,7 @@ void openSceneGLContext() {
     initWindowsPlatform(*GameInterface::get());
     ASSERT_TRUE(Video::addDevice(OpenGLDevice::create()));
     ASSERT_TRUE(Video::selectDevice("OpenGL", 320, 240, 32, false));
-    dl_iterate_phdr(pinLibrary, nullptr);
+    keepLoadedLibraries();
 }
 
 void closeSceneGLContext() {

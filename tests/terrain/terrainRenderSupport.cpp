@@ -15,21 +15,13 @@
 #include "platformLinux/openGLDevice.h"
 #include "terrain/terrRender.h"
 #include "terrain/terrTexCache.h"
+#include "support/keptLibraries.h"
 
 #include <cstdlib>
-#include <dlfcn.h>
-#include <link.h>
 
 namespace {
 
-// Keeps every library loaded now (the GL driver among them) mapped to the end of the run,
-// so that the leak checker can attribute the driver's own allocations to it.
-int pinLibrary(struct dl_phdr_info* info, size_t, void*) {
-    if (info->dlpi_name && info->dlpi_name[0]) {
-        dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-    }
-    return 0;
-}
+bool gContextOpen = false;
 
 // The server's first update for the file and checksum, read into the ghost.
 void sendInitialState(TerrainBlock* ghost, U32 crc, const char* file, const char* detail,
@@ -61,18 +53,28 @@ bool nearColor(const ColorI& a, const ColorI& b, S32 tolerance) {
 }
 
 void TerrainRenderTest::SetUpTestSuite() {
-    static bool open = false;
-    if (open) {
+    if (gContextOpen) {
         return;
     }
-    open = true;
+    gContextOpen = true;
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     initWindowsPlatform(*GameInterface::get());
     ASSERT_TRUE(Video::addDevice(OpenGLDevice::create()));
     ASSERT_TRUE(Video::selectDevice("OpenGL", Width, Height, 32, false));
-    dl_iterate_phdr(pinLibrary, nullptr);
+    keepLoadedLibraries();
     ScratchBlock::create();
     TerrainRenderer::init();
+}
+
+void TerrainRenderTest::closeGLContext() {
+    if (!gContextOpen) {
+        return;
+    }
+    gContextOpen = false;
+    shutdownWindowsPlatform();
+    GLEntryTable::unloadLibraries();
+    GameInterface::destroy();
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 void TerrainRenderTest::SetUp() {

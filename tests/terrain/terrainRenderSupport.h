@@ -23,6 +23,10 @@ struct TestMaterial {
 };
 
 class TerrainRenderTest : public TerrainFolderTest {
+public:
+    // Ends the context and the driver's threads before the program exits.
+    static void closeGLContext();
+
 protected:
     static constexpr S32 Width = 320;
     static constexpr S32 Height = 240;

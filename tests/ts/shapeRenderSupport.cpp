@@ -11,12 +11,14 @@
 #include "platform/platformWindow.h"
 #include "platformLinux/openGLDevice.h"
 #include "ts/tsShapeInstance.h"
+#include "support/keptLibraries.h"
 
 #include <cstdlib>
 
 namespace {
 
 GLStateCalls* gRecorder = nullptr;
+bool gContextOpen = false;
 
 std::string capName(GLenum cap) {
     switch (cap) {
@@ -175,15 +177,26 @@ bool nearColor(const ColorI& a, const ColorI& b, S32 tolerance) {
 }
 
 void ShapeRenderTest::SetUpTestSuite() {
-    static bool open = false;
-    if (open) {
+    if (gContextOpen) {
         return;
     }
-    open = true;
+    gContextOpen = true;
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     initWindowsPlatform(*GameInterface::get());
     ASSERT_TRUE(Video::addDevice(OpenGLDevice::create()));
     ASSERT_TRUE(Video::selectDevice("OpenGL", Width, Height, 32, false));
+    keepLoadedLibraries();
+}
+
+void ShapeRenderTest::closeGLContext() {
+    if (!gContextOpen) {
+        return;
+    }
+    gContextOpen = false;
+    shutdownWindowsPlatform();
+    GLEntryTable::unloadLibraries();
+    GameInterface::destroy();
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 void ShapeRenderTest::SetUp() {

@@ -11,6 +11,10 @@
 #include <vector>
 
 class ShapeRenderTest : public ShapeInstanceTest {
+public:
+    // Ends the context and the driver's threads before the program exits.
+    static void closeGLContext();
+
 protected:
     static constexpr S32 Width = 64;
     static constexpr S32 Height = 64;

@@ -1,5 +1,7 @@
 // Console start for the shape tests, with the shape preferences bound as the program binds
-// them, so that tests set "$pref::TS::*" through the console.
+// them, so that tests set "$pref::TS::*" through the console; the GL context, opened by the
+// first drawing test, closes before the console stops.
+#include "shapeRenderSupport.h"
 #include "support/consoleTestStart.h"
 #include "ts/tsShapeInstance.h"
 
@@ -10,6 +12,10 @@ public:
     void SetUp() override {
         ConsoleTestEnvironment::SetUp();
         TSShapeInstance::registerPreferences();
+    }
+    void TearDown() override {
+        ShapeRenderTest::closeGLContext();
+        ConsoleTestEnvironment::TearDown();
     }
 };
 
