@@ -234,6 +234,31 @@ TEST_F(AdvancedCameraTest, TheGameViewUsesAnUnregisteredCamera) {
     avatar.removeFromSim();
 }
 
+TEST_F(AdvancedCameraTest, DataBlockStreamCarriesEveryField) {
+    run("new AdvancedCameraData(SentAdvancedData) { lookAtOffset = \"1 2 3\";"
+        "thirdPersonOffset = \"4 5 6\"; godViewOffset = \"7 8 9\"; maxTerrainDiff = 10;"
+        "orbitOffset = \"11 12 13\"; orbitMinMaxZoom = \"14 15\";"
+        "orbitMinMaxDeclination = \"16 17\"; damping = 0.5; };");
+    AdvancedCameraData* sent = dynamic_cast<AdvancedCameraData*>(Sim::lookupObject("SentAdvancedData"));
+    ASSERT_NE(sent, nullptr);
+    U8 buffer[1024] = {};
+    BitStream out(buffer, sizeof(buffer));
+    sent->packToStream(&out);
+    AdvancedCameraData received;
+    BitStream in(buffer, sizeof(buffer));
+    received.unpackFromStream(&in);
+    EXPECT_EQ(in.getBitPosition(), out.getBitPosition());
+    EXPECT_EQ(received.lookAtOffset, Point3F(1, 2, 3));
+    EXPECT_EQ(received.thirdPersonOffset, Point3F(4, 5, 6));
+    EXPECT_EQ(received.godViewOffset, Point3F(7, 8, 9));
+    EXPECT_EQ(received.maxTerrainDiff, 10.0f);
+    EXPECT_EQ(received.orbitOffset, Point3F(11, 12, 13));
+    EXPECT_EQ(received.orbitMinMaxZoom.y, 15.0f);
+    EXPECT_EQ(received.orbitMinMaxDeclination.x, 16.0f);
+    EXPECT_EQ(received.damping, 0.5f);
+    run("SentAdvancedData.delete();");
+}
+
 TEST_F(AdvancedCameraTest, ControlStateCarriesTheSettings) {
     AdvancedCamera server;
     add(server);

@@ -7,6 +7,7 @@
 #include "core/bitStream.h"
 #include "game/gameVariables.h"
 #include "game/moveManager.h"
+#include "sim/netObject.h"
 #include "sim/objectTypes.h"
 #include "sim/rayHitInfo.h"
 
@@ -116,6 +117,30 @@ TEST_F(CameraTest, FliesAlongItsViewFasterWithATrigger) {
         expectNear(camera.getPosition(), Point3F(0, c.distance, 100));
         camera.removeFromSim();
     }
+}
+
+TEST_F(CameraTest, FlyingSpeedIsTheScriptSetting) {
+    run("$Camera::movementSpeed = 20;");
+    Camera camera;
+    add(camera);
+    MoveCommand move;
+    move.x = 1.0f;
+    camera.tick(&move);
+    expectNear(camera.getPosition(), Point3F(0.64f, 0, 100));
+    run("$Camera::movementSpeed = 40;");
+    camera.removeFromSim();
+}
+
+TEST_F(CameraTest, AwakeEditorsReturnTheCameraToFlying) {
+    Camera camera;
+    add(camera);
+    camera.setOrbitMode(nullptr, Point3F(1, 2, 3), AngleAxis4F(), 0, 0, 0, false);
+    NetObject::setEditorActive(true);
+    MoveCommand move;
+    camera.tick(&move);
+    NetObject::setEditorActive(false);
+    EXPECT_EQ(camera.mode(), Camera::FlyMode);
+    camera.removeFromSim();
 }
 
 TEST_F(CameraTest, PitchStopsAtEightyDegreesAndYawKeepsGrowing) {
