@@ -106,9 +106,9 @@ void ShapeBase::onRemove() {
     unmount();
     Parent::onRemove();
     if (isGhost()) {
-        for (Sound& sound : mSoundThread) {
-            sound.play = false;
-            sound.handle = 0;
+        for (U32 i = 0; i < MaxSoundThreads; ++i) {
+            mSoundThread[i].play = false;
+            updateSound(i);
         }
     }
 }

@@ -70,6 +70,8 @@ public:
     // The camera priority of an object the viewer rides or is.
     static constexpr F32 ViewerPriority = 10.0f;
     static constexpr F32 DefaultVisibleDistance = 1000.0f;
+    // How long the server lets a sound that does not loop play before clients stop it.
+    static constexpr U32 SoundTimeoutMs = 500;
 
     enum DamageState : U32 { Enabled = 0, Disabled = 1, Destroyed = 2, DamageStateCount = 3 };
 
@@ -288,6 +290,8 @@ protected:
     void restartThreads(bool hadInstance);
     void updateThread(Thread& thread);
     void advanceThreads(F32 seconds);
+    // Brings a sound slot up to date with its playing flag and profile.
+    void updateSound(U32 slot);
     void updateSounds();
     void advanceFade(F32 seconds);
     void loadTextures();

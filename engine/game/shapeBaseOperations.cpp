@@ -2,6 +2,9 @@
 // mount, camera and image operations: the state each keeps and the update bits it marks.
 #include "game/shapeBase.h"
 
+#include "audio/audio.h"
+#include "audio/audioDescription.h"
+#include "audio/audioProfile.h"
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "console/simEvent.h"
@@ -275,9 +278,10 @@ bool ShapeBase::playAudio(U32 slot, AudioProfile* profile) {
     if (sound.play && sound.profile == profile) {
         return true;
     }
+    markDirty(SoundMask0 << slot);
     sound.play = true;
     sound.profile = profile;
-    markDirty(SoundMask0 << slot);
+    updateSound(slot);
     return true;
 }
 
@@ -287,15 +291,34 @@ bool ShapeBase::stopAudio(U32 slot) {
     }
     mSoundThread[slot].play = false;
     markDirty(SoundMask0 << slot);
+    updateSound(slot);
     return true;
 }
 
-// A slot without a profile is not playing; playback itself belongs to the sound layer.
+// A client plays the slot's sound where the object is; the server only times out sounds
+// that do not loop, so that clients stop them too.
+void ShapeBase::updateSound(U32 slot) {
+    Sound& sound = mSoundThread[slot];
+    if (sound.handle) {
+        alxStop(sound.handle);
+        sound.handle = 0;
+    }
+    if (!sound.play || !sound.profile) {
+        sound.play = false;
+        return;
+    }
+    if (isGhost()) {
+        sound.handle = alxPlay(sound.profile, &getTransform());
+        return;
+    }
+    const AudioDescription* description = sound.profile->mDescription;
+    const bool loops = description && description->getSettings().isLooping;
+    sound.timeoutMs = loops ? 0 : Sim::currentTime() + SoundTimeoutMs;
+}
+
 void ShapeBase::updateSounds() {
-    for (Sound& sound : mSoundThread) {
-        if (!sound.profile) {
-            sound.play = false;
-        }
+    for (U32 i = 0; i < MaxSoundThreads; ++i) {
+        updateSound(i);
     }
 }
 

@@ -307,7 +307,7 @@ bool ShapeBase::unpackSounds(BitStream* stream) {
             return false;
         }
         if (isProperlyAdded()) {
-            updateSounds();
+            updateSound(i);
         }
     }
     return true;

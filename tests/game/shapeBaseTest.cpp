@@ -1,11 +1,14 @@
 // ShapeBase: registration with a preloaded datablock (instance, object box, type bits),
 // datablock changes (threads kept, refused classes), the "onTrigger" callbacks of a tick,
-// the control state, the camera scope query and the console settings.
+// the control state, the camera scope query, the server's sound time-outs and the console
+// settings.
 #include "game/shapeBase.h"
 
+#include "audio/audioProfile.h"
 #include "console/consoleCall.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
+#include "console/simEvent.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "game/gameConnection.h"
@@ -300,4 +303,36 @@ TEST_F(ShapeBaseObjectTest, ScopeQueryTakesTheClientSkyDistanceAndTheControlCame
     gClientSceneGraph = previous;
     controller.setControlObject(nullptr);
     object.removeFromSim();
+}
+
+TEST_F(ShapeBaseObjectTest, ServerStopsSoundsThatDoNotLoopAfterHalfASecond) {
+    run("datablock AudioDescription(OnceSound) { isLooping = false; };"
+        "datablock AudioDescription(LoopSound) { isLooping = true; };"
+        "datablock AudioProfile(OnceProfile) { description = OnceSound; };"
+        "datablock AudioProfile(LoopProfile) { description = LoopSound; };");
+    ShapeBaseData* block = makeData("ShapeA", "shapes/body.dts");
+    ShapeBase object;
+    ASSERT_TRUE(object.setDataBlock(block));
+    ASSERT_TRUE(object.addToSim());
+
+    struct Case { const char* profile; U32 waitedMs; bool playing; };
+    const Case cases[] = {
+        {"OnceProfile", 400, true},
+        {"OnceProfile", 600, false},
+        {"LoopProfile", 600, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.profile) + " after " + std::to_string(c.waitedMs) + " ms");
+        AudioProfile* profile = AudioProfile::lookup(Sim::lookupObject(c.profile)->getId());
+        ASSERT_NE(profile, nullptr);
+        object.stopAudio(0);
+        ASSERT_TRUE(object.playAudio(0, profile));
+        Sim::advanceBy(c.waitedMs);
+        object.clearDirtyBits(~0u);
+        object.tick(nullptr);
+        EXPECT_EQ(object.soundSlot(0).play, c.playing);
+        EXPECT_EQ((object.dirtyMask() & ShapeBase::SoundMask0) != 0, !c.playing);
+    }
+    object.removeFromSim();
+    run("OnceProfile.delete(); LoopProfile.delete(); OnceSound.delete(); LoopSound.delete();");
 }
