@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class MRandomGenerator;
+
 class BlockGameBase : public StaticShape {
 public:
     DECLARE_CONOBJECT(BlockGameBase, StaticShape);
@@ -48,7 +50,7 @@ public:
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
 
     // ---- Virtual operations introduced here, in their fixed order ----
-    virtual void updateFlicker() {}
+    virtual void updateFlicker();
     virtual void newPiece();
     virtual void chooseNextPiece();
     virtual void advancePieces();
@@ -64,6 +66,14 @@ public:
     virtual bool fitsAt(const ActivePiece& piece, const Point2I& position, S32 orientation);
     virtual U32 dropIntervalTicks() { return BaseDropIntervalTicks; }
     virtual const char* hudText() { return ""; }
+
+    // The flicker of one frame for the random draw r (0..N, or 0..N / 2 in flicker mode 2):
+    // the multipliers and skew offset it sets; rows that set only the offset keep the
+    // multipliers. Its further draws come from random.
+    static void applyFlickerRow(U32 r, bool modeTwo, MRandomGenerator& random,
+                                ColorF& multipliers, F32& offset);
+    const ColorF& flickerMultipliers() const { return mFlicker; }
+    F32 flickerOffset() const { return mFlickerOffset; }
 
     // Stores the path; a ghost loads "<path>0" .. "<path>7" as its cell textures.
     void setTexturesPath(const char* path);
@@ -105,4 +115,8 @@ protected:
     U32 mDropTimer = BaseDropIntervalTicks;
     BlockGameBaseData* mGameData = nullptr;
     TextureHandle mTextures[BlockGameBaseData::ColorCount];
+    // The multipliers kept from frame to frame, and those drawn: with the game-over tint.
+    ColorF mFlickerBase = ColorF(1.0f, 1.0f, 1.0f, 1.0f);
+    ColorF mFlicker = ColorF(1.0f, 1.0f, 1.0f, 1.0f);
+    F32 mFlickerOffset = 0.0f;
 };

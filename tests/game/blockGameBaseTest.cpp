@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -166,4 +167,59 @@ TEST(BlockGameBaseDataTest, StreamCarriesFlickerModeAndColours) {
     EXPECT_EQ(received.flickerMode, 2u);
     EXPECT_EQ(received.blockColor[3], ColorF(1.0f, 0.0f, 0.0f, 1.0f));
     EXPECT_EQ(received.blockColor[0].toColorI(), BlockGameBaseData().blockColor[0].toColorI());
+}
+
+TEST(BlockGameFlickerTest, RowsOfTheFlickerTable) {
+    struct Case { U32 r; bool modeTwo; ColorF multipliers; F32 offset; };
+    const ColorF kept(0.5f, 0.5f, 0.5f, 0.5f);
+    const Case cases[] = {
+        {1, false, {0.4f, 0.4f, 0.4f, 2.0f}, 0.0f},
+        {4, true, {3.0f, 3.0f, 3.0f, 0.8f}, 0.0f},
+        {5, false, {9.0f, 0.0f, 0.0f, 1.0f}, 0.0f},
+        {6, false, {1.0f, 1.0f, 1.0f, 5.0f}, 0.0f},
+        {7, false, {0.4f, 1.0f, 0.6f, 0.8f}, 0.0f},
+        {8, true, {1.0f, 1.0f, 1.0f, 0.4f}, 0.0f},
+        {9, false, kept, 0.3f},
+        {9, true, kept, 1.0f},
+        {12, false, kept, 0.2f},
+        {20, true, kept, 0.2f},
+        {23, false, kept, -0.1f},
+        {29, true, kept, -0.6f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.r * 10 + c.modeTwo);
+        MRandomLCG random;
+        random.setSeed(5);
+        ColorF multipliers = kept;
+        F32 offset = 0.0f;
+        BlockGameBase::applyFlickerRow(c.r, c.modeTwo, random, multipliers, offset);
+        EXPECT_EQ(multipliers, c.multipliers);
+        EXPECT_FLOAT_EQ(offset, c.offset);
+    }
+    // The quiet rows: a slight alpha and a small skew from two further draws.
+    for (U32 r : {2u, 21u, 22u, 30u, 4000u}) {
+        for (bool modeTwo : {false, true}) {
+            MRandomLCG random;
+            random.setSeed(5);
+            ColorF multipliers = kept;
+            F32 offset = 1.0f;
+            BlockGameBase::applyFlickerRow(r, modeTwo, random, multipliers, offset);
+            EXPECT_EQ(multipliers.red, 1.0f);
+            EXPECT_GE(multipliers.alpha, 0.85f);
+            EXPECT_LE(multipliers.alpha, 1.0f);
+            EXPECT_LE(std::fabs(offset), modeTwo ? 0.005f : 0.01f);
+        }
+    }
+}
+
+TEST_F(BlockGameBaseTest, FlickerModeZeroIsPlainExceptTheGameOverTint) {
+    mData.flickerMode = 0;
+    mStation.updateFlicker();
+    EXPECT_EQ(mStation.flickerMultipliers(), ColorF(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(mStation.flickerOffset(), 0.0f);
+    mStation.gameOver();
+    for (U32 frame = 0; frame < 3; ++frame) { // the tint does not compound
+        mStation.updateFlicker();
+        EXPECT_EQ(mStation.flickerMultipliers(), ColorF(100.0f, 0.5f, 0.5f, 1.0f));
+    }
 }
