@@ -8,11 +8,13 @@
 #include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "console/simEvent.h"
+#include "console/simSet.h"
 #include "core/bitStream.h"
 #include "core/crc.h"
 #include "core/log.h"
 #include "core/stringTable.h"
 #include "game/gameConnection.h"
+#include "game/shapeImage.h"
 #include "math/mMathFn.h"
 #include "platform/glCapabilities.h"
 #include "platform/platformString.h"
@@ -93,6 +95,11 @@ bool ShapeBase::onAdd() {
     }
     if (isGhost()) {
         loadTextures();
+        if (carriesLitImage()) {
+            if (SimSet* lights = Sim::lightSet()) {
+                lights->addObject(this);
+            }
+        }
     }
     if (mShapeData && mShapeData->advert) {
         addTypeMask(AdvertObjectType);
@@ -100,6 +107,15 @@ bool ShapeBase::onAdd() {
         removeTypeMask(AdvertObjectType);
     }
     return true;
+}
+
+bool ShapeBase::carriesLitImage() const {
+    for (const MountedImage& image : mMountedImages) {
+        if (image.dataBlock && image.dataBlock->lightType != ShapeBaseImageData::NoLight) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void ShapeBase::onRemove() {

@@ -286,6 +286,8 @@ protected:
 
     void releaseShapeInstance();
     void rechargeAndRepair();
+    // Whether an image slot holds an image that gives light.
+    bool carriesLitImage() const;
     // Puts each script thread that has a sequence on the current instance.
     void restartThreads(bool hadInstance);
     void updateThread(Thread& thread);

@@ -7,6 +7,11 @@
 class ShapeBaseImageData : public GameBaseData {
 public:
     DECLARE_CONOBJECT(ShapeBaseImageData, GameBaseData);
+
+    enum LightType : S32 { NoLight = 0, ConstantLight = 1, PulsingLight = 2, WeaponFireLight = 3 };
+
+    // How an image in a slot lights its surroundings.
+    S32 lightType = NoLight;
 };
 
 DECLARE_DATABLOCK_PTR_TYPE(ShapeBaseImageData);

@@ -1,7 +1,7 @@
 // ShapeBase: registration with a preloaded datablock (instance, object box, type bits),
 // datablock changes (threads kept, refused classes), the "onTrigger" callbacks of a tick,
-// the control state, the camera scope query, the server's sound time-outs and the console
-// settings.
+// the control state, the camera scope query, the server's sound time-outs, joining the
+// light set and the console settings.
 #include "game/shapeBase.h"
 
 #include "audio/audioProfile.h"
@@ -9,10 +9,12 @@
 #include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "console/simEvent.h"
+#include "console/simSet.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "game/gameConnection.h"
 #include "game/moveManager.h"
+#include "game/shapeImage.h"
 #include "sceneGraph/sceneGraph.h"
 #include "shapeBaseTestSupport.h"
 #include "sim/objectTypes.h"
@@ -335,4 +337,32 @@ TEST_F(ShapeBaseObjectTest, ServerStopsSoundsThatDoNotLoopAfterHalfASecond) {
     }
     object.removeFromSim();
     run("OnceProfile.delete(); LoopProfile.delete(); OnceSound.delete(); LoopSound.delete();");
+}
+
+TEST_F(ShapeBaseObjectTest, GhostsCarryingALitImageJoinTheLightSet) {
+    ShapeBaseData* block = makeData("ShapeA", "shapes/body.dts");
+    ShapeBaseImageData dark;
+    ShapeBaseImageData lit;
+    lit.lightType = ShapeBaseImageData::PulsingLight;
+    struct Case { const char* name; bool ghost; U32 slot; ShapeBaseImageData* image;
+                  bool member; };
+    const Case cases[] = {
+        {"a ghost without images", true, 0, nullptr, false},
+        {"a ghost with an image giving no light", true, 0, &dark, false},
+        {"a ghost with a lit image in slot 1", true, 1, &lit, true},
+        {"a server object with a lit image", false, 0, &lit, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShapeBase object;
+        if (c.ghost) {
+            object.setNetFlags(NetObject::IsGhost);
+        }
+        ASSERT_TRUE(object.setDataBlock(block));
+        object.mountImage(c.image, c.slot, true, 0);
+        ASSERT_TRUE(object.addToSim());
+        EXPECT_EQ(Sim::lightSet()->isMember(&object), c.member);
+        object.removeFromSim();
+        EXPECT_FALSE(Sim::lightSet()->isMember(&object));
+    }
 }
