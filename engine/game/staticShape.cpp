@@ -88,6 +88,14 @@ void StaticShape::tick(const MoveCommand* move) {
     }
 }
 
+void StaticShape::blendTicks(F32) {
+    if (mMount.object) {
+        Matrix44F transform;
+        mMount.object->getRenderMountTransform(U32(mMount.node), &transform);
+        applyRenderTransform(transform);
+    }
+}
+
 void StaticShape::setPoweredState(bool powered) {
     if (isServerObject()) {
         mPoweredState = powered;

@@ -28,6 +28,7 @@ public:
     bool onNewDataBlock(GameBaseData* dataBlock) override;
     void onUnmount(ShapeBase* mount, S32 node) override;
     void tick(const MoveCommand* move) override;
+    void blendTicks(F32 fraction) override;
     U32 nextFreeMask() const override { return NextFreeMask; }
     U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;

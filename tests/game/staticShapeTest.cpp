@@ -202,3 +202,32 @@ TEST(ScopeAlwaysShapeTest, IsGhostedToEveryClientAndCastsStaticShadows) {
     EXPECT_TRUE(shape.getTypeMask() & StaticShadowCasterObjectType);
     EXPECT_TRUE(shape.getTypeMask() & StaticShapeObjectType);
 }
+
+TEST_F(StaticShapeTest, MountedShapeFollowsItsMountAndResendsItsTransformOnUnmount) {
+    StaticShapeData* block = makeData();
+    StaticShape mount;
+    StaticShape rider;
+    ASSERT_TRUE(mount.setDataBlock(block) && mount.addToSim());
+    ASSERT_TRUE(rider.setDataBlock(block) && rider.addToSim());
+    mount.mountObject(&rider, 0);
+    Matrix44F moved(true);
+    moved.setColumn(3, Point3F(5, 6, 7));
+    mount.setTransform(moved);
+    mount.applyRenderTransform(moved);
+
+    Point3F position;
+    rider.tick(nullptr);
+    rider.getTransform().getColumn(3, position);
+    EXPECT_EQ(position, Point3F(5, 6, 7));
+    moved.setColumn(3, Point3F(1, 1, 1));
+    mount.applyRenderTransform(moved);
+    rider.blendTicks(0.5f);
+    rider.getRenderTransform().getColumn(3, position);
+    EXPECT_EQ(position, Point3F(1, 1, 1));
+
+    rider.clearDirtyBits(0xFFFFFFFFu);
+    rider.unmount();
+    EXPECT_TRUE(rider.dirtyMask() & StaticShape::PositionMask);
+    rider.removeFromSim();
+    mount.removeFromSim();
+}
