@@ -10,56 +10,6 @@
 
 IMPLEMENT_CONOBJECT(GuiMLMessageVectorCtrl);
 
-GuiMLMessageVectorCtrl::~GuiMLMessageVectorCtrl() {
-    if (mVector) {
-        mVector->unregisterSpectator(this);
-    }
-}
-
-bool GuiMLMessageVectorCtrl::attach(MessageVector* vector) {
-    if (!vector || !mAwake) {
-        return false;
-    }
-    if (vector == mVector) {
-        return true;
-    }
-    if (mVector) {
-        detach();
-    }
-    mVector = vector;
-    vector->registerSpectator(&GuiMLMessageVectorCtrl::onVectorMessage, this);
-    return true;
-}
-
-void GuiMLMessageVectorCtrl::detach() {
-    if (!mVector) {
-        Con::logWarning("GuiMLMessageVectorCtrl::detach: not attached!");
-        return;
-    }
-    mVector->unregisterSpectator(this);
-    mVector = nullptr;
-    clearText();
-}
-
-void GuiMLMessageVectorCtrl::onVectorMessage(void* userData, MessageVector::MessageCode code,
-                                             U32 index) {
-    auto* self = static_cast<GuiMLMessageVectorCtrl*>(userData);
-    switch (code) {
-    case MessageVector::LineInserted:
-        self->lineInserted(index);
-        break;
-    case MessageVector::LineDeleted:
-        self->lineDeleted(index);
-        break;
-    case MessageVector::VectorDeletion:
-        self->vectorDeleted();
-        break;
-    case MessageVector::VectorCleared:
-        self->vectorCleared();
-        break;
-    }
-}
-
 void GuiMLMessageVectorCtrl::appendLine(U32 index, bool relayout) {
     if (mLinesShown > 0) {
         addText("\n", 1, false, false);
@@ -83,11 +33,6 @@ void GuiMLMessageVectorCtrl::lineDeleted(U32) {
 
 void GuiMLMessageVectorCtrl::vectorCleared() {
     rebuildText();
-}
-
-void GuiMLMessageVectorCtrl::vectorDeleted() {
-    mVector = nullptr;
-    clearText();
 }
 
 // One layout for the whole text, not one per line.

@@ -3,33 +3,29 @@
 #pragma once
 
 #include "gui/guiMLTextCtrl.h"
-#include "gui/messageVector.h"
+#include "gui/messageVectorSpectator.h"
 
-class GuiMLMessageVectorCtrl : public GuiMLTextCtrl {
+class GuiMLMessageVectorCtrl : public GuiMLTextCtrl, public MessageVectorSpectator {
 public:
     DECLARE_CONOBJECT(GuiMLMessageVectorCtrl, GuiMLTextCtrl);
 
     // A new line follows the bottom when the container is this close to it.
     static constexpr S32 BottomSlack = 12;
 
-    GuiMLMessageVectorCtrl() = default;
-    ~GuiMLMessageVectorCtrl() override;
+    GuiMLMessageVectorCtrl() : MessageVectorSpectator("GuiMLMessageVectorCtrl") {}
 
-    bool attach(MessageVector* vector);
-    void detach();
-    MessageVector* getAttached() const { return mVector; }
+    bool attach(MessageVector* vector) { return attachVector(vector, mAwake); }
+    void detach() { detachVector(); }
 
-    virtual void lineInserted(U32 index);
-    virtual void lineDeleted(U32 index);
-    virtual void vectorDeleted();
-    virtual void vectorCleared();
+    void lineInserted(U32 index) override;
+    void lineDeleted(U32 index) override;
+    void vectorCleared() override;
     virtual void rebuildText();
     virtual void clearText();
 
 private:
-    static void onVectorMessage(void* userData, MessageVector::MessageCode code, U32 index);
+    void linesDropped() override { clearText(); }
     void appendLine(U32 index, bool relayout);
 
-    MessageVector* mVector = nullptr;
     U32 mLinesShown = 0;
 };

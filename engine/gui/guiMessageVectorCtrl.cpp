@@ -24,15 +24,9 @@ bool endsMarker(char c) {
 
 } // namespace
 
-GuiMessageVectorCtrl::GuiMessageVectorCtrl() {
+GuiMessageVectorCtrl::GuiMessageVectorCtrl() : MessageVectorSpectator("GuiMessageVectorCtrl") {
     for (StringTableEntry& match : mAllowedMatches) {
         match = gInternedEmpty;
-    }
-}
-
-GuiMessageVectorCtrl::~GuiMessageVectorCtrl() {
-    if (mVector) {
-        mVector->unregisterSpectator(this);
     }
 }
 
@@ -79,50 +73,6 @@ void GuiMessageVectorCtrl::onParentResized(const Point2I& oldParentExtent,
     }
 }
 
-bool GuiMessageVectorCtrl::attach(MessageVector* vector) {
-    if (!vector || !mAwake) {
-        return false;
-    }
-    if (vector == mVector) {
-        return true;
-    }
-    if (mVector) {
-        detach();
-    }
-    mVector = vector;
-    vector->registerSpectator(&GuiMessageVectorCtrl::onVectorMessage, this);
-    return true;
-}
-
-void GuiMessageVectorCtrl::detach() {
-    if (!mVector) {
-        Con::logWarning("GuiMessageVectorCtrl::detach: not attached!");
-        return;
-    }
-    mVector->unregisterSpectator(this);
-    mVector = nullptr;
-    dropLines();
-}
-
-void GuiMessageVectorCtrl::onVectorMessage(void* userData, MessageVector::MessageCode code,
-                                           U32 index) {
-    auto* self = static_cast<GuiMessageVectorCtrl*>(userData);
-    switch (code) {
-    case MessageVector::LineInserted:
-        self->lineInserted(index);
-        break;
-    case MessageVector::LineDeleted:
-        self->lineDeleted(index);
-        break;
-    case MessageVector::VectorDeletion:
-        self->vectorDeleted();
-        break;
-    case MessageVector::VectorCleared:
-        self->dropLines();
-        break;
-    }
-}
-
 void GuiMessageVectorCtrl::lineInserted(U32 index) {
     auto* scroll = dynamic_cast<GuiScrollCtrl*>(getParent());
     const bool atBottom = scroll && scroll->isAtBottom(0);
@@ -152,11 +102,6 @@ void GuiMessageVectorCtrl::lineDeleted(U32 index) {
     mMarkers.erase(mMarkers.begin() + index);
     mElements.erase(mElements.begin() + index);
     renumber();
-}
-
-void GuiMessageVectorCtrl::vectorDeleted() {
-    mVector = nullptr;
-    dropLines();
 }
 
 void GuiMessageVectorCtrl::dropLines() {

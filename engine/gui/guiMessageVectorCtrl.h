@@ -6,13 +6,13 @@
 #pragma once
 
 #include "gui/guiControl.h"
-#include "gui/messageVector.h"
+#include "gui/messageVectorSpectator.h"
 
 #include <vector>
 
 class GFont;
 
-class GuiMessageVectorCtrl : public GuiControl {
+class GuiMessageVectorCtrl : public GuiControl, public MessageVectorSpectator {
 public:
     DECLARE_CONOBJECT(GuiMessageVectorCtrl, GuiControl);
     static void registerFields();
@@ -50,7 +50,6 @@ public:
     };
 
     GuiMessageVectorCtrl();
-    ~GuiMessageVectorCtrl() override;
 
     bool onWake() override;
     void onSleep() override;
@@ -59,13 +58,12 @@ public:
     void onMouseDown(const GuiEvent& event) override;
     void onMouseUp(const GuiEvent& event) override;
 
-    bool attach(MessageVector* vector);
-    void detach();
-    MessageVector* getAttached() const { return mVector; }
+    bool attach(MessageVector* vector) { return attachVector(vector, mAwake); }
+    void detach() { detachVector(); }
 
-    virtual void lineInserted(U32 index);
-    virtual void lineDeleted(U32 index);
-    virtual void vectorDeleted();
+    void lineInserted(U32 index) override;
+    void lineDeleted(U32 index) override;
+    void vectorCleared() override { dropLines(); }
 
     S32 physicalLineHeight() const;
     const std::vector<LineWrapping>& getWrappings() const { return mWrappings; }
@@ -74,9 +72,9 @@ public:
     Hit hitTest(const Point2I& local);
 
 protected:
-    static void onVectorMessage(void* userData, MessageVector::MessageCode code, U32 index);
     GFont* font() const;
     void buildLine(U32 index);
+    void linesDropped() override { dropLines(); }
     void dropLines();
     void renumber();
     // Lines removed while the vector did not announce removals: every line is built again.
@@ -88,7 +86,6 @@ protected:
     ColorI mMatchColor = ColorI(0, 0, 255, 255);
     S32 mMaxColorIndex = 9;
 
-    MessageVector* mVector = nullptr;
     std::vector<LineWrapping> mWrappings;
     std::vector<SpecialMarkers> mMarkers;
     std::vector<LineElement> mElements;
