@@ -31,7 +31,10 @@ protected:
         ASSERT_NE(mStation, nullptr);
     }
     void TearDown() override {
-        run("Station.delete(); StationData.delete();");
+        run("Station.delete(); StationData.delete();"
+            "function BlockGameTheGrind::onFinishedPiece(%this) {}"
+            "function BlockGameTheGrind::onPieceMoved(%this) {}"
+            "function BlockGameTheGrind::onGameStart(%this) {}");
     }
     BlockGameTheGrind* mStation = nullptr;
 };

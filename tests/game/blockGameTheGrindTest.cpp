@@ -35,7 +35,10 @@ protected:
         ASSERT_NE(mGrind, nullptr);
     }
     void TearDown() override {
-        run("if (isObject(Grind)) Grind.delete(); if (isObject(GrindData)) GrindData.delete();");
+        run("if (isObject(Grind)) Grind.delete(); if (isObject(GrindData)) GrindData.delete();"
+            "function BlockGameTheGrind::onNewLines(%this, %n, %lines) {}"
+            "function BlockGameTheGrind::onNewScore(%this, %points, %score) {}"
+            "function BlockGameTheGrind::onNewLevel(%this, %level) {}");
     }
     void fillRows(S32 first, S32 count) {
         for (S32 y = first; y < first + count; ++y) {
