@@ -82,53 +82,52 @@ template <typename Draw> void drawObject(F32 visibility, Draw draw) {
 
 } // namespace
 
-void TSShapeInstance::MeshObjectInstance::render(S32 objectDetail, TSMaterialList* materials) {
-    TSMesh* mesh = visibility > HiddenVisibility ? meshAt(objectDetail) : nullptr;
-    if (!mesh) {
+namespace {
+
+// Draws one pass of the object's mesh at this detail when the mesh is there, visible and of
+// the kind the pass needs: placed at its node, with the vertex scale and object fade.
+template <typename Pass>
+void drawVisibleMesh(TSShapeInstance::MeshObjectInstance& object, S32 objectDetail,
+                     U32 neededMeshType, Pass pass) {
+    TSMesh* mesh = object.visibility > HiddenVisibility ? object.meshAt(objectDetail) : nullptr;
+    if (!mesh || (mesh->meshType & neededMeshType) != neededMeshType) {
         return;
     }
-    pushNodeTransform(node);
-    drawObject(visibility, [&] { mesh->render(frame, materialFrame, materials); });
+    pushNodeTransform(object.node);
+    drawObject(object.visibility, [&] { pass(*mesh); });
+}
+
+} // namespace
+
+void TSShapeInstance::MeshObjectInstance::render(S32 objectDetail, TSMaterialList* materials) {
+    drawVisibleMesh(*this, objectDetail, 0,
+                    [&](TSMesh& mesh) { mesh.render(frame, materialFrame, materials); });
 }
 
 void TSShapeInstance::MeshObjectInstance::renderEnvironmentPass(S32 objectDetail,
                                                                 TSMaterialList* materials) {
-    TSMesh* mesh = visibility > HiddenVisibility ? meshAt(objectDetail) : nullptr;
-    if (!mesh) {
-        return;
-    }
-    pushNodeTransform(node);
-    drawObject(visibility, [&] { mesh->renderEnvironmentPass(frame, materialFrame, materials); });
+    drawVisibleMesh(*this, objectDetail, 0, [&](TSMesh& mesh) {
+        mesh.renderEnvironmentPass(frame, materialFrame, materials);
+    });
 }
 
 void TSShapeInstance::MeshObjectInstance::renderDetailPass(S32 objectDetail,
                                                            TSMaterialList* materials) {
-    TSMesh* mesh = visibility > HiddenVisibility ? meshAt(objectDetail) : nullptr;
-    if (!mesh || !(mesh->meshType & TSMesh::HasDetailTexture)) {
-        return;
-    }
-    pushNodeTransform(node);
-    drawObject(visibility, [&] { mesh->renderDetailPass(frame, materialFrame, materials); });
+    drawVisibleMesh(*this, objectDetail, TSMesh::HasDetailTexture,
+                    [&](TSMesh& mesh) { mesh.renderDetailPass(frame, materialFrame, materials); });
 }
 
 void TSShapeInstance::MeshObjectInstance::renderFogPass(S32 objectDetail,
                                                         TSMaterialList* materials) {
-    TSMesh* mesh = visibility > HiddenVisibility ? meshAt(objectDetail) : nullptr;
-    if (!mesh) {
-        return;
-    }
-    pushNodeTransform(node);
-    drawObject(visibility, [&] { mesh->renderFogPass(frame, materialFrame, materials); });
+    drawVisibleMesh(*this, objectDetail, 0,
+                    [&](TSMesh& mesh) { mesh.renderFogPass(frame, materialFrame, materials); });
 }
 
 void TSShapeInstance::MeshObjectInstance::renderFromVertexBuffer(S32 objectDetail,
                                                                  TSMaterialList* materials) {
-    TSMesh* mesh = visibility > HiddenVisibility ? meshAt(objectDetail) : nullptr;
-    if (!mesh) {
-        return;
-    }
-    pushNodeTransform(node);
-    drawObject(visibility, [&] { mesh->renderFromVertexBuffer(frame, materialFrame, materials); });
+    drawVisibleMesh(*this, objectDetail, 0, [&](TSMesh& mesh) {
+        mesh.renderFromVertexBuffer(frame, materialFrame, materials);
+    });
 }
 
 bool TSShapeInstance::MeshObjectInstance::isTranslucent(S32 objectDetail,
