@@ -5,14 +5,10 @@
 #include "core/resManager.h"
 #include "dgl/textureDownloader.h"
 #include "dgl/tiledTexture.h"
-#include "platform/gameInterface.h"
 #include "platform/glCapabilities.h"
 #include "platform/platformFileSystem.h"
-#include "platform/platformVideo.h"
-#include "platform/platformWindow.h"
-#include "platformLinux/openGLDevice.h"
+#include "support/offscreenGL.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -33,7 +29,6 @@ bool endsWith(const std::string& text, const char* ending) {
 }
 
 GLTextureCalls* gRecorder = nullptr;
-bool gContextOpen = false;
 
 void recordGen(GLsizei n, GLuint* names) {
     gRecorder->generated += U32(n);
@@ -68,25 +63,11 @@ std::unique_ptr<GBitmap> solid(U32 width, U32 height, GBitmap::BitmapFormat form
 // ---- The GL context ------------------------------------------------------------------------
 
 void TextureTest::SetUpTestSuite() {
-    if (gContextOpen) {
-        return;
-    }
-    gContextOpen = true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    initWindowsPlatform(*GameInterface::get());
-    ASSERT_TRUE(Video::addDevice(OpenGLDevice::create()));
-    ASSERT_TRUE(Video::selectDevice("OpenGL", 320, 240, 32, false));
+    ASSERT_TRUE(openOffscreenGL(320, 240));
 }
 
 void TextureTest::closeGLContext() {
-    if (!gContextOpen) {
-        return;
-    }
-    gContextOpen = false;
-    shutdownWindowsPlatform();
-    GLEntryTable::unloadLibraries();
-    GameInterface::destroy();
-    unsetenv("SDL_VIDEODRIVER");
+    closeOffscreenGL();
 }
 
 // ---- Each test -----------------------------------------------------------------------------

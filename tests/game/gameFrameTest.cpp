@@ -10,17 +10,11 @@
 
 #include "console/simEvent.h"
 #include "game/gameConnection.h"
-#include "sceneGraph/cameraQuery.h"
-#include "platform/gameInterface.h"
 #include "platform/glEntryTable.h"
-#include "platform/platformVideo.h"
-#include "platform/platformWindow.h"
-#include "platformLinux/openGLDevice.h"
-#include "support/keptLibraries.h"
+#include "sceneGraph/cameraQuery.h"
+#include "support/offscreenGL.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -48,18 +42,7 @@ protected:
 
 class GameFilterTest : public GameFrameTest {
 protected:
-    static void SetUpTestSuite() {
-        static bool open = false;
-        if (open) {
-            return;
-        }
-        open = true;
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        initWindowsPlatform(*GameInterface::get());
-        ASSERT_TRUE(Video::addDevice(OpenGLDevice::create()));
-        ASSERT_TRUE(Video::selectDevice("OpenGL", Width, Height, 32, false));
-        keepLoadedLibraries();
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(openOffscreenGL(Width, Height)); }
 
     // The centre pixel after the filters over a white frame.
     ColorI filteredCentre(const CameraQuery& query) {
@@ -103,7 +86,10 @@ TEST_F(GameFilterTest, BlackoutDarkensTheFrameByItsFade) {
         S32 grey;
     };
     const Case cases[] = {
-        {false, 0, 0, 255}, {true, 0, 0, 0}, {true, 1000, 500, 128}, {false, 1000, 750, 191},
+        {false, 0, 0, 255},
+        {true, 0, 0, 0},
+        {true, 1000, 500, 128},
+        {false, 1000, 750, 191},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.toBlack << " " << c.ms << " " << c.afterMs);
@@ -136,7 +122,6 @@ TEST_F(GameFilterTest, ScreenshotsHoldTheFrameTopRowFirst) {
     glVertex3f(1.0f, 1.0f, 0.0f);
     glVertex3f(1.0f, 0.0f, 0.0f);
     glEnd();
-
 
     struct Case {
         const char* file;

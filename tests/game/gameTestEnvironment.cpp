@@ -1,7 +1,8 @@
 // Start of the game-session tests: the console, the object model and the tagged-string
-// table, torn down at the end.
+// table, torn down at the end after the drawing tests' window.
 #include "sim/taggedStringTable.h"
 #include "support/objectModelStart.h"
+#include "support/offscreenGL.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ public:
         TaggedStringTable::create();
     }
     void TearDown() override {
+        closeOffscreenGL();
         TaggedStringTable::destroy();
         stopObjectModel();
     }

@@ -2,19 +2,14 @@
 #include "guiGLSupport.h"
 
 #include "dgl/draw2D.h"
-#include "platform/gameInterface.h"
-#include "platform/platformVideo.h"
 #include "platform/platformWindow.h"
-#include "platformLinux/openGLDevice.h"
-#include "support/keptLibraries.h"
+#include "support/offscreenGL.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
-bool gContextOpen = false;
 LineCalls* gLines = nullptr;
 TextCalls* gText = nullptr;
 
@@ -73,27 +68,11 @@ void recordDraw(GLenum mode, GLint first, GLsizei count) {
 } // namespace
 
 void GuiGLTest::SetUpTestSuite() {
-    if (gContextOpen) {
-        return;
-    }
-    gContextOpen = true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    initWindowsPlatform(*GameInterface::get());
-    ASSERT_TRUE(Video::addDevice(OpenGLDevice::create()));
-    ASSERT_TRUE(Video::selectDevice("OpenGL", 320, 240, 32, false));
-    keepLoadedLibraries();
+    ASSERT_TRUE(openOffscreenGL(320, 240));
 }
 
 void GuiGLTest::closeGLContext() {
-    if (!gContextOpen) {
-        return;
-    }
-    gContextOpen = false;
-    // The window and SDL too: the driver joins its threads only when its display ends.
-    shutdownWindowsPlatform();
-    GLEntryTable::unloadLibraries();
-    GameInterface::destroy();
-    unsetenv("SDL_VIDEODRIVER");
+    closeOffscreenGL();
 }
 
 void GuiGLTest::clearWindow() {

@@ -1,33 +1,15 @@
 // The interior tests' GL context.
 #include "interiorGLContext.h"
 
-#include "platform/gameInterface.h"
-#include "platform/glEntryTable.h"
-#include "platform/platformVideo.h"
-#include "platform/platformWindow.h"
-#include "platformLinux/openGLDevice.h"
-#include "support/keptLibraries.h"
+#include "support/offscreenGL.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace {
-
-bool gContextOpen = false;
 
 class GLContextEnvironment : public testing::Environment {
 public:
-    void TearDown() override {
-        if (!gContextOpen) {
-            return;
-        }
-        gContextOpen = false;
-        shutdownWindowsPlatform();
-        GLEntryTable::unloadLibraries();
-        GameInterface::destroy();
-        unsetenv("SDL_VIDEODRIVER");
-    }
+    void TearDown() override { closeOffscreenGL(); }
 };
 
 testing::Environment* const gGLEnvironment =
@@ -36,13 +18,5 @@ testing::Environment* const gGLEnvironment =
 } // namespace
 
 void openInteriorGLContext() {
-    if (gContextOpen) {
-        return;
-    }
-    gContextOpen = true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    initWindowsPlatform(*GameInterface::get());
-    ASSERT_TRUE(Video::addDevice(OpenGLDevice::create()));
-    ASSERT_TRUE(Video::selectDevice("OpenGL", 320, 240, 32, false));
-    keepLoadedLibraries();
+    ASSERT_TRUE(openOffscreenGL(320, 240));
 }

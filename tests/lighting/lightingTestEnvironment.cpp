@@ -3,29 +3,15 @@
 // opened on first use and closed before the console stops.
 #include "lightingTestEnvironment.h"
 
-#include "platform/gameInterface.h"
-#include "platform/glEntryTable.h"
-#include "platform/platformVideo.h"
-#include "platform/platformWindow.h"
-#include "platformLinux/openGLDevice.h"
 #include "support/consoleTestStart.h"
-#include "support/keptLibraries.h"
-
-#include <cstdlib>
+#include "support/offscreenGL.h"
 
 namespace {
-bool gContextOpen = false;
 
 class LightingEnvironment : public ConsoleTestEnvironment {
 public:
     void TearDown() override {
-        if (gContextOpen) {
-            gContextOpen = false;
-            shutdownWindowsPlatform();
-            GLEntryTable::unloadLibraries();
-            GameInterface::destroy();
-            unsetenv("SDL_VIDEODRIVER");
-        }
+        closeOffscreenGL();
         ConsoleTestEnvironment::TearDown();
     }
 };
@@ -35,13 +21,5 @@ testing::Environment* const gLightingEnvironment =
 } // namespace
 
 void openLightingGLContext() {
-    if (gContextOpen) {
-        return;
-    }
-    gContextOpen = true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    initWindowsPlatform(*GameInterface::get());
-    ASSERT_TRUE(Video::addDevice(OpenGLDevice::create()));
-    ASSERT_TRUE(Video::selectDevice("OpenGL", 64, 64, 32, false));
-    keepLoadedLibraries();
+    ASSERT_TRUE(openOffscreenGL(64, 64));
 }

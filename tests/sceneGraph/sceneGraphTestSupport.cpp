@@ -3,17 +3,11 @@
 
 #include "core/resManager.h"
 #include "dgl/textureManager.h"
-#include "platform/gameInterface.h"
-#include "platform/platformVideo.h"
 #include "platform/platformWindow.h"
-#include "platformLinux/openGLDevice.h"
 #include "sim/container.h"
-#include "support/keptLibraries.h"
-
-#include <cstdlib>
+#include "support/offscreenGL.h"
 
 namespace {
-bool gContextOpen = false;
 
 Matrix44F identity() {
     return Matrix44F();
@@ -21,26 +15,11 @@ Matrix44F identity() {
 } // namespace
 
 void openSceneGLContext() {
-    if (gContextOpen) {
-        return;
-    }
-    gContextOpen = true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    initWindowsPlatform(*GameInterface::get());
-    ASSERT_TRUE(Video::addDevice(OpenGLDevice::create()));
-    ASSERT_TRUE(Video::selectDevice("OpenGL", 320, 240, 32, false));
-    keepLoadedLibraries();
+    ASSERT_TRUE(openOffscreenGL(320, 240));
 }
 
 void closeSceneGLContext() {
-    if (!gContextOpen) {
-        return;
-    }
-    gContextOpen = false;
-    shutdownWindowsPlatform();
-    GLEntryTable::unloadLibraries();
-    GameInterface::destroy();
-    unsetenv("SDL_VIDEODRIVER");
+    closeOffscreenGL();
 }
 
 std::vector<std::string>& drawLog() {

@@ -7,21 +7,15 @@
 #include "dgl/gBitmap.h"
 #include "dgl/textureManager.h"
 #include "dgl/viewGL.h"
-#include "platform/gameInterface.h"
-#include "platform/glEntryTable.h"
-#include "platform/platformVideo.h"
-#include "platform/platformWindow.h"
 #include "platform/scratchBlock.h"
-#include "platformLinux/openGLDevice.h"
+#include "support/offscreenGL.h"
+#include "platform/glEntryTable.h"
 #include "terrain/terrRender.h"
 #include "terrain/terrTexCache.h"
-#include "support/keptLibraries.h"
 
 #include <cstdlib>
 
 namespace {
-
-bool gContextOpen = false;
 
 // The server's first update for the file and checksum, read into the ghost.
 void sendInitialState(TerrainBlock* ghost, U32 crc, const char* file, const char* detail,
@@ -53,28 +47,13 @@ bool nearColor(const ColorI& a, const ColorI& b, S32 tolerance) {
 }
 
 void TerrainRenderTest::SetUpTestSuite() {
-    if (gContextOpen) {
-        return;
-    }
-    gContextOpen = true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    initWindowsPlatform(*GameInterface::get());
-    ASSERT_TRUE(Video::addDevice(OpenGLDevice::create()));
-    ASSERT_TRUE(Video::selectDevice("OpenGL", Width, Height, 32, false));
-    keepLoadedLibraries();
+    ASSERT_TRUE(openOffscreenGL(Width, Height));
     ScratchBlock::create();
     TerrainRenderer::init();
 }
 
 void TerrainRenderTest::closeGLContext() {
-    if (!gContextOpen) {
-        return;
-    }
-    gContextOpen = false;
-    shutdownWindowsPlatform();
-    GLEntryTable::unloadLibraries();
-    GameInterface::destroy();
-    unsetenv("SDL_VIDEODRIVER");
+    closeOffscreenGL();
 }
 
 void TerrainRenderTest::SetUp() {

@@ -5,20 +5,15 @@
 #include "dgl/gBitmap.h"
 #include "dgl/textureManager.h"
 #include "dgl/viewGL.h"
-#include "platform/gameInterface.h"
 #include "platform/glCapabilities.h"
-#include "platform/platformVideo.h"
-#include "platform/platformWindow.h"
-#include "platformLinux/openGLDevice.h"
+#include "support/offscreenGL.h"
 #include "ts/tsShapeInstance.h"
-#include "support/keptLibraries.h"
 
 #include <cstdlib>
 
 namespace {
 
 GLStateCalls* gRecorder = nullptr;
-bool gContextOpen = false;
 
 std::string capName(GLenum cap) {
     switch (cap) {
@@ -177,26 +172,11 @@ bool nearColor(const ColorI& a, const ColorI& b, S32 tolerance) {
 }
 
 void ShapeRenderTest::SetUpTestSuite() {
-    if (gContextOpen) {
-        return;
-    }
-    gContextOpen = true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    initWindowsPlatform(*GameInterface::get());
-    ASSERT_TRUE(Video::addDevice(OpenGLDevice::create()));
-    ASSERT_TRUE(Video::selectDevice("OpenGL", Width, Height, 32, false));
-    keepLoadedLibraries();
+    ASSERT_TRUE(openOffscreenGL(Width, Height));
 }
 
 void ShapeRenderTest::closeGLContext() {
-    if (!gContextOpen) {
-        return;
-    }
-    gContextOpen = false;
-    shutdownWindowsPlatform();
-    GLEntryTable::unloadLibraries();
-    GameInterface::destroy();
-    unsetenv("SDL_VIDEODRIVER");
+    closeOffscreenGL();
 }
 
 void ShapeRenderTest::SetUp() {
