@@ -5,12 +5,11 @@
 #include "core/bitStream.h"
 #include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
+#include "ghostUpdates.h"
 #include "game/blockGamePlayField.h"
-#include "sim/netConnection.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -29,13 +28,6 @@ BlockGameBaseData* stationData() {
     return dynamic_cast<BlockGameBaseData*>(Sim::lookupObjectById(SimDataBlock::FirstId));
 }
 
-std::string packedUpdate(BlockGameBase& object, U32 mask) {
-    U8 packet[BitStream::PacketSizeBytes] = {};
-    BitStream stream(packet, sizeof(packet));
-    object.packUpdate(nullptr, mask, &stream);
-    return std::string(reinterpret_cast<const char*>(packet), (stream.getBitPosition() + 7) / 8);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,15 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     start();
-    U8 packet[BitStream::PacketSizeBytes];
-    memcpy(packet, data, size);
-    BitStream stream(packet, U32(size));
     BlockGameBase ghost;
     ghost.setNetFlags(NetObject::IsGhost);
     ghost.setDataBlock(stationData());
-    NetConnection::clearPacketError();
-    ghost.unpackUpdate(nullptr, &stream);
-    NetConnection::clearPacketError();
+    readUpdate(ghost, data, size);
     return 0;
 }
 
@@ -59,8 +46,8 @@ FUZZ_SEEDS(seeds) {
     start();
     BlockGameBase plain;
     plain.setDataBlock(stationData());
-    seeds.add("initial.bin", packedUpdate(plain, GameBase::InitialUpdateMask |
-                                                     GameBase::DataBlockMask));
+    seeds.add("initial.bin",
+              packedUpdate(plain, GameBase::InitialUpdateMask | GameBase::DataBlockMask));
 
     BlockGameBase full;
     full.setDataBlock(stationData());

@@ -6,12 +6,11 @@
 #include "core/bitStream.h"
 #include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
+#include "ghostUpdates.h"
 #include "game/gameBase.h"
-#include "sim/netConnection.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -26,13 +25,6 @@ void start() {
     }
 }
 
-std::string packedUpdate(GameBase& object, U32 mask) {
-    U8 packet[BitStream::PacketSizeBytes] = {};
-    BitStream stream(packet, sizeof(packet));
-    object.packUpdate(nullptr, mask, &stream);
-    return std::string(reinterpret_cast<const char*>(packet), (stream.getBitPosition() + 7) / 8);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -40,14 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     start();
-    U8 packet[BitStream::PacketSizeBytes];
-    memcpy(packet, data, size);
-    BitStream stream(packet, U32(size));
     GameBase ghost;
     ghost.setNetFlags(NetObject::IsGhost);
-    NetConnection::clearPacketError();
-    ghost.unpackUpdate(nullptr, &stream);
-    NetConnection::clearPacketError();
+    readUpdate(ghost, data, size);
     return 0;
 }
 

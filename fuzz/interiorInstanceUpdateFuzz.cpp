@@ -6,9 +6,9 @@
 #include "core/resManager.h"
 #include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
+#include "ghostUpdates.h"
 #include "interior/interiorInstance.h"
 #include "interior/interiorRes.h"
-#include "sim/netConnection.h"
 #include "support/interiorFileBuilder.h"
 
 #include <cstddef>
@@ -54,21 +54,6 @@ InteriorInstance* litServer() {
     return server;
 }
 
-std::string packedUpdate(InteriorInstance& interior, U32 mask) {
-    U8 packet[BitStream::PacketSizeBytes] = {};
-    BitStream stream(packet, sizeof(packet));
-    interior.packUpdate(nullptr, mask, &stream);
-    return std::string(reinterpret_cast<const char*>(packet), (stream.getBitPosition() + 7) / 8);
-}
-
-void unpackInto(InteriorInstance& ghost, const uint8_t* data, size_t size) {
-    U8 packet[BitStream::PacketSizeBytes];
-    memcpy(packet, data, size);
-    BitStream stream(packet, U32(size));
-    ghost.unpackUpdate(nullptr, &stream);
-    NetConnection::clearPacketError();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -78,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzSandbox::start();
     InteriorInstance fresh;
     fresh.setNetFlags(NetObject::IsGhost);
-    unpackInto(fresh, data, size);
+    readUpdate(fresh, data, size);
 
     InteriorInstance* server = litServer();
     if (!server) {
@@ -87,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string initial = packedUpdate(*server, ~0u);
     auto* ghost = new InteriorInstance;
     ghost->setNetFlags(NetObject::IsGhost);
-    unpackInto(*ghost, reinterpret_cast<const uint8_t*>(initial.data()), initial.size());
+    readUpdate(*ghost, reinterpret_cast<const uint8_t*>(initial.data()), initial.size());
     if (ghost->addToSim()) {
-        unpackInto(*ghost, data, size);
+        readUpdate(*ghost, data, size);
         ghost->deleteSelf();
     } else {
         delete ghost;
@@ -110,6 +95,6 @@ FUZZ_SEEDS(seeds) {
     moved.setColumn(3, Point3F(1, 2, 3));
     server->setTransform(moved);
     seeds.add("lights.bin", packedUpdate(*server, 0x7F8u | InteriorInstance::TransformMask));
-    seeds.add("sounds.bin", packedUpdate(*server, InteriorInstance::AudioMask |
-                                                      InteriorInstance::SkuMask));
+    seeds.add("sounds.bin",
+              packedUpdate(*server, InteriorInstance::AudioMask | InteriorInstance::SkuMask));
 }

@@ -7,13 +7,12 @@
 #include "core/bitStream.h"
 #include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
+#include "ghostUpdates.h"
 #include "game/shapeBase.h"
 #include "game/shapeImage.h"
-#include "sim/netConnection.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -33,13 +32,6 @@ ShapeBaseData* shapeData() {
     return asShapeBaseData(Sim::lookupObjectById(SimDataBlock::FirstId));
 }
 
-std::string packedUpdate(ShapeBase& object, U32 mask) {
-    U8 packet[BitStream::PacketSizeBytes] = {};
-    BitStream stream(packet, sizeof(packet));
-    object.packUpdate(nullptr, mask, &stream);
-    return std::string(reinterpret_cast<const char*>(packet), (stream.getBitPosition() + 7) / 8);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -47,15 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     start();
-    U8 packet[BitStream::PacketSizeBytes];
-    memcpy(packet, data, size);
-    BitStream stream(packet, U32(size));
     ShapeBase ghost;
     ghost.setNetFlags(NetObject::IsGhost);
     ghost.setDataBlock(shapeData());
-    NetConnection::clearPacketError();
-    ghost.unpackUpdate(nullptr, &stream);
-    NetConnection::clearPacketError();
+    readUpdate(ghost, data, size);
     return 0;
 }
 
@@ -63,8 +50,8 @@ FUZZ_SEEDS(seeds) {
     start();
     ShapeBase plain;
     plain.setDataBlock(shapeData());
-    seeds.add("initial.bin", packedUpdate(plain, GameBase::InitialUpdateMask |
-                                                     GameBase::DataBlockMask));
+    seeds.add("initial.bin",
+              packedUpdate(plain, GameBase::InitialUpdateMask | GameBase::DataBlockMask));
 
     ShapeBase full;
     full.setDataBlock(shapeData());

@@ -5,12 +5,12 @@
 #include "core/bitStream.h"
 #include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
+#include "ghostUpdates.h"
 #include "sim/netConnection.h"
 #include "terrain/sky.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,14 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     FuzzSandbox::start();
-    U8 packet[BitStream::PacketSizeBytes];
-    if (size > 0) {
-        memcpy(packet, data, size);
-    }
-    BitStream stream(packet, U32(size));
     Sky ghost;
     ghost.setNetFlags(NetObject::IsGhost);
-    ghost.unpackUpdate(nullptr, &stream);
+    readUpdate(ghost, data, size);
     if (ghost.isStormFogOn()) {
         ghost.updateStormFog(12345);
         ghost.updateRealFog();
@@ -33,17 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NetConnection::clearPacketError();
     return 0;
 }
-
-namespace {
-
-std::string packedUpdate(Sky& sky, U32 mask) {
-    U8 packet[BitStream::PacketSizeBytes] = {};
-    BitStream stream(packet, sizeof(packet));
-    sky.packUpdate(nullptr, mask, &stream);
-    return std::string(reinterpret_cast<const char*>(packet), (stream.getBitPosition() + 7) / 8);
-}
-
-} // namespace
 
 FUZZ_SEEDS(seeds) {
     FuzzSandbox::start();

@@ -5,12 +5,11 @@
 #include "core/bitStream.h"
 #include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
+#include "ghostUpdates.h"
 #include "game/staticShape.h"
-#include "sim/netConnection.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -28,13 +27,6 @@ StaticShapeData* staticData() {
     return dynamic_cast<StaticShapeData*>(Sim::lookupObjectById(SimDataBlock::FirstId));
 }
 
-std::string packedUpdate(StaticShape& object, U32 mask) {
-    U8 packet[BitStream::PacketSizeBytes] = {};
-    BitStream stream(packet, sizeof(packet));
-    object.packUpdate(nullptr, mask, &stream);
-    return std::string(reinterpret_cast<const char*>(packet), (stream.getBitPosition() + 7) / 8);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -42,15 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     start();
-    U8 packet[BitStream::PacketSizeBytes];
-    memcpy(packet, data, size);
-    BitStream stream(packet, U32(size));
     StaticShape ghost;
     ghost.setNetFlags(NetObject::IsGhost);
     ghost.setDataBlock(staticData());
-    NetConnection::clearPacketError();
-    ghost.unpackUpdate(nullptr, &stream);
-    NetConnection::clearPacketError();
+    readUpdate(ghost, data, size);
     return 0;
 }
 
@@ -58,8 +45,8 @@ FUZZ_SEEDS(seeds) {
     start();
     StaticShape plain;
     plain.setDataBlock(staticData());
-    seeds.add("initial.bin", packedUpdate(plain, GameBase::InitialUpdateMask |
-                                                     GameBase::DataBlockMask));
+    seeds.add("initial.bin",
+              packedUpdate(plain, GameBase::InitialUpdateMask | GameBase::DataBlockMask));
 
     StaticShape full;
     full.setDataBlock(staticData());

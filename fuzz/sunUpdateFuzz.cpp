@@ -3,7 +3,7 @@
 #include "core/bitStream.h"
 #include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
-#include "sim/netConnection.h"
+#include "ghostUpdates.h"
 #include "terrain/sun.h"
 
 #include <cstddef>
@@ -16,15 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     FuzzSandbox::start();
-    U8 packet[BitStream::PacketSizeBytes];
-    if (size > 0) {
-        memcpy(packet, data, size);
-    }
-    BitStream stream(packet, U32(size));
     Sun ghost;
     ghost.setNetFlags(NetObject::IsGhost);
-    ghost.unpackUpdate(nullptr, &stream);
-    NetConnection::clearPacketError();
+    readUpdate(ghost, data, size);
     return 0;
 }
 
