@@ -368,10 +368,21 @@ TEST_F(CurlTest, ARunningObjectRefusesItsSettersAndKeepsItsOptions) {
 
 TEST_F(CurlTest, StartWithoutAURLFailsSilently) {
     CapturedLog log;
+    // The worker thread's own notices may arrive at any moment; they are not start()'s.
+    const auto linesOfTheTest = [&log] {
+        std::size_t count = 0;
+        for (const CapturedLog::Line& line : log.lines()) {
+            if (line.text.find("CURL thread entering run loop") == std::string::npos &&
+                line.text.find("CURLManager waiting on active connections") == std::string::npos) {
+                ++count;
+            }
+        }
+        return count;
+    };
     CURLObject* fetch = make<CURLObject>("NoWhere");
-    const std::vector<CapturedLog::Line>::size_type before = log.lines().size();
+    const std::size_t before = linesOfTheTest();
     EXPECT_FALSE(fetch->start());
-    EXPECT_EQ(log.lines().size(), before);
+    EXPECT_EQ(linesOfTheTest(), before);
     EXPECT_FALSE(fetch->isStarted());
 }
 
