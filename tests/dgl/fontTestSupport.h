@@ -5,6 +5,7 @@
 
 #include "dgl/gFont.h"
 #include "math/mRect.h"
+#include "support/windowPixels.h"
 #include "textureTestSupport.h"
 
 #include <memory>
@@ -31,20 +32,6 @@ std::unique_ptr<GFont> blockFont(const std::vector<BlockGlyph>& glyphs, U32 heig
                                  U32 baseline = 12);
 // Glyphs of 20 x 20 pixels for the first count characters from 32 up.
 std::unique_ptr<GFont> squareFont(U32 count);
-
-// The window's pixels in view coordinates (y downwards from the top of the client area).
-class WindowPixels {
-public:
-    WindowPixels();
-    ColorI at(S32 x, S32 y) const;
-    // The pixels of the rectangle equal to colour.
-    U32 countOf(const ColorI& color, const RectI& area) const;
-
-private:
-    U32 mWidth = 0;
-    U32 mHeight = 0;
-    std::vector<U8> mPixels;
-};
 
 // Clears the window to opaque black and sets the view area to all of it.
 void clearWindow();

@@ -6,6 +6,7 @@
 #include "guiTestSupport.h"
 #include "math/mColor.h"
 #include "math/mRect.h"
+#include "support/windowPixels.h"
 #include "platform/glEntryTable.h"
 
 #include <vector>
@@ -18,18 +19,6 @@ protected:
     static void SetUpTestSuite();
     // The whole window cleared to black, the view set to all of it.
     static void clearWindow();
-};
-
-// The window's pixels read back, rows top to bottom.
-class WindowPixels {
-public:
-    WindowPixels();
-    ColorI at(S32 x, S32 y) const;
-
-private:
-    U32 mWidth = 0;
-    U32 mHeight = 0;
-    std::vector<U8> mPixels;
 };
 
 // The lines drawn (GL_LINES pairs and GL_LINE_LOOP corners), as the pixels their ends pass
