@@ -188,7 +188,7 @@ public:
     U32 serverFileCrc() const { return mServerFileCrc; }
     bool showTerrainInside() const { return mShowTerrainInside; }
     bool managesZones() const { return mManageZones; }
-    const std::vector<S32>& pendingSkuIndexes() const { return mPendingSkuIndexes; }
+    const std::vector<S32>& pendingSkuPairs() const { return mPendingSkuPairs; }
 
     AudioProfile* getAudioProfile() const { return mAudioProfile; }
     AudioEnvironment* getAudioEnvironment() const { return mAudioEnvironment; }
@@ -234,7 +234,7 @@ private:
     std::unique_ptr<LightMaskAllocator> mLightMaskBits;
     U32 mLastLightUpdateTime = 0;
     std::vector<S32> mSkuPairs;
-    std::vector<S32> mPendingSkuIndexes;
+    std::vector<S32> mPendingSkuPairs;
     S32 mForcedDetailLevel = -1;
     SceneRenderPass* mLastRenderPass = nullptr;
     std::map<const LightDescription*, DynamicLightCacheEntry> mDynamicLightCache;

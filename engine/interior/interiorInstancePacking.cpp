@@ -6,6 +6,7 @@
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "interior/interior.h"
+#include "interior/interiorSkuHooks.h"
 #include "sim/netConnection.h"
 
 #include <cmath>
@@ -89,13 +90,14 @@ void InteriorInstance::readAudio(BitStream* stream) {
     }
 }
 
-// The catalogue indexes of the pairs' skus; the catalogue turns them back into numbers when
-// the pairs are applied.
+// The pairs travel as catalogue table indexes of their sku numbers, 16 bits each.
 void InteriorInstance::writeSkus(BitStream* stream) const {
+    const InteriorSkuHooks* hooks = interiorSkuHooks();
     const U32 count = std::min<U32>(U32(mSkuPairs.size()), (1u << SkuCountBits) - 1);
     stream->writeUnsigned(count, SkuCountBits);
     for (U32 i = 0; i < count; ++i) {
-        stream->writeUnsigned(U32(mSkuPairs[i]), SkuIndexBits);
+        const S32 index = hooks ? hooks->indexOfSku(mSkuPairs[i]) : -1;
+        stream->writeUnsigned(U32(index) & ((1u << SkuIndexBits) - 1), SkuIndexBits);
     }
 }
 
@@ -104,10 +106,15 @@ void InteriorInstance::readSkus(BitStream* stream) {
     for (S32& index : indexes) {
         index = S32(stream->readUnsigned(SkuIndexBits));
     }
-    if (!stream->hasError()) {
-        mPendingSkuIndexes = indexes;
-        mPendingBits |= SkuMask;
+    if (stream->hasError()) {
+        return;
     }
+    const InteriorSkuHooks* hooks = interiorSkuHooks();
+    mPendingSkuPairs.clear();
+    for (S32 index : indexes) {
+        mPendingSkuPairs.push_back(hooks ? hooks->skuNumberAt(index) : -1);
+    }
+    mPendingBits |= SkuMask;
 }
 
 bool InteriorInstance::groupHasActiveLight(S32 bit) const {

@@ -19,6 +19,7 @@
 #include "game/pathManager.h"
 #include "game/skuManager.h"
 #include "interior/interiorLMManager.h"
+#include "interior/interiorSkuHooks.h"
 #include "platform/platformAssert.h"
 #include "platform/platformNet.h"
 #include "platform/platformWindow.h"
@@ -51,6 +52,7 @@ void stopMediaAndResources(bool dedicated) {
 
 void GameInterface::onExit() {
     Con::executeFunction(1, "onExit");
+    setInteriorSkuHooks(nullptr);
     SkuManager::destroyInstance();
     ParticlePool::destroy();
     PathManager::deleteManagers();

@@ -33,6 +33,7 @@
 #include "interior/interiorLMManager.h"
 #include "lighting/lightingAddOn.h"
 #include "interior/interiorRes.h"
+#include "interior/interiorSkuHooks.h"
 #include "math/mathBackend.h"
 #include "platform/gameInterface.h"
 #include "platform/platformAssert.h"
@@ -207,6 +208,11 @@ bool shapeMountTransform(SceneObject* object, U32 mountPoint, Matrix44F& out) {
     return true;
 }
 
+// The catalogue as the placed interiors see it.
+const InteriorSkuHooks gInteriorSkuHooks = {
+    [](S32 sku) { return SkuManager::instance()->indexOfSku(sku); },
+    [](S32 index) { return SkuManager::instance()->skuNumberAt(index); }};
+
 // The objects of the running game, from the material map and the loggers "Log" and
 // "Console" to the texture loader.
 void createGameObjects() {
@@ -221,6 +227,7 @@ void createGameObjects() {
     ParticlePool::create();
     ShaderManager::initSettings();
     SkuManager::create();
+    setInteriorSkuHooks(&gInteriorSkuHooks);
     CURLManager::init();
     TextureLoaderManager::start();
 }

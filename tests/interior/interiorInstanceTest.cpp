@@ -14,6 +14,7 @@
 #include "interior/interiorInstance.h"
 #include "interior/interiorLMManager.h"
 #include "interior/interiorRes.h"
+#include "interior/interiorSkuHooks.h"
 #include "sim/netConnection.h"
 #include "support/capturedLog.h"
 #include "support/interiorFileBuilder.h"
@@ -315,6 +316,59 @@ TEST_F(InteriorInstanceTest, ALateJoinerSeesTheLightsThatAreOn) {
     for (U32 i = 0; i < TriggerableLights; ++i) {
         EXPECT_EQ(lightOn(ghost, i), i == 8 || i == 2) << i;
     }
+}
+
+namespace {
+
+// A small catalogue: table index i holds sku number CatalogueSkus[i].
+constexpr S32 CatalogueSkus[] = {2001, 2005, 3000};
+
+S32 catalogueIndexOf(S32 sku) {
+    for (S32 i = 0; i < S32(std::size(CatalogueSkus)); ++i) {
+        if (CatalogueSkus[i] == sku) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+S32 catalogueSkuAt(S32 index) {
+    return index >= 0 && index < S32(std::size(CatalogueSkus)) ? CatalogueSkus[index] : -1;
+}
+
+const InteriorSkuHooks CatalogueHooks = {catalogueIndexOf, catalogueSkuAt};
+
+} // namespace
+
+// The sku pairs travel as catalogue indexes; the client turns them back into sku numbers,
+// and without a catalogue knows none of them.
+TEST_F(InteriorInstanceTest, SkuIndexesArriveAsSkuNumbers) {
+    struct Case {
+        const InteriorSkuHooks* hooks;
+        std::vector<S32> expected;
+    };
+    const Case cases[] = {{&CatalogueHooks, {3000, 2001, -1, 2005}},
+                          {nullptr, {-1, -1, -1, -1}}};
+    const U32 indexes[] = {2, 0, 7, 1};
+    InteriorInstance* server = addServer();
+    InteriorInstance* ghost = addGhost(server);
+    ASSERT_NE(ghost, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hooks ? "catalogue" : "no catalogue");
+        setInteriorSkuHooks(c.hooks);
+        pack(server, InteriorInstance::SkuMask);
+        // The update ends with an empty pair list: put four indexes in its place.
+        BitStream stream(mPacket, sizeof(mPacket));
+        stream.setBitPosition(mPacketBits - InteriorInstance::SkuCountBits);
+        stream.writeUnsigned(std::size(indexes), InteriorInstance::SkuCountBits);
+        for (U32 index : indexes) {
+            stream.writeUnsigned(index, InteriorInstance::SkuIndexBits);
+        }
+        mPacketBits = stream.getBitPosition();
+        unpack(ghost);
+        EXPECT_EQ(ghost->pendingSkuPairs(), c.expected);
+    }
+    setInteriorSkuHooks(nullptr);
 }
 
 // Without lights only the fixed flags follow the scene object's part and the block flag.
