@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/blockGameBaseData.h"
+#include "core/resManager.h"
 #include "game/staticShape.h"
 #include "math/mMatrix.h"
 
@@ -48,6 +49,9 @@ public:
     void inspectPostApply() override;
     U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+    // The station's shape, then the panel, the field with the falling piece, the next piece
+    // and the text, in the station's frame.
+    void drawShape(SceneRenderPass* pass, SceneRenderImage* image) override;
 
     // ---- Virtual operations introduced here, in their fixed order ----
     virtual void updateFlicker();
@@ -108,6 +112,18 @@ public:
 protected:
     void callback(const char* name);
 
+    // The drawing steps; origins are in cells of the play-field frame.
+    void renderBackground(const PlayField& grid, const ColorF& fillColor,
+                          const ColorF& borderColor, const Point2I& origin);
+    void renderCells(const PlayField& grid, bool drawEmpty, const Point2I& origin);
+    void renderCellOutline(U32 segments);
+    // At position, or at the piece's own place when position is null.
+    void renderPiece(const ActivePiece& piece, const Point2I* position);
+    void renderText();
+    // The states and station matrix every drawing step starts from, and their undoing.
+    void beginFieldDrawing();
+    void endFieldDrawing();
+
     std::unique_ptr<PlayField> mField;
     std::unique_ptr<ActivePiece> mPiece;
     std::unique_ptr<ActivePiece> mNextPiece;
@@ -119,4 +135,5 @@ protected:
     ColorF mFlickerBase = ColorF(1.0f, 1.0f, 1.0f, 1.0f);
     ColorF mFlicker = ColorF(1.0f, 1.0f, 1.0f, 1.0f);
     F32 mFlickerOffset = 0.0f;
+    ResourceHandle mFont;
 };
