@@ -13,6 +13,7 @@
 #include "interior/interior.h"
 #include "interior/interiorLMManager.h"
 #include "interior/interiorRes.h"
+#include "interior/interiorSafePath.h"
 #include "platform/platformString.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/netConnection.h"
@@ -23,28 +24,6 @@
 IMPLEMENT_CO_NETOBJECT(InteriorInstance);
 
 InteriorPreferences InteriorInstance::smPreferences;
-
-namespace {
-
-// A path the server may name: relative, without a drive and without a ".." component.
-bool isSafeRelativePath(const char* path) {
-    if (path[0] == '/' || path[0] == '\\' || std::strchr(path, ':')) {
-        return false;
-    }
-    for (const char* part = path; *part;) {
-        const size_t length = std::strcspn(part, "/\\");
-        if (length == 2 && part[0] == '.' && part[1] == '.') {
-            return false;
-        }
-        part += length;
-        if (*part) {
-            ++part;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 InteriorInstance::InteriorInstance() {
     setTypeMask(StaticObjectType | InteriorObjectType | StaticRenderedObjectType |

@@ -11,6 +11,7 @@
 #include "interior/interiorLights.h"
 #include "interior/interiorSubObject.h"
 #include "sim/sceneObject.h"
+#include "sim/taggedStringTable.h"
 
 #include <map>
 #include <memory>
@@ -122,6 +123,10 @@ public:
 
     // Takes the mode when detail level 0 has an alarm state; the server marks it dirty.
     void setAlarmMode(bool on);
+    // Shows the texture of the new name wherever a material is named by the original
+    // (any case); on the server the pair is kept and replicated. An empty new name stands
+    // for the original.
+    void setTargetTexture(const char* original, const char* replacement);
     bool inAlarmState() const { return mAlarmMode; }
 
     // ---- Rendering ----
@@ -183,6 +188,8 @@ public:
     const std::vector<std::unique_ptr<InteriorSubObject>>& subObjects(U32 level) const {
         return mSubObjectLists[level];
     }
+    // The instance's own copy of a detail level's materials (client only).
+    MaterialList* materialList(U32 level) const { return mMaterialLists[level].get(); }
     Vector<ColorI>* normalVertexColors(U32 level);
     Vector<ColorI>* alarmVertexColors(U32 level);
     U32 serverFileCrc() const { return mServerFileCrc; }
@@ -225,8 +232,8 @@ private:
     AudioProfile* mInspectedProfile = nullptr;
     AudioEnvironment* mInspectedEnvironment = nullptr;
     U32 mServerFileCrc = 0;
-    U32 mNewTextureTag = 0;
-    U32 mOriginalTextureTag = 0;
+    TaggedStringRef mNewTextureTag;
+    TaggedStringRef mOriginalTextureTag;
     std::vector<Vector<ColorI>> mNormalVertexColors;
     std::vector<Vector<ColorI>> mAlarmVertexColors;
     bool mAlarmMode = false;

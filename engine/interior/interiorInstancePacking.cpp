@@ -171,8 +171,8 @@ U32 InteriorInstance::packUpdate(NetConnection* connection, U32 mask, BitStream*
         writeAudio(stream);
     }
     if (stream->writeBool((mask & TextureSwapMask) != 0)) {
-        connection->writeTaggedString(*stream, mNewTextureTag);
-        connection->writeTaggedString(*stream, mOriginalTextureTag);
+        connection->writeTaggedString(*stream, mNewTextureTag.id());
+        connection->writeTaggedString(*stream, mOriginalTextureTag.id());
     }
     if (stream->writeBool((mask & SkuMask) != 0)) {
         writeSkus(stream);
@@ -243,13 +243,15 @@ void InteriorInstance::unpackUpdate(NetConnection* connection, BitStream* stream
             NetConnection::setPacketErrorAt(__FILE__, __LINE__);
             return;
         }
-        const U32 newTag = connection->readTaggedString(*stream);
-        const U32 originalTag = connection->readTaggedString(*stream);
+        // Each read id carries a reference, which the two fields take over.
+        mNewTextureTag.adopt(connection->readTaggedString(*stream));
+        mOriginalTextureTag.adopt(connection->readTaggedString(*stream));
         if (stream->hasError()) {
             return;
         }
-        mNewTextureTag = newTag;
-        mOriginalTextureTag = originalTag;
+        TaggedStringTable* table = TaggedStringTable::get();
+        setTargetTexture(table ? table->textOf(mOriginalTextureTag.id()) : nullptr,
+                         table ? table->textOf(mNewTextureTag.id()) : nullptr);
     }
     if (stream->readBool()) {
         readSkus(stream);

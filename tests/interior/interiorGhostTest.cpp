@@ -1,21 +1,27 @@
 // The placed interior between a server and its client on the in-memory connection pair: it
 // arrives in the ghost-always phase, switched lights reach the client through their shared
 // mask bit, and a client whose file differs from the server's, or lacks it, ends the
-// connection with the interior's text.
+// connection with the interior's text; a texture swap reaches the client as two tagged
+// strings.
 #include "channelConnection.h"
 #include "ghostTestObjects.h"
 #include "interiorGLContext.h"
+#include "interiorTestPictures.h"
 
 #include "console/consoleCall.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "console/simSet.h"
 #include "core/resManager.h"
+#include "dgl/gBitmap.h"
+#include "dgl/materialList.h"
+#include "dgl/textureHandle.h"
 #include "dgl/textureManager.h"
 #include "interior/interiorInstance.h"
 #include "interior/interiorLMManager.h"
 #include "interior/interiorRes.h"
 #include "platform/platformTime.h"
+#include "sim/taggedStringTable.h"
 #include "support/capturedLog.h"
 #include "support/interiorFileBuilder.h"
 #include "support/workingFolder.h"
@@ -53,9 +59,12 @@ protected:
         openInteriorGLContext();
         ResManager::create(false);
         ResManager::get()->setCreateFunction(".dif", constructInteriorDIF);
+        ResManager::get()->setCreateFunction(".png", constructBitmapPNG);
         TextureManager::init();
         InteriorLMManager::init();
         std::filesystem::create_directory("interiors");
+        writeSolidPng("interiors/brick.png", 4, 4, ColorI(150, 40, 30));
+        writeSolidPng("interiors/red.png", 4, 4, ColorI(200, 0, 0));
         const std::string bytes = nineLightFile();
         std::ofstream("interiors/hall.dif", std::ios::binary)
             .write(bytes.data(), std::streamsize(bytes.size()));
@@ -75,6 +84,8 @@ protected:
         mServer->deleteSelf();
         mCamera->deleteSelf();
         InteriorLMManager::shutdown();
+        // The buildings hold their textures: they go before the texture manager.
+        ResManager::get()->purgeAll();
         TextureManager::shutdown();
         ResManager::destroy();
         NetConnection::clearPacketError();
@@ -160,4 +171,23 @@ TEST_F(InteriorGhostTest, AChangedOrMissingFileEndsTheConnectionWithItsText) {
         EXPECT_NE(mPair->client()->errors.front().find(c.error), std::string::npos)
             << mPair->client()->errors.front();
     }
+}
+
+// The server keeps one reference on each string of the last pair; the client shows it.
+TEST_F(InteriorGhostTest, ATextureSwapReachesTheClient) {
+    startGhosting();
+    InteriorInstance* copy = ghost();
+    ASSERT_NE(copy, nullptr);
+    TaggedStringTable* table = TaggedStringTable::get();
+    mServer->setTargetTexture("brick.png", "white");
+    const U32 white = table->intern("white");
+    mServer->setTargetTexture("brick.png", "red");
+    serverSend();
+    const TextureHandle red("interiors/red", KindInterior, false);
+    ASSERT_NE(red.glName(), 0u);
+    EXPECT_EQ(copy->materialList(0)->handles[0].glName(), red.glName());
+    // Only this test's own reference keeps the replaced name.
+    EXPECT_EQ(table->engineRefCount(white), 1u);
+    table->release(white, false);
+    EXPECT_TRUE(mPair->client()->errors.empty());
 }

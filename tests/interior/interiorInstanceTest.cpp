@@ -9,6 +9,8 @@
 #include "core/bitStream.h"
 #include "core/resManager.h"
 #include "dgl/gBitmap.h"
+#include "dgl/materialList.h"
+#include "dgl/textureHandle.h"
 #include "dgl/textureManager.h"
 #include "interior/interior.h"
 #include "interior/interiorInstance.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -369,6 +372,46 @@ TEST_F(InteriorInstanceTest, SkuIndexesArriveAsSkuNumbers) {
         EXPECT_EQ(ghost->pendingSkuPairs(), c.expected);
     }
     setInteriorSkuHooks(nullptr);
+}
+
+// A ghost's swap binds the new picture, from the building's folder unless the name has
+// one, to the first material of the original name that loads.
+TEST_F(InteriorInstanceTest, ATextureSwapShowsTheNewPictureWhereItLoads) {
+    writeSolidPng("interiors/red.png", 4, 4, ColorI(200, 0, 0));
+    std::filesystem::create_directory("skins");
+    writeSolidPng("skins/blue.png", 4, 4, ColorI(0, 0, 200));
+    const TextureHandle red("interiors/red", KindInterior, false);
+    const TextureHandle blue("skins/blue", KindInterior, false);
+    struct Case {
+        const char* original;
+        const char* replacement;
+        const TextureHandle* shown; // null: the brick stays
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"BRICK.PNG", "red.PNG", &red, nullptr},
+        {"brick.png", "skins/blue.jpeg", &blue, nullptr},
+        {"brick.png", "missing", nullptr, nullptr},
+        {"wood", "red", nullptr, nullptr},
+        {"", "red", nullptr, "NULL or empty original texture sent to"},
+        {"brick.png", "../interiors/red", nullptr, "Refused texture"},
+        {"brick.png", "/tmp/red", nullptr, "Refused texture"},
+    };
+    InteriorInstance* ghost = addGhost(addServer());
+    ASSERT_NE(ghost, nullptr);
+    const TextureHandle brickTexture = ghost->materialList(0)->handles[0];
+    const U32 brick = brickTexture.glName();
+    ASSERT_NE(brick, 0u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.original) + " -> " + c.replacement);
+        ghost->materialList(0)->handles[0] = brickTexture;
+        CapturedLog log;
+        ghost->setTargetTexture(c.original, c.replacement);
+        EXPECT_EQ(ghost->materialList(0)->handles[0].glName(), c.shown ? c.shown->glName() : brick);
+        if (c.logged) {
+            EXPECT_EQ(log.containing(c.logged).size(), 1u);
+        }
+    }
 }
 
 // Without lights only the fixed flags follow the scene object's part and the block flag.
