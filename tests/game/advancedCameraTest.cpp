@@ -7,6 +7,7 @@
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "game/camera.h"
+#include "game/player.h"
 #include "sim/objectTypes.h"
 #include "sim/rayHitInfo.h"
 
@@ -290,3 +291,134 @@ TEST_F(AdvancedCameraTest, ControlStateCarriesTheSettings) {
 }
 
 } // namespace
+
+namespace {
+
+// An avatar whose head pitch the test sets.
+class PitchedPlayer : public Player {
+public:
+    void setHeadPitch(F32 pitch) { mHeadPitch = pitch; }
+};
+
+Point3F forwardOf(AdvancedCamera& camera) {
+    Point3F forward;
+    camera.getTransform().getColumn(1, forward);
+    return forward;
+}
+
+Point3F direction(const Point3F& from, const Point3F& to) {
+    Point3F d = to - from;
+    d.normalize();
+    return d;
+}
+
+} // namespace
+
+// A player at (10, 0, 0) facing +y; the camera goes straight to the wanted point on its
+// first frame and looks at the player's look-at point (0 0 2 above it).
+TEST_F(AdvancedCameraTest, GodViewAndOrbitPlaceTheCameraAroundThePlayer) {
+    Camera player;
+    addSubject(player, Point3F(10, 0, 0));
+    struct Case {
+        const char* name;
+        S32 mode;
+        const char* azimuth;
+        const char* declination;
+        const char* zoom;
+        Point3F wanted;
+    };
+    const F32 r2 = std::sqrt(2.0f);
+    // Orbit offset 0 0 5; the direction from it by azimuth from +x and declination from up.
+    const Case cases[] = {
+        {"god view", AdvancedCamera::GodViewMode, "", "", "", {11, -12, 9}},
+        {"orbit along +x", AdvancedCamera::OrbitMode, "0", "90", "4", {14, 0, 5}},
+        {"orbit along +y, half up", AdvancedCamera::OrbitMode, "90", "45", "2",
+         {10, r2, 5 + r2}},
+        {"orbit clamped to 100 from up", AdvancedCamera::OrbitMode, "180", "170", "3",
+         {10 - 3 * std::sin(1.7453293f), 0, 5 + 3 * std::cos(1.7453293f)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AdvancedCamera camera;
+        add(camera);
+        camera.setGodViewOffset(Point3F(1, -12, 9));
+        camera.setPlayerObject(&player);
+        ASSERT_TRUE(camera.setMode(c.mode));
+        Con::setVariableValue("$advCamera::azimuth", c.azimuth);
+        Con::setVariableValue("$advCamera::declination", c.declination);
+        Con::setVariableValue("$advCamera::zoomDistance", c.zoom);
+        camera.advanceFrame(0.016f);
+        expectNear(camera.getPosition(), c.wanted);
+        expectNear(forwardOf(camera), direction(c.wanted, Point3F(10, 0, 2)));
+        camera.setPlayerObject(nullptr);
+        camera.removeFromSim();
+    }
+    player.removeFromSim();
+}
+
+// Vertical freedom swings the third-person offset's length behind a player's head pitch and
+// keeps its height upright; it means nothing for a shape that is not a player.
+TEST_F(AdvancedCameraTest, VerticalFreedomFollowsThePlayersHeadPitch) {
+    struct Case {
+        const char* name;
+        bool player;
+        bool freedom;
+        F32 pitch;
+        Point3F wanted; // offset 1 -3 2 from a shape at the origin facing +y
+    };
+    const F32 s = std::sin(0.5f);
+    const F32 k = std::cos(0.5f);
+    const Case cases[] = {
+        {"off", true, false, 0.5f, {1, -3, 2}},
+        {"level head drops the side offset", true, true, 0.0f, {0, -3, 2}},
+        {"looking down raises the camera behind", true, true, 0.5f, {0, -3 * k, 2 + 3 * s}},
+        {"looking up lowers it", true, true, -0.5f, {0, -3 * k, 2 - 3 * s}},
+        {"not a player", false, true, 0.0f, {1, -3, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PitchedPlayer avatar;
+        Camera shape;
+        ShapeBase* subject = &avatar;
+        if (c.player) {
+            ASSERT_TRUE(avatar.setDataBlock(mSubjectData));
+            ASSERT_TRUE(avatar.addToSim());
+            avatar.setTransform(Matrix44F());
+            avatar.setHeadPitch(c.pitch);
+        } else {
+            addSubject(shape, Point3F());
+            subject = &shape;
+        }
+        AdvancedCamera camera;
+        add(camera);
+        camera.setThirdPersonOffset(Point3F(1, -3, 2));
+        camera.setVerticalFreedom(c.freedom);
+        camera.setPlayerObject(subject);
+        camera.advanceFrame(0.016f);
+        expectNear(camera.getPosition(), c.wanted);
+        camera.setPlayerObject(nullptr);
+        camera.removeFromSim();
+        subject->removeFromSim();
+    }
+}
+
+// Static mode goes to its position and keeps the orientation the camera last had, without
+// turning to the player.
+TEST_F(AdvancedCameraTest, StaticModeKeepsTheLastOrientation) {
+    Camera player;
+    addSubject(player, Point3F(10, 0, 0));
+    AdvancedCamera camera;
+    add(camera);
+    camera.setPlayerObject(&player);
+    camera.advanceFrame(0.016f); // third person: 0 -2 2 from the player, looking at it
+    const Point3F looking = forwardOf(camera);
+    expectNear(looking, direction(Point3F(10, -2, 2), Point3F(10, 0, 2)));
+    camera.setStaticPosition(Point3F(-5, 30, 4));
+    ASSERT_TRUE(camera.setMode(AdvancedCamera::StaticMode));
+    camera.advanceFrame(0.016f);
+    expectNear(camera.getPosition(), Point3F(-5, 30, 4));
+    expectNear(forwardOf(camera), looking);
+    camera.setPlayerObject(nullptr);
+    camera.removeFromSim();
+    player.removeFromSim();
+}
