@@ -48,6 +48,19 @@ void StaticShape::registerShapeLightingFields() {
 
 void StaticShape::registerFields() {
     registerShapeLightingFields();
+    // The lighting library reads the on-state that picks a static shape's ambient colour.
+    setShapeOnStateFunction([](SceneObject* object) {
+        const StaticShape* shape = dynamic_cast<StaticShape*>(object);
+        return !shape || shape->getAmOn();
+    });
+}
+
+void StaticShape::setupLights() {
+    setupShapeLights(lightingProperties(), this);
+}
+
+void StaticShape::resetLights() {
+    resetShapeLights(lightingProperties(), this);
 }
 
 void StaticShape::registerGlobals() {

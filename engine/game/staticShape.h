@@ -32,6 +32,9 @@ public:
     U32 nextFreeMask() const override { return NextFreeMask; }
     U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+    // Lit from the lighting record rather than by the default of scene objects.
+    void setupLights() override;
+    void resetLights() override;
 
     StaticShapeData* staticData() const { return mStaticData; }
     // The server's powered state; clients never know it.

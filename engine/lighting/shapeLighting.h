@@ -16,3 +16,14 @@ void unpackShapeLighting(SceneObject* object, NetConnection* connection, BitStre
 // The ghost indices on the connection of the static lights lightGroupName names, directly
 // or as members of a named group.
 void resolveLightGroups(SceneObject* object, NetConnection* connection);
+
+// Whether a shape with an on-state is on; objects without one count as on. The shapes'
+// library stands above this one and installs it.
+typedef bool (*ShapeOnStateFunction)(SceneObject* object);
+void setShapeOnStateFunction(ShapeOnStateFunction function);
+
+// The custom ambient colour for the owner's on-state.
+ColorF customAmbientColour(const LightingProperties& record);
+// The light set-up and reset of static shapes around drawing one, from its record.
+void setupShapeLights(LightingProperties& record, SceneObject* object);
+void resetShapeLights(LightingProperties& record, SceneObject* object);
