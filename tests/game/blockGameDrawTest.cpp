@@ -6,6 +6,7 @@
 #include "dgl/textureHandle.h"
 #include "game/blockGamePlayField.h"
 #include "platform/glEntryTable.h"
+#include "support/capturedLog.h"
 #include "support/offscreenGL.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,28 @@ TEST_F(BlockGameDrawTest, GameOverTurnsTheStationRedWithThePieceMerged) {
     // The empty cells show blockColor0, untinted, over the red-tinted panel.
     expectCell(0, 2, mData.blockColor[0]);
     EXPECT_EQ(mStation.flickerMultipliers().red, 100.0f);
+}
+
+TEST_F(BlockGameDrawTest, TheNextPieceIsDrawnBesideTheFieldWithoutItsEmptyCells) {
+    mStation.mNextPiece->indexInDictionary = 0; // the square, filled in frame rows 1 and 2
+    mStation.mNextPiece->colorNumber = 0;
+    mStation.mNextPiece->y = 1;
+    mStation.drawShape(nullptr, nullptr);
+    // At column width + 3 and row y - 1.
+    for (const Point2I& at : {Point2I(8, 1), Point2I(9, 1), Point2I(8, 2), Point2I(9, 2)}) {
+        expectCell(at.x, at.y, mData.blockColor[1]);
+    }
+    for (const Point2I& at : {Point2I(7, 0), Point2I(7, 1), Point2I(10, 3)}) {
+        expectCell(at.x, at.y, ColorF(0, 0, 0, 0));
+    }
+
+    CapturedLog log;
+    mStation.mNextPiece->indexInDictionary = 9;
+    mStation.drawShape(nullptr, nullptr);
+    EXPECT_EQ(log.containing("BlockGameBase::renderPiece() - invalid piece; "
+                             "indexInDictionary = 9, max is 6.")
+                  .size(),
+              1u);
 }
 
 TEST_F(BlockGameDrawTest, OutlineSegmentsAreStripsAroundTheCell) {
