@@ -73,6 +73,10 @@ U32 AdvancedCamera::packUpdate(NetConnection* connection, U32 mask, BitStream* s
 // The client places the camera itself every frame: the position is read and not used.
 void AdvancedCamera::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Parent::unpackUpdate(connection, stream);
+    // A refused earlier part leaves the rest of the update unread.
+    if (stream->hasError() || NetConnection::getPacketError()[0]) {
+        return;
+    }
     if (stream->readBool()) {
         return;
     }

@@ -43,6 +43,10 @@ U32 Camera::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
 
 void Camera::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Parent::unpackUpdate(connection, stream);
+    // A refused earlier part leaves the rest of the update unread.
+    if (stream->hasError() || NetConnection::getPacketError()[0]) {
+        return;
+    }
     if (stream->readBool() || !stream->readBool()) {
         return;
     }

@@ -103,6 +103,10 @@ bool PathCamera::unpackWindow(BitStream* stream) {
 
 void PathCamera::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Parent::unpackUpdate(connection, stream);
+    // A refused earlier part leaves the rest of the update unread.
+    if (stream->hasError() || NetConnection::getPacketError()[0]) {
+        return;
+    }
     if (stream->readBool()) {
         mState = S32(stream->readUnsigned(StateBits));
     }

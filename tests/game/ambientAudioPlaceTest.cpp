@@ -10,6 +10,7 @@
 #include "interior/interior.h"
 #include "interior/interiorInstance.h"
 #include "interior/interiorRes.h"
+#include "sim/netConnection.h"
 #include "sim/objectTypes.h"
 #include "sim/rayHitInfo.h"
 #include "support/capturedLog.h"
@@ -225,6 +226,8 @@ TEST_F(AmbientPlaceTest, AnInteriorWithoutItsFileOrDetailLevelsIsNotAdded) {
         EXPECT_EQ(log.containing(std::string("Unable to load interior: ") + file).size(), 1u);
         delete hall;
     }
+    // The failed ghost set the packet error; it must not reach the next reader.
+    NetConnection::clearPacketError();
 }
 
 TEST_F(AmbientPlaceTest, WithoutAControlCameraNoPlaceIsFound) {

@@ -7,6 +7,7 @@
 #include "core/bitStream.h"
 #include "game/gameVariables.h"
 #include "game/moveManager.h"
+#include "sim/netConnection.h"
 #include "sim/netObject.h"
 #include "sim/objectTypes.h"
 #include "sim/rayHitInfo.h"
@@ -245,6 +246,76 @@ TEST_F(CameraTest, ScriptOrbitOfAMissingObjectFlies) {
     EXPECT_EQ(run("return " + id + ".getOrbitObject();"), "0");
     EXPECT_EQ(run("return " + id + ".getPosition();"), "1.000000 2.000000 3.000000");
     camera.removeFromSim();
+}
+
+// Others than the controlling client get the place and turn; the reader takes exactly the
+// bits the writer wrote.
+TEST_F(CameraTest, UpdateCarriesThePlaceAndTurn) {
+    struct Case {
+        const char* name;
+        U32 mask;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"moved", Camera::MoveMask, true},
+        {"moved, first update", Camera::MoveMask | Camera::InitialUpdateMask, true},
+        {"nothing changed", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Camera server;
+        add(server);
+        server.setPosition(Point3F(5, 6, 7), Point3F(0.25f, 0, 1.5f));
+        U8 buffer[512] = {};
+        BitStream out(buffer, sizeof(buffer));
+        server.packUpdate(nullptr, c.mask, &out);
+        ASSERT_FALSE(out.hasError());
+
+        Camera client;
+        client.setNetFlags(NetObject::IsGhost);
+        add(client);
+        NetConnection::clearPacketError();
+        BitStream in(buffer, sizeof(buffer));
+        client.unpackUpdate(nullptr, &in);
+        EXPECT_EQ(in.getBitPosition(), out.getBitPosition());
+        EXPECT_STREQ(NetConnection::getPacketError(), "");
+        expectNear(client.getPosition(), c.moved ? Point3F(5, 6, 7) : Point3F(0, 0, 100));
+        EXPECT_FLOAT_EQ(client.rotation().x, c.moved ? 0.25f : 0.0f);
+        EXPECT_FLOAT_EQ(client.rotation().z, c.moved ? 1.5f : 0.0f);
+        client.removeFromSim();
+        server.removeFromSim();
+    }
+}
+
+// A shape part refused for a mount naming no ghost: the camera's place after it is not used.
+TEST_F(CameraTest, AnUpdateRefusedBeforeThePlaceLeavesTheCamera) {
+    U8 buffer[512] = {};
+    BitStream out(buffer, sizeof(buffer));
+    GameBase base;
+    base.packUpdate(nullptr, 0, &out);
+    out.writeBool(true); // any shape block
+    for (U32 i = 0; i < 5; ++i) {
+        out.writeBool(false);
+    }
+    out.writeBool(true); // mounted on ghost 3, node 0
+    out.writeBool(true);
+    out.writeUnsigned(3, ShapeBase::MountGhostBits);
+    out.writeUnsigned(0, ShapeBase::MountNodeBits);
+    out.writeBool(false); // not the controlling client
+    out.writeBool(true);
+    for (F32 value : {5.0f, 6.0f, 7.0f, 0.25f, 1.5f}) {
+        out.writeBits(32, &value);
+    }
+    Camera client;
+    client.setNetFlags(NetObject::IsGhost);
+    add(client);
+    NetConnection::clearPacketError();
+    BitStream in(buffer, sizeof(buffer));
+    client.unpackUpdate(nullptr, &in);
+    EXPECT_STRNE(NetConnection::getPacketError(), "");
+    expectNear(client.getPosition(), Point3F(0, 0, 100));
+    NetConnection::clearPacketError();
+    client.removeFromSim();
 }
 
 TEST_F(CameraTest, ControlStateCarriesEveryMode) {
