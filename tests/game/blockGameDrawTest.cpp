@@ -6,8 +6,13 @@
 #include "dgl/textureHandle.h"
 #include "game/blockGamePlayField.h"
 #include "platform/glEntryTable.h"
+#include "platform/scratchBlock.h"
+#include "console/consoleVariables.h"
+#include "core/resManager.h"
+#include "dgl/gFont.h"
 #include "support/capturedLog.h"
 #include "support/offscreenGL.h"
+#include "support/workingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +36,40 @@ public:
     using BlockGameBase::mPiece;
     using BlockGameBase::mState;
     using BlockGameBase::mTextures;
+    using BlockGameBase::mFont;
+    using BlockGameBase::renderText;
+    const char* hudText() override { return text; }
+    const char* text = "";
 };
+
+// The matrices multiplied in and the arrays drawn while it lives.
+class RecordedText {
+public:
+    RecordedText() {
+        sActive = this;
+        gGLEntries.glMultMatrixf.activePointer = multiply;
+        gGLEntries.glDrawArrays.activePointer = draw;
+    }
+    ~RecordedText() {
+        gGLEntries.glMultMatrixf.activePointer = gGLEntries.glMultMatrixf.driverPointer;
+        gGLEntries.glDrawArrays.activePointer = gGLEntries.glDrawArrays.driverPointer;
+        sActive = nullptr;
+    }
+    std::vector<Point3F> translations; // of each matrix multiplied in
+    U32 draws = 0;
+
+private:
+    static void multiply(const GLfloat* m) {
+        sActive->translations.push_back(Point3F(m[12], m[13], m[14]));
+        gGLEntries.glMultMatrixf.driverPointer(m);
+    }
+    static void draw(GLenum mode, GLint first, GLsizei count) {
+        ++sActive->draws;
+        gGLEntries.glDrawArrays.driverPointer(mode, first, count);
+    }
+    static RecordedText* sActive;
+};
+RecordedText* RecordedText::sActive = nullptr;
 
 // The primitives drawn while it lives, each with its x-z points.
 class RecordedPrimitives {
@@ -276,4 +314,36 @@ TEST_F(BlockGameDrawTest, TheFlickerOffsetSkewsThePanelAndCells) {
                                            Point2F(0.5f, 1)};
         EXPECT_EQ(recorded.primitives[2].points, cell);
     }
+}
+
+TEST_F(BlockGameDrawTest, TextLinesAreDrawnOneLineFeedApart) {
+    WorkingFolder working;
+    ResManager::create(false);
+    ScratchBlock::create(); // the text's vertices
+    // The cached face the station asks for: solid 2 x 2 glyphs for the letters.
+    Con::setVariableValue("$GUI::fontCacheDirectory", "fonts");
+    GFont* font = new GFont;
+    const U8 pixels[4] = {255, 255, 255, 255};
+    for (U32 letter = 'a'; letter <= 'z'; ++letter) {
+        font->insertBitmap(letter, pixels, 2, 2, 2, 0, 2, 3);
+    }
+    font->pack(2, 2);
+    ASSERT_TRUE(ResManager::get()->registerInstance("fonts/Arial_48.gft", font, false));
+    mStation.text = "one\ntwo\nthree";
+    mStation.textTransform.setColumn(3, Point3F(5.0f, 0.0f, 0.0f));
+    mStation.lineFeedTransform.setColumn(3, Point3F(0.0f, 0.0f, -7.0f));
+    {
+        RecordedText recorded;
+        mStation.renderText();
+        EXPECT_EQ(recorded.draws, 3u);
+        // Station, field, text, then one line feed after each line.
+        const std::vector<Point3F> want = {Point3F(0, 0, 0), Point3F(0, 0, 0), Point3F(5, 0, 0),
+                                           Point3F(0, 0, -7), Point3F(0, 0, -7),
+                                           Point3F(0, 0, -7)};
+        EXPECT_EQ(recorded.translations, want);
+    }
+    mStation.mFont.release();
+    ResManager::get()->purgeAll();
+    ResManager::destroy();
+    ScratchBlock::destroy();
 }
