@@ -14,6 +14,7 @@
 #include "interior/interiorLMManager.h"
 #include "interior/interiorRes.h"
 #include "interior/interiorSafePath.h"
+#include "interior/interiorTrans.h"
 #include "platform/platformString.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/netConnection.h"
@@ -127,6 +128,7 @@ bool InteriorInstance::onAdd() {
     if (isGhost()) {
         mLastLightUpdateTime = Sim::currentTime();
         registerLightMaps();
+        createTransparentSurfaces();
     }
     addToWorld();
     return true;
@@ -155,6 +157,19 @@ void InteriorInstance::registerLightMaps() {
     }
 }
 
+// Translucent surfaces are drawn one by one after the opaque scene.
+void InteriorInstance::createTransparentSurfaces() {
+    Interior* interior = detailInterior(0);
+    for (U32 i = 0; i < interior->surfaces.size(); ++i) {
+        const Interior::Surface& surface = interior->surfaces[i];
+        if (surface.surfaceFlags & Interior::FlagTranslucent) {
+            mTransparentSurfaces.emplace_back(
+                new InteriorTrans(this, interior, i, interior->normalLightMapIndex[i]));
+            mTransparentSurfaces.back()->setupSurface();
+        }
+    }
+}
+
 void InteriorInstance::onRemove() {
     if (isGhost() && mInstanceLightMapHandle != -1) {
         for (U32 level = 0; level < detailCount(); ++level) {
@@ -165,6 +180,7 @@ void InteriorInstance::onRemove() {
             }
         }
     }
+    mTransparentSurfaces.clear();
     removeFromWorld();
     Parent::onRemove();
     mConvexList.destroyChain(); // its convexes point into the detail levels
@@ -178,6 +194,9 @@ void InteriorInstance::setTransform(const Matrix44F& transform) {
         for (std::unique_ptr<InteriorSubObject>& subObject : level) {
             subObject->refreshTransforms();
         }
+    }
+    for (std::unique_ptr<InteriorTrans>& surface : mTransparentSurfaces) {
+        surface->setupSurface();
     }
     if (isServerObject()) {
         markDirty(TransformMask);

@@ -22,6 +22,7 @@ class Interior;
 class SceneRenderPass;
 struct LightDescription;
 struct SceneRenderImage;
+class InteriorTrans;
 class MaterialList;
 
 // The instance preferences, bound as script variables at class registration.
@@ -190,6 +191,10 @@ public:
     }
     // The instance's own copy of a detail level's materials (client only).
     MaterialList* materialList(U32 level) const { return mMaterialLists[level].get(); }
+    // Client only: one object per translucent surface of detail level 0.
+    const std::vector<std::unique_ptr<InteriorTrans>>& transparentSurfaces() const {
+        return mTransparentSurfaces;
+    }
     Vector<ColorI>* normalVertexColors(U32 level);
     Vector<ColorI>* alarmVertexColors(U32 level);
     U32 serverFileCrc() const { return mServerFileCrc; }
@@ -209,6 +214,7 @@ private:
     S32 interiorZoneOf(U32 sceneZone) const;
     void buildLightSets();
     void registerLightMaps();
+    void createTransparentSurfaces();
     void lightSwitched(U32 level, U32 light);
     void writeAudio(BitStream* stream) const;
     void readAudio(BitStream* stream);
@@ -224,6 +230,7 @@ private:
     ResourceHandle mInteriorRes;
     std::vector<std::unique_ptr<MaterialList>> mMaterialLists;
     std::vector<std::vector<std::unique_ptr<InteriorSubObject>>> mSubObjectLists;
+    std::vector<std::unique_ptr<InteriorTrans>> mTransparentSurfaces;
     bool mShowTerrainInside = false;
     bool mManageZones = true;
     S32 mInstanceLightMapHandle = -1;

@@ -17,6 +17,7 @@
 #include "interior/interiorLMManager.h"
 #include "interior/interiorRes.h"
 #include "interior/interiorSkuHooks.h"
+#include "interior/interiorTrans.h"
 #include "sim/netConnection.h"
 #include "support/capturedLog.h"
 #include "support/interiorFileBuilder.h"
@@ -411,6 +412,42 @@ TEST_F(InteriorInstanceTest, ATextureSwapShowsTheNewPictureWhereItLoads) {
         if (c.logged) {
             EXPECT_EQ(log.containing(c.logged).size(), 1u);
         }
+    }
+}
+
+// Each client copy gets one object per translucent surface; it follows its owner while
+// its arrays stay as first built.
+TEST_F(InteriorInstanceTest, TranslucentSurfacesFollowTheirClientOwner) {
+    for (U8 windingCount : {3, 4}) {
+        SCOPED_TRACE(int(windingCount));
+        TestInteriors::InteriorDescription level = lightBuilding(false);
+        level.surfaces[3].surface.windingCount = windingCount;
+        TestInteriors::ResourceDescription resource;
+        resource.detailLevels = {level};
+        const std::string path = "interiors/glass" + std::to_string(windingCount) + ".dif";
+        writeFile(path, TestInteriors::buildInteriorFile(resource).bytes);
+        ASSERT_TRUE(ResManager::get()->addFile(path.c_str()));
+        InteriorInstance* server = addServer(path.c_str());
+        EXPECT_TRUE(server->transparentSurfaces().empty());
+        InteriorInstance* ghost = addGhost(server);
+        ASSERT_NE(ghost, nullptr);
+        ASSERT_EQ(ghost->transparentSurfaces().size(), 1u);
+        const InteriorTrans& glass = *ghost->transparentSurfaces()[0];
+        EXPECT_EQ(glass.vertexCount(), windingCount);
+        EXPECT_EQ(glass.indices().size(), 3u * (windingCount - 2u));
+        EXPECT_EQ(glass.alpha(), 7.0f);
+        const Point3F centre = glass.centre();
+        const std::vector<InteriorRenderBatch::Vertex> built = glass.vertices();
+        Matrix44F moved = ghost->getTransform();
+        moved.setColumn(3, ghost->getPosition() + Point3F(10, 0, 0));
+        ghost->setTransform(moved);
+        EXPECT_FLOAT_EQ(glass.centre().x, centre.x + 10.0f);
+        EXPECT_FLOAT_EQ(glass.centre().y, centre.y);
+        EXPECT_FLOAT_EQ(glass.getPosition().x, ghost->getPosition().x);
+        ASSERT_EQ(glass.vertices().size(), built.size());
+        EXPECT_EQ(std::memcmp(glass.vertices().data(), built.data(),
+                              built.size() * sizeof(built[0])),
+                  0);
     }
 }
 

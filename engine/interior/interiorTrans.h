@@ -1,0 +1,46 @@
+// InteriorTrans: one translucent surface of a placed interior's first detail level, kept
+// as its own scene object so that it sorts with the other translucent objects. Never
+// registered nor added to a container; its owner creates, places and deletes it.
+#pragma once
+
+#include "dgl/textureHandle.h"
+#include "interior/interiorRenderBatch.h"
+#include "sim/sceneObject.h"
+
+#include <vector>
+
+class Interior;
+class InteriorInstance;
+
+class InteriorTrans : public SceneObject {
+public:
+    InteriorTrans(InteriorInstance* owner, Interior* interior, U32 surfaceIndex,
+                  U32 lightMapIndex);
+
+    // Places the object on its owner and, the first time, builds the surface's arrays;
+    // run again whenever the owner moves.
+    void setupSurface();
+
+    U32 vertexCount() const { return mVertexCount; }
+    const std::vector<InteriorRenderBatch::Vertex>& vertices() const { return mVertices; }
+    const std::vector<U32>& indices() const { return mIndices; }
+    F32 alpha() const { return mAlpha; }
+    const Point3F& normal() const { return mNormal; }
+    const Point3F& centre() const { return mCentre; }
+
+private:
+    void buildArrays();
+
+    std::vector<InteriorRenderBatch::Vertex> mVertices;
+    std::vector<U32> mIndices;
+    U32 mVertexCount = 0;
+    F32 mAlpha = 0.0f;
+    U32 mTextureIndex = 0;
+    Point3F mNormal;
+    TextureHandle mBaseTexture;
+    Interior* mInterior = nullptr;
+    InteriorInstance* mOwner = nullptr;
+    U32 mSurfaceIndex = 0;
+    U32 mLightMapIndex = 0;
+    Point3F mCentre;
+};
