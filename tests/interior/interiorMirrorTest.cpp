@@ -1,6 +1,8 @@
 // Mirrors of a placed interior: the reflection across the mirror's plane carried into the
 // world by the owner's placement and scale, the margin in front of the plane that yields a
 // render image and its portal, and the clones each placement makes of its file's mirrors.
+#include "console/consoleObject.h"
+#include "console/namespace.h"
 #include "core/resManager.h"
 #include "interior/interior.h"
 #include "interior/interiorInstance.h"
@@ -198,4 +200,18 @@ TEST_F(MirrorTest, EachPlacementClonesTheFileFieldsOfItsMirrors) {
     ASSERT_TRUE(mirror->worldPlane(world));
     EXPECT_NEAR(world.d, -3.0f, Tolerance);
     EXPECT_NEAR(mirror->reflection()(0, 3), 6.0f, Tolerance);
+}
+
+// Script may make a mirror by its class name: one without owner, in the namespace chain of
+// the scene objects, with no field of its own.
+TEST(MirrorClassTest, CreatingByNameGivesAMirrorWithoutOwner) {
+    std::unique_ptr<ConsoleObject> object(AbstractClassRep::createByName("MirrorSubObject"));
+    auto* mirror = dynamic_cast<MirrorSubObject*>(object.get());
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_EQ(mirror->getOwner(), nullptr);
+    EXPECT_EQ(Con::namespaceByName("MirrorSubObject")->parent(),
+              Con::namespaceByName("SceneObject"));
+    EXPECT_EQ(AbstractClassRep::createByName("InteriorSubObject"), nullptr);
+    const AbstractClassRep* rep = mirror->getClassRep();
+    EXPECT_EQ(rep->fieldList().size(), rep->parentClass()->fieldList().size());
 }
