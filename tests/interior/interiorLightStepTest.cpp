@@ -17,23 +17,23 @@ constexpr U16 Ramp = 0;
 constexpr U16 Loop = 2;
 constexpr U16 Flicker = 4;
 
-struct StateSpec {
+struct StateRow {
     U8 shade;
     U32 activeTime;
 };
 
 // A level with one light of the type over the states, each state grey of its shade.
-std::unique_ptr<Interior> levelWithLight(U16 type, U32 duration, const std::vector<StateSpec>& states) {
+std::unique_ptr<Interior> levelWithLight(U16 type, U32 duration, const std::vector<StateRow>& states) {
     std::unique_ptr<Interior> level(new Interior);
     Interior::AnimatedLight light;
     light.flags = type;
     light.duration = duration;
     light.stateCount = U16(states.size());
     level->animatedLights.pushBack(light);
-    for (const StateSpec& spec : states) {
+    for (const StateRow& row : states) {
         Interior::LightState state;
-        state.red = state.green = state.blue = spec.shade;
-        state.activeTime = spec.activeTime;
+        state.red = state.green = state.blue = row.shade;
+        state.activeTime = row.activeTime;
         level->lightStates.pushBack(state);
     }
     return level;
@@ -43,7 +43,7 @@ struct StepCase {
     const char* what;
     U16 type;
     U32 duration;
-    std::vector<StateSpec> states;
+    std::vector<StateRow> states;
     std::vector<U32> steps; // elapsed milliseconds, one step each
     U32 time;
     U32 state;
@@ -53,7 +53,7 @@ struct StepCase {
 } // namespace
 
 TEST(InteriorLightStep, RampsAndLoopsInterpolateAndStopOrWrap) {
-    const std::vector<StateSpec> blackWhite = {{0, 0}, {255, 500}};
+    const std::vector<StateRow> blackWhite = {{0, 0}, {255, 500}};
     const StepCase cases[] = {
         {"ramp halfway", Ramp, 1000, blackWhite, {250}, 250, 0, 128},
         {"ramp past its duration", Ramp, 1000, blackWhite, {2000}, 1000, 1, 255},
