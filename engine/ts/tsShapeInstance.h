@@ -379,6 +379,8 @@ private:
     // Drawing steps (tsShapeInstanceRender.cpp, tsShapeInstanceRenderModes.cpp).
     // The objects of a subshape the pass flags let draw, [start, end).
     void passRange(S32 subShape, S32& start, S32& end) const;
+    // Runs the merge step on each mesh the pass draws at this detail (none for no detail).
+    void forEachPassMesh(S32 detail, void (TSMesh::*step)());
     void setIflTextures();
     void chooseRenderModes(S32 detail, F32 fraction);
     void renderObjects(S32 subShape, S32 objectDetail);

@@ -171,25 +171,17 @@ void TSShapeInstance::beginRender(S32 detail, F32 fraction, const Point3F* objec
         TSMesh::smMergeSaveVerts.setSize(mergeSize);
         TSMesh::smMergeSaveTVerts.setSize(mergeSize);
     }
-    const S32 subShape = detail >= 0 ? shape->details[U32(detail)].subShapeNum : -1;
-    if (subShape < 0) {
-        return;
-    }
-    const S32 objectDetail = shape->details[U32(detail)].objectDetailNum;
-    S32 start = 0, end = 0;
-    passRange(subShape, start, end);
-    for (S32 o = start; o < end; ++o) {
-        if (TSMesh* mesh = meshObjects[U32(o)].meshAt(objectDetail)) {
-            mesh->morphMergeVertices();
-        }
-    }
+    forEachPassMesh(detail, &TSMesh::morphMergeVertices);
 }
 
 void TSShapeInstance::endRender() {
     TSRenderState& rs = gTSRenderState;
     TSRenderState::nodeTransforms = nullptr;
     rs.overrideTexture = TextureHandle();
-    const S32 detail = rs.detail;
+    forEachPassMesh(rs.detail, &TSMesh::restoreMergeVertices);
+}
+
+void TSShapeInstance::forEachPassMesh(S32 detail, void (TSMesh::*step)()) {
     const S32 subShape =
         detail >= 0 && detail < detailCount() ? shape->details[U32(detail)].subShapeNum : -1;
     if (subShape < 0) {
@@ -200,7 +192,7 @@ void TSShapeInstance::endRender() {
     passRange(subShape, start, end);
     for (S32 o = start; o < end; ++o) {
         if (TSMesh* mesh = meshObjects[U32(o)].meshAt(objectDetail)) {
-            mesh->restoreMergeVertices();
+            (mesh->*step)();
         }
     }
 }
