@@ -253,6 +253,8 @@ private:
     void writeClientPacketData(BitStream& stream);
     void readClientPacketData(BitStream& stream);
     U32 controlStateChecksum();
+    // The object's ghost index once the client has the ghost, else -1.
+    S32 loadedGhostIndex(NetObject* object);
     void takePeerFov(F32 fov);
     void writeScreenEffects(BitStream& stream, ShapeBase* control);
     void writeControlData(BitStream& stream, ShapeBase* control);

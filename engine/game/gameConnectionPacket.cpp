@@ -115,10 +115,20 @@ void GameConnection::writeScreenEffects(BitStream& stream, ShapeBase* control) {
     }
 }
 
+// A ghost-always object sent in this ghosting session exists on the client only once the
+// client has loaded them all; until then it is named as having no ghost.
+S32 GameConnection::loadedGhostIndex(NetObject* object) {
+    const GhostInfo* record = object ? findGhostRecord(object) : nullptr;
+    if (record && (record->flags & GhostInfo::GhostAlwaysPending)) {
+        return -1;
+    }
+    return object ? getGhostIndex(object) : -1;
+}
+
 // A client whose checksum differs gets the whole control state; otherwise only the
 // position, which then is the origin of the packet's packed positions.
 void GameConnection::writeControlData(BitStream& stream, ShapeBase* control) {
-    const S32 index = control ? getGhostIndex(control) : -1;
+    const S32 index = loadedGhostIndex(control);
     if (!stream.writeBool(index != -1)) {
         return;
     }
@@ -126,7 +136,7 @@ void GameConnection::writeControlData(BitStream& stream, ShapeBase* control) {
         stream.writeUnsigned(U32(index), GhostIndexBits);
         control->writeControlState(this, &stream);
         Player* player = getPlayerObject();
-        const S32 playerIndex = player ? getGhostIndex(player) : -1;
+        const S32 playerIndex = loadedGhostIndex(player);
         if (stream.writeBool(playerIndex != -1)) {
             stream.writeUnsigned(U32(playerIndex), GhostIndexBits);
         }
@@ -145,7 +155,7 @@ void GameConnection::writeServerPacketData(BitStream& stream, GamePacketNotify* 
     writeScreenEffects(stream, control);
     writeControlData(stream, control);
     ShapeBase* camera = getCameraObject();
-    const S32 cameraIndex = camera && camera != control ? getGhostIndex(camera) : -1;
+    const S32 cameraIndex = camera != control ? loadedGhostIndex(camera) : -1;
     if (stream.writeBool(cameraIndex != -1)) {
         stream.writeUnsigned(U32(cameraIndex), GhostIndexBits);
     }

@@ -159,6 +159,32 @@ TEST_F(ControlDataTest, ADifferingChecksumSendsTheStateAMatchOnlyThePosition) {
     EXPECT_LT(otherGhost->pointBits, 2u + 3u * 32u);
 }
 
+// The server names an always-ghosted shape as the control object in the very packets that
+// carry the shape's ghost-always event; the control set waits until the client has loaded it.
+TEST_F(ControlDataTest, AnAlwaysGhostedControlObjectWaitsForItsGhost) {
+    ControlTestShape* control = new ControlTestShape;
+    control->setNetFlags(NetObject::ScopeAlways);
+    control->setDataBlock(mDataBlock);
+    control->state = 5;
+    ASSERT_TRUE(control->addToSim());
+    mShapes.emplace_back(control);
+    mServer->setControlObject(control);
+    mServer->setCameraObject(control);
+    mServer->activateGhosting(false);
+    for (U32 round = 0; round < 8; ++round) {
+        exchangeAfter(1);
+        ASSERT_TRUE(mClient->errors.empty()) << "round " << round << ": " << mClient->errors.front();
+        if (!mClient->getControlObject()) {
+            EXPECT_EQ(variable("$initial"), "0") << round;
+        }
+    }
+    ControlTestShape* ghost = ghostOf(control);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(mClient->getControlObject(), ghost);
+    EXPECT_EQ(ghost->state, 5u);
+    EXPECT_EQ(variable("$initial"), "1");
+}
+
 TEST_F(ControlDataTest, TheFieldOfViewTravelsClampedAndIsResentAfterADrop) {
     ControlTestShape* control = addShape(Point3F(0.0f, 0.0f, 0.0f));
     startGhosting(control);
