@@ -263,6 +263,9 @@ public:
     // Fog-coordinate fog around the passes, when the preparation found fog and fog
     // coordinates are in use.
     static void setupFog(const ColorF& fogColor);
+    // The GL texture drawn for a material: its reduced texture when small textures are in
+    // use and it has one; 0 for an empty handle.
+    static U32 drawnTextureName(const TextureHandle& handle);
     static void endFog();
     // Adds one light's falloff to the listed surfaces; worldToObject and scale take its
     // position into object space. Surfaces as far as its radius from it are skipped.

@@ -1,5 +1,5 @@
 // The GL names the interior passes use beyond the shared list: fog, the fog-coordinate
-// extension and polygon offset.
+// extension, polygon offset and the alpha test.
 #pragma once
 
 #include "platform/glTypes.h"
@@ -16,5 +16,7 @@ constexpr GLenum FogCoordinate = 0x8451;       // GL_FOG_COORDINATE_EXT
 constexpr GLenum FragmentDepth = 0x8452;       // GL_FRAGMENT_DEPTH_EXT
 constexpr GLenum FogCoordinateArray = 0x8457;  // GL_FOG_COORDINATE_ARRAY_EXT
 constexpr GLenum PolygonOffsetFill = 0x8037;
+constexpr GLenum AlphaTest = 0x0BC0;
+constexpr GLenum Greater = 0x0204;
 
 } // namespace InteriorGL

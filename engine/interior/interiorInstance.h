@@ -215,6 +215,11 @@ private:
     void buildLightSets();
     void registerLightMaps();
     void createTransparentSurfaces();
+    // Render images of the sub-object clones and of the translucent surfaces.
+    void queueSubObjectImages(SceneRenderPass* pass, U32 level, bool modifyBaseState);
+    void queueTransparentImages(SceneRenderPass* pass);
+    // Whether the pass renders the scene zone of an interior zone (0: the object's own).
+    bool zoneRendered(SceneRenderPass* pass, U32 interiorZone) const;
     void lightSwitched(U32 level, U32 light);
     void writeAudio(BitStream* stream) const;
     void readAudio(BitStream* stream);

@@ -34,7 +34,13 @@ bool lockingArrays() {
            !gGLCapabilities.disableEXTCompiledVertexArray;
 }
 
-U32 baseTextureName(const TextureHandle& handle) {
+F32 planeValue(const Plane3F& plane, const Point3F& p) {
+    return plane.distanceTo(p);
+}
+
+} // namespace
+
+U32 Interior::drawnTextureName(const TextureHandle& handle) {
     const TextureEntry* entry = handle.getEntry();
     if (!entry) {
         return 0;
@@ -42,12 +48,6 @@ U32 baseTextureName(const TextureHandle& handle) {
     return TextureManager::useSmallTextures() && entry->glNameReduced ? entry->glNameReduced
                                                                       : entry->glName;
 }
-
-F32 planeValue(const Plane3F& plane, const Point3F& p) {
-    return plane.distanceTo(p);
-}
-
-} // namespace
 
 // ---- The batch ------------------------------------------------------------------------------
 
@@ -117,7 +117,7 @@ void Interior::drawVisibleSurfaces(MaterialList* materials, SurfaceStep step) {
             continue;
         }
         const U32 texture = materials && surface.textureIndex < materials->handles.size()
-                                ? baseTextureName(materials->handles[surface.textureIndex])
+                                ? drawnTextureName(materials->handles[surface.textureIndex])
                                 : 0;
         if (texture != boundTexture) {
             b.draw();

@@ -6,6 +6,7 @@
 #include "dgl/viewGL.h"
 #include "interior/interior.h"
 #include "interior/interiorRenderImage.h"
+#include "interior/interiorTrans.h"
 #include "platform/glCapabilities.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/sceneRenderPass.h"
@@ -91,7 +92,60 @@ bool InteriorInstance::prepareRenderImages(SceneRenderPass* pass, U32 stateKey, 
     image->detailLevel = level;
     image->baseZone = U32(cameraZone);
     pass->queueImage(image);
+    queueSubObjectImages(pass, level, modifyBaseState);
+    if (level == 0) {
+        queueTransparentImages(pass);
+    }
     return outsideVisible;
+}
+
+// Level 0's clones that draw at every level, then the chosen level's own; a clone of a
+// zone the pass does not render queues nothing (zone 0 stands for the object's own zone,
+// not tested when the base state is modified).
+void InteriorInstance::queueSubObjectImages(SceneRenderPass* pass, U32 level,
+                                            bool modifyBaseState) {
+    const Point3F camera = toObjectSpace(pass->camera());
+    const struct {
+        U32 level;
+        bool detailDependent;
+    } groups[] = {{0, false}, {level, true}};
+    for (const auto& group : groups) {
+        if (group.level >= mSubObjectLists.size()) {
+            continue;
+        }
+        for (const std::unique_ptr<InteriorSubObject>& clone : mSubObjectLists[group.level]) {
+            if (clone->renderDetailDependent() != group.detailDependent) {
+                continue;
+            }
+            const U32 zone = clone->getZone();
+            if ((!modifyBaseState || zone != 0) && !zoneRendered(pass, zone)) {
+                continue;
+            }
+            if (SceneRenderImage* image = clone->makeRenderImage(pass, camera)) {
+                pass->queueImage(image);
+            }
+        }
+    }
+}
+
+bool InteriorInstance::zoneRendered(SceneRenderPass* pass, U32 interiorZone) const {
+    const S32 sceneZone = interiorZone != 0 && zoneRangeStart() != -1
+                              ? sceneZoneOf(S32(interiorZone))
+                              : zoneOfRef(0);
+    return sceneZone >= 0 && U32(sceneZone) < pass->zoneStateCount() &&
+           pass->zoneState(U32(sceneZone)).render;
+}
+
+// Each translucent surface sorts by its centre among the scene's translucent images.
+void InteriorInstance::queueTransparentImages(SceneRenderPass* pass) {
+    for (const std::unique_ptr<InteriorTrans>& surface : mTransparentSurfaces) {
+        auto* image = new SceneRenderImage;
+        image->obj = surface.get();
+        image->isTranslucent = true;
+        image->sortType = SceneRenderImage::Point;
+        image->poly[0] = surface->centre();
+        pass->queueImage(image);
+    }
 }
 
 void InteriorInstance::renderObject(SceneRenderPass* pass, SceneRenderImage* sceneImage) {

@@ -1,15 +1,28 @@
+// A translucent interior surface: placed on its owner, its arrays built once, and drawn
+// blended with its light map and base texture.
 #include "interior/interiorTrans.h"
 
+#include "console/consoleVariables.h"
 #include "dgl/materialList.h"
+#include "dgl/viewGL.h"
 #include "interior/interior.h"
+#include "interior/interiorGL.h"
 #include "interior/interiorInstance.h"
+#include "interior/interiorLMManager.h"
+#include "platform/glCapabilities.h"
+#include "platform/glEntryTable.h"
+#include "sceneGraph/sceneRenderPass.h"
 
 #include <cstring>
+
+bool InteriorTrans::smTransparentDifFix = true;
 
 InteriorTrans::InteriorTrans(InteriorInstance* owner, Interior* interior, U32 surfaceIndex,
                              U32 lightMapIndex)
     : mInterior(interior), mOwner(owner), mSurfaceIndex(surfaceIndex),
-      mLightMapIndex(lightMapIndex) {}
+      mLightMapIndex(lightMapIndex) {
+    smTransparentDifFix = Con::getVariableBool("$pref::VRN::OpenGL::TransparentDifFix", true);
+}
 
 void InteriorTrans::setupSurface() {
     if (!mOwner) {
@@ -70,5 +83,107 @@ void InteriorTrans::buildArrays() {
         mIndices.push_back(k % 2 == 0 ? k - 2 : k - 1);
         mIndices.push_back(k % 2 == 0 ? k - 1 : k - 2);
         mIndices.push_back(k);
+    }
+}
+
+F32 InteriorTrans::drawAlpha() const {
+    return smTransparentDifFix ? 1.0f : mAlpha * 0.01f;
+}
+
+namespace {
+
+// The combine set-up on the unit active on entry: texture times primary colour, doubled;
+// alpha from the texture.
+void setupCombine() {
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PRIMARY_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 2.0f);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+}
+
+} // namespace
+
+void InteriorTrans::renderImage(SceneRenderPass* pass, SceneRenderImage*) {
+    if (!mOwner || mIndices.empty()) {
+        return;
+    }
+    const bool multitexture =
+        gGLCapabilities.multitextureSupported && !gGLCapabilities.disableARBMultitexture;
+    pass->applyProjection();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    ViewGL::multiplyCurrentMatrix(getRenderTransform());
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glEnable(InteriorGL::AlphaTest);
+    glAlphaFunc(InteriorGL::Greater, 0.01f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const U32 base = Interior::drawnTextureName(mBaseTexture);
+    const U32 lightMap = InteriorLMManager::lightMapGLName(
+        mInterior->lightMapHandle, mOwner->instanceLightMapHandle(), mLightMapIndex);
+    setupCombine();
+
+    const GLsizei stride = sizeof(InteriorRenderBatch::Vertex);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, &mVertices[0].position);
+    if (multitexture) {
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+        glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    }
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, stride, multitexture ? &mVertices[0].lightMapS
+                                                        : &mVertices[0].baseS);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, multitexture ? GL_REPLACE : GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, multitexture ? lightMap : base);
+    if (multitexture) {
+        glActiveTextureARB(GL_TEXTURE1_ARB);
+        glClientActiveTextureARB(GL_TEXTURE1_ARB);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, stride, &mVertices[0].baseS);
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glBindTexture(GL_TEXTURE_2D, base);
+    }
+    glColor4f(0.5f, 0.5f, 0.5f, drawAlpha());
+    glDrawElements(GL_TRIANGLES, GLsizei(mIndices.size()), GL_UNSIGNED_INT, mIndices.data());
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (multitexture) {
+        glClientActiveTextureARB(GL_TEXTURE0_ARB);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    restoreState(multitexture);
+    glPopMatrix();
+}
+
+void InteriorTrans::restoreState(bool multitexture) {
+    if (multitexture) {
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+    }
+    glDisable(InteriorGL::AlphaTest);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glDisable(GL_BLEND);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glDepthMask(GL_TRUE);
+    for (GLenum unit : {GL_TEXTURE1_ARB, GL_TEXTURE0_ARB}) {
+        if (multitexture) {
+            glActiveTextureARB(unit);
+        } else if (unit == GL_TEXTURE1_ARB) {
+            continue;
+        }
+        glDisable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        // Both units: the combine set-up doubled the unit active on entry.
+        glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
     }
 }

@@ -20,6 +20,11 @@ public:
     // Places the object on its owner and, the first time, builds the surface's arrays;
     // run again whenever the owner moves.
     void setupSurface();
+    // The surface blended over the scene with its light map and base texture.
+    void renderImage(SceneRenderPass* pass, SceneRenderImage* image) override;
+    // The draw colour's alpha: 1 with "$pref::VRN::OpenGL::TransparentDifFix" (as read by
+    // the last construction), else the surface's translucency over 100.
+    F32 drawAlpha() const;
 
     U32 vertexCount() const { return mVertexCount; }
     const std::vector<InteriorRenderBatch::Vertex>& vertices() const { return mVertices; }
@@ -30,6 +35,10 @@ public:
 
 private:
     void buildArrays();
+    void restoreState(bool multitexture);
+
+    // "$pref::VRN::OpenGL::TransparentDifFix" as the last construction read it.
+    static bool smTransparentDifFix;
 
     std::vector<InteriorRenderBatch::Vertex> mVertices;
     std::vector<U32> mIndices;

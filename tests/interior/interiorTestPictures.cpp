@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 void writeSolidPng(const std::string& path, U32 width, U32 height, const ColorI& color) {
-    GBitmap picture(width, height);
+    GBitmap picture(width, height, false, color.alpha == 255 ? GBitmap::RGB : GBitmap::RGBA);
     for (U32 y = 0; y < height; ++y) {
         for (U32 x = 0; x < width; ++x) {
             picture.writePixel(x, y, color);

@@ -6,5 +6,6 @@
 
 #include <string>
 
-// Writes a PNG of one colour and makes the resource manager know it.
+// Writes a PNG of one colour (with an alpha channel when the colour is not opaque) and
+// makes the resource manager know it.
 void writeSolidPng(const std::string& path, U32 width, U32 height, const ColorI& color);

@@ -377,7 +377,8 @@ std::string pngOf(const Picture& picture) {
     GBitmap bitmap(picture.width, picture.height, false, GBitmap::RGB);
     for (U32 y = 0; y < picture.height; ++y) {
         for (U32 x = 0; x < picture.width; ++x) {
-            bitmap.writePixel(x, y, picturePixel(picture.shade, x, y));
+            bitmap.writePixel(x, y,
+                              picture.solid ? picture.color : picturePixel(picture.shade, x, y));
         }
     }
     std::vector<U8> buffer(picture.width * picture.height * 4 + 4096);

@@ -32,11 +32,14 @@ struct SurfaceRecord {
     F32 lightMapOffsetY = 0.0f;
 };
 
-// An RGB picture of width x height whose pixel (x, y) is picturePixel(shade, x, y).
+// An RGB picture of width x height whose pixel (x, y) is picturePixel(shade, x, y), or
+// all of one colour when solid.
 struct Picture {
     U32 width = 8;
     U32 height = 8;
     U8 shade = 0;
+    bool solid = false;
+    ColorI color;
 };
 ColorI picturePixel(U8 shade, U32 x, U32 y);
 // The picture's PNG bytes.

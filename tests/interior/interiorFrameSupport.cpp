@@ -1,0 +1,136 @@
+// The interior frame tests' scene, buildings, camera and read-back.
+#include "interiorFrameSupport.h"
+
+#include "interiorGLContext.h"
+
+#include "core/bitStream.h"
+#include "core/resManager.h"
+#include "dgl/textureManager.h"
+#include "dgl/viewGL.h"
+#include "interior/interiorLMManager.h"
+#include "interior/interiorRes.h"
+#include "platform/glEntryTable.h"
+#include "platform/scratchBlock.h"
+#include "sim/netConnection.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+TestInteriors::LightMapRecord solidLightMap(const ColorI& color) {
+    TestInteriors::LightMapRecord record;
+    record.picture.width = 4;
+    record.picture.height = 4;
+    record.picture.solid = true;
+    record.picture.color = color;
+    return record;
+}
+
+bool nearColor(const ColorI& a, const ColorI& b, S32 tolerance) {
+    return std::abs(S32(a.red) - S32(b.red)) <= tolerance &&
+           std::abs(S32(a.green) - S32(b.green)) <= tolerance &&
+           std::abs(S32(a.blue) - S32(b.blue)) <= tolerance;
+}
+
+void InteriorFrameTest::SetUp() {
+    openInteriorGLContext();
+    ScratchBlock::create();
+    ResManager::create(false);
+    ResManager::get()->setCreateFunction(".dif", constructInteriorDIF);
+    ResManager::get()->setCreateFunction(".png", constructBitmapPNG);
+    TextureManager::init();
+    InteriorLMManager::init();
+    std::filesystem::create_directory("interiors");
+    NetConnection::clearPacketError();
+    mSavedPreferences = InteriorInstance::smPreferences;
+    mGraph = std::make_unique<SceneGraph>(true);
+    gClientSceneGraph = mGraph.get();
+    mGraph->attachObject(&mRoot);
+}
+
+void InteriorFrameTest::TearDown() {
+    for (SimObjectPtr<SimObject>& object : mObjects) {
+        if (!object.isNull()) {
+            object->deleteSelf();
+        }
+    }
+    mObjects.clear();
+    mGraph->detachObject(&mRoot);
+    gClientSceneGraph = nullptr;
+    mGraph.reset();
+    InteriorInstance::smPreferences = mSavedPreferences;
+    InteriorLMManager::shutdown();
+    ResManager::get()->purgeAll();
+    TextureManager::shutdown();
+    ResManager::destroy();
+}
+
+InteriorInstance* InteriorFrameTest::place(const std::string& name,
+                                           const TestInteriors::InteriorDescription& level,
+                                           const Matrix44F& transform, const Point3F& scale) {
+    TestInteriors::ResourceDescription resource;
+    resource.detailLevels = {level};
+    const std::string path = "interiors/" + name + ".dif";
+    const std::string bytes = TestInteriors::buildInteriorFile(resource).bytes;
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    EXPECT_TRUE(ResManager::get()->addFile(path.c_str()));
+
+    auto* server = new InteriorInstance;
+    server->assignFieldByName("interiorFile", path.c_str());
+    server->setScale(scale);
+    server->setTransform(transform);
+    EXPECT_TRUE(server->addToSim());
+    mObjects.emplace_back(server);
+
+    U8 packet[BitStream::PacketSizeBytes] = {};
+    BitStream writer(packet, sizeof(packet));
+    server->packUpdate(nullptr, ~0u, &writer);
+    auto* ghost = new InteriorInstance;
+    ghost->setNetFlags(NetObject::IsGhost);
+    BitStream reader(packet, (writer.getBitPosition() + 7) / 8);
+    ghost->unpackUpdate(nullptr, &reader);
+    if (!ghost->addToSim()) {
+        delete ghost;
+        ADD_FAILURE() << "the ghost of " << path << " was refused";
+        return nullptr;
+    }
+    mObjects.emplace_back(ghost);
+    return ghost;
+}
+
+void InteriorFrameTest::renderFrame(const Point3F& camera, const Point3F& forward) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    ViewGL::setViewportRect(RectI(0, 0, Width, Height));
+    ViewGL::setFrustum(-1, 1, -0.75, 0.75, 0.1, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    Point3F y = forward;
+    y.normalize();
+    Point3F x;
+    mCrossProduct(y, Point3F(0, 0, 1), x);
+    x.normalize();
+    Point3F z;
+    mCrossProduct(x, y, z);
+    Matrix44F cameraToWorld;
+    cameraToWorld.setColumn(0, x);
+    cameraToWorld.setColumn(1, y);
+    cameraToWorld.setColumn(2, z);
+    cameraToWorld.setColumn(3, camera);
+    Matrix44F worldToCamera = cameraToWorld;
+    worldToCamera.fullInverse();
+    ViewGL::replaceCurrentMatrix(worldToCamera);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glClearColor(mClear.red / 255.0f, mClear.green / 255.0f, mClear.blue / 255.0f, 1);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    mGraph->renderView(~0u);
+    glFinish();
+}
+
+ColorI InteriorFrameTest::pixel(S32 x, S32 y) {
+    U8 rgba[4] = {0, 0, 0, 0};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, Height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return ColorI(rgba[0], rgba[1], rgba[2], rgba[3]);
+}

@@ -1,0 +1,52 @@
+// What the interior frame tests share: a client scene graph under SDL's offscreen Mesa
+// context, buildings written as ".dif" files with pictures the tests write, placed on a
+// server object and ghosted into the client, and frames drawn by the scene graph's view
+// render and read back.
+#pragma once
+
+#include "interior/interiorInstance.h"
+#include "math/mColor.h"
+#include "sceneGraph/sceneGraph.h"
+#include "sceneGraph/sceneRoot.h"
+#include "console/simObjectPtr.h"
+#include "support/interiorFileBuilder.h"
+#include "support/workingFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class InteriorFrameTest : public testing::Test {
+protected:
+    static constexpr S32 Width = 320;
+    static constexpr S32 Height = 240;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes the level as "interiors/<name>.dif" and places it at the transform and scale:
+    // a server object and its client ghost, attached to the client scene graph. The ghost,
+    // or null when it was refused.
+    InteriorInstance* place(const std::string& name, const TestInteriors::InteriorDescription& level,
+                            const Matrix44F& transform = Matrix44F(),
+                            const Point3F& scale = Point3F(1, 1, 1));
+    // Draws one frame of the client scene from the camera looking along forward (up +z),
+    // on the clear colour, with depth and stencil cleared.
+    void renderFrame(const Point3F& camera, const Point3F& forward);
+    // A pixel of the last frame, y from the top.
+    static ColorI pixel(S32 x, S32 y);
+
+    WorkingFolder mFolder;
+    ColorI mClear = ColorI(255, 0, 255);
+    std::unique_ptr<SceneGraph> mGraph;
+    SceneRoot mRoot;
+    std::vector<SimObjectPtr<SimObject>> mObjects;
+    InteriorPreferences mSavedPreferences;
+};
+
+// A picture of one colour for the building's light map.
+TestInteriors::LightMapRecord solidLightMap(const ColorI& color);
+// Whether two colours differ by at most the tolerance in red, green and blue.
+bool nearColor(const ColorI& a, const ColorI& b, S32 tolerance = 8);

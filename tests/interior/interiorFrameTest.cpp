@@ -1,0 +1,139 @@
+// Interior frames drawn by the client scene graph under Mesa and read back: the base texture
+// under its light map in both passes, a dynamic light on a wall, fog, an alarm light's ramp,
+// translucent surfaces and a mirror.
+#include "interiorFrameSupport.h"
+#include "interiorTestBuildings.h"
+#include "interiorTestPictures.h"
+
+#include "interior/interiorTrans.h"
+#include "platform/glEntryTable.h"
+#include "sim/container.h"
+#include "sceneGraph/sceneRenderPass.h"
+
+namespace {
+
+const ColorI Red(255, 0, 0);
+
+// One room of 10 x 10 x 4 open towards +x, its stone red under a light map of the colour.
+TestInteriors::InteriorDescription redRoom(const ColorI& lightMap) {
+    TestBuildings::RowOptions options;
+    options.rooms = 1;
+    TestInteriors::InteriorDescription d = TestBuildings::roomRow(options);
+    d.lightMaps = {solidLightMap(lightMap)};
+    // Light-map coordinates of a sixteenth per unit: every point maps into the picture.
+    for (TestInteriors::SurfaceRecord& surface : d.surfaces) {
+        surface.lightMapEncoding = (4 << 6) | 4;
+    }
+    return d;
+}
+
+// A panel of one colour on the plane x = its box's minimum x, covering the box in y and z.
+class Panel : public SceneObject {
+public:
+    Panel(const Box3F& box, const ColorF& color) : mColor(color) {
+        setObjBox(box);
+        setTypeMask(StaticObjectType);
+        recomputeWorldBox();
+        applyRenderTransform(mObjToWorld);
+    }
+
+    bool queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32, bool) override {
+        if ((mLastRenderPass == pass && mLastRenderKey == stateKey) ||
+            !pass->isObjectVisible(this)) {
+            return false;
+        }
+        mLastRenderPass = pass;
+        mLastRenderKey = stateKey;
+        auto* image = new SceneRenderImage;
+        image->obj = this;
+        pass->queueImage(image);
+        return false;
+    }
+    void renderImage(SceneRenderPass*, SceneRenderImage*) override {
+        const Box3F& b = getWorldBox();
+        const GLfloat corners[12] = {b.min.x, b.min.y, b.min.z, b.min.x, b.max.y, b.min.z,
+                                     b.min.x, b.max.y, b.max.z, b.min.x, b.min.y, b.max.z};
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_TEXTURE_2D);
+        glColor4f(mColor.red, mColor.green, mColor.blue, 1.0f);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, corners);
+        glDrawArrays(GL_QUADS, 0, 4);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        ++drawn;
+    }
+
+    U32 drawn = 0;
+
+private:
+    ColorF mColor;
+};
+
+// From outside the open end, looking at the far wall (x = 0) in the middle of the view.
+const Point3F OutsideCamera(14, 5, 2);
+const Point3F TowardsWestWall(-1, 0, 0);
+
+} // namespace
+
+TEST_F(InteriorFrameTest, TheBaseTextureIsDrawnUnderItsLightMapInEitherPass) {
+    writeSolidPng("interiors/stone.png", 8, 8, Red);
+    ASSERT_NE(place("red", redRoom(ColorI(128, 128, 128))), nullptr);
+    for (bool vertexLighting : {false, true}) {
+        SCOPED_TRACE(vertexLighting ? "vertex-lit" : "light-mapped");
+        InteriorInstance::smPreferences.vertexLighting = vertexLighting;
+        renderFrame(OutsideCamera, TowardsWestWall);
+        EXPECT_TRUE(nearColor(pixel(160, 120), ColorI(128, 0, 0)))
+            << int(pixel(160, 120).red) << " " << int(pixel(160, 120).green) << " "
+            << int(pixel(160, 120).blue);
+        EXPECT_TRUE(nearColor(pixel(2, 2), mClear, 0)); // above the roof's edge: nothing
+    }
+}
+
+TEST_F(InteriorFrameTest, ATranslucentSurfaceIsBlendedOverWhatLiesBehindIt) {
+    // The stone is half transparent; only the far wall is drawn as translucent.
+    writeSolidPng("interiors/stone.png", 8, 8, ColorI(255, 0, 0, 128));
+    TestInteriors::InteriorDescription room = redRoom(ColorI(128, 128, 128));
+    room.surfaces[TestBuildings::RowWestWall].surface.surfaceFlags |= Interior::FlagTranslucent;
+    room.surfaces[TestBuildings::RowWestWall].surface.translucentByte = 50;
+    InteriorInstance* interior = place("glass", room);
+    ASSERT_NE(interior, nullptr);
+    ASSERT_EQ(interior->transparentSurfaces().size(), 1u);
+    renderFrame(OutsideCamera, TowardsWestWall);
+    // Light-mapped red (128, 0, 0) at alpha 128 over the clear colour.
+    const ColorI blended(191, 0, 128);
+    EXPECT_TRUE(nearColor(pixel(160, 120), blended))
+        << int(pixel(160, 120).red) << " " << int(pixel(160, 120).green) << " "
+        << int(pixel(160, 120).blue);
+}
+
+TEST_F(InteriorFrameTest, AMirrorShowsAnObjectBehindTheCamera) {
+    writeSolidPng("interiors/stone.png", 8, 8, Red);
+    TestInteriors::InteriorDescription room = redRoom(ColorI(255, 255, 255));
+    // The far wall is a half-transparent mirror of room 1, drawn only as the mirror.
+    TestInteriors::SubObjectRecord mirror;
+    mirror.mirror.detailLevel = 0;
+    mirror.mirror.zone = 1;
+    mirror.mirror.alphaLevel = 0.5f;
+    mirror.mirror.surfaceStart = TestBuildings::RowWestWall;
+    mirror.mirror.surfaceCount = 1;
+    mirror.mirror.centroidX = 0.0f;
+    mirror.mirror.centroidY = 5.0f;
+    mirror.mirror.centroidZ = 2.0f;
+    room.subObjects = {mirror};
+    room.zones[1].surfaceCount = U16(room.zones[1].surfaceCount - 1);
+    ASSERT_NE(place("mirror", room), nullptr);
+    // A green panel behind the camera, facing the mirror.
+    Panel panel(Box3F(Point3F(9.5f, 3, 1), Point3F(9.6f, 7, 3)), ColorF(0, 1, 0, 1));
+    Container::clientContainer().linkObject(&panel);
+    mGraph->attachObject(&panel);
+    renderFrame(Point3F(7, 5, 2), TowardsWestWall);
+    mGraph->detachObject(&panel);
+    Container::clientContainer().unlinkObject(&panel);
+    EXPECT_GT(panel.drawn, 0u);
+    // Half the red wall, half the reflected green.
+    EXPECT_TRUE(nearColor(pixel(160, 120), ColorI(128, 128, 0), 12))
+        << int(pixel(160, 120).red) << " " << int(pixel(160, 120).green) << " "
+        << int(pixel(160, 120).blue);
+    // Beside the panel's reflection the mirror shows the room's reflected walls.
+    EXPECT_FALSE(nearColor(pixel(20, 120), mClear, 0));
+}
