@@ -1,18 +1,191 @@
-// Player: the avatar of a member of the world, a shape-based object that wears catalogue
-// items.
+// Player: the avatar of a member of the world, a shape-based object bound to a PlayerData
+// that moves, animates through its action and arm threads and wears catalogue items.
+//
+// Files: player.cpp (state, lifecycle, datablock, control object and control state, move
+// states, catalogue-item queries), playerAnimation*.cpp (action, arm, idle and move-map
+// animation, play by name and locks, footsteps, hit location).
 #pragma once
 
+#include "collision/boxConvex.h"
+#include "console/simObjectPtr.h"
 #include "core/vector.h"
+#include "game/moveManager.h"
 #include "game/shapeBase.h"
+#include "math/mBox.h"
+#include "math/mPoint.h"
+
+class PlayerData;
+class StringMap;
+class TSAnimThread;
 
 class Player : public ShapeBase {
 public:
     DECLARE_CONOBJECT(Player, ShapeBase);
 
+    // Ghost-update bits; the avatar takes every bit from ShapeBase::NextFreeMask up.
+    enum PlayerMask : U32 {
+        ActionMask = 0x00400000,
+        MoveMask = 0x00800000,
+        ImpactMask = 0x01000000,
+        StyleMask = 0x02000000,
+        RolesUpdateMask = 0x04000000,
+        AnimationMask = 0x08000000,
+        SocialMask = 0x10000000,
+        ChatLineMask = 0x20000000,
+        ChatPreviewMask = 0x40000000,
+        ActiveSkusMask = 0x80000000,
+        NextFreeMask = 0,
+    };
     // The update bit of the lagging flag.
-    static constexpr U32 LaggingMask = 1u << 28;
+    static constexpr U32 LaggingMask = SocialMask;
 
+    // Move states; any other value stops input.
+    enum ActionState : S32 { NullState = 0, MoveState = 1, RecoverState = 2 };
+
+    // An action index meaning none (the 10-bit encoding reserves it), and a name that is
+    // not in the action list.
+    static constexpr S32 NoAnimation = 1023;
+    static constexpr S32 BadAnimationId = 999999999;
+    static constexpr U32 MoveAnimationCount = 8;
+    static constexpr U32 SplashEmitterCount = 3;
+    static constexpr U32 BlendSlotCount = 30;
+    static constexpr F32 DefaultTransitionTime = 0.25f;
+    // Ticks an avatar added in a sitting action holds it before it may be replaced.
+    static constexpr S32 SittingHoldTicks = 416;
+    // Control-state field widths.
+    static constexpr U32 MoveStateBits = 3;
+    static constexpr U32 RecoverTicksBits = 7;
+    static constexpr U32 JumpDelayBits = 7;
+    static constexpr U32 ContactTimerBits = 4;
+    static constexpr U32 ControlGhostBits = 14;
+
+    // The end-of-tick state clients interpolate back from and predict with.
+    struct StateDelta {
+        Point3F position = Point3F(0.0f, 0.0f, 100.0f);
+        Point3F rotation = Point3F(0.0f, 0.0f, 0.0f);
+        Point3F head = Point3F(0.0f, 0.0f, 0.0f);
+        // Tick start minus tick end; the rotation's z wrapped into [-pi, pi].
+        Point3F positionVector = Point3F(0.0f, 0.0f, 0.0f);
+        Point3F rotationVector = Point3F(0.0f, 0.0f, 0.0f);
+        Point3F headVector = Point3F(0.0f, 0.0f, 0.0f);
+        S32 warpTicks = 0;
+        Point3F warpOffset = Point3F(0.0f, 0.0f, 0.0f);
+        Point3F warpRotation = Point3F(0.0f, 0.0f, 0.0f);
+        S32 moveCount = 0;
+    };
+
+    // The full-body action animation.
+    struct ActionAnimation {
+        S32 action = NoAnimation;
+        TSAnimThread* thread = nullptr;
+        S32 delayTicks = 0;
+        bool forward = true;
+        bool firstPerson = false;
+        bool waitForEnd = false;
+        bool holdAtEnd = false;
+        bool animateOnServer = false;
+        bool atEnd = false;
+        F32 transitionTime = DefaultTransitionTime;
+        // Start offset into the sequence; negative for none.
+        F32 prerollMs = 0.0f;
+    };
+    struct ArmAnimation {
+        S32 action = NoAnimation;
+        TSAnimThread* thread = nullptr;
+    };
+    // One bone-blend slot: its extra thread and the position it keeps.
+    struct BlendSlot {
+        TSAnimThread* thread = nullptr;
+        F32 position = 0.0f;
+    };
+    // Lock flags of the play-by-name and lock interface.
+    enum LockFlag : U32 { PlayingByName = 1u << 0, AnimationLocked = 1u << 1 };
+
+    Player();
+    ~Player() override;
+
+    static void registerFields();
+    static void registerGlobals();
+
+    // ---- Overrides ----
     bool isClassPlayer() const override { return true; }
+    bool onAdd() override;
+    void onRemove() override;
+    void onDeleteNotify(SimObject* object) override;
+    U32 nextFreeMask() const override { return NextFreeMask; }
+    Point3F linearMomentum() override;
+    void setLinearMomentum(const Point3F& momentum) override;
+    F32 displacementMass() override;
+    void onScaleChanged() override;
+    bool onNewDataBlock(GameBaseData* dataBlock) override;
+    Point3F getVelocity() const override { return mVelocity; }
+    void writeControlState(GameConnection* connection, BitStream* stream) override;
+    void readControlState(GameConnection* connection, BitStream* stream) override;
+    void onCloakChanged() override { mMoveMapDirty = true; }
+    void onImageRecoil(U32 slot, U32 recoil) override;
+    void refreshDamageThread() override;
+    void refreshDestroyedThread() override;
+    void setControllingClient(GameConnection* connection) override;
+    ShapeBase* getControlObject() override { return mControlObject.getObject(); }
+    void setControlObject(ShapeBase* object) override;
+    bool amPlayerWearingDrawerSkuInSkus(const Vector<S32>& skus,
+                                        StringTableEntry drawer) override;
+
+    // ---- Virtual operations introduced here, in their fixed order ----
+    // One move's input on velocity, rotation and jumping.
+    virtual void applyMoveInput(const MoveCommand* move) {}
+    virtual bool setArmThread(S32 action);
+    virtual void setActionThread(S32 action, bool forward, bool hold, bool wait,
+                                 bool firstPerson, bool force, F32 transitionTime,
+                                 F32 prerollMs);
+    virtual void updateActionThread();
+    virtual void pickIdleAnimation();
+    // Fills a move for a bot; an avatar has none.
+    virtual bool computeAutonomousMove(MoveCommand* move) { return false; }
+
+    // ---- State ----
+    PlayerData* playerData() const { return mPlayerData; }
+    const StateDelta& delta() const { return mDelta; }
+    const Point3F& getRotation() const { return mRotation; }
+    const Point3F& getHeadRotation() const { return mHeadRotation; }
+    // The head's pitch in radians, positive looking down.
+    F32 getHeadPitch() const { return mHeadRotation.x; }
+    S32 getMoveState() const { return mMoveState; }
+    S32 recoverTicks() const { return mRecoverTicks; }
+    S32 jumpDelay() const { return mJumpDelay; }
+    S32 contactTimer() const { return mContactTimer; }
+    bool isSitting() const { return mSitting; }
+    bool isTimingOut() const { return mTimingOut; }
+    bool isInMissionArea() const { return mInMissionArea; }
+    const Box3F& scaledBox() const { return mScaledBox; }
+    const Box3F& workingSetBox() const { return mWorkingSetBox; }
+    const ActionAnimation& actionAnimation() const { return mActionAnimation; }
+    const ArmAnimation& armAnimation() const { return mArmAnimation; }
+    TSAnimThread* recoilThread() const { return mRecoilThread; }
+    S32 sittingHoldTicks() const { return mSittingHoldTicks; }
+    F32 getForwardSpeedScale() const { return mForwardSpeedScale; }
+
+    // Places the avatar at the position, turned by the rotation's z (yaw).
+    void setPosition(const Point3F& position, const Point3F& rotation);
+
+    // ---- Move states ----
+    void setState(S32 state, S32 ticks = 0);
+    void updateState();
+    const char* getStateName();
+    // Server: the test against the object named "MissionArea" and its callbacks.
+    void checkMissionArea();
+
+    // ---- Catalogue items worn ----
+    // Whether the sku number is among the worn catalogue items.
+    bool hasActiveSKU(S32 sku) const;
+    // How many of the numbers are worn.
+    S32 countActiveSKUs(const Vector<S32>& skus) const;
+    // At most 32 numbers of the text, counted as countActiveSKUs does.
+    S32 hasActiveSKUs(const char* list) const;
+    bool removeActiveSKU(S32 sku);
+    // The numbers joined by single spaces, in a buffer of the console's return area.
+    const char* getActiveSKUsString() const;
+    const Vector<S32>& activeSKUs() const { return mActiveSKUs; }
 
     // Sets the flag its connection raises while its client seems to be timing out; a
     // change marks the lagging bit. False when the flag was already so.
@@ -22,16 +195,152 @@ public:
     U32 getNameTag() const { return mNameTag; }
     void setNameTag(U32 tag) { mNameTag = tag; }
 
-    // The head's pitch in radians, positive looking down.
-    F32 getHeadPitch() const { return mHeadPitch; }
+    // ---- Animation (playerAnimation*.cpp) ----
+    // The action of a move-table entry (0..7) for the gender, genre and cloak; 1023 none.
+    S32 getMappedMoveAnimation(S32 index);
+    // The move-table entry an action fills, or 1023.
+    S32 moveIndexOfAction(S32 action);
+    void dumpMoveAnimationMap();
+    bool playActionByName(const char* name, bool hold, bool wait, bool firstPerson,
+                          F32 transitionTime, F32 prerollMs);
+    // The action of the name after the animation map's remapping; 0 when not found.
+    S32 findActionByName(const char* name);
+    // The action of the name ("!" first: any first letter); BadAnimationId when none.
+    S32 findAnimationIndex(const char* name);
+    // The action's sequence duration in seconds; 0 when the name names none.
+    F32 getAnimationDuration(const char* name);
+    bool isAnimationCyclic(const char* name);
+    // The effects pack's play: a play id, or 0 when the index names no sequence.
+    U32 playAnimation(S32 index, F32 startPosition, F32 timeScale, F32 transitionTime,
+                      bool hold, bool wait);
+    void animationDone(U32 playId, bool interrupted);
+    U32 lockAnimation();
+    void unlockAnimation(U32 lockId, bool force);
+    bool isAnimationLocked() const { return (mLockFlags & AnimationLocked) != 0; }
+    U32 lockFlags() const { return mLockFlags; }
+    // Runs the timing of the animation threads by dt seconds.
+    void tickAnimation(F32 seconds);
+    // The six bones Pelvis to Head follow the first-person view or not.
+    void updateFirstPersonBones(bool firstPersonView);
+    // "zone sub-zone" of a world point, in the console's return area.
+    const char* getDamageLocation(const Point3F& worldPoint);
+    // Client: a footstep of the left (0) or right (1) foot.
+    void playFootstep(U32 foot);
+    void updateWaterSounds();
+    void setCycleIdles(bool cycle) { mCycleIdles = cycle; }
+    // The letters of the gender and genre indices; 0 for none or out of the lists.
+    char genderLetter() const;
+    char genreLetter() const;
+    const char* idleName() const { return mIdleName; }
 
-    // Whether the sku number is among the worn catalogue items.
-    bool hasActiveSKU(S32 sku) const;
+    // Globals: "Player::minWarpTicks", "Player::maxWarpTicks", "Player::maxPredictionTicks",
+    // "pref::Player::renderMyPlayer", "pref::Player::renderMyItems",
+    // "Pref::LOD::LODPlayerDetailShadowThreshold".
+    static F32 smMinWarpTicks;
+    static S32 smMaxWarpTicks;
+    static S32 smMaxPredictionTicks;
+    static bool smRenderMyPlayer;
+    static bool smRenderMyItems;
+    static F32 smDetailShadowThreshold;
+    // The next play or lock id; ids only grow.
+    static U32 smNextAnimationId;
 
 protected:
+    // The move-table entries remapped per gender, genre and cloak.
+    void rebuildMoveMap();
+    // The animation map "animationMap<gender><genre>" of the current letters.
+    void lookUpAnimationMap();
+    F32 prerollStart(S32 sequence, F32 prerollMs) const;
+    void handleSkuTriggers();
+    bool actionHasEnded();
+    void matchSpeed();
+    void varyIdleName();
+    S32 pickMoveAnimation(S32 candidate);
+    // The action's name after the animation map's remapping.
+    const char* remapAnimationName(const char* name) const;
+    // The first action from index 1 on whose name is the name, ignoring case; 1023 none.
+    S32 searchActionFrom1(const char* name) const;
+    bool isSittingAction() const;
+    bool isDeathAction() const;
+    void restartActionAfterAdd(const ActionAnimation& saved);
+    void bindArmThread(PlayerData* previous);
+    void bindRecoilThread();
+    void readControlObject(GameConnection* connection, BitStream* stream);
+    void createSplashEmitters();
+    void deleteSplashEmitters();
+    // Whether the object leads back to this avatar through its control objects.
+    bool controlChainReaches(ShapeBase* object);
+
+    PlayerData* mPlayerData = nullptr;
+
+    // ---- Transform and motion ----
+    Point3F mRotation = Point3F(0.0f, 0.0f, 0.0f);
+    Point3F mHeadRotation = Point3F(0.0f, 0.0f, 0.0f);
+    Point3F mVelocity = Point3F(0.0f, 0.0f, 0.0f);
+    S32 mMoveState = MoveState;
+    S32 mRecoverTicks = 0;
+    // Recovery ticks still to play the landing backwards (stand up).
+    S32 mReversePending = 0;
+    S32 mJumpDelay = 0;
+    S32 mContactTimer = 0;
+    // Ticks since the last contact with a surface the avatar can run on.
+    S32 mRunContactTimer = 0;
+    Point3F mJumpSurfaceNormal = Point3F(0.0f, 0.0f, 1.0f);
+    bool mFalling = false;
+    bool mSitting = false;
+    S32 mPushNesting = 0;
+    bool mTimingOut = false;
+    S32 mLastPhysicsTick = 0;
+    bool mInLiquid = false;
+    bool mInMissionArea = true;
+    Box3F mScaledBox;
+    Box3F mWorkingSetBox;
+    OrthoBoxConvex mConvex;
+    Point3F mLastFramePosition = Point3F(0.0f, 0.0f, 0.0f);
+    StateDelta mDelta;
+    F32 mLastBlend = 1.0f;
+    MoveCommand mLastMove;
+
+    // ---- Animation ----
+    ActionAnimation mActionAnimation;
+    ArmAnimation mArmAnimation;
+    TSAnimThread* mRecoilThread = nullptr;
+    BlendSlot mBlendSlots[BlendSlotCount];
+    S32 mMoveMap[MoveAnimationCount];
+    Point3F mMoveMapDir[MoveAnimationCount];
+    F32 mMoveMapSpeed[MoveAnimationCount] = {};
+    bool mMoveMapDirty = true;
+    SimObjectPtr<StringMap> mAnimationMap;
+    S32 mSittingHoldTicks = 0;
+    char mIdleName[6] = "idl1a";
+    S32 mIdleAction = 17;
+    U32 mIdleChangeMs = 0;
+    U32 mIdleIntervalMs = 10000;
+    bool mIdleMoving = false;
+    bool mCycleIdles = false;
+    U32 mLockFlags = 0;
+    U32 mPlayId = 0;
+    U32 mLockId = 0;
+    ActionAnimation mSavedAction;
+    bool mHasSavedAction = false;
+    StringTableEntry mLastAnimationName = nullptr;
+    F32 mForwardSpeedScale = 1.0f;
+    F32 mCloakScroll[2] = {0.0f, 0.0f};
+
+    // ---- Gender and genre: 1-based indices into the datablock's letter lists, 0 none ----
+    S32 mGender = 0;
+    S32 mGenre = 0;
+
+    // ---- Relations ----
+    SimObjectPtr<ShapeBase> mControlObject;
+    SimObjectPtr<SceneObject> mLookAtObject;
+    SimObjectId mLookAtObjectId = 0;
+    SimObjectPtr<ShapeBase> mPointAtObject;
+    SimObjectId mPointAtObjectId = 0;
+    S32 mPointAtNode = -1;
+    class ParticleEmitter* mSplashEmitter[SplashEmitterCount] = {};
     // The worn catalogue items' sku numbers.
     Vector<S32> mActiveSKUs;
     bool mLagging = false;
     U32 mNameTag = 0;
-    F32 mHeadPitch = 0.0f;
 };

@@ -241,6 +241,7 @@ public:
     F32 fadeTime() const { return mFadeTime; }
     bool isHidden() const { return mHidden; }
     bool hasControllingClient() const { return mHasControllingClient; }
+    ShapeBase* getControllingObject() const { return mControllingObject; }
     GameConnection* getControllingClient() const { return mControllingClient; }
     U32 shapeNameTag() const { return mShapeNameTag; }
     StringTableEntry cubeMapTexture() const { return mCubeMapName; }

@@ -8,6 +8,7 @@
 #include "core/bitStream.h"
 #include "game/camera.h"
 #include "game/player.h"
+#include "game/playerData.h"
 #include "sim/objectTypes.h"
 #include "sim/rayHitInfo.h"
 
@@ -297,7 +298,7 @@ namespace {
 // An avatar whose head pitch the test sets.
 class PitchedPlayer : public Player {
 public:
-    void setHeadPitch(F32 pitch) { mHeadPitch = pitch; }
+    void setHeadPitch(F32 pitch) { mHeadRotation.x = pitch; }
 };
 
 Point3F forwardOf(AdvancedCamera& camera) {
@@ -375,13 +376,14 @@ TEST_F(AdvancedCameraTest, VerticalFreedomFollowsThePlayersHeadPitch) {
         {"looking up lowers it", true, true, -0.5f, {0, -3 * k, 2 - 3 * s}},
         {"not a player", false, true, 0.0f, {1, -3, 2}},
     };
+    PlayerData avatarData;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PitchedPlayer avatar;
         Camera shape;
         ShapeBase* subject = &avatar;
         if (c.player) {
-            ASSERT_TRUE(avatar.setDataBlock(mSubjectData));
+            ASSERT_TRUE(avatar.setDataBlock(&avatarData));
             ASSERT_TRUE(avatar.addToSim());
             avatar.setTransform(Matrix44F());
             avatar.setHeadPitch(c.pitch);

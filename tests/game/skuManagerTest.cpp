@@ -9,6 +9,7 @@
 #include "core/stringSplit.h"
 #include "core/stringTable.h"
 #include "game/player.h"
+#include "game/playerData.h"
 #include "game/skuItem.h"
 #include "support/capturedLog.h"
 
@@ -521,7 +522,7 @@ public:
 
 // Only registered avatars pass, judged by what they wear, in the reverse of the id order.
 TEST(SkuPlayers, FiltersKeepTheAvatarsWearingTheItems) {
-    GameBaseData* dataBlock = new ShapeBaseData;
+    GameBaseData* dataBlock = new PlayerData;
     ASSERT_TRUE(dataBlock->addToSimWithId(4090));
     std::vector<std::string> ids;
     for (const char* worn : {"7 50", "", "50", "7"}) {
