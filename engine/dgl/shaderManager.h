@@ -10,4 +10,6 @@ public:
     static void init();
     // Releases every effect and ends the context before the rendering context goes.
     static void shutdown();
+    // True unless "$pref::ShaderManager::disableShaders" is set.
+    static bool shadersEnabled();
 };

@@ -1,4 +1,4 @@
-// The camera query and the screen filters of the game views.
+// The camera query, the world and the screen filters of the game views.
 #include "game/gameFrame.h"
 
 #include "game/gameConnection.h"
@@ -73,6 +73,24 @@ bool processCameraQuery(CameraQuery* query) {
         gClientSceneGraph ? gClientSceneGraph->getVisibleDistance() : FarPlaneWithoutScene;
     query->fov = fov * DegreesToRadians;
     return true;
+}
+
+bool getCameraTransform(Matrix44F* transform, Point3F* velocity) {
+    GameConnection* connection = GameConnection::getConnectionToServer();
+    return connection && connection->getControlCameraTransform(0.0f, transform) &&
+           connection->getControlCameraVelocity(velocity);
+}
+
+void renderWorld() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glMatrixMode(GL_MODELVIEW);
+    if (gClientSceneGraph) {
+        gClientSceneGraph->renderView(~0u);
+    }
+    glDisable(GL_DEPTH_TEST);
 }
 
 void renderFilters(const CameraQuery& query) {

@@ -13,4 +13,9 @@ public:
     // Starts a lighting run that calls the script function callback (none: no call) when
     // done; whether a run was started.
     static bool lightScene(const char* callback, U32 flags);
+    // True while a lighting run is under way; the 3-D views draw nothing meanwhile.
+    static bool isLighting() { return smLighting; }
+
+private:
+    static bool smLighting;
 };

@@ -1,0 +1,4 @@
+// GuiNoMouseCtrl's class registration.
+#include "gui/guiNoMouseCtrl.h"
+
+IMPLEMENT_CONOBJECT(GuiNoMouseCtrl);

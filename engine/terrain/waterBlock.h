@@ -1,0 +1,32 @@
+// WaterBlock: the scene object of a body of liquid, a box whose top face (z = 1 in object
+// space, scaled by the object's scale) is the surface. So far it places itself in the world
+// and answers its surface height and the reflection settings; its liquid surface, drawing
+// and network state are still to come.
+#pragma once
+
+#include "sim/sceneObject.h"
+
+class WaterBlock : public SceneObject {
+public:
+    DECLARE_CONOBJECT(WaterBlock, SceneObject);
+    // Binds "$pref::Water::RenderSpecular" and "$pref::Water::DynamicReflections".
+    static void registerGlobals();
+
+    WaterBlock();
+
+    bool onAdd() override;
+    void onRemove() override;
+
+    // World z of the surface: the transform's z plus the scale's.
+    F32 getSurfaceHeight() const;
+
+    // Shader effects are enabled and "$pref::Water::DynamicReflections" is set.
+    static bool dynamicReflectionsActive();
+
+    static bool smRenderSpecular;
+    static bool smDynamicReflections;
+    // Set by the liquid renderer when it finds the camera under a block's surface, with that
+    // block's liquid type; the game view reads and clears them each frame.
+    static bool smCameraInLiquid;
+    static S32 smCameraLiquidType;
+};
