@@ -220,6 +220,7 @@ private:
     void queueTransparentImages(SceneRenderPass* pass);
     // Whether the pass renders the scene zone of an interior zone (0: the object's own).
     bool zoneRendered(SceneRenderPass* pass, U32 interiorZone) const;
+    bool texelsLookSmall(const Point3F& camera, const Interior& level) const;
     void lightSwitched(U32 level, U32 light);
     void writeAudio(BitStream* stream) const;
     void readAudio(BitStream* stream);

@@ -3,6 +3,7 @@
 #include "interior/interiorInstance.h"
 
 #include "console/simEvent.h"
+#include "dgl/textureManager.h"
 #include "dgl/viewGL.h"
 #include "interior/interior.h"
 #include "interior/interiorRenderImage.h"
@@ -151,7 +152,7 @@ void InteriorInstance::queueTransparentImages(SceneRenderPass* pass) {
 void InteriorInstance::renderObject(SceneRenderPass* pass, SceneRenderImage* sceneImage) {
     const auto* image = static_cast<InteriorRenderImage*>(sceneImage);
     Interior* level = detailInterior(image->detailLevel);
-    if (!level) {
+    if (!level || (isEditorActive() && isNoShow())) {
         return;
     }
     // The camera and the axes the preparation needs, in object space.
@@ -192,6 +193,7 @@ void InteriorInstance::renderObject(SceneRenderPass* pass, SceneRenderImage* sce
     glEnable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glEnable(GL_TEXTURE_2D);
+    TextureManager::smDrawingSmall = texelsLookSmall(pass->camera(), *level);
 
     Interior::setupFog(pass->fogColor());
     Vector<ColorI>& normal = mNormalVertexColors[image->detailLevel];
@@ -220,4 +222,19 @@ void InteriorInstance::renderObject(SceneRenderPass* pass, SceneRenderImage* sce
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+    TextureManager::smDrawingSmall = false;
+}
+
+// Whether one texel, seen from the camera at the building's nearest point, covers less than
+// 0.0625 of a pixel: the reduced textures then do.
+bool InteriorInstance::texelsLookSmall(const Point3F& camera, const Interior& level) const {
+    if (level.averageTexelDensity <= 0.0f) {
+        return false;
+    }
+    Point3F nearest = camera;
+    nearest.keepMaximum(getWorldBox().min);
+    nearest.keepMinimum(getWorldBox().max);
+    const F32 distance = (camera - nearest).length();
+    return distance != 0.0f &&
+           ViewGL::projectedSize(distance, 1.0f / level.averageTexelDensity) < 0.0625f;
 }

@@ -66,10 +66,15 @@ void InteriorFrameTest::TearDown() {
 }
 
 InteriorInstance* InteriorFrameTest::place(const std::string& name,
-                                           const TestInteriors::InteriorDescription& level,
-                                           const Matrix44F& transform, const Point3F& scale) {
+                                           const TestInteriors::InteriorDescription& level) {
     TestInteriors::ResourceDescription resource;
     resource.detailLevels = {level};
+    return place(name, resource);
+}
+
+InteriorInstance* InteriorFrameTest::place(const std::string& name,
+                                           const TestInteriors::ResourceDescription& resource,
+                                           const Matrix44F& transform, const Point3F& scale) {
     const std::string path = "interiors/" + name + ".dif";
     const std::string bytes = TestInteriors::buildInteriorFile(resource).bytes;
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
@@ -102,7 +107,7 @@ void InteriorFrameTest::renderFrame(const Point3F& camera, const Point3F& forwar
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     ViewGL::setViewportRect(RectI(0, 0, Width, Height));
-    ViewGL::setFrustum(-1, 1, -0.75, 0.75, 0.1, 1000);
+    ViewGL::setFrustum(-1, 1, -0.75, 0.75, 1, 1000);
     glMatrixMode(GL_MODELVIEW);
     Point3F y = forward;
     y.normalize();

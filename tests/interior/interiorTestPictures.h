@@ -9,3 +9,6 @@
 // Writes a PNG of one colour (with an alpha channel when the colour is not opaque) and
 // makes the resource manager know it.
 void writeSolidPng(const std::string& path, U32 width, U32 height, const ColorI& color);
+// Writes a square PNG white inside a circle two texels within its edges and black outside:
+// a light's reach.
+void writeFalloffPng(const std::string& path, U32 side);

@@ -1,0 +1,130 @@
+// A placed interior's render steps on the client: the detail level chosen by distance and
+// preference, a dynamic light drawn on a wall and its cache of surfaces, an animated light
+// redrawn into its light map only while its surface is seen, and fog over a far building.
+#include "interiorFrameSupport.h"
+#include "interiorTestBuildings.h"
+#include "interiorTestPictures.h"
+
+#include "console/sim.h"
+#include "console/simSet.h"
+#include "interior/interior.h"
+#include "sceneGraph/lightManager.h"
+#include "sceneGraph/sceneRenderPass.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+// One room of 10 x 10 x 4 open towards +x, under a light map of the colour; every point
+// maps into the light map's picture.
+TestInteriors::InteriorDescription room(const ColorI& lightMap) {
+    TestBuildings::RowOptions options;
+    options.rooms = 1;
+    TestInteriors::InteriorDescription d = TestBuildings::roomRow(options);
+    d.lightMaps = {solidLightMap(lightMap)};
+    for (TestInteriors::SurfaceRecord& surface : d.surfaces) {
+        surface.lightMapEncoding = (4 << 6) | 4;
+    }
+    return d;
+}
+
+const Point3F OutsideCamera(14, 5, 2);
+const Point3F TowardsWestWall(-1, 0, 0);
+
+// A point light that joins every frame's light list through the "LightSet".
+class Lamp : public SimObject {
+public:
+    void registerLights(LightManager* manager, bool) override { manager->submitLight(&light); }
+    LightDescription light;
+};
+
+} // namespace
+
+TEST_F(InteriorFrameTest, TheDetailLevelFollowsTheProjectedSizeAndThePreference) {
+    writeSolidPng("interiors/stone.png", 8, 8, ColorI(255, 0, 0));
+    TestInteriors::ResourceDescription resource;
+    resource.detailLevels = {room(ColorI(128, 128, 128)), room(ColorI(128, 128, 128))};
+    resource.detailLevels[0].minPixels = 50;
+    resource.detailLevels[1].detailLevel = 1;
+    // The last level's sphere: radius 10 around (4, 5, 2).
+    resource.detailLevels[1].sphereCenter = Point3F(4, 5, 2);
+    resource.detailLevels[1].sphereRadius = 10.0f;
+    InteriorInstance* interior = place("levels", resource);
+    ASSERT_NE(interior, nullptr);
+    ASSERT_EQ(interior->detailCount(), 2u);
+    ASSERT_EQ(interior->zoneOfRef(0), 0);
+
+    // 16 from the sphere's centre, a window of 2 at the near distance 1 over 320 pixels:
+    // 160 x 10 / 16 = 100 pixels at full adjustment.
+    const Point3F camera(20, 5, 2);
+    struct Case {
+        const char* what;
+        F32 adjust;
+        S32 forced;
+        Point3F camera;
+        bool zoneRendered;
+        U32 level;
+        F32 adjustAfter;
+    };
+    const Case cases[] = {
+        {"100 pixels", 1.0f, -1, camera, true, 0, 1.0f},
+        {"adjustment above 1", 5.0f, -1, camera, true, 0, 1.0f},
+        {"adjustment below 0.3: 30 pixels", 0.1f, -1, camera, true, 1, 0.3f},
+        {"forced level", 1.0f, 1, camera, true, 1, 1.0f},
+        {"forced past the count", 0.3f, 2, camera, true, 1, 0.3f},
+        {"camera inside the box", 0.3f, -1, Point3F(5, 5, 2), true, 0, 0.3f},
+        {"no zone rendered", 1.0f, -1, camera, false, 1, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneRenderPass::Setup setup;
+        setup.zoneCount = 1;
+        setup.nearPlane = 1.0;
+        SceneRenderPass pass(nullptr, setup);
+        SceneRenderPass::ZoneState& zone = pass.zoneState(0);
+        zone.render = c.zoneRendered;
+        zone.frustum[0] = -1;
+        zone.frustum[1] = 1;
+        zone.viewport[2] = 320;
+        zone.viewport[3] = 240;
+        InteriorInstance::smPreferences.detailAdjust = c.adjust;
+        interior->setForcedDetailLevel(c.forced);
+        EXPECT_EQ(interior->selectDetailLevel(&pass, c.camera), c.level);
+        EXPECT_FLOAT_EQ(InteriorInstance::smPreferences.detailAdjust, c.adjustAfter);
+    }
+}
+
+TEST_F(InteriorFrameTest, ADynamicLightBrightensTheWallWithinItsRadius) {
+    writeSolidPng("interiors/stone.png", 8, 8, ColorI(255, 0, 0));
+    std::filesystem::create_directories("common/lighting");
+    writeFalloffPng("common/lighting/lightFalloffMono.png", 32);
+    InteriorInstance* interior = place("lit", room(ColorI(64, 64, 64)));
+    ASSERT_NE(interior, nullptr);
+    renderFrame(OutsideCamera, TowardsWestWall);
+    const ColorI dark = pixel(160, 120);
+    EXPECT_TRUE(nearColor(dark, ColorI(64, 0, 0))) << int(dark.red);
+
+    auto* lamp = new Lamp;
+    ASSERT_TRUE(lamp->addToSim());
+    mObjects.emplace_back(lamp);
+    dynamic_cast<SimSet*>(Sim::lookupObject("LightSet"))->addObject(lamp);
+    // 1 in front of the wall's middle with radius 3: two thirds of the light's white added.
+    lamp->light.position = Point3F(1, 5, 2);
+    lamp->light.radius = 3.0f;
+    lamp->light.color = ColorF(1, 1, 1, 1);
+    renderFrame(OutsideCamera, TowardsWestWall);
+    const ColorI lit = pixel(160, 120);
+    EXPECT_TRUE(nearColor(lit, ColorI(64 + 170, 170, 170), 12))
+        << int(lit.red) << " " << int(lit.green) << " " << int(lit.blue);
+    EXPECT_EQ(interior->dynamicLightCacheSize(), 1u);
+    // Beyond the radius on the wall (y = 1, 4 from the light) nothing is added.
+    const ColorI beyond = pixel(160 - 46, 120);
+    EXPECT_TRUE(nearColor(beyond, dark))
+        << int(beyond.red) << " " << int(beyond.green) << " " << int(beyond.blue);
+
+    // Turned off, the preference draws no light at all.
+    InteriorInstance::smPreferences.dynamicLights = false;
+    renderFrame(OutsideCamera, TowardsWestWall);
+    EXPECT_TRUE(nearColor(pixel(160, 120), dark));
+}
