@@ -72,6 +72,7 @@ void writePoint(BitStream* stream, const Point3F& p) {
 
 Player::Player() {
     addTypeMask(PlayerObjectType);
+    mConvex.setOwner(this);
     mDelta.moveCount = smMaxPredictionTicks;
     mWorkingSetBox = invalidBox();
     for (S32& action : mMoveMap) {
@@ -99,6 +100,7 @@ Player::~Player() {
         }
     }
     mControlObject = nullptr;
+    mConvexRing.destroyChain();
 }
 
 void Player::registerFields() {
@@ -210,6 +212,7 @@ void Player::onRemove() {
     removeFromWorld();
     deleteSplashEmitters();
     mWorkingSetBox = invalidBox();
+    mConvexRing.destroyChain();
     Parent::onRemove();
 }
 

@@ -15,6 +15,7 @@
 #include "math/mPoint.h"
 
 class PlayerData;
+struct Collision;
 class StringMap;
 class TSAnimThread;
 
@@ -38,6 +39,13 @@ public:
     };
     // The update bit of the lagging flag.
     static constexpr U32 LaggingMask = SocialMask;
+    // The position jumped rather than moved.
+    static constexpr U32 NoWarpMask = 0x80;
+
+    // What the avatar collides with, and what it gathers around it on each side.
+    static constexpr U32 CollisionMask = 0x181601C;
+    static constexpr U32 ServerWorkingSetMask = 0x191E03C;
+    static constexpr U32 ClientWorkingSetMask = CollisionMask;
 
     // Move states; any other value stops input.
     enum ActionState : S32 { NullState = 0, MoveState = 1, RecoverState = 2 };
@@ -98,6 +106,13 @@ public:
         TSAnimThread* thread = nullptr;
         F32 position = 0.0f;
     };
+    // The last contact search, which a same-process client ghost may take over.
+    struct ContactRecord {
+        bool valid = false;
+        bool run = false;
+        bool jump = false;
+        Point3F normal = Point3F(0.0f, 0.0f, 1.0f);
+    };
     // Lock flags of the play-by-name and lock interface.
     enum LockFlag : U32 { PlayingByName = 1u << 0, AnimationLocked = 1u << 1 };
 
@@ -118,7 +133,22 @@ public:
     F32 displacementMass() override;
     void onScaleChanged() override;
     bool onNewDataBlock(GameBaseData* dataBlock) override;
+    void tickWithMove(const MoveCommand* move, U32 tickNumber) override;
+    void blendTicks(F32 fraction) override;
+    void advanceFrame(F32 seconds) override;
     Point3F getVelocity() const override { return mVelocity; }
+    // Position and yaw of the matrix; the ghosts see a jump, not a move.
+    void setTransform(const Matrix44F& transform) override;
+    void setVelocity(const Point3F& velocity) override;
+    // The impulse changes the velocity by impulse / mass; the point is not used.
+    void applyImpulse(const Point3F& position, const Point3F& impulse) override;
+    // The displacement walked as a position step at the current speed.
+    bool displaceBy(const Point3F& displacement) override;
+    // The avatar's box as one convex, its box as polygons, and the ray test on its box.
+    void collectConvexes(const Box3F& query, Convex* querier) override;
+    bool emitPolygons(AbstractPolyList* list, const Box3F& box, const Point3F& sphereCenter,
+                      F32 sphereRadius) override;
+    bool testRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
     void writeControlState(GameConnection* connection, BitStream* stream) override;
     void readControlState(GameConnection* connection, BitStream* stream) override;
     void onCloakChanged() override { mMoveMapDirty = true; }
@@ -133,7 +163,7 @@ public:
 
     // ---- Virtual operations introduced here, in their fixed order ----
     // One move's input on velocity, rotation and jumping.
-    virtual void applyMoveInput(const MoveCommand* move) {}
+    virtual void applyMoveInput(const MoveCommand* move);
     virtual bool setArmThread(S32 action);
     virtual void setActionThread(S32 action, bool forward, bool hold, bool wait,
                                  bool firstPerson, bool force, F32 transitionTime,
@@ -167,6 +197,32 @@ public:
 
     // Places the avatar at the position, turned by the rotation's z (yaw).
     void setPosition(const Point3F& position, const Point3F& rotation);
+    void setRenderPosition(const Point3F& position, const Point3F& rotation, F32 blend);
+
+    // ---- Movement (playerMove.cpp, playerPhysics*.cpp) and ticks (playerTick.cpp) ----
+    // Moves by the velocity for seconds with collision; false when refused (pushed, or the
+    // same non-zero tick again), else whether it travelled 0.001 of its starting speed.
+    bool updatePosition(F32 seconds, U32 tickNumber);
+    // The surface under the feet: runnable, jumpable and its normal (all false and zero
+    // without one).
+    void findContact(bool* runSurface, bool* jumpSurface, Point3F* normal);
+    // Lifts the position onto a step within the allowance.
+    bool step(Point3F* position, F32* allowance, F32 seconds);
+    void updateWorkingCollisionSet();
+    bool canJump() const;
+    // Whether the box fits at the second position and the way from the first is clear.
+    bool checkDismountPoint(const char* firstPosition, const char* secondPosition);
+    const MoveCommand& lastMove() const { return mLastMove; }
+    bool isFalling() const { return mFalling; }
+    void setSitting(bool sitting) { mSitting = sitting; }
+    void setSkating(bool skating) { mSkating = skating; }
+    void setSwimming(bool swimming) { mSwimming = swimming; }
+    void setTimingOut(bool timingOut) { mTimingOut = timingOut; }
+    F32 gravityMod() const { return mGravityModifier; }
+    // Kept within [-2, 2].
+    void setGravityMod(F32 mod);
+    const ContactRecord& sharedContact() const { return mSharedContact; }
+    bool landingSoundPending() const { return mLandingSound; }
 
     // ---- Move states ----
     void setState(S32 state, S32 ticks = 0);
@@ -271,6 +327,38 @@ protected:
     // Whether the object leads back to this avatar through its control objects.
     bool controlChainReaches(ShapeBase* object);
 
+    // ---- Movement steps ----
+    // One tick of look input.
+    void applyLook(const MoveCommand* move);
+    // The move vector in world space and the speed it asks for.
+    void desiredMotion(const MoveCommand* move, Point3F* moveVector, F32* maxSpeed);
+    void applyRunForce(const Point3F& normal, const Point3F& moveVector, F32 maxSpeed,
+                       Point3F* acceleration);
+    void applyAirControl(const Point3F& moveVector, F32 maxSpeed, Point3F* acceleration);
+    void applyJump(const MoveCommand* move, bool jumpSurface, const Point3F& moveVector,
+                   Point3F* acceleration);
+    void applyResistance(bool runSurface);
+    void updateLiquidState(const MoveCommand* move);
+    void pushAvatars(const Vector<Player*>& avatars, F32 seconds, U32 tickNumber, Point3F* end,
+                     Point3F* position);
+    // Recovery and the landing sound of a contact met at speed.
+    void applyImpact(const Collision& contact, F32 speed);
+    // The move-change tracker: marks the move bit while position or rotation changes.
+    void trackMoveChanges();
+    // The move bit, on the server.
+    void markMoved();
+    // The same-process server avatar of this ghost, whose contact it may use.
+    Player* contactSharingCounterpart() const;
+    // The working-set mask of the avatar's side.
+    U32 workingSetMask() const { return isGhost() ? ClientWorkingSetMask : ServerWorkingSetMask; }
+    bool isDead() const { return mDamageState != Enabled; }
+    // A client ghost driven by this client's connection.
+    bool isControlledHere() const;
+    // A ghost seen in the latest rendered frame; others skip their move.
+    bool wasDrawnLastFrame() const;
+    // Client: the proximity-chat lines that arrived since the last tick.
+    void processIncomingChat();
+
     PlayerData* mPlayerData = nullptr;
 
     // ---- Transform and motion ----
@@ -296,6 +384,22 @@ protected:
     Box3F mScaledBox;
     Box3F mWorkingSetBox;
     OrthoBoxConvex mConvex;
+    // The box convexes this avatar hands to other objects' working sets.
+    Convex mConvexRing;
+    F32 mGravityModifier = 1.0f;
+    bool mSkating = false;
+    bool mSwimming = false;
+    bool mLandingSound = false;
+    ContactRecord mSharedContact;
+    // The move-change tracker's last values and countdown.
+    struct MoveTracker {
+        Point3F position;
+        Point3F rotation;
+        Point3F positionChange;
+        Point3F rotationChange;
+        S32 countdown = 0;
+    };
+    MoveTracker mTracker;
     Point3F mLastFramePosition = Point3F(0.0f, 0.0f, 0.0f);
     StateDelta mDelta;
     F32 mLastBlend = 1.0f;

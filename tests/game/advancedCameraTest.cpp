@@ -379,6 +379,7 @@ TEST_F(AdvancedCameraTest, VerticalFreedomFollowsThePlayersHeadPitch) {
     PlayerData avatarData;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        PlayerData avatarData;
         PitchedPlayer avatar;
         Camera shape;
         ShapeBase* subject = &avatar;

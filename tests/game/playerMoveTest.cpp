@@ -1,0 +1,163 @@
+// Avatar movement in a built world: resting on floors and slopes, falling with negative
+// gravity, jumps against the speed limits, landings and their recovery, steps, walls,
+// pushing other avatars, the position step's refusals and the move-change tracker.
+#include "playerTestWorld.h"
+
+#include <gtest/gtest.h>
+
+using namespace PlayerTestWorld;
+
+namespace {
+
+MoveCommand forward(F32 y = 1.0f) {
+    MoveCommand move;
+    move.y = y;
+    return move;
+}
+
+class PlayerMove : public World {};
+
+} // namespace
+
+TEST_F(PlayerMove, RestsOnAFloorAndOnASlopeWithoutSliding) {
+    struct Case {
+        const char* name;
+        F32 tilt;
+    };
+    const Case cases[] = {{"floor", 0.0f}, {"40 degree slope", 40.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        addSolid(Box3F(Point3F(-20, -20, -20), Point3F(20, 20, 0)), Point3F(0, 0, 0), c.tilt);
+        TestPlayer* avatar = addPlayer(Point3F(0, 0, 1.0f));
+        walk(avatar, MoveCommand(), 40);
+        ASSERT_LT(avatar->getPosition().z, 1.0f);
+        const Point3F settled = avatar->getPosition();
+        walk(avatar, MoveCommand(), 100);
+        const Point3F after = avatar->getPosition();
+        EXPECT_NEAR(after.x, settled.x, 1e-4f);
+        EXPECT_NEAR(after.y, settled.y, 1e-4f);
+        EXPECT_NEAR(after.z, settled.z, 1e-4f);
+        EXPECT_EQ(avatar->getVelocity(), Point3F(0, 0, 0));
+        avatar->removeFromSim();
+        avatars.clear();
+        solids.back()->removeFromSim();
+        solids.clear();
+    }
+}
+
+TEST_F(PlayerMove, NegativeGravityFindsNoContactAndLeavesOnlyAirControl) {
+    struct Case {
+        F32 airControl;
+        F32 forwardSpeed; // after one tick
+    };
+    // Air control's change is limited to airControl x runForce / mass x 0.032.
+    const Case cases[] = {{0.0f, 0.0f}, {0.5f, 0.5f * 360.0f / 9.0f * 0.032f}};
+    addFloor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.airControl);
+        data.airControl = c.airControl;
+        TestPlayer* avatar = addPlayer(Point3F(0, 0, 0.01f));
+        avatar->setGravityMod(-1.0f);
+        avatar->updateWorkingCollisionSet();
+        bool run = true;
+        bool jump = true;
+        Point3F normal(1, 1, 1);
+        avatar->findContact(&run, &jump, &normal);
+        EXPECT_FALSE(run);
+        EXPECT_FALSE(jump);
+        EXPECT_EQ(normal, Point3F(0, 0, 0));
+        const MoveCommand move = forward();
+        avatar->applyMoveInput(&move);
+        EXPECT_NEAR(avatar->getVelocity().y, c.forwardSpeed, 1e-4f);
+        EXPECT_NEAR(avatar->getVelocity().z, 0.64f, 1e-4f);
+        EXPECT_FALSE(avatar->canJump() && avatar->contactTimer() < 1);
+    }
+}
+
+TEST_F(PlayerMove, AJumpsLiftFallsOffBetweenTheJumpSpeeds) {
+    data.minJumpSpeed = 2.0f;
+    data.maxJumpSpeed = 4.0f;
+    addFloor();
+    // The velocity change of a tick with and without the jump, from a vertical speed.
+    auto liftAt = [&](F32 verticalSpeed) {
+        F32 speeds[2];
+        for (U32 jump = 0; jump < 2; ++jump) {
+            TestPlayer* avatar = addPlayer(Point3F(0, 0, 0.01f));
+            avatar->updateWorkingCollisionSet();
+            avatar->setVelocity(Point3F(0, 0, verticalSpeed));
+            MoveCommand move;
+            move.trigger[2] = U8(jump);
+            avatar->applyMoveInput(&move);
+            speeds[jump] = avatar->getVelocity().z;
+            EXPECT_EQ(avatar->contactTimer(), jump && verticalSpeed <= 4.0f ? 8 : 0);
+        }
+        return speeds[1] - speeds[0];
+    };
+    const F32 fullLift = data.jumpForce / data.mass;
+    struct Case {
+        F32 verticalSpeed;
+        F32 share;
+    };
+    const Case cases[] = {{0.0f, 1.0f}, {2.0f, 1.0f}, {3.0f, 0.5f}, {4.0f, 0.0f}, {5.0f, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.verticalSpeed);
+        EXPECT_NEAR(liftAt(c.verticalSpeed), fullLift * c.share, 1e-4f);
+    }
+}
+
+TEST_F(PlayerMove, HardLandingsRecoverForTicksGrowingWithTheImpactSpeed) {
+    addFloor();
+    struct Case {
+        F32 speedFactor; // of minImpactSpeed
+        S32 state;
+        S32 recoverTicks;
+    };
+    const Case cases[] = {
+        {1.0f, Player::MoveState, 0},
+        {1.0001f, Player::RecoverState, 1},
+        {1.45f, Player::RecoverState, 16},
+        {1.9f, Player::RecoverState, 30},
+        {2.5f, Player::RecoverState, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speedFactor);
+        TestPlayer* avatar = addPlayer(Point3F(0, 0, 0.5f));
+        avatar->updateWorkingCollisionSet();
+        avatar->setVelocity(Point3F(0, 0, -data.minImpactSpeed * c.speedFactor));
+        avatar->updatePosition(0.032f, 0);
+        EXPECT_EQ(avatar->getMoveState(), c.state);
+        EXPECT_EQ(avatar->recoverTicks(), c.recoverTicks);
+        EXPECT_NEAR(avatar->getPosition().z, 0.01f, 1e-3f);
+        EXPECT_TRUE(avatar->landingSoundPending());
+        EXPECT_TRUE(avatar->dirtyMask() & Player::ImpactMask);
+    }
+}
+
+TEST_F(PlayerMove, StepsUpLowLedgesAndStopsAtHighOnesAndWalls) {
+    struct Case {
+        const char* name;
+        F32 height;
+        bool climbs;
+    };
+    const Case cases[] = {{"step 0.5", 0.5f, true}, {"step 1.5", 1.5f, false},
+                          {"wall", 10.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        addFloor();
+        addSolid(Box3F(Point3F(-5, 0, 0), Point3F(5, 20, c.height)), Point3F(0, 2, 0));
+        TestPlayer* avatar = addPlayer(Point3F(0, 0, 0.01f));
+        walk(avatar, forward(), 40);
+        const Point3F at = avatar->getPosition();
+        if (c.climbs) {
+            EXPECT_GT(at.y, 2.5f);
+            EXPECT_NEAR(at.z, c.height + 0.01f, 0.02f);
+        } else {
+            EXPECT_LT(at.y, 1.5f);
+            EXPECT_GT(at.y, 1.4f);
+            EXPECT_LT(at.z, 0.05f);
+        }
+        TearDown();
+        avatars.clear();
+        solids.clear();
+    }
+}
