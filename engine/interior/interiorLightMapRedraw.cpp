@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -101,9 +102,15 @@ void InteriorInstance::rebuildSurfaceLightMap(Interior& interior, InstanceLightS
                         GL_RGB, GL_UNSIGNED_BYTE, pixels);
         return;
     }
+    // The whole picture goes up with the rectangle replaced in a copy: written into the
+    // picture itself, the lights would be added again on top of themselves at every redraw.
+    static std::vector<U8> whole;
+    const U8* source = picture->pixelAddress(0, 0);
+    whole.assign(source, source + pictureWidth * pictureHeight * 3);
     for (U32 row = 0; row < height; ++row) {
-        std::memcpy(picture->pixelAddress(x0, y0 + row), pixels + row * width * 3, width * 3);
+        std::memcpy(&whole[((y0 + row) * pictureWidth + x0) * 3], pixels + row * width * 3,
+                    width * 3);
     }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, GLsizei(pictureWidth), GLsizei(pictureHeight), 0,
-                 GL_RGB, GL_UNSIGNED_BYTE, picture->pixelAddress(0, 0));
+                 GL_RGB, GL_UNSIGNED_BYTE, whole.data());
 }

@@ -48,13 +48,17 @@ void InteriorFrameTest::SetUp() {
     mGraph->attachObject(&mRoot);
 }
 
-void InteriorFrameTest::TearDown() {
+void InteriorFrameTest::removePlaced() {
     for (SimObjectPtr<SimObject>& object : mObjects) {
         if (!object.isNull()) {
             object->deleteSelf();
         }
     }
     mObjects.clear();
+}
+
+void InteriorFrameTest::TearDown() {
+    removePlaced();
     mGraph->detachObject(&mRoot);
     gClientSceneGraph = nullptr;
     mGraph.reset();

@@ -34,6 +34,8 @@ protected:
                             const Matrix44F& transform = Matrix44F(),
                             const Point3F& scale = Point3F(1, 1, 1));
     InteriorInstance* place(const std::string& name, const TestInteriors::InteriorDescription& level);
+    // Deletes every placed object.
+    void removePlaced();
     // Draws one frame of the client scene from the camera looking along forward (up +z),
     // on the clear colour, with depth and stencil cleared.
     void renderFrame(const Point3F& camera, const Point3F& forward);

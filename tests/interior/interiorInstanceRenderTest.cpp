@@ -7,7 +7,9 @@
 
 #include "console/sim.h"
 #include "console/simSet.h"
+#include "dgl/textureManager.h"
 #include "interior/interior.h"
+#include "interior/interiorLights.h"
 #include "sceneGraph/lightManager.h"
 #include "sceneGraph/sceneRenderPass.h"
 
@@ -127,4 +129,61 @@ TEST_F(InteriorFrameTest, ADynamicLightBrightensTheWallWithinItsRadius) {
     InteriorInstance::smPreferences.dynamicLights = false;
     renderFrame(OutsideCamera, TowardsWestWall);
     EXPECT_TRUE(nearColor(pixel(160, 120), dark));
+}
+
+// The far wall under an alarm light ramping from black to (200, 200, 200) over a second,
+// added through an intensity map of full strength to the alarm light map (32, 32, 32).
+TEST_F(InteriorFrameTest, AnAlarmRampIsRedrawnIntoTheLightMapWhileItsSurfaceIsSeen) {
+    writeSolidPng("interiors/stone.png", 8, 8, ColorI(255, 0, 0));
+    TestInteriors::InteriorDescription d = room(ColorI(32, 32, 32));
+    d.alarmByte = 1;
+    d.lightMaps.push_back(solidLightMap(ColorI(32, 32, 32)));
+    d.alarmLightMapIndex.assign(d.surfaces.size(), 1);
+    Interior::Surface& wall = d.surfaces[TestBuildings::RowWestWall].surface;
+    wall.lightStateStart = 0;
+    wall.lightStateCount = 1;
+    wall.lightMapSizeX = 4;
+    wall.lightMapSizeY = 4;
+    d.lightStateEntryCount = 1;
+    Interior::AnimatedLight alarm;
+    alarm.stateCount = 2;
+    alarm.flags = 0x8; // a ramp that runs in the alarm mode
+    alarm.duration = 1000;
+    d.animatedLights = {alarm};
+    d.nameBuffer = std::string("siren\0", 6);
+    d.lightStates = {{0, 0, 0, 0, 0, 1}, {200, 200, 200, 1000, 0, 1}};
+    d.lightStateData = {{TestBuildings::RowWestWall, 0, 0}};
+    d.stateDataBuffer.assign(16, 255);
+    // Sub-image updates, or the whole picture written back and uploaded again.
+    for (bool wholePicture : {false, true}) {
+        SCOPED_TRACE(wholePicture ? "whole picture" : "sub-image");
+        TextureManager::smPreferences.disableSubImage = wholePicture;
+        InteriorInstance* interior = place(wholePicture ? "sirenWhole" : "siren", d);
+        ASSERT_NE(interior, nullptr);
+        interior->setAlarmMode(true);
+        ASSERT_TRUE(interior->inAlarmState());
+        const BitVector& dirty = interior->lightSet(0)->dirtySurfaces;
+
+        struct Step {
+            U32 elapsedMs;
+            bool seen;
+            U8 red; // of the wall when seen
+        };
+        // 32 + (c x 255 + 128) >> 8 for the ramp's colour c of 0, 100 and 200.
+        const Step steps[] = {{0, true, 32}, {500, false, 0}, {0, true, 132}, {500, true, 231}};
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.elapsedMs * 10 + step.seen);
+            interior->updateLights(step.elapsedMs);
+            const bool wasDirty = dirty.test(TestBuildings::RowWestWall);
+            renderFrame(OutsideCamera, step.seen ? TowardsWestWall : Point3F(1, 0, 0));
+            // A hidden surface keeps its bit for the frame that shows it.
+            EXPECT_EQ(dirty.test(TestBuildings::RowWestWall), wasDirty && !step.seen);
+            if (step.seen) {
+                const ColorI shown = pixel(160, 120);
+                EXPECT_TRUE(nearColor(shown, ColorI(step.red, 0, 0), 4)) << int(shown.red);
+            }
+        }
+        removePlaced();
+    }
+    TextureManager::smPreferences.disableSubImage = false;
 }
