@@ -2,6 +2,7 @@
 // under its light map in both passes, a dynamic light on a wall, fog, an alarm light's ramp,
 // translucent surfaces and a mirror.
 #include "interiorFrameSupport.h"
+#include "interiorQueryTestSupport.h"
 #include "interiorTestBuildings.h"
 #include "interiorTestPictures.h"
 
@@ -87,6 +88,13 @@ TEST_F(InteriorFrameTest, TheBaseTextureIsDrawnUnderItsLightMapInEitherPass) {
             << int(pixel(160, 120).blue);
         EXPECT_TRUE(nearColor(pixel(2, 2), mClear, 0)); // above the roof's edge: nothing
     }
+    // With no scratch room left the temporary lists come from the heap: the same frame.
+    InteriorInstance::smPreferences.vertexLighting = false;
+    {
+        ScratchExhausted full;
+        renderFrame(OutsideCamera, TowardsWestWall);
+    }
+    EXPECT_TRUE(nearColor(pixel(160, 120), ColorI(128, 0, 0)));
 }
 
 TEST_F(InteriorFrameTest, ATranslucentSurfaceIsBlendedOverWhatLiesBehindIt) {

@@ -129,6 +129,21 @@ TEST_F(InteriorFrameTest, ADynamicLightBrightensTheWallWithinItsRadius) {
     InteriorInstance::smPreferences.dynamicLights = false;
     renderFrame(OutsideCamera, TowardsWestWall);
     EXPECT_TRUE(nearColor(pixel(160, 120), dark));
+
+    // Moved out of reach, the light's entry stays through 1000 more draws with lights and
+    // goes at the next.
+    InteriorInstance::smPreferences.dynamicLights = true;
+    lamp->light.position = Point3F(1000, 5, 2);
+    SceneRenderPass::Setup setup;
+    setup.zoneCount = 1;
+    SceneRenderPass pass(nullptr, setup);
+    Interior& level = *interior->detailInterior(0);
+    for (U32 draw = 1; draw <= 1000; ++draw) {
+        interior->renderDynamicLights(&pass, level);
+    }
+    EXPECT_EQ(interior->dynamicLightCacheSize(), 1u);
+    interior->renderDynamicLights(&pass, level);
+    EXPECT_EQ(interior->dynamicLightCacheSize(), 0u);
 }
 
 // The far wall under an alarm light ramping from black to (200, 200, 200) over a second,
@@ -186,4 +201,25 @@ TEST_F(InteriorFrameTest, AnAlarmRampIsRedrawnIntoTheLightMapWhileItsSurfaceIsSe
         removePlaced();
     }
     TextureManager::smPreferences.disableSubImage = false;
+}
+
+TEST_F(InteriorFrameTest, AFarBuildingIsTintedByTheFog) {
+    writeSolidPng("interiors/stone.png", 8, 8, ColorI(255, 0, 0));
+    ASSERT_NE(place("far", room(ColorI(128, 128, 128))), nullptr);
+    mGraph->setFogColor(ColorF(0, 0, 1, 1));
+    mGraph->setVisibleDistance(110);
+    mGraph->setFogDistance(50);
+    struct Case {
+        F32 distance; // of the camera from the far wall
+        ColorI wall;
+    };
+    // Haze 1 - ((d - 50) / 60 - 1)^2 of the fog colour over the light-mapped (128, 0, 0).
+    const Case cases[] = {{40, ColorI(128, 0, 0)}, {80, ColorI(32, 0, 191)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        renderFrame(Point3F(c.distance, 5, 2), TowardsWestWall);
+        const ColorI shown = pixel(160, 120);
+        EXPECT_TRUE(nearColor(shown, c.wall, 12))
+            << int(shown.red) << " " << int(shown.green) << " " << int(shown.blue);
+    }
 }
