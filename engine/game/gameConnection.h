@@ -201,6 +201,20 @@ public:
     // simulation time.
     void demoPlaybackComplete() override;
 
+    // ---- Demo recording (gameConnectionDemo.cpp) ----
+    // A collected move, as a 64-byte move record.
+    static constexpr U32 DemoMoveBlock = 2;
+    // While recording, the client sends a zero checksum this often, so that the server
+    // answers with the whole control state and the recording holds it regularly.
+    static constexpr U32 ForcedChecksumPeriodMs = 5000;
+    void writeDemoState(BitStream& stream) override;
+    bool readDemoState(BitStream& stream) override;
+    // A move block queues its move (and is recorded again while recording).
+    void handleRecordedBlock(U32 type, U32 size, const void* data) override;
+    // Makes this an established connection to the server that plays the file back; on
+    // failure logs "Unable to open demo file %s." and deletes the connection.
+    bool playDemo(const char* fileName);
+
     // The object this connection's client drives, also the scope object that decides what
     // is ghosted; the object's controlling client follows, and its script hears
     // "onControlObjectChanged".
@@ -256,6 +270,12 @@ private:
     // The object's ghost index once the client has the ghost, else -1.
     S32 loadedGhostIndex(NetObject* object);
     void takePeerFov(F32 fov);
+    void recordMove(const MoveCommand& move);
+    void writeDemoFields(BitStream& stream);
+    void writeDemoControl(BitStream& stream);
+    bool readDemoDataBlocks(BitStream& stream);
+    bool readDemoFields(BitStream& stream);
+    bool readDemoControl(BitStream& stream);
     void writeScreenEffects(BitStream& stream, ShapeBase* control);
     void writeControlData(BitStream& stream, ShapeBase* control);
     void readScreenEffects(BitStream& stream);
@@ -285,6 +305,7 @@ private:
     U32 mBlackoutStartMs = 0;
     bool mBlackoutToBlack = false;
     bool mLagShown = false;
+    U32 mLastForcedChecksumTimeMs = 0;
 
     // The debug text, cut at DebugTextSize characters.
     char mGameDebugText[DebugTextSize + 1] = {};

@@ -26,10 +26,12 @@ bool GameConnection::getNextMove(MoveCommand* move) {
     return true;
 }
 
+// During playback the moves come from the recording.
 void GameConnection::collectMove() {
     MoveCommand move;
-    if (getNextMove(&move)) {
+    if (!isPlayingBack() && getNextMove(&move)) {
         pushMove(move);
+        recordMove(move);
     }
 }
 

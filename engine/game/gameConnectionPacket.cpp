@@ -10,6 +10,7 @@
 #include "game/player.h"
 #include "game/tickList.h"
 #include "platform/platformString.h"
+#include "platform/platformTime.h"
 
 namespace {
 
@@ -74,7 +75,13 @@ U32 GameConnection::controlStateChecksum() {
 
 void GameConnection::writeClientPacketData(BitStream& stream) {
     stream.writeBool(mCameraPos == 0.0f);
-    stream.writeUnsigned(controlStateChecksum(), ChecksumBits);
+    U32 checksum = controlStateChecksum();
+    const U32 now = getAccumulatedTimeMs();
+    if (isRecording() && now - mLastForcedChecksumTimeMs > ForcedChecksumPeriodMs) {
+        checksum = 0;
+        mLastForcedChecksumTimeMs = now;
+    }
+    stream.writeUnsigned(checksum, ChecksumBits);
     writeMoveBlock(stream);
     if (stream.writeBool(mFovDirty)) {
         stream.writeUnsigned(clampedFov(mLastFov), FovBits);

@@ -19,6 +19,7 @@ struct MoveCommand {
     static constexpr U32 AxisBits = 6;
     static constexpr U32 AngleBits = 16;
     static constexpr U32 AxisSteps = 32; // 33 values, 16 is 0
+    static constexpr U32 RecordBytes = 64;
 
     U32 px = AxisSteps / 2;
     U32 py = AxisSteps / 2;
@@ -44,6 +45,9 @@ struct MoveCommand {
     void writeBits(BitStream* stream) const;
     // A missing angle reads as 0; the result is de-quantised.
     void readBits(BitStream* stream);
+    // The 64-byte record, field by field.
+    void writeRecord(U8* record) const;
+    void readRecord(const U8* record);
 
     // angle -> (integer)(angle * 65536 / 2pi) & 0xFFFF; back as a signed 16-bit value.
     static U32 quantizeAngle(F32 radians);

@@ -133,6 +133,21 @@ void TickList::predict(GameBase* object, GameConnection* connection) {
 
 // ---- Time steps ---------------------------------------------------------------------------
 
+// A playing demo feeds its blocks up to the tick's move; false once it has ended, which
+// deletes the connection.
+bool TickList::replayDemoTick(GameConnection* connection) {
+    while (connection->isPlayingBack()) {
+        const U32 type = connection->nextBlockType();
+        if (!connection->readNextBlock()) {
+            return false;
+        }
+        if (type == GameConnection::DemoMoveBlock) {
+            break;
+        }
+    }
+    return true;
+}
+
 bool TickList::advanceServerTime(U32 deltaMs, bool process) {
     if (mNeedsReorder) {
         reorder();
@@ -174,6 +189,9 @@ bool TickList::advanceClientTime(U32 deltaMs, bool process) {
     }
     if (ticks > 0) {
         while (mLastTickTimeMs != target) {
+            if (connection && !replayDemoTick(connection)) {
+                return true;
+            }
             if (connection) {
                 connection->collectMove();
             }

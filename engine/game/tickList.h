@@ -64,6 +64,7 @@ private:
     void tickObject(GameBase* object);
     void blendAll(F32 fraction);
     void predict(GameBase* object, GameConnection* connection);
+    bool replayDemoTick(GameConnection* connection);
 
     GameBase mHead;
     bool mNeedsReorder = false;

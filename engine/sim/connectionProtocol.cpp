@@ -170,7 +170,7 @@ void ConnectionProtocol::processRawPacket(BitStream& stream) {
 
 // ---- Demo state ---------------------------------------------------------------------------
 
-void ConnectionProtocol::writeDemoState(Stream& stream) {
+void ConnectionProtocol::writeDemoState(BitStream& stream) {
     for (U32 value : mReceivedAtSend) {
         stream.write(value);
     }
@@ -181,7 +181,7 @@ void ConnectionProtocol::writeDemoState(Stream& stream) {
     stream.writeBoolByte(mEstablished);
 }
 
-bool ConnectionProtocol::readDemoState(Stream& stream) {
+bool ConnectionProtocol::readDemoState(BitStream& stream) {
     U32 receivedAtSend[AckWindowSize];
     for (U32& value : receivedAtSend) {
         if (!stream.read(&value)) {

@@ -49,9 +49,9 @@ public:
     // The protocol state for a recording: 32 receivedAtSend words, lastReceivedSeq,
     // ackedSendSeq, lastSentSeq, receiveMask, connectSeq, ackKnownSeq, then one byte for
     // established.
-    virtual void writeDemoState(Stream& stream);
+    virtual void writeDemoState(BitStream& stream);
     // All or nothing: false, with the state unchanged, when the stream ends first.
-    virtual bool readDemoState(Stream& stream);
+    virtual bool readDemoState(BitStream& stream);
     // One received connection packet; stale, malformed and foreign packets are ignored
     // without a message and change nothing.
     virtual void processRawPacket(BitStream& stream);

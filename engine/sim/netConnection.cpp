@@ -84,6 +84,7 @@ NetConnection::~NetConnection() {
     clearEvents();
     allocGhostRecords(false);
     allocLocalGhosts(false);
+    closeDemoReadStream();
 }
 
 // The packets in flight are judged lost, so their events return to the queues, which are

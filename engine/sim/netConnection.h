@@ -357,6 +357,39 @@ public:
     U32 missionCacheState() const { return mCachePhase; }
     void advanceCacheLoad() { processCache(); }
 
+    // ---- Demo recording (netConnectionDemo.cpp) ----
+    // A demo file: u32 protocol version, u32 the start block's size and the start block
+    // (writeDemoState), then blocks: a u16 header with the type in its top 4 bits and the
+    // data size in its low 12, and the data. Derived connections add block types from 2.
+    enum DemoBlockType : U32 {
+        DemoPacketBlock = 0,   // a packet received from the peer
+        DemoSendTickBlock = 1, // a send tick that passed the rate limit
+    };
+    static constexpr U32 DemoBlockTypeLimit = 16;
+    static constexpr U32 DemoBlockSizeLimit = 4096;
+    static constexpr U32 DemoReadBufferBytes = 1500;
+    bool startDemoRecord(const char* fileName);
+    void stopDemoRecord();
+    // Appends a block while recording; types and sizes beyond the limits are not recorded.
+    void recordBlock(U32 type, U32 size, const void* data);
+    // False when the file cannot be opened or its start block does not read.
+    bool replayDemo(const char* fileName);
+    // Hands the next block to handleRecordedBlock. At the end of the file (or a damaged
+    // block) demoPlaybackComplete runs, the connection deletes itself and false is returned.
+    bool readNextBlock();
+    virtual void handleRecordedBlock(U32 type, U32 size, const void* data);
+    bool isRecording() const { return mDemoWriteStream != nullptr; }
+    bool isPlayingBack() const { return mDemoReadStream != nullptr; }
+    // The type of the block readNextBlock hands over next.
+    U32 nextBlockType() const { return mNextBlockType; }
+    // The start block: the protocol state, then the connection's (netConnectionDemo.cpp).
+    void writeDemoState(BitStream& stream) override;
+    bool readDemoState(BitStream& stream) override;
+    // Records the packet while recording, then reads it.
+    void processRawPacket(BitStream& stream) override;
+    // Grows a start block being written, so that the next entry fits.
+    static void ensureDemoRoom(BitStream& stream);
+
     static void registerGlobals();
 
     // The preferences and statistics bound to script.
@@ -410,6 +443,14 @@ private:
     // marker itself.
     U32 readCacheRecord(U8 (&record)[MaxCacheRecordBytes], const char* sizeError);
     void failCacheReplay();
+
+    // Demo recording (netConnectionDemo.cpp).
+    void readBlockHeader();
+    void closeDemoReadStream();
+    void writeDemoEvents(BitStream& stream);
+    void writeDemoGhosts(BitStream& stream);
+    bool readDemoEvents(BitStream& stream);
+    bool readDemoGhosts(BitStream& stream);
 
     // Ghosts (netConnectionGhosts.cpp).
     void writeGhosts(BitStream& stream, PacketNotify* notify);
@@ -515,6 +556,13 @@ private:
     U32 mGhostRecordsLeft = 0;
     S32 mCacheSequence = -1;
     std::string mCacheMissionPath;
+
+    // Demo recording and playback.
+    std::unique_ptr<FileStream> mDemoWriteStream;
+    Stream* mDemoReadStream = nullptr; // the resource manager's, closed through it
+    bool mDemoBlockPending = false;    // the next block's header was read
+    U32 mNextBlockType = 0;
+    U32 mNextBlockSize = 0;
 
     static bool smDownloadsMayFollow;
     static Vector<NetConnection*> smConnectionList;

@@ -50,6 +50,7 @@ void NetConnection::maybeSendPacket(bool replaying, bool tick) {
             }
             const U64 credit = sinceLastMs - periodMs;
             mSendCredit = credit > MaxSendCreditMs ? MaxSendCreditMs : U32(credit);
+            recordBlock(DemoSendTickBlock, 0, nullptr);
         }
         if (windowFull) {
             if (ackFull) {
@@ -99,6 +100,9 @@ void NetConnection::sendPacket(BitStream& stream) {
 // The local peer reads its own copy: what it does on reading (answering a ping, say) may
 // reuse the packet stream these bytes came from.
 void NetConnection::sendNow(const U8* bytes, U32 length) {
+    if (mDemoReadStream) {
+        return;
+    }
     smBytesSent = S32(length);
     if (NetConnection* peer = mLocalPeer.getObject()) {
         U8 copy[BitStream::PacketSizeBytes];

@@ -14,8 +14,13 @@
 #include "console/sim.h"
 #include "console/simEvent.h"
 #include "console/simGroup.h"
+#include "core/fileStream.h"
+#include "core/resManager.h"
+#include "core/stringTable.h"
 #include "game/cameraZoom.h"
 #include "game/gameVariables.h"
+#include "game/moveManager.h"
+#include "game/tickList.h"
 #include "gameTestConnections.h"
 #include "platform/platformTime.h"
 
@@ -47,11 +52,15 @@ public:
         setPosition(position);
     }
     void writeControlState(GameConnection*, BitStream* stream) override { stream->write(state); }
-    void readControlState(GameConnection*, BitStream* stream) override { stream->read(&state); }
+    void readControlState(GameConnection*, BitStream* stream) override {
+        stream->read(&state);
+        ++controlReads;
+    }
     U32 getControlStateChecksum(GameConnection*) override { return state; }
 
     U32 state = 0;
     U32 pointBits = 0;
+    U32 controlReads = 0;
 };
 IMPLEMENT_CO_NETOBJECT(ControlTestShape);
 
@@ -435,4 +444,127 @@ TEST_F(ControlDataTest, ImpressionsCountAdvertsTheCameraSees) {
     for (ImpressionTarget* object : created) {
         object->deleteSelf();
     }
+}
+
+// ---- Demo recording -----------------------------------------------------------------------
+
+// The client records a session; a connection without a peer plays it back: the start block
+// gives it the ghosts, the control object's state, the queued moves and the "demo" fields,
+// and the recorded packets then move the other ghost as they moved it live.
+TEST_F(ControlDataTest, ARecordedSessionPlaysBackWithoutAPeer) {
+    ControlTestShape* control = addShape(Point3F(10.0f, 20.0f, 1.0f));
+    ControlTestShape* other = addShape(Point3F(11.0f, 21.0f, 1.0f));
+    control->state = 7;
+    startGhosting(control);
+    ASSERT_NE(ghostOf(control), nullptr);
+    mClient->setFieldByName(internString("demoTag"), nullptr, "kept");
+    MoveManager::smForwardAction = 1.0f;
+    mClient->collectMove(); // queued before the recording: in its start block
+    ASSERT_TRUE(mClient->startDemoRecord("demos/session.dem"));
+    EXPECT_TRUE(mClient->isRecording());
+    for (F32 x : {12.0f, 13.0f, 14.0f}) {
+        mClient->collectMove();
+        other->setPosition(Point3F(x, 21.0f, 1.0f));
+        other->markDirty(GameBase::ScaleMask);
+        NetObject::flushDirtyObjects();
+        // The client sends at its rate, as the main loop has it: each send is recorded.
+        for (U32 round = 0; round < 2; ++round) {
+            advanceAccumulatedTime(NetConnection::ScopeQueryPeriodMs);
+            mClient->maybeSendPacket(false, true);
+            mServer->maybeSendPacket(true, true);
+            for (ChannelGameConnection* half : {mClient, mServer}) {
+                for (std::string& bytes : half->outbox) {
+                    BitStream stream(&bytes[0], U32(bytes.size()));
+                    half->peer->processRawPacket(stream);
+                }
+                half->outbox.clear();
+            }
+        }
+    }
+    MoveManager::smForwardAction = 0.0f;
+    mClient->stopDemoRecord();
+    EXPECT_FALSE(mClient->isRecording());
+    ASSERT_NEAR(ghostOf(other)->getPosition().x, 14.0f, 0.01f);
+
+    Con::evaluateScript("function demoPlaybackComplete() { $demoDone = $demoDone + 1; }", false,
+                        nullptr);
+    Con::setVariableValue("$demoDone", "0");
+    SimObjectPtr<GameConnection> playback(new GameConnection);
+    ASSERT_TRUE(playback->addToSim());
+    ASSERT_TRUE(playback->playDemo("demos/session.dem"));
+    EXPECT_TRUE(playback->isPlayingBack());
+    EXPECT_EQ(GameConnection::getConnectionToServer(), playback.getObject());
+    const S32 otherIndex = mServer->getGhostIndex(other);
+    ControlTestShape* shown = dynamic_cast<ControlTestShape*>(playback->clientGhostAt(otherIndex));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NEAR(shown->getPosition().x, 11.0f, 0.01f);
+    auto* controlled = dynamic_cast<ControlTestShape*>(playback->getControlObject());
+    ASSERT_NE(controlled, nullptr);
+    EXPECT_EQ(controlled->state, 7u);
+    EXPECT_EQ(playback->moveCount(), 1u);
+    EXPECT_STREQ(playback->getFieldByName(internString("demoTag"), nullptr), "kept");
+
+    // Each client tick replays blocks up to its recorded move; the end deletes the
+    // connection and reports a tick.
+    SimObjectPtr<ControlTestShape> shownAlive(shown);
+    U32 ticks = 0;
+    F32 lastShownX = 0.0f;
+    while (playback && ticks < 100) {
+        EXPECT_TRUE(TickList::client().advanceClientTime(TickList::TickMs, false));
+        ++ticks;
+        if (shownAlive) {
+            lastShownX = shownAlive->getPosition().x;
+        }
+    }
+    // The last tick reads the packets that moved it to 14 and then the end of the file.
+    EXPECT_NEAR(lastShownX, 13.0f, 0.01f);
+    EXPECT_TRUE(playback.isNull());
+    EXPECT_EQ(ticks, 4u); // three recorded moves, then the end
+    Sim::advanceBy(0);
+    EXPECT_EQ(variable("$demoDone"), "1");
+    EXPECT_TRUE(shownAlive.isNull()); // the ghosts went with the connection
+}
+
+TEST_F(ControlDataTest, AFileThatIsNoDemoIsRefusedAndTheConnectionDeleted) {
+    const std::string cases[] = {"", std::string("\x0b\0\0\0\xff\xff\xff\xff", 8),
+                                 std::string("\x0b\0\0\0\x04\0\0\0\xff\xff", 10)};
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes.size());
+        {
+            FileStream file;
+            ASSERT_TRUE(ResManager::get()->createFileForWrite(file, "demos/bad.dem", File::Write));
+            file.writeBytes(U32(bytes.size()), bytes.data());
+        }
+        SimObjectPtr<GameConnection> playback(new GameConnection);
+        ASSERT_TRUE(playback->addToSim());
+        EXPECT_FALSE(playback->playDemo("demos/bad.dem"));
+        EXPECT_TRUE(playback.isNull());
+        EXPECT_STREQ(NetConnection::getPacketError(), "");
+    }
+    SimObjectPtr<GameConnection> missing(new GameConnection);
+    ASSERT_TRUE(missing->addToSim());
+    EXPECT_FALSE(missing->playDemo("none.dem"));
+}
+
+// While recording, the client sends a zero checksum every 5000 ms, so the server sends the
+// whole control state although nothing differs.
+TEST_F(ControlDataTest, RecordingForcesTheWholeControlStateEveryFiveSeconds) {
+    ControlTestShape* control = addShape(Point3F(0.0f, 0.0f, 0.0f));
+    startGhosting(control);
+    ControlTestShape* ghost = ghostOf(control);
+    ASSERT_NE(ghost, nullptr);
+    const U32 reads = ghost->controlReads;
+    exchange(2);
+    EXPECT_EQ(ghost->controlReads, reads);
+    ASSERT_TRUE(mClient->startDemoRecord("demos/forced.dem"));
+    advanceAccumulatedTime(GameConnection::ForcedChecksumPeriodMs);
+    exchange(2);
+    EXPECT_EQ(ghost->controlReads, reads);
+    advanceAccumulatedTime(1);
+    exchange(3);
+    EXPECT_EQ(ghost->controlReads, reads + 1);
+    mClient->stopDemoRecord();
+    advanceAccumulatedTime(GameConnection::ForcedChecksumPeriodMs + 1);
+    exchange(2);
+    EXPECT_EQ(ghost->controlReads, reads + 1);
 }
