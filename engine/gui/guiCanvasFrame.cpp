@@ -40,6 +40,7 @@ void GuiCanvas::renderScreen(bool preRenderOnly) {
     mUpdateTrackers[1] = mUpdateTrackers[2];
     mUpdateTrackers[2] = RectI();
     if (region.clipTo(screen)) {
+        layers.clear();
         snapshotMembers(layers);
         for (SimObjectPtr<SimObject>& member : layers) {
             auto* layer = static_cast<GuiControl*>(member.getObject());

@@ -177,3 +177,15 @@ TEST_F(RenderTest, AResizedWindowTellsEachLayerOnceAndAZeroSizedOneDrawsNothing)
     EXPECT_EQ(evalInt("return $Canvas::frameCount;"), framesBefore + 2);
     EXPECT_EQ(eval("return $resizes;"), "content dialog ");
 }
+
+TEST_F(RenderTest, EachLayerIsDrawnOncePerFrame) {
+    GuiCanvas* canvas = makeCanvas();
+    eval("new GuiControlProfile(Half) { opaque = true; fillColor = \"255 255 255 128\"; };"
+         "new GuiControl(Content) { profile = Half; };");
+    canvas->setContent(dynamic_cast<GuiControl*>(Sim::lookupObject("Content")));
+    clearWindow();
+    canvas->renderScreen(false);
+    WindowPixels pixels;
+    // Half white over black once; a second draw would give 192.
+    EXPECT_NEAR(pixels.at(10, 10).red, 128, 2);
+}
