@@ -14,6 +14,7 @@
 #include "platform/glEntryTable.h"
 #include "sceneGraph/lightManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -72,8 +73,52 @@ InteriorRenderBatch::Vertex* InteriorRenderBatch::appendStrip(U32 windingCount) 
     return out;
 }
 
+U32 InteriorRenderBatch::fogWord(F32 fog) {
+    const F32 value = std::round(255.0f - fog * 255.0f);
+    return U32(std::clamp(value, 0.0f, 255.0f)) << 24;
+}
+
+void InteriorRenderBatch::writeWrapperVertices(S32 format, U8* out) const {
+    const bool lit = format == VertexLitFogFormat;
+    const U32 stride = lit ? VertexLitFogBytes : LightMappedFogBytes;
+    for (U32 i = 0; i < vertexCount; ++i) {
+        const Vertex& v = vertices[i];
+        U8* record = out + i * stride;
+        std::memcpy(record, &v.position, 12);
+        U32 words[2];
+        if (lit) {
+            // The colour bytes r, g, b, a as b, g, r, a; the fog value sits at light-map s.
+            U8 rgba[4];
+            std::memcpy(rgba, &v.word, 4);
+            const U8 bgra[4] = {rgba[2], rgba[1], rgba[0], rgba[3]};
+            std::memcpy(&words[0], bgra, 4);
+            words[1] = fogWord(v.lightMapS);
+        } else {
+            F32 fog = 0.0f;
+            std::memcpy(&fog, &v.word, 4);
+            words[0] = 0xFFFFFFFFu;
+            words[1] = fogWord(fog);
+        }
+        std::memcpy(record + 12, words, 8);
+        const F32 base[2] = {v.baseS, v.baseT};
+        const F32 lightMap[2] = {v.lightMapS, v.lightMapT};
+        std::memcpy(record + 20, lit ? base : lightMap, 8);
+        if (!lit) {
+            std::memcpy(record + 28, base, 8);
+        }
+    }
+}
+
 void InteriorRenderBatch::draw() {
-    if (indexCount != 0) {
+    if (indexCount != 0 && wrapperBuffer != -1) {
+        void* out = glLockVertexBufferEXT(wrapperBuffer, GLsizei(MaxVertices));
+        if (out) {
+            writeWrapperVertices(wrapperFormat, static_cast<U8*>(out));
+            glUnlockVertexBufferEXT(wrapperBuffer);
+            glSetVertexBufferEXT(wrapperBuffer);
+            glDrawElements(GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_INT, indices);
+        }
+    } else if (indexCount != 0) {
         const bool lock = lockingArrays();
         if (lock) {
             glLockArraysEXT(0, GLsizei(vertexCount));
@@ -196,6 +241,14 @@ struct LightMappedStep {
     }
 };
 
+// The fogged passes draw through the wrapper's shared buffer of their format when it has
+// one; the others (and every pass once done) through the client arrays.
+void useWrapperBuffer(bool fogged, S32 format) {
+    InteriorRenderBatch& b = batch();
+    b.wrapperBuffer = fogged ? InteriorLMManager::sharedVertexBuffer(format) : -1;
+    b.wrapperFormat = format;
+}
+
 void bindArrays(const InteriorRenderBatch& b) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(InteriorRenderBatch::Vertex), &b.vertices[0].position);
@@ -219,7 +272,9 @@ void Interior::renderVertexLit(bool alarm, MaterialList* materials, const Vector
         glFogCoordPointerEXT(GL_FLOAT, sizeof(InteriorRenderBatch::Vertex),
                              &b.vertices[0].lightMapS);
     }
+    useWrapperBuffer(fogged, InteriorRenderBatch::VertexLitFogFormat);
     drawVisibleSurfaces(materials, VertexLitStep{colors, fogArray});
+    useWrapperBuffer(false, 0);
     if (fogArray) {
         glDisableClientState(InteriorGL::FogCoordinateArray);
     }
@@ -256,7 +311,9 @@ void Interior::renderLightMapped(bool alarm, MaterialList* materials, S32 instan
         glFogCoordPointerEXT(GL_FLOAT, stride, &b.vertices[0].word);
     }
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    useWrapperBuffer(fogged, InteriorRenderBatch::LightMappedFogFormat);
     drawVisibleSurfaces(materials, LightMappedStep{*this, alarm, instanceLightMapHandle});
+    useWrapperBuffer(false, 0);
     if (fogArray) {
         glDisableClientState(InteriorGL::FogCoordinateArray);
     }

@@ -7,6 +7,7 @@
 #include "dgl/textureManager.h"
 #include "interior/interiorInstance.h"
 #include "interior/interiorLMManager.h"
+#include "interior/interiorRenderBatch.h"
 #include "platform/glCapabilities.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/lightManager.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,7 +104,7 @@ protected:
     }
 
     // Prepares the level from above the floor and draws it.
-    static void draw(Interior& level) {
+    static void draw(Interior& level, const Vector<ColorI>& colors = Vector<ColorI>()) {
         SceneRenderPass::Setup setup;
         setup.zoneCount = 1;
         SceneRenderPass pass(nullptr, setup);
@@ -112,8 +114,7 @@ protected:
         query.outsideZoneState = 0;
         level.prepareVisibleSurfaces(query, &pass, Point3F(0, 0, 5), Point3F(1, 0, 0),
                                      Point3F(0, 0, 1), 0.0f, Point3F(1, 1, 1));
-        Vector<ColorI> none;
-        level.render(false, nullptr, 0, none, none);
+        level.render(false, nullptr, 0, colors, colors);
     }
 
     static std::vector<std::string> draws() {
@@ -192,3 +193,102 @@ TEST_F(InteriorRenderPassTest, ALightSkipsSurfacesAsFarAsItsRadius) {
 }
 
 } // namespace
+
+namespace {
+
+U8 gWrapperMemory[512 * 36];
+std::vector<std::string> gWrapperCalls;
+
+GLint fakeAllocateBuffer(GLsizei, GLint format, GLint) {
+    return format; // the format as the buffer's id
+}
+void* fakeLockBuffer(GLint handle, GLsizei size) {
+    gWrapperCalls.push_back("lock " + std::to_string(handle) + " " + std::to_string(size));
+    return gWrapperMemory;
+}
+void fakeUnlockBuffer(GLint handle) {
+    gWrapperCalls.push_back("unlock " + std::to_string(handle));
+}
+void fakeSetBuffer(GLint handle) {
+    gWrapperCalls.push_back("set " + std::to_string(handle));
+}
+void fakeFreeBuffer(GLint) {}
+
+template <class T> T wrapperValue(U32 offset) {
+    T value;
+    std::memcpy(&value, gWrapperMemory + offset, sizeof(T));
+    return value;
+}
+
+} // namespace
+
+// On the Direct3D wrapper the fogged passes write their vertices into its shared buffers.
+TEST_F(InteriorRenderPassTest, FoggedPassesDrawThroughTheWrapperBuffersInTheirLayouts) {
+    gGLCapabilities.vertexBufferSupported = true;
+    gGLCapabilities.fogCoordSupported = true;
+    gGLEntries.glAllocateVertexBufferEXT.activePointer = fakeAllocateBuffer;
+    gGLEntries.glLockVertexBufferEXT.activePointer = fakeLockBuffer;
+    gGLEntries.glUnlockVertexBufferEXT.activePointer = fakeUnlockBuffer;
+    gGLEntries.glSetVertexBufferEXT.activePointer = fakeSetBuffer;
+    gGLEntries.glFreeVertexBufferEXT.activePointer = fakeFreeBuffer;
+    struct Case {
+        bool multitexture;
+        S32 format;
+        U32 stride;
+    };
+    const Case cases[] = {{false, 0x8704, 28}, {true, 0x8705, 36}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        gGLCapabilities.multitextureSupported = c.multitexture;
+        gCalls.clear();
+        gWrapperCalls.clear();
+        std::memset(gWrapperMemory, 0xAB, sizeof(gWrapperMemory));
+        Interior& strips = level({4});
+        // Point 1 with its fog value, its base coordinates s = x + 2, t = 3.
+        strips.points[1].fogCoord = 0.25f;
+        strips.texGenEquations[0].planeX = Plane3F(1, 0, 0, 2);
+        strips.texGenEquations[0].planeY = Plane3F(0, 0, 0, 3);
+        strips.lightMapTexGens[0].planeX = Plane3F(0, 0, 0, 0.5f);
+        strips.lightMapTexGens[0].planeY = Plane3F(0, 0, 0, 0.75f);
+        Vector<ColorI> colors;
+        colors.setSize(4);
+        for (ColorI& color : colors) {
+            color = ColorI(255, 255, 255, 255);
+        }
+        colors[1] = ColorI(10, 20, 30, 40);
+        draw(strips, colors);
+        const std::vector<std::string> sequence = {
+            "lock " + std::to_string(c.format) + " 512", "unlock " + std::to_string(c.format),
+            "set " + std::to_string(c.format)};
+        EXPECT_EQ(gWrapperCalls, sequence);
+        EXPECT_EQ(draws(), std::vector<std::string>{"draw 6"});
+        // Vertex 1: position (0, 1, 0).
+        const U32 v = c.stride;
+        EXPECT_EQ(wrapperValue<F32>(v + 4), 1.0f);
+        // The vertex-lit colour with red and blue swapped; the light-mapped pass's white and
+        // the point's fog value.
+        const U8 swapped[4] = {30, 20, 10, 40};
+        U32 swappedWord = 0;
+        std::memcpy(&swappedWord, swapped, 4);
+        EXPECT_EQ(wrapperValue<U32>(v + 12), c.format == 0x8704 ? swappedWord : 0xFFFFFFFFu);
+        if (c.format == 0x8705) {
+            EXPECT_EQ(wrapperValue<U32>(v + 16), 191u << 24);
+        }
+        EXPECT_EQ(wrapperValue<F32>(c.stride - 8), 2.0f); // vertex 0's base s (x = 0)
+        EXPECT_EQ(wrapperValue<F32>(c.stride - 4), 3.0f);
+        if (c.format == 0x8705) {
+            EXPECT_EQ(wrapperValue<F32>(20), 0.5f); // light-map s, t before the base pair
+            EXPECT_EQ(wrapperValue<F32>(24), 0.75f);
+        }
+    }
+    // The fog word: 255 - fog x 255 rounded, kept in 0..255, in the top byte.
+    struct FogCase {
+        F32 fog;
+        U32 word;
+    };
+    const FogCase fogCases[] = {{0.0f, 0xFF000000u}, {0.25f, 191u << 24}, {1.0f, 0u},
+                                {1.5f, 0u}, {-0.5f, 0xFF000000u}};
+    for (const FogCase& c : fogCases) {
+        EXPECT_EQ(InteriorRenderBatch::fogWord(c.fog), c.word) << c.fog;
+    }
+}
