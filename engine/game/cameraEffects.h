@@ -4,6 +4,7 @@
 
 #include "core/vector.h"
 #include "math/mMatrix.h"
+#include "math/mPoint.h"
 
 class CameraFX {
 public:
@@ -17,6 +18,28 @@ protected:
     F32 mElapsed = 0.0f;
     F32 mDuration = 1.0f;
     Matrix44F mTransform;
+};
+
+// An oscillating turn and displacement on three axes whose amplitude dies away.
+class CameraShake : public CameraFX {
+public:
+    CameraShake() { mTransform.initIdentityOrZero(true); }
+
+    void update(F32 dt) override;
+    // Phase x 0, phases y and z two unit draws of the process-wide generator.
+    void randomizePhases();
+    void setDuration(F32 seconds) { mDuration = seconds; }
+    void setFrequency(const Point3F& cyclesPerSecond) { mFrequency = cyclesPerSecond; }
+    void setAmplitude(const Point3F& amplitude) { mAmplitude = amplitude; }
+    void setFalloff(F32 falloff) { mFalloff = falloff; }
+    const Point3F& amplitude() const { return mAmplitude; }
+
+private:
+    Point3F mFrequency;
+    Point3F mAmplitude;
+    Point3F mCurrentAmplitude;
+    F32 mPhase[3] = {};
+    F32 mFalloff = 10.0f;
 };
 
 class CameraEffectList {

@@ -10,6 +10,7 @@
 #include "collision/earlyOutPolyList.h"
 #include "collision/extrudedPolyList.h"
 #include "collision/planeHull.h"
+#include "game/cameraEffects.h"
 #include "game/gameConnection.h"
 #include "game/physicalZone.h"
 #include "game/playerData.h"
@@ -290,6 +291,16 @@ void Player::pushAvatars(const Vector<Player*>& avatars, F32 seconds, U32 tickNu
 
 void Player::applyImpact(const Collision& contact, F32 speed) {
     const PlayerData& data = *mPlayerData;
+    if (speed > data.groundImpactMinSpeed && isControlledHere()) {
+        CameraShake* shake = new CameraShake;
+        shake->setDuration(data.groundImpactShakeDuration);
+        shake->setFrequency(data.groundImpactShakeFreq);
+        shake->setAmplitude(data.groundImpactShakeAmp *
+                            ((speed - data.groundImpactMinSpeed) / data.minImpactSpeed));
+        shake->setFalloff(data.groundImpactShakeFalloff);
+        shake->randomizePhases();
+        CameraEffectList::get().add(shake);
+    }
     if (speed > data.minImpactSpeed) {
         if (!isGhost()) {
             onImpact(contact.object, contact.normal * speed);

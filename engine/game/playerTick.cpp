@@ -2,6 +2,7 @@
 // advance, with the client's prediction from the last move and its spread corrections.
 #include "game/player.h"
 
+#include "game/cameraEffects.h"
 #include "game/gameConnection.h"
 
 #include <cmath>
@@ -127,6 +128,11 @@ void Player::blendTicks(F32 fraction) {
         const Point3F rotation = mDelta.rotation + mDelta.rotationVector * blend;
         mHeadRotation = mDelta.head + mDelta.headVector * blend;
         setRenderPosition(position, rotation, blend);
+        if (isControlledHere() && GameConnection::smFirstPerson) {
+            Matrix44F shaken = getRenderTransform();
+            shaken.postMultiply(CameraEffectList::get().combinedTransform());
+            applyRenderTransform(shaken);
+        }
     }
     mLastBlend = blend;
 }
@@ -135,6 +141,12 @@ void Player::advanceFrame(F32 seconds) {
     Parent::advanceFrame(seconds);
     tickAnimation(seconds);
     mLastFramePosition = getPosition();
+    if (isControlledHere()) {
+        if (isDead()) {
+            CameraEffectList::get().clear();
+        }
+        CameraEffectList::get().update(seconds);
+    }
 }
 
 void Player::tickAnimation(F32 seconds) {

@@ -161,3 +161,137 @@ TEST_F(PlayerMove, StepsUpLowLedgesAndStopsAtHighOnesAndWalls) {
         solids.clear();
     }
 }
+
+TEST_F(PlayerMove, AvatarsTooCloseGiveWayAndASittingOneIsNeverMoved) {
+    struct Case {
+        const char* name;
+        bool ghosts;
+        bool otherSits;
+        F32 walkerY;     // after the step
+        F32 otherMoved;  // along y
+    };
+    // The walker ends 0.3 from the other: overlap 0.1, given way by (1 - 0.15) of it; a
+    // client pushes the other by 0.1 x 0.2 / 0.032 units per second for the tick, and a
+    // sitting one pushes the walker back by as much instead.
+    const F32 step = 0.032f;
+    const F32 giveWay = 0.1f * 0.85f;
+    const F32 push = 0.1f * 0.2f / 0.032f;
+    const Case cases[] = {
+        {"server", false, false, step - giveWay, 0.0f},
+        {"server, sitting", false, true, step - giveWay - push, 0.0f},
+        {"client", true, false, step - giveWay, push * 0.032f},
+        {"client, sitting", true, true, step - giveWay - push, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPlayer* walker = addPlayer(Point3F(0, 0, 10), c.ghosts);
+        TestPlayer* other = addPlayer(Point3F(0, step + 0.3f, 10), c.ghosts);
+        other->setSitting(c.otherSits);
+        walker->updateWorkingCollisionSet();
+        walker->setVelocity(Point3F(0, 1, 0));
+        EXPECT_TRUE(walker->updatePosition(0.032f, 7));
+        EXPECT_NEAR(walker->getPosition().y, c.walkerY, 1e-4f);
+        EXPECT_NEAR(other->getPosition().y, step + 0.3f + c.otherMoved, 1e-4f);
+        EXPECT_EQ(other->getVelocity(), Point3F(0, 0, 0));
+        TearDown();
+        avatars.clear();
+    }
+}
+
+TEST_F(PlayerMove, APositionStepIsRefusedForARepeatedTickAndChangesNothing) {
+    TestPlayer* avatar = addPlayer(Point3F(0, 0, 10));
+    avatar->setVelocity(Point3F(1, 0, 0));
+    EXPECT_TRUE(avatar->updatePosition(0.032f, 64));
+    const Point3F after = avatar->getPosition();
+    EXPECT_FALSE(avatar->updatePosition(0.032f, 64));
+    EXPECT_EQ(avatar->getPosition(), after);
+    // Tick number 0 is never a repeat.
+    EXPECT_TRUE(avatar->updatePosition(0.032f, 0));
+    EXPECT_TRUE(avatar->updatePosition(0.032f, 0));
+    EXPECT_NEAR(avatar->getPosition().x, 3 * 0.032f, 1e-5f);
+}
+
+TEST_F(PlayerMove, DisplacementWalksAtTheCurrentSpeedAndRefusesNothingToDo) {
+    struct Case {
+        const char* name;
+        Point3F velocity;
+        Point3F displacement;
+        bool moved;
+        Point3F end;
+    };
+    const Case cases[] = {
+        {"walks", {2, 0, 0}, {1, 0, 0}, true, {1, 0, 10}},
+        {"at rest", {0.0005f, 0, 0}, {1, 0, 0}, false, {0, 0, 10}},
+        {"zero displacement", {2, 0, 0}, {0, 0, 0}, false, {0, 0, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPlayer* avatar = addPlayer(Point3F(0, 0, 10));
+        avatar->setVelocity(c.velocity);
+        EXPECT_EQ(avatar->displaceBy(c.displacement), c.moved);
+        EXPECT_NEAR(avatar->getPosition().x, c.end.x, 1e-4f);
+        if (!c.moved) {
+            EXPECT_EQ(avatar->getVelocity(), Point3F(0, 0, 0));
+        }
+        TearDown();
+        avatars.clear();
+    }
+}
+
+TEST_F(PlayerMove, TheMoveBitFollowsChangesAboveATenthOfADegree) {
+    struct Case {
+        F32 degreesPerCall;
+        U32 marked; // of calls 3 to 12, past the first position change
+    };
+    const Case cases[] = {{0.2f, 10}, {0.05f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degreesPerCall);
+        TestPlayer* avatar = addPlayer(Point3F(0, 0, 10));
+        Matrix44F turn;
+        U32 marked = 0;
+        for (U32 call = 0; call < 12; ++call) {
+            avatar->clearDirtyBits(~0u);
+            const F32 yaw = F32(call) * c.degreesPerCall * 3.14159265f / 180.0f;
+            MathBackend::eulerToMatrix(Point3F(0, 0, yaw), turn);
+            turn.setColumn(3, Point3F(0, 0, 10));
+            avatar->setTransform(turn);
+            EXPECT_TRUE(avatar->dirtyMask() & Player::NoWarpMask);
+            marked += call > 1 && (avatar->dirtyMask() & Player::MoveMask) ? 1 : 0;
+        }
+        EXPECT_EQ(marked, c.marked);
+        TearDown();
+        avatars.clear();
+    }
+}
+
+TEST_F(PlayerMove, ImpulsesRaysAndDismountPoints) {
+    addFloor();
+    addSolid(Box3F(Point3F(-5, 0, 0), Point3F(5, 1, 10)), Point3F(0, 5, 0));
+    TestPlayer* avatar = addPlayer(Point3F(0, 0, 0.01f));
+    avatar->applyImpulse(Point3F(100, 100, 100), Point3F(0, 9, 18));
+    EXPECT_EQ(avatar->getVelocity(), Point3F(0, 1, 2));
+    EXPECT_TRUE(avatar->dirtyMask() & Player::MoveMask);
+
+    RayHitInfo hit;
+    EXPECT_TRUE(avatar->testRay(Point3F(0, -5, 1), Point3F(0, 5, 1), &hit));
+    avatar->setDamaged(ShapeBase::Disabled);
+    EXPECT_FALSE(avatar->testRay(Point3F(0, -5, 1), Point3F(0, 5, 1), &hit));
+    avatar->setDamaged(ShapeBase::Enabled);
+
+    struct Case {
+        const char* from;
+        const char* to;
+        bool clear;
+    };
+    const Case cases[] = {
+        {"0 0 1", "0 3 0.5", true},   // open floor
+        {"0 0 1", "0 8 0.5", false},  // through the wall
+        {"0 0 1", "0 4.8 0.5", false}, // the box would reach into the wall
+        {"0 0 1", "0 3 -0.5", false},  // into the floor
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        EXPECT_EQ(avatar->checkDismountPoint(c.from, c.to), c.clear);
+    }
+    EXPECT_EQ(avatar->collisionOffCount(), 0u);
+}

@@ -59,6 +59,9 @@ public:
         mRing.enlist(convex);
         querier->pairWith(convex);
     }
+    bool testRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override {
+        return testRayBox(start, end, info);
+    }
     bool emitPolygons(AbstractPolyList* list, const Box3F&, const Point3F&, F32) override {
         list->setCurrentObject(this);
         list->applyObjectTransform(getTransform(), getScale());
