@@ -3,6 +3,7 @@
 
 #include "core/stringTable.h"
 #include "core/vector.h"
+#include "math/mColor.h"
 #include "platform/types.h"
 
 class MaterialPropertyMap {
@@ -10,6 +11,10 @@ public:
     // The properties of one material name.
     struct MaterialMapping {
         StringTableEntry name = nullptr; // interned
+        // What a step on it sounds like (0..3); -1 for none.
+        S32 soundType = -1;
+        // The two colours of the dust a step raises.
+        ColorF puffColor[2] = {ColorF(0.0f, 0.0f, 0.0f, 1.0f), ColorF(0.0f, 0.0f, 0.0f, 1.0f)};
     };
 
     // The one map, made on first use.
@@ -17,6 +22,11 @@ public:
 
     // The index of the mapping of name (compared without regard to case), -1 when none.
     S32 indexOf(const char* name) const;
+
+    // The mapping at an index; null outside the list.
+    const MaterialMapping* entryAt(S32 index) const {
+        return index >= 0 && U32(index) < mappings.size() ? &mappings[U32(index)] : nullptr;
+    }
 
     // In the order the names were first defined.
     Vector<MaterialMapping> mappings;

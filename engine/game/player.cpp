@@ -2,6 +2,7 @@
 // control object and the control state, the move states and the worn catalogue items.
 #include "game/player.h"
 
+#include "audio/audio.h"
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
@@ -211,6 +212,12 @@ void Player::onRemove() {
     scriptOnRemove();
     removeFromWorld();
     deleteSplashEmitters();
+    for (U32* handle : {&mMovingBubblesHandle, &mWaterBreathHandle}) {
+        if (*handle) {
+            alxStop(*handle);
+            *handle = 0;
+        }
+    }
     mWorkingSetBox = invalidBox();
     mConvexRing.destroyChain();
     Parent::onRemove();
@@ -249,19 +256,22 @@ void Player::onScaleChanged() {
 
 // ---- Datablock ----------------------------------------------------------------------------
 
+// A block of another class is refused and the avatar keeps the one it has.
 bool Player::onNewDataBlock(GameBaseData* dataBlock) {
     PlayerData* data = asPlayerData(dataBlock);
-    PlayerData* previous = mPlayerData;
-    mPlayerData = data;
     if (!data) {
         Con::logError("Player::onNewDataBlock: %s is no PlayerData",
                       dataBlock ? dataBlock->debugString() : "null");
         return false;
     }
     if (!Parent::onNewDataBlock(dataBlock)) {
-        mPlayerData = nullptr;
         return false;
     }
+    PlayerData* previous = mPlayerData;
+    mPlayerData = data;
+    mGender = data->possibleGenders && data->possibleGenders[0] ? 1 : 0;
+    mGenre = data->possibleGenres && data->possibleGenres[0] ? 1 : 0;
+    lookUpAnimationMap();
     bindArmThread(previous);
     bindRecoilThread();
     mActionAnimation.thread = mShapeInstance ? mShapeInstance->newAnimThread() : nullptr;

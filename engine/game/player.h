@@ -14,6 +14,7 @@
 #include "math/mBox.h"
 #include "math/mPoint.h"
 
+class AudioProfile;
 class PlayerData;
 struct Collision;
 class StringMap;
@@ -282,7 +283,18 @@ public:
     const char* getDamageLocation(const Point3F& worldPoint);
     // Client: a footstep of the left (0) or right (1) foot.
     void playFootstep(U32 foot);
+    // The footstep sound of a foot on a surface sound type, at a water coverage; the
+    // underwater step also brings the bubbles. Nulls for none.
+    struct FootstepSounds {
+        AudioProfile* step = nullptr;
+        AudioProfile* bubbles = nullptr;
+    };
+    static FootstepSounds footstepSounds(const PlayerData& data, U32 foot, S32 soundType,
+                                         F32 waterCoverage);
+    // Client, each frame: the bubble and breath loops while fully under water.
     void updateWaterSounds();
+    // What a footstep ray stops at: terrain, interiors, water and vehicles.
+    static constexpr U32 FootstepMask = 0x1000C | 0x10;
     void setCycleIdles(bool cycle) { mCycleIdles = cycle; }
     // The letters of the gender and genre indices; 0 for none or out of the lists.
     char genderLetter() const;
@@ -430,6 +442,10 @@ protected:
     StringTableEntry mLastAnimationName = nullptr;
     F32 mForwardSpeedScale = 1.0f;
     F32 mCloakScroll[2] = {0.0f, 0.0f};
+
+    // Loops of the water sounds; 0 while silent.
+    U32 mMovingBubblesHandle = 0;
+    U32 mWaterBreathHandle = 0;
 
     // ---- Gender and genre: 1-based indices into the datablock's letter lists, 0 none ----
     S32 mGender = 0;

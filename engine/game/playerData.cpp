@@ -132,10 +132,10 @@ void PlayerData::registerFields() {
     declareScalarField("selfSelectBoxScale", TypeF32, Offset(selfSelectBoxScale, P));
     declareScalarField("boxHeadPercentage", TypeF32, Offset(boxHeadPercentage, P));
     declareScalarField("boxTorsoPercentage", TypeF32, Offset(boxTorsoPercentage, P));
-    declareScalarField("boxHeadLeftPercentage", TypeS32, Offset(boxHeadLeftPercentage, P));
-    declareScalarField("boxHeadRightPercentage", TypeS32, Offset(boxHeadRightPercentage, P));
-    declareScalarField("boxHeadBackPercentage", TypeS32, Offset(boxHeadBackPercentage, P));
-    declareScalarField("boxHeadFrontPercentage", TypeS32, Offset(boxHeadFrontPercentage, P));
+    declareScalarField("boxHeadLeftPercentage", TypeF32, Offset(boxHeadLeftPercentage, P));
+    declareScalarField("boxHeadRightPercentage", TypeF32, Offset(boxHeadRightPercentage, P));
+    declareScalarField("boxHeadBackPercentage", TypeF32, Offset(boxHeadBackPercentage, P));
+    declareScalarField("boxHeadFrontPercentage", TypeF32, Offset(boxHeadFrontPercentage, P));
     const struct {
         const char* name;
         U32 offset;

@@ -26,6 +26,20 @@ public:
     static constexpr U32 MaxActions = 1023;
     static constexpr S32 MaxDelay = 127;
 
+    // The sounds' places in sound[].
+    enum SoundIndex : U32 {
+        FootSound0 = 0,
+        FootSound1 = 1,
+        FootSound2 = 2,
+        FootSound3 = 3,
+        FootShallowSound = 4,
+        FootWadingSound = 5,
+        FootUnderwaterSound = 6,
+        FootBubblesSound = 7,
+        MovingBubblesSound = 8,
+        WaterBreathSound = 9,
+    };
+
     struct ActionAnimation {
         StringTableEntry name = nullptr;
         S32 sequence = -1;
@@ -42,6 +56,10 @@ public:
     void packToStream(BitStream* stream) override;
     void unpackFromStream(BitStream* stream) override;
     bool preloadResources(bool server, char* errorText, U32 errorTextSize) override;
+
+    // The names and directions of the eight table actions, root first.
+    static const char* tableActionName(U32 index);
+    static Point3F tableActionDirection(U32 index);
 
     // Whether the sequence is that of one of the eight table actions.
     bool isTableSequence(S32 sequence) const;
@@ -85,10 +103,10 @@ public:
     F32 selfSelectBoxScale = 0.5f;
     F32 boxHeadPercentage = 0.85f;
     F32 boxTorsoPercentage = 0.55f;
-    S32 boxHeadLeftPercentage = 0;
-    S32 boxHeadRightPercentage = 1;
-    S32 boxHeadBackPercentage = 0;
-    S32 boxHeadFrontPercentage = 1;
+    F32 boxHeadLeftPercentage = 0.0f;
+    F32 boxHeadRightPercentage = 1.0f;
+    F32 boxHeadBackPercentage = 0.0f;
+    F32 boxHeadFrontPercentage = 1.0f;
     F32 horizMaxSpeed = 80.0f;
     F32 horizResistSpeed = 38.0f;
     F32 horizResistFactor = 1.0f;

@@ -59,6 +59,14 @@ void clampDelay(S32& delay, const char* message) {
 
 } // namespace
 
+const char* PlayerData::tableActionName(U32 index) {
+    return TableActions[index].name;
+}
+
+Point3F PlayerData::tableActionDirection(U32 index) {
+    return TableActions[index].dir;
+}
+
 bool PlayerData::preloadResources(bool server, char* errorText, U32 errorTextSize) {
     if (!Parent::preloadResources(server, errorText, errorTextSize)) {
         return false;

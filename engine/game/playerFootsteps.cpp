@@ -1,0 +1,122 @@
+// Player: footsteps where the animation's foot triggers fire, and the loops of the water
+// sounds.
+#include "game/player.h"
+
+#include "audio/audio.h"
+#include "dgl/materialPropertyMap.h"
+#include "game/playerData.h"
+#include "sim/container.h"
+#include "sim/objectTypes.h"
+#include "sim/rayHitInfo.h"
+
+namespace {
+
+constexpr F32 RayStartAbove = 0.01f;
+constexpr F32 RayEndBelow = 2.0f;
+constexpr S32 WaterSoundType = 2;
+constexpr S32 BubblesSoundType = 7;
+// Faster than this under water, the moving bubbles sound.
+constexpr F32 BubblesSpeed = 1.0f;
+
+AudioProfile* profileOf(const PlayerData& data, U32 index) {
+    return data.sound[index];
+}
+
+// The sound type of the surface a ray hit: its material's, 2 for water, -1 for none.
+S32 surfaceSoundType(const RayHitInfo& hit) {
+    const U32 type = hit.object ? hit.object->getTypeMask() : 0;
+    if (type & WaterObjectType) {
+        return WaterSoundType;
+    }
+    if (type & (TerrainObjectType | InteriorObjectType)) {
+        const MaterialPropertyMap::MaterialMapping* entry =
+            MaterialPropertyMap::instance()->entryAt(S32(hit.material));
+        return entry ? entry->soundType : -1;
+    }
+    return -1;
+}
+
+} // namespace
+
+Player::FootstepSounds Player::footstepSounds(const PlayerData& data, U32 foot, S32 soundType,
+                                              F32 waterCoverage) {
+    FootstepSounds sounds;
+    if (waterCoverage > 0.0f) {
+        if (waterCoverage < data.footstepSplashHeight) {
+            sounds.step = profileOf(data, PlayerData::FootShallowSound);
+        } else if (waterCoverage < 1.0f) {
+            sounds.step = profileOf(data, PlayerData::FootWadingSound);
+        } else if (foot == 0) {
+            sounds.step = profileOf(data, PlayerData::FootUnderwaterSound);
+            sounds.bubbles = profileOf(data, PlayerData::FootBubblesSound);
+        }
+        return sounds;
+    }
+    switch (soundType) {
+    case 0:
+        sounds.step = profileOf(data, PlayerData::FootSound0);
+        break;
+    case 2:
+        sounds.step = profileOf(data, PlayerData::FootSound2);
+        break;
+    case 3:
+        sounds.step = profileOf(data, PlayerData::FootSound3);
+        break;
+    case BubblesSoundType:
+        sounds.step = profileOf(data, PlayerData::FootBubblesSound);
+        break;
+    default:
+        sounds.step = profileOf(data, PlayerData::FootSound1);
+        break;
+    }
+    return sounds;
+}
+
+// A ray from just above the foot to 2 below it finds the surface stepped on.
+void Player::playFootstep(U32 foot) {
+    Container* container = getContainer();
+    if (!mPlayerData || !container) {
+        return;
+    }
+    const F32 offset = foot == 0 ? mPlayerData->decalOffset : -mPlayerData->decalOffset;
+    Point3F point;
+    getRenderTransform().transformPointTo(Point3F(offset, 0.0f, 0.0f), point);
+    RayHitInfo hit;
+    hit.clearForCast();
+    const Point3F start(point.x, point.y, point.z + RayStartAbove);
+    const Point3F end(point.x, point.y, point.z - RayEndBelow);
+    if (!container->rayCast(start, end, FootstepMask, &hit)) {
+        return;
+    }
+    const FootstepSounds sounds =
+        footstepSounds(*mPlayerData, foot, surfaceSoundType(hit), mWaterCoverage);
+    const Matrix44F& transform = getTransform();
+    if (sounds.step) {
+        alxPlay(sounds.step, &transform);
+    }
+    if (sounds.bubbles) {
+        alxPlay(sounds.bubbles, &transform);
+    }
+}
+
+void Player::updateWaterSounds() {
+    if (!mPlayerData) {
+        return;
+    }
+    const bool under = mWaterCoverage >= 1.0f && mDamageState == Enabled;
+    const bool moving = under && mVelocity.length() > BubblesSpeed;
+    AudioProfile* bubbles = profileOf(*mPlayerData, PlayerData::MovingBubblesSound);
+    AudioProfile* breath = profileOf(*mPlayerData, PlayerData::WaterBreathSound);
+    if (moving && bubbles && !mMovingBubblesHandle) {
+        mMovingBubblesHandle = alxPlay(bubbles, &getTransform());
+    } else if (!moving && mMovingBubblesHandle) {
+        alxStop(mMovingBubblesHandle);
+        mMovingBubblesHandle = 0;
+    }
+    if (under && breath && !mWaterBreathHandle) {
+        mWaterBreathHandle = alxPlay(breath, &getTransform());
+    } else if (!under && mWaterBreathHandle) {
+        alxStop(mWaterBreathHandle);
+        mWaterBreathHandle = 0;
+    }
+}

@@ -1,0 +1,349 @@
+// Player: add and remove, the type bits of life and death, datablock binding, the control
+// object and its loops, the control state through a real bit stream between a server and a
+// client avatar, the move states and the worn catalogue items.
+#include "game/player.h"
+
+#include "core/bitStream.h"
+#include "game/particleEmitterData.h"
+#include "platform/platformTime.h"
+#include "playerTestSupport.h"
+#include "sim/objectTypes.h"
+#include "support/capturedLog.h"
+#include "ts/tsShapeInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Test access to the state the movement step would set.
+class ExposedPlayer : public Player {
+public:
+    using Player::mContactTimer;
+    using Player::mJumpDelay;
+    using Player::mRecoverTicks;
+    using Player::mReversePending;
+    using Player::mVelocity;
+    using Player::mActiveSKUs;
+};
+
+
+TEST_F(PlayerTest, AddAndRemoveSetUpTheAvatarAndDeathSwapsTheTypeBits) {
+    Player* player = makeServerPlayer();
+    EXPECT_EQ(player->playerData(), mData);
+    EXPECT_EQ(player->getMoveState(), Player::MoveState);
+    EXPECT_EQ(player->delta().position, Point3F(0, 0, 100));
+    EXPECT_EQ(player->delta().moveCount, 30);
+    EXPECT_EQ(player->workingSetBox().min, Point3F(-1e9f, -1e9f, -1e9f));
+    EXPECT_EQ(player->getObjBox(), Box3F(Point3F(-0.5f, -0.5f, 0), Point3F(0.5f, 0.5f, 2.3f)));
+    EXPECT_EQ(player->scaledBox(), player->getObjBox());
+    EXPECT_EQ(player->actionAnimation().action, Player::NoAnimation);
+    EXPECT_EQ(player->armAnimation().action, action("look"));
+    EXPECT_TRUE(player->getTypeMask() & PlayerObjectType);
+    EXPECT_STREQ(player->getStateName(), "Move");
+
+    player->setDamageLevel(1.0f);
+    EXPECT_EQ(player->getDamageState(), ShapeBase::Disabled);
+    EXPECT_FALSE(player->getTypeMask() & PlayerObjectType);
+    EXPECT_TRUE(player->getTypeMask() & CorpseObjectType);
+    EXPECT_STREQ(player->getStateName(), "Dead");
+    player->setDamageLevel(0.0f);
+    EXPECT_TRUE(player->getTypeMask() & PlayerObjectType);
+    EXPECT_FALSE(player->getTypeMask() & CorpseObjectType);
+}
+
+TEST_F(PlayerTest, OnlyAPlayerDataBindsAnAvatar) {
+    ShapeBaseData* other = new ShapeBaseData;
+    ASSERT_TRUE(other->addToSim());
+    mObjects.emplace_back(other);
+    CapturedLog log;
+    Player* refused = new Player;
+    refused->setDataBlock(other);
+    EXPECT_FALSE(refused->addToSim());
+    delete refused;
+    EXPECT_EQ(log.containing("is no PlayerData").size(), 1u);
+
+    Player* player = makeServerPlayer();
+    EXPECT_FALSE(player->setDataBlock(other));
+    EXPECT_EQ(player->playerData(), mData);
+    EXPECT_EQ(player->getDataBlock(), mData);
+}
+
+TEST_F(PlayerTest, AClientAvatarCreatesItsSplashEmittersAndHearsOnAddClient) {
+    ParticleEmitterData* emitter = new ParticleEmitterData;
+    ASSERT_TRUE(emitter->addToSim());
+    mObjects.emplace_back(emitter);
+    mData->splashEmitter[1] = emitter;
+    run("function Player::onAddClient(%this, %id) { $added = %id; }");
+    Player* player = makeClientPlayer();
+    EXPECT_EQ(variable("added"), std::to_string(player->getId()));
+    mData->splashEmitter[1] = nullptr;
+    run("$added = \"\";");
+    makeServerPlayer();
+    EXPECT_EQ(variable("added"), "");
+}
+
+TEST_F(PlayerTest, TheControlObjectFollowsItsControllerAndRefusesLoops) {
+    Player* rider = makeServerPlayer();
+    Player* mount = makeServerPlayer();
+    Player* third = makeServerPlayer();
+    rider->setControlObject(mount);
+    EXPECT_EQ(rider->getControlObject(), mount);
+    EXPECT_EQ(mount->getControllingObject(), rider);
+
+    CapturedLog log;
+    mount->setControlObject(rider);
+    EXPECT_EQ(mount->getControlObject(), nullptr);
+    EXPECT_EQ(log.containing("Player::setControlObject").size(), 1u);
+
+    // A second controller takes the object from the first.
+    third->setControlObject(mount);
+    EXPECT_EQ(rider->getControlObject(), nullptr);
+    EXPECT_EQ(mount->getControllingObject(), third);
+
+    third->setControlObject(third);
+    EXPECT_EQ(third->getControlObject(), nullptr);
+    EXPECT_EQ(mount->getControllingObject(), nullptr);
+
+    rider->setControlObject(mount);
+    rider->deleteSelf();
+    EXPECT_EQ(mount->getControllingObject(), nullptr);
+    EXPECT_EQ(mount->getControllingClient(), nullptr);
+}
+
+TEST_F(PlayerTest, TheStateNameFollowsDeathMountAndRecovery) {
+    struct Case {
+        const char* name;
+        bool dead;
+        bool mounted;
+        bool recovering;
+        const char* state;
+    };
+    const Case cases[] = {
+        {"moving", false, false, false, "Move"},
+        {"recovering", false, false, true, "Recover"},
+        {"mounted", false, true, true, "Mounted"},
+        {"dead and mounted", true, true, false, "Dead"},
+    };
+    Player* mount = makeServerPlayer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Player* player = makeServerPlayer();
+        player->setDamageLevel(c.dead ? 1.0f : 0.0f);
+        if (c.mounted) {
+            mount->mountObject(player, 0);
+        }
+        if (c.recovering) {
+            player->setState(Player::RecoverState, 3);
+        }
+        EXPECT_STREQ(player->getStateName(), c.state);
+    }
+}
+
+// ---- Control state --------------------------------------------------------------------------
+
+class PlayerControlStateTest : public PlayerTest {
+protected:
+    // The server avatar's state written with the server connection, read into the client
+    // avatar with the client connection; the packet error afterwards.
+    std::string trip(Player* from, Player* to, void (*damage)(BitStream&) = nullptr) {
+        U8 buffer[512] = {};
+        BitStream out(buffer, sizeof(buffer));
+        from->writeControlState(mServer, &out);
+        mBits = out.getBitPosition();
+        if (damage) {
+            damage(out);
+        }
+        BitStream in(buffer, sizeof(buffer));
+        NetConnection::clearPacketError();
+        to->readControlState(mClient, &in);
+        mReadBits = in.getBitPosition();
+        return NetConnection::getPacketError();
+    }
+    void startGhosting(NetObject* camera) {
+        mServer->setScopeObject(camera);
+        mServer->activateGhosting(false);
+        for (U32 i = 0; i < 8; ++i) {
+            advanceAccumulatedTime(NetConnection::ScopeQueryPeriodMs);
+            NetObject::flushDirtyObjects();
+            exchange(1);
+        }
+    }
+
+    U32 mBits = 0;
+    U32 mReadBits = 0;
+};
+
+TEST_F(PlayerControlStateTest, TheStateTravelsMountedOrNot) {
+    struct Case {
+        const char* name;
+        bool mounted;
+        S32 contactTimer;
+        S32 jumpDelay;
+        bool recovering;
+    };
+    const Case cases[] = {
+        {"free, contact timer saturates", false, 20, 0, false},
+        {"free, jump delay and recovery", false, 3, 9, true},
+        {"mounted keeps the reader's position", true, 4, 0, false},
+    };
+    Player* mount = makeServerPlayer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExposedPlayer* server = makeServerPlayer<ExposedPlayer>();
+        Player* client = makeClientPlayer();
+        client->setPosition(Point3F(7, 7, 7), Point3F());
+        server->setPosition(Point3F(1, 2, 3), Point3F(0, 0, 0.5f));
+        server->mVelocity = Point3F(4, 5, 6);
+        server->mContactTimer = c.contactTimer;
+        server->mJumpDelay = c.jumpDelay;
+        if (c.recovering) {
+            server->setState(Player::RecoverState, 6);
+        }
+        if (c.mounted) {
+            mount->mountObject(server, 0);
+        }
+        EXPECT_EQ(trip(server, client), "");
+        EXPECT_EQ(mReadBits, mBits);
+        EXPECT_EQ(client->getMoveState(), server->getMoveState());
+        EXPECT_EQ(client->recoverTicks(), c.recovering ? 6 : 0);
+        EXPECT_EQ(client->jumpDelay(), c.jumpDelay);
+        const Point3F expected = c.mounted ? Point3F(7, 7, 7) : Point3F(1, 2, 3);
+        EXPECT_EQ(client->getPosition(), expected);
+        EXPECT_EQ(client->delta().position, expected);
+        EXPECT_FLOAT_EQ(client->getRotation().z, 0.5f);
+        EXPECT_FLOAT_EQ(client->delta().rotation.z, 0.5f);
+        if (!c.mounted) {
+            EXPECT_EQ(client->getVelocity(), Point3F(4, 5, 6));
+            EXPECT_EQ(client->contactTimer(), std::min(c.contactTimer, 15));
+        }
+    }
+}
+
+TEST_F(PlayerControlStateTest, AControlledObjectTravelsByItsGhostAndBadIndicesAreRefused) {
+    NetObject* camera = new NetObject;
+    ASSERT_TRUE(camera->addToSim());
+    mObjects.emplace_back(camera);
+    ExposedPlayer* server = makeServerPlayer<ExposedPlayer>(true);
+    Player* controlled = makeServerPlayer(true);
+    server->setControlObject(controlled);
+    startGhosting(camera);
+    const GhostInfo* record = mServer->findGhostRecord(controlled);
+    ASSERT_NE(record, nullptr);
+    Player* ghost = static_cast<Player*>(mClient->clientGhostAt(S32(record->index)));
+    ASSERT_NE(ghost, nullptr);
+
+    Player* client = makeClientPlayer();
+    EXPECT_EQ(trip(server, client), "");
+    EXPECT_EQ(client->getControlObject(), ghost);
+    EXPECT_EQ(mReadBits, mBits);
+
+    // The object's own ghost told to control itself.
+    EXPECT_NE(trip(server, ghost), "");
+    EXPECT_EQ(ghost->getControlObject(), nullptr);
+
+    server->setControlObject(nullptr);
+    EXPECT_EQ(trip(server, client), "");
+    EXPECT_EQ(client->getControlObject(), nullptr);
+}
+
+TEST_F(PlayerControlStateTest, UnknownGhostsThisAvatarAndNonFiniteFloatsArePacketErrors) {
+    ExposedPlayer* server = makeServerPlayer<ExposedPlayer>();
+    Player* client = makeClientPlayer();
+    // Packets whose control object is no ghost, or this avatar's own ghost.
+    struct Case {
+        const char* name;
+        void (*write)(BitStream&);
+    };
+    const Case cases[] = {
+        {"unknown control ghost",
+         [](BitStream& out) {
+             out.writeBool(true);
+             out.writeUnsigned(5, Player::ControlGhostBits);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        U8 buffer[512] = {};
+        BitStream out(buffer, sizeof(buffer));
+        server->writeControlState(mServer, &out);
+        out.setBitPosition(out.getBitPosition() - 1);
+        c.write(out);
+        BitStream in(buffer, sizeof(buffer));
+        NetConnection::clearPacketError();
+        client->readControlState(mClient, &in);
+        EXPECT_NE(std::string(NetConnection::getPacketError()), "");
+        EXPECT_EQ(client->getControlObject(), nullptr);
+    }
+
+    server->mVelocity = Point3F(std::numeric_limits<F32>::quiet_NaN(), 0, 0);
+    client->setPosition(Point3F(7, 7, 7), Point3F());
+    EXPECT_NE(trip(server, client), "");
+    EXPECT_EQ(client->getPosition(), Point3F(7, 7, 7));
+    EXPECT_EQ(client->getVelocity(), Point3F(0, 0, 0));
+}
+
+// ---- Move states ----------------------------------------------------------------------------
+
+TEST_F(PlayerTest, RecoveryHoldsTheLandingThenStandsUpOrEndsWhenMoving) {
+    struct Case {
+        const char* name;
+        F32 speed;
+        S32 ticksInRecover;
+    };
+    // Two ticks counting down, one starting the stand-up of 8, then 8 (or 1 when moving)
+    // more before Move.
+    const Case cases[] = {
+        {"still", 0.0f, 2 + 1 + 8 + 1},
+        {"moving at 1.3 is still", 1.3f, 2 + 1 + 8 + 1},
+        {"moving faster ends the stand-up", 1.31f, 2 + 1 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExposedPlayer* player = makeServerPlayer<ExposedPlayer>();
+        player->setState(Player::RecoverState, 2);
+        EXPECT_EQ(player->getMoveState(), Player::RecoverState);
+        EXPECT_EQ(player->mReversePending, 8);
+        EXPECT_EQ(player->actionAnimation().action, action("land"));
+        EXPECT_TRUE(player->actionAnimation().holdAtEnd);
+        EXPECT_TRUE(player->actionAnimation().forward);
+        player->mVelocity = Point3F(c.speed, 0, 0);
+        S32 ticks = 0;
+        while (player->getMoveState() == Player::RecoverState && ticks < 40) {
+            player->updateState();
+            ++ticks;
+            if (ticks == 3) {
+                EXPECT_FALSE(player->actionAnimation().forward);
+                EXPECT_FLOAT_EQ(player->getShapeInstance()->threadRate(
+                                    player->actionAnimation().thread),
+                                -0.25f);
+                EXPECT_EQ(player->recoverTicks(), 8);
+            }
+        }
+        EXPECT_EQ(ticks, c.ticksInRecover);
+        EXPECT_EQ(player->getMoveState(), Player::MoveState);
+    }
+}
+
+// ---- Worn catalogue items -------------------------------------------------------------------
+
+TEST_F(PlayerTest, TheWornItemQueriesCountTextAndRemoveFromTheEnd) {
+    ExposedPlayer* player = makeServerPlayer<ExposedPlayer>();
+    player->mActiveSKUs.clear();
+    for (S32 sku : {7, INT_MIN, 50, 7, 9}) {
+        player->mActiveSKUs.pushBack(sku);
+    }
+    EXPECT_STREQ(player->getActiveSKUsString(), "7 -2147483648 50 7 9");
+    EXPECT_EQ(player->hasActiveSKUs("7 8 9 50"), 3);
+    EXPECT_EQ(player->hasActiveSKUs(""), 0);
+    EXPECT_TRUE(player->removeActiveSKU(7));
+    EXPECT_STREQ(player->getActiveSKUsString(), "7 -2147483648 50 9");
+    player->clearDirtyBits(~0u);
+    EXPECT_FALSE(player->removeActiveSKU(8));
+    EXPECT_TRUE(player->dirtyMask() & Player::ActiveSkusMask);
+}
+
+} // namespace
