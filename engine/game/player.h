@@ -277,6 +277,8 @@ public:
     U32 lockFlags() const { return mLockFlags; }
     // Runs the timing of the animation threads by dt seconds.
     void tickAnimation(F32 seconds);
+    // The action and recoil threads and the first-person bone flags.
+    void advanceAnimationThreads(F32 seconds);
     // The six bones Pelvis to Head follow the first-person view or not.
     void updateFirstPersonBones(bool firstPersonView);
     // "zone sub-zone" of a world point, in the console's return area.

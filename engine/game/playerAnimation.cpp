@@ -334,7 +334,7 @@ void Player::updateFirstPersonBones(bool firstPersonView) {
 // ---- Advance -------------------------------------------------------------------------------
 
 // Clients run the visible timing; the server advances the action only while it must.
-void Player::tickAnimation(F32 seconds) {
+void Player::advanceAnimationThreads(F32 seconds) {
     if (!mShapeInstance) {
         return;
     }

@@ -150,6 +150,7 @@ void Player::advanceFrame(F32 seconds) {
 }
 
 void Player::tickAnimation(F32 seconds) {
+    advanceAnimationThreads(seconds);
     if (!isGhost()) {
         return;
     }
