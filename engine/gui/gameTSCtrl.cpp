@@ -25,8 +25,8 @@ constexpr F32 ClipOverlap = 0.5f;
 
 // A flash, white-out or blackout of 1 or more covers the world.
 bool worldCovered(GameConnection* connection) {
-    return !connection || !(connection->damageFlash() < 1.0f) ||
-           !(connection->whiteOut() < 1.0f) || !(connection->getBlackOut() < 1.0f);
+    return !connection || !(connection->damageFlash() < 1.0f) || !(connection->whiteOut() < 1.0f) ||
+           !(connection->getBlackOut() < 1.0f);
 }
 
 } // namespace
@@ -78,8 +78,8 @@ void GameTSCtrl::prepareReflectionTexture(const RectI& updateRect) {
         entry->bitmapHeight == U32(updateRect.extent.y)) {
         return;
     }
-    GBitmap* picture = new GBitmap(U32(updateRect.extent.x), U32(updateRect.extent.y), false,
-                                   GBitmap::RGB);
+    GBitmap* picture =
+        new GBitmap(U32(updateRect.extent.x), U32(updateRect.extent.y), false, GBitmap::RGB);
     std::memset(picture->pixels, 0, picture->byteSize);
     mReflectionTexture = TextureHandle(TextureManager::registerBitmap(nullptr, picture, false));
 }
@@ -124,8 +124,7 @@ void GameTSCtrl::mirrorInWater(CameraQuery* query) {
     mClipPlane[3] = mCameraUnderWater ? height + ClipOverlap : -(height - ClipOverlap);
 }
 
-Matrix44F GameTSCtrl::reflectMatrix(const Matrix44F& matrix, const Point3F& normal,
-                                    F32 distance) {
+Matrix44F GameTSCtrl::reflectMatrix(const Matrix44F& matrix, const Point3F& normal, F32 distance) {
     Matrix44F out = matrix;
     for (U32 column = 0; column < 4; ++column) {
         Point3F c;

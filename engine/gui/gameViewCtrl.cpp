@@ -50,8 +50,8 @@ bool onMacPlatform() {
 
 void GameViewCtrl::setRMBDragThresh(S32 pixels) {
     const S64 square = S64(pixels) * S64(pixels);
-    mRmbDragThreshSq = square > std::numeric_limits<S32>::max() ? std::numeric_limits<S32>::max()
-                                                                 : S32(square);
+    mRmbDragThreshSq =
+        square > std::numeric_limits<S32>::max() ? std::numeric_limits<S32>::max() : S32(square);
 }
 
 S32 GameViewCtrl::getRMBDragThresh() const {

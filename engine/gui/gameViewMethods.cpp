@@ -8,8 +8,7 @@
 namespace {
 
 const char* mousePosText(const GameViewCtrl* view) {
-    return Con::formatReturnText(64, "%d %d", view->lastMousePoint().x,
-                                 view->lastMousePoint().y);
+    return Con::formatReturnText(64, "%d %d", view->lastMousePoint().x, view->lastMousePoint().y);
 }
 
 } // namespace

@@ -63,8 +63,7 @@ void GuiTSCtrl::registerGlobals() {
 
 // ---- The frame -----------------------------------------------------------------------------
 
-void GuiTSCtrl::frustumBounds(const Point2I& offset, const RectI& updateRect,
-                              F64* bounds) const {
+void GuiTSCtrl::frustumBounds(const Point2I& offset, const RectI& updateRect, F64* bounds) const {
     if (mOrtho) {
         bounds[0] = -mOrthoWidth;
         bounds[1] = mOrthoWidth;
@@ -169,9 +168,8 @@ const char* transformText(const Matrix44F& matrix) {
     matrix.getColumn(3, position);
     AngleAxis4F rotation;
     rotation.setFromMatrix(matrix);
-    return Con::formatReturnText(256, "%g %g %g %g %g %g %g", position.x, position.y,
-                                 position.z, rotation.axis.x, rotation.axis.y, rotation.axis.z,
-                                 rotation.angle);
+    return Con::formatReturnText(256, "%g %g %g %g %g %g %g", position.x, position.y, position.z,
+                                 rotation.axis.x, rotation.axis.y, rotation.axis.z, rotation.angle);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 
 #include "console/consoleVariables.h"
 #include "console/sim.h"
+#include "game/playerData.h"
 #include "gui/gameTSCtrl.h"
+#include "sim/container.h"
 #include "gui/guiNoMouseCtrl.h"
 #include "terrain/waterBlock.h"
 
@@ -23,6 +25,8 @@ protected:
         mBox = addBox(Box3F(Point3F(-1, 10, -1), Point3F(1, 11, 1)), ColorF(0, 1, 0, 1));
     }
     GameTSCtrl* makePlayGui(const RectI& bounds = RectI(0, 0, 320, 240)) {
+        eval("if (!isObject(GameTSProfile))"
+             "  new GuiControlProfile(GameTSProfile) { canKeyFocus = true; };");
         return static_cast<GameTSCtrl*>(makeView("PlayGui", "GameTSCtrl", bounds));
     }
 
@@ -138,4 +142,144 @@ TEST_F(PickTest, HoverReportsEachObjectOnceAndLeavingAllOnce) {
     EXPECT_EQ(eval("return PlayGui.getMousePos();"), "160 120");
     mBox->removeFromSim();
     mRight->removeFromSim();
+}
+
+TEST_F(PickTest, ClicksReportTheHoveredIdWithTheirOwnHitAndRay) {
+    ASSERT_TRUE(mBox->addToSim());
+    ASSERT_TRUE(mRight->addToSim());
+    mView->onMouseMove(at(224, 120));
+    takeLog();
+    // The id is the hovered one; the point is the click's hit in the hit object's space.
+    mView->onMouseDown(at(160, 120));
+    const std::string ray = "   0.000    1.000    0.000";
+    EXPECT_EQ(takeLog(), "down " + id(mRight) + "|   0.000   10.000    0.000|" + ray + ";");
+    EXPECT_TRUE(mView->lastPickHit());
+    mView->onMouseUp(at(20, 120));
+    const std::string log = takeLog();
+    EXPECT_EQ(log.substr(0, 14), "up 0|0 0 0|  -");
+    EXPECT_FALSE(mView->lastPickHit());
+    EXPECT_EQ(eval("return PlayGui.getLastRayCastTextureName();"), "");
+    mBox->removeFromSim();
+    mRight->removeFromSim();
+}
+
+TEST_F(PickTest, ARightPressOnSkyStartsMouseLookAndADragPastTheThresholdAgain) {
+    mView->onRightMouseDown(at(20, 20));
+    EXPECT_EQ(takeLog(), "right 0|0 0 0;");
+    EXPECT_TRUE(mView->isFirstResponder());
+    EXPECT_FALSE(mView->isMouseLookActive());
+    mView->onRightMouseDragged(at(26, 26)); // 72 < 100
+    EXPECT_EQ(takeLog(), "");
+    mView->onRightMouseDragged(at(30, 20)); // 100
+    EXPECT_EQ(takeLog(), "right 0|0 0 0;");
+    EXPECT_TRUE(mView->isMouseLookActive());
+    mView->onRightMouseDragged(at(60, 20));
+    EXPECT_EQ(takeLog(), "");
+    mView->onRightMouseUp(at(60, 20));
+    EXPECT_EQ(takeLog(), "rightUp 0;");
+    EXPECT_FALSE(mView->isMouseLookActive());
+
+    // On an object: its hit, no mouse-look; the release names the hovered object.
+    ASSERT_TRUE(mBox->addToSim());
+    mView->onMouseMove(at(160, 120));
+    takeLog();
+    mView->onRightMouseDown(at(160, 120));
+    EXPECT_EQ(takeLog(), "right " + id(mBox) + "|   0.000   10.000    0.000;");
+    mView->onRightMouseUp(at(160, 120));
+    EXPECT_EQ(takeLog(), "rightUp " + id(mBox) + ";");
+    mBox->removeFromSim();
+}
+
+TEST_F(PickTest, LeftDragsStartMouseLookOnlyOnMacos) {
+    struct Case {
+        const char* platform;
+        const char* log;
+        bool lookActive;
+    };
+    const Case cases[] = {
+        {"linux", "mouseDown 0|20 25;mouseDown 0|40 25;", false},
+        {"MacOS", "mouseDown 0|0 0 0;", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.platform);
+        eval(std::string("$platform = \"") + c.platform + "\";");
+        mView->onMouseDown(at(20, 20));
+        takeLog();
+        mView->onMouseDragged(at(20, 25));
+        mView->onMouseDragged(at(40, 25));
+        EXPECT_EQ(takeLog(), c.log);
+        EXPECT_EQ(mView->isMouseLookActive(), c.lookActive);
+        mView->onMouseUp(at(40, 25));
+        takeLog();
+        EXPECT_FALSE(mView->isMouseLookActive());
+    }
+}
+
+TEST_F(PickTest, SnapToggleStopsPickingUntilCalledAgain) {
+    ASSERT_TRUE(mBox->addToSim());
+    eval("snapToggle();");
+    mView->onMouseMove(at(160, 120));
+    EXPECT_EQ(takeLog(), "");
+    eval("snapToggle();");
+    mView->onMouseMove(at(160, 120));
+    EXPECT_EQ(takeLog(), "over " + id(mBox) + ";");
+    mBox->removeFromSim();
+}
+
+TEST_F(PickTest, InFirstPersonTheOwnAvatarIsNeverPicked) {
+    PlayerData* data = new PlayerData;
+    ASSERT_TRUE(data->assignDataBlockId() && data->addToSim());
+    TestAvatar* avatar = new TestAvatar;
+    avatar->setDataBlock(data);
+    avatar->setTypeMask(PlayerObjectType);
+    ASSERT_TRUE(avatar->addToSim());
+    avatar->placeBox(Point3F(0, 5, 0),
+                     Box3F(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)));
+    Container::clientContainer().linkObject(avatar);
+    mClient->setPlayerObject(avatar);
+    ASSERT_TRUE(mBox->addToSim());
+
+    eval("$firstPerson = \"1\";");
+    mView->onMouseMove(at(160, 120));
+    EXPECT_EQ(takeLog(), "over " + id(mBox) + ";");
+    EXPECT_EQ(avatar->collisionOffCount(), 0u);
+    eval("$firstPerson = \"0\";");
+    mView->onMouseMove(at(160, 120));
+    EXPECT_EQ(takeLog(), "over " + id(avatar) + ";");
+    // Picked through a box of half its width (17 pixels wide unscaled, 8 scaled), and its
+    // scale is back afterwards.
+    mView->onMouseMove(at(173, 120));
+    EXPECT_EQ(takeLog(), "over " + id(mBox) + ";");
+    EXPECT_EQ(avatar->getScale(), Point3F(1, 1, 1));
+
+    mClient->setPlayerObject(nullptr);
+    Container::clientContainer().unlinkObject(avatar);
+    avatar->deleteSelf();
+    mBox->removeFromSim();
+}
+
+TEST_F(PickTest, TheDragThresholdIsStoredSquared) {
+    struct Case {
+        const char* argument;
+        S32 answer;
+    };
+    const Case cases[] = {{"-7", 7}, {"10", 10}, {"50000", 46340}, {"abc", 0}};
+    EXPECT_EQ(evalInt("return PlayGui.getRMBDragThresh();"), 10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        eval(std::string("PlayGui.setRMBDragThresh(\"") + c.argument + "\");");
+        EXPECT_EQ(evalInt("return PlayGui.getRMBDragThresh();"), c.answer);
+    }
+}
+
+TEST_F(PickTest, AClickPassesThroughANoMouseContainer) {
+    eval("new GuiControl(Under) { position = \"0 0\"; extent = \"100 100\"; };"
+         "new GuiNoMouseCtrl(Over) { position = \"0 0\"; extent = \"100 100\"; };"
+         "new GuiControl(OverChild) { position = \"10 10\"; extent = \"50 50\"; };"
+         "Over.add(OverChild); Content.add(Under); Content.add(Over);"
+         "function Under::onMouseDown(%this) { $log = $log @ \"under;\"; }"
+         "function OverChild::onMouseDown(%this) { $log = $log @ \"child;\"; }");
+    mCanvas->rootMouseDown(at(20, 20));
+    mCanvas->rootMouseUp(at(20, 20));
+    EXPECT_EQ(takeLog(), "under;");
 }

@@ -40,8 +40,7 @@ void ViewerShape::unpackUpdate(NetConnection* connection, BitStream* stream) {
     applyRenderTransform(transform);
 }
 
-ColouredBox::ColouredBox(const Box3F& box, const ColorF& boxColor, U32 typeMask)
-    : color(boxColor) {
+ColouredBox::ColouredBox(const Box3F& box, const ColorF& boxColor, U32 typeMask) : color(boxColor) {
     setObjBox(box);
     setTypeMask(typeMask);
     recomputeWorldBox();
@@ -148,8 +147,7 @@ void GameViewTest::removeFromWorld(SceneObject* object) {
     }
 }
 
-GuiControl* GameViewTest::makeView(const char* name, const char* className,
-                                   const RectI& bounds) {
+GuiControl* GameViewTest::makeView(const char* name, const char* className, const RectI& bounds) {
     mCanvas = makeCanvas(320, 240);
     GuiControl* content = makeControl("Content");
     mCanvas->setContent(content);

@@ -42,6 +42,13 @@ public:
     bool testRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override {
         return testRayBox(start, end, info);
     }
+    void placeBox(const Point3F& position, const Box3F& box) {
+        Matrix44F transform;
+        transform.setColumn(3, position);
+        setTransform(transform);
+        setObjBox(box);
+        recomputeWorldBox();
+    }
 };
 
 class GameViewTest : public GuiGLTest {

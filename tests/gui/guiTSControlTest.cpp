@@ -174,9 +174,9 @@ TEST_F(TSControlTest, ProjectionRunsThroughTheLastFrame) {
     F32 x = 0.0f;
     F32 y = 0.0f;
     F32 z = 0.0f;
-    ASSERT_EQ(std::sscanf(eval("return View.unproject(\"160 120\");").c_str(), "%f %f %f", &x,
-                          &y, &z),
-              3);
+    ASSERT_EQ(
+        std::sscanf(eval("return View.unproject(\"160 120\");").c_str(), "%f %f %f", &x, &y, &z),
+        3);
     EXPECT_NEAR(x, 1.0f, 1e-4f);
     EXPECT_NEAR(y, 2.1f, 1e-4f);
     EXPECT_NEAR(z, 3.0f, 1e-4f);
