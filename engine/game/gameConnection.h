@@ -221,6 +221,13 @@ public:
     void setControlObject(ShapeBase* object);
     ShapeBase* getControlObject() const { return mControlObject.getObject(); }
 
+    // Whether the member is at its avatar: a control object that is no camera, or a camera
+    // orbiting something other than another member's avatar.
+    bool isPresentAtBody() const;
+    // The member's location: the control object's transform, or the render transform of
+    // what its camera orbits; the identity (with an error) without a control object.
+    Matrix44F getHere() const;
+
     // The objects of the connection's group (on the client its ghosts) sharing a type bit
     // with the mask that the camera sees: in front, within the view cone, within 15 units
     // unless selected or highlighted, and not hidden by terrain or interiors.

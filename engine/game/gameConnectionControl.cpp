@@ -7,11 +7,14 @@
 #include "core/log.h"
 #include "audio/audioDescription.h"
 #include "audio/audioProfile.h"
+#include "game/camera.h"
 #include "game/gameConnectionEvents.h"
+#include "game/player.h"
 #include "game/shapeBase.h"
 #include "platform/platformString.h"
 
-// A shape driven by another connection is released by it first, so each shape has one.
+// A shape driven by another connection or object is released by it first, so each shape
+// has one driver.
 void GameConnection::setControlObject(ShapeBase* object) {
     Con::logDebugIn(Con::LogSystem::Network, "GameConnection.setControlObject: %0x",
                     object ? object->getId() : 0);
@@ -22,6 +25,9 @@ void GameConnection::setControlObject(ShapeBase* object) {
         old->setControllingClient(nullptr);
     }
     if (object) {
+        if (ShapeBase* controller = object->getControllingObject()) {
+            controller->setControlObject(nullptr);
+        }
         GameConnection* other = object->getControllingClient();
         if (other && other != this) {
             other->setControlObject(nullptr);
@@ -35,6 +41,35 @@ void GameConnection::setControlObject(ShapeBase* object) {
         formatBuffer(id, sizeof(id), "%u", object ? object->getId() : 0);
         Con::executeObjectMethod(this, 2, "onControlObjectChanged", id);
     }
+}
+
+// A camera counts as present at the body when it orbits no other member's avatar.
+bool GameConnection::isPresentAtBody() const {
+    ShapeBase* control = getControlObject();
+    if (!control) {
+        return false;
+    }
+    Camera* camera = dynamic_cast<Camera*>(control);
+    if (!camera) {
+        return true;
+    }
+    GameBase* orbited = camera->orbitObject();
+    if (!orbited) {
+        return false;
+    }
+    return !dynamic_cast<Player*>(orbited) || orbited == getPlayerObject();
+}
+
+// Where the member is: the control object, or what its camera orbits.
+Matrix44F GameConnection::getHere() const {
+    ShapeBase* control = getControlObject();
+    if (!control) {
+        Con::logError("GameConnection::getHere():No control object");
+        return Matrix44F();
+    }
+    Camera* camera = dynamic_cast<Camera*>(control);
+    GameBase* orbited = camera ? camera->orbitObject() : nullptr;
+    return orbited ? orbited->getRenderTransform() : control->getTransform();
 }
 
 void GameConnection::detectLag() {

@@ -66,6 +66,14 @@ ConsoleMethod(GameConnection, getCameraTransform, const char*, 2, 2, "()") {
     return MathText::transformText(camera);
 }
 
+ConsoleMethod(GameConnection, getHere, const char*, 2, 2, "()") {
+    return MathText::transformText(object->getHere());
+}
+
+ConsoleMethod(GameConnection, isPresentAtBody, bool, 2, 2, "()") {
+    return object->isPresentAtBody();
+}
+
 ConsoleMethod(GameConnection, chaseCam, bool, 3, 3, "(size)") {
     return GameConnection::setChaseCamSize(stringToInt(argv[2]));
 }

@@ -5,8 +5,11 @@
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
+#include "game/gameConnection.h"
 #include "game/gameVariables.h"
 #include "game/moveManager.h"
+#include "game/player.h"
+#include "game/playerData.h"
 #include "sim/netConnection.h"
 #include "sim/netObject.h"
 #include "sim/objectTypes.h"
@@ -15,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -375,3 +380,69 @@ TEST_F(CameraTest, OrbitObjectWithoutAGhostIsSentAsAPoint) {
 }
 
 } // namespace
+
+// Whether a member is at its avatar and where it is, by what its connection controls.
+TEST_F(CameraTest, PresenceAndLocationFollowTheControlObject) {
+    PlayerData playerData;
+    Player own;
+    Player other;
+    for (auto [avatar, x] : {std::pair<Player*, F32>{&own, 5.0f}, {&other, 9.0f}}) {
+        ASSERT_TRUE(avatar->setDataBlock(&playerData));
+        ASSERT_TRUE(avatar->addToSim());
+        avatar->setPosition(Point3F(x, 0, 0), Point3F(0, 0, 0));
+    }
+    Camera target;
+    add(target);
+    Camera camera;
+    add(camera);
+    GameConnection connection;
+    connection.setPlayerObject(&own);
+    EXPECT_FALSE(connection.isPresentAtBody());
+    Point3F nowhere(1, 1, 1);
+    connection.getHere().getColumn(3, nowhere);
+    EXPECT_EQ(nowhere, Point3F(0, 0, 0));
+
+    struct Case {
+        const char* what;
+        ShapeBase* control;
+        GameBase* orbited; // for the camera
+        bool present;
+        const SceneObject* here;
+    };
+    const Case cases[] = {
+        {"own avatar", &own, nullptr, true, &own},
+        {"flying camera", &camera, nullptr, false, &camera},
+        {"orbiting another avatar", &camera, &other, false, &other},
+        {"orbiting its own", &camera, &own, true, &own},
+        {"orbiting a shape", &camera, &target, true, &target},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.orbited) {
+            camera.setOrbitMode(c.orbited, Point3F(), AngleAxis4F(), 0, 0, 0, true);
+        } else {
+            camera.setFlyMode();
+        }
+        connection.setControlObject(c.control);
+        EXPECT_EQ(connection.isPresentAtBody(), c.present);
+        const Matrix44F expected =
+            c.here == &camera ? camera.getTransform() : c.here->getRenderTransform();
+        Point3F at;
+        Point3F want;
+        connection.getHere().getColumn(3, at);
+        expected.getColumn(3, want);
+        expectNear(at, want);
+    }
+    // A shape another shape drives is released by it when a connection takes it.
+    own.setControlObject(&target);
+    ASSERT_EQ(target.getControllingObject(), &own);
+    connection.setControlObject(&target);
+    EXPECT_EQ(own.getControlObject(), nullptr);
+    EXPECT_EQ(target.getControllingClient(), &connection);
+    connection.setControlObject(nullptr);
+    connection.setPlayerObject(nullptr);
+    camera.setFlyMode();
+    for (SceneObject* object : std::initializer_list<SceneObject*>{&camera, &target, &own, &other}) {
+        object->removeFromSim();
+    }
+}
