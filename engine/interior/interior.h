@@ -271,6 +271,10 @@ public:
     // position into object space. Surfaces as far as its radius from it are skipped.
     void renderLight(const LightDescription& light, const Matrix44F& worldToObject,
                      const Point3F& scale, const U32* surfaceList, U32 count);
+    // The plain lit pass of moving parts: every surface (translucent ones too) under GL
+    // lighting with its base texture from the level's own materials and the normal of its
+    // oriented plane, one draw per surface.
+    void renderLit();
 
     // ---- Queries (object space; main thread only: they share work state) ----
 

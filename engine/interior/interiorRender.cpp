@@ -324,6 +324,56 @@ void Interior::renderLightMapped(bool alarm, MaterialList* materials, S32 instan
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
+// ---- The lit pass of moving parts -----------------------------------------------------------
+
+void Interior::renderLit() {
+    InteriorRenderBatch& b = batch();
+    b.vertexCount = 0;
+    b.indexCount = 0;
+    glEnable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    bindArrays(b);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(InteriorRenderBatch::Vertex), &b.vertices[0].baseS);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    const MaterialList* materials = materialList.get();
+    U32 boundTexture = ~0u;
+    for (U32 i = 0; i < surfaces.size(); ++i) {
+        const Surface& surface = surfaces[i];
+        if (surface.windingCount < 3) {
+            continue;
+        }
+        const U32 texture = materials && surface.textureIndex < materials->handles.size()
+                                ? drawnTextureName(materials->handles[surface.textureIndex])
+                                : 0;
+        if (texture != boundTexture) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            boundTexture = texture;
+        }
+        // The flipped plane's normal, as the mirrors and environment maps take it.
+        const Point3F normal = getPlane(surface.planeRef).normal();
+        glNormal3f(normal.x, normal.y, normal.z);
+        InteriorRenderBatch::Vertex* out = b.appendStrip(surface.windingCount);
+        const TexGenPlanes& base = texGenEquations[surface.texGenIndex];
+        for (U32 k = 0; k < surface.windingCount; ++k) {
+            const Point3F& p = points[windings[surface.windingStart + k]].point;
+            out[k].position = p;
+            out[k].baseS = planeValue(base.planeX, p);
+            out[k].baseT = planeValue(base.planeY, p);
+        }
+        b.draw();
+    }
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_LIGHTING);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+}
+
 // ---- Fog ------------------------------------------------------------------------------------
 
 void Interior::setupFog(const ColorF& fogColor) {

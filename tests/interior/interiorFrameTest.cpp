@@ -6,6 +6,7 @@
 #include "interiorTestBuildings.h"
 #include "interiorTestPictures.h"
 
+#include "console/consoleVariables.h"
 #include "interior/interiorTrans.h"
 #include "platform/glEntryTable.h"
 #include "sim/container.h"
@@ -112,6 +113,22 @@ TEST_F(InteriorFrameTest, ATranslucentSurfaceIsBlendedOverWhatLiesBehindIt) {
     EXPECT_TRUE(nearColor(pixel(160, 120), blended))
         << int(pixel(160, 120).red) << " " << int(pixel(160, 120).green) << " "
         << int(pixel(160, 120).blue);
+    removePlaced();
+
+    // The draw colour's alpha: 1 with the fix (its default), else the translucency / 100.
+    struct Case {
+        const char* fix; // null: unset
+        F32 alpha;
+    };
+    const Case cases[] = {{nullptr, 1.0f}, {"1", 1.0f}, {"0", 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fix ? c.fix : "unset");
+        Con::setVariableValue("$pref::VRN::OpenGL::TransparentDifFix", c.fix ? c.fix : "");
+        InteriorInstance* copy = place(std::string("glass") + (c.fix ? c.fix : "unset"), room);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_FLOAT_EQ(copy->transparentSurfaces()[0]->drawAlpha(), c.alpha);
+    }
+    Con::setVariableValue("$pref::VRN::OpenGL::TransparentDifFix", "");
 }
 
 TEST_F(InteriorFrameTest, AMirrorShowsAnObjectBehindTheCamera) {

@@ -4,6 +4,8 @@
 #include "interiorGLContext.h"
 
 #include "interior/interior.h"
+#include "dgl/gBitmap.h"
+#include "dgl/materialList.h"
 #include "dgl/textureManager.h"
 #include "interior/interiorInstance.h"
 #include "interior/interiorLMManager.h"
@@ -291,4 +293,77 @@ TEST_F(InteriorRenderPassTest, FoggedPassesDrawThroughTheWrapperBuffersInTheirLa
     for (const FogCase& c : fogCases) {
         EXPECT_EQ(InteriorRenderBatch::fogWord(c.fog), c.word) << c.fog;
     }
+}
+
+namespace {
+
+void recordNormal(GLfloat x, GLfloat y, GLfloat z) {
+    gCalls.push_back("normal " + std::to_string(int(x)) + " " + std::to_string(int(y)) + " " +
+                     std::to_string(int(z)));
+}
+
+} // namespace
+
+// Moving parts draw every surface, translucent ones too, each with its oriented normal.
+TEST_F(InteriorRenderPassTest, TheLitPassDrawsEverySurfaceOnceWithItsOrientedNormal) {
+    gGLEntries.glNormal3f.activePointer = recordNormal;
+    Interior& strips = level({4, 3, 2, 5});
+    strips.surfaces[1].surfaceFlags |= Interior::FlagTranslucent;
+    strips.surfaces[3].planeRef = Interior::PlaneFlipped | 0;
+    strips.renderLit();
+    const std::vector<std::string> expected = {"normal 0 0 1", "draw 6", "normal 0 0 1",
+                                               "draw 3", "normal 0 0 -1", "draw 9"};
+    std::vector<std::string> seen;
+    for (const std::string& call : gCalls) {
+        if (call.rfind("normal", 0) == 0 || call.rfind("draw", 0) == 0) {
+            seen.push_back(call);
+        }
+    }
+    EXPECT_EQ(seen, expected);
+}
+
+namespace {
+
+std::vector<U32> gBinds;
+
+void recordBind(GLenum, GLuint name) {
+    gBinds.push_back(name);
+}
+
+} // namespace
+
+// A texture is bound once for each run of surfaces that share it.
+TEST_F(InteriorRenderPassTest, EachRunOfOneTextureBindsItOnce) {
+    gGLCapabilities.multitextureSupported = false;
+    MaterialList materials;
+    materials.push("a");
+    materials.push("b");
+    materials.handles.setSize(2);
+    materials.handles[0] = TextureHandle("a", new GBitmap(4, 4), KindBitmap);
+    materials.handles[1] = TextureHandle("b", new GBitmap(4, 4), KindBitmap);
+    const U32 a = materials.handles[0].glName();
+    const U32 b = materials.handles[1].glName();
+    ASSERT_NE(a, b);
+    Interior& strips = level({4, 4, 4, 4, 4});
+    const U32 textures[5] = {0, 0, 1, 1, 0};
+    for (U32 s = 0; s < 5; ++s) {
+        strips.surfaces[s].textureIndex = U16(textures[s]);
+    }
+    gBinds.clear();
+    gGLEntries.glBindTexture.activePointer = recordBind;
+    SceneRenderPass::Setup setup;
+    setup.zoneCount = 1;
+    SceneRenderPass pass(nullptr, setup);
+    pass.zoneState(0).render = true;
+    ZoneQuery query;
+    query.pass = &pass;
+    query.outsideZoneState = 0;
+    strips.prepareVisibleSurfaces(query, &pass, Point3F(0, 0, 5), Point3F(1, 0, 0),
+                                  Point3F(0, 0, 1), 0.0f, Point3F(1, 1, 1));
+    Vector<ColorI> none;
+    strips.render(false, &materials, 0, none, none);
+    gGLEntries.glBindTexture.activePointer = mSavedEntries.glBindTexture.activePointer;
+    EXPECT_EQ(gBinds, (std::vector<U32>{a, b, a}));
+    // Each change of texture also ends the batch: three draws of two, two and one surface.
+    EXPECT_EQ(draws(), (std::vector<std::string>{"draw 12", "draw 12", "draw 6"}));
 }
