@@ -1,6 +1,7 @@
 // For the avatar tests: an avatar shape from the test builder with the move table, "look",
-// the idles idl1a to idl3d, "Sitting", "death10" and a 2 s "wave", a preloaded PlayerData
-// on it, and server and client avatars over an established connection pair.
+// the idles idl1a to idl3d, "Sitting", "death10", a 2 s "wave" and a 0 s "still", a
+// preloaded PlayerData on it, and server and client avatars over an established connection
+// pair.
 #pragma once
 
 #include "console/consoleCall.h"
@@ -58,6 +59,9 @@ protected:
         for (const std::string& name : names) {
             shape.sequences.push_back(TestShapes::sequence(TestShapes::addName(shape, name)));
         }
+        TSShape::Sequence still = TestShapes::sequence(TestShapes::addName(shape, "still"));
+        still.duration = 0.0f;
+        shape.sequences.push_back(still);
         return shape;
     }
 
