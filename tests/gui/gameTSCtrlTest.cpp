@@ -6,6 +6,7 @@
 #include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "game/playerData.h"
+#include "math/mathBackend.h"
 #include "gui/gameTSCtrl.h"
 #include "sim/container.h"
 #include "gui/guiNoMouseCtrl.h"
@@ -282,4 +283,159 @@ TEST_F(PickTest, AClickPassesThroughANoMouseContainer) {
     mCanvas->rootMouseDown(at(20, 20));
     mCanvas->rootMouseUp(at(20, 20));
     EXPECT_EQ(takeLog(), "under;");
+}
+
+// ---- The reflection pass ---------------------------------------------------------------------
+
+namespace {
+
+// A child control counting its draws.
+class CountingCtrl : public GuiControl {
+public:
+    DECLARE_CONOBJECT(CountingCtrl, GuiControl);
+    void render(const Point2I& offset, const RectI& updateRect) override { ++draws; }
+    U32 draws = 0;
+};
+IMPLEMENT_CONOBJECT(CountingCtrl);
+
+// The clip planes set, the face-culling modes in order and the texture copies, while alive.
+struct ReflectionCalls {
+    struct Copy {
+        S32 x, y, width, height;
+    };
+    std::vector<std::vector<F64>> planes;
+    std::vector<GLenum> cullModes;
+    std::vector<Copy> copies;
+
+    static ReflectionCalls*& current() {
+        static ReflectionCalls* calls = nullptr;
+        return calls;
+    }
+    static void clipPlane(GLenum plane, const GLdouble* equation) {
+        current()->planes.push_back({equation[0], equation[1], equation[2], equation[3]});
+        gGLEntries.glClipPlane.driverPointer(plane, equation);
+    }
+    static void cullFace(GLenum mode) {
+        current()->cullModes.push_back(mode);
+        gGLEntries.glCullFace.driverPointer(mode);
+    }
+    static void copyTexSubImage(GLenum target, GLint level, GLint xOffset, GLint yOffset, GLint x,
+                                GLint y, GLsizei width, GLsizei height) {
+        current()->copies.push_back({x, y, width, height});
+        gGLEntries.glCopyTexSubImage2D.driverPointer(target, level, xOffset, yOffset, x, y, width,
+                                                     height);
+    }
+
+    ReflectionCalls() {
+        current() = this;
+        gGLEntries.glClipPlane.activePointer = clipPlane;
+        gGLEntries.glCullFace.activePointer = cullFace;
+        gGLEntries.glCopyTexSubImage2D.activePointer = copyTexSubImage;
+    }
+    ~ReflectionCalls() {
+        gGLEntries.glClipPlane.activePointer = gGLEntries.glClipPlane.driverPointer;
+        gGLEntries.glCullFace.activePointer = gGLEntries.glCullFace.driverPointer;
+        gGLEntries.glCopyTexSubImage2D.activePointer = gGLEntries.glCopyTexSubImage2D.driverPointer;
+        current() = nullptr;
+    }
+};
+
+class ReflectionTest : public PlayGuiTest {
+protected:
+    void SetUp() override {
+        PlayGuiTest::SetUp();
+        // The surface at z = -1 under everything.
+        auto* water = new WaterBlock;
+        Matrix44F transform;
+        transform.setColumn(3, Point3F(-50, -50, -2));
+        water->setTransform(transform);
+        water->setScale(Point3F(100, 100, 1));
+        placeInWorld(water);
+        mView = makePlayGui(RectI(10, 20, 200, 100));
+        mKid = static_cast<CountingCtrl*>(makeControl("Kid", "CountingCtrl"));
+        mView->addObject(mKid);
+    }
+    void TearDown() override {
+        WaterBlock::smCameraInLiquid = false;
+        WaterBlock::smDynamicReflections = true;
+        PlayGuiTest::TearDown();
+    }
+
+    GameTSCtrl* mView = nullptr;
+    CountingCtrl* mKid = nullptr;
+};
+
+} // namespace
+
+TEST_F(ReflectionTest, TheMirroredPassClipsCullsFrontFacesAndCopiesTheDrawnRegion) {
+    ReflectionCalls calls;
+    frame();
+    ASSERT_EQ(calls.planes.size(), 1u);
+    EXPECT_EQ(calls.planes[0], (std::vector<F64>{0, 0, 1, 1.5}));
+    ASSERT_FALSE(calls.cullModes.empty());
+    EXPECT_EQ(calls.cullModes.front(), GLenum(GL_FRONT));
+    EXPECT_EQ(calls.cullModes.back(), GLenum(GL_BACK));
+    ASSERT_EQ(calls.copies.size(), 1u);
+    // Rows counted from the window's bottom: 240 - 20 - 100.
+    EXPECT_EQ(calls.copies[0].x, 10);
+    EXPECT_EQ(calls.copies[0].y, 120);
+    EXPECT_EQ(calls.copies[0].width, 200);
+    EXPECT_EQ(calls.copies[0].height, 100);
+    EXPECT_EQ(mKid->draws, 1u);
+    const TextureEntry* texture = mView->reflectionTexture().getEntry();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->bitmapWidth, 200u);
+
+    // Made again only when the region's size changes.
+    frame();
+    EXPECT_EQ(mView->reflectionTexture().getEntry(), texture);
+    EXPECT_EQ(mKid->draws, 2u);
+    mView->resize(Point2I(10, 20), Point2I(150, 100));
+    frame();
+    ASSERT_NE(mView->reflectionTexture().getEntry(), nullptr);
+    EXPECT_EQ(mView->reflectionTexture().getEntry()->bitmapWidth, 150u);
+    EXPECT_EQ(calls.copies.back().width, 150);
+}
+
+TEST_F(ReflectionTest, UnderWaterTheReflectionKeepsWhatLiesBelowTheSurface) {
+    WaterBlock::smCameraInLiquid = true;
+    frame(); // the normal pass learns that the camera is under water
+    ReflectionCalls calls;
+    frame();
+    ASSERT_EQ(calls.planes.size(), 1u);
+    EXPECT_EQ(calls.planes[0], (std::vector<F64>{0, 0, -1, -0.5}));
+}
+
+TEST_F(ReflectionTest, WithoutDynamicReflectionsThereIsNoMirroredPass) {
+    WaterBlock::smDynamicReflections = false;
+    ReflectionCalls calls;
+    frame();
+    EXPECT_TRUE(calls.planes.empty());
+    EXPECT_TRUE(calls.copies.empty());
+    EXPECT_TRUE(mView->reflectionTexture().isNull());
+}
+
+TEST(ReflectMatrix, MirroringTwiceGivesTheTransformBack) {
+    struct Case {
+        Point3F normal;
+        F32 distance;
+    };
+    const Case cases[] = {
+        {Point3F(0, 0, 1), 0.0f},       {Point3F(0, 0, 1), 1.0f},   {Point3F(0, 0, -1), -3.5f},
+        {Point3F(0.6f, 0, 0.8f), 2.0f}, {Point3F(0, 1, 0), -10.0f},
+    };
+    Matrix44F transform;
+    MathBackend::eulerToMatrix(Point3F(0.3f, -0.2f, 1.1f), transform);
+    transform.setColumn(3, Point3F(1, 2, 5));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.normal.x << " " << c.normal.z << " " << c.distance);
+        const Matrix44F twice = GameTSCtrl::reflectMatrix(
+            GameTSCtrl::reflectMatrix(transform, c.normal, c.distance), c.normal, c.distance);
+        for (U32 i = 0; i < 16; ++i) {
+            EXPECT_NEAR(twice.m[i], transform.m[i], 1e-5f) << i;
+        }
+    }
+    // A camera 6 units above the plane z = -1 is seen from 6 units below it.
+    const Matrix44F mirrored = GameTSCtrl::reflectMatrix(transform, Point3F(0, 0, 1), 1.0f);
+    EXPECT_NEAR(mirrored(2, 3), -7.0f, 1e-5f);
 }

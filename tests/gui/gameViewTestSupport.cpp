@@ -132,10 +132,14 @@ void GameViewTest::exchange(U32 rounds) {
 
 ColouredBox* GameViewTest::addBox(const Box3F& box, const ColorF& color) {
     auto* object = new ColouredBox(box, color);
+    placeInWorld(object);
+    return object;
+}
+
+void GameViewTest::placeInWorld(SceneObject* object) {
     mPlaced.emplace_back(object);
     Container::clientContainer().linkObject(object);
     gClientSceneGraph->attachObject(object);
-    return object;
 }
 
 void GameViewTest::removeFromWorld(SceneObject* object) {

@@ -59,6 +59,8 @@ protected:
     // Sends both ways until the client follows the control object (at most rounds times).
     void exchange(U32 rounds);
     ColouredBox* addBox(const Box3F& box, const ColorF& color);
+    // Links the object into the client's container and graph; the test owns it from here.
+    void placeInWorld(SceneObject* object);
     // The object leaves the client's container and graph.
     void removeFromWorld(SceneObject* object);
     // A canvas of 320 x 240 whose content holds the control of the class named name.
