@@ -1,0 +1,211 @@
+// Avatar tick drivers: the server's neutral and autonomous moves, a warp tick's correction,
+// client prediction from the last move and its end, ghosts not drawn, the between-tick
+// blend, and the moves handed to a control object.
+#include "game/shapeBaseData.h"
+#include "playerTestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace PlayerTestWorld;
+
+namespace {
+
+MoveCommand forward() {
+    MoveCommand move;
+    move.y = 1.0f;
+    return move;
+}
+
+// A bot that always walks forward.
+class WalkingBot : public TestPlayer {
+public:
+    bool computeAutonomousMove(MoveCommand* move) override {
+        *move = forward();
+        return true;
+    }
+};
+
+// A shape that keeps the moves it is ticked with.
+class RecordingShape : public ShapeBase {
+public:
+    void tickWithMove(const MoveCommand* move, U32) override {
+        moves.push_back(move ? *move : MoveCommand());
+        hadMove.push_back(move != nullptr);
+    }
+    std::vector<MoveCommand> moves;
+    std::vector<bool> hadMove;
+};
+
+class PlayerTick : public World {
+protected:
+    void TearDown() override {
+        World::TearDown();
+        for (auto& shape : shapes) {
+            shape->removeFromSim();
+        }
+    }
+    RecordingShape* addShape() {
+        shapes.push_back(std::make_unique<RecordingShape>());
+        EXPECT_TRUE(shapes.back()->setDataBlock(&shapeData));
+        EXPECT_TRUE(shapes.back()->addToSim());
+        return shapes.back().get();
+    }
+    // A drawn ghost standing on a ghost floor.
+    TestPlayer* addStandingGhost() {
+        addFloor(true);
+        TestPlayer* ghost = addPlayer(Point3F(0, 0, 0.01f), true);
+        ghost->setDrawnLastFrame(true);
+        return ghost;
+    }
+
+    ShapeBaseData shapeData;
+    std::vector<std::unique_ptr<RecordingShape>> shapes;
+};
+
+} // namespace
+
+TEST_F(PlayerTick, TheServerUsesTheNeutralMoveOrTheBotsOwn) {
+    addFloor();
+    TestPlayer* still = addPlayer(Point3F(0, 0, 0.01f));
+    avatars.push_back(std::make_unique<WalkingBot>());
+    TestPlayer* bot = avatars.back().get();
+    ASSERT_TRUE(bot->setDataBlock(&data));
+    ASSERT_TRUE(bot->addToSim());
+    bot->setPosition(Point3F(5, 0, 0.01f), Point3F());
+    for (U32 tick = 1; tick <= 10; ++tick) {
+        still->tickWithMove(nullptr, tick * 32);
+        bot->tickWithMove(nullptr, tick * 32);
+    }
+    EXPECT_NEAR(still->getPosition().y, 0.0f, 1e-5f);
+    EXPECT_GT(bot->getPosition().y, 1.0f);
+    EXPECT_EQ(bot->lastMove().y, 1.0f);
+}
+
+TEST_F(PlayerTick, AWarpTickCorrectsThePositionAndTakesNoInput) {
+    TestPlayer* ghost = addStandingGhost();
+    ghost->setWarp(2, Point3F(0.5f, 0, 0));
+    const MoveCommand move = forward();
+    ghost->tickWithMove(&move, 32);
+    EXPECT_NEAR(ghost->getPosition().x, 0.5f, 1e-6f);
+    EXPECT_EQ(ghost->getVelocity(), Point3F(0, 0, 0));
+    EXPECT_EQ(ghost->delta().warpTicks, 1);
+    EXPECT_EQ(ghost->delta().positionVector, Point3F(-0.5f, 0, 0));
+    EXPECT_NEAR(ghost->getRenderTransform()(0, 3), 0.5f, 1e-6f);
+    ghost->tickWithMove(&move, 64);
+    ghost->tickWithMove(&move, 96);
+    EXPECT_NEAR(ghost->getPosition().x, 1.0f, 1e-6f);
+    EXPECT_GT(ghost->getPosition().y, 0.0f);
+}
+
+TEST_F(PlayerTick, AGhostPredictsWithItsLastMoveUntilItsTicksRunOut) {
+    struct Case {
+        const char* name;
+        bool drawn;
+        U32 movingTicks;
+    };
+    const Case cases[] = {{"drawn", true, 30}, {"not drawn", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPlayer* ghost = addStandingGhost();
+        ghost->setDrawnLastFrame(c.drawn);
+        const MoveCommand move = forward();
+        ghost->tickWithMove(&move, 32);
+        U32 moving = 0;
+        for (U32 tick = 2; tick < 50; ++tick) {
+            const F32 before = ghost->getPosition().y;
+            ghost->tickWithMove(nullptr, tick * 32);
+            moving += ghost->getPosition().y > before ? 1 : 0;
+        }
+        EXPECT_EQ(moving, c.movingTicks);
+        TearDown();
+        avatars.clear();
+        solids.clear();
+    }
+}
+
+TEST_F(PlayerTick, BlendingRunsFromTheTicksStartToItsEnd) {
+    TestPlayer* ghost = addStandingGhost();
+    const MoveCommand move = forward();
+    for (U32 tick = 1; tick <= 5; ++tick) {
+        ghost->tickWithMove(&move, tick * 32);
+    }
+    const Point3F end = ghost->delta().position;
+    const Point3F start = end + ghost->delta().positionVector;
+    ASSERT_GT(end.y, start.y);
+    struct Case {
+        F32 blend;
+        bool timingOut;
+        Point3F expected;
+    };
+    const Case cases[] = {
+        {0.0f, false, end},
+        {1.0f, false, start},
+        {0.5f, false, (start + end) * 0.5f},
+        {1.0f, true, end},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blend);
+        ghost->setTimingOut(c.timingOut);
+        ghost->blendTicks(c.blend);
+        Point3F shown;
+        ghost->getRenderTransform().getColumn(3, shown);
+        EXPECT_NEAR(shown.y, c.expected.y, 1e-5f);
+        EXPECT_NEAR(shown.z, c.expected.z, 1e-5f);
+    }
+}
+
+TEST_F(PlayerTick, AControlObjectGetsTheMoveWithoutTheAvatarsShare) {
+    TestPlayer* avatar = addPlayer(Point3F(0, 0, 10));
+    RecordingShape* control = addShape();
+    RecordingShape* mount = addShape();
+    avatar->setControlObject(control);
+    ASSERT_EQ(avatar->getControlObject(), control);
+
+    MoveCommand move = forward();
+    move.trigger[0] = 1;
+    move.trigger[2] = 1;
+    move.freeLook = 1;
+    move.yaw = 0.25f;
+    move.pitch = 0.125f;
+    struct Case {
+        const char* name;
+        bool mounted;
+        bool dead;
+        bool controlJumps;
+    };
+    const Case cases[] = {
+        {"walking", false, false, true},
+        {"mounted", true, false, false},
+        {"dead", false, true, false},
+    };
+    U32 tick = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.mounted) {
+            mount->mountObject(avatar, 0);
+        }
+        avatar->setDamaged(c.dead ? ShapeBase::Disabled : ShapeBase::Enabled);
+        avatar->tickWithMove(&move, ++tick * 32);
+        const MoveCommand& got = control->moves.back();
+        EXPECT_EQ(got.trigger[2] != 0, c.controlJumps);
+        EXPECT_EQ(got.freeLook, 0);
+        EXPECT_EQ(got.yaw, 0.0f);
+        EXPECT_EQ(got.pitch, 0.0f);
+        EXPECT_EQ(got.y, c.dead ? 0.0f : 1.0f);
+        EXPECT_EQ(got.trigger[0], c.dead ? 0 : 1);
+        // The avatar keeps only the free-look turns and a mounted jump.
+        const MoveCommand& own = avatar->lastMove();
+        EXPECT_EQ(own.y, 0.0f);
+        EXPECT_EQ(own.trigger[0], 0);
+        EXPECT_EQ(own.trigger[2] != 0, c.mounted);
+        EXPECT_EQ(own.freeLook, 1);
+        EXPECT_EQ(own.yaw, 0.25f);
+        avatar->unmount();
+    }
+    avatar->setDamaged(ShapeBase::Enabled);
+    avatar->tickWithMove(nullptr, ++tick * 32);
+    EXPECT_FALSE(control->hadMove.back());
+    avatar->setControlObject(nullptr);
+}
