@@ -5,11 +5,17 @@
 #include "console/consoleCall.h"
 #include "console/consoleVariables.h"
 #include "game/cameraZoom.h"
+#include "game/gameConnection.h"
 #include "game/gameVariables.h"
+#include "game/shapeBase.h"
+#include "sim/objectTypes.h"
+#include "sim/sceneObject.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -115,4 +121,96 @@ TEST(GameFunctions, SpeedsShowTheirFirstDecimal) {
     }
     EXPECT_EQ(run("return getControlObjectSpeed();"), "0"); // no server connection
     EXPECT_EQ(run("return prepLighting();"), "1");
+}
+
+namespace {
+
+// A box of the server's world with the type bits given.
+class WorldBox : public SceneObject {
+public:
+    WorldBox(const Point3F& position, U32 typeMask) {
+        setTypeMask(typeMask);
+        setObjBox(Box3F(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)));
+        Matrix44F transform;
+        transform.setColumn(3, position);
+        setTransform(transform);
+    }
+    bool onAdd() override {
+        if (!SceneObject::onAdd()) {
+            return false;
+        }
+        addToWorld();
+        return true;
+    }
+    void onRemove() override {
+        removeFromWorld();
+        SceneObject::onRemove();
+    }
+};
+
+} // namespace
+
+// The box search collects what overlaps the box (half extents taken as lengths) and of the
+// mask, then hands it out one by one.
+TEST(GameFunctions, TheBoxSearchHandsOutWhatItFound) {
+    WorldBox near(Point3F(1, 1, 0), StaticObjectType);
+    WorldBox alsoNear(Point3F(-1, 0, 0), StaticObjectType);
+    WorldBox otherKind(Point3F(0, 0, 0), PlayerObjectType);
+    WorldBox far(Point3F(20, 0, 0), StaticObjectType);
+    for (WorldBox* box : {&near, &alsoNear, &otherKind, &far}) {
+        ASSERT_TRUE(box->addToSim());
+    }
+    const std::string first =
+        run("return containerFindFirst(" + std::to_string(StaticObjectType) + ", \"0 0 0\", -2, 2, 1);");
+    const std::string second = run("return containerFindNext();");
+    std::vector<std::string> found{first, second};
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> expected{std::to_string(near.getId()), std::to_string(alsoNear.getId())};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(run("return containerFindNext();"), "");
+    EXPECT_EQ(run("return containerFindNext();"), "");
+    EXPECT_EQ(run("return containerFindFirst(" + std::to_string(StaticObjectType) +
+                  ", \"50 50 50\", 1, 1, 1);"),
+              "");
+    // A found object deleted before it is handed out is passed over.
+    run("containerFindFirst(" + std::to_string(StaticObjectType) + ", \"0 0 0\", 2, 2, 1);");
+    near.removeFromSim();
+    alsoNear.removeFromSim();
+    EXPECT_EQ(run("return containerFindNext();"), "");
+    otherKind.removeFromSim();
+    far.removeFromSim();
+}
+
+TEST(GameFunctions, AltitudeAndLightingWithoutAWorld) {
+    EXPECT_EQ(run("return getControlObjectAltitude();"), "0"); // no server connection
+    for (const char* call : {"lightScene()", "lightScene(\"done\")",
+                             "lightScene(\"done\", \"FORCEALWAYS\")"}) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(run(std::string("return ") + call + ";"), "0"); // nothing to light yet
+    }
+}
+
+// The altitude of a client's control ghost: its height's whole part, at least 0, without a
+// terrain under it.
+TEST(GameFunctions, TheControlGhostsAltitudeIsItsWholeHeight) {
+    GameConnection connection;
+    connection.setConnectionFlag(NetConnection::ConnectionToServer, true);
+    NetConnection::setConnectionToServer(&connection);
+    ShapeBase ghost;
+    ghost.setNetFlags(NetObject::IsGhost);
+    connection.setControlObject(&ghost);
+    struct Case {
+        F32 z;
+        const char* text;
+    };
+    for (const Case& c : {Case{12.7f, "12"}, Case{0.4f, "0"}, Case{-3.0f, "0"}}) {
+        SCOPED_TRACE(c.z);
+        Matrix44F at;
+        at.setColumn(3, Point3F(5, 5, c.z));
+        ghost.setTransform(at);
+        EXPECT_EQ(run("return getControlObjectAltitude();"), c.text);
+    }
+    connection.setControlObject(nullptr);
+    NetConnection::setConnectionToServer(nullptr);
 }
