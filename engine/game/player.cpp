@@ -433,7 +433,7 @@ void Player::writeControlState(GameConnection* connection, BitStream* stream) {
     stream->write(mHeadRotation.z);
     stream->write(mRotation.z);
     ShapeBase* object = getControlObject();
-    const S32 index = object ? connection->getGhostIndex(object) : -1;
+    const S32 index = object && connection ? connection->getGhostIndex(object) : -1;
     if (stream->writeBool(index >= 0)) {
         stream->writeUnsigned(U32(index), ControlGhostBits);
         object->writeControlState(connection, stream);
@@ -484,7 +484,7 @@ void Player::readControlObject(GameConnection* connection, BitStream* stream) {
         return;
     }
     const S32 index = S32(stream->readUnsigned(ControlGhostBits));
-    NetObject* ghost = connection->clientGhostAt(index);
+    NetObject* ghost = connection ? connection->clientGhostAt(index) : nullptr;
     ShapeBase* object = ghost && (ghost->getTypeMask() & ShapeBaseObjectType)
                             ? static_cast<ShapeBase*>(ghost)
                             : nullptr;
