@@ -1,7 +1,51 @@
-// The game's script functions over the platform: the window title and the input devices.
+// The game's script functions over the platform: web pages, folders, the window title and
+// the input devices.
 #include "console/consoleFunctions.h"
+#include "core/log.h"
+#include "platform/platformBrowser.h"
 #include "platform/platformInput.h"
+#include "platform/platformString.h"
 #include "platform/platformWindow.h"
+
+namespace {
+
+constexpr S32 MaxPopUpSize = 1500;
+constexpr S32 DefaultPopUpStyle = 4;
+// The style bit that sends the page to the system browser.
+constexpr S32 SystemBrowserStyle = 4;
+
+S32 popUpSize(S32 value) {
+    return value <= 0 ? 0 : (value > MaxPopUpSize ? MaxPopUpSize : value);
+}
+
+} // namespace
+
+ConsoleFunction(gotoWebPageReally, void, 2, 3, "(url [, addToken])") {
+    openUrlInBrowser(argv[1], argc > 2 ? stringToBool(argv[2]) : true);
+}
+
+// Missing sizes are 0 (the main window's), a missing or negative style 4, a missing or
+// negative extra 0. Only the system browser exists here: other styles open nothing.
+ConsoleFunction(gotoWebPagePopUp, void, 2, 6, "(url [, width, height [, style [, extra]]])") {
+    if (argc == 2) {
+        openUrlInBrowser(argv[1], true);
+        return;
+    }
+    const S32 width = popUpSize(stringToInt(argv[2]));
+    const S32 height = popUpSize(argc > 3 ? stringToInt(argv[3]) : 0);
+    S32 style = argc > 4 ? stringToInt(argv[4]) : DefaultPopUpStyle;
+    style = style < 0 ? DefaultPopUpStyle : style;
+    if (style & SystemBrowserStyle) {
+        openUrlInBrowser(argv[1], false);
+        return;
+    }
+    Con::logError("gotoWebPagePopUp: no pop-up browser window (%d x %d, style %d) for %s", width,
+                  height, style, argv[1]);
+}
+
+ConsoleFunction(openFileSystemFolder, bool, 2, 2, "(path)") {
+    return openFolderInExplorer(argv[1]);
+}
 
 ConsoleFunction(setWindowTitle, bool, 2, 2, "(text)") {
     return setWindowTitle(argv[1]);

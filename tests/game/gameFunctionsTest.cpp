@@ -6,15 +6,24 @@
 #include "console/consoleVariables.h"
 #include "game/cameraZoom.h"
 #include "game/gameConnection.h"
+#include "game/net/urlCoding.h"
 #include "game/gameVariables.h"
 #include "game/shapeBase.h"
 #include "sim/objectTypes.h"
 #include "sim/sceneObject.h"
 
+#include "support/capturedLog.h"
+#include "support/tempDir.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -213,4 +222,63 @@ TEST(GameFunctions, TheControlGhostsAltitudeIsItsWholeHeight) {
     }
     connection.setControlObject(nullptr);
     NetConnection::setConnectionToServer(nullptr);
+}
+
+// Web pages and folders go to the desktop's opener, here a script on the PATH that notes
+// each argument it is started with.
+TEST(GameFunctions, PagesAndFoldersGoToTheDesktopsOpener) {
+    TempDir dir;
+    const std::string noted = dir.file("opened.txt");
+    const std::string opener =
+        dir.write("bin/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + noted + "'\n");
+    ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
+    dir.write("folder/keep", "");
+    const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (dir.file("bin") + ":" + oldPath).c_str(), 1);
+    Con::setVariableValue("$Net::BaseDomain", "orbly.test");
+    Con::setVariableValue("$Token", "a b&c");
+    CapturedLog log;
+
+    run("gotoWebPageReally(\"https://orbly.test/page\");");
+    run("gotoWebPageReally(\"http://orbly.test/p?x=1\", true);");
+    run("gotoWebPageReally(\"http://orbly.test/untokened\", false);");
+    run("gotoWebPageReally(\"http://other.test/p\");");
+    run("gotoWebPagePopUp(\"https://orbly.test/popup\", 100, 100, 6);"); // style bit 4
+    run("gotoWebPagePopUp(\"https://orbly.test/short\");");
+    run("gotoWebPagePopUp(\"https://orbly.test/child\", 100, 100, 1);"); // no pop-up here
+    run("gotoWebPageReally(\"file:///etc/passwd\");");
+    run("gotoWebPageReally(\"javascript:alert(1)\");");
+    EXPECT_EQ(run("return openFileSystemFolder(\"" + dir.file("folder") + "\");"), "1");
+    EXPECT_EQ(run("return openFileSystemFolder(\"" + dir.file("folder/keep") + "\");"), "0");
+    EXPECT_EQ(run("return openFileSystemFolder(\"" + dir.file("missing") + "\");"), "0");
+
+    const std::string token = urlEncoded("a b&c");
+    std::vector<std::string> expected = {
+        "https://orbly.test/page?token=" + token,
+        "http://orbly.test/p?x=1&token=" + token,
+        "http://orbly.test/untokened",
+        "http://other.test/p",
+        "https://orbly.test/popup",
+        "https://orbly.test/short?token=" + token,
+        dir.file("folder"),
+    };
+    std::sort(expected.begin(), expected.end());
+    // The openers run on their own; wait until each has noted its argument.
+    std::vector<std::string> opened;
+    for (U32 tries = 0; tries < 1000 && opened.size() < expected.size(); ++tries) {
+        std::istringstream lines(TempDir::read(noted));
+        opened.clear();
+        for (std::string line; std::getline(lines, line);) {
+            opened.push_back(line);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened, expected);
+    EXPECT_TRUE(log.containing(token).empty());
+    EXPECT_EQ(log.containing("/page?token=... ").size() + log.containing("/page?token=...\"").size(),
+              1u);
+    setenv("PATH", oldPath.c_str(), 1);
+    Con::setVariableValue("$Token", "");
+    Con::setVariableValue("$Net::BaseDomain", "");
 }
