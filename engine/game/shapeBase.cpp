@@ -8,6 +8,7 @@
 #include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "console/simEvent.h"
+#include "console/simObjectPtr.h"
 #include "console/simSet.h"
 #include "core/bitStream.h"
 #include "core/crc.h"
@@ -223,8 +224,7 @@ bool ShapeBase::onNewDataBlock(GameBaseData* dataBlock) {
     mDamageState = Enabled;
     mDamage = 0.0f;
     mRepairReserve = 0.0f;
-    mMass = data->mass;
-    mOneOverMass = mMass > 0.0f ? 1.0f / mMass : 0.0f;
+    updateMass();
     refreshDamageThread();
     refreshDestroyedThread();
     mDrag = data->drag;
@@ -335,8 +335,15 @@ void ShapeBase::tick(const MoveCommand* move) {
                 markDirty(SoundMask0 << i);
             }
         }
-        mMountedImages[0].wet = mWaterCoverage > WetCoverage;
+        setImageWetState(0, mWaterCoverage > WetCoverage);
         advanceFade(TickSeconds);
+    }
+    SimObjectPtr<ShapeBase> self(this);
+    for (U32 i = 0; i < MaxMountedImages && !self.isNull(); ++i) {
+        updateImageState(i, TickSeconds);
+    }
+    if (self.isNull()) {
+        return; // a state's script deleted the object
     }
     if (move && mShapeData && !isGhost()) {
         fireTriggerCallbacks(move);
@@ -347,6 +354,9 @@ void ShapeBase::tick(const MoveCommand* move) {
 
 void ShapeBase::advanceFrame(F32 seconds) {
     advanceThreads(seconds);
+    for (U32 i = 0; i < MaxMountedImages; ++i) {
+        updateImageAnimation(i, seconds);
+    }
     const F32 target = mCloaked ? 1.0f : 0.0f;
     const F32 step = CloakSpeedPerSecond * seconds;
     mCloakLevel = mCloakLevel < target ? std::min(target, mCloakLevel + step)

@@ -8,12 +8,12 @@
 #include "game/gameBase.h"
 #include "game/moveManager.h"
 #include "game/shapeBaseData.h"
+#include "game/shapeImage.h"
 #include "sceneGraph/lightManager.h"
 
 class AudioProfile;
 class SceneRenderImage;
 class SceneRenderPass;
-class ShapeBaseImageData;
 class SkuItem;
 class TSAnimThread;
 class TSShapeInstance;
@@ -91,16 +91,36 @@ public:
         AudioProfile* profile = nullptr;
         U32 handle = 0; // client only
     };
-    // The state of one image slot that travels to clients.
+    // One image slot: its image in one state of the image's machine, possibly with a
+    // replacement waiting for a state that allows the change. Owns its shape instance.
     struct MountedImage {
         ShapeBaseImageData* dataBlock = nullptr;
+        const ShapeBaseImageData::StateData* state = nullptr;
+        // The waiting replacement (which may be none, to remove the image) when hasNextImage.
+        bool hasNextImage = false;
+        ShapeBaseImageData* nextImage = nullptr;
+        U32 nextSkinTag = 0;
+        bool nextLoaded = false;
         U32 skinTag = 0;
-        bool wet = false;
-        bool ammo = false;
         bool loaded = false;
+        bool ammo = false;
         bool target = false;
+        bool wet = false;
         bool triggerDown = false;
+        F32 delayTime = 0.0f;
         U32 fireCount = 0;
+        TSShapeInstance* shapeInstance = nullptr;
+        TSAnimThread* ambientThread = nullptr; // the threads: clients only
+        TSAnimThread* animThread = nullptr;
+        TSAnimThread* flashThread = nullptr;
+        TSAnimThread* spinThread = nullptr;
+        U32 soundHandle = 0;
+        bool soundLooping = false;
+
+        MountedImage() = default;
+        MountedImage(const MountedImage&) = delete;
+        MountedImage& operator=(const MountedImage&) = delete;
+        ~MountedImage();
     };
     struct InvincibleEffect {
         F32 time = 0.0f;
@@ -225,7 +245,7 @@ public:
     bool getTriggerState(U32 trigger) const { return mTrigger[trigger]; }
     const Thread& scriptThread(U32 index) const { return mScriptThread[index]; }
     const Sound& soundSlot(U32 index) const { return mSoundThread[index]; }
-    const MountedImage& imageSlot(U32 index) const { return mMountedImages[index]; }
+    const MountedImage& getImageStruct(U32 slot) const { return mMountedImages[slot]; }
     ShapeBase* getObjectMount() const { return mMount.object; }
     S32 getMountNode() const { return mMount.node; }
     // Whether object is this one or rides on it, at any depth.
@@ -268,6 +288,35 @@ public:
     bool stopAudio(U32 slot);
     void setVisibleMeshes(const Vector<S32>& meshes);
     void setSkinName(const char* name);
+    // Image slots (slot 0 or 1; callers check). The machine runs on the next tick, or at
+    // once for a trigger change.
+    void setImageState(U32 slot, U32 newState, bool force = false);
+    void updateImageState(U32 slot, F32 seconds);
+    void setImageTrigger(U32 slot, bool down);
+    bool getImageTrigger(U32 slot) const;
+    void setImageAmmo(U32 slot, bool ammo);
+    bool getImageAmmo(U32 slot) const;
+    void setImageLoaded(U32 slot, bool loaded);
+    bool getImageLoaded(U32 slot) const;
+    void setImageWetState(U32 slot, bool wet);
+    ShapeBaseImageData* getMountedImage(U32 slot) const { return mMountedImages[slot].dataBlock; }
+    ShapeBaseImageData* getPendingImage(U32 slot) const;
+    bool isImageFiring(U32 slot) const;
+    bool isImageMounted(const ShapeBaseImageData* image) const;
+    S32 getMountSlot(const ShapeBaseImageData* image) const;
+    StringTableEntry getImageState(U32 slot) const;
+    U32 getImageSkinTag(U32 slot) const;
+    S32 getImageFireState(U32 slot) const;
+    S32 getNodeIndex(U32 slot, StringTableEntry nodeName) const;
+    // Calls method on the slot's image datablock; false when the call deleted this object.
+    bool scriptImageCallback(U32 slot, const char* method);
+    // The datablock's mass and that of the mounted images.
+    void updateMass();
+    F32 getMass() const { return mMass; }
+    void resetImageSlot(U32 slot);
+    // Advances the image's own animation threads (clients).
+    void updateImageAnimation(U32 slot, F32 seconds);
+
     // The visible-mesh list's length when it was first set up; -1 before.
     S32 meshListInitialCount() const { return mMeshInitCount; }
 
@@ -301,6 +350,13 @@ protected:
     void loadCubeMap();
     void recomputeSkinHash();
     void fireTriggerCallbacks(const MoveCommand* move);
+    // One entry into a state (shapeImageStates.cpp): the state to enter next without time
+    // passing, or -1 when the machine rests (or this object was deleted: gone set).
+    S32 enterImageState(U32 slot, U32 newState, bool force, bool& gone);
+    S32 conditionTransition(const MountedImage& image) const;
+    bool runImageState(U32 slot, U32 newState, bool force);
+    void startImageAnimation(MountedImage& image, const ShapeBaseImageData::StateData& s);
+    void createImageThreads(MountedImage& image);
 
     // ---- Ghost update parts (shapeBasePacking.cpp) ----
     void adjustInitialMask(U32& mask);

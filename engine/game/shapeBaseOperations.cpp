@@ -1,5 +1,5 @@
 // ShapeBase: the least forms of its damage, cloak, fade, name, thread, sound, mesh, skin,
-// mount, camera and image operations: the state each keeps and the update bits it marks.
+// mount and camera operations: the state each keeps and the update bits it marks.
 #include "game/shapeBase.h"
 
 #include "audio/audio.h"
@@ -460,32 +460,4 @@ void ShapeBase::getRenderMuzzlePoint(U32 slot, Point3F* point) {
     Matrix44F muzzle;
     getRenderMuzzleTransform(slot, &muzzle);
     muzzle.getColumn(3, *point);
-}
-
-// ---- Image slots --------------------------------------------------------------------------
-
-bool ShapeBase::setImage(U32 slot, ShapeBaseImageData* image, U32 skinTag, bool loaded,
-                         bool ammo, bool triggerDown, bool target) {
-    if (slot >= MaxMountedImages) {
-        return false;
-    }
-    MountedImage& mounted = mMountedImages[slot];
-    mounted.dataBlock = image;
-    mounted.skinTag = skinTag;
-    mounted.loaded = loaded;
-    mounted.ammo = ammo;
-    mounted.triggerDown = triggerDown;
-    mounted.target = target;
-    if (!isGhost()) {
-        markDirty(ImageMask0 << slot);
-    }
-    return true;
-}
-
-bool ShapeBase::mountImage(ShapeBaseImageData* image, U32 slot, bool loaded, U32 skinTag) {
-    return image && setImage(slot, image, skinTag, loaded, false, false, false);
-}
-
-bool ShapeBase::unmountImage(U32 slot) {
-    return slot < MaxMountedImages && setImage(slot, nullptr, 0, false, false, false, false);
 }

@@ -7,6 +7,7 @@
 
 #include "audio/audioProfile.h"
 #include "console/sim.h"
+#include "console/simEvent.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "game/shapeImage.h"
@@ -133,7 +134,7 @@ void ShapeBase::packImages(NetConnection* connection, U32 mask, BitStream* strea
         stream->writeBool(image.triggerDown);
         stream->writeUnsigned(image.fireCount, FireCountBits);
         if (mask & InitialUpdateMask) {
-            stream->writeBool(false); // not firing: the state machine comes later
+            stream->writeBool(isImageFiring(i));
         }
     }
 }
@@ -313,6 +314,8 @@ bool ShapeBase::unpackSounds(BitStream* stream) {
     return true;
 }
 
+// A ghost replays firing when the server's fire counter moves; its first update says
+// whether the image is firing now.
 bool ShapeBase::unpackImages(NetConnection* connection, BitStream* stream) {
     for (U32 i = 0; i < MaxMountedImages; ++i) {
         if (!stream->readBool()) {
@@ -329,30 +332,42 @@ bool ShapeBase::unpackImages(NetConnection* connection, BitStream* stream) {
         if (!readTag(connection, stream, tag)) {
             return refuse(stream, __LINE__);
         }
-        MountedImage received;
-        received.wet = stream->readBool();
-        received.ammo = stream->readBool();
-        received.loaded = stream->readBool();
-        received.target = stream->readBool();
-        received.triggerDown = stream->readBool();
-        received.fireCount = stream->readUnsigned(FireCountBits);
-        if (!isProperlyAdded()) {
-            stream->readBool(); // firing: for the state machine
-        }
+        const bool wet = stream->readBool();
+        const bool ammo = stream->readBool();
+        const bool loaded = stream->readBool();
+        const bool target = stream->readBool();
+        const bool triggerDown = stream->readBool();
+        const U32 fireCount = stream->readUnsigned(FireCountBits);
+        const bool firing = !isProperlyAdded() && stream->readBool();
         if (stream->hasError()) {
             releaseTag(tag);
             return false;
         }
         MountedImage& mounted = mMountedImages[i];
+        mounted.wet = wet;
+        mounted.ammo = ammo;
+        mounted.loaded = loaded;
+        mounted.target = target;
+        mounted.triggerDown = triggerDown;
         if (mounted.dataBlock != image || mounted.skinTag != tag) {
-            releaseTag(mounted.skinTag);
-            setImage(i, image, tag, received.loaded, received.ammo, received.triggerDown, false);
-        } else {
-            releaseTag(tag);
+            setImage(i, image, tag, loaded, ammo, triggerDown, false);
         }
-        mounted.wet = received.wet;
-        mounted.target = received.target;
-        mounted.fireCount = received.fireCount;
+        releaseTag(tag);
+        if (isProperlyAdded()) {
+            if (fireCount != mounted.fireCount) {
+                mounted.fireCount = fireCount;
+                setImageState(i, U32(getImageFireState(i)), true);
+                if (image && image->lightType == ShapeBaseImageData::WeaponFireLight) {
+                    mLightTimeMs = Sim::currentTime();
+                }
+            }
+            updateImageState(i, 0.0f);
+        } else if (mounted.dataBlock) {
+            mounted.fireCount = fireCount;
+            if (firing) {
+                setImageState(i, U32(getImageFireState(i)), true);
+            }
+        }
     }
     return true;
 }

@@ -1,8 +1,85 @@
-// ShapeBaseImageData: its class registration and field type.
+// ShapeBaseImageData: its fields, the states built from their arrays, and the preload that
+// loads the image's shape and finds its nodes and sequences.
 #include "game/shapeImage.h"
+
+#include "audio/audioProfile.h"
+#include "console/consoleTypes.h"
+#include "console/sim.h"
+#include "core/log.h"
+#include "core/stringTable.h"
+#include "game/debris.h"
+#include "game/particleEmitterData.h"
+#include "game/projectile.h"
+#include "math/mQuat.h"
+#include "math/mathTypes.h"
+#include "platform/platformString.h"
+#include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
+#include "ts/tsTransform.h"
+
+#include <algorithm>
+#include <cmath>
 
 IMPLEMENT_CO_DATABLOCK(ShapeBaseImageData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(ShapeBaseImageData);
+
+namespace {
+
+using D = ShapeBaseImageData;
+
+const EnumTable::Value LightTypeValues[] = {
+    {D::NoLight, "NoLight"},
+    {D::ConstantLight, "ConstantLight"},
+    {D::PulsingLight, "PulsingLight"},
+    {D::WeaponFireLight, "WeaponFireLight"},
+};
+const EnumTable LightTypeTable = {4, LightTypeValues};
+
+const EnumTable::Value LoadedValues[] = {
+    {D::IgnoreLoaded, "Ignore"},
+    {D::Loaded, "Loaded"},
+    {D::Empty, "Empty"},
+};
+const EnumTable LoadedTable = {3, LoadedValues};
+
+const EnumTable::Value SpinValues[] = {
+    {D::IgnoreSpin, "Ignore"}, {D::StopSpin, "Stop"},       {D::SpinUp, "SpinUp"},
+    {D::SpinDown, "SpinDown"}, {D::FullSpeed, "FullSpeed"},
+};
+const EnumTable SpinTable = {5, SpinValues};
+
+const EnumTable::Value RecoilValues[] = {
+    {D::NoRecoil, "NoRecoil"},
+    {D::LightRecoil, "LightRecoil"},
+    {D::MediumRecoil, "MediumRecoil"},
+    {D::HeavyRecoil, "HeavyRecoil"},
+};
+const EnumTable RecoilTable = {4, RecoilValues};
+
+bool isIdentity(const Matrix44F& m) {
+    const Matrix44F identity;
+    return std::equal(m.m, m.m + 16, identity.m);
+}
+
+// The node's default-pose transform relative to its parent.
+Matrix44F defaultNodeTransform(const TSShape& shape, S32 node) {
+    Matrix44F transform;
+    shape.defaultRots[U32(node)].toQuat4F().toMatrix(transform);
+    transform.setColumn(3, shape.defaultTrans[U32(node)]);
+    return transform;
+}
+
+S32 findName(const TSShape& shape, const char* name, bool sequence) {
+    const S32 nameIndex = shape.indexOfName(internString(name));
+    return sequence ? shape.indexOfSequence(nameIndex) : shape.indexOfNode(nameIndex);
+}
+
+// -1 (none) or an index of the shape's sequences.
+bool isSequenceOf(S32 sequence, S32 count) {
+    return sequence >= -1 && sequence < count;
+}
+
+} // namespace
 
 ShapeBaseImageData* asShapeBaseImageData(SimObject* object) {
     if (!object || !object->getClassRep() ||
@@ -10,4 +87,301 @@ ShapeBaseImageData* asShapeBaseImageData(SimObject* object) {
         return nullptr;
     }
     return static_cast<ShapeBaseImageData*>(object);
+}
+
+ShapeBaseImageData::ShapeBaseImageData() {
+    shellExitDir = Point3F(1.0f, 0.0f, 1.0f) * (1.0f / std::sqrt(2.0f));
+    std::fill(stateWaitForTimeout, stateWaitForTimeout + MaxStates, true);
+    std::fill(stateAllowImageChange, stateAllowImageChange + MaxStates, true);
+    std::fill(stateDirection, stateDirection + MaxStates, true);
+}
+
+// The handle releases the shape.
+ShapeBaseImageData::~ShapeBaseImageData() = default;
+
+TSShape* ShapeBaseImageData::shape() const {
+    return static_cast<TSShape*>(mShape.getInstance());
+}
+
+void ShapeBaseImageData::registerFields() {
+    Parent::registerFields();
+    declareScalarField("emap", TypeBool, Offset(emap, D));
+    declareScalarField("shapeFile", TypeFilename, Offset(shapeFile, D));
+    declareScalarField("projectile", TypeProjectileDataPtr, Offset(projectile, D));
+    declareScalarField("cloakable", TypeBool, Offset(cloakable, D));
+    declareScalarField("mountPoint", TypeS32, Offset(mountPoint, D));
+    declareScalarField("offset", TypeMatrixPosition, Offset(mountOffset, D));
+    declareScalarField("rotation", TypeMatrixRotation, Offset(mountOffset, D));
+    declareScalarField("eyeOffset", TypeMatrixPosition, Offset(eyeOffset, D));
+    declareScalarField("eyeRotation", TypeMatrixRotation, Offset(eyeOffset, D));
+    declareScalarField("correctMuzzleVector", TypeBool, Offset(correctMuzzleVector, D));
+    declareScalarField("firstPerson", TypeBool, Offset(firstPerson, D));
+    declareScalarField("mass", TypeF32, Offset(mass, D));
+    declareScalarField("usesEnergy", TypeBool, Offset(usesEnergy, D));
+    declareScalarField("minEnergy", TypeF32, Offset(minEnergy, D));
+    declareScalarField("accuFire", TypeBool, Offset(accuFire, D));
+    declareField("lightType", TypeEnum, Offset(lightType, D), 1, &LightTypeTable);
+    declareScalarField("lightColor", TypeColorF, Offset(lightColor, D));
+    declareScalarField("lightTime", TypeS32, Offset(lightTime, D));
+    declareScalarField("lightRadius", TypeF32, Offset(lightRadius, D));
+    declareScalarField("casing", TypeDebrisDataPtr, Offset(casing, D));
+    declareScalarField("shellExitDir", TypePoint3F, Offset(shellExitDir, D));
+    declareScalarField("shellExitVariance", TypeF32, Offset(shellExitVariance, D));
+    declareScalarField("shellVelocity", TypeF32, Offset(shellVelocity, D));
+
+    const auto stateArray = [](const char* name, S32 type, U32 offset,
+                               const EnumTable* table = nullptr) {
+        declareField(name, type, offset, S32(MaxStates), table);
+    };
+
+    stateArray("stateName", TypeCaseString, Offset(stateName, D));
+    stateArray("stateTransitionOnLoaded", TypeString, Offset(stateTransitionLoaded, D));
+    stateArray("stateTransitionOnNotLoaded", TypeString, Offset(stateTransitionNotLoaded, D));
+    stateArray("stateTransitionOnAmmo", TypeString, Offset(stateTransitionAmmo, D));
+    stateArray("stateTransitionOnNoAmmo", TypeString, Offset(stateTransitionNoAmmo, D));
+    stateArray("stateTransitionOnTarget", TypeString, Offset(stateTransitionTarget, D));
+    stateArray("stateTransitionOnNoTarget", TypeString, Offset(stateTransitionNoTarget, D));
+    stateArray("stateTransitionOnWet", TypeString, Offset(stateTransitionWet, D));
+    stateArray("stateTransitionOnNotWet", TypeString, Offset(stateTransitionNotWet, D));
+    stateArray("stateTransitionOnTriggerUp", TypeString, Offset(stateTransitionTriggerUp, D));
+    stateArray("stateTransitionOnTriggerDown", TypeString,
+               Offset(stateTransitionTriggerDown, D));
+    stateArray("stateTransitionOnTimeout", TypeString, Offset(stateTransitionTimeout, D));
+    stateArray("stateTimeoutValue", TypeF32, Offset(stateTimeoutValue, D));
+    stateArray("stateWaitForTimeout", TypeBool, Offset(stateWaitForTimeout, D));
+    stateArray("stateFire", TypeBool, Offset(stateFire, D));
+    stateArray("stateEjectShell", TypeBool, Offset(stateEjectShell, D));
+    stateArray("stateEnergyDrain", TypeF32, Offset(stateEnergyDrain, D));
+    stateArray("stateAllowImageChange", TypeBool, Offset(stateAllowImageChange, D));
+    stateArray("stateDirection", TypeBool, Offset(stateDirection, D));
+    stateArray("stateLoadedFlag", TypeEnum, Offset(stateLoaded, D), &LoadedTable);
+    stateArray("stateSpinThread", TypeEnum, Offset(stateSpin, D), &SpinTable);
+    stateArray("stateRecoil", TypeEnum, Offset(stateRecoil, D), &RecoilTable);
+    stateArray("stateSequence", TypeString, Offset(stateSequence, D));
+    stateArray("stateSequenceRandomFlash", TypeBool, Offset(stateSequenceRandomFlash, D));
+    stateArray("stateSound", TypeAudioProfilePtr, Offset(stateSound, D));
+    stateArray("stateScript", TypeCaseString, Offset(stateScript, D));
+    stateArray("stateEmitter", TypeParticleEmitterDataPtr, Offset(stateEmitter, D));
+    stateArray("stateEmitterTime", TypeF32, Offset(stateEmitterTime, D));
+    stateArray("stateEmitterNode", TypeString, Offset(stateEmitterNode, D));
+    stateArray("stateIgnoreLoadedForReady", TypeBool, Offset(stateIgnoreLoadedForReady, D));
+    declareScalarField("computeCRC", TypeBool, Offset(computeCRC, D));
+}
+
+// ---- States -------------------------------------------------------------------------------
+
+S32 ShapeBaseImageData::lookupState(const char* name) const {
+    if (!name || !name[0]) {
+        return -1;
+    }
+    for (U32 i = 0; i < MaxStates; ++i) {
+        if (stateName[i] && stringCompareNoCase(stateName[i], name) == 0) {
+            return S32(i);
+        }
+    }
+    Con::logError("ShapeBaseImageData:: Could not resolve state \"%s\" for image \"%s\"", name,
+                  getObjectName() ? getObjectName() : "");
+    return 0;
+}
+
+void ShapeBaseImageData::buildStates() {
+    for (U32 i = 0; i < MaxStates; ++i) {
+        StateData& s = state[i];
+        s = StateData();
+        s.name = stateName[i];
+        s.transition.loaded[0] = lookupState(stateTransitionNotLoaded[i]);
+        s.transition.loaded[1] = lookupState(stateTransitionLoaded[i]);
+        s.transition.ammo[0] = lookupState(stateTransitionNoAmmo[i]);
+        s.transition.ammo[1] = lookupState(stateTransitionAmmo[i]);
+        s.transition.target[0] = lookupState(stateTransitionNoTarget[i]);
+        s.transition.target[1] = lookupState(stateTransitionTarget[i]);
+        s.transition.wet[0] = lookupState(stateTransitionNotWet[i]);
+        s.transition.wet[1] = lookupState(stateTransitionWet[i]);
+        s.transition.trigger[0] = lookupState(stateTransitionTriggerUp[i]);
+        s.transition.trigger[1] = lookupState(stateTransitionTriggerDown[i]);
+        s.transition.timeout = lookupState(stateTransitionTimeout[i]);
+        s.ignoreLoadedForReady = stateIgnoreLoadedForReady[i];
+        s.fire = stateFire[i];
+        s.ejectShell = stateEjectShell[i];
+        s.allowImageChange = stateAllowImageChange[i];
+        s.direction = stateDirection[i];
+        s.waitForTimeout = stateWaitForTimeout[i];
+        s.timeoutValue = stateTimeoutValue[i];
+        s.energyDrain = stateEnergyDrain[i];
+        s.loaded = stateLoaded[i];
+        s.spin = stateSpin[i];
+        s.recoil = stateRecoil[i];
+        s.script = stateScript[i];
+        s.emitter = stateEmitter[i];
+        s.sound = stateSound[i];
+        s.emitterTime = stateEmitterTime[i];
+    }
+}
+
+void ShapeBaseImageData::findFireState() {
+    fireState = -1;
+    for (U32 i = 0; i < MaxStates; ++i) {
+        if (state[i].fire) {
+            fireState = S32(i);
+            return;
+        }
+    }
+}
+
+bool ShapeBaseImageData::onAdd() {
+    if (!Parent::onAdd()) {
+        return false;
+    }
+    // A datablock from the network keeps the states it received.
+    if (!isPacked()) {
+        buildStates();
+    }
+    findFireState();
+    return true;
+}
+
+// ---- Preload ------------------------------------------------------------------------------
+
+void ShapeBaseImageData::resolveReceivedBlocks() {
+    if (!projectile && projectileId != 0) {
+        projectile = asProjectileData(Sim::lookupObjectById(projectileId));
+        if (!projectile) {
+            Con::logError("Error, unable to load projectile for shapebaseimagedata");
+        }
+    }
+    for (StateData& s : state) {
+        if (!s.emitter && s.emitterId != 0) {
+            s.emitter = asParticleEmitterData(Sim::lookupObjectById(s.emitterId));
+            if (!s.emitter) {
+                Con::logError("Error, unable to load emitter for image datablock");
+            }
+        }
+        if (!s.sound && s.soundId != 0) {
+            s.sound = AudioProfile::lookup(s.soundId);
+            if (!s.sound) {
+                Con::logError("Error, unable to load sound profile for image datablock");
+            }
+        }
+    }
+}
+
+bool ShapeBaseImageData::loadShape(bool server, char* errorText, U32 errorTextSize) {
+    ResManager* resources = ResManager::get();
+    ResourceObject* entry = resources ? resources->acquire(shapeFile, computeCRC, false) : nullptr;
+    if (!entry || !entry->instance) {
+        formatBuffer(errorText, errorTextSize, "Unable to load shape: %s", shapeFile);
+        return false;
+    }
+    mShape.assign(entry);
+    if (!computeCRC) {
+        return true;
+    }
+    Con::logInfo("Validation required for shape: %s", shapeFile);
+    if (server) {
+        mShapeCrc = entry->crc;
+    } else if (mShapeCrc != entry->crc) {
+        formatBuffer(errorText, errorTextSize, "Shape \"%s\" does not match version on server.",
+                     shapeFile);
+        return false;
+    }
+    return true;
+}
+
+// The offset from the mount node, less the image's own "mountPoint" node in its default pose.
+void ShapeBaseImageData::computeMountTransform() {
+    mountTransform = mountOffset;
+    const TSShape& loaded = *shape();
+    const S32 node = findName(loaded, "mountPoint", false);
+    if (node < 0) {
+        return;
+    }
+    Matrix44F product;
+    const S32 nodeCount = S32(loaded.nodes.size());
+    // At most one step per node, should a damaged file link its parents in a loop.
+    S32 steps = 0;
+    for (S32 n = node; n >= 0 && n < nodeCount && steps < nodeCount;
+         n = loaded.nodes[U32(n)].parentIndex, ++steps) {
+        product.postMultiply(defaultNodeTransform(loaded, n));
+    }
+    if (product.fullInverse()) {
+        mountTransform.postMultiply(product);
+    }
+}
+
+// Sequence and node names are the server's; a client keeps the indices it received, as far
+// as its copy of the shape has them.
+void ShapeBaseImageData::resolveSequences() {
+    const TSShape& loaded = *shape();
+    const S32 sequenceCount = S32(loaded.sequences.size());
+    const S32 nodeCount = S32(loaded.nodes.size());
+    isAnimated = false;
+    bool flash = false;
+    for (U32 i = 0; i < MaxStates; ++i) {
+        StateData& s = state[i];
+        const char* sequenceName = stateSequence[i];
+        if (sequenceName && sequenceName[0]) {
+            s.sequence = findName(loaded, sequenceName, true);
+            if (stateSequenceRandomFlash[i]) {
+                char visName[FlashNameLength + 8];
+                stringCopyN(visName, sequenceName, FlashNameLength);
+                visName[FlashNameLength] = '\0';
+                formatBuffer(visName + stringLength(visName), 8, "_vis");
+                s.sequenceVis = findName(loaded, visName, true);
+                s.flashSequence = s.sequenceVis != -1;
+            }
+        }
+        if (!isSequenceOf(s.sequence, sequenceCount) ||
+            !isSequenceOf(s.sequenceVis, sequenceCount)) {
+            Con::logError("ShapeBaseImageData::preload: state %u of \"%s\" names a sequence "
+                          "its shape lacks", i, shapeFile);
+            s.sequence = isSequenceOf(s.sequence, sequenceCount) ? s.sequence : -1;
+            s.sequenceVis = isSequenceOf(s.sequenceVis, sequenceCount) ? s.sequenceVis : -1;
+        }
+        s.flashSequence = s.flashSequence && s.sequenceVis != -1;
+        isAnimated = isAnimated || s.sequence != -1;
+        flash = flash || s.flashSequence;
+        const char* nodeName = stateEmitterNode[i];
+        if (nodeName && nodeName[0]) {
+            s.emitterNode = findName(loaded, nodeName, false);
+        }
+        if (s.emitterNode < 0 || s.emitterNode >= nodeCount) {
+            s.emitterNode = muzzleNode;
+        }
+    }
+    hasFlash = flash;
+    ambientSequence = findName(loaded, "ambient", true);
+    spinSequence = findName(loaded, "spin", true);
+}
+
+bool ShapeBaseImageData::preloadResources(bool server, char* errorText, U32 errorTextSize) {
+    if (!Parent::preloadResources(server, errorText, errorTextSize)) {
+        return false;
+    }
+    if (!server) {
+        resolveReceivedBlocks();
+    }
+    useEyeOffset = !isIdentity(eyeOffset);
+    if (!shapeFile || !shapeFile[0]) {
+        formatBuffer(errorText, errorTextSize, "Bad Datablock from server");
+        return false;
+    }
+    if (!loadShape(server, errorText, errorTextSize)) {
+        return false;
+    }
+    const TSShape& loaded = *shape();
+    ejectNode = findName(loaded, "ejectPoint", false);
+    muzzleNode = findName(loaded, "muzzlePoint", false);
+    retractNode = findName(loaded, "retractionPoint", false);
+    computeMountTransform();
+    resolveSequences();
+    if (!casing && casingId != 0) {
+        casing = asDebrisData(Sim::lookupObjectById(casingId));
+        if (!casing) {
+            Con::logError("ShapeBaseImageData::preload: Invalid packet, bad datablockId(casing): "
+                          "0x%x", casingId);
+        }
+    }
+    // An instance loads the image's textures before it is first shown.
+    TSShapeInstance materials(mShape.getEntry(), !server);
+    return true;
 }

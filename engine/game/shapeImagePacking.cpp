@@ -1,0 +1,239 @@
+// ShapeBaseImageData: its stream to clients. Datablock references travel as (id - 3) in 12
+// bits behind a presence flag; each named state follows as one record, transitions as
+// (index + 1) in 5 bits and optional values behind flags against a default state.
+#include "game/shapeImage.h"
+
+#include "audio/audioProfile.h"
+#include "core/bitStream.h"
+#include "core/stringTable.h"
+#include "game/debris.h"
+#include "game/gameBase.h"
+#include "game/particleEmitterData.h"
+#include "game/projectile.h"
+
+#include <algorithm>
+
+namespace {
+
+using D = ShapeBaseImageData;
+
+// The id of the reference, or the id received for it while it is unresolved.
+void writeReference(BitStream* stream, const SimObject* object, SimObjectId receivedId) {
+    const SimObjectId id = object ? object->getId() : receivedId;
+    if (stream->writeBool(id != 0)) {
+        stream->writeUnsigned(id - SimDataBlock::FirstId, GameBase::DataBlockIdBits);
+    }
+}
+
+SimObjectId readReference(BitStream* stream) {
+    if (!stream->readBool()) {
+        return 0;
+    }
+    return SimObjectId(stream->readUnsigned(GameBase::DataBlockIdBits) + SimDataBlock::FirstId);
+}
+
+// The identity as one set flag; any other transform after a clear one.
+void writeOffset(BitStream* stream, const Matrix44F& transform) {
+    const Matrix44F identity;
+    const bool isIdentity = std::equal(transform.m, transform.m + 16, identity.m);
+    if (!stream->writeBool(isIdentity)) {
+        stream->writeTransformQuat(transform);
+    }
+}
+
+void readOffset(BitStream* stream, Matrix44F& transform) {
+    transform = Matrix44F();
+    if (!stream->readBool()) {
+        stream->readTransformQuat(transform);
+    }
+}
+
+void writeChangedFloat(BitStream* stream, F32 value, F32 standard) {
+    if (stream->writeBool(value != standard)) {
+        stream->write(value);
+    }
+}
+
+F32 readChangedFloat(BitStream* stream, F32 standard) {
+    F32 value = standard;
+    if (stream->readBool()) {
+        stream->read(&value);
+    }
+    return value;
+}
+
+void writeSequence(BitStream* stream, S32 sequence) {
+    if (stream->writeBool(sequence != -1)) {
+        stream->writeSignMagnitude(sequence, D::SequenceIndexBits);
+    }
+}
+
+S32 readSequence(BitStream* stream) {
+    return stream->readBool() ? stream->readSignMagnitude(D::SequenceIndexBits) : -1;
+}
+
+// A value past its table reads as the table's first (Ignore or NoRecoil).
+S32 readEnum(BitStream* stream, S32 count) {
+    const S32 value = S32(stream->readUnsigned(D::StateEnumBits));
+    return value < count ? value : 0;
+}
+
+StringTableEntry readText(BitStream* stream, bool caseSensitive) {
+    char text[Stream::SizedStringBufferSize];
+    stream->readSizedString(text);
+    return internString(text, caseSensitive);
+}
+
+// The eleven transitions in the order of the stream.
+const S32* transitionSlot(const D::StateData::Transitions& t, U32 index) {
+    const S32* const slots[] = {&t.loaded[0], &t.loaded[1], &t.ammo[0],    &t.ammo[1],
+                                &t.target[0], &t.target[1], &t.wet[0],     &t.wet[1],
+                                &t.trigger[0], &t.trigger[1], &t.timeout};
+    return slots[index];
+}
+S32* transitionSlot(D::StateData::Transitions& t, U32 index) {
+    return const_cast<S32*>(transitionSlot(static_cast<const D::StateData::Transitions&>(t), index));
+}
+constexpr U32 TransitionCount = 11;
+
+} // namespace
+
+void ShapeBaseImageData::packState(BitStream* stream, const StateData& s) {
+    static const StateData standard;
+    stream->writeSizedString(s.name);
+    for (U32 i = 0; i < TransitionCount; ++i) {
+        stream->writeUnsigned(U32(*transitionSlot(s.transition, i) + 1), StateIndexBits);
+    }
+    writeChangedFloat(stream, s.timeoutValue, standard.timeoutValue);
+    stream->writeBool(s.waitForTimeout);
+    stream->writeBool(s.fire);
+    stream->writeBool(s.ejectShell);
+    stream->writeBool(s.scaleAnimation);
+    stream->writeBool(s.direction);
+    writeChangedFloat(stream, s.energyDrain, standard.energyDrain);
+    stream->writeUnsigned(U32(s.loaded), StateEnumBits);
+    stream->writeUnsigned(U32(s.spin), StateEnumBits);
+    stream->writeUnsigned(U32(s.recoil), StateEnumBits);
+    writeSequence(stream, s.sequence);
+    writeSequence(stream, s.sequenceVis);
+    stream->writeBool(s.flashSequence);
+    stream->writeBool(s.ignoreLoadedForReady);
+    const SimObjectId emitter = s.emitter ? s.emitter->getId() : s.emitterId;
+    if (stream->writeBool(emitter != 0)) {
+        stream->writeUnsigned(emitter - SimDataBlock::FirstId, GameBase::DataBlockIdBits);
+        stream->write(s.emitterTime);
+        stream->write(s.emitterNode);
+    }
+    writeReference(stream, s.sound, s.soundId);
+}
+
+void ShapeBaseImageData::unpackState(BitStream* stream, StateData& s) {
+    static const StateData standard;
+    s.name = readText(stream, true);
+    for (U32 i = 0; i < TransitionCount; ++i) {
+        *transitionSlot(s.transition, i) = S32(stream->readUnsigned(StateIndexBits)) - 1;
+    }
+    s.timeoutValue = readChangedFloat(stream, standard.timeoutValue);
+    s.waitForTimeout = stream->readBool();
+    s.fire = stream->readBool();
+    s.ejectShell = stream->readBool();
+    s.scaleAnimation = stream->readBool();
+    s.direction = stream->readBool();
+    s.energyDrain = readChangedFloat(stream, standard.energyDrain);
+    s.loaded = readEnum(stream, Empty + 1);
+    s.spin = readEnum(stream, FullSpeed + 1);
+    s.recoil = readEnum(stream, HeavyRecoil + 1);
+    s.sequence = readSequence(stream);
+    s.sequenceVis = readSequence(stream);
+    s.flashSequence = stream->readBool();
+    s.ignoreLoadedForReady = stream->readBool();
+    if (stream->readBool()) {
+        s.emitterId = SimObjectId(stream->readUnsigned(GameBase::DataBlockIdBits) +
+                                  SimDataBlock::FirstId);
+        stream->read(&s.emitterTime);
+        stream->read(&s.emitterNode);
+    }
+    s.soundId = readReference(stream);
+}
+
+void ShapeBaseImageData::packToStream(BitStream* stream) {
+    Parent::packToStream(stream);
+    if (stream->writeBool(computeCRC)) {
+        stream->write(mShapeCrc);
+    }
+    stream->writeBool(emap);
+    stream->writeSizedString(shapeFile);
+    stream->write(mountPoint);
+    writeOffset(stream, mountOffset);
+    writeOffset(stream, eyeOffset);
+    stream->writeBool(correctMuzzleVector);
+    stream->writeBool(firstPerson);
+    stream->write(mass);
+    stream->writeBool(usesEnergy);
+    stream->write(minEnergy);
+    stream->writeBool(hasFlash);
+    writeReference(stream, projectile, projectileId);
+    stream->writeBool(cloakable);
+    stream->writeUnsigned(U32(lightType), LightTypeBits);
+    if (lightType != NoLight) {
+        stream->write(lightRadius);
+        stream->write(lightTime);
+        stream->writeUnitFloat(lightColor.red, LightColorBits);
+        stream->writeUnitFloat(lightColor.green, LightColorBits);
+        stream->writeUnitFloat(lightColor.blue, LightColorBits);
+        stream->writeUnitFloat(lightColor.alpha, LightColorBits);
+    }
+    stream->write(shellExitDir.x);
+    stream->write(shellExitDir.y);
+    stream->write(shellExitDir.z);
+    stream->write(shellExitVariance);
+    stream->write(shellVelocity);
+    writeReference(stream, casing, casingId);
+    for (const StateData& s : state) {
+        if (stream->writeBool(s.name && s.name[0])) {
+            packState(stream, s);
+        }
+    }
+}
+
+void ShapeBaseImageData::unpackFromStream(BitStream* stream) {
+    Parent::unpackFromStream(stream);
+    computeCRC = stream->readBool();
+    if (computeCRC) {
+        stream->read(&mShapeCrc);
+    }
+    emap = stream->readBool();
+    shapeFile = readText(stream, false);
+    stream->read(&mountPoint);
+    readOffset(stream, mountOffset);
+    readOffset(stream, eyeOffset);
+    correctMuzzleVector = stream->readBool();
+    firstPerson = stream->readBool();
+    stream->read(&mass);
+    usesEnergy = stream->readBool();
+    stream->read(&minEnergy);
+    hasFlash = stream->readBool();
+    projectileId = readReference(stream);
+    cloakable = stream->readBool();
+    lightType = S32(stream->readUnsigned(LightTypeBits));
+    if (lightType != NoLight) {
+        stream->read(&lightRadius);
+        stream->read(&lightTime);
+        lightColor.red = stream->readUnitFloat(LightColorBits);
+        lightColor.green = stream->readUnitFloat(LightColorBits);
+        lightColor.blue = stream->readUnitFloat(LightColorBits);
+        lightColor.alpha = stream->readUnitFloat(LightColorBits);
+    }
+    stream->read(&shellExitDir.x);
+    stream->read(&shellExitDir.y);
+    stream->read(&shellExitDir.z);
+    stream->read(&shellExitVariance);
+    stream->read(&shellVelocity);
+    casingId = readReference(stream);
+    for (StateData& s : state) {
+        s = StateData();
+        if (stream->readBool()) {
+            unpackState(stream, s);
+        }
+    }
+}
