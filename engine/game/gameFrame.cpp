@@ -5,6 +5,7 @@
 #include "sceneGraph/cameraQuery.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/sceneGraph.h"
+#include "terrain/waterBlock.h"
 
 namespace {
 
@@ -23,6 +24,11 @@ const Filter kFlash = {1.0f, 0.0f, 0.0f, MaxFlashAlpha};
 const Filter kWhiteOut = {1.0f, 1.0f, 0.92f, 1.0f};
 const Filter kBlackout = {0.0f, 0.0f, 0.0f, 1.0f};
 const Filter kInvincible = {0.0f, 0.0f, 1.0f, 1.0f};
+// The camera inside water (liquid types 0 to 3) sees it tinted.
+const Filter kWater = {0.2f, 0.6f, 0.6f, 1.0f};
+constexpr F32 WaterAlpha = 0.3f;
+constexpr S32 FirstWaterType = 0;
+constexpr S32 LastWaterType = 3;
 
 // One quad over the whole screen, blended by its alpha, with the matrices and states put
 // back afterwards.
@@ -104,4 +110,9 @@ void renderFilters(const CameraQuery& query) {
     drawFilter(kBlackout, connection->getBlackOut());
     ShapeBase* control = connection->getControlObject();
     drawFilter(kInvincible, control ? control->getInvincibleEffect() : 0.0f);
+    if (WaterBlock::smCameraInLiquid && WaterBlock::smCameraLiquidType >= FirstWaterType &&
+        WaterBlock::smCameraLiquidType <= LastWaterType) {
+        drawFilter(kWater, WaterAlpha);
+    }
+    WaterBlock::smCameraInLiquid = false;
 }

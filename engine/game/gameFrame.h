@@ -22,6 +22,7 @@ bool getCameraTransform(Matrix44F* transform, Point3F* velocity);
 void renderWorld();
 
 // Full-screen tints over the world, in order: damage flash (red, at most 0.76), white-out,
-// blackout, the control object's invincibility effect (blue). Nothing unless the query's
-// object is a shape.
+// blackout, the control object's invincibility effect (blue), and a teal tint while the
+// liquid renderer reports the camera inside water. Nothing unless the query's object is a
+// shape; the liquid report is cleared afterwards.
 void renderFilters(const CameraQuery& query);

@@ -1,6 +1,7 @@
 // The game views' frame services: the camera query from the control camera, and the screen
 // filters drawn on Mesa (SDL's offscreen driver) and read back.
 #include "game/gameFrame.h"
+#include "terrain/waterBlock.h"
 
 #include "core/fileStream.h"
 #include "dgl/gBitmap.h"
@@ -103,6 +104,34 @@ TEST_F(GameFilterTest, BlackoutDarkensTheFrameByItsFade) {
     mConnection->setBlackOut(true, 0);
     CameraQuery none;
     EXPECT_EQ(filteredCentre(none).red, 255);
+}
+
+// Inside water the frame is tinted teal at 0.3, once per report; lava and quicksand are not.
+TEST_F(GameFilterTest, WaterTintsTheFrameWhileTheCameraIsInside) {
+    CameraQuery query;
+    query.object = mControl;
+    mConnection->setBlackOut(false, 0);
+    struct Case {
+        bool inside;
+        S32 type;
+        ColorI centre;
+    };
+    // White under (0.2, 0.6, 0.6) at 0.3: 255 * 0.7 + 255 * 0.3 * colour.
+    const ColorI tinted(194, 224, 224, 255);
+    const ColorI white(255, 255, 255, 255);
+    const Case cases[] = {
+        {true, 0, tinted}, {true, 3, tinted}, {true, 4, white}, {true, 7, white}, {false, 0, white},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.inside << " " << c.type);
+        WaterBlock::smCameraInLiquid = c.inside;
+        WaterBlock::smCameraLiquidType = c.type;
+        const ColorI centre = filteredCentre(query);
+        EXPECT_NEAR(centre.red, c.centre.red, 2);
+        EXPECT_NEAR(centre.green, c.centre.green, 2);
+        EXPECT_FALSE(WaterBlock::smCameraInLiquid);
+    }
+    WaterBlock::smCameraLiquidType = 0;
 }
 
 TEST_F(GameFilterTest, ScreenshotsHoldTheFrameTopRowFirst) {
