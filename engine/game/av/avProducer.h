@@ -1,8 +1,36 @@
-// AVProducer: the media producer behind the in-world video and audio players.
+// AVProducer: the main thread's end of the media pipeline: its message queue, the registry
+// of players, the start and stop of the pipeline and its step in every client frame.
 #pragma once
 
-class AVProducer {
+#include "core/vector.h"
+#include "game/av/syncdBuffer.h"
+
+class AVPlayer;
+
+class AVProducer : public SyncdBuffer {
 public:
-    // Stops the producer (shutdown, not on a dedicated server).
+    static AVProducer& instance();
+
+    // Script "initAVPlayer": the audio output, this queue, then the worker's. A second call
+    // while running does nothing.
+    static void init();
+    // The consumer, this queue, then the audio output (platform shutdown).
     static void shutdown();
+    // Last in the client's frame: every registered player's frame update, then the messages
+    // queued so far.
+    static void processFrame();
+
+    void handleMessage(MediaMessage& message) override;
+
+    // Each player once, in order of registration.
+    void registerPlayer(AVPlayer* player);
+    void unregisterPlayer(AVPlayer* player);
+    bool isRegistered(const AVPlayer* player) const;
+    const Vector<AVPlayer*>& players() const { return mPlayers; }
+
+    bool isAudioStarted() const { return mAudioStarted; }
+
+private:
+    Vector<AVPlayer*> mPlayers;
+    bool mAudioStarted = false;
 };
