@@ -160,8 +160,10 @@ TEST_F(AVPipelineTest, FinishedMediaAdvancesThePlaylistOrCompletes) {
         texture->ready = true;
         texture->done = true;
         clearTrace();
+        testMedia().holdWorker = true;
         AVProducer::processFrame();
         EXPECT_EQ(tracedSteps(), c.steps);
+        testMedia().holdWorker = false;
         if (c.deleteIn[0] == '\0') {
             EXPECT_FALSE(texture->ready.load());
             screen->deleteSelf();

@@ -4,6 +4,7 @@
 #include "dgl/gBitmap.h"
 #include "game/av/avConsumer.h"
 #include "game/av/avProducer.h"
+#include "platform/platformThread.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,15 @@ namespace {
 std::mutex gTraceMutex;
 std::vector<std::string> gTrace;
 TestMediaControl gControl;
+
+// The hold stops only the media worker: a removal's stop runs on the main thread.
+void holdIfWorker() {
+    const ThreadRecord* thread = currentThreadRecord();
+    const bool onWorker = thread && thread->name == "AVConsumer";
+    while (onWorker && gControl.holdWorker) {
+        std::this_thread::yield();
+    }
+}
 
 std::string withResult(const char* step, bool result) {
     return std::string(step) + (result ? ":1" : ":0");
@@ -56,14 +66,13 @@ void resetTestMedia() {
 }
 
 bool TestTexture::workerLoad() {
-    while (gControl.holdWorker) {
-        std::this_thread::yield();
-    }
+    holdIfWorker();
     traceStep("workerLoad");
     return VideoTexture::workerLoad();
 }
 
 void TestTexture::workerStop() {
+    holdIfWorker();
     traceStep("workerStop");
     VideoTexture::workerStop();
     AVProducer::instance().postMessage(MsgPostStop, owner());

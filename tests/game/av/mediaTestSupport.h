@@ -22,8 +22,8 @@ struct TestMediaControl {
     std::atomic<bool> blockInPrepare{false};
     std::atomic<bool> inPrepare{false};   // a prepareSource is blocked
     std::atomic<bool> release{false};     // lets a blocked prepareSource return
-    // While set, a worker load waits before it begins, so the main thread's requests all
-    // come first in the trace.
+    // While set, the worker's loads and stops wait before they begin, so the main thread's
+    // steps all come first in the trace.
     std::atomic<bool> holdWorker{false};
     S32 width = 4;
     S32 height = 4;
