@@ -15,6 +15,11 @@ public:
         S32 soundType = -1;
         // The two colours of the dust a step raises.
         ColorF puffColor[2] = {ColorF(0.0f, 0.0f, 0.0f, 1.0f), ColorF(0.0f, 0.0f, 0.0f, 1.0f)};
+        // The reflection drawn over surfaces of the material: a picture ("environment:"), a
+        // cube of six ("environmentCube:"), each null for none, and its strength.
+        StringTableEntry environmentMap = nullptr;
+        StringTableEntry environmentCube = nullptr;
+        F32 environmentReflectance = 1.0f;
     };
 
     // The one map, made on first use.
@@ -22,6 +27,9 @@ public:
 
     // The index of the mapping of name (compared without regard to case), -1 when none.
     S32 indexOf(const char* name) const;
+
+    // The mapping of a material name; null when none.
+    const MaterialMapping* findEntry(const char* name) const { return entryAt(indexOf(name)); }
 
     // The mapping at an index; null outside the list.
     const MaterialMapping* entryAt(S32 index) const {

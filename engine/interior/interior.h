@@ -235,8 +235,13 @@ public:
         std::vector<U16> visibleSurfaces; // ascending
         std::vector<U16> envMapSurfaces;  // those whose material has an environment map
         bool fogNeeded = false;
+        // The drawing camera, in object space, and its matrix for the cube maps.
+        Point3F cameraPosition;
+        Matrix44F cameraMatrix;
     };
     static const RenderFrame& renderFrame();
+    static void setRenderCameraPosition(const Point3F& position);
+    static void setRenderCameraMatrix(const Matrix44F& matrix);
     // The facing surfaces of the visible zones, each once, the fog estimate and, when fog
     // coordinates are in use, the fog value of every point drawn. cameraPosition is in
     // object space; insideDirection stands for the view direction inside the box; a point's
@@ -355,8 +360,11 @@ public:
     U32 hullBinMode = 0;
     U32 triggerableLightCount = 0;
     U16 hullSearchTag = 0;
-    // Per material: its environment map (or none); how many materials have one.
+    // Per material: its environment map and cube map (or none) and its reflectance; how
+    // many materials have an environment map.
     std::vector<TextureHandle> environmentMaps;
+    std::vector<TextureHandle> environmentCubeMaps;
+    std::vector<F32> environmentReflectance;
     U32 environmentMapCount = 0;
     // The lighting textures: white with and without alpha, and the dynamic-light falloff.
     TextureHandle whiteAlphaTexture;
@@ -472,6 +480,9 @@ private:
     bool checkVehicleTables() const;
 
     void loadLightingTextures();
+    void loadEnvironmentMaps();
+    // The reflections over the prepared surfaces whose materials have environment maps.
+    void renderEnvironmentMaps(bool fogged);
     void renderVertexLit(bool alarm, MaterialList* materials, const Vector<ColorI>& colors,
                          bool fogged);
     void renderLightMapped(bool alarm, MaterialList* materials, S32 instanceLightMapHandle,

@@ -1,7 +1,8 @@
 // The GL passes of one detail level over the surfaces the last preparation chose: the
-// light-mapped pass (light map on unit 0, base texture on unit 1) or the vertex-lit pass,
-// drawn in batches of fewer than 512 vertices and 2,048 indices, and one dynamic light's
-// falloff drawn onto listed surfaces.
+// light-mapped pass (light map on unit 0, base texture on unit 1, then the reflections of
+// interiorEnvironmentMaps.cpp) or the vertex-lit pass, drawn in batches of fewer than 512
+// vertices and 2,048 indices; one dynamic light's falloff drawn onto listed surfaces; the
+// lit pass of moving parts.
 #include "interior/interior.h"
 
 #include "dgl/materialList.h"
@@ -322,6 +323,7 @@ void Interior::renderLightMapped(bool alarm, MaterialList* materials, S32 instan
     glClientActiveTextureARB(GL_TEXTURE0_ARB);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
+    renderEnvironmentMaps(fogged);
 }
 
 // ---- The lit pass of moving parts -----------------------------------------------------------

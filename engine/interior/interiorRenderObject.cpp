@@ -196,6 +196,8 @@ void InteriorInstance::renderObject(SceneRenderPass* pass, SceneRenderImage* sce
     TextureManager::smDrawingSmall = texelsLookSmall(pass->camera(), *level);
 
     Interior::setupFog(pass->fogColor());
+    Interior::setRenderCameraPosition(camera);
+    Interior::setRenderCameraMatrix(pass->cameraToWorld());
     Vector<ColorI>& normal = mNormalVertexColors[image->detailLevel];
     if (normal.empty()) {
         rebuildVertexColors();

@@ -96,6 +96,14 @@ const Interior::RenderFrame& Interior::renderFrame() {
     return frame();
 }
 
+void Interior::setRenderCameraPosition(const Point3F& position) {
+    frame().cameraPosition = position;
+}
+
+void Interior::setRenderCameraMatrix(const Matrix44F& matrix) {
+    frame().cameraMatrix = matrix;
+}
+
 bool Interior::useFogCoordinates() {
     return gGLCapabilities.fogCoordSupported && !gGLCapabilities.disableEXTFogCoord &&
            !InteriorInstance::smPreferences.texturedFog;

@@ -1,15 +1,42 @@
-// Readying a detail level for drawing: its material textures, its light maps in the
-// registry, the shared lighting textures and the texel density.
+// Readying a detail level for drawing: its material textures and reflections, its light
+// maps in the registry, the shared lighting textures and the texel density.
 #include "interior/interior.h"
 
 #include "core/log.h"
 #include "dgl/materialList.h"
+#include "dgl/materialPropertyMap.h"
 #include "interior/interiorLMManager.h"
+#include "platform/glCapabilities.h"
 
 void Interior::loadLightingTextures() {
     whiteAlphaTexture.set("common/lighting/whiteAlpha255", KindMesh, false);
     whiteNoAlphaTexture.set("common/lighting/whiteNoAlpha", KindMesh, false);
     lightFalloffTexture.set("common/lighting/lightFalloffMono", KindBitmap, true);
+}
+
+// Each material's reflection from its material property entry; reflectance 1 without one.
+void Interior::loadEnvironmentMaps() {
+    const U32 count = materialList->size();
+    environmentMaps.assign(count, TextureHandle());
+    environmentCubeMaps.assign(count, TextureHandle());
+    environmentReflectance.assign(count, 1.0f);
+    environmentMapCount = 0;
+    const MaterialPropertyMap* map = MaterialPropertyMap::instance();
+    for (U32 i = 0; i < count; ++i) {
+        const MaterialPropertyMap::MaterialMapping* entry =
+            map->findEntry(materialList->getMaterialName(i));
+        if (!entry) {
+            continue;
+        }
+        environmentReflectance[i] = entry->environmentReflectance;
+        if (entry->environmentMap) {
+            environmentMaps[i].set(entry->environmentMap, KindMesh, false);
+            environmentMapCount += environmentMaps[i].isNull() ? 0 : 1;
+        }
+        if (entry->environmentCube && gGLCapabilities.cubeMapSupported) {
+            environmentCubeMaps[i].set(entry->environmentCube, KindCubeMap, false);
+        }
+    }
 }
 
 bool Interior::prepForRendering(const char* texturePath) {
@@ -27,10 +54,8 @@ bool Interior::prepForRendering(const char* texturePath) {
                 return false;
             }
         }
-        environmentMaps.assign(materialList->size(), TextureHandle());
+        loadEnvironmentMaps();
     }
-    // The material property map holds no environment maps yet: every material has none.
-    environmentMapCount = 0;
     InteriorLMManager::addInterior(&lightMapHandle, lightMaps.size(), this);
     loadLightingTextures();
     prepared = true;

@@ -7,6 +7,8 @@
 #include "interiorTestPictures.h"
 
 #include "console/consoleVariables.h"
+#include "core/stringTable.h"
+#include "dgl/materialPropertyMap.h"
 #include "interior/interiorTrans.h"
 #include "platform/glEntryTable.h"
 #include "sim/container.h"
@@ -161,4 +163,34 @@ TEST_F(InteriorFrameTest, AMirrorShowsAnObjectBehindTheCamera) {
         << int(pixel(160, 120).blue);
     // Beside the panel's reflection the mirror shows the room's reflected walls.
     EXPECT_FALSE(nearColor(pixel(20, 120), mClear, 0));
+}
+
+TEST_F(InteriorFrameTest, AnEnvironmentMapIsBlendedOverItsMaterialAtItsReflectance) {
+    writeSolidPng("interiors/stone.png", 8, 8, Red);
+    writeSolidPng("interiors/sky.png", 8, 8, ColorI(0, 0, 255));
+    MaterialPropertyMap::MaterialMapping mapping;
+    mapping.name = StringTable::global()->intern("stone", true);
+    mapping.environmentMap = StringTable::global()->intern("interiors/sky", true);
+    mapping.environmentReflectance = 0.5f;
+    Vector<MaterialPropertyMap::MaterialMapping>& mappings =
+        MaterialPropertyMap::instance()->mappings;
+    mappings.pushBack(mapping);
+    InteriorInstance* interior = place("shiny", redRoom(ColorI(128, 128, 128)));
+    ASSERT_NE(interior, nullptr);
+    EXPECT_EQ(interior->detailInterior(0)->environmentMapCount, 1u);
+    struct Case {
+        bool shown;
+        ColorI wall;
+    };
+    // Half the sky's blue over the light-mapped (128, 0, 0).
+    const Case cases[] = {{true, ColorI(64, 0, 128)}, {false, ColorI(128, 0, 0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        InteriorInstance::smPreferences.showEnvironmentMaps = c.shown;
+        renderFrame(OutsideCamera, TowardsWestWall);
+        const ColorI shown = pixel(160, 120);
+        EXPECT_TRUE(nearColor(shown, c.wall))
+            << int(shown.red) << " " << int(shown.green) << " " << int(shown.blue);
+    }
+    mappings.popBack();
 }
