@@ -4,9 +4,7 @@
 
 #include "dgl/draw2D.h"
 #include "dgl/gBitmap.h"
-#include "dgl/viewGL.h"
 #include "game/cameraZoom.h"
-#include "game/gameConnection.h"
 #include "game/gameFrame.h"
 #include "platform/glEntryTable.h"
 #include "platform/platformTime.h"
@@ -22,12 +20,6 @@ namespace {
 
 // Half a unit of overlap across the water's surface.
 constexpr F32 ClipOverlap = 0.5f;
-
-// A flash, white-out or blackout of 1 or more covers the world.
-bool worldCovered(GameConnection* connection) {
-    return !connection || !(connection->damageFlash() < 1.0f) || !(connection->whiteOut() < 1.0f) ||
-           !(connection->getBlackOut() < 1.0f);
-}
 
 } // namespace
 
@@ -45,22 +37,17 @@ void GameTSCtrl::render(const Point2I& offset, const RectI& updateRect) {
 }
 
 void GameTSCtrl::renderPass(const Point2I& offset, const RectI& updateRect) {
-    const bool skipWorld = worldCovered(GameConnection::getConnectionToServer());
     if (mReflectionPass) {
         prepareReflectionTexture(updateRect);
     }
-    if (!skipWorld) {
-        GuiTSCtrl::render(offset, updateRect);
-    }
-    ViewGL::setViewportRect(updateRect);
+    renderGamePass(offset, updateRect);
+}
+
+void GameTSCtrl::afterWorld(const RectI& updateRect) {
     if (mReflectionPass) {
         copyIntoReflectionTexture(updateRect);
     } else {
         mCameraUnderWater = WaterBlock::smCameraInLiquid;
-    }
-    CameraQuery query;
-    if (processCameraQuery(&query)) {
-        renderFilters(query);
     }
 }
 

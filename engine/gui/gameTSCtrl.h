@@ -36,6 +36,10 @@ public:
     const F32* clipPlane() const { return mClipPlane; }
     const TextureHandle& reflectionTexture() const { return mReflectionTexture; }
 
+protected:
+    // The copy into the reflection texture, or the camera's under-water state.
+    void afterWorld(const RectI& updateRect) override;
+
 private:
     // The reflection texture at the size of the drawn region, made again only on a resize.
     void prepareReflectionTexture(const RectI& updateRect);

@@ -5,6 +5,9 @@
 #include "console/consoleTypeText.h"
 #include "console/consoleVariables.h"
 #include "core/vector.h"
+#include "dgl/viewGL.h"
+#include "game/gameConnection.h"
+#include "game/gameFrame.h"
 #include "gui/guiCanvas.h"
 #include "platform/platformInput.h"
 #include "platform/platformString.h"
@@ -38,6 +41,12 @@ IdText idText(S32 id) {
     IdText out;
     std::snprintf(out.text, sizeof(out.text), "%d", id);
     return out;
+}
+
+// A flash, white-out or blackout of 1 or more covers the world.
+bool worldCovered(GameConnection* connection) {
+    return !connection || !(connection->damageFlash() < 1.0f) || !(connection->whiteOut() < 1.0f) ||
+           !(connection->getBlackOut() < 1.0f);
 }
 
 bool onMacPlatform() {
@@ -206,4 +215,18 @@ WaterBlock* GameViewCtrl::findReflectingWater() {
         }
     }
     return nullptr;
+}
+
+// ---- Drawing -------------------------------------------------------------------------------
+
+void GameViewCtrl::renderGamePass(const Point2I& offset, const RectI& updateRect) {
+    if (!worldCovered(GameConnection::getConnectionToServer())) {
+        GuiTSCtrl::render(offset, updateRect);
+    }
+    ViewGL::setViewportRect(updateRect);
+    afterWorld(updateRect);
+    CameraQuery query;
+    if (processCameraQuery(&query)) {
+        renderFilters(query);
+    }
 }

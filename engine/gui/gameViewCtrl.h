@@ -41,6 +41,10 @@ public:
 protected:
     // The client scene's first water block while dynamic reflections are active, else none.
     static WaterBlock* findReflectingWater();
+    // One pass: the world and the children unless a flash, white-out or blackout covers
+    // them, the viewport back on the region, afterWorld, then the screen filters.
+    void renderGamePass(const Point2I& offset, const RectI& updateRect);
+    virtual void afterWorld(const RectI& updateRect) {}
     // Whether mouse-look hides and shows the operating-system cursor.
     virtual bool ownsSystemCursor() const { return true; }
 

@@ -110,6 +110,9 @@ public:
     // Set by the game view around the second render for the water reflection.
     void setSecondaryRender(bool on) { mSecondaryRender = on; }
     void setCullFrontFaces(bool on) { mCullFrontFaces = on; }
+    // Set by the self view around its drawing of the own avatar's surroundings.
+    void setSelfViewRender(bool on) { mSelfViewRender = on; }
+    bool isSelfViewRender() const { return mSelfViewRender; }
 
     // The fog texture of the pass's camera: haze and volume fog by height (rows) and
     // distance (columns), or with each fog band's colour.
@@ -166,6 +169,7 @@ private:
     TextureHandle mFogTextureCopy;
     bool mSecondaryRender = false;
     bool mCullFrontFaces = false;
+    bool mSelfViewRender = false;
     bool mFogDirty = true;
     F32 mInvVisibleDistance = 0.0f;
     F32 mFogHeightMin = 0.0f;
