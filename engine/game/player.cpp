@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -106,7 +107,25 @@ Player::~Player() {
 
 void Player::registerFields() {
     Parent::registerFields();
-    declareScalarField("gravityMod", TypeF32, Offset(mGravityMod, Player));
+    declareAccessorField("gravityMod", TypeF32, Offset(mGravityModifier, Player),
+                         &Player::setGravityModField, &Player::getGravityModField,
+                         "Individualized Gravity Mod");
+}
+
+// The script field goes through the setter's clamp and marks the bit for the ghosts.
+bool Player::setGravityModField(ConsoleObject* object, const char* data) {
+    Player* player = static_cast<Player*>(object);
+    player->setGravityMod(stringToFloat(data));
+    if (!player->isGhost()) {
+        player->markDirty(SocialMask);
+    }
+    return false;
+}
+
+const char* Player::getGravityModField(ConsoleObject* object, const char* data) {
+    char* out = Con::allocReturnString(32);
+    formatBuffer(out, 32, "%g", static_cast<Player*>(object)->gravityMod());
+    return out;
 }
 
 void Player::registerGlobals() {
@@ -539,6 +558,33 @@ void Player::updateState() {
         mShapeInstance->setThreadRate(thread, StandUpTimeScale);
     }
     mReversePending = 0;
+}
+
+// The area is the "x y width height" of the object named "MissionArea", edges inside.
+void Player::checkMissionArea() {
+    SimObject* area = Sim::lookupObject("MissionArea");
+    if (isGhost() || !area || !mPlayerData) {
+        return;
+    }
+    const char* text = area->getFieldByName(internString("area"), nullptr);
+    S32 x = 0;
+    S32 y = 0;
+    S32 width = 0;
+    S32 height = 0;
+    if (!text || std::sscanf(text, "%d %d %d %d", &x, &y, &width, &height) != 4) {
+        return;
+    }
+    const Point3F position = getPosition();
+    const bool inside = F32(x) <= position.x && position.x <= F32(x) + F32(width) &&
+                        F32(y) <= position.y && position.y <= F32(y) + F32(height);
+    if (inside == mInMissionArea) {
+        return;
+    }
+    mInMissionArea = inside;
+    char id[16];
+    formatBuffer(id, sizeof(id), "%u", getId());
+    Con::executeObjectMethod(mPlayerData, 2, inside ? "onEnterMissionArea" : "onLeaveMissionArea",
+                             id);
 }
 
 const char* Player::getStateName() {

@@ -122,6 +122,8 @@ public:
 
     static void registerFields();
     static void registerGlobals();
+    static bool setGravityModField(ConsoleObject* object, const char* data);
+    static const char* getGravityModField(ConsoleObject* object, const char* data);
 
     // ---- Overrides ----
     bool isClassPlayer() const override { return true; }

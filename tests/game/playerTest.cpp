@@ -347,3 +347,56 @@ TEST_F(PlayerTest, TheWornItemQueriesCountTextAndRemoveFromTheEnd) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlayerTest, TheMissionAreaTellsTheDatablockOfEachCrossing) {
+    run("new ScriptObject(MissionArea) { area = \"0 0 10 10\"; };"
+        "function PlayerData::onEnterMissionArea(%this, %id) { $area = $area @ \"in \"; }"
+        "function PlayerData::onLeaveMissionArea(%this, %id) { $area = $area @ \"out \"; }"
+        "$area = \"\";");
+    Player* player = makeServerPlayer();
+    const Point3F path[] = {{5, 5, 0}, {10, 10, 0}, {10.5f, 5, 0}, {11, 5, 0}, {0, 0, 0}};
+    for (const Point3F& point : path) {
+        player->setPosition(point, Point3F());
+        player->checkMissionArea();
+    }
+    EXPECT_EQ(variable("area"), "out in ");
+    EXPECT_TRUE(player->isInMissionArea());
+    run("MissionArea.delete();");
+}
+
+TEST_F(PlayerTest, TheGravityModFieldIsClampedAndReadBackShort) {
+    Player* player = makeServerPlayer();
+    player->setModStaticFields(true); // as for an avatar made by script
+    run("function setGravityMod(%p, %mod) { %p.gravityMod = %mod; return %p.gravityMod; }");
+    const std::string call = "return setGravityMod(" + std::to_string(player->getId()) + ", ";
+    player->clearDirtyBits(~0u);
+    EXPECT_EQ(run(call + "5);"), "2");
+    EXPECT_TRUE(player->dirtyMask() & Player::SocialMask);
+    EXPECT_EQ(run(call + "-0.25);"), "-0.25");
+    EXPECT_FLOAT_EQ(player->gravityMod(), -0.25f);
+}
+
+TEST_F(PlayerTest, AClientAvatarAddedSittingHoldsItUntilMountedOrTheHoldRunsOut) {
+    Player* player = new Player;
+    mObjects.emplace_back(player);
+    player->setNetFlags(NetObject::IsGhost);
+    ASSERT_TRUE(player->setDataBlock(mData));
+    player->setActionThread(action("Sitting"), true, false, false, false, false, -1, -1);
+    ASSERT_TRUE(player->addToSim());
+    EXPECT_EQ(player->actionAnimation().action, action("Sitting"));
+    EXPECT_EQ(player->sittingHoldTicks(), Player::SittingHoldTicks);
+    for (U32 i = 0; i < 10; ++i) {
+        player->updateActionThread();
+    }
+    EXPECT_EQ(player->sittingHoldTicks(), Player::SittingHoldTicks - 10);
+    EXPECT_EQ(player->actionAnimation().action, action("Sitting"));
+    EXPECT_EQ(player->actionAnimation().delayTicks, 4);
+    Player* seat = makeClientPlayer();
+    seat->mountObject(player, 0);
+    player->updateActionThread();
+    EXPECT_EQ(player->sittingHoldTicks(), 0);
+}
+
+} // namespace
