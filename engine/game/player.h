@@ -359,6 +359,7 @@ protected:
                      Point3F* position);
     // Recovery and the landing sound of a contact met at speed.
     void applyImpact(const Collision& contact, F32 speed);
+    void rememberShapeContact(SceneObject* object);
     // The move-change tracker: marks the move bit while position or rotation changes.
     void trackMoveChanges();
     // The move bit, on the server.

@@ -122,11 +122,20 @@ void Player::findContact(bool* runSurface, bool* jumpSurface, Point3F* normal) {
     list.setCullNormal(Point3F(0.0f, 0.0f, -1.0f));
 
     if (mGravityModifier >= 0.0f) {
-        const U32 mask = workingSetMask() & ~U32(PhysicalZoneObjectType);
+        // Triggers, items and corpses are met, not stood on.
+        const U32 met = TriggerObjectType | ItemObjectType | CorpseObjectType;
+        const U32 solid = workingSetMask() & ~(met | U32(PhysicalZoneObjectType));
         forEachWorkingConvex(mConvex, [&](Convex* convex) {
             SceneObject* object = convex->owner();
-            if (object && (object->getTypeMask() & mask) &&
-                convex->objectBounds().overlapsBox(box)) {
+            if (!object) {
+                return;
+            }
+            const U32 type = object->getTypeMask();
+            if ((type & CorpseObjectType) && (type & ShapeBaseObjectType) &&
+                object->getWorldBox().overlapsBox(getWorldBox())) {
+                ShapeBase* corpse = static_cast<ShapeBase*>(object);
+                rememberCollision(corpse, mVelocity - corpse->getVelocity());
+            } else if ((type & solid) && convex->objectBounds().overlapsBox(box)) {
                 convex->emitPolygons(&list);
             }
         });
@@ -322,6 +331,15 @@ void Player::applyImpact(const Collision& contact, F32 speed) {
     }
 }
 
+// Server: a shape met is told later, with the velocity relative to it.
+void Player::rememberShapeContact(SceneObject* object) {
+    if (isGhost() || !object || !(object->getTypeMask() & ShapeBaseObjectType)) {
+        return;
+    }
+    ShapeBase* shape = static_cast<ShapeBase*>(object);
+    rememberCollision(shape, mVelocity - shape->getVelocity());
+}
+
 bool Player::updatePosition(F32 seconds, U32 tickNumber) {
     if (mPushNesting != 0 || (tickNumber != 0 && S32(tickNumber) == mLastPhysicsTick)) {
         return false;
@@ -412,6 +430,7 @@ bool Player::updatePosition(F32 seconds, U32 tickNumber) {
             crease.normalize();
             mVelocity = crease * along;
         }
+        rememberShapeContact(contact.object);
     }
     if (!finished) {
         mVelocity.set(0.0f, 0.0f, 0.0f);
@@ -425,5 +444,8 @@ bool Player::updatePosition(F32 seconds, U32 tickNumber) {
     }
     setPosition(position, mRotation);
     trackMoveChanges();
+    if (!isGhost()) {
+        fireCollisionCallbacks();
+    }
     return (position - start).length() >= 0.001f * startSpeed;
 }

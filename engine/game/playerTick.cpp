@@ -113,6 +113,10 @@ void Player::tickWithMove(const MoveCommand* move, U32 tickNumber) {
         applyMoveInput(move);
         updatePosition(TickSeconds, tickNumber);
     }
+    if (!isGhost()) {
+        updateActionThread();
+        updateFirstPersonBones(true);
+    }
 }
 
 void Player::blendTicks(F32 fraction) {
@@ -139,6 +143,7 @@ void Player::blendTicks(F32 fraction) {
 
 void Player::advanceFrame(F32 seconds) {
     Parent::advanceFrame(seconds);
+    updateActionThread();
     tickAnimation(seconds);
     mLastFramePosition = getPosition();
     if (isControlledHere()) {

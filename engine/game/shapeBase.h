@@ -272,6 +272,12 @@ public:
     const TextureHandle& cloakTextureHandle(U32 mode) const { return mCloakTextures[mode]; }
     const TextureHandle& toonLightMap() const { return mToonLightMap; }
 
+    // ---- Collisions met while moving, reported once the move is done ----
+    // One entry per object; a later meeting replaces the velocity.
+    void rememberCollision(ShapeBase* object, const Point3F& relativeVelocity);
+    // onCollision for each remembered object still alive, then forgets them all.
+    void fireCollisionCallbacks();
+
     // ---- Operations the behaviour of the later groups fills in ----
     void setDamageLevel(F32 damage);
     void setDamageState(DamageState state);
@@ -430,4 +436,9 @@ protected:
     U32 mSkinHash = 0;
     U32 mTooManyMeshesReports = 0;
     U8 mForceTranslucent = 0;
+    struct RememberedCollision {
+        SimObjectPtr<ShapeBase> object;
+        Point3F relativeVelocity;
+    };
+    Vector<RememberedCollision> mCollisions;
 };

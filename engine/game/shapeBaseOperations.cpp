@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -49,6 +50,33 @@ void ShapeBase::onCollision(ShapeBase* object, const Point3F& relativeVelocity) 
     formatBuffer(text, sizeof(text), "%g %g %g", relativeVelocity.x, relativeVelocity.y,
                  relativeVelocity.z);
     Con::executeObjectMethod(mShapeData, 5, "onCollision", id, other, text, "0");
+}
+
+void ShapeBase::rememberCollision(ShapeBase* object, const Point3F& relativeVelocity) {
+    if (!object) {
+        return;
+    }
+    for (RememberedCollision& collision : mCollisions) {
+        if (collision.object.getObject() == object) {
+            collision.relativeVelocity = relativeVelocity;
+            return;
+        }
+    }
+    RememberedCollision collision;
+    collision.object = object;
+    collision.relativeVelocity = relativeVelocity;
+    mCollisions.pushBack(collision);
+}
+
+// The list is taken first: a callback may move this object and remember new collisions.
+void ShapeBase::fireCollisionCallbacks() {
+    Vector<RememberedCollision> collisions(std::move(mCollisions));
+    mCollisions.clear();
+    for (RememberedCollision& collision : collisions) {
+        if (ShapeBase* object = collision.object.getObject()) {
+            onCollision(object, collision.relativeVelocity);
+        }
+    }
 }
 
 void ShapeBase::onImpact(const Point3F& vector) {

@@ -1,6 +1,7 @@
 // Avatar movement in a built world: resting on floors and slopes, falling with negative
 // gravity, jumps against the speed limits, landings and their recovery, steps, walls,
 // pushing other avatars, the position step's refusals and the move-change tracker.
+#include "game/shapeBaseData.h"
 #include "playerTestWorld.h"
 
 #include <gtest/gtest.h>
@@ -294,4 +295,37 @@ TEST_F(PlayerMove, ImpulsesRaysAndDismountPoints) {
         EXPECT_EQ(avatar->checkDismountPoint(c.from, c.to), c.clear);
     }
     EXPECT_EQ(avatar->collisionOffCount(), 0u);
+}
+
+TEST_F(PlayerMove, ShapesRunIntoOnTheServerAreReportedOnceAfterTheStep) {
+    struct Case {
+        const char* name;
+        bool ghost;
+        size_t reports;
+    };
+    const Case cases[] = {{"server", false, 1}, {"client", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShapeBaseData shapeData;
+        SolidShape shape(Box3F(Point3F(-5, 0, 0), Point3F(5, 1, 5)));
+        if (c.ghost) {
+            shape.setNetFlags(NetObject::IsGhost);
+        }
+        ASSERT_TRUE(shape.setDataBlock(&shapeData));
+        ASSERT_TRUE(shape.addToSim());
+        shape.setPosition(Point3F(0, 1, 10));
+        TestPlayer* avatar = addPlayer(Point3F(0, 0, 10), c.ghost);
+        avatar->setGravityMod(0.0f);
+        avatar->updateWorkingCollisionSet();
+        avatar->setVelocity(Point3F(0, 20, 0));
+        avatar->updatePosition(0.032f, 1);
+        EXPECT_LT(avatar->getPosition().y, 0.5f);
+        EXPECT_EQ(avatar->collisions.size(), c.reports);
+        if (c.reports) {
+            EXPECT_EQ(avatar->collisions[0], &shape);
+        }
+        TearDown();
+        avatars.clear();
+        shape.removeFromSim();
+    }
 }

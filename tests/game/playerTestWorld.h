@@ -83,6 +83,46 @@ public:
         mDelta.warpOffset = offset;
     }
     void setEnergy(F32 energy) { mEnergy = energy; }
+    void onCollision(ShapeBase* object, const Point3F& relativeVelocity) override {
+        collisions.push_back(object);
+    }
+    std::vector<ShapeBase*> collisions;
+};
+
+// A shape with a solid box, standing still.
+class SolidShape : public ShapeBase {
+public:
+    explicit SolidShape(const Box3F& box) {
+        setTypeMask(ShapeBaseObjectType | StaticShapeObjectType);
+        setObjBox(box);
+    }
+    ~SolidShape() override { mRing.destroyChain(); }
+    bool onAdd() override {
+        if (!ShapeBase::onAdd()) {
+            return false;
+        }
+        recomputeWorldBox();
+        addToWorld();
+        return true;
+    }
+    void onRemove() override {
+        removeFromWorld();
+        mRing.destroyChain();
+        ShapeBase::onRemove();
+    }
+    void collectConvexes(const Box3F& query, Convex* querier) override {
+        mRing.purgeOrphans();
+        if (!query.overlapsBox(getWorldBox()) || querier->findInWorkingSet(this, BoxConvexType)) {
+            return;
+        }
+        BoxConvex* convex = new BoxConvex;
+        convex->setOwner(this);
+        convex->setFromBox(getObjBox());
+        mRing.enlist(convex);
+        querier->pairWith(convex);
+    }
+private:
+    Convex mRing;
 };
 
 // The floor's top is at z = 0 over x and y in [-50, 50].
