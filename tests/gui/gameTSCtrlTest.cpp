@@ -236,6 +236,8 @@ TEST_F(PickTest, InFirstPersonTheOwnAvatarIsNeverPicked) {
     ASSERT_TRUE(avatar->addToSim());
     avatar->placeBox(Point3F(0, 5, 0),
                      Box3F(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)));
+    // A client object in this test: out of the server's world, into the client's.
+    avatar->removeFromWorld();
     Container::clientContainer().linkObject(avatar);
     mClient->setPlayerObject(avatar);
     ASSERT_TRUE(mBox->addToSim());
@@ -398,7 +400,15 @@ TEST_F(ReflectionTest, TheMirroredPassClipsCullsFrontFacesAndCopiesTheDrawnRegio
 }
 
 TEST_F(ReflectionTest, UnderWaterTheReflectionKeepsWhatLiesBelowTheSurface) {
-    WaterBlock::smCameraInLiquid = true;
+    // Stands in for the liquid renderer, which reports the camera under its surface while the
+    // world is drawn.
+    struct LiquidReport : ColouredBox {
+        using ColouredBox::ColouredBox;
+        void renderImage(SceneRenderPass* pass, SceneRenderImage* image) override {
+            WaterBlock::smCameraInLiquid = true;
+        }
+    };
+    placeInWorld(new LiquidReport(Box3F(Point3F(-1, 5, -1), Point3F(1, 6, 1)), ColorF()));
     frame(); // the normal pass learns that the camera is under water
     ReflectionCalls calls;
     frame();

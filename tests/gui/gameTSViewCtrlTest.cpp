@@ -46,9 +46,12 @@ protected:
         mAvatar = new TestAvatar;
         mAvatar->setDataBlock(data);
         ASSERT_TRUE(mAvatar->addToSim());
+        // A client object in this test: out of the server's world, into the client's.
+        mAvatar->removeFromWorld();
         mAvatar->placeBox(Point3F(0, 5, 0),
                           Box3F(Point3F(-0.5f, -0.5f, 0), Point3F(0.5f, 0.5f, 2)));
         mAvatar->applyRenderTransform(mAvatar->getTransform());
+        Container::clientContainer().linkObject(mAvatar);
         mClient->setPlayerObject(mAvatar);
         // Behind the avatar, seen by the self view: red on the world's +x side.
         mBehind = new NotingBox(Box3F(Point3F(1, -11, -2), Point3F(5, -10, 4)), ColorF(1, 0, 0, 1));
@@ -56,6 +59,7 @@ protected:
     }
     void TearDown() override {
         mClient->setPlayerObject(nullptr);
+        mAvatar->removeFromWorld();
         mAvatar->deleteSelf();
         eval("$Settings::selfviewmodifier = 10;");
         GameViewTest::TearDown();
