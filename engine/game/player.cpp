@@ -143,7 +143,11 @@ void Player::registerGlobals() {
 
 bool Player::onAdd() {
     const ActionAnimation saved = mActionAnimation;
-    if (!Parent::onAdd() || !mPlayerData) {
+    if (!Parent::onAdd()) {
+        return false;
+    }
+    if (!mPlayerData) {
+        Parent::onRemove();
         return false;
     }
     mWorkingSetBox = invalidBox();

@@ -287,6 +287,10 @@ public:
     const char* getDamageLocation(const Point3F& worldPoint);
     // Client: a footstep of the left (0) or right (1) foot.
     void playFootstep(U32 foot);
+    // The sound type of the surface under the foot (-1 for one without); NoFootstepSurface
+    // when nothing is within reach.
+    static constexpr S32 NoFootstepSurface = -2;
+    S32 footstepSurface(U32 foot);
     // The footstep sound of a foot on a surface sound type, at a water coverage; the
     // underwater step also brings the bubbles. Nulls for none.
     struct FootstepSounds {

@@ -73,10 +73,10 @@ Player::FootstepSounds Player::footstepSounds(const PlayerData& data, U32 foot, 
 }
 
 // A ray from just above the foot to 2 below it finds the surface stepped on.
-void Player::playFootstep(U32 foot) {
+S32 Player::footstepSurface(U32 foot) {
     Container* container = getContainer();
     if (!mPlayerData || !container) {
-        return;
+        return NoFootstepSurface;
     }
     const F32 offset = foot == 0 ? mPlayerData->decalOffset : -mPlayerData->decalOffset;
     Point3F point;
@@ -86,10 +86,17 @@ void Player::playFootstep(U32 foot) {
     const Point3F start(point.x, point.y, point.z + RayStartAbove);
     const Point3F end(point.x, point.y, point.z - RayEndBelow);
     if (!container->rayCast(start, end, FootstepMask, &hit)) {
+        return NoFootstepSurface;
+    }
+    return surfaceSoundType(hit);
+}
+
+void Player::playFootstep(U32 foot) {
+    const S32 soundType = footstepSurface(foot);
+    if (soundType == NoFootstepSurface) {
         return;
     }
-    const FootstepSounds sounds =
-        footstepSounds(*mPlayerData, foot, surfaceSoundType(hit), mWaterCoverage);
+    const FootstepSounds sounds = footstepSounds(*mPlayerData, foot, soundType, mWaterCoverage);
     const Matrix44F& transform = getTransform();
     if (sounds.step) {
         alxPlay(sounds.step, &transform);

@@ -5,6 +5,11 @@
 #include "game/player.h"
 
 #include "audio/audioProfile.h"
+#include "dgl/materialPropertyMap.h"
+#include "sim/container.h"
+#include "sim/objectTypes.h"
+#include "sim/rayHitInfo.h"
+#include "sim/sceneObject.h"
 #include "console/stringMap.h"
 #include "math/mRandom.h"
 #include "platform/platformTime.h"
@@ -388,6 +393,74 @@ TEST_F(PlayerAnimationTest, TheHitLocationSplitsTheBoxByHeightSideAndHeadPart) {
         player->setPosition(Point3F(10, 20, 30), Point3F());
         EXPECT_STREQ(player->getDamageLocation(c.point + Point3F(10, 20, 30)), c.location);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A level surface at the height of its transform, of one type and material.
+class Ground : public SceneObject {
+public:
+    Ground(U32 type, U32 material, F32 height) : mMaterial(material) {
+        setNetFlags(NetObject::IsGhost);
+        addTypeMask(type);
+        setObjBox(Box3F(Point3F(-50, -50, -1), Point3F(50, 50, 1)));
+        Matrix44F transform;
+        transform.setColumn(3, Point3F(0, 0, height));
+        setTransform(transform);
+        Container::clientContainer().linkObject(this);
+    }
+    ~Ground() override { Container::clientContainer().unlinkObject(this); }
+    bool testRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override {
+        if (start.z < 0.0f || end.z > 0.0f || start.z == end.z) {
+            return false;
+        }
+        info->t = start.z / (start.z - end.z);
+        info->normal = Point3F(0, 0, 1);
+        info->object = this;
+        info->material = mMaterial;
+        return true;
+    }
+
+private:
+    U32 mMaterial;
+};
+
+TEST_F(PlayerAnimationTest, AFootstepHearsTheSurfaceWithinTwoUnitsBelowTheFoot) {
+    MaterialPropertyMap* materials = MaterialPropertyMap::instance();
+    const U32 snow = materials->mappings.size();
+    MaterialPropertyMap::MaterialMapping mapping;
+    mapping.name = internString("footstepSnow");
+    mapping.soundType = 3;
+    materials->mappings.pushBack(mapping);
+    struct Case {
+        const char* name;
+        U32 type;
+        U32 material;
+        F32 below;
+        S32 soundType;
+    };
+    const Case cases[] = {
+        {"terrain of snow", TerrainObjectType, snow, 0.5f, 3},
+        {"interior of snow", InteriorObjectType, snow, 1.5f, 3},
+        {"terrain without its material", TerrainObjectType, snow + 1, 0.5f, -1},
+        {"water", WaterObjectType, snow, 0.5f, 2},
+        {"vehicle", VehicleObjectType, snow, 0.5f, -1},
+        {"a static shape is stepped through", StaticShapeObjectType, snow, 0.5f,
+         Player::NoFootstepSurface},
+        {"too far below", TerrainObjectType, snow, 2.5f, Player::NoFootstepSurface},
+    };
+    mData->decalOffset = 0.25f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ground ground(c.type, c.material, 10.0f - c.below);
+        Player* player = makeClientPlayer();
+        player->setPosition(Point3F(3, 4, 10), Point3F(0, 0, 1));
+        EXPECT_EQ(player->footstepSurface(0), c.soundType);
+        EXPECT_EQ(player->footstepSurface(1), c.soundType);
+    }
+    materials->mappings.popBack();
 }
 
 } // namespace
