@@ -446,6 +446,7 @@ bool Player::updatePosition(F32 seconds, U32 tickNumber) {
     trackMoveChanges();
     if (!isGhost()) {
         fireCollisionCallbacks();
+        checkMissionArea();
     }
     return (position - start).length() >= 0.001f * startSpeed;
 }

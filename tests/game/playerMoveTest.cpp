@@ -329,3 +329,25 @@ TEST_F(PlayerMove, ShapesRunIntoOnTheServerAreReportedOnceAfterTheStep) {
         shape.removeFromSim();
     }
 }
+
+TEST_F(PlayerMove, AGhostOfAnUncontrolledServerAvatarTakesItsContact) {
+    addFloor();
+    TestPlayer* server = addPlayer(Point3F(0, 0, 0.01f));
+    server->updateWorkingCollisionSet();
+    bool run = false;
+    bool jump = false;
+    Point3F normal;
+    server->findContact(&run, &jump, &normal);
+    ASSERT_TRUE(run && server->sharedContact().valid);
+
+    // The ghost floats with nothing below it in the client's world.
+    TestPlayer* ghost = addPlayer(Point3F(0, 0, 50), true);
+    ghost->updateWorkingCollisionSet();
+    ghost->findContact(&run, &jump, &normal);
+    EXPECT_FALSE(run);
+    ghost->setServerObject(server);
+    ghost->findContact(&run, &jump, &normal);
+    EXPECT_TRUE(run);
+    EXPECT_TRUE(jump);
+    EXPECT_EQ(normal, server->sharedContact().normal);
+}
