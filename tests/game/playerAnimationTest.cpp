@@ -464,3 +464,35 @@ TEST_F(PlayerAnimationTest, AFootstepHearsTheSurfaceWithinTwoUnitsBelowTheFoot) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlayerAnimationTest, TheArmAnimationIsFoundAgainByNameInANewDatablock) {
+    TestShapes::ShapeDescription shape = avatarShape();
+    shape.sequences.insert(shape.sequences.begin(),
+                           TestShapes::sequence(TestShapes::addName(shape, "extra")));
+    ShapeTestFiles::writeShape(mWorking, "shapes/other.dts", shape);
+    PlayerData* other = new PlayerData;
+    other->shapeFile = internString("shapes/other.dts");
+    ASSERT_TRUE(other->assignDataBlockId() && other->addToSim());
+    mObjects.emplace_back(other);
+    char error[256] = {};
+    ASSERT_TRUE(other->preloadResources(true, error, sizeof(error))) << error;
+
+    Player* player = makeServerPlayer();
+    const S32 wave = action("wave");
+    player->clearDirtyBits(~0u);
+    EXPECT_TRUE(player->setArmThread(wave));
+    EXPECT_TRUE(player->dirtyMask() & Player::ActionMask);
+    EXPECT_FALSE(player->setArmThread(wave));
+    EXPECT_FALSE(player->setArmThread(-1));
+    ASSERT_TRUE(player->setDataBlock(other));
+    const S32 otherWave = player->findAnimationIndex("wave");
+    ASSERT_NE(otherWave, wave);
+    EXPECT_EQ(player->armAnimation().action, otherWave);
+    const TSShapeInstance* instance = player->getShapeInstance();
+    EXPECT_EQ(instance->threadSequenceIndex(player->armAnimation().thread),
+              other->actionList[otherWave].sequence);
+}
+
+} // namespace

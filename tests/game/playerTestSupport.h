@@ -31,8 +31,9 @@ protected:
         ASSERT_TRUE(mData->preloadResources(true, error, sizeof(error))) << error;
     }
     void TearDown() override {
-        for (SimObjectPtr<SimObject>& object : mObjects) {
-            if (SimObject* live = object.getObject()) {
+        // Newest first: avatars go before the datablocks made ahead of them.
+        for (auto object = mObjects.rbegin(); object != mObjects.rend(); ++object) {
+            if (SimObject* live = object->getObject()) {
                 live->deleteSelf();
             }
         }
