@@ -24,7 +24,9 @@ void sphereCoordinates(const Point3F& p, const Point3F& camera, const Point3F& n
     t = m > 0.0f ? r.y / m + 0.5f : 0.5f;
 }
 
-void enableCubeMap(U32 cubeName, const Matrix44F& cameraMatrix) {
+} // namespace
+
+void InteriorGL::enableCubeMap(U32 cubeName, const Matrix44F& cameraMatrix) {
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_TEXTURE_CUBE_MAP);
     glBindTexture(GL_TEXTURE_CUBE_MAP, cubeName);
@@ -39,7 +41,7 @@ void enableCubeMap(U32 cubeName, const Matrix44F& cameraMatrix) {
     glMatrixMode(GL_MODELVIEW);
 }
 
-void disableCubeMap() {
+void InteriorGL::disableCubeMap() {
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
     glDisable(GL_TEXTURE_GEN_R);
@@ -48,8 +50,6 @@ void disableCubeMap() {
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
 }
-
-} // namespace
 
 void Interior::renderEnvironmentMaps(bool fogged) {
     const RenderFrame& frame = renderFrame();
@@ -84,7 +84,7 @@ void Interior::renderEnvironmentMaps(bool fogged) {
             material < environmentCubeMaps.size() ? environmentCubeMaps[material].glName() : 0;
         const bool cube = fogged && cubeName != 0;
         if (cube) {
-            enableCubeMap(cubeName, frame.cameraMatrix);
+            InteriorGL::enableCubeMap(cubeName, frame.cameraMatrix);
         } else {
             glBindTexture(GL_TEXTURE_2D, drawnTextureName(environmentMaps[material]));
         }
@@ -111,7 +111,7 @@ void Interior::renderEnvironmentMaps(bool fogged) {
         }
         glEnd();
         if (cube) {
-            disableCubeMap();
+            InteriorGL::disableCubeMap();
             glEnable(GL_TEXTURE_2D);
         }
     }

@@ -160,8 +160,45 @@ void InteriorTrans::renderImage(SceneRenderPass* pass, SceneRenderImage*) {
         glClientActiveTextureARB(GL_TEXTURE0_ARB);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
+    if (multitexture) {
+        renderReflection(pass);
+    }
     restoreState(multitexture);
     glPopMatrix();
+}
+
+// The material's cube map added over the surface by reflection coordinates.
+void InteriorTrans::renderReflection(SceneRenderPass* pass) {
+    if (!InteriorInstance::smPreferences.showEnvironmentMaps ||
+        mTextureIndex >= mInterior->environmentCubeMaps.size()) {
+        return;
+    }
+    const U32 cubeName = mInterior->environmentCubeMaps[mTextureIndex].glName();
+    if (cubeName == 0) {
+        return;
+    }
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+    glDisable(GL_TEXTURE_2D);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glBlendFunc(InteriorGL::OneMinusDestinationColor, GL_ONE);
+    InteriorGL::enableCubeMap(cubeName, pass->cameraToWorld());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(InteriorGL::PolygonOffsetFill);
+    glPolygonOffset(-1.0f, -1.0f);
+    glDepthMask(GL_FALSE);
+    const F32 reflectance = mTextureIndex < mInterior->environmentReflectance.size()
+                                ? mInterior->environmentReflectance[mTextureIndex]
+                                : 1.0f;
+    glBegin(GL_TRIANGLE_STRIP);
+    for (const InteriorRenderBatch::Vertex& v : mVertices) {
+        glColor4f(1.0f, 1.0f, 1.0f, reflectance);
+        glNormal3f(mNormal.x, mNormal.y, mNormal.z);
+        glVertex3f(v.position.x, v.position.y, v.position.z);
+    }
+    glEnd();
+    glDepthMask(GL_TRUE);
+    glDisable(InteriorGL::PolygonOffsetFill);
+    InteriorGL::disableCubeMap();
 }
 
 void InteriorTrans::restoreState(bool multitexture) {

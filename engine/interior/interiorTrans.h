@@ -36,6 +36,7 @@ public:
 private:
     void buildArrays();
     void restoreState(bool multitexture);
+    void renderReflection(SceneRenderPass* pass);
 
     // "$pref::VRN::OpenGL::TransparentDifFix" as the last construction read it.
     static bool smTransparentDifFix;

@@ -100,7 +100,7 @@ TEST_F(InteriorFrameTest, TheBaseTextureIsDrawnUnderItsLightMapInEitherPass) {
     EXPECT_TRUE(nearColor(pixel(160, 120), ColorI(128, 0, 0)));
 }
 
-TEST_F(InteriorFrameTest, ATranslucentSurfaceIsBlendedOverWhatLiesBehindIt) {
+TEST_F(InteriorFrameTest, ATranslucentSurfaceIsBlendedOverWhatLiesBehindItWithItsReflection) {
     // The stone is half transparent; only the far wall is drawn as translucent.
     writeSolidPng("interiors/stone.png", 8, 8, ColorI(255, 0, 0, 128));
     TestInteriors::InteriorDescription room = redRoom(ColorI(128, 128, 128));
@@ -131,6 +131,30 @@ TEST_F(InteriorFrameTest, ATranslucentSurfaceIsBlendedOverWhatLiesBehindIt) {
         EXPECT_FLOAT_EQ(copy->transparentSurfaces()[0]->drawAlpha(), c.alpha);
     }
     Con::setVariableValue("$pref::VRN::OpenGL::TransparentDifFix", "");
+    removePlaced();
+
+    // A cube map of the material adds its colour where the wall leaves room for it.
+    for (U32 face = 1; face <= 6; ++face) {
+        writeSolidPng("interiors/sky_" + std::to_string(face) + ".png", 8, 8, ColorI(0, 255, 0));
+    }
+    MaterialPropertyMap::MaterialMapping mapping;
+    mapping.name = StringTable::global()->intern("stone", true);
+    mapping.environmentCube = StringTable::global()->intern("interiors/sky", true);
+    Vector<MaterialPropertyMap::MaterialMapping>& mappings =
+        MaterialPropertyMap::instance()->mappings;
+    mappings.pushBack(mapping);
+    InteriorInstance* reflecting = place("reflecting", room);
+    mappings.popBack();
+    ASSERT_NE(reflecting, nullptr);
+    ASSERT_NE(reflecting->detailInterior(0)->environmentCubeMaps[0].glName(), 0u);
+    for (bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        InteriorInstance::smPreferences.showEnvironmentMaps = shown;
+        renderFrame(OutsideCamera, TowardsWestWall);
+        const ColorI wall = pixel(160, 120);
+        EXPECT_TRUE(nearColor(wall, ColorI(191, shown ? 255 : 0, 128)))
+            << int(wall.red) << " " << int(wall.green) << " " << int(wall.blue);
+    }
 }
 
 TEST_F(InteriorFrameTest, AMirrorShowsAnObjectBehindTheCamera) {
