@@ -13,10 +13,10 @@ enum class ScreenshotFileType : U32 {
 // ".jpg" or ".jpeg", then ".bmp", then ".png" anywhere in the lower-cased name.
 ScreenshotFileType fileTypeFromName(const char* name);
 
-// The back buffer at the window's (the canvas's) size into the file (a writable path): JPEG for the format
-// "JPEG", else PNG; one grey channel when grey. False, with "Failed to open file '%s'.", when
-// the file cannot be written.
-bool writeScreenshot(const char* file, const char* format, bool grey);
+// The back (or front) buffer at the window's (the canvas's) size into the file (a writable
+// path): JPEG for the format "JPEG", else PNG; one grey channel when grey. False, with
+// "Failed to open file '%s'.", when the file cannot be written.
+bool writeScreenshot(const char* file, const char* format, bool grey, bool front = false);
 
 // The text without trailing spaces and underscores, into out (at least as long as text).
 void stripTrailingSpaces(const char* text, char* out);

@@ -1,5 +1,5 @@
-// The "screenShot" script function: the back buffer at the window's size, written as PNG or
-// JPEG, in colour or as one grey channel.
+// Screenshots: the frame buffer at the window's size, written as PNG or JPEG, in colour or
+// as one grey channel; the "screenShot" script function.
 #include "game/gameFunctions.h"
 
 #include "console/consoleFunctions.h"
@@ -15,12 +15,12 @@
 
 namespace {
 
-// The back buffer, rows turned from bottom-up into top-down.
-GBitmap* readBackBuffer(U32 width, U32 height) {
+// The frame buffer's pixels, rows turned from bottom-up into top-down.
+GBitmap* readFrameBuffer(U32 width, U32 height, bool front) {
     GBitmap* picture = new GBitmap(width, height, false, GBitmap::RGB);
     GBitmap flipped(width, height, false, GBitmap::RGB);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
+    glReadBuffer(front ? GL_FRONT : GL_BACK);
     glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_RGB, GL_UNSIGNED_BYTE,
                  flipped.pixelAddress(0, 0));
     for (U32 y = 0; y < height; ++y) {
@@ -44,14 +44,14 @@ GBitmap* greyChannel(GBitmap& picture) {
 
 } // namespace
 
-bool writeScreenshot(const char* file, const char* format, bool grey) {
+bool writeScreenshot(const char* file, const char* format, bool grey, bool front) {
     FileStream stream;
     const Resolution size = Video::getResolution();
     if (size.width == 0 || !ResManager::isWritablePath(file) || !stream.open(file, File::Write)) {
         Con::logError("Failed to open file '%s'.", file);
         return false;
     }
-    GBitmap* picture = readBackBuffer(size.width, size.height);
+    GBitmap* picture = readFrameBuffer(size.width, size.height, front);
     if (grey) {
         GBitmap* converted = greyChannel(*picture);
         delete picture;
