@@ -114,5 +114,4 @@ void renderFilters(const CameraQuery& query) {
         WaterBlock::smCameraLiquidType <= LastWaterType) {
         drawFilter(kWater, WaterAlpha);
     }
-    WaterBlock::smCameraInLiquid = false;
 }

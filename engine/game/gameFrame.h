@@ -23,6 +23,6 @@ void renderWorld();
 
 // Full-screen tints over the world, in order: damage flash (red, at most 0.76), white-out,
 // blackout, the control object's invincibility effect (blue), and a teal tint while the
-// liquid renderer reports the camera inside water. Nothing unless the query's object is a
-// shape; the liquid report is cleared afterwards.
+// liquid renderer reports the camera inside water (the game view clears the report). Nothing
+// unless the query's object is a shape.
 void renderFilters(const CameraQuery& query);
