@@ -144,9 +144,7 @@ TEST_F(AVPipelineTest, FinishedMediaAdvancesThePlaylistOrCompletes) {
         {true, 2, "", {"requestStop:1", "setNextPlayIndex:0", "onAdvance", "requestLoad:0"}},
         {true, 0, "", {"requestStop:1", "setNextPlayIndex:1", "onAdvance", "requestLoad:0"}},
         // Deleted by its callback: stopped at once, never loaded.
-        {true, 2, "onAdvance",
-         {"requestStop:1", "setNextPlayIndex:0", "onAdvance", "requestStop:1", "workerStop",
-          "postStop"}},
+        {true, 2, "onAdvance", {"requestStop:1", "setNextPlayIndex:0", "onAdvance"}},
         {false, 2, "", {"requestStop:1", "onComplete"}},
     };
     testMedia().playlistSize = 3;
@@ -160,11 +158,24 @@ TEST_F(AVPipelineTest, FinishedMediaAdvancesThePlaylistOrCompletes) {
         texture->ready = true;
         texture->done = true;
         clearTrace();
-        testMedia().holdWorker = true;
+        // A removal waits for the worker's step on its screen, so only a screen that stays
+        // may hold the worker.
+        const bool deleted = c.deleteIn[0] != '\0';
+        testMedia().holdWorker = !deleted;
         AVProducer::processFrame();
-        EXPECT_EQ(tracedSteps(), c.steps);
+        const Steps steps = tracedSteps();
         testMedia().holdWorker = false;
-        if (c.deleteIn[0] == '\0') {
+        if (!deleted) {
+            EXPECT_EQ(steps, c.steps);
+        } else {
+            ASSERT_GE(steps.size(), c.steps.size());
+            EXPECT_EQ(Steps(steps.begin(), steps.begin() + c.steps.size()), c.steps);
+            EXPECT_EQ(std::count(steps.begin(), steps.end(), "requestLoad:0") +
+                          std::count(steps.begin(), steps.end(), "requestLoad:1"),
+                      0);
+            EXPECT_EQ(steps.back(), "postStop");
+        }
+        if (!deleted) {
             EXPECT_FALSE(texture->ready.load());
             screen->deleteSelf();
         }
