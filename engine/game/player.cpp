@@ -47,6 +47,8 @@ constexpr F32 StandUpTicksPerTick = 0.25f;
 constexpr F32 RecoverEndSpeedSquared = 1.69f;
 constexpr F32 StandUpTimeScale = -0.25f;
 constexpr S32 MaxContactTimer = 15;
+// The eighth entry of the action list, which always heads with the move table.
+constexpr S32 LandAction = 7;
 constexpr U32 MaxSKUsInText = 32;
 
 Box3F invalidBox() {
@@ -528,8 +530,7 @@ void Player::setState(S32 state, S32 ticks) {
     if (state == RecoverState && isProperlyAdded()) {
         mRecoverTicks = ticks;
         mReversePending = S32(F32(ticks) / StandUpTicksPerTick);
-        setActionThread(mMoveMap[7] != NoAnimation ? getMappedMoveAnimation(7) : 7, true,
-                        true, true, true, false, -1.0f, -1.0f);
+        setActionThread(LandAction, true, true, true, true, false, -1.0f, -1.0f);
     }
     mMoveState = state;
 }
@@ -615,16 +616,20 @@ S32 Player::countActiveSKUs(const Vector<S32>& skus) const {
     return count;
 }
 
+// Numbers without a catalogue item do not count.
 S32 Player::hasActiveSKUs(const char* list) const {
+    const SkuManager* manager = SkuManager::instance();
     Vector<S32> skus;
     const char* cursor = list ? list : "";
-    while (skus.size() < MaxSKUsInText) {
+    for (U32 read = 0; read < MaxSKUsInText; ++read) {
         char* end = nullptr;
         const long value = std::strtol(cursor, &end, 10);
         if (end == cursor) {
             break;
         }
-        skus.pushBack(S32(value));
+        if (manager->findBySkuNumber(S32(value))) {
+            skus.pushBack(S32(value));
+        }
         cursor = end;
     }
     return countActiveSKUs(skus);

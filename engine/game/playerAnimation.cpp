@@ -218,8 +218,8 @@ void Player::pickIdleAnimation() {
         }
         return;
     }
-    varyIdleName();
     S32 candidate = mCycleIdles ? mIdleAction : getMappedMoveAnimation(RootEntry);
+    varyIdleName();
     if (!mTimingOut) {
         if (mFalling) {
             candidate = getMappedMoveAnimation(FallEntry);

@@ -210,7 +210,10 @@ TEST_F(PlayerAnimationTest, IdlesVaryTheirLastLetterOnTheClockWithTheProcessSeed
     for (U32 round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
         player->mIdleChangeMs = getRealMilliseconds() - 30000;
+        // The idle chosen before the change plays; the new one comes next time.
+        const S32 playing = player->mIdleAction;
         player->pickIdleAnimation();
+        EXPECT_EQ(player->actionAnimation().action, playing);
         const char letter = char('a' + (mirror.nextRaw() & 3));
         EXPECT_EQ(player->mIdleName[4], letter);
         const std::string name = player->mIdleName;
@@ -221,7 +224,6 @@ TEST_F(PlayerAnimationTest, IdlesVaryTheirLastLetterOnTheClockWithTheProcessSeed
             const U32 seconds = U32(mirror.randomIntInRange(10, 20));
             EXPECT_EQ(player->mIdleIntervalMs, seconds * 1000);
         }
-        EXPECT_EQ(player->actionAnimation().action, action(name.c_str()));
     }
     // Within the interval the name stays.
     const std::string kept = player->mIdleName;

@@ -5,6 +5,8 @@
 
 #include "core/bitStream.h"
 #include "game/particleEmitterData.h"
+#include "game/skuItem.h"
+#include "game/skuManager.h"
 #include "platform/platformTime.h"
 #include "playerTestSupport.h"
 #include "sim/objectTypes.h"
@@ -337,8 +339,16 @@ TEST_F(PlayerTest, TheWornItemQueriesCountTextAndRemoveFromTheEnd) {
         player->mActiveSKUs.pushBack(sku);
     }
     EXPECT_STREQ(player->getActiveSKUsString(), "7 -2147483648 50 7 9");
-    EXPECT_EQ(player->hasActiveSKUs("7 8 9 50"), 3);
+    SkuManager::create();
+    for (S32 sku : {7, 8, 9}) {
+        SkuItem* item = new SkuItem;
+        item->mSkuNumber = sku;
+        SkuManager::instance()->addObject(static_cast<SimObject*>(item));
+    }
+    // 50 is worn but has no catalogue item.
+    EXPECT_EQ(player->hasActiveSKUs("7 8 9 50"), 2);
     EXPECT_EQ(player->hasActiveSKUs(""), 0);
+    SkuManager::destroyInstance();
     EXPECT_TRUE(player->removeActiveSKU(7));
     EXPECT_STREQ(player->getActiveSKUsString(), "7 -2147483648 50 9");
     player->clearDirtyBits(~0u);
