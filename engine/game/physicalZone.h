@@ -24,7 +24,9 @@ public:
     F32 velocityMod() const { return mVelocityMod; }
     void setVelocityMod(F32 mod) { mVelocityMod = mod; }
     F32 gravityMod() const { return mGravityMod; }
+    void setGravityMod(F32 mod) { mGravityMod = mod; }
     const Point3F& appliedForce() const { return mAppliedForce; }
+    void setAppliedForce(const Point3F& force) { mAppliedForce = force; }
     // The zone's extent in object space.
     void setBox(const Box3F& box);
 

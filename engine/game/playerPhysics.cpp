@@ -444,6 +444,7 @@ bool Player::updatePosition(F32 seconds, U32 tickNumber) {
     }
     setPosition(position, mRotation);
     trackMoveChanges();
+    updateWaterCoverage();
     if (!isGhost()) {
         fireCollisionCallbacks();
         checkMissionArea();

@@ -277,6 +277,9 @@ public:
     void rememberCollision(ShapeBase* object, const Point3F& relativeVelocity);
     // onCollision for each remembered object still alive, then forgets them all.
     void fireCollisionCallbacks();
+    // The drag and the physical zones' gravity factor and force where the object stands
+    // now; water coverage stays 0 until water is measured.
+    void updateWaterCoverage();
 
     // ---- Operations the behaviour of the later groups fills in ----
     void setDamageLevel(F32 damage);

@@ -8,6 +8,7 @@
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "console/simEvent.h"
+#include "game/physicalZone.h"
 #include "core/stringTable.h"
 #include "platform/platformString.h"
 #include "sim/taggedStringTable.h"
@@ -77,6 +78,34 @@ void ShapeBase::fireCollisionCallbacks() {
             onCollision(object, collision.relativeVelocity);
         }
     }
+}
+
+namespace {
+struct ZoneEffect {
+    F32 gravity = 1.0f;
+    Point3F force;
+};
+
+void addZoneEffect(SceneObject* object, void* user) {
+    PhysicalZone* zone = dynamic_cast<PhysicalZone*>(object);
+    if (!zone || !zone->isActive()) {
+        return;
+    }
+    ZoneEffect& effect = *static_cast<ZoneEffect*>(user);
+    effect.gravity *= zone->gravityMod();
+    effect.force = effect.force + zone->appliedForce();
+}
+} // namespace
+
+void ShapeBase::updateWaterCoverage() {
+    mDrag = mShapeData ? mShapeData->drag : 0.0f;
+    ZoneEffect effect;
+    if (Container* container = getContainer()) {
+        container->visitObjectsInBox(getWorldBox(), PhysicalZoneObjectType, addZoneEffect,
+                                     &effect);
+    }
+    mGravityMod = effect.gravity;
+    mAppliedForce = effect.force;
 }
 
 void ShapeBase::onImpact(const Point3F& vector) {

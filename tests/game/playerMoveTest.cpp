@@ -1,6 +1,7 @@
 // Avatar movement in a built world: resting on floors and slopes, falling with negative
 // gravity, jumps against the speed limits, landings and their recovery, steps, walls,
 // pushing other avatars, the position step's refusals and the move-change tracker.
+#include "game/physicalZone.h"
 #include "game/shapeBaseData.h"
 #include "playerTestWorld.h"
 
@@ -350,4 +351,40 @@ TEST_F(PlayerMove, AGhostOfAnUncontrolledServerAvatarTakesItsContact) {
     EXPECT_TRUE(run);
     EXPECT_TRUE(jump);
     EXPECT_EQ(normal, server->sharedContact().normal);
+}
+
+TEST_F(PlayerMove, PhysicalZonesSlowAvatarsAndChangeTheirGravityAndForce) {
+    PhysicalZone zone;
+    zone.setBox(Box3F(Point3F(-10, -10, 0), Point3F(10, 10, 20)));
+    zone.setVelocityMod(0.5f);
+    zone.setGravityMod(0.25f);
+    zone.setAppliedForce(Point3F(0, 0, 90));
+    ASSERT_TRUE(zone.addToSim());
+    struct Case {
+        const char* name;
+        bool active;
+        F32 speed;
+        F32 verticalChange; // of a still move inside
+    };
+    // Inside an active zone: gravity at a quarter (-0.16), the force's 90 / 9 x 0.032 up.
+    const Case cases[] = {{"active", true, 10.0f, -0.16f + 0.32f},
+                          {"inactive", false, 20.0f, -0.64f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zone.setActive(c.active);
+        // The sweep crosses the zone's side at x = -10.
+        TestPlayer* avatar = addPlayer(Point3F(-10.6f, 0, 10));
+        avatar->updateWorkingCollisionSet();
+        avatar->setVelocity(Point3F(20, 0, 0));
+        avatar->updatePosition(0.032f, 1);
+        EXPECT_NEAR(avatar->getVelocity().x, c.speed, 1e-4f);
+        EXPECT_GT(avatar->getPosition().x, -10.5f);
+        const MoveCommand still;
+        const F32 before = avatar->getVelocity().z;
+        avatar->applyMoveInput(&still);
+        EXPECT_NEAR(avatar->getVelocity().z - before, c.verticalChange, 1e-4f);
+        TearDown();
+        avatars.clear();
+    }
+    zone.removeFromSim();
 }
