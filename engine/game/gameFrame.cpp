@@ -115,3 +115,23 @@ void renderFilters(const CameraQuery& query) {
         drawFilter(kWater, WaterAlpha);
     }
 }
+
+void drawWireCube(const Point3F& size, const Point3F& centre) {
+    // Corner i lies on the positive side of x, y, z for bits 1, 2, 4; each face lists its
+    // corners in order around it.
+    static const U32 Faces[6][4] = {
+        {0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6},
+    };
+    glDisable(GL_CULL_FACE);
+    for (const auto& face : Faces) {
+        glBegin(GL_LINE_LOOP);
+        for (U32 corner : face) {
+            const F32 x = corner & 1 ? 1.0f : -1.0f;
+            const F32 y = corner & 2 ? 1.0f : -1.0f;
+            const F32 z = corner & 4 ? 1.0f : -1.0f;
+            glColor3f(corner & 1 ? 1.0f : 0.0f, corner & 2 ? 1.0f : 0.0f, corner & 4 ? 1.0f : 0.0f);
+            glVertex3f(centre.x + x * size.x, centre.y + y * size.y, centre.z + z * size.z);
+        }
+        glEnd();
+    }
+}

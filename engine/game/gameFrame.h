@@ -26,3 +26,8 @@ void renderWorld();
 // liquid renderer reports the camera inside water (the game view clears the report). Nothing
 // unless the query's object is a shape.
 void renderFilters(const CameraQuery& query);
+
+// The cube of half extents size about centre as six closed line loops, one per face, each
+// corner coloured by which side of the centre it lies on along x, y and z (red, green and
+// blue for the positive sides); face culling is left off.
+void drawWireCube(const Point3F& size, const Point3F& centre);

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr S32 Width = 201;
@@ -192,4 +194,37 @@ TEST_F(GameFilterTest, ScreenshotsHoldTheFrameTopRowFirst) {
     CapturedLog log;
     EXPECT_FALSE(writeScreenshot("../outside.png", "PNG", false));
     EXPECT_EQ(log.containing("Failed to open file '../outside.png'.").size(), 1u);
+}
+
+// The wire cube's faces are outlines only, coloured by their corners: red on the +x side.
+TEST_F(GameFilterTest, TheWireCubeDrawsItsEdgesInTheirCornersColours) {
+    glViewport(0, 0, Width, Height);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_CULL_FACE);
+    drawWireCube(Point3F(0.5f, 0.5f, 0.5f), Point3F(0.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    // The brightest red and green of the pixels around a screen point.
+    const auto around = [](S32 x, S32 y) {
+        U8 pixels[7 * 7 * 4] = {};
+        glReadPixels(x - 3, y - 3, 7, 7, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        ColorI brightest(0, 0, 0, 255);
+        for (U32 i = 0; i < 49; ++i) {
+            brightest.red = std::max(brightest.red, pixels[4 * i]);
+            brightest.green = std::max(brightest.green, pixels[4 * i + 1]);
+        }
+        return brightest;
+    };
+    const S32 right = S32(0.75f * Width);
+    const S32 left = S32(0.25f * Width);
+    const S32 top = S32(0.75f * Height);
+    EXPECT_GT(around(right, Height / 2).red, 200);
+    EXPECT_EQ(around(left, Height / 2).red, 0);
+    EXPECT_GT(around(left, Height / 2).green, 50); // the -x edge runs from -y to +y
+    EXPECT_GT(around(Width / 2, top).green, 200);
+    EXPECT_EQ(around(Width / 2, Height / 2), ColorI(0, 0, 0, 255)); // not filled
 }
