@@ -6,6 +6,7 @@
 #include "audio/audioProfile.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
+#include "game/shapeImage.h"
 #include "gameTestConnections.h"
 #include "platform/platformTime.h"
 #include "shapeBaseTestSupport.h"
@@ -200,6 +201,62 @@ TEST_F(ShapeGhostTest, MountWaitsForTheMountsGhostAndUnmountTravels) {
     pump();
     EXPECT_EQ(riderGhost->getObjectMount(), nullptr);
     EXPECT_TRUE(mClient->errors.empty());
+}
+
+// An image that fires while the trigger is down: Ready, then Fire for four ticks.
+ShapeBaseImageData* makeFiringImage() {
+    ShapeBaseImageData* image = new ShapeBaseImageData;
+    image->shapeFile = internString("shapes/body.dts");
+    image->stateName[0] = internString("Ready", true);
+    image->stateTransitionTriggerDown[0] = internString("Fire");
+    image->stateName[1] = internString("Fire", true);
+    image->stateFire[1] = true;
+    image->stateTimeoutValue[1] = 0.1f;
+    image->stateTransitionTimeout[1] = internString("Ready");
+    if (!image->assignDataBlockId() || !image->addToSim()) {
+        return nullptr;
+    }
+    char error[256] = {};
+    EXPECT_TRUE(image->preloadResources(true, error, sizeof(error))) << error;
+    return image;
+}
+
+TEST_F(ShapeGhostTest, ImagesReachTheGhostWithTheirSkinAndReplayEachFiring) {
+    ShapeBaseImageData* image = makeFiringImage();
+    ASSERT_NE(image, nullptr);
+    const U32 red = TaggedStringTable::get()->intern("red");
+    ShapeBase* server = makeObject();
+    ASSERT_TRUE(server->mountImage(image, 1, true, red));
+    server->setImageTrigger(1, true);
+    ASSERT_TRUE(server->isImageFiring(1));
+    pump();
+
+    // A fresh ghost of a firing image starts in its fire state.
+    ShapeBase* ghost = ghostOf(server);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->getMountedImage(1), image);
+    EXPECT_EQ(ghost->getMountedImage(0), nullptr);
+    EXPECT_STREQ(tagText(ghost->getImageSkinTag(1)), "red");
+    EXPECT_TRUE(ghost->isImageFiring(1));
+    EXPECT_EQ(ghost->getImageStruct(1).fireCount, 1u);
+
+    // The server fires again after the time-out; the ghost replays it from the counter.
+    for (U32 i = 0; i < 4; ++i) {
+        server->tick(nullptr);
+        ghost->tick(nullptr);
+    }
+    ASSERT_EQ(server->getImageStruct(1).fireCount, 2u);
+    EXPECT_FALSE(ghost->isImageFiring(1)); // back in Ready: it waits for the counter
+    pump();
+    EXPECT_TRUE(ghost->isImageFiring(1));
+    EXPECT_EQ(ghost->getImageStruct(1).fireCount, 2u);
+
+    ASSERT_TRUE(server->unmountImage(1));
+    pump();
+    EXPECT_EQ(ghost->getMountedImage(1), nullptr);
+    EXPECT_TRUE(mClient->errors.empty());
+    TaggedStringTable::get()->release(red, false);
+    image->deleteSelf();
 }
 
 TEST_F(ShapeGhostTest, MountBlocksNamingNoShapeGhostOrALoopAreRefused) {
