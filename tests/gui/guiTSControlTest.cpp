@@ -189,3 +189,28 @@ TEST_F(TSControlTest, TheSelectionSettingsHaveTheirDefaults) {
     EXPECT_EQ(eval("return $TSControl::objSelLastMouseOver;"), "0");
     EXPECT_EQ(eval("return $TSControl::objSelContinuous;"), "0");
 }
+
+namespace {
+
+Matrix44F gAdvertWorldToCamera;
+U32 gAdvertViews = 0;
+
+void noteAdvertView(const Matrix44F& worldToCamera, const F64* projection) {
+    gAdvertWorldToCamera = worldToCamera;
+    ++gAdvertViews;
+}
+
+} // namespace
+
+TEST_F(TSControlTest, ARunningAdvertisingEngineGetsEachFramesView) {
+    QuadrantView* view = makeView(RectI(60, 70, 200, 100));
+    view->camera.setColumn(3, Point3F(4.0f, 5.0f, 6.0f));
+    frame();
+    EXPECT_EQ(gAdvertViews, 0u);
+    GuiTSCtrl::setAdvertViewFunction(noteAdvertView);
+    frame();
+    GuiTSCtrl::setAdvertViewFunction(nullptr);
+    EXPECT_EQ(gAdvertViews, 1u);
+    EXPECT_EQ(gAdvertWorldToCamera(0, 3), -4.0f);
+    EXPECT_EQ(gAdvertWorldToCamera(2, 3), -6.0f);
+}
