@@ -209,3 +209,32 @@ TEST_F(PlayerTick, AControlObjectGetsTheMoveWithoutTheAvatarsShare) {
     EXPECT_FALSE(control->hadMove.back());
     avatar->setControlObject(nullptr);
 }
+
+TEST_F(PlayerTick, AServerAvatarAndAPredictingGhostGivenTheSameMovesStayTogether) {
+    // The same world on both sides: a floor, a low step, a high step and a wall.
+    for (bool ghost : {false, true}) {
+        addFloor(ghost);
+        addSolid(Box3F(Point3F(-3, 0, 0), Point3F(3, 3, 0.4f)), Point3F(0, 4, 0), 0.0f, ghost);
+        addSolid(Box3F(Point3F(-3, 0, 0), Point3F(3, 3, 1.5f)), Point3F(6, 0, 0), 0.0f, ghost);
+        addSolid(Box3F(Point3F(0, -8, 0), Point3F(1, 8, 6)), Point3F(-6, 0, 0), 0.0f, ghost);
+    }
+    TestPlayer* server = addPlayer(Point3F(0, 0, 0.5f));
+    TestPlayer* ghost = addPlayer(Point3F(0, 0, 0.5f), true);
+    ghost->setDrawnLastFrame(true);
+    U32 seed = 12345;
+    for (U32 tick = 1; tick <= 500; ++tick) {
+        seed = seed * 1103515245u + 12345u;
+        MoveCommand move;
+        move.y = (seed >> 16) % 4 == 0 ? 0.0f : 1.0f;
+        move.x = (seed >> 20) % 3 == 0 ? -0.5f : 0.0f;
+        move.yaw = (seed >> 24) % 8 == 0 ? 0.7f : 0.0f;
+        move.trigger[2] = (seed >> 12) % 16 == 0 ? 1 : 0;
+        server->tickWithMove(&move, tick * 32);
+        ghost->tickWithMove(&move, tick * 32);
+        ASSERT_EQ(ghost->getPosition(), server->getPosition()) << "tick " << tick;
+        ASSERT_EQ(ghost->getVelocity(), server->getVelocity()) << "tick " << tick;
+    }
+    EXPECT_EQ(ghost->getRotation(), server->getRotation());
+    // It went somewhere.
+    EXPECT_GT((server->getPosition() - Point3F(0, 0, 0.5f)).length(), 2.0f);
+}
