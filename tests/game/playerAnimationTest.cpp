@@ -4,6 +4,9 @@
 // and the hit location.
 #include "game/player.h"
 
+#include "audio/alxState.h"
+#include "audio/audio.h"
+#include "audio/audioBuffer.h"
 #include "audio/audioProfile.h"
 #include "dgl/materialPropertyMap.h"
 #include "sim/container.h"
@@ -11,13 +14,20 @@
 #include "sim/rayHitInfo.h"
 #include "sim/sceneObject.h"
 #include "console/stringMap.h"
+#include "core/resManager.h"
+#include "fakeOpenAL.h"
 #include "math/mRandom.h"
 #include "platform/platformTime.h"
 #include "playerTestSupport.h"
+#include "soundFixtures.h"
 #include "support/capturedLog.h"
 #include "ts/tsShapeInstance.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -495,6 +505,92 @@ TEST_F(PlayerAnimationTest, TheArmAnimationIsFoundAgainByNameInANewDatablock) {
     const TSShapeInstance* instance = player->getShapeInstance();
     EXPECT_EQ(instance->threadSequenceIndex(player->armAnimation().thread),
               other->actionList[otherWave].sequence);
+}
+
+} // namespace
+
+namespace {
+
+// Each footstep sound a wave file of its own length, so the recording OpenAL tells which
+// one played by the size of the data it was given.
+class PlayerFootstepSoundTest : public PlayerAnimationTest {
+protected:
+    void SetUp() override {
+        PlayerAnimationTest::SetUp();
+        ResManager::get()->setCreateFunction(".wav", constructWavResource);
+        ASSERT_TRUE(Alx::openAudioDevice());
+        run("new AudioDescription(StepDescription) { is3D = true; };");
+        const std::pair<U32, U32> sounds[] = {
+            {PlayerData::FootSound1, 1001 * 2},     {PlayerData::FootSound3, 1003 * 2},
+            {PlayerData::FootUnderwaterSound, 1006 * 2}, {PlayerData::FootBubblesSound, 1007 * 2},
+        };
+        for (const auto& [index, bytes] : sounds) {
+            const std::string file = "sounds/step" + std::to_string(index) + ".wav";
+            mWorking.folder().write(file, SoundFixtures::pcmWav(1, 22050, 16, bytes));
+            ResManager::get()->addFile(file.c_str());
+            const std::string id = run("return new AudioProfile() { filename = \"" + file +
+                                       "\"; description = StepDescription; };");
+            mData->sound[index] = dynamic_cast<AudioProfile*>(Sim::lookupObject(id.c_str()));
+            ASSERT_NE(mData->sound[index], nullptr);
+            mObjects.emplace_back(mData->sound[index]);
+            mBytes[index] = bytes;
+        }
+    }
+    void TearDown() override {
+        audioShutdown();
+        for (AudioProfile*& profile : mData->sound) {
+            profile = nullptr;
+        }
+        run("StepDescription.delete();");
+        PlayerAnimationTest::TearDown();
+    }
+
+    FakeOpenAL mOpenAL;
+    std::map<U32, U32> mBytes;
+};
+
+class WetPlayer : public Player {
+public:
+    using Player::mWaterCoverage;
+};
+
+TEST_F(PlayerFootstepSoundTest, TheFootTriggersPlayTheSoundOfTheSurfaceOrOfTheWater) {
+    MaterialPropertyMap* materials = MaterialPropertyMap::instance();
+    MaterialPropertyMap::MaterialMapping mapping;
+    mapping.name = internString("footstepSnow");
+    mapping.soundType = 3;
+    materials->mappings.pushBack(mapping);
+    struct Case {
+        const char* name;
+        U32 trigger;
+        U32 ground;
+        F32 coverage;
+        std::vector<U32> played;
+    };
+    const Case cases[] = {
+        {"left foot on snow", 1, TerrainObjectType, 0.0f, {PlayerData::FootSound3}},
+        {"right foot on a vehicle", 2, VehicleObjectType, 0.0f, {PlayerData::FootSound1}},
+        {"left foot under water", 1, TerrainObjectType, 1.0f,
+         {PlayerData::FootUnderwaterSound, PlayerData::FootBubblesSound}},
+        {"right foot under water", 2, TerrainObjectType, 1.0f, {}},
+        {"nothing below", 1, StaticShapeObjectType, 0.0f, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ground ground(c.ground, materials->mappings.size() - 1, 9.5f);
+        WetPlayer* player = makeClientPlayer<WetPlayer>();
+        player->setPosition(Point3F(3, 4, 10), Point3F());
+        player->mWaterCoverage = c.coverage;
+        mOpenAL.bufferDataSizes.clear();
+        player->getShapeInstance()->setTriggerStates(1u << (c.trigger - 1), true);
+        player->updateActionThread();
+        std::vector<ALsizei> expected;
+        for (U32 sound : c.played) {
+            expected.push_back(ALsizei(mBytes[sound]));
+        }
+        EXPECT_EQ(mOpenAL.bufferDataSizes, expected);
+    }
+    materials->mappings.popBack();
 }
 
 } // namespace
