@@ -1,5 +1,6 @@
 // Shape object speed: 1,000 registered shape objects ticked with a move (energy, repair,
-// fades and triggers), and one full ghost update (damage, threads, sounds, images, cloak
+// fades and triggers), the same with two images each firing while their triggers are down,
+// and one full ghost update (damage, threads, sounds, images, cloak
 // and fade, name, media, meshes) packed and read into a ghost.
 #include "console/consoleBaseType.h"
 #include "console/consoleObject.h"
@@ -73,6 +74,53 @@ void BM_ShapeBaseTicks(benchmark::State& state) {
 }
 BENCHMARK(BM_ShapeBaseTicks);
 
+// Ready fires while the trigger is down; Fire lasts four ticks and drains energy.
+ShapeBaseImageData* benchImage() {
+    static ShapeBaseImageData* image = nullptr;
+    if (!image) {
+        image = new ShapeBaseImageData;
+        image->usesEnergy = true;
+        image->stateName[0] = internString("Ready", true);
+        image->stateTransitionTriggerDown[0] = internString("Fire");
+        image->stateName[1] = internString("Fire", true);
+        image->stateFire[1] = true;
+        image->stateTimeoutValue[1] = 0.1f;
+        image->stateEnergyDrain[1] = 1.0f;
+        image->stateTransitionTimeout[1] = internString("Ready");
+        image->assignDataBlockId();
+        image->addToSim();
+    }
+    return image;
+}
+
+void BM_ShapeBaseTicksWithFiringImages(benchmark::State& state) {
+    startOnce();
+    std::vector<ShapeBase*> objects;
+    for (U32 i = 0; i < 1000; ++i) {
+        ShapeBase* object = new ShapeBase;
+        object->setDataBlock(benchData());
+        object->addToSim();
+        object->setEnergyLevel(100.0f);
+        object->setRechargeRate(1.0f);
+        for (U32 slot = 0; slot < ShapeBase::MaxMountedImages; ++slot) {
+            object->mountImage(benchImage(), slot, true, 0);
+            object->setImageTrigger(slot, true);
+        }
+        objects.push_back(object);
+    }
+    MoveCommand move;
+    for (auto _ : state) {
+        for (ShapeBase* object : objects) {
+            object->tick(&move);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * S64(objects.size()));
+    for (ShapeBase* object : objects) {
+        object->deleteSelf();
+    }
+}
+BENCHMARK(BM_ShapeBaseTicksWithFiringImages);
+
 void BM_ShapeBaseFullUpdate(benchmark::State& state) {
     startOnce();
     ShapeBase* server = new ShapeBase;
@@ -88,6 +136,8 @@ void BM_ShapeBaseFullUpdate(benchmark::State& state) {
         meshes.pushBack(i);
     }
     server->setVisibleMeshes(meshes);
+    server->mountImage(benchImage(), 1, true, 0);
+    server->setImageTrigger(1, true);
     const U32 mask = ShapeBase::AnyMask | GameBase::ScaleMask | GameBase::DataBlockMask;
     U8 packet[BitStream::PacketSizeBytes] = {};
     for (auto _ : state) {

@@ -3,6 +3,7 @@
 // derived classes build on.
 #include "game/shapeBase.h"
 
+#include "audio/audio.h"
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
@@ -354,6 +355,12 @@ void ShapeBase::tick(const MoveCommand* move) {
 
 void ShapeBase::advanceFrame(F32 seconds) {
     advanceThreads(seconds);
+    // The slots' sounds go where the object is drawn.
+    for (const Sound& sound : mSoundThread) {
+        if (sound.handle) {
+            alxSourceTransform(sound.handle, getRenderTransform());
+        }
+    }
     for (U32 i = 0; i < MaxMountedImages; ++i) {
         updateImageAnimation(i, seconds);
     }
