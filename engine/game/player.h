@@ -348,6 +348,12 @@ protected:
     bool controlChainReaches(ShapeBase* object);
 
     // ---- Movement steps ----
+    // Entries of the move-animation table the movement starts and cancels.
+    static constexpr U32 RunAnimation = 1;
+    static constexpr U32 JumpAnimation = 5;
+    static constexpr U32 StandJumpAnimation = 6;
+    // Whether the current action is one of the move-table entries first..last.
+    bool isMovingAction(U32 first, U32 last);
     // One tick of look input.
     void applyLook(const MoveCommand* move);
     // The move vector in world space and the speed it asks for.

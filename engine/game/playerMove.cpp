@@ -114,6 +114,18 @@ void Player::desiredMotion(const MoveCommand* move, Point3F* moveVector, F32* ma
     const F32 side =
         std::fabs(move->x) * (underwater ? data.maxUnderwaterSideSpeed : data.maxSideSpeed);
     *maxSpeed = along > side ? along : side;
+    if (!moveVector->isNearlyZero() && !isMovingAction(RunAnimation, StandJumpAnimation)) {
+        mActionAnimation.action = NoAnimation;
+    }
+}
+
+bool Player::isMovingAction(U32 first, U32 last) {
+    for (U32 index = first; index <= last; ++index) {
+        if (mActionAnimation.action == getMappedMoveAnimation(S32(index))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The run vector follows the slope; the change toward it is limited by the run force.
@@ -160,6 +172,9 @@ void Player::applyRunForce(const Point3F& normal, const Point3F& moveVector, F32
         change = scaledTo(change, maxChange);
     }
     *acceleration = *acceleration + change;
+    if (isMovingAction(JumpAnimation, StandJumpAnimation)) {
+        mActionAnimation.action = NoAnimation;
+    }
 }
 
 void Player::applyAirControl(const Point3F& moveVector, F32 maxSpeed, Point3F* acceleration) {
@@ -197,6 +212,9 @@ void Player::applyJump(const MoveCommand* move, bool jumpSurface, const Point3F&
             force * mJumpSurfaceNormal.z * (0.75f + 0.25f * getScale().z) * factor;
         mJumpDelay = data.jumpDelay;
         setEnergyLevel(getEnergyLevel() - data.jumpEnergyDrain);
+        const U32 jump = mVelocity.lengthSquared() < 0.25f ? StandJumpAnimation : JumpAnimation;
+        setActionThread(getMappedMoveAnimation(S32(jump)), true, false, true, false, false,
+                        DefaultTransitionTime, 0.0f);
         mContactTimer = S32(JumpContactTicks);
         return;
     }
@@ -262,6 +280,8 @@ void Player::updateLiquidState(const MoveCommand* move) {
 void Player::applyMoveInput(const MoveCommand* move) {
     mLastMove = *move;
     if (!isDead()) {
+        setImageTrigger(0, move->trigger[0] != 0);
+        setImageTrigger(1, move->trigger[1] != 0);
         applyLook(move);
     }
     Point3F moveVector;
