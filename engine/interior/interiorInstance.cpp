@@ -49,6 +49,8 @@ void InteriorInstance::registerFields() {
     declareScalarField("showTerrainInside", TypeBool,
                        Offset(mShowTerrainInside, InteriorInstance));
     declareScalarField("managezones", TypeBool, Offset(mManageZones, InteriorInstance));
+    declareAccessorField("skuPairs", TypeString, Offset(mSkuPairsText, InteriorInstance),
+                         setSkuPairsField, getSkuPairsField);
     endFieldGroup("Misc");
 }
 

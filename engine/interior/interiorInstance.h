@@ -130,6 +130,28 @@ public:
     void setTargetTexture(const char* original, const char* replacement);
     bool inAlarmState() const { return mAlarmMode; }
 
+    // ---- Catalogue-item texture swaps (interiorSkuSwap.cpp) ----
+    // The sku pairs (base, active, ...) checked against the catalogue: an odd last entry,
+    // a repeated base, unknown skus and entries past 63 are dropped (logged). The server
+    // replicates the list; a client swaps the textures of the pairs that changed.
+    void setActiveSkus(const std::vector<S32>& skus);
+    // The pairs as decimal numbers separated by spaces.
+    void setActiveSkuPairsString(const char* text);
+    // Restores the base textures of the previous pairs whose base is gone and shows the
+    // active textures of the new pairs.
+    void applySkuPairs(const std::vector<S32>& pairs, const std::vector<S32>& previous);
+    const std::vector<S32>& activeSkuPairs() const { return mSkuPairs; }
+    const char* activeSkuPairsText() const;
+    // Shows a skin picture in place of "base" + the part of its file name from the first
+    // '_' (skins/wall_red.png replaces base_red).
+    void setSkinName(const char* name);
+    // Every material name of every level (client only).
+    void getBaseTextureNames(std::vector<StringTableEntry>& names) const;
+    // The skus whose items own the materials' textures, gathered once.
+    const std::vector<S32>& getBaseSkuList();
+    // After a whole update: the sku pairs it brought are applied, then "onGotSKUs".
+    void cleanDirtyUnpackMasks() override;
+
     // ---- Rendering ----
     // The detail level to draw: a forced level below the count, 0 with the camera inside
     // the object box, else by the projected size of the last level's bounding sphere over
@@ -215,6 +237,8 @@ private:
     void buildLightSets();
     void registerLightMaps();
     void createTransparentSurfaces();
+    static bool setSkuPairsField(ConsoleObject* object, const char* data);
+    static const char* getSkuPairsField(ConsoleObject* object, const char* data);
     // Render images of the sub-object clones and of the translucent surfaces.
     void queueSubObjectImages(SceneRenderPass* pass, U32 level, bool modifyBaseState);
     void queueTransparentImages(SceneRenderPass* pass);
@@ -255,6 +279,8 @@ private:
     U32 mLastLightUpdateTime = 0;
     std::vector<S32> mSkuPairs;
     std::vector<S32> mPendingSkuPairs;
+    std::vector<S32> mBaseSkuCache{-1}; // -1 alone: not gathered yet
+    StringTableEntry mSkuPairsText = ""; // the "skuPairs" field's slot; its text is made
     S32 mForcedDetailLevel = -1;
     SceneRenderPass* mLastRenderPass = nullptr;
     std::map<const LightDescription*, DynamicLightCacheEntry> mDynamicLightCache;

@@ -155,6 +155,7 @@ void InteriorInstance::renderObject(SceneRenderPass* pass, SceneRenderImage* sce
     if (!level || (isEditorActive() && isNoShow())) {
         return;
     }
+    cleanDirtyUnpackMasks();
     // The camera and the axes the preparation needs, in object space.
     const Point3F camera = toObjectSpace(pass->camera());
     Point3F forward;

@@ -3,6 +3,7 @@
 // them no sku is known (index and number -1).
 #pragma once
 
+#include "core/stringTable.h"
 #include "platform/types.h"
 
 struct InteriorSkuHooks {
@@ -10,6 +11,13 @@ struct InteriorSkuHooks {
     S32 (*indexOfSku)(S32 sku);
     // The sku number at a catalogue table index, -1 when none.
     S32 (*skuNumberAt)(S32 index);
+    // Whether a sku number has an item in the catalogue.
+    bool (*isKnownSku)(S32 sku);
+    // The first texture name of the sku's item; null for an unknown sku or an item without
+    // textures.
+    StringTableEntry (*firstTextureOf)(S32 sku);
+    // The sku number whose item owns the texture name, 0 when none.
+    S32 (*skuOwningTexture)(StringTableEntry name);
 };
 
 // Null removes the hooks; the hooks must outlive their installation.

@@ -28,6 +28,7 @@
 #include "game/net/dfManager.h"
 #include "game/pathManager.h"
 #include "game/roles.h"
+#include "game/skuItem.h"
 #include "game/skuManager.h"
 #include "gui/shapeViewer.h"
 #include "interior/interiorLMManager.h"
@@ -211,7 +212,13 @@ bool shapeMountTransform(SceneObject* object, U32 mountPoint, Matrix44F& out) {
 // The catalogue as the placed interiors see it.
 const InteriorSkuHooks gInteriorSkuHooks = {
     [](S32 sku) { return SkuManager::instance()->indexOfSku(sku); },
-    [](S32 index) { return SkuManager::instance()->skuNumberAt(index); }};
+    [](S32 index) { return SkuManager::instance()->skuNumberAt(index); },
+    [](S32 sku) { return SkuManager::instance()->isValidSku(sku); },
+    [](S32 sku) -> StringTableEntry {
+        const SkuItem* item = SkuManager::instance()->findBySkuNumber(sku);
+        return item && !item->textureNames().empty() ? item->textureNames()[0] : nullptr;
+    },
+    [](StringTableEntry name) { return SkuManager::instance()->findByTexture(name); }};
 
 // The objects of the running game, from the material map and the loggers "Log" and
 // "Console" to the texture loader.

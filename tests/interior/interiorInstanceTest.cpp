@@ -18,6 +18,7 @@
 #include "interior/interiorRes.h"
 #include "interior/interiorSkuHooks.h"
 #include "interior/interiorTrans.h"
+#include "platform/platformString.h"
 #include "sim/netConnection.h"
 #include "support/capturedLog.h"
 #include "support/interiorFileBuilder.h"
@@ -510,4 +511,106 @@ TEST_F(InteriorInstanceTest, AnEditorChangeSendsThePlacementAndChangedSounds) {
         EXPECT_EQ(server->dirtyMask() & ~1u, c.mask);
     }
     hum->deleteSelf();
+}
+
+namespace {
+
+// A catalogue of skus 1 to 200 at table indexes 0 to 199; a few own textures, 40 has none.
+StringTableEntry swatchTexture(S32 sku) {
+    switch (sku) {
+    case 10:
+        return StringTable::global()->intern("brick.png", false);
+    case 20:
+        return StringTable::global()->intern("red", false);
+    case 30:
+        return StringTable::global()->intern("skins/blue", false);
+    default:
+        return nullptr;
+    }
+}
+
+const InteriorSkuHooks SwatchHooks = {
+    [](S32 sku) { return sku >= 1 && sku <= 200 ? sku - 1 : -1; },
+    [](S32 index) { return index >= 0 && index < 200 ? index + 1 : -1; },
+    [](S32 sku) { return sku >= 1 && sku <= 200; },
+    swatchTexture,
+    [](StringTableEntry name) { return stringCompareNoCase(name, "brick.png") == 0 ? 10 : 0; }};
+
+} // namespace
+
+TEST_F(InteriorInstanceTest, SkuPairsAreCheckedAgainstTheCatalogue) {
+    setInteriorSkuHooks(&SwatchHooks);
+    std::string many;
+    for (S32 i = 0; i < 35; ++i) {
+        many += std::to_string(100 + i) + " " + std::to_string(150 + i) + " ";
+    }
+    struct Case {
+        std::string text;
+        std::string kept;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"1 2 3", "1 2", "Odd number of skus sent to setActiveSkus()! dropping last. 3"},
+        {"5  6 5 7", "5 6", "Duplicate active sku: 5 <- 7 on InteriorInstance"},
+        {"4 300 8 9", "8 9", "At least one sku doesn't exist:     4 <-   300"},
+        {"9 8 2 1", "2 1 9 8", nullptr},
+        {many, "", "setActiveSKUs: too many SKUs. Max is 63, got 70. Truncating."},
+        {"", "", nullptr},
+    };
+    InteriorInstance* server = addServer();
+    server->setModStaticFields(true); // as for an object made by script
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 20));
+        CapturedLog log;
+        const StringTableEntry field = StringTable::global()->intern("skuPairs", false);
+        server->setFieldByName(field, nullptr, c.text.c_str());
+        if (c.text == many) {
+            EXPECT_EQ(server->activeSkuPairs().size(), 63u);
+        } else {
+            EXPECT_EQ(std::string(server->getFieldByName(field, nullptr)), c.kept);
+        }
+        if (c.logged) {
+            EXPECT_EQ(log.containing(c.logged).size(), 1u);
+        }
+    }
+    setInteriorSkuHooks(nullptr);
+}
+
+// The client swaps only what changed: a new active sku replaces the old one's texture at
+// once, a removed pair restores the base texture.
+TEST_F(InteriorInstanceTest, AClientShowsTheActiveSkusTexturesAfterTheUpdate) {
+    writeSolidPng("interiors/red.png", 4, 4, ColorI(200, 0, 0));
+    std::filesystem::create_directory("skins");
+    writeSolidPng("skins/blue.png", 4, 4, ColorI(0, 0, 200));
+    const TextureHandle red("interiors/red", KindInterior, false);
+    const TextureHandle blue("skins/blue", KindInterior, false);
+    setInteriorSkuHooks(&SwatchHooks);
+    InteriorInstance* server = addServer();
+    InteriorInstance* ghost = addGhost(server);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->getBaseSkuList(), std::vector<S32>{10});
+    // The base texture as a swap to its own name loads it: from the building's folder.
+    const TextureHandle brick("interiors/brick", KindInterior, false);
+    struct Case {
+        const char* pairs;
+        U32 shown;
+    };
+    const Case cases[] = {{"10 20", red.glName()},
+                          {"10 30", blue.glName()},
+                          {"10 40", blue.glName()},
+                          {"", brick.glName()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pairs);
+        server->setActiveSkuPairsString(c.pairs);
+        pack(server, InteriorInstance::SkuMask);
+        unpack(ghost);
+        CapturedLog log;
+        ghost->cleanDirtyUnpackMasks();
+        EXPECT_EQ(std::string(ghost->activeSkuPairsText()), c.pairs);
+        EXPECT_EQ(ghost->materialList(0)->handles[0].glName(), c.shown);
+        if (std::string(c.pairs) == "10 40") {
+            EXPECT_EQ(log.containing("textureless new sku: 40").size(), 1u);
+        }
+    }
+    setInteriorSkuHooks(nullptr);
 }
