@@ -43,9 +43,12 @@ public:
     // The longest asset set a request may carry.
     static constexpr U32 MaxAssetSetLength = 1023;
 
-    // A packet's record: the field of view it carried, -1 for none.
+    // A packet's record: the field of view it carried, -1 for none, and whether it carried
+    // the whole state of the control object of that assignment.
     struct GamePacketNotify : PacketNotify {
         S32 cameraFov = -1;
+        bool controlState = false;
+        U32 controlAssignment = 0;
     };
 
     GameConnection() = default;
@@ -284,7 +287,7 @@ private:
     bool readDemoFields(BitStream& stream);
     bool readDemoControl(BitStream& stream);
     void writeScreenEffects(BitStream& stream, ShapeBase* control);
-    void writeControlData(BitStream& stream, ShapeBase* control);
+    void writeControlData(BitStream& stream, ShapeBase* control, GamePacketNotify* notify);
     void readScreenEffects(BitStream& stream);
     // False when the packet is in error.
     bool readControlData(BitStream& stream);
@@ -313,6 +316,10 @@ private:
     bool mBlackoutToBlack = false;
     bool mLagShown = false;
     U32 mLastForcedChecksumTimeMs = 0;
+    // Server: counts control-object assignments; the whole state of the current one has
+    // reached the client in a delivered packet.
+    U32 mControlAssignment = 0;
+    bool mControlStateDelivered = false;
 
     // The debug text, cut at DebugTextSize characters.
     char mGameDebugText[DebugTextSize + 1] = {};

@@ -35,6 +35,8 @@ void GameConnection::setControlObject(ShapeBase* object) {
         object->setControllingClient(this);
     }
     mControlObject = object;
+    ++mControlAssignment;
+    mControlStateDelivered = false;
     setScopeObject(object);
     if (isProperlyAdded()) {
         char id[16];

@@ -133,13 +133,20 @@ S32 GameConnection::loadedGhostIndex(NetObject* object) {
 }
 
 // A client whose checksum differs gets the whole control state; otherwise only the
-// position, which then is the origin of the packet's packed positions.
-void GameConnection::writeControlData(BitStream& stream, ShapeBase* control) {
+// position, which then is the origin of the packet's packed positions. A client reports 0
+// without a control object, so a newly assigned object goes whole until a packet carrying
+// it is delivered, whatever its checksum.
+void GameConnection::writeControlData(BitStream& stream, ShapeBase* control,
+                                      GamePacketNotify* notify) {
     const S32 index = loadedGhostIndex(control);
     if (!stream.writeBool(index != -1)) {
         return;
     }
-    if (stream.writeBool(control->getControlStateChecksum(this) != mClientChecksum)) {
+    const bool whole =
+        !mControlStateDelivered || control->getControlStateChecksum(this) != mClientChecksum;
+    if (stream.writeBool(whole)) {
+        notify->controlState = true;
+        notify->controlAssignment = mControlAssignment;
         stream.writeUnsigned(U32(index), GhostIndexBits);
         control->writeControlState(this, &stream);
         Player* player = getPlayerObject();
@@ -160,7 +167,7 @@ void GameConnection::writeServerPacketData(BitStream& stream, GamePacketNotify* 
     writeMoveAck(stream);
     ShapeBase* control = getControlObject();
     writeScreenEffects(stream, control);
-    writeControlData(stream, control);
+    writeControlData(stream, control, notify);
     ShapeBase* camera = getCameraObject();
     const S32 cameraIndex = camera != control ? loadedGhostIndex(camera) : -1;
     if (stream.writeBool(cameraIndex != -1)) {
@@ -258,6 +265,10 @@ void GameConnection::readServerPacketData(BitStream& stream) {
 
 void GameConnection::packetReceived(PacketNotify* notify) {
     mLastPacketTimeMs = Sim::currentTime();
+    const GamePacketNotify* game = static_cast<GamePacketNotify*>(notify);
+    if (game->controlState && game->controlAssignment == mControlAssignment) {
+        mControlStateDelivered = true;
+    }
     Parent::packetReceived(notify);
 }
 

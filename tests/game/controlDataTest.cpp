@@ -194,6 +194,28 @@ TEST_F(ControlDataTest, AnAlwaysGhostedControlObjectWaitsForItsGhost) {
     EXPECT_EQ(variable("$initial"), "1");
 }
 
+// A control object whose checksum is 0, what a client without one reports, still reaches
+// the client whole, also when the first packets carrying it are lost; once it is there only
+// its position follows.
+TEST_F(ControlDataTest, AControlObjectWithAZeroChecksumStillReachesTheClient) {
+    ControlTestShape* control = addShape(Point3F(3.0f, 4.0f, 5.0f));
+    mServer->setControlObject(control);
+    mServer->activateGhosting(false);
+    for (U32 round = 0; round < 6; ++round) {
+        advanceAccumulatedTime(NetConnection::ScopeQueryPeriodMs);
+        exchange(1, round < 3 ? 2 : 0);
+    }
+    exchangeAfter(4);
+    ASSERT_TRUE(mClient->errors.empty()) << mClient->errors.front();
+    ControlTestShape* ghost = ghostOf(control);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(mClient->getControlObject(), ghost);
+    EXPECT_EQ(variable("$initial"), "1");
+    const U32 reads = ghost->controlReads;
+    exchange(3);
+    EXPECT_EQ(ghost->controlReads, reads);
+}
+
 TEST_F(ControlDataTest, TheFieldOfViewTravelsClampedAndIsResentAfterADrop) {
     ControlTestShape* control = addShape(Point3F(0.0f, 0.0f, 0.0f));
     startGhosting(control);
