@@ -1,0 +1,102 @@
+// ShapeBase sounds on a client, played by OpenAL into no sound card: the sound slots start
+// and stop their sounds and stop them when the ghost goes, and an image state's looping
+// sound plays until the state is left.
+#include "game/shapeBase.h"
+
+#include "audio/audio.h"
+#include "audio/audioBuffer.h"
+#include "audio/audioProfile.h"
+#include "audio/soundFixtures.h"
+#include "console/consoleCall.h"
+#include "console/sim.h"
+#include "shapeBaseTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
+
+class ShapeSoundTest : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        ShapeTestFiles::startResources();
+        ResManager::get()->setCreateFunction(".wav", constructWavResource);
+        ShapeTestFiles::writeShape(mWorking, "shapes/body.dts", ShapeTestFiles::skeletonWith({}));
+        mWorking.folder().write("sounds/hum.wav", SoundFixtures::pcmWav(1, 22050, 16, 44100));
+        ResManager::get()->addFile("sounds/hum.wav");
+        ASSERT_TRUE(audioStartup());
+        run("datablock AudioDescription(HumLoop) { isLooping = true; };"
+            "datablock AudioProfile(Hum) { filename = \"sounds/hum.wav\";"
+            "description = HumLoop; preload = false; };"
+            "datablock ShapeBaseData(Body) { shapeFile = \"shapes/body.dts\"; };");
+        mHum = AudioProfile::lookup(Sim::lookupObject("Hum")->getId());
+        mBody = asShapeBaseData(Sim::lookupObject("Body"));
+        ASSERT_NE(mHum, nullptr);
+        ASSERT_NE(mBody, nullptr);
+    }
+    void TearDown() override {
+        run("if (isObject(Humming)) Humming.delete(); Body.delete(); Hum.delete();"
+            "HumLoop.delete();");
+        audioShutdown();
+        ResManager::destroy();
+    }
+    ShapeBase* makeGhost() {
+        ShapeBase* ghost = new ShapeBase;
+        ghost->setNetFlags(NetObject::IsGhost);
+        EXPECT_TRUE(ghost->setDataBlock(mBody));
+        EXPECT_TRUE(ghost->addToSim());
+        return ghost;
+    }
+
+    WorkingFolder mWorking;
+    AudioProfile* mHum = nullptr;
+    ShapeBaseData* mBody = nullptr;
+};
+
+} // namespace
+
+TEST_F(ShapeSoundTest, GhostSoundSlotsStartStopAndEndWithTheGhost) {
+    ShapeBase* ghost = makeGhost();
+    ASSERT_TRUE(ghost->playAudio(0, mHum));
+    const U32 first = ghost->soundSlot(0).handle;
+    EXPECT_NE(first, 0u);
+    EXPECT_TRUE(alxIsPlaying(first));
+    ASSERT_TRUE(ghost->stopAudio(0));
+    EXPECT_EQ(ghost->soundSlot(0).handle, 0u);
+    EXPECT_FALSE(alxIsPlaying(first));
+
+    ASSERT_TRUE(ghost->playAudio(1, mHum));
+    const U32 second = ghost->soundSlot(1).handle;
+    EXPECT_TRUE(alxIsPlaying(second));
+    ghost->advanceFrame(0.016f);
+    EXPECT_TRUE(alxIsPlaying(second));
+    ghost->deleteSelf();
+    EXPECT_FALSE(alxIsPlaying(second));
+}
+
+TEST_F(ShapeSoundTest, AnImageStatesLoopingSoundPlaysUntilTheStateIsLeft) {
+    run("datablock ShapeBaseImageData(Humming) { shapeFile = \"shapes/body.dts\";"
+        "stateName[0] = \"Hum\"; stateSound[0] = Hum; stateTimeoutValue[0] = 0.064;"
+        "stateTransitionOnTimeout[0] = \"Quiet\"; stateName[1] = \"Quiet\"; };");
+    ShapeBaseImageData* image = asShapeBaseImageData(Sim::lookupObject("Humming"));
+    ASSERT_NE(image, nullptr);
+    ShapeBase* ghost = makeGhost();
+    ASSERT_TRUE(ghost->setImage(0, image, 0, true, false, false, false));
+    const U32 handle = ghost->getImageStruct(0).soundHandle;
+    EXPECT_NE(handle, 0u);
+    EXPECT_TRUE(ghost->getImageStruct(0).soundLooping);
+    EXPECT_TRUE(alxIsPlaying(handle));
+    ghost->tick(nullptr);
+    EXPECT_TRUE(alxIsPlaying(handle));
+    ghost->tick(nullptr);
+    EXPECT_STREQ(ghost->getImageState(0), "Quiet");
+    EXPECT_FALSE(alxIsPlaying(handle));
+    ghost->deleteSelf();
+}
