@@ -105,22 +105,21 @@ Player::~Player() {
     }
     mControlObject = nullptr;
     mConvexRing.destroyChain();
+    setAwayMessageTag(0);
 }
 
 void Player::registerFields() {
     Parent::registerFields();
+    declareScalarField("canHandleMusicRequest", TypeBool,
+                       Offset(mSocial.canHandleMusicRequest, Player));
     declareAccessorField("gravityMod", TypeF32, Offset(mGravityModifier, Player),
                          &Player::setGravityModField, &Player::getGravityModField,
                          "Individualized Gravity Mod");
 }
 
-// The script field goes through the setter's clamp and marks the bit for the ghosts.
+// The script field goes through the range check and clamp and marks the bit for the ghosts.
 bool Player::setGravityModField(ConsoleObject* object, const char* data) {
-    Player* player = static_cast<Player*>(object);
-    player->setGravityMod(stringToFloat(data));
-    if (!player->isGhost()) {
-        player->markDirty(SocialMask);
-    }
+    static_cast<Player*>(object)->setGravityMod2(stringToFloat(data));
     return false;
 }
 
@@ -139,6 +138,8 @@ void Player::registerGlobals() {
     Con::bindNativeVariable("pref::Player::renderMyItems", TypeBool, &smRenderMyItems);
     Con::bindNativeVariable("Pref::LOD::LODPlayerDetailShadowThreshold", TypeF32,
                             &smDetailShadowThreshold);
+    Con::bindNativeVariable("Player::PChat::rangeRadial", TypeF32, &smPChatRangeRadial);
+    Con::bindNativeVariable("Player::PChat::rangeAngular", TypeF32, &smPChatRangeAngular);
 }
 
 // ---- Registration -------------------------------------------------------------------------

@@ -3,14 +3,19 @@
 //
 // Files: player.cpp (state, lifecycle, datablock, control object and control state, move
 // states, catalogue-item queries), playerAnimation*.cpp (action, arm, idle and move-map
-// animation, play by name and locks, footsteps, hit location).
+// animation, play by name and locks, footsteps, hit location), playerSocial*.cpp (relations,
+// presence, gender and genre, roles, exemptions), playerChat*.cpp (proximity chat),
+// playerPacking*.cpp (the ghost update and the worn list), playerBlendSlots.cpp.
 #pragma once
 
 #include "collision/boxConvex.h"
 #include "console/simObjectPtr.h"
 #include "core/vector.h"
 #include "game/moveManager.h"
+#include "game/playerChat.h"
+#include "game/playerSocial.h"
 #include "game/shapeBase.h"
+#include "gui/messageVector.h"
 #include "math/mBox.h"
 #include "math/mPoint.h"
 
@@ -102,10 +107,22 @@ public:
         S32 action = NoAnimation;
         TSAnimThread* thread = nullptr;
     };
-    // One bone-blend slot: its extra thread and the position it keeps.
+    // One bone-blend slot: its extra thread, the position it keeps, and what the ghost
+    // update carries of it.
     struct BlendSlot {
         TSAnimThread* thread = nullptr;
         F32 position = 0.0f;
+        bool doAnim = false;
+        bool cancel = false;
+        bool transition = false;
+        bool stopFinding = false;
+        F32 targetPosition = 0.0f;
+        F32 defaultPosition = 0.0f;
+        F32 startTime = 0.0f;
+        F32 attackTime = 0.0f;
+        S32 flavor = 0;
+        StringTableEntry baseName = nullptr;
+        StringTableEntry sequenceName = nullptr;
     };
     // The last contact search, which a same-process client ghost may take over.
     struct ContactRecord {
@@ -220,7 +237,6 @@ public:
     void setSitting(bool sitting) { mSitting = sitting; }
     void setSkating(bool skating) { mSkating = skating; }
     void setSwimming(bool swimming) { mSwimming = swimming; }
-    void setTimingOut(bool timingOut) { mTimingOut = timingOut; }
     F32 gravityMod() const { return mGravityModifier; }
     // Kept within [-2, 2].
     void setGravityMod(F32 mod);
@@ -309,6 +325,85 @@ public:
     char genreLetter() const;
     const char* idleName() const { return mIdleName; }
 
+    // ---- Network state (playerPacking*.cpp) ----
+    U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
+    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+    // With a control object other than its mount, the avatar and its mount are in scope
+    // and the control object answers the query.
+    void cameraScopeQuery(NetConnection* connection, CameraScopeQuery* query) override;
+    // Raises the client callbacks of what the last update brought, in their fixed order.
+    void cleanDirtyUnpackMasks() override;
+    // The worn list becomes the numbers without duplicates, ascending, at most 63; the
+    // server marks it and calls "activeSkusCallback".
+    void setActiveSKUs(const Vector<S32>& skus, bool fromNetwork, bool secondApply);
+    // The numbers of a text separated by spaces.
+    void setActiveSKUsString(const char* text, bool secondApply);
+    // The number of ticks a received correction of distance is spread over, given the sum
+    // of the new and the previous speed; 0 places the ghost at once.
+    static S32 warpTicksFor(F32 distance, F32 speedSum);
+
+    // ---- Social state (playerSocial*.cpp) ----
+    const PlayerSocialState& social() const { return mSocial; }
+    bool isInBuddyList(SimObjectId id) const;
+    bool isInIgnoreList(SimObjectId id) const;
+    // Id 0 is refused with a warning; the other avatar, when the id names one, is marked.
+    void addBuddy(SimObjectId id);
+    void removeBuddy(SimObjectId id);
+    void addIgnore(SimObjectId id);
+    void removeIgnore(SimObjectId id);
+    // The buddies that list this avatar as a buddy too, in a script return buffer.
+    const char* getFriends();
+    void dumpBuddies();
+    void dumpIgnores();
+    void setBuddy(bool on);
+    void setAmFave(bool on);
+    void setIgnore(bool on) { mSocial.isIgnore = on; }
+    void setAFK(bool away);
+    void setTimingOut(bool timingOut);
+    // "\x01" and a live tag's id names that tagged string; other texts are interned.
+    void setAwayMessage(const char* text);
+    const char* getAwayMessage() const;
+    void setTyping(bool on) { mSocial.typing = on; }
+    void setGender(const char* text);
+    void setGenre(const char* text);
+    // One-letter texts; empty for none.
+    const char* getGenderLetter() const;
+    const char* getGenreLetter() const;
+    // The mask in any base ("0x", leading 0 or decimal).
+    void setRolesMask(const char* text);
+    bool rolesPermissionCheckNoWarn(const char* permission) const;
+    // The check with its security lines; a server refusal is also a "cheaters" log line.
+    bool checkPermission(const char* permission);
+    void setExemptionsMask(U32 mask);
+    void setExemption(S32 bit, bool on);
+    bool getExemption(S32 bit) const;
+    void setShowOnRadar(bool on);
+    void setCanHandleMusicRequest(bool on);
+    void setHalloweenFootprint(bool on);
+    void setAffinityLevel(S32 level) { mSocial.affinityLevel = level; }
+    void setDisplayPoints(S32 points) { mSocial.displayPoints = points; }
+    void setProximityValue(F32 value) { mSocial.proximityValue = value; }
+    // Held to [0, 1].
+    void setForwardSpeedScale(F32 scale);
+    // The script's setter: setGravityMod with an error outside [-2, 2], and the social bit.
+    void setGravityMod2(F32 value);
+
+    // ---- Proximity chat (playerChat*.cpp) ----
+    static constexpr U32 MaxChatLines = 6;
+    // Appends the line, keeps the newest six and marks the chat-line bit.
+    void sayChatLine(const char* text, PChatLineType type, S32 extra);
+    void pchatSayReally(const char* text, const char* typeName, S32 extra);
+    // Client, each tick: every received line through "PChatProcessIncomingLine"; the
+    // answers that are not empty become chat lines. Returns how many did.
+    S32 processIncomingChat();
+    // Keeps the first 127 characters.
+    void setChatPreview(const char* text);
+    // "Player::PChat::rangeRadial" and "Player::PChat::rangeAngular": for the chat scripts.
+    static F32 smPChatRangeRadial;
+    static F32 smPChatRangeAngular;
+    const MessageVector& chatLines() const { return mChatLines; }
+    const MessageVector& incomingLines() const { return mIncomingLines; }
+
     // Globals: "Player::minWarpTicks", "Player::maxWarpTicks", "Player::maxPredictionTicks",
     // "pref::Player::renderMyPlayer", "pref::Player::renderMyItems",
     // "Pref::LOD::LODPlayerDetailShadowThreshold".
@@ -383,8 +478,54 @@ protected:
     bool isControlledHere() const;
     // A ghost seen in the latest rendered frame; others skip their move.
     bool wasDrawnLastFrame() const;
-    // Client: the proximity-chat lines that arrived since the last tick.
-    void processIncomingChat();
+    // ---- Social state and chat ----
+    // Marks the bits on a server object; a client's changes stay local.
+    void markServerDirty(U32 bits);
+    static void markPlayerDirty(SimObjectId id, U32 bits);
+    void dumpRelationList(const Vector<SimObjectId>& list, const char* title,
+                          const char* empty, const char* entry);
+    void onStyleChanged();
+    // The animation map of the current letters, the move map to be rebuilt.
+    void refreshStyle();
+    void replayLastNamedAnimation();
+    // Takes over the reference the caller holds; the old one is released.
+    void setAwayMessageTag(U32 tag);
+    void receiveChatLine(const char* text, PChatLineType type);
+
+    // ---- Network state ----
+    void packModes(BitStream* stream);
+    void packAnimation(NetConnection* connection, U32 mask, BitStream* stream);
+    void packSocial(NetConnection* connection, U32 mask, bool initial, BitStream* stream);
+    void packChat(NetConnection* connection, U32 mask, bool initial, BitStream* stream);
+    void packNewestChatLine(bool inRange, BitStream* stream);
+    void packActiveSkus(BitStream* stream);
+    void packActions(U32 mask, bool initial, BitStream* stream);
+    void packRoles(NetConnection* connection, BitStream* stream);
+    void packMove(U32 mask, BitStream* stream);
+    U32 shapeNodeCount() const;
+    void unpackModes(BitStream* stream);
+    bool unpackAnimation(NetConnection* connection, BitStream* stream);
+    bool unpackSocial(NetConnection* connection, BitStream* stream);
+    bool unpackChat(BitStream* stream);
+    void unpackActiveSkus(BitStream* stream);
+    bool unpackActions(BitStream* stream);
+    void applyReceivedAction(const ActionAnimation& received);
+    void unpackStyle(BitStream* stream);
+    void unpackMove(BitStream* stream);
+    void smoothToward(const Point3F& position, F32 yaw, F32 previousSpeed);
+    void placeAt(const Point3F& position, F32 yaw);
+
+    // ---- Bone-blend slots, look-at and point-at (playerBlendSlots.cpp) ----
+    void resetSlotToDefault(U32 index);
+    // After each pack and unpack of the slots while facing or dancing.
+    void resetFaceSlots();
+    void resetDanceSlots();
+    void applyReceivedBlendSlots();
+    // The general slots' sequences again after a gender or genre change.
+    void reassignBlendSlots();
+    void assignBlendSequence(U32 index);
+    void setLookAtReference(ShapeBase* object);
+    void setPointAtReference(ShapeBase* object, bool initial);
 
     PlayerData* mPlayerData = nullptr;
 
@@ -478,4 +619,23 @@ protected:
     Vector<S32> mActiveSKUs;
     bool mLagging = false;
     U32 mNameTag = 0;
+
+    // ---- Social state, chat and what the update carries of animation ----
+    PlayerSocialState mSocial;
+    mutable char mGenderText[2] = "";
+    mutable char mGenreText[2] = "";
+    // Set by bots: every id counts as a buddy.
+    bool mIsBot = false;
+    MessageVector mChatLines;
+    MessageVector mIncomingLines;
+    bool mFaceObject = false;
+    bool mFaceObjectVariant = false;
+    bool mDanceWith = false;
+    // Per shape node: the modulation the update carries.
+    struct NodeModulation {
+        bool modulated = false;
+        bool second = false;
+        Point3F offset = Point3F(0.0f, 0.0f, 0.0f);
+    };
+    Vector<NodeModulation> mNodeModulation;
 };

@@ -54,8 +54,6 @@ bool Player::wasDrawnLastFrame() const {
     return viewState() == InView;
 }
 
-void Player::processIncomingChat() {}
-
 void Player::tickWithMove(const MoveCommand* move, U32 tickNumber) {
     if (isGhost()) {
         processIncomingChat();

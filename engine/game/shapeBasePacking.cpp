@@ -10,6 +10,7 @@
 #include "console/simEvent.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
+#include "game/ghostTag.h"
 #include "game/shapeImage.h"
 #include "sim/netConnection.h"
 #include "sim/taggedStringTable.h"
@@ -20,26 +21,6 @@
 namespace {
 
 constexpr U32 FireCountBits = 3;
-
-void writeTag(NetConnection* connection, BitStream* stream, U32 tag) {
-    if (connection) {
-        connection->writeTaggedString(*stream, tag);
-    } else {
-        stream->writeBool(false);
-    }
-}
-
-// The tag read, with one reference for the caller; false on a tag no connection can read.
-bool readTag(NetConnection* connection, BitStream* stream, U32& tag) {
-    tag = connection ? connection->readTaggedString(*stream) : 0;
-    return connection || !stream->readBool();
-}
-
-void releaseTag(U32 tag) {
-    if (TaggedStringTable* table = TaggedStringTable::get()) {
-        table->release(tag, false);
-    }
-}
 
 bool refuse(BitStream* stream, U32 line) {
     NetConnection::setPacketErrorAt(__FILE__, line);
@@ -126,7 +107,7 @@ void ShapeBase::packImages(NetConnection* connection, U32 mask, BitStream* strea
         if (stream->writeBool(image.dataBlock != nullptr)) {
             writeDataBlockId(stream, image.dataBlock);
         }
-        writeTag(connection, stream, image.skinTag);
+        writeGhostTag(connection, stream, image.skinTag);
         stream->writeBool(image.wet);
         stream->writeBool(image.ammo);
         stream->writeBool(image.loaded);
@@ -153,7 +134,7 @@ void ShapeBase::packMisc(NetConnection* connection, U32 mask, BitStream* stream)
         }
     }
     if (stream->writeBool((mask & NameMask) != 0)) {
-        writeTag(connection, stream, mShapeNameTag);
+        writeGhostTag(connection, stream, mShapeNameTag);
     }
     if (stream->writeBool((mask & MediaMask) != 0) && stream->writeBool(mEmap)) {
         stream->writeSizedString(mCubeMapName);
@@ -167,7 +148,7 @@ void ShapeBase::packMisc(NetConnection* connection, U32 mask, BitStream* stream)
         stream->writeUnsigned(count, SkinCountBits);
         for (U32 i = 0; i < count; ++i) {
             const U32 tag = table->intern(mShapeInstance->skinNameList()[i]);
-            writeTag(connection, stream, tag);
+            writeGhostTag(connection, stream, tag);
             table->release(tag, false);
         }
     }
@@ -329,7 +310,7 @@ bool ShapeBase::unpackImages(NetConnection* connection, BitStream* stream) {
             }
         }
         U32 tag = 0;
-        if (!readTag(connection, stream, tag)) {
+        if (!readGhostTag(connection, stream, tag)) {
             return refuse(stream, __LINE__);
         }
         const bool wet = stream->readBool();
@@ -340,7 +321,7 @@ bool ShapeBase::unpackImages(NetConnection* connection, BitStream* stream) {
         const U32 fireCount = stream->readUnsigned(FireCountBits);
         const bool firing = !isProperlyAdded() && stream->readBool();
         if (stream->hasError()) {
-            releaseTag(tag);
+            releaseGhostTag(tag);
             return false;
         }
         MountedImage& mounted = mMountedImages[i];
@@ -352,7 +333,7 @@ bool ShapeBase::unpackImages(NetConnection* connection, BitStream* stream) {
         if (mounted.dataBlock != image || mounted.skinTag != tag) {
             setImage(i, image, tag, loaded, ammo, triggerDown, false);
         }
-        releaseTag(tag);
+        releaseGhostTag(tag);
         if (isProperlyAdded()) {
             if (fireCount != mounted.fireCount) {
                 mounted.fireCount = fireCount;
@@ -392,10 +373,10 @@ bool ShapeBase::unpackMisc(NetConnection* connection, BitStream* stream) {
     }
     if (stream->readBool()) {
         U32 tag = 0;
-        if (!readTag(connection, stream, tag)) {
+        if (!readGhostTag(connection, stream, tag)) {
             return refuse(stream, __LINE__);
         }
-        releaseTag(mShapeNameTag);
+        releaseGhostTag(mShapeNameTag);
         mShapeNameTag = tag;
     }
     if (stream->readBool()) {
@@ -413,7 +394,7 @@ bool ShapeBase::unpackMisc(NetConnection* connection, BitStream* stream) {
         const U32 count = stream->readUnsigned(SkinCountBits);
         for (U32 i = 0; i < count && !stream->hasError(); ++i) {
             U32 tag = 0;
-            if (!readTag(connection, stream, tag)) {
+            if (!readGhostTag(connection, stream, tag)) {
                 return refuse(stream, __LINE__);
             }
             const TaggedStringTable* table = TaggedStringTable::get();
@@ -421,7 +402,7 @@ bool ShapeBase::unpackMisc(NetConnection* connection, BitStream* stream) {
             if (mShapeInstance && skin) {
                 mShapeInstance->reSkin(skin);
             }
-            releaseTag(tag);
+            releaseGhostTag(tag);
         }
         recomputeSkinHash();
     }

@@ -240,6 +240,7 @@ void NetConnection::loadNextGhostAlwaysObject(bool downloadsAllowed) {
             resources->clearMissingFiles();
         }
         addObject(entry.object);
+        entry.object->cleanDirtyUnpackMasks();
         mGhostAlwaysLoadList.eraseAt(0);
         if (mLocalGhosts[entry.index]) {
             Con::logWarning("ignored second GhostAlwaysEvent for index: %d", S32(entry.index));

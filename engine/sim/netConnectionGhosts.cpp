@@ -521,7 +521,12 @@ bool NetConnection::readGhostEntry(BitStream& stream, U32 indexBits) {
         if (!getPacketError()[0] && stream.hasError()) {
             setPacketErrorAt(GhostErrorSource, __LINE__);
         }
-        return !getPacketError()[0];
+        if (getPacketError()[0]) {
+            return false;
+        }
+        // What the update brought is announced once it has been read whole.
+        ghost->cleanDirtyUnpackMasks();
+        return true;
     }
     S32 classId = -1;
     ConsoleObject* made = readClassInstance(stream, AbstractClassRep::ObjectClass, GhostErrorSource,
@@ -561,6 +566,7 @@ bool NetConnection::readGhostEntry(BitStream& stream, U32 indexBits) {
         ghost->setServerObject(server->serverGhostObjectAt(S32(index)));
     }
     addObject(ghost);
+    ghost->cleanDirtyUnpackMasks();
     return true;
 }
 

@@ -1,0 +1,139 @@
+// Player: what the ghost update needs of the bone-blend slots, the look-at and point-at
+// references and node modulation: receiving the slots' flags, resetting the face and dance
+// slots after each update, re-assigning the general slots' sequences after a style change.
+#include "game/player.h"
+
+#include "core/stringTable.h"
+#include "platform/platformString.h"
+#include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
+
+namespace {
+
+constexpr U32 FirstGeneralSlot = 7;
+constexpr U32 SequenceNameLength = 31;
+// One-shot slots keep their start time when cancelled.
+constexpr S32 OneShotFlavor = 1;
+
+// Face pairs A and B and their companions; then the dance pair.
+constexpr U32 FaceSlots[] = {28, 27, 18, 19};
+constexpr U32 DanceSlots[] = {20, 22};
+
+} // namespace
+
+void Player::resetSlotToDefault(U32 index) {
+    BlendSlot& slot = mBlendSlots[index];
+    slot.position = slot.defaultPosition;
+    slot.startTime = 0.0f;
+    slot.attackTime = 0.0f;
+    slot.stopFinding = false;
+}
+
+void Player::resetFaceSlots() {
+    for (U32 index : FaceSlots) {
+        resetSlotToDefault(index);
+    }
+    for (U32 index : DanceSlots) {
+        mBlendSlots[index].position = mBlendSlots[index].defaultPosition;
+    }
+}
+
+void Player::resetDanceSlots() {
+    for (U32 index : DanceSlots) {
+        resetSlotToDefault(index);
+    }
+    for (U32 index : {18u, 19u}) {
+        resetSlotToDefault(index);
+    }
+}
+
+void Player::applyReceivedBlendSlots() {
+    for (U32 i = FirstGeneralSlot; i < BlendSlotCount; ++i) {
+        BlendSlot& slot = mBlendSlots[i];
+        if (slot.doAnim && !slot.cancel && slot.thread && mShapeInstance &&
+            !mShapeInstance->isThreadPlaying(slot.thread)) {
+            slot.startTime = 0.0f;
+            mShapeInstance->setThreadPlaying(slot.thread, true);
+        }
+        if (slot.cancel && slot.flavor != OneShotFlavor) {
+            slot.startTime = 0.0f;
+        }
+    }
+}
+
+void Player::reassignBlendSlots() {
+    char name[SequenceNameLength + 1];
+    for (U32 i = FirstGeneralSlot; i < BlendSlotCount; ++i) {
+        BlendSlot& slot = mBlendSlots[i];
+        if (!slot.baseName || !slot.baseName[0]) {
+            continue;
+        }
+        formatBuffer(name, sizeof(name), "%s%s%s", getGenderLetter(), getGenreLetter(),
+                     slot.baseName);
+        slot.sequenceName = internString(name);
+        assignBlendSequence(i);
+    }
+}
+
+void Player::assignBlendSequence(U32 index) {
+    BlendSlot& slot = mBlendSlots[index];
+    const TSShape* shape = mShapeInstance ? mShapeInstance->getShape() : nullptr;
+    if (!shape || !slot.sequenceName) {
+        return;
+    }
+    S32 sequence = shape->sequenceIndexByName(slot.sequenceName);
+    if (sequence < 0) {
+        // The neutral genre's animation stands in for one the genre lacks.
+        char name[SequenceNameLength + 1];
+        formatBuffer(name, sizeof(name), "%sn%s", getGenderLetter(), slot.baseName);
+        slot.sequenceName = internString(name);
+        sequence = shape->sequenceIndexByName(slot.sequenceName);
+    }
+    if (sequence < 0) {
+        return;
+    }
+    if (!slot.thread) {
+        slot.thread = mShapeInstance->newAnimThread();
+    }
+    mShapeInstance->assignThreadSequence(slot.thread, sequence, slot.defaultPosition);
+    mShapeInstance->setThreadRate(slot.thread, 0.0f);
+    mShapeInstance->setThreadPlaying(slot.thread, false);
+    slot.position = slot.defaultPosition;
+}
+
+void Player::setLookAtReference(ShapeBase* object) {
+    if (SceneObject* old = mLookAtObject.getObject()) {
+        removeDeleteWatch(old);
+    }
+    if (tickAfterObject() == mLookAtObject.getObject()) {
+        clearTickAfter();
+    }
+    mLookAtObject = object;
+    mLookAtObjectId = object ? object->getId() : 0;
+    if (object) {
+        tickAfter(object);
+        addDeleteWatch(object);
+    }
+}
+
+void Player::setPointAtReference(ShapeBase* object, bool initial) {
+    if (ShapeBase* old = mPointAtObject.getObject()) {
+        removeDeleteWatch(old);
+    }
+    mPointAtObject = object;
+    mPointAtObjectId = object ? object->getId() : 0;
+    if (object) {
+        addDeleteWatch(object);
+    }
+    if (mPointAtNode < 0 || U32(mPointAtNode) >= mNodeModulation.size()) {
+        return;
+    }
+    NodeModulation& node = mNodeModulation[U32(mPointAtNode)];
+    if (object && !node.modulated) {
+        node.modulated = true;
+        node.offset = object->getPosition();
+    } else if (!object && !initial) {
+        node = NodeModulation();
+        mPointAtNode = -1;
+    }
+}
