@@ -143,6 +143,7 @@ void Player::advanceFrame(F32 seconds) {
     Parent::advanceFrame(seconds);
     updateActionThread();
     tickAnimation(seconds);
+    updateWaterSounds();
     mLastFramePosition = getPosition();
     if (isControlledHere()) {
         if (isDead()) {

@@ -523,6 +523,7 @@ protected:
         const std::pair<U32, U32> sounds[] = {
             {PlayerData::FootSound1, 1001 * 2},     {PlayerData::FootSound3, 1003 * 2},
             {PlayerData::FootUnderwaterSound, 1006 * 2}, {PlayerData::FootBubblesSound, 1007 * 2},
+            {PlayerData::MovingBubblesSound, 1008 * 2},  {PlayerData::WaterBreathSound, 1009 * 2},
         };
         for (const auto& [index, bytes] : sounds) {
             const std::string file = "sounds/step" + std::to_string(index) + ".wav";
@@ -551,6 +552,9 @@ protected:
 
 class WetPlayer : public Player {
 public:
+    using Player::mMovingBubblesHandle;
+    using Player::mVelocity;
+    using Player::mWaterBreathHandle;
     using Player::mWaterCoverage;
 };
 
@@ -591,6 +595,41 @@ TEST_F(PlayerFootstepSoundTest, TheFootTriggersPlayTheSoundOfTheSurfaceOrOfTheWa
         EXPECT_EQ(mOpenAL.bufferDataSizes, expected);
     }
     materials->mappings.popBack();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlayerFootstepSoundTest, UnderWaterTheBreathLoopsAndTheBubblesWhileMoving) {
+    struct Step {
+        const char* name;
+        F32 coverage;
+        F32 speed;
+        bool dead;
+        bool bubbles;
+        bool breath;
+    };
+    const Step steps[] = {
+        {"dry", 0.0f, 3.0f, false, false, false},
+        {"under water, swimming", 1.0f, 3.0f, false, true, true},
+        {"under water, still", 1.0f, 0.5f, false, false, true},
+        {"under water, swimming again", 1.0f, 1.5f, false, true, true},
+        {"dead under water", 1.0f, 1.5f, true, false, false},
+        {"wading", 0.5f, 3.0f, false, false, false},
+    };
+    WetPlayer* player = makeClientPlayer<WetPlayer>();
+    // Within hearing of the listener at the origin.
+    player->setPosition(Point3F(3, 4, 10), Point3F());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        player->mWaterCoverage = step.coverage;
+        player->mVelocity = Point3F(step.speed, 0, 0);
+        player->setDamageState(step.dead ? ShapeBase::Disabled : ShapeBase::Enabled);
+        player->advanceFrame(0.016f);
+        EXPECT_EQ(alxIsPlaying(player->mMovingBubblesHandle), step.bubbles);
+        EXPECT_EQ(alxIsPlaying(player->mWaterBreathHandle), step.breath);
+    }
 }
 
 } // namespace
