@@ -3,6 +3,7 @@
 // and the liquid callbacks.
 #include "game/player.h"
 
+#include "audio/audio.h"
 #include "console/consoleCall.h"
 #include "platform/platformString.h"
 #include "game/gameConnection.h"
@@ -21,6 +22,8 @@ const F32 RestLift = 0.002f;
 const F32 JumpContactTicks = 8;
 const F32 FallingSpeed = -10.0f;
 const F32 UnderwaterCoverage = 0.9f;
+// The datablock's sound played when a client avatar climbs out of water.
+const U32 ExitingWaterSound = 17;
 
 F32 clampTo(F32 value, F32 low, F32 high) {
     return value < low ? low : (value > high ? high : value);
@@ -274,6 +277,11 @@ void Player::updateLiquidState(const MoveCommand* move) {
         mInLiquid = true;
     } else if (mInLiquid && mWaterCoverage < 0.8f) {
         mInLiquid = false;
+        AudioProfile* exiting = mPlayerData->sound[ExitingWaterSound];
+        if (exiting && !getObjectMount() &&
+            mVelocity.length() >= mPlayerData->exitSplashSoundVelocity) {
+            alxPlay(exiting, &getTransform());
+        }
     }
 }
 
