@@ -32,8 +32,6 @@ public:
     bool lastPickHit() const { return mLastPickHit; }
     const Point3F& lastRayStart() const { return mLastRayStart; }
     const Point3F& lastRayDir() const { return mLastRayDir; }
-    bool isReflectionPass() const { return mReflectionPass; }
-    const F32* clipPlane() const { return mClipPlane; }
     const TextureHandle& reflectionTexture() const { return mReflectionTexture; }
 
 protected:

@@ -40,7 +40,6 @@ public:
     // Camera to world of the last drawn frame, and its inverse.
     const Matrix44F& lastCameraTransform() const { return mLastCameraTransform; }
     const Matrix44F& lastWorldToCamera() const { return mLastCameraQuery.cameraMatrix; }
-    F32 cameraZRot() const { return mCameraZRot; }
     F32 forceFOV() const { return mForceFOV; }
 
     // "$TSControl::objSelRange", "objSelTypeMasks", "objSelLastMouseOver",
