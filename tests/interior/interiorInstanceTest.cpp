@@ -614,3 +614,42 @@ TEST_F(InteriorInstanceTest, AClientShowsTheActiveSkusTexturesAfterTheUpdate) {
     }
     setInteriorSkuHooks(nullptr);
 }
+
+// A skin replaces "base" + its file name from the first '_'; the server keeps no materials
+// to name.
+TEST_F(InteriorInstanceTest, ASkinReplacesTheBaseTextureItsNameSelects) {
+    TestInteriors::InteriorDescription level = lightBuilding(false);
+    level.materials = {"base_red", "wood"};
+    TestInteriors::ResourceDescription resource;
+    resource.detailLevels = {level};
+    writeFile("interiors/skinned.dif", TestInteriors::buildInteriorFile(resource).bytes);
+    ASSERT_TRUE(ResManager::get()->addFile("interiors/skinned.dif"));
+    writeSolidPng("interiors/base_red.png", 4, 4, ColorI(200, 0, 0));
+    std::filesystem::create_directory("skins");
+    writeSolidPng("skins/wall_red.png", 4, 4, ColorI(0, 0, 200));
+    writeSolidPng("skins/plain.png", 4, 4, ColorI(0, 200, 0));
+    const TextureHandle skin("skins/wall_red", KindInterior, false);
+    InteriorInstance* server = addServer("interiors/skinned.dif");
+    InteriorInstance* ghost = addGhost(server);
+    ASSERT_NE(ghost, nullptr);
+    const U32 base = ghost->materialList(0)->handles[0].glName();
+    struct Case {
+        const char* skin;
+        U32 shown;
+    };
+    // "skins/plain.png" selects "baseplain", which no material is named.
+    const Case cases[] = {{"skins/plain.png", base}, {"skins/wall_red.png", skin.glName()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skin);
+        ghost->setSkinName(c.skin);
+        EXPECT_EQ(ghost->materialList(0)->handles[0].glName(), c.shown);
+    }
+    std::vector<StringTableEntry> names;
+    ghost->getBaseTextureNames(names);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_STREQ(names[0], "base_red");
+    CapturedLog log;
+    server->getBaseTextureNames(names);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(log.containing("getBaseTextureNames").size(), 1u);
+}
