@@ -410,3 +410,41 @@ TEST_F(PlayerTest, AClientAvatarAddedSittingHoldsItUntilMountedOrTheHoldRunsOut)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlayerTest, ADrawerAnswersForTheFirstWornItemInItAndCountsFromTextStopAt32) {
+    SkuManager::create();
+    struct Item {
+        S32 sku;
+        const char* drawer;
+    };
+    for (const Item& entry : {Item{1, "hats"}, Item{2, "hats"}, Item{3, "shoes"}}) {
+        SkuItem* item = new SkuItem;
+        item->mSkuNumber = entry.sku;
+        item->mDrwrName = internString(entry.drawer);
+        SkuManager::instance()->addObject(static_cast<SimObject*>(item));
+    }
+    ExposedPlayer* player = makeServerPlayer<ExposedPlayer>();
+    player->mActiveSKUs.clear();
+    for (S32 sku : {3, 2, 1}) {
+        player->mActiveSKUs.pushBack(sku);
+    }
+    Vector<S32> skus;
+    skus.pushBack(2);
+    CapturedLog log;
+    EXPECT_TRUE(player->amPlayerWearingDrawerSkuInSkus(skus, internString("HATS")));
+    EXPECT_EQ(log.containing("Player has more than one active SKUs in drawer").size(), 1u);
+    EXPECT_FALSE(player->amPlayerWearingDrawerSkuInSkus(skus, internString("shoes")));
+    EXPECT_FALSE(player->amPlayerWearingDrawerSkuInSkus(skus, internString("coats")));
+
+    std::string many;
+    for (U32 i = 0; i < 32; ++i) {
+        many += "3 ";
+    }
+    EXPECT_EQ(player->hasActiveSKUs(many.c_str()), 32);
+    EXPECT_EQ(player->hasActiveSKUs((many + "1").c_str()), 32);
+    SkuManager::destroyInstance();
+}
+
+} // namespace
