@@ -258,6 +258,7 @@ TEST_F(PlayerMove, TheMoveBitFollowsChangesAboveATenthOfADegree) {
             turn.setColumn(3, Point3F(0, 0, 10));
             avatar->setTransform(turn);
             EXPECT_TRUE(avatar->dirtyMask() & Player::NoWarpMask);
+            EXPECT_NEAR(avatar->getRotation().z, yaw, 1e-5f);
             marked += call > 1 && (avatar->dirtyMask() & Player::MoveMask) ? 1 : 0;
         }
         EXPECT_EQ(marked, c.marked);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace PlayerTestWorld;
@@ -237,4 +238,63 @@ TEST_F(PlayerTick, AServerAvatarAndAPredictingGhostGivenTheSameMovesStayTogether
     EXPECT_EQ(ghost->getRotation(), server->getRotation());
     // It went somewhere.
     EXPECT_GT((server->getPosition() - Point3F(0, 0, 0.5f)).length(), 2.0f);
+}
+
+namespace {
+
+// An avatar that writes the steps of its server tick into a journal.
+class JournalPlayer : public TestPlayer {
+public:
+    bool computeAutonomousMove(MoveCommand* move) override {
+        journal.push_back("autonomous");
+        return false;
+    }
+    void applyMoveInput(const MoveCommand* move) override {
+        journal.push_back(move->freeLook ? "input free-look" : "input");
+        TestPlayer::applyMoveInput(move);
+    }
+    void updateActionThread() override {
+        journal.push_back("action");
+        TestPlayer::updateActionThread();
+    }
+    std::vector<std::string> journal;
+};
+
+// A control object that notes its tick in the avatar's journal.
+class JournalShape : public RecordingShape {
+public:
+    void tickWithMove(const MoveCommand* move, U32 tick) override {
+        journal->push_back(move ? "control move" : "control");
+        RecordingShape::tickWithMove(move, tick);
+    }
+    std::vector<std::string>* journal = nullptr;
+};
+
+} // namespace
+
+TEST_F(PlayerTick, TheServerTickRunsItsStepsInOrder) {
+    avatars.push_back(std::make_unique<JournalPlayer>());
+    JournalPlayer* avatar = static_cast<JournalPlayer*>(avatars.back().get());
+    ASSERT_TRUE(avatar->setDataBlock(&data));
+    ASSERT_TRUE(avatar->addToSim());
+    JournalShape control;
+    control.journal = &avatar->journal;
+    ASSERT_TRUE(control.setDataBlock(&shapeData));
+    ASSERT_TRUE(control.addToSim());
+    avatar->setControlObject(&control);
+
+    avatar->tickWithMove(nullptr, 32);
+    MoveCommand move = forward();
+    move.freeLook = 1;
+    avatar->tickWithMove(&move, 64);
+    avatar->setWarp(1, Point3F(1, 0, 0));
+    avatar->tickWithMove(&move, 96);
+    const std::vector<std::string> expected = {
+        "autonomous", "control", "input", "action",              // no move: neutral
+        "control move", "input free-look", "action",             // the avatar's share
+        "control move",                                          // a warp tick stops early
+    };
+    EXPECT_EQ(avatar->journal, expected);
+    avatar->setControlObject(nullptr);
+    control.removeFromSim();
 }
