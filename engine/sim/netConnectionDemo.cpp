@@ -21,7 +21,6 @@
 #include "platform/platformMemory.h"
 #include "sim/netStringCache.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -272,17 +271,9 @@ bool NetConnection::readDemoEvents(BitStream& stream) {
     while (stream.readBool() && !stream.hasError()) {
         U32 sequence = 0;
         stream.read(&sequence);
-        S32 classId = -1;
-        ConsoleObject* made = readClassInstance(stream, AbstractClassRep::EventClass,
-                                                DemoErrorSource, __LINE__, classId);
-        NetEvent* event = dynamic_cast<NetEvent*>(made);
+        // Read as from a packet: its class, direction and contents checked.
+        NetEvent* event = readEventEntry(stream);
         if (!event) {
-            delete made;
-            return false;
-        }
-        event->unpack(this, &stream);
-        if (stream.hasError() || getPacketError()[0]) {
-            delete event;
             return false;
         }
         event->incRef();
@@ -296,6 +287,7 @@ bool NetConnection::readDemoEvents(BitStream& stream) {
 bool NetConnection::readDemoGhosts(BitStream& stream) {
     stream.read(&mGhostingSequence);
     std::vector<NetObject*> made;
+    std::vector<bool> taken(MaxGhostCount, false);
     const auto fail = [&made] {
         for (NetObject* ghost : made) {
             delete ghost;
@@ -308,13 +300,11 @@ bool NetConnection::readDemoGhosts(BitStream& stream) {
         ConsoleObject* object = readClassInstance(stream, AbstractClassRep::ObjectClass,
                                                   DemoErrorSource, __LINE__, classId);
         NetObject* ghost = dynamic_cast<NetObject*>(object);
-        if (!ghost || !mLocalGhosts || mLocalGhosts[index] ||
-            std::find_if(made.begin(), made.end(), [index](NetObject* other) {
-                return U32(other->ghostIndex()) == index;
-            }) != made.end()) {
+        if (!ghost || !mLocalGhosts || mLocalGhosts[index] || taken[index]) {
             delete object;
             return fail();
         }
+        taken[index] = true;
         ghost->setNetFlags(NetObject::IsGhost);
         ghost->setGhostIndex(S32(index));
         made.push_back(ghost);

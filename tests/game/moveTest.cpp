@@ -350,3 +350,42 @@ TEST_F(MoveQueues, ABacklogIsThirtyPredictedMoves) {
     mClient->clearMoves(5);
     EXPECT_EQ(mClient->lastClientMove(), 30u);
 }
+
+// The 64-byte record of a demo move block: each field little-endian at its offset, and read
+// back whole.
+TEST(MoveRecord, FieldsSitAtTheirOffsetsAndReadBack) {
+    MoveCommand move;
+    move.px = 3;
+    move.pyaw = 0x1234;
+    move.x = -0.5f;
+    move.roll = 1.25f;
+    move.id = 0x01020304;
+    move.sendCount = 7;
+    move.freeLook = 1;
+    move.trigger[0] = 1;
+    move.trigger[5] = 1;
+    U8 record[MoveCommand::RecordBytes];
+    move.writeRecord(record);
+    EXPECT_EQ(record[0], 3);
+    EXPECT_EQ(record[12], 0x34);
+    EXPECT_EQ(record[13], 0x12);
+    EXPECT_EQ(record[27], 0xBF); // -0.5f is 0xBF000000
+    EXPECT_EQ(record[48], 0x04);
+    EXPECT_EQ(record[51], 0x01);
+    EXPECT_EQ(record[52], 7);
+    EXPECT_EQ(record[56], 1);
+    EXPECT_EQ(record[57], 1);
+    EXPECT_EQ(record[62], 1);
+    EXPECT_EQ(record[63], 0);
+    MoveCommand back;
+    back.readRecord(record);
+    EXPECT_EQ(back.px, 3u);
+    EXPECT_EQ(back.pyaw, 0x1234u);
+    EXPECT_EQ(back.x, -0.5f);
+    EXPECT_EQ(back.roll, 1.25f);
+    EXPECT_EQ(back.id, 0x01020304u);
+    EXPECT_EQ(back.sendCount, 7u);
+    EXPECT_EQ(back.freeLook, 1);
+    EXPECT_EQ(back.trigger[0], 1);
+    EXPECT_EQ(back.trigger[5], 1);
+}
