@@ -1,6 +1,6 @@
 // Avatar animation speed: the action update (end of actions, speed matching) and the idle
-// and move-animation choice of 500 registered avatars on a shape with the move table and
-// the twelve idles.
+// and move-animation choice of 500 registered server avatars on a shape with the move table
+// and the twelve idles.
 #include "console/consoleBaseType.h"
 #include "console/consoleObject.h"
 #include "console/namespace.h"
@@ -67,20 +67,23 @@ public:
         mRoot = mkdtemp(pattern.data());
         mPrevious = std::filesystem::current_path();
         std::filesystem::current_path(mRoot);
-        if (FILE* out = std::fopen("avatar.dts", "wb")) {
+        std::filesystem::create_directories("shapes");
+        if (FILE* out = std::fopen("shapes/avatar.dts", "wb")) {
             const std::string bytes = avatarShapeFile();
             std::fwrite(bytes.data(), 1, bytes.size(), out);
             std::fclose(out);
         }
         ResManager::create(false);
         ResManager::get()->setCreateFunction(".dts", constructTSShape);
-        ResManager::get()->addFile("avatar.dts");
+        ResManager::get()->addFile("shapes/avatar.dts");
         mData = new PlayerData;
-        mData->shapeFile = internString("avatar.dts");
+        mData->shapeFile = internString("shapes/avatar.dts");
         mData->assignDataBlockId();
         mData->addToSim();
         char error[256] = {};
-        mData->preloadResources(true, error, sizeof(error));
+        if (!mData->preloadResources(true, error, sizeof(error))) {
+            std::fprintf(stderr, "playerAnimationBench: %s\n", error);
+        }
         for (U32 i = 0; i < AvatarCount; ++i) {
             Player* player = new Player;
             player->setDataBlock(mData);
@@ -117,9 +120,13 @@ private:
 
 void BM_PlayerUpdateActionThread(benchmark::State& state) {
     Avatars avatars;
+    // Half wait for their action's end; the others end it after the delay and choose an
+    // idle every update from then on.
     const S32 wave = avatars.action("wave");
+    bool wait = true;
     for (Player* player : avatars.players()) {
-        player->setActionThread(wave, true, false, true, false, true, -1.0f, -1.0f);
+        player->setActionThread(wave, true, false, wait, false, true, -1.0f, -1.0f);
+        wait = !wait;
     }
     for (auto _ : state) {
         for (Player* player : avatars.players()) {
