@@ -364,6 +364,11 @@ protected:
     S32 enterImageState(U32 slot, U32 newState, bool force, bool& gone);
     S32 conditionTransition(const MountedImage& image) const;
     bool runImageState(U32 slot, U32 newState, bool force);
+    void reenterImageState(U32 slot, const ShapeBaseImageData::StateData& s, bool& gone);
+    void rewindCyclicImageAnimation(MountedImage& image);
+    void runImageStateEntry(U32 slot, const ShapeBaseImageData::StateData& s, bool isFireState);
+    void applyImageSpin(MountedImage& image, const ShapeBaseImageData::StateData& s,
+                        const ShapeBaseImageData::StateData* oldState, F32 oldDelay);
     void startImageAnimation(MountedImage& image, const ShapeBaseImageData::StateData& s);
     void createImageThreads(MountedImage& image);
 

@@ -98,21 +98,9 @@ S32 ShapeBase::enterImageState(U32 slot, U32 newState, bool force, bool& gone) {
         mShapeInstance->reapplyCurrentDetail();
     }
     if (!force && image.state == &s) {
-        image.delayTime = s.timeoutValue;
-        if (!isGhost() && s.script && s.script[0] && !scriptImageCallback(slot, s.script)) {
-            gone = true;
-            return -1;
-        }
-        if (image.animThread && s.sequence != -1 && s.flashSequence) {
-            image.shapeInstance->setThreadPosition(image.animThread, ProcessRandom.nextUnitFloat());
-            image.shapeInstance->setThreadRate(image.animThread, 0.0f);
-            if (image.flashThread) {
-                image.shapeInstance->setThreadPosition(image.flashThread, 0.0f);
-            }
-        }
+        reenterImageState(slot, s, gone);
         return -1;
     }
-
     const StateData* oldState = image.state;
     const F32 oldDelay = image.delayTime;
     image.state = &s;
@@ -128,19 +116,62 @@ S32 ShapeBase::enterImageState(U32 slot, U32 newState, bool force, bool& gone) {
         gone = self.isNull();
         return -1;
     }
-    if (image.animThread && isCyclic(image.shapeInstance, image.animThread)) {
-        image.shapeInstance->setThreadPosition(image.animThread, 0.0f);
-        image.shapeInstance->setThreadRate(image.animThread, 0.0f);
-        if (image.flashThread) {
-            image.shapeInstance->setThreadPosition(image.flashThread, 0.0f);
-            image.shapeInstance->setThreadRate(image.flashThread, 0.0f);
-        }
-    }
+    rewindCyclicImageAnimation(image);
     const S32 condition = conditionTransition(image);
     if (condition != -1) {
         return condition;
     }
+    runImageStateEntry(slot, s, isFireState);
+    applyImageSpin(image, s, oldState, oldDelay);
+    if (!isGhost() && s.script && s.script[0]) {
+        if (!scriptImageCallback(slot, s.script)) {
+            gone = true;
+            return -1;
+        }
+        // The script may have changed the slot; the machine goes on only where it was.
+        if (image.dataBlock != data || image.state != &s) {
+            return -1;
+        }
+    }
+    if (image.delayTime != 0.0f || s.transition.timeout == -1) {
+        return -1;
+    }
+    return s.transition.timeout;
+}
 
+// The current state entered again: its time-out restarts and its script runs; no sound or
+// sequence starts over.
+void ShapeBase::reenterImageState(U32 slot, const StateData& s, bool& gone) {
+    MountedImage& image = mMountedImages[slot];
+    image.delayTime = s.timeoutValue;
+    if (!isGhost() && s.script && s.script[0] && !scriptImageCallback(slot, s.script)) {
+        gone = true;
+        return;
+    }
+    if (image.animThread && s.sequence != -1 && s.flashSequence) {
+        image.shapeInstance->setThreadPosition(image.animThread, ProcessRandom.nextUnitFloat());
+        image.shapeInstance->setThreadRate(image.animThread, 0.0f);
+        if (image.flashThread) {
+            image.shapeInstance->setThreadPosition(image.flashThread, 0.0f);
+        }
+    }
+}
+
+void ShapeBase::rewindCyclicImageAnimation(MountedImage& image) {
+    if (!image.animThread || !isCyclic(image.shapeInstance, image.animThread)) {
+        return;
+    }
+    image.shapeInstance->setThreadPosition(image.animThread, 0.0f);
+    image.shapeInstance->setThreadRate(image.animThread, 0.0f);
+    if (image.flashThread) {
+        image.shapeInstance->setThreadPosition(image.flashThread, 0.0f);
+        image.shapeInstance->setThreadRate(image.flashThread, 0.0f);
+    }
+}
+
+// What entering a state does when no condition leads on at once.
+void ShapeBase::runImageStateEntry(U32 slot, const StateData& s, bool isFireState) {
+    MountedImage& image = mMountedImages[slot];
     image.delayTime = s.timeoutValue;
     if (s.loaded != ShapeBaseImageData::IgnoreLoaded) {
         image.loaded = s.loaded == ShapeBaseImageData::Loaded;
@@ -158,44 +189,36 @@ S32 ShapeBase::enterImageState(U32 slot, U32 newState, bool force, bool& gone) {
         image.soundLooping = description && description->getSettings().isLooping;
     }
     startImageAnimation(image, s);
-    if (image.spinThread) {
-        TSShapeInstance* instance = image.shapeInstance;
-        const S32 oldSpin = oldState ? oldState->spin : ShapeBaseImageData::IgnoreSpin;
-        switch (s.spin) {
-        case ShapeBaseImageData::StopSpin:
-            instance->setThreadRate(image.spinThread, 0.0f);
-            break;
-        case ShapeBaseImageData::FullSpeed:
-            instance->setThreadRate(image.spinThread, 1.0f);
-            break;
-        case ShapeBaseImageData::SpinUp:
-        case ShapeBaseImageData::SpinDown: {
-            // A spin that turns back part way starts from where the other one stopped.
-            const S32 reverse = s.spin == ShapeBaseImageData::SpinUp ? ShapeBaseImageData::SpinDown
-                                                                     : ShapeBaseImageData::SpinUp;
-            if (oldSpin == reverse && s.timeoutValue != 0.0f) {
-                image.delayTime *= 1.0f - oldDelay / s.timeoutValue;
-            }
-            break;
-        }
-        default:
-            break;
-        }
+}
+
+// The spin rate itself follows the time-out in updateImageState; a spin that turns back
+// part way starts from where the other one stopped.
+void ShapeBase::applyImageSpin(MountedImage& image, const StateData& s,
+                               const StateData* oldState, F32 oldDelay) {
+    if (!image.spinThread) {
+        return;
     }
-    if (!isGhost() && s.script && s.script[0]) {
-        if (!scriptImageCallback(slot, s.script)) {
-            gone = true;
-            return -1;
+    TSShapeInstance* instance = image.shapeInstance;
+    const S32 oldSpin = oldState ? oldState->spin : ShapeBaseImageData::IgnoreSpin;
+    switch (s.spin) {
+    case ShapeBaseImageData::StopSpin:
+        instance->setThreadRate(image.spinThread, 0.0f);
+        break;
+    case ShapeBaseImageData::FullSpeed:
+        instance->setThreadRate(image.spinThread, 1.0f);
+        break;
+    case ShapeBaseImageData::SpinUp:
+    case ShapeBaseImageData::SpinDown: {
+        const S32 reverse = s.spin == ShapeBaseImageData::SpinUp ? ShapeBaseImageData::SpinDown
+                                                                 : ShapeBaseImageData::SpinUp;
+        if (oldSpin == reverse && s.timeoutValue != 0.0f) {
+            image.delayTime *= 1.0f - oldDelay / s.timeoutValue;
         }
-        // The script may have changed the slot; the machine goes on only where it was.
-        if (image.dataBlock != data || image.state != &s) {
-            return -1;
-        }
+        break;
     }
-    if (image.delayTime != 0.0f || s.transition.timeout == -1) {
-        return -1;
+    default:
+        break;
     }
-    return s.transition.timeout;
 }
 
 // The state's sequence on the anim thread, and its flash on the flash thread.
