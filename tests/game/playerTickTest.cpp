@@ -1,6 +1,8 @@
 // Avatar tick drivers: the server's neutral and autonomous moves, a warp tick's correction,
 // client prediction from the last move and its end, ghosts not drawn, the between-tick
 // blend, and the moves handed to a control object.
+#include "game/cameraEffects.h"
+#include "game/gameConnection.h"
 #include "game/shapeBaseData.h"
 #include "playerTestWorld.h"
 
@@ -297,4 +299,35 @@ TEST_F(PlayerTick, TheServerTickRunsItsStepsInOrder) {
     EXPECT_EQ(avatar->journal, expected);
     avatar->setControlObject(nullptr);
     control.removeFromSim();
+}
+
+TEST_F(PlayerTick, TheControlledGhostsHardLandingShakesItsFirstPersonView) {
+    GameConnection* connection = new GameConnection;
+    connection->setConnectionFlag(NetConnection::ConnectionToServer, true);
+    ASSERT_TRUE(connection->addToSim());
+    NetConnection::setConnectionToServer(connection);
+    CameraEffectList::get().clear();
+    // A shake of amplitude 20 x (15 - 10) / 25 = 4 whose x swings to its peak at 0.1 s,
+    // where the decay has divided it by (0.1 x 10 + 1)^2.
+    data.groundImpactShakeFreq = Point3F(2.5f, 2.5f, 2.5f);
+    addFloor(true);
+    TestPlayer* ghost = addPlayer(Point3F(0, 0, 0.3f), true);
+    connection->setControlObject(ghost);
+    ghost->updateWorkingCollisionSet();
+    ghost->setVelocity(Point3F(0, 0, -15));
+    ghost->updatePosition(0.032f, 1);
+    ASSERT_EQ(CameraEffectList::get().count(), 1u);
+
+    ghost->advanceFrame(0.1f);
+    ghost->blendTicks(0.5f);
+    const Point3F unshaken = ghost->delta().position + ghost->delta().positionVector * 0.5f;
+    Point3F shown;
+    ghost->getRenderTransform().getColumn(3, shown);
+    EXPECT_NEAR(shown.x - unshaken.x, 1.0f, 1e-4f);
+
+    ghost->setDamaged(ShapeBase::Disabled);
+    ghost->advanceFrame(0.1f);
+    EXPECT_EQ(CameraEffectList::get().count(), 0u);
+    connection->setControlObject(nullptr);
+    connection->deleteSelf();
 }
