@@ -271,6 +271,9 @@ public:
     // The GL texture drawn for a material: its reduced texture when small textures are in
     // use and it has one; 0 for an empty handle.
     static U32 drawnTextureName(const TextureHandle& handle);
+    // The GL texture of one of this level's light maps for a placement; 0 when the level,
+    // the placement or the index has no light map in the registry.
+    U32 lightMapName(S32 instanceLightMapHandle, U32 index) const;
     static void endFog();
     // Adds one light's falloff to the listed surfaces; worldToObject and scale take its
     // position into object space. Surfaces as far as its radius from it are skipped.

@@ -6,7 +6,6 @@
 #include "dgl/viewGL.h"
 #include "interior/interior.h"
 #include "interior/interiorInstance.h"
-#include "interior/interiorLMManager.h"
 #include "math/mathBackend.h"
 #include "platform/glCapabilities.h"
 #include "platform/glEntryTable.h"
@@ -285,12 +284,10 @@ void MirrorSubObject::afterSubPass(U32, SceneRenderPass*, SceneRenderPass*) {
     if (multitexture) {
         glActiveTextureARB(GL_TEXTURE1_ARB);
         const S32 handle = mOwner ? mOwner->instanceLightMapHandle() : -1;
-        if (interior->lightMapHandle != Interior::NoLightMapHandle && handle != -1 &&
-            mFields.surfaceStart < interior->normalLightMapIndex.size()) {
+        if (mFields.surfaceStart < interior->normalLightMapIndex.size()) {
             glBindTexture(GL_TEXTURE_2D,
-                          InteriorLMManager::lightMapGLName(
-                              interior->lightMapHandle, handle,
-                              interior->normalLightMapIndex[mFields.surfaceStart]));
+                          interior->lightMapName(
+                              handle, interior->normalLightMapIndex[mFields.surfaceStart]));
         }
     }
     glColor4f(1.0f, 1.0f, 1.0f, mFields.alphaLevel);

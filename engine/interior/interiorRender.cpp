@@ -51,6 +51,15 @@ U32 Interior::drawnTextureName(const TextureHandle& handle) {
                                                                       : entry->glName;
 }
 
+U32 Interior::lightMapName(S32 instanceLightMapHandle, U32 index) const {
+    if (lightMapHandle == NoLightMapHandle || instanceLightMapHandle < 0 ||
+        U32(instanceLightMapHandle) >= InteriorLMManager::instanceCount(lightMapHandle) ||
+        index >= InteriorLMManager::lightMapCount(lightMapHandle)) {
+        return 0;
+    }
+    return InteriorLMManager::lightMapGLName(lightMapHandle, instanceLightMapHandle, index);
+}
+
 // ---- The batch ------------------------------------------------------------------------------
 
 bool InteriorRenderBatch::fits(U32 windingCount) const {
@@ -225,11 +234,7 @@ struct LightMappedStep {
                                  : interior.normalLightMapIndex[index];
         if (map != boundLightMap) {
             b.draw();
-            const bool known = map < InteriorLMManager::lightMapCount(interior.lightMapHandle);
-            glBindTexture(GL_TEXTURE_2D,
-                          known ? InteriorLMManager::lightMapGLName(interior.lightMapHandle,
-                                                                    instanceHandle, map)
-                                : 0);
+            glBindTexture(GL_TEXTURE_2D, interior.lightMapName(instanceHandle, map));
             boundLightMap = map;
         }
     }

@@ -8,7 +8,6 @@
 #include "interior/interior.h"
 #include "interior/interiorGL.h"
 #include "interior/interiorInstance.h"
-#include "interior/interiorLMManager.h"
 #include "platform/glCapabilities.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/sceneRenderPass.h"
@@ -110,7 +109,8 @@ void setupCombine() {
 } // namespace
 
 void InteriorTrans::renderImage(SceneRenderPass* pass, SceneRenderImage*) {
-    if (!mOwner || mIndices.empty()) {
+    // Like the level's own passes: nothing without light maps in the registry.
+    if (!mOwner || mIndices.empty() || mInterior->lightMapHandle == Interior::NoLightMapHandle) {
         return;
     }
     const bool multitexture =
@@ -126,8 +126,7 @@ void InteriorTrans::renderImage(SceneRenderPass* pass, SceneRenderImage*) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const U32 base = Interior::drawnTextureName(mBaseTexture);
-    const U32 lightMap = InteriorLMManager::lightMapGLName(
-        mInterior->lightMapHandle, mOwner->instanceLightMapHandle(), mLightMapIndex);
+    const U32 lightMap = mInterior->lightMapName(mOwner->instanceLightMapHandle(), mLightMapIndex);
     setupCombine();
 
     const GLsizei stride = sizeof(InteriorRenderBatch::Vertex);

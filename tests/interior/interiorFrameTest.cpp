@@ -115,6 +115,13 @@ TEST_F(InteriorFrameTest, ATranslucentSurfaceIsBlendedOverWhatLiesBehindItWithIt
     EXPECT_TRUE(nearColor(pixel(160, 120), blended))
         << int(pixel(160, 120).red) << " " << int(pixel(160, 120).green) << " "
         << int(pixel(160, 120).blue);
+    // A level whose light maps joined no registry draws neither its surfaces nor its glass.
+    Interior& level = *interior->detailInterior(0);
+    const S32 handle = level.lightMapHandle;
+    level.lightMapHandle = Interior::NoLightMapHandle;
+    renderFrame(OutsideCamera, TowardsWestWall);
+    level.lightMapHandle = handle;
+    EXPECT_TRUE(nearColor(pixel(160, 120), mClear, 0));
     removePlaced();
 
     // The draw colour's alpha: 1 with the fix (its default), else the translucency / 100.
