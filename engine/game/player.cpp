@@ -645,7 +645,9 @@ bool Player::removeActiveSKU(S32 sku) {
             break;
         }
     }
-    if (!isGhost()) {
+    if (isGhost()) {
+        applySkuList(mActiveSKUs);
+    } else {
         markDirty(ActiveSkusMask);
     }
     return found;

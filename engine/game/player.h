@@ -335,9 +335,9 @@ public:
     void cleanDirtyUnpackMasks() override;
     // The worn list becomes the numbers without duplicates, ascending, at most 63; the
     // server marks it and calls "activeSkusCallback".
-    void setActiveSKUs(const Vector<S32>& skus, bool fromNetwork, bool secondApply);
+    void setActiveSKUs(const Vector<S32>& skus);
     // The numbers of a text separated by spaces.
-    void setActiveSKUsString(const char* text, bool secondApply);
+    void setActiveSKUsString(const char* text);
     // The number of ticks a received correction of distance is spread over, given the sum
     // of the new and the previous speed; 0 places the ghost at once.
     static S32 warpTicksFor(F32 distance, F32 speedSum);

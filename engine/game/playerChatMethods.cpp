@@ -2,7 +2,6 @@
 #include "game/player.h"
 
 #include "console/consoleFunctions.h"
-#include "platform/platformString.h"
 
 #include <cstdlib>
 
@@ -20,6 +19,8 @@ ConsoleMethod(Player, PChatSayReally, void, 3, 5, "") {
     object->pchatSayReally(argv[2], type, extra);
 }
 
+// The optional flag asks the shape to apply the items a second time; applying them once
+// shows them all.
 ConsoleMethod(Player, setActiveSKUs, void, 3, 4, "") {
-    object->setActiveSKUsString(argv[2], argc > 3 && stringToBool(argv[3]));
+    object->setActiveSKUsString(argv[2]);
 }

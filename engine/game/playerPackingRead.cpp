@@ -339,7 +339,7 @@ void Player::cleanDirtyUnpackMasks() {
     }
     if (pending & ActiveSkusMask) {
         const Vector<S32> received = mActiveSKUs;
-        setActiveSKUs(received, true, false);
+        setActiveSKUs(received);
         Con::executeObjectMethod(this, 1, "onGotSKUs");
     }
     if (pending & StyleMask) {

@@ -20,7 +20,7 @@ S32 readSku(const char* text) {
 
 } // namespace
 
-void Player::setActiveSKUs(const Vector<S32>& skus, bool fromNetwork, bool secondApply) {
+void Player::setActiveSKUs(const Vector<S32>& skus) {
     std::set<S32> collected;
     for (U32 i = skus.size(); i-- > 0;) {
         if (!collected.insert(skus[i]).second) {
@@ -41,13 +41,14 @@ void Player::setActiveSKUs(const Vector<S32>& skus, bool fromNetwork, bool secon
         mActiveSKUs.pushBack(sku);
     }
     if (isGhost()) {
+        applySkuList(mActiveSKUs);
         return;
     }
     markDirty(ActiveSkusMask);
     Con::executeObjectMethod(this, 1, "activeSkusCallback");
 }
 
-void Player::setActiveSKUsString(const char* text, bool secondApply) {
+void Player::setActiveSKUsString(const char* text) {
     if (!text) {
         Con::logErrorIn(Con::LogSystem::Wardrobe, "setActiveSKUsString got NULL string.");
         return;
@@ -69,5 +70,5 @@ void Player::setActiveSKUsString(const char* text, bool secondApply) {
             ++piece;
         }
     }
-    setActiveSKUs(skus, false, secondApply);
+    setActiveSKUs(skus);
 }

@@ -296,6 +296,10 @@ public:
     bool playAudio(U32 slot, AudioProfile* profile);
     bool stopAudio(U32 slot);
     void setVisibleMeshes(const Vector<S32>& meshes);
+    // Dresses the shape in the items of the sku numbers (numbers without an item are
+    // skipped); the badge is cleared unless an item of drawer "badges" is among them.
+    void applySkuList(const Vector<S32>& skus);
+    void applySku(SkuItem* item);
     void setSkinName(const char* name);
     // Image slots (slot 0 or 1; callers check). The machine runs on the next tick, or at
     // once for a trigger change.

@@ -155,7 +155,7 @@ TEST_F(PlayerSocialTest, TheFirstUpdateCarriesTheStateButNoChatLineOrImpact) {
     speaker->setDisplayPoints(-1234);
     speaker->setChatPreview("typing");
     speaker->sayChatLine("not for new ghosts", PChatYell, 0);
-    speaker->setActiveSKUsString("1 2", false);
+    speaker->setActiveSKUsString("1 2");
     speaker->setGenre("b");
     Player* ghost = makeGhost();
     CapturedLog log;
@@ -231,7 +231,7 @@ TEST_F(PlayerSocialTest, ClientCallbacksFollowTheUpdateInTheirOrder) {
     receiveAs(makePlayer());
     speaker->setRolesMask("8192");
     speaker->setChatPreview("hey");
-    speaker->setActiveSKUsString("7", false);
+    speaker->setActiveSKUsString("7");
     Player* ghost = makeGhost(true);
     run("function Player::onGotRoles(%this, %m) { $testOrder = $testOrder @ \"roles\" @ %m @ \" \"; }"
         "function Player::onGotTextFields(%this) { $testOrder = $testOrder @ \"text \"; }"
@@ -253,7 +253,7 @@ TEST_F(PlayerSocialTest, UpdatesCutShortOrPastTheGhostAreRefusedWithoutHarm) {
     speaker->setAwayMessage("away");
     speaker->setChatPreview("typing");
     speaker->sayChatLine("a line of chat", PChatYell, 0);
-    speaker->setActiveSKUsString("1 2 3", false);
+    speaker->setActiveSKUsString("1 2 3");
     const Update full = pack(speaker, ~0u & ~Player::InitialUpdateMask);
     for (U32 bytes = 1; bytes < (full.bits + 7) / 8; ++bytes) {
         SCOPED_TRACE(bytes);
