@@ -10,6 +10,7 @@
 #include "core/bitStream.h"
 #include "dgl/textureManager.h"
 #include "game/av/avProducer.h"
+#include "sim/objectTypes.h"
 #include "support/windowPixels.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +257,37 @@ TEST_F(VideoRendererDraw, SoundAloneKeepsTheStaticPicture) {
     texture->ready = true;
     EXPECT_PRED2(near, pixel(screen, WindowSide / 4, WindowSide / 4), ColorI(0, 255, 0, 255));
     screen->deleteSelf();
+}
+
+} // namespace
+
+namespace {
+
+TEST(VideoRendererKinds, TypeBitsNetFlagAndStreams) {
+    FFMPEGRenderer ffmpeg;
+    TheoraRenderer theora;
+    for (const VideoRenderer* screen : {static_cast<VideoRenderer*>(&ffmpeg),
+                                        static_cast<VideoRenderer*>(&theora)}) {
+        EXPECT_TRUE(screen->isGhostable());
+        EXPECT_TRUE(screen->isClassQuadRenderer());
+        const U32 quadBits = StaticObjectType | StaticTSObjectType | StaticRenderedObjectType;
+        EXPECT_EQ(screen->getTypeMask() & quadBits, quadBits);
+    }
+    EXPECT_TRUE(ffmpeg.getTypeMask() & UsableObjectType);
+    EXPECT_FALSE(theora.getTypeMask() & UsableObjectType);
+
+    struct Case {
+        const char* media;
+        bool stream;
+    };
+    const Case cases[] = {{"HTTP://a.test/v", true}, {"https://a.test/v", true},
+                          {"mms://a.test/v", true},  {"video/clip.ogv", false},
+                          {"ftp://a.test/v", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.media);
+        theora.setMediaFileName(c.media);
+        EXPECT_EQ(theora.isStream(), c.stream);
+    }
 }
 
 } // namespace
