@@ -4,6 +4,7 @@
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
+#include "game/moveManager.h"
 #include "lighting/shapeLighting.h"
 #include "sim/netConnection.h"
 #include "platform/platformString.h"
@@ -93,6 +94,11 @@ void StaticShape::onUnmount(ShapeBase*, S32) {
 
 void StaticShape::tick(const MoveCommand* move) {
     Parent::tick(move);
+    // A controlling client's triggers work the images while the shape is intact.
+    if (move && getDamageState() == Enabled) {
+        setImageTrigger(0, move->trigger[0] != 0);
+        setImageTrigger(1, move->trigger[1] != 0);
+    }
     if (mMount.object) {
         Matrix44F transform;
         mMount.object->getMountTransform(U32(mMount.node), &transform);

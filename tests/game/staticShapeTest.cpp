@@ -1,11 +1,13 @@
 // StaticShape: adding (type bits from the datablock, refused datablock classes), the powered
 // and on switches on server and client, its ghost update (transform and scale, switches,
-// the lighting block) and the datablock stream.
+// the lighting block), move triggers reaching the images, and the datablock stream.
 #include "game/staticShape.h"
 
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
+#include "game/moveManager.h"
+#include "game/shapeImage.h"
 #include "lighting/shapeLighting.h"
 #include "shapeBaseTestSupport.h"
 #include "sim/netConnection.h"
@@ -230,4 +232,47 @@ TEST_F(StaticShapeTest, MountedShapeFollowsItsMountAndResendsItsTransformOnUnmou
     EXPECT_TRUE(rider.dirtyMask() & StaticShape::PositionMask);
     rider.removeFromSim();
     mount.removeFromSim();
+}
+
+TEST_F(StaticShapeTest, MoveTriggersWorkTheImagesOnlyWhileEnabled) {
+    ShapeTestFiles::writeShape(mWorking, "shapes/lever.dts", ShapeTestFiles::skeletonWith({}));
+    run("datablock ShapeBaseImageData(Lever) { shapeFile = \"shapes/lever.dts\";"
+        "stateName[0] = \"Up\"; stateTransitionOnTriggerDown[0] = \"Down\";"
+        "stateName[1] = \"Down\"; stateTransitionOnTriggerUp[1] = \"Up\"; };");
+    ShapeBaseImageData* lever = asShapeBaseImageData(Sim::lookupObject("Lever"));
+    char error[256] = {};
+    ASSERT_TRUE(lever && lever->preloadResources(true, error, sizeof(error))) << error;
+    StaticShapeData* block = makeData();
+
+    struct Case { ShapeBase::DamageState state; bool followed; };
+    const Case cases[] = {
+        {ShapeBase::Enabled, true},
+        {ShapeBase::Disabled, false},
+        {ShapeBase::Destroyed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "damage state " << c.state);
+        StaticShape shape;
+        ASSERT_TRUE(shape.setDataBlock(block) && shape.addToSim());
+        ASSERT_TRUE(shape.mountImage(lever, 0, true, 0));
+        ASSERT_TRUE(shape.mountImage(lever, 1, true, 0));
+        shape.setDamageState(c.state);
+        MoveCommand move;
+        move.trigger[1] = 1;
+        shape.tick(&move);
+        EXPECT_FALSE(shape.getImageTrigger(0));
+        EXPECT_EQ(shape.getImageTrigger(1), c.followed);
+        EXPECT_STREQ(shape.getImageState(1), c.followed ? "Down" : "Up");
+        // No move leaves the triggers as they are.
+        shape.tick(nullptr);
+        EXPECT_EQ(shape.getImageTrigger(1), c.followed);
+        move.trigger[0] = 1;
+        move.trigger[1] = 0;
+        shape.tick(&move);
+        EXPECT_EQ(shape.getImageTrigger(0), c.followed);
+        EXPECT_FALSE(shape.getImageTrigger(1));
+        EXPECT_STREQ(shape.getImageState(1), "Up");
+        shape.removeFromSim();
+    }
+    run("Lever.delete();");
 }
