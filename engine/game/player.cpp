@@ -290,8 +290,15 @@ bool Player::onNewDataBlock(GameBaseData* dataBlock) {
                       dataBlock ? dataBlock->debugString() : "null");
         return false;
     }
+    const TSShapeInstance* instance = mShapeInstance;
     if (!Parent::onNewDataBlock(dataBlock)) {
         return false;
+    }
+    if (mShapeInstance != instance) {
+        // The bone-blend threads went with the old shape instance.
+        for (BlendSlot& slot : mBlendSlots) {
+            slot.thread = nullptr;
+        }
     }
     PlayerData* previous = mPlayerData;
     mPlayerData = data;
@@ -312,6 +319,7 @@ bool Player::onNewDataBlock(GameBaseData* dataBlock) {
     mConvex.centre = (box.min + box.max) * 0.5f;
     mConvex.halfExtent = (box.max - box.min) * 0.5f;
     onScaleChanged();
+    reassignBlendSlots();
     scriptOnNewDataBlock();
     return true;
 }

@@ -20,6 +20,7 @@
 #include "math/mPoint.h"
 
 class AudioProfile;
+struct RayHitInfo;
 class PlayerData;
 struct Collision;
 class StringMap;
@@ -307,6 +308,7 @@ public:
     // when nothing is within reach.
     static constexpr S32 NoFootstepSurface = -2;
     S32 footstepSurface(U32 foot);
+    bool castFootRay(U32 foot, RayHitInfo& hit);
     // The footstep sound of a foot on a surface sound type, at a water coverage; the
     // underwater step also brings the bubbles. Nulls for none.
     struct FootstepSounds {

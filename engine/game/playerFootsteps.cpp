@@ -73,28 +73,37 @@ Player::FootstepSounds Player::footstepSounds(const PlayerData& data, U32 foot, 
 }
 
 // A ray from just above the foot to 2 below it finds the surface stepped on.
-S32 Player::footstepSurface(U32 foot) {
+bool Player::castFootRay(U32 foot, RayHitInfo& hit) {
     Container* container = getContainer();
     if (!mPlayerData || !container) {
-        return NoFootstepSurface;
+        return false;
     }
     const F32 offset = foot == 0 ? mPlayerData->decalOffset : -mPlayerData->decalOffset;
     Point3F point;
     getRenderTransform().transformPointTo(Point3F(offset, 0.0f, 0.0f), point);
-    RayHitInfo hit;
     hit.clearForCast();
     const Point3F start(point.x, point.y, point.z + RayStartAbove);
     const Point3F end(point.x, point.y, point.z - RayEndBelow);
-    if (!container->rayCast(start, end, FootstepMask, &hit)) {
-        return NoFootstepSurface;
-    }
-    return surfaceSoundType(hit);
+    return container->rayCast(start, end, FootstepMask, &hit);
 }
 
+S32 Player::footstepSurface(U32 foot) {
+    RayHitInfo hit;
+    return castFootRay(foot, hit) ? surfaceSoundType(hit) : NoFootstepSurface;
+}
+
+// With festive footprints only interiors sound, as type 7.
 void Player::playFootstep(U32 foot) {
-    const S32 soundType = footstepSurface(foot);
-    if (soundType == NoFootstepSurface) {
+    RayHitInfo hit;
+    if (!castFootRay(foot, hit)) {
         return;
+    }
+    S32 soundType = surfaceSoundType(hit);
+    if (mSocial.halloweenFootprint) {
+        if (!(hit.object->getTypeMask() & InteriorObjectType)) {
+            return;
+        }
+        soundType = BubblesSoundType;
     }
     const FootstepSounds sounds = footstepSounds(*mPlayerData, foot, soundType, mWaterCoverage);
     const Matrix44F& transform = getTransform();

@@ -512,7 +512,7 @@ TEST_F(PlayerAnimationTest, TheArmAnimationIsFoundAgainByNameInANewDatablock) {
 namespace {
 
 // Each footstep sound a wave file of its own length, so the recording OpenAL tells which
-// one played by the size of the data it was given.
+// one played by the size of the data in the buffer of the source played.
 class PlayerFootstepSoundTest : public PlayerAnimationTest {
 protected:
     void SetUp() override {
@@ -546,6 +546,17 @@ protected:
         PlayerAnimationTest::TearDown();
     }
 
+    // The data sizes of the buffers of the sources played since the calls were cleared.
+    std::vector<ALsizei> playedSizes() {
+        std::vector<ALsizei> sizes;
+        for (const std::string& call : mOpenAL.callsOf("alSourcePlay")) {
+            const ALuint source = ALuint(std::stoul(call.substr(call.find(' ') + 1)));
+            const ALuint buffer = ALuint(mOpenAL.source(source).integers[AL_BUFFER]);
+            sizes.push_back(mOpenAL.buffers[buffer].size);
+        }
+        return sizes;
+    }
+
     FakeOpenAL mOpenAL;
     std::map<U32, U32> mBytes;
 };
@@ -569,15 +580,18 @@ TEST_F(PlayerFootstepSoundTest, TheFootTriggersPlayTheSoundOfTheSurfaceOrOfTheWa
         U32 trigger;
         U32 ground;
         F32 coverage;
+        bool festive;
         std::vector<U32> played;
     };
     const Case cases[] = {
-        {"left foot on snow", 1, TerrainObjectType, 0.0f, {PlayerData::FootSound3}},
-        {"right foot on a vehicle", 2, VehicleObjectType, 0.0f, {PlayerData::FootSound1}},
-        {"left foot under water", 1, TerrainObjectType, 1.0f,
+        {"left foot on snow", 1, TerrainObjectType, 0.0f, false, {PlayerData::FootSound3}},
+        {"right foot on a vehicle", 2, VehicleObjectType, 0.0f, false, {PlayerData::FootSound1}},
+        {"left foot under water", 1, TerrainObjectType, 1.0f, false,
          {PlayerData::FootUnderwaterSound, PlayerData::FootBubblesSound}},
-        {"right foot under water", 2, TerrainObjectType, 1.0f, {}},
-        {"nothing below", 1, StaticShapeObjectType, 0.0f, {}},
+        {"right foot under water", 2, TerrainObjectType, 1.0f, false, {}},
+        {"nothing below", 1, StaticShapeObjectType, 0.0f, false, {}},
+        {"festive, indoors", 1, InteriorObjectType, 0.0f, true, {PlayerData::FootBubblesSound}},
+        {"festive, outdoors", 1, TerrainObjectType, 0.0f, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -585,14 +599,15 @@ TEST_F(PlayerFootstepSoundTest, TheFootTriggersPlayTheSoundOfTheSurfaceOrOfTheWa
         WetPlayer* player = makeClientPlayer<WetPlayer>();
         player->setPosition(Point3F(3, 4, 10), Point3F());
         player->mWaterCoverage = c.coverage;
-        mOpenAL.bufferDataSizes.clear();
+        player->setHalloweenFootprint(c.festive);
+        mOpenAL.clearCalls();
         player->getShapeInstance()->setTriggerStates(1u << (c.trigger - 1), true);
         player->updateActionThread();
         std::vector<ALsizei> expected;
         for (U32 sound : c.played) {
             expected.push_back(ALsizei(mBytes[sound]));
         }
-        EXPECT_EQ(mOpenAL.bufferDataSizes, expected);
+        EXPECT_EQ(playedSizes(), expected);
     }
     materials->mappings.popBack();
 }
