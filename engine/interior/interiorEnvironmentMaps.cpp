@@ -15,8 +15,7 @@
 namespace {
 
 // Sphere-map coordinates of the view ray from the camera to p reflected off the plane.
-void sphereCoordinates(const Point3F& p, const Point3F& camera, const Point3F& n, F32& s,
-                       F32& t) {
+void sphereCoordinates(const Point3F& p, const Point3F& camera, const Point3F& n, F32& s, F32& t) {
     const Point3F v = p - camera;
     const Point3F r = v - n * (2.0f * mDot(v, n));
     const F32 m = 2.0f * std::sqrt(r.x * r.x + r.y * r.y + (r.z + 1.0f) * (r.z + 1.0f));

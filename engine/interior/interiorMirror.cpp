@@ -272,7 +272,8 @@ void MirrorSubObject::afterSubPass(U32, SceneRenderPass*, SceneRenderPass*) {
     }
     const MaterialList* materials = interior->materialList.get();
     if (materials && first.textureIndex < materials->size()) {
-        glBindTexture(GL_TEXTURE_2D, Interior::drawnTextureName(materials->handles[first.textureIndex]));
+        glBindTexture(GL_TEXTURE_2D,
+                      Interior::drawnTextureName(materials->handles[first.textureIndex]));
     }
     if (first.texGenIndex < interior->texGenEquations.size()) {
         const Interior::TexGenPlanes& planes = interior->texGenEquations[first.texGenIndex];

@@ -32,9 +32,8 @@ StringTableEntry firstTexture(S32 sku) {
 
 // The pairs of from (base above 0) that keep, by the test, no pair of against.
 template <class Matches>
-std::vector<std::pair<S32, S32>> pairsMissingFrom(const std::vector<S32>& from,
-                                                  const std::vector<S32>& against,
-                                                  Matches matches) {
+std::vector<std::pair<S32, S32>>
+pairsMissingFrom(const std::vector<S32>& from, const std::vector<S32>& against, Matches matches) {
     std::vector<std::pair<S32, S32>> out;
     for (size_t i = 0; i + 1 < from.size(); i += 2) {
         if (from[i] <= 0) {
@@ -104,9 +103,8 @@ void InteriorInstance::setActiveSkus(const std::vector<S32>& skus) {
             pairs.push_back(active);
         } else {
             Con::logErrorIn(Con::LogSystem::Wardrobe,
-                            "%s - At least one sku doesn't exist: %5d <- %5d  %s",
-                            debugString(), base, active,
-                            Con::getCallStackString(-1, nullptr, 0));
+                            "%s - At least one sku doesn't exist: %5d <- %5d  %s", debugString(),
+                            base, active, Con::getCallStackString(-1, nullptr, 0));
         }
     }
     if (pairs.size() > MaxSkuEntries) {
@@ -167,7 +165,8 @@ void InteriorInstance::setSkinName(const char* name) {
     const char* slash = std::strrchr(name, '/');
     const std::string file = slash ? slash + 1 : name;
     const size_t underscore = file.find('_');
-    std::string original = "base" + (underscore == std::string::npos ? file : file.substr(underscore));
+    std::string original =
+        "base" + (underscore == std::string::npos ? file : file.substr(underscore));
     cutPictureExtension(original);
     setTargetTexture(original.c_str(), name);
 }

@@ -52,9 +52,9 @@ void InteriorTrans::setupSurface() {
         buildArrays();
     }
     if (mVertexCount >= 3) {
-        mCentre = mCentre +
-                  (mVertices[0].position + mVertices[1].position + mVertices[2].position) *
-                      (1.0f / 3.0f);
+        mCentre =
+            mCentre +
+            (mVertices[0].position + mVertices[1].position + mVertices[2].position) * (1.0f / 3.0f);
     }
 }
 
@@ -137,8 +137,8 @@ void InteriorTrans::renderImage(SceneRenderPass* pass, SceneRenderImage*) {
         glClientActiveTextureARB(GL_TEXTURE0_ARB);
     }
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, stride, multitexture ? &mVertices[0].lightMapS
-                                                        : &mVertices[0].baseS);
+    glTexCoordPointer(2, GL_FLOAT, stride,
+                      multitexture ? &mVertices[0].lightMapS : &mVertices[0].baseS);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, multitexture ? GL_REPLACE : GL_MODULATE);
     glBindTexture(GL_TEXTURE_2D, multitexture ? lightMap : base);

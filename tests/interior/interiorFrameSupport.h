@@ -26,14 +26,15 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Writes the resource (or one level) as "interiors/<name>.dif" and places it at the transform and scale:
-    // a server object and its client ghost, attached to the client scene graph. The ghost,
-    // or null when it was refused.
+    // Writes the resource (or one level) as "interiors/<name>.dif" and places it at the transform
+    // and scale: a server object and its client ghost, attached to the client scene graph. The
+    // ghost, or null when it was refused.
     InteriorInstance* place(const std::string& name,
                             const TestInteriors::ResourceDescription& resource,
                             const Matrix44F& transform = Matrix44F(),
                             const Point3F& scale = Point3F(1, 1, 1));
-    InteriorInstance* place(const std::string& name, const TestInteriors::InteriorDescription& level);
+    InteriorInstance* place(const std::string& name,
+                            const TestInteriors::InteriorDescription& level);
     // Deletes every placed object.
     void removePlaced();
     // Draws one frame of the client scene from the camera looking along forward (up +z),
