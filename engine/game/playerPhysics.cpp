@@ -1,5 +1,6 @@
 // Player position step: the contact search at the feet, the working set around the avatar,
-// and the swept move with stepping, sliding, pushing other avatars and impacts.
+// the dismount test, and the swept move with stepping, sliding, pushing other avatars and
+// impacts.
 //
 // The polygon lists, hull and contact lists are single process-wide instances reused by
 // every avatar; the step is re-entered only through the bounded push of another avatar,
@@ -14,6 +15,7 @@
 #include "game/gameConnection.h"
 #include "game/physicalZone.h"
 #include "game/playerData.h"
+#include "math/mathFunctionText.h"
 
 #include <cmath>
 
@@ -159,6 +161,36 @@ void Player::findContact(bool* runSurface, bool* jumpSurface, Point3F* normal) {
     mSharedContact.run = *runSurface;
     mSharedContact.jump = *jumpSurface;
     mSharedContact.normal = *normal;
+}
+
+// ---- Dismount test ------------------------------------------------------------------------
+
+bool Player::checkDismountPoint(const char* firstPosition, const char* secondPosition) {
+    const Point3F first = MathText::readPoint3F(firstPosition);
+    const Point3F second = MathText::readPoint3F(secondPosition);
+    Container* container = getContainer();
+    if (!container) {
+        return false;
+    }
+    ShapeBase* mount = getObjectMount();
+    suspendCollision();
+    if (mount) {
+        mount->suspendCollision();
+    }
+    RayHitInfo hit;
+    hit.clearForCast();
+    bool clear = !container->rayCast(first, second, CollisionMask, &hit);
+    if (clear) {
+        const Box3F box(mObjBox.min + second, mObjBox.max + second);
+        EarlyOutPolyList list;
+        addBoxPlanes(list, box);
+        clear = !container->gatherPolygons(box, CollisionMask, &list, nullptr, nullptr);
+    }
+    if (mount) {
+        mount->resumeCollision();
+    }
+    resumeCollision();
+    return clear;
 }
 
 // ---- Step ---------------------------------------------------------------------------------

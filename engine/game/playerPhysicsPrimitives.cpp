@@ -1,13 +1,11 @@
 // Player collision primitives and placement: its box convex, polygons and ray test, the
-// transform, velocity and impulse setters, displacement, the dismount test and the
-// move-change tracker that tells ghosts when the avatar moves.
+// transform, velocity and impulse setters, displacement and the move-change tracker that
+// tells ghosts when the avatar moves.
 #include "game/player.h"
 
-#include "collision/earlyOutPolyList.h"
 #include "game/playerData.h"
 #include "math/mRandom.h"
 #include "math/mathBackend.h"
-#include "math/mathFunctionText.h"
 
 #include <cmath>
 
@@ -103,40 +101,6 @@ bool Player::emitPolygons(AbstractPolyList* list, const Box3F&, const Point3F&, 
 
 bool Player::testRay(const Point3F& start, const Point3F& end, RayHitInfo* info) {
     return !isDead() && testRayBox(start, end, info);
-}
-
-bool Player::checkDismountPoint(const char* firstPosition, const char* secondPosition) {
-    const Point3F first = MathText::readPoint3F(firstPosition);
-    const Point3F second = MathText::readPoint3F(secondPosition);
-    Container* container = getContainer();
-    if (!container) {
-        return false;
-    }
-    ShapeBase* mount = getObjectMount();
-    suspendCollision();
-    if (mount) {
-        mount->suspendCollision();
-    }
-    RayHitInfo hit;
-    hit.clearForCast();
-    bool clear = !container->rayCast(first, second, CollisionMask, &hit);
-    if (clear) {
-        const Box3F box(mObjBox.min + second, mObjBox.max + second);
-        EarlyOutPolyList list;
-        const Point3F normals[6] = {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1},
-                                    {1, 0, 0},  {0, 1, 0},  {0, 0, 1}};
-        for (U32 i = 0; i < 6; ++i) {
-            const Point3F& corner = i < 3 ? box.min : box.max;
-            list.addClipPlane(
-                Plane3F(normals[i].x, normals[i].y, normals[i].z, -mDot(normals[i], corner)));
-        }
-        clear = !container->gatherPolygons(box, CollisionMask, &list, nullptr, nullptr);
-    }
-    if (mount) {
-        mount->resumeCollision();
-    }
-    resumeCollision();
-    return clear;
 }
 
 // ---- Move-change tracker ------------------------------------------------------------------
