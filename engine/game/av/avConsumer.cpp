@@ -13,7 +13,9 @@ AVConsumer::~AVConsumer() {
     shutdownQueue();
 }
 
+// The producer is made first, so that it outlives the consumer's thread, which posts to it.
 AVConsumer& AVConsumer::instance() {
+    AVProducer::instance();
     static AVConsumer consumer;
     return consumer;
 }
