@@ -3,6 +3,7 @@
 // tells ghosts when the avatar moves.
 #include "game/player.h"
 
+#include "collision/abstractPolyList.h"
 #include "game/playerData.h"
 #include "math/mRandom.h"
 #include "math/mathBackend.h"
