@@ -390,6 +390,15 @@ public:
     // The script's setter: setGravityMod with an error outside [-2, 2], and the social bit.
     void setGravityMod2(F32 value);
 
+    // ---- Look-at and point-at (playerBlendSlots.cpp) ----
+    // The id is kept; a shape object it names is watched and ticked before this avatar.
+    void setLookAtObject(SimObjectId id);
+    // The same for the point-at object, with the index of the named node (-1 absent).
+    void setPointAtObject(SimObjectId id, const char* nodeName);
+    SceneObject* lookAtObject() const { return mLookAtObject.getObject(); }
+    ShapeBase* pointAtObject() const { return mPointAtObject.getObject(); }
+    S32 pointAtNode() const { return mPointAtNode; }
+
     // ---- Proximity chat (playerChat*.cpp) ----
     static constexpr U32 MaxChatLines = 6;
     // Appends the line, keeps the newest six and marks the chat-line bit.

@@ -3,6 +3,7 @@
 // slots after each update, re-assigning the general slots' sequences after a style change.
 #include "game/player.h"
 
+#include "console/sim.h"
 #include "core/stringTable.h"
 #include "platform/platformString.h"
 #include "ts/tsShape.h"
@@ -136,4 +137,19 @@ void Player::setPointAtReference(ShapeBase* object, bool initial) {
         node = NodeModulation();
         mPointAtNode = -1;
     }
+}
+
+void Player::setLookAtObject(SimObjectId id) {
+    setLookAtReference(dynamic_cast<ShapeBase*>(Sim::lookupObjectById(id)));
+    mLookAtObjectId = id;
+    markServerDirty(AnimationMask);
+}
+
+void Player::setPointAtObject(SimObjectId id, const char* nodeName) {
+    const TSShape* shape = mShapeInstance ? mShapeInstance->getShape() : nullptr;
+    mPointAtNode =
+        shape && nodeName ? shape->indexOfNode(shape->indexOfName(internString(nodeName))) : -1;
+    setPointAtReference(dynamic_cast<ShapeBase*>(Sim::lookupObjectById(id)), true);
+    mPointAtObjectId = id;
+    markServerDirty(AnimationMask);
 }

@@ -1,9 +1,21 @@
-// The script methods of Player over proximity chat and the worn-item list it sends.
+// The script methods of Player over proximity chat, the worn-item list and the look-at and
+// point-at objects the ghost update carries.
 #include "game/player.h"
 
 #include "console/consoleFunctions.h"
+#include "console/sim.h"
 
 #include <cstdlib>
+
+namespace {
+
+// The id of the object named or numbered by the text; a number naming none is kept.
+SimObjectId objectIdFrom(const char* text) {
+    SimObject* found = Sim::lookupObject(text);
+    return found ? found->getId() : SimObjectId(std::strtoul(text, nullptr, 10));
+}
+
+} // namespace
 
 ConsoleMethod(Player, setChatPreview, void, 3, 3, "") {
     object->setChatPreview(argv[2]);
@@ -23,4 +35,14 @@ ConsoleMethod(Player, PChatSayReally, void, 3, 5, "") {
 // shows them all.
 ConsoleMethod(Player, setActiveSKUs, void, 3, 4, "") {
     object->setActiveSKUsString(argv[2]);
+}
+
+ConsoleMethod(Player, setLookAtObject, bool, 3, 3, "") {
+    object->setLookAtObject(objectIdFrom(argv[2]));
+    return false;
+}
+
+ConsoleMethod(Player, setPointAtObject, bool, 4, 4, "") {
+    object->setPointAtObject(objectIdFrom(argv[2]), argv[3]);
+    return false;
 }

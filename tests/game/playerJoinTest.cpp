@@ -1,7 +1,8 @@
 // Avatars between two processes over UDP on 127.0.0.1, both with the same catalogue: the
 // client's member stands 3 units from one avatar and 10 from another. The near one's chat
-// line, preview, roles, genre and worn items reach its ghost and its callbacks; from the far
-// one a regular line arrives empty and is dropped, a yell whole.
+// line, preview, roles, genre, worn items and look-at and point-at objects reach its ghost
+// and its callbacks; from the far one a regular line arrives empty and is dropped, a yell
+// whole.
 //
 // The server is the test PlayerJoinServer.Serve run in a child process with the folder it
 // serves from in ENV_PLAYER_SERVER_FOLDER. Without that variable it is skipped.
@@ -54,6 +55,8 @@ function serverCmdTalk(%client) {
     Near.setRolesMask("0x14204");
     Near.setGenre("b");
     Near.setActiveSKUs("100 500");
+    Near.setLookAtObject(Member);
+    Near.setPointAtObject(Far, "Bip01 Spine");
     Near.PChatSayReally("near line");
     Far.PChatSayReally("far regular");
 }
@@ -197,7 +200,8 @@ TEST(PlayerJoin, ChatRolesStyleAndWornItemsReachTheNearGhostOnly) {
             << TempDir::read(serverFolder.file("server.log")) << variable("$connectionError");
         Player* nearby = findGhostNamedBy<Player>(connection, 7.0f);
         Player* far = findGhostNamedBy<Player>(connection, 0.0f);
-        ASSERT_TRUE(nearby && far);
+        Player* member = findGhostNamedBy<Player>(connection, 10.0f);
+        ASSERT_TRUE(nearby && far && member);
         const std::string nearHeard = "$heard" + std::to_string(nearby->getId());
         const std::string nearLines = "$lines" + std::to_string(nearby->getId());
         const std::string farLines = "$lines" + std::to_string(far->getId());
@@ -224,6 +228,10 @@ TEST(PlayerJoin, ChatRolesStyleAndWornItemsReachTheNearGhostOnly) {
         // The member holds no "seeRoles": press, snooped and media stay hidden.
         EXPECT_EQ(nearby->social().rolesMask, 0x200u);
         EXPECT_EQ(std::string(nearby->getGenreLetter()), "b");
+        // Look-at and point-at references arrive as the client's own ghosts.
+        EXPECT_EQ(nearby->lookAtObject(), member);
+        EXPECT_EQ(nearby->pointAtObject(), far);
+        EXPECT_EQ(nearby->pointAtNode(), 1);
         ASSERT_EQ(nearby->activeSKUs().size(), 2u);
         EXPECT_EQ(nearby->activeSKUs()[0], 100);
         EXPECT_EQ(nearby->activeSKUs()[1], 500);
