@@ -296,6 +296,8 @@ public:
     bool playAudio(U32 slot, AudioProfile* profile);
     bool stopAudio(U32 slot);
     void setVisibleMeshes(const Vector<S32>& meshes);
+    // Hides the instance's objects that the visible-mesh list leaves out.
+    void applyMeshVisibility();
     // Dresses the shape in the items of the sku numbers (numbers without an item are
     // skipped); the badge is cleared unless an item of drawer "badges" is among them.
     void applySkuList(const Vector<S32>& skus);
@@ -362,6 +364,7 @@ protected:
     void loadTextures();
     void loadCubeMap();
     void recomputeSkinHash();
+    void initVisibleMeshes();
     void fireTriggerCallbacks(const MoveCommand* move);
     // One entry into a state (shapeImageStates.cpp): the state to enter next without time
     // passing, or -1 when the machine rests (or this object was deleted: gone set).

@@ -207,11 +207,39 @@ void ShapeBase::setShapeName(const char* name) {
 }
 
 void ShapeBase::setVisibleMeshes(const Vector<S32>& meshes) {
-    if (mMeshInitCount < 0) {
-        mMeshInitCount = S32(mVisibleMeshes.size());
-    }
+    initVisibleMeshes();
     mVisibleMeshes = meshes;
-    markDirty(MeshMask);
+    if (isGhost()) {
+        applyMeshVisibility();
+    } else {
+        markDirty(MeshMask);
+    }
+}
+
+// On first use the list names every named object of the shape; its length then is kept.
+void ShapeBase::initVisibleMeshes() {
+    if (mMeshInitCount >= 0 || !mShapeInstance) {
+        return;
+    }
+    for (const TSShapeInstance::MeshObjectInstance& object : mShapeInstance->meshObjects) {
+        if (object.record && object.record->nameIndex >= 0) {
+            mVisibleMeshes.pushBack(object.record->nameIndex);
+        }
+    }
+    mMeshInitCount = S32(mVisibleMeshes.size());
+}
+
+// Objects off the list are hidden; an empty list shows every object.
+void ShapeBase::applyMeshVisibility() {
+    if (!mShapeInstance) {
+        return;
+    }
+    for (TSShapeInstance::MeshObjectInstance& object : mShapeInstance->meshObjects) {
+        const bool visible = mVisibleMeshes.empty() ||
+                             (object.record && mVisibleMeshes.contains(object.record->nameIndex));
+        object.visibility = visible ? 1.0f : 0.0f;
+        object.forceHidden = !visible;
+    }
 }
 
 void ShapeBase::setSkinName(const char* name) {

@@ -412,6 +412,7 @@ bool ShapeBase::unpackMisc(NetConnection* connection, BitStream* stream) {
         for (U32 i = 0; i < count && !stream->hasError(); ++i) {
             mVisibleMeshes.pushBack(S32(stream->readUnsigned(MeshBits)));
         }
+        applyMeshVisibility();
     }
     return !stream->hasError();
 }

@@ -259,6 +259,34 @@ TEST_F(ShapeGhostTest, ImagesReachTheGhostWithTheirSkinAndReplayEachFiring) {
     image->deleteSelf();
 }
 
+TEST_F(ShapeGhostTest, TheVisibleMeshListHidesTheOtherObjectsOfTheGhost) {
+    ShapeBase* server = makeObject();
+    const TSShape* shape = mData->shape();
+    Vector<S32> bodyOnly;
+    bodyOnly.pushBack(shape->indexOfName(internString("body")));
+    server->setVisibleMeshes(bodyOnly);
+    EXPECT_EQ(server->meshListInitialCount(), 2); // "body" and "flag"
+    pump();
+    ShapeBase* ghost = ghostOf(server);
+    ASSERT_NE(ghost, nullptr);
+    struct Case { Vector<S32> list; bool flagShown; };
+    const Case cases[] = {{bodyOnly, false}, {Vector<S32>(), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list.size());
+        server->setVisibleMeshes(c.list);
+        pump();
+        for (const TSShapeInstance::MeshObjectInstance& object :
+             ghost->getShapeInstance()->meshObjects) {
+            const std::string name = shape->names[U32(object.record->nameIndex)];
+            const bool shown = name == "body" || c.flagShown;
+            SCOPED_TRACE(name);
+            EXPECT_EQ(object.visibility, shown ? 1.0f : 0.0f);
+            EXPECT_EQ(object.forceHidden, !shown);
+        }
+    }
+    EXPECT_TRUE(mClient->errors.empty());
+}
+
 TEST_F(ShapeGhostTest, MountBlocksNamingNoShapeGhostOrALoopAreRefused) {
     ShapeBase* mount = makeObject();
     ShapeBase* rider = makeObject();
