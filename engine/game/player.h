@@ -5,7 +5,9 @@
 // states, catalogue-item queries), playerAnimation*.cpp (action, arm, idle and move-map
 // animation, play by name and locks, footsteps, hit location), playerSocial*.cpp (relations,
 // presence, gender and genre, roles, exemptions), playerChat*.cpp (proximity chat),
-// playerPacking*.cpp (the ghost update and the worn list), playerBlendSlots.cpp.
+// playerPacking*.cpp (the ghost update and the worn list), playerBlendSlots.cpp,
+// playerMove.cpp (move input), playerPhysics*.cpp (contact, working set, position step,
+// collision primitives, move-change tracker), playerTick.cpp (tick, blend, frame drivers).
 #pragma once
 
 #include "collision/boxConvex.h"
