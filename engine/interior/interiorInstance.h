@@ -145,6 +145,8 @@ public:
     // Shows a skin picture in place of "base" + the part of its file name from the first
     // '_' (skins/wall_red.png replaces base_red).
     void setSkinName(const char* name);
+    // A finished dynamic-content download is shown as a skin.
+    void onDownloadReady(const char* localFileName) override;
     // Every material name of every level (client only).
     void getBaseTextureNames(std::vector<StringTableEntry>& names) const;
     // The skus whose items own the materials' textures, gathered once.

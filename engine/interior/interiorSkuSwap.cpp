@@ -171,6 +171,10 @@ void InteriorInstance::setSkinName(const char* name) {
     setTargetTexture(original.c_str(), name);
 }
 
+void InteriorInstance::onDownloadReady(const char* localFileName) {
+    setSkinName(localFileName);
+}
+
 void InteriorInstance::getBaseTextureNames(std::vector<StringTableEntry>& names) const {
     names.clear();
     if (!isGhost()) {

@@ -632,17 +632,26 @@ TEST_F(InteriorInstanceTest, ASkinReplacesTheBaseTextureItsNameSelects) {
     InteriorInstance* server = addServer("interiors/skinned.dif");
     InteriorInstance* ghost = addGhost(server);
     ASSERT_NE(ghost, nullptr);
-    const U32 base = ghost->materialList(0)->handles[0].glName();
+    const TextureHandle base = ghost->materialList(0)->handles[0];
     struct Case {
         const char* skin;
         U32 shown;
     };
     // "skins/plain.png" selects "baseplain", which no material is named.
-    const Case cases[] = {{"skins/plain.png", base}, {"skins/wall_red.png", skin.glName()}};
+    const Case cases[] = {{"skins/plain.png", base.glName()},
+                          {"skins/wall_red.png", skin.glName()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.skin);
-        ghost->setSkinName(c.skin);
-        EXPECT_EQ(ghost->materialList(0)->handles[0].glName(), c.shown);
+        // Named by script, or the file a dynamic-content download wrote.
+        for (bool downloaded : {false, true}) {
+            ghost->materialList(0)->handles[0] = base;
+            if (downloaded) {
+                ghost->onDownloadReady(c.skin);
+            } else {
+                ghost->setSkinName(c.skin);
+            }
+            EXPECT_EQ(ghost->materialList(0)->handles[0].glName(), c.shown) << downloaded;
+        }
     }
     std::vector<StringTableEntry> names;
     ghost->getBaseTextureNames(names);
