@@ -254,6 +254,9 @@ void AdvancedCamera::advanceFrame(F32 seconds) {
         wanted = followTerrain(wanted);
     }
     moveTowards(wanted);
+    if (getControllingClient() && getContainer()) {
+        updateWaterCoverage();
+    }
 }
 
 Point3F AdvancedCamera::wantedPosition() {

@@ -210,6 +210,10 @@ void Camera::tick(const MoveCommand* move) {
         mRotationStep = mRotationStep - mTickRotation;
     }
     markDirty(MoveMask);
+    // A controlled camera feels the liquids and zones it flies through, like an avatar.
+    if (getControllingClient() && getContainer()) {
+        updateWaterCoverage();
+    }
 }
 
 void Camera::pullBack(F32 factor, Matrix44F& transform) {

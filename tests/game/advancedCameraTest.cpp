@@ -7,6 +7,8 @@
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "game/camera.h"
+#include "game/gameConnection.h"
+#include "game/physicalZone.h"
 #include "game/player.h"
 #include "game/playerData.h"
 #include "sim/objectTypes.h"
@@ -424,4 +426,27 @@ TEST_F(AdvancedCameraTest, StaticModeKeepsTheLastOrientation) {
     camera.setPlayerObject(nullptr);
     camera.removeFromSim();
     player.removeFromSim();
+}
+
+TEST_F(AdvancedCameraTest, OnlyAControlledCameraFeelsTheZoneItIsIn) {
+    class ZoneCamera : public AdvancedCamera {
+    public:
+        F32 gravityMod() const { return mGravityMod; }
+    };
+    PhysicalZone zone;
+    zone.setBox(Box3F(Point3F(0, 0, 0), Point3F(10, 10, 10)));
+    zone.setGravityMod(0.5f);
+    ASSERT_TRUE(zone.addToSim());
+    ZoneCamera camera;
+    add(camera);
+    run(std::to_string(camera.getId()) + ".setCameraPosition(\"5 5 5\");");
+    GameConnection connection;
+    camera.advanceFrame(0.016f);
+    EXPECT_EQ(camera.gravityMod(), 1.0f);
+    connection.setControlObject(&camera);
+    camera.advanceFrame(0.016f);
+    EXPECT_EQ(camera.gravityMod(), 0.5f);
+    connection.setControlObject(nullptr);
+    camera.removeFromSim();
+    zone.removeFromSim();
 }

@@ -10,6 +10,7 @@
 #include "game/moveManager.h"
 #include "game/player.h"
 #include "game/playerData.h"
+#include "game/physicalZone.h"
 #include "sim/netConnection.h"
 #include "sim/netObject.h"
 #include "sim/objectTypes.h"
@@ -69,6 +70,12 @@ public:
 
 private:
     Point3F mNormal;
+};
+
+// A camera that shows the gravity factor its surroundings gave it.
+class ZoneCamera : public Camera {
+public:
+    F32 gravityMod() const { return mGravityMod; }
 };
 
 class CameraTest : public testing::Test {
@@ -445,4 +452,98 @@ TEST_F(CameraTest, PresenceAndLocationFollowTheControlObject) {
     for (SceneObject* object : std::initializer_list<SceneObject*>{&camera, &target, &own, &other}) {
         object->removeFromSim();
     }
+}
+
+TEST_F(CameraTest, OnlyAControlledCameraFeelsTheZoneItIsIn) {
+    PhysicalZone zone;
+    zone.setBox(Box3F(Point3F(-10, -10, 90), Point3F(10, 10, 110)));
+    zone.setGravityMod(0.25f);
+    ASSERT_TRUE(zone.addToSim());
+    ZoneCamera camera;
+    add(camera);
+    GameConnection connection;
+    const MoveCommand still;
+    camera.tick(&still);
+    EXPECT_EQ(camera.gravityMod(), 1.0f);
+    connection.setControlObject(&camera);
+    camera.tick(&still);
+    EXPECT_EQ(camera.gravityMod(), 0.25f);
+    connection.setControlObject(nullptr);
+    camera.removeFromSim();
+    zone.removeFromSim();
+}
+
+// Orbiting an avatar that stands still, the centre slides from 0.65 of its height to just
+// below its eye as the zoom distance falls from the face-zoom start to the minimum; the eye
+// point follows the avatar 2 % a frame once it has moved.
+TEST_F(CameraTest, FaceZoomSlidesTheOrbitCentreTowardsTheEye) {
+    PlayerData playerData;
+    Player avatar;
+    ASSERT_TRUE(avatar.setDataBlock(&playerData));
+    ASSERT_TRUE(avatar.addToSim());
+    avatar.setPosition(Point3F(20, 0, 0), Point3F(0, 0, 0));
+    const F32 savedDist = GameVariables::cameraDist;
+    const auto body = [&] {
+        const Box3F& box = avatar.getWorldBox();
+        Point3F point = avatar.renderPosition();
+        point.z += 0.65f * (box.max.z - box.min.z);
+        return point;
+    };
+    const auto eye = [&] {
+        Matrix44F transform;
+        avatar.getRenderEyeTransform(&transform);
+        Point3F point;
+        transform.getColumn(3, point);
+        return point;
+    };
+    struct Case {
+        const char* what;
+        F32 dist;
+        F32 speed;
+        F32 towardsBody; // the eased share of the body point; -1: the eye itself
+    };
+    // dist 0.75 is halfway: t' = 1 - 0.5^2.
+    const Case cases[] = {
+        {"at the start distance", 1.0f, 0.0f, 1.0f},
+        {"halfway", 0.75f, 0.0f, 0.75f},
+        {"at the minimum", 0.5f, 0.0f, 0.0f},
+        {"below the minimum", 0.2f, 0.0f, 0.0f},
+        {"a moving avatar", 0.5f, 1.0f, -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Camera camera;
+        add(camera);
+        camera.setOrbitMode(&avatar, Point3F(), AngleAxis4F(), 0, 0, 0, true);
+        GameVariables::cameraDist = c.dist;
+        avatar.setVelocity(Point3F(c.speed, 0, 0));
+        camera.blendTicks(0.0f);
+        Point3F lowEye = eye();
+        lowEye.z -= 0.1f;
+        const Point3F expected =
+            c.towardsBody < 0.0f ? eye() : lowEye * (1.0f - c.towardsBody) + body() * c.towardsBody;
+        expectNear(camera.getPosition(), expected);
+        camera.removeFromSim();
+    }
+
+    Camera camera;
+    add(camera);
+    camera.setOrbitMode(&avatar, Point3F(), AngleAxis4F(), 0, 0, 0, true);
+    GameVariables::cameraDist = 0.5f;
+    avatar.setVelocity(Point3F());
+    camera.blendTicks(0.0f);
+    const Point3F before = camera.getPosition();
+    avatar.setPosition(Point3F(21, 0, 0), Point3F(0, 0, 0));
+    camera.blendTicks(0.0f);
+    expectNear(camera.getPosition(), before + Point3F(0.02f, 0, 0));
+    camera.blendTicks(0.0f);
+    expectNear(camera.getPosition(), before + Point3F(0.02f + 0.98f * 0.02f, 0, 0));
+    // A jump of more than two units takes the eye point at once.
+    avatar.setPosition(Point3F(30, 0, 0), Point3F(0, 0, 0));
+    camera.blendTicks(0.0f);
+    expectNear(camera.getPosition(), before + Point3F(10, 0, 0));
+
+    GameVariables::cameraDist = savedDist;
+    camera.removeFromSim();
+    avatar.removeFromSim();
 }
