@@ -307,3 +307,31 @@ TEST_F(PlayerSocialTest, UpdatesCutShortOrPastTheGhostAreRefusedWithoutHarm) {
         EXPECT_EQ(ghost->incomingLines().getNumLines(), 0u);
     }
 }
+
+TEST_F(PlayerSocialTest, AMovedGhostIsCorrectedOverWarpTicksOrAtOnce) {
+    struct Case {
+        F32 ticksOfTravel; // the correction in ticks at the two speeds
+        S32 warpTicks;
+    };
+    const Case cases[] = {{5.2f, 3}, {2.0f, 2}, {0.4f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ticksOfTravel);
+        Player* speaker = makePlayer(Point3F(0.0f, 0.0f, 0.0f));
+        speaker->setVelocity(Point3F(10.0f, 0.0f, 0.0f));
+        Player* ghost = makeGhost(true);
+        ASSERT_TRUE(unpack(pack(speaker, ~0u), ghost));
+        EXPECT_EQ(ghost->delta().warpTicks, 0);
+        // Speeds of 10 before and after: a tick of travel is (10 + 10) * 0.016 units.
+        const F32 offset = c.ticksOfTravel * 0.32f;
+        Matrix44F moved(true);
+        moved.setColumn(3, Point3F(offset, 0.0f, 0.0f));
+        speaker->setTransform(moved);
+        ASSERT_TRUE(unpack(pack(speaker, Player::MoveMask), ghost));
+        EXPECT_EQ(ghost->delta().warpTicks, c.warpTicks);
+        if (c.warpTicks > 0) {
+            EXPECT_NEAR(ghost->delta().warpOffset.x, offset / F32(c.warpTicks), 0.01f);
+        } else {
+            EXPECT_NEAR(ghost->delta().position.x, offset, 0.01f);
+        }
+    }
+}
