@@ -1,5 +1,5 @@
 // BlockGameTheGrind: scoring of rows completed at once at a level, the level rise, removal
-// of full rows at the next spawn, the drop intervals and the station text.
+// of full rows at the next spawn, the drop intervals, the station text and idle play.
 #include "game/blockGameTheGrind.h"
 
 #include "console/consoleCall.h"
@@ -112,4 +112,51 @@ TEST_F(GrindTest, DropIntervalsByLevel) {
     }
     EXPECT_EQ(mGrind->playField().visibleRect().height, 20);
     EXPECT_EQ(mGrind->playField().height(), 23u);
+}
+
+TEST_F(GrindTest, IdleStationDropsARowEveryIntervalUntilGameOverThenStartsOver) {
+    const U32 interval = mGrind->dropIntervalTicks();
+    ASSERT_EQ(interval, 24u);
+    S32 lastIndex = -1;
+    S32 lastY = 0;
+    U32 sinceDrop = 0;
+    U32 drops = 0;
+    U32 ticks = 0;
+    while (mGrind->gameState() == BlockGameBase::Idle && ticks < 100000) {
+        mGrind->tick(nullptr);
+        ++ticks;
+        ++sinceDrop;
+        const BlockGameBase::ActivePiece& piece = mGrind->fallingPiece();
+        if (piece.indexInDictionary < 0) {
+            lastIndex = -1;
+            continue;
+        }
+        EXPECT_EQ(piece.x, 3);
+        EXPECT_EQ(piece.orientation, 0);
+        if (lastIndex >= 0 && piece.y != lastY) {
+            EXPECT_EQ(piece.y, lastY - 1);
+            EXPECT_EQ(sinceDrop, interval) << "drop " << drops;
+            ++drops;
+        }
+        if (lastIndex < 0 || piece.y != lastY) {
+            sinceDrop = 0;
+        }
+        lastIndex = piece.indexInDictionary;
+        lastY = piece.y;
+    }
+    ASSERT_EQ(mGrind->gameState(), BlockGameBase::GameOverWhileIdle);
+    EXPECT_GT(drops, 20u);
+    for (U32 i = 1; i < BlockGameBase::GameOverTicks; ++i) {
+        mGrind->tick(nullptr);
+    }
+    EXPECT_EQ(mGrind->gameState(), BlockGameBase::GameOverWhileIdle);
+    mGrind->tick(nullptr);
+    EXPECT_EQ(mGrind->gameState(), BlockGameBase::Idle);
+    EXPECT_EQ(mGrind->lines, 0u);
+    EXPECT_EQ(mGrind->score, 0u);
+    U32 filled = 0;
+    for (U32 i = 0; i < mGrind->playField().cellCount(); ++i) {
+        filled += mGrind->playField().getCell(i) != 0;
+    }
+    EXPECT_EQ(filled, 0u);
 }
