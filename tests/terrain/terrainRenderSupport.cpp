@@ -1,7 +1,6 @@
 // The terrain drawing tests' GL context, blocks, camera and read-back.
 #include "terrainRenderSupport.h"
 
-#include "core/bitStream.h"
 #include "core/crc.h"
 #include "core/fileStream.h"
 #include "dgl/gBitmap.h"
@@ -14,31 +13,6 @@
 #include "terrain/terrTexCache.h"
 
 #include <cstdlib>
-
-namespace {
-
-// The server's first update for the file and checksum, read into the ghost.
-void sendInitialState(TerrainBlock* ghost, U32 crc, const char* file, const char* detail,
-                      const char* bump) {
-    std::vector<U8> buffer(1024);
-    BitStream writer(buffer.data(), U32(buffer.size()));
-    writer.writeBool(false);
-    writer.writeBool(false);
-    writer.writeBool(true);
-    writer.write(crc);
-    writer.writeSizedString(file);
-    writer.writeSizedString(detail ? detail : "");
-    writer.writeSizedString(bump ? bump : "");
-    writer.write(1.0f);
-    writer.write(0.01f);
-    writer.write(S32(8));
-    writer.write(S32(8));
-    writer.write(U32(0));
-    BitStream reader(buffer.data(), (writer.getBitPosition() + 7) / 8);
-    ghost->unpackUpdate(nullptr, &reader);
-}
-
-} // namespace
 
 bool nearColor(const ColorI& a, const ColorI& b, S32 tolerance) {
     return std::abs(S32(a.red) - S32(b.red)) <= tolerance &&
@@ -123,7 +97,7 @@ TerrainBlock* TerrainRenderTest::makeBlock(const std::function<U16(U32, U32)>& h
     auto* block = new TerrainBlock;
     block->setNetFlags(NetObject::IsGhost);
     block->assignFieldByName("terrainFile", "terrains/test.ter");
-    sendInitialState(block, crc, "terrains/test.ter", detailTexture, bumpTexture);
+    TestTerrains::sendInitialState(block, crc, "terrains/test.ter", detailTexture, bumpTexture);
     if (!block->addToSim()) {
         delete block;
         return nullptr;

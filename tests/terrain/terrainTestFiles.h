@@ -3,9 +3,11 @@
 // ".ter" files written by the tests.
 #pragma once
 
+#include "core/bitStream.h"
 #include "core/memStream.h"
 #include "core/resManager.h"
 #include "support/workingFolder.h"
+#include "terrain/terrData.h"
 #include "terrain/terrFile.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +100,27 @@ inline std::unique_ptr<TerrainFile> makeTerrain(const std::function<U16(U32, U32
     }
     file->buildHeightTree();
     return file;
+}
+
+// The server's first update for the file and checksum, read into the ghost.
+inline void sendInitialState(TerrainBlock* ghost, U32 crc, const char* file, const char* detail,
+                      const char* bump) {
+    std::vector<U8> buffer(1024);
+    BitStream writer(buffer.data(), U32(buffer.size()));
+    writer.writeBool(false);
+    writer.writeBool(false);
+    writer.writeBool(true);
+    writer.write(crc);
+    writer.writeSizedString(file);
+    writer.writeSizedString(detail ? detail : "");
+    writer.writeSizedString(bump ? bump : "");
+    writer.write(1.0f);
+    writer.write(0.01f);
+    writer.write(S32(8));
+    writer.write(S32(8));
+    writer.write(U32(0));
+    BitStream reader(buffer.data(), (writer.getBitPosition() + 7) / 8);
+    ghost->unpackUpdate(nullptr, &reader);
 }
 
 } // namespace TestTerrains
