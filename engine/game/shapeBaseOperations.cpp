@@ -9,6 +9,7 @@
 #include "console/sim.h"
 #include "console/simEvent.h"
 #include "game/physicalZone.h"
+#include "terrain/waterBlock.h"
 #include "core/stringTable.h"
 #include "platform/platformString.h"
 #include "sim/taggedStringTable.h"
@@ -81,31 +82,74 @@ void ShapeBase::fireCollisionCallbacks() {
 }
 
 namespace {
-struct ZoneEffect {
+// What the liquids and zones around a shape do to it, gathered in one container visit.
+struct Surroundings {
+    Box3F box; // the shape's world box
     F32 gravity = 1.0f;
     Point3F force;
+    F32 coverage = 0.0f;
+    U32 liquidType = 0;
+    F32 liquidHeight = 0.0f;
+    F32 density = 0.0f;
+    F32 viscosity = 0.0f;
 };
 
-void addZoneEffect(SceneObject* object, void* user) {
+void addLiquid(SceneObject* object, Surroundings& around) {
+    WaterBlock* block = dynamic_cast<WaterBlock*>(object);
+    if (!block) {
+        around.coverage = 0.0f;
+        return;
+    }
+    around.liquidType = 0;
+    const Box3F& water = block->getWorldBox();
+    if (!water.overlapsBox(around.box)) {
+        return;
+    }
+    around.liquidType = U32(block->liquidType());
+    const F32 height = around.box.max.z - around.box.min.z;
+    around.coverage = around.box.max.z > water.max.z && height > 0.0f
+                          ? (water.max.z - around.box.min.z) / height
+                          : 1.0f;
+    around.density = block->density();
+    around.viscosity = block->viscosity();
+    around.liquidHeight = block->getSurfaceHeight();
+}
+
+void addSurrounding(SceneObject* object, void* user) {
+    Surroundings& around = *static_cast<Surroundings*>(user);
+    if (object->getTypeMask() & WaterObjectType) {
+        addLiquid(object, around);
+        return;
+    }
     PhysicalZone* zone = dynamic_cast<PhysicalZone*>(object);
     if (!zone || !zone->isActive()) {
         return;
     }
-    ZoneEffect& effect = *static_cast<ZoneEffect*>(user);
-    effect.gravity *= zone->gravityMod();
-    effect.force = effect.force + zone->appliedForce();
+    around.gravity *= zone->gravityMod();
+    around.force = around.force + zone->appliedForce();
 }
 } // namespace
 
 void ShapeBase::updateWaterCoverage() {
-    mDrag = mShapeData ? mShapeData->drag : 0.0f;
-    ZoneEffect effect;
+    const F32 drag = mShapeData ? mShapeData->drag : 0.0f;
+    mDrag = drag;
+    mBuoyancy = 0.0f;
+    Surroundings around;
+    around.box = getWorldBox();
     if (Container* container = getContainer()) {
-        container->visitObjectsInBox(getWorldBox(), PhysicalZoneObjectType, addZoneEffect,
-                                     &effect);
+        container->visitObjectsInBox(around.box, WaterObjectType | PhysicalZoneObjectType,
+                                     addSurrounding, &around);
     }
-    mGravityMod = effect.gravity;
-    mAppliedForce = effect.force;
+    mGravityMod = around.gravity;
+    mAppliedForce = around.force;
+    mWaterCoverage = std::clamp(around.coverage, 0.0f, 1.0f);
+    mLiquidType = around.liquidType;
+    mLiquidHeight = around.liquidHeight;
+    if (mWaterCoverage >= 0.1f) {
+        mDrag = mWaterCoverage * drag * around.viscosity;
+        const F32 ownDensity = mShapeData ? mShapeData->density : 0.0f;
+        mBuoyancy = ownDensity != 0.0f ? mWaterCoverage * around.density / ownDensity : 0.0f;
+    }
 }
 
 void ShapeBase::onImpact(const Point3F& vector) {

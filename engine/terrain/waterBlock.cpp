@@ -18,6 +18,25 @@ void WaterBlock::registerGlobals() {
     Con::bindNativeVariable("pref::Water::DynamicReflections", TypeBool, &smDynamicReflections);
 }
 
+namespace {
+
+const EnumTable::Value LiquidTypeValues[] = {
+    {0, "Water"}, {1, "OceanWater"}, {2, "RiverWater"}, {3, "StagnantWater"},
+    {4, "Lava"},  {5, "HotLava"},    {6, "CrustyLava"}, {7, "Quicksand"},
+};
+const EnumTable LiquidTypeTable = {8, LiquidTypeValues};
+
+} // namespace
+
+void WaterBlock::registerFields() {
+    Parent::registerFields();
+    beginFieldGroup("Fluid");
+    declareField("liquidType", TypeEnum, Offset(mLiquidType, WaterBlock), 1, &LiquidTypeTable);
+    declareScalarField("density", TypeF32, Offset(mDensity, WaterBlock));
+    declareScalarField("viscosity", TypeF32, Offset(mViscosity, WaterBlock));
+    endFieldGroup("Fluid");
+}
+
 WaterBlock::WaterBlock() {
     setTypeMask(WaterObjectType);
     setObjBox(Box3F(Point3F(0.0f, 0.0f, 0.0f), Point3F(1.0f, 1.0f, 1.0f)));

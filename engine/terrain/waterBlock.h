@@ -1,7 +1,7 @@
 // WaterBlock: the scene object of a body of liquid, a box whose top face (z = 1 in object
 // space, scaled by the object's scale) is the surface. So far it places itself in the world
-// and answers its surface height and the reflection settings; its liquid surface, drawing
-// and network state are still to come.
+// and answers its surface height, its liquid's kind, density and viscosity and the
+// reflection settings; its liquid surface, drawing and network state are still to come.
 #pragma once
 
 #include "sim/sceneObject.h"
@@ -11,6 +11,8 @@ public:
     DECLARE_CONOBJECT(WaterBlock, SceneObject);
     // Binds "$pref::Water::RenderSpecular" and "$pref::Water::DynamicReflections".
     static void registerGlobals();
+    // The "Fluid" group: liquidType, density, viscosity.
+    static void registerFields();
 
     WaterBlock();
 
@@ -19,6 +21,10 @@ public:
 
     // World z of the surface: the transform's z plus the scale's.
     F32 getSurfaceHeight() const;
+    // 0 to 3 water, 4 to 6 lava, 7 quicksand.
+    S32 liquidType() const { return mLiquidType; }
+    F32 density() const { return mDensity; }
+    F32 viscosity() const { return mViscosity; }
 
     // Shader effects are enabled and "$pref::Water::DynamicReflections" is set.
     static bool dynamicReflectionsActive();
@@ -29,4 +35,9 @@ public:
     // block's liquid type; the game view reads and clears them each frame.
     static bool smCameraInLiquid;
     static S32 smCameraLiquidType;
+
+private:
+    S32 mLiquidType = 1;
+    F32 mDensity = 1.0f;
+    F32 mViscosity = 15.0f;
 };

@@ -11,6 +11,7 @@
 #include "game/player.h"
 #include "game/playerData.h"
 #include "game/physicalZone.h"
+#include "terrain/waterBlock.h"
 #include "sim/netConnection.h"
 #include "sim/netObject.h"
 #include "sim/objectTypes.h"
@@ -76,6 +77,11 @@ private:
 class ZoneCamera : public Camera {
 public:
     F32 gravityMod() const { return mGravityMod; }
+    F32 coverage() const { return mWaterCoverage; }
+    U32 liquidType() const { return mLiquidType; }
+    F32 liquidHeight() const { return mLiquidHeight; }
+    F32 drag() const { return mDrag; }
+    F32 buoyancy() const { return mBuoyancy; }
 };
 
 class CameraTest : public testing::Test {
@@ -546,4 +552,55 @@ TEST_F(CameraTest, FaceZoomSlidesTheOrbitCentreTowardsTheEye) {
     GameVariables::cameraDist = savedDist;
     camera.removeFromSim();
     avatar.removeFromSim();
+}
+
+// A controlled camera in a block of lava: the part of its box below the surface, the block's
+// liquid, and drag and buoyancy from the block once a tenth of it is covered.
+TEST_F(CameraTest, AControlledCameraFeelsTheLiquidItIsIn) {
+    mData->drag = 0.5f;
+    mData->density = 2.0f;
+    ZoneCamera camera;
+    add(camera);
+    GameConnection connection;
+    connection.setControlObject(&camera);
+    const Box3F box = camera.getWorldBox();
+    const F32 height = box.max.z - box.min.z;
+    ASSERT_GT(height, 0.0f);
+    struct Case {
+        const char* name;
+        F32 surface; // above the box's bottom, in box heights
+        F32 coverage;
+        U32 liquidType;
+        F32 drag, buoyancy;
+    };
+    const Case cases[] = {
+        {"a quarter under", 0.25f, 0.25f, 4, 0.25f * 0.5f * 15.0f, 0.25f * 3.0f / 2.0f},
+        {"under", 1.5f, 1.0f, 4, 0.5f * 15.0f, 3.0f / 2.0f},
+        {"barely wet", 0.05f, 0.05f, 4, 0.5f, 0.0f},
+        {"above the surface", -0.5f, 0.0f, 0, 0.5f, 0.0f},
+    };
+    const MoveCommand still;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WaterBlock block;
+        block.assignFieldByName("liquidType", "Lava");
+        block.assignFieldByName("density", "3");
+        const F32 surface = box.min.z + c.surface * height;
+        Matrix44F place;
+        place.setColumn(3, Point3F(-10, -10, surface - 20));
+        block.setTransform(place);
+        block.setScale(Point3F(20, 20, 20));
+        ASSERT_TRUE(block.addToSim());
+        camera.tick(&still);
+        EXPECT_NEAR(camera.coverage(), c.coverage, 1e-4f);
+        EXPECT_EQ(camera.liquidType(), c.liquidType);
+        EXPECT_NEAR(camera.drag(), c.drag, 1e-4f);
+        EXPECT_NEAR(camera.buoyancy(), c.buoyancy, 1e-4f);
+        if (c.liquidType != 0) {
+            EXPECT_NEAR(camera.liquidHeight(), surface, 1e-4f);
+        }
+        block.removeFromSim();
+    }
+    connection.setControlObject(nullptr);
+    camera.removeFromSim();
 }
