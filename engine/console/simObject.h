@@ -111,6 +111,9 @@ public:
     // The object text: "new Class(name) {", the fields one level deeper, "};".
     virtual void writeAsScript(Stream& stream, U32 tabStop, U32 flags);
     virtual void registerLights(LightManager* manager, bool staticLighting) {}
+    // A small number naming the kind of world object (placed interior, media screen...);
+    // 0 for objects of no such kind.
+    virtual U32 getKindCode() const { return 0; }
     // "id-class-name", kept in the object's debug text until the next call.
     virtual const char* debugString();
     SIM_OBJECT_CLASS_TESTS(SIM_OBJECT_DECLARE_CLASS_TEST)

@@ -85,6 +85,7 @@ public:
     bool onAdd() override;
     void onRemove() override;
     void inspectPostApply() override { Parent::inspectPostApply(); }
+    U32 getKindCode() const override { return 32; }
     U32 nextFreeMask() const override { return TimedEffectsMask << 1; }
     F32 updatePriority(CameraScopeQuery* query, U32 updateMask, S32 skipCount) override;
     U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;

@@ -68,6 +68,7 @@ public:
 
     bool onAdd() override;
     void onRemove() override;
+    U32 getKindCode() const override { return 0x8000; }
     static void registerFields();
     static void registerGlobals();
     // The editor's hooks: the sounds before a change, and the bits a change sends.

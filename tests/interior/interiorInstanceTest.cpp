@@ -151,6 +151,7 @@ protected:
 TEST_F(InteriorInstanceTest, AddingBuildsTheLightsOfEachSide) {
     InteriorInstance* server = addServer();
     EXPECT_EQ(server->getTypeMask(), 0x1u | 0x8u | 0x4000000u | 0x2000000u);
+    EXPECT_EQ(static_cast<SimObject*>(server)->getKindCode(), 0x8000u);
     EXPECT_EQ(server->serverFileCrc(),
               ResManager::get()->findEntry("interiors/hall.dif")->crc);
     EXPECT_EQ(server->instanceLightMapHandle(), -1);

@@ -26,6 +26,7 @@ public:
     bool onAdd() override;
     void onRemove() override;
     void inspectPostApply() override;
+    U32 getKindCode() const override { return 16; }
     U32 nextFreeMask() const override { return PictureMask << 1; }
     U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;

@@ -28,6 +28,7 @@ public:
 
     bool onAdd() override;
     void onRemove() override;
+    U32 getKindCode() const override { return 512; }
     U32 nextFreeMask() const override { return SyncMask << 1; }
     U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;

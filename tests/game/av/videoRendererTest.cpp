@@ -10,12 +10,14 @@
 #include "core/bitStream.h"
 #include "dgl/textureManager.h"
 #include "game/av/avProducer.h"
+#include "game/gameBase.h"
 #include "sim/objectTypes.h"
 #include "support/windowPixels.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 #include <string>
 
 namespace {
@@ -275,6 +277,16 @@ TEST(VideoRendererKinds, TypeBitsNetFlagAndStreams) {
     }
     EXPECT_TRUE(ffmpeg.getTypeMask() & UsableObjectType);
     EXPECT_FALSE(theora.getTypeMask() & UsableObjectType);
+
+    // Kind codes answered through the object base: a media screen is not taken for a
+    // plain quad, and a quad not for an object of the game family.
+    QuadRenderer quad;
+    GameBase game;
+    const std::pair<const SimObject*, U32> kinds[] = {
+        {&ffmpeg, 512}, {&theora, 512}, {&quad, 16}, {&game, 32}};
+    for (const auto& [object, kind] : kinds) {
+        EXPECT_EQ(object->getKindCode(), kind);
+    }
 
     struct Case {
         const char* media;
