@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -168,12 +169,17 @@ TEST_F(AVPipelineTest, FinishedMediaAdvancesThePlaylistOrCompletes) {
         if (!deleted) {
             EXPECT_EQ(steps, c.steps);
         } else {
-            ASSERT_GE(steps.size(), c.steps.size());
-            EXPECT_EQ(Steps(steps.begin(), steps.begin() + c.steps.size()), c.steps);
+            // The unheld worker's stop runs beside the main thread's steps: only the main
+            // thread's order is fixed.
+            Steps mainSteps;
+            std::copy_if(steps.begin(), steps.end(), std::back_inserter(mainSteps),
+                         [](const std::string& step) { return step != "workerStop"; });
+            ASSERT_GE(mainSteps.size(), c.steps.size());
+            EXPECT_EQ(Steps(mainSteps.begin(), mainSteps.begin() + c.steps.size()), c.steps);
             EXPECT_EQ(std::count(steps.begin(), steps.end(), "requestLoad:0") +
                           std::count(steps.begin(), steps.end(), "requestLoad:1"),
                       0);
-            EXPECT_EQ(steps.back(), "postStop");
+            EXPECT_EQ(mainSteps.back(), "postStop");
         }
         if (!deleted) {
             EXPECT_FALSE(texture->ready.load());
