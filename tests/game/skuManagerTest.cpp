@@ -440,28 +440,31 @@ TEST_F(SkuManagerTest, TheLastItemToNameATextureOwnsIt) {
     SkuItem* first = addItem(100);
     SkuItem* second = addItem(200);
     EXPECT_EQ(run("return " + std::to_string(first->getId()) + ".getTxtrNames();"), "");
-    run(std::to_string(first->getId()) + ".setTxtrNames(\"a b\");");
-    run(std::to_string(second->getId()) + ".setTxtrNames(\"b c\");");
+    run(std::to_string(first->getId()) + ".setTxtrNames(\"skuTexA skuTexB\");");
+    run(std::to_string(second->getId()) + ".setTxtrNames(\"skuTexB skuTexC\");");
     struct Case {
         const char* texture;
         const char* owner;
     };
-    const Case cases[] = {{"a", "100"}, {"b", "200"}, {"C", "200"}, {"d", "0"}};
+    const Case cases[] = {
+        {"skuTexA", "100"}, {"skuTexB", "200"}, {"SKUTEXC", "200"}, {"skuTexD", "0"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.texture);
         EXPECT_EQ(run(std::string("return SkuManager.findByTexture(\"") + c.texture + "\");"),
                   c.owner);
     }
-    EXPECT_EQ(run("return " + std::to_string(second->getId()) + ".getTxtrNames();"), "b c");
+    EXPECT_EQ(run("return " + std::to_string(second->getId()) + ".getTxtrNames();"),
+              "skuTexB skuTexC");
     run(std::to_string(first->getId()) + ".setTxtrNames(\"\");");
     EXPECT_EQ(first->textureNames().size(), 0u);
 
+    // Names no other test interns, so the dump shows them as spelled here.
     CapturedLog log;
     run("SkuManager.dumpTexturesSkuMap();");
     const std::vector<std::string> expected = {
-        std::string(39, ' ') + "a ->    100",
-        std::string(39, ' ') + "b ->    200",
-        std::string(39, ' ') + "c ->    200",
+        std::string(33, ' ') + "skuTexA ->    100",
+        std::string(33, ' ') + "skuTexB ->    200",
+        std::string(33, ' ') + "skuTexC ->    200",
     };
     EXPECT_EQ(messages(log), expected);
 }
