@@ -13,7 +13,9 @@
 #include "collision/planeHull.h"
 #include "game/cameraEffects.h"
 #include "game/gameConnection.h"
+#include "game/item.h"
 #include "game/physicalZone.h"
+#include "game/trigger.h"
 #include "game/playerData.h"
 #include "math/mathFunctionText.h"
 
@@ -133,8 +135,14 @@ void Player::findContact(bool* runSurface, bool* jumpSurface, Point3F* normal) {
                 return;
             }
             const U32 type = object->getTypeMask();
-            if ((type & CorpseObjectType) && (type & ShapeBaseObjectType) &&
-                object->getWorldBox().overlapsBox(getWorldBox())) {
+            const bool touching = object->getWorldBox().overlapsBox(getWorldBox());
+            if (Trigger* trigger = dynamic_cast<Trigger*>(object)) {
+                trigger->offerObject(this);
+            } else if (Item* item = dynamic_cast<Item*>(object)) {
+                if (touching && item->collisionObject() != this) {
+                    rememberCollision(item, mVelocity - item->getVelocity());
+                }
+            } else if ((type & CorpseObjectType) && (type & ShapeBaseObjectType) && touching) {
                 ShapeBase* corpse = static_cast<ShapeBase*>(object);
                 rememberCollision(corpse, mVelocity - corpse->getVelocity());
             } else if ((type & solid) && convex->objectBounds().overlapsBox(box)) {
