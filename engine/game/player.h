@@ -240,6 +240,8 @@ public:
     void setSitting(bool sitting) { mSitting = sitting; }
     void setSkating(bool skating) { mSkating = skating; }
     void setSwimming(bool swimming) { mSwimming = swimming; }
+    bool isSkating() const { return mSkating; }
+    bool isSwimming() const { return mSwimming; }
     F32 gravityMod() const { return mGravityModifier; }
     // Kept within [-2, 2].
     void setGravityMod(F32 mod);
@@ -283,6 +285,10 @@ public:
                           F32 transitionTime, F32 prerollMs);
     // The action of the name after the animation map's remapping; 0 when not found.
     S32 findActionByName(const char* name);
+    // The first action from index 1 on whose name is the name, ignoring case; 1023 none.
+    S32 searchActionFrom1(const char* name) const;
+    // The current action's name; empty for none.
+    const char* currentActionName() const;
     // The action of the name ("!" first: any first letter); BadAnimationId when none.
     S32 findAnimationIndex(const char* name);
     // The action's sequence duration in seconds; 0 when the name names none.
@@ -442,8 +448,6 @@ protected:
     S32 pickMoveAnimation(S32 candidate);
     // The action's name after the animation map's remapping.
     const char* remapAnimationName(const char* name) const;
-    // The first action from index 1 on whose name is the name, ignoring case; 1023 none.
-    S32 searchActionFrom1(const char* name) const;
     bool isSittingAction() const;
     bool isDeathAction() const;
     void restartActionAfterAdd(const ActionAnimation& saved);

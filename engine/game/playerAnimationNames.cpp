@@ -66,6 +66,15 @@ S32 Player::searchActionFrom1(const char* name) const {
     return NoAnimation;
 }
 
+const char* Player::currentActionName() const {
+    const S32 action = mActionAnimation.action;
+    if (!mPlayerData || action < 0 || U32(action) >= mPlayerData->actionCount) {
+        return "";
+    }
+    const char* name = mPlayerData->actionList[action].name;
+    return name ? name : "";
+}
+
 S32 Player::findActionByName(const char* name) {
     const S32 action = searchActionFrom1(remapAnimationName(name));
     return action == NoAnimation ? 0 : action;
