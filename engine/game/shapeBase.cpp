@@ -447,6 +447,18 @@ F32 ShapeBase::getEnergyLevel() const {
     return mEnergy;
 }
 
+F32 ShapeBase::getEnergyPercent() const {
+    const ShapeBase* source = this;
+    if (mShapeData && mShapeData->inheritEnergyFromMount) {
+        source = mMount.object;
+        if (!source) {
+            return 0.0f;
+        }
+    }
+    const F32 maximum = source->mShapeData ? source->mShapeData->maxEnergy : 0.0f;
+    return maximum > 0.0f ? getEnergyLevel() / maximum : 0.0f;
+}
+
 void ShapeBase::writeControlState(GameConnection* connection, BitStream* stream) {
     stream->write(getEnergyLevel());
     stream->write(mRechargeRate);

@@ -242,6 +242,7 @@ public:
     void setRechargeRate(F32 rate) { mRechargeRate = rate; }
     // Damage repaired per tick; never below 0.
     void setRepairRate(F32 rate) { mRepairRate = rate > 0.0f ? rate : 0.0f; }
+    F32 getRepairRate() const { return mRepairRate; }
     bool getTriggerState(U32 trigger) const { return mTrigger[trigger]; }
     const Thread& scriptThread(U32 index) const { return mScriptThread[index]; }
     const Sound& soundSlot(U32 index) const { return mSoundThread[index]; }
@@ -252,6 +253,16 @@ public:
     bool carries(const ShapeBase* object) const;
     // Detaches this object from what it rides on.
     void unmount();
+    // The riders, newest first: count, the index-th (null past the end), its node (-1 past
+    // the end), and the first rider on a node (null when none).
+    S32 getMountedObjectCount() const;
+    ShapeBase* getMountedObject(S32 index) const;
+    S32 getMountedObjectNode(S32 index) const;
+    ShapeBase* getMountNodeObject(S32 node) const;
+    // Energy over the datablock's maximum; 0 without a maximum.
+    F32 getEnergyPercent() const;
+    void setChatTarget(bool target) { mChatTarget = target; }
+    bool isChatTarget() const { return mChatTarget; }
     bool isCloaked() const { return mCloaked; }
     U32 cloakMode() const { return mCloakMode; }
     F32 cloakLevel() const { return mCloakLevel; }
@@ -283,6 +294,9 @@ public:
 
     // ---- Operations the behaviour of the later groups fills in ----
     void setDamageLevel(F32 damage);
+    // Amounts of 0 or less change nothing; repair waits in a reserve capped at the damage.
+    void applyDamage(F32 amount);
+    void applyRepair(F32 amount);
     void setDamageState(DamageState state);
     void setDamageDirection(const Point3F& direction);
     void setCloakState(bool cloaked, U32 mode);
@@ -293,6 +307,11 @@ public:
     bool setThreadSequence(U32 slot, S32 sequence, bool reset);
     bool playThread(U32 slot);
     bool stopThread(U32 slot);
+    // False without a sequence, or when already paused and position is 0.
+    bool pauseThread(U32 slot, F32 position);
+    bool setThreadDir(U32 slot, bool forward);
+    // Makes clients restart the slot's sequence with the next update.
+    void forceThreadReplay(U32 slot);
     bool playAudio(U32 slot, AudioProfile* profile);
     bool stopAudio(U32 slot);
     void setVisibleMeshes(const Vector<S32>& meshes);

@@ -178,6 +178,18 @@ void ShapeBase::setDamageLevel(F32 damage) {
     refreshDamageThread();
 }
 
+void ShapeBase::applyDamage(F32 amount) {
+    if (amount > 0.0f) {
+        setDamageLevel(mDamage + amount);
+    }
+}
+
+void ShapeBase::applyRepair(F32 amount) {
+    if (amount > 0.0f) {
+        mRepairReserve = std::min(mRepairReserve + amount, mDamage);
+    }
+}
+
 void ShapeBase::setDamageState(DamageState state) {
     if (state >= DamageStateCount || state == mDamageState) {
         return;
@@ -358,6 +370,42 @@ bool ShapeBase::stopThread(U32 slot) {
     return true;
 }
 
+bool ShapeBase::pauseThread(U32 slot, F32 position) {
+    if (slot >= MaxScriptThreads || mScriptThread[slot].sequence < 0) {
+        return false;
+    }
+    Thread& thread = mScriptThread[slot];
+    if (thread.state == Thread::Pause && position == 0.0f) {
+        return false;
+    }
+    thread.position = position;
+    thread.state = Thread::Pause;
+    markDirty(ThreadMask0 << slot);
+    updateThread(thread);
+    return true;
+}
+
+void ShapeBase::forceThreadReplay(U32 slot) {
+    if (slot < MaxScriptThreads) {
+        mScriptThread[slot].forceReplay = true;
+        markDirty(ThreadMask0 << slot);
+    }
+}
+
+bool ShapeBase::setThreadDir(U32 slot, bool forward) {
+    if (slot >= MaxScriptThreads || mScriptThread[slot].sequence < 0) {
+        return false;
+    }
+    Thread& thread = mScriptThread[slot];
+    if (thread.forward != forward) {
+        thread.forward = forward;
+        thread.atEnd = false;
+        markDirty(ThreadMask0 << slot);
+        updateThread(thread);
+    }
+    return true;
+}
+
 // The thread's state applied to its animation thread.
 void ShapeBase::updateThread(Thread& thread) {
     if (!thread.thread || !mShapeInstance) {
@@ -497,6 +545,36 @@ void ShapeBase::unmount() {
     mMount.node = -1;
     markDirty(MountedMask);
     onUnmount(mount, node);
+}
+
+S32 ShapeBase::getMountedObjectCount() const {
+    S32 count = 0;
+    for (const ShapeBase* rider = mMount.list; rider; rider = rider->mMount.link) {
+        ++count;
+    }
+    return count;
+}
+
+ShapeBase* ShapeBase::getMountedObject(S32 index) const {
+    ShapeBase* rider = index >= 0 ? mMount.list : nullptr;
+    for (; rider && index > 0; --index) {
+        rider = rider->mMount.link;
+    }
+    return rider;
+}
+
+S32 ShapeBase::getMountedObjectNode(S32 index) const {
+    const ShapeBase* rider = getMountedObject(index);
+    return rider ? rider->mMount.node : -1;
+}
+
+ShapeBase* ShapeBase::getMountNodeObject(S32 node) const {
+    for (ShapeBase* rider = mMount.list; rider; rider = rider->mMount.link) {
+        if (rider->mMount.node == node) {
+            return rider;
+        }
+    }
+    return nullptr;
 }
 
 // ---- Controlling client and camera --------------------------------------------------------

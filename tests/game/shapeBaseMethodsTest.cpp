@@ -1,0 +1,230 @@
+// ShapeBase's script methods on a server object and a client ghost: the damage, energy,
+// visual-state, camera, mounting, image, thread, sound and name families, with the failure
+// value each gives for a slot out of range or an argument of the wrong kind.
+#include "game/shapeBase.h"
+
+#include "console/consoleCall.h"
+#include "console/sim.h"
+#include "core/stringTable.h"
+#include "shapeBaseTestSupport.h"
+#include "support/capturedLog.h"
+#include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
+
+struct Call {
+    const char* script; // "%o" stands for the object, "%r" for a second shape object
+    const char* result;
+};
+
+class ShapeBaseMethodsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ShapeTestFiles::startResources();
+        ShapeTestFiles::writeShape(mWorking, "shapes/body.dts", ShapeTestFiles::skeletonWith({}));
+        ShapeTestFiles::writeShape(mWorking, "shapes/gun.dts",
+                                   ShapeTestFiles::skeletonWith({"muzzlePoint"}));
+        run("datablock ShapeBaseData(Body) { shapeFile = \"shapes/body.dts\"; maxDamage = 2;"
+            "maxEnergy = 50; cameraMinFov = 10; cameraMaxFov = 100; };"
+            "datablock ShapeBaseImageData(Gun) { shapeFile = \"shapes/gun.dts\"; };"
+            "new SimObject(NotAShape);");
+        char error[256] = {};
+        for (const char* name : {"Body", "Gun"}) {
+            SimDataBlock* block = dynamic_cast<SimDataBlock*>(Sim::lookupObject(name));
+            ASSERT_TRUE(block && block->preloadResources(true, error, sizeof(error))) << error;
+        }
+        mBody = asShapeBaseData(Sim::lookupObject("Body"));
+        ASSERT_TRUE(mObject->setDataBlock(mBody));
+        ASSERT_TRUE(mObject->addToSim());
+        ASSERT_TRUE(mRider->setDataBlock(mBody));
+        ASSERT_TRUE(mRider->addToSim());
+    }
+    void TearDown() override {
+        mRider->removeFromSim();
+        mObject->removeFromSim();
+        mRider.reset();
+        mObject.reset();
+        run("Gun.delete(); Body.delete(); NotAShape.delete();");
+        ResManager::destroy();
+    }
+
+    std::string expand(const std::string& script) const {
+        std::string text = script;
+        for (const auto& [mark, object] : {std::pair{"%o", mObject.get()}, std::pair{"%r", mRider.get()}}) {
+            for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
+                text.replace(at, 2, std::to_string(object->getId()));
+            }
+        }
+        return text;
+    }
+    void expectCalls(const std::vector<Call>& calls) {
+        for (const Call& c : calls) {
+            EXPECT_EQ(run("return " + expand(c.script) + ";"), c.result) << c.script;
+        }
+    }
+
+    WorkingFolder mWorking;
+    ShapeBaseData* mBody = nullptr;
+    // Deleted before the resources their instances use.
+    std::unique_ptr<ShapeBase> mObject = std::make_unique<ShapeBase>();
+    std::unique_ptr<ShapeBase> mRider = std::make_unique<ShapeBase>();
+};
+
+} // namespace
+
+TEST_F(ShapeBaseMethodsTest, DamageAndEnergyFamily) {
+    expectCalls({
+        {"%o.setDamageLevel(0.5) @ %o.getDamageLevel()", "0.5"},
+        {"%o.getDamagePercent()", "0.25"},
+        {"%o.applyDamage(-1) @ %o.getDamageLevel()", "0.5"},
+        {"%o.applyDamage(1) @ %o.getDamageLevel()", "1.5"},
+        {"%o.setDamageLevel(-3) @ %o.getDamageLevel()", "0"},
+        {"%o.setRepairRate(-2) @ %o.getRepairRate()", "0"},
+        {"%o.setRepairRate(0.25) @ %o.getRepairRate()", "0.25"},
+        {"%o.getDamageState() @ %o.isEnabled() @ %o.isDisabled() @ %o.isDestroyed()",
+         "Enabled100"},
+        {"%o.setDamageState(\"Broken\") @ %o.getDamageState()", "0Enabled"},
+        {"%o.setDamageState(\"Disabled\") @ %o.isEnabled() @ %o.isDisabled() @ %o.isDestroyed()",
+         "1010"},
+        {"%o.setDamageState(\"Destroyed\") @ %o.isDisabled() @ %o.isDestroyed()", "111"},
+        {"%o.setEnergyLevel(20) @ %o.getEnergyLevel() @ \" \" @ %o.getEnergyPercent()",
+         "20 0.4"},
+        {"%o.setRechargeRate(0.5) @ %o.getRechargeRate()", "0.5"},
+    });
+    EXPECT_EQ(mObject->getDamageState(), ShapeBase::Destroyed);
+}
+
+TEST_F(ShapeBaseMethodsTest, RepairWaitsInAReserveCappedAtTheDamage) {
+    mObject->setDamageLevel(1.0f);
+    mObject->setRepairRate(0.0f);
+    run(expand("%o.applyRepair(5); %o.applyRepair(-1);"));
+    mBody->repairRate = 0.25f; // the reserve drains at the datablock's rate per tick
+    mObject->tick(nullptr);
+    mObject->tick(nullptr);
+    EXPECT_FLOAT_EQ(mObject->getDamageLevel(), 0.5f);
+    mObject->tick(nullptr);
+    mObject->tick(nullptr);
+    EXPECT_FLOAT_EQ(mObject->getDamageLevel(), 0.0f);
+    mObject->setDamageLevel(1.0f); // the reserve was capped at 1 and is spent
+    mObject->tick(nullptr);
+    EXPECT_FLOAT_EQ(mObject->getDamageLevel(), 1.0f);
+    mBody->repairRate = 0.0f;
+}
+
+TEST_F(ShapeBaseMethodsTest, VisualStatesAndCameraOnTheServer) {
+    expectCalls({
+        {"%o.canCloak()", "1"},
+        {"%o.setCloaked(1, 2) @ %o.isCloaked()", "1"},
+        {"%o.setDamageFlash(3) @ %o.getDamageFlash()", "1"},
+        {"%o.setWhiteOut(3) @ %o.getWhiteOut()", "1.5"},
+        {"%o.setWhiteOut(-1) @ %o.getWhiteOut()", "0"},
+        {"%o.setHidden(1) @ %o.isHidden()", "1"},
+        {"%o.setCameraFov(300) @ %o.getCameraFov()", "100"},
+        {"%o.setCameraFov(50) @ %o.getCameraFov()", "50"},
+        {"%o.getControllingClient() @ %o.getControllingObject()", "00"},
+        {"%o.getVelocity()", "0 0 0"},
+        {"%o.setVelocity(\"1 2 3\")", "1"},
+        {"%o.applyImpulse(\"0 0 0\", \"1 0 0\")", "1"},
+        {"%o.setIsChatTarget(1) @ %o.isChatTarget()", "1"},
+        {"%o.setShapeName(\"Bob\") @ %o.getShapeName()", "Bob"},
+    });
+    EXPECT_EQ(mObject->cloakMode(), 2u);
+    run(expand("%o.startFade(500, 250, 1);"));
+    EXPECT_TRUE(mObject->isFading());
+    EXPECT_FLOAT_EQ(mObject->fadeTime(), 0.5f);
+}
+
+TEST_F(ShapeBaseMethodsTest, ServerOnlySettersLeaveAGhostAlone) {
+    ShapeBase ghost;
+    ghost.setNetFlags(NetObject::IsGhost);
+    ASSERT_TRUE(ghost.setDataBlock(mBody));
+    ASSERT_TRUE(ghost.addToSim());
+    const std::string id = std::to_string(ghost.getId());
+    EXPECT_EQ(run("return " + id + ".getCameraFov();"), "0");
+    run(id + ".setCloaked(1, 1);" + id + ".setDamageFlash(0.5);" + id + ".setWhiteOut(0.5);" +
+        id + ".setCameraFov(20);");
+    EXPECT_FALSE(ghost.isCloaked());
+    EXPECT_EQ(ghost.getDamageFlash(), 0.0f);
+    EXPECT_EQ(ghost.getWhiteOut(), 0.0f);
+    EXPECT_EQ(ghost.getCameraFov(), mBody->cameraDefaultFov);
+    ghost.removeFromSim();
+}
+
+TEST_F(ShapeBaseMethodsTest, MountingRefusesOtherObjectsAndNodesOutsideTheMountPoints) {
+    expectCalls({
+        {"%o.mountObject(NotAShape, 1)", "0"},
+        {"%o.mountObject(%r, 40) @ %r.isMounted()", "10"},
+        {"%o.mountObject(%r, \"x\") @ %r.isMounted()", "10"},
+        {"%o.mountObject(%r, 3) @ %r.isMounted()", "11"},
+        {"%r.getObjectMount() == %o", "1"},
+        {"%o.getMountedObjectCount()", "1"},
+        {"%o.getMountedObject(0) == %r", "1"},
+        {"%o.getMountedObject(1) @ %o.getMountedObjectNode(1)", "0-1"},
+        {"%o.getMountedObjectNode(0)", "3"},
+        {"%o.getMountNodeObject(3) == %r", "1"},
+        {"%o.getMountNodeObject(4)", "0"},
+        {"%o.unmountObject(NotAShape)", "0"},
+        {"%r.unmountObject(%o) @ %r.isMounted()", "11"}, // %o rides nothing on %r
+        {"%o.unmountObject(%r) @ %r.isMounted() @ %o.getMountedObjectCount()", "100"},
+        {"%o.mountObject(%r, 5) @ %r.unmount() @ %r.getObjectMount()", "10"},
+    });
+}
+
+TEST_F(ShapeBaseMethodsTest, ImageFamilyAndItsFailureValues) {
+    expectCalls({
+        {"%o.mountImage(Body, 0)", "0"},
+        {"%o.mountImage(Gun, 2)", "0"},
+        {"%o.getMountedImage(2) @ %o.getPendingImage(-1)", "00"},
+        {"%o.getImageState(2)", "Error"},
+        {"%o.getImageSkinTag(2)", "-1"},
+        {"%o.getMuzzleVector(2)", "0 1 0"},
+        {"%o.getMuzzlePoint(2)", "0 0 0"},
+        {"%o.getSlotTransform(2)", "0 0 0 1 0 0 0"},
+        {"%o.isImageMounted(Body) @ %o.getMountSlot(Body)", "0-1"},
+        {"%o.isImageMounted(Gun) @ %o.getMountSlot(Gun)", "0-1"},
+        {"%o.mountImage(Gun, 1, 0)", "1"},
+        {"%o.getMountedImage(1) == Gun.getId()", "1"},
+        {"%o.isImageMounted(Gun) @ %o.getMountSlot(Gun)", "11"},
+        {"%o.getImageLoaded(1) @ %o.setImageLoaded(1, 1) @ %o.getImageLoaded(1)", "011"},
+        {"%o.setImageAmmo(1, 1) @ %o.getImageAmmo(1) @ %o.setImageAmmo(2, 1)", "110"},
+        {"%o.setImageTrigger(1, 1) @ %o.getImageTrigger(1) @ %o.setImageTrigger(3, 1)", "110"},
+        {"%o.isImageFiring(1) @ %o.isImageFiring(7)", "00"},
+        {"%o.getImageSkinTag(1)", "0"},
+        {"%o.unmountImage(2) @ %o.unmountImage(1) @ %o.getMountedImage(1)", "010"},
+    });
+}
+
+TEST_F(ShapeBaseMethodsTest, ThreadsBySlotAndSequenceName) {
+    CapturedLog log;
+    expectCalls({
+        {"%o.playThread(4, \"run\") @ %o.stopThread(-1) @ %o.pauseThread(9)", "000"},
+        {"%o.playThread(0)", "0"}, // no sequence yet
+        {"%o.playThread(0, \"nothing\")", "0"},
+        {"%o.playThread(0, \"wave\")", "1"},
+        {"%o.pauseThread(0) @ %o.pauseThread(0)", "10"},
+        {"%o.pauseThread(0, 0.5)", "1"},
+        {"%o.playThread(0) @ %o.setThreadDir(0, 0) @ %o.setThreadDir(1, 0)", "110"},
+        {"%o.stopThread(0) @ %o.stopThread(1)", "10"},
+        {"%o.forceReplayThread(2, \"run\")", "1"},
+        {"%o.playAudio(0, NotAShape) @ %o.playAudio(2, NotAShape) @ %o.stopAudio(2)", "000"},
+    });
+    const TSShape* shape = mObject->getShapeInstance()->getShape();
+    EXPECT_EQ(mObject->scriptThread(0).sequence, shape->sequenceIndexByName(internString("wave")));
+    EXPECT_EQ(mObject->scriptThread(0).state, ShapeBase::Thread::Stop);
+    EXPECT_FALSE(mObject->scriptThread(0).forward);
+    EXPECT_TRUE(mObject->scriptThread(2).forceReplay);
+    EXPECT_EQ(mObject->scriptThread(2).state, ShapeBase::Thread::Play);
+    EXPECT_FALSE(log.containing("Could not play thread for slot 0").empty());
+    EXPECT_FALSE(log.containing("Unable to find sequence named \"nothing\"").empty());
+}
