@@ -228,3 +228,22 @@ TEST_F(ShapeBaseMethodsTest, ThreadsBySlotAndSequenceName) {
     EXPECT_FALSE(log.containing("Could not play thread for slot 0").empty());
     EXPECT_FALSE(log.containing("Unable to find sequence named \"nothing\"").empty());
 }
+
+TEST_F(ShapeBaseMethodsTest, BonesByCanonicalIndexOrNodeName) {
+    // The skeleton's nodes: "Bip01 Pelvis", "Bip01 Spine", "eye".
+    expectCalls({
+        {"%o.getNumBones()", "3"},
+        {"%o.getBoneName(1)", "Bip01 Spine"},
+        {"%o.getBoneName(9)", ""},
+        {"%o.setScaleBone(\"01\", \"2 2 2\")", "0"},
+        {"%o.setScaleBone(\" \", \"2 2 2\") @ %o.setScaleBone(\"\", \"2 2 2\")", "00"},
+        {"%o.setScaleBone(\"nobody\", \"2 2 2\") @ %o.setScaleBone(3, \"2 2 2\")", "00"},
+        {"%o.setScaleBone(1, \"2 2\") @ %o.setScaleBone(1, \"2 2 2 2\")", "00"},
+        {"%o.setScaleBone(1, \"2 3 4\") @ \" \" @ %o.getBoneScaling(1)", "1 2 3 4"},
+        {"%o.setScaleBone(\"eye\", \"5 5 5\") @ \" \" @ %o.getBoneScaling(2)", "1 5 5 5"},
+        {"%o.setOffsetBone(\"Bip01 Pelvis\", \"0 0 1\") @ \" \" @ %o.getBoneOffsetting(0)",
+         "1 0 0 1"},
+        {"%o.setOffsetBone(\"1x\", \"0 0 1\")", "0"},
+        {"%o.getBoneScaling(0)", "1 1 1"},
+    });
+}
