@@ -1,7 +1,7 @@
 // The member's avatar over a local connection pair: the client predicts it from the moves
 // it sends while the server ticks it from the moves it receives, over a floor, steps and a
-// wall built on both sides; a server move of the avatar reaches the client's as a whole
-// control state.
+// wall built on both sides. Their positions stay the same and the server never has to send
+// the whole control state again; a server move of the avatar reaches the client's.
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "console/simGroup.h"
@@ -30,6 +30,12 @@ public:
 };
 IMPLEMENT_CO_NETOBJECT(CountingPlayer);
 
+// The ghost update carries a scale in steps of 1024 / 65535 (x, y) and 1024 / 262143 (z),
+// truncated; the step nearest 1 on each axis arrives unchanged, where 1 itself would arrive
+// as 0.984 and make the client's avatar smaller than the server's.
+const Point3F CarriedScale(64.0f / 65535.0f * 1024.0f, 64.0f / 65535.0f * 1024.0f,
+                           256.0f / 262143.0f * 1024.0f);
+
 class PlayerPrediction : public World {
 protected:
     void SetUp() override {
@@ -56,6 +62,7 @@ protected:
             addSolid(Box3F(Point3F(0, -8, 0), Point3F(1, 8, 6)), Point3F(-6, 0, 0), 0.0f, ghost);
         }
         member = new CountingPlayer;
+        member->setScale(CarriedScale);
         ASSERT_TRUE(member->setDataBlock(&data));
         ASSERT_TRUE(member->addToSim());
         member->setPosition(Point3F(0, 0, 0.5f), Point3F(0, 0, 0));
@@ -68,6 +75,7 @@ protected:
         predicted = dynamic_cast<CountingPlayer*>(client->getControlObject());
         ASSERT_NE(predicted, nullptr);
         ASSERT_EQ(predicted->controlReads, 1u);
+        ASSERT_EQ(predicted->getScale(), member->getScale());
     }
     void TearDown() override {
         if (SimObject* connection = Sim::lookupObject("ServerConnection")) {
@@ -106,9 +114,30 @@ protected:
     GameConnection* serverSide = nullptr;
     CountingPlayer* member = nullptr;
     CountingPlayer* predicted = nullptr;
+    // Ticks that ended with the two avatars at different places.
+    U32 apartTicks = 0;
 };
 
 } // namespace
+
+TEST_F(PlayerPrediction, FiveHundredRecordedMovesLeaveBothSidesTogetherWithoutCorrection) {
+    U32 seed = 12345;
+    for (U32 i = 0; i < 500; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        MoveCommand move;
+        move.y = (seed >> 16) % 4 == 0 ? 0.0f : 1.0f;
+        move.x = (seed >> 20) % 3 == 0 ? -0.5f : 0.0f;
+        tick(move);
+        if (predictedPosition() != member->getPosition()) {
+            ++apartTicks;
+        }
+    }
+    EXPECT_EQ(apartTicks, 0u);
+    EXPECT_EQ(predicted->getVelocity(), member->getVelocity());
+    EXPECT_EQ(predicted->controlReads, 1u);
+    // It went somewhere, over the step or along the wall.
+    EXPECT_GT((member->getPosition() - Point3F(0, 0, 0.5f)).length(), 2.0f);
+}
 
 TEST_F(PlayerPrediction, AServerMoveOfTheAvatarCorrectsTheClients) {
     for (U32 i = 0; i < 10; ++i) {
@@ -128,3 +157,4 @@ TEST_F(PlayerPrediction, AServerMoveOfTheAvatarCorrectsTheClients) {
     EXPECT_EQ(position, member->getPosition());
     EXPECT_NEAR(predicted->getRotation().z, 1.0f, 1e-3f);
 }
+
