@@ -22,6 +22,9 @@ const char* const VehicleHullTableNames[] = {"vehicleHulls",
 
 } // namespace
 
+S32 Interior::smRenderMode = 0;
+bool Interior::smFocusedDebug = false;
+
 Interior::Interior() = default;
 
 Interior::~Interior() {

@@ -202,6 +202,12 @@ public:
         U32 binCount = 0;
     };
 
+    // The debug render mode (0 draws normally; 1 to 20) and the focused-debug switch,
+    // both set by script.
+    static constexpr S32 LastRenderMode = 20;
+    static S32 smRenderMode;
+    static bool smFocusedDebug;
+
     Interior();
     ~Interior();
     Interior(const Interior&) = delete;

@@ -311,7 +311,9 @@ void InteriorInstance::setAlarmMode(bool on) {
 }
 
 ConsoleMethod(InteriorInstance, setAlarmMode, void, 3, 3, "obj.setAlarmMode(mode)") {
-    if (!object->isGhost()) {
-        object->setAlarmMode(stringCompareNoCase(argv[2], "On") == 0);
+    if (object->isGhost()) {
+        Con::logError("%s", InteriorInstance::ClientCommandRefusal);
+        return;
     }
+    object->setAlarmMode(stringCompareNoCase(argv[2], "On") == 0);
 }

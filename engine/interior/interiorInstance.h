@@ -123,6 +123,12 @@ public:
     // when the file is missing or cannot be read.
     bool readLightMaps(LightMapPictures& pictures) const;
 
+    // "interiorFile", or null when none is set.
+    StringTableEntry interiorFile() const { return mInteriorFile; }
+    S32 forcedDetailLevel() const { return mForcedDetailLevel; }
+    // Logs the name, type, duration and state count of detail level 0's triggerable lights.
+    void echoTriggerableLights() const;
+
     // Takes the mode when detail level 0 has an alarm state; the server marks it dirty.
     void setAlarmMode(bool on);
     // Shows the texture of the new name wherever a material is named by the original
@@ -143,6 +149,8 @@ public:
     void applySkuPairs(const std::vector<S32>& pairs, const std::vector<S32>& previous);
     const std::vector<S32>& activeSkuPairs() const { return mSkuPairs; }
     const char* activeSkuPairsText() const;
+    // Skus as decimal numbers separated by single spaces, as a script result.
+    static const char* skuListText(const std::vector<S32>& skus);
     // Shows a skin picture in place of "base" + the part of its file name from the first
     // '_' (skins/wall_red.png replaces base_red).
     void setSkinName(const char* name);

@@ -238,9 +238,13 @@ const char* InteriorInstance::getSkuPairsField(ConsoleObject* object, const char
 }
 
 const char* InteriorInstance::activeSkuPairsText() const {
+    return skuListText(mSkuPairs);
+}
+
+const char* InteriorInstance::skuListText(const std::vector<S32>& skus) {
     std::string text;
-    for (size_t i = 0; i < mSkuPairs.size(); ++i) {
-        text += (i ? " " : "") + std::to_string(mSkuPairs[i]);
+    for (size_t i = 0; i < skus.size(); ++i) {
+        text += (i ? " " : "") + std::to_string(skus[i]);
     }
     char* out = Con::allocReturnString(U32(text.size() + 1));
     std::memcpy(out, text.c_str(), text.size() + 1);

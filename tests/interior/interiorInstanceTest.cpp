@@ -4,8 +4,10 @@
 // the test writer into a fresh working folder: the two-room building with nine triggerable
 // ramp lights and one ambient loop.
 #include "interiorGLContext.h"
+#include "interiorTestBuildings.h"
 #include "interiorTestPictures.h"
 
+#include "console/consoleCall.h"
 #include "core/bitStream.h"
 #include "core/resManager.h"
 #include "dgl/gBitmap.h"
@@ -662,4 +664,191 @@ TEST_F(InteriorInstanceTest, ASkinReplacesTheBaseTextureItsNameSelects) {
     server->getBaseTextureNames(names);
     EXPECT_TRUE(names.empty());
     EXPECT_EQ(log.containing("getBaseTextureNames").size(), 1u);
+}
+
+// ---- The script face ----
+
+namespace {
+
+std::string call(SimObject* object, const char* method) {
+    return Con::executeObjectMethod(object, 1, method);
+}
+
+} // namespace
+
+TEST_F(InteriorInstanceTest, ScriptQueriesAnswerOnEitherSide) {
+    setInteriorSkuHooks(&SwatchHooks);
+    InteriorInstance* server = addServer();
+    InteriorInstance* ghost = addGhost(server);
+    ASSERT_NE(ghost, nullptr);
+    struct Case {
+        const char* method;
+        std::string server;
+        std::string ghost;
+    };
+    // Only client copies hold materials, so only they have base skus.
+    const Case cases[] = {
+        {"getNumDetailLevels", "1", "1"},
+        {"getNumZones", "3", "3"},
+        {"getInteriorFileName", "interiors/hall.dif", "interiors/hall.dif"},
+        {"getActiveSkuPairs", "", ""},
+        {"getBaseSkus", "", "10"},
+        {"hasBaseSkus", "0", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        EXPECT_EQ(call(server, c.method), c.server);
+        EXPECT_EQ(call(ghost, c.method), c.ghost);
+    }
+    Con::executeObjectMethod(server, 2, "setActiveSkuPairs", "10 20 3 4");
+    EXPECT_EQ(call(server, "getActiveSkuPairs"), "3 4 10 20"); // ordered by base
+    setInteriorSkuHooks(nullptr);
+
+    std::vector<StringTableEntry> names;
+    ghost->getBaseTextureNames(names);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(call(ghost, "getBaseTextureNames"), std::string(names[0]) + "\t" + names[1]);
+    CapturedLog log;
+    EXPECT_EQ(call(server, "getBaseTextureNames"), "");
+    EXPECT_EQ(log.containing("InteriorInstance::getBaseTextureNames() - can't be called on "
+                             "server-side object.")
+                  .size(),
+              1u);
+}
+
+TEST_F(InteriorInstanceTest, ServerCommandsRefuseClientCopies) {
+    InteriorInstance* server = addServer();
+    InteriorInstance* ghost = addGhost(server);
+    ASSERT_NE(ghost, nullptr);
+    struct Case {
+        const char* method;
+        const char* argument; // null: none
+    };
+    const Case cases[] = {{"setAlarmMode", "oN"},
+                          {"activateLight", "LIGHT3"},
+                          {"echoTriggerableLights", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        CapturedLog log;
+        if (c.argument) {
+            Con::executeObjectMethod(ghost, 2, c.method, c.argument);
+        } else {
+            Con::executeObjectMethod(ghost, 1, c.method);
+        }
+        EXPECT_EQ(log.containing(InteriorInstance::ClientCommandRefusal).size(), 1u);
+        EXPECT_TRUE(log.containing("Interior: ").empty());
+        EXPECT_FALSE(ghost->inAlarmState());
+        EXPECT_FALSE(lightOn(ghost, 3));
+        // The server takes the same command.
+        CapturedLog serverLog;
+        if (c.argument) {
+            Con::executeObjectMethod(server, 2, c.method, c.argument);
+        } else {
+            Con::executeObjectMethod(server, 1, c.method);
+        }
+        EXPECT_TRUE(serverLog.containing(InteriorInstance::ClientCommandRefusal).empty());
+    }
+    EXPECT_TRUE(server->inAlarmState());
+    EXPECT_TRUE(lightOn(server, 3));
+    Con::executeObjectMethod(server, 2, "deactivateLight", "light3");
+    EXPECT_FALSE(lightOn(server, 3));
+    Con::executeObjectMethod(server, 2, "setAlarmMode", "Off");
+    EXPECT_FALSE(server->inAlarmState());
+}
+
+TEST_F(InteriorInstanceTest, TheTriggerableLightsAreListedWithTheirTypes) {
+    InteriorInstance* server = addServer();
+    Interior* level = server->detailInterior(0);
+    // Every value of the type bits, on the first eight lights.
+    for (U16 type = 0; type < 8; ++type) {
+        level->animatedLights[type].flags = type;
+    }
+    level->animatedLights[0].duration = 1500;
+    CapturedLog log;
+    Con::executeObjectMethod(server, 1, "echoTriggerableLights");
+    const char* lines[] = {
+        "Interior: interiors/hall.dif",
+        "  9 Triggerable lights:",
+        "  - light0 [TriggerableRamp, Duration: 1500.000000, NumStates: 2]",
+        "  - light1 [<UNKNOWN>, Duration: 1000.000000, NumStates: 2]",
+        "  - light2 [TriggerableLoop, Duration: 1000.000000, NumStates: 2]",
+        "  - light3 [AmbientLooping, Duration: 1000.000000, NumStates: 2]",
+        "  - light4 [TriggerableFlicker, Duration: 1000.000000, NumStates: 2]",
+        "  - light5 [AmbientFlicker, Duration: 1000.000000, NumStates: 2]",
+        "  - light6 [<UNKNOWN>, Duration: 1000.000000, NumStates: 2]",
+        "  - light7 [<UNKNOWN>, Duration: 1000.000000, NumStates: 2]",
+        "  - light8 [TriggerableRamp, Duration: 1000.000000, NumStates: 2]",
+    };
+    for (const char* line : lines) {
+        EXPECT_EQ(log.containing(line).size(), 1u) << line;
+    }
+    EXPECT_TRUE(log.containing("lamp").empty()); // the ambient light is not triggerable
+}
+
+TEST_F(InteriorInstanceTest, SetDetailLevelForcesAClientCopyOnly) {
+    InteriorInstance* server = addServer();
+    InteriorInstance* ghost = addGhost(server);
+    ASSERT_NE(ghost, nullptr);
+    Con::executeObjectMethod(ghost, 2, "setDetailLevel", "3");
+    EXPECT_EQ(ghost->forcedDetailLevel(), 3);
+    // Without a local client the server object has no copy to reach.
+    Con::executeObjectMethod(server, 2, "setDetailLevel", "0");
+    EXPECT_EQ(server->forcedDetailLevel(), -1);
+    EXPECT_EQ(ghost->forcedDetailLevel(), 3);
+}
+
+TEST_F(InteriorInstanceTest, TheRenderModeWrapsAndTheFocusFlagReadsAsABool) {
+    struct Case {
+        const char* given;
+        const char* kept;
+    };
+    const Case cases[] = {{"7", "7"}, {"-1", "20"}, {"21", "0"}, {"20", "20"}, {"0", "0"}};
+    for (const Case& c : cases) {
+        Con::executeFunction(2, "setInteriorRenderMode", c.given);
+        EXPECT_EQ(std::string(Con::executeFunction(1, "getInteriorRenderMode")), c.kept)
+            << c.given;
+    }
+    for (const char* flag : {"true", "1", "0", "false"}) {
+        Con::executeFunction(2, "setInteriorFocusedDebug", flag);
+        EXPECT_EQ(Interior::smFocusedDebug, stringToBool(flag)) << flag;
+    }
+}
+
+// The inside test looks straight down from the point for a client building's surface: a
+// row of three rooms whose middle floor is marked as seen from outside.
+TEST_F(InteriorInstanceTest, APointIsInsideAboveAnInnerFloor) {
+    TestInteriors::InteriorDescription row = TestBuildings::roomRow({});
+    row.surfaces[TestBuildings::rowSurface(1, TestBuildings::Floor)].surface.surfaceFlags =
+        Interior::FlagOutsideVisible;
+    TestInteriors::ResourceDescription resource;
+    resource.detailLevels = {row};
+    writeFile("interiors/row.dif", TestInteriors::buildInteriorFile(resource).bytes);
+    ASSERT_TRUE(ResManager::get()->addFile("interiors/row.dif"));
+    ASSERT_NE(addGhost(addServer("interiors/row.dif")), nullptr);
+    struct Case {
+        std::vector<const char*> arguments;
+        bool inside;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {{"5 5 2"}, true, nullptr},             // room 0's floor
+        {{"15", "5", "2"}, false, nullptr},     // the outside-facing floor, as three numbers
+        {{"5", "5"}, false, "cIsPointInside: invalid parameters"},
+        {{"25 5 2"}, true, nullptr},            // room 2's floor
+        {{"60 60 2"}, true, nullptr},           // open ground: the answer before
+        {{"15 5 30"}, true, nullptr},           // too high above the floor
+        {{"15 5 2"}, false, nullptr},
+        {{"60 60 2"}, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        CapturedLog log;
+        std::vector<const char*> argv = {"isPointInside"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(std::string(Con::callFunction(S32(argv.size()), argv.data())),
+                  c.inside ? "1" : "0");
+        if (c.logged) {
+            EXPECT_EQ(log.containing(c.logged).size(), 1u);
+        }
+    }
 }
