@@ -19,9 +19,12 @@ constexpr F32 NuggetWeight = 0.45f;
 constexpr F32 ItemWeight = 0.25f;
 constexpr F32 NearestSquaredDistance = 0.001f;
 
-// Unit floats hold 0 to 1; a scale outside 0 to 1024 is held to that range.
-F32 scaleToUnit(F32 value) {
-    const F32 unit = value / GameBase::ScaleRange;
+// Unit floats hold 0 to 1; a scale outside 0 to 1024 is held to that range. The value is
+// moved up by half a step, so that the truncating writer sends the nearest step: a scale of
+// 1 would otherwise reach ghosts 1.6% small.
+F32 scaleToUnit(F32 value, U32 bitCount) {
+    const F32 halfStep = 0.5f / static_cast<F32>((1u << bitCount) - 1u);
+    const F32 unit = value / GameBase::ScaleRange + halfStep;
     return unit < 0.0f ? 0.0f : (unit > 1.0f ? 1.0f : unit);
 }
 
@@ -55,9 +58,9 @@ F32 GameBase::updatePriority(CameraScopeQuery* query, U32 updateMask, S32 skipCo
 
 void GameBase::packScale(BitStream* stream) {
     const Point3F& scale = getScale();
-    stream->writeUnitFloat(scaleToUnit(scale.x), ScaleXYBits);
-    stream->writeUnitFloat(scaleToUnit(scale.y), ScaleXYBits);
-    stream->writeUnitFloat(scaleToUnit(scale.z), ScaleZBits);
+    stream->writeUnitFloat(scaleToUnit(scale.x, ScaleXYBits), ScaleXYBits);
+    stream->writeUnitFloat(scaleToUnit(scale.y, ScaleXYBits), ScaleXYBits);
+    stream->writeUnitFloat(scaleToUnit(scale.z, ScaleZBits), ScaleZBits);
 }
 
 U32 GameBase::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {

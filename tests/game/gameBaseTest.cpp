@@ -88,9 +88,15 @@ TEST(GameBaseUpdate, ScaleDataBlockAndEffectIdRoundTrip) {
     trip.unpack(&ghost);
     EXPECT_EQ(NetConnection::getPacketError()[0], '\0');
     EXPECT_EQ(ghost.getDataBlock(), dataBlock);
-    EXPECT_NEAR(ghost.getScale().x, 2.0f, 1024.0f / 65535.0f);
-    EXPECT_NEAR(ghost.getScale().y, 0.5f, 1024.0f / 65535.0f);
-    EXPECT_NEAR(ghost.getScale().z, 1000.0f, 1024.0f / 262143.0f);
+    // Each scale reaches the ghost within half a step of the encoding.
+    EXPECT_NEAR(ghost.getScale().x, 2.0f, 512.0f / 65535.0f);
+    EXPECT_NEAR(ghost.getScale().y, 0.5f, 512.0f / 65535.0f);
+    EXPECT_NEAR(ghost.getScale().z, 1000.0f, 512.0f / 262143.0f);
+    server.setScale(Point3F(1.0f, 1.0f, 1.0f));
+    trip.pack(&server, GameBase::ScaleMask);
+    trip.unpack(&ghost);
+    EXPECT_NEAR(ghost.getScale().x, 1.0f, 512.0f / 65535.0f);
+    EXPECT_NEAR(ghost.getScale().z, 1.0f, 512.0f / 262143.0f);
     EXPECT_EQ(ghost.effectId(), server.effectId());
     EXPECT_EQ(ghost.effectIdRefCount(), 0u);
 

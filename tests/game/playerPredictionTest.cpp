@@ -30,9 +30,9 @@ public:
 };
 IMPLEMENT_CO_NETOBJECT(CountingPlayer);
 
-// The ghost update carries a scale in steps of 1024 / 65535 (x, y) and 1024 / 262143 (z),
-// truncated; the step nearest 1 on each axis arrives unchanged, where 1 itself would arrive
-// as 0.984 and make the client's avatar smaller than the server's.
+// The ghost update carries a scale in steps of 1024 / 65535 (x, y) and 1024 / 262143 (z);
+// the step nearest 1 on each axis arrives unchanged, where 1 itself arrives a little off and
+// would make the client's avatar differ from the server's.
 const Point3F CarriedScale(64.0f / 65535.0f * 1024.0f, 64.0f / 65535.0f * 1024.0f,
                            256.0f / 262143.0f * 1024.0f);
 
