@@ -8,16 +8,34 @@
 
 namespace {
 
+// "00" to "99": the digits of a number are written two at a time.
+constexpr char DigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233"
+                              "34353637383940414243444546474849505152535455565758596061626364656667"
+                              "6869707172737475767778798081828384858687888990919293949596979899";
+
+U32 digitCount(U32 magnitude) {
+    U32 count = 1;
+    for (U64 limit = 10; count < 10 && magnitude >= limit; limit *= 10) {
+        ++count;
+    }
+    return count;
+}
+
 // The digits of magnitude, most significant first; returns the length.
 U32 writeDigits(char* out, U32 magnitude) {
-    char reversed[10];
-    U32 count = 0;
-    do {
-        reversed[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    for (U32 i = 0; i < count; ++i) {
-        out[i] = reversed[count - 1 - i];
+    U32 count = digitCount(magnitude);
+    char* end = out + count;
+    while (magnitude >= 100) {
+        U32 pair = (magnitude % 100) * 2;
+        magnitude /= 100;
+        *--end = DigitPairs[pair + 1];
+        *--end = DigitPairs[pair];
+    }
+    if (magnitude >= 10) {
+        *--end = DigitPairs[magnitude * 2 + 1];
+        *--end = DigitPairs[magnitude * 2];
+    } else {
+        *--end = static_cast<char>('0' + magnitude);
     }
     return count;
 }

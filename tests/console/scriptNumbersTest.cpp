@@ -47,9 +47,18 @@ void expectReadsAsStrtof(const std::string& text) {
 } // namespace
 
 TEST(ScriptNumbers, IntegersPrintAsPercentD) {
-    const S32 values[] = {0,       1,           -1,          9,         10,
-                          -10,     999999,      1000000,     123456789, S32_MAX,
-                          S32_MIN, S32_MIN + 1, -2147483647, 4096,      -65536};
+    std::vector<S32> values = {0,       1,           -1,          9,         10,
+                               -10,     999999,      1000000,     123456789, S32_MAX,
+                               S32_MIN, S32_MIN + 1, -2147483647, 4096,      -65536};
+    // Both sides of every change in the digit count, and odd and even digit counts.
+    for (S64 power = 10; power <= S32_MAX; power *= 10) {
+        for (S64 value : {power - 1, power, power + 1, power * 5 / 3}) {
+            if (value <= S32_MAX) {
+                values.push_back(static_cast<S32>(value));
+                values.push_back(static_cast<S32>(-value));
+            }
+        }
+    }
     for (S32 value : values) {
         char text[NumberTextBytes];
         U32 length = formatIntText(text, value);
