@@ -98,6 +98,9 @@ public:
     Vector<S32>& skus() { return mSkus; }
     void setDisconnectReason(const char* reason);
     bool isAIControlled() const { return mAIControlled; }
+    // Server: the client's zone is ready for effects; client: its zone-in notice was sent.
+    bool isZonedIn() const { return mZonedIn; }
+    void setZonedIn(bool zonedIn) { mZonedIn = zonedIn; }
 
     // ---- Camera (gameConnectionCamera.cpp) ----
     // The camera object while set and not in first person, else the control object; the
@@ -259,6 +262,7 @@ public:
 
 protected:
     bool mAIControlled = false;
+    bool mZonedIn = false;
 
 private:
     struct Request;

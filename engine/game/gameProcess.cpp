@@ -5,15 +5,18 @@
 #include "audio/audio.h"
 #include "audio/fmodRadio.h"
 #include "game/gameConnection.h"
+#include "game/showTool.h"
 #include "game/tickList.h"
 #include "platform/iTickable.h"
 #include "platform/platformTime.h"
+#include "spk/sparkwork.h"
 
 namespace {
 
 constexpr U32 AudioFramePeriodMs = 125;
 
 U32 gLastAudioFrameMs = 0;
+void (*gMediaFrameStep)() = nullptr;
 
 void processAudioFrame() {
     const U32 now = getRealMilliseconds();
@@ -37,11 +40,17 @@ void placeListener() {
 
 } // namespace
 
+void setMediaFrameStep(void (*step)()) {
+    gMediaFrameStep = step;
+}
+
 bool serverProcess(U32 timeDeltaMs, bool process) {
     return TickList::server().advanceServerTime(timeDeltaMs, process);
 }
 
 bool clientProcess(U32 timeDeltaMs, bool process) {
+    ShowTool::advanceTime(timeDeltaMs);
+    Sparkwork::notifyClientZoneIn();
     ITickable::advanceTime(timeDeltaMs);
     const bool ticked = TickList::client().advanceClientTime(timeDeltaMs, process);
     placeListener();
@@ -49,5 +58,8 @@ bool clientProcess(U32 timeDeltaMs, bool process) {
         connection->detectLag();
     }
     processAudioFrame();
+    if (gMediaFrameStep) {
+        gMediaFrameStep();
+    }
     return ticked;
 }

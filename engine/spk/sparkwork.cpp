@@ -1,7 +1,10 @@
-// The effects pack's start and shutdown, and its effect-id counter.
+// The effects pack's start and shutdown, its effect-id counter and the zone-in notice.
 #include "spk/sparkwork.h"
 
+#include "spk/clientZoneInEvent.h"
 #include "spk/spkZodiacList.h"
+
+#include "game/gameConnection.h"
 
 #include "core/log.h"
 #include "core/vector.h"
@@ -60,4 +63,18 @@ bool Sparkwork::isRegistered(const NetObject* object) {
 
 U32 Sparkwork::registeredCount() {
     return registeredObjects().size();
+}
+
+void Sparkwork::newClientNotify(GameConnection* connection) {
+    connection->setZonedIn(true);
+}
+
+void Sparkwork::notifyClientZoneIn() {
+    GameConnection* connection = GameConnection::getConnectionToServer();
+    if (connection && connection->isInConnectionList() && !connection->isZonedIn() &&
+        connection->viewObject()) {
+        connection->setZonedIn(true);
+        connection->postNetEvent(new ClientZoneInEvent);
+    }
+    spkZodiacList::clear();
 }

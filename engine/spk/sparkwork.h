@@ -1,8 +1,10 @@
-// Sparkwork: the effects choreography pack's settings and the effect ids it hands out.
+// Sparkwork: the effects choreography pack's settings, the effect ids it hands out and the
+// client's zone-in notice.
 #pragma once
 
 #include "platform/types.h"
 
+class GameConnection;
 class NetObject;
 
 class Sparkwork {
@@ -19,4 +21,10 @@ public:
     static void unregisterScopeAlwaysObject(NetObject* object);
     static bool isRegistered(const NetObject* object);
     static U32 registeredCount();
+
+    // Server: the client's zone is ready, so effects may start on its connection.
+    static void newClientNotify(GameConnection* connection);
+    // Client, every frame: sends the one zone-in notice once the established connection to
+    // the server has a view object, then empties this frame's zodiac lists.
+    static void notifyClientZoneIn();
 };

@@ -22,6 +22,10 @@ void spkZodiacList::renderPolys() {
     // No zodiac triangle is ever gathered yet.
 }
 
+void spkZodiacList::clear() {
+    // No zodiac is ever listed yet: nothing to empty.
+}
+
 void spkZodiacList::installHooks() {
     setZodiacHooks(&gHooks);
 }

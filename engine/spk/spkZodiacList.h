@@ -21,6 +21,9 @@ public:
     // Draws this frame's zodiac triangles on the terrain.
     static void renderPolys();
 
+    // Empties this frame's lists before the effects refill them.
+    static void clear();
+
     // Installs and removes the renderers' hooks.
     static void installHooks();
     static void removeHooks();

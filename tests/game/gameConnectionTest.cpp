@@ -4,6 +4,7 @@
 // the session methods.
 #include "game/gameConnection.h"
 
+#include "game/gameProcess.h"
 #include "game/shapeBase.h"
 #include "game/moveManager.h"
 
@@ -514,6 +515,38 @@ TEST_F(GameLocalPairTest, AShortPacketToTheServerDropsTheClient) {
     server->processRawPacket(in);
     EXPECT_EQ(Sim::lookupObject("LocalClientConnection"), nullptr);
     EXPECT_EQ(variable("$onDrop"), "[Packet Error.]");
+}
+
+// The client's frame sends its zone-in notice once, when it first has a view object.
+TEST_F(GameLocalPairTest, TheClientFrameSendsOneZoneInNotice) {
+    ASSERT_STREQ(connectLocal(), "");
+    GameConnection* client = GameConnection::getConnectionToServer();
+    ASSERT_NE(client, nullptr);
+    auto* server = static_cast<GameConnection*>(Sim::lookupObject("LocalClientConnection"));
+    ASSERT_NE(server, nullptr);
+    const auto frameAndPacket = [&] {
+        clientProcess(0, false);
+        advanceAccumulatedTime(NetConnection::MaxSendCreditMs);
+        NetInterface::get()->sendPacketsToServer(true);
+    };
+
+    frameAndPacket();
+    EXPECT_FALSE(client->isZonedIn());
+    EXPECT_FALSE(server->isZonedIn());
+
+    ShapeBase* view = new ShapeBase;
+    client->setControlObject(view);
+    frameAndPacket();
+    EXPECT_TRUE(client->isZonedIn());
+    EXPECT_TRUE(server->isZonedIn());
+
+    server->setZonedIn(false);
+    frameAndPacket();
+    frameAndPacket();
+    EXPECT_FALSE(server->isZonedIn());
+
+    client->setControlObject(nullptr);
+    delete view;
 }
 
 // ---- Session methods ----------------------------------------------------------------------

@@ -6,8 +6,14 @@
 #include "game/av/avConsumer.h"
 #include "game/av/avPlayer.h"
 #include "game/av/videoTexture.h"
+#include "game/gameProcess.h"
 
 #include <SDL.h>
+
+namespace {
+// Linked whole into programs, the pipeline joins the client frame at start.
+const bool gFrameStepInstalled = (setMediaFrameStep(&AVProducer::processFrame), true);
+} // namespace
 
 AVProducer& AVProducer::instance() {
     static AVProducer producer;
