@@ -317,6 +317,11 @@ public:
     void setVisibleMeshes(const Vector<S32>& meshes);
     // Hides the instance's objects that the visible-mesh list leaves out.
     void applyMeshVisibility();
+    // Shows or hides the named object ("*": every object); unknown names change nothing.
+    void meshOn(const char* name);
+    void meshOff(const char* name);
+    // Whether the object of that name index is shown by the visible-mesh list.
+    bool isMeshVisible(S32 nameIndex) const;
     // Dresses the shape in the items of the sku numbers (numbers without an item are
     // skipped); the badge is cleared unless an item of drawer "badges" is among them.
     void applySkuList(const Vector<S32>& skus);

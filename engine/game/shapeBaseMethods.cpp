@@ -521,3 +521,58 @@ ConsoleMethod(ShapeBase, setIsChatTarget, void, 3, 3, "(flag)") {
 ConsoleMethod(ShapeBase, isChatTarget, bool, 2, 2, "()") {
     return object->isChatTarget();
 }
+
+// ---- Skins and meshes ----
+
+ConsoleMethod(ShapeBase, DumpReplacableSkins, void, 2, 2, "()") {
+    TSShapeInstance* instance = object->getShapeInstance();
+    if (!instance) {
+        Con::logPlain("NULL mShapeInstance");
+        return;
+    }
+    const Vector<StringTableEntry>& skins = instance->skinNameList();
+    for (U32 i = 0; i < skins.size(); ++i) {
+        Con::logPlain("%2d %s", S32(i), skins[i]);
+    }
+}
+
+ConsoleMethod(ShapeBase, MeshOn, void, 3, 3, "(name or *)") {
+    object->meshOn(argv[2]);
+}
+
+ConsoleMethod(ShapeBase, MeshOff, void, 3, 3, "(name or *)") {
+    object->meshOff(argv[2]);
+}
+
+namespace {
+
+// Logs the names of the shape's objects that are (visible) or are not shown.
+void logMeshes(const ShapeBase* object, bool visible) {
+    const TSShapeInstance* instance = object->getShapeInstance();
+    if (!instance) {
+        return;
+    }
+    for (const TSShapeInstance::MeshObjectInstance& mesh : instance->meshObjects) {
+        if (mesh.record && mesh.record->nameIndex >= 0 &&
+            object->isMeshVisible(mesh.record->nameIndex) == visible) {
+            Con::logPlain("%s", instance->getShape()->names[U32(mesh.record->nameIndex)]);
+        }
+    }
+}
+
+} // namespace
+
+ConsoleMethod(ShapeBase, MeshOnList, void, 2, 2, "()") {
+    logMeshes(object, true);
+}
+
+ConsoleMethod(ShapeBase, MeshOffList, void, 2, 2, "()") {
+    logMeshes(object, false);
+}
+
+ConsoleMethod(ShapeBase, MeshOnOffList, void, 2, 2, "()") {
+    Con::logPlain("Visible meshes:");
+    logMeshes(object, true);
+    Con::logPlain("Hidden  meshes:");
+    logMeshes(object, false);
+}

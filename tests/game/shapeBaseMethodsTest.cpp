@@ -1,5 +1,5 @@
 // ShapeBase's script methods on a server object and a client ghost: the damage, energy,
-// visual-state, camera, mounting, image, thread, sound and name families, with the failure
+// visual-state, camera, mounting, image, thread, sound, name, bone and mesh families, with the failure
 // value each gives for a slot out of range or an argument of the wrong kind.
 #include "game/shapeBase.h"
 
@@ -35,16 +35,16 @@ protected:
         ShapeTestFiles::writeShape(mWorking, "shapes/body.dts", ShapeTestFiles::skeletonWith({}));
         ShapeTestFiles::writeShape(mWorking, "shapes/gun.dts",
                                    ShapeTestFiles::skeletonWith({"muzzlePoint"}));
-        run("datablock ShapeBaseData(Body) { shapeFile = \"shapes/body.dts\"; maxDamage = 2;"
+        run("datablock ShapeBaseData(Torso) { shapeFile = \"shapes/body.dts\"; maxDamage = 2;"
             "maxEnergy = 50; cameraMinFov = 10; cameraMaxFov = 100; };"
             "datablock ShapeBaseImageData(Gun) { shapeFile = \"shapes/gun.dts\"; };"
             "new SimObject(NotAShape);");
         char error[256] = {};
-        for (const char* name : {"Body", "Gun"}) {
+        for (const char* name : {"Torso", "Gun"}) {
             SimDataBlock* block = dynamic_cast<SimDataBlock*>(Sim::lookupObject(name));
             ASSERT_TRUE(block && block->preloadResources(true, error, sizeof(error))) << error;
         }
-        mBody = asShapeBaseData(Sim::lookupObject("Body"));
+        mBody = asShapeBaseData(Sim::lookupObject("Torso"));
         ASSERT_TRUE(mObject->setDataBlock(mBody));
         ASSERT_TRUE(mObject->addToSim());
         ASSERT_TRUE(mRider->setDataBlock(mBody));
@@ -55,7 +55,7 @@ protected:
         mObject->removeFromSim();
         mRider.reset();
         mObject.reset();
-        run("Gun.delete(); Body.delete(); NotAShape.delete();");
+        run("Gun.delete(); Torso.delete(); NotAShape.delete();");
         ResManager::destroy();
     }
 
@@ -183,7 +183,7 @@ TEST_F(ShapeBaseMethodsTest, MountingRefusesOtherObjectsAndNodesOutsideTheMountP
 
 TEST_F(ShapeBaseMethodsTest, ImageFamilyAndItsFailureValues) {
     expectCalls({
-        {"%o.mountImage(Body, 0)", "0"},
+        {"%o.mountImage(Torso, 0)", "0"},
         {"%o.mountImage(Gun, 2)", "0"},
         {"%o.getMountedImage(2) @ %o.getPendingImage(-1)", "00"},
         {"%o.getImageState(2)", "Error"},
@@ -191,7 +191,7 @@ TEST_F(ShapeBaseMethodsTest, ImageFamilyAndItsFailureValues) {
         {"%o.getMuzzleVector(2)", "0 1 0"},
         {"%o.getMuzzlePoint(2)", "0 0 0"},
         {"%o.getSlotTransform(2)", "0 0 0 1 0 0 0"},
-        {"%o.isImageMounted(Body) @ %o.getMountSlot(Body)", "0-1"},
+        {"%o.isImageMounted(Torso) @ %o.getMountSlot(Torso)", "0-1"},
         {"%o.isImageMounted(Gun) @ %o.getMountSlot(Gun)", "0-1"},
         {"%o.mountImage(Gun, 1, 0)", "1"},
         {"%o.getMountedImage(1) == Gun.getId()", "1"},
@@ -246,4 +246,51 @@ TEST_F(ShapeBaseMethodsTest, BonesByCanonicalIndexOrNodeName) {
         {"%o.setOffsetBone(\"1x\", \"0 0 1\")", "0"},
         {"%o.getBoneScaling(0)", "1 1 1"},
     });
+}
+
+TEST_F(ShapeBaseMethodsTest, MeshesSwitchedByNameOrAllAndListed) {
+    const TSShape* shape = mObject->getShapeInstance()->getShape();
+    const S32 body = shape->indexOfName(internString("body"));
+    const S32 flag = shape->indexOfName(internString("flag"));
+    auto visible = [&](const ShapeBase& object) {
+        std::vector<S32> list;
+        for (S32 index : object.visibleMeshes()) {
+            list.push_back(index);
+        }
+        return list;
+    };
+    struct Case { const char* script; std::vector<S32> list; };
+    const Case cases[] = {
+        {"%o.MeshOff(\"flag\");", {body}},
+        {"%o.MeshOff(\"nothing\"); %o.MeshOff(\"eye\");", {body}}, // "eye" is a node
+        {"%o.MeshOn(\"flag\"); %o.MeshOn(\"flag\");", {body, flag}},
+        {"%o.MeshOff(\"*\");", {}},
+        {"%o.MeshOn(\"*\");", {body, flag}},
+    };
+    for (const Case& c : cases) {
+        run(expand(c.script));
+        EXPECT_EQ(visible(*mObject), c.list) << c.script;
+    }
+
+    // A client applies the change at once.
+    ShapeBase ghost;
+    ghost.setNetFlags(NetObject::IsGhost);
+    ASSERT_TRUE(ghost.setDataBlock(mBody));
+    ASSERT_TRUE(ghost.addToSim());
+    run(std::to_string(ghost.getId()) + ".MeshOff(\"flag\");");
+    for (const TSShapeInstance::MeshObjectInstance& object :
+         ghost.getShapeInstance()->meshObjects) {
+        EXPECT_EQ(object.forceHidden, object.record->nameIndex == flag);
+    }
+
+    CapturedLog log;
+    run(std::to_string(ghost.getId()) + ".MeshOnOffList();" +
+        std::to_string(ghost.getId()) + ".DumpReplacableSkins();");
+    std::vector<std::string> lines;
+    for (const CapturedLog::Line& line : log.lines()) {
+        lines.push_back(line.text);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"Visible meshes:", "body", "Hidden  meshes:",
+                                               "flag", " 0 base.body"}));
+    ghost.removeFromSim();
 }
