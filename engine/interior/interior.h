@@ -234,6 +234,14 @@ public:
     // a success return true at once.
     bool prepForRendering(const char* texturePath);
 
+    // ---- Debug views (interiorDebugRender.cpp) ----
+    // Draws the current debug render mode over the prepared surfaces in place of the
+    // normal passes.
+    void debugRender();
+    // One surface's outline as a line loop: position 0, odd positions ascending, even
+    // positions descending.
+    void debugDrawSurfaceOutline(U32 windingStart, U32 count) const;
+
     // ---- Render preparation (main thread; results shared by every interior) ----
 
     // What the last preparation left for the passes.
@@ -492,6 +500,10 @@ private:
     void loadEnvironmentMaps();
     // The reflections over the prepared surfaces whose materials have environment maps.
     void renderEnvironmentMaps(bool fogged);
+    // The visible surfaces whose flags have the bit in the colour; the others in white and
+    // every outline in black unless the focused-debug switch leaves them out.
+    void debugHighlightFlag(U8 flag, const ColorF& color);
+    void debugDrawStrip(const Surface& surface) const;
     void renderVertexLit(bool alarm, MaterialList* materials, const Vector<ColorI>& colors,
                          bool fogged);
     void renderLightMapped(bool alarm, MaterialList* materials, S32 instanceLightMapHandle,

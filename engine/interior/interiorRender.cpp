@@ -151,6 +151,10 @@ void Interior::render(bool alarm, MaterialList* materials, S32 instanceLightMapH
         return;
     }
     glDisable(GL_LIGHTING);
+    if (smRenderMode != 0 && smRenderMode != 19) {
+        debugRender();
+        return;
+    }
     const bool fogged = useFogCoordinates();
     if (multitextureUsable() && !InteriorInstance::smPreferences.vertexLighting) {
         renderLightMapped(alarm, materials, instanceLightMapHandle, fogged);

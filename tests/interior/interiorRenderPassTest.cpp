@@ -367,3 +367,65 @@ TEST_F(InteriorRenderPassTest, EachRunOfOneTextureBindsItOnce) {
     // Each change of texture also ends the batch: three draws of two, two and one surface.
     EXPECT_EQ(draws(), (std::vector<std::string>{"draw 12", "draw 12", "draw 6"}));
 }
+
+namespace {
+
+void recordColor(GLfloat red, GLfloat green, GLfloat blue) {
+    gCalls.push_back("colour " + std::to_string(int(red)) + std::to_string(int(green)) +
+                     std::to_string(int(blue)));
+}
+
+} // namespace
+
+// The flag-highlight views: the flagged surface in its colour, the others white and every
+// outline black, or only the flagged one when focused; mode 15 draws nothing.
+TEST_F(InteriorRenderPassTest, DebugModesHighlightTheSurfacesOfTheirFlag) {
+    gGLEntries.glColor3f.activePointer = recordColor;
+    Interior& strips = level({4, 3});
+    strips.surfaces[1].surfaceFlags = 0x02 | Interior::FlagOutsideVisible;
+    struct Case {
+        S32 mode;
+        bool focused;
+        std::vector<std::string> calls;
+    };
+    const std::vector<std::string> unfocusedGreen = {
+        "colour 111", "draw 4", "colour 010", "draw 3", "colour 000", "begin", "begin"};
+    const Case cases[] = {
+        {3, false, unfocusedGreen},
+        {3, true, {"colour 010", "draw 3"}},
+        {8, true, {"colour 100", "draw 3"}},
+        {2, true, {}},
+        {4, false, {"colour 111", "draw 4", "colour 111", "draw 3", "colour 000", "begin",
+                    "begin"}},
+        {15, false, {}},
+    };
+    for (const Case& c : cases) {
+        Interior::smRenderMode = c.mode;
+        Interior::smFocusedDebug = c.focused;
+        gCalls.clear();
+        draw(strips);
+        EXPECT_EQ(gCalls, c.calls) << c.mode << c.focused;
+    }
+    Interior::smRenderMode = 0;
+    Interior::smFocusedDebug = false;
+}
+
+// An outline runs along one side of the strip and back along the other.
+TEST_F(InteriorRenderPassTest, AnOutlineRunsOddPositionsUpAndEvenOnesDown) {
+    static std::vector<U32> positions;
+    gGLEntries.glVertex3fv.activePointer = [](const GLfloat* v) {
+        positions.push_back(U32(v[0]) * 2 + U32(v[1])); // the strip position of the point
+    };
+    Interior& strips = level({4, 5, 1});
+    const std::vector<std::vector<U32>> expected = {{0, 1, 3, 2}, {0, 1, 3, 4, 2}, {0}};
+    for (U32 s = 0; s < 3; ++s) {
+        positions.clear();
+        strips.debugDrawSurfaceOutline(strips.surfaces[s].windingStart,
+                                       strips.surfaces[s].windingCount);
+        EXPECT_EQ(positions, expected[s]) << s;
+    }
+    positions.clear();
+    strips.debugDrawSurfaceOutline(0, 0);
+    strips.debugDrawSurfaceOutline(strips.windings.size() - 1, 2); // past the table
+    EXPECT_TRUE(positions.empty());
+}
