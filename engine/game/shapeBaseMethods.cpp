@@ -507,8 +507,8 @@ ConsoleMethod(ShapeBase, setShapeName, void, 3, 3, "(name)") {
 
 ConsoleMethod(ShapeBase, getShapeName, const char*, 2, 2, "()") {
     const TaggedStringTable* table = TaggedStringTable::get();
-    const char* name = table && object->shapeNameTag() ? table->textOf(object->shapeNameTag())
-                                                       : nullptr;
+    const char* name =
+        table && object->shapeNameTag() ? table->textOf(object->shapeNameTag()) : nullptr;
     return name ? name : "";
 }
 

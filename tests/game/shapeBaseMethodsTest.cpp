@@ -1,6 +1,6 @@
 // ShapeBase's script methods on a server object and a client ghost: the damage, energy,
-// visual-state, camera, mounting, image, thread, sound, name, bone and mesh families, with the failure
-// value each gives for a slot out of range or an argument of the wrong kind.
+// visual-state, camera, mounting, image, thread, sound, name, bone and mesh families, with
+// the failure value each gives for a slot out of range or an argument of the wrong kind.
 #include "game/shapeBase.h"
 
 #include "console/consoleCall.h"
@@ -61,7 +61,8 @@ protected:
 
     std::string expand(const std::string& script) const {
         std::string text = script;
-        for (const auto& [mark, object] : {std::pair{"%o", mObject.get()}, std::pair{"%r", mRider.get()}}) {
+        for (const auto& [mark, object] :
+             {std::pair{"%o", mObject.get()}, std::pair{"%r", mRider.get()}}) {
             for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
                 text.replace(at, 2, std::to_string(object->getId()));
             }
@@ -92,14 +93,12 @@ TEST_F(ShapeBaseMethodsTest, DamageAndEnergyFamily) {
         {"%o.setDamageLevel(-3) @ %o.getDamageLevel()", "0"},
         {"%o.setRepairRate(-2) @ %o.getRepairRate()", "0"},
         {"%o.setRepairRate(0.25) @ %o.getRepairRate()", "0.25"},
-        {"%o.getDamageState() @ %o.isEnabled() @ %o.isDisabled() @ %o.isDestroyed()",
-         "Enabled100"},
+        {"%o.getDamageState() @ %o.isEnabled() @ %o.isDisabled() @ %o.isDestroyed()", "Enabled100"},
         {"%o.setDamageState(\"Broken\") @ %o.getDamageState()", "0Enabled"},
         {"%o.setDamageState(\"Disabled\") @ %o.isEnabled() @ %o.isDisabled() @ %o.isDestroyed()",
          "1010"},
         {"%o.setDamageState(\"Destroyed\") @ %o.isDisabled() @ %o.isDestroyed()", "111"},
-        {"%o.setEnergyLevel(20) @ %o.getEnergyLevel() @ \" \" @ %o.getEnergyPercent()",
-         "20 0.4"},
+        {"%o.setEnergyLevel(20) @ %o.getEnergyLevel() @ \" \" @ %o.getEnergyPercent()", "20 0.4"},
         {"%o.setRechargeRate(0.5) @ %o.getRechargeRate()", "0.5"},
     });
     EXPECT_EQ(mObject->getDamageState(), ShapeBase::Destroyed);
@@ -152,8 +151,8 @@ TEST_F(ShapeBaseMethodsTest, ServerOnlySettersLeaveAGhostAlone) {
     ASSERT_TRUE(ghost.addToSim());
     const std::string id = std::to_string(ghost.getId());
     EXPECT_EQ(run("return " + id + ".getCameraFov();"), "0");
-    run(id + ".setCloaked(1, 1);" + id + ".setDamageFlash(0.5);" + id + ".setWhiteOut(0.5);" +
-        id + ".setCameraFov(20);");
+    run(id + ".setCloaked(1, 1);" + id + ".setDamageFlash(0.5);" + id + ".setWhiteOut(0.5);" + id +
+        ".setCameraFov(20);");
     EXPECT_FALSE(ghost.isCloaked());
     EXPECT_EQ(ghost.getDamageFlash(), 0.0f);
     EXPECT_EQ(ghost.getWhiteOut(), 0.0f);
@@ -259,7 +258,10 @@ TEST_F(ShapeBaseMethodsTest, MeshesSwitchedByNameOrAllAndListed) {
         }
         return list;
     };
-    struct Case { const char* script; std::vector<S32> list; };
+    struct Case {
+        const char* script;
+        std::vector<S32> list;
+    };
     const Case cases[] = {
         {"%o.MeshOff(\"flag\");", {body}},
         {"%o.MeshOff(\"nothing\"); %o.MeshOff(\"eye\");", {body}}, // "eye" is a node
@@ -284,13 +286,13 @@ TEST_F(ShapeBaseMethodsTest, MeshesSwitchedByNameOrAllAndListed) {
     }
 
     CapturedLog log;
-    run(std::to_string(ghost.getId()) + ".MeshOnOffList();" +
-        std::to_string(ghost.getId()) + ".DumpReplacableSkins();");
+    run(std::to_string(ghost.getId()) + ".MeshOnOffList();" + std::to_string(ghost.getId()) +
+        ".DumpReplacableSkins();");
     std::vector<std::string> lines;
     for (const CapturedLog::Line& line : log.lines()) {
         lines.push_back(line.text);
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{"Visible meshes:", "body", "Hidden  meshes:",
-                                               "flag", " 0 base.body"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Visible meshes:", "body", "Hidden  meshes:", "flag",
+                                               " 0 base.body"}));
     ghost.removeFromSim();
 }
