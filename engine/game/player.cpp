@@ -83,6 +83,7 @@ Player::Player() {
         action = NoAnimation;
     }
     mSavedAction.action = -1;
+    initBlendSlots();
     Matrix44F transform;
     transform.setColumn(3, mDelta.position);
     SceneObject::setTransform(transform);

@@ -119,14 +119,31 @@ public:
         bool cancel = false;
         bool transition = false;
         bool stopFinding = false;
+        bool isReplacement = false;
+        S32 cancelState = 0;
+        F32 modRate = 1.0f;
+        F32 modScale = 1.0f;
         F32 targetPosition = 0.0f;
         F32 defaultPosition = 0.0f;
+        // Milliseconds; 0 while not started.
         F32 startTime = 0.0f;
         F32 attackTime = 0.0f;
+        F32 decayTime = 0.0f;
+        F32 attackRate = 0.0f;
+        F32 decayRate = 0.0f;
+        F32 holdPosition = 1.0f;
+        F32 blendRate = 1.0f;
+        F32 blendScale = 0.5f;
+        F32 blendOffset = 0.5f;
+        S32 targetBlendRate = 1;
+        S32 targetBlendScale = 1;
+        S32 targetBlendOffset = 1;
         S32 flavor = 0;
         StringTableEntry baseName = nullptr;
         StringTableEntry sequenceName = nullptr;
     };
+    // What getBoneBlendValue answers for a slot outside 0..29.
+    static constexpr F32 NoBlendSlotValue = -11111.0f;
     // The last contact search, which a same-process client ghost may take over.
     struct ContactRecord {
         bool valid = false;
@@ -407,6 +424,44 @@ public:
     ShapeBase* pointAtObject() const { return mPointAtObject.getObject(); }
     S32 pointAtNode() const { return mPointAtNode; }
 
+    // ---- Bone-blend slots (playerBlendSlotControl.cpp); slots outside 0..29 are ignored ----
+    const BlendSlot* blendSlot(S32 index) const;
+    void assignBoneBlendAnimation(S32 index, const char* name);
+    struct BlendConfig {
+        const char* baseName = nullptr;
+        S32 flavor = 0;
+        F32 defaultPosition = 0.0f;
+        F32 attackTime = 0.0f;
+        F32 decayTime = 0.0f;
+        F32 attackRate = 0.0f;
+        F32 decayRate = 0.0f;
+        bool isReplacement = false;
+        F32 holdPosition = 1.0f;
+    };
+    void configBoneBlendAnimation(S32 index, const BlendConfig& config);
+    void triggerBoneBlendAnimation(S32 index, bool play, bool transition);
+    void setBoneBlendPosition(S32 index, F32 value);
+    void setBlendTargetValue(S32 index, F32 value);
+    F32 getBoneBlendValue(S32 index) const;
+    enum BlendModulation { BlendRate, BlendScale, BlendOffset };
+    // The avatar-wide percentages the modulating slots follow.
+    void setBlendModulation(BlendModulation which, S32 percent);
+    S32 blendModulation(BlendModulation which) const { return mBlendPercent[which]; }
+    void setBlendModulationByIndex(S32 index, BlendModulation which, S32 value);
+    // The duration of the slot's sequence in milliseconds; 0 without one.
+    F32 getBlendDuration(S32 index) const;
+    void dumpBlendState(S32 index) const;
+    void setTalkingStart(S32 index, F32 startMs);
+    void setFaceObject(bool on, bool variant);
+    void setDanceWith(bool on);
+    void blendSetArmActive(bool on);
+    bool isArmActive() const { return mArmActive; }
+    bool isFacing() const { return mFaceObject; }
+    bool isDancing() const { return mDanceWith; }
+    // Rest values of the head slots from -1..1.
+    void lookLeftRight(F32 value);
+    void lookUpDown(F32 value);
+
     // ---- Proximity chat (playerChat*.cpp) ----
     static constexpr U32 MaxChatLines = 6;
     // Appends the line, keeps the newest six and marks the chat-line bit.
@@ -533,6 +588,9 @@ protected:
     void placeAt(const Point3F& position, F32 yaw);
 
     // ---- Bone-blend slots, look-at and point-at (playerBlendSlots.cpp) ----
+    // The slots' construction values.
+    void initBlendSlots();
+    BlendSlot* editableBlendSlot(S32 index);
     void resetSlotToDefault(U32 index);
     // After each pack and unpack of the slots while facing or dancing.
     void resetFaceSlots();
@@ -648,6 +706,8 @@ protected:
     bool mFaceObject = false;
     bool mFaceObjectVariant = false;
     bool mDanceWith = false;
+    bool mArmActive = false;
+    S32 mBlendPercent[3] = {50, 50, 50};
     // Per shape node: the modulation the update carries.
     struct NodeModulation {
         bool modulated = false;

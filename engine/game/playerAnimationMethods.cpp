@@ -35,10 +35,9 @@ ConsoleMethod(Player, setArmThread, bool, 3, 3, "") {
 }
 
 ConsoleMethod(Player, setActionThread, bool, 3, 6, "") {
-    return object->playActionByName(argv[2], flagArgument(argc, argv, 3, false), true,
-                                    flagArgument(argc, argv, 4, true),
-                                    floatArgument(argc, argv, 5, Player::DefaultTransitionTime),
-                                    -1.0f);
+    return object->playActionByName(
+        argv[2], flagArgument(argc, argv, 3, false), true, flagArgument(argc, argv, 4, true),
+        floatArgument(argc, argv, 5, Player::DefaultTransitionTime), -1.0f);
 }
 
 ConsoleMethod(Player, setActionThreadPreRoll, bool, 3, 7, "") {

@@ -83,7 +83,7 @@ void Player::assignBlendSequence(U32 index) {
         return;
     }
     S32 sequence = shape->sequenceIndexByName(slot.sequenceName);
-    if (sequence < 0) {
+    if (sequence < 0 && slot.baseName) {
         // The neutral genre's animation stands in for one the genre lacks.
         char name[SequenceNameLength + 1];
         formatBuffer(name, sizeof(name), "%sn%s", getGenderLetter(), slot.baseName);

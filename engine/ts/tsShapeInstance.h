@@ -197,6 +197,13 @@ public:
     void advanceThreads(F32 seconds);
     void setThreadWeightedBlend(TSAnimThread* thread, bool weighted);
     void setThreadLayerFlags(TSAnimThread* thread, bool isLayered, bool fadingOut);
+    // The avatar's bone-blend layers share two fades: how far a replacing layer has taken
+    // over the action animation on its bones, and how far a layer in transition has come
+    // from the previous pose.
+    F32 blendPercent() const { return mBlendPercent; }
+    void setBlendPercent(F32 percent) { mBlendPercent = percent; }
+    F32 transitionPercent() const { return mTransitionPercent; }
+    void setTransitionPercent(F32 percent) { mTransitionPercent = percent; }
     // Blend threads after the others, then higher priority first.
     static bool threadComesBefore(const TSAnimThread* a, const TSAnimThread* b);
     static void orderThreads(Vector<TSAnimThread*>& list);
@@ -331,6 +338,8 @@ public:
     Vector<TSShape::NodeExtra> nodeExtras;
 
 private:
+    F32 mBlendPercent = 0.0f;
+    F32 mTransitionPercent = 1.0f;
     // Set-up steps (tsShapeInstance.cpp).
     void setUp(bool loadMaterials);
     void initDefaults();

@@ -18,8 +18,7 @@ public:
 
 std::string call(Player* player, const std::string& method) {
     return Con::evaluateScript(
-        ("return " + std::to_string(player->getId()) + "." + method + ";").c_str(), false,
-        nullptr);
+        ("return " + std::to_string(player->getId()) + "." + method + ";").c_str(), false, nullptr);
 }
 
 } // namespace
@@ -140,8 +139,7 @@ TEST_F(PlayerTest, TheControlObjectIsAShapeObjectOrNone) {
     };
     const Case cases[] = {
         {"another avatar", "setControlObject(" + otherId + ")", "1", other},
-        {"its datablock", "setControlObject(" + std::to_string(mData->getId()) + ")", "0",
-         nullptr},
+        {"its datablock", "setControlObject(" + std::to_string(mData->getId()) + ")", "0", nullptr},
         {"again", "setControlObject(" + otherId + ")", "1", other},
         {"a name of nothing", "setControlObject(\"noSuchObject\")", "0", nullptr},
         {"itself", "setControlObject(" + std::to_string(player->getId()) + ")", "1", nullptr},
