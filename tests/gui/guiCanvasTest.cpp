@@ -376,17 +376,17 @@ TEST_F(CanvasTest, AGuiDragEndsWithTheDropTargetsAnswer) {
     content->resize(Point2I(0, 0), Point2I(200, 100));
     eval("new GuiControlProfile(Droppable) { acceptMouseDragAndDrop = true; };"
          "new GuiControl(Bin) { profile = Droppable; position = \"100 0\"; extent = \"50 50\"; };"
-         "Content.add(Bin); new GuiControl(Item); Content.add(Item);"
+         "Content.add(Bin); new GuiControl(DragItem); Content.add(DragItem);"
          "$ended = \"\";"
-         "function Bin::onDragAndDropDrop(%this, %id, %point) { return %id == Item.getId(); }"
+         "function Bin::onDragAndDropDrop(%this, %id, %point) { return %id == DragItem.getId(); }"
          "function Canvas::onDragAndDropEnd(%this, %id, %ok) { $ended = %id SPC %ok; }"
-         "function Item::onDragReleased(%this) { $released = 1; }");
-    eval("Canvas.setDragControl(Item);");
-    EXPECT_EQ(eval("return Canvas.getDragControl();"), eval("return Item.getId();"));
+         "function DragItem::onDragReleased(%this) { $released = 1; }");
+    eval("Canvas.setDragControl(DragItem);");
+    EXPECT_EQ(eval("return Canvas.getDragControl();"), eval("return DragItem.getId();"));
     press(0);
     mCanvas->dispatchMousePosition(120, 20, 0, 0);
     release(0);
-    EXPECT_EQ(eval("return $ended;"), eval("return Item.getId() SPC 1;"));
+    EXPECT_EQ(eval("return $ended;"), eval("return DragItem.getId() SPC 1;"));
     EXPECT_EQ(evalInt("return $released;"), 1);
     EXPECT_EQ(mCanvas->getDragControl(), nullptr);
 }
