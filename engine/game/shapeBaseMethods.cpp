@@ -512,6 +512,15 @@ ConsoleMethod(ShapeBase, getShapeName, const char*, 2, 2, "()") {
     return name ? name : "";
 }
 
+ConsoleMethod(ShapeBase, setSkinName, void, 3, 5, "(name, [path], [flag])") {
+    object->setSkinName(argv[2]);
+}
+
+ConsoleMethod(ShapeBase, getSkinName, const char*, 2, 2, "()") {
+    TSShapeInstance* instance = object->getShapeInstance();
+    return instance ? instance->currentSkinName() : "";
+}
+
 // ---- Avatar support ----
 
 ConsoleMethod(ShapeBase, setIsChatTarget, void, 3, 3, "(flag)") {

@@ -174,6 +174,9 @@ public:
     const Vector<StringTableEntry>& skinNameList();
     // Records the skin (at most 511 characters kept as the current skin name) in the list.
     void reSkin(const char* skin);
+    // The current skin name; while none is given, the shape's first non-empty material name,
+    // kept as the current one.
+    const char* currentSkinName();
 
     // -- Threads (tsShapeInstanceThreads.cpp)
     TSAnimThread* newAnimThread();

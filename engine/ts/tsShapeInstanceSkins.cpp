@@ -44,3 +44,14 @@ void TSShapeInstance::reSkin(const char* skin) {
         }
     }
 }
+
+const char* TSShapeInstance::currentSkinName() {
+    const TSMaterialList* list = shape ? shape->materialList.get() : nullptr;
+    for (U32 i = 0; !skinName[0] && list && i < list->size(); ++i) {
+        const char* name = list->getMaterialName(i);
+        if (name && name[0]) {
+            formatBuffer(skinName, sizeof(skinName), "%s", name);
+        }
+    }
+    return skinName;
+}

@@ -137,8 +137,11 @@ TEST_F(ShapeBaseMethodsTest, VisualStatesAndCameraOnTheServer) {
         {"%o.applyImpulse(\"0 0 0\", \"1 0 0\")", "1"},
         {"%o.setIsChatTarget(1) @ %o.isChatTarget()", "1"},
         {"%o.setShapeName(\"Bob\") @ %o.getShapeName()", "Bob"},
+        {"%o.getSkinName()", "base.body"}, // the first material until a skin is given
+        {"%o.setSkinName(\"red.body\") @ %o.getSkinName()", "red.body"},
     });
     EXPECT_EQ(mObject->cloakMode(), 2u);
+    EXPECT_STREQ(mObject->getShapeInstance()->skinNameList()[0], "red.body");
     run(expand("%o.startFade(500, 250, 1);"));
     EXPECT_TRUE(mObject->isFading());
     EXPECT_FLOAT_EQ(mObject->fadeTime(), 0.5f);
