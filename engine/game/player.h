@@ -451,6 +451,8 @@ public:
     // The duration of the slot's sequence in milliseconds; 0 without one.
     F32 getBlendDuration(S32 index) const;
     void dumpBlendState(S32 index) const;
+    // The action, threads, sequences, spine bones and every slot, at info level.
+    void dumpAnimationState();
     void setTalkingStart(S32 index, F32 startMs);
     void setFaceObject(bool on, bool variant);
     void setDanceWith(bool on);

@@ -105,6 +105,11 @@ ConsoleMethod(Player, dumpBlendState, bool, 3, 3, "") {
     return false;
 }
 
+ConsoleMethod(Player, dumpAnimationState, bool, 2, 2, "") {
+    object->dumpAnimationState();
+    return false;
+}
+
 ConsoleMethod(Player, startTalkingAnimation, void, 3, 3, "") {
     object->setTalkingStart(integerFrom(argv[2]), F32(Sim::currentTime()));
 }

@@ -289,3 +289,20 @@ TEST_F(PlayerBlendSlotTest, TheDumpLogsTheSlotRecordAndAnswersZero) {
     EXPECT_EQ(call(player, "dumpBlendState(30)"), "0");
     EXPECT_TRUE(none.lines().empty());
 }
+
+TEST_F(PlayerBlendSlotTest, TheAnimationDumpListsTheActionSequencesAndEverySlot) {
+    Player* player = makeBlendPlayer();
+    call(player, configure(7, "nod"));
+    call(player, "setActionThread(\"wave\")");
+    CapturedLog log;
+    EXPECT_EQ(call(player, "dumpAnimationState()"), "0");
+    EXPECT_EQ(log.containing("Current Action: wave").size(), 1u);
+    EXPECT_EQ(log.containing("  sequence->duration 2").size(), 1u);
+    EXPECT_EQ(log.containing("confirming blend load/config").size(), 1u);
+    EXPECT_EQ(log.containing("  blend 7 duration 1500").size(), 1u);
+    EXPECT_EQ(log.containing("dumping blend state: ").size(), Player::BlendSlotCount);
+    // Only slot 7 has a sequence.
+    EXPECT_EQ(log.containing("ACK!! blend has no duration!").size(), Player::BlendSlotCount - 1);
+    EXPECT_EQ(log.containing("SPINE NODE").size(), 6u); // the test skeleton has all six
+    EXPECT_EQ(log.containing("actionmap fhnod").size(), 1u);
+}
