@@ -241,6 +241,11 @@ public:
     // One surface's outline as a line loop: position 0, odd positions ascending, even
     // positions descending.
     void debugDrawSurfaceOutline(U32 windingStart, U32 count) const;
+    // Every portal polygon as a translucent fan whose colour cycles with the simulation
+    // clock, outlined in blue.
+    void debugDrawPortals() const;
+    // Black outlines of the prepared surfaces, texturing off meanwhile.
+    void debugDrawVisibleOutlines() const;
 
     // ---- Render preparation (main thread; results shared by every interior) ----
 
@@ -504,6 +509,8 @@ private:
     // every outline in black unless the focused-debug switch leaves them out.
     void debugHighlightFlag(U8 flag, const ColorF& color);
     void debugDrawStrip(const Surface& surface) const;
+    void debugDrawOutlines(const ColorF& color) const;
+    void drawPolygon(U32 mode, const WindingSpan& span) const;
     void renderVertexLit(bool alarm, MaterialList* materials, const Vector<ColorI>& colors,
                          bool fogged);
     void renderLightMapped(bool alarm, MaterialList* materials, S32 instanceLightMapHandle,

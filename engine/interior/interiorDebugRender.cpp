@@ -1,7 +1,10 @@
 // The debug views world builders switch to by script: the surfaces of the last preparation
 // coloured by what they are, with their outlines.
 #include "interior/interior.h"
+#include "console/simEvent.h"
 #include "platform/glEntryTable.h"
+
+#include <cmath>
 
 void Interior::debugRender() {
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -9,6 +12,10 @@ void Interior::debugRender() {
     glDisable(GL_TEXTURE_2D);
     glBlendFunc(GL_ONE, GL_ZERO);
     switch (smRenderMode) {
+    case 1:
+        debugDrawOutlines(ColorF(1.0f, 0.0f, 1.0f));
+        debugDrawPortals();
+        break;
     case 2:
         debugHighlightFlag(0x01, ColorF(1.0f, 0.0f, 0.0f));
         break;
@@ -43,10 +50,54 @@ void Interior::debugHighlightFlag(U8 flag, const ColorF& color) {
     if (smFocusedDebug) {
         return;
     }
-    glColor3f(0.0f, 0.0f, 0.0f);
-    for (const U16 index : frame.visibleSurfaces) {
+    debugDrawOutlines(ColorF(0.0f, 0.0f, 0.0f));
+}
+
+void Interior::debugDrawOutlines(const ColorF& color) const {
+    glColor3f(color.red, color.green, color.blue);
+    for (const U16 index : renderFrame().visibleSurfaces) {
         debugDrawSurfaceOutline(surfaces[index].windingStart, surfaces[index].windingCount);
     }
+}
+
+void Interior::debugDrawVisibleOutlines() const {
+    glDisable(GL_TEXTURE_2D);
+    debugDrawOutlines(ColorF(0.0f, 0.0f, 0.0f));
+    glEnable(GL_TEXTURE_2D);
+}
+
+void Interior::debugDrawPortals() const {
+    const F32 t = F32(Sim::currentTime()) * 0.0062831803f * 0.25f;
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (U32 i = 0; i < portals.size(); ++i) {
+        const Portal& portal = portals[i];
+        const F32 a = F32(i) + t;
+        for (U32 s = portal.spanStart;
+             s < portal.spanStart + portal.spanCount && s < windingSpans.size(); ++s) {
+            const WindingSpan& span = windingSpans[s];
+            if (span.windingStart + span.windingCount > windings.size()) {
+                continue;
+            }
+            glColor4f(0.5f * (std::cos(a) + 1.0f), 0.5f * (std::cos(a + 0.3f) + 1.0f),
+                      0.5f * (std::cos(a + 0.2f) + 1.0f), 0.4f);
+            drawPolygon(GL_TRIANGLE_FAN, span);
+            glColor4f(0.0f, 0.0f, 1.0f, 1.0f);
+            drawPolygon(GL_LINE_LOOP, span);
+        }
+    }
+}
+
+void Interior::drawPolygon(U32 mode, const WindingSpan& span) const {
+    glBegin(mode);
+    for (U32 k = 0; k < span.windingCount; ++k) {
+        const U32 point = windings[span.windingStart + k];
+        if (point < points.size()) {
+            glVertex3fv(&points[point].point.x);
+        }
+    }
+    glEnd();
 }
 
 void Interior::debugDrawStrip(const Surface& surface) const {

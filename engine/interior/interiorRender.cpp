@@ -161,6 +161,10 @@ void Interior::render(bool alarm, MaterialList* materials, S32 instanceLightMapH
     } else {
         renderVertexLit(alarm, materials, alarm ? alarmColors : normalColors, fogged);
     }
+    if (smRenderMode == 19) {
+        debugDrawVisibleOutlines();
+        debugDrawPortals();
+    }
 }
 
 template <class SurfaceStep>

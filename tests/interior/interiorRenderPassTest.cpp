@@ -429,3 +429,34 @@ TEST_F(InteriorRenderPassTest, AnOutlineRunsOddPositionsUpAndEvenOnesDown) {
     strips.debugDrawSurfaceOutline(strips.windings.size() - 1, 2); // past the table
     EXPECT_TRUE(positions.empty());
 }
+
+// Mode 1 outlines the surfaces in magenta and adds the portals; mode 19 draws normally and
+// lays black outlines and the portals over the pass.
+TEST_F(InteriorRenderPassTest, PortalsAreFilledAndOutlinedOverTheSurfaces) {
+    gGLEntries.glColor3f.activePointer = recordColor;
+    gGLEntries.glColor4f.activePointer = [](GLfloat, GLfloat, GLfloat, GLfloat alpha) {
+        gCalls.push_back("colour4 " + std::to_string(int(alpha * 10.0f + 0.5f)));
+    };
+    Interior& strips = level({4});
+    strips.windingSpans.pushBack({0, 4});
+    Interior::Portal portal;
+    portal.spanCount = 1;
+    strips.portals.pushBack(portal);
+    const std::vector<std::string> portals = {"colour4 4", "begin", "colour4 10", "begin"};
+    std::vector<std::string> modeOne = {"colour 101", "begin"};
+    modeOne.insert(modeOne.end(), portals.begin(), portals.end());
+    std::vector<std::string> overlays = {"colour 000", "begin"};
+    overlays.insert(overlays.end(), portals.begin(), portals.end());
+
+    Interior::smRenderMode = 1;
+    gCalls.clear();
+    draw(strips);
+    EXPECT_EQ(gCalls, modeOne);
+    Interior::smRenderMode = 19;
+    gCalls.clear();
+    draw(strips);
+    ASSERT_GT(gCalls.size(), overlays.size());
+    EXPECT_EQ(draws(), std::vector<std::string>{"draw 6"}); // the normal pass first
+    EXPECT_EQ(std::vector<std::string>(gCalls.end() - overlays.size(), gCalls.end()), overlays);
+    Interior::smRenderMode = 0;
+}
