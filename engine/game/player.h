@@ -451,6 +451,9 @@ public:
     // The duration of the slot's sequence in milliseconds; 0 without one.
     F32 getBlendDuration(S32 index) const;
     void dumpBlendState(S32 index) const;
+    // The slots' timing for dt seconds; on the server a one-shot slot ends once its
+    // sequence's duration has passed since it started.
+    void advanceBlendSlots(F32 seconds);
     // The action, threads, sequences, spine bones and every slot, at info level.
     void dumpAnimationState();
     void setTalkingStart(S32 index, F32 startMs);
@@ -593,6 +596,8 @@ protected:
     // The slots' construction values.
     void initBlendSlots();
     BlendSlot* editableBlendSlot(S32 index);
+    // A slot in transition takes the shape instance's transition percent on by dt.
+    void advanceBlendTransition(BlendSlot& slot, F32 seconds);
     void resetSlotToDefault(U32 index);
     // After each pack and unpack of the slots while facing or dancing.
     void resetFaceSlots();

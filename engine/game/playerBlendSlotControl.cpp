@@ -3,6 +3,7 @@
 // dance and arm slots, the head rest values and the slot dump.
 #include "game/player.h"
 
+#include "console/simEvent.h"
 #include "core/log.h"
 #include "core/stringTable.h"
 #include "platform/platformString.h"
@@ -22,6 +23,7 @@ constexpr U32 FaceCompanionSlots[] = {18, 19};
 constexpr U32 DanceSlots[] = {20, 22};
 constexpr U32 ArmSlot = 26;
 constexpr U32 SequenceNameLength = 31;
+constexpr S32 OneShotFlavor = 1;
 
 } // namespace
 
@@ -233,4 +235,47 @@ void Player::dumpBlendState(S32 index) const {
     Con::logInfo("mBBval %g", slot->position);
     Con::logInfo("mBoneBlend %d", slot->thread != nullptr);
     Con::logInfo("enabled %d", enabled);
+}
+
+void Player::advanceBlendTransition(BlendSlot& slot, F32 seconds) {
+    if (!slot.transition || slot.cancel || !mShapeInstance) {
+        return;
+    }
+    const F32 was = mShapeInstance->transitionPercent();
+    F32 percent = was == 1.0f ? 0.001f : was + seconds;
+    if (percent > 1.0f) {
+        percent = 1.0f;
+        slot.transition = false;
+    }
+    mShapeInstance->setTransitionPercent(percent);
+}
+
+// Clients compute the slot values per frame from what the server sends; the server keeps
+// only the one-shot slots' ends.
+void Player::advanceBlendSlots(F32 seconds) {
+    if (isGhost() || !mShapeInstance) {
+        return;
+    }
+    const F32 now = F32(Sim::currentTime());
+    for (BlendSlot& slot : mBlendSlots) {
+        if (slot.doAnim && slot.flavor == OneShotFlavor) {
+            if (slot.startTime == 0.0f) {
+                slot.startTime = now;
+                if (!slot.transition && slot.isReplacement) {
+                    mShapeInstance->setBlendPercent(0.0f);
+                }
+            }
+            advanceBlendTransition(slot, seconds);
+            const F32 durationMs =
+                slot.thread ? mShapeInstance->threadDuration(slot.thread) * 1000.0f : 0.0f;
+            if (durationMs < now - slot.startTime) {
+                slot.doAnim = false;
+                slot.startTime = 0.0f;
+                slot.transition = false;
+                slot.cancel = false;
+            }
+        } else {
+            advanceBlendTransition(slot, seconds);
+        }
+    }
 }

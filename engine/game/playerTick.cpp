@@ -155,6 +155,7 @@ void Player::advanceFrame(F32 seconds) {
 
 void Player::tickAnimation(F32 seconds) {
     advanceAnimationThreads(seconds);
+    advanceBlendSlots(seconds);
     if (!isGhost()) {
         return;
     }

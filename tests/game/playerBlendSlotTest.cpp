@@ -306,3 +306,25 @@ TEST_F(PlayerBlendSlotTest, TheAnimationDumpListsTheActionSequencesAndEverySlot)
     EXPECT_EQ(log.containing("SPINE NODE").size(), 6u); // the test skeleton has all six
     EXPECT_EQ(log.containing("actionmap fhnod").size(), 1u);
 }
+
+TEST_F(PlayerBlendSlotTest, AServerOneShotSlotEndsAfterItsSequencesDuration) {
+    Player* player = makeBlendPlayer();
+    call(player, configure(7, "nod"));        // flavour 1, 1.5 s
+    call(player, configure(8, "smile", "4")); // not a one-shot
+    Sim::advanceBy(100);
+    call(player, "triggerBoneBlendAnimation(7, true, false)");
+    call(player, "triggerBoneBlendAnimation(8, true, false)");
+    struct Step {
+        U32 ms; // simulation time advanced before the tick
+        bool playing;
+    };
+    const Step steps[] = {{0, true}, {1000, true}, {500, true}, {32, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.ms);
+        Sim::advanceBy(step.ms);
+        player->tickAnimation(0.032f);
+        EXPECT_EQ(player->blendSlot(7)->doAnim, step.playing);
+        EXPECT_TRUE(player->blendSlot(8)->doAnim);
+    }
+    EXPECT_FLOAT_EQ(player->blendSlot(7)->startTime, 0.0f);
+}
