@@ -246,6 +246,9 @@ public:
     void debugDrawPortals() const;
     // Black outlines of the prepared surfaces, texturing off meanwhile.
     void debugDrawVisibleOutlines() const;
+    // Every triangle of a strip as a line loop, every second one with its first two
+    // corners swapped.
+    void debugDrawStripTriangles(U32 windingStart, U32 count) const;
 
     // ---- Render preparation (main thread; results shared by every interior) ----
 
@@ -510,6 +513,9 @@ private:
     void debugHighlightFlag(U8 flag, const ColorF& color);
     void debugDrawStrip(const Surface& surface) const;
     void debugDrawOutlines(const ColorF& color) const;
+    // The visible surfaces each in the debug colour table's entry that entryOf gives.
+    template <class EntryOf>
+    void debugDrawColoured(EntryOf entryOf) const;
     void drawPolygon(U32 mode, const WindingSpan& span) const;
     void renderVertexLit(bool alarm, MaterialList* materials, const Vector<ColorI>& colors,
                          bool fogged);

@@ -6,6 +6,21 @@
 
 #include <cmath>
 
+namespace {
+
+// The debug colour table, RGB bytes.
+constexpr U8 DebugColors[14][3] = {
+    {255, 255, 255}, {0, 0, 255},     {0, 255, 0},     {255, 0, 0},     {255, 255, 0},
+    {255, 0, 255},   {0, 255, 255},   {128, 128, 128}, {255, 128, 128}, {128, 255, 128},
+    {128, 128, 255}, {128, 255, 255}, {255, 128, 255}, {255, 128, 128}};
+
+void setDebugColor(U32 entry) {
+    const U8* c = DebugColors[entry % 14];
+    glColor3f(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f);
+}
+
+} // namespace
+
 void Interior::debugRender() {
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(PaddedPoint), points.data());
@@ -27,6 +42,19 @@ void Interior::debugRender() {
         break;
     case 8:
         debugHighlightFlag(FlagOutsideVisible, ColorF(1.0f, 0.0f, 0.0f));
+        break;
+    case 10:
+        debugDrawColoured([](U32 surface) { return surface % 14; });
+        glColor3f(0.0f, 0.0f, 0.0f);
+        for (const U16 index : renderFrame().visibleSurfaces) {
+            debugDrawStripTriangles(surfaces[index].windingStart, surfaces[index].windingCount);
+        }
+        break;
+    case 16:
+        debugDrawColoured([this](U32) { return detailLevel; });
+        if (!smFocusedDebug) {
+            debugDrawOutlines(ColorF(0.0f, 0.0f, 0.0f));
+        }
         break;
     default: // 15 draws nothing
         break;
@@ -127,4 +155,29 @@ void Interior::debugDrawSurfaceOutline(U32 windingStart, U32 count) const {
         vertex(k);
     }
     glEnd();
+}
+
+template <class EntryOf> void Interior::debugDrawColoured(EntryOf entryOf) const {
+    for (const U16 index : renderFrame().visibleSurfaces) {
+        setDebugColor(entryOf(index));
+        debugDrawStrip(surfaces[index]);
+    }
+}
+
+void Interior::debugDrawStripTriangles(U32 windingStart, U32 count) const {
+    if (count < 3 || windingStart + count > windings.size()) {
+        return;
+    }
+    for (U32 k = 0; k + 2 < count; ++k) {
+        const U32 first = windings[windingStart + k + (k & 1)];
+        const U32 second = windings[windingStart + k + 1 - (k & 1)];
+        const U32 corners[3] = {first, second, windings[windingStart + k + 2]};
+        glBegin(GL_LINE_LOOP);
+        for (const U32 point : corners) {
+            if (point < points.size()) {
+                glVertex3fv(&points[point].point.x);
+            }
+        }
+        glEnd();
+    }
 }

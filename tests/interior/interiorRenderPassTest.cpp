@@ -460,3 +460,40 @@ TEST_F(InteriorRenderPassTest, PortalsAreFilledAndOutlinedOverTheSurfaces) {
     EXPECT_EQ(std::vector<std::string>(gCalls.end() - overlays.size(), gCalls.end()), overlays);
     Interior::smRenderMode = 0;
 }
+
+// Mode 10 colours surfaces by index and shows their strip triangles; mode 16 colours them
+// by detail level.
+TEST_F(InteriorRenderPassTest, ColouredViewsTakeTheDebugTableEntries) {
+    gGLEntries.glColor3f.activePointer = recordColor;
+    static std::vector<U32> positions;
+    gGLEntries.glVertex3fv.activePointer = [](const GLfloat* v) {
+        positions.push_back(U32(v[0]) * 2 + U32(v[1]));
+    };
+    Interior& strips = level({4, 3});
+    strips.detailLevel = 2;
+    struct Case {
+        S32 mode;
+        bool focused;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {10, false, {"colour 111", "draw 4", "colour 001", "draw 3", "colour 000", "begin",
+                     "begin", "begin"}},
+        {16, false, {"colour 010", "draw 4", "colour 010", "draw 3", "colour 000", "begin",
+                     "begin"}},
+        {16, true, {"colour 010", "draw 4", "colour 010", "draw 3"}},
+    };
+    for (const Case& c : cases) {
+        Interior::smRenderMode = c.mode;
+        Interior::smFocusedDebug = c.focused;
+        gCalls.clear();
+        draw(strips);
+        EXPECT_EQ(gCalls, c.calls) << c.mode << c.focused;
+    }
+    Interior::smRenderMode = 0;
+    Interior::smFocusedDebug = false;
+    // The second triangle of a strip turns back to keep one winding.
+    positions.clear();
+    strips.debugDrawStripTriangles(strips.surfaces[0].windingStart, 4);
+    EXPECT_EQ(positions, (std::vector<U32>{0, 1, 2, 2, 1, 3}));
+}
