@@ -8,6 +8,7 @@
 #include "core/stringTable.h"
 #include "game/debris.h"
 #include "game/explosion.h"
+#include "game/shapeFileLoad.h"
 #include "math/mathTypes.h"
 #include "platform/platformString.h"
 #include "sim/objectTypes.h"
@@ -345,26 +346,18 @@ bool ShapeBaseData::loadDebrisShape(char* errorText, U32 errorTextSize, bool& re
 }
 
 bool ShapeBaseData::loadShape(bool server, char* errorText, U32 errorTextSize) {
-    ResManager* resources = ResManager::get();
-    ResourceObject* entry = resources ? resources->acquire(shapeFile, computeCRC, false) : nullptr;
-    if (!entry || !entry->instance) {
-        formatBuffer(errorText, errorTextSize, "ShapeBaseData: Couldn't load shape \"%s\"",
-                     shapeFile);
-        return false;
-    }
-    mShape.assign(entry);
-    if (!computeCRC) {
+    switch (loadShapeFile(shapeFile, computeCRC, server, "shapeBase", mShapeCrc, mShape)) {
+    case ShapeFileLoad::Loaded:
         return true;
-    }
-    Con::logInfo("Validation required for shapeBase: %s", shapeFile);
-    if (server) {
-        mShapeCrc = entry->crc;
-    } else if (mShapeCrc != entry->crc) {
+    case ShapeFileLoad::Missing:
+        formatBuffer(errorText, errorTextSize, "ShapeBaseData: Couldn't load shape \"%s\"", shapeFile);
+        return false;
+    case ShapeFileLoad::WrongVersion:
         formatBuffer(errorText, errorTextSize, "Shape \"%s\" does not match version on server.",
                      shapeFile);
         return false;
     }
-    return true;
+    return false;
 }
 
 void ShapeBaseData::findNodes() {

@@ -10,6 +10,7 @@
 #include "game/debris.h"
 #include "game/particleEmitterData.h"
 #include "game/projectile.h"
+#include "game/shapeFileLoad.h"
 #include "math/mQuat.h"
 #include "math/mathTypes.h"
 #include "platform/platformString.h"
@@ -266,25 +267,18 @@ void ShapeBaseImageData::resolveReceivedBlocks() {
 }
 
 bool ShapeBaseImageData::loadShape(bool server, char* errorText, U32 errorTextSize) {
-    ResManager* resources = ResManager::get();
-    ResourceObject* entry = resources ? resources->acquire(shapeFile, computeCRC, false) : nullptr;
-    if (!entry || !entry->instance) {
+    switch (loadShapeFile(shapeFile, computeCRC, server, "shape", mShapeCrc, mShape)) {
+    case ShapeFileLoad::Loaded:
+        return true;
+    case ShapeFileLoad::Missing:
         formatBuffer(errorText, errorTextSize, "Unable to load shape: %s", shapeFile);
         return false;
-    }
-    mShape.assign(entry);
-    if (!computeCRC) {
-        return true;
-    }
-    Con::logInfo("Validation required for shape: %s", shapeFile);
-    if (server) {
-        mShapeCrc = entry->crc;
-    } else if (mShapeCrc != entry->crc) {
+    case ShapeFileLoad::WrongVersion:
         formatBuffer(errorText, errorTextSize, "Shape \"%s\" does not match version on server.",
                      shapeFile);
         return false;
     }
-    return true;
+    return false;
 }
 
 // The offset from the mount node, less the image's own "mountPoint" node in its default pose.
