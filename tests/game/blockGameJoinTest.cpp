@@ -18,14 +18,11 @@
 #include "game/blockGamePlayField.h"
 #include "game/blockGameTheGrind.h"
 #include "game/gameConnection.h"
-#include "game/tickList.h"
 #include "support/offscreenGL.h"
 #include "support/workingFolder.h"
 #include "worldServerProcess.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -138,13 +135,8 @@ TEST(BlockGameJoinServer, Serve) {
     station->setProcessTick(false);
     station->onEditorEnable();
     station->setScopeAlways();
-    {
-        ProgramSocket socket;
-        ASSERT_TRUE(socket.isOpen());
-        publishServerPort(folder, socket.port());
-        bool served = false;
-        pumpPackets(socket.application(), [&] {
-            TickList::server().advanceServerTime(TickList::TickMs, true);
+    EXPECT_TRUE(serveOneClient(folder, [&] {
+        advanceServerTick();
             // A step runs up to 64 ticks a round and ends early at a game over.
             S32 ticks = Con::getVariableInt("$stepTicks", 0);
             for (S32 i = 0; i < 64 && ticks > 0; ++i) {
@@ -158,11 +150,7 @@ TEST(BlockGameJoinServer, Serve) {
                 Con::evaluateFormatted("commandToClient($served, 'Station', \"%s\");",
                                        describe(*station).c_str());
             }
-            served = served || Con::getVariableValue("$served")[0];
-            return served && Sim::clientGroup()->size() == 0;
-        });
-        EXPECT_TRUE(served);
-    }
+    }));
     station->deleteSelf();
     SimDataBlock::deleteAllDataBlocks();
     ResManager::destroy();
@@ -188,23 +176,16 @@ TEST(BlockGameJoin, IdleStationGhostFollowsTheServerAndLoadsItsTextures) {
         ASSERT_TRUE(socket.isOpen());
         GameInterface* application = socket.application();
         auto pump = [&](const std::function<bool()>& done) {
-            return pumpPackets(application, [&] {
-                TickList::client().advanceClientTime(TickList::TickMs, true);
-                return done();
-            });
+            return pumpClientTicks(application, done);
         };
-        const std::string port = waitForServerPort(application, serverFolder);
-        ASSERT_FALSE(port.empty()) << TempDir::read(serverFolder.file("server.log"));
-        Con::evaluateScript("new GameConnection(StationConnection);", false, nullptr);
-        Con::evaluateFormatted("StationConnection.connect(\"IP:127.0.0.1:%s\");", port.c_str());
         SimObjectPtr<GameConnection> connection(
-            static_cast<GameConnection*>(Sim::lookupObject("StationConnection")));
-        ASSERT_FALSE(connection.isNull());
+            connectToServer(application, serverFolder, "StationConnection"));
+        ASSERT_FALSE(connection.isNull()) << serverLog(serverFolder);
         BlockGameTheGrind* ghost = nullptr;
         ASSERT_TRUE(pump([&] {
             ghost = connection.isNull() ? nullptr : findGhost<BlockGameTheGrind>(connection);
             return ghost != nullptr;
-        })) << TempDir::read(serverFolder.file("server.log")) << variable("$connectionError");
+        })) << serverLog(serverFolder) << variable("$connectionError");
 
         // Steps of a few ticks and of whole drop intervals, up to the first game over (the
         // long step ends there), through its 160 ticks and the restart; after each the ghost
@@ -239,10 +220,7 @@ TEST(BlockGameJoin, IdleStationGhostFollowsTheServerAndLoadsItsTextures) {
         }
 
         connection->deleteSelf();
-        int status = -1;
-        ASSERT_TRUE(server.ended(application, status));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << TempDir::read(serverFolder.file("server.log"));
+        EXPECT_TRUE(server.exitedCleanly(application)) << serverLog(serverFolder);
     }
     TextureManager::shutdown();
     ResManager::destroy();

@@ -16,13 +16,10 @@
 #include "game/gameConnection.h"
 #include "game/moveManager.h"
 #include "game/pathCamera.h"
-#include "game/tickList.h"
 #include "support/workingFolder.h"
 #include "worldServerProcess.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -125,18 +122,7 @@ TEST(CameraJoinServer, Serve) {
     scripted->setStaticPosition(Point3F(7, 8, 9));
     scripted->setFollowTerrain(true);
     ASSERT_TRUE(scripted->setMode(AdvancedCamera::GodViewMode));
-    {
-        ProgramSocket socket;
-        ASSERT_TRUE(socket.isOpen());
-        publishServerPort(folder, socket.port());
-        bool served = false;
-        pumpPackets(socket.application(), [&] {
-            TickList::server().advanceServerTime(TickList::TickMs, true);
-            served = served || Con::getVariableValue("$served")[0];
-            return served && Sim::clientGroup()->size() == 0;
-        });
-        EXPECT_TRUE(served);
-    }
+    EXPECT_TRUE(serveOneClient(folder, advanceServerTick));
     scripted->deleteSelf();
     path->deleteSelf();
     observer->deleteSelf();
@@ -158,21 +144,13 @@ TEST(CameraJoin, CamerasServedByAnotherProcessReachTheirClient) {
         ProgramSocket socket;
         ASSERT_TRUE(socket.isOpen());
         GameInterface* application = socket.application();
-        // The client's frames: ticks that collect the moves, then the packets.
         auto pump = [&](const std::function<bool()>& done) {
-            return pumpPackets(application, [&] {
-                TickList::client().advanceClientTime(TickList::TickMs, true);
-                return done();
-            });
+            return pumpClientTicks(application, done);
         };
-        const std::string port = waitForServerPort(application, serverFolder);
-        ASSERT_FALSE(port.empty()) << TempDir::read(serverFolder.file("server.log"));
-        Con::evaluateScript("new GameConnection(CameraConnection);", false, nullptr);
-        Con::evaluateFormatted("CameraConnection.connect(\"IP:127.0.0.1:%s\");", port.c_str());
         SimObjectPtr<GameConnection> connection(
-            static_cast<GameConnection*>(Sim::lookupObject("CameraConnection")));
-        ASSERT_FALSE(connection.isNull());
-        ASSERT_TRUE(pump([&] { return !connection.isNull() && connection->ghostsActive() == 3; })) << TempDir::read(serverFolder.file("server.log")) << variable("$connectionError") << " ghosts "
+            connectToServer(application, serverFolder, "CameraConnection"));
+        ASSERT_FALSE(connection.isNull()) << serverLog(serverFolder);
+        ASSERT_TRUE(pump([&] { return !connection.isNull() && connection->ghostsActive() == 3; })) << serverLog(serverFolder) << variable("$connectionError") << " ghosts "
              << (connection.isNull() ? -1 : connection->ghostsActive()) << " control "
              << (connection.isNull() ? nullptr : connection->getControlObject());
 
@@ -242,10 +220,7 @@ TEST(CameraJoin, CamerasServedByAnotherProcessReachTheirClient) {
         EXPECT_EQ(scripted->playerObject(), path);
 
         connection->deleteSelf();
-        int status = -1;
-        ASSERT_TRUE(server.ended(application, status));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << TempDir::read(serverFolder.file("server.log"));
+        EXPECT_TRUE(server.exitedCleanly(application)) << serverLog(serverFolder);
     }
     ResManager::destroy();
 }

@@ -18,14 +18,11 @@
 #include "game/roles.h"
 #include "game/skuItem.h"
 #include "game/skuManager.h"
-#include "game/tickList.h"
 #include "support/shapeFileBuilder.h"
 #include "support/workingFolder.h"
 #include "worldServerProcess.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -148,18 +145,7 @@ TEST(PlayerJoinServer, Serve) {
     Player* nearby = addAvatar("Near", 7.0f);
     Player* far = addAvatar("Far", 0.0f);
     ASSERT_TRUE(member && nearby && far);
-    {
-        ProgramSocket socket;
-        ASSERT_TRUE(socket.isOpen());
-        publishServerPort(folder, socket.port());
-        bool served = false;
-        pumpPackets(socket.application(), [&] {
-            TickList::server().advanceServerTime(TickList::TickMs, true);
-            served = served || Con::getVariableValue("$served")[0];
-            return served && Sim::clientGroup()->size() == 0;
-        });
-        EXPECT_TRUE(served);
-    }
+    EXPECT_TRUE(serveOneClient(folder, advanceServerTick));
     far->deleteSelf();
     nearby->deleteSelf();
     member->deleteSelf();
@@ -184,20 +170,13 @@ TEST(PlayerJoin, ChatRolesStyleAndWornItemsReachTheNearGhostOnly) {
         ASSERT_TRUE(socket.isOpen());
         GameInterface* application = socket.application();
         auto pump = [&](const std::function<bool()>& done) {
-            return pumpPackets(application, [&] {
-                TickList::client().advanceClientTime(TickList::TickMs, true);
-                return done();
-            });
+            return pumpClientTicks(application, done);
         };
-        const std::string port = waitForServerPort(application, serverFolder);
-        ASSERT_FALSE(port.empty()) << TempDir::read(serverFolder.file("server.log"));
-        Con::evaluateScript("new GameConnection(PlayerConnection);", false, nullptr);
-        Con::evaluateFormatted("PlayerConnection.connect(\"IP:127.0.0.1:%s\");", port.c_str());
         SimObjectPtr<GameConnection> connection(
-            static_cast<GameConnection*>(Sim::lookupObject("PlayerConnection")));
-        ASSERT_FALSE(connection.isNull());
+            connectToServer(application, serverFolder, "PlayerConnection"));
+        ASSERT_FALSE(connection.isNull()) << serverLog(serverFolder);
         ASSERT_TRUE(pump([&] { return !connection.isNull() && connection->ghostsActive() == 3; }))
-            << TempDir::read(serverFolder.file("server.log")) << variable("$connectionError");
+            << serverLog(serverFolder) << variable("$connectionError");
         Player* nearby = findGhostNamedBy<Player>(connection, 7.0f);
         Player* far = findGhostNamedBy<Player>(connection, 0.0f);
         Player* member = findGhostNamedBy<Player>(connection, 10.0f);
@@ -243,10 +222,7 @@ TEST(PlayerJoin, ChatRolesStyleAndWornItemsReachTheNearGhostOnly) {
         EXPECT_EQ(variable(farLines), "far yell/yell;");
 
         connection->deleteSelf();
-        int status = -1;
-        ASSERT_TRUE(server.ended(application, status));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << TempDir::read(serverFolder.file("server.log"));
+        EXPECT_TRUE(server.exitedCleanly(application)) << serverLog(serverFolder);
     }
     SkuManager::destroyInstance();
     ResManager::destroy();

@@ -82,17 +82,7 @@ TEST(SkyJoinServer, Serve) {
     sun->assignFieldByName("elevation", "45");
     sun->assignFieldByName("color", "0.9 0.8 0.7 1");
     ASSERT_TRUE(sun->addToSim());
-    {
-        ProgramSocket socket;
-        ASSERT_TRUE(socket.isOpen());
-        publishServerPort(folder, socket.port());
-        bool served = false;
-        pumpPackets(socket.application(), [&] {
-            served = served || Con::getVariableValue("$served")[0];
-            return served && Sim::clientGroup()->size() == 0;
-        });
-        EXPECT_TRUE(served);
-    }
+    EXPECT_TRUE(serveOneClient(folder));
     sky->deleteSelf();
     sun->deleteSelf();
     ResManager::destroy();
@@ -111,16 +101,12 @@ TEST(SkyJoin, SkyAndSunReachAClientOfAnotherProcess) {
         ProgramSocket socket;
         ASSERT_TRUE(socket.isOpen());
         GameInterface* application = socket.application();
-        const std::string port = waitForServerPort(application, serverFolder);
-        ASSERT_FALSE(port.empty());
-        Con::evaluateScript("new GameConnection(SkyConnection);", false, nullptr);
-        Con::evaluateFormatted("SkyConnection.connect(\"IP:127.0.0.1:%s\");", port.c_str());
         SimObjectPtr<GameConnection> connection(
-            static_cast<GameConnection*>(Sim::lookupObject("SkyConnection")));
-        ASSERT_FALSE(connection.isNull());
+            connectToServer(application, serverFolder, "SkyConnection"));
+        ASSERT_FALSE(connection.isNull()) << serverLog(serverFolder);
         ASSERT_TRUE(pumpPackets(application, [&] {
             return !connection.isNull() && connection->ghostsActive() == 2;
-        })) << TempDir::read(serverFolder.file("server.log"));
+        })) << serverLog(serverFolder);
 
         Sky* sky = findGhost<Sky>(connection);
         Sun* sun = findGhost<Sun>(connection);
@@ -153,10 +139,7 @@ TEST(SkyJoin, SkyAndSunReachAClientOfAnotherProcess) {
         EXPECT_EQ(Sky::currentWindVelocity().y, 5.0f);
 
         connection->deleteSelf();
-        int status = -1;
-        ASSERT_TRUE(server.ended(application, status));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << TempDir::read(serverFolder.file("server.log"));
+        EXPECT_TRUE(server.exitedCleanly(application)) << serverLog(serverFolder);
     }
     gClientSceneGraph = nullptr;
     ResManager::destroy();

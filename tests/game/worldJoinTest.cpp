@@ -25,12 +25,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -153,17 +150,7 @@ TEST(WorldJoinServer, Serve) {
         ASSERT_TRUE(object->addToSim());
         objects.emplace_back(object);
     }
-    ProgramSocket socket;
-    ASSERT_TRUE(socket.isOpen());
-    // Written whole before the client can see it.
-    std::ofstream(std::string(folder) + "/port.tmp") << socket.port();
-    std::filesystem::rename(std::string(folder) + "/port.tmp", std::string(folder) + "/port.txt");
-    bool served = false;
-    pumpPackets(socket.application(), [&] {
-        served = served || Con::getVariableValue("$served")[0];
-        return served && Sim::clientGroup()->size() == 0;
-    });
-    EXPECT_TRUE(served);
+    EXPECT_TRUE(serveOneClient(folder));
     for (SimObjectPtr<WorldTestObject>& object : objects) {
         if (!object.isNull()) {
             object->deleteSelf();
@@ -189,21 +176,14 @@ TEST(WorldJoin, AClientJoinsAWorldServedByAnotherProcess) {
         ProgramSocket socket;
         ASSERT_TRUE(socket.isOpen());
         GameInterface* application = socket.application();
-        std::string port;
-        ASSERT_TRUE(pumpUntil(application, nullptr, [&] {
-            port = readAll(serverFolder.file("port.txt"));
-            return !port.empty();
-        }));
-        Con::evaluateScript("new GameConnection(WorldConnection);", false, nullptr);
-        Con::evaluateFormatted("WorldConnection.connect(\"IP:127.0.0.1:%s\");", port.c_str());
         SimObjectPtr<GameConnection> connection(
-            static_cast<GameConnection*>(Sim::lookupObject("WorldConnection")));
-        ASSERT_FALSE(connection.isNull());
+            connectToServer(application, serverFolder, "WorldConnection"));
+        ASSERT_FALSE(connection.isNull()) << serverLog(serverFolder);
 
         // Datablocks, downloads and the mission objects.
         ASSERT_TRUE(pumpPackets(application, [&] {
             return !connection.isNull() && connection->ghostsActive() == 3;
-        })) << readAll(serverFolder.file("server.log"));
+        })) << serverLog(serverFolder);
         EXPECT_EQ(Con::getVariableInt("$received", 0), 4);
         for (const ServedFile& file : servedFiles()) {
             const bool script = file.path.rfind("scripts/", 0) == 0;
@@ -235,10 +215,7 @@ TEST(WorldJoin, AClientJoinsAWorldServedByAnotherProcess) {
         ASSERT_TRUE(pumpPackets(application, [&] { return connection.isNull(); }));
         EXPECT_EQ(Con::getVariableValue("$connectionError"),
                   std::string("Invalid file chunk from server."));
-        int status = -1;
-        ASSERT_TRUE(server.ended(application, status));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << readAll(serverFolder.file("server.log"));
+        EXPECT_TRUE(server.exitedCleanly(application)) << serverLog(serverFolder);
     }
     ResManager::destroy();
 }

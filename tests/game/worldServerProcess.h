@@ -3,6 +3,11 @@
 // the packet pump of the main loop.
 #pragma once
 
+#include "console/consoleCall.h"
+#include "console/sim.h"
+#include "console/simSet.h"
+#include "game/gameConnection.h"
+#include "game/tickList.h"
 #include "platform/platformTime.h"
 #include "sim/netInterface.h"
 #include "support/tempDir.h"
@@ -71,12 +76,14 @@ public:
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
-    // The exit status once it has ended by itself, within the pump's limit.
-    bool ended(GameInterface* application, int& status) {
-        return pumpUntil(application, nullptr, [&] {
+    // Whether it has ended by itself with status 0, within the pump's limit.
+    bool exitedCleanly(GameInterface* application) {
+        int status = -1;
+        const bool ended = pumpUntil(application, nullptr, [&] {
             mReaped = waitpid(mPid, &status, WNOHANG) == mPid;
             return mReaped;
         });
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
 private:
@@ -84,14 +91,8 @@ private:
     bool mReaped = false;
 };
 
-// The port the server wrote into "port.txt" of its folder, waited for.
-inline std::string waitForServerPort(GameInterface* application, const TempDir& serverFolder) {
-    std::string port;
-    pumpUntil(application, nullptr, [&] {
-        port = TempDir::read(serverFolder.file("port.txt"));
-        return !port.empty();
-    });
-    return port;
+inline std::string serverLog(const TempDir& serverFolder) {
+    return TempDir::read(serverFolder.file("server.log"));
 }
 
 // Writes the port where the client can see it only once it is whole.
@@ -102,4 +103,51 @@ inline void publishServerPort(const std::string& folder, U16 port) {
         std::fclose(file);
     }
     std::filesystem::rename(folder + "/port.tmp", folder + "/port.txt");
+}
+
+// The server side: a socket whose port goes into the folder, pumped with eachRound until a
+// client whose connect set "$served" has left. Whether one was served.
+inline bool serveOneClient(const std::string& folder,
+                           const std::function<void()>& eachRound = [] {}) {
+    ProgramSocket socket;
+    if (!socket.isOpen()) {
+        return false;
+    }
+    publishServerPort(folder, socket.port());
+    bool served = false;
+    pumpPackets(socket.application(), [&] {
+        eachRound();
+        served = served || Con::getVariableValue("$served")[0];
+        return served && Sim::clientGroup()->size() == 0;
+    });
+    return served;
+}
+
+inline void advanceServerTick() {
+    TickList::server().advanceServerTime(TickList::TickMs, true);
+}
+
+// The client's frames: ticks that collect the moves, then the packets.
+inline bool pumpClientTicks(GameInterface* application, const std::function<bool()>& done) {
+    return pumpPackets(application, [&] {
+        TickList::client().advanceClientTime(TickList::TickMs, true);
+        return done();
+    });
+}
+
+// A connection named name to the port the server wrote into "port.txt" of its folder,
+// waited for; null when no port came.
+inline GameConnection* connectToServer(GameInterface* application, const TempDir& serverFolder,
+                                       const char* name) {
+    std::string port;
+    pumpUntil(application, nullptr, [&] {
+        port = TempDir::read(serverFolder.file("port.txt"));
+        return !port.empty();
+    });
+    if (port.empty()) {
+        return nullptr;
+    }
+    Con::evaluateFormatted("new GameConnection(%s);", name);
+    Con::evaluateFormatted("%s.connect(\"IP:127.0.0.1:%s\");", name, port.c_str());
+    return static_cast<GameConnection*>(Sim::lookupObject(name));
 }
