@@ -346,18 +346,12 @@ bool ShapeBaseData::loadDebrisShape(char* errorText, U32 errorTextSize, bool& re
 }
 
 bool ShapeBaseData::loadShape(bool server, char* errorText, U32 errorTextSize) {
-    switch (loadShapeFile(shapeFile, computeCRC, server, "shapeBase", mShapeCrc, mShape)) {
-    case ShapeFileLoad::Loaded:
-        return true;
-    case ShapeFileLoad::Missing:
+    const ShapeFileLoad load = loadShapeFile(shapeFile, computeCRC, server, "shapeBase", mShapeCrc,
+                                             mShape, errorText, errorTextSize);
+    if (load == ShapeFileLoad::Missing) {
         formatBuffer(errorText, errorTextSize, "ShapeBaseData: Couldn't load shape \"%s\"", shapeFile);
-        return false;
-    case ShapeFileLoad::WrongVersion:
-        formatBuffer(errorText, errorTextSize, "Shape \"%s\" does not match version on server.",
-                     shapeFile);
-        return false;
     }
-    return false;
+    return load == ShapeFileLoad::Loaded;
 }
 
 void ShapeBaseData::findNodes() {

@@ -1,9 +1,10 @@
 #include "game/shapeFileLoad.h"
 
 #include "core/log.h"
+#include "platform/platformString.h"
 
 ShapeFileLoad loadShapeFile(StringTableEntry file, bool computeCRC, bool server, const char* kind,
-                            U32& crc, ResourceHandle& handle) {
+                            U32& crc, ResourceHandle& handle, char* errorText, U32 errorTextSize) {
     ResManager* resources = ResManager::get();
     ResourceObject* entry = resources ? resources->acquire(file, computeCRC, false) : nullptr;
     if (!entry || !entry->instance) {
@@ -17,6 +18,8 @@ ShapeFileLoad loadShapeFile(StringTableEntry file, bool computeCRC, bool server,
     if (server) {
         crc = entry->crc;
     } else if (crc != entry->crc) {
+        formatBuffer(errorText, errorTextSize, "Shape \"%s\" does not match version on server.",
+                     file);
         return ShapeFileLoad::WrongVersion;
     }
     return ShapeFileLoad::Loaded;

@@ -7,7 +7,7 @@
 enum class ShapeFileLoad { Loaded, Missing, WrongVersion };
 
 // Loads `file` into `handle`. With `computeCRC` the load logs "Validation required for
-// <kind>: <file>", a server keeps the file's CRC in `crc` and a client must hold a copy
-// with that CRC.
+// <kind>: <file>", a server keeps the file's CRC in `crc` and a client must hold a copy with
+// that CRC; a wrong copy writes its error text. A missing file is left to the caller's words.
 ShapeFileLoad loadShapeFile(StringTableEntry file, bool computeCRC, bool server, const char* kind,
-                            U32& crc, ResourceHandle& handle);
+                            U32& crc, ResourceHandle& handle, char* errorText, U32 errorTextSize);

@@ -267,18 +267,12 @@ void ShapeBaseImageData::resolveReceivedBlocks() {
 }
 
 bool ShapeBaseImageData::loadShape(bool server, char* errorText, U32 errorTextSize) {
-    switch (loadShapeFile(shapeFile, computeCRC, server, "shape", mShapeCrc, mShape)) {
-    case ShapeFileLoad::Loaded:
-        return true;
-    case ShapeFileLoad::Missing:
+    const ShapeFileLoad load = loadShapeFile(shapeFile, computeCRC, server, "shape", mShapeCrc,
+                                             mShape, errorText, errorTextSize);
+    if (load == ShapeFileLoad::Missing) {
         formatBuffer(errorText, errorTextSize, "Unable to load shape: %s", shapeFile);
-        return false;
-    case ShapeFileLoad::WrongVersion:
-        formatBuffer(errorText, errorTextSize, "Shape \"%s\" does not match version on server.",
-                     shapeFile);
-        return false;
     }
-    return false;
+    return load == ShapeFileLoad::Loaded;
 }
 
 // The offset from the mount node, less the image's own "mountPoint" node in its default pose.
