@@ -37,13 +37,6 @@ const char* const TexturesPath = "textures/cell";
 // "Step" asks the server to tick its station that many times, or until a game over, and then
 // report it.
 const char* const ServerScripts = R"(
-function GameConnection::onConnectRequest(%this, %address, %user, %token) {
-    %this.connectCallback("", "");
-}
-function GameConnection::onConnect(%this, %user, %token, %skus) {
-    $served = %this;
-    %this.transmitDataBlocks(1);
-}
 function GameConnection::onDataBlocksDone(%this, %sequence) {
     %this.activateGhosting(0);
 }
@@ -99,19 +92,6 @@ bool writeCellTexture(U32 index) {
     return true;
 }
 
-template <typename T> T* findGhost(GameConnection* connection) {
-    for (U32 i = 0; i < NetConnection::MaxGhostCount; ++i) {
-        if (T* ghost = dynamic_cast<T*>(connection->clientGhostAt(S32(i)))) {
-            return ghost;
-        }
-    }
-    return nullptr;
-}
-
-std::string variable(const char* name) {
-    return Con::getVariableValue(name);
-}
-
 } // namespace
 
 TEST(BlockGameJoinServer, Serve) {
@@ -119,10 +99,7 @@ TEST(BlockGameJoinServer, Serve) {
     if (!folder) {
         GTEST_SKIP() << "runs only as the server of BlockGameJoin";
     }
-    std::filesystem::current_path(folder);
-    ResManager::create(false);
-    NetInterface::installEventHandler();
-    Con::evaluateScript(ServerScripts, false, nullptr);
+    startServer(folder, ServerScripts);
     Con::setVariableValue("$stepTicks", "0");
     Con::setVariableValue("$report", "0");
     BlockGameBaseData* data = new BlockGameBaseData;
@@ -175,14 +152,11 @@ TEST(BlockGameJoin, IdleStationGhostFollowsTheServerAndLoadsItsTextures) {
         ProgramSocket socket;
         ASSERT_TRUE(socket.isOpen());
         GameInterface* application = socket.application();
-        auto pump = [&](const std::function<bool()>& done) {
-            return pumpClientTicks(application, done);
-        };
         SimObjectPtr<GameConnection> connection(
             connectToServer(application, serverFolder, "StationConnection"));
         ASSERT_FALSE(connection.isNull()) << serverLog(serverFolder);
         BlockGameTheGrind* ghost = nullptr;
-        ASSERT_TRUE(pump([&] {
+        ASSERT_TRUE(pumpClientTicks(application, [&] {
             ghost = connection.isNull() ? nullptr : findGhost<BlockGameTheGrind>(connection);
             return ghost != nullptr;
         })) << serverLog(serverFolder) << variable("$connectionError");
@@ -198,7 +172,7 @@ TEST(BlockGameJoin, IdleStationGhostFollowsTheServerAndLoadsItsTextures) {
             Con::setVariableValue("$serverStation", "");
             Con::evaluateFormatted("commandToServer('Step', %u);", ticks);
             std::string expected;
-            const bool matched = pump([&] {
+            const bool matched = pumpClientTicks(application, [&] {
                 expected = variable("$serverStation");
                 return !expected.empty() && describe(*ghost) == expected;
             });

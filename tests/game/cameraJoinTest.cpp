@@ -34,13 +34,6 @@ constexpr S32 PathKnots = 5;
 // The server hands its client the observer camera on "Observe", runs the path on "Run" and gives the
 // client the scripted camera on "Advanced"; "Where" answers the observer's position.
 const char* const ServerScripts = R"(
-function GameConnection::onConnectRequest(%this, %address, %user, %token) {
-    %this.connectCallback("", "");
-}
-function GameConnection::onConnect(%this, %user, %token, %skus) {
-    $served = %this;
-    %this.transmitDataBlocks(1);
-}
 function GameConnection::onDataBlocksDone(%this, %sequence) {
     %this.activateGhosting(0);
 }
@@ -62,15 +55,6 @@ function clientCmdWhere(%position) { $serverWhere = %position; }
 function PathData::onNode(%this, %camera, %node) { $clientNodes = $clientNodes @ %node; }
 )";
 
-template <typename T> T* findGhost(GameConnection* connection) {
-    for (U32 i = 0; i < NetConnection::MaxGhostCount; ++i) {
-        if (T* ghost = dynamic_cast<T*>(connection->clientGhostAt(S32(i)))) {
-            return ghost;
-        }
-    }
-    return nullptr;
-}
-
 template <typename T> T* addShape(const char* name, const char* dataBlock, T* object) {
     if (!object->setDataBlock(dynamic_cast<GameBaseData*>(Sim::lookupObject(dataBlock))) ||
         !object->addToSimNamed(name)) {
@@ -86,10 +70,6 @@ bool addDataBlock(const char* name, SimDataBlock* block) {
     return block->assignDataBlockId() && block->addToSimNamed(name);
 }
 
-std::string variable(const char* name) {
-    return Con::getVariableValue(name);
-}
-
 } // namespace
 
 TEST(CameraJoinServer, Serve) {
@@ -97,10 +77,7 @@ TEST(CameraJoinServer, Serve) {
     if (!folder) {
         GTEST_SKIP() << "runs only as the server of CameraJoin";
     }
-    std::filesystem::current_path(folder);
-    ResManager::create(false);
-    NetInterface::installEventHandler();
-    Con::evaluateScript(ServerScripts, false, nullptr);
+    startServer(folder, ServerScripts);
     ASSERT_TRUE(addDataBlock("ObserverData", new CameraData));
     ASSERT_TRUE(addDataBlock("PathData", new PathCameraData));
     ASSERT_TRUE(addDataBlock("ScriptedData", new AdvancedCameraData));
@@ -144,26 +121,25 @@ TEST(CameraJoin, CamerasServedByAnotherProcessReachTheirClient) {
         ProgramSocket socket;
         ASSERT_TRUE(socket.isOpen());
         GameInterface* application = socket.application();
-        auto pump = [&](const std::function<bool()>& done) {
-            return pumpClientTicks(application, done);
-        };
         SimObjectPtr<GameConnection> connection(
             connectToServer(application, serverFolder, "CameraConnection"));
         ASSERT_FALSE(connection.isNull()) << serverLog(serverFolder);
-        ASSERT_TRUE(pump([&] { return !connection.isNull() && connection->ghostsActive() == 3; })) << serverLog(serverFolder) << variable("$connectionError") << " ghosts "
-             << (connection.isNull() ? -1 : connection->ghostsActive()) << " control "
-             << (connection.isNull() ? nullptr : connection->getControlObject());
+        ASSERT_TRUE(pumpClientTicks(
+            application, [&] { return !connection.isNull() && connection->ghostsActive() == 3; }))
+            << serverLog(serverFolder) << variable("$connectionError") << " ghosts "
+            << (connection.isNull() ? -1 : connection->ghostsActive()) << " control "
+            << (connection.isNull() ? nullptr : connection->getControlObject());
 
         // Control is asked for once the ghosts exist: the server may name a ghost-always
         // object in the control state before the client has made its ghost.
         Con::evaluateScript("commandToServer('Observe');", false, nullptr);
-        ASSERT_TRUE(pump([&] {
+        ASSERT_TRUE(pumpClientTicks(application, [&] {
             return !connection.isNull() && dynamic_cast<Camera*>(connection->getControlObject());
         })) << variable("$connectionError");
 
         // Flying forward by moves: the server's camera goes along +y at its height.
         MoveManager::smForwardAction = 1.0f;
-        const bool flew = pump([&] {
+        const bool flew = pumpClientTicks(application, [&] {
             if (variable("$serverWhere").empty()) {
                 Con::evaluateScript("commandToServer('Where');", false, nullptr);
                 Con::setVariableValue("$serverWhere", "asked");
@@ -194,7 +170,7 @@ TEST(CameraJoin, CamerasServedByAnotherProcessReachTheirClient) {
         EXPECT_EQ(path->spline().first()->position, Point3F(0, 0, 50));
         Con::evaluateScript("commandToServer('Run');", false, nullptr);
         const std::string last = std::to_string(PathKnots - 1) + " ";
-        ASSERT_TRUE(pump([&] {
+        ASSERT_TRUE(pumpClientTicks(application, [&] {
             return variable("$serverNodes").find(last) != std::string::npos &&
                    path->position() == F32(PathKnots - 1);
         })) << variable("$serverNodes") << " ghost at " << path->position();
@@ -208,7 +184,7 @@ TEST(CameraJoin, CamerasServedByAnotherProcessReachTheirClient) {
         // The scripted camera's settings arrive with control of it.
         Con::evaluateScript("commandToServer('Advanced');", false, nullptr);
         AdvancedCamera* scripted = nullptr;
-        ASSERT_TRUE(pump([&] {
+        ASSERT_TRUE(pumpClientTicks(application, [&] {
             scripted = dynamic_cast<AdvancedCamera*>(connection->getControlObject());
             return scripted != nullptr;
         }));

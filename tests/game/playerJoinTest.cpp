@@ -35,13 +35,6 @@ const char* const ServerFolderVariable = "ENV_PLAYER_SERVER_FOLDER";
 const char* const ShapePath = "shapes/avatar.dts";
 
 const char* const ServerScripts = R"(
-function GameConnection::onConnectRequest(%this, %address, %user, %token) {
-    %this.connectCallback("", "");
-}
-function GameConnection::onConnect(%this, %user, %token, %skus) {
-    $served = %this;
-    %this.transmitDataBlocks(1);
-}
 function GameConnection::onDataBlocksDone(%this, %sequence) {
     %this.setPlayerObject(Member);
     %this.setControlObject(Member);
@@ -108,10 +101,6 @@ Player* addAvatar(const char* name, F32 x) {
     return avatar;
 }
 
-std::string variable(const std::string& name) {
-    return Con::getVariableValue(name.c_str());
-}
-
 template <typename T> T* findGhostNamedBy(GameConnection* connection, F32 x) {
     for (U32 i = 0; i < NetConnection::MaxGhostCount; ++i) {
         T* ghost = dynamic_cast<T*>(connection->clientGhostAt(S32(i)));
@@ -129,13 +118,10 @@ TEST(PlayerJoinServer, Serve) {
     if (!folder) {
         GTEST_SKIP() << "runs only as the server of PlayerJoin";
     }
-    std::filesystem::current_path(folder);
-    ResManager::create(false);
+    startServer(folder, ServerScripts);
     writeShape();
-    NetInterface::installEventHandler();
     Roles::addBuiltinPermissions();
     fillCatalogue();
-    Con::evaluateScript(ServerScripts, false, nullptr);
     PlayerData* data = new PlayerData;
     data->shapeFile = internString(ShapePath);
     ASSERT_TRUE(data->assignDataBlockId() && data->addToSimNamed("AvatarData"));
@@ -169,13 +155,11 @@ TEST(PlayerJoin, ChatRolesStyleAndWornItemsReachTheNearGhostOnly) {
         ProgramSocket socket;
         ASSERT_TRUE(socket.isOpen());
         GameInterface* application = socket.application();
-        auto pump = [&](const std::function<bool()>& done) {
-            return pumpClientTicks(application, done);
-        };
         SimObjectPtr<GameConnection> connection(
             connectToServer(application, serverFolder, "PlayerConnection"));
         ASSERT_FALSE(connection.isNull()) << serverLog(serverFolder);
-        ASSERT_TRUE(pump([&] { return !connection.isNull() && connection->ghostsActive() == 3; }))
+        ASSERT_TRUE(pumpClientTicks(
+            application, [&] { return !connection.isNull() && connection->ghostsActive() == 3; }))
             << serverLog(serverFolder) << variable("$connectionError");
         Player* nearby = findGhostNamedBy<Player>(connection, 7.0f);
         Player* far = findGhostNamedBy<Player>(connection, 0.0f);
@@ -186,7 +170,7 @@ TEST(PlayerJoin, ChatRolesStyleAndWornItemsReachTheNearGhostOnly) {
         const std::string farLines = "$lines" + std::to_string(far->getId());
         // As the client's ticks do: received lines go through the script.
         auto listen = [&](const std::function<bool()>& done) {
-            return pump([&] {
+            return pumpClientTicks(application, [&] {
                 nearby->processIncomingChat();
                 far->processIncomingChat();
                 return done();
@@ -195,7 +179,7 @@ TEST(PlayerJoin, ChatRolesStyleAndWornItemsReachTheNearGhostOnly) {
 
         // The first updates' callbacks are behind; the talk's come in one update.
         S32 rounds = 0;
-        pump([&] { return ++rounds >= 50; });
+        pumpClientTicks(application, [&] { return ++rounds >= 50; });
         Con::setVariableValue(nearHeard.c_str(), "");
         Con::evaluateScript("commandToServer('Talk');", false, nullptr);
         ASSERT_TRUE(listen([&] {

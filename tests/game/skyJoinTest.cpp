@@ -29,13 +29,6 @@ const char* const ServerFolderVariable = "ENV_SKY_SERVER_FOLDER";
 const char* const SkyListPath = "sky/test.dml";
 
 const char* const ServerScripts = R"(
-function GameConnection::onConnectRequest(%this, %address, %user, %token) {
-    %this.connectCallback("", "");
-}
-function GameConnection::onConnect(%this, %user, %token, %skus) {
-    $served = %this;
-    %this.transmitDataBlocks(1);
-}
 function GameConnection::onDataBlocksDone(%this, %sequence) {
     %this.activateGhosting(0);
 }
@@ -50,15 +43,6 @@ void writeMaterialList(const TempDir& folder) {
     ResManager::get()->addFile(SkyListPath);
 }
 
-template <typename T> T* findGhost(GameConnection* connection) {
-    for (U32 i = 0; i < NetConnection::MaxGhostCount; ++i) {
-        if (T* ghost = dynamic_cast<T*>(connection->clientGhostAt(S32(i)))) {
-            return ghost;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 TEST(SkyJoinServer, Serve) {
@@ -66,10 +50,7 @@ TEST(SkyJoinServer, Serve) {
     if (!folder) {
         GTEST_SKIP() << "runs only as the server of SkyJoin";
     }
-    std::filesystem::current_path(folder);
-    ResManager::create(false);
-    NetInterface::installEventHandler();
-    Con::evaluateScript(ServerScripts, false, nullptr);
+    startServer(folder, ServerScripts);
     Sky* sky = new Sky;
     sky->assignFieldByName("materialList", SkyListPath);
     sky->assignFieldByName("visibleDistance", "600");

@@ -85,16 +85,9 @@ std::vector<ServedFile> servedFiles() {
     return files;
 }
 
-// The server's scripts: every client is accepted, gets the datablocks and then the
-// mission objects; "forge" makes the server send a chunk nobody asked for.
+// After the datablocks a client gets the mission objects; "forge" makes the server send a
+// chunk nobody asked for.
 const char* const ServerScripts = R"(
-function GameConnection::onConnectRequest(%this, %address, %user, %token) {
-    %this.connectCallback("", "");
-}
-function GameConnection::onConnect(%this, %user, %token, %skus) {
-    $served = %this;
-    %this.transmitDataBlocks(1);
-}
 function GameConnection::onDataBlocksDone(%this, %sequence) {
     %this.activateGhosting(0);
 }
@@ -124,13 +117,10 @@ TEST(WorldJoinServer, Serve) {
     if (!folder) {
         GTEST_SKIP() << "runs only as the server of WorldJoin";
     }
-    std::filesystem::current_path(folder);
-    ResManager::create(false);
+    startServer(folder, ServerScripts);
     for (const ServedFile& file : servedFiles()) {
         ResManager::get()->addFile(file.path.c_str());
     }
-    NetInterface::installEventHandler();
-    Con::evaluateScript(ServerScripts, false, nullptr);
     // Datablocks naming the files: one each for the 63- and 64-byte files, one for 40.
     std::string many;
     for (U32 i = 0; i < ManyFiles; ++i) {

@@ -1,11 +1,12 @@
 // For the tests whose server is a second copy of the game test program: the server started
-// by fork and exec with one test selected and its folder in an environment variable, and
-// the packet pump of the main loop.
+// by fork and exec with one test selected and its folder in an environment variable, the
+// packet pump of the main loop, and both sides' start, handshake and serving loop.
 #pragma once
 
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "console/simSet.h"
+#include "core/resManager.h"
 #include "game/gameConnection.h"
 #include "game/tickList.h"
 #include "platform/platformTime.h"
@@ -91,6 +92,28 @@ private:
     bool mReaped = false;
 };
 
+// The handshake every join server runs: each client accepted, marked in "$served" and sent
+// the datablocks.
+inline const char* const HandshakeScripts = R"(
+function GameConnection::onConnectRequest(%this, %address, %user, %token) {
+    %this.connectCallback("", "");
+}
+function GameConnection::onConnect(%this, %user, %token, %skus) {
+    $served = %this;
+    %this.transmitDataBlocks(1);
+}
+)";
+
+// The server test's start in its folder: resources from there, the network's events, the
+// handshake and the test's own scripts.
+inline void startServer(const char* folder, const char* ownScripts) {
+    std::filesystem::current_path(folder);
+    ResManager::create(false);
+    NetInterface::installEventHandler();
+    Con::evaluateScript(HandshakeScripts, false, nullptr);
+    Con::evaluateScript(ownScripts, false, nullptr);
+}
+
 inline std::string serverLog(const TempDir& serverFolder) {
     return TempDir::read(serverFolder.file("server.log"));
 }
@@ -107,8 +130,8 @@ inline void publishServerPort(const std::string& folder, U16 port) {
 
 // The server side: a socket whose port goes into the folder, pumped with eachRound until a
 // client whose connect set "$served" has left. Whether one was served.
-inline bool serveOneClient(const std::string& folder,
-                           const std::function<void()>& eachRound = [] {}) {
+inline bool serveOneClient(
+    const std::string& folder, const std::function<void()>& eachRound = [] {}) {
     ProgramSocket socket;
     if (!socket.isOpen()) {
         return false;
@@ -150,4 +173,18 @@ inline GameConnection* connectToServer(GameInterface* application, const TempDir
     Con::evaluateFormatted("new GameConnection(%s);", name);
     Con::evaluateFormatted("%s.connect(\"IP:127.0.0.1:%s\");", name, port.c_str());
     return static_cast<GameConnection*>(Sim::lookupObject(name));
+}
+
+inline std::string variable(const std::string& name) {
+    return Con::getVariableValue(name.c_str());
+}
+
+// The client's first ghost of class T, or null.
+template <typename T> T* findGhost(GameConnection* connection) {
+    for (U32 i = 0; i < NetConnection::MaxGhostCount; ++i) {
+        if (T* ghost = dynamic_cast<T*>(connection->clientGhostAt(S32(i)))) {
+            return ghost;
+        }
+    }
+    return nullptr;
 }
