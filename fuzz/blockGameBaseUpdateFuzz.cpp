@@ -1,9 +1,7 @@
 // Fuzz target: bytes as a game station's ghost update, read into a fresh ghost bound to a
 // station datablock (id 3): StaticShape's part, then the configuration, the game
 // state and the falling piece. Seeds: updates written by BlockGameBase::packUpdate.
-#include "console/sim.h"
 #include "core/bitStream.h"
-#include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
 #include "ghostUpdates.h"
 #include "game/blockGamePlayField.h"
@@ -14,43 +12,25 @@
 
 namespace {
 
-void start() {
-    FuzzSandbox::start();
-    static bool made = false;
-    if (!made) {
-        made = true;
-        (new BlockGameBaseData)->addToSimWithId(SimDataBlock::FirstId);
-        BlockGameBase::setupPieceDictionary();
-    }
-}
-
 BlockGameBaseData* stationData() {
-    return dynamic_cast<BlockGameBaseData*>(Sim::lookupObjectById(SimDataBlock::FirstId));
+    return ghostDataBlock<BlockGameBaseData>([] { BlockGameBase::setupPieceDictionary(); });
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > BitStream::PacketSizeBytes) {
-        return 0;
-    }
-    start();
-    BlockGameBase ghost;
-    ghost.setNetFlags(NetObject::IsGhost);
-    ghost.setDataBlock(stationData());
-    readUpdate(ghost, data, size);
-    return 0;
+    return readFreshGhostUpdate<BlockGameBase>(stationData, data, size);
 }
 
 FUZZ_SEEDS(seeds) {
-    start();
+    BlockGameBaseData* block = stationData();
     BlockGameBase plain;
-    plain.setDataBlock(stationData());
+    plain.setDataBlock(block);
     seeds.add("initial.bin",
               packedUpdate(plain, GameBase::InitialUpdateMask | GameBase::DataBlockMask));
 
     BlockGameBase full;
-    full.setDataBlock(stationData());
+    full.setDataBlock(block);
     full.playField().setExtent(10, 23);
     full.playField().setCell(4, 0, 0xFFF);
     full.gameStationId = 12;

@@ -2,9 +2,7 @@
 // datablock (id 3) without a connection: ShapeBase's part, then the avatar's display points,
 // animation, social, chat, worn-item, action, style, roles and move blocks. Seeds: updates
 // written by Player::packUpdate.
-#include "console/sim.h"
 #include "core/bitStream.h"
-#include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
 #include "game/player.h"
 #include "game/playerData.h"
@@ -15,41 +13,24 @@
 
 namespace {
 
-void start() {
-    FuzzSandbox::start();
-    static bool made = false;
-    if (!made) {
-        made = true;
-        (new PlayerData)->addToSimWithId(SimDataBlock::FirstId);
-    }
-}
-
 PlayerData* playerData() {
-    return dynamic_cast<PlayerData*>(Sim::lookupObjectById(SimDataBlock::FirstId));
+    return ghostDataBlock<PlayerData>();
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > BitStream::PacketSizeBytes) {
-        return 0;
-    }
-    start();
-    Player ghost;
-    ghost.setNetFlags(NetObject::IsGhost);
-    ghost.setDataBlock(playerData());
-    readUpdate(ghost, data, size);
-    return 0;
+    return readFreshGhostUpdate<Player>(playerData, data, size);
 }
 
 FUZZ_SEEDS(seeds) {
-    start();
+    PlayerData* block = playerData();
     Player plain;
-    plain.setDataBlock(playerData());
+    plain.setDataBlock(block);
     seeds.add("initial.bin", packedUpdate(plain, ~0u));
 
     Player full;
-    full.setDataBlock(playerData());
+    full.setDataBlock(block);
     full.setDisplayPoints(-4321);
     full.setAFK(true);
     full.setExemptionsMask(0x81);

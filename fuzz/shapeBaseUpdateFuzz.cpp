@@ -5,7 +5,6 @@
 #include "audio/audioProfile.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
-#include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
 #include "ghostUpdates.h"
 #include "game/shapeBase.h"
@@ -17,44 +16,28 @@
 
 namespace {
 
-void start() {
-    FuzzSandbox::start();
-    static bool made = false;
-    if (!made) {
-        made = true;
-        (new ShapeBaseData)->addToSimWithId(SimDataBlock::FirstId);
+ShapeBaseData* shapeData() {
+    return ghostDataBlock<ShapeBaseData>([] {
         (new ShapeBaseImageData)->addToSimWithId(SimDataBlock::FirstId + 1);
         (new AudioProfile)->addToSimWithId(SimDataBlock::FirstId + 2);
-    }
-}
-
-ShapeBaseData* shapeData() {
-    return asShapeBaseData(Sim::lookupObjectById(SimDataBlock::FirstId));
+    });
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > BitStream::PacketSizeBytes) {
-        return 0;
-    }
-    start();
-    ShapeBase ghost;
-    ghost.setNetFlags(NetObject::IsGhost);
-    ghost.setDataBlock(shapeData());
-    readUpdate(ghost, data, size);
-    return 0;
+    return readFreshGhostUpdate<ShapeBase>(shapeData, data, size);
 }
 
 FUZZ_SEEDS(seeds) {
-    start();
+    ShapeBaseData* block = shapeData();
     ShapeBase plain;
-    plain.setDataBlock(shapeData());
+    plain.setDataBlock(block);
     seeds.add("initial.bin",
               packedUpdate(plain, GameBase::InitialUpdateMask | GameBase::DataBlockMask));
 
     ShapeBase full;
-    full.setDataBlock(shapeData());
+    full.setDataBlock(block);
     full.setDamageLevel(0.5f);
     full.setDamageState(ShapeBase::Disabled);
     full.setThreadSequence(1, 7, true);

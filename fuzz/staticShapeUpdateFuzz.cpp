@@ -1,9 +1,7 @@
 // Fuzz target: bytes as a static shape's ghost update, read into a fresh ghost bound to a
 // static shape datablock (id 3): ShapeBase's part, then transform and scale, the switches
 // and the lighting block. Seeds: updates written by StaticShape::packUpdate.
-#include "console/sim.h"
 #include "core/bitStream.h"
-#include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
 #include "ghostUpdates.h"
 #include "game/staticShape.h"
@@ -14,42 +12,25 @@
 
 namespace {
 
-void start() {
-    FuzzSandbox::start();
-    static bool made = false;
-    if (!made) {
-        made = true;
-        (new StaticShapeData)->addToSimWithId(SimDataBlock::FirstId);
-    }
-}
-
 StaticShapeData* staticData() {
-    return dynamic_cast<StaticShapeData*>(Sim::lookupObjectById(SimDataBlock::FirstId));
+    return ghostDataBlock<StaticShapeData>();
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > BitStream::PacketSizeBytes) {
-        return 0;
-    }
-    start();
-    StaticShape ghost;
-    ghost.setNetFlags(NetObject::IsGhost);
-    ghost.setDataBlock(staticData());
-    readUpdate(ghost, data, size);
-    return 0;
+    return readFreshGhostUpdate<StaticShape>(staticData, data, size);
 }
 
 FUZZ_SEEDS(seeds) {
-    start();
+    StaticShapeData* block = staticData();
     StaticShape plain;
-    plain.setDataBlock(staticData());
+    plain.setDataBlock(block);
     seeds.add("initial.bin",
               packedUpdate(plain, GameBase::InitialUpdateMask | GameBase::DataBlockMask));
 
     StaticShape full;
-    full.setDataBlock(staticData());
+    full.setDataBlock(block);
     full.setScale(Point3F(2.0f, 0.5f, 3.0f));
     full.setAmOn(false);
     full.lightingProperties().useCustomAmbientLighting = true;
