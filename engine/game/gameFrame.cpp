@@ -2,6 +2,7 @@
 #include "game/gameFrame.h"
 
 #include "game/gameConnection.h"
+#include "game/screenWaveOverlay.h"
 #include "sceneGraph/cameraQuery.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/sceneGraph.h"
@@ -29,6 +30,10 @@ const Filter kWater = {0.2f, 0.6f, 0.6f, 1.0f};
 constexpr F32 WaterAlpha = 0.3f;
 constexpr S32 FirstWaterType = 0;
 constexpr S32 LastWaterType = 3;
+// Inside lava (types 4 to 6) the view wavers under the submerge textures; quicksand (7)
+// draws nothing.
+constexpr S32 FirstLavaType = 4;
+constexpr S32 LastLavaType = 6;
 
 // One quad over the whole screen, blended by its alpha, with the matrices and states put
 // back afterwards.
@@ -68,8 +73,8 @@ void drawFilter(const Filter& filter, F32 alpha) {
 bool processCameraQuery(CameraQuery* query) {
     GameConnection* connection = GameConnection::getConnectionToServer();
     F32 fov = 0.0f;
-    if (!connection || !connection->getControlCameraTransform(CameraStepSeconds,
-                                                              &query->cameraMatrix) ||
+    if (!connection ||
+        !connection->getControlCameraTransform(CameraStepSeconds, &query->cameraMatrix) ||
         !connection->getControlCameraFov(&fov)) {
         return false;
     }
@@ -110,9 +115,14 @@ void renderFilters(const CameraQuery& query) {
     drawFilter(kBlackout, connection->getBlackOut());
     ShapeBase* control = connection->getControlObject();
     drawFilter(kInvincible, control ? control->getInvincibleEffect() : 0.0f);
-    if (WaterBlock::smCameraInLiquid && WaterBlock::smCameraLiquidType >= FirstWaterType &&
-        WaterBlock::smCameraLiquidType <= LastWaterType) {
+    if (!WaterBlock::smCameraInLiquid) {
+        return;
+    }
+    const S32 liquid = WaterBlock::smCameraLiquidType;
+    if (liquid >= FirstWaterType && liquid <= LastWaterType) {
         drawFilter(kWater, WaterAlpha);
+    } else if (liquid >= FirstLavaType && liquid <= LastLavaType) {
+        ScreenWaveOverlay::render();
     }
 }
 

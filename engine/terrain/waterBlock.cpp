@@ -11,6 +11,7 @@ bool WaterBlock::smRenderSpecular = true;
 bool WaterBlock::smDynamicReflections = true;
 bool WaterBlock::smCameraInLiquid = false;
 S32 WaterBlock::smCameraLiquidType = 0;
+TextureHandle WaterBlock::smSubmergeTextures[2];
 
 void WaterBlock::registerGlobals() {
     Parent::registerGlobals();

@@ -4,6 +4,7 @@
 // reflection settings; its liquid surface, drawing and network state are still to come.
 #pragma once
 
+#include "dgl/textureHandle.h"
 #include "sim/sceneObject.h"
 
 class WaterBlock : public SceneObject {
@@ -35,6 +36,8 @@ public:
     // block's liquid type; the game view reads and clears them each frame.
     static bool smCameraInLiquid;
     static S32 smCameraLiquidType;
+    // The two submerge textures every water block shares; empty until a block loads them.
+    static TextureHandle smSubmergeTextures[2];
 
 private:
     S32 mLiquidType = 1;

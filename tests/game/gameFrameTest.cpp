@@ -5,6 +5,9 @@
 
 #include "core/fileStream.h"
 #include "dgl/gBitmap.h"
+#include "dgl/textureHandle.h"
+#include "dgl/textureManager.h"
+#include "dgl/viewGL.h"
 #include "game/gameFunctions.h"
 #include "support/workingFolder.h"
 #include "support/capturedLog.h"
@@ -134,6 +137,66 @@ TEST_F(GameFilterTest, WaterTintsTheFrameWhileTheCameraIsInside) {
     }
     WaterBlock::smCameraInLiquid = false;
     WaterBlock::smCameraLiquidType = 0;
+}
+
+// Inside lava the submerge textures lie over the frame at half opacity, each layer only
+// when its texture exists; a portrait view has no grid columns and shows nothing.
+TEST_F(GameFilterTest, LavaLaysTheSubmergeTexturesOverTheFrame) {
+    TextureManager::init();
+    {
+        const auto solid = [](const char* name, U8 red, U8 green, U8 blue) {
+            GBitmap* bitmap = new GBitmap(4, 4);
+            for (U32 y = 0; y < 4; ++y) {
+                for (U32 x = 0; x < 4; ++x) {
+                    U8* pixel = bitmap->pixelAddress(x, y);
+                    pixel[0] = red;
+                    pixel[1] = green;
+                    pixel[2] = blue;
+                }
+            }
+            return TextureHandle(name, bitmap, KindBitmap);
+        };
+        const TextureHandle red = solid("test/lavaRed", 255, 0, 0);
+        const TextureHandle blue = solid("test/lavaBlue", 0, 0, 255);
+        CameraQuery query;
+        query.object = mControl;
+        mConnection->setBlackOut(false, 0);
+        struct Case {
+            S32 type;
+            bool first;
+            bool second;
+            S32 viewportWidth;
+            ColorI centre;
+        };
+        const Case cases[] = {
+            {5, true, false, Width, ColorI(255, 128, 128, 255)},
+            {4, false, true, Width, ColorI(128, 128, 255, 255)},
+            // White under red, then blue: (255, 128, 128) halved towards blue.
+            {6, true, true, Width, ColorI(128, 64, 191, 255)},
+            {5, false, false, Width, ColorI(255, 255, 255, 255)},
+            {5, true, true, Height / 2, ColorI(255, 255, 255, 255)},
+            {7, true, true, Width, ColorI(255, 255, 255, 255)},
+        };
+        WaterBlock::smCameraInLiquid = true;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << c.type << " " << c.first << c.second << " " << c.viewportWidth);
+            WaterBlock::smSubmergeTextures[0] = c.first ? red : TextureHandle();
+            WaterBlock::smSubmergeTextures[1] = c.second ? blue : TextureHandle();
+            WaterBlock::smCameraLiquidType = c.type;
+            ViewGL::setViewportRect(RectI(0, 0, c.viewportWidth, Height));
+            const ColorI centre = filteredCentre(query);
+            EXPECT_NEAR(centre.red, c.centre.red, 3);
+            EXPECT_NEAR(centre.green, c.centre.green, 3);
+            EXPECT_NEAR(centre.blue, c.centre.blue, 3);
+        }
+        WaterBlock::smCameraInLiquid = false;
+        WaterBlock::smCameraLiquidType = 0;
+        WaterBlock::smSubmergeTextures[0] = TextureHandle();
+        WaterBlock::smSubmergeTextures[1] = TextureHandle();
+        ViewGL::setViewportRect(RectI(0, 0, Width, Height));
+    } // the handles go before the manager does
+    TextureManager::shutdown();
 }
 
 TEST_F(GameFilterTest, ScreenshotsHoldTheFrameTopRowFirst) {

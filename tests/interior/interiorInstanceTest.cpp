@@ -344,7 +344,9 @@ S32 catalogueSkuAt(S32 index) {
     return index >= 0 && index < S32(std::size(CatalogueSkus)) ? CatalogueSkus[index] : -1;
 }
 
-const InteriorSkuHooks CatalogueHooks = {catalogueIndexOf, catalogueSkuAt};
+// Only the table lookups: the catalogue queries stay unset, as the code allows.
+const InteriorSkuHooks CatalogueHooks = {catalogueIndexOf, catalogueSkuAt, nullptr, nullptr,
+                                         nullptr};
 
 } // namespace
 

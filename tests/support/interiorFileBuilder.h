@@ -39,7 +39,7 @@ struct Picture {
     U32 height = 8;
     U8 shade = 0;
     bool solid = false;
-    ColorI color;
+    ColorI color = ColorI();
 };
 ColorI picturePixel(U8 shade, U32 x, U32 y);
 // The picture's PNG bytes.
