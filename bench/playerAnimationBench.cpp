@@ -1,9 +1,7 @@
 // Avatar animation speed: the action update (end of actions, speed matching) and the idle
 // and move-animation choice of 500 registered server avatars on a shape with the move table
 // and the twelve idles.
-#include "console/consoleBaseType.h"
 #include "console/consoleObject.h"
-#include "console/namespace.h"
 #include "console/sim.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
@@ -12,6 +10,8 @@
 #include "sim/taggedStringTable.h"
 #include "support/shapeFileBuilder.h"
 #include "ts/tsShape.h"
+
+#include "objectModel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,22 +25,6 @@ namespace {
 
 constexpr U32 AvatarCount = 500;
 
-void startOnce() {
-    static bool started = false;
-    if (started) {
-        return;
-    }
-    started = true;
-    StringTable::createGlobal();
-    Namespace::initGlobal();
-    Con::attachFunctionRecords();
-    ConsoleBaseType::buildTypeTable();
-    AbstractClassRep::initAllClasses();
-    Sim::createStandardGroups();
-    if (!TaggedStringTable::get()) {
-        TaggedStringTable::create();
-    }
-}
 
 std::string avatarShapeFile() {
     TestShapes::ShapeDescription shape = TestShapes::skeletonShape();
@@ -61,7 +45,7 @@ std::string avatarShapeFile() {
 class Avatars {
 public:
     Avatars() {
-        startOnce();
+        startObjectModel();
         std::string pattern =
             (std::filesystem::temp_directory_path() / "playerbench-XXXXXX").string();
         mRoot = mkdtemp(pattern.data());

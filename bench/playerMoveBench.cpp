@@ -1,8 +1,6 @@
 // Avatar speed: one server tick of 100 and 500 avatars walking over generated hills in
 // pairs close enough to push each other (working sets, contact search, swept steps).
-#include "console/consoleBaseType.h"
 #include "console/consoleObject.h"
-#include "console/namespace.h"
 #include "console/sim.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
@@ -11,6 +9,8 @@
 #include "sim/taggedStringTable.h"
 #include "terrain/terrData.h"
 #include "terrain/terrFile.h"
+
+#include "objectModel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,15 +37,7 @@ void startOnce() {
         return;
     }
     started = true;
-    StringTable::createGlobal();
-    Namespace::initGlobal();
-    Con::attachFunctionRecords();
-    ConsoleBaseType::buildTypeTable();
-    AbstractClassRep::initAllClasses();
-    Sim::createStandardGroups();
-    if (!TaggedStringTable::get()) {
-        TaggedStringTable::create();
-    }
+    startObjectModel();
     ResManager::create(false);
     ResManager::get()->registerInstance("terrains/playerBench.ter", makeHills(), false);
 }

@@ -1,9 +1,7 @@
 // Avatar ghost updates: 100 talking avatars packed for each of 8 receiving connections, each
 // with a member of its own (chat filtered by distance and ignores, hidden roles by the
 // receiver's roles), and every update read into a ghost.
-#include "console/consoleBaseType.h"
 #include "console/consoleObject.h"
-#include "console/namespace.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
@@ -13,6 +11,8 @@
 #include "game/roles.h"
 #include "sim/netConnection.h"
 #include "sim/taggedStringTable.h"
+
+#include "objectModel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,15 +31,7 @@ void startOnce() {
         return;
     }
     started = true;
-    StringTable::createGlobal();
-    Namespace::initGlobal();
-    Con::attachFunctionRecords();
-    ConsoleBaseType::buildTypeTable();
-    AbstractClassRep::initAllClasses();
-    Sim::createStandardGroups();
-    if (!TaggedStringTable::get()) {
-        TaggedStringTable::create();
-    }
+    startObjectModel();
     Roles::addBuiltinPermissions();
 }
 

@@ -2,9 +2,7 @@
 // fades and triggers), the same with two images each firing while their triggers are down,
 // and one full ghost update (damage, threads, sounds, images, cloak
 // and fade, name, media, meshes) packed and read into a ghost.
-#include "console/consoleBaseType.h"
 #include "console/consoleObject.h"
-#include "console/namespace.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
@@ -13,28 +11,14 @@
 #include "sim/netConnection.h"
 #include "sim/taggedStringTable.h"
 
+#include "objectModel.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 namespace {
 
-void startOnce() {
-    static bool started = false;
-    if (started) {
-        return;
-    }
-    started = true;
-    StringTable::createGlobal();
-    Namespace::initGlobal();
-    Con::attachFunctionRecords();
-    ConsoleBaseType::buildTypeTable();
-    AbstractClassRep::initAllClasses();
-    Sim::createStandardGroups();
-    if (!TaggedStringTable::get()) {
-        TaggedStringTable::create();
-    }
-}
 
 ShapeBaseData* benchData() {
     static ShapeBaseData* data = nullptr;
@@ -49,7 +33,7 @@ ShapeBaseData* benchData() {
 }
 
 void BM_ShapeBaseTicks(benchmark::State& state) {
-    startOnce();
+    startObjectModel();
     std::vector<ShapeBase*> objects;
     for (U32 i = 0; i < 1000; ++i) {
         ShapeBase* object = new ShapeBase;
@@ -94,7 +78,7 @@ ShapeBaseImageData* benchImage() {
 }
 
 void BM_ShapeBaseTicksWithFiringImages(benchmark::State& state) {
-    startOnce();
+    startObjectModel();
     std::vector<ShapeBase*> objects;
     for (U32 i = 0; i < 1000; ++i) {
         ShapeBase* object = new ShapeBase;
@@ -122,7 +106,7 @@ void BM_ShapeBaseTicksWithFiringImages(benchmark::State& state) {
 BENCHMARK(BM_ShapeBaseTicksWithFiringImages);
 
 void BM_ShapeBaseFullUpdate(benchmark::State& state) {
-    startOnce();
+    startObjectModel();
     ShapeBase* server = new ShapeBase;
     server->setDataBlock(benchData());
     server->addToSim();

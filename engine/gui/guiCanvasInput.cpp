@@ -289,7 +289,7 @@ void GuiCanvas::rootMouseUp(const GuiEvent& event) {
 }
 
 void GuiCanvas::rootMouseMove(const GuiEvent& event) {
-    if (GuiControl* captured = mMouseCapturedControl.getObject()) {
+    if (mMouseCapturedControl.getObject()) {
         trackCaptureHover(event);
         if (GuiControl* still = mMouseCapturedControl.getObject()) {
             still->onMouseMove(event);
