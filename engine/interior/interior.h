@@ -236,8 +236,8 @@ public:
 
     // ---- Debug views (interiorDebugRender.cpp) ----
     // Draws the current debug render mode over the prepared surfaces in place of the
-    // normal passes.
-    void debugRender();
+    // normal passes; the textured views take the placement's materials and light maps.
+    void debugRender(MaterialList* materials, S32 instanceLightMapHandle);
     // One surface's outline as a line loop: position 0, odd positions ascending, even
     // positions descending.
     void debugDrawSurfaceOutline(U32 windingStart, U32 count) const;
@@ -517,6 +517,26 @@ private:
     template <class EntryOf>
     void debugDrawColoured(EntryOf entryOf) const;
     void drawPolygon(U32 mode, const WindingSpan& span) const;
+    // The textured views (interiorDebugTextured.cpp): light maps, base textures (tinted by
+    // texture size), hidden surfaces and the translucency view.
+    void debugDrawLightMaps(S32 instanceLightMapHandle) const;
+    // How the base-texture views colour their textures: not at all, by the current colour,
+    // or by each texture's size.
+    enum class DebugTint { Replace, Modulate, BySize };
+    // The visible surfaces that keep passes textured with their materials' textures.
+    void debugDrawBaseTextures(MaterialList* materials, bool (*keep)(const Surface&),
+                               DebugTint tint) const;
+    void debugDrawTexturedStrip(const Surface& surface, const TexGenPlanes& planes) const;
+    void debugDrawHiddenSurfaces() const;
+    void debugDrawVehicleHiddenSurfaces() const;
+    void debugDrawTranslucency(MaterialList* materials) const;
+    // The structure views (interiorDebugStructure.cpp): zones from firstZone coloured from
+    // the table, the visible outlines with their normals, and the collision hulls.
+    void debugDrawZones(U32 firstZone, const U8 (*colors)[3]) const;
+    void debugDrawNormals() const;
+    void debugDrawHulls() const;
+    // Points of an outline (indices into points) as one primitive.
+    void drawOutline(U32 mode, const U32* outline, U32 count) const;
     void renderVertexLit(bool alarm, MaterialList* materials, const Vector<ColorI>& colors,
                          bool fogged);
     void renderLightMapped(bool alarm, MaterialList* materials, S32 instanceLightMapHandle,

@@ -2,26 +2,21 @@
 // coloured by what they are, with their outlines.
 #include "interior/interior.h"
 #include "console/simEvent.h"
+#include "interior/interiorDebugColors.h"
 #include "platform/glEntryTable.h"
 
 #include <cmath>
 
 namespace {
 
-// The debug colour table, RGB bytes.
-constexpr U8 DebugColors[14][3] = {
-    {255, 255, 255}, {0, 0, 255},     {0, 255, 0},     {255, 0, 0},     {255, 255, 0},
-    {255, 0, 255},   {0, 255, 255},   {128, 128, 128}, {255, 128, 128}, {128, 255, 128},
-    {128, 128, 255}, {128, 255, 255}, {255, 128, 255}, {255, 128, 128}};
-
-void setDebugColor(U32 entry) {
-    const U8* c = DebugColors[entry % 14];
-    glColor3f(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f);
+bool anySurface(const Interior::Surface&) {
+    return true;
 }
 
 } // namespace
 
-void Interior::debugRender() {
+void Interior::debugRender(MaterialList* materials, S32 instanceLightMapHandle) {
+    using namespace InteriorDebugColors;
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(PaddedPoint), points.data());
     glDisable(GL_TEXTURE_2D);
@@ -40,21 +35,71 @@ void Interior::debugRender() {
     case 4:
         debugHighlightFlag(0x04, ColorF(0.0f, 0.0f, 1.0f));
         break;
+    case 5:
+        debugDrawLightMaps(instanceLightMapHandle);
+        break;
+    case 6:
+        debugDrawBaseTextures(materials, anySurface, DebugTint::Replace);
+        break;
+    case 7:
+        debugDrawZones(0, Table);
+        debugDrawPortals();
+        break;
     case 8:
         debugHighlightFlag(FlagOutsideVisible, ColorF(1.0f, 0.0f, 0.0f));
         break;
+    case 9:
+        debugDrawNormals();
+        break;
     case 10:
-        debugDrawColoured([](U32 surface) { return surface % 14; });
+        debugDrawColoured([](U32 surface) { return surface % Count; });
         glColor3f(0.0f, 0.0f, 0.0f);
         for (const U16 index : renderFrame().visibleSurfaces) {
             debugDrawStripTriangles(surfaces[index].windingStart, surfaces[index].windingCount);
         }
+        break;
+    case 11:
+        debugDrawBaseTextures(materials, anySurface, DebugTint::Replace);
+        debugDrawHiddenSurfaces();
+        break;
+    case 12:
+        debugDrawBaseTextures(materials, anySurface, DebugTint::BySize);
+        break;
+    case 13:
+        debugDrawHulls();
+        break;
+    case 14:
+        debugDrawBaseTextures(materials, anySurface, DebugTint::Replace);
+        debugDrawVehicleHiddenSurfaces();
         break;
     case 16:
         debugDrawColoured([this](U32) { return detailLevel; });
         if (!smFocusedDebug) {
             debugDrawOutlines(ColorF(0.0f, 0.0f, 0.0f));
         }
+        break;
+    case 17:
+        debugDrawZones(1, Table);
+        debugDrawPortals();
+        break;
+    case 18:
+        glColor3f(1.0f, 0.0f, 0.0f);
+        for (const U16 index : renderFrame().visibleSurfaces) {
+            if (surfaces[index].surfaceFlags & 0x01) {
+                debugDrawStrip(surfaces[index]);
+            }
+        }
+        glColor3f(0.0f, 0.0f, 0.0f);
+        for (const U16 index : renderFrame().visibleSurfaces) {
+            if (surfaces[index].surfaceFlags & 0x01) {
+                debugDrawSurfaceOutline(surfaces[index].windingStart, surfaces[index].windingCount);
+            }
+        }
+        debugDrawZones(1, ZoneTable);
+        debugDrawPortals();
+        break;
+    case 20:
+        debugDrawTranslucency(materials);
         break;
     default: // 15 draws nothing
         break;
@@ -159,7 +204,7 @@ void Interior::debugDrawSurfaceOutline(U32 windingStart, U32 count) const {
 
 template <class EntryOf> void Interior::debugDrawColoured(EntryOf entryOf) const {
     for (const U16 index : renderFrame().visibleSurfaces) {
-        setDebugColor(entryOf(index));
+        InteriorDebugColors::set(InteriorDebugColors::Table, entryOf(index));
         debugDrawStrip(surfaces[index]);
     }
 }

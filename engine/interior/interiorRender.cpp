@@ -152,7 +152,7 @@ void Interior::render(bool alarm, MaterialList* materials, S32 instanceLightMapH
     }
     glDisable(GL_LIGHTING);
     if (smRenderMode != 0 && smRenderMode != 19) {
-        debugRender();
+        debugRender(materials, instanceLightMapHandle);
         return;
     }
     const bool fogged = useFogCoordinates();

@@ -1,7 +1,7 @@
 // The interior passes on recorded GL: batches split where the 512-vertex room runs out,
 // surfaces too short for a triangle, the pass chosen by the card and the preference, and a
 // dynamic light skipping surfaces as far as its radius.
-#include "interiorGLContext.h"
+#include "interiorPassFixture.h"
 
 #include "interior/interior.h"
 #include "dgl/gBitmap.h"
@@ -22,118 +22,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::vector<std::string> gCalls;
-
-void recordDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid*) {
-    gCalls.push_back("draw " + std::to_string(count));
-}
-void recordBegin(GLenum mode) {
-    gCalls.push_back("begin");
-}
-void recordActiveTexture(GLenum unit) {
-    gCalls.push_back("unit " + std::to_string(unit - GL_TEXTURE0_ARB));
-}
-void ignoreFogPointer(GLenum, GLsizei, const GLvoid*) {}
-void ignoreUnit(GLenum) {}
-
-// One zone (the outside) on the floor plane z = 0 holding surfaces of the given winding
-// counts, all strips along x on that plane.
-std::unique_ptr<Interior> floorStrips(const std::vector<U32>& counts) {
-    auto level = std::make_unique<Interior>();
-    level->planes.pushBack(Plane3F(0, 0, 1, 0));
-    level->texGenEquations.pushBack(Interior::TexGenPlanes());
-    level->boundingBox = Box3F(Point3F(0, 0, 0), Point3F(300, 1, 0));
-    Interior::Zone zone;
-    zone.planeStart = 0;
-    zone.planeCount = 1;
-    zone.surfaceStart = 0;
-    zone.surfaceCount = U16(counts.size());
-    level->zones.pushBack(zone);
-    level->zonePlaneRefs.pushBack(0);
-    for (U32 s = 0; s < counts.size(); ++s) {
-        Interior::Surface surface;
-        surface.windingStart = level->windings.size();
-        surface.windingCount = U8(counts[s]);
-        for (U32 k = 0; k < counts[s]; ++k) {
-            level->windings.pushBack(level->points.size());
-            Interior::PaddedPoint p;
-            p.point = Point3F(F32(k / 2), F32(k % 2), 0);
-            level->points.pushBack(p);
-        }
-        level->surfaces.pushBack(surface);
-        level->lightMapTexGens.pushBack(Interior::TexGenPlanes());
-        level->normalLightMapIndex.pushBack(0);
-        level->zoneSurfaces.pushBack(U16(s));
-    }
-    return level;
-}
-
-class InteriorRenderPassTest : public testing::Test {
-protected:
-    void SetUp() override {
-        openInteriorGLContext();
-        TextureManager::init();
-        InteriorLMManager::init();
-        mSavedEntries = gGLEntries;
-        mSavedCapabilities = gGLCapabilities;
-        mSavedPreferences = InteriorInstance::smPreferences;
-        gCalls.clear();
-        gGLEntries.glDrawElements.activePointer = recordDrawElements;
-        gGLEntries.glBegin.activePointer = recordBegin;
-        gGLEntries.glActiveTextureARB.activePointer = recordActiveTexture;
-        gGLEntries.glClientActiveTextureARB.activePointer = ignoreUnit;
-        gGLEntries.glFogCoordPointerEXT.activePointer = ignoreFogPointer;
-        gGLCapabilities.fogCoordSupported = false;
-        InteriorInstance::smPreferences.lockArrays = false;
-    }
-    void TearDown() override {
-        gGLEntries = mSavedEntries;
-        gGLCapabilities = mSavedCapabilities;
-        InteriorInstance::smPreferences = mSavedPreferences;
-        mLevels.clear();
-        InteriorLMManager::shutdown();
-        TextureManager::shutdown();
-    }
-
-    // The strips, readied for drawing.
-    Interior& level(const std::vector<U32>& counts) {
-        mLevels.push_back(floorStrips(counts));
-        EXPECT_TRUE(mLevels.back()->prepForRendering(""));
-        return *mLevels.back();
-    }
-
-    // Prepares the level from above the floor and draws it.
-    static void draw(Interior& level, const Vector<ColorI>& colors = Vector<ColorI>()) {
-        SceneRenderPass::Setup setup;
-        setup.zoneCount = 1;
-        SceneRenderPass pass(nullptr, setup);
-        pass.zoneState(0).render = true;
-        ZoneQuery query;
-        query.pass = &pass;
-        query.outsideZoneState = 0;
-        level.prepareVisibleSurfaces(query, &pass, Point3F(0, 0, 5), Point3F(1, 0, 0),
-                                     Point3F(0, 0, 1), 0.0f, Point3F(1, 1, 1));
-        level.render(false, nullptr, 0, colors, colors);
-    }
-
-    static std::vector<std::string> draws() {
-        std::vector<std::string> out;
-        for (const std::string& call : gCalls) {
-            if (call.rfind("draw", 0) == 0) {
-                out.push_back(call);
-            }
-        }
-        return out;
-    }
-
-    GLEntryTable mSavedEntries;
-    GLCapabilities mSavedCapabilities;
-    InteriorPreferences mSavedPreferences;
-    std::vector<std::unique_ptr<Interior>> mLevels;
-};
 
 TEST_F(InteriorRenderPassTest, SurfacesShareABatchWhileFewerThan512VerticesAreBuffered) {
     struct Case {
@@ -194,7 +82,6 @@ TEST_F(InteriorRenderPassTest, ALightSkipsSurfacesAsFarAsItsRadius) {
     }
 }
 
-} // namespace
 
 namespace {
 
