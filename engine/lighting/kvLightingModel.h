@@ -42,6 +42,8 @@ public:
     // or unknown names.
     static kvLightingModel* findByName(StringTableEntry modelName);
     static U32 getModelCount();
+    // The add-on's advanced model (the stock one is findByName's fallback).
+    static kvLightingModel* advancedModel();
     static kvLightingModel* getModel(U32 index);
 
     bool lightBound = false;

@@ -46,6 +46,10 @@ kvLightingModelNearLinear gNearLinearModel;
 kvLightingModelNearLinearFastFalloff gNearLinearFastFalloffModel;
 } // namespace
 
+kvLightingModel* kvLightingModel::advancedModel() {
+    return &gAdvancedModel;
+}
+
 kvLightingModel* kvLightingModel::findByName(StringTableEntry modelName) {
     if (modelName && modelName[0]) {
         const ::Vector<kvLightingModel*>& models = registry();

@@ -3,3 +3,5 @@
 #include "lighting/kvMissionLightingFilter.h"
 
 void kvMissionLightingFilter::filterLightColors(U32, ColorF&, ColorF&) {}
+
+void kvMissionLightingFilter::filterLight(ColorF&, ColorF&, S32) {}

@@ -6,6 +6,8 @@
 class BitStream;
 class NetConnection;
 class SceneObject;
+class SimObject;
+struct LightDescription;
 
 // The record's block: a flag for the dirty bit, then the settings and at most seven
 // light-group ghost indices.
@@ -21,6 +23,12 @@ void resolveLightGroups(SceneObject* object, NetConnection* connection);
 // library stands above this one and installs it.
 typedef bool (*ShapeOnStateFunction)(SceneObject* object);
 void setShapeOnStateFunction(ShapeOnStateFunction function);
+
+// The light a shape's light group takes from a client ghost: the add-on static light's own
+// description when it is enabled, static and on; null otherwise. Installed by the game
+// library, which holds the static light.
+typedef LightDescription* (*LightGroupLightFunction)(SimObject* ghost);
+void setLightGroupLightFunction(LightGroupLightFunction function);
 
 // The custom ambient colour for the owner's on-state.
 ColorF customAmbientColour(const LightingProperties& record);

@@ -5,11 +5,13 @@
 #include "lighting/lightingAddOn.h"
 #include "lighting/lightingPreferences.h"
 #include "sceneGraph/sceneGraph.h"
+#include "sim/netConnection.h"
 #include "sim/sceneObject.h"
 
 namespace {
 
 ShapeOnStateFunction gOnState = nullptr;
+LightGroupLightFunction gLightGroupLight = nullptr;
 constexpr F32 DarkSample = 0.01f;
 
 ColorF scaled(const ColorF& color, F32 factor) {
@@ -26,6 +28,33 @@ LightManager* clientLightManager() {
 void setShapeOnStateFunction(ShapeOnStateFunction function) {
     gOnState = function;
 }
+
+void setLightGroupLightFunction(LightGroupLightFunction function) {
+    gLightGroupLight = function;
+}
+
+namespace {
+
+// The record's light-group lights, as the connection to the server has them, join the
+// frame's lights for this shape.
+void submitLightGroup(const LightingProperties& record, LightManager* manager) {
+    NetConnection* server = NetConnection::getConnectionToServer();
+    if (!server || !gLightGroupLight) {
+        return;
+    }
+    for (S32 index : record.lightGroupIds) {
+        NetObject* ghost = server->clientGhostAt(index);
+        LightDescription* light = ghost ? gLightGroupLight(ghost) : nullptr;
+        if (!light) {
+            continue;
+        }
+        gLightingState.lightGroupLights.pushBack(light);
+        light->inLightGroup = true;
+        manager->submitLight(light);
+    }
+}
+
+} // namespace
 
 ColorF customAmbientColour(const LightingProperties& record) {
     const bool off = record.owner && gOnState && !gOnState(record.owner);
@@ -66,6 +95,7 @@ void setupShapeLights(LightingProperties& record, SceneObject* object) {
             manager->sunLevel = 1.0f;
         }
     }
+    submitLightGroup(record, manager);
     state.sunColour = record.useCustomAmbientLighting ? customAmbientColour(record)
                                                       : ColorF(0.0f, 0.0f, 0.0f, 1.0f);
     setInteriorZoneFilter(true, object);
