@@ -207,6 +207,7 @@ bool ShapeBase::onNewDataBlock(GameBaseData* dataBlock) {
         const bool hadInstance = mShapeInstance != nullptr;
         releaseShapeInstance();
         mShapeInstance = new TSShapeInstance(data->shapeResource(), isGhost());
+        mMeshCategoriesBuilt = false; // the new shape's name indices
         setObjBox(data->shape()->bounds);
         recomputeWorldBox();
         restartThreads(hadInstance);

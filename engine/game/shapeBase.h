@@ -75,6 +75,16 @@ public:
 
     enum DamageState : U32 { Enabled = 0, Disabled = 1, Destroyed = 2, DamageStateCount = 3 };
 
+    static constexpr U32 MaxMeshCategories = 12;
+    // The mount node whose position AI repairers aim at.
+    static constexpr U32 AIRepairMountNode = 31;
+    // Meshes of one kind that replace one another: the name indices of the shape's objects
+    // whose name after its first "." starts with the category name and a ".".
+    struct MeshCategory {
+        StringTableEntry name = nullptr;
+        Vector<S32> nameIndices;
+    };
+
     struct Thread {
         enum State : U32 { Play = 0, Stop = 1, Pause = 2 };
         TSAnimThread* thread = nullptr;
@@ -322,6 +332,17 @@ public:
     void meshOff(const char* name);
     // Whether the object of that name index is shown by the visible-mesh list.
     bool isMeshVisible(S32 nameIndex) const;
+    // The category names (at most MaxMeshCategories kept); the table is filled from the
+    // shape on its next use.
+    void setMeshCategoryNames(const Vector<StringTableEntry>& names);
+    // The category whose name starts the text (for a mesh name, its text after the first
+    // "."); null, logged, when none does.
+    const MeshCategory* GetMeshCatList(const char* categoryName) const;
+    const MeshCategory* GetMeshCatListFromMeshName(const char* meshName) const;
+    // Shows the mesh and hides the others of its category.
+    void useMesh(const char* meshName);
+    // useMesh with a random mesh of the category; "*": of every category.
+    void useMeshRandom(const char* categoryName);
     // Dresses the shape in the items of the sku numbers (numbers without an item are
     // skipped); the badge is cleared unless an item of drawer "badges" is among them.
     void applySkuList(const Vector<S32>& skus);
@@ -356,6 +377,14 @@ public:
     // Advances the image's own animation threads (clients).
     void updateImageAnimation(U32 slot, F32 seconds);
 
+    // On a client: whether the object was drawn or updated in the current render frame. A
+    // server object logs that the question is meaningless there and answers false.
+    bool didRenderLastRender() const;
+    // The world position of mount node 31; the origin when the shape has none.
+    Point3F getAIRepairPoint();
+    // The frame count of the client's renders; 0 before the first.
+    static U32 currentRenderFrame();
+
     // The visible-mesh list's length when it was first set up; -1 before.
     S32 meshListInitialCount() const { return mMeshInitCount; }
 
@@ -374,6 +403,7 @@ protected:
     };
 
     void releaseShapeInstance();
+    bool scaledMountNodeTransform(U32 mountPoint, bool scaleAxes, Matrix44F& out) const;
     void rechargeAndRepair();
     // Whether an image slot holds an image that gives light.
     bool carriesLitImage() const;
@@ -389,6 +419,10 @@ protected:
     void loadCubeMap();
     void recomputeSkinHash();
     void initVisibleMeshes();
+    void buildMeshCategories();
+    const MeshCategory* findMeshCategory(const char* text) const;
+    void useRandomMeshOf(const MeshCategory& category);
+    void showOnlyMeshOf(const MeshCategory& category, S32 nameIndex);
     void fireTriggerCallbacks(const MoveCommand* move);
     // One entry into a state (shapeImageStates.cpp): the state to enter next without time
     // passing, or -1 when the machine rests (or this object was deleted: gone set).
@@ -446,6 +480,10 @@ protected:
     MountInfo mMount;
     Vector<S32> mVisibleMeshes;
     S32 mMeshInitCount = -1;
+    Vector<MeshCategory> mMeshCategories;
+    bool mMeshCategoriesBuilt = false;
+    // The render frame of the last draw or update (clients).
+    U32 mLastRenderFrame = 0;
     F32 mDamage = 0.0f;
     F32 mRepairRate = 0.0f;
     F32 mRepairReserve = 0.0f;

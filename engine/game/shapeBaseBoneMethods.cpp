@@ -1,8 +1,10 @@
 // The script methods on the bones of a ShapeBase's instance: the per-node body scale and
-// offset. A bone is its node index in canonical decimal form or a node name.
+// offset, and the node hierarchy. A bone is its node index in canonical decimal form or a
+// node name.
 #include "game/shapeBase.h"
 
 #include "console/consoleFunctions.h"
+#include "console/consoleTypeText.h"
 #include "core/stringTable.h"
 #include "math/mathFunctionText.h"
 #include "platform/platformString.h"
@@ -12,6 +14,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -88,4 +91,18 @@ ConsoleMethod(ShapeBase, getBoneOffsetting, const char*, 3, 3, "(index)") {
     const TSShapeInstance* instance = object->getShapeInstance();
     return MathText::pointText(instance ? instance->nodeBodyOffset(stringToInt(argv[2]))
                                         : Point3F());
+}
+
+// The node's direct children in decimal, one blank apart; "" without any.
+ConsoleMethod(ShapeBase, getChildBones, const char*, 3, 3, "(index)") {
+    const TSShapeInstance* instance = object->getShapeInstance();
+    Vector<S32> children;
+    if (!instance || !instance->collectChildNodes(stringToInt(argv[2]), children, false)) {
+        return "";
+    }
+    std::string text;
+    for (S32 child : children) {
+        text += (text.empty() ? "" : " ") + std::to_string(child);
+    }
+    return Con::copyToReturnText(text.c_str(), 1);
 }

@@ -6,6 +6,7 @@
 #include "core/resManager.h"
 #include "game/gameBaseData.h"
 #include "math/mColor.h"
+#include "math/mMatrix.h"
 #include "math/mPoint.h"
 
 class DebrisData;
@@ -33,6 +34,12 @@ public:
     ResourceObject* shapeResource() const { return mShape.getEntry(); }
     // The values every stream compares its floats against.
     static const ShapeBaseData& defaults();
+
+    // Whether the shape, shrunk to 90 % about its centre, stands at the transform without
+    // meeting a polygon of an interior or static shape on the server; false without a shape.
+    bool checkDeployPos(const Matrix44F& transform) const;
+    // The transform at position whose up axis is the surface normal.
+    static Matrix44F deployTransform(const Point3F& position, const Point3F& normal);
 
     // Render
     StringTableEntry shapeFile = nullptr;

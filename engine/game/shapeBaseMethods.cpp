@@ -202,6 +202,10 @@ ConsoleMethod(ShapeBase, isHidden, bool, 2, 2, "()") {
     return object->isHidden();
 }
 
+ConsoleMethod(ShapeBase, didRenderLastRender, bool, 2, 2, "()") {
+    return object->didRenderLastRender();
+}
+
 // ---- Camera and control ----
 
 ConsoleMethod(ShapeBase, getCameraFov, F32, 2, 2, "()") {
@@ -256,6 +260,10 @@ ConsoleMethod(ShapeBase, setVelocity, bool, 3, 3, "(vector)") {
 ConsoleMethod(ShapeBase, applyImpulse, bool, 4, 4, "(position, vector)") {
     object->applyImpulse(MathText::readPoint3F(argv[2]), MathText::readPoint3F(argv[3]));
     return true;
+}
+
+ConsoleMethod(ShapeBase, getAIRepairPoint, const char*, 2, 2, "()") {
+    return MathText::pointText(object->getAIRepairPoint());
 }
 
 // ---- Mounting ----
@@ -516,6 +524,22 @@ ConsoleMethod(ShapeBase, setSkinName, void, 3, 5, "(name, [path], [flag])") {
     object->setSkinName(argv[2]);
 }
 
+ConsoleMethod(ShapeBase, setSkinNameWithPath, void, 4, 5, "(name, path, [flag])") {
+    TSShapeInstance* instance = object->getShapeInstance();
+    if (instance) {
+        instance->replaceBaseTexture(argv[2], argv[3], argc == 5 && stringToBool(argv[4]));
+    }
+}
+
+// Textures are the clients' business: the server's instance draws nothing.
+ConsoleMethod(ShapeBase, setTargetTexture, void, 4, 6, "(target, new, [path], [flag])") {
+    TSShapeInstance* instance = object->getShapeInstance();
+    if (instance && object->isGhost()) {
+        instance->updateMaterialsList(argv[2], argv[3], argc >= 5 ? argv[4] : nullptr,
+                                      argc == 6 && stringToBool(argv[5]));
+    }
+}
+
 ConsoleMethod(ShapeBase, getSkinName, const char*, 2, 2, "()") {
     TSShapeInstance* instance = object->getShapeInstance();
     return instance ? instance->currentSkinName() : "";
@@ -551,6 +575,14 @@ ConsoleMethod(ShapeBase, MeshOn, void, 3, 3, "(name or *)") {
 
 ConsoleMethod(ShapeBase, MeshOff, void, 3, 3, "(name or *)") {
     object->meshOff(argv[2]);
+}
+
+ConsoleMethod(ShapeBase, UseMesh, void, 3, 3, "(meshName)") {
+    object->useMesh(argv[2]);
+}
+
+ConsoleMethod(ShapeBase, UseMeshRandom, void, 3, 3, "(category or *)") {
+    object->useMeshRandom(argv[2]);
 }
 
 namespace {

@@ -11,7 +11,9 @@
 #include "game/physicalZone.h"
 #include "terrain/waterBlock.h"
 #include "core/stringTable.h"
+#include "math/mathBackend.h"
 #include "platform/platformString.h"
+#include "sceneGraph/renderQualityManager.h"
 #include "sim/taggedStringTable.h"
 #include "ts/tsAnimThread.h"
 #include "ts/tsShapeInstance.h"
@@ -618,9 +620,71 @@ void ShapeBase::getEyeTransform(Matrix44F* transform) { *transform = getTransfor
 void ShapeBase::getRenderEyeTransform(Matrix44F* transform) {
     *transform = getRenderTransform();
 }
-void ShapeBase::getMountTransform(U32 mountPoint, Matrix44F* out) { *out = getTransform(); }
+// The mount node's current transform with its translation scaled by the object's scale,
+// and (render twin) its three axes too; false when the shape has no such mount node.
+bool ShapeBase::scaledMountNodeTransform(U32 mountPoint, bool scaleAxes, Matrix44F& out) const {
+    if (mountPoint >= ShapeBaseData::MountPointCount || !mShapeData || !mShapeInstance) {
+        return false;
+    }
+    const S32 node = mShapeData->mountPointNode[mountPoint];
+    if (node < 0 || U32(node) >= mShapeInstance->nodeTransforms.size()) {
+        return false;
+    }
+    out = mShapeInstance->nodeTransforms[U32(node)];
+    const Point3F& scale = getScale();
+    const F32 factors[3] = {scale.x, scale.y, scale.z};
+    for (U32 row = 0; row < 3; ++row) {
+        out(row, 3) *= factors[row];
+        for (U32 column = 0; scaleAxes && column < 3; ++column) {
+            out(row, column) *= factors[column];
+        }
+    }
+    return true;
+}
+
+void ShapeBase::getMountTransform(U32 mountPoint, Matrix44F* out) {
+    Matrix44F node;
+    if (!scaledMountNodeTransform(mountPoint, false, node)) {
+        *out = getTransform();
+        return;
+    }
+    MathBackend::matrixMultiply(getTransform(), node, *out);
+}
+
 void ShapeBase::getRenderMountTransform(U32 mountPoint, Matrix44F* transform) {
-    *transform = getRenderTransform();
+    Matrix44F node;
+    if (!scaledMountNodeTransform(mountPoint, true, node)) {
+        *transform = getRenderTransform();
+        return;
+    }
+    MathBackend::matrixMultiply(getRenderTransform(), node, *transform);
+}
+
+Point3F ShapeBase::getAIRepairPoint() {
+    Point3F point(0.0f, 0.0f, 0.0f);
+    if (mShapeData && mShapeData->mountPointNode[AIRepairMountNode] >= 0) {
+        Matrix44F mount;
+        getMountTransform(AIRepairMountNode, &mount);
+        mount.getColumn(3, point);
+    }
+    return point;
+}
+
+U32 ShapeBase::currentRenderFrame() {
+    const RenderQualityManager* quality = RenderQualityManager::instance();
+    return quality ? quality->frameNumber() : 0;
+}
+
+bool ShapeBase::didRenderLastRender() const {
+    if (!isGhost()) {
+        const TaggedStringTable* table = TaggedStringTable::get();
+        const char* name = table && mShapeNameTag ? table->textOf(mShapeNameTag) : nullptr;
+        Con::logError("ShapeBase::didRenderLastRender() - this is meaningless on server-side "
+                      "objects. %d %s",
+                      S32(getId()), name ? name : "");
+        return false;
+    }
+    return mLastRenderFrame == currentRenderFrame();
 }
 void ShapeBase::getRetractionTransform(U32 slot, Matrix44F* transform) {
     getMountTransform(slot, transform);

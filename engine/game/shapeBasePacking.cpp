@@ -447,6 +447,7 @@ bool ShapeBase::unpackMount(NetConnection* connection, BitStream* stream) {
 
 void ShapeBase::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Parent::unpackUpdate(connection, stream);
+    mLastRenderFrame = currentRenderFrame();
     if (stream->hasError() || NetConnection::getPacketError()[0] || !stream->readBool()) {
         return;
     }

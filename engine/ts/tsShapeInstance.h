@@ -177,6 +177,20 @@ public:
     // The current skin name; while none is given, the shape's first non-empty material name,
     // kept as the current one.
     const char* currentSkinName();
+    // Gives the instance its own copy of its material list (nothing when it has one), so
+    // that retexturing leaves the shape and other instances alone.
+    void ownMaterialList();
+    // Gives every material named like target (ignoring case) the texture newName from folder
+    // (the shape's folder when null or empty); with a folder and no new name, the folder is
+    // the texture's path. forceReload reloads the picture from disk. Nothing when both are
+    // missing.
+    void updateMaterialsList(const char* target, const char* newName, const char* folder,
+                             bool forceReload);
+    // updateMaterialsList on the base material the skin texture replaces ("base" and the
+    // skin name from its first ".").
+    void replaceBaseTexture(const char* skinTexture, const char* folder, bool forceReload);
+    // The material list in use; the shape's until the instance owns one.
+    const TSMaterialList* currentMaterialList() const { return materialList; }
 
     // -- Threads (tsShapeInstanceThreads.cpp)
     TSAnimThread* newAnimThread();

@@ -1,10 +1,13 @@
-// TSShapeInstance: the skin-name list and the current skin name.
+// TSShapeInstance: the skin-name list, the current skin name, and the replacement of
+// material textures by name in the instance's own copy of the material list.
 #include "ts/tsShapeInstance.h"
 
+#include "core/log.h"
 #include "platform/platformString.h"
 #include "ts/tsMaterialList.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -54,4 +57,80 @@ const char* TSShapeInstance::currentSkinName() {
         }
     }
     return skinName;
+}
+
+// ---- Texture replacement by material name
+
+namespace {
+
+bool isMissing(const char* text) {
+    return !text || !text[0];
+}
+
+// "base" and the name from its first "." on; empty without a ".".
+std::string baseNameOf(const char* name) {
+    const char* dot = strchr(name, '.');
+    return dot ? std::string("base") + dot : std::string();
+}
+
+} // namespace
+
+void TSShapeInstance::ownMaterialList() {
+    if (ownsMaterialList || !materialList) {
+        return;
+    }
+    TSMaterialList* copy = new TSMaterialList(*materialList);
+    copy->textureKind = KindMesh;
+    copy->clamp = false;
+    const ResourceObject* entry = shapeResource.getEntry();
+    copy->loadAll(entry && entry->path ? entry->path : "");
+    materialList = copy;
+    ownsMaterialList = true;
+}
+
+void TSShapeInstance::updateMaterialsList(const char* target, const char* newName,
+                                          const char* folder, bool forceReload) {
+    if ((isMissing(newName) && isMissing(folder)) || !shape || !materialList) {
+        return;
+    }
+    ownMaterialList();
+    char path[512];
+    if (isMissing(newName)) {
+        formatBuffer(path, sizeof(path), "%s", folder);
+    } else {
+        const ResourceObject* entry = shapeResource.getEntry();
+        const char* base = !isMissing(folder) ? folder : entry && entry->path ? entry->path : "";
+        const U32 length = U32(strlen(base));
+        const char* slash = length == 0 || base[length - 1] == '/' ? "" : "/";
+        formatBuffer(path, sizeof(path), "%s%s%s", base, slash, newName);
+    }
+    const TextureHandle texture(path, KindMesh, false, forceReload);
+
+    // The cache key is exact; the scan that fills it ignores case.
+    auto cached = shape->textureMaterials.find(target);
+    if (cached == shape->textureMaterials.end()) {
+        cached = shape->textureMaterials.emplace(target, Vector<S32>()).first;
+        for (U32 i = materialList->size(); i-- > 0;) {
+            const char* name = materialList->getMaterialName(i);
+            if (name && stringCompareNoCase(name, target) == 0) {
+                cached->second.pushBack(S32(i));
+            }
+        }
+        if (cached->second.empty()) {
+            Con::logError("TSShapeInstance::updateMaterialsList - target not found: \"%s\" new: "
+                          "\"%s\"",
+                          target, path);
+        }
+    }
+    for (U32 i = cached->second.size(); i-- > 0;) {
+        const U32 material = U32(cached->second[i]);
+        if (material < materialList->handles.size()) {
+            materialList->handles[material] = texture;
+        }
+    }
+}
+
+void TSShapeInstance::replaceBaseTexture(const char* skinTexture, const char* folder,
+                                         bool forceReload) {
+    updateMaterialsList(baseNameOf(skinTexture).c_str(), skinTexture, folder, forceReload);
 }

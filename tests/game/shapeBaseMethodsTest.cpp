@@ -3,9 +3,12 @@
 // the failure value each gives for a slot out of range or an argument of the wrong kind.
 #include "game/shapeBase.h"
 
+#include "collision/abstractPolyList.h"
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "core/stringTable.h"
+#include "math/mathFunctionText.h"
+#include "sim/objectTypes.h"
 #include "shapeBaseTestSupport.h"
 #include "support/capturedLog.h"
 #include "ts/tsShape.h"
@@ -80,6 +83,23 @@ protected:
     // Deleted before the resources their instances use.
     std::unique_ptr<ShapeBase> mObject = std::make_unique<ShapeBase>();
     std::unique_ptr<ShapeBase> mRider = std::make_unique<ShapeBase>();
+};
+
+// A unit cube of the given type in the server container that emits its faces.
+class Block : public SceneObject {
+public:
+    Block(const Point3F& position, U32 type) {
+        setTypeMask(type);
+        setObjBox(Box3F(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)));
+        setPosition(position);
+    }
+    bool emitPolygons(AbstractPolyList* list, const Box3F& box, const Point3F& sphereCenter,
+                      F32 sphereRadius) override {
+        list->setCurrentObject(this);
+        list->applyObjectTransform(getTransform(), getScale());
+        list->emitBox(getObjBox());
+        return true;
+    }
 };
 
 } // namespace
@@ -298,4 +318,175 @@ TEST_F(ShapeBaseMethodsTest, MeshesSwitchedByNameOrAllAndListed) {
     EXPECT_EQ(lines, (std::vector<std::string>{"Visible meshes:", "body", "Hidden  meshes:", "flag",
                                                " 0 base.body"}));
     ghost.removeFromSim();
+}
+
+TEST_F(ShapeBaseMethodsTest, DeployPositionsClearOfInteriorsAndStaticShapes) {
+    // The body's box (-1 -1 0)..(1 1 4) shrinks to (-0.9 -0.9 0.2)..(0.9 0.9 3.8).
+    std::vector<Block*> blocks = {new Block({5, 0, 0}, StaticShapeObjectType),
+                                  new Block({-5, 0, 0}, InteriorObjectType),
+                                  new Block({0, 5, 0}, PlayerObjectType)};
+    for (Block* block : blocks) {
+        ASSERT_TRUE(block->addToSim());
+        block->addToWorld();
+    }
+    run("datablock ShapeBaseData(Shapeless) { mass = 2; };");
+    expectCalls({
+        {"Torso.checkDeployPos(\"0 0 0 0 0 1 0\")", "1"},
+        {"Torso.checkDeployPos(\"4 0 0 0 0 1 0\")", "0"},
+        {"Torso.checkDeployPos(\"3.5 0 0 0 0 1 0\")", "1"}, // touches only the full box
+        {"Torso.checkDeployPos(\"-4 0 0 0 0 1 0\")", "0"},
+        {"Torso.checkDeployPos(\"0 4 0 0 0 1 0\")", "1"}, // avatars do not block
+        {"Torso.checkDeployPos(\"5 0 -3.5 0 0 1 0\")", "0"},
+        {"Torso.checkDeployPos(\"5 0 -3.5 1 0 0 3.14159265\")", "1"}, // upside down, below
+        {"Torso.checkDeployPos(\"4.8 0 0 0 0 1 0.785398\")", "0"},
+        {"Shapeless.checkDeployPos(\"0 0 0 0 0 1 0\")", "0"},
+    });
+    run("Shapeless.delete();");
+    for (Block* block : blocks) {
+        block->deleteSelf();
+    }
+}
+
+TEST_F(ShapeBaseMethodsTest, DeployTransformStandsTheUpAxisOnTheNormal) {
+    EXPECT_EQ(run("return Torso.getDeployTransform(\"1 2 3\", \"0 0 1\");"), "1 2 3 1 0 0 0");
+    struct Case {
+        const char* normal;
+        Point3F up;
+    };
+    const Case cases[] = {
+        {"0 0 5", {0, 0, 1}},          {"0 0 -1", {0, 0, -1}}, {"1 0 0", {1, 0, 0}},
+        {"0 -2 0", {0, -1, 0}},        {"0 1 1", {0, 0.7071068f, 0.7071068f}},
+        {"1 1 1", {0.57735f, 0.57735f, 0.57735f}}, {"0 0 0", {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.normal);
+        const std::string text =
+            run(std::string("return Torso.getDeployTransform(\"4 5 6\", \"") + c.normal + "\");");
+        const Matrix44F m = MathText::readTransform(text.c_str());
+        Point3F axes[4];
+        for (U32 i = 0; i < 4; ++i) {
+            m.getColumn(i, axes[i]);
+        }
+        EXPECT_NEAR(axes[2].x, c.up.x, 1e-4f);
+        EXPECT_NEAR(axes[2].y, c.up.y, 1e-4f);
+        EXPECT_NEAR(axes[2].z, c.up.z, 1e-4f);
+        EXPECT_NEAR(mDot(axes[0], axes[2]), 0.0f, 1e-4f);
+        EXPECT_NEAR(mDot(axes[1], axes[2]), 0.0f, 1e-4f);
+        EXPECT_NEAR(axes[0].length(), 1.0f, 1e-4f);
+        EXPECT_EQ(axes[3], Point3F(4, 5, 6));
+    }
+}
+
+TEST_F(ShapeBaseMethodsTest, ChildBonesAndTheRenderQuestionOnTheServer) {
+    // "Bip01 Pelvis" (0) holds "Bip01 Spine" (1), which holds "eye" (2).
+    CapturedLog log;
+    expectCalls({
+        {"%o.getChildBones(0)", "1"},
+        {"%o.getChildBones(1)", "2"},
+        {"%o.getChildBones(2)", ""},
+        {"%o.getChildBones(3) @ %o.getChildBones(-1)", ""},
+        {"%o.didRenderLastRender()", "0"},
+        {"%o.getAIRepairPoint()", "0 0 0"}, // no "mount31"
+    });
+    EXPECT_EQ(log.containing("ShapeBase::didRenderLastRender() - this is meaningless on "
+                             "server-side objects. " +
+                             std::to_string(mObject->getId()))
+                  .size(),
+              1u);
+}
+
+TEST_F(ShapeBaseMethodsTest, MountNodesPlaceRidersAndTheRepairPoint) {
+    TestShapes::ShapeDescription shape = ShapeTestFiles::skeletonWith({"mount31", "mount2"});
+    shape.defaultTrans[3] = Point3F(0, 1, 0); // both under the pelvis at (0 0 1)
+    shape.defaultTrans[4] = Point3F(1, 0, 0);
+    ShapeTestFiles::writeShape(mWorking, "shapes/mounts.dts", shape);
+    run("datablock ShapeBaseData(Mounts) { shapeFile = \"shapes/mounts.dts\"; };");
+    char error[256] = {};
+    SimDataBlock* block = dynamic_cast<SimDataBlock*>(Sim::lookupObject("Mounts"));
+    ASSERT_TRUE(block && block->preloadResources(true, error, sizeof(error))) << error;
+    ShapeBase carrier;
+    ASSERT_TRUE(carrier.setDataBlock(asShapeBaseData(block)));
+    ASSERT_TRUE(carrier.addToSim());
+    Matrix44F place = MathText::readTransform("10 0 0 0 0 1 1.5707963");
+    carrier.setTransform(place);
+    carrier.setScale(Point3F(2, 2, 2));
+    carrier.getShapeInstance()->reapplyCurrentDetail();
+
+    const std::string id = std::to_string(carrier.getId());
+    // Node 31 sits at (0 1 1) in the shape, (0 2 2) scaled; node "mount2" at (2 0 2).
+    auto expectPlaced = [&](const Point3F& actual, const Point3F& scaledLocal) {
+        Point3F expected;
+        place.transformPointTo(scaledLocal, expected);
+        EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+        EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+        EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+    };
+    const std::string point = run("return " + id + ".getAIRepairPoint();");
+    SCOPED_TRACE(point);
+    expectPlaced(MathText::readPoint3F(point.c_str()), Point3F(0, 2, 2));
+    Matrix44F mount;
+    carrier.getMountTransform(2, &mount);
+    Point3F position;
+    mount.getColumn(3, position);
+    expectPlaced(position, Point3F(2, 0, 2));
+    carrier.getMountTransform(3, &mount); // no "mount3": the object's own transform
+    mount.getColumn(3, position);
+    EXPECT_EQ(position, Point3F(10, 0, 0));
+    carrier.removeFromSim();
+    run("Mounts.delete();");
+}
+
+TEST_F(ShapeBaseMethodsTest, UseMeshKeepsOneMeshOfItsCategory) {
+    TestShapes::ShapeDescription shape = ShapeTestFiles::skeletonWith({});
+    shape.names[U32(shape.objects[0].nameIndex)] = "base.Hair.long";
+    shape.names[U32(shape.objects[1].nameIndex)] = "base.hair.short";
+    ShapeTestFiles::writeShape(mWorking, "shapes/hair.dts", shape);
+    run("datablock ShapeBaseData(Haired) { shapeFile = \"shapes/hair.dts\"; };");
+    char error[256] = {};
+    SimDataBlock* block = dynamic_cast<SimDataBlock*>(Sim::lookupObject("Haired"));
+    ASSERT_TRUE(block && block->preloadResources(true, error, sizeof(error))) << error;
+    ShapeBase object;
+    ASSERT_TRUE(object.setDataBlock(asShapeBaseData(block)));
+    ASSERT_TRUE(object.addToSim());
+    const TSShape* loaded = object.getShapeInstance()->getShape();
+    const S32 longHair = loaded->indexOfName(internString("base.Hair.long"));
+    const S32 shortHair = loaded->indexOfName(internString("base.hair.short"));
+    const std::string id = std::to_string(object.getId());
+
+    CapturedLog log;
+    run(id + ".UseMesh(\"base.hair.short\");"); // no categories yet
+    EXPECT_EQ(log.containing("UseMesh(): Unknown mesh category: base.hair.short.").size(), 1u);
+    EXPECT_EQ(object.visibleMeshes().size(), 0u);
+
+    Vector<StringTableEntry> categories;
+    categories.pushBack(internString("hair"));
+    categories.pushBack(internString("cap"));
+    object.setMeshCategoryNames(categories);
+    struct Case {
+        const char* script;
+        std::vector<S32> visible;
+    };
+    const Case cases[] = {
+        {".UseMesh(\"base.hair.short\");", {shortHair}},
+        {".UseMesh(\"base.hair.long\");", {longHair}}, // the category ignores case
+        {".UseMesh(\"base.hair.curly\");", {longHair}},
+        {".UseMesh(\"base.cap.red\");", {longHair}},
+        {".UseMeshRandom(\"cap\");", {longHair}}, // an empty category
+        {".UseMeshRandom(\"wig\");", {longHair}},
+    };
+    for (const Case& c : cases) {
+        run(id + c.script);
+        std::vector<S32> visible(object.visibleMeshes().begin(), object.visibleMeshes().end());
+        EXPECT_EQ(visible, c.visible) << c.script;
+    }
+    EXPECT_EQ(log.containing("UseMesh(): Unknown mesh: base.hair.curly.").size(), 1u);
+    EXPECT_EQ(log.containing("UseMesh(): Unknown mesh: base.cap.red.").size(), 1u);
+    EXPECT_EQ(log.containing("GetMeshCatList(): not found: wig").size(), 1u);
+    for (U32 i = 0; i < 8; ++i) {
+        run(id + ".UseMeshRandom(\"*\");");
+        ASSERT_EQ(object.visibleMeshes().size(), 1u);
+        EXPECT_TRUE(object.visibleMeshes()[0] == longHair || object.visibleMeshes()[0] == shortHair);
+    }
+    object.removeFromSim();
+    run("Haired.delete();");
 }

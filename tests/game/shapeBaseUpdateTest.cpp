@@ -9,6 +9,7 @@
 #include "game/shapeImage.h"
 #include "gameTestConnections.h"
 #include "platform/platformTime.h"
+#include "sceneGraph/renderQualityManager.h"
 #include "shapeBaseTestSupport.h"
 #include "sim/netObject.h"
 #include "sim/taggedStringTable.h"
@@ -464,4 +465,38 @@ TEST_F(ShapeGhostTest, RefusedBlocksLeaveTheRestUnread) {
         EXPECT_EQ(ghost.isCloaked(), c.cloaked);
     }
     NetConnection::clearPacketError();
+}
+
+TEST_F(ShapeGhostTest, AGhostRendersOrIsUpdatedInTheCurrentFrameOnly) {
+    const bool ownQuality = RenderQualityManager::instance() == nullptr;
+    if (ownQuality) {
+        RenderQualityManager::create();
+    }
+    RenderQualityManager* quality = RenderQualityManager::instance();
+    auto nextFrame = [quality] {
+        quality->beginFrame();
+        quality->endFrame();
+    };
+    ShapeBase ghost;
+    makeGhost(ghost);
+    nextFrame();
+    EXPECT_FALSE(ghost.didRenderLastRender());
+    CraftedUpdate update(writeNoBlocks);
+    update.readInto(ghost);
+    EXPECT_TRUE(ghost.didRenderLastRender());
+    nextFrame();
+    EXPECT_FALSE(ghost.didRenderLastRender());
+    // A refused update still counts: it was read in this frame.
+    CraftedUpdate refused([](BitStream& out) {
+        out.writeBool(true);
+        out.writeBool(true); // a damage block with the state 3
+        out.writeUnitFloat(0.5f, ShapeBase::DamageBits);
+        out.writeUnsigned(3, ShapeBase::DamageStateBits);
+        out.writeDirection(Point3F(0, 0, 1), ShapeBase::DamageDirectionBits);
+    });
+    refused.readInto(ghost);
+    EXPECT_TRUE(ghost.didRenderLastRender());
+    if (ownQuality) {
+        RenderQualityManager::destroy();
+    }
 }

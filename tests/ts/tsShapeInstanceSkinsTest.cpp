@@ -1,0 +1,102 @@
+// Tests of a shape instance's texture replacement by material name: its own copy of the
+// material list, the case-blind scan behind the exact-name cache, and the texture paths.
+#include "ts/tsShapeInstance.h"
+
+#include "core/memStream.h"
+#include "dgl/gBitmap.h"
+#include "shapeInstanceTestFiles.h"
+#include "support/capturedLog.h"
+#include "ts/tsMaterialList.h"
+
+#include <string>
+
+using namespace TestShapes;
+
+namespace {
+
+class ShapeSkinsTest : public ShapeInstanceTest {
+protected:
+    void SetUp() override {
+        ShapeInstanceTest::SetUp();
+        startTextures();
+        GBitmap picture(4, 4);
+        std::vector<U8> bytes(4096);
+        MemStream out(U32(bytes.size()), bytes.data(), false, true);
+        ASSERT_TRUE(picture.savePng(out));
+        mPng = std::string(bytes.begin(), bytes.begin() + out.tell());
+        for (const char* path : {"shapes/red.shirt.png", "skins/a.png", "skins/blue.shirt.png"}) {
+            writeFile(path, mPng);
+        }
+        ShapeDescription shape = skeletonShape();
+        shape.materials = {{"Base.Shirt"}, {"base.shirt"}, {"base.cap"}};
+        mInstance = instanceOf(shape, true);
+        ASSERT_NE(mInstance, nullptr);
+    }
+
+    // The name of the texture material i shows; "" without one.
+    std::string textureOf(const TSShapeInstance& instance, U32 i) const {
+        const TextureEntry* entry = instance.currentMaterialList()->handles[i].getEntry();
+        return entry && entry->name ? entry->name : "";
+    }
+
+    std::string mPng;
+    TSShapeInstance* mInstance = nullptr;
+};
+
+} // namespace
+
+TEST_F(ShapeSkinsTest, ATargetMatchesEveryMaterialOfItsNameInAnyCase) {
+    const TSMaterialList* shared = mInstance->currentMaterialList();
+    const std::string sharedShirt = textureOf(*mInstance, 0);
+    TSShapeInstance other(mInstance->shape, true);
+
+    mInstance->updateMaterialsList("base.shirt", "red.shirt", nullptr, false);
+    EXPECT_NE(mInstance->currentMaterialList(), shared); // its own copy now
+    EXPECT_EQ(textureOf(*mInstance, 0), "shapes/red.shirt");
+    EXPECT_EQ(textureOf(*mInstance, 1), "shapes/red.shirt");
+    EXPECT_NE(textureOf(*mInstance, 2), "shapes/red.shirt");
+    // The shape's list and the other instance keep their textures.
+    EXPECT_EQ(textureOf(other, 0), sharedShirt);
+    EXPECT_EQ(mInstance->shape->textureMaterials.at("base.shirt").size(), 2u);
+    EXPECT_EQ(mInstance->shape->textureMaterials.count("BASE.SHIRT"), 0u);
+
+    mInstance->updateMaterialsList("BASE.SHIRT", "a.png", "skins/", false);
+    EXPECT_EQ(mInstance->shape->textureMaterials.at("BASE.SHIRT").size(), 2u);
+    EXPECT_EQ(textureOf(*mInstance, 1), "skins/a.png");
+}
+
+TEST_F(ShapeSkinsTest, PathsFromTheFolderOrTheShapeAndUnknownTargets) {
+    struct Case {
+        const char* target;
+        const char* newName;
+        const char* folder;
+        U32 material;
+        const char* texture;
+    };
+    const Case cases[] = {
+        {"base.cap", "a.png", "skins", 2, "skins/a.png"},
+        {"base.cap", "red.shirt", nullptr, 2, "shapes/red.shirt"},
+        {"base.cap", nullptr, "skins/a.png", 2, "skins/a.png"}, // the folder is the path
+        {"base.cap", "", "", 2, "skins/a.png"},                 // nothing to load: unchanged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " " + (c.newName ? c.newName : "-"));
+        mInstance->updateMaterialsList(c.target, c.newName, c.folder, false);
+        EXPECT_EQ(textureOf(*mInstance, c.material), c.texture);
+    }
+
+    CapturedLog log;
+    mInstance->updateMaterialsList("base.hat", "a.png", "skins", false);
+    mInstance->updateMaterialsList("base.hat", "a.png", "skins", false); // cached, silent
+    EXPECT_EQ(log.containing("TSShapeInstance::updateMaterialsList - target not found: "
+                             "\"base.hat\"")
+                  .size(),
+              1u);
+}
+
+TEST_F(ShapeSkinsTest, ABaseTextureIsReplacedByTheSkinOfItsSuffix) {
+    mInstance->replaceBaseTexture("blue.shirt", "skins", false);
+    EXPECT_EQ(textureOf(*mInstance, 0), "skins/blue.shirt");
+    EXPECT_EQ(textureOf(*mInstance, 1), "skins/blue.shirt");
+    EXPECT_NE(textureOf(*mInstance, 2), "skins/blue.shirt");
+}
