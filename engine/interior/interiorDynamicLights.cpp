@@ -6,9 +6,12 @@
 #include "interior/boxPolyhedron.h"
 #include "interior/interior.h"
 #include "interior/interiorScratch.h"
+#include "lighting/interiorLightZones.h"
 #include "sceneGraph/lightManager.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRenderPass.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -23,6 +26,12 @@ void InteriorInstance::renderDynamicLights(SceneRenderPass* pass, Interior& leve
     }
     ::Vector<LightDescription*> lights;
     getSceneGraph()->getLightManager()->getLights(lights);
+    InteriorSurfaceZones zones;
+    // Without a zone range every surface stands in the instance's own zone.
+    zones.zones = level.surfaceZones.data();
+    zones.count = zoneRangeStart() == -1 ? 0 : level.surfaceZones.size();
+    zones.zoneBase = zoneRangeStart();
+    zones.outsideZone = zoneOfRef(0);
     for (LightDescription* light : lights) {
         if (light->type != LightDescription::Point) {
             continue;
@@ -48,8 +57,14 @@ void InteriorInstance::renderDynamicLights(SceneRenderPass* pass, Interior& leve
         }
         entry.age = 0;
         if (!entry.surfaces.empty()) {
-            level.renderLight(*light, mRenderWorldToObj, mObjScale, entry.surfaces.data(),
-                              U32(entry.surfaces.size()));
+            // The cache keeps every surface in the box; the trim works on a copy.
+            ScratchArray<U32> lit(U32(entry.surfaces.size()));
+            std::copy(entry.surfaces.begin(), entry.surfaces.end(), lit.data());
+            const U32 count = filterSurfacesByLightZone(lit.data(), U32(entry.surfaces.size()),
+                                                        *light, zones);
+            if (count != 0) {
+                level.renderLight(*light, mRenderWorldToObj, mObjScale, lit.data(), count);
+            }
         }
     }
     if (lights.empty()) {

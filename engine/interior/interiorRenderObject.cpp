@@ -9,6 +9,7 @@
 #include "interior/interiorRenderImage.h"
 #include "interior/interiorTrans.h"
 #include "platform/glCapabilities.h"
+#include "platform/glDebugModes.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/sceneRenderPass.h"
 #include "sceneGraph/zodiacHooks.h"
@@ -156,6 +157,7 @@ void InteriorInstance::renderObject(SceneRenderPass* pass, SceneRenderImage* sce
         return;
     }
     cleanDirtyUnpackMasks();
+    gGLCapabilities.metricsBucket = InteriorMetricsBucket;
     // The camera and the axes the preparation needs, in object space.
     const Point3F camera = toObjectSpace(pass->camera());
     Point3F forward;
@@ -225,6 +227,7 @@ void InteriorInstance::renderObject(SceneRenderPass* pass, SceneRenderImage* sce
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+    gGLCapabilities.metricsBucket = OtherMetricsBucket;
     TextureManager::smDrawingSmall = false;
 }
 

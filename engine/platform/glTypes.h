@@ -50,6 +50,8 @@ constexpr GLenum GL_VIEWPORT = 0x0BA2;
 // Primitives, capabilities, blending and vertex arrays of immediate drawing.
 constexpr GLenum GL_LINES = 0x0001;
 constexpr GLenum GL_LINE_LOOP = 0x0002;
+constexpr GLenum GL_LINE_STRIP = 0x0003;
+constexpr GLenum GL_QUAD_STRIP = 0x0008;
 constexpr GLenum GL_POLYGON = 0x0009;
 constexpr GLenum GL_CULL_FACE = 0x0B44;
 constexpr GLenum GL_LINE_WIDTH = 0x0B21;

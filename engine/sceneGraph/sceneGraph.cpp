@@ -7,6 +7,8 @@
 #include "core/log.h"
 #include "dgl/viewGL.h"
 #include "math/mathBackend.h"
+#include "platform/glCapabilities.h"
+#include "platform/glDebugModes.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/lightManager.h"
 #include "sceneGraph/renderQualityManager.h"
@@ -113,6 +115,13 @@ void SceneGraph::setFogVolumes(U32 count, const FogVolume* volumes) {
 // ---- Rendering a view ----------------------------------------------------------------------
 
 void SceneGraph::renderView(U32 typeMask) {
+    // The GL metrics hold this render's totals per bucket.
+    GLCapabilities& caps = gGLCapabilities;
+    for (U32 i = 0; i < 4; ++i) {
+        caps.triCount[i] = 0;
+        caps.primCount[i] = 0;
+    }
+    caps.metricsBucket = OtherMetricsBucket;
     const F32 mod = clampedVisibleDistanceMod();
     stepSkipFirstFog();
 

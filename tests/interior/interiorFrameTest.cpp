@@ -10,6 +10,8 @@
 #include "core/stringTable.h"
 #include "dgl/materialPropertyMap.h"
 #include "interior/interiorTrans.h"
+#include "platform/glCapabilities.h"
+#include "platform/glDebugModes.h"
 #include "platform/glEntryTable.h"
 #include "sim/container.h"
 #include "sceneGraph/sceneRenderPass.h"
@@ -224,4 +226,56 @@ TEST_F(InteriorFrameTest, AnEnvironmentMapIsBlendedOverItsMaterialAtItsReflectan
             << int(shown.red) << " " << int(shown.green) << " " << int(shown.blue);
     }
     mappings.popBack();
+}
+
+// The debug views in place of the passes: the wall under its light map alone, its base
+// texture alone, highlighted by its flag (or left out when focused on another flag), and
+// nothing at all in mode 15. The pixel lies above the wall's strip diagonals.
+TEST_F(InteriorFrameTest, DebugViewsReplaceTheNormalPasses) {
+    writeSolidPng("interiors/stone.png", 8, 8, Red);
+    TestInteriors::InteriorDescription room = redRoom(ColorI(128, 128, 128));
+    room.surfaces[TestBuildings::RowWestWall].surface.surfaceFlags |= 0x01;
+    ASSERT_NE(place("debug", room), nullptr);
+    struct Case {
+        S32 mode;
+        bool focused;
+        ColorI wall;
+    };
+    const Case cases[] = {
+        {0, false, ColorI(128, 0, 0)},     {5, false, ColorI(128, 128, 128)},
+        {6, false, ColorI(255, 0, 0)},     {2, true, ColorI(255, 0, 0)},
+        {3, true, mClear},                 {15, false, mClear},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Interior::smRenderMode = c.mode;
+        Interior::smFocusedDebug = c.focused;
+        renderFrame(OutsideCamera, TowardsWestWall);
+        const ColorI shown = pixel(160, 106);
+        EXPECT_TRUE(nearColor(shown, c.wall))
+            << int(shown.red) << " " << int(shown.green) << " " << int(shown.blue);
+    }
+    Interior::smRenderMode = 0;
+    Interior::smFocusedDebug = false;
+}
+
+// Under the metrics mode an interior's draws count in the interior bucket, and each view
+// render starts the counts again.
+TEST_F(InteriorFrameTest, MetricsCountTheInteriorsDrawsInItsBucketPerFrame) {
+    writeSolidPng("interiors/stone.png", 8, 8, Red);
+    ASSERT_NE(place("counted", redRoom(ColorI(128, 128, 128))), nullptr);
+    GLDebugModes::enableMetrics(true);
+    renderFrame(OutsideCamera, TowardsWestWall);
+    const S32 triangles = gGLCapabilities.triCount[InteriorMetricsBucket];
+    const S32 draws = gGLCapabilities.primCount[InteriorMetricsBucket];
+    renderFrame(OutsideCamera, TowardsWestWall);
+    GLDebugModes::enableMetrics(false);
+    EXPECT_GT(draws, 0);
+    // Five surfaces of two triangles each are in view at most.
+    EXPECT_GE(triangles, 2);
+    EXPECT_LE(triangles, 10);
+    EXPECT_EQ(gGLCapabilities.triCount[InteriorMetricsBucket], triangles);
+    EXPECT_EQ(gGLCapabilities.primCount[InteriorMetricsBucket], draws);
+    EXPECT_EQ(gGLCapabilities.primCount[TerrainMetricsBucket], 0);
+    EXPECT_EQ(gGLCapabilities.metricsBucket, OtherMetricsBucket);
 }

@@ -125,6 +125,20 @@ TEST_F(InteriorFrameTest, ADynamicLightBrightensTheWallWithinItsRadius) {
     EXPECT_TRUE(nearColor(beyond, dark))
         << int(beyond.red) << " " << int(beyond.green) << " " << int(beyond.blue);
 
+    // A light that reaches only its zones lights the room's wall only from the room's zone.
+    ASSERT_NE(interior->zoneRangeStart(), -1);
+    lamp->light.kvDiffuseRestrictZone = true;
+    const struct {
+        S32 zone;
+        bool lights;
+    } zones[] = {{interior->zoneRangeStart(), true}, {interior->zoneOfRef(0), false}};
+    for (const auto& z : zones) {
+        lamp->light.zone[0] = z.zone;
+        renderFrame(OutsideCamera, TowardsWestWall);
+        EXPECT_TRUE(nearColor(pixel(160, 120), z.lights ? lit : dark, 12)) << z.zone;
+    }
+    lamp->light.kvDiffuseRestrictZone = false;
+
     // Turned off, the preference draws no light at all.
     InteriorInstance::smPreferences.dynamicLights = false;
     renderFrame(OutsideCamera, TowardsWestWall);
