@@ -1,5 +1,6 @@
-// Start of the game-session tests: the console, the object model and the tagged-string
-// table, torn down at the end after the drawing tests' window.
+// Start of the game-session tests: the console, the object model, the tagged-string table
+// and the particle pool, torn down at the end after the drawing tests' window.
+#include "game/fx/particlePool.h"
 #include "sim/taggedStringTable.h"
 #include "support/objectModelStart.h"
 #include "support/offscreenGL.h"
@@ -12,11 +13,13 @@ public:
     void SetUp() override {
         startObjectModel();
         TaggedStringTable::create();
+        ParticlePool::create();
     }
     void TearDown() override {
         closeOffscreenGL();
         TaggedStringTable::destroy();
         stopObjectModel();
+        ParticlePool::destroy();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "game/player.h"
 
 #include "core/bitStream.h"
+#include "game/particleData.h"
 #include "game/particleEmitterData.h"
 #include "game/skuItem.h"
 #include "game/skuManager.h"
@@ -75,7 +76,11 @@ TEST_F(PlayerTest, OnlyAPlayerDataBindsAnAvatar) {
 }
 
 TEST_F(PlayerTest, AClientAvatarCreatesItsSplashEmittersAndHearsOnAddClient) {
+    ParticleData* particle = new ParticleData;
+    ASSERT_TRUE(particle->addToSim());
+    mObjects.emplace_back(particle);
     ParticleEmitterData* emitter = new ParticleEmitterData;
+    emitter->dataBlockIds.push_back(particle->getId());
     ASSERT_TRUE(emitter->addToSim());
     mObjects.emplace_back(emitter);
     mData->splashEmitter[1] = emitter;

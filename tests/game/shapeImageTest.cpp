@@ -64,6 +64,7 @@ protected:
     }
     void TearDown() override {
         run("if (isObject(Gun)) Gun.delete(); if (isObject(Puff)) Puff.delete();"
+            "if (isObject(PuffParticle)) PuffParticle.delete();"
             "if (isObject(Bang)) Bang.delete();");
         ResManager::destroy();
     }
@@ -181,7 +182,9 @@ TEST_F(ShapeImageTest, PreloadFailuresSayWhy) {
 }
 
 TEST_F(ShapeImageTest, StreamCarriesTheImageAndItsNamedStates) {
-    run("datablock ParticleEmitterData(Puff) { category = \"effects\"; };"
+    run("datablock ParticleData(PuffParticle) { lifetimeMS = 500; };"
+        "datablock ParticleEmitterData(Puff) { category = \"effects\";"
+        "particles = \"PuffParticle\"; };"
         "datablock AudioProfile(Bang) { preload = false; };");
     ASSERT_NE(Sim::lookupObject("Puff"), nullptr);
     ASSERT_NE(Sim::lookupObject("Bang"), nullptr);

@@ -1,0 +1,287 @@
+// ParticleData: fields, registration checks, the datablock stream, textures and the last
+// part of a particle's birth.
+#include "game/particleData.h"
+
+#include "console/consoleFunctions.h"
+#include "console/consoleTypes.h"
+#include "core/bitStream.h"
+#include "core/log.h"
+#include "core/stringTable.h"
+#include "game/fx/particlePool.h"
+#include "math/mRandom.h"
+
+IMPLEMENT_CO_DATABLOCK(ParticleData);
+IMPLEMENT_DATABLOCK_PTR_TYPE(ParticleData);
+
+namespace {
+
+constexpr F32 MaxSpin = 10000.0f;
+// Spin bounds travel offset by this in 11 bits.
+constexpr S32 SpinOffset = 1000;
+constexpr U32 SpinBits = 11;
+constexpr U32 LifetimeBits = 10;
+constexpr U32 FrameCountBits = 6;
+
+// Values of a freshly built datablock: fields that keep them are not sent.
+const ParticleData& defaults() {
+    static const ParticleData instance;
+    return instance;
+}
+
+// Milliseconds go in units of 32 ms.
+void writeLifetime(BitStream* stream, S32 ms) {
+    stream->writeUnsigned(U32(ms >> 5), LifetimeBits);
+}
+
+S32 readLifetime(BitStream* stream) {
+    return S32(stream->readUnsigned(LifetimeBits)) * 32;
+}
+
+void writeOptionalFloat(BitStream* stream, F32 value, F32 standard) {
+    if (stream->writeBool(value != standard)) {
+        stream->write(value);
+    }
+}
+
+F32 readOptionalFloat(BitStream* stream, F32 standard) {
+    F32 value = standard;
+    if (stream->readBool()) {
+        stream->read(&value);
+    }
+    return value;
+}
+
+} // namespace
+
+ParticleData::ParticleData() {
+    for (ColorF& color : colors) {
+        color = ColorF(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+}
+
+ParticleData::~ParticleData() = default;
+
+ParticleData* asParticleData(SimObject* object) {
+    if (!object || !object->getClassRep() ||
+        !object->getClassRep()->isClassOrSubclassOf(ParticleData::getStaticClassRep())) {
+        return nullptr;
+    }
+    return static_cast<ParticleData*>(object);
+}
+
+void ParticleData::registerFields() {
+    Parent::registerFields();
+    typedef ParticleData P;
+    declareScalarField("dragCoefficient", TypeF32, Offset(dragCoefficient, P));
+    declareScalarField("windCoefficient", TypeF32, Offset(windCoefficient, P));
+    declareScalarField("gravityCoefficient", TypeF32, Offset(gravityCoefficient, P));
+    declareScalarField("inheritedVelFactor", TypeF32, Offset(inheritedVelFactor, P));
+    declareScalarField("constantAcceleration", TypeF32, Offset(constantAcceleration, P));
+    declareScalarField("lifetimeMS", TypeS32, Offset(lifetimeMS, P));
+    declareScalarField("lifetimeVarianceMS", TypeS32, Offset(lifetimeVarianceMS, P));
+    declareScalarField("spinSpeed", TypeF32, Offset(spinSpeed, P));
+    declareScalarField("spinRandomMin", TypeF32, Offset(spinRandomMin, P));
+    declareScalarField("spinRandomMax", TypeF32, Offset(spinRandomMax, P));
+    declareScalarField("useInvAlpha", TypeBool, Offset(useInvAlpha, P));
+    declareScalarField("animateTexture", TypeBool, Offset(animateTexture, P));
+    declareScalarField("framesPerSec", TypeS32, Offset(framesPerSec, P));
+    declareScalarField("textureName", TypeFilename, Offset(animTexName, P));
+    declareField("animTexName", TypeFilename, Offset(animTexName, P), MaxFrames);
+    declareField("colors", TypeColorF, Offset(colors, P), KeyCount);
+    declareField("sizes", TypeF32, Offset(sizes, P), KeyCount);
+    declareField("times", TypeF32, Offset(times, P), KeyCount);
+    declareScalarField("kvAllowLighting", TypeBool, Offset(kvAllowLighting, P));
+    declareScalarField("constrainPos", TypeBool, Offset(constrainPos, P));
+}
+
+bool ParticleData::onAdd() {
+    return Parent::onAdd() && validate();
+}
+
+bool ParticleData::validate() {
+    const char* name = getObjectName() ? getObjectName() : "";
+    if (dragCoefficient < 0.0f) {
+        Con::logWarning("ParticleData(%s) drag coeff less than 0", name);
+        dragCoefficient = 0.0f;
+    }
+    if (lifetimeMS < 1) {
+        Con::logWarning("ParticleData(%s) lifetime < 1 ms", name);
+        lifetimeMS = 1;
+    }
+    if (lifetimeVarianceMS >= lifetimeMS) {
+        Con::logWarning("ParticleData(%s) lifetimeVariance(%.2f) >= lifetime(%.2f)", name,
+                        F64(lifetimeVarianceMS), F64(lifetimeMS));
+        lifetimeVarianceMS = lifetimeMS - 1;
+    }
+    if (spinSpeed > MaxSpin || spinSpeed < -MaxSpin) {
+        Con::logWarning("ParticleData(%s) spinSpeed invalid", name);
+        return false;
+    }
+    if (spinRandomMin > MaxSpin || spinRandomMin < -MaxSpin) {
+        Con::logWarning("ParticleData(%s) spinRandomMin invalid", name);
+        spinRandomMin = -360.0f;
+        return false;
+    }
+    if (spinRandomMin > spinRandomMax) {
+        Con::logWarning("ParticleData(%s) spinRandomMin greater than spinRandomMax", name);
+        spinRandomMin = spinRandomMax - (spinRandomMin - spinRandomMax);
+        return false;
+    }
+    if (spinRandomMax > MaxSpin || spinRandomMax < -MaxSpin) {
+        Con::logWarning("ParticleData(%s) spinRandomMax invalid", name);
+        spinRandomMax = 360.0f;
+        return false;
+    }
+    if (numFrames > MaxFrames) {
+        Con::logWarning("ParticleData(%s) numFrames invalid", name);
+        numFrames = MaxFrames;
+        return false;
+    }
+    if (U32(framesPerSec) > MaxFramesPerSec) {
+        Con::logWarning("ParticleData(%s) framesPerSec invalid", name);
+        framesPerSec = 20;
+        return false;
+    }
+    times[0] = 0.0f;
+    for (U32 i = 1; i < KeyCount; ++i) {
+        if (times[i - 1] > times[i]) {
+            Con::logWarning("ParticleData(%s) times[%d] < times[%d]", name, S32(i), S32(i - 1));
+            times[i] = times[i - 1];
+        }
+    }
+    return true;
+}
+
+U32 ParticleData::lastSentKey() const {
+    for (U32 i = 0; i < KeyCount - 1; ++i) {
+        if (times[i] >= 1.0f) {
+            return i;
+        }
+    }
+    return KeyCount - 1;
+}
+
+void ParticleData::packToStream(BitStream* stream) {
+    Parent::packToStream(stream);
+    const ParticleData& standard = defaults();
+    stream->writeUnitFloat(dragCoefficient * 0.2f, 10);
+    writeOptionalFloat(stream, windCoefficient, standard.windCoefficient);
+    if (stream->writeBool(gravityCoefficient != 0.0f)) {
+        stream->writeSignedUnitFloat(gravityCoefficient * 0.1f, 12);
+    }
+    stream->writeUnitFloat(inheritedVelFactor, 9);
+    writeOptionalFloat(stream, constantAcceleration, standard.constantAcceleration);
+    writeLifetime(stream, lifetimeMS);
+    writeLifetime(stream, lifetimeVarianceMS);
+    writeOptionalFloat(stream, spinSpeed, standard.spinSpeed);
+    if (stream->writeBool(spinRandomMin != standard.spinRandomMin ||
+                          spinRandomMax != standard.spinRandomMax)) {
+        stream->writeUnsigned(U32(S32(spinRandomMin) + SpinOffset), SpinBits);
+        stream->writeUnsigned(U32(S32(spinRandomMax) + SpinOffset), SpinBits);
+    }
+    stream->writeBool(useInvAlpha);
+    const U32 last = lastSentKey();
+    stream->writeUnsigned(last, 2);
+    for (U32 i = 0; i <= last; ++i) {
+        stream->writeUnitFloat(colors[i].red, 7);
+        stream->writeUnitFloat(colors[i].green, 7);
+        stream->writeUnitFloat(colors[i].blue, 7);
+        stream->writeUnitFloat(colors[i].alpha, 7);
+        stream->writeUnitFloat(sizes[i] * 0.02f, 14);
+        stream->writeUnitFloat(times[i], 8);
+    }
+    U32 named = 0;
+    while (named < MaxFrames && animTexName[named] && animTexName[named][0]) {
+        ++named;
+    }
+    stream->writeUnsigned(named, FrameCountBits);
+    for (U32 i = 0; i < named; ++i) {
+        stream->writeSizedString(animTexName[i]);
+    }
+    stream->writeBool(kvAllowLighting);
+    stream->writeBool(constrainPos);
+}
+
+void ParticleData::unpackFromStream(BitStream* stream) {
+    Parent::unpackFromStream(stream);
+    const ParticleData& standard = defaults();
+    dragCoefficient = stream->readUnitFloat(10) * 5.0f;
+    windCoefficient = readOptionalFloat(stream, standard.windCoefficient);
+    gravityCoefficient = stream->readBool() ? stream->readSignedUnitFloat(12) * 10.0f : 0.0f;
+    inheritedVelFactor = stream->readUnitFloat(9);
+    constantAcceleration = readOptionalFloat(stream, standard.constantAcceleration);
+    lifetimeMS = readLifetime(stream);
+    lifetimeVarianceMS = readLifetime(stream);
+    spinSpeed = readOptionalFloat(stream, standard.spinSpeed);
+    spinRandomMin = standard.spinRandomMin;
+    spinRandomMax = standard.spinRandomMax;
+    if (stream->readBool()) {
+        spinRandomMin = F32(S32(stream->readUnsigned(SpinBits)) - SpinOffset);
+        spinRandomMax = F32(S32(stream->readUnsigned(SpinBits)) - SpinOffset);
+    }
+    useInvAlpha = stream->readBool();
+    const U32 last = stream->readUnsigned(2);
+    for (U32 i = 0; i <= last; ++i) {
+        colors[i].red = stream->readUnitFloat(7);
+        colors[i].green = stream->readUnitFloat(7);
+        colors[i].blue = stream->readUnitFloat(7);
+        colors[i].alpha = stream->readUnitFloat(7);
+        sizes[i] = stream->readUnitFloat(14) * 50.0f;
+        times[i] = stream->readUnitFloat(8);
+    }
+    // Six bits may say up to 63: names past the slots are read and dropped.
+    const U32 named = stream->readUnsigned(FrameCountBits);
+    for (U32 i = 0; i < named; ++i) {
+        char text[Stream::SizedStringBufferSize];
+        stream->readSizedString(text);
+        if (i < MaxFrames) {
+            animTexName[i] = internString(text, true);
+        }
+    }
+    for (U32 i = named; i < MaxFrames; ++i) {
+        animTexName[i] = nullptr;
+    }
+    kvAllowLighting = stream->readBool();
+    constrainPos = stream->readBool();
+}
+
+bool ParticleData::preloadResources(bool server, char* errorText, U32 errorTextSize) {
+    if (!Parent::preloadResources(server, errorText, errorTextSize)) {
+        return false;
+    }
+    if (!server) {
+        loadTextures();
+    }
+    return true;
+}
+
+// A named slot counts whether or not its file exists.
+void ParticleData::loadTextures() {
+    numFrames = 0;
+    for (U32 i = 0; i < MaxFrames; ++i) {
+        if (animTexName[i] && animTexName[i][0]) {
+            textures[i].set(animTexName[i], KindMesh);
+            ++numFrames;
+        }
+    }
+}
+
+void ParticleData::initializeParticle(Particle* particle, const Point3F& inheritVelocity,
+                                      MRandomLCG& random) const {
+    particle->dataBlock = const_cast<ParticleData*>(this);
+    particle->velocity.addInPlace(inheritVelocity * inheritedVelFactor);
+    particle->acceleration = particle->velocity * constantAcceleration;
+    S32 lifetime = lifetimeMS;
+    if (lifetimeVarianceMS != 0) {
+        const U32 span = U32(lifetimeVarianceMS) * 2 + 1;
+        lifetime += S32(random.nextRaw() % span) - lifetimeVarianceMS;
+    }
+    particle->totalLifetime = U32(lifetime);
+    particle->spin =
+        spinRandomMin + random.nextUnitFloat() * (spinRandomMax - spinRandomMin) + spinSpeed;
+}
+
+ConsoleMethod(ParticleData, reload, void, 2, 2, "") {
+    object->validate();
+    object->loadTextures();
+}

@@ -1,0 +1,51 @@
+// Fuzz target: bytes as a particle emitter datablock read from a received datablock
+// transfer, then its registration checks and the client's preload, which resolves the ids
+// read. Seeds: blocks as ParticleEmitterData::packToStream writes them, defaults and one
+// with kinds, paths and every optional field.
+#include "core/bitStream.h"
+#include "fuzzSandbox.h"
+#include "fuzzSeeds.h"
+#include "game/particleEmitterData.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string packed(ParticleEmitterData& block) {
+    U8 buffer[BitStream::PacketSizeBytes] = {};
+    BitStream stream(buffer, sizeof(buffer));
+    block.packToStream(&stream);
+    return std::string(reinterpret_cast<const char*>(buffer), stream.tell());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzSandbox::start();
+    std::vector<U8> bytes(data, data + size);
+    BitStream stream(bytes.data(), U32(bytes.size()));
+    ParticleEmitterData block;
+    block.unpackFromStream(&stream);
+    block.validate();
+    char error[256] = "";
+    block.preloadResources(false, error, sizeof(error));
+    return 0;
+}
+
+FUZZ_SEEDS(seeds) {
+    FuzzSandbox::start();
+    ParticleEmitterData standard;
+    seeds.add("defaults.bin", packed(standard));
+    ParticleEmitterData full;
+    full.ejectionOffset = 1.5f;
+    full.phiReferenceVel = 45.0f;
+    full.phiVariance = 90.0f;
+    full.dataBlockIds = {3, 4, 5};
+    full.pathIds = {6};
+    full.emitterType = ParticleEmitterData::Cone;
+    full.vector.set(0.0f, 1.0f, 0.0f);
+    seeds.add("full.bin", packed(full));
+}
