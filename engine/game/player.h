@@ -7,7 +7,9 @@
 // presence, gender and genre, roles, exemptions), playerChat*.cpp (proximity chat),
 // playerPacking*.cpp (the ghost update and the worn list), playerBlendSlots.cpp,
 // playerMove.cpp (move input), playerPhysics*.cpp (contact, working set, position step,
-// collision primitives, move-change tracker), playerTick.cpp (tick, blend, frame drivers).
+// collision primitives, move-change tracker), playerTick.cpp (tick, blend, frame drivers),
+// playerTransform.cpp, playerGroundAlign.cpp, playerHeadControl.cpp (placement, eye, ground
+// tilt, head turn and node aiming), playerLanding.cpp (the landing sound).
 #pragma once
 
 #include "collision/boxConvex.h"
@@ -235,9 +237,48 @@ public:
     S32 sittingHoldTicks() const { return mSittingHoldTicks; }
     F32 getForwardSpeedScale() const { return mForwardSpeedScale; }
 
-    // Places the avatar at the position, turned by the rotation's z (yaw).
+    // Places the avatar at the position, turned by the rotation's z (yaw); a mounted one
+    // sits on its mount's node instead.
     void setPosition(const Point3F& position, const Point3F& rotation);
+    // The render transform; a death action tilts it to the ground. blend is the between-tick
+    // blend value, or -1 on a tick (only a tick keeps the smoothed tilt).
     void setRenderPosition(const Point3F& position, const Point3F& rotation, F32 blend);
+
+    // ---- Eye, ground alignment and head control (playerTransform.cpp, playerGroundAlign.cpp,
+    // playerHeadControl.cpp) ----
+    // The object (render) transform turned by the head, at the eye node.
+    void getEyeTransform(Matrix44F* transform) override;
+    void getRenderEyeTransform(Matrix44F* transform) override;
+    // A death action's root motion and the smoothed ground tilt of its render transform.
+    struct RootMotion {
+        F32 lastPosition = 0.0f;
+        // Object space; taken by the next position step.
+        Point3F displacement = Point3F(0.0f, 0.0f, 0.0f);
+        Point3F normal = Point3F(0.0f, 0.0f, 1.0f);
+        F32 offset = 0.0f;
+    };
+    const RootMotion& rootMotion() const { return mRootMotion; }
+    // While a death action plays on its thread.
+    bool rootMotionActive() const;
+    // Each tick: the root motion of the action thread since the last tick, or the record
+    // cleared.
+    void updateGroundAlignment();
+    // The render transform at the position tilted to the ground below; false for none.
+    bool groundAlignTransform(F32 blend, const Point3F& position, F32 yaw, F32 halfWidth,
+                              Matrix44F* out);
+    // The head slots' hold positions toward the looked-at object, or their rests.
+    void updateHeadTurn();
+    // The point-at object's eye in this avatar's shape space; zero without one.
+    Point3F pointAtTarget();
+    // Aims a shape node at a target in shape space (localFrame: in the pelvis frame); a
+    // disabled node fades back on a client.
+    void modulateNode(S32 node, const Point3F& target, bool enable, bool localFrame);
+    bool isNodeModulated(S32 node) const;
+    bool isNodeModulatedLocally(S32 node) const;
+    Point3F nodeModulationTarget(S32 node) const;
+    void setNodeModulationTarget(S32 node, const Point3F& target);
+    // Whether the line-of-sight test last found the avatar visible; true until tested.
+    bool getHighFidelityVisible() const { return mHighFidelityVisible; }
 
     // ---- Movement (playerMove.cpp, playerPhysics*.cpp) and ticks (playerTick.cpp) ----
     // Moves by the velocity for seconds with collision; false when refused (pushed, or the
@@ -321,7 +362,7 @@ public:
     U32 lockFlags() const { return mLockFlags; }
     // Runs the timing of the animation threads by dt seconds.
     void tickAnimation(F32 seconds);
-    // The action and recoil threads and the first-person bone flags.
+    // The action and recoil threads.
     void advanceAnimationThreads(F32 seconds);
     // The six bones Pelvis to Head follow the first-person view or not.
     void updateFirstPersonBones(bool firstPersonView);
@@ -344,6 +385,13 @@ public:
                                          F32 waterCoverage);
     // Client, each frame: the bubble and breath loops while fully under water.
     void updateWaterSounds();
+    // Client: the sound of a hard landing on the surface below, out of water only.
+    void playLandingSound();
+    // The datablock's sound (PlayerData::SoundIndex) a landing plays here, or NoLandingSound.
+    static constexpr S32 NoLandingSound = -1;
+    S32 landingSound();
+    // What the landing sound's ray stops at: terrain, interiors and vehicles.
+    static constexpr U32 LandingMask = 0x1000C;
     // What a footstep ray stops at: terrain, interiors, water and vehicles.
     static constexpr U32 FootstepMask = 0x1000C | 0x10;
     void setCycleIdles(bool cycle) { mCycleIdles = cycle; }
@@ -654,6 +702,8 @@ protected:
     StateDelta mDelta;
     F32 mLastBlend = 1.0f;
     MoveCommand mLastMove;
+    RootMotion mRootMotion;
+    bool mHighFidelityVisible = true;
 
     // ---- Animation ----
     ActionAnimation mActionAnimation;
@@ -715,11 +765,4 @@ protected:
     bool mDanceWith = false;
     bool mArmActive = false;
     S32 mBlendPercent[3] = {50, 50, 50};
-    // Per shape node: the modulation the update carries.
-    struct NodeModulation {
-        bool modulated = false;
-        bool second = false;
-        Point3F offset = Point3F(0.0f, 0.0f, 0.0f);
-    };
-    Vector<NodeModulation> mNodeModulation;
 };

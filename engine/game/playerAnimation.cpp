@@ -5,7 +5,6 @@
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "core/log.h"
-#include "game/gameConnection.h"
 #include "game/playerData.h"
 #include "math/mRandom.h"
 #include "platform/platformString.h"
@@ -344,7 +343,4 @@ void Player::advanceAnimationThreads(F32 seconds) {
     if (mRecoilThread) {
         mShapeInstance->advanceThreadTime(seconds, mRecoilThread);
     }
-    const bool firstPersonView =
-        isGhost() && getControllingClient() && GameConnection::smFirstPerson != 0;
-    updateFirstPersonBones(firstPersonView);
 }

@@ -126,15 +126,14 @@ void Player::setPointAtReference(ShapeBase* object, bool initial) {
     if (object) {
         addDeleteWatch(object);
     }
-    if (mPointAtNode < 0 || U32(mPointAtNode) >= mNodeModulation.size()) {
+    if (mPointAtNode < 0) {
         return;
     }
-    NodeModulation& node = mNodeModulation[U32(mPointAtNode)];
-    if (object && !node.modulated) {
-        node.modulated = true;
-        node.offset = object->getPosition();
+    const bool localFrame = isNodeModulatedLocally(mPointAtNode);
+    if (object && !isNodeModulated(mPointAtNode)) {
+        modulateNode(mPointAtNode, pointAtTarget(), true, localFrame);
     } else if (!object && !initial) {
-        node = NodeModulation();
+        modulateNode(mPointAtNode, Point3F(0.0f, 0.0f, 0.0f), false, localFrame);
         mPointAtNode = -1;
     }
 }

@@ -38,6 +38,14 @@ public:
         FootBubblesSound = 7,
         MovingBubblesSound = 8,
         WaterBreathSound = 9,
+        ImpactSoftSound = 10,
+        ImpactHardSound = 11,
+        ImpactMetalSound = 12,
+        ImpactSnowSound = 13,
+        ImpactWaterEasySound = 14,
+        ImpactWaterMediumSound = 15,
+        ImpactWaterHardSound = 16,
+        ExitingWaterSound = 17,
     };
 
     struct ActionAnimation {

@@ -22,8 +22,6 @@ const F32 RestLift = 0.002f;
 const F32 JumpContactTicks = 8;
 const F32 FallingSpeed = -10.0f;
 const F32 UnderwaterCoverage = 0.9f;
-// The datablock's sound played when a client avatar climbs out of water.
-const U32 ExitingWaterSound = 17;
 
 F32 clampTo(F32 value, F32 low, F32 high) {
     return value < low ? low : (value > high ? high : value);
@@ -277,7 +275,7 @@ void Player::updateLiquidState(const MoveCommand* move) {
         mInLiquid = true;
     } else if (mInLiquid && mWaterCoverage < 0.8f) {
         mInLiquid = false;
-        AudioProfile* exiting = mPlayerData->sound[ExitingWaterSound];
+        AudioProfile* exiting = mPlayerData->sound[PlayerData::ExitingWaterSound];
         if (exiting && !getObjectMount() &&
             mVelocity.length() >= mPlayerData->exitSplashSoundVelocity) {
             alxPlay(exiting, &getTransform());

@@ -106,12 +106,11 @@ void Player::packAnimation(NetConnection* connection, U32 mask, BitStream* strea
     stream->writeBool(mFaceObjectVariant);
     const U32 nodes = shapeNodeCount();
     for (U32 i = 0; i < nodes; ++i) {
-        const NodeModulation* node = i < mNodeModulation.size() ? &mNodeModulation[i] : nullptr;
-        const bool modulated = node && node->modulated;
+        const bool modulated = isNodeModulated(S32(i));
         stream->writeBool(modulated);
-        stream->writeBool(node && node->second);
+        stream->writeBool(isNodeModulatedLocally(S32(i)));
         if (modulated) {
-            stream->writePackedPoint(node->offset, PositionScale);
+            stream->writePackedPoint(nodeModulationTarget(S32(i)), PositionScale);
         }
     }
     const S32 lookAt = shapeGhostIndex(connection, mLookAtObject.getObject());

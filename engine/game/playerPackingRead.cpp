@@ -108,19 +108,17 @@ bool Player::unpackAnimation(NetConnection* connection, BitStream* stream) {
     mDanceWith = stream->readBool();
     mFaceObjectVariant = stream->readBool();
     const U32 nodes = shapeNodeCount();
-    mNodeModulation.setSize(nodes);
     for (U32 i = 0; i < nodes && !stream->hasError(); ++i) {
-        NodeModulation& node = mNodeModulation[i];
         const bool modulated = stream->readBool();
-        const bool second = stream->readBool();
+        const bool localFrame = stream->readBool();
         if (modulated) {
-            Point3F offset;
-            stream->readPackedPoint(offset, PositionScale);
-            if (!node.modulated) {
-                node = NodeModulation{true, second, offset};
+            Point3F target;
+            stream->readPackedPoint(target, PositionScale);
+            if (!isNodeModulated(S32(i))) {
+                modulateNode(S32(i), target, true, localFrame);
             }
         } else if (!initial) {
-            node = NodeModulation{false, second, Point3F(0.0f, 0.0f, 0.0f)};
+            modulateNode(S32(i), Point3F(0.0f, 0.0f, 0.0f), false, localFrame);
         }
     }
     ShapeBase* lookAt = stream->readBool() ? shapeGhostAt(connection, stream->readUnsigned(32))

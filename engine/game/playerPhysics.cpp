@@ -266,13 +266,13 @@ bool endsClear(Convex& querier, const Box3F& box) {
     return list.holdsNoPolygons();
 }
 
+// The box swept along the displacement; the velocity faces the polygons met.
 void sweep(Convex& querier, const Box3F& scaledBox, const Point3F& position,
-                  const Point3F& velocity, F32 seconds, SweepResult* result) {
+           const Point3F& displacement, const Point3F& velocity, SweepResult* result) {
     SharedLists& lists = sharedLists();
     Matrix44F placement;
     placement.setColumn(3, position);
     lists.hull.buildFromTransformedBox(placement, scaledBox);
-    const Point3F displacement = velocity * seconds;
     Box3F swept = boxAt(scaledBox, position);
     swept.growToIncludePoint(swept.min + displacement);
     swept.growToIncludePoint(swept.max + displacement);
@@ -350,7 +350,7 @@ void Player::applyImpact(const Collision& contact, F32 speed) {
         shake->randomizePhases();
         CameraEffectList::get().add(shake);
     }
-    if (speed > data.minImpactSpeed) {
+    if (speed > data.minImpactSpeed && mSittingHoldTicks == 0) {
         if (!isGhost()) {
             onImpact(contact.object, contact.normal * speed);
         }
@@ -401,11 +401,18 @@ bool Player::updatePosition(F32 seconds, U32 tickNumber) {
     Point3F firstNormal;
     bool finished = false;
     for (U32 iteration = 0; iteration < MoveRetryCount && !finished; ++iteration) {
-        if (mVelocity == Point3F(0.0f, 0.0f, 0.0f)) {
+        const Point3F& rootMotion = mRootMotion.displacement;
+        if (mVelocity == Point3F(0.0f, 0.0f, 0.0f) && rootMotion == Point3F(0.0f, 0.0f, 0.0f)) {
             finished = true;
             break;
         }
         Point3F end = position + mVelocity * timeLeft;
+        if (rootMotion != Point3F(0.0f, 0.0f, 0.0f)) {
+            Point3F world;
+            getTransform().rotateVectorTo(rootMotion, world);
+            end = end + world;
+            mRootMotion.displacement.set(0.0f, 0.0f, 0.0f);
+        }
         const Point3F move = end - position;
         if (std::fabs(move.x) < extent.x && std::fabs(move.y) < extent.y &&
             std::fabs(move.z) < extent.z && endsClear(mConvex, boxAt(mScaledBox, end))) {
@@ -415,7 +422,7 @@ bool Player::updatePosition(F32 seconds, U32 tickNumber) {
         }
 
         SweepResult found;
-        sweep(mConvex, mScaledBox, position, mVelocity, timeLeft, &found);
+        sweep(mConvex, mScaledBox, position, move, mVelocity, &found);
         for (S32 i = 0; i < found.zones.count; ++i) {
             PhysicalZone* zone = dynamic_cast<PhysicalZone*>(found.zones.records[i].object);
             if (zone && zone->isActive()) {
@@ -432,7 +439,7 @@ bool Player::updatePosition(F32 seconds, U32 tickNumber) {
         }
         mFalling = false;
         const F32 moved = contacts.time * timeLeft;
-        position = position + mVelocity * moved;
+        position = position + move * contacts.time;
         timeLeft -= moved;
         const F32 speed = mVelocity.length();
         F32 back = speed > 0.0f ? BackOffDistance / speed : 0.0f;

@@ -25,17 +25,6 @@ bool exceeds(F32 change, F32 previous, F32 limit) {
 
 // ---- Placement ----------------------------------------------------------------------------
 
-void Player::setRenderPosition(const Point3F& position, const Point3F& rotation, F32 blend) {
-    Matrix44F transform;
-    if (ShapeBase* mount = getObjectMount()) {
-        mount->getRenderMountTransform(U32(getMountNode()), &transform);
-    } else {
-        MathBackend::eulerToMatrix(Point3F(0.0f, 0.0f, rotation.z), transform);
-        transform.setColumn(3, position);
-    }
-    applyRenderTransform(transform);
-}
-
 void Player::setTransform(const Matrix44F& transform) {
     Point3F position;
     transform.getColumn(3, position);

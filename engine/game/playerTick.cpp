@@ -4,6 +4,7 @@
 
 #include "game/cameraEffects.h"
 #include "game/gameConnection.h"
+#include "ts/tsShapeInstance.h"
 
 #include <cmath>
 
@@ -84,6 +85,8 @@ void Player::tickWithMove(const MoveCommand* move, U32 tickNumber) {
         mDelta.rotation = mDelta.rotation + mDelta.warpRotation;
         setPosition(mDelta.position, mDelta.rotation);
         setRenderPosition(mDelta.position, mDelta.rotation, -1.0f);
+        updateGroundAlignment();
+        updateHeadTurn();
         mDelta.positionVector = -mDelta.warpOffset;
         mDelta.rotationVector = -mDelta.warpRotation;
         return;
@@ -109,6 +112,8 @@ void Player::tickWithMove(const MoveCommand* move, U32 tickNumber) {
         updateWorkingCollisionSet();
         updateState();
         applyMoveInput(move);
+        updateHeadTurn();
+        updateGroundAlignment();
         updatePosition(TickSeconds, tickNumber);
     }
     if (!isGhost()) {
@@ -136,6 +141,7 @@ void Player::blendTicks(F32 fraction) {
             applyRenderTransform(shaken);
         }
     }
+    updateHeadTurn();
     mLastBlend = blend;
 }
 
@@ -145,6 +151,10 @@ void Player::advanceFrame(F32 seconds) {
     tickAnimation(seconds);
     updateWaterSounds();
     mLastFramePosition = getPosition();
+    if (mLandingSound) {
+        playLandingSound();
+        mLandingSound = false;
+    }
     if (isControlledHere()) {
         if (isDead()) {
             CameraEffectList::get().clear();
@@ -154,13 +164,26 @@ void Player::advanceFrame(F32 seconds) {
 }
 
 void Player::tickAnimation(F32 seconds) {
+    if (seconds != 0.0f) {
+        advanceBlendSlots(seconds);
+    }
+    if (mPointAtObject.getObject()) {
+        setNodeModulationTarget(mPointAtNode, pointAtTarget());
+    }
     advanceAnimationThreads(seconds);
-    advanceBlendSlots(seconds);
     if (!isGhost()) {
         return;
     }
     const F32 rate = cloakMode() == 1 ? 64.0f : 32.0f;
     for (U32 i = 0; i < 2; ++i) {
         mCloakScroll[i] = std::fmod(mCloakScroll[i] + seconds * rate, CloakScrollWrap[i]);
+    }
+    const bool controlled = isControlledHere();
+    updateFirstPersonBones(controlled && GameConnection::smFirstPerson);
+    if (!controlled && !wasDrawnLastFrame()) {
+        return;
+    }
+    if (mShapeInstance) {
+        mShapeInstance->reapplyCurrentDetail();
     }
 }

@@ -1,13 +1,83 @@
-// Player: placing the avatar in the world.
+// Player: placing the avatar in the world, its render transform and its eye.
 #include "game/player.h"
 
+#include "game/playerData.h"
 #include "math/mathBackend.h"
+#include "ts/tsShapeInstance.h"
+
+namespace {
+Matrix44F yawMatrix(F32 yaw) {
+    Matrix44F turn;
+    MathBackend::eulerToMatrix(Point3F(0.0f, 0.0f, yaw), turn);
+    return turn;
+}
+} // namespace
 
 // Only the yaw turns the body; the head keeps its own rotation.
 void Player::setPosition(const Point3F& position, const Point3F& rotation) {
-    Matrix44F transform;
-    MathBackend::eulerToMatrix(Point3F(0.0f, 0.0f, rotation.z), transform);
-    transform.setColumn(3, position);
+    Matrix44F transform = yawMatrix(rotation.z);
+    if (ShapeBase* mount = getObjectMount()) {
+        Matrix44F node;
+        mount->getMountTransform(U32(getMountNode()), &node);
+        node.postMultiply(transform);
+        transform = node;
+    } else {
+        transform.setColumn(3, position);
+    }
     SceneObject::setTransform(transform);
     mRotation.z = rotation.z;
+}
+
+void Player::setRenderPosition(const Point3F& position, const Point3F& rotation, F32 blend) {
+    Matrix44F transform = yawMatrix(rotation.z);
+    if (ShapeBase* mount = getObjectMount()) {
+        Matrix44F node;
+        mount->getRenderMountTransform(U32(getMountNode()), &node);
+        node.postMultiply(transform);
+        transform = node;
+    } else {
+        transform.setColumn(3, position);
+        if (rootMotionActive()) {
+            const F32 halfWidth = mPlayerData ? mPlayerData->boundingBox.x * 0.5f : 0.5f;
+            Matrix44F tilted;
+            if (groundAlignTransform(blend, position, rotation.z, halfWidth, &tilted)) {
+                transform = tilted;
+            }
+        } else {
+            mRootMotion.normal.set(0.0f, 0.0f, 1.0f);
+            mRootMotion.offset = 0.0f;
+        }
+    }
+    applyRenderTransform(transform);
+}
+
+namespace {
+// The base turned by the head (yaw, then pitch) at the eye node, scaled with the object;
+// the base itself without an eye node.
+Matrix44F eyeOn(const Matrix44F& base, const Point3F& head, const TSShapeInstance* instance,
+                S32 eyeNode, const Point3F& scale) {
+    if (!instance || eyeNode < 0 || U32(eyeNode) >= instance->nodeTransforms.size()) {
+        return base;
+    }
+    Matrix44F pitch;
+    MathBackend::eulerToMatrix(Point3F(head.x, 0.0f, 0.0f), pitch);
+    Matrix44F turn = yawMatrix(head.z);
+    turn.postMultiply(pitch);
+    Point3F eye;
+    instance->nodeTransforms[U32(eyeNode)].getColumn(3, eye);
+    turn.setColumn(3, Point3F(eye.x * scale.x, eye.y * scale.y, eye.z * scale.z));
+    Matrix44F result = base;
+    result.postMultiply(turn);
+    return result;
+}
+} // namespace
+
+void Player::getEyeTransform(Matrix44F* transform) {
+    *transform = eyeOn(getTransform(), mHeadRotation, mShapeInstance,
+                       mPlayerData ? mPlayerData->eyeNode : -1, getScale());
+}
+
+void Player::getRenderEyeTransform(Matrix44F* transform) {
+    *transform = eyeOn(getRenderTransform(), mHeadRotation, mShapeInstance,
+                       mPlayerData ? mPlayerData->eyeNode : -1, getScale());
 }

@@ -16,8 +16,10 @@
 #include "console/stringMap.h"
 #include "core/resManager.h"
 #include "fakeOpenAL.h"
+#include "groundSurface.h"
 #include "math/mRandom.h"
 #include "platform/platformTime.h"
+#include "playerSoundTestSupport.h"
 #include "playerTestSupport.h"
 #include "soundFixtures.h"
 #include "support/capturedLog.h"
@@ -411,34 +413,6 @@ TEST_F(PlayerAnimationTest, TheHitLocationSplitsTheBoxByHeightSideAndHeadPart) {
 
 namespace {
 
-// A level surface at the height of its transform, of one type and material.
-class Ground : public SceneObject {
-public:
-    Ground(U32 type, U32 material, F32 height) : mMaterial(material) {
-        setNetFlags(NetObject::IsGhost);
-        addTypeMask(type);
-        setObjBox(Box3F(Point3F(-50, -50, -1), Point3F(50, 50, 1)));
-        Matrix44F transform;
-        transform.setColumn(3, Point3F(0, 0, height));
-        setTransform(transform);
-        Container::clientContainer().linkObject(this);
-    }
-    ~Ground() override { Container::clientContainer().unlinkObject(this); }
-    bool testRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override {
-        if (start.z < 0.0f || end.z > 0.0f || start.z == end.z) {
-            return false;
-        }
-        info->t = start.z / (start.z - end.z);
-        info->normal = Point3F(0, 0, 1);
-        info->object = this;
-        info->material = mMaterial;
-        return true;
-    }
-
-private:
-    U32 mMaterial;
-};
-
 TEST_F(PlayerAnimationTest, AFootstepHearsTheSurfaceWithinTwoUnitsBelowTheFoot) {
     MaterialPropertyMap* materials = MaterialPropertyMap::instance();
     const U32 snow = materials->mappings.size();
@@ -466,7 +440,7 @@ TEST_F(PlayerAnimationTest, AFootstepHearsTheSurfaceWithinTwoUnitsBelowTheFoot) 
     mData->decalOffset = 0.25f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Ground ground(c.type, c.material, 10.0f - c.below);
+        GroundSurface ground(c.type, c.material, 10.0f - c.below);
         Player* player = makeClientPlayer();
         player->setPosition(Point3F(3, 4, 10), Point3F(0, 0, 1));
         EXPECT_EQ(player->footstepSurface(0), c.soundType);
@@ -511,55 +485,7 @@ TEST_F(PlayerAnimationTest, TheArmAnimationIsFoundAgainByNameInANewDatablock) {
 
 namespace {
 
-// Each footstep sound a wave file of its own length, so the recording OpenAL tells which
-// one played by the size of the data in the buffer of the source played.
-class PlayerFootstepSoundTest : public PlayerAnimationTest {
-protected:
-    void SetUp() override {
-        PlayerAnimationTest::SetUp();
-        ResManager::get()->setCreateFunction(".wav", constructWavResource);
-        ASSERT_TRUE(Alx::openAudioDevice());
-        run("new AudioDescription(StepDescription) { is3D = true; };");
-        const std::pair<U32, U32> sounds[] = {
-            {PlayerData::FootSound1, 1001 * 2},     {PlayerData::FootSound3, 1003 * 2},
-            {PlayerData::FootUnderwaterSound, 1006 * 2}, {PlayerData::FootBubblesSound, 1007 * 2},
-            {PlayerData::MovingBubblesSound, 1008 * 2},  {PlayerData::WaterBreathSound, 1009 * 2},
-        };
-        for (const auto& [index, bytes] : sounds) {
-            const std::string file = "sounds/step" + std::to_string(index) + ".wav";
-            mWorking.folder().write(file, SoundFixtures::pcmWav(1, 22050, 16, bytes));
-            ResManager::get()->addFile(file.c_str());
-            const std::string id = run("return new AudioProfile() { filename = \"" + file +
-                                       "\"; description = StepDescription; };");
-            mData->sound[index] = dynamic_cast<AudioProfile*>(Sim::lookupObject(id.c_str()));
-            ASSERT_NE(mData->sound[index], nullptr);
-            mObjects.emplace_back(mData->sound[index]);
-            mBytes[index] = bytes;
-        }
-    }
-    void TearDown() override {
-        audioShutdown();
-        for (AudioProfile*& profile : mData->sound) {
-            profile = nullptr;
-        }
-        run("StepDescription.delete();");
-        PlayerAnimationTest::TearDown();
-    }
-
-    // The data sizes of the buffers of the sources played since the calls were cleared.
-    std::vector<ALsizei> playedSizes() {
-        std::vector<ALsizei> sizes;
-        for (const std::string& call : mOpenAL.callsOf("alSourcePlay")) {
-            const ALuint source = ALuint(std::stoul(call.substr(call.find(' ') + 1)));
-            const ALuint buffer = ALuint(mOpenAL.source(source).integers[AL_BUFFER]);
-            sizes.push_back(mOpenAL.buffers[buffer].size);
-        }
-        return sizes;
-    }
-
-    FakeOpenAL mOpenAL;
-    std::map<U32, U32> mBytes;
-};
+class PlayerFootstepSoundTest : public PlayerSoundTest {};
 
 class WetPlayer : public Player {
 public:
@@ -595,7 +521,7 @@ TEST_F(PlayerFootstepSoundTest, TheFootTriggersPlayTheSoundOfTheSurfaceOrOfTheWa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Ground ground(c.ground, materials->mappings.size() - 1, 9.5f);
+        GroundSurface ground(c.ground, materials->mappings.size() - 1, 9.5f);
         WetPlayer* player = makeClientPlayer<WetPlayer>();
         player->setPosition(Point3F(3, 4, 10), Point3F());
         player->mWaterCoverage = c.coverage;
