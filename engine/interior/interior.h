@@ -296,6 +296,8 @@ public:
     // The GL texture of one of this level's light maps for a placement; 0 when the level,
     // the placement or the index has no light map in the registry.
     U32 lightMapName(S32 instanceLightMapHandle, U32 index) const;
+    // Its picture; null where lightMapName has no texture or the picture was released.
+    GBitmap* lightMapPicture(S32 instanceLightMapHandle, U32 index) const;
     static void endFog();
     // Adds one light's falloff to the listed surfaces; worldToObject and scale take its
     // position into object space. Surfaces as far as its radius from it are skipped.
@@ -505,6 +507,8 @@ private:
     bool checkVehicleTables() const;
 
     void loadLightingTextures();
+    // Whether the registry holds light map index of this level for the placement.
+    bool hasLightMap(S32 instanceLightMapHandle, U32 index) const;
     void loadEnvironmentMaps();
     // The reflections over the prepared surfaces whose materials have environment maps.
     void renderEnvironmentMaps(bool fogged);

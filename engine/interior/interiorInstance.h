@@ -111,6 +111,9 @@ public:
     // The normal and alarm vertex colours at a hit on a surface (the hit point is turned
     // into object space); both stay as they were when no triangle of the surface holds it.
     void sampleVertexLighting(RayHitInfo& hit, ColorF& alarm, ColorF& normal);
+    // Makes interiors answer the scene objects' lighting samples: the vertex colours under a
+    // hit and whether the interior shows its alarm lighting. Called at game start.
+    static void installLightingHooks();
 
     void collectConvexes(const Box3F& query, Convex* convexList) override;
     bool emitPolygons(AbstractPolyList* list, const Box3F& box, const Point3F& sphereCenter,

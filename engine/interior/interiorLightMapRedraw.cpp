@@ -43,11 +43,7 @@ void InteriorInstance::rebuildSurfaceLightMap(Interior& interior, InstanceLightS
     const bool alarmMap = mAlarmMode && surfaceIndex < interior.alarmLightMapIndex.size();
     const U32 map = alarmMap ? interior.alarmLightMapIndex[surfaceIndex]
                              : interior.normalLightMapIndex[surfaceIndex];
-    if (map >= InteriorLMManager::lightMapCount(interior.lightMapHandle)) {
-        return;
-    }
-    GBitmap* picture =
-        InteriorLMManager::lightMapBitmap(interior.lightMapHandle, mInstanceLightMapHandle, map);
+    GBitmap* picture = interior.lightMapPicture(mInstanceLightMapHandle, map);
     // A light map whose picture was released has nothing to redraw from.
     if (!picture || picture->bytesPerPixel != 3) {
         return;
@@ -94,9 +90,7 @@ void InteriorInstance::rebuildSurfaceLightMap(Interior& interior, InstanceLightS
             (*colors)[entry] = ColorI(texel[0], texel[1], texel[2], 255);
         }
     }
-    glBindTexture(GL_TEXTURE_2D,
-                  InteriorLMManager::lightMapGLName(interior.lightMapHandle,
-                                                    mInstanceLightMapHandle, map));
+    glBindTexture(GL_TEXTURE_2D, interior.lightMapName(mInstanceLightMapHandle, map));
     if (!TextureManager::smPreferences.disableSubImage) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, GLint(x0), GLint(y0), GLsizei(width), GLsizei(height),
                         GL_RGB, GL_UNSIGNED_BYTE, pixels);

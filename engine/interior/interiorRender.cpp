@@ -51,13 +51,22 @@ U32 Interior::drawnTextureName(const TextureHandle& handle) {
                                                                       : entry->glName;
 }
 
+bool Interior::hasLightMap(S32 instanceLightMapHandle, U32 index) const {
+    return lightMapHandle != NoLightMapHandle && instanceLightMapHandle >= 0 &&
+           U32(instanceLightMapHandle) < InteriorLMManager::instanceCount(lightMapHandle) &&
+           index < InteriorLMManager::lightMapCount(lightMapHandle);
+}
+
 U32 Interior::lightMapName(S32 instanceLightMapHandle, U32 index) const {
-    if (lightMapHandle == NoLightMapHandle || instanceLightMapHandle < 0 ||
-        U32(instanceLightMapHandle) >= InteriorLMManager::instanceCount(lightMapHandle) ||
-        index >= InteriorLMManager::lightMapCount(lightMapHandle)) {
-        return 0;
-    }
-    return InteriorLMManager::lightMapGLName(lightMapHandle, instanceLightMapHandle, index);
+    return hasLightMap(instanceLightMapHandle, index)
+               ? InteriorLMManager::lightMapGLName(lightMapHandle, instanceLightMapHandle, index)
+               : 0;
+}
+
+GBitmap* Interior::lightMapPicture(S32 instanceLightMapHandle, U32 index) const {
+    return hasLightMap(instanceLightMapHandle, index)
+               ? InteriorLMManager::lightMapBitmap(lightMapHandle, instanceLightMapHandle, index)
+               : nullptr;
 }
 
 // ---- The batch ------------------------------------------------------------------------------

@@ -238,13 +238,11 @@ void Interior::fillVertexColors(S32 instanceLightMapHandle, Vector<ColorI>& norm
     for (U32 i = 0; i < surfaces.size(); ++i) {
         const Surface& surface = surfaces[i];
         fill(surface, lightMapTexGens[i],
-             InteriorLMManager::lightMapBitmap(lightMapHandle, instanceLightMapHandle,
-                                               normalLightMapIndex[i]),
+             lightMapPicture(instanceLightMapHandle, normalLightMapIndex[i]),
              normalColors);
         if (hasAlarmState && i < alarmLightMapIndex.size()) {
             fill(surface, lightMapTexGens[i],
-                 InteriorLMManager::lightMapBitmap(lightMapHandle, instanceLightMapHandle,
-                                                   alarmLightMapIndex[i]),
+                 lightMapPicture(instanceLightMapHandle, alarmLightMapIndex[i]),
                  alarmColors);
         }
     }

@@ -118,3 +118,22 @@ void InteriorInstance::sampleVertexLighting(RayHitInfo& hit, ColorF& alarm, Colo
     normal = sample(normalVertexColors(0));
     alarm = level->hasAlarmState ? sample(alarmVertexColors(0)) : normal;
 }
+
+void InteriorInstance::installLightingHooks() {
+    SceneObject::LightingHooks hooks = SceneObject::lightingHooks();
+    hooks.sampleInteriorLightMaps = [](const RayHitInfo& hit, ColorF& normal, ColorF& alarm) {
+        auto* interior = dynamic_cast<InteriorInstance*>(hit.object);
+        if (!interior) {
+            return false;
+        }
+        // The sample turns the hit into object space; the caller keeps its own.
+        RayHitInfo local = hit;
+        interior->sampleVertexLighting(local, alarm, normal);
+        return true;
+    };
+    hooks.isInAlarm = [](SceneObject* object) {
+        auto* interior = dynamic_cast<InteriorInstance*>(object);
+        return interior && interior->inAlarmState();
+    };
+    SceneObject::setLightingHooks(hooks);
+}

@@ -31,6 +31,7 @@
 #include "game/skuItem.h"
 #include "game/skuManager.h"
 #include "gui/shapeViewer.h"
+#include "interior/interiorInstance.h"
 #include "interior/interiorLMManager.h"
 #include "lighting/lightingAddOn.h"
 #include "interior/interiorRes.h"
@@ -227,6 +228,7 @@ void createGameObjects() {
     Con::registerLoggerObjects();
     SceneGraph::createGameGraphs();
     installObjectLightingHooks();
+    InteriorInstance::installLightingHooks();
     setMountTransformFunction(shapeMountTransform);
     Sparkwork::init();
     RenderQualityManager::create();

@@ -242,9 +242,12 @@ TEST_F(InteriorFrameTest, DebugViewsReplaceTheNormalPasses) {
         ColorI wall;
     };
     const Case cases[] = {
-        {0, false, ColorI(128, 0, 0)},     {5, false, ColorI(128, 128, 128)},
-        {6, false, ColorI(255, 0, 0)},     {2, true, ColorI(255, 0, 0)},
-        {3, true, mClear},                 {15, false, mClear},
+        {0, false, ColorI(128, 0, 0)},
+        {5, false, ColorI(128, 128, 128)},
+        {6, false, ColorI(255, 0, 0)},
+        {2, true, ColorI(255, 0, 0)},
+        {3, true, mClear},
+        {15, false, mClear},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -278,4 +281,34 @@ TEST_F(InteriorFrameTest, MetricsCountTheInteriorsDrawsInItsBucketPerFrame) {
     EXPECT_EQ(gGLCapabilities.primCount[InteriorMetricsBucket], draws);
     EXPECT_EQ(gGLCapabilities.primCount[TerrainMetricsBucket], 0);
     EXPECT_EQ(gGLCapabilities.metricsBucket, OtherMetricsBucket);
+}
+
+// An object standing in the room takes the light of the floor under it from the interior's
+// vertex colours, once interiors answer the scene objects' samples.
+TEST_F(InteriorFrameTest, AnObjectInsideSamplesTheFloorsVertexLighting) {
+    // Without its texture a level never joins the light-map registry: its vertex colours are
+    // black, and rebuilding them does no harm.
+    InteriorInstance* bare = place("untextured", redRoom(ColorI(128, 128, 128)));
+    ASSERT_NE(bare, nullptr);
+    ASSERT_EQ(bare->detailInterior(0)->lightMapHandle, Interior::NoLightMapHandle);
+    bare->rebuildVertexColors();
+    ASSERT_FALSE(bare->normalVertexColors(0)->empty());
+    EXPECT_EQ((*bare->normalVertexColors(0))[0], ColorI(0, 0, 0, 255));
+    removePlaced();
+
+    writeSolidPng("interiors/stone.png", 8, 8, Red);
+    InteriorInstance* interior = place("sampled", redRoom(ColorI(128, 128, 128)));
+    ASSERT_NE(interior, nullptr);
+    interior->rebuildVertexColors();
+    const SceneObject::LightingHooks saved = SceneObject::lightingHooks();
+    InteriorInstance::installLightingHooks();
+    Panel standing(Box3F(Point3F(4, 4, 1), Point3F(6, 6, 3)), ColorF(1, 1, 1, 1));
+    ColorF sample(0, 0, 0, 0);
+    const bool sampled = standing.sampleSceneLighting(sample);
+    const bool alarm = SceneObject::lightingHooks().isInAlarm(interior);
+    SceneObject::setLightingHooks(saved);
+    ASSERT_TRUE(sampled);
+    EXPECT_NEAR(sample.red, 128 / 255.0f, 0.01f);
+    EXPECT_NEAR(sample.blue, 128 / 255.0f, 0.01f);
+    EXPECT_FALSE(alarm); // the room has no alarm state to switch to
 }
