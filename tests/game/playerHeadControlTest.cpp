@@ -1,7 +1,8 @@
 // The avatar's head controls: node modulation through the shape instance's aim sets and the
-// ghost update, the point-at target in the avatar's shape space, and the head slots turned
-// toward a looked-at object.
+// ghost update, the point-at target in the avatar's shape space, the head slots turned
+// toward a looked-at object; and a death action's root motion and render tilt.
 #include "playerSocialTestSupport.h"
+#include "playerTestWorld.h"
 
 #include "math/mathBackend.h"
 #include "ts/tsShape.h"
@@ -166,6 +167,48 @@ TEST_F(PlayerHeadControlTest, AnAvatarOutOfViewLeavesItsHeadAlone) {
     avatar->setInView(true);
     avatar->updateHeadTurn();
     EXPECT_NE(avatar->blendSlot(0)->holdPosition, 0.5f);
+}
+
+TEST_F(PlayerHeadControlTest, ADeathActionsThreadGivesRootMotionAndTiltsTheRenderTransform) {
+    S32 run = -1;
+    for (U32 i = 0; i < mData->actionCount; ++i) {
+        run = std::string(mData->actionList[i].name) == "run" ? S32(i) : run;
+    }
+    ASSERT_GE(run, 0);
+    mData->actionList[run].death = true;
+    PlayerTestWorld::SolidBox floor(PlayerTestWorld::FloorBox, Point3F(0, 0, 0));
+    ASSERT_TRUE(floor.addToSim());
+    Player* player = makePlayer(Point3F(0, 0, 0.5f));
+    player->setActionThread(run, true, false, false, false, true, 0.0f, -1.0f);
+    ASSERT_TRUE(player->rootMotionActive());
+    TSShapeInstance* instance = player->getShapeInstance();
+    TSAnimThread* thread = player->actionAnimation().thread;
+
+    player->updateGroundAlignment();
+    EXPECT_EQ(player->rootMotion().displacement, Point3F(0, 0, 0));
+    instance->advanceThreadTime(0.5f * instance->threadDuration(thread), thread);
+    const F32 position = instance->threadPosition(thread);
+    player->updateGroundAlignment();
+    Matrix44F ground;
+    instance->groundTransformOf(thread, 0.0f, position, ground);
+    Point3F expected;
+    ground.getColumn(3, expected);
+    EXPECT_NE(expected, Point3F(0, 0, 0));
+    EXPECT_EQ(player->rootMotion().displacement, expected);
+    EXPECT_EQ(player->rootMotion().lastPosition, position);
+    // Only the change since the last tick counts.
+    player->updateGroundAlignment();
+    EXPECT_EQ(player->rootMotion().displacement, Point3F(0, 0, 0));
+
+    // Dead on level ground the render transform is lifted 0.1; alive it is not.
+    player->setRenderPosition(Point3F(0, 0, 0.5f), Point3F(0, 0, 0), -1.0f);
+    EXPECT_NEAR(player->getRenderTransform()(2, 3), 0.6f, 1e-5f);
+    mData->actionList[run].death = false;
+    player->setRenderPosition(Point3F(0, 0, 0.5f), Point3F(0, 0, 0), -1.0f);
+    EXPECT_NEAR(player->getRenderTransform()(2, 3), 0.5f, 1e-5f);
+    player->updateGroundAlignment();
+    EXPECT_EQ(player->rootMotion().lastPosition, 0.0f);
+    floor.removeFromSim();
 }
 
 } // namespace

@@ -111,19 +111,23 @@ TEST_F(PlayerMove, HardLandingsRecoverForTicksGrowingWithTheImpactSpeed) {
     addFloor();
     struct Case {
         F32 speedFactor; // of minImpactSpeed
+        S32 sittingHold;
         S32 state;
         S32 recoverTicks;
     };
     const Case cases[] = {
-        {1.0f, Player::MoveState, 0},
-        {1.0001f, Player::RecoverState, 1},
-        {1.45f, Player::RecoverState, 16},
-        {1.9f, Player::RecoverState, 30},
-        {2.5f, Player::RecoverState, 30},
+        {1.0f, 0, Player::MoveState, 0},
+        {1.0001f, 0, Player::RecoverState, 1},
+        {1.45f, 0, Player::RecoverState, 16},
+        {1.9f, 0, Player::RecoverState, 30},
+        {2.5f, 0, Player::RecoverState, 30},
+        // While a sitting avatar's hold lasts, no landing is hard.
+        {2.5f, 5, Player::MoveState, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.speedFactor);
+        SCOPED_TRACE(testing::Message() << c.speedFactor << " held " << c.sittingHold);
         TestPlayer* avatar = addPlayer(Point3F(0, 0, 0.5f));
+        avatar->setSittingHold(c.sittingHold);
         avatar->updateWorkingCollisionSet();
         avatar->setVelocity(Point3F(0, 0, -data.minImpactSpeed * c.speedFactor));
         avatar->updatePosition(0.032f, 0);

@@ -83,6 +83,7 @@ public:
         mDelta.warpOffset = offset;
     }
     void setEnergy(F32 energy) { mEnergy = energy; }
+    void setSittingHold(S32 ticks) { mSittingHoldTicks = ticks; }
     void onCollision(ShapeBase* object, const Point3F& relativeVelocity) override {
         collisions.push_back(object);
     }
