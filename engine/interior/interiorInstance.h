@@ -24,6 +24,11 @@ struct LightDescription;
 struct SceneRenderImage;
 class InteriorTrans;
 class MaterialList;
+class InteriorChildRecord;
+class InteriorEntityRecord;
+class InteriorResource;
+class InteriorTriggerRecord;
+class SimGroup;
 
 // The instance preferences, bound as script variables at class registration.
 struct InteriorPreferences {
@@ -131,6 +136,16 @@ public:
     S32 forcedDetailLevel() const { return mForcedDetailLevel; }
     // Logs the name, type, duration and state count of detail level 0's triggerable lights.
     void echoTriggerableLights() const;
+
+    // ---- Entities and doors (game/interiorEntities.cpp, above the game objects) ----
+    // Server: the file's game entities into the instance's group, and per moving part a
+    // group "<name>_g" with its path, markers, triggers and PathedInterior. Nothing without
+    // a loaded resource; every call makes a new set.
+    void createEntitiesAndDoors();
+    // The instance transform with its translation moved by the rotated, scaled offset.
+    void childTransform(const InteriorTriggerRecord& record, Matrix44F& out) const;
+    // An interior-space point scaled and carried into the world.
+    Point3F placedPoint(const Point3F& interiorPoint) const;
 
     // Takes the mode when detail level 0 has an alarm state; the server marks it dirty.
     void setAlarmMode(bool on);
@@ -266,6 +281,9 @@ private:
     void readSkus(BitStream* stream);
     void writePlacement(BitStream* stream) const;
     void readPlacement(BitStream* stream);
+    void createEntity(const InteriorEntityRecord& record);
+    void createDoor(const InteriorResource& resource, const InteriorChildRecord& record);
+    void createTrigger(const InteriorTriggerRecord& record, SimGroup* doorGroup);
     // Whether a light group has a key whose light is on: the group a late joiner needs.
     bool groupHasActiveLight(S32 bit) const;
 

@@ -1,0 +1,183 @@
+// The network forms of PathedInterior and PathedInteriorData (layouts in the header).
+#include "game/pathedInterior.h"
+
+#include "console/consoleTypes.h"
+#include "core/bitStream.h"
+#include "core/stringTable.h"
+#include "game/pathManager.h"
+#include "sim/netConnection.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr SimObjectId LastSentSoundId =
+    SimDataBlock::FirstId + (1u << PathedInteriorData::SoundIdBits) - 1;
+
+bool isFinite(const Point3F& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+bool isFinite(const Matrix44F& m) {
+    for (F32 value : m.m) {
+        if (!std::isfinite(value)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- PathedInteriorData -------------------------------------------------------------------
+
+void PathedInteriorData::registerFields() {
+    declareScalarField("StartSound", TypeAudioProfilePtr,
+                       Offset(sound[StartSound], PathedInteriorData));
+    declareScalarField("SustainSound", TypeAudioProfilePtr,
+                       Offset(sound[SustainSound], PathedInteriorData));
+    declareScalarField("StopSound", TypeAudioProfilePtr,
+                       Offset(sound[StopSound], PathedInteriorData));
+    Parent::registerFields();
+}
+
+void PathedInteriorData::packToStream(BitStream* stream) {
+    for (U32 i = 0; i < SoundCount; ++i) {
+        const SimObjectId id = isPacked() ? soundId[i] : sound[i] ? sound[i]->getId() : 0;
+        if (stream->writeBool(id >= SimDataBlock::FirstId && id <= LastSentSoundId)) {
+            stream->writeUnsigned(id - SimDataBlock::FirstId, SoundIdBits);
+        }
+    }
+    Parent::packToStream(stream);
+}
+
+void PathedInteriorData::unpackFromStream(BitStream* stream) {
+    for (U32 i = 0; i < SoundCount; ++i) {
+        soundId[i] =
+            stream->readBool() ? stream->readUnsigned(SoundIdBits) + SimDataBlock::FirstId : 0;
+    }
+    Parent::unpackFromStream(stream);
+}
+
+bool PathedInteriorData::preloadResources(bool server, char* errorText, U32 errorTextSize) {
+    if (!server) {
+        for (U32 i = 0; i < SoundCount; ++i) {
+            if (soundId[i] != 0) {
+                sound[i] = AudioProfile::lookup(soundId[i]);
+            }
+        }
+    }
+    return Parent::preloadResources(server, errorText, errorTextSize);
+}
+
+// ---- PathedInterior -----------------------------------------------------------------------
+
+U32 PathedInterior::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
+    const U32 remaining = Parent::packUpdate(connection, mask, stream);
+    resolvePath();
+    if (stream->writeBool(mask & InitialUpdateMask)) {
+        writeInitialBlock(stream);
+    }
+    const U32 bits = pathTimeBits();
+    if (stream->writeBool((mask & PositionMask) && mPathId != NoPath)) {
+        stream->writeUnsigned(U32(mPathPosition), bits);
+    }
+    if (stream->writeBool((mask & TargetMask) && mPathId != NoPath)) {
+        if (stream->writeBool(mTargetPosition < 0)) {
+            stream->writeBool(mTargetPosition == RunForward);
+        } else {
+            stream->writeUnsigned(U32(mTargetPosition), bits);
+        }
+    }
+    return remaining;
+}
+
+void PathedInterior::writeInitialBlock(BitStream* stream) {
+    stream->writeSizedString(mInteriorResource ? mInteriorResource : "", MaxFileNameLength);
+    stream->write(mInteriorIndex);
+    stream->writeTransformQuat(mBaseTransform);
+    stream->write(mBaseScale.x);
+    stream->write(mBaseScale.y);
+    stream->write(mBaseScale.z);
+    stream->write(mPathId);
+}
+
+void PathedInterior::unpackUpdate(NetConnection* connection, BitStream* stream) {
+    Parent::unpackUpdate(connection, stream);
+    if (stream->hasError() || NetConnection::getPacketError()[0]) {
+        return;
+    }
+    if (stream->readBool() && !readInitialBlock(stream)) {
+        return;
+    }
+    U32 bits = 0;
+    if (stream->readBool()) {
+        if (!knownPathBits(bits)) {
+            return;
+        }
+        const U32 position = stream->readUnsigned(bits);
+        if (stream->hasError()) {
+            return;
+        }
+        mPathPosition = F64(position);
+        if (isProperlyAdded()) {
+            applyBaseOffset();
+        }
+    }
+    if (!stream->readBool()) {
+        return;
+    }
+    if (stream->readBool()) {
+        mTargetPosition = stream->readBool() ? RunForward : RunBackward;
+        return;
+    }
+    if (!knownPathBits(bits)) {
+        return;
+    }
+    const U32 target = stream->readUnsigned(bits);
+    if (!stream->hasError()) {
+        mTargetPosition = S32(std::min(target, U32(0x7FFFFFFF)));
+    }
+}
+
+bool PathedInterior::readInitialBlock(BitStream* stream) {
+    char file[Stream::SizedStringBufferSize];
+    stream->readSizedString(file);
+    S32 index = 0;
+    stream->read(&index);
+    Matrix44F transform;
+    stream->readTransformQuat(transform);
+    Point3F scale;
+    stream->read(&scale.x);
+    stream->read(&scale.y);
+    stream->read(&scale.z);
+    S32 pathId = NoPath;
+    stream->read(&pathId);
+    if (stream->hasError()) {
+        return false;
+    }
+    if (!isFinite(transform) || !isFinite(scale) || pathId < NoPath) {
+        NetConnection::setPacketError("PathedInterior::unpackUpdate: bad placement or path %d",
+                                      pathId);
+        return false;
+    }
+    mInteriorResource = internString(file);
+    mInteriorIndex = index;
+    mBaseTransform = transform;
+    mBaseScale = scale;
+    mPathId = pathId;
+    return true;
+}
+
+// The positions are sized by the path's length: a path this side does not know leaves the
+// rest of the update unreadable, which ends it.
+bool PathedInterior::knownPathBits(U32& bits) const {
+    const PathManager* manager = PathManager::managerFor(isServerObject());
+    if (!manager || !manager->isValidPath(mPathId)) {
+        NetConnection::setPacketError("PathedInterior::unpackUpdate: unknown path %d", mPathId);
+        return false;
+    }
+    bits = manager->pathTimeBits(U32(mPathId));
+    return true;
+}
