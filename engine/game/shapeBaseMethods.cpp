@@ -6,6 +6,7 @@
 #include "audio/audioProfile.h"
 #include "console/consoleFunctions.h"
 #include "console/sim.h"
+#include "core/fileStream.h"
 #include "core/log.h"
 #include "core/stringTable.h"
 #include "game/gameConnection.h"
@@ -553,6 +554,27 @@ ConsoleMethod(ShapeBase, setIsChatTarget, void, 3, 3, "(flag)") {
 
 ConsoleMethod(ShapeBase, isChatTarget, bool, 2, 2, "()") {
     return object->isChatTarget();
+}
+
+ConsoleMethod(ShapeBase, dumpPlayer, void, 2, 2, "()") {
+    const TSShapeInstance* instance = object->getShapeInstance();
+    if (instance) {
+        instance->getShape()->dumpToFile();
+    }
+}
+
+ConsoleMethod(ShapeBase, ModelDump, void, 2, 2, "()") {
+    const TSShapeInstance* instance = object->getShapeInstance();
+    if (!instance) {
+        Con::logError("No shapeinstance");
+        return;
+    }
+    FileStream out;
+    if (!out.open("Model.dump", File::Write)) {
+        Con::logError("Error opening dump file");
+        return;
+    }
+    instance->dumpHierarchy(out);
 }
 
 // ---- Skins and meshes ----

@@ -206,6 +206,10 @@ public:
     // materials from each part's first index on.
     void mergeMeshesAndObjects(const Vector<TSShape*>& parts, const Vector<S32>& materialStarts);
 
+    // Writes the readable listing of the shape to its file name with ".txt" appended, in the
+    // working folder (tsShapeDump.cpp); false, logged, when the file cannot be opened.
+    bool dumpToFile() const;
+
     S32 version = -1;
     S32 exporterVersion = 0;
     F32 smallestVisibleSize = 0.0f;

@@ -24,6 +24,7 @@ class ConvexFeatureSet;
 class TSAnimThread;
 class TSMaterialList;
 class TSMesh;
+class Stream;
 struct RayHitInfo;
 
 class TSShapeInstance {
@@ -189,6 +190,9 @@ public:
     // updateMaterialsList on the base material the skin texture replaces ("base" and the
     // skin name from its first ".").
     void replaceBaseTexture(const char* skinTexture, const char* folder, bool forceReload);
+    // Writes the readable outline of the shape (details, node tree with objects and decals,
+    // skins, sequences, materials) to the stream (tsShapeInstanceDump.cpp).
+    void dumpHierarchy(Stream& stream) const;
     // The material list in use; the shape's until the instance owns one.
     const TSMaterialList* currentMaterialList() const { return materialList; }
 

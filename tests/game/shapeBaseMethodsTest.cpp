@@ -490,3 +490,22 @@ TEST_F(ShapeBaseMethodsTest, UseMeshKeepsOneMeshOfItsCategory) {
     object.removeFromSim();
     run("Haired.delete();");
 }
+
+TEST_F(ShapeBaseMethodsTest, DumpsOfTheShapeAndItsHierarchyGoToFiles) {
+    run(expand("%o.dumpPlayer(); %o.ModelDump();"));
+    EXPECT_EQ(TempDir::read(mWorking.folder().file("Model.dump")).rfind("\r\nShape Hierarchy:", 0),
+              0u);
+    EXPECT_EQ(TempDir::read(mWorking.folder().file("body.dts.txt")).rfind("smallestVisibleSize:", 0),
+              0u);
+
+    run("datablock ShapeBaseData(Shapeless) { mass = 2; };");
+    CapturedLog log;
+    ShapeBase bare;
+    ASSERT_TRUE(bare.setDataBlock(asShapeBaseData(Sim::lookupObject("Shapeless"))));
+    ASSERT_TRUE(bare.addToSim());
+    run(std::to_string(bare.getId()) + ".ModelDump();" + std::to_string(bare.getId()) +
+        ".dumpPlayer();");
+    EXPECT_EQ(log.containing("No shapeinstance").size(), 1u);
+    bare.removeFromSim();
+    run("Shapeless.delete();");
+}
