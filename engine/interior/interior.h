@@ -260,10 +260,13 @@ public:
         // The drawing camera, in object space, and its matrix for the cube maps.
         Point3F cameraPosition;
         Matrix44F cameraMatrix;
+        // The screen rectangle of the drawn zone: x, y, width, height.
+        S32 viewport[4] = {0, 0, 0, 0};
     };
     static const RenderFrame& renderFrame();
     static void setRenderCameraPosition(const Point3F& position);
     static void setRenderCameraMatrix(const Matrix44F& matrix);
+    static void setRenderViewport(S32 x, S32 y, S32 width, S32 height);
     // The facing surfaces of the visible zones, each once, the fog estimate and, when fog
     // coordinates are in use, the fog value of every point drawn. cameraPosition is in
     // object space; insideDirection stands for the view direction inside the box; a point's

@@ -68,7 +68,11 @@ bool InteriorInstance::prepareRenderImages(SceneRenderPass* pass, U32 stateKey, 
     }
     const S32 cameraZone = startZone != 0 ? interiorZoneOf(startZone)
                                           : interiorZoneOf(getPointZone(pass->camera()));
-    if (!modifyBaseState && !pass->isObjectVisible(this)) {
+    if (modifyBaseState) {
+        if (mShowTerrainInside) {
+            pass->outdoorThrough = true;
+        }
+    } else if (!pass->isObjectVisible(this)) {
         return false;
     }
     const U32 level = startZone == 0 ? selectDetailLevel(pass, pass->camera()) : 0;
@@ -201,6 +205,14 @@ void InteriorInstance::renderObject(SceneRenderPass* pass, SceneRenderImage* sce
     Interior::setupFog(pass->fogColor());
     Interior::setRenderCameraPosition(camera);
     Interior::setRenderCameraMatrix(pass->cameraToWorld());
+    // Drawn through the screen extent of the image's zone, or of the whole object.
+    if (image->baseZone != 0) {
+        pass->setZoneProjection(U32(sceneZoneOf(S32(image->baseZone))));
+    } else {
+        pass->objectZoneExtent(this);
+    }
+    const RectI& extent = ViewGL::getViewportRect();
+    Interior::setRenderViewport(extent.point.x, extent.point.y, extent.extent.x, extent.extent.y);
     Vector<ColorI>& normal = mNormalVertexColors[image->detailLevel];
     if (normal.empty()) {
         rebuildVertexColors();

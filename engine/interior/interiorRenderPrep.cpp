@@ -104,6 +104,14 @@ void Interior::setRenderCameraMatrix(const Matrix44F& matrix) {
     frame().cameraMatrix = matrix;
 }
 
+void Interior::setRenderViewport(S32 x, S32 y, S32 width, S32 height) {
+    S32* viewport = frame().viewport;
+    viewport[0] = x;
+    viewport[1] = y;
+    viewport[2] = width;
+    viewport[3] = height;
+}
+
 bool Interior::useFogCoordinates() {
     return gGLCapabilities.fogCoordSupported && !gGLCapabilities.disableEXTFogCoord &&
            !InteriorInstance::smPreferences.texturedFog;

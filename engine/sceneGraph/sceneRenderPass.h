@@ -143,6 +143,8 @@ public:
     S32 ownerValue() const { return mOwnerValue; }
     bool mirrorFlip = false;
     bool cullFront = false;
+    // An interior whose zones show the outdoor scene through them sets it while preparing.
+    bool outdoorThrough = false;
     Vector<SceneRenderPass*>& children() { return mChildren; }
     Vector<PortalRequest>& portalRequests() { return mPortalRequests; }
     const Vector<FogBand>& upFogBands() const { return mUpFogBands; }

@@ -400,6 +400,21 @@ TEST_F(InteriorInstanceQueryTest, PreparingARenderQueuesOneImagePerPassAndKey) {
     EXPECT_EQ(pass.opaqueCount(), 1u);
     interior->prepareRenderImages(&pass, 8, 0, true);
     EXPECT_EQ(pass.opaqueCount(), 2u);
+
+    // "showTerrainInside" opens the outdoor scene through the building, but only when the
+    // interior starts the walk (the base state is its own).
+    interior->assignFieldByName("showTerrainInside", "1");
+    EXPECT_TRUE(interior->showTerrainInside());
+    const struct {
+        bool modifyBaseState;
+        bool outdoorThrough;
+    } cases[] = {{false, false}, {true, true}};
+    U32 key = 9;
+    for (const auto& c : cases) {
+        pass.outdoorThrough = false;
+        interior->prepareRenderImages(&pass, key++, 0, c.modifyBaseState);
+        EXPECT_EQ(pass.outdoorThrough, c.outdoorThrough) << c.modifyBaseState;
+    }
 }
 
 } // namespace

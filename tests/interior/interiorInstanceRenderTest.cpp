@@ -10,9 +10,11 @@
 #include "dgl/textureManager.h"
 #include "interior/interior.h"
 #include "interior/interiorLights.h"
+#include "interior/interiorRenderImage.h"
 #include "sceneGraph/lightManager.h"
 #include "sceneGraph/sceneRenderPass.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -235,5 +237,39 @@ TEST_F(InteriorFrameTest, AFarBuildingIsTintedByTheFog) {
         const ColorI shown = pixel(160, 120);
         EXPECT_TRUE(nearColor(shown, c.wall, 12))
             << int(shown.red) << " " << int(shown.green) << " " << int(shown.blue);
+    }
+}
+
+// The passes draw through the screen extent of the image's zone: the room's zone state
+// when the camera starts in the room, else the union over the zones holding the building.
+TEST_F(InteriorFrameTest, TheImagesZoneGivesTheInteriorViewport) {
+    writeSolidPng("interiors/stone.png", 8, 8, ColorI(255, 0, 0));
+    InteriorInstance* interior = place("extent", room(ColorI(128, 128, 128)));
+    ASSERT_NE(interior, nullptr);
+    ASSERT_NE(interior->zoneRangeStart(), -1);
+    SceneRenderPass::Setup setup;
+    setup.zoneCount = mGraph->zoneCount();
+    SceneRenderPass pass(nullptr, setup);
+    for (U32 z = 0; z < pass.zoneStateCount(); ++z) {
+        pass.zoneState(z).render = true;
+        const S32 viewport[4] = {S32(z) * 10, 5, 100, 50};
+        std::copy(viewport, viewport + 4, pass.zoneState(z).viewport);
+    }
+    const U32 room = U32(interior->zoneRangeStart());
+    struct Case {
+        U32 baseZone;
+        std::vector<S32> viewport;
+    };
+    const Case cases[] = {
+        {1, {S32(room) * 10, 5, 100, 50}},
+        {0, {0, 5, 100, 50}}, // the building stands in zone 0 only
+    };
+    for (const Case& c : cases) {
+        InteriorRenderImage image;
+        image.obj = interior;
+        image.baseZone = c.baseZone;
+        interior->renderObject(&pass, &image);
+        const S32* seen = Interior::renderFrame().viewport;
+        EXPECT_EQ(std::vector<S32>(seen, seen + 4), c.viewport) << c.baseZone;
     }
 }
