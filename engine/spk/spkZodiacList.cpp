@@ -4,13 +4,15 @@
 
 namespace {
 
-const ZodiacHooks gHooks = {&spkZodiacList::renderOnInterior, &spkZodiacList::updateAngles,
-                            &spkZodiacList::renderPolys};
+const ZodiacHooks gHooks = {&spkZodiacList::renderOnInterior,   &spkZodiacList::updateAngles,
+                            &spkZodiacList::renderPolys,        &spkZodiacList::terrainCount,
+                            &spkZodiacList::clipToTerrainBlock, &spkZodiacList::reservePolys,
+                            &spkZodiacList::addTriangle};
 
 } // namespace
 
-void spkZodiacList::renderOnInterior(SceneObject*, const Matrix44F&, const Point3F&,
-                                     const Box3F&, const Interior*) {
+void spkZodiacList::renderOnInterior(SceneObject*, const Matrix44F&, const Point3F&, const Box3F&,
+                                     const Interior*) {
     // No zodiac is ever listed yet: nothing to draw.
 }
 
@@ -19,6 +21,22 @@ void spkZodiacList::updateAngles(const Matrix44F&) {
 }
 
 void spkZodiacList::renderPolys() {
+    // No zodiac triangle is ever gathered yet.
+}
+
+U32 spkZodiacList::terrainCount() {
+    return 0; // no zodiac is ever listed yet
+}
+
+void spkZodiacList::clipToTerrainBlock(S32, S32, S32, ZodiacMask&) {
+    // With no zodiac listed the terrain passes no bit to clear.
+}
+
+void spkZodiacList::reservePolys(U32) {
+    // No zodiac triangle is ever gathered yet: nothing to make room for.
+}
+
+void spkZodiacList::addTriangle(const Point3F&, const Point3F&, const Point3F&, U32) {
     // No zodiac triangle is ever gathered yet.
 }
 

@@ -9,6 +9,7 @@
 
 class Interior;
 class SceneObject;
+struct ZodiacMask;
 
 class spkZodiacList {
 public:
@@ -20,6 +21,13 @@ public:
     static void updateAngles(const Matrix44F& blockWorldToObject);
     // Draws this frame's zodiac triangles on the terrain.
     static void renderPolys();
+
+    // The terrain renderer's feed: the number of terrain zodiacs, the bits of those that miss
+    // a block, room for a batch's triangles and one triangle of a zodiac.
+    static U32 terrainCount();
+    static void clipToTerrainBlock(S32 level, S32 squareX, S32 squareY, ZodiacMask& mask);
+    static void reservePolys(U32 count);
+    static void addTriangle(const Point3F& a, const Point3F& b, const Point3F& c, U32 zodiac);
 
     // Empties this frame's lists before the effects refill them.
     static void clear();

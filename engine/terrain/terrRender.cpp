@@ -295,6 +295,8 @@ void TerrainRenderer::traverseTile(GridEdge* edges[4]) {
     root.clipMask = ((1u << PlaneCount) - 1) | BlockVisit::FarBit;
     const U32 masked = std::min(smLightCount, MaxMaskedLights);
     root.lightMask = masked >= 32 ? 0xFFFFFFFFu : (1u << masked) - 1;
+    const ZodiacHooks* zodiacs = zodiacHooks();
+    root.zodiacMask.setFirst(zodiacs ? zodiacs->terrainZodiacCount() : 0);
     root.x = 0;
     root.y = 0;
     root.level = TerrainFile::TreeLevels - 1;
@@ -368,6 +370,11 @@ void TerrainRenderer::visitBlock(BlockVisit* stack, U32& depth) {
     }
     if (visit.lightMask) {
         visit.lightMask = blockLightMask(visit.lightMask, lo, hi);
+    }
+    if (visit.zodiacMask.any()) {
+        if (const ZodiacHooks* zodiacs = zodiacHooks()) {
+            zodiacs->clipToTerrainBlock(S32(visit.level), visit.x, visit.y, visit.zodiacMask);
+        }
     }
 
     if (visit.level == 2) {

@@ -15,6 +15,7 @@
 #include "math/mPlane.h"
 #include "math/mPoint.h"
 #include "platform/types.h"
+#include "sceneGraph/zodiacHooks.h"
 
 class SceneRenderPass;
 class TerrainBlock;
@@ -100,6 +101,7 @@ struct DrawChunk {
     bool detail;
     bool bump;
     U32 lightMask;
+    ZodiacMask zodiacMask;
     DrawChunk* next;
 };
 
@@ -108,6 +110,7 @@ struct BlockVisit {
     static constexpr U32 FarBit = 0x80000000u;
     U32 clipMask;
     U32 lightMask;
+    ZodiacMask zodiacMask;
     S32 x;
     S32 y;
     U32 level; // 8: the whole block .. 2: a chunk

@@ -258,6 +258,7 @@ void TerrainRenderer::addChunk(const BlockVisit& visit, F32 distance, U32 lightM
     chunk->detail = detail;
     chunk->bump = bump;
     chunk->lightMask = lightMask;
+    chunk->zodiacMask = visit.zodiacMask;
     chunk->next = entry->chunks;
     entry->chunks = chunk;
     for (SeamEdge* seam : chunk->edges) {

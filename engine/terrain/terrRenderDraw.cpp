@@ -255,36 +255,60 @@ void drawDetailPass() {
 
 // ---- Batches ------------------------------------------------------------------------------------
 
-// The light triangles of the primitives from word `start` on.
-void lightChunkTriangles(const DrawChunk* chunk, U32 start) {
-    if (!TerrainRenderer::smDynamicLights || !chunk->lightMask) {
-        return;
-    }
+// Calls visit(a, b, c) for every triangle of the primitives from word `start` on.
+template <class Visit> void forEachTriangle(U32 start, Visit visit) {
     const U16* words = TerrainRenderer::smPrimitives;
-    const TerrainVertex* v = TerrainRenderer::smVertices;
-    const U32 lights = std::min(TerrainRenderer::smLightCount, TerrainRenderer::MaxMaskedLights);
-    auto light = [&](U16 a, U16 b, U16 c) {
-        for (U32 i = 0; i < lights && !TerrainRenderer::scratchExhausted(); ++i) {
-            if (chunk->lightMask & (1u << i)) {
-                TerrainRenderer::buildLightTriangle(TerrainRenderer::smLights[i], v[a].point,
-                                                    v[b].point, v[c].point);
-            }
-        }
-    };
     for (U32 i = start; i + 2 <= TerrainRenderer::smPrimitiveLength;) {
         const U16 type = words[i];
         const U16 count = words[i + 1];
         const U16* index = words + i + 2;
         if (type == GL_TRIANGLE_FAN) {
             for (U32 k = 1; k + 1 < count; ++k) {
-                light(index[0], index[k], index[k + 1]);
+                visit(index[0], index[k], index[k + 1]);
             }
         } else {
             for (U32 k = 0; k + 2 < count; k += 3) {
-                light(index[k], index[k + 1], index[k + 2]);
+                visit(index[k], index[k + 1], index[k + 2]);
             }
         }
         i += 2 + count;
+    }
+}
+
+// The light triangles of the primitives from word `start` on.
+void lightChunkTriangles(const DrawChunk* chunk, U32 start) {
+    if (!TerrainRenderer::smDynamicLights || !chunk->lightMask) {
+        return;
+    }
+    const TerrainVertex* v = TerrainRenderer::smVertices;
+    const U32 lights = std::min(TerrainRenderer::smLightCount, TerrainRenderer::MaxMaskedLights);
+    forEachTriangle(start, [&](U16 a, U16 b, U16 c) {
+        for (U32 i = 0; i < lights && !TerrainRenderer::scratchExhausted(); ++i) {
+            if (chunk->lightMask & (1u << i)) {
+                TerrainRenderer::buildLightTriangle(TerrainRenderer::smLights[i], v[a].point,
+                                                    v[b].point, v[c].point);
+            }
+        }
+    });
+}
+
+// The triangles of the primitives from word `start` on, for each zodiac the chunk reaches.
+void zodiacChunkTriangles(const DrawChunk* chunk, U32 start) {
+    const ZodiacHooks* zodiacs = zodiacHooks();
+    if (!zodiacs || !chunk->zodiacMask.any()) {
+        return;
+    }
+    U32 triangles = 0;
+    forEachTriangle(start, [&](U16, U16, U16) { ++triangles; });
+    const TerrainVertex* v = TerrainRenderer::smVertices;
+    for (U32 zodiac = 0; zodiac < ZodiacMask::Bits; ++zodiac) {
+        if (!chunk->zodiacMask.test(zodiac)) {
+            continue;
+        }
+        zodiacs->reservePolys(triangles);
+        forEachTriangle(start, [&](U16 a, U16 b, U16 c) {
+            zodiacs->addTriangle(v[a].point, v[b].point, v[c].point, zodiac);
+        });
     }
 }
 
@@ -314,6 +338,7 @@ void drawEntry(TerrainTexEntry* entry) {
             const U32 start = TerrainRenderer::smPrimitiveLength;
             TerrainRenderer::emitChunk(chunk);
             lightChunkTriangles(chunk, start);
+            zodiacChunkTriangles(chunk, start);
             anyDetail = anyDetail || chunk->detail;
             anyBump = anyBump || chunk->bump;
             chunk = chunk->next;
