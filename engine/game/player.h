@@ -24,6 +24,7 @@
 #include "math/mPoint.h"
 
 class AudioProfile;
+class ParticleEmitterData;
 struct RayHitInfo;
 class PlayerData;
 struct Collision;
@@ -375,6 +376,9 @@ public:
     static constexpr S32 NoFootstepSurface = -2;
     S32 footstepSurface(U32 foot);
     bool castFootRay(U32 foot, RayHitInfo& hit);
+    // A dust puff of the emitter datablock at a footstep's hit, in the material's colours;
+    // the emitter deletes itself once its particles have died.
+    void emitFootPuff(ParticleEmitterData* data, const RayHitInfo& hit);
     // The footstep sound of a foot on a surface sound type, at a water coverage; the
     // underwater step also brings the bubbles. Nulls for none.
     struct FootstepSounds {

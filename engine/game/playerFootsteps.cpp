@@ -1,9 +1,12 @@
-// Player: footsteps where the animation's foot triggers fire, and the loops of the water
-// sounds.
+// Player: footsteps where the animation's foot triggers fire (their sounds and dust puffs),
+// and the loops of the water sounds.
 #include "game/player.h"
 
 #include "audio/audio.h"
 #include "dgl/materialPropertyMap.h"
+#include "core/log.h"
+#include "game/particleEmitter.h"
+#include "game/particleEmitterData.h"
 #include "game/playerData.h"
 #include "sim/container.h"
 #include "sim/objectTypes.h"
@@ -92,17 +95,23 @@ S32 Player::footstepSurface(U32 foot) {
     return castFootRay(foot, hit) ? surfaceSoundType(hit) : NoFootstepSurface;
 }
 
-// With festive footprints only interiors sound, as type 7.
+// Terrain near the foot puffs dust when the avatar is out of water. With festive
+// footprints only interiors sound, as type 7, and puff the festive dust.
 void Player::playFootstep(U32 foot) {
     RayHitInfo hit;
     if (!castFootRay(foot, hit)) {
         return;
     }
     S32 soundType = surfaceSoundType(hit);
+    const U32 type = hit.object->getTypeMask();
+    if ((type & TerrainObjectType) && hit.t <= 0.5f && mWaterCoverage == 0.0f) {
+        emitFootPuff(mPlayerData->footPuffEmitter, hit);
+    }
     if (mSocial.halloweenFootprint) {
-        if (!(hit.object->getTypeMask() & InteriorObjectType)) {
+        if (!(type & InteriorObjectType)) {
             return;
         }
+        emitFootPuff(mPlayerData->halloweenFootPuffEmitter, hit);
         soundType = BubblesSoundType;
     }
     const FootstepSounds sounds = footstepSounds(*mPlayerData, foot, soundType, mWaterCoverage);
@@ -113,6 +122,28 @@ void Player::playFootstep(U32 foot) {
     if (sounds.bubbles) {
         alxPlay(sounds.bubbles, &transform);
     }
+}
+
+void Player::emitFootPuff(ParticleEmitterData* data, const RayHitInfo& hit) {
+    if (!data) {
+        return;
+    }
+    ParticleEmitter* emitter = new ParticleEmitter;
+    if (!emitter->setDataBlock(data) || !emitter->addToSim()) {
+        Con::logWarning("Could not register emitter for particle of class: %s",
+                        mPlayerData->getObjectName() ? mPlayerData->getObjectName() : "");
+        delete emitter;
+        return;
+    }
+    const MaterialPropertyMap::MaterialMapping* entry =
+        MaterialPropertyMap::instance()->entryAt(S32(hit.material));
+    const ColorF first = entry ? entry->puffColor[0] : ColorF(0.0f, 0.0f, 0.0f, 1.0f);
+    const ColorF second = entry ? entry->puffColor[1] : ColorF(0.0f, 0.0f, 0.0f, 1.0f);
+    const ColorF colors[ParticleEmitter::KeyCount] = {first, second, second, second};
+    emitter->setColors(colors);
+    emitter->emitAtPoint(hit.point, Point3F(0.0f, 0.0f, 1.0f), mPlayerData->footPuffRadius,
+                         Point3F(0.0f, 0.0f, 0.0f), mPlayerData->footPuffNumParts);
+    emitter->deleteWhenEmpty();
 }
 
 void Player::updateWaterSounds() {
