@@ -1,8 +1,11 @@
-// Trigger: its hull, the test of an object against it, and the occupants it announces.
+// Trigger: its hull, the test of an object against it, and the occupants it announces on
+// entering, at each periodic check and on leaving.
 #include "game/trigger.h"
 
 #include "collision/boxConvex.h"
 #include "console/consoleCall.h"
+#include "console/consoleTypes.h"
+#include "game/simSpace.h"
 #include "platform/platformString.h"
 
 IMPLEMENT_CO_NETOBJECT(Trigger);
@@ -26,6 +29,12 @@ Trigger::~Trigger() {
     mConvexRing.destroyChain();
 }
 
+void Trigger::registerFields() {
+    Parent::registerFields();
+    declareScalarField("polyhedron", TypeTriggerPolyhedron, Offset(mHull, Trigger));
+    declareScalarField("aggregate", TypeBool, Offset(mAggregate, Trigger));
+}
+
 bool Trigger::onAdd() {
     if (!Parent::onAdd()) {
         return false;
@@ -33,14 +42,30 @@ bool Trigger::onAdd() {
     const PlaneHull hull = mHull;
     applyHull(hull);
     addToWorld();
+    if (!isGhost()) {
+        scriptOnAdd();
+    }
     return true;
 }
 
 void Trigger::onRemove() {
+    if (!isGhost()) {
+        scriptOnRemove();
+    }
     mOccupants.clear();
-    removeFromWorld();
     mConvexRing.destroyChain();
+    removeFromWorld();
     Parent::onRemove();
+}
+
+bool Trigger::onNewDataBlock(GameBaseData* dataBlock) {
+    TriggerData* data = dynamic_cast<TriggerData*>(dataBlock);
+    if (!data || !Parent::onNewDataBlock(dataBlock)) {
+        return false;
+    }
+    mTriggerData = data;
+    scriptOnNewDataBlock();
+    return true;
 }
 
 void Trigger::applyHull(const PlaneHull& hull) {
@@ -63,7 +88,10 @@ void Trigger::applyHull(const PlaneHull& hull) {
 
 void Trigger::setTransform(const Matrix44F& transform) {
     Parent::setTransform(transform);
-    refreshContainmentTransform();
+    if (!isGhost()) {
+        refreshContainmentTransform();
+        markDirty(StateMask);
+    }
 }
 
 // World space into the hull's unscaled object space.
@@ -102,6 +130,9 @@ void Trigger::offerObject(GameBase* object) {
     }
     mOccupants.pushBack(object);
     addDeleteWatch(object);
+    if (SimSpace* space = mAggregate ? dynamic_cast<SimSpace*>(findEnclosingSpace()) : nullptr) {
+        space->onObjectEnterChild(object);
+    }
     const IdText trigger(this);
     const IdText entering(object);
     if (getDataBlock()) {
@@ -110,20 +141,54 @@ void Trigger::offerObject(GameBase* object) {
     Con::executeObjectMethod(this, 2, "onEnter", entering.text);
 }
 
-// A deleted occupant leaves as one that moved out would.
-void Trigger::onDeleteNotify(SimObject* object) {
-    for (U32 i = 0; i < mOccupants.size(); ++i) {
-        if (mOccupants[i] != object) {
+void Trigger::reportLeaving(GameBase* object) {
+    const IdText trigger(this);
+    const IdText leaving(object);
+    if (getDataBlock()) {
+        Con::executeObjectMethod(getDataBlock(), 3, "onLeaveTrigger", trigger.text, leaving.text);
+    }
+    Con::executeObjectMethod(this, 2, "onLeave", leaving.text);
+    if (SimSpace* space = mAggregate ? dynamic_cast<SimSpace*>(findEnclosingSpace()) : nullptr) {
+        space->onObjectLeaveChild(object);
+    }
+}
+
+// Occupants are checked every tickPeriodMS: those no longer inside leave, newest first.
+void Trigger::tick(const MoveCommand* move) {
+    Parent::tick(move);
+    if (isGhost() || mOccupants.empty()) {
+        return;
+    }
+    const U32 period = U32(mTriggerData ? mTriggerData->tickPeriodMS : DefaultTickPeriodMs);
+    if (period >= mSinceCheckMs) {
+        mSinceCheckMs += TickMs;
+        return;
+    }
+    mSinceCheckMs = 0;
+    for (U32 i = mOccupants.size(); i-- > 0;) {
+        GameBase* occupant = mOccupants[i];
+        if (containsObject(occupant)) {
             continue;
         }
         mOccupants.eraseAt(i);
+        removeDeleteWatch(occupant);
+        reportLeaving(occupant);
+    }
+    if (!mOccupants.empty() && getDataBlock()) {
         const IdText trigger(this);
-        const IdText leaving(object);
-        if (getDataBlock()) {
-            Con::executeObjectMethod(getDataBlock(), 3, "onLeaveTrigger", trigger.text, leaving.text);
+        Con::executeObjectMethod(getDataBlock(), 2, "onTickTrigger", trigger.text);
+    }
+}
+
+// A deleted occupant leaves as one that moved out would.
+void Trigger::onDeleteNotify(SimObject* object) {
+    for (U32 i = 0; i < mOccupants.size(); ++i) {
+        if (mOccupants[i] == object) {
+            GameBase* occupant = mOccupants[i];
+            mOccupants.eraseAt(i);
+            reportLeaving(occupant);
+            break;
         }
-        Con::executeObjectMethod(this, 2, "onLeave", leaving.text);
-        break;
     }
     Parent::onDeleteNotify(object);
 }

@@ -1,30 +1,66 @@
 // Trigger: a convex volume that keeps the objects moving into it as occupants and tells
-// scripts when one enters or is deleted inside it. Movers offer themselves to the triggers
-// in their collision working set.
+// scripts when one enters, stays or leaves; an aggregate trigger also reports them to its
+// enclosing SimSpace. Movers offer themselves to the triggers in their collision working
+// set; the server checks its occupants every tickPeriodMS. Files: trigger.cpp (hull,
+// occupancy, tick), triggerPacking.cpp (the datablock, the ghost update and the
+// "TypeTriggerPolyhedron" console type), triggerMethods.cpp (script methods).
 #pragma once
 
 #include "collision/convex.h"
 #include "collision/earlyOutPolyList.h"
 #include "collision/planeHull.h"
+#include "console/dataBlockPtrType.h"
 #include "core/vector.h"
 #include "game/gameBase.h"
+#include "game/gameBaseData.h"
+#include "math/mColor.h"
+
+// A trigger volume as script text: an origin and three edge vectors of a parallelepiped.
+extern S32 TypeTriggerPolyhedron;
+
+class TriggerData : public GameBaseData {
+public:
+    DECLARE_CONOBJECT(TriggerData, GameBaseData);
+
+    static void registerFields();
+    void packToStream(BitStream* stream) override;
+    void unpackFromStream(BitStream* stream) override;
+
+    // Milliseconds between occupancy checks, counted in 32 ms ticks.
+    S32 tickPeriodMS = 100;
+    // The editor drawing's edge colour.
+    ColorF bboxColor = ColorF(1.0f, 0.0f, 1.0f, 1.0f);
+};
+
+DECLARE_DATABLOCK_PTR_TYPE(TriggerData);
 
 class Trigger : public GameBase {
 public:
     DECLARE_CONOBJECT(Trigger, GameBase);
 
+    // Transform, scale or hull changed.
+    static constexpr U32 StateMask = GameBase::TimedEffectsMask << 1;
+
     Trigger();
     ~Trigger() override;
+
+    static void registerFields();
 
     bool onAdd() override;
     void onRemove() override;
     void onDeleteNotify(SimObject* object) override;
+    bool onNewDataBlock(GameBaseData* dataBlock) override;
     void setTransform(const Matrix44F& transform) override;
+    void tick(const MoveCommand* move) override;
+    U32 nextFreeMask() const override { return StateMask << 1; }
+    U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
+    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
     // The object box as one convex for each querier.
     void collectConvexes(const Box3F& query, Convex* querier) override;
 
     // The hull (object space) becomes a copy of hull; the object box follows its points.
     void applyHull(const PlaneHull& hull);
+    const PlaneHull& hull() const { return mHull; }
     // Whether any of the object's polygons lie inside the hull.
     bool containsObject(SceneObject* object);
     // A new occupant inside the hull is kept, watched for deletion and announced.
@@ -32,12 +68,22 @@ public:
 
     U32 getNumObjects() const { return mOccupants.size(); }
     GameBase* getObject(U32 index) const { return mOccupants[index]; }
+    bool isAggregate() const { return mAggregate; }
+
+    // The tick advance between checks.
+    static constexpr U32 TickMs = 32;
+    static constexpr S32 DefaultTickPeriodMs = 100;
 
 private:
     void refreshContainmentTransform();
+    // Announces an occupant that left or was deleted.
+    void reportLeaving(GameBase* object);
 
     PlaneHull mHull;
     EarlyOutPolyList mContainment;
     Vector<GameBase*> mOccupants;
+    TriggerData* mTriggerData = nullptr;
+    U32 mSinceCheckMs = 0;
+    bool mAggregate = true;
     Convex mConvexRing;
 };

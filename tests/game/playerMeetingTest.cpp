@@ -70,7 +70,7 @@ TEST_F(PlayerMeeting, AnAvatarEntersATriggerOnceAndLeavesItWhenDeleted) {
     Con::setVariableInt("$meeting::entered", 0);
     Con::setVariableInt("$meeting::left", 0);
     addFloor();
-    GameBaseData triggerData;
+    TriggerData triggerData;
     Trigger* trigger = new Trigger;
     ASSERT_TRUE(trigger->setDataBlock(&triggerData));
     trigger->applyHull(boxHull(Box3F(Point3F(-2, -2, -1), Point3F(2, 2, 3))));
