@@ -11,6 +11,7 @@
 #include "game/gameBaseData.h"
 #include "game/pathManager.h"
 #include "game/pathedInterior.h"
+#include "game/trigger.h"
 #include "interior/interiorInstance.h"
 #include "interior/interiorRes.h"
 #include "support/interiorFileBuilder.h"
@@ -85,8 +86,8 @@ public:
                      TestInteriors::buildInteriorFile(DoorFiles::gateResource()).bytes);
         EXPECT_TRUE(ResManager::get()->addFile(DoorFiles::File));
         doorData = addDataBlock(new PathedInteriorData, "GateDoorData");
-        triggerData = addDataBlock(new GameBaseData, "GateTriggerData");
-        lampData = addDataBlock(new GameBaseData, "GateLampData");
+        triggerData = addDataBlock(new TriggerData, "GateTriggerData");
+        lampData = addDataBlock(new TriggerData, "GateLampData");
         mission = new SimGroup;
         EXPECT_TRUE(mission->addToSimNamed("MissionGroup"));
         Sim::rootGroup()->addObject(mission); // where the connections scope their objects
