@@ -5,7 +5,8 @@
 // states, catalogue-item queries), playerAnimation*.cpp (action, arm, idle and move-map
 // animation, play by name and locks, footsteps, hit location), playerSocial*.cpp (relations,
 // presence, gender and genre, roles, exemptions), playerChat*.cpp (proximity chat),
-// playerPacking*.cpp (the ghost update and the worn list), playerBlendSlots.cpp,
+// playerPacking*.cpp (the ghost update and the worn list), playerBlend*.cpp (bone-blend
+// slots: script control, timing, solvers, look-at and point-at),
 // playerMove.cpp (move input), playerPhysics*.cpp (contact, working set, position step,
 // collision primitives, move-change tracker), playerTick.cpp (tick, blend, frame drivers),
 // playerTransform.cpp, playerGroundAlign.cpp, playerHeadControl.cpp (placement, eye, ground
@@ -648,8 +649,17 @@ protected:
     // The slots' construction values.
     void initBlendSlots();
     BlendSlot* editableBlendSlot(S32 index);
-    // A slot in transition takes the shape instance's transition percent on by dt.
-    void advanceBlendTransition(BlendSlot& slot, F32 seconds);
+    // Timing (playerBlendTiming.cpp): the server's one-shot ends, a client's frame.
+    void advanceServerBlendSlots(F32 seconds, F32 nowMs);
+    void advanceClientBlendSlots(F32 seconds, F32 nowMs);
+    // The head slots approach their hold values by the seconds since the last frame.
+    void advanceHeadSlots(F32 nowMs);
+    void advanceLoopSlot(F32 nowMs);
+    void driveBlendThreads(F32 seconds);
+    // Solvers (playerBlendSolvers.cpp).
+    bool lookAtEyes(Point3F* own, Point3F* other, Point3F* forward);
+    void solveFaceObject();
+    void solveDance(F32 nowMs);
     void resetSlotToDefault(U32 index);
     // After each pack and unpack of the slots while facing or dancing.
     void resetFaceSlots();
@@ -769,4 +779,9 @@ protected:
     bool mDanceWith = false;
     bool mArmActive = false;
     S32 mBlendPercent[3] = {50, 50, 50};
+    // A client's last head-slot and dance frames (ms; negative before the first), and
+    // whether the face solver has run since the last update of the slots.
+    F32 mHeadUpdateMs = -1.0f;
+    F32 mDanceUpdateMs = -1.0f;
+    bool mFaceSolved = false;
 };

@@ -23,7 +23,6 @@ constexpr U32 FaceCompanionSlots[] = {18, 19};
 constexpr U32 DanceSlots[] = {20, 22};
 constexpr U32 ArmSlot = 26;
 constexpr U32 SequenceNameLength = 31;
-constexpr S32 OneShotFlavor = 1;
 
 } // namespace
 
@@ -94,7 +93,7 @@ void Player::triggerBoneBlendAnimation(S32 index, bool play, bool transition) {
     }
     slot->transition = transition;
     if (play && !transition && slot->isReplacement && mShapeInstance) {
-        mShapeInstance->setBlendPercent(0.0f);
+        mShapeInstance->boneBlendWeight = 0.0f;
     }
     if (play && isGhost() && slot->thread && mShapeInstance) {
         mShapeInstance->setThreadPlaying(slot->thread, true);
@@ -164,6 +163,9 @@ void Player::setFaceObject(bool on, bool variant) {
             slot.cancel = !on;
         }
     }
+    if (on && !isGhost()) {
+        solveFaceObject();
+    }
     markServerDirty(AnimationMask);
 }
 
@@ -202,8 +204,8 @@ void Player::dumpBlendState(S32 index) const {
     if (!slot) {
         return;
     }
-    const F32 transitionPercent = mShapeInstance ? mShapeInstance->transitionPercent() : 0.0f;
-    const F32 blendPercent = mShapeInstance ? mShapeInstance->blendPercent() : 0.0f;
+    const F32 transitionPercent = mShapeInstance ? mShapeInstance->layerCrossFade : 0.0f;
+    const F32 blendPercent = mShapeInstance ? mShapeInstance->boneBlendWeight : 0.0f;
     const bool enabled =
         slot->thread && mShapeInstance && mShapeInstance->isThreadPlaying(slot->thread);
     Con::logInfo("doAnim %d", slot->doAnim);
@@ -235,47 +237,4 @@ void Player::dumpBlendState(S32 index) const {
     Con::logInfo("mBBval %g", slot->position);
     Con::logInfo("mBoneBlend %d", slot->thread != nullptr);
     Con::logInfo("enabled %d", enabled);
-}
-
-void Player::advanceBlendTransition(BlendSlot& slot, F32 seconds) {
-    if (!slot.transition || slot.cancel || !mShapeInstance) {
-        return;
-    }
-    const F32 was = mShapeInstance->transitionPercent();
-    F32 percent = was == 1.0f ? 0.001f : was + seconds;
-    if (percent > 1.0f) {
-        percent = 1.0f;
-        slot.transition = false;
-    }
-    mShapeInstance->setTransitionPercent(percent);
-}
-
-// Clients compute the slot values per frame from what the server sends; the server keeps
-// only the one-shot slots' ends.
-void Player::advanceBlendSlots(F32 seconds) {
-    if (isGhost() || !mShapeInstance) {
-        return;
-    }
-    const F32 now = F32(Sim::currentTime());
-    for (BlendSlot& slot : mBlendSlots) {
-        if (slot.doAnim && slot.flavor == OneShotFlavor) {
-            if (slot.startTime == 0.0f) {
-                slot.startTime = now;
-                if (!slot.transition && slot.isReplacement) {
-                    mShapeInstance->setBlendPercent(0.0f);
-                }
-            }
-            advanceBlendTransition(slot, seconds);
-            const F32 durationMs =
-                slot.thread ? mShapeInstance->threadDuration(slot.thread) * 1000.0f : 0.0f;
-            if (durationMs < now - slot.startTime) {
-                slot.doAnim = false;
-                slot.startTime = 0.0f;
-                slot.transition = false;
-                slot.cancel = false;
-            }
-        } else {
-            advanceBlendTransition(slot, seconds);
-        }
-    }
 }

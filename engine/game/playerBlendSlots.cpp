@@ -37,15 +37,23 @@ void Player::resetFaceSlots() {
     for (U32 index : DanceSlots) {
         mBlendSlots[index].position = mBlendSlots[index].defaultPosition;
     }
+    mFaceSolved = false;
 }
 
+// The dance phase (slot 20's attack time) and kept eye offsets start again.
 void Player::resetDanceSlots() {
+    for (U32 index : {20u, 22u, 18u, 19u}) {
+        BlendSlot& slot = mBlendSlots[index];
+        slot.position = slot.defaultPosition;
+        slot.startTime = 0.0f;
+        if (index != 22u) {
+            slot.attackTime = 0.0f;
+        }
+    }
     for (U32 index : DanceSlots) {
-        resetSlotToDefault(index);
+        mBlendSlots[index].blendOffset = 0.0f;
     }
-    for (U32 index : {18u, 19u}) {
-        resetSlotToDefault(index);
-    }
+    mDanceUpdateMs = -1.0f;
 }
 
 void Player::applyReceivedBlendSlots() {
@@ -96,6 +104,7 @@ void Player::assignBlendSequence(U32 index) {
     if (!slot.thread) {
         slot.thread = mShapeInstance->newAnimThread();
     }
+    mShapeInstance->setThreadWeightedBlend(slot.thread, slot.isReplacement);
     mShapeInstance->assignThreadSequence(slot.thread, sequence, slot.defaultPosition);
     mShapeInstance->setThreadRate(slot.thread, 0.0f);
     mShapeInstance->setThreadPlaying(slot.thread, false);

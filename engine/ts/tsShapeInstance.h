@@ -218,13 +218,11 @@ public:
     void advanceThreads(F32 seconds);
     void setThreadWeightedBlend(TSAnimThread* thread, bool weighted);
     void setThreadLayerFlags(TSAnimThread* thread, bool isLayered, bool fadingOut);
-    // The avatar's bone-blend layers share two fades: how far a replacing layer has taken
-    // over the action animation on its bones, and how far a layer in transition has come
-    // from the previous pose.
-    F32 blendPercent() const { return mBlendPercent; }
-    void setBlendPercent(F32 percent) { mBlendPercent = percent; }
-    F32 transitionPercent() const { return mTransitionPercent; }
-    void setTransitionPercent(F32 percent) { mTransitionPercent = percent; }
+    // The layered nodes of the weighted threads, emptied when a layered blend finishes.
+    void clearLayerNodes() {
+        fadeInNodes.clearAll();
+        fadeOutNodes.clearAll();
+    }
     // Blend threads after the others, then higher priority first.
     static bool threadComesBefore(const TSAnimThread* a, const TSAnimThread* b);
     static void orderThreads(Vector<TSAnimThread*>& list);
@@ -293,6 +291,9 @@ public:
     TSIndexSet weightedBlendNodes;
     TSIndexSet fadeOutNodes;
     TSIndexSet fadeInNodes;
+    // The avatar's bone-blend fades: the weight of weighted threads on their bones (its blend
+    // percent) and the cross-fade of layered ones (its transition percent); 0 means full,
+    // a negative value none.
     F32 boneBlendWeight = 0.0f;
     F32 layerTransitionTime = 0.0f;
     F32 layerCrossFade = 0.0f;
@@ -359,8 +360,6 @@ public:
     Vector<TSShape::NodeExtra> nodeExtras;
 
 private:
-    F32 mBlendPercent = 0.0f;
-    F32 mTransitionPercent = 1.0f;
     // Set-up steps (tsShapeInstance.cpp).
     void setUp(bool loadMaterials);
     void initDefaults();

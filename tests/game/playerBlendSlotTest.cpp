@@ -1,58 +1,13 @@
 // The avatar's bone-blend slots as scripts drive them: configuring a slot under the genre or
 // the neutral genre, triggering and winding down, values and targets, modulation, the face,
 // dance and arm slots, the head rest values and the slot dump.
-#include "playerTestSupport.h"
+#include "playerBlendTestSupport.h"
 
 #include "console/simEvent.h"
 #include "support/capturedLog.h"
 #include "ts/tsShapeInstance.h"
 
 #include <string>
-
-namespace {
-
-std::string call(Player* player, const std::string& method) {
-    return Con::evaluateScript(
-        ("return " + std::to_string(player->getId()) + "." + method + ";").c_str(), false, nullptr);
-}
-
-class PlayerBlendSlotTest : public PlayerTest {
-protected:
-    // An avatar on a shape with the female genre's "fhnod" (1.5 s) and only the neutral
-    // genre's "fnsmile" (0.5 s).
-    Player* makeBlendPlayer() {
-        if (!mBlendData) {
-            TestShapes::ShapeDescription shape = avatarShape();
-            for (const auto& [name, seconds] : {std::pair{"fhnod", 1.5f}, {"fnsmile", 0.5f}}) {
-                TSShape::Sequence sequence = TestShapes::sequence(TestShapes::addName(shape, name));
-                sequence.duration = seconds;
-                shape.sequences.push_back(sequence);
-            }
-            ShapeTestFiles::writeShape(mWorking, "shapes/blend.dts", shape);
-            mBlendData = new PlayerData;
-            mBlendData->shapeFile = internString("shapes/blend.dts");
-            EXPECT_TRUE(mBlendData->assignDataBlockId() && mBlendData->addToSim());
-            mObjects.emplace_back(mBlendData);
-            char error[256] = {};
-            EXPECT_TRUE(mBlendData->preloadResources(true, error, sizeof(error))) << error;
-        }
-        Player* player = makeServerPlayer();
-        EXPECT_TRUE(player->setDataBlock(mBlendData));
-        EXPECT_EQ(player->genderLetter(), 'f');
-        EXPECT_EQ(player->genreLetter(), 'h');
-        player->clearDirtyBits(~0u);
-        return player;
-    }
-    static std::string configure(S32 slot, const char* base, const char* flavor = "1",
-                                 const char* defaultPosition = "0.25",
-                                 const char* replacement = "0") {
-        return "configBoneBlendAnimation(" + std::to_string(slot) + ", \"" + base + "\", " +
-               flavor + ", " + defaultPosition + ", 0.1, 0.9, 2, 3, " + replacement + ", 0.75)";
-    }
-    PlayerData* mBlendData = nullptr;
-};
-
-} // namespace
 
 TEST_F(PlayerBlendSlotTest, ConfiguredSlotsTakeTheGenresSequenceOrTheNeutralOne) {
     Player* player = makeBlendPlayer();
@@ -124,7 +79,7 @@ TEST_F(PlayerBlendSlotTest, TriggersSetTheFlagsMarkTheServerAndResetAReplacingBl
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
-        instance->setBlendPercent(0.7f);
+        instance->boneBlendWeight = 0.7f;
         player->clearDirtyBits(~0u);
         if (const Player::BlendSlot* slot = player->blendSlot(c.slot)) {
             const_cast<Player::BlendSlot*>(slot)->startTime = 123.0f;
@@ -133,7 +88,7 @@ TEST_F(PlayerBlendSlotTest, TriggersSetTheFlagsMarkTheServerAndResetAReplacingBl
         const std::string slot = std::to_string(c.slot);
         EXPECT_EQ(call(player, "blendIsPlaying(" + slot + ")"), c.doAnim ? "1" : "0");
         EXPECT_EQ(call(player, "blendIsTransition(" + slot + ")"), c.transition ? "1" : "0");
-        EXPECT_FLOAT_EQ(instance->blendPercent(), c.blendPercentAfter);
+        EXPECT_FLOAT_EQ(instance->boneBlendWeight, c.blendPercentAfter);
         if (const Player::BlendSlot* record = player->blendSlot(c.slot)) {
             EXPECT_EQ(record->cancel, c.cancel);
             EXPECT_FLOAT_EQ(record->startTime, c.doAnim ? 0.0f : 123.0f);
@@ -279,7 +234,7 @@ TEST_F(PlayerBlendSlotTest, TheDumpLogsTheSlotRecordAndAnswersZero) {
                                                "isReplacement 1",
                                                "stopFinding 0",
                                                "transition 0",
-                                               "transitionPercent 1",
+                                               "transitionPercent 0",
                                                "blendPercent 0",
                                                "mBBval 0.25",
                                                "mBoneBlend 1",
