@@ -199,6 +199,10 @@ void Player::restartActionAfterAdd(const ActionAnimation& saved) {
         mShapeInstance->setThreadPosition(mActionAnimation.thread,
                                           mActionAnimation.forward ? 1.0f : 0.0f);
         mActionAnimation.atEnd = true;
+        // A finished death gives no root motion again.
+        if (isDeathAction()) {
+            mRootMotion.lastPosition = 1.0f;
+        }
     }
     mSittingHoldTicks = isGhost() && isSittingAction() ? SittingHoldTicks : 0;
 }

@@ -281,6 +281,12 @@ public:
     void setNodeModulationTarget(S32 node, const Point3F& target);
     // Whether the line-of-sight test last found the avatar visible; true until tested.
     bool getHighFidelityVisible() const { return mHighFidelityVisible; }
+    // A ghost seen in the latest rendered frame; others skip their move.
+    bool wasDrawnLastFrame() const;
+    // The script's modulation of a node named in the shape; the server marks the update,
+    // and a node it disables leaves the aimed set at once.
+    void modulateNodeByName(const char* nodeName, const Point3F& target, bool enable,
+                            bool localFrame);
 
     // ---- Movement (playerMove.cpp, playerPhysics*.cpp) and ticks (playerTick.cpp) ----
     // Moves by the velocity for seconds with collision; false when refused (pushed, or the
@@ -606,8 +612,6 @@ protected:
     bool isDead() const { return mDamageState != Enabled; }
     // A client ghost driven by this client's connection.
     bool isControlledHere() const;
-    // A ghost seen in the latest rendered frame; others skip their move.
-    bool wasDrawnLastFrame() const;
     // ---- Social state and chat ----
     // Marks the bits on a server object; a client's changes stay local.
     void markServerDirty(U32 bits);

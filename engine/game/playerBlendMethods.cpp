@@ -4,6 +4,7 @@
 
 #include "console/consoleFunctions.h"
 #include "console/simEvent.h"
+#include "math/mathFunctionText.h"
 #include "platform/platformString.h"
 
 #include <cstdlib>
@@ -130,6 +131,12 @@ ConsoleMethod(Player, setDanceWith, bool, 3, 3, "") {
 
 ConsoleMethod(Player, blendSetArmActive, bool, 3, 3, "") {
     object->blendSetArmActive(integerFlag(argv[2]));
+    return false;
+}
+
+ConsoleMethod(Player, ModulateNodes, bool, 6, 6, "") {
+    object->modulateNodeByName(argv[2], MathText::readPoint3F(argv[3]), integerFlag(argv[4]),
+                               integerFlag(argv[5]));
     return false;
 }
 

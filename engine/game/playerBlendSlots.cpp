@@ -161,3 +161,21 @@ void Player::setPointAtObject(SimObjectId id, const char* nodeName) {
     mPointAtObjectId = id;
     markServerDirty(AnimationMask);
 }
+
+void Player::modulateNodeByName(const char* nodeName, const Point3F& target, bool enable,
+                                bool localFrame) {
+    const TSShape* shape = mShapeInstance ? mShapeInstance->getShape() : nullptr;
+    const S32 node =
+        shape && nodeName ? shape->indexOfNode(shape->indexOfName(internString(nodeName))) : -1;
+    if (node < 0) {
+        return;
+    }
+    modulateNode(node, target, enable, localFrame);
+    if (isGhost()) {
+        return;
+    }
+    if (!enable) {
+        mShapeInstance->aimNodes.clear(U32(node));
+    }
+    markServerDirty(AnimationMask);
+}

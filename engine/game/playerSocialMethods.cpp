@@ -203,3 +203,7 @@ ConsoleMethod(Player, setForwardSpeedScale, void, 3, 3, "") {
 ConsoleMethod(Player, getForwardSpeedScale, F32, 2, 2, "") {
     return object->getForwardSpeedScale();
 }
+
+ConsoleMethod(Player, getHighFidelityVisible, bool, 2, 2, "") {
+    return object->getHighFidelityVisible() && object->wasDrawnLastFrame();
+}

@@ -5,6 +5,8 @@
 #include "game/skuItem.h"
 #include "game/skuManager.h"
 #include "support/capturedLog.h"
+#include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
 
 #include <string>
 
@@ -14,6 +16,8 @@ class ScriptedPlayer : public Player {
 public:
     using Player::mActionAnimation;
     using Player::mCycleIdles;
+    using Player::mHighFidelityVisible;
+    void setInView(bool inView) { mViewState = inView ? InView : NotInView; }
 };
 
 std::string call(Player* player, const std::string& method) {
@@ -192,4 +196,67 @@ TEST_F(PlayerTest, WornItemMethodsCountOnlyCatalogueItemsAndMarkRemovals) {
     EXPECT_EQ(call(player, "removeActiveSKU(100)"), "0");
     EXPECT_EQ(player->dirtyMask() & Player::ActiveSkusMask, Player::ActiveSkusMask);
     SkuManager::destroyInstance();
+}
+
+TEST_F(PlayerTest, ModulateNodesAimsTheNamedNodeAndMarksOnlyTheServer) {
+    struct Step {
+        const char* call;
+        bool aimed;
+        bool localFrame;
+        bool release;
+        bool marked;
+    };
+    struct Case {
+        bool ghost;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {false,
+         {{"ModulateNodes(\"Bip01 Head\", \"1 2 3\", 1, 1)", true, true, false, true},
+          {"ModulateNodes(\"bip01 head\", \"0 0 0\", 0, 0)", false, false, false, true},
+          {"ModulateNodes(\"nothing\", \"1 2 3\", 1, 1)", false, false, false, false}}},
+        // A client's disabled node stays aimed while it fades back (weight -1).
+        {true,
+         {{"ModulateNodes(\"Bip01 Head\", \"1 2 3\", \"1\", 0)", true, false, false, false},
+          {"ModulateNodes(\"Bip01 Head\", \"4 5 6\", 0, 1)", true, true, true, false}}},
+    };
+    for (const Case& c : cases) {
+        Player* player = c.ghost ? makeClientPlayer() : makeServerPlayer();
+        const TSShapeInstance* instance = player->getShapeInstance();
+        const TSShape* shape = instance->getShape();
+        const S32 node = shape->indexOfNode(shape->indexOfName(internString("Bip01 Head")));
+        ASSERT_GE(node, 0);
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(std::string(c.ghost ? "client " : "server ") + step.call);
+            player->clearDirtyBits(~0u);
+            EXPECT_EQ(call(player, step.call), "0");
+            EXPECT_EQ(instance->aimNodes.test(U32(node)), step.aimed);
+            EXPECT_EQ(instance->aimLocalNodes.test(U32(node)), step.localFrame);
+            const TSShape::NodeExtra& extra = instance->nodeExtras[U32(node)];
+            EXPECT_EQ(extra.release, step.release);
+            if (step.release) {
+                EXPECT_EQ(extra.weight, -1.0f);
+            }
+            if (step.aimed && !step.release) {
+                EXPECT_EQ(extra.targetPoint, Point3F(1, 2, 3));
+            }
+            EXPECT_EQ(player->dirtyMask(), step.marked ? Player::AnimationMask : 0u);
+        }
+    }
+}
+
+TEST_F(PlayerTest, HighFidelityVisibleNeedsTheTestAndTheLatestFrame) {
+    ScriptedPlayer* player = makeClientPlayer<ScriptedPlayer>();
+    struct Case {
+        bool visible;
+        bool inView;
+        const char* answer;
+    };
+    const Case cases[] = {{true, true, "1"}, {true, false, "0"}, {false, true, "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.visible ? "visible" : "hidden") + (c.inView ? " in view" : ""));
+        player->mHighFidelityVisible = c.visible;
+        player->setInView(c.inView);
+        EXPECT_EQ(call(player, "getHighFidelityVisible()"), c.answer);
+    }
 }

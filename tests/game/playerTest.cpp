@@ -393,6 +393,42 @@ TEST_F(PlayerTest, TheGravityModFieldIsClampedAndReadBackShort) {
     EXPECT_FLOAT_EQ(player->gravityMod(), -0.25f);
 }
 
+TEST_F(PlayerTest, AnActionAddedAtItsEndStaysThereAndAFinishedDeathMovesNoMore) {
+    class EndedPlayer : public Player {
+    public:
+        void setAtEnd() { mActionAnimation.atEnd = true; }
+    };
+    struct Case {
+        const char* action;
+        bool atEnd;
+        F32 threadPosition;
+        F32 rootMotionFrom;
+    };
+    const Case cases[] = {
+        {"death10", true, 1.0f, 1.0f},
+        {"death10", false, 0.0f, 0.0f},
+        {"wave", true, 1.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + (c.atEnd ? " at its end" : ""));
+        EndedPlayer* player = new EndedPlayer;
+        mObjects.emplace_back(player);
+        player->setNetFlags(NetObject::IsGhost);
+        ASSERT_TRUE(player->setDataBlock(mData));
+        player->setActionThread(action(c.action), true, false, false, false, false, -1, -1);
+        if (c.atEnd) {
+            player->setAtEnd();
+        }
+        ASSERT_TRUE(player->addToSim());
+        EXPECT_EQ(player->actionAnimation().action, action(c.action));
+        EXPECT_EQ(player->actionAnimation().atEnd, c.atEnd);
+        EXPECT_FLOAT_EQ(
+            player->getShapeInstance()->threadPosition(player->actionAnimation().thread),
+            c.threadPosition);
+        EXPECT_FLOAT_EQ(player->rootMotion().lastPosition, c.rootMotionFrom);
+    }
+}
+
 TEST_F(PlayerTest, AClientAvatarAddedSittingHoldsItUntilMountedOrTheHoldRunsOut) {
     Player* player = new Player;
     mObjects.emplace_back(player);
