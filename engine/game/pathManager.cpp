@@ -2,6 +2,9 @@
 #include "game/pathManager.h"
 
 #include "core/bitStream.h"
+#include "console/consoleFunctions.h"
+#include "console/sim.h"
+#include "console/simGroup.h"
 #include "core/log.h"
 #include "sim/netConnection.h"
 
@@ -63,7 +66,23 @@ bool PathManager::updatePath(U32 index, const Vector<Point3F>& positions,
     entry.msToNext = msToNext;
     entry.smoothingTypes = smoothingTypes;
     entry.totalTimeMs = sumOf(msToNext);
+    if (mIsServer) {
+        transmitPath(index);
+    }
     return true;
+}
+
+void PathManager::transmitPath(U32 index) const {
+    SimGroup* clients = Sim::clientGroup();
+    if (!clients || index >= mPaths.size()) {
+        return;
+    }
+    for (SimObject* member : *clients) {
+        auto* connection = dynamic_cast<NetConnection*>(member);
+        if (connection && connection->arePathsSent()) {
+            connection->postNetEvent(new PathManagerEvent(index, false, *mPaths[index]));
+        }
+    }
 }
 
 void PathManager::transmitPaths(NetConnection* connection) const {
@@ -164,4 +183,17 @@ void PathManagerEvent::process(NetConnection*) {
         client->clearPaths();
     }
     client->storePath(mIndex, mEntry);
+}
+
+// ---- Connection methods -------------------------------------------------------------------
+
+ConsoleMethod(NetConnection, transmitPaths, void, 2, 2, "()") {
+    if (PathManager* server = PathManager::serverManager()) {
+        server->transmitPaths(object);
+    }
+    object->setPathsSent(true);
+}
+
+ConsoleMethod(NetConnection, clearPaths, void, 2, 2, "()") {
+    object->setPathsSent(false);
 }

@@ -38,10 +38,12 @@ public:
 
     // Appends an empty entry; its index.
     U32 allocatePathId();
-    // The entry takes the four arrays (same length) and their total time. False for an
-    // unknown index.
+    // The entry takes the four arrays (same length) and their total time, and a server's
+    // goes to the clients that have the paths. False for an unknown index.
     bool updatePath(U32 index, const Vector<Point3F>& positions, const Vector<Quat4F>& rotations,
                     const Vector<U32>& msToNext, const Vector<U32>& smoothingTypes);
+    // The entry to every connection of "ClientGroup" that has been given the paths.
+    void transmitPath(U32 index) const;
     // Every entry to the connection, the first event clearing the client's old list.
     void transmitPaths(NetConnection* connection) const;
     void clearPaths() { mPaths.clear(); }

@@ -252,6 +252,9 @@ public:
     bool isConnectionToServer() const { return (mConnectionFlags & ConnectionToServer) != 0; }
     bool isNetworkConnection() const { return (mConnectionFlags & NetworkConnection) != 0; }
     bool isLocalConnection() const { return !mLocalPeer.isNull(); }
+    // Set once the mission's paths were sent: later path changes follow to this client.
+    bool arePathsSent() const { return mPathsSent; }
+    void setPathsSent(bool sent) { mPathsSent = sent; }
     void setLocalPeer(NetConnection* peer) { mLocalPeer = peer; }
     const NetAddress& getNetAddress() const { return mAddress; }
     void setNetAddress(const NetAddress& address) { mAddress = address; }
@@ -508,6 +511,7 @@ private:
     NetEventRecord* mOrderedReceiveList = nullptr;
     NetEventRecord* mOrderedDeliveryList = nullptr;
     bool mAcceptsEvents = true;
+    bool mPathsSent = false;
     S32 mNextSendEventSeq = 0;
     S32 mNextReceiveEventSeq = 0;
     S32 mLastAckedEventSeq = -1;

@@ -248,7 +248,8 @@ protected:
             }
         }
         mLift->setPathPosition(250);
-        PathManager::serverManager()->transmitPaths(mServer);
+        Sim::clientGroup()->addObject(mServer);
+        Con::executeObjectMethod(mServer, 1, "transmitPaths");
         mCamera = new NetObject;
         ASSERT_TRUE(mCamera->addToSim());
         mServer->setScopeObject(mCamera);
@@ -343,4 +344,28 @@ TEST_F(PathedInteriorGhostTest, AClientWithoutThePathCannotReadPositions) {
     EXPECT_STRNE(NetConnection::getPacketError(), "");
     NetConnection::clearPacketError();
     EXPECT_DOUBLE_EQ(copy->pathPosition(), 250.0);
+}
+
+TEST_F(PathedInteriorGhostTest, APathChangedLaterReachesOnlyClientsThatHaveThePaths) {
+    auto* path = dynamic_cast<Path*>(liftGroup()->at(0));
+    ASSERT_NE(path, nullptr);
+    const U32 id = U32(path->getPathId());
+    auto addMarker = [&](S32 msToNext) {
+        auto* marker = new Marker;
+        marker->seqNum = 9;
+        marker->msToNext = msToNext;
+        ASSERT_TRUE(marker->addToSim());
+        path->addObject(marker);
+    };
+    EXPECT_TRUE(mServer->arePathsSent());
+    addMarker(500);
+    pump();
+    EXPECT_EQ(PathManager::clientManager()->pathTotalTime(id), 1500u);
+
+    Con::executeObjectMethod(mServer, 1, "clearPaths");
+    EXPECT_FALSE(mServer->arePathsSent());
+    addMarker(250);
+    pump();
+    EXPECT_EQ(PathManager::serverManager()->pathTotalTime(id), 1750u);
+    EXPECT_EQ(PathManager::clientManager()->pathTotalTime(id), 1500u);
 }
