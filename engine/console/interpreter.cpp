@@ -38,9 +38,7 @@ void raiseFault(const char* reason) {
 }
 
 void setCurrentTextFloat(F64 value) {
-    char text[NumberTextBytes];
-    formatFloatText(text, value);
-    gStringStack.setStringValue(text);
+    gStringStack.setFloatText(value);
 }
 
 void logAt(const Registers& r, U32 level, const char* format, ...) {

@@ -321,55 +321,73 @@ const char* fieldIndex() {
     return gFieldIndex.size() > 1 ? gFieldIndex.data() : nullptr;
 }
 
-// The current field's text; null without an object or field.
-const char* readField(const Registers& r) {
+// The current field's text (null without an object or field), with the integer kept beside
+// it.
+SimObject::FieldValue readField(const Registers& r) {
     SimObject* object = r.currentObject;
-    return object && r.currentField ? object->getFieldByName(r.currentField, fieldIndex())
-                                    : nullptr;
+    if (!object || !r.currentField) {
+        return {nullptr, nullptr};
+    }
+    return object->getFieldValue(r.currentField, fieldIndex());
 }
 
-// The current text becomes the field's value. The field's type and callbacks may use the
-// text area at the current text, so the text is first ended and kept below that area.
-void writeField(const Registers& r) {
+// The current text becomes the field's value; integer, when given, is the number it is the
+// text of. The field's type and callbacks may use the text area at the current text, so
+// the text is first ended and kept below that area.
+void writeField(const Registers& r, const S32* integer) {
     SimObject* object = r.currentObject;
     if (!object || !r.currentField) {
         return;
     }
+    if (gStringStack.overflowed()) {
+        integer = nullptr; // the text may not have been written
+    }
     const char* text = gStringStack.getStringValue();
     gStringStack.push();
-    object->setFieldByName(r.currentField, fieldIndex(), text);
+    object->setFieldByName(r.currentField, fieldIndex(), text, integer);
     gStringStack.rewind();
 }
 
 } // namespace
 
 void loadFieldUInt(Registers& r) {
-    const char* text = readField(r);
-    gIntStack.push(text ? static_cast<U32>(stringToInt(text)) : 0);
+    SimObject::FieldValue value = readField(r);
+    if (value.integer) {
+        gIntStack.push(static_cast<U32>(*value.integer));
+        return;
+    }
+    gIntStack.push(value.text ? static_cast<U32>(stringToInt(value.text)) : 0);
 }
 
 void loadFieldFloat(Registers& r) {
-    const char* text = readField(r);
-    gFloatStack.push(text ? textToFloat(text) : 0.0);
+    SimObject::FieldValue value = readField(r);
+    if (value.integer) {
+        gFloatStack.push(static_cast<F32>(*value.integer));
+        return;
+    }
+    gFloatStack.push(value.text ? textToFloat(value.text) : 0.0);
 }
 
 void loadFieldString(Registers& r) {
-    const char* text = readField(r);
+    const char* text = readField(r).text;
     gStringStack.setStringValue(text ? text : "");
 }
 
 void saveFieldUInt(Registers& r) {
-    gStringStack.setIntValue(static_cast<S32>(gIntStack.top()));
-    writeField(r);
+    S32 value = static_cast<S32>(gIntStack.top());
+    gStringStack.setIntValue(value);
+    writeField(r, &value);
 }
 
 void saveFieldFloat(Registers& r) {
-    setCurrentTextFloat(gFloatStack.top());
-    writeField(r);
+    F64 value = gFloatStack.top();
+    setCurrentTextFloat(value);
+    S32 whole = 0;
+    writeField(r, floatTextIsInteger(value, &whole) ? &whole : nullptr);
 }
 
 void saveFieldString(Registers& r) {
-    writeField(r);
+    writeField(r, gStringStack.currentInteger());
 }
 
 } // namespace Interpreter

@@ -58,3 +58,6 @@ U32 formatIntText(char* buffer, S32 value);
 U32 formatFloatText(char* buffer, F64 value);
 // stringToFloat of the text (null reads as 0).
 F32 textToFloat(const char* text);
+// Whether formatFloatText writes value as formatIntText writes *whole (an integral value
+// below a million in magnitude, negative zero excepted).
+bool floatTextIsInteger(F64 value, S32* whole);

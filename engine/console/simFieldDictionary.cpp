@@ -44,8 +44,10 @@ void freeEntry(SimFieldDictionary::Entry* entry) {
     entryPool().freeList = entry;
 }
 
-char* copyValue(const char* value) {
-    return stringDuplicate(value, __FILE__, __LINE__);
+char* copyValue(const char* value, U32 length) {
+    char* copy = static_cast<char*>(memoryAlloc(length + 1, __FILE__, __LINE__));
+    memoryCopy(copy, value, length + 1);
+    return copy;
 }
 
 bool compareLines(const Vector<char>& a, const Vector<char>& b) {
@@ -76,25 +78,26 @@ SimFieldDictionary::Entry* SimFieldDictionary::findEntry(StringTableEntry name) 
     return nullptr;
 }
 
-void SimFieldDictionary::setValue(StringTableEntry name, const char* value) {
+void SimFieldDictionary::setValue(StringTableEntry name, const char* value, const S32* integer) {
     if (!value || !value[0]) {
         removeEntry(name);
         return;
     }
-    if (Entry* entry = findEntry(name)) {
-        // A value no longer than the old one is written over it (it may be the old one's
-        // own text, so it is moved); a longer one gets a copy of its own.
-        U32 length = stringLength(value);
-        if (length <= stringLength(entry->value)) {
-            memoryMove(entry->value, value, length + 1);
-            return;
-        }
-        char* copy = copyValue(value);
+    U32 length = stringLength(value);
+    Entry* entry = findEntry(name);
+    if (!entry) {
+        entry = appendEntry(name, value, length);
+    } else if (length < entry->capacity) {
+        // The value may be the entry's own text (or part of it), so it is moved.
+        memoryMove(entry->value, value, length + 1);
+    } else {
+        char* copy = copyValue(value, length);
         memoryFree(entry->value);
         entry->value = copy;
-        return;
+        entry->capacity = length + 1;
     }
-    appendEntry(name, value);
+    entry->hasInteger = integer != nullptr;
+    entry->integer = integer ? *integer : 0;
 }
 
 void SimFieldDictionary::assignFrom(const SimFieldDictionary& other) {
@@ -144,10 +147,12 @@ void SimFieldDictionary::removeEntry(StringTableEntry name) {
     }
 }
 
-void SimFieldDictionary::appendEntry(StringTableEntry name, const char* value) {
+SimFieldDictionary::Entry* SimFieldDictionary::appendEntry(StringTableEntry name,
+                                                           const char* value, U32 length) {
     Entry* entry = allocateEntry();
     entry->name = name;
-    entry->value = copyValue(value);
+    entry->value = copyValue(value, length);
+    entry->capacity = length + 1;
     entry->next = nullptr;
     Entry** link = &mBuckets[bucketOf(name)];
     while (*link) {
@@ -155,4 +160,5 @@ void SimFieldDictionary::appendEntry(StringTableEntry name, const char* value) {
     }
     *link = entry;
     ++mChangeCount;
+    return entry;
 }

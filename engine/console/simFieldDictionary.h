@@ -2,7 +2,8 @@
 // interned names. 19 buckets chosen by the name's address; new entries go to the end of
 // their bucket's chain. An empty value is never stored: setting a field to the empty text
 // removes it. Entries of every dictionary come from one pool with a free list; values are
-// heap copies owned by their entries.
+// heap copies owned by their entries. A value stored as the decimal text of an integer
+// keeps that integer beside it, so numeric reads need not parse the text.
 #pragma once
 
 #include "platform/types.h"
@@ -18,6 +19,9 @@ public:
         StringTableEntry name;
         char* value;
         Entry* next;
+        U32 capacity;    // bytes of value's buffer
+        bool hasInteger; // value is formatIntText of integer
+        S32 integer;
     };
 
     SimFieldDictionary() = default;
@@ -25,9 +29,11 @@ public:
     SimFieldDictionary(const SimFieldDictionary&) = delete;
     SimFieldDictionary& operator=(const SimFieldDictionary&) = delete;
 
-    void setValue(StringTableEntry name, const char* value);
+    // integer, when given, is the number value is the decimal text of (formatIntText).
+    void setValue(StringTableEntry name, const char* value, const S32* integer = nullptr);
     // Null when the field is not set.
     const char* getValue(StringTableEntry name) const;
+    const Entry* getEntry(StringTableEntry name) const { return findEntry(name); }
     // Sets every field of other here, bucket by bucket in chain order; fields this one has
     // and other lacks stay.
     void assignFrom(const SimFieldDictionary& other);
@@ -52,7 +58,7 @@ private:
     static U32 bucketOf(StringTableEntry name);
     Entry* findEntry(StringTableEntry name) const;
     void removeEntry(StringTableEntry name);
-    void appendEntry(StringTableEntry name, const char* value);
+    Entry* appendEntry(StringTableEntry name, const char* value, U32 length);
 
     Entry* mBuckets[BucketCount] = {};
     U32 mChangeCount = 0;

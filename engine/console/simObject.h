@@ -223,9 +223,19 @@ public:
     }
 
     // ---- Fields by name (names interned) ----
-    // index is the element's text, or null for none.
-    void setFieldByName(StringTableEntry fieldName, const char* index, const char* value);
-    const char* getFieldByName(StringTableEntry fieldName, const char* index);
+    // index is the element's text, or null for none. integer, when given, is the number value
+    // is the decimal text of; a dynamic field keeps it beside the text.
+    void setFieldByName(StringTableEntry fieldName, const char* index, const char* value,
+                        const S32* integer = nullptr);
+    const char* getFieldByName(StringTableEntry fieldName, const char* index) {
+        return getFieldValue(fieldName, index).text;
+    }
+    // The field's text, and the integer a dynamic field keeps beside it (null when none).
+    struct FieldValue {
+        const char* text;
+        const S32* integer;
+    };
+    FieldValue getFieldValue(StringTableEntry fieldName, const char* index);
     bool isField(StringTableEntry fieldName, const char* index);
     // Null until the first dynamic field is set.
     SimFieldDictionary* getFieldDictionary() const {

@@ -52,7 +52,8 @@ StringTableEntry SimObject::dynamicFieldName(StringTableEntry fieldName, const c
     return internString(name.data(), false);
 }
 
-void SimObject::setFieldByName(StringTableEntry fieldName, const char* index, const char* value) {
+void SimObject::setFieldByName(StringTableEntry fieldName, const char* index, const char* value,
+                               const S32* integer) {
     if (const AbstractClassRep::Field* field = findStaticField(fieldName)) {
         setStaticField(*field, index, value);
         return;
@@ -63,7 +64,7 @@ void SimObject::setFieldByName(StringTableEntry fieldName, const char* index, co
     if (!mFieldDictionary) {
         mFieldDictionary = new SimFieldDictionary;
     }
-    mFieldDictionary->setValue(dynamicFieldName(fieldName, index), value);
+    mFieldDictionary->setValue(dynamicFieldName(fieldName, index), value, integer);
 }
 
 // The set-data check sees the text as the type prepares it; the element is then set from
@@ -89,15 +90,19 @@ void SimObject::setStaticField(const AbstractClassRep::Field& field, const char*
     onStaticModified(field.fieldName);
 }
 
-const char* SimObject::getFieldByName(StringTableEntry fieldName, const char* index) {
+SimObject::FieldValue SimObject::getFieldValue(StringTableEntry fieldName, const char* index) {
     if (const AbstractClassRep::Field* field = findStaticField(fieldName)) {
-        return getStaticField(*field, index);
+        return {getStaticField(*field, index), nullptr};
     }
     if (!canModDynamicFields() || !mFieldDictionary) {
-        return "";
+        return {"", nullptr};
     }
-    const char* value = mFieldDictionary->getValue(dynamicFieldName(fieldName, index));
-    return value ? value : "";
+    const SimFieldDictionary::Entry* entry =
+        mFieldDictionary->getEntry(dynamicFieldName(fieldName, index));
+    if (!entry) {
+        return {"", nullptr};
+    }
+    return {entry->value, entry->hasInteger ? &entry->integer : nullptr};
 }
 
 // Without an index only a field of one element has a value.

@@ -78,6 +78,7 @@ F32 StringStack::getFloatValue() {
 
 void StringStack::setStringValue(const char* text) {
     if (!text) {
+        forgetIntegerHere();
         mLen = 0;
         mBuffer[mStart] = '\0';
         return;
@@ -86,6 +87,7 @@ void StringStack::setStringValue(const char* text) {
 }
 
 void StringStack::setStringValueN(const char* text, U32 length) {
+    forgetIntegerHere();
     if (!ensureBuffer(U64(mStart) + length + 2)) {
         length = mBufferSize > mStart + 2 ? mBufferSize - mStart - 2 : 0;
     }
@@ -95,19 +97,39 @@ void StringStack::setStringValueN(const char* text, U32 length) {
     mBuffer[mStart + mLen] = '\0';
 }
 
+void StringStack::noteInteger(F64 value) {
+    S32 whole = 0;
+    if (floatTextIsInteger(value, &whole)) {
+        mIntegerStart = mStart;
+        mIntegerLength = mLen;
+        mInteger = whole;
+    }
+}
+
 void StringStack::setIntValue(S32 value) {
+    forgetIntegerHere();
     if (ensureBuffer(U64(mStart) + NumberTextBytes)) {
         mLen = formatIntText(mBuffer + mStart, value);
+        mIntegerStart = mStart;
+        mIntegerLength = mLen;
+        mInteger = value;
     }
 }
 
 void StringStack::setFloatValue(F32 value) {
+    setFloatText(double(value));
+}
+
+void StringStack::setFloatText(F64 value) {
+    forgetIntegerHere();
     if (ensureBuffer(U64(mStart) + NumberTextBytes)) {
-        mLen = formatFloatText(mBuffer + mStart, double(value));
+        mLen = formatFloatText(mBuffer + mStart, value);
+        noteInteger(value);
     }
 }
 
 void StringStack::setLen(U32 length) {
+    forgetIntegerHere();
     mLen = length;
 }
 
@@ -155,6 +177,7 @@ void StringStack::rewind() {
 }
 
 void StringStack::rewindTerminate() {
+    forgetIntegerHere();
     mBuffer[mStart] = '\0';
     rewind();
 }
@@ -165,6 +188,7 @@ U32 StringStack::compare() {
     }
     U32 oldStart = mStart;
     mStart = mStartTable[--mStartCount];
+    forgetIntegerHere();
     U32 equal = stringCompareNoCase(mBuffer + mStart, mBuffer + oldStart) == 0 ? 1 : 0;
     mLen = 0;
     mBuffer[mStart] = '\0';
@@ -192,6 +216,7 @@ void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** ar
         reportOverflow("call table");
         return;
     }
+    forgetIntegerHere();
     U32 frameStart = mFrameTable[--mFrameCount];
     U32 pushed = mStartCount - frameStart - 1;
     U32 count = pushed < MaxArgs ? pushed : MaxArgs;
@@ -210,11 +235,13 @@ void StringStack::endCall() {
     if (mCallCount == 0) {
         return;
     }
+    mIntegerStart = NoInteger;
     mStart = mCallTable[--mCallCount];
     mLen = stringLength(mBuffer + mStart);
 }
 
 void StringStack::unwind(const Mark& mark) {
+    mIntegerStart = NoInteger;
     mStart = mark.start;
     mStartCount = mark.startCount;
     mFrameCount = mark.frameCount;
@@ -223,6 +250,7 @@ void StringStack::unwind(const Mark& mark) {
 }
 
 char* StringStack::getReturnBuffer(U32 n) {
+    forgetIntegerHere();
     if (n > FrameReserve) {
         if (U64(n) > ReturnReserveBytes) {
             reportOverflow("return buffer");
@@ -239,6 +267,7 @@ char* StringStack::getReturnBuffer(U32 n) {
 }
 
 char* StringStack::getArgBuffer(U32 n) {
+    forgetIntegerHere();
     U64 end = U64(mStart) + mLen + 1 + mScratchOffset + n;
     if (!ensureBuffer(end)) {
         mScratchOffset = 0;

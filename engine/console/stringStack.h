@@ -34,8 +34,15 @@ public:
     void setStringValueN(const char* text, U32 length);
     void setIntValue(S32 value);
     void setFloatValue(F32 value);
+    // "%g" of the value widened to double.
+    void setFloatText(F64 value);
     void setLen(U32 length);
     U32 length() const { return mLen; }
+    // The integer whose decimal text (formatIntText) the current text is, when a number
+    // store wrote it and nothing has changed it since; null otherwise.
+    const S32* currentInteger() const {
+        return mIntegerStart == mStart && mIntegerLength == mLen ? &mInteger : nullptr;
+    }
 
     // Ends the current text; the next text is written directly behind it.
     void advance();
@@ -88,6 +95,14 @@ public:
 
 private:
     bool ensureBuffer(U64 bytes);
+    // Called before writing at the current text (and behind it).
+    void forgetIntegerHere() {
+        if (mStart <= mIntegerStart) {
+            mIntegerStart = NoInteger;
+        }
+    }
+    // Remembers the current text as that of a number it was just written from.
+    void noteInteger(F64 value);
     bool canPopStart();
     bool pushStart(U32 offset);
     void reportOverflow(const char* what);
@@ -109,6 +124,14 @@ private:
     U32 mLen = 0;
     U32 mScratchOffset = 0;
     bool mOverflowed = false;
+
+    // The text at mIntegerStart, mIntegerLength long, is formatIntText of mInteger. Every
+    // write at or below the current text forgets it; texts written behind it leave it, and
+    // a rewind back to it finds it again when its length is unchanged.
+    static constexpr U32 NoInteger = U32_MAX;
+    U32 mIntegerStart = NoInteger;
+    U32 mIntegerLength = 0;
+    S32 mInteger = 0;
 };
 
 extern StringStack gStringStack;

@@ -1,6 +1,7 @@
 // The engine's number texts against the C library's "%d", "%g" and strtof, which they must
 // match exactly: at the edges of the plain forms, around them, and over sweeps of values.
 #include "console/scriptNumbers.h"
+#include "platform/platformString.h"
 
 #include <gtest/gtest.h>
 
@@ -149,5 +150,35 @@ TEST(ScriptNumbers, TextsReadAsStrtof) {
     for (S32 i = -1000; i <= 1000; ++i) {
         expectReadsAsStrtof(std::to_string(i));
         expectReadsAsStrtof("0" + std::to_string(i));
+    }
+}
+
+// Numbers kept beside their texts stand for what reading the text gives: the integer text
+// of a float is recognised exactly when formatFloatText writes it, and an integer's text
+// reads back as the integer and as the float nearest to it.
+TEST(ScriptNumbers, IntegerTextsReadBackAsTheirNumbers) {
+    const F64 floats[] = {0.0,       -0.0,      1.0,   -1.0,     0.5,     999999.0, -999999.0,
+                          1000000.0, -1000000.0, 1e20, 0.1 + 0.2, 1.0 / 3, 65536.0,  -7.0,
+                          std::nan(""), std::numeric_limits<F64>::infinity()};
+    for (F64 value : floats) {
+        SCOPED_TRACE(printed("%.17g", value));
+        char floatText[NumberTextBytes];
+        formatFloatText(floatText, value);
+        S32 whole = 0;
+        bool integer = floatTextIsInteger(value, &whole);
+        char intText[NumberTextBytes];
+        formatIntText(intText, whole);
+        EXPECT_EQ(integer, std::string(floatText) == intText);
+    }
+    std::vector<S32> integers = {0, 1, -1, 9999999, -9999999, 10000000, 16777217, -16777217,
+                                 123456789, S32_MAX, S32_MIN};
+    for (S32 value : integers) {
+        SCOPED_TRACE(value);
+        char text[NumberTextBytes];
+        formatIntText(text, value);
+        EXPECT_EQ(stringToInt(text), value);
+        F32 expected = static_cast<F32>(value);
+        F32 actual = textToFloat(text);
+        EXPECT_EQ(std::memcmp(&actual, &expected, sizeof(F32)), 0);
     }
 }

@@ -141,3 +141,50 @@ TEST(StringStack, FramesAreNotRewoundAndMarksUnwind) {
     EXPECT_EQ(stack.frameCount(), 0u);
     EXPECT_STREQ(stack.getStringValue(), "");
 }
+
+// A number written as the current text is known beside it until the text changes; texts
+// built behind it leave it once they are cut off again.
+TEST(StringStack, KnowsTheIntegerOfAnUnchangedNumberText) {
+    StringStack stack;
+    stack.setIntValue(-12);
+    ASSERT_NE(stack.currentInteger(), nullptr);
+    EXPECT_EQ(*stack.currentInteger(), -12);
+
+    stack.advance();
+    stack.setStringValue("object");
+    EXPECT_EQ(stack.currentInteger(), nullptr);
+    stack.rewindTerminate();
+    EXPECT_STREQ(stack.getStringValue(), "-12");
+    ASSERT_NE(stack.currentInteger(), nullptr);
+    EXPECT_EQ(*stack.currentInteger(), -12);
+
+    stack.advance();
+    stack.setStringValue("3");
+    stack.rewind();
+    EXPECT_STREQ(stack.getStringValue(), "-123");
+    EXPECT_EQ(stack.currentInteger(), nullptr);
+
+    stack.setFloatText(7.0);
+    ASSERT_NE(stack.currentInteger(), nullptr);
+    EXPECT_EQ(*stack.currentInteger(), 7);
+    stack.setFloatText(-0.0);
+    EXPECT_EQ(stack.currentInteger(), nullptr);
+    stack.setFloatText(0.5);
+    EXPECT_EQ(stack.currentInteger(), nullptr);
+    stack.setFloatText(1e6);
+    EXPECT_EQ(stack.currentInteger(), nullptr);
+
+    stack.setIntValue(5);
+    stack.setStringValue("5");
+    EXPECT_EQ(stack.currentInteger(), nullptr);
+
+    stack.setIntValue(5);
+    stack.push();
+    stack.setStringValue("5");
+    EXPECT_EQ(stack.compare(), 1u);
+    EXPECT_EQ(stack.currentInteger(), nullptr);
+
+    stack.setIntValue(8);
+    stack.getReturnBuffer(16)[0] = '9';
+    EXPECT_EQ(stack.currentInteger(), nullptr);
+}

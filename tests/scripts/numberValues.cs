@@ -99,4 +99,38 @@ numNumberRow("1e39", "inf|inf|2147483647|inf|inf|inf|2147483647|1e+39|1e+39|1e+3
 numNumberRow("\"12\" @ \"34\"", "1234|1234|1234|2468|1234|1234|1234|1234|1234|1234|1234|1234|1235|1");
 checkEqual($numNumberRows, 21, "every number row ran");
 
+// The views of a field written from an expression (plain and indexed), read back as text
+// and as numbers, and after a text is appended to it.
+$numFieldRows = 0;
+function numFieldRow(%expression, %expected) {
+   eval("function numFieldRowViews() { %o = new ScriptObject(); %o.f = " @ %expression @ ";" @
+      " %o.g[1] = " @ %expression @ "; %t = %o.f;" @
+      " %r = %o.f @ \"|\" @ (%o.f + 0) @ \"|\" @ (%o.f | 0) @ \"|\" @ (%o.g[1] + 0) @ \"|\" @" @
+      " (%o.g1 | 0) @ \"|\" @ %t;" @
+      " %o.f = %o.f @ \"5\"; %r = %r @ \"|\" @ (%o.f + 0) @ \"|\" @ (%o.f | 0);" @
+      " %o.delete(); return %r; }");
+   checkEqual(numFieldRowViews(), %expected, "the field views of " @ %expression);
+   $numFieldRows++;
+}
+
+numFieldRow("12", "12|12|12|12|12|12|125|125");
+numFieldRow("12 @ 3", "123|123|123|123|123|123|1235|1235");
+numFieldRow("12 @ \"\"", "12|12|12|12|12|12|125|125");
+numFieldRow("-7", "-7|-7|-7|-7|-7|-7|-75|-75");
+numFieldRow("0 - 0", "0|0|0|0|0|0|5|5");
+numFieldRow("-0", "-0|0|0|0|0|-0|-5|-5");
+numFieldRow("16777217", "16777217|1.67772e+07|16777217|1.67772e+07|16777217|16777217|1.67772e+08|167772175");
+numFieldRow("16777216 + 1", "1.67772e+07|1.67772e+07|1|1.67772e+07|1|1.67772e+07|inf|1");
+numFieldRow("-1 | 0", "-1|-1|-1|-1|-1|-1|-15|-15");
+numFieldRow("7 % 3", "1|1|1|1|1|1|15|15");
+numFieldRow("2.5 * 2", "5|5|5|5|5|5|55|55");
+numFieldRow("1e6", "1e+06|1e+06|1|1e+06|1|1e+06|inf|1");
+numFieldRow("999999", "999999|999999|999999|999999|999999|999999|1e+07|9999995");
+numFieldRow("-999999 - 1", "-1e+06|-1e+06|-1|-1e+06|-1|-1e+06|-inf|-1");
+numFieldRow("2147483647 | 0", "2147483647|2.14748e+09|2147483647|2.14748e+09|2147483647|2147483647|2.14748e+10|2147483647");
+numFieldRow("1 << 31", "-2147483648|-2.14748e+09|-2147483648|-2.14748e+09|-2147483648|-2147483648|-2.14748e+10|-2147483648");
+numFieldRow("0.5 + 0.5", "1|1|1|1|1|1|15|15");
+numFieldRow("1 / 3", "0.333333|0.333333|0|0.333333|0|0.333333|0.333333|0");
+checkEqual($numFieldRows, 18, "every field row ran");
+
 testDone();
