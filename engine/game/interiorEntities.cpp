@@ -160,6 +160,8 @@ void InteriorInstance::createTrigger(const InteriorTriggerRecord& record, SimGro
     childTransform(record, transform);
     trigger->setTransform(transform);
     if (!trigger->addToSim()) {
+        Con::logError("InteriorInstance::createEntitiesAndDoors: trigger %s did not register",
+                      record.name);
         delete trigger;
         return;
     }

@@ -122,6 +122,13 @@ bool InteriorResource::checkRecords() const {
                                        children[i]->interiorIndex, subObjectInteriors.size())) {
             return false;
         }
+        // The moving part's triggers are made from these records.
+        for (U32 id : children[i]->triggerIds) {
+            if (!InteriorTableCheck::index(Owner, "children", i, "trigger", id,
+                                           triggers.size())) {
+                return false;
+            }
+        }
     }
     for (U32 level = 0; level < detailLevels.size(); ++level) {
         if (!checkMirrors(*detailLevels[level], true)) {

@@ -206,6 +206,8 @@ TEST_F(InteriorFileTest, IndicesPastTheirTablesRefuseTheFile) {
          [](ResourceDescription& r) { r.forceFields[0].solidLeafSurfaces[0] = 1; }},
         {"child interior", "children entry 0 names subobject 1 of 1",
          [](ResourceDescription& r) { r.children[0].interiorIndex = 1; }},
+        {"child trigger", "children entry 0 names trigger 1 of 1",
+         [](ResourceDescription& r) { r.children[0].triggerIds.push_back(1); }},
         {"trigger edge", "InteriorTriggerRecord::read: edges entry 1 names corner 4 of 4",
          [](ResourceDescription& r) { r.triggers[0].edges[1].vertex1 = 4; }},
     };
