@@ -12,6 +12,7 @@
 
 #include "console/namespace.h"
 #include "console/opcodes.h"
+#include "console/stringStack.h"
 #include "core/vector.h"
 #include "platform/types.h"
 
@@ -88,8 +89,10 @@ public:
     const char* compileAndRun(StringTableEntry name, const char* text, bool noCalls);
     // Runs the top level (no arguments) or the function declared at ip (argv[0] is the
     // function's name, argv[1...] its arguments) in a new call frame.
+    // integers, when given, tells which arguments are the decimal texts of integers.
     const char* runFrom(U32 ip, StringTableEntry functionName, Namespace* thisNamespace, U32 argc,
-                        const char** argv, bool noCalls, StringTableEntry packageName);
+                        const char** argv, bool noCalls, StringTableEntry packageName,
+                        const StringStack::ArgumentIntegers* integers = nullptr);
 
     BreakLine findBreakLine(U32 ip) const;
     // "file (line)" of an instruction, "<input>" for a unit without name; the text lives
@@ -168,7 +171,8 @@ private:
     bool declaredParameterCount(U32 ip, U32* count) const;
     // A function call: opens its call frame with the parameters bound and points args at
     // its body and the function tables; false for an ip that declares no function.
-    bool enterFunction(U32 argc, const char** argv, StringTableEntry packageName,
+    bool enterFunction(U32 argc, const char** argv,
+                       const StringStack::ArgumentIntegers* integers, StringTableEntry packageName,
                        InterpretArgs* args);
     // Pops the call frame; a timed call that took the slow-call threshold or longer is
     // reported.

@@ -142,7 +142,8 @@ const char* CodeBlock::compileAndRun(StringTableEntry name, const char* text, bo
 
 const char* CodeBlock::runFrom(U32 ip, StringTableEntry functionName, Namespace* thisNamespace,
                                U32 argc, const char** argv, bool noCalls,
-                               StringTableEntry packageName) {
+                               StringTableEntry packageName,
+                               const StringStack::ArgumentIntegers* integers) {
     AssertFatal(gEvalState.onMainThread(), "CodeBlock::runFrom: script runs on the main thread");
     bool withFrame = argc > 0;
     InterpretArgs args;
@@ -155,7 +156,7 @@ const char* CodeBlock::runFrom(U32 ip, StringTableEntry functionName, Namespace*
     args.floatCount = mGlobalFloatCount;
     args.strings = mGlobalStrings;
     args.stringsSize = mGlobalStringsSize;
-    if (withFrame && !enterFunction(argc, argv, packageName, &args)) {
+    if (withFrame && !enterFunction(argc, argv, integers, packageName, &args)) {
         return "";
     }
     bool timed = withFrame && gEvalState.callTiming != 0;
@@ -177,8 +178,9 @@ const char* CodeBlock::runFrom(U32 ip, StringTableEntry functionName, Namespace*
     return gStringStack.getStringValue();
 }
 
-bool CodeBlock::enterFunction(U32 argc, const char** argv, StringTableEntry packageName,
-                              InterpretArgs* args) {
+bool CodeBlock::enterFunction(U32 argc, const char** argv,
+                              const StringStack::ArgumentIntegers* integers,
+                              StringTableEntry packageName, InterpretArgs* args) {
     U32 ip = args->ip;
     U32 declared = 0;
     if (!declaredParameterCount(ip, &declared)) {
@@ -195,7 +197,11 @@ bool CodeBlock::enterFunction(U32 argc, const char** argv, StringTableEntry pack
     Dictionary* frame = gEvalState.topFrame();
     for (U32 i = 0; i < bound; ++i) {
         if (StringTableEntry name = wordIdent(mCode[ip + FuncDeclOperand::Parameters + i])) {
-            frame->add(name)->setStringValue(argv[i + 1]);
+            Dictionary::Entry* parameter = frame->add(name);
+            parameter->setStringValue(argv[i + 1]);
+            if (integers && (integers->mask >> (i + 1)) & 1u) {
+                parameter->noteIntegerText(integers->values[i + 1]);
+            }
         }
     }
     args->ip = ip + FuncDeclOperand::Parameters + declared;

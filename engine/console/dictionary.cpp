@@ -84,7 +84,7 @@ void destroyEntry(Dictionary::Entry* entry) {
 Dictionary::Entry::Entry(StringTableEntry entryName)
     : name(entryName), type(TypeString), stringValue(inlineText), intValue(0), floatValue(0.0f),
       bufferSize(0), textLength(0), nativeData(nullptr), next(nullptr), numbersRead(true),
-      inlineText() {}
+      textIsInteger(false), textInteger(0), inlineText() {}
 
 Dictionary::Entry::~Entry() {
     releaseBuffer();
@@ -98,6 +98,7 @@ void Dictionary::Entry::releaseBuffer() {
     inlineText[0] = '\0';
     bufferSize = 0;
     textLength = 0;
+    textIsInteger = false;
 }
 
 const char* Dictionary::Entry::getStringValue() {
@@ -147,6 +148,7 @@ void Dictionary::Entry::setStringValue(const char* value) {
     textLength = length;
     type = TypeString;
     numbersRead = false;
+    textIsInteger = false;
 }
 
 void Dictionary::Entry::setNativeInt(S32 value) {

@@ -44,12 +44,25 @@ public:
             return floatValue;
         }
         void setStringValue(const char* value);
+        // After a text store: the text is formatIntText of value, so its numbers are known
+        // without reading it, and a load can hand the integer on with the text.
+        void noteIntegerText(S32 value) {
+            if (type != TypeString) {
+                return;
+            }
+            textIsInteger = true;
+            textInteger = value;
+            floatValue = static_cast<F32>(value);
+            intValue = truncateToS32(floatValue);
+            numbersRead = true;
+        }
         void setIntValue(S32 value) {
             if (isNative()) {
                 setNativeInt(value);
                 return;
             }
             type = TypeInt;
+            textIsInteger = false;
             numbersRead = true;
             intValue = value;
             floatValue = static_cast<F32>(static_cast<U32>(value));
@@ -60,6 +73,7 @@ public:
                 return;
             }
             type = TypeFloat;
+            textIsInteger = false;
             numbersRead = true;
             floatValue = value;
             intValue = truncateToS32(value);
@@ -83,6 +97,8 @@ public:
         void* nativeData;
         Entry* next;
         bool numbersRead; // clear from a text store until the first numeric read
+        bool textIsInteger; // the text is formatIntText of textInteger (see noteIntegerText)
+        S32 textInteger;
         char inlineText[InlineTextBytes];
 
     private:

@@ -307,6 +307,8 @@ void loadVariableString() {
         gStringStack.setIntValue(variable->intValue);
     } else if (variable->type == Dictionary::Entry::TypeFloat) {
         gStringStack.setFloatValue(variable->floatValue);
+    } else if (variable->type == Dictionary::Entry::TypeString && variable->textIsInteger) {
+        gStringStack.setIntValue(variable->textInteger); // writes the same text
     } else if (variable->type == Dictionary::Entry::TypeString) {
         gStringStack.setStringValueN(variable->stringValue, variable->textLength);
     } else {
@@ -335,6 +337,9 @@ void saveVariableString() {
     }
     if (!variable->isNative()) {
         variable->setStringValue(gStringStack.getStringValue());
+        if (const S32* integer = gStringStack.currentInteger()) {
+            variable->noteIntegerText(*integer);
+        }
         return;
     }
     const char* text = gStringStack.getStringValue();

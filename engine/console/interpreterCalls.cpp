@@ -38,6 +38,7 @@ CallResult textResult(const char* text) {
 struct CallArguments {
     U32 argc = 0;
     const char* argv[StringStack::MaxArgs + 1];
+    StringStack::ArgumentIntegers integers;
 };
 
 bool takeArguments(StringTableEntry name, CallArguments& arguments) {
@@ -49,6 +50,12 @@ bool takeArguments(StringTableEntry name, CallArguments& arguments) {
     // A few pointers: copied in place rather than through a library call.
     for (U32 i = 0; i < arguments.argc; ++i) {
         arguments.argv[i] = argv[i];
+    }
+    const StringStack::ArgumentIntegers& integers = gStringStack.argumentIntegers();
+    arguments.integers.mask = integers.mask;
+    for (U32 bits = integers.mask; bits != 0; bits &= bits - 1) {
+        U32 i = static_cast<U32>(__builtin_ctz(bits));
+        arguments.integers.values[i] = integers.values[i];
     }
     return true;
 }
@@ -193,8 +200,14 @@ CallResult callEntry(Registers& r, Namespace::Entry* entry, StringTableEntry nam
         if (!entry->codeOffset || !entry->codeBlock) {
             return textResult("");
         }
-        return textResult(entry->codeBlock->runFrom(entry->codeOffset, name, entry->owner,
-                                                    call.argc, call.argv, false, entry->package));
+        const char* text = entry->codeBlock->runFrom(entry->codeOffset, name, entry->owner,
+                                                     call.argc, call.argv, false,
+                                                     entry->package, &call.integers);
+        // A number's text is written again from the number, which gives the same text.
+        if (const S32* integer = gStringStack.currentInteger()) {
+            return {CallResult::Integer, nullptr, *integer, 0.0};
+        }
+        return textResult(text);
     }
     if (!entry->isNative()) {
         return textResult("");

@@ -60,6 +60,7 @@ bool StringStack::pushStart(U32 offset) {
         reportOverflow("text table");
         return false;
     }
+    mStartHasInteger[mStartCount] = false;
     mStartTable[mStartCount++] = offset;
     return true;
 }
@@ -68,11 +69,11 @@ StringTableEntry StringStack::getSTValue() {
     return internString(getStringValue(), false);
 }
 
-S32 StringStack::getIntValue() {
+S32 StringStack::readIntValue() {
     return stringToInt(getStringValue());
 }
 
-F32 StringStack::getFloatValue() {
+F32 StringStack::readFloatValue() {
     return textToFloat(getStringValue());
 }
 
@@ -97,15 +98,6 @@ void StringStack::setStringValueN(const char* text, U32 length) {
     mBuffer[mStart + mLen] = '\0';
 }
 
-void StringStack::noteInteger(F64 value) {
-    S32 whole = 0;
-    if (floatTextIsInteger(value, &whole)) {
-        mIntegerStart = mStart;
-        mIntegerLength = mLen;
-        mInteger = whole;
-    }
-}
-
 void StringStack::setIntValue(S32 value) {
     forgetIntegerHere();
     if (ensureBuffer(U64(mStart) + NumberTextBytes)) {
@@ -120,11 +112,16 @@ void StringStack::setFloatValue(F32 value) {
     setFloatText(double(value));
 }
 
+// An integral value's text is its integer's, written as setIntValue writes it.
 void StringStack::setFloatText(F64 value) {
+    S32 whole = 0;
+    if (floatTextIsInteger(value, &whole)) {
+        setIntValue(whole);
+        return;
+    }
     forgetIntegerHere();
     if (ensureBuffer(U64(mStart) + NumberTextBytes)) {
         mLen = formatFloatText(mBuffer + mStart, value);
-        noteInteger(value);
     }
 }
 
@@ -151,8 +148,17 @@ void StringStack::advanceChar(char c) {
     mLen = 0;
 }
 
+// The ended text stays as it is until the call it is an argument of ends, so it keeps its
+// integer.
 void StringStack::push() {
+    const S32* integer = currentInteger();
+    S32 value = integer ? *integer : 0;
+    U32 index = mStartCount;
     advanceChar('\0');
+    if (integer && mStartCount == index + 1) {
+        mStartHasInteger[index] = true;
+        mStartInteger[index] = value;
+    }
 }
 
 // A start that opens an argument frame is popped only with its frame (getArgcArgv).
@@ -212,6 +218,7 @@ void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** ar
     mArgv[0] = name;
     *argc = 1;
     *argv = mArgv;
+    mArgIntegers.mask = 0;
     if (mFrameCount == 0 || mCallCount >= TableSize) {
         reportOverflow("call table");
         return;
@@ -221,7 +228,12 @@ void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** ar
     U32 pushed = mStartCount - frameStart - 1;
     U32 count = pushed < MaxArgs ? pushed : MaxArgs;
     for (U32 i = 0; i < count; ++i) {
-        mArgv[i + 1] = mBuffer + mStartTable[frameStart + 1 + i];
+        U32 slot = frameStart + 1 + i;
+        mArgv[i + 1] = mBuffer + mStartTable[slot];
+        if (mStartHasInteger[slot]) {
+            mArgIntegers.mask |= 1u << (i + 1);
+            mArgIntegers.values[i + 1] = mStartInteger[slot];
+        }
     }
     *argc = count + 1;
     mCallTable[mCallCount++] = mStartTable[frameStart];

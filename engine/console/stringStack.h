@@ -26,8 +26,14 @@ public:
 
     char* getStringValue() { return mBuffer + mStart; }
     StringTableEntry getSTValue();
-    S32 getIntValue();
-    F32 getFloatValue();
+    S32 getIntValue() {
+        const S32* integer = currentInteger();
+        return integer ? *integer : readIntValue();
+    }
+    F32 getFloatValue() {
+        const S32* integer = currentInteger();
+        return integer ? static_cast<F32>(*integer) : readFloatValue();
+    }
 
     void setStringValue(const char* text);
     // The same for a text whose length is known.
@@ -62,6 +68,14 @@ public:
     // Pops the argument frame: argv[0] is name, then up to MaxArgs pushed texts. The texts
     // stay in place, and new texts go behind them, until endCall.
     void getArgcArgv(StringTableEntry name, U32* argc, const char*** argv);
+    // The arguments of the last getArgcArgv that were pushed as the decimal texts of
+    // integers (bit i for argv[i]), with those integers.
+    struct ArgumentIntegers {
+        U32 mask = 0;
+        S32 values[MaxArgs + 1];
+    };
+    static_assert(MaxArgs < 32, "one mask bit per argument");
+    const ArgumentIntegers& argumentIntegers() const { return mArgIntegers; }
     // Ends the call begun by getArgcArgv: the text current before its frame is current
     // again.
     void endCall();
@@ -95,14 +109,14 @@ public:
 
 private:
     bool ensureBuffer(U64 bytes);
+    S32 readIntValue();
+    F32 readFloatValue();
     // Called before writing at the current text (and behind it).
     void forgetIntegerHere() {
         if (mStart <= mIntegerStart) {
             mIntegerStart = NoInteger;
         }
     }
-    // Remembers the current text as that of a number it was just written from.
-    void noteInteger(F64 value);
     bool canPopStart();
     bool pushStart(U32 offset);
     void reportOverflow(const char* what);
@@ -113,9 +127,13 @@ private:
     U32 mReturnSize;
 
     const char* mArgv[MaxArgs + 1];
+    ArgumentIntegers mArgIntegers;
     U32 mFrameTable[TableSize];
     U32 mFrameCount = 0;
     U32 mStartTable[TableSize];
+    // A text ended by push() while it was a number's text keeps that integer here.
+    bool mStartHasInteger[TableSize];
+    S32 mStartInteger[TableSize];
     U32 mStartCount = 0;
     U32 mCallTable[TableSize];
     U32 mCallCount = 0;

@@ -58,4 +58,35 @@ function fnLater() {
 }
 checkEqual(fnCaller(), "found", "the same call after the definition");
 
+// Numbers passed as arguments and given back as results print and read as their texts do,
+// in every call of a recursion; a callee's changes to its parameter stay its own.
+function fnNumbers(%n, %text) {
+   %text = %text @ %n @ ",";
+   if (%n <= 0)
+      return %text;
+   %r = fnNumbers(%n - 1, %text);
+   %n = %n * 3;
+   return %r @ (%n + 0) @ ":" @ (%n | 0) @ ":" @ %n @ ";";
+}
+checkEqual(fnNumbers(4, ""), "4,3,2,1,0,3:3:3;6:6:6;9:9:9;12:12:12;", "numbers down a recursion");
+
+function fnEcho(%x) {
+   return %x;
+}
+function fnViews(%x) {
+   %y = fnEcho(%x);
+   return %y @ "|" @ (%y + 0) @ "|" @ (%y | 0) @ "|" @ (fnEcho(%x) + 0) @ "|" @
+      (fnEcho(%x) | 0) @ "|" @ (fnEcho(%x) @ "");
+}
+checkEqual(fnViews(16777217), "16777217|1.67772e+07|16777216|1.67772e+07|16777217|16777217",
+   "a large integer through a call");
+checkEqual(fnViews(-5), "-5|-5|-5|-5|-5|-5", "a negative integer through a call");
+checkEqual(fnViews(-1 | 0), "-1|-1|-1|-1|-1|-1", "all bits through a call");
+checkEqual(fnViews(2147483647 | 0), "2147483647|2.14748e+09|2147483647|2.14748e+09|2147483647|2147483647",
+   "the largest integer through a call");
+checkEqual(fnViews(12 @ 3), "123|123|123|123|123|123", "a number text built by concatenation");
+checkEqual(fnViews(0.5 + 0.5), "1|1|1|1|1|1", "a whole float through a call");
+checkEqual(fnViews(-0), "-0|0|0|0|0|-0", "negative zero through a call");
+checkEqual(fnViews(1e6), "1e+06|1e+06|1000000|1e+06|1|1e+06", "a million through a call");
+
 testDone();
