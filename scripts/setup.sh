@@ -33,6 +33,9 @@ ENVIRONMENT_PACKAGES=(
     libfreetype-dev
     libfontconfig-dev
     fonts-dejavu-core
+    qtbase5-dev
+    libqt5webkit5-dev
+    qtkeychain-qt5-dev
 )
 
 # bench/scripts/run.sh only: Lua 5.4, the measure its script programs are compared with
