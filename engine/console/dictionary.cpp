@@ -166,7 +166,7 @@ void Dictionary::Entry::setNativeFloat(F32 value) {
 // ---- Table ------------------------------------------------------------------------------
 
 Dictionary::Dictionary() {
-    mBucketCount = InitialBucketCount;
+    setBucketCount(InitialBucketCount);
     mBuckets = static_cast<Entry**>(ENV_ALLOC(sizeof(Entry*) * mBucketCount));
     memorySet(mBuckets, 0, sizeof(Entry*) * mBucketCount);
 }
@@ -184,7 +184,7 @@ void Dictionary::init(ScriptEvalState* state, StringTableEntry scopeName,
 }
 
 Dictionary::Entry* Dictionary::lookup(StringTableEntry name) const {
-    Entry* entry = mBuckets[hashInternedPointer(name) % U32(mBucketCount)];
+    Entry* entry = mBuckets[bucketOf(name)];
     while (entry && entry->name != name) {
         entry = entry->next;
     }
@@ -201,13 +201,13 @@ void Dictionary::grow() {
         }
     }
     memoryFree(mBuckets);
-    mBucketCount = mBucketCount * 4 - 1;
+    setBucketCount(mBucketCount * 4 - 1);
     mBuckets = static_cast<Entry**>(ENV_ALLOC(sizeof(Entry*) * mBucketCount));
     memorySet(mBuckets, 0, sizeof(Entry*) * mBucketCount);
     while (all) {
         Entry* entry = all;
         all = entry->next;
-        Entry** head = &mBuckets[hashInternedPointer(entry->name) % U32(mBucketCount)];
+        Entry** head = &mBuckets[bucketOf(entry->name)];
         entry->next = *head;
         *head = entry;
     }
@@ -222,7 +222,7 @@ Dictionary::Entry* Dictionary::add(StringTableEntry name) {
         grow();
     }
     Entry* entry = makeEntry(name);
-    U32 bucket = hashInternedPointer(name) % U32(mBucketCount);
+    U32 bucket = bucketOf(name);
     mUsedBuckets |= 1u << (bucket % 32);
     Entry** head = &mBuckets[bucket];
     entry->next = *head;
@@ -231,7 +231,7 @@ Dictionary::Entry* Dictionary::add(StringTableEntry name) {
 }
 
 void Dictionary::remove(Entry* entry) {
-    Entry** link = &mBuckets[hashInternedPointer(entry->name) % U32(mBucketCount)];
+    Entry** link = &mBuckets[bucketOf(entry->name)];
     while (*link && *link != entry) {
         link = &(*link)->next;
     }
@@ -263,7 +263,7 @@ void Dictionary::reset() {
     }
     mUsedBuckets = 0;
     // The bucket array keeps its allocation; only the first 15 heads are used again.
-    mBucketCount = InitialBucketCount;
+    setBucketCount(InitialBucketCount);
     mEntryCount = 0;
     ++mRemovalCount;
 }

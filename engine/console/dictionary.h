@@ -18,6 +18,17 @@ inline U32 hashInternedPointer(StringTableEntry name) {
     return static_cast<U32>(reinterpret_cast<std::uintptr_t>(name) >> 2);
 }
 
+// value % divisor through two multiplications with the divisor's reciprocal (from
+// moduloReciprocal), exact for every 32-bit value and divisor: a division costs as much as
+// the rest of a variable lookup.
+inline U64 moduloReciprocal(U32 divisor) {
+    return ~U64(0) / divisor + 1;
+}
+inline U32 fastModulo(U32 value, U64 reciprocal, U32 divisor) {
+    U64 fraction = reciprocal * value;
+    return static_cast<U32>((static_cast<unsigned __int128>(fraction) * divisor) >> 64);
+}
+
 class Dictionary {
 public:
     struct Entry {
@@ -161,6 +172,13 @@ public:
     U32 removalCount() const { return mRemovalCount; }
 
 private:
+    U32 bucketOf(StringTableEntry name) const {
+        return fastModulo(hashInternedPointer(name), mBucketReciprocal, U32(mBucketCount));
+    }
+    void setBucketCount(S32 count) {
+        mBucketCount = count;
+        mBucketReciprocal = moduloReciprocal(U32(count));
+    }
     void grow();
     void emptyBucket(S32 index);
 
@@ -168,6 +186,7 @@ private:
     Namespace* mScopeNamespace = nullptr;
     ScriptEvalState* mEvalState = nullptr;
     S32 mBucketCount = 0;
+    U64 mBucketReciprocal = 0; // of mBucketCount
     S32 mEntryCount = 0;
     U32 mRemovalCount = 0;
     // While the table has its first buckets only: those that have held an entry since the

@@ -48,6 +48,24 @@ TEST(DictionaryEntry, KeepsTextIntegerAndFloatForms) {
     EXPECT_STREQ(entry.getStringValue(), "text that needs a buffer of its own");
 }
 
+// Buckets are picked without a division; the remainder must be the same for every hash.
+TEST(Dictionary, FastModuloMatchesTheRemainder) {
+    const U32 divisors[] = {1, 2, 3, 15, 59, 235, 939, 3755, 15019, 60075, 240299, 961195,
+                            3844779, 0x7FFFFFFFu, 0xFFFFFFFFu};
+    const U32 values[] = {0, 1, 14, 15, 16, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu,
+                          0x12345678u, 0x9E3779B9u};
+    for (U32 divisor : divisors) {
+        SCOPED_TRACE(divisor);
+        U64 reciprocal = moduloReciprocal(divisor);
+        for (U32 value : values) {
+            ASSERT_EQ(fastModulo(value, reciprocal, divisor), value % divisor) << value;
+        }
+        for (U32 value = 1; value < 0xFFF00000u; value += 0x000FFFF1u * 7) {
+            ASSERT_EQ(fastModulo(value, reciprocal, divisor), value % divisor) << value;
+        }
+    }
+}
+
 TEST(Dictionary, GrowsFourfoldKeepingEveryEntry) {
     Dictionary table;
     for (int i = 0; i < 300; ++i) {
