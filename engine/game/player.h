@@ -643,7 +643,7 @@ protected:
     bool unpackChat(BitStream* stream);
     void unpackActiveSkus(BitStream* stream);
     bool unpackActions(BitStream* stream);
-    void applyReceivedAction(const ActionAnimation& received);
+    void applyReceivedAction(const ActionAnimation& received, F32 position);
     void unpackStyle(BitStream* stream);
     void unpackMove(BitStream* stream);
     void smoothToward(const Point3F& position, F32 yaw, F32 previousSpeed);

@@ -229,16 +229,15 @@ bool Player::unpackActions(BitStream* stream) {
         received.firstPerson = stream->readBool();
         stream->read(&received.transitionTime);
         stream->read(&received.prerollMs);
-        if (!received.atEnd) {
-            stream->readSignedUnitFloat(ActionPositionBits); // for ground alignment
-        }
+        const F32 position =
+            received.atEnd ? 1.0f : stream->readSignedUnitFloat(ActionPositionBits);
         if (readFailed(stream)) {
             return false;
         }
         if (received.action >= S32(mPlayerData->actionCount)) {
             return refuse("action past the datablock's actions", this);
         }
-        applyReceivedAction(received);
+        applyReceivedAction(received, position);
     }
     if (stream->readBool()) {
         const S32 arm = S32(stream->readUnsigned(ActionBits));
@@ -257,7 +256,8 @@ bool Player::unpackActions(BitStream* stream) {
     return true;
 }
 
-void Player::applyReceivedAction(const ActionAnimation& received) {
+// A death action arrives with how far it has played: its root motion counts from there.
+void Player::applyReceivedAction(const ActionAnimation& received, F32 position) {
     if (!isProperlyAdded()) {
         mActionAnimation.action = received.action;
         mActionAnimation.holdAtEnd = received.holdAtEnd;
@@ -274,6 +274,9 @@ void Player::applyReceivedAction(const ActionAnimation& received) {
         mShapeInstance->clearTransition(thread);
         mShapeInstance->setThreadPosition(thread, mActionAnimation.forward ? 1.0f : 0.0f);
         mActionAnimation.atEnd = true;
+    }
+    if (isDeathAction() && (received.atEnd || position > 0.0f)) {
+        mRootMotion.lastPosition = received.atEnd ? 1.0f : position;
     }
     mSittingHoldTicks = isSittingAction() ? SittingHoldTicks : 0;
 }

@@ -429,6 +429,45 @@ TEST_F(PlayerTest, AnActionAddedAtItsEndStaysThereAndAFinishedDeathMovesNoMore) 
     }
 }
 
+TEST_F(PlayerTest, AReceivedDeathActionCountsItsRootMotionFromWhereItHasPlayed) {
+    class EndedPlayer : public Player {
+    public:
+        void setAtEnd() { mActionAnimation.atEnd = true; }
+    };
+    struct Case {
+        const char* action;
+        F32 position; // of the server's thread
+        bool atEnd;
+        F32 rootMotionFrom;
+    };
+    // Positions travel as 6-bit signed unit floats.
+    const Case cases[] = {
+        {"death10", 0.5f, false, 0.5f},
+        {"death10", 0.0f, false, 0.0f},
+        {"death10", 0.3f, true, 1.0f},
+        {"wave", 0.5f, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + (c.atEnd ? " at its end" : ""));
+        EndedPlayer* server = makeServerPlayer<EndedPlayer>();
+        server->setActionThread(action(c.action), true, false, false, false, true, -1, -1);
+        server->getShapeInstance()->setThreadPosition(server->actionAnimation().thread,
+                                                      c.position);
+        if (c.atEnd) {
+            server->setAtEnd();
+        }
+        U8 buffer[4096] = {};
+        BitStream out(buffer, sizeof(buffer));
+        server->packUpdate(mServer, Player::ActionMask, &out);
+        Player* ghost = makeClientPlayer();
+        BitStream in(buffer, (out.getBitPosition() + 7) / 8);
+        ghost->unpackUpdate(mClient, &in);
+        ASSERT_FALSE(in.hasError());
+        EXPECT_EQ(ghost->actionAnimation().action, action(c.action));
+        EXPECT_NEAR(ghost->rootMotion().lastPosition, c.rootMotionFrom, 0.04f);
+    }
+}
+
 TEST_F(PlayerTest, AClientAvatarAddedSittingHoldsItUntilMountedOrTheHoldRunsOut) {
     Player* player = new Player;
     mObjects.emplace_back(player);
