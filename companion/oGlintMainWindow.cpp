@@ -44,7 +44,13 @@ oGlintMainWindow::oGlintMainWindow(QWidget* parent) : QMainWindow(parent) {
     mUserManager->doLogin(QString());
 }
 
-oGlintMainWindow::~oGlintMainWindow() = default;
+// The web view goes first, while the window and its user manager can still take its last
+// signals.
+oGlintMainWindow::~oGlintMainWindow() {
+    delete mUserManager;
+    mWebView->disconnect(this);
+    delete mWebView;
+}
 
 void oGlintMainWindow::buildForm() {
     loadCompanionResources();

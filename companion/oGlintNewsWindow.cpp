@@ -52,6 +52,13 @@ oGlintNewsWindow::oGlintNewsWindow(QNetworkDiskCache* diskCache)
         mPollTimer->start(0);
 }
 
+// The web view goes first: its last signals must not reach a half-destroyed window.
+oGlintNewsWindow::~oGlintNewsWindow() {
+    mWebView->page()->networkAccessManager()->disconnect(this);
+    mWebView->disconnect(this);
+    delete mWebView;
+}
+
 void oGlintNewsWindow::buildForm() {
     loadCompanionResources();
     setObjectName("oGlintNewsWindow");
@@ -101,7 +108,10 @@ void oGlintNewsWindow::checkForNews() {
             request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                                  QNetworkRequest::PreferNetwork);
         }
-        mWebView->load(request);
+        // The view itself would turn a second load of its own address into a reload that
+        // drops the conditional header, so the poll goes through its access manager and the
+        // answer is shown by the view.
+        mPollReply = mWebView->page()->networkAccessManager()->get(request);
     }
     mPollTimer->start(PollIntervalMs);
 }
@@ -114,8 +124,24 @@ void oGlintNewsWindow::onWebPageLoadFinished(bool loadSuccess) {
 }
 
 void oGlintNewsWindow::onNetworkRequestFinished(QNetworkReply* reply) {
+    const bool ours = reply == mPollReply;
+    if (ours) {
+        mPollReply = nullptr;
+        reply->deleteLater();
+    }
     if (reply->url() != newsUrl())
         return;
+    if (ours && reply->error() != QNetworkReply::NoError) {
+        qDebug("oGlintNewsWindow: the news page did not load");
+        return;
+    }
+    judgeReply(reply);
+    if (ours)
+        mWebView->setContent(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString(),
+                             newsUrl());
+}
+
+void oGlintNewsWindow::judgeReply(QNetworkReply* reply) {
     QAbstractNetworkCache* cache = mWebView->page()->networkAccessManager()->cache();
     const QDateTime replyLastModified = reply->header(QNetworkRequest::LastModifiedHeader).toDateTime();
     if (reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool()) {

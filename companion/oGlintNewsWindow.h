@@ -15,10 +15,11 @@ class oGlintNewsWindow : public QDialog {
     Q_OBJECT
 public:
     explicit oGlintNewsWindow(QNetworkDiskCache* diskCache);
+    ~oGlintNewsWindow() override;
 
     QWebView* webView() const { return mWebView; }
 
-    static const int PollIntervalMs = 10000;
+    static constexpr int PollIntervalMs = 10000;
 
 public slots:
     void show(bool doRefresh);
@@ -34,10 +35,12 @@ private slots:
 private:
     void buildForm();
     QUrl newsUrl() const;
+    void judgeReply(QNetworkReply* reply);
 
     QWebView* mWebView = nullptr;
     QCheckBox* mDontAlertNews = nullptr;
     QTimer* mPollTimer = nullptr;
     bool mNewNews = false;
     QDateTime mLastModified;
+    QNetworkReply* mPollReply = nullptr;  // the poll in flight, if any
 };

@@ -78,6 +78,12 @@ oGlintNotificationsDialog::oGlintNotificationsDialog(QWidget* parent)
     loadNotificationsWebpage();
 }
 
+// The web view goes first: its last signals must not reach a half-destroyed dialog.
+oGlintNotificationsDialog::~oGlintNotificationsDialog() {
+    mWebView->disconnect(this);
+    delete mWebView;
+}
+
 void oGlintNotificationsDialog::resizeNotificationDialog(int x, int y) {
     setGeometry(geometry().x(), geometry().y(), x, y);
 }

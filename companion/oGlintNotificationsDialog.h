@@ -38,13 +38,14 @@ class oGlintNotificationsDialog : public QDialog {
     Q_OBJECT
 public:
     explicit oGlintNotificationsDialog(QWidget* parent = nullptr);
+    ~oGlintNotificationsDialog() override;
 
     QWebView* webView() const { return mWebView; }
     oGlintNotificationManager* manager() const { return mManager; }
 
-    static const int TickMs = 16;
-    static const int RetryDelayMs = 30000;
-    static const int MaxRetries = 10;
+    static constexpr int TickMs = 16;
+    static constexpr int RetryDelayMs = 30000;
+    static constexpr int MaxRetries = 10;
 
 public slots:
     void resizeNotificationDialog(int x, int y);
