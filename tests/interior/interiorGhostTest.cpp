@@ -191,3 +191,23 @@ TEST_F(InteriorGhostTest, ATextureSwapReachesTheClient) {
     table->release(white, false);
     EXPECT_TRUE(mPair->client()->errors.empty());
 }
+
+// In a program that is both server and client the server object's "setDetailLevel" reaches
+// its ghost directly through the two connections; without them nothing changes.
+TEST_F(InteriorGhostTest, SetDetailLevelOnTheServerForcesTheLocalGhost) {
+    startGhosting();
+    InteriorInstance* copy = ghost();
+    ASSERT_NE(copy, nullptr);
+    Con::executeObjectMethod(mServer, 2, "setDetailLevel", "1");
+    EXPECT_EQ(copy->forcedDetailLevel(), -1);
+
+    NetConnection::setLocalClientConnection(mPair->server());
+    NetConnection::setConnectionToServer(mPair->client());
+    Con::executeObjectMethod(mServer, 2, "setDetailLevel", "1");
+    EXPECT_EQ(copy->forcedDetailLevel(), 1);
+    EXPECT_EQ(mServer->forcedDetailLevel(), -1);
+    Con::executeObjectMethod(copy, 2, "setDetailLevel", "-1");
+    EXPECT_EQ(copy->forcedDetailLevel(), -1);
+    NetConnection::setLocalClientConnection(nullptr);
+    NetConnection::setConnectionToServer(nullptr);
+}
