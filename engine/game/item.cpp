@@ -1,30 +1,170 @@
-// Item: its collision exception and the convex movers meet it by.
+// Item: its datablock, life, placement, collision exception and the convex movers meet it
+// by.
 #include "game/item.h"
 
-#include "collision/boxConvex.h"
+#include "collision/abstractPolyList.h"
+#include "console/consoleCall.h"
+#include "console/consoleTypes.h"
+#include "console/consoleVariables.h"
+#include "core/stringTable.h"
+#include "math/mathBackend.h"
 
+#include <cmath>
+
+IMPLEMENT_CO_DATABLOCK(ItemData);
+IMPLEMENT_DATABLOCK_PTR_TYPE(ItemData);
 IMPLEMENT_CO_NETOBJECT(Item);
+
+F32 Item::smMinWarpTicks = 0.5f;
+S32 Item::smMaxWarpTicks = 3;
+
+namespace {
+typedef ItemData D;
+const EnumTable::Value LightTypeValues[] = {
+    {D::NoLight, "NoLight"},
+    {D::ConstantLight, "ConstantLight"},
+    {D::PulsingLight, "PulsingLight"},
+};
+const EnumTable LightTypeTable = {3, LightTypeValues};
+} // namespace
+
+// ---- ItemData ---------------------------------------------------------------------------
+
+ItemData::ItemData() {
+    pickUpName = internString("an item");
+    drag = 0.5f;
+    density = 2.0f;
+}
+
+void ItemData::registerFields() {
+    Parent::registerFields();
+    declareScalarField("pickUpName", TypeString, Offset(pickUpName, D));
+    declareScalarField("friction", TypeF32, Offset(friction, D));
+    declareScalarField("elasticity", TypeF32, Offset(elasticity, D));
+    declareScalarField("sticky", TypeBool, Offset(sticky, D));
+    declareScalarField("gravityMod", TypeF32, Offset(gravityMod, D));
+    declareScalarField("maxVelocity", TypeF32, Offset(maxVelocity, D));
+    declareScalarField("dynamicType", TypeS32, Offset(dynamicType, D));
+    declareField("lightType", TypeEnum, Offset(lightType, D), 1, &LightTypeTable);
+    declareScalarField("lightColor", TypeColorF, Offset(lightColor, D));
+    declareScalarField("lightTime", TypeS32, Offset(lightTime, D));
+    declareScalarField("lightRadius", TypeF32, Offset(lightRadius, D));
+    declareScalarField("lightOnlyStatic", TypeBool, Offset(lightOnlyStatic, D));
+}
+
+// ---- Item: life ---------------------------------------------------------------------------
 
 Item::Item() {
     addTypeMask(ItemObjectType);
+    mConvex.setOwner(this);
 }
 
 Item::~Item() {
     mConvexRing.destroyChain();
 }
 
+void Item::registerFields() {
+    Parent::registerFields();
+    beginFieldGroup("Misc");
+    declareScalarField("collideable", TypeBool, Offset(mCollideable, Item));
+    declareScalarField("static", TypeBool, Offset(mStatic, Item));
+    declareScalarField("rotate", TypeBool, Offset(mRotate, Item));
+    endFieldGroup("Misc");
+}
+
+void Item::registerGlobals() {
+    Parent::registerGlobals();
+    Con::bindNativeVariable("Item::minWarpTicks", TypeF32, &smMinWarpTicks);
+    Con::bindNativeVariable("Item::maxWarpTicks", TypeS32, &smMaxWarpTicks);
+}
+
 bool Item::onAdd() {
-    if (!Parent::onAdd()) {
+    if (!Parent::onAdd() || !mItemData) {
         return false;
     }
+    addTypeMask(U32(mItemData->dynamicType) & ItemData::DynamicTypeBits);
+    if (mStatic) {
+        mAtRest = true;
+    }
+    mDelta.position = getPosition();
+    const Box3F& box = getObjBox();
+    mConvex.centre = (box.min + box.max) * 0.5f;
+    mConvex.halfExtent = (box.max - box.min) * 0.5f;
+    mWorkingQueryBoxSet = false;
     addToWorld();
+    if (!isGhost()) {
+        scriptOnAdd();
+    }
     return true;
 }
 
 void Item::onRemove() {
+    mWorkingQueryBoxSet = false;
+    if (!isGhost()) {
+        scriptOnRemove();
+    }
     removeFromWorld();
     mConvexRing.destroyChain();
     Parent::onRemove();
+}
+
+bool Item::onNewDataBlock(GameBaseData* dataBlock) {
+    ItemData* data = dynamic_cast<ItemData*>(dataBlock);
+    if (!data || !Parent::onNewDataBlock(dataBlock)) {
+        return false;
+    }
+    mItemData = data;
+    if (!isGhost()) {
+        scriptOnNewDataBlock();
+    }
+    return true;
+}
+
+void Item::onDeleteNotify(SimObject* object) {
+    Parent::onDeleteNotify(object);
+    if (object == mCollisionObject) {
+        mCollisionObject = nullptr;
+        mCollisionTimeout = 0;
+    }
+}
+
+// ---- Placement and motion -----------------------------------------------------------------
+
+void Item::setTransform(const Matrix44F& transform) {
+    Point3F position;
+    transform.getColumn(3, position);
+    Matrix44F placed;
+    if (!mRotate) {
+        MathBackend::eulerToMatrix(
+            Point3F(0.0f, 0.0f, std::atan2(transform(0, 1), transform(1, 1))), placed);
+    }
+    placed.setColumn(3, position);
+    Parent::setTransform(placed);
+    if (!mStatic) {
+        leaveRest();
+    }
+    markDirty(PositionMask | RotationMask | NoWarpMask);
+}
+
+void Item::leaveRest() {
+    mAtRest = false;
+    mAtRestCounter = 0;
+}
+
+void Item::setVelocity(const Point3F& velocity) {
+    mVelocity = velocity;
+    markDirty(PositionMask);
+    leaveRest();
+}
+
+void Item::applyImpulse(const Point3F&, const Point3F& impulse) {
+    const F32 mass = mShapeData && mShapeData->mass != 0.0f ? mShapeData->mass : 1.0f;
+    setVelocity(impulse * (1.0f / mass));
+}
+
+void Item::setRotating(bool rotate) {
+    mRotate = rotate;
+    markDirty(RotateFlagMask);
 }
 
 void Item::setCollisionTimeout(ShapeBase* object, U32 timeoutTicks) {
@@ -36,15 +176,17 @@ void Item::setCollisionTimeout(ShapeBase* object, U32 timeoutTicks) {
     if (object) {
         addDeleteWatch(object);
     }
+    markDirty(CollisionMask);
 }
 
-void Item::onDeleteNotify(SimObject* object) {
-    Parent::onDeleteNotify(object);
-    if (object == mCollisionObject) {
-        mCollisionObject = nullptr;
-        mCollisionTimeout = 0;
-    }
+void Item::blendTicks(F32 fraction) {
+    Matrix44F transform = getTransform();
+    transform.setColumn(3, mDelta.position + mDelta.positionVector * fraction);
+    applyRenderTransform(transform);
+    mDelta.blend = fraction;
 }
+
+// ---- Collision primitives -----------------------------------------------------------------
 
 void Item::collectConvexes(const Box3F& query, Convex* querier) {
     mConvexRing.purgeOrphans();
@@ -56,4 +198,13 @@ void Item::collectConvexes(const Box3F& query, Convex* querier) {
     convex->setFromBox(getObjBox());
     mConvexRing.enlist(convex);
     querier->pairWith(convex);
+}
+
+bool Item::emitPolygons(AbstractPolyList* list, const Box3F&, const Point3F&, F32) {
+    Matrix44F placed;
+    placed.setColumn(3, getPosition());
+    list->setCurrentObject(this);
+    list->applyObjectTransform(placed, getScale());
+    list->emitBox(getObjBox());
+    return true;
 }

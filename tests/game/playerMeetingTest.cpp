@@ -113,7 +113,7 @@ TEST_F(PlayerMeeting, ItemsTouchedAreRememberedUnlessTheAvatarOwnsThem) {
     addFloor();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ShapeBaseData itemData;
+        ItemData itemData;
         BoxItem item(Box3F(Point3F(-0.25f, -0.25f, 0), Point3F(0.25f, 0.25f, 0.5f)));
         ASSERT_TRUE(item.setDataBlock(&itemData));
         ASSERT_TRUE(item.addToSim());

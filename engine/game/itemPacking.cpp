@@ -1,0 +1,197 @@
+// Item: the datablock stream and the ghost update (flags, collision object, heading and the
+// position with rest state and velocity), and the client's spread correction of a moved
+// item.
+#include "game/item.h"
+
+#include "core/bitStream.h"
+#include "math/mathBackend.h"
+#include "sim/netConnection.h"
+
+#include <cmath>
+
+namespace {
+const U32 UnitBits = 10;
+const U32 LightTypeBits = 2;
+const U32 LightColorBits = 7;
+const U32 GhostIndexBits = 14;
+
+F32 unit(F32 value) {
+    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+}
+
+void writePoint(BitStream* stream, const Point3F& point) {
+    stream->write(point.x);
+    stream->write(point.y);
+    stream->write(point.z);
+}
+
+Point3F readPoint(BitStream* stream) {
+    Point3F point;
+    stream->read(&point.x);
+    stream->read(&point.y);
+    stream->read(&point.z);
+    return point;
+}
+} // namespace
+
+// ---- ItemData -----------------------------------------------------------------------------
+
+void ItemData::packToStream(BitStream* stream) {
+    Parent::packToStream(stream);
+    stream->writeUnitFloat(unit(friction), UnitBits);
+    stream->writeUnitFloat(unit(elasticity), UnitBits);
+    stream->writeBool(sticky);
+    if (stream->writeBool(gravityMod != 1.0f)) {
+        stream->writeUnitFloat(unit(gravityMod), UnitBits);
+    }
+    if (stream->writeBool(maxVelocity != -1.0f)) {
+        stream->write(maxVelocity);
+    }
+    if (stream->writeBool(lightType != NoLight)) {
+        stream->writeUnsigned(U32(lightType), LightTypeBits);
+        stream->writeUnitFloat(unit(lightColor.red), LightColorBits);
+        stream->writeUnitFloat(unit(lightColor.green), LightColorBits);
+        stream->writeUnitFloat(unit(lightColor.blue), LightColorBits);
+        stream->writeUnitFloat(unit(lightColor.alpha), LightColorBits);
+        stream->write(lightTime);
+        stream->write(lightRadius);
+        stream->writeBool(lightOnlyStatic);
+    }
+}
+
+void ItemData::unpackFromStream(BitStream* stream) {
+    Parent::unpackFromStream(stream);
+    friction = stream->readUnitFloat(UnitBits);
+    elasticity = stream->readUnitFloat(UnitBits);
+    sticky = stream->readBool();
+    gravityMod = stream->readBool() ? stream->readUnitFloat(UnitBits) : 1.0f;
+    maxVelocity = -1.0f;
+    if (stream->readBool()) {
+        stream->read(&maxVelocity);
+    }
+    lightType = NoLight;
+    if (stream->readBool()) {
+        lightType = S32(stream->readUnsigned(LightTypeBits));
+        lightColor.red = stream->readUnitFloat(LightColorBits);
+        lightColor.green = stream->readUnitFloat(LightColorBits);
+        lightColor.blue = stream->readUnitFloat(LightColorBits);
+        lightColor.alpha = stream->readUnitFloat(LightColorBits);
+        stream->read(&lightTime);
+        stream->read(&lightRadius);
+        lightOnlyStatic = stream->readBool();
+    }
+}
+
+// ---- Ghost update -------------------------------------------------------------------------
+
+U32 Item::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
+    const U32 result = Parent::packUpdate(connection, mask, stream);
+    if (stream->writeBool(mask & InitialUpdateMask)) {
+        stream->writeBool(mStatic);
+        stream->writeBool(mCollideable);
+        if (stream->writeBool(getScale() != Point3F(1.0f, 1.0f, 1.0f))) {
+            writePoint(stream, getScale());
+        }
+    }
+    if (stream->writeBool(mask & RotateFlagMask)) {
+        stream->writeBool(mRotate);
+    }
+    const S32 ghost = connection && mCollisionObject && (mask & CollisionMask)
+                          ? connection->getGhostIndex(mCollisionObject)
+                          : -1;
+    if (stream->writeBool(ghost >= 0)) {
+        stream->writeUnsigned(U32(ghost), GhostIndexBits);
+    }
+    if (stream->writeBool((mask & RotationMask) && !mRotate)) {
+        const F32 heading = std::atan2(getTransform()(0, 1), getTransform()(1, 1));
+        stream->writeBool(heading < 0.0f);
+        stream->write(F32(std::fabs(heading)));
+    }
+    if (stream->writeBool(mask & PositionMask)) {
+        writePoint(stream, getPosition());
+        if (!stream->writeBool(mAtRest)) {
+            writePoint(stream, mVelocity);
+        }
+        stream->writeBool(!(mask & NoWarpMask));
+    }
+    return result;
+}
+
+void Item::unpackUpdate(NetConnection* connection, BitStream* stream) {
+    Parent::unpackUpdate(connection, stream);
+    if (stream->readBool()) {
+        mStatic = stream->readBool();
+        mCollideable = stream->readBool();
+        setScale(stream->readBool() ? readPoint(stream) : Point3F(1.0f, 1.0f, 1.0f));
+    }
+    if (stream->readBool()) {
+        mRotate = stream->readBool();
+    }
+    if (stream->readBool()) {
+        const U32 index = stream->readUnsigned(GhostIndexBits);
+        ShapeBase* object =
+            connection ? dynamic_cast<ShapeBase*>(connection->clientGhostAt(S32(index))) : nullptr;
+        if (object) {
+            setCollisionTimeout(object);
+        }
+    }
+    Matrix44F transform = getTransform();
+    if (stream->readBool()) {
+        const bool negative = stream->readBool();
+        F32 angle = 0.0f;
+        stream->read(&angle);
+        Point3F position;
+        transform.getColumn(3, position);
+        MathBackend::eulerToMatrix(Point3F(0.0f, 0.0f, negative ? -angle : angle), transform);
+        transform.setColumn(3, position);
+    }
+    if (!stream->readBool()) {
+        Parent::setTransform(transform);
+        return;
+    }
+    const Point3F position = readPoint(stream);
+    const F32 oldSpeed = mVelocity.length();
+    mAtRest = stream->readBool();
+    mVelocity = mAtRest ? Point3F(0.0f, 0.0f, 0.0f) : readPoint(stream);
+    const bool warp = stream->readBool();
+    if (stream->hasError()) {
+        return;
+    }
+    if (warp && isProperlyAdded()) {
+        if (spreadCorrection(position, oldSpeed, transform)) {
+            return;
+        }
+    } else {
+        mDelta.warpTicks = 0;
+        mDelta.positionVector.set(0.0f, 0.0f, 0.0f);
+        mDelta.blend = 0.0f;
+    }
+    mDelta.position = position;
+    transform.setColumn(3, position);
+    Parent::setTransform(transform);
+}
+
+// A correction spread over a few ticks when it is long for the speed; otherwise the item
+// jumps, keeping the blend's offset in proportion. True when spread.
+bool Item::spreadCorrection(const Point3F& position, F32 oldSpeed, Matrix44F& transform) {
+    mDelta.warpOffset = position - mDelta.position;
+    const F32 speedSum = (mVelocity.length() + oldSpeed) * 0.016f;
+    const F32 distance = mDelta.warpOffset.length();
+    const F32 ticks = speedSum > 0.00001f ? distance / speedSum : F32(smMaxWarpTicks);
+    if (ticks > smMinWarpTicks) {
+        S32 count = S32(std::floor(ticks + 0.5f));
+        count = count < 1 ? 1 : (count > smMaxWarpTicks ? smMaxWarpTicks : count);
+        mDelta.warpTicks = count;
+        mDelta.warpOffset = mDelta.warpOffset * (1.0f / F32(count));
+        Parent::setTransform(transform);
+        return true;
+    }
+    mDelta.warpTicks = 0;
+    const Point3F shown = mDelta.position + mDelta.positionVector * mDelta.blend;
+    const F32 apart = (shown - mDelta.position).length();
+    if (apart > 0.0f) {
+        mDelta.positionVector =
+            (shown - position) * (mDelta.positionVector.length() / apart);
+    }
+    return false;
+}
