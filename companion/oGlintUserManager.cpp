@@ -13,8 +13,30 @@
 #include <QWebPage>
 #include <QWebView>
 
+// The site's login form sends its fields as a query; the page hands such a submission to the
+// user manager, so that the password goes to the site only in the body of a post and never
+// into an address, the history or the disk cache.
+class oGlintSignInPage : public QWebPage {
+public:
+    oGlintSignInPage(QObject* parent, oGlintUserManager* manager) : QWebPage(parent), mManager(manager) {}
+
+protected:
+    bool acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request,
+                                 NavigationType type) override {
+        const bool submitted = type == NavigationTypeFormSubmitted || type == NavigationTypeFormResubmitted;
+        if (frame != mainFrame() || !submitted || !mManager->isSubmittedLoginForm(request.url()))
+            return QWebPage::acceptNavigationRequest(frame, request, type);
+        mManager->postSubmittedForm(request.url());
+        return false;
+    }
+
+private:
+    oGlintUserManager* mManager;
+};
+
 oGlintUserManager::oGlintUserManager(QObject* parent, QWebView* webView)
     : QObject(parent), mWebView(webView) {
+    mWebView->setPage(new oGlintSignInPage(mWebView, this));
     connect(mWebView, &QWebView::loadFinished, this, &oGlintUserManager::onLoadFinished);
     connect(mWebView->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this,
             &oGlintUserManager::exposeToWebview);
@@ -67,11 +89,19 @@ void oGlintUserManager::onLoadFinished(bool ok) {
         judgeVerdict();
         return;
     }
-    QUrlQuery query(address);
-    if (!query.queryItemValue("error").isEmpty())
-        return;
-    // A submitted login form: its fields go to the site as a form post, without remember_me.
+    if (QUrlQuery(address).queryItemValue("error").isEmpty())
+        postSubmittedForm(address);
+}
+
+bool oGlintUserManager::isSubmittedLoginForm(const QUrl& address) const {
+    return address.hasQuery() && QUrlQuery(address).queryItemValue("error").isEmpty() &&
+           address.adjusted(QUrl::RemoveQuery) == loginUrl().adjusted(QUrl::RemoveQuery);
+}
+
+// A submitted login form: its fields go to the site as a form post, without remember_me.
+void oGlintUserManager::postSubmittedForm(const QUrl& address) {
     oGlintApplication::settings()->rememberFormLogin(address);
+    QUrlQuery query(address);
     query.removeAllQueryItems("remember_me");
     postToLogin(query.query(QUrl::FullyEncoded).toLatin1());
 }
@@ -99,7 +129,11 @@ void oGlintUserManager::showUnavailablePage() {
     const int end = bytes.indexOf('\0');
     if (end >= 0)
         bytes.truncate(end);
-    mWebView->setHtml(QString::fromLatin1(bytes), QUrl());
+    // The masthead comes from the configured site, whose address the page cannot know.
+    const QUrl site = oGlintApplication::settings()->pageUrl(oGlintSettings::OnlineInformationPage);
+    QString html = QString::fromLatin1(bytes);
+    html.replace("{site}", site.adjusted(QUrl::RemovePath).toString(QUrl::FullyEncoded).toHtmlEscaped());
+    mWebView->setHtml(html, QUrl());
 }
 
 void oGlintUserManager::exposeToWebview() {

@@ -25,6 +25,10 @@ private slots:
     void exposeToWebview();
 
 private:
+    friend class oGlintSignInPage;
+    // A login form submitted to the login page; false for any other address.
+    bool isSubmittedLoginForm(const QUrl& address) const;
+    void postSubmittedForm(const QUrl& address);
     QUrl loginUrl() const;
     void postToLogin(const QByteArray& body);
     void showUnavailablePage();

@@ -67,6 +67,13 @@ protected:
                           "document.forms[0].submit();")
                       .arg(password, rememberMe ? "true" : "false"));
     }
+    // The form's fields travel only in the bodies of posts, never in an address.
+    bool anAddressCarriedThePassword() const {
+        for (const SiteRequest& request : mSite.requests())
+            if (QUrlQuery(QUrl(QString::fromLatin1(request.target))).hasQueryItem("password"))
+                return true;
+        return false;
+    }
     QList<SiteRequest> posts() const {
         QList<SiteRequest> found;
         for (const SiteRequest& request : mSite.requestsTo(LoginPath))
@@ -92,6 +99,7 @@ TEST_F(SignIn, ARememberedFormLoginPostsWithoutRememberMeAndIsKeptAfterTrue) {
     EXPECT_EQ(posts()[0].headers.value("content-type"), "application/x-www-form-urlencoded");
     EXPECT_TRUE(mSettings->hasRememberedLogin());
     EXPECT_EQ(mKeyring.value("ann"), "pw");
+    EXPECT_FALSE(anAddressCarriedThePassword());
 }
 
 TEST_F(SignIn, AFalseVerdictForgetsAndShowsTheLoginPageWithTheSiteError) {
@@ -111,6 +119,7 @@ TEST_F(SignIn, AFalseVerdictForgetsAndShowsTheLoginPageWithTheSiteError) {
     ASSERT_TRUE(waitUntil([this] { return posts().size() == 2 && title() == "Login"; }));
     EXPECT_FALSE(mSettings->hasRememberedLogin());
     EXPECT_TRUE(mSite.requestsTo(InfoPath).isEmpty());
+    EXPECT_FALSE(anAddressCarriedThePassword());
 }
 
 TEST_F(SignIn, ARememberedLoginSignsInWithoutTheForm) {
@@ -129,6 +138,20 @@ TEST_F(SignIn, AnUntickedRememberMeSignsInButKeepsNothing) {
     ASSERT_TRUE(waitUntil([this] { return title() == "Info"; }));
     EXPECT_FALSE(mSettings->hasRememberedLogin());
     EXPECT_TRUE(mKeyring.isEmpty());
+    EXPECT_FALSE(anAddressCarriedThePassword());
+}
+
+// A login address typed or linked with the fields in its query is still turned into a post.
+TEST_F(SignIn, ALoadedLoginQueryBecomesAPostWithoutRememberMe) {
+    mWindow = std::make_unique<oGlintMainWindow>();
+    ASSERT_TRUE(waitUntil([this] { return title() == "Login"; }));
+    QUrl address = mSettings->pageUrl(oGlintSettings::LoginPage);
+    address.setQuery("username=ann&remember_me=1&password=pw");
+    mWindow->webView()->load(address);
+    ASSERT_TRUE(waitUntil([this] { return title() == "Info"; }));
+    ASSERT_EQ(posts().size(), 1);
+    EXPECT_EQ(posts()[0].body, QByteArray("username=ann&password=pw"));
+    EXPECT_TRUE(mSettings->hasRememberedLogin());
 }
 
 TEST_F(SignIn, AFailedLoadShowsTheUnavailablePageWhoseRetrySignsInAgain) {
@@ -140,6 +163,7 @@ TEST_F(SignIn, AFailedLoadShowsTheUnavailablePageWhoseRetrySignsInAgain) {
     mWindow = std::make_unique<oGlintMainWindow>();
     ASSERT_TRUE(waitUntil([this] { return title() == "Orbly Glint"; }));
     EXPECT_TRUE(mWindow->webView()->page()->mainFrame()->toPlainText().contains("temporarily unavailable"));
+    EXPECT_TRUE(waitUntil([this] { return !mSite.requestsTo("/images/glint/masthead.png").isEmpty(); }));
 
     mSettings->setValue("SecureSiteAddress", mSite.address().toString());
     runScript("userManager.doLogin()");
