@@ -23,21 +23,26 @@ U32 sumOf(const Vector<U32>& values) {
     return total;
 }
 
+void freeManagers() {
+    delete gServerPathManager;
+    delete gClientPathManager;
+    gServerPathManager = nullptr;
+    gClientPathManager = nullptr;
+}
+
 } // namespace
 
 void PathManager::createManagers() {
     Con::logDebugIn(Con::LogSystem::Initialization, "PathManager::createManagers");
-    deleteManagers();
+    // A second start replaces the managers quietly: only shutdown logs their deletion.
+    freeManagers();
     gServerPathManager = new PathManager(true);
     gClientPathManager = new PathManager(false);
 }
 
 void PathManager::deleteManagers() {
     Con::logDebugIn(Con::LogSystem::Initialization, "PathManager::deleteManagers");
-    delete gServerPathManager;
-    delete gClientPathManager;
-    gServerPathManager = nullptr;
-    gClientPathManager = nullptr;
+    freeManagers();
 }
 
 PathManager* PathManager::serverManager() {
