@@ -42,7 +42,9 @@ void oGlintNotificationManager::setNotificationTitle() {
 }
 
 void oGlintNotificationManager::exposeToWebview() {
-    mWebView->page()->mainFrame()->addToJavaScriptWindowObject("notificationManager", this);
+    QWebFrame* frame = mWebView->page()->mainFrame();
+    if (oGlintApplication::settings()->isServicePage(frame->url()))
+        frame->addToJavaScriptWindowObject("notificationManager", this);
 }
 
 oGlintNotificationsDialog::oGlintNotificationsDialog(QWidget* parent)

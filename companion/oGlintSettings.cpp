@@ -64,6 +64,18 @@ QUrl oGlintSettings::pageUrl(Page page) const {
     return url;
 }
 
+bool oGlintSettings::isServicePage(const QUrl& address) const {
+    if (address.isEmpty() || address == QUrl("about:blank") || address.scheme() == "qrc")
+        return true;
+    for (Page page : {LoginPage, OnlineInformationPage}) {
+        const QUrl site = pageUrl(page);
+        if (address.scheme() == site.scheme() && address.host().compare(site.host(), Qt::CaseInsensitive) == 0 &&
+            address.port(-1) == site.port(-1))
+            return true;
+    }
+    return false;
+}
+
 void oGlintSettings::setStartOnBoot(bool enable) {
     writeRunEntry(enable);
     setValue(StartWithWindowsKey, enable);

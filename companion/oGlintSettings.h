@@ -20,6 +20,9 @@ public:
     bool showDidadoInfoOnStart() const;
     // The address of one of the site's pages: its fixed path on the configured site.
     QUrl pageUrl(Page page) const;
+    // True for pages of the configured sites and the program's own pages, the only ones
+    // whose scripts may drive the program.
+    bool isServicePage(const QUrl& address) const;
 
     bool hasRememberedLogin() const;
     void rememberFormLogin(const QUrl& submitted);

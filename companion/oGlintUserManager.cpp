@@ -137,5 +137,7 @@ void oGlintUserManager::showUnavailablePage() {
 }
 
 void oGlintUserManager::exposeToWebview() {
-    mWebView->page()->mainFrame()->addToJavaScriptWindowObject("userManager", this);
+    QWebFrame* frame = mWebView->page()->mainFrame();
+    if (oGlintApplication::settings()->isServicePage(frame->url()))
+        frame->addToJavaScriptWindowObject("userManager", this);
 }

@@ -44,6 +44,8 @@ protected:
             reply.body = right ? "status=True error=" : "status=False error=Wrong password";
         } else if (path == LoginPath) {
             reply.body = LoginForm;
+        } else if (path == "/other") {
+            reply.body = "<html><head><title>Other</title></head></html>";
         } else if (path == InfoPath) {
             reply.body = "<html><head><title>Info</title><script>var poll = {"
                          "pause_poll: function() { document.title = 'paused'; },"
@@ -180,4 +182,16 @@ TEST_F(SignIn, ClosingAndShowingTheMainWindowPausesAndResumesThePagePolling) {
     EXPECT_EQ(title(), "paused");
     mWindow->show();
     EXPECT_EQ(title(), "resumed");
+}
+
+TEST_F(SignIn, OnlyTheServicePagesReachTheUserManager) {
+    mWindow = std::make_unique<oGlintMainWindow>();
+    ASSERT_TRUE(waitUntil([this] { return title() == "Login"; }));
+    EXPECT_EQ(runScript("typeof userManager").toString(), "object");
+    QUrl elsewhere = mSite.address();
+    elsewhere.setHost("localhost");  // the same server under another name
+    elsewhere.setPath("/other");
+    mWindow->webView()->load(elsewhere);
+    ASSERT_TRUE(waitUntil([this] { return title() == "Other"; }));
+    EXPECT_EQ(runScript("typeof userManager").toString(), "undefined");
 }
