@@ -28,6 +28,15 @@ protected:
         QSettings settings(settingsPath(), QSettings::IniFormat);
         settings.setValue("SiteAddress", mSite.address().toString());
         settings.setValue("SecureSiteAddress", mSite.address().toString());
+        // The login form tells the site when it has loaded and when the window shows it.
+        mSite.setHandler([](const SiteRequest& request) {
+            SiteAnswer answer;
+            answer.body = "<html><head><script>var poll = {"
+                          "resume_poll: function() { new Image().src = '/resumed'; },"
+                          "pause_poll: function() {}};</script></head>"
+                          "<body><img src='/loaded'></body></html>";
+            return answer;
+        });
     }
 
     void TearDown() override {
@@ -115,6 +124,21 @@ TEST_F(Program, FirstStartWritesDefaultsAndASecondStartHandsOverAndEnds) {
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(mSite.requestsTo("/user/c/glint_login").size(), loginLoads);  // no sign-in of its own
     EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(quit(first), 0);
+}
+
+TEST_F(Program, ASecondStartShowsTheHiddenMainWindowOfTheFirst) {
+    {
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        settings.setValue("ShowDidadoInfoOnStart", false);
+    }
+    QProcess* first = startFirst();
+    ASSERT_TRUE(waitUntil([this] { return !mSite.requestsTo("/loaded").isEmpty(); }));
+    EXPECT_TRUE(mSite.requestsTo("/resumed").isEmpty());
+    QProcess* second = start();
+    ASSERT_TRUE(waitUntil([second] { return second->state() == QProcess::NotRunning; }));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(waitUntil([this] { return !mSite.requestsTo("/resumed").isEmpty(); }));
     EXPECT_EQ(quit(first), 0);
 }
 
