@@ -251,6 +251,11 @@ public:
     // The object (render) transform turned by the head, at the eye node.
     void getEyeTransform(Matrix44F* transform) override;
     void getRenderEyeTransform(Matrix44F* transform) override;
+    // The mount's limits while it is the control object; else the datablock's, scaled by y.
+    void cameraDistanceLimits(F32* minDistance, F32* maxDistance, Point3F* offset,
+                              Matrix44F* rotation) override;
+    // Stands upright at the current heading in the root animation.
+    void onUnmount(ShapeBase* mount, S32 node) override;
     // A death action's root motion and the smoothed ground tilt of its render transform.
     struct RootMotion {
         F32 lastPosition = 0.0f;

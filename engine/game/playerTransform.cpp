@@ -1,9 +1,12 @@
-// Player: placing the avatar in the world, its render transform and its eye.
+// Player: placing the avatar in the world and on its mount, its render transform, its eye
+// and the camera's distance limits.
 #include "game/player.h"
 
 #include "game/playerData.h"
 #include "math/mathBackend.h"
 #include "ts/tsShapeInstance.h"
+
+#include <cmath>
 
 namespace {
 Matrix44F yawMatrix(F32 yaw) {
@@ -80,4 +83,26 @@ void Player::getEyeTransform(Matrix44F* transform) {
 void Player::getRenderEyeTransform(Matrix44F* transform) {
     *transform = eyeOn(getRenderTransform(), mHeadRotation, mShapeInstance,
                        mPlayerData ? mPlayerData->eyeNode : -1, getScale());
+}
+
+void Player::cameraDistanceLimits(F32* minDistance, F32* maxDistance, Point3F* offset,
+                                  Matrix44F* rotation) {
+    ShapeBase* mount = getObjectMount();
+    if (mount && getControlObject() == mount) {
+        mount->cameraDistanceLimits(minDistance, maxDistance, offset, rotation);
+        return;
+    }
+    const F32 scale = getScale().y;
+    *minDistance = mPlayerData ? mPlayerData->cameraMinDist * scale : 0.0f;
+    *maxDistance = mPlayerData ? mPlayerData->cameraMaxDist * scale : 0.0f;
+    *offset = Point3F(0.0f, 0.0f, 0.0f);
+    rotation->initIdentityOrZero(true);
+}
+
+void Player::onUnmount(ShapeBase* mount, S32 node) {
+    setActionThread(getMappedMoveAnimation(0), true, false, false, false, true, -1.0f, -1.0f);
+    const Matrix44F& transform = getTransform();
+    const F32 yaw = -std::atan2(-transform(0, 1), transform(1, 1));
+    setPosition(getPosition(), Point3F(0.0f, 0.0f, yaw));
+    Parent::onUnmount(mount, node);
 }

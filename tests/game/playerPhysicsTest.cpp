@@ -257,8 +257,35 @@ TEST_F(PlayerPhysics, AMountedAvatarSitsOnItsMountAndKeepsOnlyItsYaw) {
         EXPECT_NEAR(avatar->getTransform().m[i], expected.m[i], 1e-5f) << i;
     }
     EXPECT_EQ(avatar->getRotation().z, 0.25f);
+    // Tilted with its mount, the avatar stands up again at its heading when it gets off.
+    Matrix44F tilted;
+    MathBackend::eulerToMatrix(Point3F(0.4f, 0, 0.5f), tilted);
+    tilted.setColumn(3, Point3F(5, 6, 7));
+    mount.setTransform(tilted);
+    avatar->setPosition(Point3F(0, 0, 0), Point3F(0, 0, 0.25f));
+    const F32 heading =
+        -std::atan2(-avatar->getTransform()(0, 1), avatar->getTransform()(1, 1));
     avatar->unmount();
+    EXPECT_NEAR(avatar->getRotation().z, heading, 1e-5f);
+    EXPECT_NEAR(avatar->getTransform()(2, 2), 1.0f, 1e-6f);
+    EXPECT_NEAR(avatar->getTransform()(2, 3), 7.0f, 1e-5f);
     mount.removeFromSim();
+}
+
+TEST_F(PlayerPhysics, TheCameraDistanceLimitsGrowWithTheAvatarsDepthScale) {
+    data.cameraMinDist = 0.5f;
+    data.cameraMaxDist = 4.0f;
+    TestPlayer* avatar = addPlayer(Point3F(0, 0, 0));
+    avatar->setScale(Point3F(1, 2, 3));
+    F32 nearest = 0.0f;
+    F32 farthest = 0.0f;
+    Point3F offset(1, 1, 1);
+    Matrix44F rotation(false);
+    avatar->cameraDistanceLimits(&nearest, &farthest, &offset, &rotation);
+    EXPECT_EQ(nearest, 1.0f);
+    EXPECT_EQ(farthest, 8.0f);
+    EXPECT_EQ(offset, Point3F(0, 0, 0));
+    EXPECT_EQ(rotation(0, 0), 1.0f);
 }
 
 } // namespace
