@@ -13,7 +13,7 @@
 
 namespace {
 // One user's home for the started programs, apart from the test program's own.
-class Program : public ::testing::Test {
+class GlintProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         mHome = testHome() + "/user";
@@ -107,7 +107,7 @@ QRect restoredGeometry(const QByteArray& saved) {
 }
 }  // namespace
 
-TEST_F(Program, FirstStartWritesDefaultsAndASecondStartHandsOverAndEnds) {
+TEST_F(GlintProgram, FirstStartWritesDefaultsAndASecondStartHandsOverAndEnds) {
     QProcess* first = startFirst();
     const std::unique_ptr<QSettings> written = readBack();
     QSettings& settings = *written;
@@ -127,7 +127,7 @@ TEST_F(Program, FirstStartWritesDefaultsAndASecondStartHandsOverAndEnds) {
     EXPECT_EQ(quit(first), 0);
 }
 
-TEST_F(Program, ASecondStartShowsTheHiddenMainWindowOfTheFirst) {
+TEST_F(GlintProgram, ASecondStartShowsTheHiddenMainWindowOfTheFirst) {
     {
         QSettings settings(settingsPath(), QSettings::IniFormat);
         settings.setValue("ShowDidadoInfoOnStart", false);
@@ -142,7 +142,7 @@ TEST_F(Program, ASecondStartShowsTheHiddenMainWindowOfTheFirst) {
     EXPECT_EQ(quit(first), 0);
 }
 
-TEST_F(Program, QuittingSavesTheWindowGeometryAndTheNextStartRestoresIt) {
+TEST_F(GlintProgram, QuittingSavesTheWindowGeometryAndTheNextStartRestoresIt) {
     QMainWindow shaped;
     shaped.setGeometry(40, 60, 420, 610);
     const QByteArray wanted = shaped.saveGeometry();
@@ -160,7 +160,7 @@ TEST_F(Program, QuittingSavesTheWindowGeometryAndTheNextStartRestoresIt) {
     EXPECT_FALSE(settings.value("oGlintSettingsWindow/geometry").toByteArray().isEmpty());
 }
 
-TEST_F(Program, ASecondStartThatIsNotAnsweredEndsWithAnError) {
+TEST_F(GlintProgram, ASecondStartThatIsNotAnsweredEndsWithAnError) {
     QLocalServer silent;
     ASSERT_TRUE(silent.listen(socketPath()));
     QProcess* second = start();

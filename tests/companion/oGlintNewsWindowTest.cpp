@@ -16,7 +16,7 @@
 namespace {
 const QByteArray NewsPath = "/user/glint/news";
 
-class News : public ::testing::Test {
+class GlintNews : public ::testing::Test {
 protected:
     void SetUp() override {
         oGlintApplication::settings()->setValue("SiteAddress", mSite.address().toString());
@@ -59,7 +59,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(News, AChangedPagePopsUpOnceAndUnchangedPollsDoNot) {
+TEST_F(GlintNews, AChangedPagePopsUpOnceAndUnchangedPollsDoNot) {
     mWindow = std::make_unique<oGlintNewsWindow>(mCache);
     ASSERT_TRUE(waitUntil([this] { return mWindow->isVisible(); }));
     ASSERT_EQ(polls().size(), 1);
@@ -82,7 +82,7 @@ TEST_F(News, AChangedPagePopsUpOnceAndUnchangedPollsDoNot) {
     EXPECT_FALSE(mWindow->isVisible());
 }
 
-TEST_F(News, DontShowThisAgainStopsPollingAndUntickingRestartsIt) {
+TEST_F(GlintNews, DontShowThisAgainStopsPollingAndUntickingRestartsIt) {
     mWindow = std::make_unique<oGlintNewsWindow>(mCache);
     QCheckBox* dontAlert = mWindow->findChild<QCheckBox*>("dontAlertNews");
     ASSERT_TRUE(waitUntil([this] { return mWindow->isVisible(); }));
@@ -97,7 +97,7 @@ TEST_F(News, DontShowThisAgainStopsPollingAndUntickingRestartsIt) {
     EXPECT_EQ(pollTimer()->interval(), oGlintNewsWindow::PollIntervalMs);
 }
 
-TEST_F(News, WithAlertsOffNothingPollsUntilShown) {
+TEST_F(GlintNews, WithAlertsOffNothingPollsUntilShown) {
     oGlintApplication::settings()->setValue("AlertOnBreakingNews", false);
     mWindow = std::make_unique<oGlintNewsWindow>(mCache);
     EXPECT_FALSE(pollTimer()->isActive());

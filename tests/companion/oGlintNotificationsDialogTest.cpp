@@ -27,7 +27,7 @@ public:
     }
 };
 
-class Notifications : public ::testing::Test {
+class GlintNotifications : public ::testing::Test {
 protected:
     void SetUp() override {
         oGlintApplication::settings()->setValue("SiteAddress", mSite.address().toString());
@@ -51,7 +51,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(Notifications, ThePageSlidesThePopUpInAndOut) {
+TEST_F(GlintNotifications, ThePageSlidesThePopUpInAndOut) {
     EXPECT_FALSE(mDialog->isVisible());
     EXPECT_EQ(mSite.requestsTo("/user/glint/notifications").size(), 1);
     page("notificationManager.showNotification()");
@@ -68,7 +68,7 @@ TEST_F(Notifications, ThePageSlidesThePopUpInAndOut) {
     EXPECT_EQ(mDialog->pos().y(), desktopHeight());
 }
 
-TEST_F(Notifications, TheSizeFromThePageSetsTheNextSlide) {
+TEST_F(GlintNotifications, TheSizeFromThePageSetsTheNextSlide) {
     const QPoint corner = mDialog->pos();
     page("notificationManager.resizeTo(400, 300)");
     EXPECT_EQ(mDialog->geometry(), QRect(corner, QSize(400, 300)));
@@ -77,7 +77,7 @@ TEST_F(Notifications, TheSizeFromThePageSetsTheNextSlide) {
     EXPECT_EQ(mMoves.moves, 60);  // 5 pixels a tick
 }
 
-TEST_F(Notifications, ThePageSetsTheTitle) {
+TEST_F(GlintNotifications, ThePageSetsTheTitle) {
     EXPECT_EQ(mDialog->windowTitle(), "Glint Notification");
     page("notificationManager.setNotificationTitle('Two new messages')");
     EXPECT_EQ(mDialog->windowTitle(), "Two new messages");
@@ -85,7 +85,7 @@ TEST_F(Notifications, ThePageSetsTheTitle) {
     EXPECT_EQ(mDialog->windowTitle(), "oGlint Notification");
 }
 
-TEST_F(Notifications, ALowPopUpStillCompletesItsSlide) {
+TEST_F(GlintNotifications, ALowPopUpStillCompletesItsSlide) {
     mDialog->resizeNotificationDialog(320, 30);
     mDialog->show();
     ASSERT_TRUE(waitUntil([this] { return mMoves.moves >= 30; }));

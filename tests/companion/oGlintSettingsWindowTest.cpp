@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-class SettingsWindow : public ::testing::Test {
+class GlintSettingsWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         mSettings = oGlintApplication::settings();
@@ -31,7 +31,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(SettingsWindow, OkStoresTheTicksAndTheTrayMenuFollows) {
+TEST_F(GlintSettingsWindow, OkStoresTheTicksAndTheTrayMenuFollows) {
     mWindow.show();
     EXPECT_TRUE(mWindow.isVisible());
     EXPECT_TRUE(box("startWithComputer")->isChecked());
@@ -52,7 +52,7 @@ TEST_F(SettingsWindow, OkStoresTheTicksAndTheTrayMenuFollows) {
     EXPECT_FALSE(mMenu.startWithComputerAction()->isChecked());
 }
 
-TEST_F(SettingsWindow, CancelLeavesTheSettingsAndTheNextShowingReloadsThem) {
+TEST_F(GlintSettingsWindow, CancelLeavesTheSettingsAndTheNextShowingReloadsThem) {
     mWindow.show();
     box("startWithComputer")->setChecked(false);
     box("showInfoWindowOnStartup")->setChecked(false);
@@ -66,7 +66,7 @@ TEST_F(SettingsWindow, CancelLeavesTheSettingsAndTheNextShowingReloadsThem) {
     EXPECT_TRUE(box("showInfoWindowOnStartup")->isChecked());
 }
 
-TEST_F(SettingsWindow, ClearStoredLoginDetailsForgetsTheLoginOnOk) {
+TEST_F(GlintSettingsWindow, ClearStoredLoginDetailsForgetsTheLoginOnOk) {
     mSettings->setValue("LoginDetails", QVariantMap{{"username", "ann"}});
     mKeyring["ann"] = "pw";
     mWindow.show();
@@ -80,7 +80,7 @@ TEST_F(SettingsWindow, ClearStoredLoginDetailsForgetsTheLoginOnOk) {
     EXPECT_FALSE(clearLogin()->isEnabled());
 }
 
-TEST_F(SettingsWindow, TheTrayTickWritesAndRemovesTheAutostartEntry) {
+TEST_F(GlintSettingsWindow, TheTrayTickWritesAndRemovesTheAutostartEntry) {
     QAction* tick = mMenu.startWithComputerAction();
     tick->trigger();
     EXPECT_FALSE(tick->isChecked());

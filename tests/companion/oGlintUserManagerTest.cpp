@@ -23,7 +23,7 @@ const QByteArray LoginForm =
     "<input type='checkbox' name='remember_me' value='1' id='r'>"
     "<input type='hidden' name='client' value='glint'></form></body></html>";
 
-class SignIn : public ::testing::Test {
+class GlintSignIn : public ::testing::Test {
 protected:
     void SetUp() override {
         mSettings = oGlintApplication::settings();
@@ -91,7 +91,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(SignIn, ARememberedFormLoginPostsWithoutRememberMeAndIsKeptAfterTrue) {
+TEST_F(GlintSignIn, ARememberedFormLoginPostsWithoutRememberMeAndIsKeptAfterTrue) {
     mWindow = std::make_unique<oGlintMainWindow>();
     EXPECT_TRUE(mWindow->isVisible());  // ShowDidadoInfoOnStart defaults to true
     submitForm("pw", true);
@@ -104,7 +104,7 @@ TEST_F(SignIn, ARememberedFormLoginPostsWithoutRememberMeAndIsKeptAfterTrue) {
     EXPECT_FALSE(anAddressCarriedThePassword());
 }
 
-TEST_F(SignIn, AFalseVerdictForgetsAndShowsTheLoginPageWithTheSiteError) {
+TEST_F(GlintSignIn, AFalseVerdictForgetsAndShowsTheLoginPageWithTheSiteError) {
     mSettings->setValue("LoginDetails", QVariantMap{{"username", "old"}});
     mKeyring["old"] = "stale";
     mWindow = std::make_unique<oGlintMainWindow>();
@@ -124,7 +124,7 @@ TEST_F(SignIn, AFalseVerdictForgetsAndShowsTheLoginPageWithTheSiteError) {
     EXPECT_FALSE(anAddressCarriedThePassword());
 }
 
-TEST_F(SignIn, ARememberedLoginSignsInWithoutTheForm) {
+TEST_F(GlintSignIn, ARememberedLoginSignsInWithoutTheForm) {
     mSettings->setValue("LoginDetails", QVariantMap{{"username", "ann"}});
     mKeyring["ann"] = "pw";
     mWindow = std::make_unique<oGlintMainWindow>();
@@ -134,7 +134,7 @@ TEST_F(SignIn, ARememberedLoginSignsInWithoutTheForm) {
     EXPECT_TRUE(mSettings->hasRememberedLogin());
 }
 
-TEST_F(SignIn, AnUntickedRememberMeSignsInButKeepsNothing) {
+TEST_F(GlintSignIn, AnUntickedRememberMeSignsInButKeepsNothing) {
     mWindow = std::make_unique<oGlintMainWindow>();
     submitForm("pw", false);
     ASSERT_TRUE(waitUntil([this] { return title() == "Info"; }));
@@ -144,7 +144,7 @@ TEST_F(SignIn, AnUntickedRememberMeSignsInButKeepsNothing) {
 }
 
 // A login address typed or linked with the fields in its query is still turned into a post.
-TEST_F(SignIn, ALoadedLoginQueryBecomesAPostWithoutRememberMe) {
+TEST_F(GlintSignIn, ALoadedLoginQueryBecomesAPostWithoutRememberMe) {
     mWindow = std::make_unique<oGlintMainWindow>();
     ASSERT_TRUE(waitUntil([this] { return title() == "Login"; }));
     QUrl address = mSettings->pageUrl(oGlintSettings::LoginPage);
@@ -156,7 +156,7 @@ TEST_F(SignIn, ALoadedLoginQueryBecomesAPostWithoutRememberMe) {
     EXPECT_TRUE(mSettings->hasRememberedLogin());
 }
 
-TEST_F(SignIn, AFailedLoadShowsTheUnavailablePageWhoseRetrySignsInAgain) {
+TEST_F(GlintSignIn, AFailedLoadShowsTheUnavailablePageWhoseRetrySignsInAgain) {
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost, 0);
     const quint16 port = closed.serverPort();
@@ -172,7 +172,7 @@ TEST_F(SignIn, AFailedLoadShowsTheUnavailablePageWhoseRetrySignsInAgain) {
     EXPECT_TRUE(waitUntil([this] { return title() == "Login"; }));
 }
 
-TEST_F(SignIn, ClosingAndShowingTheMainWindowPausesAndResumesThePagePolling) {
+TEST_F(GlintSignIn, ClosingAndShowingTheMainWindowPausesAndResumesThePagePolling) {
     mSettings->setValue("LoginDetails", QVariantMap{{"username", "ann"}});
     mKeyring["ann"] = "pw";
     mWindow = std::make_unique<oGlintMainWindow>();
@@ -184,7 +184,7 @@ TEST_F(SignIn, ClosingAndShowingTheMainWindowPausesAndResumesThePagePolling) {
     EXPECT_EQ(title(), "resumed");
 }
 
-TEST_F(SignIn, OnlyTheServicePagesReachTheUserManager) {
+TEST_F(GlintSignIn, OnlyTheServicePagesReachTheUserManager) {
     mWindow = std::make_unique<oGlintMainWindow>();
     ASSERT_TRUE(waitUntil([this] { return title() == "Login"; }));
     EXPECT_EQ(runScript("typeof userManager").toString(), "object");
