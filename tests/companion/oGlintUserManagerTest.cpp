@@ -5,6 +5,7 @@
 #include "testCompanion.h"
 #include "testSite.h"
 
+#include <QDesktopServices>
 #include <QUrlQuery>
 #include <QWebFrame>
 #include <QWebPage>
@@ -195,3 +196,35 @@ TEST_F(GlintSignIn, OnlyTheServicePagesReachTheUserManager) {
     ASSERT_TRUE(waitUntil([this] { return title() == "Other"; }));
     EXPECT_EQ(runScript("typeof userManager").toString(), "undefined");
 }
+
+namespace {
+// Stands in for the desktop's browser.
+class BrowserStandIn : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& address) { opened.append(address); }
+};
+}  // namespace
+
+TEST_F(GlintSignIn, LinksOpenInTheDesktopBrowserAndOnlyWebAddressesLeave) {
+    BrowserStandIn browser;
+    for (const char* scheme : {"http", "https", "file"})
+        QDesktopServices::setUrlHandler(scheme, &browser, "open");
+    mSettings->setValue("LoginDetails", QVariantMap{{"username", "ann"}});
+    mKeyring["ann"] = "pw";
+    mWindow = std::make_unique<oGlintMainWindow>();
+    ASSERT_TRUE(waitUntil([this] { return title() == "Info"; }));
+    runScript("document.getElementById('out').click()");
+    ASSERT_TRUE(waitUntil([&] { return !browser.opened.isEmpty(); }));
+    EXPECT_EQ(browser.opened, QList<QUrl>({QUrl("http://elsewhere.test/page")}));
+    EXPECT_EQ(title(), "Info");
+
+    mWindow->linkClicked(QUrl("file:///etc/passwd"));
+    EXPECT_EQ(browser.opened.size(), 1);
+    for (const char* scheme : {"http", "https", "file"})
+        QDesktopServices::unsetUrlHandler(scheme);
+}
+
+#include "oGlintUserManagerTest.moc"
