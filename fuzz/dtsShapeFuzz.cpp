@@ -1,5 +1,6 @@
-// Fuzz target: ".dts" shape files through the shape resource's create function, and every
-// file that loads stitched as a part into the test skeleton. Seeds: shapes written by the
+// Fuzz target: ".dts" shape files through the shape resource's create function, every file
+// that loads has its collision details set up, and is stitched as a part into the test
+// skeleton. Seeds: shapes written by the
 // shape tests' writer: the test cube, with and without materials, and the skeleton.
 #include "core/memStream.h"
 #include "fuzzSandbox.h"
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!part) {
         return 0;
     }
+    part->findCollisionDetails("fuzz.dts");
     static const std::string baseFile = TestShapes::buildShapeFile(TestShapes::skeletonShape());
     std::vector<U8> baseBytes(baseFile.begin(), baseFile.end());
     MemStream baseStream(static_cast<U32>(baseBytes.size()), baseBytes.data(), true, false);
@@ -45,5 +47,9 @@ FUZZ_SEEDS(seeds) {
     cube.materials.push_back({"skin.png", 0x4, -1, -1, -1, 1.0f, 1.0f});
     cube.materials.push_back({"glow.ifl", 0x08000000});
     seeds.add("cube-materials.dts", TestShapes::buildShapeFile(cube));
+    TestShapes::ShapeDescription solid = TestShapes::cubeShape();
+    solid.names[U32(solid.details[0].nameIndex)] = "Collision-1";
+    solid.names[U32(solid.details[1].nameIndex)] = "LOS-9";
+    seeds.add("cube-collision.dts", TestShapes::buildShapeFile(solid));
     seeds.add("skeleton.dts", TestShapes::buildShapeFile(TestShapes::skeletonShape()));
 }

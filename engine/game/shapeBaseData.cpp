@@ -389,6 +389,7 @@ bool ShapeBaseData::preloadResources(bool server, char* errorText, U32 errorText
     if (!loadShape(server, errorText, errorTextSize)) {
         return false;
     }
+    shape()->findCollisionDetails(shapeFile);
     findNodes();
     const Box3F& bounds = shape()->bounds;
     cameraMaxDist = std::max(cameraMaxDist, 0.5f * (bounds.max.y - bounds.min.y));

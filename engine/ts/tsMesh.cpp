@@ -25,9 +25,6 @@ bool TSMesh::emitPolys(S32 frame, AbstractPolyList* polyList, U32& surfaceKeyCou
     return false;
 }
 
-void TSMesh::collectFeatureVerts(S32 frame, const Matrix44F& transform, const Point3F& scale,
-                                 ConvexFeatureSet* features) {}
-
 void TSMesh::extremeVertex(S32 frame, const Point3F& direction, F32& bestDot, Point3F& outPoint) {}
 
 bool TSMesh::rayTest(S32 frame, const Point3F& start, const Point3F& end, RayHitInfo* hitInfo) {
@@ -37,9 +34,6 @@ bool TSMesh::rayTest(S32 frame, const Point3F& start, const Point3F& end, RayHit
 bool TSMesh::buildPlanes() {
     return false;
 }
-
-void TSMesh::computeBounds(const Matrix44F& transform, Box3F& outBox, S32 frame, Point3F* outCenter,
-                           F32* outRadius) {}
 
 S32 TSMesh::triangleCount() const {
     return countTriangles(primitives.address, primitives.count);

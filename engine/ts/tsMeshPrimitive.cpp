@@ -1,4 +1,5 @@
-// Regrouping of stored primitives: strip unwinding and the three assembly modes.
+// Regrouping of stored primitives: strip unwinding, the three assembly modes and the walk
+// over a mesh's triangles.
 #include "ts/tsMeshPrimitive.h"
 
 namespace {
@@ -46,9 +47,9 @@ void appendTriangleList(const U16* indices, U32 count, PrimitiveWriter& writer) 
     }
 }
 
-// Appends the triangles of a strip as list triples; triangles with a repeated vertex are
+// The triangles of a strip by the alternating rule; triangles with a repeated vertex are
 // dropped.
-void appendUnwoundStrip(const U16* indices, U32 count, PrimitiveWriter& writer) {
+void unwindStrip(const U16* indices, U32 count, TriangleSink sink, void* user) {
     if (count < 3) {
         return;
     }
@@ -59,11 +60,22 @@ void appendUnwoundStrip(const U16* indices, U32 count, PrimitiveWriter& writer) 
         next = 1 - next;
         slots[2] = indices[i];
         if (slots[0] != slots[1] && slots[1] != slots[2] && slots[0] != slots[2]) {
-            writer.append(slots[0]);
-            writer.append(slots[1]);
-            writer.append(slots[2]);
+            sink(slots[0], slots[1], slots[2], user);
         }
     }
+}
+
+// Appends the triangles of a strip as list triples.
+void appendUnwoundStrip(const U16* indices, U32 count, PrimitiveWriter& writer) {
+    unwindStrip(
+        indices, count,
+        [](U32 a, U32 b, U32 c, void* user) {
+            PrimitiveWriter& out = *static_cast<PrimitiveWriter*>(user);
+            out.append(U16(a));
+            out.append(U16(b));
+            out.append(U16(c));
+        },
+        &writer);
 }
 
 void assembleTriangles(const StoredPrimitive* stored, U32 storedCount, const U16* indices,
@@ -170,4 +182,22 @@ S32 countTriangles(const MeshPrimitive* primitives, U32 count) {
         }
     }
     return triangles;
+}
+
+void forEachTriangle(const MeshPrimitive* primitives, U32 count, const U16* indices,
+                     U32 indexCount, TriangleSink sink, void* user) {
+    for (U32 p = 0; p < count; ++p) {
+        const MeshPrimitive& primitive = primitives[p];
+        if (primitive.start > indexCount || primitive.numElements > indexCount - primitive.start) {
+            continue;
+        }
+        const U16* first = indices + primitive.start;
+        if (primitive.isStrip()) {
+            unwindStrip(first, primitive.numElements, sink, user);
+            continue;
+        }
+        for (U32 i = 0; i + 3 <= primitive.numElements; i += 3) {
+            sink(first[i], first[i + 1], first[i + 2], user);
+        }
+    }
 }

@@ -57,5 +57,12 @@ struct AssembledPrimitives {
 void assemblePrimitives(PrimitiveAssembly mode, const StoredPrimitive* stored, U32 storedCount,
                         const U16* indices, AssembledPrimitives& out);
 
+// Every triangle of the primitives in order: strips unwound (triangles with a repeated
+// vertex dropped), lists three indices at a time. Primitives reaching past indexCount are
+// skipped.
+typedef void (*TriangleSink)(U32 a, U32 b, U32 c, void* user);
+void forEachTriangle(const MeshPrimitive* primitives, U32 count, const U16* indices,
+                     U32 indexCount, TriangleSink sink, void* user);
+
 // Strips count numElements - 2 triangles (none below 3), lists numElements / 3.
 S32 countTriangles(const MeshPrimitive* primitives, U32 count);

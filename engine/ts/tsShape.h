@@ -206,6 +206,16 @@ public:
     // materials from each part's first index on.
     void mergeMeshesAndObjects(const Vector<TSShape*>& parts, const Vector<S32>& materialStarts);
 
+    // Collision details (tsShapeCollision.cpp). Fills collisionDetails, losDetails (each
+    // falling back to the collision detail of its index) and collisionBounds, and builds the
+    // convex data of the collision details; shapeName is for the messages.
+    void findCollisionDetails(const char* shapeName);
+    // The box of the detail's meshes in the rest pose; box untouched for -1 or a billboard.
+    void computeDetailBounds(S32 detail, Box3F& box) const;
+    // The detail's convex data, built on first request and kept; null for -1 and for a
+    // detail too large for single-byte indices.
+    ConvexHullAccelerator* detailConvexData(S32 detail);
+
     // Writes the readable listing of the shape to its file name with ".txt" appended, in the
     // working folder (tsShapeDump.cpp); false, logged, when the file cannot be opened.
     bool dumpToFile() const;

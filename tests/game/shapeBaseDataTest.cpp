@@ -211,6 +211,18 @@ TEST_F(ShapeBaseDataPreload, FindsNamedNodes) {
     }
 }
 
+TEST_F(ShapeBaseDataPreload, TheShapeSetsUpItsCollisionDetails) {
+    TestShapes::ShapeDescription cube = TestShapes::cubeShape();
+    cube.names[U32(cube.details[0].nameIndex)] = "Collision-1";
+    cube.names[U32(cube.details[1].nameIndex)] = "LOS-9";
+    ShapeTestFiles::writeShape(mWorking, "shapes/solid.dts", cube);
+    ShapeBaseData block;
+    ASSERT_TRUE(preload(block, "shapes/solid.dts", true)) << mError;
+    EXPECT_EQ(block.shape()->collisionDetails[0], 0);
+    EXPECT_EQ(block.shape()->losDetails[0], 1);
+    EXPECT_NE(block.shape()->detailCollisionAcc[0], nullptr);
+}
+
 TEST_F(ShapeBaseDataPreload, CameraDistanceIsAtLeastHalfTheDepth) {
     TestShapes::ShapeDescription deep = ShapeTestFiles::skeletonWith({});
     deep.bounds = Box3F(Point3F(-1, -5, 0), Point3F(1, 5, 4));
