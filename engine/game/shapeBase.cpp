@@ -207,6 +207,9 @@ bool ShapeBase::onNewDataBlock(GameBaseData* dataBlock) {
         const bool hadInstance = mShapeInstance != nullptr;
         releaseShapeInstance();
         mShapeInstance = new TSShapeInstance(data->shapeResource(), isGhost());
+        if (isGhost()) {
+            mShapeInstance->ownMaterialList(); // skins of this object only
+        }
         mMeshCategoriesBuilt = false; // the new shape's name indices
         setObjBox(data->shape()->bounds);
         recomputeWorldBox();

@@ -103,6 +103,9 @@ bool ShapeBase::setImage(U32 slot, ShapeBaseImageData* image, U32 skinTag, bool 
     mounted.skinTag = skinTag;
     if (image->shape()) {
         mounted.shapeInstance = new TSShapeInstance(image->shapeResource(), isGhost());
+        if (isGhost()) {
+            mounted.shapeInstance->ownMaterialList(); // re-skinning leaves other images alone
+        }
     }
     mounted.loaded = loaded;
     mounted.ammo = ammo;

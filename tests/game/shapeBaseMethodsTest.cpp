@@ -12,6 +12,7 @@
 #include "shapeBaseTestSupport.h"
 #include "support/capturedLog.h"
 #include "ts/tsShape.h"
+#include "ts/tsMaterialList.h"
 #include "ts/tsShapeInstance.h"
 
 #include <gtest/gtest.h>
@@ -508,4 +509,25 @@ TEST_F(ShapeBaseMethodsTest, DumpsOfTheShapeAndItsHierarchyGoToFiles) {
     EXPECT_EQ(log.containing("No shapeinstance").size(), 1u);
     bare.removeFromSim();
     run("Shapeless.delete();");
+}
+
+TEST_F(ShapeBaseMethodsTest, AGhostRetexturesItsOwnMaterialListOnly) {
+    const TSShape* shape = mObject->getShapeInstance()->getShape();
+    ShapeBase ghost;
+    ghost.setNetFlags(NetObject::IsGhost);
+    ASSERT_TRUE(ghost.setDataBlock(mBody));
+    ASSERT_TRUE(ghost.addToSim());
+    const TSMaterialList* own = ghost.getShapeInstance()->currentMaterialList();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, shape->materialList.get());
+
+    // Textures are the clients' business: the server's instance keeps what it has.
+    const TSMaterialList* serverList = mObject->getShapeInstance()->currentMaterialList();
+    run(expand("%o.setTargetTexture(\"base.body\", \"red.png\");"));
+    EXPECT_EQ(mObject->getShapeInstance()->currentMaterialList(), serverList);
+    CapturedLog log;
+    run(std::to_string(ghost.getId()) + ".setTargetTexture(\"base.hat\", \"red.png\");");
+    EXPECT_EQ(log.containing("target not found: \"base.hat\"").size(), 1u);
+    EXPECT_EQ(ghost.getShapeInstance()->currentMaterialList(), own);
+    ghost.removeFromSim();
 }
