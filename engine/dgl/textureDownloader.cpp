@@ -200,4 +200,20 @@ void TextureDownloader::purge() {
     mWaiting.clear();
     mNamesByHandle.clear();
     mQueue.clear();
+    mDownloadedFiles.clear();
+}
+
+void TextureDownloader::raisePriority(const char* name) {
+    DownloadJob* job = queuedJob(name);
+    if (job && !downloadedFile(name)) {
+        job->priority += 1;
+    }
+}
+
+StringTableEntry TextureDownloader::downloadedFile(const char* name) const {
+    if (!name) {
+        return nullptr;
+    }
+    auto found = mDownloadedFiles.find(internString(name, false));
+    return found == mDownloadedFiles.end() ? nullptr : found->second;
 }

@@ -103,6 +103,10 @@ public:
 
     bool isKnown(const char* name) const;
     DownloadJob* queuedJob(const char* name) const;
+    // A drawn texture's name moves up the queue while it waits there.
+    void raisePriority(const char* name);
+    // The local file recorded for a finished name, or null.
+    StringTableEntry downloadedFile(const char* name) const;
     U32 queuedCount() const { return mQueue.queuedCount(); }
     // Handles waiting for the name (a handle registered twice counts twice).
     U32 waitingCount(const char* name) const;
@@ -120,6 +124,7 @@ private:
 
     std::set<StringTableEntry> mMissingNames;
     DownloadQueue mQueue;
+    std::unordered_map<StringTableEntry, StringTableEntry> mDownloadedFiles;
     std::map<StringTableEntry, RegistrationList> mWaiting;
     // The names each registered handle waits for, so a handle leaves in time proportional
     // to its own registrations.

@@ -111,7 +111,10 @@ TextureEntry* TextureHandle::bindByName(const char* name, TextureKind kind, bool
     if (kind == KindBitmap) {
         return bindPicture(interned, clamp, forceReload);
     }
-    // Mesh, sky and interior textures load at once until delayed loading takes them over.
+    if ((kind == KindMesh || kind == KindSky || kind == KindInterior) && interned[0]) {
+        return TextureManager::bindDelayed(interned, kind, clamp, forceReload, this,
+                                           downloadRegistered);
+    }
     return TextureManager::loadTexture(interned, kind, clamp, forceReload);
 }
 
@@ -155,6 +158,10 @@ void TextureHandle::downloadDoneCallback(TextureHandle* handle, const DownloadRe
                       static_cast<void*>(handle));
         return;
     }
+    // A delayed world texture takes its picture when it is next drawn.
+    if (TextureManager::smPreferences.delayLoadTextures && result.properties.kind != KindBitmap) {
+        return;
+    }
     handle->loadDownloaded(result.name, result.properties);
 }
 
@@ -164,12 +171,17 @@ void TextureHandle::loadDownloaded(StringTableEntry name, const TextureLoadPrope
     if (properties.kind < 0 || U32(properties.kind) >= TextureKindCount) {
         return;
     }
+    const TextureKind kind = TextureKind(properties.kind);
+    if (TextureManager::isDelayedLoaded(name, kind) && !properties.forceReload) {
+        take(TextureManager::delayedEntry(name));
+        return;
+    }
     GBitmap* picture = TextureManager::loadBitmapFile(name);
     if (!picture) {
         return;
     }
-    take(TextureManager::uploadBitmap(name, picture, TextureKind(properties.kind),
-                                      properties.clamp));
+    take(TextureManager::uploadBitmap(name, picture, kind, properties.clamp));
+    TextureManager::recordDelayedEntry(name, entry);
 }
 
 // ---- GL settings ---------------------------------------------------------------------------
@@ -178,6 +190,7 @@ U32 TextureHandle::glName() const {
     if (!entry) {
         return 0;
     }
+    noteInView();
     if (entry->glNameReduced && TextureManager::useSmallTextures()) {
         return entry->glNameReduced;
     }
@@ -201,6 +214,9 @@ void TextureHandle::setClamp(bool clamp) {
         return;
     }
     entry->clamp = clamp;
+    if (entry->name) {
+        TextureManager::setDelayedClamp(entry->name, clamp);
+    }
     if (!TextureManager::canCallGL()) {
         return;
     }

@@ -29,7 +29,9 @@ public:
              bool forceReload = false);
 
     // The GL name to bind: 0 when empty, the reduced copy's while small textures are used.
+    // A placeholder asked for its name is noted as drawn.
     U32 glName() const;
+    void noteInView() const { TextureManager::noteInView(entry); }
     void useNearestFilter();
     void setClamp(bool clamp);
     // The kept bitmap, or a caller's, into the existing texture.

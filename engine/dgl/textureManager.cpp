@@ -71,8 +71,6 @@ void TextureManager::bindPreferences() {
     }
 }
 
-void TextureManager::perFrame() {}
-
 void TextureManager::freeAllTextures() {
     for (TextureEntry* entry = smFirstEntry; entry; entry = entry->next) {
         deleteGLNames(entry);
@@ -82,6 +80,7 @@ void TextureManager::freeAllTextures() {
 
 void TextureManager::shutdown() {
     Con::logDebugIn(Con::LogSystem::Initialization, "TextureManager::shutdown");
+    endDelayedLoading();
     TiledTexture::destroyAll();
     freeAllTextures();
     while (smFirstEntry) {
@@ -200,6 +199,7 @@ void TextureManager::freeBitmaps(TextureEntry* entry, const GBitmap* keep) {
 }
 
 void TextureManager::freeEntry(TextureEntry* entry) {
+    forgetDelayedEntry(entry);
     deleteGLNames(entry);
     freeBitmaps(entry, nullptr);
     unlink(entry);

@@ -31,6 +31,8 @@ enum TextureKind : U32 {
 };
 constexpr U32 TextureKindCount = 13;
 
+class TextureHandle;
+
 // One managed texture.
 struct TextureEntry {
     static constexpr U32 MaxBitmaps = 6;
@@ -106,8 +108,6 @@ public:
     static void freeAllTextures();
     // freeAllTextures, then destroys every entry and tiled texture.
     static void shutdown();
-    // Once per rendered frame; the delayed loading works here.
-    static void perFrame();
 
     // Lookup (textureManager.cpp)
     static TextureEntry* find(const char* name, TextureKind kind, bool clamp);
@@ -140,6 +140,31 @@ public:
     // The six faces "%s_%i" in GL order (+X, -X, +Y, -Y, +Z, -Z); false, with a warning and
     // nothing kept, when a face is missing.
     static bool loadCubeFaces(const char* name, GBitmap* faces[TextureEntry::MaxBitmaps]);
+
+    // Delayed loading (textureDelayLoad.cpp)
+    // The bind of a named mesh, sky or interior texture: with delayed loading a placeholder
+    // now and the real picture once drawn; a picture not on disk is asked of the downloader.
+    static TextureEntry* bindDelayed(StringTableEntry name, TextureKind kind, bool clamp,
+                                     bool forceReload, TextureHandle* handle,
+                                     bool& downloadRegistered);
+    // A drawn placeholder waits for its picture in this frame's list.
+    static void noteInView(TextureEntry* entry);
+    // Once per rendered frame, after the canvas: gives drawn placeholders their pictures,
+    // at most the frame's budget, while a loading period is open.
+    static void processDelayedLoads();
+    // Puts the name's real picture (read now when null; taken over either way) into the
+    // entry's texture.
+    static bool loadDelayed(TextureEntry* entry, StringTableEntry name, GBitmap* picture);
+    static bool isDelayedLoaded(StringTableEntry name, TextureKind kind);
+    static TextureEntry* delayedEntry(StringTableEntry name);
+    static void recordDelayedEntry(StringTableEntry name, TextureEntry* entry);
+    // The loading period scripts open and close ("setNowRendering", "setDoneRendering");
+    // closing forgets every delayed name.
+    static void beginDelayedLoading();
+    static void endDelayedLoading();
+    static U32 notedInViewCount();
+    static void forgetDelayedEntry(TextureEntry* entry);
+    static void setDelayedClamp(StringTableEntry name, bool clamp);
 
     // Uploads (textureManagerUpload.cpp)
     static TextureEntry* uploadBitmap(const char* name, GBitmap* bitmap, TextureKind kind,

@@ -111,7 +111,7 @@ void renderFrame() {
     const bool skip = gFrameSkip != 0 && S64(gRenderedFrames) % S64(gFrameSkip) != 0;
     DFManager::update();
     Canvas->renderScreen(skip);
-    TextureManager::perFrame();
+    TextureManager::processDelayedLoads();
     ++gRenderedFrames;
 }
 

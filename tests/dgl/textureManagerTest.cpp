@@ -176,6 +176,7 @@ TEST_F(TextureTest, ScriptFunctionsSetTheModesWithinTheirLimits) {
 }
 
 TEST_F(TextureTest, PreferencesAreScriptVariablesWithTheirStartingValues) {
+    TextureManager::init(); // the starting values, before the fixture's own
     EXPECT_TRUE(Con::getVariableBool("$pref::OpenGL::delayLoadTextures", false));
     EXPECT_EQ(Con::getVariableInt("$pref::OpenGL::MaxTexturesLoadPerFrame", 0), 1);
     EXPECT_FALSE(Con::getVariableBool("$pref::OpenGL::force16BitTexture", true));

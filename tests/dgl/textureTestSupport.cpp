@@ -78,6 +78,8 @@ void TextureTest::SetUp() {
         ResManager::get()->setCreateFunction(create.extension, create.function);
     }
     TextureManager::init();
+    // World textures load at once; the delayed-loading tests turn it back on.
+    TextureManager::smPreferences.delayLoadTextures = false;
     TextureManager::smMipReduction = 0;
     TextureManager::smSkyMipReduction = 0;
     TextureManager::smInteriorMipReduction = 0;

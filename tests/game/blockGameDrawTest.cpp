@@ -234,6 +234,20 @@ TEST_F(BlockGameDrawTest, FlickerTintsColoursButNotTexturesOrEmptyCells) {
     expectCell(2, 3, texel);
 }
 
+TEST_F(BlockGameDrawTest, DrawnCellTexturesAreNotedForDelayedLoading) {
+    // A cell texture still waiting for its picture, as a delayed bind leaves it.
+    GBitmap* picture = new GBitmap(4, 4, false, GBitmap::RGB);
+    mStation.mTextures[4] = TextureHandle("cellTexture4", picture, KindMesh);
+    mStation.mTextures[4].getEntry()->realLoaded = false;
+    BlockGameBase::PlayField& field = mStation.playField();
+    field.setCell(1, 0, 4);
+    field.setCell(2, 1, 4);
+    field.setCell(0, 0, 1); // untextured
+    mStation.renderCells(field, true, Point2I(0, 0));
+    EXPECT_EQ(TextureManager::notedInViewCount(), 2u);
+    TextureManager::endDelayedLoading();
+}
+
 TEST_F(BlockGameDrawTest, GameOverTurnsTheStationRedWithThePieceMerged) {
     mStation.mState = BlockGameBase::GameOverWhileIdle;
     mData.blockColor[1] = ColorF(0.5f, 0.5f, 0.5f, 1.0f);

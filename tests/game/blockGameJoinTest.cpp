@@ -141,6 +141,7 @@ TEST(BlockGameJoin, IdleStationGhostFollowsTheServerAndLoadsItsTextures) {
     ResManager::create(false);
     ResManager::get()->setCreateFunction(".png", constructBitmapPNG);
     TextureManager::init();
+    TextureManager::smPreferences.delayLoadTextures = false; // world textures at once
     for (U32 i = 0; i < BlockGameBaseData::ColorCount; ++i) {
         ASSERT_TRUE(writeCellTexture(i));
     }

@@ -39,6 +39,7 @@ void InteriorFrameTest::SetUp() {
     ResManager::get()->setCreateFunction(".dif", constructInteriorDIF);
     ResManager::get()->setCreateFunction(".png", constructBitmapPNG);
     TextureManager::init();
+    TextureManager::smPreferences.delayLoadTextures = false; // world textures at once
     InteriorLMManager::init();
     std::filesystem::create_directory("interiors");
     NetConnection::clearPacketError();

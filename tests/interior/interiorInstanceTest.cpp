@@ -73,6 +73,7 @@ protected:
         ResManager::get()->setCreateFunction(".dif", constructInteriorDIF);
         ResManager::get()->setCreateFunction(".png", constructBitmapPNG);
         TextureManager::init();
+        TextureManager::smPreferences.delayLoadTextures = false; // world textures at once
         InteriorLMManager::init();
         std::filesystem::create_directory("interiors");
         writeSolidPng("interiors/brick.png", 4, 4, ColorI(150, 40, 30));

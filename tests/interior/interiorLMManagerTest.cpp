@@ -84,6 +84,7 @@ protected:
         openInteriorGLContext();
         ResManager::create(false);
         TextureManager::init();
+        TextureManager::smPreferences.delayLoadTextures = false; // world textures at once
         InteriorLMManager::init();
     }
     void TearDown() override {

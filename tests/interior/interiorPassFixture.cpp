@@ -57,6 +57,7 @@ std::unique_ptr<Interior> floorStrips(const std::vector<U32>& counts) {
 void InteriorRenderPassTest::SetUp() {
     openInteriorGLContext();
     TextureManager::init();
+    TextureManager::smPreferences.delayLoadTextures = false; // world textures at once
     InteriorLMManager::init();
     mSavedEntries = gGLEntries;
     mSavedCapabilities = gGLCapabilities;

@@ -191,6 +191,7 @@ protected:
         openInteriorGLContext();
         ResManager::get()->setCreateFunction(".png", constructBitmapPNG);
         TextureManager::init();
+        TextureManager::smPreferences.delayLoadTextures = false; // world textures at once
         InteriorLMManager::init();
         std::filesystem::create_directory("interiors");
         writeSolidPng("interiors/stone.png", 16, 16, ColorI(200, 0, 0));

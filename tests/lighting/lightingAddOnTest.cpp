@@ -100,6 +100,7 @@ protected:
     void SetUp() override {
         ResManager::create(false);
         TextureManager::init();
+        TextureManager::smPreferences.delayLoadTextures = false; // world textures at once
         mGraph = std::make_unique<SceneGraph>(true);
         mRoot = std::make_unique<SceneRoot>();
         mGraph->attachObject(mRoot.get());

@@ -237,6 +237,7 @@ void MirrorObject::subPassClipPlane(U32 subPass, F64* outPlane) {
 void SceneRenderTest::SetUp() {
     ResManager::create(false);
     TextureManager::init();
+    TextureManager::smPreferences.delayLoadTextures = false; // world textures at once
     drawLog().clear();
     mGraph = std::make_unique<SceneGraph>(true);
     mRoot = std::make_unique<SceneRoot>();

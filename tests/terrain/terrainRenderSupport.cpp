@@ -34,6 +34,7 @@ void TerrainRenderTest::SetUp() {
     TerrainFolderTest::SetUp();
     ResManager::get()->setCreateFunction(".png", constructBitmapPNG);
     TextureManager::init();
+    TextureManager::smPreferences.delayLoadTextures = false; // world textures at once
     TerrainTextureCache::init();
     TerrainRenderer::init();
     mGraph = std::make_unique<SceneGraph>(true);

@@ -29,6 +29,7 @@ protected:
     void startTextures() {
         ResManager::get()->setCreateFunction(".png", constructBitmapPNG);
         TextureManager::init();
+        TextureManager::smPreferences.delayLoadTextures = false; // world textures at once
         mTexturesStarted = true;
     }
 

@@ -183,6 +183,7 @@ void ShapeRenderTest::SetUp() {
     ShapeInstanceTest::SetUp();
     ResManager::get()->setCreateFunction(".png", constructBitmapPNG);
     TextureManager::init();
+    TextureManager::smPreferences.delayLoadTextures = false; // world textures at once
     TextureManager::smSmallTexturesMode = TextureManager::SmallNever;
 }
 

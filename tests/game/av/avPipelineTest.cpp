@@ -26,6 +26,7 @@ protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         TextureManager::init();
+        TextureManager::smPreferences.delayLoadTextures = false; // world textures at once
         AVProducer::init();
         resetTestMedia();
         clearTrace();

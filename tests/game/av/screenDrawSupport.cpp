@@ -19,6 +19,7 @@ void ScreenDrawTest::SetUp() {
     ResManager::create(false);
     ResManager::get()->setCreateFunction(".png", constructBitmapPNG);
     TextureManager::init();
+    TextureManager::smPreferences.delayLoadTextures = false; // world textures at once
     TextureManager::smInteriorMipReduction = 0;
     TextureManager::smSmallTexturesMode = TextureManager::SmallNever;
 

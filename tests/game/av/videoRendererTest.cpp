@@ -26,6 +26,7 @@ class VideoRendererUpdate : public testing::Test {
 protected:
     void SetUp() override {
         TextureManager::init();
+        TextureManager::smPreferences.delayLoadTextures = false; // world textures at once
         clearTrace();
         mServer = new TestScreen;
         ASSERT_TRUE(mServer->addToSim());
