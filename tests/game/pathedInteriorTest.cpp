@@ -237,6 +237,7 @@ protected:
         GamePairTest::SetUp();
         PathManager::createManagers();
         TextureManager::init();
+        TextureManager::smPreferences.delayLoadTextures = false; // world textures at once
         InteriorLMManager::init();
         mWorld.start(mWorking.folder());
         mLift = makeLift(mWorld);
