@@ -58,6 +58,7 @@ protected:
         ResManager::get()->setCreateFunction(".dif", constructInteriorDIF);
         ResManager::get()->setCreateFunction(".png", constructBitmapPNG);
         TextureManager::init();
+        TextureManager::smPreferences.delayLoadTextures = false; // world textures at once
         InteriorLMManager::init();
         PathManager::createManagers();
         PathManager::PathEntry entry;
