@@ -11,7 +11,7 @@ struct WindowRecord {
     WindowTarget* target = nullptr;
     WindowHandle parent = 0;
     U32 childId = 0;
-    WindowRect rect;
+    WindowBounds rect;
 };
 
 struct PostedMessage {
@@ -49,7 +49,7 @@ WindowRecord* findWindow(WindowHandle window) {
 namespace WindowSystem {
 
 WindowHandle createWindow(WindowTarget* target, WindowHandle parent, U32 childId,
-                          const WindowRect& rect) {
+                          const WindowBounds& rect) {
     if (!target || (parent != 0 && !findWindow(parent))) {
         return 0;
     }
@@ -70,7 +70,7 @@ bool isWindow(WindowHandle window) {
     return findWindow(window) != nullptr;
 }
 
-bool windowRect(WindowHandle window, WindowRect& rect) {
+bool windowBounds(WindowHandle window, WindowBounds& rect) {
     const WindowRecord* record = findWindow(window);
     if (!record) {
         return false;
@@ -79,7 +79,7 @@ bool windowRect(WindowHandle window, WindowRect& rect) {
     return true;
 }
 
-bool moveWindow(WindowHandle window, const WindowRect& rect) {
+bool moveWindow(WindowHandle window, const WindowBounds& rect) {
     WindowRecord* record = findWindow(window);
     if (!record) {
         return false;

@@ -17,7 +17,7 @@ public:
                                 intptr_t lParam) = 0;
 };
 
-struct WindowRect {
+struct WindowBounds {
     S32 x = 0;
     S32 y = 0;
     U32 width = 0;
@@ -30,11 +30,11 @@ namespace WindowSystem {
 constexpr U32 FirstRegisteredMessage = 0xC000;
 
 WindowHandle createWindow(WindowTarget* target, WindowHandle parent, U32 childId,
-                          const WindowRect& rect);
+                          const WindowBounds& rect);
 void destroyWindow(WindowHandle window);
 bool isWindow(WindowHandle window);
-bool windowRect(WindowHandle window, WindowRect& rect);
-bool moveWindow(WindowHandle window, const WindowRect& rect);
+bool windowBounds(WindowHandle window, WindowBounds& rect);
+bool moveWindow(WindowHandle window, const WindowBounds& rect);
 WindowHandle windowParent(WindowHandle window);
 U32 windowChildId(WindowHandle window);
 

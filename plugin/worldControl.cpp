@@ -15,7 +15,7 @@ CWorldControl::~CWorldControl() {
 }
 
 bool CWorldControl::create(const char* classId, WindowHandle parent, U32 childId,
-                           const WindowRect& rect) {
+                           const WindowBounds& rect) {
     if (mControl || !mLibrary.open(controlLibrarySetting())) {
         return false;
     }
@@ -34,7 +34,7 @@ bool CWorldControl::create(const char* classId, WindowHandle parent, U32 childId
     return true;
 }
 
-bool CWorldControl::move(const WindowRect& rect) {
+bool CWorldControl::move(const WindowBounds& rect) {
     return WindowSystem::moveWindow(mWindow, rect);
 }
 

@@ -16,9 +16,9 @@ public:
     CWorldControl& operator=(const CWorldControl&) = delete;
 
     // Creates the control of the class as a visible child of the parent window.
-    bool create(const char* classId, WindowHandle parent, U32 childId, const WindowRect& rect);
+    bool create(const char* classId, WindowHandle parent, U32 childId, const WindowBounds& rect);
     WindowHandle window() const { return mWindow; }
-    bool move(const WindowRect& rect);
+    bool move(const WindowBounds& rect);
 
     // Property get and put by the index of the property table, typed as the table says.
     bool getProperty(U32 index, DispatchValue& value);

@@ -16,8 +16,8 @@ U32 gUrlMessage = 0;
 // The child id of the control in the plug-in window.
 constexpr U32 ControlChildId = 1;
 
-WindowRect controlRect(const NPWindow& window) {
-    WindowRect rect;
+WindowBounds controlBounds(const NPWindow& window) {
+    WindowBounds rect;
     rect.width = window.width;
     rect.height = window.height;
     return rect;
@@ -49,7 +49,7 @@ bool CWorldPluginWnd::hostControl(const NPWindow& window) {
     }
     std::unique_ptr<CWorldControl> control(new (std::nothrow) CWorldControl);
     if (!control ||
-        !control->create(controlClassSetting(), parent, ControlChildId, controlRect(window))) {
+        !control->create(controlClassSetting(), parent, ControlChildId, controlBounds(window))) {
         return false;
     }
     mControl = std::move(control);
@@ -101,7 +101,7 @@ NPError CWorldPluginWnd::resizeControl(const NPWindow& window) {
         return NPERR_GENERIC_ERROR;
     }
     if (mControl) {
-        mControl->move(controlRect(window));
+        mControl->move(controlBounds(window));
     }
     return NPERR_NO_ERROR;
 }

@@ -1,6 +1,6 @@
 // An instance's life: attaching to the browser window and hosting the control, resizing,
 // the document stream, URL notifications, the launch message and the page object.
-#include "testBrowser.h"
+#include "pluginFixture.h"
 #include "worldPluginWnd.h"
 
 #include "sysString.h"
@@ -42,8 +42,8 @@ TEST_F(InstanceTest, FirstWindowAttachesAndHostsTheControl) {
     const WindowHandle control = plug.control()->window();
     EXPECT_EQ(WindowSystem::windowParent(control), browserHandle);
     EXPECT_EQ(WindowSystem::windowChildId(control), 1u);
-    WindowRect rect;
-    ASSERT_TRUE(WindowSystem::windowRect(control, rect));
+    WindowBounds rect;
+    ASSERT_TRUE(WindowSystem::windowBounds(control, rect));
     EXPECT_EQ(rect.width, 640u);
     EXPECT_EQ(rect.height, 480u);
     EXPECT_EQ(controlRecord().classId, "Moonquill.WorldControl");
@@ -61,13 +61,13 @@ TEST_F(InstanceTest, SecondSetWindowOnlyResizes) {
     EXPECT_EQ(setWindow(handleValue(), 300, 200), NPERR_NO_ERROR);
     EXPECT_EQ(pluginWindow(instance).control()->window(), control);
     EXPECT_EQ(controlRecord().calls.size(), 1u); // no second setObserverWnd
-    WindowRect rect;
-    ASSERT_TRUE(WindowSystem::windowRect(control, rect));
+    WindowBounds rect;
+    ASSERT_TRUE(WindowSystem::windowBounds(control, rect));
     EXPECT_EQ(rect.width, 300u);
     EXPECT_EQ(rect.height, 200u);
     // A record without a handle after attaching still resizes.
     EXPECT_EQ(setWindow(nullptr, 10, 20), NPERR_NO_ERROR);
-    ASSERT_TRUE(WindowSystem::windowRect(control, rect));
+    ASSERT_TRUE(WindowSystem::windowBounds(control, rect));
     EXPECT_EQ(rect.width, 10u);
 }
 

@@ -1,6 +1,6 @@
 // Page scripting through the page object: the property and method tables, the refused
 // methods, the argument kinds and the value conversions in both directions.
-#include "testBrowser.h"
+#include "pluginFixture.h"
 #include "worldControlTable.h"
 
 #include <gtest/gtest.h>

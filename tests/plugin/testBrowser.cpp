@@ -1,4 +1,4 @@
-// The recording browser and the instance fixture of the plug-in tests.
+// The recording browser of the plug-in tests.
 #include "testBrowser.h"
 
 #include <cstdlib>
@@ -95,39 +95,13 @@ ControlRecord& controlRecord() {
     return *record;
 }
 
-void PluginFixture::SetUp() {
+bool startPluginLibrary(NPPluginFuncs& plugin) {
     setenv("NPMQBROWSER_CONTROL_LIBRARY", TEST_CONTROL_LIBRARY, 1);
     controlRecord().reset();
     controlRecord().urlMessage = WindowSystem::registerWindowMessage("SetMQBrowserURL");
     testBrowser().openedPages.clear();
     NPNetscapeFuncs funcs = testBrowser().funcs();
-    ASSERT_EQ(NP_Initialize(&funcs), NPERR_NO_ERROR);
+    plugin = {};
     plugin.size = sizeof plugin;
-    ASSERT_EQ(NP_GetEntryPoints(&plugin), NPERR_NO_ERROR);
-    browserHandle = WindowSystem::createWindow(&browserWindow, 0, 0, {0, 0, 640, 480});
-    ASSERT_EQ(plugin.newp("model/vrml", &instance, 1, 0, nullptr, nullptr, nullptr),
-              NPERR_NO_ERROR);
-    created = true;
-}
-
-void PluginFixture::TearDown() {
-    if (created) {
-        EXPECT_EQ(plugin.destroy(&instance, nullptr), NPERR_NO_ERROR);
-    }
-    WindowSystem::destroyWindow(browserHandle);
-    EXPECT_EQ(controlRecord().alive, 0);
-    EXPECT_TRUE(testBrowser().allocations.empty()) << "strings handed out were not freed";
-}
-
-NPError PluginFixture::setWindow(void* handle, U32 width, U32 height) {
-    window.window = handle;
-    window.width = width;
-    window.height = height;
-    return plugin.setwindow(&instance, &window);
-}
-
-NPObject* PluginFixture::scriptable() {
-    NPObject* object = nullptr;
-    EXPECT_EQ(plugin.getvalue(&instance, NPPVpluginScriptableNPObject, &object), NPERR_NO_ERROR);
-    return object;
+    return NP_Initialize(&funcs) == NPERR_NO_ERROR && NP_GetEntryPoints(&plugin) == NPERR_NO_ERROR;
 }

@@ -1,13 +1,11 @@
-// The browser of the plug-in tests: a function table that records page openings,
-// allocations, identifiers and objects, and a fixture with one plug-in instance in a
-// browser window, hosting the recording control.
+// The browser of the plug-in tests and fuzz target: a function table that records page
+// openings, allocations, identifiers and objects, a browser window, and the record of the
+// recording control library.
 #pragma once
 
 #include "npapi.h"
 #include "testControl.h"
 #include "windowSystem.h"
-
-#include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
@@ -44,20 +42,5 @@ public:
 
 ControlRecord& controlRecord();
 
-class PluginFixture : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    NPError setWindow(void* handle, U32 width, U32 height);
-    NPError attach() { return setWindow(handleValue(), 640, 480); }
-    void* handleValue() const { return reinterpret_cast<void*>(uintptr_t{browserHandle}); }
-    NPObject* scriptable();
-
-    NPPluginFuncs plugin = {};
-    NPP_t instance = {};
-    NPWindow window = {};
-    BrowserWindow browserWindow;
-    WindowHandle browserHandle = 0;
-    bool created = false;
-};
+// The plug-in's function table, and the browser's table handed to the library.
+bool startPluginLibrary(NPPluginFuncs& plugin);
