@@ -256,6 +256,7 @@ void Namespace::flattenEntries() {
         mParent->flattenEntries();
         mTable = mParent->mTable;
         mTableSize = mParent->mTableSize;
+        mTableReciprocal = mParent->mTableReciprocal;
         mTableGeneration = smGeneration;
         return;
     }
@@ -272,6 +273,7 @@ void Namespace::flattenEntries() {
     mTable = static_cast<Entry**>(tableStorage().allocate(size * sizeof(Entry*)));
     memorySet(mTable, 0, size * sizeof(Entry*));
     mTableSize = size;
+    mTableReciprocal = moduloReciprocal(size);
     for (Namespace* walk = this; walk; walk = walk->mParent) {
         for (Entry* entry = walk->mEntries; entry; entry = entry->next) {
             U32 slot = hashInternedPointer(entry->name) % size;
@@ -293,9 +295,9 @@ Namespace::Entry* Namespace::lookupEntry(StringTableEntry name) {
         }
         flattenEntries();
     }
-    U32 slot = hashInternedPointer(name) % mTableSize;
+    U32 slot = fastModulo(hashInternedPointer(name), mTableReciprocal, mTableSize);
     while (mTable[slot] && mTable[slot]->name != name) {
-        slot = (slot + 1) % mTableSize;
+        slot = slot + 1 == mTableSize ? 0 : slot + 1;
     }
     return mTable[slot];
 }

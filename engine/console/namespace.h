@@ -133,6 +133,7 @@ private:
     Entry* mEntries = nullptr;
     Entry** mTable = nullptr;
     U32 mTableSize = 0;
+    U64 mTableReciprocal = 0; // of mTableSize, for fastModulo
     S32 mTableGeneration = -1;
     const char* mLastGroupUsage = nullptr;
     StringTableEntry mName = nullptr;
