@@ -116,9 +116,11 @@ NPError getValue(NPP instance, NPPVariable variable, void* value) {
     case NPPVpluginDescriptionString:
         *static_cast<const char**>(value) = "Browser Plugin for Moonquill";
         return NPERR_NO_ERROR;
-    case NPPVpluginScriptableNPObject:
-        *static_cast<NPObject**>(value) = window->scriptableObject();
-        return NPERR_NO_ERROR;
+    case NPPVpluginScriptableNPObject: {
+        NPObject* object = window->scriptableObject();
+        *static_cast<NPObject**>(value) = object;
+        return object ? NPERR_NO_ERROR : NPERR_OUT_OF_MEMORY_ERROR;
+    }
     }
     return NPERR_GENERIC_ERROR;
 }

@@ -6,14 +6,6 @@
 
 using namespace WorldControlTable;
 
-namespace {
-
-bool isUncallable(U32 index) {
-    return methods[index].rule != Rule::Bridged;
-}
-
-} // namespace
-
 S32 CWorldPluginWnd::propertyIndex(NPIdentifier name) const {
     for (U32 i = 0; name && i < PropertyCount; ++i) {
         if (mPropertyIds[i] == name) {
@@ -69,7 +61,7 @@ bool CWorldPluginWnd::setProperty(NPIdentifier name, const NPVariant* value) {
 bool CWorldPluginWnd::invoke(NPIdentifier name, const NPVariant* args, U32 count,
                              NPVariant* result) {
     const S32 index = methodIndex(name);
-    if (!name || !mControl || index < 0 || isUncallable(static_cast<U32>(index))) {
+    if (!name || !mControl || index < 0 || methods[index].rule != Rule::Bridged) {
         return false;
     }
     if (!result || (count > 0 && !args)) {

@@ -12,7 +12,7 @@
 namespace {
 
 CWorldPluginWnd& pluginWindow(NPP_t& instance) {
-    return *static_cast<CWorldPluginWnd*>(instance.pdata);
+    return *static_cast<CWorldPluginWnd*>(static_cast<CPluginWnd*>(instance.pdata));
 }
 
 const DispatchValue& arg(const RecordedCall& call, size_t index) {
