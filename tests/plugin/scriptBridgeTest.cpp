@@ -335,3 +335,39 @@ TEST_F(BridgeTest, NothingWorksWithoutAControl) {
     EXPECT_FALSE(object->_class->setProperty(object, id("BackStyle"), &value));
     EXPECT_TRUE(object->_class->hasMethod(object, id("OnNextViewpoint")));
 }
+
+TEST_F(BridgeTest, EveryBridgedMethodReachesItsDispatchIdWithItsTypes) {
+    U32 bridged = 0;
+    for (U32 index = 0; index < MethodCount; ++index) {
+        const Method& method = methods[index];
+        if (method.rule != Rule::Bridged) {
+            continue;
+        }
+        SCOPED_TRACE(method.name);
+        ++bridged;
+        std::vector<NPVariant> args;
+        for (U32 i = 0; i < method.paramCount; ++i) {
+            switch (method.params[i]) {
+            case DispatchType::BStr: args.push_back(stringValue("s")); break;
+            case DispatchType::I1: args.push_back(boolValue(true)); break;
+            case DispatchType::I4: args.push_back(intValue(-3)); break;
+            default: args.push_back(doubleValue(0.25)); break;
+            }
+        }
+        controlRecord().calls.clear();
+        NPVariant result = {};
+        ASSERT_TRUE(invoke(method.name, args, result));
+        const RecordedCall& call = onlyCall();
+        EXPECT_EQ(call.dispatchId, S32(15 + index));
+        EXPECT_EQ(call.kind, DispatchKind::Method);
+        EXPECT_EQ(call.resultType, method.result);
+        ASSERT_EQ(call.args.size(), method.paramCount);
+        for (U32 i = 0; i < method.paramCount; ++i) {
+            EXPECT_EQ(call.args[i].type, method.params[i]);
+        }
+        const bool expectsValue = method.result != DispatchType::Void;
+        EXPECT_EQ(result.type != NPVariantType::Void, expectsValue);
+        testBrowser().freeVariant(result);
+    }
+    EXPECT_EQ(bridged, 71u);
+}
