@@ -6,6 +6,8 @@
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
+#include "console/sim.h"
+#include "console/simSet.h"
 #include "core/stringTable.h"
 #include "math/mathBackend.h"
 
@@ -94,6 +96,8 @@ bool Item::onAdd() {
     addToWorld();
     if (!isGhost()) {
         scriptOnAdd();
+    } else if (mItemData->lightType != ItemData::NoLight) {
+        joinLightSet();
     }
     return true;
 }
@@ -102,6 +106,9 @@ void Item::onRemove() {
     mWorkingQueryBoxSet = false;
     if (!isGhost()) {
         scriptOnRemove();
+    }
+    if (SimSet* lights = isGhost() ? Sim::lightSet() : nullptr) {
+        lights->dropObject(this);
     }
     removeFromWorld();
     mConvexRing.destroyChain();

@@ -3,7 +3,8 @@
 // limit), may stick to terrain and interiors, and rests until something moves it. It
 // ignores one object (the one that threw or dropped it) while it leaves that object.
 // Files: item.cpp (life, datablock, placement), itemPhysics.cpp (the tick's physics),
-// itemPacking.cpp (the ghost update and the datablock stream), itemMethods.cpp.
+// itemPacking.cpp (the ghost update and the datablock stream), itemMethods.cpp,
+// itemLight.cpp.
 #pragma once
 
 #include "collision/boxConvex.h"
@@ -12,6 +13,7 @@
 #include "game/shapeBase.h"
 #include "game/shapeBaseData.h"
 #include "math/mColor.h"
+#include "sceneGraph/lightManager.h"
 
 class ItemData : public ShapeBaseData {
 public:
@@ -82,6 +84,9 @@ public:
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
     // The object box, kept axis-aligned, as one convex for each querier.
     void collectConvexes(const Box3F& query, Convex* querier) override;
+    // A client item's light while its type is not NoLight (and, with lightOnlyStatic, while
+    // it is static): constant or pulsing, faded with the item.
+    void registerLights(LightManager* manager, bool staticLighting) override;
     // The object box at the position, scaled, unrotated.
     bool emitPolygons(AbstractPolyList* list, const Box3F& box, const Point3F& sphereCenter,
                       F32 sphereRadius) override;
@@ -123,6 +128,7 @@ protected:
     // Server, after a move: collisions, a sticky landing and the liquid entered or left.
     void reportAfterMove(bool stuck);
     void reportLiquid();
+    void joinLightSet();
     bool spreadCorrection(const Point3F& position, F32 oldSpeed, Matrix44F& transform);
 
     ItemData* mItemData = nullptr;
@@ -138,6 +144,8 @@ protected:
     Point3F mLastStickyPos = Point3F(0.0f, 0.0f, 0.0f);
     Point3F mLastStickyNormal = Point3F(0.0f, 0.0f, 0.0f);
     Delta mDelta;
+    LightDescription mLight;
+    U32 mLightStartMs = 0;
     OrthoBoxConvex mConvex;
     Box3F mWorkingQueryBox;
     bool mWorkingQueryBoxSet = false;

@@ -4,9 +4,13 @@
 // correction, and the datablock stream.
 #include "console/consoleCall.h"
 #include "console/consoleVariables.h"
+#include "console/sim.h"
+#include "console/simSet.h"
 #include "core/bitStream.h"
 #include "game/item.h"
 #include "playerTestWorld.h"
+#include "platform/platformTime.h"
+#include "sceneGraph/lightManager.h"
 #include "sim/netConnection.h"
 
 #include <gtest/gtest.h>
@@ -315,6 +319,55 @@ TEST_F(ItemTest, TheDatablockStreamRestoresTheDefaultsOfAbsentValues) {
             EXPECT_EQ(received.lightTime, 250);
             EXPECT_EQ(received.lightRadius, 4.0f);
         }
+    }
+}
+
+TEST_F(ItemTest, AClientItemsLightIsConstantOrPulsesAndMayNeedTheItemStatic) {
+    struct Case {
+        const char* name;
+        S32 type;
+        bool onlyStatic;
+        bool isStatic;
+        U32 afterMs;
+        S32 lights;
+        F32 red;
+    };
+    // Pulsing: 0.15 + 0.85 x (1 + sin(pi t / 1000)) / 2 of the colour.
+    const Case cases[] = {
+        {"constant", ItemData::ConstantLight, false, false, 0, 1, 0.5f},
+        {"pulsing at its start", ItemData::PulsingLight, false, false, 0, 1,
+         0.5f * (0.15f + 0.425f)},
+        {"pulsing at its peak", ItemData::PulsingLight, false, false, 500, 1, 0.5f},
+        {"no light", ItemData::NoLight, false, false, 0, 0, 0.0f},
+        {"static only, loose", ItemData::ConstantLight, true, false, 0, 0, 0.0f},
+        {"static only, static", ItemData::ConstantLight, true, true, 0, 1, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        itemData.lightType = c.type;
+        itemData.lightOnlyStatic = c.onlyStatic;
+        itemData.lightColor = ColorF(0.5f, 1.0f, 0.25f, 1.0f);
+        itemData.lightRadius = 6.0f;
+        items.push_back(std::make_unique<BoxItem>(ItemBox));
+        BoxItem* item = items.back().get();
+        item->setNetFlags(NetObject::IsGhost);
+        item->assignFieldByName("static", c.isStatic ? "1" : "0");
+        ASSERT_TRUE(item->setDataBlock(&itemData));
+        ASSERT_TRUE(item->addToSim());
+        EXPECT_EQ(Sim::lightSet()->isMember(item), c.type != ItemData::NoLight);
+        advanceAccumulatedTime(c.afterMs);
+        LightManager manager;
+        manager.registerLights(false);
+        ::Vector<LightDescription*> lights;
+        manager.getLights(lights);
+        ASSERT_EQ(S32(lights.size()), c.lights);
+        if (c.lights) {
+            EXPECT_NEAR(lights[0]->color.red, c.red, 1e-4f);
+            EXPECT_EQ(lights[0]->radius, 6.0f);
+        }
+        item->removeFromSim();
+        EXPECT_FALSE(Sim::lightSet()->isMember(item));
+        items.clear();
     }
 }
 
