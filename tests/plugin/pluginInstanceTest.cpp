@@ -78,6 +78,24 @@ TEST_F(InstanceTest, WindowWithoutHandleBeforeAttachAnswersGenericError) {
     EXPECT_EQ(attach(), NPERR_NO_ERROR);
 }
 
+TEST_F(InstanceTest, SetWindowDuringTheAttachNeitherAttachesNorResizes) {
+    NPError inner = -1;
+    bool attachingInside = false;
+    controlRecord().onCreate = [&] {
+        attachingInside = pluginWindow(instance).attaching();
+        NPWindow again = {handleValue(), 0, 0, 1, 1};
+        inner = plugin.setwindow(&instance, &again);
+    };
+    ASSERT_EQ(attach(), NPERR_NO_ERROR);
+    controlRecord().onCreate = nullptr;
+    EXPECT_TRUE(attachingInside);
+    EXPECT_EQ(inner, NPERR_NO_ERROR);
+    EXPECT_EQ(controlRecord().alive, 1);
+    WindowBounds bounds;
+    ASSERT_TRUE(WindowSystem::windowBounds(pluginWindow(instance).control()->window(), bounds));
+    EXPECT_EQ(bounds.width, 640u);
+}
+
 TEST_F(InstanceTest, AttachFailuresAnswerModuleLoadFailed) {
     controlRecord().refuseCreate = true;
     EXPECT_EQ(attach(), NPERR_MODULE_LOAD_FAILED_ERROR);

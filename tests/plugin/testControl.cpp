@@ -69,6 +69,9 @@ extern "C" __attribute__((visibility("default"))) DispatchControl* createDispatc
     const char* classId, WindowHandle window) {
     gRecord.classId = classId ? classId : "";
     gRecord.window = window;
+    if (gRecord.onCreate) {
+        gRecord.onCreate();
+    }
     return gRecord.refuseCreate ? nullptr : new TestControl(window);
 }
 

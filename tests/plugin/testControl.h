@@ -4,6 +4,7 @@
 
 #include "dispatchControl.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ struct ControlRecord {
     std::map<S32, DispatchValue> stored;
     U32 urlMessage = 0;   // the message whose lParam is a system string to free
     bool refuseCreate = false;
+    std::function<void()> onCreate; // run inside the control's creation
     bool failCalls = false;
     WindowHandle window = 0;
     std::string classId;
