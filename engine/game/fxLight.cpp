@@ -103,7 +103,8 @@ void fxLight::onDeleteNotify(SimObject* object) {
     Parent::onDeleteNotify(object);
     if (isServerObject()) {
         detachFromObject();
-    } else if (mAttached) {
+    } else if (mAttached && object == mAttachedObject.getObject()) {
+        // Only the followed object's deletion ends the following.
         removeDeleteWatch(object);
         mAttached = false;
     }

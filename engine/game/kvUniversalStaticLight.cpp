@@ -3,8 +3,11 @@
 #include "game/kvUniversalStaticLight.h"
 
 #include "console/consoleTypes.h"
+#include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
+#include "game/particleEmitter.h"
+#include "game/particleEmitterNode.h"
 #include "lighting/kvLightingModel.h"
 #include "lighting/kvMissionLightingFilter.h"
 #include "lighting/shapeLighting.h"
@@ -59,6 +62,58 @@ void kvUniversalStaticLight::setTransform(const Matrix44F& transform) {
     mCachedZone = -1;
 }
 
+void kvUniversalStaticLight::onDeleteNotify(SimObject* object) {
+    Parent::onDeleteNotify(object);
+    if (object == mEmitter) {
+        mEmitter = nullptr;
+        mEmitterIndex = -1;
+    }
+}
+
+namespace {
+
+ParticleEmitterNode* namedEmitterNode(StringTableEntry name) {
+    return dynamic_cast<ParticleEmitterNode*>(Sim::lookupObject(name));
+}
+
+} // namespace
+
+void kvUniversalStaticLight::resolveEmitter(NetConnection* connection) {
+    mEmitterFound = false;
+    if (!particleEmitterName || !particleEmitterName[0]) {
+        mEmitterIndex = -1;
+        return;
+    }
+    ParticleEmitterNode* node = namedEmitterNode(particleEmitterName);
+    if (!node) {
+        return;
+    }
+    mEmitterFound = true;
+    if (!connection) {
+        return;
+    }
+    const S32 index = connection->getGhostIndex(node);
+    if (index >= 0) {
+        mEmitterIndex = index;
+    } else {
+        node->setScopeAlways();
+    }
+}
+
+ParticleEmitter* kvUniversalStaticLight::resolvedEmitter() {
+    if (!mEmitter) {
+        NetConnection* server = NetConnection::getConnectionToServer();
+        ParticleEmitterNode* node =
+            server ? dynamic_cast<ParticleEmitterNode*>(server->clientGhostAt(mEmitterIndex))
+                   : nullptr;
+        mEmitter = node ? node->emitter() : nullptr;
+        if (mEmitter) {
+            addDeleteWatch(mEmitter);
+        }
+    }
+    return mEmitter;
+}
+
 bool kvUniversalStaticLight::isLightGroupLight() const {
     return mEnable && mStaticData && mStaticData->staticLight && mStaticData->lightOn;
 }
@@ -67,7 +122,14 @@ bool kvUniversalStaticLight::isLightGroupLight() const {
 
 void kvUniversalStaticLight::tick(const MoveCommand* move) {
     Parent::tick(move);
-    if (!isServerObject() || !mAttachPending) {
+    if (!isServerObject()) {
+        return;
+    }
+    // A node found once but not yet ghosted is asked for again.
+    if (mEmitterFound && mEmitterIndex == -1 && namedEmitterNode(particleEmitterName)) {
+        markDirty(EmitterMask);
+    }
+    if (!mAttachPending) {
         return;
     }
     // The attachment is sent again until a pack could name the object's ghost.
@@ -87,6 +149,7 @@ U32 kvUniversalStaticLight::packUpdate(NetConnection* connection, U32 mask, BitS
         stream->write(particleColorAttenuation);
     }
     if (stream->writeBool((mask & EmitterMask) != 0)) {
+        resolveEmitter(connection);
         if (stream->writeBool(mEmitterIndex >= 0)) {
             stream->writeUnsigned(U32(mEmitterIndex), GhostIndexBits);
         }
@@ -221,6 +284,14 @@ void kvUniversalStaticLight::registerLights(LightManager* manager, bool lighting
     }
     fillZones();
 
+    if (mEmitterIndex >= 0) {
+        if (ParticleEmitter* emitter = resolvedEmitter()) {
+            const ColorF mean = emitter->averageColor();
+            const F32 a = particleColorAttenuation;
+            mLight.color = ColorF(mean.red * a, mean.green * a, mean.blue * a, mean.alpha * a);
+            mLight.colourFromEmitter = true;
+        }
+    }
     kvMissionLightingFilter::filterLight(mLight.color, mLight.ambientColor, mLight.zone[0]);
     if (mLight.color.red == 0.0f && mLight.color.green == 0.0f && mLight.color.blue == 0.0f) {
         return;

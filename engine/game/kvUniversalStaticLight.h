@@ -12,6 +12,8 @@
 #include "game/fxLight.h"
 #include "game/kvUniversalStaticLightData.h"
 
+class ParticleEmitter;
+
 class kvUniversalStaticLight : public fxLight {
 public:
     DECLARE_CONOBJECT(kvUniversalStaticLight, fxLight);
@@ -26,6 +28,7 @@ public:
 
     bool onAdd() override;
     void inspectPostApply() override;
+    void onDeleteNotify(SimObject* object) override;
     void registerLights(LightManager* manager, bool lightingScene) override;
     U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
@@ -33,11 +36,17 @@ public:
     bool onNewDataBlock(GameBaseData* dataBlock) override;
     void tick(const MoveCommand* move) override;
 
+    // The named emitter node's ghost index on the connection (none: only whether it
+    // exists).
+    void resolveEmitter(NetConnection* connection);
+
     kvUniversalStaticLightData* staticLightData() const { return mStaticData; }
     // Enabled, static and on: what a shape's light group takes.
     bool isLightGroupLight() const;
     LightDescription* light() { return &mLight; }
     S32 emitterIndex() const { return mEmitterIndex; }
+    bool isEmitterFound() const { return mEmitterFound; }
+    ParticleEmitter* emitter() const { return mEmitter; }
     S32 cachedZone() const { return mCachedZone; }
 
     F32 particleColorAttenuation = 1.0f;
@@ -46,8 +55,12 @@ public:
 private:
     // The description's zone and second zone; the zone is looked up once per placement.
     void fillZones();
+    // Client: the emitter run by the node of the received ghost index, found once.
+    ParticleEmitter* resolvedEmitter();
 
     kvUniversalStaticLightData* mStaticData = nullptr;
+    bool mEmitterFound = false;
     S32 mEmitterIndex = -1;
+    ParticleEmitter* mEmitter = nullptr;
     S32 mCachedZone = -1;
 };

@@ -4,10 +4,13 @@
 // and a static shape's light group reaching the client and lighting the shape.
 #include "game/kvUniversalStaticLight.h"
 
+#include "console/consoleCall.h"
 #include "console/sim.h"
 #include "console/simSet.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
+#include "game/particleEmitter.h"
+#include "game/particleEmitterNode.h"
 #include "game/staticShape.h"
 #include "gameTestConnections.h"
 #include "lighting/kvLightingModel.h"
@@ -160,6 +163,56 @@ TEST_F(StaticLightGhostTest, DeletingTheFollowedGhostDropsTheAttachment) {
     EXPECT_EQ(ghost->attachedObject(), nullptr);
     LightManager manager;
     gatheredLights(manager, true); // follows nothing
+}
+
+TEST_F(StaticLightGhostTest, ANamedEmitterNodeColoursTheLightWithItsParticles) {
+    Con::evaluateScript("datablock ParticleData(LightParticle) { lifetimeMS = 5000; };"
+                        "datablock ParticleEmitterData(LightEmitter) {"
+                        "  particles = \"LightParticle\"; ejectionPeriodMS = 4; };"
+                        "datablock ParticleEmitterNodeData(LightNodeData) { timeMultiple = 1; };",
+                        false, nullptr);
+    kvUniversalStaticLight* server = makeLight();
+    server->assignFieldByName("ParticleEmitterName", "TorchSmoke");
+    server->assignFieldByName("ParticleColorAttenuation", "0.5");
+    server->inspectPostApply();
+    pump();
+    kvUniversalStaticLight* ghost = ghostOf(server);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_FALSE(server->isEmitterFound());
+    EXPECT_EQ(ghost->emitterIndex(), -1);
+
+    ParticleEmitterNode* node = new ParticleEmitterNode;
+    ASSERT_TRUE(node->setDataBlock(
+        dynamic_cast<ParticleEmitterNodeData*>(Sim::lookupObject("LightNodeData"))));
+    node->assignFieldByName("emitter", "LightEmitter");
+    ASSERT_TRUE(node->addToSim());
+    node->setObjectName("TorchSmoke");
+    mObjects.push_back(node);
+    // The next update finds the node; until its ghost exists the ticks ask again.
+    server->markDirty(kvUniversalStaticLight::EmitterMask);
+    for (U32 i = 0; i < 4; ++i) {
+        server->tick(nullptr);
+        pump(1);
+    }
+    EXPECT_TRUE(server->isEmitterFound());
+    ParticleEmitterNode* nodeGhost = ghostOf(node);
+    ASSERT_NE(nodeGhost, nullptr);
+    EXPECT_EQ(mClient->clientGhostAt(ghost->emitterIndex()), nodeGhost);
+
+    nodeGhost->advanceFrame(0.016f);
+    ParticleEmitter* emitter = nodeGhost->emitter();
+    ASSERT_NE(emitter, nullptr);
+    ASSERT_GT(emitter->particleCount(), 0u);
+    NetConnection::setConnectionToServer(mClient);
+    LightManager manager;
+    gatheredLights(manager, true);
+    EXPECT_EQ(ghost->emitter(), emitter);
+    const ColorF mean = emitter->averageColor();
+    const LightDescription& light = *ghost->light();
+    EXPECT_TRUE(light.colourFromEmitter);
+    EXPECT_FLOAT_EQ(light.color.red, mean.red * 0.5f);
+    EXPECT_FLOAT_EQ(light.color.alpha, mean.alpha * 0.5f);
+    EXPECT_TRUE(mClient->errors.empty());
 }
 
 // Eight lights named in a static shape's light group reach its ghost as seven, and those
