@@ -185,6 +185,8 @@ void ShapeBase::runImageStateEntry(U32 slot, const StateData& s, bool isFireStat
     }
     if (isGhost() && s.sound) {
         image.soundHandle = alxPlay(s.sound, &getRenderTransform());
+        const Point3F velocity = getVelocity(); // the sound moves with its object
+        alxSource3f(image.soundHandle, AL_VELOCITY, velocity.x, velocity.y, velocity.z);
         const AudioDescription* description = s.sound->mDescription;
         image.soundLooping = description && description->getSettings().isLooping;
     }

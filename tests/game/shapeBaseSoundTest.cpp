@@ -60,6 +60,12 @@ protected:
     ShapeBaseData* mBody = nullptr;
 };
 
+// A ghost that moves at a fixed velocity.
+class MovingShape : public ShapeBase {
+public:
+    Point3F getVelocity() const override { return Point3F(1.0f, 2.0f, 3.0f); }
+};
+
 } // namespace
 
 TEST_F(ShapeSoundTest, GhostSoundSlotsStartStopAndEndWithTheGhost) {
@@ -99,4 +105,22 @@ TEST_F(ShapeSoundTest, AnImageStatesLoopingSoundPlaysUntilTheStateIsLeft) {
     EXPECT_STREQ(ghost->getImageState(0), "Quiet");
     EXPECT_FALSE(alxIsPlaying(handle));
     ghost->deleteSelf();
+}
+
+TEST_F(ShapeSoundTest, AnImageStatesSoundMovesWithItsObject) {
+    run("datablock ShapeBaseImageData(Humming) { shapeFile = \"shapes/body.dts\";"
+        "stateName[0] = \"Hum\"; stateSound[0] = Hum; };");
+    ShapeBaseImageData* image = asShapeBaseImageData(Sim::lookupObject("Humming"));
+    ASSERT_NE(image, nullptr);
+    MovingShape ghost;
+    ghost.setNetFlags(NetObject::IsGhost);
+    ASSERT_TRUE(ghost.setDataBlock(mBody));
+    ASSERT_TRUE(ghost.addToSim());
+    ASSERT_TRUE(ghost.setImage(0, image, 0, true, false, false, false));
+    const U32 handle = ghost.getImageStruct(0).soundHandle;
+    ASSERT_NE(handle, 0u);
+    Point3F velocity;
+    alxGetSource3f(handle, AL_VELOCITY, &velocity.x, &velocity.y, &velocity.z);
+    EXPECT_EQ(velocity, Point3F(1, 2, 3));
+    ghost.removeFromSim();
 }
