@@ -98,13 +98,17 @@ void StringStack::setStringValueN(const char* text, U32 length) {
     mBuffer[mStart + mLen] = '\0';
 }
 
+// One text is marked at a time: a number text below, which a store is still to take (a
+// field value behind its object's name), keeps the mark.
 void StringStack::setIntValue(S32 value) {
     forgetIntegerHere();
     if (ensureBuffer(U64(mStart) + NumberTextBytes)) {
         mLen = formatIntText(mBuffer + mStart, value);
-        mIntegerStart = mStart;
-        mIntegerLength = mLen;
-        mInteger = value;
+        if (mIntegerStart == NoInteger) {
+            mIntegerStart = mStart;
+            mIntegerLength = mLen;
+            mInteger = value;
+        }
     }
 }
 
@@ -158,6 +162,7 @@ void StringStack::push() {
     if (integer && mStartCount == index + 1) {
         mStartHasInteger[index] = true;
         mStartInteger[index] = value;
+        mIntegerStart = NoInteger; // kept with the argument; the next text may take the mark
     }
 }
 
@@ -201,7 +206,9 @@ U32 StringStack::compare() {
     return equal;
 }
 
+// A call's arguments take the mark from any text below them.
 void StringStack::pushFrame() {
+    mIntegerStart = NoInteger;
     if (mFrameCount >= TableSize) {
         reportOverflow("frame table");
         return;

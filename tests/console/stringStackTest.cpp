@@ -187,4 +187,30 @@ TEST(StringStack, KnowsTheIntegerOfAnUnchangedNumberText) {
     stack.setIntValue(8);
     stack.getReturnBuffer(16)[0] = '9';
     EXPECT_EQ(stack.currentInteger(), nullptr);
+
+    // A value behind which an object's id is written keeps its mark for its store; a call's
+    // arguments take the mark, each ended by push keeping its own.
+    stack.setIntValue(12);
+    stack.advance();
+    stack.setIntValue(3400);
+    stack.rewindTerminate();
+    ASSERT_NE(stack.currentInteger(), nullptr);
+    EXPECT_EQ(*stack.currentInteger(), 12);
+    stack.pushFrame();
+    stack.setIntValue(1);
+    stack.push();
+    stack.setIntValue(2);
+    ASSERT_NE(stack.currentInteger(), nullptr);
+    EXPECT_EQ(*stack.currentInteger(), 2);
+    stack.push();
+    stack.setStringValue("3");
+    stack.push();
+    U32 argc = 0;
+    const char** argv = nullptr;
+    stack.getArgcArgv(nullptr, &argc, &argv);
+    ASSERT_EQ(argc, 4u);
+    EXPECT_EQ(stack.argumentIntegers().mask, 0x6u);
+    EXPECT_EQ(stack.argumentIntegers().values[1], 1);
+    EXPECT_EQ(stack.argumentIntegers().values[2], 2);
+    stack.endCall();
 }
