@@ -25,6 +25,7 @@
 #include "math/mPoint.h"
 
 class AudioProfile;
+class DecalData;
 class ParticleEmitterData;
 struct RayHitInfo;
 class PlayerData;
@@ -391,6 +392,8 @@ public:
     // A dust puff of the emitter datablock at a footstep's hit, in the material's colours;
     // the emitter deletes itself once its particles have died.
     void emitFootPuff(ParticleEmitterData* data, const RayHitInfo& hit);
+    // A footprint of the decal datablock at a footstep's hit, at that scale.
+    void placeFootprint(DecalData* data, const RayHitInfo& hit, F32 scale);
     // The footstep sound of a foot on a surface sound type, at a water coverage; the
     // underwater step also brings the bubbles. Nulls for none.
     struct FootstepSounds {

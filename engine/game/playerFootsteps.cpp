@@ -5,6 +5,7 @@
 #include "audio/audio.h"
 #include "dgl/materialPropertyMap.h"
 #include "core/log.h"
+#include "game/decalManager.h"
 #include "game/particleEmitter.h"
 #include "game/particleEmitterData.h"
 #include "game/playerData.h"
@@ -20,6 +21,8 @@ constexpr S32 WaterSoundType = 2;
 constexpr S32 BubblesSoundType = 7;
 // Faster than this under water, the moving bubbles sound.
 constexpr F32 BubblesSpeed = 1.0f;
+constexpr F32 FootprintScale = 0.7f;
+constexpr F32 FestiveFootprintScale = 0.5f;
 
 AudioProfile* profileOf(const PlayerData& data, U32 index) {
     return data.sound[index];
@@ -95,8 +98,9 @@ S32 Player::footstepSurface(U32 foot) {
     return castFootRay(foot, hit) ? surfaceSoundType(hit) : NoFootstepSurface;
 }
 
-// Terrain near the foot puffs dust when the avatar is out of water. With festive
-// footprints only interiors sound, as type 7, and puff the festive dust.
+// Terrain near the foot puffs dust when the avatar is out of water, and terrain takes a
+// footprint. With festive footprints only interiors sound, as type 7, and take the festive
+// dust and footprints.
 void Player::playFootstep(U32 foot) {
     RayHitInfo hit;
     if (!castFootRay(foot, hit)) {
@@ -107,11 +111,17 @@ void Player::playFootstep(U32 foot) {
     if ((type & TerrainObjectType) && hit.t <= 0.5f && mWaterCoverage == 0.0f) {
         emitFootPuff(mPlayerData->footPuffEmitter, hit);
     }
+    if (type & TerrainObjectType) {
+        placeFootprint(mPlayerData->decalData, hit, FootprintScale);
+    }
     if (mSocial.halloweenFootprint) {
         if (!(type & InteriorObjectType)) {
             return;
         }
         emitFootPuff(mPlayerData->halloweenFootPuffEmitter, hit);
+        placeFootprint(foot == 0 ? mPlayerData->halloweenDecalDataL
+                                 : mPlayerData->halloweenDecalDataR,
+                       hit, FestiveFootprintScale);
         soundType = BubblesSoundType;
     }
     const FootstepSounds sounds = footstepSounds(*mPlayerData, foot, soundType, mWaterCoverage);
@@ -144,6 +154,17 @@ void Player::emitFootPuff(ParticleEmitterData* data, const RayHitInfo& hit) {
     emitter->emitAtPoint(hit.point, Point3F(0.0f, 0.0f, 1.0f), mPlayerData->footPuffRadius,
                          Point3F(0.0f, 0.0f, 0.0f), mPlayerData->footPuffNumParts);
     emitter->deleteWhenEmpty();
+}
+
+// The print faces the way the avatar faces.
+void Player::placeFootprint(DecalData* data, const RayHitInfo& hit, F32 scale) {
+    DecalManager* manager = DecalManager::instance();
+    if (!data || !manager) {
+        return;
+    }
+    Point3F forward;
+    getTransform().getColumn(1, forward);
+    manager->placeDecal(hit.point, forward, hit.normal, Point3F(scale, scale, scale), data);
 }
 
 void Player::updateWaterSounds() {

@@ -13,6 +13,7 @@
 #include "dgl/textureLoader.h"
 #include "dgl/textureManager.h"
 #include "game/av/avProducer.h"
+#include "game/decalManager.h"
 #include "game/fx/particlePool.h"
 #include "game/net/curlManager.h"
 #include "game/net/dfManager.h"
@@ -62,6 +63,7 @@ void GameInterface::onExit() {
     CURLManager::shutdown();
     TextureLoaderManager::shutdown();
     Sim::tearDown();
+    DecalManager::destroy();
     SceneGraph::deleteGameGraphs();
     TerrainTextureCache::flush();
 }

@@ -21,6 +21,7 @@
 #include "dgl/textureLoader.h"
 #include "dgl/textureManager.h"
 #include "dgl/viewGL.h"
+#include "game/decalManager.h"
 #include "game/fx/particlePool.h"
 #include "game/gameVariables.h"
 #include "game/shapeBase.h"
@@ -227,6 +228,7 @@ void createGameObjects() {
     MaterialPropertyMap::instance();
     Con::registerLoggerObjects();
     SceneGraph::createGameGraphs();
+    DecalManager::create();
     installObjectLightingHooks();
     InteriorInstance::installLightingHooks();
     setMountTransformFunction(shapeMountTransform);

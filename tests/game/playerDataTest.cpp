@@ -209,7 +209,7 @@ TEST_F(PlayerDataPreload, ActionListStartsWithTheTableAndMarksDeaths) {
 
 TEST_F(PlayerDataPreload, AReceivedIdOfAnotherClassIsLoggedAndLeftEmpty) {
     ShapeTestFiles::writeShape(mWorking, "shapes/body.dts", ShapeTestFiles::skeletonWith({}));
-    run("new DecalData(WrongKind) {};");
+    run("new DecalData(WrongKind) { textureName = \"marks/wrong\"; };");
     DecalData* wrong = asDecalData(Sim::lookupObject("WrongKind"));
     ASSERT_TRUE(wrong);
     PlayerData block;

@@ -1,8 +1,11 @@
-// The avatar's foot puffs: a footstep on terrain near the foot, out of water, bursts dust in
-// the ground material's two puff colours; festive footprints puff their own dust indoors.
+// The avatar's foot puffs and footprints: a footstep on terrain near the foot, out of water,
+// bursts dust in the ground material's two puff colours, and terrain takes a footprint;
+// festive footprints puff their own dust and leave left and right prints indoors.
 #include "game/player.h"
 
 #include "dgl/materialPropertyMap.h"
+#include "game/decalData.h"
+#include "game/decalManager.h"
 #include "game/particleEmitter.h"
 #include "game/particleEmitterData.h"
 #include "game/tickList.h"
@@ -121,6 +124,51 @@ TEST_F(PlayerFootPuffTest, TerrainNearTheFootPuffsOutOfWater) {
         EXPECT_TRUE(puff->isDead());
         puff->deleteSelf();
     }
+}
+
+TEST_F(PlayerFootPuffTest, FootstepsLeaveFootprints) {
+    DecalManager::create();
+    DecalManager* manager = DecalManager::instance();
+    run("datablock DecalData(Print) { textureName = \"marks/print\"; };"
+        "datablock DecalData(LeftPrint) { textureName = \"marks/left\"; };"
+        "datablock DecalData(RightPrint) { textureName = \"marks/right\"; };");
+    mData->decalData = asDecalData(Sim::lookupObject("Print"));
+    mData->halloweenDecalDataL = asDecalData(Sim::lookupObject("LeftPrint"));
+    mData->halloweenDecalDataR = asDecalData(Sim::lookupObject("RightPrint"));
+    struct Case {
+        const char* name;
+        U32 ground;
+        U32 foot;
+        bool festive;
+        const char* print; // empty: none
+        F32 halfWidth;     // the print's half width at its scale
+    };
+    const Case cases[] = {
+        {"terrain", TerrainObjectType, 0, false, "Print", 0.7f},
+        {"an interior", InteriorObjectType, 0, false, "", 0.0f},
+        {"festive, indoors, left", InteriorObjectType, 0, true, "LeftPrint", 0.5f},
+        {"festive, indoors, right", InteriorObjectType, 1, true, "RightPrint", 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GroundSurface ground(c.ground, mSand, 9.5f);
+        Player* player = makeClientPlayer();
+        player->setPosition(Point3F(3, 4, 10), Point3F());
+        player->setHalloweenFootprint(c.festive);
+        player->playFootstep(c.foot);
+        if (!c.print[0]) {
+            EXPECT_EQ(manager->liveCount(), 0u);
+            continue;
+        }
+        ASSERT_EQ(manager->liveCount(), 1u);
+        const DecalManager::Decal& print = manager->liveAt(0);
+        EXPECT_EQ(print.dataBlock, Sim::lookupObject(c.print));
+        // Facing the avatar's way (+y): the width lies along x.
+        EXPECT_NEAR(print.corners[0].x - 3.0f, c.halfWidth, 1e-4f);
+        EXPECT_NEAR(print.corners[0].z, 9.508f, 1e-4f);
+        manager->removeDecalsOf(print.dataBlock);
+    }
+    DecalManager::destroy();
 }
 
 TEST_F(PlayerFootPuffTest, AnAvatarWithoutAPuffEmitterOnlyHearsItsStep) {
