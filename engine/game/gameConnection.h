@@ -215,6 +215,9 @@ public:
     static constexpr U32 ForcedChecksumPeriodMs = 5000;
     void writeDemoState(BitStream& stream) override;
     bool readDemoState(BitStream& stream) override;
+    // The client's path list (empty before game start); a read one replaces it.
+    void writeDemoPaths(BitStream& stream) override;
+    bool readDemoPaths(BitStream& stream) override;
     // A move block queues its move (and is recorded again while recording).
     void handleRecordedBlock(U32 type, U32 size, const void* data) override;
     // Makes this an established connection to the server that plays the file back; on

@@ -7,6 +7,7 @@
 //   network layer's state; u32 the control object's ghost index (-1 none) and its control
 //   state; u32 the camera object's ghost index (-1 none) and, when it is not the control
 //   object, its control state.
+// The network layer's state holds the client's path list.
 // Blocks of type 2 are the moves the client collected, as 64-byte records.
 #include "game/gameConnection.h"
 
@@ -16,6 +17,7 @@
 #include "console/simFieldDictionary.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
+#include "game/pathManager.h"
 #include "game/simDataBlockEvent.h"
 #include "lighting/sceneLighting.h"
 #include "platform/platformString.h"
@@ -144,6 +146,21 @@ bool GameConnection::readDemoState(BitStream& stream) {
         return false;
     }
     return readDemoControl(stream);
+}
+
+void GameConnection::writeDemoPaths(BitStream& stream) {
+    if (const PathManager* paths = PathManager::clientManager()) {
+        paths->writeBlock(&stream);
+    } else {
+        PathManager(false).writeBlock(&stream);
+    }
+}
+
+bool GameConnection::readDemoPaths(BitStream& stream) {
+    if (PathManager* paths = PathManager::clientManager()) {
+        return paths->readBlock(&stream);
+    }
+    return PathManager(false).readBlock(&stream);
 }
 
 bool GameConnection::readDemoDataBlocks(BitStream& stream) {

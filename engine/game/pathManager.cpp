@@ -124,6 +124,49 @@ U32 PathManager::timeBitsFor(U32 totalTimeMs) {
     return bits;
 }
 
+bool PathManager::writeBlock(BitStream* stream) const {
+    stream->write(U32(mPaths.size()));
+    for (const std::unique_ptr<PathEntry>& entry : mPaths) {
+        NetConnection::ensureDemoRoom(*stream);
+        stream->write(entry->totalTimeMs);
+        const U32 count = entry->positions.size();
+        stream->write(count);
+        for (U32 i = 0; i < count; ++i) {
+            NetConnection::ensureDemoRoom(*stream);
+            stream->write(entry->positions[i].x);
+            stream->write(entry->positions[i].y);
+            stream->write(entry->positions[i].z);
+            stream->write(entry->msToNext[i]);
+        }
+    }
+    return !stream->hasError();
+}
+
+bool PathManager::readBlock(BitStream* stream) {
+    mPaths.clear();
+    U32 entries = 0;
+    stream->read(&entries);
+    for (U32 n = 0; n < entries && !stream->hasError(); ++n) {
+        std::unique_ptr<PathEntry> entry(new PathEntry);
+        U32 count = 0;
+        stream->read(&entry->totalTimeMs);
+        stream->read(&count);
+        if (count > MaxBlockPoints) {
+            return false;
+        }
+        entry->positions.setSize(count);
+        entry->msToNext.setSize(count);
+        for (U32 i = 0; i < count && !stream->hasError(); ++i) {
+            stream->read(&entry->positions[i].x);
+            stream->read(&entry->positions[i].y);
+            stream->read(&entry->positions[i].z);
+            stream->read(&entry->msToNext[i]);
+        }
+        mPaths.pushBack(std::move(entry));
+    }
+    return !stream->hasError();
+}
+
 // ---- PathManagerEvent ---------------------------------------------------------------------
 
 void PathManagerEvent::write(NetConnection*, BitStream* stream) {

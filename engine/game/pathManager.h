@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class BitStream;
 class NetConnection;
 
 class PathManager {
@@ -62,6 +63,15 @@ public:
     U32 pathTimeBits(U32 index) const;
     static U32 timeBitsFor(U32 totalTimeMs);
     bool isServer() const { return mIsServer; }
+
+    // The list in a demo start block, raw 32-bit values: the entry count, per entry its
+    // total time and point count, per point x, y, z and msToNext. Rotations and smoothing
+    // types are not recorded: a read entry has none. Both answer the stream's status;
+    // reading first deletes every entry; a point count above MaxBlockPoints fails the read.
+    // A growing stream grows as the list is written.
+    bool writeBlock(BitStream* stream) const;
+    bool readBlock(BitStream* stream);
+    static constexpr U32 MaxBlockPoints = 4096;
 
 private:
     Vector<std::unique_ptr<PathEntry>> mPaths;

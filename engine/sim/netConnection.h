@@ -388,6 +388,10 @@ public:
     // The start block: the protocol state, then the connection's (netConnectionDemo.cpp).
     void writeDemoState(BitStream& stream) override;
     bool readDemoState(BitStream& stream) override;
+    // The paths of moving objects, after the statistics: the network layer has none; the
+    // game connection writes its side's path list.
+    virtual void writeDemoPaths(BitStream&) {}
+    virtual bool readDemoPaths(BitStream&) { return true; }
     // Records the packet while recording, then reads it.
     void processRawPacket(BitStream& stream) override;
     // Grows a start block being written, so that the next entry fits.

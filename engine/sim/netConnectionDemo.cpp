@@ -176,6 +176,7 @@ void NetConnection::writeDemoState(BitStream& stream) {
     ConnectionProtocol::writeDemoState(stream);
     stream.write(mRoundTripTime);
     stream.write(mPacketLoss);
+    writeDemoPaths(stream);
     NetStringCache* cache = stringCache();
     TaggedStringTable* table = TaggedStringTable::get();
     for (U32 slot = 0; slot < NetStringCache::SlotCount; ++slot) {
@@ -233,6 +234,9 @@ bool NetConnection::readDemoState(BitStream& stream) {
     }
     stream.read(&mRoundTripTime);
     stream.read(&mPacketLoss);
+    if (stream.hasError() || !readDemoPaths(stream)) {
+        return false;
+    }
     NetStringCache* cache = stringCache();
     TaggedStringTable* table = TaggedStringTable::get();
     for (U32 slot = 0; slot < NetStringCache::SlotCount && !stream.hasError(); ++slot) {

@@ -20,6 +20,7 @@
 #include "game/cameraZoom.h"
 #include "game/gameVariables.h"
 #include "game/moveManager.h"
+#include "game/pathManager.h"
 #include "game/tickList.h"
 #include "gameTestConnections.h"
 #include "platform/platformTime.h"
@@ -545,6 +546,30 @@ TEST_F(ControlDataTest, ARecordedSessionPlaysBackWithoutAPeer) {
     Sim::advanceBy(0);
     EXPECT_EQ(variable("$demoDone"), "1");
     EXPECT_TRUE(shownAlive.isNull()); // the ghosts went with the connection
+}
+
+// The start block holds the client's paths: playback replaces the list the client has then.
+TEST_F(ControlDataTest, APlayedBackDemoGivesTheClientItsRecordedPaths) {
+    PathManager::createManagers();
+    PathManager::PathEntry entry;
+    entry.positions.pushBack(Point3F(1, 2, 3));
+    entry.msToNext.pushBack(250);
+    entry.totalTimeMs = 250;
+    PathManager::clientManager()->storePath(0, entry);
+    ASSERT_TRUE(mClient->startDemoRecord("demos/paths.dem"));
+    mClient->stopDemoRecord();
+    PathManager::clientManager()->storePath(1, entry);
+    PathManager::clientManager()->storePath(2, entry);
+
+    SimObjectPtr<GameConnection> playback(new GameConnection);
+    ASSERT_TRUE(playback->addToSim());
+    ASSERT_TRUE(playback->playDemo("demos/paths.dem"));
+    const PathManager* client = PathManager::clientManager();
+    ASSERT_EQ(client->pathCount(), 1u);
+    EXPECT_EQ(client->pathTotalTime(0), 250u);
+    EXPECT_EQ(client->path(0)->positions[0], Point3F(1, 2, 3));
+    playback->deleteSelf();
+    PathManager::deleteManagers();
 }
 
 TEST_F(ControlDataTest, AFileThatIsNoDemoIsRefusedAndTheConnectionDeleted) {

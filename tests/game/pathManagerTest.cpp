@@ -190,3 +190,56 @@ TEST(PathManagerEvent, CutOrOversizedEventsAreRefused) {
     }
     NetConnection::clearPacketError();
 }
+
+// The list in a demo start block: totals, positions and times come back in order,
+// rotations and smoothing types do not travel, and reading replaces the old list.
+TEST(PathManager, TheBlockCarriesTimesAndPositionsAndReplacesTheList) {
+    PathManager written(false);
+    written.storePath(0, twoPointEntry());
+    written.storePath(1, PathManager::PathEntry());
+    U8 buffer[256] = {};
+    BitStream out(buffer, sizeof(buffer));
+    ASSERT_TRUE(written.writeBlock(&out));
+    EXPECT_EQ(out.getBitPosition(), (1 + 2 + 2 * 4 + 2) * 32u);
+
+    PathManager read(false);
+    read.storePath(0, PathManager::PathEntry());
+    read.storePath(1, twoPointEntry());
+    read.storePath(2, twoPointEntry());
+    BitStream in(buffer, sizeof(buffer));
+    ASSERT_TRUE(read.readBlock(&in));
+    ASSERT_EQ(read.pathCount(), 2u);
+    const PathManager::PathEntry* first = read.path(0);
+    EXPECT_EQ(first->totalTimeMs, 700u);
+    ASSERT_EQ(first->positions.size(), 2u);
+    EXPECT_EQ(first->positions[1], Point3F(4, 5, 6));
+    EXPECT_EQ(first->msToNext[0], 300u);
+    EXPECT_TRUE(first->rotations.empty());
+    EXPECT_TRUE(first->smoothingTypes.empty());
+    EXPECT_EQ(read.path(1)->positions.size(), 0u);
+    EXPECT_EQ(read.pathTotalTime(1), 0u);
+}
+
+TEST(PathManager, ACutOrOversizedBlockFailsTheRead) {
+    struct Case {
+        const char* what;
+        U32 points;
+        U32 keepBytes;
+    };
+    const Case cases[] = {
+        {"more points than a path may hold", PathManager::MaxBlockPoints + 1, 64},
+        {"points cut short", 2, 20},
+        {"entries cut short", 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        U8 buffer[64] = {};
+        BitStream out(buffer, sizeof(buffer));
+        out.write(U32(3));
+        out.write(U32(10));
+        out.write(c.points);
+        PathManager read(false);
+        BitStream in(buffer, c.keepBytes);
+        EXPECT_FALSE(read.readBlock(&in));
+    }
+}
