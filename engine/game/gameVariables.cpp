@@ -5,6 +5,7 @@
 #include "console/consoleVariables.h"
 #include "core/log.h"
 #include "game/moveManager.h"
+#include "lighting/lightingAddOn.h"
 #include "platform/buildInfo.h"
 #include "platform/glCapabilities.h"
 
@@ -75,12 +76,19 @@ IntGlobal gIntGlobals[] = {
 F32 GameVariables::cameraFov = 90.0f;
 F32 GameVariables::cameraDist = 1.0f;
 
+// Frames the lighting add-on's banner in the start-up log.
+constexpr const char* kDashedLine =
+    "//-----------------------------------------------------------------------";
+
 void registerGameVariables() {
     Con::logInfoIn(Con::LogSystem::Initialization, "Build Version: %s, Protocol Version: %s",
                    buildVersionString(), protocolVersionString());
     for (const ExtensionPreference& preference : kExtensionPreferences) {
         Con::bindNativeVariable(preference.name, TypeBool, &(gGLCapabilities.*preference.field));
     }
+    Con::logInfoIn(Con::LogSystem::Initialization, "%s", kDashedLine);
+    Con::logInfoIn(Con::LogSystem::Initialization, "%s", kvVersionBanner);
+    Con::logInfoIn(Con::LogSystem::Initialization, "%s", kDashedLine);
     for (FlagGlobal& global : gDrawPreferences) {
         Con::bindNativeVariable(global.name, TypeBool, &global.value);
     }

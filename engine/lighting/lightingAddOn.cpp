@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+const char* const kvVersionBanner = "Scene lighting add-on, version 1.0";
+
 LightingModuleState gLightingState;
 
 namespace {

@@ -9,6 +9,7 @@
 #include "game/net/urlCoding.h"
 #include "game/gameVariables.h"
 #include "game/shapeBase.h"
+#include "lighting/lightingAddOn.h"
 #include "sim/objectTypes.h"
 #include "sim/sceneObject.h"
 
@@ -84,6 +85,24 @@ TEST(CameraZoomFunctions, From90To45AtSpeed500Takes250Ms) {
     CameraZoom::update(1301.0f);
     EXPECT_EQ(CameraZoom::currentFov(), 100.0f);
     CameraZoom::reset();
+}
+
+// Registration logs the build line, then the lighting banner between two dashed lines.
+TEST(GameVariables, RegistrationLogsTheBannerBetweenDashedLines) {
+    CapturedLog log;
+    registerGameVariables();
+    std::vector<std::string> texts;
+    for (const CapturedLog::Line& line : log.lines()) {
+        EXPECT_EQ(line.level, U32(Con::LevelInfo)) << line.text;
+        // Past the "[level][system] " prefix.
+        texts.push_back(line.text.substr(line.text.find("] ", line.text.find(']') + 1) + 2));
+    }
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0].rfind("Build Version: ", 0), 0u);
+    EXPECT_EQ(texts[1].rfind("//---", 0), 0u);
+    EXPECT_EQ(texts[1].find_first_not_of('-', 2), std::string::npos);
+    EXPECT_EQ(texts[2], kvVersionBanner);
+    EXPECT_EQ(texts[3], texts[1]);
 }
 
 TEST(GameFunctions, TrailingSpacesAndUnderscoresGo) {
