@@ -252,6 +252,10 @@ public:
     // The object (render) transform turned by the head, at the eye node.
     void getEyeTransform(Matrix44F* transform) override;
     void getRenderEyeTransform(Matrix44F* transform) override;
+    // The image's muzzle, held back at whatever stands between the image's mount and its
+    // node (never while dead); during a move animation it aims with the head's pitch.
+    void getMuzzleTransform(U32 slot, Matrix44F* transform) override;
+    void getRenderMuzzleTransform(U32 slot, Matrix44F* transform) override;
     // The mount's limits while it is the control object; else the datablock's, scaled by y.
     void cameraDistanceLimits(F32* minDistance, F32* maxDistance, Point3F* offset,
                               Matrix44F* rotation) override;
@@ -618,6 +622,8 @@ protected:
     // The working-set mask of the avatar's side.
     U32 workingSetMask() const { return isGhost() ? ClientWorkingSetMask : ServerWorkingSetMask; }
     bool isDead() const { return mDamageState != Enabled; }
+    // The muzzle of either transform (render or object).
+    void muzzleTransform(U32 slot, bool render, Matrix44F* transform);
     // A client ghost driven by this client's connection.
     bool isControlledHere() const;
     // ---- Social state and chat ----

@@ -1,9 +1,11 @@
 // Player: placing the avatar in the world and on its mount, its render transform, its eye
-// and the camera's distance limits.
+// and muzzle, and the camera's distance limits.
 #include "game/player.h"
 
 #include "game/playerData.h"
 #include "math/mathBackend.h"
+#include "sim/container.h"
+#include "sim/rayHitInfo.h"
 #include "ts/tsShapeInstance.h"
 
 #include <cmath>
@@ -105,4 +107,53 @@ void Player::onUnmount(ShapeBase* mount, S32 node) {
     const F32 yaw = -std::atan2(-transform(0, 1), transform(1, 1));
     setPosition(getPosition(), Point3F(0.0f, 0.0f, yaw));
     Parent::onUnmount(mount, node);
+}
+
+void Player::getMuzzleTransform(U32 slot, Matrix44F* transform) {
+    muzzleTransform(slot, false, transform);
+}
+
+void Player::getRenderMuzzleTransform(U32 slot, Matrix44F* transform) {
+    muzzleTransform(slot, true, transform);
+}
+
+void Player::muzzleTransform(U32 slot, bool render, Matrix44F* transform) {
+    Matrix44F muzzle;
+    Matrix44F mount;
+    if (render) {
+        getRenderRetractionTransform(slot, &muzzle);
+        getRenderImageTransform(slot, &mount);
+    } else {
+        getRetractionTransform(slot, &muzzle);
+        getImageTransform(slot, &mount);
+    }
+    // The avatar's own body never stops the ray.
+    suspendCollision();
+    RayHitInfo hit;
+    hit.clearForCast();
+    Container* container = getContainer();
+    Point3F from;
+    Point3F to;
+    mount.getColumn(3, from);
+    muzzle.getColumn(3, to);
+    if (!isDead() && container && container->rayCast(from, to, 0xFFFFFFFFu, &hit)) {
+        muzzle.setColumn(3, hit.point);
+    } else if (render) {
+        ShapeBase::getRenderMuzzleTransform(slot, &muzzle);
+    } else {
+        ShapeBase::getMuzzleTransform(slot, &muzzle);
+    }
+    resumeCollision();
+    if (mActionAnimation.action == NoAnimation ||
+        moveIndexOfAction(mActionAnimation.action) == NoAnimation) {
+        *transform = muzzle;
+        return;
+    }
+    Matrix44F pitch;
+    MathBackend::eulerToMatrix(Point3F(mHeadRotation.x, 0.0f, 0.0f), pitch);
+    Point3F point;
+    muzzle.getColumn(3, point);
+    *transform = render ? getRenderTransform() : getTransform();
+    transform->postMultiply(pitch);
+    transform->setColumn(3, point);
 }
