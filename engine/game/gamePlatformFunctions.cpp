@@ -11,7 +11,7 @@ namespace {
 
 constexpr S32 MaxPopUpSize = 1500;
 constexpr S32 DefaultPopUpStyle = 4;
-// The style bit that sends the page to the system browser.
+// The style bit that asks for the system browser rather than a window of the program.
 constexpr S32 SystemBrowserStyle = 4;
 
 S32 popUpSize(S32 value) {
@@ -25,7 +25,9 @@ ConsoleFunction(gotoWebPageReally, void, 2, 3, "(url [, addToken])") {
 }
 
 // Missing sizes are 0 (the main window's), a missing or negative style 4, a missing or
-// negative extra 0. Only the system browser exists here: other styles open nothing.
+// negative extra 0. The program has no browser window of its own: a pop-up page opens in
+// the system browser like style bit 4, without the token; its size and style only show
+// in the log.
 ConsoleFunction(gotoWebPagePopUp, void, 2, 6, "(url [, width, height [, style [, extra]]])") {
     if (argc == 2) {
         openUrlInBrowser(argv[1], true);
@@ -35,12 +37,11 @@ ConsoleFunction(gotoWebPagePopUp, void, 2, 6, "(url [, width, height [, style [,
     const S32 height = popUpSize(argc > 3 ? stringToInt(argv[3]) : 0);
     S32 style = argc > 4 ? stringToInt(argv[4]) : DefaultPopUpStyle;
     style = style < 0 ? DefaultPopUpStyle : style;
-    if (style & SystemBrowserStyle) {
-        openUrlInBrowser(argv[1], false);
-        return;
+    if (!(style & SystemBrowserStyle)) {
+        Con::logDebug("gotoWebPagePopUp: a %d x %d window of style %d opens in the system browser",
+                      width, height, style);
     }
-    Con::logError("gotoWebPagePopUp: no pop-up browser window (%d x %d, style %d) for %s", width,
-                  height, style, argv[1]);
+    openUrlInBrowser(argv[1], false);
 }
 
 ConsoleFunction(openFileSystemFolder, bool, 2, 2, "(path)") {

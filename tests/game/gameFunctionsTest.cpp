@@ -264,7 +264,7 @@ TEST(GameFunctions, PagesAndFoldersGoToTheDesktopsOpener) {
     run("gotoWebPageReally(\"http://other.test/p\");");
     run("gotoWebPagePopUp(\"https://orbly.test/popup\", 100, 100, 6);"); // style bit 4
     run("gotoWebPagePopUp(\"https://orbly.test/short\");");
-    run("gotoWebPagePopUp(\"https://orbly.test/child\", 100, 100, 1);"); // no pop-up here
+    run("gotoWebPagePopUp(\"https://orbly.test/child\", 100, 100, 1);"); // a pop-up window
     run("gotoWebPageReally(\"file:///etc/passwd\");");
     run("gotoWebPageReally(\"javascript:alert(1)\");");
     EXPECT_EQ(run("return openFileSystemFolder(\"" + dir.file("folder") + "\");"), "1");
@@ -279,6 +279,7 @@ TEST(GameFunctions, PagesAndFoldersGoToTheDesktopsOpener) {
         "http://other.test/p",
         "https://orbly.test/popup",
         "https://orbly.test/short?token=" + token,
+        "https://orbly.test/child",
         dir.file("folder"),
     };
     std::sort(expected.begin(), expected.end());
