@@ -6,6 +6,7 @@
 #include "console/stringStack.h"
 #include "game/cameraZoom.h"
 #include "game/gameConnection.h"
+#include "dgl/textureManager.h"
 #include "platform/platformString.h"
 
 #include <cmath>
@@ -80,6 +81,11 @@ ConsoleFunction(stripTrailingSpaces, const char*, 2, 2, "(text)") {
     char* text = Con::allocReturnString(U32(std::strlen(argv[1])) + 1);
     stripTrailingSpaces(argv[1], text);
     return text;
+}
+
+// The cache is the world textures kept after their last handle went.
+ConsoleFunction(flushTextureCache, void, 1, 1, "()") {
+    TextureManager::clearTextureHolds();
 }
 
 ConsoleFunction(prepLighting, bool, 1, 1, "()") {

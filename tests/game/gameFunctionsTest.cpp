@@ -9,6 +9,8 @@
 #include "game/net/urlCoding.h"
 #include "game/gameVariables.h"
 #include "game/shapeBase.h"
+#include "dgl/gBitmap.h"
+#include "dgl/textureManager.h"
 #include "lighting/lightingAddOn.h"
 #include "sim/objectTypes.h"
 #include "sim/sceneObject.h"
@@ -103,6 +105,19 @@ TEST(GameVariables, RegistrationLogsTheBannerBetweenDashedLines) {
     EXPECT_EQ(texts[1].find_first_not_of('-', 2), std::string::npos);
     EXPECT_EQ(texts[2], kvVersionBanner);
     EXPECT_EQ(texts[3], texts[1]);
+}
+
+// A world texture kept after its last handle goes with the flush.
+TEST(GameFunctions, FlushingTheTextureCacheFreesKeptWorldTextures) {
+    TextureManager::init();
+    TextureEntry* entry =
+        TextureManager::uploadBitmap("art/kept", new GBitmap(4, 4, false, GBitmap::RGB), KindMesh,
+                                     false);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->held);
+    run("flushTextureCache();");
+    EXPECT_EQ(TextureManager::find("art/kept", KindMesh, false), nullptr);
+    TextureManager::shutdown();
 }
 
 TEST(GameFunctions, TrailingSpacesAndUnderscoresGo) {
