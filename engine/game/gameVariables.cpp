@@ -1,6 +1,7 @@
 // Registration of the game and move variables.
 #include "game/gameVariables.h"
 
+#include "collision/collisionTest.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "core/log.h"
@@ -103,6 +104,7 @@ void registerGameVariables() {
     }
     Con::bindNativeVariable("cameraFov", TypeF32, &GameVariables::cameraFov);
     Con::bindNativeVariable("cameraDist", TypeF32, &GameVariables::cameraDist);
+    CollisionTestTool::registerVariables();
 }
 
 void registerMoveVariables() {

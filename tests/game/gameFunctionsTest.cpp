@@ -9,6 +9,7 @@
 #include "game/net/urlCoding.h"
 #include "game/gameVariables.h"
 #include "game/shapeBase.h"
+#include "collision/collisionTest.h"
 #include "dgl/gBitmap.h"
 #include "dgl/textureManager.h"
 #include "lighting/lightingAddOn.h"
@@ -105,6 +106,22 @@ TEST(GameVariables, RegistrationLogsTheBannerBetweenDashedLines) {
     EXPECT_EQ(texts[1].find_first_not_of('-', 2), std::string::npos);
     EXPECT_EQ(texts[2], kvVersionBanner);
     EXPECT_EQ(texts[3], texts[1]);
+}
+
+// The collision test switches are script globals, off by default, with a box of 2.
+TEST(GameVariables, RegistrationBindsTheCollisionTestSwitches) {
+    registerGameVariables();
+    EXPECT_EQ(run("return $Collision::boxSize;"), "2");
+    const char* switches[] = {"testPolytope", "testClippedPolyList", "testExtrudedPolyList",
+                              "testDepthSortList", "depthSort", "depthRender", "renderAlways"};
+    for (const char* name : switches) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(run(std::string("return $Collision::") + name + ";"), "0");
+    }
+    run("$Collision::boxSize = 3.5; $Collision::renderAlways = 1;");
+    EXPECT_EQ(CollisionTestTool::smBoxSize, 3.5f);
+    EXPECT_TRUE(CollisionTestTool::smRenderAlways);
+    run("$Collision::boxSize = 2; $Collision::renderAlways = 0;");
 }
 
 // A world texture kept after its last handle goes with the flush.
