@@ -80,6 +80,7 @@ public:
     void applyImpulse(const Point3F& position, const Point3F& impulse) override;
     void tick(const MoveCommand* move) override;
     void blendTicks(F32 fraction) override;
+    void drawShape(SceneRenderPass* pass, SceneRenderImage* image) override;
     U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
     // The object box, kept axis-aligned, as one convex for each querier.

@@ -201,6 +201,7 @@ bool ShapeBase::onNewDataBlock(GameBaseData* dataBlock) {
     }
     mShapeData = data;
     markDirty(DamageMask);
+    lightingProperties().clearShadows(); // they were built for the old shape
     mDamageThread = nullptr;
     mDestroyedThread = nullptr;
     if (data->shape()) {

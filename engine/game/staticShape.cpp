@@ -6,9 +6,11 @@
 #include "core/bitStream.h"
 #include "game/moveManager.h"
 #include "lighting/shapeLighting.h"
+#include "lighting/shapeShadow.h"
 #include "sim/netConnection.h"
 #include "platform/platformString.h"
 #include "sim/objectTypes.h"
+#include "ts/tsShape.h"
 
 IMPLEMENT_CO_NETOBJECT(StaticShape);
 IMPLEMENT_CO_NETOBJECT(ScopeAlwaysShape);
@@ -112,6 +114,15 @@ void StaticShape::blendTicks(F32) {
         Matrix44F transform;
         mMount.object->getRenderMountTransform(U32(mMount.node), &transform);
         applyRenderTransform(transform);
+    }
+    // A static shape keeps its shadow polygons; without sequences it keeps its texture too.
+    const bool animated = shapeData() && shapeData()->shape() &&
+                          !shapeData()->shape()->sequences.empty();
+    for (LightingProperties::ShadowEntry& entry : lightingProperties().shadows) {
+        entry.shadow->movementFrozen = true;
+        if (!animated) {
+            entry.shadow->animationFrozen = true;
+        }
     }
 }
 

@@ -8,9 +8,26 @@
 #include "platform/types.h"
 
 class SceneObject;
+class ShapeShadow;
+struct LightDescription;
 
 struct LightingProperties {
+    // One light's shadow of the shape.
+    struct ShadowEntry {
+        const LightDescription* light;
+        ShapeShadow* shadow;
+    };
+
     LightingProperties();
+    ~LightingProperties();
+    LightingProperties(const LightingProperties&) = delete;
+    LightingProperties& operator=(const LightingProperties&) = delete;
+
+    // The shadow kept for the light; null when there is none yet.
+    ShapeShadow* findShadow(const LightDescription* light) const;
+    // The shadow kept for the light, created the first time the light asks.
+    ShapeShadow& shadowFor(const LightDescription* light);
+    void clearShadows();
 
     SceneObject* owner = nullptr;
     bool receiveLMLighting = true;
@@ -27,4 +44,6 @@ struct LightingProperties {
     StringTableEntry lightGroupName = nullptr;
     // The ghost indices of the light-group lights, on the client.
     Vector<S32> lightGroupIds;
+    // The shape's dynamic shadows, owned.
+    Vector<ShadowEntry> shadows;
 };

@@ -8,6 +8,7 @@
 #include "console/simSet.h"
 #include "core/bitStream.h"
 #include "game/item.h"
+#include "lighting/shapeShadow.h"
 #include "playerTestWorld.h"
 #include "platform/platformTime.h"
 #include "sceneGraph/lightManager.h"
@@ -372,3 +373,50 @@ TEST_F(ItemTest, AClientItemsLightIsConstantOrPulsesAndMayNeedTheItemStatic) {
 }
 
 } // namespace
+
+TEST_F(ItemTest, DrawingSetsTheShadowRefreshFlagsFromRestAndRotation) {
+    struct Case {
+        bool moving, rotate, movementFrozen, animationFrozen;
+    } cases[] = {
+        {false, false, true, true},
+        {false, true, true, true},
+        {true, false, false, false},
+        {true, true, false, true},
+    };
+    LightDescription sun;
+    for (const Case& c : cases) {
+        // Placing an item sets it moving, so this one stays where it was made.
+        items.push_back(std::make_unique<BoxItem>(ItemBox));
+        BoxItem* item = items.back().get();
+        item->setNetFlags(NetObject::IsGhost);
+        ASSERT_TRUE(item->setDataBlock(&itemData) && item->addToSim());
+        item->setRotating(c.rotate);
+        if (c.moving) {
+            item->setVelocity(Point3F(1, 0, 0));
+        }
+        ASSERT_EQ(item->isAtRest(), !c.moving);
+        ShapeShadow& shadow = item->lightingProperties().shadowFor(&sun);
+        item->drawShape(nullptr, nullptr);
+        EXPECT_EQ(shadow.movementFrozen, c.movementFrozen) << c.moving << c.rotate;
+        EXPECT_EQ(shadow.animationFrozen, c.animationFrozen) << c.moving << c.rotate;
+    }
+}
+
+TEST_F(ItemTest, ARotatingItemTurnsOnceEveryThreeSecondsAtItsRenderPosition) {
+    BoxItem* item = addItem(Point3F(4, 5, 6), true);
+    item->setRotating(true);
+    Matrix44F at(true);
+    at.setColumn(3, Point3F(4, 5, 6));
+    item->applyRenderTransform(at);
+    // A quarter turn past a whole number of turns.
+    const U32 now = getAccumulatedTimeMs();
+    advanceAccumulatedTime(3000 - now % 3000 + 750);
+    item->drawShape(nullptr, nullptr);
+    Point3F x;
+    Point3F position;
+    item->getRenderTransform().getColumn(0, x);
+    item->getRenderTransform().getColumn(3, position);
+    EXPECT_NEAR(x.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(x.y), 1.0f, 1e-3f);
+    EXPECT_EQ(position, Point3F(4, 5, 6));
+}

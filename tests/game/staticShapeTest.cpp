@@ -9,6 +9,8 @@
 #include "game/moveManager.h"
 #include "game/shapeImage.h"
 #include "lighting/shapeLighting.h"
+#include "lighting/shapeShadow.h"
+#include "sceneGraph/lightManager.h"
 #include "shapeBaseTestSupport.h"
 #include "sim/netConnection.h"
 #include "sim/objectTypes.h"
@@ -275,4 +277,42 @@ TEST_F(StaticShapeTest, MoveTriggersWorkTheImagesOnlyWhileEnabled) {
         shape.removeFromSim();
     }
     run("Lever.delete();");
+}
+
+TEST_F(StaticShapeTest, BlendingFreezesTheShadowAndItsTextureOnlyWithoutSequences) {
+    ShapeTestFiles::writeShape(mWorking, "shapes/animated.dts", TestShapes::skeletonShape());
+    struct Case {
+        const char* shapeFile;
+        bool animationFrozen;
+    } cases[] = {{"shapes/prop.dts", true}, {"shapes/animated.dts", false}};
+    LightDescription sun;
+    LightDescription lamp;
+    for (const Case& c : cases) {
+        StaticShapeData* block =
+            makeData(std::string("shapeFile = \"") + c.shapeFile + "\";");
+        StaticShape shape;
+        ASSERT_TRUE(shape.setDataBlock(block) && shape.addToSim()) << c.shapeFile;
+        LightingProperties& lighting = shape.lightingProperties();
+        ShapeShadow& first = lighting.shadowFor(&sun);
+        EXPECT_EQ(&lighting.shadowFor(&sun), &first);
+        ShapeShadow& second = lighting.shadowFor(&lamp);
+        for (int call = 0; call < 2; ++call) {
+            first.movementFrozen = second.movementFrozen = false;
+            shape.blendTicks(0.5f);
+            for (ShapeShadow* shadow : {&first, &second}) {
+                EXPECT_TRUE(shadow->movementFrozen) << c.shapeFile << call;
+                EXPECT_EQ(shadow->animationFrozen, c.animationFrozen) << c.shapeFile << call;
+            }
+        }
+        // A new datablock drops the shadows built for the old shape.
+        run("new StaticShapeData(PlainData) { shapeFile = \"shapes/prop.dts\"; };");
+        auto* other = dynamic_cast<StaticShapeData*>(Sim::lookupObject("PlainData"));
+        char error[256] = {};
+        ASSERT_TRUE(other && other->preloadResources(true, error, sizeof(error))) << error;
+        ASSERT_TRUE(shape.setDataBlock(other));
+        EXPECT_TRUE(lighting.shadows.empty());
+        EXPECT_EQ(lighting.findShadow(&sun), nullptr);
+        shape.removeFromSim();
+        run("PropData.delete(); PlainData.delete();");
+    }
 }
