@@ -64,6 +64,7 @@ ShapeBase::~ShapeBase() {
     releaseShapeInstance();
     if (TaggedStringTable* table = TaggedStringTable::get()) {
         table->release(mShapeNameTag, false);
+        table->release(mSkinNameTag, false);
     }
 }
 

@@ -463,6 +463,8 @@ protected:
     TSShapeInstance* mShapeInstance = nullptr;
     ShapeShadowState mShadowState;
     U32 mShapeNameTag = 0;
+    // The server's reference on the last skin given, so that its tag stays the same.
+    U32 mSkinNameTag = 0;
     F32 mEnergy = 0.0f;
     F32 mRechargeRate = 0.0f;
     F32 mMass = 1.0f;

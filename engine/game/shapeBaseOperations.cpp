@@ -27,6 +27,23 @@ namespace {
 // The longest fade the signed unit float of the update holds.
 constexpr F32 MaxSentFadeSeconds = 1.0f;
 
+// The tag a script text names, one reference taken: none for a text beginning with byte 0
+// (or a tagged text whose string is gone), the id of a tagged text, else a new tag.
+U32 takeTagOf(TaggedStringTable& table, const char* text) {
+    if (!text || !text[0]) {
+        return 0;
+    }
+    if (text[0] == TaggedStringTable::TagMarker) {
+        const U32 tag = TaggedStringTable::parseTag(text, false);
+        if (!table.isLive(tag)) {
+            return 0;
+        }
+        table.addRef(tag);
+        return tag;
+    }
+    return table.intern(text);
+}
+
 void callOnImpact(ShapeBase* object, const char* other, const Point3F& vector) {
     if (object->isGhost() || !object->shapeData()) {
         return;
@@ -258,7 +275,7 @@ void ShapeBase::setShapeName(const char* name) {
     if (!table) {
         return;
     }
-    const U32 tag = name && name[0] ? table->intern(name) : 0;
+    const U32 tag = takeTagOf(*table, name);
     table->release(mShapeNameTag, false);
     mShapeNameTag = tag;
     markDirty(NameMask);
@@ -300,11 +317,27 @@ void ShapeBase::applyMeshVisibility() {
     }
 }
 
+// A client shows the skin at once; the server records its tagged text and sends the list.
 void ShapeBase::setSkinName(const char* name) {
-    if (!mShapeInstance || !name) {
+    if (!name) {
         return;
     }
-    mShapeInstance->reSkin(name);
+    if (isGhost() && mShapeInstance) {
+        mShapeInstance->reSkin(name);
+        recomputeSkinHash();
+        return;
+    }
+    TaggedStringTable* table = TaggedStringTable::get();
+    if (!table) {
+        return;
+    }
+    const U32 tag = takeTagOf(*table, name);
+    table->release(mSkinNameTag, false);
+    mSkinNameTag = tag;
+    const char* skin = table->textOf(tag);
+    if (mShapeInstance && skin) {
+        mShapeInstance->reSkin(skin);
+    }
     recomputeSkinHash();
     if (!isGhost()) {
         markDirty(SkinMask);

@@ -173,7 +173,9 @@ public:
     // The skin-name list: the shape's material names that begin with "base.", each replaced
     // by the last skin given with the same suffix after the first ".".
     const Vector<StringTableEntry>& skinNameList();
-    // Records the skin (at most 511 characters kept as the current skin name) in the list.
+    // Records the skin (at most 511 characters kept as the current skin name) in the list;
+    // an instance with materials also gives the replaced base materials the skin's texture
+    // from the shape's folder.
     void reSkin(const char* skin);
     // The current skin name; while none is given, the shape's first non-empty material name,
     // kept as the current one.

@@ -41,10 +41,17 @@ void TSShapeInstance::reSkin(const char* skin) {
     formatBuffer(skinName, sizeof(skinName), "%s", skin);
     skinNameList();
     const char* suffix = suffixOf(skin);
+    bool replaced = false;
     for (StringTableEntry& entry : skinNames) {
         if (strcmp(suffixOf(entry), suffix) == 0) {
             entry = internString(skin, true);
+            replaced = true;
         }
+    }
+    // An instance that draws (one with materials) also shows the skin's texture in place
+    // of the base material's; a skin no base material takes changes no texture.
+    if (replaced && materialList) {
+        replaceBaseTexture(skin, nullptr, false);
     }
 }
 

@@ -6,6 +6,9 @@
 #include "audio/audioProfile.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
+#include "core/memStream.h"
+#include "dgl/gBitmap.h"
+#include "dgl/textureManager.h"
 #include "game/shapeImage.h"
 #include "gameTestConnections.h"
 #include "platform/platformTime.h"
@@ -13,6 +16,7 @@
 #include "shapeBaseTestSupport.h"
 #include "sim/netObject.h"
 #include "sim/taggedStringTable.h"
+#include "ts/tsMaterialList.h"
 #include "ts/tsShapeInstance.h"
 
 #include <gtest/gtest.h>
@@ -499,4 +503,91 @@ TEST_F(ShapeGhostTest, AGhostRendersOrIsUpdatedInTheCurrentFrameOnly) {
     if (ownQuality) {
         RenderQualityManager::destroy();
     }
+}
+
+namespace {
+
+// Ghosts whose shape instances load their textures: skin pictures in the shape's folder.
+class ShapeSkinGhostTest : public ShapeGhostTest {
+protected:
+    void SetUp() override {
+        ShapeGhostTest::SetUp();
+        ResManager::get()->setCreateFunction(".png", constructBitmapPNG);
+        TextureManager::init();
+        TextureManager::smPreferences.delayLoadTextures = false; // world textures at once
+        GBitmap picture(4, 4);
+        std::vector<U8> bytes(4096);
+        MemStream out(U32(bytes.size()), bytes.data(), false, true);
+        ASSERT_TRUE(picture.savePng(out));
+        for (const char* path : {"shapes/red.body.png", "shapes/blue.body.png"}) {
+            mWorking.folder().write(path, std::string(bytes.begin(), bytes.begin() + out.tell()));
+            ResManager::get()->addFile(path);
+        }
+    }
+    void TearDown() override {
+        ShapeGhostTest::TearDown(); // the shapes, and the textures they hold, go first
+        TextureManager::shutdown();
+    }
+
+    static std::string bodyTexture(ShapeBase* object) {
+        const TSMaterialList* list = object->getShapeInstance()->currentMaterialList();
+        const TextureEntry* entry = list ? list->handles[0].getEntry() : nullptr;
+        return entry && entry->name ? entry->name : "";
+    }
+    static std::string tagged(U32 tag) {
+        char text[TaggedStringTable::TagTextSize];
+        TaggedStringTable::formatTag(tag, text);
+        return text;
+    }
+};
+
+} // namespace
+
+TEST_F(ShapeSkinGhostTest, ASkinGivenOnTheServerRetexturesTheGhost) {
+    TaggedStringTable* table = TaggedStringTable::get();
+    ShapeBase* server = makeObject();
+    server->setSkinName("red.body");
+    pump();
+    ShapeBase* ghost = ghostOf(server);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(bodyTexture(ghost), "shapes/red.body");
+    EXPECT_EQ(server->getShapeInstance()->currentMaterialList(), nullptr); // draws nothing
+
+    // A tagged text names its string; the object holds a reference while it is the skin.
+    const U32 blue = table->intern("blue.body");
+    server->setSkinName(tagged(blue).c_str());
+    EXPECT_EQ(table->engineRefCount(blue), 2u);
+    pump();
+    EXPECT_EQ(bodyTexture(ghost), "shapes/blue.body");
+    const U32 blueRefs = table->engineRefCount(blue); // with the connection's
+
+    // A tagged text whose string is gone, or byte 0, is no skin: the list stays.
+    const U32 gone = table->intern("green.body");
+    table->release(gone, false);
+    for (const std::string& text : {tagged(gone), std::string()}) {
+        server->setSkinName(text.c_str());
+        pump();
+        EXPECT_STREQ(server->getShapeInstance()->skinNameList()[0], "blue.body");
+        EXPECT_EQ(bodyTexture(ghost), "shapes/blue.body");
+    }
+    EXPECT_EQ(table->engineRefCount(blue), blueRefs - 1); // released with the skin
+
+    // A client applies a skin at once.
+    ghost->setSkinName("red.body");
+    EXPECT_EQ(bodyTexture(ghost), "shapes/red.body");
+    EXPECT_TRUE(mClient->errors.empty());
+    table->release(blue, false);
+}
+
+TEST_F(ShapeGhostTest, ATaggedTextNamesTheShapeNamesString) {
+    TaggedStringTable* table = TaggedStringTable::get();
+    const U32 bob = table->intern("Bob");
+    char text[TaggedStringTable::TagTextSize];
+    TaggedStringTable::formatTag(bob, text);
+    ShapeBase* server = makeObject();
+    server->setShapeName(text);
+    EXPECT_EQ(server->shapeNameTag(), bob);
+    pump();
+    EXPECT_STREQ(tagText(ghostOf(server)->shapeNameTag()), "Bob");
+    table->release(bob, false);
 }

@@ -24,7 +24,8 @@ protected:
         MemStream out(U32(bytes.size()), bytes.data(), false, true);
         ASSERT_TRUE(picture.savePng(out));
         mPng = std::string(bytes.begin(), bytes.begin() + out.tell());
-        for (const char* path : {"shapes/red.shirt.png", "skins/a.png", "skins/blue.shirt.png"}) {
+        for (const char* path : {"shapes/red.shirt.png", "shapes/blue.shirt.png", "skins/a.png",
+                                 "skins/blue.shirt.png"}) {
             writeFile(path, mPng);
         }
         ShapeDescription shape = skeletonShape();
@@ -99,4 +100,24 @@ TEST_F(ShapeSkinsTest, ABaseTextureIsReplacedByTheSkinOfItsSuffix) {
     EXPECT_EQ(textureOf(*mInstance, 0), "skins/blue.shirt");
     EXPECT_EQ(textureOf(*mInstance, 1), "skins/blue.shirt");
     EXPECT_NE(textureOf(*mInstance, 2), "skins/blue.shirt");
+}
+
+TEST_F(ShapeSkinsTest, AReSkinShowsTheSkinsTextureOnlyWhereABaseMaterialTakesIt) {
+    TSShapeInstance server(mInstance->shape, false);
+    CapturedLog log;
+    for (TSShapeInstance* instance : {mInstance, &server}) {
+        instance->reSkin("red.shirt");
+        instance->reSkin("red.hat"); // no base material of that suffix
+    }
+    EXPECT_EQ(textureOf(*mInstance, 0), "shapes/red.shirt");
+    EXPECT_EQ(textureOf(*mInstance, 1), "shapes/red.shirt");
+    EXPECT_NE(textureOf(*mInstance, 2), "shapes/red.shirt");
+    EXPECT_TRUE(log.containing("target not found").empty());
+    // Both record the skin; the one that draws nothing has no list to change.
+    EXPECT_STREQ(server.skinNameList()[0], "red.shirt");
+    EXPECT_EQ(server.currentMaterialList(), nullptr);
+
+    // A later skin of the same suffix replaces the texture again.
+    mInstance->reSkin("blue.shirt");
+    EXPECT_EQ(textureOf(*mInstance, 1), "shapes/blue.shirt");
 }
