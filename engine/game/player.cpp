@@ -20,6 +20,7 @@
 #include "game/skuManager.h"
 #include "platform/platformString.h"
 #include "sim/netConnection.h"
+#include "sim/objectTypes.h"
 #include "ts/tsShapeInstance.h"
 
 #include <algorithm>
@@ -37,6 +38,9 @@ S32 Player::smMaxPredictionTicks = 30;
 bool Player::smRenderMyPlayer = true;
 bool Player::smRenderMyItems = true;
 F32 Player::smDetailShadowThreshold = 2.0f;
+S32 Player::smHighFidelityCullMask = InteriorObjectType;
+S32 Player::smHighFidelityShowPoints = 0;
+bool Player::smHighFidelityLatchCameraPos = false;
 U32 Player::smNextAnimationId = 1;
 
 namespace {
@@ -139,6 +143,12 @@ void Player::registerGlobals() {
     Con::bindNativeVariable("pref::Player::renderMyItems", TypeBool, &smRenderMyItems);
     Con::bindNativeVariable("Pref::LOD::LODPlayerDetailShadowThreshold", TypeF32,
                             &smDetailShadowThreshold);
+    Con::bindNativeVariable("pref::Player::highFidelityCullMask", TypeS32,
+                            &smHighFidelityCullMask);
+    Con::bindNativeVariable("pref::Player::smHighFidelityShowPoints", TypeS32,
+                            &smHighFidelityShowPoints);
+    Con::bindNativeVariable("pref::Player::smHighFidelityLatchCameraPos", TypeBool,
+                            &smHighFidelityLatchCameraPos);
     Con::bindNativeVariable("Player::PChat::rangeRadial", TypeF32, &smPChatRangeRadial);
     Con::bindNativeVariable("Player::PChat::rangeAngular", TypeF32, &smPChatRangeAngular);
 }

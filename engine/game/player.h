@@ -291,6 +291,20 @@ public:
     void setNodeModulationTarget(S32 node, const Point3F& target);
     // Whether the line-of-sight test last found the avatar visible; true until tested.
     bool getHighFidelityVisible() const { return mHighFidelityVisible; }
+    // The line-of-sight test from the pass's camera to the centre and corners of the box.
+    bool passesOcclusionTest(SceneRenderPass* pass) override;
+    // What a ray pair between the camera and a point met; the colour of the point's marker.
+    enum HighFidelityCode : U8 {
+        HighFidelityClear = 0,      // nothing in the way (or only the way back)
+        HighFidelityNoSurface = 1,  // met something without a surface, clear way back
+        HighFidelitySeeThrough = 2, // met a see-through interior surface
+        HighFidelityBlocked = 3,    // met an opaque interior surface
+        HighFidelityUntested = 4,
+    };
+    static bool tryHighFidelityIsPointVisible(const Point3F& camera, const Point3F& point,
+                                              U8& code);
+    static constexpr U32 HighFidelityMaxPoints = 9;
+    static constexpr S32 HighFidelityRetestInterval = 10;
     // A ghost seen in the latest rendered frame; others skip their move.
     bool wasDrawnLastFrame() const;
     // The script's modulation of a node named in the shape; the server marks the update,
@@ -563,6 +577,9 @@ public:
     static bool smRenderMyPlayer;
     static bool smRenderMyItems;
     static F32 smDetailShadowThreshold;
+    static S32 smHighFidelityCullMask;
+    static S32 smHighFidelityShowPoints;
+    static bool smHighFidelityLatchCameraPos;
     // The next play or lock id; ids only grow.
     static U32 smNextAnimationId;
 
@@ -736,6 +753,14 @@ protected:
     MoveCommand mLastMove;
     RootMotion mRootMotion;
     bool mHighFidelityVisible = true;
+    Point3F mHighFidelityOffset = Point3F(0.0f, 0.0f, 0.0f); // camera to centre, last run
+    Point3F mHighFidelityPoints[HighFidelityMaxPoints];
+    U8 mHighFidelityCodes[HighFidelityMaxPoints] = {};
+    U32 mHighFidelityPointCount = 0;
+    S32 mHighFidelityCountdown = 0;
+    S32 mHighFidelityInterval = HighFidelityRetestInterval;
+    bool mHighFidelityCameraLatched = false;
+    Point3F mHighFidelityCamera = Point3F(0.0f, 0.0f, 0.0f); // latched for the debug drawing
 
     // ---- Animation ----
     ActionAnimation mActionAnimation;

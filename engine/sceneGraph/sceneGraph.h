@@ -113,6 +113,9 @@ public:
     // Set by the self view around its drawing of the own avatar's surroundings.
     void setSelfViewRender(bool on) { mSelfViewRender = on; }
     bool isSelfViewRender() const { return mSelfViewRender; }
+    // Set by the game view while it renders an extra pass of its view into a texture.
+    void setTexturePass(bool on) { mTexturePass = on; }
+    bool isTexturePass() const { return mTexturePass; }
 
     // The fog texture of the pass's camera: haze and volume fog by height (rows) and
     // distance (columns), or with each fog band's colour.
@@ -170,6 +173,7 @@ private:
     bool mSecondaryRender = false;
     bool mCullFrontFaces = false;
     bool mSelfViewRender = false;
+    bool mTexturePass = false;
     bool mFogDirty = true;
     F32 mInvVisibleDistance = 0.0f;
     F32 mFogHeightMin = 0.0f;

@@ -258,6 +258,14 @@ void SceneGraph::walkZones(SceneRenderPass* pass, SceneObject* manager, U32 zone
     CandidateGathering gathering{pass, planes, visible * visible, &candidates};
     Container& container = mIsClient ? Container::clientContainer() : Container::serverContainer();
     container.visitObjectsInBox(candidateBox, typeMask, gatherCandidate, &gathering);
+    // After the visit: an occlusion test may cast rays through the same container.
+    for (U32 i = 0; i < candidates.size();) {
+        if (candidates[i]->passesOcclusionTest(pass)) {
+            ++i;
+        } else {
+            candidates.eraseAt(i);
+        }
+    }
     for (SceneObject* water : mWaterObjects) {
         if (SceneRenderPass::objectBoxInside(water, water->getObjBox(), planes)) {
             candidates.pushBack(water);

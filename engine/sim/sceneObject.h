@@ -138,6 +138,9 @@ public:
         return false;
     }
     virtual bool passesRenderFilter(SceneRenderPass* pass) { return true; }
+    // A candidate of the traversal that passed the frustum test may still be hidden from the
+    // camera (avatars test their line of sight).
+    virtual bool passesOcclusionTest(SceneRenderPass* pass) { return true; }
     virtual bool attachToSceneGraph(SceneGraph* graph);
     virtual void detachFromSceneGraph();
     virtual void onScaleChanged() {}

@@ -165,3 +165,30 @@ TEST_F(SceneRenderTest, VisibleDistanceModifierIsClampedAndScalesTheView) {
     renderFrame();
     EXPECT_EQ(quad->drawn, 1u);
 }
+
+TEST_F(SceneRenderTest, CandidatesInTheFrustumAreAskedWhetherTheyAreOccluded) {
+    struct Occluded : QuadObject {
+        using QuadObject::QuadObject;
+        bool passesOcclusionTest(SceneRenderPass* pass) override {
+            ++asked;
+            return passes;
+        }
+        bool passes = false;
+        U32 asked = 0;
+    };
+    Occluded* hidden = add(new Occluded("hidden", quadBox(10), ColorF(1, 0, 0)));
+    Occluded* behind = add(new Occluded("behind", quadBox(10), ColorF(0, 1, 0)));
+    behind->setPosition(Point3F(0, -50, 0)); // outside the frustum: never asked
+    QuadObject* shown = add(new QuadObject("shown", quadBox(20), ColorF(1, 1, 1)));
+
+    renderFrame();
+    EXPECT_EQ(hidden->asked, 1u);
+    EXPECT_EQ(behind->asked, 0u);
+    EXPECT_EQ(hidden->queued + behind->queued, 0u);
+    EXPECT_EQ(shown->drawn, 1u);
+
+    hidden->passes = true;
+    renderFrame();
+    EXPECT_EQ(hidden->asked, 2u);
+    EXPECT_EQ(hidden->drawn, 1u);
+}
