@@ -422,6 +422,9 @@ public:
                                          F32 waterCoverage);
     // Client, each frame: the bubble and breath loops while fully under water.
     void updateWaterSounds();
+    // Client: where a ray down the avatar's height meets the surface of water; the last
+    // answer while the avatar's height has not changed. False when no water is met.
+    bool findWaterSurface(Point3F* surface);
     // Client: the sound of a hard landing on the surface below, out of water only.
     void playLandingSound();
     // The datablock's sound (PlayerData::SoundIndex) a landing plays here, or NoLandingSound.
@@ -791,6 +794,9 @@ protected:
     // Loops of the water sounds; 0 while silent.
     U32 mMovingBubblesHandle = 0;
     U32 mWaterBreathHandle = 0;
+    // The water surface found under the avatar's height last time.
+    bool mWaterSurfaceFound = false;
+    Point3F mWaterSurface = Point3F(0.0f, 0.0f, 0.0f);
 
     // ---- Gender and genre: 1-based indices into the datablock's letter lists, 0 none ----
     S32 mGender = 0;

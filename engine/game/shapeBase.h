@@ -301,6 +301,9 @@ public:
     // The drag and the physical zones' gravity factor and force where the object stands
     // now; water coverage stays 0 until water is measured.
     void updateWaterCoverage();
+    // A water block of this object's side (client or server) holds the point; lava and
+    // quicksand do not count.
+    bool isPointInWater(const Point3F& point) const;
 
     // ---- Operations the behaviour of the later groups fills in ----
     void setDamageLevel(F32 damage);

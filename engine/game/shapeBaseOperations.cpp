@@ -171,6 +171,29 @@ void ShapeBase::updateWaterCoverage() {
     }
 }
 
+namespace {
+struct WaterProbe {
+    Point3F point;
+    bool inWater = false;
+};
+
+void probeWater(SceneObject* object, void* user) {
+    WaterProbe& probe = *static_cast<WaterProbe*>(user);
+    const WaterBlock* block = dynamic_cast<WaterBlock*>(object);
+    if (block && block->isWater() && block->containsPoint(probe.point)) {
+        probe.inWater = true;
+    }
+}
+} // namespace
+
+bool ShapeBase::isPointInWater(const Point3F& point) const {
+    Container& container = isGhost() ? Container::clientContainer() : Container::serverContainer();
+    WaterProbe probe;
+    probe.point = point;
+    container.visitObjectsInBox(Box3F(point, point), WaterObjectType, probeWater, &probe);
+    return probe.inWater;
+}
+
 void ShapeBase::onImpact(const Point3F& vector) {
     callOnImpact(this, "0", vector);
 }

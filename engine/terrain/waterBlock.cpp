@@ -56,6 +56,17 @@ void WaterBlock::onRemove() {
     Parent::onRemove();
 }
 
+bool WaterBlock::containsPoint(const Point3F& point) const {
+    Point3F local;
+    getWorldTransform().transformPointTo(point, local);
+    const Point3F& scale = getScale();
+    if (scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f) {
+        return false;
+    }
+    return getObjBox().containsPoint(Point3F(local.x / scale.x, local.y / scale.y,
+                                             local.z / scale.z));
+}
+
 F32 WaterBlock::getSurfaceHeight() const {
     return getTransform()(2, 3) + getScale().z;
 }

@@ -19,11 +19,18 @@ public:
 
     bool onAdd() override;
     void onRemove() override;
+    // A ray meets the block where it enters its box.
+    bool testRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override {
+        return testRayBox(start, end, info);
+    }
 
     // World z of the surface: the transform's z plus the scale's.
     F32 getSurfaceHeight() const;
     // 0 to 3 water, 4 to 6 lava, 7 quicksand.
     S32 liquidType() const { return mLiquidType; }
+    bool isWater() const { return mLiquidType >= 0 && mLiquidType <= 3; }
+    // The world point lies in the block's box (its upper faces excluded).
+    bool containsPoint(const Point3F& point) const;
     F32 density() const { return mDensity; }
     F32 viscosity() const { return mViscosity; }
 
