@@ -2,49 +2,29 @@
 // and scale, the rotate flag, the collision object, the heading and the position with rest
 // state, velocity and warp permission), read into a fresh item ghost. Seeds: updates of a
 // resting item and of a moving, scaled, turned one.
-#include "core/bitStream.h"
-#include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
 #include "game/item.h"
+#include "ghostUpdates.h"
 #include "math/mathBackend.h"
-#include "sim/netConnection.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <string>
-
-namespace {
-
-std::string packed(Item& item, U32 mask) {
-    U8 packet[BitStream::PacketSizeBytes] = {};
-    BitStream stream(packet, sizeof(packet));
-    item.packUpdate(nullptr, mask, &stream);
-    return std::string(reinterpret_cast<const char*>(packet), (stream.getBitPosition() + 7) / 8);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > BitStream::PacketSizeBytes) {
         return 0;
     }
     FuzzSandbox::start();
-    U8 packet[BitStream::PacketSizeBytes];
-    memcpy(packet, data, size);
-    BitStream stream(packet, U32(size));
     Item ghost;
     ghost.setNetFlags(NetObject::IsGhost);
-    NetConnection::clearPacketError();
-    ghost.unpackUpdate(nullptr, &stream);
-    NetConnection::clearPacketError();
+    readUpdate(ghost, data, size);
     return 0;
 }
 
 FUZZ_SEEDS(seeds) {
     FuzzSandbox::start();
     Item resting;
-    seeds.add("resting.bin", packed(resting, Item::PositionMask));
+    seeds.add("resting.bin", packedUpdate(resting, Item::PositionMask));
     Item moving;
     moving.setScale(Point3F(2, 2, 2));
     Matrix44F turned;
@@ -52,6 +32,6 @@ FUZZ_SEEDS(seeds) {
     turned.setColumn(3, Point3F(1, 2, 3));
     moving.setTransform(turned);
     moving.setVelocity(Point3F(4, 5, 6));
-    seeds.add("moving.bin", packed(moving, Item::PositionMask | Item::RotationMask |
+    seeds.add("moving.bin", packedUpdate(moving, Item::PositionMask | Item::RotationMask |
                                                Item::RotateFlagMask | Item::CollisionMask));
 }
