@@ -5,6 +5,7 @@
 // The polygon lists and the hull are single process-wide instances reused by every item.
 #include "game/item.h"
 
+#include "collision/convexSweepHelpers.h"
 #include "collision/earlyOutPolyList.h"
 #include "collision/extrudedPolyList.h"
 #include "collision/planeHull.h"
@@ -31,35 +32,6 @@ struct SharedLists {
 SharedLists& sharedLists() {
     static SharedLists* lists = new SharedLists;
     return *lists;
-}
-
-Box3F boxAt(const Box3F& box, const Point3F& position) {
-    return Box3F(box.min + position, box.max + position);
-}
-
-Box3F grown(const Box3F& box, F32 amount) {
-    const Point3F by(amount, amount, amount);
-    return Box3F(box.min - by, box.max + by);
-}
-
-void setBoxPlanes(EarlyOutPolyList& list, const Box3F& box) {
-    list.clearClipPlanes();
-    const Point3F normals[6] = {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1},
-                                {1, 0, 0},  {0, 1, 0},  {0, 0, 1}};
-    for (U32 i = 0; i < 6; ++i) {
-        const Point3F& corner = i < 3 ? box.min : box.max;
-        list.addClipPlane(
-            Plane3F(normals[i].x, normals[i].y, normals[i].z, -mDot(normals[i], corner)));
-    }
-}
-
-template <typename Visit> void forEachWorkingConvex(Convex& querier, Visit visit) {
-    WorkingSetNode& head = querier.workingList();
-    for (WorkingSetNode* node = head.workingNext; node != &head;) {
-        WorkingSetNode* next = node->workingNext;
-        visit(node->convex);
-        node = next;
-    }
 }
 
 bool sticksTo(const SceneObject* object) {
@@ -216,7 +188,7 @@ void Item::updatePosition(F32 seconds) {
         EarlyOutPolyList& early = lists.earlyOut;
         early.reset();
         early.resetTransforms();
-        setBoxPlanes(early, here);
+        addBoxPlanes(early, here);
         Vector<Convex*> near;
         forEachWorkingConvex(mConvex, [&](Convex* convex) {
             SceneObject* object = convex->owner();

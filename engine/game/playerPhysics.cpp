@@ -8,6 +8,7 @@
 #include "game/player.h"
 
 #include "collision/clippedPolyList.h"
+#include "collision/convexSweepHelpers.h"
 #include "collision/earlyOutPolyList.h"
 #include "collision/extrudedPolyList.h"
 #include "collision/planeHull.h"
@@ -43,35 +44,6 @@ SharedLists& sharedLists() {
     return *lists;
 }
 
-Box3F boxAt(const Box3F& box, const Point3F& position) {
-    return Box3F(box.min + position, box.max + position);
-}
-
-Box3F grown(const Box3F& box, F32 amount) {
-    const Point3F by(amount, amount, amount);
-    return Box3F(box.min - by, box.max + by);
-}
-
-// The six planes of the box, facing out of it.
-template <typename List> void addBoxPlanes(List& list, const Box3F& box) {
-    list.clearClipPlanes();
-    const Point3F normals[6] = {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1},
-                                {1, 0, 0},  {0, 1, 0},  {0, 0, 1}};
-    for (U32 i = 0; i < 6; ++i) {
-        const Point3F& corner = i < 3 ? box.min : box.max;
-        list.addClipPlane(
-            Plane3F(normals[i].x, normals[i].y, normals[i].z, -mDot(normals[i], corner)));
-    }
-}
-
-template <typename Visit> void forEachWorkingConvex(Convex& querier, Visit visit) {
-    WorkingSetNode& head = querier.workingList();
-    for (WorkingSetNode* node = head.workingNext; node != &head;) {
-        WorkingSetNode* next = node->workingNext;
-        visit(node->convex);
-        node = next;
-    }
-}
 } // namespace
 
 // ---- Working set and contact --------------------------------------------------------------
