@@ -1,7 +1,7 @@
 // Fuzz target: bytes as a particle datablock read from a received datablock transfer, then
 // its registration checks and the client's texture preload. Seeds: blocks as
 // ParticleData::packToStream writes them, defaults and one with every field set.
-#include "core/bitStream.h"
+#include "dataBlockStreams.h"
 #include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
 #include "game/particleData.h"
@@ -9,25 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
-
-namespace {
-
-std::string packed(ParticleData& block) {
-    U8 buffer[BitStream::PacketSizeBytes] = {};
-    BitStream stream(buffer, sizeof(buffer));
-    block.packToStream(&stream);
-    return std::string(reinterpret_cast<const char*>(buffer), stream.tell());
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzSandbox::start();
-    std::vector<U8> bytes(data, data + size);
-    BitStream stream(bytes.data(), U32(bytes.size()));
     ParticleData block;
-    block.unpackFromStream(&stream);
+    readDataBlock(block, data, size);
     block.validate();
     char error[256] = "";
     block.preloadResources(false, error, sizeof(error));
@@ -37,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 FUZZ_SEEDS(seeds) {
     FuzzSandbox::start();
     ParticleData standard;
-    seeds.add("defaults.bin", packed(standard));
+    seeds.add("defaults.bin", packedDataBlock(standard));
     ParticleData full;
     full.windCoefficient = 0.5f;
     full.gravityCoefficient = -1.0f;
@@ -51,5 +37,5 @@ FUZZ_SEEDS(seeds) {
     full.animTexName[0] = "a/one";
     full.animTexName[1] = "a/two";
     full.constrainPos = true;
-    seeds.add("full.bin", packed(full));
+    seeds.add("full.bin", packedDataBlock(full));
 }

@@ -2,7 +2,7 @@
 // transfer, then its registration checks and the client's preload, which resolves the ids
 // read. Seeds: blocks as ParticleEmitterData::packToStream writes them, defaults and one
 // with kinds, paths and every optional field.
-#include "core/bitStream.h"
+#include "dataBlockStreams.h"
 #include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
 #include "game/particleEmitterData.h"
@@ -10,25 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
-
-namespace {
-
-std::string packed(ParticleEmitterData& block) {
-    U8 buffer[BitStream::PacketSizeBytes] = {};
-    BitStream stream(buffer, sizeof(buffer));
-    block.packToStream(&stream);
-    return std::string(reinterpret_cast<const char*>(buffer), stream.tell());
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzSandbox::start();
-    std::vector<U8> bytes(data, data + size);
-    BitStream stream(bytes.data(), U32(bytes.size()));
     ParticleEmitterData block;
-    block.unpackFromStream(&stream);
+    readDataBlock(block, data, size);
     block.validate();
     char error[256] = "";
     block.preloadResources(false, error, sizeof(error));
@@ -38,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 FUZZ_SEEDS(seeds) {
     FuzzSandbox::start();
     ParticleEmitterData standard;
-    seeds.add("defaults.bin", packed(standard));
+    seeds.add("defaults.bin", packedDataBlock(standard));
     ParticleEmitterData full;
     full.ejectionOffset = 1.5f;
     full.phiReferenceVel = 45.0f;
@@ -47,5 +33,5 @@ FUZZ_SEEDS(seeds) {
     full.pathIds = {6};
     full.emitterType = ParticleEmitterData::Cone;
     full.vector.set(0.0f, 1.0f, 0.0f);
-    seeds.add("full.bin", packed(full));
+    seeds.add("full.bin", packedDataBlock(full));
 }
