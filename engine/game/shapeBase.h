@@ -176,8 +176,8 @@ public:
     virtual void refreshDamageThread() {}
     virtual void refreshDestroyedThread() {}
     virtual void explode() {}
-    virtual void onMount(ShapeBase* mount, S32 node) {}
-    virtual void onUnmount(ShapeBase* mount, S32 node) {}
+    virtual void onMount(ShapeBase* mount, S32 node);
+    virtual void onUnmount(ShapeBase* mount, S32 node);
     virtual void onImpact(const Point3F& vector);
     virtual void onImpact(SceneObject* object, const Point3F& vector);
     virtual void setEnergyLevel(F32 energy);
@@ -292,6 +292,9 @@ public:
     const TextureHandle& cubeMap() const { return mCubeMap; }
     const TextureHandle& cloakTextureHandle(U32 mode) const { return mCloakTextures[mode]; }
     const TextureHandle& toonLightMap() const { return mToonLightMap; }
+
+    // The datablock's mount callback with (object, mount object, node); servers only.
+    void callMountScript(const char* method, ShapeBase* mount, S32 node);
 
     // ---- Collisions met while moving, reported once the move is done ----
     // One entry per object; a later meeting replaces the velocity.

@@ -73,6 +73,27 @@ void ShapeBase::onCollision(ShapeBase* object, const Point3F& relativeVelocity) 
     Con::executeObjectMethod(mShapeData, 5, "onCollision", id, other, text, "0");
 }
 
+void ShapeBase::callMountScript(const char* method, ShapeBase* mount, S32 node) {
+    if (isGhost() || !mShapeData || !mount) {
+        return;
+    }
+    char id[16];
+    char mountId[16];
+    char nodeText[16];
+    formatBuffer(id, sizeof(id), "%d", S32(getId()));
+    formatBuffer(mountId, sizeof(mountId), "%d", S32(mount->getId()));
+    formatBuffer(nodeText, sizeof(nodeText), "%d", node);
+    Con::executeObjectMethod(mShapeData, 4, method, id, mountId, nodeText);
+}
+
+void ShapeBase::onMount(ShapeBase* mount, S32 node) {
+    callMountScript("onMount", mount, node);
+}
+
+void ShapeBase::onUnmount(ShapeBase* mount, S32 node) {
+    callMountScript("onUnmount", mount, node);
+}
+
 void ShapeBase::rememberCollision(ShapeBase* object, const Point3F& relativeVelocity) {
     if (!object) {
         return;

@@ -204,6 +204,23 @@ TEST_F(ShapeBaseMethodsTest, MountingRefusesOtherObjectsAndNodesOutsideTheMountP
     });
 }
 
+TEST_F(ShapeBaseMethodsTest, MountingAndUnmountingCallTheRidersDatablockOnTheServer) {
+    run("$mountLog = \"\";"
+        "function Torso::onMount(%db, %obj, %mount, %node) {"
+        "  $mountLog = $mountLog @ \"m\" @ (%obj == " + std::to_string(mRider->getId()) +
+        ") @ (%mount == " + std::to_string(mObject->getId()) + ") @ %node; }"
+        "function Torso::onUnmount(%db, %obj, %mount, %node) {"
+        "  $mountLog = $mountLog @ \"u\" @ %node; }");
+    run(expand("%o.mountObject(%r, 3); %o.mountObject(%r, 5); %o.unmountObject(%r);"));
+    // Moving the rider to node 5 unmounts it from node 3 first.
+    EXPECT_EQ(run("return $mountLog;"), "m113u3m115u5");
+    run("$mountLog = \"\";");
+    mRider->setNetFlags(NetObject::IsGhost);
+    run(expand("%o.mountObject(%r, 3); %o.unmountObject(%r);"));
+    mRider->clearNetFlags(NetObject::IsGhost);
+    EXPECT_EQ(run("return $mountLog;"), "");
+}
+
 TEST_F(ShapeBaseMethodsTest, ImageFamilyAndItsFailureValues) {
     expectCalls({
         {"%o.mountImage(Torso, 0)", "0"},
