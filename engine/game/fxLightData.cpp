@@ -13,16 +13,6 @@ namespace {
 
 const char* const DefaultKeys = "AZA";
 
-void writeByte(BitStream* stream, bool value) {
-    stream->write(U8(value ? 1 : 0));
-}
-
-bool readByte(BitStream* stream) {
-    U8 value = 0;
-    stream->read(&value);
-    return value != 0;
-}
-
 } // namespace
 
 fxLightData::fxLightData() {
@@ -92,16 +82,16 @@ void fxLightData::registerFields() {
 
 void fxLightData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    writeByte(stream, lightOn);
+    stream->writeBoolByte(lightOn);
     stream->write(radius);
     stream->write(brightness);
     stream->writeColorF(colour);
     stream->writeSizedString(flareBitmap);
     stream->writeColorF(flareColour);
 
-    writeByte(stream, flareOn);
-    writeByte(stream, flareTP);
-    writeByte(stream, constantSizeOn);
+    stream->writeBoolByte(flareOn);
+    stream->writeBoolByte(flareTP);
+    stream->writeBoolByte(constantSizeOn);
 
     stream->write(constantSize);
     stream->write(nearSize);
@@ -147,16 +137,16 @@ void fxLightData::packToStream(BitStream* stream) {
 
 void fxLightData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    lightOn = readByte(stream);
+    stream->readBoolByte(&lightOn);
     stream->read(&radius);
     stream->read(&brightness);
     stream->readColorF(&colour);
     flareBitmap = stream->readInternedString(false);
     stream->readColorF(&flareColour);
 
-    flareOn = readByte(stream);
-    flareTP = readByte(stream);
-    constantSizeOn = readByte(stream);
+    stream->readBoolByte(&flareOn);
+    stream->readBoolByte(&flareTP);
+    stream->readBoolByte(&constantSizeOn);
 
     stream->read(&constantSize);
     stream->read(&nearSize);

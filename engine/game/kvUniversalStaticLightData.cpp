@@ -9,20 +9,6 @@
 IMPLEMENT_CO_DATABLOCK(kvUniversalStaticLightData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(kvUniversalStaticLightData);
 
-namespace {
-
-void writeByte(BitStream* stream, bool value) {
-    stream->write(U8(value ? 1 : 0));
-}
-
-bool readByte(BitStream* stream) {
-    U8 value = 0;
-    stream->read(&value);
-    return value != 0;
-}
-
-} // namespace
-
 kvUniversalStaticLightData::kvUniversalStaticLightData() {
     lightingModelName = internString("");
 }
@@ -53,36 +39,36 @@ void kvUniversalStaticLightData::registerFields() {
 
 void kvUniversalStaticLightData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    writeByte(stream, staticLight);
-    writeByte(stream, spotLight);
+    stream->writeBoolByte(staticLight);
+    stream->writeBoolByte(spotLight);
     stream->write(spotAngle);
     for (bool flag : {advancedLightingModel, effectsDTSObjects, castsShadows,
                       diffuseRestrictZone, ambientRestrictZone}) {
-        writeByte(stream, flag);
+        stream->writeBoolByte(flag);
     }
     stream->write(localAmbientAmount);
-    writeByte(stream, smoothSpotLight);
-    writeByte(stream, doubleSidedAmbient);
+    stream->writeBoolByte(smoothSpotLight);
+    stream->writeBoolByte(doubleSidedAmbient);
     stream->writeSizedString(lightingModelName);
-    writeByte(stream, useNormals);
+    stream->writeBoolByte(useNormals);
     stream->write(mountPoint);
     stream->writeTransformQuat(mountMatrix);
 }
 
 void kvUniversalStaticLightData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    staticLight = readByte(stream);
-    spotLight = readByte(stream);
+    stream->readBoolByte(&staticLight);
+    stream->readBoolByte(&spotLight);
     stream->read(&spotAngle);
     for (bool* flag : {&advancedLightingModel, &effectsDTSObjects, &castsShadows,
                        &diffuseRestrictZone, &ambientRestrictZone}) {
-        *flag = readByte(stream);
+        stream->readBoolByte(flag);
     }
     stream->read(&localAmbientAmount);
-    smoothSpotLight = readByte(stream);
-    doubleSidedAmbient = readByte(stream);
+    stream->readBoolByte(&smoothSpotLight);
+    stream->readBoolByte(&doubleSidedAmbient);
     lightingModelName = stream->readInternedString(false);
-    useNormals = readByte(stream);
+    stream->readBoolByte(&useNormals);
     stream->read(&mountPoint);
     stream->readTransformQuat(mountMatrix);
 }
