@@ -7,7 +7,7 @@
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "core/stringTable.h"
-#include "game/fx/particlePool.h"
+#include "game/particlePool.h"
 #include "math/mRandom.h"
 
 IMPLEMENT_CO_DATABLOCK(ParticleData);

@@ -8,7 +8,7 @@
 // emitter types; particleEmitterRender.cpp the drawing.
 #pragma once
 
-#include "game/fx/particlePool.h"
+#include "game/particlePool.h"
 #include "game/gameBase.h"
 #include "math/mBox.h"
 #include "math/mColor.h"

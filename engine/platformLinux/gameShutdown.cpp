@@ -14,7 +14,7 @@
 #include "dgl/textureManager.h"
 #include "game/av/avProducer.h"
 #include "game/decalManager.h"
-#include "game/fx/particlePool.h"
+#include "game/particlePool.h"
 #include "game/net/curlManager.h"
 #include "game/net/dfManager.h"
 #include "game/pathManager.h"

@@ -22,7 +22,7 @@
 #include "dgl/textureManager.h"
 #include "dgl/viewGL.h"
 #include "game/decalManager.h"
-#include "game/fx/particlePool.h"
+#include "game/particlePool.h"
 #include "game/gameVariables.h"
 #include "game/shapeBase.h"
 #include "game/net/curlManager.h"

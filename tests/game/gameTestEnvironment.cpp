@@ -1,6 +1,6 @@
 // Start of the game-session tests: the console, the object model, the tagged-string table
 // and the particle pool, torn down at the end after the drawing tests' window.
-#include "game/fx/particlePool.h"
+#include "game/particlePool.h"
 #include "sim/taggedStringTable.h"
 #include "support/objectModelStart.h"
 #include "support/offscreenGL.h"

@@ -1,5 +1,5 @@
 // The shared particle pool: its life and the free list.
-#include "game/fx/particlePool.h"
+#include "game/particlePool.h"
 
 #include "core/log.h"
 
