@@ -51,6 +51,8 @@ public:
     void loadFont();
     // The loaded font, or null.
     GFont* getFont() const;
+    // The font's resource entry, for holders that keep their own lock on it; null when none.
+    ResourceObject* getFontEntry() const { return mFont.getEntry(); }
     // Cuts the bitmap into the cells framed by the colour of its top-left pixel; built once.
     // The count of cells.
     U32 splitBitmapArray();
