@@ -188,6 +188,19 @@ U16 localNumber(OpenFunction& function, StringTableEntry name) {
     return static_cast<U16>(function.count);
 }
 
+// The parameters are a function's first locals; a call binds each to its slot, which is
+// localSlots()[ip] of the parameter's word.
+void numberParameters(const CodeWord* code, Vector<U16>& slots, OpenFunction& function) {
+    U32 first = function.nameIp + FuncDeclOperand::Parameters;
+    U32 count = static_cast<U32>(code[function.nameIp + FuncDeclOperand::ParameterCount]);
+    for (U32 i = 0; i < count; ++i) {
+        StringTableEntry name = wordIdent(code[first + i]);
+        if (name && name[0] != '$') {
+            slots[first + i] = localNumber(function, name);
+        }
+    }
+}
+
 } // namespace
 
 // Walks the instructions of sound code; declarations may nest, each body ending at its
@@ -207,6 +220,7 @@ void CodeBlock::numberLocals() {
             function.nameIp = operandIp(ip, FuncDeclOperand::Name);
             function.endIp = static_cast<U32>(mCode[operandIp(ip, FuncDeclOperand::EndIp)]);
             function.count = 0;
+            numberParameters(mCode, mLocalSlots, function);
             open.pushBack(function);
         } else if ((op == OpSetCurVar || op == OpSetCurVarCreate) && !open.empty()) {
             StringTableEntry name = wordIdent(mCode[operandIp(ip, 0)]);

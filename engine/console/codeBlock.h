@@ -10,6 +10,7 @@
 // inside a function body, else the global one), indexes the float table likewise.
 #pragma once
 
+#include "console/dictionary.h"
 #include "console/namespace.h"
 #include "console/opcodes.h"
 #include "console/stringStack.h"
@@ -131,10 +132,11 @@ public:
 
     // The locals a run keeps by slot; further ones are always looked up by name.
     static constexpr U32 MaxLocalSlots = 32;
-    // The local variables of each function of sound code are numbered from 1 in the order
-    // the code first names them. localSlots()[ip] of an OpSetCurVar or OpSetCurVarCreate
-    // in a function body is its variable's number (0: none); at a function's name operand
-    // it is the function's count. Null for code not known to be sound.
+    // The local variables of each function of sound code are numbered from 1, its
+    // parameters first, then in the order the code first names them. localSlots()[ip] of a
+    // parameter word of a declaration, or of an OpSetCurVar or OpSetCurVarCreate in a
+    // function body, is its variable's number (0: none); at a function's name operand it is
+    // the function's count. Null for code not known to be sound.
     const U16* localSlots() const { return mLocalSlots.empty() ? nullptr : mLocalSlots.data(); }
 
 private:
@@ -150,7 +152,12 @@ private:
         char* strings;
         U32 stringsSize;
         bool checkEach; // check every instruction before running it
-        U32 localCount; // slots of the function's locals (see localSlot), 0 for none
+        U32 localCount; // slots of the function's locals (see localSlots), 0 for none
+        // The entries of the first parameterCount parameters, bound by the call, whose
+        // words begin at parametersIp.
+        U32 parametersIp;
+        U32 parameterCount;
+        Dictionary::Entry* parameters[MaxLocalSlots];
     };
 
     // The interpreter (interpreter.cpp): runs the code from args.ip until OpReturn,

@@ -156,6 +156,7 @@ const char* CodeBlock::runFrom(U32 ip, StringTableEntry functionName, Namespace*
     args.floatCount = mGlobalFloatCount;
     args.strings = mGlobalStrings;
     args.stringsSize = mGlobalStringsSize;
+    args.parameterCount = 0;
     if (withFrame && !enterFunction(argc, argv, integers, packageName, &args)) {
         return "";
     }
@@ -195,13 +196,19 @@ bool CodeBlock::enterFunction(U32 argc, const char** argv,
     }
     gEvalState.pushFrame(wordIdent(mCode[ip + FuncDeclOperand::Name]), args->thisNamespace);
     Dictionary* frame = gEvalState.topFrame();
+    args->parametersIp = ip + FuncDeclOperand::Parameters;
+    args->parameterCount = bound < MaxLocalSlots ? bound : MaxLocalSlots;
     for (U32 i = 0; i < bound; ++i) {
-        if (StringTableEntry name = wordIdent(mCode[ip + FuncDeclOperand::Parameters + i])) {
-            Dictionary::Entry* parameter = frame->add(name);
+        Dictionary::Entry* parameter = nullptr;
+        if (StringTableEntry name = wordIdent(mCode[args->parametersIp + i])) {
+            parameter = frame->add(name);
             parameter->setStringValue(argv[i + 1]);
             if (integers && (integers->mask >> (i + 1)) & 1u) {
                 parameter->noteIntegerText(integers->values[i + 1]);
             }
+        }
+        if (i < args->parameterCount) {
+            args->parameters[i] = parameter;
         }
     }
     args->ip = ip + FuncDeclOperand::Parameters + declared;

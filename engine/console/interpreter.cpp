@@ -288,6 +288,18 @@ void selectNamedVariable(Registers& r, bool create) {
     }
 }
 
+// A call's parameters are in their slots from the start (a name bound twice keeps the
+// entry of its last word, which is the one entry of that name).
+void bindParameters(Registers& r, U32 parametersIp, U32 count,
+                    Dictionary::Entry* const* parameters) {
+    for (U32 i = 0; i < count; ++i) {
+        U32 slot = r.localSlots[parametersIp + i];
+        if (slot != 0 && slot <= r.localCount) {
+            r.locals[slot - 1] = parameters[i];
+        }
+    }
+}
+
 void loadVariableUInt() {
     Dictionary::Entry* variable = gEvalState.currentVariable;
     gIntStack.push(variable ? static_cast<U32>(variable->getIntValue()) : 0);
@@ -525,6 +537,7 @@ void CodeBlock::interpret(const InterpretArgs& args) {
         r.localSlots = localSlots();
         r.localCount = args.localCount < MaxLocalSlots ? args.localCount : MaxLocalSlots;
         memorySet(r.locals, 0, r.localCount * sizeof(r.locals[0]));
+        bindParameters(r, args.parametersIp, args.parameterCount, args.parameters);
     }
     RunScope scope(r);
     // Every constant must be a whole text inside its table.

@@ -3,20 +3,26 @@
 
 #include "core/log.h"
 #include "platform/platformAssert.h"
-#include "platform/platformThread.h"
 
 ScriptEvalState gEvalState;
-
-ScriptEvalState::ScriptEvalState() : mMainThread(currentThreadIdentity()) {
-    globalVars.init(this, nullptr, nullptr);
-}
 
 namespace {
 // Spare frames kept beyond this many are freed.
 constexpr U32 MaxSpareFrames = 64;
+// The state whose constructing thread this is: every call and variable access asks, and a
+// thread-local read costs less than asking the platform for the thread's identity.
+thread_local const ScriptEvalState* tOwnedState = nullptr;
 } // namespace
 
+ScriptEvalState::ScriptEvalState() {
+    tOwnedState = this;
+    globalVars.init(this, nullptr, nullptr);
+}
+
 ScriptEvalState::~ScriptEvalState() {
+    if (tOwnedState == this) {
+        tOwnedState = nullptr;
+    }
     while (!mFrames.empty()) {
         delete mFrames.last();
         mFrames.popBack();
@@ -27,7 +33,7 @@ ScriptEvalState::~ScriptEvalState() {
 }
 
 bool ScriptEvalState::onMainThread() const {
-    return currentThreadIdentity() == mMainThread;
+    return tOwnedState == this;
 }
 
 void ScriptEvalState::checkThread() const {

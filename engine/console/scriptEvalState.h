@@ -45,7 +45,6 @@ private:
     Vector<Dictionary*> mSpareFrames;
     bool mTraceOn = false;
     U32 mLogIndent = U32_MAX; // none set yet
-    U64 mMainThread;
 };
 
 extern ScriptEvalState gEvalState;

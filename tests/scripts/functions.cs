@@ -89,4 +89,28 @@ checkEqual(fnViews(0.5 + 0.5), "1|1|1|1|1|1", "a whole float through a call");
 checkEqual(fnViews(-0), "-0|0|0|0|0|-0", "negative zero through a call");
 checkEqual(fnViews(1e6), "1e+06|1e+06|1000000|1e+06|1|1e+06", "a million through a call");
 
+// Parameters are bound straight into the callee's variables; every way of reaching them by
+// name sees the same ones.
+function fnTwice(%a, %a) {
+   return %a;
+}
+checkEqual(fnTwice(1, 2), "2", "a parameter named twice takes the later argument");
+checkEqual(fnTwice(1), "1", "a parameter named twice with one argument");
+
+function fnEvalParameter(%a, %b, %c) {
+   eval("%a = %a @ \"x\";");
+   %b = %b + 1;
+   eval("%b = %b * 10;");
+   return %a @ "|" @ %b @ "|" @ isDefined("%c") @ "|" @ %c;
+}
+checkEqual(fnEvalParameter("p", 4), "px|50|0|", "parameters changed by eval");
+checkEqual(fnEvalParameter("q", 1, 7), "qx|20|1|7", "the same with every argument");
+
+function fnParameterDepth(%n, %m) {
+   if (%n > 0)
+      %m = fnParameterDepth(%n - 1, %m @ %n);
+   return %n @ ":" @ %m;
+}
+checkEqual(fnParameterDepth(3, ""), "3:2:1:0:321", "each call binds its own parameters");
+
 testDone();
