@@ -1,0 +1,29 @@
+// The detail choice of the shapes that world objects and effects draw: a shape instance seen
+// by the render-quality manager, and the two calls that pick and apply a detail level for a
+// scene render against the global detail settings.
+#pragma once
+
+#include "sceneGraph/renderQualityManager.h"
+
+class TSShapeInstance;
+
+// Lets the render-quality manager choose and apply a shape instance's detail.
+class ShapeInstanceDetail : public RenderDetailTarget {
+public:
+    explicit ShapeInstanceDetail(TSShapeInstance* instance) : mInstance(instance) {}
+
+    S32 selectDetailFor(F32 adjustedDistance) override;
+    F32 currentIntraDetail() const override;
+    void setCurrentDetail(S32 detail, F32 intraDetail) override;
+    void clearSmallestVisibleSize() override;
+
+    TSShapeInstance* instance() const { return mInstance; }
+
+private:
+    TSShapeInstance* mInstance;
+};
+
+// The level chosen for the distance and inverse scale, applied to the instance; negative
+// when nothing is drawn (also without a render-quality manager).
+S32 selectDetailForScene(RenderDetailTarget* shape, F32 distance, F32 inverseScale);
+S32 selectPartDetailForScene(RenderDetailTarget* part, F32 distance, F32 inverseScale);
