@@ -3,6 +3,7 @@
 #include "sim/sceneObject.h"
 
 #include "math/mathBackend.h"
+#include "math/mQuat.h"
 #include "math/mathUtils.h"
 #include "platform/platformAssert.h"
 #include "sceneGraph/sceneGraph.h"
@@ -177,6 +178,13 @@ void SceneObject::setTransform(const Matrix44F& transform) {
         markLightingDirty();
     }
     applyRenderTransform(transform);
+}
+
+void SceneObject::setPositionRotation(const Point3F& position, const Quat4F& rotation) {
+    Matrix44F transform;
+    rotation.toMatrix(transform);
+    transform.setColumn(3, position);
+    SceneObject::setTransform(transform);
 }
 
 void SceneObject::setScale(const Point3F& scale) {

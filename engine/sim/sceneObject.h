@@ -30,6 +30,7 @@ class LightManager;
 class SceneGraph;
 class SceneRenderImage;
 class SceneRenderPass;
+struct Quat4F;
 struct SceneObjectRef;
 struct SplitTreeNode;
 
@@ -191,6 +192,9 @@ public:
     Point3F getPosition() const;
     Point3F renderPosition() const;
     void setPosition(const Point3F& position);
+    // The transform of the rotation and position, through this class's own setTransform,
+    // so that an override (a rigid body's, which resets the body) is not entered.
+    void setPositionRotation(const Point3F& position, const Quat4F& rotation);
     const Point3F& getScale() const { return mObjScale; }
     const Box3F& getObjBox() const { return mObjBox; }
     const Box3F& getScaledObjBox() const { return mScaledObjBox; }
