@@ -18,6 +18,8 @@
 namespace {
 
 constexpr F32 JumpTransitionTime = 0.15f;
+// Above this speed squared a bot counts as walking.
+constexpr F32 BotWalkingSpeedSquared = 0.0001f;
 constexpr S32 ActionDelayTicks = 4;
 constexpr S32 JumpAction = 5;
 constexpr S32 StandJumpAction = 6;
@@ -171,8 +173,13 @@ void Player::handleSkuTriggers() {
                              actionName ? actionName : "", sequenceName);
 }
 
+// A walking bot never waits for its action to end.
 bool Player::actionHasEnded() {
     ActionAnimation& anim = mActionAnimation;
+    if (isClassAIPlayer() && mMoveState == MoveState &&
+        mVelocity.lengthSquared() > BotWalkingSpeedSquared) {
+        return true;
+    }
     if (anim.action == NoAnimation) {
         return true;
     }
