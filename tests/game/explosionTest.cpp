@@ -12,6 +12,7 @@
 #include "game/debris.h"
 #include "game/gameConnection.h"
 #include "game/shapeBase.h"
+#include "game/tickList.h"
 #include "shapeBaseTestSupport.h"
 #include "sim/container.h"
 #include "support/capturedLog.h"
@@ -70,6 +71,19 @@ protected:
             deleteNamed(name);
         }
         CameraEffectList::get().clear();
+        // Bursts outlive their explosions until their last particle.
+        std::vector<SimObjectPtr<ParticleEmitter>> bursts;
+        for (GameBase* object = TickList::client().first(); object;
+             object = TickList::client().next(object)) {
+            if (ParticleEmitter* burst = dynamic_cast<ParticleEmitter*>(object)) {
+                bursts.push_back(burst);
+            }
+        }
+        for (SimObjectPtr<ParticleEmitter>& burst : bursts) {
+            if (burst) {
+                burst->deleteSelf();
+            }
+        }
     }
 
     Explosion* blowUp(ExplosionData* data, const Point3F& position) {
