@@ -76,7 +76,7 @@ TEST_F(StackTest, HiddenChildrenTakeNoRoom) {
     EXPECT_EQ(child(2)->getPosition(), Point2I(0, 25));
     EXPECT_EQ(stack->getExtent().y, 55);
     // Removing a child lays out again.
-    stack->dropObject(child(0));
+    child(0)->deleteSelf();
     EXPECT_EQ(child(1)->getPosition(), Point2I(0, 0));
     EXPECT_EQ(stack->getExtent().y, 50);
 }
