@@ -1,0 +1,174 @@
+// RigidShapeData: the rigid shape's datablock: its fields, its stream to clients and the
+// preload that resolves received sounds and the trail emitter.
+#include "game/rigidShape.h"
+
+#include "audio/audioProfile.h"
+#include "console/consoleTypes.h"
+#include "console/sim.h"
+#include "core/bitStream.h"
+#include "core/log.h"
+#include "game/gameBase.h"
+#include "game/particleEmitterData.h"
+#include "math/mathTypes.h"
+
+IMPLEMENT_CO_DATABLOCK(RigidShapeData);
+IMPLEMENT_DATABLOCK_PTR_TYPE(RigidShapeData);
+
+namespace {
+
+typedef RigidShapeData D;
+
+const F32 MinDragForce = 0.01f;
+
+const char* const WaterSoundFields[D::WaterSoundCount] = {
+    "exitingWater", "impactWaterEasy", "impactWaterMedium", "impactWaterHard", "waterWakeSound",
+};
+
+// The block's id, or the id received for it while it is unresolved; (id - 3) in 12 bits
+// behind a presence flag.
+void writeReference(BitStream* stream, const SimObject* block, SimObjectId receivedId) {
+    const SimObjectId id = block ? block->getId() : receivedId;
+    if (stream->writeBool(id != 0)) {
+        stream->writeUnsigned(id - SimDataBlock::FirstId, GameBase::DataBlockIdBits);
+    }
+}
+
+SimObjectId readReference(BitStream* stream) {
+    if (!stream->readBool()) {
+        return 0;
+    }
+    return SimObjectId(stream->readUnsigned(GameBase::DataBlockIdBits) + SimDataBlock::FirstId);
+}
+
+void writePoint(BitStream* stream, const Point3F& point) {
+    stream->write(point.x);
+    stream->write(point.y);
+    stream->write(point.z);
+}
+
+void readPoint(BitStream* stream, Point3F& point) {
+    stream->read(&point.x);
+    stream->read(&point.y);
+    stream->read(&point.z);
+}
+
+} // namespace
+
+RigidShapeData::RigidShapeData() {
+    drag = 0.7f;
+    density = 4.0f;
+}
+
+void RigidShapeData::registerFields() {
+    Parent::registerFields();
+    declareScalarField("massCenter", TypePoint3F, Offset(massCenter, D));
+    declareScalarField("massBox", TypePoint3F, Offset(massBox, D));
+    declareScalarField("bodyRestitution", TypeF32, Offset(bodyRestitution, D));
+    declareScalarField("bodyFriction", TypeF32, Offset(bodyFriction, D));
+    declareScalarField("softImpactSound", TypeAudioProfilePtr, Offset(softImpactSound, D));
+    declareScalarField("hardImpactSound", TypeAudioProfilePtr, Offset(hardImpactSound, D));
+    declareScalarField("minImpactSpeed", TypeF32, Offset(minImpactSpeed, D));
+    declareScalarField("softImpactSpeed", TypeF32, Offset(softImpactSpeed, D));
+    declareScalarField("hardImpactSpeed", TypeF32, Offset(hardImpactSpeed, D));
+    declareScalarField("integration", TypeS32, Offset(integration, D));
+    declareScalarField("collisionTol", TypeF32, Offset(collisionTol, D));
+    declareScalarField("contactTol", TypeF32, Offset(contactTol, D));
+    declareScalarField("cameraRoll", TypeBool, Offset(cameraRoll, D));
+    declareScalarField("cameraLag", TypeF32, Offset(cameraLag, D));
+    declareScalarField("cameraDecay", TypeF32, Offset(cameraDecay, D));
+    declareScalarField("cameraOffset", TypeF32, Offset(cameraOffset, D));
+    for (U32 i = 0; i < WaterSoundCount; ++i) {
+        declareScalarField(WaterSoundFields[i], TypeAudioProfilePtr,
+                           Offset(waterSound, D) + i * sizeof(AudioProfile*));
+    }
+    declareScalarField("dragForce", TypeF32, Offset(dragForce, D));
+    declareScalarField("particleTrailEmitter", TypeParticleEmitterDataPtr,
+                       Offset(particleTrailEmitter, D));
+    declareScalarField("gravityScale", TypeF32, Offset(gravityScale, D));
+}
+
+void RigidShapeData::packToStream(BitStream* stream) {
+    Parent::packToStream(stream);
+    stream->write(gravityScale);
+    stream->write(bodyRestitution);
+    stream->write(bodyFriction);
+    writeReference(stream, softImpactSound, softImpactSoundId);
+    writeReference(stream, hardImpactSound, hardImpactSoundId);
+    stream->write(minImpactSpeed);
+    stream->write(softImpactSpeed);
+    stream->write(hardImpactSpeed);
+    stream->write(integration);
+    stream->write(collisionTol);
+    stream->write(contactTol);
+    writePoint(stream, massCenter);
+    writePoint(stream, massBox);
+    stream->writeBool(cameraRoll);
+    stream->write(cameraLag);
+    stream->write(cameraDecay);
+    stream->write(cameraOffset);
+    for (AudioProfile* sound : waterSound) {
+        writeReference(stream, sound, 0);
+    }
+    stream->write(dragForce);
+    writeReference(stream, particleTrailEmitter, particleTrailEmitterId);
+}
+
+void RigidShapeData::unpackFromStream(BitStream* stream) {
+    Parent::unpackFromStream(stream);
+    stream->read(&gravityScale);
+    stream->read(&bodyRestitution);
+    stream->read(&bodyFriction);
+    softImpactSound = nullptr;
+    hardImpactSound = nullptr;
+    softImpactSoundId = readReference(stream);
+    hardImpactSoundId = readReference(stream);
+    stream->read(&minImpactSpeed);
+    stream->read(&softImpactSpeed);
+    stream->read(&hardImpactSpeed);
+    stream->read(&integration);
+    stream->read(&collisionTol);
+    stream->read(&contactTol);
+    readPoint(stream, massCenter);
+    readPoint(stream, massBox);
+    cameraRoll = stream->readBool();
+    stream->read(&cameraLag);
+    stream->read(&cameraDecay);
+    stream->read(&cameraOffset);
+    for (AudioProfile*& sound : waterSound) {
+        const SimObjectId id = readReference(stream);
+        sound = id != 0 ? AudioProfile::lookup(id) : nullptr;
+    }
+    stream->read(&dragForce);
+    particleTrailEmitter = nullptr;
+    particleTrailEmitterId = readReference(stream);
+}
+
+bool RigidShapeData::preloadResources(bool server, char* errorText, U32 errorTextSize) {
+    if (!Parent::preloadResources(server, errorText, errorTextSize)) {
+        return false;
+    }
+    if (!server) {
+        if (!softImpactSound && softImpactSoundId != 0) {
+            softImpactSound = AudioProfile::lookup(softImpactSoundId);
+        }
+        if (!hardImpactSound && hardImpactSoundId != 0) {
+            hardImpactSound = AudioProfile::lookup(hardImpactSoundId);
+        }
+    }
+    if (dragForce < MinDragForce) {
+        Con::logWarning("RigidShapeData::preload: dragForce must be at least 0.01");
+        dragForce = MinDragForce;
+    }
+    // The body always turns about its origin.
+    massCenter.set(0.0f, 0.0f, 0.0f);
+    if (!server && !particleTrailEmitter && particleTrailEmitterId != 0) {
+        particleTrailEmitter =
+            asParticleEmitterData(Sim::lookupObjectById(particleTrailEmitterId));
+        if (!particleTrailEmitter) {
+            Con::logError("RigidShapeData::preload Invalid packet, bad "
+                          "datablockId(particleTrailEmitter): 0x%x",
+                          particleTrailEmitterId);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,313 @@
+// RigidShape: the tick (warp, prediction, integration sub-steps), forces, colliding and
+// resting contacts, the rest rule, impact sounds and callbacks, touched objects, water and
+// the client's blend between ticks.
+#include "game/rigidShape.h"
+
+#include "audio/audio.h"
+#include "console/consoleCall.h"
+#include "core/log.h"
+#include "collision/collisionState.h"
+#include "collision/convexSweepHelpers.h"
+#include "game/item.h"
+#include "game/trigger.h"
+#include "platform/platformString.h"
+#include "sim/container.h"
+
+#include <cmath>
+
+namespace {
+
+const F32 Gravity = -20.0f;
+const F32 TickSeconds = 0.032f;
+
+} // namespace
+
+// ---- The tick ---------------------------------------------------------------------------
+
+void RigidShape::tick(const MoveCommand* move) {
+    Parent::tick(move);
+    if (runWarpTick()) {
+        return;
+    }
+    MoveCommand nullMove;
+    if (!move) {
+        if (isGhost()) {
+            if (mPredictionCount-- <= 0) {
+                return;
+            }
+            move = &mDelta.move;
+        } else {
+            move = &nullMove;
+        }
+    }
+    mDelta.move = *move;
+    mDelta.posVec = mRigid.linPosition;
+    mDelta.rot[0] = mRigid.angPosition;
+
+    updateWorkingCollisionSet();
+    const S32 steps = mRigidData ? mRigidData->integration : 0;
+    for (S32 i = 0; i < steps; ++i) {
+        updatePos(TickSeconds / F32(steps));
+    }
+
+    mDelta.pos = mRigid.linPosition;
+    mDelta.posVec = mDelta.posVec - mRigid.linPosition;
+    mDelta.rot[1] = mRigid.angPosition;
+    setPositionRotation(mRigid.linPosition, mRigid.angPosition);
+    markDirty(PositionMask);
+    updateWaterCoverage();
+}
+
+// A tick of a spread correction: no physics.
+bool RigidShape::runWarpTick() {
+    if (mDelta.warpCount >= mDelta.warpTicks) {
+        return false;
+    }
+    ++mDelta.warpCount;
+    mDelta.pos = getPosition() + mDelta.warpOffset;
+    mDelta.rot[0] = mDelta.rot[1];
+    mDelta.rot[1].sphericalBlend(mDelta.warpRot[0], mDelta.warpRot[1],
+                                 F32(mDelta.warpCount) / F32(mDelta.warpTicks));
+    setPositionRotation(mDelta.pos, mDelta.rot[1]);
+    mDelta.posVec = -mDelta.warpOffset;
+    return true;
+}
+
+void RigidShape::updateWorkingCollisionSet() {
+    const F32 reach = (mRigid.linVelocity.length() + 50.0f) * TickSeconds * 1.1f + 0.1f;
+    const Box3F box = grown(mConvex.boundsUnder(getTransform(), getScale()), reach);
+    suspendCollision();
+    mConvex.refreshWorkingSet(box, CollisionMask);
+    resumeCollision();
+}
+
+void RigidShape::updatePos(F32 dt) {
+    const Point3F before = mRigid.linVelocity;
+    mRigid.clearForces();
+    updateForces();
+
+    bool collided = false;
+    if (!mRigid.atRest) {
+        collided = updateCollision(dt);
+        if (mCollisionList.count > 0) {
+            const F32 g = (mRigidData ? mRigidData->gravityScale : 1.0f) * dt * Gravity;
+            if (mRigid.getKineticEnergy() < 0.5f * g * g * mRigid.mass * 0.5f) {
+                if (++mRestCount > RestSubSteps) {
+                    mRigid.setAtRest();
+                    mHasBeenHit = false;
+                }
+            }
+        } else {
+            mRestCount = 0;
+        }
+    }
+    if ((mHasBeenHit || !mEnableOnlyMoveOnHit) && !mRigid.atRest) {
+        mRigid.integrate(dt);
+    }
+
+    const F32 impact = (mRigid.linVelocity - before).length();
+    if (isGhost()) {
+        if (collided) {
+            playImpactSound(impact);
+        }
+        mInWater = mWaterCoverage >= InWaterCoverage;
+        return;
+    }
+    reportTouchedObjects();
+    fireCollisionCallbacks();
+    if (collided && mRigidData && impact > mRigidData->minImpactSpeed) {
+        onImpact(mRigid.linVelocity - before);
+    }
+    reportLiquid();
+}
+
+void RigidShape::playImpactSound(F32 speed) {
+    if (!mRigidData) {
+        return;
+    }
+    AudioProfile* sound = nullptr;
+    if (speed >= mRigidData->hardImpactSpeed) {
+        sound = mRigidData->hardImpactSound;
+    } else if (speed >= mRigidData->softImpactSpeed) {
+        sound = mRigidData->softImpactSound;
+    }
+    if (sound) {
+        alxPlay(sound, &getTransform());
+    }
+}
+
+void RigidShape::reportLiquid() {
+    if (!mRigidData) {
+        return;
+    }
+    char id[16];
+    formatBuffer(id, sizeof(id), "%d", S32(getId()));
+    char type[16];
+    formatBuffer(type, sizeof(type), "%d", S32(mLiquidType));
+    if (!mInWater && mWaterCoverage != 0.0f) {
+        char coverage[32];
+        formatBuffer(coverage, sizeof(coverage), "%g", mWaterCoverage);
+        mInWater = true;
+        Con::executeObjectMethod(mRigidData, 4, "onEnterLiquid", id, coverage, type);
+    } else if (mInWater && mWaterCoverage == 0.0f) {
+        mInWater = false;
+        Con::executeObjectMethod(mRigidData, 3, "onLeaveLiquid", id, type);
+    }
+}
+
+// ---- Forces and contacts ------------------------------------------------------------------
+
+void RigidShape::updateForces() {
+    const F32 scale = mRigidData ? mRigidData->gravityScale : 1.0f;
+    const F32 dragForce = mRigidData ? mRigidData->dragForce : 0.0f;
+    const F32 g = scale * mRigid.mass * mGravityMod * Gravity;
+    mRigid.atRest = false;
+    Point3F force = mAppliedForce - mRigid.linVelocity * dragForce - mRigid.linVelocity * mDrag;
+    force.z += g + scale * mBuoyancy * mRigid.mass * mGravityMod * -Gravity;
+    mRigid.force = force;
+    mRigid.moment = mRigid.angMomentum * -mDrag;
+}
+
+bool RigidShape::updateCollision(F32 dt) {
+    mRigid.buildTransform(mConvex.transform);
+    mCollisionList.clear();
+    const F32 tolerance = mRigidData ? mRigidData->collisionTol : 0.1f;
+    CollisionState* nearest = mConvex.nearestState(mConvex.transform, getScale(), tolerance);
+    if (nearest && nearest->lastDistance <= tolerance) {
+        mConvex.gatherContacts(mConvex.transform, getScale(), &mCollisionList, tolerance);
+    }
+    const bool collided = resolveCollisions();
+    resolveContacts(dt);
+    return collided;
+}
+
+bool RigidShape::resolveCollisions() {
+    if (!mRigidData) {
+        return false;
+    }
+    bool collided = false;
+    // Each pass may push the body into another contact; stop once a pass changes nothing,
+    // or after a bounded number of passes.
+    const U32 maxPasses = 4 * ContactList::MaxContacts;
+    for (U32 pass = 0; pass < maxPasses; ++pass) {
+        bool resolved = false;
+        for (S32 i = 0; i < mCollisionList.count; ++i) {
+            const Collision& contact = mCollisionList.records[i];
+            if (!(contact.distance < mRigidData->collisionTol)) {
+                continue;
+            }
+            Point3F r;
+            mRigid.offsetFromCenter(contact.point, r);
+            Point3F v;
+            mRigid.velocityAt(r, v);
+            const F32 vn = mDot(contact.normal, v);
+            mHasBeenHit = true;
+            if (vn >= -mRigidData->contactTol) {
+                continue;
+            }
+            mRigid.resolveCollision(contact.point, contact.normal);
+            collided = true;
+            resolved = true;
+            ShapeBase* other = dynamic_cast<ShapeBase*>(contact.object);
+            if (!isGhost() && other && (other->getTypeMask() & ShapeBaseObjectType)) {
+                rememberCollision(other, v - other->getVelocity());
+            }
+        }
+        if (!resolved) {
+            break;
+        }
+    }
+    return collided;
+}
+
+void RigidShape::resolveContacts(F32 dt) {
+    if (!mRigidData) {
+        return;
+    }
+    const F32 tolerance = mRigidData->collisionTol;
+    const F32 contactTol = mRigidData->contactTol;
+    Point3F totalForce;
+    Point3F totalMoment;
+    for (S32 i = 0; i < mCollisionList.count; ++i) {
+        const Collision& contact = mCollisionList.records[i];
+        if (!(contact.distance < tolerance)) {
+            continue;
+        }
+        Point3F r;
+        mRigid.offsetFromCenter(contact.point, r);
+        Point3F v;
+        mRigid.velocityAt(r, v);
+        const F32 vn = mDot(contact.normal, v);
+        if (!(std::fabs(vn) < contactTol)) {
+            continue;
+        }
+        const F32 s = 2.0f * std::fabs(mRigid.getZeroImpulse(r, contact.normal));
+        const F32 f = s * (tolerance - contact.distance) - s * (vn / contactTol);
+        Point3F push = contact.normal * f;
+        const Point3F vt = v - contact.normal * vn;
+        const F32 slide = vt.length();
+        if (f > 0.0f && slide != 0.0f) {
+            const Point3F t = vt * (-1.0f / slide);
+            F32 ft = mRigid.getZeroImpulse(r, t) * slide;
+            const F32 cap = mRigid.friction * f;
+            ft = cap < ft ? cap : ft;
+            push.addInPlace(t * ft);
+        }
+        totalForce.addInPlace(push);
+        Point3F turn;
+        mCrossProduct(r, push, turn);
+        totalMoment.addInPlace(turn);
+    }
+    mRigid.linMomentum.addInPlace(totalForce * dt);
+    mRigid.angMomentum.addInPlace(totalMoment * dt);
+    mRigid.refreshVelocities();
+}
+
+// ---- Touched objects ----------------------------------------------------------------------
+
+namespace {
+void collectTouched(SceneObject* object, void* user) {
+    static_cast<Vector<SceneObject*>*>(user)->pushBack(object);
+}
+} // namespace
+
+void RigidShape::reportTouchedObjects() {
+    Container* container = getContainer();
+    if (!container) {
+        return;
+    }
+    Vector<SceneObject*> touched;
+    container->visitObjectsInBox(mConvex.boundsUnder(getTransform(), getScale()), TouchMask,
+                                 collectTouched, &touched);
+    for (SceneObject* object : touched) {
+        if (Trigger* trigger = dynamic_cast<Trigger*>(object)) {
+            trigger->offerObject(this);
+            continue;
+        }
+        ShapeBase* shape = dynamic_cast<ShapeBase*>(object);
+        if (!shape) {
+            continue;
+        }
+        Item* item = dynamic_cast<Item*>(shape);
+        if ((shape->getTypeMask() & CorpseObjectType) ||
+            (item && item->collisionObject() != this)) {
+            rememberCollision(shape, mRigid.linVelocity - shape->getVelocity());
+        }
+    }
+}
+
+// ---- Client blending ----------------------------------------------------------------------
+
+void RigidShape::blendTicks(F32 fraction) {
+    Point3F position = mDelta.pos;
+    Quat4F rotation = mDelta.rot[1];
+    if (fraction != 0.0f) {
+        rotation.sphericalBlend(mDelta.rot[1], mDelta.rot[0], fraction);
+        position = mDelta.pos + mDelta.posVec * fraction;
+    }
+    Matrix44F transform;
+    rotation.toMatrix(transform);
+    transform.setColumn(3, position);
+    applyRenderTransform(transform);
+    mDelta.dt = fraction;
+}

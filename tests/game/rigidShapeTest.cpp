@@ -1,0 +1,304 @@
+// Rigid shapes in a built world: a drop that lands, settles and falls asleep, the sub-step
+// count, hanging until hit, impact callbacks, the ghost update with its spread correction,
+// the control state, and the datablock's stream and preload.
+#include "audio/audioProfile.h"
+#include "console/consoleCall.h"
+#include "console/consoleVariables.h"
+#include "core/bitStream.h"
+#include "core/stringTable.h"
+#include "game/particleEmitterData.h"
+#include "game/rigidShape.h"
+#include "playerTestWorld.h"
+#include "sim/netConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace PlayerTestWorld;
+
+namespace {
+
+const Box3F CrateBox(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f));
+
+// A rigid shape of a given box; a real one takes its box from its shape.
+class Crate : public RigidShape {
+public:
+    explicit Crate(const Box3F& box) { setObjBox(box); }
+};
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
+
+class RigidShapeTest : public World {
+protected:
+    void SetUp() override {
+        World::SetUp();
+        crateData.mass = 2.0f;
+        crateData.drag = 0.0f;
+        crateData.bodyRestitution = 0.2f;
+        crateData.bodyFriction = 0.5f;
+        // Sub-steps short enough that a falling body meets the floor within the tolerance.
+        crateData.integration = 4;
+        ASSERT_TRUE(crateData.assignDataBlockId() && crateData.addToSimNamed("CrateData"));
+    }
+    void TearDown() override {
+        for (auto& crate : crates) {
+            if (crate->isProperlyAdded()) {
+                crate->removeFromSim();
+            }
+        }
+        crateData.removeFromSim();
+        World::TearDown();
+    }
+    Crate* addCrate(const Point3F& position, bool ghost = false) {
+        crates.push_back(std::make_unique<Crate>(CrateBox));
+        Crate* crate = crates.back().get();
+        if (ghost) {
+            crate->setNetFlags(NetObject::IsGhost);
+        }
+        EXPECT_TRUE(crate->setDataBlock(&crateData));
+        EXPECT_TRUE(crate->addToSim());
+        Matrix44F at;
+        at.setColumn(3, position);
+        crate->setTransform(at);
+        return crate;
+    }
+    void ticks(Crate* crate, U32 count) {
+        for (U32 i = 0; i < count; ++i) {
+            crate->tick(nullptr);
+        }
+    }
+    // The update for mask, read by the ghost; false when the read failed.
+    bool deliver(RigidShape* from, RigidShape* to, U32 mask) {
+        U8 buffer[1024] = {};
+        BitStream out(buffer, sizeof(buffer));
+        from->packUpdate(nullptr, mask, &out);
+        BitStream in(buffer, (out.getBitPosition() + 7) / 8);
+        NetConnection::clearPacketError();
+        to->unpackUpdate(nullptr, &in);
+        const bool good = !in.hasError() && NetConnection::getPacketError()[0] == '\0';
+        NetConnection::clearPacketError();
+        return good;
+    }
+
+    RigidShapeData crateData;
+    std::vector<std::unique_ptr<Crate>> crates;
+};
+
+TEST_F(RigidShapeTest, ADropLandsOnTheFloorAndFallsAsleepInItsEleventhQuietSubStep) {
+    addFloor();
+    Crate* crate = addCrate(Point3F(0, 0, 2));
+    bool landed = false;
+    U32 tick = 0;
+    for (; tick < 400 && !crate->body().atRest; ++tick) {
+        crate->tick(nullptr);
+        landed = landed || crate->hasBeenHit();
+        EXPECT_GT(crate->getPosition().z, 0.3f) << "tick " << tick;
+    }
+    EXPECT_TRUE(landed);
+    ASSERT_TRUE(crate->body().atRest) << "still moving after " << tick << " ticks";
+    EXPECT_NEAR(crate->getPosition().z, 0.5f, 0.15f);
+    EXPECT_GT(crate->restCount(), RigidShape::RestSubSteps);
+    EXPECT_FALSE(crate->hasBeenHit());
+    EXPECT_EQ(crate->body().linVelocity, Point3F(0, 0, 0));
+
+    // Each later sub-step wakes, meets the floor again and sleeps without moving.
+    const Point3F restingAt = crate->getPosition();
+    ticks(crate, 20);
+    EXPECT_TRUE(crate->body().atRest);
+    EXPECT_NEAR((crate->getPosition() - restingAt).length(), 0.0f, 1e-4f);
+}
+
+TEST_F(RigidShapeTest, TheSubStepCountDividesTheTick) {
+    struct Case { S32 integration; F32 drop; };
+    // Free fall from rest over one tick of n sub-steps: position takes each step's old
+    // velocity, so the drop is g dt^2 (0 + 1 + ... + n-1) with dt = 0.032 / n.
+    const Case cases[] = {{1, 0.0f}, {4, 20.0f * 0.008f * 0.008f * 6.0f}, {0, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.integration);
+        crateData.integration = c.integration;
+        Crate* crate = addCrate(Point3F(0, 0, 10));
+        crate->tick(nullptr);
+        EXPECT_NEAR(crate->getPosition().z, 10.0f - c.drop, 1e-5f);
+        const F32 speed = c.integration == 0 ? 0.0f : 20.0f * 0.032f;
+        EXPECT_NEAR(crate->getVelocity().z, -speed, 1e-4f);
+        // The object still takes the body's transform and marks its position.
+        EXPECT_NE(crate->dirtyMask() & RigidShape::PositionMask, 0u);
+    }
+}
+
+TEST_F(RigidShapeTest, OnlyMoveOnHitHangsInTheAirUntilAContact) {
+    addFloor();
+    struct Case { F32 height; bool moves; };
+    const Case cases[] = {{3.0f, false}, {0.55f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        Crate* crate = addCrate(Point3F(0, 0, c.height));
+        crate->assignFieldByName("EnableOnlyMoveOnHit", "1");
+        ticks(crate, 10);
+        EXPECT_EQ(crate->hasBeenHit() || crate->body().atRest, c.moves);
+        if (!c.moves) {
+            EXPECT_EQ(crate->getPosition().z, c.height);
+        }
+    }
+}
+
+TEST_F(RigidShapeTest, TheServerRaisesOnImpactOnlyAboveTheMinimumSpeed) {
+    addFloor();
+    run("$rigid::impacts = 0; $rigid::last = \"\";"
+        "function CrateData::onImpact(%this, %obj, %other, %vec, %len) {"
+        "  $rigid::impacts++; $rigid::last = VectorLen(%vec); }");
+    struct Case { F32 minimum; bool raised; };
+    const Case cases[] = {{1.0f, true}, {1000.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minimum);
+        crateData.minImpactSpeed = c.minimum;
+        run("$rigid::impacts = 0;");
+        Crate* crate = addCrate(Point3F(0, 0, 0.55f));
+        crate->body().linMomentum.set(0, 0, -20.0f); // 10 units a second down
+        crate->body().refreshVelocities();
+        crate->tick(nullptr);
+        EXPECT_EQ(Con::getVariableInt("$rigid::impacts", -1) > 0, c.raised);
+        if (c.raised) {
+            EXPECT_GT(Con::getVariableFloat("$rigid::last", 0.0f), c.minimum);
+        }
+    }
+}
+
+TEST_F(RigidShapeTest, TheGhostTakesTheBodyAndSpreadsACorrectionOverTicks) {
+    Crate* crate = addCrate(Point3F(2, 4, 5));
+    crates.push_back(std::make_unique<Crate>(CrateBox));
+    Crate* ghost = crates.back().get();
+    ghost->setNetFlags(NetObject::IsGhost);
+    ASSERT_TRUE(ghost->setDataBlock(&crateData));
+    // The first update places the ghost before it is added.
+    ASSERT_TRUE(deliver(crate, ghost, ~0u));
+    ASSERT_TRUE(ghost->addToSim());
+    EXPECT_NEAR((ghost->getPosition() - Point3F(2, 4, 5)).length(), 0.0f, 0.01f);
+    EXPECT_EQ(ghost->predictionCount(), RigidShape::PredictionTicks);
+    EXPECT_EQ(ghost->delta().dt, 0.0f);
+
+    // Both speeds zero: the correction takes delta.dt + 3 ticks.
+    Matrix44F moved;
+    moved.setColumn(3, Point3F(6, 4, 5));
+    crate->setTransform(moved);
+    crate->body().atRest = true;
+    ASSERT_TRUE(deliver(crate, ghost, RigidShape::PositionMask));
+    EXPECT_EQ(ghost->delta().warpTicks, 3);
+    EXPECT_NEAR(ghost->delta().warpOffset.x, 4.0f / 3.0f, 0.01f);
+    for (U32 i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        ghost->tick(nullptr);
+        EXPECT_NEAR(ghost->getPosition().x, 2.0f + 4.0f * F32(i) / 3.0f, 0.01f);
+    }
+}
+
+TEST_F(RigidShapeTest, AGhostReadsTheBodyStateBeforeItIsAdded) {
+    Crate* crate = addCrate(Point3F(1, 2, 3));
+    crate->body().linMomentum.set(2, 0, 0);
+    crate->body().refreshVelocities();
+    Crate ghost(CrateBox);
+    ghost.setNetFlags(NetObject::IsGhost);
+    ASSERT_TRUE(ghost.setDataBlock(&crateData));
+    ASSERT_TRUE(deliver(crate, &ghost, ~0u));
+    EXPECT_EQ(ghost.delta().dt, 0.0f);
+    EXPECT_EQ(ghost.delta().warpTicks, 0);
+    EXPECT_NEAR((ghost.getPosition() - Point3F(1, 2, 3)).length(), 0.0f, 0.01f);
+    EXPECT_NEAR(ghost.getVelocity().x, 1.0f, 1e-6f);
+}
+
+TEST_F(RigidShapeTest, ABadBodyStateIsRefusedWhole) {
+    Crate* crate = addCrate(Point3F(1, 2, 3));
+    Crate* ghost = addCrate(Point3F(7, 7, 7), true);
+    crate->body().linMomentum.set(std::nanf(""), 0, 0);
+    EXPECT_FALSE(deliver(crate, ghost, RigidShape::PositionMask));
+    EXPECT_EQ(ghost->getPosition(), Point3F(7, 7, 7));
+    EXPECT_EQ(ghost->getVelocity(), Point3F(0, 0, 0));
+}
+
+TEST_F(RigidShapeTest, TheControlStateCarriesTheBody) {
+    Crate* crate = addCrate(Point3F(1, 2, 3));
+    crate->body().linMomentum.set(4, 0, 0);
+    crate->body().angMomentum.set(0, 0, 0.8f);
+    crate->body().refreshVelocities();
+    Crate* ghost = addCrate(Point3F(0, 0, 0), true);
+    U8 buffer[512] = {};
+    BitStream out(buffer, sizeof(buffer));
+    crate->writeControlState(nullptr, &out);
+    BitStream in(buffer, sizeof(buffer));
+    ghost->readControlState(nullptr, &in);
+    EXPECT_FALSE(in.hasError());
+    EXPECT_EQ(ghost->body().linPosition, Point3F(1, 2, 3));
+    EXPECT_NEAR(ghost->getVelocity().x, 2.0f, 1e-6f);
+    // The inverse inertia is refreshed before the angular velocity: 0.8 / (0.4 x 2).
+    EXPECT_NEAR(ghost->body().angVelocity.z, 1.0f, 1e-5f);
+}
+
+TEST_F(RigidShapeTest, TheDatablockStreamCarriesEveryValue) {
+    AudioProfile* thud = new AudioProfile;
+    ASSERT_TRUE(thud->assignDataBlockId() && thud->addToSim());
+    RigidShapeData sent;
+    sent.gravityScale = 0.5f;
+    sent.bodyRestitution = 0.25f;
+    sent.bodyFriction = 0.75f;
+    sent.hardImpactSound = thud;
+    sent.minImpactSpeed = 3.0f;
+    sent.integration = 4;
+    sent.collisionTol = 0.2f;
+    sent.massBox.set(1, 2, 3);
+    sent.cameraRoll = false;
+    sent.cameraOffset = 1.5f;
+    sent.waterSound[RigidShapeData::ImpactWaterHard] = thud;
+    sent.dragForce = 0.3f;
+    sent.particleTrailEmitterId = 0;
+    U8 buffer[2048] = {};
+    BitStream out(buffer, sizeof(buffer));
+    sent.packToStream(&out);
+    RigidShapeData received;
+    BitStream in(buffer, sizeof(buffer));
+    received.unpackFromStream(&in);
+    EXPECT_FALSE(in.hasError());
+    EXPECT_EQ(received.gravityScale, 0.5f);
+    EXPECT_EQ(received.bodyRestitution, 0.25f);
+    EXPECT_EQ(received.bodyFriction, 0.75f);
+    EXPECT_EQ(received.softImpactSoundId, 0u);
+    EXPECT_EQ(received.hardImpactSoundId, thud->getId());
+    EXPECT_EQ(received.hardImpactSound, nullptr); // until preload
+    EXPECT_EQ(received.minImpactSpeed, 3.0f);
+    EXPECT_EQ(received.integration, 4);
+    EXPECT_EQ(received.collisionTol, 0.2f);
+    EXPECT_EQ(received.massBox, Point3F(1, 2, 3));
+    EXPECT_FALSE(received.cameraRoll);
+    EXPECT_EQ(received.cameraOffset, 1.5f);
+    EXPECT_EQ(received.waterSound[RigidShapeData::ImpactWaterHard], thud);
+    EXPECT_EQ(received.waterSound[RigidShapeData::WaterWake], nullptr);
+    EXPECT_EQ(received.dragForce, 0.3f);
+    thud->deleteSelf();
+}
+
+TEST_F(RigidShapeTest, PreloadRaisesTheDragForceAndCentresTheMass) {
+    RigidShapeData data;
+    data.dragForce = 0.0f;
+    data.massCenter.set(1, 2, 3);
+    data.particleTrailEmitterId = 4000; // names nothing
+    char error[256] = {};
+    EXPECT_TRUE(data.preloadResources(false, error, sizeof(error)));
+    EXPECT_FLOAT_EQ(data.dragForce, 0.01f);
+    EXPECT_EQ(data.massCenter, Point3F(0, 0, 0));
+    EXPECT_EQ(data.particleTrailEmitter, nullptr);
+}
+
+TEST_F(RigidShapeTest, ADatablockOfAnotherClassIsRefused) {
+    crates.push_back(std::make_unique<Crate>(CrateBox));
+    ShapeBaseData other;
+    ASSERT_TRUE(other.assignDataBlockId() && other.addToSim());
+    EXPECT_FALSE(crates.back()->setDataBlock(&other) && crates.back()->addToSim());
+    other.removeFromSim();
+}
+
+} // namespace
