@@ -375,15 +375,27 @@ bool takeNext(Registers& r, U32 op) {
     return true;
 }
 
-// The object named by the text of a variable just read: an integer variable's text is
-// its decimal id when not negative, so its object is found by that id without reading
-// the text back.
-void useVariableTextAsObject(Registers& r) {
+// Whether the instruction at ip is op and may run in this turn (see takeNext).
+bool nextIs(const Registers& r, U32 op) {
+    return !r.checkEach && !gFault && static_cast<U32>(r.code[r.ip]) == op;
+}
+
+// The text of a variable just selected, and the object it names, which the next
+// instruction asks for: an integer variable's text is its decimal id when not negative, so
+// its object is found by that id, and the digits are only written if something reads them.
+void loadVariableAndObject(Registers& r) {
     Dictionary::Entry* variable = gEvalState.currentVariable;
+    bool byId =
+        variable && variable->type == Dictionary::Entry::TypeInt && variable->intValue >= 0;
+    if (byId) {
+        gStringStack.setIntValueDeferred(variable->intValue);
+    } else {
+        loadVariableString();
+    }
     if (gStringStack.overflowed() || !takeNext(r, OpSetCurObject)) {
         return;
     }
-    if (variable && variable->type == Dictionary::Entry::TypeInt && variable->intValue >= 0) {
+    if (byId) {
         setCurrentObjectById(r, static_cast<SimObjectId>(variable->intValue));
     } else {
         setCurrentObject(r);
@@ -405,8 +417,11 @@ void useSelectedVariable(Registers& r) {
         break;
     case OpLoadVarString:
         r.opIp = r.ip++;
-        loadVariableString();
-        useVariableTextAsObject(r);
+        if (nextIs(r, OpSetCurObject)) {
+            loadVariableAndObject(r);
+        } else {
+            loadVariableString();
+        }
         break;
     case OpSaveVarUInt:
         r.opIp = r.ip++;

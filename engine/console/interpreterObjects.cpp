@@ -305,7 +305,9 @@ void setCurrentObjectNew(Registers& r) {
 
 void setCurrentField(Registers& r) {
     r.currentField = takeIdent(r);
-    gFieldIndex.clear();
+    if (!gFieldIndex.empty()) {
+        gFieldIndex.clear();
+    }
 }
 
 void setCurrentFieldIndex(Registers& r) {

@@ -64,6 +64,11 @@ U32 formatIntText(char* buffer, S32 value) {
     return writeInteger(buffer, value < 0, magnitude);
 }
 
+U32 intTextLength(S32 value) {
+    U32 magnitude = value < 0 ? U32(0) - static_cast<U32>(value) : static_cast<U32>(value);
+    return digitCount(magnitude) + (value < 0 ? 1 : 0);
+}
+
 bool floatTextIsInteger(F64 value, S32* whole) {
     if (!(value > -PlainIntegerLimit && value < PlainIntegerLimit)) {
         return false;

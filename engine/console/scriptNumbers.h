@@ -55,6 +55,8 @@ inline F32 narrowToF32(F64 value) {
 // Both write into a buffer of at least NumberTextBytes and return the length.
 constexpr U32 NumberTextBytes = 32;
 U32 formatIntText(char* buffer, S32 value);
+// The length formatIntText gives for value.
+U32 intTextLength(S32 value);
 U32 formatFloatText(char* buffer, F64 value);
 // stringToFloat of the text (null reads as 0).
 F32 textToFloat(const char* text);

@@ -55,12 +55,14 @@ bool StringStack::ensureBuffer(U64 bytes) {
     return true;
 }
 
-bool StringStack::pushStart(U32 offset) {
+bool StringStack::pushStart(U32 offset, bool joined) {
     if (mStartCount >= TableSize) {
         reportOverflow("text table");
         return false;
     }
     mStartHasInteger[mStartCount] = false;
+    mStartJoined[mStartCount] = joined;
+    mStartLength[mStartCount] = mLen;
     mStartTable[mStartCount++] = offset;
     return true;
 }
@@ -112,6 +114,25 @@ void StringStack::setIntValue(S32 value) {
     }
 }
 
+void StringStack::setIntValueDeferred(S32 value) {
+    forgetIntegerHere();
+    if (ensureBuffer(U64(mStart) + NumberTextBytes)) {
+        mLen = intTextLength(value);
+        mTextDeferred = true;
+        mDeferredValue = value;
+        if (mIntegerStart == NoInteger) {
+            mIntegerStart = mStart;
+            mIntegerLength = mLen;
+            mInteger = value;
+        }
+    }
+}
+
+void StringStack::writeDeferredDigits() {
+    mTextDeferred = false;
+    formatIntText(mBuffer + mStart, mDeferredValue);
+}
+
 void StringStack::setFloatValue(F32 value) {
     setFloatText(double(value));
 }
@@ -130,19 +151,22 @@ void StringStack::setFloatText(F64 value) {
 }
 
 void StringStack::setLen(U32 length) {
+    writeDeferredText();
     forgetIntegerHere();
     mLen = length;
 }
 
 void StringStack::advance() {
-    if (pushStart(mStart)) {
+    writeDeferredText();
+    if (pushStart(mStart, true)) {
         mStart += mLen;
         mLen = 0;
     }
 }
 
 void StringStack::advanceChar(char c) {
-    if (!pushStart(mStart) || !ensureBuffer(U64(mStart) + mLen + 2)) {
+    writeDeferredText();
+    if (!pushStart(mStart, c != '\0') || !ensureBuffer(U64(mStart) + mLen + 2)) {
         return;
     }
     mStart += mLen;
@@ -155,6 +179,7 @@ void StringStack::advanceChar(char c) {
 // The ended text stays as it is until the call it is an argument of ends, so it keeps its
 // integer.
 void StringStack::push() {
+    writeDeferredText();
     const S32* integer = currentInteger();
     S32 value = integer ? *integer : 0;
     U32 index = mStartCount;
@@ -179,21 +204,28 @@ bool StringStack::canPopStart() {
     return false;
 }
 
+// The pushed text runs on into the current one unless a NUL ended it, so its length is
+// known without reading it.
 void StringStack::rewind() {
+    writeDeferredText();
     if (!canPopStart()) {
         return;
     }
-    mStart = mStartTable[--mStartCount];
-    mLen = stringLength(mBuffer + mStart);
+    U32 index = --mStartCount;
+    U32 start = mStartTable[index];
+    mLen = mStartJoined[index] ? mStart - start + mLen : mStartLength[index];
+    mStart = start;
 }
 
 void StringStack::rewindTerminate() {
     forgetIntegerHere();
     mBuffer[mStart] = '\0';
+    mLen = 0;
     rewind();
 }
 
 U32 StringStack::compare() {
+    writeDeferredText();
     if (!canPopStart()) {
         return 0;
     }
@@ -208,12 +240,13 @@ U32 StringStack::compare() {
 
 // A call's arguments take the mark from any text below them.
 void StringStack::pushFrame() {
+    writeDeferredText();
     mIntegerStart = NoInteger;
     if (mFrameCount >= TableSize) {
         reportOverflow("frame table");
         return;
     }
-    if (!ensureBuffer(U64(mStart) + FrameReserve) || !pushStart(mStart)) {
+    if (!ensureBuffer(U64(mStart) + FrameReserve) || !pushStart(mStart, false)) {
         return;
     }
     mFrameTable[mFrameCount++] = mStartCount - 1;
@@ -255,12 +288,14 @@ void StringStack::endCall() {
         return;
     }
     mIntegerStart = NoInteger;
+    mTextDeferred = false;
     mStart = mCallTable[--mCallCount];
     mLen = stringLength(mBuffer + mStart);
 }
 
 void StringStack::unwind(const Mark& mark) {
     mIntegerStart = NoInteger;
+    mTextDeferred = false;
     mStart = mark.start;
     mStartCount = mark.startCount;
     mFrameCount = mark.frameCount;
@@ -269,6 +304,7 @@ void StringStack::unwind(const Mark& mark) {
 }
 
 char* StringStack::getReturnBuffer(U32 n) {
+    writeDeferredText();
     forgetIntegerHere();
     if (n > FrameReserve) {
         if (U64(n) > ReturnReserveBytes) {
@@ -286,6 +322,7 @@ char* StringStack::getReturnBuffer(U32 n) {
 }
 
 char* StringStack::getArgBuffer(U32 n) {
+    writeDeferredText();
     forgetIntegerHere();
     U64 end = U64(mStart) + mLen + 1 + mScratchOffset + n;
     if (!ensureBuffer(end)) {

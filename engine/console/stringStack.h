@@ -24,7 +24,10 @@ public:
     StringStack(const StringStack&) = delete;
     StringStack& operator=(const StringStack&) = delete;
 
-    char* getStringValue() { return mBuffer + mStart; }
+    char* getStringValue() {
+        writeDeferredText();
+        return mBuffer + mStart;
+    }
     StringTableEntry getSTValue();
     S32 getIntValue() {
         const S32* integer = currentInteger();
@@ -39,6 +42,9 @@ public:
     // The same for a text whose length is known.
     void setStringValueN(const char* text, U32 length);
     void setIntValue(S32 value);
+    // The same, the digits written only when something reads the text: an object's id
+    // used to find the object by number is mostly overwritten unread.
+    void setIntValueDeferred(S32 value);
     void setFloatValue(F32 value);
     // "%g" of the value widened to double.
     void setFloatText(F64 value);
@@ -110,15 +116,24 @@ public:
 private:
     bool ensureBuffer(U64 bytes);
     S32 readIntValue();
+    void writeDeferredText() {
+        if (mTextDeferred) {
+            writeDeferredDigits();
+        }
+    }
+    void writeDeferredDigits();
     F32 readFloatValue();
-    // Called before writing at the current text (and behind it).
+    // Called before writing at the current text (and behind it); a deferred text is
+    // dropped unwritten.
     void forgetIntegerHere() {
+        mTextDeferred = false;
         if (mStart <= mIntegerStart) {
             mIntegerStart = NoInteger;
         }
     }
     bool canPopStart();
-    bool pushStart(U32 offset);
+    // joined: no NUL ends the current text, which the next text continues.
+    bool pushStart(U32 offset, bool joined);
     void reportOverflow(const char* what);
 
     char* mBuffer;
@@ -134,6 +149,11 @@ private:
     // A text ended by push() while it was a number's text keeps that integer here.
     bool mStartHasInteger[TableSize];
     S32 mStartInteger[TableSize];
+    // Whether the text at each start runs on into the next, and its length when pushed:
+    // a rewind then knows the length it makes current. Every current text is mLen bytes
+    // with a NUL after them.
+    bool mStartJoined[TableSize];
+    U32 mStartLength[TableSize];
     U32 mStartCount = 0;
     U32 mCallTable[TableSize];
     U32 mCallCount = 0;
@@ -150,6 +170,10 @@ private:
     U32 mIntegerStart = NoInteger;
     U32 mIntegerLength = 0;
     S32 mInteger = 0;
+    // The current text is formatIntText of mDeferredValue, mLen long, not yet written:
+    // whatever reads the text or builds on it writes it first.
+    bool mTextDeferred = false;
+    S32 mDeferredValue = 0;
 };
 
 extern StringStack gStringStack;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 TEST(StringStack, ConcatenatesAndCompares) {
     StringStack stack;
@@ -213,4 +214,146 @@ TEST(StringStack, KnowsTheIntegerOfAnUnchangedNumberText) {
     EXPECT_EQ(stack.argumentIntegers().values[1], 1);
     EXPECT_EQ(stack.argumentIntegers().values[2], 2);
     stack.endCall();
+}
+
+// Random concatenations, pushes and rewinds against a model of the texts: every current
+// text has the model's contents and length.
+TEST(StringStack, RewindsGiveTheModelsTexts) {
+    struct Pushed {
+        std::string text;
+        char separator; // '\0': ended by a NUL; 1: joined directly
+    };
+    StringStack stack;
+    std::vector<Pushed> model;
+    std::string current;
+    stack.setStringValue("");
+    U32 seed = 12345;
+    auto next = [&seed](U32 range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    const char* const texts[] = {"", "a", "bc", "def", "0123456789abcdef0123"};
+    for (int step = 0; step < 5000; ++step) {
+        U32 op = next(8);
+        if (model.size() > 40 || (op >= 5 && model.empty())) {
+            op = model.empty() ? 0 : 5;
+        }
+        SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op));
+        switch (op) {
+        case 0:
+            current = texts[next(5)];
+            stack.setStringValue(current.c_str());
+            break;
+        case 1: {
+            S32 value = S32(next(200000)) - 100000;
+            current = std::to_string(value);
+            if (next(2)) {
+                stack.setIntValueDeferred(value);
+            } else {
+                stack.setIntValue(value);
+            }
+            break;
+        }
+        case 2:
+            model.push_back({current, 1});
+            current.clear();
+            stack.advance();
+            break;
+        case 3: {
+            char separator = next(2) ? ' ' : '_';
+            model.push_back({current, separator});
+            current.clear();
+            stack.advanceChar(separator);
+            break;
+        }
+        case 4:
+            model.push_back({current, '\0'});
+            current.clear();
+            stack.push();
+            break;
+        case 5:
+        case 6:
+        case 7: {
+            if (op == 7) {
+                current.clear();
+            }
+            Pushed pushed = model.back();
+            model.pop_back();
+            if (pushed.separator == '\0') {
+                current = pushed.text;
+            } else {
+                std::string separator = pushed.separator == 1 ? "" : std::string(1, pushed.separator);
+                current = pushed.text + separator + current;
+            }
+            if (op == 7) {
+                stack.rewindTerminate();
+            } else {
+                stack.rewind();
+            }
+            break;
+        }
+        }
+        // Reading the text writes a deferred one, so most steps leave it unread.
+        ASSERT_EQ(stack.length(), current.size());
+        if (next(3) == 0) {
+            ASSERT_EQ(std::string(stack.getStringValue()), current);
+        }
+    }
+    EXPECT_EQ(std::string(stack.getStringValue()), current);
+}
+
+// A deferred integer text reads, concatenates, passes as an argument and comes back after
+// a call as if written at once; scratch space goes behind it.
+TEST(StringStack, DeferredIntegerTextsActAsWritten) {
+    StringStack stack;
+    stack.setIntValueDeferred(-4096);
+    EXPECT_EQ(stack.length(), 5u);
+    ASSERT_NE(stack.currentInteger(), nullptr);
+    EXPECT_EQ(*stack.currentInteger(), -4096);
+    EXPECT_EQ(stack.getIntValue(), -4096);
+    EXPECT_STREQ(stack.getStringValue(), "-4096");
+
+    stack.setIntValueDeferred(77);
+    stack.pushFrame();
+    stack.setIntValueDeferred(1234567);
+    stack.push();
+    stack.setStringValue("x");
+    stack.push();
+    U32 argc = 0;
+    const char** argv = nullptr;
+    stack.getArgcArgv(internString("f", false), &argc, &argv);
+    ASSERT_EQ(argc, 3u);
+    EXPECT_STREQ(argv[1], "1234567");
+    EXPECT_STREQ(argv[2], "x");
+    EXPECT_EQ(stack.argumentIntegers().mask, 1u << 1);
+    stack.setIntValueDeferred(5); // a result dropped unread
+    stack.endCall();
+    EXPECT_STREQ(stack.getStringValue(), "77");
+
+    stack.setIntValueDeferred(31);
+    char* scratch = stack.getArgBuffer(8);
+    scratch[0] = 'z';
+    scratch[1] = '\0';
+    EXPECT_STREQ(stack.getStringValue(), "31");
+
+    stack.setStringValue("id ");
+    stack.advance();
+    stack.setIntValueDeferred(8);
+    stack.advance();
+    stack.setIntValueDeferred(9);
+    stack.rewindTerminate();
+    stack.rewind();
+    EXPECT_STREQ(stack.getStringValue(), "id 8");
+
+    stack.setIntValueDeferred(12);
+    stack.push();
+    stack.setStringValue("12");
+    EXPECT_EQ(stack.compare(), 1u);
+
+    StringStack::Mark mark = stack.mark();
+    stack.setStringValue("kept");
+    stack.advance();
+    stack.setIntValueDeferred(3);
+    stack.unwind(mark);
+    EXPECT_STREQ(stack.getStringValue(), "");
 }
