@@ -22,7 +22,7 @@ bool Player::findWaterSurface(Point3F* surface) {
     Container* container = getContainer();
     if (container && container->rayCast(top, position, WaterObjectType, &hit)) {
         const WaterBlock* block = dynamic_cast<WaterBlock*>(hit.object);
-        if (block && block->isWater()) {
+        if (block && WaterBlock::isWaterLiquid(block->liquidType())) {
             mWaterSurfaceFound = true;
             mWaterSurface = hit.point;
         }

@@ -201,7 +201,8 @@ struct WaterProbe {
 void probeWater(SceneObject* object, void* user) {
     WaterProbe& probe = *static_cast<WaterProbe*>(user);
     const WaterBlock* block = dynamic_cast<WaterBlock*>(object);
-    if (block && block->isWater() && block->containsPoint(probe.point)) {
+    if (block && WaterBlock::isWaterLiquid(block->liquidType()) &&
+        block->isPointUnderwater(probe.point)) {
         probe.inWater = true;
     }
 }

@@ -53,6 +53,9 @@ constexpr GLenum GL_LINE_LOOP = 0x0002;
 constexpr GLenum GL_LINE_STRIP = 0x0003;
 constexpr GLenum GL_QUAD_STRIP = 0x0008;
 constexpr GLenum GL_POLYGON = 0x0009;
+// Polygon modes.
+constexpr GLenum GL_LINE = 0x1B01;
+constexpr GLenum GL_FILL = 0x1B02;
 constexpr GLenum GL_CULL_FACE = 0x0B44;
 constexpr GLenum GL_LINE_WIDTH = 0x0B21;
 constexpr GLenum GL_BLEND = 0x0BE2;

@@ -1,0 +1,297 @@
+// Water blocks under Mesa: the shore depth maps built once the client block finds its
+// terrain, frames of the surface read back, the fixed-function passes recorded on the real
+// driver, and the camera-in-liquid flag.
+#include "platform/glCapabilities.h"
+#include "platform/glEntryTable.h"
+#include "dgl/viewGL.h"
+#include "terrain/waterBlock.h"
+#include "terrainRenderSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+GLEntryTable gSavedEntries;
+U32 gUnit = 0;
+GLuint gBound[2] = {0, 0};
+// The texture of unit 0 at each draw.
+std::vector<GLuint> gDrawnWith;
+
+void recordActiveTexture(GLenum unit) {
+    gUnit = unit == GL_TEXTURE1_ARB ? 1 : 0;
+    gSavedEntries.glActiveTextureARB.driverPointer(unit);
+}
+void recordBindTexture(GLenum target, GLuint name) {
+    gBound[gUnit] = name;
+    gSavedEntries.glBindTexture.driverPointer(target, name);
+}
+void recordDisable(GLenum capability) {
+    // Untextured draws record texture 0.
+    if (capability == GL_TEXTURE_2D) {
+        gBound[gUnit] = 0;
+    }
+    gSavedEntries.glDisable.driverPointer(capability);
+}
+void recordDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
+    gDrawnWith.push_back(gBound[0]);
+    gSavedEntries.glDrawElements.driverPointer(mode, count, type, indices);
+}
+
+const ColorI Red(220, 0, 0);
+const ColorI Clear(255, 0, 255);
+
+class WaterRenderTest : public TerrainRenderTest {
+protected:
+    void SetUp() override {
+        TerrainRenderTest::SetUp();
+        mSavedCapabilities = gGLCapabilities;
+        writePicture("surface", Red);
+        writePicture("shore", ColorI(0, 200, 0));
+        writePicture("over", ColorI(0, 0, 200));
+        writePicture("under", ColorI(200, 200, 0));
+        writePicture("mask", ColorI(255, 255, 255));
+    }
+    void TearDown() override {
+        if (mWater) {
+            mWater->deleteSelf();
+            mWater = nullptr;
+        }
+        stopRecording();
+        gGLCapabilities = mSavedCapabilities;
+        WaterBlock::smCameraInLiquid = false;
+        WaterBlock::smCameraLiquidType = 0;
+        TerrainRenderTest::TearDown();
+    }
+
+    // A client block at the world position with the scale and fields, its textures the
+    // pictures written above.
+    WaterBlock* makeWater(const Point3F& position, const Point3F& scale,
+                          const std::map<std::string, std::string>& fields = {}) {
+        auto* water = new WaterBlock;
+        water->setNetFlags(NetObject::IsGhost);
+        water->setModStaticFields(true);
+        water->assignFieldByName("surfaceTexture", "terrains/surface");
+        water->assignFieldByName("ShoreTexture", "terrains/shore");
+        water->assignFieldByName("envMapOverTexture", "terrains/over");
+        water->assignFieldByName("envMapUnderTexture", "terrains/under");
+        water->assignFieldByName("specularMaskTex", "terrains/mask");
+        for (const auto& field : fields) {
+            water->assignFieldByName(field.first.c_str(), field.second.c_str());
+        }
+        Matrix44F place;
+        place.setColumn(3, position);
+        water->setTransform(place);
+        water->setScale(scale);
+        if (!water->addToSim()) {
+            delete water;
+            return nullptr;
+        }
+        mWater = water;
+        return water;
+    }
+
+    // One frame of the block from a camera at the world point looking along forward.
+    void drawWater(const Point3F& camera, const Point3F& forward) {
+        ViewGL::setViewportRect(RectI(0, 0, Width, Height));
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        ViewGL::setFrustum(-1, 1, -0.75, 0.75, 1, 10000);
+        glMatrixMode(GL_MODELVIEW);
+        Point3F y = forward;
+        y.normalize();
+        const Point3F up = std::fabs(y.z) > 0.99f ? Point3F(0, 1, 0) : Point3F(0, 0, 1);
+        Point3F x;
+        mCrossProduct(y, up, x);
+        x.normalize();
+        Point3F z;
+        mCrossProduct(x, y, z);
+        Matrix44F cameraToWorld;
+        cameraToWorld.setColumn(0, x);
+        cameraToWorld.setColumn(1, y);
+        cameraToWorld.setColumn(2, z);
+        cameraToWorld.setColumn(3, camera);
+        Matrix44F worldToCamera = cameraToWorld;
+        worldToCamera.fullInverse();
+        ViewGL::replaceCurrentMatrix(worldToCamera);
+
+        SceneRenderPass::Setup setup;
+        setup.frustum[0] = -1;
+        setup.frustum[1] = 1;
+        setup.frustum[2] = -0.75;
+        setup.frustum[3] = 0.75;
+        setup.farPlane = 10000;
+        setup.viewport[2] = Width;
+        setup.viewport[3] = Height;
+        setup.camera = camera;
+        setup.visibleDistance = 2000;
+        setup.fogDistance = 2000;
+        mPass = std::make_unique<SceneRenderPass>(nullptr, setup);
+        glDisable(GL_DEPTH_TEST);
+        glClearColor(Clear.red / 255.0f, Clear.green / 255.0f, Clear.blue / 255.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        mWater->renderObject(mPass.get());
+        glFinish();
+    }
+
+    void recordDraws() {
+        gSavedEntries = gGLEntries;
+        gGLEntries.glActiveTextureARB.activePointer = recordActiveTexture;
+        gGLEntries.glBindTexture.activePointer = recordBindTexture;
+        gGLEntries.glDisable.activePointer = recordDisable;
+        gGLEntries.glDrawElements.activePointer = recordDrawElements;
+        gDrawnWith.clear();
+        gUnit = 0;
+        mRecording = true;
+    }
+    void stopRecording() {
+        if (mRecording) {
+            gGLEntries = gSavedEntries;
+            mRecording = false;
+        }
+    }
+
+    // The draws by texture name: surface, shore, over, under, mask, depthA, depthB, none.
+    std::vector<std::string> drawnTextures() const {
+        const FluidSurface& surface = mWater->surface();
+        const std::pair<FluidSurface::Texture, const char*> names[] = {
+            {FluidSurface::SurfaceTexture, "surface"},     {FluidSurface::ShoreTexture, "shore"},
+            {FluidSurface::EnvMapOverTexture, "over"},     {FluidSurface::EnvMapUnderTexture, "under"},
+            {FluidSurface::SpecularMaskTexture, "mask"},   {FluidSurface::DepthMapA, "depthA"},
+            {FluidSurface::DepthMapB, "depthB"}};
+        std::vector<std::string> out;
+        for (GLuint name : gDrawnWith) {
+            std::string label = name == 0 ? "none" : "?";
+            for (const auto& entry : names) {
+                if (name != 0 && name == surface.texture(entry.first).glName()) {
+                    label = entry.second;
+                }
+            }
+            out.push_back(label);
+        }
+        return out;
+    }
+
+    WaterBlock* mWater = nullptr;
+    GLCapabilities mSavedCapabilities;
+    bool mRecording = false;
+};
+
+// Ground at 0 west of terrain-relative x 1024 (world x 0), 20 east of it.
+U16 stepGround(U32 x, U32) {
+    return U16(x < 128 ? 0 : 20 * 32);
+}
+
+TEST_F(WaterRenderTest, DepthMapsAndCoverageFollowTheTerrainOnceFound) {
+    struct Case {
+        const char* shoreDepth;
+        U8 deepA, deepB; // over ground 10 below the surface
+    };
+    // 10 of 20: (0.5 x 0.97 + 0.03) x 255; past a shore depth of 4 map B fades to 0.
+    const Case cases[] = {{"20", 131, 131}, {"4", 255, 0}, {"0", 255, 0}};
+    ASSERT_NE(makeBlock(stepGround, {{"ground", ColorI(90, 90, 90), [](U32, U32) { return 255; }}}),
+              nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shoreDepth);
+        WaterBlock* water = makeWater(Point3F(-64, -64, 0), Point3F(128, 128, 10),
+                                      {{"ShoreDepth", c.shoreDepth}});
+        ASSERT_NE(water, nullptr);
+        ASSERT_EQ(water->terrain(), mBlock);
+        for (U32 map = 0; map < 2; ++map) {
+            ColorI deep, shore;
+            ASSERT_TRUE(water->depthMap(map)->readPixel(10, 100, deep));
+            ASSERT_TRUE(water->depthMap(map)->readPixel(500, 100, shore));
+            EXPECT_EQ(deep.red, 255);
+            EXPECT_EQ(deep.alpha, map == 0 ? c.deepA : c.deepB);
+            // Above the surface: the shore line's alpha, 0.03 x 255.
+            EXPECT_EQ(shore.alpha, 7);
+        }
+        // Under the surface height, but over dry ground east of the step.
+        EXPECT_TRUE(water->isPointUnderwater(Point3F(-30, 0, 5)));
+        EXPECT_FALSE(water->isPointUnderwater(Point3F(36, 0, 5)));
+        mWater->deleteSelf();
+        mWater = nullptr;
+    }
+}
+
+TEST_F(WaterRenderTest, TheSurfaceShowsWhereTheBlockIsWithAndWithoutMultitexturing) {
+    for (bool multitexture : {true, false}) {
+        SCOPED_TRACE(multitexture ? "multitexture" : "single texture");
+        gGLCapabilities.multitextureSupported = multitexture;
+        gGLCapabilities.disableARBMultitexture = false;
+        ASSERT_NE(makeWater(Point3F(-64, -64, 0), Point3F(128, 128, 10),
+                            {{"envMapIntensity", "0"}, {"waveMagnitude", "0"}}),
+                  nullptr);
+        // Looking down from above the block's west edge: water on the right only.
+        drawWater(Point3F(-64, 0, 60), Point3F(0, 0, -1));
+        EXPECT_TRUE(nearColor(pixel(10, Height / 2), Clear));
+        const ColorI water = pixel(Width - 10, Height / 2);
+        EXPECT_FALSE(nearColor(water, Clear)) << S32(water.red) << " " << S32(water.blue);
+        // Without a terrain the depth maps stay opaque white, so the shore pass covers the
+        // surface passes; the single-texture passes show the surface at its opacity.
+        if (multitexture) {
+            EXPECT_GT(water.green, water.red);
+        } else {
+            EXPECT_GT(water.red, water.green);
+        }
+        EXPECT_FALSE(WaterBlock::smCameraInLiquid);
+        mWater->deleteSelf();
+        mWater = nullptr;
+    }
+}
+
+TEST_F(WaterRenderTest, TheFixedFunctionPassesFollowTheSettings) {
+    gGLCapabilities.multitextureSupported = true;
+    gGLCapabilities.disableARBMultitexture = false;
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> fields;
+        bool specular;
+        bool under;
+        std::vector<std::string> passes;
+    };
+    const Case cases[] = {
+        {"all passes", {}, true, false,
+         {"surface", "surface", "shore", "mask", "over", "none"}},
+        {"no specular, no reflection", {{"envMapIntensity", "0"}}, false, false,
+         {"surface", "surface", "shore", "none"}},
+        {"under the surface", {}, false, true, {"surface", "surface", "shore", "under", "none"}},
+        {"single texture without the depth mask", {{"UseDepthMask", "0"}}, false, false,
+         {"surface", "surface", "over", "none"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WaterBlock::smRenderSpecular = c.specular;
+        ASSERT_NE(makeWater(Point3F(-64, -64, 0), Point3F(128, 128, 10), c.fields), nullptr);
+        recordDraws();
+        drawWater(Point3F(0, 0, c.under ? 5.0f : 60.0f), Point3F(0, 0.2f, c.under ? 1.0f : -1.0f));
+        stopRecording();
+        EXPECT_EQ(drawnTextures(), c.passes);
+        EXPECT_EQ(WaterBlock::smCameraInLiquid, c.under);
+        if (c.under) {
+            EXPECT_EQ(WaterBlock::smCameraLiquidType, WaterBlock::OceanWater);
+        }
+        WaterBlock::smCameraInLiquid = false;
+        mWater->deleteSelf();
+        mWater = nullptr;
+    }
+    WaterBlock::smRenderSpecular = true;
+
+    // The wire frame draws twice more, untextured, before the passes.
+    WaterBlock::smRenderSpecular = false;
+    ASSERT_NE(makeWater(Point3F(-64, -64, 0), Point3F(128, 128, 10), {{"envMapIntensity", "0"}}),
+              nullptr);
+    mWater->toggleWireFrame();
+    recordDraws();
+    drawWater(Point3F(0, 0, 60), Point3F(0, 0.2f, -1));
+    stopRecording();
+    WaterBlock::smRenderSpecular = true;
+    EXPECT_EQ(drawnTextures(),
+              (std::vector<std::string>{"none", "none", "surface", "surface", "shore", "none"}));
+}
+
+} // namespace
