@@ -182,4 +182,6 @@ TEST_F(SelfViewTest, TheWaterInTheSelfViewUsesNoReflection) {
     }
     EXPECT_FALSE(duringPass);
     EXPECT_TRUE(WaterBlock::smDynamicReflections);
+    // The self view's camera is under the surface; only the world view clears the flag.
+    WaterBlock::smCameraInLiquid = false;
 }
