@@ -112,10 +112,12 @@ bool ParticleEmitter::onAdd() {
     mLifetimeMs = varied(mEmitterData->lifetimeMS, mEmitterData->lifetimeVarianceMS, random());
     setObjBox(Box3F(-HalfUnit, HalfUnit));
     recomputeWorldBox();
+    buildPathCurves();
     return true;
 }
 
 void ParticleEmitter::onRemove() {
+    deletePathCurves();
     deleteParticles();
     removeFromWorld();
     Parent::onRemove();
@@ -273,6 +275,9 @@ void ParticleEmitter::birthAt(const SegmentBirth& birth, const Point3F& position
         break;
     case ParticleEmitterData::Disc:
         addDiscParticle(position, velocity, ageMs);
+        break;
+    case ParticleEmitterData::Path:
+        addPathParticles(position, velocity, ageMs);
         break;
     default:
         addVectorParticle(position, velocity, ageMs);

@@ -10,8 +10,12 @@
 
 #include "game/particlePool.h"
 #include "game/gameBase.h"
+#include "game/particlePaths.h"
 #include "math/mBox.h"
 #include "math/mColor.h"
+
+#include <memory>
+#include <vector>
 
 class MRandomLCG;
 class ParticleEmitterData;
@@ -55,6 +59,10 @@ public:
     void emitFromTransform(const Matrix44F& transform, const Point3F& point,
                            const Point3F& velocity, U32 ms);
     void updateEjectionFrames(const Matrix44F& transform);
+    // One curve per path datablock of the emitter datablock, over the parameters 0 to 1.
+    void buildPathCurves();
+    void deletePathCurves();
+    U32 pathCurveCount() const { return U32(mPathCurves.size()); }
 
     // ---- Settings ----
     void setSizes(const F32 sizes[KeyCount]);
@@ -100,6 +108,8 @@ private:
     void addVectorParticle(const Point3F& position, const Point3F& velocity, U32 ageMs);
     void addConeParticle(const Point3F& position, const Point3F& velocity, U32 ageMs);
     void addDiscParticle(const Point3F& position, const Point3F& velocity, U32 ageMs);
+    // One particle on every path curve.
+    void addPathParticles(const Point3F& position, const Point3F& velocity, U32 ageMs);
     // The shaped types' speed and birth offset after the fade flags.
     F32 fadedSpeed(F32 speed) const;
     F32 fadedOffset() const;
@@ -145,6 +155,14 @@ private:
     Point3F mConeEdgeHigh;
     Point3F mDiscAxis;
     Point3F mDiscX;
+    // A path's curve, its multiplier and its points as the datablock gives them, which the
+    // ejection frames turn.
+    struct PathCurve {
+        std::unique_ptr<ParticlePathCurve> curve;
+        F32 mult = 1.0f;
+        std::vector<Point3F> points;
+    };
+    std::vector<PathCurve> mPathCurves;
     bool mBoxFixed = false;
     Point3F mLastEmitPoint;
     SceneRenderPass* mLastRenderPass = nullptr;

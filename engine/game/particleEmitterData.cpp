@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/stringTable.h"
 #include "game/particleData.h"
+#include "game/particlePaths.h"
 #include "math/mathTypes.h"
 
 #include <cstring>
@@ -257,7 +258,7 @@ bool ParticleEmitterData::resolveParticleString() {
     return true;
 }
 
-// No path datablock class exists yet, so any path named is one that cannot be found.
+// Each token names a path datablock of the effects pack, or is reported and skipped.
 bool ParticleEmitterData::validatePaths() {
     const char* name = getObjectName() ? getObjectName() : "";
     if (pathsString == internString("", true)) {
@@ -277,13 +278,23 @@ bool ParticleEmitterData::validatePaths() {
                         name);
         return false;
     }
+    paths.clear();
     pathIds.clear();
     for (const std::string& token : tokens) {
-        Con::logWarning("ParticleEmitterData(%s) unable to find path datablock: %s", name,
-                        token.c_str());
+        SimObject* path = Sim::lookupObject(token.c_str());
+        if (!isParticlePath(path)) {
+            Con::logWarning("ParticleEmitterData(%s) unable to find path datablock: %s", name,
+                            token.c_str());
+            continue;
+        }
+        paths.push_back(static_cast<SimDataBlock*>(path));
+        pathIds.push_back(path->getId());
     }
-    Con::logWarning("ParticleEmitterData(%s) unable to find any path datablocks", name);
-    return false;
+    if (paths.empty()) {
+        Con::logWarning("ParticleEmitterData(%s) unable to find any path datablocks", name);
+        return false;
+    }
+    return true;
 }
 
 void ParticleEmitterData::packToStream(BitStream* stream) {
@@ -384,9 +395,15 @@ void ParticleEmitterData::resolveIds() {
         }
         dataBlocks.push_back(particle);
     }
+    paths.clear();
     for (SimObjectId id : pathIds) {
-        Con::logWarning("ParticleEmitterData(%s) unable to find path datablock: %d",
-                        name, S32(id));
+        SimObject* path = Sim::lookupObjectById(id);
+        if (!isParticlePath(path)) {
+            Con::logWarning("ParticleEmitterData(%s) unable to find path datablock: %d", name,
+                            S32(id));
+            continue;
+        }
+        paths.push_back(static_cast<SimDataBlock*>(path));
     }
 }
 

@@ -81,7 +81,8 @@ public:
     // The kinds new particles are drawn from, and their ids (what travels to clients).
     std::vector<ParticleData*> dataBlocks;
     std::vector<SimObjectId> dataBlockIds;
-    // Path datablocks of the "path" type; none exist yet, so the ids only travel.
+    // The path datablocks of the "path" type (the effects pack's), and their ids.
+    std::vector<SimDataBlock*> paths;
     std::vector<SimObjectId> pathIds;
 
 private:

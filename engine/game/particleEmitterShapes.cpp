@@ -1,10 +1,10 @@
-// ParticleEmitter: the shaped emitter types "vector", "cone" and "disc" in ejection frames
-// taken from the emitter's transform. The "path" type needs path datablocks, which do not
-// exist yet: such an emitter has no curves and births nothing.
+// ParticleEmitter: the shaped emitter types "vector", "cone", "path" and "disc" in ejection
+// frames taken from the emitter's transform; the path curves come from the effects pack.
 #include "game/particleEmitter.h"
 
 #include "game/particleData.h"
 #include "game/particleEmitterData.h"
+#include "game/particlePaths.h"
 #include "math/mQuat.h"
 #include "math/mRandom.h"
 
@@ -39,7 +39,7 @@ void ParticleEmitter::emitShapedFromLastPosition(const Point3F& point, bool useL
 
 void ParticleEmitter::emitShapedParticles(const Point3F& start, const Point3F& end,
                                           const Point3F& velocity, U32 ms) {
-    if (!canEmit() || mEmitterData->emitterType == ParticleEmitterData::Path) {
+    if (!canEmit()) {
         return;
     }
     emitSegment(SegmentBirth(), start, end, velocity, ms);
@@ -69,6 +69,17 @@ void ParticleEmitter::updateEjectionFrames(const Matrix44F& transform) {
     }
     transform.rotateVectorTo(mEmitterData->vector, mFrameVector);
     mFrameVectorNormalised = normalised(mFrameVector);
+    if (mEmitterData->emitterType == ParticleEmitterData::Path) {
+        for (PathCurve& path : mPathCurves) {
+            for (U32 i = 0; i < path.points.size(); ++i) {
+                Point3F turned;
+                transform.rotateVectorTo(path.points[i], turned);
+                path.curve->setPoint(i, turned);
+            }
+            path.curve->refit();
+        }
+        return;
+    }
     const bool cone = mEmitterData->emitterType == ParticleEmitterData::Cone;
     const bool disc = mEmitterData->emitterType == ParticleEmitterData::Disc;
     if (!cone && !disc) {
@@ -162,4 +173,61 @@ void ParticleEmitter::addDiscParticle(const Point3F& position, const Point3F& ve
     particle->position = particle->relativePosition;
     particle->velocity = mDiscAxis * (mEmitterData->ejectionInvert ? -speed : speed);
     finishBirth(particle, mDiscAxis, velocity, ageMs);
+}
+
+// ---- Paths --------------------------------------------------------------------------------
+
+void ParticleEmitter::buildPathCurves() {
+    const ParticlePathLink* link = particlePathLink();
+    if (!mEmitterData || !link) {
+        return;
+    }
+    for (SimDataBlock* block : mEmitterData->paths) {
+        const Point3F* points = nullptr;
+        U32 count = 0;
+        F32 mult = 1.0f;
+        if (!link->describePath(block, &points, &count, &mult)) {
+            continue;
+        }
+        PathCurve path;
+        path.curve.reset(link->buildCurve(count, points));
+        path.mult = mult;
+        path.points.assign(points, points + count);
+        mPathCurves.push_back(std::move(path));
+    }
+}
+
+void ParticleEmitter::deletePathCurves() {
+    mPathCurves.clear();
+}
+
+void ParticleEmitter::addPathParticles(const Point3F& position, const Point3F& velocity,
+                                       U32 ageMs) {
+    for (const PathCurve& path : mPathCurves) {
+        Point3F base;
+        F32 speed = 0.0f;
+        Particle* particle = beginBirth(position, base, speed);
+        speed = fadedSpeed(speed);
+        const F32 along = mRandomFloatInRange(0.0f, 1.0f);
+        const Point3F p = path.curve->evaluatePosition(along) * path.mult;
+        Point3F direction;
+        switch (mEmitterData->pathOrigin) {
+        case ParticleEmitterData::OriginPoint:
+            direction = normalised(p - mFrameVector);
+            break;
+        case ParticleEmitterData::OriginVector:
+            direction = mFrameVectorNormalised;
+            break;
+        case ParticleEmitterData::OriginTangent:
+            direction = normalised(path.curve->evaluateTangent(along));
+            break;
+        default:
+            direction = normalised(p);
+            break;
+        }
+        particle->relativePosition = base + p + direction * fadedOffset();
+        particle->position = particle->relativePosition;
+        particle->velocity = direction * (mEmitterData->ejectionInvert ? -speed : speed);
+        finishBirth(particle, direction, velocity, ageMs);
+    }
 }

@@ -2,6 +2,7 @@
 #include "spk/sparkwork.h"
 
 #include "spk/clientZoneInEvent.h"
+#include "spk/spkParticlePaths.h"
 #include "spk/spkZodiacList.h"
 
 #include "game/gameConnection.h"
@@ -32,11 +33,13 @@ S32 findRegistered(const NetObject* object) {
 void Sparkwork::init() {
     Con::logDebugIn(Con::LogSystem::Initialization, "Sparkwork::init");
     spkZodiacList::installHooks();
+    spkParticlePaths::install();
 }
 
 void Sparkwork::shutdown() {
     Con::logDebugIn(Con::LogSystem::Initialization, "Sparkwork::shutdown");
     spkZodiacList::removeHooks();
+    spkParticlePaths::remove();
 }
 
 U16 Sparkwork::nextEffectId() {

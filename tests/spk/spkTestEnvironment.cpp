@@ -1,0 +1,30 @@
+// Start of the effects-pack tests: the console, the object model, the tagged-string table,
+// the particle pool and the pack itself (whose start gives the particle emitters their
+// paths), torn down in the other order at the end.
+#include "game/particlePool.h"
+#include "sim/taggedStringTable.h"
+#include "spk/sparkwork.h"
+#include "support/objectModelStart.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class SparkworkEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        startObjectModel();
+        TaggedStringTable::create();
+        ParticlePool::create();
+        Sparkwork::init();
+    }
+    void TearDown() override {
+        Sparkwork::shutdown();
+        ParticlePool::destroy();
+        TaggedStringTable::destroy();
+        stopObjectModel();
+    }
+};
+
+testing::Environment* const gSparkworkEnvironment =
+    testing::AddGlobalTestEnvironment(new SparkworkEnvironment);
+} // namespace
