@@ -1,0 +1,4 @@
+// GuiBackgroundCtrl's class registration.
+#include "gui/guiBackgroundCtrl.h"
+
+IMPLEMENT_CONOBJECT(GuiBackgroundCtrl);
