@@ -7,16 +7,26 @@
 #include "dgl/textureHandle.h"
 #include "game/gameBase.h"
 #include "game/moveManager.h"
+#include "game/sceneDetail.h"
 #include "game/shapeBaseData.h"
 #include "game/shapeImage.h"
 #include "sceneGraph/lightManager.h"
+#include "sceneGraph/sceneRenderImage.h"
+
+#include <memory>
 
 class AudioProfile;
-class SceneRenderImage;
 class SceneRenderPass;
+class ShapeBase;
 class SkuItem;
 class TSAnimThread;
 class TSShapeInstance;
+
+// The queued draw of one mounted image slot of a shape object.
+struct ShapeImageRenderImage : SceneRenderImage {
+    ShapeBase* shapeBase = nullptr;
+    U32 index = 0;
+};
 
 class ShapeBase : public GameBase {
 public:
@@ -165,6 +175,10 @@ public:
     void writeControlState(GameConnection* connection, BitStream* stream) override;
     void readControlState(GameConnection* connection, BitStream* stream) override;
     U32 getControlStateChecksum(GameConnection* connection) override;
+    // Clients: the shape, its images and the selection ring, once per pass and key.
+    bool queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32 startZone,
+                           bool modifyBaseState) override;
+    void renderImage(SceneRenderPass* pass, SceneRenderImage* image) override;
 
     // ---- Virtual operations introduced here, in their fixed order ----
     virtual void onCloakChanged() {}
@@ -224,11 +238,14 @@ public:
     virtual F32 getDefaultCameraFov();
     virtual void setCameraFov(F32 degrees);
     virtual bool isValidCameraFov(F32 degrees);
-    virtual void prepareDetail(SceneRenderPass* pass, SceneRenderImage* image) {}
-    virtual void drawShape(SceneRenderPass* pass, SceneRenderImage* image) {}
-    virtual void drawShadow() {}
+    // Draws a slot's image instance at the slot's render image transform.
+    virtual void prepareDetail(SceneRenderPass* pass, SceneRenderImage* image);
+    // Draws the shape instance (a null pass: no fog, no environment map).
+    virtual void drawShape(SceneRenderPass* pass, SceneRenderImage* image);
+    virtual void drawShadow(F32 distance, F32 fog) {}
     virtual void afterRenderImagesQueued() {}
-    virtual void setHidden(bool hidden) { mHidden = hidden; }
+    // A hidden object leaves the world (container and scene graph); shown, it rejoins.
+    virtual void setHidden(bool hidden);
     virtual void applySkuMeshAndTexture(SkuItem* item, bool applyTexture) {}
     virtual void applySkuBadge(SkuItem* item, bool apply) {}
     virtual bool amPlayerWearingDrawerSkuInSkus(const Vector<S32>& skus,
@@ -409,6 +426,18 @@ protected:
     };
 
     void releaseShapeInstance();
+    // Drawing (shapeBaseRender.cpp).
+    void queueOwnImages(SceneRenderPass* pass, F32 distance, F32 inverseScale,
+                        bool carriesControl);
+    void queueShapeImage(SceneRenderPass* pass, bool translucent);
+    void queueImageOfSlot(SceneRenderPass* pass, U32 slot, bool translucent);
+    U32 visibleMeshCount() const;
+    // False, with at most two reports in a row, while too many meshes are visible.
+    bool passesMeshGuard();
+    void renderDebugMarks(SceneRenderPass* pass, SceneRenderImage* image);
+    void applyEnvironmentMap(SceneRenderPass* pass, TSShapeInstance* instance);
+    void applyToonShading(SceneRenderPass* pass, F32 cameraDistance);
+    static void resetInstanceEffects(TSShapeInstance* instance);
     bool scaledMountNodeTransform(U32 mountPoint, bool scaleAxes, Matrix44F& out) const;
     void rechargeAndRepair();
     // Whether an image slot holds an image that gives light.
@@ -520,6 +549,9 @@ protected:
     bool mChatTarget = false;
     U32 mSkinHash = 0;
     U32 mTooManyMeshesReports = 0;
+    // The render-quality manager's views of the shape and image instances (clients).
+    std::unique_ptr<ShapeInstanceDetail> mShapeDetail;
+    std::unique_ptr<ShapeInstanceDetail> mImageDetails[MaxMountedImages];
     U8 mForceTranslucent = 0;
     struct RememberedCollision {
         SimObjectPtr<ShapeBase> object;

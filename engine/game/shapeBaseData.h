@@ -19,6 +19,13 @@ public:
 
     static constexpr U32 MountPointCount = 32;
     static constexpr U32 ToonColorCount = 8;
+    enum ToonColor : U32 {
+        ToonOutl0 = 0,
+        ToonFill = 4,
+        ToonFillS = 5,
+        ToonFillH = 6,
+        ToonFillHS = 7,
+    };
     static constexpr F32 LookatOffsetPrecision = 0.01f;
 
     ShapeBaseData();
