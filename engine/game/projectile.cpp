@@ -51,7 +51,7 @@ struct UnderwaterQuery {
 void checkWater(SceneObject* object, void* user) {
     UnderwaterQuery& query = *static_cast<UnderwaterQuery*>(user);
     WaterBlock* water = dynamic_cast<WaterBlock*>(object);
-    if (water && water->containsPoint(query.point)) {
+    if (water && water->isPointUnderwater(query.point)) {
         query.found = true;
     }
 }
