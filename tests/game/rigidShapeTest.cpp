@@ -58,6 +58,7 @@ protected:
     Crate* addCrate(const Point3F& position, bool ghost = false) {
         crates.push_back(std::make_unique<Crate>(CrateBox));
         Crate* crate = crates.back().get();
+        crate->setModStaticFields(true); // as script's new does
         if (ghost) {
             crate->setNetFlags(NetObject::IsGhost);
         }
@@ -226,6 +227,7 @@ TEST_F(RigidShapeTest, TheControlStateCarriesTheBody) {
     crate->body().linMomentum.set(4, 0, 0);
     crate->body().angMomentum.set(0, 0, 0.8f);
     crate->body().refreshVelocities();
+    crate->assignFieldByName("disableMove", "1");
     Crate* ghost = addCrate(Point3F(0, 0, 0), true);
     U8 buffer[512] = {};
     BitStream out(buffer, sizeof(buffer));
@@ -237,6 +239,7 @@ TEST_F(RigidShapeTest, TheControlStateCarriesTheBody) {
     EXPECT_NEAR(ghost->getVelocity().x, 2.0f, 1e-6f);
     // The inverse inertia is refreshed before the angular velocity: 0.8 / (0.4 x 2).
     EXPECT_NEAR(ghost->body().angVelocity.z, 1.0f, 1e-5f);
+    EXPECT_STREQ(ghost->getFieldByName(internString("disableMove"), nullptr), "1");
 }
 
 TEST_F(RigidShapeTest, TheDatablockStreamCarriesEveryValue) {
