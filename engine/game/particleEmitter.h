@@ -11,6 +11,7 @@
 #include "game/particlePool.h"
 #include "game/gameBase.h"
 #include "game/particlePaths.h"
+#include "lighting/kvParticleLighting.h"
 #include "math/mBox.h"
 #include "math/mColor.h"
 
@@ -165,6 +166,8 @@ private:
     std::vector<PathCurve> mPathCurves;
     bool mBoxFixed = false;
     Point3F mLastEmitPoint;
+    // The lighting add-on's lighting of the particles while they are drawn.
+    kvParticleLighting mLighting;
     SceneRenderPass* mLastRenderPass = nullptr;
     U32 mLastRenderKey = 0;
 };

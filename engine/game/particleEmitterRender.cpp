@@ -90,6 +90,11 @@ void ParticleEmitter::renderParticles(const Point3F& cameraPosition) {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     blendFor(false);
     glDepthMask(GL_FALSE);
+    bool anyLit = false;
+    for (const Particle* particle = mParticles; particle && !anyLit; particle = particle->next) {
+        anyLit = particle->dataBlock->kvAllowLighting;
+    }
+    mLighting.begin(this, anyLit);
     bool invAlpha = false;
     for (const Particle* particle = mParticles; particle; particle = particle->next) {
         if (particle->dataBlock->useInvAlpha != invAlpha) {
@@ -98,6 +103,7 @@ void ParticleEmitter::renderParticles(const Point3F& cameraPosition) {
         }
         drawParticle(*particle, cameraToEmitter, cameraPosition);
     }
+    mLighting.end(this);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
@@ -111,8 +117,7 @@ void ParticleEmitter::drawParticle(const Particle& particle, const Matrix44F& ca
     const ParticleData& kind = *particle.dataBlock;
     const TextureHandle& texture = kind.textures[frameOf(kind, particle.age)];
     glBindTexture(GL_TEXTURE_2D, texture.isNull() ? 0 : texture.glName());
-    glColor4f(particle.color.red, particle.color.green, particle.color.blue,
-              particle.color.alpha);
+    mLighting.setParticleColor(particle.color, kind.kvAllowLighting);
     const F32 half = particle.size * 0.5f;
     if (!mEmitterData->orientParticles) {
         const F32 angle = F32(particle.age) * particle.spin * SpinToRadians;
