@@ -1,11 +1,13 @@
 // ParticleEmitter drawing on Mesa (SDL's offscreen driver), read back: camera-facing squares
-// of the particle's size and colour, the two blend choices, oriented quads and the GL state
-// left behind.
+// of the particle's size and colour, the two blend choices, oriented quads, kinds lit by the
+// lighting add-on, and the GL state left behind.
 #include "game/particleEmitter.h"
 
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "game/particleEmitterData.h"
+#include "lighting/lightingPreferences.h"
+#include "platform/glCapabilities.h"
 #include "platform/glEntryTable.h"
 #include "support/offscreenGL.h"
 
@@ -150,4 +152,37 @@ TEST_F(ParticleEmitterDrawTest, OrientedParticlesNeedADirection) {
         TearDown();
         mEmitter = nullptr;
     }
+}
+
+// A kind the lighting add-on may light goes through its combiners, which are undone after
+// the draw; with the add-on's particle lighting switched off it shows its plain colour.
+TEST_F(ParticleEmitterDrawTest, ALitKindIsDrawnThroughTheLightingAddOn) {
+    const GLCapabilities saved = gGLCapabilities;
+    gGLCapabilities.texEnvCombineSupported = true;
+    gGLCapabilities.multitextureSupported = true;
+    gGLCapabilities.maxTextureUnits = 2;
+    const struct {
+        U8 preference;
+        bool plainRed;
+    } cases[] = {{1, false}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.preference));
+        gLightingPreferences.kvDynamicParticleSystemLighting = c.preference;
+        emitOne("colors[0] = \"1 0 0 1\"; colors[1] = \"1 0 0 1\"; kvAllowLighting = true;", "");
+        clear(0.0f);
+        glColor4f(1, 1, 1, 1);
+        mEmitter->renderParticles(Camera);
+        EXPECT_EQ(redAt(10, 10) > 200, c.plainRed);
+        EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+        GLint mode = 0;
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+        EXPECT_EQ(mode, GLint(GL_REPLACE));
+        glActiveTextureARB(GL_TEXTURE1_ARB);
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+        TearDown();
+        mEmitter = nullptr;
+    }
+    gLightingPreferences.kvDynamicParticleSystemLighting = 1;
+    gGLCapabilities = saved;
 }
