@@ -4,6 +4,7 @@
 #include "guiGLSupport.h"
 
 #include "console/sim.h"
+#include "console/simEvent.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
 #include "gui/guiTextEditCtrl.h"
@@ -449,4 +450,37 @@ TEST_F(TextEditTest, LongTextScrollsToKeepTheCursorInside) {
     key(InputEvent::KeyHome);
     draw();
     EXPECT_EQ(edit->getTextOffsetX(), 10 + 3);
+}
+
+TEST_F(TextEditTest, TheCursorBlinksAfterHalfASecondAndDragsScrollTheCursor) {
+    Edit* edit = makeEdit();
+    type("abcdef");
+    const auto barDrawn = [this]() {
+        LineCalls lines;
+        draw();
+        return !lines.lines.empty();
+    };
+    // Each drawn frame runs the blink first. Past 500 ms the phase flips on the fourth frame.
+    EXPECT_TRUE(barDrawn());
+    Sim::advanceBy(600);
+    EXPECT_TRUE(barDrawn());
+    EXPECT_TRUE(barDrawn());
+    EXPECT_FALSE(barDrawn());
+    // A key shows it again at once.
+    key(InputEvent::KeyLeft);
+    EXPECT_TRUE(barDrawn());
+
+    // Held left of the control, the cursor walks left one character a frame.
+    GuiEvent event;
+    event.mousePoint = Point2I(edit->getTextOffsetX() + 45, 15);
+    edit->onMouseDown(event);
+    event.mousePoint.x = 5;
+    edit->onMouseDragged(event);
+    for (S32 frame = 0; frame < 3; ++frame) {
+        edit->frameUpdate();
+    }
+    EXPECT_EQ(edit->getCursorPos(), 1);
+    edit->onMouseUp(event);
+    edit->frameUpdate();
+    EXPECT_EQ(edit->getCursorPos(), 1);
 }

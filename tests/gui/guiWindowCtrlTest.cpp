@@ -288,21 +288,27 @@ TEST_F(WindowTest, TheFrameButtonsAndTitleAreDrawnFromTheElements) {
     eval("new GuiControlProfile(Solid) { opaque = true; fillColor = \"255 0 0 255\"; };"
          "new GuiControl(Inside) { profile = Solid; position = \"30 40\"; extent = \"10 10\"; };"
          "Win.add(Inside);");
-    clearWindow();
-    mCanvas->renderScreen(false);
+    // Tiled and stretched pieces show the same solid elements.
+    for (const char* stretch : {"false", "true"}) {
+        SCOPED_TRACE(stretch);
+        eval(std::string("WindowLook.stretchBitmaps = ") + stretch + ";");
+        clearWindow();
+        mCanvas->renderScreen(false);
+        WindowPixels pixels;
+        // Nothing has the focus: the focused title set. The title text starts at (3, 2).
+        EXPECT_EQ(pixels.at(10 + 1, 10 + 1), elementColor(Window::TitleLeftFocused));
+        EXPECT_EQ(pixels.at(10 + 4, 10 + 4), ColorI(250, 250, 250, 255));
+        EXPECT_EQ(pixels.at(10 + 199, 10 + 5), elementColor(Window::TitleRightFocused));
+        EXPECT_EQ(pixels.at(10 + 100, 10 + 12), elementColor(Window::TitleMiddleFocused));
+        EXPECT_EQ(pixels.at(10 + 5, 10 + 50), elementColor(Window::LeftSide));
+        EXPECT_EQ(pixels.at(10 + 195, 10 + 50), elementColor(Window::RightSide));
+        EXPECT_EQ(pixels.at(10 + 100, 10 + 95), elementColor(Window::BottomSide));
+        EXPECT_EQ(pixels.at(10 + 5, 10 + 95), elementColor(Window::BottomLeftCorner));
+        EXPECT_EQ(pixels.at(10 + 195, 10 + 95), elementColor(Window::BottomRightCorner));
+        EXPECT_EQ(pixels.at(10 + 50, 10 + 30), Fill);
+        EXPECT_EQ(pixels.at(10 + 35, 10 + 45), ColorI(255, 0, 0, 255));
+    }
     WindowPixels pixels;
-    // Nothing has the focus: the focused title set. The title text starts at (3, 2).
-    EXPECT_EQ(pixels.at(10 + 1, 10 + 1), elementColor(Window::TitleLeftFocused));
-    EXPECT_EQ(pixels.at(10 + 4, 10 + 4), ColorI(250, 250, 250, 255));
-    EXPECT_EQ(pixels.at(10 + 199, 10 + 5), elementColor(Window::TitleRightFocused));
-    EXPECT_EQ(pixels.at(10 + 100, 10 + 12), elementColor(Window::TitleMiddleFocused));
-    EXPECT_EQ(pixels.at(10 + 5, 10 + 50), elementColor(Window::LeftSide));
-    EXPECT_EQ(pixels.at(10 + 195, 10 + 50), elementColor(Window::RightSide));
-    EXPECT_EQ(pixels.at(10 + 100, 10 + 95), elementColor(Window::BottomSide));
-    EXPECT_EQ(pixels.at(10 + 5, 10 + 95), elementColor(Window::BottomLeftCorner));
-    EXPECT_EQ(pixels.at(10 + 195, 10 + 95), elementColor(Window::BottomRightCorner));
-    EXPECT_EQ(pixels.at(10 + 50, 10 + 30), Fill);
-    EXPECT_EQ(pixels.at(10 + 35, 10 + 45), ColorI(255, 0, 0, 255));
     const Point2I close = window->getCloseButton().point + Point2I(10 + 8, 10 + 8);
     EXPECT_EQ(pixels.at(close.x, close.y), elementColor(Window::CloseNormal));
     const Point2I maximize = window->getMaximizeButton().point + Point2I(10 + 8, 10 + 8);
