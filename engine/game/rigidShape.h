@@ -2,7 +2,8 @@
 // bounces off the world, floats and comes to rest), with its datablock RigidShapeData. The
 // server simulates it in 32 ms ticks of integration sub-steps; clients take its body state
 // from ghost updates, predict with the last move and spread corrections over a few ticks.
-// Files: rigidShapeData.cpp (the datablock), rigidShape.cpp (life, placement, camera), rigidShapePhysics.cpp (the tick, forces, contacts, touched objects, blending),
+// Files: rigidShapeData.cpp (the datablock), rigidShape.cpp (life, placement, camera),
+// rigidShapeRender.cpp (the debug drawing), rigidShapePhysics.cpp (the tick, forces, contacts, touched objects, blending),
 // rigidShapePacking.cpp (the ghost update and the control state).
 #pragma once
 
@@ -144,6 +145,9 @@ public:
     void getCameraTransform(F32* zoomPosition, Matrix44F* transform) override;
     // The impulse at a world point.
     void applyImpulse(const Point3F& position, const Point3F& impulse) override;
+    // The shape, then with "GameBase::boundingBox" set the centre of mass, the contacts and
+    // the collision polygons.
+    void drawShape(SceneRenderPass* pass, SceneRenderImage* image) override;
 
     RigidShapeData* rigidData() const { return mRigidData; }
     RigidBody& body() { return mRigid; }
@@ -175,6 +179,8 @@ protected:
     void spreadCorrection(const Point3F& position, const Quat4F& orientation, F32 oldSpeed);
 
     void createTrailEmitter();
+    // ---- rigidShapeRender.cpp ----
+    void drawCollisionDebug();
 
     RigidShapeData* mRigidData = nullptr;
     ParticleEmitter* mTrailEmitter = nullptr;

@@ -8,8 +8,11 @@
 #include "core/stringTable.h"
 #include "game/particleEmitterData.h"
 #include "game/rigidShape.h"
+#include "game/trigger.h"
 #include "playerTestWorld.h"
 #include "sim/netConnection.h"
+#include "platform/glEntryTable.h"
+#include "support/offscreenGL.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,23 @@ const Box3F CrateBox(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f));
 class Crate : public RigidShape {
 public:
     explicit Crate(const Box3F& box) { setObjBox(box); }
+    void predict(S32 ticks) { mPredictionCount = ticks; }
+    bool solid = true;
+    // The box as its collision polygons, as a shape's collision detail gives them.
+    bool emitPolygons(AbstractPolyList* list, const Box3F&, const Point3F&, F32) override {
+        if (!solid) {
+            return false;
+        }
+        list->setCurrentObject(this);
+        list->applyObjectTransform(getTransform(), getScale());
+        list->emitBox(getObjBox());
+        return true;
+    }
+    // Water as the last tick measured it.
+    void setCoverage(F32 coverage, U32 liquidType) {
+        mWaterCoverage = coverage;
+        mLiquidType = liquidType;
+    }
 };
 
 std::string run(const std::string& script) {
@@ -242,6 +262,60 @@ TEST_F(RigidShapeTest, TheControlStateCarriesTheBody) {
     EXPECT_STREQ(ghost->getFieldByName(internString("disableMove"), nullptr), "1");
 }
 
+TEST_F(RigidShapeTest, TheServerReportsEnteringAndLeavingWater) {
+    run("$rigid::water = \"\";"
+        "function CrateData::onEnterLiquid(%this, %obj, %coverage, %type) {"
+        "  $rigid::water = $rigid::water @ \"enter \" @ %coverage @ \" \" @ %type @ \" \"; }"
+        "function CrateData::onLeaveLiquid(%this, %obj, %type) {"
+        "  $rigid::water = $rigid::water @ \"leave \" @ %type @ \" \"; }");
+    Crate* crate = addCrate(Point3F(0, 0, 10));
+    crate->setCoverage(0.5f, 2);
+    crate->tick(nullptr);
+    EXPECT_TRUE(crate->isInWater());
+    // This tick measured no water (none is placed): the next one leaves it.
+    crate->tick(nullptr);
+    EXPECT_FALSE(crate->isInWater());
+    EXPECT_EQ(std::string(Con::getVariableValue("$rigid::water")), "enter 0.5 2 leave 0 ");
+}
+
+TEST_F(RigidShapeTest, AGhostIsInWaterFromFourFifthsCovered) {
+    struct Case { F32 coverage; bool inWater; };
+    const Case cases[] = {{0.5f, false}, {0.79f, false}, {0.8f, true}, {1.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.coverage);
+        Crate* ghost = addCrate(Point3F(0, 0, 10), true);
+        ghost->body().linMomentum.set(0, 0, -1);
+        ghost->body().refreshVelocities();
+        // A ghost moves by the last move while its prediction lasts.
+        ghost->predict(5);
+        ghost->setCoverage(c.coverage, 1);
+        ghost->tick(nullptr);
+        EXPECT_EQ(ghost->isInWater(), c.inWater);
+    }
+}
+
+TEST_F(RigidShapeTest, ATriggerIsOfferedTheShapeInside) {
+    run("$rigid::triggered = 0;"
+        "function RigidTriggerData::onEnterTrigger(%this, %trigger, %obj) {"
+        "  $rigid::triggered++; }");
+    TriggerData* triggerData = new TriggerData;
+    ASSERT_TRUE(triggerData->assignDataBlockId() && triggerData->addToSimNamed("RigidTriggerData"));
+    Trigger* trigger = new Trigger;
+    trigger->setModStaticFields(true);
+    ASSERT_TRUE(trigger->setDataBlock(triggerData));
+    trigger->assignFieldByName("polyhedron", "0 0 0 1 0 0 0 -1 0 0 0 1");
+    trigger->setScale(Point3F(4, 4, 4));
+    Matrix44F at;
+    at.setColumn(3, Point3F(-2, 2, -2));
+    trigger->setTransform(at);
+    ASSERT_TRUE(trigger->addToSim());
+    Crate* crate = addCrate(Point3F(0, 0, 0));
+    crate->tick(nullptr);
+    EXPECT_EQ(Con::getVariableInt("$rigid::triggered", -1), 1);
+    trigger->deleteSelf();
+    triggerData->deleteSelf();
+}
+
 TEST_F(RigidShapeTest, TheDatablockStreamCarriesEveryValue) {
     AudioProfile* thud = new AudioProfile;
     ASSERT_TRUE(thud->assignDataBlockId() && thud->addToSim());
@@ -302,6 +376,84 @@ TEST_F(RigidShapeTest, ADatablockOfAnotherClassIsRefused) {
     ASSERT_TRUE(other.assignDataBlockId() && other.addToSim());
     EXPECT_FALSE(crates.back()->setDataBlock(&other) && crates.back()->addToSim());
     other.removeFromSim();
+}
+
+} // namespace
+
+namespace {
+
+// The debug picture seen from above: world x and y 0..4 at this many pixels a unit.
+constexpr S32 PixelsPerUnit = 25;
+constexpr S32 ViewUnits = 4;
+
+class RigidShapeDrawTest : public RigidShapeTest {
+protected:
+    // Every drawing test opens the same window size; the first one opened stays.
+    static void SetUpTestSuite() { ASSERT_TRUE(openOffscreenGL(201, 100)); }
+    void TearDown() override {
+        GameBase::smShowBoundingBox = 0;
+        RigidShapeTest::TearDown();
+    }
+    static void clear() {
+        glViewport(0, 0, ViewUnits * PixelsPerUnit, ViewUnits * PixelsPerUnit);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_BLEND);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, ViewUnits, 0, ViewUnits, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+    // Whether a pixel within two of the world point has the colour (channels above 200 or
+    // below 60 as given).
+    static bool colourNear(F32 x, F32 y, bool red, bool green, bool blue) {
+        U8 pixels[5 * 5 * 4] = {};
+        glReadPixels(S32(x * PixelsPerUnit) - 2, S32(y * PixelsPerUnit) - 2, 5, 5, GL_RGBA,
+                     GL_UNSIGNED_BYTE, pixels);
+        auto is = [](U8 value, bool on) { return on ? value > 200 : value < 60; };
+        for (U32 i = 0; i < 25; ++i) {
+            if (is(pixels[i * 4], red) && is(pixels[i * 4 + 1], green) &&
+                is(pixels[i * 4 + 2], blue)) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(RigidShapeDrawTest, TheDebugPictureShowsTheCentreAndEveryContact) {
+    addFloor();
+    Crate* crate = addCrate(Point3F(2, 2, 0.55f));
+    crate->solid = false; // the polygons would cover the rest
+    crate->tick(nullptr);
+    ASSERT_GT(crate->collisionList().count, 0);
+    const Point3F contact = crate->collisionList().records[0].point;
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "boxes on" : "boxes off");
+        GameBase::smShowBoundingBox = on ? 1 : 0;
+        clear();
+        crate->drawShape(nullptr, nullptr);
+        const Point3F centre = crate->getPosition();
+        EXPECT_EQ(colourNear(centre.x + 0.1f, centre.y, true, true, true), on);
+        EXPECT_EQ(colourNear(contact.x, contact.y, false, false, true), on);
+    }
+}
+
+TEST_F(RigidShapeDrawTest, TheDebugPictureOutlinesTheCollisionPolygons) {
+    Crate* crate = addCrate(Point3F(2, 2, 0.5f));
+    GameBase::smShowBoundingBox = 1;
+    U8 edge[4] = {};
+    for (bool solid : {false, true}) {
+        SCOPED_TRACE(solid ? "solid" : "without polygons");
+        crate->solid = solid;
+        clear();
+        crate->drawShape(nullptr, nullptr);
+        // The box's side at x = 1.5 in grey outline.
+        glReadPixels(S32(1.5f * PixelsPerUnit), S32(2.0f * PixelsPerUnit) + 5, 1, 1, GL_RGBA,
+                     GL_UNSIGNED_BYTE, edge);
+        EXPECT_EQ(edge[1], solid ? 153 : 0);
+    }
 }
 
 } // namespace
