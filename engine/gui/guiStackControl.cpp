@@ -80,10 +80,6 @@ bool GuiStackControl::onWake() {
     return true;
 }
 
-void GuiStackControl::onSleep() {
-    Parent::onSleep();
-}
-
 void GuiStackControl::updateStack() {
     if (mUpdating) {
         return;

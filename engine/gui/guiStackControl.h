@@ -32,7 +32,6 @@ public:
     void resize(const Point2I& position, const Point2I& extent) override;
     void onChildResized(GuiControl* child) override;
     bool onWake() override;
-    void onSleep() override;
 
     void updateStack();
 

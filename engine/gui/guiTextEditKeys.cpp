@@ -243,7 +243,10 @@ bool GuiTextEditCtrl::enterPressed(StringTableEntry command) {
     if (command && *command) {
         evaluateWithThisControl(command);
     }
-    GuiControlProfile* profile = self ? getProfile() : nullptr;
+    if (!self) {
+        return true;
+    }
+    GuiControlProfile* profile = getProfile();
     if (profile && profile->returnTab) {
         if (GuiCanvas* root = getRoot()) {
             root->tabNext();
