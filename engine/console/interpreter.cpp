@@ -135,7 +135,7 @@ bool mustLeave(Registers& r) {
 
 // ---- Numbers ----------------------------------------------------------------------------
 
-U32 compareFloats(U32 op, F64 left, F64 right) {
+ENV_ALWAYS_INLINE U32 compareFloats(U32 op, F64 left, F64 right) {
     switch (op) {
     case OpCmpEq:
         return left == right;
@@ -153,7 +153,7 @@ U32 compareFloats(U32 op, F64 left, F64 right) {
 }
 
 // Remainders by 0 and shifts by 32 or more give 0.
-U32 combineIntegers(U32 op, U32 left, U32 right) {
+ENV_ALWAYS_INLINE U32 combineIntegers(U32 op, U32 left, U32 right) {
     switch (op) {
     case OpXor:
         return left ^ right;
@@ -187,7 +187,7 @@ F64 divideFloats(F64 left, F64 right) {
     return negative ? -HUGE_VAL : HUGE_VAL;
 }
 
-F64 combineFloats(U32 op, F64 left, F64 right) {
+ENV_ALWAYS_INLINE F64 combineFloats(U32 op, F64 left, F64 right) {
     switch (op) {
     case OpAdd:
         return left + right;
@@ -201,19 +201,19 @@ F64 combineFloats(U32 op, F64 left, F64 right) {
 }
 
 // The left operand is on top, the right one below it.
-void compareTop(U32 op) {
+ENV_ALWAYS_INLINE void compareTop(U32 op) {
     F64 left = gFloatStack.pop();
     F64 right = gFloatStack.pop();
     gIntStack.push(compareFloats(op, left, right));
 }
 
-void integerOperation(U32 op) {
+ENV_ALWAYS_INLINE void integerOperation(U32 op) {
     U32 left = gIntStack.pop();
     U32 right = gIntStack.pop();
     gIntStack.push(combineIntegers(op, left, right));
 }
 
-void floatOperation(U32 op) {
+ENV_ALWAYS_INLINE void floatOperation(U32 op) {
     F64 left = gFloatStack.pop();
     F64 right = gFloatStack.pop();
     gFloatStack.push(combineFloats(op, left, right));
@@ -221,7 +221,7 @@ void floatOperation(U32 op) {
 
 // ---- Jumps ------------------------------------------------------------------------------
 
-void jumpIf(Registers& r, bool condition) {
+ENV_ALWAYS_INLINE void jumpIf(Registers& r, bool condition) {
     U32 target = takeWord(r);
     if (condition) {
         r.ip = target;
@@ -269,7 +269,7 @@ void selectVariable(StringTableEntry name, bool create) {
 
 // OpSetCurVar and OpSetCurVarCreate: a local with a slot is found there once found in
 // the frame.
-void selectNamedVariable(Registers& r, bool create) {
+ENV_ALWAYS_INLINE void selectNamedVariable(Registers& r, bool create) {
     StringTableEntry name = takeIdent(r);
     U32 slot = r.localSlots ? r.localSlots[r.opIp] : 0;
     if (slot == 0 || slot > r.localCount) {
@@ -300,12 +300,12 @@ void bindParameters(Registers& r, U32 parametersIp, U32 count,
     }
 }
 
-void loadVariableUInt() {
+ENV_ALWAYS_INLINE void loadVariableUInt() {
     Dictionary::Entry* variable = gEvalState.currentVariable;
     gIntStack.push(variable ? static_cast<U32>(variable->getIntValue()) : 0);
 }
 
-void loadVariableFloat() {
+ENV_ALWAYS_INLINE void loadVariableFloat() {
     Dictionary::Entry* variable = gEvalState.currentVariable;
     gFloatStack.push(variable ? variable->getFloatValue() : 0.0);
 }
@@ -328,13 +328,13 @@ void loadVariableString() {
     }
 }
 
-void saveVariableUInt() {
+ENV_ALWAYS_INLINE void saveVariableUInt() {
     if (Dictionary::Entry* variable = gEvalState.currentVariable) {
         variable->setIntValue(static_cast<S32>(gIntStack.top()));
     }
 }
 
-void saveVariableFloat() {
+ENV_ALWAYS_INLINE void saveVariableFloat() {
     if (Dictionary::Entry* variable = gEvalState.currentVariable) {
         variable->setFloatValue(narrowToF32(gFloatStack.top()));
     }
@@ -367,12 +367,22 @@ void saveVariableString() {
 // drop of the value a store keeps, the jump on a comparison's result.
 
 // Takes the instruction at ip when its opcode is op, making it the one being run.
-bool takeNext(Registers& r, U32 op) {
+ENV_ALWAYS_INLINE bool takeNext(Registers& r, U32 op) {
     if (r.checkEach || gFault || static_cast<U32>(r.code[r.ip]) != op) {
         return false;
     }
     r.opIp = r.ip++;
     return true;
+}
+
+// A comparison, and the jump on its result when one follows.
+ENV_ALWAYS_INLINE void compareAndJump(Registers& r, U32 op) {
+    compareTop(op);
+    if (takeNext(r, OpJumpIfFalse)) {
+        jumpIf(r, gIntStack.pop() == 0);
+    } else if (takeNext(r, OpJumpIfTrue)) {
+        jumpIf(r, gIntStack.pop() != 0);
+    }
 }
 
 // Whether the instruction at ip is op and may run in this turn (see takeNext).
@@ -402,7 +412,7 @@ void loadVariableAndObject(Registers& r) {
     }
 }
 
-void useSelectedVariable(Registers& r) {
+ENV_ALWAYS_INLINE void useSelectedVariable(Registers& r) {
     if (r.checkEach) {
         return;
     }
@@ -600,27 +610,46 @@ void CodeBlock::interpret(const InterpretArgs& args) {
             r.returned = true;
             break;
         case OpCmpEq:
+            compareAndJump(r, OpCmpEq);
+            break;
         case OpCmpGreater:
+            compareAndJump(r, OpCmpGreater);
+            break;
         case OpCmpGreaterEq:
+            compareAndJump(r, OpCmpGreaterEq);
+            break;
         case OpCmpLess:
+            compareAndJump(r, OpCmpLess);
+            break;
         case OpCmpLessEq:
+            compareAndJump(r, OpCmpLessEq);
+            break;
         case OpCmpNotEq:
-            compareTop(static_cast<U32>(r.code[r.opIp]));
-            if (takeNext(r, OpJumpIfFalse)) {
-                jumpIf(r, gIntStack.pop() == 0);
-            } else if (takeNext(r, OpJumpIfTrue)) {
-                jumpIf(r, gIntStack.pop() != 0);
-            }
+            compareAndJump(r, OpCmpNotEq);
             break;
         case OpXor:
+            integerOperation(OpXor);
+            break;
         case OpMod:
+            integerOperation(OpMod);
+            break;
         case OpBitAnd:
+            integerOperation(OpBitAnd);
+            break;
         case OpBitOr:
+            integerOperation(OpBitOr);
+            break;
         case OpShiftRight:
+            integerOperation(OpShiftRight);
+            break;
         case OpShiftLeft:
+            integerOperation(OpShiftLeft);
+            break;
         case OpAnd:
+            integerOperation(OpAnd);
+            break;
         case OpOr:
-            integerOperation(static_cast<U32>(r.code[r.opIp]));
+            integerOperation(OpOr);
             break;
         case OpNot:
             gIntStack.setTop(gIntStack.top() == 0);
@@ -632,10 +661,16 @@ void CodeBlock::interpret(const InterpretArgs& args) {
             gIntStack.setTop(~gIntStack.top());
             break;
         case OpAdd:
+            floatOperation(OpAdd);
+            break;
         case OpSub:
+            floatOperation(OpSub);
+            break;
         case OpMul:
+            floatOperation(OpMul);
+            break;
         case OpDiv:
-            floatOperation(static_cast<U32>(r.code[r.opIp]));
+            floatOperation(OpDiv);
             break;
         case OpNeg:
             gFloatStack.setTop(-gFloatStack.top());

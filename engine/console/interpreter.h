@@ -18,6 +18,10 @@
 #include "console/stringStack.h"
 #include "platform/gameInterface.h"
 
+// The steps of the commonest instructions are built into the dispatch loop: a call per
+// step costs as much as the step.
+#define ENV_ALWAYS_INLINE inline __attribute__((always_inline))
+
 namespace Interpreter {
 
 constexpr U32 StackSize = 1024;
