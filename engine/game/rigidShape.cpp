@@ -41,7 +41,8 @@ bool RigidShape::onAdd() {
     mDelta.rot[0] = mDelta.rot[1] = mRigid.angPosition;
     mDelta.pos = mRigid.linPosition;
     mDelta.posVec.set(0.0f, 0.0f, 0.0f);
-    mConvex.setFromBox(getScaledObjBox());
+    // The object box: every query carries the object's scale with its transform.
+    mConvex.setFromBox(getObjBox());
     mConvex.transform = getTransform();
     addToWorld();
     if (isGhost()) {

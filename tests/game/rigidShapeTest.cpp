@@ -8,6 +8,7 @@
 #include "core/stringTable.h"
 #include "game/particleEmitterData.h"
 #include "game/rigidShape.h"
+#include "game/gameConnection.h"
 #include "game/trigger.h"
 #include "playerTestWorld.h"
 #include "sim/netConnection.h"
@@ -94,11 +95,12 @@ protected:
             crate->tick(nullptr);
         }
     }
-    // The update for mask, read by the ghost; false when the read failed.
-    bool deliver(RigidShape* from, RigidShape* to, U32 mask) {
+    // The update for mask (as packed for the connection), read by the ghost; false when
+    // the read failed.
+    bool deliver(RigidShape* from, RigidShape* to, U32 mask, GameConnection* connection = nullptr) {
         U8 buffer[1024] = {};
         BitStream out(buffer, sizeof(buffer));
-        from->packUpdate(nullptr, mask, &out);
+        from->packUpdate(connection, mask, &out);
         BitStream in(buffer, (out.getBitPosition() + 7) / 8);
         NetConnection::clearPacketError();
         to->unpackUpdate(nullptr, &in);
@@ -133,6 +135,21 @@ TEST_F(RigidShapeTest, ADropLandsOnTheFloorAndFallsAsleepInItsEleventhQuietSubSt
     ticks(crate, 20);
     EXPECT_TRUE(crate->body().atRest);
     EXPECT_NEAR((crate->getPosition() - restingAt).length(), 0.0f, 1e-4f);
+}
+
+TEST_F(RigidShapeTest, AScaledShapeRestsOnItsScaledBox) {
+    addFloor();
+    crates.push_back(std::make_unique<Crate>(CrateBox));
+    Crate* crate = crates.back().get();
+    crate->setScale(Point3F(2, 2, 2));
+    ASSERT_TRUE(crate->setDataBlock(&crateData));
+    ASSERT_TRUE(crate->addToSim());
+    Matrix44F at;
+    at.setColumn(3, Point3F(0, 0, 3));
+    crate->setTransform(at);
+    ticks(crate, 200);
+    EXPECT_TRUE(crate->body().atRest);
+    EXPECT_NEAR(crate->getPosition().z, 1.0f, 0.15f);
 }
 
 TEST_F(RigidShapeTest, TheSubStepCountDividesTheTick) {
@@ -217,6 +234,27 @@ TEST_F(RigidShapeTest, TheGhostTakesTheBodyAndSpreadsACorrectionOverTicks) {
         ghost->tick(nullptr);
         EXPECT_NEAR(ghost->getPosition().x, 2.0f + 4.0f * F32(i) / 3.0f, 0.01f);
     }
+}
+
+TEST_F(RigidShapeTest, TheControllingClientGetsOnlyTheFirstUpdateWhole) {
+    GameConnection controller;
+    Crate* crate = addCrate(Point3F(1, 2, 3));
+    crate->setControllingClient(&controller);
+    struct Case { const char* name; U32 mask; bool placed; };
+    const Case cases[] = {
+        {"initial", ~0u, true},
+        {"later", RigidShape::PositionMask | RigidShape::EnergyMask, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Crate ghost(CrateBox);
+        ghost.setNetFlags(NetObject::IsGhost);
+        ASSERT_TRUE(ghost.setDataBlock(&crateData));
+        ASSERT_TRUE(deliver(crate, &ghost, c.mask, &controller));
+        EXPECT_EQ((ghost.getPosition() - Point3F(1, 2, 3)).length() < 0.01f, c.placed);
+        EXPECT_EQ(ghost.predictionCount(), c.placed ? RigidShape::PredictionTicks : 0);
+    }
+    crate->setControllingClient(nullptr);
 }
 
 TEST_F(RigidShapeTest, AGhostReadsTheBodyStateBeforeItIsAdded) {
