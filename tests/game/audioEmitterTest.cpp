@@ -369,3 +369,25 @@ TEST_F(AudioEmitterDrawTest, TheBoxTurnsGreenWhileHeardAndTheConeLiesAlongTheFor
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AudioEmitterTest, AnOutsideEmitterFollowsTheOutsideScaleWhileItLives) {
+    AudioEmitter* server = addServer();
+    server->assignFieldByName("outsideAmbient", "1");
+    server->assignFieldByName("volume", "0.5");
+    AudioEmitter* ghost = ghostOf(server);
+    ASSERT_NE(ghost->audioHandle(), 0u);
+    AmbientPlace outdoors;
+    outdoors.outsideScale = 0.5f;
+    gAmbientAudioManager.applyPlace(true, outdoors);
+    F32 gain = 0.0f;
+    alxGetSourcef(ghost->audioHandle(), AL_GAIN_LINEAR, &gain);
+    EXPECT_NEAR(gain, 0.25f, 0.01f);
+    // A removed emitter is no longer scaled.
+    ghost->removeFromSim();
+    outdoors.outsideScale = 1.0f;
+    gAmbientAudioManager.applyPlace(true, outdoors);
+}
+
+} // namespace
