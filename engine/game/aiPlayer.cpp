@@ -158,12 +158,17 @@ void AIPlayer::endEffectAnimation(U32 token, bool keepPose) {
 
 // ---- The bot's own move -------------------------------------------------------------------
 
-void AIPlayer::callback(const char* name) {
-    if (GameBaseData* data = getDataBlock()) {
-        char id[16];
-        std::snprintf(id, sizeof(id), "%u", getId());
-        Con::executeObjectMethod(data, 2, name, id);
+// False when the script deleted the bot.
+bool AIPlayer::callback(const char* name) {
+    GameBaseData* data = getDataBlock();
+    if (!data) {
+        return true;
     }
+    SimObjectPtr<AIPlayer> alive(this);
+    char id[16];
+    std::snprintf(id, sizeof(id), "%u", getId());
+    Con::executeObjectMethod(data, 2, name, id);
+    return alive.getObject() != nullptr;
 }
 
 void AIPlayer::faceAim(MoveCommand* move, const Point3F& location, F32 yaw, bool aiming) {
@@ -194,13 +199,12 @@ void AIPlayer::faceAim(MoveCommand* move, const Point3F& location, F32 yaw, bool
     }
 }
 
-void AIPlayer::walk(MoveCommand* move, const Point3F& location, F32 yaw) {
+bool AIPlayer::walk(MoveCommand* move, const Point3F& location, F32 yaw) {
     const F32 dx = mMoveDestination.x - location.x;
     const F32 dy = mMoveDestination.y - location.y;
     if (std::fabs(dx) < mMoveTolerance && std::fabs(dy) < mMoveTolerance) {
         mAIMoveState = Stop;
-        callback("onReachDestination");
-        return;
+        return callback("onReachDestination");
     }
     // The larger difference takes the whole input, the other its share of it.
     Point3F direction(0.0f, 0.0f, 0.0f);
@@ -228,20 +232,23 @@ void AIPlayer::walk(MoveCommand* move, const Point3F& location, F32 yaw) {
     move->x = local.x * speed;
     move->y = local.y * speed;
 
-    if (mLastLocationSet && location.x == mLastLocation.x && location.y == mLastLocation.y &&
-        location.z == mLastLocation.z) {
-        callback("onMoveStuck");
+    const bool stuckTestArmed = mLastLocationSet;
+
+    mLastLocationSet = true;
+    if (location.x == mLastLocation.x && location.y == mLastLocation.y &&
+        location.z == mLastLocation.z && stuckTestArmed) {
         mAIMoveState = Stop;
+        return callback("onMoveStuck");
     }
     mLastLocation = location;
-    mLastLocationSet = true;
+    return true;
 }
 
-void AIPlayer::checkLineOfSight() {
+bool AIPlayer::checkLineOfSight() {
     GameBase* target = mAimObject.getObject();
     Container* container = getContainer();
     if (!target || !container) {
-        return;
+        return true;
     }
     Matrix44F eye;
     getEyeTransform(&eye);
@@ -250,12 +257,14 @@ void AIPlayer::checkLineOfSight() {
     RayHitInfo hit;
     const bool blocked = container->rayCast(start, target->getWorldBox().center(), SightMask, &hit);
     if (blocked && mTargetInLOS) {
-        callback("onTargetExitLOS");
         mTargetInLOS = false;
-    } else if (!blocked && !mTargetInLOS) {
-        callback("onTargetEnterLOS");
-        mTargetInLOS = true;
+        return callback("onTargetExitLOS");
     }
+    if (!blocked && !mTargetInLOS) {
+        mTargetInLOS = true;
+        return callback("onTargetEnterLOS");
+    }
+    return true;
 }
 
 bool AIPlayer::computeAutonomousMove(MoveCommand* move) {
@@ -273,10 +282,13 @@ bool AIPlayer::computeAutonomousMove(MoveCommand* move) {
     } else {
         move->pitch = -getHeadPitch();
     }
-    if (mAIMoveState == Move) {
-        walk(move, location, yaw);
+    // A script that deletes the bot in a callback ends the tick's move.
+    if (mAIMoveState == Move && !walk(move, location, yaw)) {
+        return false;
     }
-    checkLineOfSight();
+    if (!checkLineOfSight()) {
+        return false;
+    }
     for (U32 slot = 0; slot < MoveCommand::TriggerCount; ++slot) {
         move->trigger[slot] = slot < MaxMountedImages && getImageTrigger(slot) ? 1 : 0;
     }

@@ -40,6 +40,7 @@ public:
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
     // A ghost without a controlling connection applies none, so clients do not predict bots.
     void applyMoveInput(const MoveCommand* move) override;
+    // The bot's own move; false when a callback deleted the bot.
     bool computeAutonomousMove(MoveCommand* move) override;
 
     // ---- Script-driven state ----
@@ -81,15 +82,15 @@ public:
 private:
     // Copies at most 255 characters; a longer text is reported as the method's error.
     void storeText(char (&field)[MaxTextLength + 1], const char* text, const char* method);
-    void callback(const char* name);
+    bool callback(const char* name);
     void setFlagField(bool& field, const char* data);
     // Whether the receiver's player carries the owner's name, ignoring case.
     bool isOwnersConnection(NetConnection* connection) const;
     // The facing part of the move toward the aim location.
     void faceAim(MoveCommand* move, const Point3F& location, F32 yaw, bool aiming);
-    // The walking part; false when the destination was reached.
-    void walk(MoveCommand* move, const Point3F& location, F32 yaw);
-    void checkLineOfSight();
+    // The walking part and the line of sight; false when a callback deleted the bot.
+    bool walk(MoveCommand* move, const Point3F& location, F32 yaw);
+    bool checkLineOfSight();
 
     S32 mAIMoveState = Stop;
     F32 mMoveSpeed = 1.0f;

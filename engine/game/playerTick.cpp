@@ -60,8 +60,14 @@ void Player::tickWithMove(const MoveCommand* move, U32 tickNumber) {
         processIncomingChat();
     }
     MoveCommand autonomous;
-    if (!isGhost() && !move && computeAutonomousMove(&autonomous)) {
-        move = &autonomous;
+    if (!isGhost() && !move) {
+        // A bot's callbacks may delete it; then the tick ends here.
+        SimObjectPtr<Player> alive(this);
+        const bool own = computeAutonomousMove(&autonomous);
+        if (!alive) {
+            return;
+        }
+        move = own ? &autonomous : nullptr;
     }
 
     MoveCommand own;

@@ -256,6 +256,32 @@ TEST_F(AIBotTest, ABotWalksOverTheFloorToItsDestinationOnItsOwn) {
     }
 }
 
+// A script may delete the bot from its callback; the tick then ends without touching it.
+TEST_F(AIBotTest, ABotDeletedByItsCallbackEndsItsTick) {
+    const struct {
+        const char* callback;
+        bool aim;
+    } cases[] = {{"onReachDestination", false}, {"onMoveStuck", false}, {"onTargetEnterLOS", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.callback);
+        run(std::string("function PlayerData::") + c.callback + "(%this, %bot) { %bot.delete(); }");
+        TestBot* bot = makeBot();
+        SimObjectPtr<TestBot> alive(bot);
+        if (c.aim) {
+            bot->setAimObject(makeServerPlayer());
+        } else if (std::string(c.callback) == "onMoveStuck") {
+            bot->setMoveDestination(Point3F(0, 20, 0), false);
+            MoveCommand move;
+            bot->computeAutonomousMove(&move); // the stuck test compares with this place
+        } else {
+            bot->setMoveDestination(Point3F(0, 0.1f, 0), true);
+        }
+        bot->tickWithMove(nullptr, 64);
+        EXPECT_FALSE(alive);
+        run(std::string("function PlayerData::") + c.callback + "(%this, %bot) {}");
+    }
+}
+
 // ---- The action while walking -------------------------------------------------------------
 
 TEST_F(AIBotTest, AWalkingBotsActionEndsWithoutWaiting) {
