@@ -1,5 +1,5 @@
-// TSMesh: the mesh factory, normals by frame, the triangle count and the slots that the
-// drawing and query code fills.
+// TSMesh: the mesh factory, normals by frame, the triangle count and the shadow slot that
+// the drawing code fills.
 #include "ts/tsMesh.h"
 
 #include "core/log.h"
@@ -20,20 +20,6 @@ PrimitiveAssembly TSMesh::chosenAssembly() {
 
 void TSMesh::rasterizeShadow(S32 frame, const Matrix44F& projection, S32 bitmapSize, U32* bits,
                              TSMaterialList* materials) {}
-
-bool TSMesh::emitPolys(S32 frame, AbstractPolyList* polyList, U32& surfaceKeyCounter) {
-    return false;
-}
-
-void TSMesh::extremeVertex(S32 frame, const Point3F& direction, F32& bestDot, Point3F& outPoint) {}
-
-bool TSMesh::rayTest(S32 frame, const Point3F& start, const Point3F& end, RayHitInfo* hitInfo) {
-    return false;
-}
-
-bool TSMesh::buildPlanes() {
-    return false;
-}
 
 S32 TSMesh::triangleCount() const {
     return countTriangles(primitives.address, primitives.count);

@@ -169,6 +169,16 @@ public:
     // Installs a list (not owned); the shape's own list first expands its image-file lists.
     void setMaterialList(TSMaterialList* list);
 
+    // -- Collision queries of one detail (tsShapeInstanceQueries.cpp); the caller brings the
+    // detail up to date first (applyDetailState).
+    // The polygons of the detail's objects, each under its node transform, into the list
+    // (whose transform and scale are put back); false for -1 or when nothing was emitted.
+    bool collectDetailPolys(AbstractPolyList* polyList, S32 detail);
+    // The segment (shape space) against the detail's meshes: the nearest hit, its normal in
+    // shape space and its point on the segment; without a record, the first hit answers.
+    bool rayTestDetail(const Point3F& start, const Point3F& end, RayHitInfo* hitInfo,
+                       S32 detail);
+
     // -- Skins (tsShapeInstanceSkins.cpp)
     // The skin-name list: the shape's material names that begin with "base.", each replaced
     // by the last skin given with the same suffix after the first ".".
