@@ -7,6 +7,7 @@
 #include "dgl/draw2D.h"
 #include "dgl/gFont.h"
 #include "gui/guiScrollCtrl.h"
+#include "platform/inputEvent.h"
 #include "platform/platformInput.h"
 #include "platform/platformString.h"
 
@@ -195,6 +196,76 @@ void GuiArrayCtrl::onMouseLeave(const GuiEvent&) {
         markCellDirty(mMouseOverCell);
     }
     mMouseOverCell.set(-1, -1);
+}
+
+void GuiArrayCtrl::onRightMouseDown(const GuiEvent& event) {
+    if (!mVisible || !mActive || !mAwake) {
+        return;
+    }
+    char point[32];
+    formatBuffer(point, sizeof(point), "%d %d", event.mousePoint.x, event.mousePoint.y);
+    const Point2I cell = cellAt(event.mousePoint);
+    char column[16];
+    char row[16];
+    formatBuffer(column, sizeof(column), "%d", cell.x);
+    formatBuffer(row, sizeof(row), "%d", cell.y);
+    Con::executeObjectMethod(this, 4, "onRightMouseDown", column, row, point);
+}
+
+// ---- Keys ----------------------------------------------------------------------------------
+
+S32 GuiArrayCtrl::pageRows() const {
+    GuiControl* parent = getParent();
+    if (!parent || mCellSize.y < 1) {
+        return 1;
+    }
+    return std::max(parent->getExtent().y / mCellSize.y - 1, 1);
+}
+
+void GuiArrayCtrl::moveSelection(S32 columnStep, S32 rowStep) {
+    if (mSize.x < 1 || mSize.y < 1) {
+        return;
+    }
+    if (mSelectedCell.x < 0 || mSelectedCell.y < 0) {
+        setSelectedCell(0, 0);
+        return;
+    }
+    setSelectedCell(std::clamp(mSelectedCell.x + columnStep, 0, mSize.x - 1),
+                    std::clamp(mSelectedCell.y + rowStep, 0, mSize.y - 1));
+}
+
+bool GuiArrayCtrl::onKeyDown(const GuiEvent& event) {
+    if (!mVisible || !mActive || !mAwake) {
+        return true;
+    }
+    switch (event.keyCode) {
+    case InputEvent::KeyPageDown:
+        moveSelection(0, pageRows());
+        return true;
+    case InputEvent::KeyPageUp:
+        moveSelection(0, -pageRows());
+        return true;
+    case InputEvent::KeyEnd:
+        setSelectedCell(0, mSize.y - 1);
+        return true;
+    case InputEvent::KeyHome:
+        setSelectedCell(0, 0);
+        return true;
+    case InputEvent::KeyLeft:
+        moveSelection(-1, 0);
+        return true;
+    case InputEvent::KeyUp:
+        moveSelection(0, -1);
+        return true;
+    case InputEvent::KeyRight:
+        moveSelection(1, 0);
+        return true;
+    case InputEvent::KeyDown:
+        moveSelection(0, 1);
+        return true;
+    default:
+        return Parent::onKeyDown(event);
+    }
 }
 
 // ---- Drawing -------------------------------------------------------------------------------

@@ -25,6 +25,8 @@ public:
     void onMouseDragged(const GuiEvent& event) override;
     void onMouseEnter(const GuiEvent& event) override;
     void onMouseLeave(const GuiEvent& event) override;
+    void onRightMouseDown(const GuiEvent& event) override;
+    bool onKeyDown(const GuiEvent& event) override;
 
     // ---- Operations added here, in their fixed order ----
     virtual void onCellPicked(const Point2I& cell);
@@ -57,6 +59,10 @@ protected:
     Point2I cellAt(const Point2I& canvasPoint) const;
     void markCellDirty(const Point2I& cell);
     void trackMouseOver(const GuiEvent& event);
+    // Rows one page of the parent holds, at least 1.
+    S32 pageRows() const;
+    // Moves the selection by a step, clamped to the grid; 0 0 when nothing is selected.
+    void moveSelection(S32 columnStep, S32 rowStep);
     // The cell background the base renderCell fills.
     void fillCellBackground(const Point2I& offset, const Point2I& cell, bool mouseOver);
 

@@ -1,0 +1,49 @@
+// Builds the platform's input records for a canvas.
+#include "canvasInput.h"
+
+#include "platform/inputEvent.h"
+
+namespace {
+
+InputEvent mouseButton(U16 button, U8 action) {
+    InputEvent event;
+    event.deviceType = InputEvent::MouseDevice;
+    event.objType = InputEvent::ButtonObject;
+    event.objInst = U16(InputEvent::Button0 + button);
+    event.action = action;
+    return event;
+}
+
+} // namespace
+
+void CanvasInput::moveTo(S32 x, S32 y) {
+    mCanvas->dispatchMousePosition(x, y, 0, 0);
+}
+
+bool CanvasInput::press(U16 button) {
+    return mCanvas->dispatchInputEvent(mouseButton(button, InputEvent::Make));
+}
+
+bool CanvasInput::release(U16 button) {
+    return mCanvas->dispatchInputEvent(mouseButton(button, InputEvent::Break));
+}
+
+void CanvasInput::click(const Point2I& point, U16 button) {
+    moveTo(point);
+    press(button);
+    release(button);
+}
+
+bool CanvasInput::keyMake(U16 code, U8 modifiers, U16 character) {
+    return mCanvas->dispatchInputEvent(makeKeyEvent(code, InputEvent::Make, modifiers, character));
+}
+
+bool CanvasInput::keyBreak(U16 code, U8 modifiers) {
+    return mCanvas->dispatchInputEvent(makeKeyEvent(code, InputEvent::Break, modifiers, 0));
+}
+
+bool CanvasInput::key(U16 code, U8 modifiers, U16 character) {
+    const bool taken = keyMake(code, modifiers, character);
+    keyBreak(code, modifiers);
+    return taken;
+}

@@ -1,0 +1,25 @@
+// Platform input handed to a canvas the way the main loop hands it: cursor positions, mouse
+// buttons and keys, so that controls are driven through the canvas's own routing.
+#pragma once
+
+#include "gui/guiCanvas.h"
+
+class CanvasInput {
+public:
+    explicit CanvasInput(GuiCanvas* canvas) : mCanvas(canvas) {}
+
+    void moveTo(S32 x, S32 y);
+    void moveTo(const Point2I& point) { moveTo(point.x, point.y); }
+    // Button 0 is the left button, 1 the right one.
+    bool press(U16 button = 0);
+    bool release(U16 button = 0);
+    // Moves there, presses and releases.
+    void click(const Point2I& point, U16 button = 0);
+    // A make and, unless held, a break of the key.
+    bool key(U16 code, U8 modifiers = 0, U16 character = 0);
+    bool keyMake(U16 code, U8 modifiers = 0, U16 character = 0);
+    bool keyBreak(U16 code, U8 modifiers = 0);
+
+private:
+    GuiCanvas* mCanvas;
+};
