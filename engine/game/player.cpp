@@ -183,6 +183,7 @@ bool Player::onAdd() {
     }
     createSplashEmitters();
     mLastFramePosition = getPosition();
+    mWakePoint = getPosition();
     char id[16];
     formatBuffer(id, sizeof(id), "%u", getId());
     Con::executeObjectMethod(this, 2, "onAddClient", id);

@@ -422,6 +422,15 @@ public:
                                          F32 waterCoverage);
     // Client, each frame: the bubble and breath loops while fully under water.
     void updateWaterSounds();
+    // Client, each frame: a splash where a steep, fast fall since the last frame crossed
+    // into water.
+    void checkSplash();
+    // The splash sound for the speed, and a Splash of the datablock's at the point.
+    void playSplash(const Point3F& point, F32 speed);
+    // Client, each frame: the bubble trail after a splash and the wake at the surface.
+    void updateSplashEmitters(F32 dt);
+    F32 bubbleTimer() const { return mBubbleTimer; }
+    const Point3F& wakePoint() const { return mWakePoint; }
     // Client: where a ray down the avatar's height meets the surface of water; the last
     // answer while the avatar's height has not changed. False when no water is met.
     bool findWaterSurface(Point3F* surface);
@@ -794,6 +803,10 @@ protected:
     // Loops of the water sounds; 0 while silent.
     U32 mMovingBubblesHandle = 0;
     U32 mWaterBreathHandle = 0;
+    // Seconds since the last splash; no splash yet counts as long ago.
+    F32 mBubbleTimer = 1.0e9f;
+    // Where the wake was last emitted.
+    Point3F mWakePoint = Point3F(0.0f, 0.0f, 0.0f);
     // The water surface found under the avatar's height last time.
     bool mWaterSurfaceFound = false;
     Point3F mWaterSurface = Point3F(0.0f, 0.0f, 0.0f);

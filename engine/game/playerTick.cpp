@@ -155,6 +155,8 @@ void Player::advanceFrame(F32 seconds) {
     Parent::advanceFrame(seconds);
     updateActionThread();
     tickAnimation(seconds);
+    checkSplash();
+    updateSplashEmitters(seconds);
     updateWaterSounds();
     mLastFramePosition = getPosition();
     if (mLandingSound) {

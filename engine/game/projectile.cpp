@@ -14,6 +14,7 @@
 #include "game/explosion.h"
 #include "game/particleEmitterData.h"
 #include "game/shapeBase.h"
+#include "game/splash.h"
 #include "math/mRandom.h"
 #include "math/mathTypes.h"
 #include "math/mathUtils.h"
@@ -442,6 +443,17 @@ void Projectile::emitTrail(const Point3F& from, const Point3F& to, const Point3F
         return;
     }
     const Point3F crossing = hit.point;
+    if (mProjectileData && mProjectileData->splash) {
+        auto* splash = new Splash;
+        splash->setDataBlock(mProjectileData->splash);
+        Matrix44F place;
+        place.setColumn(3, crossing);
+        splash->setTransform(place);
+        splash->placeAt(crossing, Point3F(0.0f, 0.0f, 1.0f), 1.0f);
+        if (!splash->addToSim()) {
+            delete splash;
+        }
+    }
     const U32 firstMs = U32(F32(ms) * hit.t);
     (fromWet ? water : air)->emitParticles(from, crossing, axis, velocity, firstMs);
     (toWet ? water : air)->emitParticles(crossing, to, axis, velocity, ms - firstMs);

@@ -14,9 +14,11 @@
 #include "game/explosion.h"
 #include "game/gameConnection.h"
 #include "game/shapeBase.h"
+#include "game/splash.h"
 #include "game/tickList.h"
 #include "sim/container.h"
 #include "support/capturedLog.h"
+#include "terrain/waterBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -433,4 +435,46 @@ TEST_F(ProjectileTest, AGhostTrailsLightsAndFades) {
     SimObjectPtr<ParticleEmitter> emitter = ghost->airEmitter();
     ghost->deleteSelf();
     EXPECT_FALSE(emitter);
+}
+
+TEST_F(ProjectileTest, AGhostTrailCrossingTheWaterSurfaceSplashesThere) {
+    GameConnection* toServer = new GameConnection;
+    toServer->setConnectionFlag(NetConnection::ConnectionToServer, true);
+    ASSERT_TRUE(toServer->addToSim());
+    NetConnection::setConnectionToServer(toServer);
+    // Client water over x, y in [0, 32], its surface at z = 5.
+    WaterBlock water;
+    water.setNetFlags(NetObject::IsGhost);
+    water.assignFieldByName("liquidType", "Water");
+    water.setScale(Point3F(32, 32, 5));
+    ASSERT_TRUE(water.addToSim());
+    run("datablock ParticleData(ShotDecalA) { lifetimeMS = 5000; };"
+        "datablock ParticleEmitterData(ShotDecalB) { particles = \"ShotDecalA\"; };"
+        "datablock SplashData(ShotSplash) { category = \"test\"; };");
+    ProjectileData* data = declareProjectile(
+        "particleEmitter = ShotDecalB; particleWaterEmitter = ShotDecalB; splash = ShotSplash;");
+    // 3.2 units a tick straight down: the second tick crosses the surface.
+    Projectile* ghost = fire(data, Point3F(5, 5, 10), Point3F(0, 0, -100), nullptr, true);
+    auto splashes = [] {
+        std::vector<Splash*> found;
+        for (GameBase* object = TickList::client().first(); object;
+             object = TickList::client().next(object)) {
+            if (Splash* splash = dynamic_cast<Splash*>(object)) {
+                found.push_back(splash);
+            }
+        }
+        return found;
+    };
+    ghost->tick(nullptr);
+    EXPECT_TRUE(splashes().empty());
+    ghost->tick(nullptr);
+    const std::vector<Splash*> made = splashes();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_NEAR(made[0]->initialPosition().z, 5.0f, 1e-3f);
+    EXPECT_NEAR(made[0]->getPosition().x, 5.0f, 1e-3f);
+    dropShotsAndData();
+    NetConnection::setConnectionToServer(nullptr);
+    toServer->deleteSelf();
+    water.removeFromSim();
+    deleteNamed("ShotSplash");
 }
