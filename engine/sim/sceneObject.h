@@ -238,6 +238,9 @@ public:
     static bool smShowSelected;
 
 protected:
+    // The "Lighting" field group of the lighting record, for the shape classes that carry
+    // it; called from their registerFields after their own fields.
+    static void declareShapeLightingFields();
     // Subclasses set the object box, then recomputeWorldBox.
     void setObjBox(const Box3F& box) { mObjBox = box; }
     void markLightingDirty() { mLightingSample.dirty = true; }
