@@ -186,7 +186,8 @@ public:
     virtual bool setImage(U32 slot, ShapeBaseImageData* image, U32 skinTag, bool loaded,
                           bool ammo, bool triggerDown, bool target);
     virtual void onImageRecoil(U32 slot, U32 recoil) {}
-    virtual void ejectShellCasing(U32 slot) {}
+    // Clients: the image's casing thrown as debris from its eject node.
+    virtual void ejectShellCasing(U32 slot);
     virtual void refreshDamageThread() {}
     virtual void refreshDestroyedThread() {}
     virtual void explode() {}
