@@ -268,24 +268,25 @@ void selectVariable(StringTableEntry name, bool create) {
 }
 
 // OpSetCurVar and OpSetCurVarCreate: a local with a slot is found there once found in
-// the frame.
-ENV_ALWAYS_INLINE void selectNamedVariable(Registers& r, bool create) {
+// the frame. True when it was found in its slot (nothing was looked up or logged).
+ENV_ALWAYS_INLINE bool selectNamedVariable(Registers& r, bool create) {
     StringTableEntry name = takeIdent(r);
     U32 slot = r.localSlots ? r.localSlots[r.opIp] : 0;
     if (slot == 0 || slot > r.localCount) {
         selectVariable(name, create);
-        return;
+        return false;
     }
     Dictionary::Entry*& local = r.locals[slot - 1];
     if (local && local->name == name) {
         gEvalState.currentVariable = local;
-        return;
+        return true;
     }
     selectVariable(name, create);
     Dictionary::Entry* found = gEvalState.currentVariable;
     if (found && found->name == name) {
         local = found;
     }
+    return false;
 }
 
 // A call's parameters are in their slots from the start (a name bound twice keeps the
@@ -385,6 +386,12 @@ ENV_ALWAYS_INLINE void compareAndJump(Registers& r, U32 op) {
     }
 }
 
+// After an instruction that touched neither texts nor anything outside the run, whether
+// the next may run without the checks of mustLeave: in sound code without a fault.
+ENV_ALWAYS_INLINE bool runsQuietly(const Registers& r) {
+    return !r.checkEach && !gFault;
+}
+
 // Whether the instruction at ip is op and may run in this turn (see takeNext).
 bool nextIs(const Registers& r, U32 op) {
     return !r.checkEach && !gFault && static_cast<U32>(r.code[r.ip]) == op;
@@ -412,19 +419,23 @@ void loadVariableAndObject(Registers& r) {
     }
 }
 
-ENV_ALWAYS_INLINE void useSelectedVariable(Registers& r) {
+// Runs the use of the variable just selected in the same turn. True when that was nothing,
+// or a number load or store of a script variable (no native type's code ran).
+ENV_ALWAYS_INLINE bool useSelectedVariable(Registers& r) {
     if (r.checkEach) {
-        return;
+        return false;
     }
+    Dictionary::Entry* variable = gEvalState.currentVariable;
+    bool plain = variable && !variable->isNative();
     switch (r.code[r.ip]) {
     case OpLoadVarUInt:
         r.opIp = r.ip++;
         loadVariableUInt();
-        break;
+        return plain;
     case OpLoadVarFloat:
         r.opIp = r.ip++;
         loadVariableFloat();
-        break;
+        return plain;
     case OpLoadVarString:
         r.opIp = r.ip++;
         if (nextIs(r, OpSetCurObject)) {
@@ -432,23 +443,23 @@ ENV_ALWAYS_INLINE void useSelectedVariable(Registers& r) {
         } else {
             loadVariableString();
         }
-        break;
+        return false;
     case OpSaveVarUInt:
         r.opIp = r.ip++;
         saveVariableUInt();
         if (takeNext(r, OpUIntToNone)) {
             gIntStack.pop();
         }
-        break;
+        return plain;
     case OpSaveVarFloat:
         r.opIp = r.ip++;
         saveVariableFloat();
         if (takeNext(r, OpFloatToNone)) {
             gFloatStack.pop();
         }
-        break;
+        return plain;
     default:
-        break;
+        return true;
     }
 }
 
@@ -569,7 +580,11 @@ void CodeBlock::interpret(const InterpretArgs& args) {
     if (r.stringsSize > 0 && r.strings[r.stringsSize - 1] != '\0') {
         raiseFault("a string table without its final NUL");
     }
-    while (!r.returned && !mustLeave(r)) {
+    // Set by an instruction that touched neither texts nor anything outside the run: the
+    // next one needs no checks but the fault's (the stop flag is read at every jump).
+    bool quiet = false;
+    while (!r.returned && (quiet || !mustLeave(r))) {
+        quiet = false;
         r.opIp = r.ip;
         switch (r.code[r.ip++]) {
         case OpFuncDecl:
@@ -629,60 +644,78 @@ void CodeBlock::interpret(const InterpretArgs& args) {
             break;
         case OpXor:
             integerOperation(OpXor);
+            quiet = runsQuietly(r);
             break;
         case OpMod:
             integerOperation(OpMod);
+            quiet = runsQuietly(r);
             break;
         case OpBitAnd:
             integerOperation(OpBitAnd);
+            quiet = runsQuietly(r);
             break;
         case OpBitOr:
             integerOperation(OpBitOr);
+            quiet = runsQuietly(r);
             break;
         case OpShiftRight:
             integerOperation(OpShiftRight);
+            quiet = runsQuietly(r);
             break;
         case OpShiftLeft:
             integerOperation(OpShiftLeft);
+            quiet = runsQuietly(r);
             break;
         case OpAnd:
             integerOperation(OpAnd);
+            quiet = runsQuietly(r);
             break;
         case OpOr:
             integerOperation(OpOr);
+            quiet = runsQuietly(r);
             break;
         case OpNot:
             gIntStack.setTop(gIntStack.top() == 0);
+            quiet = runsQuietly(r);
             break;
         case OpNotFloat:
             gIntStack.push(gFloatStack.pop() == 0.0);
+            quiet = runsQuietly(r);
             break;
         case OpComplement:
             gIntStack.setTop(~gIntStack.top());
+            quiet = runsQuietly(r);
             break;
         case OpAdd:
             floatOperation(OpAdd);
+            quiet = runsQuietly(r);
             break;
         case OpSub:
             floatOperation(OpSub);
+            quiet = runsQuietly(r);
             break;
         case OpMul:
             floatOperation(OpMul);
+            quiet = runsQuietly(r);
             break;
         case OpDiv:
             floatOperation(OpDiv);
+            quiet = runsQuietly(r);
             break;
         case OpNeg:
             gFloatStack.setTop(-gFloatStack.top());
+            quiet = runsQuietly(r);
             break;
-        case OpSetCurVar:
-            selectNamedVariable(r, false);
-            useSelectedVariable(r);
+        case OpSetCurVar: {
+            bool inSlot = selectNamedVariable(r, false);
+            quiet = useSelectedVariable(r) && inSlot && runsQuietly(r);
             break;
-        case OpSetCurVarCreate:
-            selectNamedVariable(r, true);
-            useSelectedVariable(r);
+        }
+        case OpSetCurVarCreate: {
+            bool inSlot = selectNamedVariable(r, true);
+            quiet = useSelectedVariable(r) && inSlot && runsQuietly(r);
             break;
+        }
         case OpSetCurVarArray:
             selectVariable(gStringStack.getSTValue(), false);
             break;
@@ -751,27 +784,33 @@ void CodeBlock::interpret(const InterpretArgs& args) {
             break;
         case OpFloatToUInt:
             gIntStack.push(truncateToU32Bits(gFloatStack.pop()));
+            quiet = runsQuietly(r);
             break;
         case OpFloatToString:
             floatToString();
             break;
         case OpFloatToNone:
             gFloatStack.pop();
+            quiet = runsQuietly(r);
             break;
         case OpUIntToFloat:
             gFloatStack.push(static_cast<F64>(gIntStack.pop()));
+            quiet = runsQuietly(r);
             break;
         case OpUIntToString:
             uintToString();
             break;
         case OpUIntToNone:
             gIntStack.pop();
+            quiet = runsQuietly(r);
             break;
         case OpLoadImmUInt:
             gIntStack.push(takeWord(r));
+            quiet = runsQuietly(r);
             break;
         case OpLoadImmFloat:
             loadFloat(r);
+            quiet = runsQuietly(r);
             break;
         case OpTagToString:
             tagString(r);
