@@ -1,6 +1,10 @@
 // Rigid shapes in a built world: a drop that lands, settles and falls asleep, the sub-step
 // count, hanging until hit, impact callbacks, the ghost update with its spread correction,
 // the control state, and the datablock's stream and preload.
+#include "audio/alxState.h"
+#include "audio/audio.h"
+#include "audio/audioBuffer.h"
+#include "audio/audioDescription.h"
 #include "audio/audioProfile.h"
 #include "console/consoleCall.h"
 #include "console/consoleVariables.h"
@@ -10,7 +14,10 @@
 #include "game/rigidShape.h"
 #include "game/gameConnection.h"
 #include "game/trigger.h"
+#include "fakeOpenAL.h"
 #include "playerTestWorld.h"
+#include "shapeBaseTestSupport.h"
+#include "soundFixtures.h"
 #include "sim/netConnection.h"
 #include "platform/glEntryTable.h"
 #include "support/offscreenGL.h"
@@ -354,6 +361,43 @@ TEST_F(RigidShapeTest, ATriggerIsOfferedTheShapeInside) {
     triggerData->deleteSelf();
 }
 
+TEST_F(RigidShapeTest, TheChaseCameraStandsBehindAndStopsShortOfAWall) {
+    crateData.cameraMinDist = 0.0f;
+    crateData.cameraMaxDist = 10.0f;
+    crateData.cameraOffset = 1.0f;
+    Crate* crate = addCrate(Point3F(0, 0, 5));
+    struct Case { const char* name; bool wall; F32 y; };
+    // Looking along +y: the camera backs off along -y, lifted by the offset; a wall at
+    // y = -4 stops it a tenth of its reach (1 unit) short.
+    const Case cases[] = {{"open", false, -10.0f}, {"wall", true, -3.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SolidBox* wall = c.wall ? addSolid(Box3F(Point3F(-5, -1, 0), Point3F(5, 0, 10)),
+                                           Point3F(0, -4, 0))
+                                : nullptr;
+        F32 zoom = 1.0f;
+        Matrix44F camera;
+        crate->getCameraTransform(&zoom, &camera);
+        Point3F position;
+        camera.getColumn(3, position);
+        EXPECT_NEAR(position.x, 0.0f, 1e-4f);
+        EXPECT_NEAR(position.y, c.y, 0.05f);
+        if (!c.wall) {
+            EXPECT_NEAR(position.z, 6.0f, 1e-4f);
+        }
+        if (wall) {
+            wall->removeFromSim();
+            solids.pop_back();
+        }
+    }
+    // Zoomed all the way in, the camera is the eye.
+    F32 zoom = 0.0f;
+    Matrix44F eye;
+    crate->getCameraTransform(&zoom, &eye);
+    EXPECT_EQ(eye.m[7], 0.0f);
+    EXPECT_EQ(eye.m[11], 5.0f);
+}
+
 TEST_F(RigidShapeTest, TheDatablockStreamCarriesEveryValue) {
     AudioProfile* thud = new AudioProfile;
     ASSERT_TRUE(thud->assignDataBlockId() && thud->addToSim());
@@ -495,3 +539,84 @@ TEST_F(RigidShapeDrawTest, TheDebugPictureOutlinesTheCollisionPolygons) {
 }
 
 } // namespace
+
+namespace {
+
+// Impacts on a client, played into the recording OpenAL: each sound a wave file of its own
+// length, so the size of the buffer played tells which one it was.
+class RigidShapeSoundTest : public RigidShapeTest {
+protected:
+    void SetUp() override {
+        RigidShapeTest::SetUp();
+        ShapeTestFiles::startResources();
+        ResManager::get()->setCreateFunction(".wav", constructWavResource);
+        ASSERT_TRUE(Alx::openAudioDevice());
+        description = new AudioDescription;
+        description->mSettings.is3D = true;
+        ASSERT_TRUE(description->assignDataBlockId() && description->addToSim());
+        soft = addSound("sounds/soft.wav", SoftBytes);
+        hard = addSound("sounds/hard.wav", HardBytes);
+        crateData.softImpactSound = soft;
+        crateData.hardImpactSound = hard;
+        // Sub-steps short enough for 60 units a second within the tolerance.
+        crateData.integration = 32;
+    }
+    void TearDown() override {
+        crateData.softImpactSound = nullptr;
+        crateData.hardImpactSound = nullptr;
+        RigidShapeTest::TearDown();
+        for (AudioProfile* profile : {soft, hard}) {
+            profile->deleteSelf();
+        }
+        description->deleteSelf();
+        audioShutdown();
+        ResManager::destroy();
+    }
+    AudioProfile* addSound(const char* file, U32 bytes) {
+        mWorking.folder().write(file, SoundFixtures::pcmWav(1, 22050, 16, bytes));
+        ResManager::get()->addFile(file);
+        AudioProfile* profile = new AudioProfile;
+        profile->mFilename = internString(file);
+        profile->mDescription = description;
+        EXPECT_TRUE(profile->assignDataBlockId() && profile->addToSim());
+        return profile;
+    }
+    std::vector<ALsizei> playedSizes() {
+        std::vector<ALsizei> sizes;
+        for (const std::string& call : mOpenAL.callsOf("alSourcePlay")) {
+            const ALuint source = ALuint(std::stoul(call.substr(call.find(' ') + 1)));
+            const ALuint buffer = ALuint(mOpenAL.source(source).integers[AL_BUFFER]);
+            sizes.push_back(mOpenAL.buffers[buffer].size);
+        }
+        return sizes;
+    }
+
+    static constexpr U32 SoftBytes = 2002;
+    static constexpr U32 HardBytes = 4004;
+    WorkingFolder mWorking;
+    FakeOpenAL mOpenAL;
+    AudioDescription* description = nullptr;
+    AudioProfile* soft = nullptr;
+    AudioProfile* hard = nullptr;
+};
+
+TEST_F(RigidShapeSoundTest, AClientLandingPlaysTheSoundOfItsImpactSpeed) {
+    addFloor(true);
+    struct Case { F32 speed; std::vector<ALsizei> played; };
+    // Restitution 0.2: the change of velocity is 1.2 times the landing speed.
+    const Case cases[] = {{10.0f, {}}, {25.0f, {SoftBytes}}, {50.0f, {HardBytes}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        Crate* ghost = addCrate(Point3F(0, 0, 0.55f), true);
+        ghost->predict(5);
+        ghost->body().linMomentum.set(0, 0, -c.speed * crateData.mass);
+        ghost->body().refreshVelocities();
+        mOpenAL.clearCalls();
+        ghost->tick(nullptr);
+        EXPECT_EQ(playedSizes(), c.played);
+        ghost->removeFromSim();
+    }
+}
+
+} // namespace
+
