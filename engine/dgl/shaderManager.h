@@ -2,8 +2,36 @@
 // device starts and stops.
 #pragma once
 
+#include "platform/types.h"
+
 class ShaderManager {
 public:
+    // A loaded effect: the technique chosen for the hardware, its passes and its parameters
+    // by name. A pass is an opaque handle, null past the last one. The Cg effects of the
+    // ".fx" files derive from it; renderers draw through this interface only.
+    class ShaderEffect {
+    public:
+        typedef const void* Pass;
+        virtual ~ShaderEffect() = default;
+        // Creates the effect and chooses its technique again.
+        virtual void restore() = 0;
+        virtual void release() = 0;
+        // Chooses the first technique the hardware validates; false when none does.
+        virtual bool SetValidTechnique() = 0;
+        virtual Pass firstPass() = 0;
+        virtual void setPassState(Pass pass) = 0;
+        virtual void resetPassState(Pass pass) = 0;
+        virtual Pass nextPass(Pass pass) = 0;
+        // Each false when the effect has no such parameter.
+        virtual bool setFloat(const char* name, const F32* value) = 0;
+        virtual bool setFloat3(const char* name, F32 x, F32 y, F32 z) = 0;
+        virtual bool setFloat4(const char* name, F32 x, F32 y, F32 z, F32 w) = 0;
+        // Sixteen floats, row-major.
+        virtual bool setMatrix(const char* name, const F32* matrix) = 0;
+        // A GL texture name as the sampler's texture.
+        virtual bool setSampler(const char* name, U32 glName) = 0;
+    };
+
     // Binds the shader preference and registers the ".fx" create function (game start).
     static void initSettings();
     // Starts the effect context after the OpenGL device made a rendering context current.

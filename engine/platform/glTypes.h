@@ -38,6 +38,8 @@ constexpr GLenum GL_NO_ERROR = 0;
 constexpr GLbitfield GL_DEPTH_BUFFER_BIT = 0x00000100;
 constexpr GLbitfield GL_STENCIL_BUFFER_BIT = 0x00000400;
 constexpr GLbitfield GL_COLOR_BUFFER_BIT = 0x00004000;
+constexpr GLbitfield GL_ALL_ATTRIB_BITS = 0x000FFFFF;
+constexpr GLbitfield GL_CLIENT_ALL_ATTRIB_BITS = 0xFFFFFFFF;
 
 constexpr GLenum GL_UNPACK_ALIGNMENT = 0x0CF5;
 constexpr GLenum GL_PACK_ALIGNMENT = 0x0D05;
@@ -85,6 +87,7 @@ constexpr GLenum GL_MODELVIEW_MATRIX = 0x0BA6;
 constexpr GLenum GL_TEXTURE = 0x1702;
 constexpr GLenum GL_TEXTURE0_ARB = 0x84C0;
 constexpr GLenum GL_TEXTURE1_ARB = 0x84C1;
+constexpr GLenum GL_TEXTURE2_ARB = 0x84C2;
 constexpr GLenum GL_TEXTURE_GEN_S = 0x0C60;
 constexpr GLenum GL_TEXTURE_GEN_T = 0x0C61;
 constexpr GLenum GL_TEXTURE_GEN_R = 0x0C62;

@@ -3,53 +3,14 @@
 // Every pass draws the whole shared buffer as indexed triangles.
 #include "terrain/fluidSurface.h"
 
-#include "platform/glCapabilities.h"
-#include "platform/glEntryTable.h"
 #include "sceneGraph/sceneRenderPass.h"
+#include "terrain/fluidDrawing.h"
 
 #include <cmath>
-#include <cstddef>
+
+using namespace FluidDrawing;
 
 namespace {
-
-constexpr F32 Pi = 3.14159265358979f;
-constexpr GLsizei Stride = sizeof(FluidSurface::Vertex);
-
-const GLvoid* field(size_t offset) {
-    return reinterpret_cast<const U8*>(FluidSurface::vertices().data()) + offset;
-}
-
-void drawTriangles() {
-    const std::vector<U16>& indices = FluidSurface::indices();
-    glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, indices.data());
-}
-
-void texCoordsFrom(size_t offset) {
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, Stride, field(offset));
-}
-
-void colorsFrom(size_t offset) {
-    glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_FLOAT, Stride, field(offset));
-}
-
-void bindTexture(const TextureHandle& texture) {
-    glBindTexture(GL_TEXTURE_2D, texture.glName());
-}
-
-void setTextureMatrix(F32 rotation, F32 scale, const Point2F& translation) {
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    if (rotation != 0.0f) {
-        glRotatef(rotation, 0.0f, 0.0f, 1.0f);
-    }
-    if (scale != 1.0f) {
-        glScalef(scale, scale, scale);
-    }
-    glTranslatef(translation.x, translation.y, 0.0f);
-    glMatrixMode(GL_MODELVIEW);
-}
 
 // The depth map of unit 1 over the depth-map coordinates.
 void setDepthUnit(const TextureHandle& depthMap) {
@@ -61,11 +22,6 @@ void setDepthUnit(const TextureHandle& depthMap) {
     texCoordsFrom(offsetof(FluidSurface::Vertex, depth));
     glActiveTextureARB(GL_TEXTURE0_ARB);
     glClientActiveTextureARB(GL_TEXTURE0_ARB);
-}
-
-bool compiledArraysUsable() {
-    return gGLCapabilities.compiledVertexArraySupported &&
-           !gGLCapabilities.disableEXTCompiledVertexArray;
 }
 
 } // namespace
@@ -112,11 +68,7 @@ void FluidSurface::renderFixed(bool& eyeUnder, SceneRenderPass* pass) {
     }
 
     glDepthMask(GL_FALSE);
-    // Clockwise faces are the front ones, as for the terrain; the block triangles wind
-    // counter-clockwise seen from above.
-    glFrontFace(GL_CW);
-    glEnable(GL_CULL_FACE);
-    glCullFace((eyeUnder != mirrored) ? GL_BACK : GL_FRONT);
+    cullAwayFromEye(eyeUnder, mirrored);
     const TextureHandle& reflection =
         mTextures[eyeUnder ? EnvMapUnderTexture : EnvMapOverTexture];
 
@@ -244,8 +196,7 @@ void FluidSurface::renderFixed(bool& eyeUnder, SceneRenderPass* pass) {
         glUnlockArraysEXT();
     }
     glMatrixMode(GL_MODELVIEW);
-    glCullFace(mirrored ? GL_FRONT : GL_BACK);
-    glDisable(GL_CULL_FACE);
+    endCulling(mirrored);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisableClientState(GL_VERTEX_ARRAY);

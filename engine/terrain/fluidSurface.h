@@ -6,6 +6,7 @@
 // terrain-relative coordinates: world x and y plus 1024.
 #pragma once
 
+#include "dgl/shaderManager.h"
 #include "dgl/textureHandle.h"
 #include "math/mColor.h"
 #include "math/mPlane.h"
@@ -105,9 +106,11 @@ public:
     // The specular colour of every indexed vertex from the sun's direction.
     void computeSpecular();
 
-    // ---- Drawing (fluidRender.cpp) ----
+    // ---- Drawing (fluidRender.cpp, fluidShader.cpp) ----
     // The fixed-function passes; sets whether the eye is under the surface.
     void renderFixed(bool& eyeUnder, SceneRenderPass* pass);
+    // One draw per pass of the effect; sets whether the eye is under the surface.
+    void renderShader(bool& eyeUnder, ShaderManager::ShaderEffect* effect, SceneRenderPass* pass);
     // The texture drift of this frame, also stored while the depth mask is on.
     Point2F computeDrift();
 

@@ -137,6 +137,10 @@ bool WaterBlock::onAdd() {
         if (!bindTextures() || !createDepthMaps()) {
             return false;
         }
+        loadEffect(mDynamicShaderName, mDynamicEffect);
+        if (mStaticEffect.getEntry()) {
+            loadEffect(mStaticShaderName, mStaticEffect);
+        }
         handSurfaceTextures();
     }
     recomputeWorldBox();
@@ -189,6 +193,31 @@ bool WaterBlock::bindTextures() {
         }
     }
     return true;
+}
+
+void WaterBlock::loadEffect(StringTableEntry name, ResourceHandle& handle) {
+    handle.release();
+    ResManager* resources = ResManager::get();
+    if (!name || !name[0] || !resources || !ShaderManager::shadersEnabled()) {
+        return;
+    }
+    ResourceObject* entry = resources->acquire(name, false, false);
+    if (!entry) {
+        return;
+    }
+    handle.assign(entry);
+    auto* effect = dynamic_cast<ShaderManager::ShaderEffect*>(entry->instance);
+    if (!effect || !effect->SetValidTechnique()) {
+        handle.release();
+    }
+}
+
+ShaderManager::ShaderEffect* WaterBlock::dynamicEffect() const {
+    return dynamic_cast<ShaderManager::ShaderEffect*>(mDynamicEffect.getInstance());
+}
+
+ShaderManager::ShaderEffect* WaterBlock::staticEffect() const {
+    return dynamic_cast<ShaderManager::ShaderEffect*>(mStaticEffect.getInstance());
 }
 
 void WaterBlock::handSurfaceTextures() {

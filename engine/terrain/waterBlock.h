@@ -9,6 +9,7 @@
 #pragma once
 
 #include "console/simObjectPtr.h"
+#include "core/resManager.h"
 #include "dgl/gBitmap.h"
 #include "dgl/textureHandle.h"
 #include "math/mColor.h"
@@ -91,6 +92,9 @@ public:
     F32 fogAtDistance(F32 distance, F32 heightDifference) const;
     void toggleWireFrame();
     const TextureHandle& submergeTexture(U32 index) const { return mSubmergeTextures[index]; }
+    // The effects loaded on a client; null without one (or with its technique unsupported).
+    ShaderManager::ShaderEffect* dynamicEffect() const;
+    ShaderManager::ShaderEffect* staticEffect() const;
 
     // ---- Drawing (waterBlockRender.cpp) ----
     void renderObject(SceneRenderPass* pass);
@@ -111,6 +115,12 @@ private:
     bool bindTextures();
     void handSurfaceTextures();
     bool createDepthMaps();
+    // Loads the named effect through the resource manager into the handle; dropped when
+    // shader effects are off or its technique is not supported.
+    static void loadEffect(StringTableEntry name, ResourceHandle& handle);
+    // The effect parameters of the block, then the effect's drawing.
+    void renderWithEffect(ShaderManager::ShaderEffect* effect, SceneRenderPass* pass,
+                          bool& eyeUnder);
 
     // ---- Fields ----
     bool mUseDepthMask = true;
@@ -167,6 +177,8 @@ private:
     TextureHandle mShoreTexture;
     TextureHandle mNormalMapTexture;
     TextureHandle mCubeMapTexture;
+    ResourceHandle mDynamicEffect;
+    ResourceHandle mStaticEffect;
     TextureHandle mSubmergeTextures[2];
     std::unique_ptr<GBitmap> mDepthBitmaps[2];
     TextureHandle mDepthTextures[2];

@@ -147,6 +147,8 @@ void WaterBlock::unpackUpdate(NetConnection* connection, BitStream* stream) {
     // Textures are bound as the block is added too; a missing submerge texture refuses
     // the block there, not here.
     bindTextures();
+    loadEffect(mDynamicShaderName, mDynamicEffect);
+    loadEffect(mStaticShaderName, mStaticEffect);
     handSurfaceTextures();
 
     mLiquidType = liquidType;

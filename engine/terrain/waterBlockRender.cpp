@@ -3,11 +3,14 @@
 #include "terrain/waterBlock.h"
 
 #include "console/consoleFunctions.h"
+#include "dgl/shaderManager.h"
 #include "dgl/viewGL.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/kvUtil.h"
 #include "sceneGraph/sceneRenderImage.h"
 #include "sceneGraph/sceneRenderPass.h"
+
+#include <utility>
 
 bool WaterBlock::queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32, bool) {
     findTerrain();
@@ -73,9 +76,13 @@ void WaterBlock::renderObject(SceneRenderPass* pass) {
     mSurface.setFog(pass->fogColor(), pass->visibleDistance());
     mFogPass = pass;
 
-    // Shader effects are not available here: the fixed-function passes draw the surface.
     bool eyeUnder = false;
-    mSurface.renderFixed(eyeUnder, pass);
+    ShaderManager::ShaderEffect* effect = smDynamicReflections ? dynamicEffect() : staticEffect();
+    if (effect && ShaderManager::shadersEnabled()) {
+        renderWithEffect(effect, pass, eyeUnder);
+    } else {
+        mSurface.renderFixed(eyeUnder, pass);
+    }
     mFogPass = nullptr;
 
     glMatrixMode(GL_MODELVIEW);
@@ -87,6 +94,27 @@ void WaterBlock::renderObject(SceneRenderPass* pass) {
         smCameraInLiquid = true;
         smCameraLiquidType = mLiquidType;
     }
+}
+
+void WaterBlock::renderWithEffect(ShaderManager::ShaderEffect* effect, SceneRenderPass* pass,
+                                  bool& eyeUnder) {
+    for (const auto& color : {std::make_pair("deepColor", &mDeepColor),
+                              std::make_pair("shallowColor", &mShallowColor),
+                              std::make_pair("reflectionColor", &mReflectionColor)}) {
+        const ColorF& c = *color.second;
+        effect->setFloat4(color.first, c.red, c.green, c.blue, c.alpha);
+    }
+    effect->setFloat("reflectionAmount", &mReflectionAmount);
+    effect->setFloat("waterAmount", &mWaterAmount);
+    effect->setFloat("fresnelBias", &mFresnelBias);
+    effect->setFloat("fresnelPower", &mFresnelPower);
+    const F32 fogNear = pass->fogDistance();
+    const F32 fogFar = pass->visibleDistance();
+    effect->setFloat("fogNear", &fogNear);
+    effect->setFloat("fogFar", &fogFar);
+    const ColorF& fog = pass->fogColor();
+    effect->setFloat4("fogColor", fog.red, fog.green, fog.blue, fog.alpha);
+    mSurface.renderShader(eyeUnder, effect, pass);
 }
 
 ConsoleMethod(WaterBlock, toggleWireFrame, void, 2, 2, "") {

@@ -3,6 +3,9 @@
 // driver, and the camera-in-liquid flag.
 #include "platform/glCapabilities.h"
 #include "platform/glEntryTable.h"
+#include "console/consoleVariables.h"
+#include "core/bitStream.h"
+#include "core/stream.h"
 #include "dgl/viewGL.h"
 #include "terrain/waterBlock.h"
 #include "terrainRenderSupport.h"
@@ -42,6 +45,53 @@ void recordDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* i
     gSavedEntries.glDrawElements.driverPointer(mode, count, type, indices);
 }
 
+// An effect that records what is set by name and how often each pass draws; its technique
+// validates when its file says "valid".
+class RecordingEffect : public ShaderManager::ShaderEffect, public ResourceInstance {
+public:
+    explicit RecordingEffect(bool valid) : mValid(valid) {}
+    void restore() override {}
+    void release() override {}
+    bool SetValidTechnique() override { return mValid; }
+    Pass firstPass() override { return &mPasses[0]; }
+    Pass nextPass(Pass pass) override { return pass == &mPasses[0] ? &mPasses[1] : nullptr; }
+    void setPassState(Pass) override {}
+    void resetPassState(Pass) override { ++passesDrawn; }
+    bool setFloat(const char* name, const F32* value) override {
+        floats[name] = {*value};
+        return true;
+    }
+    bool setFloat3(const char* name, F32 x, F32 y, F32 z) override {
+        floats[name] = {x, y, z};
+        return true;
+    }
+    bool setFloat4(const char* name, F32 x, F32 y, F32 z, F32 w) override {
+        floats[name] = {x, y, z, w};
+        return true;
+    }
+    bool setMatrix(const char* name, const F32* matrix) override {
+        floats[name] = std::vector<F32>(matrix, matrix + 16);
+        return true;
+    }
+    bool setSampler(const char* name, U32 glName) override {
+        samplers[name] = glName;
+        return true;
+    }
+    std::map<std::string, std::vector<F32>> floats;
+    std::map<std::string, U32> samplers;
+    U32 passesDrawn = 0;
+
+private:
+    bool mValid;
+    char mPasses[2] = {};
+};
+
+ResourceInstance* constructRecordingEffect(Stream& stream) {
+    char text[8] = {};
+    stream.readBytes(5, text);
+    return new RecordingEffect(std::string(text) == "valid");
+}
+
 const ColorI Red(220, 0, 0);
 const ColorI Clear(255, 0, 255);
 
@@ -49,6 +99,10 @@ class WaterRenderTest : public TerrainRenderTest {
 protected:
     void SetUp() override {
         TerrainRenderTest::SetUp();
+        ResManager::get()->setCreateFunction(".fx", constructRecordingEffect);
+        writeFile("water/dynamic.fx", "valid");
+        writeFile("water/static.fx", "valid");
+        writeFile("water/unsupported.fx", "other");
         mSavedCapabilities = gGLCapabilities;
         writePicture("surface", Red);
         writePicture("shore", ColorI(0, 200, 0));
@@ -65,6 +119,8 @@ protected:
         gGLCapabilities = mSavedCapabilities;
         WaterBlock::smCameraInLiquid = false;
         WaterBlock::smCameraLiquidType = 0;
+        WaterBlock::smDynamicReflections = true;
+        Con::setVariableBool("$pref::ShaderManager::disableShaders", false);
         TerrainRenderTest::TearDown();
     }
 
@@ -295,3 +351,85 @@ TEST_F(WaterRenderTest, TheFixedFunctionPassesFollowTheSettings) {
 }
 
 } // namespace
+
+TEST_F(WaterRenderTest, AnEffectWhoseTechniqueValidatesDrawsTheSurfaceWithItsParameters) {
+    struct Case {
+        const char* name;
+        const char* dynamicEffect;
+        bool dynamicReflections;
+        bool shadersOff;
+        bool received; // the static effect's name came in a ghost update
+        const char* drawnBy; // "dynamic", "static" or "fixed"
+    };
+    const Case cases[] = {
+        {"dynamic reflections", "water/dynamic.fx", true, false, false, "dynamic"},
+        {"static reflections", "water/dynamic.fx", false, false, true, "static"},
+        {"static effect never received", "water/dynamic.fx", false, false, false, "fixed"},
+        {"technique unsupported", "water/unsupported.fx", true, false, false, "fixed"},
+        {"shaders switched off", "water/dynamic.fx", true, true, false, "fixed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Con::setVariableBool("$pref::ShaderManager::disableShaders", c.shadersOff);
+        WaterBlock::smDynamicReflections = c.dynamicReflections;
+        const std::map<std::string, std::string> fields = {
+            {"WaterDynamicFXShader", c.dynamicEffect},
+            {"WaterStaticFXShader", "water/static.fx"},
+            {"fresnelPower", "3"},
+            {"deepColor", "0 0.5 1 1"}};
+        WaterBlock* water = nullptr;
+        if (c.received) {
+            WaterBlock server;
+            for (const auto& field : fields) {
+                server.assignFieldByName(field.first.c_str(), field.second.c_str());
+            }
+            server.setScale(Point3F(128, 128, 10));
+            std::vector<U8> buffer(BitStream::PacketSizeBytes);
+            BitStream writer(buffer.data(), U32(buffer.size()));
+            server.packUpdate(nullptr, WaterBlock::UpdateMask, &writer);
+            water = new WaterBlock;
+            water->setNetFlags(NetObject::IsGhost);
+            BitStream reader(buffer.data(), writer.tell());
+            water->unpackUpdate(nullptr, &reader);
+            ASSERT_TRUE(water->addToSim());
+            mWater = water;
+        } else {
+            water = makeWater(Point3F(-64, -64, 0), Point3F(128, 128, 10), fields);
+        }
+        ASSERT_NE(water, nullptr);
+        // A block as added loads only its dynamic effect; an update loads both.
+        EXPECT_EQ(water->staticEffect() != nullptr, c.received);
+        recordDraws();
+        drawWater(Point3F(0, 0, 60), Point3F(0, 0.2f, -1));
+        stopRecording();
+        auto* effect = static_cast<RecordingEffect*>(
+            std::string(c.drawnBy) == "static" ? water->staticEffect() : water->dynamicEffect());
+        if (std::string(c.drawnBy) == "fixed") {
+            EXPECT_GT(gDrawnWith.size(), 2u);
+        } else {
+            ASSERT_NE(effect, nullptr);
+            // One draw per pass of the technique.
+            EXPECT_EQ(effect->passesDrawn, 2u);
+            EXPECT_EQ(gDrawnWith.size(), 2u);
+            EXPECT_EQ(effect->floats["fresnelPower"], std::vector<F32>{3.0f});
+            // Colours travel as bytes.
+            const std::vector<F32>& deep = effect->floats["deepColor"];
+            ASSERT_EQ(deep.size(), 4u);
+            EXPECT_NEAR(deep[1], 0.5f, 1.0f / 255.0f);
+            EXPECT_EQ(deep[2], 1.0f);
+            EXPECT_EQ(effect->floats["camAboveSurface"], std::vector<F32>{1.0f});
+            EXPECT_EQ(effect->floats["textureRatio"], (std::vector<F32>{1.0f, 1.0f, 1.0f}));
+            EXPECT_EQ(effect->floats["worldViewProjection"].size(), 16u);
+            const std::vector<F32>& eye = effect->floats["eyePosition"];
+            ASSERT_EQ(eye.size(), 3u);
+            EXPECT_FLOAT_EQ(eye[0], 1024.0f);
+            EXPECT_FLOAT_EQ(eye[2], 60.0f);
+            EXPECT_EQ(effect->samplers["depthMapSampler"],
+                      water->surface().texture(FluidSurface::DepthMapA).glName());
+            EXPECT_EQ(effect->samplers["reflectionMapSampler"],
+                      water->surface().texture(FluidSurface::EnvMapOverTexture).glName());
+        }
+        mWater->deleteSelf();
+        mWater = nullptr;
+    }
+}
