@@ -149,8 +149,8 @@ void Debris::rollLaunch() {
     mInitialTransform = getTransform();
 
     if (data.velocity != 0.0f) {
-        const F32 speed = data.velocity + mRandomFloatInRange(-data.velocityVariance,
-                                                               data.velocityVariance);
+        const F32 speed =
+            data.velocity + mRandomFloatInRange(-data.velocityVariance, data.velocityVariance);
         mVelocity.normalize();
         mVelocity = mVelocity * speed;
     }

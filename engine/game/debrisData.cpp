@@ -127,7 +127,8 @@ void DebrisData::resolveIds() {
         explosion = asExplosionData(Sim::lookupObjectById(explosionId));
         if (!explosion) {
             Con::logError("DebrisData::onAdd: Invalid packet, bad datablockId(particle emitter): "
-                          "0x%x", explosionId);
+                          "0x%x",
+                          explosionId);
         }
     }
 }

@@ -207,12 +207,22 @@ void Explosion::spawnDebris() {
     }
 }
 
+// A chain of sub-explosions ends at MaxGeneration, so that a datablock naming itself (or a
+// longer cycle) cannot start explosions without end.
 void Explosion::spawnSubExplosions() {
     for (ExplosionData* sub : mExplosionData->subExplosion) {
         if (!sub) {
             continue;
         }
+        if (mGeneration >= MaxGeneration) {
+            const char* name = mExplosionData->getObjectName();
+            Con::logWarning("Explosion: sub-explosions of %s nested deeper than %u are not "
+                            "started",
+                            name ? name : "", MaxGeneration);
+            return;
+        }
         Explosion* explosion = new Explosion;
+        explosion->mGeneration = mGeneration + 1;
         explosion->setDataBlock(sub);
         explosion->setTransform(getTransform());
         explosion->placeAt(getPosition(), mNormal, 1.0f);
@@ -249,7 +259,8 @@ void Explosion::startParticles() {
         burst->setDataBlock(data.particleEmitter);
         if (burst->addToSim()) {
             burst->emitAtPoint(getPosition(), mNormal, data.particleRadius,
-                               Point3F(0.0f, 0.0f, 0.0f), S32(F32(data.particleDensity) * mStrength));
+                               Point3F(0.0f, 0.0f, 0.0f),
+                               S32(F32(data.particleDensity) * mStrength));
             burst->deleteWhenEmpty();
         } else {
             delete burst;
@@ -341,10 +352,10 @@ F32 coverage(SceneObject* object, const Point3F& position, U32 mask) {
     F32 result = 1.0f;
     if (rayHits(container, position, target, mask)) {
         const Point3F raised = position + Point3F(0.0f, 0.0f, 1.0f);
-        result = rayHits(container, position, raised, mask) ||
-                         rayHits(container, raised, target, mask)
-                     ? 0.0f
-                     : 1.0f;
+        result =
+            rayHits(container, position, raised, mask) || rayHits(container, raised, target, mask)
+                ? 0.0f
+                : 1.0f;
     }
     object->resumeCollision();
     return result;

@@ -112,6 +112,8 @@ public:
     DECLARE_CONOBJECT(Explosion, GameBase);
 
     static constexpr U32 TickMs = 32;
+    // Sub-explosions of sub-explosions stop at this depth.
+    static constexpr U32 MaxGeneration = 4;
 
     Explosion();
     ~Explosion() override;
@@ -131,6 +133,8 @@ public:
     void placeAt(const Point3F& position, const Point3F& normal, F32 strength = 1.0f);
 
     ExplosionData* explosionData() const { return mExplosionData; }
+    // 0 for an explosion not started by another.
+    U32 generation() const { return mGeneration; }
     const Point3F& normal() const { return mNormal; }
     bool hasStarted() const { return mStarted; }
     U32 currentTimeMs() const { return mCurrentTimeMs; }
@@ -170,6 +174,7 @@ private:
     bool mStarted = false;
     S32 mDelayMs = 0;
     F32 mFogAmount = 0.0f;
+    U32 mGeneration = 0;
     SceneRenderPass* mLastRenderPass = nullptr;
     U32 mLastRenderKey = 0;
 };

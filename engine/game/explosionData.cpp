@@ -166,9 +166,7 @@ bool ExplosionData::onAdd() {
 // Each correction warns with the datablock's name, in this order.
 void ExplosionData::repairValues() {
     const char* name = getObjectName() ? getObjectName() : "";
-    auto warn = [name](const char* what) {
-        Con::logWarning("ExplosionData(%s) %s", name, what);
-    };
+    auto warn = [name](const char* what) { Con::logWarning("ExplosionData(%s) %s", name, what); };
     if (explosionScale.x < 0.01f || explosionScale.y < 0.01f || explosionScale.z < 0.01f) {
         Con::logWarning("ExplosionData(%s)::onAdd: ExplosionScale components must be >= 0.01",
                         name);
@@ -254,7 +252,8 @@ void ExplosionData::resolveIds() {
         if (!emitter[i] && emitterIds[i] != 0 &&
             !ParticleEmitterData::lookup(emitterIds[i], emitter[i])) {
             Con::logError("ExplosionData::onAdd: Invalid packet, bad datablockId(particle "
-                          "emitter): 0x%x", emitterIds[i]);
+                          "emitter): 0x%x",
+                          emitterIds[i]);
         }
     }
     for (U32 i = 0; i < SubExplosionCount; ++i) {
@@ -264,7 +263,8 @@ void ExplosionData::resolveIds() {
         subExplosion[i] = asExplosionData(Sim::lookupObjectById(subExplosionIds[i]));
         if (!subExplosion[i]) {
             Con::logError("ExplosionData::onAdd: Invalid packet, bad datablockId(explosion): "
-                          "0x%x", subExplosionIds[i]);
+                          "0x%x",
+                          subExplosionIds[i]);
         }
     }
 }
@@ -342,8 +342,8 @@ void ExplosionData::unpackFromStream(BitStream* stream) {
     particleDensity = S32(stream->readUnsigned(WideBits));
     stream->read(&particleRadius);
     faceViewer = stream->readBool();
-    explosionScale = stream->readBool() ? readHundredths(stream, ScaleBits)
-                                        : Point3F(1.0f, 1.0f, 1.0f);
+    explosionScale =
+        stream->readBool() ? readHundredths(stream, ScaleBits) : Point3F(1.0f, 1.0f, 1.0f);
     playSpeed = F32(stream->readUnsigned(WideBits)) * 0.05f;
     debrisThetaMin = F32(stream->readUnsigned(ThetaBits));
     debrisThetaMax = F32(stream->readUnsigned(ThetaBits));
@@ -408,8 +408,7 @@ bool ExplosionData::preloadResources(bool server, char* errorText, U32 errorText
         return true;
     }
     ResManager* resources = ResManager::get();
-    ResourceObject* entry =
-        resources ? resources->acquire(explosionShape, false, false) : nullptr;
+    ResourceObject* entry = resources ? resources->acquire(explosionShape, false, false) : nullptr;
     if (!entry || !entry->instance) {
         formatBuffer(errorText, errorTextSize, "ExplosionData: Couldn't load shape \"%s\"",
                      explosionShape);

@@ -130,7 +130,8 @@ bool Projectile::onAdd() {
     if (isGhost()) {
         startClientParts();
     } else {
-        mSourceObject = dynamic_cast<ShapeBase*>(Sim::lookupObjectById(SimObjectId(mSourceObjectId)));
+        mSourceObject =
+            dynamic_cast<ShapeBase*>(Sim::lookupObjectById(SimObjectId(mSourceObjectId)));
         if (!mSourceObject && mSourceObjectId != -1) {
             Con::logError("Projectile::onAdd: mSourceObjectId is invalid");
         }
@@ -315,8 +316,8 @@ void Projectile::advanceFrame(F32 seconds) {
         if (!mMaintainThread && mProjectileData->maintainSequence >= 0) {
             mMaintainThread = mShapeInstance->newAnimThread();
             mShapeInstance->setThreadRate(mMaintainThread, 1.0f);
-            mShapeInstance->assignThreadSequence(mMaintainThread,
-                                                 mProjectileData->maintainSequence, 0.0f);
+            mShapeInstance->assignThreadSequence(mMaintainThread, mProjectileData->maintainSequence,
+                                                 0.0f);
         }
     }
     if (mMaintainThread) {
@@ -341,8 +342,7 @@ void Projectile::callScript(const char* method, const Point3F& point, const Poin
     formatBuffer(fade, sizeof(fade), "%g", double(mFadeValue));
     formatPoint(pointText, sizeof(pointText), point);
     formatPoint(normalText, sizeof(normalText), normal);
-    Con::executeObjectMethod(mProjectileData, 6, method, id, hitId, fade, pointText,
-                             normalText);
+    Con::executeObjectMethod(mProjectileData, 6, method, id, hitId, fade, pointText, normalText);
 }
 
 void Projectile::onCollision(const Point3F& point, const Point3F& normal, SceneObject* hit) {
@@ -486,6 +486,6 @@ void Projectile::registerLights(LightManager* manager, bool lightingScene) {
     mLight.position = renderPosition();
     mLight.radius = data.lightRadius;
     mLight.color = data.hasWaterLight && isUnderwater(mLight.position) ? data.waterLightColor
-                                                                        : data.lightColor;
+                                                                       : data.lightColor;
     manager->submitLight(&mLight);
 }

@@ -54,8 +54,7 @@ bool Projectile::packInitial(NetConnection* connection, BitStream* stream) {
     if (stream->writeBool(speed > MovingSpeed)) {
         stream->writeDirection(mCurrVelocity * (1.0f / speed), DirectionBits);
         const F32 scaled = speed * SpeedScale;
-        stream->writeUnsigned(scaled < F32(MaxSentSpeed) ? U32(scaled) : MaxSentSpeed,
-                              SpeedBits);
+        stream->writeUnsigned(scaled < F32(MaxSentSpeed) ? U32(scaled) : MaxSentSpeed, SpeedBits);
     }
     stream->writeUnsigned(std::min(mCurrTick, (1u << ProjectileData::TickBits) - 1),
                           ProjectileData::TickBits);

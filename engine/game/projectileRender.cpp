@@ -21,8 +21,7 @@ bool Projectile::queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32, boo
     }
     mLastRenderPass = pass;
     mLastRenderKey = stateKey;
-    if (mHidden || mFadeValue <= InvisibleFade || !mShapeInstance ||
-        !pass->isObjectVisible(this)) {
+    if (mHidden || mFadeValue <= InvisibleFade || !mShapeInstance || !pass->isObjectVisible(this)) {
         return false;
     }
     SceneRenderImage* image = new SceneRenderImage;

@@ -89,8 +89,7 @@ TEST(DebrisDataRegistration, RepairsValuesOutOfRangeWithAWarning) {
         {"numBounces = 10001;", "numBounces invalid", "numBounces", "3"},
         {"numBounces = 2; bounceVariance = 3;", "bounceVariance invalid", "bounceVariance", "0"},
         {"minSpinSpeed = 20; maxSpinSpeed = 10;", "minSpinSpeed invalid", "minSpinSpeed", "9"},
-        {"minSpinSpeed = -20000; maxSpinSpeed = 10;", "minSpinSpeed invalid", "minSpinSpeed",
-         "9"},
+        {"minSpinSpeed = -20000; maxSpinSpeed = 10;", "minSpinSpeed invalid", "minSpinSpeed", "9"},
         {"maxSpinSpeed = 20000;", "maxSpinSpeed invalid", "maxSpinSpeed", "0"},
     };
     for (const Case& c : cases) {
@@ -100,9 +99,9 @@ TEST(DebrisDataRegistration, RepairsValuesOutOfRangeWithAWarning) {
         const std::vector<CapturedLog::Line> warnings = log.containing("DebrisData(");
         if (c.warning[0]) {
             ASSERT_EQ(warnings.size(), 1u);
-            EXPECT_NE(warnings[0].text.find(std::string("DebrisData(TestDebris)::onAdd: ") +
-                                            c.warning),
-                      std::string::npos)
+            EXPECT_NE(
+                warnings[0].text.find(std::string("DebrisData(TestDebris)::onAdd: ") + c.warning),
+                std::string::npos)
                 << warnings[0].text;
         } else {
             EXPECT_TRUE(warnings.empty());
@@ -264,8 +263,8 @@ TEST_F(DebrisTest, LaunchSpeedComesFromTheDatablockOrFromCreation) {
 }
 
 TEST_F(DebrisTest, TerminalVelocityCapsTheSpeedWithoutGravity) {
-    Debris* piece = launch(declareDebris("terminalVelocity = 5;"), Point3F(0, 0, 100),
-                           Point3F(0, 0, -6));
+    Debris* piece =
+        launch(declareDebris("terminalVelocity = 5;"), Point3F(0, 0, 100), Point3F(0, 0, -6));
     piece->advanceFrame(0.1f);
     EXPECT_FLOAT_EQ(piece->getVelocity().z, -5.0f);
     EXPECT_NEAR(piece->getPosition().z, 99.5f, 1e-4f);
@@ -276,8 +275,8 @@ TEST_F(DebrisTest, TerminalVelocityCapsTheSpeedWithoutGravity) {
 }
 
 TEST_F(DebrisTest, FadeUsesTheLastSecondOfLife) {
-    Debris* faded = launch(declareDebris("lifetime = 0.75; fade = true;"), Point3F(0, 0, 50),
-                           Point3F(0, 0, 0));
+    Debris* faded =
+        launch(declareDebris("lifetime = 0.75; fade = true;"), Point3F(0, 0, 50), Point3F(0, 0, 0));
     faded->advanceFrame(0.5f);
     EXPECT_FLOAT_EQ(faded->drawAlpha(), 0.25f);
     faded->deleteSelf();

@@ -36,8 +36,7 @@ void deleteNamed(const char* name) {
 }
 
 ExplosionData* declareExplosion(const char* name, const std::string& body) {
-    run(std::string("datablock ExplosionData(") + name + ") { category = \"test\";" + body +
-        "};");
+    run(std::string("datablock ExplosionData(") + name + ") { category = \"test\";" + body + "};");
     return asExplosionData(Sim::lookupObject(name));
 }
 
@@ -51,8 +50,8 @@ template <class T> std::vector<T*> membersOf(SimSet* set) {
     return found;
 }
 
-const char* const Names[] = {"TestBoom", "SubBoom", "BoomDebris", "BoomParticle", "BoomEmitter",
-                             "Body"};
+const char* const Names[] = {"TestBoom",     "SubBoom",     "BoomDebris",
+                             "BoomParticle", "BoomEmitter", "Body"};
 
 class ExplosionTest : public testing::Test {
 protected:
@@ -367,9 +366,9 @@ TEST_F(ExplosionTest, ALightJoinsTheLightSetAndChangesOverTheLife) {
     unlit->deleteSelf();
     deleteNamed("TestBoom");
 
-    ExplosionData* data = declareExplosion(
-        "TestBoom", "lifetimeMS = 640; lightStartRadius = 2; lightEndRadius = 6;"
-                    "lightStartColor = \"1 0 0 1\"; lightEndColor = \"0 0 1 1\";");
+    ExplosionData* data =
+        declareExplosion("TestBoom", "lifetimeMS = 640; lightStartRadius = 2; lightEndRadius = 6;"
+                                     "lightStartColor = \"1 0 0 1\"; lightEndColor = \"0 0 1 1\";");
     Explosion* explosion = blowUp(data, Point3F(1, 2, 3));
     EXPECT_TRUE(Sim::lightSet()->isMember(explosion));
     EXPECT_EQ(explosion->light().radius, 2.0f);
@@ -452,4 +451,18 @@ TEST(CalcExplosionCoverage, SeesTheTargetDirectlyOrOverALowCover) {
     CapturedLog log;
     EXPECT_EQ(run("return calcExplosionCoverage(\"0 0 0\", 999999, 8);"), "1");
     EXPECT_EQ(log.containing("calcExplosionCoverage: couldn't find object: 999999").size(), 1u);
+}
+
+TEST_F(ExplosionTest, ASelfNamingSubExplosionStopsAfterFourGenerations) {
+    ExplosionData* data = declareExplosion("TestBoom", "");
+    data->subExplosion[0] = data;
+    data->subExplosion[1] = data;
+    CapturedLog log;
+    blowUp(data, Point3F(0, 0, 0));
+    // 1 + 2 + 4 + 8 + 16 explosions, the deepest starting none.
+    EXPECT_EQ(membersOf<Explosion>(mConnection).size(), 31u);
+    EXPECT_EQ(log.containing("nested deeper than 4").size(), 16u);
+    for (Explosion* explosion : membersOf<Explosion>(mConnection)) {
+        EXPECT_LE(explosion->generation(), Explosion::MaxGeneration);
+    }
 }

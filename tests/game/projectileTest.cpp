@@ -211,8 +211,8 @@ TEST(ProjectileDataPreload, ClientsKeepTheSetDecalsFirstAndAMissingShapeFails) {
 }
 
 TEST_F(ProjectileTest, FliesStraightOrFallsAndEndsWithItsLifetime) {
-    Projectile* straight = fire(declareProjectile("lifetime = 320;"), Point3F(0, 0, 10),
-                                Point3F(10, 0, 0));
+    Projectile* straight =
+        fire(declareProjectile("lifetime = 320;"), Point3F(0, 0, 10), Point3F(10, 0, 0));
     straight->tick(nullptr);
     EXPECT_NEAR(straight->currentPosition().x, 0.32f, 1e-5f);
     EXPECT_EQ(straight->getPosition(), straight->currentPosition());
@@ -281,8 +281,8 @@ TEST_F(ProjectileTest, UnarmedShotsPassOrBounceArmedOnesExplodeAndTellTheScripts
     Barrier wall(1.0f, InteriorObjectType, true);
 
     // Not ballistic and not armed: through the wall.
-    Projectile* ghostly = fire(declareProjectile("armingDelay = 3200;"), Point3F(0, 0, 0),
-                               Point3F(10, 0, 0));
+    Projectile* ghostly =
+        fire(declareProjectile("armingDelay = 3200;"), Point3F(0, 0, 0), Point3F(10, 0, 0));
     for (U32 i = 0; i < 6; ++i) {
         ghostly->tick(nullptr);
     }
@@ -329,8 +329,8 @@ TEST_F(ProjectileTest, TheInitialUpdateCarriesPositionSpeedAndTicks) {
         F32 speed;
         F32 received;
     };
-    const Case cases[] = {{0.01f, 0.0f}, {10.02f, 10.0f}, {255.96875f, 255.96875f},
-                          {400.0f, 255.96875f}};
+    const Case cases[] = {
+        {0.01f, 0.0f}, {10.02f, 10.0f}, {255.96875f, 255.96875f}, {400.0f, 255.96875f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
         Projectile sent;

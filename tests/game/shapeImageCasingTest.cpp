@@ -48,7 +48,8 @@ protected:
 
     ShapeBaseImageData* makeImage(const std::string& fields) {
         run("datablock ShapeBaseImageData(Ejector) { shapeFile = \"shapes/gun.dts\";"
-            "stateName[0] = \"Activate\"; stateEjectShell[0] = true; " + fields + " };");
+            "stateName[0] = \"Activate\"; stateEjectShell[0] = true; " +
+            fields + " };");
         ShapeBaseImageData* image = asShapeBaseImageData(Sim::lookupObject("Ejector"));
         char error[256] = {};
         EXPECT_TRUE(image && image->preloadResources(false, error, sizeof(error))) << error;
