@@ -14,6 +14,8 @@
 #include "game/rigidShape.h"
 #include "game/gameConnection.h"
 #include "game/trigger.h"
+#include "terrain/terrData.h"
+#include "terrain/terrFile.h"
 #include "fakeOpenAL.h"
 #include "playerTestWorld.h"
 #include "shapeBaseTestSupport.h"
@@ -157,6 +159,30 @@ TEST_F(RigidShapeTest, AScaledShapeRestsOnItsScaledBox) {
     ticks(crate, 200);
     EXPECT_TRUE(crate->body().atRest);
     EXPECT_NEAR(crate->getPosition().z, 1.0f, 0.15f);
+}
+
+TEST_F(RigidShapeTest, ADropOnTerrainComesToRestOnTheGround) {
+    ShapeTestFiles::startResources();
+    TerrainFile* flat = new TerrainFile;
+    for (U32 y = 0; y < TerrainFile::BlockSize; ++y) {
+        for (U32 x = 0; x < TerrainFile::BlockSize; ++x) {
+            flat->heights[TerrainFile::squareIndex(x, y)] = U16(50 * TerrainFile::HeightScale);
+        }
+    }
+    flat->buildHeightTree();
+    // Locked, so that the block's load with its CRC finds the instance instead of a file.
+    ResManager::get()->registerInstance("terrains/flat.ter", flat, true);
+    TerrainBlock* ground = new TerrainBlock;
+    ground->setModStaticFields(true);
+    ground->assignFieldByName("terrainFile", "terrains/flat.ter");
+    ASSERT_TRUE(ground->addToSim());
+    Crate* crate = addCrate(Point3F(3, 4, 52));
+    ticks(crate, 200);
+    EXPECT_TRUE(crate->body().atRest);
+    EXPECT_NEAR(crate->getPosition().z, 50.5f, 0.15f);
+    crate->removeFromSim();
+    ground->deleteSelf();
+    ResManager::destroy();
 }
 
 TEST_F(RigidShapeTest, TheSubStepCountDividesTheTick) {
