@@ -478,3 +478,33 @@ TEST_F(ProjectileTest, AGhostTrailCrossingTheWaterSurfaceSplashesThere) {
     water.removeFromSim();
     deleteNamed("ShotSplash");
 }
+
+TEST_F(ProjectileTest, ScriptsCreateAShotFromItsFields) {
+    run("datablock ShapeBaseData(BarrierBody) { category = \"test\"; };");
+    ShapeBase shooter;
+    ASSERT_TRUE(shooter.setDataBlock(asShapeBaseData(Sim::lookupObject("BarrierBody"))));
+    ASSERT_TRUE(shooter.addToSim());
+    declareProjectile("");
+    run("function TestShot::onAdd(%db, %shot) { $hits = \"added\"; }");
+    const std::string id = run("return new Projectile() { dataBlock = TestShot;"
+                               "initialPosition = \"1 2 3\"; initialVelocity = \"0 0 5\";"
+                               "sourceObject = " +
+                               std::to_string(shooter.getId()) + "; sourceSlot = 1; };");
+    Projectile* shot = dynamic_cast<Projectile*>(Sim::lookupObject(id.c_str()));
+    ASSERT_NE(shot, nullptr);
+    mShots.push_back(shot);
+    EXPECT_EQ(shot->getPosition(), Point3F(1, 2, 3));
+    EXPECT_EQ(shot->getVelocity(), Point3F(0, 0, 5));
+    EXPECT_EQ(shot->sourceObject(), &shooter);
+    EXPECT_EQ(shot->sourceSlot(), 1);
+    EXPECT_EQ(shot->tickAfterObject(), &shooter);
+    EXPECT_TRUE(shot->getTypeMask() & ProjectileObjectType);
+    EXPECT_EQ(run("return $hits;"), "added");
+    dropShots();
+    shooter.removeFromSim();
+
+    CapturedLog log;
+    run("new Projectile(Orphan) { dataBlock = TestShot; sourceObject = 999999; };");
+    EXPECT_EQ(log.containing("Projectile::onAdd: mSourceObjectId is invalid").size(), 1u);
+    deleteNamed("Orphan");
+}
