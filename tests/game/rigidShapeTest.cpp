@@ -290,6 +290,31 @@ TEST_F(RigidShapeTest, TheControllingClientGetsOnlyTheFirstUpdateWhole) {
     crate->setControllingClient(nullptr);
 }
 
+TEST_F(RigidShapeTest, TheEnergyGoesToTheClientWhoseRiderIsAboard) {
+    crateData.maxEnergy = 100.0f;
+    GameConnection rider;
+    Crate* crate = addCrate(Point3F(1, 2, 3));
+    crates.push_back(std::make_unique<Crate>(CrateBox));
+    Crate* aboard = crates.back().get();
+    ASSERT_TRUE(aboard->setDataBlock(&crateData));
+    ASSERT_TRUE(aboard->addToSim());
+    crate->mountObject(aboard, 0);
+    aboard->setControllingClient(&rider);
+    crate->setEnergyLevel(40.0f);
+    EXPECT_NE(crate->dirtyMask() & RigidShape::EnergyMask, 0u);
+    struct Case { const char* name; GameConnection* connection; F32 energy; };
+    GameConnection other;
+    const Case cases[] = {{"the rider's client", &rider, 40.0f}, {"another", &other, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Crate* ghost = addCrate(Point3F(0, 0, 0), true);
+        ASSERT_TRUE(deliver(crate, ghost, RigidShape::EnergyMask, c.connection));
+        EXPECT_NEAR(ghost->getEnergyLevel(), c.energy, 0.5f);
+    }
+    aboard->setControllingClient(nullptr);
+    aboard->unmount();
+}
+
 TEST_F(RigidShapeTest, AGhostReadsTheBodyStateBeforeItIsAdded) {
     Crate* crate = addCrate(Point3F(1, 2, 3));
     crate->body().linMomentum.set(2, 0, 0);
