@@ -124,14 +124,17 @@ void WaterBlock::unpackUpdate(NetConnection* connection, BitStream* stream) {
     }
     const bool edited = stream->readBool();
 
-    bool finite = std::isfinite(scale.x) && std::isfinite(scale.y) && std::isfinite(scale.z) &&
-                  std::isfinite(specularPower);
-    for (const F32* group : {fluid, surface, shader}) {
-        const U32 count = group == fluid ? 5 : group == surface ? 12 : 4;
+    auto allFinite = [](const F32* values, U32 count) {
         for (U32 i = 0; i < count; ++i) {
-            finite = finite && std::isfinite(group[i]);
+            if (!std::isfinite(values[i])) {
+                return false;
+            }
         }
-    }
+        return true;
+    };
+    const F32 scaleValues[3] = {scale.x, scale.y, scale.z};
+    const bool finite = allFinite(scaleValues, 3) && allFinite(&specularPower, 1) &&
+                        allFinite(fluid, 5) && allFinite(surface, 12) && allFinite(shader, 4);
     if (stream->hasError() || !finite || liquidType < Water || liquidType > Quicksand) {
         NetConnection::setPacketErrorAt(__FILE__, __LINE__);
         return;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -268,24 +269,27 @@ TEST_F(WaterBlockTest, BadUpdatesAreInvalidPackets) {
         std::vector<U8> bytes;
     };
     std::vector<U8> cut(update.begin(), update.begin() + update.size() / 2);
-    // The liquid type follows the transform, the scale and eleven empty strings.
-    std::vector<U8> badType;
-    {
+    // The update's start: the transform, the scale, eleven empty strings, the liquid type,
+    // then the rest of a good update's length in zeros.
+    auto made = [&](F32 scaleX, S32 liquidType) {
         std::vector<U8> buffer(BitStream::PacketSizeBytes);
         BitStream writer(buffer.data(), U32(buffer.size()));
         server->SceneObject::packUpdate(nullptr, WaterBlock::UpdateMask, &writer);
         writer.writeTransformQuat(server->getTransform());
-        for (U32 i = 0; i < 3; ++i) {
-            writer.write(32.0f);
+        for (F32 value : {scaleX, 32.0f, 1.0f}) {
+            writer.write(value);
         }
         for (U32 i = 0; i < 11; ++i) {
             writer.writeSizedString("");
         }
-        writer.write(S32(8));
+        writer.write(liquidType);
         buffer.resize((writer.getBitPosition() + 7) / 8 + update.size());
-        badType = buffer;
-    }
-    const Case cases[] = {{"cut short", cut}, {"unknown liquid type", badType}};
+        return buffer;
+    };
+    const std::vector<U8> badType = made(32.0f, 8);
+    const std::vector<U8> badScale = made(std::nanf(""), 1);
+    const Case cases[] = {
+        {"cut short", cut}, {"unknown liquid type", badType}, {"scale not a number", badScale}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NetConnection::clearPacketError();
