@@ -202,9 +202,10 @@ bool CodeBlock::enterFunction(U32 argc, const char** argv,
         Dictionary::Entry* parameter = nullptr;
         if (StringTableEntry name = wordIdent(mCode[args->parametersIp + i])) {
             parameter = frame->add(name);
-            parameter->setStringValue(argv[i + 1]);
             if (integers && (integers->mask >> (i + 1)) & 1u) {
-                parameter->noteIntegerText(integers->values[i + 1]);
+                parameter->setIntegerText(integers->values[i + 1]);
+            } else {
+                parameter->setStringValue(argv[i + 1]);
             }
         }
         if (i < args->parameterCount) {

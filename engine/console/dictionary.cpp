@@ -84,7 +84,7 @@ void destroyEntry(Dictionary::Entry* entry) {
 Dictionary::Entry::Entry(StringTableEntry entryName)
     : name(entryName), type(TypeString), stringValue(inlineText), intValue(0), floatValue(0.0f),
       bufferSize(0), textLength(0), nativeData(nullptr), next(nullptr), numbersRead(true),
-      textIsInteger(false), textInteger(0), inlineText() {}
+      textIsInteger(false), textUnwritten(false), textInteger(0), inlineText() {}
 
 Dictionary::Entry::~Entry() {
     releaseBuffer();
@@ -99,11 +99,16 @@ void Dictionary::Entry::releaseBuffer() {
     bufferSize = 0;
     textLength = 0;
     textIsInteger = false;
+    textUnwritten = false;
 }
 
 const char* Dictionary::Entry::getStringValue() {
     switch (type) {
     case TypeString:
+        if (textUnwritten) {
+            formatIntText(stringValue, textInteger);
+            textUnwritten = false;
+        }
         return stringValue;
     case TypeInt:
         return intToResultText(intValue);
@@ -149,6 +154,20 @@ void Dictionary::Entry::setStringValue(const char* value) {
     type = TypeString;
     numbersRead = false;
     textIsInteger = false;
+    textUnwritten = false;
+}
+
+void Dictionary::Entry::setIntegerText(S32 value) {
+    if (isNative()) {
+        setNativeInt(value);
+        return;
+    }
+    type = TypeString;
+    textLength = intTextLength(value);
+    textUnwritten = true;
+    numbersRead = false;
+    textIsInteger = false;
+    noteIntegerText(value);
 }
 
 void Dictionary::Entry::setNativeInt(S32 value) {

@@ -55,6 +55,10 @@ public:
             return floatValue;
         }
         void setStringValue(const char* value);
+        // The same for the text formatIntText writes for value, whose numbers are then
+        // known; the digits are written when the text is first read (a parameter passed a
+        // number is mostly only used as one).
+        void setIntegerText(S32 value);
         // After a text store: the text is formatIntText of value, so its numbers are known
         // without reading it, and a load can hand the integer on with the text.
         void noteIntegerText(S32 value) {
@@ -74,6 +78,7 @@ public:
             }
             type = TypeInt;
             textIsInteger = false;
+            textUnwritten = false;
             numbersRead = true;
             intValue = value;
             floatValue = static_cast<F32>(static_cast<U32>(value));
@@ -85,6 +90,7 @@ public:
             }
             type = TypeFloat;
             textIsInteger = false;
+            textUnwritten = false;
             numbersRead = true;
             floatValue = value;
             intValue = truncateToS32(value);
@@ -109,6 +115,9 @@ public:
         Entry* next;
         bool numbersRead; // clear from a text store until the first numeric read
         bool textIsInteger; // the text is formatIntText of textInteger (see noteIntegerText)
+        // ...and is still to be written into stringValue (see setIntegerText); an integer's
+        // text always fits the inline text.
+        bool textUnwritten;
         S32 textInteger;
         char inlineText[InlineTextBytes];
 

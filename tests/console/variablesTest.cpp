@@ -48,6 +48,34 @@ TEST(DictionaryEntry, KeepsTextIntegerAndFloatForms) {
     EXPECT_STREQ(entry.getStringValue(), "text that needs a buffer of its own");
 }
 
+// An integer's text stored unwritten reads exactly as the same text stored as a text.
+TEST(DictionaryEntry, IntegerTextsReadAsTheirTexts) {
+    const S32 values[] = {0, 7, -1, 10, -99, 16777217, -16777217, S32_MAX, S32_MIN};
+    for (S32 value : values) {
+        SCOPED_TRACE(value);
+        std::string text = std::to_string(value);
+        Dictionary::Entry asText(internString("%t"));
+        asText.setStringValue(text.c_str());
+        Dictionary::Entry asInteger(internString("%i"));
+        asInteger.setStringValue("a text that had a buffer of its own");
+        asInteger.setIntegerText(value);
+        EXPECT_EQ(asInteger.type, Dictionary::Entry::TypeString);
+        EXPECT_EQ(asInteger.textLength, text.size());
+        EXPECT_EQ(asInteger.getIntValue(), asText.getIntValue());
+        EXPECT_EQ(asInteger.getFloatValue(), asText.getFloatValue());
+        EXPECT_STREQ(asInteger.getStringValue(), text.c_str());
+        asInteger.setStringValue(asInteger.getStringValue() + 1); // from its own text
+        EXPECT_STREQ(asInteger.getStringValue(), text.c_str() + 1);
+    }
+    Dictionary::Entry entry(internString("%n"));
+    entry.setIntegerText(12);
+    entry.setFloatValue(0.5f);
+    EXPECT_STREQ(entry.getStringValue(), "0.5");
+    entry.setIntegerText(-3);
+    entry.releaseBuffer();
+    EXPECT_STREQ(entry.getStringValue(), "");
+}
+
 // Buckets are picked without a division; the remainder must be the same for every hash.
 TEST(Dictionary, FastModuloMatchesTheRemainder) {
     const U32 divisors[] = {1, 2, 3, 15, 59, 235, 939, 3755, 15019, 60075, 240299, 961195,
