@@ -7,11 +7,12 @@
 #include "audio/audioProfile.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
+#include "game/gameBase.h"
 #include "sim/netConnection.h"
 
 namespace {
 
-const U32 DataBlockIdBits = 12;
+const U32 DataBlockIdBits = GameBase::DataBlockIdBits;
 
 void writeReference(BitStream* stream, const SimObject* block) {
     if (stream->writeBool(block != nullptr)) {

@@ -21,16 +21,10 @@ RigidShape::RigidShape() {
     mConvex.setFromBox(Box3F(Point3F(), Point3F()));
 }
 
-RigidShape::~RigidShape() = default;
-
 void RigidShape::registerFields() {
     Parent::registerFields();
     declareScalarField("disableMove", TypeBool, Offset(mDisableMove, RigidShape));
     declareScalarField("EnableOnlyMoveOnHit", TypeBool, Offset(mEnableOnlyMoveOnHit, RigidShape));
-}
-
-void RigidShape::registerGlobals() {
-    Parent::registerGlobals();
 }
 
 bool RigidShape::onAdd() {

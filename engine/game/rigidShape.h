@@ -118,10 +118,8 @@ public:
     static constexpr F32 InWaterCoverage = 0.8f;
 
     RigidShape();
-    ~RigidShape() override;
 
     static void registerFields();
-    static void registerGlobals();
 
     bool onAdd() override;
     void onRemove() override;

@@ -5,7 +5,6 @@
 
 #include "audio/audio.h"
 #include "console/consoleCall.h"
-#include "core/log.h"
 #include "collision/collisionState.h"
 #include "collision/convexSweepHelpers.h"
 #include "game/item.h"
