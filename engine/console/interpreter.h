@@ -18,6 +18,8 @@
 #include "console/stringStack.h"
 #include "platform/gameInterface.h"
 
+#include <memory>
+
 // The steps of the commonest instructions are built into the dispatch loop: a call per
 // step costs as much as the step.
 #define ENV_ALWAYS_INLINE inline __attribute__((always_inline))
@@ -93,6 +95,24 @@ struct ObjectUnderConstruction {
     U32 failureIp;                  // just after the declaration
 };
 
+// The declarations open in one run. Most runs declare nothing, so the list is made with
+// the first one and a run without any has nothing to free.
+class OpenDeclarations {
+public:
+    bool empty() const { return !mList || mList->empty(); }
+    ObjectUnderConstruction& last() { return mList->last(); }
+    void popBack() { mList->popBack(); }
+    void pushBack(const ObjectUnderConstruction& declaration) {
+        if (!mList) {
+            mList = std::make_unique<Vector<ObjectUnderConstruction>>();
+        }
+        mList->pushBack(declaration);
+    }
+
+private:
+    std::unique_ptr<Vector<ObjectUnderConstruction>> mList;
+};
+
 // The registers of one run.
 struct Registers {
     CodeBlock* block;
@@ -117,7 +137,7 @@ struct Registers {
     StringStack::Mark stringMark; // where this run's texts begin
     SimObjectPtr<SimObject> currentObject;
     StringTableEntry currentField = nullptr;
-    Vector<ObjectUnderConstruction> objects; // the innermost declaration last
+    OpenDeclarations objects; // the innermost declaration last
     bool returned = false;
 };
 
