@@ -275,10 +275,16 @@ void RigidShape::reportTouchedObjects() {
     if (!container) {
         return;
     }
-    Vector<SceneObject*> touched;
+    Vector<SceneObject*> found;
     container->visitObjectsInBox(mConvex.boundsUnder(getTransform(), getScale()), TouchMask,
-                                 collectTouched, &touched);
-    for (SceneObject* object : touched) {
+                                 collectTouched, &found);
+    // A trigger's script may delete what the box also found.
+    Vector<SimObjectPtr<SceneObject>> touched;
+    for (SceneObject* object : found) {
+        touched.pushBack(SimObjectPtr<SceneObject>(object));
+    }
+    for (const SimObjectPtr<SceneObject>& held : touched) {
+        SceneObject* object = held.getObject();
         if (Trigger* trigger = dynamic_cast<Trigger*>(object)) {
             trigger->offerObject(this);
             continue;

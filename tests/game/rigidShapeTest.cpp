@@ -8,11 +8,13 @@
 #include "audio/audioProfile.h"
 #include "console/consoleCall.h"
 #include "console/consoleVariables.h"
+#include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "game/particleEmitterData.h"
 #include "game/rigidShape.h"
 #include "game/gameConnection.h"
+#include "game/item.h"
 #include "game/trigger.h"
 #include "terrain/terrData.h"
 #include "terrain/terrFile.h"
@@ -36,6 +38,12 @@ using namespace PlayerTestWorld;
 namespace {
 
 const Box3F CrateBox(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f));
+
+// An item of a small box; a real one takes its box from its shape.
+class BoxItem : public Item {
+public:
+    BoxItem() { setObjBox(Box3F(Point3F(-0.25f, -0.25f, 0), Point3F(0.25f, 0.25f, 0.5f))); }
+};
 
 // A rigid shape of a given box; a real one takes its box from its shape.
 class Crate : public RigidShape {
@@ -447,6 +455,37 @@ TEST_F(RigidShapeTest, TheChaseCameraStandsBehindAndStopsShortOfAWall) {
     crate->getCameraTransform(&zoom, &eye);
     EXPECT_EQ(eye.m[7], 0.0f);
     EXPECT_EQ(eye.m[11], 5.0f);
+}
+
+TEST_F(RigidShapeTest, ATriggerScriptDeletingAnotherTouchedObjectIsSurvived) {
+    ItemData itemData;
+    ASSERT_TRUE(itemData.assignDataBlockId() && itemData.addToSim());
+    Item* item = new BoxItem;
+    ASSERT_TRUE(item->setDataBlock(&itemData));
+    ASSERT_TRUE(item->addToSim());
+    item->setTransform(Matrix44F());
+    run("$rigid::item = " + std::to_string(item->getId()) + ";"
+        "function RigidDeletingData::onEnterTrigger(%this, %trigger, %obj) {"
+        "  if (isObject($rigid::item)) $rigid::item.delete(); }");
+    TriggerData* triggerData = new TriggerData;
+    ASSERT_TRUE(triggerData->assignDataBlockId() &&
+                triggerData->addToSimNamed("RigidDeletingData"));
+    Trigger* trigger = new Trigger;
+    trigger->setModStaticFields(true);
+    ASSERT_TRUE(trigger->setDataBlock(triggerData));
+    trigger->assignFieldByName("polyhedron", "0 0 0 1 0 0 0 -1 0 0 0 1");
+    trigger->setScale(Point3F(4, 4, 4));
+    Matrix44F at;
+    at.setColumn(3, Point3F(-2, 2, -2));
+    trigger->setTransform(at);
+    ASSERT_TRUE(trigger->addToSim());
+    Crate* crate = addCrate(Point3F(0, 0, 0));
+    crate->tick(nullptr);
+    EXPECT_EQ(Sim::lookupObjectById(SimObjectId(Con::getVariableInt("$rigid::item", 0))),
+              nullptr);
+    trigger->deleteSelf();
+    triggerData->deleteSelf();
+    itemData.removeFromSim();
 }
 
 TEST_F(RigidShapeTest, TheDatablockStreamCarriesEveryValue) {
