@@ -94,9 +94,10 @@ bool Debris::onAdd() {
     mLifetime = data.lifetime + (2.0f * unitRandom() - 1.0f) * 2.0f * data.lifetimeVariance -
                 data.lifetimeVariance;
     createEmitters();
-    mNumBounces = data.numBounces +
-                  S32(ProcessRandom.nextRaw() % U32(2 * data.bounceVariance + 1)) -
-                  data.bounceVariance;
+    // In unsigned arithmetic: a variance set by script after the checks stays defined.
+    const U32 span = U32(data.bounceVariance) * 2u + 1u;
+    mNumBounces = S32(U32(data.numBounces) + ProcessRandom.nextRaw() % span -
+                      U32(data.bounceVariance));
     rollLaunch();
 
     addToWorld();
