@@ -6,6 +6,7 @@
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
 #include "core/log.h"
+#include "game/sceneDetail.h"
 #include "game/skuItem.h"
 #include "game/skuManager.h"
 #include "interior/interiorInstance.h"
@@ -104,6 +105,7 @@ bool TSStatic::onAdd() {
     recomputeWorldBox();
     applyRenderTransform(getTransform());
     mShapeInstance.reset(new TSShapeInstance(mShapeHandle.getEntry(), isGhost()));
+    mShapeDetail.reset(new ShapeInstanceDetail(mShapeInstance.get()));
     findCollisionDetails();
     if (mAdvert) {
         Con::logErrorIn(Con::LogSystem::General, "Added Advert %5d \"%s\" \"%s\"", S32(getId()),
@@ -117,6 +119,7 @@ bool TSStatic::onAdd() {
 void TSStatic::onRemove() {
     mConvexList.destroyChain();
     removeFromWorld();
+    mShapeDetail.reset();
     mShapeInstance.reset();
     lightingProperties().clearShadows();
     Parent::onRemove();

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class ShapeInstanceDetail;
 class SkuItem;
 class TSShapeInstance;
 
@@ -92,6 +93,7 @@ private:
     U32 mSortKey = 0;
     ResourceHandle mShapeHandle;
     std::unique_ptr<TSShapeInstance> mShapeInstance;
+    std::unique_ptr<ShapeInstanceDetail> mShapeDetail; // the instance for the quality manager
     S32 mCollisionDetails[CollisionDetailCount];
     S32 mLOSDetails[CollisionDetailCount];
     Convex mConvexList;

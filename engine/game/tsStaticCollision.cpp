@@ -8,6 +8,7 @@
 
 #include "collision/abstractPolyList.h"
 #include "collision/convexFeatureSet.h"
+#include "game/placedShapeDraw.h"
 #include "game/tsStatic.h"
 #include "math/mPlane.h"
 #include "math/mathBackend.h"
@@ -211,29 +212,6 @@ bool TSStatic::testRay(const Point3F& start, const Point3F& end, RayHitInfo* inf
     if (info->pickRequest && usesSimpleCollision()) {
         return testRayBox(start, end, info);
     }
-    if (!mShapeInstance) {
-        return false;
-    }
-    bool hit = false;
-    RayHitInfo best;
-    best.t = 1e8f;
-    for (U32 i = 0; i < CollisionDetailCount; ++i) {
-        if (mLOSDetails[i] < 0) {
-            continue;
-        }
-        mShapeInstance->applyDetailState(mLOSDetails[i]);
-        RayHitInfo local;
-        if (mShapeInstance->rayTestDetail(mLOSDetails[i], start, end, &local) &&
-            local.t < best.t) {
-            best = local;
-            hit = true;
-        }
-    }
-    if (hit) {
-        *info = best;
-        info->object = this;
-        getTransform().rotateVector(info->normal);
-        info->normal.normalize();
-    }
-    return hit;
+    return PlacedShapeDraw::rayTestDetails(this, mShapeInstance.get(), mLOSDetails,
+                                           CollisionDetailCount, start, end, info);
 }

@@ -14,6 +14,7 @@
 #include "dgl/viewGL.h"
 #include "interior/interiorInstance.h"
 #include "platform/glEntryTable.h"
+#include "sceneGraph/renderQualityManager.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRoot.h"
 #include "shapeBaseTestSupport.h"
@@ -90,6 +91,7 @@ protected:
         writeSolidPng("shapes/base0.png", 8, 8, ColorI(255, 0, 0));
         writeSolidPng("shapes/green.png", 8, 8, ColorI(0, 255, 0));
         InteriorInstance::smPreferences.swatchTextureFolder = internString("shapes");
+        RenderQualityManager::create();
         mGraph = std::make_unique<SceneGraph>(true);
         gClientSceneGraph = mGraph.get();
         mGraph->attachObject(&mRoot);
@@ -103,6 +105,7 @@ protected:
         gClientSceneGraph = nullptr;
         mGraph.reset();
         InteriorInstance::smPreferences.swatchTextureFolder = "";
+        RenderQualityManager::destroy();
         TSShapeInstance::releaseFogTexture();
         ResManager::get()->purgeAll();
         TextureManager::shutdown();

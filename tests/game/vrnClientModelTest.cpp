@@ -1,0 +1,147 @@
+// Client models and doors: a model needs a connection to the server, which owns it; its type
+// bits, its looping sequence, its datablock stream and preload; a door's datablock class and
+// the datablock's "onAdd".
+#include "game/vrnClientModel.h"
+#include "game/vrnDoor.h"
+
+#include "console/consoleCall.h"
+#include "console/sim.h"
+#include "core/bitStream.h"
+#include "gameTestConnections.h"
+#include "shapeBaseTestSupport.h"
+#include "sim/objectTypes.h"
+#include "ts/tsShapeInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
+
+class ClientModelTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ShapeTestFiles::startResources();
+        ShapeTestFiles::writeShape(mWorking, "shapes/dancer.dts", ShapeTestFiles::skeletonWith({}));
+        mConnection = new ChannelGameConnection;
+        ASSERT_TRUE(mConnection->addToSim());
+        NetConnection::setConnectionToServer(mConnection);
+    }
+    void TearDown() override {
+        NetConnection::setConnectionToServer(nullptr);
+        if (SimObject* connection = mConnection.getObject()) {
+            connection->deleteSelf();
+        }
+        run("if (isObject(Dance)) Dance.delete(); if (isObject(DoorData)) DoorData.delete();"
+            "if (isObject(Door)) Door.delete();");
+        ResManager::destroy();
+    }
+
+    VrnClientModelData* makeData(const std::string& fields) {
+        run("datablock VrnClientModelData(Dance) { shapeFile = \"shapes/dancer.dts\"; " +
+            fields + " };");
+        VrnClientModelData* data = dynamic_cast<VrnClientModelData*>(Sim::lookupObject("Dance"));
+        char error[256] = {};
+        EXPECT_TRUE(data && data->preloadResources(false, error, sizeof(error))) << error;
+        return data;
+    }
+
+    WorkingFolder mWorking;
+    SimObjectPtr<ChannelGameConnection> mConnection;
+};
+
+} // namespace
+
+TEST_F(ClientModelTest, AModelBelongsToTheConnectionToTheServerAndGoesWithIt) {
+    VrnClientModelData* data = makeData("sequence = \"run\"; sequenceRate = 2;");
+    ASSERT_NE(data, nullptr);
+    SimObjectPtr<VrnClientModel> model = new VrnClientModel;
+    ASSERT_TRUE(model->setDataBlock(data));
+    ASSERT_TRUE(model->addToSim());
+    EXPECT_EQ(model->getGroup(), mConnection.getObject());
+    EXPECT_EQ(model->getContainer(), &Container::clientContainer());
+    EXPECT_EQ(model->getObjBox().max, Point3F(1, 1, 4)) << "the shape's bounds";
+    ASSERT_NE(model->thread(), nullptr);
+    EXPECT_EQ(model->shapeInstance()->threadRate(model->thread()), 2.0f);
+    model->advanceFrame(0.25f);
+    EXPECT_GT(model->shapeInstance()->threadPosition(model->thread()), 0.0f);
+    mConnection->deleteSelf();
+    EXPECT_EQ(model.getObject(), nullptr) << "deleted with the connection";
+
+    // Without a connection to the server nothing is added.
+    VrnClientModel orphan;
+    ASSERT_TRUE(orphan.setDataBlock(data));
+    EXPECT_FALSE(orphan.addToSim());
+}
+
+TEST_F(ClientModelTest, TypeBitsAndAMissingSequence) {
+    struct Case { const char* name; U32 dynamicType; U32 expected; };
+    const Case cases[] = {
+        {"bits 0 and 30", 0x40000001u, 0x40000001u},
+        {"bits 24 to 29 only", 0x3F000000u, 0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VrnClientModelData* data = makeData("sequence = \"nothing\"; dynamicType = " +
+                                            std::to_string(S32(c.dynamicType)) + ";");
+        ASSERT_NE(data, nullptr);
+        VrnClientModel* model = new VrnClientModel;
+        ASSERT_TRUE(model->setDataBlock(data));
+        ASSERT_TRUE(model->addToSim());
+        EXPECT_EQ(model->getTypeMask() & 0x7F000001u, c.expected);
+        EXPECT_EQ(model->thread(), nullptr) << "shown without animation";
+        model->deleteSelf();
+        data->deleteSelf();
+    }
+}
+
+TEST_F(ClientModelTest, TheDatablockStreamCarriesItsNameAndThePreloadNeedsTheShape) {
+    VrnClientModelData* data = makeData("sequence = \"run\"; sequenceRate = 0.5; dynamicType = 4;");
+    ASSERT_NE(data, nullptr);
+    U8 buffer[512] = {};
+    BitStream out(buffer, sizeof(buffer));
+    data->packToStream(&out);
+    VrnClientModelData copy;
+    BitStream in(buffer, sizeof(buffer));
+    copy.unpackFromStream(&in);
+    EXPECT_FALSE(in.hasError());
+    EXPECT_STREQ(copy.shapeFile, "shapes/dancer.dts");
+    EXPECT_STREQ(copy.sequence, "run");
+    EXPECT_EQ(copy.sequenceRate, 0.5f);
+    EXPECT_EQ(copy.dynamicType, 4);
+    EXPECT_STREQ(copy.getObjectName(), "Dance");
+
+    VrnClientModelData missing;
+    missing.shapeFile = internString("shapes/none.dts");
+    char error[256] = {};
+    EXPECT_FALSE(missing.preloadResources(false, error, sizeof(error)));
+    EXPECT_STREQ(error, "VrnClientModelData::load: Couldn't load shape \"shapes/none.dts\"");
+    EXPECT_TRUE(missing.preloadResources(true, error, sizeof(error))) << "a server loads nothing";
+}
+
+TEST_F(ClientModelTest, DoorsNeedTheirOwnDatablockAndTellItWhenAdded) {
+    run("datablock VrnDoorData(DoorData) { shapeFile = \"shapes/dancer.dts\"; };"
+        "function VrnDoorData::onAdd(%this, %obj) { $door = %obj; }"
+        "$door = \"\";");
+    SimDataBlock* data = dynamic_cast<SimDataBlock*>(Sim::lookupObject("DoorData"));
+    ASSERT_NE(data, nullptr);
+    char error[256] = {};
+    ASSERT_TRUE(data->preloadResources(true, error, sizeof(error))) << error;
+    run("new VrnDoor(Door) { dataBlock = DoorData; };");
+    VrnDoor* door = dynamic_cast<VrnDoor*>(Sim::lookupObject("Door"));
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(run("return $door;"), std::to_string(door->getId()));
+    EXPECT_EQ(door->getContainer(), &Container::serverContainer());
+    EXPECT_TRUE(door->isGhostable());
+    EXPECT_NE(door->getTypeMask() & StaticShapeObjectType, 0u);
+
+    run("datablock ShapeBaseData(PlainDoorData) { shapeFile = \"shapes/dancer.dts\"; };");
+    VrnDoor wrong;
+    EXPECT_FALSE(wrong.setDataBlock(dynamic_cast<GameBaseData*>(Sim::lookupObject("PlainDoorData"))) &&
+                 wrong.addToSim());
+    run("PlainDoorData.delete();");
+}
