@@ -162,7 +162,8 @@ public:
 protected:
     // ---- rigidShapePhysics.cpp ----
     void updateWorkingCollisionSet();
-    void updatePos(F32 dt);
+    // One integration sub-step; false when a script it called deleted this object.
+    bool updatePos(F32 dt);
     void updateForces();
     bool updateCollision(F32 dt);
     bool resolveCollisions();

@@ -24,8 +24,10 @@ const F32 TickSeconds = 0.032f;
 // ---- The tick ---------------------------------------------------------------------------
 
 void RigidShape::tick(const MoveCommand* move) {
+    // Scripts called from the tick may delete this object; it stops at once then.
+    SimObjectPtr<RigidShape> self(this);
     Parent::tick(move);
-    if (runWarpTick()) {
+    if (self.isNull() || runWarpTick()) {
         return;
     }
     MoveCommand nullMove;
@@ -46,7 +48,9 @@ void RigidShape::tick(const MoveCommand* move) {
     updateWorkingCollisionSet();
     const S32 steps = mRigidData ? mRigidData->integration : 0;
     for (S32 i = 0; i < steps; ++i) {
-        updatePos(TickSeconds / F32(steps));
+        if (!updatePos(TickSeconds / F32(steps))) {
+            return;
+        }
     }
 
     mDelta.pos = mRigid.linPosition;
@@ -80,7 +84,7 @@ void RigidShape::updateWorkingCollisionSet() {
     resumeCollision();
 }
 
-void RigidShape::updatePos(F32 dt) {
+bool RigidShape::updatePos(F32 dt) {
     const Point3F before = mRigid.linVelocity;
     mRigid.clearForces();
     updateForces();
@@ -110,14 +114,25 @@ void RigidShape::updatePos(F32 dt) {
             playImpactSound(impact);
         }
         mInWater = mWaterCoverage >= InWaterCoverage;
-        return;
+        return true;
     }
+    SimObjectPtr<RigidShape> self(this);
     reportTouchedObjects();
+    if (self.isNull()) {
+        return false;
+    }
     fireCollisionCallbacks();
+    if (self.isNull()) {
+        return false;
+    }
     if (collided && mRigidData && impact > mRigidData->minImpactSpeed) {
         onImpact(mRigid.linVelocity - before);
+        if (self.isNull()) {
+            return false;
+        }
     }
     reportLiquid();
+    return !self.isNull();
 }
 
 void RigidShape::playImpactSound(F32 speed) {
@@ -283,7 +298,11 @@ void RigidShape::reportTouchedObjects() {
     for (SceneObject* object : found) {
         touched.pushBack(SimObjectPtr<SceneObject>(object));
     }
+    SimObjectPtr<RigidShape> self(this);
     for (const SimObjectPtr<SceneObject>& held : touched) {
+        if (self.isNull()) {
+            return;
+        }
         SceneObject* object = held.getObject();
         if (Trigger* trigger = dynamic_cast<Trigger*>(object)) {
             trigger->offerObject(this);

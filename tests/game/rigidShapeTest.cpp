@@ -488,6 +488,34 @@ TEST_F(RigidShapeTest, ATriggerScriptDeletingAnotherTouchedObjectIsSurvived) {
     itemData.removeFromSim();
 }
 
+TEST_F(RigidShapeTest, AScriptDeletingTheShapeInItsTickEndsTheTick) {
+    addFloor();
+    struct Case { const char* name; const char* script; };
+    const Case cases[] = {
+        {"impact", "function CrateData::onImpact(%this, %obj, %other, %vec) { %obj.delete(); }"},
+        {"water", "function CrateData::onEnterLiquid(%this, %obj, %c, %t) { %obj.delete(); }"},
+    };
+    crateData.minImpactSpeed = 1.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c.script);
+        Crate* crate = new Crate(CrateBox);
+        ASSERT_TRUE(crate->setDataBlock(&crateData));
+        ASSERT_TRUE(crate->addToSim());
+        Matrix44F at;
+        at.setColumn(3, Point3F(0, 0, 0.55f));
+        crate->setTransform(at);
+        crate->body().linMomentum.set(0, 0, -20.0f);
+        crate->body().refreshVelocities();
+        crate->setCoverage(0.5f, 1);
+        const SimObjectId id = crate->getId();
+        crate->tick(nullptr);
+        EXPECT_EQ(Sim::lookupObjectById(id), nullptr);
+        run("function CrateData::onImpact(%this, %obj, %other, %vec) {}"
+            "function CrateData::onEnterLiquid(%this, %obj, %c, %t) {}");
+    }
+}
+
 TEST_F(RigidShapeTest, TheDatablockStreamCarriesEveryValue) {
     AudioProfile* thud = new AudioProfile;
     ASSERT_TRUE(thud->assignDataBlockId() && thud->addToSim());
