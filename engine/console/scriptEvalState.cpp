@@ -27,9 +27,6 @@ ScriptEvalState::~ScriptEvalState() {
         delete mFrames.last();
         mFrames.popBack();
     }
-    for (Dictionary* frame : mSpareFrames) {
-        delete frame;
-    }
 }
 
 bool ScriptEvalState::onMainThread() const {
@@ -45,30 +42,22 @@ void ScriptEvalState::checkThread() const {
 
 void ScriptEvalState::pushFrame(StringTableEntry scopeName, Namespace* scopeNamespace) {
     checkThread();
-    Dictionary* frame = nullptr;
-    if (mSpareFrames.empty()) {
-        frame = new Dictionary();
-    } else {
-        frame = mSpareFrames.last();
-        mSpareFrames.popBack();
+    if (mDepth == mFrames.size()) {
+        mFrames.pushBack(new Dictionary());
     }
-    frame->init(this, scopeName, scopeNamespace);
-    mFrames.pushBack(frame);
+    mFrames[mDepth++]->init(this, scopeName, scopeNamespace);
     updateLogIndent();
 }
 
 void ScriptEvalState::popFrame() {
     checkThread();
-    if (mFrames.empty()) {
+    if (mDepth == 0) {
         return;
     }
-    Dictionary* frame = mFrames.last();
-    frame->reset();
-    mFrames.popBack();
-    if (mSpareFrames.size() < MaxSpareFrames) {
-        mSpareFrames.pushBack(frame);
-    } else {
-        delete frame;
+    mFrames[--mDepth]->reset();
+    if (mFrames.size() - mDepth > MaxSpareFrames) {
+        delete mFrames.last();
+        mFrames.popBack();
     }
     updateLogIndent();
 }
@@ -79,7 +68,7 @@ void ScriptEvalState::setTrace(bool on) {
 }
 
 void ScriptEvalState::updateLogIndent() {
-    U32 indent = mTraceOn ? mFrames.size() : 0;
+    U32 indent = mTraceOn ? mDepth : 0;
     if (indent != mLogIndent) {
         mLogIndent = indent;
         Con::setLogTraceIndent(indent);

@@ -21,10 +21,10 @@ public:
     void pushFrame(StringTableEntry scopeName, Namespace* scopeNamespace);
     void popFrame();
 
-    U32 frameCount() const { return mFrames.size(); }
+    U32 frameCount() const { return mDepth; }
     // depth 0 is the bottom (outermost) frame.
     Dictionary* frame(U32 index) const { return mFrames[index]; }
-    Dictionary* topFrame() const { return mFrames.empty() ? nullptr : mFrames.last(); }
+    Dictionary* topFrame() const { return mDepth == 0 ? nullptr : mFrames[mDepth - 1]; }
 
     void setTrace(bool on);
     bool traceOn() const { return mTraceOn; }
@@ -40,9 +40,10 @@ private:
     // only then, not at every call).
     void updateLogIndent();
 
+    // The frames of the calls being run, the innermost at mDepth - 1, then popped frames,
+    // emptied, kept for the next calls.
     Vector<Dictionary*> mFrames;
-    // Popped frames, emptied, for the next calls.
-    Vector<Dictionary*> mSpareFrames;
+    U32 mDepth = 0;
     bool mTraceOn = false;
     U32 mLogIndent = U32_MAX; // none set yet
 };
