@@ -7,6 +7,7 @@
 #include "audio/alxState.h"
 #include "audio/audio.h"
 #include "audio/audioBuffer.h"
+#include "audio/audioDescription.h"
 #include "audio/audioProfile.h"
 #include "console/consoleCall.h"
 #include "console/sim.h"
@@ -188,6 +189,48 @@ TEST_F(AudioEmitterTest, AnEditSendsOnlyTheChangedFields) {
     AudioEmitter* second = ghostOf(server);
     ASSERT_TRUE(deliver(server, second, AudioEmitter::EditUpdateMask));
     EXPECT_EQ(second->settings().volume, 0.25f);
+}
+
+TEST_F(AudioEmitterTest, AProfileOrDescriptionTakesThePlaceOfTheOwnRecord) {
+    AudioDescription* description = new AudioDescription;
+    description->mSettings.is3D = true;
+    ASSERT_TRUE(description->assignDataBlockId() && description->addToSim());
+    AudioProfile* profile = new AudioProfile;
+    profile->mFilename = internString("sounds/bell.wav");
+    profile->mDescription = description;
+    ASSERT_TRUE(profile->assignDataBlockId() && profile->addToSim());
+    const std::string profileId = std::to_string(profile->getId());
+    const std::string descriptionId = std::to_string(description->getId());
+    struct Case {
+        const char* name;
+        const char* profile;
+        const char* description;
+        bool useProfileDescription;
+        bool kept; // useProfileDescription after the update
+    };
+    const Case cases[] = {
+        {"profile's own description", profileId.c_str(), "", true, true},
+        {"no profile to take it from", "", "", true, false},
+        {"a description datablock", profileId.c_str(), descriptionId.c_str(), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioEmitter* server = make();
+        server->assignFieldByName("profile", c.profile);
+        server->assignFieldByName("description", c.description);
+        server->assignFieldByName("useProfileDescription", c.useProfileDescription ? "1" : "0");
+        server->assignFieldByName("volume", "0.5"); // not the default
+        ASSERT_TRUE(server->addToSim());
+        AudioEmitter* ghost = make(true);
+        ASSERT_TRUE(deliver(server, ghost, ~0u));
+        const bool own = !c.kept && !c.description[0];
+        // The own record travels only when neither the profile's nor a datablock's is used.
+        EXPECT_EQ((ghost->dirtyFields() & AudioEmitter::VolumeBit) != 0, own);
+        ASSERT_TRUE(ghost->addToSim());
+        EXPECT_EQ(ghost->audioHandle() != 0, c.profile[0] != 0);
+    }
+    profile->deleteSelf();
+    description->deleteSelf();
 }
 
 TEST_F(AudioEmitterTest, AReceivedChannelOutOfRangeBecomesZero) {
