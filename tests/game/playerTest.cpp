@@ -366,7 +366,7 @@ TEST_F(PlayerTest, TheWornItemQueriesCountTextAndRemoveFromTheEnd) {
 namespace {
 
 TEST_F(PlayerTest, TheMissionAreaTellsTheDatablockOfEachCrossing) {
-    run("new ScriptObject(MissionArea) { area = \"0 0 10 10\"; };"
+    run("new MissionArea(MissionArea) { area = \"0 0 10 10\"; };"
         "function PlayerData::onEnterMissionArea(%this, %id) { $area = $area @ \"in \"; }"
         "function PlayerData::onLeaveMissionArea(%this, %id) { $area = $area @ \"out \"; }"
         "$area = \"\";");
