@@ -11,6 +11,7 @@
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
+#include "game/particleEmitter.h"
 #include "game/particleEmitterData.h"
 #include "game/rigidShape.h"
 #include "game/gameConnection.h"
@@ -514,6 +515,48 @@ TEST_F(RigidShapeTest, AScriptDeletingTheShapeInItsTickEndsTheTick) {
         run("function CrateData::onImpact(%this, %obj, %other, %vec) {}"
             "function CrateData::onEnterLiquid(%this, %obj, %c, %t) {}");
     }
+}
+
+TEST_F(RigidShapeTest, AGhostLeavesATrailOfItsDatablocksEmitter) {
+    run("datablock ParticleData(RigidTrailParticle) { lifetimeMS = 2000; };"
+        "datablock ParticleEmitterData(RigidTrail) { particles = \"RigidTrailParticle\";"
+        "ejectionPeriodMS = 10; };");
+    ParticleEmitterData* trail = asParticleEmitterData(Sim::lookupObject("RigidTrail"));
+    ASSERT_NE(trail, nullptr);
+    crateData.particleTrailEmitter = trail;
+    Crate* crate = addCrate(Point3F(1, 2, 3));
+    struct Case { const char* name; bool bad; };
+    const Case cases[] = {{"known emitter", false}, {"unknown id", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        U8 buffer[1024] = {};
+        BitStream out(buffer, sizeof(buffer));
+        crate->packUpdate(nullptr, ~0u, &out);
+        if (c.bad) {
+            // The same update naming a datablock id nothing has.
+            crateData.particleTrailEmitter = nullptr;
+        }
+        crates.push_back(std::make_unique<Crate>(CrateBox));
+        Crate* ghost = crates.back().get();
+        ghost->setNetFlags(NetObject::IsGhost);
+        ASSERT_TRUE(ghost->setDataBlock(&crateData));
+        BitStream in(buffer, (out.getBitPosition() + 7) / 8);
+        ghost->unpackUpdate(nullptr, &in);
+        if (c.bad) {
+            trail->deleteSelf();
+        }
+        ASSERT_TRUE(ghost->addToSim());
+        EXPECT_EQ(ghost->trailEmitter() != nullptr, !c.bad);
+        if (!c.bad) {
+            ghost->body().linMomentum.set(10, 0, 0);
+            ghost->body().refreshVelocities();
+            ghost->advanceFrame(0.1f);
+            EXPECT_GT(ghost->trailEmitter()->particleCount(), 0u);
+        }
+        ghost->removeFromSim();
+    }
+    crateData.particleTrailEmitter = nullptr;
+    run("RigidTrailParticle.delete();");
 }
 
 TEST_F(RigidShapeTest, TheDatablockStreamCarriesEveryValue) {
