@@ -150,5 +150,4 @@ protected:
     OrthoBoxConvex mConvex;
     Box3F mWorkingQueryBox;
     bool mWorkingQueryBoxSet = false;
-    Convex mConvexRing;
 };

@@ -743,8 +743,6 @@ protected:
     Box3F mScaledBox;
     Box3F mWorkingSetBox;
     OrthoBoxConvex mConvex;
-    // The box convexes this avatar hands to other objects' working sets.
-    Convex mConvexRing;
     F32 mGravityModifier = 1.0f;
     bool mSkating = false;
     bool mSwimming = false;

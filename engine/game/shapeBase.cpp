@@ -61,6 +61,7 @@ ShapeBase::ShapeBase() {
 }
 
 ShapeBase::~ShapeBase() {
+    mConvexRing.destroyChain(); // its convexes point at the shape instance
     releaseShapeInstance();
     if (TaggedStringTable* table = TaggedStringTable::get()) {
         table->release(mShapeNameTag, false);
@@ -123,6 +124,7 @@ bool ShapeBase::carriesLitImage() const {
 
 void ShapeBase::onRemove() {
     unmount();
+    mConvexRing.destroyChain();
     Parent::onRemove();
     if (isGhost()) {
         for (U32 i = 0; i < MaxSoundThreads; ++i) {
@@ -201,6 +203,7 @@ bool ShapeBase::onNewDataBlock(GameBaseData* dataBlock) {
         return false;
     }
     mShapeData = data;
+    mConvexRing.destroyChain(); // convexes of the old shape
     markDirty(DamageMask);
     lightingProperties().clearShadows(); // they were built for the old shape
     mDamageThread = nullptr;

@@ -4,6 +4,7 @@
 // slots, mounting, cloaking and fading, and the ghost state that carries them to clients.
 #pragma once
 
+#include "collision/convex.h"
 #include "dgl/textureHandle.h"
 #include "game/gameBase.h"
 #include "game/moveManager.h"
@@ -178,6 +179,14 @@ public:
     // Clients: the shape, its images and the selection ring, once per pass and key.
     bool queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32 startZone,
                            bool modifyBaseState) override;
+    // Collision (shapeBaseCollision.cpp): whether the shape has a collision detail; rays
+    // against the line-of-sight details (the nearest hit); the collision details' polygons
+    // and convexes.
+    bool hasCollisionGeometry() override;
+    bool testRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
+    bool emitPolygons(AbstractPolyList* list, const Box3F& box, const Point3F& sphereCenter,
+                      F32 sphereRadius) override;
+    void collectConvexes(const Box3F& query, Convex* convexList) override;
     void renderImage(SceneRenderPass* pass, SceneRenderImage* image) override;
 
     // ---- Virtual operations introduced here, in their fixed order ----
@@ -427,6 +436,8 @@ protected:
     };
 
     void releaseShapeInstance();
+    // Whether the working list holds this object's convex of the collision detail slot.
+    bool hasConvexFor(Convex* convexList, U32 hullId) const;
     // Drawing (shapeBaseRender.cpp).
     void queueOwnImages(SceneRenderPass* pass, F32 distance, F32 inverseScale,
                         bool carriesControl);
@@ -559,4 +570,6 @@ protected:
         Point3F relativeVelocity;
     };
     Vector<RememberedCollision> mCollisions;
+    // The convexes this object hands to other objects' working sets.
+    Convex mConvexRing;
 };

@@ -598,6 +598,7 @@ void ShapeBase::mountObject(ShapeBase* object, U32 node) {
         return;
     }
     object->unmount();
+    object->mConvexRing.destroyChain(); // a rider's convexes start over on its mount
     object->mMount.object = this;
     object->mMount.node = S32(node);
     object->mMount.link = mMount.list;
@@ -619,6 +620,7 @@ void ShapeBase::unmount() {
         }
     }
     const S32 node = mMount.node;
+    mConvexRing.destroyChain();
     removeDeleteWatch(mount);
     mMount.object = nullptr;
     mMount.link = nullptr;

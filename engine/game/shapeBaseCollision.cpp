@@ -1,0 +1,144 @@
+// ShapeBase: how a shape object answers the scene's ray and polygon queries and hands its
+// collision details to the collision system as convexes. Rays test the line-of-sight
+// details, polygons and convexes come from the collision details.
+#include "game/shapeBase.h"
+
+#include "collision/abstractPolyList.h"
+#include "game/shapeBaseConvex.h"
+#include "math/mathBackend.h"
+#include "sim/rayHitInfo.h"
+#include "ts/tsMesh.h"
+#include "ts/tsShapeInstance.h"
+
+namespace {
+
+constexpr F32 NoHitYet = 1e8f;
+
+Box3F scaledBox(const Box3F& box, const Point3F& scale) {
+    return Box3F(Point3F(box.min.x * scale.x, box.min.y * scale.y, box.min.z * scale.z),
+                 Point3F(box.max.x * scale.x, box.max.y * scale.y, box.max.z * scale.z));
+}
+
+// The node transform of the detail's first object with a mesh there; null for none.
+const Matrix44F* firstMeshNode(TSShapeInstance& instance, S32 detail) {
+    const TSShape& shape = *instance.getShape();
+    const TSShape::Detail& record = shape.details[U32(detail)];
+    if (record.subShapeNum < 0 || U32(record.subShapeNum) >= shape.subShapeFirstObject.size()) {
+        return nullptr;
+    }
+    const S32 first = shape.subShapeFirstObject[U32(record.subShapeNum)];
+    const S32 end = first + shape.subShapeNumObjects[U32(record.subShapeNum)];
+    for (S32 o = first; o < end; ++o) {
+        const TSShapeInstance::MeshObjectInstance& object = instance.meshObjects[U32(o)];
+        if (!object.meshAt(record.objectDetailNum)) {
+            continue;
+        }
+        return object.node >= 0 && U32(object.node) < instance.nodeTransforms.size()
+                   ? &instance.nodeTransforms[U32(object.node)]
+                   : nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool ShapeBase::hasCollisionGeometry() {
+    const TSShape* shape = mShapeData ? mShapeData->shape() : nullptr;
+    if (!shape) {
+        return false;
+    }
+    for (S32 detail : shape->collisionDetails) {
+        if (detail >= 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ShapeBase::testRay(const Point3F& start, const Point3F& end, RayHitInfo* info) {
+    if (!mShapeInstance || !info) {
+        return false;
+    }
+    const TSShape& shape = *mShapeInstance->getShape();
+    RayHitInfo nearest;
+    nearest.t = NoHitYet;
+    bool hit = false;
+    for (S32 detail : shape.losDetails) {
+        if (detail < 0) {
+            continue;
+        }
+        mShapeInstance->applyDetailState(detail);
+        RayHitInfo candidate = *info;
+        if (mShapeInstance->rayTestDetail(start, end, &candidate, detail) &&
+            candidate.t < nearest.t) {
+            nearest = candidate;
+            hit = true;
+        }
+    }
+    if (hit) {
+        *info = nearest;
+        info->object = this;
+    }
+    return hit;
+}
+
+bool ShapeBase::emitPolygons(AbstractPolyList* list, const Box3F&, const Point3F&, F32) {
+    if (!mShapeInstance) {
+        return false;
+    }
+    list->setCurrentObject(this);
+    list->applyObjectTransform(getTransform(), getScale());
+    bool any = false;
+    for (S32 detail : mShapeInstance->getShape()->collisionDetails) {
+        if (detail < 0) {
+            continue;
+        }
+        any = true;
+        mShapeInstance->applyDetailState(detail);
+        mShapeInstance->collectDetailPolys(list, detail);
+    }
+    return any;
+}
+
+void ShapeBase::collectConvexes(const Box3F& query, Convex* convexList) {
+    if (!mShapeInstance) {
+        return;
+    }
+    mConvexRing.purgeOrphans();
+    const Point3F& scale = getScale();
+    Box3F local = query;
+    MathBackend::transformBox(getWorldTransform(), local.min, local.max);
+    local = Box3F(Point3F(local.min.x / scale.x, local.min.y / scale.y, local.min.z / scale.z),
+                  Point3F(local.max.x / scale.x, local.max.y / scale.y, local.max.z / scale.z));
+    if (!local.overlapsBox(getObjBox())) {
+        return;
+    }
+    TSShape& shape = *mShapeInstance->getShape();
+    for (U32 i = 0; i < TSShape::CollisionDetailCount; ++i) {
+        const S32 detail = shape.collisionDetails[i];
+        if (detail < 0) {
+            continue;
+        }
+        Box3F bounds = scaledBox(shape.collisionBounds[i], scale);
+        MathBackend::transformBox(getTransform(), bounds.min, bounds.max);
+        if (!bounds.overlapsBox(query) || hasConvexFor(convexList, i)) {
+            continue;
+        }
+        ShapeBaseConvex* convex = new ShapeBaseConvex(this, i, shape.collisionBounds[i]);
+        mConvexRing.enlist(convex);
+        convexList->pairWith(convex);
+        convex->setNodeTransform(firstMeshNode(*mShapeInstance, detail));
+    }
+}
+
+bool ShapeBase::hasConvexFor(Convex* convexList, U32 hullId) const {
+    WorkingSetNode& head = convexList->workingList();
+    for (WorkingSetNode* node = head.workingNext; node != &head; node = node->workingNext) {
+        Convex* convex = node->convex;
+        if (convex->owner() == this && convex->type() == ShapeConvexType &&
+            static_cast<ShapeBaseConvex*>(convex)->hullId() == hullId) {
+            return true;
+        }
+    }
+    return false;
+}
