@@ -210,7 +210,9 @@ void PathedInterior::renderImage(SceneRenderPass*, SceneRenderImage*) {
     setupLights();
     ViewGL::multiplyCurrentMatrix(getRenderTransform());
     glScalef(mObjScale.x, mObjScale.y, mObjScale.z);
+    // The room's faces wind counter-clockwise; shapes drawn before may leave the other winding.
     glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     mInterior->renderLit();
     resetLights();
     glDisable(GL_CULL_FACE);

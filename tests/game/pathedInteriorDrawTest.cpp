@@ -125,6 +125,8 @@ protected:
         worldToCamera.fullInverse();
         ViewGL::replaceCurrentMatrix(worldToCamera);
         glEnable(GL_DEPTH_TEST);
+        // Shapes drawn earlier leave the clockwise winding; the room culls by its own.
+        glFrontFace(GL_CW);
         // Full ambient light: the lit pass shows the texture as it is, whatever earlier
         // drawing left.
         const GLfloat white[4] = {1, 1, 1, 1};
