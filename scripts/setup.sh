@@ -32,6 +32,7 @@ ENVIRONMENT_PACKAGES=(
     libmp3lame-dev
     libfreetype-dev
     libfontconfig-dev
+    libtinyxml-dev
     fonts-dejavu-core
     qtbase5-dev
     libqt5webkit5-dev
