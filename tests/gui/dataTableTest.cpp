@@ -76,16 +76,16 @@ TEST_F(DataTableTest, ColumnsAreTypedUniqueAndFixedOnceRowsExist) {
     EXPECT_EQ(log.containing("unrecognized type 'tint'").size(), 1u);
     EXPECT_EQ(log.containing("unique internal names: 'a' already exists").size(), 1u);
     EXPECT_EQ(eval("return People.getNonUniformExtents();"), "10 20 30");
-    eval("People.addColumn(first, \"First\", image, 5, false, true, false, 0);");
-    EXPECT_EQ(eval("return People.getColumnIndex(FIRST) SPC People.getColumnIndex(a) SPC "
-                   "People.getColumnIndex(c) SPC People.getColumnIndex(none);"),
+    eval("People.addColumn(lead, \"Lead\", image, 5, false, true, false, 0);");
+    EXPECT_EQ(eval("return People.getColumnIndex(LEAD) SPC People.getColumnIndex(a) SPC "
+                   "People.getColumnIndex(c) SPC People.getColumnIndex(NoColumn);"),
               "0 1 3 -1");
     EXPECT_EQ(mTable->getColumn(3)->index, 3);
     EXPECT_EQ(mTable->getColumn(0)->type, DataTable::ImageColumn);
     EXPECT_EQ(eval("return People.getColumnIsSortable(0) SPC People.getColumnIsSortable(9);"),
               "0 1");
     EXPECT_EQ(log.containing("DataTable::getColumnIsSortable() - invalid index 9").size(), 1u);
-    eval("People.removeColumn(first);");
+    eval("People.removeColumn(lead);");
     EXPECT_EQ(eval("return People.getColumnInternalName(0) SPC People.getColumnIndex(c);"),
               "a 2");
     eval("People.addRow(); People.addColumn(e, \"E\"); People.removeColumn(a);"
@@ -167,7 +167,7 @@ TEST_F(DataTableTest, SortingIsStableFlipsOnTheSameColumnAndHonoursSortable) {
     // Rows exist, so the column was refused; a fresh table takes it.
     eval("new DataTable(Fixed); Fixed.addColumn(x, \"X\", string, 0, false); Fixed.addRow();");
     EXPECT_EQ(eval("return Fixed.doSort(x);"), "0");
-    EXPECT_EQ(eval("return People.doSort(nothing) SPC People.doRefreshSort();"), "0 0");
+    EXPECT_EQ(eval("return People.doSort(NoColumn) SPC People.doRefreshSort();"), "0 0");
 }
 
 TEST_F(DataTableTest, FilteringMatchesTextWithoutMarkupInLowerCase) {
@@ -266,7 +266,7 @@ TEST_F(DataTableTest, AttachmentAgreesFromEitherSide) {
     eval("People.removeListener(View);");
     EXPECT_EQ(eval("return Other.hasListener(View);"), "1");
     CapturedLog log;
-    EXPECT_EQ(eval("return View.setDataTable(nothing) SPC View.setDataTable(View);"), "0 0");
+    EXPECT_EQ(eval("return View.setDataTable(NoTable) SPC View.setDataTable(View);"), "0 0");
     eval("People.addListener(People);");
     EXPECT_EQ(log.containing("DataTable::addListener() - expecting SimID of valid "
                              "DataTableListener object")
