@@ -72,7 +72,9 @@ public:
     DECLARE_CONOBJECT(TheoraRenderer, VideoRenderer);
 };
 
+// Mirrors the screen whose ghost index on the connection to the server is its media name.
 class SlaveRenderer : public VideoRenderer {
 public:
     DECLARE_CONOBJECT(SlaveRenderer, VideoRenderer);
+    VideoTexture* createTexture() override;
 };
