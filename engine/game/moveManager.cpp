@@ -35,6 +35,8 @@ F32 MoveManager::smYawRightSpeed = 0.0f;
 F32 MoveManager::smRollLeftSpeed = 0.0f;
 F32 MoveManager::smRollRightSpeed = 0.0f;
 U8 MoveManager::smFreeLook = 0;
+const MoveCommand MoveCommand::neutralMove;
+
 S32 MoveManager::smTriggerCount[MoveCommand::TriggerCount] = {};
 S32 MoveManager::smPreviousTriggerCount[MoveCommand::TriggerCount] = {};
 

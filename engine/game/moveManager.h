@@ -20,6 +20,8 @@ struct MoveCommand {
     static constexpr U32 AngleBits = 16;
     static constexpr U32 AxisSteps = 32; // 33 values, 16 is 0
     static constexpr U32 RecordBytes = 64;
+    // The move of a tick without input; vehicles tell it by its address.
+    static const MoveCommand neutralMove;
 
     U32 px = AxisSteps / 2;
     U32 py = AxisSteps / 2;

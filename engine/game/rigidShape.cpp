@@ -8,9 +8,7 @@
 #include "core/log.h"
 #include "game/particleEmitter.h"
 #include "game/particleEmitterData.h"
-#include "math/mathBackend.h"
 #include "sim/container.h"
-#include "ts/tsShapeInstance.h"
 
 IMPLEMENT_CO_NETOBJECT(RigidShape);
 
@@ -152,71 +150,8 @@ void RigidShape::cameraDistanceLimits(F32* minDistance, F32* maxDistance, Point3
 }
 
 void RigidShape::getCameraTransform(F32* zoomPosition, Matrix44F* transform) {
-    if (!isGhost() && mShapeInstance) {
-        mShapeInstance->updateDirtyTransforms(false);
-    }
-    Matrix44F eye;
-    getRenderEyeTransform(&eye);
-    if (*zoomPosition == 0.0f) {
-        *transform = eye;
-        return;
-    }
-    F32 minDistance = 0.0f;
-    F32 maxDistance = 0.0f;
-    Point3F offset;
-    Matrix44F limitRotation;
-    cameraDistanceLimits(&minDistance, &maxDistance, &offset, &limitRotation);
-
-    Point3F forward;
-    eye.getColumn(1, forward);
-    if (mRigidData && mRigidData->cameraRoll) {
-        MathBackend::matrixMultiply(eye, limitRotation, *transform);
-    } else {
-        // A frame without roll about the eye's forward axis.
-        Point3F x;
-        mCrossProduct(forward, Point3F(0.0f, 0.0f, 1.0f), x);
-        x.normalize();
-        Point3F z;
-        mCrossProduct(x, forward, z);
-        z.normalize();
-        Matrix44F frame;
-        frame.setColumn(0, x);
-        frame.setColumn(1, forward);
-        frame.setColumn(2, z);
-        MathBackend::matrixMultiply(frame, limitRotation, *transform);
-    }
-    const Point3F back = -forward * ((maxDistance - minDistance) * *zoomPosition);
-
-    Point3F eyePosition;
-    eye.getColumn(3, eyePosition);
-    Point3F origin = eyePosition;
-    const S32 cameraNode = mShapeData ? mShapeData->cameraNode : -1;
-    if (cameraNode >= 0 && mShapeInstance &&
-        U32(cameraNode) < mShapeInstance->nodeTransforms.size()) {
-        Point3F nodePosition;
-        mShapeInstance->nodeTransforms[U32(cameraNode)].getColumn(3, nodePosition);
-        getRenderTransform().transformPointTo(nodePosition, origin);
-    }
-
-    suspendCollision();
-    ShapeBase* mount = getObjectMount();
-    if (mount) {
-        mount->suspendCollision();
-    }
-    const Point3F lift = offset + mCameraOffset;
-    Point3F end = origin + back + lift;
-    RayHitInfo hit;
-    Container* container = getContainer();
-    if (container && container->rayCast(origin, end, CameraRayMask, &hit)) {
-        const F32 length = back.length();
-        const F32 w = length > 0.0f ? hit.t + 0.1f * mDot(hit.normal, back) / length : hit.t;
-        end = w > 0.0f ? origin + lift + back * w : eyePosition;
-    }
-    transform->setColumn(3, end);
-    if (mount) {
-        mount->resumeCollision();
-    }
-    resumeCollision();
+    RigidBodySteps::chaseCameraTransform(*this, mRigidData && mRigidData->cameraRoll,
+                                         mCameraOffset, *zoomPosition, transform);
 }
 
 // ---- Frame ------------------------------------------------------------------------------------

@@ -7,11 +7,12 @@
 // rigidShapePacking.cpp (the ghost update and the control state).
 #pragma once
 
-#include "collision/boxConvex.h"
 #include "collision/contactList.h"
 #include "console/dataBlockPtrType.h"
 #include "game/moveManager.h"
 #include "game/rigidBody.h"
+#include "game/rigidBodyState.h"
+#include "game/rigidBodySteps.h"
 #include "game/shapeBase.h"
 #include "game/shapeBaseData.h"
 #include "math/mQuat.h"
@@ -69,35 +70,6 @@ public:
 
 DECLARE_DATABLOCK_PTR_TYPE(RigidShapeData);
 
-// A box convex that answers a transform set by its owner: the body's transform, which may
-// run ahead of the object's during a tick.
-class RigidBodyConvex : public BoxConvex {
-public:
-    const Matrix44F& ownerTransform() override { return transform; }
-    Matrix44F transform;
-};
-
-// The client's interpolation and warp record; vehicles keep the same one.
-struct StateDelta {
-    MoveCommand move;
-    // Fraction of a tick already blended.
-    F32 dt = 1.0f;
-    Point3F pos;
-    // From the new position back to the old one.
-    Point3F posVec;
-    // 0 the old, 1 the new orientation.
-    Quat4F rot[2];
-    S32 warpTicks = 0;
-    S32 warpCount = 0;
-    // Per-tick correction.
-    Point3F warpOffset;
-    Quat4F warpRot[2];
-    Point3F cameraOffset;
-    Point3F cameraVec;
-    Point3F cameraRot;
-    Point3F cameraRotVec;
-};
-
 class RigidShape : public ShapeBase {
 public:
     DECLARE_CONOBJECT(RigidShape, ShapeBase);
@@ -110,8 +82,6 @@ public:
     static constexpr U32 CollisionMask = 0x103600C;
     // Triggers, items and corpses the body touches.
     static constexpr U32 TouchMask = 0x108020;
-    // The chase camera's ray: every type but water and game objects.
-    static constexpr U32 CameraRayMask = 0xFFFFFBEF;
     static constexpr S32 PredictionTicks = 30;
     static constexpr S32 RestSubSteps = 10;
     static constexpr U32 EnergyBits = 8;
@@ -166,16 +136,12 @@ protected:
     bool updatePos(F32 dt);
     void updateForces();
     bool updateCollision(F32 dt);
-    bool resolveCollisions();
-    void resolveContacts(F32 dt);
     void reportTouchedObjects();
     void reportLiquid();
     void playImpactSound(F32 speed);
     bool runWarpTick();
 
     // ---- rigidShapePacking.cpp ----
-    void readBodyState(BitStream* stream);
-    void spreadCorrection(const Point3F& position, const Quat4F& orientation, F32 oldSpeed);
 
     void createTrailEmitter();
     // ---- rigidShapeRender.cpp ----

@@ -8,69 +8,7 @@
 #include "game/particleEmitterData.h"
 #include "sim/netConnection.h"
 
-#include <cmath>
-
 namespace {
-
-const F32 PositionScale = 0.01f;
-// How far a body is taken to travel in half a tick per unit of speed.
-const F32 HalfTickSeconds = 0.016f;
-const F32 MaxWarpTicks = 3.0f;
-
-void writePoint(BitStream* stream, const Point3F& point) {
-    stream->write(point.x);
-    stream->write(point.y);
-    stream->write(point.z);
-}
-
-void readPoint(BitStream* stream, Point3F& point) {
-    stream->read(&point.x);
-    stream->read(&point.y);
-    stream->read(&point.z);
-}
-
-void writeQuat(BitStream* stream, const Quat4F& q) {
-    stream->write(q.x);
-    stream->write(q.y);
-    stream->write(q.z);
-    stream->write(q.w);
-}
-
-void readQuat(BitStream* stream, Quat4F& q) {
-    stream->read(&q.x);
-    stream->read(&q.y);
-    stream->read(&q.z);
-    stream->read(&q.w);
-}
-
-bool isFinite(const Point3F& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-bool isFinite(const Quat4F& q) {
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
-
-// The body state as both packets carry it, checked before any of it is applied.
-struct BodyState {
-    Point3F position;
-    Quat4F orientation;
-    Point3F linMomentum;
-    Point3F angMomentum;
-    bool atRest = false;
-
-    bool isSound() const {
-        return isFinite(position) && isFinite(orientation) && isFinite(linMomentum) &&
-               isFinite(angMomentum) && orientation.dot(orientation) > 0.0f;
-    }
-    void applyTo(RigidBody& body) const {
-        body.linPosition = position;
-        body.angPosition = orientation;
-        body.linMomentum = linMomentum;
-        body.angMomentum = angMomentum;
-        body.atRest = atRest;
-    }
-};
 
 // The first rider this connection controls.
 ShapeBase* controlledRider(ShapeBase& shape, NetConnection* connection) {
@@ -94,11 +32,9 @@ U32 RigidShape::packUpdate(NetConnection* connection, U32 mask, BitStream* strea
     }
     mDelta.move.writeBits(stream);
     if (stream->writeBool(mask & PositionMask)) {
-        stream->writePackedPoint(mRigid.linPosition, PositionScale);
-        writeQuat(stream, mRigid.angPosition);
-        writePoint(stream, mRigid.linMomentum);
-        writePoint(stream, mRigid.angMomentum);
-        stream->writeBool(mRigid.atRest);
+        BodyState state;
+        state.takeFrom(mRigid);
+        state.writePacked(stream);
     }
     GameConnection* game = dynamic_cast<GameConnection*>(connection);
     const bool energy = (mask & EnergyMask) && controlledRider(*this, connection) &&
@@ -131,11 +67,7 @@ void RigidShape::unpackUpdate(NetConnection* connection, BitStream* stream) {
     move.readBits(stream);
     if (stream->readBool()) {
         BodyState state;
-        stream->readPackedPoint(state.position, PositionScale);
-        readQuat(stream, state.orientation);
-        readPoint(stream, state.linMomentum);
-        readPoint(stream, state.angMomentum);
-        state.atRest = stream->readBool();
+        state.readPacked(stream);
         if (stream->hasError()) {
             return;
         }
@@ -148,19 +80,13 @@ void RigidShape::unpackUpdate(NetConnection* connection, BitStream* stream) {
         const F32 oldSpeed = mRigid.linVelocity.length();
         mPredictionCount = PredictionTicks;
         state.applyTo(mRigid);
-        mRigid.updateInertialTensor();
-        mRigid.refreshVelocities();
-        mRigid.updateCenterOfMass();
         mDelta.warpRot[0] = oldOrientation;
         if (!isProperlyAdded()) {
-            mDelta.dt = 0.0f;
-            mDelta.pos = state.position;
-            mDelta.posVec.set(0.0f, 0.0f, 0.0f);
-            mDelta.rot[0] = mDelta.rot[1] = state.orientation;
-            mDelta.warpTicks = mDelta.warpCount = 0;
+            mDelta.place(state.position, state.orientation);
             setPositionRotation(state.position, state.orientation);
         } else {
-            spreadCorrection(state.position, state.orientation, oldSpeed);
+            mDelta.spreadCorrection(state.position, state.orientation,
+                                    mRigid.linVelocity.length(), oldSpeed);
         }
     } else {
         mDelta.move = move;
@@ -175,49 +101,15 @@ void RigidShape::unpackUpdate(NetConnection* connection, BitStream* stream) {
     }
 }
 
-// Spreads the jump from where the client shows the body to where the server has it over
-// a few ticks: about as many as the body needs to cover it at its speeds, at most three
-// more than the part of the tick already blended.
-void RigidShape::spreadCorrection(const Point3F& position, const Quat4F& orientation,
-                                  F32 oldSpeed) {
-    const Point3F shown = mDelta.pos + mDelta.posVec * mDelta.dt;
-    mDelta.warpOffset = position - shown;
-    const F32 reach = (mRigid.linVelocity.length() + oldSpeed) * HalfTickSeconds;
-    const F32 distance = mDelta.warpOffset.length();
-    F32 ticks = mDelta.dt + MaxWarpTicks;
-    if (reach != 0.0f && distance / reach <= MaxWarpTicks) {
-        const F32 d = distance / reach;
-        ticks = d <= mDelta.dt ? mDelta.dt : std::ceil(d - mDelta.dt) + mDelta.dt;
-    }
-    if (mDelta.dt != 0.0f) {
-        // The rest of the current blend is stretched back to start from where it is shown.
-        mDelta.pos = shown + mDelta.warpOffset * (mDelta.dt / ticks);
-        mDelta.posVec = (shown - mDelta.pos) * (1.0f / mDelta.dt);
-        Quat4F current;
-        current.sphericalBlend(mDelta.rot[1], mDelta.rot[0], mDelta.dt);
-        mDelta.rot[1].sphericalBlend(current, orientation, mDelta.dt / ticks);
-        mDelta.rot[0].projectForward(mDelta.rot[1], current, mDelta.dt);
-    }
-    mDelta.warpCount = 0;
-    mDelta.warpTicks = S32(std::floor(ticks));
-    if (mDelta.warpTicks != 0) {
-        mDelta.warpOffset = (position - mDelta.pos) * (1.0f / F32(mDelta.warpTicks));
-        mDelta.warpRot[0] = mDelta.rot[1];
-        mDelta.warpRot[1] = orientation;
-    }
-}
-
 // ---- Control state ------------------------------------------------------------------------
 
 void RigidShape::writeControlState(GameConnection* connection, BitStream* stream) {
     Parent::writeControlState(connection, stream);
     stream->writeBool(mHasBeenHit);
     stream->writeBool(mEnableOnlyMoveOnHit);
-    writePoint(stream, mRigid.linPosition);
-    writeQuat(stream, mRigid.angPosition);
-    writePoint(stream, mRigid.linMomentum);
-    writePoint(stream, mRigid.angMomentum);
-    stream->writeBool(mRigid.atRest);
+    BodyState state;
+    state.takeFrom(mRigid);
+    state.writeRaw(stream);
     stream->writeBool(mContacts.count == 0);
     stream->writeBool(mDisableMove);
     stream->setPackOrigin(mRigid.linPosition);
@@ -228,11 +120,7 @@ void RigidShape::readControlState(GameConnection* connection, BitStream* stream)
     const bool hit = stream->readBool();
     const bool onlyOnHit = stream->readBool();
     BodyState state;
-    readPoint(stream, state.position);
-    readQuat(stream, state.orientation);
-    readPoint(stream, state.linMomentum);
-    readPoint(stream, state.angMomentum);
-    state.atRest = stream->readBool();
+    state.readRaw(stream);
     const bool noContacts = stream->readBool();
     const bool disableMove = stream->readBool();
     if (stream->hasError()) {
@@ -248,9 +136,6 @@ void RigidShape::readControlState(GameConnection* connection, BitStream* stream)
     if (noContacts) {
         mContacts.clear();
     }
-    mRigid.updateInertialTensor();
-    mRigid.refreshVelocities();
-    mRigid.updateCenterOfMass();
     mDisableMove = disableMove;
     stream->setPackOrigin(state.position);
 }

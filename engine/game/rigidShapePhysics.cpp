@@ -16,8 +16,8 @@
 
 namespace {
 
-const F32 Gravity = -20.0f;
-const F32 TickSeconds = 0.032f;
+const F32 Gravity = RigidBodySteps::Gravity;
+const F32 TickSeconds = RigidBodySteps::TickSeconds;
 
 } // namespace
 
@@ -63,22 +63,16 @@ void RigidShape::tick(const MoveCommand* move) {
 
 // A tick of a spread correction: no physics.
 bool RigidShape::runWarpTick() {
-    if (mDelta.warpCount >= mDelta.warpTicks) {
+    if (!mDelta.warpStep(getPosition())) {
         return false;
     }
-    ++mDelta.warpCount;
-    mDelta.pos = getPosition() + mDelta.warpOffset;
-    mDelta.rot[0] = mDelta.rot[1];
-    mDelta.rot[1].sphericalBlend(mDelta.warpRot[0], mDelta.warpRot[1],
-                                 F32(mDelta.warpCount) / F32(mDelta.warpTicks));
     setPositionRotation(mDelta.pos, mDelta.rot[1]);
-    mDelta.posVec = -mDelta.warpOffset;
     return true;
 }
 
 void RigidShape::updateWorkingCollisionSet() {
-    const F32 reach = (mRigid.linVelocity.length() + 50.0f) * TickSeconds * 1.1f + 0.1f;
-    const Box3F box = grown(mConvex.boundsUnder(getTransform(), getScale()), reach);
+    const Box3F box = grown(mConvex.boundsUnder(getTransform(), getScale()),
+                            RigidBodySteps::workingSetReach(mRigid));
     suspendCollision();
     mConvex.refreshWorkingSet(box, CollisionMask);
     resumeCollision();
@@ -182,99 +176,34 @@ void RigidShape::updateForces() {
     mRigid.moment = mRigid.angMomentum * -mDrag;
 }
 
-bool RigidShape::updateCollision(F32 dt) {
-    mRigid.buildTransform(mConvex.transform);
-    mCollisionList.clear();
-    const F32 tolerance = mRigidData ? mRigidData->collisionTol : 0.1f;
-    CollisionState* nearest = mConvex.nearestState(mConvex.transform, getScale(), tolerance);
-    if (nearest && nearest->lastDistance <= tolerance) {
-        mConvex.gatherContacts(mConvex.transform, getScale(), &mCollisionList, tolerance);
+namespace {
+// A collision with another shape is remembered for its callback, on the server.
+void rememberShapeCollision(const Collision& contact, const Point3F& velocity, void* user) {
+    RigidShape* self = static_cast<RigidShape*>(user);
+    ShapeBase* other = dynamic_cast<ShapeBase*>(contact.object);
+    if (!self->isGhost() && other && (other->getTypeMask() & ShapeBaseObjectType)) {
+        self->rememberCollision(other, velocity - other->getVelocity());
     }
-    const bool collided = resolveCollisions();
-    resolveContacts(dt);
-    return collided;
 }
+} // namespace
 
-bool RigidShape::resolveCollisions() {
+bool RigidShape::updateCollision(F32 dt) {
     if (!mRigidData) {
+        mCollisionList.clear();
         return false;
     }
-    bool collided = false;
-    // Each pass may push the body into another contact; stop once a pass changes nothing,
-    // or after a bounded number of passes.
-    const U32 maxPasses = 4 * ContactList::MaxContacts;
-    for (U32 pass = 0; pass < maxPasses; ++pass) {
-        bool resolved = false;
-        for (S32 i = 0; i < mCollisionList.count; ++i) {
-            const Collision& contact = mCollisionList.records[i];
-            if (!(contact.distance < mRigidData->collisionTol)) {
-                continue;
-            }
-            Point3F r;
-            mRigid.offsetFromCenter(contact.point, r);
-            Point3F v;
-            mRigid.velocityAt(r, v);
-            const F32 vn = mDot(contact.normal, v);
-            mHasBeenHit = true;
-            if (vn >= -mRigidData->contactTol) {
-                continue;
-            }
-            mRigid.resolveCollision(contact.point, contact.normal);
-            collided = true;
-            resolved = true;
-            ShapeBase* other = dynamic_cast<ShapeBase*>(contact.object);
-            if (!isGhost() && other && (other->getTypeMask() & ShapeBaseObjectType)) {
-                rememberCollision(other, v - other->getVelocity());
-            }
-        }
-        if (!resolved) {
-            break;
-        }
-    }
-    return collided;
-}
-
-void RigidShape::resolveContacts(F32 dt) {
-    if (!mRigidData) {
-        return;
-    }
     const F32 tolerance = mRigidData->collisionTol;
-    const F32 contactTol = mRigidData->contactTol;
-    Point3F totalForce;
-    Point3F totalMoment;
+    RigidBodySteps::gatherContacts(mRigid, mConvex, getScale(), tolerance, mCollisionList);
     for (S32 i = 0; i < mCollisionList.count; ++i) {
-        const Collision& contact = mCollisionList.records[i];
-        if (!(contact.distance < tolerance)) {
-            continue;
+        if (mCollisionList.records[i].distance < tolerance) {
+            mHasBeenHit = true;
         }
-        Point3F r;
-        mRigid.offsetFromCenter(contact.point, r);
-        Point3F v;
-        mRigid.velocityAt(r, v);
-        const F32 vn = mDot(contact.normal, v);
-        if (!(std::fabs(vn) < contactTol)) {
-            continue;
-        }
-        const F32 s = 2.0f * std::fabs(mRigid.getZeroImpulse(r, contact.normal));
-        const F32 f = s * (tolerance - contact.distance) - s * (vn / contactTol);
-        Point3F push = contact.normal * f;
-        const Point3F vt = v - contact.normal * vn;
-        const F32 slide = vt.length();
-        if (f > 0.0f && slide != 0.0f) {
-            const Point3F t = vt * (-1.0f / slide);
-            F32 ft = mRigid.getZeroImpulse(r, t) * slide;
-            const F32 cap = mRigid.friction * f;
-            ft = cap < ft ? cap : ft;
-            push.addInPlace(t * ft);
-        }
-        totalForce.addInPlace(push);
-        Point3F turn;
-        mCrossProduct(r, push, turn);
-        totalMoment.addInPlace(turn);
     }
-    mRigid.linMomentum.addInPlace(totalForce * dt);
-    mRigid.angMomentum.addInPlace(totalMoment * dt);
-    mRigid.refreshVelocities();
+    const bool collided = RigidBodySteps::resolveCollisions(
+        mRigid, mCollisionList, tolerance, mRigidData->contactTol, rememberShapeCollision, this);
+    RigidBodySteps::resolveContacts(mRigid, mCollisionList, tolerance, mRigidData->contactTol,
+                                    dt);
+    return collided;
 }
 
 // ---- Touched objects ----------------------------------------------------------------------
@@ -323,15 +252,7 @@ void RigidShape::reportTouchedObjects() {
 // ---- Client blending ----------------------------------------------------------------------
 
 void RigidShape::blendTicks(F32 fraction) {
-    Point3F position = mDelta.pos;
-    Quat4F rotation = mDelta.rot[1];
-    if (fraction != 0.0f) {
-        rotation.sphericalBlend(mDelta.rot[1], mDelta.rot[0], fraction);
-        position = mDelta.pos + mDelta.posVec * fraction;
-    }
     Matrix44F transform;
-    rotation.toMatrix(transform);
-    transform.setColumn(3, position);
+    mDelta.blend(fraction, transform);
     applyRenderTransform(transform);
-    mDelta.dt = fraction;
 }

@@ -1,0 +1,171 @@
+// StateDelta (placement, correction ticks, the spread of a correction and the blend) and
+// BodyState (checks and both stream forms).
+#include "game/rigidBodyState.h"
+
+#include "core/bitStream.h"
+
+#include <cmath>
+
+namespace {
+
+const F32 PositionScale = 0.01f;
+// How far a body is taken to travel in half a tick per unit of speed.
+const F32 HalfTickSeconds = 0.016f;
+const F32 MaxWarpTicks = 3.0f;
+
+void writePoint(BitStream* stream, const Point3F& point) {
+    stream->write(point.x);
+    stream->write(point.y);
+    stream->write(point.z);
+}
+
+void readPoint(BitStream* stream, Point3F& point) {
+    stream->read(&point.x);
+    stream->read(&point.y);
+    stream->read(&point.z);
+}
+
+void writeQuat(BitStream* stream, const Quat4F& q) {
+    stream->write(q.x);
+    stream->write(q.y);
+    stream->write(q.z);
+    stream->write(q.w);
+}
+
+void readQuat(BitStream* stream, Quat4F& q) {
+    stream->read(&q.x);
+    stream->read(&q.y);
+    stream->read(&q.z);
+    stream->read(&q.w);
+}
+
+bool isFinite(const Point3F& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+bool isFinite(const Quat4F& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+} // namespace
+
+// ---- StateDelta ---------------------------------------------------------------------------
+
+void StateDelta::place(const Point3F& position, const Quat4F& orientation) {
+    dt = 0.0f;
+    pos = position;
+    posVec.set(0.0f, 0.0f, 0.0f);
+    rot[0] = rot[1] = orientation;
+    warpTicks = warpCount = 0;
+}
+
+bool StateDelta::warpStep(const Point3F& shownPosition) {
+    if (warpCount >= warpTicks) {
+        return false;
+    }
+    ++warpCount;
+    pos = shownPosition + warpOffset;
+    rot[0] = rot[1];
+    rot[1].sphericalBlend(warpRot[0], warpRot[1], F32(warpCount) / F32(warpTicks));
+    posVec = -warpOffset;
+    return true;
+}
+
+void StateDelta::spreadCorrection(const Point3F& position, const Quat4F& orientation,
+                                  F32 newSpeed, F32 oldSpeed) {
+    const Point3F shown = pos + posVec * dt;
+    warpOffset = position - shown;
+    const F32 reach = (newSpeed + oldSpeed) * HalfTickSeconds;
+    const F32 distance = warpOffset.length();
+    F32 ticks = dt + MaxWarpTicks;
+    if (reach != 0.0f && distance / reach <= MaxWarpTicks) {
+        const F32 d = distance / reach;
+        ticks = d <= dt ? dt : std::ceil(d - dt) + dt;
+    }
+    if (dt != 0.0f) {
+        // The rest of the current blend is stretched back to start from where it is shown.
+        pos = shown + warpOffset * (dt / ticks);
+        posVec = (shown - pos) * (1.0f / dt);
+        Quat4F current;
+        current.sphericalBlend(rot[1], rot[0], dt);
+        rot[1].sphericalBlend(current, orientation, dt / ticks);
+        rot[0].projectForward(rot[1], current, dt);
+    }
+    warpCount = 0;
+    warpTicks = S32(std::floor(ticks));
+    if (warpTicks != 0) {
+        warpOffset = (position - pos) * (1.0f / F32(warpTicks));
+        warpRot[0] = rot[1];
+        warpRot[1] = orientation;
+    }
+}
+
+void StateDelta::blend(F32 fraction, Matrix44F& out) {
+    Point3F position = pos;
+    Quat4F rotation = rot[1];
+    if (fraction != 0.0f) {
+        rotation.sphericalBlend(rot[1], rot[0], fraction);
+        position = pos + posVec * fraction;
+    }
+    rotation.toMatrix(out);
+    out.setColumn(3, position);
+    dt = fraction;
+}
+
+// ---- BodyState ----------------------------------------------------------------------------
+
+void BodyState::takeFrom(const RigidBody& body) {
+    position = body.linPosition;
+    orientation = body.angPosition;
+    linMomentum = body.linMomentum;
+    angMomentum = body.angMomentum;
+    atRest = body.atRest;
+}
+
+bool BodyState::isSound() const {
+    return isFinite(position) && isFinite(orientation) && isFinite(linMomentum) &&
+           isFinite(angMomentum) && orientation.dot(orientation) > 0.0f;
+}
+
+void BodyState::applyTo(RigidBody& body) const {
+    body.linPosition = position;
+    body.angPosition = orientation;
+    body.linMomentum = linMomentum;
+    body.angMomentum = angMomentum;
+    body.atRest = atRest;
+    body.updateInertialTensor();
+    body.refreshVelocities();
+    body.updateCenterOfMass();
+}
+
+void BodyState::writePacked(BitStream* stream) const {
+    stream->writePackedPoint(position, PositionScale);
+    writeQuat(stream, orientation);
+    writePoint(stream, linMomentum);
+    writePoint(stream, angMomentum);
+    stream->writeBool(atRest);
+}
+
+void BodyState::readPacked(BitStream* stream) {
+    stream->readPackedPoint(position, PositionScale);
+    readQuat(stream, orientation);
+    readPoint(stream, linMomentum);
+    readPoint(stream, angMomentum);
+    atRest = stream->readBool();
+}
+
+void BodyState::writeRaw(BitStream* stream) const {
+    writePoint(stream, position);
+    writeQuat(stream, orientation);
+    writePoint(stream, linMomentum);
+    writePoint(stream, angMomentum);
+    stream->writeBool(atRest);
+}
+
+void BodyState::readRaw(BitStream* stream) {
+    readPoint(stream, position);
+    readQuat(stream, orientation);
+    readPoint(stream, linMomentum);
+    readPoint(stream, angMomentum);
+    atRest = stream->readBool();
+}

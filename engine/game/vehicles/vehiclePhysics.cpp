@@ -1,0 +1,267 @@
+// Vehicle: the move (fire triggers, throttle, steering, jet), the tick with its catch-up
+// and prediction, the sub-steps, collisions and resting contacts, the rest rule, touched
+// triggers and items, impacts and liquid.
+#include "game/vehicles/vehicle.h"
+
+#include "audio/audio.h"
+#include "collision/convexSweepHelpers.h"
+#include "console/consoleCall.h"
+#include "game/item.h"
+#include "game/trigger.h"
+#include "platform/platformString.h"
+#include "sim/container.h"
+
+namespace {
+
+using RigidBodySteps::Gravity;
+using RigidBodySteps::TickSeconds;
+
+F32 clampSteering(F32 value, F32 limit) {
+    return value < -limit ? -limit : (value > limit ? limit : value);
+}
+
+} // namespace
+
+// ---- The move ---------------------------------------------------------------------------
+
+void Vehicle::applyMove(const MoveCommand* move) {
+    mDelta.move = *move;
+    if (mDamageState == Enabled) {
+        setImageTrigger(0, move->trigger[0] != 0);
+        setImageTrigger(1, move->trigger[1] != 0);
+    }
+    if (!mDisableMove) {
+        mThrottle = move->y;
+    }
+    const F32 limit = mVehicleData ? mVehicleData->maxSteeringAngle : 0.0f;
+    if (move == &MoveCommand::neutralMove) {
+        mSteering.set(0.0f, 0.0f);
+    } else {
+        mSteering.x = clampSteering(mSteering.x + move->yaw, limit);
+        mSteering.y = clampSteering(mSteering.y + move->pitch, limit);
+    }
+
+    if (!move->trigger[3]) {
+        mJetting = false;
+        return;
+    }
+    if (!mJetting && mVehicleData) {
+        mJetting = getEnergyLevel() >= mVehicleData->minJetEnergy;
+    }
+    if (!mJetting || !mVehicleData) {
+        return;
+    }
+    // One drain per tick, whatever the sub-step count.
+    F32 energy = getEnergyLevel() - mVehicleData->jetEnergyDrain;
+    if (energy < 0.0f) {
+        energy = 0.0f;
+        mJetting = false;
+    }
+    setEnergyLevel(energy);
+}
+
+// ---- The tick ---------------------------------------------------------------------------
+
+void Vehicle::tick(const MoveCommand* move) {
+    Parent::tick(move);
+    if (runCatchUpTick()) {
+        return;
+    }
+    if (!move) {
+        if (isGhost()) {
+            if (--mPredictionCount <= 0) {
+                return;
+            }
+            move = &mDelta.move;
+        } else {
+            move = &MoveCommand::neutralMove;
+        }
+    }
+    // The ghost's last move is copied over itself.
+    const MoveCommand taken = *move;
+    applyMove(move == &MoveCommand::neutralMove ? move : &taken);
+
+    const Point3F before = mRigid.linPosition;
+    mDelta.rot[0] = mRigid.angPosition;
+    updateWorkingCollisionSet(getCollisionMask());
+    const S32 steps = mVehicleData ? mVehicleData->integration : 0;
+    for (S32 i = 0; i < steps; ++i) {
+        updatePos(TickSeconds / F32(steps));
+    }
+
+    mDelta.pos = mRigid.linPosition;
+    mDelta.posVec = before - mRigid.linPosition;
+    mDelta.rot[1] = mRigid.angPosition;
+    setPositionRotation(mRigid.linPosition, mRigid.angPosition);
+    markDirty(PositionMask);
+    updateWaterCoverage();
+}
+
+// A tick of a spread correction: no physics.
+bool Vehicle::runCatchUpTick() {
+    if (!mDelta.warpStep(getPosition())) {
+        return false;
+    }
+    setPositionRotation(mDelta.pos, mDelta.rot[1]);
+    return true;
+}
+
+void Vehicle::updateWorkingCollisionSet(U32 mask) {
+    const Box3F box = grown(mConvex.boundsUnder(getTransform(), getScale()),
+                            RigidBodySteps::workingSetReach(mRigid));
+    suspendCollision();
+    mConvex.refreshWorkingSet(box, mask);
+    resumeCollision();
+}
+
+void Vehicle::updatePos(F32 dt) {
+    const Point3F before = mRigid.linVelocity;
+    mRigid.clearForces();
+    updateForces(dt);
+
+    bool collided = false;
+    if (!mRigid.atRest) {
+        collided = updateCollision(dt);
+        if (mCollisionList.count > 0) {
+            const F32 g = Gravity * dt;
+            const F32 restEnergy = 0.5f * mRigid.mass * g * g;
+            if (mRigid.getKineticEnergy() < 0.5f * restEnergy && ++mRestCount > RestSubSteps) {
+                mRigid.setAtRest();
+            }
+        } else {
+            mRestCount = 0;
+        }
+    }
+    if (!mRigid.atRest) {
+        mRigid.integrate(dt);
+    }
+
+    const Point3F change = mRigid.linVelocity - before;
+    if (isGhost()) {
+        playClientSounds(collided, change.length());
+        return;
+    }
+    checkTriggers();
+    fireCollisionCallbacks();
+    if (collided && mVehicleData && change.length() > mVehicleData->minImpactSpeed) {
+        onImpact(change);
+    }
+    reportLiquid();
+}
+
+namespace {
+// A collision with another shape is remembered for its callback, on the server.
+void rememberShapeCollision(const Collision& contact, const Point3F& velocity, void* user) {
+    Vehicle* self = static_cast<Vehicle*>(user);
+    ShapeBase* other = dynamic_cast<ShapeBase*>(contact.object);
+    if (!self->isGhost() && other && (other->getTypeMask() & ShapeBaseObjectType)) {
+        self->rememberCollision(other, velocity - other->getVelocity());
+    }
+}
+} // namespace
+
+bool Vehicle::updateCollision(F32 dt) {
+    if (!mVehicleData) {
+        mCollisionList.clear();
+        return false;
+    }
+    const F32 tolerance = mVehicleData->collisionTol;
+    const F32 contactTol = mVehicleData->contactTol;
+    RigidBodySteps::gatherContacts(mRigid, mConvex, getScale(), tolerance, mCollisionList);
+    const bool collided = RigidBodySteps::resolveCollisions(
+        mRigid, mCollisionList, tolerance, contactTol, rememberShapeCollision, this);
+    RigidBodySteps::resolveContacts(mRigid, mCollisionList, tolerance, contactTol, dt);
+    return collided;
+}
+
+// ---- Touched objects, impacts and liquid --------------------------------------------------
+
+namespace {
+void collectTouched(SceneObject* object, void* user) {
+    static_cast<Vector<SceneObject*>*>(user)->pushBack(object);
+}
+} // namespace
+
+void Vehicle::checkTriggers() {
+    Container* container = getContainer();
+    if (!container) {
+        return;
+    }
+    Vector<SceneObject*> touched;
+    container->visitObjectsInBox(mConvex.boundsUnder(getTransform(), getScale()), TouchMask,
+                                 collectTouched, &touched);
+    for (SceneObject* object : touched) {
+        if (Trigger* trigger = dynamic_cast<Trigger*>(object)) {
+            trigger->offerObject(this);
+            continue;
+        }
+        ShapeBase* shape = dynamic_cast<ShapeBase*>(object);
+        if (!shape) {
+            continue;
+        }
+        Item* item = dynamic_cast<Item*>(shape);
+        if ((shape->getTypeMask() & CorpseObjectType) ||
+            (item && item->collisionObject() != this)) {
+            rememberCollision(shape, mRigid.linVelocity - shape->getVelocity());
+        }
+    }
+}
+
+void Vehicle::reportLiquid() {
+    if (!mVehicleData) {
+        return;
+    }
+    char id[16];
+    formatBuffer(id, sizeof(id), "%d", S32(getId()));
+    char type[16];
+    formatBuffer(type, sizeof(type), "%d", S32(mLiquidType));
+    if (!mInLiquid && mWaterCoverage != 0.0f) {
+        char coverage[32];
+        formatBuffer(coverage, sizeof(coverage), "%g", mWaterCoverage);
+        mInLiquid = true;
+        Con::executeObjectMethod(mVehicleData, 4, "onEnterLiquid", id, coverage, type);
+    } else if (mInLiquid && mWaterCoverage == 0.0f) {
+        mInLiquid = false;
+        Con::executeObjectMethod(mVehicleData, 3, "onLeaveLiquid", id, type);
+    }
+}
+
+void Vehicle::playClientSounds(bool collided, F32 impactSpeed) {
+    if (!mVehicleData) {
+        return;
+    }
+    const VehicleData& data = *mVehicleData;
+    const Matrix44F& transform = getTransform();
+    if (collided) {
+        AudioProfile* sound = nullptr;
+        if (impactSpeed >= data.hardImpactSpeed) {
+            sound = data.body[VehicleData::HardImpactSound];
+        } else if (impactSpeed >= data.softImpactSpeed) {
+            sound = data.body[VehicleData::SoftImpactSound];
+        }
+        if (sound) {
+            alxPlay(sound, &transform);
+        }
+    }
+    const F32 speed = mRigid.linVelocity.length();
+    if (!mInLiquid && mWaterCoverage >= InWaterCoverage) {
+        AudioProfile* sound = nullptr;
+        if (speed >= data.hardSplashSoundVelocity) {
+            sound = data.waterSound[VehicleData::ImpactWaterHard];
+        } else if (speed >= data.mediumSplashSoundVelocity) {
+            sound = data.waterSound[VehicleData::ImpactWaterMedium];
+        } else if (speed >= data.softSplashSoundVelocity) {
+            sound = data.waterSound[VehicleData::ImpactWaterEasy];
+        }
+        if (sound) {
+            alxPlay(sound, &transform);
+        }
+        mInLiquid = true;
+    } else if (mInLiquid && mWaterCoverage < InWaterCoverage) {
+        AudioProfile* sound = data.waterSound[VehicleData::ExitWater];
+        if (sound && speed >= data.exitSplashSoundVelocity) {
+            alxPlay(sound, &transform);
+        }
+        mInLiquid = false;
+    }
+}
