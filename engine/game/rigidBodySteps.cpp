@@ -2,8 +2,11 @@
 #include "game/rigidBodySteps.h"
 
 #include "collision/collisionState.h"
+#include "console/simObjectPtr.h"
+#include "game/item.h"
 #include "game/shapeBase.h"
 #include "game/shapeBaseData.h"
+#include "game/trigger.h"
 #include "math/mathBackend.h"
 #include "sim/container.h"
 #include "ts/tsShapeInstance.h"
@@ -15,6 +18,10 @@ namespace RigidBodySteps {
 namespace {
 // The camera's ray: every type but water and game objects.
 const U32 CameraRayMask = 0xFFFFFBEF;
+
+void collectTouched(SceneObject* object, void* user) {
+    static_cast<Vector<SceneObject*>*>(user)->pushBack(object);
+}
 } // namespace
 
 F32 workingSetReach(const RigidBody& body) {
@@ -102,6 +109,40 @@ void resolveContacts(RigidBody& body, const ContactList& list, F32 collisionTol,
     body.linMomentum.addInPlace(totalForce * dt);
     body.angMomentum.addInPlace(totalMoment * dt);
     body.refreshVelocities();
+}
+
+void reportTouchedObjects(ShapeBase& shape, const Box3F& box, U32 mask, const Point3F& velocity) {
+    Container* container = shape.getContainer();
+    if (!container) {
+        return;
+    }
+    Vector<SceneObject*> found;
+    container->visitObjectsInBox(box, mask, collectTouched, &found);
+    // A trigger's script may delete what the box also found.
+    Vector<SimObjectPtr<SceneObject>> touched;
+    for (SceneObject* object : found) {
+        touched.pushBack(SimObjectPtr<SceneObject>(object));
+    }
+    SimObjectPtr<ShapeBase> self(&shape);
+    for (const SimObjectPtr<SceneObject>& held : touched) {
+        if (self.isNull()) {
+            return;
+        }
+        SceneObject* object = held.getObject();
+        if (Trigger* trigger = dynamic_cast<Trigger*>(object)) {
+            trigger->offerObject(&shape);
+            continue;
+        }
+        ShapeBase* other = dynamic_cast<ShapeBase*>(object);
+        if (!other) {
+            continue;
+        }
+        Item* item = dynamic_cast<Item*>(other);
+        if ((other->getTypeMask() & CorpseObjectType) ||
+            (item && item->collisionObject() != &shape)) {
+            shape.rememberCollision(other, velocity - other->getVelocity());
+        }
+    }
 }
 
 void chaseCameraTransform(ShapeBase& shape, bool roll, const Point3F& lagOffset, F32 zoom,

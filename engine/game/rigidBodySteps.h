@@ -6,9 +6,11 @@
 #include "collision/boxConvex.h"
 #include "collision/contactList.h"
 #include "game/rigidBody.h"
+#include "math/mBox.h"
 #include "math/mMatrix.h"
 
 class ShapeBase;
+
 
 // A box convex that answers a transform set by its owner: the body's transform, which may
 // run ahead of the object's during a tick.
@@ -44,6 +46,12 @@ bool resolveCollisions(RigidBody& body, const ContactList& list, F32 collisionTo
 // than contactTol along the normal), applied to the momenta over dt.
 void resolveContacts(RigidBody& body, const ContactList& list, F32 collisionTol,
                      F32 contactTol, F32 dt);
+
+// The objects of mask (triggers, items, corpses) in box: a trigger is offered the shape; an
+// item the shape did not throw and a corpse are remembered as collisions at the relative
+// velocity. Safe against scripts that delete what the box found; it stops when they delete
+// the shape.
+void reportTouchedObjects(ShapeBase& shape, const Box3F& box, U32 mask, const Point3F& velocity);
 
 // The third-person camera behind the shape's eye at the zoom fraction (0 the eye itself):
 // level unless roll, raised by offset and the lag offset, pulled in short of what the ray

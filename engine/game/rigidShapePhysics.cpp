@@ -7,8 +7,6 @@
 #include "console/consoleCall.h"
 #include "collision/collisionState.h"
 #include "collision/convexSweepHelpers.h"
-#include "game/item.h"
-#include "game/trigger.h"
 #include "platform/platformString.h"
 #include "sim/container.h"
 
@@ -208,45 +206,9 @@ bool RigidShape::updateCollision(F32 dt) {
 
 // ---- Touched objects ----------------------------------------------------------------------
 
-namespace {
-void collectTouched(SceneObject* object, void* user) {
-    static_cast<Vector<SceneObject*>*>(user)->pushBack(object);
-}
-} // namespace
-
 void RigidShape::reportTouchedObjects() {
-    Container* container = getContainer();
-    if (!container) {
-        return;
-    }
-    Vector<SceneObject*> found;
-    container->visitObjectsInBox(mConvex.boundsUnder(getTransform(), getScale()), TouchMask,
-                                 collectTouched, &found);
-    // A trigger's script may delete what the box also found.
-    Vector<SimObjectPtr<SceneObject>> touched;
-    for (SceneObject* object : found) {
-        touched.pushBack(SimObjectPtr<SceneObject>(object));
-    }
-    SimObjectPtr<RigidShape> self(this);
-    for (const SimObjectPtr<SceneObject>& held : touched) {
-        if (self.isNull()) {
-            return;
-        }
-        SceneObject* object = held.getObject();
-        if (Trigger* trigger = dynamic_cast<Trigger*>(object)) {
-            trigger->offerObject(this);
-            continue;
-        }
-        ShapeBase* shape = dynamic_cast<ShapeBase*>(object);
-        if (!shape) {
-            continue;
-        }
-        Item* item = dynamic_cast<Item*>(shape);
-        if ((shape->getTypeMask() & CorpseObjectType) ||
-            (item && item->collisionObject() != this)) {
-            rememberCollision(shape, mRigid.linVelocity - shape->getVelocity());
-        }
-    }
+    RigidBodySteps::reportTouchedObjects(*this, mConvex.boundsUnder(getTransform(), getScale()),
+                                         TouchMask, mRigid.linVelocity);
 }
 
 // ---- Client blending ----------------------------------------------------------------------

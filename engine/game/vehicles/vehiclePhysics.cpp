@@ -6,10 +6,7 @@
 #include "audio/audio.h"
 #include "collision/convexSweepHelpers.h"
 #include "console/consoleCall.h"
-#include "game/item.h"
-#include "game/trigger.h"
 #include "platform/platformString.h"
-#include "sim/container.h"
 
 namespace {
 
@@ -176,35 +173,9 @@ bool Vehicle::updateCollision(F32 dt) {
 
 // ---- Touched objects, impacts and liquid --------------------------------------------------
 
-namespace {
-void collectTouched(SceneObject* object, void* user) {
-    static_cast<Vector<SceneObject*>*>(user)->pushBack(object);
-}
-} // namespace
-
 void Vehicle::checkTriggers() {
-    Container* container = getContainer();
-    if (!container) {
-        return;
-    }
-    Vector<SceneObject*> touched;
-    container->visitObjectsInBox(mConvex.boundsUnder(getTransform(), getScale()), TouchMask,
-                                 collectTouched, &touched);
-    for (SceneObject* object : touched) {
-        if (Trigger* trigger = dynamic_cast<Trigger*>(object)) {
-            trigger->offerObject(this);
-            continue;
-        }
-        ShapeBase* shape = dynamic_cast<ShapeBase*>(object);
-        if (!shape) {
-            continue;
-        }
-        Item* item = dynamic_cast<Item*>(shape);
-        if ((shape->getTypeMask() & CorpseObjectType) ||
-            (item && item->collisionObject() != this)) {
-            rememberCollision(shape, mRigid.linVelocity - shape->getVelocity());
-        }
-    }
+    RigidBodySteps::reportTouchedObjects(*this, mConvex.boundsUnder(getTransform(), getScale()),
+                                         TouchMask, mRigid.linVelocity);
 }
 
 void Vehicle::reportLiquid() {
