@@ -2,6 +2,7 @@
 // tick's sub-steps, landing and coming to rest, impacts, liquid callbacks, triggers, the
 // datablock binding and the chase camera's limits.
 #include "console/consoleVariables.h"
+#include "console/sim.h"
 #include "core/stringTable.h"
 #include "game/trigger.h"
 #include "vehicleTestSupport.h"
@@ -147,6 +148,25 @@ TEST_F(VehicleTest, TheServerRaisesOnImpactOnlyAboveTheMinimumSpeed) {
         car->tick(nullptr);
         EXPECT_EQ(Con::getVariableInt("$veh::impacts", -1) > 0, c.raised);
     }
+}
+
+TEST_F(VehicleTest, AVehicleDeletedByItsImpactScriptStopsItsTick) {
+    addFloor();
+    carData.minImpactSpeed = 1.0f;
+    run("function CarData::onImpact(%this, %obj, %other, %vec, %len) { %obj.delete(); }");
+    FallingVehicle* car = new FallingVehicle(CarBox);
+    car->setModStaticFields(true);
+    ASSERT_TRUE(car->setDataBlock(&carData));
+    ASSERT_TRUE(car->addToSim());
+    Matrix44F at;
+    at.setColumn(3, Point3F(0, 0, 0.05f));
+    car->setTransform(at);
+    car->body().linMomentum.set(0, 0, -20.0f);
+    car->body().refreshVelocities();
+    const SimObjectId id = car->getId();
+    car->tick(nullptr); // would run on freed memory under the sanitizer
+    EXPECT_EQ(Sim::lookupObjectById(id), nullptr);
+    run("function CarData::onImpact(%this, %obj, %other, %vec, %len) {}");
 }
 
 TEST_F(VehicleTest, TheServerReportsEnteringAndLeavingLiquidOnTransitions) {

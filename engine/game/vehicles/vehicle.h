@@ -93,7 +93,8 @@ public:
 protected:
     // ---- vehiclePhysics.cpp ----
     void updateWorkingCollisionSet(U32 mask);
-    void updatePos(F32 dt);
+    // False when a script of the step deleted the vehicle.
+    bool updatePos(F32 dt);
     bool updateCollision(F32 dt);
     void checkTriggers();
     void reportLiquid();

@@ -6,6 +6,7 @@
 #include "audio/audio.h"
 #include "collision/convexSweepHelpers.h"
 #include "console/consoleCall.h"
+#include "console/simObjectPtr.h"
 #include "platform/platformString.h"
 
 namespace {
@@ -60,8 +61,10 @@ void Vehicle::applyMove(const MoveCommand* move) {
 // ---- The tick ---------------------------------------------------------------------------
 
 void Vehicle::tick(const MoveCommand* move) {
+    // Scripts called from the tick may delete this object; it stops at once then.
+    SimObjectPtr<Vehicle> self(this);
     Parent::tick(move);
-    if (runCatchUpTick()) {
+    if (self.isNull() || runCatchUpTick()) {
         return;
     }
     if (!move) {
@@ -83,7 +86,9 @@ void Vehicle::tick(const MoveCommand* move) {
     updateWorkingCollisionSet(getCollisionMask());
     const S32 steps = mVehicleData ? mVehicleData->integration : 0;
     for (S32 i = 0; i < steps; ++i) {
-        updatePos(TickSeconds / F32(steps));
+        if (!updatePos(TickSeconds / F32(steps))) {
+            return;
+        }
     }
 
     mDelta.pos = mRigid.linPosition;
@@ -111,7 +116,7 @@ void Vehicle::updateWorkingCollisionSet(U32 mask) {
     resumeCollision();
 }
 
-void Vehicle::updatePos(F32 dt) {
+bool Vehicle::updatePos(F32 dt) {
     const Point3F before = mRigid.linVelocity;
     mRigid.clearForces();
     updateForces(dt);
@@ -136,14 +141,25 @@ void Vehicle::updatePos(F32 dt) {
     const Point3F change = mRigid.linVelocity - before;
     if (isGhost()) {
         playClientSounds(collided, change.length());
-        return;
+        return true;
     }
+    SimObjectPtr<Vehicle> self(this);
     checkTriggers();
+    if (self.isNull()) {
+        return false;
+    }
     fireCollisionCallbacks();
+    if (self.isNull()) {
+        return false;
+    }
     if (collided && mVehicleData && change.length() > mVehicleData->minImpactSpeed) {
         onImpact(change);
+        if (self.isNull()) {
+            return false;
+        }
     }
     reportLiquid();
+    return !self.isNull();
 }
 
 namespace {
