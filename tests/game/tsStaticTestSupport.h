@@ -120,8 +120,9 @@ protected:
         ASSERT_TRUE(mGhost->addToSim());
     }
 
-    // From (6, 0, 0) toward -x: the cube's face at x = 1 fills the middle of the view.
-    ColorI centreAfterFrame() {
+    // From (6, 0, 0) toward -x: the cube's face at x = 1 fills the middle of the view. The
+    // pixel read is right of the middle by offset pixels.
+    ColorI centreAfterFrame(S32 offset = 0) {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         ViewGL::resetViewportCache();
@@ -149,7 +150,7 @@ protected:
         glLightModelfv(GL_LIGHT_MODEL_AMBIENT, defaultAmbient);
         U8 rgba[4] = {};
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(viewport[0] + ViewSize / 2, viewport[1] + ViewSize / 2, 1, 1, GL_RGBA,
+        glReadPixels(viewport[0] + ViewSize / 2 + offset, viewport[1] + ViewSize / 2, 1, 1, GL_RGBA,
                      GL_UNSIGNED_BYTE, rgba);
         return ColorI(rgba[0], rgba[1], rgba[2], rgba[3]);
     }
