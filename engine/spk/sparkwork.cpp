@@ -6,6 +6,7 @@
 #include "spk/spkZodiacList.h"
 
 #include "game/gameConnection.h"
+#include "sim/netObject.h"
 
 #include "core/log.h"
 #include "core/vector.h"
@@ -62,6 +63,18 @@ void Sparkwork::unregisterScopeAlwaysObject(NetObject* object) {
 
 bool Sparkwork::isRegistered(const NetObject* object) {
     return findRegistered(object) >= 0;
+}
+
+NetObject* Sparkwork::findScopeAlwaysObject(U16 id) {
+    if (id == 0) {
+        return nullptr;
+    }
+    for (NetObject* object : registeredObjects()) {
+        if (object->effectId() == id) {
+            return object;
+        }
+    }
+    return nullptr;
 }
 
 U32 Sparkwork::registeredCount() {

@@ -21,6 +21,8 @@ public:
     static void unregisterScopeAlwaysObject(NetObject* object);
     static bool isRegistered(const NetObject* object);
     static U32 registeredCount();
+    // The registered object whose effect id is id; null for 0 or none.
+    static NetObject* findScopeAlwaysObject(U16 id);
 
     // Server: the client's zone is ready, so effects may start on its connection.
     static void newClientNotify(GameConnection* connection);
