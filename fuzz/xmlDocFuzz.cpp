@@ -52,5 +52,10 @@ FUZZ_SEEDS(seeds) {
                                       "<entry/></feed>"));
     seeds.add("reply.xml", std::string("<reply status=\"success\"><user name=\"a&amp;b\"/>"
                                        "text<b>bold</b>tail</reply>"));
+    std::string deep;
+    for (int i = 0; i < 2000; ++i) {
+        deep += "<d>";
+    }
+    seeds.add("deep.xml", deep);
     seeds.add("broken.xml", std::string("<a><b id=\"\xff\xfe\">\xc0\xaf</b><c></a>"));
 }

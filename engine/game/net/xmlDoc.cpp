@@ -4,6 +4,7 @@
 #include "console/consoleCall.h"
 #include "console/simObjectPtr.h"
 #include "core/log.h"
+#include "game/net/xmlDepth.h"
 
 #include <algorithm>
 #include <tinyxml.h>
@@ -71,7 +72,13 @@ void XMLDoc::parseXML(const char* text) {
     }
     clearWrappers();
     document->Clear();
-    document->Parse(text ? text : "");
+    text = text ? text : "";
+    if (!xmlDepthWithin(text, MaxDepth)) {
+        Con::logWarning("XMLDoc::parseXML: document nested deeper than %u elements", MaxDepth);
+        Con::executeObjectMethod(this, 1, "onError");
+        return;
+    }
+    document->Parse(text);
     Con::executeObjectMethod(this, 1, document->Error() ? "onError" : "onDone");
 }
 
@@ -148,7 +155,7 @@ void XMLDoc::receiveBody(const char* data, U32 size) {
     if (!transfer || transfer->hasFailed()) {
         return;
     }
-    if (!mBuffer || !mBuffer->append(data, size)) {
+    if (!mBuffer || size > MaxFetchBytes - mBuffer->size() || !mBuffer->append(data, size)) {
         transfer->markFailed();
     }
 }

@@ -1,7 +1,8 @@
 // XMLDoc: an XML document for script, parsed from text or fetched from an address (a
 // content job with one transfer). "onDone" follows a good parse, "onError" a parse error,
 // a failed fetch or a reply whose status is not 200. Every parse deletes the element
-// wrappers of the one before, so ids that scripts kept become invalid.
+// wrappers of the one before, so ids that scripts kept become invalid. Fetched replies and
+// nesting depth are capped, since the text may come from anywhere.
 #pragma once
 
 #include "core/pcBuffer.h"
@@ -17,6 +18,9 @@ public:
 
     static constexpr S32 BufferGrowBytes = 8096;
     static constexpr S32 BufferKeepBytes = 65536;
+    // Fetched replies larger than this fail; documents nested deeper fail to parse.
+    static constexpr U32 MaxFetchBytes = 16 * 1024 * 1024;
+    static constexpr U32 MaxDepth = 256;
 
     XMLDoc();
     ~XMLDoc() override;

@@ -149,3 +149,22 @@ TEST_F(XMLDocTest, AScriptMayDeleteTheDocumentInItsCallback) {
     EXPECT_TRUE(watched.isNull());
     Sim::advanceBy(1);
 }
+
+TEST_F(XMLDocTest, DeeplyNestedDocumentsAreRefused) {
+    std::string deep;
+    for (int i = 0; i < 300; ++i) {
+        deep += "<a x=\"<b>\">";
+    }
+    CapturedLog log;
+    doc->parseXML(deep.c_str());
+    EXPECT_EQ(callbackNames("TestDoc"), std::vector<std::string>{"onError"});
+    EXPECT_EQ(log.containing("nested deeper than 256").size(), 1u);
+
+    std::string flat = "<r>";
+    for (int i = 0; i < 300; ++i) {
+        flat += "<a/><!-- <b> --><![CDATA[<c>]]><d></d>";
+    }
+    recordedCalls().clear();
+    doc->parseXML((flat + "</r>").c_str());
+    EXPECT_EQ(callbackNames("TestDoc"), std::vector<std::string>{"onDone"});
+}
