@@ -1,0 +1,24 @@
+// GuiCheckBoxCtrl: a toggle button drawn as a box image from the profile's bitmap array
+// beside its caption; GuiRadioCtrl is the same box acting as a radio button.
+#pragma once
+
+#include "gui/guiButtonBaseCtrl.h"
+
+class GuiCheckBoxCtrl : public GuiButtonBaseCtrl {
+public:
+    DECLARE_CONOBJECT(GuiCheckBoxCtrl, GuiButtonBaseCtrl);
+
+    GuiCheckBoxCtrl();
+    bool onWake() override;
+    void render(const Point2I& offset, const RectI& updateRect) override;
+
+    // The image of the bitmap array the state shows, for an array of that many images.
+    S32 imageIndex(U32 imageCount) const;
+};
+
+class GuiRadioCtrl : public GuiCheckBoxCtrl {
+public:
+    DECLARE_CONOBJECT(GuiRadioCtrl, GuiCheckBoxCtrl);
+
+    GuiRadioCtrl();
+};
