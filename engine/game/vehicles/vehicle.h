@@ -129,6 +129,8 @@ protected:
     bool mInLiquid = false;
     S32 mRestCount = 0;
     S32 mPredictionCount = 0;
+    // The last update read was one for the driver: nothing of the vehicle's state followed.
+    bool mLastUpdateForDriver = false;
     Point3F mCameraOffset;
     ParticleEmitter* mDustEmitter = nullptr;
     ParticleEmitter* mDamageEmitter[DamageEmitterCount] = {};

@@ -68,7 +68,8 @@ void Vehicle::unpackUpdate(NetConnection* connection, BitStream* stream) {
         return;
     }
     mJetting = stream->readBool();
-    if (stream->readBool()) {
+    mLastUpdateForDriver = stream->readBool();
+    if (mLastUpdateForDriver) {
         return;
     }
     const F32 limit = mVehicleData ? mVehicleData->maxSteeringAngle : 0.0f;
