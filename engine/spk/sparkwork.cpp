@@ -2,6 +2,7 @@
 #include "spk/sparkwork.h"
 
 #include "spk/clientZoneInEvent.h"
+#include "spk/spkChoreographer.h"
 #include "spk/spkParticlePaths.h"
 #include "spk/spkZodiacList.h"
 
@@ -18,6 +19,28 @@ U16 gLastEffectId = 0;
 Vector<NetObject*>& registeredObjects() {
     static Vector<NetObject*>* objects = new Vector<NetObject*>;
     return *objects;
+}
+
+U32 gNextChoreographerId = 1;
+
+Vector<spkChoreographer*>& serverChoreographers() {
+    static Vector<spkChoreographer*>* list = new Vector<spkChoreographer*>;
+    return *list;
+}
+
+Vector<spkChoreographer*>& clientChoreographers() {
+    static Vector<spkChoreographer*>* list = new Vector<spkChoreographer*>;
+    return *list;
+}
+
+bool removeFrom(Vector<spkChoreographer*>& list, spkChoreographer* choreographer) {
+    for (U32 i = 0; i < list.size(); ++i) {
+        if (list[i] == choreographer) {
+            list.eraseAt(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 S32 findRegistered(const NetObject* object) {
@@ -48,9 +71,57 @@ U16 Sparkwork::nextEffectId() {
     return gLastEffectId;
 }
 
+U32 Sparkwork::registerChoreographer(spkChoreographer* choreographer) {
+    if (!choreographer) {
+        return 0;
+    }
+    serverChoreographers().pushBack(choreographer);
+    return gNextChoreographerId++;
+}
+
+void Sparkwork::unregisterChoreographer(spkChoreographer* choreographer) {
+    if (!removeFrom(serverChoreographers(), choreographer)) {
+        Con::logError("Sparkwork::unregisterChoreographer() -- failed to find choreographer in "
+                      "list.");
+    }
+}
+
+void Sparkwork::addClientChoreographer(spkChoreographer* choreographer) {
+    if (choreographer && choreographer->choreographerId() != 0) {
+        clientChoreographers().pushBack(choreographer);
+    }
+}
+
+void Sparkwork::unregisterClientChoreographer(spkChoreographer* choreographer) {
+    if (!choreographer || choreographer->choreographerId() == 0) {
+        return;
+    }
+    if (!removeFrom(clientChoreographers(), choreographer)) {
+        Con::logError("Sparkwork::unregisterClientChoreographer() -- failed to find "
+                      "choreographer in list.");
+    }
+}
+
+spkChoreographer* Sparkwork::findClientChoreographer(U32 id) {
+    for (spkChoreographer* choreographer : clientChoreographers()) {
+        if (choreographer->choreographerId() == id) {
+            return choreographer;
+        }
+    }
+    return nullptr;
+}
+
 void Sparkwork::registerScopeAlwaysObject(NetObject* object) {
-    if (object && findRegistered(object) < 0) {
-        registeredObjects().pushBack(object);
+    if (!object || findRegistered(object) >= 0) {
+        return;
+    }
+    registeredObjects().pushBack(object);
+    if (SceneObject* arrived = dynamic_cast<SceneObject*>(object)) {
+        // A copy: binding may make a choreographer register or leave.
+        const Vector<spkChoreographer*> waiting = clientChoreographers();
+        for (spkChoreographer* choreographer : waiting) {
+            choreographer->restoreScopedObject(arrived);
+        }
     }
 }
 
@@ -69,9 +140,10 @@ NetObject* Sparkwork::findScopeAlwaysObject(U16 id) {
     if (id == 0) {
         return nullptr;
     }
-    for (NetObject* object : registeredObjects()) {
-        if (object->effectId() == id) {
-            return object;
+    const Vector<NetObject*>& objects = registeredObjects();
+    for (U32 i = objects.size(); i-- > 0;) {
+        if (objects[i]->effectId() == id) {
+            return objects[i];
         }
     }
     return nullptr;

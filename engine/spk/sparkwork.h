@@ -6,6 +6,7 @@
 
 class GameConnection;
 class NetObject;
+class spkChoreographer;
 
 class Sparkwork {
 public:
@@ -16,7 +17,16 @@ public:
     // The next effect id: 14 bits, never 0 (after 0x3FFF it starts again at 1).
     static U16 nextEffectId();
 
-    // The objects whose effects the pack follows by their effect ids; each once.
+    // Server choreographers: the serial id given (from 1), or 0 for none.
+    static U32 registerChoreographer(spkChoreographer* choreographer);
+    static void unregisterChoreographer(spkChoreographer* choreographer);
+    // Client choreographers, by the id their server copy sent.
+    static void addClientChoreographer(spkChoreographer* choreographer);
+    static void unregisterClientChoreographer(spkChoreographer* choreographer);
+    static spkChoreographer* findClientChoreographer(U32 id);
+
+    // The objects whose effects the pack follows by their effect ids; each once. A client
+    // object registered binds the constraints of client choreographers waiting for it.
     static void registerScopeAlwaysObject(NetObject* object);
     static void unregisterScopeAlwaysObject(NetObject* object);
     static bool isRegistered(const NetObject* object);
