@@ -137,6 +137,12 @@ public:
         TSAnimThread* spinThread = nullptr;
         U32 soundHandle = 0;
         bool soundLooping = false;
+        // The slot's light, submitted while the image gives one (shapeImageLights.cpp).
+        LightDescription light;
+        // The image's light at position (plus its mount offset) for the time since
+        // stampMs; nothing while the scene's static lighting is gathered.
+        void registerLight(LightManager* manager, bool lightingScene, const Point3F& position,
+                           U32 stampMs);
 
         MountedImage() = default;
         MountedImage(const MountedImage&) = delete;
@@ -187,6 +193,8 @@ public:
     bool emitPolygons(AbstractPolyList* list, const Box3F& box, const Point3F& sphereCenter,
                       F32 sphereRadius) override;
     void collectConvexes(const Box3F& query, Convex* convexList) override;
+    // The lights of the mounted images, at their mount points' render transforms.
+    void registerLights(LightManager* manager, bool lightingScene) override;
     void renderImage(SceneRenderPass* pass, SceneRenderImage* image) override;
 
     // ---- Virtual operations introduced here, in their fixed order ----
