@@ -41,6 +41,18 @@ public:
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
     bool onNewDataBlock(GameBaseData* dataBlock) override;
     void tick(const MoveCommand* move) override { Parent::tick(move); }
+    bool queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32 startZone,
+                           bool modifyBaseState) override;
+    void renderImage(SceneRenderPass* pass, SceneRenderImage* image) override;
+
+    // ---- Flare (fxLightFlare.cpp) ----
+    // The flare, or while editing the icon of a light without one, facing the camera.
+    void renderObject(SceneRenderPass* pass);
+    // Whether the line from the camera to the point is clear, ignoring the object given.
+    bool isFlareVisible(const Point3F& point, SceneObject* ignore);
+    // The flare's half-size at this distance from the camera before fading.
+    F32 flareHalfSize(F32 distance) const;
+    F32 flareVisibility() const { return mFlareVisibility; }
 
     // Recomputes the object box around the current offset.
     virtual void updateLightBox();
@@ -114,6 +126,10 @@ protected:
     Matrix44F mLocalMountMatrix = Matrix44F(false);
 
     LightDescription mLight;
+
+    U32 mRenderStampMs = 0;
+    F32 mFlareVisibility = 0.0f; // 0 hidden .. 1 fully shown
+    U32 mLastRenderKey = 0;
 
 private:
     void computeKeySteps();
