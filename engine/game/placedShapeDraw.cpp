@@ -113,8 +113,8 @@ bool rayTestDetails(SceneObject* object, TSShapeInstance* instance, const S32* d
             continue;
         }
         instance->applyDetailState(details[i]);
-        RayHitInfo local;
-        if (instance->rayTestDetail(details[i], start, end, &local) && local.t < best.t) {
+        RayHitInfo local = *info;
+        if (instance->rayTestDetail(start, end, &local, details[i]) && local.t < best.t) {
             best = local;
             hit = true;
         }

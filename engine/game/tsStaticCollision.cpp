@@ -162,7 +162,8 @@ void TSStaticConvex::emitPolygons(AbstractPolyList* list) {
     const S32 detail = mStatic->collisionDetail(mHull);
     instance->applyDetailState(detail);
     list->setCurrentObject(mStatic);
-    instance->collectDetailPolys(detail, list, mStatic->getTransform(), mStatic->getScale());
+    list->applyObjectTransform(mStatic->getTransform(), mStatic->getScale());
+    instance->collectDetailPolys(list, detail);
 }
 
 // ---- TSStatic ------------------------------------------------------------------------------
@@ -195,15 +196,14 @@ bool TSStatic::emitPolygons(AbstractPolyList* list, const Box3F&, const Point3F&
         return false;
     }
     list->setCurrentObject(this);
+    list->applyObjectTransform(getTransform(), getScale());
     bool emitted = false;
     for (U32 i = 0; i < CollisionDetailCount; ++i) {
         if (mCollisionDetails[i] < 0) {
             continue;
         }
         mShapeInstance->applyDetailState(mCollisionDetails[i]);
-        emitted = mShapeInstance->collectDetailPolys(mCollisionDetails[i], list, getTransform(),
-                                                     getScale()) ||
-                  emitted;
+        emitted = mShapeInstance->collectDetailPolys(list, mCollisionDetails[i]) || emitted;
     }
     return emitted;
 }

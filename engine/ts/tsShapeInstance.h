@@ -262,16 +262,6 @@ public:
     void groundTransformOf(const TSAnimThread* thread, F32 startPos, F32 endPos,
                            Matrix44F& out) const;
 
-    // -- Queries of one detail (tsShapeInstanceCollision.cpp); the detail's node transforms
-    // must be up to date (applyDetailState).
-    // The nearest hit of the segment (shape space) on the detail's meshes: t along the
-    // segment, the point and the normal in shape space. False for no hit or no detail.
-    bool rayTestDetail(S32 detail, const Point3F& start, const Point3F& end, RayHitInfo* info);
-    // Emits the detail's meshes, each placed by transform x its node transform with the
-    // points scaled; true when a mesh emitted anything.
-    bool collectDetailPolys(S32 detail, AbstractPolyList* list, const Matrix44F& transform,
-                            const Point3F& scale);
-
     // -- Detail selection (tsShapeInstanceDetail.cpp)
     void selectDetail(S32 detail, F32 fraction);
     S32 selectDetailBySize(F32 pixelSize);

@@ -4,6 +4,8 @@
 #include "tsStaticTestSupport.h"
 
 #include "collision/collisionState.h"
+#include "collision/concretePolyList.h"
+#include "collision/concretePolyList.h"
 #include "collision/contactList.h"
 #include "collision/convexTestSupport.h"
 #include "game/skuItem.h"
@@ -214,4 +216,31 @@ TEST_F(TSStaticDrawTest, TheGhostNamesItsTexturesOnlyOnTheClient) {
     EXPECT_EQ(log.containing("can't be called on server-side object").size(), 1u);
     EXPECT_EQ(run("return " + std::to_string(mGhost->getId()) + ".getBaseTextureNames();"),
               "base0");
+}
+
+TEST_F(TSStaticTest, RaysAndPolygonListsUseTheCollisionDetails) {
+    struct Case { const char* shape; bool solid; };
+    for (const Case& c : {Case{"shapes/solid.dts", true}, Case{"shapes/plain.dts", false}}) {
+        SCOPED_TRACE(c.shape);
+        TSStatic* prop = makeProp("TSStatic", std::string("shapeName = \"") + c.shape +
+                                                  "\"; position = \"10 0 0\";");
+        ASSERT_NE(prop, nullptr);
+        RayHitInfo hit;
+        const bool struck = Container::serverContainer().rayCast(
+            Point3F(10, -5, 0), Point3F(10, 5, 0), StaticTSObjectType, &hit);
+        EXPECT_EQ(struck, c.solid) << "a shape without collision details stops no ray";
+        if (struck) {
+            EXPECT_EQ(hit.object, prop);
+            EXPECT_NEAR(hit.t, 0.4f, 1e-4f);
+            EXPECT_NEAR(hit.normal.y, -1.0f, 1e-4f);
+            EXPECT_NEAR(hit.point.y, -1.0f, 1e-3f);
+        }
+        ConcretePolyList list;
+        EXPECT_EQ(prop->emitPolygons(&list, prop->getWorldBox(), Point3F(), 0.0f), c.solid);
+        EXPECT_EQ(list.polygons().size(), c.solid ? 12u : 0u);
+        if (c.solid) {
+            EXPECT_NEAR(list.vertices()[0].x, 9.0f, 1e-4f) << "placed by the object";
+        }
+        prop->deleteSelf();
+    }
 }

@@ -26,6 +26,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace TSStaticTests {
 
@@ -35,10 +37,14 @@ inline std::string run(const std::string& script) {
     return Con::evaluateScript(script.c_str(), false, nullptr);
 }
 
-// The cube, closed at both drawn details, with a third detail "Collision-1" over the closed
-// mesh; its material is named as given.
+// The cube, closed at both drawn details and wound clockwise seen from outside, with a third
+// detail "Collision-1" over the closed mesh; its material is named as given.
 inline TestShapes::ShapeDescription solidCube(const std::string& material) {
     TestShapes::ShapeDescription cube = TestShapes::cubeShape();
+    std::vector<U16>& corners = cube.meshes[0].indices;
+    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+        std::swap(corners[i + 1], corners[i + 2]);
+    }
     cube.meshes[1] = cube.meshes[0];
     cube.details.push_back(
         TestShapes::detail(TestShapes::addName(cube, "Collision-1"), 0, 0, -1.0f));
