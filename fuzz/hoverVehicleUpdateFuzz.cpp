@@ -1,5 +1,6 @@
 // Fuzz target: bytes as a hover vehicle's ghost update, read into a fresh ghost bound to a
-// hover vehicle datablock (id 3): the vehicle's part, then the thrust direction. Seeds: updates written by HoverVehicle::packUpdate.
+// hover vehicle datablock (id 3): the vehicle's part, then the thrust direction. Seeds:
+// updates written by HoverVehicle::packUpdate.
 #include "fuzzSeeds.h"
 #include "game/vehicles/hoverVehicle.h"
 #include "ghostUpdates.h"
