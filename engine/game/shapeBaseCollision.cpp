@@ -19,27 +19,6 @@ Box3F scaledBox(const Box3F& box, const Point3F& scale) {
                  Point3F(box.max.x * scale.x, box.max.y * scale.y, box.max.z * scale.z));
 }
 
-// The node transform of the detail's first object with a mesh there; null for none.
-const Matrix44F* firstMeshNode(TSShapeInstance& instance, S32 detail) {
-    const TSShape& shape = *instance.getShape();
-    const TSShape::Detail& record = shape.details[U32(detail)];
-    if (record.subShapeNum < 0 || U32(record.subShapeNum) >= shape.subShapeFirstObject.size()) {
-        return nullptr;
-    }
-    const S32 first = shape.subShapeFirstObject[U32(record.subShapeNum)];
-    const S32 end = first + shape.subShapeNumObjects[U32(record.subShapeNum)];
-    for (S32 o = first; o < end; ++o) {
-        const TSShapeInstance::MeshObjectInstance& object = instance.meshObjects[U32(o)];
-        if (!object.meshAt(record.objectDetailNum)) {
-            continue;
-        }
-        return object.node >= 0 && U32(object.node) < instance.nodeTransforms.size()
-                   ? &instance.nodeTransforms[U32(object.node)]
-                   : nullptr;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 bool ShapeBase::hasCollisionGeometry() {
@@ -127,7 +106,7 @@ void ShapeBase::collectConvexes(const Box3F& query, Convex* convexList) {
         ShapeBaseConvex* convex = new ShapeBaseConvex(this, i, shape.collisionBounds[i]);
         mConvexRing.enlist(convex);
         convexList->pairWith(convex);
-        convex->setNodeTransform(firstMeshNode(*mShapeInstance, detail));
+        convex->setNodeTransform(ShapeBaseConvex::firstMeshNode(*mShapeInstance, detail));
     }
 }
 

@@ -5,16 +5,44 @@
 #include "collision/convexFeatureSet.h"
 #include "game/shapeBase.h"
 #include "math/mathBackend.h"
+#include "sim/sceneObject.h"
 #include "ts/tsShapeInstance.h"
 
 ShapeBaseConvex::ShapeBaseConvex(ShapeBase* owner, U32 hullId, const Box3F& box)
-    : mShapeBase(owner), mHullId(hullId), mBox(box) {
+    : ShapeBaseConvex(
+          owner,
+          [](SceneObject* shape) { return static_cast<ShapeBase*>(shape)->getShapeInstance(); },
+          ShapeConvexType, hullId, box) {}
+
+ShapeBaseConvex::ShapeBaseConvex(SceneObject* owner, ShapeInstanceOf instanceOf, U32 type,
+                                 U32 hullId, const Box3F& box)
+    : mInstanceOf(instanceOf), mHullId(hullId), mBox(box) {
     mOwner = owner;
-    mType = ShapeConvexType;
+    mType = type;
+}
+
+const Matrix44F* ShapeBaseConvex::firstMeshNode(TSShapeInstance& instance, S32 detail) {
+    const TSShape& shape = *instance.getShape();
+    const TSShape::Detail& record = shape.details[U32(detail)];
+    if (record.subShapeNum < 0 || U32(record.subShapeNum) >= shape.subShapeFirstObject.size()) {
+        return nullptr;
+    }
+    const S32 first = shape.subShapeFirstObject[U32(record.subShapeNum)];
+    const S32 end = first + shape.subShapeNumObjects[U32(record.subShapeNum)];
+    for (S32 o = first; o < end; ++o) {
+        const TSShapeInstance::MeshObjectInstance& object = instance.meshObjects[U32(o)];
+        if (!object.meshAt(record.objectDetailNum)) {
+            continue;
+        }
+        return object.node >= 0 && U32(object.node) < instance.nodeTransforms.size()
+                   ? &instance.nodeTransforms[U32(object.node)]
+                   : nullptr;
+    }
+    return nullptr;
 }
 
 const Matrix44F& ShapeBaseConvex::ownerTransform() {
-    const Matrix44F& base = mTransformOverride ? *mTransformOverride : mShapeBase->getTransform();
+    const Matrix44F& base = mTransformOverride ? *mTransformOverride : mOwner->getTransform();
     if (!mNodeTransform) {
         return base;
     }
@@ -30,11 +58,11 @@ Box3F ShapeBaseConvex::boundsUnder(const Matrix44F& transform, const Point3F& sc
 }
 
 Box3F ShapeBaseConvex::objectBounds() const {
-    return boundsUnder(mShapeBase->getTransform(), mShapeBase->getScale());
+    return boundsUnder(mOwner->getTransform(), mOwner->getScale());
 }
 
 S32 ShapeBaseConvex::supportIndex(const Point3F& direction) const {
-    TSShapeInstance* instance = mShapeBase->getShapeInstance();
+    TSShapeInstance* instance = mInstanceOf(mOwner);
     TSShape* shape = instance ? instance->getShape() : nullptr;
     const TSShape::ConvexHullAccelerator* data =
         shape ? shape->detailConvexData(shape->collisionDetails[mHullId]) : nullptr;
@@ -58,7 +86,7 @@ Point3F ShapeBaseConvex::supportVertex(const Point3F& direction) const {
     if (index < 0) {
         return Point3F(0.0f, 0.0f, 0.0f);
     }
-    TSShape* shape = mShapeBase->getShapeInstance()->getShape();
+    TSShape* shape = mInstanceOf(mOwner)->getShape();
     return shape->detailConvexData(shape->collisionDetails[mHullId])->vertexList[U32(index)];
 }
 
@@ -70,7 +98,7 @@ void ShapeBaseConvex::collectFeatures(const Matrix44F& transform, const Point3F&
     if (index < 0) {
         return;
     }
-    TSShape* shape = mShapeBase->getShapeInstance()->getShape();
+    TSShape* shape = mInstanceOf(mOwner)->getShape();
     const TSShape::ConvexHullAccelerator& data =
         *shape->detailConvexData(shape->collisionDetails[mHullId]);
     // The support vertex's neighbourhood: n vertices, e edges and f faces, as local positions.
@@ -129,12 +157,12 @@ void ShapeBaseConvex::collectFeatures(const Matrix44F& transform, const Point3F&
 }
 
 void ShapeBaseConvex::emitPolygons(AbstractPolyList* list) {
-    TSShapeInstance* instance = mShapeBase->getShapeInstance();
+    TSShapeInstance* instance = mInstanceOf(mOwner);
     TSShape* shape = instance ? instance->getShape() : nullptr;
     if (!shape) {
         return;
     }
     list->setCurrentObject(mOwner);
-    list->applyObjectTransform(mShapeBase->getTransform(), mShapeBase->getScale());
+    list->applyObjectTransform(mOwner->getTransform(), mOwner->getScale());
     instance->collectDetailPolys(list, shape->collisionDetails[mHullId]);
 }

@@ -125,16 +125,12 @@ void TSStatic::onRemove() {
     Parent::onRemove();
 }
 
+// The shape's "Collision-%d" details with their convex data; rays test the same ones.
 void TSStatic::findCollisionDetails() {
+    shape()->findCollisionDetails(mShapeName);
     for (U32 i = 0; i < CollisionDetailCount; ++i) {
-        char name[32];
-        formatBuffer(name, sizeof(name), "Collision-%d", S32(i + 1));
-        const S32 detail = shape()->indexOfDetail(shape()->indexOfName(internString(name)));
-        mCollisionDetails[i] = detail;
-        mLOSDetails[i] = detail;
-        if (detail >= 0) {
-            shape()->detailConvexData(detail);
-        }
+        mCollisionDetails[i] = shape()->collisionDetails[i];
+        mLOSDetails[i] = mCollisionDetails[i];
     }
 }
 

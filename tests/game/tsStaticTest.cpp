@@ -10,7 +10,6 @@
 #include "collision/convexTestSupport.h"
 #include "game/skuItem.h"
 #include "game/skuManager.h"
-#include "game/tsStaticConvex.h"
 #include "support/capturedLog.h"
 
 #include <gtest/gtest.h>
