@@ -27,6 +27,7 @@ ENVIRONMENT_PACKAGES=(
     libopenal-dev
     libvorbis-dev
     libogg-dev
+    libtheora-dev
     libmpg123-dev
     libkissfft-dev
     libmp3lame-dev

@@ -70,6 +70,7 @@ public:
 class TheoraRenderer : public VideoRenderer {
 public:
     DECLARE_CONOBJECT(TheoraRenderer, VideoRenderer);
+    VideoTexture* createTexture() override;
 };
 
 // Mirrors the screen whose ghost index on the connection to the server is its media name.

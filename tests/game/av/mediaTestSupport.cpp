@@ -5,6 +5,7 @@
 #include "game/av/avConsumer.h"
 #include "game/av/avProducer.h"
 #include "platform/platformThread.h"
+#include "platform/platformTime.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,17 @@ void runFrames(U32 frames) {
         AVProducer::processFrame();
     }
     waitForWorker();
+}
+
+bool pumpFramesUntil(const std::function<bool()>& done) {
+    for (U32 i = 0; i < 4000; ++i) {
+        if (done()) {
+            return true;
+        }
+        AVProducer::processFrame();
+        sleepMs(1);
+    }
+    return done();
 }
 
 TestScreen* newClientScreen(const char* name) {

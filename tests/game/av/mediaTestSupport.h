@@ -8,6 +8,7 @@
 #include "game/av/videoTexture.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,5 +68,8 @@ public:
 // Frames: before each, the worker finishes what it was given.
 void waitForWorker();
 void runFrames(U32 frames);
+// Frames a millisecond apart without waiting for the worker (it may be busy waiting for a
+// source or a thread may be playing) until done answers true; false after 4,000.
+bool pumpFramesUntil(const std::function<bool()>& done);
 // A registered client screen (a ghost) playing "clip.ogv".
 TestScreen* newClientScreen(const char* name = nullptr);

@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 
 namespace {
 
@@ -35,23 +34,12 @@ protected:
         NetConnection::setConnectionToServer(mConnection);
     }
     void TearDown() override {
-        pumpUntil([] { return AVConsumer::instance().isIdle(); });
+        pumpFramesUntil([] { return AVConsumer::instance().isIdle(); });
         AVProducer::shutdown();
         NetConnection::setConnectionToServer(nullptr);
         mConnection->deleteSelf();
         unsetenv("SDL_AUDIODRIVER");
         ScreenDrawTest::TearDown();
-    }
-    // Frames without waiting for the worker, which may be busy waiting for a source.
-    static bool pumpUntil(const std::function<bool()>& done) {
-        for (U32 i = 0; i < 4000; ++i) {
-            if (done()) {
-                return true;
-            }
-            AVProducer::processFrame();
-            sleepMs(1);
-        }
-        return done();
     }
     // The source: a test screen that is the connection's ghost at the index.
     TestScreen* addSource() {
@@ -74,10 +62,10 @@ protected:
     // Loads and plays the slave until its thread has shown the first frame.
     static void loadAndPlay(SlaveRenderer* slave) {
         SlaveTexture* texture = textureOf(slave);
-        ASSERT_TRUE(pumpUntil([&] { return texture->hasTextureHandle(); }));
-        ASSERT_TRUE(pumpUntil([&] { return texture->getState() == VideoTexture::Idle; }));
+        ASSERT_TRUE(pumpFramesUntil([&] { return texture->hasTextureHandle(); }));
+        ASSERT_TRUE(pumpFramesUntil([&] { return texture->getState() == VideoTexture::Idle; }));
         slave->play();
-        ASSERT_TRUE(pumpUntil([&] { return texture->ready.load(); }));
+        ASSERT_TRUE(pumpFramesUntil([&] { return texture->ready.load(); }));
     }
 
     NetConnection* mConnection = nullptr;
@@ -118,7 +106,7 @@ TEST_F(SlaveTextureTest, ASlaveWaitsForItsSourcesSizeThenDrawsTheSourcesFrame) {
 
     // A stop ends the thread and the slave is done.
     slave->stop();
-    EXPECT_TRUE(pumpUntil([&] { return !texture->isBusy(); }));
+    EXPECT_TRUE(pumpFramesUntil([&] { return !texture->isBusy(); }));
     EXPECT_EQ(texture->currentTextureName(), 0u);
     slave->deleteSelf();
     source->deleteSelf();
@@ -127,7 +115,7 @@ TEST_F(SlaveTextureTest, ASlaveWaitsForItsSourcesSizeThenDrawsTheSourcesFrame) {
 TEST_F(SlaveTextureTest, ADeletedSourceLeavesTheSlaveDrawingNothing) {
     TestScreen* source = addSource();
     source->load();
-    ASSERT_TRUE(pumpUntil([&] { return source->texture()->hasTextureHandle(); }));
+    ASSERT_TRUE(pumpFramesUntil([&] { return source->texture()->hasTextureHandle(); }));
     source->testTexture()->showFrame(ColorI(255, 0, 0, 255), ColorI(0, 0, 255, 255));
     SlaveRenderer* slave = addSlave("7");
     slave->load();
@@ -144,16 +132,16 @@ TEST_F(SlaveTextureTest, ADeletedSourceLeavesTheSlaveDrawingNothing) {
 TEST_F(SlaveTextureTest, ASeekChangesNothingAndLeavesTheSlaveFree) {
     TestScreen* source = addSource();
     source->load();
-    ASSERT_TRUE(pumpUntil([&] { return source->texture()->hasTextureHandle(); }));
+    ASSERT_TRUE(pumpFramesUntil([&] { return source->texture()->hasTextureHandle(); }));
     SlaveRenderer* slave = addSlave("7");
     slave->load();
     loadAndPlay(slave);
     SlaveTexture* texture = textureOf(slave);
     slave->seek(3.0f);
-    EXPECT_TRUE(pumpUntil([&] { return texture->getState() == VideoTexture::Idle; }));
+    EXPECT_TRUE(pumpFramesUntil([&] { return texture->getState() == VideoTexture::Idle; }));
     EXPECT_TRUE(texture->ready.load());
     slave->stop();
-    EXPECT_TRUE(pumpUntil([&] { return !texture->isBusy(); }));
+    EXPECT_TRUE(pumpFramesUntil([&] { return !texture->isBusy(); }));
     slave->deleteSelf();
     source->deleteSelf();
 }

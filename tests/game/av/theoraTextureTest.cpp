@@ -1,0 +1,200 @@
+// The Theora screen on Mesa with Ogg files the test encodes: a video plays through the
+// pipeline to its end, its frames reach the screen in order and its comments the player;
+// broken and video-less files fail with their errors; with sound the clock follows the
+// buffers played. FrameClock's bookkeeping on its own.
+#include "mediaTestSupport.h"
+#include "screenDrawSupport.h"
+#include "theoraFixtures.h"
+
+#include "audio/audio.h"
+#include "console/consoleCall.h"
+#include "game/av/avConsumer.h"
+#include "game/av/avProducer.h"
+#include "game/av/frameClock.h"
+#include "game/av/theoraTexture.h"
+#include "support/capturedLog.h"
+#include "support/windowPixels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+typedef std::vector<std::string> Steps;
+
+const char* const Callbacks =
+    "function TheoraRenderer::onLoad(%this) { avScreenRecord(\"onLoad\"); }"
+    "function TheoraRenderer::onError(%this) { avScreenRecord(\"onError\"); }"
+    "function TheoraRenderer::onComplete(%this) { avScreenRecord(\"onComplete\"); }";
+
+class TheoraTextureTest : public ScreenDrawTest {
+protected:
+    void SetUp() override {
+        ScreenDrawTest::SetUp();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        AVProducer::init();
+        Con::evaluateScript(Callbacks, false, nullptr);
+        clearTrace();
+    }
+    void TearDown() override {
+        pumpFramesUntil([] { return AVConsumer::instance().isIdle(); });
+        AVProducer::shutdown();
+        audioShutdown();
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("ALSOFT_DRIVERS");
+        ScreenDrawTest::TearDown();
+    }
+    TheoraRenderer* newScreen(const std::string& contents) {
+        mFolder->folder().write("clip.ogv", contents);
+        TheoraRenderer* screen = new TheoraRenderer;
+        screen->setNetFlags(NetObject::IsGhost);
+        screen->setMediaFileName("clip.ogv");
+        screen->mLoop = false;
+        EXPECT_TRUE(screen->addToSim());
+        return screen;
+    }
+    static bool traced(const char* step) {
+        const Steps steps = tracedSteps();
+        return std::find(steps.begin(), steps.end(), step) != steps.end();
+    }
+    // Plays the loaded screen to its end, drawing it every frame; the colours seen in the
+    // window's middle, each once when it changes.
+    std::vector<ColorI> playToTheEnd(TheoraRenderer* screen) {
+        std::vector<ColorI> seen;
+        screen->play();
+        pumpFramesUntil([&] {
+            beginDraw();
+            screen->drawQuad();
+            const ColorI colour = WindowPixels().at(WindowSide / 2, WindowSide / 2);
+            if (seen.empty() || !near(seen.back(), colour)) {
+                seen.push_back(colour);
+            }
+            return traced("onComplete") || traced("onError");
+        });
+        return seen;
+    }
+};
+
+TEST_F(TheoraTextureTest, AVideoPlaysItsFramesInOrderToItsEndAndGivesItsComments) {
+    TheoraClip clip;
+    clip.frames.assign(6, TheoraRed);
+    clip.frames.insert(clip.frames.end(), 6, TheoraBlue);
+    clip.comments = {"ARTIST=The Band", "title=", "Album=Live"};
+    TheoraRenderer* screen = newScreen(encodeTheoraClip(clip));
+    screen->setTitle("Old title");
+    screen->setTextureFile(FourColours);
+    screen->load();
+    ASSERT_TRUE(pumpFramesUntil([] { return traced("onLoad"); }));
+    VideoTexture* texture = screen->texture();
+    EXPECT_EQ(texture->width(), 32);
+    EXPECT_EQ(texture->height(), 32);
+    EXPECT_STREQ(screen->mArtist, "The Band");
+    EXPECT_STREQ(screen->mTitle, "Old title");
+    EXPECT_STREQ(screen->mAlbum, "Live");
+
+    const std::vector<ColorI> seen = playToTheEnd(screen);
+    EXPECT_EQ(tracedSteps(), (Steps{"onLoad", "onComplete"}));
+    // The static picture (green at the middle's quarter), then red frames, then blue ones.
+    std::vector<ColorI> frames;
+    for (const ColorI& colour : seen) {
+        if (near(colour, ColorI(255, 0, 0, 255)) || near(colour, ColorI(0, 0, 255, 255))) {
+            frames.push_back(colour);
+        }
+    }
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_PRED2(near, frames[0], ColorI(255, 0, 0, 255));
+    EXPECT_PRED2(near, frames[1], ColorI(0, 0, 255, 255));
+    EXPECT_TRUE(pumpFramesUntil([&] { return !texture->isBusy(); }));
+    screen->deleteSelf();
+}
+
+TEST_F(TheoraTextureTest, FilesWithoutAWholeTheoraStreamFailWithTheirErrors) {
+    TheoraClip video;
+    video.frames.assign(2, TheoraRed);
+    const std::string whole = encodeTheoraClip(video);
+    TheoraClip sound;
+    sound.audioSeconds = 0.2f;
+    struct Case {
+        const char* name;
+        std::string contents;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"sound alone", encodeTheoraClip(sound),
+         "TheoraTextureAdv::parseHeaders - No theora stream headers found."},
+        {"empty", "", "TheoraTextureAdv::parseHeaders - No theora stream headers found."},
+        {"no Ogg", std::string(5000, 'x'),
+         "TheoraTextureAdv::parseHeaders - No theora stream headers found."},
+        {"cut in the headers", whole.substr(0, 200),
+         "TheoraTextureAdv::parseHeaders - End of file while searching for codec headers."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearTrace();
+        CapturedLog log;
+        TheoraRenderer* screen = newScreen(c.contents);
+        screen->load();
+        ASSERT_TRUE(pumpFramesUntil([] { return traced("onError"); }));
+        EXPECT_EQ(log.containing(c.error).size(), 1u);
+        EXPECT_EQ(log.containing("TheoraTextureAdv::doLoad() - Failed to parse Ogg headers").size(),
+                  1u);
+        EXPECT_FALSE(screen->texture()->isBusy());
+        screen->deleteSelf();
+    }
+    clearTrace();
+    CapturedLog log;
+    TheoraRenderer* missing = newScreen("");
+    missing->setMediaFileName("absent.ogv");
+    missing->load();
+    ASSERT_TRUE(pumpFramesUntil([] { return traced("onError"); }));
+    EXPECT_EQ(log.containing("TheoraTextureAdv::doLoad - Theora file 'absent.ogv' not opened.")
+                  .size(),
+              1u);
+    missing->deleteSelf();
+}
+
+TEST_F(TheoraTextureTest, AVideoWithSoundPacesItsFramesByTheBuffersPlayed) {
+    ASSERT_TRUE(audioStartup()) << "OpenAL's null device";
+    TheoraClip clip;
+    // A second of each colour: the clock moves by whole buffers of 8,192 samples (0.37 s).
+    clip.frames.assign(25, TheoraRed);
+    clip.frames.insert(clip.frames.end(), 25, TheoraBlue);
+    clip.audioSeconds = 2.0f;
+    TheoraRenderer* screen = newScreen(encodeTheoraClip(clip));
+    screen->load();
+    ASSERT_TRUE(pumpFramesUntil([] { return traced("onLoad"); }));
+    const std::vector<ColorI> seen = playToTheEnd(screen);
+    EXPECT_EQ(tracedSteps(), (Steps{"onLoad", "onComplete"}));
+    bool red = false;
+    bool blueAfterRed = false;
+    for (const ColorI& colour : seen) {
+        red = red || near(colour, ColorI(255, 0, 0, 255));
+        blueAfterRed = blueAfterRed || (red && near(colour, ColorI(0, 0, 255, 255)));
+    }
+    EXPECT_TRUE(blueAfterRed);
+    screen->deleteSelf();
+}
+
+TEST(FrameClock, TheClockStandsAtTheEndOfTheBufferPlaying) {
+    FrameClock clock;
+    clock.push(1, 0.25);
+    clock.push(2, 0.5);
+    clock.push(3, 0.125);
+    clock.push(2, 1.0);
+    EXPECT_DOUBLE_EQ(clock.advancetime(1), 0.25);
+    EXPECT_DOUBLE_EQ(clock.advancetime(1), 0.0) << "the same buffer still plays";
+    EXPECT_DOUBLE_EQ(clock.advancetime(3), 0.625) << "buffer 2's first entry and buffer 3";
+    EXPECT_DOUBLE_EQ(clock.advancetime(2), 1.0);
+    CapturedLog log;
+    EXPECT_DOUBLE_EQ(clock.advancetime(9), 0.0);
+    EXPECT_EQ(log.containing("FrameClock::advancetime - no last occurrence for buffer 9 found!")
+                  .size(),
+              1u);
+    clock.reset();
+    clock.push(9, 0.5);
+    EXPECT_DOUBLE_EQ(clock.advancetime(9), 0.5) << "reset forgets the last buffer";
+}
+
+} // namespace
