@@ -14,6 +14,8 @@
 #include "game/gameBase.h"
 #include "sceneGraph/lightManager.h"
 
+class ShapeBase;
+
 class fxLight : public GameBase {
 public:
     DECLARE_CONOBJECT(fxLight, GameBase);
@@ -53,6 +55,11 @@ public:
     // The flare's half-size at this distance from the camera before fading.
     F32 flareHalfSize(F32 distance) const;
     F32 flareVisibility() const { return mFlareVisibility; }
+    // Shared with the lens-flare sun: whether the viewer sees through its own eyes (the
+    // first-person switch, or a datablock that allows no other view), and the flare blend
+    // function of a blend mode, logging the message given for an invalid one.
+    static bool isFirstPersonView(ShapeBase* viewer);
+    static void applyFlareBlend(S32 blendMode, const char* invalidMessage);
 
     // Recomputes the object box around the current offset.
     virtual void updateLightBox();

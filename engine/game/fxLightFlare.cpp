@@ -20,15 +20,15 @@ constexpr U32 ViewerMask = CameraObjectType | PlayerObjectType | VehicleObjectTy
 constexpr U32 BlockerMask = StaticObjectType | TerrainObjectType | InteriorObjectType |
                             ShapeBaseObjectType | PlayerObjectType | StaticTSObjectType;
 
-// The viewer sees through its own eyes: the first-person switch is on or its datablock
-// allows no other view.
-bool isFirstPersonView(ShapeBase* viewer) {
+} // namespace
+
+bool fxLight::isFirstPersonView(ShapeBase* viewer) {
     const ShapeBaseData* data = dynamic_cast<const ShapeBaseData*>(viewer->getDataBlock());
     return GameConnection::smFirstPerson != 0 || (data && data->firstPersonOnly);
 }
 
-void setBlend(S32 mode) {
-    switch (mode) {
+void fxLight::applyFlareBlend(S32 blendMode, const char* invalidMessage) {
+    switch (blendMode) {
     case fxLightData::BlendAlpha:
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         break;
@@ -39,13 +39,11 @@ void setBlend(S32 mode) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         break;
     default:
-        Con::logInfo("fxLight: Invalid Blend Mode Selected!");
+        Con::logInfo("%s", invalidMessage);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         break;
     }
 }
-
-} // namespace
 
 bool fxLight::queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32, bool) {
     if (!mLightData || (!mLightData->flareOn && !NetObject::isEditorActive())) {
@@ -119,7 +117,7 @@ void fxLight::renderObject(SceneRenderPass* pass) {
     glEnable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
-    setBlend(data.blendMode);
+    applyFlareBlend(data.blendMode, "fxLight: Invalid Blend Mode Selected!");
     F32 half = 0.0f;
     if (data.flareOn) {
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
