@@ -1,5 +1,5 @@
 // TSText: the server's layout from the size alone, a client's from its font, the update with
-// the text cut to 255 characters, and touch on either side.
+// the text cut to 255 characters, touch on either side, and a ghost's lines drawn under Mesa.
 #include "game/tsText.h"
 
 #include "console/consoleCall.h"
@@ -9,7 +9,10 @@
 #include "core/resManager.h"
 #include "dgl/gFont.h"
 #include "sim/netConnection.h"
+#include "math/mathBackend.h"
+#include "platform/scratchBlock.h"
 #include "support/workingFolder.h"
+#include "tsStaticTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -111,4 +114,44 @@ TEST_F(TSTextTest, AClientLaysOutWithItsFontAndGetsAtMost255Characters) {
     unpack(cut, packed(*sign, TSText::PlacementMask).substr(0, 30));
     EXPECT_STRNE(NetConnection::getPacketError(), "");
     NetConnection::clearPacketError();
+}
+
+namespace {
+
+class TSTextDrawTest : public TSStaticTests::TSStaticDrawTest {};
+
+} // namespace
+
+TEST_F(TSTextDrawTest, AGhostDrawsItsLinesInItsColour) {
+    ScratchBlock::create(); // the glyph vertices
+    Con::setVariableValue("$GUI::fontCacheDirectory", "fonts");
+    GFont* font = new GFont;
+    const U8 pixels[4] = {255, 255, 255, 255};
+    for (U32 letter = 'a'; letter <= 'z'; ++letter) {
+        font->insertBitmap(letter, pixels, 2, 2, 2, 0, 2, 3);
+    }
+    font->pack(2, 2);
+    ASSERT_TRUE(ResManager::get()->registerInstance("fonts/Arial_40.gft", font, false));
+
+    // Turned a quarter about z, the text plane faces the camera on +x; at scale 100 a font
+    // pixel is 1.5 units, so the line covers the middle of the view.
+    run("new TSText(Sign) { text = \"aaaaaaaa\"; color = \"1 0 0 1\"; scale = \"100 100 100\";"
+        "position = \"0 6 1.5\"; rotation = \"0 0 1 90\"; };");
+    TSText* server = dynamic_cast<TSText*>(Sim::lookupObject("Sign"));
+    ASSERT_NE(server, nullptr);
+    TSText* ghost = new TSText;
+    ghost->setNetFlags(NetObject::IsGhost);
+    {
+        U8 packet[BitStream::PacketSizeBytes] = {};
+        BitStream out(packet, sizeof(packet));
+        server->packUpdate(nullptr, TSText::PlacementMask, &out);
+        BitStream in(packet, sizeof(packet));
+        ghost->unpackUpdate(nullptr, &in);
+    }
+    ASSERT_TRUE(ghost->addToSim());
+    const ColorI centre = centreAfterFrame();
+    EXPECT_GT(centre.red, 200);
+    EXPECT_LT(centre.blue, 50) << "the red text, not the clear colour";
+    ghost->deleteSelf();
+    ScratchBlock::destroy();
 }
