@@ -107,9 +107,9 @@ void spkChoreographer::onDeleteNotify(SimObject* object) {
 
 bool spkChoreographer::addConstraint(const char* text, const char* name) {
     F32 n[7] = {};
-    const S32 read = text ? sscanf(text, "%g %g %g %g %g %g %g", &n[0], &n[1], &n[2], &n[3],
-                                   &n[4], &n[5], &n[6])
-                          : 0;
+    const S32 read =
+        text ? sscanf(text, "%g %g %g %g %g %g %g", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5], &n[6])
+             : 0;
     if (read == 7) {
         Matrix44F transform;
         AngleAxis4F(Point3F(n[3], n[4], n[5]), n[6]).toMatrix(transform);
@@ -144,22 +144,25 @@ void spkChoreographer::addObjectConstraint(SceneObject* object, const char* name
 
 void spkChoreographer::addObjectConstraintByScopeId(U16 scopeId, const char* name, bool isShape) {
     ConstraintSource source{internString(name ? name : ""),
-                            U8(isShape ? SourceShapeScopeId : SourceScopeId), Point3F(),
-                            Matrix44F(), nullptr, scopeId};
+                            U8(isShape ? SourceShapeScopeId : SourceScopeId),
+                            Point3F(),
+                            Matrix44F(),
+                            nullptr,
+                            scopeId};
     mSources.push_back(source);
     mConstraintMgr->defineConstraint(spkConstraintMgr::PredefObject, source.name);
 }
 
 void spkChoreographer::addPointConstraint(const Point3F& point, const char* name) {
-    ConstraintSource source{internString(name ? name : ""), SourcePoint, point, Matrix44F(),
-                            nullptr, 0};
+    ConstraintSource source{
+        internString(name ? name : ""), SourcePoint, point, Matrix44F(), nullptr, 0};
     mSources.push_back(source);
     mConstraintMgr->defineConstraint(spkConstraintMgr::PredefPoint, source.name);
 }
 
 void spkChoreographer::addTransformConstraint(const Matrix44F& transform, const char* name) {
-    ConstraintSource source{internString(name ? name : ""), SourceTransform, Point3F(),
-                            transform, nullptr, 0};
+    ConstraintSource source{
+        internString(name ? name : ""), SourceTransform, Point3F(), transform, nullptr, 0};
     mSources.push_back(source);
     mConstraintMgr->defineConstraint(spkConstraintMgr::PredefTransform, source.name);
 }
@@ -199,8 +202,7 @@ void spkChoreographer::setGhostConstraintObject(SceneObject* object, const char*
     }
 }
 
-const char* spkChoreographer::callScriptWithTransform(const char* method,
-                                                      spkConstraint* constraint,
+const char* spkChoreographer::callScriptWithTransform(const char* method, spkConstraint* constraint,
                                                       const Matrix44F& transform,
                                                       const char* argument) {
     if (!mChoreographerData) {

@@ -74,8 +74,7 @@ public:
     // The datablock's script method with the choreographer's id, the id of the constraint's
     // object (empty without one), the transform as position and angle-axis, and argument.
     virtual const char* callScriptWithTransform(const char* method, spkConstraint* constraint,
-                                                const Matrix44F& transform,
-                                                const char* argument);
+                                                const Matrix44F& transform, const char* argument);
     virtual void reportDamage(SceneObject*, F32, const char*) {}
     virtual void adoptArrivedGhost(SceneObject*) {}
     void impactNotify(const Point3F&, const Point3F&, SceneObject*) override {}

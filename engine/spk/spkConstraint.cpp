@@ -3,6 +3,7 @@
 #include "spk/spkConstraint.h"
 
 #include "spk/spkConstraintMgr.h"
+#include "spk/spkEffectWrapper.h"
 
 #include "core/log.h"
 #include "game/shapeBase.h"
@@ -170,4 +171,75 @@ void spkShapeNodeConstraint::sample(F32, U32) {
     MathBackend::matrixScale(scaled, bound->getScale());
     MathBackend::matrixMultiply(scaled, instance->nodeTransforms[mNodeIndex], mLastTransform);
     mLastTransform.getColumn(3, mLastPosition);
+}
+
+// ---- Effects
+
+void spkEffectConstraint::set(spkEffectWrapper* wrapper) {
+    mWrapper = wrapper;
+    if (wrapper) {
+        mDefined = true;
+    }
+    mValid = wrapper != nullptr;
+}
+
+bool spkEffectConstraint::getPosition(Point3F& out, F32) {
+    if (!mWrapper) {
+        return false;
+    }
+    if (mDefinition.useBoxCenter) {
+        mWrapper->boxCenter(out);
+    } else {
+        out = mWrapper->lastPosition();
+    }
+    return true;
+}
+
+bool spkEffectConstraint::getTransform(Matrix44F& out, F32) {
+    if (!mWrapper) {
+        return false;
+    }
+    out = mWrapper->lastOrientation();
+    return true;
+}
+
+void spkEffectNodeConstraint::set(spkEffectWrapper* wrapper) {
+    spkEffectConstraint::set(wrapper);
+    mNodeIndex = -1;
+    resolveNode();
+}
+
+S32 spkEffectNodeConstraint::resolveNode() {
+    if (mNodeIndex >= 0 || !mWrapper) {
+        return mNodeIndex;
+    }
+    const TSShape* shape = mWrapper->effectShape();
+    const S32 nameIndex = shape ? shape->indexOfName(mDefinition.nodeName) : -1;
+    mNodeIndex = nameIndex >= 0 ? shape->indexOfNode(nameIndex) : -1;
+    return mNodeIndex;
+}
+
+bool spkEffectNodeConstraint::getTransform(Matrix44F& out, F32) {
+    TSShapeInstance* instance = mWrapper ? mWrapper->effectShapeInstance() : nullptr;
+    const S32 node = instance ? resolveNode() : -1;
+    if (node < 0 || U32(node) >= instance->nodeTransforms.size()) {
+        return false;
+    }
+    mLastTransform = mWrapper->lastOrientation();
+    Matrix44F local = instance->nodeTransforms[node];
+    Point3F offset;
+    local.getColumn(3, offset);
+    const Point3F& scale = mWrapper->lastScale();
+    local.setColumn(3, Point3F(offset.x * scale.x, offset.y * scale.y, offset.z * scale.z));
+    MathBackend::matrixMultiply(mLastTransform, local, out);
+    return true;
+}
+
+bool spkEffectNodeConstraint::getPosition(Point3F& out, F32 lag) {
+    Matrix44F transform;
+    if (!getTransform(transform, lag)) {
+        return false;
+    }
+    transform.getColumn(3, out);
+    return true;
 }

@@ -2,8 +2,7 @@
 // made from a definition and owned by a constraint manager: a fixed point or transform, a
 // world object, a shape or one of its nodes. Each keeps what it sampled last; the history
 // kinds (the "Hist" classes) answer from a buffer of recent samples, seen with a lag.
-//
-// The kinds that follow another running effect come with the effect wrapper.
+// The effect kinds follow another running effect of the same choreographer.
 #pragma once
 
 #include "console/simObject.h"
@@ -18,10 +17,19 @@
 class SceneObject;
 class ShapeBase;
 class spkConstraintMgr;
+class spkEffectWrapper;
 
 class spkConstraint : public SimObject, public spkEffectDefs {
 public:
-    enum ConstraintKind : U8 { PointKind, TransformKind, ObjectKind, ShapeKind, ShapeNodeKind };
+    enum ConstraintKind : U8 {
+        PointKind,
+        TransformKind,
+        ObjectKind,
+        ShapeKind,
+        ShapeNodeKind,
+        EffectKind,
+        EffectNodeKind,
+    };
 
     spkConstraint(spkConstraintMgr* manager, const spkConstraintSpec& definition)
         : mManager(manager), mDefinition(definition) {}
@@ -137,6 +145,36 @@ protected:
     S32 mNodeIndex = -1;
 };
 
+// Another running effect: answers with the wrapper's last placement when asked.
+class spkEffectConstraint : public spkConstraint {
+public:
+    using spkConstraint::spkConstraint;
+    ConstraintKind constraintKind() const override { return EffectKind; }
+    virtual void set(spkEffectWrapper* wrapper);
+    void sample(F32, U32) override {}
+    bool getPosition(Point3F& out, F32 lag = 0.0f) override;
+    bool getTransform(Matrix44F& out, F32 lag = 0.0f) override;
+    spkEffectWrapper* wrapper() const { return mWrapper; }
+
+protected:
+    spkEffectWrapper* mWrapper = nullptr;
+};
+
+// A node of the shape of another running effect.
+class spkEffectNodeConstraint : public spkEffectConstraint {
+public:
+    using spkEffectConstraint::spkEffectConstraint;
+    ConstraintKind constraintKind() const override { return EffectNodeKind; }
+    void set(spkEffectWrapper* wrapper) override;
+    bool getPosition(Point3F& out, F32 lag = 0.0f) override;
+    bool getTransform(Matrix44F& out, F32 lag = 0.0f) override;
+
+private:
+    S32 resolveNode();
+
+    S32 mNodeIndex = -1;
+};
+
 // A history kind: samples as its base does, records the transform, and answers lagged
 // queries from the recorded samples.
 template <class Base> class spkHistoryConstraint : public Base {
@@ -148,9 +186,7 @@ public:
             buffer().record(this->mLastTransform, elapsedMs, this->mValid);
         }
     }
-    bool getTransform(Matrix44F& out, F32 lag = 0.0f) override {
-        return buffer().lookup(lag, out);
-    }
+    bool getTransform(Matrix44F& out, F32 lag = 0.0f) override { return buffer().lookup(lag, out); }
     bool getPosition(Point3F& out, F32 lag = 0.0f) override {
         Matrix44F transform;
         const bool valid = getTransform(transform, lag);

@@ -89,6 +89,10 @@ spkConstraint* spkMakeConstraint(spkConstraint::ConstraintKind kind, spkConstrai
     case spkConstraint::ShapeNodeKind:
         return history ? new spkShapeNodeHistConstraint(manager, definition)
                        : new spkShapeNodeConstraint(manager, definition);
+    case spkConstraint::EffectKind:
+        return new spkEffectConstraint(manager, definition);
+    case spkConstraint::EffectNodeKind:
+        return new spkEffectNodeConstraint(manager, definition);
     }
     return nullptr;
 }
@@ -289,8 +293,8 @@ void spkConstraintMgr::createConstraint(const spkConstraintSpec& definition) {
             return;
         }
         if (kind == PredefObject && node) {
-            if (!addToLastSource(spkMakeConstraint(spkConstraint::ShapeNodeKind, this,
-                                                   definition))) {
+            if (!addToLastSource(
+                    spkMakeConstraint(spkConstraint::ShapeNodeKind, this, definition))) {
                 Con::logInfo("predef not found %s", definition.name);
             }
             return;
@@ -302,8 +306,18 @@ void spkConstraintMgr::createConstraint(const spkConstraintSpec& definition) {
         addToNewSource(spkMakeConstraint(made, this, definition));
         return;
     }
+    case spkConstraintSpec::Effect:
+        // Bound when a wrapper of that name registers as the source.
+        if (!hasText(definition.name)) {
+            return;
+        }
+        if (node) {
+            addToLastSource(spkMakeConstraint(spkConstraint::EffectNodeKind, this, definition));
+        } else {
+            addToNewSource(spkMakeConstraint(spkConstraint::EffectKind, this, definition));
+        }
+        return;
     default:
-        // Effect sources come with the effect wrappers; undefined ones make nothing.
         return;
     }
 }
@@ -391,6 +405,30 @@ spkConstraintId spkConstraintMgr::setReferenceObjectByScopeId(StringTableEntry n
         bindNodes(source, nullptr);
     }
     return makeId(source, 0);
+}
+
+spkConstraintId spkConstraintMgr::setReferenceEffect(StringTableEntry name,
+                                                     spkEffectWrapper* wrapper) {
+    const S32 source = findEffectSourceIndex(name);
+    if (source < 0) {
+        return NullId;
+    }
+    const spkConstraintId id = makeId(source, 0);
+    setReferenceEffectById(id, wrapper);
+    return id;
+}
+
+void spkConstraintMgr::setReferenceEffectById(spkConstraintId id, spkEffectWrapper* wrapper) {
+    const S32 source = sourceOf(id);
+    if (source < 0 || U32(source) >= mSources.size()) {
+        return;
+    }
+    for (spkConstraint* constraint : mSources[source]) {
+        const spkConstraint::ConstraintKind kind = constraint->constraintKind();
+        if (kind == spkConstraint::EffectKind || kind == spkConstraint::EffectNodeKind) {
+            static_cast<spkEffectConstraint*>(constraint)->set(wrapper);
+        }
+    }
 }
 
 // ---- Scene names

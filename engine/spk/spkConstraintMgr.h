@@ -57,6 +57,10 @@ public:
     spkConstraintId setReferenceTransform(StringTableEntry name, const Matrix44F& transform);
     spkConstraintId setReferenceObject(StringTableEntry name, SceneObject* object);
     spkConstraintId setReferenceObjectByScopeId(StringTableEntry name, U16 scopeId, bool isShape);
+    // The "#effect" source of that name and its nodes follow the wrapper; null: the effect
+    // is gone.
+    spkConstraintId setReferenceEffect(StringTableEntry name, spkEffectWrapper* wrapper);
+    void setReferenceEffectById(spkConstraintId id, spkEffectWrapper* wrapper);
 
     // The scene-name block of the constraint encoding: a flag, a count, then each name with
     // the ghost index of its object on the connection (-1 for none).

@@ -135,7 +135,8 @@ TEST_F(spkChoreographerTest, ScriptSetsRankingDetailConditionsAndSources) {
 }
 
 TEST_F(spkChoreographerTest, AChoreographerRefusesAnotherDatablock) {
-    run("datablock GameBaseData(PlainData) {};");
+    run("datablock spkXM_BaseData(PlainData) { category = \"test\"; };");
+    ASSERT_NE(Sim::lookupObject("PlainData"), nullptr);
     CapturedLog log;
     run("new spkChoreographer(Choreo) { dataBlock = PlainData; };");
     EXPECT_EQ(Sim::lookupObject("Choreo"), nullptr);

@@ -62,8 +62,7 @@ TEST(spkConstraintMgrTest, DefinitionsOfOneSourceMakeOneSourceWithItsNodes) {
     EXPECT_EQ(base->constraintKind(), spkConstraint::ShapeKind);
     EXPECT_FLOAT_EQ(base->definition().historyTime, 1.0f);
     EXPECT_EQ(base->definition().sampleRate, 60);
-    EXPECT_EQ(manager.constraintAt(U32(caster), 1)->constraintKind(),
-              spkConstraint::ShapeNodeKind);
+    EXPECT_EQ(manager.constraintAt(U32(caster), 1)->constraintKind(), spkConstraint::ShapeNodeKind);
     // The nodes follow the base in a fixed order of their names.
     const spkConstraintId mount0 = manager.getConstraintId(spec("caster.mount0"));
     const spkConstraintId mount1 = manager.getConstraintId(spec("caster.mount1"));
@@ -212,8 +211,7 @@ TEST(spkConstraintMgrTest, SceneNamesTravelWithTheirGhostIndexes) {
     CapturedLog log;
     client.initConstraintDefs({spec("#scene.Door", false, true)}, false);
     EXPECT_EQ(client.sourceCount(), 0u);
-    EXPECT_EQ(log.containing("failed to find scene constraint source, \"Door\" on client.")
-                  .size(),
+    EXPECT_EQ(log.containing("failed to find scene constraint source, \"Door\" on client.").size(),
               1u);
 
     // A count larger than the names sent stops at the end of the stream.

@@ -1,0 +1,35 @@
+// spkEffectAdapterDesc: what the pack knows of one type of engine effect. Each effect type
+// has one static descriptor, registered at program start in construction order; an effect
+// wrapper datablock takes the first descriptor that accepts its "effect" datablock, which
+// then makes the wrappers that drive that effect.
+#pragma once
+
+#include "core/vector.h"
+#include "spk/spkEffectDefs.h"
+
+class SimDataBlock;
+class spkEffectWrapper;
+class spkEffectWrapperData;
+
+class spkEffectAdapterDesc : public spkEffectDefs {
+public:
+    // Joins the registry.
+    spkEffectAdapterDesc();
+    virtual ~spkEffectAdapterDesc();
+
+    virtual bool acceptsDatablock(SimDataBlock* effect) const = 0;
+    // The effect ends only when stopped.
+    virtual bool needsExplicitStop(const spkEffectWrapperData* data) const;
+    virtual bool runsOnServer(const spkEffectWrapperData* data) const = 0;
+    virtual bool runsOnClient(const spkEffectWrapperData* data) const = 0;
+    virtual void prepEffect(spkEffectWrapperData* data) const {}
+    virtual spkEffectWrapper* createWrapper() const = 0;
+
+    // Finds and stores the datablock's adapter; false, with the reason logged, for none.
+    static bool identifyEffect(spkEffectWrapperData* data);
+    static U32 registeredCount();
+
+private:
+    // Created by the first descriptor; null before.
+    static Vector<spkEffectAdapterDesc*>* smRegistry;
+};
