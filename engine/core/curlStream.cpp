@@ -74,6 +74,16 @@ U32 CURLStream::size() const {
     return isOpen() ? mBuffer.size() : 0;
 }
 
+U32 CURLStream::unreadBytes() const {
+    if (!isOpen()) {
+        return 0;
+    }
+    mBuffer.lock();
+    const U32 unread = mBuffer.count() > mReadPosition ? mBuffer.count() - mReadPosition : 0;
+    mBuffer.unlock();
+    return unread;
+}
+
 // ---- From the transfer ---------------------------------------------------------------------
 
 bool CURLStream::receiveBytes(const char* data, U32 size) {

@@ -73,6 +73,8 @@ public:
     bool seek(U32 position) override;
     // The bytes buffered; 0 while Closed.
     U32 size() const override;
+    // The buffered bytes not yet read; 0 while Closed.
+    U32 unreadBytes() const;
 
     IoStatus streamStatus() const { return mState.load(std::memory_order_acquire); }
     U32 receivedBytes() const { return mReceived.load(std::memory_order_acquire); }

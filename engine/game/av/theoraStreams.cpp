@@ -109,13 +109,16 @@ bool TheoraStreams::readData() {
     if (!mStream || mDataEnded) {
         return false;
     }
-    U32 count = BlockBytes;
-    // A download's reads wait for its bytes; a file's last block is shorter.
-    if (!dynamic_cast<CURLStream*>(mStream)) {
+    // The last block of a file, or what a download has so far, may be shorter.
+    U32 available = 0;
+    if (const CURLStream* download = dynamic_cast<const CURLStream*>(mStream)) {
+        available = download->unreadBytes();
+    } else {
         const U32 size = mStream->size();
         const U32 position = mStream->tell();
-        count = position < size ? std::min(count, size - position) : 0;
+        available = position < size ? size - position : 0;
     }
+    const U32 count = std::min(BlockBytes, available);
     char* block = count ? ogg_sync_buffer(&mSync, long(count)) : nullptr;
     if (!block || !mStream->readBytes(count, block)) {
         mDataEnded = true;

@@ -12,7 +12,11 @@
 #include "game/av/avProducer.h"
 #include "game/av/frameClock.h"
 #include "game/av/theoraTexture.h"
+#include "game/net/curlManager.h"
+#include "platform/platformTime.h"
+#include "console/simEvent.h"
 #include "support/capturedLog.h"
+#include "support/testHttpServer.h"
 #include "support/windowPixels.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +179,40 @@ TEST_F(TheoraTextureTest, AVideoWithSoundPacesItsFramesByTheBuffersPlayed) {
     }
     EXPECT_TRUE(blueAfterRed);
     screen->deleteSelf();
+}
+
+TEST_F(TheoraTextureTest, ADownloadPlaysOnceItsBytesHaveArrived) {
+    TheoraClip clip;
+    clip.frames.assign(3, TheoraRed);
+    clip.frames.insert(clip.frames.end(), 3, TheoraBlue);
+    const std::string bytes = encodeTheoraClip(clip);
+    TestHttpServer server([&](const TestHttpServer::Request&) {
+        TestHttpServer::Response response;
+        response.body = bytes;
+        return response;
+    });
+    CURLManager::init();
+    TheoraRenderer* screen = newScreen("");
+    screen->setMediaFileName(server.url("/clip.ogv").c_str());
+    screen->load();
+    bool loaded = false;
+    for (U32 i = 0; i < 4000 && !loaded; ++i) {
+        CURLManager::flushAll();
+        Sim::advanceBy(0);
+        AVProducer::processFrame();
+        sleepMs(1);
+        loaded = traced("onLoad") || traced("onError");
+    }
+    EXPECT_EQ(tracedSteps(), Steps{"onLoad"});
+    EXPECT_EQ(screen->texture()->width(), 32);
+    const std::vector<ColorI> seen = playToTheEnd(screen);
+    EXPECT_EQ(tracedSteps(), (Steps{"onLoad", "onComplete"}));
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                            [](const ColorI& c) { return near(c, ColorI(0, 0, 255, 255)); }));
+    EXPECT_EQ(server.requests().size(), 1u);
+    screen->deleteSelf();
+    pumpFramesUntil([&] { return AVConsumer::instance().isIdle(); });
+    CURLManager::shutdown();
 }
 
 TEST(FrameClock, TheClockStandsAtTheEndOfTheBufferPlaying) {
