@@ -1,17 +1,20 @@
 // Occluders and zone boxes: the occluder's five planes and which boxes they hide, from either
-// side; the placement in their updates; a zone box's zone and the zones of objects in and
-// around it; when the two show themselves.
+// side, and a shape culled behind one in a drawn frame; the placement in their updates; a
+// zone box's zone and the zones of objects in and around it; when the two show themselves.
 #include "game/antiPortal.h"
 #include "game/sceneRectangle.h"
 #include "game/zoneBox.h"
 
 #include "collision/convexTestSupport.h"
 #include "core/bitStream.h"
+#include "console/consoleVariables.h"
 #include "interior/interior.h"
+#include "math/mathBackend.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRoot.h"
 #include "sim/netConnection.h"
 #include "sim/objectTypes.h"
+#include "tsStaticTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -138,4 +141,44 @@ TEST(SceneRectangle, ShowsOnlyInTheEditorOrTheInteriorDebugModes) {
     }
     NetObject::setEditorActive(false);
     Interior::smRenderMode = 0;
+}
+
+namespace {
+
+class OccluderDrawTest : public TSStaticTests::TSStaticDrawTest {};
+
+} // namespace
+
+TEST_F(OccluderDrawTest, AShapeBehindAnOccluderIsCulledWhileOccludersAreOn) {
+    TSStatic* server = makeProp("TSDynamic", "shapeName = \"shapes/solid.dts\";"
+                                             "useCustomAmbientLighting = true;"
+                                             "customAmbientLighting = \"1 1 1 1\";");
+    ASSERT_NE(server, nullptr);
+    placeGhost(*server);
+    mGhost->setHighlighted(1);
+    // A 10 x 10 occluder standing across the view at x = 3, between the camera and the cube.
+    auto* data = new AntiPortalData;
+    ASSERT_TRUE(data->assignDataBlockId() && data->addToSim());
+    auto* occluder = new AntiPortal;
+    occluder->setNetFlags(NetObject::IsGhost);
+    ASSERT_TRUE(occluder->setDataBlock(data));
+    Matrix44F turned;
+    MathBackend::eulerToMatrix(Point3F(0.0f, 0.0f, 1.5707963f), turned);
+    turned.setColumn(3, Point3F(3.0f, 5.0f, -5.0f));
+    occluder->setScale(Point3F(10, 1, 10));
+    occluder->setTransform(turned);
+    occluder->applyRenderTransform(turned);
+    ASSERT_TRUE(occluder->addToSim());
+
+    struct Case { bool on; bool drawn; };
+    for (const Case& c : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(c.on);
+        Con::setVariableValue("$UserPref::Render::antiPortals", c.on ? "1" : "0");
+        const ColorI centre = centreAfterFrame();
+        EXPECT_EQ(centre.red > 200 && centre.blue < 50, c.drawn);
+        EXPECT_EQ(centre == ColorI(255, 0, 255, 255), !c.drawn);
+    }
+    Con::setVariableValue("$UserPref::Render::antiPortals", "0");
+    occluder->deleteSelf();
+    data->deleteSelf();
 }
