@@ -1,6 +1,6 @@
 // Client models and doors: a model needs a connection to the server, which owns it; its type
-// bits, its looping sequence, its datablock stream and preload; a door's datablock class and
-// the datablock's "onAdd".
+// bits, its looping sequence, its datablock stream and preload, its drawing under Mesa and
+// its ray test; a door's datablock class and the datablock's "onAdd".
 #include "game/vrnClientModel.h"
 #include "game/vrnDoor.h"
 
@@ -11,6 +11,7 @@
 #include "shapeBaseTestSupport.h"
 #include "sim/objectTypes.h"
 #include "ts/tsShapeInstance.h"
+#include "tsStaticTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -144,4 +145,47 @@ TEST_F(ClientModelTest, DoorsNeedTheirOwnDatablockAndTellItWhenAdded) {
     EXPECT_FALSE(wrong.setDataBlock(dynamic_cast<GameBaseData*>(Sim::lookupObject("PlainDoorData"))) &&
                  wrong.addToSim());
     run("PlainDoorData.delete();");
+}
+
+namespace {
+
+class ClientModelDrawTest : public TSStaticTests::TSStaticDrawTest {
+protected:
+    void SetUp() override {
+        TSStaticDrawTest::SetUp();
+        mConnection = new ChannelGameConnection;
+        ASSERT_TRUE(mConnection->addToSim());
+        NetConnection::setConnectionToServer(mConnection);
+    }
+    void TearDown() override {
+        NetConnection::setConnectionToServer(nullptr);
+        mConnection->deleteSelf(); // and the models it owns
+        TSStaticDrawTest::TearDown();
+    }
+    ChannelGameConnection* mConnection = nullptr;
+};
+
+} // namespace
+
+TEST_F(ClientModelDrawTest, AModelDrawsItsShapeAndStopsRaysOfTheClient) {
+    TestShapes::ShapeDescription cube = TSStaticTests::solidCube("base0");
+    cube.names[U32(cube.details[2].nameIndex)] = "LOS-9";
+    ShapeTestFiles::writeShape(mWorking, "shapes/seen.dts", cube);
+    auto* data = new VrnClientModelData;
+    data->shapeFile = internString("shapes/seen.dts");
+    ASSERT_TRUE(data->assignDataBlockId() && data->addToSim());
+    char error[256] = {};
+    ASSERT_TRUE(data->preloadResources(false, error, sizeof(error))) << error;
+    auto* model = new VrnClientModel;
+    ASSERT_TRUE(model->setDataBlock(data));
+    ASSERT_TRUE(model->addToSim());
+
+    EXPECT_NE(centreAfterFrame(), ColorI(255, 0, 255, 255)) << "the cube covers the middle";
+    RayHitInfo hit;
+    ASSERT_TRUE(Container::clientContainer().rayCast(Point3F(5, 0, 0), Point3F(-5, 0, 0), ~0u,
+                                                     &hit));
+    EXPECT_EQ(hit.object, model);
+    EXPECT_NEAR(hit.t, 0.4f, 1e-4f) << "its line-of-sight detail's face at x = 1";
+    model->deleteSelf();
+    data->deleteSelf();
 }
