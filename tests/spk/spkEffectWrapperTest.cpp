@@ -2,6 +2,8 @@
 // derived timing and definitions, the stream, the condition tests, timing under a time
 // factor, one-shot and stopped effects, placement from constraints and modifiers, and a
 // wrapper that is an "#effect" source.
+#include "spkTestEffects.h"
+
 #include "spk/spkByteRange.h"
 #include "spk/spkConstraint.h"
 #include "spk/spkEffectAdapterDesc.h"
@@ -25,44 +27,6 @@ std::string run(const std::string& script) {
     return Con::evaluateScript(script.c_str(), false, nullptr);
 }
 
-struct Counts {
-    U32 starts = 0;
-    U32 updates = 0;
-    U32 releases = 0;
-    bool failStart = false;
-};
-Counts gCounts;
-
-class TestWrapper : public spkEffectWrapper {
-public:
-    bool ea_start() override {
-        ++gCounts.starts;
-        return !gCounts.failStart;
-    }
-    bool ea_update(F32) override {
-        ++gCounts.updates;
-        return true;
-    }
-    void releaseEffectObject(bool) override { ++gCounts.releases; }
-};
-
-// Effects whose datablock is named "Bolt..." are one-shots; "Glow..." run until stopped
-// when their lifetime is negative.
-class TestAdapterDesc : public spkEffectAdapterDesc {
-public:
-    bool acceptsDatablock(SimDataBlock* effect) const override {
-        const char* name = effect->getObjectName();
-        return name && (strncmp(name, "Bolt", 4) == 0 || strncmp(name, "Glow", 4) == 0);
-    }
-    bool needsExplicitStop(const spkEffectWrapperData* data) const override {
-        return strncmp(data->effect->getObjectName(), "Glow", 4) == 0 && data->lifetime < 0.0f;
-    }
-    bool runsOnServer(const spkEffectWrapperData*) const override { return true; }
-    bool runsOnClient(const spkEffectWrapperData*) const override { return true; }
-    spkEffectWrapper* createWrapper() const override { return new TestWrapper; }
-};
-TestAdapterDesc gTestAdapter;
-
 // Moves the placement up by one unit.
 class LiftModifier : public spkXM_Base {
 public:
@@ -81,7 +45,7 @@ public:
 class spkEffectWrapperTest : public testing::Test {
 protected:
     void SetUp() override {
-        gCounts = Counts();
+        gCounts = TestEffectCounts();
         run("datablock spkChoreographerData(BoltEffect) { category = \"test\"; }; datablock "
             "spkChoreographerData(GlowEffect) { category = \"test\"; };"
             "datablock spkChoreographerData(PlainEffect) { category = \"test\"; };");
