@@ -169,6 +169,17 @@ TEST_F(MissionMarkerTest, SeatsAreTakenOnTheServerOnly) {
     EXPECT_EQ(run("return " + id + ".isSeatTaken();"), "0");
     EXPECT_EQ(run("return " + id + ".isListeningStation();"), "0");
 
+    // A client that has the seat in the editor's world takes it out when it is taken.
+    NetObject::setEditorActive(true);
+    VRNSeatMarker* shownInEditor = makeMarker<VRNSeatMarker>(true);
+    EXPECT_TRUE(shownInEditor->isInWorld());
+    server->takeSeat();
+    unpack(*shownInEditor, packed(*server, VRNSeatMarker::SeatMask));
+    EXPECT_TRUE(shownInEditor->isSeatTaken());
+    EXPECT_FALSE(shownInEditor->isInWorld());
+    NetObject::setEditorActive(false);
+    server->freeSeat();
+
     VRNSeatMarker* ghost = makeMarker<VRNSeatMarker>(true);
     CapturedLog log;
     const std::string ghostId = std::to_string(ghost->getId());
