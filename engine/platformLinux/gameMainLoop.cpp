@@ -109,7 +109,7 @@ void renderFrame() {
         return;
     }
     const bool skip = gFrameSkip != 0 && S64(gRenderedFrames) % S64(gFrameSkip) != 0;
-    DFManager::update();
+    DFManager::instance().update();
     Canvas->renderScreen(skip);
     TextureManager::processDelayedLoads();
     ++gRenderedFrames;

@@ -39,7 +39,7 @@ void stopMediaAndResources(bool dedicated) {
     fmodShutdown();
     if (!dedicated) {
         AVProducer::shutdown();
-        DFManager::uninit();
+        DFManager::instance().uninit();
     }
     if (ResManager* manager = ResManager::get()) {
         manager->purgeAll();

@@ -155,7 +155,7 @@ void startEngineParts(const GameInterface& application) {
         audioStartup();
     }
     if (application.isStandalone()) {
-        DFManager::init();
+        DFManager::instance().init();
     }
 }
 
