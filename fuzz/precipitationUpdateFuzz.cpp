@@ -31,7 +31,7 @@ FUZZ_SEEDS(seeds) {
     seeds.add("settings.bin", packedUpdate(object, Precipitation::DataMask));
     seeds.add("percentage.bin", packedUpdate(object, Precipitation::PercentageMask));
     seeds.add("storm.bin", packedUpdate(object, Precipitation::StormMask));
-    seeds.add("all.bin", packedUpdate(object, Precipitation::DataMask |
-                                                  Precipitation::PercentageMask |
-                                                  Precipitation::StormMask));
+    seeds.add("all.bin",
+              packedUpdate(object, Precipitation::DataMask | Precipitation::PercentageMask |
+                                       Precipitation::StormMask));
 }

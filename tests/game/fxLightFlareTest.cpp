@@ -140,7 +140,9 @@ TEST_F(FlareTest, WhileEditingALightWithoutAFlareShowsItsIconFacingTheCamera) {
     mLight->setIconSize(4.0f);
     draw();
     const Case cases[] = {
-        {"centre", 100, 50, true}, {"inside", 115, 44, true}, {"outside", 125, 50, false},
+        {"centre", 100, 50, true},
+        {"inside", 115, 44, true},
+        {"outside", 125, 50, false},
         {"corner", 5, 5, false},
     };
     for (const Case& c : cases) {

@@ -132,10 +132,9 @@ Point3F Lightning::scaledCentre(SceneObject* object) {
 SceneObject* Lightning::findTarget(const Point3F& point, Point3F& centre) {
     const Point3F position = getPosition();
     const F32 halfHeight = getScale().z / 2.0f;
-    const Box3F box(Point3F(point.x - strikeRadius, point.y - strikeRadius,
-                            position.z - halfHeight),
-                    Point3F(point.x + strikeRadius, point.y + strikeRadius,
-                            position.z + halfHeight));
+    const Box3F box(
+        Point3F(point.x - strikeRadius, point.y - strikeRadius, position.z - halfHeight),
+        Point3F(point.x + strikeRadius, point.y + strikeRadius, position.z + halfHeight));
     std::vector<SceneObject*> found;
     Container::serverContainer().visitObjectsInBox(box, TargetMask, collect, &found);
     SceneObject* best = nullptr;
@@ -145,8 +144,8 @@ SceneObject* Lightning::findTarget(const Point3F& point, Point3F& centre) {
         hit.clearForCast();
         // Only an object under open sky: the first thing the ray down meets is itself.
         if (!Container::serverContainer().rayCast(Point3F(c.x, c.y, position.z + halfHeight),
-                                                  Point3F(c.x, c.y, position.z - halfHeight),
-                                                  ~0u, &hit) ||
+                                                  Point3F(c.x, c.y, position.z - halfHeight), ~0u,
+                                                  &hit) ||
             hit.object != object) {
             continue;
         }
@@ -243,10 +242,10 @@ U32 Lightning::packUpdate(NetConnection* connection, U32 mask, BitStream* stream
     if (stream->writeBool((mask & (InitialUpdateMask | SettingsMask)) != 0)) {
         const Point3F position = getPosition();
         const Point3F& scale = getScale();
-        for (F32 value : {position.x, position.y, position.z, scale.x, scale.y, scale.z,
-                          strikeWidth, chanceToHitTarget, strikeRadius, boltStartRadius,
-                          color.red, color.green, color.blue, fadeColor.red, fadeColor.green,
-                          fadeColor.blue}) {
+        for (F32 value :
+             {position.x, position.y, position.z, scale.x, scale.y, scale.z, strikeWidth,
+              chanceToHitTarget, strikeRadius, boltStartRadius, color.red, color.green, color.blue,
+              fadeColor.red, fadeColor.green, fadeColor.blue}) {
             stream->write(value);
         }
         stream->write(U8(useFog ? 1 : 0));

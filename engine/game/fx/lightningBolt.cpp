@@ -82,8 +82,7 @@ void LightningBolt::startSplits(F32 strikeWidth) {
     }
 }
 
-void LightningBolt::createSplit(const Point3F& a, const Point3F& b, U32 depth,
-                                F32 branchWidth) {
+void LightningBolt::createSplit(const Point3F& a, const Point3F& b, U32 depth, F32 branchWidth) {
     if (depth == 0 || unitRandom() > 0.7f) {
         return;
     }

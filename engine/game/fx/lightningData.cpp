@@ -32,8 +32,7 @@ namespace {
 
 void writeSound(BitStream* stream, const AudioProfile* profile) {
     if (stream->writeBool(profile != nullptr)) {
-        stream->writeUnsigned(profile->getId() - SimDataBlock::FirstId,
-                              GameBase::DataBlockIdBits);
+        stream->writeUnsigned(profile->getId() - SimDataBlock::FirstId, GameBase::DataBlockIdBits);
     }
 }
 

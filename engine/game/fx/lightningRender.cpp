@@ -117,8 +117,8 @@ void Lightning::renderSegment(const LightningNodeList& list, const Point3F& came
             continue;
         }
         const Point3F& point = list.nodes[i].point;
-        Point3F direction = final ? point - list.nodes[i - 1].point
-                                  : list.nodes[i + 1].point - point;
+        Point3F direction =
+            final ? point - list.nodes[i - 1].point : list.nodes[i + 1].point - point;
         direction.normalize();
         Point3F side;
         mCrossProduct(point - camera, direction, side);

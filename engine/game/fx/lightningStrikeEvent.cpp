@@ -29,15 +29,15 @@ void LightningStrikeEvent::unpack(NetConnection* connection, BitStream* stream) 
     if (!stream->readBool()) {
         return;
     }
-    lightning = dynamic_cast<Lightning*>(
-        connection->clientGhostAt(S32(stream->readUnsigned(GhostBits))));
+    lightning =
+        dynamic_cast<Lightning*>(connection->clientGhostAt(S32(stream->readUnsigned(GhostBits))));
     x = stream->readUnitFloat(FractionBits);
     y = stream->readUnitFloat(FractionBits);
     if (!stream->readBool()) {
         return;
     }
-    target = dynamic_cast<SceneObject*>(
-        connection->clientGhostAt(S32(stream->readUnsigned(GhostBits))));
+    target =
+        dynamic_cast<SceneObject*>(connection->clientGhostAt(S32(stream->readUnsigned(GhostBits))));
     if (!target) {
         Con::logError("LightningStrikeEvent::unpack: could not resolve target ghost properly");
     }

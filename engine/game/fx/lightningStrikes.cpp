@@ -47,13 +47,12 @@ void Lightning::createStrike(F32 x, F32 y, SceneObject* target) {
         strikePoint.y = y * scale.y + position.y - scale.y / 2.0f;
         RayHitInfo hit;
         hit.clearForCast();
-        strikePoint.z =
-            Container::clientContainer().rayCast(
-                Point3F(strikePoint.x, strikePoint.y, top),
-                Point3F(strikePoint.x, strikePoint.y, position.z - scale.z / 2.0f), GroundMask,
-                &hit)
-                ? hit.point.z
-                : terrainHeightAt(strikePoint);
+        strikePoint.z = Container::clientContainer().rayCast(
+                            Point3F(strikePoint.x, strikePoint.y, top),
+                            Point3F(strikePoint.x, strikePoint.y, position.z - scale.z / 2.0f),
+                            GroundMask, &hit)
+                            ? hit.point.z
+                            : terrainHeightAt(strikePoint);
     }
 
     mStrikes.emplace_front();

@@ -111,8 +111,7 @@ void Precipitation::loadTextures() {
     const char* drop = mPrecipitationData->dropTexture;
     const char* splash = mPrecipitationData->splashTexture;
     mDropHandle = drop && drop[0] ? TextureHandle(drop, KindMesh, false) : TextureHandle();
-    mSplashHandle =
-        splash && splash[0] ? TextureHandle(splash, KindMesh, false) : TextureHandle();
+    mSplashHandle = splash && splash[0] ? TextureHandle(splash, KindMesh, false) : TextureHandle();
 }
 
 void Precipitation::startAmbientSound() {
@@ -170,8 +169,8 @@ U32 Precipitation::packUpdate(NetConnection* connection, U32 mask, BitStream* st
     Parent::packUpdate(connection, mask, stream);
     if (stream->writeBool((mask & DataMask) != 0)) {
         stream->write(numDrops);
-        for (F32 value : {minSpeed, maxSpeed, boxWidth, boxHeight, minMass, maxMass,
-                          maxTurbulence, turbulenceSpeed}) {
+        for (F32 value : {minSpeed, maxSpeed, boxWidth, boxHeight, minMass, maxMass, maxTurbulence,
+                          turbulenceSpeed}) {
             stream->write(value);
         }
         stream->writeBool(useTurbulence);
@@ -193,7 +192,7 @@ void Precipitation::unpackUpdate(NetConnection* connection, BitStream* stream) {
     // Everything is read first and applied only when the whole update is sound.
     const bool settings = stream->readBool();
     S32 drops = numDrops;
-    F32 values[8] = {minSpeed, maxSpeed, boxWidth, boxHeight,
+    F32 values[8] = {minSpeed, maxSpeed, boxWidth,      boxHeight,
                      minMass,  maxMass,  maxTurbulence, turbulenceSpeed};
     bool flags[3] = {useTurbulence, rotateWithCamVel, doCollision};
     if (settings) {
@@ -229,7 +228,7 @@ void Precipitation::unpackUpdate(NetConnection* connection, BitStream* stream) {
     const S32 oldTarget = truncateCount(F32(numDrops) * mPercentage);
     if (settings) {
         numDrops = drops;
-        F32* const fields[8] = {&minSpeed, &maxSpeed, &boxWidth, &boxHeight,
+        F32* const fields[8] = {&minSpeed, &maxSpeed, &boxWidth,      &boxHeight,
                                 &minMass,  &maxMass,  &maxTurbulence, &turbulenceSpeed};
         for (U32 i = 0; i < 8; ++i) {
             *fields[i] = values[i];

@@ -61,10 +61,10 @@ void PrecipitationData::packToStream(BitStream* stream) {
 
 void PrecipitationData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    soundProfileId = stream->readBool()
-                         ? SimObjectId(stream->readUnsigned(GameBase::DataBlockIdBits) +
-                                       SimDataBlock::FirstId)
-                         : 0;
+    soundProfileId =
+        stream->readBool()
+            ? SimObjectId(stream->readUnsigned(GameBase::DataBlockIdBits) + SimDataBlock::FirstId)
+            : 0;
     char text[Stream::SizedStringBufferSize];
     stream->readSizedString(text);
     dropTexture = internString(text, true);

@@ -159,15 +159,14 @@ void Precipitation::findDropCutoff(PrecipitationDrop* drop) {
     const Point3F end = drop->position + direction * 100.0f;
     RayHitInfo hit;
     hit.clearForCast();
-    drop->cutoff =
-        Container::clientContainer().rayCast(start, end, CollisionMask, &hit) ? hit.point
-                                                                               : NoCutoff;
+    drop->cutoff = Container::clientContainer().rayCast(start, end, CollisionMask, &hit) ? hit.point
+                                                                                         : NoCutoff;
     drop->valid = drop->cutoff.z < drop->position.z;
 }
 
 Point3F Precipitation::getWindVelocity() const {
-    const Sky* sky = gClientSceneGraph ? dynamic_cast<const Sky*>(gClientSceneGraph->getSky())
-                                       : nullptr;
+    const Sky* sky =
+        gClientSceneGraph ? dynamic_cast<const Sky*>(gClientSceneGraph->getSky()) : nullptr;
     if (!sky || !sky->windEffectPrecipitation()) {
         return Point3F(0.0f, 0.0f, 0.0f);
     }

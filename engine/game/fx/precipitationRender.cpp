@@ -25,8 +25,7 @@ struct FrameTable {
         for (U32 f = 0; f < Precipitation::DropFrames; ++f) {
             const F32 column = F32(f % 4);
             const F32 row = F32(f / 4);
-            fill(frames[f], column / 4.0f, row / 4.0f, (column + 1.0f) / 4.0f,
-                 (row + 1.0f) / 4.0f);
+            fill(frames[f], column / 4.0f, row / 4.0f, (column + 1.0f) / 4.0f, (row + 1.0f) / 4.0f);
         }
         for (U32 f = 0; f < Precipitation::SplashFrames; ++f) {
             const F32 column = F32(f % 2);
@@ -53,8 +52,7 @@ void writeQuad(DropQuadBatch::Vertex* quad, const Point3F& centre, const Point3F
     const Point3F corners[4] = {centre + right + up, centre - right + up, centre - right - up,
                                 centre + right - up};
     for (U32 i = 0; i < 4; ++i) {
-        quad[i] = {corners[i].x, corners[i].y, corners[i].z, frame.corner[i].x,
-                   frame.corner[i].y};
+        quad[i] = {corners[i].x, corners[i].y, corners[i].z, frame.corner[i].x, frame.corner[i].y};
     }
 }
 

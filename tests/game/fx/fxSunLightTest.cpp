@@ -57,12 +57,12 @@ TEST_F(FxSunLightTest, FieldsHaveTheirDefaults) {
         const char* value;
     };
     const Case cases[] = {
-        {"Enable", "1"},         {"SunAzimuth", "0"},        {"SunElevation", "30"},
-        {"LockToRealSun", "1"},  {"FlareTP", "1"},           {"Colour", "1 1 1 1"},
-        {"FadeTime", "0.1"},     {"BlendMode", "0"},         {"AnimElevation", "0"},
-        {"LerpSize", "1"},       {"MinElevation", "-30"},    {"MaxElevation", "210"},
-        {"MinSize", "0.5"},      {"RedKeys", "AZA"},         {"AzimuthKeys", "AZ"},
-        {"ElevationKeys", "AZ"}, {"SizeTime", "5"},          {"MaxRotation", "359"},
+        {"Enable", "1"},         {"SunAzimuth", "0"},     {"SunElevation", "30"},
+        {"LockToRealSun", "1"},  {"FlareTP", "1"},        {"Colour", "1 1 1 1"},
+        {"FadeTime", "0.1"},     {"BlendMode", "0"},      {"AnimElevation", "0"},
+        {"LerpSize", "1"},       {"MinElevation", "-30"}, {"MaxElevation", "210"},
+        {"MinSize", "0.5"},      {"RedKeys", "AZA"},      {"AzimuthKeys", "AZ"},
+        {"ElevationKeys", "AZ"}, {"SizeTime", "5"},       {"MaxRotation", "359"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
@@ -127,7 +127,7 @@ TEST_F(FxSunLightTest, TheFlareSitsAlongAzimuthAndElevationAtTheVisibleDistance)
         F32 drawnAzimuth, drawnElevation;
     };
     const Case cases[] = {
-        {0, 30, 0, 30},   {90, 0, 90, 0},    {400, 10, 359, 10}, {-20, 10, 0, 10},
+        {0, 30, 0, 30},     {90, 0, 90, 0},     {400, 10, 359, 10}, {-20, 10, 0, 10},
         {10, 120, 190, 60}, {200, 100, 20, 80}, {0, 90, 0, 90},
     };
     const Point3F camera(5, 6, 7);

@@ -116,9 +116,9 @@ TEST_F(LightningTest, FieldsHaveTheirDefaults) {
         const char* value;
     };
     const Case cases[] = {
-        {"strikePeriodMin", "5"},   {"strikePeriodMax", "9"},     {"strikeWidth", "2.5"},
-        {"strikeRadius", "20"},     {"chanceToHitTarget", "0.5"}, {"boltStartRadius", "20"},
-        {"useFog", "1"},            {"color", "1 1 1 1"},         {"fadeColor", "0.1 0.1 1 1"},
+        {"strikePeriodMin", "5"}, {"strikePeriodMax", "9"},     {"strikeWidth", "2.5"},
+        {"strikeRadius", "20"},   {"chanceToHitTarget", "0.5"}, {"boltStartRadius", "20"},
+        {"useFog", "1"},          {"color", "1 1 1 1"},         {"fadeColor", "0.1 0.1 1 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
@@ -299,7 +299,8 @@ TEST(LightningStrikeEvent, UnresolvedGhostsDoNothingAndAMissingTargetIsLogged) {
         event.unpack(&connection, &in);
         event.process(&connection);
         EXPECT_EQ(event.lightning.getObject(), nullptr);
-        EXPECT_EQ(log.containing("could not resolve target ghost properly").size(), c.logged ? 1u : 0u);
+        EXPECT_EQ(log.containing("could not resolve target ghost properly").size(),
+                  c.logged ? 1u : 0u);
         if (c.lightningFlag) {
             EXPECT_NEAR(event.x, 0.5f, 0.001f);
             EXPECT_NEAR(event.y, 0.25f, 0.001f);
@@ -340,8 +341,10 @@ TEST(LightningDraw, AStartedBoltIsAStripOfItsWidthFacingTheCamera) {
         bool lit;
     };
     const Case cases[] = {
-        {"middle", 10, 10, true},   {"near the edge", 10.75f, 5, true},
-        {"beside", 11.5f, 10, false}, {"above the top", 10, 19, false},
+        {"middle", 10, 10, true},
+        {"near the edge", 10.75f, 5, true},
+        {"beside", 11.5f, 10, false},
+        {"above the top", 10, 19, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);

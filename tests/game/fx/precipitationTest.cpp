@@ -140,10 +140,10 @@ TEST_F(PrecipitationTest, FieldsHaveTheirDefaults) {
         const char* value;
     };
     const Case cases[] = {
-        {"minSpeed", "1.5"},       {"maxSpeed", "2"},          {"minMass", "0.75"},
-        {"maxMass", "0.85"},       {"maxTurbulence", "0.1"},   {"turbulenceSpeed", "0.2"},
-        {"rotateWithCamVel", "1"}, {"useTurbulence", "0"},     {"numDrops", "5000"},
-        {"boxWidth", "200"},       {"boxHeight", "100"},       {"doCollision", "1"},
+        {"minSpeed", "1.5"},       {"maxSpeed", "2"},        {"minMass", "0.75"},
+        {"maxMass", "0.85"},       {"maxTurbulence", "0.1"}, {"turbulenceSpeed", "0.2"},
+        {"rotateWithCamVel", "1"}, {"useTurbulence", "0"},   {"numDrops", "5000"},
+        {"boxWidth", "200"},       {"boxHeight", "100"},     {"doCollision", "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
@@ -215,8 +215,12 @@ TEST_F(PrecipitationTest, TheDropCountFollowsDensityPercentageAndItsLimits) {
         U32 count;
     };
     const Case cases[] = {
-        {"0.5", 5000, 1.0f, 2500}, {"", 5000, 1.0f, 5000},   {"1", 5000, 0.25f, 1250},
-        {"-1", 5000, 1.0f, 0},     {"1", -20, 1.0f, 0},      {"1", 100, -1.0f, 0},
+        {"0.5", 5000, 1.0f, 2500},
+        {"", 5000, 1.0f, 5000},
+        {"1", 5000, 0.25f, 1250},
+        {"-1", 5000, 1.0f, 0},
+        {"1", -20, 1.0f, 0},
+        {"1", 100, -1.0f, 0},
         {"1000", 5000, 1.0f, U32(Precipitation::MaxDrops)},
     };
     Precipitation* client = ghost(0);
@@ -467,9 +471,12 @@ TEST_F(PrecipitationDrawTest, DrawnDropsAndSplashesAreSquaresOfTheirSizes) {
         bool lit;
     };
     const Case cases[] = {
-        {"drop centre", 5, 5, true},        {"drop edge", 6.5f, 3.5f, true},
-        {"beyond the drop", 7.5f, 5, false}, {"undrawn drop", 15, 15, false},
-        {"splash centre", 15, 5, true},     {"splash edge", 15.5f, 5.5f, true},
+        {"drop centre", 5, 5, true},
+        {"drop edge", 6.5f, 3.5f, true},
+        {"beyond the drop", 7.5f, 5, false},
+        {"undrawn drop", 15, 15, false},
+        {"splash centre", 15, 5, true},
+        {"splash edge", 15.5f, 5.5f, true},
         {"beyond the splash", 16.5f, 5, false},
     };
     for (const Case& c : cases) {
@@ -485,8 +492,8 @@ TEST_F(PrecipitationDrawTest, MoreQuadsThanABatchAreAllDrawn) {
     for (PrecipitationDrop* drop : drops(*client)) {
         // The first full batch far off screen; the last quads on it.
         const bool shown = index >= Precipitation::BatchQuads - 1;
-        drop->renderPosition = shown ? Point3F(2.0f + 3.0f * F32(index % 6), 0, 10)
-                                     : Point3F(-50, 0, -50);
+        drop->renderPosition =
+            shown ? Point3F(2.0f + 3.0f * F32(index % 6), 0, 10) : Point3F(-50, 0, -50);
         drop->drawn = true;
         ++index;
     }

@@ -71,9 +71,15 @@ TEST_F(VolumeLightTest, FieldsHaveTheirDefaultsAndTheBoxCoversTheShaft) {
         const char* value;
     };
     const Case cases[] = {
-        {"lpDistance", "8"},  {"ShootDistance", "15"}, {"Xextent", "6"},
-        {"Yextent", "6"},     {"SubdivideU", "32"},    {"SubdivideV", "32"},
-        {"FootColour", "1 1 1 0.2"}, {"TailColour", "0 0 0 0"}, {"Texture", ""},
+        {"lpDistance", "8"},
+        {"ShootDistance", "15"},
+        {"Xextent", "6"},
+        {"Yextent", "6"},
+        {"SubdivideU", "32"},
+        {"SubdivideV", "32"},
+        {"FootColour", "1 1 1 0.2"},
+        {"TailColour", "0 0 0 0"},
+        {"Texture", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
@@ -162,8 +168,10 @@ TEST_F(VolumeLightTest, TheShaftIsOneFootQuadAndTwoQuadsPerBand) {
         F32 maxAlpha;
     };
     const Case cases[] = {
-        {32, 32, 1.0f, 1 + 2 * 33 + 2 * 33, 1.0f}, {1, -1, 1.0f, 1 + 2 * 2, 1.0f},
-        {-1, 0, 1.0f, 1, 1.0f},                    {4, 4, 0.0f, 1 + 2 * 5 + 2 * 5, 0.0f},
+        {32, 32, 1.0f, 1 + 2 * 33 + 2 * 33, 1.0f},
+        {1, -1, 1.0f, 1 + 2 * 2, 1.0f},
+        {-1, 0, 1.0f, 1, 1.0f},
+        {4, 4, 0.0f, 1 + 2 * 5 + 2 * 5, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.u) + " x " + std::to_string(c.v));
