@@ -447,8 +447,7 @@ protected:
     // Whether the working list holds this object's convex of the collision detail slot.
     bool hasConvexFor(Convex* convexList, U32 hullId) const;
     // Drawing (shapeBaseRender.cpp).
-    void queueOwnImages(SceneRenderPass* pass, F32 distance, F32 inverseScale,
-                        bool carriesControl);
+    void queueOwnImages(SceneRenderPass* pass, F32 distance, F32 inverseScale, bool carriesControl);
     void queueShapeImage(SceneRenderPass* pass, bool translucent);
     void queueImageOfSlot(SceneRenderPass* pass, U32 slot, bool translucent);
     U32 visibleMeshCount() const;

@@ -222,8 +222,8 @@ bool ShapeBase::passesMeshGuard() {
     }
     ++mTooManyMeshesReports;
     if (mTooManyMeshesReports <= 2) {
-        Con::logError("Too many meshes. Not rendering. %4d meshes in %s. %dth %sprint.",
-                      S32(count), debugString(), S32(mTooManyMeshesReports),
+        Con::logError("Too many meshes. Not rendering. %4d meshes in %s. %dth %sprint.", S32(count),
+                      debugString(), S32(mTooManyMeshesReports),
                       mTooManyMeshesReports == 2 ? "and last " : "");
     }
     return false;
@@ -354,10 +354,10 @@ void ShapeBase::prepareDetail(SceneRenderPass* pass, SceneRenderImage* image) {
     glPushMatrix();
     ViewGL::multiplyCurrentMatrix(transform);
     const bool cloaked = mCloakLevel != 0.0f;
-    mounted.shapeInstance->setFadeAlpha(
-        mounted.dataBlock->cloakable && cloaked
-            ? (1.0f - mCloakLevel) * CloakedImageAlphaRange + (1.0f - CloakedImageAlphaRange)
-            : 1.0f);
+    mounted.shapeInstance->setFadeAlpha(mounted.dataBlock->cloakable && cloaked
+                                            ? (1.0f - mCloakLevel) * CloakedImageAlphaRange +
+                                                  (1.0f - CloakedImageAlphaRange)
+                                            : 1.0f);
     if (!cloaked && (mEmap || mounted.dataBlock->emap)) {
         applyEnvironmentMap(pass, mounted.shapeInstance);
     }

@@ -46,7 +46,8 @@ void ShapeBase::MountedImage::registerLight(LightManager* manager, bool lighting
         intensity = 1.0f;
         break;
     case ShapeBaseImageData::PulsingLight:
-        intensity = PulseFloor + (1.0f - PulseFloor) * 0.5f * (1.0f + std::sin(Pi * elapsed / period));
+        intensity =
+            PulseFloor + (1.0f - PulseFloor) * 0.5f * (1.0f + std::sin(Pi * elapsed / period));
         break;
     case ShapeBaseImageData::WeaponFireLight:
         if (data.lightTime <= 0 || elapsed > period) {

@@ -115,8 +115,8 @@ bool TSMesh::emitPolys(S32 frame, AbstractPolyList* polyList, U32& surfaceKeyCou
         polyList->appendPoint(verts[first + i]);
     }
     for (U32 p = 0; p < primitives.count; ++p) {
-        PolyEmit emit = {polyList, base, primitives[p].matIndex & MaterialBits,
-                         &surfaceKeyCounter, U32(vertsPerFrame)};
+        PolyEmit emit = {polyList, base, primitives[p].matIndex & MaterialBits, &surfaceKeyCounter,
+                         U32(vertsPerFrame)};
         forEachTriangle(primitives.address + p, 1, indices.address, indices.count, emitTriangle,
                         &emit);
     }

@@ -118,8 +118,8 @@ TEST_F(ShapeBaseCollisionTest, RaysHitTheLineOfSightDetailOrTheCollisionDetail) 
         ShapeBase* object = placed(c.file);
         EXPECT_EQ(object->hasCollisionGeometry(), c.geometry);
         RayHitInfo info;
-        const bool hit = Container::serverContainer().rayCast(
-            Point3F(0, 0, 0), Point3F(20, 0, 0), ShapeBaseObjectType, &info);
+        const bool hit = Container::serverContainer().rayCast(Point3F(0, 0, 0), Point3F(20, 0, 0),
+                                                              ShapeBaseObjectType, &info);
         EXPECT_EQ(hit, c.hit);
         if (hit) {
             EXPECT_EQ(info.object, object);
@@ -182,8 +182,7 @@ TEST_F(ShapeBaseCollisionTest, AWorkingSetGetsOneConvexPerCollisionDetail) {
         EXPECT_GT(mDot(face.normal, Point3F(1, 1, 1)), 0.0f);
         for (U32 corner : face.vertex) {
             ASSERT_LT(corner, feature.vertices.size());
-            EXPECT_GT(mDot(feature.vertices[corner] - Point3F(10, 0, 0), Point3F(1, 1, 1)),
-                      -1.5f);
+            EXPECT_GT(mDot(feature.vertices[corner] - Point3F(10, 0, 0), Point3F(1, 1, 1)), -1.5f);
         }
     }
 

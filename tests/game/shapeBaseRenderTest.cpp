@@ -184,8 +184,7 @@ TEST_F(ShapeBaseRenderTest, VisualStatesChooseTheQueuedImagesAndTheirAlpha) {
         {"plain", 0.0f, 1.0f, false, ShapeBase::Enabled, true, {false}, 1.0f, 1.0f},
         {"full cloak", 1.0f, 1.0f, false, ShapeBase::Enabled, true, {true}, 1.0f, 0.125f},
         {"half faded", 0.0f, 0.5f, false, ShapeBase::Enabled, true, {true}, 0.5f, 1.0f},
-        {"translucent pass", 0.0f, 1.0f, true, ShapeBase::Enabled, true, {false, true}, 1.0f,
-         1.0f},
+        {"translucent pass", 0.0f, 1.0f, true, ShapeBase::Enabled, true, {false, true}, 1.0f, 1.0f},
         {"destroyed, drawn", 0.0f, 1.0f, false, ShapeBase::Destroyed, true, {false}, 1.0f, 1.0f},
         {"destroyed, not drawn", 0.0f, 1.0f, false, ShapeBase::Destroyed, false, {}, 1.0f, 1.0f},
     };

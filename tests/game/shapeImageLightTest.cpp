@@ -52,8 +52,8 @@ protected:
     void mountLamp(const std::string& fields) {
         mObject.unmountImage(1);
         run("if (isObject(Lamp)) Lamp.delete();"
-            "datablock ShapeBaseImageData(Lamp) { shapeFile = \"shapes/lamp.dts\"; " + fields +
-            " };");
+            "datablock ShapeBaseImageData(Lamp) { shapeFile = \"shapes/lamp.dts\"; " +
+            fields + " };");
         ShapeBaseImageData* lamp = asShapeBaseImageData(Sim::lookupObject("Lamp"));
         char error[256] = {};
         ASSERT_TRUE(lamp && lamp->preloadResources(true, error, sizeof(error))) << error;

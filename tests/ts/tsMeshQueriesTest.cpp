@@ -110,8 +110,8 @@ TEST(MeshQueries, ACubeKeepsSixPlanesAndTestsSegmentsAgainstThem) {
 
 TEST(MeshQueries, FramesArePaddedToOnePlaneCount) {
     // Frame 1 has collapsed to a point: it has no planes, and nothing hits it.
-    MemoryMesh mesh({CubeCorners, std::vector<Point3F>(8, Point3F(5, 5, 5))},
-                    clockwiseCubeFaces(), 0);
+    MemoryMesh mesh({CubeCorners, std::vector<Point3F>(8, Point3F(5, 5, 5))}, clockwiseCubeFaces(),
+                    0);
     ASSERT_TRUE(mesh.mesh.buildPlanes());
     EXPECT_EQ(mesh.mesh.planesPerFrame, 6);
     EXPECT_EQ(mesh.mesh.planeNorms.size(), 12u);
@@ -152,7 +152,8 @@ TEST(MeshQueries, TheExtremeVertexBeatsOnlyALowerBest) {
         Point3F point;
     };
     const Point3F untouched(9, 9, 9);
-    const Case cases[] = {{-1e30f, 3.0f, {1, 1, 1}}, {3.0f, 3.0f, untouched}, {5.0f, 5.0f, untouched}};
+    const Case cases[] = {
+        {-1e30f, 3.0f, {1, 1, 1}}, {3.0f, 3.0f, untouched}, {5.0f, 5.0f, untouched}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bestIn);
         F32 best = c.bestIn;
