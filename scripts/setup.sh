@@ -28,6 +28,10 @@ ENVIRONMENT_PACKAGES=(
     libvorbis-dev
     libogg-dev
     libtheora-dev
+    libavformat-dev
+    libavcodec-dev
+    libavutil-dev
+    libswscale-dev
     libmpg123-dev
     libkissfft-dev
     libmp3lame-dev

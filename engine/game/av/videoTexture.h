@@ -117,6 +117,8 @@ public:
     F32 vExtent = 1.0f;
 
 protected:
+    // The FFmpeg decoder learns the picture size of its texture.
+    friend class FFMPEGObject;
     // Stores the picture size (any thread: the decoder learns it).
     void setSize(S32 width, S32 height);
     // Starts the playback thread, which runs runThread and then sets done.
