@@ -5,8 +5,16 @@
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
+#include "dgl/gBitmap.h"
+#include "dgl/textureManager.h"
+#include "game/gameConnection.h"
+#include "game/shapeBase.h"
+#include "platform/glEntryTable.h"
 #include "sceneGraph/sceneGraph.h"
+#include "sceneGraph/sceneRenderPass.h"
 #include "sim/netConnection.h"
+#include "sim/objectTypes.h"
+#include "support/offscreenGL.h"
 
 #include <gtest/gtest.h>
 
@@ -159,4 +167,71 @@ TEST_F(FxSunLightTest, AnAnimatedElevationRisesThroughTheZenithAndSetsOnTheOther
     // Colour and brightness: not animated, the fields.
     EXPECT_EQ(mServer->currentColour().red, 1.0f);
     EXPECT_EQ(mServer->currentSize(), 1.0f);
+}
+
+namespace {
+
+class SunViewer : public ShapeBase {
+public:
+    SunViewer() { addTypeMask(CameraObjectType); }
+};
+
+} // namespace
+
+TEST_F(FxSunLightTest, TheRemoteFlareIsDrawnAtAConstantScreenSizeFacingTheViewer) {
+    ASSERT_TRUE(openOffscreenGL(201, 100));
+    mGraph.setVisibleDistance(50.0f);
+    auto* connection = new GameConnection;
+    connection->setConnectionFlag(NetConnection::ConnectionToServer, true);
+    ASSERT_TRUE(connection->addToSim());
+    NetConnection::setConnectionToServer(connection);
+    SunViewer viewer;
+    connection->setControlObject(&viewer);
+
+    fxSunLight* ghost = new fxSunLight;
+    ghost->setNetFlags(NetObject::IsGhost);
+    ghost->sunElevation = 0.0f;
+    ghost->flareSize = 40.0f;
+    ghost->lockToRealSun = false;
+    ASSERT_TRUE(ghost->addToSim());
+    GBitmap* white = new GBitmap(4, 4, false, GBitmap::RGBA);
+    for (U32 y = 0; y < 4; ++y) {
+        for (U32 x = 0; x < 4; ++x) {
+            white->writePixel(x, y, ColorI(255, 255, 255, 255));
+        }
+    }
+    ASSERT_NE(TextureManager::uploadBitmap("fx/sunTest", white, KindBitmap, true), nullptr);
+    ghost->setFlareBitmaps("fx/sunTest", "fx/sunTest");
+    ASSERT_NE(ghost->remoteFlareTexture().glName(), 0u);
+
+    SceneRenderPass::Setup setup;
+    setup.viewport[2] = 201;
+    setup.viewport[3] = 100;
+    setup.worldToCamera = Matrix44F(true);
+    setup.cameraToWorld = Matrix44F(true);
+    SceneRenderPass pass(nullptr, setup);
+    glViewport(0, 0, 201, 100);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    ghost->renderFlare(&pass, false);
+    // Straight ahead at 0.999 of the visible distance.
+    EXPECT_NEAR(ghost->flarePosition().y, 49.95f, 0.01f);
+    auto litAt = [](S32 x, S32 y) {
+        U8 pixel[4] = {};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        return pixel[0] + pixel[1] + pixel[2] > 0;
+    };
+    EXPECT_TRUE(litAt(100, 50));
+    EXPECT_FALSE(litAt(5, 5));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_DEPTH_TEST);
+    ghost->deleteSelf();
+    connection->setControlObject(nullptr);
+    NetConnection::setConnectionToServer(nullptr);
+    connection->deleteSelf();
 }
