@@ -152,9 +152,10 @@ void WheeledVehicle::resetWheels() {
     }
 }
 
+// Only clients draw tires.
 void WheeledVehicle::rebuildTireShape(Wheel& w) {
     w.shapeInstance.reset();
-    if (w.tire && w.tire->shapeResource() && w.tire->shape()) {
+    if (isGhost() && w.tire && w.tire->shapeResource() && w.tire->shape()) {
         w.shapeInstance.reset(new TSShapeInstance(w.tire->shapeResource(), true));
     }
 }
