@@ -377,7 +377,10 @@ bool FFMPEGObject::openStream(S32 index) {
     mFrameLastDelay = 0.04;
     mFrameTimer = nowSeconds();
     mCurrentShownMicros = av_gettime_relative();
-    if (context->width <= 0 || context->height <= 0) {
+    // A side beyond the largest frame texture could never be shown.
+    if (context->width <= 0 || context->height <= 0 ||
+        context->width > VideoTexture::maxFrameSide() ||
+        context->height > VideoTexture::maxFrameSide()) {
         Con::logDebugIn(MediaLog, "FFMPEGObject: Invalid width or height");
         closeStream(index);
         return false;
@@ -564,8 +567,15 @@ void FFMPEGObject::eventRan(bool refresh) {
 
 void FFMPEGObject::allocatePicture() {
     std::lock_guard<std::mutex> lock(mPictureMutex);
-    const size_t bytes = size_t(mPicture.width) * mPicture.height * 3;
-    mPicture.rgb.assign(bytes, 0);
+    const S32 side = VideoTexture::maxFrameSide();
+    mPicture.rgb.clear();
+    if (mPicture.width <= 0 || mPicture.height <= 0 || mPicture.width > side ||
+        mPicture.height > side) {
+        Con::logErrorIn(MediaLog, "Could not alloc %d bytes!",
+                        S32(std::min<S64>(S64(mPicture.width) * mPicture.height * 3, 0x7fffffff)));
+    } else {
+        mPicture.rgb.assign(size_t(mPicture.width) * mPicture.height * 3, 0);
+    }
     mPicture.allocated = true;
     mPictureCondition.notify_all();
 }
