@@ -8,6 +8,7 @@
 #include "gui/guiBitmapButtonCtrl.h"
 #include "gui/guiButtonCtrl.h"
 #include "gui/guiCheckBoxCtrl.h"
+#include "gui/guiVariableWidthButtonCtrl.h"
 #include "platform/inputEvent.h"
 
 #include <string>
@@ -203,4 +204,37 @@ TEST_F(ButtonTest, ABitmapButtonFallsBackToItsNormalPicture) {
     eval("Go.setDrawText(\"0\"); Go.setBitmap(\"art/none\");");
     EXPECT_EQ(pixelAt(button, 50, 20), ColorI(0, 0, 0, 255));
     EXPECT_TRUE(button->getNormalTexture().isNull());
+}
+
+TEST_F(ButtonTest, AVariableWidthButtonStretchesTheMiddleOfItsStateSlices) {
+    std::vector<RectI> cells;
+    std::vector<ColorI> colors;
+    for (S32 group = 0; group < 4; ++group) {
+        const S32 top = 1 + group * 12;
+        cells.push_back(RectI(0, top, 6, 10));
+        cells.push_back(RectI(7, top, 10, group == 0 ? 11 : 10));
+        cells.push_back(RectI(18, top, 8, 10));
+        for (S32 slice = 0; slice < 3; ++slice) {
+            colors.push_back(ColorI(U8(60 * group + 20 * slice), 200, 100, 255));
+        }
+    }
+    writeBitmapArray("art/slices.png", 27, 49, cells, colors);
+    eval("new GuiControlProfile(SliceLook : ButtonLook) { bitmap = \"art/slices\"; };");
+    auto* button = add<GuiButtonCtrl>("GuiVariableWidthButtonCtrl", "Wide", 10,
+                                      "profile = SliceLook;");
+    // The tallest of the first group's slices sets the height.
+    EXPECT_EQ(button->getExtent(), Point2I(100, 11));
+    const auto slice = [&](S32 x) { return pixelAt(button, x, 5).red; };
+    EXPECT_EQ(slice(2), 0);
+    EXPECT_EQ(slice(6 + 43), 20);  // the middle spans 100 - 6 - 8 = 86 pixels
+    EXPECT_EQ(slice(6 + 85), 20);
+    EXPECT_EQ(slice(100 - 8 + 2), 40);
+    button->setActive(false);
+    EXPECT_EQ(slice(2), 180);
+    EXPECT_EQ(slice(50), 200);
+    // Fewer than twelve slices: the button does not wake and is deleted.
+    eval("new GuiControlProfile(FewLook : ButtonLook) { bitmap = \"art/short2\"; };");
+    writeBitmapArray("art/short2.png", 18, 10, {RectI(0, 1, 8, 8), RectI(9, 1, 8, 8)});
+    eval("new GuiVariableWidthButtonCtrl(Narrow) { profile = FewLook; }; Holder.add(Narrow);");
+    EXPECT_EQ(eval("return isObject(Narrow);"), "0");
 }
