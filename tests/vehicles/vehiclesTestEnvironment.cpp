@@ -1,8 +1,9 @@
 // Start of the vehicle tests: the console, the object model, the tagged-string table and
-// the particle pool.
+// the particle pool; the speedometer tests' window closes first.
 #include "game/particlePool.h"
 #include "sim/taggedStringTable.h"
 #include "support/objectModelStart.h"
+#include "support/offscreenGL.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ public:
         ParticlePool::create();
     }
     void TearDown() override {
+        closeOffscreenGL();
         TaggedStringTable::destroy();
         stopObjectModel();
         ParticlePool::destroy();
