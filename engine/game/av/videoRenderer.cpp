@@ -2,6 +2,8 @@
 // and the three screens with a texture kind of their own.
 #include "game/av/videoRenderer.h"
 
+#include "game/av/ffmpegTexture.h"
+
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
@@ -249,4 +251,13 @@ void VideoRenderer::readFullUpdate(BitStream* stream) {
 
 FFMPEGRenderer::FFMPEGRenderer() {
     addTypeMask(UsableObjectType);
+}
+
+void FFMPEGRenderer::registerGlobals() {
+    Parent::registerGlobals();
+    if (!FFMPEGTexture::smVideoSiteBase) {
+        FFMPEGTexture::smVideoSiteBase = internString("http://www.youtube.com", true);
+    }
+    Con::bindNativeVariable("$pref::Media::videoSiteBase", TypeCaseString,
+                            &FFMPEGTexture::smVideoSiteBase);
 }

@@ -65,6 +65,8 @@ class FFMPEGRenderer : public VideoRenderer {
 public:
     DECLARE_CONOBJECT(FFMPEGRenderer, VideoRenderer);
     FFMPEGRenderer();
+    static void registerGlobals();
+    VideoTexture* createTexture() override;
 };
 
 class TheoraRenderer : public VideoRenderer {

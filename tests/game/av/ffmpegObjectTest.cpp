@@ -1,8 +1,9 @@
-// The FFmpeg decoder on Mesa with files the test encodes through libavformat: pictures
+// The FFmpeg screen on Mesa with files the test encodes through libavformat: pictures
 // reach the screen in order, paced by the simulation clock's refresh events, alone or
 // against the sound (SDL's dummy driver); a finished video ends by the missing-picture
-// limit; sound alone never makes the texture ready; a file that does not open fails; the
-// master volume's levels.
+// limit; sound alone never makes the texture ready; a file that does not open fails; one
+// screen holds the decoder at a time; which media names are taken; the master volume's
+// levels.
 #include "ffmpegFixtures.h"
 #include "mediaTestSupport.h"
 #include "screenDrawSupport.h"
@@ -12,6 +13,7 @@
 #include "game/av/avConsumer.h"
 #include "game/av/avProducer.h"
 #include "game/av/ffmpegObject.h"
+#include "game/av/ffmpegTexture.h"
 #include "platform/platformTime.h"
 #include "support/capturedLog.h"
 #include "support/windowPixels.h"
@@ -20,67 +22,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 
 namespace {
 
 typedef std::vector<std::string> Steps;
 
-// A texture that runs one decoder on its thread for the screen's media file.
-class DecoderTexture : public VideoTexture {
-public:
-    S32 prepareSource() override { return startThread("FFMPEGTexture") ? Ready : Refused; }
-    void runThread() override {
-        FFMPEGObject* decoder = new FFMPEGObject(owner()->mMediaFileName, this, owner()->mSync,
-                                                 false);
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mDecoder = decoder;
-        }
-        decoder->run();
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mDecoder = nullptr;
-        }
-        delete decoder;
-        if (failed.load()) {
-            fail();
-        }
-    }
-    void workerStop() override {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            if (mDecoder) {
-                mDecoder->requestClose();
-            }
-        }
-        VideoTexture::workerStop();
-        AVProducer::instance().postMessage(MsgPostStop, owner());
-    }
-    bool workerPlay() override { return AVProducer::instance().postMessage(MsgPostPlay, owner()); }
-    bool workerSeek(F32) override { return AVProducer::instance().postMessage(MsgPostSeek, owner()); }
-    bool delayedLoad() override {
-        fail();
-        return false;
-    }
-
-private:
-    std::mutex mMutex;
-    FFMPEGObject* mDecoder = nullptr;
-};
-
-class DecoderScreen : public VideoRenderer {
-public:
-    DECLARE_CONOBJECT(DecoderScreen, VideoRenderer);
-    VideoTexture* createTexture() override { return new DecoderTexture; }
-};
-
-IMPLEMENT_CO_NETOBJECT(DecoderScreen);
-
 const char* const Callbacks =
-    "function DecoderScreen::onLoad(%this) { avScreenRecord(\"onLoad\"); }"
-    "function DecoderScreen::onError(%this) { avScreenRecord(\"onError\"); }"
-    "function DecoderScreen::onComplete(%this) { avScreenRecord(\"onComplete\"); }";
+    "function FFMPEGRenderer::onLoad(%this) { avScreenRecord(\"onLoad\"); }"
+    "function FFMPEGRenderer::onError(%this) { avScreenRecord(\"onError\"); }"
+    "function FFMPEGRenderer::onComplete(%this) { avScreenRecord(\"onComplete\"); }";
 
 bool traced(const char* step) {
     const Steps steps = tracedSteps();
@@ -106,7 +56,7 @@ protected:
     // Client frames with the simulation clock following the real one, each drawing the
     // screen when there is one; false after the frames.
     template <class Done>
-    bool pumpUntil(Done done, DecoderScreen* screen = nullptr, U32 frames = 6000) {
+    bool pumpUntil(Done done, FFMPEGRenderer* screen = nullptr, U32 frames = 6000) {
         for (U32 i = 0; i < frames; ++i) {
             if (done()) {
                 return true;
@@ -127,9 +77,9 @@ protected:
         }
         return done();
     }
-    DecoderScreen* newScreen(const FFmpegClip& clip) {
+    FFMPEGRenderer* newScreen(const FFmpegClip& clip) {
         EXPECT_TRUE(writeFFmpegClip(mFolder->folder().file("clip.nut"), clip));
-        DecoderScreen* screen = new DecoderScreen;
+        FFMPEGRenderer* screen = new FFMPEGRenderer;
         screen->setNetFlags(NetObject::IsGhost);
         screen->setMediaFileName(mFolder->folder().file("clip.nut").c_str());
         screen->mLoop = false;
@@ -163,7 +113,7 @@ TEST_F(FFmpegObjectTest, AVideoShowsItsPicturesInOrderAndEndsAfterItsLastOne) {
         clip.frames.assign(10, FFmpegRed);
         clip.frames.insert(clip.frames.end(), 10, FFmpegBlue);
         clip.audioSeconds = sound ? 0.8f : 0.0f;
-        DecoderScreen* screen = newScreen(clip);
+        FFMPEGRenderer* screen = newScreen(clip);
         screen->load();
         ASSERT_TRUE(pumpUntil([] { return traced("onLoad") || traced("onError"); }));
         ASSERT_EQ(tracedSteps(), Steps{"onLoad"});
@@ -184,7 +134,7 @@ TEST_F(FFmpegObjectTest, AVideoShowsItsPicturesInOrderAndEndsAfterItsLastOne) {
 TEST_F(FFmpegObjectTest, SoundAloneNeverMakesTheTextureReady) {
     FFmpegClip clip;
     clip.audioSeconds = 0.3f;
-    DecoderScreen* screen = newScreen(clip);
+    FFMPEGRenderer* screen = newScreen(clip);
     screen->load();
     ASSERT_TRUE(pumpUntil([&] { return screen->texture()->audioOnly.load(); }));
     pumpUntil([] { return traced("onLoad") || traced("onError"); }, nullptr, 300);
@@ -195,13 +145,74 @@ TEST_F(FFmpegObjectTest, SoundAloneNeverMakesTheTextureReady) {
 
 TEST_F(FFmpegObjectTest, AFileThatDoesNotOpenFails) {
     CapturedLog log;
-    DecoderScreen* screen = newScreen(FFmpegClip{{FFmpegRed}});
+    FFMPEGRenderer* screen = newScreen(FFmpegClip{{FFmpegRed}});
     screen->setMediaFileName(mFolder->folder().file("absent.nut").c_str());
     screen->load();
     ASSERT_TRUE(pumpUntil([] { return traced("onError"); }));
     EXPECT_EQ(log.containing("FFMPEGObject: Could not open file").size(), 1u);
     EXPECT_FALSE(screen->texture()->isBusy());
     screen->deleteSelf();
+}
+
+TEST_F(FFmpegObjectTest, ASecondScreenIsRefusedWhileTheFirstHoldsTheDecoder) {
+    FFmpegClip clip;
+    clip.frames.assign(10, FFmpegRed);
+    FFMPEGRenderer* first = newScreen(clip);
+    FFMPEGRenderer* second = newScreen(clip);
+    first->load();
+    ASSERT_TRUE(pumpUntil([] { return traced("onLoad"); }));
+    EXPECT_EQ(FFMPEGTexture::activeTexture(), first->texture());
+    second->load();
+    ASSERT_TRUE(pumpUntil([] { return traced("onError"); }));
+    EXPECT_EQ(tracedSteps(), (Steps{"onLoad", "onError"}));
+    EXPECT_EQ(first->texture()->getPlaylistSize(), 1);
+    first->deleteSelf();
+    EXPECT_EQ(FFMPEGTexture::activeTexture(), nullptr);
+    second->deleteSelf();
+}
+
+TEST(FFmpegTextureMedia, LocalFileAndPlainHttpAddressesAreTakenOthersRefused) {
+    CapturedLog log;
+    FFMPEGTexture texture;
+    const char* const site = "http://video.test";
+    FFMPEGTexture::smVideoSiteBase = internString(site, true);
+    struct Case {
+        const char* address;
+        S32 answer;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"videos/clip.nut", VideoTexture::Ready, nullptr},
+        {"file:///videos/clip.nut", VideoTexture::Ready, nullptr},
+        {"http://media.test/clip.nut", VideoTexture::Ready, nullptr},
+        {"rtsp://media.test/clip", VideoTexture::Refused,
+         "FFMPEGTexture::isValidMedia: We only support HTTP & file protocols: rtsp://"},
+        {"mms://media.test/clip", VideoTexture::Refused,
+         "FFMPEGTexture::isValidMedia: We only support HTTP & file protocols: mms://"},
+        {"http://video.test/about", VideoTexture::Refused,
+         "FFMPEGTexture::isValidMedia - unsupported YouTube URL token: http://video.test/about"},
+        {"http://video.test/watch?v=abc", VideoTexture::Refused,
+         "could not start metadata gathering for YouTube video: http://video.test/watch?v=abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(texture.isValidMedia(c.address), c.answer);
+        if (c.error) {
+            EXPECT_EQ(log.containing(c.error).size(), 1u);
+        }
+    }
+    const std::pair<const char*, S32> classes[] = {
+        {"http://video.test/watch?v=abc", FFMPEGTexture::SiteVideo},
+        {"http://video.test/view_play_list?p=12", FFMPEGTexture::SitePlaylist},
+        {"http://video.test/user/x", FFMPEGTexture::SiteUnsupported},
+        {"watch?v=abc http://video.test/", FFMPEGTexture::SiteUnsupported},
+        {"http://other.test/watch?v=abc", FFMPEGTexture::SiteUnsupported},
+    };
+    for (const auto& [address, kind] : classes) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(FFMPEGTexture::classifySiteURL(address, site), kind);
+    }
+    FFMPEGTexture::smVideoSiteBase = internString("http://www.youtube.com", true);
 }
 
 TEST(FFmpegMasterVolume, TheLevelIsAQuarterAboveTheVolumeHeldToTheMixersRange) {

@@ -1,0 +1,210 @@
+// FFMPEGTexture: the media checks, the one active decoder and the texture's thread.
+#include "game/av/ffmpegTexture.h"
+
+#include "core/log.h"
+#include "core/stringTable.h"
+#include "game/av/avPlayer.h"
+#include "game/av/avProducer.h"
+#include "game/av/ffmpegObject.h"
+#include "game/av/videoRenderer.h"
+
+#include <cstring>
+
+std::atomic<FFMPEGTexture*> FFMPEGTexture::smActive{nullptr};
+StringTableEntry FFMPEGTexture::smVideoSiteBase = nullptr;
+
+namespace {
+
+constexpr U32 MediaLog = Con::LogSystem::Media;
+
+const char* mediaNameOf(const AVPlayer* player) {
+    return player ? static_cast<const char*>(player->mMediaFileName) : "";
+}
+
+} // namespace
+
+VideoTexture* FFMPEGRenderer::createTexture() {
+    return new FFMPEGTexture;
+}
+
+FFMPEGTexture::~FFMPEGTexture() {
+    dropActive();
+}
+
+void FFMPEGTexture::dropActive() {
+    FFMPEGTexture* self = this;
+    smActive.compare_exchange_strong(self, nullptr);
+}
+
+void FFMPEGTexture::reset() {
+    mSourceState = SourcePlain;
+    {
+        std::lock_guard<std::mutex> lock(mDecoderMutex);
+        delete mDecoder;
+        mDecoder = nullptr;
+    }
+    dropActive();
+    VideoTexture::reset();
+}
+
+void FFMPEGTexture::workerStop() {
+    std::lock_guard<std::mutex> stop(mStopLock);
+    {
+        std::lock_guard<std::mutex> lock(mDecoderMutex);
+        if (mDecoder) {
+            mDecoder->requestClose();
+        }
+    }
+    VideoTexture::workerStop(); // waits for the thread, and so for the decoder's end
+    AVProducer::instance().postMessage(MsgPostStop, owner());
+}
+
+bool FFMPEGTexture::isBusy() {
+    std::lock_guard<std::mutex> lock(mDecoderMutex);
+    return VideoTexture::isBusy() || mDecoder;
+}
+
+void FFMPEGTexture::runThread() {
+    bool exists = false;
+    {
+        std::lock_guard<std::mutex> lock(mDecoderMutex);
+        exists = mDecoder != nullptr;
+    }
+    if (exists) {
+        fail();
+    } else if (const char* address = mediaNameOf(owner()); address[0]) {
+        FFMPEGObject* decoder = new FFMPEGObject(address, this, owner()->mSync,
+                                                 mSourceState == SourceResolved);
+        {
+            std::lock_guard<std::mutex> lock(mDecoderMutex);
+            mDecoder = decoder;
+        }
+        decoder->run();
+        {
+            std::lock_guard<std::mutex> lock(mDecoderMutex);
+            mDecoder = nullptr;
+        }
+        delete decoder;
+    }
+    dropActive();
+    if (failed.load()) {
+        fail();
+    }
+}
+
+bool FFMPEGTexture::workerPlay() {
+    if (!isBusy()) {
+        fail();
+        return false;
+    }
+    return AVProducer::instance().postMessage(MsgPostPlay, owner());
+}
+
+bool FFMPEGTexture::workerSeek(F32) {
+    if (!isBusy()) {
+        fail();
+        return false;
+    }
+    AVProducer::instance().postMessage(MsgPostSeek, owner());
+    return true;
+}
+
+bool FFMPEGTexture::delayedLoad() {
+    if (getState() == Busy) {
+        Con::logErrorIn(MediaLog, "FFMPEGTexture::delayedLoad() - already in a progress load state %s",
+                        mediaNameOf(owner()));
+        fail();
+        return false;
+    }
+    setState(Busy);
+    switch (prepareSource()) {
+    case Deferred:
+        return true;
+    case Ready:
+        return AVProducer::instance().postMessage(MsgPostLoad, owner());
+    default:
+        fail();
+        return false;
+    }
+}
+
+S32 FFMPEGTexture::prepareSource() {
+    FFMPEGTexture* expected = nullptr;
+    if (!smActive.compare_exchange_strong(expected, this) && expected != this) {
+        return Refused; // another screen holds the decoder
+    }
+    const char* address = mediaNameOf(owner());
+    if (!address[0]) {
+        return Refused;
+    }
+    return loadFFMPEG(address);
+}
+
+S32 FFMPEGTexture::loadFFMPEG(const char* address) {
+    if (mSourceState == SourcePlain || mSourceState == SourcePlaylist) {
+        const S32 valid = isValidMedia(address);
+        if (valid == Refused || valid == Deferred) {
+            return valid;
+        }
+    }
+    if (!startThread("FFMPEGTexture")) {
+        Con::logErrorIn(MediaLog, "FFMPEGTexture::loadFFMPEG - already threaded: %s", address);
+        return Refused;
+    }
+    return Ready;
+}
+
+S32 FFMPEGTexture::isValidMedia(const char* address) {
+    if (!std::strstr(address, "://")) {
+        return Ready; // a local path
+    }
+    if (std::strstr(address, "http://")) {
+        const char* site = smVideoSiteBase ? static_cast<const char*>(smVideoSiteBase) : "";
+        if (!site[0] || !std::strstr(address, site)) {
+            return Ready;
+        }
+        switch (classifySiteURL(address, site)) {
+        case SiteVideo:
+            // The site's feed readers are not part of this program yet: nothing resolves
+            // the page to a stream.
+            Con::logErrorIn(MediaLog,
+                            "FFMPEGTexture::requestYTVideoInfo - could not start metadata "
+                            "gathering for YouTube video: %s",
+                            address);
+            return Refused;
+        case SitePlaylist:
+            Con::logErrorIn(MediaLog,
+                            "FFMPEGTexture::requestYTPlaylisgGen - couldn't start playlist "
+                            "gathering: %s",
+                            address);
+            return Refused;
+        default:
+            Con::logErrorIn(MediaLog, "FFMPEGTexture::isValidMedia - unsupported YouTube URL "
+                                      "token: %s",
+                            address);
+            return Refused;
+        }
+    }
+    if (!std::strstr(address, "file://")) {
+        Con::logErrorIn(MediaLog,
+                        "FFMPEGTexture::isValidMedia: We only support HTTP & file protocols: %s",
+                        address);
+        return Refused;
+    }
+    return Ready;
+}
+
+S32 FFMPEGTexture::classifySiteURL(const char* address, const char* siteBase) {
+    if (!address || !siteBase || !siteBase[0] || !std::strstr(address, "://") ||
+        !std::strstr(address, "http://")) {
+        return SiteUnsupported;
+    }
+    const char* site = std::strstr(address, siteBase);
+    if (!site) {
+        return SiteUnsupported;
+    }
+    if (std::strstr(site, "watch?v=")) {
+        return SiteVideo;
+    }
+    return std::strstr(site, "view_play_list?p=") ? SitePlaylist : SiteUnsupported;
+}
