@@ -2,9 +2,18 @@
 // decides how far shadows reach, how finely they are drawn and how steeply they fall.
 #pragma once
 
+#include "core/vector.h"
+#include "dgl/textureHandle.h"
+#include "math/mColor.h"
+#include "math/mMatrix.h"
 #include "platform/types.h"
 
+#include <memory>
+
+class AbstractPolyList;
+class Container;
 class GBitmap;
+class TSShapeInstance;
 
 // The shadow values derived from the shadow detail level (0..1).
 struct ShadowDetail {
@@ -46,6 +55,64 @@ public:
     // The shared blob: a 32 x 32 luminance bitmap, brightest at the centre, 0 outside a
     // circle of radius 16; the caller owns it.
     static GBitmap* buildGenericBitmap();
+
+    // One receiving polygon: a run of the point, texture-coordinate and colour tables.
+    struct Polygon {
+        U32 firstVertex;
+        U32 vertexCount;
+    };
+
+    ShapeShadow();
+    ~ShapeShadow();
+    ShapeShadow(const ShapeShadow&) = delete;
+    ShapeShadow& operator=(const ShapeShadow&) = delete;
+
+    // Decides whether the shadow is drawn this frame and refreshes its polygons and the
+    // size of its texture; sets renderedThisFrame when the mask must be drawn again. The
+    // projected size is the shape radius's size on screen (pixels, detail adjust applied),
+    // minSize the shape's minimum visible size, fade 0 (full) .. 1 (gone); the distance is
+    // the camera's, nowMs the simulation time.
+    bool prepare(const Point3F& position, Point3F direction, F32 length, const Point3F& scale,
+                 F32 distance, F32 fade, F32 projectedSize, F32 minSize, U32 nowMs);
+    // Gathers the receivers (terrain and interiors) of the container inside the volume of
+    // radius r and length along the direction from the position, clipped to the shadow
+    // square, in light space.
+    void buildPolygons(Container& container, const Point3F& position, const Point3F& direction,
+                       F32 r, F32 length);
+    void setVertexColours(F32 fade);
+    void clearMask();
+    // The shape's mesh space into mask space: light-space x and z scaled to texels about
+    // the mask centre, light-space depth kept in y.
+    Matrix44F maskProjection(const Matrix44F& transform, const Point3F& scale) const;
+    // Rasterises the shape (its detail from selectShapeDetail) into the mask.
+    void renderShapeIntoMask(TSShapeInstance* instance, const Matrix44F& transform,
+                             const Point3F& scale);
+    static S32 selectShapeDetail(TSShapeInstance* instance, F32 projectedSize, S32 maximum);
+    // The mask bits as bytes (0 or 255), blurred when the row asks for it, into the texture.
+    void uploadMask();
+    // Darkens the receivers on screen; rendererFade below 1 draws one uniform grey.
+    void draw(F32 rendererFade) const;
+
+    // The module-wide one-bit mask (size x size bits, row by row).
+    static U32* maskBits();
+    static void setMaskBit(U32 x, U32 y);
+
+    std::unique_ptr<GBitmap> bitmap;
+    TextureHandle texture;
+    F32 radius = 0.0f;
+    F32 invLength = 1.0f;
+    F32 strength = 1.0f;
+    Matrix44F lightMatrix;
+    Matrix44F invLightMatrix;
+    Vector<Polygon> polygons;
+    Vector<Point3F> points;
+    Vector<Point2F> texCoords;
+    Vector<ColorF> colours;
+    U32 size = 0;
+    bool blur = false;
+    U32 lastUpdate = 0;
+    bool renderedThisFrame = false;
+    S32 tableLevel = -1;
 
     // Refresh flags, set by the owning shape: a shadow whose shape does not move keeps its
     // polygons, one whose shape does not animate keeps its texture.
