@@ -1,13 +1,18 @@
 // The shared rigid-body steps: contacts, impulses, resting forces and the chase camera.
 #include "game/rigidBodySteps.h"
 
+#include "collision/clippedPolyList.h"
 #include "collision/collisionState.h"
+#include "collision/convexSweepHelpers.h"
 #include "console/simObjectPtr.h"
+#include "dgl/draw2D.h"
+#include "dgl/viewGL.h"
 #include "game/item.h"
 #include "game/shapeBase.h"
 #include "game/shapeBaseData.h"
 #include "game/trigger.h"
 #include "math/mathBackend.h"
+#include "platform/glEntryTable.h"
 #include "sim/container.h"
 #include "ts/tsShapeInstance.h"
 
@@ -16,6 +21,10 @@
 namespace RigidBodySteps {
 
 namespace {
+const F32 CentreHalfSize = 0.1f;
+const F32 ContactHalfSize = 0.05f;
+const F32 NormalLength = 0.05f;
+
 // The camera's ray: every type but water and game objects.
 const U32 CameraRayMask = 0xFFFFFBEF;
 
@@ -213,6 +222,37 @@ void chaseCameraTransform(ShapeBase& shape, bool roll, const Point3F& lagOffset,
         mount->resumeCollision();
     }
     shape.resumeCollision();
+}
+
+void drawCollisionDebug(SceneObject& shape, const Point3F& massCenter, const ContactList& list) {
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glPushMatrix();
+    ViewGL::multiplyCurrentMatrix(shape.getRenderTransform());
+    glColor3f(1.0f, 1.0f, 1.0f);
+    drawWireBox(Point3F(CentreHalfSize, CentreHalfSize, CentreHalfSize), massCenter);
+    glPopMatrix();
+
+    for (S32 i = 0; i < list.count; ++i) {
+        const Collision& contact = list.records[i];
+        glColor3f(0.0f, 0.0f, 1.0f);
+        drawWireBox(Point3F(ContactHalfSize, ContactHalfSize, ContactHalfSize), contact.point);
+        const Point3F tip = contact.point + contact.normal * NormalLength;
+        glColor3f(1.0f, 1.0f, 1.0f);
+        glBegin(GL_LINES);
+        glVertex3f(contact.point.x, contact.point.y, contact.point.z);
+        glVertex3f(tip.x, tip.y, tip.z);
+        glEnd();
+    }
+
+    ClippedPolyList polygons;
+    addBoxPlanes(polygons, shape.getWorldBox());
+    const Box3F& box = shape.getWorldBox();
+    shape.emitPolygons(&polygons, box, box.center(), (box.max - box.center()).length());
+    polygons.debugDraw();
+
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
 }
 
 } // namespace RigidBodySteps

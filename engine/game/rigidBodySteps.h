@@ -9,6 +9,7 @@
 #include "math/mBox.h"
 #include "math/mMatrix.h"
 
+class SceneObject;
 class ShapeBase;
 
 
@@ -58,5 +59,10 @@ void reportTouchedObjects(ShapeBase& shape, const Box3F& box, U32 mask, const Po
 // from the camera node meets.
 void chaseCameraTransform(ShapeBase& shape, bool roll, const Point3F& lagOffset, F32 zoom,
                           Matrix44F* transform);
+
+// The debug picture over a shape: a white box at the centre of mass (body space), a blue
+// box and a white normal at each contact, and the shape's collision polygons inside its
+// world box in translucent red.
+void drawCollisionDebug(SceneObject& shape, const Point3F& massCenter, const ContactList& list);
 
 } // namespace RigidBodySteps

@@ -144,8 +144,6 @@ protected:
     // ---- rigidShapePacking.cpp ----
 
     void createTrailEmitter();
-    // ---- rigidShapeRender.cpp ----
-    void drawCollisionDebug();
 
     RigidShapeData* mRigidData = nullptr;
     ParticleEmitter* mTrailEmitter = nullptr;

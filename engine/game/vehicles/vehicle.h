@@ -65,6 +65,9 @@ public:
     void getCameraTransform(F32* zoomPosition, Matrix44F* transform) override;
     // The impulse at a world point.
     void applyImpulse(const Point3F& position, const Point3F& impulse) override;
+    // The shape, then with "GameBase::boundingBox" set the centre of mass, the contacts and
+    // the collision polygons.
+    void drawShape(SceneRenderPass* pass, SceneRenderImage* image) override;
 
     // Takes one move: fire triggers, throttle, steering and the jet.
     virtual void applyMove(const MoveCommand* move);

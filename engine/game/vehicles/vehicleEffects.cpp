@@ -1,5 +1,6 @@
 // Vehicle: the client dressing: dust thrown up from terrain below, smoke from the damage
-// points, splashes and the wake sound at a water surface, and the chase camera's lag.
+// points, splashes and the wake sound at a water surface, the chase camera's lag, and the
+// debug picture.
 #include "game/vehicles/vehicle.h"
 
 #include "audio/audio.h"
@@ -82,6 +83,15 @@ void Vehicle::advanceFrame(F32 seconds) {
         mCameraOffset = mCameraOffset - (mRigid.linVelocity * mVehicleData->cameraLag +
                                          mCameraOffset * mVehicleData->cameraDecay) *
                                             seconds;
+    }
+}
+
+void Vehicle::drawShape(SceneRenderPass* pass, SceneRenderImage* image) {
+    Parent::drawShape(pass, image);
+    if (smShowBoundingBox) {
+        RigidBodySteps::drawCollisionDebug(*this,
+                                           mVehicleData ? mVehicleData->massCenter : Point3F(),
+                                           mCollisionList);
     }
 }
 
