@@ -65,11 +65,14 @@ public:
     }
 
     // ---- Script drawing, only during the "onEditorRender" pass ----
+    // The icosahedron sphere mesh at the level (held to 0..5), scaled and moved to centre.
+    void renderSphere(const Point3F& centre, F32 radius, S32 level);
     void renderTriangle(const Point3F& a, const Point3F& b, const Point3F& c);
     void renderLine(const Point3F& start, const Point3F& end, S32 width);
     void renderCircle(const Point3F& centre, const Point3F& normal, F32 radius, S32 segments);
 
     bool isConsoleRendering() const { return mConsoleRendering; }
+    S32 consoleSphereLevel() const { return mConsoleSphereLevel; }
     S32 consoleLineWidth() const { return mConsoleLineWidth; }
     S32 consoleCircleSegments() const { return mConsoleCircleSegments; }
     const EditorMouseEvent3D& lastMouseEvent3D() const { return mLastMouseEvent3D; }

@@ -1,10 +1,11 @@
 // EditTSCtrl's drawing: the mission area as four translucent walls up to above the highest
-// terrain, and the shapes script draws during the "onEditorRender" pass.
+// terrain, and the spheres, circles, triangles and lines script draws during the "onEditorRender" pass.
 #include "editor/editTSCtrl.h"
 
 #include "console/consoleFunctions.h"
 #include "console/sim.h"
 #include "game/missionArea.h"
+#include "math/mGeodesicSphere.h"
 #include "math/mQuat.h"
 #include "platform/glEntryTable.h"
 #include "platform/platformString.h"
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,6 +46,12 @@ Point3F pointOf(const char* text) {
     Point3F p(0.0f, 0.0f, 0.0f);
     std::sscanf(text ? text : "", "%g %g %g", &p.x, &p.y, &p.z);
     return p;
+}
+
+// The icosahedron's levels, built once per process.
+GeodesicSphereGenerator& sphereMesh() {
+    static GeodesicSphereGenerator generator(20);
+    return generator;
 }
 
 } // namespace
@@ -101,6 +110,49 @@ void EditTSCtrl::renderTriangle(const Point3F& a, const Point3F& b, const Point3
         vertex(b);
         vertex(c);
         glEnd();
+    }
+    endBlend();
+}
+
+void EditTSCtrl::renderSphere(const Point3F& centre, F32 radius, S32 level) {
+    if (!mConsoleRendering || (mConsoleFrameColor.alpha == 0 && mConsoleFillColor.alpha == 0)) {
+        return;
+    }
+    const GeodesicMesh& mesh = sphereMesh().getLevel(U32(std::max(level, 0)));
+    Point3F towardsCamera = cameraPosition - centre;
+    towardsCamera.normalize();
+    // Faces turned away from the camera first.
+    std::vector<std::pair<F32, U32>> order;
+    order.reserve(mesh.triangles.size());
+    for (U32 i = 0; i < mesh.triangles.size(); ++i) {
+        Point3F normal = mesh.triangles[i].normal;
+        normal.normalize();
+        order.emplace_back(mDot(normal, towardsCamera), i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto drawTriangles = [&] {
+        glBegin(GL_TRIANGLES);
+        for (const auto& entry : order) {
+            for (const Point3F& v : mesh.triangles[entry.second].vertices) {
+                vertex(v * radius + centre);
+            }
+        }
+        glEnd();
+    };
+    beginBlend();
+    if (mConsoleFrameColor.alpha) {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        glLineWidth(F32(mConsoleLineWidth));
+        color(mConsoleFrameColor);
+        drawTriangles();
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    }
+    if (mConsoleFillColor.alpha) {
+        glDepthMask(GL_FALSE);
+        color(mConsoleFillColor);
+        drawTriangles();
+        glDepthMask(GL_TRUE);
     }
     endBlend();
 }
@@ -170,6 +222,11 @@ void EditTSCtrl::renderCircle(const Point3F& centre, const Point3F& normalIn, F3
         glDepthMask(GL_TRUE);
     }
     endBlend();
+}
+
+ConsoleMethod(EditTSCtrl, renderSphere, void, 4, 5, "(pos, radius[, level])") {
+    const S32 level = argc > 4 ? stringToInt(argv[4]) : object->consoleSphereLevel();
+    object->renderSphere(pointOf(argv[2]), stringToFloat(argv[3]), level);
 }
 
 ConsoleMethod(EditTSCtrl, renderCircle, void, 5, 6, "(pos, normal, radius[, segments])") {

@@ -205,3 +205,28 @@ TEST_F(EditTSCtrlTest, ACircleFacingTheCameraFillsADiskAndALineHasItsWidth) {
     EXPECT_FALSE(view->isConsoleRendering());
     eval("MissionGroup.delete();");
 }
+
+TEST_F(EditTSCtrlTest, ASphereFillsItsOutlineAndLevelsAboveFiveDrawLevelFive) {
+    makeEditView(false);
+    eval(OverlayScript);
+    eval("EditView.consoleFillColor = \"255 0 0 255\"; EditView.consoleFrameColor = \"0 0 0 0\";");
+    eval("$overlay = \"%view.renderSphere(\\\"0 10 0\\\", 2);\";");
+    WindowPixels pixels = frame();
+    EXPECT_EQ(pixels.at(160, 120), Red);
+    EXPECT_EQ(pixels.at(160 + 25, 120), Red);
+    EXPECT_EQ(pixels.at(160 + 40, 120), Black);
+
+    // The wireframe alone: level 9 is drawn as level 5, which differs from level 4.
+    eval("EditView.consoleFillColor = \"0 0 0 0\"; EditView.consoleFrameColor = \"255 0 0 255\";");
+    const auto wireframeAt = [&](const char* level) {
+        eval(std::string("$overlay = \"%view.renderSphere(\\\"0 10 0\\\", 2, ") + level + ");\";");
+        const WindowPixels picture = frame();
+        return picture.countOf(Red, RectI(0, 0, 320, 240));
+    };
+    const U32 five = wireframeAt("5");
+    EXPECT_GT(five, 0u);
+    EXPECT_EQ(wireframeAt("9"), five);
+    EXPECT_NE(wireframeAt("1"), five);
+    EXPECT_EQ(frame().at(20, 20), Black);
+    eval("MissionGroup.delete();");
+}
