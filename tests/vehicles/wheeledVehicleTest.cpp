@@ -7,7 +7,9 @@
 #include "game/vehicles/wheeledVehicle.h"
 #include "playerTestWorld.h"
 #include "shapeBaseTestSupport.h"
+#include "platform/glEntryTable.h"
 #include "sim/netConnection.h"
+#include "support/offscreenGL.h"
 #include "support/workingFolder.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +237,53 @@ TEST_F(WheeledVehicleTest, TheWheelsReachAGhostAndABadBlockIsAPacketError) {
     EXPECT_STREQ(NetConnection::getPacketError(), "Invalid packet WheeledVehicle::unpackUpdate()");
     NetConnection::clearPacketError();
     EXPECT_EQ(ghost->wheel(0).tire, tire);
+}
+
+// Seen from above, world x and y -3..3 over the window.
+class WheeledVehicleDrawTest : public WheeledVehicleTest {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(openOffscreenGL(100, 100)); }
+    // Pixels not black in a 10 x 10 square about the world point.
+    static U32 drawnNear(F32 x, F32 y) {
+        const S32 px = S32((x + 3.0f) / 6.0f * 60.0f);
+        const S32 py = S32((y + 3.0f) / 6.0f * 60.0f);
+        U8 pixels[10 * 10 * 4] = {};
+        glReadPixels(px - 5, py - 5, 10, 10, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        U32 count = 0;
+        for (U32 i = 0; i < 100; ++i) {
+            count += (pixels[4 * i] | pixels[4 * i + 1] | pixels[4 * i + 2]) != 0 ? 1 : 0;
+        }
+        return count;
+    }
+    static void clear() {
+        glViewport(0, 0, 60, 60);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-3, 3, -3, 3, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+};
+
+TEST_F(WheeledVehicleDrawTest, EachTireIsDrawnAtItsHub) {
+    ShapeTestFiles::writeShape(working, "shapes/wheel.dts", TestShapes::cubeShape());
+    tire->shapeFile = internString("shapes/wheel.dts");
+    char error[256] = {};
+    ASSERT_TRUE(tire->preloadResources(false, error, sizeof(error))) << error;
+    for (bool fitted : {false, true}) {
+        SCOPED_TRACE(fitted ? "tires" : "no tires");
+        Car* car = addCar(Point3F(0, 0, 0), nullptr, true, fitted);
+        clear();
+        car->drawShape(nullptr, nullptr);
+        for (const Point3F& hub : {Point3F(-1, 1.5f, 0), Point3F(1, -1.5f, 0)}) {
+            EXPECT_EQ(drawnNear(hub.x, hub.y) > 0, fitted) << hub.x << " " << hub.y;
+        }
+        car->removeFromSim();
+    }
 }
 
 } // namespace

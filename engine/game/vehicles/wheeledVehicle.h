@@ -68,6 +68,8 @@ public:
     void advanceFrame(F32 seconds) override;
     void writeControlState(GameConnection* connection, BitStream* stream) override;
     void readControlState(GameConnection* connection, BitStream* stream) override;
+    // The vehicle, then each tire at its hub, steered, spun and turned outward.
+    void drawShape(SceneRenderPass* pass, SceneRenderImage* image) override;
     void applyMove(const MoveCommand* move) override;
     void updateForces(F32 dt) override;
     U32 getCollisionMask() const override { return CollisionMask; }
