@@ -7,7 +7,11 @@
 #include "game/gameConnection.h"
 #include "game/missionArea.h"
 #include "game/vehicles/flyingVehicle.h"
+#include "game/particleEmitter.h"
+#include "game/particleEmitterData.h"
 #include "playerTestWorld.h"
+#include "shapeBaseTestSupport.h"
+#include "support/workingFolder.h"
 #include "sim/netConnection.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +245,64 @@ TEST_F(FlyingVehicleTest, ABadThrustDirectionIsAPacketError) {
     EXPECT_NE(NetConnection::getPacketError()[0], '\0');
     NetConnection::clearPacketError();
     EXPECT_EQ(ghost->thrustDirection(), U32(FlyingVehicle::Forward));
+}
+
+TEST_F(FlyingVehicleTest, JetsAndContrailsEmitAtTheirNodesOnClients) {
+    WorkingFolder working;
+    ShapeTestFiles::startResources();
+    ShapeTestFiles::writeShape(working, "shapes/plane.dts",
+                               ShapeTestFiles::skeletonWith({"JetNozzle0", "contrail1"}));
+    Con::evaluateScript("new ParticleData(PlaneSmoke) { lifetimeMS = 2000; };"
+                        "new ParticleEmitterData(PlaneJet) { particles = PlaneSmoke;"
+                        "  ejectionPeriodMS = 10; };",
+                        false, nullptr);
+    ParticleEmitterData* jet = asParticleEmitterData(Sim::lookupObject("PlaneJet"));
+    ASSERT_NE(jet, nullptr);
+    FlyingVehicleData* data = new FlyingVehicleData;
+    data->shapeFile = internString("shapes/plane.dts");
+    data->jetEmitter[FlyingVehicleData::ForwardJet] = jet;
+    data->jetEmitter[FlyingVehicleData::TrailJet] = jet;
+    data->minTrailSpeed = 1.0f;
+    data->maneuveringForce = 10.0f;
+    data->minDrag = 1.0f; // top speed 10
+    data->maxEnergy = 100.0f;
+    ASSERT_TRUE(data->assignDataBlockId() && data->addToSim());
+    char error[256] = {};
+    ASSERT_TRUE(data->preloadResources(false, error, sizeof(error))) << error;
+    EXPECT_GE(data->jetNode[0], 0);
+    EXPECT_EQ(data->jetNode[1], -1);
+    EXPECT_GE(data->jetNode[7], 0);
+
+    Plane* ghost = new Plane;
+    ghost->setNetFlags(NetObject::IsGhost);
+    ASSERT_TRUE(ghost->setDataBlock(data) && ghost->addToSim());
+    ghost->setJetting(true); // forward: the move's y stays positive
+    MoveCommand move;
+    move.y = 1.0f;
+    move.trigger[3] = 1;
+    ghost->setEnergyLevel(50.0f);
+    ghost->applyMove(&move);
+    ghost->body().linMomentum.set(0, 2.0f * 5.0f, 0); // 5 forward: contrails at half rate
+    ghost->body().refreshVelocities();
+    ghost->advanceFrame(0.2f);
+    ASSERT_NE(ghost->jetEmitter(0), nullptr);
+    EXPECT_GT(ghost->jetEmitter(0)->particleCount(), 0u);
+    EXPECT_EQ(ghost->jetEmitter(1), nullptr); // no such node
+    ASSERT_NE(ghost->jetEmitter(7), nullptr);
+    EXPECT_GT(ghost->jetEmitter(7)->particleCount(), 0u);
+    EXPECT_EQ(ghost->jetEmitter(6), nullptr);
+
+    // The jet off: its emitters are let go to die out.
+    move.trigger[3] = 0;
+    ghost->applyMove(&move);
+    ghost->advanceFrame(0.1f);
+    EXPECT_EQ(ghost->jetEmitter(0), nullptr);
+    ghost->deleteSelf();
+    data->deleteSelf();
+    for (const char* name : {"PlaneJet", "PlaneSmoke"}) {
+        Sim::lookupObject(name)->deleteSelf();
+    }
+    ResManager::destroy();
 }
 
 } // namespace
