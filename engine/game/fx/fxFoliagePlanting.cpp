@@ -68,6 +68,7 @@ void fxFoliageReplicator::clearFoliage() {
     mPotentialNodes = 0;
     mLeafBillboards = 0;
     mUsedNodes = 0;
+    mDrawList.clear();
 }
 
 bool fxFoliageReplicator::findGround(const Point3F& p, Point3F& ground) {

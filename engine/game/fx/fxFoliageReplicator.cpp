@@ -127,6 +127,9 @@ bool fxFoliageReplicator::onAdd() {
     mInScene = true;
     if (isGhost()) {
         bindTexture();
+        if (isEditorActive()) {
+            mPlantOnUpdate = true;
+        }
     }
     return true;
 }

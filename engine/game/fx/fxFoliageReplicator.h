@@ -5,7 +5,8 @@
 // into a culling quad-tree whose leaf cells are CullResolution units wide.
 //
 // fxFoliageReplicator.cpp holds its fields, life, ghost update and the script entry point;
-// fxFoliagePlanting.cpp the planting and the culling tree.
+// fxFoliagePlanting.cpp the planting and the culling tree; fxFoliageRender.cpp the culling
+// walk, the animation, the fades and the drawing.
 //
 // Ghost update, after the SceneObject part: a flag (mask 0x2), then the transform and every
 // field.
@@ -16,6 +17,7 @@
 #include "math/mBox.h"
 #include "math/mColor.h"
 #include "math/mMatrix.h"
+#include "math/mPlane.h"
 #include "math/mRandom.h"
 #include "sim/sceneObject.h"
 
@@ -57,6 +59,23 @@ struct FoliageCullNode {
     Box3F box;
     FoliageCullNode* children[4] = {nullptr, nullptr, nullptr, nullptr};
     FoliageBillboardList billboards;
+};
+
+class SceneRenderPass;
+
+// The camera's view volume out to a distance: a pyramid of five planes and its box.
+struct FoliageViewVolume {
+    Point3F camera;
+    Point3F leftTop, leftBottom, rightTop, rightBottom; // far corners
+    Box3F box;
+    Plane3F planes[5]; // left, top, right, bottom, far; the inside in front
+
+    void build(SceneRenderPass* pass, F32 distance);
+    // A world box, taken as the oriented box of the render transform, is at least partly
+    // inside.
+    bool isBoxVisible(const Box3F& worldBox, const Matrix44F& renderTransform) const;
+    // The box's six faces as line loops, its top at boxHeight of its height.
+    static void drawNodeBox(const Box3F& box, const ColorF& colour, F32 boxHeight);
 };
 
 // The fields, every one sent in the ghost update: a block of its own, so that an update is
@@ -130,6 +149,16 @@ public:
     U32 nextFreeMask() const override { return ReplicationMask << 1; }
     U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+    bool queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32 startZone,
+                           bool modifyBaseState) override;
+    void renderImage(SceneRenderPass* pass, SceneRenderImage* image) override;
+
+    // ---- Drawing (fxFoliageRender.cpp) ----
+    void renderObject(SceneRenderPass* pass);
+    // Billboards drawn in the last frame, each counted once.
+    U32 drawnCount() const { return mDrawnCount; }
+    U32 frameSerial() const { return mFrameSerial; }
+    U32 ringRotation() const { return mRingRotation; }
 
     // ---- Planting (fxFoliagePlanting.cpp) ----
     void plantFoliage();
@@ -155,6 +184,11 @@ private:
     // Casts for ground under the local ring point; true with the accepted hit point.
     bool findGround(const Point3F& point, Point3F& ground);
     void addCullChild(FoliageCullNode* parent, const FoliageBillboardList& list, U32 quadrant);
+    void drawCullTree(const FoliageCullNode* node, const Matrix44F& renderTransform, bool debug);
+    void drawPlacementRings();
+    void drawBillboards(SceneRenderPass* pass, F32 seconds);
+    void drawBillboard(SceneRenderPass* pass, FoliageBillboard* billboard, F32 seconds,
+                       F32 swayX, F32 swayY, F32 luminance);
 
     std::vector<std::unique_ptr<FoliageBillboard>> mBillboards;
     std::vector<std::unique_ptr<FoliageCullNode>> mCullNodes;
@@ -176,4 +210,10 @@ private:
     F32 mGlobalSwayRate = 0.0f;
     F32 mGlobalLightPhase = 0.0f;
     F32 mGlobalLightRate = 0.0f;
+    U32 mFrameSerial = 0;
+    FoliageBillboardList mDrawList;
+    FoliageViewVolume mViewVolume;
+    U32 mRingRotation = 0;
+    U32 mLastRenderKey = 0;
+    U32 mDrawnCount = 0;
 };
