@@ -33,6 +33,8 @@ public:
     // id. False, with an error logged, when all 4,096 ids are taken.
     bool assignDataBlockId();
     U32 getModifiedKey() const { return mModifiedKey; }
+    // The key the next registration or change takes.
+    static U32 nextModifiedKey() { return smNextModifiedKey; }
 
     // Deletes every datablock, last first, and starts both counters again.
     static void deleteAllDataBlocks();

@@ -3,6 +3,7 @@
 
 #include "spk/clientZoneInEvent.h"
 #include "spk/spkChoreographer.h"
+#include "spk/sparkworkPreferences.h"
 #include "spk/spkParticlePaths.h"
 #include "spk/spkZodiacList.h"
 
@@ -43,6 +44,14 @@ bool removeFrom(Vector<spkChoreographer*>& list, spkChoreographer* choreographer
     return false;
 }
 
+// Every listed object leaves the registry, its in-registry flag cleared.
+void clearScopeAlwaysObjects() {
+    for (NetObject* object : registeredObjects()) {
+        object->setEffectsPackRegistered(false);
+    }
+    registeredObjects().clear();
+}
+
 S32 findRegistered(const NetObject* object) {
     const Vector<NetObject*>& objects = registeredObjects();
     for (U32 i = 0; i < objects.size(); ++i) {
@@ -56,12 +65,17 @@ S32 findRegistered(const NetObject* object) {
 
 void Sparkwork::init() {
     Con::logDebugIn(Con::LogSystem::Initialization, "Sparkwork::init");
+    gNextChoreographerId = 1;
+    SparkworkPreferences::bind();
     spkZodiacList::installHooks();
     spkParticlePaths::install();
 }
 
 void Sparkwork::shutdown() {
     Con::logDebugIn(Con::LogSystem::Initialization, "Sparkwork::shutdown");
+    clearScopeAlwaysObjects();
+    serverChoreographers().clear();
+    clientChoreographers().clear();
     spkZodiacList::removeHooks();
     spkParticlePaths::remove();
 }
@@ -155,6 +169,17 @@ U32 Sparkwork::registeredCount() {
 
 void Sparkwork::newClientNotify(GameConnection* connection) {
     connection->setZonedIn(true);
+    for (spkChoreographer* choreographer : serverChoreographers()) {
+        choreographer->markStateDirty();
+    }
+}
+
+void Sparkwork::endMissionNotify() {
+    clearScopeAlwaysObjects();
+    for (spkChoreographer* choreographer : clientChoreographers()) {
+        choreographer->clearChoreographerId();
+    }
+    clientChoreographers().clear();
 }
 
 void Sparkwork::notifyClientZoneIn() {

@@ -34,8 +34,11 @@ public:
     // The registered object whose effect id is id; null for 0 or none.
     static NetObject* findScopeAlwaysObject(U16 id);
 
-    // Server: the client's zone is ready, so effects may start on its connection.
+    // Server: the client's zone is ready, so effects may start on its connection; every
+    // choreographer sends its constraints and state again.
     static void newClientNotify(GameConnection* connection);
+    // Between missions: the client registries are emptied.
+    static void endMissionNotify();
     // Client, every frame: sends the one zone-in notice once the established connection to
     // the server has a view object, then empties this frame's zodiac lists.
     static void notifyClientZoneIn();

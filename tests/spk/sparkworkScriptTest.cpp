@@ -1,0 +1,98 @@
+// The pack's start-up state seen from script: preferences, constants and engine queries,
+// the re-registration of datablocks changed since a mark, the effect-id wrap, and the
+// end-of-mission reset of the client registries.
+#include "spk/sparkwork.h"
+#include "spk/spkChoreographer.h"
+
+#include "console/consoleCall.h"
+#include "console/sim.h"
+#include "sim/sceneObject.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
+
+} // namespace
+
+TEST(SparkworkScriptTest, PreferencesConstantsAndQueries) {
+    const struct {
+        const char* expression;
+        const char* value;
+    } cases[] = {
+        {"$pref::SPK::targetSelectionMask", "16384"},
+        {"$pref::SPK::targetSelectionRange", "200"},
+        {"$pref::SPK::targetSelectionTimeoutMS", "500"},
+        {"$pref::SPK::missileCollisionMask", "16385"},
+        {"$pref::SPK::clickToTargetSelf", "0"},
+        {"$SPK::IMPACTED_PRIMARY", "536870912"},
+        {"$SPK::CLIENT_ONLY", "8"},
+        {"$SPK::INFINITE_TIME == -1", "1"},
+        {"$SPK::INFINITE_REPEATS", "-1"},
+        {"spkGetEngine()", "OSN"},
+        {"spkQVLSupportEnabled()", "1"},
+        {"spkLegacyLighting()", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(run(std::string("return ") + c.expression + ";"), c.value);
+    }
+}
+
+TEST(SparkworkScriptTest, TouchRegistersAgainOnlyWhatChangedSinceTheMark) {
+    run("datablock spkChoreographerData(Steady) { ranking = 1; };"
+        "datablock spkChoreographerData(Changed) { ranking = 1; };");
+    auto keyOf = [](const char* name) {
+        return static_cast<SimDataBlock*>(Sim::lookupObject(name))->getModifiedKey();
+    };
+    const U32 steady = keyOf("Steady");
+    const U32 unmarked = keyOf("Changed");
+    run("Changed.ranking = 1; touchDataBlocks();");
+    EXPECT_EQ(keyOf("Steady"), steady) << "no mark, nothing";
+    EXPECT_GE(keyOf("Changed"), unmarked);
+    const U32 beforeMark = keyOf("Changed");
+    run("touchDataBlocks();");
+    EXPECT_EQ(keyOf("Changed"), beforeMark);
+    run("markDataBlocks(); Changed.ranking = 2;");
+    const U32 edited = keyOf("Changed");
+    const SimObjectId id = Sim::lookupObject("Changed")->getId();
+    run("touchDataBlocks();");
+    ASSERT_NE(Sim::lookupObject("Changed"), nullptr);
+    EXPECT_GT(keyOf("Changed"), edited) << "registered again";
+    EXPECT_EQ(Sim::lookupObject("Changed")->getId(), id);
+    EXPECT_EQ(run("return Changed.ranking;"), "2");
+    EXPECT_EQ(keyOf("Steady"), steady);
+    run("Changed.ranking = 3;");
+    const U32 again = keyOf("Changed");
+    run("touchDataBlocks();");
+    EXPECT_EQ(keyOf("Changed"), again) << "a touch uses its mark up";
+    run("Steady.delete(); Changed.delete();");
+}
+
+TEST(SparkworkScriptTest, EffectIdsWrapAfterTheLast) {
+    const U16 first = Sparkwork::nextEffectId();
+    for (U32 i = 1; i < 0x3FFF; ++i) {
+        ASSERT_NE(Sparkwork::nextEffectId(), 0);
+    }
+    EXPECT_EQ(Sparkwork::nextEffectId(), first) << "16383 ids, then again";
+}
+
+TEST(SparkworkScriptTest, TheEndOfAMissionEmptiesTheClientRegistries) {
+    spkChoreographer ghost;
+    ghost.setNetFlags(NetObject::IsGhost);
+    SceneObject* object = new SceneObject;
+    ASSERT_TRUE(object->addToSim());
+    object->setEffectIdFromNetwork(5);
+    Sparkwork::registerScopeAlwaysObject(object);
+    object->setEffectsPackRegistered(true);
+    EXPECT_EQ(Sparkwork::findScopeAlwaysObject(5), object);
+    run("spkEndMissionNotify();");
+    EXPECT_EQ(Sparkwork::findScopeAlwaysObject(5), nullptr);
+    EXPECT_FALSE(object->isEffectsPackRegistered());
+    object->deleteSelf();
+}
