@@ -5,10 +5,16 @@
 #include "canvasInput.h"
 
 #include "console/consoleVariables.h"
+#include "console/sim.h"
+#include "core/memStream.h"
+#include "core/resManager.h"
 #include "editor/editTSCtrl.h"
 #include "platform/platformInput.h"
+#include "terrain/terrFile.h"
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -229,4 +235,48 @@ TEST_F(EditTSCtrlTest, ASphereFillsItsOutlineAndLevelsAboveFiveDrawLevelFive) {
     EXPECT_NE(wireframeAt("1"), five);
     EXPECT_EQ(frame().at(20, 20), Black);
     eval("MissionGroup.delete();");
+}
+
+// ---- Mission area walls --------------------------------------------------------------------
+
+namespace {
+
+// A flat terrain file registered with the resource manager, heights in 1/32 units.
+void writeFlatTerrain(const WorkingFolder& folder, const char* path, U16 height) {
+    std::unique_ptr<TerrainFile> file(new TerrainFile);
+    for (U32 i = 0; i < TerrainFile::SquareCount; ++i) {
+        file->heights[i] = height;
+    }
+    file->buildHeightTree();
+    std::vector<char> buffer(TerrainFile::SquareCount * 12);
+    MemStream stream(U32(buffer.size()), buffer.data(), false, true);
+    ASSERT_TRUE(file->write(stream));
+    folder.folder().write(path, std::string(buffer.data(), stream.tell()));
+    ResManager::get()->setCreateFunction(".ter", constructTerrainFile);
+    ResManager::get()->addFile(path);
+}
+
+} // namespace
+
+TEST_F(EditTSCtrlTest, TheMissionAreaShowsAsWallsOnlyWithATerrain) {
+    makeEditView(false);
+    eval("new MissionArea(MissionArea) { area = \"-2 5 4 10\"; };");
+    // The wall along y = 5 faces the camera, from its height up.
+    EXPECT_EQ(frame().at(160, 60), Black);
+
+    writeFlatTerrain(mFolder, "terrains/flat.ter", 0);
+    eval("new TerrainBlock(Terrain) { terrainFile = \"terrains/flat.ter\"; };");
+    ASSERT_NE(Sim::lookupObject("Terrain"), nullptr);
+    eval("EditView.missionAreaFillColor = \"255 0 0 128\";");
+    WindowPixels pixels = frame();
+    EXPECT_EQ(pixels.at(160, 60).green, 0);
+    EXPECT_NEAR(pixels.at(160, 60).red, 128, 2);
+    // Below the camera's height there is no wall; beside the area neither.
+    EXPECT_EQ(pixels.at(160, 200), Black);
+    EXPECT_EQ(pixels.at(40, 60), Black);
+
+    eval("EditView.renderMissionArea = false;");
+    EXPECT_EQ(eval("return EditView.renderMissionArea;"), "0");
+    EXPECT_EQ(frame().at(160, 60), Black);
+    eval("Terrain.delete(); MissionArea.delete();");
 }
