@@ -3,9 +3,9 @@
 #include "game/fx/fxFoliageReplicator.h"
 
 #include "core/log.h"
+#include "game/fx/fxReplicatorPlacement.h"
 #include "platform/platformTime.h"
 #include "sim/container.h"
-#include "sim/objectTypes.h"
 #include "sim/rayHitInfo.h"
 
 #include <algorithm>
@@ -16,10 +16,6 @@ namespace {
 constexpr U32 TableSize = 720;
 constexpr F32 HalfDegree = 0.008726646f;
 constexpr F32 TwoPi = 6.2831855f;
-constexpr F32 RayTop = 2000.0f;
-constexpr U32 GroundMask = StaticObjectType | TerrainObjectType | InteriorObjectType |
-                           WaterObjectType;
-constexpr U32 GroundBelowWaterMask = StaticObjectType | TerrainObjectType | InteriorObjectType;
 // Sizes reported in the allocation log line.
 constexpr U32 NodeBytes = 56;
 constexpr U32 BillboardBytes = 124;
@@ -72,31 +68,10 @@ void fxFoliageReplicator::clearFoliage() {
 }
 
 bool fxFoliageReplicator::findGround(const Point3F& p, Point3F& ground) {
-    Container& container = Container::clientContainer();
-    const Point3F start(p.x, p.y, RayTop);
-    const Point3F end(p.x, p.y, -RayTop);
+    const ReplicatorGroundRules rules = {allowOnTerrain, allowOnInteriors, allowOnStatics,
+                                         allowOnWater,   allowWaterSurface, allowedTerrainSlope};
     RayHitInfo hit;
-    if (!container.rayCast(start, end, GroundMask, &hit) || !hit.object) {
-        return false;
-    }
-    const U32 type = hit.object->getTypeMask();
-    if (((type & TerrainObjectType) && !allowOnTerrain) ||
-        ((type & InteriorObjectType) && !allowOnInteriors) ||
-        ((type & StaticTSObjectType) && !allowOnStatics) ||
-        ((type & WaterObjectType) && !allowOnWater)) {
-        return false;
-    }
-    if ((type & WaterObjectType) && !allowWaterSurface) {
-        // Look through the water for the ground below it.
-        RayHitInfo below;
-        if (!container.rayCast(start, end, GroundBelowWaterMask, &below)) {
-            return false;
-        }
-        hit = below;
-    }
-    const F32 minimumUp =
-        std::sin((90.0f - F32(allowedTerrainSlope)) * 0.017453292519943295f);
-    if (hit.normal.z < minimumUp) {
+    if (!findReplicatorGround(Container::clientContainer(), p, rules, hit)) {
         return false;
     }
     ground = hit.point;

@@ -5,6 +5,7 @@
 #include "game/fx/fxFoliageReplicator.h"
 
 #include "dgl/viewGL.h"
+#include "game/fx/fxReplicatorPlacement.h"
 #include "platform/glEntryTable.h"
 #include "platform/platformTime.h"
 #include "sceneGraph/sceneRenderImage.h"
@@ -20,7 +21,6 @@ constexpr GLenum AlphaTest = 0x0BC0;
 constexpr GLenum Greater = 0x0204;
 constexpr GLenum FrontFace = 0x0B46;
 constexpr F32 PhaseCycle = 720.0f;
-constexpr F32 DegreesToRadians = 0.017453292519943295f;
 const ColorF VisibleNodeColour(0.0f, 0.8f, 0.1f, 0.2f);
 const ColorF HiddenNodeColour(0.0f, 0.1f, 8.0f, 0.2f);
 
@@ -165,24 +165,9 @@ void fxFoliageReplicator::renderObject(SceneRenderPass* pass) {
 }
 
 void fxFoliageReplicator::drawPlacementRings() {
-    const F32 halfHeight = F32(placementAreaHeight) * 0.5f;
-    const U32 radii[2][2] = {{innerRadiusX, innerRadiusY}, {outerRadiusX, outerRadiusY}};
-    for (const auto& radius : radii) {
-        if (radius[0] == 0 && radius[1] == 0) {
-            continue;
-        }
-        glBegin(GL_TRIANGLE_STRIP);
-        for (U32 i = mRingRotation; i < mRingRotation + 360; ++i) {
-            const F32 a = -F32(i) * DegreesToRadians;
-            const F32 x = std::cos(a) * F32(radius[0]);
-            const F32 y = std::sin(a) * F32(radius[1]);
-            glColor4f(placementColour.red, placementColour.green, placementColour.blue,
-                      F32(i - mRingRotation) / 360.0f);
-            glVertex3f(x, y, -halfHeight);
-            glVertex3f(x, y, halfHeight);
-        }
-        glEnd();
-    }
+    const U32 inner[2] = {innerRadiusX, innerRadiusY};
+    const U32 outer[2] = {outerRadiusX, outerRadiusY};
+    drawReplicatorRings(inner, outer, placementAreaHeight, placementColour, mRingRotation);
 }
 
 void fxFoliageReplicator::drawCullTree(const FoliageCullNode* node,
