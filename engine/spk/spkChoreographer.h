@@ -107,6 +107,8 @@ public:
     void setRanking(U8 value) { mRanking = value; }
     void setLevelOfDetail(U8 value) { mLevelOfDetail = value; }
     void setExecConditions(U32 value) { mExecConditions = value & ExecConditionsMask; }
+    SimObject* extra() const { return mExtra; }
+    void setExtra(SimObject* object) { mExtra = object; }
 
 protected:
     spkChoreographerData* mChoreographerData = nullptr;
