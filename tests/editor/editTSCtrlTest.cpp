@@ -3,14 +3,12 @@
 // draws during the "onEditorRender" pass.
 #include "gameViewTestSupport.h"
 #include "canvasInput.h"
+#include "editorTestSupport.h"
 
 #include "console/consoleVariables.h"
 #include "console/sim.h"
-#include "core/memStream.h"
-#include "core/resManager.h"
 #include "editor/editTSCtrl.h"
 #include "platform/platformInput.h"
-#include "terrain/terrFile.h"
 
 #include <cmath>
 #include <memory>
@@ -239,24 +237,6 @@ TEST_F(EditTSCtrlTest, ASphereFillsItsOutlineAndLevelsAboveFiveDrawLevelFive) {
 
 // ---- Mission area walls --------------------------------------------------------------------
 
-namespace {
-
-// A flat terrain file registered with the resource manager, heights in 1/32 units.
-void writeFlatTerrain(const WorkingFolder& folder, const char* path, U16 height) {
-    std::unique_ptr<TerrainFile> file(new TerrainFile);
-    for (U32 i = 0; i < TerrainFile::SquareCount; ++i) {
-        file->heights[i] = height;
-    }
-    file->buildHeightTree();
-    std::vector<char> buffer(TerrainFile::SquareCount * 12);
-    MemStream stream(U32(buffer.size()), buffer.data(), false, true);
-    ASSERT_TRUE(file->write(stream));
-    folder.folder().write(path, std::string(buffer.data(), stream.tell()));
-    ResManager::get()->setCreateFunction(".ter", constructTerrainFile);
-    ResManager::get()->addFile(path);
-}
-
-} // namespace
 
 TEST_F(EditTSCtrlTest, TheMissionAreaShowsAsWallsOnlyWithATerrain) {
     makeEditView(false);
@@ -264,7 +244,7 @@ TEST_F(EditTSCtrlTest, TheMissionAreaShowsAsWallsOnlyWithATerrain) {
     // The wall along y = 5 faces the camera, from its height up.
     EXPECT_EQ(frame().at(160, 60), Black);
 
-    writeFlatTerrain(mFolder, "terrains/flat.ter", 0);
+    writeTerrain(mFolder, "terrains/flat.ter", [](U32, U32) { return U16(0); });
     eval("new TerrainBlock(Terrain) { terrainFile = \"terrains/flat.ter\"; };");
     ASSERT_NE(Sim::lookupObject("Terrain"), nullptr);
     eval("EditView.missionAreaFillColor = \"255 0 0 128\";");
