@@ -1,13 +1,16 @@
-// The pack's script functions: client readiness, the end of a mission, engine queries and
-// the re-registration of changed datablocks.
+// The pack's script functions: client readiness, the end of a mission, engine queries, the
+// re-registration of changed datablocks and the ghost lookups of connections.
 #include "spk/sparkwork.h"
 
+#include "console/callStack.h"
 #include "console/consoleFunctions.h"
 #include "console/sim.h"
 #include "console/simDatablock.h"
 #include "console/simGroup.h"
 #include "core/log.h"
 #include "game/gameConnection.h"
+#include "platform/platformString.h"
+#include "sim/netConnection.h"
 
 #include <vector>
 
@@ -67,4 +70,28 @@ ConsoleFunction(touchDataBlocks, void, 1, 1, "") {
         block->addToSimWithId(id);
     }
     gDataBlockMark = -1;
+}
+
+ConsoleFunction(wasSyntaxError, bool, 1, 1, "") {
+    return false;
+}
+
+ConsoleMethod(NetConnection, GetGhostIndex, S32, 3, 3, "(object)") {
+    NetObject* target = dynamic_cast<NetObject*>(Sim::lookupObject(argv[2]));
+    return target ? object->getGhostIndex(target) : 0;
+}
+
+ConsoleMethod(NetConnection, ResolveGhost, S32, 3, 3, "(index)") {
+    const S32 index = stringToInt(argv[2]);
+    if (index == -1) {
+        return 0;
+    }
+    NetObject* ghost = object->isConnectionToServer() ? object->clientGhostAt(index)
+                                                      : object->serverGhostObjectAt(index);
+    if (!ghost) {
+        Con::logError("NetConnection::ResolveGhost() - could not resolve object \"%s\" %s", argv[2],
+                      Con::getCallStackString(-1, nullptr, 0));
+        return 0;
+    }
+    return S32(ghost->getId());
 }

@@ -7,6 +7,7 @@
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "sim/sceneObject.h"
+#include "support/capturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@ TEST(SparkworkScriptTest, PreferencesConstantsAndQueries) {
         {"spkGetEngine()", "OSN"},
         {"spkQVLSupportEnabled()", "1"},
         {"spkLegacyLighting()", "0"},
+        {"wasSyntaxError()", "0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expression);
@@ -95,4 +97,18 @@ TEST(SparkworkScriptTest, TheEndOfAMissionEmptiesTheClientRegistries) {
     EXPECT_EQ(Sparkwork::findScopeAlwaysObject(5), nullptr);
     EXPECT_FALSE(object->isEffectsPackRegistered());
     object->deleteSelf();
+}
+
+TEST(SparkworkScriptTest, AConnectionResolvesOnlyTheGhostsItHas) {
+    run("new NetConnection(LookupConnection);");
+    ASSERT_NE(Sim::lookupObject("LookupConnection"), nullptr);
+    EXPECT_EQ(run("return LookupConnection.ResolveGhost(-1);"), "0");
+    CapturedLog log;
+    EXPECT_EQ(run("return LookupConnection.ResolveGhost(5);"), "0");
+    EXPECT_EQ(run("return LookupConnection.ResolveGhost(999999);"), "0");
+    EXPECT_EQ(
+        log.containing("NetConnection::ResolveGhost() - could not resolve object \"5\"").size(),
+        1u);
+    EXPECT_EQ(run("return LookupConnection.GetGhostIndex(NoSuchObject);"), "0");
+    run("LookupConnection.delete();");
 }
