@@ -7,6 +7,7 @@
 #include "game/av/avProducer.h"
 #include "game/av/ffmpegObject.h"
 #include "game/av/videoRenderer.h"
+#include "game/av/ytVideoInfo.h"
 
 #include <cstring>
 
@@ -27,6 +28,8 @@ VideoTexture* FFMPEGRenderer::createTexture() {
     return new FFMPEGTexture;
 }
 
+FFMPEGTexture::FFMPEGTexture() = default;
+
 FFMPEGTexture::~FFMPEGTexture() {
     dropActive();
 }
@@ -44,7 +47,34 @@ void FFMPEGTexture::reset() {
         mDecoder = nullptr;
     }
     dropActive();
+    mInfoReader.reset();
+    mResolver.reset();
+    // The next entry of the same playlist plays without reading the playlist again.
+    if (mPlaylistReader && std::strcmp(mPlaylistReader->getURL(), mediaNameOf(owner())) == 0) {
+        mSourceState = SourcePlaylist;
+    } else {
+        mPlaylistReader.reset();
+    }
     VideoTexture::reset();
+}
+
+void FFMPEGTexture::setNextPlayIndex(S32 index) {
+    mPlayIndex = index;
+    if (mPlaylistReader) {
+        mPlaylistReader->setCurrentIndex(index);
+    }
+}
+
+S32 FFMPEGTexture::getPlayIndex() {
+    return mPlayIndex = mPlaylistReader ? mPlaylistReader->getCurrentIndex() : 0;
+}
+
+S32 FFMPEGTexture::getPlaylistSize() {
+    return mPlaylistReader ? mPlaylistReader->getEntryCount() : 1;
+}
+
+std::string FFMPEGTexture::resolvedAddress() const {
+    return mResolver ? mResolver->getStreamAddress() : std::string();
 }
 
 void FFMPEGTexture::workerStop() {
@@ -61,7 +91,14 @@ void FFMPEGTexture::workerStop() {
 
 bool FFMPEGTexture::isBusy() {
     std::lock_guard<std::mutex> lock(mDecoderMutex);
-    return VideoTexture::isBusy() || mDecoder;
+    return VideoTexture::isBusy() || mDecoder || mInfoReader || mResolver || mPlaylistReader;
+}
+
+std::string FFMPEGTexture::sourceAddress() const {
+    if (mSourceState == SourceResolved && mResolver && !mResolver->getStreamAddress().empty()) {
+        return mResolver->getStreamAddress();
+    }
+    return mediaNameOf(owner());
 }
 
 void FFMPEGTexture::runThread() {
@@ -72,8 +109,8 @@ void FFMPEGTexture::runThread() {
     }
     if (exists) {
         fail();
-    } else if (const char* address = mediaNameOf(owner()); address[0]) {
-        FFMPEGObject* decoder = new FFMPEGObject(address, this, owner()->mSync,
+    } else if (const std::string address = sourceAddress(); !address.empty()) {
+        FFMPEGObject* decoder = new FFMPEGObject(address.c_str(), this, owner()->mSync,
                                                  mSourceState == SourceResolved);
         {
             std::lock_guard<std::mutex> lock(mDecoderMutex);
@@ -133,6 +170,17 @@ S32 FFMPEGTexture::prepareSource() {
     if (!smActive.compare_exchange_strong(expected, this) && expected != this) {
         return Refused; // another screen holds the decoder
     }
+    if (mPlaylistReader) {
+        const S32 state = mSourceState;
+        const S32 index = mPlaylistReader->getCurrentIndex();
+        const bool walking =
+            state == SourcePlaylist || state == SourceInfo || state == SourceDecoding;
+        if (!walking || index < 0 || index >= mPlaylistReader->getEntryCount() ||
+            !mPlaylistReader->getEntryAddress(index)[0]) {
+            return Refused;
+        }
+        return loadFFMPEG(mPlaylistReader->getEntryAddress(index));
+    }
     const char* address = mediaNameOf(owner());
     if (!address[0]) {
         return Refused;
@@ -146,6 +194,20 @@ S32 FFMPEGTexture::loadFFMPEG(const char* address) {
         if (valid == Refused || valid == Deferred) {
             return valid;
         }
+    } else if (mSourceState == SourceInfo) {
+        mResolver.reset(new YTURLDecoder(this));
+        mResolver->setURL(address);
+        if (!mResolver->start()) {
+            mResolver.reset();
+            Con::logErrorIn(MediaLog, "FFMPEGTexture::loadFFMPEG - could not start url decoding: %s",
+                            address);
+            return Refused;
+        }
+        mSourceState = SourceDecoding;
+        setState(Idle);
+        return Deferred;
+    } else if (mSourceState == SourceDecoding) {
+        mSourceState = SourceResolved;
     }
     if (!startThread("FFMPEGTexture")) {
         Con::logErrorIn(MediaLog, "FFMPEGTexture::loadFFMPEG - already threaded: %s", address);
@@ -165,19 +227,16 @@ S32 FFMPEGTexture::isValidMedia(const char* address) {
         }
         switch (classifySiteURL(address, site)) {
         case SiteVideo:
-            // The site's feed readers are not part of this program yet: nothing resolves
-            // the page to a stream.
-            Con::logErrorIn(MediaLog,
-                            "FFMPEGTexture::requestYTVideoInfo - could not start metadata "
-                            "gathering for YouTube video: %s",
-                            address);
-            return Refused;
-        case SitePlaylist:
-            Con::logErrorIn(MediaLog,
-                            "FFMPEGTexture::requestYTPlaylisgGen - couldn't start playlist "
-                            "gathering: %s",
-                            address);
-            return Refused;
+        case SitePlaylist: {
+            const bool started = classifySiteURL(address, site) == SiteVideo
+                                     ? requestYTVideoInfo(address)
+                                     : requestYTPlaylisgGen(address);
+            if (!started) {
+                return Refused;
+            }
+            setState(Idle);
+            return Deferred;
+        }
         default:
             Con::logErrorIn(MediaLog, "FFMPEGTexture::isValidMedia - unsupported YouTube URL "
                                       "token: %s",
@@ -192,6 +251,37 @@ S32 FFMPEGTexture::isValidMedia(const char* address) {
         return Refused;
     }
     return Ready;
+}
+
+bool FFMPEGTexture::requestYTVideoInfo(const char* address) {
+    mInfoReader.reset(new YTVideoInfo(this));
+    mInfoReader->setURL(address);
+    if (!mInfoReader->start()) {
+        mInfoReader.reset();
+        Con::logErrorIn(MediaLog,
+                        "FFMPEGTexture::requestYTVideoInfo - could not start metadata "
+                        "gathering for YouTube video: %s",
+                        address);
+        return false;
+    }
+    mSourceState = SourceInfo;
+    return true;
+}
+
+bool FFMPEGTexture::requestYTPlaylisgGen(const char* address) {
+    mPlaylistReader.reset(new YTPlaylistGen(this));
+    mPlaylistReader->setURL(address);
+    if (!mPlaylistReader->start()) {
+        mPlaylistReader.reset();
+        Con::logErrorIn(MediaLog,
+                        "FFMPEGTexture::requestYTPlaylisgGen - couldn't start playlist "
+                        "gathering: %s",
+                        address);
+        return false;
+    }
+    mSourceState = SourcePlaylist;
+    mPlaylistReader->setCurrentIndex(mPlayIndex);
+    return true;
 }
 
 S32 FFMPEGTexture::classifySiteURL(const char* address, const char* siteBase) {

@@ -1,6 +1,7 @@
 // FFMPEGTexture: the texture of an FFMPEGRenderer. It decides whether a media name can be
-// played and runs one FFMPEGObject decoder on its thread "FFMPEGTexture". Only one FFmpeg
-// texture in the program holds the decoder at a time (the active texture).
+// played, turns a video-site page into a stream through the site readers (ytVideoInfo.h),
+// walks a site playlist, and runs one FFMPEGObject decoder on its thread "FFMPEGTexture".
+// Only one FFmpeg texture in the program holds the decoder at a time (the active texture).
 //
 // Threads: prepareSource and the checks on the media worker; runThread on the texture's
 // thread; the active pointer is shared. stopLock serialises the worker's stops.
@@ -9,9 +10,14 @@
 #include "game/av/videoTexture.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <string>
 
 class FFMPEGObject;
+class YTPlaylistGen;
+class YTURLDecoder;
+class YTVideoInfo;
 
 class FFMPEGTexture : public VideoTexture {
 public:
@@ -24,14 +30,15 @@ public:
     };
     enum SiteURLClass : S32 { SiteVideo = 8574, SitePlaylist = 8575, SiteUnsupported = 8576 };
 
+    FFMPEGTexture();
     ~FFMPEGTexture() override;
 
     void reset() override;
     void workerStop() override;
     bool isBusy() override;
-    void setNextPlayIndex(S32 index) override { mPlayIndex = index; }
-    S32 getPlayIndex() override { return mPlayIndex = 0; }
-    S32 getPlaylistSize() override { return 1; }
+    void setNextPlayIndex(S32 index) override;
+    S32 getPlayIndex() override;
+    S32 getPlaylistSize() override;
     void runThread() override;
     bool workerPlay() override;
     bool workerSeek(F32 seconds) override;
@@ -39,17 +46,26 @@ public:
     S32 prepareSource() override;
 
     // Ready for a local path, a file:// address or an http:// one off the video site;
-    // Refused otherwise.
+    // Deferred once a video or playlist page of the site has its reader started; Refused
+    // otherwise.
     S32 isValidMedia(const char* address);
     // Where the address points on the video site whose base address is given.
     static S32 classifySiteURL(const char* address, const char* siteBase);
     static FFMPEGTexture* activeTexture() { return smActive.load(); }
+    S32 getSourceState() const { return mSourceState; }
+    // The stream address found for a site video; empty without one.
+    std::string resolvedAddress() const;
 
     // "$pref::Media::videoSiteBase": the video site's base address.
     static StringTableEntry smVideoSiteBase;
 
 private:
     S32 loadFFMPEG(const char* address);
+    // What the decoder opens: the resolved stream address, else the media name.
+    std::string sourceAddress() const;
+    // Start the site's entry reader or playlist reader for a page address.
+    bool requestYTVideoInfo(const char* address);
+    bool requestYTPlaylisgGen(const char* address);
     void dropActive();
 
     std::atomic<S32> mSourceState{SourcePlain};
@@ -57,6 +73,9 @@ private:
     FFMPEGObject* mDecoder = nullptr;
     std::atomic<S32> mPlayIndex{0};
     std::mutex mStopLock;
+    std::unique_ptr<YTVideoInfo> mInfoReader;
+    std::unique_ptr<YTURLDecoder> mResolver;
+    std::unique_ptr<YTPlaylistGen> mPlaylistReader;
 
     static std::atomic<FFMPEGTexture*> smActive;
 };

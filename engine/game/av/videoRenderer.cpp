@@ -3,6 +3,7 @@
 #include "game/av/videoRenderer.h"
 
 #include "game/av/ffmpegTexture.h"
+#include "game/av/ytVideoInfo.h"
 
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
@@ -260,4 +261,5 @@ void FFMPEGRenderer::registerGlobals() {
     }
     Con::bindNativeVariable("$pref::Media::videoSiteBase", TypeCaseString,
                             &FFMPEGTexture::smVideoSiteBase);
+    YTVideoInfo::registerGlobals();
 }

@@ -14,6 +14,7 @@
 #include "game/av/avProducer.h"
 #include "game/av/ffmpegObject.h"
 #include "game/av/ffmpegTexture.h"
+#include "game/av/ytVideoInfo.h"
 #include "platform/platformTime.h"
 #include "support/capturedLog.h"
 #include "support/windowPixels.h"
@@ -176,6 +177,9 @@ TEST(FFmpegTextureMedia, LocalFileAndPlainHttpAddressesAreTakenOthersRefused) {
     FFMPEGTexture texture;
     const char* const site = "http://video.test";
     FFMPEGTexture::smVideoSiteBase = internString(site, true);
+    // Without a feed address the entry reader does not start.
+    const StringTableEntry feed = YTVideoInfo::smFeedBase;
+    YTVideoInfo::smFeedBase = internString("", true);
     struct Case {
         const char* address;
         S32 answer;
@@ -213,6 +217,7 @@ TEST(FFmpegTextureMedia, LocalFileAndPlainHttpAddressesAreTakenOthersRefused) {
         EXPECT_EQ(FFMPEGTexture::classifySiteURL(address, site), kind);
     }
     FFMPEGTexture::smVideoSiteBase = internString("http://www.youtube.com", true);
+    YTVideoInfo::smFeedBase = feed;
 }
 
 TEST(FFmpegMasterVolume, TheLevelIsAQuarterAboveTheVolumeHeldToTheMixersRange) {
