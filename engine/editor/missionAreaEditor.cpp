@@ -143,6 +143,18 @@ MissionArea* MissionAreaEditor::missionArea() const {
     return mMissionArea.getObject();
 }
 
+void MissionAreaEditor::onParentResized(const Point2I& oldParentExtent,
+                                        const Point2I& newParentExtent) {
+    // The gaps to the parent's right and bottom edges, the same for every such editor.
+    static bool recorded = false;
+    static Point2I gaps;
+    if (!recorded) {
+        recorded = true;
+        gaps = oldParentExtent - (mBounds.point + mBounds.extent);
+    }
+    resize(mBounds.point, newParentExtent - mBounds.point - gaps);
+}
+
 // ---- The area ------------------------------------------------------------------------------
 
 void MissionAreaEditor::setArea(const RectI& area) {

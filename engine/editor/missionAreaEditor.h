@@ -4,7 +4,8 @@
 // to the clicked place.
 //
 // Files: missionAreaEditor.cpp (mapping, area, mouse), missionAreaEditorDraw.cpp (picture
-// and drawing), missionAreaEditorMethods.cpp (script).
+// and drawing), missionAreaEditorWorld.cpp (centring the world), missionAreaEditorMethods.cpp
+// (script).
 #pragma once
 
 #include "gui/guiBitmapCtrl.h"
@@ -51,7 +52,12 @@ public:
     void onMouseEnter(const GuiEvent& event) override;
     void onMouseLeave(const GuiEvent& event) override;
 
+    void onParentResized(const Point2I& oldParentExtent, const Point2I& newParentExtent) override;
+
     MissionArea* missionArea() const;
+    // Moves the world so that the mission area is centred on the origin: the terrains by
+    // whole squares, every other scene object of "missionGroup" by the offset.
+    void centerWorld();
     // Snaps the rectangle to the terrain's grid, gives it to the mission area and sends
     // "onUpdate"; nothing without a terrain.
     void setArea(const RectI& area);
@@ -71,6 +77,11 @@ private:
     S32 hitTest(const Point2I& point) const;
     void setCursorFor(S32 code);
     void moveControlObject(const Point2I& point);
+    void renderObjects();
+    void renderCameraWedge();
+    void renderMirror(const RectI& square);
+    // Rotates the terrain's maps so that new (x, y) is old (x + tx, y + ty), wrapping.
+    bool shiftTerrain(TerrainBlock* terrain, S32 tx, S32 ty);
 
     SimObjectPtr<MissionArea> mMissionArea;
     SimObjectPtr<TerrainBlock> mTerrain;

@@ -45,3 +45,7 @@ ConsoleMethod(MissionAreaEditor, setArea, void, 3, 6, "(x y width height) or (x,
 ConsoleMethod(MissionAreaEditor, updateTerrain, void, 2, 2, "()") {
     object->updateTerrainBitmap();
 }
+
+ConsoleMethod(MissionAreaEditor, centerWorld, void, 2, 2, "()") {
+    object->centerWorld();
+}

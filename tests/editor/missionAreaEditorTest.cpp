@@ -9,6 +9,8 @@
 #include "console/sim.h"
 #include "editor/missionAreaEditor.h"
 #include "game/missionArea.h"
+#include "sim/container.h"
+#include "sim/objectTypes.h"
 #include "platform/platformTime.h"
 #include "terrain/terrData.h"
 
@@ -30,8 +32,15 @@ protected:
         }
         eval("$updates = \"\"; function AreaEditor::onUpdate(%this, %area) {"
              "  $updates = $updates @ %area @ \";\"; }");
-        mEditor = static_cast<MissionAreaEditor*>(
-            makeView("AreaEditor", "MissionAreaEditor", RectI(0, 0, 256, 256)));
+        // The holder has the canvas's size before the editor joins it, so that no later
+        // resize of the holder changes the editor's extent.
+        mCanvas = makeCanvas(320, 240);
+        GuiControl* content = makeControl("Content");
+        content->resize(Point2I(0, 0), Point2I(320, 240));
+        mCanvas->setContent(content);
+        mEditor = static_cast<MissionAreaEditor*>(makeControl("AreaEditor", "MissionAreaEditor"));
+        content->addObject(mEditor);
+        mEditor->resize(Point2I(0, 0), Point2I(256, 256));
         mCanvas->renderScreen(false);
     }
     void TearDown() override {
@@ -144,4 +153,75 @@ TEST_F(MissionAreaEditorTest, DrawsTheHeightPictureTheRectangleAndItsHandles) {
     // Mirroring hides the handles.
     eval("AreaEditor.enableMirroring = true;");
     EXPECT_NE(frame().at(93, 96), ColorI(255, 255, 255, 255));
+}
+
+// ---- Centring the world --------------------------------------------------------------------
+
+TEST_F(MissionAreaEditorTest, CentringMovesTheTerrainBySquaresAndObjectsByTheOffset) {
+    eval("new SimGroup(missionGroup) { new SceneObject(Thing) { position = \"300 200 5\"; }; };"
+         "missionGroup.add(Terrain);"
+         "$offset = \"\"; function AreaEditor::onWorldOffset(%this, %o) { $offset = %o; }");
+    TerrainBlock* terrain = dynamic_cast<TerrainBlock*>(Sim::lookupObject("Terrain"));
+    SceneObject* thing = dynamic_cast<SceneObject*>(Sim::lookupObject("Thing"));
+    ASSERT_TRUE(terrain && thing);
+
+    // Already centred: nothing moves.
+    eval("AreaEditor.centerWorld();");
+    EXPECT_EQ(eval("return $offset;"), "");
+    EXPECT_EQ(thing->getPosition(), Point3F(300, 200, 5));
+
+    // Centre (256, 96): 32 squares across and 12 down.
+    eval("AreaEditor.setArea(0, -160, 512, 512); AreaEditor.centerWorld();");
+    EXPECT_EQ(eval("return $offset;"), "-256.000000 -96.000000 0.000000");
+    EXPECT_EQ(area(), "-256 -256 512 512");
+    EXPECT_EQ(thing->getPosition(), Point3F(44, 104, 5));
+    EXPECT_EQ(terrain->getFile()->height(0, 0), 320);
+    EXPECT_EQ(terrain->getFile()->height(250, 7), ((250 + 32) % 256) * 10);
+
+    // Centre (0, 96) still moves along y.
+    eval("AreaEditor.setArea(-256, -160, 512, 512); $offset = \"\"; AreaEditor.centerWorld();");
+    EXPECT_EQ(eval("return $offset;"), "0.000000 -96.000000 0.000000");
+    EXPECT_EQ(thing->getPosition(), Point3F(44, 8, 5));
+    EXPECT_EQ(terrain->getFile()->height(0, 0), 320);
+    eval("missionGroup.remove(Terrain); missionGroup.delete();");
+}
+
+// ---- Objects, camera and mirror ------------------------------------------------------------
+
+TEST_F(MissionAreaEditorTest, DrawsObjectsFromAboveTheCameraWedgeAndTheMirrorMarker) {
+    ColouredBox water(Box3F(Point3F(0, 0, 0), Point3F(80, 80, 10)), ColorF(0, 0, 1, 1),
+                      WaterObjectType);
+    Container::serverContainer().linkObject(&water);
+    eval("AreaEditor.waterObjectColor = \"0 0 255 255\"; AreaEditor.cameraColor = \"0 255 0 255\";"
+         "AreaEditor.mirrorLineColor = \"255 0 255 255\";");
+    WindowPixels pixels = frame();
+    Container::serverContainer().unlinkObject(&water);
+    EXPECT_EQ(pixels.at(133, 133), ColorI(0, 0, 255, 255));
+    EXPECT_NE(pixels.at(145, 133), ColorI(0, 0, 255, 255));
+    // The camera at the origin looks along +y, which runs down the picture: two lines at 30
+    // degrees either side.
+    const ColorI Green(0, 255, 0, 255);
+    EXPECT_GT(pixels.countOf(Green, RectI(154, 175, 7, 7)), 0u);
+    EXPECT_GT(pixels.countOf(Green, RectI(96, 175, 7, 7)), 0u);
+    EXPECT_EQ(pixels.countOf(Green, RectI(125, 175, 7, 7)), 0u);
+
+    // Mirror index 0: the line from the left middle to the right middle.
+    const ColorI Magenta(255, 0, 255, 255);
+    eval("AreaEditor.enableMirroring = true; AreaEditor.renderCamera = false;");
+    pixels = frame();
+    EXPECT_EQ(pixels.at(10, 128), Magenta);
+    EXPECT_EQ(pixels.at(245, 128), Magenta);
+    eval("AreaEditor.mirrorIndex = 7;");
+    const U32 seven = frame().countOf(Magenta, RectI(0, 0, 256, 256));
+    eval("AreaEditor.mirrorIndex = -1;");
+    EXPECT_EQ(frame().countOf(Magenta, RectI(0, 0, 256, 256)), seven);
+    EXPECT_NE(frame().at(10, 128), Magenta);
+}
+
+TEST_F(MissionAreaEditorTest, ParentResizesKeepTheFirstGapsToTheParentsEdges) {
+    // Gaps of 64 right and -16 below, taken at the first resize.
+    eval("Content.resize(0, 0, 300, 200);");
+    EXPECT_EQ(mEditor->getExtent(), Point2I(236, 216));
+    eval("Content.resize(0, 0, 320, 240);");
+    EXPECT_EQ(mEditor->getExtent(), Point2I(256, 256));
 }
