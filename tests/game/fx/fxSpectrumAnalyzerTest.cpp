@@ -189,10 +189,12 @@ TEST_F(SpectrumTest, TheCanvasIsShownWithTheOnRenderDrawing) {
     setup.worldToCamera.setColumn(3, Point3F(0, 3, 0));
     setup.viewport[2] = setup.viewport[3] = 80;
     SceneRenderPass pass(nullptr, setup);
-    glViewport(0, 0, 80, 80);
+    // Where the pass's viewport lies: at the window's top.
+    glViewport(0, 100 - 80, 80, 80);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
     glMatrixMode(GL_MODELVIEW);
     ViewGL::replaceCurrentMatrix(setup.worldToCamera);
     mGhost->renderObject(&pass);
