@@ -225,3 +225,13 @@ TEST_F(MissionAreaEditorTest, ParentResizesKeepTheFirstGapsToTheParentsEdges) {
     eval("Content.resize(0, 0, 320, 240);");
     EXPECT_EQ(mEditor->getExtent(), Point2I(256, 256));
 }
+
+TEST_F(MissionAreaEditorTest, ACursorMissingOrOfAnotherClassFailsTheAdd) {
+    eval("EditorMoveCursor.delete();");
+    EXPECT_EQ(eval("return isObject(new MissionAreaEditor());"), "0");
+    eval("new ScriptObject(EditorMoveCursor);");
+    EXPECT_EQ(eval("return isObject(new MissionAreaEditor());"), "0");
+    eval("EditorMoveCursor.delete(); new GuiCursor(EditorMoveCursor);");
+    EXPECT_EQ(eval("$e = new MissionAreaEditor(); $ok = isObject($e); $e.delete(); return $ok;"),
+              "1");
+}
