@@ -1,7 +1,8 @@
 // The FFmpeg screen given video-site pages, with the site, its feed and the link service
 // served on 127.0.0.1: a video page is read, resolved and played with the entry's data in
 // the player; a racy entry is refused; a reply without an address falls back to the link
-// service; a playlist is read ten entries a page and plays its first entry.
+// service; a playlist is read ten entries a page, plays its first entry and, after a
+// stop, the next one without reading the list again.
 #include "ffmpegFixtures.h"
 #include "mediaTestSupport.h"
 #include "playlistTestSupport.h"
@@ -170,7 +171,7 @@ TEST_F(YTSiteFlowTest, AReplyWithoutAnAddressFallsBackToTheLinkService) {
     screen->deleteSelf();
 }
 
-TEST_F(YTSiteFlowTest, APlaylistIsReadInPagesAndPlaysItsFirstEntry) {
+TEST_F(YTSiteFlowTest, APlaylistIsReadInPagesOnceAndPlaysItsEntries) {
     serveEntry("first", "<title>First</title>");
     serveInfo("first", "fmt_url_map=5%7C" + clipPath());
     const char* const list = "/feed/feeds/api/playlists/PL?start-index=";
@@ -196,5 +197,23 @@ TEST_F(YTSiteFlowTest, APlaylistIsReadInPagesAndPlaysItsFirstEntry) {
     for (const char* start : {"1", "11", "21", "31"}) {
         EXPECT_TRUE(requested(std::string(list) + start + "&max-results=10")) << start;
     }
+    // The reader survives the stop: the next entry plays without reading the list again.
+    serveEntry("v1", "<title>Second</title>");
+    serveInfo("v1", "fmt_url_map=5%7C" + clipPath());
+    const size_t requestsBefore = mServer.requests().size();
+    screen->stop();
+    FFMPEGTexture* texture = static_cast<FFMPEGTexture*>(screen->texture());
+    ASSERT_TRUE(pumpUntil([&] { return texture->getSourceState() == FFMPEGTexture::SourcePlaylist; }));
+    EXPECT_EQ(screen->texture()->getPlaylistSize(), 23);
+    clearTrace();
+    screen->texture()->setNextPlayIndex(1);
+    screen->load();
+    ASSERT_TRUE(pumpUntil([] { return traced("onLoad") || traced("onError"); }));
+    EXPECT_EQ(tracedSteps(), Steps{"onLoad"});
+    EXPECT_STREQ(screen->mArtist, "Second");
+    EXPECT_EQ(screen->texture()->getPlayIndex(), 1);
+    const std::vector<TestHttpServer::Request> requests = mServer.requests();
+    ASSERT_EQ(requests.size(), requestsBefore + 2);
+    EXPECT_EQ(requests[requestsBefore].target, "/feed/feeds/api/videos/v1");
     screen->deleteSelf();
 }
