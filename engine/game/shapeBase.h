@@ -279,6 +279,8 @@ public:
     // The direction the shape's shadow falls in, smoothed between samples.
     ShapeShadowState& shadowState() { return mShadowState; }
     F32 getDamageLevel() const { return mDamage; }
+    // Damage over the datablock's maximum; 0 without a maximum.
+    F32 getDamagePercent() const;
     DamageState getDamageState() const { return mDamageState; }
     const Point3F& getDamageDirection() const { return mDamageDir; }
     // The energy the object uses: its mount's when the datablock inherits it.

@@ -80,8 +80,7 @@ ConsoleMethod(ShapeBase, getDamageLevel, F32, 2, 2, "()") {
 }
 
 ConsoleMethod(ShapeBase, getDamagePercent, F32, 2, 2, "()") {
-    const F32 maximum = object->shapeData() ? object->shapeData()->maxDamage : 0.0f;
-    return maximum > 0.0f ? object->getDamageLevel() / maximum : 0.0f;
+    return object->getDamagePercent();
 }
 
 ConsoleMethod(ShapeBase, applyDamage, void, 3, 3, "(amount)") {
