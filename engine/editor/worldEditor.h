@@ -1,0 +1,161 @@
+// WorldEditor: the 3-D view in which a world builder selects, places and transforms the
+// mission's objects. It works on the server's objects of a client that hosts its own server
+// and mirrors each change to their client ghosts.
+//
+// Files: worldEditor.cpp (fields, life, picking, ignore list, labels, ghost lookup),
+// worldEditorSelection.cpp (the selection sets).
+#pragma once
+
+#include "dgl/textureHandle.h"
+#include "editor/editTSCtrl.h"
+#include "sim/sceneObject.h"
+
+class GuiCursor;
+
+class WorldEditor : public EditTSCtrl {
+public:
+    DECLARE_CONOBJECT(WorldEditor, EditTSCtrl);
+
+    // An ordered set of scene objects that drops members as they are deleted.
+    class Selection : public SimObject {
+    public:
+        // Registered with the simulation for its whole life (an id, no name).
+        Selection();
+        ~Selection() override;
+
+        bool contains(SceneObject* object) const;
+        void add(SceneObject* object);
+        void remove(SceneObject* object);
+        void clear();
+        U32 size() const { return U32(mObjects.size()); }
+        SceneObject* operator[](U32 index) const { return mObjects[index]; }
+
+        const Point3F& centroid();
+        const Point3F& boxCentroid();
+        F32 boxRadius();
+        // Membership or a member's transform changed: the means are recomputed when asked.
+        void invalidateCentroid() { mCentroidValid = false; }
+
+        void offset(const Point3F& delta);
+        void scale(const Point3F& factor);
+        void orientAll(const Matrix44F& rotation);
+        void disableCollision();
+        void enableCollision();
+
+        // Adding sets the selection mark on the object and its client ghost; removing clears.
+        bool autoMark = false;
+
+        void onDeleteNotify(SimObject* object) override;
+
+    private:
+        void updateCentroid();
+        void mark(SceneObject* object, bool on);
+
+        std::vector<SceneObject*> mObjects;
+        Point3F mCentroid;
+        Point3F mBoxCentroid;
+        bool mCentroidValid = false;
+    };
+
+    enum Mode { Move = 0, Rotate = 1, Scale = 2 };
+    enum DropType { AtOrigin, AtCamera, AtCameraRot, BelowCamera, ScreenCenter, AtCentroid, ToGround };
+    enum CursorIndex { HandCursor, RotateCursor, ScaleCursor, MoveCursor, ArrowCursor, DefaultCursor,
+                       CursorCount };
+
+    WorldEditor();
+    static void registerFields();
+    bool onAdd() override;
+
+    // ---- Used by the mouse handling, undo and the script interface ----
+    // The ray through the event's point against the server's objects of selectType; the
+    // local client's control object never hits itself.
+    bool pick(const EditorMouseEvent3D& event, RayHitInfo* hit);
+    bool isIgnored(SceneObject* object) const;
+    // Marks a class name as ignored (or not) for picking, script selection and labels.
+    void ignoreObjClass(const char* className, bool ignore);
+    // objTextFormat with "$id$", "$name$", "$class$" and "$namespace$" replaced.
+    std::string objectText(SimObject* object) const;
+    // The object's client ghost through the local pair; null without one.
+    static SceneObject* ghostOf(SceneObject* object);
+    // The mean centre of the selection used for the gizmo and the plane.
+    Point3F selectionCentre();
+    // The mean of the object box's corners, scaled and carried to world space.
+    static Point3F boxCentre(SceneObject* object);
+
+    Selection& selection() { return *mSelection; }
+    Selection& dragSelection() { return *mDragSelection; }
+    S32 mode() const { return mMode; }
+    void setMode(S32 mode) { mMode = mode; }
+    GuiCursor* cursor(U32 index) const { return mCursors[index]; }
+    GuiCursor* currentCursor() const { return mCurrentCursor; }
+    SceneObject* mouseOverObject() const { return mMouseOverObject.getObject(); }
+    const RayHitInfo& hitInfo() const { return mHitInfo; }
+
+protected:
+    struct ClassInfo {
+        StringTableEntry name;
+        bool ignore;
+    };
+
+    Selection* mSelection;
+    Selection* mDragSelection;
+    S32 mMode = Move;
+    SimObjectId mRedirectId = 0;
+    RayHitInfo mHitInfo;
+    SimObjectPtr<SceneObject> mMouseOverObject;
+    std::vector<ClassInfo> mClassInfoList;
+    TextureHandle mHandleTextures[3];
+    GuiCursor* mCursors[CursorCount] = {};
+    GuiCursor* mCurrentCursor = nullptr;
+
+public:
+    ~WorldEditor() override;
+
+    // ---- Script fields ----
+    bool isDirty = false;
+    bool planarMovement = true;
+    S32 undoLimit = 40;
+    S32 dropType = ScreenCenter;
+    F32 projectDistance = 2000.0f;
+    bool boundingBoxCollision = true;
+    bool renderPlane = true;
+    bool renderPlaneHashes = true;
+    ColorI gridColor = ColorI(255, 255, 255, 20);
+    F32 planeDim = 500.0f;
+    Point3F gridSize = Point3F(10, 10, 10);
+    bool renderPopupBackground = true;
+    ColorI popupBackgroundColor = ColorI(100, 100, 100, 255);
+    ColorI popupTextColor = ColorI(255, 255, 0, 255);
+    ColorI objectTextColor = ColorI(255, 255, 255, 255);
+    bool objectsUseBoxCenter = true;
+    S32 axisGizmoMaxScreenLen = 200;
+    bool axisGizmoActive = true;
+    F32 mouseMoveScale = 0.2f;
+    F32 mouseRotateScale = 0.01f;
+    F32 mouseScaleScale = 0.01f;
+    F32 minScaleFactor = 0.1f;
+    F32 maxScaleFactor = 4000.0f;
+    ColorI objSelectColor = ColorI(255, 0, 0, 255);
+    S32 objSelectFillAlpha = 100;
+    ColorI objMouseOverSelectColor = ColorI(0, 0, 255, 255);
+    ColorI objMouseOverColor = ColorI(0, 255, 0, 255);
+    bool showMousePopupInfo = true;
+    ColorI dragRectColor = ColorI(255, 255, 0, 255);
+    bool renderObjText = true;
+    bool renderObjHandle = true;
+    StringTableEntry objTextFormat;
+    ColorI faceSelectColor = ColorI(0, 0, 100, 100);
+    bool renderSelectionBox = false;
+    ColorI selectionBoxColor = ColorI(255, 255, 0, 255);
+    bool selectionLocked = false;
+    bool snapToGrid = false;
+    bool snapRotations = false;
+    F32 rotationSnap = 15.0f;
+    bool toggleIgnoreList = false;
+    bool renderNav = false;
+    StringTableEntry selectHandle;
+    StringTableEntry defaultHandle;
+    StringTableEntry lockedHandle;
+    S32 selectType = -1;
+    bool internalGridAxis[3] = {false, false, false};
+};

@@ -1,0 +1,213 @@
+// The world editor over the local pair: boxes in the server's world picked through the ray
+// of the mouse over a canvas, the ignore list, the selection's marks on objects and their
+// ghosts, its centres and whole-set changes, and object labels.
+#include "canvasInput.h"
+#include "gameViewTestSupport.h"
+
+#include "console/sim.h"
+#include "editor/worldEditor.h"
+#include "sim/container.h"
+#include "sim/objectTypes.h"
+
+#include <string>
+
+namespace {
+
+class WorldEditorTest : public GameViewTest {
+protected:
+    void SetUp() override {
+        GameViewTest::SetUp();
+        for (const char* name : {"DefaultCursor", "EditorHandCursor", "EditorRotateCursor",
+                                 "EditorMoveCursor", "EditorArrowCursor"}) {
+            eval(std::string("new GuiCursor(") + name + ");");
+        }
+        exchange(10);
+        mEditor = static_cast<WorldEditor*>(
+            makeView("Editor", "WorldEditor", RectI(0, 0, 320, 240)));
+        ASSERT_NE(mEditor, nullptr);
+        mCanvas->renderScreen(false);
+    }
+    void TearDown() override {
+        for (SceneObject* box : mBoxes) {
+            Container::serverContainer().unlinkObject(box);
+            box->deleteSelf();
+        }
+        mBoxes.clear();
+        GameViewTest::TearDown();
+    }
+    // A registered box in the server's world, its object box centred on the origin.
+    SceneObject* serverBox(const Point3F& position, const Point3F& half) {
+        auto* box = new ColouredBox(Box3F(-half, half), ColorF(1, 0, 0, 1), StaticShapeObjectType);
+        EXPECT_TRUE(box->addToSim());
+        Matrix44F transform;
+        transform.setColumn(3, position);
+        box->setTransform(transform);
+        Container::serverContainer().linkObject(box);
+        mBoxes.push_back(box);
+        return box;
+    }
+    // The object under the canvas point, or null.
+    SceneObject* pickAt(S32 x, S32 y) {
+        CanvasInput(mCanvas).moveTo(x, y);
+        RayHitInfo hit;
+        return mEditor->pick(mEditor->lastMouseEvent3D(), &hit) ? hit.object : nullptr;
+    }
+
+    WorldEditor* mEditor = nullptr;
+    std::vector<SceneObject*> mBoxes;
+};
+
+} // namespace
+
+TEST_F(WorldEditorTest, StartsWithTheDefaultFieldsAndCursor) {
+    EXPECT_EQ(eval("return Editor.dropType;"), "screenCenter");
+    EXPECT_EQ(eval("return Editor.objTextFormat;"), "$id$: $name$");
+    EXPECT_EQ(eval("return Editor.gridColor;"), "255 255 255 20");
+    EXPECT_EQ(eval("return Editor.projectDistance;"), "2000");
+    EXPECT_EQ(eval("return Editor.selectType;"), "-1");
+    EXPECT_EQ(mEditor->currentCursor(), Sim::lookupObject("DefaultCursor"));
+    EXPECT_EQ(mEditor->cursor(WorldEditor::ScaleCursor), Sim::lookupObject("EditorRotateCursor"));
+    // Each selection is a registered object without a name.
+    EXPECT_NE(mEditor->selection().getId(), 0u);
+    EXPECT_EQ(mEditor->selection().getObjectName(), nullptr);
+}
+
+TEST_F(WorldEditorTest, TheMouseRayPicksTheNearestServerObjectNotTheControlObject) {
+    SceneObject* near = serverBox(Point3F(0, 10, 0), Point3F(1, 1, 1));
+    SceneObject* far = serverBox(Point3F(0, 30, 0), Point3F(12, 1, 12));
+    for (bool boxes : {true, false}) {
+        SCOPED_TRACE(boxes);
+        mEditor->boundingBoxCollision = boxes;
+        EXPECT_EQ(pickAt(160, 120), near);
+        // Left of the near box only the far one lies on the ray.
+        EXPECT_EQ(pickAt(120, 120), far);
+        EXPECT_EQ(pickAt(2, 2), nullptr);
+        EXPECT_EQ(mViewer->collisionOffCount(), 0u);
+    }
+    mEditor->projectDistance = 20.0f;
+    EXPECT_EQ(pickAt(120, 120), nullptr);
+    mEditor->projectDistance = 2000.0f;
+    mEditor->selectType = S32(UsableObjectType);
+    EXPECT_EQ(pickAt(160, 120), nullptr);
+}
+
+TEST_F(WorldEditorTest, TheIgnoreListHidesClassesFromPicking) {
+    SceneObject* box = serverBox(Point3F(0, 10, 0), Point3F(1, 1, 1));
+    const struct {
+        bool toggle;
+        bool listed;
+        bool flag;
+        bool picked;
+    } cases[] = {
+        {false, false, false, true}, {false, true, true, false}, {false, true, false, true},
+        {true, false, false, false}, {true, true, true, true},   {true, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.toggle << c.listed << c.flag);
+        WorldEditor* editor = static_cast<WorldEditor*>(makeView("Other", "WorldEditor",
+                                                                 RectI(0, 0, 320, 240)));
+        mEditor = editor;
+        mCanvas->renderScreen(false);
+        editor->toggleIgnoreList = c.toggle;
+        if (c.listed) {
+            editor->ignoreObjClass("sceneobject", c.flag);
+        }
+        EXPECT_EQ(editor->isIgnored(box), !c.picked);
+        for (bool boxes : {true, false}) {
+            editor->boundingBoxCollision = boxes;
+            EXPECT_EQ(pickAt(160, 120), c.picked ? box : nullptr);
+        }
+        editor->deleteSelf();
+    }
+}
+
+TEST_F(WorldEditorTest, TheSelectionMarksObjectsAndTheirGhosts) {
+    WorldEditor::Selection& selection = mEditor->selection();
+    SceneObject* ghost = WorldEditor::ghostOf(mViewer);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_NE(ghost, mViewer);
+    selection.add(mViewer);
+    selection.add(mViewer);
+    EXPECT_EQ(selection.size(), 1u);
+    EXPECT_TRUE(mViewer->SimObject::isSelected());
+    EXPECT_TRUE(ghost->SimObject::isSelected());
+    selection.clear();
+    EXPECT_FALSE(mViewer->SimObject::isSelected());
+    EXPECT_FALSE(ghost->SimObject::isSelected());
+
+    // The drag selection leaves marks alone; an unghosted object has no ghost.
+    SceneObject* box = serverBox(Point3F(0, 10, 0), Point3F(1, 1, 1));
+    EXPECT_EQ(WorldEditor::ghostOf(box), nullptr);
+    mEditor->dragSelection().add(box);
+    EXPECT_TRUE(mEditor->dragSelection().contains(box));
+    EXPECT_FALSE(box->SimObject::isSelected());
+}
+
+TEST_F(WorldEditorTest, CentresRadiusAndWholeSetChanges) {
+    WorldEditor::Selection& selection = mEditor->selection();
+    EXPECT_EQ(selection.boxRadius(), 0.0f);
+    // Object boxes off their origins, so position and box centre differ.
+    auto* a = new ColouredBox(Box3F(Point3F(0, 0, 0), Point3F(2, 2, 2)), ColorF(1, 0, 0, 1));
+    ASSERT_TRUE(a->addToSim());
+    auto* b = new ColouredBox(Box3F(Point3F(0, 0, 0), Point3F(2, 2, 2)), ColorF(1, 0, 0, 1));
+    ASSERT_TRUE(b->addToSim());
+    Matrix44F at;
+    at.setColumn(3, Point3F(10, 0, 0));
+    b->setTransform(at);
+    b->setScale(Point3F(2, 2, 2));
+    selection.add(a);
+    selection.add(b);
+    EXPECT_EQ(selection.centroid(), Point3F(5, 0, 0));
+    // Centres (1, 1, 1) and (12, 2, 2).
+    EXPECT_EQ(selection.boxCentroid(), Point3F(6.5f, 1.5f, 1.5f));
+    const F32 reach = Point3F(2, 2, 2).length() + Point3F(5.5f, 0.5f, 0.5f).length();
+    EXPECT_NEAR(selection.boxRadius(), reach, 1e-4f);
+    EXPECT_EQ(mEditor->selectionCentre(), Point3F(6.5f, 1.5f, 1.5f));
+    mEditor->objectsUseBoxCenter = false;
+    EXPECT_EQ(mEditor->selectionCentre(), Point3F(5, 0, 0));
+
+    selection.offset(Point3F(0, 3, 0));
+    EXPECT_EQ(a->getPosition(), Point3F(0, 3, 0));
+    EXPECT_EQ(selection.centroid(), Point3F(5, 3, 0));
+    selection.scale(Point3F(2, 1, 3));
+    EXPECT_EQ(b->getScale(), Point3F(4, 2, 6));
+    selection.disableCollision();
+    EXPECT_EQ(a->collisionOffCount(), 1u);
+    selection.enableCollision();
+    EXPECT_EQ(b->collisionOffCount(), 0u);
+
+    // A deleted member leaves the set.
+    a->deleteSelf();
+    EXPECT_EQ(selection.size(), 1u);
+    EXPECT_EQ(selection.centroid(), Point3F(10, 3, 0));
+    b->deleteSelf();
+    EXPECT_EQ(selection.size(), 0u);
+}
+
+TEST_F(WorldEditorTest, LabelsReplaceDollarKeywords) {
+    auto* box = new ColouredBox(Box3F(Point3F(0, 0, 0), Point3F(1, 1, 1)), ColorF(1, 0, 0, 1));
+    ASSERT_TRUE(box->addToSimWithId(1234));
+    const std::string id = "1234";
+    const struct {
+        const char* format;
+        std::string text;
+    } cases[] = {
+        {"$id$-$class$", id + "-SceneObject"},
+        {"$id$: $name$", id + ": (null)"},
+        {"a $id$ b $name", "a " + id + " b "},
+        {"$unknown$text", "text"},
+        {"$$x", "x"},
+        {"plain", "plain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        eval(std::string("Editor.objTextFormat = \"") + c.format + "\";");
+        EXPECT_EQ(mEditor->objectText(box), c.text);
+    }
+    box->setObjectName("Crate");
+    eval("Editor.objTextFormat = \"$name$\";");
+    EXPECT_EQ(mEditor->objectText(box), "Crate");
+    eval(std::string("Editor.objTextFormat = \"") + std::string(1500, 'x') + "\";");
+    EXPECT_EQ(mEditor->objectText(box).size(), 1023u);
+    box->deleteSelf();
+}
