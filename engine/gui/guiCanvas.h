@@ -47,6 +47,8 @@ public:
     bool dispatchDrop(const DropEvent& drop);
     // Draws one frame and presents it; with preRenderOnly only the pre-render pass runs.
     virtual void renderScreen(bool preRenderOnly);
+    // While on, frames are drawn but not presented, so the back buffer can be read.
+    void setSwapSuppressed(bool on) { mSwapSuppressed = on; }
     void repaint();
     void resetUpdateRegions();
 
@@ -137,6 +139,7 @@ private:
     bool mCursorOn = true;
     bool mShowCursor = true;
     bool mRenderFront = false;
+    bool mSwapSuppressed = false;
     Point2F mCursorPoint;
     SimObjectPtr<GuiCursor> mDefaultCursor;
     SimObjectPtr<GuiControl> mMouseCapturedControl;

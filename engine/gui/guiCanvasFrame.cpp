@@ -52,7 +52,7 @@ void GuiCanvas::renderScreen(bool preRenderOnly) {
         }
         Draw2D::setViewArea(region);
     }
-    if (!mRenderFront) {
+    if (!mRenderFront && !mSwapSuppressed) {
         Video::presentFrame();
     }
     ++smFrameCount;
