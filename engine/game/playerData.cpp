@@ -65,6 +65,8 @@ StringTableEntry readText(BitStream* stream) {
 PlayerData::PlayerData() {
     mass = 9.0f;
     maxEnergy = 60.0f;
+    shadowOffLevel = 0.01f;
+    shadowBlobLevel = 0.4f;
     possibleGenders = internString("fmnd", true);
     possibleGenres = internString("hipbn", true);
     gender = internString("m", true);

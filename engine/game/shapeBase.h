@@ -16,6 +16,7 @@
 
 #include <memory>
 
+class ShapeShadow;
 class AudioProfile;
 class SceneRenderPass;
 class ShapeBase;
@@ -260,7 +261,10 @@ public:
     virtual void prepareDetail(SceneRenderPass* pass, SceneRenderImage* image);
     // Draws the shape instance (a null pass: no fog, no environment map).
     virtual void drawShape(SceneRenderPass* pass, SceneRenderImage* image);
-    virtual void drawShadow(F32 distance, F32 fog) {}
+    // Darkens the terrain and interiors under the shape for each shadow-casting light.
+    virtual void drawShadow(F32 distance, F32 fade);
+    // The shape, its mounted images and its riders into the shadow's mask, then uploaded.
+    void renderIntoShadowMask(ShapeShadow& shadow, F32 projectedSize);
     virtual void afterRenderImagesQueued() {}
     // A hidden object leaves the world (container and scene graph); shown, it rejoins.
     virtual void setHidden(bool hidden);

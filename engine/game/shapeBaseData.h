@@ -76,6 +76,11 @@ public:
     DebrisData* debris = nullptr;
     bool renderWhenDestroyed = true;
     StringTableEntry debrisShapeName = nullptr;
+    // Dynamic shadows: none while shadowOffLevel exceeds the shadow level, a generic blob
+    // while shadowBlobLevel does; shadowOriginNode (-1 for none) moves the shadow with it.
+    F32 shadowOffLevel = 2.0f;
+    F32 shadowBlobLevel = 2.0f;
+    S32 shadowOriginNode = -1;
     // Physics
     F32 mass = 1.0f;
     F32 drag = 0.0f;

@@ -84,9 +84,12 @@ public:
     // The shape's mesh space into mask space: light-space x and z scaled to texels about
     // the mask centre, light-space depth kept in y.
     Matrix44F maskProjection(const Matrix44F& transform, const Point3F& scale) const;
-    // Rasterises the shape (its detail from selectShapeDetail) into the mask.
+    // Rasterises the shape, at the detail selectShapeDetail picks for the projected size,
+    // into the mask (defined with the shapes, in engine/game).
     void renderShapeIntoMask(TSShapeInstance* instance, const Matrix44F& transform,
-                             const Point3F& scale);
+                             const Point3F& scale, F32 projectedSize);
+    // The instance's detail at the projected size scaled by the shadow size factor, made
+    // no finer than maximum.
     static S32 selectShapeDetail(TSShapeInstance* instance, F32 projectedSize, S32 maximum);
     // The mask bits as bytes (0 or 255), blurred when the row asks for it, into the texture.
     void uploadMask();
