@@ -299,8 +299,15 @@ void ShapeShadow::draw(F32 rendererFade) const {
         glEnableClientState(GL_COLOR_ARRAY);
         glColorPointer(4, GL_FLOAT, 0, colours.data());
     }
+    const bool locked = TextureManager::compiledVertexArraysUsable();
+    if (locked) {
+        glLockArraysEXT(0, GLsizei(points.size()));
+    }
     for (const Polygon& polygon : polygons) {
         glDrawArrays(GL_POLYGON, GLint(polygon.firstVertex), GLsizei(polygon.vertexCount));
+    }
+    if (locked) {
+        glUnlockArraysEXT();
     }
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
