@@ -3,7 +3,8 @@
 // and mirrors each change to their client ghosts.
 //
 // Files: worldEditor.cpp (fields, life, picking, ignore list, labels, ghost lookup),
-// worldEditorSelection.cpp (the selection sets).
+// worldEditorSelection.cpp (the selection sets), worldEditorDraw.cpp (boxes, selection box,
+// plane and hidden objects).
 #pragma once
 
 #include "dgl/textureHandle.h"
@@ -82,6 +83,10 @@ public:
     // The mean of the object box's corners, scaled and carried to world space.
     static Point3F boxCentre(SceneObject* object);
 
+    void renderEditorScene(const RectI& updateRect) override;
+    // The object's box in colour; faceAlpha 0 draws outlines only.
+    void renderObjectBox(SceneObject* object, const ColorI& colour, S32 faceAlpha);
+
     Selection& selection() { return *mSelection; }
     Selection& dragSelection() { return *mDragSelection; }
     S32 mode() const { return mMode; }
@@ -90,8 +95,16 @@ public:
     GuiCursor* currentCursor() const { return mCurrentCursor; }
     SceneObject* mouseOverObject() const { return mMouseOverObject.getObject(); }
     const RayHitInfo& hitInfo() const { return mHitInfo; }
+    // Lines of the last internal grid drawn.
+    U32 lastGridLines() const { return mLastGridLines; }
 
 protected:
+    void renderInternalGrid(SceneObject* object, const Point3F* corners, U32 axis);
+    void drawSelectionBox();
+    void drawPlane(const Point3F& centre);
+    // Visible objects of selectType that are not ignored.
+    std::vector<SceneObject*> shownObjects();
+
     struct ClassInfo {
         StringTableEntry name;
         bool ignore;
@@ -107,6 +120,7 @@ protected:
     TextureHandle mHandleTextures[3];
     GuiCursor* mCursors[CursorCount] = {};
     GuiCursor* mCurrentCursor = nullptr;
+    U32 mLastGridLines = 0;
 
 public:
     ~WorldEditor() override;

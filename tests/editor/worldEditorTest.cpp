@@ -6,6 +6,7 @@
 
 #include "console/sim.h"
 #include "editor/worldEditor.h"
+#include "core/stringTable.h"
 #include "sim/container.h"
 #include "sim/objectTypes.h"
 
@@ -210,4 +211,50 @@ TEST_F(WorldEditorTest, LabelsReplaceDollarKeywords) {
     eval(std::string("Editor.objTextFormat = \"") + std::string(1500, 'x') + "\";");
     EXPECT_EQ(mEditor->objectText(box).size(), 1023u);
     box->deleteSelf();
+}
+
+TEST_F(WorldEditorTest, SelectedAndHiddenObjectsShowTheirBoxes) {
+    // A box 10 ahead whose near face covers pixels 144 .. 176 both ways.
+    SceneObject* box = serverBox(Point3F(0, 10, 0), Point3F(1, 1, 1));
+    mEditor->renderPlane = false;
+    mEditor->renderPlaneHashes = false;
+    const ColorI background = frame().at(160, 120);
+    const ColorI edgeBefore = frame().at(176, 120);
+
+    // Selected with faces: the near (-y) face is shaded green over the middle.
+    mEditor->selection().add(box);
+    WindowPixels filled = frame();
+    EXPECT_GT(filled.at(160, 120).green, filled.at(160, 120).red);
+    EXPECT_NE(filled.at(160, 120), background);
+    // The red outline under the translucent outer fill.
+    EXPECT_GT(filled.at(176, 120).red, filled.at(176, 120).green);
+
+    // Face alpha 0: only outlines, the middle untouched.
+    mEditor->objSelectFillAlpha = 0;
+    WindowPixels outlined = frame();
+    EXPECT_EQ(outlined.at(160, 120), background);
+    EXPECT_EQ(outlined.at(176, 120).red, 255);
+
+    // An empty selection draws nothing; a hidden object a faint box.
+    mEditor->selection().clear();
+    EXPECT_EQ(frame().at(176, 120), edgeBefore);
+    box->setFieldByName(internString("noShow"), nullptr, "1");
+    WindowPixels hidden = frame();
+    EXPECT_NE(hidden.at(160, 120), background);
+    EXPECT_NE(hidden.at(160, 120), filled.at(160, 120));
+    mEditor->ignoreObjClass("SceneObject", true);
+    EXPECT_EQ(frame().at(160, 120), background);
+}
+
+TEST_F(WorldEditorTest, ThePlaneLiesAtTheSelectionCentre) {
+    // A box below the eye: the plane at its centre covers the lower half of the view.
+    SceneObject* box = serverBox(Point3F(0, 10, -2), Point3F(0.1f, 0.1f, 0.1f));
+    mEditor->renderPlaneHashes = false;
+    mEditor->gridColor = ColorI(0, 0, 255, 255);
+    const ColorI before = frame().at(160, 200);
+    mEditor->selection().add(box);
+    WindowPixels pixels = frame();
+    EXPECT_NE(pixels.at(160, 200), before);
+    EXPECT_EQ(pixels.at(160, 200).blue, 255);
+    EXPECT_NE(pixels.at(160, 40).blue, 255);
 }
