@@ -95,6 +95,10 @@ public:
     GuiCursor* currentCursor() const { return mCurrentCursor; }
     SceneObject* mouseOverObject() const { return mMouseOverObject.getObject(); }
     const RayHitInfo& hitInfo() const { return mHitInfo; }
+    void setDragRect(bool active, const RectI& rect) {
+        mDragRectActive = active;
+        mDragRect = rect;
+    }
     // Lines of the last internal grid drawn.
     U32 lastGridLines() const { return mLastGridLines; }
 
@@ -102,6 +106,8 @@ protected:
     void renderInternalGrid(SceneObject* object, const Point3F* corners, U32 axis);
     void drawSelectionBox();
     void drawPlane(const Point3F& centre);
+    // The handle bitmap and label of an object at its projected centre.
+    void renderObjectFace(SceneObject* object, const Point2I& at);
     // Visible objects of selectType that are not ignored.
     std::vector<SceneObject*> shownObjects();
 
@@ -121,6 +127,9 @@ protected:
     GuiCursor* mCursors[CursorCount] = {};
     GuiCursor* mCurrentCursor = nullptr;
     U32 mLastGridLines = 0;
+    // The drag rectangle of the mouse handling; objects inside it join dragSelection.
+    bool mDragRectActive = false;
+    RectI mDragRect;
 
 public:
     ~WorldEditor() override;

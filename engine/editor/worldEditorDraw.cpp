@@ -2,6 +2,12 @@
 // their internal grids, the box around the whole selection and the plane at its centre.
 #include "editor/worldEditor.h"
 
+#include "dgl/draw2D.h"
+#include "dgl/gFont.h"
+#include "dgl/textureManager.h"
+#include "game/gameConnection.h"
+#include "game/shapeBase.h"
+#include "gui/guiControlProfile.h"
 #include "platform/glEntryTable.h"
 #include "core/stringTable.h"
 #include "sim/container.h"
@@ -250,10 +256,64 @@ void WorldEditor::renderEditorScene(const RectI& updateRect) {
         }
         drawPlane(selectionCentre());
     }
-    for (SceneObject* object : shownObjects()) {
+    const std::vector<SceneObject*> shown = shownObjects();
+    for (SceneObject* object : shown) {
         if (fieldIsTrue(object, "noShow")) {
             renderObjectBox(object, ColorI(255, 255, 255, 15), 10);
         }
     }
     glDisable(GL_DEPTH_TEST);
+
+    Draw2D::setViewArea(updateRect);
+    if (mDragRectActive) {
+        mDragSelection->clear();
+    }
+    for (SceneObject* object : shown) {
+        const Point3F centre = objectsUseBoxCenter ? boxCentre(object) : object->getPosition();
+        Point3F screen;
+        if (!projectToScreen(centre, &screen)) {
+            continue;
+        }
+        const Point2I at(S32(screen.x), S32(screen.y));
+        if (mDragRectActive && !mSelection->contains(object) && at.x >= mDragRect.point.x &&
+            at.x < mDragRect.point.x + mDragRect.extent.x && at.y >= mDragRect.point.y &&
+            at.y < mDragRect.point.y + mDragRect.extent.y) {
+            mDragSelection->add(object);
+        }
+        renderObjectFace(object, at);
+    }
+    if (mDragRectActive) {
+        Draw2D::frameRect(mDragRect, dragRectColor);
+    }
+}
+
+void WorldEditor::renderObjectFace(SceneObject* object, const Point2I& at) {
+    auto* connection = dynamic_cast<GameConnection*>(NetConnection::getLocalClientConnection());
+    if (connection && connection->getControlObject() == object) {
+        return;
+    }
+    bool handleDrawn = false;
+    if (renderObjHandle) {
+        const TextureHandle& texture = fieldIsTrue(object, "locked") ? mHandleTextures[2]
+                                       : mSelection->contains(object) ? mHandleTextures[1]
+                                                                     : mHandleTextures[0];
+        if (TextureEntry* entry = texture.getEntry()) {
+            Draw2D::clearTint();
+            Draw2D::bitmapAt(texture, Point2I(at.x - S32(entry->bitmapWidth) / 2,
+                                              at.y - S32(entry->bitmapHeight) / 2));
+            handleDrawn = true;
+        }
+    }
+    GFont* font = getProfile() ? getProfile()->getFont() : nullptr;
+    if (!renderObjText || !font) {
+        return;
+    }
+    const std::string text = objectText(object);
+    Draw2D::setTint(ColorF(objectTextColor.red / 255.0f, objectTextColor.green / 255.0f,
+                           objectTextColor.blue / 255.0f, objectTextColor.alpha / 255.0f));
+    Point2I place = at;
+    if (handleDrawn) {
+        place.set(at.x - S32(font->widthOf(text.c_str())) / 2, at.y + 3);
+    }
+    Draw2D::text(font, place, text.c_str());
 }

@@ -258,3 +258,35 @@ TEST_F(WorldEditorTest, ThePlaneLiesAtTheSelectionCentre) {
     EXPECT_EQ(pixels.at(160, 200).blue, 255);
     EXPECT_NE(pixels.at(160, 40).blue, 255);
 }
+
+TEST_F(WorldEditorTest, TheDragRectangleGathersUnselectedObjectsWhoseCentresItHolds) {
+    // Centres project to (160, 120) and (120, 120).
+    SceneObject* middle = serverBox(Point3F(0, 10, 0), Point3F(0.5f, 0.5f, 0.5f));
+    SceneObject* left = serverBox(Point3F(-2.5f, 10, 0), Point3F(0.5f, 0.5f, 0.5f));
+    const struct {
+        RectI rect;
+        bool middle;
+        bool left;
+    } cases[] = {
+        {RectI(150, 110, 20, 20), true, false},
+        {RectI(100, 100, 61, 40), true, true},
+        {RectI(100, 100, 60, 40), false, true},
+        {RectI(161, 100, 50, 50), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.point.x << " " << c.rect.extent.x);
+        mEditor->setDragRect(true, c.rect);
+        frame();
+        EXPECT_EQ(mEditor->dragSelection().contains(middle), c.middle);
+        EXPECT_EQ(mEditor->dragSelection().contains(left), c.left);
+    }
+    // A selected object never joins; the set stays when the rectangle is gone.
+    mEditor->selection().add(left);
+    mEditor->setDragRect(true, RectI(100, 100, 100, 40));
+    frame();
+    EXPECT_TRUE(mEditor->dragSelection().contains(middle));
+    EXPECT_FALSE(mEditor->dragSelection().contains(left));
+    mEditor->setDragRect(false, RectI());
+    frame();
+    EXPECT_EQ(mEditor->dragSelection().size(), 1u);
+}
