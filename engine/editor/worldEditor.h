@@ -4,7 +4,7 @@
 //
 // Files: worldEditor.cpp (fields, life, picking, ignore list, labels, ghost lookup),
 // worldEditorSelection.cpp (the selection sets), worldEditorDraw.cpp (boxes, selection box,
-// plane and hidden objects).
+// plane, hidden objects, handles and labels), worldEditorPaths.cpp (marked paths).
 #pragma once
 
 #include "dgl/textureHandle.h"
@@ -12,6 +12,8 @@
 #include "sim/sceneObject.h"
 
 class GuiCursor;
+class Path;
+class SimSet;
 
 class WorldEditor : public EditTSCtrl {
 public:
@@ -99,6 +101,8 @@ public:
         mDragRectActive = active;
         mDragRect = rect;
     }
+    // Arrow heads of the paths in the last frame.
+    U32 lastPathArrows() const { return mLastPathArrows; }
     // Lines of the last internal grid drawn.
     U32 lastGridLines() const { return mLastGridLines; }
 
@@ -106,6 +110,9 @@ protected:
     void renderInternalGrid(SceneObject* object, const Point3F* corners, U32 axis);
     void drawSelectionBox();
     void drawPlane(const Point3F& centre);
+    // Every marked path below the set; the arrows a path drew.
+    void renderPaths(SimSet* set);
+    U32 renderPath(Path* path);
     // The handle bitmap and label of an object at its projected centre.
     void renderObjectFace(SceneObject* object, const Point2I& at);
     // Visible objects of selectType that are not ignored.
@@ -127,6 +134,7 @@ protected:
     GuiCursor* mCursors[CursorCount] = {};
     GuiCursor* mCurrentCursor = nullptr;
     U32 mLastGridLines = 0;
+    U32 mLastPathArrows = 0;
     // The drag rectangle of the mouse handling; objects inside it join dragSelection.
     bool mDragRectActive = false;
     RectI mDragRect;

@@ -2,6 +2,8 @@
 // their internal grids, the box around the whole selection and the plane at its centre.
 #include "editor/worldEditor.h"
 
+#include "console/sim.h"
+#include "console/simSet.h"
 #include "dgl/draw2D.h"
 #include "dgl/gFont.h"
 #include "dgl/textureManager.h"
@@ -234,6 +236,10 @@ std::vector<SceneObject*> WorldEditor::shownObjects() {
 void WorldEditor::renderEditorScene(const RectI& updateRect) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    mLastPathArrows = 0;
+    if (auto* mission = dynamic_cast<SimSet*>(Sim::lookupObject("MissionGroup"))) {
+        renderPaths(mission);
+    }
     SceneObject* over = mMouseOverObject.getObject();
     for (U32 i = 0; i < mSelection->size(); ++i) {
         if ((*mSelection)[i] != over) {

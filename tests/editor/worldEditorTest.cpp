@@ -6,6 +6,7 @@
 
 #include "console/sim.h"
 #include "editor/worldEditor.h"
+#include "game/simPath.h"
 #include "core/stringTable.h"
 #include "sim/container.h"
 #include "sim/objectTypes.h"
@@ -289,4 +290,26 @@ TEST_F(WorldEditorTest, TheDragRectangleGathersUnselectedObjectsWhoseCentresItHo
     mEditor->setDragRect(false, RectI());
     frame();
     EXPECT_EQ(mEditor->dragSelection().size(), 1u);
+}
+
+TEST_F(WorldEditorTest, MarkedPathsShowArrowsEveryTwoUnits) {
+    eval("new SimGroup(MissionGroup) { new SimGroup(Inner) { new Path(Route) { isLooping = false;"
+         "  new Marker(M1) { position = \"0 10 0\"; seqNum = 1; smoothingType = 0; };"
+         "  new Marker(M3) { position = \"20 10 0\"; seqNum = 3; smoothingType = 0; };"
+         "  new Marker(M2) { position = \"10 10 0\"; seqNum = 2; smoothingType = 0; };"
+         "}; }; };");
+    Path* route = dynamic_cast<Path*>(Sim::lookupObject("Route"));
+    ASSERT_NE(route, nullptr);
+    frame();
+    EXPECT_EQ(mEditor->lastPathArrows(), 0u);
+    // A selected marker marks its path: 20 units from the first marker to the last.
+    mEditor->selection().add(dynamic_cast<SceneObject*>(Sim::lookupObject("M2")));
+    frame();
+    EXPECT_EQ(mEditor->lastPathArrows(), 10u);
+    // Looping adds the closing leg back to the first marker.
+    eval("Route.isLooping = true;");
+    frame();
+    EXPECT_EQ(mEditor->lastPathArrows(), 20u);
+    mEditor->selection().clear();
+    eval("MissionGroup.delete();");
 }
