@@ -94,6 +94,13 @@ void URLPostObject::setBufferFileName(const char* name, const char* fileName) {
     }
 }
 
+void URLPostObject::setPostFileData(const char* name, const void* bytes, U32 length) {
+    const char* path = mPostFiles.get(name);
+    const std::string fileName = path ? path : "";
+    setBuffer(name, bytes, length);
+    setBufferFileName(name, fileName.c_str());
+}
+
 void URLPostObject::dropParam(const char* name) {
     forgetName(name);
 }

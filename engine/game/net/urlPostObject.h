@@ -58,6 +58,9 @@ public:
     // Stores a copy of the bytes, replacing an earlier buffer of that name.
     void setBuffer(const char* name, const void* bytes, U32 length);
     void setBufferFileName(const char* name, const char* fileName);
+    // The file part of that name sends a copy of the bytes in place of its file's content,
+    // under the file's name.
+    void setPostFileData(const char* name, const void* bytes, U32 length);
     // Removes the name from every kind and from the parameter order.
     void dropParam(const char* name);
     // Null when absent.
