@@ -5,34 +5,29 @@
 // there is more room there; closing reads the pick, deletes the three and tells script.
 #pragma once
 
-#include "core/vector.h"
+#include "gui/guiPopUpMenuCore.h"
 #include "gui/guiTextCtrl.h"
 #include "gui/guiTextListCtrl.h"
-
-#include <string>
-
-class GuiPopUpMenuCtrl;
-class GuiScrollCtrl;
 
 class GuiPopUpTextListCtrl : public GuiTextListCtrl {
 public:
     DECLARE_CONOBJECT(GuiPopUpTextListCtrl, GuiTextListCtrl);
 
-    void setPopUp(GuiPopUpMenuCtrl* popUp) { mPopUp = popUp; }
+    void setPopUp(PopUpMenuCore* popUp) { mPopUp = popUp; }
     bool onKeyDown(const GuiEvent& event) override;
     void onMouseDown(const GuiEvent& event) override;
     void renderCell(const Point2I& offset, const Point2I& cell, bool selected,
                     bool mouseOver) override;
 
-private:
-    GuiPopUpMenuCtrl* mPopUp = nullptr;
+protected:
+    PopUpMenuCore* mPopUp = nullptr;
 };
 
 class GuiPopUpBackgroundCtrl : public GuiControl {
 public:
     DECLARE_CONOBJECT(GuiPopUpBackgroundCtrl, GuiControl);
 
-    void setPopUp(GuiPopUpMenuCtrl* popUp, GuiPopUpTextListCtrl* list) {
+    void setPopUp(PopUpMenuCore* popUp, GuiPopUpTextListCtrl* list) {
         mPopUp = popUp;
         mTextList = list;
     }
@@ -42,30 +37,22 @@ public:
     void cancel();
 
 private:
-    GuiPopUpMenuCtrl* mPopUp = nullptr;
+    PopUpMenuCore* mPopUp = nullptr;
     GuiPopUpTextListCtrl* mTextList = nullptr;
 };
 
-class GuiPopUpMenuCtrl : public GuiTextCtrl {
+class GuiPopUpMenuCtrl : public GuiTextCtrl, public PopUpMenuCore {
 public:
     DECLARE_CONOBJECT(GuiPopUpMenuCtrl, GuiTextCtrl);
     static void registerFields();
 
-    static constexpr U32 MaxEntryText = 255;
-
-    struct PopUpEntry {
-        std::string text;
-        S32 id = 0;
-        U16 scheme = 0;
-    };
-    struct PopUpScheme {
-        S32 id = 0;
-        ColorI fontColor;
-        ColorI fontColorHL;
-        ColorI fontColorSEL;
-    };
+    using PopUpMenuCore::clear;
+    using PopUpMenuCore::setSelected;
 
     GuiPopUpMenuCtrl();
+
+    const char* popUpText() const override { return getText(); }
+    void setPopUpText(const char* text) override { setText(text); }
 
     bool onAdd() override;
     void render(const Point2I& offset, const RectI& updateRect) override;
@@ -74,47 +61,11 @@ public:
     void onMouseDown(const GuiEvent& event) override { onAction(); }
     bool onKeyDown(const GuiEvent& event) override;
     // Opens the list.
-    void onAction() override;
+    void onAction() override { openDropDown(); }
 
-    // ---- Operations added here, in their fixed order ----
-    virtual void buildDropDown();
-    // Called after a row joins an open list.
-    virtual void onRowAdded() {}
-    // Reads the pick, deletes the drop-down and tells script.
-    virtual void closeDropDown();
-
-    void addEntry(const char* text, S32 id, U16 scheme);
-    // Colours "r g b [a]"; a scheme of id 0 is ignored, one of the same id replaced.
-    void addScheme(S32 id, const char* fontColor, const char* fontColorHL,
-                   const char* fontColorSEL);
-    void clear();
-    void sort();
-    void setSelected(S32 id);
-    S32 getSelected() const;
-    S32 findText(const char* text) const;
-    const char* getTextById(S32 id) const;
-    void setEnumContent(const char* className, const char* fieldName);
-    void setReplaceText(bool on) { mReplaceText = on; }
-    bool isOpen() const { return mIsOpen; }
-    U32 entryCount() const { return mEntries.size(); }
-    GuiPopUpTextListCtrl* getTextList() const { return mTextList; }
-    // The colour a row of that id is drawn in.
-    ColorI rowColor(U32 id, bool selected, bool mouseOver) const;
-
-private:
-    void reverseList();
-    // onSelect with the entry, or onCancel; then the command.
-    void reportPick(S32 index, bool runCommand);
-
-    Vector<PopUpEntry> mEntries;
-    Vector<PopUpScheme> mSchemes;
-    S32 mSelectedIndex = -1;
-    bool mIsOpen = false;
-    bool mReplaceText = true;
-    S32 mReverseBase = 0;
-    GuiPopUpTextListCtrl* mTextList = nullptr;
-    GuiScrollCtrl* mScroll = nullptr;
-    GuiPopUpBackgroundCtrl* mBackground = nullptr;
-    S32 mMaxPopupHeight = 200;
-    U8 mAllowReverse = 0;
+    // Return, Space, Up and Down without modifiers open the list.
+    static bool isOpenKey(const GuiEvent& event);
+    // The closed chooser: a bevelled box, sunken while open, with the text justified.
+    static void renderClosed(GuiControl& control, const Point2I& offset, const char* text,
+                             bool open);
 };

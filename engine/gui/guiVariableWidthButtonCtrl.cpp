@@ -29,6 +29,9 @@ bool GuiVariableWidthButtonCtrl::onWake() {
         return false;
     }
     GuiControlProfile* profile = getProfile();
+    if (!profile->bitmapName || !*profile->bitmapName) {
+        return true; // no skin named: drawn as a plain button
+    }
     mSkin = profile->textureHandle;
     if (profile->splitBitmapArray() < SliceCount) {
         mSkin = TextureHandle();

@@ -18,7 +18,7 @@ public:
     GuiVariableWidthButtonCtrl();
 
     void render(const Point2I& offset, const RectI& updateRect) override;
-    // Fails when the profile's bitmap has fewer than twelve slices.
+    // Fails when the profile names a bitmap of fewer than twelve slices.
     bool onWake() override;
     void onSleep() override;
 
