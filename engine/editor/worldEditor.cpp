@@ -269,6 +269,18 @@ SceneObject* WorldEditor::ghostOf(SceneObject* object) {
     return dynamic_cast<SceneObject*>(server->clientGhostAt(index));
 }
 
+void WorldEditor::setHidden(SceneObject* object, bool hidden) {
+    const StringTableEntry field = internString("noShow");
+    object->setFieldByName(field, nullptr, hidden ? "1" : "0");
+    if (SceneObject* ghost = ghostOf(object)) {
+        ghost->setFieldByName(field, nullptr, hidden ? "1" : "0");
+    }
+}
+
+void WorldEditor::setLocked(SceneObject* object, bool locked) {
+    object->setFieldByName(internString("locked"), nullptr, locked ? "true" : "false");
+}
+
 // ---- Centres ------------------------------------------------------------------------------
 
 Point3F WorldEditor::boxCentre(SceneObject* object) {

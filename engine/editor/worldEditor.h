@@ -80,6 +80,9 @@ public:
     std::string objectText(SimObject* object) const;
     // The object's client ghost through the local pair; null without one.
     static SceneObject* ghostOf(SceneObject* object);
+    // "noShow" on the object and its client ghost; "locked" on the server object only.
+    static void setHidden(SceneObject* object, bool hidden);
+    static void setLocked(SceneObject* object, bool locked);
     // The mean centre of the selection used for the gizmo and the plane.
     Point3F selectionCentre();
     // The mean of the object box's corners, scaled and carried to world space.

@@ -313,3 +313,18 @@ TEST_F(WorldEditorTest, MarkedPathsShowArrowsEveryTwoUnits) {
     mEditor->selection().clear();
     eval("MissionGroup.delete();");
 }
+
+TEST_F(WorldEditorTest, HidingReachesTheGhostLockingOnlyTheServerObject) {
+    SceneObject* ghost = WorldEditor::ghostOf(mViewer);
+    ASSERT_NE(ghost, nullptr);
+    const StringTableEntry noShow = internString("noShow");
+    const StringTableEntry locked = internString("locked");
+    WorldEditor::setHidden(mViewer, true);
+    EXPECT_STREQ(mViewer->getFieldByName(noShow, nullptr), "1");
+    EXPECT_STREQ(ghost->getFieldByName(noShow, nullptr), "1");
+    WorldEditor::setHidden(mViewer, false);
+    EXPECT_STREQ(ghost->getFieldByName(noShow, nullptr), "0");
+    WorldEditor::setLocked(mViewer, true);
+    EXPECT_STREQ(mViewer->getFieldByName(locked, nullptr), "true");
+    EXPECT_STREQ(ghost->getFieldByName(locked, nullptr), "");
+}
