@@ -4,7 +4,9 @@
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
+#include "console/sim.h"
 #include "dgl/draw2D.h"
+#include "gui/screenShot.h"
 
 IMPLEMENT_CONOBJECT(GuiChunkedBitmapCtrl);
 
@@ -46,6 +48,17 @@ void GuiChunkedBitmapCtrl::setBitmap(const char* name) {
     if (awake) {
         onWake();
     }
+    markDirty();
+}
+
+void GuiChunkedBitmapCtrl::setScreenshotBitmap(const ScreenShot& shot) {
+    const GBitmap& capture = shot.getBitmap();
+    // Nothing captured yet: keep the current picture.
+    if (capture.width == 0 || capture.height == 0) {
+        return;
+    }
+    // The texture keeps its bitmap, so the same name is replaced in place next time.
+    mTexture.create("tmp_transition_bitmap", new GBitmap(capture), true);
     markDirty();
 }
 
@@ -97,4 +110,10 @@ void GuiChunkedBitmapCtrl::render(const Point2I& offset, const RectI& updateRect
 
 ConsoleMethod(GuiChunkedBitmapCtrl, setBitmap, void, 3, 3, "(fileName)") {
     object->setBitmap(argv[2]);
+}
+
+ConsoleMethod(GuiChunkedBitmapCtrl, setScreenshotBitmap, void, 3, 3, "(screenShot)") {
+    if (auto* shot = dynamic_cast<ScreenShot*>(Sim::lookupObject(argv[2]))) {
+        object->setScreenshotBitmap(*shot);
+    }
 }

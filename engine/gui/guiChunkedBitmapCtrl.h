@@ -6,6 +6,8 @@
 #include "dgl/tiledTexture.h"
 #include "gui/guiControl.h"
 
+class ScreenShot;
+
 class GuiChunkedBitmapCtrl : public GuiControl {
 public:
     DECLARE_CONOBJECT(GuiChunkedBitmapCtrl, GuiControl);
@@ -19,6 +21,8 @@ public:
 
     // Reloads through a sleep and a wake when awake.
     void setBitmap(const char* name);
+    // Shows a copy of the screenshot's memory capture as "tmp_transition_bitmap".
+    void setScreenshotBitmap(const ScreenShot& shot);
     const TiledTextureHandle& getTexture() const { return mTexture; }
 
 private:

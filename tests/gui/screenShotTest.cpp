@@ -6,6 +6,7 @@
 #include "console/sim.h"
 #include "core/memStream.h"
 #include "dgl/gBitmap.h"
+#include "gui/guiChunkedBitmapCtrl.h"
 #include "gui/screenShot.h"
 #include "support/capturedLog.h"
 
@@ -187,4 +188,27 @@ TEST_F(ScreenShotTest, TheClassNameLinksNamespacesAndOnAddIsRaised) {
     EXPECT_EQ(eval("return $added;"), eval("return Named.getId();"));
     EXPECT_EQ(eval("return Plain.className;"), "ScreenShot");
     EXPECT_EQ(eval("return Named.className;"), "Shots");
+}
+
+TEST_F(ScreenShotTest, AChunkedBitmapShowsTheMemoryCaptureOfAScreenShotOnly) {
+    eval("new ScreenShot(Shot);");
+    mCanvas->setSwapSuppressed(true);
+    mCanvas->renderScreen(false);
+    mCanvas->setSwapSuppressed(false);
+    EXPECT_EQ(eval("return Shot.shootMemory();"), "1");
+    eval("new GuiChunkedBitmapCtrl(Shown) { position = \"100 100\"; extent = \"320 240\"; };"
+         "Back.add(Shown);");
+    auto* shown = dynamic_cast<GuiChunkedBitmapCtrl*>(Sim::lookupObject("Shown"));
+    ASSERT_NE(shown, nullptr);
+    eval("Shown.setScreenshotBitmap(Back);");
+    EXPECT_EQ(shown->getTexture().getTexture(), nullptr);
+    eval("Shown.setScreenshotBitmap(Shot);");
+    ASSERT_NE(shown->getTexture().getTexture(), nullptr);
+    EXPECT_EQ(shown->getTexture().getTexture()->width, 320u);
+
+    clearWindow();
+    mCanvas->renderScreen(false);
+    WindowPixels pixels;
+    EXPECT_EQ(pixels.at(100 + 5, 100 + 5), Blue);
+    EXPECT_EQ(pixels.at(100 + 20, 100 + 20), Red);
 }
