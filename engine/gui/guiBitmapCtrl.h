@@ -28,6 +28,8 @@ public:
     Point2I pictureSize();
     void setModulationColor(const ColorI& color) { mModulationColor = color; }
     const ColorI& getModulationColor() const { return mModulationColor; }
+    void setRotRadians(F32 radians) { mRotRadians = radians; }
+    F32 getRotRadians() const { return mRotRadians; }
 
 protected:
     void loadPending();
