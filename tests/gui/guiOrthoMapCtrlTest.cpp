@@ -63,6 +63,21 @@ TEST_F(OrthoMapTest, AMarkerCentresOnItsObjectsMapPoint) {
     EXPECT_EQ(eval("return Marker.position;"), "3 4");
 }
 
+TEST_F(OrthoMapTest, HeightShiftsTheMapPointAndTheHeadingTurnsTheMarker) {
+    const S32 id = makeThing(Point3F(0.3f, 0.5f, 2.0f));
+    // A quarter turn to the left: forward is -x.
+    auto* thing = dynamic_cast<SceneObject*>(Sim::lookupObjectById(SimObjectId(id)));
+    Matrix44F transform = thing->getTransform();
+    transform.setColumn(0, Point3F(0.0f, 1.0f, 0.0f));
+    transform.setColumn(1, Point3F(-1.0f, 0.0f, 0.0f));
+    thing->setTransform(transform);
+    eval("Map.unitAltitudeOffset = \"0.1 0 0\"; Marker.worldObject = " + std::to_string(id) +
+         ";");
+    frame();
+    EXPECT_EQ(eval("return Marker.position;"), "95 47");
+    EXPECT_NEAR(mMarker->getRotRadians(), F32(1.5 * M_PI), 1e-5f);
+}
+
 TEST_F(OrthoMapTest, UntiedMarkersOrOnesWhoseObjectIsGoneStay) {
     eval("Marker.position = \"7 8\";");
     frame();
