@@ -48,6 +48,8 @@ public:
 
     bool onAdd() override;
     void onRemove() override;
+    // The spacing of the lines the world editor draws through a trigger.
+    F32 editorGridSpacing() override { return 0.3f; }
     void onDeleteNotify(SimObject* object) override;
     bool onNewDataBlock(GameBaseData* dataBlock) override;
     void setTransform(const Matrix44F& transform) override;

@@ -328,3 +328,34 @@ TEST_F(WorldEditorTest, HidingReachesTheGhostLockingOnlyTheServerObject) {
     EXPECT_STREQ(mViewer->getFieldByName(locked, nullptr), "true");
     EXPECT_STREQ(ghost->getFieldByName(locked, nullptr), "");
 }
+
+namespace {
+
+// A box with a trigger's internal grid spacing.
+class GridBox : public ColouredBox {
+public:
+    explicit GridBox(F32 side)
+        : ColouredBox(Box3F(Point3F(0, 0, 0), Point3F(side, side, side)), ColorF(1, 0, 0, 1)) {}
+    F32 editorGridSpacing() override { return 0.3f; }
+};
+
+} // namespace
+
+TEST_F(WorldEditorTest, InternalGridsWidenPastThreeThousandLines) {
+    mEditor->internalGridAxis[2] = true;
+    // 2.95 / 0.3 gives 10 rows and columns; 30 / 0.3 would need 10,201 lines.
+    for (F32 side : {2.95f, 30.0f}) {
+        SCOPED_TRACE(side);
+        GridBox box(side);
+        mEditor->renderPlane = false;
+        mEditor->selection().add(&box);
+        frame();
+        if (side < 3.0f) {
+            EXPECT_EQ(mEditor->lastGridLines(), 100u);
+        } else {
+            EXPECT_LE(mEditor->lastGridLines(), 3000u);
+            EXPECT_GT(mEditor->lastGridLines(), 3000u * 100 / 121);
+        }
+        mEditor->selection().clear();
+    }
+}
