@@ -38,7 +38,13 @@ AnalyticObject::AnalyticObject()
     : mAccount(Con::getVariableValue("Pref::Analytic::Account")),
       mBaseDomain(Con::getVariableValue("Pref::Analytic::Domain")) {}
 
-AnalyticObject::~AnalyticObject() = default;
+AnalyticObject::~AnalyticObject() { dropRequest(); }
+
+void AnalyticObject::dropRequest() {
+    if (URLPostObject* request = mRequest.getObject()) {
+        request->deleteSelf();
+    }
+}
 
 AnalyticObject* AnalyticObject::get() {
     if (gAnalytic.isNull()) {
@@ -112,7 +118,7 @@ void AnalyticObject::sendHit() {
     if (mNewSession) {
         startSession();
     }
-    mRequest.reset();
+    dropRequest();
     const std::string hash = std::to_string(currentDomainHash());
     const std::string firstTime = std::to_string(numberOf(FirstTimeVariable));
     mCookieText = "__utma=" + hash + "." + std::to_string(U32(numberOf(UniqueIdVariable))) +
@@ -122,8 +128,8 @@ void AnalyticObject::sendHit() {
                   firstTime + ".1.1.utmcsr=(direct)|utmccn=(direct)|utmcmd=(none);";
     const U32 hitId = U32(currentTimeSeconds()) ^ domainHash(mCookieText.c_str());
 
-    mRequest.reset(new URLPostObject);
-    URLPostObject* request = mRequest.get();
+    URLPostObject* request = new URLPostObject;
+    mRequest = request;
     request->setScriptCallbacks(false);
     request->setKeepParameterOrder(true);
     request->setAutoParseResults(false);

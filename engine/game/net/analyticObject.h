@@ -9,12 +9,11 @@
 #pragma once
 
 #include "console/simObject.h"
+#include "console/simObjectPtr.h"
 #include "core/stringTable.h"
+#include "game/net/urlPostObject.h"
 
-#include <memory>
 #include <string>
-
-class URLPostObject;
 
 class AnalyticObject : public SimObject {
 public:
@@ -38,14 +37,17 @@ public:
     const char* getReferrer() const { return mReferrer.c_str(); }
     const char* getCookieText() const { return mCookieText.c_str(); }
     S32 getSessionPageViews() const { return mSessionPageViews; }
-    URLPostObject* getRequest() const { return mRequest.get(); }
+    URLPostObject* getRequest() const { return mRequest.getObject(); }
 
 private:
     U32 currentDomainHash();
     void startSession();
     void sendHit();
+    void dropRequest();
 
-    std::unique_ptr<URLPostObject> mRequest;
+    // The last hit; held weakly, as the transfer layer deletes the transfers it still
+    // drives when it shuts down.
+    SimObjectPtr<URLPostObject> mRequest;
     std::string mAccount;
     std::string mBaseDomain;
     std::string mReferrer;
