@@ -468,6 +468,11 @@ F32 ShapeBase::getEnergyPercent() const {
     return maximum > 0.0f ? getEnergyLevel() / maximum : 0.0f;
 }
 
+const char* ShapeBase::getShapeName() const {
+    const TaggedStringTable* table = TaggedStringTable::get();
+    return table && mShapeNameTag ? table->textOf(mShapeNameTag) : nullptr;
+}
+
 F32 ShapeBase::getDamagePercent() const {
     const F32 maximum = mShapeData ? mShapeData->maxDamage : 0.0f;
     return maximum > 0.0f ? mDamage / maximum : 0.0f;

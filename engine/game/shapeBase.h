@@ -360,6 +360,8 @@ public:
     // A fade of seconds (held to at most 1 s on the wire) after a delay.
     void startFade(F32 seconds, F32 delaySeconds, bool fadeOut);
     void setShapeName(const char* name);
+    // The shown name, or null without one.
+    const char* getShapeName() const;
     // Sets a thread's sequence; sequences beyond MaxSequenceIndex or the shape are refused.
     bool setThreadSequence(U32 slot, S32 sequence, bool reset);
     bool playThread(U32 slot);

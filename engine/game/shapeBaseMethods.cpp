@@ -514,9 +514,7 @@ ConsoleMethod(ShapeBase, setShapeName, void, 3, 3, "(name)") {
 }
 
 ConsoleMethod(ShapeBase, getShapeName, const char*, 2, 2, "()") {
-    const TaggedStringTable* table = TaggedStringTable::get();
-    const char* name =
-        table && object->shapeNameTag() ? table->textOf(object->shapeNameTag()) : nullptr;
+    const char* name = object->getShapeName();
     return name ? name : "";
 }
 
