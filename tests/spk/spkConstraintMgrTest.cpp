@@ -17,7 +17,7 @@
 
 namespace {
 
-spkConstraintSpec spec(const char* text, bool onServer = true, bool onClient = true) {
+spkConstraintSpec definitionOf(const char* text, bool onServer = true, bool onClient = true) {
     spkConstraintSpec definition;
     definition.parse(text, onServer, onClient);
     return definition;
@@ -50,10 +50,11 @@ TEST(spkConstraintMgrTest, DefinitionsOfOneSourceMakeOneSourceWithItsNodes) {
     spkConstraintMgr manager;
     manager.defineConstraint(spkConstraintMgr::PredefObject, name("caster"));
     manager.defineConstraint(spkConstraintMgr::PredefPoint, name("target"));
-    manager.initConstraintDefs({spec("caster.#history(0.5)"), spec("caster.#history(1.0/60)"),
-                                spec("caster.mount1"), spec("caster.mount0"), spec("target"),
-                                spec("target", false, true), spec("nobody")},
-                               true);
+    manager.initConstraintDefs(
+        {definitionOf("caster.#history(0.5)"), definitionOf("caster.#history(1.0/60)"),
+         definitionOf("caster.mount1"), definitionOf("caster.mount0"), definitionOf("target"),
+         definitionOf("target", false, true), definitionOf("nobody")},
+        true);
     ASSERT_EQ(manager.sourceCount(), 2u);
     const S32 caster = manager.findSourceIndex(name("caster"));
     ASSERT_GE(caster, 0);
@@ -64,22 +65,22 @@ TEST(spkConstraintMgrTest, DefinitionsOfOneSourceMakeOneSourceWithItsNodes) {
     EXPECT_EQ(base->definition().sampleRate, 60);
     EXPECT_EQ(manager.constraintAt(U32(caster), 1)->constraintKind(), spkConstraint::ShapeNodeKind);
     // The nodes follow the base in a fixed order of their names.
-    const spkConstraintId mount0 = manager.getConstraintId(spec("caster.mount0"));
-    const spkConstraintId mount1 = manager.getConstraintId(spec("caster.mount1"));
+    const spkConstraintId mount0 = manager.getConstraintId(definitionOf("caster.mount0"));
+    const spkConstraintId mount1 = manager.getConstraintId(definitionOf("caster.mount1"));
     EXPECT_EQ(spkConstraintMgr::sourceOf(mount1), caster);
     EXPECT_EQ(spkConstraintMgr::positionOf(mount0) + spkConstraintMgr::positionOf(mount1), 3u);
-    EXPECT_EQ(manager.getConstraintId(spec("caster.mount7")), spkConstraintMgr::NullId);
-    EXPECT_EQ(manager.getConstraintId(spec("nobody")), spkConstraintMgr::NullId);
-    EXPECT_EQ(manager.getConstraint(manager.getConstraintId(spec("caster"))), nullptr)
+    EXPECT_EQ(manager.getConstraintId(definitionOf("caster.mount7")), spkConstraintMgr::NullId);
+    EXPECT_EQ(manager.getConstraintId(definitionOf("nobody")), spkConstraintMgr::NullId);
+    EXPECT_EQ(manager.getConstraint(manager.getConstraintId(definitionOf("caster"))), nullptr)
         << "nothing bound yet";
 }
 
 TEST(spkConstraintMgrTest, ASourceTakesTheKindOfWhatItIsBoundTo) {
     spkConstraintMgr manager;
     manager.defineConstraint(spkConstraintMgr::PredefObject, name("caster"));
-    manager.initConstraintDefs({spec("caster"), spec("caster.mount0")}, true);
-    const spkConstraintId id = manager.getConstraintId(spec("caster"));
-    const spkConstraintId node = manager.getConstraintId(spec("caster.mount0"));
+    manager.initConstraintDefs({definitionOf("caster"), definitionOf("caster.mount0")}, true);
+    const spkConstraintId id = manager.getConstraintId(definitionOf("caster"));
+    const spkConstraintId node = manager.getConstraintId(definitionOf("caster.mount0"));
 
     EXPECT_NE(manager.setReferencePoint(name("caster"), Point3F(1, 2, 3)),
               spkConstraintMgr::NullId);
@@ -110,9 +111,10 @@ TEST(spkConstraintMgrTest, ASourceTakesTheKindOfWhatItIsBoundTo) {
 TEST(spkConstraintMgrTest, AnObjectKnownByItsScopeIdIsBoundWhenItArrivesAndAgainLater) {
     spkConstraintMgr manager;
     manager.defineConstraint(spkConstraintMgr::PredefObject, name("target"));
-    manager.initConstraintDefs({spec("target.#center")}, false);
+    manager.initConstraintDefs({definitionOf("target.#center")}, false);
     manager.setReferenceObjectByScopeId(name("target"), 77, false);
-    spkConstraint* constraint = manager.getConstraint(manager.getConstraintId(spec("target")));
+    spkConstraint* constraint =
+        manager.getConstraint(manager.getConstraintId(definitionOf("target")));
     ASSERT_NE(constraint, nullptr) << "defined by its scope id";
     EXPECT_FALSE(constraint->isValid());
     EXPECT_TRUE(constraint->isWaiting());
@@ -154,9 +156,10 @@ TEST(spkConstraintMgrTest, AWaitingConstraintFindsAnObjectRegisteredAlready) {
     Sparkwork::registerScopeAlwaysObject(ghost);
     spkConstraintMgr manager;
     manager.defineConstraint(spkConstraintMgr::PredefObject, name("target"));
-    manager.initConstraintDefs({spec("target")}, false);
+    manager.initConstraintDefs({definitionOf("target")}, false);
     manager.setReferenceObjectByScopeId(name("target"), 91, false);
-    spkConstraint* constraint = manager.getConstraint(manager.getConstraintId(spec("target")));
+    spkConstraint* constraint =
+        manager.getConstraint(manager.getConstraintId(definitionOf("target")));
     ASSERT_NE(constraint, nullptr);
     EXPECT_EQ(constraint->getSceneObject(), ghost);
     EXPECT_EQ(manager.waitingCount(), 0u);
@@ -167,11 +170,12 @@ TEST(spkConstraintMgrTest, AWaitingConstraintFindsAnObjectRegisteredAlready) {
 TEST(spkConstraintMgrTest, AHistorySourceIsSeenWithItsLag) {
     spkConstraintMgr manager;
     manager.defineConstraint(spkConstraintMgr::PredefObject, name("caster"));
-    manager.initConstraintDefs({spec("caster.#history(0.5/10)")}, true);
+    manager.initConstraintDefs({definitionOf("caster.#history(0.5/10)")}, true);
     SceneObject* object = placeObject("MovingRock", Point3F(0, 0, 0));
     manager.setStartTime(1000);
     manager.setReferenceObject(name("caster"), object);
-    spkConstraint* constraint = manager.getConstraint(manager.getConstraintId(spec("caster")));
+    spkConstraint* constraint =
+        manager.getConstraint(manager.getConstraintId(definitionOf("caster")));
     ASSERT_NE(constraint, nullptr);
     for (U32 ms = 1000; ms <= 1400; ms += 100) {
         Matrix44F transform;
@@ -189,9 +193,10 @@ TEST(spkConstraintMgrTest, AHistorySourceIsSeenWithItsLag) {
 TEST(spkConstraintMgrTest, SceneNamesTravelWithTheirGhostIndexes) {
     SceneObject* gate = placeObject("Gate", Point3F(0, 0, 7));
     spkConstraintMgr server;
-    server.initConstraintDefs({spec("#scene.Gate", true, true), spec("#scene.Door", false, true),
-                               spec("#scene.Gate.mount0", false, true),
-                               spec("#scene.ServerOnly", true, false)},
+    server.initConstraintDefs({definitionOf("#scene.Gate", true, true),
+                               definitionOf("#scene.Door", false, true),
+                               definitionOf("#scene.Gate.mount0", false, true),
+                               definitionOf("#scene.ServerOnly", true, false)},
                               true);
     ASSERT_EQ(server.sourceCount(), 1u) << "the gate runs on the server; it is no shape";
     EXPECT_EQ(server.constraintAt(0, 0)->getSceneObject(), gate);
@@ -209,7 +214,7 @@ TEST(spkConstraintMgrTest, SceneNamesTravelWithTheirGhostIndexes) {
     EXPECT_EQ(client.findSceneObject(name("ConstraintNone")), nullptr);
 
     CapturedLog log;
-    client.initConstraintDefs({spec("#scene.Door", false, true)}, false);
+    client.initConstraintDefs({definitionOf("#scene.Door", false, true)}, false);
     EXPECT_EQ(client.sourceCount(), 0u);
     EXPECT_EQ(log.containing("failed to find scene constraint source, \"Door\" on client.").size(),
               1u);
