@@ -59,15 +59,6 @@ F32 largestComponent(const Point3F& p) {
     return std::max(p.x, std::max(p.y, p.z));
 }
 
-// The distance from point to the nearest point of the box; 0 inside it.
-F32 distanceToBox(const Point3F& point, const Box3F& box) {
-    Point3F nearest;
-    nearest.x = std::clamp(point.x, box.min.x, box.max.x);
-    nearest.y = std::clamp(point.y, box.min.y, box.max.y);
-    nearest.z = std::clamp(point.z, box.min.z, box.max.z);
-    return (point - nearest).length();
-}
-
 F32 fogAt(SceneRenderPass* pass, F32 distance, F32 heightDifference) {
     return pass ? pass->fogAmount(distance, heightDifference) : 0.0f;
 }

@@ -33,10 +33,6 @@ ConsoleFunction(setShadowDetailLevel, void, 2, 2, "(level)") {
 
 namespace {
 
-F32 largestComponent(const Point3F& p) {
-    return std::max(std::fabs(p.x), std::max(std::fabs(p.y), std::fabs(p.z)));
-}
-
 Point3F normalised(const Point3F& p) {
     const F32 length = p.length();
     return length > 0.0f ? p * (1.0f / length) : p;

@@ -28,10 +28,6 @@
 
 namespace {
 
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
-
 class AudioEmitterTest : public testing::Test {
 protected:
     void SetUp() override {

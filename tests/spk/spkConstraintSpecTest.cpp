@@ -42,14 +42,14 @@ TEST(spkConstraintSpecTest, TheNamesPickTheKindNameAndNode) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        spkConstraintSpec spec;
-        spec.parse(c.text, c.onServer, true);
-        EXPECT_EQ(spec.kind, c.kind);
-        EXPECT_EQ(spec.isDefined(), c.kind != spkConstraintSpec::Undefined);
-        EXPECT_STRCASEEQ(text(spec.name), c.name);
-        EXPECT_STRCASEEQ(text(spec.nodeName), c.node);
-        EXPECT_EQ(spec.useBoxCenter, c.center);
-        EXPECT_EQ(spec.runsOnServer, c.onServer);
+        spkConstraintSpec definition;
+        definition.parse(c.text, c.onServer, true);
+        EXPECT_EQ(definition.kind, c.kind);
+        EXPECT_EQ(definition.isDefined(), c.kind != spkConstraintSpec::Undefined);
+        EXPECT_STRCASEEQ(text(definition.name), c.name);
+        EXPECT_STRCASEEQ(text(definition.nodeName), c.node);
+        EXPECT_EQ(definition.useBoxCenter, c.center);
+        EXPECT_EQ(definition.runsOnServer, c.onServer);
     }
 }
 
@@ -69,20 +69,20 @@ TEST(spkConstraintSpecTest, TheHistoryPartGivesLagAndRate) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        spkConstraintSpec spec;
-        spec.parse(c.text, true, true);
-        EXPECT_FLOAT_EQ(spec.historyTime, c.time);
-        EXPECT_EQ(spec.sampleRate, c.rate);
+        spkConstraintSpec definition;
+        definition.parse(c.text, true, true);
+        EXPECT_FLOAT_EQ(definition.historyTime, c.time);
+        EXPECT_EQ(definition.sampleRate, c.rate);
     }
 }
 
 TEST(spkConstraintSpecTest, ThePartsAfterTheEighthStayInIt) {
     // Eight parts at most: the rest, dots included, makes the eighth, so the node of a
     // scene source past seven dots is never split off.
-    spkConstraintSpec spec;
-    spec.parse("#scene.a.b.c.d.e.f.g.h", true, true);
-    EXPECT_EQ(spec.kind, spkConstraintSpec::Scene);
-    EXPECT_STRCASEEQ(spec.nodeName, "b");
+    spkConstraintSpec definition;
+    definition.parse("#scene.a.b.c.d.e.f.g.h", true, true);
+    EXPECT_EQ(definition.kind, spkConstraintSpec::Scene);
+    EXPECT_STRCASEEQ(definition.nodeName, "b");
     // A dot inside the history part's parentheses does not split it.
     spkConstraintSpec lagged;
     lagged.parse("x.y.#history(0.75/15)", true, true);

@@ -28,12 +28,6 @@ Point3F column(const Matrix44F& m, U32 i) {
     return c;
 }
 
-Point3F cross(const Point3F& a, const Point3F& b) {
-    Point3F c;
-    mCrossProduct(a, b, c);
-    return c;
-}
-
 } // namespace
 
 FlyingVehicle::FlyingVehicle() {
