@@ -61,6 +61,7 @@ public:
     void setReplaceText(bool on) { mReplaceText = on; }
     bool isOpen() const { return mIsOpen; }
     U32 entryCount() const { return mEntries.size(); }
+    const PopUpEntry& entryAt(U32 index) const { return mEntries[index]; }
     GuiPopUpTextListCtrl* getTextList() const { return mTextList; }
     GuiControlProfile* popUpProfile() const;
     // The colour a row of that id is drawn in.

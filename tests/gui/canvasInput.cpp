@@ -34,6 +34,15 @@ void CanvasInput::click(const Point2I& point, U16 button) {
     release(button);
 }
 
+bool CanvasInput::wheel(bool up) {
+    InputEvent event;
+    event.deviceType = InputEvent::MouseDevice;
+    event.objType = InputEvent::ZAxis;
+    event.action = InputEvent::Move;
+    event.fValue = up ? 1.0f : -1.0f;
+    return mCanvas->dispatchInputEvent(event);
+}
+
 bool CanvasInput::keyMake(U16 code, U8 modifiers, U16 character) {
     return mCanvas->dispatchInputEvent(makeKeyEvent(code, InputEvent::Make, modifiers, character));
 }

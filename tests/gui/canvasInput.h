@@ -15,6 +15,8 @@ public:
     bool release(U16 button = 0);
     // Moves there, presses and releases.
     void click(const Point2I& point, U16 button = 0);
+    // One wheel step, away from the user when up.
+    bool wheel(bool up);
     // A make and, unless held, a break of the key.
     bool key(U16 code, U8 modifiers = 0, U16 character = 0);
     bool keyMake(U16 code, U8 modifiers = 0, U16 character = 0);
