@@ -40,6 +40,6 @@ public:
     // Draws the kept polygons: filled in translucent red, then outlined in grey.
     void debugDraw() const;
 
-private:
+protected:
     PolygonClipTables mTables;
 };

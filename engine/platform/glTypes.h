@@ -35,8 +35,10 @@ constexpr GLboolean GL_FALSE = 0;
 constexpr GLboolean GL_TRUE = 1;
 
 constexpr GLenum GL_NO_ERROR = 0;
+constexpr GLbitfield GL_CURRENT_BIT = 0x00000001;
 constexpr GLbitfield GL_DEPTH_BUFFER_BIT = 0x00000100;
 constexpr GLbitfield GL_STENCIL_BUFFER_BIT = 0x00000400;
+constexpr GLbitfield GL_ENABLE_BIT = 0x00002000;
 constexpr GLbitfield GL_COLOR_BUFFER_BIT = 0x00004000;
 constexpr GLbitfield GL_ALL_ATTRIB_BITS = 0x000FFFFF;
 constexpr GLbitfield GL_CLIENT_ALL_ATTRIB_BITS = 0xFFFFFFFF;
