@@ -30,7 +30,7 @@ protected:
              "  $menuLog = $menuLog @ \"item \" @ %itemId @ \" \" @ %itemText @ \";\"; }"
              "Bar.addMenu(File, 1); Bar.addMenu(Edit, 2); Bar.addMenu(\"Empty\", 3);"
              "Bar.addMenuItem(File, Hidden, 10); Bar.setMenuItemVisible(File, Hidden, false);"
-             "Bar.addMenuItem(File, Open, 11, \"ctrl o\"); Bar.addMenuItem(File, \"Quit\", 12);"
+             "Bar.addMenuItem(File, \"Open\", 11, \"ctrl o\"); Bar.addMenuItem(File, \"Quit\", 12);"
              "Bar.addMenuItem(Edit, \"-\", 20); Bar.addMenuItem(Edit, \"-grey\", 21);"
              "Bar.addMenuItem(Edit, Copy, 22, \"ctrl c\", 5);"
              "Bar.addMenuItem(Empty, Gone, 30); Bar.setMenuItemVisible(3, Gone, 0);");
