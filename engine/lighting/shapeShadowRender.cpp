@@ -4,6 +4,7 @@
 
 #include "collision/clippedPolyList.h"
 #include "dgl/gBitmap.h"
+#include "dgl/shadowBits.h"
 #include "lighting/lightingPreferences.h"
 #include "platform/glEntryTable.h"
 #include "sim/container.h"
@@ -241,28 +242,10 @@ void ShapeShadow::uploadMask() {
     if (!bitmap || size == 0) {
         return;
     }
-    auto lit = [this](S32 x, S32 y) -> U32 {
-        if (x < 0 || y < 0 || x >= S32(size) || y >= S32(size)) {
-            return 0;
-        }
-        const U32 bit = U32(y) * size + U32(x);
-        return (gMaskBits[bit >> 5] >> (bit & 31)) & 1u ? 255u : 0u;
-    };
-    for (S32 y = 0; y < S32(size); ++y) {
-        U8* out = bitmap->pixelAddress(0, U32(y));
-        for (S32 x = 0; x < S32(size); ++x) {
-            if (!blur) {
-                out[x] = U8(lit(x, y));
-                continue;
-            }
-            U32 sum = 0;
-            for (S32 dy = -1; dy <= 1; ++dy) {
-                for (S32 dx = -1; dx <= 1; ++dx) {
-                    sum += lit(x + dx, y + dy);
-                }
-            }
-            out[x] = U8(sum / 9);
-        }
+    if (blur) {
+        blurBitsToAlpha(gMaskBits, bitmap->pixelAddress(0, 0), size);
+    } else {
+        expandBitsToAlpha(gMaskBits, bitmap->pixelAddress(0, 0), size);
     }
     texture.reuploadFrom(bitmap.get());
 }

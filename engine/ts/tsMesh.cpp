@@ -1,5 +1,4 @@
-// TSMesh: the mesh factory, normals by frame, the triangle count and the shadow slot that
-// the drawing code fills.
+// TSMesh: the mesh factory, normals by frame and the triangle count.
 #include "ts/tsMesh.h"
 
 #include "core/log.h"
@@ -17,9 +16,6 @@ PrimitiveAssembly TSMesh::chosenAssembly() {
     }
     return smJoinStrips ? PrimitiveAssembly::JoinedStrips : PrimitiveAssembly::SeparateStrips;
 }
-
-void TSMesh::rasterizeShadow(S32 frame, const Matrix44F& projection, S32 bitmapSize, U32* bits,
-                             TSMaterialList* materials) {}
 
 S32 TSMesh::triangleCount() const {
     return countTriangles(primitives.address, primitives.count);

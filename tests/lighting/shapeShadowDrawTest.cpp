@@ -190,8 +190,9 @@ TEST_F(ShapeShadowDraw, UploadedMaskExpandsAndBlursTheBits) {
     mShadow->clearMask();
     ShapeShadow::setMaskBit(10, 10);
     mShadow->uploadMask();
-    EXPECT_EQ(*mShadow->bitmap->pixelAddress(10, 10), 255u / 9u);
-    EXPECT_EQ(*mShadow->bitmap->pixelAddress(11, 9), 255u / 9u);
+    EXPECT_EQ(*mShadow->bitmap->pixelAddress(10, 10), 0x33u);
+    EXPECT_EQ(*mShadow->bitmap->pixelAddress(11, 10), 0x22u);
+    EXPECT_EQ(*mShadow->bitmap->pixelAddress(11, 9), 0x11u);
     EXPECT_EQ(*mShadow->bitmap->pixelAddress(12, 10), 0u);
 
     mShadow->blur = false;
