@@ -78,12 +78,16 @@ public:
     static std::vector<S32> registerList(const char* text);
 
     // ---- Output (terraformerOutput.cpp) ----
+    // Writes the register into the heights of "Terrain"; false without it.
     bool setTerrain(S32 r);
     void terrainData(S32 r);
     void terrainFile(S32 r, const char* name);
     bool setMaterials(const char* registers, const char* materials);
     bool saveGreyscale(S32 r, const char* fileName);
     bool loadGreyscale(S32 r, const char* fileName);
+    // The register from a picture's first three bytes a pixel, bottom row first; false,
+    // with the register unchanged, for a picture smaller than the register or not RGB.
+    bool readGreyscale(S32 r, const GBitmap& image);
     void saveHeightField(S32 r, const char* fileName);
     // The camera (the control object of the local client's server-side connection).
     bool getCameraPosition(Point3F& position) const;

@@ -3,6 +3,7 @@
 #include "editor/terraformer.h"
 
 #include "console/consoleFunctions.h"
+#include "console/consoleTypeText.h"
 #include "math/mFilterCurve.h"
 #include "platform/platformString.h"
 
@@ -137,4 +138,56 @@ ConsoleMethod(Terraformer, maskWater, bool, 6, 6, "(src, dst, useMask, mask)") {
 ConsoleMethod(Terraformer, mergeMasks, bool, 4, 4, "(registers, dst)") {
     object->mergeMasks(argv[2], stringToInt(argv[3]));
     return true;
+}
+
+// ---- Terrain, files, camera and previews --------------------------------------------------
+
+ConsoleMethod(Terraformer, setTerrain, bool, 3, 3, "(register)") {
+    return object->setTerrain(stringToInt(argv[2]));
+}
+
+ConsoleMethod(Terraformer, terrainData, bool, 3, 3, "(register)") {
+    object->terrainData(stringToInt(argv[2]));
+    return true;
+}
+
+ConsoleMethod(Terraformer, terrainFile, bool, 4, 4, "(register, terrainFile)") {
+    object->terrainFile(stringToInt(argv[2]), argv[3]);
+    return true;
+}
+
+ConsoleMethod(Terraformer, setMaterials, bool, 4, 4, "(registers, materials)") {
+    return object->setMaterials(argv[2], argv[3]);
+}
+
+ConsoleMethod(Terraformer, saveGreyscale, bool, 4, 4, "(register, fileName)") {
+    return object->saveGreyscale(stringToInt(argv[2]), argv[3]);
+}
+
+ConsoleMethod(Terraformer, loadGreyscale, bool, 4, 4, "(register, fileName)") {
+    return object->loadGreyscale(stringToInt(argv[2]), argv[3]);
+}
+
+ConsoleMethod(Terraformer, saveHeightField, bool, 4, 4, "(register, fileName)") {
+    object->saveHeightField(stringToInt(argv[2]), argv[3]);
+    return true;
+}
+
+ConsoleMethod(Terraformer, getCameraPosition, const char*, 2, 2, "()") {
+    Point3F position;
+    object->getCameraPosition(position);
+    return Con::formatReturnText(64, "%f %f %f", position.x, position.y, position.z);
+}
+
+ConsoleMethod(Terraformer, setCameraPosition, void, 4, 5, "(x, y, [z])") {
+    object->setCameraPosition(stringToFloat(argv[2]), stringToFloat(argv[3]),
+                              argc > 4 ? stringToFloat(argv[4]) : 0.0f);
+}
+
+ConsoleMethod(Terraformer, preview, void, 4, 4, "(control, register)") {
+    object->preview(argv[2], stringToInt(argv[3]), false);
+}
+
+ConsoleMethod(Terraformer, previewScaled, void, 4, 4, "(control, register)") {
+    object->preview(argv[2], stringToInt(argv[3]), true);
 }
