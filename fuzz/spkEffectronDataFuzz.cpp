@@ -25,6 +25,6 @@ FUZZ_SEEDS(seeds) {
     spkEffectronData listed;
     listed.duration = 2.0f;
     listed.numLoops = -1;
-    listed.effects.push_back(nullptr);
+    listed.addEffect(nullptr);
     seeds.add("listed.bin", packedDataBlock(listed));
 }

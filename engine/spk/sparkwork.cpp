@@ -5,6 +5,7 @@
 #include "spk/spkChoreographer.h"
 #include "spk/sparkworkPreferences.h"
 #include "spk/spkParticlePaths.h"
+#include "spk/spkSelectron.h"
 #include "spk/spkZodiacList.h"
 
 #include "game/gameConnection.h"
@@ -44,6 +45,18 @@ bool removeFrom(Vector<spkChoreographer*>& list, spkChoreographer* choreographer
     return false;
 }
 
+Vector<spkSelectronData*>& selectronData() {
+    static Vector<spkSelectronData*>* list = new Vector<spkSelectronData*>;
+    return *list;
+}
+
+void clearSelectronData() {
+    for (spkSelectronData* data : selectronData()) {
+        data->setInRegistry(false);
+    }
+    selectronData().clear();
+}
+
 // Every listed object leaves the registry, its in-registry flag cleared.
 void clearScopeAlwaysObjects() {
     for (NetObject* object : registeredObjects()) {
@@ -76,6 +89,7 @@ void Sparkwork::shutdown() {
     clearScopeAlwaysObjects();
     serverChoreographers().clear();
     clientChoreographers().clear();
+    clearSelectronData();
     spkZodiacList::removeHooks();
     spkParticlePaths::remove();
 }
@@ -120,6 +134,35 @@ spkChoreographer* Sparkwork::findClientChoreographer(U32 id) {
     for (spkChoreographer* choreographer : clientChoreographers()) {
         if (choreographer->choreographerId() == id) {
             return choreographer;
+        }
+    }
+    return nullptr;
+}
+
+void Sparkwork::registerSelectronData(spkSelectronData* data) {
+    if (!data || data->isInRegistry()) {
+        return;
+    }
+    selectronData().pushBack(data);
+    data->setInRegistry(true);
+}
+
+void Sparkwork::unregisterSelectronData(spkSelectronData* data) {
+    Vector<spkSelectronData*>& list = selectronData();
+    for (U32 i = 0; i < list.size(); ++i) {
+        if (list[i] == data) {
+            list.eraseAt(i);
+            data->setInRegistry(false);
+            return;
+        }
+    }
+    Con::logError("Sparkwork::unregisterSelectronData() -- failed to find selectron in list.");
+}
+
+spkSelectronData* Sparkwork::findSelectronData(U32 typeMask, U8 style) {
+    for (spkSelectronData* data : selectronData()) {
+        if (data->serves(typeMask, style)) {
+            return data;
         }
     }
     return nullptr;
@@ -180,6 +223,7 @@ void Sparkwork::endMissionNotify() {
         choreographer->clearChoreographerId();
     }
     clientChoreographers().clear();
+    clearSelectronData();
 }
 
 void Sparkwork::notifyClientZoneIn() {

@@ -7,6 +7,7 @@
 class GameConnection;
 class NetObject;
 class spkChoreographer;
+class spkSelectronData;
 
 class Sparkwork {
 public:
@@ -24,6 +25,12 @@ public:
     static void addClientChoreographer(spkChoreographer* choreographer);
     static void unregisterClientChoreographer(spkChoreographer* choreographer);
     static spkChoreographer* findClientChoreographer(U32 id);
+
+    // Client: the selectron datablocks preloaded here, each once (its in-registry flag set
+    // while listed); the first serving a selection style for an object's types.
+    static void registerSelectronData(spkSelectronData* data);
+    static void unregisterSelectronData(spkSelectronData* data);
+    static spkSelectronData* findSelectronData(U32 typeMask, U8 style);
 
     // The objects whose effects the pack follows by their effect ids; each once. A client
     // object registered binds the constraints of client choreographers waiting for it.

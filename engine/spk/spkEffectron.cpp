@@ -25,7 +25,6 @@ IMPLEMENT_CO_NETOBJECT(spkEffectron);
 
 namespace {
 
-constexpr U32 IdBits = 12;
 constexpr F32 TickSeconds = 0.032f;
 const StringTableEntry CameraName = internString("camera");
 const StringTableEntry ListenerName = internString("listener");
@@ -73,21 +72,7 @@ bool spkEffectronData::preloadResources(bool server, char* errorText, U32 errorT
     if (!Parent::preloadResources(server, errorText, errorTextSize)) {
         return false;
     }
-    if (!mIdsPending) {
-        return true;
-    }
-    mIdsPending = false;
-    effects.clear();
-    for (SimObjectId id : mEffectIds) {
-        spkEffectWrapperData* effect = nullptr;
-        if (id != 0) {
-            effect = dynamic_cast<spkEffectWrapperData*>(Sim::lookupObjectById(id));
-            if (!effect) {
-                Con::logError("spkEffectronData::preload() -- bad datablockId: 0x%x", id);
-            }
-        }
-        effects.push_back(effect);
-    }
+    effectList.resolveIds("spkEffectronData::preload()", nullptr);
     return true;
 }
 
@@ -95,35 +80,14 @@ void spkEffectronData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     stream->write(duration);
     stream->write(numLoops);
-    const U32 count = std::min<U32>(U32(effects.size()), (1u << EffectCountBits) - 1);
-    stream->writeUnsigned(count, EffectCountBits);
-    for (U32 i = 0; i < count; ++i) {
-        if (stream->writeBool(effects[i] != nullptr)) {
-            stream->writeUnsigned(effects[i]->getId() - SimDataBlock::FirstId, IdBits);
-        }
-    }
+    effectList.pack(stream);
 }
 
 void spkEffectronData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     stream->read(&duration);
     stream->read(&numLoops);
-    const U32 count = stream->readUnsigned(EffectCountBits);
-    mEffectIds.clear();
-    for (U32 i = 0; i < count && !stream->hasError(); ++i) {
-        mEffectIds.push_back(stream->readBool()
-                                 ? SimObjectId(stream->readUnsigned(IdBits) + SimDataBlock::FirstId)
-                                 : 0);
-    }
-    mIdsPending = true;
-}
-
-void spkEffectronData::gatherConstraintDefs(std::vector<spkConstraintSpec>& definitions) const {
-    for (const spkEffectWrapperData* effect : effects) {
-        if (effect) {
-            effect->gatherConstraintDefs(definitions);
-        }
-    }
+    effectList.unpack(stream);
 }
 
 ConsoleMethod(spkEffectronData, reset, void, 2, 2, "()") {
@@ -192,7 +156,7 @@ void spkEffectron::initConstraints() {
         return;
     }
     std::vector<spkConstraintSpec> definitions;
-    mEffectronData->gatherConstraintDefs(definitions);
+    mEffectronData->effectList.gatherConstraintDefs(definitions);
     mConstraintMgr->initConstraintDefs(definitions, !isGhost());
     if (isGhost()) {
         GameConnection* server = GameConnection::getConnectionToServer();
@@ -277,7 +241,7 @@ void spkEffectron::enter(U8 state) {
         }
         setupConstraints();
         mPhrase = std::make_unique<spkPhrase>(server, true);
-        mPhrase->init(mEffectronData ? mEffectronData->effects
+        mPhrase->init(mEffectronData ? mEffectronData->effectList.effects()
                                      : std::vector<spkEffectWrapperData*>(),
                       mEffectronData ? mEffectronData->duration : 0.0f, this, mTimeFactor,
                       mEffectronData ? mEffectronData->numLoops : 1, 0.0f);

@@ -16,6 +16,7 @@
 
 #include "spk/spkChoreographer.h"
 #include "spk/spkChoreographerData.h"
+#include "spk/spkEffectList.h"
 
 #include <memory>
 #include <vector>
@@ -27,27 +28,21 @@ class spkEffectronData : public spkChoreographerData {
 public:
     DECLARE_CONOBJECT(spkEffectronData, spkChoreographerData);
 
-    static constexpr U32 EffectCountBits = 10;
-
     static void registerFields();
     bool preloadResources(bool server, char* errorText, U32 errorTextSize) override;
     void packToStream(BitStream* stream) override;
     void unpackFromStream(BitStream* stream) override;
 
-    void addEffect(spkEffectWrapperData* effect) { effects.push_back(effect); }
-    void reset() { effects.clear(); }
-    void gatherConstraintDefs(std::vector<spkConstraintSpec>& definitions) const;
+    void addEffect(spkEffectWrapperData* effect) { effectList.add(effect); }
+    void reset() { effectList.reset(); }
 
     F32 duration = 0.0f;
     S32 numLoops = 1;
-    std::vector<spkEffectWrapperData*> effects;
+    spkEffectList effectList;
 
 private:
     static bool setAddEffect(ConsoleObject* object, const char* data);
 
-    // Ids received from the server, until preload resolves them.
-    std::vector<SimObjectId> mEffectIds;
-    bool mIdsPending = false;
     spkEffectWrapperData* mAddEffect = nullptr;
 };
 

@@ -73,13 +73,13 @@ protected:
 } // namespace
 
 TEST_F(spkEffectronTest, TheDatablockListsItsEffectsAndSendsThem) {
-    EXPECT_EQ(mData->effects.size(), 1u);
+    EXPECT_EQ(mData->effectList.effects().size(), 1u);
     EXPECT_EQ(run("return Ring.addEffect;"), "") << "the field only appends";
     CapturedLog log;
     run("Ring.addEffect(NoSuchFx);");
     EXPECT_EQ(log.containing("failed to find spkEffectWrapperData [NoSuchFx].").size(), 1u);
     run("Ring.addEffect(EndlessFx);");
-    ASSERT_EQ(mData->effects.size(), 2u);
+    ASSERT_EQ(mData->effectList.effects().size(), 2u);
 
     U8 buffer[256] = {};
     BitStream out(buffer, sizeof(buffer));
@@ -91,10 +91,10 @@ TEST_F(spkEffectronTest, TheDatablockListsItsEffectsAndSendsThem) {
     EXPECT_TRUE(copy.preloadResources(false, error, sizeof(error)));
     EXPECT_FLOAT_EQ(copy.duration, 0.1f);
     EXPECT_EQ(copy.numLoops, 2);
-    ASSERT_EQ(copy.effects.size(), 2u);
-    EXPECT_EQ(copy.effects[1], Sim::lookupObject("EndlessFx"));
+    ASSERT_EQ(copy.effectList.effects().size(), 2u);
+    EXPECT_EQ(copy.effectList.effects()[1], Sim::lookupObject("EndlessFx"));
     run("Ring.reset();");
-    EXPECT_TRUE(mData->effects.empty());
+    EXPECT_TRUE(mData->effectList.effects().empty());
 }
 
 TEST_F(spkEffectronTest, AServerEffectronRunsItsLoopsThenDeletesItself) {

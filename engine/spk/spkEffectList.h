@@ -1,0 +1,37 @@
+// spkEffectList: the effect lists of the choreographer datablocks (effectron, spell and
+// selectron) on the wire: a 10-bit count, then per entry a present bit and, when set, the
+// effect datablock's id - 3 in 12 bits. A client reads ids, which preload turns into the
+// effect datablocks.
+#pragma once
+
+#include "platform/types.h"
+
+#include <vector>
+
+class BitStream;
+class spkEffectWrapperData;
+struct spkConstraintSpec;
+
+class spkEffectList {
+public:
+    static constexpr U32 CountBits = 10;
+    static constexpr U32 IdBits = 12;
+
+    void add(spkEffectWrapperData* effect) { mEffects.push_back(effect); }
+    void reset() { mEffects.clear(); }
+    const std::vector<spkEffectWrapperData*>& effects() const { return mEffects; }
+
+    void pack(BitStream* stream) const;
+    // Reads the ids; the list waits for resolveIds.
+    void unpack(BitStream* stream);
+    // Turns ids read into the effect datablocks; an id that names none logs
+    // "<owner> -- bad datablockId: 0x%x" (with " (<list>)" when a list name is given) and
+    // leaves an empty entry.
+    void resolveIds(const char* owner, const char* listName);
+    void gatherConstraintDefs(std::vector<spkConstraintSpec>& definitions) const;
+
+private:
+    std::vector<spkEffectWrapperData*> mEffects;
+    std::vector<U32> mIds; // object ids, 0 for an empty entry
+    bool mIdsPending = false;
+};

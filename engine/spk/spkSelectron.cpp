@@ -1,0 +1,398 @@
+// spkSelectron and its datablock: the three effect lists, the pack's registry of datablocks
+// by selection style, the phase machine run every frame, and the script interface.
+#include "spk/spkSelectron.h"
+
+#include "spk/sparkwork.h"
+#include "spk/spkEffectWrapperData.h"
+#include "spk/spkPhrase.h"
+
+#include "audio/openAL.h"
+#include "console/consoleCall.h"
+#include "console/consoleFunctions.h"
+#include "console/consoleTypes.h"
+#include "console/sim.h"
+#include "console/simEvent.h"
+#include "core/bitStream.h"
+#include "core/log.h"
+#include "game/gameConnection.h"
+#include "sim/container.h"
+#include "platform/platformString.h"
+
+#include <algorithm>
+
+IMPLEMENT_CO_DATABLOCK(spkSelectronData);
+IMPLEMENT_DATABLOCK_PTR_TYPE(spkSelectronData);
+IMPLEMENT_CO_NETOBJECT(spkSelectron);
+
+namespace {
+
+const StringTableEntry CameraName = internString("camera");
+const StringTableEntry ListenerName = internString("listener");
+const char* const ListNames[spkSelectronData::ListCount] = {"main", "select", "deselect"};
+
+class SelectronFinishStartupEvent : public SimEvent {
+public:
+    void process(SimObject* target) override {
+        static_cast<spkSelectron*>(target)->finishStartup();
+    }
+};
+
+class ObjectDeleteEvent : public SimEvent {
+public:
+    void process(SimObject* target) override { target->deleteSelf(); }
+};
+
+} // namespace
+
+// ---- Datablock
+
+spkSelectronData::~spkSelectronData() {
+    if (mInRegistry) {
+        Sparkwork::unregisterSelectronData(this);
+    }
+}
+
+void spkSelectronData::registerFields() {
+    Parent::registerFields();
+    typedef spkSelectronData P;
+    declareScalarField("mainDur", TypeF32, Offset(mainDur, P));
+    declareScalarField("selectDur", TypeF32, Offset(selectDur, P));
+    declareScalarField("deselectDur", TypeF32, Offset(deselectDur, P));
+    declareScalarField("mainRepeats", TypeS32, Offset(mainRepeats, P));
+    declareScalarField("numMainLoops", TypeS32, Offset(mainRepeats, P));
+    declareScalarField("selectRepeats", TypeS32, Offset(selectRepeats, P));
+    declareScalarField("numSelectLoops", TypeS32, Offset(selectRepeats, P));
+    declareScalarField("deselectRepeats", TypeS32, Offset(deselectRepeats, P));
+    declareScalarField("numDeselectLoops", TypeS32, Offset(deselectRepeats, P));
+    declareScalarField("selectionTypeMask", TypeS32, Offset(selectionTypeMask, P));
+    declareScalarField("selectionTypeStyle", TypeS8, Offset(selectionTypeStyle, P));
+    declareAccessorField("addMainEffect", TypespkEffectWrapperDataPtr, Offset(mAddEffect, P),
+                         &P::setAddEffect<MainList>, nullptr);
+    declareAccessorField("addSelectEffect", TypespkEffectWrapperDataPtr, Offset(mAddEffect, P),
+                         &P::setAddEffect<SelectList>, nullptr);
+    declareAccessorField("addDeselectEffect", TypespkEffectWrapperDataPtr,
+                         Offset(mAddEffect, P), &P::setAddEffect<DeselectList>, nullptr);
+}
+
+// Each assignment appends the effect to its list; the field itself stays empty.
+template <U32 List> bool spkSelectronData::setAddEffect(ConsoleObject* object, const char* data) {
+    spkSelectronData* self = static_cast<spkSelectronData*>(object);
+    if (spkEffectWrapperData* effect =
+            dynamic_cast<spkEffectWrapperData*>(Sim::lookupObject(data))) {
+        self->lists[List].add(effect);
+    } else {
+        Con::logError("spkSelectronData::add%sEffect() -- failed to find spkEffectWrapperData "
+                      "[%s].",
+                      List == MainList ? "Main" : List == SelectList ? "Select" : "Deselect",
+                      data);
+    }
+    return false;
+}
+
+bool spkSelectronData::preloadResources(bool server, char* errorText, U32 errorTextSize) {
+    if (!Parent::preloadResources(server, errorText, errorTextSize)) {
+        return false;
+    }
+    if (server) {
+        return true;
+    }
+    for (U32 i = 0; i < ListCount; ++i) {
+        lists[i].resolveIds("spkSelectronData::expand_fx_list()", ListNames[i]);
+    }
+    if (!mInRegistry) {
+        Sparkwork::registerSelectronData(this);
+    }
+    return true;
+}
+
+void spkSelectronData::packToStream(BitStream* stream) {
+    Parent::packToStream(stream);
+    stream->write(mainDur);
+    stream->write(selectDur);
+    stream->write(deselectDur);
+    stream->write(mainRepeats);
+    stream->write(selectRepeats);
+    stream->write(deselectRepeats);
+    stream->write(selectionTypeStyle);
+    stream->write(selectionTypeMask);
+    for (const spkEffectList& list : lists) {
+        list.pack(stream);
+    }
+}
+
+void spkSelectronData::unpackFromStream(BitStream* stream) {
+    Parent::unpackFromStream(stream);
+    stream->read(&mainDur);
+    stream->read(&selectDur);
+    stream->read(&deselectDur);
+    stream->read(&mainRepeats);
+    stream->read(&selectRepeats);
+    stream->read(&deselectRepeats);
+    stream->read(&selectionTypeStyle);
+    stream->read(&selectionTypeMask);
+    for (spkEffectList& list : lists) {
+        list.unpack(stream);
+    }
+}
+
+void spkSelectronData::reset() {
+    for (spkEffectList& list : lists) {
+        list.reset();
+    }
+}
+
+void spkSelectronData::gatherConstraintDefs(std::vector<spkConstraintSpec>& definitions) const {
+    for (const spkEffectList& list : lists) {
+        list.gatherConstraintDefs(definitions);
+    }
+}
+
+bool spkSelectronData::serves(U32 typeMask, U8 style) const {
+    return selectionTypeStyle == style &&
+           (selectionTypeMask == 0 || (selectionTypeMask & typeMask) != 0);
+}
+
+ConsoleMethod(spkSelectronData, reset, void, 2, 2, "()") {
+    object->reset();
+}
+
+// ---- Selectron
+
+spkSelectron::spkSelectron() {
+    clearNetFlags(Ghostable | ScopeAlways);
+    setNetFlags(IsGhost | NonCacheable);
+    mConstraintMgr->defineConstraint(spkConstraintMgr::PredefObject, CameraName);
+    mConstraintMgr->defineConstraint(spkConstraintMgr::PredefPoint, ListenerName);
+}
+
+spkSelectron::~spkSelectron() {
+    for (std::unique_ptr<spkPhrase>& phrase : mPhrases) {
+        if (phrase) {
+            phrase->interrupt(mElapsed);
+        }
+    }
+}
+
+bool spkSelectron::onNewDataBlock(GameBaseData* dataBlock) {
+    mSelectronData = dynamic_cast<spkSelectronData*>(dataBlock);
+    return mSelectronData && Parent::onNewDataBlock(dataBlock);
+}
+
+bool spkSelectron::onAdd() {
+    GameConnection* server = GameConnection::getConnectionToServer();
+    if (!server || !Parent::onAdd()) {
+        return false;
+    }
+    // It goes away with the connection.
+    server->addObject(this);
+    return true;
+}
+
+void spkSelectron::onRemove() {
+    if (Container* container = getContainer()) {
+        container->unlinkObject(this);
+    }
+    Parent::onRemove();
+}
+
+spkSelectron* spkSelectron::start(spkSelectronData* data) {
+    spkSelectron* selectron = new spkSelectron;
+    selectron->setDataBlock(data);
+    if (!selectron->addToSim()) {
+        Con::logError("spkSelectron: failed to register selectron instance.");
+        delete selectron; // never registered: nothing else refers to it
+        return nullptr;
+    }
+    Sim::queueEvent(selectron, new SelectronFinishStartupEvent, Sim::currentTime());
+    char id[16];
+    snprintf(id, sizeof(id), "%u", selectron->getId());
+    Con::executeObjectMethod(data, 2, "onActivate", id);
+    return selectron;
+}
+
+void spkSelectron::finishStartup() {
+    initConstraints();
+    mEventFlags |= Started;
+}
+
+void spkSelectron::initConstraints() {
+    if (mConstraintsReady || !mSelectronData) {
+        return;
+    }
+    std::vector<spkConstraintSpec> definitions;
+    mSelectronData->gatherConstraintDefs(definitions);
+    mConstraintMgr->initConstraintDefs(definitions, false);
+    GameConnection* server = GameConnection::getConnectionToServer();
+    if (server && server->viewObject()) {
+        mConstraintMgr->setReferenceObject(CameraName, server->viewObject());
+    }
+    Point3F listener(0.0f, 0.0f, 0.0f);
+    gOpenAL.alGetListener3f(AL_POSITION, &listener.x, &listener.y, &listener.z);
+    mListenerId = mConstraintMgr->setReferencePoint(ListenerName, listener);
+    mConstraintMgr->adjustProcessOrdering(this);
+    mConstraintsReady = true;
+}
+
+void spkSelectron::updateListener() {
+    if (mListenerId == spkConstraintMgr::NullId) {
+        return;
+    }
+    Point3F listener(0.0f, 0.0f, 0.0f);
+    gOpenAL.alGetListener3f(AL_POSITION, &listener.x, &listener.y, &listener.z);
+    mConstraintMgr->setReferencePoint(ListenerName, listener);
+}
+
+bool spkSelectron::mainPhraseDone() {
+    spkPhrase* main = mPhrases[spkSelectronData::MainList].get();
+    return !main || (main->isExpired(mElapsed) && !main->nextLoop(mElapsed));
+}
+
+bool spkSelectron::anyEffectAlive() const {
+    for (const std::unique_ptr<spkPhrase>& phrase : mPhrases) {
+        if (phrase && phrase->runningCount() != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void spkSelectron::advanceFrame(F32 seconds) {
+    Parent::advanceFrame(seconds);
+    mElapsed += seconds;
+    U8 next = mState;
+    if (mState == Inactive && (mEventFlags & Started)) {
+        next = Main;
+    } else if (mState == Main &&
+               ((mEventFlags & (StoppedByScript | DeselectEntered)) || mainPhraseDone())) {
+        next = Deselect;
+    } else if (mState == Deselect && !anyEffectAlive()) {
+        next = Done;
+    }
+    if (next != mState) {
+        enter(next);
+    }
+    if (mState == Inactive) {
+        return;
+    }
+    updateListener();
+    mConstraintMgr->sample(seconds, Sim::currentTime());
+    for (std::unique_ptr<spkPhrase>& phrase : mPhrases) {
+        if (phrase) {
+            phrase->update(seconds, mElapsed);
+        }
+    }
+}
+
+std::unique_ptr<spkPhrase> spkSelectron::makePhrase(spkSelectronData::ListKind kind,
+                                                    F32 duration, S32 loops) const {
+    auto phrase = std::make_unique<spkPhrase>(false, true);
+    phrase->init(mSelectronData->lists[kind].effects(), duration,
+                 const_cast<spkSelectron*>(this), mTimeFactor, loops, 0.0f);
+    return phrase;
+}
+
+void spkSelectron::enter(U8 state) {
+    spkPhrase* main = mPhrases[spkSelectronData::MainList].get();
+    if (mState == Main && main) {
+        main->stop(mElapsed);
+    }
+    mState = state;
+    if (!mSelectronData) {
+        return;
+    }
+    if (state == Main) {
+        enterMain();
+    } else if (state == Deselect) {
+        enterDeselect();
+    } else if (state == Done) {
+        enterDone();
+    }
+}
+
+void spkSelectron::enterMain() {
+    mConstraintMgr->setStartTime(Sim::currentTime());
+    mElapsed = 0.0f;
+    setupConstraints();
+    mPhrases[spkSelectronData::MainList] = makePhrase(
+        spkSelectronData::MainList, mSelectronData->mainDur, mSelectronData->mainRepeats);
+    mPhrases[spkSelectronData::MainList]->start(0.0f, 0.0f);
+    mPhrases[spkSelectronData::SelectList] = makePhrase(spkSelectronData::SelectList, -1.0f, 1);
+    mPhrases[spkSelectronData::SelectList]->start(0.0f, 0.0f);
+}
+
+void spkSelectron::enterDeselect() {
+    mPhrases[spkSelectronData::DeselectList] =
+        makePhrase(spkSelectronData::DeselectList, -1.0f, 1);
+    if (spkPhrase* select = mPhrases[spkSelectronData::SelectList].get()) {
+        select->interrupt(mElapsed);
+    }
+    mPhrases[spkSelectronData::DeselectList]->start(mElapsed, mElapsed);
+    mEventFlags |= DeselectEntered;
+}
+
+void spkSelectron::enterDone() {
+    mEventFlags |= Deactivated;
+    // An endless main phrase ends when its current effects have run out; the others at
+    // their own end times.
+    F32 end = mElapsed;
+    for (U32 i = 0; i < spkSelectronData::ListCount; ++i) {
+        const spkPhrase* phrase = mPhrases[i].get();
+        if (!phrase) {
+            continue;
+        }
+        const bool endless = i == spkSelectronData::MainList && mSelectronData->mainDur < 0.0f;
+        end = std::max(end, endless ? mElapsed + phrase->longestFadeOut()
+                                    : phrase->effectsEndTime());
+    }
+    const F32 remaining = std::max(end - mElapsed, 0.0f);
+    Sim::queueEvent(this, new ObjectDeleteEvent,
+                    Sim::currentTime() + U32(remaining * 1000.0f) + 500);
+    char id[16];
+    snprintf(id, sizeof(id), "%u", getId());
+    Con::executeObjectMethod(mSelectronData, 2, "onDeactivate", id);
+}
+
+// ---- Script
+
+ConsoleFunction(startSelectron, S32, 2, 4, "(selectedObject [, style] [, extraObject])") {
+    SceneObject* selected = dynamic_cast<SceneObject*>(Sim::lookupObject(argv[1]));
+    if (!selected) {
+        Con::logError("startSelectron() -- failed to find selected object [%s].", argv[1]);
+        return 0;
+    }
+    const U8 style = argc > 2 ? U8(stringToInt(argv[2])) : 0;
+    SimObject* extra = nullptr;
+    if (argc == 4) {
+        extra = Sim::lookupObject(argv[3]);
+        if (!extra) {
+            Con::logError("startSelectron() -- failed to find extra object [%s].", argv[3]);
+        }
+    }
+    spkSelectronData* data = Sparkwork::findSelectronData(selected->getTypeMask(), style);
+    if (!data) {
+        Con::logError("startSelectron() -- failed to match object-type (%x/%d) to a "
+                      "selection-effect.",
+                      selected->getTypeMask(), S32(style));
+        return 0;
+    }
+    spkSelectron* selectron = spkSelectron::start(data);
+    if (!selectron) {
+        return 0;
+    }
+    if (extra) {
+        selectron->setExtra(extra);
+    }
+    return S32(selectron->getId());
+}
+
+ConsoleMethod(spkSelectron, setTimeFactor, void, 3, 3, "(factor)") {
+    object->setTimeFactor(stringToFloat(argv[2]));
+}
+
+ConsoleMethod(spkSelectron, interrupt, void, 2, 2, "()") {
+    object->stop();
+}
+
+ConsoleMethod(spkSelectron, stopSelectron, void, 2, 2, "()") {
+    object->stop();
+}
