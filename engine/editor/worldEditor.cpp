@@ -5,6 +5,7 @@
 #include "console/consoleTypes.h"
 #include "console/namespace.h"
 #include "console/sim.h"
+#include "console/simSet.h"
 #include "core/log.h"
 #include "core/stringTable.h"
 #include "game/gameConnection.h"
@@ -14,6 +15,7 @@
 #include "sim/container.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -117,10 +119,13 @@ bool WorldEditor::onAdd() {
         return false;
     }
     for (U32 i = 0; i < CursorCount; ++i) {
-        mCursors[i] = dynamic_cast<GuiCursor*>(Sim::lookupObject(CursorNames[i]));
+        SimObject* found = Sim::lookupObject(CursorNames[i]);
+        mCursors[i] = dynamic_cast<GuiCursor*>(found);
         if (!mCursors[i]) {
             Con::logErrorIn(Con::LogSystem::Script,
-                            "WorldEditor::onAdd: failed to find cursor '%s'.", CursorNames[i]);
+                            found ? "WorldEditor::grabCursors: object is not a cursor '%s'."
+                                  : "WorldEditor::grabCursors: failed to find cursor '%s'.",
+                            CursorNames[i]);
             return false;
         }
     }
@@ -128,6 +133,11 @@ bool WorldEditor::onAdd() {
     mHandleTextures[0] = TextureHandle(defaultHandle);
     mHandleTextures[1] = TextureHandle(selectHandle);
     mHandleTextures[2] = TextureHandle(lockedHandle);
+    for (const TextureHandle& texture : mHandleTextures) {
+        if (texture.isNull()) {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -136,7 +146,7 @@ bool WorldEditor::onAdd() {
 namespace {
 
 struct BoxPick {
-    const WorldEditor* editor;
+    const WorldEditor* editor; // null: nothing is ignored
     Point3F start;
     Point3F end;
     RayHitInfo* best;
@@ -146,7 +156,7 @@ struct BoxPick {
 // Carries the segment into the object's space (undoing its scale) and keeps the nearest hit.
 void pickObject(SceneObject* object, void* user) {
     BoxPick& pick = *static_cast<BoxPick*>(user);
-    if (pick.editor->isIgnored(object)) {
+    if (pick.editor && pick.editor->isIgnored(object)) {
         return;
     }
     Point3F start;
@@ -174,23 +184,26 @@ void pickObject(SceneObject* object, void* user) {
 
 } // namespace
 
+bool WorldEditor::castRay(const Point3F& start, const Point3F& end, U32 mask, bool byObject,
+                          bool ignoring, RayHitInfo* hit) {
+    Container& container = Container::serverContainer();
+    if (byObject) {
+        BoxPick pick{ignoring ? this : nullptr, start, end, hit, false};
+        container.visitObjectsOfType(mask, pickObject, &pick);
+        return pick.found;
+    }
+    // Ignored objects are never picked, not even as the nearest hit.
+    return container.rayCast(start, end, mask, hit) && !(ignoring && isIgnored(hit->object));
+}
+
 bool WorldEditor::pick(const EditorMouseEvent3D& event, RayHitInfo* hit) {
     auto* connection = dynamic_cast<GameConnection*>(NetConnection::getLocalClientConnection());
     ShapeBase* control = connection ? connection->getControlObject() : nullptr;
     if (control) {
         control->suspendCollision();
     }
-    const Point3F end = event.pos + event.vec * projectDistance;
-    Container& container = Container::serverContainer();
-    bool found = false;
-    if (boundingBoxCollision) {
-        BoxPick pick{this, event.pos, end, hit, false};
-        container.visitObjectsOfType(U32(selectType), pickObject, &pick);
-        found = pick.found;
-    } else {
-        // Ignored objects are never picked, not even as the nearest hit.
-        found = container.rayCast(event.pos, end, U32(selectType), hit) && !isIgnored(hit->object);
-    }
+    const bool found = castRay(event.pos, event.pos + event.vec * projectDistance,
+                               U32(selectType), boundingBoxCollision, true, hit);
     if (control) {
         control->resumeCollision();
     }
@@ -275,6 +288,32 @@ void WorldEditor::setHidden(SceneObject* object, bool hidden) {
     if (SceneObject* ghost = ghostOf(object)) {
         ghost->setFieldByName(field, nullptr, hidden ? "1" : "0");
     }
+}
+
+void WorldEditor::onEditorEnable() {
+    const StringTableEntry field = internString("noShow");
+    auto* root = dynamic_cast<SimSet*>(Sim::lookupObject("RootGroup"));
+    if (!root) {
+        return;
+    }
+    for (SimSetTreeIterator walk(root); walk.current(); walk.advanceGroupsOnly()) {
+        auto* object = dynamic_cast<SceneObject*>(walk.current());
+        SceneObject* ghost = object && object->isServerObject() ? ghostOf(object) : nullptr;
+        if (!ghost) {
+            continue;
+        }
+        const char* state = object->getFieldByName(field, nullptr);
+        const char* shown = ghost->getFieldByName(field, nullptr);
+        // Only objects that were ever hidden carry the field.
+        if ((state && *state) || (shown && *shown)) {
+            ghost->setFieldByName(field, nullptr, state && *state ? state : "0");
+        }
+    }
+}
+
+bool WorldEditor::fieldIsTrue(SimObject* object, const char* name) {
+    const char* text = object->getFieldByName(internString(name), nullptr);
+    return text && (std::atoi(text) != 0 || strcasecmp(text, "true") == 0);
 }
 
 void WorldEditor::setLocked(SceneObject* object, bool locked) {

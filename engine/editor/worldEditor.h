@@ -4,12 +4,19 @@
 //
 // Files: worldEditor.cpp (fields, life, picking, ignore list, labels, ghost lookup),
 // worldEditorSelection.cpp (the selection sets), worldEditorDraw.cpp (boxes, selection box,
-// plane, hidden objects, handles and labels), worldEditorPaths.cpp (marked paths).
+// plane, hidden objects, handles and labels, popup), worldEditorPaths.cpp (marked paths),
+// worldEditorGizmo.cpp (the axis gizmo), worldEditorMouse.cpp (clicks, drag rectangle,
+// cursors), worldEditorTransform.cpp (move, rotate and scale drags, snapping),
+// worldEditorUndo.cpp (undo and redo, ghost updates), worldEditorClipboard.cpp (copy, paste,
+// drop), worldEditorMethods.cpp (the script methods and callbacks).
 #pragma once
 
 #include "dgl/textureHandle.h"
 #include "editor/editTSCtrl.h"
 #include "sim/sceneObject.h"
+
+#include <string>
+#include <vector>
 
 class GuiCursor;
 class Path;
@@ -40,6 +47,9 @@ public:
         void invalidateCentroid() { mCentroidValid = false; }
 
         void offset(const Point3F& delta);
+        // Turns the members by the Euler angles (radians) about the centre: a single member
+        // about its own axes, several each about the world axes.
+        void rotate(const Point3F& euler, const Point3F& centre);
         void scale(const Point3F& factor);
         void orientAll(const Matrix44F& rotation);
         void disableCollision();
@@ -68,6 +78,59 @@ public:
     WorldEditor();
     static void registerFields();
     bool onAdd() override;
+    // Entering edit mode shows every server object's "noShow" state on its client ghost.
+    void onEditorEnable() override;
+
+    // ---- Mouse ----
+    void mouseDown3D(const EditorMouseEvent3D& event) override;
+    void mouseMove3D(const EditorMouseEvent3D& event) override;
+    void mouseDragged3D(const EditorMouseEvent3D& event) override;
+    void mouseUp3D(const EditorMouseEvent3D& event) override;
+    void mouseLeave3D(const EditorMouseEvent3D& event) override;
+    void cursorQuery3D(const EditorMouseEvent3D& event, GuiCursor*& cursor,
+                       bool& showCursor) override;
+    // "onGuiUpdate" to the redirect object or the editor, every render.
+    void reportGuiStatus() override;
+
+    // ---- Gizmo ----
+    void updateGizmo();
+    // The axis under the event's ray into gizmoAxis; true on a hit.
+    bool gizmoHitTest(const EditorMouseEvent3D& event);
+    void renderGizmo();
+    void renderGizmoLabels();
+    S32 gizmoAxis() const { return mGizmoAxis; }
+    const Point3F& gizmoAxisVector(U32 axis) const { return mGizmoAxes[axis]; }
+    const Point3F& gizmoOrigin() const { return mGizmoOrigin; }
+    F32 gizmoLength() const { return mGizmoLength; }
+
+    // ---- Snapping ----
+    // Each component to the grid when snapToGrid is on.
+    Point3F snapPoint(const Point3F& point) const;
+    // The nearest multiple of step, halves toward zero; a zero step changes nothing.
+    static F32 snapValue(F32 value, F32 step);
+
+    // ---- Undo, clipboard and dropping ----
+    // Pushes a record of the selection on the undo stack and empties the redo stack.
+    void addUndoState();
+    void undo();
+    void redo();
+    U32 undoCount() const { return U32(mUndoStack.size()); }
+    U32 redoCount() const { return U32(mRedoStack.size()); }
+    void copySelection();
+    void pasteSelection();
+    bool canPasteSelection() const { return !mCopyBuffer.empty(); }
+    void dropSelection();
+    // The selection's ghosts take the objects' transforms and scales.
+    void updateClientTransforms();
+
+    // ---- Selection by script ----
+    void clearSelection();
+    void selectObject(SceneObject* object);
+    void unselectObject(SceneObject* object);
+    bool isSelectedObject(SceneObject* object);
+    void deleteSelection();
+    void clearIgnoreList();
+    void setRedirectId(SimObjectId id) { mRedirectId = id; }
 
     // ---- Used by the mouse handling, undo and the script interface ----
     // The ray through the event's point against the server's objects of selectType; the
@@ -83,6 +146,9 @@ public:
     // "noShow" on the object and its client ghost; "locked" on the server object only.
     static void setHidden(SceneObject* object, bool hidden);
     static void setLocked(SceneObject* object, bool locked);
+    // A dynamic field read as a flag: a non-zero number or "true".
+    static bool fieldIsTrue(SimObject* object, const char* name);
+    static bool isHidden(SimObject* object) { return fieldIsTrue(object, "noShow"); }
     // The mean centre of the selection used for the gizmo and the plane.
     Point3F selectionCentre();
     // The mean of the object box's corners, scaled and carried to world space.
@@ -100,10 +166,12 @@ public:
     GuiCursor* currentCursor() const { return mCurrentCursor; }
     SceneObject* mouseOverObject() const { return mMouseOverObject.getObject(); }
     const RayHitInfo& hitInfo() const { return mHitInfo; }
-    void setDragRect(bool active, const RectI& rect) {
-        mDragRectActive = active;
-        mDragRect = rect;
-    }
+    bool dragRectActive() const { return mDragRectActive; }
+    const RectI& dragRect() const { return mDragRect; }
+    // The popup text of the last frame, empty when none was drawn.
+    const std::string& lastPopupText() const { return mLastPopupText; }
+    // The object face (0/1 -x/+x, 2/3 -y/+y, 4/5 -z/+z) a world normal points through.
+    static U32 faceOfNormal(SceneObject* object, const Point3F& normal);
     // Arrow heads of the paths in the last frame.
     U32 lastPathArrows() const { return mLastPathArrows; }
     // Lines of the last internal grid drawn.
@@ -120,6 +188,45 @@ protected:
     void renderObjectFace(SceneObject* object, const Point2I& at);
     // Visible objects of selectType that are not ignored.
     std::vector<SceneObject*> shownObjects();
+    void renderFaceHighlight(SceneObject* object);
+    void renderPopup();
+    std::string popupText();
+    // The segment against objects of the mask in the server's container, by each object's
+    // ray test (boundingBoxCollision) or the container's ray cast; with ignoring set,
+    // objects it ignores are never hit.
+    bool castRay(const Point3F& start, const Point3F& end, U32 mask, bool byObject,
+                 bool ignoring, RayHitInfo* hit);
+
+    // Mouse helpers.
+    void modeFromKeyboard(const EditorMouseEvent3D& event);
+    void setCursor(U32 index) { mCurrentCursor = mCursors[index]; }
+    // The callback with the object's id to the redirect object, or the editor.
+    void callRedirect(const char* callback, SimObject* object);
+    void callSelf(const char* callback, SimObject* object);
+    bool anySelectedLocked();
+    void recordDownState(const EditorMouseEvent3D& event, SceneObject* eulerOf);
+    void pressOnObject(const EditorMouseEvent3D& event);
+    void endDragRect();
+    // Transform drags; each leaves the ghosts to the caller unless said otherwise.
+    void rotateDrag(const EditorMouseEvent3D& event);
+    void scaleDrag(const EditorMouseEvent3D& event);
+    void scaleFaceDrag(const EditorMouseEvent3D& event);
+    // False when the event was dropped.
+    bool moveDrag(const EditorMouseEvent3D& event);
+    bool gizmoMove(const EditorMouseEvent3D& event, Point3F* goal);
+
+    // Undo records: one entry per selected object.
+    struct UndoEntry {
+        Matrix44F transform;
+        Point3F scale;
+        S32 objectId;
+    };
+    using UndoRecord = std::vector<UndoEntry>;
+    UndoRecord makeRecord() const;
+    void pushRecord(std::vector<UndoRecord>& stack, UndoRecord record);
+    void applyRecord(std::vector<UndoRecord>& from, std::vector<UndoRecord>& to);
+    // The selection's new place by dropType.
+    void dropToGround();
 
     struct ClassInfo {
         StringTableEntry name;
@@ -138,9 +245,32 @@ protected:
     GuiCursor* mCurrentCursor = nullptr;
     U32 mLastGridLines = 0;
     U32 mLastPathArrows = 0;
-    // The drag rectangle of the mouse handling; objects inside it join dragSelection.
+    // Gizmo and mouse state.
+    Point3F mGizmoOrigin;
+    Point3F mGizmoAxes[3] = {Point3F(1, 0, 0), Point3F(0, 1, 0), Point3F(0, 0, 1)};
+    F32 mGizmoLength = 1.0f;
+    S32 mGizmoAxis = -1;
+    bool mGizmoHit = false;
+    bool mMouseDown = false;
+    bool mDragging = false;
+    bool mSelectionChanged = false;
+    bool mCtrlAtDown = false;
+    // The drag rectangle; objects inside it join dragSelection.
     bool mDragRectActive = false;
     RectI mDragRect;
+    Point2I mDragStart;
+    Point2I mDownMousePoint;
+    Point3F mDownCentroid;
+    Point3F mDownEuler;
+    Point3F mDragOffset;
+    F32 mLastRotation = 0.0f;
+    EditorMouseEvent3D mLastEvent;
+    std::string mLastPopupText;
+    // Index 0 is the newest record.
+    std::vector<UndoRecord> mUndoStack;
+    std::vector<UndoRecord> mRedoStack;
+    // One script text per copied object.
+    std::vector<std::string> mCopyBuffer;
 
 public:
     ~WorldEditor() override;

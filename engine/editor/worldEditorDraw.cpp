@@ -1,5 +1,6 @@
-// The world editor's 3-D display: boxes of selected, dragged, hovered and hidden objects with
-// their internal grids, the box around the whole selection and the plane at its centre.
+// The world editor's display: boxes of selected, dragged, hovered and hidden objects with
+// their internal grids, the face to scale, the gizmo, the box around the whole selection and
+// the plane at its centre; then handles, labels, the popup and the drag rectangle.
 #include "editor/worldEditor.h"
 
 #include "console/sim.h"
@@ -10,13 +11,14 @@
 #include "game/gameConnection.h"
 #include "game/shapeBase.h"
 #include "gui/guiControlProfile.h"
+#include "gui/guiCursor.h"
+#include "math/mQuat.h"
 #include "platform/glEntryTable.h"
 #include "core/stringTable.h"
 #include "sim/container.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <strings.h>
+#include <cstdio>
 
 namespace {
 
@@ -64,11 +66,6 @@ void fills(const Point3F* corners, const U8 (*shades)[3], S32 alpha) {
         }
         glEnd();
     }
-}
-
-bool fieldIsTrue(SceneObject* object, const char* name) {
-    const char* text = object->getFieldByName(internString(name), nullptr);
-    return text && (std::atoi(text) != 0 || strcasecmp(text, "true") == 0);
 }
 
 } // namespace
@@ -255,8 +252,15 @@ void WorldEditor::renderEditorScene(const RectI& updateRect) {
         } else {
             renderObjectBox(over, objMouseOverColor, 0);
         }
+        if (mMode == Scale && !mGizmoHit && mSelection->size() == 1) {
+            renderFaceHighlight(over);
+        }
     }
     if (mSelection->size() > 0) {
+        if (axisGizmoActive) {
+            updateGizmo();
+            renderGizmo();
+        }
         if (renderSelectionBox) {
             drawSelectionBox();
         }
@@ -271,6 +275,9 @@ void WorldEditor::renderEditorScene(const RectI& updateRect) {
     glDisable(GL_DEPTH_TEST);
 
     Draw2D::setViewArea(updateRect);
+    if (mSelection->size() > 0 && axisGizmoActive) {
+        renderGizmoLabels();
+    }
     if (mDragRectActive) {
         mDragSelection->clear();
     }
@@ -288,9 +295,84 @@ void WorldEditor::renderEditorScene(const RectI& updateRect) {
         }
         renderObjectFace(object, at);
     }
+    mLastPopupText.clear();
+    if (showMousePopupInfo && mMouseDown) {
+        renderPopup();
+    }
     if (mDragRectActive) {
         Draw2D::frameRect(mDragRect, dragRectColor);
     }
+}
+
+void WorldEditor::renderFaceHighlight(SceneObject* object) {
+    Point3F corners[8];
+    cornersOf(object->getObjBox(), corners);
+    const Point3F& scale = object->getScale();
+    for (Point3F& corner : corners) {
+        corner.set(corner.x * scale.x, corner.y * scale.y, corner.z * scale.z);
+        object->getTransform().transformPointInPlace(corner);
+    }
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const ColorI& c = faceSelectColor;
+    glColor4ub(c.red, c.green, c.blue, c.alpha);
+    glBegin(GL_QUADS);
+    for (U32 corner : FaceCorners[faceOfNormal(object, mHitInfo.normal)]) {
+        vertex(corners[corner]);
+    }
+    glEnd();
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+}
+
+std::string WorldEditor::popupText() {
+    char text[256] = {};
+    SceneObject* over = mMouseOverObject.getObject();
+    const bool oneUnderMouse =
+        mSelection->size() == 1 && over && (*mSelection)[0] == over;
+    if (mMode == Move && mDragging && mSelection->size() > 0) {
+        const Point3F centre = selectionCentre();
+        std::snprintf(text, sizeof(text), "x: %0.3f, y: %0.3f, z: %0.3f", centre.x, centre.y,
+                      centre.z);
+    } else if (mMode == Rotate && oneUnderMouse) {
+        AngleAxis4F turn;
+        turn.setFromMatrix(over->getTransform());
+        std::snprintf(text, sizeof(text), "x: %0.3f, y: %0.3f, z: %0.3f, a: %0.3f", turn.axis.x,
+                      turn.axis.y, turn.axis.z, turn.angle * 57.29577951f);
+    } else if (mMode == Scale && oneUnderMouse) {
+        const Box3F& box = over->getObjBox();
+        const Point3F& scale = over->getScale();
+        std::snprintf(text, sizeof(text), "w: %0.3f, h: %0.3f, d: %0.3f",
+                      (box.max.x - box.min.x) * scale.x, (box.max.y - box.min.y) * scale.y,
+                      (box.max.z - box.min.z) * scale.z);
+    }
+    return text;
+}
+
+void WorldEditor::renderPopup() {
+    GFont* font = getProfile() ? getProfile()->getFont() : nullptr;
+    mLastPopupText = popupText();
+    if (mLastPopupText.empty() || !font) {
+        return;
+    }
+    const char* text = mLastPopupText.c_str();
+    const S32 width = S32(font->widthOf(text));
+    const Point2I& mouse = mLastEvent.mousePoint;
+    S32 top = mouse.y;
+    if (mCurrentCursor) {
+        top += mCurrentCursor->getExtent().y - mCurrentCursor->getHotSpot().y;
+    }
+    const S32 left = mouse.x - width / 2;
+    if (renderPopupBackground) {
+        Draw2D::solidRect(Point2I(left - 2, top - 1),
+                          Point2I(left + width + 2, top + S32(font->fontHeight) + 1),
+                          popupBackgroundColor);
+    }
+    Draw2D::setTint(ColorF(popupTextColor.red / 255.0f, popupTextColor.green / 255.0f,
+                           popupTextColor.blue / 255.0f, popupTextColor.alpha / 255.0f));
+    Draw2D::text(font, Point2I(left, top), text);
 }
 
 void WorldEditor::renderObjectFace(SceneObject* object, const Point2I& at) {

@@ -5,6 +5,7 @@
 #include "console/sim.h"
 #include "console/simGroup.h"
 #include "core/stringTable.h"
+#include "dgl/textureManager.h"
 #include "math/mathTypes.h"
 #include "platform/platformWindow.h"
 
@@ -47,4 +48,12 @@ void GuiCursor::apply() {
     if (mPlatformCursor) {
         setCursor(mPlatformCursor);
     }
+}
+
+Point2I GuiCursor::getExtent() {
+    if (mBitmap.isNull() && mBitmapName && *mBitmapName) {
+        mBitmap = TextureHandle(mBitmapName);
+    }
+    const TextureEntry* entry = mBitmap.getEntry();
+    return entry ? Point2I(S32(entry->bitmapWidth), S32(entry->bitmapHeight)) : Point2I(0, 0);
 }

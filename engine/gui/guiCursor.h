@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console/simObject.h"
+#include "dgl/textureHandle.h"
 #include "math/mPoint.h"
 
 struct PlatformCursor;
@@ -22,9 +23,13 @@ public:
     // Makes the operating-system cursor current; nothing without one.
     void apply();
     bool hasPlatformCursor() const { return mPlatformCursor != nullptr; }
+    const Point2I& getHotSpot() const { return mHotSpot; }
+    // The bitmap's size, loaded when first asked; 0 x 0 without a bitmap.
+    Point2I getExtent();
 
 private:
     Point2I mHotSpot;
     StringTableEntry mBitmapName;
     PlatformCursor* mPlatformCursor = nullptr;
+    TextureHandle mBitmap;
 };

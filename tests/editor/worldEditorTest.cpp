@@ -1,65 +1,17 @@
 // The world editor over the local pair: boxes in the server's world picked through the ray
 // of the mouse over a canvas, the ignore list, the selection's marks on objects and their
 // ghosts, its centres and whole-set changes, and object labels.
-#include "canvasInput.h"
-#include "gameViewTestSupport.h"
+#include "worldEditorFixture.h"
 
 #include "console/sim.h"
-#include "editor/worldEditor.h"
 #include "game/simPath.h"
 #include "core/stringTable.h"
-#include "sim/container.h"
-#include "sim/objectTypes.h"
+#include "platform/inputEvent.h"
+
+#include <cstdlib>
 
 #include <string>
 
-namespace {
-
-class WorldEditorTest : public GameViewTest {
-protected:
-    void SetUp() override {
-        GameViewTest::SetUp();
-        for (const char* name : {"DefaultCursor", "EditorHandCursor", "EditorRotateCursor",
-                                 "EditorMoveCursor", "EditorArrowCursor"}) {
-            eval(std::string("new GuiCursor(") + name + ");");
-        }
-        exchange(10);
-        mEditor = static_cast<WorldEditor*>(
-            makeView("Editor", "WorldEditor", RectI(0, 0, 320, 240)));
-        ASSERT_NE(mEditor, nullptr);
-        mCanvas->renderScreen(false);
-    }
-    void TearDown() override {
-        for (SceneObject* box : mBoxes) {
-            Container::serverContainer().unlinkObject(box);
-            box->deleteSelf();
-        }
-        mBoxes.clear();
-        GameViewTest::TearDown();
-    }
-    // A registered box in the server's world, its object box centred on the origin.
-    SceneObject* serverBox(const Point3F& position, const Point3F& half) {
-        auto* box = new ColouredBox(Box3F(-half, half), ColorF(1, 0, 0, 1), StaticShapeObjectType);
-        EXPECT_TRUE(box->addToSim());
-        Matrix44F transform;
-        transform.setColumn(3, position);
-        box->setTransform(transform);
-        Container::serverContainer().linkObject(box);
-        mBoxes.push_back(box);
-        return box;
-    }
-    // The object under the canvas point, or null.
-    SceneObject* pickAt(S32 x, S32 y) {
-        CanvasInput(mCanvas).moveTo(x, y);
-        RayHitInfo hit;
-        return mEditor->pick(mEditor->lastMouseEvent3D(), &hit) ? hit.object : nullptr;
-    }
-
-    WorldEditor* mEditor = nullptr;
-    std::vector<SceneObject*> mBoxes;
-};
-
-} // namespace
 
 TEST_F(WorldEditorTest, StartsWithTheDefaultFieldsAndCursor) {
     EXPECT_EQ(eval("return Editor.dropType;"), "screenCenter");
@@ -219,6 +171,8 @@ TEST_F(WorldEditorTest, SelectedAndHiddenObjectsShowTheirBoxes) {
     SceneObject* box = serverBox(Point3F(0, 10, 0), Point3F(1, 1, 1));
     mEditor->renderPlane = false;
     mEditor->renderPlaneHashes = false;
+    mEditor->renderObjHandle = false;
+    mEditor->axisGizmoActive = false;
     const ColorI background = frame().at(160, 120);
     const ColorI edgeBefore = frame().at(176, 120);
 
@@ -251,6 +205,7 @@ TEST_F(WorldEditorTest, ThePlaneLiesAtTheSelectionCentre) {
     // A box below the eye: the plane at its centre covers the lower half of the view.
     SceneObject* box = serverBox(Point3F(0, 10, -2), Point3F(0.1f, 0.1f, 0.1f));
     mEditor->renderPlaneHashes = false;
+    mEditor->axisGizmoActive = false;
     mEditor->gridColor = ColorI(0, 0, 255, 255);
     const ColorI before = frame().at(160, 200);
     mEditor->selection().add(box);
@@ -265,31 +220,43 @@ TEST_F(WorldEditorTest, TheDragRectangleGathersUnselectedObjectsWhoseCentresItHo
     SceneObject* middle = serverBox(Point3F(0, 10, 0), Point3F(0.5f, 0.5f, 0.5f));
     SceneObject* left = serverBox(Point3F(-2.5f, 10, 0), Point3F(0.5f, 0.5f, 0.5f));
     const struct {
-        RectI rect;
+        Point2I from, to;
         bool middle;
         bool left;
     } cases[] = {
-        {RectI(150, 110, 20, 20), true, false},
-        {RectI(100, 100, 61, 40), true, true},
-        {RectI(100, 100, 60, 40), false, true},
-        {RectI(161, 100, 50, 50), false, false},
+        {{150, 110}, {170, 130}, true, false},
+        {{161, 140}, {100, 100}, true, true},
+        {{100, 100}, {160, 140}, false, true},
+        {{161, 100}, {211, 150}, false, false},
     };
+    CanvasInput input(mCanvas);
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rect.point.x << " " << c.rect.extent.x);
-        mEditor->setDragRect(true, c.rect);
+        SCOPED_TRACE(testing::Message() << c.from.x << " " << c.to.x);
+        input.moveTo(c.from);
+        input.press();
+        input.moveTo(c.to);
         frame();
+        EXPECT_EQ(mEditor->dragRect().extent.x, std::abs(c.to.x - c.from.x));
         EXPECT_EQ(mEditor->dragSelection().contains(middle), c.middle);
         EXPECT_EQ(mEditor->dragSelection().contains(left), c.left);
+        input.release();
+        // The gathered objects become the selection.
+        EXPECT_FALSE(mEditor->dragRectActive());
+        EXPECT_EQ(mEditor->dragSelection().size(), 0u);
+        EXPECT_EQ(mEditor->selection().contains(middle), c.middle);
+        EXPECT_EQ(mEditor->selection().contains(left), c.left);
     }
-    // A selected object never joins; the set stays when the rectangle is gone.
+    // With Shift the selection stays, and a selected object never joins the rectangle's set.
+    mEditor->selection().clear();
     mEditor->selection().add(left);
-    mEditor->setDragRect(true, RectI(100, 100, 100, 40));
+    input.moveTo(100, 100, InputEvent::LShift);
+    input.press(0, InputEvent::LShift);
+    input.moveTo(200, 140, InputEvent::LShift);
     frame();
     EXPECT_TRUE(mEditor->dragSelection().contains(middle));
     EXPECT_FALSE(mEditor->dragSelection().contains(left));
-    mEditor->setDragRect(false, RectI());
-    frame();
-    EXPECT_EQ(mEditor->dragSelection().size(), 1u);
+    EXPECT_TRUE(mEditor->selection().contains(left));
+    input.release();
 }
 
 TEST_F(WorldEditorTest, MarkedPathsShowArrowsEveryTwoUnits) {

@@ -5,8 +5,9 @@
 
 namespace {
 
-InputEvent mouseButton(U16 button, U8 action) {
+InputEvent mouseButton(U16 button, U8 action, U8 modifiers) {
     InputEvent event;
+    event.modifier = modifiers;
     event.deviceType = InputEvent::MouseDevice;
     event.objType = InputEvent::ButtonObject;
     event.objInst = U16(InputEvent::Button0 + button);
@@ -16,16 +17,16 @@ InputEvent mouseButton(U16 button, U8 action) {
 
 } // namespace
 
-void CanvasInput::moveTo(S32 x, S32 y) {
-    mCanvas->dispatchMousePosition(x, y, 0, 0);
+void CanvasInput::moveTo(S32 x, S32 y, U8 modifiers) {
+    mCanvas->dispatchMousePosition(x, y, modifiers, 0);
 }
 
-bool CanvasInput::press(U16 button) {
-    return mCanvas->dispatchInputEvent(mouseButton(button, InputEvent::Make));
+bool CanvasInput::press(U16 button, U8 modifiers) {
+    return mCanvas->dispatchInputEvent(mouseButton(button, InputEvent::Make, modifiers));
 }
 
-bool CanvasInput::release(U16 button) {
-    return mCanvas->dispatchInputEvent(mouseButton(button, InputEvent::Break));
+bool CanvasInput::release(U16 button, U8 modifiers) {
+    return mCanvas->dispatchInputEvent(mouseButton(button, InputEvent::Break, modifiers));
 }
 
 void CanvasInput::click(const Point2I& point, U16 button) {

@@ -8,11 +8,12 @@ class CanvasInput {
 public:
     explicit CanvasInput(GuiCanvas* canvas) : mCanvas(canvas) {}
 
-    void moveTo(S32 x, S32 y);
-    void moveTo(const Point2I& point) { moveTo(point.x, point.y); }
+    // Modifiers are the input event's bits (Shift, Ctrl, Alt) held meanwhile.
+    void moveTo(S32 x, S32 y, U8 modifiers = 0);
+    void moveTo(const Point2I& point, U8 modifiers = 0) { moveTo(point.x, point.y, modifiers); }
     // Button 0 is the left button, 1 the right one.
-    bool press(U16 button = 0);
-    bool release(U16 button = 0);
+    bool press(U16 button = 0, U8 modifiers = 0);
+    bool release(U16 button = 0, U8 modifiers = 0);
     // Moves there, presses and releases.
     void click(const Point2I& point, U16 button = 0);
     // One wheel step, away from the user when up.
