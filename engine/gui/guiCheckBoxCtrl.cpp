@@ -49,15 +49,16 @@ void GuiCheckBoxCtrl::render(const Point2I& offset, const RectI& updateRect) {
                               : mMouseOver ? profile->fontColors[GuiControlProfile::ColorHL]
                                            : profile->fontColors[GuiControlProfile::BaseColor];
     Draw2D::clearTint();
-    S32 captionStart = 0;
+    S32 captionStart = mIndent;
     const U32 images = profile->bitmapArrayRects.size();
     if (images >= 4) {
         const S32 index = imageIndex(images);
         if (index < S32(images)) {
             const RectI& image = profile->bitmapArrayRects[U32(index)];
-            const Point2I at(offset.x, offset.y + (mBounds.extent.y - image.extent.y) / 2);
+            const Point2I at(offset.x + mIndent,
+                             offset.y + (mBounds.extent.y - image.extent.y) / 2);
             Draw2D::bitmapRegion(profile->textureHandle, at, image);
-            captionStart = image.extent.x + 2;
+            captionStart = mIndent + image.extent.x + 2;
         }
     }
     if (mButtonText && *mButtonText) {

@@ -14,6 +14,11 @@ public:
 
     // The image of the bitmap array the state shows, for an array of that many images.
     S32 imageIndex(U32 imageCount) const;
+    // Pixels between the control's left edge and the box.
+    void setIndent(S32 pixels) { mIndent = pixels; }
+
+private:
+    S32 mIndent = 0;
 };
 
 class GuiRadioCtrl : public GuiCheckBoxCtrl {
