@@ -2,9 +2,20 @@
 // store and restore the control object's transform.
 #include "gameViewTestSupport.h"
 
+#include "console/sim.h"
+#include "console/simGroup.h"
 #include "editor/editManager.h"
 
 namespace {
+
+// Counts the editor hooks it receives.
+class HookCounter : public SimObject {
+public:
+    void onEditorEnable() override { ++enabled; }
+    void onEditorDisable() override { ++disabled; }
+    U32 enabled = 0;
+    U32 disabled = 0;
+};
 
 class EditManagerTest : public GameViewTest {
 protected:
@@ -74,4 +85,39 @@ TEST_F(EditManagerTest, BookmarksStoreAndRestoreTheControlObjectsTransform) {
     }
     eval("Manager.gotoBookmark(3);");
     EXPECT_EQ(viewerPosition(), Point3F(5, 6, 7));
+}
+
+TEST_F(EditManagerTest, WakingAndSleepingCallTheHooksOfEveryObjectInTheGroupTree) {
+    // Groups are walked into, other sets are not.
+    auto* outer = new SimGroup;
+    ASSERT_TRUE(outer->addToSim());
+    Sim::rootGroup()->addObject(outer);
+    auto* inner = new SimGroup;
+    ASSERT_TRUE(inner->addToSim());
+    outer->addObject(inner);
+    auto* set = new SimSet;
+    ASSERT_TRUE(set->addToSim());
+    inner->addObject(set);
+    HookCounter top, deep, inSet;
+    for (HookCounter* counter : {&top, &deep, &inSet}) {
+        ASSERT_TRUE(counter->addToSim());
+    }
+    outer->addObject(&top);
+    inner->addObject(&deep);
+    set->addObject(&inSet);
+
+    GuiControl* content = makeControl("EditorGui");
+    content->addObject(makeControl("Manager", "EditManager"));
+    mCanvas->setContent(content);
+    mCanvas->setContent(makeControl("PlayScreen"));
+    for (HookCounter* counter : {&top, &deep}) {
+        EXPECT_EQ(counter->enabled, 1u);
+        EXPECT_EQ(counter->disabled, 1u);
+    }
+    EXPECT_EQ(inSet.enabled, 0u);
+    EXPECT_EQ(inSet.disabled, 0u);
+    for (HookCounter* counter : {&top, &deep, &inSet}) {
+        counter->removeFromSim();
+    }
+    outer->deleteSelf();
 }
