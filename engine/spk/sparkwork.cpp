@@ -5,6 +5,7 @@
 #include "spk/spkChoreographer.h"
 #include "spk/sparkworkPreferences.h"
 #include "spk/spkParticlePaths.h"
+#include "spk/spkResidueMgr.h"
 #include "spk/spkSelectron.h"
 #include "spk/spkZodiacList.h"
 
@@ -82,10 +83,12 @@ void Sparkwork::init() {
     SparkworkPreferences::bind();
     spkZodiacList::installHooks();
     spkParticlePaths::install();
+    spkResidueMgr::create();
 }
 
 void Sparkwork::shutdown() {
     Con::logDebugIn(Con::LogSystem::Initialization, "Sparkwork::shutdown");
+    spkResidueMgr::destroy();
     clearScopeAlwaysObjects();
     serverChoreographers().clear();
     clientChoreographers().clear();
