@@ -15,16 +15,26 @@
 
 class WorldEditorTest : public GameViewTest {
 protected:
+    static inline const ColorI DefaultHandleColour{0, 200, 0, 255};
+    static inline const ColorI SelectHandleColour{0, 0, 200, 255};
+    static inline const ColorI LockedHandleColour{200, 0, 200, 255};
+
     void SetUp() override {
         GameViewTest::SetUp();
         for (const char* name : {"DefaultCursor", "EditorHandCursor", "EditorRotateCursor",
                                  "EditorMoveCursor", "EditorArrowCursor"}) {
             eval(std::string("new GuiCursor(") + name + ");");
         }
-        // The handle bitmaps the editor needs to start.
-        for (const char* name : {"Default", "Select", "Locked"}) {
-            writeBitmapArray((std::string("common/editor/") + name + "Handle.png").c_str(), 8, 8,
-                             {RectI(0, 0, 8, 8)});
+        // The handle bitmaps the editor needs to start, each in its own colour.
+        const struct {
+            const char* name;
+            ColorI colour;
+        } handles[] = {{"Default", DefaultHandleColour},
+                       {"Select", SelectHandleColour},
+                       {"Locked", LockedHandleColour}};
+        for (const auto& handle : handles) {
+            writeBitmapArray((std::string("common/editor/") + handle.name + "Handle.png").c_str(),
+                             8, 8, {RectI(0, 0, 8, 8)}, {handle.colour});
         }
         exchange(10);
         mEditor = static_cast<WorldEditor*>(

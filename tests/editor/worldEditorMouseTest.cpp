@@ -444,3 +444,40 @@ TEST_F(WorldEditorMouseTest, ThePopupShowsTheHeldObjectsNumbers) {
     frame();
     EXPECT_EQ(mEditor->lastPopupText(), "");
 }
+
+TEST_F(WorldEditorMouseTest, ScaleModeHighlightsTheFaceUnderTheMouse) {
+    // The box's near face spans 144 .. 176; its left face shows at 204 .. 213 of the second.
+    SceneObject* box = serverBox(Point3F(0, 10, 0), Point3F(1, 1, 1));
+    mEditor->axisGizmoActive = false;
+    mEditor->renderPlane = false;
+    mEditor->renderPlaneHashes = false;
+    mEditor->renderObjHandle = false;
+    mEditor->objSelectFillAlpha = 0;
+    mEditor->faceSelectColor = ColorI(0, 0, 255, 255);
+    mEditor->selection().add(box);
+    CanvasInput input(mCanvas);
+    const struct {
+        const char* name;
+        U8 modifiers;
+        bool lit;
+    } cases[] = {{"scale", Alt | Ctrl, true}, {"rotate", Alt, false}, {"move", 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The canvas reports only moves that change the point.
+        input.moveTo(20, 20, c.modifiers);
+        input.moveTo(150, 126, c.modifiers);
+        EXPECT_EQ(frame().at(150, 126) == ColorI(0, 0, 255, 255), c.lit);
+    }
+    // Two selected objects: no face is lit.
+    SceneObject* other = serverBox(Point3F(4, 10, 0), Point3F(1, 1, 1));
+    mEditor->selection().add(other);
+    input.moveTo(20, 20, Alt | Ctrl);
+    input.moveTo(150, 126, Alt | Ctrl);
+    EXPECT_NE(frame().at(150, 126), ColorI(0, 0, 255, 255));
+    // Over the second box's left face, that face is lit and not its near one.
+    mEditor->selection().remove(box);
+    input.moveTo(208, 120, Alt | Ctrl);
+    WindowPixels side = frame();
+    EXPECT_EQ(side.at(208, 120), ColorI(0, 0, 255, 255));
+    EXPECT_NE(side.at(230, 120), ColorI(0, 0, 255, 255));
+}

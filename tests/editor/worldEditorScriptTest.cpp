@@ -1,6 +1,7 @@
 // The world editor from script: selection methods and their callbacks, undo and redo, copy
 // and paste as script texts, dropping by each rule, hiding and locking, modes, the start-up
 // checks and the edit-mode hook.
+#include "editorTestSupport.h"
 #include "worldEditorFixture.h"
 
 #include "console/sim.h"
@@ -286,6 +287,35 @@ TEST_F(WorldEditorScriptTest, DropsPlaceTheSelectionByTheirRule) {
             wall->deleteSelf();
         }
     }
+}
+
+TEST_F(WorldEditorScriptTest, DroppingToTheGroundMeetsTheTerrainStraightBelow) {
+    writeTerrain(mFolder, "terrains/flat.ter", [](U32, U32) { return U16(50 * 32); });
+    eval("new TerrainBlock(Terrain) { terrainFile = \"terrains/flat.ter\"; };");
+    ASSERT_NE(Sim::lookupObject("Terrain"), nullptr);
+    SceneObject* box = serverBox(Point3F(3, 40, 5), Point3F(0.5f, 0.5f, 0.5f));
+    Matrix44F turned;
+    MathBackend::eulerToMatrix(Point3F(0, 0, 0.5f), turned);
+    turned.setColumn(3, box->getPosition());
+    box->setTransform(turned);
+    mEditor->selection().add(box);
+    eval("Editor.dropType = toGround;");
+    for (bool byObject : {true, false}) {
+        SCOPED_TRACE(byObject);
+        mEditor->boundingBoxCollision = byObject;
+        place(box, Point3F(3, 40, byObject ? 5.0f : 300.0f));
+        eval("Editor.dropSelection();");
+        expectNear(box->getPosition(), Point3F(3, 40, 50));
+        // The rotation is kept.
+        Point3F euler;
+        box->getTransform().toEulerAngles(euler);
+        EXPECT_NEAR(euler.z, 0.5f, 1e-4f);
+    }
+    // With no terrain the object stays where it is.
+    eval("Terrain.delete();");
+    place(box, Point3F(3, 40, 5));
+    eval("Editor.dropSelection();");
+    expectNear(box->getPosition(), Point3F(3, 40, 5));
 }
 
 TEST_F(WorldEditorScriptTest, DeletingHidingAndLockingTheSelection) {

@@ -326,3 +326,50 @@ TEST_F(WorldEditorTest, InternalGridsWidenPastThreeThousandLines) {
         mEditor->selection().clear();
     }
 }
+
+TEST_F(WorldEditorTest, HandlesShowEachObjectsStateAndTheGizmoLetterBoxesItsAxes) {
+    SceneObject* box = serverBox(Point3F(0, 10, 0), Point3F(1, 1, 1));
+    mEditor->renderPlane = false;
+    mEditor->renderPlaneHashes = false;
+    mEditor->objSelectFillAlpha = 0;
+    mEditor->axisGizmoActive = false;
+    const ColorI background = frame().at(20, 20);
+    const struct {
+        const char* name;
+        bool selected;
+        bool locked;
+        bool handles;
+        ColorI centre;
+    } cases[] = {
+        {"default", false, false, true, DefaultHandleColour},
+        {"selected", true, false, true, SelectHandleColour},
+        {"locked", true, true, true, LockedHandleColour},
+        {"locked unselected", false, true, true, LockedHandleColour},
+        {"no handles", false, false, false, background},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mEditor->selection().clear();
+        if (c.selected) {
+            mEditor->selection().add(box);
+        }
+        WorldEditor::setLocked(box, c.locked);
+        mEditor->renderObjHandle = c.handles;
+        EXPECT_EQ(frame().at(160, 120), c.centre);
+    }
+
+    // The letter boxes at the tips of the x axis (260, 120) and the z axis (160, 20).
+    mEditor->renderObjHandle = false;
+    mEditor->axisGizmoActive = true;
+    WorldEditor::setLocked(box, false);
+    mEditor->selection().add(box);
+    WindowPixels free = frame();
+    EXPECT_EQ(free.at(258, 123), ColorI(255, 0, 0, 255));
+    EXPECT_EQ(free.at(158, 23), ColorI(0, 0, 255, 255));
+    // A locked selection boxes every letter in red.
+    WorldEditor::setLocked(box, true);
+    EXPECT_EQ(frame().at(158, 23), ColorI(255, 0, 0, 255));
+    mEditor->axisGizmoActive = false;
+    WindowPixels none = frame();
+    EXPECT_EQ(none.at(258, 123), background);
+}
