@@ -11,12 +11,14 @@
 #include "dgl/gBitmap.h"
 #include "dgl/textureDownloader.h"
 #include "dgl/textureHandle.h"
+#include "dgl/textureLoader.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -76,6 +78,28 @@ U32 frameBudget(U32 noted) {
     return 0;
 }
 
+// One step of the per-frame walk; true when it counts against the frame's budget. A
+// picture read in the background does not count, and neither, without background loading,
+// does an entry that was already real.
+bool makeReal(TextureEntry* entry, StringTableEntry name) {
+    if (!TextureLoaderManager::smBackgroundLoadTextures) {
+        return TextureManager::loadDelayed(entry, name, nullptr);
+    }
+    switch (TextureLoaderManager::status(name)) {
+    case TextureLoaderManager::Loaded: {
+        // loadDelayed takes the picture whether or not it uses it.
+        GBitmap* picture = TextureLoaderManager::bitmapFor(name);
+        TextureLoaderManager::consume(name);
+        return !TextureManager::loadDelayed(entry, name, picture);
+    }
+    case TextureLoaderManager::Pending:
+        return true; // the status query queued the file for the loader thread
+    default:
+        TextureManager::loadDelayed(entry, name, nullptr);
+        return true;
+    }
+}
+
 } // namespace
 
 TextureEntry* TextureManager::bindDelayed(StringTableEntry name, TextureKind kind, bool clamp,
@@ -92,9 +116,13 @@ TextureEntry* TextureManager::bindDelayed(StringTableEntry name, TextureKind kin
             entry = loadPlaceholder(name, kind, clamp, GreyChecksPicture);
         }
     }
-    if (bitmapFileExists(name)) {
-        // With delayed loading the picture is read when the texture is first drawn.
-        if (!delayOn) {
+    std::string file;
+    if (bitmapFileExists(name, &file)) {
+        // With delayed loading the picture is read when the texture is first drawn, or
+        // ahead of that in the background.
+        if (delayOn) {
+            TextureLoaderManager::request(file.c_str(), name);
+        } else {
             entry = loadTexture(name, kind, clamp, forceReload);
             if (entry) {
                 delayed.entries[name] = entry;
@@ -144,7 +172,7 @@ void TextureManager::processDelayedLoads() {
             if (!name || (downloader->isKnown(name) && !downloader->downloadedFile(name))) {
                 continue;
             }
-            if (loadDelayed(entry, name, nullptr)) {
+            if (makeReal(entry, name)) {
                 ++handled;
             }
             if (handled >= budget) {

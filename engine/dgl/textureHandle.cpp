@@ -6,6 +6,7 @@
 #include "core/stringTable.h"
 #include "dgl/gBitmap.h"
 #include "dgl/textureDownloader.h"
+#include "dgl/textureLoader.h"
 #include "platform/glEntryTable.h"
 #include "platform/platformAssert.h"
 #include "platform/platformString.h"
@@ -160,6 +161,7 @@ void TextureHandle::downloadDoneCallback(TextureHandle* handle, const DownloadRe
     }
     // A delayed world texture takes its picture when it is next drawn.
     if (TextureManager::smPreferences.delayLoadTextures && result.properties.kind != KindBitmap) {
+        TextureLoaderManager::request(result.localFile, result.name);
         return;
     }
     handle->loadDownloaded(result.name, result.properties);

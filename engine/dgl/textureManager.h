@@ -9,6 +9,8 @@
 #include "core/vector.h"
 #include "platform/types.h"
 
+#include <string>
+
 class FileStream;
 class GBitmap;
 
@@ -131,8 +133,8 @@ public:
     // A new picture the caller owns: the first file of the extension list, with its alpha
     // companion merged in.
     static GBitmap* loadBitmapFile(const char* name);
-    // Whether the name exists under any extension of the list.
-    static bool bitmapFileExists(const char* name);
+    // Whether the name exists under any extension of the list; file gets the path found.
+    static bool bitmapFileExists(const char* name, std::string* file = nullptr);
     // A new entry under name showing "small/" + name when that exists, else fallback; the
     // file shown becomes its placeholderFile. Null when neither picture can be read.
     static TextureEntry* loadPlaceholder(StringTableEntry name, TextureKind kind, bool clamp,

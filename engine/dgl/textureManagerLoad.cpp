@@ -123,9 +123,13 @@ GBitmap* TextureManager::loadBitmapFile(const char* name) {
     return picture;
 }
 
-bool TextureManager::bitmapFileExists(const char* name) {
+bool TextureManager::bitmapFileExists(const char* name, std::string* file) {
     std::string path;
-    return findPictureFile(name, path) != nullptr;
+    const bool found = findPictureFile(name, path) != nullptr;
+    if (found && file) {
+        *file = path;
+    }
+    return found;
 }
 
 TextureEntry* TextureManager::loadTexture(const char* name, TextureKind kind, bool clamp,

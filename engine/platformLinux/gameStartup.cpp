@@ -240,7 +240,7 @@ void createGameObjects() {
     SkuManager::create();
     setInteriorSkuHooks(&gInteriorSkuHooks);
     CURLManager::init();
-    TextureLoaderManager::start();
+    TextureLoaderManager::init();
 }
 
 } // namespace

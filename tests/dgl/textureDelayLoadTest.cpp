@@ -7,6 +7,7 @@
 #include "console/consoleVariables.h"
 #include "core/stringTable.h"
 #include "dgl/textureDownloader.h"
+#include "dgl/textureLoader.h"
 #include "support/capturedLog.h"
 
 #include <algorithm>
@@ -21,6 +22,8 @@ protected:
     void SetUp() override {
         TextureTest::SetUp();
         TextureManager::smPreferences.delayLoadTextures = true;
+        // Pictures are read on the main thread here; the loader's tests read them ahead.
+        TextureLoaderManager::smBackgroundLoadTextures = false;
         addSolid(GreyChecks, 2, 2, ColorI(128, 128, 128));
         Con::evaluateScript("$DelayReports = \"\";"
                             "function TextureManager_OnDelayedLoad(%n) {"
@@ -29,6 +32,7 @@ protected:
     }
     void TearDown() override {
         mHandles.clear();
+        TextureLoaderManager::smBackgroundLoadTextures = true;
         Con::evaluateScript("function TextureManager_OnDelayedLoad(%n) {}", false, nullptr);
         TextureTest::TearDown();
     }
