@@ -71,7 +71,15 @@ public:
     };
 
     enum Mode { Move = 0, Rotate = 1, Scale = 2 };
-    enum DropType { AtOrigin, AtCamera, AtCameraRot, BelowCamera, ScreenCenter, AtCentroid, ToGround };
+    enum DropType {
+        AtOrigin = 0,
+        AtCamera = 1,
+        AtCameraRot = 2,
+        BelowCamera = 3,
+        ScreenCenter = 4,
+        AtCentroid = 5,
+        ToGround = 6,
+    };
     enum CursorIndex { HandCursor, RotateCursor, ScaleCursor, MoveCursor, ArrowCursor, DefaultCursor,
                        CursorCount };
 
@@ -206,6 +214,8 @@ protected:
     bool anySelectedLocked();
     void recordDownState(const EditorMouseEvent3D& event, SceneObject* eulerOf);
     void pressOnObject(const EditorMouseEvent3D& event);
+    // A click's change of the selection: toggling with Shift, else the object alone.
+    void clickSelect(SceneObject* object, bool toggle);
     void endDragRect();
     // Transform drags; each leaves the ghosts to the caller unless said otherwise.
     void rotateDrag(const EditorMouseEvent3D& event);
@@ -225,7 +235,7 @@ protected:
     UndoRecord makeRecord() const;
     void pushRecord(std::vector<UndoRecord>& stack, UndoRecord record);
     void applyRecord(std::vector<UndoRecord>& from, std::vector<UndoRecord>& to);
-    // The selection's new place by dropType.
+    // Each selected object onto the terrain below or above it.
     void dropToGround();
 
     struct ClassInfo {

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <strings.h>
+#include <vector>
 
 // ---- Selection by script -------------------------------------------------------------------
 
@@ -52,9 +53,16 @@ void WorldEditor::deleteSelection() {
         return;
     }
     isDirty = true;
-    // Each deleted object leaves the selection through its delete notification.
-    while (mSelection->size() > 0) {
-        (*mSelection)[0]->deleteSelf();
+    // Each deleted object leaves the selection through its delete notification; weak
+    // references, as deleting one may delete others.
+    std::vector<SimObjectPtr<SceneObject>> members;
+    for (U32 i = 0; i < mSelection->size(); ++i) {
+        members.emplace_back((*mSelection)[i]);
+    }
+    for (SimObjectPtr<SceneObject>& object : members) {
+        if (object) {
+            object->deleteSelf();
+        }
     }
 }
 

@@ -109,52 +109,57 @@ void WorldEditor::mouseDown3D(const EditorMouseEvent3D& event) {
     mLastEvent = event;
 }
 
+void WorldEditor::clickSelect(SceneObject* target, bool toggle) {
+    SimObjectPtr<SceneObject> object(target);
+    if (toggle) {
+        if (mSelection->contains(object)) {
+            mSelection->remove(object);
+            callSelf("onUnSelect", object);
+        } else {
+            mSelection->add(object);
+            callSelf("onSelect", object);
+        }
+        mSelectionChanged = true;
+        return;
+    }
+    if (mSelection->contains(object)) {
+        return;
+    }
+    // Weak references: a callback may delete members.
+    std::vector<SimObjectPtr<SceneObject>> previous;
+    for (U32 i = 0; i < mSelection->size(); ++i) {
+        previous.emplace_back((*mSelection)[i]);
+    }
+    for (SimObjectPtr<SceneObject>& member : previous) {
+        if (member) {
+            callSelf("onUnSelect", member);
+        }
+    }
+    mSelection->clear();
+    if (object) {
+        mSelection->add(object);
+        callSelf("onSelect", object);
+    }
+    mSelectionChanged = true;
+}
+
 void WorldEditor::pressOnObject(const EditorMouseEvent3D& event) {
     SimObjectPtr<SceneObject> object(mHitInfo.object);
     if (!selectionLocked) {
-        if (event.modifier & InputEvent::Shift) {
-            if (mSelection->contains(object)) {
-                mSelection->remove(object);
-                callSelf("onUnSelect", object);
-            } else {
-                mSelection->add(object);
-                callSelf("onSelect", object);
-            }
-            mSelectionChanged = true;
-        } else if (!mSelection->contains(object)) {
-            // Weak references: a callback may delete members.
-            std::vector<SimObjectPtr<SceneObject>> previous;
-            for (U32 i = 0; i < mSelection->size(); ++i) {
-                previous.emplace_back((*mSelection)[i]);
-            }
-            for (SimObjectPtr<SceneObject>& member : previous) {
-                if (member) {
-                    callSelf("onUnSelect", member);
-                }
-            }
-            mSelection->clear();
-            if (object) {
-                mSelection->add(object);
-                callSelf("onSelect", object);
-            }
-            mSelectionChanged = true;
-        }
+        clickSelect(object, event.modifier & InputEvent::Shift);
     }
+    if (object) {
+        callRedirect(event.mouseClickCount < 2 ? "onClick" : "onDblClick", object);
+    }
+    mLastEvent = event;
+    // A callback may have deleted the object.
     if (!object) {
         mHitInfo.object = nullptr;
-        mLastEvent = event;
-        return;
-    }
-    callRedirect(event.mouseClickCount < 2 ? "onClick" : "onDblClick", object);
-    if (!object) {
-        mHitInfo.object = nullptr;
-        mLastEvent = event;
         return;
     }
     mMouseOverObject = object;
     mDragOffset = mHitInfo.point - mSelection->centroid();
     recordDownState(event, object);
-    mLastEvent = event;
 }
 
 void WorldEditor::mouseDragged3D(const EditorMouseEvent3D& event) {

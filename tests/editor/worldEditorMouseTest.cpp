@@ -481,3 +481,23 @@ TEST_F(WorldEditorMouseTest, ScaleModeHighlightsTheFaceUnderTheMouse) {
     EXPECT_EQ(side.at(208, 120), ColorI(0, 0, 255, 255));
     EXPECT_NE(side.at(230, 120), ColorI(0, 0, 255, 255));
 }
+
+TEST(WorldEditorSnap, NearestMultipleWithHalvesTowardZero) {
+    const struct {
+        F32 value, step, snapped;
+    } cases[] = {
+        {7, 10, 10},     {-7, 10, -10}, {5, 10, 0},      {-5, 10, 0},  {14.9f, 10, 10},
+        {15.1f, 10, 20}, {-23, 10, -20}, {-27, 10, -30}, {3, 0, 3},    {22.5f, 15, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " by " << c.step);
+        EXPECT_NEAR(WorldEditor::snapValue(c.value, c.step), c.snapped, 1e-4f);
+    }
+}
+
+TEST_F(WorldEditorMouseTest, PointsSnapOnlyWithTheGridOnAndPerComponent) {
+    mEditor->gridSize = Point3F(10, 0, 4);
+    EXPECT_EQ(mEditor->snapPoint(Point3F(7, 7, 7)), Point3F(7, 7, 7));
+    mEditor->snapToGrid = true;
+    EXPECT_EQ(mEditor->snapPoint(Point3F(7, 7, 7)), Point3F(10, 7, 8));
+}
