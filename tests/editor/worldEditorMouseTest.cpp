@@ -1,5 +1,6 @@
 // The world editor driven by the mouse over a canvas: clicks and their callbacks, the gizmo's
 // axes under the mouse, and the move, rotate and scale drags with their snapping.
+#include "guiGLSupport.h"
 #include "worldEditorFixture.h"
 
 #include "math/mathBackend.h"
@@ -500,4 +501,55 @@ TEST_F(WorldEditorMouseTest, PointsSnapOnlyWithTheGridOnAndPerComponent) {
     EXPECT_EQ(mEditor->snapPoint(Point3F(7, 7, 7)), Point3F(7, 7, 7));
     mEditor->snapToGrid = true;
     EXPECT_EQ(mEditor->snapPoint(Point3F(7, 7, 7)), Point3F(10, 7, 8));
+}
+
+TEST_F(WorldEditorMouseTest, LabelsSitUnderTheirHandlesAndThePopupUnderTheCursor) {
+    writeTestFont();
+    eval("new GuiControlProfile(Look) { fontType = \"Test\"; fontSize = 12; };"
+         "Editor.profile = Look; Editor.objTextFormat = \"ab\";");
+    // The hand cursor's bitmap is 24 high, its hot spot 4 down.
+    writeBitmapArray("art/hand.png", 16, 24, {RectI(0, 0, 16, 24)});
+    eval("EditorHandCursor.delete();"
+         "new GuiCursor(EditorHandCursor) { bitmapName = \"art/hand\"; hotSpot = \"0 4\"; };");
+    mEditor->deleteSelf();
+    mEditor = static_cast<WorldEditor*>(makeView("Editor", "WorldEditor", RectI(0, 0, 320, 240)));
+    ASSERT_NE(mEditor, nullptr);
+    eval("Editor.profile = Look; Editor.objTextFormat = \"ab\";");
+    mEditor->axisGizmoActive = false;
+    SceneObject* box = serverBox(Point3F(0, 10, 0), Point3F(1, 1, 1));
+
+    mEditor->renderObjHandle = false;
+    Point2F plain;
+    {
+        TextCalls calls;
+        frame();
+        ASSERT_EQ(calls.corners.size(), 1u);
+        plain = calls.corners[0];
+    }
+    // A handle puts the label's middle under the point, its top 3 pixels down: "ab" is 20
+    // pixels wide.
+    mEditor->renderObjHandle = true;
+    {
+        TextCalls calls;
+        frame();
+        ASSERT_EQ(calls.corners.size(), 1u);
+        EXPECT_EQ(calls.corners[0].x, plain.x - 10);
+        EXPECT_EQ(calls.corners[0].y, plain.y + 3);
+    }
+    // The popup: centred on the mouse, its top below the cursor's bitmap.
+    mEditor->renderObjHandle = false;
+    mEditor->selection().add(box);
+    CanvasInput input(mCanvas);
+    input.moveTo(152, 128, Alt);
+    pressOnce(Alt);
+    {
+        TextCalls calls;
+        frame();
+        ASSERT_EQ(calls.corners.size(), 2u);
+        const std::string text = mEditor->lastPopupText();
+        const F32 half = F32(text.size() * 10 / 2);
+        EXPECT_EQ(calls.corners[1].x - plain.x, 152 - half - 160);
+        EXPECT_EQ(calls.corners[1].y - plain.y, 128 + 24 - 4 - 120);
+    }
+    input.release(0, Alt);
 }
