@@ -230,6 +230,11 @@ public:
     virtual void getImageTransform(U32 slot, Matrix44F* transform);
     virtual void getImageTransform(U32 slot, S32 node, Matrix44F* transform);
     virtual void getImageTransform(U32 slot, StringTableEntry nodeName, Matrix44F* transform);
+    // The node of the image mounted in slot named nodeName; -1 without one.
+    S32 findImageNode(U32 slot, const char* nodeName) const;
+    // The transform of that node: node -1 is the image's own transform, and an empty (or
+    // unknown) slot gives the shape's transform.
+    void getImageNodeTransform(U32 slot, S32 node, Matrix44F* transform);
     virtual void getRenderRetractionTransform(U32 slot, Matrix44F* transform);
     virtual void getRenderMountTransform(U32 mountPoint, Matrix44F* transform);
     virtual void getRenderMuzzleTransform(U32 slot, Matrix44F* transform);

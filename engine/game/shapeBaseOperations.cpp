@@ -781,6 +781,24 @@ void ShapeBase::getImageTransform(U32 slot, S32 node, Matrix44F* transform) {
 void ShapeBase::getImageTransform(U32 slot, StringTableEntry nodeName, Matrix44F* transform) {
     getImageTransform(slot, transform);
 }
+S32 ShapeBase::findImageNode(U32 slot, const char* nodeName) const {
+    const ShapeBaseImageData* image = slot < MaxMountedImages ? getMountedImage(slot) : nullptr;
+    const TSShape* shape = image ? image->shape() : nullptr;
+    if (!shape || !nodeName || !nodeName[0]) {
+        return -1;
+    }
+    const S32 name = shape->indexOfName(internString(nodeName));
+    return name < 0 ? -1 : shape->indexOfNode(name);
+}
+void ShapeBase::getImageNodeTransform(U32 slot, S32 node, Matrix44F* transform) {
+    if (slot >= MaxMountedImages || !getMountedImage(slot)) {
+        *transform = getTransform();
+    } else if (node < 0) {
+        getImageTransform(slot, transform);
+    } else {
+        getImageTransform(slot, node, transform);
+    }
+}
 void ShapeBase::getRenderRetractionTransform(U32 slot, Matrix44F* transform) {
     getRenderMountTransform(slot, transform);
 }

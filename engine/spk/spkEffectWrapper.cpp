@@ -172,20 +172,20 @@ bool spkEffectWrapper::update(F32 dt) {
 
     const F32 lag = mData->posConstraintDef.historyTime;
     Point3F position;
-    if (spkConstraint* constraint = mManager ? mManager->getConstraint(mPositionId) : nullptr) {
+    if (spkConstraint* constraint = positionConstraint()) {
         setInScope(constraint->getPosition(position, lag));
     } else {
         defaultPosition(position);
         setInScope(false);
     }
     Matrix44F orientation;
-    if (spkConstraint* constraint = mManager ? mManager->getConstraint(mOrientationId) : nullptr) {
+    if (spkConstraint* constraint = orientConstraint()) {
         constraint->getTransform(orientation, lag);
     } else {
         defaultOrientation(orientation);
     }
     Point3F aim(0.0f, 0.0f, 0.0f);
-    if (spkConstraint* constraint = mManager ? mManager->getConstraint(mAimId) : nullptr) {
+    if (spkConstraint* constraint = aimConstraint()) {
         constraint->getPosition(aim, lag);
     }
     Point3F scale(mData->scaleFactor, mData->scaleFactor, mData->scaleFactor);

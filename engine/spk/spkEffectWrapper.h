@@ -61,6 +61,10 @@ public:
     bool testLifeConditions();
 
     spkEffectWrapperData* data() const { return mData; }
+    // The constraints of the position, orientation and aim definitions; null for none.
+    spkConstraint* positionConstraint() const { return constraintOf(mPositionId); }
+    spkConstraint* orientConstraint() const { return constraintOf(mOrientationId); }
+    spkConstraint* aimConstraint() const { return constraintOf(mAimId); }
     spkChoreographer* choreographer() const { return mChoreographer; }
     F32 elapsed() const { return mElapsed; }
     F32 lifeElapsed() const { return mLifeElapsed; }
@@ -94,6 +98,10 @@ protected:
     spkConstraintMgr* mManager = nullptr;
 
 private:
+    spkConstraint* constraintOf(spkConstraintId id) const {
+        return mManager ? mManager->getConstraint(id) : nullptr;
+    }
+
     F32 mDelay = 0.0f;
     F32 mLifetime = 0.0f;
     F32 mFadeIn = 0.0f;

@@ -2,6 +2,7 @@
 // ids resolved at preload, the stream and the condition tests.
 #include "spk/spkEffectWrapperData.h"
 
+#include "spk/spkDataStream.h"
 #include "spk/spkEffectAdapterDesc.h"
 #include "spk/spkXM_Base.h"
 
@@ -21,7 +22,6 @@ namespace {
 
 constexpr U32 IdBits = 12;
 constexpr U32 ModifierCountBits = 6;
-constexpr U32 TextLength = 255;
 
 void writeId(BitStream* stream, SimObjectId id) {
     if (stream->writeBool(id != 0)) {
@@ -32,16 +32,6 @@ void writeId(BitStream* stream, SimObjectId id) {
 SimObjectId readId(BitStream* stream) {
     return stream->readBool() ? SimObjectId(stream->readUnsigned(IdBits) + SimDataBlock::FirstId)
                               : 0;
-}
-
-void writeText(BitStream* stream, StringTableEntry text) {
-    stream->writeSizedString(text ? text : "", TextLength);
-}
-
-StringTableEntry readText(BitStream* stream) {
-    char text[BitStream::StringHistorySize];
-    stream->readSizedString(text);
-    return internString(text, true);
 }
 
 void writeFlag(BitStream* stream, bool value) {
@@ -175,12 +165,12 @@ bool spkEffectWrapperData::preloadResources(bool server, char* errorText, U32 er
 void spkEffectWrapperData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     writeId(stream, effect ? effect->getId() : 0);
-    writeText(stream, effectName);
-    writeText(stream, constraintText);
-    writeText(stream, posConstraintText);
-    writeText(stream, orientConstraintText);
-    writeText(stream, posConstraint2Text);
-    writeText(stream, lifeConstraintText);
+    spkWriteText(stream, effectName);
+    spkWriteText(stream, constraintText);
+    spkWriteText(stream, posConstraintText);
+    spkWriteText(stream, orientConstraintText);
+    spkWriteText(stream, posConstraint2Text);
+    spkWriteText(stream, lifeConstraintText);
     writeFlag(stream, isConstraintSrc);
     stream->write(rankingRange.low);
     stream->write(rankingRange.high);
@@ -233,12 +223,12 @@ void spkEffectWrapperData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     effect = nullptr;
     mEffectId = readId(stream);
-    effectName = readText(stream);
-    constraintText = readText(stream);
-    posConstraintText = readText(stream);
-    orientConstraintText = readText(stream);
-    posConstraint2Text = readText(stream);
-    lifeConstraintText = readText(stream);
+    effectName = spkReadText(stream);
+    constraintText = spkReadText(stream);
+    posConstraintText = spkReadText(stream);
+    orientConstraintText = spkReadText(stream);
+    posConstraint2Text = spkReadText(stream);
+    lifeConstraintText = spkReadText(stream);
     isConstraintSrc = readFlag(stream);
     stream->read(&rankingRange.low);
     stream->read(&rankingRange.high);

@@ -38,7 +38,7 @@ public:
 class LiftData : public spkXM_BaseData {
 public:
     spkXM_Base* createModifier(spkEffectWrapper* wrapper, bool) override {
-        return new LiftModifier(wrapper);
+        return new LiftModifier(wrapper, this);
     }
 };
 

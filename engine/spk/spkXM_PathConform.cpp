@@ -1,0 +1,188 @@
+// The path-conform modifier and its datablock.
+#include "spk/spkXM_PathConform.h"
+
+#include "spk/spkEffectWrapper.h"
+#include "spk/spkPathData.h"
+
+#include "console/consoleTypes.h"
+#include "console/sim.h"
+#include "core/bitStream.h"
+#include "core/log.h"
+#include "math/mQuat.h"
+#include "math/mathUtils.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+IMPLEMENT_CO_DATABLOCK(spkXM_PathConformData);
+
+namespace {
+
+constexpr U32 MaxPathsText = 255;
+
+const char* nameOf(const SimObject* object) {
+    const char* name = object->getObjectName();
+    return name ? name : "";
+}
+
+} // namespace
+
+void spkXM_PathConform::start(F32) {
+    mTracks.clear();
+    const F32 span = mWrapper ? mWrapper->lifetime() + mWrapper->fadeOut() : 0.0f;
+    const F32 f = timeFactor();
+    for (spkPathData* path : mBlock->paths()) {
+        // The shared path datablock keeps the length of its first timeless user.
+        if (path->lifetime == 0.0f && span > 0.0f) {
+            path->lifetime = span;
+        }
+        Track track;
+        track.curve.buildPath(S32(path->getPointCount()), path->getPoints(), f * path->delay,
+                              f * path->delay + f * path->lifetime);
+        track.curve.setLoopType(path->getLoopType());
+        track.multiplier = path->mult * mBlock->pathMult;
+        track.timeOffset = mBlock->pathTimeOffset + f * path->timeOffset;
+        const std::vector<F32>& rolls = path->getRolls();
+        if (!rolls.empty()) {
+            track.hasRoll = true;
+            for (U32 j = 0; j < rolls.size() && j < path->getPointCount(); ++j) {
+                track.roll.addKey(track.curve.getPointTime(S32(j)), rolls[j]);
+            }
+            track.roll.sort();
+        }
+        mTracks.push_back(std::move(track));
+    }
+}
+
+void spkXM_PathConform::applyModifier(F32, F32 elapsed, Point3F& position,
+                                      Matrix44F& orientation, Point3F&, Point3F&) {
+    const F32 w = computeWeight(elapsed);
+    Point3F offset(0.0f, 0.0f, 0.0f);
+    for (const Track& track : mTracks) {
+        offset.addInPlace(track.curve.evaluatePosition(elapsed + track.timeOffset) *
+                          (track.multiplier * w));
+    }
+    orientation.rotateVector(offset);
+    position.addInPlace(offset);
+
+    if (!mBlock->orientToPath || mTracks.empty()) {
+        return;
+    }
+    const Track& first = mTracks.front();
+    const F32 t = elapsed + first.timeOffset;
+    Point3F direction = first.curve.evaluateTangent(t);
+    direction.normalize();
+    Matrix44F turn;
+    if (first.hasRoll) {
+        AngleAxis4F(direction, first.roll.evaluate(t) * F32(M_PI / 180.0)).toMatrix(turn);
+    }
+    Matrix44F facing;
+    mOrientationFromDirection(facing, direction);
+    turn.postMultiply(facing);
+    orientation.postMultiply(turn);
+}
+
+void spkXM_PathConformData::registerFields() {
+    Parent::registerFields();
+    typedef spkXM_PathConformData P;
+    declareScalarField("paths", TypeString, Offset(pathsString, P));
+    declareScalarField("pathMult", TypeF32, Offset(pathMult, P));
+    declareScalarField("pathTimeOffset", TypeF32, Offset(pathTimeOffset, P));
+    declareScalarField("orientToPath", TypeBool, Offset(orientToPath, P));
+}
+
+bool spkXM_PathConformData::onAdd() {
+    if (!Parent::onAdd()) {
+        return false;
+    }
+    if (!pathsString || !pathsString[0]) {
+        return true;
+    }
+    if (strlen(pathsString) > MaxPathsText) {
+        Con::logErrorIn(Con::LogSystem::General,
+                        "spkEffectWrapperData(%s) paths string too long [> 255 chars]",
+                        nameOf(this));
+        return false;
+    }
+    mPaths.clear();
+    mPathIds.clear();
+    std::string text(pathsString);
+    bool anyWord = false;
+    for (char* word = strtok(text.data(), " \t"); word; word = strtok(nullptr, " \t")) {
+        anyWord = true;
+        spkPathData* path = asPathData(Sim::lookupObject(word));
+        if (!path) {
+            Con::logWarningIn(Con::LogSystem::General,
+                              "spkEffectWrapperData(%s) unable to find path datablock: %s",
+                              nameOf(this), word);
+            continue;
+        }
+        mPaths.push_back(path);
+        mPathIds.push_back(path->getId());
+    }
+    if (!anyWord) {
+        Con::logWarningIn(Con::LogSystem::General,
+                          "spkEffectWrapperData(%s) invalid paths string.  No datablocks found",
+                          nameOf(this));
+        return false;
+    }
+    if (mPaths.empty()) {
+        Con::logWarningIn(Con::LogSystem::General,
+                          "spkEffectWrapperData(%s) unable to find any path datablocks",
+                          nameOf(this));
+        return false;
+    }
+    return true;
+}
+
+bool spkXM_PathConformData::preloadResources(bool server, char* errorText, U32 errorTextSize) {
+    if (!Parent::preloadResources(server, errorText, errorTextSize)) {
+        return false;
+    }
+    mPaths.clear();
+    for (SimObjectId id : mPathIds) {
+        spkPathData* path = asPathData(Sim::lookupObjectById(id));
+        if (!path) {
+            Con::logWarningIn(Con::LogSystem::General,
+                              "spkEffectWrapperData(%s) unable to find path datablock: %d",
+                              nameOf(this), S32(id));
+            continue;
+        }
+        mPaths.push_back(path);
+    }
+    return true;
+}
+
+void spkXM_PathConformData::packToStream(BitStream* stream) {
+    Parent::packToStream(stream);
+    stream->write(U32(mPathIds.size()));
+    for (SimObjectId id : mPathIds) {
+        stream->write(U32(id));
+    }
+    stream->write(pathMult);
+    stream->write(pathTimeOffset);
+    stream->writeBoolByte(orientToPath);
+}
+
+void spkXM_PathConformData::unpackFromStream(BitStream* stream) {
+    Parent::unpackFromStream(stream);
+    U32 count = 0;
+    stream->read(&count);
+    mPaths.clear();
+    mPathIds.clear();
+    // The stream's end bounds a count no server sends.
+    for (U32 i = 0; i < count && !stream->hasError(); ++i) {
+        U32 id = 0;
+        if (stream->read(&id)) {
+            mPathIds.push_back(SimObjectId(id));
+        }
+    }
+    stream->read(&pathMult);
+    stream->read(&pathTimeOffset);
+    stream->readBoolByte(&orientToPath);
+}
+
+spkXM_Base* spkXM_PathConformData::createModifier(spkEffectWrapper* wrapper, bool) {
+    return new spkXM_PathConform(wrapper, this);
+}
