@@ -266,6 +266,8 @@ TEST_F(WorldEditorMouseTest, GizmoMovesFollowTheAxisAndSnapToTheGrid) {
 
 TEST_F(WorldEditorMouseTest, DragsWithoutTheGizmoMoveOverThePlaneOrUpAndDown) {
     SceneObject* box = serverBox(Point3F(0, 10, 0), Point3F(1, 1, 1));
+    // A wall behind, its face at y = 19.
+    serverBox(Point3F(0, 20, 0), Point3F(5, 1, 5));
     mEditor->axisGizmoActive = false;
     click(Point2I(152, 128));
     takeLog();
@@ -282,6 +284,8 @@ TEST_F(WorldEditorMouseTest, DragsWithoutTheGizmoMoveOverThePlaneOrUpAndDown) {
         {"up under the cursor", Ctrl, true, {152, 112}, {0, 0, 0.9f}},
         // Without planar movement Ctrl lifts by the leftward mouse travel.
         {"up by travel", Ctrl, false, {142, 128}, {0, 0, 2}},
+        // Without either the point held goes onto whatever else the ray meets.
+        {"onto what lies behind", 0, false, {168, 128}, {1.4f, 10, -0.5f}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
