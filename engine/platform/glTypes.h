@@ -68,6 +68,7 @@ constexpr GLenum GL_CURRENT_COLOR = 0x0B00;
 constexpr GLenum GL_BLEND = 0x0BE2;
 constexpr GLenum GL_SRC_ALPHA = 0x0302;
 constexpr GLenum GL_ONE_MINUS_SRC_ALPHA = 0x0303;
+constexpr GLenum GL_DST_ALPHA = 0x0304;
 constexpr GLenum GL_VERTEX_ARRAY = 0x8074;
 constexpr GLenum GL_NORMAL_ARRAY = 0x8075;
 constexpr GLenum GL_TEXTURE_COORD_ARRAY = 0x8078;
