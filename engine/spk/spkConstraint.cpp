@@ -6,6 +6,7 @@
 #include "spk/spkEffectWrapper.h"
 
 #include "core/log.h"
+#include "game/player.h"
 #include "game/shapeBase.h"
 #include "math/mathBackend.h"
 #include "sim/sceneObject.h"
@@ -132,6 +133,43 @@ void spkShapeConstraint::set(SceneObject* object) {
 S32 spkShapeConstraint::getDamageState() {
     ShapeBase* bound = shape();
     return bound ? S32(bound->getDamageState()) : -1;
+}
+
+Player* spkShapeConstraint::player() const {
+    return dynamic_cast<Player*>(mObject);
+}
+
+U32 spkShapeConstraint::setAnimClip(const char* clipName, F32 position, F32 rate,
+                                    F32 transitionTime, bool) {
+    Player* avatar = player();
+    if (!avatar) {
+        return 0;
+    }
+    // Played to its end, not held there.
+    return avatar->playAnimation(avatar->findAnimationIndex(clipName), position, rate,
+                                 transitionTime, false, true);
+}
+
+void spkShapeConstraint::resetAnimation(U32 tag, bool treatAsDeath) {
+    if (Player* avatar = player()) {
+        avatar->animationDone(tag, treatAsDeath);
+    }
+}
+
+U32 spkShapeConstraint::lockAnimation() {
+    Player* avatar = player();
+    return avatar ? avatar->lockAnimation() : 0;
+}
+
+void spkShapeConstraint::unlockAnimation(U32 tag) {
+    if (Player* avatar = player()) {
+        avatar->unlockAnimation(tag, false);
+    }
+}
+
+F32 spkShapeConstraint::getAnimClipDuration(const char* clipName) {
+    Player* avatar = player();
+    return avatar ? avatar->getAnimationDuration(clipName) : 0.0f;
 }
 
 bool spkShapeConstraint::getTriggerState(S32 number, bool clear) {

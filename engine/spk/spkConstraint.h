@@ -15,6 +15,7 @@
 #include <memory>
 
 class SceneObject;
+class Player;
 class ShapeBase;
 class spkConstraintMgr;
 class spkEffectWrapper;
@@ -126,9 +127,18 @@ public:
     using spkObjectConstraint::spkObjectConstraint;
     ConstraintKind constraintKind() const override { return ShapeKind; }
     void set(SceneObject* object) override;
+    // The animation answers are an avatar's; other shapes give the base answers.
+    U32 setAnimClip(const char* clipName, F32 position, F32 rate, F32 transitionTime,
+                    bool treatAsDeath) override;
+    // treatAsDeath: the clip counts as interrupted, so a dead avatar keeps its pose.
+    void resetAnimation(U32 tag, bool treatAsDeath) override;
+    U32 lockAnimation() override;
+    void unlockAnimation(U32 tag) override;
+    F32 getAnimClipDuration(const char* clipName) override;
     S32 getDamageState() override;
     bool getTriggerState(S32 number, bool clear) override;
     ShapeBase* shape() const;
+    Player* player() const;
 };
 
 class spkShapeNodeConstraint : public spkShapeConstraint {

@@ -4,10 +4,12 @@
 // then makes the wrappers that drive that effect.
 #pragma once
 
+#include "console/simDatablock.h"
 #include "core/vector.h"
 #include "spk/spkEffectDefs.h"
 
-class SimDataBlock;
+#include <typeinfo>
+
 class spkEffectWrapper;
 class spkEffectWrapperData;
 
@@ -32,4 +34,14 @@ public:
 private:
     // Created by the first descriptor; null before.
     static Vector<spkEffectAdapterDesc*>* smRegistry;
+};
+
+// A descriptor that accepts exactly one datablock class (a subclass does not match) and makes
+// wrappers of one adapter class.
+template <class Data, class Adapter> class spkExactAdapterDesc : public spkEffectAdapterDesc {
+public:
+    bool acceptsDatablock(SimDataBlock* effect) const override {
+        return effect && typeid(*effect) == typeid(Data);
+    }
+    spkEffectWrapper* createWrapper() const override { return new Adapter; }
 };

@@ -75,6 +75,10 @@ public:
     F32 residueLifetime() const { return mResidueLifetime; }
     F32 residueFade() const { return mResidueFade; }
     F32 fadeValue() const { return mFadeValue; }
+    bool fadesEnabled() const { return mFadesEnabled; }
+    // The life-relative end (86400 while the effect runs until stopped).
+    F32 lifeStop() const { return mStop; }
+    F32 fadeOutStart() const { return mFadeOutStart; }
     F32 timeFactor() const { return mTimeFactor; }
     F32 propagatedTimeFactor() const { return mPropagatedTimeFactor; }
     U32 updateCount() const { return mUpdateCount; }
@@ -92,6 +96,13 @@ public:
 protected:
     // Marks the effect as failed, as the adapter's update does when it ends unexpectedly.
     void setFailed() { mFailed = true; }
+    // For adapters whose object fades itself.
+    void setFadesEnabled(bool enabled) { mFadesEnabled = enabled; }
+    // For adapters whose object moves by itself: constraints on the effect follow it.
+    void overridePlacement(const Matrix44F& transform) {
+        mOrientation = transform;
+        transform.getColumn(3, mPosition);
+    }
 
     spkEffectWrapperData* mData = nullptr;
     spkChoreographer* mChoreographer = nullptr;

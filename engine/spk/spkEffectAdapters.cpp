@@ -1,0 +1,13 @@
+// The adapter descriptors, one static instance per effect type. They register in the order
+// of their definitions below, which decides the adapter of a datablock two of them accept.
+#include "spk/spkEA_Engine.h"
+
+namespace {
+
+spkEA_DebrisDesc gDebrisDesc;
+spkEA_ExplosionDesc gExplosionDesc;
+spkEA_ParticleEmitterDesc gParticleEmitterDesc;
+spkEA_SoundDesc gSoundDesc;
+spkEA_QVLLightDesc gQVLLightDesc;
+
+} // namespace
