@@ -1,8 +1,9 @@
-// The GL debugging modes, switched from script ("GLEnableOutline", "GLEnableMetrics"): they
-// replace the active pointers of the array-drawing entries. Outline mode draws every filled
-// primitive drawn from vertex arrays as its edges and clears the frame after each buffer
-// swap; metrics mode counts array draws and their triangles into the counters of
-// gGLCapabilities under its current bucket. The modes exclude each other.
+// The GL debugging modes, switched from script ("GLEnableLogging", "GLEnableOutline",
+// "GLEnableMetrics"): they replace active pointers of the GL entry table. The call log writes
+// one flushed line per GL, GLU and extension call to "gl_log.txt". Outline mode draws every
+// filled primitive drawn from vertex arrays as its edges and clears the frame after each
+// buffer swap; metrics mode counts array draws and their triangles into the counters of
+// gGLCapabilities under its current bucket. The three modes exclude each other.
 #pragma once
 
 #include "platform/glTypes.h"
@@ -17,11 +18,15 @@ enum GLMetricsBucket : S32 {
 };
 
 struct GLDebugModes {
+    static bool loggingEnabled;
     static bool outlineEnabled;
     static bool metricsEnabled;
     static bool metricsVariablesBound;
 
-    // Switching to the state a mode has, or on while the other mode is on, does nothing.
+    // Switching to the state a mode has, or on while another mode is on, does nothing.
+    // Logging on creates "gl_log.txt" unless it is open; when it cannot be created the mode
+    // stays off. Logging off writes the closing line and closes the file.
+    static void enableLogging(bool enable);
     static void enableOutline(bool enable);
     static void enableMetrics(bool enable);
     // Binds "OpenGL::triCount0".."OpenGL::triCount3" and "OpenGL::primCount0".."3" once.

@@ -153,7 +153,7 @@ void GLDebugModes::metricsDrawArrays(GLenum mode, GLint first, GLsizei count) {
 }
 
 void GLDebugModes::enableOutline(bool enable) {
-    if (enable == outlineEnabled || (enable && metricsEnabled)) {
+    if (enable == outlineEnabled || (enable && (metricsEnabled || loggingEnabled))) {
         return;
     }
     outlineEnabled = enable;
@@ -164,7 +164,7 @@ void GLDebugModes::enableOutline(bool enable) {
 }
 
 void GLDebugModes::enableMetrics(bool enable) {
-    if (enable == metricsEnabled || (enable && outlineEnabled)) {
+    if (enable == metricsEnabled || (enable && (outlineEnabled || loggingEnabled))) {
         return;
     }
     metricsEnabled = enable;
