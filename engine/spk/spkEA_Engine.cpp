@@ -370,3 +370,32 @@ void spkEA_QVLLight::onDeleteNotify(SimObject* object) {
     }
     spkEffectWrapper::onDeleteNotify(object);
 }
+
+void spkEA_VolumeLight::bindEffectData(SimDataBlock* effect) {
+    mLightData = dynamic_cast<spkVolumeLightData*>(effect);
+}
+
+const char* spkEA_VolumeLight::startMessage() const {
+    return "spkEA_VolumeLight::ea_start() -- missing or incompatible datablock.";
+}
+
+const char* spkEA_VolumeLight::registrationMessage() const {
+    return "spkEA_VolumeLight::ea_update() -- effect failed to register.";
+}
+
+kvUniversalStaticLight* spkEA_VolumeLight::createLight() {
+    const spkVolumeLightData* data = static_cast<const spkVolumeLightData*>(mLightData);
+    volumeLight* light = new volumeLight;
+    makeLocalClientObject(light);
+    light->onNewDataBlock(mLightData);
+    light->setLTexture(data->texture);
+    light->setlpDistance(data->lpDistance);
+    light->setShootDistance(data->shootDistance);
+    light->setXextent(data->xExtent);
+    light->setYextent(data->yExtent);
+    light->setSubdivideU(data->subdivideU);
+    light->setSubdivideV(data->subdivideV);
+    light->setfootColour(data->footColour);
+    light->settailColour(data->tailColour);
+    return light;
+}

@@ -11,6 +11,7 @@
 #include "game/particleEmitterData.h"
 #include "spk/spkEffectAdapterDesc.h"
 #include "spk/spkEffectWrapper.h"
+#include "spk/spkVolumeLightData.h"
 
 class ParticleEmitter;
 class kvUniversalStaticLight;
@@ -117,6 +118,17 @@ protected:
     bool mCreated = false;
 };
 
+class spkEA_VolumeLight : public spkEA_QVLLight {
+public:
+    void bindEffectData(SimDataBlock* effect) override;
+
+protected:
+    const char* startMessage() const override;
+    const char* registrationMessage() const override;
+    // The light, then the shaft's fields through its setters.
+    kvUniversalStaticLight* createLight() override;
+};
+
 class spkEA_ParticleEmitterDesc
     : public spkExactAdapterDesc<ParticleEmitterData, spkEA_ParticleEmitter> {
 public:
@@ -148,6 +160,12 @@ public:
 };
 
 class spkEA_QVLLightDesc : public spkExactAdapterDesc<kvUniversalStaticLightData, spkEA_QVLLight> {
+public:
+    bool runsOnServer(const spkEffectWrapperData*) const override { return false; }
+    bool runsOnClient(const spkEffectWrapperData*) const override { return true; }
+};
+
+class spkEA_VolumeLightDesc : public spkExactAdapterDesc<spkVolumeLightData, spkEA_VolumeLight> {
 public:
     bool runsOnServer(const spkEffectWrapperData*) const override { return false; }
     bool runsOnClient(const spkEffectWrapperData*) const override { return true; }

@@ -2,6 +2,7 @@
 // answers, the start failures, and the particle-emitter, sound, debris, explosion and
 // static-light adapters driving their objects.
 #include "spk/spkConstraintMgr.h"
+#include "spk/spkEA_Actions.h"
 #include "spk/spkEA_Engine.h"
 #include "spk/spkEffectAdapterDesc.h"
 #include "spk/spkEffectWrapperData.h"
@@ -9,6 +10,7 @@
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "console/simObjectPtr.h"
+#include "game/fx/volumeLight.h"
 #include "game/gameConnection.h"
 #include "game/kvUniversalStaticLight.h"
 #include "game/particleEmitter.h"
@@ -43,7 +45,15 @@ protected:
             "datablock DebrisData(FxDebris) { lifetime = 5; };"
             "datablock ExplosionData(FxBoom) { lifetimeMS = 500; };"
             "datablock kvUniversalStaticLightData(FxLamp) { category = \"test\"; };"
-            "datablock spkChoreographerData(FxForeign) { category = \"test\"; };");
+            "datablock spkChoreographerData(FxForeign) { category = \"test\"; };"
+            "datablock spkVolumeLightData(FxShaft) { lpDistance = 3; ShootDistance = 4;"
+            " Xextent = 5; Yextent = 7; SubdivideU = 9; SubdivideV = 11;"
+            " FootColour = \"1 0 0 1\"; TailColour = \"0 1 0 0.5\"; };"
+            "datablock spkAnimClipData(FxClip) { clipName = \"wave\"; };"
+            "datablock spkAnimLockData(FxLock) { category = \"test\"; };"
+            "datablock spkCameraShakeData(FxShake) { category = \"test\"; };"
+            "datablock spkScriptEventData(FxCall) { category = \"test\"; };"
+            "datablock spkZodiacData(FxRing) { category = \"test\"; };");
         mManager.defineConstraint(spkConstraintMgr::PredefPoint, internString("spot"));
         spkConstraintSpec spot;
         spot.parse("spot", false, true);
@@ -116,6 +126,14 @@ TEST_F(spkEffectAdapterTest, EachDescriptorTakesItsClassAndAnswersItsSides) {
          true, false, true},
         {"effect = FxBoom;", typeid(spkEA_Explosion), false, false, true},
         {"effect = FxLamp;", typeid(spkEA_QVLLight), true, false, true},
+        // Derived from the lighting kit's light, and listed itself.
+        {"effect = FxShaft;", typeid(spkEA_VolumeLight), true, false, true},
+        {"effect = FxClip;", typeid(spkEA_AnimClip), true, true, true},
+        {"effect = FxClip; lifetime = 1;", typeid(spkEA_AnimClip), false, true, true},
+        {"effect = FxLock;", typeid(spkEA_AnimLock), true, true, true},
+        {"effect = FxShake;", typeid(spkEA_CameraShake), true, false, true},
+        {"effect = FxCall;", typeid(spkEA_ScriptEvent), false, true, false},
+        {"effect = FxRing;", typeid(spkEA_Zodiac), true, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fields);
@@ -173,6 +191,14 @@ TEST_F(spkEffectAdapterTest, AnAdapterWithoutItsDatablockRefusesToStart) {
         {new spkEA_Debris, "spkEA_Debris::ea_start() -- missing or incompatible datablock."},
         {new spkEA_Explosion, "spkEA_Explosion::ea_start() -- missing or incompatible datablock."},
         {new spkEA_QVLLight, "spkEA_QVLLight::ea_start() -- missing or incompatible datablock."},
+        {new spkEA_VolumeLight,
+         "spkEA_VolumeLight::ea_start() -- missing or incompatible datablock."},
+        {new spkEA_AnimClip, "spkEA_AnimClip::ea_start() -- missing or incompatible datablock."},
+        {new spkEA_CameraShake,
+         "spkEA_CameraShake::ea_start() -- missing or incompatible datablock."},
+        {new spkEA_ScriptEvent,
+         "spkEA_ScriptEvent::ea_start() -- missing or incompatible datablock."},
+        {new spkEA_Zodiac, "spkEA_Zodiac::ea_start() -- missing or incompatible datablock."},
     };
     // A wrapper datablock whose effect some other adapter would have taken.
     spkEffectWrapperData* data = declare("effect = FxEmitter;");
@@ -321,4 +347,24 @@ TEST_F(spkEffectAdapterTest, AStaticLightIsALocalObjectScaledEnabledAndDeletedBy
 
     wrapper->finish();
     EXPECT_FALSE(light);
+}
+
+TEST_F(spkEffectAdapterTest, AVolumeLightTakesTheShaftFieldsOfItsDatablock) {
+    spkEffectWrapperData* data = declare("effect = FxShaft; posConstraint = \"spot\";");
+    ASSERT_NE(data, nullptr);
+    std::unique_ptr<spkEffectWrapper> wrapper = started(data);
+    auto* adapter = dynamic_cast<spkEA_VolumeLight*>(wrapper.get());
+    ASSERT_NE(adapter, nullptr);
+    auto* shaft = dynamic_cast<volumeLight*>(adapter->light());
+    ASSERT_NE(shaft, nullptr);
+    EXPECT_TRUE(shaft->isGhost());
+    EXPECT_FLOAT_EQ(shaft->lpDistance, 3.0f);
+    EXPECT_FLOAT_EQ(shaft->shootDistance, 4.0f);
+    EXPECT_FLOAT_EQ(shaft->xExtent, 5.0f);
+    EXPECT_FLOAT_EQ(shaft->yExtent, 7.0f);
+    EXPECT_EQ(shaft->subdivideU, 9);
+    EXPECT_EQ(shaft->subdivideV, 11);
+    EXPECT_EQ(shaft->footColour, ColorF(1, 0, 0, 1));
+    EXPECT_EQ(shaft->tailColour, ColorF(0, 1, 0, 0.5f));
+    EXPECT_EQ(shaft->staticLightData(), Sim::lookupObject("FxShaft"));
 }

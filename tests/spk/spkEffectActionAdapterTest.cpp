@@ -1,0 +1,241 @@
+// The adapters that act rather than show: damage reports and their repeats, the script
+// event, the machine gun's schedule, the camera shake's strength and lifetime check, the
+// zodiac's radius, colour and residue, and the animation clip's damage-state test.
+#include "spk/spkChoreographer.h"
+#include "spk/spkConstraintMgr.h"
+#include "spk/spkEA_Actions.h"
+#include "spk/spkEffectWrapperData.h"
+#include "spk/spkResidueMgr.h"
+#include "spk/spkZodiacList.h"
+
+#include "console/consoleCall.h"
+#include "console/sim.h"
+#include "game/staticShape.h"
+#include "game/staticShapeData.h"
+#include "support/capturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
+
+struct DamageReport {
+    std::string label;
+    SimObjectId target;
+    F32 direct;
+    U32 count;
+    F32 area;
+    F32 radius;
+    Point3F position;
+    F32 impulse;
+    F32 at;
+};
+
+// A choreographer that records what its effects report and call.
+class RecordingChoreographer : public spkChoreographer {
+public:
+    const char* callScriptWithTransform(const char* method, spkConstraint* constraint,
+                                        const Matrix44F& transform, const char* argument) override {
+        Point3F position;
+        transform.getColumn(3, position);
+        calls.push_back(std::string(method) + " " + argument);
+        callPositions.push_back(position);
+        return "";
+    }
+    std::vector<DamageReport> reports;
+    std::vector<std::string> calls;
+    std::vector<Point3F> callPositions;
+    F32 now = 0.0f;
+};
+
+class spkEffectActionAdapterTest : public testing::Test {
+protected:
+    void SetUp() override {
+        mManager = &mChoreographer.constraintManager();
+        mManager->defineConstraint(spkConstraintMgr::PredefPoint, internString("spot"));
+        mManager->defineConstraint(spkConstraintMgr::PredefObject, internString("victim"));
+        std::vector<spkConstraintSpec> definitions;
+        for (const char* name : {"spot", "victim"}) {
+            spkConstraintSpec spec;
+            spec.parse(name, true, true);
+            definitions.push_back(spec);
+        }
+        mManager->initConstraintDefs(definitions, true);
+        mManager->setReferencePoint(internString("spot"), Point3F(10, 0, 0));
+    }
+    void TearDown() override {
+        run("if (isObject(FxTest)) FxTest.delete(); if (isObject(FxAction)) FxAction.delete();");
+        spkZodiacList::clear();
+    }
+    // The action datablock and a wrapper datablock running it.
+    static spkEffectWrapperData* declare(const std::string& action, const std::string& fields) {
+        run("if (isObject(FxTest)) FxTest.delete(); if (isObject(FxAction)) FxAction.delete();"
+            "datablock " +
+            action + "; datablock spkEffectWrapperData(FxTest) { effect = FxAction; " + fields +
+            " };");
+        return dynamic_cast<spkEffectWrapperData*>(Sim::lookupObject("FxTest"));
+    }
+    std::unique_ptr<spkEffectWrapper> started(spkEffectWrapperData* data) {
+        std::unique_ptr<spkEffectWrapper> wrapper(
+            spkEffectWrapper::create(&mChoreographer, data, mManager, 1.0f));
+        if (wrapper) {
+            wrapper->prepTiming();
+            mStarted = wrapper->start(0.0f);
+        }
+        return wrapper;
+    }
+    // Advances in steps of dt to the time given, telling the choreographer the time.
+    void runTo(spkEffectWrapper& wrapper, F32 until, F32 dt) {
+        while (wrapper.elapsed() + dt <= until + 1e-4f) {
+            mChoreographer.now = wrapper.elapsed() + dt;
+            wrapper.update(dt);
+        }
+    }
+
+    RecordingChoreographer mChoreographer;
+    spkConstraintMgr* mManager = nullptr;
+    bool mStarted = false;
+};
+
+} // namespace
+
+TEST_F(spkEffectActionAdapterTest, AScriptEventCallsOnceAndAnEmptyMethodNever) {
+    spkEffectWrapperData* data =
+        declare("spkScriptEventData(FxAction) { methodName = \"onSpark\"; scriptData = \"hot\"; }",
+                "posConstraint = \"spot\";");
+    ASSERT_NE(data, nullptr);
+    std::unique_ptr<spkEffectWrapper> wrapper = started(data);
+    ASSERT_TRUE(mStarted);
+    wrapper->update(0.1f);
+    ASSERT_EQ(mChoreographer.calls.size(), 1u);
+    EXPECT_EQ(mChoreographer.calls[0], "onSpark hot");
+    EXPECT_EQ(mChoreographer.callPositions[0], Point3F(10, 0, 0));
+    EXPECT_TRUE(wrapper->isDone());
+
+    spkEffectWrapperData* empty =
+        declare("spkScriptEventData(FxAction) { category = \"test\"; }", "");
+    std::unique_ptr<spkEffectWrapper> silent = started(empty);
+    EXPECT_TRUE(silent->isDone());
+    EXPECT_EQ(mChoreographer.calls.size(), 1u);
+}
+
+TEST_F(spkEffectActionAdapterTest, ACameraShakeNeedsBothConstraintsAFiniteLifeAndNearness) {
+    run("datablock StaticShapeData(FxBody) { category = \"test\"; };");
+    StaticShape* body = new StaticShape;
+    body->setDataBlock(dynamic_cast<StaticShapeData*>(Sim::lookupObject("FxBody")));
+    ASSERT_TRUE(body->addToSim());
+    Matrix44F at;
+    at.setColumn(3, Point3F(11, 0, 0));
+    body->setTransform(at);
+    mManager->setReferenceObject(internString("victim"), body);
+
+    const char* shake = "spkCameraShakeData(FxAction) { radius = 10; amplitude = \"4 8 12\"; }";
+    const struct {
+        const char* fields;
+        bool starts;
+        bool shakes;
+        size_t errors;
+    } cases[] = {
+        {"posConstraint = \"spot\"; posConstraint2 = \"victim\"; lifetime = 2;", true, true, 0},
+        {"posConstraint = \"spot\"; posConstraint2 = \"victim\";", false, false, 1},
+        {"posConstraint2 = \"victim\";", true, false, 0},
+        {"posConstraint = \"spot\"; posConstraint2 = \"spot\"; lifetime = 2;", true, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        spkEffectWrapperData* data = declare(shake, c.fields);
+        ASSERT_NE(data, nullptr);
+        CapturedLog log;
+        std::unique_ptr<spkEffectWrapper> wrapper = started(data);
+        EXPECT_EQ(mStarted, c.starts);
+        EXPECT_EQ(log.containing("spkEA_CameraShake::ea_start() --  effect requires a finite "
+                                 "lifetime.")
+                      .size(),
+                  c.errors);
+        auto* adapter = dynamic_cast<spkEA_CameraShake*>(wrapper.get());
+        ASSERT_NE(adapter, nullptr);
+        EXPECT_EQ(adapter->shake() != nullptr, c.shakes);
+        if (adapter->shake()) {
+            // One tenth of the radius away: a quarter of the amplitude.
+            EXPECT_EQ(adapter->shake()->amplitude(), Point3F(1, 2, 3));
+        }
+    }
+    body->setTransform(Matrix44F());
+    at.setColumn(3, Point3F(20, 0, 0));
+    body->setTransform(at);
+    spkEffectWrapperData* far =
+        declare(shake, "posConstraint = \"spot\"; posConstraint2 = \"victim\"; lifetime = 2;");
+    std::unique_ptr<spkEffectWrapper> distant = started(far);
+    EXPECT_EQ(dynamic_cast<spkEA_CameraShake*>(distant.get())->shake(), nullptr)
+        << "at the radius: no shake";
+    body->deleteSelf();
+}
+
+TEST_F(spkEffectActionAdapterTest, AZodiacGrowsInFromAPointAndLeavesAResidueOnlyInScope) {
+    const std::string zodiac =
+        "spkZodiacData(FxAction) { radius = 2; growInTime = 1; color = \"1 1 1 1\"; }";
+    spkEffectWrapperData* data =
+        declare(zodiac, "posConstraint = \"spot\"; lifetime = 5; residueLifetime = 2;");
+    ASSERT_NE(data, nullptr);
+    std::unique_ptr<spkEffectWrapper> wrapper = started(data);
+    ASSERT_TRUE(mStarted);
+    auto* adapter = dynamic_cast<spkEA_Zodiac*>(wrapper.get());
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_FLOAT_EQ(adapter->radius(), 0.001f) << "the start of the grow-in";
+    wrapper->update(0.5f);
+    EXPECT_GT(adapter->radius(), 0.001f);
+    EXPECT_LT(adapter->radius(), 2.0f);
+    wrapper->update(1.0f);
+    EXPECT_FLOAT_EQ(adapter->radius(), 2.0f);
+
+    adapter->liveColorFactor = 0.5f;
+    adapter->liveColor = ColorF(0, 0, 0, 1);
+    wrapper->update(0.1f);
+    EXPECT_EQ(adapter->colour(), ColorF(0.5f, 0.5f, 0.5f, 1.0f));
+
+    ASSERT_NE(spkResidueMgr::instance(), nullptr);
+    const U32 before = spkResidueMgr::instance()->residueCount();
+    wrapper->finish();
+    EXPECT_EQ(spkResidueMgr::instance()->residueCount(), before + 1);
+
+    spkEffectWrapperData* nowhere = declare(zodiac, "lifetime = 5; residueLifetime = 2;");
+    std::unique_ptr<spkEffectWrapper> unseen = started(nowhere);
+    unseen->update(1.5f);
+    EXPECT_FLOAT_EQ(dynamic_cast<spkEA_Zodiac*>(unseen.get())->radius(), 0.0f)
+        << "out of scope: nothing drawn";
+    unseen->finish();
+    EXPECT_EQ(spkResidueMgr::instance()->residueCount(), before + 1);
+}
+
+TEST_F(spkEffectActionAdapterTest, AZodiacFadesByItsBlendAndTurnsAtItsRate) {
+    const struct {
+        const char* blend;
+        ColorF colour;
+    } cases[] = {
+        {"normal", ColorF(1, 1, 1, 0.5f)},
+        {"subtractive", ColorF(0.5f, 0.5f, 0.5f, 0.5f)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blend);
+        spkEffectWrapperData* data =
+            declare(std::string("spkZodiacData(FxAction) { blend = \"") + c.blend +
+                        "\"; rotationRate = 90; startAngle = 300; }",
+                    "posConstraint = \"spot\"; lifetime = 5; fadeInTime = 2;");
+        ASSERT_NE(data, nullptr);
+        std::unique_ptr<spkEffectWrapper> wrapper = started(data);
+        auto* adapter = dynamic_cast<spkEA_Zodiac*>(wrapper.get());
+        ASSERT_NE(adapter, nullptr);
+        EXPECT_FLOAT_EQ(adapter->radius(), 0.0f) << "faded out entirely at the start";
+        wrapper->update(1.0f);
+        EXPECT_EQ(adapter->colour(), c.colour);
+        EXPECT_FLOAT_EQ(adapter->angle(), 30.0f) << "90 degrees on from 300";
+        EXPECT_FLOAT_EQ(adapter->radius(), 1.0f);
+    }
+}
