@@ -118,6 +118,10 @@ void GuiArray2Ctrl::setChildrenExtents(const Vector<S32>& lineSizes, S32 crossSi
     reseatChildren();
 }
 
+void GuiArray2Ctrl::setChildrenClassName(const char* className) {
+    mChildrenClassName = internString(className ? className : "");
+}
+
 // ---- Layout --------------------------------------------------------------------------------
 
 void GuiArray2Ctrl::applyChildrenExtent() {

@@ -42,6 +42,15 @@ public:
     const Vector<S32>& getLineSizes() const { return mLineSizes; }
     S32 getCrossSize() const { return mCrossSize; }
     S32 getNumChildren() const { return mNumChildren; }
+    S32 getSpacing() const { return mSpacing; }
+    void setSpacing(S32 spacing) { mSpacing = spacing; }
+    // Fixed lines of one extent; -1 in either leaves the line sizes as set.
+    void setChildrenExtent(S32 numRowsOrCols, const Point2I& extent) {
+        mNumRowsOrCols = numRowsOrCols;
+        mChildrenExtent = extent;
+    }
+    StringTableEntry getChildrenClassName() const { return mChildrenClassName; }
+    void setChildrenClassName(const char* className);
     const Point2I& getHilitedCell() const { return mHilitedCell; }
     S32 columnCount() const;
     S32 rowCount() const;

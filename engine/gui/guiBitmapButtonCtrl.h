@@ -20,6 +20,7 @@ public:
 
     // Stores the base name and loads now, or at the next draw with lazyLoad.
     void setBitmap(const char* name);
+    const char* getBitmap() const { return mBitmapName; }
     void setDrawText(bool on);
     // The texture the current state shows; empty when none.
     const TextureHandle& stateTexture() const;

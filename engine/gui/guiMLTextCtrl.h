@@ -178,6 +178,7 @@ public:
     void clearSelection();
     void copySelectionToClipboard(S32 first, S32 last);
     void setAlpha(F32 alpha) { mAlpha = alpha; }
+    void setAutoDetectLinks(bool on) { mAutoDetectLinks = on; }
     void markLayoutDirty() { mLayoutDirty = true; }
 
     // ---- The scroll parent ----
