@@ -75,7 +75,12 @@ public:
     // object (empty without one), the transform as position and angle-axis, and argument.
     virtual const char* callScriptWithTransform(const char* method, spkConstraint* constraint,
                                                 const Matrix44F& transform, const char* argument);
-    virtual void reportDamage(SceneObject*, F32, const char*) {}
+    // A damage effect of this choreographer hit: the damage datablock's label and flavor,
+    // the damaged object's id, its direct damage, the repeats so far, its area damage,
+    // radius, the impact position and the area push.
+    virtual void reportDamage(const char* label, const char* flavor, SimObjectId targetId,
+                              F32 directDamage, U32 repeats, F32 areaDamage, F32 areaDamageRadius,
+                              const Point3F& position, F32 areaDamageImpulse) {}
     virtual void adoptArrivedGhost(SceneObject*) {}
     void impactNotify(const Point3F&, const Point3F&, SceneObject*) override {}
 

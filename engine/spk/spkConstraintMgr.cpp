@@ -344,13 +344,14 @@ void spkConstraintMgr::bindNodes(S32 source, SceneObject* object) {
     }
 }
 
-spkConstraintId spkConstraintMgr::setReferencePoint(StringTableEntry name, const Point3F& point) {
+spkConstraintId spkConstraintMgr::setReferencePoint(StringTableEntry name, const Point3F& point,
+                                                    const Point3F& direction) {
     const S32 source = findSourceIndex(name);
     if (source < 0) {
         return NullId;
     }
     static_cast<spkPointConstraint*>(mainOfKind(source, spkConstraint::PointKind))
-        ->set(point, Point3F(0.0f, 0.0f, 1.0f));
+        ->set(point, direction);
     bindNodes(source, nullptr);
     return makeId(source, 0);
 }

@@ -53,7 +53,8 @@ public:
     void initConstraintDefs(const std::vector<spkConstraintSpec>& definitions, bool onServer);
     bool isInitialized() const { return mInitialized; }
 
-    spkConstraintId setReferencePoint(StringTableEntry name, const Point3F& point);
+    spkConstraintId setReferencePoint(StringTableEntry name, const Point3F& point,
+                                      const Point3F& direction = Point3F(0.0f, 0.0f, 1.0f));
     spkConstraintId setReferenceTransform(StringTableEntry name, const Matrix44F& transform);
     spkConstraintId setReferenceObject(StringTableEntry name, SceneObject* object);
     spkConstraintId setReferenceObjectByScopeId(StringTableEntry name, U16 scopeId, bool isShape);

@@ -1,0 +1,618 @@
+// Magic spells on the server's tick list and as ghosts: the datablock's lists and stream,
+// castSpell, the five phases with their callbacks, the missile and the substitute impact,
+// interrupts of a stage or the whole spell, movement interrupts, time factors, the ghost
+// update and a client joining late.
+#include "spkTestEffects.h"
+
+#include "spk/spkEffectList.h"
+#include "spk/spkEffectWrapperData.h"
+#include "spk/spkMagicMissile.h"
+#include "spk/spkMagicSpell.h"
+#include "spk/spkPhrase.h"
+
+#include "console/consoleCall.h"
+#include "console/sim.h"
+#include "console/simEvent.h"
+#include "core/bitStream.h"
+#include "game/gameConnection.h"
+#include "game/shapeBase.h"
+#include "game/tickList.h"
+#include "sim/netConnection.h"
+#include "support/capturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
+
+std::string packed(NetObject& object, U32 mask) {
+    U8 packet[BitStream::PacketSizeBytes] = {};
+    BitStream stream(packet, sizeof(packet));
+    object.packUpdate(nullptr, mask, &stream);
+    return std::string(reinterpret_cast<const char*>(packet), (stream.getBitPosition() + 7) / 8);
+}
+
+void unpack(NetObject& ghost, const std::string& bytes) {
+    std::string copy = bytes;
+    BitStream stream(copy.data(), U32(copy.size()));
+    NetConnection::clearPacketError();
+    ghost.unpackUpdate(nullptr, &stream);
+    EXPECT_EQ(NetConnection::getPacketError()[0], '\0');
+}
+
+// A caster whose speed the test sets.
+class MovingShape : public ShapeBase {
+public:
+    Point3F getVelocity() const override { return velocity; }
+    void setBox(const Box3F& box) { setObjBox(box); }
+    Point3F velocity = Point3F(0.0f, 0.0f, 0.0f);
+};
+
+class spkMagicSpellTest : public testing::Test {
+protected:
+    void SetUp() override {
+        gCounts = TestEffectCounts();
+        run("datablock spkChoreographerData(BoltCore) { category = \"test\"; };"
+            "datablock spkEffectWrapperData(BoltFx) { effect = BoltCore; lifetime = 0.05;"
+            "  posConstraint = \"caster\"; };"
+            "datablock spkEffectWrapperData(AtTargetFx) { effect = BoltCore; lifetime = 0.05;"
+            "  posConstraint = \"target\"; };"
+            "datablock spkEffectWrapperData(AtImpactFx) { effect = BoltCore; lifetime = 0.05;"
+            "  posConstraint = \"impactedObject\"; };"
+            "function spkMagicSpellData::onActivate(%d, %s, %c, %t) {"
+            "  $log = $log @ \"activate(\" @ %c @ \",\" @ %t @ \") \"; }"
+            "function spkMagicSpellData::onLaunch(%d, %s, %c, %t, %m) {"
+            "  $log = $log @ \"launch \"; $launchMissile = %m; }"
+            "function spkMagicSpellData::onImpact(%d, %s, %c, %o, %p, %n) {"
+            "  $log = $log @ \"impact(\" @ %o @ \";\" @ %p @ \";\" @ %n @ \") \"; }"
+            "function spkMagicSpellData::onInterrupt(%d, %s, %c) { $log = $log @ \"interrupt \"; }"
+            "function spkMagicSpellData::onDeactivate(%d, %s) { $log = $log @ \"deactivate \"; }"
+            "$log = \"\";");
+        run(spellText("Zap", ""));
+        mData = dynamic_cast<spkMagicSpellData*>(Sim::lookupObject("Zap"));
+        ASSERT_NE(mData, nullptr);
+        mShapeData = new ShapeBaseData;
+        ASSERT_TRUE(mShapeData->addToSim());
+        mCaster = addShape();
+        mTarget = addShape();
+    }
+    void TearDown() override {
+        for (SimObjectId id : mSpells) {
+            if (SimObject* spell = Sim::lookupObjectById(id)) {
+                spell->deleteSelf();
+            }
+        }
+        for (MovingShape* shape : {mCaster, mTarget}) {
+            if (Sim::lookupObjectById(mShapeIds[shape == mTarget])) {
+                shape->deleteSelf();
+            }
+        }
+        mShapeData->deleteSelf();
+        run("Zap.delete(); BoltFx.delete(); AtTargetFx.delete(); AtImpactFx.delete();"
+            "BoltCore.delete(); if (isObject(DartZap)) DartZap.delete();"
+            "if (isObject(Dart)) Dart.delete();");
+        run("function DisplayScreenMessage(%c, %t) {}");
+    }
+
+    // A spell of 0.1 s phases with an effect in each list.
+    static std::string spellText(const char* name, const char* more) {
+        return std::string("datablock spkMagicSpellData(") + name +
+               ") { castingDur = 0.1; deliveryDur = 0.1;"
+               "  lingerDur = 0.1; addCastingEffect = BoltFx; addLaunchEffect = AtTargetFx;"
+               "  addDeliveryEffect = BoltFx; addImpactEffect = AtImpactFx;"
+               "  addLingerEffect = BoltFx; execOnNewClients = true; " +
+               more + " };";
+    }
+
+    MovingShape* addShape() {
+        MovingShape* shape = new MovingShape;
+        shape->setDataBlock(mShapeData);
+        EXPECT_TRUE(shape->addToSim());
+        mShapeIds[mCaster != nullptr] = shape->getId();
+        return shape;
+    }
+
+    spkMagicSpell* cast(bool withTarget = true) {
+        const std::string target = withTarget ? std::to_string(mTarget->getId()) : "0";
+        const S32 id =
+            std::stoi(run("return castSpell(" + std::string(mData->getObjectName()) + ", " +
+                          std::to_string(mCaster->getId()) + ", " + target + ");"));
+        EXPECT_NE(id, 0);
+        mSpells.push_back(SimObjectId(id));
+        return dynamic_cast<spkMagicSpell*>(Sim::lookupObjectById(SimObjectId(id)));
+    }
+
+    // Server ticks of 32 ms with the event queue advanced alongside.
+    static void serverTicks(U32 count) {
+        for (U32 i = 0; i < count; ++i) {
+            Sim::advanceBy(TickList::TickMs);
+            TickList::server().advanceServerTime(TickList::TickMs, true);
+        }
+    }
+    // Ticks until the spell leaves the state; at most limit.
+    static U32 ticksIn(spkMagicSpell* spell, U8 state, U32 limit = 400) {
+        U32 count = 0;
+        while (spell->state() == state && count < limit) {
+            serverTicks(1);
+            ++count;
+        }
+        return count;
+    }
+    void addMissile(S32 lifetimeMs) {
+        run("datablock spkMagicMissileData(Dart) { lifetime = " + std::to_string(lifetimeMs) +
+            "; muzzleVelocity = 10; };" + spellText("DartZap", "missile = Dart; deliveryDur = 0;"));
+        mData = dynamic_cast<spkMagicSpellData*>(Sim::lookupObject("DartZap"));
+        ASSERT_NE(mData, nullptr);
+    }
+
+    spkMagicSpellData* mData = nullptr;
+    ShapeBaseData* mShapeData = nullptr;
+    MovingShape* mCaster = nullptr;
+    MovingShape* mTarget = nullptr;
+    SimObjectId mShapeIds[2] = {0, 0};
+    std::vector<SimObjectId> mSpells;
+};
+
+} // namespace
+
+TEST_F(spkMagicSpellTest, TheDatablockAddsEffectsByPhaseAndNamesTheAdderThatFailed) {
+    struct Case {
+        const char* adder;
+        spkMagicSpellData::Phase phase;
+    };
+    const Case cases[] = {
+        {"addCastingEffect", spkMagicSpellData::CastingPhase},
+        {"addLaunchEffect", spkMagicSpellData::LaunchPhase},
+        {"addDeliveryEffect", spkMagicSpellData::DeliveryPhase},
+        {"addImpactEffect", spkMagicSpellData::ImpactPhase},
+        {"addLingerEffect", spkMagicSpellData::LingerPhase},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.adder);
+        const size_t before = mData->lists[c.phase].effects().size();
+        run(std::string("Zap.") + c.adder + "(BoltFx);");
+        EXPECT_EQ(mData->lists[c.phase].effects().size(), before + 1);
+        run(std::string("Zap.") + c.adder + " = AtTargetFx;");
+        EXPECT_EQ(mData->lists[c.phase].effects().size(), before + 2);
+        EXPECT_EQ(run(std::string("return Zap.") + c.adder + ";"), "") << "write-only";
+        CapturedLog log;
+        run(std::string("Zap.") + c.adder + "(BoltCore);"); // a datablock, not an effect
+        EXPECT_EQ(log.containing(std::string("spkMagicSpellData::") + c.adder +
+                                 "() -- failed to find spkEffectWrapperData [BoltCore].")
+                      .size(),
+                  1u);
+        EXPECT_EQ(mData->lists[c.phase].effects().size(), before + 2);
+    }
+    run("Zap.reset();");
+    for (const spkEffectList& list : mData->lists) {
+        EXPECT_TRUE(list.effects().empty());
+    }
+}
+
+TEST_F(spkMagicSpellTest, DefaultsAndAMissileMakeAnUnsetDeliveryEndless) {
+    spkMagicSpellData plain;
+    EXPECT_TRUE(plain.allowMovementInterrupts);
+    EXPECT_EQ(plain.movementInterruptSpeed, 2.0f);
+    EXPECT_EQ(plain.primaryTargetTypes, 0x4000u);
+    EXPECT_EQ(plain.numCastingLoops, 1);
+    EXPECT_EQ(mData->deliveryDur, 0.1f);
+    addMissile(1000);
+    EXPECT_EQ(mData->deliveryDur, -1.0f);
+    run(spellText("SetZap", "missile = Dart; deliveryDur = 0.5;"));
+    EXPECT_EQ(run("return SetZap.deliveryDur;"), "0.5") << "a set delivery stays";
+    run("SetZap.delete();");
+}
+
+TEST_F(spkMagicSpellTest, TheStreamCarriesEveryFieldAndPreloadResolvesTheIds) {
+    addMissile(1000);
+    run("DartZap.numLingerLoops = -1; DartZap.extraDeliveryTime = 0.25;"
+        "DartZap.launchOnServerSignal = 1; DartZap.allowMovementInterrupts = 0;"
+        "DartZap.movementInterruptSpeed = 3.5; DartZap.primaryTargetTypes = 0x24;"
+        "DartZap.addLingerEffect(AtImpactFx);");
+    U8 buffer[512] = {};
+    BitStream out(buffer, sizeof(buffer));
+    mData->packToStream(&out);
+    const U32 bits = out.getBitPosition();
+
+    spkMagicSpellData copy;
+    BitStream in(buffer, sizeof(buffer));
+    copy.unpackFromStream(&in);
+    EXPECT_EQ(in.getBitPosition(), bits);
+    // A copy still holding ids writes the same bits.
+    U8 again[512] = {};
+    BitStream repack(again, sizeof(again));
+    copy.packToStream(&repack);
+    EXPECT_EQ(repack.getBitPosition(), bits);
+    EXPECT_EQ(memcmp(buffer, again, (bits + 7) / 8), 0);
+
+    char error[128] = "";
+    EXPECT_TRUE(copy.preloadResources(false, error, sizeof(error)));
+    EXPECT_EQ(copy.castingDur, 0.1f);
+    EXPECT_EQ(copy.deliveryDur, -1.0f);
+    EXPECT_EQ(copy.numLingerLoops, -1);
+    EXPECT_EQ(copy.extraDeliveryTime, 0.25f);
+    EXPECT_TRUE(copy.launchOnServerSignal);
+    EXPECT_FALSE(copy.allowMovementInterrupts);
+    EXPECT_EQ(copy.movementInterruptSpeed, 3.5f);
+    EXPECT_EQ(copy.primaryTargetTypes, 0x24u);
+    EXPECT_EQ(copy.missile, Sim::lookupObject("Dart"));
+    EXPECT_EQ(copy.execOnNewClients, true);
+    ASSERT_EQ(copy.lists[spkMagicSpellData::LingerPhase].effects().size(), 2u);
+    EXPECT_EQ(copy.lists[spkMagicSpellData::LingerPhase].effects()[1],
+              Sim::lookupObject("AtImpactFx"));
+    EXPECT_EQ(copy.lists[spkMagicSpellData::LaunchPhase].effects()[0],
+              Sim::lookupObject("AtTargetFx"));
+}
+
+TEST_F(spkMagicSpellTest, IdsThatNameNothingAreLoggedAndPreloadStillSucceeds) {
+    addMissile(1000);
+    U8 buffer[512] = {};
+    BitStream out(buffer, sizeof(buffer));
+    mData->packToStream(&out);
+    const SimObjectId missileId = Sim::lookupObject("Dart")->getId();
+    const SimObjectId impactId = Sim::lookupObject("AtImpactFx")->getId();
+    run("Dart.delete(); AtImpactFx.delete();");
+
+    spkMagicSpellData copy;
+    BitStream in(buffer, sizeof(buffer));
+    copy.unpackFromStream(&in);
+    CapturedLog log;
+    char error[128] = "";
+    EXPECT_TRUE(copy.preloadResources(false, error, sizeof(error)));
+    char expected[128];
+    snprintf(expected, sizeof(expected),
+             "spkMagicSpellData::preload() -- bad datablockId: 0x%x (missile)", missileId);
+    EXPECT_EQ(log.containing(expected).size(), 1u);
+    snprintf(expected, sizeof(expected),
+             "spkMagicSpellData::expand_fx_list() -- bad datablockId: 0x%x (impact)", impactId);
+    EXPECT_EQ(log.containing(expected).size(), 1u);
+    EXPECT_EQ(copy.missile, nullptr);
+    ASSERT_EQ(copy.lists[spkMagicSpellData::ImpactPhase].effects().size(), 1u);
+    EXPECT_EQ(copy.lists[spkMagicSpellData::ImpactPhase].effects()[0], nullptr);
+    run("datablock spkEffectWrapperData(AtImpactFx) { effect = BoltCore; };");
+}
+
+TEST_F(spkMagicSpellTest, EffectListsOnTheWireAreTenBitsOfCountAndABitPerAbsentEntry) {
+    U8 buffer[16] = {};
+    BitStream empty(buffer, sizeof(buffer));
+    spkEffectList list;
+    list.pack(&empty);
+    EXPECT_EQ(empty.getBitPosition(), 10u);
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_EQ(buffer[1], 0);
+    list.add(nullptr);
+    list.add(nullptr);
+    BitStream absent(buffer, sizeof(buffer));
+    list.pack(&absent);
+    EXPECT_EQ(absent.getBitPosition(), 12u);
+}
+
+TEST_F(spkMagicSpellTest, CastSpellRefusesBadArgumentsWithTheirMessages) {
+    const std::string caster = std::to_string(mCaster->getId());
+    struct Case {
+        std::string call;
+        const char* message;
+        bool casts;
+    };
+    const Case cases[] = {
+        {"castSpell(NoSpell, " + caster + ", 0)",
+         "castSpell() -- failed to find spell datablock [NoSpell].", false},
+        {"castSpell(Zap, BoltFx, 0)", "castSpell() -- failed to find spellcaster [BoltFx].", false},
+        {"castSpell(Zap, " + caster + ", 0, NoExtra)",
+         "castSpell() -- failed to find extra object [NoExtra].", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        CapturedLog log;
+        const S32 id = std::stoi(run("return " + c.call + ";"));
+        EXPECT_EQ(log.containing(c.message).size(), 1u);
+        EXPECT_EQ(id != 0, c.casts);
+        if (id != 0) {
+            mSpells.push_back(SimObjectId(id));
+        }
+    }
+    EXPECT_EQ(run("return $log;"), "activate(" + caster + ",) ") << "no target: empty text";
+}
+
+TEST_F(spkMagicSpellTest, ASpellWithoutMissileRunsEveryPhaseAndImpactsTheTargetsMiddle) {
+    Matrix44F at;
+    at.setColumn(3, Point3F(4, 5, 6));
+    mTarget->setTransform(at);
+    mTarget->setBox(Box3F(Point3F(-1, -1, 0), Point3F(1, 1, 2)));
+    mTarget->setTypeMask(mTarget->getTypeMask() | 0x4000);
+    spkMagicSpell* spell = cast();
+    ASSERT_NE(spell, nullptr);
+    EXPECT_EQ(spell->getKindCode(), 1024u);
+    EXPECT_FALSE(spell->isGhostable()) << "until its constraints are ready";
+    EXPECT_EQ(run("return " + std::to_string(spell->getId()) + ".getMissile();"), "-1");
+    serverTicks(1);
+    EXPECT_EQ(spell->state(), spkMagicSpell::CASTING_STATE);
+    EXPECT_TRUE(spell->isGhostable());
+    EXPECT_TRUE(spell->isScopeAlways());
+    EXPECT_NE(spell->eventFlags() & spkMagicSpell::CastingBegun, 0);
+    EXPECT_EQ(gCounts.starts, 1u);
+    // 0.1 s of casting ends on the tick whose elapsed time passes it: the fourth.
+    EXPECT_EQ(ticksIn(spell, spkMagicSpell::CASTING_STATE), 4u);
+    EXPECT_EQ(spell->state(), spkMagicSpell::DELIVERY_STATE);
+    EXPECT_EQ(gCounts.starts, 3u) << "launch and delivery effects";
+    EXPECT_EQ(ticksIn(spell, spkMagicSpell::DELIVERY_STATE), 4u);
+    ASSERT_EQ(spell->state(), spkMagicSpell::LINGER_STATE);
+    EXPECT_EQ(spell->impactedObject(), mTarget);
+    EXPECT_EQ(spell->impactPosition(), Point3F(4, 5, 7)) << "raised by half the box";
+    EXPECT_EQ(spell->execConditions() & 0xF8000000u,
+              U32(spkEffectDefs::IMPACTED_SOMETHING | spkEffectDefs::IMPACTED_TARGET |
+                  spkEffectDefs::IMPACTED_PRIMARY));
+    EXPECT_EQ(ticksIn(spell, spkMagicSpell::LINGER_STATE), 4u);
+    ticksIn(spell, spkMagicSpell::CLEANUP_STATE);
+    EXPECT_EQ(spell->state(), spkMagicSpell::DONE_STATE);
+    EXPECT_NE(spell->eventFlags() & spkMagicSpell::Deactivated, 0);
+    const std::string target = std::to_string(mTarget->getId());
+    EXPECT_EQ(run("return $log;"), "activate(" + std::to_string(mCaster->getId()) + "," + target +
+                                       ") launch impact(" + target + ";4 5 7;0 0 1) deactivate ");
+    const SimObjectId id = spell->getId();
+    serverTicks(15);
+    EXPECT_NE(Sim::lookupObjectById(id), nullptr);
+    serverTicks(2);
+    EXPECT_EQ(Sim::lookupObjectById(id), nullptr) << "500 ms after its last effect";
+}
+
+TEST_F(spkMagicSpellTest, WithoutATargetTheSubstituteImpactIsAtTheOrigin) {
+    spkMagicSpell* spell = cast(false);
+    ASSERT_NE(spell, nullptr);
+    serverTicks(1);
+    ticksIn(spell, spkMagicSpell::CASTING_STATE);
+    ticksIn(spell, spkMagicSpell::DELIVERY_STATE);
+    ASSERT_EQ(spell->state(), spkMagicSpell::LINGER_STATE);
+    EXPECT_EQ(spell->impactedObject(), nullptr);
+    EXPECT_EQ(spell->impactPosition(), Point3F(0, 0, 0));
+    EXPECT_EQ(spell->execConditions() & 0xF0000000u, 0u);
+    EXPECT_NE(run("return $log;").find("impact(;0 0 0;0 0 1)"), std::string::npos);
+}
+
+TEST_F(spkMagicSpellTest, AMissileKeepsDeliveryGoingUntilItReportsItsImpact) {
+    addMissile(320); // ten ticks of flight
+    spkMagicSpell* spell = cast();
+    ASSERT_NE(spell, nullptr);
+    const std::string getMissile = "return " + std::to_string(spell->getId()) + ".getMissile();";
+    EXPECT_EQ(run(getMissile), "-1") << "before casting";
+    serverTicks(1);
+    spkMagicMissile* missile = spell->missile();
+    ASSERT_NE(missile, nullptr);
+    EXPECT_EQ(run(getMissile), std::to_string(missile->getId()));
+    EXPECT_FALSE(missile->isLaunched());
+    ticksIn(spell, spkMagicSpell::CASTING_STATE);
+    ASSERT_EQ(spell->state(), spkMagicSpell::DELIVERY_STATE);
+    EXPECT_TRUE(missile->isLaunched());
+    EXPECT_EQ(run("return $launchMissile;"), std::to_string(missile->getId()));
+    const U32 flight = ticksIn(spell, spkMagicSpell::DELIVERY_STATE);
+    EXPECT_GE(flight, 9u) << "the endless delivery waits for the missile";
+    EXPECT_LE(flight, 11u);
+    EXPECT_EQ(spell->state(), spkMagicSpell::LINGER_STATE);
+    EXPECT_NE(spell->eventFlags() & spkMagicSpell::Impacted, 0);
+    EXPECT_EQ(run(getMissile), "-1") << "after the impact";
+    EXPECT_EQ(spell->impactedObject(), nullptr) << "its lifetime ran out in the air";
+    const std::string log = run("return $log;");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '('), 2) << "one impact, no substitute";
+}
+
+TEST_F(spkMagicSpellTest, InterruptingAStageSkipsToTheNextPhase) {
+    run("Zap.castingDur = -1; Zap.lingerDur = -1;"); // endless unless interrupted
+    spkMagicSpell* spell = cast();
+    ASSERT_NE(spell, nullptr);
+    const std::string self = std::to_string(spell->getId());
+    serverTicks(20);
+    ASSERT_EQ(spell->state(), spkMagicSpell::CASTING_STATE);
+    run(self + ".interruptStage();");
+    EXPECT_NE(spell->eventFlags() & spkMagicSpell::CastingSkipped, 0);
+    serverTicks(1);
+    EXPECT_EQ(spell->state(), spkMagicSpell::DELIVERY_STATE);
+    EXPECT_NE(run("return $log;").find("launch "), std::string::npos) << "the launch still happens";
+    ticksIn(spell, spkMagicSpell::DELIVERY_STATE);
+    serverTicks(20);
+    ASSERT_EQ(spell->state(), spkMagicSpell::LINGER_STATE);
+    run(self + ".interruptSpellStage();");
+    serverTicks(1);
+    EXPECT_EQ(spell->state(), spkMagicSpell::CLEANUP_STATE);
+    ticksIn(spell, spkMagicSpell::CLEANUP_STATE);
+    ASSERT_EQ(spell->state(), spkMagicSpell::DONE_STATE);
+    const U16 flags = spell->eventFlags();
+    run(self + ".interruptStage(); " + self + ".interrupt();");
+    EXPECT_EQ(spell->eventFlags(), flags) << "nothing to interrupt when done";
+    EXPECT_EQ(run("return $log;").find("interrupt "), std::string::npos);
+}
+
+TEST_F(spkMagicSpellTest, InterruptingTheSpellEndsItAndDeletesIt500msAfterDone) {
+    struct Case {
+        U8 phase;
+        U16 flag;
+        bool callsOnInterrupt;
+    };
+    const Case cases[] = {
+        {spkMagicSpell::CASTING_STATE, spkMagicSpell::CastingInterrupted, true},
+        {spkMagicSpell::DELIVERY_STATE, spkMagicSpell::DeliveryInterrupted, false},
+        {spkMagicSpell::LINGER_STATE, spkMagicSpell::LingerInterrupted, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.phase));
+        run("$log = \"\";");
+        spkMagicSpell* spell = cast();
+        ASSERT_NE(spell, nullptr);
+        serverTicks(1);
+        while (spell->state() < c.phase) {
+            serverTicks(1);
+        }
+        ASSERT_EQ(spell->state(), c.phase);
+        run(std::to_string(spell->getId()) + ".interruptSpell();");
+        EXPECT_EQ(spell->eventFlags() & 0x0700, c.flag);
+        serverTicks(1);
+        EXPECT_EQ(spell->state(), spkMagicSpell::CLEANUP_STATE);
+        ticksIn(spell, spkMagicSpell::CLEANUP_STATE);
+        ASSERT_EQ(spell->state(), spkMagicSpell::DONE_STATE);
+        EXPECT_EQ(run("return $log;").find("interrupt ") != std::string::npos, c.callsOnInterrupt);
+        EXPECT_EQ(run("return $log;").find("impact(") != std::string::npos,
+                  c.phase == spkMagicSpell::LINGER_STATE)
+            << "no linger after an interrupt";
+        const SimObjectId id = spell->getId();
+        serverTicks(15);
+        EXPECT_NE(Sim::lookupObjectById(id), nullptr);
+        serverTicks(1);
+        EXPECT_EQ(Sim::lookupObjectById(id), nullptr);
+    }
+}
+
+TEST_F(spkMagicSpellTest, ACasterMovingFasterThanTheLimitInterruptsTheCasting) {
+    GameConnection* client = new GameConnection;
+    ASSERT_TRUE(client->addToSim());
+    run("function DisplayScreenMessage(%c, %t) { $shown = $shown @ %c @ \":\" @ %t; }"
+        "$shown = \"\"; Zap.castingDur = -1;");
+    mCaster->setControllingClient(client);
+    struct Case {
+        F32 speed;
+        bool allowed;
+        bool interrupts;
+    };
+    const Case cases[] = {{2.0f, true, false}, {2.01f, true, true}, {5.0f, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        run("$log = \"\"; $shown = \"\";");
+        mData->allowMovementInterrupts = c.allowed;
+        mCaster->velocity = Point3F(0, c.speed, 0);
+        spkMagicSpell* spell = cast();
+        ASSERT_NE(spell, nullptr);
+        serverTicks(3);
+        EXPECT_EQ(spell->state() == spkMagicSpell::CASTING_STATE, !c.interrupts);
+        EXPECT_EQ(run("return $log;").find("interrupt ") != std::string::npos, c.interrupts);
+        EXPECT_EQ(run("return $shown;"),
+                  c.interrupts ? std::to_string(client->getId()) + ":SPELL INTERRUPTED." : "");
+        spell->deleteSelf();
+    }
+    mCaster->setControllingClient(nullptr);
+    client->deleteSelf();
+}
+
+TEST_F(spkMagicSpellTest, TimeFactorsApplyWhenAPhraseStarts) {
+    spkMagicSpell* spell = cast();
+    ASSERT_NE(spell, nullptr);
+    const std::string self = std::to_string(spell->getId());
+    CapturedLog log;
+    run(self + ".setTimeFactor(\"CASTING\", 2);" + self + ".setTimeFactor(delivery, 0);" + self +
+        ".setTimeFactor(sparkle, 3);" + self + ".setTimeFactor(1.5);");
+    EXPECT_EQ(
+        log.containing("spkMagicSpell::setTimeFactor() -- unknown spell phrase [sparkle].").size(),
+        1u);
+    EXPECT_EQ(spell->timeFactor(spkMagicSpellData::DeliveryPhase), 1.0f) << "0 becomes 1";
+    EXPECT_EQ(spell->overallTimeFactor(), 1.5f);
+    serverTicks(1);
+    // Folded in at start: casting 0.1 x 2 x 1.5 = 0.3 s, delivery 0.1 x 1.5 = 0.15 s.
+    EXPECT_EQ(spell->timeFactor(spkMagicSpellData::CastingPhase), 3.0f);
+    run(self + ".setTimeFactor(casting, 10);" + self + ".setTimeFactor(4);");
+    EXPECT_EQ(ticksIn(spell, spkMagicSpell::CASTING_STATE), 10u) << "the running phrase keeps 3";
+    EXPECT_EQ(ticksIn(spell, spkMagicSpell::DELIVERY_STATE), 5u) << "the overall factor is in";
+}
+
+TEST_F(spkMagicSpellTest, AGhostFollowsTheServersFlagsAndTakesTheImpact) {
+    mData->launchOnServerSignal = true;
+    spkMagicSpell* server = cast();
+    ASSERT_NE(server, nullptr);
+    serverTicks(1);
+    spkMagicSpell ghost;
+    ghost.setNetFlags(NetObject::IsGhost);
+    ghost.setDataBlock(mData);
+    ASSERT_TRUE(ghost.onNewDataBlock(mData));
+    // A client not yet zoned in gets the constraints only with a later sync update.
+    unpack(ghost, packed(*server, ~0u & ~spkMagicSpell::SyncMask));
+    EXPECT_EQ(ghost.state(), spkMagicSpell::LATE_STATE) << "no constraints without a zone-in";
+    unpack(ghost, packed(*server, spkMagicSpell::SyncMask));
+    EXPECT_EQ(ghost.state(), spkMagicSpell::CASTING_STATE) << "started at the server's phase";
+    const U32 starts = gCounts.starts;
+    // The casting phrase ends on the ghost; with launchOnServerSignal it waits for the flag.
+    for (U32 i = 0; i < 10; ++i) {
+        ghost.advanceFrame(0.032f);
+    }
+    EXPECT_EQ(ghost.state(), spkMagicSpell::CASTING_STATE);
+    ticksIn(server, spkMagicSpell::CASTING_STATE);
+    ASSERT_NE(server->eventFlags() & spkMagicSpell::LaunchSignalled, 0);
+    unpack(ghost, packed(*server, spkMagicSpell::StateMask | spkMagicSpell::LaunchMask));
+    ghost.advanceFrame(0.032f);
+    EXPECT_EQ(ghost.state(), spkMagicSpell::DELIVERY_STATE);
+    EXPECT_GT(gCounts.starts, starts);
+
+    ticksIn(server, spkMagicSpell::DELIVERY_STATE);
+    ASSERT_EQ(server->state(), spkMagicSpell::LINGER_STATE);
+    mTarget->setDamageState(ShapeBase::Disabled);
+    unpack(ghost, packed(*server, spkMagicSpell::StateMask | spkMagicSpell::ImpactMask));
+    EXPECT_EQ(ghost.impactPosition(), server->impactPosition());
+    EXPECT_EQ(ghost.impactNormal(), Point3F(0, 0, 1));
+    EXPECT_EQ(ghost.execConditions(), server->execConditions());
+    spkConstraintMgr& manager = ghost.constraintManager();
+    const S32 target = manager.findSourceIndex(internString("target"));
+    const S32 caster = manager.findSourceIndex(internString("caster"));
+    ASSERT_GE(target, 0);
+    ASSERT_GE(caster, 0);
+    EXPECT_EQ(manager.constraintAt(U32(target), 0)->getLivingState(), 0) << "disabled";
+    EXPECT_EQ(manager.constraintAt(U32(caster), 0)->getLivingState(), 1);
+    ghost.advanceFrame(0.032f);
+    EXPECT_EQ(ghost.state(), spkMagicSpell::LINGER_STATE);
+}
+
+TEST_F(spkMagicSpellTest, AClientJoiningLatePlaysOnlyWhatIsLeftOfAnUninterruptedSpell) {
+    struct Case {
+        const char* name;
+        bool joins;
+        U8 serverPhase;
+        bool interrupted;
+        U8 expected;
+    };
+    const Case cases[] = {
+        {"casting", true, spkMagicSpell::CASTING_STATE, false, spkMagicSpell::CASTING_STATE},
+        {"delivery", true, spkMagicSpell::DELIVERY_STATE, false, spkMagicSpell::DELIVERY_STATE},
+        {"linger", true, spkMagicSpell::LINGER_STATE, false, spkMagicSpell::LINGER_STATE},
+        {"no new clients", false, spkMagicSpell::LINGER_STATE, false, spkMagicSpell::DONE_STATE},
+        {"interrupted", true, spkMagicSpell::CASTING_STATE, true, spkMagicSpell::DONE_STATE},
+    };
+    run("Zap.castingDur = -1; Zap.deliveryDur = -1; Zap.lingerDur = -1;");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mData->execOnNewClients = c.joins;
+        spkMagicSpell* server = cast();
+        ASSERT_NE(server, nullptr);
+        serverTicks(3);
+        while (server->state() < c.serverPhase) {
+            run(std::to_string(server->getId()) + ".interruptStage();");
+            serverTicks(3);
+        }
+        if (c.interrupted) {
+            run(std::to_string(server->getId()) + ".interrupt();");
+            serverTicks(1);
+        }
+        spkMagicSpell ghost;
+        ghost.setNetFlags(NetObject::IsGhost);
+        ghost.setDataBlock(mData);
+        ASSERT_TRUE(ghost.onNewDataBlock(mData));
+        unpack(ghost, packed(*server, ~0u & ~spkMagicSpell::SyncMask));
+        unpack(ghost, packed(*server, spkMagicSpell::SyncMask));
+        EXPECT_EQ(ghost.state(), c.expected);
+        if (c.expected != spkMagicSpell::DONE_STATE) {
+            EXPECT_NEAR(ghost.elapsed(), server->elapsed(), 1e-5f);
+            spkPhrase* phrase = ghost.phrase(
+                c.expected == spkMagicSpell::CASTING_STATE    ? spkMagicSpellData::CastingPhase
+                : c.expected == spkMagicSpell::DELIVERY_STATE ? spkMagicSpellData::DeliveryPhase
+                                                              : spkMagicSpellData::LingerPhase);
+            ASSERT_NE(phrase, nullptr);
+            EXPECT_NEAR(phrase->elapsed(ghost.elapsed()), 0.064f, 1e-4f)
+                << "fast-forwarded by the server's phase time";
+            EXPECT_EQ(ghost.phrase(spkMagicSpellData::CastingPhase) != nullptr,
+                      c.expected == spkMagicSpell::CASTING_STATE)
+                << "earlier phases do not play";
+        }
+        server->deleteSelf();
+    }
+}
