@@ -133,6 +133,70 @@ bool spkEA_ScriptEvent::ea_update(F32) {
     return true;
 }
 
+// ---- Damage ----
+
+void spkEA_Damage::bindEffectData(SimDataBlock* effect) {
+    mDamageData = dynamic_cast<spkDamageData*>(effect);
+}
+
+bool spkEA_Damage::isDone() {
+    return !mDamageData || mRepeatCount >= mDamageData->directDamageRepeats;
+}
+
+bool spkEA_Damage::ea_start() {
+    if (!mDamageData) {
+        Con::logError("spkEA_Damage::ea_start() -- missing or incompatible datablock.");
+        return false;
+    }
+    const U32 repeats = mDamageData->directDamageRepeats;
+    if (repeats > 1) {
+        mRepeatInterval = U32(lifeStop() / F32(repeats - 1));
+        mNextRepeat = mRepeatInterval;
+    }
+    return true;
+}
+
+void spkEA_Damage::report(bool withArea) {
+    if (!choreographer()) {
+        return;
+    }
+    const spkDamageData& data = *mDamageData;
+    choreographer()->reportDamage(
+        data.label ? data.label : "", data.flavor ? data.flavor : "", mTargetId, data.directDamage,
+        mRepeatCount, withArea ? data.areaDamage : 0.0f, withArea ? data.areaDamageRadius : 0.0f,
+        mImpactPosition, withArea ? data.areaDamageImpulse : 0.0f);
+}
+
+bool spkEA_Damage::ea_update(F32) {
+    const U32 repeats = mDamageData->directDamageRepeats;
+    if (!mStarted) {
+        mStarted = true;
+        if (spkConstraint* constraint = positionConstraint()) {
+            constraint->getPosition(mImpactPosition, 0.0f);
+        }
+        spkConstraint* aim = aimConstraint();
+        SceneObject* target = aim ? aim->getSceneObject() : nullptr;
+        mTargetId = target ? target->getId() : 0;
+        report(true);
+        mRepeatCount = 1;
+        return true;
+    }
+    while (mRepeatCount < repeats && lifeElapsed() >= F32(mNextRepeat)) {
+        report(false);
+        mNextRepeat += mRepeatInterval;
+        ++mRepeatCount;
+    }
+    return true;
+}
+
+void spkEA_Damage::releaseEffectObject(bool) {
+    if (mStarted && mRepeatCount < mDamageData->directDamageRepeats &&
+        lifeElapsed() >= F32(mNextRepeat)) {
+        report(false);
+    }
+    mStarted = false;
+}
+
 // ---- Camera shake ----
 
 void spkEA_CameraShake::bindEffectData(SimDataBlock* effect) {

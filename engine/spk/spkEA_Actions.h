@@ -53,6 +53,30 @@ private:
     bool mDone = false;
 };
 
+class spkEA_Damage : public spkEffectWrapper {
+public:
+    void bindEffectData(SimDataBlock* effect) override;
+    bool isDone() override;
+    bool ea_start() override;
+    bool ea_update(F32 dt) override;
+    void releaseEffectObject(bool wasStopped) override;
+
+    U8 repeatCount() const { return mRepeatCount; }
+    U32 repeatInterval() const { return mRepeatInterval; }
+
+private:
+    // A report; the area part only with the first one.
+    void report(bool withArea);
+
+    spkDamageData* mDamageData = nullptr;
+    bool mStarted = false;
+    U8 mRepeatCount = 0;
+    U32 mRepeatInterval = 0;
+    U32 mNextRepeat = 0;
+    Point3F mImpactPosition = Point3F(0.0f, 0.0f, 0.0f);
+    SimObjectId mTargetId = 0;
+};
+
 class spkEA_CameraShake : public spkEffectWrapper {
 public:
     void bindEffectData(SimDataBlock* effect) override;
@@ -117,6 +141,13 @@ class spkEA_CameraShakeDesc : public spkExactAdapterDesc<spkCameraShakeData, spk
 public:
     bool runsOnServer(const spkEffectWrapperData*) const override { return false; }
     bool runsOnClient(const spkEffectWrapperData*) const override { return true; }
+};
+
+class spkEA_DamageDesc : public spkExactAdapterDesc<spkDamageData, spkEA_Damage> {
+public:
+    bool needsExplicitStop(const spkEffectWrapperData*) const override { return false; }
+    bool runsOnServer(const spkEffectWrapperData*) const override { return true; }
+    bool runsOnClient(const spkEffectWrapperData*) const override { return false; }
 };
 
 class spkEA_ScriptEventDesc : public spkExactAdapterDesc<spkScriptEventData, spkEA_ScriptEvent> {

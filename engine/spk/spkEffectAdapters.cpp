@@ -8,6 +8,7 @@ namespace {
 spkEA_AnimClipDesc gAnimClipDesc;
 spkEA_AnimLockDesc gAnimLockDesc;
 spkEA_CameraShakeDesc gCameraShakeDesc;
+spkEA_DamageDesc gDamageDesc;
 spkEA_DebrisDesc gDebrisDesc;
 spkEA_ExplosionDesc gExplosionDesc;
 spkEA_ParticleEmitterDesc gParticleEmitterDesc;

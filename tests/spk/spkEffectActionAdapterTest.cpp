@@ -41,6 +41,10 @@ struct DamageReport {
 // A choreographer that records what its effects report and call.
 class RecordingChoreographer : public spkChoreographer {
 public:
+    void reportDamage(const char* label, const char*, SimObjectId target, F32 direct, U32 count,
+                      F32 area, F32 radius, const Point3F& position, F32 impulse) override {
+        reports.push_back({label, target, direct, count, area, radius, position, impulse, now});
+    }
     const char* callScriptWithTransform(const char* method, spkConstraint* constraint,
                                         const Matrix44F& transform, const char* argument) override {
         Point3F position;
@@ -105,6 +109,49 @@ protected:
 };
 
 } // namespace
+
+TEST_F(spkEffectActionAdapterTest, DamageRepeatsDirectDamageAtWholeSecondIntervals) {
+    spkEffectWrapperData* data = declare(
+        "spkDamageData(FxAction) { label = \"burn\"; directDamage = 5; directDamageRepeats = 3;"
+        " areaDamage = 7; areaDamageRadius = 2; areaDamageImpulse = 9; }",
+        "posConstraint = \"spot\"; lifetime = 2.5;");
+    ASSERT_NE(data, nullptr);
+    std::unique_ptr<spkEffectWrapper> wrapper = started(data);
+    ASSERT_TRUE(mStarted);
+    auto* damage = dynamic_cast<spkEA_Damage*>(wrapper.get());
+    ASSERT_NE(damage, nullptr);
+    EXPECT_EQ(damage->repeatInterval(), 1u) << "2.5 / 2 rounded toward zero";
+    runTo(*wrapper, 2.5f, 0.25f);
+
+    ASSERT_EQ(mChoreographer.reports.size(), 3u);
+    const struct {
+        U32 count;
+        F32 area;
+        F32 at;
+    } expected[] = {{0, 7, 0.0f}, {1, 0, 1.0f}, {2, 0, 2.0f}};
+    for (U32 i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const DamageReport& report = mChoreographer.reports[i];
+        EXPECT_EQ(report.label, "burn");
+        EXPECT_FLOAT_EQ(report.direct, 5.0f);
+        EXPECT_EQ(report.count, expected[i].count);
+        EXPECT_FLOAT_EQ(report.area, expected[i].area);
+        EXPECT_FLOAT_EQ(report.impulse, i == 0 ? 9.0f : 0.0f);
+        EXPECT_FLOAT_EQ(report.at, expected[i].at);
+        EXPECT_EQ(report.position, Point3F(10, 0, 0));
+    }
+    EXPECT_TRUE(wrapper->isDone());
+
+    // One repeat only: a single report, with its area damage.
+    mChoreographer.reports.clear();
+    spkEffectWrapperData* once = declare("spkDamageData(FxAction) { areaDamage = 4; }",
+                                         "posConstraint = \"spot\"; lifetime = 2;");
+    std::unique_ptr<spkEffectWrapper> single = started(once);
+    runTo(*single, 2.0f, 0.5f);
+    single->finish();
+    ASSERT_EQ(mChoreographer.reports.size(), 1u);
+    EXPECT_FLOAT_EQ(mChoreographer.reports[0].area, 4.0f);
+}
 
 TEST_F(spkEffectActionAdapterTest, AScriptEventCallsOnceAndAnEmptyMethodNever) {
     spkEffectWrapperData* data =

@@ -53,7 +53,8 @@ protected:
             "datablock spkAnimLockData(FxLock) { category = \"test\"; };"
             "datablock spkCameraShakeData(FxShake) { category = \"test\"; };"
             "datablock spkScriptEventData(FxCall) { category = \"test\"; };"
-            "datablock spkZodiacData(FxRing) { category = \"test\"; };");
+            "datablock spkZodiacData(FxRing) { category = \"test\"; };"
+            "datablock spkDamageData(FxHarm) { category = \"test\"; };");
         mManager.defineConstraint(spkConstraintMgr::PredefPoint, internString("spot"));
         spkConstraintSpec spot;
         spot.parse("spot", false, true);
@@ -134,6 +135,7 @@ TEST_F(spkEffectAdapterTest, EachDescriptorTakesItsClassAndAnswersItsSides) {
         {"effect = FxShake;", typeid(spkEA_CameraShake), true, false, true},
         {"effect = FxCall;", typeid(spkEA_ScriptEvent), false, true, false},
         {"effect = FxRing;", typeid(spkEA_Zodiac), true, false, true},
+        {"effect = FxHarm;", typeid(spkEA_Damage), false, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fields);
@@ -199,6 +201,7 @@ TEST_F(spkEffectAdapterTest, AnAdapterWithoutItsDatablockRefusesToStart) {
         {new spkEA_ScriptEvent,
          "spkEA_ScriptEvent::ea_start() -- missing or incompatible datablock."},
         {new spkEA_Zodiac, "spkEA_Zodiac::ea_start() -- missing or incompatible datablock."},
+        {new spkEA_Damage, "spkEA_Damage::ea_start() -- missing or incompatible datablock."},
     };
     // A wrapper datablock whose effect some other adapter would have taken.
     spkEffectWrapperData* data = declare("effect = FxEmitter;");
