@@ -34,3 +34,32 @@ public:
 };
 
 DECLARE_DATABLOCK_PTR_TYPE(spkLightData);
+
+class spkLight : public GameBase {
+public:
+    DECLARE_CONOBJECT(spkLight, GameBase);
+
+    // A local object of the client.
+    spkLight();
+
+    // Clients only: refused without a connection to a server.
+    bool onAdd() override;
+    void onRemove() override;
+    bool onNewDataBlock(GameBaseData* dataBlock) override;
+    void registerLights(LightManager* manager, bool lightingScene) override;
+    bool queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32 startZone,
+                           bool modifyBaseState) override;
+
+    spkLightData* lightData() const { return mLightData; }
+    // The description last submitted.
+    const LightDescription& light() const { return mLight; }
+
+    // Set by the adapter: the effect's strength (below 1 dims the colours) and scope.
+    F32 intensityFactor = 1.0f;
+    bool visible = true;
+
+private:
+    spkLightData* mLightData = nullptr;
+    LightDescription mLight;
+    Point3F mDirection = Point3F(0.0f, 0.0f, -1.0f);
+};

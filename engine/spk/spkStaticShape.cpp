@@ -1,4 +1,5 @@
-// spkStaticShapeData: fields and stream.
+// spkStaticShapeData: fields and stream; spkStaticShape: its sequence, scene ambient,
+// visibility and constraint-source record.
 #include "spk/spkStaticShape.h"
 
 #include "spk/spkDataStream.h"
@@ -6,6 +7,8 @@
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
 #include "math/mathTypes.h"
+#include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
 
 #include <cstddef>
 
@@ -42,4 +45,82 @@ void spkStaticShapeData::unpackFromStream(BitStream* stream) {
     if (useCustomSceneAmbient) {
         stream->readColorF(&customSceneAmbient);
     }
+}
+
+// ---- spkStaticShape -----------------------------------------------------------------------
+
+IMPLEMENT_CO_NETOBJECT(spkStaticShape);
+
+void spkStaticShape::registerFields() {
+    registerShapeLightingFields();
+}
+
+void spkStaticShape::setConstraintSource(U32 choreographerId, StringTableEntry name) {
+    mConstraintSource.set(choreographerId, name);
+}
+
+// A ghost plays the effect datablock's sequence; the server plays the one a plain static
+// shape datablock names in a dynamic field, and its thread reaches the ghosts as any
+// shape's does.
+bool spkStaticShape::onNewDataBlock(GameBaseData* dataBlock) {
+    if (!dynamic_cast<StaticShapeData*>(dataBlock) || !Parent::onNewDataBlock(dataBlock)) {
+        return false;
+    }
+    mEffectData = dynamic_cast<spkStaticShapeData*>(dataBlock);
+    if (!getShapeInstance()) {
+        return true;
+    }
+    if (isGhost() && mEffectData) {
+        startSequence(mEffectData->sequence);
+    } else if (!isGhost() && !mEffectData) {
+        startSequence(dataBlock->getFieldByName(internString("sequence"), nullptr));
+    }
+    return true;
+}
+
+void spkStaticShape::startSequence(const char* name) {
+    if (!name || !name[0]) {
+        return;
+    }
+    const TSShape* shape = getShapeInstance()->getShape();
+    const S32 sequence = shape ? shape->sequenceIndexByName(internString(name)) : -1;
+    if (sequence >= 0) {
+        setThreadSequence(0, sequence, true);
+    }
+}
+
+void spkStaticShape::advanceFrame(F32 seconds) {
+    Parent::advanceFrame(seconds);
+    mConstraintSource.registerWhenReady(this);
+}
+
+bool spkStaticShape::sampleSceneLighting(ColorF& out) {
+    if (mEffectData && mEffectData->ignoreSceneAmbient) {
+        return false;
+    }
+    if (mEffectData && mEffectData->useCustomSceneAmbient) {
+        out = mEffectData->customSceneAmbient;
+        out.alpha = 1.0f;
+        return true;
+    }
+    return Parent::sampleSceneLighting(out);
+}
+
+bool spkStaticShape::queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32 startZone,
+                                       bool modifyBaseState) {
+    if (!visible) {
+        return false;
+    }
+    return Parent::queueRenderImages(pass, stateKey, startZone, modifyBaseState);
+}
+
+U32 spkStaticShape::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
+    const U32 retMask = Parent::packUpdate(connection, mask, stream);
+    mConstraintSource.pack((mask & InitialUpdateMask) != 0, stream);
+    return retMask;
+}
+
+void spkStaticShape::unpackUpdate(NetConnection* connection, BitStream* stream) {
+    Parent::unpackUpdate(connection, stream);
+    mConstraintSource.unpack(stream);
 }
