@@ -704,3 +704,44 @@ TEST_F(TableCellTest, CellsSwitchTypeAndRefuseUnknownTypes) {
     EXPECT_STREQ(text->getTextContent(), "<clip:30>Ann</clip>");
     EXPECT_EQ(mCell->size(), 2u);
 }
+
+TEST_F(TableTest, BadRowIndicesAreReportedAndCellCountsKept) {
+    EXPECT_EQ(evalInt("return Table.getGuiRowIndexForDataRowIndex(0);"), -1);
+    eval("function Table::doSetupRowGuiArray(%this, %row) {"
+         "  if (%row == %this.getBodyArrayCtrl().getObject(1)) %row.getObject(0).delete(); }");
+    {
+        CapturedLog log;
+        bindPeople({{"Ann", 30}, {"Ben", 25}});
+        EXPECT_EQ(log.containing("GuiTableCtrl::ensureNumberOfChildGroupingsInBody() - number of "
+                                 "cells were changed in row at index 1")
+                      .size(),
+                  1u);
+    }
+    EXPECT_EQ(row(1)->size(), 3u);
+    EXPECT_EQ(shown(), "Ann 30, Ben 25");
+    EXPECT_EQ(std::string(cell(1, 2)->getFieldByName(internString("hiliteProxy", false), nullptr)),
+              std::to_string(row(1)->getId()));
+
+    eval("Table.doHiliteRow(1);");
+    selected();
+    struct Case {
+        const char* call;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Table.doUnhiliteRow(2);", "GuiTableRowCtrl::doUnhiliteRow() - invalid index 2"},
+        {"Table.doUnhiliteRow(-1);", "GuiTableRowCtrl::doUnhiliteRow() - invalid index -1"},
+        {"Table.doHiliteRow(5);", "GuiTableRowCtrl::doHiliteRow() - invalid index 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        CapturedLog log;
+        eval(c.call);
+        EXPECT_EQ(log.containing(c.message).size(), 1u);
+    }
+    // The bad unhilites left the highlight; the bad hilite removed it without a callback.
+    EXPECT_EQ(mTable->getHilitedRow(), nullptr);
+    EXPECT_FALSE(row(1)->isHilited());
+    EXPECT_EQ(selected(), "");
+    EXPECT_EQ(evalInt("return Table.getGuiRowIndexForDataRowIndex(2);"), -1);
+}
