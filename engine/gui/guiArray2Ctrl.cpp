@@ -11,6 +11,7 @@
 #include "platform/platformString.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 IMPLEMENT_CONOBJECT(GuiArray2Ctrl);
 
@@ -116,6 +117,35 @@ void GuiArray2Ctrl::setChildrenExtents(const Vector<S32>& lineSizes, S32 crossSi
     }
     mCrossSize = std::max(crossSize, 0);
     reseatChildren();
+}
+
+Vector<S32> GuiArray2Ctrl::parseLineSizes(const char* text) {
+    Vector<S32> sizes;
+    const char* cursor = text ? text : "";
+    while (*cursor) {
+        char* end = nullptr;
+        const long value = std::strtol(cursor, &end, 10);
+        if (end == cursor) {
+            ++cursor;
+            continue;
+        }
+        sizes.pushBack(S32(value));
+        cursor = end;
+    }
+    return sizes;
+}
+
+std::string GuiArray2Ctrl::lineSizesText(const Vector<S32>& sizes, S32 crossSize) {
+    std::string text;
+    for (U32 i = 0; i < sizes.size(); ++i) {
+        if (i > 0) {
+            text += ' ';
+        }
+        text += std::to_string(sizes[i]);
+    }
+    text += '\t';
+    text += std::to_string(crossSize);
+    return text;
 }
 
 void GuiArray2Ctrl::setChildrenClassName(const char* className) {
@@ -237,8 +267,7 @@ GuiControl* GuiArray2Ctrl::addChild(const char* className, GuiControlProfile* pr
     return child;
 }
 
-S32 GuiArray2Ctrl::setNumChildren(S32 count, const char* className,
-                                  GuiControlProfile* profile) {
+S32 GuiArray2Ctrl::setNumChildren(S32 count, const char* className, GuiControlProfile* profile) {
     count = std::max(count, 0);
     while (S32(size()) > count) {
         at(0)->deleteSelf();

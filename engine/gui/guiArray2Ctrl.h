@@ -7,6 +7,8 @@
 #include "core/vector.h"
 #include "gui/guiControl.h"
 
+#include <string>
+
 class GuiArray2Ctrl : public GuiControl {
 public:
     DECLARE_CONOBJECT(GuiArray2Ctrl, GuiControl);
@@ -36,6 +38,11 @@ public:
     // The child in the cell, or null when the cell is empty.
     GuiControl* childInCell(S32 column, S32 row) const;
     GuiControl* hilitedChild() const { return childInCell(mHilitedCell.x, mHilitedCell.y); }
+    // The script form of line sizes: whole numbers separated by blanks, then a TAB and the
+    // cross size; a text longer than the buffer is given as "".
+    static constexpr U32 ExtentsTextBytes = 1024;
+    static Vector<S32> parseLineSizes(const char* text);
+    static std::string lineSizesText(const Vector<S32>& sizes, S32 crossSize);
     // Negative sizes become 0.
     void setChildrenExtents(const Vector<S32>& lineSizes, S32 crossSize);
 

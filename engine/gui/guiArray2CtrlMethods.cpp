@@ -7,7 +7,6 @@
 #include "core/log.h"
 #include "platform/platformString.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -18,23 +17,6 @@ S32 idOf(SimObject* object) {
 
 GuiControlProfile* profileNamed(const char* name) {
     return dynamic_cast<GuiControlProfile*>(Sim::lookupObject(name));
-}
-
-// Whole numbers separated by blanks.
-Vector<S32> parseSizes(const char* text) {
-    Vector<S32> sizes;
-    const char* cursor = text;
-    while (*cursor) {
-        char* end = nullptr;
-        const long value = std::strtol(cursor, &end, 10);
-        if (end == cursor) {
-            ++cursor;
-            continue;
-        }
-        sizes.pushBack(S32(value));
-        cursor = end;
-    }
-    return sizes;
 }
 
 } // namespace
@@ -60,23 +42,16 @@ ConsoleMethod(GuiArray2Ctrl, closestChildToPoint, S32, 4, 4, "(x, y)") {
 }
 
 ConsoleMethod(GuiArray2Ctrl, getChildrenExtents, const char*, 2, 2, "") {
-    std::string text;
-    for (U32 i = 0; i < object->getLineSizes().size(); ++i) {
-        if (i > 0) {
-            text += ' ';
-        }
-        text += std::to_string(object->getLineSizes()[i]);
-    }
-    text += '\t';
-    text += std::to_string(object->getCrossSize());
-    if (text.size() + 1 > 1024) {
+    const std::string text =
+        GuiArray2Ctrl::lineSizesText(object->getLineSizes(), object->getCrossSize());
+    if (text.size() + 1 > GuiArray2Ctrl::ExtentsTextBytes) {
         return "";
     }
-    return Con::formatReturnText(1024, "%s", text.c_str());
+    return Con::formatReturnText(GuiArray2Ctrl::ExtentsTextBytes, "%s", text.c_str());
 }
 
 ConsoleMethod(GuiArray2Ctrl, setChildrenExtents, void, 4, 4, "(lineSizes, crossSize)") {
-    object->setChildrenExtents(parseSizes(argv[2]), stringToInt(argv[3]));
+    object->setChildrenExtents(GuiArray2Ctrl::parseLineSizes(argv[2]), stringToInt(argv[3]));
 }
 
 ConsoleMethod(GuiArray2Ctrl, getNumChildren, S32, 2, 2, "") {

@@ -11,13 +11,9 @@
 #include "gui/guiTableRowCtrl.h"
 #include "platform/platformString.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace {
-
-// The text results are built in buffers of this size; a longer text gives "".
-constexpr U32 ExtentsTextBytes = 1024;
 
 const char* idText(const SimObject* object) {
     return object ? Con::formatReturnText(16, "%u", U32(object->getId())) : "";
@@ -25,23 +21,6 @@ const char* idText(const SimObject* object) {
 
 GuiControlProfile* profileNamed(const char* name) {
     return dynamic_cast<GuiControlProfile*>(Sim::lookupObject(name));
-}
-
-// Whole numbers separated by blanks.
-Vector<S32> parseWidths(const char* text) {
-    Vector<S32> widths;
-    const char* cursor = text;
-    while (*cursor) {
-        char* end = nullptr;
-        const long value = std::strtol(cursor, &end, 10);
-        if (end == cursor) {
-            ++cursor;
-            continue;
-        }
-        widths.pushBack(S32(value));
-        cursor = end;
-    }
-    return widths;
 }
 
 } // namespace
@@ -130,7 +109,7 @@ ConsoleMethod(GuiTableCtrl, getHeaderCellBitmap, const char*, 3, 3, "") {
         return "";
     }
     GuiTableHeaderCellButtonCtrl* button = cell->getButton();
-    return button ? Con::formatReturnText(ExtentsTextBytes, "%s", button->getBitmap()) : "";
+    return button ? Con::formatReturnText(1024, "%s", button->getBitmap()) : "";
 }
 
 ConsoleMethod(GuiTableCtrl, setHeaderCellBitmap, void, 4, 4, "") {
@@ -155,20 +134,12 @@ ConsoleMethod(GuiTableCtrl, getNumRowsOrCols, S32, 2, 2, "") {
 }
 
 ConsoleMethod(GuiTableCtrl, getChildrenExtents, const char*, 2, 2, "") {
-    std::string text;
-    const Vector<S32>& widths = object->getColumnWidths();
-    for (U32 i = 0; i < widths.size(); ++i) {
-        if (i > 0) {
-            text += ' ';
-        }
-        text += std::to_string(widths[i]);
-    }
-    text += '\t';
-    text += std::to_string(object->getRowHeight());
-    if (text.size() + 1 > ExtentsTextBytes) {
+    const std::string text =
+        GuiArray2Ctrl::lineSizesText(object->getColumnWidths(), object->getRowHeight());
+    if (text.size() + 1 > GuiArray2Ctrl::ExtentsTextBytes) {
         return "";
     }
-    return Con::formatReturnText(ExtentsTextBytes, "%s", text.c_str());
+    return Con::formatReturnText(GuiArray2Ctrl::ExtentsTextBytes, "%s", text.c_str());
 }
 
 ConsoleMethod(GuiTableCtrl, setChildrenExtents, void, 3, 4, "") {
@@ -176,7 +147,7 @@ ConsoleMethod(GuiTableCtrl, setChildrenExtents, void, 3, 4, "") {
         object->setChildrenExtents(nullptr, stringToInt(argv[2]));
         return;
     }
-    const Vector<S32> widths = parseWidths(argv[2]);
+    const Vector<S32> widths = GuiArray2Ctrl::parseLineSizes(argv[2]);
     object->setChildrenExtents(&widths, stringToInt(argv[3]));
 }
 
