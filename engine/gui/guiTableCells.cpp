@@ -145,16 +145,19 @@ void GuiTableBodyCellCtrl::initialize(const char* type) {
                           "GuiTableBodyCellCtrl::initialize() - null or empty cell type");
         return;
     }
-    if (mCellType == internString("text", false)) {
-        initializeForTextCell();
-    } else if (mCellType == internString("image", false)) {
-        initializeForImageCell();
-    } else {
+    const bool text = mCellType == internString("text", false);
+    if (!text && mCellType != internString("image", false)) {
         Con::logWarningIn(Con::LogSystem::Gui,
                           "GuiTableBodyCellCtrl::initialize() - unknown cell type %s", mCellType);
         return;
     }
+    // Cleared first: the set-up's script callback may delete the cell.
     mNeedsInitialization = false;
+    if (text) {
+        initializeForTextCell();
+    } else {
+        initializeForImageCell();
+    }
 }
 
 void GuiTableBodyCellCtrl::initializeForTextCell() {

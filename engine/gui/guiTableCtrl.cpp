@@ -238,9 +238,14 @@ void GuiTableCtrl::setChildrenExtents(const Vector<S32>* widths, S32 rowHeight) 
         mColumnWidths = copy;
     }
     if (!mHeaderRow) {
+        SimObjectPtr<GuiTableCtrl> self(this);
         doGuiControlSetup();
+        if (!self) {
+            return; // deleted by its "initialize"
+        }
     }
     if (GuiTableRowCtrl* header = getHeaderRow()) {
+        header->setSpacing(mSpacing);
         header->setChildrenExtents(mColumnWidths, headerHeight());
         header->setNumChildren(S32(mColumnWidths.size()), HeaderCellClass, getHeaderCellProfile());
     }
@@ -499,8 +504,12 @@ GuiTableHeaderCellCtrl* GuiTableCtrl::getHeaderCell(S32 index) {
         return nullptr;
     }
     if (!mHeaderRow) {
+        SimObjectPtr<GuiTableCtrl> self(this);
         mColumnsChanged = true;
         refreshFromTable();
+        if (!self) {
+            return nullptr;
+        }
     }
     if (!mHeaderRow || index < 0 || index >= S32(mHeaderRow->size())) {
         Con::logErrorIn(Con::LogSystem::Gui,
@@ -523,8 +532,12 @@ GuiTableHeaderCellCtrl* GuiTableCtrl::getHeaderCell(const char* columnName) {
         return nullptr;
     }
     if (!mHeaderRow || index >= S32(mHeaderRow->size())) {
+        SimObjectPtr<GuiTableCtrl> self(this);
         mColumnsChanged = true;
         refreshFromTable();
+        if (!self || !mDataTable) {
+            return nullptr;
+        }
     }
     return getHeaderCell(index);
 }

@@ -97,6 +97,9 @@ void GuiTableCtrl::refreshFromTable() {
         Vector<S32> widths;
         mDataTable->getColumnWidths(widths);
         setChildrenExtents(&widths, mRowHeight);
+        if (!pass.alive()) {
+            return;
+        }
         reseatChildren();
         labelHeaderCells();
         pass.columnsChanged = true;

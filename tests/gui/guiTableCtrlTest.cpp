@@ -624,6 +624,23 @@ TEST_F(TableTest, ScriptDeletingTheTableInACallbackStopsTheRefresh) {
          "Holder.add(Again); Again.setDataTable(People);");
     EXPECT_FALSE(Sim::lookupObject("Again"));
     EXPECT_FALSE(Sim::lookupObject("People"));
+
+    makePeople({{"Ann", 30}});
+    eval("new GuiTableCtrl(Third);"
+         "function Third::initialize(%this) { %this.delete(); }"
+         "Holder.add(Third); Third.setDataTable(People);");
+    EXPECT_FALSE(Sim::lookupObject("Third"));
+
+    // A cell deleted by its own set-up leaves its row a cell short.
+    eval("new GuiTableCtrl(Fourth); $deleteFirstCell = true;"
+         "function GuiTableBodyCellCtrl::doSetupBodyCellForText(%this) {"
+         "  if ($deleteFirstCell && %this.getGroup().getObjectIndex(%this) == 0) {"
+         "    $deleteFirstCell = false; %this.delete(); } }"
+         "Holder.add(Fourth); Fourth.setDataTable(People);");
+    auto* fourth = dynamic_cast<GuiTableCtrl*>(Sim::lookupObject("Fourth"));
+    ASSERT_TRUE(fourth);
+    ASSERT_EQ(fourth->bodyRowCount(), 1);
+    EXPECT_EQ(fourth->bodyRowAt(0)->size(), 2u);
 }
 
 // ---- Body cells ----------------------------------------------------------------------------
