@@ -12,6 +12,8 @@
 #include "game/shapeBase.h"
 #include "sim/netConnection.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr U32 GhostIndexBits = 15;
@@ -28,6 +30,13 @@ bool isEnabledShape(const SceneObject* object) {
 
 F32 validFactor(F32 factor) {
     return factor > 0.0f ? factor : 1.0f; // also for NaN
+}
+
+// A received time in seconds, held to 0 .. a day (NaN is 0): a late start fast-forwards its
+// phrases by it.
+F32 validSeconds(F32 seconds) {
+    constexpr F32 MaxSeconds = 86400.0f;
+    return seconds > 0.0f ? std::min(seconds, MaxSeconds) : 0.0f;
 }
 
 } // namespace
@@ -227,6 +236,8 @@ void spkMagicSpell::unpackUpdate(NetConnection* connection, BitStream* stream) {
             return;
         }
         mEventFlags = serverFlags;
+        serverElapsed = validSeconds(serverElapsed);
+        serverPhaseElapsed = std::min(validSeconds(serverPhaseElapsed), serverElapsed);
     }
     bool sync = false;
     if (stream->readBool()) {

@@ -616,3 +616,56 @@ TEST_F(spkMagicSpellTest, AClientJoiningLatePlaysOnlyWhatIsLeftOfAnUninterrupted
         server->deleteSelf();
     }
 }
+
+TEST_F(spkMagicSpellTest, AReceivedElapsedTimeOutOfRangeIsHeldBeforeALateStart) {
+    run("Zap.castingDur = -1;");
+    spkMagicSpell* server = cast();
+    ASSERT_NE(server, nullptr);
+    serverTicks(3);
+    // The state block ends with the phase elapsed and elapsed times, then three clear flags.
+    U8 probe[BitStream::PacketSizeBytes] = {};
+    BitStream measure(probe, sizeof(probe));
+    server->packUpdate(nullptr, spkMagicSpell::StateMask, &measure);
+    const U32 elapsedAt = measure.getBitPosition() - 3 - 32;
+
+    struct Case {
+        F32 phaseElapsed;
+        F32 elapsed;
+        F32 heldPhase;
+        F32 heldElapsed;
+    };
+    const Case cases[] = {
+        {1e30f, 1e30f, 86400.0f, 86400.0f},
+        {5.0f, 1.0f, 1.0f, 1.0f},
+        {-3.0f, 2.0f, 0.0f, 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elapsed);
+        spkMagicSpell ghost;
+        ghost.setNetFlags(NetObject::IsGhost);
+        ghost.setDataBlock(mData);
+        ASSERT_TRUE(ghost.onNewDataBlock(mData));
+        unpack(ghost, packed(*server, ~0u & ~spkMagicSpell::SyncMask));
+        ASSERT_EQ(ghost.state(), spkMagicSpell::LATE_STATE);
+        U8 packet[BitStream::PacketSizeBytes] = {};
+        BitStream stream(packet, sizeof(packet));
+        server->packUpdate(nullptr, spkMagicSpell::StateMask | spkMagicSpell::SyncMask, &stream);
+        const U32 end = stream.getBitPosition();
+        U8 original[BitStream::PacketSizeBytes];
+        memcpy(original, packet, sizeof(packet));
+        stream.setBitPosition(elapsedAt - 32);
+        stream.write(c.phaseElapsed);
+        stream.write(c.elapsed);
+        // Writing clears the rest of the last byte: the bits after the times go again.
+        BitStream tail(original, sizeof(original));
+        tail.setBitPosition(elapsedAt + 32);
+        while (tail.getBitPosition() < end) {
+            stream.writeBool(tail.readBool());
+        }
+        unpack(ghost, std::string(reinterpret_cast<const char*>(packet), (end + 7) / 8));
+        ASSERT_EQ(ghost.state(), spkMagicSpell::CASTING_STATE);
+        EXPECT_EQ(ghost.elapsed(), c.heldElapsed);
+        EXPECT_EQ(ghost.phrase(spkMagicSpellData::CastingPhase)->elapsed(ghost.elapsed()),
+                  c.heldPhase);
+    }
+}
