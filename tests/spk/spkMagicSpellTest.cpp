@@ -18,6 +18,7 @@
 #include "game/shapeBase.h"
 #include "game/tickList.h"
 #include "sim/netConnection.h"
+#include "terrain/waterBlock.h"
 #include "support/capturedLog.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,8 @@ protected:
         ASSERT_TRUE(mShapeData->addToSim());
         mCaster = addShape();
         mTarget = addShape();
+        mShapeIds[0] = mCaster->getId();
+        mShapeIds[1] = mTarget->getId();
     }
     void TearDown() override {
         for (SimObjectId id : mSpells) {
@@ -116,7 +119,6 @@ protected:
         MovingShape* shape = new MovingShape;
         shape->setDataBlock(mShapeData);
         EXPECT_TRUE(shape->addToSim());
-        mShapeIds[mCaster != nullptr] = shape->getId();
         return shape;
     }
 
@@ -668,4 +670,148 @@ TEST_F(spkMagicSpellTest, AReceivedElapsedTimeOutOfRangeIsHeldBeforeALateStart) 
         EXPECT_EQ(ghost.phrase(spkMagicSpellData::CastingPhase)->elapsed(ghost.elapsed()),
                   c.heldPhase);
     }
+}
+
+TEST_F(spkMagicSpellTest, WaterAroundTheCasterAndTheImpactSetsTheirConditions) {
+    WaterBlock water;
+    water.assignFieldByName("liquidType", "Water");
+    Matrix44F place;
+    place.setColumn(3, Point3F(-10, -10, -20)); // the surface at z = 0
+    water.setTransform(place);
+    water.setScale(Point3F(20, 20, 20));
+    ASSERT_TRUE(water.addToSim());
+    struct Case {
+        F32 casterZ;
+        F32 targetZ;
+        U32 conditions;
+    };
+    const Case cases[] = {
+        {-2.0f, -5.0f, spkEffectDefs::CASTER_IN_WATER | spkEffectDefs::IMPACT_IN_WATER},
+        {2.0f, -5.0f, spkEffectDefs::IMPACT_IN_WATER},
+        {-2.0f, 5.0f, spkEffectDefs::CASTER_IN_WATER},
+        {2.0f, 5.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.casterZ);
+        SCOPED_TRACE(c.targetZ);
+        Matrix44F at;
+        at.setColumn(3, Point3F(1, 1, c.casterZ));
+        mCaster->setTransform(at);
+        at.setColumn(3, Point3F(3, 3, c.targetZ));
+        mTarget->setTransform(at);
+        spkMagicSpell* spell = cast();
+        ASSERT_NE(spell, nullptr);
+        serverTicks(1);
+        EXPECT_EQ(spell->execConditions() & spkEffectDefs::CASTER_IN_WATER,
+                  c.conditions & spkEffectDefs::CASTER_IN_WATER);
+        ticksIn(spell, spkMagicSpell::CASTING_STATE);
+        ticksIn(spell, spkMagicSpell::DELIVERY_STATE);
+        ASSERT_EQ(spell->state(), spkMagicSpell::LINGER_STATE);
+        EXPECT_EQ(spell->execConditions() & 0x18000000u, c.conditions);
+        spell->deleteSelf();
+    }
+    water.removeFromSim();
+}
+
+TEST_F(spkMagicSpellTest, DamageReportsAndTransformCallsReachTheDatablock) {
+    run("function spkMagicSpellData::onDamage(%d, %s, %l, %f, %o, %dd, %n, %p, %a, %r, %i) {"
+        "  $damage = %l @ \"|\" @ %f @ \"|\" @ %o @ \"|\" @ %dd @ \"|\" @ %n @ \"|\" @ %p @"
+        "  \"|\" @ %a @ \"|\" @ %r @ \"|\" @ %i; }"
+        "function spkMagicSpellData::onMark(%d, %s, %c, %o, %t, %x) {"
+        "  $mark = %c @ \"|\" @ %o @ \"|\" @ %t @ \"|\" @ %x; return \"ok\"; }");
+    spkMagicSpell* spell = cast();
+    ASSERT_NE(spell, nullptr);
+    spell->reportDamage("burn", "fire", mTarget->getId(), 12.5f, 2, 4.0f, 3.0f, Point3F(1, 2, 3),
+                        0.5f);
+    EXPECT_EQ(run("return $damage;"), "burn|fire|" + std::to_string(mTarget->getId()) +
+                                          "|12.5|2|1.000000 2.000000 3.000000|4|3|0.5");
+    Matrix44F transform;
+    transform.setColumn(3, Point3F(7, 8, 9));
+    EXPECT_STREQ(spell->callScriptWithTransform("onMark", nullptr, transform, "extra"), "ok");
+    EXPECT_EQ(run("return $mark;"), std::to_string(mCaster->getId()) + "||7 8 9 1 0 0 0|extra");
+}
+
+TEST_F(spkMagicSpellTest, ADeletedCasterIsForgottenAndTheSpellGoesOn) {
+    spkMagicSpell* spell = cast();
+    ASSERT_NE(spell, nullptr);
+    serverTicks(1);
+    EXPECT_EQ(spell->tickAfterObject(), mCaster);
+    mCaster->deleteSelf();
+    EXPECT_EQ(spell->caster(), nullptr);
+    EXPECT_EQ(spell->tickAfterObject(), nullptr);
+    EXPECT_EQ(run("return " + std::to_string(spell->getId()) + ".getCaster();"), "-1");
+    ticksIn(spell, spkMagicSpell::CASTING_STATE);
+    EXPECT_EQ(spell->state(), spkMagicSpell::DELIVERY_STATE);
+    mCaster = addShape(); // for the tear-down
+    mShapeIds[0] = mCaster->getId();
+}
+
+TEST_F(spkMagicSpellTest, AGhostBindsACasterAndTargetThatArriveLaterByTheirScopeIds) {
+    spkMagicSpell* server = cast();
+    ASSERT_NE(server, nullptr);
+    serverTicks(1);
+    ASSERT_NE(mCaster->effectId(), 0) << "the server's manager gave it a scope id";
+    spkMagicSpell ghost;
+    ghost.setNetFlags(NetObject::IsGhost);
+    ghost.setDataBlock(mData);
+    ASSERT_TRUE(ghost.onNewDataBlock(mData));
+    unpack(ghost, packed(*server, ~0u & ~spkMagicSpell::SyncMask));
+    unpack(ghost, packed(*server, spkMagicSpell::SyncMask));
+    EXPECT_EQ(ghost.caster(), nullptr) << "not ghosted to this client";
+    EXPECT_EQ(ghost.target(), nullptr);
+
+    MovingShape casterGhost;
+    casterGhost.setEffectIdFromNetwork(mCaster->effectId());
+    SceneObject targetGhost;
+    targetGhost.setEffectIdFromNetwork(mTarget->effectId());
+    SceneObject stranger;
+    stranger.setEffectIdFromNetwork(0x3FFF);
+    ghost.adoptArrivedGhost(&stranger);
+    EXPECT_EQ(ghost.caster(), nullptr);
+    ghost.adoptArrivedGhost(&casterGhost);
+    ghost.adoptArrivedGhost(&targetGhost);
+    EXPECT_EQ(ghost.caster(), &casterGhost);
+    EXPECT_EQ(ghost.tickAfterObject(), &casterGhost);
+    EXPECT_EQ(ghost.target(), &targetGhost);
+}
+
+TEST_F(spkMagicSpellTest, AGhostFliesItsOwnMissileDuringDelivery) {
+    addMissile(3200);
+    mData->launchOnServerSignal = true;
+    spkMagicSpell* server = cast();
+    ASSERT_NE(server, nullptr);
+    serverTicks(1);
+    spkMagicSpell ghost;
+    ghost.setNetFlags(NetObject::IsGhost);
+    ghost.setDataBlock(mData);
+    ASSERT_TRUE(ghost.onNewDataBlock(mData));
+    unpack(ghost, packed(*server, ~0u & ~spkMagicSpell::SyncMask));
+    unpack(ghost, packed(*server, spkMagicSpell::SyncMask));
+    ASSERT_EQ(ghost.state(), spkMagicSpell::CASTING_STATE);
+    spkMagicMissile* missile = ghost.missile();
+    ASSERT_NE(missile, nullptr) << "made on entering casting";
+    EXPECT_NE(missile, server->missile());
+    EXPECT_TRUE(missile->isGhost()) << "client-only";
+    const SimObjectId id = missile->getId();
+    MovingShape casterGhost; // the missile is aimed from its caster
+    casterGhost.setEffectIdFromNetwork(mCaster->effectId());
+    ghost.adoptArrivedGhost(&casterGhost);
+
+    ticksIn(server, spkMagicSpell::CASTING_STATE);
+    server->missile()->setStartingSpeed(25.0f);
+    server->missile()->setStartingDirection(Point3F(0, 0, 1));
+    unpack(ghost, packed(*server, spkMagicSpell::StateMask | spkMagicSpell::LaunchMask));
+    EXPECT_EQ(missile->startingSpeed(), 25.0f);
+    EXPECT_EQ(missile->startingDirection(), Point3F(0, 0, 1));
+    ghost.advanceFrame(0.032f);
+    ASSERT_EQ(ghost.state(), spkMagicSpell::DELIVERY_STATE);
+    EXPECT_TRUE(missile->isLaunched());
+    EXPECT_EQ(missile->getVelocity(), Point3F(0, 0, 25));
+
+    run(std::to_string(server->getId()) + ".interruptStage();");
+    unpack(ghost, packed(*server, spkMagicSpell::StateMask));
+    ghost.advanceFrame(0.032f);
+    EXPECT_EQ(ghost.state(), spkMagicSpell::LINGER_STATE);
+    EXPECT_EQ(ghost.missile(), nullptr);
+    EXPECT_EQ(Sim::lookupObjectById(id), nullptr) << "deleted on leaving delivery";
 }
