@@ -7,6 +7,7 @@
 #include "core/urlForLog.h"
 #include "game/net/curlObject.h"
 #include "game/net/curlStreamTransfer.h"
+#include "game/net/textureTransfer.h"
 #include "platform/platformCondition.h"
 #include "platform/platformMutex.h"
 #include "platform/platformNet.h"
@@ -155,6 +156,7 @@ void CURLManager::init() {
     gState.condition.reset(new Condition);
     gState.worker.reset(new Thread("CURL", runWorker, nullptr, true, false));
     CURLStream::setTransferFactory(CURLStreamDownload::create);
+    TextureDownloader::setTransferFactory(URLTextureTransfer::create);
 }
 
 void CURLManager::shutdown() {
