@@ -22,6 +22,8 @@ protected:
         CurlTest::SetUp();
         ResManager::create(false);
         gDelivered.clear();
+        // Names other tests of the program left queued would start too.
+        TextureDownloader::instance()->purge();
     }
     void TearDown() override {
         TextureDownloader::instance()->setAllowDownloads(false);
