@@ -236,11 +236,13 @@ spkMagicSpell* spkMagicSpell::cast(spkMagicSpellData* data, ShapeBase* caster,
         cleanup->addObject(spell);
     }
     Sim::queueEvent(spell, new SpellFinishStartupEvent, Sim::currentTime());
+    const SimObjectId id = spell->getId();
     const IdText self(spell);
     const IdText casterId(caster);
     const IdText targetId(target);
     Con::executeObjectMethod(data, 4, "onActivate", self.text, casterId.text, targetId.text);
-    return spell;
+    // The callback may have deleted the spell.
+    return dynamic_cast<spkMagicSpell*>(Sim::lookupObjectById(id));
 }
 
 void spkMagicSpell::finishStartup() {

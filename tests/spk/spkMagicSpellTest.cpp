@@ -324,6 +324,12 @@ TEST_F(spkMagicSpellTest, CastSpellRefusesBadArgumentsWithTheirMessages) {
     EXPECT_EQ(run("return $log;"), "activate(" + caster + ",) ") << "no target: empty text";
 }
 
+TEST_F(spkMagicSpellTest, ASpellDeletedByItsActivationCallbackIsNotReturned) {
+    run("function spkMagicSpellData::onActivate(%d, %s) { %s.delete(); }");
+    EXPECT_EQ(run("return castSpell(Zap, " + std::to_string(mCaster->getId()) + ", 0);"), "0");
+    serverTicks(2); // its start-up event went with it
+}
+
 TEST_F(spkMagicSpellTest, ASpellWithoutMissileRunsEveryPhaseAndImpactsTheTargetsMiddle) {
     Matrix44F at;
     at.setColumn(3, Point3F(4, 5, 6));
