@@ -4,7 +4,9 @@
 
 #include "spk/spkChoreographer.h"
 #include "spk/spkConstraint.h"
+#include "spk/spkEA_Objects.h"
 #include "spk/spkEase.h"
+#include "spk/spkProjectile.h"
 #include "spk/spkResidueMgr.h"
 #include "spk/spkZodiacList.h"
 
@@ -257,6 +259,64 @@ bool spkEA_CameraShake::ea_update(F32 dt) {
 
 void spkEA_CameraShake::releaseEffectObject(bool) {
     mShake.reset();
+}
+
+// ---- Machine gun ----
+
+void spkEA_MachineGun::bindEffectData(SimDataBlock* effect) {
+    mGunData = dynamic_cast<spkMachineGunData*>(effect);
+}
+
+bool spkEA_MachineGun::ea_start() {
+    if (!mGunData) {
+        Con::logError("spkEA_MachineGun::ea_start() -- missing or incompatible datablock.");
+        return false;
+    }
+    if (mGunData->roundsPerMinute > 0) {
+        mShotInterval = 60.0f / F32(mGunData->roundsPerMinute);
+    }
+    return true;
+}
+
+bool spkEA_MachineGun::ea_update(F32) {
+    if (!mStarted) {
+        mStarted = true;
+        mStartTime = elapsed();
+        mShots = 0;
+        return true;
+    }
+    F32 due = F32(mShots + 1) * mShotInterval + mStartTime;
+    U32 launched = 0;
+    while (due < elapsed()) {
+        if (launched == MaxShotsPerUpdate) {
+            // A rate too high to follow: the shots beyond the cap are skipped, as shots out
+            // of scope are, so the schedule stays where time is.
+            const F32 behind = (elapsed() - mStartTime) / mShotInterval;
+            const U32 dueCount = U32(std::ceil(behind)) - 1;
+            if (dueCount > mShots) {
+                mShots = dueCount;
+            }
+            break;
+        }
+        if (isInScope()) {
+            launchProjectile();
+        }
+        ++launched;
+        ++mShots;
+        due = F32(mShots + 1) * mShotInterval + mStartTime;
+    }
+    return true;
+}
+
+void spkEA_MachineGun::launchProjectile() {
+    ProjectileData* projectileData = mGunData->projectile;
+    if (!projectileData) {
+        return;
+    }
+    spkProjectile* projectile = new spkProjectile;
+    projectile->setDataBlock(projectileData);
+    spkLaunchProjectile(this, projectile, projectileData,
+                        "spkEA_MachineGun::launch_projectile() -- projectile failed to register.");
 }
 
 // ---- Zodiac ----

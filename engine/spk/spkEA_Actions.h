@@ -91,6 +91,28 @@ private:
     std::unique_ptr<CameraShake> mShake;
 };
 
+class spkEA_MachineGun : public spkEffectWrapper {
+public:
+    // Shots launched by one update at most, however many fell due.
+    static constexpr U32 MaxShotsPerUpdate = 16;
+
+    void bindEffectData(SimDataBlock* effect) override;
+    bool ea_start() override;
+    bool ea_update(F32 dt) override;
+
+    F32 shotInterval() const { return mShotInterval; }
+    U32 shotsFired() const { return mShots; }
+
+private:
+    void launchProjectile();
+
+    spkMachineGunData* mGunData = nullptr;
+    bool mStarted = false;
+    F32 mStartTime = 0.0f;
+    F32 mShotInterval = 0.2f;
+    U32 mShots = 0;
+};
+
 class spkEA_Zodiac : public spkEffectWrapper {
 public:
     DECLARE_CONOBJECT(spkEA_Zodiac, spkEffectWrapper);
@@ -146,6 +168,12 @@ public:
 class spkEA_DamageDesc : public spkExactAdapterDesc<spkDamageData, spkEA_Damage> {
 public:
     bool needsExplicitStop(const spkEffectWrapperData*) const override { return false; }
+    bool runsOnServer(const spkEffectWrapperData*) const override { return true; }
+    bool runsOnClient(const spkEffectWrapperData*) const override { return false; }
+};
+
+class spkEA_MachineGunDesc : public spkExactAdapterDesc<spkMachineGunData, spkEA_MachineGun> {
+public:
     bool runsOnServer(const spkEffectWrapperData*) const override { return true; }
     bool runsOnClient(const spkEffectWrapperData*) const override { return false; }
 };

@@ -2,6 +2,7 @@
 // of their definitions below, which decides the adapter of a datablock two of them accept.
 #include "spk/spkEA_Actions.h"
 #include "spk/spkEA_Engine.h"
+#include "spk/spkEA_Objects.h"
 
 namespace {
 
@@ -11,9 +12,15 @@ spkEA_CameraShakeDesc gCameraShakeDesc;
 spkEA_DamageDesc gDamageDesc;
 spkEA_DebrisDesc gDebrisDesc;
 spkEA_ExplosionDesc gExplosionDesc;
+spkEA_LightDesc gLightDesc;
+spkEA_MachineGunDesc gMachineGunDesc;
+spkEA_ModelDesc gModelDesc;
+spkEA_MooringDesc gMooringDesc;
 spkEA_ParticleEmitterDesc gParticleEmitterDesc;
+spkEA_ProjectileDesc gProjectileDesc;
 spkEA_ScriptEventDesc gScriptEventDesc;
 spkEA_SoundDesc gSoundDesc;
+spkEA_StaticShapeDesc gStaticShapeDesc;
 spkEA_QVLLightDesc gQVLLightDesc;
 spkEA_VolumeLightDesc gVolumeLightDesc;
 spkEA_ZodiacDesc gZodiacDesc;

@@ -4,6 +4,7 @@
 #include "spk/spkConstraintMgr.h"
 #include "spk/spkEA_Actions.h"
 #include "spk/spkEA_Engine.h"
+#include "spk/spkEA_Objects.h"
 #include "spk/spkEffectAdapterDesc.h"
 #include "spk/spkEffectWrapperData.h"
 
@@ -54,7 +55,14 @@ protected:
             "datablock spkCameraShakeData(FxShake) { category = \"test\"; };"
             "datablock spkScriptEventData(FxCall) { category = \"test\"; };"
             "datablock spkZodiacData(FxRing) { category = \"test\"; };"
-            "datablock spkDamageData(FxHarm) { category = \"test\"; };");
+            "datablock spkDamageData(FxHarm) { category = \"test\"; };"
+            "datablock spkModelData(FxFigure) { category = \"test\"; };"
+            "datablock spkLightData(FxGlow) { category = \"test\"; };"
+            "datablock StaticShapeData(FxPillar) { category = \"test\"; };"
+            "datablock spkStaticShapeData(FxEffectPillar) { category = \"test\"; };"
+            "datablock spkMooringData(FxPost) { category = \"test\"; };"
+            "datablock ProjectileData(FxDart) { category = \"test\"; };"
+            "datablock spkMachineGunData(FxGun) { category = \"test\"; };");
         mManager.defineConstraint(spkConstraintMgr::PredefPoint, internString("spot"));
         spkConstraintSpec spot;
         spot.parse("spot", false, true);
@@ -136,6 +144,13 @@ TEST_F(spkEffectAdapterTest, EachDescriptorTakesItsClassAndAnswersItsSides) {
         {"effect = FxCall;", typeid(spkEA_ScriptEvent), false, true, false},
         {"effect = FxRing;", typeid(spkEA_Zodiac), true, false, true},
         {"effect = FxHarm;", typeid(spkEA_Damage), false, true, false},
+        {"effect = FxFigure;", typeid(spkEA_Model), true, false, true},
+        {"effect = FxGlow;", typeid(spkEA_Light), true, false, true},
+        {"effect = FxPillar;", typeid(spkEA_StaticShape), true, true, false},
+        {"effect = FxPost;", typeid(spkEA_Mooring), true, true, false},
+        {"effect = FxDart;", typeid(spkEA_Projectile), false, true, false},
+        {"effect = FxGun;", typeid(spkEA_MachineGun), true, true, false},
+        {"effect = FxGun; lifetime = 3;", typeid(spkEA_MachineGun), false, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fields);
@@ -158,6 +173,11 @@ TEST_F(spkEffectAdapterTest, ADerivedClassIsAcceptedByNoAdapter) {
     EXPECT_FALSE(spkEffectAdapterDesc::identifyEffect(&data));
     EXPECT_EQ(data.adapterDesc, nullptr);
     EXPECT_EQ(log.containing("has an undefined type.").size(), 1u);
+
+    // The pack's own static-shape datablock derives from the one the adapter takes.
+    data.effect = dynamic_cast<SimDataBlock*>(Sim::lookupObject("FxEffectPillar"));
+    ASSERT_NE(data.effect, nullptr);
+    EXPECT_FALSE(spkEffectAdapterDesc::identifyEffect(&data));
 }
 
 TEST_F(spkEffectAdapterTest, ANonLoopingSoundWithoutLengthIsReportedAtIdentification) {
@@ -202,6 +222,15 @@ TEST_F(spkEffectAdapterTest, AnAdapterWithoutItsDatablockRefusesToStart) {
          "spkEA_ScriptEvent::ea_start() -- missing or incompatible datablock."},
         {new spkEA_Zodiac, "spkEA_Zodiac::ea_start() -- missing or incompatible datablock."},
         {new spkEA_Damage, "spkEA_Damage::ea_start() -- missing or incompatible datablock."},
+        {new spkEA_Model, "spkEA_Model::ea_start() -- missing or incompatible datablock."},
+        {new spkEA_Light, "spkEA_Light::ea_start() -- missing or incompatible datablock."},
+        {new spkEA_StaticShape,
+         "spkEA_StaticShape::ea_start() -- missing or incompatible datablock."},
+        {new spkEA_Mooring, "spkEA_Mooring::ea_start() -- missing or incompatible datablock."},
+        {new spkEA_Projectile,
+         "spkEA_Projectile::ea_start() -- missing or incompatible datablock."},
+        {new spkEA_MachineGun,
+         "spkEA_MachineGun::ea_start() -- missing or incompatible datablock."},
     };
     // A wrapper datablock whose effect some other adapter would have taken.
     spkEffectWrapperData* data = declare("effect = FxEmitter;");
