@@ -5,7 +5,8 @@
 //
 // Files: guiTreeViewCtrl.cpp (item store, building the rows, icons, life),
 // guiTreeViewSelection.cpp (expansion, scrolling, selection, moves among siblings),
-// guiTreeViewMethods.cpp (script methods).
+// guiTreeViewMethods.cpp (script methods), guiTreeViewRender.cpp (hit test, rows, drop
+// marker), guiTreeViewInput.cpp (mouse, keys, drag-and-drop re-parenting).
 #pragma once
 
 #include "console/simObjectPtr.h"
@@ -85,9 +86,53 @@ public:
     GuiTreeViewCtrl();
     ~GuiTreeViewCtrl() override;
 
+    // Hit flags of a point (hitTest).
+    enum HitFlag : U32 {
+        OnIndent = 0x1,
+        OnImage = 0x2,
+        OnText = 0x4,
+        OnRow = 0x8,
+    };
+    // Where a dragged selection lands relative to the target row.
+    enum class DropPosition : U8 {
+        Onto = 0,
+        Above = 1,
+        Below = 2,
+    };
+    // Rectangles of the profile's bitmap array.
+    enum BitmapIndex : U32 {
+        BmpFirstLeaf = 1, // leaf, last of its siblings
+        BmpLeaf = 2,      // leaf with a next sibling
+        BmpExpanded = 3,  // 3..6 for an expanded parent
+        BmpCollapsed = 7, // 7..10 for a collapsed parent
+        BmpLine = 11,
+        BmpMouseOver = 12,
+    };
+
     bool onWake() override;
     void onSleep() override;
     void frameUpdate() override;
+
+    // ---- Drawing and input (guiTreeViewRender.cpp, guiTreeViewInput.cpp) ----
+    void render(const Point2I& offset, const RectI& updateRect) override;
+    void renderCell(const Point2I& offset, const Point2I& cell, bool selected,
+                    bool mouseOver) override;
+    void onMouseDown(const GuiEvent& event) override;
+    void onMouseUp(const GuiEvent& event) override;
+    void onMouseMove(const GuiEvent& event) override;
+    void onMouseDragged(const GuiEvent& event) override;
+    void onMouseEnter(const GuiEvent& event) override;
+    void onMouseLeave(const GuiEvent& event) override;
+    void onRightMouseDown(const GuiEvent& event) override;
+    bool onKeyDown(const GuiEvent& event) override;
+
+    using GuiArrayCtrl::hitTest;
+    // The item on the row under a canvas point and the hit flags; false off a visible row.
+    bool hitTest(const Point2I& canvasPoint, Item*& item, U32& flags) const;
+    // The bitmap-array index of the item's connector or expander.
+    static U32 connectorIndex(const Item* item);
+    DropPosition getDropPosition() const { return mDropPosition; }
+    bool isDragging() const { return mDragging; }
 
     // ---- Operations added here, in their fixed order ----
     // False skips the item while the rows are built.
@@ -177,6 +222,43 @@ protected:
     void unlinkItem(Item* item);
     // Swaps the item with its previous sibling.
     void swapWithPrevious(Item* item);
+    // Links the item in right after the sibling, under the sibling's parent.
+    void linkAfter(Item* sibling, Item* item);
+    // Links the item in as the parent's first child.
+    void linkFirstChild(Item* parent, Item* item);
+    // Moves the objects shown under a plain item from one set to another.
+    static void moveObjectsToSet(Item* item, SimSet* oldSet, SimSet* newSet);
+    // Takes the object from the old set into the new one; it stays where it is when no new
+    // set takes it.
+    static void moveObject(SimObject* object, SimSet* oldSet, SimSet* newSet);
+    // Puts the item's object in its set next to its siblings' objects: before the nearest
+    // next sibling's object, else right after the nearest previous sibling's.
+    static void placeAmongSiblings(Item* item, SimSet* set);
+    // After a move of the item: its object, or the objects under a plain item, leave the old
+    // set for the set of the item's new place.
+    void relocateObjects(Item* item, SimSet* oldSet);
+
+    // Input helpers (guiTreeViewInput.cpp).
+    void clearHover(S32 row);
+    void setHover(const GuiEvent& event);
+    void clickWithModifiers(Item* item, U32 hitFlags, U8 modifier);
+    void extendSelectionTo(S32 row);
+    // Adds the item to the selection or removes it, as a Ctrl-click does.
+    void toggleFromClick(Item* item, bool remove);
+    // The parent a drop at the current drop position gives, null for a root position.
+    Item* dropParent(Item* target) const;
+    bool dropSelection(Item* target);
+    void moveDropped(Item* item, Item* target);
+    bool keyMoveItem(Item* item, U8 keyCode);
+    bool keyNavigate(Item* item, const GuiEvent& event);
+    // A key the tree does not use: the grid's paging keys, else the parent's handling
+    // (without raising onKeyDown again when the tree raised it already).
+    bool passKeyOn(const GuiEvent& event, bool raised);
+    void moveSelectionTo(Item* from, Item* to);
+    void drawConnector(const TextureHandle& texture, U32 index, const Point2I& at,
+                       S32* width = nullptr) const;
+    // Draws the icon with x advanced past it; false when the slot is empty or not loaded.
+    bool drawIcon(S32 icon, S32& x, S32 top);
     // The object of the nearest InspectorData item from the item upward, as a set.
     static SimSet* nearestSet(Item* item);
     void removeFromLists(Item* item);
@@ -212,6 +294,13 @@ protected:
     TextureHandle mTexRollover;
     U32 mFlags = ShowTreeLines;
     S32 mFrameCount = 0;
+
+    // Drag state, from a mouse-down to the mouse-up.
+    DropPosition mDropPosition = DropPosition::Onto;
+    S32 mDragRow = -1;
+    S32 mHoverRow = -1;
+    S32 mLastDropRow = 0;
+    bool mDragging = false;
 
     S32 mTabSize = 16;
     S32 mTextOffset = 2;
