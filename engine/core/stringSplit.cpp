@@ -6,6 +6,8 @@
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
 
+#include <cstdlib>
+
 namespace {
 
 // Calls visit(start, length) for each piece of text; returns the number of pieces.
@@ -54,4 +56,20 @@ U32 explodeStringToVector(Vector<S32>& values, const char* text, char separator)
         piece[length] = '\0';
         values[index++] = stringToInt(piece);
     });
+}
+
+Vector<S32> readWholeNumbers(const char* text) {
+    Vector<S32> values;
+    const char* cursor = text ? text : "";
+    while (*cursor) {
+        char* end = nullptr;
+        const long value = std::strtol(cursor, &end, 10);
+        if (end == cursor) {
+            ++cursor;
+            continue;
+        }
+        values.pushBack(S32(value));
+        cursor = end;
+    }
+    return values;
 }

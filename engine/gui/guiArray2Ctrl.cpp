@@ -5,13 +5,13 @@
 #include "console/consoleTypes.h"
 #include "console/sim.h"
 #include "core/log.h"
+#include "core/stringSplit.h"
 #include "core/stringTable.h"
 #include "math/mathTypes.h"
 #include "platform/inputEvent.h"
 #include "platform/platformString.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 IMPLEMENT_CONOBJECT(GuiArray2Ctrl);
 
@@ -120,19 +120,7 @@ void GuiArray2Ctrl::setChildrenExtents(const Vector<S32>& lineSizes, S32 crossSi
 }
 
 Vector<S32> GuiArray2Ctrl::parseLineSizes(const char* text) {
-    Vector<S32> sizes;
-    const char* cursor = text ? text : "";
-    while (*cursor) {
-        char* end = nullptr;
-        const long value = std::strtol(cursor, &end, 10);
-        if (end == cursor) {
-            ++cursor;
-            continue;
-        }
-        sizes.pushBack(S32(value));
-        cursor = end;
-    }
-    return sizes;
+    return readWholeNumbers(text);
 }
 
 std::string GuiArray2Ctrl::lineSizesText(const Vector<S32>& sizes, S32 crossSize) {

@@ -10,6 +10,7 @@
 #include "console/sim.h"
 #include "core/log.h"
 #include "core/resManager.h"
+#include "core/stringSplit.h"
 #include "core/stringTable.h"
 #include "dgl/draw2D.h"
 #include "dgl/viewGL.h"
@@ -535,18 +536,7 @@ void GuiObjectView::makeSlaveOf(S32 masterId) {
 }
 
 void GuiObjectView::setSkus(const char* list) {
-    mSkus.clear();
-    const char* cursor = list ? list : "";
-    while (*cursor) {
-        char* end = nullptr;
-        const long value = std::strtol(cursor, &end, 10);
-        if (end == cursor) {
-            ++cursor;
-            continue;
-        }
-        mSkus.pushBack(S32(value));
-        cursor = end;
-    }
+    mSkus = readWholeNumbers(list);
 }
 
 std::string GuiObjectView::getSkus() const {

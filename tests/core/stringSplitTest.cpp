@@ -58,3 +58,16 @@ TEST(ExplodeStringToVector, ConvertsPiecesAndRefusesLongOnes) {
     }
     EXPECT_EQ(log.containing("explodeStringToVector(): substring too long").size(), 1u);
 }
+
+TEST(ReadWholeNumbers, SkipsWhatStartsNoNumber) {
+    struct Case { const char* text; std::vector<S32> values; };
+    const Case cases[] = {
+        {nullptr, {}},          {"", {}},
+        {"12  7 -3", {12, 7, -3}}, {" x4,5;y ", {4, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(null)");
+        const Vector<S32> values = readWholeNumbers(c.text);
+        EXPECT_EQ(std::vector<S32>(values.begin(), values.end()), c.values);
+    }
+}

@@ -95,7 +95,7 @@ TEST_F(ObjectViewTest, OrbitDistancesAreMultiplesOfTheRadius) {
     const F32 unset = mView->getOrbitDist();
     eval("Preview.setOrbitDist(2); Preview.setOrbitDistMax(5);");
     EXPECT_EQ(mView->getOrbitDist(), unset);
-    eval("Preview.setObject(main, \"shapes/big.dts\", \"\", 0);");
+    eval("Preview.setObject(\"main\", \"shapes/big.dts\", \"\", 0);");
     ASSERT_NE(mView->mainInstance(), nullptr);
     EXPECT_NEAR(mView->getOrbitDist(), 2.4f, 1e-5f); // the default 0.8 of radius 3
     EXPECT_EQ(mView->minOrbitDist(), 3.0f);
@@ -121,7 +121,7 @@ TEST_F(ObjectViewTest, OrbitDistancesAreMultiplesOfTheRadius) {
 }
 
 TEST_F(ObjectViewTest, TheCameraKeepsPitchWithinItsLimitsAndYawFree) {
-    eval("Preview.setObject(main, \"shapes/big.dts\", \"\", 0); Preview.setFOV(60, 60);");
+    eval("Preview.setObject(\"main\", \"shapes/big.dts\", \"\", 0); Preview.setFOV(60, 60);");
     CameraQuery query;
     eval("Preview.rotateBy(5, 0, 500);");
     ASSERT_TRUE(mView->queryCamera(&query));
@@ -165,7 +165,7 @@ TEST_F(ObjectViewTest, AShortPressIsAClickAndALongerOneADrag) {
         EXPECT_NEAR(mView->rotation().x, c.click ? 0.0f : F32(c.dy) * 0.01f, 1e-6f);
     }
     // A right drag zooms; a refused function neither drags nor clicks.
-    eval("Preview.setObject(main, \"shapes/big.dts\", \"\", 0); Preview.setOrbitDist(2, 2);");
+    eval("Preview.setObject(\"main\", \"shapes/big.dts\", \"\", 0); Preview.setOrbitDist(2, 2);");
     mView->onRightMouseDown(at(100, 100));
     mView->onRightMouseDragged(at(100, 150));
     mView->onRightMouseUp(at(100, 150));
@@ -178,7 +178,7 @@ TEST_F(ObjectViewTest, AShortPressIsAClickAndALongerOneADrag) {
 }
 
 TEST_F(ObjectViewTest, TheWheelZoomsUnlessItIsLeftToTheParent) {
-    eval("Preview.setObject(main, \"shapes/big.dts\", \"\", 0); Preview.setOrbitDist(2, 2);");
+    eval("Preview.setObject(\"main\", \"shapes/big.dts\", \"\", 0); Preview.setOrbitDist(2, 2);");
     EXPECT_TRUE(mView->onWheelUp(at(10, 10)));
     EXPECT_NEAR(mView->getOrbitDist(), 5.9f, 1e-5f);
     EXPECT_TRUE(mView->onWheelDown(at(10, 10)));
@@ -190,8 +190,8 @@ TEST_F(ObjectViewTest, TheWheelZoomsUnlessItIsLeftToTheParent) {
 }
 
 TEST_F(ObjectViewTest, MountsFillTheSlotsAndReplaceByNameOrNode) {
-    eval("Preview.setObject(main, \"shapes/big.dts\", \"\", 0);"
-         "Preview.mountObject(hat, \"shapes/big.dts\", \"\", main, mount0, 0);");
+    eval("Preview.setObject(\"main\", \"shapes/big.dts\", \"\", 0);"
+         "Preview.mountObject(\"hat\", \"shapes/big.dts\", \"\", \"main\", \"mount0\", 0);");
     EXPECT_EQ(mView->slot(1).name, "hat");
     const S32 mount0 = mView->slot(1).parentNode;
     EXPECT_GT(mount0, 0);
@@ -199,7 +199,7 @@ TEST_F(ObjectViewTest, MountsFillTheSlotsAndReplaceByNameOrNode) {
     {
         // The same name at another node replaces it.
         CapturedLog log;
-        eval("Preview.mountObject(hat, \"shapes/big.dts\", \"\", main, mount1, 0);");
+        eval("Preview.mountObject(\"hat\", \"shapes/big.dts\", \"\", \"main\", \"mount1\", 0);");
         EXPECT_EQ(log.containing("Unloading object hat at mount1").size(), 1u);
         EXPECT_EQ(mView->slot(1).parentNode, mount0 + 1);
         EXPECT_EQ(mView->slot(2).instance, nullptr);
@@ -208,15 +208,16 @@ TEST_F(ObjectViewTest, MountsFillTheSlotsAndReplaceByNameOrNode) {
     std::string parent = "hat";
     for (S32 i = 0; i < 31; ++i) {
         const std::string name = "m" + std::to_string(i);
-        eval("Preview.mountObject(" + name + ", \"shapes/big.dts\", \"\", " + parent +
-             ", mount0, 0);");
+        eval("Preview.mountObject(\"" + name + "\", \"shapes/big.dts\", \"\", \"" + parent +
+             "\", \"mount0\", 0);");
         parent = name;
     }
     for (U32 i = 0; i < GuiObjectView::SlotCount; ++i) {
         EXPECT_NE(mView->slot(i).instance, nullptr) << i;
     }
     CapturedLog log;
-    eval("Preview.mountObject(extra, \"shapes/big.dts\", \"\", " + parent + ", mount0, 0);");
+    eval("Preview.mountObject(\"extra\", \"shapes/big.dts\", \"\", \"" + parent +
+         "\", \"mount0\", 0);");
     EXPECT_EQ(log.containing("Error: Maximum mountable objects reached. Please unMount an "
                              "object")
                   .size(),
@@ -226,15 +227,16 @@ TEST_F(ObjectViewTest, MountsFillTheSlotsAndReplaceByNameOrNode) {
         const char* message;
     };
     const Case failures[] = {
-        {"Preview.mountObject(x, \"shapes/big.dts\", \"\", main, nowhere, 0);",
+        {"Preview.mountObject(\"x\", \"shapes/big.dts\", \"\", \"main\", \"nowhere\", 0);",
          "Error: Unable to find node nowhere"},
-        {"Preview.unMountObject(nobody, \"\");",
+        {"Preview.unMountObject(\"nobody\", \"\");",
          "Error: GuiObjectView - Unable to find object nobody"},
-        {"Preview.unMountObject(\"\", nowhere);",
+        {"Preview.unMountObject(\"\", \"nowhere\");",
          "Error: GuiObjectView - Unable to find object at nowhere"},
-        {"Preview.setSequence(nobody, run, 1);", "Error: Could not find object nobody"},
-        {"Preview.setSequence(main, run, 1);", "Error: Could not locate sequence run"},
-        {"Preview.loadDSQ(main, \"shapes/none.dsq\");", "Error: Unable to open shapes/none.dsq"},
+        {"Preview.setSequence(\"nobody\", \"run\", 1);", "Error: Could not find object nobody"},
+        {"Preview.setSequence(\"main\", \"run\", 1);", "Error: Could not locate sequence run"},
+        {"Preview.loadDSQ(\"main\", \"shapes/none.dsq\");",
+         "Error: Unable to open shapes/none.dsq"},
     };
     for (const Case& c : failures) {
         SCOPED_TRACE(c.call);
@@ -243,15 +245,15 @@ TEST_F(ObjectViewTest, MountsFillTheSlotsAndReplaceByNameOrNode) {
         EXPECT_EQ(failure.containing(c.message).size(), 1u);
     }
     // Freed by name and by the main shape's node.
-    eval("Preview.unMountObject(m30, \"\"); Preview.unMountObject(\"\", mount1);");
+    eval("Preview.unMountObject(\"m30\", \"\"); Preview.unMountObject(\"\", \"mount1\");");
     EXPECT_EQ(mView->slot(1).instance, nullptr); // hat, at mount1
     eval("Preview.setEmpty();");
     EXPECT_EQ(mView->mainInstance(), nullptr);
     CapturedLog missing;
-    eval("Preview.setObject(x, \"shapes/none.dts\", \"\", 0);");
+    eval("Preview.setObject(\"x\", \"shapes/none.dts\", \"\", 0);");
     EXPECT_EQ(missing.containing("Error: Unable to load: shapes/none.dts").size(), 1u);
     CapturedLog noMain;
-    eval("Preview.mountObject(hat, \"shapes/big.dts\", \"\", main, mount0, 0);");
+    eval("Preview.mountObject(\"hat\", \"shapes/big.dts\", \"\", \"main\", \"mount0\", 0);");
     EXPECT_EQ(noMain.containing("Error: Main object not found").size(), 1u);
 }
 
@@ -269,13 +271,13 @@ TEST_F(ObjectViewTest, SequencesFromAFileStartOnAnObject) {
     ResManager::get()->addFile("shapes/moves.dsq");
     ResManager::get()->setCreateFunction(".dsq", constructTSSequence);
     writeShape("shapes/skeleton.dts", TestShapes::skeletonShape());
-    eval("Preview.setObject(body, \"shapes/skeleton.dts\", \"\", 0);");
+    eval("Preview.setObject(\"body\", \"shapes/skeleton.dts\", \"\", 0);");
     const S32 before = S32(mView->mainInstance()->getShape()->sequences.size());
     CapturedLog log;
-    eval("Preview.loadDSQ(body, \"shapes/moves.dsq\");");
+    eval("Preview.loadDSQ(\"body\", \"shapes/moves.dsq\");");
     EXPECT_EQ(log.containing("Loading dsq shapes/moves.dsq").size(), 1u);
     EXPECT_GT(S32(mView->mainInstance()->getShape()->sequences.size()), before);
-    eval("Preview.setSequence(body, turn, 0.5);");
+    eval("Preview.setSequence(\"body\", \"turn\", 0.5);");
     const GuiObjectView::Slot& slot = mView->slot(0);
     EXPECT_TRUE(slot.started);
     ASSERT_NE(slot.thread, nullptr);
@@ -286,7 +288,7 @@ TEST_F(ObjectViewTest, SequencesFromAFileStartOnAnObject) {
 TEST_F(ObjectViewTest, SlavesTurnWithTheirMasterButKeepTheirZoom) {
     GuiObjectView* second = makeView("Second");
     GuiObjectView* third = makeView("Third");
-    eval("Preview.setObject(main, \"shapes/big.dts\", \"\", 0); Preview.setRotation(0.1, 0, 2);"
+    eval("Preview.setObject(\"main\", \"shapes/big.dts\", \"\", 0); Preview.setRotation(0.1, 0, 2);"
          "Second.makeSlaveOf(Preview); Third.makeSlaveOf(Preview); Second.makeSlaveOf(Preview);");
     EXPECT_EQ(mView->slaveIds().size(), 2u);
     EXPECT_EQ(second->rotation(), Point3F(0.1f, 0, 2)); // taken on joining
@@ -319,7 +321,8 @@ TEST_F(ObjectViewTest, CatalogueItemsAreReadAsBlankSeparatedNumbers) {
 
 TEST_F(ObjectViewTest, BothStylesDrawTheShapeAndLeaveNoLightBehind) {
     SceneGraph::createGameGraphs();
-    eval("Preview.setObject(main, \"shapes/big.dts\", \"\", 0); Preview.setOrbitDist(1.5, 1.5);");
+    eval("Preview.setObject(\"main\", \"shapes/big.dts\", \"\", 0); Preview.setOrbitDist(1.5, "
+         "1.5);");
     for (const char* toon : {"true", "false"}) {
         SCOPED_TRACE(toon);
         eval(std::string("Preview.toonShading = ") + toon + ";");
