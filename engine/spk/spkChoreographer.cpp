@@ -202,19 +202,23 @@ void spkChoreographer::setGhostConstraintObject(SceneObject* object, const char*
     }
 }
 
+void spkChoreographer::formatTransform(const Matrix44F& transform, char* text, U32 size) {
+    Point3F position;
+    transform.getColumn(3, position);
+    AngleAxis4F rotation;
+    rotation.setFromMatrix(transform);
+    snprintf(text, size, "%g %g %g %g %g %g %g", position.x, position.y, position.z,
+             rotation.axis.x, rotation.axis.y, rotation.axis.z, rotation.angle);
+}
+
 const char* spkChoreographer::callScriptWithTransform(const char* method, spkConstraint* constraint,
                                                       const Matrix44F& transform,
                                                       const char* argument) {
     if (!mChoreographerData) {
         return "";
     }
-    Point3F position;
-    transform.getColumn(3, position);
-    AngleAxis4F rotation;
-    rotation.setFromMatrix(transform);
     char text[256];
-    snprintf(text, sizeof(text), "%g %g %g %g %g %g %g", position.x, position.y, position.z,
-             rotation.axis.x, rotation.axis.y, rotation.axis.z, rotation.angle);
+    formatTransform(transform, text, sizeof(text));
     char self[16];
     snprintf(self, sizeof(self), "%u", getId());
     SceneObject* object = constraint ? constraint->getSceneObject() : nullptr;

@@ -116,6 +116,9 @@ public:
     void setExtra(SimObject* object) { mExtra = object; }
 
 protected:
+    // The transform as script text: position, then rotation axis and angle ("%g" each).
+    static void formatTransform(const Matrix44F& transform, char* text, U32 size);
+
     spkChoreographerData* mChoreographerData = nullptr;
     SimSet mNamedEffects;
     std::vector<ConstraintSource> mSources;

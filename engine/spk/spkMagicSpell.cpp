@@ -17,7 +17,6 @@
 #include "core/log.h"
 #include "game/gameConnection.h"
 #include "game/shapeBase.h"
-#include "math/mQuat.h"
 #include "platform/platformString.h"
 #include "sim/container.h"
 #include "terrain/waterBlock.h"
@@ -804,13 +803,8 @@ const char* spkMagicSpell::callScriptWithTransform(const char* method, spkConstr
     if (!mSpellData) {
         return "";
     }
-    Point3F position;
-    transform.getColumn(3, position);
-    AngleAxis4F rotation;
-    rotation.setFromMatrix(transform);
     char text[256];
-    snprintf(text, sizeof(text), "%g %g %g %g %g %g %g", position.x, position.y, position.z,
-             rotation.axis.x, rotation.axis.y, rotation.axis.z, rotation.angle);
+    formatTransform(transform, text, sizeof(text));
     const IdText self(this);
     const IdText casterId(mCaster);
     const IdText objectId(constraint ? constraint->getSceneObject() : nullptr);
