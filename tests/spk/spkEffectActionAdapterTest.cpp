@@ -65,14 +65,25 @@ protected:
         mManager = &mChoreographer.constraintManager();
         mManager->defineConstraint(spkConstraintMgr::PredefPoint, internString("spot"));
         mManager->defineConstraint(spkConstraintMgr::PredefObject, internString("victim"));
+        mManager->defineConstraint(spkConstraintMgr::PredefTransform, internString("turned"));
         std::vector<spkConstraintSpec> definitions;
-        for (const char* name : {"spot", "victim"}) {
+        for (const char* name : {"spot", "victim", "turned"}) {
             spkConstraintSpec spec;
             spec.parse(name, true, true);
             definitions.push_back(spec);
         }
         mManager->initConstraintDefs(definitions, true);
         mManager->setReferencePoint(internString("spot"), Point3F(10, 0, 0));
+        mManager->setReferenceTransform(internString("turned"), facingEast());
+    }
+    // Forward (the y axis) turned onto x: a heading of 90 degrees.
+    static Matrix44F facingEast() {
+        Matrix44F turned;
+        turned(0, 0) = 0.0f;
+        turned(0, 1) = 1.0f;
+        turned(1, 0) = -1.0f;
+        turned(1, 1) = 0.0f;
+        return turned;
     }
     void TearDown() override {
         run("if (isObject(FxTest)) FxTest.delete(); if (isObject(FxAction)) FxAction.delete();");
@@ -212,6 +223,12 @@ TEST_F(spkEffectActionAdapterTest, ACameraShakeNeedsBothConstraintsAFiniteLifeAn
         if (adapter->shake()) {
             // One tenth of the radius away: a quarter of the amplitude.
             EXPECT_EQ(adapter->shake()->amplitude(), Point3F(1, 2, 3));
+            // The shaken object moves off its place, by no more than the amplitude.
+            wrapper->update(0.05f);
+            const Point3F offset = body->getPosition() - Point3F(11, 0, 0);
+            EXPECT_GT(offset.length(), 0.0f);
+            EXPECT_LE(offset.length(), Point3F(1, 2, 3).length() + 1e-4f);
+            body->setTransform(at);
         }
     }
     body->setTransform(Matrix44F());
@@ -252,6 +269,13 @@ TEST_F(spkEffectActionAdapterTest, AZodiacGrowsInFromAPointAndLeavesAResidueOnly
     wrapper->finish();
     EXPECT_EQ(spkResidueMgr::instance()->residueCount(), before + 1);
 
+    // Released while still faded out entirely: nothing is handed on.
+    spkEffectWrapperData* faded = declare(
+        zodiac, "posConstraint = \"spot\"; lifetime = 5; residueLifetime = 2; fadeInTime = 1;");
+    std::unique_ptr<spkEffectWrapper> dark = started(faded);
+    dark->finish();
+    EXPECT_EQ(spkResidueMgr::instance()->residueCount(), before + 1);
+
     spkEffectWrapperData* nowhere = declare(zodiac, "lifetime = 5; residueLifetime = 2;");
     std::unique_ptr<spkEffectWrapper> unseen = started(nowhere);
     unseen->update(1.5f);
@@ -284,5 +308,24 @@ TEST_F(spkEffectActionAdapterTest, AZodiacFadesByItsBlendAndTurnsAtItsRate) {
         EXPECT_EQ(adapter->colour(), c.colour);
         EXPECT_FLOAT_EQ(adapter->angle(), 30.0f) << "90 degrees on from 300";
         EXPECT_FLOAT_EQ(adapter->radius(), 1.0f);
+    }
+}
+
+TEST_F(spkEffectActionAdapterTest, AZodiacTurnsWithItsOrientationOnlyWhenTracking) {
+    for (bool track : {false, true}) {
+        SCOPED_TRACE(track ? "tracking" : "fixed at start");
+        mManager->setReferenceTransform(internString("turned"), facingEast());
+        spkEffectWrapperData* data =
+            declare(std::string("spkZodiacData(FxAction) { trackOrientConstraint = ") +
+                        (track ? "true" : "false") + "; }",
+                    "posConstraint = \"spot\"; orientConstraint = \"turned\"; lifetime = 5;");
+        ASSERT_NE(data, nullptr);
+        std::unique_ptr<spkEffectWrapper> wrapper = started(data);
+        auto* adapter = dynamic_cast<spkEA_Zodiac*>(wrapper.get());
+        ASSERT_NE(adapter, nullptr);
+        EXPECT_FLOAT_EQ(adapter->angle(), 90.0f);
+        mManager->setReferenceTransform(internString("turned"), Matrix44F());
+        wrapper->update(0.1f);
+        EXPECT_NEAR(adapter->angle(), track ? 0.0f : 90.0f, 1e-4f);
     }
 }

@@ -192,9 +192,10 @@ TEST_F(spkEffectObjectAdapterTest, TheLightIntensityFollowsScaleAndFade) {
 }
 
 TEST_F(spkEffectObjectAdapterTest, TheStaticShapeNamesItsSourceAndFadesItself) {
-    spkEffectWrapperData* data = declare("StaticShapeData(FxAction) { category = \"test\"; }",
-                                         "posConstraint = \"spot\"; ghostIsConstraintSrc = true;"
-                                         "effectName = \"Pillar\"; fadeInTime = 1; lifetime = 4;");
+    spkEffectWrapperData* data =
+        declare("StaticShapeData(FxAction) { category = \"test\"; }",
+                "posConstraint = \"spot\"; ghostIsConstraintSrc = true;"
+                "effectName = \"Pillar\"; fadeInTime = 1; lifetime = 4; fadeOutTime = 0.5;");
     ASSERT_NE(data, nullptr);
     std::unique_ptr<spkEffectWrapper> wrapper = started(data);
     ASSERT_TRUE(mStarted);
@@ -204,8 +205,15 @@ TEST_F(spkEffectObjectAdapterTest, TheStaticShapeNamesItsSourceAndFadesItself) {
     ASSERT_TRUE(shape);
     EXPECT_EQ(shape->constraintSource().choreographerId(), mChoreographer.choreographerId());
     EXPECT_STREQ(shape->constraintSource().name(), "Pillar");
+    EXPECT_FALSE(shape->isFadeOut()) << "fading in";
+    EXPECT_FLOAT_EQ(shape->fadeTime(), 1.0f);
     wrapper->update(0.5f);
     EXPECT_FLOAT_EQ(wrapper->fadeValue(), 1.0f) << "the wrapper itself does not fade";
+    wrapper->update(3.0f);
+    EXPECT_FALSE(shape->isFadeOut());
+    wrapper->update(1.0f);
+    EXPECT_TRUE(shape->isFadeOut()) << "past the fade-out start";
+    EXPECT_FLOAT_EQ(shape->fadeTime(), 0.5f);
     wrapper->setInScope(false);
     EXPECT_FALSE(shape->visible);
     wrapper->finish();
