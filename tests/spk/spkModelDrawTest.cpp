@@ -1,7 +1,9 @@
 // The effect model drawn by the client scene graph on the offscreen GL window: a red cube
 // filling the middle of the view, hidden by its visible flag, faded by its datablock's alpha
-// and the effect's fade, and gone in thick fog when its fog factor is raised.
+// and the effect's fade, and gone in thick fog when its fog factor is raised; and the
+// mooring's axis marker.
 #include "spk/spkModel.h"
+#include "spk/spkMooring.h"
 
 #include "../interior/interiorTestPictures.h"
 #include "console/consoleCall.h"
@@ -99,13 +101,12 @@ protected:
 
     // From (6, 0, 0) toward -x: the cube's face at x = 1 fills the middle of the view, drawn
     // over a magenta clear colour.
-    ColorI centreAfterFrame() {
+    void renderFrame() {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         ViewGL::resetViewportCache();
         ViewGL::setViewportRect(RectI(0, 0, ViewSize, ViewSize));
-        GLint viewport[4] = {};
-        glGetIntegerv(GL_VIEWPORT, viewport);
+        glGetIntegerv(GL_VIEWPORT, mViewport);
         ViewGL::setFrustum(-1, 1, -1, 1, 1, 1000);
         glMatrixMode(GL_MODELVIEW);
         Matrix44F cameraToWorld;
@@ -121,13 +122,21 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         mGraph->renderView(~0u);
         glFinish();
+    }
+    // The pixel dx, dy from the middle of the view.
+    ColorI pixelFromCentre(S32 dx, S32 dy) const {
         U8 rgba[4] = {};
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(viewport[0] + ViewSize / 2, viewport[1] + ViewSize / 2, 1, 1, GL_RGBA,
-                     GL_UNSIGNED_BYTE, rgba);
+        glReadPixels(mViewport[0] + ViewSize / 2 + dx, mViewport[1] + ViewSize / 2 + dy, 1, 1,
+                     GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         return ColorI(rgba[0], rgba[1], rgba[2], rgba[3]);
     }
+    ColorI centreAfterFrame() {
+        renderFrame();
+        return pixelFromCentre(0, 0);
+    }
 
+    GLint mViewport[4] = {};
     WorkingFolder mWorking;
     std::unique_ptr<SceneGraph> mGraph;
     SceneRoot mRoot;
@@ -178,4 +187,34 @@ TEST_F(spkModelDrawTest, TheFogFactorCanLoseTheModelInHaze) {
     EXPECT_LT(centreAfterFrame().blue, 50);
     mData->fogMult = 1000.0f;
     EXPECT_GT(centreAfterFrame().blue, 200);
+}
+
+// Seen along -x, the marker's y axis runs across the view in green and its z axis up it in
+// blue; without the marker nothing of the mooring shows.
+TEST_F(spkModelDrawTest, AMooringShowsItsAxesOnlyWithTheMarker) {
+    mModel->visible = false;
+    for (const char* marker : {"1", "0"}) {
+        SCOPED_TRACE(marker);
+        run(std::string("datablock spkMooringData(FxAnchor) { category = \"test\";"
+                        " displayAxisMarker = ") +
+            marker + "; };");
+        auto* data = dynamic_cast<spkMooringData*>(Sim::lookupObject("FxAnchor"));
+        ASSERT_NE(data, nullptr);
+        spkMooring* mooring = new spkMooring(spkEffectDefs::CLIENT_ONLY, 0, nullptr);
+        ASSERT_TRUE(mooring->setDataBlock(data));
+        ASSERT_TRUE(mooring->addToSim());
+        renderFrame();
+        bool green = false;
+        bool blue = false;
+        for (S32 d = -2; d <= 1; ++d) {
+            const ColorI across = pixelFromCentre(2, d);
+            green = green || (across.green > 200 && across.red < 50 && across.blue < 50);
+            const ColorI up = pixelFromCentre(d, 2);
+            blue = blue || (up.blue > 200 && up.red < 50 && up.green < 50);
+        }
+        EXPECT_EQ(green, data->displayAxisMarker);
+        EXPECT_EQ(blue, data->displayAxisMarker);
+        mooring->deleteSelf();
+        data->deleteSelf();
+    }
 }
