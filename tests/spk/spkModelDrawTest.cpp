@@ -1,9 +1,10 @@
 // The effect model drawn by the client scene graph on the offscreen GL window: a red cube
 // filling the middle of the view, hidden by its visible flag, faded by its datablock's alpha
 // and the effect's fade, and gone in thick fog when its fog factor is raised; and the
-// mooring's axis marker.
+// mooring's axis marker and the static shape hidden by its effect.
 #include "spk/spkModel.h"
 #include "spk/spkMooring.h"
+#include "spk/spkStaticShape.h"
 
 #include "../interior/interiorTestPictures.h"
 #include "console/consoleCall.h"
@@ -217,4 +218,30 @@ TEST_F(spkModelDrawTest, AMooringShowsItsAxesOnlyWithTheMarker) {
         mooring->deleteSelf();
         data->deleteSelf();
     }
+}
+
+// The static shape's ghost draws like any shape until its effect hides it.
+TEST_F(spkModelDrawTest, AStaticShapeGhostHidesWithItsEffect) {
+    mModel->visible = false;
+    run("datablock spkStaticShapeData(FxProp) { category = \"test\";"
+        " shapeFile = \"fx/cube.dts\"; };");
+    auto* data = dynamic_cast<spkStaticShapeData*>(Sim::lookupObject("FxProp"));
+    ASSERT_NE(data, nullptr);
+    char error[256] = "";
+    ASSERT_TRUE(data->preloadResources(false, error, sizeof(error))) << error;
+    spkStaticShape* shape = new spkStaticShape;
+    shape->setNetFlags(NetObject::IsGhost);
+    ASSERT_TRUE(shape->setDataBlock(data));
+    shape->lightingProperties().useCustomAmbientLighting = true;
+    shape->lightingProperties().customAmbientLighting = ColorF(1, 1, 1, 1);
+    ASSERT_TRUE(shape->addToSim());
+    shape->setHighlighted(1);
+    ColorI centre = centreAfterFrame();
+    EXPECT_GT(centre.red, 200);
+    EXPECT_LT(centre.blue, 50);
+    shape->visible = false;
+    centre = centreAfterFrame();
+    EXPECT_GT(centre.blue, 200);
+    shape->deleteSelf();
+    data->deleteSelf();
 }
