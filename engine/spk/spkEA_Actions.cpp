@@ -16,6 +16,7 @@
 #include "game/shapeBase.h"
 #include "math/mathUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -291,10 +292,10 @@ bool spkEA_MachineGun::ea_update(F32) {
         if (launched == MaxShotsPerUpdate) {
             // A rate too high to follow: the shots beyond the cap are skipped, as shots out
             // of scope are, so the schedule stays where time is.
-            const F32 behind = (elapsed() - mStartTime) / mShotInterval;
-            const U32 dueCount = U32(std::ceil(behind)) - 1;
-            if (dueCount > mShots) {
-                mShots = dueCount;
+            const F64 behind = F64(elapsed() - mStartTime) / F64(mShotInterval);
+            const F64 dueCount = std::min(std::ceil(behind) - 1.0, F64(0xFFFFFFF0u));
+            if (dueCount > F64(mShots)) {
+                mShots = U32(dueCount);
             }
             break;
         }
