@@ -762,3 +762,33 @@ TEST_F(TableTest, BadRowIndicesAreReportedAndCellCountsKept) {
     EXPECT_EQ(selected(), "");
     EXPECT_EQ(evalInt("return Table.getGuiRowIndexForDataRowIndex(2);"), -1);
 }
+
+TEST_F(TableTest, RowsAreDrawnInTheirProfilesAndHiddenRowsNotAtAll) {
+    eval("Hot.opaque = true; Hot.fillColor = \"200 0 0 255\";"
+         "Cold.opaque = true; Cold.fillColor = \"0 0 200 255\";");
+    bindPeople({{"Ann", 30}, {"Ben", 25}, {"Cid", 41}});
+    eval("Table.doHiliteRow(1);");
+    // A point of each row between its edge and its first cell.
+    std::vector<Point2I> points;
+    for (S32 i = 0; i < 3; ++i) {
+        points.push_back(row(i)->toCanvasPoint(Point2I(1, 10)));
+    }
+    const ColorI red(200, 0, 0, 255);
+    const ColorI blue(0, 0, 200, 255);
+    const ColorI black(0, 0, 0, 255);
+    clearWindow();
+    mCanvas->renderScreen(false);
+    {
+        WindowPixels pixels;
+        EXPECT_EQ(pixels.at(points[0].x, points[0].y), blue);
+        EXPECT_EQ(pixels.at(points[1].x, points[1].y), red);
+        EXPECT_EQ(pixels.at(points[2].x, points[2].y), blue);
+    }
+    // Filtered down to two rows, the third lies below the container's edge.
+    eval("People.setFilterText(\"n\"); Table.doRefresh();");
+    clearWindow();
+    mCanvas->renderScreen(false);
+    WindowPixels pixels;
+    EXPECT_EQ(pixels.at(points[1].x, points[1].y), red);
+    EXPECT_EQ(pixels.at(points[2].x, points[2].y), black);
+}
