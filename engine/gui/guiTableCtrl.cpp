@@ -146,11 +146,28 @@ void GuiTableCtrl::doGuiControlSetup() {
                                                "array exists, not running setup");
         return;
     }
-    auto* header = dynamic_cast<GuiTableRowCtrl*>(createBasicChild(RowClass, nullptr, "", this));
-    if (!header) {
+    if (!buildHeaderRow()) {
         Con::logErrorIn(Con::LogSystem::Gui, "GuiTableCtrl::doGuiControlSetup() - could not "
                                              "instantiate header array");
         return;
+    }
+    if (!buildScroll()) {
+        Con::logErrorIn(Con::LogSystem::Gui, "GuiTableCtrl::doGuiControlSetup() - could not "
+                                             "instantiate scroll");
+        return;
+    }
+    if (!buildBody()) {
+        Con::logErrorIn(Con::LogSystem::Gui, "GuiTableCtrl::doGuiControlSetup() - could not "
+                                             "instantiate body array");
+        return;
+    }
+    Con::executeObjectMethod(this, 1, "initialize");
+}
+
+bool GuiTableCtrl::buildHeaderRow() {
+    auto* header = dynamic_cast<GuiTableRowCtrl*>(createBasicChild(RowClass, nullptr, "", this));
+    if (!header) {
+        return false;
     }
     mHeaderRow = header;
     header->setTable(this);
@@ -161,43 +178,47 @@ void GuiTableCtrl::doGuiControlSetup() {
     header->resize(Point2I(1, 0), header->getExtent());
     header->setChildrenExtents(mColumnWidths, headerHeight());
     header->setNumChildren(S32(mColumnWidths.size()), HeaderCellClass, getHeaderCellProfile());
+    return true;
+}
 
+bool GuiTableCtrl::buildScroll() {
     auto* scroll =
         dynamic_cast<GuiScrollCtrl*>(createBasicChild("GuiScrollCtrl", nullptr, "", this));
     if (!scroll) {
-        Con::logErrorIn(Con::LogSystem::Gui, "GuiTableCtrl::doGuiControlSetup() - could not "
-                                             "instantiate scroll");
-        return;
+        return false;
     }
     mScroll = scroll;
-    const S32 headerBottom = header->getPosition().y + header->getExtent().y;
+    const S32 headerBottom = mHeaderRow->getPosition().y + mHeaderRow->getExtent().y;
     scroll->setSizing(HorizResizeWidth, VertResizeHeight);
     scroll->setFieldByName(internString("hScrollBar", false), nullptr, "alwaysOff");
     scroll->setFieldByName(internString("vScrollBar", false), nullptr, "dynamic");
     addObject(scroll);
-    scroll->resize(Point2I(0, headerBottom), Point2I(header->getExtent().x + ScrollBarAllowance,
+    scroll->resize(Point2I(0, headerBottom), Point2I(mHeaderRow->getExtent().x + ScrollBarAllowance,
                                                      mBounds.extent.y - headerBottom));
     mMinExtent.set(1, headerBottom + MinBodyHeight);
     if (mBounds.extent.y < mMinExtent.y) {
         changeHeight(mMinExtent.y);
     }
+    return true;
+}
 
+bool GuiTableCtrl::buildBody() {
     GuiControl* container = createBasicChild("GuiControl", nullptr, "", this);
     auto* body = dynamic_cast<GuiArray2Ctrl*>(createBasicChild("GuiArray2Ctrl", nullptr, "", this));
     if (!container || !body) {
-        if (container) {
-            container->deleteSelf();
+        for (GuiControl* made : {container, static_cast<GuiControl*>(body)}) {
+            if (made) {
+                made->deleteSelf();
+            }
         }
-        Con::logErrorIn(Con::LogSystem::Gui, "GuiTableCtrl::doGuiControlSetup() - could not "
-                                             "instantiate body array");
-        return;
+        return false;
     }
     mContainer = container;
     mBody = body;
     // Both shrink to nothing when no row is shown.
     container->setMinExtent(Point2I(0, 0));
     body->setMinExtent(Point2I(0, 0));
-    scroll->addObject(container);
+    mScroll->addObject(container);
     container->resize(Point2I(1, 1), container->getExtent());
     body->setChildrenClassName(RowClass);
     body->setSpacing(0);
@@ -205,7 +226,7 @@ void GuiTableCtrl::doGuiControlSetup() {
     container->addObject(body);
     body->resize(Point2I(0, 0), body->getExtent());
     body->setNumChildren(0, RowClass, nullptr);
-    Con::executeObjectMethod(this, 1, "initialize");
+    return true;
 }
 
 void GuiTableCtrl::fitRowToColumns(GuiTableRowCtrl* row) {

@@ -101,6 +101,10 @@ public:
 private:
     // The header's height: the row height when none is set.
     S32 headerHeight() const { return mHeaderHeight < 0 ? mRowHeight : mHeaderHeight; }
+    // The three parts doGuiControlSetup makes; false when the part could not be made.
+    bool buildHeaderRow();
+    bool buildScroll();
+    bool buildBody();
     // spacing + the sum over columns of (spacing + width).
     S32 totalWidth() const;
     // Spacing, cell class, table link, widths and one cell per column, each cell naming the
