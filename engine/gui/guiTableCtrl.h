@@ -117,6 +117,11 @@ private:
 
     // ---- Refresh steps (guiTableCtrlRefresh.cpp) ----
     struct RefreshPass;
+    // The header from the table's columns; false when script deleted the table meanwhile.
+    bool rebuildColumns(RefreshPass& pass);
+    // Binds and writes the body rows of the shown data rows, in table order, and finds the
+    // highlight again; false when script deleted the table or its model meanwhile.
+    bool placeShownRows(RefreshPass& pass, S32 shown);
     // Body rows whose data row is no longer in the table (or was in another) show nothing.
     void unbindRows(bool all);
     // The body row that shows the data row at that position among the shown rows: the row

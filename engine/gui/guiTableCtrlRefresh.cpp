@@ -93,18 +93,9 @@ void GuiTableCtrl::refreshFromTable() {
     }
     pass.self = this;
     pass.table = mDataTable;
-    if (pass.columnsChanged || !mHeaderRow) {
-        Vector<S32> widths;
-        mDataTable->getColumnWidths(widths);
-        setChildrenExtents(&widths, mRowHeight);
-        if (!pass.alive()) {
-            return;
-        }
-        reseatChildren();
-        labelHeaderCells();
-        pass.columnsChanged = true;
+    if ((pass.columnsChanged || !mHeaderRow) && !rebuildColumns(pass)) {
+        return;
     }
-    const S32 total = mDataTable->getRowCount();
     const S32 shown = mDataTable->getVisibleRowCount();
     ensureNumberOfChildGroupingsInBody(shown);
     if (!pass.alive()) {
@@ -112,40 +103,10 @@ void GuiTableCtrl::refreshFromTable() {
     }
     showNumberOfChildGroupingsInBody(shown);
     unbindRows(false);
-
-    S32 position = 0;
-    for (S32 r = 0; r < total && position < shown; ++r) {
-        DataTable::DataRow* data = mDataTable->getRow(r);
-        if (!data) {
-            Con::logErrorIn(Con::LogSystem::Gui,
-                            "GuiTableCtrl::doRefresh() - found invalid dataRow object");
-            continue;
-        }
-        if (!data->visible) {
-            continue;
-        }
-        GuiTableRowCtrl* row = placeRowFor(pass, data, position++);
-        if (!pass.alive()) {
-            return;
-        }
-        if (!row) {
-            Con::logErrorIn(Con::LogSystem::Gui,
-                            "GuiTableCtrl::doRefresh() - found invalid guiRow object, "
-                            "expecting type GuiTableRowCtrl*");
-            continue;
-        }
-        if (!pass.hiliteRestored && mSavedRow && data->isEqual(mSavedRow.get())) {
-            pass.hiliteRestored = true;
-            hiliteRow(row, -1);
-            if (!pass.alive()) {
-                return;
-            }
-        }
-        if (getHilitedRow() && getHilitedRow()->getDataRow() == data) {
-            pass.hiliteOnScreen = true;
-        }
+    if (!placeShownRows(pass, shown)) {
+        return;
     }
-    for (S32 i = total; i < bodyRowCount(); ++i) {
+    for (S32 i = mDataTable->getRowCount(); i < bodyRowCount(); ++i) {
         if (GuiTableRowCtrl* row = bodyRowAt(i)) {
             row->setDataRow(nullptr);
         }
@@ -159,6 +120,56 @@ void GuiTableCtrl::refreshFromTable() {
     } else {
         unhiliteRow(getHilitedRow());
     }
+}
+
+bool GuiTableCtrl::rebuildColumns(RefreshPass& pass) {
+    Vector<S32> widths;
+    mDataTable->getColumnWidths(widths);
+    setChildrenExtents(&widths, mRowHeight);
+    if (!pass.alive()) {
+        return false;
+    }
+    reseatChildren();
+    labelHeaderCells();
+    pass.columnsChanged = true;
+    return true;
+}
+
+bool GuiTableCtrl::placeShownRows(RefreshPass& pass, S32 shown) {
+    S32 position = 0;
+    for (S32 r = 0; r < mDataTable->getRowCount() && position < shown; ++r) {
+        DataTable::DataRow* data = mDataTable->getRow(r);
+        if (!data) {
+            Con::logErrorIn(Con::LogSystem::Gui,
+                            "GuiTableCtrl::doRefresh() - found invalid dataRow object");
+            continue;
+        }
+        if (!data->visible) {
+            continue;
+        }
+        GuiTableRowCtrl* row = placeRowFor(pass, data, position++);
+        if (!pass.alive()) {
+            return false;
+        }
+        if (!row) {
+            Con::logErrorIn(Con::LogSystem::Gui,
+                            "GuiTableCtrl::doRefresh() - found invalid guiRow object, "
+                            "expecting type GuiTableRowCtrl*");
+            continue;
+        }
+        // The copy kept across a removal finds its data again and takes the highlight there.
+        if (!pass.hiliteRestored && mSavedRow && data->isEqual(mSavedRow.get())) {
+            pass.hiliteRestored = true;
+            hiliteRow(row, -1);
+            if (!pass.alive()) {
+                return false;
+            }
+        }
+        if (getHilitedRow() && getHilitedRow()->getDataRow() == data) {
+            pass.hiliteOnScreen = true;
+        }
+    }
+    return true;
 }
 
 GuiTableRowCtrl* GuiTableCtrl::placeRowFor(RefreshPass& pass, DataTable::DataRow* dataRow,
