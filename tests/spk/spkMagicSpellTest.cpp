@@ -2,6 +2,7 @@
 // castSpell, the five phases with their callbacks, the missile and the substitute impact,
 // interrupts of a stage or the whole spell, movement interrupts, time factors, the ghost
 // update and a client joining late.
+#include "fakeOpenAL.h"
 #include "spkTestEffects.h"
 
 #include "spk/spkEffectList.h"
@@ -820,4 +821,51 @@ TEST_F(spkMagicSpellTest, AGhostFliesItsOwnMissileDuringDelivery) {
     EXPECT_EQ(ghost.state(), spkMagicSpell::LINGER_STATE);
     EXPECT_EQ(ghost.missile(), nullptr);
     EXPECT_EQ(Sim::lookupObjectById(id), nullptr) << "deleted on leaving delivery";
+}
+
+TEST_F(spkMagicSpellTest, ACasterGoneBeforeStartUpIsLoggedAndTheSpellStillRuns) {
+    spkMagicSpell* spell = cast();
+    ASSERT_NE(spell, nullptr);
+    mCaster->deleteSelf();
+    CapturedLog log;
+    serverTicks(1);
+    const std::string target = std::string(" -- NULL caster. target = ") + mTarget->debugString();
+    EXPECT_EQ(log.containing("spkMagicSpell::finish_startup()" + target).size(), 1u);
+    EXPECT_EQ(log.containing("spkMagicSpell::init_constraints()" + target).size(), 1u);
+    EXPECT_EQ(spell->state(), spkMagicSpell::CASTING_STATE);
+    ticksIn(spell, spkMagicSpell::CASTING_STATE);
+    EXPECT_EQ(spell->state(), spkMagicSpell::DELIVERY_STATE);
+    mCaster = addShape(); // for the tear-down
+    mShapeIds[0] = mCaster->getId();
+}
+
+TEST_F(spkMagicSpellTest, AGhostsListenerFollowsTheAudioListenerEveryFrame) {
+    run("datablock spkEffectWrapperData(AtListenerFx) { effect = BoltCore; lifetime = 0.05;"
+        "  posConstraint = \"listener\"; };"
+        "Zap.addCastingEffect(AtListenerFx); Zap.castingDur = -1;");
+    FakeOpenAL openAL;
+    openAL.listenerPosition = Point3F(1, 2, 3);
+    spkMagicSpell* server = cast();
+    ASSERT_NE(server, nullptr);
+    serverTicks(1);
+    {
+        spkMagicSpell ghost;
+        ghost.setNetFlags(NetObject::IsGhost);
+        ghost.setDataBlock(mData);
+        ASSERT_TRUE(ghost.onNewDataBlock(mData));
+        unpack(ghost, packed(*server, ~0u & ~spkMagicSpell::SyncMask));
+        unpack(ghost, packed(*server, spkMagicSpell::SyncMask));
+        const S32 source = ghost.constraintManager().findSourceIndex(internString("listener"));
+        ASSERT_GE(source, 0);
+        spkConstraint* listener = ghost.constraintManager().constraintAt(U32(source), 0);
+        Point3F at;
+        listener->getPosition(at, 0.0f);
+        EXPECT_EQ(at, Point3F(1, 2, 3));
+        openAL.listenerPosition = Point3F(4, 5, 6);
+        ghost.advanceFrame(0.016f);
+        listener->getPosition(at, 0.0f);
+        EXPECT_EQ(at, Point3F(4, 5, 6));
+    }
+    server->deleteSelf();
+    run("Zap.reset(); AtListenerFx.delete();");
 }
