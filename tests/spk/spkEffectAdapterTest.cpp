@@ -400,3 +400,29 @@ TEST_F(spkEffectAdapterTest, AVolumeLightTakesTheShaftFieldsOfItsDatablock) {
     EXPECT_EQ(shaft->tailColour, ColorF(0, 1, 0, 0.5f));
     EXPECT_EQ(shaft->staticLightData(), Sim::lookupObject("FxShaft"));
 }
+
+TEST_F(spkEffectAdapterTest, AClientObjectThatCannotRegisterFailsItsEffect) {
+    // Without a connection to a server the client objects refuse to register.
+    const struct {
+        const char* effect;
+        const char* message;
+    } cases[] = {
+        {"FxDebris", "spkEA_Debris::ea_update() -- effect failed to register."},
+        {"FxGlow", "spkEA_Light::ea_update() -- effect failed to register."},
+        {"FxFigure", "spkEA_Model::ea_update() -- effect failed to register."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.effect);
+        spkEffectWrapperData* data =
+            declare(std::string("effect = ") + c.effect + "; posConstraint = \"spot\";");
+        ASSERT_NE(data, nullptr);
+        std::unique_ptr<spkEffectWrapper> wrapper(
+            spkEffectWrapper::create(nullptr, data, &mManager, 1.0f));
+        wrapper->prepTiming();
+        CapturedLog log;
+        EXPECT_FALSE(wrapper->start(0.0f));
+        EXPECT_TRUE(wrapper->hasFailed());
+        EXPECT_EQ(log.containing(c.message).size(), 1u);
+        wrapper->finish();
+    }
+}
