@@ -792,3 +792,22 @@ TEST_F(TableTest, RowsAreDrawnInTheirProfilesAndHiddenRowsNotAtAll) {
     EXPECT_EQ(pixels.at(points[1].x, points[1].y), red);
     EXPECT_EQ(pixels.at(points[2].x, points[2].y), black);
 }
+
+TEST_F(TableTest, ForeignChildrenInTheHeaderOrBodyAreReportedAndSkipped) {
+    bindPeople({{"Ann", 30}, {"Ben", 25}});
+    eval("Table.getHeaderArrayCtrl().add(new GuiControl(StrayHeader));"
+         "Table.getBodyArrayCtrl().pushToBack(Table.getBodyArrayCtrl().getObject(0));"
+         "Table.getBodyArrayCtrl().add(new GuiControl(StrayRow));"
+         "Table.getBodyArrayCtrl().bringToFront(StrayRow);");
+    CapturedLog log;
+    eval("Table.setHeaderMLTextBoxTopMargin(3);");
+    EXPECT_EQ(log.containing("GuiTableCtrl::getMLTextBoxTopMargin() - expecting object of type "
+                             "GuiTableHeaderCellCtrl*")
+                  .size(),
+              1u);
+    EXPECT_EQ(evalInt("return Table.getGuiRowIndexForDataRowIndex(0);"), 2);
+    EXPECT_EQ(log.containing("GuiTableCtrl::getGuiRowIndexForDataRow() - found invalid guiRow "
+                             "object, expecting type GuiTableRowCtrl*")
+                  .size(),
+              1u);
+}
