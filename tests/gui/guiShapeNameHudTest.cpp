@@ -231,3 +231,36 @@ TEST_F(ShapeNameHudTest, ChatAndPointsLinesStandAboveTheName) {
     ASSERT_EQ(timingOut.corners.size(), 6u);
     EXPECT_EQ(timingOut.corners[3].x, F32(x - S32(std::string("(Signal Fading..)").size()) * 5));
 }
+
+TEST_F(ShapeNameHudTest, DevelopmentColoursCycleFromTheOwnAvatar) {
+    // Ignored avatars show their colour and opacity in the strike lines.
+    eval(
+        "Names.numNameColors = 2; $gDevNameColors0 = \"0 0 1 0.5\"; $gDevNameColors1 = \"1 0 1\";");
+    Player* own = addAvatar("Own", Point3F(0, 2, 0));
+    Player* other = addAvatar("Other", Point3F(0, 3, 0));
+    mClient->setPlayerObject(own);
+    own->setIgnore(true);
+    other->setIgnore(true);
+    for (U32 frameNumber = 0; frameNumber < 2; ++frameNumber) {
+        SCOPED_TRACE(frameNumber);
+        LineCalls lines;
+        frame();
+        ASSERT_EQ(lines.lines.size(), 4u);
+        EXPECT_EQ(lines.lines[1].color, ColorF(0, 0, 1, 0.3f * 0.5f).toColorI());
+        EXPECT_EQ(lines.lines[3].color, ColorF(1, 0, 1, 0.3f).toColorI());
+    }
+    // Without its own name the own avatar is not drawn and keeps the proximity 1.
+    eval("Names.showOwnPlayerName = false;");
+    frame();
+    EXPECT_EQ(ids(mHud->inView()), idOf(other));
+    EXPECT_EQ(own->social().proximityValue, 1.0f);
+    mClient->setPlayerObject(nullptr);
+}
+
+TEST_F(ShapeNameHudTest, TheLocationLineSitsOnTheBottomRow) {
+    eval("Names.showHere = true;");
+    TextCalls texts;
+    frame();
+    ASSERT_EQ(texts.corners.size(), 1u);
+    EXPECT_EQ(texts.corners[0], Point2F(0, 240 - 12));
+}
