@@ -335,3 +335,20 @@ TEST_F(ObjectViewTest, BothStylesDrawTheShapeAndLeaveNoLightBehind) {
     }
     SceneGraph::deleteGameGraphs();
 }
+
+TEST_F(ObjectViewTest, TheDrawingDetailStaysWithinTheShapesDetails) {
+    // Without a shape only the floor holds.
+    EXPECT_EQ(evalInt("return Preview.changeDetailLevel(3);"), 3);
+    eval("Preview.setObject(\"main\", \"shapes/big.dts\", \"\", 0);");
+    const S32 last = mView->mainInstance()->detailCount() - 1;
+    struct Case {
+        S32 delta;
+        S32 detail;
+    };
+    const Case cases[] = {{0, 0}, {1, std::min(1, last)}, {5, last}, {-9, 0}, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delta);
+        EXPECT_EQ(evalInt("return Preview.changeDetailLevel(" + std::to_string(c.delta) + ");"),
+                  c.detail);
+    }
+}
