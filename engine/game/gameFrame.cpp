@@ -1,6 +1,7 @@
 // The camera query, the world and the screen filters of the game views.
 #include "game/gameFrame.h"
 
+#include "collision/collisionTest.h"
 #include "game/gameConnection.h"
 #include "game/screenWaveOverlay.h"
 #include "sceneGraph/cameraQuery.h"
@@ -100,6 +101,11 @@ void renderWorld() {
     glMatrixMode(GL_MODELVIEW);
     if (gClientSceneGraph) {
         gClientSceneGraph->renderView(~0u);
+    }
+    CollisionTestTool& collisionTests = CollisionTestTool::instance();
+    if (collisionTests.render()) {
+        const F32 half = CollisionTestTool::smBoxSize;
+        drawWireCube(Point3F(half, half, half), collisionTests.drawCentre());
     }
     glDisable(GL_DEPTH_TEST);
 }

@@ -4,6 +4,7 @@
 #include "audio/ambientAudioManager.h"
 #include "audio/audio.h"
 #include "audio/fmodRadio.h"
+#include "collision/collisionTest.h"
 #include "game/gameConnection.h"
 #include "game/showTool.h"
 #include "game/tickList.h"
@@ -38,6 +39,15 @@ void placeListener() {
     }
 }
 
+// The collision test tool's switched-on tests run around the camera.
+void runCollisionTests() {
+    GameConnection* connection = GameConnection::getConnectionToServer();
+    Matrix44F camera;
+    if (connection && connection->getControlCameraTransform(0.0f, &camera)) {
+        CollisionTestTool::instance().collide(camera);
+    }
+}
+
 } // namespace
 
 void setMediaFrameStep(void (*step)()) {
@@ -54,6 +64,7 @@ bool clientProcess(U32 timeDeltaMs, bool process) {
     ITickable::advanceTime(timeDeltaMs);
     const bool ticked = TickList::client().advanceClientTime(timeDeltaMs, process);
     placeListener();
+    runCollisionTests();
     if (GameConnection* connection = GameConnection::getConnectionToServer()) {
         connection->detectLag();
     }
