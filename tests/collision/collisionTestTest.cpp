@@ -226,3 +226,21 @@ TEST_F(CollisionTestToolTest, WithOnlyRenderAlwaysNothingIsCollectedButTheCubeIs
     EXPECT_EQ(wall.emitted, 0u);
     EXPECT_TRUE(CollisionTestTool::instance().render());
 }
+
+TEST_F(CollisionTestToolTest, TheDepthSortTestGathersOnlyWhatLiesAheadOfTheCamera) {
+    struct Case {
+        F32 wallY;
+        bool gathered;
+    };
+    const Case cases[] = {{3.5f, true}, {19.0f, true}, {-3.0f, false}, {25.0f, false}};
+    CollisionTestTool::smTestDepthSortList = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wallY);
+        TestObject wall;
+        wall.hasWall = true;
+        wall.wallY = c.wallY;
+        SceneObject* objects[] = {&wall};
+        CollisionTestTool::instance().collideWith(Matrix44F(), objects, 1);
+        EXPECT_EQ(CollisionTestTool::instance().depthSortList().polygons().size() > 0, c.gathered);
+    }
+}
