@@ -9,7 +9,6 @@
 #include "sim/container.h"
 #include "sim/sceneObject.h"
 
-#include <algorithm>
 #include <vector>
 
 F32 CollisionTestTool::smBoxSize = 2.0f;
@@ -31,11 +30,6 @@ const Point3F DepthSortSize(5.0f, 20.0f, 5.0f);
 Plane3F planeThroughPoint(const Point3F& normal, const Point3F& point) {
     return Plane3F(normal.x, normal.y, normal.z,
                    -(normal.x * point.x + normal.y * point.y + normal.z * point.z));
-}
-
-void extendBox(Box3F& box, const Point3F& p) {
-    box.min.set(std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z));
-    box.max.set(std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z));
 }
 
 void collectObject(SceneObject* object, void* objects) {
@@ -133,7 +127,7 @@ void CollisionTestTool::prepare(const Matrix44F& camera) {
             const F32 sx = corner & 1 ? DepthHalfWidth : -DepthHalfWidth;
             const F32 sz = corner & 2 ? DepthHalfWidth : -DepthHalfWidth;
             const F32 depth = corner & 4 ? mDepthSortSize.y : 0.0f;
-            extendBox(mDepthSortBox, p + x * sx + z * sz + y * depth);
+            mDepthSortBox.growToIncludePoint(p + x * sx + z * sz + y * depth);
         }
         mDepthSortSphereCentre = mDepthSortBox.center();
         mDepthSortSphereRadius = (mDepthSortBox.max - mDepthSortBox.min).length();
@@ -147,7 +141,7 @@ void CollisionTestTool::prepare(const Matrix44F& camera) {
         mExtrudedList.setSweepVelocity(mSweep);
         mExtrudedList.attachContactList(&mContacts);
         Box3F swept(p, p);
-        extendBox(swept, p + mSweep);
+        swept.growToIncludePoint(p + mSweep);
         mTestBox = Box3F(swept.min - half, swept.max + half);
         mTestSphereRadius += mSweep.length();
     }
