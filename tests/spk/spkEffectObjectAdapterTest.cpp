@@ -15,6 +15,10 @@
 #include "console/simObjectPtr.h"
 #include "game/gameConnection.h"
 #include "support/capturedLog.h"
+#include "support/shapeFileBuilder.h"
+#include "support/workingFolder.h"
+#include "core/resManager.h"
+#include "ts/tsShape.h"
 
 #include <gtest/gtest.h>
 
@@ -327,4 +331,37 @@ TEST_F(spkEffectObjectAdapterTest, TheMachineGunFiresOnItsScheduleAndSkipsWhatIs
         declare("spkMachineGunData(FxAction) { roundsPerMinute = 0; }", "lifetime = 1;");
     std::unique_ptr<spkEffectWrapper> slow = started(defaulted);
     EXPECT_FLOAT_EQ(dynamic_cast<spkEA_MachineGun*>(slow.get())->shotInterval(), 0.2f);
+}
+
+TEST_F(spkEffectObjectAdapterTest, TheModelLendsItsShapeAndBoxToConstraintsOnTheEffect) {
+    WorkingFolder working;
+    ResManager::create(false);
+    ResManager::get()->setCreateFunction(".dts", constructTSShape);
+    working.folder().write("fx/figure.dts",
+                           TestShapes::buildShapeFile(TestShapes::skeletonShape()));
+    ResManager::get()->addFile("fx/figure.dts");
+    spkEffectWrapperData* data = declare(
+        "spkModelData(FxAction) { shapeFile = \"fx/figure.dts\"; }", "posConstraint = \"spot\";");
+    ASSERT_NE(data, nullptr);
+    auto* modelData = dynamic_cast<spkModelData*>(data->effect);
+    char error[256] = {};
+    ASSERT_TRUE(modelData->preloadResources(false, error, sizeof(error))) << error;
+    {
+        std::unique_ptr<spkEffectWrapper> wrapper = started(data);
+        auto* adapter = dynamic_cast<spkEA_Model*>(wrapper.get());
+        ASSERT_NE(adapter, nullptr);
+        ASSERT_NE(adapter->model(), nullptr);
+        EXPECT_NE(wrapper->effectShape(), nullptr);
+        EXPECT_EQ(wrapper->effectShape(), modelData->shape());
+        EXPECT_NE(wrapper->effectShapeInstance(), nullptr);
+        EXPECT_EQ(wrapper->effectShapeInstance(), adapter->model()->shapeInstance());
+        Point3F centre;
+        wrapper->boxCenter(centre);
+        EXPECT_EQ(centre, adapter->model()->getWorldBox().center());
+        EXPECT_NE(centre, wrapper->lastPosition()) << "the box's centre, not the placement";
+        wrapper->finish();
+        EXPECT_EQ(wrapper->effectShapeInstance(), nullptr);
+    }
+    run("FxTest.delete(); FxAction.delete();");
+    ResManager::destroy();
 }
