@@ -6,6 +6,8 @@
 #include "console/sim.h"
 #include "core/resManager.h"
 #include "dgl/textureManager.h"
+#include "game/shapeBase.h"
+#include "game/shapeBaseData.h"
 #include "gui/guiObjectView.h"
 #include "sceneGraph/cameraQuery.h"
 #include "sceneGraph/sceneGraph.h"
@@ -37,6 +39,12 @@ ShapeDescription cubeWithNodes(const std::vector<std::string>& nodes, F32 radius
 }
 
 const ColorI Black(0, 0, 0, 255);
+
+// A shape whose object box the test sets.
+class BoxedShape : public ShapeBase {
+public:
+    using SceneObject::setObjBox;
+};
 
 class ObjectViewTest : public GuiGLTest {
 protected:
@@ -351,4 +359,35 @@ TEST_F(ObjectViewTest, TheDrawingDetailStaysWithinTheShapesDetails) {
         EXPECT_EQ(evalInt("return Preview.changeDetailLevel(" + std::to_string(c.delta) + ");"),
                   c.detail);
     }
+}
+
+TEST_F(ObjectViewTest, AnAttachedShapeIsDrawnAndSetsTheDistances) {
+    auto* data = new ShapeBaseData;
+    data->shapeFile = internString("shapes/big.dts");
+    ASSERT_TRUE(data->assignDataBlockId() && data->addToSim());
+    char error[256] = {};
+    ASSERT_TRUE(data->preloadResources(false, error, sizeof(error))) << error;
+    auto* shape = new BoxedShape;
+    shape->setNetFlags(NetObject::IsGhost);
+    ASSERT_TRUE(shape->setDataBlock(data));
+    ASSERT_TRUE(shape->addToSim());
+    ASSERT_NE(shape->getShapeInstance(), nullptr);
+    shape->setObjBox(Box3F(Point3F(-1, -1, 0), Point3F(1, 1, 4)));
+    shape->setScale(Point3F(2, 2, 2));
+
+    eval("Preview.setSimObject(" + std::to_string(shape->getId()) + ");");
+    EXPECT_EQ(mView->drawnInstance(), shape->getShapeInstance());
+    EXPECT_EQ(mView->minOrbitDist(), 3.0f);
+    EXPECT_EQ(mView->maxOrbitDist(), 9.0f);
+    eval("Preview.setOrbitDist(2);");
+    EXPECT_EQ(mView->getOrbitDist(), 6.0f);
+    // The box centre (0, 0, 2), scaled by 2, lands on the origin.
+    Point3F offset;
+    mView->objectTransform().getColumn(3, offset);
+    EXPECT_EQ(offset, Point3F(0, 0, -4));
+    EXPECT_EQ(mView->objectTransform()(0, 0), 2.0f);
+
+    shape->deleteSelf();
+    EXPECT_EQ(mView->drawnInstance(), nullptr);
+    data->deleteSelf();
 }
