@@ -86,6 +86,14 @@ bool hasOwnExtension(const char* fileName) {
     return dot && (stringCompare(dot, ".png") == 0 || stringCompare(dot, ".jpg") == 0);
 }
 
+// "http://<host>/packages"; a host written with its scheme keeps it.
+std::string baseUrlFor(const char* host) {
+    const char* chosen = host && host[0] ? host : TextureDownloader::DefaultHost;
+    const bool hasScheme = stringCompareNoCaseN(chosen, "http://", 7) == 0 ||
+                           stringCompareNoCaseN(chosen, "https://", 8) == 0;
+    return std::string(hasScheme ? "" : "http://") + chosen + "/packages";
+}
+
 } // namespace
 
 // ---- Queue ---------------------------------------------------------------------------------
@@ -165,19 +173,15 @@ TextureDownloader* TextureDownloader::instance() {
     return &downloader;
 }
 
-TextureDownloader::TextureDownloader() {
-    setHost(nullptr);
-}
+TextureDownloader::TextureDownloader() : mBaseUrl(baseUrlFor(nullptr)) {}
 
 void TextureDownloader::setTransferFactory(TextureTransferFactory factory) {
     gTransferFactory = factory;
 }
 
 void TextureDownloader::setHost(const char* host) {
-    const char* chosen = host && host[0] ? host : DefaultHost;
-    const bool hasScheme = stringCompareNoCaseN(chosen, "http://", 7) == 0 ||
-                           stringCompareNoCaseN(chosen, "https://", 8) == 0;
-    mBaseUrl = std::string(hasScheme ? "" : "http://") + chosen + "/packages";
+    Con::logDebugIn(Con::LogSystem::Initialization, "TextureDownloader::setHost");
+    mBaseUrl = baseUrlFor(host);
 }
 
 DownloadJob* TextureDownloader::makeJob(StringTableEntry name) {
