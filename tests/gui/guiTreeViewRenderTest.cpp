@@ -162,3 +162,34 @@ TEST_F(TreeRenderTest, ADragAboveOrBelowARowDrawsTheDropLine) {
     EXPECT_EQ(pixels.countOf(Grey, RectI(mOrigin.x, mOrigin.y, 300, 80)), 0u);
     mTree->onMouseUp(at(1, 20, 10));
 }
+
+TEST_F(TreeRenderTest, TheInstantGroupShowsItsOwnIconsAndTheHighlightColour) {
+    const ColorI open(200, 0, 0, 255), closed(0, 200, 0, 255), instantOpen(0, 0, 201, 255),
+        instantClosed(200, 200, 0, 255);
+    writeIcon("open", 8, 16, open);
+    writeIcon("closed", 8, 16, closed);
+    writeIcon("iopen", 8, 16, instantOpen);
+    writeIcon("iclosed", 8, 16, instantClosed);
+    eval("function Tree::onDefineIcons(%this) {"
+         "  %this.buildIconTable(\"art/none:art/open:art/closed:art/iopen:art/iclosed\");"
+         "  return true; }");
+    eval("TreeData.add(new SimSet(Stuff)); TreeData.add(new SimGroup(Grp));"
+         "Grp.add(new ScriptObject(Inside)); Stuff.add(Grp);"
+         "Tree.open(Stuff); Tree.expandItem(1); Tree.buildVisibleTree(false);");
+    // Grp, a collapsed group at level 1: icon 2 until it is the instant group.
+    // Its text sits past the icon, the connector of a collapsed last child (9, 21 wide) and
+    // the offsets; plain white until then.
+    const S32 textLeft = 16 + 8 + 21 + 2 + 2;
+    GuiEvent event = at(1, 60);
+    WindowPixels before = draw();
+    EXPECT_EQ(pixel(before, 16 + 8, 22), closed);
+    EXPECT_EQ(pixel(before, textLeft + 1, 20 + 5), White);
+    event.modifier = InputEvent::LAlt;
+    mTree->onMouseDown(event);
+    mTree->onMouseUp(event);
+    WindowPixels pixels = draw();
+    EXPECT_EQ(pixel(pixels, 16 + 8, 22), instantClosed);
+    EXPECT_EQ(pixel(pixels, textLeft + 1, 20 + 5), ColorI(0, 255, 0, 255));
+    eval("Tree.expandItem(2); Tree.buildVisibleTree(false);");
+    EXPECT_EQ(pixel(draw(), 16 + 8, 22), instantOpen);
+}
