@@ -3,6 +3,7 @@
 #include "console/interpreter.h"
 
 #include "console/consoleVariables.h"
+#include "console/declaredObjects.h"
 #include "console/scriptEvalState.h"
 #include "console/sim.h"
 #include "console/scriptNumbers.h"
@@ -194,37 +195,6 @@ bool registerAndPreload(const Registers& r, SimObject* object) {
     return !object->isClassDataBlock() || preloadDatablock(r, object);
 }
 
-SimGroup* instantGroup() {
-    SimObject* named = Sim::lookupObject(globalText("$instantGroup"));
-    return named && named->isClassSimGroup() ? static_cast<SimGroup*>(named) : Sim::rootGroup();
-}
-
-// A child goes into its enclosing object when that is a group; when it is only a set, into
-// "RootGroup" and that set.
-void placeChild(SimObject* object, SimObjectId enclosingId) {
-    SimObject* enclosing = Sim::lookupObjectById(enclosingId);
-    if (enclosing && enclosing->isClassSimGroup()) {
-        static_cast<SimGroup*>(enclosing)->addObject(object);
-        return;
-    }
-    if (SimGroup* root = Sim::rootGroup()) {
-        root->addObject(object);
-    }
-    SimSet* set = nullptr;
-    if (Sim::lookupSetById(enclosingId, set)) {
-        set->addObject(object);
-    }
-}
-
-void placeAtRoot(SimObject* object) {
-    if (object->getGroup()) {
-        return;
-    }
-    if (SimGroup* group = instantGroup()) {
-        group->addObject(object);
-    }
-}
-
 } // namespace
 
 void discardUnfinishedObjects(Registers& r) {
@@ -271,10 +241,10 @@ void addObject(Registers& r) {
         return;
     }
     if (atRoot) {
-        placeAtRoot(object);
+        DeclaredObjects::placeAtRoot(object);
         gIntStack.setTop(object->getId());
     } else {
-        placeChild(object, gIntStack.top());
+        DeclaredObjects::placeChild(object, gIntStack.top());
         gIntStack.push(object->getId());
     }
 }
