@@ -57,3 +57,23 @@ Point2I GuiCursor::getExtent() {
     const TextureEntry* entry = mBitmap.getEntry();
     return entry ? Point2I(S32(entry->bitmapWidth), S32(entry->bitmapHeight)) : Point2I(0, 0);
 }
+
+namespace {
+
+GuiCursor* cursorNamed(const char* name) {
+    return dynamic_cast<GuiCursor*>(Sim::lookupObject(name));
+}
+
+} // namespace
+
+bool GuiSizingCursors::find() {
+    if (!move || !upDown || !leftRight || !normal || !nesw || !nwse) {
+        move = cursorNamed("MoveCursor");
+        upDown = cursorNamed("UpDownCursor");
+        leftRight = cursorNamed("LeftRightCursor");
+        normal = cursorNamed("DefaultCursor");
+        nesw = cursorNamed("NESWCursor");
+        nwse = cursorNamed("NWSECursor");
+    }
+    return move && upDown && leftRight && normal && nesw && nwse;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console/simObject.h"
+#include "console/simObjectPtr.h"
 #include "dgl/textureHandle.h"
 #include "math/mPoint.h"
 
@@ -32,4 +33,17 @@ private:
     StringTableEntry mBitmapName;
     PlatformCursor* mPlatformCursor = nullptr;
     TextureHandle mBitmap;
+};
+
+// The six cursors of moving and sizing, found by their object names when first needed.
+struct GuiSizingCursors {
+    SimObjectPtr<GuiCursor> move;      // "MoveCursor"
+    SimObjectPtr<GuiCursor> upDown;    // "UpDownCursor"
+    SimObjectPtr<GuiCursor> leftRight; // "LeftRightCursor"
+    SimObjectPtr<GuiCursor> normal;    // "DefaultCursor"
+    SimObjectPtr<GuiCursor> nesw;      // "NESWCursor"
+    SimObjectPtr<GuiCursor> nwse;      // "NWSECursor"
+
+    // Looks all six up again while any is missing; true when every one exists.
+    bool find();
 };

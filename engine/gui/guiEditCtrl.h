@@ -11,10 +11,9 @@
 #pragma once
 
 #include "gui/guiControl.h"
+#include "gui/guiCursor.h"
 
 #include <vector>
-
-class GuiCursor;
 
 class GuiEditCtrl : public GuiControl {
 public:
@@ -124,7 +123,6 @@ private:
     void sizeByDrag(const GuiEvent& event);
     void moveByDrag(const GuiEvent& event, const Point2I& point);
     void selectInBand();
-    bool findCursors();
 
     // Drawing (guiEditCtrlRender.cpp)
     void renderAddSetFrame();
@@ -140,12 +138,7 @@ private:
     S32 mMouseMode = Idle;
     S32 mSizingKnobs = 0;
 
-    SimObjectPtr<GuiCursor> mMoveCursor;
-    SimObjectPtr<GuiCursor> mUpDownCursor;
-    SimObjectPtr<GuiCursor> mLeftRightCursor;
-    SimObjectPtr<GuiCursor> mDefaultCursor;
-    SimObjectPtr<GuiCursor> mNESWCursor;
-    SimObjectPtr<GuiCursor> mNWSECursor;
+    GuiSizingCursors mCursors;
 };
 
 class GuiEditorRuler : public GuiControl {

@@ -24,10 +24,6 @@ bool near(const Point2I& p, S32 x, S32 y) {
            std::abs(p.y - y) <= GuiEditCtrl::KnobReach;
 }
 
-GuiCursor* findCursor(const char* name) {
-    return dynamic_cast<GuiCursor*>(Sim::lookupObject(name));
-}
-
 } // namespace
 
 S32 GuiEditCtrl::knobAt(const Point2I& point, const RectI& rect) {
@@ -342,20 +338,6 @@ bool GuiEditCtrl::onKeyDown(const GuiEvent& event) {
 
 // ---- Cursor --------------------------------------------------------------------------------
 
-bool GuiEditCtrl::findCursors() {
-    if (!mMoveCursor || !mUpDownCursor || !mLeftRightCursor || !mDefaultCursor || !mNESWCursor ||
-        !mNWSECursor) {
-        mMoveCursor = findCursor("MoveCursor");
-        mUpDownCursor = findCursor("UpDownCursor");
-        mLeftRightCursor = findCursor("LeftRightCursor");
-        mDefaultCursor = findCursor("DefaultCursor");
-        mNESWCursor = findCursor("NESWCursor");
-        mNWSECursor = findCursor("NWSECursor");
-    }
-    return mMoveCursor && mUpDownCursor && mLeftRightCursor && mDefaultCursor && mNESWCursor &&
-           mNWSECursor;
-}
-
 void GuiEditCtrl::queryCursor(GuiCursor*& cursor, bool& showCursor, const GuiEvent& event) {
     if (!mActive) {
         Parent::queryCursor(cursor, showCursor, event);
@@ -363,7 +345,7 @@ void GuiEditCtrl::queryCursor(GuiCursor*& cursor, bool& showCursor, const GuiEve
     }
     showCursor = true;
     GuiCursor* chosen = nullptr;
-    const bool found = findCursors();
+    const bool found = mCursors.find();
     if (found && selection().size() == 1) {
         const S32 knob = mMouseMode == Sizing ? mSizingKnobs
                                               : knobAt(toLocalPoint(event.mousePoint),
@@ -371,26 +353,26 @@ void GuiEditCtrl::queryCursor(GuiCursor*& cursor, bool& showCursor, const GuiEve
         switch (knob) {
         case EdgeLeft:
         case EdgeRight:
-            chosen = mLeftRightCursor;
+            chosen = mCursors.leftRight;
             break;
         case EdgeTop:
         case EdgeBottom:
-            chosen = mUpDownCursor;
+            chosen = mCursors.upDown;
             break;
         case EdgeLeft | EdgeTop:
         case EdgeRight | EdgeBottom:
-            chosen = mNWSECursor;
+            chosen = mCursors.nwse;
             break;
         case EdgeRight | EdgeTop:
         case EdgeLeft | EdgeBottom:
-            chosen = mNESWCursor;
+            chosen = mCursors.nesw;
             break;
         default:
             break;
         }
     }
     if (!chosen && mMouseMode == Moving) {
-        chosen = mMoveCursor;
+        chosen = mCursors.move;
     }
     if (chosen) {
         cursor = chosen;

@@ -14,8 +14,8 @@
 IMPLEMENT_CONOBJECT(GuiWindowCtrl);
 
 GuiWindowCtrl::GuiWindowCtrl()
-    : mCloseCommand(internString("")), mCloseButton(80, 2, 16, 16),
-      mMaximizeButton(62, 2, 16, 16), mMinimizeButton(44, 2, 16, 16) {
+    : mCloseCommand(internString("")), mCloseButton(80, 2, 16, 16), mMaximizeButton(62, 2, 16, 16),
+      mMinimizeButton(44, 2, 16, 16) {
     mBounds.extent.set(100, 200);
     mActive = true;
 }

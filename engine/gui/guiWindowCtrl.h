@@ -12,9 +12,8 @@
 #include "console/simObjectPtr.h"
 #include "core/vector.h"
 #include "dgl/textureHandle.h"
+#include "gui/guiCursor.h"
 #include "gui/guiTextCtrl.h"
-
-class GuiCursor;
 
 class GuiWindowCtrl : public GuiTextCtrl {
 public:
@@ -91,7 +90,6 @@ protected:
     void layoutButtons();
     // The resize edges under a local point; none outside the window.
     Edges edgesAt(const Point2I& local) const;
-    bool findCursors();
     // The stored bounds, moved back inside the parent.
     void restoreStoredBounds();
     void storeBounds();
@@ -115,12 +113,7 @@ protected:
     bool mMinimizeButtonPressed = false;
     bool mResizeConstrained = false;
     F32 mConstrainedRatio = 1.0f;
-    SimObjectPtr<GuiCursor> mMoveCursor;
-    SimObjectPtr<GuiCursor> mUpDownCursor;
-    SimObjectPtr<GuiCursor> mLeftRightCursor;
-    SimObjectPtr<GuiCursor> mDefaultCursor;
-    SimObjectPtr<GuiCursor> mNESWCursor;
-    SimObjectPtr<GuiCursor> mNWSECursor;
+    GuiSizingCursors mCursors;
     SimObjectPtr<GuiCursor> mLastCursor;
     S32 mTitleHeight = 20;
     bool mMouseMovingWin = false;

@@ -9,14 +9,6 @@
 
 #include <algorithm>
 
-namespace {
-
-GuiCursor* findCursor(const char* name) {
-    return dynamic_cast<GuiCursor*>(Sim::lookupObject(name));
-}
-
-} // namespace
-
 GuiWindowCtrl::Edges GuiWindowCtrl::edgesAt(const Point2I& p) const {
     Edges edges;
     GuiControlProfile* profile = getProfile();
@@ -29,20 +21,6 @@ GuiWindowCtrl::Edges GuiWindowCtrl::edgesAt(const Point2I& p) const {
     edges.top = p.y < profile->resizeTopWidth;
     edges.bottom = extent.y - profile->resizeBottomWidth < p.y;
     return edges;
-}
-
-bool GuiWindowCtrl::findCursors() {
-    if (!mMoveCursor || !mUpDownCursor || !mLeftRightCursor || !mDefaultCursor ||
-        !mNESWCursor || !mNWSECursor) {
-        mMoveCursor = findCursor("MoveCursor");
-        mUpDownCursor = findCursor("UpDownCursor");
-        mLeftRightCursor = findCursor("LeftRightCursor");
-        mDefaultCursor = findCursor("DefaultCursor");
-        mNESWCursor = findCursor("NESWCursor");
-        mNWSECursor = findCursor("NWSECursor");
-    }
-    return mMoveCursor && mUpDownCursor && mLeftRightCursor && mDefaultCursor && mNESWCursor &&
-           mNWSECursor;
 }
 
 void GuiWindowCtrl::onMouseDown(const GuiEvent& event) {
@@ -115,18 +93,16 @@ void GuiWindowCtrl::onMouseDragged(const GuiEvent& event) {
         }
         const RectI& start = mOrigBounds;
         if (mResizing.left) {
-            extent.x = std::max(std::min(start.extent.x - d.x, start.point.x + start.extent.x),
-                                minimum.x);
+            extent.x =
+                std::max(std::min(start.extent.x - d.x, start.point.x + start.extent.x), minimum.x);
         } else if (mResizing.right) {
-            extent.x = std::max(std::min(start.extent.x + d.x, room.x - start.point.x),
-                                minimum.x);
+            extent.x = std::max(std::min(start.extent.x + d.x, room.x - start.point.x), minimum.x);
         }
         if (mResizing.top) {
-            extent.y = std::max(std::min(start.extent.y - d.y, start.point.y + start.extent.y),
-                                minimum.y);
+            extent.y =
+                std::max(std::min(start.extent.y - d.y, start.point.y + start.extent.y), minimum.y);
         } else if (mResizing.bottom) {
-            extent.y = std::max(std::min(start.extent.y + d.y, room.y - start.point.y),
-                                minimum.y);
+            extent.y = std::max(std::min(start.extent.y + d.y, room.y - start.point.y), minimum.y);
         }
         if (mResizeConstrained) {
             if (F32(extent.y) * mConstrainedRatio > F32(extent.x)) {
@@ -175,11 +151,11 @@ void GuiWindowCtrl::onMouseUp(const GuiEvent& event) {
 
 void GuiWindowCtrl::queryCursor(GuiCursor*& cursor, bool& showCursor, const GuiEvent& event) {
     showCursor = true;
-    if (!findCursors()) {
+    if (!mCursors.find()) {
         return;
     }
     if (mMouseMovingWin) {
-        cursor = mMoveCursor;
+        cursor = mCursors.move;
     } else if (mResizing.any()) {
         cursor = mLastCursor;
     } else {
@@ -191,15 +167,15 @@ void GuiWindowCtrl::queryCursor(GuiCursor*& cursor, bool& showCursor, const GuiE
             edges.top = edges.bottom = false;
         }
         if ((edges.left && edges.top) || (edges.right && edges.bottom)) {
-            cursor = mNWSECursor;
+            cursor = mCursors.nwse;
         } else if ((edges.left && edges.bottom) || (edges.right && edges.top)) {
-            cursor = mNESWCursor;
+            cursor = mCursors.nesw;
         } else if (mResizeConstrained) {
-            cursor = mDefaultCursor;
+            cursor = mCursors.normal;
         } else if (edges.left || edges.right) {
-            cursor = mLeftRightCursor;
+            cursor = mCursors.leftRight;
         } else if (edges.top || edges.bottom) {
-            cursor = mUpDownCursor;
+            cursor = mCursors.upDown;
         }
     }
     mLastCursor = cursor;

@@ -41,8 +41,7 @@ void GuiWindowCtrl::render(const Point2I& offset, const RectI& updateRect) {
     const U32 middle = focused ? TitleMiddleFocused : TitleMiddle;
     const Point2I& extent = mBounds.extent;
 
-    const RectI content(offset.x + element(LeftSide).extent.x,
-                        offset.y + element(middle).extent.y,
+    const RectI content(offset.x + element(LeftSide).extent.x, offset.y + element(middle).extent.y,
                         extent.x - element(LeftSide).extent.x - element(RightSide).extent.x,
                         extent.y - element(BottomSide).extent.y - element(middle).extent.y);
     Draw2D::solidRect(content, profile->fillColor);
@@ -66,16 +65,16 @@ void GuiWindowCtrl::render(const Point2I& offset, const RectI& updateRect) {
                     extent.y - leftEnd.extent.y - bottomLeft.extent.y),
               false);
     drawPiece(RightSide,
-              RectI(offset.x + extent.x - element(RightSide).extent.x,
-                    offset.y + rightEnd.extent.y, element(RightSide).extent.x,
+              RectI(offset.x + extent.x - element(RightSide).extent.x, offset.y + rightEnd.extent.y,
+                    element(RightSide).extent.x,
                     extent.y - rightEnd.extent.y - bottomRight.extent.y),
               false);
     Draw2D::bitmapRegion(mTextureHandle, Point2I(offset.x, bottomY - bottomLeft.extent.y),
                          bottomLeft);
-    Draw2D::bitmapRegion(mTextureHandle,
-                         Point2I(offset.x + extent.x - bottomRight.extent.x,
-                                 bottomY - bottomRight.extent.y),
-                         bottomRight);
+    Draw2D::bitmapRegion(
+        mTextureHandle,
+        Point2I(offset.x + extent.x - bottomRight.extent.x, bottomY - bottomRight.extent.y),
+        bottomRight);
     drawPiece(BottomSide,
               RectI(offset.x + bottomLeft.extent.x, bottomY - element(BottomSide).extent.y,
                     extent.x - bottomLeft.extent.x - bottomRight.extent.x,
@@ -93,10 +92,9 @@ void GuiWindowCtrl::render(const Point2I& offset, const RectI& updateRect) {
             }
         }
         Draw2D::setTint(profile->fontColors[GuiControlProfile::BaseColor].toColorF());
-        Draw2D::text(font,
-                     Point2I(offset.x + profile->textOffset.x + dx, offset.y + profile->textOffset.y),
-                     mText, profile->fontColors, GuiControlProfile::FontColorCount - 1,
-                     profile->drawShadow);
+        Draw2D::text(
+            font, Point2I(offset.x + profile->textOffset.x + dx, offset.y + profile->textOffset.y),
+            mText, profile->fontColors, GuiControlProfile::FontColorCount - 1, profile->drawShadow);
     }
 
     Draw2D::clearTint();

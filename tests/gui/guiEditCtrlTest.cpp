@@ -8,6 +8,7 @@
 
 #include "console/sim.h"
 #include "core/resManager.h"
+#include "gui/guiCursor.h"
 #include "gui/guiEditCtrl.h"
 #include "platform/inputEvent.h"
 #include "platform/platformInput.h"
@@ -427,6 +428,53 @@ TEST_F(GuiEditCtrlTest, TogglingEditingEmptiesTheSelectionAndHandsInputBack) {
     EXPECT_EQ(evalInt("return Ed.getCurrentAddSet();"), -1);
     click({120, 110});
     EXPECT_EQ(selectedNames(), "A ");
+}
+
+TEST_F(GuiEditCtrlTest, TheCursorShowsTheKnobUnderThePointerOrTheMove) {
+    eval("new GuiCursor(MoveCursor); new GuiCursor(UpDownCursor); new GuiCursor(LeftRightCursor);"
+         "new GuiCursor(DefaultCursor); new GuiCursor(NESWCursor); new GuiCursor(NWSECursor);"
+         "Ed.select(A);");
+    GuiCursor* const unchanged = dynamic_cast<GuiCursor*>(Sim::lookupObject("DefaultCursor"));
+    auto cursorAt = [&](const Point2I& point) -> std::string {
+        GuiEvent event;
+        event.mousePoint = point;
+        GuiCursor* cursor = unchanged;
+        bool show = false;
+        mEditor->queryCursor(cursor, show, event);
+        EXPECT_TRUE(show);
+        return cursor->getObjectName();
+    };
+    struct Case {
+        Point2I point;
+        const char* cursor;
+    };
+    // A: 100..149 x 100..139.
+    const Case cases[] = {
+        {{100, 100}, "NWSECursor"},     {{149, 139}, "NWSECursor"},
+        {{149, 100}, "NESWCursor"},     {{100, 139}, "NESWCursor"},
+        {{124, 102}, "UpDownCursor"},   {{124, 137}, "UpDownCursor"},
+        {{98, 119}, "LeftRightCursor"}, {{152, 119}, "LeftRightCursor"},
+        {{124, 119}, "DefaultCursor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cursor);
+        EXPECT_EQ(cursorAt(c.point), c.cursor);
+    }
+    // While sizing the knob held decides, wherever the pointer is.
+    CanvasInput input(mCanvas);
+    input.moveTo(100, 119);
+    input.press();
+    input.moveTo(90, 60);
+    EXPECT_EQ(cursorAt({300, 300}), "LeftRightCursor");
+    input.release();
+    // Moving shows the move cursor away from the knobs.
+    input.moveTo(124, 119);
+    input.press();
+    EXPECT_EQ(cursorAt({124, 119}), "MoveCursor");
+    input.release();
+    // A missing cursor leaves the knobs without one.
+    eval("NWSECursor.delete();");
+    EXPECT_EQ(cursorAt({100, 100}), "DefaultCursor");
 }
 
 // ---- Copy and paste ------------------------------------------------------------------------
