@@ -34,61 +34,65 @@ bool read(ObjectTextReader& reader, const std::string& text) {
 
 const char* const Declared = R"(
     // A comment line.
-    new SimGroup(ReadGroup) {
-        note = "quote \" and\ttab";
-        list[1] = -25;
-        new SimObject(ReadFirst) {
-            internalName = "first";
+    new SimGroup(OtrReadGroup) {
+        otrNote = "quote \" and\ttab";
+        otrList[1] = -25;
+        new SimObject(OtrReadFirst) {
+            internalName = "otrFirstInternal";
         };
-        new SimSet(ReadSet) {
-            new SimObject(ReadInSet) { };
+        new SimSet(OtrReadSet) {
+            new SimObject(OtrReadInSet) { };
         };
     };
-    new SimObject("ReadSecond");
+    new SimObject("OtrReadSecond");
 )";
 
 TEST(ObjectTextReader, BuildsWhatTheSameTextBuildsAsScript) {
     run(Declared);
-    const std::string fromScript = scriptText(find<SimObject>("ReadGroup"));
-    const std::string setMembers = scriptText(find<SimObject>("ReadSet"));
-    deleteNamed("ReadGroup");
-    deleteNamed("ReadInSet");
-    deleteNamed("ReadSecond");
+    const std::string fromScript = scriptText(find<SimObject>("OtrReadGroup"));
+    const std::string setMembers = scriptText(find<SimObject>("OtrReadSet"));
+    deleteNamed("OtrReadGroup");
+    deleteNamed("OtrReadInSet");
+    deleteNamed("OtrReadSecond");
 
     ObjectTextReader reader;
     ASSERT_TRUE(read(reader, Declared));
     ASSERT_EQ(reader.topLevel().size(), 2u);
-    SimGroup* group = find<SimGroup>("ReadGroup");
+    SimGroup* group = find<SimGroup>("OtrReadGroup");
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(reader.topLevel()[0], group);
     EXPECT_EQ(scriptText(group), fromScript);
-    EXPECT_EQ(scriptText(find<SimObject>("ReadSet")), setMembers);
-    EXPECT_EQ(std::string(group->getFieldByName(internString("list"), "1")), "-25");
-    EXPECT_EQ(std::string(group->getFieldByName(internString("note"), nullptr)),
+    EXPECT_EQ(scriptText(find<SimObject>("OtrReadSet")), setMembers);
+    EXPECT_EQ(std::string(group->getFieldByName(internString("otrList"), "1")), "-25");
+    EXPECT_EQ(std::string(group->getFieldByName(internString("otrNote"), nullptr)),
               "quote \" and\ttab");
     // A child of a group joins it; a child of a plain set joins "RootGroup" and the set.
-    EXPECT_EQ(find<SimObject>("ReadFirst")->getGroup(), group);
-    EXPECT_EQ(find<SimObject>("ReadInSet")->getGroup(), Sim::rootGroup());
-    EXPECT_TRUE(find<SimSet>("ReadSet")->isMember(find<SimObject>("ReadInSet")));
-    EXPECT_EQ(find<SimObject>("ReadSecond")->getGroup(), Sim::rootGroup());
+    EXPECT_EQ(find<SimObject>("OtrReadFirst")->getGroup(), group);
+    EXPECT_EQ(find<SimObject>("OtrReadInSet")->getGroup(), Sim::rootGroup());
+    EXPECT_TRUE(find<SimSet>("OtrReadSet")->isMember(find<SimObject>("OtrReadInSet")));
+    EXPECT_EQ(find<SimObject>("OtrReadSecond")->getGroup(), Sim::rootGroup());
 
     // Written text reads back into the same text.
     const std::string written = scriptText(group);
-    deleteNamed("ReadGroup");
-    deleteNamed("ReadInSet");
+    deleteNamed("OtrReadGroup");
+    deleteNamed("OtrReadInSet");
     ASSERT_TRUE(read(reader, written));
-    EXPECT_EQ(scriptText(find<SimObject>("ReadGroup")), written);
-    deleteNamed("ReadGroup");
-    deleteNamed("ReadInSet");
-    deleteNamed("ReadSecond");
+    EXPECT_EQ(scriptText(find<SimObject>("OtrReadGroup")), written);
+    deleteNamed("OtrReadGroup");
+    deleteNamed("OtrReadInSet");
+    deleteNamed("OtrReadSecond");
 
     // Values may also be bare numbers and words, taken as their text.
-    ASSERT_TRUE(read(reader, "new SimObject(ReadBare) { n = -2.5e1; w = plain; };"));
-    EXPECT_EQ(std::string(find<SimObject>("ReadBare")->getFieldByName(internString("n"), nullptr)),
-              "-2.5e1");
-    EXPECT_EQ(std::string(find<SimObject>("ReadBare")->getFieldByName(internString("w"), nullptr)),
-              "plain");
-    deleteNamed("ReadBare");
+    ASSERT_TRUE(read(
+        reader, "new SimObject(OtrReadBare) { otrNumber = -2.5e1; otrWord = otrPlainWord; };"));
+    EXPECT_EQ(
+        std::string(
+            find<SimObject>("OtrReadBare")->getFieldByName(internString("otrNumber"), nullptr)),
+        "-2.5e1");
+    EXPECT_EQ(std::string(
+                  find<SimObject>("OtrReadBare")->getFieldByName(internString("otrWord"), nullptr)),
+              "otrPlainWord");
+    deleteNamed("OtrReadBare");
 }
 
 TEST(ObjectTextReader, RefusesAnythingButDeclarationsAndLeavesNothing) {
@@ -101,20 +105,21 @@ TEST(ObjectTextReader, RefusesAnythingButDeclarationsAndLeavesNothing) {
         const char* message;
     };
     const Case cases[] = {
-        {"new SimGroup(Bad) { a = b(); };", "\";\" after the field value"},
-        {"new SimGroup(Bad) { a = 1 + 2; };", "malformed"},
-        {"new SimGroup(Bad) {}; $sideEffect = 1;", "malformed"},
-        {"new SimGroup(Bad) {}; sideEffect();", "\"new\" expected"},
-        {"new SimGroup(Bad) { new SimObject(BadChild) {}; a = \"late\"; };", "\"}\" or a"},
-        {"new SimGroup(Bad) { a = \"open; };", "malformed"},
-        {"new SimGroup(Bad) { a = \"\\x4\"; };", "malformed"},
-        {"new SimGroup(Bad) { new NoSuchClass() {}; };", "no class \"NoSuchClass\""},
-        {"new SimGroup(Bad) { new SimDataBlock(BadBlock) {}; };", "not accepted here"},
-        {"new SimGroup(Bad) { new SimObject(BadChild) {} };", "\";\" after a declaration"},
-        {"new SimGroup(Bad) { a[] = \"x\"; };", "element index"},
+        {"new SimGroup(OtrBad) { otrField = b(); };", "\";\" after the field value"},
+        {"new SimGroup(OtrBad) { otrField = 1 + 2; };", "malformed"},
+        {"new SimGroup(OtrBad) {}; $otrSideEffect = 1;", "malformed"},
+        {"new SimGroup(OtrBad) {}; otrSideEffect();", "\"new\" expected"},
+        {"new SimGroup(OtrBad) { new SimObject(OtrBadChild) {}; otrField = \"late\"; };",
+         "\"}\" or a"},
+        {"new SimGroup(OtrBad) { otrField = \"open; };", "malformed"},
+        {"new SimGroup(OtrBad) { otrField = \"\\x4\"; };", "malformed"},
+        {"new SimGroup(OtrBad) { new NoSuchClass() {}; };", "no class \"NoSuchClass\""},
+        {"new SimGroup(OtrBad) { new SimDataBlock(OtrBadBlock) {}; };", "not accepted here"},
+        {"new SimGroup(OtrBad) { new SimObject(OtrBadChild) {} };", "\";\" after a declaration"},
+        {"new SimGroup(OtrBad) { otrField[] = \"x\"; };", "element index"},
         {deep, "nested too deep"},
     };
-    Con::setVariableValue("$sideEffect", "0");
+    Con::setVariableValue("$otrSideEffect", "0");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const U32 before = rootCount();
@@ -122,14 +127,14 @@ TEST(ObjectTextReader, RefusesAnythingButDeclarationsAndLeavesNothing) {
         ObjectTextReader reader;
         EXPECT_FALSE(read(reader, c.text));
         EXPECT_EQ(rootCount(), before);
-        EXPECT_EQ(Sim::lookupObject("Bad"), nullptr);
-        EXPECT_EQ(Sim::lookupObject("BadChild"), nullptr);
+        EXPECT_EQ(Sim::lookupObject("OtrBad"), nullptr);
+        EXPECT_EQ(Sim::lookupObject("OtrBadChild"), nullptr);
         EXPECT_TRUE(reader.topLevel().empty());
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_NE(log.lines()[0].text.find("pasted.gui"), std::string::npos);
         EXPECT_NE(log.lines()[0].text.find(c.message), std::string::npos) << log.lines()[0].text;
     }
-    EXPECT_EQ(std::string(Con::getVariableValue("$sideEffect")), "0");
+    EXPECT_EQ(std::string(Con::getVariableValue("$otrSideEffect")), "0");
 }
 
 TEST(ObjectTextReader, TheFilterAndTheTopLevelLimitRefuseTheWholeText) {
@@ -137,15 +142,15 @@ TEST(ObjectTextReader, TheFilterAndTheTopLevelLimitRefuseTheWholeText) {
     ObjectTextReader setsOnly(
         [](const AbstractClassRep* rep) { return rep == SimSet::getStaticClassRep(); }, 1);
     CapturedLog log;
-    EXPECT_FALSE(read(setsOnly, "new SimSet(Bad) {\n\n new SimGroup(BadChild) {}; };"));
+    EXPECT_FALSE(read(setsOnly, "new SimSet(OtrBad) {\n\n new SimGroup(OtrBadChild) {}; };"));
     EXPECT_NE(log.lines().at(0).text.find("line 3"), std::string::npos);
-    EXPECT_FALSE(read(setsOnly, "new SimSet(Bad) {}; new SimSet(Beside) {};"));
-    EXPECT_EQ(Sim::lookupObject("Bad"), nullptr);
+    EXPECT_FALSE(read(setsOnly, "new SimSet(OtrBad) {}; new SimSet(OtrBeside) {};"));
+    EXPECT_EQ(Sim::lookupObject("OtrBad"), nullptr);
     EXPECT_EQ(rootCount(), before);
-    ASSERT_TRUE(read(setsOnly, "new SimSet(Good) { new SimSet(GoodChild) {}; };"));
-    EXPECT_TRUE(find<SimSet>("Good")->isMember(find<SimObject>("GoodChild")));
-    deleteNamed("Good");
-    deleteNamed("GoodChild");
+    ASSERT_TRUE(read(setsOnly, "new SimSet(OtrGood) { new SimSet(OtrGoodChild) {}; };"));
+    EXPECT_TRUE(find<SimSet>("OtrGood")->isMember(find<SimObject>("OtrGoodChild")));
+    deleteNamed("OtrGood");
+    deleteNamed("OtrGoodChild");
 }
 
 } // namespace

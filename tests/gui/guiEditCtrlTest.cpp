@@ -19,6 +19,38 @@
 #include <sstream>
 #include <string>
 
+// A control that answers the editor's hooks as told and records what it was offered.
+class EditorHookCtrl : public GuiControl {
+public:
+    DECLARE_CONOBJECT(EditorHookCtrl, GuiControl);
+
+    bool onEditorMouseDown(const GuiEvent& event, S32 x, S32 y) override {
+        return record("down", event, x, y);
+    }
+    bool onEditorMouseUp(const GuiEvent& event, S32 x, S32 y) override {
+        return record("up", event, x, y);
+    }
+    bool onEditorRightMouseDown(const GuiEvent& event, S32 x, S32 y) override {
+        return record("right", event, x, y);
+    }
+    bool onEditorMouseDragged(const GuiEvent& event, S32 x, S32 y) override {
+        return record("drag", event, x, y);
+    }
+
+    bool consume = true;
+    std::string calls;
+
+private:
+    bool record(const char* what, const GuiEvent& event, S32 x, S32 y) {
+        calls += std::string(what) + "@" + std::to_string(event.mousePoint.x) + "," +
+                 std::to_string(event.mousePoint.y) + "/" + std::to_string(x) + "," +
+                 std::to_string(y) + " ";
+        return consume;
+    }
+};
+
+IMPLEMENT_CONOBJECT(EditorHookCtrl);
+
 namespace {
 
 constexpr U8 Shift = 1;
@@ -30,28 +62,36 @@ protected:
         GuiGLTest::SetUp();
         mCanvas = makeCanvas();
         eval("new GuiControlProfile(EditLook) { canKeyFocus = true; };"
-             "new GuiControl(Holder) { extent = \"640 480\"; };"
-             "new GuiControl(Root) { extent = \"640 480\"; }; Holder.add(Root);"
-             "new GuiControl(A) { position = \"100 100\"; extent = \"50 40\";"
-             "  minExtent = \"20 16\"; }; Root.add(A);"
-             "new GuiControl(B) { position = \"300 200\"; extent = \"60 30\"; }; Root.add(B);"
-             "new GuiControl(Box) { position = \"400 50\"; extent = \"200 150\"; }; Root.add(Box);"
-             "new GuiControl(Inner) { position = \"10 10\"; extent = \"40 20\"; }; Box.add(Inner);"
-             "new GuiControl(Fixed) { position = \"200 300\"; extent = \"30 30\"; locked = true; };"
-             "  Root.add(Fixed);"
-             "new GuiEditCtrl(Ed) { extent = \"640 480\"; profile = EditLook; }; Holder.add(Ed);"
+             "new GuiControl(EditHolder) { extent = \"640 480\"; };"
+             "new GuiControl(EditRoot) { extent = \"640 480\"; }; EditHolder.add(EditRoot);"
+             "new GuiControl(CtlA) { position = \"100 100\"; extent = \"50 40\";"
+             "  minExtent = \"20 16\"; }; EditRoot.add(CtlA);"
+             "new GuiControl(CtlB) { position = \"300 200\"; extent = \"60 30\"; }; "
+             "EditRoot.add(CtlB);"
+             "new GuiControl(CtlBox) { position = \"400 50\"; extent = \"200 150\"; }; "
+             "EditRoot.add(CtlBox);"
+             "new GuiControl(CtlInner) { position = \"10 10\"; extent = \"40 20\"; }; "
+             "CtlBox.add(CtlInner);"
+             "new GuiControl(CtlFixed) { position = \"200 300\"; extent = \"30 30\"; locked = "
+             "true; };"
+             "  EditRoot.add(CtlFixed);"
+             "new GuiEditCtrl(GuiEd) { extent = \"640 480\"; profile = EditLook; }; "
+             "EditHolder.add(GuiEd);"
              "$log = \"\";"
-             "function Ed::onClearSelected(%this) { $log = $log @ \"clear \"; }"
-             "function Ed::onAddSelected(%this, %id) { $log = $log @ \"add:\" @ %id.getName() @ \" "
+             "function GuiEd::onClearSelected(%this) { $log = $log @ \"clear \"; }"
+             "function GuiEd::onAddSelected(%this, %id) { $log = $log @ \"add:\" @ %id.getName() @ "
+             "\" "
              "\"; }"
-             "function Ed::onRemoveSelected(%this, %id) { $log = $log @ \"rm:\" @ %id.getName() @ "
+             "function GuiEd::onRemoveSelected(%this, %id) { $log = $log @ \"rm:\" @ %id.getName() "
+             "@ "
              "\" \"; }"
-             "function Ed::onSelect(%this, %id) { $log = $log @ \"sel:\" @ %id.getName() @ \" \"; }"
-             "function Ed::onDelete(%this) { $log = $log @ \"delete \"; }");
-        mCanvas->setContent(control("Holder"));
-        mEditor = dynamic_cast<GuiEditCtrl*>(Sim::lookupObject("Ed"));
+             "function GuiEd::onSelect(%this, %id) { $log = $log @ \"sel:\" @ %id.getName() @ \" "
+             "\"; }"
+             "function GuiEd::onDelete(%this) { $log = $log @ \"delete \"; }");
+        mCanvas->setContent(control("EditHolder"));
+        mEditor = dynamic_cast<GuiEditCtrl*>(Sim::lookupObject("GuiEd"));
         ASSERT_NE(mEditor, nullptr);
-        eval("Ed.setRoot(Root);");
+        eval("GuiEd.setRoot(EditRoot);");
         takeLog();
     }
 
@@ -130,32 +170,32 @@ TEST(GuiEditCtrlKnobs, TheFirstKnobInReachWins) {
 
 TEST_F(GuiEditCtrlTest, ClicksSelectWithinOneContainerAtATime) {
     click({120, 110});
-    EXPECT_EQ(takeLog(), "clear add:A sel:A ");
-    EXPECT_EQ(mEditor->getCurrentAddSet(), control("Root"));
+    EXPECT_EQ(takeLog(), "clear add:CtlA sel:CtlA ");
+    EXPECT_EQ(mEditor->getCurrentAddSet(), control("EditRoot"));
 
     // Shift adds a sibling; Shift on a selected control takes it out again.
     click({320, 210}, Shift);
-    EXPECT_EQ(selectedNames(), "A B ");
+    EXPECT_EQ(selectedNames(), "CtlA CtlB ");
     click({120, 110}, Shift);
-    EXPECT_EQ(selectedNames(), "B ");
-    EXPECT_EQ(takeLog(), "add:B rm:A sel:B ");
+    EXPECT_EQ(selectedNames(), "CtlB ");
+    EXPECT_EQ(takeLog(), "add:CtlB rm:CtlA sel:CtlB ");
 
     // A Shift-click in another container replaces the selection and switches the add set.
     click({420, 65}, Shift);
-    EXPECT_EQ(selectedNames(), "Inner ");
-    EXPECT_EQ(mEditor->getCurrentAddSet(), control("Box"));
-    EXPECT_EQ(takeLog(), "clear add:Inner sel:Inner ");
+    EXPECT_EQ(selectedNames(), "CtlInner ");
+    EXPECT_EQ(mEditor->getCurrentAddSet(), control("CtlBox"));
+    EXPECT_EQ(takeLog(), "clear add:CtlInner sel:CtlInner ");
 
     // The content control itself, outside the add set, changes nothing.
     click({20, 460});
-    EXPECT_EQ(selectedNames(), "Inner ");
-    EXPECT_EQ(mEditor->getCurrentAddSet(), control("Box"));
-    EXPECT_EQ(takeLog(), "sel:Inner ");
+    EXPECT_EQ(selectedNames(), "CtlInner ");
+    EXPECT_EQ(mEditor->getCurrentAddSet(), control("CtlBox"));
+    EXPECT_EQ(takeLog(), "sel:CtlInner ");
 
     // A locked control makes its container the add set but is not selected.
     click({210, 310});
     EXPECT_EQ(selectedNames(), "");
-    EXPECT_EQ(mEditor->getCurrentAddSet(), control("Root"));
+    EXPECT_EQ(mEditor->getCurrentAddSet(), control("EditRoot"));
     EXPECT_EQ(mEditor->getMouseMode(), GuiEditCtrl::Idle);
 }
 
@@ -167,9 +207,9 @@ TEST_F(GuiEditCtrlTest, ARubberBandSelectsChildrenWhollyInsideBothCornersInclude
     };
     // B spans 300..359 x 200..229; A 100..149 x 100..139; Fixed is locked.
     const Case cases[] = {
-        {{90, 90}, {359, 229}, 0, "A B "}, {{370, 240}, {100, 100}, 0, "A B "},
-        {{370, 240}, {101, 100}, 0, "B "}, {{90, 90}, {358, 229}, 0, "A "},
-        {{150, 290}, {250, 340}, 0, ""},   {{5, 5}, {630, 470}, 0, "A B Box "},
+        {{90, 90}, {359, 229}, 0, "CtlA CtlB "}, {{370, 240}, {100, 100}, 0, "CtlA CtlB "},
+        {{370, 240}, {101, 100}, 0, "CtlB "},    {{90, 90}, {358, 229}, 0, "CtlA "},
+        {{150, 290}, {250, 340}, 0, ""},         {{5, 5}, {630, 470}, 0, "CtlA CtlB CtlBox "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -182,14 +222,14 @@ TEST_F(GuiEditCtrlTest, ARubberBandSelectsChildrenWhollyInsideBothCornersInclude
     // Box is a child but Inner is not: only the add set's own children are taken.
     mEditor->clearSelection();
     drag({{395, 45}, {605, 205}});
-    EXPECT_EQ(selectedNames(), "Box ");
+    EXPECT_EQ(selectedNames(), "CtlBox ");
 
     // With Shift the band adds to the selection instead of replacing it.
     click({120, 110});
     takeLog();
     drag({{295, 195}, {365, 235}}, Shift);
-    EXPECT_EQ(selectedNames(), "A B ");
-    EXPECT_EQ(takeLog(), "add:B ");
+    EXPECT_EQ(selectedNames(), "CtlA CtlB ");
+    EXPECT_EQ(takeLog(), "add:CtlB ");
 }
 
 TEST_F(GuiEditCtrlTest, DraggingMovesTheSelectionAndShiftLocksAnAxis) {
@@ -197,8 +237,8 @@ TEST_F(GuiEditCtrlTest, DraggingMovesTheSelectionAndShiftLocksAnAxis) {
     click({320, 210}, Shift);
     takeLog();
     drag({{130, 120}, {145, 127}});
-    EXPECT_EQ(position("A"), "115 107");
-    EXPECT_EQ(position("B"), "315 207");
+    EXPECT_EQ(position("CtlA"), "115 107");
+    EXPECT_EQ(position("CtlB"), "315 207");
     // Two selected: no "onSelect".
     EXPECT_EQ(takeLog(), "");
 
@@ -210,16 +250,16 @@ TEST_F(GuiEditCtrlTest, DraggingMovesTheSelectionAndShiftLocksAnAxis) {
     input.press();
     // Within 9 pixels vertically the y stays; x follows.
     input.moveTo(340, 219, Shift);
-    EXPECT_EQ(position("B"), "335 207");
+    EXPECT_EQ(position("CtlB"), "335 207");
     // Past it the y catches up the whole offset.
     input.moveTo(340, 225, Shift);
-    EXPECT_EQ(position("B"), "335 222");
+    EXPECT_EQ(position("CtlB"), "335 222");
     // Back within reach on both axes: the control returns to where the drag began.
     input.moveTo(325, 213, Shift);
-    EXPECT_EQ(position("B"), "315 207");
+    EXPECT_EQ(position("CtlB"), "315 207");
     input.release(0, Shift);
     EXPECT_EQ(mEditor->getMouseMode(), GuiEditCtrl::Idle);
-    EXPECT_NE(takeLog().find("sel:B"), std::string::npos);
+    EXPECT_NE(takeLog().find("sel:CtlB"), std::string::npos);
 }
 
 TEST_F(GuiEditCtrlTest, KnobsSizeTheSingleSelectedControlAndPinTheOppositeEdge) {
@@ -239,39 +279,39 @@ TEST_F(GuiEditCtrlTest, KnobsSizeTheSingleSelectedControlAndPinTheOppositeEdge) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.knob.x << " " << c.knob.y);
-        control("A")->resize(Point2I(100, 100), Point2I(50, 40));
-        eval("Ed.select(A);");
+        control("CtlA")->resize(Point2I(100, 100), Point2I(50, 40));
+        eval("GuiEd.select(CtlA);");
         CanvasInput input(mCanvas);
         input.moveTo(c.knob);
         input.press();
         EXPECT_EQ(mEditor->getMouseMode(), GuiEditCtrl::Sizing);
         input.moveTo(c.to);
-        EXPECT_EQ(bounds("A"), c.bounds);
+        EXPECT_EQ(bounds("CtlA"), c.bounds);
         input.release();
         EXPECT_EQ(mEditor->getMouseMode(), GuiEditCtrl::Idle);
     }
     // Knobs belong to a single selection only: with two, a press on a corner moves them.
-    eval("Ed.select(A); Ed.addSelection(B.getId());");
-    control("A")->resize(Point2I(100, 100), Point2I(50, 40));
+    eval("GuiEd.select(CtlA); GuiEd.addSelection(CtlB.getId());");
+    control("CtlA")->resize(Point2I(100, 100), Point2I(50, 40));
     drag({{100, 100}, {110, 105}});
-    EXPECT_EQ(bounds("A"), "110 105 50 40");
+    EXPECT_EQ(bounds("CtlA"), "110 105 50 40");
 }
 
 TEST_F(GuiEditCtrlTest, TheRightButtonChoosesTheAddSet) {
-    eval("Ed.select(A);");
+    eval("GuiEd.select(CtlA);");
     takeLog();
     CanvasInput input(mCanvas);
     input.moveTo(420, 65);
     input.press(1);
     input.release(1);
-    EXPECT_EQ(mEditor->getCurrentAddSet(), control("Inner"));
+    EXPECT_EQ(mEditor->getCurrentAddSet(), control("CtlInner"));
     EXPECT_EQ(takeLog(), "clear ");
     EXPECT_EQ(selectedNames(), "");
     // The add set again: the selection stays.
-    eval("Ed.addSelection(Inner.getId());");
+    eval("GuiEd.addSelection(CtlInner.getId());");
     input.press(1);
     input.release(1);
-    EXPECT_EQ(selectedNames(), "Inner ");
+    EXPECT_EQ(selectedNames(), "CtlInner ");
 }
 
 TEST_F(GuiEditCtrlTest, DeleteAndBackspaceDeleteTheSelectionUnlessCtrlIsHeld) {
@@ -280,29 +320,29 @@ TEST_F(GuiEditCtrlTest, DeleteAndBackspaceDeleteTheSelectionUnlessCtrlIsHeld) {
     click({320, 210}, Shift);
     takeLog();
     input.key(InputEvent::KeyBackspace, Ctrl);
-    EXPECT_NE(control("A"), nullptr);
+    EXPECT_NE(control("CtlA"), nullptr);
     EXPECT_EQ(takeLog(), "");
     input.key(InputEvent::KeyBackspace);
-    EXPECT_EQ(control("A"), nullptr);
-    EXPECT_EQ(control("B"), nullptr);
+    EXPECT_EQ(control("CtlA"), nullptr);
+    EXPECT_EQ(control("CtlB"), nullptr);
     EXPECT_EQ(takeLog(), "delete ");
-    EXPECT_EQ(eval("return Ed.getSelected();"), "");
+    EXPECT_EQ(eval("return GuiEd.getSelected();"), "");
 
     click({210, 310}, Shift);
-    eval("Ed.addSelection(Box.getId());");
+    eval("GuiEd.addSelection(CtlBox.getId());");
     input.key(InputEvent::KeyDelete);
-    EXPECT_EQ(control("Box"), nullptr);
-    EXPECT_EQ(control("Inner"), nullptr);
+    EXPECT_EQ(control("CtlBox"), nullptr);
+    EXPECT_EQ(control("CtlInner"), nullptr);
 }
 
 TEST_F(GuiEditCtrlTest, ASelectedControlDeletedElsewhereLeavesTheSelection) {
-    eval("Ed.select(A); Ed.addSelection(B.getId()); A.delete();");
-    EXPECT_EQ(selectedNames(), "B ");
-    eval("Ed.moveSelection(5, 5);");
-    EXPECT_EQ(position("B"), "305 205");
+    eval("GuiEd.select(CtlA); GuiEd.addSelection(CtlB.getId()); CtlA.delete();");
+    EXPECT_EQ(selectedNames(), "CtlB ");
+    eval("GuiEd.moveSelection(5, 5);");
+    EXPECT_EQ(position("CtlB"), "305 205");
     // A mouse press with one control left tests its knobs, not the deleted one's.
     drag({{320, 210}, {330, 212}});
-    EXPECT_EQ(position("B"), "315 207");
+    EXPECT_EQ(position("CtlB"), "315 207");
 }
 
 TEST_F(GuiEditCtrlTest, JustifyAlignsAndSpacesTheSelection) {
@@ -319,121 +359,125 @@ TEST_F(GuiEditCtrlTest, JustifyAlignsAndSpacesTheSelection) {
         {4, "10 90", "100 80", "60 100"},  {5, "10 10", "100 50", "60 100"},
         {6, "10 10", "100 40", "70 100"},  {7, "10 10", "100 40", "60 100"},
     };
-    eval("new GuiControl(P) { extent = \"50 20\"; }; Root.add(P);"
-         "new GuiControl(Q) { extent = \"30 30\"; }; Root.add(Q);"
-         "new GuiControl(R) { extent = \"20 10\"; }; Root.add(R);");
+    eval("new GuiControl(CtlP) { extent = \"50 20\"; }; EditRoot.add(CtlP);"
+         "new GuiControl(CtlQ) { extent = \"30 30\"; }; EditRoot.add(CtlQ);"
+         "new GuiControl(CtlR) { extent = \"20 10\"; }; EditRoot.add(CtlR);");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        eval("P.position = \"10 10\"; Q.position = \"100 40\"; R.position = \"60 100\";"
-             "Ed.clearSelection(); Ed.addSelection(P.getId()); Ed.addSelection(Q.getId());"
-             "Ed.addSelection(R.getId()); Ed.justify(" +
+        eval("CtlP.position = \"10 10\"; CtlQ.position = \"100 40\"; CtlR.position = \"60 100\";"
+             "GuiEd.clearSelection(); GuiEd.addSelection(CtlP.getId()); "
+             "GuiEd.addSelection(CtlQ.getId());"
+             "GuiEd.addSelection(CtlR.getId()); GuiEd.justify(" +
              std::to_string(c.mode) + ");");
-        EXPECT_EQ(position("P"), c.a);
-        EXPECT_EQ(position("Q"), c.b);
-        EXPECT_EQ(position("R"), c.c);
+        EXPECT_EQ(position("CtlP"), c.a);
+        EXPECT_EQ(position("CtlQ"), c.b);
+        EXPECT_EQ(position("CtlR"), c.c);
     }
     // Overlapping controls are spaced with a negative gap, truncated toward zero:
     // (45 - 90) / 2 = -22.
-    eval("P.position = \"0 0\"; P.extent = \"10 40\"; Q.position = \"0 5\"; Q.extent = \"10 40\";"
-         "R.position = \"0 30\"; Ed.justify(5);");
-    EXPECT_EQ(position("P"), "0 0");
-    EXPECT_EQ(position("Q"), "0 18");
-    EXPECT_EQ(position("R"), "0 36");
+    eval("CtlP.position = \"0 0\"; CtlP.extent = \"10 40\"; CtlQ.position = \"0 5\"; CtlQ.extent = "
+         "\"10 40\";"
+         "CtlR.position = \"0 30\"; GuiEd.justify(5);");
+    EXPECT_EQ(position("CtlP"), "0 0");
+    EXPECT_EQ(position("CtlQ"), "0 18");
+    EXPECT_EQ(position("CtlR"), "0 36");
     // Equal y keeps the selection order.
-    eval("P.position = \"0 0\"; Q.position = \"0 0\"; R.position = \"0 30\";"
-         "Ed.clearSelection(); Ed.addSelection(Q.getId()); Ed.addSelection(P.getId());"
-         "Ed.addSelection(R.getId()); Ed.justify(5);");
-    EXPECT_EQ(position("Q"), "0 0");
-    EXPECT_EQ(position("P"), "0 15");
-    EXPECT_EQ(position("R"), "0 30");
+    eval("CtlP.position = \"0 0\"; CtlQ.position = \"0 0\"; CtlR.position = \"0 30\";"
+         "GuiEd.clearSelection(); GuiEd.addSelection(CtlQ.getId()); "
+         "GuiEd.addSelection(CtlP.getId());"
+         "GuiEd.addSelection(CtlR.getId()); GuiEd.justify(5);");
+    EXPECT_EQ(position("CtlQ"), "0 0");
+    EXPECT_EQ(position("CtlP"), "0 15");
+    EXPECT_EQ(position("CtlR"), "0 30");
     // One control alone is not moved.
-    eval("Ed.clearSelection(); Ed.addSelection(P.getId()); Ed.justify(0);");
-    EXPECT_EQ(position("P"), "0 15");
+    eval("GuiEd.clearSelection(); GuiEd.addSelection(CtlP.getId()); GuiEd.justify(0);");
+    EXPECT_EQ(position("CtlP"), "0 15");
 }
 
 TEST_F(GuiEditCtrlTest, ScriptMethodsChangeTheSelectionAndAddSet) {
-    const std::string a = eval("return A.getId();");
-    const std::string b = eval("return B.getId();");
-    eval("Ed.addSelection(" + a + "); Ed.addSelection(" + a + "); Ed.addSelection(" + b + ");");
-    EXPECT_EQ(eval("return Ed.getSelected();"), a + " " + a + " " + b + " ");
-    eval("Ed.removeSelection(" + b + ");");
-    EXPECT_EQ(eval("return Ed.getSelected();"), a + " " + a + " ");
+    const std::string a = eval("return CtlA.getId();");
+    const std::string b = eval("return CtlB.getId();");
+    eval("GuiEd.addSelection(" + a + "); GuiEd.addSelection(" + a + "); GuiEd.addSelection(" + b +
+         ");");
+    EXPECT_EQ(eval("return GuiEd.getSelected();"), a + " " + a + " " + b + " ");
+    eval("GuiEd.removeSelection(" + b + ");");
+    EXPECT_EQ(eval("return GuiEd.getSelected();"), a + " " + a + " ");
     EXPECT_EQ(takeLog(), "");
 
     // select: the container becomes the add set; the content resets it; a non-control empties.
-    eval("Ed.select(Inner);");
-    EXPECT_EQ(mEditor->getCurrentAddSet(), control("Box"));
+    eval("GuiEd.select(CtlInner);");
+    EXPECT_EQ(mEditor->getCurrentAddSet(), control("CtlBox"));
     EXPECT_EQ(takeLog(), "clear ");
-    eval("Ed.select(Root);");
-    EXPECT_EQ(mEditor->getCurrentAddSet(), control("Root"));
-    eval("Ed.select(Inner); Ed.select(NoSuchThing);");
+    eval("GuiEd.select(EditRoot);");
+    EXPECT_EQ(mEditor->getCurrentAddSet(), control("EditRoot"));
+    eval("GuiEd.select(CtlInner); GuiEd.select(NoSuchThing);");
     EXPECT_EQ(selectedNames(), "");
-    eval("Ed.select(Fixed);");
+    eval("GuiEd.select(CtlFixed);");
     EXPECT_EQ(selectedNames(), "");
 
     // setCurrentAddSet reads a number: a name that starts with a letter means the content.
     takeLog();
-    eval("Ed.setCurrentAddSet(Box);");
-    EXPECT_EQ(evalInt("return Ed.getCurrentAddSet();"), S32(control("Root")->getId()));
-    eval("Ed.setCurrentAddSet(Box.getId());");
-    EXPECT_EQ(mEditor->getCurrentAddSet(), control("Box"));
+    eval("GuiEd.setCurrentAddSet(CtlBox);");
+    EXPECT_EQ(evalInt("return GuiEd.getCurrentAddSet();"), S32(control("EditRoot")->getId()));
+    eval("GuiEd.setCurrentAddSet(CtlBox.getId());");
+    EXPECT_EQ(mEditor->getCurrentAddSet(), control("CtlBox"));
     EXPECT_EQ(takeLog(), "clear ");
     {
         CapturedLog log;
-        eval("Ed.setCurrentAddSet(987654);");
+        eval("GuiEd.setCurrentAddSet(987654);");
         EXPECT_EQ(log.containing("setCurrentAddSet(): Invalid control: 987654").size(), 1u);
     }
 
     // selectAll takes every unlocked child in order, announcing each.
-    eval("Ed.setCurrentAddSet(0); Ed.selectAll();");
-    EXPECT_EQ(selectedNames(), "A B Box ");
-    EXPECT_EQ(takeLog(), "clear add:A add:B add:Box ");
+    eval("GuiEd.setCurrentAddSet(0); GuiEd.selectAll();");
+    EXPECT_EQ(selectedNames(), "CtlA CtlB CtlBox ");
+    EXPECT_EQ(takeLog(), "clear add:CtlA add:CtlB add:CtlBox ");
 
     // moveSelection and sizeSelection report the single selected control.
-    eval("Ed.select(A); Ed.moveSelection(-5, 3); Ed.sizeSelection(10, -4);");
-    EXPECT_EQ(bounds("A"), "95 103 60 36");
-    EXPECT_EQ(takeLog(), "clear sel:A sel:A ");
+    eval("GuiEd.select(CtlA); GuiEd.moveSelection(-5, 3); GuiEd.sizeSelection(10, -4);");
+    EXPECT_EQ(bounds("CtlA"), "95 103 60 36");
+    EXPECT_EQ(takeLog(), "clear sel:CtlA sel:CtlA ");
 
     // Order in the add set: to the end and to the front, only with one selected.
-    eval("Ed.bringToFront();");
-    EXPECT_EQ(control("Root")->at(control("Root")->size() - 1), control("A"));
-    eval("Ed.select(Fixed); Ed.addSelection(B.getId()); Ed.pushToBack();");
-    EXPECT_EQ(control("Root")->at(0), control("B"));
-    eval("Ed.addSelection(Box.getId()); Ed.pushToBack();");
-    EXPECT_EQ(control("Root")->at(0), control("B"));
+    eval("GuiEd.bringToFront();");
+    EXPECT_EQ(control("EditRoot")->at(control("EditRoot")->size() - 1), control("CtlA"));
+    eval("GuiEd.select(CtlFixed); GuiEd.addSelection(CtlB.getId()); GuiEd.pushToBack();");
+    EXPECT_EQ(control("EditRoot")->at(0), control("CtlB"));
+    eval("GuiEd.addSelection(CtlBox.getId()); GuiEd.pushToBack();");
+    EXPECT_EQ(control("EditRoot")->at(0), control("CtlB"));
 
     // addNewCtrl adopts into the add set and selects unless locked.
-    eval("new GuiControl(Fresh); Ed.addNewCtrl(Fresh);");
-    EXPECT_EQ(control("Fresh")->getParent(), control("Root"));
-    EXPECT_EQ(selectedNames(), "Fresh ");
-    eval("new GuiControl(Frozen) { locked = 1; }; Ed.addNewCtrl(Frozen);");
-    EXPECT_EQ(control("Frozen")->getParent(), control("Root"));
+    eval("new GuiControl(CtlFresh); GuiEd.addNewCtrl(CtlFresh);");
+    EXPECT_EQ(control("CtlFresh")->getParent(), control("EditRoot"));
+    EXPECT_EQ(selectedNames(), "CtlFresh ");
+    eval("new GuiControl(CtlFrozen) { locked = 1; }; GuiEd.addNewCtrl(CtlFrozen);");
+    EXPECT_EQ(control("CtlFrozen")->getParent(), control("EditRoot"));
     EXPECT_EQ(selectedNames(), "");
 }
 
 TEST_F(GuiEditCtrlTest, TogglingEditingEmptiesTheSelectionAndHandsInputBack) {
-    eval("Ed.select(A);");
+    eval("GuiEd.select(CtlA);");
     takeLog();
-    eval("Ed.toggle();");
+    eval("GuiEd.toggle();");
     EXPECT_FALSE(mEditor->isActive());
     EXPECT_EQ(selectedNames(), "");
     EXPECT_EQ(takeLog(), "clear ");
     click({120, 110});
     EXPECT_EQ(selectedNames(), "");
     CanvasInput(mCanvas).key(InputEvent::KeyDelete);
-    EXPECT_NE(control("A"), nullptr);
+    EXPECT_NE(control("CtlA"), nullptr);
     // Switching on while awake forgets the add set until the next use.
-    eval("Ed.toggle();");
+    eval("GuiEd.toggle();");
     EXPECT_TRUE(mEditor->isActive());
-    EXPECT_EQ(evalInt("return Ed.getCurrentAddSet();"), -1);
+    EXPECT_EQ(evalInt("return GuiEd.getCurrentAddSet();"), -1);
     click({120, 110});
-    EXPECT_EQ(selectedNames(), "A ");
+    EXPECT_EQ(selectedNames(), "CtlA ");
 }
 
 TEST_F(GuiEditCtrlTest, TheCursorShowsTheKnobUnderThePointerOrTheMove) {
     eval("new GuiCursor(MoveCursor); new GuiCursor(UpDownCursor); new GuiCursor(LeftRightCursor);"
          "new GuiCursor(DefaultCursor); new GuiCursor(NESWCursor); new GuiCursor(NWSECursor);"
-         "Ed.select(A);");
+         "GuiEd.select(CtlA);");
     GuiCursor* const unchanged = dynamic_cast<GuiCursor*>(Sim::lookupObject("DefaultCursor"));
     auto cursorAt = [&](const Point2I& point) -> std::string {
         GuiEvent event;
@@ -477,37 +521,70 @@ TEST_F(GuiEditCtrlTest, TheCursorShowsTheKnobUnderThePointerOrTheMove) {
     EXPECT_EQ(cursorAt({100, 100}), "DefaultCursor");
 }
 
+TEST_F(GuiEditCtrlTest, AControlAnsweringTheEditorHooksTakesTheMouseFromTheEditor) {
+    eval("new EditorHookCtrl(CtlHook) { position = \"20 20\"; extent = \"40 40\"; };"
+         "EditRoot.add(CtlHook);");
+    auto* hook = dynamic_cast<EditorHookCtrl*>(Sim::lookupObject("CtlHook"));
+    ASSERT_NE(hook, nullptr);
+    // The editor stands one pixel in from the canvas corner: its hooks get that origin.
+    control("GuiEd")->resize(Point2I(1, 1), Point2I(639, 479));
+    CanvasInput input(mCanvas);
+    input.moveTo(31, 31);
+    input.press();
+    input.moveTo(36, 33);
+    input.release();
+    EXPECT_EQ(hook->calls, "down@31,31/1,1 drag@36,31/1,1 drag@36,33/1,1 up@36,33/1,1 ");
+    EXPECT_EQ(selectedNames(), "");
+    // An answered mouse up leaves the mouse with the editor.
+    EXPECT_EQ(mCanvas->getMouseCapturedControl(), control("GuiEd"));
+    hook->consume = false;
+    input.press();
+    input.release();
+    EXPECT_EQ(selectedNames(), "CtlHook ");
+    EXPECT_EQ(mCanvas->getMouseCapturedControl(), nullptr);
+
+    // The right button's event carries the editor's last mouse point, in its coordinates.
+    hook->calls.clear();
+    input.moveTo(41, 41);
+    input.press(1);
+    input.release(1);
+    EXPECT_EQ(hook->calls, "right@35,32/1,1 ");
+    EXPECT_EQ(mEditor->getCurrentAddSet(), hook);
+}
+
 // ---- Copy and paste ------------------------------------------------------------------------
 
 TEST_F(GuiEditCtrlTest, CopiedControlsArePastedIntoTheAddSet) {
-    eval("Ed.select(Box); Ed.addSelection(A.getId()); Ed.saveSelection(\"edit/copy.gui\");");
-    std::ifstream file("edit/copy.gui", std::ios::binary);
+    eval("GuiEd.select(CtlBox); GuiEd.addSelection(CtlA.getId()); "
+         "GuiEd.saveSelection(\"guiEditorFiles/copy.gui\");");
+    std::ifstream file("guiEditorFiles/copy.gui", std::ios::binary);
     std::stringstream written;
     written << file.rdbuf();
     EXPECT_EQ(written.str(), std::string(getClipboardText()));
-    EXPECT_NE(written.str().find("new GuiControl(Box) {"), std::string::npos);
-    EXPECT_NE(written.str().find("new GuiControl(Inner) {"), std::string::npos);
-    EXPECT_NE(written.str().find("new GuiControl(A) {"), std::string::npos);
+    EXPECT_NE(written.str().find("new GuiControl(CtlBox) {"), std::string::npos);
+    EXPECT_NE(written.str().find("new GuiControl(CtlInner) {"), std::string::npos);
+    EXPECT_NE(written.str().find("new GuiControl(CtlA) {"), std::string::npos);
 
     // Into the old Box: the copies join it, the copied child with its copy, and become the
     // selection.
-    eval("Box.setName(\"OldBox\"); Inner.setName(\"OldInner\"); A.setName(\"OldA\");"
-         "Ed.setCurrentAddSet(OldBox.getId());");
+    eval("CtlBox.setName(\"CtlOldBox\"); CtlInner.setName(\"CtlOldInner\"); "
+         "CtlA.setName(\"CtlOldA\");"
+         "GuiEd.setCurrentAddSet(CtlOldBox.getId());");
     takeLog();
-    eval("Ed.loadSelection(\"edit/paste.gui\");");
-    GuiControl* box = control("OldBox");
+    eval("GuiEd.loadSelection(\"guiEditorFiles/paste.gui\");");
+    GuiControl* box = control("CtlOldBox");
     ASSERT_EQ(box->size(), 3u);
-    EXPECT_EQ(box->childAt(1), control("Box"));
-    EXPECT_EQ(box->childAt(2), control("A"));
-    ASSERT_EQ(control("Box")->size(), 1u);
-    EXPECT_EQ(control("Box")->childAt(0), control("Inner"));
-    EXPECT_EQ(bounds("Box"), "400 50 200 150");
-    EXPECT_EQ(bounds("A"), "100 100 50 40");
-    EXPECT_EQ(selectedNames(), "Box A ");
-    EXPECT_EQ(takeLog(), "clear add:Box add:A ");
+    EXPECT_EQ(box->childAt(1), control("CtlBox"));
+    EXPECT_EQ(box->childAt(2), control("CtlA"));
+    ASSERT_EQ(control("CtlBox")->size(), 1u);
+    EXPECT_EQ(control("CtlBox")->childAt(0), control("CtlInner"));
+    EXPECT_EQ(bounds("CtlBox"), "400 50 200 150");
+    EXPECT_EQ(bounds("CtlA"), "100 100 50 40");
+    EXPECT_EQ(selectedNames(), "CtlBox CtlA ");
+    EXPECT_EQ(takeLog(), "clear add:CtlBox add:CtlA ");
     EXPECT_EQ(Sim::lookupObject("guiClipboard"), nullptr);
 
-    std::ifstream pasted("edit/paste.gui", std::ios::binary);
+    std::ifstream pasted("guiEditorFiles/paste.gui", std::ios::binary);
     std::stringstream pastedText;
     pastedText << pasted.rdbuf();
     EXPECT_EQ(pastedText.str(), "new SimSet(guiClipboard) {\n" + written.str() + "};\n");
@@ -520,43 +597,44 @@ TEST_F(GuiEditCtrlTest, PastedTextIsReadAsObjectsOnlyAndBadTextPastesNothing) {
     };
     const Case cases[] = {
         {"", ""},
-        {"new GuiControl(Pasted) { position = \"7 8\"; };", "Pasted "},
-        {"new GuiControl(Pasted) { position = \"7 8\"; command = \"$pwned = 1;\"; };", "Pasted "},
-        {"new GuiControl(Pasted) { position = getWord(\"1 2\", 0); };", ""},
-        {"new GuiControl(Pasted) {}; $pwned = 1;", ""},
+        {"new GuiControl(CtlPasted) { position = \"7 8\"; };", "CtlPasted "},
+        {"new GuiControl(CtlPasted) { position = \"7 8\"; command = \"$pwned = 1;\"; };",
+         "CtlPasted "},
+        {"new GuiControl(CtlPasted) { position = getWord(\"1 2\", 0); };", ""},
+        {"new GuiControl(CtlPasted) {}; $pwned = 1;", ""},
         {"}; $pwned = 1; new SimSet(x) {", ""},
-        {"new GuiControl(Pasted) {}; }; new GuiControl(Beside) {}; new SimSet(y) {", ""},
-        {"new ScriptObject(Pasted) {};", ""},
-        {"new GuiControl(Pasted) { position = \"7 8; };", ""},
+        {"new GuiControl(CtlPasted) {}; }; new GuiControl(CtlBeside) {}; new SimSet(y) {", ""},
+        {"new ScriptObject(CtlPasted) {};", ""},
+        {"new GuiControl(CtlPasted) { position = \"7 8; };", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clipboard);
-        eval("$pwned = 0; Ed.select(A);");
+        eval("$pwned = 0; GuiEd.select(CtlA);");
         ASSERT_TRUE(setClipboardText(c.clipboard));
-        eval("Ed.loadSelection(\"paste.gui\");");
-        EXPECT_EQ(selectedNames(), std::string(c.selected).empty() ? "A " : c.selected);
+        eval("GuiEd.loadSelection(\"paste.gui\");");
+        EXPECT_EQ(selectedNames(), std::string(c.selected).empty() ? "CtlA " : c.selected);
         EXPECT_EQ(evalInt("return $pwned;"), 0);
         EXPECT_EQ(Sim::lookupObject("guiClipboard"), nullptr);
-        EXPECT_EQ(Sim::lookupObject("Beside"), nullptr);
-        if (GuiControl* pasted = control("Pasted")) {
-            EXPECT_EQ(pasted->getParent(), control("Root"));
+        EXPECT_EQ(Sim::lookupObject("CtlBeside"), nullptr);
+        if (GuiControl* pasted = control("CtlPasted")) {
+            EXPECT_EQ(pasted->getParent(), control("EditRoot"));
             EXPECT_EQ(pasted->getPosition(), Point2I(7, 8));
-            eval("Pasted.delete();");
+            eval("CtlPasted.delete();");
         }
     }
 }
 
 TEST_F(GuiEditCtrlTest, SelectionFilesOutsideTheWorkingFolderAreRefused) {
-    eval("Ed.select(A);");
+    eval("GuiEd.select(CtlA);");
     ASSERT_TRUE(setClipboardText("before"));
-    for (const char* path : {"../outside.gui", "/tmp/outside.gui", "edit/../../x.gui"}) {
+    for (const char* path : {"../outside.gui", "/tmp/outside.gui", "guiEditorFiles/../../x.gui"}) {
         SCOPED_TRACE(path);
         CapturedLog log;
-        eval(std::string("Ed.saveSelection(\"") + path + "\"); Ed.loadSelection(\"" + path +
+        eval(std::string("GuiEd.saveSelection(\"") + path + "\"); GuiEd.loadSelection(\"" + path +
              "\");");
         EXPECT_EQ(log.containing("could not").size(), 2u);
         EXPECT_EQ(std::string(getClipboardText()), "before");
-        EXPECT_EQ(selectedNames(), "A ");
+        EXPECT_EQ(selectedNames(), "CtlA ");
     }
     EXPECT_FALSE(std::filesystem::exists("../outside.gui"));
 }
@@ -565,7 +643,7 @@ TEST_F(GuiEditCtrlTest, SelectionFilesOutsideTheWorkingFolderAreRefused) {
 
 // The window is 320 x 240: Box is brought into it for the drawing tests.
 TEST_F(GuiEditCtrlTest, TheAddSetIsFramedAndTheSelectionKnobbed) {
-    eval("Box.resize(150, 40, 150, 120); Ed.select(Inner);");
+    eval("CtlBox.resize(150, 40, 150, 120); GuiEd.select(CtlInner);");
     mEditor->makeFirstResponder(true);
     frame();
     WindowPixels pixels;
@@ -595,7 +673,7 @@ TEST_F(GuiEditCtrlTest, TheAddSetIsFramedAndTheSelectionKnobbed) {
     }
 
     // Several selected: white knobs framed in black; grey fills without the focus.
-    eval("Ed.addSelection(Box.getId());");
+    eval("GuiEd.addSelection(CtlBox.getId());");
     frame();
     EXPECT_EQ(WindowPixels().at(160, 50), white);
     EXPECT_EQ(WindowPixels().at(157, 50), black);
@@ -605,7 +683,7 @@ TEST_F(GuiEditCtrlTest, TheAddSetIsFramedAndTheSelectionKnobbed) {
 }
 
 TEST_F(GuiEditCtrlTest, GuideLinesRunFromTheSelectedCornersToTheEdges) {
-    eval("Ed.select(A);");
+    eval("GuiEd.select(CtlA);");
     LineCalls calls;
     frame();
     const ColorI nearGuide(0, 255, 0, 153);
@@ -638,10 +716,10 @@ TEST_F(GuiEditCtrlTest, TheRubberBandIsFramedWhileDragging) {
 }
 
 TEST_F(GuiEditCtrlTest, TheRulerTicksEveryTenPixels) {
-    eval("new GuiScrollCtrl(Scroller) { extent = \"100 100\"; };"
-         "new GuiEditorRuler(Top) { extent = \"200 12\"; refCtrl = \"Scroller\"; };"
-         "new GuiEditorRuler(Side) { position = \"300 0\"; extent = \"12 200\"; };"
-         "Holder.add(Top); Holder.add(Side);");
+    eval("new GuiScrollCtrl(RulerScroll) { extent = \"100 100\"; };"
+         "new GuiEditorRuler(RulerTop) { extent = \"200 12\"; refCtrl = \"RulerScroll\"; };"
+         "new GuiEditorRuler(RulerSide) { position = \"300 0\"; extent = \"12 200\"; };"
+         "EditHolder.add(RulerTop); EditHolder.add(RulerSide);");
     struct Case {
         S32 at;
         S32 start; // where the tick begins across the ruler; -1 for no tick
