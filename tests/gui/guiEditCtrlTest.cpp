@@ -10,6 +10,7 @@
 #include "core/resManager.h"
 #include "gui/guiCursor.h"
 #include "gui/guiEditCtrl.h"
+#include "gui/guiScrollCtrl.h"
 #include "platform/inputEvent.h"
 #include "platform/platformInput.h"
 #include "support/capturedLog.h"
@@ -552,6 +553,22 @@ TEST_F(GuiEditCtrlTest, AControlAnsweringTheEditorHooksTakesTheMouseFromTheEdito
     EXPECT_EQ(mEditor->getCurrentAddSet(), hook);
 }
 
+TEST_F(GuiEditCtrlTest, NoHitAtMouseUpIsReportedAndKeepsTheDrag) {
+    CanvasInput input(mCanvas);
+    input.moveTo(250, 150);
+    input.press();
+    EXPECT_EQ(mEditor->getMouseMode(), GuiEditCtrl::DragSelecting);
+    // The content stops taking hits while the button is down.
+    eval("new GuiControlProfile(EditNoHits) { modal = false; };");
+    control("EditRoot")
+        ->setProfile(dynamic_cast<GuiControlProfile*>(Sim::lookupObject("EditNoHits")));
+    CapturedLog log;
+    input.release();
+    EXPECT_EQ(log.containing("Got no hit control in OnMouseUp.").size(), 1u);
+    EXPECT_EQ(mEditor->getMouseMode(), GuiEditCtrl::DragSelecting);
+    EXPECT_EQ(mCanvas->getMouseCapturedControl(), mEditor);
+}
+
 // ---- Copy and paste ------------------------------------------------------------------------
 
 TEST_F(GuiEditCtrlTest, CopiedControlsArePastedIntoTheAddSet) {
@@ -743,6 +760,26 @@ TEST_F(GuiEditCtrlTest, TheRulerTicksEveryTenPixels) {
         EXPECT_EQ(pixels.at(300 + c.start - 1, c.at), white);
         EXPECT_EQ(pixels.at(300 + c.start, c.at), black);
         EXPECT_EQ(pixels.at(309, c.at), black);
+    }
+
+    // Scrolled 35 pixels across, the horizontal scale starts at -35.
+    eval("new GuiControl(RulerContent) { extent = \"1000 1000\"; }; RulerScroll.add(RulerContent);"
+         "RulerScroll.position = \"200 120\"; EditHolder.add(RulerScroll);");
+    auto* scroll = dynamic_cast<GuiScrollCtrl*>(Sim::lookupObject("RulerScroll"));
+    ASSERT_NE(scroll, nullptr);
+    scroll->scrollTo(35, 0);
+    ASSERT_EQ(scroll->getScrollPosition().x, 35);
+    frame();
+    WindowPixels scrolled;
+    const Case shifted[] = {{35, 1}, {5, 6}, {15, 4}, {135, 1}, {0, -1}, {10, -1}};
+    for (const Case& c : shifted) {
+        SCOPED_TRACE(c.at);
+        if (c.start < 0) {
+            EXPECT_EQ(scrolled.at(c.at, 7), white);
+            continue;
+        }
+        EXPECT_EQ(scrolled.at(c.at, c.start - 1), white);
+        EXPECT_EQ(scrolled.at(c.at, c.start), black);
     }
 }
 
