@@ -114,7 +114,10 @@ void GuiShapeNameHud::registerFields() {
     declareScalarField("timingOutLabel", TypeString, Offset(mTimingOutLabel, C));
     declareScalarField("otherProfile", TypeGuiProfile, Offset(mOtherProfile, C));
     endFieldGroup("Misc");
+}
 
+void GuiShapeNameHud::registerGlobals() {
+    Parent::registerGlobals();
     Con::bindNativeVariable("Conv::celebOpenIndicator", TypeString, &gCelebOpenIndicator);
     Con::bindNativeVariable("Conv::celebCloseIndicator", TypeString, &gCelebCloseIndicator);
     Con::bindNativeVariable("Conv::typingIndicator", TypeString, &gTypingIndicator);

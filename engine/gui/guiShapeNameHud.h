@@ -21,6 +21,8 @@ public:
     DECLARE_CONOBJECT(GuiShapeNameHud, GuiControl);
     GuiShapeNameHud();
     static void registerFields();
+    // The "Conv::" indicators around names.
+    static void registerGlobals();
 
     // An avatar projected this frame: its id, screen point and depth.
     struct ScreenRecord {

@@ -158,6 +158,9 @@ TEST_F(ShapeNameHudTest, TheNameTextCarriesIndicatorsHighlightBotAndId) {
     EXPECT_EQ(mHud->nameText(avatar, false), "<Ann> " + idOf(avatar));
     avatar->setShapeName(std::string(200, 'x').c_str());
     EXPECT_EQ(mHud->nameText(avatar, false).size(), GuiShapeNameHud::MaxNameLength);
+    // The indicators are the program's own variables: later tests start without them.
+    eval("$Conv::celebOpenIndicator = \"\"; $Conv::celebCloseIndicator = \"\";"
+         "$Conv::affinityOpenIndicator = \"\"; $Conv::affinityCloseIndicator = \"\";");
 }
 
 TEST_F(ShapeNameHudTest, ColourAndOpacityFollowRelationRoleAndState) {
@@ -230,6 +233,13 @@ TEST_F(ShapeNameHudTest, ChatAndPointsLinesStandAboveTheName) {
     frame();
     ASSERT_EQ(timingOut.corners.size(), 6u);
     EXPECT_EQ(timingOut.corners[3].x, F32(x - S32(std::string("(Signal Fading..)").size()) * 5));
+    // Typing appends the indicator, "..." unless the scripts set another.
+    avatar->setTimingOut(false);
+    avatar->setTyping(true);
+    TextCalls typing;
+    frame();
+    ASSERT_EQ(typing.corners.size(), 6u);
+    EXPECT_EQ(typing.corners[3].x, F32(x - S32(std::string("hello...").size()) * 5));
 }
 
 TEST_F(ShapeNameHudTest, DevelopmentColoursCycleFromTheOwnAvatar) {
