@@ -122,6 +122,7 @@ private:
     void pressOnHit(const GuiEvent& event, GuiControl* hit);
     void sizeByDrag(const GuiEvent& event);
     void moveByDrag(const GuiEvent& event, const Point2I& point);
+    void returnToDragStart(S32 Point2I::*axis);
     void selectInBand();
 
     // Drawing (guiEditCtrlRender.cpp)

@@ -210,6 +210,19 @@ void GuiEditCtrl::sizeByDrag(const GuiEvent& event) {
     }
 }
 
+// Puts every dragged control back on the axis where the drag began.
+void GuiEditCtrl::returnToDragStart(S32 Point2I::*axis) {
+    for (const DragOrigin& origin : mDragOrigins) {
+        GuiControl* c = origin.control.getObject();
+        if (!c || c->getPosition().*axis == origin.position.*axis) {
+            continue;
+        }
+        Point2I position = c->getPosition();
+        position.*axis = origin.position.*axis;
+        c->resize(position, c->getExtent());
+    }
+}
+
 // With Shift the drag keeps to an axis until the pointer leaves it by more than the lock
 // distance; the last point advances only by what moved, so the axis catches up afterwards.
 void GuiEditCtrl::moveByDrag(const GuiEvent& event, const Point2I& point) {
@@ -217,21 +230,11 @@ void GuiEditCtrl::moveByDrag(const GuiEvent& event, const Point2I& point) {
     if (event.modifier & ShiftBits) {
         const Point2I travel = event.mousePoint - mDragStart;
         if (std::abs(travel.y) <= AxisLockPixels) {
-            for (const DragOrigin& origin : mDragOrigins) {
-                GuiControl* c = origin.control.getObject();
-                if (c && c->getPosition().y != origin.position.y) {
-                    c->resize(Point2I(c->getPosition().x, origin.position.y), c->getExtent());
-                }
-            }
+            returnToDragStart(&Point2I::y);
             delta.y = 0;
         }
         if (std::abs(travel.x) <= AxisLockPixels) {
-            for (const DragOrigin& origin : mDragOrigins) {
-                GuiControl* c = origin.control.getObject();
-                if (c && c->getPosition().x != origin.position.x) {
-                    c->resize(Point2I(origin.position.x, c->getPosition().y), c->getExtent());
-                }
-            }
+            returnToDragStart(&Point2I::x);
             delta.x = 0;
         }
     }
