@@ -1,9 +1,13 @@
-// The mutual directed proximity of two positions and facings.
+// Proximity measures through their script functions and the name display's native form,
+// and changeRelation with its callback.
 #include "game/proximity.h"
+#include "playerSocialTestSupport.h"
 
-#include <gtest/gtest.h>
+#include "support/capturedLog.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -20,7 +24,100 @@ Matrix44F placed(const Point3F& position, F32 yaw) {
 constexpr F32 Pi = 3.14159265f;
 constexpr F32 QuarterTurn = 1.5707964f;
 
+F32 evaluate(const std::string& call) {
+    return F32(std::atof(Con::evaluateScript(("return " + call + ";").c_str(), false, nullptr)));
+}
+
 } // namespace
+
+TEST_F(PlayerSocialTest, ProximityScriptFunctionsGiveTheirMeasures) {
+    // Facing +y is the identity rotation; facing -y a half turn about z.
+    const std::string faceUp = "\"0 0 0 0 0 1 0\"";
+    const std::string faceDownFromFive = "\"0 5 0 0 0 1 3.14159265\"";
+    struct Case {
+        std::string call;
+        F32 expected;
+    } cases[] = {
+        {"proxRangeRadial(\"0 0 0\", \"3 4 0\", 10)", 0.5f},
+        {"proxRangeRadial(\"0 0 0\", \"3 4 0\", 2)", -1.5f},
+        {"proxRangeRadial(\"0 0 0\", \"3 4 0\", 0)", 0.0f},
+        {"proxRangeAngular(" + faceUp + ", \"0 5 0\", 1.5707963)", 1.0f},
+        {"proxRangeAngular(" + faceUp + ", \"5 0 0\", 1.5707963)", 0.0f},
+        {"proxRangeAngular(" + faceUp + ", \"0 -5 0\", 1.5707963)", -1.0f},
+        {"proxRangeAngular(" + faceUp + ", \"0 -5 0\", 3.14159265)", 0.0f},
+        {"proxRangeAngular(" + faceUp + ", \"0 0 0\", 1)", 1.0f},
+        {"proxRangeAngular(" + faceUp + ", \"0 5 0\", 0)", 0.0f},
+        {"proxRangeDirected(" + faceUp + ", \"0 5 0\", 10, 1.5707963)", 0.5f},
+        {"proxRangeDirected(" + faceUp + ", \"0 -5 0\", 10, 1.5707963)", 0.0f},
+        {"proxRangeDirected(" + faceUp + ", \"0 20 0\", 10, 1.5707963)", 0.0f},
+        {"proxRangeDirected(" + faceUp + ", \"0 0 0\", 10, 1)", 1.0f},
+        {"proxRangeMutualRadial(\"0 0 0\", \"0 5 0\", 10, 20)", 0.625f},
+        {"proxRangeMutualRadial(\"0 0 0\", \"0 5 0\", 10, 0)", 0.25f},
+        {"proxRangeMutualDirected(" + faceUp + ", " + faceDownFromFive +
+             ", 10, 10, 1.5707963, 1.5707963)",
+         0.5f},
+        {"proxRangeMutualDirected(" + faceUp +
+             ", \"0 5 0 0 0 1 0\", 10, 10, 1.5707963, "
+             "1.5707963)",
+         0.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        EXPECT_NEAR(evaluate(c.call), c.expected, 1e-4f);
+    }
+}
+
+TEST_F(PlayerSocialTest, ProximityNativeFormTakesPositionsAndFacingsFromMatrices) {
+    Matrix44F a(true);
+    Matrix44F b(true);
+    b.setColumn(0, Point3F(-1.0f, 0.0f, 0.0f));
+    b.setColumn(1, Point3F(0.0f, -1.0f, 0.0f));
+    b.setColumn(3, Point3F(0.0f, 5.0f, 0.0f));
+    EXPECT_NEAR(proximityMutualDirected(a, b, 10.0f, 10.0f, 1.5707963f, 1.5707963f), 0.5f, 1e-5f);
+    // Only one side facing the other: the other's angular factor is clamped to 0.
+    EXPECT_NEAR(proximityMutualDirected(a, b, 10.0f, 10.0f, 1.5707963f, 0.0f), 0.25f, 1e-5f);
+}
+
+TEST_F(PlayerSocialTest, ChangeRelationAppliesFriendAndIgnoreAndReportsEveryRequest) {
+    Player* first = makePlayer();
+    Player* second = makePlayer();
+    run("function onChangedRelations(%a, %b, %relation, %action) {"
+        "  $testRelations = $testRelations @ %a SPC %b SPC %relation SPC %action @ \";\"; }");
+    const std::string ids = std::to_string(first->getId()) + ", " + std::to_string(second->getId());
+    EXPECT_EQ(run("return changeRelation(" + ids + ", \"friend\", \"add\");"), "1");
+    EXPECT_TRUE(first->isInBuddyList(second->getId()));
+    EXPECT_FALSE(second->isInBuddyList(first->getId()));
+    EXPECT_EQ(run("return changeRelation(" + ids + ", \"ignore\", \"add\");"), "1");
+    EXPECT_TRUE(first->isInIgnoreList(second->getId()));
+    EXPECT_EQ(run("return changeRelation(" + ids + ", \"friend\", \"remove\");"), "1");
+    EXPECT_FALSE(first->isInBuddyList(second->getId()));
+    // Unknown words and case changes alter nothing yet are still reported.
+    EXPECT_EQ(run("return changeRelation(" + ids + ", \"Ignore\", \"remove\");"), "1");
+    EXPECT_EQ(run("return changeRelation(" + ids + ", \"rival\", \"add\");"), "1");
+    EXPECT_TRUE(first->isInIgnoreList(second->getId()));
+    const std::string a = std::to_string(first->getId());
+    const std::string b = std::to_string(second->getId());
+    EXPECT_EQ(run("return $testRelations;"), a + " " + b + " friend add;" + a + " " + b +
+                                                 " ignore add;" + a + " " + b + " friend remove;" +
+                                                 a + " " + b + " Ignore remove;" + a + " " + b +
+                                                 " rival add;");
+}
+
+TEST_F(PlayerSocialTest, ChangeRelationRefusesMissingAvatarsAndGhosts) {
+    Player* avatar = makePlayer();
+    Player* ghost = makeGhost(true);
+    run("function onChangedRelations(%a, %b, %relation, %action) { $testCalled = 1; }");
+    const std::string id = std::to_string(avatar->getId());
+    EXPECT_EQ(run("return changeRelation(" + id + ", 999999, \"friend\", \"add\");"), "0");
+    EXPECT_EQ(run("return changeRelation(RootGroup, " + id + ", \"friend\", \"add\");"), "0");
+    CapturedLog log;
+    EXPECT_EQ(run("return changeRelation(" + id + ", " + std::to_string(ghost->getId()) +
+                  ", \"friend\", \"add\");"),
+              "0");
+    EXPECT_EQ(log.containing("changeRelation: non-server object(s): ").size(), 1u);
+    EXPECT_FALSE(avatar->isInBuddyList(ghost->getId()));
+    EXPECT_EQ(run("return $testCalled;"), "");
+}
 
 TEST(ProximityMutualDirected, FallsWithDistanceAndWithTheAngleAway) {
     struct Case {
