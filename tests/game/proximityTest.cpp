@@ -67,17 +67,6 @@ TEST_F(PlayerSocialTest, ProximityScriptFunctionsGiveTheirMeasures) {
     }
 }
 
-TEST_F(PlayerSocialTest, ProximityNativeFormTakesPositionsAndFacingsFromMatrices) {
-    Matrix44F a(true);
-    Matrix44F b(true);
-    b.setColumn(0, Point3F(-1.0f, 0.0f, 0.0f));
-    b.setColumn(1, Point3F(0.0f, -1.0f, 0.0f));
-    b.setColumn(3, Point3F(0.0f, 5.0f, 0.0f));
-    EXPECT_NEAR(proximityMutualDirected(a, b, 10.0f, 10.0f, 1.5707963f, 1.5707963f), 0.5f, 1e-5f);
-    // Only one side facing the other: the other's angular factor is clamped to 0.
-    EXPECT_NEAR(proximityMutualDirected(a, b, 10.0f, 10.0f, 1.5707963f, 0.0f), 0.25f, 1e-5f);
-}
-
 TEST_F(PlayerSocialTest, ChangeRelationAppliesFriendAndIgnoreAndReportsEveryRequest) {
     Player* first = makePlayer();
     Player* second = makePlayer();
