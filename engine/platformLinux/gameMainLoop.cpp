@@ -20,6 +20,7 @@
 #include "platform/platformTime.h"
 #include "platform/platformWindow.h"
 #include "platformLinux/gameStartup.h"
+#include "platformLinux/probeManager.h"
 #include "sim/netConnection.h"
 #include "sim/netInterface.h"
 
@@ -181,6 +182,9 @@ void GameInterface::onTimeEvent(U32 elapsedMs) {
     renderFrame();
     refreshFrameRates();
     gSimTimeSeconds = F32(getAccumulatedTimeMs() * 0.001);
+    if (ProbeManager* probes = ProbeManager::existing()) {
+        probes->sample(simElapsedMs);
+    }
 }
 
 void GameInterface::checkConnection() {

@@ -25,6 +25,7 @@
 #include "platform/platformNet.h"
 #include "platform/platformWindow.h"
 #include "platform/scratchBlock.h"
+#include "platformLinux/probeManager.h"
 #include "sceneGraph/renderQualityManager.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/taggedStringTable.h"
@@ -62,6 +63,7 @@ void GameInterface::onExit() {
     Con::unregisterLoggerObjects();
     CURLManager::shutdown();
     TextureLoaderManager::shutdown();
+    ProbeManager::destroy();
     Sim::tearDown();
     DecalManager::destroy();
     SceneGraph::deleteGameGraphs();

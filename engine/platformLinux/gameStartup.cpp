@@ -47,6 +47,7 @@
 #include "platform/platformNet.h"
 #include "platform/platformWindow.h"
 #include "platform/scratchBlock.h"
+#include "platformLinux/probeManager.h"
 #include "sceneGraph/renderQualityManager.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/actionMap.h"
@@ -241,6 +242,10 @@ void createGameObjects() {
     setInteriorSkuHooks(&gInteriorSkuHooks);
     CURLManager::init();
     TextureLoaderManager::init();
+    // Named first, so that its report events have a registered target.
+    ProbeManager* probes = ProbeManager::get();
+    probes->addToSimNamed("ProbeManager");
+    probes->setReportInterval(30);
 }
 
 } // namespace
