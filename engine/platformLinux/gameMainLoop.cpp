@@ -20,6 +20,7 @@
 #include "platform/platformTime.h"
 #include "platform/platformWindow.h"
 #include "platformLinux/gameStartup.h"
+#include "platformLinux/machineDescription.h"
 #include "platformLinux/probeManager.h"
 #include "sim/netConnection.h"
 #include "sim/netInterface.h"
@@ -145,6 +146,7 @@ void GameInterface::mainLoop() {
         playJournalStep();
         CURLManager::flushAll();
         processPlatform();
+        applyMachineIdentifiers(); // handed over by the machine-description thread
         drainEvents();
         checkConnection();
         checkIdle();

@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "game/moveManager.h"
 #include "platform/gameInterface.h"
+#include "platformLinux/machineDescription.h"
 #include "platform/pixelFormat.h"
 #include "platform/platformInput.h"
 #include "platform/platformString.h"
@@ -261,6 +262,9 @@ void initWindowsPlatform(const GameInterface& application) {
     initInput(); // builds the layout table, from the system's layout once video runs
     initKeyboardState();
     gWindow.queueWindowInput = true;
+    if (!application.isDedicated() && !application.isStandalone()) {
+        startSystemPropertiesThread();
+    }
 }
 
 void shutdownWindowsPlatform() {
