@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "ts/tsEncodedNormals.h"
 #include "ts/tsShapeBuffer.h"
+#include "ts/tsSkinMesh.h"
 
 #include <new>
 
@@ -21,20 +22,42 @@ S32 TSMesh::triangleCount() const {
     return countTriangles(primitives.address, primitives.count);
 }
 
-TSMesh* TSMesh::assembleMesh(TSShapeBuffer& buffer, U32 type, bool skip, TSMesh& scratch) {
-    if (type > SortedMeshType) {
-        return nullptr;
-    }
-    if (type != StandardMeshType) {
+namespace {
+
+// A mesh of kind Mesh in the shape's block, or the scratch one while measuring or skipping.
+template <class Mesh> TSMesh* placeMesh(TSShapeBuffer& buffer, bool skip, Mesh& scratch) {
+    buffer.alignBlock(alignof(Mesh));
+    void* place = buffer.allocBytes(sizeof(Mesh));
+    Mesh* mesh = skip || !place ? &scratch : new (place) Mesh;
+    mesh->readFromBuffer(buffer, skip);
+    return mesh;
+}
+
+} // namespace
+
+TSMesh* TSMesh::assembleMesh(TSShapeBuffer& buffer, U32 type, bool skip, TSMeshScratch& scratch) {
+    switch (type) {
+    case StandardMeshType:
+        return placeMesh(buffer, skip, scratch.standard);
+    case SkinMeshType:
+        return placeMesh(buffer, skip, scratch.skin);
+    case DecalMeshType:
+    case SortedMeshType:
         Con::logDebug("TSMesh::assembleMesh: mesh type %u cannot be read yet", type);
         buffer.fail();
         return nullptr;
+    default:
+        return nullptr;
     }
-    buffer.alignBlock(alignof(TSMesh));
-    void* place = buffer.allocBytes(sizeof(TSMesh));
-    TSMesh* mesh = skip || !place ? &scratch : new (place) TSMesh;
-    mesh->readFromBuffer(buffer, skip);
-    return mesh;
+}
+
+void TSMesh::recordArrays(TSMeshArrays& arrays) const {
+    arrays.verts = verts.address;
+    arrays.numVerts = verts.count;
+    arrays.tverts = tverts.address;
+    arrays.numTVerts = tverts.count;
+    arrays.norms = norms.address;
+    arrays.numNorms = norms.count;
 }
 
 const Point3F* TSMesh::normalsOfFrame(U32 firstVertex) const {

@@ -17,6 +17,8 @@ class TSMaterialList;
 class TSShapeBuffer;
 class TSShapeBufferWriter;
 struct RayHitInfo;
+struct TSMeshArrays;
+struct TSMeshScratch;
 
 class TSMesh {
 public:
@@ -64,12 +66,14 @@ public:
     // False, writing a partial record, when a count does not fit its file word or the
     // normals do not match the vertices.
     virtual bool writeToBuffer(TSShapeBufferWriter& writer) const;
+    // What later meshes naming this one as parent share of it.
+    virtual void recordArrays(TSMeshArrays& arrays) const;
     virtual ~TSMesh() = default;
 
-    // The mesh of a record of this type, in the shape's block, or the scratch mesh while
-    // measuring or skipping (the shape stores null for a skipped mesh). Unknown types make
-    // no mesh and read nothing; the mesh kinds not read yet fail the buffer.
-    static TSMesh* assembleMesh(TSShapeBuffer& buffer, U32 type, bool skip, TSMesh& scratch);
+    // The mesh of a record of this type, in the shape's block, or one of the scratch meshes
+    // while measuring or skipping (the shape stores null for a skipped mesh). Unknown types
+    // make no mesh and read nothing; the mesh kinds not read yet fail the buffer.
+    static TSMesh* assembleMesh(TSShapeBuffer& buffer, U32 type, bool skip, TSMeshScratch& scratch);
 
     // The normals of the frame starting at firstVertex; encoded normals are decoded into
     // one scratch array shared by all meshes, valid until the next call.
@@ -128,6 +132,14 @@ public:
     S32 vbOffset = 0;
     S32 mergeBufferStart = 0;
 
+protected:
+    // The record without its closing checks; the stored indices are kept for checkCounts.
+    bool readRecord(TSShapeBuffer& buffer, bool skip, const U16*& storedIndices,
+                    U32& storedIndexCount);
+    // Frames against frameVertexCount vertices and texture coordinates, and every index
+    // below vertsPerFrame.
+    bool checkCounts(const U16* storedIndices, U32 storedIndexCount, U32 frameVertexCount) const;
+
 private:
     // Drawing steps (tsMeshRender.cpp).
     void setupBillboard() const;
@@ -144,6 +156,4 @@ private:
     // checkCounts, which needs vertsPerFrame from the end of the record.
     bool readPrimitives(TSShapeBuffer& buffer, bool skip, const U16*& storedIndices,
                         U32& storedIndexCount);
-    // Frames against the arrays, and every index below vertsPerFrame.
-    bool checkCounts(const U16* storedIndices, U32 storedIndexCount) const;
 };

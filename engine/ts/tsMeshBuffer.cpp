@@ -19,32 +19,21 @@ namespace {
 // holds float normals only.
 constexpr U32 FileFlagsMask = ~U32(TSMesh::TypeMask | TSMesh::UseEncodedNormals);
 
-// An array of count elements of wordsEach words, obtained the way every vertex array is:
-// from the buffer, or from the parent mesh, whose array must be as large (copied into the
-// block when the parent was skipped and this mesh is not). Null while measuring.
-void* sharedWords(TSShapeBuffer& buffer, const TSMeshArrays* parent, void* parentArray,
-                  U32 parentCount, U32 count, U32 wordsEach, bool skip) {
-    const U64 words = U64(count) * wordsEach;
-    if (words > U32_MAX || (parent && count > parentCount)) {
-        buffer.fail();
-        return nullptr;
-    }
-    if (!parent) {
-        return skip ? buffer.skip32(U32(words)) : buffer.toBlock32(U32(words));
-    }
-    if (!parent->skipped || skip) {
-        return parentArray;
-    }
-    void* copy = buffer.alloc32(U32(words));
-    if (copy && words > 0) {
-        memoryCopy(copy, parentArray, words * 4);
-    }
-    return copy;
-}
-
 } // namespace
 
 bool TSMesh::readFromBuffer(TSShapeBuffer& buffer, bool skip) {
+    const U16* storedIndices = nullptr;
+    U32 storedIndexCount = 0;
+    if (!readRecord(buffer, skip, storedIndices, storedIndexCount) ||
+        !checkCounts(storedIndices, storedIndexCount, verts.count)) {
+        buffer.fail();
+        return false;
+    }
+    return true;
+}
+
+bool TSMesh::readRecord(TSShapeBuffer& buffer, bool skip, const U16*& storedIndices,
+                        U32& storedIndexCount) {
     buffer.checkGuard();
     numFrames = buffer.readS32();
     numMatFrames = buffer.readS32();
@@ -53,8 +42,6 @@ bool TSMesh::readFromBuffer(TSShapeBuffer& buffer, bool skip) {
     bounds.max = buffer.readPoint3F();
     center = buffer.readPoint3F();
     radius = F32(buffer.readS32());
-    const U16* storedIndices = nullptr;
-    U32 storedIndexCount = 0;
     if (!readVertexArrays(buffer, skip) ||
         !readPrimitives(buffer, skip, storedIndices, storedIndexCount)) {
         return false;
@@ -67,11 +54,7 @@ bool TSMesh::readFromBuffer(TSShapeBuffer& buffer, bool skip) {
     vertsPerFrame = buffer.readS32();
     meshType = (meshType & TypeMask) | (buffer.read32() & FileFlagsMask);
     buffer.checkGuard();
-    if (buffer.failed() || !checkCounts(storedIndices, storedIndexCount)) {
-        buffer.fail();
-        return false;
-    }
-    return true;
+    return !buffer.failed();
 }
 
 bool TSMesh::readVertexArrays(TSShapeBuffer& buffer, bool skip) {
@@ -88,14 +71,14 @@ bool TSMesh::readVertexArrays(TSShapeBuffer& buffer, bool skip) {
     const TSMeshArrays& from = shared ? *shared : none;
     const U32 vertexCount = buffer.read32();
     verts.set(static_cast<Point3F*>(
-                  sharedWords(buffer, shared, from.verts, from.numVerts, vertexCount, 3, skip)),
+                  buffer.sharedWords(shared, from.verts, from.numVerts, vertexCount, 3, skip)),
               vertexCount);
     const U32 tvertCount = buffer.read32();
     tverts.set(static_cast<Point2F*>(
-                   sharedWords(buffer, shared, from.tverts, from.numTVerts, tvertCount, 2, skip)),
+                   buffer.sharedWords(shared, from.tverts, from.numTVerts, tvertCount, 2, skip)),
                tvertCount);
     norms.set(static_cast<Point3F*>(
-                  sharedWords(buffer, shared, from.norms, from.numNorms, vertexCount, 3, skip)),
+                  buffer.sharedWords(shared, from.norms, from.numNorms, vertexCount, 3, skip)),
               vertexCount);
     if (!shared) {
         buffer.skip8(vertexCount); // encoded normals: the float normals are kept
@@ -147,7 +130,8 @@ bool TSMesh::readPrimitives(TSShapeBuffer& buffer, bool skip, const U16*& stored
     return !buffer.failed();
 }
 
-bool TSMesh::checkCounts(const U16* storedIndices, U32 storedIndexCount) const {
+bool TSMesh::checkCounts(const U16* storedIndices, U32 storedIndexCount,
+                         U32 frameVertexCount) const {
     if (numFrames < 0 || numMatFrames < 0 || vertsPerFrame < 0) {
         return false;
     }
@@ -155,7 +139,7 @@ bool TSMesh::checkCounts(const U16* storedIndices, U32 storedIndexCount) const {
     if (frameVerts > 0 && (numFrames == 0 || numMatFrames == 0)) {
         return false;
     }
-    if (U64(numFrames) * frameVerts > verts.count ||
+    if (U64(numFrames) * frameVerts > frameVertexCount ||
         U64(numMatFrames) * frameVerts > tverts.count) {
         return false;
     }

@@ -199,3 +199,23 @@ void TSShapeBufferWriter::OutputArray::append(const void* source, U32 count) {
     }
     used += count;
 }
+
+void* TSShapeBuffer::sharedWords(const TSMeshArrays* parent, void* parentArray, U32 parentCount,
+                                 U32 count, U32 wordsEach, bool skip) {
+    const U64 words = U64(count) * wordsEach;
+    if (words > U32_MAX || (parent && count > parentCount)) {
+        fail();
+        return nullptr;
+    }
+    if (!parent) {
+        return skip ? skip32(U32(words)) : toBlock32(U32(words));
+    }
+    if (!parent->skipped || skip) {
+        return parentArray;
+    }
+    void* copy = alloc32(U32(words));
+    if (copy && words > 0) {
+        memoryCopy(copy, parentArray, words * 4);
+    }
+    return copy;
+}

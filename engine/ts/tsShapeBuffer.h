@@ -27,6 +27,15 @@ struct TSMeshArrays {
     U32 numTVerts = 0;
     Point3F* norms = nullptr;
     U32 numNorms = 0;
+    // A skinned mesh's bones and influences (its rest pose stands as verts and norms).
+    void* initialTransforms = nullptr; // 16 words each
+    U32 numInitialTransforms = 0;
+    S32* vertexIndices = nullptr;
+    S32* boneIndices = nullptr;
+    F32* weights = nullptr;
+    U32 numInfluences = 0;
+    S32* nodeIndices = nullptr;
+    U32 numNodeIndices = 0;
 };
 
 class TSShapeBuffer {
@@ -78,6 +87,12 @@ public:
     void* toBlock16(U32 count, bool sourceWhenMeasuring = false);
     // Pads the block total to a multiple of alignment (a power of two).
     void alignBlock(U32 alignment = 4);
+    // A mesh array of count elements of wordsEach words, obtained the way every mesh array
+    // is: from the buffer without a parent, or from the parent's array, which must be as
+    // large (copied into the block when the parent was skipped and this mesh is not). Null
+    // while measuring; null and failed when the counts do not fit.
+    void* sharedWords(const TSMeshArrays* parent, void* parentArray, U32 parentCount, U32 count,
+                      U32 wordsEach, bool skip);
 
     // Reads one item of each stream, expected to be that stream's guard counter. A
     // mismatch is not an error.
@@ -91,6 +106,7 @@ public:
     // What mesh records need besides the streams.
     S32 version = 0;
     U32 materialCount = 0;
+    U32 nodeCount = 0; // the bones a skinned mesh may name
     PrimitiveAssembly assembly = PrimitiveAssembly::JoinedStrips;
     // The mesh being read, and per mesh index its arrays for sharing (sized by the shape
     // reader).

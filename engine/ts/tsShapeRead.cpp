@@ -14,6 +14,7 @@
 #include "ts/tsMesh.h"
 #include "ts/tsShapeBuffer.h"
 #include "ts/tsShapeInstance.h"
+#include "ts/tsSkinMesh.h"
 
 namespace {
 
@@ -310,16 +311,17 @@ bool TSShape::assembleMeshes(TSShapeBuffer& buffer) {
     }
     meshes.setSize(U32(meshCount));
     buffer.meshArrays.setSize(U32(meshCount));
+    buffer.nodeCount = mCounts.nodes > 0 ? U32(mCounts.nodes) : 0;
     const S32 detailLimit = mSkipLoadDLs < smallestVisibleDL ? mSkipLoadDLs : smallestVisibleDL;
     U32 objectCursor = 0;
     U32 decalCursor = 0;
-    TSMesh scratch;
+    TSMeshScratch scratch;
     for (S32 i = 0; i < meshCount; ++i) {
         const bool skip = isMeshSkipped(i, detailLimit, objectCursor, decalCursor);
         const U32 type = buffer.read32();
         buffer.meshIndex = U32(i);
         TSMesh* mesh = TSMesh::assembleMesh(buffer, type, skip, scratch);
-        if (mesh != &scratch) {
+        if (!scratch.holds(mesh)) {
             meshes[i] = mesh;
         }
         if (buffer.failed()) {
@@ -329,12 +331,7 @@ bool TSShape::assembleMeshes(TSShapeBuffer& buffer) {
             TSMeshArrays& arrays = buffer.meshArrays[i];
             arrays.recorded = true;
             arrays.skipped = skip;
-            arrays.verts = mesh->verts.address;
-            arrays.numVerts = mesh->verts.count;
-            arrays.tverts = mesh->tverts.address;
-            arrays.numTVerts = mesh->tverts.count;
-            arrays.norms = mesh->norms.address;
-            arrays.numNorms = mesh->norms.count;
+            mesh->recordArrays(arrays);
         }
     }
     buffer.checkGuard();

@@ -5,6 +5,7 @@
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 #include "ts/tsShape.h"
+#include "ts/tsSkinMesh.h"
 
 #include <cstring>
 #include <new>
@@ -35,17 +36,47 @@ template <class T> void copyArray(const TSBlockArray<T>& from, TSBlockArray<T>& 
     cursor += arrayBytes(from);
 }
 
+// The bytes a skinned mesh's own arrays take in its copy's block.
+U64 skinArrayBytes(const TSSkinMesh& from) {
+    return arrayBytes(from.weights) + arrayBytes(from.boneIndices) +
+           arrayBytes(from.vertexIndices) + arrayBytes(from.nodeIndices) +
+           arrayBytes(from.initialTransforms) + arrayBytes(from.initialVerts) +
+           arrayBytes(from.initialNorms);
+}
+
+void copySkinArrays(const TSSkinMesh& from, TSSkinMesh& to, U8*& cursor) {
+    copyArray(from.weights, to.weights, cursor);
+    copyArray(from.boneIndices, to.boneIndices, cursor);
+    copyArray(from.vertexIndices, to.vertexIndices, cursor);
+    copyArray(from.nodeIndices, to.nodeIndices, cursor);
+    copyArray(from.initialTransforms, to.initialTransforms, cursor);
+    copyArray(from.initialVerts, to.initialVerts, cursor);
+    copyArray(from.initialNorms, to.initialNorms, cursor);
+}
+
 // A copy of the mesh and of every array it reads, in one block of its own; the primitives
 // name materials from materialStart on.
 TSMesh* copyMesh(const TSMesh& from, S32 materialStart, void*& block) {
-    const U64 bytes = aligned(sizeof(TSMesh)) + arrayBytes(from.tsverts) + arrayBytes(from.verts) +
+    const bool skinned = from.getMeshType() == TSMesh::SkinMeshType;
+    const TSSkinMesh* fromSkin = skinned ? static_cast<const TSSkinMesh*>(&from) : nullptr;
+    const U64 meshBytes = aligned(skinned ? sizeof(TSSkinMesh) : sizeof(TSMesh));
+    const U64 bytes = meshBytes + arrayBytes(from.tsverts) + arrayBytes(from.verts) +
                       arrayBytes(from.norms) + arrayBytes(from.tverts) +
                       arrayBytes(from.primitives) + arrayBytes(from.encodedNormals) +
-                      arrayBytes(from.indices) + arrayBytes(from.mergeIndices);
+                      arrayBytes(from.indices) + arrayBytes(from.mergeIndices) +
+                      (fromSkin ? skinArrayBytes(*fromSkin) : 0);
     block = ENV_ALLOC(bytes);
     U8* cursor = static_cast<U8*>(block);
-    TSMesh* mesh = new (cursor) TSMesh;
-    cursor += aligned(sizeof(TSMesh));
+    TSMesh* mesh = nullptr;
+    if (fromSkin) {
+        TSSkinMesh* skin = new (cursor) TSSkinMesh;
+        cursor += meshBytes;
+        copySkinArrays(*fromSkin, *skin, cursor);
+        mesh = skin;
+    } else {
+        mesh = new (cursor) TSMesh;
+        cursor += meshBytes;
+    }
     mesh->meshType = from.meshType;
     mesh->bounds = from.bounds;
     mesh->center = from.center;

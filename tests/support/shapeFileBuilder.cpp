@@ -2,6 +2,7 @@
 #include "support/shapeFileBuilder.h"
 
 #include "ts/tsMesh.h"
+#include "ts/tsSkinMesh.h"
 #include "ts/tsShapeBuffer.h"
 
 #include <cstring>
@@ -44,12 +45,32 @@ void writeBox(TSShapeBufferWriter& writer, const Box3F& box) {
     writePoints(writer, {box.min, box.max});
 }
 
+template <class T> void lend(TSBlockArray<T>& array, const std::vector<T>& items) {
+    array.set(const_cast<T*>(items.data()), U32(items.size()));
+}
+
+void describeSkin(TSSkinMesh& mesh, const Skin& skin) {
+    lend(mesh.initialVerts, skin.initialVerts);
+    lend(mesh.initialNorms, skin.initialNorms);
+    lend(mesh.initialTransforms, skin.initialTransforms);
+    lend(mesh.vertexIndices, skin.vertexIndices);
+    lend(mesh.boneIndices, skin.boneIndices);
+    lend(mesh.weights, skin.weights);
+    lend(mesh.nodeIndices, skin.nodeIndices);
+}
+
 void writeMesh(TSShapeBufferWriter& writer, const Mesh& description) {
     writer.write32(description.type);
     if (description.type > TSMesh::SortedMeshType) {
         return;
     }
-    TSMesh mesh;
+    TSSkinMesh skinned;
+    TSMesh plain;
+    const bool skin = description.type == TSMesh::SkinMeshType;
+    if (skin) {
+        describeSkin(skinned, description.skin);
+    }
+    TSMesh& mesh = skin ? static_cast<TSMesh&>(skinned) : plain;
     mesh.meshType = description.type | description.flags;
     mesh.numFrames = description.numFrames;
     mesh.numMatFrames = description.numMatFrames;
@@ -418,6 +439,23 @@ Mesh triangleMesh(const std::vector<Point3F>& verts, const std::vector<U16>& ind
 S32 addName(ShapeDescription& shape, const std::string& name) {
     shape.names.push_back(name);
     return S32(shape.names.size() - 1);
+}
+
+Mesh skinnedMesh(Mesh mesh) {
+    mesh.type = TSMesh::SkinMeshType;
+    mesh.skin = Skin();
+    mesh.skin.initialVerts = mesh.verts;
+    mesh.skin.initialNorms = mesh.norms;
+    mesh.skin.initialTransforms.assign(1, Matrix44F(true));
+    mesh.skin.nodeIndices = {0};
+    for (S32 v = 0; v < S32(mesh.verts.size()); ++v) {
+        mesh.skin.vertexIndices.push_back(v);
+        mesh.skin.boneIndices.push_back(0);
+        mesh.skin.weights.push_back(1.0f);
+    }
+    mesh.verts.clear();
+    mesh.norms.clear();
+    return mesh;
 }
 
 ShapeDescription cubeShape() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "math/mBox.h"
+#include "math/mMatrix.h"
 #include "math/mPoint.h"
 #include "platform/types.h"
 #include "ts/tsMeshPrimitive.h"
@@ -27,6 +28,17 @@ struct SubShape {
     S32 numDecals = 0;
 };
 
+// The rest pose, bones and influences of a skinned mesh (type 1).
+struct Skin {
+    std::vector<Point3F> initialVerts;
+    std::vector<Point3F> initialNorms;
+    std::vector<Matrix44F> initialTransforms;
+    std::vector<S32> vertexIndices;
+    std::vector<S32> boneIndices;
+    std::vector<F32> weights;
+    std::vector<S32> nodeIndices;
+};
+
 struct Mesh {
     U32 type = 0; // types other than 0 to 3 write only the type word
     S32 numFrames = 1;
@@ -43,6 +55,7 @@ struct Mesh {
     std::vector<U16> mergeIndices;
     S32 vertsPerFrame = 0;
     U32 flags = 0;
+    Skin skin; // written after the record of a type 1 mesh
 };
 
 struct Material {
@@ -131,6 +144,10 @@ TSShape::Sequence sequence(S32 nameIndex);
 // vertex; a strip when strip is set.
 Mesh triangleMesh(const std::vector<Point3F>& verts, const std::vector<U16>& indices, U32 material,
                   bool strip = false);
+
+// The mesh as a skinned one that loads: its vertices and normals as the rest pose, one bone
+// on node 0 with the identity transform, each vertex following it fully.
+Mesh skinnedMesh(Mesh mesh);
 
 // A unit cube shape: one node, one object "cube" with details "detail2" (12 triangles)
 // and "detail1" (a 2-triangle slot), a node and object state each, material "cube.png".

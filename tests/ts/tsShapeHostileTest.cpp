@@ -17,6 +17,12 @@ using namespace TestShapes;
 
 namespace {
 
+// The mesh made skinned in the description.
+Mesh& skinned(Mesh& mesh) {
+    mesh = skinnedMesh(mesh);
+    return mesh;
+}
+
 // The cube with a sequence that animates the node's rotation over two keyframes.
 ShapeDescription animatedCube() {
     ShapeDescription shape = cubeShape();
@@ -100,7 +106,23 @@ TEST_F(ShapeFileTest, RecordsNamingWhatTheShapeDoesNotHoldRefuseIt) {
              s.meshes[0].type = 9;
              s.meshes[1].parent = 0;
          }},
-        {"a skinned mesh", [](ShapeDescription& s) { s.meshes[1].type = 1; }},
+        {"skin influence past the rest pose",
+         [](ShapeDescription& s) {
+             Mesh& mesh = skinned(s.meshes[1]);
+             mesh.skin.vertexIndices[0] = S32(mesh.skin.initialVerts.size());
+         }},
+        {"skin influence past the bones",
+         [](ShapeDescription& s) { skinned(s.meshes[1]).skin.boneIndices[0] = 1; }},
+        {"skin bone past the nodes",
+         [](ShapeDescription& s) { skinned(s.meshes[1]).skin.nodeIndices[0] = 5; }},
+        {"skin bones without transforms",
+         [](ShapeDescription& s) { skinned(s.meshes[1]).skin.initialTransforms.clear(); }},
+        {"skin frames past the rest pose",
+         [](ShapeDescription& s) {
+             Mesh& mesh = skinned(s.meshes[1]);
+             mesh.skin.initialVerts.pop_back();
+             mesh.skin.initialNorms.pop_back();
+         }},
         {"rotation keyframes past the rotations", [](ShapeDescription& s) { s.rots.resize(1); }},
         {"object states past the states", [](ShapeDescription& s) { s.objectStates.resize(2); }},
         {"member past the objects", [](ShapeDescription& s) { s.sequences[0].visMatters.set(1); }},
