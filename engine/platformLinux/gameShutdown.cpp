@@ -24,6 +24,7 @@
 #include "platform/platformAssert.h"
 #include "platform/platformNet.h"
 #include "platform/platformWindow.h"
+#include "platform/redBook.h"
 #include "platform/scratchBlock.h"
 #include "platformLinux/probeManager.h"
 #include "sceneGraph/renderQualityManager.h"
@@ -44,6 +45,9 @@ void stopMediaAndResources(bool dedicated) {
     }
     if (ResManager* manager = ResManager::get()) {
         manager->purgeAll();
+    }
+    if (!dedicated) {
+        destroyRedBookDevices();
     }
     TSShapeInstance::releaseFogTexture();
     InteriorLMManager::shutdown();

@@ -15,6 +15,7 @@
 #include "platform/platformInput.h"
 #include "platform/platformString.h"
 #include "platform/platformVideo.h"
+#include "platform/redBook.h"
 #include "platformLinux/linuxWindow.h"
 #include "platformLinux/linuxWindowInput.h"
 #include "platformLinux/windowSizing.h"
@@ -261,6 +262,7 @@ void initWindowsPlatform(const GameInterface& application) {
     }
     initInput(); // builds the layout table, from the system's layout once video runs
     initKeyboardState();
+    installRedBookDevices();
     gWindow.queueWindowInput = true;
     if (!application.isDedicated() && !application.isStandalone()) {
         startSystemPropertiesThread();
