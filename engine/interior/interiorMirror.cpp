@@ -120,8 +120,8 @@ SceneRenderImage* MirrorSubObject::makeRenderImage(SceneRenderPass* pass, const 
     image->obj = this;
     const Point3F centroid(mFields.centroidX, mFields.centroidY, mFields.centroidZ);
     if (pass) {
-        pass->addPortalRequest(this, 0, sceneZone(), objectToWorld(centroid + normal * PortalOffset),
-                               true);
+        pass->addPortalRequest(this, 0, sceneZone(),
+                               objectToWorld(centroid + normal * PortalOffset), true);
     }
     return image;
 }
@@ -239,12 +239,17 @@ void MirrorSubObject::beforeSubPass(U32, SceneRenderPass*, SceneRenderPass* pare
 
 // Draws the mirror surface, textured and light-mapped at its alpha, over the reflected view
 // and returns its pixels to stencil 0.
-void MirrorSubObject::afterSubPass(U32, SceneRenderPass*, SceneRenderPass*) {
+void MirrorSubObject::afterSubPass(U32, SceneRenderPass*, SceneRenderPass* parent) {
     const Interior* interior = detail();
     if (!interior || mFields.surfaceStart >= interior->surfaces.size()) {
         return;
     }
     const Interior::Surface& first = interior->surfaces[mFields.surfaceStart];
+    // The reflected view leaves its own projection and viewport behind; the surface goes
+    // back over the pixels the opening pass marked, as the parent sees them.
+    if (parent) {
+        parent->setZoneProjection(sceneZone());
+    }
     loadOwnerSpace(mOwner);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(Interior::PaddedPoint), interior->points.data());

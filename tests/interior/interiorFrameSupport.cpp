@@ -108,7 +108,7 @@ InteriorInstance* InteriorFrameTest::place(const std::string& name,
     return ghost;
 }
 
-void InteriorFrameTest::renderFrame(const Point3F& camera, const Point3F& forward) {
+void InteriorFrameTest::renderFrame(const Point3F& camera, const Point3F& forward, U8 stencil) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     ViewGL::setViewportRect(RectI(0, 0, Width, Height));
@@ -132,7 +132,7 @@ void InteriorFrameTest::renderFrame(const Point3F& camera, const Point3F& forwar
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glClearColor(mClear.red / 255.0f, mClear.green / 255.0f, mClear.blue / 255.0f, 1);
-    glClearStencil(0);
+    glClearStencil(stencil);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     mGraph->renderView(~0u);
     glFinish();

@@ -38,8 +38,9 @@ protected:
     // Deletes every placed object.
     void removePlaced();
     // Draws one frame of the client scene from the camera looking along forward (up +z),
-    // on the clear colour, with depth and stencil cleared.
-    void renderFrame(const Point3F& camera, const Point3F& forward);
+    // on the clear colour, with depth cleared and stencil set to the value given (what an
+    // earlier frame may have left).
+    void renderFrame(const Point3F& camera, const Point3F& forward, U8 stencil = 0);
     // A pixel of the last frame, y from the top.
     static ColorI pixel(S32 x, S32 y);
 

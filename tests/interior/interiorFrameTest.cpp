@@ -198,6 +198,53 @@ TEST_F(InteriorFrameTest, AMirrorShowsAnObjectBehindTheCamera) {
     EXPECT_FALSE(nearColor(pixel(20, 120), mClear, 0));
 }
 
+// Two mirrors of one room, the south wall's listed first. Whichever of them opens the
+// frame's first reflected view clears what an earlier frame left in the stencil buffer, also
+// when the first listed is behind the camera and opens none; a mirror seen aslant returns
+// its own pixels to 0 after its reflected view has set a projection of its own.
+TEST_F(InteriorFrameTest, MirrorsLeaveTheStencilBufferClearWhateverTheFrameFoundInIt) {
+    writeSolidPng("interiors/stone.png", 8, 8, Red);
+    TestInteriors::InteriorDescription room = redRoom(ColorI(255, 255, 255));
+    const U32 south = TestBuildings::rowSurface(0, TestBuildings::SouthWall);
+    const U32 north = TestBuildings::rowSurface(0, TestBuildings::NorthWall);
+    std::vector<TestInteriors::SubObjectRecord> mirrors(2);
+    const U32 walls[2] = {south, north};
+    for (U32 i = 0; i < 2; ++i) {
+        mirrors[i].mirror.zone = 1;
+        mirrors[i].mirror.alphaLevel = 0.5f;
+        mirrors[i].mirror.surfaceStart = walls[i];
+        mirrors[i].mirror.surfaceCount = 1;
+        mirrors[i].mirror.centroidX = 5.0f;
+        mirrors[i].mirror.centroidY = i == 0 ? 0.0f : 10.0f;
+        mirrors[i].mirror.centroidZ = 2.0f;
+    }
+    room.subObjects = mirrors;
+    ASSERT_NE(place("mirrors", room), nullptr);
+    struct Case {
+        const char* what;
+        Point3F camera;
+        Point3F forward;
+    };
+    const Case cases[] = {
+        {"the south mirror behind the camera", Point3F(5, 8, 2), Point3F(0, 1, 0)},
+        {"the south mirror straight ahead", Point3F(5, 2, 2), Point3F(0, -1, 0)},
+        {"the south mirror seen aslant", Point3F(7, 5, 2), Point3F(-1, -1, 0)},
+    };
+    constexpr GLenum StencilIndex = 0x1901;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderFrame(c.camera, c.forward, 1);
+        std::vector<U8> stencil(Width * Height, 0xff);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, Width, Height, StencilIndex, GL_UNSIGNED_BYTE, stencil.data());
+        U32 marked = 0;
+        for (U8 value : stencil) {
+            marked += value != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(marked, 0u);
+    }
+}
+
 TEST_F(InteriorFrameTest, AnEnvironmentMapIsBlendedOverItsMaterialAtItsReflectance) {
     writeSolidPng("interiors/stone.png", 8, 8, Red);
     writeSolidPng("interiors/sky.png", 8, 8, ColorI(0, 0, 255));
