@@ -98,19 +98,18 @@ TEST_F(MirrorTest, ReflectionsAcrossThePlacedPlaneSquareToIdentity) {
     };
     const Case cases[] = {
         {"across x", Plane3F(1, 0, 0, 0), 0, Point3F(0, 0, 0), Point3F(1, 1, 1)},
-        {"across x, stretched along x", Plane3F(1, 0, 0, 0), 0, Point3F(0, 0, 0),
-         Point3F(2, 1, 1)},
+        {"across x, stretched along x", Plane3F(1, 0, 0, 0), 0, Point3F(0, 0, 0), Point3F(2, 1, 1)},
         {"offset plane, turned and moved", Plane3F(0, 1, 0, -2), 30, Point3F(10, -4, 1),
          Point3F(1, 1, 1)},
-        {"slanted plane, turned and scaled unevenly",
-         Plane3F(0.6f, 0.0f, 0.8f, -1.0f), 75, Point3F(-3, 7, 2), Point3F(2, 0.5f, 3)},
+        {"slanted plane, turned and scaled unevenly", Plane3F(0.6f, 0.0f, 0.8f, -1.0f), 75,
+         Point3F(-3, 7, 2), Point3F(2, 0.5f, 3)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        MirrorSubObject* mirror = addOwner(c.plane, Point3F(0, 0, 0), c.zDegrees, c.position,
-                                           c.scale);
+        MirrorSubObject* mirror =
+            addOwner(c.plane, Point3F(0, 0, 0), c.zDegrees, c.position, c.scale);
         ASSERT_TRUE(mirror->reflectionValid()); // refreshed as the owner was placed
         Plane3F world;
         ASSERT_TRUE(mirror->worldPlane(world));
@@ -131,8 +130,8 @@ TEST_F(MirrorTest, ReflectionsAcrossThePlacedPlaneSquareToIdentity) {
         const Point3F image = transformed(mirror->reflection(), placedOn);
         EXPECT_NEAR((image - placedOn).length(), 0.0f, 1e-3f);
         const Point3F off = placedOn + Point3F(1, 2, 3);
-        EXPECT_NEAR(distance(world, transformed(mirror->reflection(), off)),
-                    -distance(world, off), 1e-3f);
+        EXPECT_NEAR(distance(world, transformed(mirror->reflection(), off)), -distance(world, off),
+                    1e-3f);
     }
 }
 
@@ -148,8 +147,8 @@ TEST_F(MirrorTest, AMirrorAcrossXUnderAStretchAlongXIsAPlainReflection) {
 }
 
 TEST_F(MirrorTest, OnlyACameraClearlyInFrontGetsAnImageAndAPortal) {
-    MirrorSubObject* mirror = addOwner(Plane3F(0, 0, 1, -1), Point3F(1, 2, 1), 90,
-                                       Point3F(5, 0, 0), Point3F(1, 1, 1));
+    MirrorSubObject* mirror =
+        addOwner(Plane3F(0, 0, 1, -1), Point3F(1, 2, 1), 90, Point3F(5, 0, 0), Point3F(1, 1, 1));
     SceneRenderPass::Setup setup;
     setup.zoneCount = 1;
     SceneRenderPass pass(nullptr, setup);
@@ -157,8 +156,8 @@ TEST_F(MirrorTest, OnlyACameraClearlyInFrontGetsAnImageAndAPortal) {
         F32 inFront;
         bool image;
     };
-    const Case cases[] = {{-1.0f, false}, {0.0f, false}, {0.004f, false}, {0.006f, true},
-                          {3.0f, true}};
+    const Case cases[] = {
+        {-1.0f, false}, {0.0f, false}, {0.004f, false}, {0.006f, true}, {3.0f, true}};
     U32 requests = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inFront);
@@ -180,6 +179,39 @@ TEST_F(MirrorTest, OnlyACameraClearlyInFrontGetsAnImageAndAPortal) {
     EXPECT_NEAR(request.cameraPoint.x, 3.0f, Tolerance);
     EXPECT_NEAR(request.cameraPoint.y, 1.0f, Tolerance);
     EXPECT_NEAR(request.cameraPoint.z, 1.01f, Tolerance);
+}
+
+// The portal point is scaled in object space and then placed, as the mirror's surface is
+// drawn, so it stays just in front of the mirror's plane in the world.
+TEST_F(MirrorTest, ThePortalPointIsScaledPerAxisAsTheSurfaceIs) {
+    struct Case {
+        Point3F scale;
+        Point3F portal;
+    };
+    const Case cases[] = {
+        {Point3F(1, 1, 1), Point3F(3, 1, 1.01f)},
+        {Point3F(2, 1, 1), Point3F(3, 2, 1.01f)},
+        {Point3F(1, 1, 3), Point3F(3, 1, 3.03f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scale.x << " " << c.scale.y << " " << c.scale.z);
+        TearDown();
+        SetUp();
+        MirrorSubObject* mirror =
+            addOwner(Plane3F(0, 0, 1, -1), Point3F(1, 2, 1), 90, Point3F(5, 0, 0), c.scale);
+        SceneRenderPass::Setup setup;
+        setup.zoneCount = 1;
+        SceneRenderPass pass(nullptr, setup);
+        std::unique_ptr<SceneRenderImage> image(
+            mirror->makeRenderImage(&pass, Point3F(0.5f, 0.5f, 2.0f)));
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(pass.portalRequests().size(), 1u);
+        const Point3F& portal = pass.portalRequests()[0].cameraPoint;
+        EXPECT_NEAR((portal - c.portal).length(), 0.0f, Tolerance);
+        Plane3F world;
+        ASSERT_TRUE(mirror->worldPlane(world));
+        EXPECT_NEAR(distance(world, portal), 0.01f * c.scale.z, Tolerance);
+    }
 }
 
 TEST_F(MirrorTest, EachPlacementClonesTheFileFieldsOfItsMirrors) {
