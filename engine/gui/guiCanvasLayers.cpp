@@ -4,6 +4,7 @@
 
 #include "console/sim.h"
 #include "platform/platformInput.h"
+#include "platform/platformSplash.h"
 #include "platform/platformWindow.h"
 
 namespace {
@@ -24,6 +25,11 @@ void GuiCanvas::onLayersChanged() {
 void GuiCanvas::setContent(GuiControl* control) {
     if (!control) {
         return;
+    }
+    static bool sFirstContent = true;
+    if (sFirstContent) {
+        sFirstContent = false;
+        closeSplash(true); // the interface is up: the start-up picture goes
     }
     SimObjectPtr<GuiControl> content(control);
     Vector<SimObjectPtr<SimObject>> children;

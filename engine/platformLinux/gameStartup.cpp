@@ -48,6 +48,7 @@
 #include "platform/platformWindow.h"
 #include "platform/scratchBlock.h"
 #include "platformLinux/probeManager.h"
+#include "platformLinux/splashScreen.h"
 #include "sceneGraph/renderQualityManager.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/actionMap.h"
@@ -259,6 +260,7 @@ bool GameInterface::initPlatform(S32 argc, const char** argv) {
         return false;
     }
     setInstallationType(*this);
+    startProgramSplash(argc, argv, isDedicated());
     if (!Con::startUp(argc, argv)) {
         return false;
     }

@@ -4,6 +4,7 @@
 #include "platform/platformMessageBox.h"
 
 #include "core/log.h"
+#include "platform/platformSplash.h"
 #include "platformLinux/linuxWindow.h"
 
 #include <cstdio>
@@ -18,6 +19,7 @@ void reportBox(const char* title, const char* text) {
 } // namespace
 
 void showInfoMessageBox(const char* title, const char* text) {
+    closeSplash(true); // a box must not be hidden behind the splash
     bool accepted = false;
     if (!showWindowMessageBox(WindowBoxButtons::Ok, title, text, accepted)) {
         reportBox(title, text);
@@ -25,6 +27,7 @@ void showInfoMessageBox(const char* title, const char* text) {
 }
 
 bool askOkCancel(const char* title, const char* text) {
+    closeSplash(true); // a box must not be hidden behind the splash
     bool accepted = false;
     if (showWindowMessageBox(WindowBoxButtons::OkCancel, title, text, accepted)) {
         return accepted;
@@ -34,6 +37,7 @@ bool askOkCancel(const char* title, const char* text) {
 }
 
 bool askRetryCancel(const char* title, const char* text) {
+    closeSplash(true); // a box must not be hidden behind the splash
     bool accepted = false;
     if (showWindowMessageBox(WindowBoxButtons::RetryCancel, title, text, accepted)) {
         return accepted;
