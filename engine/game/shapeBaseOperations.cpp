@@ -9,6 +9,7 @@
 #include "console/sim.h"
 #include "console/simEvent.h"
 #include "game/physicalZone.h"
+#include "game/player.h"
 #include "terrain/waterBlock.h"
 #include "core/stringTable.h"
 #include "math/mathBackend.h"
@@ -124,6 +125,7 @@ void ShapeBase::fireCollisionCallbacks() {
 namespace {
 // What the liquids and zones around a shape do to it, gathered in one container visit.
 struct Surroundings {
+    ShapeBase* shape = nullptr;
     Box3F box; // the shape's world box
     F32 gravity = 1.0f;
     Point3F force;
@@ -162,11 +164,17 @@ void addSurrounding(SceneObject* object, void* user) {
         return;
     }
     PhysicalZone* zone = dynamic_cast<PhysicalZone*>(object);
-    if (!zone || !zone->isActive()) {
+    if (!zone || !zone->testObject(around.shape) || !zone->isActive()) {
         return;
     }
     around.gravity *= zone->gravityMod();
     around.force = around.force + zone->appliedForce();
+    // An avatar carrying one of the zone's exemption bits feels no radial force.
+    const Player* avatar = dynamic_cast<const Player*>(around.shape);
+    if (avatar && (avatar->social().exemptionsMask & zone->exemptionsMask()) != 0) {
+        return;
+    }
+    around.force = around.force + zone->radialForceAt(around.shape->getPosition());
 }
 } // namespace
 
@@ -175,6 +183,7 @@ void ShapeBase::updateWaterCoverage() {
     mDrag = drag;
     mBuoyancy = 0.0f;
     Surroundings around;
+    around.shape = this;
     around.box = getWorldBox();
     if (Container* container = getContainer()) {
         container->visitObjectsInBox(around.box, WaterObjectType | PhysicalZoneObjectType,
@@ -684,9 +693,9 @@ bool ShapeBase::isValidCameraFov(F32 degrees) {
 }
 
 void ShapeBase::setCameraFov(F32 degrees) {
-    mCameraFov = mShapeData ? std::min(std::max(degrees, mShapeData->cameraMinFov),
-                                       mShapeData->cameraMaxFov)
-                            : degrees;
+    mCameraFov =
+        mShapeData ? std::min(std::max(degrees, mShapeData->cameraMinFov), mShapeData->cameraMaxFov)
+                   : degrees;
 }
 
 // ---- Transforms: the object's own until the shape's nodes are used ------------------------
@@ -696,7 +705,9 @@ void ShapeBase::setCameraFov(F32 degrees) {
 void ShapeBase::getCameraTransform(F32* zoomPosition, Matrix44F* transform) {
     *transform = getRenderTransform();
 }
-void ShapeBase::getEyeTransform(Matrix44F* transform) { *transform = getTransform(); }
+void ShapeBase::getEyeTransform(Matrix44F* transform) {
+    *transform = getTransform();
+}
 void ShapeBase::getRenderEyeTransform(Matrix44F* transform) {
     *transform = getRenderTransform();
 }
@@ -811,8 +822,7 @@ void ShapeBase::getRenderImageTransform(U32 slot, Matrix44F* transform) {
 void ShapeBase::getRenderImageTransform(U32 slot, S32 node, Matrix44F* transform) {
     getRenderImageTransform(slot, transform);
 }
-void ShapeBase::getRenderImageTransform(U32 slot, StringTableEntry nodeName,
-                                        Matrix44F* transform) {
+void ShapeBase::getRenderImageTransform(U32 slot, StringTableEntry nodeName, Matrix44F* transform) {
     getRenderImageTransform(slot, transform);
 }
 void ShapeBase::getMuzzleVector(U32 slot, Point3F* vector) {

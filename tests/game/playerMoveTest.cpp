@@ -1,6 +1,8 @@
 // Avatar movement in a built world: resting on floors and slopes, falling with negative
 // gravity, jumps against the speed limits, landings and their recovery, steps, walls,
 // pushing other avatars, the position step's refusals and the move-change tracker.
+#include "console/consoleCall.h"
+#include "console/sim.h"
 #include "game/physicalZone.h"
 #include "game/shapeBaseData.h"
 #include "playerTestWorld.h"
@@ -145,8 +147,8 @@ TEST_F(PlayerMove, StepsUpLowLedgesAndStopsAtHighOnesAndWalls) {
         F32 height;
         bool climbs;
     };
-    const Case cases[] = {{"step 0.5", 0.5f, true}, {"step 1.5", 1.5f, false},
-                          {"wall", 10.0f, false}};
+    const Case cases[] = {
+        {"step 0.5", 0.5f, true}, {"step 1.5", 1.5f, false}, {"wall", 10.0f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         addFloor();
@@ -173,8 +175,8 @@ TEST_F(PlayerMove, AvatarsTooCloseGiveWayAndASittingOneIsNeverMoved) {
         const char* name;
         bool ghosts;
         bool otherSits;
-        F32 walkerY;     // after the step
-        F32 otherMoved;  // along y
+        F32 walkerY;    // after the step
+        F32 otherMoved; // along y
     };
     // The walker ends 0.3 from the other: overlap 0.1, given way by (1 - 0.15) of it; a
     // client pushes the other by 0.1 x 0.2 / 0.032 units per second for the tick, and a
@@ -291,8 +293,8 @@ TEST_F(PlayerMove, ImpulsesRaysAndDismountPoints) {
         bool clear;
     };
     const Case cases[] = {
-        {"0 0 1", "0 3 0.5", true},   // open floor
-        {"0 0 1", "0 8 0.5", false},  // through the wall
+        {"0 0 1", "0 3 0.5", true},    // open floor
+        {"0 0 1", "0 8 0.5", false},   // through the wall
         {"0 0 1", "0 4.8 0.5", false}, // the box would reach into the wall
         {"0 0 1", "0 3 -0.5", false},  // into the floor
     };
@@ -356,6 +358,42 @@ TEST_F(PlayerMove, AGhostOfAnUncontrolledServerAvatarTakesItsContact) {
     EXPECT_TRUE(run);
     EXPECT_TRUE(jump);
     EXPECT_EQ(normal, server->sharedContact().normal);
+}
+
+TEST_F(PlayerMove, AZoneRadialForcePushesAvatarsUnlessTheyShareAnExemptionBit) {
+    // 20 units on a side around (0, 0, 10); the radial force 90 from the centre out to 20.
+    Con::evaluateScript("new PhysicalZone(RadialZone) { position = \"-10 10 0\"; "
+                        "scale = \"20 20 20\"; radialForcePt1 = \"0 90 0\"; "
+                        "radialForcePt2 = \"20 90 0\"; };",
+                        false, nullptr);
+    PhysicalZone* found = dynamic_cast<PhysicalZone*>(Sim::lookupObject("RadialZone"));
+    ASSERT_NE(found, nullptr);
+    PhysicalZone& zone = *found;
+    struct Case {
+        const char* name;
+        U32 avatarBits;
+        U32 zoneBits;
+        F32 outwardChange; // of a still move 4 units from the centre along x
+    };
+    // 90 outwards over mass 9 for a tick: 0.32.
+    const Case cases[] = {{"no exemptions", 0x0, 0x0, 0.32f},
+                          {"different bits", 0x1, 0x2, 0.32f},
+                          {"a shared bit", 0x3, 0x2, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zone.setExemptionsMask(c.zoneBits);
+        TestPlayer* avatar = addPlayer(Point3F(4, 0, 10));
+        avatar->setExemptionsMask(c.avatarBits);
+        avatar->updateWorkingCollisionSet();
+        avatar->updatePosition(0.032f, 1);
+        const MoveCommand still;
+        const F32 before = avatar->getVelocity().x;
+        avatar->applyMoveInput(&still);
+        EXPECT_NEAR(avatar->getVelocity().x - before, c.outwardChange, 1e-4f);
+        TearDown();
+        avatars.clear();
+    }
+    zone.deleteSelf();
 }
 
 TEST_F(PlayerMove, PhysicalZonesSlowAvatarsAndChangeTheirGravityAndForce) {
