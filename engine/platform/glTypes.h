@@ -63,6 +63,7 @@ constexpr GLenum GL_FILL = 0x1B02;
 constexpr GLenum GL_CULL_FACE = 0x0B44;
 constexpr GLenum GL_LINE_STIPPLE = 0x0B24;
 constexpr GLenum GL_LINE_WIDTH = 0x0B21;
+constexpr GLenum GL_LINE_SMOOTH = 0x0B20;
 constexpr GLenum GL_POINT_SIZE = 0x0B11;
 constexpr GLenum GL_CURRENT_COLOR = 0x0B00;
 constexpr GLenum GL_BLEND = 0x0BE2;
