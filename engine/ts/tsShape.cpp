@@ -47,6 +47,7 @@ TSShape::~TSShape() {
         glFreeVertexBufferEXT(vertexBuffer);
     }
     materialList.reset();
+    freeBillboardDetails();
     destroyMeshes();
     freeCollisionAccelerators();
     memoryFree(memoryBlock);

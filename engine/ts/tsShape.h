@@ -21,9 +21,11 @@
 
 class AnimSequences;
 class Stream;
+class TSBillboardDetail;
 class TSMaterialList;
 class TSMesh;
 class TSShapeBuffer;
+class TSShapeInstance;
 
 // The records below are also the layout of the file's words: signed 32-bit fields unless
 // noted, -1 for "none", names as indices into names.
@@ -210,6 +212,10 @@ public:
     // falling back to the collision detail of its index) and collisionBounds, and builds the
     // convex data of the collision details; shapeName is for the messages.
     void findCollisionDetails(const char* shapeName);
+    // The billboard images of every billboard level, made once with the first instance
+    // that loads materials (tsBillboardDetail.cpp draws them).
+    void setupBillboardDetails(TSShapeInstance* instance);
+    void freeBillboardDetails();
     // The box of the detail's meshes in the rest pose; box untouched for -1 or a billboard.
     void computeDetailBounds(S32 detail, Box3F& box) const;
     // The detail's convex data, built on first request and kept; null for -1 and for a
@@ -272,6 +278,8 @@ public:
     S32 losDetails[CollisionDetailCount];
     Box3F collisionBounds[CollisionDetailCount];
     Vector<ConvexHullAccelerator*> detailCollisionAcc; // one owned entry per detail
+    // One owned entry per detail up to the last billboard level; null for other levels.
+    Vector<TSBillboardDetail*> billboardDetails;
     Vector<U8> objectHasSKU;
     Vector<NodeExtra> nodeExtras;
     Vector<S32> mergeVertexOffsets;

@@ -48,11 +48,10 @@ void putCounts(const TSShape& s, Stream& out) {
                         "%d\r\n",
                         S32(s.arbScaleRots.size()), S32(s.arbScaleFactors.size()),
                         S32(s.groundRots.size()), S32(s.groundTrans.size())));
-    // Billboard levels get no objects of their own here, so none are counted.
     put(out, formatTemp("triggers %d   iflFrameOffTimes %d   billboardDetails %d   "
                         "detailCollisionAcc %d\r\n",
-                        S32(s.triggers.size()), S32(s.iflFrameOffTimes.size()), 0,
-                        S32(s.detailCollisionAcc.size())));
+                        S32(s.triggers.size()), S32(s.iflFrameOffTimes.size()),
+                        S32(s.billboardDetails.size()), S32(s.detailCollisionAcc.size())));
     put(out, formatTemp("objectHasSKU %d   nodeExtras %d\r\n", S32(s.objectHasSKU.size()),
                         S32(s.nodeExtras.size())));
     put(out, formatTemp("defaultRots %d   defaultTrans %d\r\n", S32(s.defaultRots.size()),

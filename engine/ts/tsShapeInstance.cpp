@@ -103,6 +103,9 @@ void TSShapeInstance::setUp(bool loadMaterials) {
     currentDetail = 0;
     updateAllDetails(true);
     initSpecialNodes();
+    if (loadMaterials) {
+        shape->setupBillboardDetails(this);
+    }
     checkCollisionNames();
 }
 

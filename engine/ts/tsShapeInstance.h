@@ -20,6 +20,7 @@
 #include "ts/tsTransform.h"
 
 class AbstractPolyList;
+class GBitmap;
 class ConvexFeatureSet;
 class TSAnimThread;
 class TSMaterialList;
@@ -136,6 +137,18 @@ public:
     bool anyTranslucentInFirstDetail();
     bool anyOpaqueInFirstDetail();
     void renderShadow(S32 detail, const Matrix44F& projection, S32 dimension, U32* bits);
+
+    // -- Snapshots (tsShapeInstanceSnapshot.cpp)
+    // The detail seen along the view's y axis, orthographic over the shape's radius, as an
+    // RGBA picture whose alpha comes from drawing once on black and once on white; rows
+    // bottom first. Null while the window has no size. Changes the GL viewport and
+    // matrices of the frame.
+    GBitmap* snapshot(U32 width, U32 height, bool mipmaps, const Matrix44F& view, S32 detail,
+                      F32 fraction, bool oversample);
+    // The picture of width x height from the two RGB reads (factor times as wide and high:
+    // each texel covers factor x factor samples).
+    static GBitmap* combineSnapshot(const U8* black, const U8* white, U32 width, U32 height,
+                                    U32 factor, bool mipmaps);
 
     // Pass flags set by owners around their opaque and translucent passes.
     static bool renderOpaqueOnly;

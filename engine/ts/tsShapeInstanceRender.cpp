@@ -4,6 +4,7 @@
 #include "dgl/viewGL.h"
 #include "platform/glCapabilities.h"
 #include "platform/platformTime.h"
+#include "ts/tsBillboardDetail.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 #include "ts/tsMeshGL.h"
@@ -260,8 +261,13 @@ void TSShapeInstance::renderDetail(S32 detail, F32 fraction, const Point3F* obje
     beginRender(detail, fraction, objectScale);
     const TSShape::Detail& record = shape->details[U32(detail)];
     if (record.subShapeNum < 0) {
-        // Billboard images are drawn by their own detail kind; none is loaded here.
-        endRender();
+        const U32 d = U32(detail);
+        TSBillboardDetail* billboard =
+            d < shape->billboardDetails.size() ? shape->billboardDetails[d] : nullptr;
+        if (billboard && !renderOpaqueOnly) {
+            const TSRenderState& rs = gTSRenderState;
+            billboard->render(rs.alphaFadeOn ? rs.fadeAlpha : 1.0f, rs.fogOn);
+        }
         return;
     }
     const S32 subShape = record.subShapeNum;
