@@ -5,11 +5,18 @@
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
 #include "console/sim.h"
+#include "core/bitStream.h"
 #include "core/log.h"
+#include "dgl/viewGL.h"
 #include "game/pathManager.h"
+#include "platform/glEntryTable.h"
+#include "sceneGraph/sceneRenderImage.h"
+#include "sceneGraph/sceneRenderPass.h"
+#include "sim/netConnection.h"
 #include "sim/objectTypes.h"
 
 #include <algorithm>
+#include <cmath>
 
 IMPLEMENT_CONOBJECT(Path);
 IMPLEMENT_CO_NETOBJECT(Marker);
@@ -151,11 +158,143 @@ bool Marker::onAdd() {
     setObjBox(
         Box3F(Point3F(-HalfSize, -HalfSize, -HalfSize), Point3F(HalfSize, HalfSize, HalfSize)));
     recomputeWorldBox();
+    if (isEditorActive()) {
+        onEditorEnable();
+    }
     return true;
 }
 
+void Marker::onRemove() {
+    if (isEditorActive()) {
+        onEditorDisable();
+    }
+    Parent::onRemove();
+}
+
+void Marker::onEditorEnable() {
+    setNetFlags(Ghostable);
+    setScopeAlways();
+    if (!mInWorld) {
+        addToWorld();
+        mInWorld = true;
+    }
+}
+
+void Marker::onEditorDisable() {
+    if (mInWorld) {
+        removeFromWorld();
+        mInWorld = false;
+    }
+    clearNetFlags(Ghostable);
+    clearScopeAlways();
+}
+
+void Marker::onGroupAdd() {
+    Parent::onGroupAdd();
+    if (SimGroup* group = getGroup()) {
+        seqNum = S32(group->size());
+    }
+}
+
+// An edit rebuilds the marker's path; a ghosted marker also sends its (perhaps moved)
+// transform, so that the editors' view follows the drag.
 void Marker::inspectPostApply() {
     if (auto* path = dynamic_cast<Path*>(getGroup())) {
         path->rebuild();
     }
+    if (isServerObject() && (netFlags() & Ghostable)) {
+        markDirty(SceneObjectMask);
+    }
+}
+
+U32 Marker::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
+    const U32 retry = Parent::packUpdate(connection, mask, stream);
+    stream->writeTransformQuat(getTransform());
+    return retry;
+}
+
+// A transform that is not finite is refused as a packet error and leaves the marker put.
+void Marker::unpackUpdate(NetConnection* connection, BitStream* stream) {
+    Parent::unpackUpdate(connection, stream);
+    if (stream->hasError()) {
+        return;
+    }
+    Matrix44F transform;
+    stream->readTransformQuat(transform);
+    if (stream->hasError()) {
+        return;
+    }
+    for (F32 value : transform.m) {
+        if (!std::isfinite(value)) {
+            NetConnection::setPacketError("Marker::unpackUpdate: transform is not finite");
+            return;
+        }
+    }
+    setTransform(transform);
+}
+
+// ---- Marker drawing -------------------------------------------------------------------------
+
+namespace {
+
+// A sphere of radius 1 as the twenty faces of an icosahedron.
+const F32 IcoA = 0.525731112f;
+const F32 IcoB = 0.850650808f;
+const F32 IcoVertices[12][3] = {
+    {-IcoA, 0, IcoB}, {IcoA, 0, IcoB},  {-IcoA, 0, -IcoB}, {IcoA, 0, -IcoB},
+    {0, IcoB, IcoA},  {0, IcoB, -IcoA}, {0, -IcoB, IcoA},  {0, -IcoB, -IcoA},
+    {IcoB, IcoA, 0},  {-IcoB, IcoA, 0}, {IcoB, -IcoA, 0},  {-IcoB, -IcoA, 0},
+};
+const U8 IcoFaces[20][3] = {
+    {0, 4, 1}, {0, 9, 4},  {9, 5, 4},  {4, 5, 8},  {4, 8, 1},  {8, 10, 1}, {8, 3, 10},
+    {5, 3, 8}, {5, 2, 3},  {2, 7, 3},  {7, 10, 3}, {7, 6, 10}, {7, 11, 6}, {11, 0, 6},
+    {0, 1, 6}, {6, 1, 10}, {9, 0, 11}, {9, 11, 2}, {9, 2, 5},  {7, 2, 11},
+};
+
+void drawWireSphere(F32 radius) {
+    for (const U8* face : IcoFaces) {
+        glBegin(GL_LINE_LOOP);
+        for (U32 corner = 0; corner < 3; ++corner) {
+            const F32* v = IcoVertices[face[corner]];
+            glVertex3f(v[0] * radius, v[1] * radius, v[2] * radius);
+        }
+        glEnd();
+    }
+}
+
+} // namespace
+
+bool Marker::queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32, bool) {
+    if (mLastRenderPass == pass && mLastRenderKey == stateKey) {
+        return false;
+    }
+    mLastRenderPass = pass;
+    mLastRenderKey = stateKey;
+    if (!pass->isObjectVisible(this)) {
+        return false;
+    }
+    SceneRenderImage* image = new SceneRenderImage;
+    image->obj = this;
+    pass->queueImage(image);
+    return false;
+}
+
+void Marker::renderImage(SceneRenderPass* pass, SceneRenderImage*) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    pass->objectZoneExtent(this);
+    glMatrixMode(GL_MODELVIEW);
+    ViewGL::multiplyCurrentMatrix(getTransform());
+    const Point3F& scale = getScale();
+    glScalef(scale.x, scale.y, scale.z);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_TEXTURE_2D);
+    glColor3f(0.0f, 1.0f, 0.0f);
+    drawWireSphere(HalfSize);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
 }

@@ -1,6 +1,8 @@
 // Path and Marker: a mission's motion path is a Path group of Marker objects; building the
 // path turns its markers, ordered by sequence number, into an entry of the server's
-// PathManager, whose id the path then keeps.
+// PathManager, whose id the path then keeps. Markers are invisible: only while the world
+// editors are on do they stand in the world, reach the clients (ghost update: the transform
+// as a quaternion and position) and draw as small green wire spheres.
 #pragma once
 
 #include "console/simGroup.h"
@@ -40,11 +42,30 @@ public:
     Marker();
 
     bool onAdd() override;
+    void onRemove() override;
+    // The editors' wake and sleep: ghosted to every client and in the world only between.
+    void onEditorEnable() override;
+    void onEditorDisable() override;
+    // A marker joining a group takes the group's member count (itself included) as its
+    // number, so one appended to a path comes last.
+    void onGroupAdd() override;
     void inspectPostApply() override;
+    U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;
+    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+    bool queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32 startZone,
+                           bool modifyBaseState) override;
+    void renderImage(SceneRenderPass* pass, SceneRenderImage* image) override;
     static void registerFields();
+
+    bool isInWorld() const { return mInWorld; }
 
     S32 seqNum = 0;
     S32 knotType = KnotNormal;
     S32 msToNext = 1000;
     S32 smoothingType = SmoothingSpline;
+
+private:
+    bool mInWorld = false;
+    SceneRenderPass* mLastRenderPass = nullptr;
+    U32 mLastRenderKey = 0;
 };
