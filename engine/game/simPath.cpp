@@ -289,8 +289,11 @@ void Marker::renderImage(SceneRenderPass* pass, SceneRenderImage*) {
     ViewGL::multiplyCurrentMatrix(getTransform());
     const Point3F& scale = getScale();
     glScalef(scale.x, scale.y, scale.z);
+    // Plain green lines, whatever state the frame's earlier drawing left.
     glDisable(GL_CULL_FACE);
     glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
     glColor3f(0.0f, 1.0f, 0.0f);
     drawWireSphere(HalfSize);
     glMatrixMode(GL_PROJECTION);
