@@ -189,9 +189,12 @@ void Marker::onEditorDisable() {
     clearScopeAlways();
 }
 
+// Only while the editors are on: a mission file read with them off keeps the numbers its
+// markers were saved with.
 void Marker::onGroupAdd() {
     Parent::onGroupAdd();
-    if (SimGroup* group = getGroup()) {
+    SimGroup* group = getGroup();
+    if (group && isEditorActive()) {
         seqNum = S32(group->size());
     }
 }

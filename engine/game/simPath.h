@@ -46,8 +46,8 @@ public:
     // The editors' wake and sleep: ghosted to every client and in the world only between.
     void onEditorEnable() override;
     void onEditorDisable() override;
-    // A marker joining a group takes the group's member count (itself included) as its
-    // number, so one appended to a path comes last.
+    // A marker joining a group while the editors are on takes the group's member count
+    // (itself included) as its number, so one appended to a path comes last.
     void onGroupAdd() override;
     void inspectPostApply() override;
     U32 packUpdate(NetConnection* connection, U32 mask, BitStream* stream) override;

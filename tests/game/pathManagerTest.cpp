@@ -42,13 +42,6 @@ protected:
         marker->setTransform(place);
         return marker;
     }
-    // Joining numbers a marker after the path's members; its own number is set afterwards.
-    Marker* addMarker(Path* path, S32 seqNum, S32 msToNext, F32 x) {
-        Marker* marker = makeMarker(seqNum, msToNext, x);
-        path->addObject(marker);
-        marker->seqNum = seqNum;
-        return marker;
-    }
     const PathManager::PathEntry& entryOf(const Path* path) {
         return *PathManager::serverManager()->path(U32(path->getPathId()));
     }
@@ -87,8 +80,8 @@ TEST(PathManager, TimeBitsHoldTheTotalTime) {
 
 TEST_F(PathTest, ABuiltPathOrdersItsMarkersAndSumsTheirTimes) {
     Path* path = makePath();
-    addMarker(path, 2, 100, 30.0f);
-    addMarker(path, 0, 250, 10.0f);
+    path->addObject(makeMarker(2, 100, 30.0f));
+    path->addObject(makeMarker(0, 250, 10.0f));
     EXPECT_EQ(path->getPathId(), -1); // joining an unbuilt path builds nothing
     EXPECT_EQ(PathManager::serverManager()->pathCount(), 0u);
 
@@ -105,9 +98,6 @@ TEST_F(PathTest, ABuiltPathOrdersItsMarkersAndSumsTheirTimes) {
     Marker* middle = makeMarker(1, 50, 20.0f);
     path->addObject(middle);
     EXPECT_EQ(entryOf(path).positions.size(), 3u);
-    EXPECT_EQ(entryOf(path).positions[2].x, 20.0f); // appended: numbered last
-    middle->seqNum = 1;
-    middle->inspectPostApply(); // an edit builds it again
     EXPECT_EQ(entryOf(path).positions[1].x, 20.0f);
     EXPECT_EQ(entryOf(path).totalTimeMs, 400u);
     middle->deleteSelf();

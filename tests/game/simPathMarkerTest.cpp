@@ -1,7 +1,7 @@
-// Markers: numbering on joining a group, standing in the world and reaching the clients only
-// while the editors are on (over an in-memory client and server pair), the transform carried
-// to the ghost, a ghost update refused whole, and the green wire sphere drawn on Mesa in a
-// client scene.
+// Markers: numbered on joining a group in the editors, standing in the world and reaching
+// the clients only while the editors are on (over an in-memory client and server pair), the
+// transform carried to the ghost, a ghost update refused whole, and the green wire sphere
+// drawn on Mesa in a client scene.
 #include "game/simPath.h"
 
 #include "console/sim.h"
@@ -83,14 +83,20 @@ protected:
 
 } // namespace
 
-TEST_F(MarkerTest, JoiningAGroupNumbersTheMarkerAfterItsMembers) {
+TEST_F(MarkerTest, JoiningAGroupInTheEditorsNumbersTheMarkerAfterItsMembers) {
     Path* path = new Path;
     ASSERT_TRUE(path->addToSim());
     mObjects.push_back(path);
     SimGroup* plain = new SimGroup;
     ASSERT_TRUE(plain->addToSim());
     mObjects.push_back(plain);
-    for (S32 expected = 1; expected <= 3; ++expected) {
+    // With the editors off (a mission being read) the saved number stays.
+    Marker* saved = makeMarker(Matrix44F());
+    saved->seqNum = 7;
+    path->addObject(saved);
+    EXPECT_EQ(saved->seqNum, 7);
+    NetObject::setEditorActive(true);
+    for (S32 expected = 2; expected <= 4; ++expected) {
         Marker* marker = makeMarker(placedAt(Point3F(F32(expected), 0, 0)));
         marker->seqNum = 7; // a number given before joining does not survive it
         path->addObject(marker);
