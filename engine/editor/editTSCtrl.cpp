@@ -11,6 +11,7 @@
 #include "game/gameConnection.h"
 #include "gui/guiCanvas.h"
 #include "gui/guiControlProfile.h"
+#include "lighting/lightingUtilities.h"
 #include "platform/glEntryTable.h"
 #include "platform/platformInput.h"
 #include "sceneGraph/sceneGraph.h"
@@ -82,6 +83,8 @@ bool EditTSCtrl::queryCamera(CameraQuery* query) {
     query->fov = HalfPi;
     cameraMatrix = query->cameraMatrix;
     cameraMatrix.getColumn(3, cameraPosition);
+    // Relighting while editing is limited to the region around this camera.
+    setRelightFilterCentre(cameraPosition);
     return true;
 }
 

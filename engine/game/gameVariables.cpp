@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "game/moveManager.h"
 #include "lighting/lightingAddOn.h"
+#include "lighting/lightingUtilities.h"
 #include "platform/buildInfo.h"
 #include "platform/glCapabilities.h"
 
@@ -78,8 +79,7 @@ F32 GameVariables::cameraFov = 90.0f;
 F32 GameVariables::cameraDist = 1.0f;
 
 // Frames the lighting add-on's banner in the start-up log.
-constexpr const char* kDashedLine =
-    "//-----------------------------------------------------------------------";
+constexpr const char* kDashedLine = "//-----------------------------------------------";
 
 void registerGameVariables() {
     Con::logInfoIn(Con::LogSystem::Initialization, "Build Version: %s, Protocol Version: %s",
@@ -88,7 +88,7 @@ void registerGameVariables() {
         Con::bindNativeVariable(preference.name, TypeBool, &(gGLCapabilities.*preference.field));
     }
     Con::logInfoIn(Con::LogSystem::Initialization, "%s", kDashedLine);
-    Con::logInfoIn(Con::LogSystem::Initialization, "%s", kvVersionBanner);
+    Con::logInfoIn(Con::LogSystem::Initialization, "%s", kvLightingBanner(true));
     Con::logInfoIn(Con::LogSystem::Initialization, "%s", kDashedLine);
     for (FlagGlobal& global : gDrawPreferences) {
         Con::bindNativeVariable(global.name, TypeBool, &global.value);

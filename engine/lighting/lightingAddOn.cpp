@@ -12,8 +12,6 @@
 
 #include <algorithm>
 
-const char* const kvVersionBanner = "Scene lighting add-on, version 1.0";
-
 LightingModuleState gLightingState;
 
 namespace {

@@ -30,9 +30,6 @@ struct LightingModuleState {
 
 extern LightingModuleState gLightingState;
 
-// The add-on's version line, logged when the game globals are registered.
-extern const char* const kvVersionBanner;
-
 // Called by the lighting models when a sun or ambient light goes to GL: the diffuse for the
 // sun, the ambient for any other type, with alpha 1; nothing while customAmbient is set.
 void recordSunColour(const LightDescription& light, const ColorF& diffuse,

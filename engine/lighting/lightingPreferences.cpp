@@ -4,6 +4,7 @@
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "lighting/lightingAddOn.h"
+#include "lighting/lightingUtilities.h"
 
 #include <algorithm>
 
@@ -27,6 +28,7 @@ void registerAddOnPreferences() {
     Con::bindNativeVariable("pref::Terrain::kvUndergroundWater", TypeBool,
                             &p.kvUndergroundWater);
     Con::bindNativeVariable("pref::Interior::kvDetailMaps", TypeBool, &p.kvDetailMaps);
+    registerRelightFilterVariables();
     LightingModuleState& state = gLightingState;
     state.receiveSunAsVector = false;
     state.adaptiveSelfIllumination = false;

@@ -13,6 +13,7 @@
 #include "dgl/gBitmap.h"
 #include "dgl/textureManager.h"
 #include "lighting/lightingAddOn.h"
+#include "lighting/lightingUtilities.h"
 #include "sim/objectTypes.h"
 #include "sim/sceneObject.h"
 
@@ -102,9 +103,8 @@ TEST(GameVariables, RegistrationLogsTheBannerBetweenDashedLines) {
     }
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(texts[0].rfind("Build Version: ", 0), 0u);
-    EXPECT_EQ(texts[1].rfind("//---", 0), 0u);
-    EXPECT_EQ(texts[1].find_first_not_of('-', 2), std::string::npos);
-    EXPECT_EQ(texts[2], kvVersionBanner);
+    EXPECT_EQ(texts[1], "//-----------------------------------------------");
+    EXPECT_EQ(texts[2], kvLightingBanner(true));
     EXPECT_EQ(texts[3], texts[1]);
 }
 
