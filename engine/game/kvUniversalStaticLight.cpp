@@ -9,7 +9,7 @@
 #include "game/particleEmitter.h"
 #include "game/particleEmitterNode.h"
 #include "lighting/kvLightingModel.h"
-#include "lighting/kvMissionLightingFilter.h"
+#include "lighting/missionLightingFilter.h"
 #include "lighting/shapeLighting.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/netConnection.h"
@@ -292,7 +292,7 @@ void kvUniversalStaticLight::registerLights(LightManager* manager, bool lighting
             mLight.colourFromEmitter = true;
         }
     }
-    kvMissionLightingFilter::filterLight(mLight.color, mLight.ambientColor, mLight.zone[0]);
+    applyMissionLightingFilter(mLight.color, mLight.ambientColor, mLight.zone[0]);
     if (mLight.color.red == 0.0f && mLight.color.green == 0.0f && mLight.color.blue == 0.0f) {
         return;
     }

@@ -5,7 +5,7 @@
 #include "console/sim.h"
 #include "console/simSet.h"
 #include "core/bitStream.h"
-#include "lighting/kvMissionLightingFilter.h"
+#include "lighting/missionLightingFilter.h"
 #include "sim/netConnection.h"
 #include "sim/objectTypes.h"
 
@@ -79,7 +79,8 @@ void Sun::inspectPostApply() {
 
 void Sun::registerLights(LightManager* manager, bool) {
     mRenderLight = mLight;
-    kvMissionLightingFilter::filterLightColors(0, mRenderLight.color, mRenderLight.ambientColor);
+    // The sun is not filed in the scene: it stands outside, in zone 0.
+    applyMissionLightingFilter(mRenderLight.color, mRenderLight.ambientColor, 0);
     manager->submitLight(&mRenderLight);
 }
 

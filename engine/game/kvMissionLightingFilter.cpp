@@ -1,0 +1,128 @@
+// kvMissionLightingFilter and its datablock: fields, streams, the ghost update and the
+// client's filter set.
+#include "game/kvMissionLightingFilter.h"
+
+#include "console/consoleTypes.h"
+#include "console/sim.h"
+#include "console/simSet.h"
+#include "core/bitStream.h"
+#include "math/mMatrix.h"
+#include "math/mathTypes.h"
+#include "sim/netConnection.h"
+#include "sim/objectTypes.h"
+
+#include <cmath>
+
+IMPLEMENT_CO_DATABLOCK(kvMissionLightingFilterData);
+IMPLEMENT_DATABLOCK_PTR_TYPE(kvMissionLightingFilterData);
+IMPLEMENT_CO_NETOBJECT(kvMissionLightingFilter);
+
+// ---- kvMissionLightingFilterData -------------------------------------------------------------
+
+void kvMissionLightingFilterData::registerFields() {
+    Parent::registerFields();
+    using Data = kvMissionLightingFilterData;
+    declareScalarField("LightingIntensity", TypeF32, Offset(settings.lightingIntensity, Data));
+    declareScalarField("LightingFilter", TypeColorF, Offset(settings.lightingFilter, Data));
+    declareScalarField("CinematicFilter", TypeBool, Offset(settings.cinematicFilter, Data));
+    declareScalarField("CinematicFilterAmount", TypeF32,
+                       Offset(settings.cinematicFilterAmount, Data));
+    declareScalarField("CinematicFilterReferenceIntensity", TypeF32,
+                       Offset(settings.cinematicFilterReferenceIntensity, Data));
+    declareScalarField("CinematicFilterReferenceColor", TypeColorF,
+                       Offset(settings.cinematicFilterReferenceColor, Data));
+}
+
+void kvMissionLightingFilterData::packToStream(BitStream* stream) {
+    Parent::packToStream(stream);
+    stream->write(U8(settings.cinematicFilter ? 1 : 0));
+    stream->write(settings.lightingIntensity);
+    stream->writeColorF(settings.lightingFilter);
+    stream->write(settings.cinematicFilterAmount);
+    stream->write(settings.cinematicFilterReferenceIntensity);
+    stream->writeColorF(settings.cinematicFilterReferenceColor);
+}
+
+void kvMissionLightingFilterData::unpackFromStream(BitStream* stream) {
+    Parent::unpackFromStream(stream);
+    U8 cinematic = 0;
+    stream->read(&cinematic);
+    settings.cinematicFilter = cinematic != 0;
+    stream->read(&settings.lightingIntensity);
+    stream->readColorF(&settings.lightingFilter);
+    stream->read(&settings.cinematicFilterAmount);
+    stream->read(&settings.cinematicFilterReferenceIntensity);
+    stream->readColorF(&settings.cinematicFilterReferenceColor);
+}
+
+// ---- kvMissionLightingFilter -------------------------------------------------------------
+
+kvMissionLightingFilter::kvMissionLightingFilter() {
+    setNetFlags(Ghostable | ScopeAlways);
+    setTypeMask(StaticObjectType | StaticTSObjectType | StaticRenderedObjectType);
+}
+
+bool kvMissionLightingFilter::onAdd() {
+    if (!Parent::onAdd()) {
+        return false;
+    }
+    // A small box, so that the scene files the filter in the zone it stands in.
+    setObjBox(Box3F(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)));
+    recomputeWorldBox();
+    addToWorld();
+    if (isGhost()) {
+        if (SimSet* set = Sim::kvMissionLightingFilterSet()) {
+            set->addObject(this);
+        }
+    }
+    return true;
+}
+
+void kvMissionLightingFilter::onRemove() {
+    if (isGhost()) {
+        if (SimSet* set = Sim::kvMissionLightingFilterSet()) {
+            set->dropObject(this);
+        }
+    }
+    removeFromWorld();
+    Parent::onRemove();
+}
+
+void kvMissionLightingFilter::inspectPostApply() {
+    Parent::inspectPostApply();
+    markDirty(0xffffffffu);
+}
+
+kvMissionLightingFilterData* kvMissionLightingFilter::filterData() const {
+    return dynamic_cast<kvMissionLightingFilterData*>(getDataBlock());
+}
+
+S32 kvMissionLightingFilter::filterZone() const {
+    return zoneOfRef(0);
+}
+
+const MissionLightingFilterSettings* kvMissionLightingFilter::filterSettings() const {
+    const kvMissionLightingFilterData* data = filterData();
+    return data ? &data->settings : nullptr;
+}
+
+U32 kvMissionLightingFilter::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
+    const U32 retry = Parent::packUpdate(connection, mask, stream);
+    writeMatrix(*stream, getTransform());
+    return retry;
+}
+
+// A transform that is not finite is refused as a packet error.
+void kvMissionLightingFilter::unpackUpdate(NetConnection* connection, BitStream* stream) {
+    Parent::unpackUpdate(connection, stream);
+    Matrix44F transform;
+    readMatrix(*stream, transform);
+    for (F32 value : transform.m) {
+        if (!std::isfinite(value)) {
+            NetConnection::setPacketError(
+                "kvMissionLightingFilter::unpackUpdate: transform is not finite");
+            return;
+        }
+    }
+    setTransform(transform);
+}
