@@ -1,4 +1,4 @@
-// GL helpers of shape drawing and the lighting add-on's shape hooks.
+// GL helpers of shape drawing.
 #include "ts/tsMeshGL.h"
 
 #include "dgl/textureManager.h"
@@ -100,27 +100,3 @@ void sendAlphaColor(F32 alpha) {
 }
 
 } // namespace TSGL
-
-namespace kvShapeHooks {
-
-void setBaseCombiner() {
-    using TSGL::CombineSource;
-    TSGL::combineRgb(GL_MODULATE, {{GL_TEXTURE, GL_SRC_COLOR}, {GL_PREVIOUS, GL_SRC_COLOR}});
-    TSGL::rgbScale(2.0f);
-    TSGL::combineAlpha(GL_MODULATE, {{GL_TEXTURE, GL_SRC_ALPHA}, {GL_PREVIOUS, GL_SRC_ALPHA}});
-}
-
-void resetBaseCombiner() {
-    if (gGLCapabilities.multitextureSupported && !gGLCapabilities.disableARBMultitexture) {
-        TSGL::envMode(GL_REPLACE);
-        TSGL::rgbScale(1.0f);
-    }
-}
-
-void setMaterialColor(U32 materialFlags, bool lightingWasOn, F32 alpha) {
-    if (!(materialFlags & TSMaterialList::SelfIlluminating) && !lightingWasOn) {
-        glColor4f(0.5f, 0.5f, 0.5f, alpha);
-    }
-}
-
-} // namespace kvShapeHooks

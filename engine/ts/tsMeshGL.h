@@ -42,14 +42,3 @@ void unlockArrays();
 void sendAlphaColor(F32 alpha);
 
 } // namespace TSGL
-
-// The lighting add-on's hooks into shape drawing.
-namespace kvShapeHooks {
-// The base unit's combiner: RGB = texture x previous x 2, alpha = texture x previous.
-void setBaseCombiner();
-// GL_REPLACE and scale 1 again on the active unit.
-void resetBaseCombiner();
-// The colour of a material: (0.5, 0.5, 0.5, alpha) when lighting was off at the start
-// of the draw, matching the doubled combiner.
-void setMaterialColor(U32 materialFlags, bool lightingWasOn, F32 alpha);
-} // namespace kvShapeHooks

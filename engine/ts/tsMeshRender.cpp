@@ -2,6 +2,7 @@
 // between materials, object fades, one frame through vertex arrays (plain, toon and
 // blend-mode paths), billboards and the merge morph.
 #include "dgl/viewGL.h"
+#include "lighting/addOnRenderHooks.h"
 #include "platform/glCapabilities.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
@@ -237,7 +238,7 @@ void TSMesh::beginMeshRender() {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     TSGL::envMode(GL_MODULATE);
-    kvShapeHooks::setBaseCombiner();
+    setupOverbrightModulate();
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     rs.lightingWasOn = glIsEnabled(GL_LIGHTING) != 0;
@@ -267,7 +268,7 @@ void TSMesh::endMeshRender() {
         glDisable(GL_TEXTURE_2D);
     }
     TSGL::activeUnit(rs.baseUnit);
-    kvShapeHooks::resetBaseCombiner();
+    resetTextureCombine();
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -464,7 +465,7 @@ void TSMesh::setMaterial(U32 matIndex, TSMaterialList* materials) {
         glDisable(GL_TEXTURE_CUBE_MAP);
         TSGL::activeUnit(rs.baseUnit);
     }
-    kvShapeHooks::setMaterialColor(flags, rs.lightingWasOn, rs.currentAlpha);
+    applySelfIllumination(flags, rs.lightingWasOn, rs.currentAlpha);
 }
 
 void TSMesh::setObjectFade(F32 visibility) {
