@@ -3,8 +3,8 @@
 
 #include "core/log.h"
 #include "ts/tsEncodedNormals.h"
+#include "ts/tsMeshScratch.h"
 #include "ts/tsShapeBuffer.h"
-#include "ts/tsSkinMesh.h"
 
 #include <new>
 
@@ -24,11 +24,16 @@ S32 TSMesh::triangleCount() const {
 
 namespace {
 
-// A mesh of kind Mesh in the shape's block, or the scratch one while measuring or skipping.
-template <class Mesh> TSMesh* placeMesh(TSShapeBuffer& buffer, bool skip, Mesh& scratch) {
+// A mesh of kind Mesh in the shape's block, or the scratch one while measuring or skipping:
+// room for it is reserved either way, so that both passes agree on the block size.
+template <class Mesh> Mesh* placeMesh(TSShapeBuffer& buffer, bool skip, Mesh& scratch) {
     buffer.alignBlock(alignof(Mesh));
     void* place = buffer.allocBytes(sizeof(Mesh));
-    Mesh* mesh = skip || !place ? &scratch : new (place) Mesh;
+    return skip || !place ? &scratch : new (place) Mesh;
+}
+
+template <class Mesh> TSMesh* readMesh(TSShapeBuffer& buffer, bool skip, Mesh& scratch) {
+    Mesh* mesh = placeMesh(buffer, skip, scratch);
     mesh->readFromBuffer(buffer, skip);
     return mesh;
 }
@@ -38,14 +43,16 @@ template <class Mesh> TSMesh* placeMesh(TSShapeBuffer& buffer, bool skip, Mesh& 
 TSMesh* TSMesh::assembleMesh(TSShapeBuffer& buffer, U32 type, bool skip, TSMeshScratch& scratch) {
     switch (type) {
     case StandardMeshType:
-        return placeMesh(buffer, skip, scratch.standard);
+        return readMesh(buffer, skip, scratch.standard);
     case SkinMeshType:
-        return placeMesh(buffer, skip, scratch.skin);
-    case DecalMeshType:
+        return readMesh(buffer, skip, scratch.skin);
     case SortedMeshType:
-        Con::logDebug("TSMesh::assembleMesh: mesh type %u cannot be read yet", type);
-        buffer.fail();
-        return nullptr;
+        return readMesh(buffer, skip, scratch.sorted);
+    case DecalMeshType: {
+        TSDecalMeshRecord* mesh = placeMesh(buffer, skip, scratch.decal);
+        mesh->readDecalFromBuffer(buffer, skip);
+        return mesh;
+    }
     default:
         return nullptr;
     }

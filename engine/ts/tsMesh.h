@@ -70,9 +70,9 @@ public:
     virtual void recordArrays(TSMeshArrays& arrays) const;
     virtual ~TSMesh() = default;
 
-    // The mesh of a record of this type, in the shape's block, or one of the scratch meshes
-    // while measuring or skipping (the shape stores null for a skipped mesh). Unknown types
-    // make no mesh and read nothing; the mesh kinds not read yet fail the buffer.
+    // The mesh of a record of this type, in the shape's block, or the scratch mesh of its
+    // kind while measuring or skipping (the shape stores null for a skipped mesh). Unknown
+    // types make no mesh and read nothing.
     static TSMesh* assembleMesh(TSShapeBuffer& buffer, U32 type, bool skip, TSMeshScratch& scratch);
 
     // The normals of the frame starting at firstVertex; encoded normals are decoded into
@@ -140,9 +140,12 @@ protected:
     // below vertsPerFrame.
     bool checkCounts(const U16* storedIndices, U32 storedIndexCount, U32 frameVertexCount) const;
 
+public:
+    // For a billboard mesh, turns the current matrix to face the screen (or about z only).
+    void setupBillboard() const;
+
 private:
     // Drawing steps (tsMeshRender.cpp).
-    void setupBillboard() const;
     void morphMergeNormals();
     void restoreMergeNormals();
     void setVertexPointers(S32 frame, S32 matFrame, const Point3F* normals) const;

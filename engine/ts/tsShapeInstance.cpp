@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "platform/platformString.h"
 #include "ts/tsAnimThread.h"
+#include "ts/tsDecalMesh.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 
@@ -210,6 +211,27 @@ void TSShapeInstance::initDecals() {
         instance.node = instance.target->node;
         instance.frame = shape->decalStates[i];
         instance.meshes = decal.numMeshes > 0 ? &shape->meshes[U32(decal.startMeshIndex)] : nullptr;
+        tieDecalMeshes(instance);
+    }
+}
+
+void TSShapeInstance::tieDecalMeshes(DecalObjectInstance& instance) {
+    for (S32 j = 0; j < instance.record->numMeshes; ++j) {
+        TSMesh*& slot = shape->meshes[U32(instance.record->startMeshIndex + j)];
+        if (!slot || slot->getMeshType() != TSMesh::DecalMeshType) {
+            continue;
+        }
+        // A decal mesh without a target mesh at its detail, or naming vertices the target
+        // does not have, is dropped from the shape.
+        auto* decalMesh = static_cast<TSDecalMeshRecord*>(slot);
+        if (!decalMesh->attachTarget(instance.target->meshAt(j))) {
+            if (instance.target->meshAt(j)) {
+                Con::logError("TSShapeInstance: decal mesh %d names vertices its target lacks",
+                              instance.record->startMeshIndex + j);
+            }
+            decalMesh->~TSDecalMeshRecord();
+            slot = nullptr;
+        }
     }
 }
 

@@ -102,6 +102,11 @@ public:
     struct DecalObjectInstance : ObjectInstance {
         const TSShape::Decal* record = nullptr;
         MeshObjectInstance* target = nullptr;
+
+        // Draws the decal mesh of the object detail over the target's frame: nothing when
+        // the target is hidden (visibility 0.01 or less), the detail is past the decal's
+        // meshes, that mesh is missing or the decal frame is negative.
+        void render(S32 objectDetail, TSMaterialList* materials);
     };
     struct IflState {
         const TSShape::IflMaterial* material = nullptr;
@@ -134,6 +139,9 @@ public:
     void endRender();
     // fogOn above 1/64; the shared 8 x 8 "fog_texture" follows colour and amount.
     static void prepareFogTexture(F32 amount, const ColorF& color);
+    // The GL and render state around the decals of one detail, and its restore.
+    static void beginDecalPass();
+    static void endDecalPass();
     bool anyTranslucentInFirstDetail();
     bool anyOpaqueInFirstDetail();
     void renderShadow(S32 detail, const Matrix44F& projection, S32 dimension, U32* bits);
@@ -189,8 +197,7 @@ public:
     bool collectDetailPolys(AbstractPolyList* polyList, S32 detail);
     // The segment (shape space) against the detail's meshes: the nearest hit, its normal in
     // shape space and its point on the segment; without a record, the first hit answers.
-    bool rayTestDetail(const Point3F& start, const Point3F& end, RayHitInfo* hitInfo,
-                       S32 detail);
+    bool rayTestDetail(const Point3F& start, const Point3F& end, RayHitInfo* hitInfo, S32 detail);
 
     // -- Skins (tsShapeInstanceSkins.cpp)
     // The skin-name list: the shape's material names that begin with "base.", each replaced
@@ -391,6 +398,8 @@ private:
     void initNodes();
     void initObjects();
     void initDecals();
+    // Ties the decal's meshes to the target object's meshes of the same detail.
+    void tieDecalMeshes(DecalObjectInstance& instance);
     void initIflStates();
     void initDetailMapping();
     void initSpecialNodes();

@@ -5,6 +5,7 @@
 #include "platform/glCapabilities.h"
 #include "platform/platformTime.h"
 #include "ts/tsBillboardDetail.h"
+#include "ts/tsDecalMesh.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 #include "ts/tsMeshGL.h"
@@ -129,6 +130,80 @@ void TSShapeInstance::MeshObjectInstance::renderFromVertexBuffer(S32 objectDetai
     drawVisibleMesh(*this, objectDetail, 0, [&](TSMesh& mesh) {
         mesh.renderFromVertexBuffer(frame, materialFrame, materials);
     });
+}
+
+void TSShapeInstance::DecalObjectInstance::render(S32 objectDetail, TSMaterialList* materials) {
+    if (!target || target->visibility <= HiddenVisibility || !record || !meshes ||
+        objectDetail < 0 || objectDetail >= record->numMeshes || frame < 0) {
+        return;
+    }
+    TSMesh* mesh = meshes[objectDetail];
+    if (!mesh || mesh->getMeshType() != TSMesh::DecalMeshType) {
+        return;
+    }
+    pushNodeTransform(node);
+    const TSRenderState& rs = gTSRenderState;
+    if (rs.vertexScaleOn) {
+        glPushMatrix();
+        glScalef(rs.vertexScale, rs.vertexScale, rs.vertexScale);
+    }
+    static_cast<TSDecalMeshRecord*>(mesh)->render(target->frame, frame, materials);
+    if (rs.vertexScaleOn) {
+        glPopMatrix();
+    }
+}
+
+namespace {
+
+constexpr GLenum PolygonOffsetFill = 0x8037;
+
+// What the decal pass replaces, restored when it ends.
+F32 gSavedObjectAlpha = 1.0f;
+S32 gSavedFogMode = TSRenderState::NoFog;
+
+} // namespace
+
+void TSShapeInstance::beginDecalPass() {
+    TSRenderState& rs = gTSRenderState;
+    // The decals fade with the shape through shapeFade, which the material switch
+    // multiplies into the current alpha, instead of through the object alpha.
+    gSavedObjectAlpha = TSRenderState::objectAlpha;
+    TSRenderState::objectAlpha = 1.0f;
+    rs.shapeFade = gSavedObjectAlpha;
+    rs.currentFlags = TSMaterialList::S_Wrap | TSMaterialList::T_Wrap;
+    rs.currentMaterial = MeshPrimitive::NoMaterial;
+    rs.environmentMode = TSRenderState::NoEnvironment;
+    rs.detailMode = TSRenderState::NoDetail;
+    rs.toonMode = TSRenderState::ToonOff;
+    rs.baseUnit = 0;
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    // Drawn over coplanar faces of the target: pulled toward the camera in depth.
+    glEnable(PolygonOffsetFill);
+    glPolygonOffset(-2.0f, -2.0f);
+    TSGL::envMode(GL_MODULATE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_TEXTURE_2D);
+    gSavedFogMode = rs.fogMode;
+    rs.fogMode = TSRenderState::FogMultiPass;
+}
+
+void TSShapeInstance::endDecalPass() {
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisable(PolygonOffsetFill);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    TSRenderState::objectAlpha = gSavedObjectAlpha;
+    gTSRenderState.fogMode = gSavedFogMode;
 }
 
 bool TSShapeInstance::MeshObjectInstance::isTranslucent(S32 objectDetail,
@@ -305,6 +380,18 @@ void TSShapeInstance::renderDetail(S32 detail, F32 fraction, const Point3F* obje
         }
         popPushedTransform();
         restoreShapeGLState();
+    }
+    if (decalsEnabled && !renderOpaqueOnly && U32(subShape) < shape->subShapeNumDecals.size() &&
+        shape->subShapeNumDecals[U32(subShape)] > 0) {
+        beginDecalPass();
+        rs.pushedTransform = nullptr;
+        const S32 firstDecal = shape->subShapeFirstDecal[U32(subShape)];
+        const S32 endDecal = firstDecal + shape->subShapeNumDecals[U32(subShape)];
+        for (S32 d = firstDecal; d < endDecal; ++d) {
+            decalObjects[U32(d)].render(objectDetail, materialList);
+        }
+        popPushedTransform();
+        endDecalPass();
     }
     if (rs.fogMode == TSRenderState::FogMultiPass) {
         renderMultiPassFog(subShape, objectDetail);

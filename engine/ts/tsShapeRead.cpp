@@ -12,6 +12,7 @@
 #include "platform/platformMemory.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
+#include "ts/tsMeshScratch.h"
 #include "ts/tsShapeBuffer.h"
 #include "ts/tsShapeInstance.h"
 #include "ts/tsSkinMesh.h"

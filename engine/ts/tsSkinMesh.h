@@ -46,11 +46,3 @@ private:
     // and one of the shape's nodes.
     bool checkSkin(U32 nodeCount) const;
 };
-
-// One mesh of each kind the reader fills while measuring or skipping a record.
-struct TSMeshScratch {
-    TSMesh standard;
-    TSSkinMesh skin;
-
-    bool holds(const TSMesh* mesh) const { return mesh == &standard || mesh == &skin; }
-};

@@ -1,6 +1,7 @@
 // The ".dts" test writer: every record field by field, in the file's order.
 #include "support/shapeFileBuilder.h"
 
+#include "ts/tsDecalMesh.h"
 #include "ts/tsMesh.h"
 #include "ts/tsSkinMesh.h"
 #include "ts/tsShapeBuffer.h"
@@ -59,18 +60,36 @@ void describeSkin(TSSkinMesh& mesh, const Skin& skin) {
     lend(mesh.nodeIndices, skin.nodeIndices);
 }
 
+void writeDecalMesh(TSShapeBufferWriter& writer, const Mesh& description) {
+    TSDecalMeshRecord mesh;
+    lend(mesh.decalPrimitives, description.primitives);
+    lend(mesh.decalIndices, description.indices);
+    lend(mesh.frameStartPrimitives, description.frameStartPrimitives);
+    lend(mesh.texGenS, description.texGenS);
+    lend(mesh.texGenT, description.texGenT);
+    mesh.materialIndex = description.materialIndex;
+    mesh.writeDecalToBuffer(writer);
+}
+
 void writeMesh(TSShapeBufferWriter& writer, const Mesh& description) {
     writer.write32(description.type);
     if (description.type > TSMesh::SortedMeshType) {
         return;
     }
+    if (description.type == TSMesh::DecalMeshType) {
+        writeDecalMesh(writer, description);
+        return;
+    }
     TSSkinMesh skinned;
+    TSSortedMesh sorted;
     TSMesh plain;
     const bool skin = description.type == TSMesh::SkinMeshType;
     if (skin) {
         describeSkin(skinned, description.skin);
     }
-    TSMesh& mesh = skin ? static_cast<TSMesh&>(skinned) : plain;
+    TSMesh& mesh = skin                                         ? static_cast<TSMesh&>(skinned)
+                   : description.type == TSMesh::SortedMeshType ? static_cast<TSMesh&>(sorted)
+                                                                : plain;
     mesh.meshType = description.type | description.flags;
     mesh.numFrames = description.numFrames;
     mesh.numMatFrames = description.numMatFrames;
@@ -87,6 +106,12 @@ void writeMesh(TSShapeBufferWriter& writer, const Mesh& description) {
     mesh.mergeIndices.set(const_cast<U16*>(description.mergeIndices.data()),
                           description.mergeIndices.size());
     mesh.vertsPerFrame = description.vertsPerFrame;
+    lend(sorted.clusters, description.clusters);
+    lend(sorted.startCluster, description.startCluster);
+    lend(sorted.firstVerts, description.firstVerts);
+    lend(sorted.numVerts, description.numVerts);
+    lend(sorted.firstTVerts, description.firstTVerts);
+    sorted.alwaysWriteDepth = description.alwaysWriteDepth;
     mesh.writeToBuffer(writer);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/types.h"
 #include "ts/tsMeshPrimitive.h"
 #include "ts/tsShape.h"
+#include "ts/tsSortedMesh.h"
 #include "ts/tsTransform.h"
 
 #include <string>
@@ -56,6 +57,18 @@ struct Mesh {
     S32 vertsPerFrame = 0;
     U32 flags = 0;
     Skin skin; // written after the record of a type 1 mesh
+    // Sorted meshes (type 3) add their clusters and per-frame tables.
+    std::vector<TSSortedMesh::SortCluster> clusters;
+    std::vector<S32> startCluster;
+    std::vector<S32> firstVerts;
+    std::vector<S32> numVerts;
+    std::vector<S32> firstTVerts;
+    bool alwaysWriteDepth = false;
+    // Decal meshes (type 2) write only primitives and indices of the fields above, and these.
+    std::vector<S32> frameStartPrimitives;
+    std::vector<Point4F> texGenS;
+    std::vector<Point4F> texGenT;
+    U32 materialIndex = 0;
 };
 
 struct Material {
