@@ -61,8 +61,8 @@ void assemblePrimitives(PrimitiveAssembly mode, const StoredPrimitive* stored, U
 // vertex dropped), lists three indices at a time. Primitives reaching past indexCount are
 // skipped.
 typedef void (*TriangleSink)(U32 a, U32 b, U32 c, void* user);
-void forEachTriangle(const MeshPrimitive* primitives, U32 count, const U16* indices, U32 indexCount,
-                     TriangleSink sink, void* user);
+void forEachTriangle(const MeshPrimitive* primitives, U32 count, const U16* indices,
+                     U32 indexCount, TriangleSink sink, void* user);
 
 // Strips count numElements - 2 triangles (none below 3), lists numElements / 3.
 S32 countTriangles(const MeshPrimitive* primitives, U32 count);

@@ -22,9 +22,9 @@ const ShadowPoint* projectShadowVertices(const Matrix44F& projection, const Poin
 // Every primitive taken as a strip, or every one as a triangle list; triangles are drawn
 // only when wound as a facing one is. Indices at or past pointCount are skipped, and so are
 // primitives reaching past indexCount.
-void rasterizeStripsToBits(const MeshPrimitive* primitives, U32 primitiveCount, const U16* indices,
-                           U32 indexCount, const ShadowPoint* points, U32 pointCount, S32 size,
-                           U32* bits);
+void rasterizeStripsToBits(const MeshPrimitive* primitives, U32 primitiveCount,
+                           const U16* indices, U32 indexCount, const ShadowPoint* points,
+                           U32 pointCount, S32 size, U32* bits);
 void rasterizeTrianglesToBits(const MeshPrimitive* primitives, U32 primitiveCount,
                               const U16* indices, U32 indexCount, const ShadowPoint* points,
                               U32 pointCount, S32 size, U32* bits);
