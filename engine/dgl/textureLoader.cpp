@@ -63,9 +63,10 @@ TextureLoadRequest* findRequest(const char* key) {
     return found == state.requests.end() ? nullptr : found->second.get();
 }
 
-// A request already holding its picture is not read again: the main thread may be using it.
+// A request already read is not read again: the main thread may be using its picture, and a
+// failed one (queued again by each status poll) would log its error once more.
 void readRequest(TextureLoadRequest& request) {
-    if (request.loaded) {
+    if (request.loaded || request.processed) {
         return;
     }
     ResManager* resources = ResManager::get();

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Runs a test program with the sanitizers' settings. The leak checker's exit scan itself
 # crashes now and then in programs that loaded the GL driver ("Tracer caught signal"), a
-# fault of the sanitizer runtime after every test passed; such a run is repeated once, so
-# the leak scan is done again and a real failure still fails.
+# fault of the sanitizer runtime after every test passed; such a run is repeated, so
+# the leak scan is done again (at most three runs) and a real failure still fails.
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
-for attempt in 1 2; do
+for attempt in 1 2 3; do
     "$@" 2>&1 | tee "$output"
     status=${PIPESTATUS[0]}
     if [ "$status" -eq 0 ] || ! grep -q "^Tracer caught signal" "$output" ||
