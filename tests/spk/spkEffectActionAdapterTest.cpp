@@ -68,9 +68,9 @@ protected:
         mManager->defineConstraint(spkConstraintMgr::PredefTransform, internString("turned"));
         std::vector<spkConstraintSpec> definitions;
         for (const char* name : {"spot", "victim", "turned"}) {
-            spkConstraintSpec spec;
-            spec.parse(name, true, true);
-            definitions.push_back(spec);
+            spkConstraintSpec definition;
+            definition.parse(name, true, true);
+            definitions.push_back(definition);
         }
         mManager->initConstraintDefs(definitions, true);
         mManager->setReferencePoint(internString("spot"), Point3F(10, 0, 0));
