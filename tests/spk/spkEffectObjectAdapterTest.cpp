@@ -39,9 +39,9 @@ protected:
         mManager->defineConstraint(spkConstraintMgr::PredefPoint, internString("goal"));
         std::vector<spkConstraintSpec> definitions;
         for (const char* name : {"spot", "goal"}) {
-            spkConstraintSpec spec;
-            spec.parse(name, true, true);
-            definitions.push_back(spec);
+            spkConstraintSpec definition;
+            definition.parse(name, true, true);
+            definitions.push_back(definition);
         }
         mManager->initConstraintDefs(definitions, true);
         mManager->setReferencePoint(internString("spot"), Point3F(10, 0, 0));

@@ -136,11 +136,11 @@ protected:
         ghost.setNetFlags(NetObject::IsGhost);
         ghost.setDataBlock(server->choreographerData());
         readUpdate(ghost, packedUpdate(*server, ~0u));
-        spkConstraintSpec spec;
-        spec.parse(("#ghost." + std::string(source)).c_str(), false, true);
-        ghost.constraintManager().initConstraintDefs({spec}, false);
+        spkConstraintSpec definition;
+        definition.parse(("#ghost." + std::string(source)).c_str(), false, true);
+        ghost.constraintManager().initConstraintDefs({definition}, false);
         ghost.setupConstraints();
-        mSourceSpec = spec;
+        mSourceSpec = definition;
         return server;
     }
     SceneObject* boundSource(spkChoreographer& ghost) {
