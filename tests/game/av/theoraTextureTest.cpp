@@ -85,6 +85,8 @@ TEST_F(TheoraTextureTest, AVideoPlaysItsFramesInOrderToItsEndAndGivesItsComments
     TheoraClip clip;
     clip.frames.assign(6, TheoraRed);
     clip.frames.insert(clip.frames.end(), 6, TheoraBlue);
+    // Late frames are dropped: each colour lasts long enough for a loaded machine to draw it.
+    clip.fps = 10;
     clip.comments = {"ARTIST=The Band", "title=", "Album=Live"};
     TheoraRenderer* screen = newScreen(encodeTheoraClip(clip));
     screen->setTitle("Old title");
@@ -185,6 +187,7 @@ TEST_F(TheoraTextureTest, ADownloadPlaysOnceItsBytesHaveArrived) {
     TheoraClip clip;
     clip.frames.assign(3, TheoraRed);
     clip.frames.insert(clip.frames.end(), 3, TheoraBlue);
+    clip.fps = 5;
     const std::string bytes = encodeTheoraClip(clip);
     TestHttpServer server([&](const TestHttpServer::Request&) {
         TestHttpServer::Response response;
