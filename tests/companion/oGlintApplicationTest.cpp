@@ -12,11 +12,13 @@
 #include <memory>
 
 namespace {
-// One user's home for the started programs, apart from the test program's own.
+// One user's home for the started programs of each test, apart from the test program's own.
 class GlintProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        mHome = testHome() + "/user";
+        // A short path: the program's local socket lies in it.
+        static int homes = 0;
+        mHome = QString("%1/user%2").arg(testHome()).arg(++homes);
         QDir().mkpath(mHome + "/runtime");
         QFile::setPermissions(mHome + "/runtime",
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

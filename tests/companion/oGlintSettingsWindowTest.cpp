@@ -12,6 +12,17 @@
 #include <gtest/gtest.h>
 
 namespace {
+// The program's settings store is one per process: each test starts from its defaults.
+struct DefaultSettings {
+    DefaultSettings() {
+        oGlintSettings* settings = oGlintApplication::settings();
+        settings->remove("LoginDetails");
+        settings->setStartOnBoot(true);
+        settings->setValue("ShowDidadoInfoOnStart", true);
+        settings->setValue("AlertOnBreakingNews", true);
+    }
+};
+
 class GlintSettingsWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -24,6 +35,7 @@ protected:
         mWindow.findChild<QDialogButtonBox*>("buttonBox")->button(which)->click();
     }
 
+    DefaultSettings mDefaults; // before the window and the menu read the settings
     QMap<QString, QString> mKeyring;
     oGlintSettings* mSettings = nullptr;
     oGlintSettingsWindow mWindow;

@@ -20,7 +20,7 @@ const ColorI Red(255, 0, 0, 255);
 const ColorI Blue(0, 0, 255, 255);
 const ColorI Black(0, 0, 0, 255);
 
-class BitmapTest : public GuiGLTest {
+class BitmapCtrlTest : public GuiGLTest {
 protected:
     void SetUp() override {
         GuiGLTest::SetUp();
@@ -47,7 +47,7 @@ protected:
 
 } // namespace
 
-TEST_F(BitmapTest, SizesLoadLazilyAndTheTilingStartWraps) {
+TEST_F(BitmapCtrlTest, SizesLoadLazilyAndTheTilingStartWraps) {
     auto* bitmap = add<GuiBitmapCtrl>("GuiBitmapCtrl", "Pic",
                                       "extent = \"10 10\"; bitmap = \"art/halves\";");
     EXPECT_EQ(eval("return Pic.getDimensions();"), "64 32");
@@ -62,7 +62,7 @@ TEST_F(BitmapTest, SizesLoadLazilyAndTheTilingStartWraps) {
     EXPECT_EQ(eval("return Pic.getDimensions();"), "0 0");
 }
 
-TEST_F(BitmapTest, ThePictureIsStretchedTurnedAndFramed) {
+TEST_F(BitmapCtrlTest, ThePictureIsStretchedTurnedAndFramed) {
     add<GuiBitmapCtrl>("GuiBitmapCtrl", "Pic", "extent = \"100 50\"; bitmap = \"art/halves\";");
     struct Case {
         const char* rotation;
@@ -87,7 +87,7 @@ TEST_F(BitmapTest, ThePictureIsStretchedTurnedAndFramed) {
     EXPECT_EQ(pixels.at(20 + 10, 20 + 25), Black); // a fully transparent tint
 }
 
-TEST_F(BitmapTest, WrappedPicturesTileFromTheirStart) {
+TEST_F(BitmapCtrlTest, WrappedPicturesTileFromTheirStart) {
     // 12 x 12: not a texture's own size, so tiles are drawn one by one from the start.
     writeBitmapArray("art/odd.png", 12, 12, {RectI(0, 0, 6, 12), RectI(6, 0, 6, 12)},
                      {Red, Blue});
@@ -113,7 +113,7 @@ TEST_F(BitmapTest, WrappedPicturesTileFromTheirStart) {
     EXPECT_EQ(repeated.at(20 + 25, 20 + 30), Blue);
 }
 
-TEST_F(BitmapTest, TheFadeCoversThePictureInPhases) {
+TEST_F(BitmapCtrlTest, TheFadeCoversThePictureInPhases) {
     auto* fade = add<GuiFadeinBitmapCtrl>("GuiFadeinBitmapCtrl", "Intro",
                                           "extent = \"64 32\"; bitmap = \"art/halves\";");
     struct Level {
@@ -151,7 +151,7 @@ TEST_F(BitmapTest, TheFadeCoversThePictureInPhases) {
     EXPECT_EQ(evalInt("return $clicked;"), 2);
 }
 
-TEST_F(BitmapTest, TheBorderDrawsItsEightPieces) {
+TEST_F(BitmapCtrlTest, TheBorderDrawsItsEightPieces) {
     std::vector<RectI> cells;
     std::vector<ColorI> colors;
     for (S32 i = 0; i < 8; ++i) {
@@ -184,7 +184,7 @@ TEST_F(BitmapTest, TheBorderDrawsItsEightPieces) {
     EXPECT_EQ(eval("return isObject(Short);"), "0");
 }
 
-TEST_F(BitmapTest, ALargePictureStretchesOrRepeatsFromItsTiles) {
+TEST_F(BitmapCtrlTest, ALargePictureStretchesOrRepeatsFromItsTiles) {
     // 300 x 300: two tiles across and down.
     writeBitmapArray("art/large.png", 300, 300, {RectI(0, 0, 150, 300), RectI(150, 0, 150, 300)},
                      {Red, Blue});
@@ -206,7 +206,7 @@ TEST_F(BitmapTest, ALargePictureStretchesOrRepeatsFromItsTiles) {
     EXPECT_EQ(tiled.at(190, 190), Black);
 }
 
-TEST_F(BitmapTest, TheEraserReplacesTheRegionWithItsColour) {
+TEST_F(BitmapCtrlTest, TheEraserReplacesTheRegionWithItsColour) {
     add<GuiBitmapCtrl>("GuiBitmapCtrl", "Under", "extent = \"64 32\"; bitmap = \"art/halves\";");
     add<GuiControl>("GuiEraserCtrl", "Eraser", "extent = \"10 10\"; eraserColor = \"9 8 7 6\";");
     WindowPixels pixels = draw();
