@@ -1,21 +1,195 @@
-// SceneLighting: lights the mission again, for example after the light-map textures came
-// back from a lost rendering context. Only the request exists so far: a run is asked for
-// and logged, and nothing is lit yet.
+// SceneLighting: the mission lighting pass. It gathers the mission's lights and the
+// interiors and terrains to light, reads the lighting cache file when it still matches, and
+// otherwise lights the objects in small steps driven by simulation events, saves the cache,
+// calls the script callback and deletes itself. The per-object work is done by proxies
+// (ObjectProxy); the interior and terrain libraries supply theirs through Environment,
+// since they sit above this one.
 #pragma once
 
+#include "console/simObject.h"
+#include "console/simObjectPtr.h"
+#include "core/vector.h"
+#include "math/mColor.h"
 #include "platform/types.h"
+#include "sim/sceneObject.h"
 
-class SceneLighting {
+#include <memory>
+#include <vector>
+
+class GBitmap;
+class SimGroup;
+class Stream;
+struct LightDescription;
+
+class SceneLighting : public SimObject {
+    typedef SimObject Parent;
+
 public:
-    // Flag of a relight asked for by the interior light maps once textures are back.
-    static constexpr U32 RelightAfterResurrect = 4;
+    // Mode flags of lightScene.
+    enum Mode : U32 {
+        ForceAlways = 1,   // relight; neither load the cache nor test that it can be written
+        ForceWritable = 2, // relight without loading the cache
+        LoadOnly = 4,      // load the cache, never relight
+    };
+    // A relight asked for by the interior light maps once textures are back.
+    static constexpr U32 RelightAfterResurrect = LoadOnly;
 
-    // Starts a lighting run that calls the script function callback (none: no call) when
-    // done; whether a run was started.
+    // The in-memory form of the lighting cache file: a mission chunk, then one chunk per
+    // lit object in lighting order. Integers are 32-bit little-endian.
+    class PersistInfo {
+    public:
+        static constexpr U32 FileVersion = 17;
+        // The terrain light map's side, in texels.
+        static constexpr U32 TerrainLightMapSize = 512;
+
+        class PersistChunk {
+        public:
+            enum Type : U32 {
+                MissionChunkType = 0,
+                InteriorChunkType = 1,
+                TerrainChunkType = 2,
+            };
+            explicit PersistChunk(U32 type) : chunkType(type) {}
+            virtual ~PersistChunk() = default;
+            // The crc only; the kinds call it first, then handle their body.
+            virtual bool read(Stream& stream);
+            virtual bool write(Stream& stream);
+
+            U32 chunkType;
+            U32 crc = 0;
+        };
+
+        class MissionChunk : public PersistChunk {
+        public:
+            MissionChunk() : PersistChunk(MissionChunkType) {}
+        };
+
+        // Lit light maps (as differences from the interior's base maps) and vertex colours.
+        class InteriorChunk : public PersistChunk {
+        public:
+            InteriorChunk();
+            ~InteriorChunk() override;
+            bool read(Stream& stream) override;
+            bool write(Stream& stream) override;
+
+            Vector<U32> mapsPerLevel; // stored light maps of each detail level
+            Vector<U32> mapIndex;     // per stored map, its index in its level
+            // Per stored map, its picture (24-bit RGB difference from the base map).
+            std::vector<std::unique_ptr<GBitmap>> maps;
+            bool hasAlarm = false;
+            Vector<U32> colorsPerLevel;  // vertex colours of each detail level
+            Vector<ColorI> normalColors; // level after level
+            Vector<ColorI> alarmColors;  // level after level, only with hasAlarm
+        };
+
+        // The terrain's 512 x 512 16-bit light map (bit 0 set, red bits 1-5, green 6-10,
+        // blue 11-15).
+        class TerrainChunk : public PersistChunk {
+        public:
+            TerrainChunk();
+            bool read(Stream& stream) override;
+            bool write(Stream& stream) override;
+
+            std::unique_ptr<U16[]> lightMap; // TerrainLightMapSize squared texels
+        };
+
+        bool read(Stream& stream);
+        bool write(Stream& stream);
+
+        std::vector<std::unique_ptr<PersistChunk>> chunks;
+    };
+
+    // The per-object worker of the pass. The virtual operations keep this order.
+    class ObjectProxy {
+    public:
+        explicit ObjectProxy(SceneObject* object);
+        virtual ~ObjectProxy();
+        ObjectProxy(const ObjectProxy&) = delete;
+        ObjectProxy& operator=(const ObjectProxy&) = delete;
+
+        virtual bool loadResources() { return true; }
+        // Prepares buffers before the first light.
+        virtual void init() {}
+        // Whether the object takes part in this light.
+        virtual bool prepareLight(LightDescription* light) { return false; }
+        // Adds the light's contribution.
+        virtual void light(LightDescription* light) {}
+        virtual void finishLight(bool lastLight) {}
+        // The validation word of the object's resource; 0 when it cannot be computed.
+        virtual U32 resourceCRC() { return 0; }
+        // Take (load) or give (save) the chunk's crc; the kinds then handle their body.
+        virtual bool loadFromChunk(PersistInfo::PersistChunk* chunk);
+        virtual bool saveToChunk(PersistInfo::PersistChunk* chunk);
+
+        // Null once the object is deleted.
+        SceneObject* getObject() const { return mObject.getObject(); }
+
+        SimObjectPtr<SceneObject> mObject;
+        U32 mChunkCRC = 0; // the validation word
+    };
+
+    // What the libraries above this one supply; unset entries do nothing (or, for the
+    // factories, light nothing of that kind).
+    struct Environment {
+        // Proxies for an interior instance (type bit 0x8) and a terrain block (0x4).
+        ObjectProxy* (*createInteriorProxy)(SceneObject* object) = nullptr;
+        ObjectProxy* (*createTerrainProxy)(SceneObject* object) = nullptr;
+        // The file name of an interior instance, for the progress lines.
+        const char* (*interiorFileName)(SceneObject* object) = nullptr;
+        // The connection to the server when it is a game connection: its group and the
+        // mission CRC the server sent. False without one.
+        bool (*gameConnection)(SimGroup** group, U32* missionCRC) = nullptr;
+        // Repaints the canvas so the progress shows.
+        void (*repaintCanvas)() = nullptr;
+        // The interior light-map manager's part.
+        void (*purgeGLTextures)() = nullptr;
+        void (*clearLitLightMaps)(SceneObject* interior) = nullptr;
+        void (*destroyTextures)() = nullptr;
+        void (*downloadGLTextures)() = nullptr;
+        void (*destroyBitmaps)() = nullptr;
+    };
+    static Environment& environment();
+
+    // Counters of the add-on's light-map code, reset at the start of its stage and logged
+    // at its end.
+    struct Statistics {
+        S32 interiorLexelCount = 0;
+        F32 interiorLexelTime = 0.0f;
+        S32 interiorObjectCount = 0;
+        S32 interiorObjectIncludedCount = 0;
+        S32 interiorObjectIlluminationCount = 0;
+        S32 interiorSurfaceIncludedCount = 0;
+        S32 interiorSurfaceIlluminationCount = 0;
+        S32 interiorSurfaceIlluminatedCount = 0;
+        S32 interiorOccluderCount = 0;
+        S32 terrainLexelCount = 0;
+        F32 terrainLexelTime = 0.0f;
+    };
+    static Statistics smStatistics;
+
+    SceneLighting();
+    ~SceneLighting() override;
+
+    // Starts a lighting pass that calls the script function callback (empty or null: no
+    // call) when done. True while the pass runs; false when the cache was loaded or the
+    // pass did not start.
     static bool lightScene(const char* callback, U32 flags);
-    // True while a lighting run is under way; the 3-D views draw nothing meanwhile.
-    static bool isLighting() { return smLighting; }
+    // True while a lighting pass is under way; the 3-D views draw nothing meanwhile.
+    static bool isLighting() { return smLighting != nullptr; }
+
+    // The cache: saves the proxies' results to the path, or applies a matching file.
+    bool persist(const char* path);
+    bool loadCacheFile(const char* path);
+
+    // The lit objects in lighting order (owned).
+    Vector<ObjectProxy*> mProxies;
+    // The proxies taking part in the current light or in the add-on stage.
+    Vector<ObjectProxy*> mCurrentObjects;
+    Vector<LightDescription*> mLights;
+    U32 mPassStart = 0;   // ms ticks
+    U32 mObjectStart = 0; // ms ticks
+    char mLightingFile[1024] = {};
 
 private:
-    static bool smLighting;
+    static SceneLighting* smLighting;
 };
