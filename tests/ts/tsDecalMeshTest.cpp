@@ -112,6 +112,16 @@ TEST_F(DecalMeshTest, HiddenDecalsLeaveTheTargetAsItWas) {
     TSShapeInstance::decalsEnabled = true;
 }
 
+TEST_F(DecalMeshTest, TheDecalDrawsOverItsCoplanarFace) {
+    TSShapeInstance* instance = instanceOf(decalCube(), true);
+    ASSERT_NE(instance, nullptr);
+    // The decal's blue, modulated by the colour the mesh pass left (no lights here), in place
+    // of the target's red: the polygon offset lets it through GL_LESS.
+    const ColorI seen = drawn(*instance);
+    EXPECT_LT(seen.red, 30) << S32(seen.red) << "," << S32(seen.green) << "," << S32(seen.blue);
+    EXPECT_GT(seen.blue, 100);
+}
+
 TEST_F(DecalMeshTest, DecalPassStateIsRestoredAfterwards) {
     TSShapeInstance* instance = instanceOf(decalCube(), true);
     ASSERT_NE(instance, nullptr);
