@@ -6,6 +6,7 @@
 #include "ts/tsMesh.h"
 #include "ts/tsShape.h"
 #include "ts/tsSkinMesh.h"
+#include "ts/tsSortedMesh.h"
 
 #include <cstring>
 #include <new>
@@ -54,17 +55,39 @@ void copySkinArrays(const TSSkinMesh& from, TSSkinMesh& to, U8*& cursor) {
     copyArray(from.initialNorms, to.initialNorms, cursor);
 }
 
+// The bytes a sorted mesh's own arrays take in its copy's block.
+U64 sortedArrayBytes(const TSSortedMesh& from) {
+    return arrayBytes(from.clusters) + arrayBytes(from.startCluster) + arrayBytes(from.firstVerts) +
+           arrayBytes(from.numVerts) + arrayBytes(from.firstTVerts);
+}
+
+void copySortedArrays(const TSSortedMesh& from, TSSortedMesh& to, U8*& cursor) {
+    copyArray(from.clusters, to.clusters, cursor);
+    copyArray(from.startCluster, to.startCluster, cursor);
+    copyArray(from.firstVerts, to.firstVerts, cursor);
+    copyArray(from.numVerts, to.numVerts, cursor);
+    copyArray(from.firstTVerts, to.firstTVerts, cursor);
+    to.alwaysWriteDepth = from.alwaysWriteDepth;
+}
+
 // A copy of the mesh and of every array it reads, in one block of its own; the primitives
-// name materials from materialStart on.
+// name materials from materialStart on. Skinned and sorted meshes keep their kind and their
+// own arrays.
 TSMesh* copyMesh(const TSMesh& from, S32 materialStart, void*& block) {
-    const bool skinned = from.getMeshType() == TSMesh::SkinMeshType;
-    const TSSkinMesh* fromSkin = skinned ? static_cast<const TSSkinMesh*>(&from) : nullptr;
-    const U64 meshBytes = aligned(skinned ? sizeof(TSSkinMesh) : sizeof(TSMesh));
+    const U32 type = from.getMeshType();
+    const TSSkinMesh* fromSkin =
+        type == TSMesh::SkinMeshType ? static_cast<const TSSkinMesh*>(&from) : nullptr;
+    const TSSortedMesh* fromSorted =
+        type == TSMesh::SortedMeshType ? static_cast<const TSSortedMesh*>(&from) : nullptr;
+    const U64 meshBytes = aligned(fromSkin     ? sizeof(TSSkinMesh)
+                                  : fromSorted ? sizeof(TSSortedMesh)
+                                               : sizeof(TSMesh));
     const U64 bytes = meshBytes + arrayBytes(from.tsverts) + arrayBytes(from.verts) +
                       arrayBytes(from.norms) + arrayBytes(from.tverts) +
                       arrayBytes(from.primitives) + arrayBytes(from.encodedNormals) +
                       arrayBytes(from.indices) + arrayBytes(from.mergeIndices) +
-                      (fromSkin ? skinArrayBytes(*fromSkin) : 0);
+                      (fromSkin ? skinArrayBytes(*fromSkin) : 0) +
+                      (fromSorted ? sortedArrayBytes(*fromSorted) : 0);
     block = ENV_ALLOC(bytes);
     U8* cursor = static_cast<U8*>(block);
     TSMesh* mesh = nullptr;
@@ -73,6 +96,11 @@ TSMesh* copyMesh(const TSMesh& from, S32 materialStart, void*& block) {
         cursor += meshBytes;
         copySkinArrays(*fromSkin, *skin, cursor);
         mesh = skin;
+    } else if (fromSorted) {
+        TSSortedMesh* sorted = new (cursor) TSSortedMesh;
+        cursor += meshBytes;
+        copySortedArrays(*fromSorted, *sorted, cursor);
+        mesh = sorted;
     } else {
         mesh = new (cursor) TSMesh;
         cursor += meshBytes;

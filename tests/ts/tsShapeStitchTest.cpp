@@ -6,6 +6,7 @@
 #include "support/capturedLog.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
+#include "ts/tsSortedMesh.h"
 
 using namespace TestShapes;
 
@@ -144,4 +145,33 @@ TEST_F(ShapeFileTest, APartWithAnotherSkeletonRefusesTheStitchAndChangesNothing)
         EXPECT_EQ(base->meshes.size(), 1u);
         EXPECT_EQ(base->materialList->size(), 1u);
     }
+}
+
+TEST_F(ShapeFileTest, AStitchedSortedMeshKeepsItsKindAndClusters) {
+    TSShape* base = load(partShape("base", 1));
+    ShapeDescription glass = partShape("glass", 1);
+    Mesh& mesh = glass.meshes[0];
+    mesh.type = TSMesh::SortedMeshType;
+    mesh.clusters = {{0, 1, Point3F(0, 0, 1), 0.0f, -1, -1}};
+    mesh.startCluster = {0};
+    mesh.firstVerts = {0};
+    mesh.numVerts = {3};
+    mesh.firstTVerts = {0};
+    mesh.alwaysWriteDepth = true;
+    std::unique_ptr<TSShape> part = ownedShape(glass);
+    ASSERT_TRUE(base && part);
+    Vector<TSShape*> parts;
+    parts.pushBack(part.get());
+    ASSERT_TRUE(base->stitchPartShapes(parts));
+    part.reset();
+
+    ASSERT_EQ(base->meshes.size(), 2u);
+    const auto* sorted = dynamic_cast<const TSSortedMesh*>(base->meshes[1]);
+    ASSERT_NE(sorted, nullptr) << "copied as a plain mesh";
+    ASSERT_EQ(sorted->clusters.size(), 1u);
+    EXPECT_EQ(sorted->clusters[0].endPrimitive, 1);
+    EXPECT_EQ(sorted->numVerts[0], 3);
+    EXPECT_TRUE(sorted->alwaysWriteDepth);
+    EXPECT_EQ(sorted->triangleCount(), 1);
+    EXPECT_EQ(materialsOf(*sorted), (std::vector<U32>{1}));
 }
