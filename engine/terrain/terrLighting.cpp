@@ -6,6 +6,7 @@
 
 #include "console/consoleVariables.h"
 #include "dgl/gBitmap.h"
+#include "lighting/addOnRenderHooks.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/lightManager.h"
 #include "sceneGraph/sceneGraph.h"
@@ -73,9 +74,7 @@ private:
         return mMajor == 0 ? Point2F(a, b) : Point2F(b, a);
     }
 
-    F32 vertexHeight(S32 x, S32 y) const {
-        return mFile.height(x, y) / TerrainFile::HeightScale;
-    }
+    F32 vertexHeight(S32 x, S32 y) const { return mFile.height(x, y) / TerrainFile::HeightScale; }
 
     // Height on one of the square's two triangles; the diagonals alternate like a
     // checkerboard.
@@ -149,9 +148,9 @@ private:
             const ColorF color = lit ? litColor(square) : mAmbient;
             const U32 sx = mMajor == 0 ? m : c;
             const U32 sy = mMajor == 0 ? c : m;
-            const U32 texel = ((sy >> mLevel) % TerrainBlock::LightMapSize) *
-                                  TerrainBlock::LightMapSize +
-                              (sx >> mLevel) % TerrainBlock::LightMapSize;
+            const U32 texel =
+                ((sy >> mLevel) % TerrainBlock::LightMapSize) * TerrainBlock::LightMapSize +
+                (sx >> mLevel) % TerrainBlock::LightMapSize;
             F32* sum = &mSums[size_t(texel) * 3];
             sum[0] += color.red;
             sum[1] += color.green;
@@ -288,11 +287,7 @@ void TerrainRenderer::drawLightTriangles() {
     }
     glActiveTextureARB(GL_TEXTURE0_ARB);
     glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PREVIOUS);
-    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 2.0f);
+    setupTerrainModulate2x();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glBindTexture(GL_TEXTURE_2D, smBlock->getFalloffTexture().glName());
@@ -310,7 +305,7 @@ void TerrainRenderer::drawLightTriangles() {
     glEnd();
     glDisable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
+    resetTextureRgbScale();
     glDisable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ZERO);
 }

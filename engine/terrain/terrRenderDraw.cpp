@@ -3,6 +3,7 @@
 #include "terrain/terrRender.h"
 
 #include "console/consoleVariables.h"
+#include "lighting/addOnRenderHooks.h"
 #include "platform/platformString.h"
 #include "platform/glCapabilities.h"
 #include "platform/glEntryTable.h"
@@ -47,7 +48,8 @@ bool beginVertexWrite() {
     if (gDraw.vertexBuffer < 0 || gDraw.locked) {
         return !gDraw.batchLost;
     }
-    void* vertices = glLockVertexBufferEXT(gDraw.vertexBuffer, GLsizei(TerrainRenderer::VertexCapacity));
+    void* vertices =
+        glLockVertexBufferEXT(gDraw.vertexBuffer, GLsizei(TerrainRenderer::VertexCapacity));
     if (!vertices) {
         gDraw.batchLost = true;
         return false;
@@ -106,7 +108,8 @@ void setMaterialCoordinates() {
 
 void setBumpCoordinates(F32 shiftS, F32 shiftT) {
     const F32 f = gDraw.bumpFactor;
-    setPlaneCoordinates(gDraw.planeScale * f, gDraw.offsetS * f - shiftS, gDraw.offsetT * f - shiftT);
+    setPlaneCoordinates(gDraw.planeScale * f, gDraw.offsetS * f - shiftS,
+                        gDraw.offsetT * f - shiftT);
 }
 
 void texCoordsFrom(const F32* first) {
@@ -228,22 +231,10 @@ void drawDetailPass() {
         v.s = v.point.x * 62.0f / width - std::trunc(62.0f / width * camera.x);
         v.t = v.point.y * 62.0f / height - std::trunc(62.0f / height * camera.y);
     }
-    const GLfloat grey[4] = {0.5f, 0.5f, 0.5f, 0.5f};
     glEnableClientState(GL_COLOR_ARRAY);
     glColorPointer(4, GL_UNSIGNED_BYTE, Stride, TerrainRenderer::smVertices[0].color);
     glBindTexture(GL_TEXTURE_2D, detail.glName());
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_INTERPOLATE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_CONSTANT);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB, GL_PRIMARY_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB, GL_SRC_ALPHA);
-    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, grey);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
+    setupTerrainDetailBlend();
     fogUnitEnable(false);
     drawPrimitives();
     fogUnitEnable(true);
@@ -497,7 +488,7 @@ void TerrainRenderer::drawTextureEntries() {
         glActiveTextureARB(GL_TEXTURE1_ARB);
         glDisable(GL_TEXTURE_2D);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
+        resetTextureRgbScale();
         glClientActiveTextureARB(GL_TEXTURE1_ARB);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glActiveTextureARB(GL_TEXTURE0_ARB);
@@ -513,7 +504,7 @@ void TerrainRenderer::drawTextureEntries() {
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
+    resetTextureRgbScale();
     glDisable(GL_BLEND);
     gDraw.fogTexture = TextureHandle();
 }

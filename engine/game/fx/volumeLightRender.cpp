@@ -4,6 +4,7 @@
 #include "game/fx/volumeLight.h"
 
 #include "dgl/viewGL.h"
+#include "lighting/addOnRenderHooks.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/sceneRenderImage.h"
 #include "sceneGraph/sceneRenderPass.h"
@@ -109,36 +110,16 @@ void volumeLight::drawShaft() {
 
     // A count of 0 would divide by zero: no bands then, as for a negative one.
     for (S32 i = subdivideU; subdivideU > 0 && i >= 0; --i) {
-        const F32 u = F32(i) / F32(subdivideU);
-        const Band band = bandAt(true, F32(i) * xExtent / F32(subdivideU) - hx);
-        glBegin(GL_QUADS);
-        corner(foot, u, 0.0f, band.a);
-        corner(foot, u, 0.5f, band.footMiddle);
-        corner(tail, u, 0.5f, band.tailMiddle);
-        corner(tail, u, 0.0f, band.tailA);
-        glEnd();
-        glBegin(GL_QUADS);
-        corner(tail, u, 0.5f, band.tailMiddle);
-        corner(foot, u, 0.5f, band.footMiddle);
-        corner(foot, u, 1.0f, band.b);
-        corner(tail, u, 1.0f, band.tailB);
-        glEnd();
+        const F32 x = F32(i) * xExtent / F32(subdivideU) - hx;
+        const Band band = bandAt(true, x);
+        drawShaftSlabX(Point2F(x, hy), band.tailA, band.tailB, foot, tail,
+                       F32(i) / F32(subdivideU));
     }
     for (S32 j = 0; subdivideV > 0 && j <= subdivideV; ++j) {
-        const F32 v = F32(j) / F32(subdivideV);
-        const Band band = bandAt(false, F32(j) * yExtent / F32(subdivideV) - hy);
-        glBegin(GL_QUADS);
-        corner(foot, 0.0f, v, band.a);
-        corner(foot, 0.5f, v, band.footMiddle);
-        corner(tail, 0.5f, v, band.tailMiddle);
-        corner(tail, 0.0f, v, band.tailA);
-        glEnd();
-        glBegin(GL_QUADS);
-        corner(tail, 0.5f, v, band.tailMiddle);
-        corner(foot, 0.5f, v, band.footMiddle);
-        corner(foot, 1.0f, v, band.b);
-        corner(tail, 1.0f, v, band.tailB);
-        glEnd();
+        const F32 y = F32(j) * yExtent / F32(subdivideV) - hy;
+        const Band band = bandAt(false, y);
+        drawShaftSlabY(Point2F(hx, y), band.tailA, band.tailB, foot, tail,
+                       F32(j) / F32(subdivideV));
     }
     glDepthMask(GL_TRUE);
 }
