@@ -273,8 +273,7 @@ public:
     // world height is p . heightAxis + heightOffset; scale is the instance scale.
     void prepareVisibleSurfaces(const ZoneQuery& query, SceneRenderPass* pass,
                                 const Point3F& cameraPosition, const Point3F& insideDirection,
-                                const Point3F& heightAxis, F32 heightOffset,
-                                const Point3F& scale);
+                                const Point3F& heightAxis, F32 heightOffset, const Point3F& scale);
     // Hardware fog coordinates rather than textured fog.
     static bool useFogCoordinates();
     bool environmentMapsDrawn() const;
@@ -302,10 +301,12 @@ public:
     // Its picture; null where lightMapName has no texture or the picture was released.
     GBitmap* lightMapPicture(S32 instanceLightMapHandle, U32 index) const;
     static void endFog();
-    // Adds one light's falloff to the listed surfaces; worldToObject and scale take its
-    // position into object space. Surfaces as far as its radius from it are skipped.
-    void renderLight(const LightDescription& light, const Matrix44F& worldToObject,
-                     const Point3F& scale, const U32* surfaceList, U32 count);
+    // Adds one light to the listed surfaces: its falloff projected onto each surface's plane,
+    // times the surface's texture at double brightness. worldToObject and scale take its
+    // position into object space. Surfaces as far as its radius from it are skipped, and so
+    // are those facing away from it unless the light is two-sided (kvDoubleSidedAmbient).
+    bool renderDynamicLight(const LightDescription& light, const Matrix44F& worldToObject,
+                            const Point3F& scale, const U32* surfaceList, U32 count);
     // The plain lit pass of moving parts: every surface (translucent ones too) under GL
     // lighting with its base texture from the level's own materials and the normal of its
     // oriented plane, one draw per surface.
@@ -365,9 +366,8 @@ public:
     // With either flag the walk starts from the pass's own window; with useViewAndReport
     // zone 0's answer also becomes the pass's own. Whether zone 0 is visible.
     bool prepareZoneVisibility(SceneRenderPass* pass, U32 startZoneState, S32 cameraZone,
-                               U32 firstZoneState, const Matrix44F& transform,
-                               const Point3F& scale, bool useViewAndReport, bool useView,
-                               bool mirrored);
+                               U32 firstZoneState, const Matrix44F& transform, const Point3F& scale,
+                               bool useViewAndReport, bool useView, bool mirrored);
     static const Vector<ZoneVisibility>& zoneVisibility();
     // Sets flags[z] (one per zone) for every zone seen from point in any direction; flags[0].
     // A start zone of -1 sets every flag.
@@ -521,8 +521,7 @@ private:
     void debugDrawStrip(const Surface& surface) const;
     void debugDrawOutlines(const ColorF& color) const;
     // The visible surfaces each in the debug colour table's entry that entryOf gives.
-    template <class EntryOf>
-    void debugDrawColoured(EntryOf entryOf) const;
+    template <class EntryOf> void debugDrawColoured(EntryOf entryOf) const;
     void drawPolygon(U32 mode, const WindingSpan& span) const;
     // The textured views (interiorDebugTextured.cpp): light maps, base textures (tinted by
     // texture size), hidden surfaces and the translucency view.

@@ -63,7 +63,7 @@ void InteriorInstance::renderDynamicLights(SceneRenderPass* pass, Interior& leve
             const U32 count = filterSurfacesByLightZone(lit.data(), U32(entry.surfaces.size()),
                                                         *light, zones);
             if (count != 0) {
-                level.renderLight(*light, mRenderWorldToObj, mObjScale, lit.data(), count);
+                level.renderDynamicLight(*light, mRenderWorldToObj, mObjScale, lit.data(), count);
             }
         }
     }

@@ -1,7 +1,7 @@
 // The GL passes of one detail level over the surfaces the last preparation chose: the
 // light-mapped pass (light map on unit 0, base texture on unit 1, then the reflections of
 // interiorEnvironmentMaps.cpp) or the vertex-lit pass, drawn in batches of fewer than 512
-// vertices and 2,048 indices; one dynamic light's falloff drawn onto listed surfaces; the
+// vertices and 2,048 indices; one dynamic light drawn onto listed surfaces; the
 // lit pass of moving parts.
 #include "interior/interior.h"
 
@@ -11,6 +11,7 @@
 #include "interior/interiorInstance.h"
 #include "interior/interiorLMManager.h"
 #include "interior/interiorRenderBatch.h"
+#include "lighting/addOnRenderHooks.h"
 #include "platform/glCapabilities.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/lightManager.h"
@@ -247,8 +248,8 @@ struct LightMappedStep {
     }
     void beforeSurface(U16 index, InteriorRenderBatch& b) {
         const bool alarmMap = alarm && index < interior.alarmLightMapIndex.size();
-        const U32 map = alarmMap ? interior.alarmLightMapIndex[index]
-                                 : interior.normalLightMapIndex[index];
+        const U32 map =
+            alarmMap ? interior.alarmLightMapIndex[index] : interior.normalLightMapIndex[index];
         if (map != boundLightMap) {
             b.draw();
             glBindTexture(GL_TEXTURE_2D, interior.lightMapName(instanceHandle, map));
@@ -423,57 +424,123 @@ void Interior::endFog() {
 
 // ---- A dynamic light ------------------------------------------------------------------------
 
-void Interior::renderLight(const LightDescription& light, const Matrix44F& worldToObject,
-                           const Point3F& scale, const U32* surfaceList, U32 count) {
-    Point3F center;
-    worldToObject.transformPointTo(light.position, center);
-    center.set(center.x / scale.x, center.y / scale.y, center.z / scale.z);
-    if (multitextureUsable()) {
+namespace {
+
+// Unit 0 multiplies the falloff by the light's colour and fade; unit 1 multiplies that by
+// the surface's texture at twice the product, so a light of full colour shows the texture
+// at its own brightness. Added onto the frame, just above the surface, without depth writes.
+void beginDynamicLight(U32 falloffTexture, bool textured) {
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, falloffTexture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    if (textured) {
         glActiveTextureARB(GL_TEXTURE1_ARB);
-        glDisable(GL_TEXTURE_2D);
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PREVIOUS);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+        glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 2.0f);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PREVIOUS);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
         glActiveTextureARB(GL_TEXTURE0_ARB);
     }
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, lightFalloffTexture.glName());
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glEnable(InteriorGL::PolygonOffsetFill);
-    glPolygonOffset(-0.5f, -4.0f);
+    glPolygonOffset(-1.0f, -1.0f);
+    glDepthMask(GL_FALSE);
+}
+
+void endDynamicLight(bool textured) {
+    glDisable(InteriorGL::PolygonOffsetFill);
+    glDepthMask(GL_TRUE);
+    if (textured) {
+        glActiveTextureARB(GL_TEXTURE1_ARB);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        resetTextureRgbScale();
+        glDisable(GL_TEXTURE_2D);
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+    }
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    resetTextureRgbScale();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+}
+
+// Two unit axes on a plane of normal n, away from n's own direction.
+void planeAxes(const Point3F& n, Point3F& a, Point3F& b) {
+    mCrossProduct(n, std::fabs(n.z) < 0.9f ? Point3F(0, 0, 1) : Point3F(1, 0, 0), a);
+    mCrossProduct(n, a, b);
+    a.normalize();
+    b.normalize();
+}
+
+} // namespace
+
+bool Interior::renderDynamicLight(const LightDescription& light, const Matrix44F& worldToObject,
+                                  const Point3F& scale, const U32* surfaceList, U32 count) {
+    Point3F center;
+    worldToObject.transformPointTo(light.position, center);
+    center.set(center.x / scale.x, center.y / scale.y, center.z / scale.z);
+    // Without a second unit the falloff alone is added, untextured.
+    const bool textured = multitextureUsable();
+    beginDynamicLight(lightFalloffTexture.glName(), textured);
+    const MaterialList* materials = materialList.get();
     const F32 radius = light.radius;
+    U32 boundTexture = ~0u;
     for (U32 i = 0; i < count; ++i) {
         if (surfaceList[i] >= surfaces.size()) {
             continue;
         }
         const Surface& surface = surfaces[surfaceList[i]];
-        const Plane3F& plane = planes[surface.planeRef & PlaneIndexMask];
+        // The oriented plane: a light behind the drawn face lights it only when two-sided.
+        const Plane3F plane = getPlane(surface.planeRef);
         const F32 d = plane.distanceTo(center);
-        if (std::fabs(d) >= radius) {
+        if ((d < 0.0f && !light.kvDoubleSidedAmbient) || std::fabs(d) >= radius) {
             continue;
+        }
+        if (textured) {
+            const U32 texture = materials && surface.textureIndex < materials->handles.size()
+                                    ? drawnTextureName(materials->handles[surface.textureIndex])
+                                    : 0;
+            if (texture != boundTexture) {
+                glActiveTextureARB(GL_TEXTURE1_ARB);
+                glBindTexture(GL_TEXTURE_2D, texture);
+                glActiveTextureARB(GL_TEXTURE0_ARB);
+                boundTexture = texture;
+            }
         }
         const Point3F n = plane.normal();
         const Point3F foot = center - n * d;
-        Point3F t1;
-        mCrossProduct(n, std::fabs(n.z) < 0.9f ? Point3F(0, 0, 1) : Point3F(0, 1, 0), t1);
-        Point3F t2;
-        mCrossProduct(n, t1, t2);
-        t1.normalize();
-        t2.normalize();
-        const F32 reach = std::sqrt(radius * radius - d * d);
+        const F32 k = 0.5f / std::sqrt(radius * radius - d * d);
+        Point3F a;
+        Point3F b;
+        planeAxes(n, a, b);
         glColor4f(light.color.red, light.color.green, light.color.blue,
                   (radius - std::fabs(d)) / radius);
+        const TexGenPlanes& base = texGenEquations[surface.texGenIndex];
         glBegin(GL_TRIANGLE_STRIP);
-        for (U32 k = 0; k < surface.windingCount; ++k) {
-            const Point3F& v = points[windings[surface.windingStart + k]].point;
-            glTexCoord2f(((mDot(t1, v) - mDot(t1, foot)) / reach + 1.0f) * 0.5f,
-                         ((mDot(t2, v) - mDot(t2, foot)) / reach + 1.0f) * 0.5f);
+        for (U32 w = 0; w < surface.windingCount; ++w) {
+            const Point3F& v = points[windings[surface.windingStart + w]].point;
+            const Point3F offset = v - foot;
+            glMultiTexCoord2fARB(GL_TEXTURE0_ARB, mDot(a, offset) * k + 0.5f,
+                                 mDot(b, offset) * k + 0.5f);
+            if (textured) {
+                glMultiTexCoord2fARB(GL_TEXTURE1_ARB, planeValue(base.planeX, v),
+                                     planeValue(base.planeY, v));
+            }
             glVertex3f(v.x, v.y, v.z);
         }
         glEnd();
     }
-    glDisable(InteriorGL::PolygonOffsetFill);
-    glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, 1);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glDisable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ZERO);
+    endDynamicLight(textured);
+    return true;
 }

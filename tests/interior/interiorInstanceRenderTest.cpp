@@ -113,13 +113,14 @@ TEST_F(InteriorFrameTest, ADynamicLightBrightensTheWallWithinItsRadius) {
     ASSERT_TRUE(lamp->addToSim());
     mObjects.emplace_back(lamp);
     dynamic_cast<SimSet*>(Sim::lookupObject("LightSet"))->addObject(lamp);
-    // 1 in front of the wall's middle with radius 3: two thirds of the light's white added.
+    // 1 in front of the wall's middle with radius 3: two thirds of the light's grey times the
+    // wall's red texture at double brightness added.
     lamp->light.position = Point3F(1, 5, 2);
     lamp->light.radius = 3.0f;
-    lamp->light.color = ColorF(1, 1, 1, 1);
+    lamp->light.color = ColorF(0.5f, 0.5f, 0.5f, 1);
     renderFrame(OutsideCamera, TowardsWestWall);
     const ColorI lit = pixel(160, 120);
-    EXPECT_TRUE(nearColor(lit, ColorI(64 + 170, 170, 170), 12))
+    EXPECT_TRUE(nearColor(lit, ColorI(64 + 170, 0, 0), 12))
         << int(lit.red) << " " << int(lit.green) << " " << int(lit.blue);
     EXPECT_EQ(interior->dynamicLightCacheSize(), 1u);
     // Beyond the radius on the wall (y = 1, 4 from the light) nothing is added.

@@ -1,6 +1,6 @@
 // The interior passes on recorded GL: batches split where the 512-vertex room runs out,
 // surfaces too short for a triangle, the pass chosen by the card and the preference, and a
-// dynamic light skipping surfaces as far as its radius.
+// dynamic light skipping surfaces as far as its radius or facing away, and its projection.
 #include "interiorPassFixture.h"
 
 #include "interior/interior.h"
@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -49,8 +50,7 @@ TEST_F(InteriorRenderPassTest, ThePassFollowsTheCardAndTheVertexLightingPreferen
         bool vertexLighting;
         bool lightMapped; // the light-mapped pass switches texture units
     };
-    const Case cases[] = {
-        {true, false, true}, {true, true, false}, {false, false, false}};
+    const Case cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
     for (const Case& c : cases) {
         gCalls.clear();
         gGLCapabilities.multitextureSupported = c.multitexture;
@@ -63,25 +63,101 @@ TEST_F(InteriorRenderPassTest, ThePassFollowsTheCardAndTheVertexLightingPreferen
     }
 }
 
-TEST_F(InteriorRenderPassTest, ALightSkipsSurfacesAsFarAsItsRadius) {
+TEST_F(InteriorRenderPassTest, ALightSkipsSurfacesAsFarAsItsRadiusOrFacingAway) {
     struct Case {
-        F32 height; // of the light above the floor
+        F32 height;       // of the light above the floor
+        bool flipped;     // the surface faces down
+        bool doubleSided; // kvDoubleSidedAmbient
         bool drawn;
     };
-    const Case cases[] = {{1.0f, true}, {-2.9f, true}, {3.0f, false}, {-3.0f, false}};
+    const Case cases[] = {
+        {1.0f, false, false, true},  {-2.9f, false, false, false}, {-2.9f, false, true, true},
+        {3.0f, false, false, false}, {-3.0f, false, true, false},  {1.0f, true, false, false},
+        {-1.0f, true, false, true},  {1.0f, true, true, true},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.height << " flipped " << c.flipped << " two-sided " << c.doubleSided);
         gCalls.clear();
         Interior& strips = level({4});
+        strips.surfaces[0].planeRef = c.flipped ? Interior::PlaneFlipped : 0;
         LightDescription light;
         light.position = Point3F(1, 0.5f, c.height);
         light.radius = 3.0f;
+        light.kvDoubleSidedAmbient = c.doubleSided;
         const U32 surface = 0;
-        strips.renderLight(light, Matrix44F(), Point3F(1, 1, 1), &surface, 1);
-        EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "begin"), c.drawn ? 1 : 0)
-            << c.height;
+        EXPECT_TRUE(strips.renderDynamicLight(light, Matrix44F(), Point3F(1, 1, 1), &surface, 1));
+        EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "begin"), c.drawn ? 1 : 0);
     }
 }
 
+namespace {
+
+// The falloff coordinates (unit 0), base coordinates (unit 1) and colour of each corner.
+struct LitCorner {
+    F32 s0 = 0, t0 = 0, s1 = 0, t1 = 0;
+    ColorF colour;
+};
+std::vector<LitCorner> gLitCorners;
+LitCorner gLitPending;
+
+void recordMultiTexCoord(GLenum unit, GLfloat s, GLfloat t) {
+    if (unit == GL_TEXTURE0_ARB) {
+        gLitPending.s0 = s;
+        gLitPending.t0 = t;
+    } else {
+        gLitPending.s1 = s;
+        gLitPending.t1 = t;
+    }
+}
+void recordLitColour(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    gLitPending.colour = ColorF(r, g, b, a);
+}
+void recordLitVertex(GLfloat, GLfloat, GLfloat) {
+    gLitCorners.push_back(gLitPending);
+}
+
+} // namespace
+
+// The light projected onto the floor is the falloff's centre; the falloff spans the circle
+// where the light's sphere cuts the plane, and fades with the light's height over it. The
+// second unit takes the surface's base texture coordinates.
+TEST_F(InteriorRenderPassTest, ALightProjectsItsFalloffAroundItsFootOnThePlane) {
+    gGLCapabilities.multitextureSupported = true;
+    gGLCapabilities.disableARBMultitexture = false;
+    gGLEntries.glMultiTexCoord2fARB.activePointer = recordMultiTexCoord;
+    gGLEntries.glColor4f.activePointer = recordLitColour;
+    gGLEntries.glVertex3f.activePointer = recordLitVertex;
+    gLitCorners.clear();
+    Interior& strips = level({4});
+    Interior::TexGenPlanes base;
+    base.planeX = Plane3F(0.5f, 0, 0, 0.25f);
+    base.planeY = Plane3F(0, 2, 0, 0);
+    strips.texGenEquations[0] = base;
+    LightDescription light;
+    light.position = Point3F(0, 0, 1);
+    light.radius = 2.0f;
+    light.color = ColorF(1.0f, 0.5f, 0.25f, 1.0f);
+    const U32 surface = 0;
+    strips.renderDynamicLight(light, Matrix44F(), Point3F(1, 1, 1), &surface, 1);
+    ASSERT_EQ(gLitCorners.size(), 4u);
+    // Corners (0,0) (0,1) (1,0) (1,1); the falloff radius on the plane is sqrt(3).
+    const F32 k = 0.5f / std::sqrt(3.0f);
+    const F32 want[4][4] = {{0.5f, 0.5f, 0.25f, 0.0f},
+                            {0.5f + k, 0.5f, 0.25f, 2.0f},
+                            {0.5f, 0.5f - k, 0.75f, 0.0f},
+                            {0.5f + k, 0.5f - k, 0.75f, 2.0f}};
+    for (U32 i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(gLitCorners[i].s0, want[i][0], 1e-5f);
+        EXPECT_NEAR(gLitCorners[i].t0, want[i][1], 1e-5f);
+        EXPECT_NEAR(gLitCorners[i].s1, want[i][2], 1e-5f);
+        EXPECT_NEAR(gLitCorners[i].t1, want[i][3], 1e-5f);
+        EXPECT_EQ(gLitCorners[i].colour.red, 1.0f);
+        EXPECT_EQ(gLitCorners[i].colour.blue, 0.25f);
+        EXPECT_NEAR(gLitCorners[i].colour.alpha, 0.5f, 1e-6f);
+    }
+}
 
 namespace {
 
@@ -146,9 +222,9 @@ TEST_F(InteriorRenderPassTest, FoggedPassesDrawThroughTheWrapperBuffersInTheirLa
         }
         colors[1] = ColorI(10, 20, 30, 40);
         draw(strips, colors);
-        const std::vector<std::string> sequence = {
-            "lock " + std::to_string(c.format) + " 512", "unlock " + std::to_string(c.format),
-            "set " + std::to_string(c.format)};
+        const std::vector<std::string> sequence = {"lock " + std::to_string(c.format) + " 512",
+                                                   "unlock " + std::to_string(c.format),
+                                                   "set " + std::to_string(c.format)};
         EXPECT_EQ(gWrapperCalls, sequence);
         EXPECT_EQ(draws(), std::vector<std::string>{"draw 6"});
         // Vertex 1: position (0, 1, 0).
@@ -175,8 +251,8 @@ TEST_F(InteriorRenderPassTest, FoggedPassesDrawThroughTheWrapperBuffersInTheirLa
         F32 fog;
         U32 word;
     };
-    const FogCase fogCases[] = {{0.0f, 0xFF000000u}, {0.25f, 191u << 24}, {1.0f, 0u},
-                                {1.5f, 0u}, {-0.5f, 0xFF000000u}};
+    const FogCase fogCases[] = {
+        {0.0f, 0xFF000000u}, {0.25f, 191u << 24}, {1.0f, 0u}, {1.5f, 0u}, {-0.5f, 0xFF000000u}};
     for (const FogCase& c : fogCases) {
         EXPECT_EQ(InteriorRenderBatch::fogWord(c.fog), c.word) << c.fog;
     }
@@ -198,8 +274,8 @@ TEST_F(InteriorRenderPassTest, TheLitPassDrawsEverySurfaceOnceWithItsOrientedNor
     strips.surfaces[1].surfaceFlags |= Interior::FlagTranslucent;
     strips.surfaces[3].planeRef = Interior::PlaneFlipped | 0;
     strips.renderLit();
-    const std::vector<std::string> expected = {"normal 0 0 1", "draw 6", "normal 0 0 1",
-                                               "draw 3", "normal 0 0 -1", "draw 9"};
+    const std::vector<std::string> expected = {"normal 0 0 1", "draw 6",        "normal 0 0 1",
+                                               "draw 3",       "normal 0 0 -1", "draw 9"};
     std::vector<std::string> seen;
     for (const std::string& call : gCalls) {
         if (call.rfind("normal", 0) == 0 || call.rfind("draw", 0) == 0) {
@@ -275,15 +351,16 @@ TEST_F(InteriorRenderPassTest, DebugModesHighlightTheSurfacesOfTheirFlag) {
         bool focused;
         std::vector<std::string> calls;
     };
-    const std::vector<std::string> unfocusedGreen = {
-        "colour 111", "draw 4", "colour 010", "draw 3", "colour 000", "begin", "begin"};
+    const std::vector<std::string> unfocusedGreen = {"colour 111", "draw 4", "colour 010", "draw 3",
+                                                     "colour 000", "begin",  "begin"};
     const Case cases[] = {
         {3, false, unfocusedGreen},
         {3, true, {"colour 010", "draw 3"}},
         {8, true, {"colour 100", "draw 3"}},
         {2, true, {}},
-        {4, false, {"colour 111", "draw 4", "colour 111", "draw 3", "colour 000", "begin",
-                    "begin"}},
+        {4,
+         false,
+         {"colour 111", "draw 4", "colour 111", "draw 3", "colour 000", "begin", "begin"}},
         {15, false, {}},
     };
     for (const Case& c : cases) {
@@ -364,10 +441,12 @@ TEST_F(InteriorRenderPassTest, ColouredViewsTakeTheDebugTableEntries) {
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {10, false, {"colour 111", "draw 4", "colour 001", "draw 3", "colour 000", "begin",
-                     "begin", "begin"}},
-        {16, false, {"colour 010", "draw 4", "colour 010", "draw 3", "colour 000", "begin",
-                     "begin"}},
+        {10,
+         false,
+         {"colour 111", "draw 4", "colour 001", "draw 3", "colour 000", "begin", "begin", "begin"}},
+        {16,
+         false,
+         {"colour 010", "draw 4", "colour 010", "draw 3", "colour 000", "begin", "begin"}},
         {16, true, {"colour 010", "draw 4", "colour 010", "draw 3"}},
     };
     for (const Case& c : cases) {
