@@ -72,6 +72,14 @@ public:
             bool read(Stream& stream) override;
             bool write(Stream& stream) override;
 
+            // A lit light map as stored: per byte (lit - base) modulo 256, 24-bit RGB, the
+            // base map's size. Null when the two maps differ in form.
+            static GBitmap* makeDifferenceMap(const GBitmap& lit, const GBitmap& base);
+            // The reverse: base plus difference, per byte modulo 256, into lit (which has
+            // the base map's form); false when the forms differ.
+            static bool applyDifferenceMap(const GBitmap& difference, const GBitmap& base,
+                                           GBitmap& lit);
+
             Vector<U32> mapsPerLevel; // stored light maps of each detail level
             Vector<U32> mapIndex;     // per stored map, its index in its level
             // Per stored map, its picture (24-bit RGB difference from the base map).
@@ -80,6 +88,12 @@ public:
             Vector<U32> colorsPerLevel;  // vertex colours of each detail level
             Vector<ColorI> normalColors; // level after level
             Vector<ColorI> alarmColors;  // level after level, only with hasAlarm
+
+        private:
+            bool readLightMaps(Stream& stream, U32 sectionEnd);
+            bool readColorBlock(Stream& stream, U32 deflatedSize);
+            bool readColors(Stream& stream);
+            bool writeColorBlock(Stream& stream) const;
         };
 
         // The terrain's 512 x 512 16-bit light map (bit 0 set, red bits 1-5, green 6-10,
@@ -181,6 +195,32 @@ public:
     bool persist(const char* path);
     bool loadCacheFile(const char* path);
 
+    // The states of a step (kvSceneLightingProcessEvent).
+    enum Step : U32 {
+        StepFinish = 1,
+        StepAddOnStart = 2,
+        StepAddOnObject = 3,
+        StepAddOnObjectDone = 4,
+        StepAddOnLights = 5,
+        StepStart = 0,
+        StepStockStart = 6,
+        StepStockLight = 7,
+        StepStockLightDone = 8,
+        StepStockObject = 9,
+    };
+    // The add-on's stage lights one object for at most this long per step.
+    static constexpr U32 AddOnStepBudgetMs = 500;
+    // Runs one step and posts the next one.
+    void processStep(U32 state, S32 lightIndex, S32 objectIndex);
+
+    // The cache path for "$Client::MissionFile"; false when it does not fit.
+    static bool buildLightingFileName(char* out, U32 size);
+    // 17 exclusive-or the mission CRC taken at the last start (all bits until the first).
+    static U32 missionChunkCRC();
+    // "$pref::Interior::VertexLighting" when the running (or last) pass was created.
+    static bool vertexLightingAtStart() { return smVertexLightingAtStart; }
+    static F32 lightingProgress() { return smLightingProgress; }
+
     // The lit objects in lighting order (owned).
     Vector<ObjectProxy*> mProxies;
     // The proxies taking part in the current light or in the add-on stage.
@@ -191,5 +231,32 @@ public:
     char mLightingFile[1024] = {};
 
 private:
+    // Gathers lights and objects, tries the cache and posts the first step; false when
+    // the pass is complete already or cannot run.
+    bool light(U32 flags);
+    bool gatherProxies();
+    void postStep(U32 state, S32 lightIndex, S32 objectIndex);
+    void stepStockLight(S32 lightIndex);
+    void stepStockObject(S32 lightIndex, S32 objectIndex);
+    void stepAddOnStart();
+    void stepAddOnObject(S32 objectIndex);
+    void stepAddOnLights(S32 lightIndex, S32 objectIndex);
+    void stepAddOnObjectDone(S32 objectIndex);
+    // Whether the cache file can be created, leaving a file that exists as it is.
+    static bool canWriteCacheFile(const char* path);
+    // The mission chunk, then a chunk per proxy filled by it.
+    bool fillPersistInfo(PersistInfo& info);
+    void setProgress(U32 done, U32 total, F32 base);
+    void logObjectLine(const char* indent, U32 index, U32 count, ObjectProxy* proxy);
+    void logStatistics();
+    // The end of a pass, lit or not: the light-map textures, then the callback.
+    void completeLighting();
+    void finishLighting();
+
     static SceneLighting* smLighting;
+    static char smCallback[256];
+    static U32 smMissionCRC;
+    static bool smVertexLightingAtStart;
+    static F32 smLightingProgress;
+    static bool smVariablesBound;
 };

@@ -23,6 +23,7 @@
 #include "dgl/viewGL.h"
 #include "game/decalManager.h"
 #include "game/particlePool.h"
+#include "game/gameSceneLightingHooks.h"
 #include "game/gameVariables.h"
 #include "game/shapeBase.h"
 #include "game/net/curlManager.h"
@@ -31,10 +32,13 @@
 #include "game/roles.h"
 #include "game/skuItem.h"
 #include "game/skuManager.h"
+#include "gui/guiCanvas.h"
 #include "gui/shapeViewer.h"
 #include "interior/interiorInstance.h"
 #include "interior/interiorLMManager.h"
+#include "interior/interiorSceneLightingHooks.h"
 #include "lighting/lightingAddOn.h"
+#include "lighting/sceneLighting.h"
 #include "interior/interiorRes.h"
 #include "interior/interiorSkuHooks.h"
 #include "math/mathBackend.h"
@@ -233,6 +237,13 @@ void createGameObjects() {
     DecalManager::create();
     installObjectLightingHooks();
     InteriorInstance::installLightingHooks();
+    installInteriorSceneLightingHooks();
+    installGameSceneLightingHooks();
+    SceneLighting::environment().repaintCanvas = [] {
+        if (Canvas) {
+            Canvas->repaint();
+        }
+    };
     setMountTransformFunction(shapeMountTransform);
     Sparkwork::init();
     RenderQualityManager::create();
