@@ -100,6 +100,8 @@ void repaintCanvas() {
 
 } // namespace
 
+IMPLEMENT_CONOBJECT(SceneLighting);
+
 SceneLighting* SceneLighting::smLighting = nullptr;
 char SceneLighting::smCallback[256] = {};
 U32 SceneLighting::smMissionCRC = 0xFFFFFFFFu;
@@ -168,8 +170,7 @@ bool SceneLighting::lightScene(const char* callback, U32 flags) {
         env.purgeGLTextures();
     }
     if (!lighting->light(flags)) {
-        lighting->completeLighting();
-        lighting->deleteSelf();
+        lighting->endPass();
         return false;
     }
     return true;
@@ -503,8 +504,20 @@ void SceneLighting::finishLighting() {
     Con::logInfo("%s", RuleLine);
     Con::logInfo("%s", "");
     repaintCanvas();
+    endPass();
+}
+
+// The pass counts as over before the callback runs, so the callback may start another
+// pass or delete the connection; this object goes afterwards unless that took it already.
+void SceneLighting::endPass() {
+    SimObjectPtr<SceneLighting> self(this);
+    if (smLighting == this) {
+        smLighting = nullptr;
+    }
     completeLighting();
-    deleteSelf();
+    if (self) {
+        self->deleteSelf();
+    }
 }
 
 void SceneLighting::completeLighting() {

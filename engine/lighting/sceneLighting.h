@@ -22,9 +22,9 @@ class Stream;
 struct LightDescription;
 
 class SceneLighting : public SimObject {
-    typedef SimObject Parent;
-
 public:
+    DECLARE_CONOBJECT(SceneLighting, SimObject);
+
     // Mode flags of lightScene.
     enum Mode : U32 {
         ForceAlways = 1,   // relight; neither load the cache nor test that it can be written
@@ -252,6 +252,7 @@ private:
     // The end of a pass, lit or not: the light-map textures, then the callback.
     void completeLighting();
     void finishLighting();
+    void endPass();
 
     static SceneLighting* smLighting;
     static char smCallback[256];

@@ -4,6 +4,7 @@
 #include "lighting/sceneLighting.h"
 
 #include "console/consoleCall.h"
+#include "console/consoleFunctions.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "console/simEvent.h"
@@ -592,4 +593,34 @@ TEST_F(SceneLightingPass, APassDiesWithItsConnection) {
     EXPECT_EQ(scriptCount("$litDone"), 0);
 }
 
+TEST_F(SceneLightingPass, TheCallbackMayRelightOrDropTheConnection) {
+    addObject("hall", InteriorObjectType, 11);
+    addLight(LightDescription::Vector);
+    // Relighting from the callback starts a fresh pass, which runs to its own end.
+    Con::evaluateScript("function litAgain() { $litDone++;"
+                        "  if ($litDone == 1) testLightScene(\"litAgain\"); }",
+                        false, nullptr);
+    CapturedLog log;
+    ASSERT_TRUE(SceneLighting::lightScene("litAgain", SceneLighting::ForceAlways));
+    runPass();
+    EXPECT_EQ(scriptCount("$litDone"), 2);
+    EXPECT_TRUE(log.containing("forcing restart").empty());
+
+    // Deleting the connection from the callback leaves nothing to delete twice.
+    Con::evaluateScript(("function litDrop() { $litDone++; " +
+                         std::to_string(mConnection->getId()) + ".delete(); }")
+                            .c_str(),
+                        false, nullptr);
+    ASSERT_TRUE(SceneLighting::lightScene("litDrop", SceneLighting::ForceAlways));
+    runPass();
+    EXPECT_EQ(scriptCount("$litDone"), 3);
+    mConnection = new SimGroup;
+    ASSERT_TRUE(mConnection->addToSim());
+    gConnectionGroup = mConnection;
+}
+
 } // namespace
+
+ConsoleFunction(testLightScene, bool, 2, 2, "(callback)") {
+    return SceneLighting::lightScene(argv[1], SceneLighting::ForceAlways);
+}
