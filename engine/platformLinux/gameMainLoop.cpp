@@ -15,6 +15,7 @@
 #include "game/net/dfManager.h"
 #include "gui/guiCanvas.h"
 #include "platform/frameDecay.h"
+#include "platform/platformCrash.h"
 #include "platform/platformPump.h"
 #include "platform/platformString.h"
 #include "platform/platformTime.h"
@@ -148,6 +149,7 @@ void GameInterface::mainLoop() {
         processPlatform();
         applyMachineIdentifiers(); // handed over by the machine-description thread
         drainEvents();
+        refreshCrashSettings(); // the fault handler may not look them up itself
         checkConnection();
         checkIdle();
         postTimeEvent();

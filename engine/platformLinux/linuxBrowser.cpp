@@ -2,6 +2,7 @@
 // argument vector (never through a shell) in a session of its own, so that it outlives the
 // program and never waits on it.
 #include "platform/platformBrowser.h"
+#include "platformLinux/linuxBrowser.h"
 
 #include "console/consoleVariables.h"
 #include "core/log.h"
@@ -22,9 +23,11 @@ bool startsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+} // namespace
+
 // A child starts the opener in a new session and leaves at once, so the opener is no
 // child of ours and no zombie is left; only the short-lived child is waited for.
-bool startOpener(const char* argument) {
+bool startBrowserOpener(const char* argument) {
     const pid_t child = fork();
     if (child < 0) {
         return false;
@@ -44,8 +47,6 @@ bool startOpener(const char* argument) {
     return true;
 }
 
-} // namespace
-
 bool openUrlInBrowser(const char* address, bool addToken) {
     std::string url = address ? address : "";
     if (!startsWith(url, "http://") && !startsWith(url, "https://")) {
@@ -56,14 +57,14 @@ bool openUrlInBrowser(const char* address, bool addToken) {
     std::string shown = url;
     const std::string domain = Con::getVariableValue("$Net::BaseDomain");
     const std::string token = Con::getVariableValue("$Token");
-    if (addToken && (startsWith(url, "http://" + domain + "/") ||
-                     startsWith(url, "https://" + domain + "/"))) {
+    if (addToken &&
+        (startsWith(url, "http://" + domain + "/") || startsWith(url, "https://" + domain + "/"))) {
         const char* joiner = url.find('?') == std::string::npos ? "?token=" : "&token=";
         url += joiner + urlEncoded(token.c_str());
         shown += joiner + std::string("...");
     }
     Con::logInfo("** Web browser command = %s \"%s\" **", Opener, shown.c_str());
-    return startOpener(url.c_str());
+    return startBrowserOpener(url.c_str());
 }
 
 bool openFolderInExplorer(const char* path) {
@@ -72,5 +73,5 @@ bool openFolderInExplorer(const char* path) {
         Con::logError("openFolderInExplorer: %s is no folder", path ? path : "");
         return false;
     }
-    return startOpener(path);
+    return startBrowserOpener(path);
 }
