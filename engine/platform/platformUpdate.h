@@ -7,6 +7,9 @@
 // newer than this build, runs the updater and waits for it. The first list given is kept
 // for "launchClientUpdater". "-standalone" or "-noupdate" skip the check.
 bool checkForUpdate(S32 argc, const char** argv);
+// The leading decimal number of a version file (blanks before it skipped); -1 when it
+// starts with none or the number does not fit.
+S32 parseVersionNumber(const char* text, U32 size);
 // The leading decimal number of the text at the address; -1 on any failure.
 S32 fetchVersionNumber(const char* address);
 // launchUpdater with the "-download", "-mainsite", "-staging", "-stagingrc" and "-alpha"

@@ -46,25 +46,6 @@ size_t collectBody(char* data, size_t size, size_t count, void* target) {
     return bytes;
 }
 
-// The leading decimal number; -1 when the text starts with none or it does not fit.
-S32 leadingNumber(const std::string& text) {
-    size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
-        ++at;
-    }
-    if (at == text.size() || text[at] < '0' || text[at] > '9') {
-        return -1;
-    }
-    S64 value = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        value = value * 10 + (text[at] - '0');
-        if (value > 0x7FFFFFFF) {
-            return -1;
-        }
-    }
-    return S32(value);
-}
-
 // A host name, an IPv4 or a bracketed IPv6 address with an optional port: nothing that
 // could change the address's path, user or scheme.
 bool isHostName(const char* host) {
@@ -192,6 +173,24 @@ bool isWord(const char* word, const char* expected) {
 
 } // namespace
 
+S32 parseVersionNumber(const char* text, U32 size) {
+    size_t at = 0;
+    while (at < size && (text[at] == ' ' || text[at] == '\t')) {
+        ++at;
+    }
+    if (at == size || text[at] < '0' || text[at] > '9') {
+        return -1;
+    }
+    S64 value = 0;
+    for (; at < size && text[at] >= '0' && text[at] <= '9'; ++at) {
+        value = value * 10 + (text[at] - '0');
+        if (value > 0x7FFFFFFF) {
+            return -1;
+        }
+    }
+    return S32(value);
+}
+
 S32 fetchVersionNumber(const char* address) {
     CURL* handle = curl_easy_init();
     if (!handle) {
@@ -214,7 +213,7 @@ S32 fetchVersionNumber(const char* address) {
     if (result != CURLE_OK || body.empty()) {
         return -1;
     }
-    return leadingNumber(body);
+    return parseVersionNumber(body.data(), U32(body.size()));
 }
 
 bool checkForUpdate(S32 argc, const char** argv) {
