@@ -251,3 +251,25 @@ TEST(LaunchClientUpdater, EndsTheClientOnlyWhenTheUpdaterStarted) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(UpdateCheck, TheProgramRunsTheUpdaterBeforeItStarts) {
+    UpdateFolder updater;
+    TestHttpServer server(versionFile(200, "56952"));
+    // "-version" ends the program right after the check.
+    const std::string command = "cd '" + updater.folder().path() + "' && " + ENVIRONMENT_PROGRAM +
+                                " -download " + hostOf(server) +
+                                " -mainsite site.test -version > version.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(server.requests().size(), 1u);
+    const std::vector<std::string> words = updater.updaterWords();
+    ASSERT_EQ(words.size(), 6u);
+    EXPECT_EQ(words[2], "/WEBSITE=site.test");
+    EXPECT_NE(TempDir::read(updater.folder().file("version.txt")).find("build version: 56951"),
+              std::string::npos);
+}
+
+} // namespace
