@@ -12,6 +12,7 @@
 #include "platform/gameInterface.h"
 #include "platformLinux/machineDescription.h"
 #include "platform/pixelFormat.h"
+#include "platform/platformCrash.h"
 #include "platform/platformInput.h"
 #include "platform/platformString.h"
 #include "platform/platformVideo.h"
@@ -186,7 +187,8 @@ void onFocusGained() {
     activateInput();
     resetModifiersFromSystem();
     applyMouseClip();
-    if (gWindow.displayHooks && gWindow.displayHooks->reactivate) {
+    // While the fault handler reports a crash the display stays as it is.
+    if (gWindow.displayHooks && gWindow.displayHooks->reactivate && !isCrashing()) {
         gWindow.displayHooks->reactivate();
     }
 }
