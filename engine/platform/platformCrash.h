@@ -45,6 +45,19 @@ const char* describeOperatingSystem();
 void installCrashHandler(const char* productName, const char* makerName);
 // Removes the fault handler again (the system's default handling applies).
 void removeCrashHandler();
+// A signal stack of its own for the calling thread while the object lives, so that a
+// thread that ran out of stack is reported too; nothing without an installed handler.
+class ThreadCrashStack {
+public:
+    ThreadCrashStack();
+    ~ThreadCrashStack();
+    ThreadCrashStack(const ThreadCrashStack&) = delete;
+    ThreadCrashStack& operator=(const ThreadCrashStack&) = delete;
+
+private:
+    void* mStack = nullptr;
+};
+
 // True while the fault handler runs.
 bool isCrashing();
 

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
@@ -550,6 +551,35 @@ void removeCrashHandler() {
         sigaction(signal, &action, nullptr);
     }
     gState.installed = false;
+}
+
+ThreadCrashStack::ThreadCrashStack() {
+    if (!gState.installed) {
+        return;
+    }
+    void* stack = mmap(nullptr, AltStackBytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (stack == MAP_FAILED) {
+        return;
+    }
+    stack_t alternate = {};
+    alternate.ss_sp = stack;
+    alternate.ss_size = AltStackBytes;
+    if (sigaltstack(&alternate, nullptr) != 0) {
+        munmap(stack, AltStackBytes);
+        return;
+    }
+    mStack = stack;
+}
+
+ThreadCrashStack::~ThreadCrashStack() {
+    if (!mStack) {
+        return;
+    }
+    stack_t off = {};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+    munmap(mStack, AltStackBytes);
 }
 
 bool isCrashing() {

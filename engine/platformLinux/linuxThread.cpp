@@ -3,6 +3,7 @@
 #include "platform/platformThread.h"
 
 #include "core/log.h"
+#include "platform/platformCrash.h"
 #include "platform/platformMutex.h"
 
 #include <atomic>
@@ -97,7 +98,11 @@ void* runThread(void* argument) {
     ThreadRecord* record = static_cast<ThreadRecord*>(argument);
     rememberThread(pthread_self(), record);
     nameSystemThread(record->name);
-    const S32 result = record->entry(record->argument);
+    S32 result = 0;
+    {
+        ThreadCrashStack crashStack;
+        result = record->entry(record->argument);
+    }
     finishRun(record);
     return reinterpret_cast<void*>(static_cast<std::intptr_t>(result));
 }

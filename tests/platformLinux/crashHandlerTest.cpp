@@ -4,6 +4,7 @@
 #include "platformLinux/crashReporter.h"
 
 #include "console/consoleVariables.h"
+#include "platform/platformThread.h"
 #include "support/tempDir.h"
 #include "support/testHttpServer.h"
 
@@ -144,6 +145,15 @@ void overflowTheStack() {
     recurse(0);
 }
 
+S32 overflowEntry(void*) {
+    return recurse(0);
+}
+
+void overflowTheStackOnAThread() {
+    Thread worker("CrashTest", overflowEntry, nullptr);
+    worker.join(nullptr);
+}
+
 // The part of a multipart body named name: its file name (when it has one) and content.
 struct FormPart {
     bool found = false;
@@ -249,6 +259,7 @@ TEST(CrashReport, AFaultInAChildIsPostedWithItsDumpAndLog) {
         {"null write", writeThroughNull, SIGSEGV, "ACCESS VIOLATION"},
         {"divide by zero", divideByZero, SIGFPE, "INTEGER DIVIDE BY ZERO"},
         {"stack overflow", overflowTheStack, SIGSEGV, "STACK OVERFLOW"},
+        {"stack overflow on a thread", overflowTheStackOnAThread, SIGSEGV, "STACK OVERFLOW"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
