@@ -1,6 +1,9 @@
 // The shape viewer's camera state and movement, its bound variables and ShowTSCtrl.
 #include "gui/shapeViewer.h"
 
+#include "console/simSet.h"
+#include "gui/showTSShape.h"
+
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
@@ -77,8 +80,52 @@ void stepShapeViewerCamera(ShapeViewerCamera& camera, const ShapeViewerMoves& mo
 }
 
 void advanceShapeViewer(U32 elapsedMs) {
+    if (SimSet* set = shapeViewerSet()) {
+        for (SimObject* member : *set) {
+            if (auto* shape = dynamic_cast<ShowTSShape*>(member)) {
+                shape->advance(elapsedMs);
+            }
+        }
+    }
+    updateShapeViewerDialog();
+
+    ShapeViewerCamera& camera = shapeViewerCamera();
     const F32 t = gMovementSpeed * F32(elapsedMs) * MoveScale;
-    stepShapeViewerCamera(shapeViewerCamera(), gMoves, t);
+    ShowTSShape* current = currentShowShape();
+    if (current) {
+        current->turn((camera.turnRight - camera.turnLeft) * t * 0.1f);
+    }
+    if (current && camera.keyboardMovesShape) {
+        // The shape moves along the camera's horizontal axes; a free camera follows it.
+        camera.rebuildTransform();
+        Point3F across = camera.axis(0);
+        Point3F ahead = camera.axis(1);
+        across.z = 0.0f;
+        ahead.z = 0.0f;
+        across.normalizeIfLong();
+        ahead.normalizeIfLong();
+        const Point3F step =
+            (across * (gMoves.right - gMoves.left) + ahead * (gMoves.forward - gMoves.backward) +
+             Point3F(0.0f, 0.0f, 1.0f) * (gMoves.up - gMoves.down)) *
+            t;
+        Point3F at;
+        current->objectTransform().getColumn(3, at);
+        current->place(at + step);
+        if (!camera.orbiting) {
+            camera.position = camera.position + step;
+            return;
+        }
+    }
+    if (camera.orbiting) {
+        if (ShowTSShape* target = shapeViewerScene().orbitTarget) {
+            camera.orbitTarget = target->centrePoint();
+        }
+        // While the keys move the shape the orbit only follows it.
+        stepShapeViewerCamera(
+            camera, camera.keyboardMovesShape && current ? ShapeViewerMoves() : gMoves, t);
+        return;
+    }
+    stepShapeViewerCamera(camera, gMoves, t);
 }
 
 void registerShapeViewerVariables() {
@@ -99,9 +146,7 @@ void registerShapeViewerVariables() {
 
 void ShowTSCtrl::render(const Point2I& offset, const RectI& updateRect) {
     const U32 now = getAccumulatedTimeMs();
-    if (!mFirstFrame) {
-        advanceShapeViewer(now - mLastFrameMs);
-    }
+    advanceShapeViewer(mFirstFrame ? 0 : now - mLastFrameMs);
     mFirstFrame = false;
     mLastFrameMs = now;
     glDisable(GL_DEPTH_TEST);
@@ -131,7 +176,11 @@ void ShowTSCtrl::drawWorld(const RectI& updateRect) {
 ConsoleFunction(showSetCamera, void, 2, 2, "(mode)") {
     // Orbiting needs a shape to orbit; without one the camera flies free.
     ShapeViewerCamera& camera = shapeViewerCamera();
-    camera.orbiting = (argv[1][0] == 't' || argv[1][0] == 'T') && camera.hasOrbitTarget;
+    const bool orbit = argv[1][0] == 't' || argv[1][0] == 'T';
+    if (orbit && currentShowShape()) {
+        orbitShowShape(currentShowShape());
+    }
+    camera.orbiting = orbit && camera.hasOrbitTarget;
 }
 
 ConsoleFunction(showSetKeyboard, void, 2, 2, "(mode)") {

@@ -1,5 +1,6 @@
 // The shape viewer tool: its process-wide camera, the movement inputs bound to script
-// variables, the per-frame camera step, and ShowTSCtrl, the 3-D view that looks through it.
+// variables, the per-frame step, and ShowTSCtrl, the 3-D view that looks through it. The
+// shapes it shows are ShowTSShapes (gui/showTSShape.h).
 #pragma once
 
 #include "gui/guiTSControl.h"
@@ -42,7 +43,9 @@ struct ShapeViewerMoves {
 ShapeViewerCamera& shapeViewerCamera();
 // One frame of camera movement, t being the movement speed times the frame's scaled time.
 void stepShapeViewerCamera(ShapeViewerCamera& camera, const ShapeViewerMoves& moves, F32 t);
-// The frame's advance: moves the camera from the bound inputs.
+// The frame's advance: the viewer's shapes play their threads, the dialog's read-outs and
+// lighting sliders are brought up to date, and the bound inputs turn and move the current
+// shape or move the camera.
 void advanceShapeViewer(U32 elapsedMs);
 
 // Binds "showForwardAction" and the other shape-viewer variables (game start).

@@ -215,6 +215,7 @@ constexpr GLenum GL_AMBIENT = 0x1200;
 constexpr GLenum GL_DIFFUSE = 0x1201;
 constexpr GLenum GL_SPECULAR = 0x1202;
 constexpr GLenum GL_POSITION = 0x1203;
+constexpr GLenum GL_EMISSION = 0x1600;
 constexpr GLenum GL_SPOT_DIRECTION = 0x1204;
 constexpr GLenum GL_SPOT_CUTOFF = 0x1206;
 constexpr GLenum GL_CONSTANT_ATTENUATION = 0x1207;
