@@ -115,7 +115,7 @@ void reportFault(const Registers& r) {
 // Checked before every instruction but the second of a fused pair (below): the stop flag,
 // faults, and, unless the block's code is known to be sound, whether the words at ip make
 // a whole instruction inside the code.
-bool mustLeave(Registers& r) {
+bool mustLeaveChecked(Registers& r) {
     if (scriptStopRequested()) {
         return true;
     }
@@ -131,6 +131,55 @@ bool mustLeave(Registers& r) {
         return true;
     }
     return false;
+}
+
+// ---- The place in the code -------------------------------------------------------------
+
+// Where the loop is: the instruction being run and the next word. The loop keeps it in a
+// variable of its own, which never leaves it, so that the compiler holds it in machine
+// registers rather than in memory between instructions; the registers' ip and opIp are
+// written from it before any step runs out of line and read back after.
+// The counts of the value stacks are kept there too, in the same way: every change is
+// written through to the stack, so what runs out of line sees it whole, and the copies are
+// read back after each step out of line (runs nested in it leave the stacks as they found
+// them).
+struct Place {
+    CodeWord* code;
+    U32 ip;
+    U32 opIp;
+    StackCursor<U32> ints;
+    StackCursor<F64> floats;
+
+    void reloadStacks() {
+        ints.reload();
+        floats.reload();
+    }
+};
+
+ENV_ALWAYS_INLINE U32 takeWord(Place& p) {
+    return static_cast<U32>(p.code[p.ip++]);
+}
+
+ENV_ALWAYS_INLINE StringTableEntry takeIdent(Place& p) {
+    return wordIdent(p.code[p.ip++]);
+}
+
+ENV_ALWAYS_INLINE void runOutOfLine(Registers& r, Place& p, void (*step)(Registers&)) {
+    r.ip = p.ip;
+    r.opIp = p.opIp;
+    step(r);
+    p.ip = r.ip;
+    p.opIp = r.opIp;
+    p.reloadStacks();
+}
+
+ENV_ALWAYS_INLINE bool mustLeave(Registers& r, Place& p) {
+    if (!scriptStopRequested() && !gStringStack.overflowed() && !gFault && !r.checkEach) {
+        return false;
+    }
+    r.ip = p.ip;
+    r.opIp = p.opIp;
+    return mustLeaveChecked(r);
 }
 
 // ---- Numbers ----------------------------------------------------------------------------
@@ -201,40 +250,40 @@ ENV_ALWAYS_INLINE F64 combineFloats(U32 op, F64 left, F64 right) {
 }
 
 // The left operand is on top, the right one below it.
-ENV_ALWAYS_INLINE void compareTop(U32 op) {
-    F64 left = gFloatStack.pop();
-    F64 right = gFloatStack.pop();
-    gIntStack.push(compareFloats(op, left, right));
+ENV_ALWAYS_INLINE void compareTop(Place& p, U32 op) {
+    F64 left = p.floats.pop();
+    F64 right = p.floats.pop();
+    p.ints.push(compareFloats(op, left, right));
 }
 
-ENV_ALWAYS_INLINE void integerOperation(U32 op) {
-    U32 left = gIntStack.pop();
-    U32 right = gIntStack.pop();
-    gIntStack.push(combineIntegers(op, left, right));
+ENV_ALWAYS_INLINE void integerOperation(Place& p, U32 op) {
+    U32 left = p.ints.pop();
+    U32 right = p.ints.pop();
+    p.ints.push(combineIntegers(op, left, right));
 }
 
-ENV_ALWAYS_INLINE void floatOperation(U32 op) {
-    F64 left = gFloatStack.pop();
-    F64 right = gFloatStack.pop();
-    gFloatStack.push(combineFloats(op, left, right));
+ENV_ALWAYS_INLINE void floatOperation(Place& p, U32 op) {
+    F64 left = p.floats.pop();
+    F64 right = p.floats.pop();
+    p.floats.push(combineFloats(op, left, right));
 }
 
 // ---- Jumps ------------------------------------------------------------------------------
 
-ENV_ALWAYS_INLINE void jumpIf(Registers& r, bool condition) {
-    U32 target = takeWord(r);
+ENV_ALWAYS_INLINE void jumpIf(Place& p, bool condition) {
+    U32 target = takeWord(p);
     if (condition) {
-        r.ip = target;
+        p.ip = target;
     }
 }
 
 // The integer on top stays when the jump is taken and is dropped otherwise.
-void jumpKeeping(Registers& r, bool whenTrue) {
-    U32 target = takeWord(r);
-    if ((gIntStack.top() != 0) == whenTrue) {
-        r.ip = target;
+ENV_ALWAYS_INLINE void jumpKeeping(Place& p, bool whenTrue) {
+    U32 target = takeWord(p);
+    if ((p.ints.top() != 0) == whenTrue) {
+        p.ip = target;
     } else {
-        gIntStack.pop();
+        p.ints.pop();
     }
 }
 
@@ -269,9 +318,9 @@ void selectVariable(StringTableEntry name, bool create) {
 
 // OpSetCurVar and OpSetCurVarCreate: a local with a slot is found there once found in
 // the frame. True when it was found in its slot (nothing was looked up or logged).
-ENV_ALWAYS_INLINE bool selectNamedVariable(Registers& r, bool create) {
-    StringTableEntry name = takeIdent(r);
-    U32 slot = r.localSlots ? r.localSlots[r.opIp] : 0;
+ENV_ALWAYS_INLINE bool selectNamedVariable(Registers& r, Place& p, bool create) {
+    StringTableEntry name = takeIdent(p);
+    U32 slot = r.localSlots ? r.localSlots[p.opIp] : 0;
     if (slot == 0 || slot > r.localCount) {
         selectVariable(name, create);
         return false;
@@ -301,14 +350,14 @@ void bindParameters(Registers& r, U32 parametersIp, U32 count,
     }
 }
 
-ENV_ALWAYS_INLINE void loadVariableUInt() {
+ENV_ALWAYS_INLINE void loadVariableUInt(Place& p) {
     Dictionary::Entry* variable = gEvalState.currentVariable;
-    gIntStack.push(variable ? static_cast<U32>(variable->getIntValue()) : 0);
+    p.ints.push(variable ? static_cast<U32>(variable->getIntValue()) : 0);
 }
 
-ENV_ALWAYS_INLINE void loadVariableFloat() {
+ENV_ALWAYS_INLINE void loadVariableFloat(Place& p) {
     Dictionary::Entry* variable = gEvalState.currentVariable;
-    gFloatStack.push(variable ? variable->getFloatValue() : 0.0);
+    p.floats.push(variable ? variable->getFloatValue() : 0.0);
 }
 
 // A number is written straight as the current text, as its entry would write it.
@@ -329,15 +378,15 @@ void loadVariableString() {
     }
 }
 
-ENV_ALWAYS_INLINE void saveVariableUInt() {
+ENV_ALWAYS_INLINE void saveVariableUInt(Place& p) {
     if (Dictionary::Entry* variable = gEvalState.currentVariable) {
-        variable->setIntValue(static_cast<S32>(gIntStack.top()));
+        variable->setIntValue(static_cast<S32>(p.ints.top()));
     }
 }
 
-ENV_ALWAYS_INLINE void saveVariableFloat() {
+ENV_ALWAYS_INLINE void saveVariableFloat(Place& p) {
     if (Dictionary::Entry* variable = gEvalState.currentVariable) {
-        variable->setFloatValue(narrowToF32(gFloatStack.top()));
+        variable->setFloatValue(narrowToF32(p.floats.top()));
     }
 }
 
@@ -376,13 +425,21 @@ ENV_ALWAYS_INLINE bool takeNext(Registers& r, U32 op) {
     return true;
 }
 
+ENV_ALWAYS_INLINE bool takeNext(const Registers& r, Place& p, U32 op) {
+    if (r.checkEach || gFault || static_cast<U32>(p.code[p.ip]) != op) {
+        return false;
+    }
+    p.opIp = p.ip++;
+    return true;
+}
+
 // A comparison, and the jump on its result when one follows.
-ENV_ALWAYS_INLINE void compareAndJump(Registers& r, U32 op) {
-    compareTop(op);
-    if (takeNext(r, OpJumpIfFalse)) {
-        jumpIf(r, gIntStack.pop() == 0);
-    } else if (takeNext(r, OpJumpIfTrue)) {
-        jumpIf(r, gIntStack.pop() != 0);
+ENV_ALWAYS_INLINE void compareAndJump(const Registers& r, Place& p, U32 op) {
+    compareTop(p, op);
+    if (takeNext(r, p, OpJumpIfFalse)) {
+        jumpIf(p, p.ints.pop() == 0);
+    } else if (takeNext(r, p, OpJumpIfTrue)) {
+        jumpIf(p, p.ints.pop() != 0);
     }
 }
 
@@ -393,8 +450,8 @@ ENV_ALWAYS_INLINE bool runsQuietly(const Registers& r) {
 }
 
 // Whether the instruction at ip is op and may run in this turn (see takeNext).
-bool nextIs(const Registers& r, U32 op) {
-    return !r.checkEach && !gFault && static_cast<U32>(r.code[r.ip]) == op;
+ENV_ALWAYS_INLINE bool nextIs(const Registers& r, const Place& p, U32 op) {
+    return !r.checkEach && !gFault && static_cast<U32>(p.code[p.ip]) == op;
 }
 
 // The text of a variable just selected, and the object it names, which the next
@@ -402,8 +459,7 @@ bool nextIs(const Registers& r, U32 op) {
 // its object is found by that id, and the digits are only written if something reads them.
 void loadVariableAndObject(Registers& r) {
     Dictionary::Entry* variable = gEvalState.currentVariable;
-    bool byId =
-        variable && variable->type == Dictionary::Entry::TypeInt && variable->intValue >= 0;
+    bool byId = variable && variable->type == Dictionary::Entry::TypeInt && variable->intValue >= 0;
     if (byId) {
         gStringStack.setIntValueDeferred(variable->intValue);
     } else {
@@ -421,41 +477,41 @@ void loadVariableAndObject(Registers& r) {
 
 // Runs the use of the variable just selected in the same turn. True when that was nothing,
 // or a number load or store of a script variable (no native type's code ran).
-ENV_ALWAYS_INLINE bool useSelectedVariable(Registers& r) {
+ENV_ALWAYS_INLINE bool useSelectedVariable(Registers& r, Place& p) {
     if (r.checkEach) {
         return false;
     }
     Dictionary::Entry* variable = gEvalState.currentVariable;
     bool plain = variable && !variable->isNative();
-    switch (r.code[r.ip]) {
+    switch (p.code[p.ip]) {
     case OpLoadVarUInt:
-        r.opIp = r.ip++;
-        loadVariableUInt();
+        p.opIp = p.ip++;
+        loadVariableUInt(p);
         return plain;
     case OpLoadVarFloat:
-        r.opIp = r.ip++;
-        loadVariableFloat();
+        p.opIp = p.ip++;
+        loadVariableFloat(p);
         return plain;
     case OpLoadVarString:
-        r.opIp = r.ip++;
-        if (nextIs(r, OpSetCurObject)) {
-            loadVariableAndObject(r);
+        p.opIp = p.ip++;
+        if (nextIs(r, p, OpSetCurObject)) {
+            runOutOfLine(r, p, loadVariableAndObject);
         } else {
             loadVariableString();
         }
         return false;
     case OpSaveVarUInt:
-        r.opIp = r.ip++;
-        saveVariableUInt();
-        if (takeNext(r, OpUIntToNone)) {
-            gIntStack.pop();
+        p.opIp = p.ip++;
+        saveVariableUInt(p);
+        if (takeNext(r, p, OpUIntToNone)) {
+            p.ints.pop();
         }
         return plain;
     case OpSaveVarFloat:
-        r.opIp = r.ip++;
-        saveVariableFloat();
-        if (takeNext(r, OpFloatToNone)) {
-            gFloatStack.pop();
+        p.opIp = p.ip++;
+        saveVariableFloat(p);
+        if (takeNext(r, p, OpFloatToNone)) {
+            p.floats.pop();
         }
         return plain;
     default:
@@ -485,9 +541,9 @@ void rewindText(const Registers& r, bool terminate) {
     }
 }
 
-void compareTexts(const Registers& r) {
+ENV_ALWAYS_INLINE void compareTexts(const Registers& r, Place& p) {
     if (canPopText(r)) {
-        gIntStack.push(gStringStack.compare());
+        p.ints.push(gStringStack.compare());
     }
 }
 
@@ -507,13 +563,13 @@ void loadString(Registers& r) {
     }
 }
 
-void loadFloat(Registers& r) {
-    U32 index = takeWord(r);
+ENV_ALWAYS_INLINE void loadFloat(const Registers& r, Place& p) {
+    U32 index = takeWord(p);
     if (index >= r.floatCount) {
         raiseFault("a float constant outside its table");
         return;
     }
-    gFloatStack.push(r.floats[index]);
+    p.floats.push(r.floats[index]);
 }
 
 // The first run at a tagged constant interns it in the tagged-string table and writes its
@@ -541,12 +597,12 @@ void tagString(Registers& r) {
 
 // ---- Conversions ------------------------------------------------------------------------
 
-void floatToString() {
-    setCurrentTextFloat(gFloatStack.pop());
+ENV_ALWAYS_INLINE void floatToString(Place& p) {
+    setCurrentTextFloat(p.floats.pop());
 }
 
-void uintToString() {
-    gStringStack.setIntValue(static_cast<S32>(gIntStack.pop()));
+ENV_ALWAYS_INLINE void uintToString(Place& p) {
+    gStringStack.setIntValue(static_cast<S32>(p.ints.pop()));
 }
 
 } // namespace
@@ -583,137 +639,138 @@ void CodeBlock::interpret(const InterpretArgs& args) {
     // Set by an instruction that touched neither texts nor anything outside the run: the
     // next one needs no checks but the fault's (the stop flag is read at every jump).
     bool quiet = false;
-    while (!r.returned && (quiet || !mustLeave(r))) {
+    Place p = {r.code, r.ip, r.opIp, StackCursor<U32>(gIntStack), StackCursor<F64>(gFloatStack)};
+    while (!r.returned && (quiet || !mustLeave(r, p))) {
         quiet = false;
-        r.opIp = r.ip;
-        switch (r.code[r.ip++]) {
+        p.opIp = p.ip;
+        switch (p.code[p.ip++]) {
         case OpFuncDecl:
-            declareFunction(r);
+            runOutOfLine(r, p, declareFunction);
             break;
         case OpCreateObject:
-            createObject(r);
+            runOutOfLine(r, p, createObject);
             break;
         case OpAddObject:
-            addObject(r);
+            runOutOfLine(r, p, addObject);
             break;
         case OpEndObject:
-            endObject(r);
+            runOutOfLine(r, p, endObject);
             break;
         case OpJumpIfFloatFalse:
-            jumpIf(r, gFloatStack.pop() == 0.0);
+            jumpIf(p, p.floats.pop() == 0.0);
             break;
         case OpJumpIfFalse:
-            jumpIf(r, gIntStack.pop() == 0);
+            jumpIf(p, p.ints.pop() == 0);
             break;
         case OpJumpIfFloatTrue:
-            jumpIf(r, gFloatStack.pop() != 0.0);
+            jumpIf(p, p.floats.pop() != 0.0);
             break;
         case OpJumpIfTrue:
-            jumpIf(r, gIntStack.pop() != 0);
+            jumpIf(p, p.ints.pop() != 0);
             break;
         case OpJumpIfFalseKeep:
-            jumpKeeping(r, false);
+            jumpKeeping(p, false);
             break;
         case OpJumpIfTrueKeep:
-            jumpKeeping(r, true);
+            jumpKeeping(p, true);
             break;
         case OpJump:
-            r.ip = takeWord(r);
+            p.ip = takeWord(p);
             break;
         case OpReturn:
         case OpInvalid:
             r.returned = true;
             break;
         case OpCmpEq:
-            compareAndJump(r, OpCmpEq);
+            compareAndJump(r, p, OpCmpEq);
             break;
         case OpCmpGreater:
-            compareAndJump(r, OpCmpGreater);
+            compareAndJump(r, p, OpCmpGreater);
             break;
         case OpCmpGreaterEq:
-            compareAndJump(r, OpCmpGreaterEq);
+            compareAndJump(r, p, OpCmpGreaterEq);
             break;
         case OpCmpLess:
-            compareAndJump(r, OpCmpLess);
+            compareAndJump(r, p, OpCmpLess);
             break;
         case OpCmpLessEq:
-            compareAndJump(r, OpCmpLessEq);
+            compareAndJump(r, p, OpCmpLessEq);
             break;
         case OpCmpNotEq:
-            compareAndJump(r, OpCmpNotEq);
+            compareAndJump(r, p, OpCmpNotEq);
             break;
         case OpXor:
-            integerOperation(OpXor);
+            integerOperation(p, OpXor);
             quiet = runsQuietly(r);
             break;
         case OpMod:
-            integerOperation(OpMod);
+            integerOperation(p, OpMod);
             quiet = runsQuietly(r);
             break;
         case OpBitAnd:
-            integerOperation(OpBitAnd);
+            integerOperation(p, OpBitAnd);
             quiet = runsQuietly(r);
             break;
         case OpBitOr:
-            integerOperation(OpBitOr);
+            integerOperation(p, OpBitOr);
             quiet = runsQuietly(r);
             break;
         case OpShiftRight:
-            integerOperation(OpShiftRight);
+            integerOperation(p, OpShiftRight);
             quiet = runsQuietly(r);
             break;
         case OpShiftLeft:
-            integerOperation(OpShiftLeft);
+            integerOperation(p, OpShiftLeft);
             quiet = runsQuietly(r);
             break;
         case OpAnd:
-            integerOperation(OpAnd);
+            integerOperation(p, OpAnd);
             quiet = runsQuietly(r);
             break;
         case OpOr:
-            integerOperation(OpOr);
+            integerOperation(p, OpOr);
             quiet = runsQuietly(r);
             break;
         case OpNot:
-            gIntStack.setTop(gIntStack.top() == 0);
+            p.ints.setTop(p.ints.top() == 0);
             quiet = runsQuietly(r);
             break;
         case OpNotFloat:
-            gIntStack.push(gFloatStack.pop() == 0.0);
+            p.ints.push(p.floats.pop() == 0.0);
             quiet = runsQuietly(r);
             break;
         case OpComplement:
-            gIntStack.setTop(~gIntStack.top());
+            p.ints.setTop(~p.ints.top());
             quiet = runsQuietly(r);
             break;
         case OpAdd:
-            floatOperation(OpAdd);
+            floatOperation(p, OpAdd);
             quiet = runsQuietly(r);
             break;
         case OpSub:
-            floatOperation(OpSub);
+            floatOperation(p, OpSub);
             quiet = runsQuietly(r);
             break;
         case OpMul:
-            floatOperation(OpMul);
+            floatOperation(p, OpMul);
             quiet = runsQuietly(r);
             break;
         case OpDiv:
-            floatOperation(OpDiv);
+            floatOperation(p, OpDiv);
             quiet = runsQuietly(r);
             break;
         case OpNeg:
-            gFloatStack.setTop(-gFloatStack.top());
+            p.floats.setTop(-p.floats.top());
             quiet = runsQuietly(r);
             break;
         case OpSetCurVar: {
-            bool inSlot = selectNamedVariable(r, false);
-            quiet = useSelectedVariable(r) && inSlot && runsQuietly(r);
+            bool inSlot = selectNamedVariable(r, p, false);
+            quiet = useSelectedVariable(r, p) && inSlot && runsQuietly(r);
             break;
         }
         case OpSetCurVarCreate: {
-            bool inSlot = selectNamedVariable(r, true);
-            quiet = useSelectedVariable(r) && inSlot && runsQuietly(r);
+            bool inSlot = selectNamedVariable(r, p, true);
+            quiet = useSelectedVariable(r, p) && inSlot && runsQuietly(r);
             break;
         }
         case OpSetCurVarArray:
@@ -723,115 +780,115 @@ void CodeBlock::interpret(const InterpretArgs& args) {
             selectVariable(gStringStack.getSTValue(), true);
             break;
         case OpLoadVarUInt:
-            loadVariableUInt();
+            loadVariableUInt(p);
             break;
         case OpLoadVarFloat:
-            loadVariableFloat();
+            loadVariableFloat(p);
             break;
         case OpLoadVarString:
             loadVariableString();
             break;
         case OpSaveVarUInt:
-            saveVariableUInt();
-            if (takeNext(r, OpUIntToNone)) {
-                gIntStack.pop();
+            saveVariableUInt(p);
+            if (takeNext(r, p, OpUIntToNone)) {
+                p.ints.pop();
             }
             break;
         case OpSaveVarFloat:
-            saveVariableFloat();
-            if (takeNext(r, OpFloatToNone)) {
-                gFloatStack.pop();
+            saveVariableFloat(p);
+            if (takeNext(r, p, OpFloatToNone)) {
+                p.floats.pop();
             }
             break;
         case OpSaveVarString:
             saveVariableString();
             break;
         case OpSetCurObject:
-            setCurrentObject(r);
+            runOutOfLine(r, p, setCurrentObject);
             break;
         case OpSetCurObjectNew:
-            setCurrentObjectNew(r);
+            runOutOfLine(r, p, setCurrentObjectNew);
             break;
         case OpSetCurField:
-            setCurrentField(r);
+            runOutOfLine(r, p, setCurrentField);
             break;
         case OpSetCurFieldArray:
-            setCurrentFieldIndex(r);
+            runOutOfLine(r, p, setCurrentFieldIndex);
             break;
         case OpLoadFieldUInt:
-            loadFieldUInt(r);
+            runOutOfLine(r, p, loadFieldUInt);
             break;
         case OpLoadFieldFloat:
-            loadFieldFloat(r);
+            runOutOfLine(r, p, loadFieldFloat);
             break;
         case OpLoadFieldString:
-            loadFieldString(r);
+            runOutOfLine(r, p, loadFieldString);
             break;
         case OpSaveFieldUInt:
-            saveFieldUInt(r);
+            runOutOfLine(r, p, saveFieldUInt);
             break;
         case OpSaveFieldFloat:
-            saveFieldFloat(r);
+            runOutOfLine(r, p, saveFieldFloat);
             break;
         case OpSaveFieldString:
-            saveFieldString(r);
+            runOutOfLine(r, p, saveFieldString);
             break;
         case OpStringToUInt:
-            gIntStack.push(static_cast<U32>(gStringStack.getIntValue()));
+            p.ints.push(static_cast<U32>(gStringStack.getIntValue()));
             break;
         case OpStringToFloat:
-            gFloatStack.push(gStringStack.getFloatValue());
+            p.floats.push(gStringStack.getFloatValue());
             break;
         case OpFloatToUInt:
-            gIntStack.push(truncateToU32Bits(gFloatStack.pop()));
+            p.ints.push(truncateToU32Bits(p.floats.pop()));
             quiet = runsQuietly(r);
             break;
         case OpFloatToString:
-            floatToString();
+            floatToString(p);
             break;
         case OpFloatToNone:
-            gFloatStack.pop();
+            p.floats.pop();
             quiet = runsQuietly(r);
             break;
         case OpUIntToFloat:
-            gFloatStack.push(static_cast<F64>(gIntStack.pop()));
+            p.floats.push(static_cast<F64>(p.ints.pop()));
             quiet = runsQuietly(r);
             break;
         case OpUIntToString:
-            uintToString();
+            uintToString(p);
             break;
         case OpUIntToNone:
-            gIntStack.pop();
+            p.ints.pop();
             quiet = runsQuietly(r);
             break;
         case OpLoadImmUInt:
-            gIntStack.push(takeWord(r));
+            p.ints.push(takeWord(p));
             quiet = runsQuietly(r);
             break;
         case OpLoadImmFloat:
-            loadFloat(r);
+            loadFloat(r, p);
             quiet = runsQuietly(r);
             break;
         case OpTagToString:
-            tagString(r);
+            runOutOfLine(r, p, tagString);
             break;
         case OpLoadImmString:
-            loadString(r);
+            runOutOfLine(r, p, loadString);
             break;
         case OpLoadImmIdent:
-            gStringStack.setStringValue(takeIdent(r));
+            gStringStack.setStringValue(takeIdent(p));
             break;
         case OpCallFuncResolve:
-            resolveAndCall(r);
+            runOutOfLine(r, p, resolveAndCall);
             break;
         case OpCallFunc:
-            callFunction(r);
+            runOutOfLine(r, p, callFunction);
             break;
         case OpAdvanceString:
             gStringStack.advance();
             break;
         case OpAdvanceStringAppendChar:
-            gStringStack.advanceChar(static_cast<char>(takeWord(r) & 0xFF));
+            gStringStack.advanceChar(static_cast<char>(takeWord(p) & 0xFF));
             break;
         case OpAdvanceStringComma:
             gStringStack.advanceChar('_');
@@ -846,7 +903,7 @@ void CodeBlock::interpret(const InterpretArgs& args) {
             rewindText(r, true);
             break;
         case OpCompareString:
-            compareTexts(r);
+            compareTexts(r, p);
             break;
         case OpPush:
             gStringStack.push();

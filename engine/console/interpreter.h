@@ -78,10 +78,57 @@ public:
     }
 
 private:
+    template <class> friend class StackCursor;
+
     const char* mOverflowText;
     const char* mUnderflowText;
     T mItems[StackSize];
     U32 mCount = 0;
+};
+
+// The dispatch loop's copy of a value stack's count, which the compiler can keep in a
+// machine register: reads use the copy, and every change is also written to the stack, so
+// code run out of line sees the stack whole. reload() takes the stack's count again after
+// such code may have pushed or popped. The same faults as ValueStack's.
+template <class T> class StackCursor {
+public:
+    explicit StackCursor(ValueStack<T>& stack) : mStack(stack), mCount(stack.mCount) {}
+
+    void reload() { mCount = mStack.mCount; }
+    void push(T value) {
+        if (mCount == StackSize) {
+            raiseFault(mStack.mOverflowText);
+            return;
+        }
+        mStack.mItems[mCount++] = value;
+        mStack.mCount = mCount;
+    }
+    T pop() {
+        if (mCount == 0) {
+            raiseFault(mStack.mUnderflowText);
+            return T();
+        }
+        mStack.mCount = --mCount;
+        return mStack.mItems[mCount];
+    }
+    T top() const {
+        if (mCount == 0) {
+            raiseFault(mStack.mUnderflowText);
+            return T();
+        }
+        return mStack.mItems[mCount - 1];
+    }
+    void setTop(T value) {
+        if (mCount == 0) {
+            raiseFault(mStack.mUnderflowText);
+            return;
+        }
+        mStack.mItems[mCount - 1] = value;
+    }
+
+private:
+    ValueStack<T>& mStack;
+    U32 mCount;
 };
 
 // Shared by every nesting level; a completed statement leaves them as it found them.
