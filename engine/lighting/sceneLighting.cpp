@@ -36,12 +36,34 @@ SceneLighting::ObjectProxy::~ObjectProxy() = default;
 
 bool SceneLighting::ObjectProxy::loadFromChunk(PersistInfo::PersistChunk* chunk) {
     mChunkCRC = chunk->crc;
-    return true;
+    const Environment& env = environment();
+    SceneObject* object = getObject();
+    switch (chunk->chunkType) {
+    case PersistInfo::PersistChunk::InteriorChunkType:
+        return object && env.loadInteriorChunk &&
+               env.loadInteriorChunk(object, static_cast<PersistInfo::InteriorChunk&>(*chunk));
+    case PersistInfo::PersistChunk::TerrainChunkType:
+        return object && env.loadTerrainChunk &&
+               env.loadTerrainChunk(object, static_cast<PersistInfo::TerrainChunk&>(*chunk));
+    default:
+        return true;
+    }
 }
 
 bool SceneLighting::ObjectProxy::saveToChunk(PersistInfo::PersistChunk* chunk) {
     chunk->crc = mChunkCRC;
-    return true;
+    const Environment& env = environment();
+    SceneObject* object = getObject();
+    switch (chunk->chunkType) {
+    case PersistInfo::PersistChunk::InteriorChunkType:
+        return object && env.saveInteriorChunk &&
+               env.saveInteriorChunk(object, static_cast<PersistInfo::InteriorChunk&>(*chunk));
+    case PersistInfo::PersistChunk::TerrainChunkType:
+        return object && env.saveTerrainChunk &&
+               env.saveTerrainChunk(object, static_cast<PersistInfo::TerrainChunk&>(*chunk));
+    default:
+        return true;
+    }
 }
 
 // ---- Events ----

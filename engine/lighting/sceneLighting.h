@@ -131,7 +131,8 @@ public:
         virtual void finishLight(bool lastLight) {}
         // The validation word of the object's resource; 0 when it cannot be computed.
         virtual U32 resourceCRC() { return 0; }
-        // Take (load) or give (save) the chunk's crc; the kinds then handle their body.
+        // Take (load) or give (save) the chunk's crc, then apply or fill the body of an
+        // interior or terrain chunk through the environment.
         virtual bool loadFromChunk(PersistInfo::PersistChunk* chunk);
         virtual bool saveToChunk(PersistInfo::PersistChunk* chunk);
 
@@ -155,6 +156,12 @@ public:
         bool (*gameConnection)(SimGroup** group, U32* missionCRC) = nullptr;
         // Repaints the canvas so the progress shows.
         void (*repaintCanvas)() = nullptr;
+        // The bodies of interior and terrain chunks: filled from the object when saving,
+        // applied to it when loading. Without them such a chunk neither saves nor loads.
+        bool (*saveInteriorChunk)(SceneObject* object, PersistInfo::InteriorChunk& chunk) = nullptr;
+        bool (*loadInteriorChunk)(SceneObject* object, PersistInfo::InteriorChunk& chunk) = nullptr;
+        bool (*saveTerrainChunk)(SceneObject* object, PersistInfo::TerrainChunk& chunk) = nullptr;
+        bool (*loadTerrainChunk)(SceneObject* object, PersistInfo::TerrainChunk& chunk) = nullptr;
         // The interior light-map manager's part.
         void (*purgeGLTextures)() = nullptr;
         void (*clearLitLightMaps)(SceneObject* interior) = nullptr;

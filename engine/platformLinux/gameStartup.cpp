@@ -62,6 +62,7 @@
 #include "spk/sparkwork.h"
 #include "terrain/terrData.h"
 #include "terrain/terrRender.h"
+#include "terrain/terrSceneLightingHooks.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
@@ -239,6 +240,7 @@ void createGameObjects() {
     InteriorInstance::installLightingHooks();
     installInteriorSceneLightingHooks();
     installGameSceneLightingHooks();
+    installTerrainSceneLightingHooks();
     SceneLighting::environment().repaintCanvas = [] {
         if (Canvas) {
             Canvas->repaint();
