@@ -18,8 +18,10 @@
 #include "interior/interiorInstance.h"
 #include "interior/interiorLMManager.h"
 #include "interior/interiorRes.h"
+#include "interior/interiorSceneLightingHooks.h"
 #include "interior/interiorSkuHooks.h"
 #include "interior/interiorTrans.h"
+#include "lighting/sceneLighting.h"
 #include "platform/platformString.h"
 #include "sim/netConnection.h"
 #include "support/capturedLog.h"
@@ -155,8 +157,7 @@ TEST_F(InteriorInstanceTest, AddingBuildsTheLightsOfEachSide) {
     InteriorInstance* server = addServer();
     EXPECT_EQ(server->getTypeMask(), 0x1u | 0x8u | 0x4000000u | 0x2000000u);
     EXPECT_EQ(static_cast<SimObject*>(server)->getKindCode(), 0x8000u);
-    EXPECT_EQ(server->serverFileCrc(),
-              ResManager::get()->findEntry("interiors/hall.dif")->crc);
+    EXPECT_EQ(server->serverFileCrc(), ResManager::get()->findEntry("interiors/hall.dif")->crc);
     EXPECT_EQ(server->instanceLightMapHandle(), -1);
     InteriorInstance* ghost = addGhost(server);
     ASSERT_NE(ghost, nullptr);
@@ -215,8 +216,8 @@ TEST_F(InteriorInstanceTest, SwitchingByNameMarksTheLightsGroupOnTheServerOnly) 
         U32 dirty; // 0: nothing changes
     };
     const Case cases[] = {
-        {"LIGHT8", true, 8, 0x8}, {"light8", true, 8, 0},   {"Light0", true, 0, 0x8},
-        {"light3", true, 3, 0x40}, {"lamp", true, AmbientLight, 0}, {"nothing", true, 0, 0},
+        {"LIGHT8", true, 8, 0x8},   {"light8", true, 8, 0},          {"Light0", true, 0, 0x8},
+        {"light3", true, 3, 0x40},  {"lamp", true, AmbientLight, 0}, {"nothing", true, 0, 0},
         {"light3", false, 3, 0x40}, {"light5", false, 5, 0},
     };
     for (const Case& c : cases) {
@@ -273,7 +274,9 @@ TEST_F(InteriorInstanceTest, UpdatesCarryTheirChangesThroughABitStream) {
     };
     const Step steps[] = {
         {"light 8", [](InteriorInstance* s) { s->activateLight("light8"); }, 0x8, {8}},
-        {"light 0 shares bit 3", [](InteriorInstance* s) { s->activateLight("light0"); }, 0x8,
+        {"light 0 shares bit 3",
+         [](InteriorInstance* s) { s->activateLight("light0"); },
+         0x8,
          {0, 8}},
         {"light 7", [](InteriorInstance* s) { s->activateLight("light7"); }, 0x400, {0, 7, 8}},
         {"light 8 off", [](InteriorInstance* s) { s->deactivateLight("light8"); }, 0x8, {0, 7}},
@@ -283,7 +286,8 @@ TEST_F(InteriorInstanceTest, UpdatesCarryTheirChangesThroughABitStream) {
              transform.setColumn(3, Point3F(5, 6, 7));
              s->setTransform(transform);
          },
-         InteriorInstance::TransformMask, {0, 7}},
+         InteriorInstance::TransformMask,
+         {0, 7}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -358,8 +362,7 @@ TEST_F(InteriorInstanceTest, SkuIndexesArriveAsSkuNumbers) {
         const InteriorSkuHooks* hooks;
         std::vector<S32> expected;
     };
-    const Case cases[] = {{&CatalogueHooks, {3000, 2001, -1, 2005}},
-                          {nullptr, {-1, -1, -1, -1}}};
+    const Case cases[] = {{&CatalogueHooks, {3000, 2001, -1, 2005}}, {nullptr, {-1, -1, -1, -1}}};
     const U32 indexes[] = {2, 0, 7, 1};
     InteriorInstance* server = addServer();
     InteriorInstance* ghost = addGhost(server);
@@ -452,9 +455,8 @@ TEST_F(InteriorInstanceTest, TranslucentSurfacesFollowTheirClientOwner) {
         EXPECT_FLOAT_EQ(glass.centre().y, centre.y);
         EXPECT_FLOAT_EQ(glass.getPosition().x, ghost->getPosition().x);
         ASSERT_EQ(glass.vertices().size(), built.size());
-        EXPECT_EQ(std::memcmp(glass.vertices().data(), built.data(),
-                              built.size() * sizeof(built[0])),
-                  0);
+        EXPECT_EQ(
+            std::memcmp(glass.vertices().data(), built.data(), built.size() * sizeof(built[0])), 0);
     }
 }
 
@@ -538,8 +540,7 @@ StringTableEntry swatchTexture(S32 sku) {
 const InteriorSkuHooks SwatchHooks = {
     [](S32 sku) { return sku >= 1 && sku <= 200 ? sku - 1 : -1; },
     [](S32 index) { return index >= 0 && index < 200 ? index + 1 : -1; },
-    [](S32 sku) { return sku >= 1 && sku <= 200; },
-    swatchTexture,
+    [](S32 sku) { return sku >= 1 && sku <= 200; }, swatchTexture,
     [](StringTableEntry name) { return stringCompareNoCase(name, "brick.png") == 0 ? 10 : 0; }};
 
 } // namespace
@@ -727,9 +728,8 @@ TEST_F(InteriorInstanceTest, ServerCommandsRefuseClientCopies) {
         const char* method;
         const char* argument; // null: none
     };
-    const Case cases[] = {{"setAlarmMode", "oN"},
-                          {"activateLight", "LIGHT3"},
-                          {"echoTriggerableLights", nullptr}};
+    const Case cases[] = {
+        {"setAlarmMode", "oN"}, {"activateLight", "LIGHT3"}, {"echoTriggerableLights", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
         CapturedLog log;
@@ -808,8 +808,7 @@ TEST_F(InteriorInstanceTest, TheRenderModeWrapsAndTheFocusFlagReadsAsABool) {
     const Case cases[] = {{"7", "7"}, {"-1", "20"}, {"21", "0"}, {"20", "20"}, {"0", "0"}};
     for (const Case& c : cases) {
         Con::executeFunction(2, "setInteriorRenderMode", c.given);
-        EXPECT_EQ(std::string(Con::executeFunction(1, "getInteriorRenderMode")), c.kept)
-            << c.given;
+        EXPECT_EQ(std::string(Con::executeFunction(1, "getInteriorRenderMode")), c.kept) << c.given;
     }
     for (const char* flag : {"true", "1", "0", "false"}) {
         Con::executeFunction(2, "setInteriorFocusedDebug", flag);
@@ -834,12 +833,12 @@ TEST_F(InteriorInstanceTest, APointIsInsideAboveAnInnerFloor) {
         const char* logged;
     };
     const Case cases[] = {
-        {{"5 5 2"}, true, nullptr},             // room 0's floor
-        {{"15", "5", "2"}, false, nullptr},     // the outside-facing floor, as three numbers
+        {{"5 5 2"}, true, nullptr},         // room 0's floor
+        {{"15", "5", "2"}, false, nullptr}, // the outside-facing floor, as three numbers
         {{"5", "5"}, false, "cIsPointInside: invalid parameters"},
-        {{"25 5 2"}, true, nullptr},            // room 2's floor
-        {{"60 60 2"}, true, nullptr},           // open ground: the answer before
-        {{"15 5 30"}, true, nullptr},           // too high above the floor
+        {{"25 5 2"}, true, nullptr},  // room 2's floor
+        {{"60 60 2"}, true, nullptr}, // open ground: the answer before
+        {{"15 5 30"}, true, nullptr}, // too high above the floor
         {{"15 5 2"}, false, nullptr},
         {{"60 60 2"}, false, nullptr},
     };
@@ -854,4 +853,59 @@ TEST_F(InteriorInstanceTest, APointIsInsideAboveAnInnerFloor) {
             EXPECT_EQ(log.containing(c.logged).size(), 1u);
         }
     }
+}
+
+TEST_F(InteriorInstanceTest, TheLightingCacheStoresLitMapsAsDifferencesAndAppliesThemBack) {
+    using InteriorChunk = SceneLighting::PersistInfo::InteriorChunk;
+    installInteriorSceneLightingHooks();
+    const SceneLighting::Environment& env = SceneLighting::environment();
+    InteriorInstance* ghost = addGhost(addServer());
+    ASSERT_NE(ghost, nullptr);
+    const S32 handle = ghost->detailInterior(0)->lightMapHandle;
+    const S32 placed = ghost->instanceLightMapHandle();
+    ASSERT_GT(InteriorLMManager::lightMapCount(handle), 0u);
+    // Map 0 gets a lit copy whose bytes lie above and below the base map's.
+    InteriorLMManager::lightMapTexture(handle, placed, 0);
+    GBitmap* lit = InteriorLMManager::lightMapBitmap(handle, placed, 0);
+    const GBitmap* base = InteriorLMManager::lightMapBitmap(handle, 0, 0);
+    ASSERT_TRUE(lit && base && lit != base);
+    const U32 bytes = base->width * base->height * 3;
+    for (U32 i = 0; i < bytes; ++i) {
+        lit->pixels[i] = U8(base->pixels[i] + (i % 2 ? 100 : 200));
+    }
+    const std::vector<U8> litBytes(lit->pixels, lit->pixels + bytes);
+    ghost->rebuildVertexColors();
+    Vector<ColorI>& normal = *ghost->normalVertexColors(0);
+    ASSERT_GT(normal.size(), 0u);
+    for (U32 i = 0; i < normal.size(); ++i) {
+        normal[i] = ColorI(U8(i), 2, 3, 4);
+    }
+
+    InteriorChunk chunk;
+    ASSERT_TRUE(env.saveInteriorChunk(ghost, chunk));
+    ASSERT_EQ(chunk.mapsPerLevel.size(), 1u);
+    EXPECT_EQ(chunk.mapsPerLevel[0], 1u);
+    ASSERT_EQ(chunk.mapIndex.size(), 1u);
+    EXPECT_EQ(chunk.mapIndex[0], 0u);
+    EXPECT_TRUE(chunk.hasAlarm);
+    ASSERT_EQ(chunk.colorsPerLevel.size(), 1u);
+    EXPECT_EQ(chunk.colorsPerLevel[0], normal.size());
+
+    // The placement forgets its lighting; the chunk gives it back exactly.
+    InteriorLMManager::clearInstanceTextures(handle, placed);
+    const U32 colors = normal.size();
+    normal.setSize(1);
+    ASSERT_TRUE(env.loadInteriorChunk(ghost, chunk));
+    GBitmap* restored = InteriorLMManager::lightMapBitmap(handle, placed, 0);
+    ASSERT_TRUE(restored && restored != base);
+    EXPECT_EQ(std::vector<U8>(restored->pixels, restored->pixels + bytes), litBytes);
+    ASSERT_EQ(normal.size(), colors);
+    EXPECT_EQ(normal[colors - 1], ColorI(U8(colors - 1), 2, 3, 4));
+
+    // A chunk naming a light map the level lacks changes nothing.
+    chunk.mapIndex[0] = InteriorLMManager::lightMapCount(handle);
+    chunk.normalColors[0] = ColorI(9, 9, 9, 9);
+    EXPECT_FALSE(env.loadInteriorChunk(ghost, chunk));
+    EXPECT_EQ(normal[0], ColorI(0, 2, 3, 4));
+    SceneLighting::environment() = SceneLighting::Environment();
 }
