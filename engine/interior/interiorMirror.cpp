@@ -185,6 +185,20 @@ void MirrorSubObject::drawSurfaces(const Interior& interior) const {
 
 namespace {
 
+// Child passes are drawn before their parent, first child first, so the frame's first drawn
+// reflected view is the one reached from the frame's own pass by first children alone.
+bool isFirstPortalPassOfFrame(SceneRenderPass* pass) {
+    SceneRenderPass* frame = pass;
+    while (frame->parent()) {
+        frame = frame->parent();
+    }
+    SceneRenderPass* first = frame;
+    while (!first->children().empty()) {
+        first = first->children()[0];
+    }
+    return first == pass;
+}
+
 // The owner's placement on the modelview: placed, then scaled in object space.
 void loadOwnerSpace(const InteriorInstance* owner) {
     glPushMatrix();
@@ -199,7 +213,7 @@ void loadOwnerSpace(const InteriorInstance* owner) {
 
 // Marks the mirror's pixels with stencil 1 in the fog colour, then pushes their depth to the
 // far plane so the reflected scene draws into them.
-void MirrorSubObject::beforeSubPass(U32, SceneRenderPass*, SceneRenderPass* parent) {
+void MirrorSubObject::beforeSubPass(U32, SceneRenderPass* pass, SceneRenderPass* parent) {
     const Interior* interior = detail();
     if (!interior) {
         return;
@@ -211,10 +225,9 @@ void MirrorSubObject::beforeSubPass(U32, SceneRenderPass*, SceneRenderPass* pare
     glClearStencil(0);
     glStencilMask(~0u);
     glEnable(GL_STENCIL_TEST);
-    // The first portal the frame's own pass opens clears the stencil buffer; the others
-    // find their pixels already returned to 0 by the mirrors before them.
-    if (parent && !parent->parent() && !parent->portalRequests().empty() &&
-        parent->portalRequests()[0].object == this) {
+    // The first reflected view the frame draws clears the stencil buffer; the others find
+    // their pixels already returned to 0 by the mirrors drawn before them.
+    if (pass && isFirstPortalPassOfFrame(pass)) {
         glClear(GL_STENCIL_BUFFER_BIT);
     }
     const ColorF fog = gClientSceneGraph ? gClientSceneGraph->getFogColor() : ColorF(0, 0, 0, 1);
@@ -253,8 +266,10 @@ void MirrorSubObject::afterSubPass(U32, SceneRenderPass*, SceneRenderPass* paren
     loadOwnerSpace(mOwner);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(Interior::PaddedPoint), interior->points.data());
+    // Every marked pixel goes back to 0, also where the reflected view drew at or before the
+    // mirror's depth (a wall the mirror lies on is drawn in its own reflection).
     glStencilFunc(GL_EQUAL, 1, ~0u);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_ZERO);
+    glStencilOp(GL_KEEP, GL_ZERO, GL_ZERO);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const bool multitexture = gGLCapabilities.multitextureSupported;

@@ -185,10 +185,15 @@ void SceneGraph::renderPassTree(SceneRenderPass* pass) {
     }
     SceneObject* owner = pass->owner();
     if (pass->parent() && owner) {
+        // The portal is seen in its parent's view: a mirror inside a reflection marks and
+        // covers its pixels as that reflection shows them.
+        glPushMatrix();
+        ViewGL::replaceCurrentMatrix(pass->parent()->worldToCamera());
         owner->beforeSubPass(U32(pass->ownerValue()), pass, pass->parent());
         glCullFace(pass->mirrorFlip ? GL_FRONT : GL_BACK);
         pass->render();
         owner->afterSubPass(U32(pass->ownerValue()), pass, pass->parent());
+        glPopMatrix();
     } else {
         glCullFace(pass->cullFront ? GL_FRONT : GL_BACK);
         pass->render();

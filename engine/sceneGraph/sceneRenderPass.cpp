@@ -374,20 +374,17 @@ void SceneRenderPass::render() {
     for (SceneRenderImage* image : mPoint) {
         insertPointImage(image);
     }
+    glPushMatrix();
+    ViewGL::replaceCurrentMatrix(mWorldToCamera);
+    // The owner's world plane, given under this pass's own view, keeps what lies in front of
+    // the portal at any nesting depth.
     const bool clipped = mOwner != nullptr;
     if (clipped) {
         F64 equation[4] = {0, 0, 0, 0};
         mOwner->subPassClipPlane(U32(mOwnerValue), equation);
-        if (mirrorFlip) {
-            for (F64& value : equation) {
-                value = -value;
-            }
-        }
         glClipPlane(GL_CLIP_PLANE0, equation);
         glEnable(GL_CLIP_PLANE0);
     }
-    glPushMatrix();
-    ViewGL::replaceCurrentMatrix(mWorldToCamera);
     for (SceneRenderImage* image : mOpaque) {
         drawImage(image);
     }

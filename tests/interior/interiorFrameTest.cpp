@@ -198,10 +198,11 @@ TEST_F(InteriorFrameTest, AMirrorShowsAnObjectBehindTheCamera) {
     EXPECT_FALSE(nearColor(pixel(20, 120), mClear, 0));
 }
 
-// Two mirrors of one room, the south wall's listed first. Whichever of them opens the
+// Two mirrors of one room, the south wall's listed first. Whichever of them draws the
 // frame's first reflected view clears what an earlier frame left in the stencil buffer, also
-// when the first listed is behind the camera and opens none; a mirror seen aslant returns
-// its own pixels to 0 after its reflected view has set a projection of its own.
+// when the first listed is behind the camera or outside the view and opens none; a mirror
+// seen aslant returns its own pixels to 0 after its reflected view has set a projection of
+// its own, and so does one whose wall, drawn in its reflection, wins the depth test there.
 TEST_F(InteriorFrameTest, MirrorsLeaveTheStencilBufferClearWhateverTheFrameFoundInIt) {
     writeSolidPng("interiors/stone.png", 8, 8, Red);
     TestInteriors::InteriorDescription room = redRoom(ColorI(255, 255, 255));
@@ -229,6 +230,12 @@ TEST_F(InteriorFrameTest, MirrorsLeaveTheStencilBufferClearWhateverTheFrameFound
         {"the south mirror behind the camera", Point3F(5, 8, 2), Point3F(0, 1, 0)},
         {"the south mirror straight ahead", Point3F(5, 2, 2), Point3F(0, -1, 0)},
         {"the south mirror seen aslant", Point3F(7, 5, 2), Point3F(-1, -1, 0)},
+        {"both mirrors in view, their walls drawn in their reflections", Point3F(9, 5, 2),
+         Point3F(-1, 0, 0)},
+        {"both mirrors in view, the north one nearer the middle", Point3F(9, 5, 2),
+         Point3F(-1, 0.2f, 0)},
+        {"the north mirror ahead, the south one listed first and outside the view",
+         Point3F(8, 3, 2), Point3F(-1, 0.5f, 0)},
     };
     constexpr GLenum StencilIndex = 0x1901;
     for (const Case& c : cases) {
