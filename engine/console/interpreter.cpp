@@ -398,9 +398,11 @@ void saveVariableString() {
         return;
     }
     if (!variable->isNative()) {
-        variable->setStringValue(gStringStack.getStringValue());
+        // A number's text is kept as its number, the digits written when first read.
         if (const S32* integer = gStringStack.currentInteger()) {
-            variable->noteIntegerText(*integer);
+            variable->setIntegerText(*integer);
+        } else {
+            variable->setStringValue(gStringStack.getStringValue());
         }
         return;
     }
@@ -609,38 +611,16 @@ ENV_ALWAYS_INLINE void uintToString(Place& p) {
 
 } // namespace Interpreter
 
-void CodeBlock::interpret(const InterpretArgs& args) {
-    using namespace Interpreter;
-    Registers r;
-    r.block = this;
-    r.code = mCode;
-    r.codeSize = mCodeSize;
-    r.ip = args.ip;
-    r.opIp = args.ip;
-    r.functionName = args.functionName;
-    r.thisNamespace = args.thisNamespace;
-    r.noCalls = args.noCalls;
-    r.strings = args.strings;
-    r.stringsSize = args.stringsSize;
-    r.floats = args.floats;
-    r.floatCount = args.floatCount;
-    r.checkEach = args.checkEach;
-    if (args.localCount > 0) {
-        r.localSlots = localSlots();
-        r.localCount = args.localCount < MaxLocalSlots ? args.localCount : MaxLocalSlots;
-        memorySet(r.locals, 0, r.localCount * sizeof(r.locals[0]));
-        bindParameters(r, args.parametersIp, args.parameterCount, args.parameters);
-    }
-    RunScope scope(r);
-    // Every constant must be a whole text inside its table.
-    if (r.stringsSize > 0 && r.strings[r.stringsSize - 1] != '\0') {
-        raiseFault("a string table without its final NUL");
-    }
+namespace Interpreter {
+
+namespace {
+
+// Runs instructions until OpReturn, or until the run must end early.
+ENV_ALWAYS_INLINE void runInstructions(Registers& r, Place& p) {
     // Set by an instruction that touched neither texts nor anything outside the run: the
     // next one needs no checks but the fault's (the stop flag is read at every jump).
     bool quiet = false;
-    Place p = {r.code, r.ip, r.opIp, StackCursor<U32>(gIntStack), StackCursor<F64>(gFloatStack)};
-    while (!r.returned && (quiet || !mustLeave(r, p))) {
+    while (quiet || !mustLeave(r, p)) {
         quiet = false;
         p.opIp = p.ip;
         switch (p.code[p.ip++]) {
@@ -680,7 +660,7 @@ void CodeBlock::interpret(const InterpretArgs& args) {
         case OpReturn:
         case OpInvalid:
             r.returned = true;
-            break;
+            return;
         case OpCmpEq:
             compareAndJump(r, p, OpCmpEq);
             break;
@@ -916,4 +896,39 @@ void CodeBlock::interpret(const InterpretArgs& args) {
             break;
         }
     }
+}
+
+} // namespace
+
+} // namespace Interpreter
+
+void CodeBlock::interpret(const InterpretArgs& args) {
+    using namespace Interpreter;
+    Registers r;
+    r.block = this;
+    r.code = mCode;
+    r.codeSize = mCodeSize;
+    r.ip = args.ip;
+    r.opIp = args.ip;
+    r.functionName = args.functionName;
+    r.thisNamespace = args.thisNamespace;
+    r.noCalls = args.noCalls;
+    r.strings = args.strings;
+    r.stringsSize = args.stringsSize;
+    r.floats = args.floats;
+    r.floatCount = args.floatCount;
+    r.checkEach = args.checkEach;
+    if (args.localCount > 0) {
+        r.localSlots = localSlots();
+        r.localCount = args.localCount < MaxLocalSlots ? args.localCount : MaxLocalSlots;
+        memorySet(r.locals, 0, r.localCount * sizeof(r.locals[0]));
+        bindParameters(r, args.parametersIp, args.parameterCount, args.parameters);
+    }
+    RunScope scope(r);
+    // Every constant must be a whole text inside its table.
+    if (r.stringsSize > 0 && r.strings[r.stringsSize - 1] != '\0') {
+        raiseFault("a string table without its final NUL");
+    }
+    Place p = {r.code, r.ip, r.opIp, StackCursor<U32>(gIntStack), StackCursor<F64>(gFloatStack)};
+    runInstructions(r, p);
 }
