@@ -11,6 +11,8 @@ public:
     // The properties of one material name.
     struct MaterialMapping {
         StringTableEntry name = nullptr; // interned
+        // The picture laid over surfaces of the material at finer scales; null for none.
+        StringTableEntry detailTexture = nullptr;
         // What a step on it sounds like (0..3); -1 for none.
         S32 soundType = -1;
         // The two colours of the dust a step raises.

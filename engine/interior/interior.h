@@ -7,6 +7,7 @@
 #include "dgl/gBitmap.h"
 #include "dgl/textureHandle.h"
 #include "interior/interiorSubObjectRecord.h"
+#include "lighting/interiorDetailMaps.h"
 #include "math/mColor.h"
 #include "math/mBox.h"
 #include "math/mMatrix.h"
@@ -400,6 +401,8 @@ public:
     TextureHandle whiteAlphaTexture;
     TextureHandle whiteNoAlphaTexture;
     TextureHandle lightFalloffTexture;
+    // Each material's detail map for the light-mapped pass, made on first use.
+    InteriorDetailMaps detailMaps;
 
     // Geometry.
     Vector<Plane3F> planes;

@@ -1,8 +1,8 @@
 // The GL passes of one detail level over the surfaces the last preparation chose: the
-// light-mapped pass (light map on unit 0, base texture on unit 1, then the reflections of
-// interiorEnvironmentMaps.cpp) or the vertex-lit pass, drawn in batches of fewer than 512
-// vertices and 2,048 indices; one dynamic light drawn onto listed surfaces; the
-// lit pass of moving parts.
+// light-mapped pass (light map on unit 0, base texture on unit 1, the add-on's detail maps on
+// units 2 and 3, then the reflections of interiorEnvironmentMaps.cpp) or the vertex-lit
+// pass, drawn in batches of fewer than 512 vertices and 2,048 indices; one dynamic light
+// drawn onto listed surfaces; the lit pass of moving parts.
 #include "interior/interior.h"
 
 #include "dgl/materialList.h"
@@ -12,6 +12,7 @@
 #include "interior/interiorLMManager.h"
 #include "interior/interiorRenderBatch.h"
 #include "lighting/addOnRenderHooks.h"
+#include "lighting/lightingAddOn.h"
 #include "platform/glCapabilities.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/lightManager.h"
@@ -183,6 +184,7 @@ void Interior::drawVisibleSurfaces(MaterialList* materials, SurfaceStep step) {
     b.vertexCount = 0;
     b.indexCount = 0;
     U32 boundTexture = 0;
+    U32 boundMaterial = ~0u;
     for (const U16 index : renderFrame().visibleSurfaces) {
         const Surface& surface = surfaces[index];
         // Translucent surfaces draw as their own images; fewer than 3 entries make nothing.
@@ -192,10 +194,11 @@ void Interior::drawVisibleSurfaces(MaterialList* materials, SurfaceStep step) {
         const U32 texture = materials && surface.textureIndex < materials->handles.size()
                                 ? drawnTextureName(materials->handles[surface.textureIndex])
                                 : 0;
-        if (texture != boundTexture) {
+        if (texture != boundTexture || surface.textureIndex != boundMaterial) {
             b.draw();
-            step.bindBase(texture);
+            step.bindBase(texture, surface.textureIndex);
             boundTexture = texture;
+            boundMaterial = surface.textureIndex;
         }
         step.beforeSurface(index, b);
         if (!b.fits(surface.windingCount)) {
@@ -222,7 +225,7 @@ struct VertexLitStep {
     const Vector<ColorI>& colors;
     bool fogged;
 
-    void bindBase(U32 texture) const { glBindTexture(GL_TEXTURE_2D, texture); }
+    void bindBase(U32 texture, U32) const { glBindTexture(GL_TEXTURE_2D, texture); }
     void beforeSurface(U16, InteriorRenderBatch&) const {}
     void fillVertex(U16, U32 entry, const Interior::PaddedPoint& p,
                     InteriorRenderBatch::Vertex& v) const {
@@ -236,15 +239,20 @@ struct VertexLitStep {
 };
 
 struct LightMappedStep {
-    const Interior& interior;
+    Interior& interior;
     bool alarm;
     S32 instanceHandle;
+    // The materials whose detail maps go on units 2 and 3; null without detail maps.
+    const MaterialList* detailMaterials;
     U32 boundLightMap = ~0u;
 
-    void bindBase(U32 texture) const {
+    void bindBase(U32 texture, U32 material) const {
         glActiveTextureARB(GL_TEXTURE1_ARB);
         glBindTexture(GL_TEXTURE_2D, texture);
         glActiveTextureARB(GL_TEXTURE0_ARB);
+        if (detailMaterials) {
+            interior.detailMaps.bindDetailMaps(*detailMaterials, material);
+        }
     }
     void beforeSurface(U16 index, InteriorRenderBatch& b) {
         const bool alarmMap = alarm && index < interior.alarmLightMapIndex.size();
@@ -336,7 +344,16 @@ void Interior::renderLightMapped(bool alarm, MaterialList* materials, S32 instan
     }
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     useWrapperBuffer(fogged, InteriorRenderBatch::LightMappedFogFormat);
-    drawVisibleSurfaces(materials, LightMappedStep{*this, alarm, instanceLightMapHandle});
+    // Detail maps read the client arrays, so not through the wrapper's shared buffer.
+    const bool detail = materials && b.wrapperBuffer == -1 && interiorDetailMapsEnabled();
+    if (detail) {
+        enableDetailMapping(&b.vertices[0].baseS, stride);
+    }
+    drawVisibleSurfaces(materials, LightMappedStep{*this, alarm, instanceLightMapHandle,
+                                                   detail ? materials : nullptr});
+    if (detail) {
+        disableDetailMapping();
+    }
     useWrapperBuffer(false, 0);
     if (fogArray) {
         glDisableClientState(InteriorGL::FogCoordinateArray);

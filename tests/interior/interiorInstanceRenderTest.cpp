@@ -1,16 +1,20 @@
 // A placed interior's render steps on the client: the detail level chosen by distance and
 // preference, a dynamic light drawn on a wall and its cache of surfaces, an animated light
-// redrawn into its light map only while its surface is seen, and fog over a far building.
+// redrawn into its light map only while its surface is seen, a material's detail map, and
+// fog over a far building.
 #include "interiorFrameSupport.h"
 #include "interiorTestBuildings.h"
 #include "interiorTestPictures.h"
 
 #include "console/sim.h"
 #include "console/simSet.h"
+#include "dgl/materialPropertyMap.h"
 #include "dgl/textureManager.h"
 #include "interior/interior.h"
 #include "interior/interiorLights.h"
 #include "interior/interiorRenderImage.h"
+#include "lighting/lightingPreferences.h"
+#include "platform/glCapabilities.h"
 #include "sceneGraph/lightManager.h"
 #include "sceneGraph/sceneRenderPass.h"
 
@@ -161,6 +165,44 @@ TEST_F(InteriorFrameTest, ADynamicLightBrightensTheWallWithinItsRadius) {
     EXPECT_EQ(interior->dynamicLightCacheSize(), 1u);
     interior->renderDynamicLights(&pass, level);
     EXPECT_EQ(interior->dynamicLightCacheSize(), 0u);
+}
+
+// A material with a detail map in the material property map: white detail doubles the wall
+// on each of units 2 and 3; with the preference off the wall keeps its light-mapped colour.
+TEST_F(InteriorFrameTest, ADetailMapBrightensItsMaterialWhileDetailMapsAreOn) {
+    writeSolidPng("interiors/stone.png", 8, 8, ColorI(255, 0, 0));
+    // One texel, one level: nothing to fade with distance.
+    writeSolidPng("interiors/chalk.png", 1, 1, ColorI(255, 255, 255));
+    if (gGLCapabilities.maxTextureUnits <= 2) {
+        GTEST_SKIP() << "the GL has no third texture unit";
+    }
+    MaterialPropertyMap* map = MaterialPropertyMap::instance();
+    const Vector<MaterialPropertyMap::MaterialMapping> saved = map->mappings;
+    MaterialPropertyMap::MaterialMapping mapping;
+    mapping.name = internString("stone");
+    mapping.detailTexture = internString("interiors/chalk");
+    map->mappings.pushBack(mapping);
+    const LightingPreferences savedPreferences = gLightingPreferences;
+    struct Case {
+        bool detailMaps;
+        ColorI wall;
+    };
+    // The light map (40, 40, 40) over the red texture: 40 alone, 160 through the detail.
+    const Case cases[] = {{false, ColorI(40, 0, 0)}, {true, ColorI(160, 0, 0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.detailMaps);
+        gLightingPreferences.kvDetailMaps = c.detailMaps;
+        InteriorInstance* interior =
+            place(c.detailMaps ? "detailed" : "plain", room(ColorI(40, 40, 40)));
+        ASSERT_NE(interior, nullptr);
+        renderFrame(OutsideCamera, TowardsWestWall);
+        const ColorI wall = pixel(160, 120);
+        EXPECT_TRUE(nearColor(wall, c.wall, 6))
+            << int(wall.red) << " " << int(wall.green) << " " << int(wall.blue);
+        removePlaced();
+    }
+    gLightingPreferences = savedPreferences;
+    map->mappings = saved;
 }
 
 // The far wall under an alarm light ramping from black to (200, 200, 200) over a second,
