@@ -133,4 +133,32 @@ numFieldRow("0.5 + 0.5", "1|1|1|1|1|1|15|15");
 numFieldRow("1 / 3", "0.333333|0.333333|0|0.333333|0|0.333333|0.333333|0");
 checkEqual($numFieldRows, 18, "every field row ran");
 
+// The views of a variable, local and global, given an integer's text after a long text:
+// read back as text, measured, appended to, compared, as a number, stored again into
+// itself and appended to once more.
+function numInt(%x) {
+   return %x | 0;
+}
+
+$numStoreRows = 0;
+function numStoreRow(%expression, %expected) {
+   eval("function numStoreViews() { %v = \"a text long enough to need a buffer of its own\";" @
+      " $numStored = %v; %v = " @ %expression @ "; $numStored = " @ %expression @ ";" @
+      " %r = %v @ \"|\" @ strlen(%v) @ \"|\" @ (%v @ \"x\") @ \"|\" @ (%v $= \"12\") @ \"|\" @" @
+      " (%v + 0) @ \"|\" @ $numStored @ \"|\" @ strlen($numStored) @ \"|\" @ ($numStored | 0);" @
+      " %v = %v; %w = %v @ \"\"; %v = %v @ 5; %r = %r @ \"|\" @ %w @ \"|\" @ %v; return %r; }");
+   checkEqual(numStoreViews(), %expected, "the stored views of " @ %expression);
+   $numStoreRows++;
+}
+
+numStoreRow("numInt(12)", "12|2|12x|1|12|12|2|12|12|125");
+numStoreRow("numInt(-7)", "-7|2|-7x|0|-7|-7|2|-7|-7|-75");
+numStoreRow("7 % 3", "1|1|1x|0|1|1|1|1|1|15");
+numStoreRow("-1 | 0", "-1|2|-1x|0|4.29497e+09|-1|2|-1|-1|-15");
+numStoreRow("1 << 31", "-2147483648|11|-2147483648x|0|2.14748e+09|-2147483648|11|-2147483648|-2147483648|-21474836485");
+numStoreRow("numInt(\"12abc\")", "12|2|12x|1|12|12|2|12|12|125");
+numStoreRow("2147483647 | 0", "2147483647|10|2147483647x|0|2.14748e+09|2147483647|10|2147483647|2147483647|21474836475");
+numStoreRow("numInt(0)", "0|1|0x|0|0|0|1|0|0|05");
+checkEqual($numStoreRows, 8, "every store row ran");
+
 testDone();
