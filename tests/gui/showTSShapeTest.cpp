@@ -334,6 +334,15 @@ TEST_F(ShowShapeTest, SelectingASequenceAssignsItOrBlendsIntoIt) {
     EXPECT_FALSE(thread->isInTransition());
     EXPECT_EQ(textOf("transitionSignal"), " ");
 
+    // Unsynchronised, the blend's target starts where "transitionPosition" says.
+    eval("$showTransitionSynched = 0;");
+    setField("transitionPosition", "value", "0.4");
+    select("sequenceList", 1);
+    eval("showSelectSequence(); $showTransitionSynched = \"\";");
+    EXPECT_TRUE(thread->isInTransition());
+    EXPECT_NEAR(thread->pos, 0.4f, 1e-5f);
+    advanceShapeViewer(250);
+
     // A blend sequence is assigned without a transition.
     select("sequenceList", 2);
     eval("showSelectSequence();");
