@@ -54,6 +54,9 @@ class WindowPlatform : public GameInterfaceTest {
 protected:
     void SetUp() override {
         GameInterfaceTest::SetUp();
+        // The windows here are 320 x 240, below the constrained minimum; the game's variables,
+        // once registered by an earlier test of the process, switch the constraint on.
+        Con::setVariableBool("$UserPref::Video::ConstrainWindowDimensions", false);
         gInputs.clear();
         gWindowCalls.clear();
         GameInterface::setEventHandler(GameInterface::EventRoute::GlobalActionMap, captureInput);
