@@ -102,6 +102,14 @@ S32 stringCompareNoCase(const char* a, const char* b) {
 
 S32 stringCompareNoCaseN(const char* a, const char* b, U32 n) {
     for (U32 i = 0; i < n; ++i) {
+        // Equal bytes fold equal: only differing ones are folded (most compares are of
+        // equal texts, interned names found again).
+        if (a[i] == b[i]) {
+            if (a[i] == '\0') {
+                return 0;
+            }
+            continue;
+        }
         U8 ca = foldLower(static_cast<U8>(a[i]));
         U8 cb = foldLower(static_cast<U8>(b[i]));
         if (ca != cb || ca == 0) {
