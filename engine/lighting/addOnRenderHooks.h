@@ -22,7 +22,10 @@ void setupOverbrightModulate();
 
 // The active unit back to scale 1, leaving its mode.
 void resetTextureRgbScale();
-// The active unit: colour = texture x previous x 2 (alpha left as it is).
+// The active unit: colour = texture x previous x 2 (alpha left as it is); the doubled
+// modulate every add-on combine of a texture over what the units before it made shares.
+void setupDoubledModulate();
+// The terrain's doubled modulate.
 void setupTerrainModulate2x();
 // The active unit: the texture interpolated toward grey (0.5) by the primary colour's alpha,
 // at scale 1, blended onto the frame as dst x src x 2 so grey leaves the frame unchanged.

@@ -7,6 +7,7 @@
 #include "dgl/materialList.h"
 #include "dgl/materialPropertyMap.h"
 #include "dgl/textureManager.h"
+#include "lighting/addOnRenderHooks.h"
 #include "lighting/lightingAddOn.h"
 #include "platform/glCapabilities.h"
 #include "platform/glEntryTable.h"
@@ -57,13 +58,7 @@ TextureHandle makeDetailTexture(const char* materialName) {
 void detailUnit(GLenum unit, F32 scale, const F32* texCoords, U32 strideBytes) {
     glActiveTextureARB(unit);
     glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PREVIOUS);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 2.0f);
+    setupDoubledModulate();
     glMatrixMode(GL_TEXTURE);
     glPushMatrix();
     glScalef(scale, scale, scale);
@@ -155,13 +150,7 @@ void disableDetailMapping() {
 }
 
 void setupLightMapCombineNoAlpha() {
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PREVIOUS);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 2.0f);
+    setupDoubledModulate();
     glBlendFunc(GL_ONE, GL_ZERO);
 }
 
