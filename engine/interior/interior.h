@@ -388,6 +388,9 @@ public:
     S32 lightMapHandle = NoLightMapHandle;
     bool prepared = false;
     U32 lightMapExtensionValue = 0;
+    // Texels around each surface's light-map rectangle that static lighting also fills;
+    // files store none.
+    U32 lightMapBorderSize = 0;
     U32 hullBinMode = 0;
     U32 triggerableLightCount = 0;
     U16 hullSearchTag = 0;

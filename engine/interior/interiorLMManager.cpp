@@ -221,6 +221,29 @@ void InteriorLMManager::clearInstanceTextures(S32 interiorHandle, S32 instanceHa
     }
 }
 
+void InteriorLMManager::clearLitLightMaps(S32 interiorHandle, S32 instanceHandle) {
+    if (interiorHandle < 0 || U32(interiorHandle) >= interiorCount() || instanceHandle <= 0 ||
+        U32(instanceHandle) >= instanceCount(interiorHandle)) {
+        return;
+    }
+    clearInstanceTextures(interiorHandle, instanceHandle);
+}
+
+bool InteriorLMManager::loadBaseLightMaps(S32 interiorHandle, S32 instanceHandle) {
+    if (interiorHandle < 0 || U32(interiorHandle) >= interiorCount() || instanceHandle < 0 ||
+        U32(instanceHandle) >= instanceCount(interiorHandle)) {
+        return false;
+    }
+    const InteriorInfo& info = interiorAt(interiorHandle);
+    for (U32 i = 0; i < info.lightMapCount; ++i) {
+        if (!pictureOf(info.instances[0]->slots[i])) {
+            return restoreBitmaps(interiorHandle, instanceHandle) &&
+                   pictureOf(info.instances[0]->slots[i]) != nullptr;
+        }
+    }
+    return true;
+}
+
 void InteriorLMManager::destroyTextures() {
     Con::logDebug("InteriorLMManager::destroyTextures()");
     for (U32 i = interiorCount(); i-- > 0;) {

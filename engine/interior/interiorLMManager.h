@@ -51,6 +51,12 @@ public:
     static U32 instanceCount(S32 interiorHandle);
 
     static void clearInstanceTextures(S32 interiorHandle, S32 instanceHandle);
+    // Mission lighting: drops a placement's lit pictures, so that each light map starts
+    // again as a copy of the interior's own (set 0 is never cleared).
+    static void clearLitLightMaps(S32 interiorHandle, S32 instanceHandle);
+    // Whether the interior's own pictures are there, read again from the placement's file
+    // when they were released.
+    static bool loadBaseLightMaps(S32 interiorHandle, S32 instanceHandle);
     static void destroyTextures();
     // Frees the pictures of light maps not marked to be kept.
     static void destroyBitmaps();
