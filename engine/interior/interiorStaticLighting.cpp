@@ -8,6 +8,7 @@
 #include "interior/interiorLMManager.h"
 #include "lighting/interiorLightZones.h"
 #include "lighting/kvLightingModel.h"
+#include "lighting/sceneLighting.h"
 #include "platform/platformTime.h"
 #include "sceneGraph/lightManager.h"
 #include "sim/rayHitInfo.h"
@@ -17,9 +18,13 @@
 
 namespace {
 
-// The world form of an object-space plane of a placement: its point carried over, its
-// normal through the inverse scale.
-Plane3F worldPlaneOf(const SceneObject& object, const Plane3F& plane) {
+bool anyChannelAbove(const ColorF& c, F32 level) {
+    return c.red > level || c.green > level || c.blue > level;
+}
+
+} // namespace
+
+Plane3F interiorPlaneToWorld(const SceneObject& object, const Plane3F& plane) {
     const Point3F& scale = object.getScale();
     const Point3F n = plane.normal();
     const Point3F onPlane = n * -plane.d;
@@ -35,7 +40,7 @@ Plane3F worldPlaneOf(const SceneObject& object, const Plane3F& plane) {
     return out;
 }
 
-Point3F toWorld(const SceneObject& object, const Point3F& p) {
+Point3F interiorPointToWorld(const SceneObject& object, const Point3F& p) {
     const Point3F& scale = object.getScale();
     Point3F out;
     object.getTransform().transformPointTo(Point3F(p.x * scale.x, p.y * scale.y, p.z * scale.z),
@@ -43,18 +48,12 @@ Point3F toWorld(const SceneObject& object, const Point3F& p) {
     return out;
 }
 
-Point3F toObject(const SceneObject& object, const Point3F& p) {
+Point3F worldPointToInterior(const SceneObject& object, const Point3F& p) {
     const Point3F& scale = object.getScale();
     Point3F out;
     object.getWorldTransform().transformPointTo(p, out);
     return Point3F(out.x / scale.x, out.y / scale.y, out.z / scale.z);
 }
-
-bool anyChannelAbove(const ColorF& c, F32 level) {
-    return c.red > level || c.green > level || c.blue > level;
-}
-
-} // namespace
 
 GBitmap* litLightMapPicture(InteriorInstance* instance, Interior& level, U32 mapIndex) {
     const S32 handle = instance ? instance->instanceLightMapHandle() : -1;
@@ -80,7 +79,7 @@ kvPlanarLightMap::kvPlanarLightMap(InteriorInstance* placed, Interior& level, U3
     }
     const Interior::Surface& record = level.surfaces[surface];
     const Plane3F objectPlane = level.getPlane(record.planeRef);
-    worldPlane = worldPlaneOf(*placed, objectPlane);
+    worldPlane = interiorPlaneToWorld(*placed, objectPlane);
     normal = worldPlane.normal();
 
     const U32 border = level.lightMapBorderSize;
@@ -115,7 +114,7 @@ kvPlanarLightMap::kvPlanarLightMap(InteriorInstance* placed, Interior& level, U3
 void kvPlanarLightMap::buildTexels() {
     std::vector<Point3F> corners;
     for (U32 index : mOutline) {
-        corners.push_back(toWorld(*instance, interior.points[index].point));
+        corners.push_back(interiorPointToWorld(*instance, interior.points[index].point));
     }
     surfaceBox = Box3F(corners[0], corners[0]);
     for (const Point3F& p : corners) {
@@ -187,7 +186,7 @@ U32 kvPlanarLightMap::sharedPoints(U32 otherSurface) const {
 bool kvPlanarLightMap::selfShadowed(const Point3F& from, const Point3F& to, bool inner) {
     RayHitInfo hit;
     hit.clearForCast();
-    if (!interior.rayCast(toObject(*instance, from), toObject(*instance, to), &hit)) {
+    if (!interior.rayCast(worldPointToInterior(*instance, from), worldPointToInterior(*instance, to), &hit)) {
         return false;
     }
     if (hit.surfaceIndex < 0 || U32(hit.surfaceIndex) == surfaceIndex ||
@@ -220,15 +219,15 @@ bool kvPlanarLightMap::shadowed(const Point3F& from, const Point3F& to, bool inn
         if (occluder == instance) {
             continue;
         }
-        ++gStaticLightingStats.interiorOccluderCount;
+        ++SceneLighting::smStatistics.interiorOccluderCount;
         RayHitInfo hit;
         hit.clearForCast();
-        if (occluder->testRay(toObject(*occluder, from), toObject(*occluder, to), &hit)) {
+        if (occluder->testRay(worldPointToInterior(*occluder, from), worldPointToInterior(*occluder, to), &hit)) {
             return true;
         }
     }
     if (selfShadow) {
-        ++gStaticLightingStats.interiorOccluderCount;
+        ++SceneLighting::smStatistics.interiorOccluderCount;
         return selfShadowed(from, to, inner);
     }
     return false;
@@ -251,7 +250,7 @@ void kvPlanarLightMap::processLight(LightDescription* light) {
         model->resetLight();
         return;
     }
-    ++gStaticLightingStats.interiorSurfaceIlluminatedCount;
+    ++SceneLighting::smStatistics.interiorSurfaceIlluminatedCount;
     model->prepareStaticLighting();
     occluders.clear();
     const bool shadows = light->kvCastsShadows && lightingShadowsAllowed();
@@ -273,7 +272,7 @@ void kvPlanarLightMap::processLight(LightDescription* light) {
             ColorF ambientShare;
             Point3F toLight;
             model->lightingAtPoint(texel.position, normal, colour, ambientShare, toLight);
-            ++gStaticLightingStats.interiorLexelCount;
+            ++SceneLighting::smStatistics.interiorLexelCount;
             const U32 s = U32(std::lround(texel.s));
             const U32 t = U32(std::lround(texel.t));
             ColorF& out = texels[t * width + s];
@@ -298,7 +297,7 @@ void kvPlanarLightMap::processLight(LightDescription* light) {
         }
     }
     model->resetLight();
-    gStaticLightingStats.interiorLexelTime += F64(getRealMilliseconds() - started);
+    SceneLighting::smStatistics.interiorLexelTime += F32(getRealMilliseconds() - started);
 }
 
 void kvPlanarLightMap::writeToLightMaps() {
@@ -334,7 +333,7 @@ void InteriorLightPass::addLight(LightDescription* light) {
     }
     mLights.pushBack(light);
     if (mLights.size() == 1) {
-        ++gStaticLightingStats.interiorObjectIncludedCount;
+        ++SceneLighting::smStatistics.interiorObjectIncludedCount;
         mSurfaces.clear();
         for (U32 level = 0; level < mInstance->detailCount(); ++level) {
             const Interior& interior = *mInstance->detailInterior(level);
@@ -358,7 +357,7 @@ void InteriorLightPass::step(LightDescription* light) {
     if (mLights.empty()) {
         return;
     }
-    ++gStaticLightingStats.interiorObjectIlluminationCount;
+    ++SceneLighting::smStatistics.interiorObjectIlluminationCount;
     const bool last = light == mLights.last();
     const U32 end = last ? U32(mSurfaces.size())
                          : std::min<U32>(U32(mSurfaces.size()), mNext + mSurfacesPerStep);
@@ -376,9 +375,9 @@ void InteriorLightPass::lightSurface(U32 level, U32 surfaceIndex) {
     if (!map.valid()) {
         return;
     }
-    ++gStaticLightingStats.interiorSurfaceIncludedCount;
+    ++SceneLighting::smStatistics.interiorSurfaceIncludedCount;
     for (LightDescription* light : mLights) {
-        ++gStaticLightingStats.interiorSurfaceIlluminationCount;
+        ++SceneLighting::smStatistics.interiorSurfaceIlluminationCount;
         if (light->type != LightDescription::Vector &&
             map.worldPlane.distanceTo(light->position) <= 0.0f &&
             light->kvLocalAmbientAmount <= 0.0f) {

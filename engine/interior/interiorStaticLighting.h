@@ -17,7 +17,14 @@
 class GBitmap;
 class Interior;
 class InteriorInstance;
+class SceneObject;
 struct LightDescription;
+
+// Object-space points and planes of a placement carried into the world (the plane's normal
+// through the inverse scale), and world points back.
+Point3F interiorPointToWorld(const SceneObject& object, const Point3F& point);
+Plane3F interiorPlaneToWorld(const SceneObject& object, const Plane3F& plane);
+Point3F worldPointToInterior(const SceneObject& object, const Point3F& point);
 
 // The placement's own picture of a light map of a detail level (a copy of the interior's
 // made on first use); null without one.

@@ -143,6 +143,10 @@ public:
         U32 mChunkCRC = 0; // the validation word
     };
 
+    // The proxies of interiors and terrain blocks, defined with those objects.
+    class InteriorProxy;
+    class TerrainProxy;
+
     // What the libraries above this one supply; unset entries do nothing (or, for the
     // factories, light nothing of that kind).
     struct Environment {
@@ -197,6 +201,8 @@ public:
     static bool lightScene(const char* callback, U32 flags);
     // True while a lighting pass is under way; the 3-D views draw nothing meanwhile.
     static bool isLighting() { return smLighting != nullptr; }
+    // The running pass, null when none; the proxies read its current objects.
+    static SceneLighting* running() { return smLighting; }
 
     // The cache: saves the proxies' results to the path, or applies a matching file.
     bool persist(const char* path);

@@ -13,8 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-StaticLightingStats gStaticLightingStats;
-
 namespace {
 
 std::vector<SimObjectPtr<SceneObject>> gStaticShadowCasters;

@@ -20,25 +20,6 @@ class GBitmap;
 class SceneObject;
 struct LightDescription;
 
-// The counters scene lighting prints after the add-on's stage.
-struct StaticLightingStats {
-    U32 interiorLexelCount = 0;
-    F64 interiorLexelTime = 0.0; // milliseconds
-    U32 interiorObjectCount = 0;
-    U32 interiorObjectIncludedCount = 0;
-    U32 interiorObjectIlluminationCount = 0;
-    U32 interiorSurfaceIncludedCount = 0;
-    U32 interiorSurfaceIlluminationCount = 0;
-    U32 interiorSurfaceIlluminatedCount = 0;
-    U32 interiorOccluderCount = 0;
-    U32 terrainLexelCount = 0;
-    F64 terrainLexelTime = 0.0; // milliseconds
-
-    void reset() { *this = StaticLightingStats(); }
-};
-
-extern StaticLightingStats gStaticLightingStats;
-
 // Below this a colour channel adds nothing visible (1 / 255).
 constexpr F32 VisibleLightLevel = 0.0039215f;
 // The terrain light map's side in texels.

@@ -40,6 +40,7 @@
 #include "lighting/lightingAddOn.h"
 #include "lighting/sceneLighting.h"
 #include "interior/interiorRes.h"
+#include "interior/interiorSceneLighting.h"
 #include "interior/interiorSkuHooks.h"
 #include "math/mathBackend.h"
 #include "platform/gameInterface.h"
@@ -62,6 +63,7 @@
 #include "spk/sparkwork.h"
 #include "terrain/terrData.h"
 #include "terrain/terrRender.h"
+#include "terrain/terrSceneLighting.h"
 #include "terrain/terrSceneLightingHooks.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
@@ -246,6 +248,8 @@ void createGameObjects() {
             Canvas->repaint();
         }
     };
+    SceneLighting::InteriorProxy::install();
+    SceneLighting::TerrainProxy::install();
     setMountTransformFunction(shapeMountTransform);
     Sparkwork::init();
     RenderQualityManager::create();

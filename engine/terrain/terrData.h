@@ -25,6 +25,10 @@
 class GBitmap;
 class MaterialBlender;
 
+// The share (0..1) of a light-map texel that the sun reaches past other objects; asked once
+// per texel a sweep lights.
+typedef F32 (*TerrainLitFraction)(U32 texelX, U32 texelY, void* user);
+
 class TerrainBlock : public SceneObject, public SceneTerrain {
 public:
     DECLARE_CONOBJECT(TerrainBlock, SceneObject);
@@ -101,6 +105,12 @@ public:
     // Recomputes the whole light map from the sun, with the heightfield's shadows
     // (terrLighting.cpp).
     void buildLightMap(const ColorF& sunColor, const ColorF& ambient, const Point3F& direction);
+    // Sweeps a sun light over the heightfield at level L (0..4: 2^(L+1) samples per square,
+    // 4^L per texel), adding each sample's colour (ambient in shadow, else ambient plus the
+    // sun by the angle and the texel's lit fraction) into its texel of sums (LightMapSize
+    // squared). False, adding nothing, for a light straight up or down.
+    bool sweepSunLight(const ColorF& sunColor, const ColorF& ambient, const Point3F& direction,
+                       U32 level, ColorF* sums, TerrainLitFraction fraction, void* user) const;
     // "$pref::sceneLighting::terrainGenerateLevel" held to 0..4: 2^(L+1) samples per square.
     static U32 lightMapLevel();
 

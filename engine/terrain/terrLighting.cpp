@@ -25,14 +25,17 @@ U16 packLightMapTexel(const ColorF& color) {
 
 namespace {
 
-// One march over the samples of a block's light map.
+// One march over the samples of a block's light map. Each sample row receives the shadow
+// heights of the row before it, moved sideways by the light's slope and dropped by its fall
+// per step; a sample below the height it receives is in shadow.
 class LightMapMarch {
 public:
     LightMapMarch(const TerrainBlock& block, const ColorF& sun, const ColorF& ambient,
-                  const Point3F& direction, U32 level)
+                  const Point3F& direction, U32 level, TerrainLitFraction fraction, void* user)
         : mBlock(block), mFile(*block.getFile()), mSun(sun), mAmbient(ambient),
           mDirection(direction), mLevel(level), mSide(TerrainBlock::LightMapSize << level),
-          mSamplesPerSquare(2u << level), mSquareSize(F32(block.getSquareSize())) {
+          mSamplesPerSquare(2u << level), mSquareSize(F32(block.getSquareSize())),
+          mFraction(fraction), mUser(user) {
         mMajor = std::fabs(direction.x) >= std::fabs(direction.y) ? 0 : 1;
         const F32 major = std::fabs(direction[mMajor]);
         const F32 minor = std::fabs(direction[1 - mMajor]);
@@ -44,11 +47,13 @@ public:
         buildNormals();
     }
 
-    void run(U16* texels) {
+    // Adds every sample's colour into its texel of sums (RGBA, LightMapSize squared).
+    void run(ColorF* sums) {
+        mSums = sums;
         mCarried.assign(mSide, 0.0f);
         mNext.assign(mSide, 0.0f);
         const U32 texelSide = TerrainBlock::LightMapSize;
-        mSums.assign(size_t(texelSide) * texelSide * 3, 0.0f);
+        mFractions.assign(size_t(texelSide) * texelSide, -1.0f);
         const U32 first = mForward ? 0 : mSide - 1;
         for (U32 c = 0; c < mSide; ++c) {
             mCarried[c] = heightAtSample(samplePoint(first, c));
@@ -58,11 +63,6 @@ public:
                 const U32 m = mForward ? step : mSide - 1 - step;
                 marchRow(m, pass == 1);
             }
-        }
-        const F32 scale = 1.0f / F32(1u << (2 * mLevel));
-        for (U32 i = 0; i < texelSide * texelSide; ++i) {
-            const F32* sum = &mSums[size_t(i) * 3];
-            texels[i] = packLightMapTexel(ColorF(sum[0] * scale, sum[1] * scale, sum[2] * scale));
         }
     }
 
@@ -74,7 +74,9 @@ private:
         return mMajor == 0 ? Point2F(a, b) : Point2F(b, a);
     }
 
-    F32 vertexHeight(S32 x, S32 y) const { return mFile.height(x, y) / TerrainFile::HeightScale; }
+    F32 vertexHeight(S32 x, S32 y) const {
+        return mFile.height(x, y) / TerrainFile::HeightScale;
+    }
 
     // Height on one of the square's two triangles; the diagonals alternate like a
     // checkerboard.
@@ -106,7 +108,19 @@ private:
         }
     }
 
-    ColorF litColor(const Point2F& square) const {
+    // The texel's lit fraction, asked once per texel.
+    F32 fractionOf(U32 texel, U32 texelX, U32 texelY) {
+        if (!mFraction) {
+            return 1.0f;
+        }
+        F32& known = mFractions[texel];
+        if (known < 0.0f) {
+            known = std::clamp(mFraction(texelX, texelY, mUser), 0.0f, 1.0f);
+        }
+        return known;
+    }
+
+    ColorF litColor(const Point2F& square, F32 fraction) const {
         const S32 x = S32(std::floor(square.x));
         const S32 y = S32(std::floor(square.y));
         Point3F normal;
@@ -122,9 +136,11 @@ private:
         const F32 d = mDot(normal, mDirection);
         ColorF color = mAmbient;
         if (d < 0.0f) {
-            color.red += mSun.red * -d;
-            color.green += mSun.green * -d;
-            color.blue += mSun.blue * -d;
+            const F32 share = -d * fraction;
+            color.red += mSun.red * share;
+            color.green += mSun.green * share;
+            color.blue += mSun.blue * share;
+            color.alpha += mSun.alpha * share;
         }
         return color;
     }
@@ -145,16 +161,18 @@ private:
             if (!write) {
                 continue;
             }
-            const ColorF color = lit ? litColor(square) : mAmbient;
             const U32 sx = mMajor == 0 ? m : c;
             const U32 sy = mMajor == 0 ? c : m;
-            const U32 texel =
-                ((sy >> mLevel) % TerrainBlock::LightMapSize) * TerrainBlock::LightMapSize +
-                (sx >> mLevel) % TerrainBlock::LightMapSize;
-            F32* sum = &mSums[size_t(texel) * 3];
-            sum[0] += color.red;
-            sum[1] += color.green;
-            sum[2] += color.blue;
+            const U32 texelX = (sx >> mLevel) % TerrainBlock::LightMapSize;
+            const U32 texelY = (sy >> mLevel) % TerrainBlock::LightMapSize;
+            const U32 texel = texelY * TerrainBlock::LightMapSize + texelX;
+            const ColorF color = lit ? litColor(square, fractionOf(texel, texelX, texelY))
+                                     : mAmbient;
+            ColorF& sum = mSums[texel];
+            sum.red += color.red;
+            sum.green += color.green;
+            sum.blue += color.blue;
+            sum.alpha += color.alpha;
         }
     }
 
@@ -167,6 +185,8 @@ private:
     U32 mSide;
     U32 mSamplesPerSquare;
     F32 mSquareSize;
+    TerrainLitFraction mFraction;
+    void* mUser;
     U32 mMajor = 0;
     F32 mStepChange = 0.0f;
     F32 mShift = 0.0f;
@@ -174,7 +194,8 @@ private:
     bool mForward = true;
     std::vector<F32> mCarried;
     std::vector<F32> mNext;
-    std::vector<F32> mSums;
+    ColorF* mSums = nullptr;
+    std::vector<F32> mFractions;
     std::vector<Point3F> mNormals;
 };
 
@@ -185,13 +206,34 @@ U32 TerrainBlock::lightMapLevel() {
     return U32(std::clamp(requested, 0, 4));
 }
 
+bool TerrainBlock::sweepSunLight(const ColorF& sunColor, const ColorF& ambient,
+                                 const Point3F& direction, U32 level, ColorF* sums,
+                                 TerrainLitFraction fraction, void* user) const {
+    if ((direction.x == 0.0f && direction.y == 0.0f) || !mFile || !sums) {
+        return false;
+    }
+    LightMapMarch march(*this, sunColor, ambient, direction, std::min(level, 4u), fraction,
+                        user);
+    march.run(sums);
+    return true;
+}
+
 void TerrainBlock::buildLightMap(const ColorF& sun, const ColorF& ambient,
                                  const Point3F& direction) {
-    if ((direction.x == 0.0f && direction.y == 0.0f) || !mLightMap || !mFile) {
+    if (!mLightMap) {
         return;
     }
-    LightMapMarch march(*this, sun, ambient, direction, lightMapLevel());
-    march.run(reinterpret_cast<U16*>(mLightMap->pixelAddress(0, 0)));
+    const U32 level = lightMapLevel();
+    std::vector<ColorF> sums(size_t(LightMapSize) * LightMapSize, ColorF(0.0f, 0.0f, 0.0f, 0.0f));
+    if (!sweepSunLight(sun, ambient, direction, level, sums.data(), nullptr, nullptr)) {
+        return;
+    }
+    const F32 scale = 1.0f / F32(1u << (2 * level));
+    U16* texels = reinterpret_cast<U16*>(mLightMap->pixelAddress(0, 0));
+    for (size_t i = 0; i < sums.size(); ++i) {
+        texels[i] = packLightMapTexel(
+            ColorF(sums[i].red * scale, sums[i].green * scale, sums[i].blue * scale));
+    }
 }
 
 // ---- Dynamic lights -----------------------------------------------------------------------------
