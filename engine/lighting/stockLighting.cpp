@@ -78,8 +78,16 @@ bool BoxLightHull::build(const Box3F& objectBox, const Matrix44F& transform,
             kept.push_back(f);
         }
     }
+    // A light along a box axis also passes faces seen edge-on; those cast nothing, and
+    // keeping the first three in table order would lose the face that does.
     if (kept.size() > 3) {
-        kept.resize(3);
+        std::vector<U32> facing;
+        for (U32 f : kept) {
+            if (mDot(worldPlanes[f].normal(), light.direction) < -StockFacingLimit) {
+                facing.push_back(f);
+            }
+        }
+        kept.swap(facing);
     }
     mBoxShadow.reset(new ShadowVolumeTree);
     const Point3F offset = light.direction * 10.0f;
