@@ -18,7 +18,9 @@ namespace {
 // An interior surface faces the light when n . direction is at most this.
 const F32 SurfaceFacingLimit = -0.01f;
 
-Plane3F negated(const Plane3F& p) { return Plane3F(-p.x, -p.y, -p.z, -p.d); }
+Plane3F negated(const Plane3F& p) {
+    return Plane3F(-p.x, -p.y, -p.z, -p.d);
+}
 
 const char* fileNameOf(const InteriorInstance* instance) {
     return instance && instance->interiorFile() ? instance->interiorFile() : "";
@@ -105,7 +107,8 @@ U32 SceneLighting::InteriorProxy::resourceCRC() {
 bool SceneLighting::InteriorProxy::loadResources() {
     InteriorInstance* placed = instance();
     if (!placed) {
-        Con::logErrorIn(Con::LogSystem::Render, "InteriorProxy::loadResources failed to get interior");
+        Con::logErrorIn(Con::LogSystem::Render,
+                        "InteriorProxy::loadResources failed to get interior");
         return false;
     }
     Interior* level = placed->detailInterior(0);
@@ -123,7 +126,9 @@ bool SceneLighting::InteriorProxy::loadResources() {
     return true;
 }
 
-void SceneLighting::InteriorProxy::init() { clearLitLightMapsOf(getObject()); }
+void SceneLighting::InteriorProxy::init() {
+    clearLitLightMapsOf(getObject());
+}
 
 bool SceneLighting::InteriorProxy::inOutsideZone() const {
     InteriorInstance* placed = instance();
@@ -209,9 +214,8 @@ void SceneLighting::InteriorProxy::lightWithSun(const LightDescription& light) {
             }
             if (InteriorProxy* other = dynamic_cast<InteriorProxy*>(proxy)) {
                 InteriorInstance* otherPlaced = other->instance();
-                if (otherPlaced &&
-                    (otherPlaced->getWorldBox().overlapsBox(placed->getWorldBox()) ||
-                     mHull.facesInShadowOf(other->mHull))) {
+                if (otherPlaced && (otherPlaced->getWorldBox().overlapsBox(placed->getWorldBox()) ||
+                                    mHull.facesInShadowOf(other->mHull))) {
                     other->insertOutsideOccluders(tree, light);
                 }
             } else if (StockOccluderSource* source = dynamic_cast<StockOccluderSource*>(proxy)) {
@@ -289,10 +293,9 @@ void SceneLighting::InteriorProxy::lightLevelWithSun(Interior& level, ShadowVolu
             litLightMapPicture(placed, level, level.normalLightMapIndex[record.index]);
         const Interior::TexGenPlanes& planes = level.lightMapTexGens[record.index];
         Point3F first, stepS, stepT;
-        if (!lightMapGridPlacement(planes.planeX, planes.planeY,
-                                   level.getPlane(surface.planeRef), picture ? picture->width : 0,
-                                   x, y, placed->getTransform(), placed->getScale(), first,
-                                   stepS, stepT)) {
+        if (!lightMapGridPlacement(planes.planeX, planes.planeY, level.getPlane(surface.planeRef),
+                                   picture ? picture->width : 0, x, y, placed->getTransform(),
+                                   placed->getScale(), first, stepS, stepT)) {
             continue;
         }
         Point3F cross;
@@ -314,8 +317,8 @@ void SceneLighting::InteriorProxy::lightLevelWithSun(Interior& level, ShadowVolu
                     quad->points[3] = centre - hs + ht;
                     quad->plane = surfacePlane;
                     quad->surfaceInfo = record.info;
-                    fraction = std::clamp(tree.litSurfaceArea(quad, record.info) / area, 0.0f,
-                                          1.0f);
+                    fraction =
+                        std::clamp(tree.litSurfaceArea(quad, record.info) / area, 0.0f, 1.0f);
                 }
                 texels[t * width + s] = sunShare(light, intensity * fraction);
             }

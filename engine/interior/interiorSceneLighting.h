@@ -36,8 +36,7 @@ public:
 
 private:
     void lightWithSun(const LightDescription& light);
-    void lightLevelWithSun(Interior& level, ShadowVolumeTree& tree,
-                           const LightDescription& light);
+    void lightLevelWithSun(Interior& level, ShadowVolumeTree& tree, const LightDescription& light);
 
     BoxLightHull mHull;
     InteriorLightPass mPass;

@@ -92,8 +92,8 @@ kvPlanarLightMap::kvPlanarLightMap(InteriorInstance* placed, Interior& level, U3
     const Interior::TexGenPlanes& planes = level.lightMapTexGens[surface];
     Point3F point;
     if (!lightMapGridPlacement(planes.planeX, planes.planeY, objectPlane, pictureWidth, mPictureX,
-                               mPictureY, placed->getTransform(), placed->getScale(), point,
-                               stepS, stepT)) {
+                               mPictureY, placed->getTransform(), placed->getScale(), point, stepS,
+                               stepT)) {
         return;
     }
     origin = point - stepS * 0.5f - stepT * 0.5f;
@@ -186,7 +186,8 @@ U32 kvPlanarLightMap::sharedPoints(U32 otherSurface) const {
 bool kvPlanarLightMap::selfShadowed(const Point3F& from, const Point3F& to, bool inner) {
     RayHitInfo hit;
     hit.clearForCast();
-    if (!interior.rayCast(worldPointToInterior(*instance, from), worldPointToInterior(*instance, to), &hit)) {
+    if (!interior.rayCast(worldPointToInterior(*instance, from),
+                          worldPointToInterior(*instance, to), &hit)) {
         return false;
     }
     if (hit.surfaceIndex < 0 || U32(hit.surfaceIndex) == surfaceIndex ||
@@ -222,7 +223,8 @@ bool kvPlanarLightMap::shadowed(const Point3F& from, const Point3F& to, bool inn
         ++SceneLighting::smStatistics.interiorOccluderCount;
         RayHitInfo hit;
         hit.clearForCast();
-        if (occluder->testRay(worldPointToInterior(*occluder, from), worldPointToInterior(*occluder, to), &hit)) {
+        if (occluder->testRay(worldPointToInterior(*occluder, from),
+                              worldPointToInterior(*occluder, to), &hit)) {
             return true;
         }
     }
@@ -341,10 +343,10 @@ void InteriorLightPass::addLight(LightDescription* light) {
                 SurfaceRecord record;
                 record.level = level;
                 record.surface = i;
-                record.hasAlarmMap = i < interior.alarmLightMapIndex.size() &&
-                                     i < interior.normalLightMapIndex.size() &&
-                                     interior.alarmLightMapIndex[i] !=
-                                         interior.normalLightMapIndex[i];
+                record.hasAlarmMap =
+                    i < interior.alarmLightMapIndex.size() &&
+                    i < interior.normalLightMapIndex.size() &&
+                    interior.alarmLightMapIndex[i] != interior.normalLightMapIndex[i];
                 mSurfaces.push_back(record);
             }
         }

@@ -21,7 +21,9 @@ F32 componentOf(const Plane3F& plane, U32 axis) {
     return axis == 0 ? plane.x : axis == 1 ? plane.y : plane.z;
 }
 
-F32 clamp01(F32 value) { return std::clamp(value, 0.0f, 1.0f); }
+F32 clamp01(F32 value) {
+    return std::clamp(value, 0.0f, 1.0f);
+}
 
 } // namespace
 
@@ -46,12 +48,13 @@ U32 lightingQualityStep() {
     }
 }
 
-bool lightingShadowsAllowed() { return gLightingPreferences.kvLightingProfileAllowShadows != 0; }
+bool lightingShadowsAllowed() {
+    return gLightingPreferences.kvLightingProfileAllowShadows != 0;
+}
 
 bool lightMapGridPlacement(const Plane3F& s, const Plane3F& t, const Plane3F& plane,
                            U32 pictureWidth, S32 x0, S32 y0, const Matrix44F& transform,
-                           const Point3F& scale, Point3F& point, Point3F& stepS,
-                           Point3F& stepT) {
+                           const Point3F& scale, Point3F& point, Point3F& stepS, Point3F& stepT) {
     // a: the lowest axis s uses; b: the axis t uses besides it; c: the remaining one.
     U32 a = 3;
     for (U32 axis = 0; axis < 3 && a == 3; ++axis) {
@@ -88,8 +91,7 @@ bool lightMapGridPlacement(const Plane3F& s, const Plane3F& t, const Plane3F& pl
     objectT[b] = k;
     objectT[c] = -k * n[b] / n[c];
 
-    const Point3F scaled(objectPoint.x * scale.x, objectPoint.y * scale.y,
-                         objectPoint.z * scale.z);
+    const Point3F scaled(objectPoint.x * scale.x, objectPoint.y * scale.y, objectPoint.z * scale.z);
     transform.transformPointTo(scaled, point);
     transform.rotateVectorTo(objectS, stepS);
     transform.rotateVectorTo(objectT, stepT);

@@ -14,8 +14,8 @@
 namespace {
 
 // Face normals +X, -X, +Y, -Y, +Z, -Z; corner i of the unit box is (bit 2, bit 1, bit 0).
-const Point3F FaceNormals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0},
-                                {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+const Point3F FaceNormals[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
 const U32 FaceCorners[6][4] = {{7, 6, 4, 5}, {0, 2, 3, 1}, {7, 3, 2, 6},
                                {0, 1, 5, 4}, {7, 5, 1, 3}, {0, 4, 6, 2}};
 // Bit k of row f: edge k of face f (corner k to corner k + 1) is shared with column face.
@@ -23,7 +23,9 @@ const U32 SharedEdges[6][6] = {{0, 0, 1, 4, 8, 2}, {0, 0, 2, 8, 4, 1}, {8, 2, 0,
                                {4, 1, 0, 0, 2, 8}, {1, 4, 8, 2, 0, 0}, {2, 8, 4, 1, 0, 0}};
 const U32 Opposite[6] = {1, 0, 3, 2, 5, 4};
 
-Plane3F negated(const Plane3F& p) { return Plane3F(-p.x, -p.y, -p.z, -p.d); }
+Plane3F negated(const Plane3F& p) {
+    return Plane3F(-p.x, -p.y, -p.z, -p.d);
+}
 
 bool duplicatePlanes(const Plane3F& a, const Plane3F& b) {
     return mDot(a.normal(), b.normal()) > 0.999f && std::fabs(a.d - b.d) < 0.001f;
@@ -43,8 +45,8 @@ void BoxLightHull::clear() {
     mSilhouettePlanes.clear();
 }
 
-bool BoxLightHull::build(const Box3F& objectBox, const Matrix44F& transform,
-                         const Point3F& scale, const LightDescription& light) {
+bool BoxLightHull::build(const Box3F& objectBox, const Matrix44F& transform, const Point3F& scale,
+                         const LightDescription& light) {
     clear();
     if (light.type != LightDescription::Vector) {
         return false;
@@ -62,10 +64,9 @@ bool BoxLightHull::build(const Box3F& objectBox, const Matrix44F& transform,
     Plane3F worldPlanes[6];
     for (U32 f = 0; f < 6; ++f) {
         Point3F n;
-        transform.rotateVectorTo(
-            Point3F(FaceNormals[f].x / scale.x, FaceNormals[f].y / scale.y,
-                    FaceNormals[f].z / scale.z),
-            n);
+        transform.rotateVectorTo(Point3F(FaceNormals[f].x / scale.x, FaceNormals[f].y / scale.y,
+                                         FaceNormals[f].z / scale.z),
+                                 n);
         n.normalizeIfLong();
         worldPlanes[f].setFromPointNormal(corners[FaceCorners[f][0]], n);
         if (worldPlanes[f].distanceTo(centre) > 0.0f) {
@@ -188,9 +189,8 @@ bool boxOutsideRegion(const Box3F& box, const std::vector<Plane3F>& region) {
     return false;
 }
 
-void insertOccluder(ShadowVolumeTree& tree, const Point3F* points, U32 count,
-                    const Plane3F& plane, const LightDescription& light,
-                    ShadowVolumeTree::SurfaceInfo* surface) {
+void insertOccluder(ShadowVolumeTree& tree, const Point3F* points, U32 count, const Plane3F& plane,
+                    const LightDescription& light, ShadowVolumeTree::SurfaceInfo* surface) {
     if (count < 3 || count > KVUtil::MaxWindingPoints) {
         return;
     }
@@ -207,8 +207,7 @@ void insertOccluder(ShadowVolumeTree& tree, const Point3F* points, U32 count,
     tree.insertPoly(poly);
 }
 
-void staticShapeShadowCasters(const std::vector<Plane3F>& region,
-                              std::vector<SceneObject*>& out) {
+void staticShapeShadowCasters(const std::vector<Plane3F>& region, std::vector<SceneObject*>& out) {
     struct Gather {
         const std::vector<Plane3F>* region;
         std::vector<SceneObject*>* out;

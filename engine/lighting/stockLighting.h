@@ -60,15 +60,14 @@ bool boxOutsideRegion(const Box3F& box, const std::vector<Plane3F>& region);
 
 // Inserts a polygon (at most 128 points) as an occluder of the light: its volume is built
 // and the tree takes it. surface: the lit surface it belongs to, or null.
-void insertOccluder(ShadowVolumeTree& tree, const Point3F* points, U32 count,
-                    const Plane3F& plane, const LightDescription& light,
+void insertOccluder(ShadowVolumeTree& tree, const Point3F* points, U32 count, const Plane3F& plane,
+                    const LightDescription& light,
                     ShadowVolumeTree::SurfaceInfo* surface = nullptr);
 
 // The static shapes that cast shadows (TSStatic and StaticShape objects of the client
 // container with the static shadow caster bit) whose world box is not outside the region
 // (an empty region takes every one).
-void staticShapeShadowCasters(const std::vector<Plane3F>& region,
-                              std::vector<SceneObject*>& out);
+void staticShapeShadowCasters(const std::vector<Plane3F>& region, std::vector<SceneObject*>& out);
 // Inserts the shape's polygons that face the light, each with its plane negated.
 void insertShapeOccluders(ShadowVolumeTree& tree, SceneObject* shape,
                           const LightDescription& light);
@@ -77,8 +76,7 @@ void insertShapeOccluders(ShadowVolumeTree& tree, SceneObject* shape,
 // facing the light that lie in the region.
 class StockOccluderSource {
 public:
-    virtual void insertOccludersInRegion(ShadowVolumeTree& tree,
-                                         const std::vector<Plane3F>& region,
+    virtual void insertOccludersInRegion(ShadowVolumeTree& tree, const std::vector<Plane3F>& region,
                                          const LightDescription& light) = 0;
 
 protected:

@@ -74,9 +74,7 @@ private:
         return mMajor == 0 ? Point2F(a, b) : Point2F(b, a);
     }
 
-    F32 vertexHeight(S32 x, S32 y) const {
-        return mFile.height(x, y) / TerrainFile::HeightScale;
-    }
+    F32 vertexHeight(S32 x, S32 y) const { return mFile.height(x, y) / TerrainFile::HeightScale; }
 
     // Height on one of the square's two triangles; the diagonals alternate like a
     // checkerboard.
@@ -166,8 +164,8 @@ private:
             const U32 texelX = (sx >> mLevel) % TerrainBlock::LightMapSize;
             const U32 texelY = (sy >> mLevel) % TerrainBlock::LightMapSize;
             const U32 texel = texelY * TerrainBlock::LightMapSize + texelX;
-            const ColorF color = lit ? litColor(square, fractionOf(texel, texelX, texelY))
-                                     : mAmbient;
+            const ColorF color =
+                lit ? litColor(square, fractionOf(texel, texelX, texelY)) : mAmbient;
             ColorF& sum = mSums[texel];
             sum.red += color.red;
             sum.green += color.green;
@@ -212,8 +210,7 @@ bool TerrainBlock::sweepSunLight(const ColorF& sunColor, const ColorF& ambient,
     if ((direction.x == 0.0f && direction.y == 0.0f) || !mFile || !sums) {
         return false;
     }
-    LightMapMarch march(*this, sunColor, ambient, direction, std::min(level, 4u), fraction,
-                        user);
+    LightMapMarch march(*this, sunColor, ambient, direction, std::min(level, 4u), fraction, user);
     march.run(sums);
     return true;
 }

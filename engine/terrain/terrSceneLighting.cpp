@@ -277,8 +277,8 @@ void SceneLighting::TerrainProxy::visitSquaresInRegion(const std::vector<Plane3F
         }
         const U32 half = size >> 1;
         for (U32 k = 0; k < 4; ++k) {
-            stack.push_back({item.level - 1, item.x + (k & 1) * half, item.y + (k >> 1) * half,
-                             item.tested});
+            stack.push_back(
+                {item.level - 1, item.x + (k & 1) * half, item.y + (k >> 1) * half, item.tested});
         }
     }
 }
@@ -312,14 +312,15 @@ void SceneLighting::TerrainProxy::insertOccludersInRegion(ShadowVolumeTree& tree
     visitSquaresInRegion(region, [&](U32 x, U32 y) {
         const auto corner = [&](U32 cx, U32 cy) {
             return Point3F(origin.x + F32(cx) * square, origin.y + F32(cy) * square,
-                           origin.z + F32(file.height(S32(cx), S32(cy))) /
-                                          TerrainFile::HeightScale);
+                           origin.z +
+                               F32(file.height(S32(cx), S32(cy))) / TerrainFile::HeightScale);
         };
         const Point3F p00 = corner(x, y);
         const Point3F p10 = corner(x + 1, y);
         const Point3F p01 = corner(x, y + 1);
         const Point3F p11 = corner(x + 1, y + 1);
-        const bool splitMain = (file.gridBlock(0, S32(x), S32(y)).flags & GridBlock::SplitMain) != 0;
+        const bool splitMain =
+            (file.gridBlock(0, S32(x), S32(y)).flags & GridBlock::SplitMain) != 0;
         Point3F triangles[2][3];
         if (splitMain) {
             triangles[0][0] = p00, triangles[0][1] = p10, triangles[0][2] = p11;
@@ -432,10 +433,9 @@ void SceneLighting::TerrainProxy::lightWithSun(LightDescription* light) {
     const F32 scale = 1.0f / F32(1u << (2 * level));
     for (size_t i = 0; i < sums.size(); ++i) {
         ColorF& total = mStockColours[i];
-        total = clampColour(ColorF(total.red + sums[i].red * scale,
-                                   total.green + sums[i].green * scale,
-                                   total.blue + sums[i].blue * scale,
-                                   total.alpha + sums[i].alpha * scale));
+        total = clampColour(
+            ColorF(total.red + sums[i].red * scale, total.green + sums[i].green * scale,
+                   total.blue + sums[i].blue * scale, total.alpha + sums[i].alpha * scale));
     }
     mTree.reset();
 }

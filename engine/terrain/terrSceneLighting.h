@@ -37,8 +37,7 @@ private:
     ::Vector<LightDescription*> mLights;
 };
 
-class SceneLighting::TerrainProxy : public SceneLighting::ObjectProxy,
-                                    public StockOccluderSource {
+class SceneLighting::TerrainProxy : public SceneLighting::ObjectProxy, public StockOccluderSource {
 public:
     static constexpr U32 SquareSide = 256;
 
@@ -69,8 +68,8 @@ public:
 private:
     void lightWithSun(LightDescription* light);
     // Calls visit for each square (x, y) whose column of height lies in the region.
-    template <typename Visit> void visitSquaresInRegion(const std::vector<Plane3F>& region,
-                                                        Visit visit) const;
+    template <typename Visit>
+    void visitSquaresInRegion(const std::vector<Plane3F>& region, Visit visit) const;
     F32 texelLitFraction(U32 texelX, U32 texelY, const LightDescription& light);
 
     std::vector<ColorF> mStockColours;

@@ -46,15 +46,15 @@ TEST(StaticLightMapGrid, PlacesTexelsFromTheCoordinatePlanes) {
     Point3F point, stepS, stepT;
     ASSERT_TRUE(lightMapGridPlacement(s, t, floor, 64, 8, 4, Matrix44F(), Point3F(1, 1, 1), point,
                                       stepS, stepT));
-    expectNear(point, Point3F((8.0f / 64.0f - 0.5f) / 0.0625f, (4.0f / 64.0f - 0.25f) / 0.0625f,
-                              2.0f));
+    expectNear(point,
+               Point3F((8.0f / 64.0f - 0.5f) / 0.0625f, (4.0f / 64.0f - 0.25f) / 0.0625f, 2.0f));
     expectNear(stepS, Point3F(0.25f, 0.0f, 0.0f));
     expectNear(stepT, Point3F(0.0f, 0.25f, 0.0f));
 
     Matrix44F moved;
     moved.setColumn(3, Point3F(10.0f, 20.0f, 30.0f));
-    ASSERT_TRUE(lightMapGridPlacement(s, t, floor, 64, 8, 4, moved, Point3F(2, 2, 2), point,
-                                      stepS, stepT));
+    ASSERT_TRUE(
+        lightMapGridPlacement(s, t, floor, 64, 8, 4, moved, Point3F(2, 2, 2), point, stepS, stepT));
     expectNear(point, Point3F(10.0f - 12.0f, 20.0f - 6.0f, 34.0f));
     expectNear(stepS, Point3F(0.5f, 0.0f, 0.0f));
 }
@@ -155,12 +155,8 @@ TEST(StaticLightMapTerrain, FilterWrapsAtTheEdgesAndAdds) {
         U32 x, y;
         F32 red;
     } cases[] = {
-        {0, 0, 0.25f},
-        {side - 1, 0, 0.25f},
-        {0, side - 1, 0.25f},
-        {side - 1, side - 1, 0.35f},
-        {1, 0, 0.0f},
-        {0, 1, 0.0f},
+        {0, 0, 0.25f}, {side - 1, 0, 0.25f}, {0, side - 1, 0.25f}, {side - 1, side - 1, 0.35f},
+        {1, 0, 0.0f},  {0, 1, 0.0f},
     };
     for (const auto& c : cases) {
         EXPECT_FLOAT_EQ(out[c.y * side + c.x].red, c.red) << c.x << "," << c.y;

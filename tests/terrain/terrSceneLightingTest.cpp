@@ -132,9 +132,11 @@ TEST_F(TerrainSceneLightingTest, StaticLightsCoverTheirRange) {
     pass.addLight(&wide);
     std::vector<ColorF> out(Side * Side, ColorF(0, 0, 0, 0));
     pass.light(mBlock, &wide, out.data());
-    EXPECT_NEAR(out[3 * Side + 511].red, 0.5f * (map.texel(511, 3).red + map.texel(0, 3).red +
-                                                 map.texel(511, 4).red + map.texel(0, 4).red) *
-                                             0.5f,
+    EXPECT_NEAR(out[3 * Side + 511].red,
+                0.5f *
+                    (map.texel(511, 3).red + map.texel(0, 3).red + map.texel(511, 4).red +
+                     map.texel(0, 4).red) *
+                    0.5f,
                 1e-5f);
     EXPECT_GT(out[3 * Side + 511].red, 0.0f);
 
