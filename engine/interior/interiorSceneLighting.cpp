@@ -163,7 +163,8 @@ void SceneLighting::InteriorProxy::light(LightDescription* light) {
     if (isStaticLight(*light)) {
         mPass.step(light);
     } else if (light->type == LightDescription::Vector) {
-        lightWithSun(*light);
+        SceneLighting* pass = SceneLighting::running();
+        lightWithSun(*light, pass ? pass->mCurrentObjects : ::Vector<ObjectProxy*>());
     }
 }
 
@@ -197,7 +198,8 @@ void SceneLighting::InteriorProxy::insertOutsideOccluders(ShadowVolumeTree& tree
     }
 }
 
-void SceneLighting::InteriorProxy::lightWithSun(const LightDescription& light) {
+void SceneLighting::InteriorProxy::lightWithSun(const LightDescription& light,
+                                                const ::Vector<ObjectProxy*>& current) {
     InteriorInstance* placed = instance();
     if (!placed || !mHull.built()) {
         return;
@@ -206,9 +208,7 @@ void SceneLighting::InteriorProxy::lightWithSun(const LightDescription& light) {
     if (lightingShadowsAllowed()) {
         std::vector<Plane3F> region;
         mHull.occluderHull(region);
-        SceneLighting* pass = SceneLighting::running();
-        for (U32 i = 0; pass && i < pass->mCurrentObjects.size(); ++i) {
-            ObjectProxy* proxy = pass->mCurrentObjects[i];
+        for (ObjectProxy* proxy : current) {
             if (proxy == this || !proxy->getObject()) {
                 continue;
             }

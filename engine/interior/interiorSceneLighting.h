@@ -34,8 +34,10 @@ public:
     // Makes scene lighting create these proxies for interiors; called at game start.
     static void install();
 
+    // The sun's light with the shadows of the other objects lit with it.
+    void lightWithSun(const LightDescription& light, const ::Vector<ObjectProxy*>& current);
+
 private:
-    void lightWithSun(const LightDescription& light);
     void lightLevelWithSun(Interior& level, ShadowVolumeTree& tree, const LightDescription& light);
 
     BoxLightHull mHull;

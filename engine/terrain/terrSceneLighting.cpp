@@ -200,7 +200,8 @@ void SceneLighting::TerrainProxy::light(LightDescription* light) {
     if (isStaticLight(*light)) {
         mPass.light(terrain, light, mAddOnColours.data());
     } else if (light->type == LightDescription::Vector) {
-        lightWithSun(light);
+        SceneLighting* pass = SceneLighting::running();
+        lightWithSun(light, pass ? pass->mCurrentObjects : ::Vector<ObjectProxy*>());
     }
 }
 
@@ -383,7 +384,8 @@ F32 SceneLighting::TerrainProxy::texelLitFraction(U32 texelX, U32 texelY,
     return fraction <= 0.0f ? 0.0f : std::min(fraction, 1.0f);
 }
 
-void SceneLighting::TerrainProxy::lightWithSun(LightDescription* light) {
+void SceneLighting::TerrainProxy::lightWithSun(LightDescription* light,
+                                               const ::Vector<ObjectProxy*>& current) {
     TerrainBlock* terrain = block();
     const Point3F& direction = light->direction;
     if (direction.x == 0.0f && direction.y == 0.0f) {
@@ -393,9 +395,8 @@ void SceneLighting::TerrainProxy::lightWithSun(LightDescription* light) {
     if (lightingShadowsAllowed()) {
         mTree.reset(new ShadowVolumeTree);
         std::vector<Plane3F> region;
-        SceneLighting* pass = SceneLighting::running();
-        for (U32 i = 0; pass && i < pass->mCurrentObjects.size(); ++i) {
-            InteriorProxy* interior = dynamic_cast<InteriorProxy*>(pass->mCurrentObjects[i]);
+        for (ObjectProxy* proxy : current) {
+            InteriorProxy* interior = dynamic_cast<InteriorProxy*>(proxy);
             if (!interior || !interior->getObject() || !interior->hull().built()) {
                 continue;
             }

@@ -65,8 +65,10 @@ public:
     // sample the terrain light map; called at game start.
     static void install();
 
+    // The sun's sweep with the shadows of the other objects lit with it.
+    void lightWithSun(LightDescription* light, const ::Vector<ObjectProxy*>& current);
+
 private:
-    void lightWithSun(LightDescription* light);
     // Calls visit for each square (x, y) whose column of height lies in the region.
     template <typename Visit>
     void visitSquaresInRegion(const std::vector<Plane3F>& region, Visit visit) const;

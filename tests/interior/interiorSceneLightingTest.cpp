@@ -226,3 +226,50 @@ TEST_F(InteriorSceneLightingTest, ResourcesNeedThePlacement) {
     sun.type = LightDescription::Vector;
     EXPECT_FALSE(proxy.prepareLight(&sun));
 }
+
+// A room straight above another shadows the lower floor: with shadows allowed the floor gets
+// the sun's ambient colour alone, without them it is fully lit. A room beside it casts no
+// shadow on it.
+TEST_F(InteriorSceneLightingTest, AnInteriorAboveShadowsTheOneBelow) {
+    InteriorInstance* lower = place("lower", litRoom());
+    Matrix44F up;
+    up.setColumn(3, Point3F(0, 0, 20));
+    TestInteriors::ResourceDescription upperFile;
+    upperFile.detailLevels = {litRoom()};
+    InteriorInstance* upper = place("upper", upperFile, up);
+    Matrix44F aside;
+    aside.setColumn(3, Point3F(40, 0, 20));
+    InteriorInstance* beside = place("beside", upperFile, aside);
+    ASSERT_TRUE(lower && upper && beside);
+    LightDescription sun;
+    sun.type = LightDescription::Vector;
+    sun.direction = Point3F(0.0f, 0.0f, -1.0f);
+    sun.color = ColorF(0.5f, 0.5f, 0.5f, 1.0f);
+    sun.ambientColor = ColorF(0.1f, 0.1f, 0.1f, 1.0f);
+    const struct {
+        const char* name;
+        InteriorInstance* other;
+        U8 shadows;
+        F32 floor;
+    } cases[] = {
+        {"above, shadows", upper, 1, Base.red + 0.1f * 255.0f},
+        {"above, no shadows", upper, 0, Base.red + 0.6f * 255.0f},
+        {"beside, shadows", beside, 1, Base.red + 0.6f * 255.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gLightingPreferences.kvLightingProfileAllowShadows = c.shadows;
+        SceneLighting::InteriorProxy lit(lower);
+        SceneLighting::InteriorProxy other(c.other);
+        lit.init();
+        ASSERT_TRUE(lit.prepareLight(&sun));
+        ASSERT_TRUE(other.prepareLight(&sun));
+        ::Vector<SceneLighting::ObjectProxy*> current;
+        current.pushBack(&lit);
+        current.pushBack(&other);
+        lit.lightWithSun(sun, current);
+        const U8* floor = texelOf(lower, rowSurface(0, Floor));
+        ASSERT_NE(floor, nullptr);
+        EXPECT_NEAR(floor[0], c.floor, 1.5f);
+    }
+}
