@@ -6,7 +6,10 @@
 #include "console/consoleVariables.h"
 #include "dgl/gBitmap.h"
 #include "lighting/lightingPreferences.h"
+#include "collision/abstractPolyList.h"
 #include "sceneGraph/lightManager.h"
+#include "sim/container.h"
+#include "sim/objectTypes.h"
 #include "sim/rayHitInfo.h"
 #include "terrain/terrSceneLighting.h"
 
@@ -35,6 +38,33 @@ LightDescription staticPoint(const Point3F& position, F32 radius) {
     light.color = ColorF(1.0f, 1.0f, 1.0f, 1.0f);
     return light;
 }
+
+// A static shape that casts shadows: a box in world space, its six faces as polygons and
+// its box as the ray test.
+class CasterBox : public SceneObject {
+public:
+    explicit CasterBox(const Box3F& box) {
+        setObjBox(box);
+        setTypeMask(StaticTSObjectType | StaticShadowCasterObjectType);
+        recomputeWorldBox();
+    }
+    bool emitPolygons(AbstractPolyList* list, const Box3F&, const Point3F&, F32) override {
+        list->setCurrentObject(this);
+        list->applyObjectTransform(Matrix44F(), Point3F(1, 1, 1));
+        list->emitBox(getObjBox());
+        return true;
+    }
+    bool testRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override {
+        F32 t = 0.0f;
+        Point3F normal;
+        if (!getObjBox().collideLine(start, end, t, normal)) {
+            return false;
+        }
+        info->t = t;
+        info->object = this;
+        return true;
+    }
+};
 
 class TerrainSceneLightingTest : public TerrainRenderTest {
 protected:
@@ -196,4 +226,58 @@ TEST_F(TerrainSceneLightingTest, SceneObjectsSampleThePackedMap) {
     hit.object = nullptr;
     EXPECT_FALSE(SceneObject::lightingHooks().sampleTerrainLightMap(hit, colour));
     SceneObject::setLightingHooks(saved);
+}
+
+// A shape standing over the flat ground shadows the texels its box shades: with lexel
+// splits off they get the ambient colour alone, texels beside it stay lit, and with splits
+// allowed (or shadows off) nothing is shaded. A static light behind the shape casts its
+// shadow ray into it.
+TEST_F(TerrainSceneLightingTest, StaticShapesShadowTheTerrain) {
+    const Point3F o = origin();
+    const Point3F centre = o + Point3F(400.0f, 400.0f, 0.0f);
+    CasterBox shape(Box3F(centre + Point3F(-8, -8, 20), centre + Point3F(8, 8, 40)));
+    Container::clientContainer().linkObject(&shape);
+    const F32 texel = F32(mBlock->getSquareSize()) * 0.5f;
+    const auto texelAt = [&](const Point3F& p) {
+        const U32 x = U32((p.x - o.x) / texel);
+        const U32 y = U32((p.y - o.y) / texel);
+        return mProxy->stockColours()[y * Side + x];
+    };
+    LightDescription light = sun(Point3F(0.001f, 0.0f, -1.0f));
+    const F32 lit = 0.8f * -light.direction.z + 0.1f;
+    const struct {
+        const char* name;
+        U8 shadows;
+        bool splits;
+        F32 under;
+    } cases[] = {
+        {"shadows", 1, false, 0.1f},
+        {"lexel splits", 1, true, lit},
+        {"no shadows", 0, false, lit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gLightingPreferences.kvLightingProfileAllowShadows = c.shadows;
+        Con::setVariableBool("$pref::sceneLighting::terrainAllowLexelSplits", c.splits);
+        mProxy->init();
+        ASSERT_TRUE(mProxy->prepareLight(&light));
+        mProxy->lightWithSun(&light, ::Vector<SceneLighting::ObjectProxy*>());
+        EXPECT_NEAR(texelAt(centre + Point3F(0.5f, 0.5f, 0)).red, c.under, 1e-3f);
+        EXPECT_NEAR(texelAt(centre + Point3F(40.5f, 0.5f, 0)).red, lit, 1e-3f);
+    }
+    Con::setVariableBool("$pref::sceneLighting::terrainAllowLexelSplits", false);
+
+    gLightingPreferences.kvLightingProfileAllowShadows = 1;
+    LightDescription above = staticPoint(centre + Point3F(0, 0, 60), 1000.0f);
+    kvTerrainLightMap map(mBlock);
+    map.processLight(&above);
+    const U32 x = U32((centre.x - o.x) / texel);
+    const U32 y = U32((centre.y - o.y) / texel);
+    EXPECT_EQ(map.texel(x, y).red, 0.0f);
+    EXPECT_GT(map.texel(x + 20, y).red, 0.0f);
+    above.kvCastsShadows = false;
+    kvTerrainLightMap unshadowed(mBlock);
+    unshadowed.processLight(&above);
+    EXPECT_GT(unshadowed.texel(x, y).red, 0.0f);
+    Container::clientContainer().unlinkObject(&shape);
 }
