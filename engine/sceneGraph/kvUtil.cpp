@@ -178,13 +178,11 @@ bool computeMirrorFrustum(const F64 window[4], F64 nearDistance, F64 farDistance
     Point3F camera;
     cameraToWorld.getColumn(3, camera);
     Plane3F planes[5];
+    // The side planes are turned to face into the view, so a mirrored camera (flip) needs
+    // no turning of its own: turning them again would put every winding outside.
+    (void)flip;
     objectSpaceFrustumPlanes(window[0], window[1], window[2], window[3], nearDistance, farDistance,
                              cameraToWorld, camera, planes);
-    if (flip) {
-        for (U32 i = 1; i < 5; ++i) {
-            planes[i].set(-planes[i].x, -planes[i].y, -planes[i].z, -planes[i].d);
-        }
-    }
     Matrix44F worldToCamera = cameraToWorld;
     if (!worldToCamera.fullInverse()) {
         return false;

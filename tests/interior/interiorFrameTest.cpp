@@ -230,6 +230,8 @@ TEST_F(InteriorFrameTest, MirrorsLeaveTheStencilBufferClearWhateverTheFrameFound
         {"the south mirror behind the camera", Point3F(5, 8, 2), Point3F(0, 1, 0)},
         {"the south mirror straight ahead", Point3F(5, 2, 2), Point3F(0, -1, 0)},
         {"the south mirror seen aslant", Point3F(7, 5, 2), Point3F(-1, -1, 0)},
+        {"the north mirror ahead, the south one behind the camera in its reflection",
+         Point3F(5, 1, 2), Point3F(0, 1, 0)},
         {"both mirrors in view, their walls drawn in their reflections", Point3F(9, 5, 2),
          Point3F(-1, 0, 0)},
         {"both mirrors in view, the north one nearer the middle", Point3F(9, 5, 2),

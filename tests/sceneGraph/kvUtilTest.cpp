@@ -170,12 +170,45 @@ TEST(KVUtilFrustum, AMirrorFrustumCoversTheSeenWindingsInWholePixels) {
                                               false, outWindow, outViewport));
 }
 
+// A camera seen in a mirror has a mirrored frame: the square on the right of the world is
+// on the left of its view, and it is still seen.
+TEST(KVUtilFrustum, AMirroredCameraSeesTheWindingsInFrontOfIt) {
+    Matrix44F cameraToWorld;
+    cameraToWorld.setColumn(0, Point3F(-1, 0, 0));
+    const F64 window[4] = {-1, 1, -1, 1};
+    const S32 viewport[4] = {0, 0, 200, 200};
+    KVUtil::Winding square;
+    square.numPoints = 4;
+    square.points[0] = Point3F(0, 10, 0);
+    square.points[1] = Point3F(5, 10, 0);
+    square.points[2] = Point3F(5, 10, 5);
+    square.points[3] = Point3F(0, 10, 5);
+    F64 outWindow[4];
+    S32 outViewport[4];
+    ASSERT_TRUE(KVUtil::computeMirrorFrustum(window, 1, 100, viewport, &square, 1, cameraToWorld,
+                                             true, outWindow, outViewport));
+    EXPECT_NEAR(outWindow[0], -0.5, 1e-6);
+    EXPECT_NEAR(outWindow[1], 0.0, 1e-6);
+    EXPECT_NEAR(outWindow[2], 0.0, 1e-6);
+    EXPECT_NEAR(outWindow[3], 0.5, 1e-6);
+    EXPECT_EQ(outViewport[0], 50);
+    EXPECT_EQ(outViewport[1], 100);
+    EXPECT_EQ(outViewport[2], 50);
+    EXPECT_EQ(outViewport[3], 50);
+    KVUtil::Winding behind = square;
+    for (U32 i = 0; i < 4; ++i) {
+        behind.points[i].y = -10.0f;
+    }
+    EXPECT_FALSE(KVUtil::computeMirrorFrustum(window, 1, 100, viewport, &behind, 1, cameraToWorld,
+                                              true, outWindow, outViewport));
+}
+
 TEST(KVUtilFrustum, PlanesOfAWindowOffTheAxisFaceIntoItsView) {
     Matrix44F cameraToWorld;
     Plane3F planes[5];
     // The window's right part only: straight ahead lies outside it.
-    KVUtil::objectSpaceFrustumPlanes(0.5, 1, -0.75, 0.75, 1, 100, cameraToWorld,
-                                     Point3F(0, 0, 0), planes);
+    KVUtil::objectSpaceFrustumPlanes(0.5, 1, -0.75, 0.75, 1, 100, cameraToWorld, Point3F(0, 0, 0),
+                                     planes);
     const struct {
         Point3F point;
         bool inside;
