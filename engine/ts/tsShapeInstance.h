@@ -142,6 +142,9 @@ public:
     // The GL and render state around the decals of one detail, and its restore.
     static void beginDecalPass();
     static void endDecalPass();
+    // The GL state of the separate fog pass, and its restore; whether lighting was on.
+    static bool beginMultiPassFog();
+    static void endMultiPassFog(bool lightingWasOn);
     bool anyTranslucentInFirstDetail();
     bool anyOpaqueInFirstDetail();
     void renderShadow(S32 detail, const Matrix44F& projection, S32 dimension, U32* bits);
@@ -392,6 +395,9 @@ public:
     Vector<TSShape::NodeExtra> nodeExtras;
 
 private:
+    // A part draws the source instance's objects with its render modes.
+    friend class ShapePart;
+
     // Set-up steps (tsShapeInstance.cpp).
     void setUp(bool loadMaterials);
     void initDefaults();

@@ -304,7 +304,7 @@ void TSShapeInstance::renderObjects(S32 subShape, S32 objectDetail) {
     popPushedTransform();
 }
 
-void TSShapeInstance::renderMultiPassFog(S32 subShape, S32 objectDetail) {
+bool TSShapeInstance::beginMultiPassFog() {
     const TSRenderState& rs = gTSRenderState;
     const bool lightingWasOn = glIsEnabled(GL_LIGHTING) != 0;
     glDisable(GL_LIGHTING);
@@ -312,13 +312,10 @@ void TSShapeInstance::renderMultiPassFog(S32 subShape, S32 objectDetail) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnableClientState(GL_VERTEX_ARRAY);
     glColor4f(rs.fogColor[0], rs.fogColor[1], rs.fogColor[2], rs.fogAmount);
-    gTSRenderState.pushedTransform = nullptr;
-    S32 start = 0, end = 0;
-    passRange(subShape, start, end);
-    for (S32 o = start; o < end; ++o) {
-        meshObjects[U32(o)].renderFogPass(objectDetail, materialList);
-    }
-    popPushedTransform();
+    return lightingWasOn;
+}
+
+void TSShapeInstance::endMultiPassFog(bool lightingWasOn) {
     glDisable(GL_BLEND);
     TSGL::disableTexGen();
     glDisable(GL_TEXTURE_2D);
@@ -327,6 +324,18 @@ void TSShapeInstance::renderMultiPassFog(S32 subShape, S32 objectDetail) {
     if (lightingWasOn) {
         glEnable(GL_LIGHTING);
     }
+}
+
+void TSShapeInstance::renderMultiPassFog(S32 subShape, S32 objectDetail) {
+    const bool lightingWasOn = beginMultiPassFog();
+    gTSRenderState.pushedTransform = nullptr;
+    S32 start = 0, end = 0;
+    passRange(subShape, start, end);
+    for (S32 o = start; o < end; ++o) {
+        meshObjects[U32(o)].renderFogPass(objectDetail, materialList);
+    }
+    popPushedTransform();
+    endMultiPassFog(lightingWasOn);
 }
 
 void TSShapeInstance::renderDetail(S32 detail, F32 fraction, const Point3F* objectScale) {
