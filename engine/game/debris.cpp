@@ -16,6 +16,7 @@
 #include "sim/netConnection.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
+#include "ts/tsShapePart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,22 @@ Debris::Debris() {
 }
 
 Debris::~Debris() = default;
+
+void Debris::setPart(const std::shared_ptr<TSShapeInstance>& source,
+                     std::unique_ptr<ShapePart> part) {
+    mPartDetail.reset();
+    mPart = std::move(part);
+    mPartSource = mPart ? source : nullptr;
+    if (mPart) {
+        mPartDetail.reset(new ShapePartDetail(mPart.get()));
+    }
+}
+
+void Debris::releasePart() {
+    mPartDetail.reset();
+    mPart.reset();
+    mPartSource.reset();
+}
 
 void Debris::registerFields() {
     Parent::registerFields();
@@ -146,6 +163,10 @@ void Debris::rollLaunch() {
     } else {
         setObjBox(Box3F(Point3F(-1.0f, -1.0f, -1.0f), Point3F(1.0f, 1.0f, 1.0f)));
     }
+    if (mPart) {
+        mRadius = mPart->radius * 0.5f;
+        setObjBox(mPart->bounds);
+    }
     recomputeWorldBox();
     mInitialTransform = getTransform();
 
@@ -173,6 +194,7 @@ void Debris::onRemove() {
         }
         emitter = nullptr;
     }
+    releasePart();
     removeFromWorld();
     Parent::onRemove();
 }

@@ -20,6 +20,7 @@
 
 class ExplosionData;
 class ParticleEmitterData;
+class ShapePart;
 class TSShape;
 class TSShapeInstance;
 
@@ -100,6 +101,10 @@ public:
                            bool modifyBaseState) override;
     void renderImage(SceneRenderPass* pass, SceneRenderImage* image) override;
 
+    // Makes the piece carry a part of a broken shape, before it is added. Every piece of one
+    // break shares the source instance, which goes with the last of them.
+    void setPart(const std::shared_ptr<TSShapeInstance>& source, std::unique_ptr<ShapePart> part);
+
     // Keeps the rotation.
     void setPositionVelocity(const Point3F& position, const Point3F& velocity);
 
@@ -116,6 +121,7 @@ public:
     bool isStatic() const { return mInStaticMode; }
     ParticleEmitter* emitter(U32 index) const { return mEmitters[index]; }
     TSShapeInstance* shapeInstance() const { return mShapeInstance.get(); }
+    ShapePart* part() const { return mPart.get(); }
     DebrisData* debrisData() const { return mDebrisData; }
 
     static void registerFields();
@@ -129,7 +135,9 @@ private:
     void onBouncesSpent();
     void explode();
     void emit(F32 dt);
-    void drawShape(SceneRenderPass* pass, F32 alpha);
+    // The shape instance, or else the part, under the piece's transform.
+    void drawShape(SceneRenderPass* pass, F32 alpha, bool part);
+    void releasePart();
     void drawBillboard(SceneRenderPass* pass);
 
     S32 mNumBounces = 0;
@@ -141,6 +149,9 @@ private:
     F32 mElapsedTime = 0.0f;
     std::unique_ptr<TSShapeInstance> mShapeInstance;
     std::unique_ptr<ShapeInstanceDetail> mShapeDetail;
+    std::shared_ptr<TSShapeInstance> mPartSource;
+    std::unique_ptr<ShapePart> mPart;
+    std::unique_ptr<ShapePartDetail> mPartDetail;
     Matrix44F mInitialTransform;
     F32 mXRotSpeed = 0.0f;
     F32 mYRotSpeed = 0.0f;

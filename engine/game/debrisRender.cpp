@@ -7,6 +7,7 @@
 #include "sceneGraph/sceneRenderPass.h"
 #include "ts/tsRenderState.h"
 #include "ts/tsShapeInstance.h"
+#include "ts/tsShapePart.h"
 
 #include <algorithm>
 
@@ -26,13 +27,24 @@ bool Debris::queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32, bool) {
     }
     mLastRenderPass = pass;
     mLastRenderKey = stateKey;
-    if (!pass->isObjectVisible(this) || !mShapeInstance) {
+    if (!pass->isObjectVisible(this) || (!mShapeInstance && !mPart)) {
         return false;
     }
     const F32 distance = (getPosition() - pass->camera()).length();
     const Point3F& scale = getScale();
     const F32 inverseScale = 1.0f / std::max(scale.x, std::max(scale.y, scale.z));
-    if (selectDetailForScene(mShapeDetail.get(), distance, inverseScale) < 0) {
+    // A piece that carries only a part draws when the part has a detail for the distance.
+    bool draws = false;
+    if (mShapeInstance) {
+        if (selectDetailForScene(mShapeDetail.get(), distance, inverseScale) < 0) {
+            return false;
+        }
+        draws = true;
+    }
+    if (mPart && selectPartDetailForScene(mPartDetail.get(), distance, inverseScale) >= 0) {
+        draws = true;
+    }
+    if (!draws) {
         return false;
     }
     SceneRenderImage* image = new SceneRenderImage;
@@ -52,7 +64,9 @@ void Debris::renderImage(SceneRenderPass* pass, SceneRenderImage*) {
     const F32 alpha = drawAlpha();
     RenderQualityManager* manager = RenderQualityManager::instance();
     if (mShapeInstance && manager && manager->applyDetail(mShapeDetail.get())) {
-        drawShape(pass, alpha);
+        drawShape(pass, alpha, false);
+    } else if (mPart && manager && manager->applyPartDetail(mPartDetail.get())) {
+        drawShape(pass, alpha, true);
     }
     if (mDebrisData->render2D) {
         drawBillboard(pass);
@@ -62,7 +76,7 @@ void Debris::renderImage(SceneRenderPass* pass, SceneRenderImage*) {
     glMatrixMode(GL_MODELVIEW);
 }
 
-void Debris::drawShape(SceneRenderPass* pass, F32 alpha) {
+void Debris::drawShape(SceneRenderPass* pass, F32 alpha, bool part) {
     glPushMatrix();
     ViewGL::multiplyCurrentMatrix(getRenderTransform());
     const Point3F& scale = getScale();
@@ -73,7 +87,11 @@ void Debris::drawShape(SceneRenderPass* pass, F32 alpha) {
     const F32 fog = pass->fogAmount(distance, position.z - pass->camera().z);
     TSShapeInstance::prepareFogTexture(fog, pass->fogColor());
     TSRenderState::objectAlpha = alpha;
-    mShapeInstance->renderCurrent(&scale);
+    if (part) {
+        mPart->renderCurrent(&scale);
+    } else {
+        mShapeInstance->renderCurrent(&scale);
+    }
     TSRenderState::objectAlpha = 1.0f;
     resetLights();
     glPopMatrix();

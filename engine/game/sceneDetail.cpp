@@ -3,6 +3,7 @@
 
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
+#include "ts/tsShapePart.h"
 
 S32 ShapeInstanceDetail::selectDetailFor(F32 adjustedDistance) {
     return mInstance->chooseDetailForDistance(adjustedDistance);
@@ -20,6 +21,18 @@ void ShapeInstanceDetail::clearSmallestVisibleSize() {
     if (TSShape* shape = mInstance->getShape()) {
         shape->smallestVisibleSize = 0.0f;
     }
+}
+
+S32 ShapePartDetail::selectDetailFor(F32 adjustedDistance) {
+    return mPart->selectDetail(adjustedDistance);
+}
+
+F32 ShapePartDetail::currentIntraDetail() const {
+    return mPart->intraDetail;
+}
+
+void ShapePartDetail::setCurrentDetail(S32 detail, F32 intraDetail) {
+    mPart->setCurrentDetail(detail, intraDetail);
 }
 
 S32 selectDetailForScene(RenderDetailTarget* shape, F32 distance, F32 inverseScale) {

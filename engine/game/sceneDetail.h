@@ -1,10 +1,12 @@
 // The detail choice of the shapes that world objects and effects draw: a shape instance seen
 // by the render-quality manager, and the two calls that pick and apply a detail level for a
-// scene render against the global detail settings.
+// scene render against the global detail settings; and the same for a separately drawn part
+// of a shape.
 #pragma once
 
 #include "sceneGraph/renderQualityManager.h"
 
+class ShapePart;
 class TSShapeInstance;
 
 // Lets the render-quality manager choose and apply a shape instance's detail.
@@ -21,6 +23,21 @@ public:
 
 private:
     TSShapeInstance* mInstance;
+};
+
+// Lets the render-quality manager choose and apply a shape part's detail.
+class ShapePartDetail : public RenderDetailTarget {
+public:
+    explicit ShapePartDetail(ShapePart* part) : mPart(part) {}
+
+    S32 selectDetailFor(F32 adjustedDistance) override;
+    F32 currentIntraDetail() const override;
+    void setCurrentDetail(S32 detail, F32 intraDetail) override;
+
+    ShapePart* part() const { return mPart; }
+
+private:
+    ShapePart* mPart;
 };
 
 // The level chosen for the distance and inverse scale, applied to the instance; negative

@@ -208,7 +208,9 @@ public:
     virtual void ejectShellCasing(U32 slot);
     virtual void refreshDamageThread() {}
     virtual void refreshDestroyedThread() {}
-    virtual void explode() {}
+    // Clients: the explosion of a destruction at the object's centre, and its debris shape
+    // broken into pieces that fly off around the damage direction.
+    virtual void explode();
     virtual void onMount(ShapeBase* mount, S32 node);
     virtual void onUnmount(ShapeBase* mount, S32 node);
     virtual void onImpact(const Point3F& vector);
@@ -457,6 +459,8 @@ protected:
     };
 
     void releaseShapeInstance();
+    // The debris shape's parts thrown from the centre (shapeBaseExplode.cpp).
+    void throwDebrisPieces(const Point3F& centre);
     // Whether the working list holds this object's convex of the collision detail slot.
     bool hasConvexFor(Convex* convexList, U32 hullId) const;
     // Drawing (shapeBaseRender.cpp).

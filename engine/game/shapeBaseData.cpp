@@ -324,6 +324,16 @@ void ShapeBaseData::resolveDestructionBlocks() {
 }
 
 // False ends the preload; a material failure only lowers result.
+DebrisData* ShapeBaseData::debrisForPieces() {
+    if (debris) {
+        return debris;
+    }
+    if (!mDefaultDebris) {
+        mDefaultDebris.reset(new DebrisData);
+    }
+    return mDefaultDebris.get();
+}
+
 bool ShapeBaseData::loadDebrisShape(char* errorText, U32 errorTextSize, bool& result) {
     if (!debrisShapeName || !debrisShapeName[0] || mDebrisShape.getEntry()) {
         return true;

@@ -9,6 +9,8 @@
 #include "math/mMatrix.h"
 #include "math/mPoint.h"
 
+#include <memory>
+
 class DebrisData;
 class ExplosionData;
 class TSShape;
@@ -126,6 +128,12 @@ public:
     SimObjectId underwaterExplosionId = 0;
     SimObjectId debrisId = 0;
 
+    // The debris shape loaded by a client's preload; null without one.
+    ResourceObject* debrisShapeEntry() const { return mDebrisShape.getEntry(); }
+    // The debris a destruction's pieces fly as: debris, or else one of default values made
+    // on first need and kept with this datablock.
+    DebrisData* debrisForPieces();
+
 private:
     void packToon(BitStream* stream);
     void unpackToon(BitStream* stream);
@@ -138,6 +146,7 @@ private:
 
     ResourceHandle mShape;
     ResourceHandle mDebrisShape;
+    std::unique_ptr<DebrisData> mDefaultDebris;
 };
 
 DECLARE_DATABLOCK_PTR_TYPE(ShapeBaseData);

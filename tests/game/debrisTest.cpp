@@ -13,7 +13,10 @@
 #include "game/particleEmitter.h"
 #include "game/particleEmitterData.h"
 #include "groundSurface.h"
+#include "shapeBaseTestSupport.h"
 #include "sim/objectTypes.h"
+#include "ts/tsShapeInstance.h"
+#include "ts/tsShapePart.h"
 
 #include <gtest/gtest.h>
 
@@ -394,4 +397,72 @@ TEST_F(DebrisTest, InitSetsPositionAndVelocityFromText) {
     EXPECT_EQ(piece->getPosition(), Point3F(1, 2, 3));
     EXPECT_EQ(piece->getVelocity(), Point3F(4, 5, 0));
     piece->deleteSelf();
+}
+
+namespace {
+
+// Pieces that carry parts of the skeleton shape broken apart.
+class DebrisPartTest : public DebrisTest {
+protected:
+    void SetUp() override {
+        DebrisTest::SetUp();
+        ShapeTestFiles::startResources();
+        ShapeTestFiles::writeShape(mWorking, "shapes/wreck.dts", TestShapes::skeletonShape());
+        ResourceObject* entry = ResManager::get()->acquire("shapes/wreck.dts", false, false);
+        ASSERT_NE(entry, nullptr);
+        mSource = std::make_shared<TSShapeInstance>(entry, false);
+        ShapePart::breakShape(mSource.get(), 0, mParts, nullptr, nullptr, 0);
+        ASSERT_EQ(mParts.size(), 2u);
+    }
+    void TearDown() override {
+        for (ShapePart* part : mParts) {
+            delete part;
+        }
+        mSource.reset();
+        DebrisTest::TearDown();
+        ResManager::destroy();
+    }
+
+    // A registered piece carrying part index of the break; the list lets go of it.
+    Debris* launchPart(DebrisData* data, U32 index) {
+        Debris* piece = new Debris;
+        EXPECT_TRUE(piece->setDataBlock(data));
+        piece->setPart(mSource, std::unique_ptr<ShapePart>(mParts[index]));
+        mParts[index] = nullptr;
+        piece->setPositionVelocity(Point3F(0, 0, 5), Point3F(0, 0, 1));
+        EXPECT_TRUE(piece->addToSim());
+        return piece;
+    }
+
+    WorkingFolder mWorking;
+    std::shared_ptr<TSShapeInstance> mSource;
+    Vector<ShapePart*> mParts;
+};
+
+} // namespace
+
+TEST_F(DebrisPartTest, APartGivesThePieceItsBoxAndHalfItsRadius) {
+    DebrisData* data = declareDebris("");
+    ASSERT_NE(data, nullptr);
+    const Box3F bounds = mParts[0]->bounds;
+    const F32 radius = mParts[0]->radius;
+    ASSERT_GT(radius, 0.0f);
+    Debris* piece = launchPart(data, 0);
+    EXPECT_EQ(piece->getObjBox(), bounds);
+    EXPECT_FLOAT_EQ(piece->radius(), radius * 0.5f);
+    piece->deleteSelf();
+}
+
+TEST_F(DebrisPartTest, TheSourceInstanceGoesWithTheLastPieceThatCarriesIt) {
+    DebrisData* data = declareDebris("");
+    ASSERT_NE(data, nullptr);
+    const std::weak_ptr<TSShapeInstance> watched = mSource;
+    Debris* first = launchPart(data, 0);
+    Debris* second = launchPart(data, 1);
+    mSource.reset();
+    first->deleteSelf();
+    ASSERT_FALSE(watched.expired());
+    EXPECT_EQ(second->part()->sourceInstance, watched.lock().get());
+    second->deleteSelf();
+    EXPECT_TRUE(watched.expired());
 }

@@ -9,6 +9,8 @@
 #include "core/memStream.h"
 #include "dgl/gBitmap.h"
 #include "dgl/textureManager.h"
+#include "game/debris.h"
+#include "game/explosion.h"
 #include "game/shapeImage.h"
 #include "gameTestConnections.h"
 #include "platform/platformTime.h"
@@ -18,9 +20,11 @@
 #include "sim/taggedStringTable.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsShapeInstance.h"
+#include "ts/tsShapePart.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -590,4 +594,62 @@ TEST_F(ShapeGhostTest, ATaggedTextNamesTheShapeNamesString) {
     pump();
     EXPECT_STREQ(tagText(ghostOf(server)->shapeNameTag()), "Bob");
     table->release(bob, false);
+}
+
+TEST_F(ShapeGhostTest, DestructionOnTheGhostExplodesAndThrowsAPiecePerObject) {
+    // The skeleton's two objects, body and flag, break into two pieces.
+    ShapeTestFiles::writeShape(mWorking, "shapes/wreck.dts", TestShapes::skeletonShape());
+    mData->debrisShapeName = internString("shapes/wreck.dts");
+    char error[256] = {};
+    ASSERT_TRUE(mData->preloadResources(false, error, sizeof(error))) << error;
+    ExplosionData* boom = new ExplosionData;
+    ASSERT_TRUE(boom->assignDataBlockId() && boom->addToSim());
+    mData->explosion = boom;
+    NetConnection* previous = NetConnection::getConnectionToServer();
+    NetConnection::setConnectionToServer(mClient);
+
+    ShapeBase* server = makeObject();
+    Matrix44F placed;
+    placed.setColumn(3, Point3F(10, 20, 30));
+    server->setTransform(placed);
+    pump();
+    ShapeBase* ghost = ghostOf(server);
+    ASSERT_NE(ghost, nullptr);
+    const Point3F centre = ghost->getObjBox().center() + ghost->getPosition();
+    const Point3F damageDirection(1, 0, 0);
+    server->setDamageDirection(damageDirection);
+    server->setDamageState(ShapeBase::Destroyed);
+    pump();
+    ASSERT_EQ(ghost->getDamageState(), ShapeBase::Destroyed);
+
+    std::vector<Debris*> pieces;
+    U32 explosions = 0;
+    for (SimObject* member : *mClient) {
+        if (Debris* piece = dynamic_cast<Debris*>(member)) {
+            pieces.push_back(piece);
+        }
+        explosions += dynamic_cast<Explosion*>(member) ? 1 : 0;
+    }
+    EXPECT_EQ(explosions, 1u);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_NE(pieces[0]->part(), pieces[1]->part());
+    EXPECT_EQ(pieces[0]->part()->sourceInstance, pieces[1]->part()->sourceInstance);
+    for (Debris* piece : pieces) {
+        ASSERT_NE(piece->part(), nullptr);
+        EXPECT_EQ(piece->part()->meshObjects.size(), 1u);
+        // No debris block given: the datablock's default one, kept for the next destruction.
+        EXPECT_EQ(piece->debrisData(), mData->debrisForPieces());
+        EXPECT_LT((piece->getPosition() - centre).length(), 0.001f);
+        Point3F velocity = piece->getVelocity();
+        velocity.normalize();
+        EXPECT_GE(mDot(velocity, damageDirection), std::cos(50.0f * 3.14159265f / 180.0f) - 1e-4f);
+    }
+    EXPECT_EQ(mData->debris, nullptr);
+    EXPECT_EQ(ghost->getDamageDirection(), Point3F(0, 0, 1));
+    for (Debris* piece : pieces) {
+        piece->deleteSelf();
+    }
+    NetConnection::setConnectionToServer(previous);
+    mData->explosion = nullptr;
+    boom->deleteSelf();
 }
