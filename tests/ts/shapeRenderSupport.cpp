@@ -7,6 +7,7 @@
 #include "dgl/viewGL.h"
 #include "platform/glCapabilities.h"
 #include "support/offscreenGL.h"
+#include "ts/tsDecalMesh.h"
 #include "ts/tsShapeInstance.h"
 
 #include <cstdlib>
@@ -233,6 +234,39 @@ ColorI ShapeRenderTest::centre() const {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(Width / 2, Height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return ColorI(rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+TestShapes::ShapeDescription decalCube() {
+    using namespace TestShapes;
+    ShapeDescription shape = cubeShape();
+    shape.objects[0].numMeshes = 1;
+    shape.meshes.resize(1);
+    shape.details.resize(1);
+    shape.smallestVisibleDL = 0;
+    shape.materials = {{"red.png"}, {"blue.png"}};
+    TSShape::Decal decal;
+    decal.nameIndex = addName(shape, "badge");
+    decal.numMeshes = 1;
+    decal.startMeshIndex = 1;
+    decal.objectIndex = 0;
+    decal.nextSibling = -1;
+    shape.decals.push_back(decal);
+    shape.decalStates.push_back(0);
+    shape.subShapes[0].numDecals = 1;
+    Mesh mesh;
+    mesh.type = TSMesh::DecalMeshType;
+    mesh.indices = {2, 3, 7, 2, 7, 6};
+    MeshPrimitive primitive;
+    primitive.start = 0;
+    primitive.numElements = 6;
+    primitive.matIndex = MeshPrimitive::Triangles;
+    mesh.primitives.push_back(primitive);
+    mesh.frameStartPrimitives = {0};
+    mesh.texGenS = {Point4F(0.5f, 0, 0, 0.5f)};
+    mesh.texGenT = {Point4F(0, 0, 0.5f, 0.5f)};
+    mesh.materialIndex = 1;
+    shape.meshes.push_back(mesh);
+    return shape;
 }
 
 // ---- The vertex-buffer stand-in

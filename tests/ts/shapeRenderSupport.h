@@ -63,6 +63,10 @@ private:
 
 bool nearColor(const ColorI& a, const ColorI& b, S32 tolerance = 6);
 
+// The unit cube (material 0, red) with one decal on it: one mesh covering the face the camera
+// sees (y = 1, corners 2, 3, 7, 6) in material 1 (blue), one decal frame.
+TestShapes::ShapeDescription decalCube();
+
 // A stand-in for the vertex-buffer extension the GL table reports absent on Mesa: it
 // records allocations, locks, offsets, fills, selections and frees as texts ("alloc 8
 // 34563 1", "offset 6", "fill 2", "set 1", "free 1") and reports the extension present

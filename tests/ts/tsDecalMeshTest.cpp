@@ -14,40 +14,6 @@ namespace {
 const ColorI Red(255, 0, 0);
 const ColorI Blue(0, 0, 255);
 
-// The unit cube (material 0, red) with one decal on it: one mesh covering the face the camera
-// sees (y = 1, corners 2, 3, 7, 6) in material 1 (blue), one decal frame.
-ShapeDescription decalCube() {
-    ShapeDescription shape = cubeShape();
-    shape.objects[0].numMeshes = 1;
-    shape.meshes.resize(1);
-    shape.details.resize(1);
-    shape.smallestVisibleDL = 0;
-    shape.materials = {{"red.png"}, {"blue.png"}};
-    TSShape::Decal decal;
-    decal.nameIndex = addName(shape, "badge");
-    decal.numMeshes = 1;
-    decal.startMeshIndex = 1;
-    decal.objectIndex = 0;
-    decal.nextSibling = -1;
-    shape.decals.push_back(decal);
-    shape.decalStates.push_back(0);
-    shape.subShapes[0].numDecals = 1;
-    Mesh mesh;
-    mesh.type = TSMesh::DecalMeshType;
-    mesh.indices = {2, 3, 7, 2, 7, 6};
-    MeshPrimitive primitive;
-    primitive.start = 0;
-    primitive.numElements = 6;
-    primitive.matIndex = MeshPrimitive::Triangles;
-    mesh.primitives.push_back(primitive);
-    mesh.frameStartPrimitives = {0};
-    mesh.texGenS = {Point4F(0.5f, 0, 0, 0.5f)};
-    mesh.texGenT = {Point4F(0, 0, 0.5f, 0.5f)};
-    mesh.materialIndex = 1;
-    shape.meshes.push_back(mesh);
-    return shape;
-}
-
 } // namespace
 
 class DecalMeshTest : public ShapeRenderTest {

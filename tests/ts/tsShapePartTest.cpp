@@ -343,34 +343,7 @@ TEST_F(ShapePartDrawTest, DetailChoiceIsTheSourceInstancesForTheDistance) {
 }
 
 TEST_F(ShapePartDrawTest, DecalsDrawOverThePart) {
-    ShapeDescription shape = cubeShape();
-    shape.objects[0].numMeshes = 1;
-    shape.meshes.resize(1);
-    shape.details.resize(1);
-    shape.smallestVisibleDL = 0;
-    shape.materials = {{"red.png"}, {"blue.png"}};
-    TSShape::Decal decal;
-    decal.nameIndex = addName(shape, "badge");
-    decal.numMeshes = 1;
-    decal.startMeshIndex = 1;
-    decal.objectIndex = 0;
-    decal.nextSibling = -1;
-    shape.decals.push_back(decal);
-    shape.decalStates.push_back(0);
-    shape.subShapes[0].numDecals = 1;
-    Mesh mesh;
-    mesh.type = TSMesh::DecalMeshType;
-    mesh.indices = {2, 3, 7, 2, 7, 6}; // the cube's face toward the camera
-    MeshPrimitive primitive;
-    primitive.start = 0;
-    primitive.numElements = 6;
-    primitive.matIndex = MeshPrimitive::Triangles;
-    mesh.primitives.push_back(primitive);
-    mesh.frameStartPrimitives = {0};
-    mesh.texGenS = {Point4F(0.5f, 0, 0, 0.5f)};
-    mesh.texGenT = {Point4F(0, 0, 0.5f, 0.5f)};
-    mesh.materialIndex = 1;
-    shape.meshes.push_back(mesh);
+    ShapeDescription shape = decalCube();
     TSShapeInstance* instance = instanceOf(shape, true);
     ASSERT_NE(instance, nullptr);
     PartList list;
