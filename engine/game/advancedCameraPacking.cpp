@@ -7,30 +7,6 @@
 
 namespace {
 
-void writeF32(BitStream* stream, F32 value) {
-    stream->writeBits(32, &value);
-}
-
-F32 readF32(BitStream* stream) {
-    F32 value = 0.0f;
-    stream->readBits(32, &value);
-    return value;
-}
-
-void writePoint(BitStream* stream, const Point3F& p) {
-    writeF32(stream, p.x);
-    writeF32(stream, p.y);
-    writeF32(stream, p.z);
-}
-
-Point3F readPoint(BitStream* stream) {
-    Point3F p;
-    p.x = readF32(stream);
-    p.y = readF32(stream);
-    p.z = readF32(stream);
-    return p;
-}
-
 void writeGhost(GameConnection* connection, BitStream* stream, GameBase* object) {
     const S32 index = object && connection ? connection->getGhostIndex(object) : -1;
     if (stream->writeBool(index >= 0)) {
@@ -65,7 +41,7 @@ U32 AdvancedCamera::packUpdate(NetConnection* connection, U32 mask, BitStream* s
         return retry;
     }
     if (stream->writeBool((mask & PositionMask) != 0)) {
-        writePoint(stream, SceneObject::getPosition());
+        stream->writePoint3F(SceneObject::getPosition());
     }
     return retry;
 }
@@ -81,7 +57,8 @@ void AdvancedCamera::unpackUpdate(NetConnection* connection, BitStream* stream) 
         return;
     }
     if (stream->readBool()) {
-        readPoint(stream);
+        Point3F unused;
+        stream->readPoint3F(&unused);
     }
 }
 
@@ -89,16 +66,16 @@ void AdvancedCamera::writeControlState(GameConnection* connection, BitStream* st
     Parent::writeControlState(connection, stream);
     const Point3F position = SceneObject::getPosition();
     stream->setPackOrigin(position);
-    writePoint(stream, position);
-    writePoint(stream, mStaticPosition);
-    writePoint(stream, mLookAtOffset);
-    writePoint(stream, mThirdPersonOffset);
-    writePoint(stream, mGodViewOffset);
-    writePoint(stream, mOrbitOffset);
-    writeF32(stream, mOrbitMinZoom);
-    writeF32(stream, mOrbitMaxZoom);
-    writeF32(stream, mOrbitMinDeclination);
-    writeF32(stream, mOrbitMaxDeclination);
+    stream->writePoint3F(position);
+    stream->writePoint3F(mStaticPosition);
+    stream->writePoint3F(mLookAtOffset);
+    stream->writePoint3F(mThirdPersonOffset);
+    stream->writePoint3F(mGodViewOffset);
+    stream->writePoint3F(mOrbitOffset);
+    stream->write(mOrbitMinZoom);
+    stream->write(mOrbitMaxZoom);
+    stream->write(mOrbitMinDeclination);
+    stream->write(mOrbitMaxDeclination);
     stream->writeUnsigned(U32(mMode) & ((1u << ModeBits) - 1), ModeBits);
     stream->writeBool(mFollowTerrain != 0);
     stream->writeBool(mVerticalFreedom != 0);
@@ -108,16 +85,18 @@ void AdvancedCamera::writeControlState(GameConnection* connection, BitStream* st
 
 void AdvancedCamera::readControlState(GameConnection* connection, BitStream* stream) {
     Parent::readControlState(connection, stream);
-    stream->setPackOrigin(readPoint(stream));
-    mStaticPosition = readPoint(stream);
-    mLookAtOffset = readPoint(stream);
-    mThirdPersonOffset = readPoint(stream);
-    mGodViewOffset = readPoint(stream);
-    mOrbitOffset = readPoint(stream);
-    mOrbitMinZoom = readF32(stream);
-    mOrbitMaxZoom = readF32(stream);
-    mOrbitMinDeclination = readF32(stream);
-    mOrbitMaxDeclination = readF32(stream);
+    Point3F origin;
+    stream->readPoint3F(&origin);
+    stream->setPackOrigin(origin);
+    stream->readPoint3F(&mStaticPosition);
+    stream->readPoint3F(&mLookAtOffset);
+    stream->readPoint3F(&mThirdPersonOffset);
+    stream->readPoint3F(&mGodViewOffset);
+    stream->readPoint3F(&mOrbitOffset);
+    stream->read(&mOrbitMinZoom);
+    stream->read(&mOrbitMaxZoom);
+    stream->read(&mOrbitMinDeclination);
+    stream->read(&mOrbitMaxDeclination);
     mMode = S32(stream->readUnsigned(ModeBits));
     mFollowTerrain = stream->readBool() ? 1 : 0;
     mVerticalFreedom = stream->readBool() ? 1 : 0;

@@ -27,18 +27,6 @@ SimObjectId readReference(BitStream* stream) {
     return SimObjectId(stream->readUnsigned(DataBlockIdBits) + SimDataBlock::FirstId);
 }
 
-void writePoint(BitStream* stream, const Point3F& point) {
-    stream->write(point.x);
-    stream->write(point.y);
-    stream->write(point.z);
-}
-
-void readPoint(BitStream* stream, Point3F& point) {
-    stream->read(&point.x);
-    stream->read(&point.y);
-    stream->read(&point.z);
-}
-
 } // namespace
 
 U32 AudioEmitter::initialDirtyFields() const {
@@ -54,7 +42,10 @@ U32 AudioEmitter::initialDirtyFields() const {
 // The fields of an initial update that hold their defaults stay unsent.
 void AudioEmitter::dropDefaultFields(U32& dirty) const {
     const SoundSettings& s = mSettings;
-    const struct { bool isDefault; U32 bits; } fields[] = {
+    const struct {
+        bool isDefault;
+        U32 bits;
+    } fields[] = {
         {s.volume == 1.0f, VolumeBit},
         {s.isLooping, IsLoopingBit},
         {!s.isLooping, LoopingBits},
@@ -143,11 +134,16 @@ void AudioEmitter::packFields(U32 dirty, BitStream* stream) {
         stream->write(s.coneOutsideVolume);
     }
     if (stream->writeBool(dirty & ConeVectorBit)) {
-        writePoint(stream, s.coneVector);
+        stream->writePoint3F(s.coneVector);
     }
-    const struct { U32 bit; S32 value; } integers[] = {
-        {LoopCountBit, s.loopCount}, {MinLoopGapBit, s.minLoopGap},
-        {MaxLoopGapBit, s.maxLoopGap}, {TypeBit, s.type},
+    const struct {
+        U32 bit;
+        S32 value;
+    } integers[] = {
+        {LoopCountBit, s.loopCount},
+        {MinLoopGapBit, s.minLoopGap},
+        {MaxLoopGapBit, s.maxLoopGap},
+        {TypeBit, s.type},
     };
     for (const auto& field : integers) {
         if (stream->writeBool(dirty & field.bit)) {
@@ -190,8 +186,8 @@ void AudioEmitter::unpackUpdate(NetConnection* connection, BitStream* stream) {
 }
 
 AudioEmitter::Fields AudioEmitter::fields() const {
-    return {mProfileId, mDescriptionId, mFileName, mUseProfileDescription, mSettings,
-            mOutsideAmbient, mDirty};
+    return {mProfileId, mDescriptionId,  mFileName, mUseProfileDescription,
+            mSettings,  mOutsideAmbient, mDirty};
 }
 
 void AudioEmitter::restoreFields(const Fields& kept) {
@@ -236,16 +232,22 @@ void AudioEmitter::unpackFields(BitStream* stream) {
         s.is3D = stream->readBool();
         mDirty |= Is3DBit;
     }
-    const struct { U32 bit; F32* value; } distances[] = {
-        {ReferenceDistanceBit, &s.referenceDistance}, {MaxDistanceBit, &s.maxDistance}};
+    const struct {
+        U32 bit;
+        F32* value;
+    } distances[] = {{ReferenceDistanceBit, &s.referenceDistance},
+                     {MaxDistanceBit, &s.maxDistance}};
     for (const auto& field : distances) {
         if (stream->readBool()) {
             stream->read(field.value);
             mDirty |= field.bit;
         }
     }
-    const struct { U32 bit; S32* value; } angles[] = {
-        {ConeInsideAngleBit, &s.coneInsideAngle}, {ConeOutsideAngleBit, &s.coneOutsideAngle}};
+    const struct {
+        U32 bit;
+        S32* value;
+    } angles[] = {{ConeInsideAngleBit, &s.coneInsideAngle},
+                  {ConeOutsideAngleBit, &s.coneOutsideAngle}};
     for (const auto& field : angles) {
         if (stream->readBool()) {
             stream->read(field.value);
@@ -257,12 +259,16 @@ void AudioEmitter::unpackFields(BitStream* stream) {
         mDirty |= ConeOutsideVolumeBit;
     }
     if (stream->readBool()) {
-        readPoint(stream, s.coneVector);
+        stream->readPoint3F(&s.coneVector);
         mDirty |= ConeVectorBit;
     }
-    const struct { U32 bit; S32* value; } integers[] = {
-        {LoopCountBit, &s.loopCount}, {MinLoopGapBit, &s.minLoopGap},
-        {MaxLoopGapBit, &s.maxLoopGap}, {TypeBit, &s.type}};
+    const struct {
+        U32 bit;
+        S32* value;
+    } integers[] = {{LoopCountBit, &s.loopCount},
+                    {MinLoopGapBit, &s.minLoopGap},
+                    {MaxLoopGapBit, &s.maxLoopGap},
+                    {TypeBit, &s.type}};
     for (const auto& field : integers) {
         if (stream->readBool()) {
             stream->read(field.value);

@@ -73,18 +73,6 @@ Point3F readHundredths(BitStream* stream, U32 bits) {
     return Point3F(x, y, z);
 }
 
-void writePoint(BitStream* stream, const Point3F& p) {
-    stream->write(p.x);
-    stream->write(p.y);
-    stream->write(p.z);
-}
-
-void readPoint(BitStream* stream, Point3F& p) {
-    stream->read(&p.x);
-    stream->read(&p.y);
-    stream->read(&p.z);
-}
-
 } // namespace
 
 ExplosionData::ExplosionData() = default;
@@ -303,8 +291,8 @@ void ExplosionData::packToStream(BitStream* stream) {
     }
     stream->write(offset);
     stream->writeBool(shakeCamera);
-    writePoint(stream, camShakeFreq);
-    writePoint(stream, camShakeAmp);
+    stream->writePoint3F(camShakeFreq);
+    stream->writePoint3F(camShakeAmp);
     stream->write(camShakeDuration);
     stream->write(camShakeRadius);
     stream->write(camShakeFalloff);
@@ -358,8 +346,8 @@ void ExplosionData::unpackFromStream(BitStream* stream) {
     }
     stream->read(&offset);
     shakeCamera = stream->readBool();
-    readPoint(stream, camShakeFreq);
-    readPoint(stream, camShakeAmp);
+    stream->readPoint3F(&camShakeFreq);
+    stream->readPoint3F(&camShakeAmp);
     stream->read(&camShakeDuration);
     stream->read(&camShakeRadius);
     stream->read(&camShakeFalloff);

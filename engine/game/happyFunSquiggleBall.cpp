@@ -43,9 +43,7 @@ U32 HappyFunSquiggleBall::packUpdate(NetConnection* connection, U32 mask, BitStr
     const U32 retry = Parent::packUpdate(connection, mask, stream);
     writeMatrix(*stream, getTransform());
     const Point3F& scale = getScale();
-    stream->write(scale.x);
-    stream->write(scale.y);
-    stream->write(scale.z);
+    stream->writePoint3F(scale);
     return retry;
 }
 
@@ -54,9 +52,7 @@ void HappyFunSquiggleBall::unpackUpdate(NetConnection* connection, BitStream* st
     Matrix44F transform;
     Point3F scale;
     readMatrix(*stream, transform);
-    stream->read(&scale.x);
-    stream->read(&scale.y);
-    stream->read(&scale.z);
+    stream->readPoint3F(&scale);
     if (stream->hasError()) {
         NetConnection::setPacketError("HappyFunSquiggleBall::unpackUpdate: short update");
         return;

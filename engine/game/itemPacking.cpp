@@ -18,20 +18,6 @@ const U32 GhostIndexBits = 14;
 F32 unit(F32 value) {
     return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
-
-void writePoint(BitStream* stream, const Point3F& point) {
-    stream->write(point.x);
-    stream->write(point.y);
-    stream->write(point.z);
-}
-
-Point3F readPoint(BitStream* stream) {
-    Point3F point;
-    stream->read(&point.x);
-    stream->read(&point.y);
-    stream->read(&point.z);
-    return point;
-}
 } // namespace
 
 // ---- ItemData -----------------------------------------------------------------------------
@@ -90,7 +76,7 @@ U32 Item::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
         stream->writeBool(mStatic);
         stream->writeBool(mCollideable);
         if (stream->writeBool(getScale() != Point3F(1.0f, 1.0f, 1.0f))) {
-            writePoint(stream, getScale());
+            stream->writePoint3F(getScale());
         }
     }
     if (stream->writeBool(mask & RotateFlagMask)) {
@@ -108,9 +94,9 @@ U32 Item::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
         stream->write(F32(std::fabs(heading)));
     }
     if (stream->writeBool(mask & PositionMask)) {
-        writePoint(stream, getPosition());
+        stream->writePoint3F(getPosition());
         if (!stream->writeBool(mAtRest)) {
-            writePoint(stream, mVelocity);
+            stream->writePoint3F(mVelocity);
         }
         stream->writeBool(!(mask & NoWarpMask));
     }
@@ -122,7 +108,11 @@ void Item::unpackUpdate(NetConnection* connection, BitStream* stream) {
     if (stream->readBool()) {
         mStatic = stream->readBool();
         mCollideable = stream->readBool();
-        setScale(stream->readBool() ? readPoint(stream) : Point3F(1.0f, 1.0f, 1.0f));
+        Point3F scale(1.0f, 1.0f, 1.0f);
+        if (stream->readBool()) {
+            stream->readPoint3F(&scale);
+        }
+        setScale(scale);
     }
     if (stream->readBool()) {
         mRotate = stream->readBool();
@@ -149,10 +139,14 @@ void Item::unpackUpdate(NetConnection* connection, BitStream* stream) {
         Parent::setTransform(transform);
         return;
     }
-    const Point3F position = readPoint(stream);
+    Point3F position;
+    stream->readPoint3F(&position);
     const F32 oldSpeed = mVelocity.length();
     mAtRest = stream->readBool();
-    mVelocity = mAtRest ? Point3F(0.0f, 0.0f, 0.0f) : readPoint(stream);
+    mVelocity = Point3F(0.0f, 0.0f, 0.0f);
+    if (!mAtRest) {
+        stream->readPoint3F(&mVelocity);
+    }
     const bool warp = stream->readBool();
     if (stream->hasError()) {
         return;
@@ -190,8 +184,7 @@ bool Item::spreadCorrection(const Point3F& position, F32 oldSpeed, Matrix44F& tr
     const Point3F shown = mDelta.position + mDelta.positionVector * mDelta.blend;
     const F32 apart = (shown - mDelta.position).length();
     if (apart > 0.0f) {
-        mDelta.positionVector =
-            (shown - position) * (mDelta.positionVector.length() / apart);
+        mDelta.positionVector = (shown - position) * (mDelta.positionVector.length() / apart);
     }
     return false;
 }

@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "game/decalData.h"
 #include "game/decalManager.h"
+#include "math/mFinite.h"
 #include "math/mMatrix.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/sceneRenderImage.h"
@@ -23,31 +24,6 @@ IMPLEMENT_CO_NETOBJECT(kvDecalProjector);
 namespace {
 
 constexpr U32 ProjectionMask = TerrainObjectType | InteriorObjectType;
-
-void writePoint(BitStream* stream, const Point3F& point) {
-    stream->write(point.x);
-    stream->write(point.y);
-    stream->write(point.z);
-}
-
-void readPoint(BitStream* stream, Point3F& point) {
-    stream->read(&point.x);
-    stream->read(&point.y);
-    stream->read(&point.z);
-}
-
-bool isFinite(const Point3F& point) {
-    return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
-}
-
-bool isFinite(const Matrix44F& matrix) {
-    for (F32 value : matrix.m) {
-        if (!std::isfinite(value)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The point along the object's z axis at that distance from its position.
 Point3F alongZ(const Matrix44F& transform, F32 distance) {
@@ -148,8 +124,8 @@ U32 kvDecalProjector::packUpdate(NetConnection* connection, U32 mask, BitStream*
     const U32 retry = Parent::packUpdate(connection, mask, stream);
     writeMatrix(*stream, getTransform());
     if (stream->writeBool(mDropped)) {
-        writePoint(stream, mPoint);
-        writePoint(stream, mNormal);
+        stream->writePoint3F(mPoint);
+        stream->writePoint3F(mNormal);
     }
     return retry;
 }
@@ -166,8 +142,8 @@ void kvDecalProjector::unpackUpdate(NetConnection* connection, BitStream* stream
     Point3F normal(0.0f, 0.0f, 0.0f);
     const bool dropped = stream->readBool();
     if (dropped) {
-        readPoint(stream, point);
-        readPoint(stream, normal);
+        stream->readPoint3F(&point);
+        stream->readPoint3F(&normal);
     }
     if (stream->hasError()) {
         return;

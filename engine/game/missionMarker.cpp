@@ -117,9 +117,7 @@ U32 MissionMarker::packUpdate(NetConnection* connection, U32 mask, BitStream* st
     if (stream->writeBool((mask & PositionMask) != 0)) {
         stream->writeTransformQuat(getTransform());
         const Point3F& scale = getScale();
-        stream->write(scale.x);
-        stream->write(scale.y);
-        stream->write(scale.z);
+        stream->writePoint3F(scale);
     }
     return retry;
 }
@@ -132,9 +130,7 @@ void MissionMarker::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Matrix44F transform;
     stream->readTransformQuat(transform);
     Point3F scale;
-    stream->read(&scale.x);
-    stream->read(&scale.y);
-    stream->read(&scale.z);
+    stream->readPoint3F(&scale);
     if (stream->hasError()) {
         NetConnection::setPacketError("MissionMarker::unpackUpdate: short update");
         return;

@@ -207,9 +207,7 @@ void ParticleEmitterNode::setActive(bool active) {
 U32 ParticleEmitterNode::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
     const U32 retry = Parent::packUpdate(connection, mask, stream);
     writeMatrix(*stream, getTransform());
-    stream->write(mObjScale.x);
-    stream->write(mObjScale.y);
-    stream->write(mObjScale.z);
+    stream->writePoint3F(mObjScale);
     const SimObjectId id = mEmitterDatablock ? mEmitterDatablock->getId() : 0;
     if (stream->writeBool(id >= SimDataBlock::FirstId)) {
         stream->writeUnsigned(id - SimDataBlock::FirstId, IdBits);

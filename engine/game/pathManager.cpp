@@ -178,9 +178,7 @@ void PathManagerEvent::write(NetConnection*, BitStream* stream) {
     for (U32 i = 0; i < count; ++i) {
         const Point3F& p = mEntry.positions[i];
         const Quat4F& q = mEntry.rotations[i];
-        stream->write(p.x);
-        stream->write(p.y);
-        stream->write(p.z);
+        stream->writePoint3F(p);
         stream->write(q.x);
         stream->write(q.y);
         stream->write(q.z);
@@ -207,9 +205,7 @@ void PathManagerEvent::unpack(NetConnection*, BitStream* stream) {
     for (U32 i = 0; i < count && !stream->hasError(); ++i) {
         Point3F& p = mEntry.positions[i];
         Quat4F& q = mEntry.rotations[i];
-        stream->read(&p.x);
-        stream->read(&p.y);
-        stream->read(&p.z);
+        stream->readPoint3F(&p);
         stream->read(&q.x);
         stream->read(&q.y);
         stream->read(&q.z);

@@ -5,6 +5,7 @@
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "game/pathManager.h"
+#include "math/mFinite.h"
 #include "sim/netConnection.h"
 
 #include <algorithm>
@@ -14,19 +15,6 @@ namespace {
 
 constexpr SimObjectId LastSentSoundId =
     SimDataBlock::FirstId + (1u << PathedInteriorData::SoundIdBits) - 1;
-
-bool isFinite(const Point3F& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-bool isFinite(const Matrix44F& m) {
-    for (F32 value : m.m) {
-        if (!std::isfinite(value)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 } // namespace
 
@@ -97,9 +85,7 @@ void PathedInterior::writeInitialBlock(BitStream* stream) {
     stream->writeSizedString(mInteriorResource ? mInteriorResource : "", MaxFileNameLength);
     stream->write(mInteriorIndex);
     stream->writeTransformQuat(mBaseTransform);
-    stream->write(mBaseScale.x);
-    stream->write(mBaseScale.y);
-    stream->write(mBaseScale.z);
+    stream->writePoint3F(mBaseScale);
     stream->write(mPathId);
 }
 
@@ -149,9 +135,7 @@ bool PathedInterior::readInitialBlock(BitStream* stream) {
     Matrix44F transform;
     stream->readTransformQuat(transform);
     Point3F scale;
-    stream->read(&scale.x);
-    stream->read(&scale.y);
-    stream->read(&scale.z);
+    stream->readPoint3F(&scale);
     S32 pathId = NoPath;
     stream->read(&pathId);
     if (stream->hasError()) {

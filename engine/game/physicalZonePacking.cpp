@@ -15,9 +15,7 @@ U32 PhysicalZone::packUpdate(NetConnection* connection, U32 mask, BitStream* str
     if (stream->writeBool((mask & (InitialMask | TransformMask)) != 0)) {
         stream->writeTransformQuat(getTransform());
         const Point3F& scale = getScale();
-        stream->write(scale.x);
-        stream->write(scale.y);
-        stream->write(scale.z);
+        stream->writePoint3F(scale);
     }
     if (stream->writeBool((mask & (InitialMask | ActiveMask | ParamsMask)) != 0)) {
         const F32 values[11] = {mVelocityMod,      mGravityMod,       mAppliedForce.x,

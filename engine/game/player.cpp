@@ -18,6 +18,7 @@
 #include "game/playerData.h"
 #include "game/skuItem.h"
 #include "game/skuManager.h"
+#include "math/mFinite.h"
 #include "platform/platformString.h"
 #include "sim/netConnection.h"
 #include "sim/objectTypes.h"
@@ -58,22 +59,6 @@ constexpr U32 MaxSKUsInText = 32;
 Box3F invalidBox() {
     const Point3F corner(InvalidBoxExtent, InvalidBoxExtent, InvalidBoxExtent);
     return Box3F(corner, corner);
-}
-
-bool isFinite(const Point3F& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-void readPoint(BitStream* stream, Point3F& p) {
-    stream->read(&p.x);
-    stream->read(&p.y);
-    stream->read(&p.z);
-}
-
-void writePoint(BitStream* stream, const Point3F& p) {
-    stream->write(p.x);
-    stream->write(p.y);
-    stream->write(p.z);
 }
 
 } // namespace
@@ -143,8 +128,7 @@ void Player::registerGlobals() {
     Con::bindNativeVariable("pref::Player::renderMyItems", TypeBool, &smRenderMyItems);
     Con::bindNativeVariable("Pref::LOD::LODPlayerDetailShadowThreshold", TypeF32,
                             &smDetailShadowThreshold);
-    Con::bindNativeVariable("pref::Player::highFidelityCullMask", TypeS32,
-                            &smHighFidelityCullMask);
+    Con::bindNativeVariable("pref::Player::highFidelityCullMask", TypeS32, &smHighFidelityCullMask);
     Con::bindNativeVariable("pref::Player::smHighFidelityShowPoints", TypeS32,
                             &smHighFidelityShowPoints);
     Con::bindNativeVariable("pref::Player::smHighFidelityLatchCameraPos", TypeBool,
@@ -438,8 +422,8 @@ bool Player::controlChainReaches(ShapeBase* object) {
 
 void Player::setControlObject(ShapeBase* object) {
     if (object && object != this && controlChainReaches(object)) {
-        Con::logError("Player::setControlObject: %s would control itself through %s",
-                      debugString(), object->debugString());
+        Con::logError("Player::setControlObject: %s would control itself through %s", debugString(),
+                      object->debugString());
         return;
     }
     if (ShapeBase* old = getControlObject()) {
@@ -475,8 +459,8 @@ void Player::writeControlState(GameConnection* connection, BitStream* stream) {
     if (stream->writeBool(!getObjectMount())) {
         const Point3F position = getPosition();
         stream->setPackOrigin(position);
-        writePoint(stream, position);
-        writePoint(stream, mVelocity);
+        stream->writePoint3F(position);
+        stream->writePoint3F(mVelocity);
         stream->writeUnsigned(U32(std::min(mContactTimer, MaxContactTimer)), ContactTimerBits);
     }
     stream->write(mHeadRotation.x);
@@ -498,10 +482,10 @@ void Player::readControlState(GameConnection* connection, BitStream* stream) {
     Point3F position = getPosition();
     const bool unmounted = stream->readBool();
     if (unmounted) {
-        readPoint(stream, position);
+        stream->readPoint3F(&position);
         stream->setPackOrigin(position);
         Point3F velocity;
-        readPoint(stream, velocity);
+        stream->readPoint3F(&velocity);
         if (!isFinite(position) || !isFinite(velocity)) {
             NetConnection::setPacketError("Player::readControlState: bad position or velocity");
             return;
@@ -581,8 +565,7 @@ void Player::updateState() {
     mActionAnimation.forward = false;
     if (mActionAnimation.thread && mShapeInstance) {
         TSAnimThread* thread = mActionAnimation.thread;
-        mShapeInstance->blendThreadToSequence(thread,
-                                              mShapeInstance->threadSequenceIndex(thread),
+        mShapeInstance->blendThreadToSequence(thread, mShapeInstance->threadSequenceIndex(thread),
                                               mShapeInstance->threadPosition(thread),
                                               DefaultTransitionTime, false);
         mShapeInstance->setThreadRate(thread, StandUpTimeScale);

@@ -3,6 +3,7 @@
 #include "game/rigidBodyState.h"
 
 #include "core/bitStream.h"
+#include "math/mFinite.h"
 
 #include <cmath>
 
@@ -12,40 +13,6 @@ const F32 PositionScale = 0.01f;
 // How far a body is taken to travel in half a tick per unit of speed.
 const F32 HalfTickSeconds = 0.016f;
 const F32 MaxWarpTicks = 3.0f;
-
-void writePoint(BitStream* stream, const Point3F& point) {
-    stream->write(point.x);
-    stream->write(point.y);
-    stream->write(point.z);
-}
-
-void readPoint(BitStream* stream, Point3F& point) {
-    stream->read(&point.x);
-    stream->read(&point.y);
-    stream->read(&point.z);
-}
-
-void writeQuat(BitStream* stream, const Quat4F& q) {
-    stream->write(q.x);
-    stream->write(q.y);
-    stream->write(q.z);
-    stream->write(q.w);
-}
-
-void readQuat(BitStream* stream, Quat4F& q) {
-    stream->read(&q.x);
-    stream->read(&q.y);
-    stream->read(&q.z);
-    stream->read(&q.w);
-}
-
-bool isFinite(const Point3F& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-bool isFinite(const Quat4F& q) {
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
 
 } // namespace
 
@@ -71,8 +38,8 @@ bool StateDelta::warpStep(const Point3F& shownPosition) {
     return true;
 }
 
-void StateDelta::spreadCorrection(const Point3F& position, const Quat4F& orientation,
-                                  F32 newSpeed, F32 oldSpeed) {
+void StateDelta::spreadCorrection(const Point3F& position, const Quat4F& orientation, F32 newSpeed,
+                                  F32 oldSpeed) {
     const Point3F shown = pos + posVec * dt;
     warpOffset = position - shown;
     const F32 reach = (newSpeed + oldSpeed) * HalfTickSeconds;
@@ -140,32 +107,32 @@ void BodyState::applyTo(RigidBody& body) const {
 
 void BodyState::writePacked(BitStream* stream) const {
     stream->writePackedPoint(position, PositionScale);
-    writeQuat(stream, orientation);
-    writePoint(stream, linMomentum);
-    writePoint(stream, angMomentum);
+    writeQuaternion(*stream, orientation);
+    stream->writePoint3F(linMomentum);
+    stream->writePoint3F(angMomentum);
     stream->writeBool(atRest);
 }
 
 void BodyState::readPacked(BitStream* stream) {
     stream->readPackedPoint(position, PositionScale);
-    readQuat(stream, orientation);
-    readPoint(stream, linMomentum);
-    readPoint(stream, angMomentum);
+    readQuaternion(*stream, orientation);
+    stream->readPoint3F(&linMomentum);
+    stream->readPoint3F(&angMomentum);
     atRest = stream->readBool();
 }
 
 void BodyState::writeRaw(BitStream* stream) const {
-    writePoint(stream, position);
-    writeQuat(stream, orientation);
-    writePoint(stream, linMomentum);
-    writePoint(stream, angMomentum);
+    stream->writePoint3F(position);
+    writeQuaternion(*stream, orientation);
+    stream->writePoint3F(linMomentum);
+    stream->writePoint3F(angMomentum);
     stream->writeBool(atRest);
 }
 
 void BodyState::readRaw(BitStream* stream) {
-    readPoint(stream, position);
-    readQuat(stream, orientation);
-    readPoint(stream, linMomentum);
-    readPoint(stream, angMomentum);
+    stream->readPoint3F(&position);
+    readQuaternion(*stream, orientation);
+    stream->readPoint3F(&linMomentum);
+    stream->readPoint3F(&angMomentum);
     atRest = stream->readBool();
 }

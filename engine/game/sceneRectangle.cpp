@@ -23,9 +23,7 @@ void packPlacement(SceneObject* object, U32 mask, BitStream* stream) {
     if (stream->writeBool((mask & PlacementMask) != 0)) {
         stream->writeTransformQuat(object->getTransform());
         const Point3F& scale = object->getScale();
-        stream->write(scale.x);
-        stream->write(scale.y);
-        stream->write(scale.z);
+        stream->writePoint3F(scale);
     }
 }
 
@@ -36,9 +34,7 @@ bool unpackPlacement(SceneObject* object, BitStream* stream) {
     Matrix44F transform;
     stream->readTransformQuat(transform);
     Point3F scale;
-    stream->read(&scale.x);
-    stream->read(&scale.y);
-    stream->read(&scale.z);
+    stream->readPoint3F(&scale);
     if (stream->hasError()) {
         return false;
     }

@@ -7,6 +7,7 @@
 #include "game/explosion.h"
 #include "game/particleEmitterData.h"
 #include "game/tickList.h"
+#include "math/mFinite.h"
 #include "math/mQuat.h"
 #include "sim/netConnection.h"
 
@@ -60,8 +61,8 @@ bool Splash::onAdd() {
         return false;
     }
     const SplashData& data = *mSplashData;
-    mEndingTimeMs = data.lifetimeMS +
-                    randomInRange(random(), -data.lifetimeVariance, data.lifetimeVariance);
+    mEndingTimeMs =
+        data.lifetimeMS + randomInRange(random(), -data.lifetimeVariance, data.lifetimeVariance);
     mTimeSinceLastRing = data.ejectionFreq > 0.0f ? 1.0f / data.ejectionFreq : 0.0f;
     // Every splash added runs its emitters and explosion: only a process with a connection
     // to a server adds one.
@@ -122,9 +123,7 @@ void Splash::onRemove() {
 U32 Splash::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
     const U32 remaining = Parent::packUpdate(connection, mask, stream);
     if (stream->writeBool((mask & InitialUpdateMask) != 0)) {
-        stream->write(mInitialPosition.x);
-        stream->write(mInitialPosition.y);
-        stream->write(mInitialPosition.z);
+        stream->writePoint3F(mInitialPosition);
     }
     return remaining;
 }
@@ -135,11 +134,8 @@ void Splash::unpackUpdate(NetConnection* connection, BitStream* stream) {
         return;
     }
     Point3F position;
-    stream->read(&position.x);
-    stream->read(&position.y);
-    stream->read(&position.z);
-    if (stream->hasError() || !std::isfinite(position.x) || !std::isfinite(position.y) ||
-        !std::isfinite(position.z)) {
+    stream->readPoint3F(&position);
+    if (stream->hasError() || !isFinite(position)) {
         NetConnection::setPacketErrorAt(__FILE__, __LINE__);
         return;
     }
@@ -186,10 +182,9 @@ void Splash::updateColor() {
                 const F32 f = span != 0.0f ? (t - data.times[i - 1]) / span : 1.0f;
                 const ColorF& a = data.colors[i - 1];
                 const ColorF& b = data.colors[i];
-                ring.color = ColorF(a.red * (1.0f - f) + b.red * f,
-                                    a.green * (1.0f - f) + b.green * f,
-                                    a.blue * (1.0f - f) + b.blue * f,
-                                    a.alpha * (1.0f - f) + b.alpha * f);
+                ring.color =
+                    ColorF(a.red * (1.0f - f) + b.red * f, a.green * (1.0f - f) + b.green * f,
+                           a.blue * (1.0f - f) + b.blue * f, a.alpha * (1.0f - f) + b.alpha * f);
                 break;
             }
         }

@@ -65,9 +65,7 @@ SimObjectId readId(BitStream* stream) {
 
 void SplashData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->write(scale.x);
-    stream->write(scale.y);
-    stream->write(scale.z);
+    stream->writePoint3F(scale);
     for (S32 value : {delayMS, delayVariance, lifetimeMS, lifetimeVariance}) {
         stream->write(value);
     }
@@ -81,7 +79,7 @@ void SplashData::packToStream(BitStream* stream) {
         writeId(stream, explosion->getId());
     }
     for (U32 i = 0; i < EmitterCount; ++i) {
-        const SimObjectId id = emitterIds[i] ? emitterIds[i]
+        const SimObjectId id = emitterIds[i]    ? emitterIds[i]
                                : emitterList[i] ? emitterList[i]->getId()
                                                 : 0;
         if (stream->writeBool(id != 0)) {
@@ -105,9 +103,7 @@ void SplashData::packToStream(BitStream* stream) {
 
 void SplashData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->read(&scale.x);
-    stream->read(&scale.y);
-    stream->read(&scale.z);
+    stream->readPoint3F(&scale);
     for (S32* value : {&delayMS, &delayVariance, &lifetimeMS, &lifetimeVariance}) {
         stream->read(value);
     }

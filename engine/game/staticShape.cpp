@@ -93,8 +93,8 @@ void StaticShape::blendTicks(F32) {
         applyRenderTransform(transform);
     }
     // A static shape keeps its shadow polygons; without sequences it keeps its texture too.
-    const bool animated = shapeData() && shapeData()->shape() &&
-                          !shapeData()->shape()->sequences.empty();
+    const bool animated =
+        shapeData() && shapeData()->shape() && !shapeData()->shape()->sequences.empty();
     for (LightingProperties::ShadowEntry& entry : lightingProperties().shadows) {
         entry.shadow->movementFrozen = true;
         if (!animated) {
@@ -121,9 +121,7 @@ U32 StaticShape::packUpdate(NetConnection* connection, U32 mask, BitStream* stre
     if (stream->writeBool((mask & PositionMask) != 0)) {
         stream->writeTransformQuat(getTransform());
         const Point3F& scale = getScale();
-        stream->write(scale.x);
-        stream->write(scale.y);
-        stream->write(scale.z);
+        stream->writePoint3F(scale);
     }
     stream->writeBool(mPoweredState);
     stream->writeBool(mAmOn);
@@ -140,9 +138,7 @@ void StaticShape::unpackUpdate(NetConnection* connection, BitStream* stream) {
         Matrix44F transform;
         stream->readTransformQuat(transform);
         Point3F scale;
-        stream->read(&scale.x);
-        stream->read(&scale.y);
-        stream->read(&scale.z);
+        stream->readPoint3F(&scale);
         setTransform(transform);
         applyRenderTransform(transform);
         setScale(scale);

@@ -43,14 +43,10 @@ U32 Trigger::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) 
     const U32 result = Parent::packUpdate(connection, mask, stream);
     stream->writeTransformQuat(getTransform());
     const Point3F& scale = getScale();
-    stream->write(scale.x);
-    stream->write(scale.y);
-    stream->write(scale.z);
+    stream->writePoint3F(scale);
     stream->write(U32(mHull.points.size()));
     for (const Point3F& point : mHull.points) {
-        stream->write(point.x);
-        stream->write(point.y);
-        stream->write(point.z);
+        stream->writePoint3F(point);
     }
     stream->write(U32(mHull.planes.size()));
     for (const Plane3F& plane : mHull.planes) {
@@ -92,9 +88,7 @@ bool readHull(BitStream* stream, PlaneHull* hull, Trigger* trigger) {
     }
     hull->points.setSize(count);
     for (Point3F& point : hull->points) {
-        stream->read(&point.x);
-        stream->read(&point.y);
-        stream->read(&point.z);
+        stream->readPoint3F(&point);
     }
     if (!readCount(stream, 16, &count)) {
         return refuse("plane count past the update", trigger);
@@ -131,9 +125,7 @@ void Trigger::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Matrix44F transform;
     stream->readTransformQuat(transform);
     Point3F scale;
-    stream->read(&scale.x);
-    stream->read(&scale.y);
-    stream->read(&scale.z);
+    stream->readPoint3F(&scale);
     PlaneHull hull;
     if (!readHull(stream, &hull, this)) {
         return;
@@ -182,8 +174,8 @@ Point3F cross(const Point3F& a, const Point3F& b) {
 PlaneHull parallelepiped(const Point3F& origin, const Point3F& e1, const Point3F& e2,
                          const Point3F& e3) {
     PlaneHull hull;
-    const Point3F points[8] = {origin,           origin + e1,      origin + e2,
-                               origin + e3,      origin + e1 + e2, origin + e1 + e3,
+    const Point3F points[8] = {origin,           origin + e1,          origin + e2,
+                               origin + e3,      origin + e1 + e2,     origin + e1 + e3,
                                origin + e2 + e3, origin + e1 + e2 + e3};
     for (const Point3F& point : points) {
         hull.points.pushBack(point);
@@ -210,9 +202,8 @@ public:
         : ConsoleBaseType(sizeof(PlaneHull), &TypeTriggerPolyhedron, "TypeTriggerPolyhedron") {}
 
     void setData(void* data, S32 argc, const char** argv, const EnumTable*, U32) override {
-        if (!Con::isSingleArgument(argc,
-                                   "(TypeTriggerPolyhedron) multiple args not supported for "
-                                   "polyhedra")) {
+        if (!Con::isSingleArgument(argc, "(TypeTriggerPolyhedron) multiple args not supported for "
+                                         "polyhedra")) {
             return;
         }
         F32 n[PolyhedronNumbers];
@@ -220,9 +211,9 @@ public:
             Con::logInfo("Bad polyhedron!");
             return;
         }
-        *static_cast<PlaneHull*>(data) = parallelepiped(
-            Point3F(n[0], n[1], n[2]), Point3F(n[3], n[4], n[5]), Point3F(n[6], n[7], n[8]),
-            Point3F(n[9], n[10], n[11]));
+        *static_cast<PlaneHull*>(data) =
+            parallelepiped(Point3F(n[0], n[1], n[2]), Point3F(n[3], n[4], n[5]),
+                           Point3F(n[6], n[7], n[8]), Point3F(n[9], n[10], n[11]));
     }
 
     // Point 0 and the vectors along the edges that touch it, in edge order, written first,

@@ -161,14 +161,13 @@ bool TSStatic::setActiveSku(S32 sku) {
         const SkuManager* manager = SkuManager::instance();
         item = manager ? manager->findBySkuNumber(sku) : nullptr;
         if (!item && sku > 0) {
-            logSkuError("TSStatic::setActiveSku(%d) - invalid sku: unknown.", sku,
-                             debugString());
+            logSkuError("TSStatic::setActiveSku(%d) - invalid sku: unknown.", sku, debugString());
             return false;
         }
         if (item && item->textureNames().size() != 1) {
             logSkuError("TSStatic::setActiveSku(%d) - invalid sku: wrong number of "
-                             "textures.",
-                             sku, debugString());
+                        "textures.",
+                        sku, debugString());
             return false;
         }
     }
@@ -176,8 +175,8 @@ bool TSStatic::setActiveSku(S32 sku) {
     if (isServerObject()) {
         if (isScopeAlways()) {
             logSkuError("TSStatic::setActiveSku(%d) - cannot set on ghostAlways object: "
-                             "invalidates mission cache!",
-                             sku, debugString());
+                        "invalidates mission cache!",
+                        sku, debugString());
         } else {
             markDirty(SkuMask);
         }
@@ -256,13 +255,12 @@ U32 TSStatic::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
         stream->write(transform.m[i]);
     }
     const Point3F& scale = getScale();
-    stream->write(scale.x);
-    stream->write(scale.y);
-    stream->write(scale.z);
+    stream->writePoint3F(scale);
     stream->writeSizedString(mShapeName);
     stream->writeBool(mAdvert);
-    const F32 range = mActivateRange < 0.0f ? 0.0f : mActivateRange > MaxRange ? MaxRange
-                                                                                : mActivateRange;
+    const F32 range = mActivateRange < 0.0f       ? 0.0f
+                      : mActivateRange > MaxRange ? MaxRange
+                                                  : mActivateRange;
     stream->write(U16(range * RangeResolution));
     packShapeLighting(LightingMask, this, connection, mask, stream);
     stream->writeBool(mAmOn);
@@ -281,9 +279,7 @@ void TSStatic::unpackUpdate(NetConnection* connection, BitStream* stream) {
         stream->read(&transform.m[i]);
     }
     Point3F scale;
-    stream->read(&scale.x);
-    stream->read(&scale.y);
-    stream->read(&scale.z);
+    stream->readPoint3F(&scale);
     char name[BitStream::StringHistorySize];
     stream->readSizedString(name);
     const bool advert = stream->readBool();

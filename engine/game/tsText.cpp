@@ -166,9 +166,7 @@ U32 TSText::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
     if (stream->writeBool((mask & PlacementMask) != 0)) {
         writeMatrix(*stream, getTransform());
         const Point3F& scale = getScale();
-        stream->write(scale.x);
-        stream->write(scale.y);
-        stream->write(scale.z);
+        stream->writePoint3F(scale);
         packTextState(stream);
     } else if (stream->writeBool((mask & TextMask) != 0)) {
         packTextState(stream);
@@ -183,9 +181,7 @@ void TSText::unpackUpdate(NetConnection* connection, BitStream* stream) {
         Matrix44F transform;
         Point3F scale;
         readMatrix(*stream, transform);
-        stream->read(&scale.x);
-        stream->read(&scale.y);
-        stream->read(&scale.z);
+        stream->readPoint3F(&scale);
         read = !stream->hasError() && unpackTextState(stream);
         if (read) {
             setScale(scale);

@@ -7,6 +7,7 @@
 #include "core/bitStream.h"
 #include "interior/interior.h"
 #include "interior/interiorSkuHooks.h"
+#include "math/mFinite.h"
 #include "sim/netConnection.h"
 
 #include <cmath>
@@ -28,8 +29,8 @@ template <class T> T* readReference(BitStream* stream) {
     if (!stream->readBool()) {
         return nullptr;
     }
-    const U32 id = stream->readUnsigned(InteriorInstance::AudioIdBits) +
-                   InteriorInstance::FirstDataBlockId;
+    const U32 id =
+        stream->readUnsigned(InteriorInstance::AudioIdBits) + InteriorInstance::FirstDataBlockId;
     return dynamic_cast<T*>(Sim::lookupObjectById(id));
 }
 
@@ -45,9 +46,7 @@ void InteriorInstance::writePlacement(BitStream* stream) const {
         stream->write(value);
     }
     const Point3F& scale = getScale();
-    stream->write(scale.x);
-    stream->write(scale.y);
-    stream->write(scale.z);
+    stream->writePoint3F(scale);
 }
 
 void InteriorInstance::readPlacement(BitStream* stream) {
@@ -56,19 +55,11 @@ void InteriorInstance::readPlacement(BitStream* stream) {
     for (F32& value : transform.m) {
         stream->read(&value);
     }
-    stream->read(&scale.x);
-    stream->read(&scale.y);
-    stream->read(&scale.z);
+    stream->readPoint3F(&scale);
     if (stream->hasError()) {
         return;
     }
-    for (F32 value : transform.m) {
-        if (!std::isfinite(value)) {
-            NetConnection::setPacketErrorAt(__FILE__, __LINE__);
-            return;
-        }
-    }
-    if (!std::isfinite(scale.x) || !std::isfinite(scale.y) || !std::isfinite(scale.z)) {
+    if (!isFinite(transform) || !isFinite(scale)) {
         NetConnection::setPacketErrorAt(__FILE__, __LINE__);
         return;
     }

@@ -3,6 +3,7 @@
 #include "sim/container.h"
 
 #include "collision/abstractPolyList.h"
+#include "math/mFinite.h"
 #include "sim/sceneObject.h"
 
 #include <cmath>
@@ -13,10 +14,6 @@ U32 gQuerySequence = 0;
 
 U32 nextQuerySequence() {
     return ++gQuerySequence;
-}
-
-bool isFinitePoint(const Point3F& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 bool isCandidate(const SceneObject* object, U32 mask) {
@@ -174,7 +171,7 @@ void Container::visitObjectsOfType(U32 mask, ObjectCallback callback, void* user
 }
 
 bool Container::rayCast(const Point3F& start, const Point3F& end, U32 mask, RayHitInfo* info) {
-    if (!isFinitePoint(start) || !isFinitePoint(end)) {
+    if (!isFinite(start) || !isFinite(end)) {
         return false;
     }
     ContainerRayWalk walk{start, end, mask, info, nextQuerySequence()};

@@ -284,9 +284,7 @@ void spkChoreographer::packConstraintInfo(NetConnection* connection, BitStream* 
         stream->writeSizedString(source.name, NameLength);
         stream->write(source.kind);
         if (source.kind == SourcePoint) {
-            stream->write(source.point.x);
-            stream->write(source.point.y);
-            stream->write(source.point.z);
+            stream->writePoint3F(source.point);
         } else if (source.kind == SourceTransform) {
             for (F32 element : source.transform.m) {
                 stream->write(element);
@@ -321,9 +319,7 @@ void spkChoreographer::readConstraintInfo(NetConnection* connection, BitStream* 
         stream->read(&kind);
         if (kind == SourcePoint) {
             Point3F point;
-            stream->read(&point.x);
-            stream->read(&point.y);
-            stream->read(&point.z);
+            stream->readPoint3F(&point);
             if (!stream->hasError()) {
                 addPointConstraint(point, name);
             }

@@ -212,9 +212,7 @@ void spkEffectWrapperData::packToStream(BitStream* stream) {
     }
     writeFlag(stream, updateForcedBBox);
     stream->write(sortPriority);
-    stream->write(direction.x);
-    stream->write(direction.y);
-    stream->write(direction.z);
+    stream->writePoint3F(direction);
     stream->write(speed);
     stream->write(mass);
 }
@@ -263,17 +261,11 @@ void spkEffectWrapperData::unpackFromStream(BitStream* stream) {
         }
     }
     mModifierIdsPending = true;
-    stream->read(&forcedBBox.min.x);
-    stream->read(&forcedBBox.min.y);
-    stream->read(&forcedBBox.min.z);
-    stream->read(&forcedBBox.max.x);
-    stream->read(&forcedBBox.max.y);
-    stream->read(&forcedBBox.max.z);
+    stream->readPoint3F(&forcedBBox.min);
+    stream->readPoint3F(&forcedBBox.max);
     updateForcedBBox = readFlag(stream);
     stream->read(&sortPriority);
-    stream->read(&direction.x);
-    stream->read(&direction.y);
-    stream->read(&direction.z);
+    stream->readPoint3F(&direction);
     stream->read(&speed);
     stream->read(&mass);
 }

@@ -105,9 +105,7 @@ U32 spkMagicSpell::packUpdate(NetConnection* connection, U32 mask, BitStream* st
     if (stream->writeBool((mask & LaunchMask) && (mEventFlags & LaunchSignalled) && mMissile)) {
         const Point3F& direction = mMissile->startingDirection();
         stream->write(mMissile->startingSpeed());
-        stream->write(direction.x);
-        stream->write(direction.y);
-        stream->write(direction.z);
+        stream->writePoint3F(direction);
     }
     if (stream->writeBool((mask & (ImpactMask | SyncMask)) && (mEventFlags & Impacted))) {
         packObjectRef(connection, stream, mImpactedObject, true);
@@ -252,9 +250,7 @@ void spkMagicSpell::unpackUpdate(NetConnection* connection, BitStream* stream) {
         F32 speed = 0.0f;
         Point3F direction;
         stream->read(&speed);
-        stream->read(&direction.x);
-        stream->read(&direction.y);
-        stream->read(&direction.z);
+        stream->readPoint3F(&direction);
         if (mMissile && !stream->hasError()) {
             mMissile->setStartingSpeed(speed);
             mMissile->setStartingDirection(direction);

@@ -157,9 +157,7 @@ void spkPathData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     stream->write(U32(mPoints.size()));
     for (const Point3F& point : mPoints) {
-        stream->write(point.x);
-        stream->write(point.y);
-        stream->write(point.z);
+        stream->writePoint3F(point);
     }
     stream->write(U32(mRolls.size() == mPoints.size() ? mRolls.size() : 0));
     if (mRolls.size() == mPoints.size()) {
@@ -173,9 +171,7 @@ void spkPathData::packToStream(BitStream* stream) {
     stream->write(timeOffset);
     stream->write(mult);
     stream->writeBool(reverse);
-    stream->write(offset.x);
-    stream->write(offset.y);
-    stream->write(offset.z);
+    stream->writePoint3F(offset);
     stream->writeBool(echo);
     stream->writeBool(concentric);
 }
@@ -192,9 +188,7 @@ void spkPathData::unpackFromStream(BitStream* stream) {
     }
     mPoints.resize(count);
     for (Point3F& point : mPoints) {
-        stream->read(&point.x);
-        stream->read(&point.y);
-        stream->read(&point.z);
+        stream->readPoint3F(&point);
     }
     U32 rolls = 0;
     stream->read(&rolls);
@@ -217,9 +211,7 @@ void spkPathData::unpackFromStream(BitStream* stream) {
     stream->read(&timeOffset);
     stream->read(&mult);
     reverse = stream->readBool();
-    stream->read(&offset.x);
-    stream->read(&offset.y);
-    stream->read(&offset.z);
+    stream->readPoint3F(&offset);
     echo = stream->readBool();
     concentric = stream->readBool();
     resolveLoopType();

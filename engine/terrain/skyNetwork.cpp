@@ -30,18 +30,6 @@ void readRgb(BitStream* stream, ColorF& color) {
     stream->read(&color.blue);
 }
 
-void writePoint(BitStream* stream, const Point3F& point) {
-    stream->write(point.x);
-    stream->write(point.y);
-    stream->write(point.z);
-}
-
-void readPoint(BitStream* stream, Point3F& point) {
-    stream->read(&point.x);
-    stream->read(&point.y);
-    stream->read(&point.z);
-}
-
 bool cutShort(BitStream* stream) {
     if (stream->hasError()) {
         NetConnection::setPacketErrorAt(__FILE__, __LINE__);
@@ -76,7 +64,7 @@ U32 Sky::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
             stream->write(mCloudHeightPer[i]);
             stream->write(mCloudSpeed[i]);
         }
-        writePoint(stream, mWindVelocity);
+        stream->writePoint3F(mWindVelocity);
         stream->write(mStormFogVolume);
         const U32 elapsed = Sim::currentTime() - mStormFogStartTime;
         if (stream->writeBool(F32(elapsed) * 0.001f < mStormFogDuration)) {
@@ -115,7 +103,7 @@ U32 Sky::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
         stream->write(mRealFogSpeed);
     }
     if (stream->writeBool((mask & WindMask) != 0)) {
-        writePoint(stream, mWindVelocity);
+        stream->writePoint3F(mWindVelocity);
     }
     return remaining;
 }
@@ -158,7 +146,7 @@ bool Sky::readInitBlock(BitStream* stream) {
         stream->read(&speeds[i]);
     }
     Point3F wind;
-    readPoint(stream, wind);
+    stream->readPoint3F(&wind);
     S32 volumeIndex = -1;
     stream->read(&volumeIndex);
     const bool running = stream->readBool();
@@ -299,7 +287,7 @@ void Sky::unpackUpdate(NetConnection* connection, BitStream* stream) {
     }
     if (stream->readBool()) {
         Point3F wind;
-        readPoint(stream, wind);
+        stream->readPoint3F(&wind);
         if (cutShort(stream)) {
             return;
         }

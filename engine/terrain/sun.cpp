@@ -96,9 +96,7 @@ U32 Sun::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
     const U32 remaining = Parent::packUpdate(connection, mask, stream);
     if (stream->writeBool((mask & UpdateMask) != 0)) {
         mLight.direction = directionFrom(mAzimuth, mElevation);
-        stream->write(mLight.direction.x);
-        stream->write(mLight.direction.y);
-        stream->write(mLight.direction.z);
+        stream->writePoint3F(mLight.direction);
         writeColor(stream, mLight.color);
         writeColor(stream, mLight.ambientColor);
     }
@@ -113,9 +111,7 @@ void Sun::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Point3F direction;
     ColorF color;
     ColorF ambient;
-    stream->read(&direction.x);
-    stream->read(&direction.y);
-    stream->read(&direction.z);
+    stream->readPoint3F(&direction);
     readColor(stream, color);
     readColor(stream, ambient);
     if (stream->hasError()) {

@@ -46,13 +46,11 @@ U32 WaterBlock::packUpdate(NetConnection* connection, U32 mask, BitStream* strea
     const U32 remaining = Parent::packUpdate(connection, mask, stream);
     stream->writeTransformQuat(getTransform());
     const Point3F& scale = getScale();
-    stream->write(scale.x);
-    stream->write(scale.y);
-    stream->write(scale.z);
-    const StringTableEntry names[11] = {
-        mSurfaceName,       mSpecMaskName,     mEnvMapOverName,   mEnvMapUnderName,
-        mShoreName,         mNormalMapName,    mDynamicShaderName, mStaticShaderName,
-        mCubeMapName,       mSubmergeName[0],  mSubmergeName[1]};
+    stream->writePoint3F(scale);
+    const StringTableEntry names[11] = {mSurfaceName,       mSpecMaskName,     mEnvMapOverName,
+                                        mEnvMapUnderName,   mShoreName,        mNormalMapName,
+                                        mDynamicShaderName, mStaticShaderName, mCubeMapName,
+                                        mSubmergeName[0],   mSubmergeName[1]};
     for (StringTableEntry name : names) {
         stream->writeSizedString(name ? name : "");
     }
@@ -65,9 +63,9 @@ U32 WaterBlock::packUpdate(NetConnection* connection, U32 mask, BitStream* strea
         stream->writeUnsigned(mAudioEnvironment->getId() - SimDataBlock::FirstId, DataBlockIdBits);
     }
     writeByte(stream, mUseDepthMask);
-    for (F32 value : {mShoreDepth, mMinAlpha, mMaxAlpha, mDepthGradient, mTessSurface, mTessShore,
-                      mSurfaceParallax, mFlowAngle, mFlowRate, mDistortGridScale, mDistortMag,
-                      mDistortTime}) {
+    for (F32 value :
+         {mShoreDepth, mMinAlpha, mMaxAlpha, mDepthGradient, mTessSurface, mTessShore,
+          mSurfaceParallax, mFlowAngle, mFlowRate, mDistortGridScale, mDistortMag, mDistortTime}) {
         stream->write(value);
     }
     writeColorBytes(stream, mSpecularColor);
@@ -88,9 +86,7 @@ void WaterBlock::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Matrix44F transform;
     stream->readTransformQuat(transform);
     Point3F scale;
-    stream->read(&scale.x);
-    stream->read(&scale.y);
-    stream->read(&scale.z);
+    stream->readPoint3F(&scale);
     char names[11][Stream::SizedStringBufferSize];
     for (auto& name : names) {
         name[0] = '\0';
@@ -140,10 +136,10 @@ void WaterBlock::unpackUpdate(NetConnection* connection, BitStream* stream) {
         return;
     }
 
-    StringTableEntry* targets[11] = {&mSurfaceName,      &mSpecMaskName,     &mEnvMapOverName,
-                                     &mEnvMapUnderName,  &mShoreName,        &mNormalMapName,
+    StringTableEntry* targets[11] = {&mSurfaceName,       &mSpecMaskName,     &mEnvMapOverName,
+                                     &mEnvMapUnderName,   &mShoreName,        &mNormalMapName,
                                      &mDynamicShaderName, &mStaticShaderName, &mCubeMapName,
-                                     &mSubmergeName[0],  &mSubmergeName[1]};
+                                     &mSubmergeName[0],   &mSubmergeName[1]};
     for (U32 i = 0; i < 11; ++i) {
         *targets[i] = names[i][0] ? internString(names[i], true) : nullptr;
     }
@@ -165,9 +161,9 @@ void WaterBlock::unpackUpdate(NetConnection* connection, BitStream* stream) {
         audioId >= 0 ? dynamic_cast<AudioEnvironment*>(Sim::lookupObjectById(SimObjectId(audioId)))
                      : nullptr;
     mUseDepthMask = useDepthMask;
-    F32* surfaceFields[12] = {&mShoreDepth,      &mMinAlpha,      &mMaxAlpha,        &mDepthGradient,
-                              &mTessSurface,     &mTessShore,     &mSurfaceParallax, &mFlowAngle,
-                              &mFlowRate,        &mDistortGridScale, &mDistortMag,   &mDistortTime};
+    F32* surfaceFields[12] = {&mShoreDepth,  &mMinAlpha,         &mMaxAlpha,        &mDepthGradient,
+                              &mTessSurface, &mTessShore,        &mSurfaceParallax, &mFlowAngle,
+                              &mFlowRate,    &mDistortGridScale, &mDistortMag,      &mDistortTime};
     for (U32 i = 0; i < 12; ++i) {
         *surfaceFields[i] = surface[i];
     }

@@ -11,21 +11,7 @@
 
 IMPLEMENT_CO_NETOBJECT(QuadRenderer);
 
-namespace {
-
-void writeMatrix(BitStream* stream, const Matrix44F& matrix) {
-    for (U32 i = 0; i < 16; ++i) {
-        stream->write(matrix.m[i]);
-    }
-}
-
-void readMatrix(BitStream* stream, Matrix44F& matrix) {
-    for (U32 i = 0; i < 16; ++i) {
-        stream->read(&matrix.m[i]);
-    }
-}
-
-} // namespace
+namespace {} // namespace
 
 QuadRenderer::QuadRenderer() : mTextureFileName(internString("")) {
     addTypeMask(StaticObjectType | StaticTSObjectType | StaticRenderedObjectType);
@@ -97,7 +83,7 @@ void QuadRenderer::setColour(const ColorF& colour) {
 U32 QuadRenderer::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
     const U32 retry = Parent::packUpdate(connection, mask, stream);
     if (stream->writeBool((mask & TransformMask) != 0)) {
-        writeMatrix(stream, getTransform());
+        writeMatrix(*stream, getTransform());
         stream->writePoint3F(getScale());
     }
     if (stream->writeBool((mask & PictureMask) != 0)) {
@@ -117,7 +103,7 @@ void QuadRenderer::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Matrix44F transform;
     Point3F scale(1.0f, 1.0f, 1.0f);
     if (hasTransform) {
-        readMatrix(stream, transform);
+        readMatrix(*stream, transform);
         stream->readPoint3F(&scale);
     }
     const bool hasPicture = stream->readBool();

@@ -206,9 +206,8 @@ void fxShapeReplicator::placeShapes() {
     mRandom.setSeed(seed);
     // A count from a packet may be huge: the array grows as copies are placed past this.
     mShapes.reserve(std::min<U32>(shapeCount, 4096));
-    Container& container = isGhost() ? Container::clientContainer()
-                                     : Container::serverContainer();
-    const ReplicatorGroundRules rules = {allowOnTerrain, allowOnInteriors, allowOnStatics,
+    Container& container = isGhost() ? Container::clientContainer() : Container::serverContainer();
+    const ReplicatorGroundRules rules = {allowOnTerrain, allowOnInteriors,  allowOnStatics,
                                          allowOnWater,   allowWaterSurface, allowedTerrainSlope};
     auto range = [this](F32 a, F32 b) { return a + mRandom.nextUnitFloat() * (b - a); };
     for (U32 n = 0; n < shapeCount; ++n) {
@@ -305,20 +304,16 @@ U32 fxShapeReplicator::packUpdate(NetConnection* connection, U32 mask, BitStream
             stream->write(radius);
         }
         for (const Point3F& v : {shapeScaleMin, shapeScaleMax, shapeRotateMin, shapeRotateMax}) {
-            stream->write(v.x);
-            stream->write(v.y);
-            stream->write(v.z);
+            stream->writePoint3F(v);
         }
         stream->writeSignMagnitude(offsetZ, 32);
-        for (bool flag : {allowOnTerrain, allowOnInteriors, allowOnStatics, allowOnWater,
-                          allowWaterSurface}) {
+        for (bool flag :
+             {allowOnTerrain, allowOnInteriors, allowOnStatics, allowOnWater, allowWaterSurface}) {
             stream->writeBool(flag);
         }
         stream->writeSignMagnitude(allowedTerrainSlope, 32);
         stream->writeBool(alignToTerrain);
-        stream->write(terrainAlignment.x);
-        stream->write(terrainAlignment.y);
-        stream->write(terrainAlignment.z);
+        stream->writePoint3F(terrainAlignment);
         for (bool flag : {hideReplications, interactions, showPlacementArea}) {
             stream->writeBool(flag);
         }
@@ -362,9 +357,7 @@ void fxShapeReplicator::unpackUpdate(NetConnection* connection, BitStream* strea
         }
         in.allowedTerrainSlope = stream->readSignMagnitude(32);
         in.alignToTerrain = stream->readBool();
-        stream->read(&in.terrainAlignment.x);
-        stream->read(&in.terrainAlignment.y);
-        stream->read(&in.terrainAlignment.z);
+        stream->readPoint3F(&in.terrainAlignment);
         for (bool* flag : {&in.hideReplications, &in.interactions, &in.showPlacementArea}) {
             *flag = stream->readBool();
         }
