@@ -7,6 +7,7 @@
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "core/stringTable.h"
+#include "game/dataBlockStreams.h"
 #include "game/explosion.h"
 #include "game/particleEmitterData.h"
 #include "platform/platformString.h"
@@ -16,23 +17,11 @@
 IMPLEMENT_CO_DATABLOCK(DebrisData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(DebrisData);
 
+using namespace DataBlockStreams;
+
 namespace {
 
 typedef DebrisData D;
-
-void writeReference(BitStream* stream, const SimObject* object, SimObjectId receivedId) {
-    const SimObjectId id = object ? object->getId() : receivedId;
-    if (stream->writeBool(id != 0)) {
-        stream->writeUnsigned(id - SimDataBlock::FirstId, GameBase::DataBlockIdBits);
-    }
-}
-
-SimObjectId readReference(BitStream* stream) {
-    if (!stream->readBool()) {
-        return 0;
-    }
-    return SimObjectId(stream->readUnsigned(GameBase::DataBlockIdBits) + SimDataBlock::FirstId);
-}
 
 StringTableEntry readText(BitStream* stream) {
     char text[Stream::SizedStringBufferSize];

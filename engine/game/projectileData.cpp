@@ -9,6 +9,7 @@
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "core/stringTable.h"
+#include "game/dataBlockStreams.h"
 #include "game/decalData.h"
 #include "game/explosion.h"
 #include "game/particleEmitterData.h"
@@ -20,6 +21,8 @@
 
 IMPLEMENT_CO_DATABLOCK(ProjectileData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(ProjectileData);
+
+using namespace DataBlockStreams;
 
 namespace {
 
@@ -34,32 +37,6 @@ FRangeValidator MuzzleVelocityValidator(0.0f, 10000.0f);
 FRangeValidator ElasticityValidator(0.0f, 0.999f);
 FRangeValidator UnitValidator(0.0f, 1.0f);
 IRangeValidatorScaled TicksValidator(32, 0, 4095);
-
-void writeReference(BitStream* stream, const SimObject* object, SimObjectId receivedId) {
-    const SimObjectId id = object ? object->getId() : receivedId;
-    if (stream->writeBool(id != 0)) {
-        stream->writeUnsigned(id - SimDataBlock::FirstId, GameBase::DataBlockIdBits);
-    }
-}
-
-SimObjectId readReference(BitStream* stream) {
-    if (!stream->readBool()) {
-        return 0;
-    }
-    return SimObjectId(stream->readUnsigned(GameBase::DataBlockIdBits) + SimDataBlock::FirstId);
-}
-
-void writeColor(BitStream* stream, const ColorF& color) {
-    stream->writeUnitFloat(color.red, LightColorBits);
-    stream->writeUnitFloat(color.green, LightColorBits);
-    stream->writeUnitFloat(color.blue, LightColorBits);
-}
-
-void readColor(BitStream* stream, ColorF& color) {
-    color.red = stream->readUnitFloat(LightColorBits);
-    color.green = stream->readUnitFloat(LightColorBits);
-    color.blue = stream->readUnitFloat(LightColorBits);
-}
 
 F32 clampUnit(F32 value) {
     return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
@@ -164,9 +141,7 @@ void ProjectileData::packToStream(BitStream* stream) {
     stream->writeSizedString(projectileShapeName);
     stream->writeBool(turnToCamera);
     if (stream->writeBool(scale != Point3F(1.0f, 1.0f, 1.0f))) {
-        stream->write(scale.x);
-        stream->write(scale.y);
-        stream->write(scale.z);
+        stream->writePoint3F(scale);
     }
     writeReference(stream, particleEmitter, particleEmitterId);
     writeReference(stream, particleWaterEmitter, particleWaterEmitterId);
@@ -179,10 +154,10 @@ void ProjectileData::packToStream(BitStream* stream) {
     }
     if (stream->writeBool(hasLight)) {
         stream->writeUnitFloat(lightRadius / LightRadiusRange, LightRadiusBits);
-        writeColor(stream, lightColor);
+        writeUnitRgb(stream, lightColor, LightColorBits);
     }
     if (stream->writeBool(hasWaterLight)) {
-        writeColor(stream, waterLightColor);
+        writeUnitRgb(stream, waterLightColor, LightColorBits);
     }
     stream->writeUnsigned(sentTicks(lifetime), TickBits);
     stream->writeUnsigned(sentTicks(armingDelay), TickBits);
@@ -202,9 +177,7 @@ void ProjectileData::unpackFromStream(BitStream* stream) {
     turnToCamera = stream->readBool();
     scale.set(1.0f, 1.0f, 1.0f);
     if (stream->readBool()) {
-        stream->read(&scale.x);
-        stream->read(&scale.y);
-        stream->read(&scale.z);
+        stream->readPoint3F(&scale);
     }
     particleEmitterId = readReference(stream);
     particleWaterEmitterId = readReference(stream);
@@ -219,11 +192,11 @@ void ProjectileData::unpackFromStream(BitStream* stream) {
     hasLight = stream->readBool();
     if (hasLight) {
         lightRadius = stream->readUnitFloat(LightRadiusBits) * LightRadiusRange;
-        readColor(stream, lightColor);
+        readUnitRgb(stream, lightColor, LightColorBits);
     }
     hasWaterLight = stream->readBool();
     if (hasWaterLight) {
-        readColor(stream, waterLightColor);
+        readUnitRgb(stream, waterLightColor, LightColorBits);
     }
     lifetime = S32(stream->readUnsigned(TickBits));
     armingDelay = S32(stream->readUnsigned(TickBits));

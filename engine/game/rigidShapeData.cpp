@@ -7,12 +7,15 @@
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/log.h"
+#include "game/dataBlockStreams.h"
 #include "game/gameBase.h"
 #include "game/particleEmitterData.h"
 #include "math/mathTypes.h"
 
 IMPLEMENT_CO_DATABLOCK(RigidShapeData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(RigidShapeData);
+
+using namespace DataBlockStreams;
 
 namespace {
 
@@ -26,32 +29,6 @@ const char* const WaterSoundFields[D::WaterSoundCount] = {
 
 // The block's id, or the id received for it while it is unresolved; (id - 3) in 12 bits
 // behind a presence flag.
-void writeReference(BitStream* stream, const SimObject* block, SimObjectId receivedId) {
-    const SimObjectId id = block ? block->getId() : receivedId;
-    if (stream->writeBool(id != 0)) {
-        stream->writeUnsigned(id - SimDataBlock::FirstId, GameBase::DataBlockIdBits);
-    }
-}
-
-SimObjectId readReference(BitStream* stream) {
-    if (!stream->readBool()) {
-        return 0;
-    }
-    return SimObjectId(stream->readUnsigned(GameBase::DataBlockIdBits) + SimDataBlock::FirstId);
-}
-
-void writePoint(BitStream* stream, const Point3F& point) {
-    stream->write(point.x);
-    stream->write(point.y);
-    stream->write(point.z);
-}
-
-void readPoint(BitStream* stream, Point3F& point) {
-    stream->read(&point.x);
-    stream->read(&point.y);
-    stream->read(&point.z);
-}
-
 } // namespace
 
 RigidShapeData::RigidShapeData() {
@@ -100,8 +77,8 @@ void RigidShapeData::packToStream(BitStream* stream) {
     stream->write(integration);
     stream->write(collisionTol);
     stream->write(contactTol);
-    writePoint(stream, massCenter);
-    writePoint(stream, massBox);
+    stream->writePoint3F(massCenter);
+    stream->writePoint3F(massBox);
     stream->writeBool(cameraRoll);
     stream->write(cameraLag);
     stream->write(cameraDecay);
@@ -128,8 +105,8 @@ void RigidShapeData::unpackFromStream(BitStream* stream) {
     stream->read(&integration);
     stream->read(&collisionTol);
     stream->read(&contactTol);
-    readPoint(stream, massCenter);
-    readPoint(stream, massBox);
+    stream->readPoint3F(&massCenter);
+    stream->readPoint3F(&massBox);
     cameraRoll = stream->readBool();
     stream->read(&cameraLag);
     stream->read(&cameraDecay);
@@ -162,8 +139,7 @@ bool RigidShapeData::preloadResources(bool server, char* errorText, U32 errorTex
     // The body always turns about its origin.
     massCenter.set(0.0f, 0.0f, 0.0f);
     if (!server && !particleTrailEmitter && particleTrailEmitterId != 0) {
-        particleTrailEmitter =
-            asParticleEmitterData(Sim::lookupObjectById(particleTrailEmitterId));
+        particleTrailEmitter = asParticleEmitterData(Sim::lookupObjectById(particleTrailEmitterId));
         if (!particleTrailEmitter) {
             Con::logError("RigidShapeData::preload Invalid packet, bad "
                           "datablockId(particleTrailEmitter): 0x%x",

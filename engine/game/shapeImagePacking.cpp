@@ -6,6 +6,7 @@
 #include "audio/audioProfile.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
+#include "game/dataBlockStreams.h"
 #include "game/debris.h"
 #include "game/gameBase.h"
 #include "game/particleEmitterData.h"
@@ -13,25 +14,13 @@
 
 #include <algorithm>
 
+using namespace DataBlockStreams;
+
 namespace {
 
 using D = ShapeBaseImageData;
 
 // The id of the reference, or the id received for it while it is unresolved.
-void writeReference(BitStream* stream, const SimObject* object, SimObjectId receivedId) {
-    const SimObjectId id = object ? object->getId() : receivedId;
-    if (stream->writeBool(id != 0)) {
-        stream->writeUnsigned(id - SimDataBlock::FirstId, GameBase::DataBlockIdBits);
-    }
-}
-
-SimObjectId readReference(BitStream* stream) {
-    if (!stream->readBool()) {
-        return 0;
-    }
-    return SimObjectId(stream->readUnsigned(GameBase::DataBlockIdBits) + SimDataBlock::FirstId);
-}
-
 // The identity as one set flag; any other transform after a clear one.
 void writeOffset(BitStream* stream, const Matrix44F& transform) {
     const Matrix44F identity;
@@ -86,13 +75,14 @@ StringTableEntry readText(BitStream* stream, bool caseSensitive) {
 
 // The eleven transitions in the order of the stream.
 const S32* transitionSlot(const D::StateData::Transitions& t, U32 index) {
-    const S32* const slots[] = {&t.loaded[0], &t.loaded[1], &t.ammo[0],    &t.ammo[1],
-                                &t.target[0], &t.target[1], &t.wet[0],     &t.wet[1],
+    const S32* const slots[] = {&t.loaded[0],  &t.loaded[1],  &t.ammo[0], &t.ammo[1],
+                                &t.target[0],  &t.target[1],  &t.wet[0],  &t.wet[1],
                                 &t.trigger[0], &t.trigger[1], &t.timeout};
     return slots[index];
 }
 S32* transitionSlot(D::StateData::Transitions& t, U32 index) {
-    return const_cast<S32*>(transitionSlot(static_cast<const D::StateData::Transitions&>(t), index));
+    return const_cast<S32*>(
+        transitionSlot(static_cast<const D::StateData::Transitions&>(t), index));
 }
 constexpr U32 TransitionCount = 11;
 
@@ -148,8 +138,8 @@ void ShapeBaseImageData::unpackState(BitStream* stream, StateData& s) {
     s.flashSequence = stream->readBool();
     s.ignoreLoadedForReady = stream->readBool();
     if (stream->readBool()) {
-        s.emitterId = SimObjectId(stream->readUnsigned(GameBase::DataBlockIdBits) +
-                                  SimDataBlock::FirstId);
+        s.emitterId =
+            SimObjectId(stream->readUnsigned(GameBase::DataBlockIdBits) + SimDataBlock::FirstId);
         stream->read(&s.emitterTime);
         stream->read(&s.emitterNode);
     }
@@ -178,14 +168,10 @@ void ShapeBaseImageData::packToStream(BitStream* stream) {
     if (lightType != NoLight) {
         stream->write(lightRadius);
         stream->write(lightTime);
-        stream->writeUnitFloat(lightColor.red, LightColorBits);
-        stream->writeUnitFloat(lightColor.green, LightColorBits);
-        stream->writeUnitFloat(lightColor.blue, LightColorBits);
+        writeUnitRgb(stream, lightColor, LightColorBits);
         stream->writeUnitFloat(lightColor.alpha, LightColorBits);
     }
-    stream->write(shellExitDir.x);
-    stream->write(shellExitDir.y);
-    stream->write(shellExitDir.z);
+    stream->writePoint3F(shellExitDir);
     stream->write(shellExitVariance);
     stream->write(shellVelocity);
     writeReference(stream, casing, casingId);
@@ -219,14 +205,10 @@ void ShapeBaseImageData::unpackFromStream(BitStream* stream) {
     if (lightType != NoLight) {
         stream->read(&lightRadius);
         stream->read(&lightTime);
-        lightColor.red = stream->readUnitFloat(LightColorBits);
-        lightColor.green = stream->readUnitFloat(LightColorBits);
-        lightColor.blue = stream->readUnitFloat(LightColorBits);
+        readUnitRgb(stream, lightColor, LightColorBits);
         lightColor.alpha = stream->readUnitFloat(LightColorBits);
     }
-    stream->read(&shellExitDir.x);
-    stream->read(&shellExitDir.y);
-    stream->read(&shellExitDir.z);
+    stream->readPoint3F(&shellExitDir);
     stream->read(&shellExitVariance);
     stream->read(&shellVelocity);
     casingId = readReference(stream);

@@ -11,6 +11,7 @@
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "core/stringTable.h"
+#include "game/dataBlockStreams.h"
 #include "game/particleEmitterData.h"
 #include "game/splashData.h"
 #include "math/mathTypes.h"
@@ -23,6 +24,8 @@
 
 IMPLEMENT_CO_DATABLOCK(spkMagicMissileData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(spkMagicMissileData);
+
+using namespace DataBlockStreams;
 
 namespace {
 
@@ -38,44 +41,6 @@ FRangeValidator PrecisionValidator(0.0f, 100.0f);
 FRangeValidator UnitValidator(0.0f, 1.0f);
 IRangeValidatorScaled TrackDelayValidator(1, 0, 100000);
 IRangeValidatorScaled TicksValidator(32, 0, 4095);
-
-void writeReference(BitStream* stream, const SimObject* object, SimObjectId receivedId) {
-    const SimObjectId id = object ? object->getId() : receivedId;
-    if (stream->writeBool(id != 0)) {
-        stream->writeUnsigned(id - SimDataBlock::FirstId, GameBase::DataBlockIdBits);
-    }
-}
-
-SimObjectId readReference(BitStream* stream) {
-    if (!stream->readBool()) {
-        return 0;
-    }
-    return SimObjectId(stream->readUnsigned(GameBase::DataBlockIdBits) + SimDataBlock::FirstId);
-}
-
-void writePoint(BitStream* stream, const Point3F& p) {
-    stream->write(p.x);
-    stream->write(p.y);
-    stream->write(p.z);
-}
-
-void readPoint(BitStream* stream, Point3F& p) {
-    stream->read(&p.x);
-    stream->read(&p.y);
-    stream->read(&p.z);
-}
-
-void writeColor(BitStream* stream, const ColorF& color) {
-    stream->writeUnitFloat(color.red, LightColorBits);
-    stream->writeUnitFloat(color.green, LightColorBits);
-    stream->writeUnitFloat(color.blue, LightColorBits);
-}
-
-void readColor(BitStream* stream, ColorF& color) {
-    color.red = stream->readUnitFloat(LightColorBits);
-    color.green = stream->readUnitFloat(LightColorBits);
-    color.blue = stream->readUnitFloat(LightColorBits);
-}
 
 // Ticks travel in 12 bits.
 U32 sentTicks(S32 ticks) {
@@ -148,8 +113,8 @@ void spkMagicMissileData::registerFields() {
     declareScalarField("followTerrain", TypeBool, Offset(followTerrain, D));
     declareScalarField("followTerrainHeight", TypeF32, Offset(followTerrainHeight, D));
     declareScalarField("followTerrainAdjustRate", TypeF32, Offset(followTerrainAdjustRate, D));
-    declareValidatedField("followTerrainAdjustDelay", TypeS32,
-                          Offset(followTerrainAdjustDelay, D), &TicksValidator);
+    declareValidatedField("followTerrainAdjustDelay", TypeS32, Offset(followTerrainAdjustDelay, D),
+                          &TicksValidator);
     declareValidatedField("lifetime", TypeS32, Offset(lifetime, D), &TicksValidator);
     declareScalarField("splash", TypeSplashDataPtr, Offset(splash, D));
     declareScalarField("sound", TypeAudioProfilePtr, Offset(sound, D));
@@ -255,7 +220,7 @@ void spkMagicMissileData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     stream->writeSizedString(missileShapeName);
     if (stream->writeBool(missileShapeScale != Point3F(1.0f, 1.0f, 1.0f))) {
-        writePoint(stream, missileShapeScale);
+        stream->writePoint3F(missileShapeScale);
     }
     stream->write(collisionMask);
     writeReference(stream, particleEmitter, mParticleEmitterId);
@@ -264,10 +229,10 @@ void spkMagicMissileData::packToStream(BitStream* stream) {
     writeReference(stream, sound, mSoundId);
     if (stream->writeBool(hasLight)) {
         stream->writeUnitFloat(lightRadius / LightRadiusRange, LightRadiusBits);
-        writeColor(stream, lightColor);
+        writeUnitRgb(stream, lightColor, LightColorBits);
     }
     if (stream->writeBool(hasWaterLight)) {
-        writeColor(stream, waterLightColor);
+        writeUnitRgb(stream, waterLightColor, LightColorBits);
     }
     stream->writeUnsigned(sentTicks(lifetime), TickBits);
     if (stream->writeBool(isBallistic)) {
@@ -279,15 +244,15 @@ void spkMagicMissileData::packToStream(BitStream* stream) {
         stream->write(trackDelay);
     }
     stream->write(muzzleVelocity);
-    writePoint(stream, startingVelocityVector);
+    stream->writePoint3F(startingVelocityVector);
     stream->write(acceleration);
     stream->write(accelDelay);
     stream->write(accelLifetime);
     stream->writeSizedString(launchNode);
-    writePoint(stream, launchOffset);
-    writePoint(stream, launchOffsetServer);
-    writePoint(stream, launchOffsetClient);
-    writePoint(stream, launchNodeOffset);
+    stream->writePoint3F(launchOffset);
+    stream->writePoint3F(launchOffsetServer);
+    stream->writePoint3F(launchOffsetClient);
+    stream->writePoint3F(launchNodeOffset);
     stream->write(launchAimPitch);
     stream->write(launchAimPan);
     stream->write(U8(echoLaunchOffset ? 1 : 0));
@@ -295,7 +260,7 @@ void spkMagicMissileData::packToStream(BitStream* stream) {
     writeFloats(stream, wiggleSpeeds, "spkMagicMissile: wiggle_speeds");
     stream->write(U32(wiggleAxes.size()));
     for (const Point3F& axis : wiggleAxes) {
-        writePoint(stream, axis);
+        stream->writePoint3F(axis);
     }
     stream->write(hoverAltitude);
     stream->write(hoverAttackDistance);
@@ -310,7 +275,7 @@ void spkMagicMissileData::unpackFromStream(BitStream* stream) {
     missileShapeName = internString(text, false);
     missileShapeScale.set(1.0f, 1.0f, 1.0f);
     if (stream->readBool()) {
-        readPoint(stream, missileShapeScale);
+        stream->readPoint3F(&missileShapeScale);
     }
     stream->read(&collisionMask);
     mParticleEmitterId = readReference(stream);
@@ -320,11 +285,11 @@ void spkMagicMissileData::unpackFromStream(BitStream* stream) {
     hasLight = stream->readBool();
     if (hasLight) {
         lightRadius = stream->readUnitFloat(LightRadiusBits) * LightRadiusRange;
-        readColor(stream, lightColor);
+        readUnitRgb(stream, lightColor, LightColorBits);
     }
     hasWaterLight = stream->readBool();
     if (hasWaterLight) {
-        readColor(stream, waterLightColor);
+        readUnitRgb(stream, waterLightColor, LightColorBits);
     }
     lifetime = S32(stream->readUnsigned(TickBits));
     isBallistic = stream->readBool();
@@ -338,16 +303,16 @@ void spkMagicMissileData::unpackFromStream(BitStream* stream) {
         stream->read(&trackDelay);
     }
     stream->read(&muzzleVelocity);
-    readPoint(stream, startingVelocityVector);
+    stream->readPoint3F(&startingVelocityVector);
     stream->read(&acceleration);
     stream->read(&accelDelay);
     stream->read(&accelLifetime);
     stream->readSizedString(text);
     launchNode = internString(text, false);
-    readPoint(stream, launchOffset);
-    readPoint(stream, launchOffsetServer);
-    readPoint(stream, launchOffsetClient);
-    readPoint(stream, launchNodeOffset);
+    stream->readPoint3F(&launchOffset);
+    stream->readPoint3F(&launchOffsetServer);
+    stream->readPoint3F(&launchOffsetClient);
+    stream->readPoint3F(&launchNodeOffset);
     stream->read(&launchAimPitch);
     stream->read(&launchAimPan);
     U8 echo = 0;
@@ -360,7 +325,7 @@ void spkMagicMissileData::unpackFromStream(BitStream* stream) {
     wiggleAxes.clear();
     for (U32 i = 0; i < axisCount && !stream->hasError(); ++i) {
         Point3F axis;
-        readPoint(stream, axis);
+        stream->readPoint3F(&axis);
         wiggleAxes.pushBack(axis);
     }
     mWiggleParsed = true;

@@ -5,13 +5,13 @@
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
 #include "console/sim.h"
+#include "game/dataBlockStreams.h"
 #include "game/particleEmitterData.h"
-#include "game/vehicles/vehicleStreams.h"
 
 IMPLEMENT_CO_DATABLOCK(FlyingVehicleData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(FlyingVehicleData);
 
-using namespace VehicleStreams;
+using namespace DataBlockStreams;
 
 namespace {
 
@@ -72,8 +72,8 @@ void FlyingVehicleData::packToStream(BitStream* stream) {
     }
     for (F32 value : {maneuveringForce, horizontalSurfaceForce, verticalSurfaceForce,
                       autoInputDamping, steeringForce, steeringRollForce, rollForce,
-                      autoAngularForce, rotationalDrag, autoLinearForce, maxAutoSpeed,
-                      hoverHeight, createHoverHeight, minTrailSpeed, vertThrustMultiple}) {
+                      autoAngularForce, rotationalDrag, autoLinearForce, maxAutoSpeed, hoverHeight,
+                      createHoverHeight, minTrailSpeed, vertThrustMultiple}) {
         stream->write(value);
     }
 }

@@ -7,14 +7,14 @@
 #include "console/consoleTypes.h"
 #include "console/sim.h"
 #include "core/log.h"
+#include "game/dataBlockStreams.h"
 #include "game/particleEmitterData.h"
-#include "game/vehicles/vehicleStreams.h"
 #include "math/mathTypes.h"
 
 IMPLEMENT_CO_DATABLOCK(HoverVehicleData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(HoverVehicleData);
 
-using namespace VehicleStreams;
+using namespace DataBlockStreams;
 
 namespace {
 
@@ -64,8 +64,7 @@ void HoverVehicleData::registerFields() {
         declareScalarField(SoundFields[i], TypeAudioProfilePtr,
                            Offset(sound, D) + i * sizeof(AudioProfile*));
     }
-    declareScalarField("dustTrailEmitter", TypeParticleEmitterDataPtr,
-                       Offset(dustTrailEmitter, D));
+    declareScalarField("dustTrailEmitter", TypeParticleEmitterDataPtr, Offset(dustTrailEmitter, D));
     declareScalarField("dustTrailOffset", TypePoint3F, Offset(dustTrailOffset, D));
     declareScalarField("triggerTrailHeight", TypeF32, Offset(triggerTrailHeight, D));
     declareScalarField("dustTrailFreqMod", TypeF32, Offset(dustTrailFreqMod, D));
@@ -84,7 +83,7 @@ void HoverVehicleData::packToStream(BitStream* stream) {
                       restorativeForce, steeringForce, rollForce, pitchForce}) {
         stream->write(value);
     }
-    writePoint(stream, dustTrailOffset);
+    stream->writePoint3F(dustTrailOffset);
     stream->write(triggerTrailHeight);
     stream->write(dustTrailFreqMod);
     for (U32 i = 0; i < SoundCount; ++i) {
@@ -104,11 +103,10 @@ void HoverVehicleData::unpackFromStream(BitStream* stream) {
     for (F32* value : {&dragForce, &vertFactor, &floatingThrustFactor, &mainThrustForce,
                        &reverseThrustForce, &strafeThrustForce, &turboFactor, &stabLenMin,
                        &stabLenMax, &stabSpringConstant, &stabDampingConstant, &gyroDrag,
-                       &normalForce, &restorativeForce, &steeringForce, &rollForce,
-                       &pitchForce}) {
+                       &normalForce, &restorativeForce, &steeringForce, &rollForce, &pitchForce}) {
         stream->read(value);
     }
-    readPoint(stream, dustTrailOffset);
+    stream->readPoint3F(&dustTrailOffset);
     stream->read(&triggerTrailHeight);
     stream->read(&dustTrailFreqMod);
     for (U32 i = 0; i < SoundCount; ++i) {

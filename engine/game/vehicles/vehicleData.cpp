@@ -6,14 +6,14 @@
 #include "console/consoleTypes.h"
 #include "console/sim.h"
 #include "core/log.h"
+#include "game/dataBlockStreams.h"
 #include "game/particleEmitterData.h"
-#include "game/vehicles/vehicleStreams.h"
 #include "math/mathTypes.h"
 
 IMPLEMENT_CONOBJECT(VehicleData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(VehicleData);
 
-using namespace VehicleStreams;
+using namespace DataBlockStreams;
 
 namespace {
 
@@ -94,8 +94,7 @@ void VehicleData::registerFields() {
     declareScalarField("splashVelEpsilon", TypeF32, Offset(splashVelEpsilon, D));
     declareScalarField("exitSplashSoundVelocity", TypeF32, Offset(exitSplashSoundVelocity, D));
     declareScalarField("softSplashSoundVelocity", TypeF32, Offset(softSplashSoundVelocity, D));
-    declareScalarField("mediumSplashSoundVelocity", TypeF32,
-                       Offset(mediumSplashSoundVelocity, D));
+    declareScalarField("mediumSplashSoundVelocity", TypeF32, Offset(mediumSplashSoundVelocity, D));
     declareScalarField("hardSplashSoundVelocity", TypeF32, Offset(hardSplashSoundVelocity, D));
     for (U32 i = 0; i < WaterSoundCount; ++i) {
         declareScalarField(WaterSoundFields[i], TypeAudioProfilePtr,
@@ -122,8 +121,8 @@ void VehicleData::packToStream(BitStream* stream) {
     stream->write(integration);
     stream->write(collisionTol);
     stream->write(contactTol);
-    writePoint(stream, massCenter);
-    writePoint(stream, massBox);
+    stream->writePoint3F(massCenter);
+    stream->writePoint3F(massBox);
     stream->write(jetForce);
     stream->write(jetEnergyDrain);
     stream->write(minJetEnergy);
@@ -149,7 +148,7 @@ void VehicleData::packToStream(BitStream* stream) {
         writeReference(stream, splashEmitter[i], splashEmitterId[i]);
     }
     for (const Point3F& offset : damageEmitterOffset) {
-        writePoint(stream, offset);
+        stream->writePoint3F(offset);
     }
     for (F32 tolerance : damageLevelTolerance) {
         stream->write(tolerance);
@@ -178,8 +177,8 @@ void VehicleData::unpackFromStream(BitStream* stream) {
     stream->read(&integration);
     stream->read(&collisionTol);
     stream->read(&contactTol);
-    readPoint(stream, massCenter);
-    readPoint(stream, massBox);
+    stream->readPoint3F(&massCenter);
+    stream->readPoint3F(&massBox);
     stream->read(&jetForce);
     stream->read(&jetEnergyDrain);
     stream->read(&minJetEnergy);
@@ -209,7 +208,7 @@ void VehicleData::unpackFromStream(BitStream* stream) {
         splashEmitterId[i] = readReference(stream);
     }
     for (Point3F& offset : damageEmitterOffset) {
-        readPoint(stream, offset);
+        stream->readPoint3F(&offset);
     }
     for (F32& tolerance : damageLevelTolerance) {
         stream->read(&tolerance);

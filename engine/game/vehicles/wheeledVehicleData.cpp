@@ -7,9 +7,9 @@
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
+#include "game/dataBlockStreams.h"
 #include "game/particleEmitterData.h"
 #include "game/vehicles/vehicleJets.h"
-#include "game/vehicles/vehicleStreams.h"
 #include "platform/platformString.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
@@ -24,7 +24,7 @@ IMPLEMENT_DATABLOCK_PTR_TYPE(WheeledVehicleTire);
 IMPLEMENT_DATABLOCK_PTR_TYPE(WheeledVehicleSpring);
 IMPLEMENT_DATABLOCK_PTR_TYPE(WheeledVehicleData);
 
-using namespace VehicleStreams;
+using namespace DataBlockStreams;
 
 // ---- WheeledVehicleTire ---------------------------------------------------------------------
 
@@ -53,9 +53,9 @@ TSShape* WheeledVehicleTire::shape() const {
 void WheeledVehicleTire::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     stream->writeSizedString(shapeFile ? shapeFile : "");
-    for (F32 value : {mass, staticFriction, kineticFriction, restitution, radius, lateralForce,
-                      lateralDamping, lateralRelaxation, longitudinalForce, longitudinalDamping,
-                      longitudinalRelaxation}) {
+    for (F32 value :
+         {mass, staticFriction, kineticFriction, restitution, radius, lateralForce, lateralDamping,
+          lateralRelaxation, longitudinalForce, longitudinalDamping, longitudinalRelaxation}) {
         stream->write(value);
     }
 }
@@ -79,8 +79,7 @@ bool WheeledVehicleTire::preloadResources(bool server, char* errorText, U32 erro
     if (!shapeFile || !shapeFile[0]) {
         return true;
     }
-    mShape.assign(ResManager::get() ? ResManager::get()->acquire(shapeFile, false, true)
-                                    : nullptr);
+    mShape.assign(ResManager::get() ? ResManager::get()->acquire(shapeFile, false, true) : nullptr);
     TSShape* loaded = shape();
     if (!loaded) {
         formatBuffer(errorText, errorTextSize, "WheeledVehicleTire: Couldn't load shape \"%s\"",
