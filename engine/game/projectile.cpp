@@ -44,27 +44,9 @@ Point3F unitOrUp(const Point3F& v) {
     return unit;
 }
 
-struct UnderwaterQuery {
-    Point3F point;
-    bool found = false;
-};
-
-void checkWater(SceneObject* object, void* user) {
-    UnderwaterQuery& query = *static_cast<UnderwaterQuery*>(user);
-    WaterBlock* water = dynamic_cast<WaterBlock*>(object);
-    if (water && water->isPointUnderwater(query.point)) {
-        query.found = true;
-    }
-}
-
 // Whether a water block of the client scene holds the point.
 bool isUnderwater(const Point3F& point) {
-    UnderwaterQuery query;
-    query.point = point;
-    const Point3F reach(0.01f, 0.01f, 0.01f);
-    Container::clientContainer().visitObjectsInBox(Box3F(point - reach, point + reach),
-                                                   WaterObjectType, checkWater, &query);
-    return query.found;
+    return WaterBlock::anyHoldsPoint(Container::clientContainer(), point);
 }
 
 void formatPoint(char* text, U32 size, const Point3F& p) {
@@ -163,20 +145,8 @@ void Projectile::startClientParts() {
             mShapeInstance->assignThreadSequence(mActivateThread, data.activateSequence, 0.0f);
         }
     }
-    ParticleEmitterData* const emitters[2] = {data.particleEmitter, data.particleWaterEmitter};
-    for (U32 i = 0; i < 2; ++i) {
-        if (!emitters[i]) {
-            continue;
-        }
-        ParticleEmitter* emitter = new ParticleEmitter;
-        if (!emitter->setDataBlock(emitters[i]) || !emitter->addToSim()) {
-            Con::logWarning("Could not register particle emitter for particle of class: %s",
-                            data.getObjectName() ? data.getObjectName() : "");
-            delete emitter;
-            continue;
-        }
-        mEmitters[i] = emitter;
-    }
+    ProjectileFlight::startTrailEmitters(mEmitters, data.particleEmitter, data.particleWaterEmitter,
+                                         data.getObjectName());
     if (data.hasLight) {
         Sim::lightSet()->addObject(this);
     }

@@ -21,6 +21,7 @@
 #include "core/resManager.h"
 #include "game/gameBase.h"
 #include "game/particleEmitter.h"
+#include "game/projectileFlight.h"
 #include "math/mColor.h"
 #include "sceneGraph/lightManager.h"
 
@@ -41,7 +42,7 @@ public:
     DECLARE_CONOBJECT(ProjectileData, GameBaseData);
 
     static constexpr U32 DecalCount = 6;
-    static constexpr U32 TickBits = 12;
+    static constexpr U32 TickBits = ProjectileFlight::TickBits;
 
     ProjectileData();
     ~ProjectileData() override;
@@ -126,9 +127,9 @@ public:
     static constexpr U32 SourceGraceTicks = 7;
     static constexpr U32 ExplodedLifeMs = 500;
     static constexpr F32 BounceLift = 0.05f;
-    static constexpr U32 DirectionBits = 10;
-    static constexpr U32 SpeedBits = 13;
-    static constexpr U32 MaxSentSpeed = 8191;
+    static constexpr U32 DirectionBits = ProjectileFlight::DirectionBits;
+    static constexpr U32 SpeedBits = ProjectileFlight::SpeedBits;
+    static constexpr U32 MaxSentSpeed = ProjectileFlight::MaxSentSpeed;
 
     Projectile();
     ~Projectile() override;

@@ -6,28 +6,6 @@
 #include "game/shapeBase.h"
 #include "sim/netConnection.h"
 
-#include <algorithm>
-
-namespace {
-
-constexpr F32 PackedPointScale = 0.01f;
-constexpr F32 MovingSpeed = 0.02f;
-constexpr F32 SpeedScale = 32.0f;
-
-void writePoint(BitStream* stream, const Point3F& p) {
-    stream->write(p.x);
-    stream->write(p.y);
-    stream->write(p.z);
-}
-
-void readPoint(BitStream* stream, Point3F& p) {
-    stream->read(&p.x);
-    stream->read(&p.y);
-    stream->read(&p.z);
-}
-
-} // namespace
-
 U32 Projectile::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
     U32 retMask = Parent::packUpdate(connection, mask, stream);
     if (stream->writeBool(mask & InitialUpdateMask)) {
@@ -37,27 +15,19 @@ U32 Projectile::packUpdate(NetConnection* connection, U32 mask, BitStream* strea
         }
     }
     if (stream->writeBool((mask & ExplosionMask) && mHidden)) {
-        writePoint(stream, mExplosionPosition);
-        writePoint(stream, mExplosionNormal);
+        stream->writePoint3F(mExplosionPosition);
+        stream->writePoint3F(mExplosionNormal);
         stream->write(mCollideType);
     }
     if (stream->writeBool(mask & BounceMask)) {
-        writePoint(stream, mCurrPosition);
-        writePoint(stream, mCurrVelocity);
+        stream->writePoint3F(mCurrPosition);
+        stream->writePoint3F(mCurrVelocity);
     }
     return retMask;
 }
 
 bool Projectile::packInitial(NetConnection* connection, BitStream* stream) {
-    stream->writePackedPoint(mCurrPosition, PackedPointScale);
-    const F32 speed = mCurrVelocity.length();
-    if (stream->writeBool(speed > MovingSpeed)) {
-        stream->writeDirection(mCurrVelocity * (1.0f / speed), DirectionBits);
-        const F32 scaled = speed * SpeedScale;
-        stream->writeUnsigned(scaled < F32(MaxSentSpeed) ? U32(scaled) : MaxSentSpeed, SpeedBits);
-    }
-    stream->writeUnsigned(std::min(mCurrTick, (1u << ProjectileData::TickBits) - 1),
-                          ProjectileData::TickBits);
+    ProjectileFlight::writeLaunch(stream, mCurrPosition, mCurrVelocity, mCurrTick);
     ShapeBase* source = mSourceObject.getObject();
     const S32 ghostIndex = source && connection ? connection->getGhostIndex(source) : -1;
     if (stream->writeBool(ghostIndex != -1)) {
@@ -76,33 +46,28 @@ void Projectile::unpackUpdate(NetConnection* connection, BitStream* stream) {
         Point3F point;
         Point3F normal;
         U32 collideType = 0;
-        readPoint(stream, point);
-        readPoint(stream, normal);
+        stream->readPoint3F(&point);
+        stream->readPoint3F(&normal);
         stream->read(&collideType);
         explode(point, normal, collideType);
     }
     if (stream->readBool()) {
-        readPoint(stream, mCurrPosition);
-        readPoint(stream, mCurrVelocity);
+        stream->readPoint3F(&mCurrPosition);
+        stream->readPoint3F(&mCurrVelocity);
     }
 }
 
 void Projectile::unpackInitial(NetConnection* connection, BitStream* stream) {
     Point3F position;
-    stream->readPackedPoint(position, PackedPointScale);
-    mCurrVelocity.set(0.0f, 0.0f, 0.0f);
-    if (stream->readBool()) {
-        Point3F direction;
-        stream->readDirection(direction, DirectionBits);
-        mCurrVelocity = direction * (F32(stream->readUnsigned(SpeedBits)) / SpeedScale);
-    }
+    U32 tick = 0;
+    ProjectileFlight::readLaunch(stream, position, mCurrVelocity, tick);
     mDelta.pos = position;
     mDelta.posVec = mCurrPosition - position;
     mCurrPosition = position;
     Matrix44F at;
     at.setColumn(3, position);
     setTransform(at);
-    mCurrTick = stream->readUnsigned(ProjectileData::TickBits);
+    mCurrTick = tick;
     mSourceObject = nullptr;
     mSourceObjectId = -1;
     mSourceSlot = -1;

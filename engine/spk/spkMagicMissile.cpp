@@ -74,27 +74,9 @@ Matrix44F rotationAbout(const Point3F& axis, F32 radians) {
     return m;
 }
 
-struct UnderwaterQuery {
-    Point3F point;
-    bool found = false;
-};
-
-void checkWater(SceneObject* object, void* user) {
-    UnderwaterQuery& query = *static_cast<UnderwaterQuery*>(user);
-    WaterBlock* water = dynamic_cast<WaterBlock*>(object);
-    if (water && water->isPointUnderwater(query.point)) {
-        query.found = true;
-    }
-}
-
 // Whether a water block of the client scene holds the point.
 bool isUnderwater(const Point3F& point) {
-    UnderwaterQuery query;
-    query.point = point;
-    const Point3F reach(0.01f, 0.01f, 0.01f);
-    Container::clientContainer().visitObjectsInBox(Box3F(point - reach, point + reach),
-                                                   WaterObjectType, checkWater, &query);
-    return query.found;
+    return WaterBlock::anyHoldsPoint(Container::clientContainer(), point);
 }
 
 } // namespace
@@ -156,20 +138,8 @@ void spkMagicMissile::startClientParts() {
     if (ResourceObject* entry = data.shapeResource.getEntry()) {
         mShapeInstance.reset(new TSShapeInstance(entry, true));
     }
-    ParticleEmitterData* const emitters[2] = {data.particleEmitter, data.particleWaterEmitter};
-    for (U32 i = 0; i < 2; ++i) {
-        if (!emitters[i]) {
-            continue;
-        }
-        ParticleEmitter* emitter = new ParticleEmitter;
-        if (!emitter->setDataBlock(emitters[i]) || !emitter->addToSim()) {
-            Con::logWarning("Could not register particle emitter for particle of class: %s",
-                            data.getObjectName() ? data.getObjectName() : "");
-            delete emitter;
-            continue;
-        }
-        mEmitters[i] = emitter;
-    }
+    ProjectileFlight::startTrailEmitters(mEmitters, data.particleEmitter, data.particleWaterEmitter,
+                                         data.getObjectName());
     if (data.hasLight) {
         Sim::lightSet()->addObject(this);
     }
@@ -279,8 +249,8 @@ void spkMagicMissile::computeLaunch(ShapeBase* caster) {
         c.transposeTo(inverse);
         const Point3F local = rotated(inverse, mPosition - p);
         Con::logInfo(sideIsClient() ? "launchOffsetClient = \"%g %g %g\";"
-                                   : "launchOffsetServer = \"%g %g %g\";",
-                    double(local.x), double(local.y), double(local.z));
+                                    : "launchOffsetServer = \"%g %g %g\";",
+                     double(local.x), double(local.y), double(local.z));
     }
     if (mStartingDirection == Point3F(0.0f, 0.0f, 0.0f)) {
         Matrix44F aim = rotationAbout(Point3F(1, 0, 0), data.launchAimPitch * DegreesToRadians);
@@ -298,8 +268,8 @@ void spkMagicMissile::computeLaunch(ShapeBase* caster) {
 // ---- Flight ----------------------------------------------------------------------------
 
 // Done: the choreographer hears of it, and the missile goes 500 ms later.
-void spkMagicMissile::finish(const Point3F& position, const Point3F& normal,
-                             SceneObject* object, bool queueDelete) {
+void spkMagicMissile::finish(const Point3F& position, const Point3F& normal, SceneObject* object,
+                             bool queueDelete) {
     mDone = true;
     markDirty(DoneMask);
     if (mChoreographer) {
@@ -330,7 +300,8 @@ void spkMagicMissile::tick(const MoveCommand* move) {
     }
     const S32 tick = S32(mCurrentTick);
     if (mAccelerating && data.accelDelay < tick && tick <= data.accelDelay + data.accelLifetime) {
-        mVelocity = mVelocity + normalisedUnlessShort(mVelocity) * (data.acceleration * TickSeconds);
+        mVelocity =
+            mVelocity + normalisedUnlessShort(mVelocity) * (data.acceleration * TickSeconds);
     }
     if (data.isGuided && mTarget && tick > data.trackDelay) {
         steer();
@@ -430,10 +401,9 @@ void spkMagicMissile::wiggle() {
 void spkMagicMissile::followGround(Point3F& next) const {
     Container* container = getContainer();
     RayHitInfo hit;
-    if (!container ||
-        !container->rayCast(Point3F(next.x, next.y, next.z + TerrainProbe),
-                            Point3F(next.x, next.y, next.z - TerrainProbe), TerrainObjectType,
-                            &hit)) {
+    if (!container || !container->rayCast(Point3F(next.x, next.y, next.z + TerrainProbe),
+                                          Point3F(next.x, next.y, next.z - TerrainProbe),
+                                          TerrainObjectType, &hit)) {
         return;
     }
     const spkMagicMissileData& data = *mMissileData;

@@ -22,6 +22,7 @@
 #include "core/vector.h"
 #include "game/gameBase.h"
 #include "game/particleEmitter.h"
+#include "game/projectileFlight.h"
 #include "math/mColor.h"
 #include "sceneGraph/lightManager.h"
 
@@ -39,7 +40,7 @@ class spkMagicMissileData : public GameBaseData {
 public:
     DECLARE_CONOBJECT(spkMagicMissileData, GameBaseData);
 
-    static constexpr U32 TickBits = 12;
+    static constexpr U32 TickBits = ProjectileFlight::TickBits;
 
     spkMagicMissileData();
     ~spkMagicMissileData() override;
@@ -131,9 +132,9 @@ public:
     static constexpr F32 ProximitySquared = 4.0f;
     static constexpr F32 TerrainProbe = 10000.0f;
     static constexpr F32 MinTerrainHeight = 0.05f;
-    static constexpr U32 DirectionBits = 10;
-    static constexpr U32 SpeedBits = 13;
-    static constexpr U32 MaxSentSpeed = 8191;
+    static constexpr U32 DirectionBits = ProjectileFlight::DirectionBits;
+    static constexpr U32 SpeedBits = ProjectileFlight::SpeedBits;
+    static constexpr U32 MaxSentSpeed = ProjectileFlight::MaxSentSpeed;
 
     explicit spkMagicMissile(Creation creation = Networked);
     ~spkMagicMissile() override;

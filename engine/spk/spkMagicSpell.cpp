@@ -69,27 +69,9 @@ struct PointText {
     char text[96] = "";
 };
 
-struct WaterQuery {
-    Point3F point;
-    bool found = false;
-};
-
-void checkWater(SceneObject* object, void* user) {
-    WaterQuery& query = *static_cast<WaterQuery*>(user);
-    WaterBlock* water = dynamic_cast<WaterBlock*>(object);
-    if (water && water->isPointUnderwater(query.point)) {
-        query.found = true;
-    }
-}
-
 // Whether a water block of the server scene holds the point.
 bool isUnderwaterOnServer(const Point3F& point) {
-    WaterQuery query;
-    query.point = point;
-    const Point3F reach(0.01f, 0.01f, 0.01f);
-    Container::serverContainer().visitObjectsInBox(Box3F(point - reach, point + reach),
-                                                   WaterObjectType, checkWater, &query);
-    return query.found;
+    return WaterBlock::anyHoldsPoint(Container::serverContainer(), point);
 }
 
 Point3F listenerPosition() {

@@ -130,8 +130,8 @@ bool WaterBlock::onAdd() {
         return false;
     }
     if (!mRemoveWetEdges) {
-        setObjBox(Box3F(Point3F(-WideExtent, -WideExtent, 0.0f),
-                        Point3F(WideExtent, WideExtent, 1.0f)));
+        setObjBox(
+            Box3F(Point3F(-WideExtent, -WideExtent, 0.0f), Point3F(WideExtent, WideExtent, 1.0f)));
     }
     if (isGhost()) {
         if (!bindTextures() || !createDepthMaps()) {
@@ -308,13 +308,38 @@ bool WaterBlock::isPointUnderwater(const Point3F& point, bool offsetByHalfTile) 
     return mSurface.isWaterAt(point.x + offset, point.y + offset);
 }
 
+namespace {
+
+struct UnderwaterQuery {
+    Point3F point;
+    bool found = false;
+};
+
+void checkWater(SceneObject* object, void* user) {
+    UnderwaterQuery& query = *static_cast<UnderwaterQuery*>(user);
+    WaterBlock* water = dynamic_cast<WaterBlock*>(object);
+    if (water && water->isPointUnderwater(query.point)) {
+        query.found = true;
+    }
+}
+
+} // namespace
+
+bool WaterBlock::anyHoldsPoint(Container& container, const Point3F& point) {
+    UnderwaterQuery query;
+    query.point = point;
+    const Point3F reach(0.01f, 0.01f, 0.01f);
+    container.visitObjectsInBox(Box3F(point - reach, point + reach), WaterObjectType, checkWater,
+                                &query);
+    return query.found;
+}
+
 bool WaterBlock::dynamicReflectionsActive() {
     return ShaderManager::shadersEnabled() && smDynamicReflections;
 }
 
 bool WaterBlock::testRay(const Point3F& start, const Point3F& end, RayHitInfo* info) {
-    if ((start.z > 1.0f && end.z > 1.0f) || (start.z < 1.0f && end.z < 1.0f) ||
-        start.z == end.z) {
+    if ((start.z > 1.0f && end.z > 1.0f) || (start.z < 1.0f && end.z < 1.0f) || start.z == end.z) {
         return false;
     }
     const F32 t = (start.z - 1.0f) / (start.z - end.z);

@@ -20,6 +20,7 @@
 #include <memory>
 
 class AudioEnvironment;
+class Container;
 
 class WaterBlock : public SceneObject {
 public:
@@ -64,6 +65,8 @@ public:
     // Not above the surface height and over liquid; offsetByHalfTile takes world x and y
     // into the surface's terrain-relative coordinates first.
     bool isPointUnderwater(const Point3F& point, bool offsetByHalfTile = true) const;
+    // Whether a water block of the container, found within 0.01 of the point, holds it.
+    static bool anyHoldsPoint(Container& container, const Point3F& point);
     static bool isWaterLiquid(S32 type) { return type >= Water && type <= StagnantWater; }
     static bool isLavaLiquid(S32 type) { return type >= Lava && type <= CrustyLava; }
     static bool isQuicksandLiquid(S32 type) { return type == Quicksand; }
