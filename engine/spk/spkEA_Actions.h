@@ -147,46 +147,29 @@ private:
     F32 mHeadingOffset = 0.0f;
 };
 
-class spkEA_AnimClipDesc : public spkExactAdapterDesc<spkAnimClipData, spkEA_AnimClip> {
-public:
-    bool runsOnServer(const spkEffectWrapperData*) const override { return true; }
-    bool runsOnClient(const spkEffectWrapperData*) const override { return true; }
-};
+class spkEA_AnimClipDesc
+    : public spkExactAdapterDesc<spkAnimClipData, spkEA_AnimClip, spkEffectSides::Both> {};
 
-class spkEA_AnimLockDesc : public spkExactAdapterDesc<spkAnimLockData, spkEA_AnimLock> {
-public:
-    bool runsOnServer(const spkEffectWrapperData*) const override { return true; }
-    bool runsOnClient(const spkEffectWrapperData*) const override { return true; }
-};
+class spkEA_AnimLockDesc
+    : public spkExactAdapterDesc<spkAnimLockData, spkEA_AnimLock, spkEffectSides::Both> {};
 
-class spkEA_CameraShakeDesc : public spkExactAdapterDesc<spkCameraShakeData, spkEA_CameraShake> {
-public:
-    bool runsOnServer(const spkEffectWrapperData*) const override { return false; }
-    bool runsOnClient(const spkEffectWrapperData*) const override { return true; }
-};
+class spkEA_CameraShakeDesc
+    : public spkExactAdapterDesc<spkCameraShakeData, spkEA_CameraShake, spkEffectSides::Client> {};
 
-class spkEA_DamageDesc : public spkExactAdapterDesc<spkDamageData, spkEA_Damage> {
+class spkEA_DamageDesc
+    : public spkExactAdapterDesc<spkDamageData, spkEA_Damage, spkEffectSides::Server> {
 public:
     bool needsExplicitStop(const spkEffectWrapperData*) const override { return false; }
-    bool runsOnServer(const spkEffectWrapperData*) const override { return true; }
-    bool runsOnClient(const spkEffectWrapperData*) const override { return false; }
 };
 
-class spkEA_MachineGunDesc : public spkExactAdapterDesc<spkMachineGunData, spkEA_MachineGun> {
-public:
-    bool runsOnServer(const spkEffectWrapperData*) const override { return true; }
-    bool runsOnClient(const spkEffectWrapperData*) const override { return false; }
-};
+class spkEA_MachineGunDesc
+    : public spkExactAdapterDesc<spkMachineGunData, spkEA_MachineGun, spkEffectSides::Server> {};
 
-class spkEA_ScriptEventDesc : public spkExactAdapterDesc<spkScriptEventData, spkEA_ScriptEvent> {
+class spkEA_ScriptEventDesc
+    : public spkExactAdapterDesc<spkScriptEventData, spkEA_ScriptEvent, spkEffectSides::Server> {
 public:
     bool needsExplicitStop(const spkEffectWrapperData*) const override { return false; }
-    bool runsOnServer(const spkEffectWrapperData*) const override { return true; }
-    bool runsOnClient(const spkEffectWrapperData*) const override { return false; }
 };
 
-class spkEA_ZodiacDesc : public spkExactAdapterDesc<spkZodiacData, spkEA_Zodiac> {
-public:
-    bool runsOnServer(const spkEffectWrapperData*) const override { return false; }
-    bool runsOnClient(const spkEffectWrapperData*) const override { return true; }
-};
+class spkEA_ZodiacDesc
+    : public spkExactAdapterDesc<spkZodiacData, spkEA_Zodiac, spkEffectSides::Client> {};

@@ -130,43 +130,31 @@ protected:
 };
 
 class spkEA_ParticleEmitterDesc
-    : public spkExactAdapterDesc<ParticleEmitterData, spkEA_ParticleEmitter> {
-public:
-    bool runsOnServer(const spkEffectWrapperData*) const override { return false; }
-    bool runsOnClient(const spkEffectWrapperData*) const override { return true; }
-};
+    : public spkExactAdapterDesc<ParticleEmitterData, spkEA_ParticleEmitter,
+                                 spkEffectSides::Client> {};
 
-class spkEA_SoundDesc : public spkExactAdapterDesc<AudioProfile, spkEA_Sound> {
+class spkEA_SoundDesc
+    : public spkExactAdapterDesc<AudioProfile, spkEA_Sound, spkEffectSides::Client> {
 public:
     bool needsExplicitStop(const spkEffectWrapperData* data) const override;
-    bool runsOnServer(const spkEffectWrapperData*) const override { return false; }
-    bool runsOnClient(const spkEffectWrapperData*) const override { return true; }
     // A non-looping sound that runs until stopped: its length cannot be read from the file.
     void prepEffect(spkEffectWrapperData* data) const override;
 };
 
-class spkEA_DebrisDesc : public spkExactAdapterDesc<DebrisData, spkEA_Debris> {
+class spkEA_DebrisDesc
+    : public spkExactAdapterDesc<DebrisData, spkEA_Debris, spkEffectSides::Client> {
 public:
     bool needsExplicitStop(const spkEffectWrapperData* data) const override;
-    bool runsOnServer(const spkEffectWrapperData*) const override { return false; }
-    bool runsOnClient(const spkEffectWrapperData*) const override { return true; }
 };
 
-class spkEA_ExplosionDesc : public spkExactAdapterDesc<ExplosionData, spkEA_Explosion> {
+class spkEA_ExplosionDesc
+    : public spkExactAdapterDesc<ExplosionData, spkEA_Explosion, spkEffectSides::Client> {
 public:
     bool needsExplicitStop(const spkEffectWrapperData*) const override { return false; }
-    bool runsOnServer(const spkEffectWrapperData*) const override { return false; }
-    bool runsOnClient(const spkEffectWrapperData*) const override { return true; }
 };
 
-class spkEA_QVLLightDesc : public spkExactAdapterDesc<kvUniversalStaticLightData, spkEA_QVLLight> {
-public:
-    bool runsOnServer(const spkEffectWrapperData*) const override { return false; }
-    bool runsOnClient(const spkEffectWrapperData*) const override { return true; }
-};
+class spkEA_QVLLightDesc : public spkExactAdapterDesc<kvUniversalStaticLightData, spkEA_QVLLight,
+                                                      spkEffectSides::Client> {};
 
-class spkEA_VolumeLightDesc : public spkExactAdapterDesc<spkVolumeLightData, spkEA_VolumeLight> {
-public:
-    bool runsOnServer(const spkEffectWrapperData*) const override { return false; }
-    bool runsOnClient(const spkEffectWrapperData*) const override { return true; }
-};
+class spkEA_VolumeLightDesc
+    : public spkExactAdapterDesc<spkVolumeLightData, spkEA_VolumeLight, spkEffectSides::Client> {};

@@ -122,33 +122,24 @@ private:
 bool spkLaunchProjectile(spkEffectWrapper* wrapper, spkProjectile* projectile, ProjectileData* data,
                          const char* failureMessage);
 
-class spkEA_ModelDesc : public spkExactAdapterDesc<spkModelData, spkEA_Model> {
-public:
-    bool runsOnServer(const spkEffectWrapperData*) const override { return false; }
-    bool runsOnClient(const spkEffectWrapperData*) const override { return true; }
-};
+class spkEA_ModelDesc
+    : public spkExactAdapterDesc<spkModelData, spkEA_Model, spkEffectSides::Client> {};
 
-class spkEA_StaticShapeDesc : public spkExactAdapterDesc<StaticShapeData, spkEA_StaticShape> {
-public:
-    bool runsOnServer(const spkEffectWrapperData*) const override { return true; }
-    bool runsOnClient(const spkEffectWrapperData*) const override { return false; }
-};
+class spkEA_StaticShapeDesc
+    : public spkExactAdapterDesc<StaticShapeData, spkEA_StaticShape, spkEffectSides::Server> {};
 
-class spkEA_LightDesc : public spkExactAdapterDesc<spkLightData, spkEA_Light> {
-public:
-    bool runsOnServer(const spkEffectWrapperData*) const override { return false; }
-    bool runsOnClient(const spkEffectWrapperData*) const override { return true; }
-};
+class spkEA_LightDesc
+    : public spkExactAdapterDesc<spkLightData, spkEA_Light, spkEffectSides::Client> {};
 
-class spkEA_MooringDesc : public spkExactAdapterDesc<spkMooringData, spkEA_Mooring> {
+class spkEA_MooringDesc
+    : public spkExactAdapterDesc<spkMooringData, spkEA_Mooring, spkEffectSides::Both> {
 public:
     bool runsOnServer(const spkEffectWrapperData* data) const override;
     bool runsOnClient(const spkEffectWrapperData* data) const override;
 };
 
-class spkEA_ProjectileDesc : public spkExactAdapterDesc<ProjectileData, spkEA_Projectile> {
+class spkEA_ProjectileDesc
+    : public spkExactAdapterDesc<ProjectileData, spkEA_Projectile, spkEffectSides::Server> {
 public:
     bool needsExplicitStop(const spkEffectWrapperData*) const override { return false; }
-    bool runsOnServer(const spkEffectWrapperData*) const override { return true; }
-    bool runsOnClient(const spkEffectWrapperData*) const override { return false; }
 };

@@ -36,12 +36,22 @@ private:
     static Vector<spkEffectAdapterDesc*>* smRegistry;
 };
 
-// A descriptor that accepts exactly one datablock class (a subclass does not match) and makes
-// wrappers of one adapter class.
-template <class Data, class Adapter> class spkExactAdapterDesc : public spkEffectAdapterDesc {
+// Where the effects of a descriptor run, whatever their wrapper's datablock says.
+enum class spkEffectSides : U32 { Client = 1, Server = 2, Both = 3 };
+
+// A descriptor that accepts exactly one datablock class (a subclass does not match), makes
+// wrappers of one adapter class and runs them on the given sides.
+template <class Data, class Adapter, spkEffectSides Sides>
+class spkExactAdapterDesc : public spkEffectAdapterDesc {
 public:
     bool acceptsDatablock(SimDataBlock* effect) const override {
         return effect && typeid(*effect) == typeid(Data);
+    }
+    bool runsOnServer(const spkEffectWrapperData*) const override {
+        return (U32(Sides) & U32(spkEffectSides::Server)) != 0;
+    }
+    bool runsOnClient(const spkEffectWrapperData*) const override {
+        return (U32(Sides) & U32(spkEffectSides::Client)) != 0;
     }
     spkEffectWrapper* createWrapper() const override { return new Adapter; }
 };
