@@ -60,6 +60,13 @@ public:
     // function of a blend mode, logging the message given for an invalid one.
     static bool isFirstPersonView(ShapeBase* viewer);
     static void applyFlareBlend(S32 blendMode, const char* invalidMessage);
+    // Pushes the pass's projection and a modelview at position, turned to face the camera;
+    // popFacingMatrices restores both.
+    static void pushFacingMatrices(SceneRenderPass* pass, const Matrix44F& transform,
+                                   const Point3F& position);
+    static void popFacingMatrices();
+    // The textured quad of half-size half in the x-z plane, turned by degrees about y.
+    static void drawFlareQuad(F32 half, F32 degrees);
 
     // Recomputes the object box around the current offset.
     virtual void updateLightBox();
@@ -115,13 +122,27 @@ protected:
     F32 mCurrentRotation = 0.0f;
 
     // Colour, brightness, radius, offset and rotation, in that order.
-    enum Channel : U32 { ColourChannel, BrightnessChannel, RadiusChannel, OffsetChannel,
-                         RotationChannel, ChannelCount };
+    enum Channel : U32 {
+        ColourChannel,
+        BrightnessChannel,
+        RadiusChannel,
+        OffsetChannel,
+        RotationChannel,
+        ChannelCount
+    };
     F32 mClock[ChannelCount] = {};
     F32 mStep[ChannelCount] = {};
     // Red, green, blue, brightness, radius, offset and rotation keys.
-    enum KeyString : U32 { RedKeys, GreenKeys, BlueKeys, BrightnessKeys, RadiusKeys,
-                           OffsetKeys, RotationKeys, KeyStringCount };
+    enum KeyString : U32 {
+        RedKeys,
+        GreenKeys,
+        BlueKeys,
+        BrightnessKeys,
+        RadiusKeys,
+        OffsetKeys,
+        RotationKeys,
+        KeyStringCount
+    };
     U32 mKeyCount[KeyStringCount] = {};
     U32 mAnimationStamp = 0;
 

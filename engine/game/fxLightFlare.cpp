@@ -83,6 +83,51 @@ F32 fxLight::flareHalfSize(F32 distance) const {
            data.nearSize;
 }
 
+void fxLight::pushFacingMatrices(SceneRenderPass* pass, const Matrix44F& transform,
+                                 const Point3F& position) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    pass->applyProjection();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    Matrix44F at = transform;
+    at.setColumn(3, position);
+    ViewGL::multiplyCurrentMatrix(at);
+    // The rotation dropped: the quad faces the camera.
+    Matrix44F facing;
+    ViewGL::readModelview(facing);
+    for (U32 row = 0; row < 3; ++row) {
+        for (U32 column = 0; column < 3; ++column) {
+            facing(row, column) = row == column ? 1.0f : 0.0f;
+        }
+        facing(3, row) = 0.0f;
+    }
+    ViewGL::replaceCurrentMatrix(facing);
+}
+
+void fxLight::popFacingMatrices() {
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void fxLight::drawFlareQuad(F32 half, F32 degrees) {
+    if (degrees != 0.0f) {
+        glRotatef(degrees, 0.0f, 1.0f, 0.0f);
+    }
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(-half, 0.0f, half);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3f(half, 0.0f, half);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3f(half, 0.0f, -half);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3f(-half, 0.0f, -half);
+    glEnd();
+}
+
 void fxLight::renderObject(SceneRenderPass* pass) {
     if (!mEnable || !mLightData) {
         return;
@@ -95,24 +140,7 @@ void fxLight::renderObject(SceneRenderPass* pass) {
     const F32 frameSeconds = F32(now - mRenderStampMs) * 0.001f;
     mRenderStampMs = now;
 
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    pass->applyProjection();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    Matrix44F at = getRenderTransform();
-    at.setColumn(3, mLightPosition);
-    ViewGL::multiplyCurrentMatrix(at);
-    // The rotation dropped: the quad faces the camera.
-    Matrix44F facing;
-    ViewGL::readModelview(facing);
-    for (U32 row = 0; row < 3; ++row) {
-        for (U32 column = 0; column < 3; ++column) {
-            facing(row, column) = row == column ? 1.0f : 0.0f;
-        }
-        facing(3, row) = 0.0f;
-    }
-    ViewGL::replaceCurrentMatrix(facing);
+    pushFacingMatrices(pass, getRenderTransform(), mLightPosition);
 
     glEnable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
@@ -151,28 +179,13 @@ void fxLight::renderObject(SceneRenderPass* pass) {
         glBindTexture(GL_TEXTURE_2D, mIconTexture.glName());
     }
     if (half > 0.0f) {
-        if (mCurrentRotation != 0.0f) {
-            glRotatef(mCurrentRotation, 0.0f, 1.0f, 0.0f);
-        }
-        glBegin(GL_QUADS);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex3f(-half, 0.0f, half);
-        glTexCoord2f(1.0f, 0.0f);
-        glVertex3f(half, 0.0f, half);
-        glTexCoord2f(1.0f, 1.0f);
-        glVertex3f(half, 0.0f, -half);
-        glTexCoord2f(0.0f, 1.0f);
-        glVertex3f(-half, 0.0f, -half);
-        glEnd();
+        drawFlareQuad(half, mCurrentRotation);
     }
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    popFacingMatrices();
 }
 
 bool fxLight::isFlareVisible(const Point3F& point, SceneObject* ignore) {

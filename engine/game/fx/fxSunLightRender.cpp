@@ -79,24 +79,7 @@ void fxSunLight::renderFlare(SceneRenderPass* pass, bool local) {
     if (!texture.glName()) {
         return;
     }
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    pass->applyProjection();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    Matrix44F at = getTransform();
-    at.setColumn(3, mFlarePosition);
-    ViewGL::multiplyCurrentMatrix(at);
-    // The rotation dropped: the quad faces the camera.
-    Matrix44F facing;
-    ViewGL::readModelview(facing);
-    for (U32 row = 0; row < 3; ++row) {
-        for (U32 column = 0; column < 3; ++column) {
-            facing(row, column) = row == column ? 1.0f : 0.0f;
-        }
-        facing(3, row) = 0.0f;
-    }
-    ViewGL::replaceCurrentMatrix(facing);
+    fxLight::pushFacingMatrices(pass, getTransform(), mFlarePosition);
 
     glEnable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
@@ -139,29 +122,14 @@ void fxSunLight::renderFlare(SceneRenderPass* pass, bool local) {
         texture.noteInView();
         glBindTexture(GL_TEXTURE_2D, texture.glName());
         glColor3f(mCurrentColour.red, mCurrentColour.green, mCurrentColour.blue);
-        if (mCurrentRotation != 0.0f) {
-            glRotatef(mCurrentRotation, 0.0f, 1.0f, 0.0f);
-        }
-        glBegin(GL_QUADS);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex3f(-half, 0.0f, half);
-        glTexCoord2f(1.0f, 0.0f);
-        glVertex3f(half, 0.0f, half);
-        glTexCoord2f(1.0f, 1.0f);
-        glVertex3f(half, 0.0f, -half);
-        glTexCoord2f(0.0f, 1.0f);
-        glVertex3f(-half, 0.0f, -half);
-        glEnd();
+        fxLight::drawFlareQuad(half, mCurrentRotation);
     }
     glDepthMask(GL_TRUE);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    fxLight::popFacingMatrices();
 }
 
 bool fxSunLight::isFlareVisible(const Point3F& point) {
