@@ -236,17 +236,6 @@ ConsoleFunction(showSequenceLoad, void, 2, 3, "(file [, name])") {
     if (!current) {
         return;
     }
-    // Threads of every viewer shape point into the shared shape's sequence list, which the
-    // constructor may move as it grows.
-    Vector<ShowTSShape*> shapes;
-    if (SimSet* set = shapeViewerSet()) {
-        for (SimObject* member : *set) {
-            if (auto* shape = dynamic_cast<ShowTSShape*>(member)) {
-                shape->rememberThreadSequences();
-                shapes.pushBack(shape);
-            }
-        }
-    }
     std::string sequence = argv[1];
     if (argc > 2) {
         sequence += " ";
@@ -267,9 +256,6 @@ ConsoleFunction(showSequenceLoad, void, 2, 3, "(file [, name])") {
     const std::string entry = quoted(sequence.c_str());
     Con::evaluateFormatted("new TSShapeConstructor() { baseShape=\"%s\";sequence0=\"%s\"; };",
                            base.c_str(), entry.c_str());
-    for (ShowTSShape* shape : shapes) {
-        shape->refreshThreadSequences();
-    }
     refreshShapeViewerLists();
 }
 

@@ -254,25 +254,6 @@ bool ShowTSShape::deleteThread(S32 index) {
     return true;
 }
 
-void ShowTSShape::rememberThreadSequences() {
-    mRememberedSequences.clear();
-    for (TSAnimThread* thread : mShapeInstance->threads) {
-        mRememberedSequences.pushBack(mShapeInstance->threadSequenceIndex(thread));
-    }
-}
-
-void ShowTSShape::refreshThreadSequences() {
-    TSShape* shape = mShapeInstance->getShape();
-    const Vector<TSAnimThread*>& threads = mShapeInstance->threads;
-    for (U32 i = 0; i < threads.size() && i < mRememberedSequences.size(); ++i) {
-        const S32 index = mRememberedSequences[i];
-        if (index >= 0 && index < S32(shape->sequences.size())) {
-            threads[i]->sequence = &shape->sequences[index];
-        }
-    }
-    mRememberedSequences.clear();
-}
-
 // ---- The frame -----------------------------------------------------------------------------
 
 void ShowTSShape::advance(U32 elapsedMs) {

@@ -69,11 +69,6 @@ public:
     bool addThread();
     bool deleteThread(S32 index);
 
-    // Sequences were added to the shared shape: each thread's sequence record moved with
-    // the shape's list, so it is looked up again by the index it had.
-    void rememberThreadSequences();
-    void refreshThreadSequences();
-
     bool rootMotion = false;
     bool stickToGround = true;
     F32 timeScale = 1.0f;
@@ -87,7 +82,6 @@ private:
     Vector<TSAnimThread*> mThreads;
     Vector<U8> mPlayFlags;
     Vector<F32> mThreadScales;
-    Vector<S32> mRememberedSequences;
     Matrix44F mObjectTransform;
     Point3F mCentrePoint;
     Point3F mShapeCentre;

@@ -40,11 +40,11 @@ F32 unitPosition(F32 position) {
 TSAnimThread::TSAnimThread(TSShapeInstance* instance) : owner(instance) {}
 
 F32 TSAnimThread::getTime() const {
-    return inTransition ? transitionPos * transitionDuration : sequence->duration * pos;
+    return inTransition ? transitionPos * transitionDuration : sequence()->duration * pos;
 }
 
 F32 TSAnimThread::getDuration() const {
-    return inTransition ? transitionDuration : sequence->duration;
+    return inTransition ? transitionDuration : sequence()->duration;
 }
 
 F32 TSAnimThread::getScaledDuration() const {
@@ -59,6 +59,10 @@ void TSAnimThread::advanceTime(F32 seconds) {
     advancePos(timeScale * seconds / duration);
 }
 
+const TSShape::Sequence* TSAnimThread::sequence() const {
+    return sequenceIndex >= 0 ? &owner->shape->sequences[U32(sequenceIndex)] : nullptr;
+}
+
 void TSAnimThread::setPos(F32 position) {
     advancePos(position - getPos());
 }
@@ -69,16 +73,16 @@ void TSAnimThread::setSequence(S32 index, F32 position) {
 }
 
 void TSAnimThread::startSequence(S32 index, F32 position) {
-    sequence = &owner->shape->sequences[index];
+    sequenceIndex = index;
     pos = std::isfinite(position) ? position : 0.0f;
-    priority = sequence->priority;
-    triggersEnabled = (sequence->flags & TSShape::SeqGroundTransform) != 0;
-    if (!triggersEnabled && sequence->numTriggers > 0) {
+    priority = sequence()->priority;
+    triggersEnabled = (sequence()->flags & TSShape::SeqGroundTransform) != 0;
+    if (!triggersEnabled && sequence()->numTriggers > 0) {
         Con::logDebug("Warning: animation sequence:\"%s\" uses triggers, but does not have a "
                       "ground transform exported. Triggers will not fire.",
-                      owner->shape->names[sequence->nameIndex]);
+                      owner->shape->names[sequence()->nameIndex]);
     }
-    if (pos > CyclicLast && (sequence->flags & TSShape::SeqCyclic)) {
+    if (pos > CyclicLast && (sequence()->flags & TSShape::SeqCyclic)) {
         pos = CyclicLast;
     }
     groundFromPos = pos;
@@ -87,7 +91,7 @@ void TSAnimThread::startSequence(S32 index, F32 position) {
 }
 
 void TSAnimThread::selectKeyframes(F32 position) {
-    const S32 count = sequence->numKeyframes;
+    const S32 count = sequence()->numKeyframes;
     keyNum1 = 0;
     keyNum2 = 0;
     keyPos = 0.0f;
@@ -95,7 +99,7 @@ void TSAnimThread::selectKeyframes(F32 position) {
         return; // nothing to animate
     }
     const F32 p = unitPosition(position);
-    if (sequence->flags & TSShape::SeqCyclic) {
+    if (sequence()->flags & TSShape::SeqCyclic) {
         const F32 x = F32(count) * p;
         keyNum1 = S32(x) < count ? S32(x) : count - 1;
         keyPos = x - F32(keyNum1);
@@ -119,7 +123,7 @@ void TSAnimThread::advancePos(F32 delta) {
         return;
     }
     if (std::fabs(delta) > MovedEnough) {
-        owner->markSubShapesDirty(sequence->dirtyFlags |
+        owner->markSubShapesDirty(sequence()->dirtyFlags |
                                   (inTransition ? U32(TSShape::TransformDirty) : 0u));
     }
     if (inTransition) {
@@ -132,7 +136,7 @@ void TSAnimThread::advancePos(F32 delta) {
             }
         }
         // Transition units into units of the sequence played now.
-        const F32 duration = sequence->duration;
+        const F32 duration = sequence()->duration;
         delta =
             duration > 0.0f ? delta * transitionTargetScale * transitionDuration / duration : 0.0f;
     }
@@ -155,7 +159,7 @@ void TSAnimThread::movePosition(F32 delta, S32& wraps) {
     if (!std::isfinite(p)) {
         return;
     }
-    if (!(sequence->flags & TSShape::SeqCyclic)) {
+    if (!(sequence()->flags & TSShape::SeqCyclic)) {
         pos = p < 0.0f ? 0.0f : (p > 1.0f ? 1.0f : p);
         return;
     }
@@ -176,7 +180,7 @@ void TSAnimThread::movePosition(F32 delta, S32& wraps) {
 }
 
 void TSAnimThread::animateTriggers() {
-    if (sequence->numTriggers <= 0) {
+    if (sequence()->numTriggers <= 0) {
         return;
     }
     if (loops == 0) {
@@ -198,8 +202,8 @@ void TSAnimThread::animateTriggers() {
 
 void TSAnimThread::activateTriggers(F32 from, F32 to) {
     const Vector<TSShape::Trigger>& triggers = owner->shape->triggers;
-    const S32 first = sequence->firstTrigger;
-    const S32 end = first + sequence->numTriggers;
+    const S32 first = sequence()->firstTrigger;
+    const S32 end = first + sequence()->numTriggers;
     // Trigger t owns the positions above the previous trigger's, up to its own.
     S32 fromIndex = end;
     S32 toIndex = end;
@@ -232,7 +236,7 @@ void TSAnimThread::activateTriggers(F32 from, F32 to) {
 
 void TSAnimThread::groundTransformAt(F32 position, Matrix44F& out) const {
     out.initIdentityOrZero(true);
-    const S32 count = sequence->numGroundFrames;
+    const S32 count = sequence()->numGroundFrames;
     if (count <= 0) {
         return;
     }
@@ -240,7 +244,7 @@ void TSAnimThread::groundTransformAt(F32 position, Matrix44F& out) const {
     const F32 x = F32(count) * unitPosition(position) * GroundFrameScale;
     const S32 frame = S32(x) < count ? S32(x) : count - 1;
     const F32 fraction = x - F32(frame);
-    const S32 second = sequence->firstGroundFrame + frame;
+    const S32 second = sequence()->firstGroundFrame + frame;
     const Quat4F start =
         frame == 0 ? Quat4F(0.0f, 0.0f, 0.0f, 1.0f) : shape.groundRots[second - 1].toQuat4F();
     const Point3F startTranslation = frame == 0 ? Point3F() : shape.groundTrans[second - 1];

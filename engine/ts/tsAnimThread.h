@@ -30,9 +30,13 @@ public:
     // The sequence's ground transform at a position; the identity without ground frames.
     void groundTransformAt(F32 position, Matrix44F& out) const;
 
+    // The sequence playing, looked up in the owner's shape: sequences added to a shape (which
+    // other instances share) may move its sequence list while threads play.
+    const TSShape::Sequence* sequence() const;
+
     S32 priority = 0;
     TSShapeInstance* owner = nullptr;
-    const TSShape::Sequence* sequence = nullptr;
+    S32 sequenceIndex = -1;
     F32 pos = 0.0f;
     F32 timeScale = 1.0f;
     S32 keyNum1 = 0;

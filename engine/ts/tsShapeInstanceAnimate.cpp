@@ -64,7 +64,7 @@ bool settled(const TSIndexSet& done, U32 node) {
 }
 
 bool animates(const TSAnimThread* thread) {
-    return thread->sequence->numKeyframes > 0;
+    return thread->sequence()->numKeyframes > 0;
 }
 
 // Key k of the member with ordinal i in a sequence's keyframe block at base.
@@ -73,7 +73,7 @@ S32 keyIndex(const TSShape::Sequence& sequence, S32 base, U32 ordinal, S32 key) 
 }
 
 Quat4F keyedRotation(const TSShape& shape, const TSAnimThread& thread, U32 ordinal) {
-    const TSShape::Sequence& sequence = *thread.sequence;
+    const TSShape::Sequence& sequence = *thread.sequence();
     const Quat4F a =
         shape.rots[keyIndex(sequence, sequence.baseRotation, ordinal, thread.keyNum1)].toQuat4F();
     const Quat4F b =
@@ -84,7 +84,7 @@ Quat4F keyedRotation(const TSShape& shape, const TSAnimThread& thread, U32 ordin
 }
 
 Point3F keyedTranslation(const TSShape& shape, const TSAnimThread& thread, U32 ordinal) {
-    const TSShape::Sequence& sequence = *thread.sequence;
+    const TSShape::Sequence& sequence = *thread.sequence();
     const Point3F& a =
         shape.trans[keyIndex(sequence, sequence.baseTranslation, ordinal, thread.keyNum1)];
     const Point3F& b =
@@ -97,7 +97,7 @@ Point3F keyedTranslation(const TSShape& shape, const TSAnimThread& thread, U32 o
 // The keyed scale of the sequence's own kind into the scratch entry of node.
 void keyedScale(const TSShape& shape, const TSAnimThread& thread, U32 ordinal, ScaleKind kind,
                 U32 node) {
-    const TSShape::Sequence& sequence = *thread.sequence;
+    const TSShape::Sequence& sequence = *thread.sequence();
     const S32 a = keyIndex(sequence, sequence.baseScale, ordinal, thread.keyNum1);
     const S32 b = keyIndex(sequence, sequence.baseScale, ordinal, thread.keyNum2);
     const F32 t = thread.keyPos;
@@ -149,7 +149,7 @@ TSAnimThread* easingThread(TSAnimThread* winner, const Vector<TSAnimThread*>& tr
         return winner;
     }
     for (TSAnimThread* thread : transitionThreads) {
-        if ((thread->*fromSet).test(node) || (thread->sequence->*matters).test(node)) {
+        if ((thread->*fromSet).test(node) || (thread->sequence()->*matters).test(node)) {
             return thread;
         }
     }
@@ -230,7 +230,7 @@ void TSShapeInstance::evaluateNodeTransforms(S32 subShape) {
     // 2. Threads before the first blend thread animate; blend threads add on top.
     ev.firstBlend = threads.size();
     for (U32 i = 0; i < threads.size(); ++i) {
-        const TSShape::Sequence& sequence = *threads[i]->sequence;
+        const TSShape::Sequence& sequence = *threads[i]->sequence();
         if (sequence.flags & TSShape::SeqBlend) {
             ev.firstBlend = i;
             break;
@@ -306,7 +306,7 @@ void TSShapeInstance::markWeightedNodes(NodeEvaluation& ev) {
         if (thread->blendDisabled || !thread->weightedBlend) {
             continue;
         }
-        const TSShape::Sequence& sequence = *thread->sequence;
+        const TSShape::Sequence& sequence = *thread->sequence();
         TSIndexSet members = sequence.rotationMatters;
         members.insertAll(sequence.translationMatters);
         members.insertAll(sequence.scaleMatters);
@@ -376,7 +376,7 @@ void TSShapeInstance::applyThreadKeys(NodeEvaluation& ev) {
 // Rotations: plain keys, keys faded toward the default by the blend weight, or, for an
 // aimed node, key 2 faded toward the default by the aim weight.
 void TSShapeInstance::keyThreadRotations(NodeEvaluation& ev, TSAnimThread* thread) {
-    const TSShape::Sequence& sequence = *thread->sequence;
+    const TSShape::Sequence& sequence = *thread->sequence();
     U32 ordinal = 0;
     for (U32 n = sequence.rotationMatters.firstSet(); n < ev.bound;
          sequence.rotationMatters.nextSet(n), ++ordinal) {
@@ -406,7 +406,7 @@ void TSShapeInstance::keyThreadRotations(NodeEvaluation& ev, TSAnimThread* threa
 
 // Translations alike; a masked axis keeps its default.
 void TSShapeInstance::keyThreadTranslations(NodeEvaluation& ev, TSAnimThread* thread) {
-    const TSShape::Sequence& sequence = *thread->sequence;
+    const TSShape::Sequence& sequence = *thread->sequence();
     U32 ordinal = 0;
     for (U32 n = sequence.translationMatters.firstSet(); n < ev.bound;
          sequence.translationMatters.nextSet(n), ++ordinal) {
@@ -441,7 +441,7 @@ void TSShapeInstance::keyThreadTranslations(NodeEvaluation& ev, TSAnimThread* th
 }
 
 void TSShapeInstance::keyThreadScales(NodeEvaluation& ev, TSAnimThread* thread) {
-    const TSShape::Sequence& sequence = *thread->sequence;
+    const TSShape::Sequence& sequence = *thread->sequence();
     // Keys of another scale kind than the shape's leave the identity scale.
     const bool sameKind = (sequence.flags & TSShape::SeqScaleKinds) != 0 &&
                           scaleKindOf(sequence.flags) == ev.shapeScale;
@@ -563,7 +563,7 @@ void TSShapeInstance::addBlendThreads(NodeEvaluation& ev) {
         if (thread->blendDisabled || !animates(thread)) {
             continue;
         }
-        const TSShape::Sequence& sequence = *thread->sequence;
+        const TSShape::Sequence& sequence = *thread->sequence();
         TSIndexSet members = sequence.rotationMatters;
         members.insertAll(sequence.translationMatters);
         members.insertAll(sequence.scaleMatters);

@@ -36,7 +36,7 @@ bool settled(const TSIndexSet& done, U32 index) {
 }
 
 bool animates(const TSAnimThread* thread) {
-    return thread->sequence->numKeyframes > 0;
+    return thread->sequence()->numKeyframes > 0;
 }
 
 S32 nearerKey(const TSAnimThread& thread) {
@@ -186,7 +186,7 @@ void evaluateObjectStates(TSShapeInstance& instance, S32 subShape, ObjectStateKi
     done.setFirst(objectCount);
     for (const TSAnimThread* thread : instance.threads) {
         if (animates(thread)) {
-            done.removeAll(matters(*thread->sequence, kind));
+            done.removeAll(matters(*thread->sequence(), kind));
         }
     }
     for (S32 o = first; o < end; ++o) {
@@ -206,7 +206,7 @@ void evaluateObjectStates(TSShapeInstance& instance, S32 subShape, ObjectStateKi
         if (!animates(thread)) {
             continue;
         }
-        const TSShape::Sequence& sequence = *thread->sequence;
+        const TSShape::Sequence& sequence = *thread->sequence();
         const TSIndexSet& own = matters(sequence, kind);
         TSIndexSet members = sequence.visMatters;
         members.insertAll(sequence.frameMatters);
@@ -256,7 +256,7 @@ void TSShapeInstance::evaluateDecalFrames(S32 subShape) {
     done.setFirst(shape->decals.size());
     for (const TSAnimThread* thread : threads) {
         if (animates(thread)) {
-            done.removeAll(thread->sequence->decalMatters);
+            done.removeAll(thread->sequence()->decalMatters);
         }
     }
     for (S32 d = first; d < end; ++d) {
@@ -269,7 +269,7 @@ void TSShapeInstance::evaluateDecalFrames(S32 subShape) {
         if (!animates(thread)) {
             continue;
         }
-        const TSShape::Sequence& sequence = *thread->sequence;
+        const TSShape::Sequence& sequence = *thread->sequence();
         U32 ordinal = 0;
         for (U32 d = sequence.decalMatters.firstSet(); d < bound;
              sequence.decalMatters.nextSet(d), ++ordinal) {
@@ -289,7 +289,7 @@ void TSShapeInstance::evaluateIflFrames() {
         IflState& state = iflStates[k];
         state.frame = 0;
         for (const TSAnimThread* thread : threads) {
-            const TSShape::Sequence& sequence = *thread->sequence;
+            const TSShape::Sequence& sequence = *thread->sequence();
             if (!sequence.iflMatters.test(k)) {
                 continue;
             }
@@ -340,7 +340,7 @@ void TSShapeInstance::computeGroundMotion() {
     groundTransform.initIdentityOrZero(true);
     if (!groundThread) {
         for (TSAnimThread* thread : threads) {
-            if (!thread->inTransition && thread->sequence->numGroundFrames > 0) {
+            if (!thread->inTransition && thread->sequence()->numGroundFrames > 0) {
                 groundThread = thread;
                 break;
             }

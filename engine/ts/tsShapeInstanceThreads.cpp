@@ -37,7 +37,7 @@ TSAnimThread* TSShapeInstance::newAnimThread() {
     thread->setSequence(0, 0.0f);
     threads.pushBack(thread);
     markSubShapesDirty(AllDirty);
-    updateScaleAnimated(*thread->sequence);
+    updateScaleAnimated(*thread->sequence());
     return thread;
 }
 
@@ -67,7 +67,7 @@ void TSShapeInstance::assignThreadSequence(TSAnimThread* thread, S32 sequenceInd
     thread->setSequence(sequenceIndex, position);
     markSubShapesDirty(AllDirty);
     groundThread = nullptr;
-    updateScaleAnimated(*thread->sequence);
+    updateScaleAnimated(*thread->sequence());
     captureTransitionValues();
 }
 
@@ -83,7 +83,7 @@ void TSShapeInstance::blendThreadToSequence(TSAnimThread* thread, S32 sequenceIn
         return;
     }
     updateDirtyTransforms(true);
-    const TSShape::Sequence& current = *thread->sequence;
+    const TSShape::Sequence& current = *thread->sequence();
     if (!thread->inTransition) {
         thread->fromRotationNodes.clearAll();
         thread->fromTranslationNodes.clearAll();
@@ -103,13 +103,13 @@ void TSShapeInstance::blendThreadToSequence(TSAnimThread* thread, S32 sequenceIn
 
     markSubShapesDirty(AllDirty);
     groundThread = nullptr;
-    updateScaleAnimated(*thread->sequence);
+    updateScaleAnimated(*thread->sequence());
     transitionRotationNodes.insertAll(thread->fromRotationNodes);
-    transitionRotationNodes.insertAll(thread->sequence->rotationMatters);
+    transitionRotationNodes.insertAll(thread->sequence()->rotationMatters);
     transitionTranslationNodes.insertAll(thread->fromTranslationNodes);
-    transitionTranslationNodes.insertAll(thread->sequence->translationMatters);
+    transitionTranslationNodes.insertAll(thread->sequence()->translationMatters);
     transitionScaleNodes.insertAll(thread->fromScaleNodes);
-    transitionScaleNodes.insertAll(thread->sequence->scaleMatters);
+    transitionScaleNodes.insertAll(thread->sequence()->scaleMatters);
     if (!holdsThread(transitionThreads, thread)) {
         transitionThreads.pushBack(thread);
     }
@@ -137,11 +137,11 @@ void TSShapeInstance::rebuildTransitionSets() {
     transitionScaleNodes.clearAll();
     for (const TSAnimThread* thread : transitionThreads) {
         transitionRotationNodes.insertAll(thread->fromRotationNodes);
-        transitionRotationNodes.insertAll(thread->sequence->rotationMatters);
+        transitionRotationNodes.insertAll(thread->sequence()->rotationMatters);
         transitionTranslationNodes.insertAll(thread->fromTranslationNodes);
-        transitionTranslationNodes.insertAll(thread->sequence->translationMatters);
+        transitionTranslationNodes.insertAll(thread->sequence()->translationMatters);
         transitionScaleNodes.insertAll(thread->fromScaleNodes);
-        transitionScaleNodes.insertAll(thread->sequence->scaleMatters);
+        transitionScaleNodes.insertAll(thread->sequence()->scaleMatters);
     }
 }
 
@@ -156,13 +156,13 @@ void TSShapeInstance::updateScaleAnimated(const TSShape::Sequence& newSequence) 
 void TSShapeInstance::recomputeScaleAnimated() {
     scaleAnimated = false;
     for (const TSAnimThread* thread : threads) {
-        scaleAnimated = scaleAnimated || hasScale(*thread->sequence);
+        scaleAnimated = scaleAnimated || hasScale(*thread->sequence());
     }
 }
 
 bool TSShapeInstance::threadComesBefore(const TSAnimThread* a, const TSAnimThread* b) {
-    const bool aBlends = (a->sequence->flags & TSShape::SeqBlend) != 0;
-    const bool bBlends = (b->sequence->flags & TSShape::SeqBlend) != 0;
+    const bool aBlends = (a->sequence()->flags & TSShape::SeqBlend) != 0;
+    const bool bBlends = (b->sequence()->flags & TSShape::SeqBlend) != 0;
     if (aBlends != bBlends) {
         return !aBlends;
     }
@@ -208,7 +208,7 @@ void TSShapeInstance::advanceThreadTime(F32 seconds, TSAnimThread* thread) {
 }
 
 S32 TSShapeInstance::threadSequenceIndex(const TSAnimThread* thread) const {
-    return S32(thread->sequence - shape->sequences.begin());
+    return thread->sequenceIndex;
 }
 
 void TSShapeInstance::advanceThreads(F32 seconds) {

@@ -381,7 +381,7 @@ TEST_F(ShowShapeTest, SequenceFilesJoinTheShapeAndRunningThreadsKeepTheirSequenc
     EXPECT_EQ(rows[17], "turn");
     ASSERT_EQ(data.sequences.size(), 18u);
     for (S32 i = 0; i < 2; ++i) {
-        const TSShape::Sequence* sequence = shape->threadAt(i)->sequence;
+        const TSShape::Sequence* sequence = shape->threadAt(i)->sequence();
         EXPECT_TRUE(sequence >= data.sequences.begin() && sequence < data.sequences.end());
         EXPECT_EQ(instance.threadSequenceIndex(shape->threadAt(i)), i);
     }
