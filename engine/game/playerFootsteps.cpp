@@ -147,8 +147,8 @@ void Player::emitFootPuff(ParticleEmitterData* data, const RayHitInfo& hit) {
     }
     const MaterialPropertyMap::MaterialMapping* entry =
         MaterialPropertyMap::instance()->entryAt(S32(hit.material));
-    const ColorF first = entry ? entry->puffColor[0] : ColorF(0.0f, 0.0f, 0.0f, 1.0f);
-    const ColorF second = entry ? entry->puffColor[1] : ColorF(0.0f, 0.0f, 0.0f, 1.0f);
+    const ColorF first = entry ? entry->colors[0] : ColorF(0.0f, 0.0f, 0.0f, 1.0f);
+    const ColorF second = entry ? entry->colors[1] : ColorF(0.0f, 0.0f, 0.0f, 1.0f);
     const ColorF colors[ParticleEmitter::KeyCount] = {first, second, second, second};
     emitter->setColors(colors);
     emitter->emitAtPoint(hit.point, Point3F(0.0f, 0.0f, 1.0f), mPlayerData->footPuffRadius,

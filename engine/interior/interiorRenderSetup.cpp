@@ -28,13 +28,13 @@ void Interior::loadEnvironmentMaps() {
         if (!entry) {
             continue;
         }
-        environmentReflectance[i] = entry->environmentReflectance;
+        environmentReflectance[i] = entry->reflectivity;
         if (entry->environmentMap) {
             environmentMaps[i].set(entry->environmentMap, KindMesh, false);
             environmentMapCount += environmentMaps[i].isNull() ? 0 : 1;
         }
-        if (entry->environmentCube && gGLCapabilities.cubeMapSupported) {
-            environmentCubeMaps[i].set(entry->environmentCube, KindCubeMap, false);
+        if (entry->environmentCubeMap && gGLCapabilities.cubeMapSupported) {
+            environmentCubeMaps[i].set(entry->environmentCubeMap, KindCubeMap, false);
         }
     }
 }

@@ -41,8 +41,8 @@ protected:
         mData->footPuffRadius = 0.25f;
         MaterialPropertyMap::MaterialMapping mapping;
         mapping.name = internString("footPuffSand");
-        mapping.puffColor[0] = ColorF(0.8f, 0.6f, 0.2f, 1.0f);
-        mapping.puffColor[1] = ColorF(0.8f, 0.6f, 0.2f, 0.0f);
+        mapping.colors[0] = ColorF(0.8f, 0.6f, 0.2f, 1.0f);
+        mapping.colors[1] = ColorF(0.8f, 0.6f, 0.2f, 0.0f);
         MaterialPropertyMap::instance()->mappings.pushBack(mapping);
         mSand = MaterialPropertyMap::instance()->mappings.size() - 1;
     }

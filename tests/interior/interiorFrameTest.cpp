@@ -148,7 +148,7 @@ TEST_F(InteriorFrameTest, ATranslucentSurfaceIsBlendedOverWhatLiesBehindItWithIt
     }
     MaterialPropertyMap::MaterialMapping mapping;
     mapping.name = StringTable::global()->intern("stone", true);
-    mapping.environmentCube = StringTable::global()->intern("interiors/sky", true);
+    mapping.environmentCubeMap = StringTable::global()->intern("interiors/sky", true);
     Vector<MaterialPropertyMap::MaterialMapping>& mappings =
         MaterialPropertyMap::instance()->mappings;
     mappings.pushBack(mapping);
@@ -260,7 +260,7 @@ TEST_F(InteriorFrameTest, AnEnvironmentMapIsBlendedOverItsMaterialAtItsReflectan
     MaterialPropertyMap::MaterialMapping mapping;
     mapping.name = StringTable::global()->intern("stone", true);
     mapping.environmentMap = StringTable::global()->intern("interiors/sky", true);
-    mapping.environmentReflectance = 0.5f;
+    mapping.reflectivity = 0.5f;
     Vector<MaterialPropertyMap::MaterialMapping>& mappings =
         MaterialPropertyMap::instance()->mappings;
     mappings.pushBack(mapping);

@@ -67,7 +67,7 @@ void HoverVehicle::updateDustTrail(F32 dt) {
         return;
     }
     const ColorF clear(1.0f, 1.0f, 1.0f, 0.0f);
-    const ColorF colors[ParticleEmitter::KeyCount] = {entry->puffColor[0], entry->puffColor[1],
+    const ColorF colors[ParticleEmitter::KeyCount] = {entry->colors[0], entry->colors[1],
                                                       clear, clear};
     mDustTrailEmitter->setColors(colors);
     Point3F axis = mRigid.linVelocity;

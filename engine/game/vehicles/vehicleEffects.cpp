@@ -112,8 +112,8 @@ void Vehicle::updateDustTrail(F32 dt) {
                 : nullptr;
     if (entry) {
         const ColorF clear(1.0f, 1.0f, 1.0f, 0.0f);
-        const ColorF colors[ParticleEmitter::KeyCount] = {entry->puffColor[0],
-                                                          entry->puffColor[1], clear, clear};
+        const ColorF colors[ParticleEmitter::KeyCount] = {entry->colors[0],
+                                                          entry->colors[1], clear, clear};
         mDustEmitter->setColors(colors);
     }
     const Point3F at = hit.point + Up * mVehicleData->dustHeight;

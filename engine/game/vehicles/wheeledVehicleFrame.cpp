@@ -140,8 +140,8 @@ void WheeledVehicle::updateWheelParticles(F32 dt) {
             MaterialPropertyMap::instance()->entryAt(terrain->materialPropertyIndex(0));
         if (entry) {
             const ColorF clear(1.0f, 1.0f, 1.0f, 0.0f);
-            const ColorF colors[ParticleEmitter::KeyCount] = {entry->puffColor[0],
-                                                              entry->puffColor[1], clear, clear};
+            const ColorF colors[ParticleEmitter::KeyCount] = {entry->colors[0],
+                                                              entry->colors[1], clear, clear};
             w.emitter->setColors(colors);
         }
         const F32 top = mWheeledData->maxWheelSpeed;
