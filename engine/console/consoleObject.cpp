@@ -140,6 +140,14 @@ ConsoleObject* AbstractClassRep::createByName(const char* name) {
             return rep->create();
         }
     }
+    // Script names reach here interned, in the spelling the string table saw first ("camera"
+    // interned by other code turns "new Camera" into "camera"): a class whose name differs
+    // only in case is the one meant.
+    for (AbstractClassRep* rep = smClassList; rep; rep = rep->mNextClass) {
+        if (stringCompareNoCase(rep->mClassName, name) == 0) {
+            return rep->create();
+        }
+    }
     return nullptr;
 }
 

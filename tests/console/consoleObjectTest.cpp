@@ -247,13 +247,17 @@ TEST(ClassRep, CreatesByExactName) {
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->getClassRep(), FieldChild::getStaticClassRep());
     // The class made last is remembered: repeats and changes of class each make the one
-    // named, and another spelling of the remembered one makes nothing.
+    // named.
     for (const char* name : {"Beta", "Beta", "FieldChild", "FieldChild", "Beta"}) {
         std::unique_ptr<ConsoleObject> made(AbstractClassRep::createByName(name));
         ASSERT_NE(made, nullptr) << name;
         EXPECT_STREQ(made->getClassRep()->className(), name);
     }
-    EXPECT_EQ(AbstractClassRep::createByName("beta"), nullptr);
+    // A name differing only in case (a script's class name interned in another spelling
+    // first) makes that class.
+    std::unique_ptr<ConsoleObject> lower(AbstractClassRep::createByName("beta"));
+    ASSERT_NE(lower, nullptr);
+    EXPECT_EQ(lower->getClassRep(), Beta::getStaticClassRep());
     EXPECT_EQ(AbstractClassRep::createByName("NoSuchClass"), nullptr);
     EXPECT_EQ(AbstractClassRep::createByName(nullptr), nullptr);
     EXPECT_TRUE(log.lines().empty());
