@@ -4,6 +4,7 @@
 
 #include "console/compileJob.h"
 #include "console/compiledFile.h"
+#include "console/codeBlockRuns.h"
 #include "core/log.h"
 #include "core/stringTable.h"
 #include "platform/platformMemory.h"
@@ -162,6 +163,7 @@ void CodeBlock::releaseCode() {
     mCodeMap.reset();
     mCodeChecked = false;
     mLocalSlots.clear();
+    mOperations.clear();
 }
 
 namespace {
@@ -241,6 +243,8 @@ bool CodeBlock::isSoundFrom(U32 ip) {
         mCodeMap = std::make_unique<CompiledCodeMap>();
         if (mCodeMap->build(mCode, mCodeSize, CompiledCodeMap::IdentifierWords::Any)) {
             numberLocals();
+            mOperations.setSize(mCodeSize);
+            FusedCode::buildOperations(mCode, mCodeSize, localSlots(), mOperations.data());
         } else {
             mCodeMap.reset();
         }

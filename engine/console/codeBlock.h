@@ -138,6 +138,9 @@ public:
     // function body, is its variable's number (0: none); at a function's name operand it is
     // the function's count. Null for code not known to be sound.
     const U16* localSlots() const { return mLocalSlots.empty() ? nullptr : mLocalSlots.data(); }
+    // What the interpreter dispatches on in sound code, a byte per code word (see
+    // codeBlockRuns.h). Null for code not known to be sound.
+    const U8* operations() const { return mOperations.empty() ? nullptr : mOperations.data(); }
 
 private:
     // What the interpreter is given to run.
@@ -216,6 +219,7 @@ private:
     std::unique_ptr<CompiledCodeMap> mCodeMap; // once checked; null for unsound code
     bool mCodeChecked = false;
     Vector<U16> mLocalSlots;
+    Vector<U8> mOperations;
     // The name as "$Con::File" holds it: its case-insensitive intern (the mod path is one
     // already).
     StringTableEntry mRunningFile = nullptr;

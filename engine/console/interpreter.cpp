@@ -6,6 +6,7 @@
 #include "console/consoleVariables.h"
 #include "console/callStack.h"
 #include "console/dictionary.h"
+#include "console/codeBlockRuns.h"
 #include "console/scriptEvalState.h"
 #include "console/scriptNumbers.h"
 #include "console/taggedStringHook.h"
@@ -149,6 +150,8 @@ struct Place {
     U32 opIp;
     StackCursor<U32> ints;
     StackCursor<F64> floats;
+    // What sound code run unchecked dispatches on (codeBlockRuns.h); null for code run checked.
+    const U8* ops;
 
     void reloadStacks() {
         ints.reload();
@@ -521,6 +524,176 @@ ENV_ALWAYS_INLINE bool useSelectedVariable(Registers& r, Place& p) {
     }
 }
 
+// ---- Runs taken in one step -------------------------------------------------------------
+// Each returns false, having changed nothing, when its run must go instruction by
+// instruction (see codeBlockRuns.h); else it leaves everything as those instructions would, the
+// last of them as the one being run.
+
+// The local selected at ip when it is found in its slot (locals are never native).
+ENV_ALWAYS_INLINE Dictionary::Entry* slotLocal(const Registers& r, const Place& p, U32 ip) {
+    U32 index = U32(r.localSlots[ip]) - 1; // slot 0 (none) wraps past every count
+    if (index >= r.localCount) {
+        return nullptr;
+    }
+    Dictionary::Entry* local = r.locals[index];
+    if (!local || local->name != wordIdent(p.code[ip + 1])) {
+        return nullptr;
+    }
+    return local;
+}
+
+// A float operand of a run at ip; moves ip past it. A local read becomes the last one.
+template <FusedCode::Source Kind>
+ENV_ALWAYS_INLINE bool readOperand(const Registers& r, const Place& p, U32& ip, F64& value,
+                                   Dictionary::Entry*& last) {
+    if (Kind == FusedCode::Const) {
+        U32 index = static_cast<U32>(p.code[ip + 1]);
+        if (index >= r.floatCount) {
+            return false;
+        }
+        value = r.floats[index];
+        ip += 2;
+        return true;
+    }
+    Dictionary::Entry* local = slotLocal(r, p, ip);
+    if (!local) {
+        return false;
+    }
+    value = local->getFloatValue();
+    last = local;
+    ip += 3;
+    return true;
+}
+
+ENV_ALWAYS_INLINE bool loadLocalFloat(const Registers& r, Place& p) {
+    Dictionary::Entry* local = slotLocal(r, p, p.opIp);
+    if (!local || !p.floats.hasRoom(1)) {
+        return false;
+    }
+    gEvalState.currentVariable = local;
+    p.floats.push(local->getFloatValue());
+    p.opIp += 2;
+    p.ip = p.opIp + 1;
+    return true;
+}
+
+ENV_ALWAYS_INLINE bool loadLocalUInt(const Registers& r, Place& p) {
+    Dictionary::Entry* local = slotLocal(r, p, p.opIp);
+    if (!local || !p.ints.hasRoom(1)) {
+        return false;
+    }
+    gEvalState.currentVariable = local;
+    p.ints.push(static_cast<U32>(local->getIntValue()));
+    p.opIp += 2;
+    p.ip = p.opIp + 1;
+    return true;
+}
+
+ENV_ALWAYS_INLINE bool storeLocalUInt(const Registers& r, Place& p) {
+    Dictionary::Entry* local = slotLocal(r, p, p.opIp);
+    if (!local || p.ints.size() == 0) {
+        return false;
+    }
+    gEvalState.currentVariable = local;
+    local->setIntValue(static_cast<S32>(p.ints.pop()));
+    p.opIp += 3;
+    p.ip = p.opIp + 1;
+    return true;
+}
+
+ENV_ALWAYS_INLINE bool storeLocalFloat(const Registers& r, Place& p) {
+    Dictionary::Entry* local = slotLocal(r, p, p.opIp);
+    if (!local || p.floats.size() == 0) {
+        return false;
+    }
+    gEvalState.currentVariable = local;
+    local->setFloatValue(narrowToF32(p.floats.pop()));
+    p.opIp += 3;
+    p.ip = p.opIp + 1;
+    return true;
+}
+
+// An integer operation on the two integers on top and the store of its result in a local.
+ENV_ALWAYS_INLINE bool storeIntegerOperation(const Registers& r, Place& p) {
+    Dictionary::Entry* local = slotLocal(r, p, p.opIp + 1);
+    if (!local || p.ints.size() < 2) {
+        return false;
+    }
+    U32 op = static_cast<U32>(p.code[p.opIp]);
+    U32 left = p.ints.pop();
+    U32 right = p.ints.pop();
+    gEvalState.currentVariable = local;
+    local->setIntValue(static_cast<S32>(combineIntegers(op, left, right)));
+    p.opIp += 4;
+    p.ip = p.opIp + 1;
+    return true;
+}
+
+// Two operands, a comparison and the jump on its result.
+template <FusedCode::Source Right, FusedCode::Source Left>
+ENV_ALWAYS_INLINE bool compareOperands(const Registers& r, Place& p) {
+    if (!p.floats.hasRoom(2) || !p.ints.hasRoom(1)) {
+        return false;
+    }
+    U32 ip = p.opIp;
+    F64 right = 0.0;
+    F64 left = 0.0;
+    Dictionary::Entry* last = nullptr;
+    if (!readOperand<Right>(r, p, ip, right, last) || !readOperand<Left>(r, p, ip, left, last)) {
+        return false;
+    }
+    bool result = compareFloats(static_cast<U32>(p.code[ip]), left, right) != 0;
+    bool whenTrue = static_cast<U32>(p.code[ip + 1]) == OpJumpIfTrue;
+    gEvalState.currentVariable = last;
+    p.opIp = ip + 1;
+    p.ip = result == whenTrue ? static_cast<U32>(p.code[ip + 2]) : ip + 3;
+    return true;
+}
+
+// Two operands, an arithmetic opcode and what is done with the result.
+template <FusedCode::Result Result, FusedCode::Source Right, FusedCode::Source Left>
+ENV_ALWAYS_INLINE bool combineOperands(const Registers& r, Place& p) {
+    if (!p.floats.hasRoom(2) || (Result == FusedCode::PushToUInt && !p.ints.hasRoom(1))) {
+        return false;
+    }
+    U32 ip = p.opIp;
+    F64 right = 0.0;
+    F64 left = 0.0;
+    Dictionary::Entry* last = nullptr;
+    if (!readOperand<Right>(r, p, ip, right, last) || !readOperand<Left>(r, p, ip, left, last)) {
+        return false;
+    }
+    Dictionary::Entry* target = last;
+    if (Result == FusedCode::StoreLocal) {
+        target = slotLocal(r, p, ip + 1);
+        if (!target) {
+            return false;
+        }
+    }
+    F64 value = combineFloats(static_cast<U32>(p.code[ip]), left, right);
+    gEvalState.currentVariable = target;
+    switch (Result) {
+    case FusedCode::Push:
+        p.floats.push(value);
+        p.opIp = ip;
+        break;
+    case FusedCode::PushToUInt:
+        p.ints.push(truncateToU32Bits(value));
+        p.opIp = ip + 1;
+        break;
+    case FusedCode::SaveCurrent:
+        target->setFloatValue(narrowToF32(value));
+        p.opIp = ip + 2;
+        break;
+    case FusedCode::StoreLocal:
+        target->setFloatValue(narrowToF32(value));
+        p.opIp = ip + 4;
+        break;
+    }
+    p.ip = p.opIp + 1;
+    return true;
+}
+
 // ---- Texts and constants ----------------------------------------------------------------
 
 // Rewinds and compares pop a text this run pushed; anything else is not sound code.
@@ -615,15 +788,40 @@ namespace Interpreter {
 
 namespace {
 
-// Runs instructions until OpReturn, or until the run must end early.
-ENV_ALWAYS_INLINE void runInstructions(Registers& r, Place& p) {
+// A run taken in one step (the step is false when it cannot be: its instructions then run
+// one by one), and whether the next instruction may skip the checks after it. A run with a
+// jump never lets it.
+#define ENV_RUN(kind, step, quietAfter)                                                            \
+    case kind:                                                                                     \
+        if (!(step)) {                                                                             \
+            goto unfused;                                                                          \
+        }                                                                                          \
+        quiet = quietAfter;                                                                        \
+        break;
+#define ENV_COMPARE_RUN(right, left)                                                               \
+    ENV_RUN(FusedCode::compareKind(FusedCode::right, FusedCode::left),                             \
+            (compareOperands<FusedCode::right, FusedCode::left>(r, p)), false)
+#define ENV_ARITHMETIC_RUN(result, right, left)                                                    \
+    ENV_RUN(FusedCode::arithmeticKind(FusedCode::result, FusedCode::right, FusedCode::left),       \
+            (combineOperands<FusedCode::result, FusedCode::right, FusedCode::left>(r, p)), true)
+#define ENV_ARITHMETIC_RUNS(result)                                                                \
+    ENV_ARITHMETIC_RUN(result, Const, Local)                                                       \
+    ENV_ARITHMETIC_RUN(result, Local, Const)                                                       \
+    ENV_ARITHMETIC_RUN(result, Local, Local)
+
+// Runs instructions until OpReturn, or until the run must end early. Checked runs dispatch
+// on the code, the others on the block's operations.
+template <bool Checked> void runInstructions(Registers& r, Place& p) {
     // Set by an instruction that touched neither texts nor anything outside the run: the
     // next one needs no checks but the fault's (the stop flag is read at every jump).
     bool quiet = false;
     while (quiet || !mustLeave(r, p)) {
         quiet = false;
         p.opIp = p.ip;
-        switch (p.code[p.ip++]) {
+        U32 op = Checked ? static_cast<U32>(p.code[p.ip]) : p.ops[p.ip];
+        ++p.ip;
+    dispatch:
+        switch (op) {
         case OpFuncDecl:
             runOutOfLine(r, p, declareFunction);
             break;
@@ -891,12 +1089,38 @@ ENV_ALWAYS_INLINE void runInstructions(Registers& r, Place& p) {
         case OpPushFrame:
             gStringStack.pushFrame();
             break;
+            ENV_RUN(FusedCode::LoadFloat, loadLocalFloat(r, p), true)
+            ENV_RUN(FusedCode::LoadUInt, loadLocalUInt(r, p), true)
+            ENV_RUN(FusedCode::StoreUInt, storeLocalUInt(r, p), true)
+            ENV_RUN(FusedCode::StoreFloat, storeLocalFloat(r, p), true)
+            ENV_RUN(FusedCode::IntegerStore, storeIntegerOperation(r, p), true)
+            ENV_COMPARE_RUN(Const, Local)
+            ENV_COMPARE_RUN(Local, Const)
+            ENV_COMPARE_RUN(Local, Local)
+            ENV_ARITHMETIC_RUNS(Push)
+            ENV_ARITHMETIC_RUNS(PushToUInt)
+            ENV_ARITHMETIC_RUNS(SaveCurrent)
+            ENV_ARITHMETIC_RUNS(StoreLocal)
+        case FusedCode::ReadCode:
+            op = static_cast<U32>(p.code[p.opIp]);
+            if (op != FusedCode::ReadCode) {
+                goto dispatch;
+            }
+            break;
         default:
             // OpStringToNone, OpBreak and the unused numbers do nothing.
             break;
+        unfused:
+            op = static_cast<U32>(p.code[p.opIp]);
+            goto dispatch;
         }
     }
 }
+
+#undef ENV_ARITHMETIC_RUNS
+#undef ENV_ARITHMETIC_RUN
+#undef ENV_COMPARE_RUN
+#undef ENV_RUN
 
 } // namespace
 
@@ -918,8 +1142,8 @@ void CodeBlock::interpret(const InterpretArgs& args) {
     r.floats = args.floats;
     r.floatCount = args.floatCount;
     r.checkEach = args.checkEach;
+    r.localSlots = localSlots(); // also without a frame: its runs find no local in a slot
     if (args.localCount > 0) {
-        r.localSlots = localSlots();
         r.localCount = args.localCount < MaxLocalSlots ? args.localCount : MaxLocalSlots;
         memorySet(r.locals, 0, r.localCount * sizeof(r.locals[0]));
         bindParameters(r, args.parametersIp, args.parameterCount, args.parameters);
@@ -929,6 +1153,15 @@ void CodeBlock::interpret(const InterpretArgs& args) {
     if (r.stringsSize > 0 && r.strings[r.stringsSize - 1] != '\0') {
         raiseFault("a string table without its final NUL");
     }
-    Place p = {r.code, r.ip, r.opIp, StackCursor<U32>(gIntStack), StackCursor<F64>(gFloatStack)};
-    runInstructions(r, p);
+    Place p = {r.code,
+               r.ip,
+               r.opIp,
+               StackCursor<U32>(gIntStack),
+               StackCursor<F64>(gFloatStack),
+               r.checkEach ? nullptr : operations()};
+    if (p.ops) {
+        runInstructions<false>(r, p);
+    } else {
+        runInstructions<true>(r, p);
+    }
 }

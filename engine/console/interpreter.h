@@ -95,6 +95,9 @@ public:
     explicit StackCursor(ValueStack<T>& stack) : mStack(stack), mCount(stack.mCount) {}
 
     void reload() { mCount = mStack.mCount; }
+    U32 size() const { return mCount; }
+    // Whether count more entries fit.
+    bool hasRoom(U32 count) const { return mCount + count <= StackSize; }
     void push(T value) {
         if (mCount == StackSize) {
             raiseFault(mStack.mOverflowText);
@@ -177,7 +180,8 @@ struct Registers {
     bool checkEach; // code not known to be sound: every instruction is checked first
     // The locals of the function being run by number (CodeBlock::localSlots): the entries
     // found so far in its call frame, which keeps every entry until it is popped after the
-    // run. Null slots, and a count of 0, for runs without a frame of their own.
+    // run. A count of 0 for runs without a frame of their own; the slots are null only for
+    // code not known to be sound.
     const U16* localSlots = nullptr;
     U32 localCount = 0;
     Dictionary::Entry* locals[CodeBlock::MaxLocalSlots];

@@ -1,0 +1,153 @@
+// The operations the interpreter dispatches on, and the runs of instructions it takes in
+// one step (see codeBlockRuns.h).
+#include "console/codeBlockRuns.h"
+
+#include "platform/platformMemory.h"
+
+namespace FusedCode {
+
+namespace {
+
+struct Code {
+    const CodeWord* words;
+    U32 size;
+    const U16* localSlots;
+
+    // The opcode at ip, OpInvalid past the end.
+    U32 op(U32 ip) const { return ip < size ? static_cast<U32>(words[ip]) : U32(OpInvalid); }
+    // Whether ip selects a numbered local.
+    bool selectsLocal(U32 ip) const {
+        return (op(ip) == OpSetCurVar || op(ip) == OpSetCurVarCreate) && localSlots[ip] != 0;
+    }
+    // A float operand at ip: its source and the ip after it; false for none.
+    bool source(U32 ip, Source* kind, U32* next) const {
+        if (op(ip) == OpLoadImmFloat) {
+            *kind = Const;
+            *next = ip + 2;
+            return true;
+        }
+        if (selectsLocal(ip) && op(ip + 2) == OpLoadVarFloat) {
+            *kind = Local;
+            *next = ip + 3;
+            return true;
+        }
+        return false;
+    }
+};
+
+bool isComparison(U32 op) {
+    return op >= OpCmpEq && op <= OpCmpNotEq;
+}
+
+bool isArithmetic(U32 op) {
+    return op == OpAdd || op == OpSub || op == OpMul || op == OpDiv;
+}
+
+U8 twoOperandRun(const Code& code, U32 ip) {
+    Source right;
+    Source left;
+    U32 afterRight = 0;
+    U32 afterLeft = 0;
+    if (!code.source(ip, &right, &afterRight) || !code.source(afterRight, &left, &afterLeft) ||
+        (right == Const && left == Const)) {
+        return None;
+    }
+    U32 op = code.op(afterLeft);
+    U32 next = afterLeft + 1;
+    if (isComparison(op)) {
+        U32 jump = code.op(next);
+        return jump == OpJumpIfTrue || jump == OpJumpIfFalse ? U8(compareKind(right, left))
+                                                             : U8(None);
+    }
+    if (!isArithmetic(op)) {
+        return None;
+    }
+    Result result = Push;
+    if (code.op(next) == OpFloatToUInt) {
+        result = PushToUInt;
+    } else if (code.op(next) == OpSaveVarFloat && code.op(next + 1) == OpFloatToNone) {
+        result = SaveCurrent;
+    } else if (code.selectsLocal(next) && code.op(next + 2) == OpSaveVarFloat &&
+               code.op(next + 3) == OpFloatToNone) {
+        result = StoreLocal;
+    }
+    return U8(arithmeticKind(result, right, left));
+}
+
+bool isIntegerOperation(U32 op) {
+    switch (op) {
+    case OpXor:
+    case OpMod:
+    case OpBitAnd:
+    case OpBitOr:
+    case OpShiftRight:
+    case OpShiftLeft:
+    case OpAnd:
+    case OpOr:
+        return true;
+    default:
+        return false;
+    }
+}
+
+U8 localRun(const Code& code, U32 ip) {
+    if (isIntegerOperation(code.op(ip))) {
+        bool stores = code.selectsLocal(ip + 1) && code.op(ip + 3) == OpSaveVarUInt &&
+                      code.op(ip + 4) == OpUIntToNone;
+        return stores ? U8(IntegerStore) : U8(None);
+    }
+    if (!code.selectsLocal(ip)) {
+        return None;
+    }
+    switch (code.op(ip + 2)) {
+    case OpLoadVarFloat:
+        return LoadFloat;
+    case OpLoadVarUInt:
+        return LoadUInt;
+    case OpSaveVarUInt:
+        return code.op(ip + 3) == OpUIntToNone ? U8(StoreUInt) : U8(None);
+    case OpSaveVarFloat:
+        return code.op(ip + 3) == OpFloatToNone ? U8(StoreFloat) : U8(None);
+    default:
+        return None;
+    }
+}
+
+// Whether the interpreter may find the instruction in the operations: it is never
+// rewritten while the code runs.
+bool isFixed(U32 op) {
+    switch (op) {
+    case OpFuncDecl:        // 0, which marks no run
+    case OpTagToString:     // becomes OpLoadImmString
+    case OpCallFuncResolve: // becomes OpCallFunc
+    case OpCallFunc:
+        return false;
+    default:
+        return op < OpInvalid;
+    }
+}
+
+} // namespace
+
+void buildOperations(const CodeWord* code, U32 codeSize, const U16* localSlots, U8* ops) {
+    memorySet(ops, ReadCode, codeSize);
+    Code view = {code, codeSize, localSlots};
+    for (U32 ip = 0; ip < codeSize;) {
+        U32 size = instructionSize(code, codeSize, ip);
+        if (size == 0) {
+            return;
+        }
+        U32 op = static_cast<U32>(code[ip]);
+        U8 kind = localSlots ? twoOperandRun(view, ip) : U8(None);
+        if (kind == None && localSlots) {
+            kind = localRun(view, ip);
+        }
+        if (kind == None && isFixed(op)) {
+            kind = static_cast<U8>(op);
+        }
+        ops[ip] = kind != None ? kind : U8(ReadCode);
+        ip += size;
+    }
+}
+
+} // namespace FusedCode
