@@ -94,6 +94,12 @@ public:
     const char* runFrom(U32 ip, StringTableEntry functionName, Namespace* thisNamespace, U32 argc,
                         const char** argv, bool noCalls, StringTableEntry packageName,
                         const StringStack::ArgumentIntegers* integers = nullptr);
+    // The same for a script call: the result is left as the string stack's current text
+    // (an integer's digits maybe unwritten). False, with the text untouched, when ip
+    // declares no function. Arguments in integers.unwritten are read as their integers.
+    bool runFunction(U32 ip, StringTableEntry functionName, Namespace* thisNamespace, U32 argc,
+                     const char** argv, StringTableEntry packageName,
+                     const StringStack::ArgumentIntegers& integers);
 
     BreakLine findBreakLine(U32 ip) const;
     // "file (line)" of an instruction, "<input>" for a unit without name; the text lives
@@ -189,6 +195,9 @@ private:
     void leaveFunction(const InterpretArgs& args, StringTableEntry packageName, bool timed,
                        U32 startMs);
     void freeGlobalTables();
+    bool run(U32 ip, StringTableEntry functionName, Namespace* thisNamespace, U32 argc,
+             const char** argv, bool noCalls, StringTableEntry packageName,
+             const StringStack::ArgumentIntegers* integers);
     // Whether the code is a sound instruction sequence (checked at the first run, as a
     // compiled file is checked when read) and ip starts one of its instructions. Sound
     // code stays sound: the interpreter rewrites instructions only into ones of the same
@@ -198,6 +207,7 @@ private:
     // Makes block (may be null) the running one and names its file in "$Con::File" and
     // "$Con::Root".
     static void becomeCurrent(CodeBlock* block);
+    static void nameRunningFile(CodeBlock* block);
 
     StringTableEntry mFileName;
     Vector<CallSite*> mCallSites;

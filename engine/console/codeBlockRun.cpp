@@ -102,13 +102,15 @@ struct RunningFileVariable {
     // script overwrote it. Bound as TypeString (as the console binds it), the variable
     // takes the text's case-insensitive intern, which is what that type's store would
     // intern; otherwise the text is stored as any script store does.
-    void set(StringTableEntry value, StringTableEntry internedNoCase) {
+    StringTableEntry* set(StringTableEntry value, StringTableEntry internedNoCase) {
         Dictionary::Entry* found = find();
         if (found && found->type == TypeString && found->nativeData) {
-            *static_cast<StringTableEntry*>(found->nativeData) = internedNoCase;
-            return;
+            StringTableEntry* bound = static_cast<StringTableEntry*>(found->nativeData);
+            *bound = internedNoCase;
+            return bound;
         }
         gEvalState.globalVars.setVariable(name, value);
+        return nullptr;
     }
 };
 
@@ -116,10 +118,23 @@ struct RunningFileVariables {
     const StringTable* table = nullptr;
     RunningFileVariable file{"$Con::File"};
     RunningFileVariable root{"$Con::Root"};
+    // The program data both are bound to, while the globals' removalCount stays
+    // boundRemovalCount (binding a variable again raises it too): a call then names its
+    // file with two stores.
+    StringTableEntry* fileText = nullptr;
+    StringTableEntry* rootText = nullptr;
+    U32 boundRemovalCount = 0;
+
+    bool bound() const {
+        return fileText && boundRemovalCount == gEvalState.globalVars.removalCount() &&
+               table == StringTable::global();
+    }
 };
 
+RunningFileVariables gRunningFileVariables;
+
 RunningFileVariables& runningFileVariables() {
-    static RunningFileVariables variables;
+    RunningFileVariables& variables = gRunningFileVariables;
     if (variables.table != StringTable::global()) {
         variables.file = RunningFileVariable("$Con::File");
         variables.root = RunningFileVariable("$Con::Root");
@@ -144,6 +159,21 @@ const char* CodeBlock::runFrom(U32 ip, StringTableEntry functionName, Namespace*
                                U32 argc, const char** argv, bool noCalls,
                                StringTableEntry packageName,
                                const StringStack::ArgumentIntegers* integers) {
+    if (!run(ip, functionName, thisNamespace, argc, argv, noCalls, packageName, integers)) {
+        return "";
+    }
+    return gStringStack.getStringValue();
+}
+
+bool CodeBlock::runFunction(U32 ip, StringTableEntry functionName, Namespace* thisNamespace,
+                            U32 argc, const char** argv, StringTableEntry packageName,
+                            const StringStack::ArgumentIntegers& integers) {
+    return run(ip, functionName, thisNamespace, argc, argv, false, packageName, &integers);
+}
+
+bool CodeBlock::run(U32 ip, StringTableEntry functionName, Namespace* thisNamespace, U32 argc,
+                    const char** argv, bool noCalls, StringTableEntry packageName,
+                    const StringStack::ArgumentIntegers* integers) {
     AssertFatal(gEvalState.onMainThread(), "CodeBlock::runFrom: script runs on the main thread");
     bool withFrame = argc > 0;
     InterpretArgs args;
@@ -158,7 +188,7 @@ const char* CodeBlock::runFrom(U32 ip, StringTableEntry functionName, Namespace*
     args.stringsSize = mGlobalStringsSize;
     args.parameterCount = 0;
     if (withFrame && !enterFunction(argc, argv, integers, packageName, &args)) {
-        return "";
+        return false;
     }
     bool timed = withFrame && gEvalState.callTiming != 0;
     U32 startMs = timed ? getRealMilliseconds() : 0;
@@ -176,7 +206,7 @@ const char* CodeBlock::runFrom(U32 ip, StringTableEntry functionName, Namespace*
     }
     becomeCurrent(previous);
     decRefCount();
-    return gStringStack.getStringValue();
+    return true;
 }
 
 bool CodeBlock::enterFunction(U32 argc, const char** argv,
@@ -244,9 +274,23 @@ void CodeBlock::freeGlobalTables() {
 
 void CodeBlock::becomeCurrent(CodeBlock* block) {
     smCurrentCodeBlock = block;
-    if (block && block->mFileName) {
-        RunningFileVariables& variables = runningFileVariables();
-        variables.file.set(block->mFileName, block->mRunningFile);
-        variables.root.set(block->mModPath, block->mModPath);
+    if (!block || !block->mFileName) {
+        return;
     }
+    RunningFileVariables& variables = gRunningFileVariables;
+    if (variables.bound()) {
+        *variables.fileText = block->mRunningFile;
+        *variables.rootText = block->mModPath;
+        return;
+    }
+    nameRunningFile(block);
+}
+
+void CodeBlock::nameRunningFile(CodeBlock* block) {
+    RunningFileVariables& variables = runningFileVariables();
+    StringTableEntry* fileText = variables.file.set(block->mFileName, block->mRunningFile);
+    StringTableEntry* rootText = variables.root.set(block->mModPath, block->mModPath);
+    variables.fileText = rootText ? fileText : nullptr;
+    variables.rootText = rootText;
+    variables.boundRemovalCount = gEvalState.globalVars.removalCount();
 }

@@ -314,6 +314,8 @@ void Dictionary::setVariable(StringTableEntry name, const char* value) {
 
 void Dictionary::addVariable(const char* name, S32 consoleTypeId, void* nativeData) {
     Entry* entry = add(Con::internVariableName(name, '$'));
+    // An entry found before may now read other data.
+    ++mRemovalCount;
     entry->releaseBuffer();
     entry->type = consoleTypeId;
     entry->nativeData = nativeData;

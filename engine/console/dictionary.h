@@ -176,8 +176,8 @@ public:
     Namespace* scopeNamespace() const { return mScopeNamespace; }
     S32 bucketCount() const { return mBucketCount; }
     S32 entryCount() const { return mEntryCount; }
-    // Raised whenever an entry is destroyed: an entry found while it stays the same is
-    // still in the table.
+    // Raised whenever an entry is destroyed or bound to program data: an entry found while
+    // it stays the same is still in the table and reads what it read.
     U32 removalCount() const { return mRemovalCount; }
 
 private:

@@ -34,7 +34,8 @@ CallResult textResult(const char* text) {
 
 // The arguments of one call: argv[0] the function name, argv[1...] the pushed texts. The
 // texts stay on the string stack until the call ends; the pointers are the call's own, so
-// nested calls cannot change them.
+// nested calls cannot change them. The digits of integer arguments are written only for
+// what reads the texts (writeTexts): a script function takes the integers.
 struct CallArguments {
     U32 argc = 0;
     const char* argv[StringStack::MaxArgs + 1];
@@ -43,7 +44,7 @@ struct CallArguments {
 
 bool takeArguments(StringTableEntry name, CallArguments& arguments) {
     const char** argv = nullptr;
-    gStringStack.getArgcArgv(name, &arguments.argc, &argv);
+    gStringStack.getArgcArgv(name, &arguments.argc, &argv, false);
     if (gStringStack.overflowed()) {
         return false;
     }
@@ -53,11 +54,18 @@ bool takeArguments(StringTableEntry name, CallArguments& arguments) {
     }
     const StringStack::ArgumentIntegers& integers = gStringStack.argumentIntegers();
     arguments.integers.mask = integers.mask;
+    arguments.integers.unwritten = integers.unwritten;
     for (U32 bits = integers.mask; bits != 0; bits &= bits - 1) {
         U32 i = static_cast<U32>(__builtin_ctz(bits));
         arguments.integers.values[i] = integers.values[i];
     }
     return true;
+}
+
+void writeTexts(CallArguments& call) {
+    if (call.integers.unwritten) {
+        StringStack::writeArgumentTexts(call.argv, call.integers);
+    }
 }
 
 void applyResult(const CallResult& result) {
@@ -135,6 +143,7 @@ void reportVoidResultUse(const Registers& r, StringTableEntry name) {
 
 // Refusals name the instruction's place; a wrong argument count is an error here.
 CallResult callNativeEntry(Registers& r, const Namespace::Entry& entry, CallArguments& call) {
+    writeTexts(call);
     const NativeCallRoute route = {Con::LevelError, "", r.block, r.opIp};
     NativeResult value =
         callNative(entry, gEvalState.thisObject, static_cast<S32>(call.argc), call.argv, route);
@@ -172,11 +181,19 @@ void reportUnknownCommand(const Registers& r, StringTableEntry name, bool method
 
 // The object of a method call becomes the current object; null, with a warning, when the
 // text names none.
-SimObject* methodObject(const Registers& r, StringTableEntry name, const CallArguments& call) {
+SimObject* methodObject(const Registers& r, StringTableEntry name, CallArguments& call) {
+    SimObject* object = nullptr;
     const char* objectText = call.argc > 1 ? call.argv[1] : "";
-    SimObject* object = Sim::lookupObject(objectText);
+    if ((call.integers.mask & 2u) && call.integers.values[1] >= 0) {
+        // An integer's text is its decimal id when not negative.
+        object = Sim::lookupObjectById(static_cast<SimObjectId>(call.integers.values[1]));
+    } else {
+        writeTexts(call);
+        object = Sim::lookupObject(objectText);
+    }
     gEvalState.thisObject = object;
     if (!object) {
+        writeTexts(call);
         logAt(r, Con::LevelWarn,
               "Unable to find object: '%s' attempting to call function '%s' : %s", objectText,
               orEmpty(name), Con::getCallStackString(-1, nullptr, 0));
@@ -200,14 +217,18 @@ CallResult callEntry(Registers& r, Namespace::Entry* entry, StringTableEntry nam
         if (!entry->codeOffset || !entry->codeBlock) {
             return textResult("");
         }
-        const char* text = entry->codeBlock->runFrom(entry->codeOffset, name, entry->owner,
-                                                     call.argc, call.argv, false,
-                                                     entry->package, &call.integers);
+        if (gEvalState.traceOn()) {
+            writeTexts(call); // the trace shows them
+        }
+        if (!entry->codeBlock->runFunction(entry->codeOffset, name, entry->owner, call.argc,
+                                           call.argv, entry->package, call.integers)) {
+            return textResult("");
+        }
         // A number's text is written again from the number, which gives the same text.
         if (const S32* integer = gStringStack.currentInteger()) {
             return {CallResult::Integer, nullptr, *integer, 0.0};
         }
-        return textResult(text);
+        return textResult(gStringStack.getStringValue());
     }
     if (!entry->isNative()) {
         return textResult("");

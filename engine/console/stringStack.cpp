@@ -61,6 +61,7 @@ bool StringStack::pushStart(U32 offset, bool joined) {
         return false;
     }
     mStartHasInteger[mStartCount] = false;
+    mStartUnwritten[mStartCount] = false;
     mStartJoined[mStartCount] = joined;
     mStartLength[mStartCount] = mLen;
     mStartTable[mStartCount++] = offset;
@@ -105,18 +106,6 @@ void StringStack::setStringValueN(const char* text, U32 length) {
 void StringStack::setIntValue(S32 value) {
     forgetIntegerHere();
     if (ensureBuffer(U64(mStart) + NumberTextBytes)) {
-        mLen = formatIntText(mBuffer + mStart, value);
-        if (mIntegerStart == NoInteger) {
-            mIntegerStart = mStart;
-            mIntegerLength = mLen;
-            mInteger = value;
-        }
-    }
-}
-
-void StringStack::setIntValueDeferred(S32 value) {
-    forgetIntegerHere();
-    if (ensureBuffer(U64(mStart) + NumberTextBytes)) {
         mLen = intTextLength(value);
         mTextDeferred = true;
         mDeferredValue = value;
@@ -131,6 +120,21 @@ void StringStack::setIntValueDeferred(S32 value) {
 void StringStack::writeDeferredDigits() {
     mTextDeferred = false;
     formatIntText(mBuffer + mStart, mDeferredValue);
+}
+
+void StringStack::writeStartDigits(U32 index) {
+    if (mStartUnwritten[index]) {
+        mStartUnwritten[index] = false;
+        formatIntText(mBuffer + mStartTable[index], mStartInteger[index]);
+    }
+}
+
+void StringStack::writeArgumentTexts(const char* const* argv, ArgumentIntegers& integers) {
+    for (U32 bits = integers.unwritten; bits != 0; bits &= bits - 1) {
+        U32 i = static_cast<U32>(__builtin_ctz(bits));
+        formatIntText(const_cast<char*>(argv[i]), integers.values[i]);
+    }
+    integers.unwritten = 0;
 }
 
 void StringStack::setFloatValue(F32 value) {
@@ -177,16 +181,27 @@ void StringStack::advanceChar(char c) {
 }
 
 // The ended text stays as it is until the call it is an argument of ends, so it keeps its
-// integer.
+// integer; digits not yet written stay so until the text is read.
 void StringStack::push() {
-    writeDeferredText();
     const S32* integer = currentInteger();
-    S32 value = integer ? *integer : 0;
+    bool unwritten = mTextDeferred;
+    S32 value = integer ? *integer : mDeferredValue;
     U32 index = mStartCount;
-    advanceChar('\0');
-    if (integer && mStartCount == index + 1) {
+    if (!pushStart(mStart, false) || !ensureBuffer(U64(mStart) + mLen + 2)) {
+        return;
+    }
+    mTextDeferred = false;
+    mStart += mLen;
+    mBuffer[mStart] = '\0';
+    mBuffer[mStart + 1] = '\0';
+    mStart += 1;
+    mLen = 0;
+    if (integer || unwritten) {
         mStartHasInteger[index] = true;
+        mStartUnwritten[index] = unwritten;
         mStartInteger[index] = value;
+    }
+    if (integer) {
         mIntegerStart = NoInteger; // kept with the argument; the next text may take the mark
     }
 }
@@ -212,6 +227,7 @@ void StringStack::rewind() {
         return;
     }
     U32 index = --mStartCount;
+    writeStartDigits(index);
     U32 start = mStartTable[index];
     mLen = mStartJoined[index] ? mStart - start + mLen : mStartLength[index];
     mStart = start;
@@ -230,7 +246,8 @@ U32 StringStack::compare() {
         return 0;
     }
     U32 oldStart = mStart;
-    mStart = mStartTable[--mStartCount];
+    writeStartDigits(--mStartCount);
+    mStart = mStartTable[mStartCount];
     forgetIntegerHere();
     U32 equal = stringCompareNoCase(mBuffer + mStart, mBuffer + oldStart) == 0 ? 1 : 0;
     mLen = 0;
@@ -254,11 +271,13 @@ void StringStack::pushFrame() {
     mLen = 0;
 }
 
-void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** argv) {
+void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** argv,
+                              bool writeTexts) {
     mArgv[0] = name;
     *argc = 1;
     *argv = mArgv;
     mArgIntegers.mask = 0;
+    mArgIntegers.unwritten = 0;
     if (mFrameCount == 0 || mCallCount >= TableSize) {
         reportOverflow("call table");
         return;
@@ -273,9 +292,15 @@ void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** ar
         if (mStartHasInteger[slot]) {
             mArgIntegers.mask |= 1u << (i + 1);
             mArgIntegers.values[i + 1] = mStartInteger[slot];
+            if (mStartUnwritten[slot]) {
+                mArgIntegers.unwritten |= 1u << (i + 1);
+            }
         }
     }
     *argc = count + 1;
+    if (writeTexts) {
+        writeArgumentTexts(mArgv, mArgIntegers);
+    }
     mCallTable[mCallCount++] = mStartTable[frameStart];
     mStartCount = frameStart;
     // mStart stays behind the last argument, so the arguments survive nested script.

@@ -31,20 +31,27 @@ public:
     StringTableEntry getSTValue();
     S32 getIntValue() {
         const S32* integer = currentInteger();
-        return integer ? *integer : readIntValue();
+        if (integer || mTextDeferred) {
+            return integer ? *integer : mDeferredValue;
+        }
+        return readIntValue();
     }
     F32 getFloatValue() {
         const S32* integer = currentInteger();
-        return integer ? static_cast<F32>(*integer) : readFloatValue();
+        if (integer || mTextDeferred) {
+            return static_cast<F32>(integer ? *integer : mDeferredValue);
+        }
+        return readFloatValue();
     }
 
     void setStringValue(const char* text);
     // The same for a text whose length is known.
     void setStringValueN(const char* text, U32 length);
+    // The digits are written only when something reads the text: a number passed on or
+    // an object's id used to find the object by number is mostly read as a number or
+    // overwritten unread.
     void setIntValue(S32 value);
-    // The same, the digits written only when something reads the text: an object's id
-    // used to find the object by number is mostly overwritten unread.
-    void setIntValueDeferred(S32 value);
+    void setIntValueDeferred(S32 value) { setIntValue(value); }
     void setFloatValue(F32 value);
     // "%g" of the value widened to double.
     void setFloatText(F64 value);
@@ -72,14 +79,19 @@ public:
 
     void pushFrame();
     // Pops the argument frame: argv[0] is name, then up to MaxArgs pushed texts. The texts
-    // stay in place, and new texts go behind them, until endCall.
-    void getArgcArgv(StringTableEntry name, U32* argc, const char*** argv);
+    // stay in place, and new texts go behind them, until endCall. Without writeTexts the
+    // digits of integer arguments pushed unwritten stay unwritten (ArgumentIntegers's
+    // unwritten bits) until writeArgumentTexts.
+    void getArgcArgv(StringTableEntry name, U32* argc, const char*** argv, bool writeTexts = true);
     // The arguments of the last getArgcArgv that were pushed as the decimal texts of
     // integers (bit i for argv[i]), with those integers.
     struct ArgumentIntegers {
         U32 mask = 0;
+        U32 unwritten = 0; // of mask: the digits are still to be written at argv[i]
         S32 values[MaxArgs + 1];
     };
+    // Writes the digits of the unwritten arguments of a call that has not ended.
+    static void writeArgumentTexts(const char* const* argv, ArgumentIntegers& integers);
     static_assert(MaxArgs < 32, "one mask bit per argument");
     const ArgumentIntegers& argumentIntegers() const { return mArgIntegers; }
     // Ends the call begun by getArgcArgv: the text current before its frame is current
@@ -122,6 +134,7 @@ private:
         }
     }
     void writeDeferredDigits();
+    void writeStartDigits(U32 index);
     F32 readFloatValue();
     // Called before writing at the current text (and behind it); a deferred text is
     // dropped unwritten.
@@ -146,8 +159,10 @@ private:
     U32 mFrameTable[TableSize];
     U32 mFrameCount = 0;
     U32 mStartTable[TableSize];
-    // A text ended by push() while it was a number's text keeps that integer here.
+    // A text ended by push() while it was a number's text keeps that integer here, and
+    // whether its digits are still to be written at its start (which popping it does).
     bool mStartHasInteger[TableSize];
+    bool mStartUnwritten[TableSize];
     S32 mStartInteger[TableSize];
     // Whether the text at each start runs on into the next, and its length when pushed:
     // a rewind then knows the length it makes current. Every current text is mLen bytes

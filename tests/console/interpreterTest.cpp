@@ -5,6 +5,7 @@
 
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
+#include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "console/scriptEvalState.h"
 #include "console/stringStack.h"
@@ -397,4 +398,84 @@ TEST(Interpreter, EvaluatedTextsEchoAndFormat) {
     EXPECT_EQ(
         std::string(Con::evaluateFormatted("return \"%s\" @ \"%s\";", half.c_str(), half.c_str())),
         half + half);
+}
+
+// Integer arguments are passed without their digits until something reads them as texts:
+// script parameters, native arguments, method objects found by id, comparisons, object
+// names, surplus arguments and the warning naming a missing object all see the digits.
+TEST(Interpreter, IntegerArgumentsReadAsTheirTexts) {
+    run("function interpEcho(%a, %b) { return \"<\" @ %a @ \"|\" @ %b @ \">\"; }"
+        "function interpSum(%a, %b) { return %a + %b; }"
+        "function interpFirst(%a) { return %a; }"
+        "function InterpArgClass::show(%this, %n) { return %this.getId() @ \":\" @ %n; }");
+    std::string object =
+        run("$interpArgObject = new ScriptObject() { class = \"InterpArgClass\"; };"
+            "return $interpArgObject;");
+    struct Case {
+        const char* script;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"%n = 6; return interpEcho(%n - 1, %n * 2);", "<5|12>"},
+        {"%n = -3; return interpEcho(%n, %n - 1000);", "<-3|-1003>"},
+        {"%n = 7; return interpSum(%n - 1, %n + 1);", "14"},
+        {"%n = 7; return interpFirst(interpFirst(%n - 2)) @ \"x\";", "5x"},
+        {"%n = 7; return interpFirst(%n - 2) + 1;", "6"},
+        {"%n = 7; return interpFirst(%n - 2) $= \"5\";", "1"},
+        {"%n = 7; return interpTwoArgs(%n - 2, %n + 2);", "5"},
+        {"%n = 2; return strlen(%n * 50000);", "6"},
+        {"%n = 2; return interpEcho(%n + 1, %n + 2, %n + 3);", "<3|4>"},
+        {"%n = 4; return (%n + 1) $= \"5\";", "1"},
+        {"%n = 4; return ((%n + 1) @ \"\") $= \"5\";", "1"},
+        {"%n = 9; return interpFirst(%n - 9) @ interpFirst(-0.0 + %n - 9);", "00"},
+        {"%id = $interpArgObject + 0; return %id.show(%id - %id + 3);", object + ":3"},
+        {"%id = $interpArgObject + 0; return (%id * 1).show(4);", object + ":4"},
+        {"%id = -$interpArgObject; return (-%id).show(-4);", object + ":-4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run(std::string("function interpArgCase() { ") + c.script +
+                      " } return interpArgCase();"),
+                  c.value);
+    }
+    {
+        CapturedLog log;
+        EXPECT_EQ(run("function interpArgMissing(%n) { return (%n + 900000).show(1); }"
+                      "return interpArgMissing(99);"),
+                  "");
+        EXPECT_EQ(log.containing("Unable to find object: '900099' attempting to call function "
+                                 "'show'")
+                      .size(),
+                  1u);
+    }
+    {
+        CapturedLog log;
+        run("trace(1); function interpArgTraced(%a, %b) { return %a; }"
+            "function interpArgTracer(%n) { return interpArgTraced(%n + 1, %n * 3); }"
+            "interpArgTracer(10); trace(0);");
+        EXPECT_EQ(log.containing("Entering interpArgTraced(11, 30)").size(), 1u);
+        EXPECT_EQ(log.containing("Leaving interpArgTraced() - return 11").size(), 1u);
+    }
+    run("$interpArgObject.delete();");
+    expectStacksEmpty();
+}
+
+// "$Con::File" names the running file at every call, also after the variable was deleted
+// or bound to other program data.
+TEST(Interpreter, RunningFileSurvivesDeletedAndRebound) {
+    Dictionary::Entry* bound = gEvalState.globalVars.lookup(internString("$Con::File", false));
+    ASSERT_NE(bound, nullptr);
+    void* boundData = bound->nativeData;
+    run("function interpFileOf() { return $Con::File; }", "scripts/fileOf.cs");
+    EXPECT_EQ(run("return interpFileOf();", "scripts/caller.cs"), "scripts/fileOf.cs");
+    run("deleteVariables(\"$Con::File\");");
+    EXPECT_EQ(run("return interpFileOf();", "scripts/caller.cs"), "scripts/fileOf.cs");
+    EXPECT_EQ(run("interpFileOf(); return $Con::File;", "scripts/caller.cs"), "scripts/caller.cs");
+    StringTableEntry rebound = nullptr;
+    Con::bindNativeVariable("Con::File", TypeString, &rebound);
+    EXPECT_EQ(run("return interpFileOf();", "scripts/caller.cs"), "scripts/fileOf.cs");
+    EXPECT_STREQ(rebound, "scripts/caller.cs");
+    Con::bindNativeVariable("Con::File", TypeString, boundData);
+    EXPECT_EQ(run("return interpFileOf();", "scripts/caller.cs"), "scripts/fileOf.cs");
+    EXPECT_STREQ(rebound, "scripts/caller.cs");
 }

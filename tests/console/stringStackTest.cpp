@@ -357,3 +357,64 @@ TEST(StringStack, DeferredIntegerTextsActAsWritten) {
     stack.unwind(mark);
     EXPECT_STREQ(stack.getStringValue(), "");
 }
+
+// Integer texts ended by push keep their digits unwritten: popped again they read whole,
+// and a call's arguments taken without texts are written on request, in place.
+TEST(StringStack, PushedIntegersAreWrittenWhenRead) {
+    StringStack stack;
+    stack.setIntValue(-250);
+    stack.push();
+    stack.setStringValue("-250");
+    EXPECT_EQ(stack.compare(), 1u);
+    stack.setIntValue(42);
+    stack.push();
+    stack.setIntValue(7);
+    stack.rewind();
+    EXPECT_STREQ(stack.getStringValue(), "42");
+    EXPECT_EQ(stack.getIntValue(), 42);
+
+    stack.setStringValue("below");
+    stack.pushFrame();
+    stack.setIntValue(2147483647);
+    stack.push();
+    stack.setStringValue("text");
+    stack.push();
+    stack.setIntValue(-2147483647 - 1);
+    stack.push();
+    U32 argc = 0;
+    const char** argv = nullptr;
+    stack.getArgcArgv(internString("f", false), &argc, &argv, false);
+    ASSERT_EQ(argc, 4u);
+    StringStack::ArgumentIntegers integers = stack.argumentIntegers();
+    EXPECT_EQ(integers.mask, 0xAu);
+    EXPECT_EQ(integers.unwritten, 0xAu);
+    EXPECT_EQ(integers.values[1], 2147483647);
+    EXPECT_EQ(integers.values[3], -2147483647 - 1);
+    EXPECT_STREQ(argv[2], "text");
+    // Texts and calls behind the arguments leave them in place.
+    stack.setIntValue(5);
+    stack.pushFrame();
+    stack.setStringValue("nested");
+    stack.push();
+    U32 innerArgc = 0;
+    const char** innerArgv = nullptr;
+    stack.getArgcArgv(internString("g", false), &innerArgc, &innerArgv);
+    EXPECT_STREQ(innerArgv[1], "nested");
+    stack.endCall();
+    StringStack::writeArgumentTexts(argv, integers);
+    EXPECT_EQ(integers.unwritten, 0u);
+    EXPECT_STREQ(argv[1], "2147483647");
+    EXPECT_STREQ(argv[2], "text");
+    EXPECT_STREQ(argv[3], "-2147483648");
+    stack.endCall();
+    EXPECT_STREQ(stack.getStringValue(), "below");
+
+    // Taken with their texts, the arguments read at once.
+    stack.pushFrame();
+    stack.setIntValue(-9);
+    stack.push();
+    stack.getArgcArgv(nullptr, &argc, &argv);
+    EXPECT_STREQ(argv[1], "-9");
+    EXPECT_EQ(stack.argumentIntegers().unwritten, 0u);
+    stack.endCall();
+}
