@@ -281,8 +281,11 @@ void Dictionary::reset() {
         }
     }
     mUsedBuckets = 0;
-    // The bucket array keeps its allocation; only the first 15 heads are used again.
-    setBucketCount(InitialBucketCount);
+    // The bucket array keeps its allocation; only the first 15 heads are used again (a
+    // frame mostly has them already, which spares the reciprocal's division).
+    if (mBucketCount != InitialBucketCount) {
+        setBucketCount(InitialBucketCount);
+    }
     mEntryCount = 0;
     ++mRemovalCount;
 }

@@ -43,23 +43,8 @@ struct CallArguments {
 };
 
 bool takeArguments(StringTableEntry name, CallArguments& arguments) {
-    const char** argv = nullptr;
-    gStringStack.getArgcArgv(name, &arguments.argc, &argv, false);
-    if (gStringStack.overflowed()) {
-        return false;
-    }
-    // A few pointers: copied in place rather than through a library call.
-    for (U32 i = 0; i < arguments.argc; ++i) {
-        arguments.argv[i] = argv[i];
-    }
-    const StringStack::ArgumentIntegers& integers = gStringStack.argumentIntegers();
-    arguments.integers.mask = integers.mask;
-    arguments.integers.unwritten = integers.unwritten;
-    for (U32 bits = integers.mask; bits != 0; bits &= bits - 1) {
-        U32 i = static_cast<U32>(__builtin_ctz(bits));
-        arguments.integers.values[i] = integers.values[i];
-    }
-    return true;
+    arguments.argc = gStringStack.takeCallArguments(name, arguments.argv, arguments.integers);
+    return !gStringStack.overflowed();
 }
 
 void writeTexts(CallArguments& call) {

@@ -64,19 +64,6 @@ U32 formatIntText(char* buffer, S32 value) {
     return writeInteger(buffer, value < 0, magnitude);
 }
 
-U32 intTextLength(S32 value) {
-    U32 magnitude = value < 0 ? U32(0) - static_cast<U32>(value) : static_cast<U32>(value);
-    return digitCount(magnitude) + (value < 0 ? 1 : 0);
-}
-
-bool floatTextIsInteger(F64 value, S32* whole) {
-    if (!(value > -PlainIntegerLimit && value < PlainIntegerLimit)) {
-        return false;
-    }
-    *whole = static_cast<S32>(value);
-    return static_cast<F64>(*whole) == value && !(value == 0.0 && std::signbit(value));
-}
-
 U32 formatFloatText(char* buffer, F64 value) {
     if (value > -PlainIntegerLimit && value < PlainIntegerLimit) {
         S32 whole = static_cast<S32>(value);

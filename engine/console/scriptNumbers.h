@@ -3,6 +3,7 @@
 
 #include "platform/types.h"
 
+#include <cmath>
 #include <limits>
 
 // Truncates toward zero; NaN gives 0 and values beyond the S32 range give its nearest end.
@@ -56,10 +57,23 @@ inline F32 narrowToF32(F64 value) {
 constexpr U32 NumberTextBytes = 32;
 U32 formatIntText(char* buffer, S32 value);
 // The length formatIntText gives for value.
-U32 intTextLength(S32 value);
+inline U32 intTextLength(S32 value) {
+    U32 magnitude = value < 0 ? U32(0) - static_cast<U32>(value) : static_cast<U32>(value);
+    U32 length = value < 0 ? 2 : 1;
+    for (U64 limit = 10; magnitude >= limit; limit *= 10) {
+        ++length;
+    }
+    return length;
+}
 U32 formatFloatText(char* buffer, F64 value);
 // stringToFloat of the text (null reads as 0).
 F32 textToFloat(const char* text);
 // Whether formatFloatText writes value as formatIntText writes *whole (an integral value
 // below a million in magnitude, negative zero excepted).
-bool floatTextIsInteger(F64 value, S32* whole);
+inline bool floatTextIsInteger(F64 value, S32* whole) {
+    if (!(value > -1e6 && value < 1e6)) {
+        return false;
+    }
+    *whole = static_cast<S32>(value);
+    return static_cast<F64>(*whole) == value && !(value == 0.0 && std::signbit(value));
+}

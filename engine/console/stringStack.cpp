@@ -273,14 +273,21 @@ void StringStack::pushFrame() {
 
 void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** argv,
                               bool writeTexts) {
-    mArgv[0] = name;
-    *argc = 1;
     *argv = mArgv;
-    mArgIntegers.mask = 0;
-    mArgIntegers.unwritten = 0;
+    *argc = takeCallArguments(name, mArgv, mArgIntegers);
+    if (writeTexts) {
+        writeArgumentTexts(mArgv, mArgIntegers);
+    }
+}
+
+U32 StringStack::takeCallArguments(StringTableEntry name, const char** argv,
+                                   ArgumentIntegers& integers) {
+    argv[0] = name;
+    integers.mask = 0;
+    integers.unwritten = 0;
     if (mFrameCount == 0 || mCallCount >= TableSize) {
         reportOverflow("call table");
-        return;
+        return 1;
     }
     forgetIntegerHere();
     U32 frameStart = mFrameTable[--mFrameCount];
@@ -288,24 +295,19 @@ void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** ar
     U32 count = pushed < MaxArgs ? pushed : MaxArgs;
     for (U32 i = 0; i < count; ++i) {
         U32 slot = frameStart + 1 + i;
-        mArgv[i + 1] = mBuffer + mStartTable[slot];
+        argv[i + 1] = mBuffer + mStartTable[slot];
         if (mStartHasInteger[slot]) {
-            mArgIntegers.mask |= 1u << (i + 1);
-            mArgIntegers.values[i + 1] = mStartInteger[slot];
-            if (mStartUnwritten[slot]) {
-                mArgIntegers.unwritten |= 1u << (i + 1);
-            }
+            integers.mask |= 1u << (i + 1);
+            integers.values[i + 1] = mStartInteger[slot];
+            integers.unwritten |= U32(mStartUnwritten[slot]) << (i + 1);
         }
-    }
-    *argc = count + 1;
-    if (writeTexts) {
-        writeArgumentTexts(mArgv, mArgIntegers);
     }
     mCallTable[mCallCount++] = mStartTable[frameStart];
     mStartCount = frameStart;
     // mStart stays behind the last argument, so the arguments survive nested script.
     mLen = 0;
     mBuffer[mStart] = '\0';
+    return count + 1;
 }
 
 void StringStack::endCall() {

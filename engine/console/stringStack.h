@@ -90,6 +90,9 @@ public:
         U32 unwritten = 0; // of mask: the digits are still to be written at argv[i]
         S32 values[MaxArgs + 1];
     };
+    // The same into the caller's arrays (MaxArgs + 1 long), the texts left unwritten;
+    // returns argc.
+    U32 takeCallArguments(StringTableEntry name, const char** argv, ArgumentIntegers& integers);
     // Writes the digits of the unwritten arguments of a call that has not ended.
     static void writeArgumentTexts(const char* const* argv, ArgumentIntegers& integers);
     static_assert(MaxArgs < 32, "one mask bit per argument");

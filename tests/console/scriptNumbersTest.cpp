@@ -67,6 +67,7 @@ TEST(ScriptNumbers, IntegersPrintAsPercentD) {
         std::snprintf(expected, sizeof(expected), "%d", value);
         EXPECT_STREQ(text, expected);
         EXPECT_EQ(length, std::strlen(expected));
+        EXPECT_EQ(intTextLength(value), length) << value;
     }
 }
 
