@@ -43,13 +43,65 @@ bool isArithmetic(U32 op) {
     return op == OpAdd || op == OpSub || op == OpMul || op == OpDiv;
 }
 
+bool isIntegerOperation(U32 op) {
+    switch (op) {
+    case OpXor:
+    case OpMod:
+    case OpBitAnd:
+    case OpBitOr:
+    case OpShiftRight:
+    case OpShiftLeft:
+    case OpAnd:
+    case OpOr:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a local's select, OpSaveVarUInt and OpUIntToNone are at ip.
+bool storesUInt(const Code& code, U32 ip) {
+    return code.selectsLocal(ip) && code.op(ip + 2) == OpSaveVarUInt &&
+           code.op(ip + 3) == OpUIntToNone;
+}
+
+// A float operand pair at ip, at least one of them a local; next is the ip after them.
+bool operandPair(const Code& code, U32 ip, Source* right, Source* left, U32* next) {
+    U32 afterRight = 0;
+    return code.source(ip, right, &afterRight) && code.source(afterRight, left, next) &&
+           (*right == Local || *left == Local);
+}
+
+U8 constantIntegerRun(const Code& code, U32 ip) {
+    if (code.op(ip) != OpLoadImmUInt) {
+        return None;
+    }
+    U32 load = ip + 2;
+    IntegerLoad kind = LocalUInt;
+    U32 end = 0;
+    Source right;
+    Source left;
+    if (code.selectsLocal(load) && code.op(load + 2) == OpLoadVarUInt) {
+        end = load + 3;
+    } else if (operandPair(code, load, &right, &left, &end) && isArithmetic(code.op(end)) &&
+               code.op(end + 1) == OpFloatToUInt) {
+        kind = right == Const ? TruncatedConstLocal
+                              : (left == Const ? TruncatedLocalConst : TruncatedLocalLocal);
+        end += 2;
+    } else {
+        return None;
+    }
+    if (!isIntegerOperation(code.op(end))) {
+        return None;
+    }
+    return U8(constantIntegerKind(kind, storesUInt(code, end + 1)));
+}
+
 U8 twoOperandRun(const Code& code, U32 ip) {
     Source right;
     Source left;
-    U32 afterRight = 0;
     U32 afterLeft = 0;
-    if (!code.source(ip, &right, &afterRight) || !code.source(afterRight, &left, &afterLeft) ||
-        (right == Const && left == Const)) {
+    if (!operandPair(code, ip, &right, &left, &afterLeft)) {
         return None;
     }
     U32 op = code.op(afterLeft);
@@ -74,27 +126,9 @@ U8 twoOperandRun(const Code& code, U32 ip) {
     return U8(arithmeticKind(result, right, left));
 }
 
-bool isIntegerOperation(U32 op) {
-    switch (op) {
-    case OpXor:
-    case OpMod:
-    case OpBitAnd:
-    case OpBitOr:
-    case OpShiftRight:
-    case OpShiftLeft:
-    case OpAnd:
-    case OpOr:
-        return true;
-    default:
-        return false;
-    }
-}
-
 U8 localRun(const Code& code, U32 ip) {
     if (isIntegerOperation(code.op(ip))) {
-        bool stores = code.selectsLocal(ip + 1) && code.op(ip + 3) == OpSaveVarUInt &&
-                      code.op(ip + 4) == OpUIntToNone;
-        return stores ? U8(IntegerStore) : U8(None);
+        return storesUInt(code, ip + 1) ? U8(IntegerStore) : U8(None);
     }
     if (!code.selectsLocal(ip)) {
         return None;
@@ -138,9 +172,11 @@ void buildOperations(const CodeWord* code, U32 codeSize, const U16* localSlots, 
             return;
         }
         U32 op = static_cast<U32>(code[ip]);
-        U8 kind = localSlots ? twoOperandRun(view, ip) : U8(None);
-        if (kind == None && localSlots) {
-            kind = localRun(view, ip);
+        U8 kind = None;
+        if (localSlots) {
+            kind = constantIntegerRun(view, ip);
+            kind = kind != None ? kind : twoOperandRun(view, ip);
+            kind = kind != None ? kind : localRun(view, ip);
         }
         if (kind == None && isFixed(op)) {
             kind = static_cast<U8>(op);

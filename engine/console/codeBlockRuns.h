@@ -49,9 +49,27 @@ enum Kind : U8 {
     // Two float operands and an arithmetic opcode: Arithmetic + result * 4 + right * 2 +
     // left.
     Arithmetic = 120,
-    LastKind = Arithmetic + StoreLocal * 4 + 3,
+    // OpLoadImmUInt, an integer's load (below), an integer operation (OpXor to OpOr) and,
+    // when stored, a local's select, OpSaveVarUInt and OpUIntToNone: ConstantInteger +
+    // load * 2 + stored.
+    ConstantInteger = 140,
+    LastKind = ConstantInteger + 7,
     ReadCode = 255,
 };
+
+// The load of the left operand of an integer operation with a constant: an arithmetic run
+// truncated to an integer (Arithmetic + PushToUInt * 4 + its sources), or a local's
+// OpLoadVarUInt.
+enum IntegerLoad : U32 {
+    TruncatedConstLocal = 0,
+    TruncatedLocalConst = 1,
+    TruncatedLocalLocal = 2,
+    LocalUInt = 3,
+};
+
+constexpr U32 constantIntegerKind(IntegerLoad load, bool stored) {
+    return ConstantInteger + load * 2 + (stored ? 1 : 0);
+}
 
 constexpr U32 compareKind(Source right, Source left) {
     return Compare + right * 2 + left;

@@ -694,6 +694,59 @@ ENV_ALWAYS_INLINE bool combineOperands(const Registers& r, Place& p) {
     return true;
 }
 
+// An integer constant, the integer left of it (an arithmetic run truncated, or a local's
+// integer), their integer operation and, when stored, the store of the result in a local.
+template <FusedCode::IntegerLoad Load, bool Stored>
+ENV_ALWAYS_INLINE bool constantIntegerOperation(const Registers& r, Place& p) {
+    if (!p.ints.hasRoom(2) || !p.floats.hasRoom(2)) {
+        return false;
+    }
+    U32 ip = p.opIp;
+    U32 constant = static_cast<U32>(p.code[ip + 1]);
+    ip += 2;
+    Dictionary::Entry* last = nullptr;
+    U32 left = 0;
+    if (Load == FusedCode::LocalUInt) {
+        last = slotLocal(r, p, ip);
+        if (!last) {
+            return false;
+        }
+        left = static_cast<U32>(last->getIntValue());
+        ip += 3;
+    } else {
+        constexpr FusedCode::Source First =
+            Load == FusedCode::TruncatedConstLocal ? FusedCode::Const : FusedCode::Local;
+        constexpr FusedCode::Source Second =
+            Load == FusedCode::TruncatedLocalConst ? FusedCode::Const : FusedCode::Local;
+        F64 right = 0.0;
+        F64 leftValue = 0.0;
+        if (!readOperand<First>(r, p, ip, right, last) ||
+            !readOperand<Second>(r, p, ip, leftValue, last)) {
+            return false;
+        }
+        left = truncateToU32Bits(combineFloats(static_cast<U32>(p.code[ip]), leftValue, right));
+        ip += 2;
+    }
+    Dictionary::Entry* target = last;
+    if (Stored) {
+        target = slotLocal(r, p, ip + 1);
+        if (!target) {
+            return false;
+        }
+    }
+    U32 value = combineIntegers(static_cast<U32>(p.code[ip]), left, constant);
+    gEvalState.currentVariable = target;
+    if (Stored) {
+        target->setIntValue(static_cast<S32>(value));
+        p.opIp = ip + 4;
+    } else {
+        p.ints.push(value);
+        p.opIp = ip;
+    }
+    p.ip = p.opIp + 1;
+    return true;
+}
+
 // ---- Texts and constants ----------------------------------------------------------------
 
 // Rewinds and compares pop a text this run pushed; anything else is not sound code.
@@ -804,6 +857,11 @@ namespace {
 #define ENV_ARITHMETIC_RUN(result, right, left)                                                    \
     ENV_RUN(FusedCode::arithmeticKind(FusedCode::result, FusedCode::right, FusedCode::left),       \
             (combineOperands<FusedCode::result, FusedCode::right, FusedCode::left>(r, p)), true)
+#define ENV_CONSTANT_INTEGER_RUNS(load)                                                            \
+    ENV_RUN(FusedCode::constantIntegerKind(FusedCode::load, false),                                \
+            (constantIntegerOperation<FusedCode::load, false>(r, p)), true)                        \
+    ENV_RUN(FusedCode::constantIntegerKind(FusedCode::load, true),                                 \
+            (constantIntegerOperation<FusedCode::load, true>(r, p)), true)
 #define ENV_ARITHMETIC_RUNS(result)                                                                \
     ENV_ARITHMETIC_RUN(result, Const, Local)                                                       \
     ENV_ARITHMETIC_RUN(result, Local, Const)                                                       \
@@ -1101,6 +1159,10 @@ template <bool Checked> void runInstructions(Registers& r, Place& p) {
             ENV_ARITHMETIC_RUNS(PushToUInt)
             ENV_ARITHMETIC_RUNS(SaveCurrent)
             ENV_ARITHMETIC_RUNS(StoreLocal)
+            ENV_CONSTANT_INTEGER_RUNS(TruncatedConstLocal)
+            ENV_CONSTANT_INTEGER_RUNS(TruncatedLocalConst)
+            ENV_CONSTANT_INTEGER_RUNS(TruncatedLocalLocal)
+            ENV_CONSTANT_INTEGER_RUNS(LocalUInt)
         case FusedCode::ReadCode:
             op = static_cast<U32>(p.code[p.opIp]);
             if (op != FusedCode::ReadCode) {
@@ -1118,6 +1180,7 @@ template <bool Checked> void runInstructions(Registers& r, Place& p) {
 }
 
 #undef ENV_ARITHMETIC_RUNS
+#undef ENV_CONSTANT_INTEGER_RUNS
 #undef ENV_ARITHMETIC_RUN
 #undef ENV_COMPARE_RUN
 #undef ENV_RUN

@@ -21,7 +21,8 @@ std::string run(const std::string& text) {
 }
 
 // A function of the body; with padded, 32 locals named first take every slot, so the
-// body's own locals are looked up by name at each use.
+// body's own locals are looked up by name at each use. Most bodies run their statements
+// twice: the first store of a local finds it by name, and later ones in its slot.
 std::string runAsFunction(const std::string& name, const std::string& body, bool padded) {
     std::string padding;
     for (U32 i = 0; padded && i < 32; ++i) {
@@ -47,7 +48,8 @@ TEST(InterpreterRuns, LocalsInSlotsGiveWhatLookupsGive) {
         {"%s = 0; for (%i = 0; %i < 10; %i++) %s = (%s + %i) % 7; return %s SPC %i;", "3 10"},
         {"%s = 0; for (%i = 0; %i < 1; %i += 0.1) %s++; return %s SPC %i;", "10 1"},
         {"%s = 0; for (%i = 10; %i > 0; %i -= 3) %s = %s @ %i; return %s SPC %i;", "010741 -2"},
-        {"%x = 1; for (%i = 0; %i < 6; %i++) %x *= 1.5; %y = 100; %y /= 8; return %x SPC %y;",
+        {"for (%turn = 0; %turn < 2; %turn++) { %x = 1; for (%i = 0; %i < 6; %i++) %x *= 1.5; %y = "
+         "100; %y /= 8; } return %x SPC %y;",
          "11.3906 12.5"},
         // comparisons of a local with a constant, with another local, with NaN
         {"%a = 2; %b = 3; %t = \"\"; if (%a < 3) %t = %t @ 1; if (3 < %a) %t = %t @ 2; if (%a <= "
@@ -58,36 +60,42 @@ TEST(InterpreterRuns, LocalsInSlotsGiveWhatLookupsGive) {
          "%t = %t @ 3; if (%n >= 1) %t = %t @ 4; return %t SPC %n;",
          "2 nan"},
         // division by zero, overflow to infinity, signed zero, large and inexact numbers
-        {"%a = 5; %z = 0; %b = %a / %z; %c = -%a; %d = %c / %z; %e = %z / %z; return %b SPC %d SPC "
-         "%e;",
+        {"for (%turn = 0; %turn < 2; %turn++) { %a = 5; %z = 0; %b = %a / %z; %c = -%a; %d = %c / "
+         "%z; %e = %z / %z; } return %b SPC %d SPC %e;",
          "inf -inf nan"},
-        {"%a = 1e30; %b = %a * %a; %c = -%b; %d = %a * 1e20; return %b SPC %c SPC %d;",
+        {"for (%turn = 0; %turn < 2; %turn++) { %a = 1e30; %b = %a * %a; %c = -%b; %d = %a * 1e20; "
+         "} return %b SPC %c SPC %d;",
          "inf -inf inf"},
-        {"%a = 0; %b = -%a; %c = %b * 1; %d = 0 * -1; return %c SPC %d SPC (%c == 0);", "-0 -0 1"},
-        {"%a = 16777216; %b = %a + 1; %c = 2147483647; %d = %c + 10; %e = %c * 4; return %b SPC %d "
-         "SPC %e;",
+        {"for (%turn = 0; %turn < 2; %turn++) { %a = 0; %b = -%a; %c = %b * 1; %d = 0 * -1; } "
+         "return %c SPC %d SPC (%c == 0);",
+         "-0 -0 1"},
+        {"for (%turn = 0; %turn < 2; %turn++) { %a = 16777216; %b = %a + 1; %c = 2147483647; %d = "
+         "%c + 10; %e = %c * 4; } return %b SPC %d SPC %e;",
          "1.67772e+07 2.14748e+09 8.58993e+09"},
-        {"%a = 0.1; %b = 0.2; %c = %a + %b; %d = 1 / 3; %e = %d * 3; return %c SPC %d SPC %e SPC "
-         "(%c == 0.3);",
+        {"for (%turn = 0; %turn < 2; %turn++) { %a = 0.1; %b = 0.2; %c = %a + %b; %d = 1 / 3; %e = "
+         "%d * 3; } return %c SPC %d SPC %e SPC (%c == 0.3);",
          "0.3 0.333333 1 0"},
         // floats made integers: negative and huge values
-        {"%a = 3; %b = 10; %k = (%a - %b) % 5; %m = (%a * 1e12) % 1000; %n = (%b / %a) % 4; return "
-         "%k SPC %m SPC %n;",
+        {"for (%turn = 0; %turn < 2; %turn++) { %a = 3; %b = 10; %k = (%a - %b) % 5; %m = (%a * "
+         "1e12) % 1000; %n = (%b / %a) % 4; } return %k SPC %m SPC %n;",
          "4 392 3"},
-        {"%a = -7.9; %b = 0.5; %k = (%a + %b) | 0; %m = (%a * %b) & 255; return %k SPC %m;",
+        {"for (%turn = 0; %turn < 2; %turn++) { %a = -7.9; %b = 0.5; %k = (%a + %b) | 0; %m = (%a "
+         "* %b) & 255; } return %k SPC %m;",
          "-7 253"},
         // integer operations stored in locals
-        {"%a = 29; %b = 5; %c = %a % %b; %d = %a % 0; %e = %a << 33; %f = %a >> 2; %g = %a ^ %b; "
-         "%h = %a & %b; %i = %a | %b; %j = %a && 0; %k = %a || 0; return %c SPC %d SPC %e SPC %f "
-         "SPC %g SPC %h SPC %i SPC %j SPC %k;",
+        {"for (%turn = 0; %turn < 2; %turn++) { %a = 29; %b = 5; %c = %a % %b; %d = %a % 0; %e = "
+         "%a << 33; %f = %a >> 2; %g = %a ^ %b; %h = %a & %b; %i = %a | %b; %j = %a && 0; %k = %a "
+         "|| 0; } return %c SPC %d SPC %e SPC %f SPC %g SPC %h SPC %i SPC %j SPC %k;",
          "4 0 0 7 24 5 29 0 29"},
         // texts read as numbers
-        {"%a = \"5x\"; %b = \" 5\"; %c = \"010\"; %d = \"abc\"; %e = \"1e3\"; %s = %a + %b + %c + "
-         "%d + %e; %t = %a * 2; return %s SPC %t SPC %a;",
+        {"for (%turn = 0; %turn < 2; %turn++) { %a = \"5x\"; %b = \" 5\"; %c = \"010\"; %d = "
+         "\"abc\"; %e = \"1e3\"; %s = %a + %b + %c + %d + %e; %t = %a * 2; } return %s SPC %t SPC "
+         "%a;",
          "1020 10 5x"},
         {"%a = \"2.5\"; for (%i = 0; %i < %a; %i++) %n++; %a++; return %n SPC %i SPC %a;",
          "3 3 3.5"},
-        {"%a = \"12345678901234567890\"; %b = %a + 0; %c = %a % 1000; return %b SPC %c;",
+        {"for (%turn = 0; %turn < 2; %turn++) { %a = \"12345678901234567890\"; %b = %a + 0; %c = "
+         "%a % 1000; } return %b SPC %c;",
          "1.23457e+19 647"},
         // jumps into the middle of a run: both arms of a choice meet at the other operand; continue
         // and break
@@ -100,15 +108,28 @@ TEST(InterpreterRuns, LocalsInSlotsGiveWhatLookupsGive) {
         // locals never assigned read as 0 and stay unset
         {"for (%i = 0; %i < 3; %i++) %s = %s + %u; return %s SPC %u @ \"|\";", "0 |"},
         // a text stored in a number's local, and a number in a text's
-        {"%i = 0; %i = %i @ \"7\"; %i++; %j = 1; %j = \"x\"; %j += 2; return %i SPC %j;", "8 2"},
+        {"for (%turn = 0; %turn < 2; %turn++) { %i = 0; %i = %i @ \"7\"; %i++; %j = 1; %j = \"x\"; "
+         "%j += 2; } return %i SPC %j;",
+         "8 2"},
         // globals beside locals
         {"$loopRunG = 2; %s = 0; for (%i = 0; %i < $loopRunG * 3; %i++) %s = %s + $loopRunG; "
          "$loopRunG = %s; return $loopRunG;",
          "12"},
         // integer loads: bit operations on locals
-        {"%m = 0; for (%i = 0; %i < 8; %i++) %m = %m | (1 << %i); %n = ~%m; return %m SPC %n SPC "
-         "!%m;",
+        {"for (%turn = 0; %turn < 2; %turn++) { %m = 0; for (%i = 0; %i < 8; %i++) %m = %m | (1 << "
+         "%i); %n = ~%m; } return %m SPC %n SPC !%m;",
          "255 -256 0"},
+        // integer operations with a constant, their results stored or used at once
+        {"for (%turn = 0; %turn < 2; %turn++) { %a = 29; %b = -3; %c = %a % 4; %d = %b % 5; %e = "
+         "(%a * %b) % 7; %f = (%a + 0.5) & 6; %g = (%a % 8) + (%b ^ 1); %h = (2 * %b) >> 28; } "
+         "return %c SPC %d SPC %e SPC %f SPC %g SPC %h;",
+         "1 3 1 4 4.29497e+09 15"},
+        {"%s = 0; %t = 0; for (%i = 0; %i < 40; %i++) { %s = (%s + %i * 3) % 11; %t = (%t + 7) | "
+         "%i; %u = (%i - 20) % 3; } return %s SPC %t SPC %u;",
+         "8 703 1"},
+        {"%t = \"\"; %x = 0; for (%i = 0; %i < 6; %i++) { %t = %t @ ((%i + 1) % 4) @ ((1 + %i) % "
+         "3) @ ((%i + %x) % 5); %x = 10 - %i; %y = (10 - %i) * 2; } return %t SPC %x SPC %y;",
+         "110221301011121201 5 10"},
     };
     U32 index = 0;
     for (const Case& c : cases) {
