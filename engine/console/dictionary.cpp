@@ -195,13 +195,6 @@ Dictionary::~Dictionary() {
     memoryFree(mBuckets);
 }
 
-void Dictionary::init(ScriptEvalState* state, StringTableEntry scopeName,
-                      Namespace* scopeNamespace) {
-    mEvalState = state;
-    mScopeName = scopeName;
-    mScopeNamespace = scopeNamespace;
-}
-
 Dictionary::Entry* Dictionary::lookup(StringTableEntry name) const {
     Entry* entry = mBuckets[bucketOf(name)];
     while (entry && entry->name != name) {
@@ -233,7 +226,8 @@ void Dictionary::grow() {
 }
 
 Dictionary::Entry* Dictionary::add(StringTableEntry name) {
-    if (Entry* existing = lookup(name)) {
+    // A new call frame's parameters go into an empty table.
+    if (Entry* existing = mEntryCount > 0 ? lookup(name) : nullptr) {
         return existing;
     }
     ++mEntryCount;

@@ -144,7 +144,11 @@ public:
     Dictionary(const Dictionary&) = delete;
     Dictionary& operator=(const Dictionary&) = delete;
 
-    void init(ScriptEvalState* state, StringTableEntry scopeName, Namespace* scopeNamespace);
+    void init(ScriptEvalState* state, StringTableEntry scopeName, Namespace* scopeNamespace) {
+        mEvalState = state;
+        mScopeName = scopeName;
+        mScopeNamespace = scopeNamespace;
+    }
 
     Entry* lookup(StringTableEntry name) const;
     Entry* add(StringTableEntry name);

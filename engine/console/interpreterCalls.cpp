@@ -19,13 +19,14 @@ namespace {
 
 constexpr U32 FrameTextSize = 512;
 
-// What a call leaves: a text, or a number (either already on a number stack, or still to
-// be written as the current text).
+// What a call leaves: a text (of a known length, or not), or a number (either already on
+// a number stack, or still to be written as the current text).
 struct CallResult {
-    enum Kind : U8 { Text, Integer, Float, Taken } kind;
+    enum Kind : U8 { Text, SizedText, Integer, Float, Taken } kind;
     const char* text;
     S32 integer;
     F64 number;
+    U32 length = 0; // of a SizedText
 };
 
 CallResult textResult(const char* text) {
@@ -57,6 +58,9 @@ void applyResult(const CallResult& result) {
     switch (result.kind) {
     case CallResult::Text:
         gStringStack.setStringValue(result.text);
+        break;
+    case CallResult::SizedText:
+        gStringStack.setStringValueN(result.text, result.length);
         break;
     case CallResult::Integer:
         gStringStack.setIntValue(result.integer);
@@ -213,7 +217,8 @@ CallResult callEntry(Registers& r, Namespace::Entry* entry, StringTableEntry nam
         if (const S32* integer = gStringStack.currentInteger()) {
             return {CallResult::Integer, nullptr, *integer, 0.0};
         }
-        return textResult(gStringStack.getStringValue());
+        return {CallResult::SizedText, gStringStack.getStringValue(), 0, 0.0,
+                gStringStack.length()};
     }
     if (!entry->isNative()) {
         return textResult("");

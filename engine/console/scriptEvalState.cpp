@@ -7,8 +7,6 @@
 ScriptEvalState gEvalState;
 
 namespace {
-// Spare frames kept beyond this many are freed.
-constexpr U32 MaxSpareFrames = 64;
 // The state whose constructing thread this is: every call and variable access asks, and a
 // thread-local read costs less than asking the platform for the thread's identity.
 thread_local const ScriptEvalState* tOwnedState = nullptr;
@@ -33,33 +31,14 @@ bool ScriptEvalState::onMainThread() const {
     return tOwnedState == this;
 }
 
-void ScriptEvalState::checkThread() const {
-    if (!onMainThread()) {
-        reportAssert(AssertFatal, "consoleInternal", 0,
-                     "cannot call script VM from background thread!");
-    }
+void ScriptEvalState::reportWrongThread() const {
+    reportAssert(AssertFatal, "consoleInternal", 0,
+                 "cannot call script VM from background thread!");
 }
 
-void ScriptEvalState::pushFrame(StringTableEntry scopeName, Namespace* scopeNamespace) {
-    checkThread();
-    if (mDepth == mFrames.size()) {
-        mFrames.pushBack(new Dictionary());
-    }
-    mFrames[mDepth++]->init(this, scopeName, scopeNamespace);
-    updateLogIndent();
-}
-
-void ScriptEvalState::popFrame() {
-    checkThread();
-    if (mDepth == 0) {
-        return;
-    }
-    mFrames[--mDepth]->reset();
-    if (mFrames.size() - mDepth > MaxSpareFrames) {
-        delete mFrames.last();
-        mFrames.popBack();
-    }
-    updateLogIndent();
+void ScriptEvalState::dropSpareFrame() {
+    delete mFrames.last();
+    mFrames.popBack();
 }
 
 void ScriptEvalState::setTrace(bool on) {
@@ -67,10 +46,7 @@ void ScriptEvalState::setTrace(bool on) {
     updateLogIndent();
 }
 
-void ScriptEvalState::updateLogIndent() {
-    U32 indent = mTraceOn ? mDepth : 0;
-    if (indent != mLogIndent) {
-        mLogIndent = indent;
-        Con::setLogTraceIndent(indent);
-    }
+void ScriptEvalState::setLogIndent(U32 indent) {
+    mLogIndent = indent;
+    Con::setLogTraceIndent(indent);
 }

@@ -18,8 +18,25 @@ public:
     ScriptEvalState& operator=(const ScriptEvalState&) = delete;
 
     bool onMainThread() const;
-    void pushFrame(StringTableEntry scopeName, Namespace* scopeNamespace);
-    void popFrame();
+    void pushFrame(StringTableEntry scopeName, Namespace* scopeNamespace) {
+        checkThread();
+        if (mDepth == mFrames.size()) {
+            mFrames.pushBack(new Dictionary());
+        }
+        mFrames[mDepth++]->init(this, scopeName, scopeNamespace);
+        updateLogIndent();
+    }
+    void popFrame() {
+        checkThread();
+        if (mDepth == 0) {
+            return;
+        }
+        mFrames[--mDepth]->reset();
+        if (mFrames.size() - mDepth > MaxSpareFrames) {
+            dropSpareFrame();
+        }
+        updateLogIndent();
+    }
 
     U32 frameCount() const { return mDepth; }
     // depth 0 is the bottom (outermost) frame.
@@ -35,10 +52,25 @@ public:
     S32 callTiming = 0;
 
 private:
-    void checkThread() const;
+    // Spare frames kept beyond this many are freed.
+    static constexpr U32 MaxSpareFrames = 64;
+
+    void checkThread() const {
+        if (!onMainThread()) {
+            reportWrongThread();
+        }
+    }
+    void reportWrongThread() const;
+    void dropSpareFrame();
     // Sets the log's trace indent when it differs from the one last set (its lock is taken
     // only then, not at every call).
-    void updateLogIndent();
+    void updateLogIndent() {
+        U32 indent = mTraceOn ? mDepth : 0;
+        if (indent != mLogIndent) {
+            setLogIndent(indent);
+        }
+    }
+    void setLogIndent(U32 indent);
 
     // The frames of the calls being run, the innermost at mDepth - 1, then popped frames,
     // emptied, kept for the next calls.
