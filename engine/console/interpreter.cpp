@@ -542,6 +542,14 @@ ENV_ALWAYS_INLINE Dictionary::Entry* slotLocal(const Registers& r, const Place& 
     return local;
 }
 
+// The numbers of a local (never native), read once from its text.
+ENV_ALWAYS_INLINE F64 localFloat(Dictionary::Entry* local) {
+    return local->numbersRead ? local->floatValue : local->getFloatValue();
+}
+ENV_ALWAYS_INLINE U32 localUInt(Dictionary::Entry* local) {
+    return static_cast<U32>(local->numbersRead ? local->intValue : local->getIntValue());
+}
+
 // A float operand of a run at ip; moves ip past it. A local read becomes the last one.
 template <FusedCode::Source Kind>
 ENV_ALWAYS_INLINE bool readOperand(const Registers& r, const Place& p, U32& ip, F64& value,
@@ -559,7 +567,7 @@ ENV_ALWAYS_INLINE bool readOperand(const Registers& r, const Place& p, U32& ip, 
     if (!local) {
         return false;
     }
-    value = local->getFloatValue();
+    value = localFloat(local);
     last = local;
     ip += 3;
     return true;
@@ -571,7 +579,7 @@ ENV_ALWAYS_INLINE bool loadLocalFloat(const Registers& r, Place& p) {
         return false;
     }
     gEvalState.currentVariable = local;
-    p.floats.push(local->getFloatValue());
+    p.floats.push(localFloat(local));
     p.opIp += 2;
     p.ip = p.opIp + 1;
     return true;
@@ -583,7 +591,7 @@ ENV_ALWAYS_INLINE bool loadLocalUInt(const Registers& r, Place& p) {
         return false;
     }
     gEvalState.currentVariable = local;
-    p.ints.push(static_cast<U32>(local->getIntValue()));
+    p.ints.push(localUInt(local));
     p.opIp += 2;
     p.ip = p.opIp + 1;
     return true;
@@ -711,7 +719,7 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(const Registers& r, Place& p) {
         if (!last) {
             return false;
         }
-        left = static_cast<U32>(last->getIntValue());
+        left = localUInt(last);
         ip += 3;
     } else {
         constexpr FusedCode::Source First =
