@@ -13,6 +13,7 @@
 #include "platform/platformString.h"
 #include "platform/wildcard.h"
 
+#include <atomic>
 #include <new>
 
 namespace {
@@ -30,43 +31,55 @@ const char* floatToResultText(F32 value) {
     return buffer;
 }
 
-// Storage of freed entries, kept for the next ones: call frames make and drop their locals
-// at every call. One list per thread, so tables need no lock for it; the lists stay
-// reachable until the process ends.
+// Entry storage: carved from blocks, and freed entries kept for the next ones (call frames
+// make and drop their locals at every call, and a script filling an array makes thousands
+// of globals, which one allocation each would spend most of its time on). One store per
+// thread, so tables need no lock for it. Blocks are never freed: they are linked into one
+// list that stays reachable until the process ends.
 struct FreeEntry {
     FreeEntry* next;
 };
 static_assert(sizeof(FreeEntry) <= sizeof(Dictionary::Entry), "a freed entry holds a link");
 
-struct EntryStore {
-    static constexpr U32 MaxKept = 4096;
+struct EntryBlock {
+    static constexpr U32 EntryCount = 128;
 
+    EntryBlock* next;
+    alignas(Dictionary::Entry) unsigned char storage[EntryCount][sizeof(Dictionary::Entry)];
+};
+
+std::atomic<EntryBlock*> gEntryBlocks{nullptr};
+
+struct EntryStore {
     void* take() {
-        if (!free) {
-            return ::operator new(sizeof(Dictionary::Entry));
+        if (free) {
+            FreeEntry* slot = free;
+            free = slot->next;
+            return slot;
         }
-        FreeEntry* slot = free;
-        free = slot->next;
-        --count;
-        return slot;
+        if (carved == EntryBlock::EntryCount) {
+            block = new EntryBlock;
+            block->next = gEntryBlocks.load(std::memory_order_relaxed);
+            while (!gEntryBlocks.compare_exchange_weak(
+                block->next, block, std::memory_order_release, std::memory_order_relaxed)) {
+            }
+            carved = 0;
+        }
+        return block->storage[carved++];
     }
     void give(void* storage) {
-        if (count >= MaxKept) {
-            ::operator delete(storage);
-            return;
-        }
         FreeEntry* slot = static_cast<FreeEntry*>(storage);
         slot->next = free;
         free = slot;
-        ++count;
     }
 
     FreeEntry* free;
-    U32 count;
+    EntryBlock* block;
+    U32 carved;
 };
 
 // Trivially destroyed, so tables freed during the end of the program may still use it.
-thread_local EntryStore tEntryStore = {nullptr, 0};
+thread_local EntryStore tEntryStore = {nullptr, nullptr, EntryBlock::EntryCount};
 
 Dictionary::Entry* makeEntry(StringTableEntry name) {
     return new (tEntryStore.take()) Dictionary::Entry(name);

@@ -1120,7 +1120,7 @@ template <bool Checked> void runInstructions(Registers& r, Place& p) {
             runOutOfLine(r, p, loadString);
             break;
         case OpLoadImmIdent:
-            gStringStack.setStringValue(takeIdent(p));
+            gStringStack.setIdentText(takeIdent(p));
             break;
         case OpCallFuncResolve:
             runOutOfLine(r, p, resolveAndCall);

@@ -2,12 +2,14 @@
 #include "console/stringStack.h"
 
 #include "console/scriptNumbers.h"
+#include "core/bytesEqual.h"
 #include "core/log.h"
 #include "core/stringTable.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
 #include "platform/platformUtil.h"
 
+#include <cstdint>
 #include <cstdio>
 
 StringStack gStringStack;
@@ -68,8 +70,27 @@ bool StringStack::pushStart(U32 offset, bool joined) {
     return true;
 }
 
+// The current text's length is known: it need not be measured again. A text that starts
+// with the identifier setIdentText wrote here (an array's name) hashes only what follows
+// it; the identifier's bytes are compared with those its kept hash is of.
 StringTableEntry StringStack::getSTValue() {
-    return internString(getStringValue(), false);
+    const char* text = getStringValue();
+    StringTable::createGlobal();
+    U32 hash = 0;
+    U32 hashed = 0;
+    if (mIdentStart == mStart && mIdentLength <= mLen && mIdentLength <= IdentHash::MaxLength) {
+        IdentHash& kept =
+            mIdentHashes[(reinterpret_cast<std::uintptr_t>(mIdent) >> 3) % IdentHashCount];
+        if (kept.length != mIdentLength || !bytesEqual(kept.text, text, mIdentLength)) {
+            kept.length = mIdentLength;
+            kept.hash = StringTable::hashText(text, mIdentLength);
+            memoryCopy(kept.text, text, mIdentLength);
+        }
+        hash = kept.hash;
+        hashed = mIdentLength;
+    }
+    hash = StringTable::hashMore(hash, text + hashed, mLen - hashed);
+    return StringTable::global()->internHashed(text, mLen, hash, false);
 }
 
 S32 StringStack::readIntValue() {
@@ -88,6 +109,13 @@ void StringStack::setStringValue(const char* text) {
         return;
     }
     setStringValueN(text, stringLength(text));
+}
+
+void StringStack::setIdentText(StringTableEntry ident) {
+    setStringValue(ident);
+    mIdentStart = mStart;
+    mIdentLength = mLen;
+    mIdent = ident;
 }
 
 void StringStack::setStringValueN(const char* text, U32 length) {

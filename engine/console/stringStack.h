@@ -45,6 +45,9 @@ public:
     }
 
     void setStringValue(const char* text);
+    // The same for an identifier of the code: a variable name built on it ("$array" and
+    // then the index) is hashed for the string table from the index on (see getSTValue).
+    void setIdentText(StringTableEntry ident);
     // The same for a text whose length is known.
     void setStringValueN(const char* text, U32 length);
     // The digits are written only when something reads the text: a number passed on or
@@ -192,6 +195,22 @@ private:
     // whatever reads the text or builds on it writes it first.
     bool mTextDeferred = false;
     S32 mDeferredValue = 0;
+
+    // The identifier setIdentText last wrote, mIdentLength bytes at mIdentStart (the bytes
+    // may have been written over since; getSTValue compares them).
+    U32 mIdentStart = NoInteger;
+    U32 mIdentLength = 0;
+    StringTableEntry mIdent = nullptr;
+    // Identifiers' string-table hashes, with a copy of the bytes each hash is of: a text
+    // that starts with those bytes continues their hash. Found by the identifier's address.
+    struct IdentHash {
+        static constexpr U32 MaxLength = 40;
+        U32 length = 0;
+        U32 hash = 0;
+        char text[MaxLength];
+    };
+    static constexpr U32 IdentHashCount = 16;
+    IdentHash mIdentHashes[IdentHashCount];
 };
 
 extern StringStack gStringStack;

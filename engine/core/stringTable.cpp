@@ -1,6 +1,7 @@
 // String interning: chained hash buckets over chunk-allocated entries, one recursive lock.
 #include "core/stringTable.h"
 
+#include "core/bytesEqual.h"
 #include "core/chunkAllocator.h"
 #include "platform/platformMemory.h"
 #include "platform/platformMutex.h"
@@ -22,8 +23,34 @@ StringTable* StringTable::smGlobal = nullptr;
 
 struct StringTable::Entry {
     const char* text;
-    U32 bucketHash; // bucketHashN of the text, so a walk skips most texts unread
+    U32 bucketHash; // hashText of the text, so a walk skips most texts unread
+    U32 length;
     std::atomic<Entry*> next;
+};
+
+// The heads follow the header in one allocation, so a reader always sees a count that
+// belongs to the heads it walks. The bucket is found as hash % count through the
+// count's reciprocal (a division costs as much as the rest of a lookup).
+struct StringTable::BucketArray {
+    U32 count;
+    U64 reciprocal;
+
+    std::atomic<Entry*>* heads() { return reinterpret_cast<std::atomic<Entry*>*>(this + 1); }
+    std::atomic<Entry*>& head(U32 hash) {
+        U64 fraction = reciprocal * hash;
+        return heads()[static_cast<U32>((static_cast<unsigned __int128>(fraction) * count) >> 64)];
+    }
+
+    static BucketArray* create(U32 count) {
+        auto* array = static_cast<BucketArray*>(
+            ENV_ALLOC(sizeof(BucketArray) + sizeof(std::atomic<Entry*>) * count));
+        array->count = count;
+        array->reciprocal = ~U64(0) / count + 1;
+        for (U32 i = 0; i < count; ++i) {
+            new (&array->heads()[i]) std::atomic<Entry*>(nullptr);
+        }
+        return array;
+    }
 };
 
 namespace {
@@ -52,19 +79,6 @@ struct FoldedBytes {
 };
 constexpr FoldedBytes kFoldedBytes;
 
-// The table's own bucket hash: a polynomial over the case-folded bytes of at most n
-// characters. stringTableHash keeps its fixed definition for the other tables that use
-// it, but its values crowd into few buckets for names that differ only in digits ("$a17",
-// "$a71"). Here names differing in their last character land in neighbouring buckets, so
-// a walk over array elements ("$a0", "$a1", ...) reads the buckets in order.
-U32 bucketHashN(const char* text, U32 n) {
-    U32 hash = 0;
-    for (U32 i = 0; i < n && text[i]; ++i) {
-        hash = hash * 31u + kFoldedBytes.folded[static_cast<U8>(text[i])];
-    }
-    return hash;
-}
-
 // The table's lock, created with the first table and never deleted.
 Mutex& tableMutex() {
     static Mutex* mutex = new Mutex();
@@ -77,29 +91,21 @@ public:
     ~TableLock() { tableMutex().unlock(); }
 };
 
-bool textsEqual(const char* a, const char* b, bool caseSensitive) {
-    return caseSensitive ? stringCompare(a, b) == 0 : stringCompareNoCase(a, b) == 0;
+// Whether the first length bytes of a and b are the same text; both are that long.
+bool sameText(const char* a, const char* b, U32 length, bool caseSensitive) {
+    if (bytesEqual(a, b, length)) {
+        return true;
+    }
+    return !caseSensitive && stringCompareNoCaseN(a, b, length) == 0;
 }
 
-// Whether entry equals exactly the first n characters of text (or all of a shorter text).
-bool textsEqualN(const char* entry, const char* text, U32 n, bool caseSensitive) {
+// The length of text, counting at most n characters.
+U32 pieceLength(const char* text, U32 n) {
     U32 length = 0;
     while (length < n && text[length]) {
         ++length;
     }
-    if (stringLength(entry) != length) {
-        return false;
-    }
-    return caseSensitive ? stringCompareN(entry, text, length) == 0
-                         : stringCompareNoCaseN(entry, text, length) == 0;
-}
-
-template <class T> std::atomic<T*>* newBucketArray(U32 count) {
-    auto* buckets = static_cast<std::atomic<T*>*>(ENV_ALLOC(sizeof(std::atomic<T*>) * count));
-    for (U32 i = 0; i < count; ++i) {
-        new (&buckets[i]) std::atomic<T*>(nullptr);
-    }
-    return buckets;
+    return length;
 }
 
 } // namespace
@@ -119,16 +125,28 @@ U32 stringTableHashN(const char* text, U32 n) {
     return hash;
 }
 
+// The table's own bucket hash: a polynomial over the case-folded bytes. stringTableHash
+// keeps its fixed definition for the other tables that use it, but its values crowd into
+// few buckets for names that differ only in digits ("$a17", "$a71"). Here names differing
+// in their last character land in neighbouring buckets, so a walk over array elements
+// ("$a0", "$a1", ...) reads the buckets in order.
+U32 StringTable::hashMore(U32 hash, const char* more, U32 length) {
+    for (U32 i = 0; i < length; ++i) {
+        hash = hash * 31u + kFoldedBytes.folded[static_cast<U8>(more[i])];
+    }
+    return hash;
+}
+
 StringTable::StringTable()
     : mBuckets(nullptr), mBucketCount(InitialBucketCount), mItemCount(0),
       mStorage(new ChunkAllocator(StorageBlockSize)) {
     tableMutex();
-    mBuckets.store(newBucketArray<Entry>(InitialBucketCount), std::memory_order_release);
+    mBuckets.store(BucketArray::create(InitialBucketCount), std::memory_order_release);
 }
 
 StringTable::~StringTable() {
     memoryFree(mBuckets.load(std::memory_order_relaxed));
-    for (std::atomic<Entry*>* retired : mRetiredBuckets) {
+    for (BucketArray* retired : mRetiredBuckets) {
         memoryFree(retired);
     }
     delete mStorage;
@@ -160,17 +178,16 @@ void StringTable::destroyGlobal() {
 // text is whole when a link to it is seen (acquire). The walk is bounded, since links
 // seen during a rehash may lead anywhere among the entries.
 template <class Matches>
-bool StringTable::findLockFree(U32 hash, Matches matches, Entry** found) const {
+bool StringTable::findLockFree(U32 hash, U32 length, Matches matches, Entry** found) const {
     U32 before = mChangeCount.load(std::memory_order_acquire);
     if (before & 1) {
         return false;
     }
-    std::atomic<Entry*>* buckets = mBuckets.load(std::memory_order_acquire);
-    U32 count = mBucketCount.load(std::memory_order_acquire);
+    BucketArray* buckets = mBuckets.load(std::memory_order_acquire);
     U32 steps = mItemCount.load(std::memory_order_relaxed) + 1;
-    Entry* entry = buckets[hash % count].load(std::memory_order_acquire);
+    Entry* entry = buckets->head(hash).load(std::memory_order_acquire);
     for (; entry && steps > 0; --steps) {
-        if (entry->bucketHash == hash && matches(entry->text)) {
+        if (entry->bucketHash == hash && entry->length == length && matches(entry->text)) {
             break;
         }
         entry = entry->next.load(std::memory_order_acquire);
@@ -184,50 +201,61 @@ bool StringTable::findLockFree(U32 hash, Matches matches, Entry** found) const {
 }
 
 template <class Matches>
-StringTable::Entry* StringTable::findLocked(U32 hash, Matches matches) const {
-    TableLock lock;
-    std::atomic<Entry*>* buckets = mBuckets.load(std::memory_order_relaxed);
-    Entry* entry = buckets[hash % mBucketCount.load(std::memory_order_relaxed)].load(
-        std::memory_order_relaxed);
+StringTable::Entry* StringTable::findLocked(U32 hash, U32 length, Matches matches) const {
+    Entry* entry =
+        mBuckets.load(std::memory_order_relaxed)->head(hash).load(std::memory_order_relaxed);
     for (; entry; entry = entry->next.load(std::memory_order_relaxed)) {
-        if (entry->bucketHash == hash && matches(entry->text)) {
+        if (entry->bucketHash == hash && entry->length == length && matches(entry->text)) {
             return entry;
         }
     }
     return nullptr;
 }
 
-template <class Matches> StringTable::Entry* StringTable::find(U32 hash, Matches matches) const {
+template <class Matches>
+StringTable::Entry* StringTable::find(U32 hash, U32 length, Matches matches) const {
     Entry* found = nullptr;
-    if (findLockFree(hash, matches, &found)) {
+    if (findLockFree(hash, length, matches, &found)) {
         return found;
     }
-    return findLocked(hash, matches);
+    TableLock lock;
+    return findLocked(hash, length, matches);
 }
 
 StringTableEntry StringTable::intern(const char* text, bool caseSensitive) {
     if (!text) {
         text = "";
     }
-    U32 hash = bucketHashN(text, U32_MAX);
-    auto matches = [&](const char* entry) { return textsEqual(entry, text, caseSensitive); };
-    if (Entry* found = find(hash, matches)) {
+    U32 length = stringLength(text);
+    return internHashed(text, length, hashText(text, length), caseSensitive);
+}
+
+StringTableEntry StringTable::internLength(const char* text, U32 length, bool caseSensitive) {
+    return internHashed(text, length, hashText(text, length), caseSensitive);
+}
+
+StringTableEntry StringTable::internHashed(const char* text, U32 length, U32 hash,
+                                           bool caseSensitive) {
+    auto matches = [&](const char* entry) { return sameText(entry, text, length, caseSensitive); };
+    Entry* found = nullptr;
+    if (findLockFree(hash, length, matches, &found) && found) {
         return found->text;
     }
     TableLock lock;
-    // Another thread may have added it since.
-    if (Entry* found = findLocked(hash, matches)) {
+    // Not there, or a rehash overlapped the look; another thread may have added it since.
+    if (Entry* found = findLocked(hash, length, matches)) {
         return found->text;
     }
-    U32 length = stringLength(text);
-    Entry* entry = static_cast<Entry*>(mStorage->allocate(sizeof(Entry)));
-    char* copy = static_cast<char*>(mStorage->allocate(length + 1));
-    memoryCopy(copy, text, length + 1);
+    // The text right behind its entry: a walk reads both from one place.
+    Entry* entry = static_cast<Entry*>(mStorage->allocate(sizeof(Entry) + length + 1));
+    char* copy = reinterpret_cast<char*>(entry + 1);
+    memoryCopy(copy, text, length);
+    copy[length] = '\0';
     entry->text = copy;
     entry->bucketHash = hash;
+    entry->length = length;
     new (&entry->next) std::atomic<Entry*>(nullptr);
-    std::atomic<Entry*>* link = &mBuckets.load(
-        std::memory_order_relaxed)[hash % mBucketCount.load(std::memory_order_relaxed)];
+    std::atomic<Entry*>* link = &mBuckets.load(std::memory_order_relaxed)->head(hash);
     while (Entry* next = link->load(std::memory_order_relaxed)) {
         link = &next->next;
     }
@@ -244,28 +272,18 @@ StringTableEntry StringTable::internN(const char* text, U32 n, bool caseSensitiv
     if (!text) {
         return intern("", caseSensitive);
     }
-    U32 length = 0;
-    while (length < n && text[length]) {
-        ++length;
-    }
-    // Short pieces use a stack buffer; longer ones a heap copy, so no length overflows.
-    char local[256];
-    char* piece = length < sizeof(local) ? local : static_cast<char*>(ENV_ALLOC(length + 1));
-    memoryCopy(piece, text, length);
-    piece[length] = '\0';
-    StringTableEntry result = intern(piece, caseSensitive);
-    if (piece != local) {
-        memoryFree(piece);
-    }
-    return result;
+    U32 length = pieceLength(text, n);
+    return internHashed(text, length, hashText(text, length), caseSensitive);
 }
 
 StringTableEntry StringTable::findExisting(const char* text, bool caseSensitive) {
     if (!text) {
         text = "";
     }
-    Entry* found = find(bucketHashN(text, U32_MAX),
-                        [&](const char* entry) { return textsEqual(entry, text, caseSensitive); });
+    U32 length = stringLength(text);
+    Entry* found = find(hashText(text, length), length, [&](const char* entry) {
+        return sameText(entry, text, length, caseSensitive);
+    });
     return found ? found->text : nullptr;
 }
 
@@ -273,8 +291,9 @@ StringTableEntry StringTable::findExistingN(const char* text, U32 n, bool caseSe
     if (!text) {
         text = "";
     }
-    Entry* found = find(bucketHashN(text, n), [&](const char* entry) {
-        return textsEqualN(entry, text, n, caseSensitive);
+    U32 length = pieceLength(text, n);
+    Entry* found = find(hashText(text, length), length, [&](const char* entry) {
+        return sameText(entry, text, length, caseSensitive);
     });
     return found ? found->text : nullptr;
 }
@@ -287,11 +306,10 @@ void StringTable::rehash(U32 newCount) {
     }
     mChangeCount.fetch_add(1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
-    std::atomic<Entry*>* old = mBuckets.load(std::memory_order_relaxed);
-    U32 oldCount = mBucketCount.load(std::memory_order_relaxed);
+    BucketArray* old = mBuckets.load(std::memory_order_relaxed);
     Entry* list = nullptr;
-    for (U32 i = 0; i < oldCount; ++i) {
-        Entry* entry = old[i].load(std::memory_order_relaxed);
+    for (U32 i = 0; i < old->count; ++i) {
+        Entry* entry = old->heads()[i].load(std::memory_order_relaxed);
         while (entry) {
             Entry* next = entry->next.load(std::memory_order_relaxed);
             entry->next.store(list, std::memory_order_relaxed);
@@ -299,10 +317,10 @@ void StringTable::rehash(U32 newCount) {
             entry = next;
         }
     }
-    std::atomic<Entry*>* buckets = newBucketArray<Entry>(newCount);
+    BucketArray* buckets = BucketArray::create(newCount);
     while (list) {
         Entry* next = list->next.load(std::memory_order_relaxed);
-        std::atomic<Entry*>& head = buckets[list->bucketHash % newCount];
+        std::atomic<Entry*>& head = buckets->head(list->bucketHash);
         list->next.store(head.load(std::memory_order_relaxed), std::memory_order_relaxed);
         head.store(list, std::memory_order_relaxed);
         list = next;

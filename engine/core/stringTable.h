@@ -41,6 +41,14 @@ public:
     StringTableEntry internN(const char* text, U32 n, bool caseSensitive);
     StringTableEntry findExisting(const char* text, bool caseSensitive);
     StringTableEntry findExistingN(const char* text, U32 n, bool caseSensitive);
+    // intern for a text whose length is known (text[length] is its NUL).
+    StringTableEntry internLength(const char* text, U32 length, bool caseSensitive);
+    // The same with the text's hash already known: hash must be hashText(text, length).
+    StringTableEntry internHashed(const char* text, U32 length, U32 hash, bool caseSensitive);
+    // The table's hash of the first length bytes of text; hashMore continues a text's hash
+    // over bytes that follow it, so hashMore(hashText(a), b) is the hash of a followed by b.
+    static U32 hashText(const char* text, U32 length) { return hashMore(0, text, length); }
+    static U32 hashMore(U32 hash, const char* more, U32 length);
     // Relinks every entry into newCount buckets; entries sharing a bucket keep their order.
     void rehash(U32 newCount);
 
@@ -49,22 +57,25 @@ public:
 
 private:
     struct Entry;
-    // Walks the chain of hash for the first entry matching; false when a rehash overlapped
-    // the walk and the answer cannot be trusted.
-    template <class Matches> bool findLockFree(U32 hash, Matches matches, Entry** found) const;
-    // The same, under the lock.
-    template <class Matches> Entry* findLocked(U32 hash, Matches matches) const;
-    template <class Matches> Entry* find(U32 hash, Matches matches) const;
+    struct BucketArray;
+    // Walks the chain of hash for the first entry of that length matching; false when a
+    // rehash overlapped the walk and the answer cannot be trusted.
+    template <class Matches>
+    bool findLockFree(U32 hash, U32 length, Matches matches, Entry** found) const;
+    // The same, for a caller holding the lock.
+    template <class Matches> Entry* findLocked(U32 hash, U32 length, Matches matches) const;
+    template <class Matches> Entry* find(U32 hash, U32 length, Matches matches) const;
 
     static StringTable* smGlobal;
 
-    std::atomic<std::atomic<Entry*>*> mBuckets;
+    // The bucket heads with their count, replaced whole by a rehash.
+    std::atomic<BucketArray*> mBuckets;
     std::atomic<U32> mBucketCount;
     // Odd while a rehash relinks entries; raised before and after each.
     std::atomic<U32> mChangeCount{0};
     std::atomic<U32> mItemCount;
     ChunkAllocator* mStorage;
-    Vector<std::atomic<Entry*>*> mRetiredBuckets;
+    Vector<BucketArray*> mRetiredBuckets;
 };
 
 // Interns into the global table, creating it when needed.

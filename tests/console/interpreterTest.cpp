@@ -177,6 +177,36 @@ TEST(Interpreter, VariablesArrayNamesAndPrecision) {
     expectStacksEmpty();
 }
 
+// However an element's name is built (index, spelling, nesting, text), it is one variable;
+// many elements fill the tables past their growth, and deleted ones are gone.
+TEST(Interpreter, ArrayElementsAreOneVariableByTheirName) {
+    struct Case {
+        const char* script;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"$arrA[5] = 1; return $ARRA[5] @ $arra5 @ $ArrA[\"5\"] @ $arrA[2 + 3];", "1111"},
+        {"$arrB1 = \"x\"; return $arr[\"B1\"] @ $arrB[1] @ $ARR[\"b\" @ 1];", "xxx"},
+        {"$arrD2 = 7; $arrC7 = \"deep\"; return $arrC[$arrD[2]];", "deep"},
+        {"$arrE[1, 2] = 3; return $arrE1_2 @ $arrE[\"1_2\"];", "33"},
+        {"$arrH[\"Key\"] = 1; return $arrH[\"KEY\"] @ $arrHkey;", "11"},
+        {"$arrI[\"05\"] = 1; $arrI[5] = 2; return $arrI05 @ $arrI5 @ $arrI[05];", "122"},
+        {"function arrLocal() { %x[3] = 4; return %x3 @ %X[3] @ $x[3]; } return arrLocal();", "44"},
+        {"function arrFill() { for (%i = 0; %i < 3000; %i++) $arrF[%i] = %i % 100;"
+         "for (%i = 0; %i < 3000; %i++) %s += $arrF[%i] + $ARRF[%i];"
+         "return %s @ \" \" @ $arrF2999; } return arrFill();",
+         "297000 99"},
+        {"$arrG[1] = 5; $arrG[2] = 6; deleteVariables(\"$arrG*\");"
+         "%before = $arrG[1] @ $arrG[2]; $arrG[1] = 7; return %before @ $arrG1 @ $arrG[2];",
+         "7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run(c.script), c.value);
+    }
+    expectStacksEmpty();
+}
+
 TEST(Interpreter, ControlFlowStatements) {
     struct Case {
         const char* script;

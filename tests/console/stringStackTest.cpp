@@ -42,6 +42,48 @@ TEST(StringStack, ConcatenatesAndCompares) {
     EXPECT_STREQ(stack.getStringValue(), "$a1_2");
 }
 
+// A name built on an identifier is interned as the whole text, also when the bytes at the
+// identifier's place were written over since (each result must be the one entry a fresh
+// lookup of its text finds).
+TEST(StringStack, NamesBuiltOnIdentifiersInternTheirWholeText) {
+    StringStack stack;
+    StringTable::createGlobal();
+    StringTable* table = StringTable::global();
+    struct Case {
+        const char* ident;
+        const char* over; // written over the identifier before the index, or null
+        const char* index;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"$stkArray", nullptr, "12", "$stkArray12"},
+        {"$STKARRAY", nullptr, "12", "$stkArray12"},     // the name of the first spelling
+        {"$stkArray", "$stkArrax", "12", "$stkArrax12"}, // same length, other bytes
+        {"$stkArray", "$stk", "5", "$stk5"},             // shorter than the identifier
+        {"$stkArray", nullptr, "", "$stkArray"},
+        {"", nullptr, "7", "7"},
+        {"$stkArray", nullptr, "12", "$stkArray12"}, // after the others, the same again
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ident) + " " + c.index);
+        stack.setIdentText(internString(c.ident));
+        if (c.over) {
+            stack.setStringValue(c.over);
+        }
+        stack.advance();
+        stack.setStringValue(c.index);
+        stack.rewind();
+        StringTableEntry name = stack.getSTValue();
+        EXPECT_STRCASEEQ(name, c.name);
+        EXPECT_EQ(table->findExisting(c.name, false), name);
+        EXPECT_EQ(table->intern(stack.getStringValue(), false), name);
+    }
+    // A text taken whole, with no identifier written at its place.
+    stack.setStringValue("$stkOther3");
+    StringTableEntry whole = stack.getSTValue();
+    EXPECT_EQ(table->findExisting("$STKOTHER3", false), whole);
+}
+
 TEST(StringStack, LongTextsKeepBothParts) {
     StringStack stack;
     std::string big(5000, 'x');

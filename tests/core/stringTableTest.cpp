@@ -89,6 +89,34 @@ TEST(StringTable, PiecesOfLongerTexts) {
     EXPECT_EQ(table->intern(std::string(30000, 'q').c_str(), true), piece);
 }
 
+// Texts of one length and one hash are still told apart; the known-length and known-hash
+// forms find what intern finds.
+TEST(StringTable, KnownLengthsAndHashesFindTheSameEntries) {
+    StringTable table;
+    EXPECT_EQ(StringTable::hashMore(StringTable::hashText("$arr", 4), "12", 2),
+              StringTable::hashText("$ARR12", 6));
+    // 'a' * 31 + '~' == 'b' * 31 + '_'
+    ASSERT_EQ(StringTable::hashText("a~", 2), StringTable::hashText("b_", 2));
+    StringTableEntry first = table.intern("a~", false);
+    StringTableEntry second = table.intern("b_", false);
+    EXPECT_NE(first, second);
+    EXPECT_STREQ(second, "b_");
+    EXPECT_EQ(table.internLength("b_", 2, false), second);
+    EXPECT_EQ(table.findExisting("a~", false), first);
+
+    StringTableEntry name = table.intern("Name17", true);
+    EXPECT_EQ(table.internLength("NAME17", 6, false), name);
+    EXPECT_EQ(table.internHashed("name17", 6, StringTable::hashText("name17", 6), false), name);
+    EXPECT_NE(table.internLength("NAME17", 6, true), name);
+    EXPECT_EQ(table.findExistingN("Name17x", 6, true), name);
+    EXPECT_EQ(table.findExisting("Name1", true), nullptr);
+    EXPECT_EQ(table.findExisting("Name170", true), nullptr);
+    // A piece of a longer text is interned as that piece alone.
+    StringTableEntry piece = table.internLength("Name1742", 4, true);
+    EXPECT_STREQ(piece, "Name");
+    EXPECT_EQ(table.intern("Name", true), piece);
+}
+
 TEST(StringTable, EightThreadsInterningTheSameTextsAgree) {
     StringTable table;
     constexpr int ThreadCount = 8;
