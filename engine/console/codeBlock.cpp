@@ -37,12 +37,6 @@ CodeBlock::~CodeBlock() {
     releaseCode();
 }
 
-void CodeBlock::decRefCount() {
-    if (mRefCount > 0 && --mRefCount == 0) {
-        delete this;
-    }
-}
-
 // ---- The list of loaded blocks ----------------------------------------------------------
 
 void CodeBlock::addToCodeBlockList() {
@@ -299,17 +293,6 @@ void CodeBlock::logAtV(const CodeBlock* block, U32 ip, U32 level, const char* fo
     } else {
         Con::logMessage(level, Con::LogSystem::Script, "%s", message);
     }
-}
-
-// The words from ip are the operands of an OpFuncDecl.
-bool CodeBlock::declaredParameterCount(U32 ip, U32* count) const {
-    U64 parameters = U64(ip) + FuncDeclOperand::Parameters;
-    if (parameters > mCodeSize ||
-        parameters + mCode[ip + FuncDeclOperand::ParameterCount] > mCodeSize) {
-        return false;
-    }
-    *count = static_cast<U32>(mCode[ip + FuncDeclOperand::ParameterCount]);
-    return true;
 }
 
 void CodeBlock::getFunctionArgs(U32 ip, char* buffer, U32 sizeBytes) const {

@@ -43,7 +43,11 @@ public:
 
     void incRefCount() { ++mRefCount; }
     // Drops one reference; the unit deletes itself when the last one goes.
-    void decRefCount();
+    void decRefCount() {
+        if (mRefCount > 0 && --mRefCount == 0) {
+            delete this;
+        }
+    }
     U32 refCount() const { return mRefCount; }
 
     StringTableEntry fileName() const { return mFileName; }
@@ -184,7 +188,15 @@ private:
     void makeLineTableReady();
 
     // The parameter count of the function declared at ip; false when ip holds none.
-    bool declaredParameterCount(U32 ip, U32* count) const;
+    bool declaredParameterCount(U32 ip, U32* count) const {
+        U64 parameters = U64(ip) + FuncDeclOperand::Parameters;
+        if (parameters > mCodeSize ||
+            parameters + mCode[ip + FuncDeclOperand::ParameterCount] > mCodeSize) {
+            return false;
+        }
+        *count = static_cast<U32>(mCode[ip + FuncDeclOperand::ParameterCount]);
+        return true;
+    }
     // A function call: opens its call frame with the parameters bound and points args at
     // its body and the function tables; false for an ip that declares no function.
     bool enterFunction(U32 argc, const char** argv,

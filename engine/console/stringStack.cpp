@@ -330,6 +330,7 @@ U32 StringStack::takeCallArguments(StringTableEntry name, const char** argv,
             integers.unwritten |= U32(mStartUnwritten[slot]) << (i + 1);
         }
     }
+    mCallLength[mCallCount] = mStartLength[frameStart];
     mCallTable[mCallCount++] = mStartTable[frameStart];
     mStartCount = frameStart;
     // mStart stays behind the last argument, so the arguments survive nested script.
@@ -345,7 +346,9 @@ void StringStack::endCall() {
     mIntegerStart = NoInteger;
     mTextDeferred = false;
     mStart = mCallTable[--mCallCount];
-    mLen = stringLength(mBuffer + mStart);
+    // The arguments went FrameReserve bytes behind the text: a shorter one is as it was.
+    U32 length = mCallLength[mCallCount];
+    mLen = length < FrameReserve ? length : stringLength(mBuffer + mStart);
 }
 
 void StringStack::unwind(const Mark& mark) {

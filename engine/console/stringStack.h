@@ -177,6 +177,9 @@ private:
     U32 mStartLength[TableSize];
     U32 mStartCount = 0;
     U32 mCallTable[TableSize];
+    // The length of the text current when the call's frame was pushed, which endCall makes
+    // current again.
+    U32 mCallLength[TableSize];
     U32 mCallCount = 0;
 
     U32 mStart = 0;
