@@ -103,7 +103,9 @@ public:
     // declares no function. Arguments in integers.unwritten are read as their integers.
     bool runFunction(U32 ip, StringTableEntry functionName, Namespace* thisNamespace, U32 argc,
                      const char** argv, StringTableEntry packageName,
-                     const StringStack::ArgumentIntegers& integers);
+                     const StringStack::ArgumentIntegers& integers) {
+        return run(ip, functionName, thisNamespace, argc, argv, false, packageName, &integers);
+    }
 
     BreakLine findBreakLine(U32 ip) const;
     // "file (line)" of an instruction, "<input>" for a unit without name; the text lives

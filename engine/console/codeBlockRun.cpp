@@ -165,12 +165,6 @@ const char* CodeBlock::runFrom(U32 ip, StringTableEntry functionName, Namespace*
     return gStringStack.getStringValue();
 }
 
-bool CodeBlock::runFunction(U32 ip, StringTableEntry functionName, Namespace* thisNamespace,
-                            U32 argc, const char** argv, StringTableEntry packageName,
-                            const StringStack::ArgumentIntegers& integers) {
-    return run(ip, functionName, thisNamespace, argc, argv, false, packageName, &integers);
-}
-
 bool CodeBlock::run(U32 ip, StringTableEntry functionName, Namespace* thisNamespace, U32 argc,
                     const char** argv, bool noCalls, StringTableEntry packageName,
                     const StringStack::ArgumentIntegers* integers) {

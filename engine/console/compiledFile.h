@@ -56,7 +56,9 @@ public:
                IdentifierWords identifiers = IdentifierWords::Zero);
     const char* problem() const { return mProblem; }
 
-    bool startsInstruction(U32 ip) const;
+    bool startsInstruction(U32 ip) const {
+        return ip < mRoles.size() && mRoles[ip] == InstructionStart;
+    }
     bool namesIdentifier(U32 ip) const;
 
 private:

@@ -20,10 +20,6 @@ bool CompiledCodeMap::build(const CodeWord* code, U32 codeSize, IdentifierWords 
     return true;
 }
 
-bool CompiledCodeMap::startsInstruction(U32 ip) const {
-    return ip < mRoles.size() && mRoles[ip] == InstructionStart;
-}
-
 bool CompiledCodeMap::namesIdentifier(U32 ip) const {
     return ip < mRoles.size() && mRoles[ip] == IdentifierWord;
 }

@@ -437,6 +437,7 @@ TEST(Interpreter, IntegerArgumentsReadAsTheirTexts) {
     run("function interpEcho(%a, %b) { return \"<\" @ %a @ \"|\" @ %b @ \">\"; }"
         "function interpSum(%a, %b) { return %a + %b; }"
         "function interpFirst(%a) { return %a; }"
+        "function interpLength(%a) { return strlen(%a) @ \":\" @ %a @ \":\" @ (%a $= 100000); }"
         "function InterpArgClass::show(%this, %n) { return %this.getId() @ \":\" @ %n; }");
     std::string object =
         run("$interpArgObject = new ScriptObject() { class = \"InterpArgClass\"; };"
@@ -454,6 +455,8 @@ TEST(Interpreter, IntegerArgumentsReadAsTheirTexts) {
         {"%n = 7; return interpFirst(%n - 2) $= \"5\";", "1"},
         {"%n = 7; return interpTwoArgs(%n - 2, %n + 2);", "5"},
         {"%n = 2; return strlen(%n * 50000);", "6"},
+        {"%n = 2; return interpLength(%n * 50000);", "6:100000:1"},
+        {"%n = -2; return interpLength(%n * 5);", "3:-10:0"},
         {"%n = 2; return interpEcho(%n + 1, %n + 2, %n + 3);", "<3|4>"},
         {"%n = 4; return (%n + 1) $= \"5\";", "1"},
         {"%n = 4; return ((%n + 1) @ \"\") $= \"5\";", "1"},
