@@ -92,7 +92,8 @@ public:
 };
 
 // Whether the first length bytes of a and b are the same text; both are that long.
-bool sameText(const char* a, const char* b, U32 length, bool caseSensitive) {
+inline __attribute__((always_inline)) bool sameText(const char* a, const char* b, U32 length,
+                                                    bool caseSensitive) {
     if (bytesEqual(a, b, length)) {
         return true;
     }
