@@ -6,7 +6,10 @@
 #include "console/typeValidator.h"
 #include "core/log.h"
 #include "core/stringTable.h"
+#include "platform/platformMemory.h"
 #include "platform/platformString.h"
+
+#include <cstdint>
 
 AbstractClassRep* AbstractClassRep::smClassList = nullptr;
 
@@ -57,13 +60,57 @@ void AbstractClassRep::linkParentNamespace() {
     }
 }
 
-const AbstractClassRep::Field* AbstractClassRep::findFieldRecord(StringTableEntry fieldName) const {
-    for (const Field& field : mFieldList) {
-        if (field.fieldName == fieldName) {
-            return &field;
+U32 AbstractClassRep::fieldIndexPlace(StringTableEntry fieldName) const {
+    U64 key = static_cast<U64>(reinterpret_cast<std::uintptr_t>(fieldName));
+    return static_cast<U32>((key * 0x9E3779B97F4A7C15ull) >> mFieldIndexShift);
+}
+
+// A class with more records than the index can number keeps no index and is searched.
+void AbstractClassRep::indexFields() {
+    mFieldIndex.clear();
+    mFieldIndexShift = 0;
+    if (mFieldList.empty() || mFieldList.size() >= U16_MAX) {
+        return;
+    }
+    U32 bits = 1;
+    while ((1u << bits) < 4 * mFieldList.size()) {
+        ++bits;
+    }
+    mFieldIndex.setSize(1u << bits);
+    memorySet(mFieldIndex.data(), 0, mFieldIndex.size() * sizeof(U16));
+    mFieldIndexShift = 64 - bits;
+    U32 mask = (1u << bits) - 1;
+    for (U32 i = 0; i < mFieldList.size(); ++i) {
+        U32 place = fieldIndexPlace(mFieldList[i].fieldName);
+        while (mFieldIndex[place] != 0 &&
+               mFieldList[mFieldIndex[place] - 1].fieldName != mFieldList[i].fieldName) {
+            place = (place + 1) & mask;
+        }
+        if (mFieldIndex[place] == 0) {
+            mFieldIndex[place] = static_cast<U16>(i + 1);
         }
     }
-    return nullptr;
+}
+
+const AbstractClassRep::Field* AbstractClassRep::findFieldRecord(StringTableEntry fieldName) const {
+    if (mFieldIndex.empty()) {
+        for (const Field& field : mFieldList) {
+            if (field.fieldName == fieldName) {
+                return &field;
+            }
+        }
+        return nullptr;
+    }
+    U32 mask = mFieldIndex.size() - 1;
+    for (U32 place = fieldIndexPlace(fieldName);; place = (place + 1) & mask) {
+        U32 index = mFieldIndex[place];
+        if (index == 0) {
+            return nullptr;
+        }
+        if (mFieldList[index - 1].fieldName == fieldName) {
+            return &mFieldList[index - 1];
+        }
+    }
 }
 
 bool AbstractClassRep::isClassOrSubclassOf(const AbstractClassRep* base) const {
@@ -85,6 +132,7 @@ void AbstractClassRep::initAllClasses() {
         gFieldsUnderConstruction.clear();
         rep->initClass();
         rep->mFieldList = gFieldsUnderConstruction;
+        rep->indexFields();
         gFieldsUnderConstruction.clear();
     }
     for (U32 group = 0; group < ClassGroupCount; ++group) {

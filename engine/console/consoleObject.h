@@ -185,6 +185,14 @@ private:
     AbstractClassRep* mParentClass;
     Namespace* mNamespace = nullptr;
     Vector<Field> mFieldList;
+    // The first record of each name by the name's address, open-addressed: index + 1 into
+    // mFieldList, 0 for an empty place. Its size is a power of two at least four times the
+    // records'; findFieldRecord runs on every field access of a script.
+    Vector<U16> mFieldIndex;
+    U32 mFieldIndexShift = 0;
+
+    void indexFields();
+    U32 fieldIndexPlace(StringTableEntry fieldName) const;
 
     static AbstractClassRep* smClassList;
 };

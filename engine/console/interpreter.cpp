@@ -459,6 +459,63 @@ ENV_ALWAYS_INLINE bool nextIs(const Registers& r, const Place& p, U32 op) {
     return !r.checkEach && !gFault && static_cast<U32>(p.code[p.ip]) == op;
 }
 
+void rewindText(const Registers& r, bool terminate);
+
+// After the current object is set: the field named next, and its use when that follows at
+// once, in the same turn: a number or text load, or the store of the text the object's name
+// was built behind (which ends that name first).
+void useObjectField(Registers& r) {
+    if (!takeNext(r, OpSetCurField)) {
+        return;
+    }
+    setCurrentField(r);
+    switch (r.code[r.ip]) {
+    case OpLoadFieldUInt:
+        r.opIp = r.ip++;
+        loadFieldUInt(r);
+        return;
+    case OpLoadFieldFloat:
+        r.opIp = r.ip++;
+        loadFieldFloat(r);
+        return;
+    case OpLoadFieldString:
+        r.opIp = r.ip++;
+        loadFieldString(r);
+        return;
+    case OpTerminateRewindString:
+        break;
+    default:
+        return;
+    }
+    U32 save = static_cast<U32>(r.code[r.ip + 1]);
+    if (save != OpSaveFieldUInt && save != OpSaveFieldFloat && save != OpSaveFieldString) {
+        return;
+    }
+    r.opIp = r.ip++;
+    rewindText(r, true);
+    if (gFault || gStringStack.overflowed()) {
+        return;
+    }
+    r.opIp = r.ip++;
+    if (save == OpSaveFieldUInt) {
+        saveFieldUInt(r);
+    } else if (save == OpSaveFieldFloat) {
+        saveFieldFloat(r);
+    } else {
+        saveFieldString(r);
+    }
+}
+
+void setObjectAndField(Registers& r) {
+    setCurrentObject(r);
+    useObjectField(r);
+}
+
+void setNewObjectAndField(Registers& r) {
+    setCurrentObjectNew(r);
+    useObjectField(r);
+}
+
 // The text of a variable just selected, and the object it names, which the next
 // instruction asks for: an integer variable's text is its decimal id when not negative, so
 // its object is found by that id, and the digits are only written if something reads them.
@@ -478,6 +535,56 @@ void loadVariableAndObject(Registers& r) {
     } else {
         setCurrentObject(r);
     }
+    useObjectField(r);
+}
+
+// The local at its slot when the instruction at ip selects it (OpSetCurVar) and it was
+// found there before; null otherwise.
+Dictionary::Entry* localInSlot(const Registers& r, U32 ip) {
+    U32 slot = r.localSlots ? r.localSlots[ip] : 0;
+    if (slot == 0 || slot > r.localCount) {
+        return nullptr;
+    }
+    Dictionary::Entry* local = r.locals[slot - 1];
+    return local && local->name == wordIdent(r.code[ip + 1]) ? local : nullptr;
+}
+
+// Whether the words at ip store the text before them in a field of the object a local
+// names: "%object.field = <number>" as compiled.
+ENV_ALWAYS_INLINE bool storesInLocalObjectField(const CodeWord* code, U32 ip) {
+    return code[ip] == OpAdvanceString && code[ip + 1] == OpSetCurVar &&
+           code[ip + 3] == OpLoadVarString && code[ip + 4] == OpSetCurObject &&
+           code[ip + 5] == OpSetCurField && code[ip + 7] == OpTerminateRewindString &&
+           code[ip + 8] == OpSaveFieldString;
+}
+
+// OpUIntToString, and in sound code the store of its text in a field of the object an
+// integer local names (storesInLocalObjectField), in the same turn: the local's digits,
+// which the store would write behind the number's text and cut off again unread, are not
+// written, and the number's own digits only when something reads them.
+void uintToStringAndStore(Registers& r) {
+    U32 value = gIntStack.pop();
+    U32 ip = r.ip;
+    Dictionary::Entry* variable = nullptr;
+    if (!r.checkEach && !gFault && storesInLocalObjectField(r.code, ip)) {
+        variable = localInSlot(r, ip + 1);
+    }
+    if (!variable || variable->type != Dictionary::Entry::TypeInt || variable->intValue < 0) {
+        gStringStack.setIntValue(static_cast<S32>(value));
+        return;
+    }
+    gStringStack.setIntValueDeferred(static_cast<S32>(value));
+    if (gStringStack.overflowed() || !gStringStack.roomForNumberBehind()) {
+        return;
+    }
+    gEvalState.currentVariable = variable;
+    setCurrentObjectById(r, static_cast<SimObjectId>(variable->intValue));
+    r.opIp = ip + 5;
+    r.ip = ip + 6;
+    setCurrentField(r);
+    r.opIp = ip + 8;
+    r.ip = ip + 9;
+    saveFieldString(r);
 }
 
 // Runs the use of the variable just selected in the same turn. True when that was nothing,
@@ -1048,10 +1155,10 @@ template <bool Checked> void runInstructions(Registers& r, Place& p) {
             saveVariableString();
             break;
         case OpSetCurObject:
-            runOutOfLine(r, p, setCurrentObject);
+            runOutOfLine(r, p, setObjectAndField);
             break;
         case OpSetCurObjectNew:
-            runOutOfLine(r, p, setCurrentObjectNew);
+            runOutOfLine(r, p, setNewObjectAndField);
             break;
         case OpSetCurField:
             runOutOfLine(r, p, setCurrentField);
@@ -1099,7 +1206,12 @@ template <bool Checked> void runInstructions(Registers& r, Place& p) {
             quiet = runsQuietly(r);
             break;
         case OpUIntToString:
-            uintToString(p);
+            if (p.ip + 9 <= r.codeSize && p.code[p.ip] == OpAdvanceString &&
+                p.code[p.ip + 8] == OpSaveFieldString) {
+                runOutOfLine(r, p, uintToStringAndStore);
+            } else {
+                uintToString(p);
+            }
             break;
         case OpUIntToNone:
             p.ints.pop();

@@ -304,8 +304,8 @@ SimObject::FieldValue readField(const Registers& r) {
 }
 
 // The current text becomes the field's value; integer, when given, is the number it is the
-// text of. The field's type and callbacks may use the text area at the current text, so
-// the text is first ended and kept below that area.
+// text of. A declared field's type and callbacks may use the text area at the current
+// text, so for those the text is first ended and kept below that area.
 void writeField(const Registers& r, const S32* integer) {
     SimObject* object = r.currentObject;
     if (!object || !r.currentField) {
@@ -315,6 +315,10 @@ void writeField(const Registers& r, const S32* integer) {
         integer = nullptr; // the text may not have been written
     }
     const char* text = gStringStack.getStringValue();
+    U32 length = text[0] ? gStringStack.length() : 0;
+    if (object->setDynamicFieldByName(r.currentField, fieldIndex(), text, length, integer)) {
+        return;
+    }
     gStringStack.push();
     object->setFieldByName(r.currentField, fieldIndex(), text, integer);
     gStringStack.rewind();

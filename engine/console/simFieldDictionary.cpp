@@ -13,6 +13,7 @@
 namespace {
 
 constexpr S32 EntryPoolBlockSize = 16376;
+constexpr U32 ShortValueLength = 16;
 
 // The pool outlives every object, static ones included.
 struct EntryPool {
@@ -46,7 +47,8 @@ void freeEntry(SimFieldDictionary::Entry* entry) {
 
 char* copyValue(const char* value, U32 length) {
     char* copy = static_cast<char*>(memoryAlloc(length + 1, __FILE__, __LINE__));
-    memoryCopy(copy, value, length + 1);
+    memoryCopy(copy, value, length);
+    copy[length] = '\0';
     return copy;
 }
 
@@ -56,7 +58,10 @@ bool compareLines(const Vector<char>& a, const Vector<char>& b) {
 
 } // namespace
 
+U64 SimFieldDictionary::smLayoutGeneration = 1;
+
 SimFieldDictionary::~SimFieldDictionary() {
+    noteLayoutChange();
     for (Entry*& head : mBuckets) {
         while (Entry* entry = head) {
             head = entry->next;
@@ -83,13 +88,31 @@ void SimFieldDictionary::setValue(StringTableEntry name, const char* value, cons
         removeEntry(name);
         return;
     }
-    U32 length = stringLength(value);
-    Entry* entry = findEntry(name);
+    setEntryValue(name, findEntry(name), value, stringLength(value), integer);
+}
+
+SimFieldDictionary::Entry* SimFieldDictionary::setEntryValue(StringTableEntry name, Entry* entry,
+                                                             const char* value, U32 length,
+                                                             const S32* integer) {
+    if (length == 0) {
+        if (entry) {
+            removeEntry(name);
+        }
+        return nullptr;
+    }
     if (!entry) {
         entry = appendEntry(name, value, length);
     } else if (length < entry->capacity) {
-        // The value may be the entry's own text (or part of it), so it is moved.
-        memoryMove(entry->value, value, length + 1);
+        // The value may be the entry's own text (or part of it, which lies at or above its
+        // start), so short values are copied forward a byte at a time, longer ones moved.
+        if (length <= ShortValueLength) {
+            for (U32 i = 0; i < length; ++i) {
+                entry->value[i] = value[i];
+            }
+        } else {
+            memoryMove(entry->value, value, length);
+        }
+        entry->value[length] = '\0';
     } else {
         char* copy = copyValue(value, length);
         memoryFree(entry->value);
@@ -98,6 +121,7 @@ void SimFieldDictionary::setValue(StringTableEntry name, const char* value, cons
     }
     entry->hasInteger = integer != nullptr;
     entry->integer = integer ? *integer : 0;
+    return entry;
 }
 
 void SimFieldDictionary::assignFrom(const SimFieldDictionary& other) {
@@ -142,13 +166,14 @@ void SimFieldDictionary::removeEntry(StringTableEntry name) {
             *link = entry->next;
             freeEntry(entry);
             ++mChangeCount;
+            noteLayoutChange();
             return;
         }
     }
 }
 
-SimFieldDictionary::Entry* SimFieldDictionary::appendEntry(StringTableEntry name,
-                                                           const char* value, U32 length) {
+SimFieldDictionary::Entry* SimFieldDictionary::appendEntry(StringTableEntry name, const char* value,
+                                                           U32 length) {
     Entry* entry = allocateEntry();
     entry->name = name;
     entry->value = copyValue(value, length);
@@ -160,5 +185,6 @@ SimFieldDictionary::Entry* SimFieldDictionary::appendEntry(StringTableEntry name
     }
     *link = entry;
     ++mChangeCount;
+    noteLayoutChange();
     return entry;
 }

@@ -31,9 +31,15 @@ public:
 
     // integer, when given, is the number value is the decimal text of (formatIntText).
     void setValue(StringTableEntry name, const char* value, const S32* integer = nullptr);
+    // The same for the entry of the name (null when the field is not set) and a value whose
+    // length is known; the entry is the one that holds the value afterwards (null when the
+    // value is empty).
+    Entry* setEntryValue(StringTableEntry name, Entry* entry, const char* value, U32 length,
+                         const S32* integer);
     // Null when the field is not set.
     const char* getValue(StringTableEntry name) const;
     const Entry* getEntry(StringTableEntry name) const { return findEntry(name); }
+    Entry* getEntry(StringTableEntry name) { return findEntry(name); }
     // Sets every field of other here, bucket by bucket in chain order; fields this one has
     // and other lacks stay.
     void assignFrom(const SimFieldDictionary& other);
@@ -54,6 +60,12 @@ public:
     // Rises with every inserted and every removed entry, and with every copy into it.
     U32 changeCount() const { return mChangeCount; }
 
+    // Rises whenever any dictionary gains or loses an entry or is destroyed, and whenever
+    // an object changes which of its fields script reaches (noteLayoutChange): an entry
+    // found by name stays that name's entry while it holds. Starts at 1.
+    static U64 layoutGeneration() { return smLayoutGeneration; }
+    static void noteLayoutChange() { ++smLayoutGeneration; }
+
 private:
     static U32 bucketOf(StringTableEntry name);
     Entry* findEntry(StringTableEntry name) const;
@@ -62,4 +74,6 @@ private:
 
     Entry* mBuckets[BucketCount] = {};
     U32 mChangeCount = 0;
+
+    static U64 smLayoutGeneration;
 };

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "console/consoleObject.h"
+#include "console/simFieldDictionary.h"
 
 class LightManager;
 class Namespace;
@@ -210,10 +211,10 @@ public:
         setFlag(Expanded, on);
     }
     void setModStaticFields(bool on) {
-        setFlag(ModStaticFields, on);
+        setFieldReach(ModStaticFields, on);
     }
     void setModDynamicFields(bool on) {
-        setFlag(ModDynamicFields, on);
+        setFieldReach(ModDynamicFields, on);
     }
     bool canModStaticFields() const {
         return (mFlags & ModStaticFields) != 0;
@@ -227,6 +228,11 @@ public:
     // is the decimal text of; a dynamic field keeps it beside the text.
     void setFieldByName(StringTableEntry fieldName, const char* index, const char* value,
                         const S32* integer = nullptr);
+    // The same for a value of length bytes when no declared field of the class takes the
+    // name (the field is dynamic, or dynamic fields are off and nothing is set): true.
+    // False, with nothing done, when a declared field takes it. No type's code runs here.
+    bool setDynamicFieldByName(StringTableEntry fieldName, const char* index, const char* value,
+                               U32 length, const S32* integer);
     const char* getFieldByName(StringTableEntry fieldName, const char* index) {
         return getFieldValue(fieldName, index).text;
     }
@@ -275,6 +281,13 @@ protected:
     void setFlag(U32 flag, bool on) {
         mFlags = on ? (mFlags | flag) : (mFlags & ~flag);
     }
+    // Fields found by name earlier may no longer be the ones script reaches.
+    void setFieldReach(U32 flag, bool on) {
+        if (((mFlags & flag) != 0) != on) {
+            SimFieldDictionary::noteLayoutChange();
+        }
+        setFlag(flag, on);
+    }
 
     U32 mTypeMask = 0; // object-type bits for spatial searches
 
@@ -290,6 +303,8 @@ private:
     const AbstractClassRep::Field* findStaticField(StringTableEntry fieldName) const;
     void* fieldAddress(const AbstractClassRep::Field& field);
     void setStaticField(const AbstractClassRep::Field& field, const char* index, const char* value);
+    void setDynamicField(StringTableEntry fieldName, const char* index, const char* value,
+                         const S32* integer);
     const char* getStaticField(const AbstractClassRep::Field& field, const char* index);
     // The type's text of one element, through the field's get-data callback.
     const char* elementText(const AbstractClassRep::Field& field, U32 element);

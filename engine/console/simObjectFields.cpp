@@ -10,6 +10,8 @@
 #include "core/vector.h"
 #include "platform/platformString.h"
 
+#include <cstdint>
+
 namespace {
 
 constexpr U32 PreparedValueSize = 2048;
@@ -26,6 +28,42 @@ StringTableEntry lockedName() {
 StringTableEntry noShowName() {
     static StringTableEntry name = internString("noShow", false);
     return name;
+}
+
+// Dynamic-field entries found lately by object and name, for names without an index:
+// scripts work on a few fields of a few objects at a time. A place holds while the layout
+// generation it was found in lasts (SimFieldDictionary::layoutGeneration), so its entry is
+// still the object's entry of that name, and no declared field took the name.
+struct FoundField {
+    const SimObject* object = nullptr;
+    StringTableEntry name = nullptr;
+    U64 generation = 0;
+    SimFieldDictionary::Entry* entry = nullptr;
+};
+
+constexpr U32 FoundFieldBits = 6;
+FoundField gFoundFields[1u << FoundFieldBits];
+
+FoundField& foundFieldPlace(const SimObject* object, StringTableEntry name) {
+    U64 key = static_cast<U64>(reinterpret_cast<std::uintptr_t>(object)) * 31 +
+              static_cast<U64>(reinterpret_cast<std::uintptr_t>(name));
+    return gFoundFields[(key * 0x9E3779B97F4A7C15ull) >> (64 - FoundFieldBits)];
+}
+
+SimFieldDictionary::Entry* foundEntry(const SimObject* object, StringTableEntry name) {
+    const FoundField& found = foundFieldPlace(object, name);
+    bool holds = found.object == object && found.name == name &&
+                 found.generation == SimFieldDictionary::layoutGeneration();
+    return holds ? found.entry : nullptr;
+}
+
+void noteFoundEntry(const SimObject* object, StringTableEntry name,
+                    SimFieldDictionary::Entry* entry) {
+    FoundField& found = foundFieldPlace(object, name);
+    found.object = object;
+    found.name = name;
+    found.generation = SimFieldDictionary::layoutGeneration();
+    found.entry = entry;
 }
 
 } // namespace
@@ -58,6 +96,36 @@ void SimObject::setFieldByName(StringTableEntry fieldName, const char* index, co
         setStaticField(*field, index, value);
         return;
     }
+    setDynamicField(fieldName, index, value, integer);
+}
+
+bool SimObject::setDynamicFieldByName(StringTableEntry fieldName, const char* index,
+                                      const char* value, U32 length, const S32* integer) {
+    SimFieldDictionary::Entry* entry = index ? nullptr : foundEntry(this, fieldName);
+    if (entry && length > 0) {
+        mFieldDictionary->setEntryValue(fieldName, entry, value, length, integer);
+        return true;
+    }
+    if (findStaticField(fieldName)) {
+        return false;
+    }
+    if (!canModDynamicFields()) {
+        return true;
+    }
+    if (!mFieldDictionary) {
+        mFieldDictionary = new SimFieldDictionary;
+    }
+    StringTableEntry name = dynamicFieldName(fieldName, index);
+    entry = mFieldDictionary->setEntryValue(name, mFieldDictionary->getEntry(name), value, length,
+                                            integer);
+    if (entry && !index) {
+        noteFoundEntry(this, fieldName, entry);
+    }
+    return true;
+}
+
+void SimObject::setDynamicField(StringTableEntry fieldName, const char* index, const char* value,
+                                const S32* integer) {
     if (!canModDynamicFields()) {
         return;
     }
@@ -91,16 +159,22 @@ void SimObject::setStaticField(const AbstractClassRep::Field& field, const char*
 }
 
 SimObject::FieldValue SimObject::getFieldValue(StringTableEntry fieldName, const char* index) {
+    if (const SimFieldDictionary::Entry* found = index ? nullptr : foundEntry(this, fieldName)) {
+        return {found->value, found->hasInteger ? &found->integer : nullptr};
+    }
     if (const AbstractClassRep::Field* field = findStaticField(fieldName)) {
         return {getStaticField(*field, index), nullptr};
     }
     if (!canModDynamicFields() || !mFieldDictionary) {
         return {"", nullptr};
     }
-    const SimFieldDictionary::Entry* entry =
+    SimFieldDictionary::Entry* entry =
         mFieldDictionary->getEntry(dynamicFieldName(fieldName, index));
     if (!entry) {
         return {"", nullptr};
+    }
+    if (!index) {
+        noteFoundEntry(this, fieldName, entry);
     }
     return {entry->value, entry->hasInteger ? &entry->integer : nullptr};
 }

@@ -188,6 +188,14 @@ void StringStack::setLen(U32 length) {
     mLen = length;
 }
 
+bool StringStack::roomForNumberBehind() {
+    if (mStartCount >= TableSize) {
+        reportOverflow("text table");
+        return false;
+    }
+    return ensureBuffer(U64(mStart) + mLen + NumberTextBytes);
+}
+
 void StringStack::advance() {
     writeDeferredText();
     if (pushStart(mStart, true)) {

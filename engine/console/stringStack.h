@@ -66,6 +66,10 @@ public:
         return mIntegerStart == mStart && mIntegerLength == mLen ? &mInteger : nullptr;
     }
 
+    // Whether advance() and a number's text behind the current one would fit: false, with
+    // the overflow set as they would set it, when the text table or the buffer ran out.
+    bool roomForNumberBehind();
+
     // Ends the current text; the next text is written directly behind it.
     void advance();
     // As advance, with the separator c written between the two texts.

@@ -357,6 +357,30 @@ TEST(ClassRep, FieldRecordsHoldTheirDeclarations) {
     EXPECT_EQ(old->offset, 0u);
 }
 
+// Every class finds each of its records by name, the first one where a name repeats, and
+// no record for a name none of them has.
+TEST(ClassRep, EveryClassFindsItsRecordsByName) {
+    StringTableEntry unknown = internString("noClassDeclaresThisField", false);
+    U32 classes = 0;
+    for (const AbstractClassRep* rep = AbstractClassRep::classList(); rep; rep = rep->nextClass()) {
+        SCOPED_TRACE(rep->className());
+        const Vector<AbstractClassRep::Field>& fields = rep->fieldList();
+        for (U32 i = 0; i < fields.size(); ++i) {
+            const AbstractClassRep::Field* first = &fields[i];
+            for (U32 j = 0; j < i; ++j) {
+                if (fields[j].fieldName == fields[i].fieldName) {
+                    first = &fields[j];
+                    break;
+                }
+            }
+            EXPECT_EQ(rep->findFieldRecord(fields[i].fieldName), first);
+        }
+        EXPECT_EQ(rep->findFieldRecord(unknown), nullptr);
+        ++classes;
+    }
+    EXPECT_GT(classes, 10u);
+}
+
 TEST(ClassRep, ClassNamespacesInheritTheirParentsMethods) {
     Namespace* parent = Con::namespaceByName("FieldParent");
     Namespace* child = Con::namespaceByName("FieldChild");

@@ -166,6 +166,73 @@ TEST(ScriptObjects, FieldsBySlot) {
     deleteNamed("InterpSlots");
 }
 
+// Fields of objects held in locals, read and written as numbers and texts: what is stored
+// and read back is the same text whichever way the instructions take.
+TEST(ScriptObjects, FieldsOfObjectsInLocals) {
+    struct Case {
+        const char* body;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"%o = new ScriptObject(); %o.n = (40 + 2) % 1000;"
+         "%r = %o.n @ \"|\" @ (%o.n + 1) @ \"|\" @ %o.getFieldValue(\"n\"); %o.delete();"
+         "return %r;",
+         "42|43|42"},
+        // The value of a store is the stored text.
+        {"%o = new ScriptObject(); %r = (%o.n = 19 % 10) @ \"z\" @ %o.n; %o.delete(); return %r;",
+         "9z9"},
+        {"%o = new ScriptObject(); %o.Count = (0 - 5) | 0; %r = %o.count; %o.delete(); return %r;",
+         "-5"},
+        {"%o = new ScriptObject(); %o.f = 1 / 4; %o.g = %o.f * 8; %r = %o.f @ \" \" @ %o.g;"
+         "%o.delete(); return %r;",
+         "0.25 2"},
+        // A declared field takes the value through its type.
+        {"%t = new InterpThing(); %t.thingCount = (6 * 7) % 100; %t.thingLabel = 5 % 3;"
+         "%r = (%t.thingCount + 1) @ %t.thingLabel; %t.delete(); return %r;",
+         "432"},
+        // A local that holds the object's name rather than its id.
+        {"%n = new ScriptObject(InterpByName); %o = \"InterpByName\"; %o.n = 8 % 5;"
+         "%r = InterpByName.n; %n.delete(); return %r;",
+         "3"},
+        // Locals that name no object: nothing is stored, and reads are empty.
+        {"%o = 0; %o.n = 3 % 5; return %o.n @ \"x\";", "x"},
+        {"%o = 99999999; %o.n = 3 % 5; %o.n = %o.n + 1; return %o.n @ \"x\";", "x"},
+        // An emptied field is gone; a deleted object's fields read empty, as do a new one's.
+        {"%o = new ScriptObject(); %o.n = 3 % 5; %a = %o.n; %o.n = \"\";"
+         "%r = %a @ %o.n @ %o.hasFieldValue(\"n\"); %o.delete(); return %r;",
+         "30"},
+        {"%o = new ScriptObject(); %o.n = 3 % 5; %a = %o.n; %id = %o; %o.delete();"
+         "%o = new ScriptObject(); %r = %a @ %id.n @ \"|\" @ %o.n; %o.delete(); return %r;",
+         "3|"},
+        // Two fields of one object updated in turn, many times.
+        {"%o = new ScriptObject(); %o.count = 0; %o.sum = 0;"
+         "for (%i = 0; %i < 3000; %i++) {"
+         "   %o.count = (%o.count + 1) % 1000;"
+         "   %o.sum = (%o.sum + %o.count) % 997;"
+         "}"
+         "%r = %o.count @ \" \" @ %o.sum; %o.delete(); return %r;",
+         "0 *"},
+    };
+    U32 number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        std::string name = "interpFieldCase" + std::to_string(number++);
+        run("function " + name + "() {" + c.body + "}");
+        std::string expected = c.value;
+        if (expected == "0 *") {
+            U32 count = 0;
+            U32 sum = 0;
+            for (U32 i = 0; i < 3000; ++i) {
+                count = (count + 1) % 1000;
+                sum = (sum + count) % 997;
+            }
+            expected = std::to_string(count) + " " + std::to_string(sum);
+        }
+        EXPECT_EQ(callFunction(name.c_str()), expected);
+        expectStacksEmpty();
+    }
+}
+
 TEST(ScriptObjects, FailedStepsAreLoggedAndLeaveNoObject) {
     struct Case {
         const char* script;

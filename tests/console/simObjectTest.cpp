@@ -227,6 +227,47 @@ TEST(SimObject, DynamicFieldValuesReplaceEachOther) {
     object->deleteSelf();
 }
 
+// A field read once is read again after every change of what the name reaches: the
+// object's field switches, a removal from the dictionary, and another object in its place.
+TEST(SimObject, FieldsReadAgainFollowChanges) {
+    SimObject* object = registered(new SimObject);
+    ASSERT_TRUE(object);
+    StringTableEntry note = internString("note");
+    StringTableEntry inner = internString("internalName");
+    object->setFieldByName(note, nullptr, "1");
+    object->setFieldByName(inner, nullptr, "asDynamic");
+    EXPECT_STREQ(object->getFieldByName(note, nullptr), "1");
+    EXPECT_STREQ(object->getFieldByName(inner, nullptr), "asDynamic");
+
+    object->setModDynamicFields(false);
+    EXPECT_STREQ(object->getFieldByName(note, nullptr), "");
+    object->setModDynamicFields(true);
+    EXPECT_STREQ(object->getFieldByName(note, nullptr), "1");
+    // The declared field now takes the name; the dynamic one stays below it.
+    object->setModStaticFields(true);
+    EXPECT_STREQ(object->getFieldByName(inner, nullptr), "");
+    object->setFieldByName(inner, nullptr, "Declared");
+    EXPECT_STREQ(object->getInternalNameText(), "Declared");
+    object->setModStaticFields(false);
+    EXPECT_STREQ(object->getFieldByName(inner, nullptr), "asDynamic");
+
+    object->getFieldDictionary()->setValue(note, "");
+    EXPECT_STREQ(object->getFieldByName(note, nullptr), "");
+    object->getFieldDictionary()->setValue(note, "2");
+    EXPECT_STREQ(object->getFieldByName(note, nullptr), "2");
+    object->deleteSelf();
+
+    // New objects, often at a freed one's address, have none of its fields.
+    for (U32 i = 0; i < 20; ++i) {
+        SimObject* fresh = registered(new SimObject);
+        ASSERT_TRUE(fresh);
+        EXPECT_STREQ(fresh->getFieldByName(note, nullptr), "");
+        fresh->setFieldByName(note, nullptr, "mine");
+        EXPECT_STREQ(fresh->getFieldByName(note, nullptr), "mine");
+        fresh->deleteSelf();
+    }
+}
+
 TEST(SimObject, DeclaredFieldsNeedModStaticFields) {
     SimObject* object = registered(new SimObject);
     ASSERT_TRUE(object);
