@@ -88,7 +88,13 @@ TestHttpServer::TestHttpServer(Handler handler, const TlsIdentity* identity)
         }
     }
     mListener = listenOnLoopback(mPort);
-    mAcceptor = std::thread(&TestHttpServer::acceptLoop, this);
+    // The constructor returns once the accepting thread runs: a test that forks right after
+    // must not catch that thread while it starts, holding the runtime's locks, which the
+    // child would then wait on for ever.
+    std::promise<void> running;
+    std::future<void> hasStarted = running.get_future();
+    mAcceptor = std::thread(&TestHttpServer::acceptLoop, this, &running);
+    hasStarted.wait();
 }
 
 TestHttpServer::~TestHttpServer() {
@@ -144,7 +150,8 @@ void TestHttpServer::track(int socket, bool add) {
     }
 }
 
-void TestHttpServer::acceptLoop() {
+void TestHttpServer::acceptLoop(std::promise<void>* running) {
+    running->set_value();
     for (;;) {
         const int socket = accept(mListener, nullptr, nullptr);
         if (socket < 0) {

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <set>
 #include <string>
@@ -66,7 +67,7 @@ public:
 private:
     struct Connection;
 
-    void acceptLoop();
+    void acceptLoop(std::promise<void>* running);
     void serve(int socket);
     bool readRequest(Connection& connection, Request& request);
     void reply(Connection& connection, const Response& response);
