@@ -58,52 +58,53 @@ ENV_ALWAYS_INLINE bool readOperand(const Registers& r, const Place& p, U32& ip, 
     return true;
 }
 
-ENV_ALWAYS_INLINE bool loadLocalFloat(const Registers& r, Place& p) {
+// A local's select and its load onto a value stack.
+template <class T, class Read>
+ENV_ALWAYS_INLINE bool loadLocal(const Registers& r, Place& p, StackCursor<T>& stack, Read read) {
     Dictionary::Entry* local = slotLocal(r, p, p.opIp);
-    if (!local || !p.floats.hasRoom(1)) {
+    if (!local || !stack.hasRoom(1)) {
         return false;
     }
     gEvalState.currentVariable = local;
-    p.floats.push(localFloat(local));
+    stack.push(read(local));
     p.opIp += 2;
     p.ip = p.opIp + 1;
     return true;
 }
 
+ENV_ALWAYS_INLINE bool loadLocalFloat(const Registers& r, Place& p) {
+    return loadLocal(r, p, p.floats, localFloat);
+}
+
 ENV_ALWAYS_INLINE bool loadLocalUInt(const Registers& r, Place& p) {
+    return loadLocal(r, p, p.ints, localUInt);
+}
+
+// A local's select, the store of the value on top of a value stack and its drop.
+template <class T, class Write>
+ENV_ALWAYS_INLINE bool storeLocal(const Registers& r, Place& p, StackCursor<T>& stack,
+                                  Write write) {
     Dictionary::Entry* local = slotLocal(r, p, p.opIp);
-    if (!local || !p.ints.hasRoom(1)) {
+    if (!local || stack.size() == 0) {
         return false;
     }
     gEvalState.currentVariable = local;
-    p.ints.push(localUInt(local));
-    p.opIp += 2;
+    write(local, stack.pop());
+    p.opIp += 3;
     p.ip = p.opIp + 1;
     return true;
 }
 
 ENV_ALWAYS_INLINE bool storeLocalUInt(const Registers& r, Place& p) {
-    Dictionary::Entry* local = slotLocal(r, p, p.opIp);
-    if (!local || p.ints.size() == 0) {
-        return false;
-    }
-    gEvalState.currentVariable = local;
-    local->setIntValue(static_cast<S32>(p.ints.pop()));
-    p.opIp += 3;
-    p.ip = p.opIp + 1;
-    return true;
+    return storeLocal(r, p, p.ints, [](Dictionary::Entry* local, U32 value) {
+        local->setIntValue(static_cast<S32>(value));
+    });
 }
 
 ENV_ALWAYS_INLINE bool storeLocalFloat(const Registers& r, Place& p) {
-    Dictionary::Entry* local = slotLocal(r, p, p.opIp);
-    if (!local || p.floats.size() == 0) {
-        return false;
-    }
-    gEvalState.currentVariable = local;
-    local->setFloatValue(narrowToF32(p.floats.pop()));
-    p.opIp += 3;
-    p.ip = p.opIp + 1;
-    return true;
+    return storeLocal(r, p, p.floats, [](Dictionary::Entry* local, F64 value) {
+        local->setFloatValue(narrowToF32(value));
+    });
 }
 
 // An integer operation on the two integers on top and the store of its result in a local.
