@@ -58,6 +58,13 @@ ENV_ALWAYS_INLINE bool readOperand(const Registers& r, const Place& p, U32& ip, 
     return true;
 }
 
+// The two float operands of a run at ip, the right one first; moves ip past them.
+template <FusedCode::Source Right, FusedCode::Source Left>
+ENV_ALWAYS_INLINE bool readOperands(const Registers& r, const Place& p, U32& ip, F64& right,
+                                    F64& left, Dictionary::Entry*& last) {
+    return readOperand<Right>(r, p, ip, right, last) && readOperand<Left>(r, p, ip, left, last);
+}
+
 // A local's select and its load onto a value stack.
 template <class T, class Read>
 ENV_ALWAYS_INLINE bool loadLocal(const Registers& r, Place& p, StackCursor<T>& stack, Read read) {
@@ -133,7 +140,7 @@ ENV_ALWAYS_INLINE bool compareOperands(const Registers& r, Place& p) {
     F64 right = 0.0;
     F64 left = 0.0;
     Dictionary::Entry* last = nullptr;
-    if (!readOperand<Right>(r, p, ip, right, last) || !readOperand<Left>(r, p, ip, left, last)) {
+    if (!readOperands<Right, Left>(r, p, ip, right, left, last)) {
         return false;
     }
     bool result = compareFloats(static_cast<U32>(p.code[ip]), left, right) != 0;
@@ -154,7 +161,7 @@ ENV_ALWAYS_INLINE bool combineOperands(const Registers& r, Place& p) {
     F64 right = 0.0;
     F64 left = 0.0;
     Dictionary::Entry* last = nullptr;
-    if (!readOperand<Right>(r, p, ip, right, last) || !readOperand<Left>(r, p, ip, left, last)) {
+    if (!readOperands<Right, Left>(r, p, ip, right, left, last)) {
         return false;
     }
     Dictionary::Entry* target = last;
@@ -214,8 +221,7 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(const Registers& r, Place& p) {
             Load == FusedCode::TruncatedLocalConst ? FusedCode::Const : FusedCode::Local;
         F64 right = 0.0;
         F64 leftValue = 0.0;
-        if (!readOperand<First>(r, p, ip, right, last) ||
-            !readOperand<Second>(r, p, ip, leftValue, last)) {
+        if (!readOperands<First, Second>(r, p, ip, right, leftValue, last)) {
             return false;
         }
         left = truncateToU32Bits(combineFloats(static_cast<U32>(p.code[ip]), leftValue, right));
