@@ -1,7 +1,9 @@
 // Start of the application-object tests: the console and the object model as platform
-// start-up leaves them, with the main loop's variables bound; torn down at the end.
+// start-up leaves them, with the main loop's variables bound, and the GL driver pinned for
+// the tests that open displays; torn down at the end.
 #include "platformLinux/gameStartup.h"
 #include "support/consoleTestStart.h"
+#include "support/offscreenGL.h"
 
 namespace {
 class GameEnvironment : public ConsoleTestEnvironment {
@@ -9,6 +11,7 @@ public:
     void SetUp() override {
         ConsoleTestEnvironment::SetUp();
         bindMainLoopVariables();
+        pinGLDriver();
     }
 };
 

@@ -26,9 +26,15 @@ public:
         : mFolder(folder) {
         std::vector<std::string> texts = {ENVIRONMENT_PROGRAM};
         texts.insert(texts.end(), words.begin(), words.end());
-        std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + runtimeFolder};
+        // The program's leak check takes the tests' suppressions and walks whole stacks: a
+        // library unloaded before the end (the GL driver after its probe) is then still
+        // known by its callers.
+        std::vector<std::string> environment = {
+            "XDG_RUNTIME_DIR=" + runtimeFolder,
+            "LSAN_OPTIONS=suppressions=" ENV_LSAN_SUPPRESSIONS ":fast_unwind_on_malloc=0"};
         for (char** entry = environ; *entry; ++entry) {
-            if (std::string(*entry).rfind("XDG_RUNTIME_DIR=", 0) != 0) {
+            std::string text(*entry);
+            if (text.rfind("XDG_RUNTIME_DIR=", 0) != 0 && text.rfind("LSAN_OPTIONS=", 0) != 0) {
                 environment.push_back(*entry);
             }
         }
