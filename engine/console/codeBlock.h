@@ -27,6 +27,9 @@ class Namespace;
 class Stream;
 struct CompiledImage;
 struct StmtNode;
+namespace Interpreter {
+struct Registers;
+}
 
 class CodeBlock {
 public:
@@ -103,9 +106,7 @@ public:
     // declares no function. Arguments in integers.unwritten are read as their integers.
     bool runFunction(U32 ip, StringTableEntry functionName, Namespace* thisNamespace, U32 argc,
                      const char** argv, StringTableEntry packageName,
-                     const StringStack::ArgumentIntegers& integers) {
-        return run(ip, functionName, thisNamespace, argc, argv, false, packageName, &integers);
-    }
+                     const StringStack::ArgumentIntegers& integers);
 
     BreakLine findBreakLine(U32 ip) const;
     // "file (line)" of an instruction, "<input>" for a unit without name; the text lives
@@ -155,29 +156,9 @@ public:
     const U8* operations() const { return mOperations.empty() ? nullptr : mOperations.data(); }
 
 private:
-    // What the interpreter is given to run.
-    struct InterpretArgs {
-        U32 ip;
-        StringTableEntry functionName;
-        Namespace* thisNamespace; // of the function being run, for parent calls
-        bool noCalls;
-        bool withFrame; // a function call with its own call frame
-        F64* floats;
-        U32 floatCount;
-        char* strings;
-        U32 stringsSize;
-        bool checkEach; // check every instruction before running it
-        U32 localCount; // slots of the function's locals (see localSlots), 0 for none
-        // The entries of the first parameterCount parameters, bound by the call, whose
-        // words begin at parametersIp.
-        U32 parametersIp;
-        U32 parameterCount;
-        Dictionary::Entry* parameters[MaxLocalSlots];
-    };
-
-    // The interpreter (interpreter.cpp): runs the code from args.ip until OpReturn,
-    // leaving the result as the string stack's current text.
-    void interpret(const InterpretArgs& args);
+    // The interpreter (interpreter.cpp): runs the code of the registers from their ip until
+    // OpReturn, leaving the result as the string stack's current text.
+    void interpret(Interpreter::Registers& r);
 
     void setName(StringTableEntry name);
     bool writeCompiled(Stream& stream, const CompilerIdentTable& identifiers) const;
@@ -199,19 +180,23 @@ private:
         *count = static_cast<U32>(mCode[ip + FuncDeclOperand::ParameterCount]);
         return true;
     }
-    // A function call: opens its call frame with the parameters bound and points args at
-    // its body and the function tables; false for an ip that declares no function.
-    bool enterFunction(U32 argc, const char** argv,
-                       const StringStack::ArgumentIntegers* integers, StringTableEntry packageName,
-                       InterpretArgs* args);
+    // A function call: opens its call frame with the parameters bound, in their slots too,
+    // and points the registers at its body and the function tables; false for an ip that
+    // declares no function.
+    bool enterFunction(U32 argc, const char** argv, const StringStack::ArgumentIntegers* integers,
+                       StringTableEntry packageName, Interpreter::Registers& r);
     // Pops the call frame; a timed call that took the slow-call threshold or longer is
     // reported.
-    void leaveFunction(const InterpretArgs& args, StringTableEntry packageName, bool timed,
+    void leaveFunction(const Interpreter::Registers& r, StringTableEntry packageName, bool timed,
                        U32 startMs);
     void freeGlobalTables();
     bool run(U32 ip, StringTableEntry functionName, Namespace* thisNamespace, U32 argc,
              const char** argv, bool noCalls, StringTableEntry packageName,
              const StringStack::ArgumentIntegers* integers);
+    // run's body, inline in run and runFunction.
+    bool runInline(U32 ip, StringTableEntry functionName, Namespace* thisNamespace, U32 argc,
+                   const char** argv, bool noCalls, StringTableEntry packageName,
+                   const StringStack::ArgumentIntegers* integers);
     // Whether the code is a sound instruction sequence (checked at the first run, as a
     // compiled file is checked when read) and ip starts one of its instructions. Sound
     // code stays sound: the interpreter rewrites instructions only into ones of the same

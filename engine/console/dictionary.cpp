@@ -100,7 +100,9 @@ Dictionary::Entry::Entry(StringTableEntry entryName)
       textIsInteger(false), textUnwritten(false), textInteger(0), inlineText() {}
 
 Dictionary::Entry::~Entry() {
-    releaseBuffer();
+    if (bufferSize) {
+        memoryFree(stringValue);
+    }
 }
 
 void Dictionary::Entry::releaseBuffer() {

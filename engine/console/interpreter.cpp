@@ -136,8 +136,13 @@ bool mustLeaveChecked(Registers& r) {
     return false;
 }
 
+// Whether the next instruction may run without the checks of mustLeaveChecked.
+ENV_ALWAYS_INLINE bool mayRunOn(const Registers& r) {
+    return !scriptStopRequested() && !gStringStack.overflowed() && !gFault && !r.checkEach;
+}
+
 ENV_ALWAYS_INLINE bool mustLeave(Registers& r, Place& p) {
-    if (!scriptStopRequested() && !gStringStack.overflowed() && !gFault && !r.checkEach) {
+    if (mayRunOn(r)) {
         return false;
     }
     r.ip = p.ip;
@@ -194,18 +199,6 @@ ENV_ALWAYS_INLINE bool selectNamedVariable(Registers& r, Place& p, bool create) 
         local = found;
     }
     return false;
-}
-
-// A call's parameters are in their slots from the start (a name bound twice keeps the
-// entry of its last word, which is the one entry of that name).
-void bindParameters(Registers& r, U32 parametersIp, U32 count,
-                    Dictionary::Entry* const* parameters) {
-    for (U32 i = 0; i < count; ++i) {
-        U32 slot = r.localSlots[parametersIp + i];
-        if (slot != 0 && slot <= r.localCount) {
-            r.locals[slot - 1] = parameters[i];
-        }
-    }
 }
 
 ENV_ALWAYS_INLINE void loadVariableUInt(Place& p) {
@@ -312,6 +305,40 @@ ENV_ALWAYS_INLINE bool runsQuietly(const Registers& r) {
 // Whether the instruction at ip is op and may run in this turn (see takeNext).
 ENV_ALWAYS_INLINE bool nextIs(const Registers& r, const Place& p, U32 op) {
     return !r.checkEach && !gFault && static_cast<U32>(p.code[p.ip]) == op;
+}
+
+// Takes the instruction at ip when its opcode is op and mustLeave would let it run: it runs
+// in the same turn, as if dispatched.
+ENV_ALWAYS_INLINE bool takeNextChecked(const Registers& r, Place& p, U32 op) {
+    if (static_cast<U32>(p.code[p.ip]) != op || !mayRunOn(r)) {
+        return false;
+    }
+    p.opIp = p.ip++;
+    return true;
+}
+
+// After a step that made a text current: its push as an argument, or its return, when that
+// follows, in the same turn. True when the run returned.
+ENV_ALWAYS_INLINE bool passTextOn(Registers& r, Place& p) {
+    if (takeNextChecked(r, p, OpPush)) {
+        gStringStack.push();
+        return false;
+    }
+    if (takeNextChecked(r, p, OpReturn)) {
+        r.returned = true;
+        return true;
+    }
+    return false;
+}
+
+// After a call: the conversion of its result to a number, when that follows, in the same
+// turn.
+ENV_ALWAYS_INLINE void convertCallResult(Registers& r, Place& p) {
+    if (takeNextChecked(r, p, OpStringToFloat)) {
+        p.floats.push(gStringStack.getFloatValue());
+    } else if (takeNextChecked(r, p, OpStringToUInt)) {
+        p.ints.push(static_cast<U32>(gStringStack.getIntValue()));
+    }
 }
 
 void rewindText(const Registers& r, bool terminate);
@@ -607,8 +634,10 @@ namespace {
     ENV_ARITHMETIC_RUN(result, Local, Local)
 
 // Runs instructions until OpReturn, or until the run must end early. Checked runs dispatch
-// on the code, the others on the block's operations.
-template <bool Checked> void runInstructions(Registers& r, Place& p) {
+// on the code, the others on the block's operations. The place is this function's own, so
+// that it lives in machine registers.
+template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
+    Place p = {r.code, r.ip, r.opIp, gIntStack, gFloatStack, ops};
     // Set by an instruction that touched neither texts nor anything outside the run: the
     // next one needs no checks but the fault's (the stop flag is read at every jump).
     bool quiet = false;
@@ -741,6 +770,9 @@ template <bool Checked> void runInstructions(Registers& r, Place& p) {
         case OpSetCurVar: {
             bool inSlot = selectNamedVariable(r, p, false);
             quiet = useSelectedVariable(r, p) && inSlot && runsQuietly(r);
+            if (p.code[p.opIp] == OpLoadVarString && passTextOn(r, p)) {
+                return;
+            }
             break;
         }
         case OpSetCurVarCreate: {
@@ -762,6 +794,9 @@ template <bool Checked> void runInstructions(Registers& r, Place& p) {
             break;
         case OpLoadVarString:
             loadVariableString();
+            if (passTextOn(r, p)) {
+                return;
+            }
             break;
         case OpSaveVarUInt:
             saveVariableUInt(p);
@@ -820,6 +855,9 @@ template <bool Checked> void runInstructions(Registers& r, Place& p) {
             break;
         case OpFloatToString:
             floatToString(p);
+            if (passTextOn(r, p)) {
+                return;
+            }
             break;
         case OpFloatToNone:
             p.floats.pop();
@@ -835,6 +873,9 @@ template <bool Checked> void runInstructions(Registers& r, Place& p) {
                 runOutOfLine(r, p, uintToStringAndStore);
             } else {
                 uintToString(p);
+                if (passTextOn(r, p)) {
+                    return;
+                }
             }
             break;
         case OpUIntToNone:
@@ -854,6 +895,9 @@ template <bool Checked> void runInstructions(Registers& r, Place& p) {
             break;
         case OpLoadImmString:
             runOutOfLine(r, p, loadString);
+            if (passTextOn(r, p)) {
+                return;
+            }
             break;
         case OpLoadImmIdent:
             gStringStack.setIdentText(takeIdent(p));
@@ -863,6 +907,10 @@ template <bool Checked> void runInstructions(Registers& r, Place& p) {
             break;
         case OpCallFunc:
             runOutOfLine(r, p, callFunction);
+            convertCallResult(r, p);
+            if (passTextOn(r, p)) {
+                return;
+            }
             break;
         case OpAdvanceString:
             gStringStack.advance();
@@ -933,42 +981,17 @@ template <bool Checked> void runInstructions(Registers& r, Place& p) {
 
 } // namespace Interpreter
 
-void CodeBlock::interpret(const InterpretArgs& args) {
+void CodeBlock::interpret(Interpreter::Registers& r) {
     using namespace Interpreter;
-    Registers r;
-    r.block = this;
-    r.code = mCode;
-    r.codeSize = mCodeSize;
-    r.ip = args.ip;
-    r.opIp = args.ip;
-    r.functionName = args.functionName;
-    r.thisNamespace = args.thisNamespace;
-    r.noCalls = args.noCalls;
-    r.strings = args.strings;
-    r.stringsSize = args.stringsSize;
-    r.floats = args.floats;
-    r.floatCount = args.floatCount;
-    r.checkEach = args.checkEach;
-    r.localSlots = localSlots(); // also without a frame: its runs find no local in a slot
-    if (args.localCount > 0) {
-        r.localCount = args.localCount < MaxLocalSlots ? args.localCount : MaxLocalSlots;
-        memorySet(r.locals, 0, r.localCount * sizeof(r.locals[0]));
-        bindParameters(r, args.parametersIp, args.parameterCount, args.parameters);
-    }
+    r.opIp = r.ip;
     RunScope scope(r);
     // Every constant must be a whole text inside its table.
     if (r.stringsSize > 0 && r.strings[r.stringsSize - 1] != '\0') {
         raiseFault("a string table without its final NUL");
     }
-    Place p = {r.code,
-               r.ip,
-               r.opIp,
-               StackCursor<U32>(gIntStack),
-               StackCursor<F64>(gFloatStack),
-               r.checkEach ? nullptr : operations()};
-    if (p.ops) {
-        runInstructions<false>(r, p);
+    if (const U8* ops = r.checkEach ? nullptr : operations()) {
+        runInstructions<false>(r, ops);
     } else {
-        runInstructions<true>(r, p);
+        runInstructions<true>(r, nullptr);
     }
 }

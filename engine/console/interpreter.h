@@ -1,7 +1,8 @@
 // The interpreter's machine state and the steps of its instructions, shared by the files
 // that implement them: interpreter.cpp (the dispatch loop, value stacks, numbers,
 // variables and texts), interpreterObjects.cpp (object creation and fields) and
-// interpreterCalls.cpp (function declarations and calls). Internal to those files.
+// interpreterCalls.cpp (function declarations and calls, and CodeBlock::run, which sets the
+// registers of a run). Internal to those files.
 //
 // A run of the interpreter ends normally at OpReturn. It ends early, in every nested run at
 // once, when the application's script-stop flag is set or when a fault ends the script: a
@@ -70,6 +71,8 @@ public:
         mItems[mCount - 1] = value;
     }
     U32 size() const { return mCount; }
+    // Whether count more entries fit.
+    bool hasRoom(U32 count) const { return mCount + count <= StackSize; }
     // Drops the entries above count.
     void cutTo(U32 count) {
         if (count < mCount) {
@@ -78,60 +81,10 @@ public:
     }
 
 private:
-    template <class> friend class StackCursor;
-
     const char* mOverflowText;
     const char* mUnderflowText;
     T mItems[StackSize];
     U32 mCount = 0;
-};
-
-// The dispatch loop's copy of a value stack's count, which the compiler can keep in a
-// machine register: reads use the copy, and every change is also written to the stack, so
-// code run out of line sees the stack whole. reload() takes the stack's count again after
-// such code may have pushed or popped. The same faults as ValueStack's.
-template <class T> class StackCursor {
-public:
-    explicit StackCursor(ValueStack<T>& stack) : mStack(stack), mCount(stack.mCount) {}
-
-    void reload() { mCount = mStack.mCount; }
-    U32 size() const { return mCount; }
-    // Whether count more entries fit.
-    bool hasRoom(U32 count) const { return mCount + count <= StackSize; }
-    void push(T value) {
-        if (mCount == StackSize) {
-            raiseFault(mStack.mOverflowText);
-            return;
-        }
-        mStack.mItems[mCount++] = value;
-        mStack.mCount = mCount;
-    }
-    T pop() {
-        if (mCount == 0) {
-            raiseFault(mStack.mUnderflowText);
-            return T();
-        }
-        mStack.mCount = --mCount;
-        return mStack.mItems[mCount];
-    }
-    T top() const {
-        if (mCount == 0) {
-            raiseFault(mStack.mUnderflowText);
-            return T();
-        }
-        return mStack.mItems[mCount - 1];
-    }
-    void setTop(T value) {
-        if (mCount == 0) {
-            raiseFault(mStack.mUnderflowText);
-            return;
-        }
-        mStack.mItems[mCount - 1] = value;
-    }
-
-private:
-    ValueStack<T>& mStack;
-    U32 mCount;
 };
 
 // Shared by every nesting level; a completed statement leaves them as it found them.
@@ -163,7 +116,7 @@ private:
     std::unique_ptr<Vector<ObjectUnderConstruction>> mList;
 };
 
-// The registers of one run.
+// The registers of one run, set by CodeBlock::run.
 struct Registers {
     CodeBlock* block;
     CodeWord* code;
@@ -177,7 +130,7 @@ struct Registers {
     U32 stringsSize;
     F64* floats;
     U32 floatCount;
-    bool checkEach; // code not known to be sound: every instruction is checked first
+    bool checkEach = false; // code not known to be sound: every instruction is checked first
     // The locals of the function being run by number (CodeBlock::localSlots): the entries
     // found so far in its call frame, which keeps every entry until it is popped after the
     // run. A count of 0 for runs without a frame of their own; the slots are null only for

@@ -1,17 +1,25 @@
 // The interpreter's call instructions: function declarations, the one-time resolution of
 // global calls, and calls of script and native functions, methods and parent methods.
 // Native integer, float and bool results go straight to the number stacks when the
-// instruction after the call converts the text to a number.
+// instruction after the call converts the text to a number. Also CodeBlock::run, which
+// runs a block's top level or one of its functions in a new call frame: a script call
+// runs it inline.
 #include "console/interpreter.h"
 
 #include "console/callStack.h"
+#include "console/codeBlock.h"
 #include "console/namespace.h"
 #include "console/nativeCall.h"
 #include "console/scriptEvalState.h"
 #include "console/scriptNumbers.h"
 #include "console/sim.h"
 #include "core/log.h"
+#include "platform/platformAssert.h"
+#include "platform/platformMemory.h"
 #include "platform/platformString.h"
+#include "platform/platformTime.h"
+
+#include <cstring>
 
 namespace Interpreter {
 
@@ -336,3 +344,191 @@ void callFunction(Registers& r) {
 }
 
 } // namespace Interpreter
+
+namespace {
+
+constexpr U32 TraceLineBytes = 1024;
+constexpr U32 LocalClearBlock = 4;
+static_assert(CodeBlock::MaxLocalSlots % LocalClearBlock == 0, "the slots clear in whole blocks");
+
+void appendText(char* line, const char* text) {
+    U32 used = stringLength(line);
+    formatBuffer(line + used, TraceLineBytes - used, "%s", text);
+}
+
+const char* namespaceName(Namespace* space) {
+    return space ? space->name() : nullptr;
+}
+
+// "[package]" when there is one, then "namespace::function" or "function".
+void appendCallName(char* line, StringTableEntry packageName, Namespace* space,
+                    StringTableEntry functionName) {
+    if (packageName) {
+        appendText(line, "[");
+        appendText(line, packageName);
+        appendText(line, "]");
+    }
+    if (const char* spaceName = namespaceName(space)) {
+        appendText(line, spaceName);
+        appendText(line, "::");
+    }
+    appendText(line, functionName ? functionName : "");
+}
+
+void logEntering(StringTableEntry packageName, Namespace* space, StringTableEntry functionName,
+                 U32 boundCount, const char** argv) {
+    char line[TraceLineBytes] = "Entering ";
+    appendCallName(line, packageName, space, functionName);
+    appendText(line, "(");
+    for (U32 i = 0; i < boundCount; ++i) {
+        if (i > 0) {
+            appendText(line, ", ");
+        }
+        appendText(line, argv[i + 1]);
+    }
+    appendText(line, ")");
+    Con::logInfo("%s", line);
+}
+
+void logLeaving(StringTableEntry packageName, Namespace* space, StringTableEntry functionName,
+                const char* result) {
+    char line[TraceLineBytes] = "Leaving ";
+    appendCallName(line, packageName, space, functionName);
+    appendText(line, "() - return ");
+    appendText(line, result);
+    Con::logInfo("%s", line);
+}
+
+void warnIfSlow(U32 startMs, Namespace* space, StringTableEntry functionName) {
+    S32 elapsedMs = static_cast<S32>(getRealMilliseconds() - startMs);
+    if (elapsedMs < gEvalState.callTiming) {
+        return;
+    }
+    const char* spaceName = namespaceName(space);
+    Con::logWarning("slow codeblock - %5dms - %-*s%s%s%s()", elapsedMs,
+                    static_cast<S32>(gEvalState.frameCount()) - 1, "", spaceName ? spaceName : "",
+                    spaceName ? "::" : "", functionName ? functionName : "(no functionName)");
+}
+
+} // namespace
+
+ENV_ALWAYS_INLINE bool CodeBlock::runInline(U32 ip, StringTableEntry functionName,
+                                            Namespace* thisNamespace, U32 argc, const char** argv,
+                                            bool noCalls, StringTableEntry packageName,
+                                            const StringStack::ArgumentIntegers* integers) {
+    AssertFatal(gEvalState.onMainThread(), "CodeBlock::runFrom: script runs on the main thread");
+    bool withFrame = argc > 0;
+    Interpreter::Registers r;
+    r.block = this;
+    r.code = mCode;
+    r.codeSize = mCodeSize;
+    r.ip = ip;
+    r.functionName = functionName;
+    r.thisNamespace = thisNamespace;
+    r.noCalls = noCalls;
+    if (withFrame) {
+        if (!enterFunction(argc, argv, integers, packageName, r)) {
+            return false;
+        }
+    } else {
+        r.floats = mGlobalFloats;
+        r.floatCount = mGlobalFloatCount;
+        r.strings = mGlobalStrings;
+        r.stringsSize = mGlobalStringsSize;
+        r.checkEach = !isSoundFrom(ip);
+        r.localSlots = localSlots(); // its runs find no local in a slot
+    }
+    bool timed = withFrame && gEvalState.callTiming != 0;
+    U32 startMs = timed ? getRealMilliseconds() : 0;
+    incRefCount();
+    CodeBlock* previous = smCurrentCodeBlock;
+    becomeCurrent(this);
+    gStringStack.clearScratch();
+    interpret(r);
+    if (withFrame) {
+        leaveFunction(r, packageName, timed, startMs);
+    } else {
+        freeGlobalTables();
+    }
+    becomeCurrent(previous);
+    decRefCount();
+    return true;
+}
+
+ENV_ALWAYS_INLINE bool CodeBlock::enterFunction(U32 argc, const char** argv,
+                                                const StringStack::ArgumentIntegers* integers,
+                                                StringTableEntry packageName,
+                                                Interpreter::Registers& r) {
+    U32 ip = r.ip;
+    U32 declared = 0;
+    if (!declaredParameterCount(ip, &declared)) {
+        Con::logError("CodeBlock::runFrom: no function declared at %u of %s", ip,
+                      mFileName ? mFileName : "<input>");
+        return false;
+    }
+    // Parameters without an argument stay undefined; surplus arguments are ignored.
+    U32 bound = argc - 1 < declared ? argc - 1 : declared;
+    if (gEvalState.traceOn()) {
+        logEntering(packageName, r.thisNamespace, r.functionName, bound, argv);
+    }
+    U32 parametersIp = ip + FuncDeclOperand::Parameters;
+    r.ip = parametersIp + declared;
+    r.checkEach = !isSoundFrom(r.ip);
+    r.localSlots = localSlots();
+    if (!r.checkEach) {
+        r.localCount = mLocalSlots[ip] < MaxLocalSlots ? mLocalSlots[ip] : MaxLocalSlots;
+        // Cleared in blocks of a fixed size: a clear of any length compiles to a string
+        // instruction that costs more than the rest of the call.
+        for (U32 i = 0; i < r.localCount; i += LocalClearBlock) {
+            std::memset(&r.locals[i], 0, LocalClearBlock * sizeof(r.locals[0]));
+        }
+    }
+    gEvalState.pushFrame(wordIdent(mCode[ip + FuncDeclOperand::Name]), r.thisNamespace);
+    Dictionary* frame = gEvalState.topFrame();
+    for (U32 i = 0; i < bound; ++i) {
+        StringTableEntry name = wordIdent(mCode[parametersIp + i]);
+        if (!name) {
+            continue;
+        }
+        Dictionary::Entry* parameter = frame->add(name);
+        if (integers && (integers->mask >> (i + 1)) & 1u) {
+            parameter->setIntegerText(integers->values[i + 1]);
+        } else {
+            parameter->setStringValue(argv[i + 1]);
+        }
+        // A name bound twice keeps its one entry, in the slot of its last word.
+        U32 slot = r.localCount > 0 ? mLocalSlots[parametersIp + i] : 0;
+        if (slot != 0 && slot <= r.localCount) {
+            r.locals[slot - 1] = parameter;
+        }
+    }
+    r.floats = mFunctionFloats;
+    r.floatCount = mFunctionFloatCount;
+    r.strings = mFunctionStrings;
+    r.stringsSize = mFunctionStringsSize;
+    return true;
+}
+
+ENV_ALWAYS_INLINE void CodeBlock::leaveFunction(const Interpreter::Registers& r,
+                                                StringTableEntry packageName, bool timed,
+                                                U32 startMs) {
+    if (timed) {
+        warnIfSlow(startMs, r.thisNamespace, r.functionName);
+    }
+    gEvalState.popFrame();
+    if (gEvalState.traceOn()) {
+        logLeaving(packageName, r.thisNamespace, r.functionName, gStringStack.getStringValue());
+    }
+}
+
+bool CodeBlock::run(U32 ip, StringTableEntry functionName, Namespace* thisNamespace, U32 argc,
+                    const char** argv, bool noCalls, StringTableEntry packageName,
+                    const StringStack::ArgumentIntegers* integers) {
+    return runInline(ip, functionName, thisNamespace, argc, argv, noCalls, packageName, integers);
+}
+
+bool CodeBlock::runFunction(U32 ip, StringTableEntry functionName, Namespace* thisNamespace,
+                            U32 argc, const char** argv, StringTableEntry packageName,
+                            const StringStack::ArgumentIntegers& integers) {
+    return runInline(ip, functionName, thisNamespace, argc, argv, false, packageName, &integers);
+}

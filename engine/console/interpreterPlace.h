@@ -11,26 +11,17 @@ namespace Interpreter {
 // ---- The place in the code -------------------------------------------------------------
 
 // Where the loop is: the instruction being run and the next word. The loop keeps it in a
-// variable of its own, which never leaves it, so that the compiler holds it in machine
+// variable of its own, which never leaves it, so that the compiler can hold it in machine
 // registers rather than in memory between instructions; the registers' ip and opIp are
 // written from it before any step runs out of line and read back after.
-// The counts of the value stacks are kept there too, in the same way: every change is
-// written through to the stack, so what runs out of line sees it whole, and the copies are
-// read back after each step out of line (runs nested in it leave the stacks as they found
-// them).
 struct Place {
     CodeWord* code;
     U32 ip;
     U32 opIp;
-    StackCursor<U32> ints;
-    StackCursor<F64> floats;
+    ValueStack<U32>& ints;
+    ValueStack<F64>& floats;
     // What sound code run unchecked dispatches on (codeBlockRuns.h); null for code run checked.
     const U8* ops;
-
-    void reloadStacks() {
-        ints.reload();
-        floats.reload();
-    }
 };
 
 ENV_ALWAYS_INLINE U32 takeWord(Place& p) {
@@ -47,7 +38,6 @@ ENV_ALWAYS_INLINE void runOutOfLine(Registers& r, Place& p, void (*step)(Registe
     step(r);
     p.ip = r.ip;
     p.opIp = r.opIp;
-    p.reloadStacks();
 }
 // ---- Numbers ----------------------------------------------------------------------------
 

@@ -67,7 +67,7 @@ ENV_ALWAYS_INLINE bool readOperands(const Registers& r, const Place& p, U32& ip,
 
 // A local's select and its load onto a value stack.
 template <class T, class Read>
-ENV_ALWAYS_INLINE bool loadLocal(const Registers& r, Place& p, StackCursor<T>& stack, Read read) {
+ENV_ALWAYS_INLINE bool loadLocal(const Registers& r, Place& p, ValueStack<T>& stack, Read read) {
     Dictionary::Entry* local = slotLocal(r, p, p.opIp);
     if (!local || !stack.hasRoom(1)) {
         return false;
@@ -89,8 +89,7 @@ ENV_ALWAYS_INLINE bool loadLocalUInt(const Registers& r, Place& p) {
 
 // A local's select, the store of the value on top of a value stack and its drop.
 template <class T, class Write>
-ENV_ALWAYS_INLINE bool storeLocal(const Registers& r, Place& p, StackCursor<T>& stack,
-                                  Write write) {
+ENV_ALWAYS_INLINE bool storeLocal(const Registers& r, Place& p, ValueStack<T>& stack, Write write) {
     Dictionary::Entry* local = slotLocal(r, p, p.opIp);
     if (!local || stack.size() == 0) {
         return false;

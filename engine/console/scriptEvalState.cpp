@@ -6,29 +6,21 @@
 
 ScriptEvalState gEvalState;
 
-namespace {
-// The state whose constructing thread this is: every call and variable access asks, and a
-// thread-local read costs less than asking the platform for the thread's identity.
-thread_local const ScriptEvalState* tOwnedState = nullptr;
-} // namespace
+thread_local const ScriptEvalState* ScriptEvalState::smOwnedState = nullptr;
 
 ScriptEvalState::ScriptEvalState() {
-    tOwnedState = this;
+    smOwnedState = this;
     globalVars.init(this, nullptr, nullptr);
 }
 
 ScriptEvalState::~ScriptEvalState() {
-    if (tOwnedState == this) {
-        tOwnedState = nullptr;
+    if (smOwnedState == this) {
+        smOwnedState = nullptr;
     }
     while (!mFrames.empty()) {
         delete mFrames.last();
         mFrames.popBack();
     }
-}
-
-bool ScriptEvalState::onMainThread() const {
-    return tOwnedState == this;
 }
 
 void ScriptEvalState::reportWrongThread() const {

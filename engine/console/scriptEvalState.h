@@ -17,7 +17,7 @@ public:
     ScriptEvalState(const ScriptEvalState&) = delete;
     ScriptEvalState& operator=(const ScriptEvalState&) = delete;
 
-    bool onMainThread() const;
+    bool onMainThread() const { return smOwnedState == this; }
     void pushFrame(StringTableEntry scopeName, Namespace* scopeNamespace) {
         checkThread();
         if (mDepth == mFrames.size()) {
@@ -54,6 +54,10 @@ public:
 private:
     // Spare frames kept beyond this many are freed.
     static constexpr U32 MaxSpareFrames = 64;
+
+    // The state whose constructing thread this is: every call and variable access asks, and
+    // a thread-local read costs less than asking the platform for the thread's identity.
+    static thread_local const ScriptEvalState* smOwnedState;
 
     void checkThread() const {
         if (!onMainThread()) {

@@ -45,28 +45,12 @@ void StringStack::reportOverflow(const char* what) {
     mOverflowed = true;
 }
 
-bool StringStack::ensureBuffer(U64 bytes) {
-    if (bytes <= mBufferSize) {
-        return true;
-    }
+bool StringStack::growBuffer(U64 bytes) {
     if (bytes + 2048 > BufferReserveBytes) {
         reportOverflow("text workspace");
         return false;
     }
     mBufferSize = static_cast<U32>(bytes + 2048);
-    return true;
-}
-
-bool StringStack::pushStart(U32 offset, bool joined) {
-    if (mStartCount >= TableSize) {
-        reportOverflow("text table");
-        return false;
-    }
-    mStartHasInteger[mStartCount] = false;
-    mStartUnwritten[mStartCount] = false;
-    mStartJoined[mStartCount] = joined;
-    mStartLength[mStartCount] = mLen;
-    mStartTable[mStartCount++] = offset;
     return true;
 }
 
@@ -127,22 +111,6 @@ void StringStack::setStringValueN(const char* text, U32 length) {
     memoryMove(mBuffer + mStart, text, length);
     mLen = length;
     mBuffer[mStart + mLen] = '\0';
-}
-
-// One text is marked at a time: a number text below, which a store is still to take (a
-// field value behind its object's name), keeps the mark.
-void StringStack::setIntValue(S32 value) {
-    forgetIntegerHere();
-    if (ensureBuffer(U64(mStart) + NumberTextBytes)) {
-        mLen = intTextLength(value);
-        mTextDeferred = true;
-        mDeferredValue = value;
-        if (mIntegerStart == NoInteger) {
-            mIntegerStart = mStart;
-            mIntegerLength = mLen;
-            mInteger = value;
-        }
-    }
 }
 
 void StringStack::writeDeferredDigits() {

@@ -9,6 +9,7 @@
 // until the call ends (endCall).
 #pragma once
 
+#include "console/scriptNumbers.h"
 #include "platform/types.h"
 
 class StringStack {
@@ -53,7 +54,22 @@ public:
     // The digits are written only when something reads the text: a number passed on or
     // an object's id used to find the object by number is mostly read as a number or
     // overwritten unread.
-    void setIntValue(S32 value);
+    void setIntValue(S32 value) {
+        forgetIntegerHere();
+        if (!ensureBuffer(U64(mStart) + NumberTextBytes)) {
+            return;
+        }
+        mLen = intTextLength(value);
+        mTextDeferred = true;
+        mDeferredValue = value;
+        // One text is marked at a time: a number text below, which a store is still to take
+        // (a field value behind its object's name), keeps the mark.
+        if (mIntegerStart == NoInteger) {
+            mIntegerStart = mStart;
+            mIntegerLength = mLen;
+            mInteger = value;
+        }
+    }
     void setIntValueDeferred(S32 value) { setIntValue(value); }
     void setFloatValue(F32 value);
     // "%g" of the value widened to double.
@@ -136,7 +152,8 @@ public:
     U32 startCount() const { return mStartCount; }
 
 private:
-    bool ensureBuffer(U64 bytes);
+    bool ensureBuffer(U64 bytes) { return bytes <= mBufferSize || growBuffer(bytes); }
+    bool growBuffer(U64 bytes);
     S32 readIntValue();
     void writeDeferredText() {
         if (mTextDeferred) {
@@ -156,7 +173,18 @@ private:
     }
     bool canPopStart();
     // joined: no NUL ends the current text, which the next text continues.
-    bool pushStart(U32 offset, bool joined);
+    bool pushStart(U32 offset, bool joined) {
+        if (mStartCount >= TableSize) {
+            reportOverflow("text table");
+            return false;
+        }
+        mStartHasInteger[mStartCount] = false;
+        mStartUnwritten[mStartCount] = false;
+        mStartJoined[mStartCount] = joined;
+        mStartLength[mStartCount] = mLen;
+        mStartTable[mStartCount++] = offset;
+        return true;
+    }
     void reportOverflow(const char* what);
 
     char* mBuffer;

@@ -493,6 +493,38 @@ TEST(Interpreter, IntegerArgumentsReadAsTheirTexts) {
     expectStacksEmpty();
 }
 
+// A script function's result is the current text also when the caller takes it as a number
+// or passes it on at once; a function ending without a return gives back the current text.
+TEST(Interpreter, ScriptResultsStayTheCurrentText) {
+    run("function interpFive() { return 5; }"
+        "function interpHalf(%x) { return %x / 2; }"
+        "function interpSame(%x) { return %x; }"
+        "function interpFib(%n) { if (%n < 2) return %n; "
+        "return interpFib(%n - 1) + interpFib(%n - 2); }");
+    struct Case {
+        const char* body;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"%x = interpFive() + 1;", "5"},
+        {"%x = interpFive() | 0;", "5"},
+        {"%x = interpHalf(3) * 2;", "1.5"},
+        {"%x = interpFive() + 1; return %x;", "6"},
+        {"return interpSame(interpHalf(7) + 1);", "4.5"},
+        {"%z = 0; return interpSame(%z * -1);", "-0"},
+        {"%a = 2; return interpSame(%a) @ interpSame(%a - 1) @ interpSame(\"a\" @ %a);", "21a2"},
+        {"%a = 1000000; return interpSame(%a + 1) SPC interpSame(%a * 4);", "1e+06 4e+06"},
+        {"return interpFib(15);", "610"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(run(std::string("function interpResultCase() { ") + c.body +
+                      " } return interpResultCase();"),
+                  c.value);
+    }
+    expectStacksEmpty();
+}
+
 // "$Con::File" names the running file at every call, also after the variable was deleted
 // or bound to other program data.
 TEST(Interpreter, RunningFileSurvivesDeletedAndRebound) {
