@@ -231,19 +231,16 @@ void CodeBlock::numberLocals() {
     }
 }
 
-bool CodeBlock::isSoundFrom(U32 ip) {
-    if (!mCodeChecked) {
-        mCodeChecked = true;
-        mCodeMap = std::make_unique<CompiledCodeMap>();
-        if (mCodeMap->build(mCode, mCodeSize, CompiledCodeMap::IdentifierWords::Any)) {
-            numberLocals();
-            mOperations.setSize(mCodeSize);
-            FusedCode::buildOperations(mCode, mCodeSize, localSlots(), mOperations.data());
-        } else {
-            mCodeMap.reset();
-        }
+void CodeBlock::checkCode() {
+    mCodeChecked = true;
+    mCodeMap = std::make_unique<CompiledCodeMap>();
+    if (mCodeMap->build(mCode, mCodeSize, CompiledCodeMap::IdentifierWords::Any)) {
+        numberLocals();
+        mOperations.setSize(mCodeSize);
+        FusedCode::buildOperations(mCode, mCodeSize, localSlots(), mOperations.data());
+    } else {
+        mCodeMap.reset();
     }
-    return mCodeMap && mCodeMap->startsInstruction(ip);
 }
 
 // ---- The line table ---------------------------------------------------------------------

@@ -25,6 +25,7 @@ class CompiledCodeMap;
 class CompilerIdentTable;
 class Namespace;
 class Stream;
+class StringTable;
 struct CompiledImage;
 struct StmtNode;
 namespace Interpreter {
@@ -104,6 +105,7 @@ public:
     // The same for a script call: the result is left as the string stack's current text
     // (an integer's digits maybe unwritten). False, with the text untouched, when ip
     // declares no function. Arguments in integers.unwritten are read as their integers.
+    // Defined inline in interpreterCalls.cpp, the file of the script call, its one caller.
     bool runFunction(U32 ip, StringTableEntry functionName, Namespace* thisNamespace, U32 argc,
                      const char** argv, StringTableEntry packageName,
                      const StringStack::ArgumentIntegers& integers);
@@ -202,11 +204,26 @@ private:
     // code stays sound: the interpreter rewrites instructions only into ones of the same
     // size. Unsound code runs with every instruction checked, and ends at the first fault.
     bool isSoundFrom(U32 ip);
+    // The check of the code at its first run: its code map, its locals' numbers and its
+    // operations, or none of them for code that is not sound.
+    void checkCode();
     void numberLocals();
     // Makes block (may be null) the running one and names its file in "$Con::File" and
-    // "$Con::Root".
+    // "$Con::Root" (isSoundFrom and becomeCurrent are inline in interpreterCalls.cpp, the
+    // file of the runs).
     static void becomeCurrent(CodeBlock* block);
     static void nameRunningFile(CodeBlock* block);
+
+    // The program data "$Con::File" and "$Con::Root" are bound to, while the globals'
+    // removal count stays removalCount (binding a variable again raises it too) and the
+    // string table stays table: a run then names its file with two stores.
+    struct RunningFileBinding {
+        StringTableEntry* fileText = nullptr;
+        StringTableEntry* rootText = nullptr;
+        U32 removalCount = 0;
+        const StringTable* table = nullptr;
+    };
+    static RunningFileBinding smRunningFileBinding;
 
     StringTableEntry mFileName;
     Vector<CallSite*> mCallSites;

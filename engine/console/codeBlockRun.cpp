@@ -58,17 +58,6 @@ struct RunningFileVariables {
     const StringTable* table = nullptr;
     RunningFileVariable file{"$Con::File"};
     RunningFileVariable root{"$Con::Root"};
-    // The program data both are bound to, while the globals' removalCount stays
-    // boundRemovalCount (binding a variable again raises it too): a call then names its
-    // file with two stores.
-    StringTableEntry* fileText = nullptr;
-    StringTableEntry* rootText = nullptr;
-    U32 boundRemovalCount = 0;
-
-    bool bound() const {
-        return fileText && boundRemovalCount == gEvalState.globalVars.removalCount() &&
-               table == StringTable::global();
-    }
 };
 
 RunningFileVariables gRunningFileVariables;
@@ -115,25 +104,15 @@ void CodeBlock::freeGlobalTables() {
     mGlobalFloatCount = 0;
 }
 
-void CodeBlock::becomeCurrent(CodeBlock* block) {
-    smCurrentCodeBlock = block;
-    if (!block || !block->mFileName) {
-        return;
-    }
-    RunningFileVariables& variables = gRunningFileVariables;
-    if (variables.bound()) {
-        *variables.fileText = block->mRunningFile;
-        *variables.rootText = block->mModPath;
-        return;
-    }
-    nameRunningFile(block);
-}
+CodeBlock::RunningFileBinding CodeBlock::smRunningFileBinding;
 
 void CodeBlock::nameRunningFile(CodeBlock* block) {
     RunningFileVariables& variables = runningFileVariables();
     StringTableEntry* fileText = variables.file.set(block->mFileName, block->mRunningFile);
     StringTableEntry* rootText = variables.root.set(block->mModPath, block->mModPath);
-    variables.fileText = rootText ? fileText : nullptr;
-    variables.rootText = rootText;
-    variables.boundRemovalCount = gEvalState.globalVars.removalCount();
+    RunningFileBinding& binding = smRunningFileBinding;
+    binding.fileText = rootText ? fileText : nullptr;
+    binding.rootText = rootText;
+    binding.removalCount = gEvalState.globalVars.removalCount();
+    binding.table = variables.table;
 }

@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <type_traits>
 
 namespace Interpreter {
 
@@ -136,13 +137,15 @@ bool mustLeaveChecked(Registers& r) {
     return false;
 }
 
-// Whether the next instruction may run without the checks of mustLeaveChecked.
-ENV_ALWAYS_INLINE bool mayRunOn(const Registers& r) {
-    return !scriptStopRequested() && !gStringStack.overflowed() && !gFault && !r.checkEach;
+// Whether the next instruction of sound code may run without the checks of
+// mustLeaveChecked.
+ENV_ALWAYS_INLINE bool mayRunOn() {
+    return !scriptStopRequested() && !gStringStack.overflowed() && !gFault;
 }
 
-ENV_ALWAYS_INLINE bool mustLeave(Registers& r, Place& p) {
-    if (mayRunOn(r)) {
+// Checked: the run's code is not known to be sound (the registers' checkEach).
+template <bool Checked> ENV_ALWAYS_INLINE bool mustLeave(Registers& r, Place& p) {
+    if (!Checked && mayRunOn()) {
         return false;
     }
     r.ip = p.ip;
@@ -307,10 +310,10 @@ ENV_ALWAYS_INLINE bool nextIs(const Registers& r, const Place& p, U32 op) {
     return !r.checkEach && !gFault && static_cast<U32>(p.code[p.ip]) == op;
 }
 
-// Takes the instruction at ip when its opcode is op and mustLeave would let it run: it runs
-// in the same turn, as if dispatched.
-ENV_ALWAYS_INLINE bool takeNextChecked(const Registers& r, Place& p, U32 op) {
-    if (static_cast<U32>(p.code[p.ip]) != op || !mayRunOn(r)) {
+// In sound code, takes the instruction at ip when its opcode is op and mustLeave would let it
+// run: it runs in the same turn, as if dispatched.
+template <bool Checked> ENV_ALWAYS_INLINE bool takeNextChecked(Place& p, U32 op) {
+    if (Checked || static_cast<U32>(p.code[p.ip]) != op || !mayRunOn()) {
         return false;
     }
     p.opIp = p.ip++;
@@ -319,12 +322,12 @@ ENV_ALWAYS_INLINE bool takeNextChecked(const Registers& r, Place& p, U32 op) {
 
 // After a step that made a text current: its push as an argument, or its return, when that
 // follows, in the same turn. True when the run returned.
-ENV_ALWAYS_INLINE bool passTextOn(Registers& r, Place& p) {
-    if (takeNextChecked(r, p, OpPush)) {
+template <bool Checked> ENV_ALWAYS_INLINE bool passTextOn(Registers& r, Place& p) {
+    if (takeNextChecked<Checked>(p, OpPush)) {
         gStringStack.push();
         return false;
     }
-    if (takeNextChecked(r, p, OpReturn)) {
+    if (takeNextChecked<Checked>(p, OpReturn)) {
         r.returned = true;
         return true;
     }
@@ -333,10 +336,10 @@ ENV_ALWAYS_INLINE bool passTextOn(Registers& r, Place& p) {
 
 // After a call: the conversion of its result to a number, when that follows, in the same
 // turn.
-ENV_ALWAYS_INLINE void convertCallResult(Registers& r, Place& p) {
-    if (takeNextChecked(r, p, OpStringToFloat)) {
+template <bool Checked> ENV_ALWAYS_INLINE void convertCallResult(Place& p) {
+    if (takeNextChecked<Checked>(p, OpStringToFloat)) {
         p.floats.push(gStringStack.getFloatValue());
-    } else if (takeNextChecked(r, p, OpStringToUInt)) {
+    } else if (takeNextChecked<Checked>(p, OpStringToUInt)) {
         p.ints.push(static_cast<U32>(gStringStack.getIntValue()));
     }
 }
@@ -641,10 +644,12 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
     // Set by an instruction that touched neither texts nor anything outside the run: the
     // next one needs no checks but the fault's (the stop flag is read at every jump).
     bool quiet = false;
-    while (quiet || !mustLeave(r, p)) {
+    while (quiet || !mustLeave<Checked>(r, p)) {
         quiet = false;
         p.opIp = p.ip;
-        U32 op = Checked ? static_cast<U32>(p.code[p.ip]) : p.ops[p.ip];
+        // Sound code's operations are bytes: their switch needs no range check.
+        typename std::conditional<Checked, U32, U8>::type op =
+            Checked ? static_cast<U32>(p.code[p.ip]) : p.ops[p.ip];
         ++p.ip;
     dispatch:
         switch (op) {
@@ -770,7 +775,7 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
         case OpSetCurVar: {
             bool inSlot = selectNamedVariable(r, p, false);
             quiet = useSelectedVariable(r, p) && inSlot && runsQuietly(r);
-            if (p.code[p.opIp] == OpLoadVarString && passTextOn(r, p)) {
+            if (p.code[p.opIp] == OpLoadVarString && passTextOn<Checked>(r, p)) {
                 return;
             }
             break;
@@ -794,7 +799,7 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             break;
         case OpLoadVarString:
             loadVariableString();
-            if (passTextOn(r, p)) {
+            if (passTextOn<Checked>(r, p)) {
                 return;
             }
             break;
@@ -855,7 +860,7 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             break;
         case OpFloatToString:
             floatToString(p);
-            if (passTextOn(r, p)) {
+            if (passTextOn<Checked>(r, p)) {
                 return;
             }
             break;
@@ -873,7 +878,7 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
                 runOutOfLine(r, p, uintToStringAndStore);
             } else {
                 uintToString(p);
-                if (passTextOn(r, p)) {
+                if (passTextOn<Checked>(r, p)) {
                     return;
                 }
             }
@@ -895,7 +900,7 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             break;
         case OpLoadImmString:
             runOutOfLine(r, p, loadString);
-            if (passTextOn(r, p)) {
+            if (passTextOn<Checked>(r, p)) {
                 return;
             }
             break;
@@ -907,8 +912,8 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             break;
         case OpCallFunc:
             runOutOfLine(r, p, callFunction);
-            convertCallResult(r, p);
-            if (passTextOn(r, p)) {
+            convertCallResult<Checked>(p);
+            if (passTextOn<Checked>(r, p)) {
                 return;
             }
             break;

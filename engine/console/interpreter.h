@@ -146,8 +146,7 @@ struct Registers {
 };
 
 inline bool scriptStopRequested() {
-    const GameInterface* application = GameInterface::existing();
-    return application && application->scriptStopRequested();
+    return GameInterface::existingScriptStopRequested();
 }
 
 // The next operand word, as a number or an identifier.

@@ -8,18 +8,50 @@
 
 #include "console/callStack.h"
 #include "console/codeBlock.h"
+#include "console/compiledFile.h"
 #include "console/namespace.h"
 #include "console/nativeCall.h"
 #include "console/scriptEvalState.h"
 #include "console/scriptNumbers.h"
 #include "console/sim.h"
 #include "core/log.h"
+#include "core/stringTable.h"
 #include "platform/platformAssert.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
 #include "platform/platformTime.h"
 
 #include <cstring>
+
+ENV_ALWAYS_INLINE bool CodeBlock::isSoundFrom(U32 ip) {
+    if (!mCodeChecked) {
+        checkCode();
+    }
+    return mCodeMap && mCodeMap->startsInstruction(ip);
+}
+
+ENV_ALWAYS_INLINE void CodeBlock::becomeCurrent(CodeBlock* block) {
+    smCurrentCodeBlock = block;
+    if (!block || !block->mFileName) {
+        return;
+    }
+    const RunningFileBinding& binding = smRunningFileBinding;
+    if (binding.fileText && binding.removalCount == gEvalState.globalVars.removalCount() &&
+        binding.table == StringTable::global()) {
+        *binding.fileText = block->mRunningFile;
+        *binding.rootText = block->mModPath;
+        return;
+    }
+    nameRunningFile(block);
+}
+
+// Inline in its one caller, the script call below.
+ENV_ALWAYS_INLINE bool CodeBlock::runFunction(U32 ip, StringTableEntry functionName,
+                                              Namespace* thisNamespace, U32 argc, const char** argv,
+                                              StringTableEntry packageName,
+                                              const StringStack::ArgumentIntegers& integers) {
+    return runInline(ip, functionName, thisNamespace, argc, argv, false, packageName, &integers);
+}
 
 namespace Interpreter {
 
@@ -202,8 +234,9 @@ Namespace::Entry* lookUpIn(Namespace* space, StringTableEntry name) {
     return space && name ? space->lookupEntry(name) : nullptr;
 }
 
-CallResult callEntry(Registers& r, Namespace::Entry* entry, StringTableEntry name, bool method,
-                     CallArguments& call) {
+// Inline in both of its callers: the script call runs in the same turn.
+ENV_ALWAYS_INLINE CallResult callEntry(Registers& r, Namespace::Entry* entry, StringTableEntry name,
+                                       bool method, CallArguments& call) {
     if (!entry || r.noCalls) {
         if (!r.noCalls) {
             reportUnknownCommand(r, name, method);
@@ -259,23 +292,15 @@ Namespace::Entry* callSiteEntry(CodeWord siteWord, StringTableEntry name) {
     return site->entry;
 }
 
-// Parent calls look the name up in the parent of the namespace of the function being run;
-// plain calls use their call site.
-CallResult dispatchCall(Registers& r, StringTableEntry name, CodeWord entryWord, U32 callType,
-                        CallArguments& call) {
-    switch (callType) {
-    case CallType::Function:
-        return callEntry(r, callSiteEntry(entryWord, name), name, false, call);
-    case CallType::Method:
-        return callMethod(r, name, call);
-    case CallType::Parent: {
-        Namespace* parent = r.thisNamespace ? r.thisNamespace->parent() : nullptr;
-        return callEntry(r, lookUpIn(parent, name), name, false, call);
+// The entry of a plain or parent call: parent calls look the name up in the parent of the
+// namespace of the function being run; plain calls use their call site.
+Namespace::Entry* functionEntry(const Registers& r, StringTableEntry name, CodeWord entryWord,
+                                U32 callType) {
+    if (callType == CallType::Function) {
+        return callSiteEntry(entryWord, name);
     }
-    default:
-        raiseFault("a call of an unknown type");
-        return textResult("");
-    }
+    Namespace* parent = r.thisNamespace ? r.thisNamespace->parent() : nullptr;
+    return lookUpIn(parent, name);
 }
 
 } // namespace
@@ -338,7 +363,20 @@ void callFunction(Registers& r) {
     if (!ownsArgumentFrame(r) || !takeArguments(name, call)) {
         return;
     }
-    CallResult result = dispatchCall(r, name, entryWord, callType, call);
+    CallResult result;
+    switch (callType) {
+    case CallType::Function:
+    case CallType::Parent:
+        result = callEntry(r, functionEntry(r, name, entryWord, callType), name, false, call);
+        break;
+    case CallType::Method:
+        result = callMethod(r, name, call);
+        break;
+    default:
+        raiseFault("a call of an unknown type");
+        result = textResult("");
+        break;
+    }
     gStringStack.endCall();
     applyResult(result);
 }
@@ -416,7 +454,6 @@ ENV_ALWAYS_INLINE bool CodeBlock::runInline(U32 ip, StringTableEntry functionNam
                                             Namespace* thisNamespace, U32 argc, const char** argv,
                                             bool noCalls, StringTableEntry packageName,
                                             const StringStack::ArgumentIntegers* integers) {
-    AssertFatal(gEvalState.onMainThread(), "CodeBlock::runFrom: script runs on the main thread");
     bool withFrame = argc > 0;
     Interpreter::Registers r;
     r.block = this;
@@ -483,7 +520,7 @@ ENV_ALWAYS_INLINE bool CodeBlock::enterFunction(U32 argc, const char** argv,
             std::memset(&r.locals[i], 0, LocalClearBlock * sizeof(r.locals[0]));
         }
     }
-    gEvalState.pushFrame(wordIdent(mCode[ip + FuncDeclOperand::Name]), r.thisNamespace);
+    gEvalState.pushCallFrame(wordIdent(mCode[ip + FuncDeclOperand::Name]), r.thisNamespace);
     Dictionary* frame = gEvalState.topFrame();
     for (U32 i = 0; i < bound; ++i) {
         StringTableEntry name = wordIdent(mCode[parametersIp + i]);
@@ -515,7 +552,7 @@ ENV_ALWAYS_INLINE void CodeBlock::leaveFunction(const Interpreter::Registers& r,
     if (timed) {
         warnIfSlow(startMs, r.thisNamespace, r.functionName);
     }
-    gEvalState.popFrame();
+    gEvalState.popCallFrame();
     if (gEvalState.traceOn()) {
         logLeaving(packageName, r.thisNamespace, r.functionName, gStringStack.getStringValue());
     }
@@ -524,11 +561,7 @@ ENV_ALWAYS_INLINE void CodeBlock::leaveFunction(const Interpreter::Registers& r,
 bool CodeBlock::run(U32 ip, StringTableEntry functionName, Namespace* thisNamespace, U32 argc,
                     const char** argv, bool noCalls, StringTableEntry packageName,
                     const StringStack::ArgumentIntegers* integers) {
+    // Script calls nested in this run are on this thread too.
+    AssertFatal(gEvalState.onMainThread(), "CodeBlock::runFrom: script runs on the main thread");
     return runInline(ip, functionName, thisNamespace, argc, argv, noCalls, packageName, integers);
-}
-
-bool CodeBlock::runFunction(U32 ip, StringTableEntry functionName, Namespace* thisNamespace,
-                            U32 argc, const char** argv, StringTableEntry packageName,
-                            const StringStack::ArgumentIntegers& integers) {
-    return runInline(ip, functionName, thisNamespace, argc, argv, false, packageName, &integers);
 }

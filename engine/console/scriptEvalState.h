@@ -20,14 +20,21 @@ public:
     bool onMainThread() const { return smOwnedState == this; }
     void pushFrame(StringTableEntry scopeName, Namespace* scopeNamespace) {
         checkThread();
+        pushCallFrame(scopeName, scopeNamespace);
+    }
+    void popFrame() {
+        checkThread();
+        popCallFrame();
+    }
+    // The same for script calls, which run on the main thread (CodeBlock::run asks).
+    void pushCallFrame(StringTableEntry scopeName, Namespace* scopeNamespace) {
         if (mDepth == mFrames.size()) {
             mFrames.pushBack(new Dictionary());
         }
         mFrames[mDepth++]->init(this, scopeName, scopeNamespace);
         updateLogIndent();
     }
-    void popFrame() {
-        checkThread();
+    void popCallFrame() {
         if (mDepth == 0) {
             return;
         }

@@ -137,19 +137,6 @@ void StringStack::setFloatValue(F32 value) {
     setFloatText(double(value));
 }
 
-// An integral value's text is its integer's, written as setIntValue writes it.
-void StringStack::setFloatText(F64 value) {
-    S32 whole = 0;
-    if (floatTextIsInteger(value, &whole)) {
-        setIntValue(whole);
-        return;
-    }
-    forgetIntegerHere();
-    if (ensureBuffer(U64(mStart) + NumberTextBytes)) {
-        mLen = formatFloatText(mBuffer + mStart, value);
-    }
-}
-
 void StringStack::setLen(U32 length) {
     writeDeferredText();
     forgetIntegerHere();
@@ -182,32 +169,6 @@ void StringStack::advanceChar(char c) {
     mBuffer[mStart + 1] = '\0';
     mStart += 1;
     mLen = 0;
-}
-
-// The ended text stays as it is until the call it is an argument of ends, so it keeps its
-// integer; digits not yet written stay so until the text is read.
-void StringStack::push() {
-    const S32* integer = currentInteger();
-    bool unwritten = mTextDeferred;
-    S32 value = integer ? *integer : mDeferredValue;
-    U32 index = mStartCount;
-    if (!pushStart(mStart, false) || !ensureBuffer(U64(mStart) + mLen + 2)) {
-        return;
-    }
-    mTextDeferred = false;
-    mStart += mLen;
-    mBuffer[mStart] = '\0';
-    mBuffer[mStart + 1] = '\0';
-    mStart += 1;
-    mLen = 0;
-    if (integer || unwritten) {
-        mStartHasInteger[index] = true;
-        mStartUnwritten[index] = unwritten;
-        mStartInteger[index] = value;
-    }
-    if (integer) {
-        mIntegerStart = NoInteger; // kept with the argument; the next text may take the mark
-    }
 }
 
 // A start that opens an argument frame is popped only with its frame (getArgcArgv).
@@ -259,22 +220,6 @@ U32 StringStack::compare() {
     return equal;
 }
 
-// A call's arguments take the mark from any text below them.
-void StringStack::pushFrame() {
-    writeDeferredText();
-    mIntegerStart = NoInteger;
-    if (mFrameCount >= TableSize) {
-        reportOverflow("frame table");
-        return;
-    }
-    if (!ensureBuffer(U64(mStart) + FrameReserve) || !pushStart(mStart, false)) {
-        return;
-    }
-    mFrameTable[mFrameCount++] = mStartCount - 1;
-    mStart += FrameReserve;
-    mLen = 0;
-}
-
 void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** argv,
                               bool writeTexts) {
     *argv = mArgv;
@@ -284,47 +229,8 @@ void StringStack::getArgcArgv(StringTableEntry name, U32* argc, const char*** ar
     }
 }
 
-U32 StringStack::takeCallArguments(StringTableEntry name, const char** argv,
-                                   ArgumentIntegers& integers) {
-    argv[0] = name;
-    integers.mask = 0;
-    integers.unwritten = 0;
-    if (mFrameCount == 0 || mCallCount >= TableSize) {
-        reportOverflow("call table");
-        return 1;
-    }
-    forgetIntegerHere();
-    U32 frameStart = mFrameTable[--mFrameCount];
-    U32 pushed = mStartCount - frameStart - 1;
-    U32 count = pushed < MaxArgs ? pushed : MaxArgs;
-    for (U32 i = 0; i < count; ++i) {
-        U32 slot = frameStart + 1 + i;
-        argv[i + 1] = mBuffer + mStartTable[slot];
-        if (mStartHasInteger[slot]) {
-            integers.mask |= 1u << (i + 1);
-            integers.values[i + 1] = mStartInteger[slot];
-            integers.unwritten |= U32(mStartUnwritten[slot]) << (i + 1);
-        }
-    }
-    mCallLength[mCallCount] = mStartLength[frameStart];
-    mCallTable[mCallCount++] = mStartTable[frameStart];
-    mStartCount = frameStart;
-    // mStart stays behind the last argument, so the arguments survive nested script.
-    mLen = 0;
-    mBuffer[mStart] = '\0';
-    return count + 1;
-}
-
-void StringStack::endCall() {
-    if (mCallCount == 0) {
-        return;
-    }
-    mIntegerStart = NoInteger;
-    mTextDeferred = false;
-    mStart = mCallTable[--mCallCount];
-    // The arguments went FrameReserve bytes behind the text: a shorter one is as it was.
-    U32 length = mCallLength[mCallCount];
-    mLen = length < FrameReserve ? length : stringLength(mBuffer + mStart);
+U32 StringStack::measureCurrentText() const {
+    return stringLength(mBuffer + mStart);
 }
 
 void StringStack::unwind(const Mark& mark) {

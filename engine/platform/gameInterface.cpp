@@ -6,13 +6,17 @@
 #include "platform/platformTime.h"
 
 std::atomic<GameInterface*> GameInterface::smInstance{nullptr};
+std::atomic<bool> GameInterface::smExistingStopRequested{false};
 GameInterface::MillisecondClock GameInterface::smClock = getRealMilliseconds;
 GameInterface::EventHandler
     GameInterface::smEventHandlers[static_cast<U32>(GameInterface::EventRoute::Count)] = {};
 
+// A new object's flag is clear: so is the existing one's before it is installed.
 GameInterface* GameInterface::get() {
     if (!smInstance.load()) {
-        smInstance.store(new GameInterface);
+        GameInterface* created = new GameInterface;
+        smExistingStopRequested.store(false);
+        smInstance.store(created);
     }
     return smInstance.load();
 }
@@ -20,7 +24,9 @@ GameInterface* GameInterface::get() {
 // The pointer goes before the object, so a signal handler finds either a live object or
 // none.
 void GameInterface::destroy() {
-    delete smInstance.exchange(nullptr);
+    GameInterface* old = smInstance.exchange(nullptr);
+    smExistingStopRequested.store(false);
+    delete old;
 }
 
 GameInterface::GameInterface() : mLastActivityMs(nowMs()), mTimerStartMs(nowMs()) {}

@@ -85,9 +85,19 @@ public:
 
     // Never cleared while the object lives: every running script returns at its next
     // instruction, and every script started later at its first. Any thread may set it.
-    void requestScriptStop() { mScriptStopRequested.store(true, std::memory_order_relaxed); }
+    void requestScriptStop() {
+        mScriptStopRequested.store(true, std::memory_order_relaxed);
+        if (existing() == this) {
+            smExistingStopRequested.store(true, std::memory_order_relaxed);
+        }
+    }
     bool scriptStopRequested() const {
         return mScriptStopRequested.load(std::memory_order_relaxed);
+    }
+    // The same of the application object when there is one, in one load: the interpreter
+    // asks before every instruction.
+    static bool existingScriptStopRequested() {
+        return smExistingStopRequested.load(std::memory_order_relaxed);
     }
     // Ctrl+C or closing the console: stops the scripts, then quits with ExitConsoleClosed
     // inside the main loop, or ends the run before it. Only atomic stores: signal handlers
@@ -157,6 +167,8 @@ private:
     U32 mTimerStartMs; // the clock when the last time event was posted
 
     static std::atomic<GameInterface*> smInstance;
+    // The script-stop flag of smInstance, cleared before it changes.
+    static std::atomic<bool> smExistingStopRequested;
     static MillisecondClock smClock;
     static EventHandler smEventHandlers[static_cast<U32>(EventRoute::Count)];
 };
