@@ -172,19 +172,6 @@ void Dictionary::Entry::setStringValue(const char* value) {
     textUnwritten = false;
 }
 
-void Dictionary::Entry::setIntegerText(S32 value) {
-    if (isNative()) {
-        setNativeInt(value);
-        return;
-    }
-    type = TypeString;
-    textLength = intTextLength(value);
-    textUnwritten = true;
-    numbersRead = false;
-    textIsInteger = false;
-    noteIntegerText(value);
-}
-
 void Dictionary::Entry::setNativeInt(S32 value) {
     char text[NumberTextBytes];
     formatIntText(text, value);

@@ -58,13 +58,16 @@ public:
         // The same for the text formatIntText writes for value, whose numbers are then
         // known; the digits are written when the text is first read (a parameter passed a
         // number is mostly only used as one).
-        void setIntegerText(S32 value);
-        // After a text store: the text is formatIntText of value, so its numbers are known
-        // without reading it, and a load can hand the integer on with the text.
-        void noteIntegerText(S32 value) {
-            if (type != TypeString) {
+        // Its numbers are then known without reading it, and a load can hand the integer on
+        // with the text.
+        void setIntegerText(S32 value) {
+            if (isNative()) {
+                setNativeInt(value);
                 return;
             }
+            type = TypeString;
+            textLength = intTextLength(value);
+            textUnwritten = true;
             textIsInteger = true;
             textInteger = value;
             floatValue = static_cast<F32>(value);
@@ -113,7 +116,7 @@ public:
         U32 textLength; // of the text in stringValue, while type is TypeString
         void* nativeData;
         Entry* next;
-        bool numbersRead; // clear from a text store until the first numeric read
+        bool numbersRead;   // clear from a text store until the first numeric read
         bool textIsInteger; // the text is formatIntText of textInteger (see noteIntegerText)
         // ...and is still to be written into stringValue (see setIntegerText); an integer's
         // text always fits the inline text.

@@ -74,7 +74,9 @@ public:
         }
     }
     ~RunScope() {
-        discardUnfinishedObjects(mRegisters);
+        if (!mRegisters.objects.empty()) {
+            discardUnfinishedObjects(mRegisters);
+        }
         gEvalState.currentVariable = nullptr;
         if (!mRegisters.returned) {
             endEarly();
@@ -511,6 +513,11 @@ ENV_ALWAYS_INLINE bool useSelectedVariable(Registers& r, Place& p) {
             p.floats.pop();
         }
         return plain;
+    case OpSaveVarString:
+        p.opIp = p.ip++;
+        saveVariableString();
+        takeNextChecked<false>(p, OpStringToNone); // which does nothing
+        return false;
     default:
         return true;
     }

@@ -56,14 +56,19 @@ inline F32 narrowToF32(F64 value) {
 // Both write into a buffer of at least NumberTextBytes and return the length.
 constexpr U32 NumberTextBytes = 32;
 U32 formatIntText(char* buffer, S32 value);
+// The number of decimal digits of magnitude (1 for 0): its binary length gives the count
+// or one less, which one comparison settles, without a branch on the value.
+inline U32 decimalDigitCount(U32 magnitude) {
+    static constexpr U32 PowersOfTen[] = {1,      10,      100,      1000,      10000,
+                                          100000, 1000000, 10000000, 100000000, 1000000000};
+    U32 odd = magnitude | 1; // as many digits, and never 0
+    U32 guess = ((32 - static_cast<U32>(__builtin_clz(odd))) * 1233) >> 12;
+    return guess + (odd >= PowersOfTen[guess] ? 1 : 0);
+}
 // The length formatIntText gives for value.
 inline U32 intTextLength(S32 value) {
     U32 magnitude = value < 0 ? U32(0) - static_cast<U32>(value) : static_cast<U32>(value);
-    U32 length = value < 0 ? 2 : 1;
-    for (U64 limit = 10; magnitude >= limit; limit *= 10) {
-        ++length;
-    }
-    return length;
+    return decimalDigitCount(magnitude) + (value < 0 ? 1 : 0);
 }
 U32 formatFloatText(char* buffer, F64 value);
 // stringToFloat of the text (null reads as 0).
