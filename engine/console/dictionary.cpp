@@ -198,6 +198,14 @@ Dictionary::~Dictionary() {
 }
 
 Dictionary::Entry* Dictionary::lookup(StringTableEntry name) const {
+    if (!mHashed) {
+        for (S32 i = 0; i < mEntryCount; ++i) {
+            if (mList[i]->name == name) {
+                return mList[i];
+            }
+        }
+        return nullptr;
+    }
     Entry* entry = mBuckets[bucketOf(name)];
     while (entry && entry->name != name) {
         entry = entry->next;
@@ -221,9 +229,14 @@ void Dictionary::grow() {
     while (all) {
         Entry* entry = all;
         all = entry->next;
-        Entry** head = &mBuckets[bucketOf(entry->name)];
-        entry->next = *head;
-        *head = entry;
+        link(entry);
+    }
+}
+
+void Dictionary::hashList() {
+    mHashed = true;
+    for (S32 i = 0; i < mEntryCount; ++i) {
+        link(mList[i]);
     }
 }
 
@@ -232,20 +245,27 @@ Dictionary::Entry* Dictionary::add(StringTableEntry name) {
     if (Entry* existing = mEntryCount > 0 ? lookup(name) : nullptr) {
         return existing;
     }
+    Entry* entry = makeEntry(name);
+    if (!mHashed && mEntryCount < ListCapacity) {
+        mList[mEntryCount++] = entry;
+        return entry;
+    }
+    if (!mHashed) {
+        hashList();
+    }
     ++mEntryCount;
     if (2 * mBucketCount < mEntryCount) {
         grow();
     }
-    Entry* entry = makeEntry(name);
-    U32 bucket = bucketOf(name);
-    mUsedBuckets |= 1u << (bucket % 32);
-    Entry** head = &mBuckets[bucket];
-    entry->next = *head;
-    *head = entry;
+    link(entry);
     return entry;
 }
 
 void Dictionary::remove(Entry* entry) {
+    if (!mHashed) {
+        removeListed(entry);
+        return;
+    }
     Entry** link = &mBuckets[bucketOf(entry->name)];
     while (*link && *link != entry) {
         link = &(*link)->next;
@@ -266,17 +286,28 @@ void Dictionary::emptyBucket(S32 index) {
     }
 }
 
+void Dictionary::removeListed(Entry* entry) {
+    for (S32 i = 0; i < mEntryCount; ++i) {
+        if (mList[i] == entry) {
+            mList[i] = mList[--mEntryCount];
+            destroyEntry(entry);
+            ++mRemovalCount;
+            return;
+        }
+    }
+}
+
 void Dictionary::reset() {
-    if (mBucketCount == InitialBucketCount) {
-        for (U32 used = mUsedBuckets; used != 0; used &= used - 1) {
-            emptyBucket(static_cast<S32>(__builtin_ctz(used)));
+    if (!mHashed) {
+        for (S32 i = 0; i < mEntryCount; ++i) {
+            destroyEntry(mList[i]);
         }
     } else {
         for (S32 i = 0; i < mBucketCount; ++i) {
             emptyBucket(i);
         }
     }
-    mUsedBuckets = 0;
+    mHashed = false;
     // The bucket array keeps its allocation; only the first 15 heads are used again (a
     // frame mostly has them already, which spares the reciprocal's division).
     if (mBucketCount != InitialBucketCount) {

@@ -140,7 +140,9 @@ public:
     };
 
     static constexpr S32 InitialBucketCount = 15;
-    static_assert(InitialBucketCount <= 32, "a reset finds the first buckets by a 32-bit mark");
+    // Entries a table keeps in a list, found by comparing names, until it holds more: a call
+    // frame mostly has a few, for which hashing and linking cost more than the comparisons.
+    static constexpr S32 ListCapacity = 8;
 
     Dictionary();
     ~Dictionary();
@@ -170,8 +172,14 @@ public:
     // The best completion candidate after prevText among this table's names, or null.
     const char* tabComplete(const char* prevText, S32 baseLength, bool forward);
 
-    // Calls visit for every entry (in bucket order).
+    // Calls visit for every entry (in no order to rely on).
     template <class Visit> void forEachEntry(Visit visit) const {
+        if (!mHashed) {
+            for (S32 i = 0; i < mEntryCount; ++i) {
+                visit(mList[i]);
+            }
+            return;
+        }
         for (S32 i = 0; i < mBucketCount; ++i) {
             for (Entry* entry = mBuckets[i]; entry; entry = entry->next) {
                 visit(entry);
@@ -196,6 +204,14 @@ private:
         mBucketReciprocal = moduloReciprocal(U32(count));
     }
     void grow();
+    // The listed entries go into the buckets, which then hold every entry until a reset.
+    void hashList();
+    void link(Entry* entry) {
+        Entry** head = &mBuckets[bucketOf(entry->name)];
+        entry->next = *head;
+        *head = entry;
+    }
+    void removeListed(Entry* entry);
     void emptyBucket(S32 index);
 
     StringTableEntry mScopeName = nullptr;
@@ -205,8 +221,9 @@ private:
     U64 mBucketReciprocal = 0; // of mBucketCount
     S32 mEntryCount = 0;
     U32 mRemovalCount = 0;
-    // While the table has its first buckets only: those that have held an entry since the
-    // last reset, which a call frame's reset then visits alone.
-    U32 mUsedBuckets = 0;
+    // False while every entry is in mList (at most ListCapacity of them) and the buckets are
+    // empty.
+    bool mHashed = false;
+    Entry* mList[ListCapacity];
     Entry** mBuckets = nullptr;
 };

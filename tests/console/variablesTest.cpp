@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +119,38 @@ TEST(Dictionary, GrowsFourfoldKeepingEveryEntry) {
     bool valid = true;
     EXPECT_STREQ(table.getVariable(internString("%v12"), &valid), "");
     EXPECT_FALSE(valid);
+}
+
+// A table of a few entries keeps them in a list, a larger one in its buckets: either way
+// every entry is found, visited once and removed alone.
+TEST(Dictionary, ListedAndHashedEntriesAreFoundVisitedAndRemoved) {
+    for (int count : {1, Dictionary::ListCapacity - 1, Dictionary::ListCapacity,
+                      Dictionary::ListCapacity + 1, 40}) {
+        SCOPED_TRACE(count);
+        Dictionary table;
+        std::vector<StringTableEntry> names;
+        for (int i = 0; i < count; ++i) {
+            std::string name = "%l" + std::to_string(count) + "_" + std::to_string(i);
+            names.push_back(internString(name.c_str()));
+            table.setVariable(names.back(), std::to_string(i).c_str());
+        }
+        std::set<StringTableEntry> visited;
+        table.forEachEntry([&](Dictionary::Entry* entry) {
+            EXPECT_TRUE(visited.insert(entry->name).second) << entry->name;
+        });
+        EXPECT_EQ(visited, std::set<StringTableEntry>(names.begin(), names.end()));
+        Dictionary::Entry* first = table.lookup(names[0]);
+        ASSERT_NE(first, nullptr);
+        table.remove(first);
+        EXPECT_EQ(table.entryCount(), count - 1);
+        EXPECT_EQ(table.lookup(names[0]), nullptr);
+        for (int i = 1; i < count; ++i) {
+            EXPECT_STREQ(table.getVariable(names[i]), std::to_string(i).c_str()) << i;
+        }
+        table.setVariable(names[0], "again");
+        EXPECT_STREQ(table.getVariable(names[0]), "again");
+        EXPECT_EQ(table.entryCount(), count);
+    }
 }
 
 // A call frame's table is reset and used again, after a few entries and after it grew.
