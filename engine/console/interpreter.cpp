@@ -10,6 +10,7 @@
 #include "console/interpreterPlace.h"
 #include "console/interpreterRuns.h"
 #include "console/scriptEvalState.h"
+#include "console/scriptInterrupts.h"
 #include "console/scriptNumbers.h"
 #include "console/taggedStringHook.h"
 #include "core/log.h"
@@ -38,6 +39,7 @@ U32 gNestedRuns = 0;
 void raiseFault(const char* reason) {
     if (!gFault) {
         gFault = reason;
+        ScriptInterrupts::raise(ScriptInterrupts::Fault);
     }
 }
 
@@ -84,6 +86,7 @@ public:
         if (--gNestedRuns == 0) {
             reportUnlocatedFault();
             gFault = nullptr;
+            ScriptInterrupts::clear(ScriptInterrupts::Fault);
             gFaultReported = false;
             gStringStack.clearOverflow();
         }
@@ -140,9 +143,9 @@ bool mustLeaveChecked(Registers& r) {
 }
 
 // Whether the next instruction of sound code may run without the checks of
-// mustLeaveChecked.
+// mustLeaveChecked: no stop request, exhausted text workspace or fault.
 ENV_ALWAYS_INLINE bool mayRunOn() {
-    return !scriptStopRequested() && !gStringStack.overflowed() && !gFault;
+    return !ScriptInterrupts::any();
 }
 
 // Checked: the run's code is not known to be sound (the registers' checkEach).

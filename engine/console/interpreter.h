@@ -16,6 +16,7 @@
 #include "console/codeBlock.h"
 #include "console/dictionary.h"
 #include "console/simObjectPtr.h"
+#include "console/scriptInterrupts.h"
 #include "console/stringStack.h"
 #include "platform/gameInterface.h"
 
@@ -146,7 +147,7 @@ struct Registers {
 };
 
 inline bool scriptStopRequested() {
-    return GameInterface::existingScriptStopRequested();
+    return ScriptInterrupts::stopRequested();
 }
 
 // The next operand word, as a number or an identifier.

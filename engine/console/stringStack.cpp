@@ -1,6 +1,7 @@
 // The interpreter's text workspace.
 #include "console/stringStack.h"
 
+#include "console/scriptInterrupts.h"
 #include "console/scriptNumbers.h"
 #include "core/bytesEqual.h"
 #include "core/log.h"
@@ -38,11 +39,25 @@ StringStack::~StringStack() {
     releaseAddressSpace(mReturnBuffer, ReturnReserveBytes);
 }
 
+void StringStack::noteOverflow() {
+    mOverflowed = true;
+    if (this == &gStringStack) {
+        ScriptInterrupts::raise(ScriptInterrupts::TextsExhausted);
+    }
+}
+
+void StringStack::clearOverflow() {
+    mOverflowed = false;
+    if (this == &gStringStack) {
+        ScriptInterrupts::clear(ScriptInterrupts::TextsExhausted);
+    }
+}
+
 void StringStack::reportOverflow(const char* what) {
     if (!mOverflowed) {
         Con::logErrorIn(Con::LogSystem::Script, "StringStack: %s exhausted", what);
     }
-    mOverflowed = true;
+    noteOverflow();
 }
 
 bool StringStack::growBuffer(U64 bytes) {
@@ -179,7 +194,7 @@ bool StringStack::canPopStart() {
     }
     if (mStartCount > 0) {
         Con::logErrorIn(Con::LogSystem::Script, "StringStack: text popped past an open frame");
-        mOverflowed = true;
+        noteOverflow();
     }
     return false;
 }

@@ -133,7 +133,7 @@ public:
     // Set when a table or the reserved range ran out, or a text was popped that an open
     // argument frame owns; the interpreter ends the script.
     bool overflowed() const { return mOverflowed; }
-    void clearOverflow() { mOverflowed = false; }
+    void clearOverflow();
 
     // Where a script run began: its current text and the tables' fill. A run that ends
     // midway (stopped, or a stack overflowed) drops what it pushed since.
@@ -186,6 +186,8 @@ private:
         return true;
     }
     void reportOverflow(const char* what);
+    // Sets the overflow; the script system's text workspace also tells the running scripts.
+    void noteOverflow();
     // The length of the current text, measured.
     U32 measureCurrentText() const;
 

@@ -6,16 +6,16 @@
 #include "platform/platformTime.h"
 
 std::atomic<GameInterface*> GameInterface::smInstance{nullptr};
-std::atomic<bool> GameInterface::smExistingStopRequested{false};
+std::atomic<U32> GameInterface::smScriptInterrupts{0};
 GameInterface::MillisecondClock GameInterface::smClock = getRealMilliseconds;
 GameInterface::EventHandler
     GameInterface::smEventHandlers[static_cast<U32>(GameInterface::EventRoute::Count)] = {};
 
-// A new object's flag is clear: so is the existing one's before it is installed.
+// A new object's stop request is clear: so is the interrupt word's before it is installed.
 GameInterface* GameInterface::get() {
     if (!smInstance.load()) {
         GameInterface* created = new GameInterface;
-        smExistingStopRequested.store(false);
+        smScriptInterrupts.fetch_and(~ScriptStopRequested);
         smInstance.store(created);
     }
     return smInstance.load();
@@ -25,7 +25,7 @@ GameInterface* GameInterface::get() {
 // none.
 void GameInterface::destroy() {
     GameInterface* old = smInstance.exchange(nullptr);
-    smExistingStopRequested.store(false);
+    smScriptInterrupts.fetch_and(~ScriptStopRequested);
     delete old;
 }
 

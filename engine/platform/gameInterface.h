@@ -88,17 +88,17 @@ public:
     void requestScriptStop() {
         mScriptStopRequested.store(true, std::memory_order_relaxed);
         if (existing() == this) {
-            smExistingStopRequested.store(true, std::memory_order_relaxed);
+            smScriptInterrupts.fetch_or(ScriptStopRequested, std::memory_order_relaxed);
         }
     }
     bool scriptStopRequested() const {
         return mScriptStopRequested.load(std::memory_order_relaxed);
     }
-    // The same of the application object when there is one, in one load: the interpreter
-    // asks before every instruction.
-    static bool existingScriptStopRequested() {
-        return smExistingStopRequested.load(std::memory_order_relaxed);
-    }
+    // Why running scripts must end at their next instruction, in one word the interpreter
+    // reads before each. ScriptStopRequested is the application object's stop request (clear
+    // while there is none); the script system keeps its own reasons in the other bits.
+    static constexpr U32 ScriptStopRequested = 1;
+    static std::atomic<U32>& scriptInterrupts() { return smScriptInterrupts; }
     // Ctrl+C or closing the console: stops the scripts, then quits with ExitConsoleClosed
     // inside the main loop, or ends the run before it. Only atomic stores: signal handlers
     // call it.
@@ -167,8 +167,7 @@ private:
     U32 mTimerStartMs; // the clock when the last time event was posted
 
     static std::atomic<GameInterface*> smInstance;
-    // The script-stop flag of smInstance, cleared before it changes.
-    static std::atomic<bool> smExistingStopRequested;
+    static std::atomic<U32> smScriptInterrupts;
     static MillisecondClock smClock;
     static EventHandler smEventHandlers[static_cast<U32>(EventRoute::Count)];
 };

@@ -1,6 +1,7 @@
 // The interpreter's text workspace: concatenation, compares, argument frames and results.
 #include "console/stringStack.h"
 
+#include "console/scriptInterrupts.h"
 #include "core/stringTable.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,7 @@ TEST(StringStack, LargeResultsUseTheReturnBuffer) {
     EXPECT_EQ(std::string(stack.getStringValue()), text);
 }
 
+// Only the script system's own workspace stops the running scripts when it overflows.
 TEST(StringStack, TableOverflowIsReportedNotWrittenPast) {
     StringStack stack;
     for (U32 i = 0; i < StringStack::TableSize + 10; ++i) {
@@ -163,6 +165,7 @@ TEST(StringStack, TableOverflowIsReportedNotWrittenPast) {
     }
     EXPECT_TRUE(stack.overflowed());
     EXPECT_EQ(stack.startCount(), StringStack::TableSize);
+    EXPECT_EQ(GameInterface::scriptInterrupts().load() & ScriptInterrupts::TextsExhausted, 0u);
 }
 
 // A rewind or compare never takes the start of an open argument frame; unwinding to a mark
