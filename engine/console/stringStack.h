@@ -214,8 +214,10 @@ private:
     U32 mStartCount = 0;
     U32 mCallTable[TableSize];
     // The length of the text current when the call's frame was pushed, which endCall makes
-    // current again.
+    // current again, and the integer whose digits that text still has to be written as.
     U32 mCallLength[TableSize];
+    bool mCallUnwritten[TableSize];
+    S32 mCallInteger[TableSize];
     U32 mCallCount = 0;
 
     U32 mStart = 0;
@@ -293,17 +295,22 @@ inline void StringStack::push() {
     }
 }
 
-// A call's arguments take the mark from any text below them.
+// A call's arguments take the mark from any text below them. A number's text below the
+// frame keeps its digits unwritten until the call ends (its bytes are FrameReserve long).
 inline void StringStack::pushFrame() {
-    writeDeferredText();
     mIntegerStart = NoInteger;
     if (mFrameCount >= TableSize) {
+        writeDeferredText();
         reportOverflow("frame table");
         return;
     }
     if (!ensureBuffer(U64(mStart) + FrameReserve) || !pushStart(mStart, false)) {
+        writeDeferredText();
         return;
     }
+    mStartUnwritten[mStartCount - 1] = mTextDeferred;
+    mStartInteger[mStartCount - 1] = mDeferredValue;
+    mTextDeferred = false;
     mFrameTable[mFrameCount++] = mStartCount - 1;
     mStart += FrameReserve;
     mLen = 0;
@@ -332,6 +339,8 @@ inline U32 StringStack::takeCallArguments(StringTableEntry name, const char** ar
         }
     }
     mCallLength[mCallCount] = mStartLength[frameStart];
+    mCallUnwritten[mCallCount] = mStartUnwritten[frameStart];
+    mCallInteger[mCallCount] = mStartInteger[frameStart];
     mCallTable[mCallCount++] = mStartTable[frameStart];
     mStartCount = frameStart;
     // mStart stays behind the last argument, so the arguments survive nested script.
@@ -345,8 +354,9 @@ inline void StringStack::endCall() {
         return;
     }
     mIntegerStart = NoInteger;
-    mTextDeferred = false;
     mStart = mCallTable[--mCallCount];
+    mTextDeferred = mCallUnwritten[mCallCount];
+    mDeferredValue = mCallInteger[mCallCount];
     // The arguments went FrameReserve bytes behind the text: a shorter one is as it was.
     U32 length = mCallLength[mCallCount];
     mLen = length < FrameReserve ? length : measureCurrentText();

@@ -494,7 +494,8 @@ TEST(Interpreter, IntegerArgumentsReadAsTheirTexts) {
 }
 
 // A script function's result is the current text also when the caller takes it as a number
-// or passes it on at once; a function ending without a return gives back the current text.
+// or passes it on at once; a function ending without a return gives back the current text,
+// which may be the one before a native call whose number went straight to a number stack.
 TEST(Interpreter, ScriptResultsStayTheCurrentText) {
     run("function interpFive() { return 5; }"
         "function interpHalf(%x) { return %x / 2; }"
@@ -515,6 +516,9 @@ TEST(Interpreter, ScriptResultsStayTheCurrentText) {
         {"%a = 2; return interpSame(%a) @ interpSame(%a - 1) @ interpSame(\"a\" @ %a);", "21a2"},
         {"%a = 1000000; return interpSame(%a + 1) SPC interpSame(%a * 4);", "1e+06 4e+06"},
         {"return interpFib(15);", "610"},
+        // the text current before a call whose result is taken as a number
+        {"%a = interpSame(7); %b = %a; %c = strlen(\"abc\") + 1;", "7"},
+        {"%a = interpSame(1234); %b = %a; %c = strlen(%b) + strlen(\"x\" @ %b);", "1234"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
