@@ -117,6 +117,8 @@ U8 twoOperandRun(const Code& code, U32 ip) {
     Result result = Push;
     if (code.op(next) == OpFloatToUInt) {
         result = PushToUInt;
+    } else if (code.op(next) == OpFloatToString) {
+        result = SetText;
     } else if (code.op(next) == OpSaveVarFloat && code.op(next + 1) == OpFloatToNone) {
         result = SaveCurrent;
     } else if (code.selectsLocal(next) && code.op(next + 2) == OpSaveVarFloat &&

@@ -30,6 +30,7 @@ enum Result : U32 {
     PushToUInt = 1,  // OpFloatToUInt
     SaveCurrent = 2, // OpSaveVarFloat, OpFloatToNone: into the last local read
     StoreLocal = 3,  // a local's select, OpSaveVarFloat, OpFloatToNone
+    SetText = 4,     // OpFloatToString
 };
 
 enum Kind : U8 {
@@ -77,6 +78,8 @@ constexpr U32 compareKind(Source right, Source left) {
 constexpr U32 arithmeticKind(Result result, Source right, Source left) {
     return Arithmetic + result * 4 + right * 2 + left;
 }
+static_assert(arithmeticKind(SetText, Local, Local) < ConstantInteger,
+              "the arithmetic runs' kinds stay below the next runs'");
 
 // Fills ops (codeSize bytes) for sound code whose locals are numbered by localSlots.
 void buildOperations(const CodeWord* code, U32 codeSize, const U16* localSlots, U8* ops);

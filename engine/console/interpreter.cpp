@@ -339,6 +339,22 @@ template <bool Checked> ENV_ALWAYS_INLINE bool passTextOn(Registers& r, Place& p
     return false;
 }
 
+// A float operation on the two floats on top. When OpFloatToString follows, its result
+// becomes the current text in the same turn, without passing the stack, and its push or
+// return follows too. True when the run returned.
+template <bool Checked>
+ENV_ALWAYS_INLINE bool floatOperationToText(Registers& r, Place& p, U32 op) {
+    F64 left = p.floats.pop();
+    F64 right = p.floats.pop();
+    F64 value = combineFloats(op, left, right);
+    if (!takeNextChecked<Checked>(p, OpFloatToString)) {
+        p.floats.push(value);
+        return false;
+    }
+    setCurrentTextFloat(value);
+    return passTextOn<Checked>(r, p);
+}
+
 // After a call: the conversion of its result to a number, when that follows, in the same
 // turn.
 template <bool Checked> ENV_ALWAYS_INLINE void convertCallResult(Place& p) {
@@ -645,6 +661,17 @@ namespace {
     ENV_ARITHMETIC_RUN(result, Const, Local)                                                       \
     ENV_ARITHMETIC_RUN(result, Local, Const)                                                       \
     ENV_ARITHMETIC_RUN(result, Local, Local)
+// An arithmetic run whose result becomes the current text: its push or its return follows in
+// the same turn.
+#define ENV_ARITHMETIC_TEXT_RUN(right, left)                                                       \
+    case FusedCode::arithmeticKind(FusedCode::SetText, FusedCode::right, FusedCode::left):         \
+        if (!combineOperands<FusedCode::SetText, FusedCode::right, FusedCode::left>(r, p)) {       \
+            goto unfused;                                                                          \
+        }                                                                                          \
+        if (passTextOn<Checked>(r, p)) {                                                           \
+            return;                                                                                \
+        }                                                                                          \
+        break;
 
 // Runs instructions until OpReturn, or until the run must end early. Checked runs dispatch
 // on the code, the others on the block's operations. The place is this function's own, so
@@ -763,20 +790,28 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             quiet = runsQuietly(r);
             break;
         case OpAdd:
-            floatOperation(p, OpAdd);
-            quiet = runsQuietly(r);
+            if (floatOperationToText<Checked>(r, p, OpAdd)) {
+                return;
+            }
+            quiet = p.code[p.opIp] == OpAdd && runsQuietly(r);
             break;
         case OpSub:
-            floatOperation(p, OpSub);
-            quiet = runsQuietly(r);
+            if (floatOperationToText<Checked>(r, p, OpSub)) {
+                return;
+            }
+            quiet = p.code[p.opIp] == OpSub && runsQuietly(r);
             break;
         case OpMul:
-            floatOperation(p, OpMul);
-            quiet = runsQuietly(r);
+            if (floatOperationToText<Checked>(r, p, OpMul)) {
+                return;
+            }
+            quiet = p.code[p.opIp] == OpMul && runsQuietly(r);
             break;
         case OpDiv:
-            floatOperation(p, OpDiv);
-            quiet = runsQuietly(r);
+            if (floatOperationToText<Checked>(r, p, OpDiv)) {
+                return;
+            }
+            quiet = p.code[p.opIp] == OpDiv && runsQuietly(r);
             break;
         case OpNeg:
             p.floats.setTop(-p.floats.top());
@@ -966,6 +1001,9 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             ENV_ARITHMETIC_RUNS(PushToUInt)
             ENV_ARITHMETIC_RUNS(SaveCurrent)
             ENV_ARITHMETIC_RUNS(StoreLocal)
+            ENV_ARITHMETIC_TEXT_RUN(Const, Local)
+            ENV_ARITHMETIC_TEXT_RUN(Local, Const)
+            ENV_ARITHMETIC_TEXT_RUN(Local, Local)
             ENV_CONSTANT_INTEGER_RUNS(TruncatedConstLocal)
             ENV_CONSTANT_INTEGER_RUNS(TruncatedLocalConst)
             ENV_CONSTANT_INTEGER_RUNS(TruncatedLocalLocal)
@@ -986,6 +1024,7 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
     }
 }
 
+#undef ENV_ARITHMETIC_TEXT_RUN
 #undef ENV_ARITHMETIC_RUNS
 #undef ENV_CONSTANT_INTEGER_RUNS
 #undef ENV_ARITHMETIC_RUN

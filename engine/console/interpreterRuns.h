@@ -189,6 +189,10 @@ ENV_ALWAYS_INLINE bool combineOperands(const Registers& r, Place& p) {
         target->setFloatValue(narrowToF32(value));
         p.opIp = ip + 4;
         break;
+    case FusedCode::SetText:
+        setCurrentTextFloat(value);
+        p.opIp = ip + 1;
+        break;
     }
     p.ip = p.opIp + 1;
     return true;

@@ -130,6 +130,15 @@ TEST(InterpreterRuns, LocalsInSlotsGiveWhatLookupsGive) {
         {"%t = \"\"; %x = 0; for (%i = 0; %i < 6; %i++) { %t = %t @ ((%i + 1) % 4) @ ((1 + %i) % "
          "3) @ ((%i + %x) % 5); %x = 10 - %i; %y = (10 - %i) * 2; } return %t SPC %x SPC %y;",
          "110221301011121201 5 10"},
+        // results written as texts, passed on as arguments and returned
+        {"for (%turn = 0; %turn < 2; %turn++) { %a = 3; %z = 0; %t = (%a - 1) @ \"|\" @ (%a / 3) "
+         "@ \"|\" @ (%z * -1) @ \"|\" @ (%a * 1e6) @ \"|\" @ (%z / %z) @ \"|\" @ (%a / 7) @ \"|\" "
+         "@ (1 / %z); } return %t;",
+         "2|1|-0|3e+06|nan|0.428571|inf"},
+        {"%a = 0.1; %b = 0.2; %s = \"\"; for (%i = 0; %i < 3; %i++) %s = %s SPC getWord(%a + %b, "
+         "0) SPC getWord(%i - 0.5, 0) SPC getWord(-%i * 1, 0); return %s;",
+         " 0.3 -0.5 -0 0.3 0.5 -1 0.3 1.5 -2"},
+        {"%x = 5; %y = 4; return (%x * %y) @ (%x / %y) @ \"|\" @ (%x * %y) + (%x - %y);", "201.25|21"},
     };
     U32 index = 0;
     for (const Case& c : cases) {
