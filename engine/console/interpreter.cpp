@@ -188,25 +188,24 @@ void selectVariable(StringTableEntry name, bool create) {
 }
 
 // OpSetCurVar and OpSetCurVarCreate: a local with a slot is found there once found in
-// the frame. True when it was found in its slot (nothing was looked up or logged).
-ENV_ALWAYS_INLINE bool selectNamedVariable(Registers& r, Place& p, bool create) {
+// the frame.
+ENV_ALWAYS_INLINE void selectNamedVariable(Registers& r, Place& p, bool create) {
     StringTableEntry name = takeIdent(p);
     U32 slot = r.localSlots ? r.localSlots[p.opIp] : 0;
     if (slot == 0 || slot > r.localCount) {
         selectVariable(name, create);
-        return false;
+        return;
     }
     Dictionary::Entry*& local = r.locals[slot - 1];
     if (local && local->name == name) {
         gEvalState.currentVariable = local;
-        return true;
+        return;
     }
     selectVariable(name, create);
     Dictionary::Entry* found = gEvalState.currentVariable;
     if (found && found->name == name) {
         local = found;
     }
-    return false;
 }
 
 ENV_ALWAYS_INLINE void loadVariableUInt(Place& p) {
@@ -302,12 +301,6 @@ ENV_ALWAYS_INLINE void compareAndJump(const Registers& r, Place& p, U32 op) {
     } else if (takeNext(r, p, OpJumpIfTrue)) {
         jumpIf(p, p.ints.pop() != 0);
     }
-}
-
-// After an instruction that touched neither texts nor anything outside the run, whether
-// the next may run without the checks of mustLeave: in sound code without a fault.
-ENV_ALWAYS_INLINE bool runsQuietly(const Registers& r) {
-    return !r.checkEach && !gFault;
 }
 
 // Whether the instruction at ip is op and may run in this turn (see takeNext).
@@ -493,23 +486,20 @@ void uintToStringAndStore(Registers& r) {
     saveFieldString(r);
 }
 
-// Runs the use of the variable just selected in the same turn. True when that was nothing,
-// or a number load or store of a script variable (no native type's code ran).
-ENV_ALWAYS_INLINE bool useSelectedVariable(Registers& r, Place& p) {
+// Runs the use of the variable just selected in the same turn.
+ENV_ALWAYS_INLINE void useSelectedVariable(Registers& r, Place& p) {
     if (r.checkEach) {
-        return false;
+        return;
     }
-    Dictionary::Entry* variable = gEvalState.currentVariable;
-    bool plain = variable && !variable->isNative();
     switch (p.code[p.ip]) {
     case OpLoadVarUInt:
         p.opIp = p.ip++;
         loadVariableUInt(p);
-        return plain;
+        return;
     case OpLoadVarFloat:
         p.opIp = p.ip++;
         loadVariableFloat(p);
-        return plain;
+        return;
     case OpLoadVarString:
         p.opIp = p.ip++;
         if (nextIs(r, p, OpSetCurObject)) {
@@ -517,28 +507,28 @@ ENV_ALWAYS_INLINE bool useSelectedVariable(Registers& r, Place& p) {
         } else {
             loadVariableString();
         }
-        return false;
+        return;
     case OpSaveVarUInt:
         p.opIp = p.ip++;
         saveVariableUInt(p);
         if (takeNext(r, p, OpUIntToNone)) {
             p.ints.pop();
         }
-        return plain;
+        return;
     case OpSaveVarFloat:
         p.opIp = p.ip++;
         saveVariableFloat(p);
         if (takeNext(r, p, OpFloatToNone)) {
             p.floats.pop();
         }
-        return plain;
+        return;
     case OpSaveVarString:
         p.opIp = p.ip++;
         saveVariableString();
         takeNextChecked<false>(p, OpStringToNone); // which does nothing
-        return false;
+        return;
     default:
-        return true;
+        return;
     }
 }
 
@@ -678,8 +668,9 @@ namespace {
 // that it lives in machine registers.
 template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
     Place p = {r.code, r.ip, r.opIp, gIntStack, gFloatStack, ops};
-    // Set by an instruction that touched neither texts nor anything outside the run: the
-    // next one needs no checks but the fault's (the stop flag is read at every jump).
+    // Set by a run on numbers and locals of sound code, which neither touches texts nor
+    // meets a fault: the next instruction needs no check (the stop flag is read at every
+    // jump).
     bool quiet = false;
     while (quiet || !mustLeave<Checked>(r, p)) {
         quiet = false;
@@ -747,87 +738,71 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             break;
         case OpXor:
             integerOperation(p, OpXor);
-            quiet = runsQuietly(r);
             break;
         case OpMod:
             integerOperation(p, OpMod);
-            quiet = runsQuietly(r);
             break;
         case OpBitAnd:
             integerOperation(p, OpBitAnd);
-            quiet = runsQuietly(r);
             break;
         case OpBitOr:
             integerOperation(p, OpBitOr);
-            quiet = runsQuietly(r);
             break;
         case OpShiftRight:
             integerOperation(p, OpShiftRight);
-            quiet = runsQuietly(r);
             break;
         case OpShiftLeft:
             integerOperation(p, OpShiftLeft);
-            quiet = runsQuietly(r);
             break;
         case OpAnd:
             integerOperation(p, OpAnd);
-            quiet = runsQuietly(r);
             break;
         case OpOr:
             integerOperation(p, OpOr);
-            quiet = runsQuietly(r);
             break;
         case OpNot:
             p.ints.setTop(p.ints.top() == 0);
-            quiet = runsQuietly(r);
             break;
         case OpNotFloat:
             p.ints.push(p.floats.pop() == 0.0);
-            quiet = runsQuietly(r);
             break;
         case OpComplement:
             p.ints.setTop(~p.ints.top());
-            quiet = runsQuietly(r);
             break;
         case OpAdd:
             if (floatOperationToText<Checked>(r, p, OpAdd)) {
                 return;
             }
-            quiet = p.code[p.opIp] == OpAdd && runsQuietly(r);
             break;
         case OpSub:
             if (floatOperationToText<Checked>(r, p, OpSub)) {
                 return;
             }
-            quiet = p.code[p.opIp] == OpSub && runsQuietly(r);
             break;
         case OpMul:
             if (floatOperationToText<Checked>(r, p, OpMul)) {
                 return;
             }
-            quiet = p.code[p.opIp] == OpMul && runsQuietly(r);
             break;
         case OpDiv:
             if (floatOperationToText<Checked>(r, p, OpDiv)) {
                 return;
             }
-            quiet = p.code[p.opIp] == OpDiv && runsQuietly(r);
             break;
         case OpNeg:
             p.floats.setTop(-p.floats.top());
-            quiet = runsQuietly(r);
             break;
         case OpSetCurVar: {
-            bool inSlot = selectNamedVariable(r, p, false);
-            quiet = useSelectedVariable(r, p) && inSlot && runsQuietly(r);
+            selectNamedVariable(r, p, false);
+            useSelectedVariable(r, p);
             if (p.code[p.opIp] == OpLoadVarString && passTextOn<Checked>(r, p)) {
                 return;
             }
             break;
         }
         case OpSetCurVarCreate: {
-            bool inSlot = selectNamedVariable(r, p, true);
-            quiet = useSelectedVariable(r, p) && inSlot && runsQuietly(r);
+            selectNamedVariable(r, p, true);
+            useSelectedVariable(r, p);
             break;
         }
         case OpSetCurVarArray:
@@ -901,7 +876,6 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             break;
         case OpFloatToUInt:
             p.ints.push(truncateToU32Bits(p.floats.pop()));
-            quiet = runsQuietly(r);
             break;
         case OpFloatToString:
             floatToString(p);
@@ -911,11 +885,9 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             break;
         case OpFloatToNone:
             p.floats.pop();
-            quiet = runsQuietly(r);
             break;
         case OpUIntToFloat:
             p.floats.push(static_cast<F64>(p.ints.pop()));
-            quiet = runsQuietly(r);
             break;
         case OpUIntToString:
             if (p.ip + 9 <= r.codeSize && p.code[p.ip] == OpAdvanceString &&
@@ -930,15 +902,12 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             break;
         case OpUIntToNone:
             p.ints.pop();
-            quiet = runsQuietly(r);
             break;
         case OpLoadImmUInt:
             p.ints.push(takeWord(p));
-            quiet = runsQuietly(r);
             break;
         case OpLoadImmFloat:
             loadFloat(r, p);
-            quiet = runsQuietly(r);
             break;
         case OpTagToString:
             runOutOfLine(r, p, tagString);
