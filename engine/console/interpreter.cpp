@@ -570,8 +570,14 @@ char* stringConstant(Registers& r) {
     return r.strings + offset;
 }
 
+// A constant that is an integer's text is kept as that integer, its digits written when
+// read.
 void loadString(Registers& r) {
-    if (const char* constant = stringConstant(r)) {
+    const char* constant = stringConstant(r);
+    S32 integer = 0;
+    if (constant && integerOfText(constant, &integer)) {
+        gStringStack.setIntValue(integer);
+    } else if (constant) {
         gStringStack.setStringValue(constant);
     }
 }

@@ -13,17 +13,9 @@ constexpr char DigitPairs[] = "0001020304050607080910111213141516171819202122232
                               "34353637383940414243444546474849505152535455565758596061626364656667"
                               "6869707172737475767778798081828384858687888990919293949596979899";
 
-U32 digitCount(U32 magnitude) {
-    U32 count = 1;
-    for (U64 limit = 10; count < 10 && magnitude >= limit; limit *= 10) {
-        ++count;
-    }
-    return count;
-}
-
 // The digits of magnitude, most significant first; returns the length.
 U32 writeDigits(char* out, U32 magnitude) {
-    U32 count = digitCount(magnitude);
+    U32 count = decimalDigitCount(magnitude);
     char* end = out + count;
     while (magnitude >= 100) {
         U32 pair = (magnitude % 100) * 2;
@@ -58,6 +50,31 @@ constexpr F64 PlainIntegerLimit = 1e6;
 constexpr U32 PlainDigitsLimit = 7;
 
 } // namespace
+
+bool integerOfText(const char* text, S32* value) {
+    const char* c = text;
+    bool negative = *c == '-';
+    if (negative) {
+        ++c;
+    }
+    if (*c == '0') {
+        *value = 0;
+        return c[1] == '\0' && !negative;
+    }
+    U64 magnitude = 0;
+    U32 digits = 0;
+    for (; *c >= '0' && *c <= '9'; ++c) {
+        if (++digits > 10) {
+            return false;
+        }
+        magnitude = magnitude * 10 + U64(*c - '0');
+    }
+    if (digits == 0 || *c != '\0' || magnitude > (negative ? 2147483648ull : 2147483647ull)) {
+        return false;
+    }
+    *value = static_cast<S32>(negative ? U32(0) - U32(magnitude) : U32(magnitude));
+    return true;
+}
 
 U32 formatIntText(char* buffer, S32 value) {
     U32 magnitude = value < 0 ? U32(0) - static_cast<U32>(value) : static_cast<U32>(value);

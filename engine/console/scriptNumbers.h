@@ -56,6 +56,8 @@ inline F32 narrowToF32(F64 value) {
 // Both write into a buffer of at least NumberTextBytes and return the length.
 constexpr U32 NumberTextBytes = 32;
 U32 formatIntText(char* buffer, S32 value);
+// Whether text is what formatIntText writes for some value, which is then *value.
+bool integerOfText(const char* text, S32* value);
 // The number of decimal digits of magnitude (1 for 0): its binary length gives the count
 // or one less, which one comparison settles, without a branch on the value.
 inline U32 decimalDigitCount(U32 magnitude) {

@@ -529,6 +529,34 @@ TEST(Interpreter, ScriptResultsStayTheCurrentText) {
     expectStacksEmpty();
 }
 
+// A text constant that is an integer's text reads as that text and that number wherever it
+// goes; one that only looks like a number stays the text it is.
+TEST(Interpreter, ConstantsOfIntegerTextsReadAsWritten) {
+    run("function interpBigConstant() { return \"16777217\"; }");
+    struct Case {
+        const char* body;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"%a = \"12\"; return %a @ \"|\" @ (%a + 1) @ \"|\" @ strlen(%a) @ \"|\" @ (%a $= \"12\");",
+         "12|13|2|1"},
+        {"%a = \"007\"; %b = \"-0\"; %c = \"2147483648\"; return %a + 1 @ \"|\" @ %b * 1 @ \"|\" @ %c "
+         "@ \"|\" @ %c + 0;",
+         "8|-0|2147483648|2.14748e+09"},
+        {"return interpBigConstant() + 0 @ \"|\" @ interpBigConstant() @ \"|\" @ "
+         "(interpBigConstant() | 0);",
+         "1.67772e+07|16777217|16777217"},
+        {"%x = \"-5\"; return (%x % 3) @ \"|\" @ -%x @ \"|\" @ strlen(\"-5\" @ \"\");", "2|5|2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(run(std::string("function interpConstantCase() { ") + c.body +
+                      " } return interpConstantCase();"),
+                  c.value);
+    }
+    expectStacksEmpty();
+}
+
 // "$Con::File" names the running file at every call, also after the variable was deleted
 // or bound to other program data.
 TEST(Interpreter, RunningFileSurvivesDeletedAndRebound) {

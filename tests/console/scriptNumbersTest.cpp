@@ -71,6 +71,48 @@ TEST(ScriptNumbers, IntegersPrintAsPercentD) {
     }
 }
 
+// Exactly the texts formatIntText writes are read back as their integers.
+TEST(ScriptNumbers, IntegerTextsAreRecognisedExactly) {
+    struct Case {
+        const char* text;
+        bool integer;
+        S32 value;
+    };
+    const Case cases[] = {
+        {"0", true, 0},
+        {"7", true, 7},
+        {"-7", true, -7},
+        {"1234567890", true, 1234567890},
+        {"2147483647", true, S32_MAX},
+        {"-2147483648", true, S32_MIN},
+        {"", false, 0},
+        {"-", false, 0},
+        {"-0", false, 0},
+        {"00", false, 0},
+        {"01", false, 0},
+        {"+1", false, 0},
+        {"1 ", false, 0},
+        {" 1", false, 0},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"12345678901", false, 0},
+        {"1e3", false, 0},
+        {"1.0", false, 0},
+        {"--1", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        S32 value = -99;
+        EXPECT_EQ(integerOfText(c.text, &value), c.integer);
+        if (c.integer) {
+            EXPECT_EQ(value, c.value);
+            char written[NumberTextBytes];
+            formatIntText(written, value);
+            EXPECT_STREQ(written, c.text);
+        }
+    }
+}
+
 TEST(ScriptNumbers, FloatsPrintAsPercentG) {
     const F64 inf = std::numeric_limits<F64>::infinity();
     const F64 values[] = {
