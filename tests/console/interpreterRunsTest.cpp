@@ -138,7 +138,8 @@ TEST(InterpreterRuns, LocalsInSlotsGiveWhatLookupsGive) {
         {"%a = 0.1; %b = 0.2; %s = \"\"; for (%i = 0; %i < 3; %i++) %s = %s SPC getWord(%a + %b, "
          "0) SPC getWord(%i - 0.5, 0) SPC getWord(-%i * 1, 0); return %s;",
          " 0.3 -0.5 -0 0.3 0.5 -1 0.3 1.5 -2"},
-        {"%x = 5; %y = 4; return (%x * %y) @ (%x / %y) @ \"|\" @ (%x * %y) + (%x - %y);", "201.25|21"},
+        {"%x = 5; %y = 4; return (%x * %y) @ (%x / %y) @ \"|\" @ (%x * %y) + (%x - %y);",
+         "201.25|21"},
     };
     U32 index = 0;
     for (const Case& c : cases) {

@@ -540,8 +540,8 @@ TEST(Interpreter, ConstantsOfIntegerTextsReadAsWritten) {
     const Case cases[] = {
         {"%a = \"12\"; return %a @ \"|\" @ (%a + 1) @ \"|\" @ strlen(%a) @ \"|\" @ (%a $= \"12\");",
          "12|13|2|1"},
-        {"%a = \"007\"; %b = \"-0\"; %c = \"2147483648\"; return %a + 1 @ \"|\" @ %b * 1 @ \"|\" @ %c "
-         "@ \"|\" @ %c + 0;",
+        {"%a = \"007\"; %b = \"-0\"; %c = \"2147483648\"; return %a + 1 @ \"|\" @ %b * 1 @ "
+         "\"|\" @ %c @ \"|\" @ %c + 0;",
          "8|-0|2147483648|2.14748e+09"},
         {"return interpBigConstant() + 0 @ \"|\" @ interpBigConstant() @ \"|\" @ "
          "(interpBigConstant() | 0);",
