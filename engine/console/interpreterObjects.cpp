@@ -314,6 +314,11 @@ void writeField(const Registers& r, const S32* integer) {
     if (gStringStack.overflowed()) {
         integer = nullptr; // the text may not have been written
     }
+    // A number into a field found before: its digits are written there, not read back
+    // from the current text.
+    if (integer && !fieldIndex() && object->setFoundFieldInteger(r.currentField, *integer)) {
+        return;
+    }
     const char* text = gStringStack.getStringValue();
     U32 length = text[0] ? gStringStack.length() : 0;
     if (object->setDynamicFieldByName(r.currentField, fieldIndex(), text, length, integer)) {

@@ -3,6 +3,7 @@
 
 #include "console/dictionary.h"
 #include "console/objectText.h"
+#include "console/scriptNumbers.h"
 #include "console/simObject.h"
 #include "core/chunkAllocator.h"
 #include "platform/platformMemory.h"
@@ -122,6 +123,19 @@ SimFieldDictionary::Entry* SimFieldDictionary::setEntryValue(StringTableEntry na
     entry->hasInteger = integer != nullptr;
     entry->integer = integer ? *integer : 0;
     return entry;
+}
+
+// The digits go straight into the entry's buffer, which is widened when it could not hold
+// every integer's text.
+void SimFieldDictionary::setEntryInteger(Entry* entry, S32 integer) {
+    if (entry->capacity < NumberTextBytes) {
+        memoryFree(entry->value);
+        entry->value = static_cast<char*>(memoryAlloc(NumberTextBytes, __FILE__, __LINE__));
+        entry->capacity = NumberTextBytes;
+    }
+    formatIntText(entry->value, integer);
+    entry->hasInteger = true;
+    entry->integer = integer;
 }
 
 void SimFieldDictionary::assignFrom(const SimFieldDictionary& other) {

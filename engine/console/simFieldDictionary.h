@@ -36,6 +36,8 @@ public:
     // value is empty).
     Entry* setEntryValue(StringTableEntry name, Entry* entry, const char* value, U32 length,
                          const S32* integer);
+    // The entry's value becomes the decimal text of integer (formatIntText).
+    void setEntryInteger(Entry* entry, S32 integer);
     // Null when the field is not set.
     const char* getValue(StringTableEntry name) const;
     const Entry* getEntry(StringTableEntry name) const { return findEntry(name); }

@@ -233,6 +233,9 @@ public:
     // False, with nothing done, when a declared field takes it. No type's code runs here.
     bool setDynamicFieldByName(StringTableEntry fieldName, const char* index, const char* value,
                                U32 length, const S32* integer);
+    // The dynamic field of that name, found lately and still reached by the name (no index),
+    // becomes the decimal text of integer: true. False, with nothing done, otherwise.
+    bool setFoundFieldInteger(StringTableEntry fieldName, S32 integer);
     const char* getFieldByName(StringTableEntry fieldName, const char* index) {
         return getFieldValue(fieldName, index).text;
     }

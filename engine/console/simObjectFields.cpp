@@ -124,6 +124,15 @@ bool SimObject::setDynamicFieldByName(StringTableEntry fieldName, const char* in
     return true;
 }
 
+bool SimObject::setFoundFieldInteger(StringTableEntry fieldName, S32 integer) {
+    SimFieldDictionary::Entry* entry = foundEntry(this, fieldName);
+    if (!entry) {
+        return false;
+    }
+    mFieldDictionary->setEntryInteger(entry, integer);
+    return true;
+}
+
 void SimObject::setDynamicField(StringTableEntry fieldName, const char* index, const char* value,
                                 const S32* integer) {
     if (!canModDynamicFields()) {

@@ -194,6 +194,12 @@ TEST(ScriptObjects, FieldsOfObjectsInLocals) {
         {"%n = new ScriptObject(InterpByName); %o = \"InterpByName\"; %o.n = 8 % 5;"
          "%r = InterpByName.n; %n.delete(); return %r;",
          "3"},
+        // A number stored over a field's short and long texts, read back as text and number.
+        {"%o = new ScriptObject(); %o.n = \"7\"; %a = %o.n; %o.n = (123456 * 1000) | 0;"
+         "%b = %o.getFieldValue(\"n\"); %o.n = \"a text longer than any number's digits\";"
+         "%c = %o.n; %o.n = (0 - 2147483647) | 0; %r = %b @ \"|\" @ %o.n @ \"|\" @ (%o.n < 0);"
+         "%o.delete(); return %r;",
+         "123456000|-2147483647|1"},
         // Locals that name no object: nothing is stored, and reads are empty.
         {"%o = 0; %o.n = 3 % 5; return %o.n @ \"x\";", "x"},
         {"%o = 99999999; %o.n = 3 % 5; %o.n = %o.n + 1; return %o.n @ \"x\";", "x"},
