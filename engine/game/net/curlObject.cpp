@@ -310,7 +310,7 @@ bool CURLObject::setHTTPVersionByName(const char* name) {
             return setHTTPVersion(version);
         }
     }
-    Con::logErrorIn(Communication, "Unknown HTTP version specification: %s", name);
+    Con::logErrorIn(Communication, "Unknown HTTP version: %s", name);
     return false;
 }
 

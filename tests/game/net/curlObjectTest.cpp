@@ -395,7 +395,7 @@ TEST_F(CurlTest, HTTPVersionNamesAndValues) {
     EXPECT_FALSE(fetch->setHTTPVersion(3));
     EXPECT_EQ(log.containing("Setting HTTP Version for Versions to CURL_HTTP_VERSION_1_0").size(),
               1u);
-    EXPECT_EQ(log.containing("Unknown HTTP version specification: CURL_HTTP_VERSION_2").size(), 1u);
+    EXPECT_EQ(log.containing("Unknown HTTP version: CURL_HTTP_VERSION_2").size(), 1u);
     EXPECT_EQ(log.containing("Invalid value(3) for HTTP version.").size(), 1u);
 }
 
