@@ -6,15 +6,10 @@
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "console/dictionary.h"
-#include "console/namespace.h"
 #include "console/scriptEvalState.h"
 #include "console/stringStack.h"
-#include "core/log.h"
 #include "core/stringTable.h"
-#include "platform/platformAssert.h"
 #include "platform/platformMemory.h"
-#include "platform/platformString.h"
-#include "platform/platformTime.h"
 
 namespace {
 

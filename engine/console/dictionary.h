@@ -55,11 +55,10 @@ public:
             return floatValue;
         }
         void setStringValue(const char* value);
-        // The same for the text formatIntText writes for value, whose numbers are then
-        // known; the digits are written when the text is first read (a parameter passed a
-        // number is mostly only used as one).
-        // Its numbers are then known without reading it, and a load can hand the integer on
-        // with the text.
+        // The same for the text formatIntText writes for value: its numbers are then known
+        // without reading it, a load can hand the integer on with the text, and the digits
+        // are written when the text is first read (a parameter passed a number is mostly
+        // only used as one).
         void setIntegerText(S32 value) {
             if (isNative()) {
                 setNativeInt(value);
@@ -117,7 +116,7 @@ public:
         void* nativeData;
         Entry* next;
         bool numbersRead;   // clear from a text store until the first numeric read
-        bool textIsInteger; // the text is formatIntText of textInteger (see noteIntegerText)
+        bool textIsInteger; // the text is formatIntText of textInteger (see setIntegerText)
         // ...and is still to be written into stringValue (see setIntegerText); an integer's
         // text always fits the inline text.
         bool textUnwritten;

@@ -125,7 +125,7 @@ void reportFault(const Registers& r) {
 // faults, and, unless the block's code is known to be sound, whether the words at ip make
 // a whole instruction inside the code.
 bool mustLeaveChecked(Registers& r) {
-    if (scriptStopRequested()) {
+    if (ScriptInterrupts::stopRequested()) {
         return true;
     }
     if (gStringStack.overflowed()) {

@@ -18,7 +18,6 @@
 #include "console/simObjectPtr.h"
 #include "console/scriptInterrupts.h"
 #include "console/stringStack.h"
-#include "platform/gameInterface.h"
 
 #include <memory>
 
@@ -145,10 +144,6 @@ struct Registers {
     OpenDeclarations objects; // the innermost declaration last
     bool returned = false;
 };
-
-inline bool scriptStopRequested() {
-    return ScriptInterrupts::stopRequested();
-}
 
 // The next operand word, as a number or an identifier.
 inline U32 takeWord(Registers& r) {

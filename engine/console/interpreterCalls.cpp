@@ -17,7 +17,6 @@
 #include "core/log.h"
 #include "core/stringTable.h"
 #include "platform/platformAssert.h"
-#include "platform/platformMemory.h"
 #include "platform/platformString.h"
 #include "platform/platformTime.h"
 

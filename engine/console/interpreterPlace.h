@@ -119,12 +119,6 @@ ENV_ALWAYS_INLINE void integerOperation(Place& p, U32 op) {
     p.ints.push(combineIntegers(op, left, right));
 }
 
-ENV_ALWAYS_INLINE void floatOperation(Place& p, U32 op) {
-    F64 left = p.floats.pop();
-    F64 right = p.floats.pop();
-    p.floats.push(combineFloats(op, left, right));
-}
-
 // ---- Jumps ------------------------------------------------------------------------------
 
 ENV_ALWAYS_INLINE void jumpIf(Place& p, bool condition) {

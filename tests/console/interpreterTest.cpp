@@ -23,6 +23,11 @@ std::string run(const std::string& text, const char* fileName = nullptr) {
     return Con::evaluateScript(text.c_str(), false, fileName);
 }
 
+// The result of body run as a script function's body (its locals are a frame's own).
+std::string runAsFunction(const std::string& body) {
+    return run("function interpBodyCase() { " + body + " } return interpBodyCase();");
+}
+
 std::string gLongResult(600, 'x');
 U32 gVoidCalls = 0;
 
@@ -467,9 +472,7 @@ TEST(Interpreter, IntegerArgumentsReadAsTheirTexts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        EXPECT_EQ(run(std::string("function interpArgCase() { ") + c.script +
-                      " } return interpArgCase();"),
-                  c.value);
+        EXPECT_EQ(runAsFunction(c.script), c.value);
     }
     {
         CapturedLog log;
@@ -522,9 +525,7 @@ TEST(Interpreter, ScriptResultsStayTheCurrentText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        EXPECT_EQ(run(std::string("function interpResultCase() { ") + c.body +
-                      " } return interpResultCase();"),
-                  c.value);
+        EXPECT_EQ(runAsFunction(c.body), c.value);
     }
     expectStacksEmpty();
 }
@@ -550,9 +551,7 @@ TEST(Interpreter, ConstantsOfIntegerTextsReadAsWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        EXPECT_EQ(run(std::string("function interpConstantCase() { ") + c.body +
-                      " } return interpConstantCase();"),
-                  c.value);
+        EXPECT_EQ(runAsFunction(c.body), c.value);
     }
     expectStacksEmpty();
 }
