@@ -9,9 +9,29 @@ target_link_libraries(engine_options INTERFACE Threads::Threads)
 if(ENV_SANITIZE)
     set(ENV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
         -fno-omit-frame-pointer)
-    target_compile_options(engine_options INTERFACE ${ENV_SANITIZER_FLAGS} -O1)
+    # Test, fuzz-replay and benchmark code is most of what a sanitizer build compiles and
+    # little of what its tests run: it is compiled unoptimised, which takes a third of the
+    # time (see mark_test_code).
+    target_compile_options(engine_options INTERFACE ${ENV_SANITIZER_FLAGS}
+        $<IF:$<BOOL:$<TARGET_PROPERTY:ENV_TEST_CODE>>,-O0,-O1>)
     target_link_options(engine_options INTERFACE ${ENV_SANITIZER_FLAGS})
 endif()
+
+# mark_test_code(<folder>): every target declared in the folder and the folders below it is
+# test code (the property ENV_TEST_CODE).
+function(mark_test_code folder)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(NOT type STREQUAL "INTERFACE_LIBRARY")
+            set_property(TARGET ${target} PROPERTY ENV_TEST_CODE ON)
+        endif()
+    endforeach()
+    get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    foreach(child ${folders})
+        mark_test_code(${child})
+    endforeach()
+endfunction()
 
 # Coverage feedback for libFuzzer in all code; the fuzz programs link libFuzzer itself.
 if(ENV_FUZZ)

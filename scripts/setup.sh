@@ -7,6 +7,7 @@ ENVIRONMENT_PACKAGES=(
     cmake
     ninja-build
     ccache
+    mold
     pkg-config
     libgtest-dev
     libbenchmark-dev
