@@ -3,6 +3,7 @@
 
 #include "console/consoleBaseType.h"
 #include "console/consoleVariables.h"
+#include "console/elementIndex.h"
 #include "console/callStack.h"
 #include "console/scriptEvalState.h"
 #include "console/scriptNumbers.h"
@@ -276,7 +277,7 @@ void Dictionary::remove(Entry* entry) {
     *link = entry->next;
     destroyEntry(entry);
     --mEntryCount;
-    ++mRemovalCount;
+    noteRemoval();
 }
 
 void Dictionary::emptyBucket(S32 index) {
@@ -291,7 +292,7 @@ void Dictionary::removeListed(Entry* entry) {
         if (mList[i] == entry) {
             mList[i] = mList[--mEntryCount];
             destroyEntry(entry);
-            ++mRemovalCount;
+            noteRemoval();
             return;
         }
     }
@@ -314,7 +315,25 @@ void Dictionary::reset() {
         setBucketCount(InitialBucketCount);
     }
     mEntryCount = 0;
+    noteRemoval();
+}
+
+void Dictionary::noteRemoval() {
     ++mRemovalCount;
+    if (mElements) {
+        mElements->clear();
+    }
+}
+
+Dictionary::Entry* Dictionary::findElement(StringTableEntry base, S32 index) const {
+    return mElements ? mElements->find(base, index) : nullptr;
+}
+
+void Dictionary::rememberElement(StringTableEntry base, S32 index, Entry* entry) {
+    if (!mElements) {
+        mElements = std::make_unique<ElementIndex>();
+    }
+    mElements->remember(base, index, entry);
 }
 
 const char* Dictionary::getVariable(StringTableEntry name, bool* validOut) {
@@ -345,7 +364,7 @@ void Dictionary::setVariable(StringTableEntry name, const char* value) {
 void Dictionary::addVariable(const char* name, S32 consoleTypeId, void* nativeData) {
     Entry* entry = add(Con::internVariableName(name, '$'));
     // An entry found before may now read other data.
-    ++mRemovalCount;
+    noteRemoval();
     entry->releaseBuffer();
     entry->type = consoleTypeId;
     entry->nativeData = nativeData;

@@ -10,6 +10,9 @@
 #include "core/vector.h"
 #include "platform/types.h"
 
+#include <memory>
+
+class ElementIndex;
 class Namespace;
 class ScriptEvalState;
 
@@ -156,6 +159,11 @@ public:
 
     Entry* lookup(StringTableEntry name) const;
     Entry* add(StringTableEntry name);
+    // Array elements by base name and number: the entry named by the identifier base
+    // followed by formatIntText(index), once remembered after a lookup by that name; null
+    // when it is not remembered (it may still be in the table).
+    Entry* findElement(StringTableEntry base, S32 index) const;
+    void rememberElement(StringTableEntry base, S32 index, Entry* entry);
     void remove(Entry* entry);
     void reset();
 
@@ -212,6 +220,8 @@ private:
     }
     void removeListed(Entry* entry);
     void emptyBucket(S32 index);
+    // An entry was destroyed or bound to program data.
+    void noteRemoval();
 
     StringTableEntry mScopeName = nullptr;
     Namespace* mScopeNamespace = nullptr;
@@ -225,4 +235,5 @@ private:
     bool mHashed = false;
     Entry* mList[ListCapacity];
     Entry** mBuckets = nullptr;
+    std::unique_ptr<ElementIndex> mElements; // made by the first element remembered
 };

@@ -187,6 +187,27 @@ void selectVariable(StringTableEntry name, bool create) {
     gEvalState.currentVariable = found;
 }
 
+// OpSetCurVarArray and OpSetCurVarArrayCreate: the variable named by the current text. An
+// array element numbered by an integer is found by its base and number once found by name.
+void selectArrayVariable(bool create) {
+    StringTableEntry base = nullptr;
+    S32 index = 0;
+    if (!gStringStack.currentElement(&base, &index)) {
+        selectVariable(gStringStack.getSTValue(), create);
+        return;
+    }
+    Dictionary* table = base[0] == '$' ? &gEvalState.globalVars : gEvalState.topFrame();
+    if (Dictionary::Entry* found = table ? table->findElement(base, index) : nullptr) {
+        gEvalState.currentVariable = found;
+        return;
+    }
+    selectVariable(gStringStack.getSTValue(), create);
+    Dictionary::Entry* found = gEvalState.currentVariable;
+    if (found && table) {
+        table->rememberElement(base, index, found);
+    }
+}
+
 // OpSetCurVar and OpSetCurVarCreate: a local with a slot is found there once found in
 // the frame.
 ENV_ALWAYS_INLINE void selectNamedVariable(Registers& r, Place& p, bool create) {
@@ -812,10 +833,10 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             break;
         }
         case OpSetCurVarArray:
-            selectVariable(gStringStack.getSTValue(), false);
+            selectArrayVariable(false);
             break;
         case OpSetCurVarArrayCreate:
-            selectVariable(gStringStack.getSTValue(), true);
+            selectArrayVariable(true);
             break;
         case OpLoadVarUInt:
             loadVariableUInt(p);

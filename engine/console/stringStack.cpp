@@ -92,6 +92,16 @@ StringTableEntry StringStack::getSTValue() {
     return StringTable::global()->internHashed(text, mLen, hash, false);
 }
 
+bool StringStack::currentElement(StringTableEntry* base, S32* index) {
+    const char* text = getStringValue();
+    if (mIdentStart != mStart || mIdentLength == 0 || mIdentLength >= mLen ||
+        !bytesEqual(text, mIdent, mIdentLength) || !integerOfText(text + mIdentLength, index)) {
+        return false;
+    }
+    *base = mIdent;
+    return true;
+}
+
 S32 StringStack::readIntValue() {
     return stringToInt(getStringValue());
 }

@@ -30,6 +30,10 @@ public:
         return mBuffer + mStart;
     }
     StringTableEntry getSTValue();
+    // Whether the current text is the identifier setIdentText last wrote followed by the
+    // decimal text of an integer (formatIntText): an array element's name, given as its
+    // base and index.
+    bool currentElement(StringTableEntry* base, S32* index);
     S32 getIntValue() {
         const S32* integer = currentInteger();
         if (integer || mTextDeferred) {

@@ -204,6 +204,15 @@ TEST(Interpreter, ArrayElementsAreOneVariableByTheirName) {
         {"$arrG[1] = 5; $arrG[2] = 6; deleteVariables(\"$arrG*\");"
          "%before = $arrG[1] @ $arrG[2]; $arrG[1] = 7; return %before @ $arrG1 @ $arrG[2];",
          "7"},
+        {"$arrJ1[5] = 9; $arrJ[15] += 1; return $arrJ1[5] @ $arrJ[15] @ $arrJ15;", "101010"},
+        {"$arrK[-1] = 1; $arrK[2147483647] = 2; $arrK[100000] = 3;"
+         "return $arrK[-1] @ $arrK2147483647 @ $arrK[\"100000\"];",
+         "123"},
+        // Each call's frame has elements of its own, though the tables are used again.
+        {"function arrNested(%n) { %v[1] = %n; if (%n > 0) arrNested(%n - 1); return %v[1]; }"
+         "function arrFresh(%n) { %r = %w[1]; %w[1] = %n; return %r; }"
+         "return arrNested(3) @ arrFresh(1) @ arrFresh(2);",
+         "3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -574,4 +583,15 @@ TEST(Interpreter, RunningFileSurvivesDeletedAndRebound) {
     Con::bindNativeVariable("Con::File", TypeString, boundData);
     EXPECT_EQ(run("return interpFileOf();", "scripts/caller.cs"), "scripts/fileOf.cs");
     EXPECT_STREQ(rebound, "scripts/caller.cs");
+}
+
+// An element found by its number before is read and written by number through the program
+// data it is bound to later.
+TEST(Interpreter, ArrayElementsBoundLaterUseTheirData) {
+    static S32 native = 42;
+    EXPECT_EQ(run("$interpBoundArray[3] = 1; return $interpBoundArray[3];"), "1");
+    Con::bindNativeVariable("interpBoundArray3", TypeS32, &native);
+    EXPECT_EQ(run("return $interpBoundArray[3];"), "42");
+    run("$interpBoundArray[3] = 7;");
+    EXPECT_EQ(native, 7);
 }
