@@ -149,6 +149,22 @@ U8 localRun(const Code& code, U32 ip) {
     }
 }
 
+U8 elementRun(const Code& code, U32 ip) {
+    if (code.op(ip) != OpLoadImmIdent || code.op(ip + 2) != OpAdvanceString ||
+        !code.selectsLocal(ip + 3) || code.op(ip + 5) != OpLoadVarString ||
+        code.op(ip + 6) != OpRewindString) {
+        return None;
+    }
+    switch (code.op(ip + 7)) {
+    case OpSetCurVarArray:
+        return Element;
+    case OpSetCurVarArrayCreate:
+        return ElementCreate;
+    default:
+        return None;
+    }
+}
+
 // Whether the interpreter may find the instruction in the operations: it is never
 // rewritten while the code runs.
 bool isFixed(U32 op) {
@@ -179,6 +195,7 @@ void buildOperations(const CodeWord* code, U32 codeSize, const U16* localSlots, 
             kind = constantIntegerRun(view, ip);
             kind = kind != None ? kind : twoOperandRun(view, ip);
             kind = kind != None ? kind : localRun(view, ip);
+            kind = kind != None ? kind : elementRun(view, ip);
         }
         if (kind == None && isFixed(op)) {
             kind = static_cast<U8>(op);

@@ -54,7 +54,11 @@ enum Kind : U8 {
     // when stored, a local's select, OpSaveVarUInt and OpUIntToNone: ConstantInteger +
     // load * 2 + stored.
     ConstantInteger = 140,
-    LastKind = ConstantInteger + 7,
+    // OpLoadImmIdent, OpAdvanceString, a local's select, OpLoadVarString, OpRewindString
+    // and OpSetCurVarArray or OpSetCurVarArrayCreate: an array element numbered by a local.
+    Element = ConstantInteger + 8,
+    ElementCreate,
+    LastKind = ElementCreate,
     ReadCode = 255,
 };
 

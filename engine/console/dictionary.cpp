@@ -3,7 +3,7 @@
 
 #include "console/consoleBaseType.h"
 #include "console/consoleVariables.h"
-#include "console/elementIndex.h"
+#include "console/elementTable.h"
 #include "console/callStack.h"
 #include "console/scriptEvalState.h"
 #include "console/scriptNumbers.h"
@@ -198,7 +198,30 @@ Dictionary::~Dictionary() {
     memoryFree(mBuckets);
 }
 
+// An array element's name is never among the named entries once its base is taken in, so
+// the elements are asked only when the name is not there.
 Dictionary::Entry* Dictionary::lookup(StringTableEntry name) const {
+    Entry* found = lookupNamed(name);
+    if (found || !mElements || !name) {
+        return found;
+    }
+    return lookupElementByName(name);
+}
+
+Dictionary::Entry* Dictionary::lookupElementByName(StringTableEntry name) const {
+    U32 slot = 0;
+    S32 index = 0;
+    if (!mElements->splitName(name, &slot, &index)) {
+        return nullptr;
+    }
+    Entry* found = mElements->find(slot, index);
+    if (found && !found->name) {
+        found->name = name;
+    }
+    return found;
+}
+
+Dictionary::Entry* Dictionary::lookupNamed(StringTableEntry name) const {
     if (!mHashed) {
         for (S32 i = 0; i < mEntryCount; ++i) {
             if (mList[i]->name == name) {
@@ -243,8 +266,15 @@ void Dictionary::hashList() {
 
 Dictionary::Entry* Dictionary::add(StringTableEntry name) {
     // A new call frame's parameters go into an empty table.
-    if (Entry* existing = mEntryCount > 0 ? lookup(name) : nullptr) {
+    if (Entry* existing = mEntryCount > 0 || mElements ? lookup(name) : nullptr) {
         return existing;
+    }
+    U32 slot = 0;
+    S32 index = 0;
+    if (mElements && name && mElements->splitName(name, &slot, &index)) {
+        Entry* entry = makeEntry(name);
+        mElements->insert(slot, index, entry);
+        return entry;
     }
     Entry* entry = makeEntry(name);
     if (!mHashed && mEntryCount < ListCapacity) {
@@ -262,39 +292,96 @@ Dictionary::Entry* Dictionary::add(StringTableEntry name) {
     return entry;
 }
 
-void Dictionary::remove(Entry* entry) {
+Dictionary::Entry* Dictionary::element(StringTableEntry base, S32 index, bool create,
+                                       bool* byName) {
+    U32 slot = index < 0 ? 0 : mElements ? mElements->slotOf(base) : 0;
+    if (slot == 0 && index >= 0) {
+        slot = takeBase(base);
+    }
+    *byName = slot == 0;
+    if (slot == 0) {
+        return nullptr;
+    }
+    Entry* entry = mElements->find(slot, index);
+    if (!entry && create) {
+        entry = makeEntry(nullptr);
+        mElements->insert(slot, index, entry);
+    }
+    return entry;
+}
+
+U32 Dictionary::takeBase(StringTableEntry base) {
+    if (!mElements) {
+        mElements = std::make_unique<ElementTable>();
+    }
+    U32 slot = mElements->addBase(base);
+    if (slot == 0) {
+        return 0;
+    }
+    struct Moving {
+        Entry* entry;
+        S32 index;
+    };
+    std::vector<Moving> moving;
+    forEachNamedEntry([&](Entry* entry) {
+        U32 entrySlot = 0;
+        S32 index = 0;
+        if (entry->name && mElements->splitName(entry->name, &entrySlot, &index) &&
+            entrySlot == slot) {
+            moving.push_back({entry, index});
+        }
+    });
+    for (const Moving& element : moving) {
+        unlinkNamed(element.entry);
+        mElements->insert(slot, element.index, element.entry);
+    }
+    return slot;
+}
+
+void Dictionary::listElements(std::vector<Entry*>& elements) const {
+    mElements->listNamed(elements);
+}
+
+S32 Dictionary::entryCount() const {
+    return mEntryCount + (mElements ? S32(mElements->entryCount()) : 0);
+}
+
+bool Dictionary::unlinkNamed(Entry* entry) {
     if (!mHashed) {
-        removeListed(entry);
-        return;
+        for (S32 i = 0; i < mEntryCount; ++i) {
+            if (mList[i] == entry) {
+                mList[i] = mList[--mEntryCount];
+                return true;
+            }
+        }
+        return false;
     }
     Entry** link = &mBuckets[bucketOf(entry->name)];
     while (*link && *link != entry) {
         link = &(*link)->next;
     }
     if (!*link) {
-        return;
+        return false;
     }
     *link = entry->next;
-    destroyEntry(entry);
     --mEntryCount;
-    noteRemoval();
+    return true;
+}
+
+void Dictionary::remove(Entry* entry) {
+    if (entry->elementSlot != 0) {
+        mElements->erase(entry);
+    } else if (!unlinkNamed(entry)) {
+        return;
+    }
+    destroyEntry(entry);
+    ++mRemovalCount;
 }
 
 void Dictionary::emptyBucket(S32 index) {
     while (Entry* entry = mBuckets[index]) {
         mBuckets[index] = entry->next;
         destroyEntry(entry);
-    }
-}
-
-void Dictionary::removeListed(Entry* entry) {
-    for (S32 i = 0; i < mEntryCount; ++i) {
-        if (mList[i] == entry) {
-            mList[i] = mList[--mEntryCount];
-            destroyEntry(entry);
-            noteRemoval();
-            return;
-        }
     }
 }
 
@@ -315,25 +402,11 @@ void Dictionary::reset() {
         setBucketCount(InitialBucketCount);
     }
     mEntryCount = 0;
-    noteRemoval();
-}
-
-void Dictionary::noteRemoval() {
-    ++mRemovalCount;
     if (mElements) {
-        mElements->clear();
+        mElements->clear(destroyEntry);
+        mElements.reset();
     }
-}
-
-Dictionary::Entry* Dictionary::findElement(StringTableEntry base, S32 index) const {
-    return mElements ? mElements->find(base, index) : nullptr;
-}
-
-void Dictionary::rememberElement(StringTableEntry base, S32 index, Entry* entry) {
-    if (!mElements) {
-        mElements = std::make_unique<ElementIndex>();
-    }
-    mElements->remember(base, index, entry);
+    ++mRemovalCount;
 }
 
 const char* Dictionary::getVariable(StringTableEntry name, bool* validOut) {
@@ -364,7 +437,7 @@ void Dictionary::setVariable(StringTableEntry name, const char* value) {
 void Dictionary::addVariable(const char* name, S32 consoleTypeId, void* nativeData) {
     Entry* entry = add(Con::internVariableName(name, '$'));
     // An entry found before may now read other data.
-    noteRemoval();
+    ++mRemovalCount;
     entry->releaseBuffer();
     entry->type = consoleTypeId;
     entry->nativeData = nativeData;

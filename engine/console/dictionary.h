@@ -11,8 +11,9 @@
 #include "platform/types.h"
 
 #include <memory>
+#include <vector>
 
-class ElementIndex;
+class ElementTable;
 class Namespace;
 class ScriptEvalState;
 
@@ -106,8 +107,11 @@ public:
         // Texts this long, NUL included, are kept in the entry itself.
         static constexpr U32 InlineTextBytes = 16;
 
+        // Null for an array element made by its base and number, until it is asked for
+        // (ElementTable).
         StringTableEntry name;
         S32 type;
+        S32 elementIndex = 0; // the number of an element of the table's ElementTable
         // inlineText, or a heap buffer of bufferSize bytes. Number stores keep the buffer
         // for the next text (the text in it is read only while type is TypeString).
         char* stringValue;
@@ -123,6 +127,7 @@ public:
         // ...and is still to be written into stringValue (see setIntegerText); an integer's
         // text always fits the inline text.
         bool textUnwritten;
+        U8 elementSlot = 0; // its base's slot in the ElementTable; 0 for a named entry
         S32 textInteger;
         char inlineText[InlineTextBytes];
 
@@ -159,11 +164,11 @@ public:
 
     Entry* lookup(StringTableEntry name) const;
     Entry* add(StringTableEntry name);
-    // Array elements by base name and number: the entry named by the identifier base
-    // followed by formatIntText(index), once remembered after a lookup by that name; null
-    // when it is not remembered (it may still be in the table).
-    Entry* findElement(StringTableEntry base, S32 index) const;
-    void rememberElement(StringTableEntry base, S32 index, Entry* entry);
+    // An array element by base and number, without its name: the entry named by the
+    // identifier base followed by formatIntText(index), made first when asked; null when
+    // there is none. *byName is set, with nothing done, when base cannot be an array's base
+    // here or index is negative: the caller then goes by the element's name.
+    Entry* element(StringTableEntry base, S32 index, bool create, bool* byName);
     void remove(Entry* entry);
     void reset();
 
@@ -179,8 +184,29 @@ public:
     // The best completion candidate after prevText among this table's names, or null.
     const char* tabComplete(const char* prevText, S32 baseLength, bool forward);
 
-    // Calls visit for every entry (in no order to rely on).
+    // Calls visit for every entry (in no order to rely on); array elements are named first.
     template <class Visit> void forEachEntry(Visit visit) const {
+        forEachNamedEntry(visit);
+        if (mElements) {
+            std::vector<Entry*> elements;
+            listElements(elements);
+            for (Entry* entry : elements) {
+                visit(entry);
+            }
+        }
+    }
+
+    StringTableEntry scopeName() const { return mScopeName; }
+    Namespace* scopeNamespace() const { return mScopeNamespace; }
+    S32 bucketCount() const { return mBucketCount; }
+    S32 entryCount() const;
+    // Raised whenever an entry is destroyed or bound to program data: an entry found while
+    // it stays the same is still in the table and reads what it read.
+    U32 removalCount() const { return mRemovalCount; }
+
+private:
+    // The entries kept by name, not as array elements.
+    template <class Visit> void forEachNamedEntry(Visit visit) const {
         if (!mHashed) {
             for (S32 i = 0; i < mEntryCount; ++i) {
                 visit(mList[i]);
@@ -194,15 +220,14 @@ public:
         }
     }
 
-    StringTableEntry scopeName() const { return mScopeName; }
-    Namespace* scopeNamespace() const { return mScopeNamespace; }
-    S32 bucketCount() const { return mBucketCount; }
-    S32 entryCount() const { return mEntryCount; }
-    // Raised whenever an entry is destroyed or bound to program data: an entry found while
-    // it stays the same is still in the table and reads what it read.
-    U32 removalCount() const { return mRemovalCount; }
-
-private:
+    void listElements(std::vector<Entry*>& elements) const;
+    Entry* lookupNamed(StringTableEntry name) const;
+    Entry* lookupElementByName(StringTableEntry name) const;
+    // Takes base in as an array's base, moving the named entries of its elements to the
+    // element table: its slot there, or 0 when it cannot be one.
+    U32 takeBase(StringTableEntry base);
+    // Unlinks a named entry; false when it is not in the table.
+    bool unlinkNamed(Entry* entry);
     U32 bucketOf(StringTableEntry name) const {
         return fastModulo(hashInternedPointer(name), mBucketReciprocal, U32(mBucketCount));
     }
@@ -218,22 +243,20 @@ private:
         entry->next = *head;
         *head = entry;
     }
-    void removeListed(Entry* entry);
     void emptyBucket(S32 index);
-    // An entry was destroyed or bound to program data.
-    void noteRemoval();
 
     StringTableEntry mScopeName = nullptr;
     Namespace* mScopeNamespace = nullptr;
     ScriptEvalState* mEvalState = nullptr;
     S32 mBucketCount = 0;
     U64 mBucketReciprocal = 0; // of mBucketCount
-    S32 mEntryCount = 0;
     U32 mRemovalCount = 0;
+    // Of the named entries only; the element table counts its own.
+    S32 mEntryCount = 0;
     // False while every entry is in mList (at most ListCapacity of them) and the buckets are
     // empty.
     bool mHashed = false;
     Entry* mList[ListCapacity];
     Entry** mBuckets = nullptr;
-    std::unique_ptr<ElementIndex> mElements; // made by the first element remembered
+    std::unique_ptr<ElementTable> mElements; // made with the first base taken in
 };

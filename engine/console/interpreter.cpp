@@ -187,24 +187,30 @@ void selectVariable(StringTableEntry name, bool create) {
     gEvalState.currentVariable = found;
 }
 
-// OpSetCurVarArray and OpSetCurVarArrayCreate: the variable named by the current text. An
-// array element numbered by an integer is found by its base and number once found by name.
-void selectArrayVariable(bool create) {
-    StringTableEntry base = nullptr;
-    S32 index = 0;
-    if (!gStringStack.currentElement(&base, &index)) {
+// The array element of base numbered index, found by base and number where its table
+// keeps arrays; otherwise by its name, the current text.
+void selectElement(StringTableEntry base, S32 index, bool create) {
+    Dictionary* table = base[0] == '$' ? &gEvalState.globalVars : gEvalState.topFrame();
+    bool byName = true;
+    Dictionary::Entry* found = table ? table->element(base, index, create, &byName) : nullptr;
+    if (byName) {
         selectVariable(gStringStack.getSTValue(), create);
         return;
     }
-    Dictionary* table = base[0] == '$' ? &gEvalState.globalVars : gEvalState.topFrame();
-    if (Dictionary::Entry* found = table ? table->findElement(base, index) : nullptr) {
-        gEvalState.currentVariable = found;
-        return;
+    if (!found) {
+        warnUndefined(gStringStack.getStringValue());
     }
-    selectVariable(gStringStack.getSTValue(), create);
-    Dictionary::Entry* found = gEvalState.currentVariable;
-    if (found && table) {
-        table->rememberElement(base, index, found);
+    gEvalState.currentVariable = found;
+}
+
+// OpSetCurVarArray and OpSetCurVarArrayCreate: the variable named by the current text.
+void selectArrayVariable(bool create) {
+    StringTableEntry base = nullptr;
+    S32 index = 0;
+    if (gStringStack.currentElement(&base, &index)) {
+        selectElement(base, index, create);
+    } else {
+        selectVariable(gStringStack.getSTValue(), create);
     }
 }
 
@@ -551,6 +557,63 @@ ENV_ALWAYS_INLINE void useSelectedVariable(Registers& r, Place& p) {
     default:
         return;
     }
+}
+
+// The integer whose text a local's load writes (as loadVariableString does), if it writes
+// one.
+ENV_ALWAYS_INLINE bool localIntegerText(const Dictionary::Entry* local, S32* value) {
+    switch (local->type) {
+    case Dictionary::Entry::TypeInt:
+        *value = local->intValue;
+        return true;
+    case Dictionary::Entry::TypeFloat:
+        return floatTextIsInteger(double(local->floatValue), value);
+    case Dictionary::Entry::TypeString:
+        *value = local->textInteger;
+        return local->textIsInteger;
+    default:
+        return false;
+    }
+}
+
+// An array element numbered by a local (FusedCode::Element): the base's identifier, the
+// local's integer behind it and the element they name. The texts are left as the
+// instructions leave them; the element is found by base and number without reading its
+// name back. A step that exhausts the text workspace ends the run there, as it would.
+bool selectElementOfLocal(const Registers& r, Place& p, bool create) {
+    U32 ip = p.opIp;
+    Dictionary::Entry* local = slotLocal(r, p, ip + 3);
+    StringTableEntry base = wordIdent(p.code[ip + 1]);
+    S32 index = 0;
+    if (!local || !base || !localIntegerText(local, &index)) {
+        return false;
+    }
+    auto stoppedAfter = [&](U32 opIp, U32 nextIp) {
+        if (!gStringStack.overflowed()) {
+            return false;
+        }
+        p.opIp = opIp;
+        p.ip = nextIp;
+        return true;
+    };
+    gStringStack.setIdentText(base);
+    if (stoppedAfter(ip, ip + 2)) {
+        return true;
+    }
+    gStringStack.advance();
+    if (stoppedAfter(ip + 2, ip + 3)) {
+        return true;
+    }
+    gEvalState.currentVariable = local;
+    gStringStack.setIntValue(index);
+    if (stoppedAfter(ip + 5, ip + 6)) {
+        return true;
+    }
+    gStringStack.rewind();
+    p.opIp = ip + 7;
+    p.ip = ip + 8;
+    selectElement(base, index, create);
+    return true;
 }
 
 // ---- Texts and constants ----------------------------------------------------------------
@@ -1004,6 +1067,8 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             ENV_CONSTANT_INTEGER_RUNS(TruncatedLocalConst)
             ENV_CONSTANT_INTEGER_RUNS(TruncatedLocalLocal)
             ENV_CONSTANT_INTEGER_RUNS(LocalUInt)
+            ENV_RUN(FusedCode::Element, selectElementOfLocal(r, p, false), false)
+            ENV_RUN(FusedCode::ElementCreate, selectElementOfLocal(r, p, true), false)
         case FusedCode::ReadCode:
             op = static_cast<U32>(p.code[p.opIp]);
             if (op != FusedCode::ReadCode) {

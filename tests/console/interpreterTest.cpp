@@ -204,6 +204,10 @@ TEST(Interpreter, ArrayElementsAreOneVariableByTheirName) {
         {"$arrG[1] = 5; $arrG[2] = 6; deleteVariables(\"$arrG*\");"
          "%before = $arrG[1] @ $arrG[2]; $arrG[1] = 7; return %before @ $arrG1 @ $arrG[2];",
          "7"},
+        {"function arrIndexes() { %k = 1.5; $arrL[%k] = 1; %t = \"05\"; $arrL[%t] = 2;"
+         "%n = -2; $arrL[%n] = 3; %z = -0.0; $arrL[%z] = 4; return $arrL[\"1.5\"] @ $arrL05 @"
+         "$arrL[\"-2\"] @ $arrL[\"-0\"] @ $arrL[0]; } return arrIndexes();",
+         "1234"},
         {"$arrJ1[5] = 9; $arrJ[15] += 1; return $arrJ1[5] @ $arrJ[15] @ $arrJ15;", "101010"},
         {"$arrK[-1] = 1; $arrK[2147483647] = 2; $arrK[100000] = 3;"
          "return $arrK[-1] @ $arrK2147483647 @ $arrK[\"100000\"];",

@@ -298,3 +298,112 @@ TEST(Dictionary, ExportWritesSortedScriptLines) {
     EXPECT_EQ(log.containing("Unable to open file '").size(), 1u);
     ResManager::destroy();
 }
+
+namespace {
+
+// The element of table by base and number, made when asked; byName tells whether the table
+// sent the caller to the element's name instead.
+Dictionary::Entry* elementOf(Dictionary& table, const char* base, S32 index, bool create,
+                             bool* byName = nullptr) {
+    bool ignored = false;
+    return table.element(internString(base), index, create, byName ? byName : &ignored);
+}
+
+} // namespace
+
+// An array element is one variable whether it is reached by base and number or by its
+// name, in any case, made either way first, also when it was named before its base was
+// taken in; a number's text with a leading zero names another variable.
+TEST(Dictionary, ArrayElementsAreOneEntryByNumberAndByName) {
+    Dictionary table;
+    table.setVariable(internString("$el3"), "named first");
+    table.setVariable(internString("$el"), "the base itself");
+    Dictionary::Entry* made = elementOf(table, "$el", 7, true);
+    ASSERT_NE(made, nullptr);
+    made->setIntValue(70);
+    EXPECT_EQ(table.entryCount(), 3);
+    EXPECT_STREQ(table.getVariable(internString("$EL7")), "70");
+    EXPECT_STREQ(elementOf(table, "$el", 3, false)->getStringValue(), "named first");
+    EXPECT_EQ(table.lookup(internString("$el3")), elementOf(table, "$el", 3, false));
+    table.setVariable(internString("$el15"), "by name after");
+    EXPECT_STREQ(elementOf(table, "$el", 15, false)->getStringValue(), "by name after");
+    table.setVariable(internString("$el07"), "another");
+    EXPECT_STREQ(elementOf(table, "$el", 7, false)->getStringValue(), "70");
+    EXPECT_STREQ(table.getVariable(internString("$el")), "the base itself");
+    EXPECT_EQ(elementOf(table, "$el", 8, false), nullptr);
+    EXPECT_EQ(table.entryCount(), 5);
+}
+
+// Elements made by number are visited with their names, exported, deleted by pattern and
+// removed alone; a reset leaves none.
+TEST(Dictionary, ArrayElementsAreVisitedExportedAndDeleted) {
+    Dictionary table;
+    for (S32 i = 0; i < 12; ++i) {
+        elementOf(table, "$vis", i, true)->setIntValue(i);
+    }
+    elementOf(table, "$vis", 5000, true)->setIntValue(5000);
+    std::set<std::string> names;
+    table.forEachEntry([&](Dictionary::Entry* entry) { names.insert(entry->name); });
+    EXPECT_EQ(names.size(), 13u);
+    EXPECT_EQ(names.count("$vis11"), 1u);
+    EXPECT_EQ(names.count("$vis5000"), 1u);
+    EXPECT_EQ(table.lookup(internString("$vis4"))->name, internString("$vis4"));
+
+    CapturedLog log;
+    // A trailing "*" needs at least one character: $vis1 is not exported.
+    table.exportVariables("$vis1*", nullptr, false);
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[0].text, "[Inf][General] $vis10 = 10;");
+
+    table.deleteVariables("$vis1*");
+    EXPECT_EQ(table.entryCount(), 11);
+    EXPECT_EQ(elementOf(table, "$vis", 10, false), nullptr);
+    EXPECT_EQ(table.lookup(internString("$vis11")), nullptr);
+    table.remove(elementOf(table, "$vis", 2, false));
+    EXPECT_EQ(elementOf(table, "$vis", 2, false), nullptr);
+    EXPECT_EQ(table.entryCount(), 10);
+    table.reset();
+    EXPECT_EQ(table.entryCount(), 0);
+    EXPECT_EQ(table.lookup(internString("$vis3")), nullptr);
+    EXPECT_EQ(elementOf(table, "$vis", 3, false), nullptr);
+}
+
+// Numbers far apart are kept apart until the list of a base reaches them; every element
+// stays found.
+TEST(Dictionary, SparseArrayElementsStayFoundAsTheListGrows) {
+    Dictionary table;
+    const S32 far[] = {100000, 700, S32_MAX, 2000};
+    for (S32 index : far) {
+        elementOf(table, "$sp", index, true)->setIntValue(index);
+    }
+    for (S32 i = 0; i < 1500; ++i) {
+        elementOf(table, "$sp", i, true)->setIntValue(i);
+    }
+    EXPECT_EQ(table.entryCount(), 1500 + 3);
+    for (S32 index : far) {
+        SCOPED_TRACE(index);
+        ASSERT_NE(elementOf(table, "$sp", index, false), nullptr);
+        EXPECT_EQ(elementOf(table, "$sp", index, false)->getIntValue(), index);
+        EXPECT_EQ(table.lookup(internString(("$sp" + std::to_string(index)).c_str())),
+                  elementOf(table, "$sp", index, false));
+    }
+}
+
+// Bases ending in a digit, negative numbers and bases past the table's limit go by name.
+TEST(Dictionary, OtherArrayElementsGoByName) {
+    Dictionary table;
+    bool byName = false;
+    EXPECT_EQ(elementOf(table, "$digit1", 5, true, &byName), nullptr);
+    EXPECT_TRUE(byName);
+    EXPECT_EQ(elementOf(table, "$neg", -1, true, &byName), nullptr);
+    EXPECT_TRUE(byName);
+    for (U32 i = 0; i < 40; ++i) {
+        std::string base = "$many" + std::string(1, char('a' + i % 26)) + std::to_string(i) + "x";
+        elementOf(table, base.c_str(), 1, true, &byName);
+        if (byName) {
+            EXPECT_GT(i, 0u);
+            return;
+        }
+    }
+    ADD_FAILURE() << "every base was taken in";
+}
