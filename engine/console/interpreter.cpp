@@ -576,18 +576,10 @@ ENV_ALWAYS_INLINE bool localIntegerText(const Dictionary::Entry* local, S32* val
     }
 }
 
-// An array element numbered by a local (FusedCode::Element): the base's identifier, the
-// local's integer behind it and the element they name. The texts are left as the
-// instructions leave them; the element is found by base and number without reading its
-// name back. A step that exhausts the text workspace ends the run there, as it would.
-bool selectElementOfLocal(const Registers& r, Place& p, bool create) {
+// The texts of an element's name when a step runs out of room: its instructions' steps one
+// by one, the run ending after the one that ran out, as it would. False when it did.
+bool buildElementName(Place& p, StringTableEntry base, S32 index, Dictionary::Entry* local) {
     U32 ip = p.opIp;
-    Dictionary::Entry* local = slotLocal(r, p, ip + 3);
-    StringTableEntry base = wordIdent(p.code[ip + 1]);
-    S32 index = 0;
-    if (!local || !base || !localIntegerText(local, &index)) {
-        return false;
-    }
     auto stoppedAfter = [&](U32 opIp, U32 nextIp) {
         if (!gStringStack.overflowed()) {
             return false;
@@ -598,18 +590,38 @@ bool selectElementOfLocal(const Registers& r, Place& p, bool create) {
     };
     gStringStack.setIdentText(base);
     if (stoppedAfter(ip, ip + 2)) {
-        return true;
+        return false;
     }
     gStringStack.advance();
     if (stoppedAfter(ip + 2, ip + 3)) {
-        return true;
+        return false;
     }
     gEvalState.currentVariable = local;
     gStringStack.setIntValue(index);
     if (stoppedAfter(ip + 5, ip + 6)) {
-        return true;
+        return false;
     }
     gStringStack.rewind();
+    return true;
+}
+
+// An array element numbered by a local (FusedCode::Element): the base's identifier, the
+// local's integer behind it and the element they name. The texts are left as the
+// instructions leave them; the element is found by base and number without reading its
+// name back.
+bool selectElementOfLocal(const Registers& r, Place& p, bool create) {
+    U32 ip = p.opIp;
+    Dictionary::Entry* local = slotLocal(r, p, ip + 3);
+    StringTableEntry base = wordIdent(p.code[ip + 1]);
+    S32 index = 0;
+    if (!local || !base || !localIntegerText(local, &index)) {
+        return false;
+    }
+    if (gStringStack.setElementName(base, index)) {
+        gEvalState.currentVariable = local;
+    } else if (!buildElementName(p, base, index, local)) {
+        return true;
+    }
     p.opIp = ip + 7;
     p.ip = ip + 8;
     selectElement(base, index, create);

@@ -138,6 +138,31 @@ void StringStack::setStringValueN(const char* text, U32 length) {
     mBuffer[mStart + mLen] = '\0';
 }
 
+// The index's digits go where setIntValue puts them, behind the identifier, and take the
+// integer mark when no text below holds it; rewind then writes them and joins the two.
+bool StringStack::setElementName(StringTableEntry base, S32 index) {
+    U32 length = stringLength(base);
+    U32 digitsStart = mStart + length;
+    if (mStartCount >= TableSize || !ensureBuffer(U64(digitsStart) + 2) ||
+        !ensureBuffer(U64(digitsStart) + NumberTextBytes)) {
+        return false;
+    }
+    forgetIntegerHere();
+    memoryCopy(mBuffer + mStart, base, length);
+    mIdentStart = mStart;
+    mIdentLength = length;
+    mIdent = base;
+    U32 digits = formatIntText(mBuffer + digitsStart, index);
+    if (mIntegerStart == NoInteger) {
+        mIntegerStart = digitsStart;
+        mIntegerLength = digits;
+        mInteger = index;
+    }
+    mDeferredValue = index;
+    mLen = length + digits;
+    return true;
+}
+
 void StringStack::writeDeferredDigits() {
     mTextDeferred = false;
     formatIntText(mBuffer + mStart, mDeferredValue);

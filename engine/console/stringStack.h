@@ -55,6 +55,10 @@ public:
     void setIdentText(StringTableEntry ident);
     // The same for a text whose length is known.
     void setStringValueN(const char* text, U32 length);
+    // An array element's name: leaves everything as setIdentText(base), advance(),
+    // setIntValue(index) and rewind() do, in one step. False, with nothing done, when one of
+    // those would run out of room: they are then called one by one.
+    bool setElementName(StringTableEntry base, S32 index);
     // The digits are written only when something reads the text: a number passed on or
     // an object's id used to find the object by number is mostly read as a number or
     // overwritten unread.

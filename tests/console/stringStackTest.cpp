@@ -463,3 +463,78 @@ TEST(StringStack, PushedIntegersAreWrittenWhenRead) {
     EXPECT_EQ(stack.argumentIntegers().unwritten, 0u);
     stack.endCall();
 }
+
+// An element's name made in one step leaves the stack as its four steps do: two stacks,
+// one using each, take the same random texts, numbers, concatenations and calls around the
+// names and agree on every text, length and integer mark.
+TEST(StringStack, ElementNamesLeaveTheStateOfTheirSteps) {
+    StringStack inOneStep;
+    StringStack stepByStep;
+    StringTable::createGlobal();
+    StringTableEntry bases[] = {internString("$stkElem"), internString("%x"),
+                                internString(std::string(60, 'b').c_str())};
+    U32 seed = 777;
+    auto next = [&seed](U32 range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    U32 depth = 0;
+    for (int step = 0; step < 4000; ++step) {
+        U32 op = next(9);
+        if (op >= 6 && depth == 0) {
+            op = next(6);
+        }
+        SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op));
+        S32 value = S32(next(4000)) - 1000;
+        auto both = [&](auto action) {
+            action(inOneStep);
+            action(stepByStep);
+        };
+        switch (op) {
+        case 0: {
+            StringTableEntry base = bases[next(3)];
+            ASSERT_TRUE(inOneStep.setElementName(base, value));
+            stepByStep.setIdentText(base);
+            stepByStep.advance();
+            stepByStep.setIntValue(value);
+            stepByStep.rewind();
+            break;
+        }
+        case 1:
+            both([&](StringStack& stack) { stack.setIntValue(value); });
+            break;
+        case 2:
+            both([&](StringStack& stack) { stack.setStringValue(value < 0 ? "neg" : "pos"); });
+            break;
+        case 3:
+            both([](StringStack& stack) { stack.getStringValue(); });
+            break;
+        case 4:
+        case 5:
+            ++depth;
+            both([&](StringStack& stack) { op == 4 ? stack.advance() : stack.push(); });
+            break;
+        case 6:
+            --depth;
+            both([](StringStack& stack) { stack.rewind(); });
+            break;
+        case 7:
+            --depth;
+            both([](StringStack& stack) { stack.rewindTerminate(); });
+            break;
+        case 8:
+            --depth;
+            both([](StringStack& stack) { stack.compare(); });
+            break;
+        }
+        ASSERT_EQ(inOneStep.length(), stepByStep.length());
+        ASSERT_EQ(inOneStep.currentInteger() != nullptr, stepByStep.currentInteger() != nullptr);
+        if (inOneStep.currentInteger()) {
+            ASSERT_EQ(*inOneStep.currentInteger(), *stepByStep.currentInteger());
+        }
+        ASSERT_EQ(inOneStep.getIntValue(), stepByStep.getIntValue());
+        if (next(4) == 0) {
+            ASSERT_STREQ(inOneStep.getStringValue(), stepByStep.getStringValue());
+        }
+    }
+}
