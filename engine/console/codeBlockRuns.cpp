@@ -19,6 +19,12 @@ struct Code {
     bool selectsLocal(U32 ip) const {
         return (op(ip) == OpSetCurVar || op(ip) == OpSetCurVarCreate) && localSlots[ip] != 0;
     }
+    // Whether an array element numbered by a local is selected at ip (8 words).
+    bool selectsElement(U32 ip, U32 selectOp) const {
+        return op(ip) == OpLoadImmIdent && op(ip + 2) == OpAdvanceString && selectsLocal(ip + 3) &&
+               op(ip + 5) == OpLoadVarString && op(ip + 6) == OpRewindString &&
+               op(ip + 7) == selectOp;
+    }
     // A float operand at ip: its source and the ip after it; false for none.
     bool source(U32 ip, Source* kind, U32* next) const {
         if (op(ip) == OpLoadImmFloat) {
@@ -29,6 +35,11 @@ struct Code {
         if (selectsLocal(ip) && op(ip + 2) == OpLoadVarFloat) {
             *kind = Local;
             *next = ip + 3;
+            return true;
+        }
+        if (selectsElement(ip, OpSetCurVarArray) && op(ip + 8) == OpLoadVarFloat) {
+            *kind = Element;
+            *next = ip + 9;
             return true;
         }
         return false;
@@ -65,11 +76,15 @@ bool storesUInt(const Code& code, U32 ip) {
            code.op(ip + 3) == OpUIntToNone;
 }
 
-// A float operand pair at ip, at least one of them a local; next is the ip after them.
+// A float operand pair at ip (see pairOf); next is the ip after them.
 bool operandPair(const Code& code, U32 ip, Source* right, Source* left, U32* next) {
     U32 afterRight = 0;
-    return code.source(ip, right, &afterRight) && code.source(afterRight, left, next) &&
-           (*right == Local || *left == Local);
+    if (!code.source(ip, right, &afterRight) || !code.source(afterRight, left, next)) {
+        return false;
+    }
+    bool withElement = *right == Element || *left == Element;
+    bool withLocal = *right == Local || *left == Local;
+    return withElement ? *right != *left : withLocal;
 }
 
 U8 constantIntegerRun(const Code& code, U32 ip) {
@@ -77,7 +92,7 @@ U8 constantIntegerRun(const Code& code, U32 ip) {
         return None;
     }
     U32 load = ip + 2;
-    IntegerLoad kind = LocalUInt;
+    U32 kind = LocalUInt;
     U32 end = 0;
     Source right;
     Source left;
@@ -85,8 +100,7 @@ U8 constantIntegerRun(const Code& code, U32 ip) {
         end = load + 3;
     } else if (operandPair(code, load, &right, &left, &end) && isArithmetic(code.op(end)) &&
                code.op(end + 1) == OpFloatToUInt) {
-        kind = right == Const ? TruncatedConstLocal
-                              : (left == Const ? TruncatedLocalConst : TruncatedLocalLocal);
+        kind = pairOf(right, left);
         end += 2;
     } else {
         return None;
@@ -150,19 +164,10 @@ U8 localRun(const Code& code, U32 ip) {
 }
 
 U8 elementRun(const Code& code, U32 ip) {
-    if (code.op(ip) != OpLoadImmIdent || code.op(ip + 2) != OpAdvanceString ||
-        !code.selectsLocal(ip + 3) || code.op(ip + 5) != OpLoadVarString ||
-        code.op(ip + 6) != OpRewindString) {
-        return None;
+    if (code.selectsElement(ip, OpSetCurVarArray)) {
+        return SelectElement;
     }
-    switch (code.op(ip + 7)) {
-    case OpSetCurVarArray:
-        return Element;
-    case OpSetCurVarArrayCreate:
-        return ElementCreate;
-    default:
-        return None;
-    }
+    return code.selectsElement(ip, OpSetCurVarArrayCreate) ? U8(SelectElementCreate) : U8(None);
 }
 
 // Whether the interpreter may find the instruction in the operations: it is never

@@ -20,18 +20,36 @@
 namespace FusedCode {
 
 // A float operand of a run: "const" is OpLoadImmFloat; "local" is OpSetCurVar or
-// OpSetCurVarCreate of a numbered local followed by OpLoadVarFloat.
-enum Source : U32 { Const = 0, Local = 1 };
+// OpSetCurVarCreate of a numbered local followed by OpLoadVarFloat; "element" is an array
+// element numbered by a local (the instructions of a SelectElement run, below) followed by
+// OpLoadVarFloat.
+enum Source : U32 { Const = 0, Local = 1, Element = 2 };
+
+// The pairs of operands a run takes, the right one first: at least one local, or an
+// element with a local or a constant.
+constexpr U32 pairOf(Source right, Source left) {
+    return right * 3 + left;
+}
+constexpr U32 PairCount = 9;
+constexpr bool withElement(Source right, Source left) {
+    return right == Element || left == Element;
+}
 
 // What an arithmetic run (two float operands, then OpAdd, OpSub, OpMul or OpDiv) does with
 // its result.
 enum Result : U32 {
     Push = 0,        // nothing more
     PushToUInt = 1,  // OpFloatToUInt
-    SaveCurrent = 2, // OpSaveVarFloat, OpFloatToNone: into the last local read
+    SaveCurrent = 2, // OpSaveVarFloat, OpFloatToNone: into the last variable read
     StoreLocal = 3,  // a local's select, OpSaveVarFloat, OpFloatToNone
     SetText = 4,     // OpFloatToString
 };
+constexpr U32 ResultCount = 5;
+
+// The load of the left operand of an integer operation with a constant: an arithmetic run
+// of a pair truncated to an integer (Arithmetic + PushToUInt * PairCount + the pair), or
+// a local's OpLoadVarUInt.
+constexpr U32 LocalUInt = PairCount;
 
 enum Kind : U8 {
     None = 0, // while the runs are sought
@@ -44,46 +62,32 @@ enum Kind : U8 {
     // An integer operation (OpXor to OpOr) and a local's select, OpSaveVarUInt and
     // OpUIntToNone.
     IntegerStore,
-    // Two float operands (the right one first), a comparison and OpJumpIfTrue or
-    // OpJumpIfFalse: Compare + right * 2 + left.
-    Compare = 110,
-    // Two float operands and an arithmetic opcode: Arithmetic + result * 4 + right * 2 +
-    // left.
-    Arithmetic = 120,
-    // OpLoadImmUInt, an integer's load (below), an integer operation (OpXor to OpOr) and,
+    // Two float operands, a comparison and OpJumpIfTrue or OpJumpIfFalse: Compare + pair.
+    Compare = 106,
+    // Two float operands and an arithmetic opcode: Arithmetic + result * PairCount + pair.
+    Arithmetic = Compare + PairCount,
+    // OpLoadImmUInt, an integer's load (above), an integer operation (OpXor to OpOr) and,
     // when stored, a local's select, OpSaveVarUInt and OpUIntToNone: ConstantInteger +
     // load * 2 + stored.
-    ConstantInteger = 140,
+    ConstantInteger = Arithmetic + ResultCount * PairCount,
     // OpLoadImmIdent, OpAdvanceString, a local's select, OpLoadVarString, OpRewindString
     // and OpSetCurVarArray or OpSetCurVarArrayCreate: an array element numbered by a local.
-    Element = ConstantInteger + 8,
-    ElementCreate,
-    LastKind = ElementCreate,
+    SelectElement = ConstantInteger + (LocalUInt + 1) * 2,
+    SelectElementCreate,
     ReadCode = 255,
 };
+static_assert(SelectElementCreate < ReadCode, "the kinds fit their byte");
+static_assert(U32(OpInvalid) < U32(LoadFloat), "the kinds stay clear of the opcodes");
 
-// The load of the left operand of an integer operation with a constant: an arithmetic run
-// truncated to an integer (Arithmetic + PushToUInt * 4 + its sources), or a local's
-// OpLoadVarUInt.
-enum IntegerLoad : U32 {
-    TruncatedConstLocal = 0,
-    TruncatedLocalConst = 1,
-    TruncatedLocalLocal = 2,
-    LocalUInt = 3,
-};
-
-constexpr U32 constantIntegerKind(IntegerLoad load, bool stored) {
+constexpr U32 constantIntegerKind(U32 load, bool stored) {
     return ConstantInteger + load * 2 + (stored ? 1 : 0);
 }
-
 constexpr U32 compareKind(Source right, Source left) {
-    return Compare + right * 2 + left;
+    return Compare + pairOf(right, left);
 }
 constexpr U32 arithmeticKind(Result result, Source right, Source left) {
-    return Arithmetic + result * 4 + right * 2 + left;
+    return Arithmetic + result * PairCount + pairOf(right, left);
 }
-static_assert(arithmeticKind(SetText, Local, Local) < ConstantInteger,
-              "the arithmetic runs' kinds stay below the next runs'");
 
 // Fills ops (codeSize bytes) for sound code whose locals are numbered by localSlots.
 void buildOperations(const CodeWord* code, U32 codeSize, const U16* localSlots, U8* ops);

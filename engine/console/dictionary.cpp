@@ -82,7 +82,8 @@ struct EntryStore {
 // Trivially destroyed, so tables freed during the end of the program may still use it.
 thread_local EntryStore tEntryStore = {nullptr, nullptr, EntryBlock::EntryCount};
 
-Dictionary::Entry* makeEntry(StringTableEntry name) {
+// Inline in every caller: a call frame makes its parameters with it at every call.
+inline __attribute__((always_inline)) Dictionary::Entry* makeEntry(StringTableEntry name) {
     return new (tEntryStore.take()) Dictionary::Entry(name);
 }
 

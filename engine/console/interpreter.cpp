@@ -559,23 +559,6 @@ ENV_ALWAYS_INLINE void useSelectedVariable(Registers& r, Place& p) {
     }
 }
 
-// The integer whose text a local's load writes (as loadVariableString does), if it writes
-// one.
-ENV_ALWAYS_INLINE bool localIntegerText(const Dictionary::Entry* local, S32* value) {
-    switch (local->type) {
-    case Dictionary::Entry::TypeInt:
-        *value = local->intValue;
-        return true;
-    case Dictionary::Entry::TypeFloat:
-        return floatTextIsInteger(double(local->floatValue), value);
-    case Dictionary::Entry::TypeString:
-        *value = local->textInteger;
-        return local->textIsInteger;
-    default:
-        return false;
-    }
-}
-
 // The texts of an element's name when a step runs out of room: its instructions' steps one
 // by one, the run ending after the one that ran out, as it would. False when it did.
 bool buildElementName(Place& p, StringTableEntry base, S32 index, Dictionary::Entry* local) {
@@ -605,11 +588,11 @@ bool buildElementName(Place& p, StringTableEntry base, S32 index, Dictionary::En
     return true;
 }
 
-// An array element numbered by a local (FusedCode::Element): the base's identifier, the
+// An array element numbered by a local (FusedCode::SelectElement): the base's identifier, the
 // local's integer behind it and the element they name. The texts are left as the
 // instructions leave them; the element is found by base and number without reading its
 // name back.
-bool selectElementOfLocal(const Registers& r, Place& p, bool create) {
+template <bool Create> bool selectElementOfLocal(const Registers& r, Place& p) {
     U32 ip = p.opIp;
     Dictionary::Entry* local = slotLocal(r, p, ip + 3);
     StringTableEntry base = wordIdent(p.code[ip + 1]);
@@ -624,7 +607,7 @@ bool selectElementOfLocal(const Registers& r, Place& p, bool create) {
     }
     p.opIp = ip + 7;
     p.ip = ip + 8;
-    selectElement(base, index, create);
+    selectElement(base, index, Create);
     return true;
 }
 
@@ -738,26 +721,49 @@ namespace {
         }                                                                                          \
         quiet = quietAfter;                                                                        \
         break;
+// Runs with an element touch texts (the next instruction is checked) and are run apart,
+// which keeps the loop small.
+#define ENV_PAIR_RUN(kind, right, left, ...)                                                       \
+    ENV_RUN(kind, (takeRun<FusedCode::right, FusedCode::left, __VA_ARGS__>(r, p)),                \
+            !withElement(FusedCode::right, FusedCode::left))
 #define ENV_COMPARE_RUN(right, left)                                                               \
     ENV_RUN(FusedCode::compareKind(FusedCode::right, FusedCode::left),                             \
-            (compareOperands<FusedCode::right, FusedCode::left>(r, p)), false)
+            (takeRun<FusedCode::right, FusedCode::left,                                            \
+                     compareOperands<FusedCode::right, FusedCode::left>>(r, p)),                   \
+            false)
 #define ENV_ARITHMETIC_RUN(result, right, left)                                                    \
-    ENV_RUN(FusedCode::arithmeticKind(FusedCode::result, FusedCode::right, FusedCode::left),       \
-            (combineOperands<FusedCode::result, FusedCode::right, FusedCode::left>(r, p)), true)
-#define ENV_CONSTANT_INTEGER_RUNS(load)                                                            \
-    ENV_RUN(FusedCode::constantIntegerKind(FusedCode::load, false),                                \
-            (constantIntegerOperation<FusedCode::load, false>(r, p)), true)                        \
-    ENV_RUN(FusedCode::constantIntegerKind(FusedCode::load, true),                                 \
-            (constantIntegerOperation<FusedCode::load, true>(r, p)), true)
-#define ENV_ARITHMETIC_RUNS(result)                                                                \
-    ENV_ARITHMETIC_RUN(result, Const, Local)                                                       \
-    ENV_ARITHMETIC_RUN(result, Local, Const)                                                       \
-    ENV_ARITHMETIC_RUN(result, Local, Local)
+    ENV_PAIR_RUN(FusedCode::arithmeticKind(FusedCode::result, FusedCode::right, FusedCode::left),  \
+                 right, left, combineOperands<FusedCode::result, FusedCode::right, FusedCode::left>)
+#define ENV_CONSTANT_INTEGER_RUN(load, stored, quietAfter)                                         \
+    ENV_RUN(FusedCode::constantIntegerKind(load, stored),                                          \
+            (constantIntegerOperation<load, stored>(r, p)), quietAfter)
+#define ENV_CONSTANT_INTEGER_PAIR_RUN(right, left, stored)                                         \
+    ENV_PAIR_RUN(FusedCode::constantIntegerKind(FusedCode::pairOf(FusedCode::right,                \
+                                                                  FusedCode::left),                \
+                                                stored),                                           \
+                 right, left,                                                                      \
+                 constantIntegerOperation<FusedCode::pairOf(FusedCode::right, FusedCode::left),    \
+                                          stored>)
+#define ENV_CONSTANT_INTEGER_RUNS(right, left)                                                     \
+    ENV_CONSTANT_INTEGER_PAIR_RUN(right, left, false)                                              \
+    ENV_CONSTANT_INTEGER_PAIR_RUN(right, left, true)
+// Every pair of operands a run takes (FusedCode::pairOf).
+#define ENV_OPERAND_PAIRS(run, ...)                                                                \
+    run(__VA_ARGS__ Const, Local)                                                                  \
+    run(__VA_ARGS__ Local, Const)                                                                  \
+    run(__VA_ARGS__ Local, Local)                                                                  \
+    run(__VA_ARGS__ Element, Local)                                                                \
+    run(__VA_ARGS__ Local, Element)                                                                \
+    run(__VA_ARGS__ Element, Const)                                                                \
+    run(__VA_ARGS__ Const, Element)
+#define ENV_ARITHMETIC_RUNS(result) ENV_OPERAND_PAIRS(ENV_ARITHMETIC_RUN, result, )
 // An arithmetic run whose result becomes the current text: its push or its return follows in
 // the same turn.
 #define ENV_ARITHMETIC_TEXT_RUN(right, left)                                                       \
     case FusedCode::arithmeticKind(FusedCode::SetText, FusedCode::right, FusedCode::left):         \
-        if (!combineOperands<FusedCode::SetText, FusedCode::right, FusedCode::left>(r, p)) {       \
+        if (!takeRun<FusedCode::right, FusedCode::left,                                            \
+                     combineOperands<FusedCode::SetText, FusedCode::right, FusedCode::left>>(r,    \
+                                                                                             p)) { \
             goto unfused;                                                                          \
         }                                                                                          \
         if (passTextOn<Checked>(r, p)) {                                                           \
@@ -1065,22 +1071,19 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             ENV_RUN(FusedCode::StoreUInt, storeLocalUInt(r, p), true)
             ENV_RUN(FusedCode::StoreFloat, storeLocalFloat(r, p), true)
             ENV_RUN(FusedCode::IntegerStore, storeIntegerOperation(r, p), true)
-            ENV_COMPARE_RUN(Const, Local)
-            ENV_COMPARE_RUN(Local, Const)
-            ENV_COMPARE_RUN(Local, Local)
+            ENV_OPERAND_PAIRS(ENV_COMPARE_RUN)
             ENV_ARITHMETIC_RUNS(Push)
             ENV_ARITHMETIC_RUNS(PushToUInt)
             ENV_ARITHMETIC_RUNS(SaveCurrent)
             ENV_ARITHMETIC_RUNS(StoreLocal)
-            ENV_ARITHMETIC_TEXT_RUN(Const, Local)
-            ENV_ARITHMETIC_TEXT_RUN(Local, Const)
-            ENV_ARITHMETIC_TEXT_RUN(Local, Local)
-            ENV_CONSTANT_INTEGER_RUNS(TruncatedConstLocal)
-            ENV_CONSTANT_INTEGER_RUNS(TruncatedLocalConst)
-            ENV_CONSTANT_INTEGER_RUNS(TruncatedLocalLocal)
-            ENV_CONSTANT_INTEGER_RUNS(LocalUInt)
-            ENV_RUN(FusedCode::Element, selectElementOfLocal(r, p, false), false)
-            ENV_RUN(FusedCode::ElementCreate, selectElementOfLocal(r, p, true), false)
+            ENV_OPERAND_PAIRS(ENV_ARITHMETIC_TEXT_RUN)
+            ENV_OPERAND_PAIRS(ENV_CONSTANT_INTEGER_RUNS)
+            ENV_CONSTANT_INTEGER_RUN(FusedCode::LocalUInt, false, true)
+            ENV_CONSTANT_INTEGER_RUN(FusedCode::LocalUInt, true, true)
+            ENV_RUN(FusedCode::SelectElement,
+                    runOutOfLine(r, p, runApart<selectElementOfLocal<false>>), false)
+            ENV_RUN(FusedCode::SelectElementCreate,
+                    runOutOfLine(r, p, runApart<selectElementOfLocal<true>>), false)
         case FusedCode::ReadCode:
             op = static_cast<U32>(p.code[p.opIp]);
             if (op != FusedCode::ReadCode) {
@@ -1099,7 +1102,11 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
 
 #undef ENV_ARITHMETIC_TEXT_RUN
 #undef ENV_ARITHMETIC_RUNS
+#undef ENV_OPERAND_PAIRS
 #undef ENV_CONSTANT_INTEGER_RUNS
+#undef ENV_CONSTANT_INTEGER_PAIR_RUN
+#undef ENV_CONSTANT_INTEGER_RUN
+#undef ENV_PAIR_RUN
 #undef ENV_ARITHMETIC_RUN
 #undef ENV_COMPARE_RUN
 #undef ENV_RUN

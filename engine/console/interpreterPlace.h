@@ -39,6 +39,30 @@ ENV_ALWAYS_INLINE void runOutOfLine(Registers& r, Place& p, void (*step)(Registe
     p.ip = r.ip;
     p.opIp = r.opIp;
 }
+
+// The same for a run that may not be taken (false).
+ENV_ALWAYS_INLINE bool runOutOfLine(Registers& r, Place& p, bool (*run)(Registers&)) {
+    r.ip = p.ip;
+    r.opIp = p.opIp;
+    if (!run(r)) {
+        return false;
+    }
+    p.ip = r.ip;
+    p.opIp = r.opIp;
+    return true;
+}
+
+// A run on a place of its own, for runOutOfLine: the loop's place is never passed by
+// reference, which would take it out of the machine registers for good.
+template <bool (*Run)(const Registers&, Place&)> __attribute__((noinline)) bool runApart(Registers& r) {
+    Place place = {r.code, r.ip, r.opIp, gIntStack, gFloatStack, nullptr};
+    if (!Run(r, place)) {
+        return false;
+    }
+    r.ip = place.ip;
+    r.opIp = place.opIp;
+    return true;
+}
 // ---- Numbers ----------------------------------------------------------------------------
 
 ENV_ALWAYS_INLINE U32 compareFloats(U32 op, F64 left, F64 right) {

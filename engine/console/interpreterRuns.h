@@ -35,10 +35,50 @@ ENV_ALWAYS_INLINE U32 localUInt(Dictionary::Entry* local) {
     return static_cast<U32>(local->numbersRead ? local->intValue : local->getIntValue());
 }
 
-// A float operand of a run at ip; moves ip past it. A local read becomes the last one.
+// The integer whose text a local's load writes (as loadVariableString does), if it writes
+// one.
+ENV_ALWAYS_INLINE bool localIntegerText(const Dictionary::Entry* local, S32* value) {
+    switch (local->type) {
+    case Dictionary::Entry::TypeInt:
+        *value = local->intValue;
+        return true;
+    case Dictionary::Entry::TypeFloat:
+        return floatTextIsInteger(double(local->floatValue), value);
+    case Dictionary::Entry::TypeString:
+        *value = local->textInteger;
+        return local->textIsInteger;
+    default:
+        return false;
+    }
+}
+
+namespace {
+// interpreter.cpp: the array element of base numbered index becomes the current variable.
+void selectElement(StringTableEntry base, S32 index, bool create);
+} // namespace
+
+// An element operand of a run (FusedCode::Element), selected and read only once everything
+// else of the run is known to go ahead: selecting it writes its name and may warn.
+struct PendingElement {
+    StringTableEntry base = nullptr;
+    S32 index = 0;
+    F64* value = nullptr; // where its value goes
+    bool isLeft = false;  // the left operand, read last: its variable becomes the last read
+};
+
+// The two operands of a run and the last variable they read.
+struct Operands {
+    F64 right = 0.0;
+    F64 left = 0.0;
+    Dictionary::Entry* last = nullptr;
+    PendingElement element;
+};
+
+// A float operand of a run at ip; moves ip past it. A local read becomes the last one; an
+// element is left pending.
 template <FusedCode::Source Kind>
 ENV_ALWAYS_INLINE bool readOperand(const Registers& r, const Place& p, U32& ip, F64& value,
-                                   Dictionary::Entry*& last) {
+                                   Operands& operands) {
     if (Kind == FusedCode::Const) {
         U32 index = static_cast<U32>(p.code[ip + 1]);
         if (index >= r.floatCount) {
@@ -48,21 +88,55 @@ ENV_ALWAYS_INLINE bool readOperand(const Registers& r, const Place& p, U32& ip, 
         ip += 2;
         return true;
     }
+    if (Kind == FusedCode::Element) {
+        Dictionary::Entry* local = slotLocal(r, p, ip + 3);
+        PendingElement& element = operands.element;
+        element.base = wordIdent(p.code[ip + 1]);
+        if (!local || !element.base || !localIntegerText(local, &element.index)) {
+            return false;
+        }
+        element.value = &value;
+        element.isLeft = &value == &operands.left;
+        ip += 9;
+        return true;
+    }
     Dictionary::Entry* local = slotLocal(r, p, ip);
     if (!local) {
         return false;
     }
     value = localFloat(local);
-    last = local;
+    operands.last = local;
     ip += 3;
     return true;
 }
 
 // The two float operands of a run at ip, the right one first; moves ip past them.
 template <FusedCode::Source Right, FusedCode::Source Left>
-ENV_ALWAYS_INLINE bool readOperands(const Registers& r, const Place& p, U32& ip, F64& right,
-                                    F64& left, Dictionary::Entry*& last) {
-    return readOperand<Right>(r, p, ip, right, last) && readOperand<Left>(r, p, ip, left, last);
+ENV_ALWAYS_INLINE bool readOperands(const Registers& r, const Place& p, U32& ip,
+                                    Operands& operands) {
+    return readOperand<Right>(r, p, ip, operands.right, operands) &&
+           readOperand<Left>(r, p, ip, operands.left, operands);
+}
+
+// Selects and reads the pending element of a run with one (its name written as its
+// instructions write it); false, with nothing done, when the name does not fit the text
+// workspace: the run then goes instruction by instruction.
+template <FusedCode::Source Right, FusedCode::Source Left>
+ENV_ALWAYS_INLINE bool fetchElement(Operands& operands) {
+    if (Right != FusedCode::Element && Left != FusedCode::Element) {
+        return true;
+    }
+    PendingElement& element = operands.element;
+    if (!gStringStack.setElementName(element.base, element.index)) {
+        return false;
+    }
+    selectElement(element.base, element.index, false);
+    Dictionary::Entry* variable = gEvalState.currentVariable;
+    *element.value = variable ? variable->getFloatValue() : 0.0;
+    if (element.isLeft) {
+        operands.last = variable;
+    }
+    return true;
 }
 
 // A local's select and its load onto a value stack.
@@ -136,15 +210,13 @@ ENV_ALWAYS_INLINE bool compareOperands(const Registers& r, Place& p) {
         return false;
     }
     U32 ip = p.opIp;
-    F64 right = 0.0;
-    F64 left = 0.0;
-    Dictionary::Entry* last = nullptr;
-    if (!readOperands<Right, Left>(r, p, ip, right, left, last)) {
+    Operands operands;
+    if (!readOperands<Right, Left>(r, p, ip, operands) || !fetchElement<Right, Left>(operands)) {
         return false;
     }
-    bool result = compareFloats(static_cast<U32>(p.code[ip]), left, right) != 0;
+    bool result = compareFloats(static_cast<U32>(p.code[ip]), operands.left, operands.right) != 0;
     bool whenTrue = static_cast<U32>(p.code[ip + 1]) == OpJumpIfTrue;
-    gEvalState.currentVariable = last;
+    gEvalState.currentVariable = operands.last;
     p.opIp = ip + 1;
     p.ip = result == whenTrue ? static_cast<U32>(p.code[ip + 2]) : ip + 3;
     return true;
@@ -157,20 +229,24 @@ ENV_ALWAYS_INLINE bool combineOperands(const Registers& r, Place& p) {
         return false;
     }
     U32 ip = p.opIp;
-    F64 right = 0.0;
-    F64 left = 0.0;
-    Dictionary::Entry* last = nullptr;
-    if (!readOperands<Right, Left>(r, p, ip, right, left, last)) {
+    Operands operands;
+    if (!readOperands<Right, Left>(r, p, ip, operands)) {
         return false;
     }
-    Dictionary::Entry* target = last;
+    Dictionary::Entry* target = nullptr;
     if (Result == FusedCode::StoreLocal) {
         target = slotLocal(r, p, ip + 1);
         if (!target) {
             return false;
         }
     }
-    F64 value = combineFloats(static_cast<U32>(p.code[ip]), left, right);
+    if (!fetchElement<Right, Left>(operands)) {
+        return false;
+    }
+    if (Result != FusedCode::StoreLocal) {
+        target = operands.last;
+    }
+    F64 value = combineFloats(static_cast<U32>(p.code[ip]), operands.left, operands.right);
     gEvalState.currentVariable = target;
     switch (Result) {
     case FusedCode::Push:
@@ -182,7 +258,9 @@ ENV_ALWAYS_INLINE bool combineOperands(const Registers& r, Place& p) {
         p.opIp = ip + 1;
         break;
     case FusedCode::SaveCurrent:
-        target->setFloatValue(narrowToF32(value));
+        if (target) { // an element may be missing
+            target->setFloatValue(narrowToF32(value));
+        }
         p.opIp = ip + 2;
         break;
     case FusedCode::StoreLocal:
@@ -198,9 +276,10 @@ ENV_ALWAYS_INLINE bool combineOperands(const Registers& r, Place& p) {
     return true;
 }
 
-// An integer constant, the integer left of it (an arithmetic run truncated, or a local's
-// integer), their integer operation and, when stored, the store of the result in a local.
-template <FusedCode::IntegerLoad Load, bool Stored>
+// An integer constant, the integer left of it (an arithmetic run of a pair truncated, or a
+// local's integer), their integer operation and, when stored, the store of the result in a
+// local.
+template <U32 Load, bool Stored>
 ENV_ALWAYS_INLINE bool constantIntegerOperation(const Registers& r, Place& p) {
     if (!p.ints.hasRoom(2) || !p.floats.hasRoom(2)) {
         return false;
@@ -208,34 +287,38 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(const Registers& r, Place& p) {
     U32 ip = p.opIp;
     U32 constant = static_cast<U32>(p.code[ip + 1]);
     ip += 2;
-    Dictionary::Entry* last = nullptr;
+    constexpr FusedCode::Source Right = FusedCode::Source(Load / 3 % 3);
+    constexpr FusedCode::Source Left = FusedCode::Source(Load % 3);
+    Operands operands;
     U32 left = 0;
     if (Load == FusedCode::LocalUInt) {
-        last = slotLocal(r, p, ip);
-        if (!last) {
+        operands.last = slotLocal(r, p, ip);
+        if (!operands.last) {
             return false;
         }
-        left = localUInt(last);
+        left = localUInt(operands.last);
         ip += 3;
-    } else {
-        constexpr FusedCode::Source First =
-            Load == FusedCode::TruncatedConstLocal ? FusedCode::Const : FusedCode::Local;
-        constexpr FusedCode::Source Second =
-            Load == FusedCode::TruncatedLocalConst ? FusedCode::Const : FusedCode::Local;
-        F64 right = 0.0;
-        F64 leftValue = 0.0;
-        if (!readOperands<First, Second>(r, p, ip, right, leftValue, last)) {
-            return false;
-        }
-        left = truncateToU32Bits(combineFloats(static_cast<U32>(p.code[ip]), leftValue, right));
-        ip += 2;
+    } else if (!readOperands<Right, Left>(r, p, ip, operands)) {
+        return false;
     }
-    Dictionary::Entry* target = last;
+    Dictionary::Entry* target = nullptr;
     if (Stored) {
-        target = slotLocal(r, p, ip + 1);
+        U32 storeIp = Load == FusedCode::LocalUInt ? ip + 1 : ip + 3;
+        target = slotLocal(r, p, storeIp);
         if (!target) {
             return false;
         }
+    }
+    if (Load != FusedCode::LocalUInt) {
+        if (!fetchElement<Right, Left>(operands)) {
+            return false;
+        }
+        left = truncateToU32Bits(
+            combineFloats(static_cast<U32>(p.code[ip]), operands.left, operands.right));
+        ip += 2;
+    }
+    if (!Stored) {
+        target = operands.last;
     }
     U32 value = combineIntegers(static_cast<U32>(p.code[ip]), left, constant);
     gEvalState.currentVariable = target;
@@ -248,6 +331,16 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(const Registers& r, Place& p) {
     }
     p.ip = p.opIp + 1;
     return true;
+}
+
+// A run of two operands: inline, or apart (runApart) when one of them is an element.
+template <FusedCode::Source Right, FusedCode::Source Left, bool (*Run)(const Registers&, Place&)>
+ENV_ALWAYS_INLINE bool takeRun(Registers& r, Place& p) {
+    if constexpr (FusedCode::withElement(Right, Left)) {
+        return runOutOfLine(r, p, runApart<Run>);
+    } else {
+        return Run(r, p);
+    }
 }
 
 } // namespace Interpreter

@@ -140,6 +140,17 @@ TEST(InterpreterRuns, LocalsInSlotsGiveWhatLookupsGive) {
          " 0.3 -0.5 -0 0.3 0.5 -1 0.3 1.5 -2"},
         {"%x = 5; %y = 4; return (%x * %y) @ (%x / %y) @ \"|\" @ (%x * %y) + (%x - %y);",
          "201.25|21"},
+        // array elements numbered by locals as operands, on either side, beside locals and
+        // constants; missing ones read as 0
+        {"for (%i = 0; %i < 6; %i++) $loopRunEl[%i] = %i * 2; %s = 0; %u = 0; for (%i = 0; %i < "
+         "6; %i++) { %s = (%s + $loopRunEl[%i]) % 7; %t = %t @ ($loopRunEl[%i] - %i); if "
+         "($loopRunEl[%i] > 4) %u++; %v = (2 * $loopRunEl[%i]) + ($loopRunEl[%i] * 3) + "
+         "$loopRunNone[%i]; } return %s SPC %t SPC %u SPC %v;",
+         "2 012345 3 50"},
+        {"for (%i = 0; %i < 4; %i++) %loc[%i] = %i + 1; %p = 1; for (%i = 0; %i < 4; %i++) %p = "
+         "%p * %loc[%i]; %h = 0.5; %loc[%h] = 9; return %p SPC %loc[\"0.5\"] SPC %loc[%h] SPC "
+         "%loc0;",
+         "24 9 9 1"},
     };
     U32 index = 0;
     for (const Case& c : cases) {
@@ -152,16 +163,23 @@ TEST(InterpreterRuns, LocalsInSlotsGiveWhatLookupsGive) {
     EXPECT_EQ(gEvalState.frameCount(), 0u);
 }
 
-// Every read of a local never assigned warns, also in a loop run many times.
+// Every read of a local or array element never assigned warns, also in a loop run many
+// times.
 TEST(InterpreterRuns, UnassignedLocalsWarnAtEveryRead) {
     Con::setVariableValue("$Con::WarnUndefinedVariables", "1");
     CapturedLog log;
     EXPECT_EQ(runAsFunction("loopRunsUnset", "for (%i = 0; %i < 4; %i++) %s = %s + %u; return %s;",
                             false),
               "0");
-    Con::setVariableValue("$Con::WarnUndefinedVariables", "0");
     // %s at the first turn, %u at every turn.
     EXPECT_EQ(log.containing("Variable referenced before assignment").size(), 5u);
+    EXPECT_EQ(runAsFunction("loopRunsUnsetElements",
+                            "%s = 0; for (%i = 0; %i < 4; %i++) %s = (%s + $loopRunsUnset[%i]) % 9;"
+                            " return %s;",
+                            false),
+              "0");
+    Con::setVariableValue("$Con::WarnUndefinedVariables", "0");
+    EXPECT_EQ(log.containing("\"$loopRunsUnset").size(), 4u);
 }
 
 // A loop on locals alone ends at the stop flag.
