@@ -63,7 +63,7 @@ struct PendingElement {
     StringTableEntry base = nullptr;
     S32 index = 0;
     F64* value = nullptr; // where its value goes
-    bool isLeft = false;  // the left operand, read last: its variable becomes the last read
+    bool isLeft = false;  // the left operand, selected after the right one
 };
 
 // The two operands of a run and the last variable they read.
@@ -133,7 +133,8 @@ ENV_ALWAYS_INLINE bool fetchElement(Operands& operands) {
     selectElement(element.base, element.index, false);
     Dictionary::Entry* variable = gEvalState.currentVariable;
     *element.value = variable ? variable->getFloatValue() : 0.0;
-    if (element.isLeft) {
+    // The variable selected last: a local on the left is selected after a right element.
+    if (element.isLeft || Left == FusedCode::Const) {
         operands.last = variable;
     }
     return true;
