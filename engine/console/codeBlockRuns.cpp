@@ -42,6 +42,12 @@ struct Code {
             *next = ip + 9;
             return true;
         }
+        if (selectsLocal(ip) && op(ip + 2) == OpLoadVarString && op(ip + 3) == OpSetCurObject &&
+            op(ip + 4) == OpSetCurField && op(ip + 6) == OpLoadFieldFloat) {
+            *kind = Field;
+            *next = ip + 7;
+            return true;
+        }
         return false;
     }
 };
@@ -82,9 +88,7 @@ bool operandPair(const Code& code, U32 ip, Source* right, Source* left, U32* nex
     if (!code.source(ip, right, &afterRight) || !code.source(afterRight, left, next)) {
         return false;
     }
-    bool withElement = *right == Element || *left == Element;
-    bool withLocal = *right == Local || *left == Local;
-    return withElement ? *right != *left : withLocal;
+    return takesPair(*right, *left);
 }
 
 U8 constantIntegerRun(const Code& code, U32 ip) {

@@ -22,17 +22,34 @@ namespace FusedCode {
 // A float operand of a run: "const" is OpLoadImmFloat; "local" is OpSetCurVar or
 // OpSetCurVarCreate of a numbered local followed by OpLoadVarFloat; "element" is an array
 // element numbered by a local (the instructions of a SelectElement run, below) followed by
-// OpLoadVarFloat.
-enum Source : U32 { Const = 0, Local = 1, Element = 2 };
+// OpLoadVarFloat; "field" is a field of the object a numbered local names: the local's
+// select, OpLoadVarString, OpSetCurObject, OpSetCurField and OpLoadFieldFloat.
+enum Source : U32 { Const = 0, Local = 1, Element = 2, Field = 3 };
+constexpr U32 SourceCount = 4;
 
 // The pairs of operands a run takes, the right one first: at least one local, or an
-// element with a local or a constant.
+// element or a field with a local or a constant, or two fields.
 constexpr U32 pairOf(Source right, Source left) {
-    return right * 3 + left;
+    return right * SourceCount + left;
 }
-constexpr U32 PairCount = 9;
+constexpr U32 PairCount = SourceCount * SourceCount;
+// Runs on elements or fields touch texts and objects: they are taken apart from the loop,
+// and the instruction after them is checked.
 constexpr bool withElement(Source right, Source left) {
     return right == Element || left == Element;
+}
+constexpr bool withField(Source right, Source left) {
+    return right == Field || left == Field;
+}
+constexpr bool runsApart(Source right, Source left) {
+    return withElement(right, left) || withField(right, left);
+}
+// Whether a run takes the pair (see pairOf above).
+constexpr bool takesPair(Source right, Source left) {
+    if (withElement(right, left)) {
+        return right != left && !withField(right, left);
+    }
+    return withField(right, left) || right == Local || left == Local;
 }
 
 // What an arithmetic run (two float operands, then OpAdd, OpSub, OpMul or OpDiv) does with
@@ -63,7 +80,7 @@ enum Kind : U8 {
     // OpUIntToNone.
     IntegerStore,
     // Two float operands, a comparison and OpJumpIfTrue or OpJumpIfFalse: Compare + pair.
-    Compare = 106,
+    Compare = 105,
     // Two float operands and an arithmetic opcode: Arithmetic + result * PairCount + pair.
     Arithmetic = Compare + PairCount,
     // OpLoadImmUInt, an integer's load (above), an integer operation (OpXor to OpOr) and,

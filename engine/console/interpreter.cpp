@@ -592,7 +592,7 @@ bool buildElementName(Place& p, StringTableEntry base, S32 index, Dictionary::En
 // local's integer behind it and the element they name. The texts are left as the
 // instructions leave them; the element is found by base and number without reading its
 // name back.
-template <bool Create> bool selectElementOfLocal(const Registers& r, Place& p) {
+template <bool Create> bool selectElementOfLocal(Registers& r, Place& p) {
     U32 ip = p.opIp;
     Dictionary::Entry* local = slotLocal(r, p, ip + 3);
     StringTableEntry base = wordIdent(p.code[ip + 1]);
@@ -721,11 +721,11 @@ namespace {
         }                                                                                          \
         quiet = quietAfter;                                                                        \
         break;
-// Runs with an element touch texts (the next instruction is checked) and are run apart,
-// which keeps the loop small.
+// Runs with an element or a field touch texts (the next instruction is checked) and are run
+// apart, which keeps the loop small.
 #define ENV_PAIR_RUN(kind, right, left, ...)                                                       \
     ENV_RUN(kind, (takeRun<FusedCode::right, FusedCode::left, __VA_ARGS__>(r, p)),                \
-            !withElement(FusedCode::right, FusedCode::left))
+            !runsApart(FusedCode::right, FusedCode::left))
 #define ENV_COMPARE_RUN(right, left)                                                               \
     ENV_RUN(FusedCode::compareKind(FusedCode::right, FusedCode::left),                             \
             (takeRun<FusedCode::right, FusedCode::left,                                            \
@@ -755,8 +755,34 @@ namespace {
     run(__VA_ARGS__ Element, Local)                                                                \
     run(__VA_ARGS__ Local, Element)                                                                \
     run(__VA_ARGS__ Element, Const)                                                                \
-    run(__VA_ARGS__ Const, Element)
+    run(__VA_ARGS__ Const, Element)                                                                \
+    run(__VA_ARGS__ Field, Local)                                                                  \
+    run(__VA_ARGS__ Local, Field)                                                                  \
+    run(__VA_ARGS__ Field, Const)                                                                  \
+    run(__VA_ARGS__ Const, Field)                                                                  \
+    run(__VA_ARGS__ Field, Field)
 #define ENV_ARITHMETIC_RUNS(result) ENV_OPERAND_PAIRS(ENV_ARITHMETIC_RUN, result, )
+
+// Every pair a run takes has its cases: a kind without one would be skipped unrun.
+#define ENV_PAIR_ENTRY(right, left) FusedCode::pairOf(FusedCode::right, FusedCode::left),
+constexpr U32 DispatchedPairs[] = {ENV_OPERAND_PAIRS(ENV_PAIR_ENTRY)};
+#undef ENV_PAIR_ENTRY
+constexpr bool dispatchesEveryPairTaken() {
+    for (U32 right = 0; right < FusedCode::SourceCount; ++right) {
+        for (U32 left = 0; left < FusedCode::SourceCount; ++left) {
+            bool dispatched = false;
+            for (U32 pair : DispatchedPairs) {
+                dispatched = dispatched || pair == right * FusedCode::SourceCount + left;
+            }
+            if (dispatched != FusedCode::takesPair(FusedCode::Source(right),
+                                                   FusedCode::Source(left))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(dispatchesEveryPairTaken(), "the runs dispatched are the pairs taken");
 // An arithmetic run whose result becomes the current text: its push or its return follows in
 // the same turn.
 #define ENV_ARITHMETIC_TEXT_RUN(right, left)                                                       \

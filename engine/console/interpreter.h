@@ -170,6 +170,8 @@ void setCurrentObject(Registers& r);
 void setCurrentObjectById(Registers& r, SimObjectId id);
 void setCurrentObjectNew(Registers& r);
 void setCurrentField(Registers& r);
+// The same for the name given, as OpSetCurField of it sets it.
+void setCurrentFieldName(Registers& r, StringTableEntry name);
 void setCurrentFieldIndex(Registers& r);
 void loadFieldUInt(Registers& r);
 void loadFieldFloat(Registers& r);

@@ -274,7 +274,11 @@ void setCurrentObjectNew(Registers& r) {
 }
 
 void setCurrentField(Registers& r) {
-    r.currentField = takeIdent(r);
+    setCurrentFieldName(r, takeIdent(r));
+}
+
+void setCurrentFieldName(Registers& r, StringTableEntry name) {
+    r.currentField = name;
     if (!gFieldIndex.empty()) {
         gFieldIndex.clear();
     }

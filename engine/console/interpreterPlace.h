@@ -54,7 +54,7 @@ ENV_ALWAYS_INLINE bool runOutOfLine(Registers& r, Place& p, bool (*run)(Register
 
 // A run on a place of its own, for runOutOfLine: the loop's place is never passed by
 // reference, which would take it out of the machine registers for good.
-template <bool (*Run)(const Registers&, Place&)> __attribute__((noinline)) bool runApart(Registers& r) {
+template <bool (*Run)(Registers&, Place&)> __attribute__((noinline)) bool runApart(Registers& r) {
     Place place = {r.code, r.ip, r.opIp, gIntStack, gFloatStack, nullptr};
     if (!Run(r, place)) {
         return false;

@@ -6,6 +6,7 @@
 #include "console/interpreterPlace.h"
 #include "console/scriptEvalState.h"
 #include "console/scriptNumbers.h"
+#include "console/sim.h"
 
 namespace Interpreter {
 
@@ -66,19 +67,67 @@ struct PendingElement {
     bool isLeft = false;  // the left operand, selected after the right one
 };
 
-// The two operands of a run and the last variable they read.
+// A field operand of a run (FusedCode::Field), read at once from the field found lately;
+// what its instructions leave (the object's id as the current text, the object and the
+// field current) is left once everything else of the run is known to go ahead.
+struct PendingField {
+    Dictionary::Entry* local = nullptr; // naming the object by its id
+    SimObject* object = nullptr;
+    StringTableEntry name = nullptr;
+};
+
+// The two operands of a run and the last variable they select.
 struct Operands {
     F64 right = 0.0;
     F64 left = 0.0;
     Dictionary::Entry* last = nullptr;
     PendingElement element;
+    PendingField rightField;
+    PendingField leftField;
 };
 
-// A float operand of a run at ip; moves ip past it. A local read becomes the last one; an
-// element is left pending.
+// A field of an object an integer local names by its id, when its value is the one found
+// lately (SimObject::getFoundFieldValue), read as OpLoadFieldFloat reads it; false for any
+// other, which its instructions find one by one.
+ENV_ALWAYS_INLINE bool readFoundField(const Registers& r, const Place& p, U32 ip, F64& value,
+                                      PendingField& field) {
+    Dictionary::Entry* local = slotLocal(r, p, ip);
+    if (!local || local->type != Dictionary::Entry::TypeInt || local->intValue < 0 ||
+        !gStringStack.fitsNumber()) {
+        return false;
+    }
+    SimObject* object = Sim::lookupObjectById(static_cast<SimObjectId>(local->intValue));
+    StringTableEntry name = wordIdent(p.code[ip + 5]);
+    SimObject::FieldValue found = {nullptr, nullptr};
+    if (!object || !object->getFoundFieldValue(name, &found)) {
+        return false;
+    }
+    value = found.integer ? F64(static_cast<F32>(*found.integer)) : F64(textToFloat(found.text));
+    field = {local, object, name};
+    return true;
+}
+
+// What a field operand's instructions leave, as they leave it.
+ENV_ALWAYS_INLINE void leaveField(Registers& r, const PendingField& field) {
+    gStringStack.setIntValueDeferred(field.local->intValue);
+    r.currentObject = field.object;
+    setCurrentFieldName(r, field.name);
+}
+
+// A float operand of a run at ip; moves ip past it. A local read, or the local naming a
+// field's object, becomes the last variable selected; an element is left pending.
 template <FusedCode::Source Kind>
 ENV_ALWAYS_INLINE bool readOperand(const Registers& r, const Place& p, U32& ip, F64& value,
                                    Operands& operands) {
+    if (Kind == FusedCode::Field) {
+        PendingField& field = &value == &operands.left ? operands.leftField : operands.rightField;
+        if (!readFoundField(r, p, ip, value, field)) {
+            return false;
+        }
+        operands.last = field.local;
+        ip += 7;
+        return true;
+    }
     if (Kind == FusedCode::Const) {
         U32 index = static_cast<U32>(p.code[ip + 1]);
         if (index >= r.floatCount) {
@@ -118,11 +167,18 @@ ENV_ALWAYS_INLINE bool readOperands(const Registers& r, const Place& p, U32& ip,
            readOperand<Left>(r, p, ip, operands.left, operands);
 }
 
-// Selects and reads the pending element of a run with one (its name written as its
-// instructions write it); false, with nothing done, when the name does not fit the text
-// workspace: the run then goes instruction by instruction.
+// Leaves what the operands' instructions leave once the run is known to go ahead, in their
+// order: selects and reads a pending element (its name written as its instructions write
+// it), or leaves the fields. False, with nothing done, when an element's name does not fit
+// the text workspace: the run then goes instruction by instruction.
 template <FusedCode::Source Right, FusedCode::Source Left>
-ENV_ALWAYS_INLINE bool fetchElement(Operands& operands) {
+ENV_ALWAYS_INLINE bool leaveOperands(Registers& r, Operands& operands) {
+    if (Right == FusedCode::Field) {
+        leaveField(r, operands.rightField);
+    }
+    if (Left == FusedCode::Field) {
+        leaveField(r, operands.leftField);
+    }
     if (Right != FusedCode::Element && Left != FusedCode::Element) {
         return true;
     }
@@ -206,13 +262,13 @@ ENV_ALWAYS_INLINE bool storeIntegerOperation(const Registers& r, Place& p) {
 
 // Two operands, a comparison and the jump on its result.
 template <FusedCode::Source Right, FusedCode::Source Left>
-ENV_ALWAYS_INLINE bool compareOperands(const Registers& r, Place& p) {
+ENV_ALWAYS_INLINE bool compareOperands(Registers& r, Place& p) {
     if (!p.floats.hasRoom(2) || !p.ints.hasRoom(1)) {
         return false;
     }
     U32 ip = p.opIp;
     Operands operands;
-    if (!readOperands<Right, Left>(r, p, ip, operands) || !fetchElement<Right, Left>(operands)) {
+    if (!readOperands<Right, Left>(r, p, ip, operands) || !leaveOperands<Right, Left>(r, operands)) {
         return false;
     }
     bool result = compareFloats(static_cast<U32>(p.code[ip]), operands.left, operands.right) != 0;
@@ -225,7 +281,7 @@ ENV_ALWAYS_INLINE bool compareOperands(const Registers& r, Place& p) {
 
 // Two operands, an arithmetic opcode and what is done with the result.
 template <FusedCode::Result Result, FusedCode::Source Right, FusedCode::Source Left>
-ENV_ALWAYS_INLINE bool combineOperands(const Registers& r, Place& p) {
+ENV_ALWAYS_INLINE bool combineOperands(Registers& r, Place& p) {
     if (!p.floats.hasRoom(2) || (Result == FusedCode::PushToUInt && !p.ints.hasRoom(1))) {
         return false;
     }
@@ -241,7 +297,7 @@ ENV_ALWAYS_INLINE bool combineOperands(const Registers& r, Place& p) {
             return false;
         }
     }
-    if (!fetchElement<Right, Left>(operands)) {
+    if (!leaveOperands<Right, Left>(r, operands)) {
         return false;
     }
     if (Result != FusedCode::StoreLocal) {
@@ -281,15 +337,16 @@ ENV_ALWAYS_INLINE bool combineOperands(const Registers& r, Place& p) {
 // local's integer), their integer operation and, when stored, the store of the result in a
 // local.
 template <U32 Load, bool Stored>
-ENV_ALWAYS_INLINE bool constantIntegerOperation(const Registers& r, Place& p) {
+ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
     if (!p.ints.hasRoom(2) || !p.floats.hasRoom(2)) {
         return false;
     }
     U32 ip = p.opIp;
     U32 constant = static_cast<U32>(p.code[ip + 1]);
     ip += 2;
-    constexpr FusedCode::Source Right = FusedCode::Source(Load / 3 % 3);
-    constexpr FusedCode::Source Left = FusedCode::Source(Load % 3);
+    constexpr FusedCode::Source Right =
+        FusedCode::Source(Load / FusedCode::SourceCount % FusedCode::SourceCount);
+    constexpr FusedCode::Source Left = FusedCode::Source(Load % FusedCode::SourceCount);
     Operands operands;
     U32 left = 0;
     if (Load == FusedCode::LocalUInt) {
@@ -311,7 +368,7 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(const Registers& r, Place& p) {
         }
     }
     if (Load != FusedCode::LocalUInt) {
-        if (!fetchElement<Right, Left>(operands)) {
+        if (!leaveOperands<Right, Left>(r, operands)) {
             return false;
         }
         left = truncateToU32Bits(
@@ -334,10 +391,11 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(const Registers& r, Place& p) {
     return true;
 }
 
-// A run of two operands: inline, or apart (runApart) when one of them is an element.
-template <FusedCode::Source Right, FusedCode::Source Left, bool (*Run)(const Registers&, Place&)>
+// A run of two operands: inline, or apart (runApart) when one of them is an element or a
+// field.
+template <FusedCode::Source Right, FusedCode::Source Left, bool (*Run)(Registers&, Place&)>
 ENV_ALWAYS_INLINE bool takeRun(Registers& r, Place& p) {
-    if constexpr (FusedCode::withElement(Right, Left)) {
+    if constexpr (FusedCode::runsApart(Right, Left)) {
         return runOutOfLine(r, p, runApart<Run>);
     } else {
         return Run(r, p);

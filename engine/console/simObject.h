@@ -245,6 +245,10 @@ public:
         const S32* integer;
     };
     FieldValue getFieldValue(StringTableEntry fieldName, const char* index);
+    // The value getFieldValue gives without an index when the dynamic field of that name was
+    // found lately and is still reached by the name: true. False, with nothing done,
+    // otherwise.
+    bool getFoundFieldValue(StringTableEntry fieldName, FieldValue* value) const;
     bool isField(StringTableEntry fieldName, const char* index);
     // Null until the first dynamic field is set.
     SimFieldDictionary* getFieldDictionary() const {

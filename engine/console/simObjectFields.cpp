@@ -188,6 +188,15 @@ SimObject::FieldValue SimObject::getFieldValue(StringTableEntry fieldName, const
     return {entry->value, entry->hasInteger ? &entry->integer : nullptr};
 }
 
+bool SimObject::getFoundFieldValue(StringTableEntry fieldName, FieldValue* value) const {
+    const SimFieldDictionary::Entry* found = foundEntry(this, fieldName);
+    if (!found) {
+        return false;
+    }
+    *value = {found->value, found->hasInteger ? &found->integer : nullptr};
+    return true;
+}
+
 // Without an index only a field of one element has a value.
 const char* SimObject::getStaticField(const AbstractClassRep::Field& field, const char* index) {
     if (!hasData(field)) {

@@ -90,6 +90,8 @@ public:
         return mIntegerStart == mStart && mIntegerLength == mLen ? &mInteger : nullptr;
     }
 
+    // Whether a number's text fits the workspace at the current text as it stands.
+    bool fitsNumber() const { return U64(mStart) + NumberTextBytes <= mBufferSize; }
     // Whether advance() and a number's text behind the current one would fit: false, with
     // the overflow set as they would set it, when the text table or the buffer ran out.
     bool roomForNumberBehind();

@@ -147,6 +147,18 @@ TEST(InterpreterRuns, LocalsInSlotsGiveWhatLookupsGive) {
          "($loopRunEl[%i] > 4) %u++; %v = (2 * $loopRunEl[%i]) + ($loopRunEl[%i] * 3) + "
          "$loopRunNone[%i]; } return %s SPC %t SPC %u SPC %v;",
          "2 012345 3 50"},
+        // fields of an object a local names as operands, beside locals, constants and each
+        // other; a field not found, a text that is no number, a deleted object
+        {"%o = new ScriptObject(); %o.a = 3; %o.b = \"2.5\"; %o.c = \"x7\"; %s = 0; %u = 0; for "
+         "(%i = 0; %i < 4; %i++) { %s = (%s + %o.a) % 5; %t = %t @ (%o.a * %o.b) @ \",\" @ (%o.b - "
+         "%i) @ \",\" @ (2 * %o.c) @ \";\"; if (%o.a > %i) %u++; %o.a = (%o.a + 1) % 4; } %v = "
+         "%o.a SPC %o.missing + 1; %o.delete(); %w = %o.a + 1; return %s SPC %t SPC %u SPC %v "
+         "SPC %w;",
+         "1 7.5,2.5,0;0,1.5,0;2.5,0.5,0;5,-0.5,0; 1 3 1 1"},
+        {"%p = new ScriptObject(); %q = new ScriptObject(); %p.n = 1; %q.n = 10; %s = 0; for (%i = "
+         "0; %i < 4; %i++) { %o = %i % 2 ? %q : %p; %s = %s + %o.n; %o.extra[%i] = %i; } "
+         "%p.delete(); %q.delete(); return %s;",
+         "22"},
         {"for (%i = 0; %i < 4; %i++) %loc[%i] = %i + 1; %p = 1; for (%i = 0; %i < 4; %i++) %p = "
          "%p * %loc[%i]; %h = 0.5; %loc[%h] = 9; return %p SPC %loc[\"0.5\"] SPC %loc[%h] SPC "
          "%loc0;",

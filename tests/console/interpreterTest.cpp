@@ -599,3 +599,21 @@ TEST(Interpreter, ArrayElementsBoundLaterUseTheirData) {
     run("$interpBoundArray[3] = 7;");
     EXPECT_EQ(native, 7);
 }
+
+// A run on an element or a field leaves the current text its instructions leave, which a
+// function ending without a return gives back: the element's name, the object's id.
+TEST(Interpreter, RunsOnElementsAndFieldsLeaveTheirTexts) {
+    const char* loop = "for (%k = 0; %k < 2; %k++) { %s = \"other\" @ %k; ";
+    EXPECT_EQ(runAsFunction(std::string("$interpRunsEl[3] = 4; %i = 3; ") + loop +
+                            "%x = ($interpRunsEl[%i] + 1) % 7; }"),
+              "$interpRunsEl3");
+    std::string id = run("$interpRunsObject = new ScriptObject(); $interpRunsObject.a = 5;"
+                         "$interpRunsObject.b = 2; return $interpRunsObject;");
+    EXPECT_EQ(runAsFunction(std::string("%o = $interpRunsObject | 0; ") + loop +
+                            "%x = (%o.a + 1) % 7; }"),
+              id);
+    EXPECT_EQ(runAsFunction(std::string("%o = $interpRunsObject | 0; ") + loop +
+                            "%x = %o.a * %o.b; }"),
+              id);
+    run("$interpRunsObject.delete();");
+}
