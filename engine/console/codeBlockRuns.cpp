@@ -82,6 +82,16 @@ bool storesUInt(const Code& code, U32 ip) {
            code.op(ip + 3) == OpUIntToNone;
 }
 
+// Whether the integer's text is stored in a field of the object a local names at ip (see
+// StoreInField).
+bool storesInField(const Code& code, U32 ip) {
+    return code.op(ip) == OpUIntToString && code.op(ip + 1) == OpAdvanceString &&
+           code.selectsLocal(ip + 2) && code.op(ip + 4) == OpLoadVarString &&
+           code.op(ip + 5) == OpSetCurObject && code.op(ip + 6) == OpSetCurField &&
+           code.op(ip + 8) == OpTerminateRewindString && code.op(ip + 9) == OpSaveFieldString &&
+           code.op(ip + 10) == OpStringToNone;
+}
+
 // A float operand pair at ip (see pairOf); next is the ip after them.
 bool operandPair(const Code& code, U32 ip, Source* right, Source* left, U32* next) {
     U32 afterRight = 0;
@@ -112,7 +122,13 @@ U8 constantIntegerRun(const Code& code, U32 ip) {
     if (!isIntegerOperation(code.op(end))) {
         return None;
     }
-    return U8(constantIntegerKind(kind, storesUInt(code, end + 1)));
+    IntegerResult result = PushInteger;
+    if (storesUInt(code, end + 1)) {
+        result = StoreInLocal;
+    } else if (storesInField(code, end + 1)) {
+        result = StoreInField;
+    }
+    return U8(constantIntegerKind(kind, result));
 }
 
 U8 twoOperandRun(const Code& code, U32 ip) {

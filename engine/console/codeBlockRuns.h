@@ -67,6 +67,18 @@ constexpr U32 ResultCount = 5;
 // of a pair truncated to an integer (Arithmetic + PushToUInt * PairCount + the pair), or
 // a local's OpLoadVarUInt.
 constexpr U32 LocalUInt = PairCount;
+constexpr U32 IntegerLoadCount = LocalUInt + 1;
+
+// What an integer operation with a constant does with its result.
+enum IntegerResult : U32 {
+    PushInteger = 0,
+    StoreInLocal = 1, // a local's select, OpSaveVarUInt and OpUIntToNone
+    // OpUIntToString, its store in a field of the object a numbered local names (OpAdvanceString,
+    // the local's select, OpLoadVarString, OpSetCurObject, OpSetCurField,
+    // OpTerminateRewindString, OpSaveFieldString) and OpStringToNone
+    StoreInField = 2,
+};
+constexpr U32 IntegerResultCount = 3;
 
 enum Kind : U8 {
     None = 0, // while the runs are sought
@@ -83,21 +95,20 @@ enum Kind : U8 {
     Compare = 105,
     // Two float operands and an arithmetic opcode: Arithmetic + result * PairCount + pair.
     Arithmetic = Compare + PairCount,
-    // OpLoadImmUInt, an integer's load (above), an integer operation (OpXor to OpOr) and,
-    // when stored, a local's select, OpSaveVarUInt and OpUIntToNone: ConstantInteger +
-    // load * 2 + stored.
+    // OpLoadImmUInt, an integer's load (above), an integer operation (OpXor to OpOr) and
+    // what is done with its result: ConstantInteger + load * IntegerResultCount + result.
     ConstantInteger = Arithmetic + ResultCount * PairCount,
     // OpLoadImmIdent, OpAdvanceString, a local's select, OpLoadVarString, OpRewindString
     // and OpSetCurVarArray or OpSetCurVarArrayCreate: an array element numbered by a local.
-    SelectElement = ConstantInteger + (LocalUInt + 1) * 2,
+    SelectElement = ConstantInteger + IntegerLoadCount * IntegerResultCount,
     SelectElementCreate,
     ReadCode = 255,
 };
 static_assert(SelectElementCreate < ReadCode, "the kinds fit their byte");
 static_assert(U32(OpInvalid) < U32(LoadFloat), "the kinds stay clear of the opcodes");
 
-constexpr U32 constantIntegerKind(U32 load, bool stored) {
-    return ConstantInteger + load * 2 + (stored ? 1 : 0);
+constexpr U32 constantIntegerKind(U32 load, IntegerResult result) {
+    return ConstantInteger + load * IntegerResultCount + result;
 }
 constexpr U32 compareKind(Source right, Source left) {
     return Compare + pairOf(right, left);

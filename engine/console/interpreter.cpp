@@ -487,9 +487,9 @@ ENV_ALWAYS_INLINE bool storesInLocalObjectField(const CodeWord* code, U32 ip) {
 // OpUIntToString, and in sound code the store of its text in a field of the object an
 // integer local names (storesInLocalObjectField), in the same turn: the local's digits,
 // which the store would write behind the number's text and cut off again unread, are not
-// written, and the number's own digits only when something reads them.
-void uintToStringAndStore(Registers& r) {
-    U32 value = gIntStack.pop();
+// written, and the number's own digits only when something reads them. The drop of the
+// store's result, which does nothing, follows in the same turn as the loop would run it.
+void storeIntegerText(Registers& r, U32 value) {
     U32 ip = r.ip;
     Dictionary::Entry* variable = nullptr;
     if (!r.checkEach && !gFault && storesInLocalObjectField(r.code, ip)) {
@@ -511,6 +511,14 @@ void uintToStringAndStore(Registers& r) {
     r.opIp = ip + 8;
     r.ip = ip + 9;
     saveFieldString(r);
+    if (r.ip < r.codeSize && static_cast<U32>(r.code[r.ip]) == OpStringToNone &&
+        !ScriptInterrupts::any()) {
+        r.opIp = r.ip++;
+    }
+}
+
+void uintToStringAndStore(Registers& r) {
+    storeIntegerText(r, gIntStack.pop());
 }
 
 // Runs the use of the variable just selected in the same turn.
@@ -734,19 +742,23 @@ namespace {
 #define ENV_ARITHMETIC_RUN(result, right, left)                                                    \
     ENV_PAIR_RUN(FusedCode::arithmeticKind(FusedCode::result, FusedCode::right, FusedCode::left),  \
                  right, left, combineOperands<FusedCode::result, FusedCode::right, FusedCode::left>)
-#define ENV_CONSTANT_INTEGER_RUN(load, stored, quietAfter)                                         \
-    ENV_RUN(FusedCode::constantIntegerKind(load, stored),                                          \
-            (constantIntegerOperation<load, stored>(r, p)), quietAfter)
-#define ENV_CONSTANT_INTEGER_PAIR_RUN(right, left, stored)                                         \
-    ENV_PAIR_RUN(FusedCode::constantIntegerKind(FusedCode::pairOf(FusedCode::right,                \
-                                                                  FusedCode::left),                \
-                                                stored),                                           \
-                 right, left,                                                                      \
-                 constantIntegerOperation<FusedCode::pairOf(FusedCode::right, FusedCode::left),    \
-                                          stored>)
+// An integer run stored in a field writes texts and stores through the object: it is run
+// apart too.
+#define ENV_CONSTANT_INTEGER_RUN(load, result, right, left)                                        \
+    ENV_RUN(FusedCode::constantIntegerKind(load, FusedCode::result),                               \
+            (takeRun<FusedCode::right, FusedCode::left,                                            \
+                     constantIntegerOperation<load, FusedCode::result>,                            \
+                     FusedCode::runsApart(FusedCode::right, FusedCode::left) ||                    \
+                         FusedCode::result == FusedCode::StoreInField>(r, p)),                     \
+            !FusedCode::runsApart(FusedCode::right, FusedCode::left) &&                            \
+                FusedCode::result != FusedCode::StoreInField)
+#define ENV_CONSTANT_INTEGER_LOAD_RUNS(load, right, left)                                          \
+    ENV_CONSTANT_INTEGER_RUN(load, PushInteger, right, left)                                       \
+    ENV_CONSTANT_INTEGER_RUN(load, StoreInLocal, right, left)                                      \
+    ENV_CONSTANT_INTEGER_RUN(load, StoreInField, right, left)
 #define ENV_CONSTANT_INTEGER_RUNS(right, left)                                                     \
-    ENV_CONSTANT_INTEGER_PAIR_RUN(right, left, false)                                              \
-    ENV_CONSTANT_INTEGER_PAIR_RUN(right, left, true)
+    ENV_CONSTANT_INTEGER_LOAD_RUNS(FusedCode::pairOf(FusedCode::right, FusedCode::left), right,    \
+                                   left)
 // Every pair of operands a run takes (FusedCode::pairOf).
 #define ENV_OPERAND_PAIRS(run, ...)                                                                \
     run(__VA_ARGS__ Const, Local)                                                                  \
@@ -1104,8 +1116,8 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             ENV_ARITHMETIC_RUNS(StoreLocal)
             ENV_OPERAND_PAIRS(ENV_ARITHMETIC_TEXT_RUN)
             ENV_OPERAND_PAIRS(ENV_CONSTANT_INTEGER_RUNS)
-            ENV_CONSTANT_INTEGER_RUN(FusedCode::LocalUInt, false, true)
-            ENV_CONSTANT_INTEGER_RUN(FusedCode::LocalUInt, true, true)
+            // A local's integer: its run takes the pair of two locals' rules.
+            ENV_CONSTANT_INTEGER_LOAD_RUNS(FusedCode::LocalUInt, Local, Local)
             ENV_RUN(FusedCode::SelectElement,
                     runOutOfLine(r, p, runApart<selectElementOfLocal<false>>), false)
             ENV_RUN(FusedCode::SelectElementCreate,
@@ -1130,7 +1142,7 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
 #undef ENV_ARITHMETIC_RUNS
 #undef ENV_OPERAND_PAIRS
 #undef ENV_CONSTANT_INTEGER_RUNS
-#undef ENV_CONSTANT_INTEGER_PAIR_RUN
+#undef ENV_CONSTANT_INTEGER_LOAD_RUNS
 #undef ENV_CONSTANT_INTEGER_RUN
 #undef ENV_PAIR_RUN
 #undef ENV_ARITHMETIC_RUN

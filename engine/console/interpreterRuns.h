@@ -54,8 +54,11 @@ ENV_ALWAYS_INLINE bool localIntegerText(const Dictionary::Entry* local, S32* val
 }
 
 namespace {
-// interpreter.cpp: the array element of base numbered index becomes the current variable.
+// interpreter.cpp: the array element of base numbered index becomes the current variable;
+// OpUIntToString of value at r.opIp, with the store of its text in a field and the drop of
+// the store's result when they follow.
 void selectElement(StringTableEntry base, S32 index, bool create);
+void storeIntegerText(Registers& r, U32 value);
 } // namespace
 
 // An element operand of a run (FusedCode::Element), selected and read only once everything
@@ -334,9 +337,8 @@ ENV_ALWAYS_INLINE bool combineOperands(Registers& r, Place& p) {
 }
 
 // An integer constant, the integer left of it (an arithmetic run of a pair truncated, or a
-// local's integer), their integer operation and, when stored, the store of the result in a
-// local.
-template <U32 Load, bool Stored>
+// local's integer), their integer operation and what is done with the result.
+template <U32 Load, FusedCode::IntegerResult Result>
 ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
     if (!p.ints.hasRoom(2) || !p.floats.hasRoom(2)) {
         return false;
@@ -360,7 +362,7 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
         return false;
     }
     Dictionary::Entry* target = nullptr;
-    if (Stored) {
+    if (Result == FusedCode::StoreInLocal) {
         U32 storeIp = Load == FusedCode::LocalUInt ? ip + 1 : ip + 3;
         target = slotLocal(r, p, storeIp);
         if (!target) {
@@ -375,17 +377,28 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
             combineFloats(static_cast<U32>(p.code[ip]), operands.left, operands.right));
         ip += 2;
     }
-    if (!Stored) {
+    if (Result != FusedCode::StoreInLocal) {
         target = operands.last;
     }
     U32 value = combineIntegers(static_cast<U32>(p.code[ip]), left, constant);
     gEvalState.currentVariable = target;
-    if (Stored) {
-        target->setIntValue(static_cast<S32>(value));
-        p.opIp = ip + 4;
-    } else {
+    switch (Result) {
+    case FusedCode::PushInteger:
         p.ints.push(value);
         p.opIp = ip;
+        break;
+    case FusedCode::StoreInLocal:
+        target->setIntValue(static_cast<S32>(value));
+        p.opIp = ip + 4;
+        break;
+    case FusedCode::StoreInField:
+        // OpUIntToString at ip + 1, its store behind it.
+        r.opIp = ip + 1;
+        r.ip = ip + 2;
+        storeIntegerText(r, value);
+        p.opIp = r.opIp;
+        p.ip = r.ip;
+        return true;
     }
     p.ip = p.opIp + 1;
     return true;
@@ -393,9 +406,10 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
 
 // A run of two operands: inline, or apart (runApart) when one of them is an element or a
 // field.
-template <FusedCode::Source Right, FusedCode::Source Left, bool (*Run)(Registers&, Place&)>
+template <FusedCode::Source Right, FusedCode::Source Left, bool (*Run)(Registers&, Place&),
+          bool Apart = FusedCode::runsApart(Right, Left)>
 ENV_ALWAYS_INLINE bool takeRun(Registers& r, Place& p) {
-    if constexpr (FusedCode::runsApart(Right, Left)) {
+    if constexpr (Apart) {
         return runOutOfLine(r, p, runApart<Run>);
     } else {
         return Run(r, p);

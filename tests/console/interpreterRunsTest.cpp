@@ -155,6 +155,13 @@ TEST(InterpreterRuns, LocalsInSlotsGiveWhatLookupsGive) {
          "%o.a SPC %o.missing + 1; %o.delete(); %w = %o.a + 1; return %s SPC %t SPC %u SPC %v "
          "SPC %w;",
          "1 7.5,2.5,0;0,1.5,0;2.5,0.5,0;5,-0.5,0; 1 3 1 1"},
+        // integer results stored in fields, from every kind of load; an object named by a
+        // text rather than its id
+        {"%o = new ScriptObject(); %n = \"loopRunsNamed\"; %m = new ScriptObject(loopRunsNamed); "
+         "for (%i = 0; %i < 3; %i++) { %o.a = (%i + 1) % 5; %o.b = (%o.a * %i) % 7; %o.c = %i % "
+         "2; %n.d = (%i + 2) % 9; %o.e = (%o.a + %o.b) | 0; } %r = %o.a SPC %o.b SPC %o.c SPC "
+         "%m.d SPC %o.e; %o.delete(); %m.delete(); return %r;",
+         "3 6 0 4 9"},
         {"%p = new ScriptObject(); %q = new ScriptObject(); %p.n = 1; %q.n = 10; %s = 0; for (%i = "
          "0; %i < 4; %i++) { %o = %i % 2 ? %q : %p; %s = %s + %o.n; %o.extra[%i] = %i; } "
          "%p.delete(); %q.delete(); return %s;",
