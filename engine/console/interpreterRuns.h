@@ -64,25 +64,27 @@ void storeIntegerText(Registers& r, U32 value);
 // An element operand of a run (FusedCode::Element), selected and read only once everything
 // else of the run is known to go ahead: selecting it writes its name and may warn.
 struct PendingElement {
-    StringTableEntry base = nullptr;
-    S32 index = 0;
-    F64* value = nullptr; // where its value goes
-    bool isLeft = false;  // the left operand, selected after the right one
+    StringTableEntry base;
+    S32 index;
+    F64* value;  // where its value goes
+    bool isLeft; // the left operand, selected after the right one
 };
 
 // A field operand of a run (FusedCode::Field), read at once from the field found lately;
 // what its instructions leave (the object's id as the current text, the object and the
 // field current) is left once everything else of the run is known to go ahead.
 struct PendingField {
-    Dictionary::Entry* local = nullptr; // naming the object by its id
-    SimObject* object = nullptr;
-    StringTableEntry name = nullptr;
+    Dictionary::Entry* local; // naming the object by its id
+    SimObject* object;
+    StringTableEntry name;
 };
 
-// The two operands of a run and the last variable they select.
+// The two operands of a run and the last variable they select. Only last starts set: each
+// of the others is written by the operand it belongs to before it is read (a run builds one
+// for every turn, and clearing them cost more than the rest of a short run).
 struct Operands {
-    F64 right = 0.0;
-    F64 left = 0.0;
+    F64 right;
+    F64 left;
     Dictionary::Entry* last = nullptr;
     PendingElement element;
     PendingField rightField;

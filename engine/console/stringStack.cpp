@@ -148,11 +148,11 @@ bool StringStack::setElementName(StringTableEntry base, S32 index) {
         return false;
     }
     forgetIntegerHere();
-    memoryCopy(mBuffer + mStart, base, length);
     mIdentStart = mStart;
     mIdentLength = length;
     mIdent = base;
-    U32 digits = formatIntText(mBuffer + digitsStart, index);
+    U32 digits = intTextLength(index);
+    mNameDeferred = true;
     if (mIntegerStart == NoInteger) {
         mIntegerStart = digitsStart;
         mIntegerLength = digits;
@@ -164,8 +164,14 @@ bool StringStack::setElementName(StringTableEntry base, S32 index) {
 }
 
 void StringStack::writeDeferredDigits() {
+    U32 nameLength = 0;
+    if (mNameDeferred) {
+        memoryCopy(mBuffer + mStart, mIdent, mIdentLength);
+        nameLength = mIdentLength;
+    }
     mTextDeferred = false;
-    formatIntText(mBuffer + mStart, mDeferredValue);
+    mNameDeferred = false;
+    formatIntText(mBuffer + mStart + nameLength, mDeferredValue);
 }
 
 void StringStack::writeStartDigits(U32 index) {
@@ -286,6 +292,7 @@ U32 StringStack::measureCurrentText() const {
 void StringStack::unwind(const Mark& mark) {
     mIntegerStart = NoInteger;
     mTextDeferred = false;
+    mNameDeferred = false;
     mStart = mark.start;
     mStartCount = mark.startCount;
     mFrameCount = mark.frameCount;

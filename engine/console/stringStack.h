@@ -56,8 +56,9 @@ public:
     // The same for a text whose length is known.
     void setStringValueN(const char* text, U32 length);
     // An array element's name: leaves everything as setIdentText(base), advance(),
-    // setIntValue(index) and rewind() do, in one step. False, with nothing done, when one of
-    // those would run out of room: they are then called one by one.
+    // setIntValue(index) and rewind() do, in one step, the text written only when something
+    // reads it. False, with nothing done, when one of those would run out of room: they are
+    // then called one by one.
     bool setElementName(StringTableEntry base, S32 index);
     // The digits are written only when something reads the text: a number passed on or
     // an object's id used to find the object by number is mostly read as a number or
@@ -166,7 +167,7 @@ private:
     bool growBuffer(U64 bytes);
     S32 readIntValue();
     void writeDeferredText() {
-        if (mTextDeferred) {
+        if (mTextDeferred || mNameDeferred) {
             writeDeferredDigits();
         }
     }
@@ -177,6 +178,7 @@ private:
     // dropped unwritten.
     void forgetIntegerHere() {
         mTextDeferred = false;
+        mNameDeferred = false;
         if (mStart <= mIntegerStart) {
             mIntegerStart = NoInteger;
         }
@@ -246,6 +248,10 @@ private:
     // whatever reads the text or builds on it writes it first.
     bool mTextDeferred = false;
     S32 mDeferredValue = 0;
+    // Or the current text is mIdent's text followed by formatIntText of mDeferredValue, mLen
+    // long in all, not yet written: an array element's name (setElementName), which is
+    // mostly never read.
+    bool mNameDeferred = false;
 
     // The identifier setIdentText last wrote, mIdentLength bytes at mIdentStart (the bytes
     // may have been written over since; getSTValue compares them).
@@ -282,6 +288,9 @@ inline void StringStack::setFloatText(F64 value) {
 // The ended text stays as it is until the call it is an argument of ends, so it keeps its
 // integer; digits not yet written stay so until the text is read.
 inline void StringStack::push() {
+    if (mNameDeferred) {
+        writeDeferredDigits();
+    }
     const S32* integer = currentInteger();
     bool unwritten = mTextDeferred;
     S32 value = integer ? *integer : mDeferredValue;
@@ -308,6 +317,9 @@ inline void StringStack::push() {
 // A call's arguments take the mark from any text below them. A number's text below the
 // frame keeps its digits unwritten until the call ends (its bytes are FrameReserve long).
 inline void StringStack::pushFrame() {
+    if (mNameDeferred) {
+        writeDeferredDigits();
+    }
     mIntegerStart = NoInteger;
     if (mFrameCount >= TableSize) {
         writeDeferredText();
@@ -365,6 +377,7 @@ inline void StringStack::endCall() {
     }
     mIntegerStart = NoInteger;
     mStart = mCallTable[--mCallCount];
+    mNameDeferred = false;
     mTextDeferred = mCallUnwritten[mCallCount];
     mDeferredValue = mCallInteger[mCallCount];
     // The arguments went FrameReserve bytes behind the text: a shorter one is as it was.

@@ -479,9 +479,9 @@ TEST(StringStack, ElementNamesLeaveTheStateOfTheirSteps) {
         return (seed >> 8) % range;
     };
     U32 depth = 0;
-    for (int step = 0; step < 4000; ++step) {
-        U32 op = next(9);
-        if (op >= 6 && depth == 0) {
+    for (int step = 0; step < 6000; ++step) {
+        U32 op = next(12);
+        if (op >= 6 && op <= 8 && depth == 0) {
             op = next(6);
         }
         SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op));
@@ -525,6 +525,36 @@ TEST(StringStack, ElementNamesLeaveTheStateOfTheirSteps) {
         case 8:
             --depth;
             both([](StringStack& stack) { stack.compare(); });
+            break;
+        case 9:
+            ++depth;
+            both([](StringStack& stack) { stack.advanceChar('_'); });
+            break;
+        case 10:
+            // a call whose arguments are a number and an element's name
+            both([&](StringStack& stack) {
+                stack.pushFrame();
+                stack.setIntValue(value);
+                stack.push();
+                if (&stack == &inOneStep) {
+                    stack.setElementName(bases[0], 3);
+                } else {
+                    stack.setIdentText(bases[0]);
+                    stack.advance();
+                    stack.setIntValue(3);
+                    stack.rewind();
+                }
+                stack.push();
+                U32 argc = 0;
+                const char** argv = nullptr;
+                stack.getArgcArgv(nullptr, &argc, &argv);
+                ASSERT_EQ(argc, 3u);
+                EXPECT_EQ(std::string(argv[1]) + argv[2], std::to_string(value) + "$stkElem3");
+                stack.endCall();
+            });
+            break;
+        case 11:
+            both([](StringStack& stack) { stack.getReturnBuffer(8)[0] = 'r'; });
             break;
         }
         ASSERT_EQ(inOneStep.length(), stepByStep.length());
