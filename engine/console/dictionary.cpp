@@ -265,18 +265,8 @@ void Dictionary::hashList() {
     }
 }
 
-Dictionary::Entry* Dictionary::add(StringTableEntry name) {
-    // A new call frame's parameters go into an empty table.
-    if (Entry* existing = mEntryCount > 0 || mElements ? lookup(name) : nullptr) {
-        return existing;
-    }
-    U32 slot = 0;
-    S32 index = 0;
-    if (mElements && name && mElements->splitName(name, &slot, &index)) {
-        Entry* entry = makeEntry(name);
-        mElements->insert(slot, index, entry);
-        return entry;
-    }
+inline __attribute__((always_inline)) Dictionary::Entry* Dictionary::addNamed(
+    StringTableEntry name) {
     Entry* entry = makeEntry(name);
     if (!mHashed && mEntryCount < ListCapacity) {
         mList[mEntryCount++] = entry;
@@ -290,6 +280,32 @@ Dictionary::Entry* Dictionary::add(StringTableEntry name) {
         grow();
     }
     link(entry);
+    return entry;
+}
+
+Dictionary::Entry* Dictionary::add(StringTableEntry name) {
+    if (mElements) {
+        return addBesideElements(name);
+    }
+    // A new call frame's parameters go into an empty table.
+    if (Entry* existing = mEntryCount > 0 ? lookupNamed(name) : nullptr) {
+        return existing;
+    }
+    return addNamed(name);
+}
+
+// A table with arrays: the name may be an element's.
+Dictionary::Entry* Dictionary::addBesideElements(StringTableEntry name) {
+    if (Entry* existing = lookup(name)) {
+        return existing;
+    }
+    U32 slot = 0;
+    S32 index = 0;
+    if (!name || !mElements->splitName(name, &slot, &index)) {
+        return addNamed(name);
+    }
+    Entry* entry = makeEntry(name);
+    mElements->insert(slot, index, entry);
     return entry;
 }
 
@@ -404,10 +420,15 @@ void Dictionary::reset() {
     }
     mEntryCount = 0;
     if (mElements) {
-        mElements->clear(destroyEntry);
-        mElements.reset();
+        dropElements();
     }
     ++mRemovalCount;
+}
+
+// Out of the way of the reset of a call frame without arrays, which is most of them.
+__attribute__((noinline)) void Dictionary::dropElements() {
+    mElements->clear(destroyEntry);
+    mElements.reset();
 }
 
 const char* Dictionary::getVariable(StringTableEntry name, bool* validOut) {

@@ -222,6 +222,11 @@ private:
 
     void listElements(std::vector<Entry*>& elements) const;
     Entry* lookupNamed(StringTableEntry name) const;
+    Entry* addBesideElements(StringTableEntry name);
+    // Destroys the array elements and forgets their bases.
+    void dropElements();
+    // Makes the named entry of a name the table does not hold.
+    Entry* addNamed(StringTableEntry name);
     Entry* lookupElementByName(StringTableEntry name) const;
     // Takes base in as an array's base, moving the named entries of its elements to the
     // element table: its slot there, or 0 when it cannot be one.

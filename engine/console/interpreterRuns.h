@@ -66,8 +66,6 @@ void storeIntegerText(Registers& r, U32 value);
 struct PendingElement {
     StringTableEntry base;
     S32 index;
-    F64* value;  // where its value goes
-    bool isLeft; // the left operand, selected after the right one
 };
 
 // A field operand of a run (FusedCode::Field), read at once from the field found lately;
@@ -79,16 +77,22 @@ struct PendingField {
     StringTableEntry name;
 };
 
-// The two operands of a run and the last variable they select. Only last starts set: each
-// of the others is written by the operand it belongs to before it is read (a run builds one
-// for every turn, and clearing them cost more than the rest of a short run).
+// What an element or field operand leaves to be done once its run goes ahead; written by
+// the operand it belongs to before it is read.
+struct PendingOperands {
+    PendingElement element;
+    PendingField rightField;
+    PendingField leftField;
+};
+
+// The two operands of a run and the last variable they select, with what is pending. The
+// values and the pending parts are written by their operands before they are read; runs on
+// locals and constants keep all but these three values in machine registers.
 struct Operands {
     F64 right;
     F64 left;
     Dictionary::Entry* last = nullptr;
-    PendingElement element;
-    PendingField rightField;
-    PendingField leftField;
+    PendingOperands& pending;
 };
 
 // A field of an object an integer local names by its id, when its value is the one found
@@ -119,21 +123,22 @@ ENV_ALWAYS_INLINE void leaveField(Registers& r, const PendingField& field) {
     setCurrentFieldName(r, field.name);
 }
 
-// A float operand of a run at ip; moves ip past it. A local read, or the local naming a
-// field's object, becomes the last variable selected; an element is left pending.
-template <FusedCode::Source Kind>
-ENV_ALWAYS_INLINE bool readOperand(const Registers& r, const Place& p, U32& ip, F64& value,
+// A float operand of a run at ip, the left one when IsLeft; moves ip past it. A local read,
+// or the local naming a field's object, becomes the last variable selected; an element is
+// left pending.
+template <FusedCode::Source Kind, bool IsLeft>
+ENV_ALWAYS_INLINE bool readOperand(const Registers& r, const Place& p, U32& ip,
                                    Operands& operands) {
-    if (Kind == FusedCode::Field) {
-        PendingField& field = &value == &operands.left ? operands.leftField : operands.rightField;
+    F64& value = IsLeft ? operands.left : operands.right;
+    if constexpr (Kind == FusedCode::Field) {
+        PendingField& field = IsLeft ? operands.pending.leftField : operands.pending.rightField;
         if (!readFoundField(r, p, ip, value, field)) {
             return false;
         }
         operands.last = field.local;
         ip += 7;
         return true;
-    }
-    if (Kind == FusedCode::Const) {
+    } else if constexpr (Kind == FusedCode::Const) {
         U32 index = static_cast<U32>(p.code[ip + 1]);
         if (index >= r.floatCount) {
             return false;
@@ -141,35 +146,33 @@ ENV_ALWAYS_INLINE bool readOperand(const Registers& r, const Place& p, U32& ip, 
         value = r.floats[index];
         ip += 2;
         return true;
-    }
-    if (Kind == FusedCode::Element) {
+    } else if constexpr (Kind == FusedCode::Element) {
         Dictionary::Entry* local = slotLocal(r, p, ip + 3);
-        PendingElement& element = operands.element;
+        PendingElement& element = operands.pending.element;
         element.base = wordIdent(p.code[ip + 1]);
         if (!local || !element.base || !localIntegerText(local, &element.index)) {
             return false;
         }
-        element.value = &value;
-        element.isLeft = &value == &operands.left;
         ip += 9;
         return true;
+    } else {
+        Dictionary::Entry* local = slotLocal(r, p, ip);
+        if (!local) {
+            return false;
+        }
+        value = localFloat(local);
+        operands.last = local;
+        ip += 3;
+        return true;
     }
-    Dictionary::Entry* local = slotLocal(r, p, ip);
-    if (!local) {
-        return false;
-    }
-    value = localFloat(local);
-    operands.last = local;
-    ip += 3;
-    return true;
 }
 
 // The two float operands of a run at ip, the right one first; moves ip past them.
 template <FusedCode::Source Right, FusedCode::Source Left>
 ENV_ALWAYS_INLINE bool readOperands(const Registers& r, const Place& p, U32& ip,
                                     Operands& operands) {
-    return readOperand<Right>(r, p, ip, operands.right, operands) &&
-           readOperand<Left>(r, p, ip, operands.left, operands);
+    return readOperand<Right, false>(r, p, ip, operands) &&
+           readOperand<Left, true>(r, p, ip, operands);
 }
 
 // Leaves what the operands' instructions leave once the run is known to go ahead, in their
@@ -178,24 +181,26 @@ ENV_ALWAYS_INLINE bool readOperands(const Registers& r, const Place& p, U32& ip,
 // the text workspace: the run then goes instruction by instruction.
 template <FusedCode::Source Right, FusedCode::Source Left>
 ENV_ALWAYS_INLINE bool leaveOperands(Registers& r, Operands& operands) {
-    if (Right == FusedCode::Field) {
-        leaveField(r, operands.rightField);
+    // A left field leaves all a right one would, over it.
+    if constexpr (Right == FusedCode::Field && Left != FusedCode::Field) {
+        leaveField(r, operands.pending.rightField);
     }
-    if (Left == FusedCode::Field) {
-        leaveField(r, operands.leftField);
+    if constexpr (Left == FusedCode::Field) {
+        leaveField(r, operands.pending.leftField);
     }
-    if (Right != FusedCode::Element && Left != FusedCode::Element) {
+    if constexpr (Right != FusedCode::Element && Left != FusedCode::Element) {
         return true;
     }
-    PendingElement& element = operands.element;
+    PendingElement& element = operands.pending.element;
     if (!gStringStack.setElementName(element.base, element.index)) {
         return false;
     }
     selectElement(element.base, element.index, false);
     Dictionary::Entry* variable = gEvalState.currentVariable;
-    *element.value = variable ? variable->getFloatValue() : 0.0;
+    F64 value = variable ? variable->getFloatValue() : 0.0;
+    (Left == FusedCode::Element ? operands.left : operands.right) = value;
     // The variable selected last: a local on the left is selected after a right element.
-    if (element.isLeft || Left == FusedCode::Const) {
+    if (Left == FusedCode::Element || Left == FusedCode::Const) {
         operands.last = variable;
     }
     return true;
@@ -272,7 +277,8 @@ ENV_ALWAYS_INLINE bool compareOperands(Registers& r, Place& p) {
         return false;
     }
     U32 ip = p.opIp;
-    Operands operands;
+    PendingOperands pending;
+    Operands operands = {0.0, 0.0, nullptr, pending};
     if (!readOperands<Right, Left>(r, p, ip, operands) || !leaveOperands<Right, Left>(r, operands)) {
         return false;
     }
@@ -291,7 +297,8 @@ ENV_ALWAYS_INLINE bool combineOperands(Registers& r, Place& p) {
         return false;
     }
     U32 ip = p.opIp;
-    Operands operands;
+    PendingOperands pending;
+    Operands operands = {0.0, 0.0, nullptr, pending};
     if (!readOperands<Right, Left>(r, p, ip, operands)) {
         return false;
     }
@@ -351,7 +358,8 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
     constexpr FusedCode::Source Right =
         FusedCode::Source(Load / FusedCode::SourceCount % FusedCode::SourceCount);
     constexpr FusedCode::Source Left = FusedCode::Source(Load % FusedCode::SourceCount);
-    Operands operands;
+    PendingOperands pending;
+    Operands operands = {0.0, 0.0, nullptr, pending};
     U32 left = 0;
     if (Load == FusedCode::LocalUInt) {
         operands.last = slotLocal(r, p, ip);
