@@ -179,13 +179,16 @@ ENV_ALWAYS_INLINE bool readOperands(const Registers& r, const Place& p, U32& ip,
 // order: selects and reads a pending element (its name written as its instructions write
 // it), or leaves the fields. False, with nothing done, when an element's name does not fit
 // the text workspace: the run then goes instruction by instruction.
-template <FusedCode::Source Right, FusedCode::Source Left>
+//
+// What fields leave is not left when the run itself leaves other texts, objects and fields
+// over it before anything can read it (LeaveFields false).
+template <FusedCode::Source Right, FusedCode::Source Left, bool LeaveFields = true>
 ENV_ALWAYS_INLINE bool leaveOperands(Registers& r, Operands& operands) {
     // A left field leaves all a right one would, over it.
-    if constexpr (Right == FusedCode::Field && Left != FusedCode::Field) {
+    if constexpr (LeaveFields && Right == FusedCode::Field && Left != FusedCode::Field) {
         leaveField(r, operands.pending.rightField);
     }
-    if constexpr (Left == FusedCode::Field) {
+    if constexpr (LeaveFields && Left == FusedCode::Field) {
         leaveField(r, operands.pending.leftField);
     }
     if constexpr (Right != FusedCode::Element && Left != FusedCode::Element) {
@@ -380,7 +383,9 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
         }
     }
     if (Load != FusedCode::LocalUInt) {
-        if (!leaveOperands<Right, Left>(r, operands)) {
+        // The number's text and the store's object and field go over what fields leave.
+        constexpr bool LeaveFields = Result != FusedCode::StoreInField;
+        if (!leaveOperands<Right, Left, LeaveFields>(r, operands)) {
             return false;
         }
         left = truncateToU32Bits(
