@@ -152,7 +152,7 @@ bool StringStack::setElementName(StringTableEntry base, S32 index) {
     mIdentLength = length;
     mIdent = base;
     U32 digits = intTextLength(index);
-    mNameDeferred = true;
+    mUnwritten = Unwritten::ElementName;
     if (mIntegerStart == NoInteger) {
         mIntegerStart = digitsStart;
         mIntegerLength = digits;
@@ -165,12 +165,11 @@ bool StringStack::setElementName(StringTableEntry base, S32 index) {
 
 void StringStack::writeDeferredDigits() {
     U32 nameLength = 0;
-    if (mNameDeferred) {
+    if (mUnwritten == Unwritten::ElementName) {
         memoryCopy(mBuffer + mStart, mIdent, mIdentLength);
         nameLength = mIdentLength;
     }
-    mTextDeferred = false;
-    mNameDeferred = false;
+    mUnwritten = Unwritten::None;
     formatIntText(mBuffer + mStart + nameLength, mDeferredValue);
 }
 
@@ -291,8 +290,7 @@ U32 StringStack::measureCurrentText() const {
 
 void StringStack::unwind(const Mark& mark) {
     mIntegerStart = NoInteger;
-    mTextDeferred = false;
-    mNameDeferred = false;
+    mUnwritten = Unwritten::None;
     mStart = mark.start;
     mStartCount = mark.startCount;
     mFrameCount = mark.frameCount;

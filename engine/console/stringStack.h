@@ -36,14 +36,14 @@ public:
     bool currentElement(StringTableEntry* base, S32* index);
     S32 getIntValue() {
         const S32* integer = currentInteger();
-        if (integer || mTextDeferred) {
+        if (integer || mUnwritten == Unwritten::Integer) {
             return integer ? *integer : mDeferredValue;
         }
         return readIntValue();
     }
     F32 getFloatValue() {
         const S32* integer = currentInteger();
-        if (integer || mTextDeferred) {
+        if (integer || mUnwritten == Unwritten::Integer) {
             return static_cast<F32>(integer ? *integer : mDeferredValue);
         }
         return readFloatValue();
@@ -69,7 +69,7 @@ public:
             return;
         }
         mLen = intTextLength(value);
-        mTextDeferred = true;
+        mUnwritten = Unwritten::Integer;
         mDeferredValue = value;
         // One text is marked at a time: a number text below, which a store is still to take
         // (a field value behind its object's name), keeps the mark.
@@ -167,7 +167,7 @@ private:
     bool growBuffer(U64 bytes);
     S32 readIntValue();
     void writeDeferredText() {
-        if (mTextDeferred || mNameDeferred) {
+        if (mUnwritten != Unwritten::None) {
             writeDeferredDigits();
         }
     }
@@ -177,8 +177,7 @@ private:
     // Called before writing at the current text (and behind it); a deferred text is
     // dropped unwritten.
     void forgetIntegerHere() {
-        mTextDeferred = false;
-        mNameDeferred = false;
+        mUnwritten = Unwritten::None;
         if (mStart <= mIntegerStart) {
             mIntegerStart = NoInteger;
         }
@@ -244,14 +243,12 @@ private:
     U32 mIntegerStart = NoInteger;
     U32 mIntegerLength = 0;
     S32 mInteger = 0;
-    // The current text is formatIntText of mDeferredValue, mLen long, not yet written:
-    // whatever reads the text or builds on it writes it first.
-    bool mTextDeferred = false;
+    // The current text, mLen long, not yet written: whatever reads the text or builds on it
+    // writes it first. An integer's text is formatIntText of mDeferredValue; an element's
+    // name (setElementName), mostly never read, is mIdent's text followed by that.
+    enum class Unwritten : U8 { None, Integer, ElementName };
+    Unwritten mUnwritten = Unwritten::None;
     S32 mDeferredValue = 0;
-    // Or the current text is mIdent's text followed by formatIntText of mDeferredValue, mLen
-    // long in all, not yet written: an array element's name (setElementName), which is
-    // mostly never read.
-    bool mNameDeferred = false;
 
     // The identifier setIdentText last wrote, mIdentLength bytes at mIdentStart (the bytes
     // may have been written over since; getSTValue compares them).
@@ -288,17 +285,17 @@ inline void StringStack::setFloatText(F64 value) {
 // The ended text stays as it is until the call it is an argument of ends, so it keeps its
 // integer; digits not yet written stay so until the text is read.
 inline void StringStack::push() {
-    if (mNameDeferred) {
+    if (mUnwritten == Unwritten::ElementName) {
         writeDeferredDigits();
     }
     const S32* integer = currentInteger();
-    bool unwritten = mTextDeferred;
+    bool unwritten = mUnwritten == Unwritten::Integer;
     S32 value = integer ? *integer : mDeferredValue;
     U32 index = mStartCount;
     if (!pushStart(mStart, false) || !ensureBuffer(U64(mStart) + mLen + 2)) {
         return;
     }
-    mTextDeferred = false;
+    mUnwritten = Unwritten::None;
     mStart += mLen;
     mBuffer[mStart] = '\0';
     mBuffer[mStart + 1] = '\0';
@@ -317,7 +314,7 @@ inline void StringStack::push() {
 // A call's arguments take the mark from any text below them. A number's text below the
 // frame keeps its digits unwritten until the call ends (its bytes are FrameReserve long).
 inline void StringStack::pushFrame() {
-    if (mNameDeferred) {
+    if (mUnwritten == Unwritten::ElementName) {
         writeDeferredDigits();
     }
     mIntegerStart = NoInteger;
@@ -330,9 +327,9 @@ inline void StringStack::pushFrame() {
         writeDeferredText();
         return;
     }
-    mStartUnwritten[mStartCount - 1] = mTextDeferred;
+    mStartUnwritten[mStartCount - 1] = mUnwritten == Unwritten::Integer;
     mStartInteger[mStartCount - 1] = mDeferredValue;
-    mTextDeferred = false;
+    mUnwritten = Unwritten::None;
     mFrameTable[mFrameCount++] = mStartCount - 1;
     mStart += FrameReserve;
     mLen = 0;
@@ -377,8 +374,7 @@ inline void StringStack::endCall() {
     }
     mIntegerStart = NoInteger;
     mStart = mCallTable[--mCallCount];
-    mNameDeferred = false;
-    mTextDeferred = mCallUnwritten[mCallCount];
+    mUnwritten = mCallUnwritten[mCallCount] ? Unwritten::Integer : Unwritten::None;
     mDeferredValue = mCallInteger[mCallCount];
     // The arguments went FrameReserve bytes behind the text: a shorter one is as it was.
     U32 length = mCallLength[mCallCount];
