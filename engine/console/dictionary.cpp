@@ -328,6 +328,10 @@ Dictionary::Entry* Dictionary::element(StringTableEntry base, S32 index, bool cr
 }
 
 U32 Dictionary::takeBase(StringTableEntry base) {
+    // A table without arrays stays without an element table.
+    if (!ElementTable::canBeBase(base)) {
+        return 0;
+    }
     if (!mElements) {
         mElements = std::make_unique<ElementTable>();
     }

@@ -15,14 +15,19 @@ bool isDigit(char c) {
 
 } // namespace
 
+bool ElementTable::canBeBase(StringTableEntry base) {
+    U32 length = base ? stringLength(base) : 0;
+    return length > 0 && !isDigit(base[length - 1]);
+}
+
 U32 ElementTable::addBase(StringTableEntry base) {
     if (U32 slot = slotOf(base)) {
         return slot;
     }
-    U32 length = base ? stringLength(base) : 0;
-    if (length == 0 || isDigit(base[length - 1]) || mBases.size() >= MaxBases) {
+    if (!canBeBase(base) || mBases.size() >= MaxBases) {
         return 0;
     }
+    U32 length = stringLength(base);
     mBases.emplace_back();
     mBases.back().name = base;
     mBases.back().length = length;

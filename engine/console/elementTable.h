@@ -28,9 +28,11 @@ public:
         }
         return 0;
     }
-    // Takes base in and gives its slot; 0 when it cannot be one (empty, ending in a digit,
-    // or the table holds MaxBases already). The table's named entries of its elements must
-    // be moved in with insert.
+    // Whether base's text may be an array's base: not empty, not ending in a digit.
+    static bool canBeBase(StringTableEntry base);
+    // Takes base in and gives its slot; 0 when it cannot be one (canBeBase), or the table
+    // holds MaxBases already. The table's named entries of its elements must be moved in
+    // with insert.
     U32 addBase(StringTableEntry base);
     // The slot of the base and the number when name is an element's name of a base taken in.
     bool splitName(const char* name, U32* slot, S32* index) const;

@@ -1116,7 +1116,7 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             ENV_ARITHMETIC_RUNS(StoreLocal)
             ENV_OPERAND_PAIRS(ENV_ARITHMETIC_TEXT_RUN)
             ENV_OPERAND_PAIRS(ENV_CONSTANT_INTEGER_RUNS)
-            // A local's integer: its run takes the pair of two locals' rules.
+            // A local's integer as the load: run inline, as a pair of locals is.
             ENV_CONSTANT_INTEGER_LOAD_RUNS(FusedCode::LocalUInt, Local, Local)
             ENV_RUN(FusedCode::SelectElement,
                     runOutOfLine(r, p, runApart<selectElementOfLocal<false>>), false)

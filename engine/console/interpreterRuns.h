@@ -86,12 +86,12 @@ struct PendingOperands {
 };
 
 // The two operands of a run and the last variable they select, with what is pending. The
-// values and the pending parts are written by their operands before they are read; runs on
-// locals and constants keep all but these three values in machine registers.
+// pending parts are kept apart, so that runs on locals and constants, which never touch
+// them, hold the three values in machine registers.
 struct Operands {
     F64 right;
     F64 left;
-    Dictionary::Entry* last = nullptr;
+    Dictionary::Entry* last;
     PendingOperands& pending;
 };
 
