@@ -72,10 +72,13 @@ protected:
         ScreenDrawTest::TearDown();
     }
     std::string clipPath() const { return mFolder->folder().file("clip.nut"); }
+    // Gives up after 30 s of real time: under a loaded sanitizer run decoding alone can
+    // take seconds.
     template <class Done>
     bool pumpUntil(Done done) {
-        U32 last = getRealMilliseconds();
-        for (U32 i = 0; i < 6000; ++i) {
+        const U32 start = getRealMilliseconds();
+        U32 last = start;
+        while (last - start < 30000) {
             if (done()) {
                 return true;
             }
