@@ -160,11 +160,18 @@ template <bool Checked> ENV_ALWAYS_INLINE bool mustLeave(Registers& r, Place& p)
 
 // ---- Variables --------------------------------------------------------------------------
 
+bool warnsOfUndefined() {
+    return Con::getVariableBool("$Con::WarnUndefinedVariables", false);
+}
+
+void reportUndefined(StringTableEntry name) {
+    Con::logWarningIn(Con::LogSystem::Script, "Variable referenced before assignment: \"%s\". %s",
+                      name, Con::getCallStackString(-1, nullptr, 0));
+}
+
 void warnUndefined(StringTableEntry name) {
-    if (Con::getVariableBool("$Con::WarnUndefinedVariables", false)) {
-        Con::logWarningIn(Con::LogSystem::Script,
-                          "Variable referenced before assignment: \"%s\". %s", name,
-                          Con::getCallStackString(-1, nullptr, 0));
+    if (warnsOfUndefined()) {
+        reportUndefined(name);
     }
 }
 
@@ -197,8 +204,10 @@ void selectElement(StringTableEntry base, S32 index, bool create) {
         selectVariable(gStringStack.getSTValue(), create);
         return;
     }
-    if (!found) {
-        warnUndefined(gStringStack.getStringValue());
+    // Named as interned, as a lookup by name names it: the table keeps the spelling it met
+    // first.
+    if (!found && warnsOfUndefined()) {
+        reportUndefined(gStringStack.getSTValue());
     }
     gEvalState.currentVariable = found;
 }

@@ -7,6 +7,7 @@
 #include "console/consoleVariables.h"
 #include "console/scriptEvalState.h"
 #include "console/stringStack.h"
+#include "core/stringTable.h"
 #include "platform/gameInterface.h"
 #include "support/capturedLog.h"
 
@@ -192,13 +193,16 @@ TEST(InterpreterRuns, UnassignedLocalsWarnAtEveryRead) {
               "0");
     // %s at the first turn, %u at every turn.
     EXPECT_EQ(log.containing("Variable referenced before assignment").size(), 5u);
+    internString("$LOOPRUNSUNSET2");
     EXPECT_EQ(runAsFunction("loopRunsUnsetElements",
                             "%s = 0; for (%i = 0; %i < 4; %i++) %s = (%s + $loopRunsUnset[%i]) % 9;"
                             " return %s;",
                             false),
               "0");
     Con::setVariableValue("$Con::WarnUndefinedVariables", "0");
-    EXPECT_EQ(log.containing("\"$loopRunsUnset").size(), 4u);
+    // An element's name is spelt as the string table first met it.
+    EXPECT_EQ(log.containing("\"$loopRunsUnset").size(), 3u);
+    EXPECT_EQ(log.containing("\"$LOOPRUNSUNSET2\"").size(), 1u);
 }
 
 // A loop on locals alone ends at the stop flag.
