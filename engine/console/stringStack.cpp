@@ -60,8 +60,12 @@ void StringStack::reportOverflow(const char* what) {
     noteOverflow();
 }
 
+bool StringStack::canHold(U64 bytes) const {
+    return bytes <= mBufferSize || bytes + 2048 <= BufferReserveBytes;
+}
+
 bool StringStack::growBuffer(U64 bytes) {
-    if (bytes + 2048 > BufferReserveBytes) {
+    if (!canHold(bytes)) {
         reportOverflow("text workspace");
         return false;
     }
@@ -143,10 +147,11 @@ void StringStack::setStringValueN(const char* text, U32 length) {
 bool StringStack::setElementName(StringTableEntry base, S32 index) {
     U32 length = stringLength(base);
     U32 digitsStart = mStart + length;
-    if (mStartCount >= TableSize || !ensureBuffer(U64(digitsStart) + 2) ||
-        !ensureBuffer(U64(digitsStart) + NumberTextBytes)) {
+    // Checked without growing, which would report the overflow one of the steps reports.
+    if (mStartCount >= TableSize || !canHold(U64(digitsStart) + NumberTextBytes)) {
         return false;
     }
+    ensureBuffer(U64(digitsStart) + NumberTextBytes);
     forgetIntegerHere();
     mIdentStart = mStart;
     mIdentLength = length;

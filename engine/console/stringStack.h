@@ -165,6 +165,8 @@ public:
 private:
     bool ensureBuffer(U64 bytes) { return bytes <= mBufferSize || growBuffer(bytes); }
     bool growBuffer(U64 bytes);
+    // Whether the buffer is or can grow this long.
+    bool canHold(U64 bytes) const;
     S32 readIntValue();
     void writeDeferredText() {
         if (mUnwritten != Unwritten::None) {
