@@ -69,7 +69,6 @@ public:
                 return;
             }
             type = TypeString;
-            textLength = intTextLength(value);
             textUnwritten = true;
             textIsInteger = true;
             textInteger = value;
@@ -119,7 +118,9 @@ public:
         S32 intValue;
         F32 floatValue;
         U32 bufferSize;
-        U32 textLength; // of the text in stringValue, while type is TypeString
+        // Of the text in stringValue, while type is TypeString and the text is no integer's
+        // (textIsInteger), whose length is never asked for.
+        U32 textLength;
         void* nativeData;
         Entry* next;
         bool numbersRead;   // clear from a text store until the first numeric read

@@ -61,7 +61,6 @@ TEST(DictionaryEntry, IntegerTextsReadAsTheirTexts) {
         asInteger.setStringValue("a text that had a buffer of its own");
         asInteger.setIntegerText(value);
         EXPECT_EQ(asInteger.type, Dictionary::Entry::TypeString);
-        EXPECT_EQ(asInteger.textLength, text.size());
         EXPECT_EQ(asInteger.getIntValue(), asText.getIntValue());
         EXPECT_EQ(asInteger.getFloatValue(), asText.getFloatValue());
         EXPECT_STREQ(asInteger.getStringValue(), text.c_str());
