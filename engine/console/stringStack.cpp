@@ -203,6 +203,33 @@ void StringStack::setLen(U32 length) {
     mLen = length;
 }
 
+void StringStack::pushAnyText() {
+    if (mUnwritten == Unwritten::ElementName) {
+        writeDeferredDigits();
+    }
+    const S32* integer = currentInteger();
+    bool unwritten = mUnwritten == Unwritten::Integer;
+    S32 value = integer ? *integer : mDeferredValue;
+    U32 index = mStartCount;
+    if (!pushStart(mStart, false) || !ensureBuffer(U64(mStart) + mLen + 2)) {
+        return;
+    }
+    mUnwritten = Unwritten::None;
+    mStart += mLen;
+    mBuffer[mStart] = '\0';
+    mBuffer[mStart + 1] = '\0';
+    mStart += 1;
+    mLen = 0;
+    if (integer || unwritten) {
+        mStartHasInteger[index] = true;
+        mStartUnwritten[index] = unwritten;
+        mStartInteger[index] = value;
+    }
+    if (integer) {
+        mIntegerStart = NoInteger; // kept with the argument; the next text may take the mark
+    }
+}
+
 bool StringStack::roomForNumberBehind() {
     if (mStartCount >= TableSize) {
         reportOverflow("text table");

@@ -185,6 +185,8 @@ private:
         }
     }
     bool canPopStart();
+    // push() of any current text, with the checks and growth it needs.
+    void pushAnyText();
     // joined: no NUL ends the current text, which the next text continues.
     bool pushStart(U32 offset, bool joined) {
         if (mStartCount >= TableSize) {
@@ -285,32 +287,35 @@ inline void StringStack::setFloatText(F64 value) {
 }
 
 // The ended text stays as it is until the call it is an argument of ends, so it keeps its
-// integer; digits not yet written stay so until the text is read.
+// integer; digits not yet written stay so until the text is read. An element's name to
+// write, a full table or a buffer to grow take the general way.
 inline void StringStack::push() {
-    if (mUnwritten == Unwritten::ElementName) {
-        writeDeferredDigits();
-    }
-    const S32* integer = currentInteger();
-    bool unwritten = mUnwritten == Unwritten::Integer;
-    S32 value = integer ? *integer : mDeferredValue;
     U32 index = mStartCount;
-    if (!pushStart(mStart, false) || !ensureBuffer(U64(mStart) + mLen + 2)) {
+    U32 start = mStart;
+    U32 length = mLen;
+    if (mUnwritten == Unwritten::ElementName || index >= TableSize ||
+        U64(start) + length + 2 > mBufferSize) {
+        pushAnyText();
         return;
     }
-    mUnwritten = Unwritten::None;
-    mStart += mLen;
-    mBuffer[mStart] = '\0';
-    mBuffer[mStart + 1] = '\0';
-    mStart += 1;
+    bool integer = mIntegerStart == start && mIntegerLength == length;
+    bool unwritten = mUnwritten == Unwritten::Integer;
+    mStartTable[index] = start;
+    mStartLength[index] = length;
+    mStartJoined[index] = false;
+    mStartHasInteger[index] = integer || unwritten;
+    mStartUnwritten[index] = unwritten;
+    mStartInteger[index] = integer ? mInteger : mDeferredValue;
+    mStartCount = index + 1;
+    mStart = start + length + 1;
     mLen = 0;
-    if (integer || unwritten) {
-        mStartHasInteger[index] = true;
-        mStartUnwritten[index] = unwritten;
-        mStartInteger[index] = value;
-    }
+    mUnwritten = Unwritten::None;
     if (integer) {
         mIntegerStart = NoInteger; // kept with the argument; the next text may take the mark
     }
+    char* end = mBuffer + start + length;
+    end[0] = '\0';
+    end[1] = '\0';
 }
 
 // A call's arguments take the mark from any text below them. A number's text below the
