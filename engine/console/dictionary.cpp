@@ -406,15 +406,26 @@ void Dictionary::emptyBucket(S32 index) {
     }
 }
 
+// A call frame's table, a short list without arrays, is reset at every call: the hashed
+// table and the arrays are emptied apart.
 void Dictionary::reset() {
-    if (!mHashed) {
+    if (mHashed) {
+        emptyBuckets();
+    } else {
         for (S32 i = 0; i < mEntryCount; ++i) {
             destroyEntry(mList[i]);
         }
-    } else {
-        for (S32 i = 0; i < mBucketCount; ++i) {
-            emptyBucket(i);
-        }
+    }
+    mEntryCount = 0;
+    if (mElements) {
+        dropElements();
+    }
+    ++mRemovalCount;
+}
+
+__attribute__((noinline)) void Dictionary::emptyBuckets() {
+    for (S32 i = 0; i < mBucketCount; ++i) {
+        emptyBucket(i);
     }
     mHashed = false;
     // The bucket array keeps its allocation; only the first 15 heads are used again (a
@@ -422,11 +433,6 @@ void Dictionary::reset() {
     if (mBucketCount != InitialBucketCount) {
         setBucketCount(InitialBucketCount);
     }
-    mEntryCount = 0;
-    if (mElements) {
-        dropElements();
-    }
-    ++mRemovalCount;
 }
 
 // Out of the way of the reset of a call frame without arrays, which is most of them.

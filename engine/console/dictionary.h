@@ -226,6 +226,8 @@ private:
     Entry* addBesideElements(StringTableEntry name);
     // Destroys the array elements and forgets their bases.
     void dropElements();
+    // Destroys the entries of a hashed table, which becomes a list again.
+    void emptyBuckets();
     // Makes the named entry of a name the table does not hold.
     Entry* addNamed(StringTableEntry name);
     Entry* lookupElementByName(StringTableEntry name) const;
