@@ -33,7 +33,7 @@ constexpr U32 StackSize = 1024;
 constexpr U32 MaxNestedRuns = 1000;
 
 // Ends every running script; the first reason given is the one logged.
-void raiseFault(const char* reason);
+__attribute__((cold)) void raiseFault(const char* reason);
 
 // A value stack of StackSize entries. A push onto a full stack or a pop from an empty one
 // raises a fault and changes nothing (a pop then reads 0).
@@ -43,28 +43,28 @@ public:
         : mOverflowText(overflowText), mUnderflowText(underflowText) {}
 
     void push(T value) {
-        if (mCount == StackSize) {
+        if (mCount == StackSize) [[unlikely]] {
             raiseFault(mOverflowText);
             return;
         }
         mItems[mCount++] = value;
     }
     T pop() {
-        if (mCount == 0) {
+        if (mCount == 0) [[unlikely]] {
             raiseFault(mUnderflowText);
             return T();
         }
         return mItems[--mCount];
     }
     T top() const {
-        if (mCount == 0) {
+        if (mCount == 0) [[unlikely]] {
             raiseFault(mUnderflowText);
             return T();
         }
         return mItems[mCount - 1];
     }
     void setTop(T value) {
-        if (mCount == 0) {
+        if (mCount == 0) [[unlikely]] {
             raiseFault(mUnderflowText);
             return;
         }
@@ -157,7 +157,8 @@ inline StringTableEntry takeIdent(Registers& r) {
 void setCurrentTextFloat(F64 value);
 // Logs through the script system, the message starting with the file and line of the
 // instruction being run.
-void logAt(const Registers& r, U32 level, const char* format, ...) ENV_PRINTF_FORMAT(3, 4);
+__attribute__((cold)) void logAt(const Registers& r, U32 level, const char* format, ...)
+    ENV_PRINTF_FORMAT(3, 4);
 
 // interpreterObjects.cpp
 void createObject(Registers& r);

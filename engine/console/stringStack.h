@@ -164,7 +164,7 @@ public:
 
 private:
     bool ensureBuffer(U64 bytes) { return bytes <= mBufferSize || growBuffer(bytes); }
-    bool growBuffer(U64 bytes);
+    __attribute__((cold)) bool growBuffer(U64 bytes);
     // Whether the buffer is or can grow this long.
     bool canHold(U64 bytes) const;
     S32 readIntValue();
@@ -200,7 +200,7 @@ private:
         mStartTable[mStartCount++] = offset;
         return true;
     }
-    void reportOverflow(const char* what);
+    __attribute__((cold)) void reportOverflow(const char* what);
     // Sets the overflow; the script system's text workspace also tells the running scripts.
     void noteOverflow();
     // The length of the current text, measured.
