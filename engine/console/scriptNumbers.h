@@ -58,14 +58,40 @@ constexpr U32 NumberTextBytes = 32;
 U32 formatIntText(char* buffer, S32 value);
 // Whether text is what formatIntText writes for some value, which is then *value.
 bool integerOfText(const char* text, S32* value);
-// The number of decimal digits of magnitude (1 for 0): its binary length gives the count
-// or one less, which one comparison settles, without a branch on the value.
+// The decimal digit counts of the numbers of each binary length, for decimalDigitCount:
+// within a length the count is that of the length's smallest number, and one more from
+// the power of ten inside it, if there is one. The entry is that count in the upper 32 bits,
+// less that power of ten where there is one, so that adding a number of the length carries
+// into the count exactly from the power of ten on.
+constexpr U32 digitsOf(U64 value) {
+    U32 digits = 1;
+    for (; value >= 10; value /= 10) {
+        ++digits;
+    }
+    return digits;
+}
+struct DigitCountSteps {
+    U64 steps[32];
+    constexpr DigitCountSteps() : steps() {
+        for (U32 bits = 0; bits < 32; ++bits) {
+            U64 smallest = U64(1) << bits;
+            U32 digits = digitsOf(smallest);
+            U64 power = 1;
+            for (U32 i = 0; i < digits; ++i) {
+                power *= 10;
+            }
+            bool stepsUp = power < (smallest << 1);
+            steps[bits] = stepsUp ? (U64(digits + 1) << 32) - power : U64(digits) << 32;
+        }
+    }
+};
+
+// The number of decimal digits of magnitude (1 for 0), from its binary length in one
+// addition, without a branch or a comparison on the value.
 inline U32 decimalDigitCount(U32 magnitude) {
-    static constexpr U32 PowersOfTen[] = {1,      10,      100,      1000,      10000,
-                                          100000, 1000000, 10000000, 100000000, 1000000000};
-    U32 odd = magnitude | 1; // as many digits, and never 0
-    U32 guess = ((32 - static_cast<U32>(__builtin_clz(odd))) * 1233) >> 12;
-    return guess + (odd >= PowersOfTen[guess] ? 1 : 0);
+    static constexpr DigitCountSteps Table;
+    U32 length = 31 - static_cast<U32>(__builtin_clz(magnitude | 1));
+    return static_cast<U32>((U64(magnitude) + Table.steps[length]) >> 32);
 }
 // The length formatIntText gives for value.
 inline U32 intTextLength(S32 value) {

@@ -60,6 +60,13 @@ TEST(ScriptNumbers, IntegersPrintAsPercentD) {
             }
         }
     }
+    // The digit count is found from the binary length: every length's ends.
+    for (U32 bits = 1; bits < 32; ++bits) {
+        S64 power = S64(1) << bits;
+        for (S64 value : {power - 1, power, -power + 1, -power}) {
+            values.push_back(static_cast<S32>(value));
+        }
+    }
     for (S32 value : values) {
         char text[NumberTextBytes];
         U32 length = formatIntText(text, value);
