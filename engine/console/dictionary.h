@@ -73,7 +73,8 @@ public:
             textIsInteger = true;
             textInteger = value;
             floatValue = static_cast<F32>(value);
-            intValue = truncateToS32(floatValue);
+            // Exact in a float up to 2^24 in magnitude; beyond, the float's rounding shows.
+            intValue = value >= -16777216 && value <= 16777216 ? value : truncateToS32(floatValue);
             numbersRead = true;
         }
         void setIntValue(S32 value) {

@@ -64,18 +64,21 @@ public:
     // an object's id used to find the object by number is mostly read as a number or
     // overwritten unread.
     void setIntValue(S32 value) {
-        forgetIntegerHere();
-        if (!ensureBuffer(U64(mStart) + NumberTextBytes)) {
+        U32 start = mStart;
+        if (!ensureBuffer(U64(start) + NumberTextBytes)) {
+            forgetIntegerHere();
             return;
         }
-        mLen = intTextLength(value);
+        U32 length = intTextLength(value);
+        mLen = length;
         mUnwritten = Unwritten::Integer;
         mDeferredValue = value;
         // One text is marked at a time: a number text below, which a store is still to take
-        // (a field value behind its object's name), keeps the mark.
-        if (mIntegerStart == NoInteger) {
-            mIntegerStart = mStart;
-            mIntegerLength = mLen;
+        // (a field value behind its object's name), keeps the mark; one here or above is
+        // written over (forgetIntegerHere), and the mark moves to this one.
+        if (start <= mIntegerStart) {
+            mIntegerStart = start;
+            mIntegerLength = length;
             mInteger = value;
         }
     }
