@@ -28,7 +28,13 @@ void SimObjectList::appendOrMoveToEnd(SimObject* object) {
     pushBack(object);
 }
 
+// The last member is looked at first: objects are mostly deleted newest first, and a list
+// emptied from its end then costs nothing per object.
 bool SimObjectList::remove(SimObject* object) {
+    if (size() > 0 && last() == object) {
+        popBack();
+        return true;
+    }
     S32 index = indexOf(object);
     if (index < 0) {
         Con::logWarning("SimObjectList::remove() - tried to remove object (%s) from a container "

@@ -102,9 +102,10 @@ void deleteObjectsAddedSince(const std::unordered_set<SimObjectId>& before) {
             added.emplace_back(object);
         }
     }
-    for (SimObjectPtr<SimObject>& object : added) {
-        if (!object.isNull()) {
-            object->deleteSelf();
+    // Newest first, each from the end of its group.
+    for (auto object = added.rbegin(); object != added.rend(); ++object) {
+        if (!object->isNull()) {
+            (*object)->deleteSelf();
         }
     }
 }

@@ -187,6 +187,8 @@ TEST(SimSet, DeletedMembersLeaveAndTheOthersKeepTheirOrder) {
     ASSERT_TRUE(set);
     Sim::lookupObject("Mb")->deleteSelf();
     EXPECT_EQ(memberNames(set), "Ma Mc Md");
+    Sim::lookupObject("Md")->deleteSelf(); // the last one
+    EXPECT_EQ(memberNames(set), "Ma Mc");
     deleteSetAndMembers(set);
     EXPECT_EQ(Sim::lookupObject("Ma"), nullptr);
 }
