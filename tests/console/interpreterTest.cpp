@@ -455,6 +455,7 @@ TEST(Interpreter, IntegerArgumentsReadAsTheirTexts) {
     run("function interpEcho(%a, %b) { return \"<\" @ %a @ \"|\" @ %b @ \">\"; }"
         "function interpSum(%a, %b) { return %a + %b; }"
         "function interpFirst(%a) { return %a; }"
+        "function interpPassOn(%a) { return interpEcho(%a, strlen(%a)); }"
         "function interpLength(%a) { return strlen(%a) @ \":\" @ %a @ \":\" @ (%a $= 100000); }"
         "function InterpArgClass::show(%this, %n) { return %this.getId() @ \":\" @ %n; }");
     std::string object =
@@ -466,6 +467,12 @@ TEST(Interpreter, IntegerArgumentsReadAsTheirTexts) {
     };
     const Case cases[] = {
         {"%n = 6; return interpEcho(%n - 1, %n * 2);", "<5|12>"},
+        // locals passed as they are: an integer's, a parameter's, texts and a float
+        {"%n = 7 % 4; return interpEcho(%n, strlen(%n));", "<3|1>"},
+        {"%n = \"-2147483648\"; return interpEcho(%n, strlen(%n));", "<-2147483648|11>"},
+        {"%n = 7 % 4; return interpPassOn(%n) @ interpPassOn(-%n);", "<3|1><-3|2>"},
+        {"%n = \"05\"; return interpEcho(%n, %n + 0);", "<05|5>"},
+        {"%n = 1.5; return interpEcho(%n, %n * 2);", "<1.5|3>"},
         {"%n = -3; return interpEcho(%n, %n - 1000);", "<-3|-1003>"},
         {"%n = 7; return interpSum(%n - 1, %n + 1);", "14"},
         {"%n = 7; return interpFirst(interpFirst(%n - 2)) @ \"x\";", "5x"},
