@@ -245,11 +245,13 @@ private:
 
     // The text at mIntegerStart, mIntegerLength long, is formatIntText of mInteger. Every
     // write at or below the current text forgets it; texts written behind it leave it, and
-    // a rewind back to it finds it again when its length is unchanged.
+    // a rewind back to it finds it again when its length is unchanged. The start and length
+    // are not side by side as mStart and mLen are: the compiler would compare each pair in
+    // one 8-byte load, which waits for the two 4-byte stores just made to reach the cache.
     static constexpr U32 NoInteger = U32_MAX;
     U32 mIntegerStart = NoInteger;
-    U32 mIntegerLength = 0;
     S32 mInteger = 0;
+    U32 mIntegerLength = 0;
     // The current text, mLen long, not yet written: whatever reads the text or builds on it
     // writes it first. An integer's text is formatIntText of mDeferredValue; an element's
     // name (setElementName), mostly never read, is mIdent's text followed by that.
