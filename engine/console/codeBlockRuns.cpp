@@ -85,10 +85,8 @@ bool storesUInt(const Code& code, U32 ip) {
 // Whether the integer's text is stored in a field of the object a local names at ip (see
 // StoreInField).
 bool storesInField(const Code& code, U32 ip) {
-    return code.op(ip) == OpUIntToString && code.op(ip + 1) == OpAdvanceString &&
-           code.selectsLocal(ip + 2) && code.op(ip + 4) == OpLoadVarString &&
-           code.op(ip + 5) == OpSetCurObject && code.op(ip + 6) == OpSetCurField &&
-           code.op(ip + 8) == OpTerminateRewindString && code.op(ip + 9) == OpSaveFieldString &&
+    return code.op(ip) == OpUIntToString &&
+           storesInLocalObjectField(code.words, code.size, ip + 1) && code.selectsLocal(ip + 2) &&
            code.op(ip + 10) == OpStringToNone;
 }
 

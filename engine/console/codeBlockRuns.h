@@ -117,6 +117,17 @@ constexpr U32 arithmeticKind(Result result, Source right, Source left) {
     return Arithmetic + result * PairCount + pairOf(right, left);
 }
 
+// Whether the 9 words at ip store the text before them in a field of the object a local
+// names, "%object.field = <number>" as compiled: OpAdvanceString, OpSetCurVar of the local,
+// OpLoadVarString, OpSetCurObject, OpSetCurField, OpTerminateRewindString and
+// OpSaveFieldString.
+inline bool storesInLocalObjectField(const CodeWord* code, U32 codeSize, U32 ip) {
+    return U64(ip) + 9 <= codeSize && code[ip] == OpAdvanceString &&
+           code[ip + 1] == OpSetCurVar && code[ip + 3] == OpLoadVarString &&
+           code[ip + 4] == OpSetCurObject && code[ip + 5] == OpSetCurField &&
+           code[ip + 7] == OpTerminateRewindString && code[ip + 8] == OpSaveFieldString;
+}
+
 // Fills ops (codeSize bytes) for sound code whose locals are numbered by localSlots.
 void buildOperations(const CodeWord* code, U32 codeSize, const U16* localSlots, U8* ops);
 

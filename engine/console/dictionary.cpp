@@ -206,16 +206,18 @@ Dictionary::Entry* Dictionary::lookup(StringTableEntry name) const {
     if (found || !mElements || !name) {
         return found;
     }
-    return lookupElementByName(name);
-}
-
-Dictionary::Entry* Dictionary::lookupElementByName(StringTableEntry name) const {
     U32 slot = 0;
     S32 index = 0;
-    if (!mElements->splitName(name, &slot, &index)) {
+    return lookupElementByName(name, &slot, &index);
+}
+
+Dictionary::Entry* Dictionary::lookupElementByName(StringTableEntry name, U32* slot,
+                                                   S32* index) const {
+    if (!mElements->splitName(name, slot, index)) {
+        *slot = 0;
         return nullptr;
     }
-    Entry* found = mElements->find(slot, index);
+    Entry* found = mElements->find(*slot, *index);
     if (found && !found->name) {
         found->name = name;
     }
@@ -296,12 +298,18 @@ Dictionary::Entry* Dictionary::add(StringTableEntry name) {
 
 // A table with arrays: the name may be an element's.
 Dictionary::Entry* Dictionary::addBesideElements(StringTableEntry name) {
-    if (Entry* existing = lookup(name)) {
+    if (Entry* existing = lookupNamed(name)) {
         return existing;
     }
     U32 slot = 0;
     S32 index = 0;
-    if (!name || !mElements->splitName(name, &slot, &index)) {
+    if (!name) {
+        return addNamed(name);
+    }
+    if (Entry* element = lookupElementByName(name, &slot, &index)) {
+        return element;
+    }
+    if (slot == 0) {
         return addNamed(name);
     }
     Entry* entry = makeEntry(name);

@@ -231,7 +231,9 @@ private:
     void emptyBuckets();
     // Makes the named entry of a name the table does not hold.
     Entry* addNamed(StringTableEntry name);
-    Entry* lookupElementByName(StringTableEntry name) const;
+    // The element of that name, named so when it had no name yet; *slot and *index are its
+    // base's slot and number, *slot 0 when the name is no element's here.
+    Entry* lookupElementByName(StringTableEntry name, U32* slot, S32* index) const;
     // Takes base in as an array's base, moving the named entries of its elements to the
     // element table: its slot there, or 0 when it cannot be one.
     U32 takeBase(StringTableEntry base);

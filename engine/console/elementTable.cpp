@@ -7,17 +7,9 @@
 
 #include <string>
 
-namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-} // namespace
-
 bool ElementTable::canBeBase(StringTableEntry base) {
     U32 length = base ? stringLength(base) : 0;
-    return length > 0 && !isDigit(base[length - 1]);
+    return length > 0 && !isDigitChar(U8(base[length - 1]));
 }
 
 U32 ElementTable::addBase(StringTableEntry base) {
@@ -37,7 +29,7 @@ U32 ElementTable::addBase(StringTableEntry base) {
 bool ElementTable::splitName(const char* name, U32* slot, S32* index) const {
     U32 length = stringLength(name);
     U32 digits = 0;
-    while (digits < length && isDigit(name[length - 1 - digits])) {
+    while (digits < length && isDigitChar(U8(name[length - 1 - digits]))) {
         ++digits;
     }
     if (digits == 0 || digits == length) {

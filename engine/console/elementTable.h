@@ -36,7 +36,6 @@ public:
     U32 addBase(StringTableEntry base);
     // The slot of the base and the number when name is an element's name of a base taken in.
     bool splitName(const char* name, U32* slot, S32* index) const;
-    bool empty() const { return mBases.empty(); }
     U32 entryCount() const { return mEntryCount; }
 
     Dictionary::Entry* find(U32 slot, S32 index) const {

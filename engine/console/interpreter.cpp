@@ -484,24 +484,15 @@ Dictionary::Entry* localInSlot(const Registers& r, U32 ip) {
     return local && local->name == wordIdent(r.code[ip + 1]) ? local : nullptr;
 }
 
-// Whether the words at ip store the text before them in a field of the object a local
-// names: "%object.field = <number>" as compiled.
-ENV_ALWAYS_INLINE bool storesInLocalObjectField(const CodeWord* code, U32 ip) {
-    return code[ip] == OpAdvanceString && code[ip + 1] == OpSetCurVar &&
-           code[ip + 3] == OpLoadVarString && code[ip + 4] == OpSetCurObject &&
-           code[ip + 5] == OpSetCurField && code[ip + 7] == OpTerminateRewindString &&
-           code[ip + 8] == OpSaveFieldString;
-}
-
 // OpUIntToString, and in sound code the store of its text in a field of the object an
-// integer local names (storesInLocalObjectField), in the same turn: the local's digits,
+// integer local names (FusedCode::storesInLocalObjectField), in the same turn: the local's digits,
 // which the store would write behind the number's text and cut off again unread, are not
 // written, and the number's own digits only when something reads them. The drop of the
 // store's result, which does nothing, follows in the same turn as the loop would run it.
 void storeIntegerText(Registers& r, U32 value) {
     U32 ip = r.ip;
     Dictionary::Entry* variable = nullptr;
-    if (!r.checkEach && !gFault && storesInLocalObjectField(r.code, ip)) {
+    if (!r.checkEach && !gFault && FusedCode::storesInLocalObjectField(r.code, r.codeSize, ip)) {
         variable = localInSlot(r, ip + 1);
     }
     if (!variable || variable->type != Dictionary::Entry::TypeInt || variable->intValue < 0) {
