@@ -231,10 +231,21 @@ void CodeBlock::numberLocals() {
     }
 }
 
+namespace {
+
+// Every constant is a whole text inside its table when the table ends with a NUL.
+bool endsWithNul(const char* strings, U32 size) {
+    return size == 0 || strings[size - 1] == '\0';
+}
+
+} // namespace
+
 void CodeBlock::checkCode() {
     mCodeChecked = true;
     mCodeMap = std::make_unique<CompiledCodeMap>();
-    if (mCodeMap->build(mCode, mCodeSize, CompiledCodeMap::IdentifierWords::Any)) {
+    if (endsWithNul(mGlobalStrings, mGlobalStringsSize) &&
+        endsWithNul(mFunctionStrings, mFunctionStringsSize) &&
+        mCodeMap->build(mCode, mCodeSize, CompiledCodeMap::IdentifierWords::Any)) {
         numberLocals();
         mOperations.setSize(mCodeSize);
         FusedCode::buildOperations(mCode, mCodeSize, localSlots(), mOperations.data());

@@ -1157,8 +1157,9 @@ void CodeBlock::interpret(Interpreter::Registers& r) {
     using namespace Interpreter;
     r.opIp = r.ip;
     RunScope scope(r);
-    // Every constant must be a whole text inside its table.
-    if (r.stringsSize > 0 && r.strings[r.stringsSize - 1] != '\0') {
+    // Every constant must be a whole text inside its table; sound code's tables were
+    // checked with the code (checkCode), and tagging a constant keeps the final NUL.
+    if (r.checkEach && r.stringsSize > 0 && r.strings[r.stringsSize - 1] != '\0') {
         raiseFault("a string table without its final NUL");
     }
     if (const U8* ops = r.checkEach ? nullptr : operations()) {
