@@ -2,6 +2,7 @@
 // one step (see codeBlockRuns.h).
 #include "console/codeBlockRuns.h"
 
+#include "core/vector.h"
 #include "platform/platformMemory.h"
 
 namespace FusedCode {
@@ -129,7 +130,9 @@ U8 constantIntegerRun(const Code& code, U32 ip) {
     return U8(constantIntegerKind(kind, result));
 }
 
-U8 twoOperandRun(const Code& code, U32 ip) {
+// argumentEnds: the conversions that end an argument of a call of numbers, which keep
+// the result on its stack.
+U8 twoOperandRun(const Code& code, U32 ip, const bool* argumentEnds) {
     Source right;
     Source left;
     U32 afterLeft = 0;
@@ -149,7 +152,7 @@ U8 twoOperandRun(const Code& code, U32 ip) {
     Result result = Push;
     if (code.op(next) == OpFloatToUInt) {
         result = PushToUInt;
-    } else if (code.op(next) == OpFloatToString) {
+    } else if (code.op(next) == OpFloatToString && !argumentEnds[next]) {
         result = SetText;
     } else if (code.op(next) == OpSaveVarFloat && code.op(next + 1) == OpFloatToNone) {
         result = SaveCurrent;
@@ -202,11 +205,118 @@ bool isFixed(U32 op) {
     }
 }
 
+// Whether an argument's instruction leaves texts alone: number operations, constants and
+// reads of variables as numbers.
+bool touchesNoText(U32 op) {
+    return (op >= OpCmpEq && op <= OpNeg) || op == OpSetCurVar || op == OpLoadVarUInt ||
+           op == OpLoadVarFloat || op == OpFloatToUInt || op == OpUIntToFloat ||
+           op == OpLoadImmUInt || op == OpLoadImmFloat;
+}
+
+// A call of numbers (see NumberCall) opened at frameIp.
+struct NumberCallSite {
+    U32 frameIp;
+    U32 callIp;
+    U32 count;
+    U32 kinds; // argumentKind of each
+    U32 argumentEnds[MaxNumberArguments];
+};
+
+// The kind of the argument that ends at ip with its OpPush; false for none. previousIp is
+// the instruction before ip.
+bool argumentEnd(const Code& code, U32 ip, U32 previousIp, U32* kind) {
+    if (code.op(ip + 1) != OpPush) {
+        return false;
+    }
+    switch (code.op(ip)) {
+    case OpFloatToString:
+        *kind = FloatArgument;
+        return true;
+    case OpUIntToString:
+        *kind = IntegerArgument;
+        return true;
+    case OpLoadVarString:
+        *kind = LocalArgument;
+        return previousIp + 2 == ip && code.op(previousIp) == OpSetCurVar &&
+               code.selectsLocal(previousIp);
+    default:
+        return false;
+    }
+}
+
+bool findNumberCall(const Code& code, U32 frameIp, NumberCallSite* site) {
+    site->frameIp = frameIp;
+    site->count = 0;
+    site->kinds = 0;
+    U32 previousIp = frameIp;
+    for (U32 ip = frameIp + 1; ip < code.size;) {
+        U32 op = code.op(ip);
+        if (op == OpCallFunc || op == OpCallFuncResolve) {
+            site->callIp = ip;
+            return instructionSize(code.words, code.size, ip) == 1 + CallOperand::Count;
+        }
+        U32 kind = 0;
+        if (argumentEnd(code, ip, previousIp, &kind)) {
+            if (site->count == MaxNumberArguments) {
+                return false;
+            }
+            site->kinds |= kind << (2 * site->count);
+            site->argumentEnds[site->count++] = ip;
+            previousIp = ip + 1;
+            ip += 2;
+            continue;
+        }
+        U32 size = touchesNoText(op) ? instructionSize(code.words, code.size, ip) : 0;
+        if (size == 0) {
+            return false;
+        }
+        previousIp = ip;
+        ip += size;
+    }
+    return false;
+}
+
+// The calls of numbers of sound code, and the conversions that end their arguments.
+void findNumberCalls(const Code& code, Vector<NumberCallSite>& sites, Vector<bool>& ends) {
+    ends.setSize(code.size);
+    memorySet(ends.data(), 0, code.size * sizeof(bool));
+    for (U32 ip = 0; ip < code.size;) {
+        U32 size = instructionSize(code.words, code.size, ip);
+        if (size == 0) {
+            return;
+        }
+        NumberCallSite site;
+        if (code.op(ip) == OpPushFrame && findNumberCall(code, ip, &site)) {
+            sites.pushBack(site);
+            for (U32 i = 0; i < site.count; ++i) {
+                ends[site.argumentEnds[i]] = true;
+            }
+        }
+        ip += size;
+    }
+}
+
+void markNumberCall(const NumberCallSite& site, U8* ops) {
+    ops[site.frameIp] = NumberFrame;
+    for (U32 i = 0; i < site.count; ++i) {
+        ops[site.argumentEnds[i]] = NumberArgument;
+    }
+    ops[site.callIp] = NumberCall;
+    ops[site.callIp + 1 + CallOperand::Name] = static_cast<U8>(site.count);
+    ops[site.callIp + 1 + CallOperand::Namespace] = static_cast<U8>(site.kinds);
+    ops[site.callIp + 1 + CallOperand::CallType] = static_cast<U8>(site.kinds >> 8);
+}
+
 } // namespace
 
 void buildOperations(const CodeWord* code, U32 codeSize, const U16* localSlots, U8* ops) {
     memorySet(ops, ReadCode, codeSize);
     Code view = {code, codeSize, localSlots};
+    Vector<NumberCallSite> numberCalls;
+    Vector<bool> argumentEnds;
+    if (localSlots) {
+        findNumberCalls(view, numberCalls, argumentEnds);
+    }
     for (U32 ip = 0; ip < codeSize;) {
         U32 size = instructionSize(code, codeSize, ip);
         if (size == 0) {
@@ -216,7 +326,7 @@ void buildOperations(const CodeWord* code, U32 codeSize, const U16* localSlots, 
         U8 kind = None;
         if (localSlots) {
             kind = constantIntegerRun(view, ip);
-            kind = kind != None ? kind : twoOperandRun(view, ip);
+            kind = kind != None ? kind : twoOperandRun(view, ip, argumentEnds.data());
             kind = kind != None ? kind : localRun(view, ip);
             kind = kind != None ? kind : elementRun(view, ip);
         }
@@ -225,6 +335,9 @@ void buildOperations(const CodeWord* code, U32 codeSize, const U16* localSlots, 
         }
         ops[ip] = kind != None ? kind : U8(ReadCode);
         ip += size;
+    }
+    for (const NumberCallSite& site : numberCalls) {
+        markNumberCall(site, ops);
     }
 }
 

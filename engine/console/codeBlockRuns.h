@@ -3,7 +3,8 @@
 // kind of the run (below); at any other instruction it is the opcode, except where the
 // interpreter may rewrite the instruction while it runs (tagged strings, calls: an opcode
 // that is rewritten must be listed in isFixed) and at function declarations: there, and at
-// operand words, it is ReadCode, and the loop reads the opcode from the code. The code
+// operand words, it is ReadCode, and the loop reads the opcode from the code (a call of
+// numbers, below, keeps its own data in its operand words' bytes). The code
 // itself is never changed by this, so ips, jumps, line numbers and listings stay those of
 // the code, and a jump into the middle of a run lands on that instruction and runs on from
 // there.
@@ -80,8 +81,29 @@ enum IntegerResult : U32 {
 };
 constexpr U32 IntegerResultCount = 3;
 
+// A call of numbers: OpPushFrame, then arguments that touch no text (number operations,
+// constants and variables read as numbers), each ending in OpFloatToString or
+// OpUIntToString and OpPush, or a numbered local read as its text (its select,
+// OpLoadVarString and OpPush), then OpCallFunc or OpCallFuncResolve. The numbers stay on
+// their stacks and the locals are only noted, and a script function takes them from there
+// without an argument frame; any other call makes the frame from them first.
+constexpr U32 MaxNumberArguments = 8;
+// What each argument is, two bits each, the first argument lowest.
+enum ArgumentKind : U32 { FloatArgument = 0, IntegerArgument = 1, LocalArgument = 2 };
+constexpr U32 argumentKind(U32 kinds, U32 index) {
+    return (kinds >> (2 * index)) & 3u;
+}
+
 enum Kind : U8 {
     None = 0, // while the runs are sought
+    // The OpPushFrame of a call of numbers, which opens no frame.
+    NumberFrame = 90,
+    // The conversion or local's text load, and the OpPush, that end an argument of a call
+    // of numbers: the number stays on its stack, the local is noted.
+    NumberArgument,
+    // The call of numbers. The operation bytes of its three operand words hold the
+    // argument count and their kinds (argumentKind), the low byte first.
+    NumberCall,
     // A local's select and OpLoadVarFloat, OpLoadVarUInt, OpSaveVarUInt with
     // OpUIntToNone, or OpSaveVarFloat with OpFloatToNone.
     LoadFloat = 100,
@@ -105,7 +127,8 @@ enum Kind : U8 {
     ReadCode = 255,
 };
 static_assert(SelectElementCreate < ReadCode, "the kinds fit their byte");
-static_assert(U32(OpInvalid) < U32(LoadFloat), "the kinds stay clear of the opcodes");
+static_assert(U32(OpInvalid) < U32(NumberFrame) && U32(NumberCall) < U32(LoadFloat),
+              "the kinds stay clear of the opcodes");
 
 constexpr U32 constantIntegerKind(U32 load, IntegerResult result) {
     return ConstantInteger + load * IntegerResultCount + result;

@@ -47,6 +47,23 @@ void setCurrentTextFloat(F64 value) {
     gStringStack.setFloatText(value);
 }
 
+// A number is written straight as the current text, as its entry would write it.
+void loadVariableText(Dictionary::Entry* variable) {
+    if (!variable) {
+        gStringStack.setStringValue("");
+    } else if (variable->type == Dictionary::Entry::TypeInt) {
+        gStringStack.setIntValue(variable->intValue);
+    } else if (variable->type == Dictionary::Entry::TypeFloat) {
+        gStringStack.setFloatValue(variable->floatValue);
+    } else if (variable->type == Dictionary::Entry::TypeString && variable->textIsInteger) {
+        gStringStack.setIntValue(variable->textInteger); // writes the same text
+    } else if (variable->type == Dictionary::Entry::TypeString) {
+        gStringStack.setStringValueN(variable->stringValue, variable->textLength);
+    } else {
+        gStringStack.setStringValue(variable->getStringValue());
+    }
+}
+
 void logAt(const Registers& r, U32 level, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
@@ -254,22 +271,8 @@ ENV_ALWAYS_INLINE void loadVariableFloat(Place& p) {
     p.floats.push(variable ? variable->getFloatValue() : 0.0);
 }
 
-// A number is written straight as the current text, as its entry would write it.
 void loadVariableString() {
-    Dictionary::Entry* variable = gEvalState.currentVariable;
-    if (!variable) {
-        gStringStack.setStringValue("");
-    } else if (variable->type == Dictionary::Entry::TypeInt) {
-        gStringStack.setIntValue(variable->intValue);
-    } else if (variable->type == Dictionary::Entry::TypeFloat) {
-        gStringStack.setFloatValue(variable->floatValue);
-    } else if (variable->type == Dictionary::Entry::TypeString && variable->textIsInteger) {
-        gStringStack.setIntValue(variable->textInteger); // writes the same text
-    } else if (variable->type == Dictionary::Entry::TypeString) {
-        gStringStack.setStringValueN(variable->stringValue, variable->textLength);
-    } else {
-        gStringStack.setStringValue(variable->getStringValue());
-    }
+    loadVariableText(gEvalState.currentVariable);
 }
 
 ENV_ALWAYS_INLINE void saveVariableUInt(Place& p) {
@@ -376,7 +379,9 @@ ENV_ALWAYS_INLINE bool floatOperationToText(Registers& r, Place& p, U32 op) {
     F64 left = p.floats.pop();
     F64 right = p.floats.pop();
     F64 value = combineFloats(op, left, right);
-    if (!takeNextChecked<Checked>(p, OpFloatToString)) {
+    // The conversion that ends an argument of a call of numbers leaves the number.
+    bool endsNumberArgument = !Checked && p.ops[p.ip] == FusedCode::NumberArgument;
+    if (endsNumberArgument || !takeNextChecked<Checked>(p, OpFloatToString)) {
         p.floats.push(value);
         return false;
     }
@@ -521,6 +526,16 @@ void uintToStringAndStore(Registers& r) {
     storeIntegerText(r, gIntStack.pop());
 }
 
+// The end of an argument of a call of numbers, at p.opIp: a number stays on its stack, a
+// local is noted; its OpPush is taken too.
+ENV_ALWAYS_INLINE void takeNumberArgument(Registers& r, Place& p) {
+    if (static_cast<U32>(p.code[p.opIp]) == OpLoadVarString &&
+        r.numberLocalCount < FusedCode::MaxNumberArguments) {
+        r.numberLocals[r.numberLocalCount++] = gEvalState.currentVariable;
+    }
+    p.opIp = p.ip++;
+}
+
 // Runs the use of the variable just selected in the same turn.
 ENV_ALWAYS_INLINE void useSelectedVariable(Registers& r, Place& p) {
     if (r.checkEach) {
@@ -536,6 +551,11 @@ ENV_ALWAYS_INLINE void useSelectedVariable(Registers& r, Place& p) {
         loadVariableFloat(p);
         return;
     case OpLoadVarString:
+        if (p.ops && p.ops[p.ip] == FusedCode::NumberArgument) {
+            p.opIp = p.ip++;
+            takeNumberArgument(r, p);
+            return;
+        }
         p.opIp = p.ip++;
         if (nextIs(r, p, OpSetCurObject)) {
             runOutOfLine(r, p, loadVariableAndObject);
@@ -1072,6 +1092,19 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             break;
         case OpCallFunc:
             runOutOfLine(r, p, callFunction);
+            convertCallResult<Checked>(p);
+            if (passTextOn<Checked>(r, p)) {
+                return;
+            }
+            break;
+        case FusedCode::NumberFrame:
+            r.numberLocalCount = 0; // the call of numbers opens no frame
+            break;
+        case FusedCode::NumberArgument:
+            takeNumberArgument(r, p);
+            break;
+        case FusedCode::NumberCall:
+            runOutOfLine(r, p, callNumbers);
             convertCallResult<Checked>(p);
             if (passTextOn<Checked>(r, p)) {
                 return;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "console/codeBlock.h"
+#include "console/codeBlockRuns.h"
 #include "console/dictionary.h"
 #include "console/simObjectPtr.h"
 #include "console/scriptInterrupts.h"
@@ -138,6 +139,10 @@ struct Registers {
     const U16* localSlots = nullptr;
     U32 localCount = 0;
     Dictionary::Entry* locals[CodeBlock::MaxLocalSlots];
+    // The locals passed to the call of numbers whose arguments are being read
+    // (FusedCode::NumberCall): a run has one such call open at a time.
+    Dictionary::Entry* numberLocals[FusedCode::MaxNumberArguments];
+    U32 numberLocalCount = 0;
     StringStack::Mark stringMark; // where this run's texts begin
     SimObjectPtr<SimObject> currentObject;
     StringTableEntry currentField = nullptr;
@@ -185,6 +190,12 @@ void saveFieldString(Registers& r);
 void declareFunction(Registers& r);
 void resolveAndCall(Registers& r);
 void callFunction(Registers& r);
+// A call of numbers (FusedCode::NumberCall): its numbers are on the number stacks, its
+// locals in the registers.
+void callNumbers(Registers& r);
+// The variable's text (the empty text for none) as the current text, as OpLoadVarString
+// makes it.
+void loadVariableText(Dictionary::Entry* variable);
 // Whether the run may take the argument frame of a call: it must have pushed it itself.
 bool ownsArgumentFrame(const Registers& r);
 

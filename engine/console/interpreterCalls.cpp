@@ -1,13 +1,15 @@
 // The interpreter's call instructions: function declarations, the one-time resolution of
 // global calls, and calls of script and native functions, methods and parent methods.
 // Native integer, float and bool results go straight to the number stacks when the
-// instruction after the call converts the text to a number. Also CodeBlock::run, which
+// instruction after the call converts the text to a number; script functions called with
+// numbers and locals take them without an argument frame. Also CodeBlock::run, which
 // runs a block's top level or one of its functions in a new call frame: a script call
 // runs it inline.
 #include "console/interpreter.h"
 
 #include "console/callStack.h"
 #include "console/codeBlock.h"
+#include "console/codeBlockRuns.h"
 #include "console/compiledFile.h"
 #include "console/namespace.h"
 #include "console/nativeCall.h"
@@ -93,7 +95,8 @@ void writeTexts(CallArguments& call) {
     }
 }
 
-void applyResult(const CallResult& result) {
+// Inline in both of its callers, whose call it ends.
+ENV_ALWAYS_INLINE void applyResult(const CallResult& result) {
     switch (result.kind) {
     case CallResult::Text:
         gStringStack.setStringValue(result.text);
@@ -351,6 +354,163 @@ void resolveAndCall(Registers& r) {
     if (takeArguments(name, ignored)) {
         gStringStack.endCall();
         gStringStack.setStringValue("");
+    }
+}
+
+namespace {
+
+// The texts the arguments of a call of numbers would have been pushed as, where they are
+// no integer's or local's: the digits of integers and integral floats are left unwritten.
+struct NumberTexts {
+    char texts[FusedCode::MaxNumberArguments][NumberTextBytes];
+};
+
+// What OpLoadVarString would make the current text from the local: an integer's, or a
+// text (a float's written into buffer).
+void localArgument(Dictionary::Entry* local, char* buffer, const char** text, S32* integer,
+                   bool* isInteger) {
+    *isInteger = false;
+    if (!local) {
+        *text = "";
+    } else if (local->type == Dictionary::Entry::TypeInt) {
+        *isInteger = true;
+        *integer = local->intValue;
+    } else if (local->type == Dictionary::Entry::TypeFloat) {
+        *isInteger = floatTextIsInteger(double(local->floatValue), integer);
+        if (!*isInteger) {
+            formatFloatText(buffer, double(local->floatValue));
+        }
+    } else if (local->type == Dictionary::Entry::TypeString && local->textIsInteger) {
+        *isInteger = true;
+        *integer = local->textInteger;
+    } else {
+        *text = local->getStringValue();
+    }
+}
+
+// The arguments of a call of numbers, off their stacks and out of the registers, as
+// takeCallArguments would give them had they been pushed.
+void takeNumberArguments(Registers& r, StringTableEntry name, NumberTexts& texts,
+                         CallArguments& call) {
+    // The call's data is in its operand words' operation bytes.
+    const U8* ops = r.block->operations() + r.ip;
+    U32 count = ops[CallOperand::Name];
+    U32 kinds = ops[CallOperand::Namespace] | U32(ops[CallOperand::CallType]) << 8;
+    U32 localCount = r.numberLocalCount;
+    r.numberLocalCount = 0;
+    call.argc = count + 1;
+    call.argv[0] = name;
+    call.integers.mask = 0;
+    call.integers.unwritten = 0;
+    for (U32 i = count; i-- > 0;) {
+        char* buffer = texts.texts[i];
+        const char* text = buffer;
+        S32 whole = 0;
+        bool integer = true;
+        switch (FusedCode::argumentKind(kinds, i)) {
+        case FusedCode::IntegerArgument:
+            whole = static_cast<S32>(gIntStack.pop());
+            break;
+        case FusedCode::LocalArgument:
+            localArgument(localCount > 0 ? r.numberLocals[--localCount] : nullptr, buffer,
+                          &text, &whole, &integer);
+            break;
+        default: {
+            F64 value = gFloatStack.pop();
+            integer = floatTextIsInteger(value, &whole);
+            if (!integer) {
+                formatFloatText(buffer, value);
+            }
+            break;
+        }
+        }
+        call.argv[i + 1] = integer ? buffer : text;
+        if (integer) {
+            call.integers.mask |= 1u << (i + 1);
+            call.integers.unwritten |= 1u << (i + 1);
+            call.integers.values[i + 1] = whole;
+        }
+    }
+}
+
+// The argument frame the arguments would have been pushed in.
+void pushArgumentFrame(const CallArguments& call) {
+    gStringStack.pushFrame();
+    for (U32 i = 1; i < call.argc; ++i) {
+        if ((call.integers.mask >> i) & 1u) {
+            gStringStack.setIntValue(call.integers.values[i]);
+        } else {
+            gStringStack.setStringValue(call.argv[i]);
+        }
+        gStringStack.push();
+    }
+}
+
+bool isScriptEntry(const Namespace::Entry* entry) {
+    return entry && entry->kind == Namespace::Entry::ScriptKind;
+}
+
+// A method: the object is found from the arguments as they are; a native method gets the
+// frame first. Apart from the plain calls, which it would crowd out of registers.
+__attribute__((noinline)) CallResult callNumberMethod(Registers& r, StringTableEntry name,
+                                                      CallArguments& call, bool* ended) {
+    SimObjectPtr<SimObject> callerObject(gEvalState.thisObject);
+    CallResult result = textResult("");
+    if (SimObject* object = methodObject(r, name, call)) {
+        Namespace::Entry* entry = lookUpIn(object->getNamespace(), name);
+        if (isScriptEntry(entry)) {
+            gStringStack.clearCurrentText();
+            result = callEntry(r, entry, name, true, call);
+        } else {
+            pushArgumentFrame(call);
+            CallArguments framed;
+            if (!ownsArgumentFrame(r) || !takeArguments(name, framed)) {
+                *ended = true;
+            } else {
+                result = callEntry(r, entry, name, true, framed);
+                gStringStack.endCall();
+            }
+        }
+    }
+    gEvalState.thisObject = callerObject;
+    return result;
+}
+
+} // namespace
+
+// A script function binds the arguments as it would their texts, and runs on the string
+// stack where its result goes, from the empty text as behind a frame: the text current
+// before the call is written over by the result either way. Natives, whose number results
+// may leave that text current, and calls still to resolve get the frame.
+void callNumbers(Registers& r) {
+    StringTableEntry name = wordIdent(r.code[r.ip + CallOperand::Name]);
+    CodeWord entryWord = r.code[r.ip + CallOperand::Namespace];
+    U32 callType = static_cast<U32>(r.code[r.ip + CallOperand::CallType]);
+    NumberTexts texts;
+    CallArguments call;
+    takeNumberArguments(r, name, texts, call);
+    bool resolved = static_cast<U32>(r.code[r.opIp]) == OpCallFunc && !r.noCalls;
+    if (resolved && callType == CallType::Method) {
+        r.ip += CallOperand::Count;
+        bool ended = false;
+        CallResult result = callNumberMethod(r, name, call, &ended);
+        if (!ended) {
+            applyResult(result);
+        }
+        return;
+    }
+    Namespace::Entry* entry = resolved ? functionEntry(r, name, entryWord, callType) : nullptr;
+    if (isScriptEntry(entry)) {
+        r.ip += CallOperand::Count;
+        gStringStack.clearCurrentText();
+        applyResult(callEntry(r, entry, name, false, call));
+        return;
+    }
+    pushArgumentFrame(call);
+    if (static_cast<U32>(r.code[r.opIp]) == OpCallFunc) {
+        callFunction(r);
+    } else {
+        resolveAndCall(r);
     }
 }
 

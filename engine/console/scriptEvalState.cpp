@@ -28,6 +28,10 @@ void ScriptEvalState::reportWrongThread() const {
                  "cannot call script VM from background thread!");
 }
 
+void ScriptEvalState::addSpareFrame() {
+    mFrames.pushBack(new Dictionary());
+}
+
 void ScriptEvalState::dropSpareFrame() {
     delete mFrames.last();
     mFrames.popBack();

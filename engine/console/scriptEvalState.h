@@ -29,7 +29,7 @@ public:
     // The same for script calls, which run on the main thread (CodeBlock::run asks).
     void pushCallFrame(StringTableEntry scopeName, Namespace* scopeNamespace) {
         if (mDepth == mFrames.size()) {
-            mFrames.pushBack(new Dictionary());
+            addSpareFrame();
         }
         mFrames[mDepth++]->init(this, scopeName, scopeNamespace);
         updateLogIndent();
@@ -72,6 +72,8 @@ private:
         }
     }
     void reportWrongThread() const;
+    // Out of the way of the push and pop at every call, which mostly reuse a frame.
+    __attribute__((cold)) void addSpareFrame();
     void dropSpareFrame();
     // Sets the log's trace indent when it differs from the one last set (its lock is taken
     // only then, not at every call).

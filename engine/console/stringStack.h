@@ -50,6 +50,12 @@ public:
     }
 
     void setStringValue(const char* text);
+    // The empty text becomes current, as a call's body starts on it.
+    void clearCurrentText() {
+        forgetIntegerHere();
+        mLen = 0;
+        mBuffer[mStart] = '\0';
+    }
     // The same for an identifier of the code: a variable name built on it ("$array" and
     // then the index) is hashed for the string table from the index on (see getSTValue).
     void setIdentText(StringTableEntry ident);

@@ -516,6 +516,55 @@ TEST(Interpreter, IntegerArgumentsReadAsTheirTexts) {
     expectStacksEmpty();
 }
 
+// Calls whose arguments are numbers or locals pass them without an argument frame to
+// script functions, and with one to natives: every callee sees the texts they would have
+// been pushed as (integers, integral floats, "%g" texts, signed zero, locals of every
+// kind), with missing arguments empty, surplus ones ignored and more than eight framed.
+TEST(Interpreter, CallsOfNumbersPassWhatTheirTextsWould) {
+    run("function interpNumShow(%a, %b, %c) { return \"[\" @ %a @ \"|\" @ %b @ \"|\" @ %c @ "
+        "\"]\" @ strlen(%a); }"
+        "function interpNumFirst(%a) { return %a; }"
+        "function interpNumNothing(%a) { }"
+        "function interpNumNine(%a, %b, %c, %d, %e, %f, %g, %h, %i) { return %a @ %b @ %c @ %d "
+        "@ %e @ %f @ %g @ %h @ %i; }"
+        "function InterpNumBase::pair(%this, %a, %b) { return %a SPC %b SPC (%this.getId() == "
+        "%this); }"
+        "function InterpNumLeaf::pair(%this, %a, %b) { return Parent::pair(%this, %a + 1, %b) @ "
+        "\"!\"; }");
+    struct Case {
+        const char* body;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"%h = 1.5; return interpNumShow(%h * 1, %h * 2, %h + 0.25);", "[1.5|3|1.75]3"},
+        {"%a = 1000000; return interpNumShow(%a * 4, %a - 1, -%a);", "[4e+06|999999|-1e+06]5"},
+        {"%z = 0; return interpNumShow(%z * -1, %z / %z, 1 / %z);", "[-0|nan|inf]2"},
+        {"%n = 7; %m = -5; return interpNumShow(%n % 4, %m | 0, %n << 29);",
+         "[3|-5|-536870912]1"},
+        {"%i = 7 % 4; %f = 2.5; %t = \"010\"; return interpNumShow(%i, %f, %t);", "[3|2.5|010]1"},
+        {"%long = \"abcdefghijklmnopqrstuvwxyz0123456789\"; return interpNumShow(%undefined, "
+         "%long, %long);",
+         "[|abcdefghijklmnopqrstuvwxyz0123456789|abcdefghijklmnopqrstuvwxyz0123456789]0"},
+        {"%n = 1; return interpNumShow(%n + 1) @ interpNumFirst(%n, %n + 1, %n + 2);", "[2||]11"},
+        {"%k = \"keep\"; %j = %k; return interpNumNothing(%j) @ \"|\" @ interpNumNothing(1 + 1);",
+         "|"},
+        {"%n = 0; return interpNumNine(%n + 1, %n + 2, %n + 3, %n + 4, %n + 5, %n + 6, %n + 7, "
+         "%n + 8, %n + 9);",
+         "123456789"},
+        {"%n = 1; %o = new ScriptObject() { class = \"InterpNumLeaf\"; superClass = "
+         "\"InterpNumBase\"; }; %r = %o.pair(%n + 1, %n * 2.5) SPC (%o.getId() == %o); "
+         "%o.delete(); return %r;",
+         "3 2.5 1! 1"},
+        {"%n = 12; return strlen(%n * 1000) + strlen(%n);", "7"},
+        {"%x = 3; %x = interpNumFirst(%x + 1) + interpNumFirst(%x); return %x;", "7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(runAsFunction(c.body), c.value);
+    }
+    expectStacksEmpty();
+}
+
 // A script function's result is the current text also when the caller takes it as a number
 // or passes it on at once; a function ending without a return gives back the current text,
 // which may be the one before a native call whose number went straight to a number stack.
