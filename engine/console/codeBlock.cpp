@@ -158,6 +158,7 @@ void CodeBlock::releaseCode() {
     mCodeChecked = false;
     mLocalSlots.clear();
     mOperations.clear();
+    mNumberCalls.clear();
 }
 
 namespace {
@@ -248,7 +249,8 @@ void CodeBlock::checkCode() {
         mCodeMap->build(mCode, mCodeSize, CompiledCodeMap::IdentifierWords::Any)) {
         numberLocals();
         mOperations.setSize(mCodeSize);
-        FusedCode::buildOperations(mCode, mCodeSize, localSlots(), mOperations.data());
+        FusedCode::buildOperations(mCode, mCodeSize, localSlots(), mOperations.data(),
+                                   mNumberCalls);
     } else {
         mCodeMap.reset();
     }

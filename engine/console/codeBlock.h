@@ -10,6 +10,7 @@
 // inside a function body, else the global one), indexes the float table likewise.
 #pragma once
 
+#include "console/codeBlockRuns.h"
 #include "console/dictionary.h"
 #include "console/namespace.h"
 #include "console/opcodes.h"
@@ -156,6 +157,11 @@ public:
     // What the interpreter dispatches on in sound code, a byte per code word (see
     // codeBlockRuns.h). Null for code not known to be sound.
     const U8* operations() const { return mOperations.empty() ? nullptr : mOperations.data(); }
+    // The calls of numbers of sound code (FusedCode::NumberCall), by their index.
+    const FusedCode::NumberCallSite& numberCall(U32 index) const { return mNumberCalls[index]; }
+    void takeApartNumberCall(U32 index) {
+        FusedCode::takeApart(mCode, mNumberCalls[index], mOperations.data());
+    }
 
 private:
     // The interpreter (interpreter.cpp): runs the code of the registers from their ip until
@@ -246,6 +252,7 @@ private:
     bool mCodeChecked = false;
     Vector<U16> mLocalSlots;
     Vector<U8> mOperations;
+    Vector<FusedCode::NumberCallSite> mNumberCalls;
     // The name as "$Con::File" holds it: its case-insensitive intern (the mod path is one
     // already).
     StringTableEntry mRunningFile = nullptr;

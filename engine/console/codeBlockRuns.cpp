@@ -2,7 +2,6 @@
 // one step (see codeBlockRuns.h).
 #include "console/codeBlockRuns.h"
 
-#include "core/vector.h"
 #include "platform/platformMemory.h"
 
 namespace FusedCode {
@@ -130,9 +129,10 @@ U8 constantIntegerRun(const Code& code, U32 ip) {
     return U8(constantIntegerKind(kind, result));
 }
 
-// argumentEnds: the conversions that end an argument of a call of numbers, which keep
-// the result on its stack.
-U8 twoOperandRun(const Code& code, U32 ip, const bool* argumentEnds) {
+// argumentEnds: for each conversion that ends an argument of a call of numbers, its
+// call's index + 1, and 0 elsewhere: the run keeps its result on the stack there, and
+// *endingArgument is set to the conversion's ip.
+U8 twoOperandRun(const Code& code, U32 ip, const U32* argumentEnds, U32* endingArgument) {
     Source right;
     Source left;
     U32 afterLeft = 0;
@@ -152,8 +152,9 @@ U8 twoOperandRun(const Code& code, U32 ip, const bool* argumentEnds) {
     Result result = Push;
     if (code.op(next) == OpFloatToUInt) {
         result = PushToUInt;
-    } else if (code.op(next) == OpFloatToString && !argumentEnds[next]) {
-        result = SetText;
+    } else if (code.op(next) == OpFloatToString) {
+        result = argumentEnds[next] ? Push : SetText;
+        *endingArgument = argumentEnds[next] ? next : 0;
     } else if (code.op(next) == OpSaveVarFloat && code.op(next + 1) == OpFloatToNone) {
         result = SaveCurrent;
     } else if (code.selectsLocal(next) && code.op(next + 2) == OpSaveVarFloat &&
@@ -213,15 +214,6 @@ bool touchesNoText(U32 op) {
            op == OpLoadImmUInt || op == OpLoadImmFloat;
 }
 
-// A call of numbers (see NumberCall) opened at frameIp.
-struct NumberCallSite {
-    U32 frameIp;
-    U32 callIp;
-    U32 count;
-    U32 kinds; // argumentKind of each
-    U32 argumentEnds[MaxNumberArguments];
-};
-
 // The kind of the argument that ends at ip with its OpPush; false for none. previousIp is
 // the instruction before ip.
 bool argumentEnd(const Code& code, U32 ip, U32 previousIp, U32* kind) {
@@ -276,44 +268,64 @@ bool findNumberCall(const Code& code, U32 frameIp, NumberCallSite* site) {
     return false;
 }
 
-// The calls of numbers of sound code, and the conversions that end their arguments.
-void findNumberCalls(const Code& code, Vector<NumberCallSite>& sites, Vector<bool>& ends) {
+// The calls of numbers of sound code, and the conversions that end their arguments (see
+// twoOperandRun).
+void findNumberCalls(const Code& code, Vector<NumberCallSite>& sites, Vector<U32>& ends) {
     ends.setSize(code.size);
-    memorySet(ends.data(), 0, code.size * sizeof(bool));
+    memorySet(ends.data(), 0, code.size * sizeof(U32));
     for (U32 ip = 0; ip < code.size;) {
         U32 size = instructionSize(code.words, code.size, ip);
         if (size == 0) {
             return;
         }
-        NumberCallSite site;
-        if (code.op(ip) == OpPushFrame && findNumberCall(code, ip, &site)) {
+        NumberCallSite site = {};
+        if (code.op(ip) == OpPushFrame && sites.size() < MaxNumberCalls &&
+            findNumberCall(code, ip, &site)) {
             sites.pushBack(site);
             for (U32 i = 0; i < site.count; ++i) {
-                ends[site.argumentEnds[i]] = true;
+                ends[site.argumentEnds[i]] = sites.size();
             }
         }
         ip += size;
     }
 }
 
-void markNumberCall(const NumberCallSite& site, U8* ops) {
+void markNumberCall(const NumberCallSite& site, U32 index, U8* ops) {
     ops[site.frameIp] = NumberFrame;
     for (U32 i = 0; i < site.count; ++i) {
         ops[site.argumentEnds[i]] = NumberArgument;
     }
     ops[site.callIp] = NumberCall;
-    ops[site.callIp + 1 + CallOperand::Name] = static_cast<U8>(site.count);
-    ops[site.callIp + 1 + CallOperand::Namespace] = static_cast<U8>(site.kinds);
-    ops[site.callIp + 1 + CallOperand::CallType] = static_cast<U8>(site.kinds >> 8);
+    ops[site.callIp + 1] = static_cast<U8>(index);
+    ops[site.callIp + 2] = static_cast<U8>(index >> 8);
+}
+
+// The operation of an instruction that is no run's start.
+U8 plainOperation(const CodeWord* code, U32 ip) {
+    U32 op = static_cast<U32>(code[ip]);
+    return isFixed(op) ? static_cast<U8>(op) : U8(ReadCode);
 }
 
 } // namespace
 
-void buildOperations(const CodeWord* code, U32 codeSize, const U16* localSlots, U8* ops) {
+void takeApart(const CodeWord* code, const NumberCallSite& site, U8* ops) {
+    ops[site.frameIp] = plainOperation(code, site.frameIp);
+    for (U32 i = 0; i < site.count; ++i) {
+        ops[site.argumentEnds[i]] = plainOperation(code, site.argumentEnds[i]);
+    }
+    ops[site.callIp] = plainOperation(code, site.callIp);
+    ops[site.callIp + 1] = ReadCode;
+    ops[site.callIp + 2] = ReadCode;
+    for (U32 i = 0; i < site.textRunCount; ++i) {
+        ops[site.textRuns[i]] += (SetText - Push) * PairCount;
+    }
+}
+
+void buildOperations(const CodeWord* code, U32 codeSize, const U16* localSlots, U8* ops,
+                     Vector<NumberCallSite>& numberCalls) {
     memorySet(ops, ReadCode, codeSize);
     Code view = {code, codeSize, localSlots};
-    Vector<NumberCallSite> numberCalls;
-    Vector<bool> argumentEnds;
+    Vector<U32> argumentEnds;
     if (localSlots) {
         findNumberCalls(view, numberCalls, argumentEnds);
     }
@@ -326,7 +338,16 @@ void buildOperations(const CodeWord* code, U32 codeSize, const U16* localSlots, 
         U8 kind = None;
         if (localSlots) {
             kind = constantIntegerRun(view, ip);
-            kind = kind != None ? kind : twoOperandRun(view, ip, argumentEnds.data());
+            U32 endingArgument = 0;
+            if (kind == None) {
+                kind = twoOperandRun(view, ip, argumentEnds.data(), &endingArgument);
+            }
+            if (endingArgument != 0) {
+                NumberCallSite& site = numberCalls[argumentEnds[endingArgument] - 1];
+                if (site.textRunCount < MaxNumberArguments) {
+                    site.textRuns[site.textRunCount++] = ip;
+                }
+            }
             kind = kind != None ? kind : localRun(view, ip);
             kind = kind != None ? kind : elementRun(view, ip);
         }
@@ -336,8 +357,8 @@ void buildOperations(const CodeWord* code, U32 codeSize, const U16* localSlots, 
         ops[ip] = kind != None ? kind : U8(ReadCode);
         ip += size;
     }
-    for (const NumberCallSite& site : numberCalls) {
-        markNumberCall(site, ops);
+    for (U32 i = 0; i < numberCalls.size(); ++i) {
+        markNumberCall(numberCalls[i], i, ops);
     }
 }
 

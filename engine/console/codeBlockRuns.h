@@ -16,6 +16,7 @@
 #pragma once
 
 #include "console/opcodes.h"
+#include "core/vector.h"
 #include "platform/types.h"
 
 namespace FusedCode {
@@ -86,13 +87,28 @@ constexpr U32 IntegerResultCount = 3;
 // OpUIntToString and OpPush, or a numbered local read as its text (its select,
 // OpLoadVarString and OpPush), then OpCallFunc or OpCallFuncResolve. The numbers stay on
 // their stacks and the locals are only noted, and a script function takes them from there
-// without an argument frame; any other call makes the frame from them first.
+// without an argument frame; any other call makes the frame from them, and the call is
+// taken apart (takeApart): from then on it runs as any other.
 constexpr U32 MaxNumberArguments = 8;
 // What each argument is, two bits each, the first argument lowest.
 enum ArgumentKind : U32 { FloatArgument = 0, IntegerArgument = 1, LocalArgument = 2 };
 constexpr U32 argumentKind(U32 kinds, U32 index) {
     return (kinds >> (2 * index)) & 3u;
 }
+struct NumberCallSite {
+    U32 frameIp;
+    U32 callIp;
+    U32 count;
+    U32 kinds; // argumentKind of each
+    U32 argumentEnds[MaxNumberArguments];
+    // The arithmetic runs whose OpFloatToString ends an argument, which keep their result
+    // on the stack; taken apart, they make it the current text again.
+    U32 textRunCount;
+    U32 textRuns[MaxNumberArguments];
+};
+// A block's calls of numbers are numbered in the operation bytes of the call's first two
+// operand words, the low byte first.
+constexpr U32 MaxNumberCalls = 0x10000;
 
 enum Kind : U8 {
     None = 0, // while the runs are sought
@@ -101,8 +117,7 @@ enum Kind : U8 {
     // The conversion or local's text load, and the OpPush, that end an argument of a call
     // of numbers: the number stays on its stack, the local is noted.
     NumberArgument,
-    // The call of numbers. The operation bytes of its three operand words hold the
-    // argument count and their kinds (argumentKind), the low byte first.
+    // The call of numbers, numbered in its operand words' bytes (MaxNumberCalls).
     NumberCall,
     // A local's select and OpLoadVarFloat, OpLoadVarUInt, OpSaveVarUInt with
     // OpUIntToNone, or OpSaveVarFloat with OpFloatToNone.
@@ -151,7 +166,15 @@ inline bool storesInLocalObjectField(const CodeWord* code, U32 codeSize, U32 ip)
            code[ip + 7] == OpTerminateRewindString && code[ip + 8] == OpSaveFieldString;
 }
 
-// Fills ops (codeSize bytes) for sound code whose locals are numbered by localSlots.
-void buildOperations(const CodeWord* code, U32 codeSize, const U16* localSlots, U8* ops);
+// Fills ops (codeSize bytes) for sound code whose locals are numbered by localSlots, and
+// numberCalls with its calls of numbers.
+void buildOperations(const CodeWord* code, U32 codeSize, const U16* localSlots, U8* ops,
+                     Vector<NumberCallSite>& numberCalls);
+// The index of the call of numbers at callIp.
+inline U32 numberCallIndex(const U8* ops, U32 callIp) {
+    return ops[callIp + 1] | U32(ops[callIp + 2]) << 8;
+}
+// Gives the call of numbers its instructions' own operations back.
+void takeApart(const CodeWord* code, const NumberCallSite& site, U8* ops);
 
 } // namespace FusedCode

@@ -388,26 +388,22 @@ void localArgument(Dictionary::Entry* local, char* buffer, const char** text, S3
     }
 }
 
-// The arguments of a call of numbers, off their stacks and out of the registers, as
+// The arguments of the call of numbers, off their stacks and out of the registers, as
 // takeCallArguments would give them had they been pushed.
-void takeNumberArguments(Registers& r, StringTableEntry name, NumberTexts& texts,
-                         CallArguments& call) {
-    // The call's data is in its operand words' operation bytes.
-    const U8* ops = r.block->operations() + r.ip;
-    U32 count = ops[CallOperand::Name];
-    U32 kinds = ops[CallOperand::Namespace] | U32(ops[CallOperand::CallType]) << 8;
+void takeNumberArguments(Registers& r, const FusedCode::NumberCallSite& site,
+                         StringTableEntry name, NumberTexts& texts, CallArguments& call) {
     U32 localCount = r.numberLocalCount;
     r.numberLocalCount = 0;
-    call.argc = count + 1;
+    call.argc = site.count + 1;
     call.argv[0] = name;
     call.integers.mask = 0;
     call.integers.unwritten = 0;
-    for (U32 i = count; i-- > 0;) {
+    for (U32 i = site.count; i-- > 0;) {
         char* buffer = texts.texts[i];
         const char* text = buffer;
         S32 whole = 0;
         bool integer = true;
-        switch (FusedCode::argumentKind(kinds, i)) {
+        switch (FusedCode::argumentKind(site.kinds, i)) {
         case FusedCode::IntegerArgument:
             whole = static_cast<S32>(gIntStack.pop());
             break;
@@ -433,7 +429,7 @@ void takeNumberArguments(Registers& r, StringTableEntry name, NumberTexts& texts
     }
 }
 
-// The argument frame the arguments would have been pushed in.
+// The argument frame the arguments would have been pushed in, with the same texts.
 void pushArgumentFrame(const CallArguments& call) {
     gStringStack.pushFrame();
     for (U32 i = 1; i < call.argc; ++i) {
@@ -450,10 +446,11 @@ bool isScriptEntry(const Namespace::Entry* entry) {
     return entry && entry->kind == Namespace::Entry::ScriptKind;
 }
 
-// A method: the object is found from the arguments as they are; a native method gets the
-// frame first. Apart from the plain calls, which it would crowd out of registers.
-__attribute__((noinline)) CallResult callNumberMethod(Registers& r, StringTableEntry name,
-                                                      CallArguments& call, bool* ended) {
+// A method: its object is found from the arguments as they are; a native one gets the
+// frame, and the call is taken apart. Apart from the plain calls, which it would crowd out
+// of registers.
+__attribute__((noinline)) void callNumberMethod(Registers& r, U32 siteIndex,
+                                                StringTableEntry name, CallArguments& call) {
     SimObjectPtr<SimObject> callerObject(gEvalState.thisObject);
     CallResult result = textResult("");
     if (SimObject* object = methodObject(r, name, call)) {
@@ -462,18 +459,19 @@ __attribute__((noinline)) CallResult callNumberMethod(Registers& r, StringTableE
             gStringStack.clearCurrentText();
             result = callEntry(r, entry, name, true, call);
         } else {
+            r.block->takeApartNumberCall(siteIndex);
             pushArgumentFrame(call);
             CallArguments framed;
             if (!ownsArgumentFrame(r) || !takeArguments(name, framed)) {
-                *ended = true;
-            } else {
-                result = callEntry(r, entry, name, true, framed);
-                gStringStack.endCall();
+                gEvalState.thisObject = callerObject;
+                return;
             }
+            result = callEntry(r, entry, name, true, framed);
+            gStringStack.endCall();
         }
     }
     gEvalState.thisObject = callerObject;
-    return result;
+    applyResult(result);
 }
 
 } // namespace
@@ -481,30 +479,33 @@ __attribute__((noinline)) CallResult callNumberMethod(Registers& r, StringTableE
 // A script function binds the arguments as it would their texts, and runs on the string
 // stack where its result goes, from the empty text as behind a frame: the text current
 // before the call is written over by the result either way. Natives, whose number results
-// may leave that text current, and calls still to resolve get the frame.
+// may leave that text current, get the frame, and the call is taken apart; so do calls
+// still to resolve, once.
 void callNumbers(Registers& r) {
+    U32 siteIndex = FusedCode::numberCallIndex(r.block->operations(), r.opIp);
     StringTableEntry name = wordIdent(r.code[r.ip + CallOperand::Name]);
-    CodeWord entryWord = r.code[r.ip + CallOperand::Namespace];
-    U32 callType = static_cast<U32>(r.code[r.ip + CallOperand::CallType]);
     NumberTexts texts;
     CallArguments call;
-    takeNumberArguments(r, name, texts, call);
+    takeNumberArguments(r, r.block->numberCall(siteIndex), name, texts, call);
+    U32 callType = static_cast<U32>(r.code[r.ip + CallOperand::CallType]);
     bool resolved = static_cast<U32>(r.code[r.opIp]) == OpCallFunc && !r.noCalls;
     if (resolved && callType == CallType::Method) {
         r.ip += CallOperand::Count;
-        bool ended = false;
-        CallResult result = callNumberMethod(r, name, call, &ended);
-        if (!ended) {
-            applyResult(result);
-        }
+        callNumberMethod(r, siteIndex, name, call);
         return;
     }
-    Namespace::Entry* entry = resolved ? functionEntry(r, name, entryWord, callType) : nullptr;
+    Namespace::Entry* entry = nullptr;
+    if (resolved) {
+        entry = functionEntry(r, name, r.code[r.ip + CallOperand::Namespace], callType);
+    }
     if (isScriptEntry(entry)) {
         r.ip += CallOperand::Count;
         gStringStack.clearCurrentText();
         applyResult(callEntry(r, entry, name, false, call));
         return;
+    }
+    if (resolved) {
+        r.block->takeApartNumberCall(siteIndex);
     }
     pushArgumentFrame(call);
     if (static_cast<U32>(r.code[r.opIp]) == OpCallFunc) {

@@ -530,7 +530,8 @@ TEST(Interpreter, CallsOfNumbersPassWhatTheirTextsWould) {
         "function InterpNumBase::pair(%this, %a, %b) { return %a SPC %b SPC (%this.getId() == "
         "%this); }"
         "function InterpNumLeaf::pair(%this, %a, %b) { return Parent::pair(%this, %a + 1, %b) @ "
-        "\"!\"; }");
+        "\"!\"; }"
+        "function InterpNumSome::getObject(%this, %i) { return \"s\" @ %i; }");
     struct Case {
         const char* body;
         const char* value;
@@ -557,6 +558,12 @@ TEST(Interpreter, CallsOfNumbersPassWhatTheirTextsWould) {
          "3 2.5 1! 1"},
         {"%n = 12; return strlen(%n * 1000) + strlen(%n);", "7"},
         {"%x = 3; %x = interpNumFirst(%x + 1) + interpNumFirst(%x); return %x;", "7"},
+        // one call meeting a script method, then a native one, then the script one again
+        {"%a = new ScriptObject() { class = \"InterpNumSome\"; }; %set = new SimSet(); "
+         "%set.add(%a); %r = \"\"; for (%i = 0; %i < 4; %i++) { %o = %i % 2 ? %set : %a; %x = "
+         "%o.getObject(%i - %i); %r = %r @ (%x $= %a ? \"id\" : %x) @ \",\"; } %set.delete(); "
+         "%a.delete(); return %r;",
+         "s0,id,s0,id,"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
