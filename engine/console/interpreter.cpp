@@ -390,13 +390,17 @@ ENV_ALWAYS_INLINE bool floatOperationToText(Registers& r, Place& p, U32 op) {
 }
 
 // After a call: the conversion of its result to a number, when that follows, in the same
-// turn.
-template <bool Checked> ENV_ALWAYS_INLINE void convertCallResult(Place& p) {
+// turn; false when none does.
+template <bool Checked> ENV_ALWAYS_INLINE bool convertCallResult(Place& p) {
     if (takeNextChecked<Checked>(p, OpStringToFloat)) {
         p.floats.push(gStringStack.getFloatValue());
-    } else if (takeNextChecked<Checked>(p, OpStringToUInt)) {
-        p.ints.push(static_cast<U32>(gStringStack.getIntValue()));
+        return true;
     }
+    if (takeNextChecked<Checked>(p, OpStringToUInt)) {
+        p.ints.push(static_cast<U32>(gStringStack.getIntValue()));
+        return true;
+    }
+    return false;
 }
 
 void rewindText(const Registers& r, bool terminate);
@@ -1092,8 +1096,8 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             break;
         case OpCallFunc:
             runOutOfLine(r, p, callFunction);
-            convertCallResult<Checked>(p);
-            if (passTextOn<Checked>(r, p)) {
+            // A result taken as a number is neither pushed nor returned.
+            if (!convertCallResult<Checked>(p) && passTextOn<Checked>(r, p)) {
                 return;
             }
             break;
@@ -1105,8 +1109,7 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             break;
         case FusedCode::NumberCall:
             runOutOfLine(r, p, callNumbers);
-            convertCallResult<Checked>(p);
-            if (passTextOn<Checked>(r, p)) {
+            if (!convertCallResult<Checked>(p) && passTextOn<Checked>(r, p)) {
                 return;
             }
             break;
