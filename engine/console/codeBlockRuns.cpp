@@ -309,6 +309,9 @@ U8 plainOperation(const CodeWord* code, U32 ip) {
 } // namespace
 
 void takeApart(const CodeWord* code, const NumberCallSite& site, U8* ops) {
+    if (ops[site.callIp] != NumberCall) {
+        return; // taken apart already
+    }
     ops[site.frameIp] = plainOperation(code, site.frameIp);
     for (U32 i = 0; i < site.count; ++i) {
         ops[site.argumentEnds[i]] = plainOperation(code, site.argumentEnds[i]);

@@ -4,7 +4,8 @@
 // interpreter may rewrite the instruction while it runs (tagged strings, calls: an opcode
 // that is rewritten must be listed in isFixed) and at function declarations: there, and at
 // operand words, it is ReadCode, and the loop reads the opcode from the code (a call of
-// numbers, below, keeps its own data in its operand words' bytes). The code
+// numbers, below, keeps its own data in its operand words' bytes, and gets its
+// instructions' own operations back when it is taken apart). The code
 // itself is never changed by this, so ips, jumps, line numbers and listings stay those of
 // the code, and a jump into the middle of a run lands on that instruction and runs on from
 // there.
