@@ -1102,8 +1102,7 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             }
             break;
         case FusedCode::NumberFrame:
-            r.numberLocalCount = 0; // the call of numbers opens no frame
-            break;
+            break; // the call of numbers opens no frame
         case FusedCode::NumberArgument:
             takeNumberArgument(r, p);
             break;

@@ -365,6 +365,16 @@ struct NumberTexts {
     char texts[FusedCode::MaxNumberArguments][NumberTextBytes];
 };
 
+// A float's argument: an integral value's digits, still unwritten (true), or its "%g"
+// text written into buffer.
+bool floatArgument(F64 value, char* buffer, S32* whole) {
+    if (floatTextIsInteger(value, whole)) {
+        return true;
+    }
+    formatFloatText(buffer, value);
+    return false;
+}
+
 // What OpLoadVarString would make the current text from the local: an integer's, or a
 // text (a float's written into buffer).
 void localArgument(Dictionary::Entry* local, char* buffer, const char** text, S32* integer,
@@ -376,10 +386,7 @@ void localArgument(Dictionary::Entry* local, char* buffer, const char** text, S3
         *isInteger = true;
         *integer = local->intValue;
     } else if (local->type == Dictionary::Entry::TypeFloat) {
-        *isInteger = floatTextIsInteger(double(local->floatValue), integer);
-        if (!*isInteger) {
-            formatFloatText(buffer, double(local->floatValue));
-        }
+        *isInteger = floatArgument(double(local->floatValue), buffer, integer);
     } else if (local->type == Dictionary::Entry::TypeString && local->textIsInteger) {
         *isInteger = true;
         *integer = local->textInteger;
@@ -411,14 +418,9 @@ void takeNumberArguments(Registers& r, const FusedCode::NumberCallSite& site,
             localArgument(localCount > 0 ? r.numberLocals[--localCount] : nullptr, buffer,
                           &text, &whole, &integer);
             break;
-        default: {
-            F64 value = gFloatStack.pop();
-            integer = floatTextIsInteger(value, &whole);
-            if (!integer) {
-                formatFloatText(buffer, value);
-            }
+        default:
+            integer = floatArgument(gFloatStack.pop(), buffer, &whole);
             break;
-        }
         }
         call.argv[i + 1] = integer ? buffer : text;
         if (integer) {

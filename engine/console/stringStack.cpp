@@ -116,9 +116,7 @@ F32 StringStack::readFloatValue() {
 
 void StringStack::setStringValue(const char* text) {
     if (!text) {
-        forgetIntegerHere();
-        mLen = 0;
-        mBuffer[mStart] = '\0';
+        clearCurrentText();
         return;
     }
     setStringValueN(text, stringLength(text));
