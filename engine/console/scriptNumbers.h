@@ -108,5 +108,8 @@ inline bool floatTextIsInteger(F64 value, S32* whole) {
         return false;
     }
     *whole = static_cast<S32>(value);
-    return static_cast<F64>(*whole) == value && !(value == 0.0 && std::signbit(value));
+    if (static_cast<F64>(*whole) != value) {
+        return false;
+    }
+    return *whole != 0 || !std::signbit(value); // an integral value is zero only when whole is
 }
