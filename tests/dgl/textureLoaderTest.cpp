@@ -100,6 +100,8 @@ TEST_F(TextureLoaderTest, StatisticsListEachRequest) {
     ASSERT_TRUE(TextureLoaderManager::request("art/a.png", "art/a"));
     ASSERT_TRUE(TextureLoaderManager::request("art/b.png", "art/b"));
     ASSERT_EQ(settledStatus("art/a"), TextureLoaderManager::Loaded);
+    // The missing picture is read after the other: the queue is empty once it settled too.
+    ASSERT_NE(settledStatus("art/b"), TextureLoaderManager::Pending);
     CapturedLog log;
     Con::evaluateScript("dumpTextureLoaderManagerStats();", false, nullptr);
     EXPECT_EQ(log.containing("Total objects requested: 2").size(), 1u);
