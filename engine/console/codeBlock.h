@@ -164,8 +164,9 @@ public:
     }
 
 private:
-    // The interpreter (interpreter.cpp): runs the code of the registers from their ip until
-    // OpReturn, leaving the result as the string stack's current text.
+    // The interpreter: runs the code of the registers from their ip until OpReturn, leaving
+    // the result as the string stack's current text (inline in interpreterCalls.cpp, the
+    // file of the runs; the dispatch loop is interpreter.cpp's).
     void interpret(Interpreter::Registers& r);
 
     void setName(StringTableEntry name);

@@ -27,12 +27,13 @@ namespace Interpreter {
 ValueStack<U32> gIntStack("the integer stack overflowed", "the integer stack underflowed");
 ValueStack<F64> gFloatStack("the float stack overflowed", "the float stack underflowed");
 
+U32 gNestedRuns = 0;
+
 namespace {
 
 // The fault ending the running scripts; cleared when the outermost run ends.
 const char* gFault = nullptr;
 bool gFaultReported = false;
-U32 gNestedRuns = 0;
 
 } // namespace
 
@@ -71,63 +72,29 @@ void logAt(const Registers& r, U32 level, const char* format, ...) {
     va_end(arguments);
 }
 
+void endNestingTooDeep(const Registers& r) {
+    if (gFault) {
+        return;
+    }
+    Con::logErrorIn(Con::LogSystem::Script,
+                    "CodeBlock::interpret: %s: calls nested deeper than %u; the script ends",
+                    r.block->getFileLine(r.ip), MaxNestedRuns);
+    raiseFault("calls nested too deep");
+    gFaultReported = true;
+}
+
+void endOutermostRun() {
+    if (gFault && !gFaultReported) {
+        Con::logErrorIn(Con::LogSystem::Script, "CodeBlock::interpret: %s; the script ends",
+                        gFault);
+    }
+    gFault = nullptr;
+    ScriptInterrupts::clear(ScriptInterrupts::Fault);
+    gFaultReported = false;
+    gStringStack.clearOverflow();
+}
+
 namespace {
-
-// ---- Runs -------------------------------------------------------------------------------
-
-// One run: counts the nesting, and gives back the stacks as they were when the run ends
-// early; the outermost run clears the fault once everything has ended.
-class RunScope {
-public:
-    explicit RunScope(Registers& r)
-        : mRegisters(r), mIntCount(gIntStack.size()), mFloatCount(gFloatStack.size()) {
-        r.stringMark = gStringStack.mark();
-        ++gNestedRuns;
-        if (gNestedRuns > MaxNestedRuns && !gFault) {
-            Con::logErrorIn(Con::LogSystem::Script,
-                            "CodeBlock::interpret: %s: calls nested deeper than %u; the script "
-                            "ends",
-                            r.block->getFileLine(r.ip), MaxNestedRuns);
-            raiseFault("calls nested too deep");
-            gFaultReported = true;
-        }
-    }
-    ~RunScope() {
-        if (!mRegisters.objects.empty()) {
-            discardUnfinishedObjects(mRegisters);
-        }
-        gEvalState.currentVariable = nullptr;
-        if (!mRegisters.returned) {
-            endEarly();
-        }
-        if (--gNestedRuns == 0) {
-            reportUnlocatedFault();
-            gFault = nullptr;
-            ScriptInterrupts::clear(ScriptInterrupts::Fault);
-            gFaultReported = false;
-            gStringStack.clearOverflow();
-        }
-    }
-    RunScope(const RunScope&) = delete;
-    RunScope& operator=(const RunScope&) = delete;
-
-private:
-    void endEarly() {
-        gIntStack.cutTo(mIntCount);
-        gFloatStack.cutTo(mFloatCount);
-        gStringStack.unwind(mRegisters.stringMark);
-    }
-    static void reportUnlocatedFault() {
-        if (gFault && !gFaultReported) {
-            Con::logErrorIn(Con::LogSystem::Script, "CodeBlock::interpret: %s; the script ends",
-                            gFault);
-        }
-    }
-
-    Registers& mRegisters;
-    U32 mIntCount;
-    U32 mFloatCount;
-};
 
 void reportFault(const Registers& r) {
     if (gFaultReported) {
@@ -833,6 +800,8 @@ static_assert(dispatchesEveryPairTaken(), "the runs dispatched are the pairs tak
         }                                                                                          \
         break;
 
+} // namespace
+
 // Runs instructions until OpReturn, or until the run must end early. Checked runs dispatch
 // on the code, the others on the block's operations. The place is this function's own, so
 // that it lives in machine registers.
@@ -1107,7 +1076,7 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             takeNumberArgument(r, p);
             break;
         case FusedCode::NumberCall:
-            runOutOfLine(r, p, callNumbers);
+            runOutOfLine(r, p, callNumbers, FusedCode::numberCallIndex(p.ops, p.opIp));
             if (!convertCallResult<Checked>(p) && passTextOn<Checked>(r, p)) {
                 return;
             }
@@ -1184,22 +1153,7 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
 #undef ENV_COMPARE_RUN
 #undef ENV_RUN
 
-} // namespace
+template void runInstructions<false>(Registers& r, const U8* ops);
+template void runInstructions<true>(Registers& r, const U8* ops);
 
 } // namespace Interpreter
-
-void CodeBlock::interpret(Interpreter::Registers& r) {
-    using namespace Interpreter;
-    r.opIp = r.ip;
-    RunScope scope(r);
-    // Every constant must be a whole text inside its table; sound code's tables were
-    // checked with the code (checkCode), and tagging a constant keeps the final NUL.
-    if (r.checkEach && r.stringsSize > 0 && r.strings[r.stringsSize - 1] != '\0') {
-        raiseFault("a string table without its final NUL");
-    }
-    if (const U8* ops = r.checkEach ? nullptr : operations()) {
-        runInstructions<false>(r, ops);
-    } else {
-        runInstructions<true>(r, nullptr);
-    }
-}

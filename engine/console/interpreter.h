@@ -158,6 +158,17 @@ inline StringTableEntry takeIdent(Registers& r) {
     return wordIdent(r.code[r.ip++]);
 }
 
+// interpreter.cpp
+// Runs instructions from the registers' ip until OpReturn, or until the run must end early.
+// Code known to be sound dispatches on the block's operations (ops); other code is Checked,
+// every instruction before it runs.
+template <bool Checked> void runInstructions(Registers& r, const U8* ops);
+// The runs nested in one another now; a run started beyond MaxNestedRuns ends the script
+// (endNestingTooDeep), and the end of the outermost one clears the fault that ended it
+// (endOutermostRun, which first reports a fault no instruction's place was given for).
+extern U32 gNestedRuns;
+__attribute__((cold)) void endNestingTooDeep(const Registers& r);
+void endOutermostRun();
 // "%s" of the value widened to double, as the current text.
 void setCurrentTextFloat(F64 value);
 // Logs through the script system, the message starting with the file and line of the
@@ -190,9 +201,9 @@ void saveFieldString(Registers& r);
 void declareFunction(Registers& r);
 void resolveAndCall(Registers& r);
 void callFunction(Registers& r);
-// A call of numbers (FusedCode::NumberCall): its numbers are on the number stacks, its
-// locals in the registers.
-void callNumbers(Registers& r);
+// A call of numbers (FusedCode::NumberCall), the block's call siteIndex: its numbers are on
+// the number stacks, its locals in the registers.
+void callNumbers(Registers& r, U32 siteIndex);
 // The variable's text (the empty text for none) as the current text, as OpLoadVarString
 // makes it.
 void loadVariableText(Dictionary::Entry* variable);

@@ -3,8 +3,8 @@
 // Native integer, float and bool results go straight to the number stacks when the
 // instruction after the call converts the text to a number; script functions called with
 // numbers and locals take them without an argument frame. Also CodeBlock::run, which
-// runs a block's top level or one of its functions in a new call frame: a script call
-// runs it inline.
+// runs a block's top level or one of its functions in a new call frame, and the run's
+// bookkeeping around the dispatch loop: a script call runs them inline.
 #include "console/interpreter.h"
 
 #include "console/callStack.h"
@@ -236,6 +236,20 @@ Namespace::Entry* lookUpIn(Namespace* space, StringTableEntry name) {
     return space && name ? space->lookupEntry(name) : nullptr;
 }
 
+// Runs a script function; false when it has no body to run (its result is then empty).
+// Inline in its callers: the script call runs in the same turn.
+ENV_ALWAYS_INLINE bool runScriptEntry(const Namespace::Entry& entry, StringTableEntry name,
+                                      CallArguments& call) {
+    if (!entry.codeOffset || !entry.codeBlock) {
+        return false;
+    }
+    if (gEvalState.traceOn()) {
+        writeTexts(call); // the trace shows them
+    }
+    return entry.codeBlock->runFunction(entry.codeOffset, name, entry.owner, call.argc, call.argv,
+                                        entry.package, call.integers);
+}
+
 // Inline in both of its callers: the script call runs in the same turn.
 ENV_ALWAYS_INLINE CallResult callEntry(Registers& r, Namespace::Entry* entry, StringTableEntry name,
                                        bool method, CallArguments& call) {
@@ -246,14 +260,7 @@ ENV_ALWAYS_INLINE CallResult callEntry(Registers& r, Namespace::Entry* entry, St
         return textResult("");
     }
     if (entry->kind == Namespace::Entry::ScriptKind) {
-        if (!entry->codeOffset || !entry->codeBlock) {
-            return textResult("");
-        }
-        if (gEvalState.traceOn()) {
-            writeTexts(call); // the trace shows them
-        }
-        if (!entry->codeBlock->runFunction(entry->codeOffset, name, entry->owner, call.argc,
-                                           call.argv, entry->package, call.integers)) {
+        if (!runScriptEntry(*entry, name, call)) {
             return textResult("");
         }
         // A number's text is written again from the number, which gives the same text.
@@ -404,7 +411,6 @@ void takeNumberArguments(Registers& r, const FusedCode::NumberCallSite& site,
     call.argc = site.count + 1;
     call.argv[0] = name;
     call.integers.mask = 0;
-    call.integers.unwritten = 0;
     for (U32 i = site.count; i-- > 0;) {
         char* buffer = texts.texts[i];
         const char* text = buffer;
@@ -425,10 +431,10 @@ void takeNumberArguments(Registers& r, const FusedCode::NumberCallSite& site,
         call.argv[i + 1] = integer ? buffer : text;
         if (integer) {
             call.integers.mask |= 1u << (i + 1);
-            call.integers.unwritten |= 1u << (i + 1);
             call.integers.values[i + 1] = whole;
         }
     }
+    call.integers.unwritten = call.integers.mask; // no integer's digits are written yet
 }
 
 // The argument frame the arguments would have been pushed in, with the same texts.
@@ -444,6 +450,15 @@ void pushArgumentFrame(const CallArguments& call) {
     }
 }
 
+// A script callee of a call of numbers runs on the string stack where the call's result
+// goes, from the empty text as behind a frame: what it leaves there, or the empty text
+// when it has no body, is that result.
+ENV_ALWAYS_INLINE void runScriptInPlace(const Namespace::Entry& entry, StringTableEntry name,
+                                        CallArguments& call) {
+    gStringStack.clearCurrentText();
+    runScriptEntry(entry, name, call);
+}
+
 bool isScriptEntry(const Namespace::Entry* entry) {
     return entry && entry->kind == Namespace::Entry::ScriptKind;
 }
@@ -454,23 +469,22 @@ bool isScriptEntry(const Namespace::Entry* entry) {
 __attribute__((noinline)) void callNumberMethod(Registers& r, U32 siteIndex,
                                                 StringTableEntry name, CallArguments& call) {
     SimObjectPtr<SimObject> callerObject(gEvalState.thisObject);
+    SimObject* object = methodObject(r, name, call);
+    Namespace::Entry* entry = object ? lookUpIn(object->getNamespace(), name) : nullptr;
     CallResult result = textResult("");
-    if (SimObject* object = methodObject(r, name, call)) {
-        Namespace::Entry* entry = lookUpIn(object->getNamespace(), name);
-        if (isScriptEntry(entry)) {
-            gStringStack.clearCurrentText();
-            result = callEntry(r, entry, name, true, call);
-        } else {
-            r.block->takeApartNumberCall(siteIndex);
-            pushArgumentFrame(call);
-            CallArguments framed;
-            if (!ownsArgumentFrame(r) || !takeArguments(name, framed)) {
-                gEvalState.thisObject = callerObject;
-                return;
-            }
-            result = callEntry(r, entry, name, true, framed);
-            gStringStack.endCall();
+    if (isScriptEntry(entry)) {
+        runScriptInPlace(*entry, name, call);
+        result = {CallResult::Taken, nullptr, 0, 0.0};
+    } else if (object) {
+        r.block->takeApartNumberCall(siteIndex);
+        pushArgumentFrame(call);
+        CallArguments framed;
+        if (!ownsArgumentFrame(r) || !takeArguments(name, framed)) {
+            gEvalState.thisObject = callerObject;
+            return;
         }
+        result = callEntry(r, entry, name, true, framed);
+        gStringStack.endCall();
     }
     gEvalState.thisObject = callerObject;
     applyResult(result);
@@ -483,8 +497,7 @@ __attribute__((noinline)) void callNumberMethod(Registers& r, U32 siteIndex,
 // before the call is written over by the result either way. Natives, whose number results
 // may leave that text current, get the frame, and the call is taken apart; so do calls
 // still to resolve, once.
-void callNumbers(Registers& r) {
-    U32 siteIndex = FusedCode::numberCallIndex(r.block->operations(), r.opIp);
+void callNumbers(Registers& r, U32 siteIndex) {
     StringTableEntry name = wordIdent(r.code[r.ip + CallOperand::Name]);
     NumberTexts texts;
     CallArguments call;
@@ -502,8 +515,7 @@ void callNumbers(Registers& r) {
     }
     if (isScriptEntry(entry)) {
         r.ip += CallOperand::Count;
-        gStringStack.clearCurrentText();
-        applyResult(callEntry(r, entry, name, false, call));
+        runScriptInPlace(*entry, name, call);
         return;
     }
     if (resolved) {
@@ -612,6 +624,65 @@ void warnIfSlow(U32 startMs, Namespace* space, StringTableEntry functionName) {
 
 } // namespace
 
+namespace Interpreter {
+
+namespace {
+
+// One run: counts the nesting, and gives back the stacks as they were when the run ends
+// early; the outermost run clears the fault once everything has ended.
+class RunScope {
+public:
+    explicit RunScope(Registers& r)
+        : mRegisters(r), mIntCount(gIntStack.size()), mFloatCount(gFloatStack.size()) {
+        r.stringMark = gStringStack.mark();
+        if (++gNestedRuns > MaxNestedRuns) {
+            endNestingTooDeep(r);
+        }
+    }
+    ~RunScope() {
+        if (!mRegisters.objects.empty()) {
+            discardUnfinishedObjects(mRegisters);
+        }
+        gEvalState.currentVariable = nullptr;
+        if (!mRegisters.returned) {
+            gIntStack.cutTo(mIntCount);
+            gFloatStack.cutTo(mFloatCount);
+            gStringStack.unwind(mRegisters.stringMark);
+        }
+        if (--gNestedRuns == 0) {
+            endOutermostRun();
+        }
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+private:
+    Registers& mRegisters;
+    U32 mIntCount;
+    U32 mFloatCount;
+};
+
+} // namespace
+
+} // namespace Interpreter
+
+// Inline in the runs below: a script call then costs one nested function, the dispatch loop.
+ENV_ALWAYS_INLINE void CodeBlock::interpret(Interpreter::Registers& r) {
+    using namespace Interpreter;
+    r.opIp = r.ip;
+    RunScope scope(r);
+    // Every constant must be a whole text inside its table; sound code's tables were
+    // checked with the code (checkCode), and tagging a constant keeps the final NUL.
+    if (r.checkEach && r.stringsSize > 0 && r.strings[r.stringsSize - 1] != '\0') {
+        raiseFault("a string table without its final NUL");
+    }
+    if (const U8* ops = r.checkEach ? nullptr : operations()) {
+        runInstructions<false>(r, ops);
+    } else {
+        runInstructions<true>(r, nullptr);
+    }
+}
+
 ENV_ALWAYS_INLINE bool CodeBlock::runInline(U32 ip, StringTableEntry functionName,
                                             Namespace* thisNamespace, U32 argc, const char** argv,
                                             bool noCalls, StringTableEntry packageName,
@@ -682,8 +753,8 @@ ENV_ALWAYS_INLINE bool CodeBlock::enterFunction(U32 argc, const char** argv,
             std::memset(&r.locals[i], 0, LocalClearBlock * sizeof(r.locals[0]));
         }
     }
-    gEvalState.pushCallFrame(wordIdent(mCode[ip + FuncDeclOperand::Name]), r.thisNamespace);
-    Dictionary* frame = gEvalState.topFrame();
+    Dictionary* frame =
+        gEvalState.pushCallFrame(wordIdent(mCode[ip + FuncDeclOperand::Name]), r.thisNamespace);
     for (U32 i = 0; i < bound; ++i) {
         StringTableEntry name = wordIdent(mCode[parametersIp + i]);
         if (!name) {

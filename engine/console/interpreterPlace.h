@@ -32,10 +32,12 @@ ENV_ALWAYS_INLINE StringTableEntry takeIdent(Place& p) {
     return wordIdent(p.code[p.ip++]);
 }
 
-ENV_ALWAYS_INLINE void runOutOfLine(Registers& r, Place& p, void (*step)(Registers&)) {
+template <class... Operands>
+ENV_ALWAYS_INLINE void runOutOfLine(Registers& r, Place& p, void (*step)(Registers&, Operands...),
+                                    Operands... operands) {
     r.ip = p.ip;
     r.opIp = p.opIp;
-    step(r);
+    step(r, operands...);
     p.ip = r.ip;
     p.opIp = r.opIp;
 }

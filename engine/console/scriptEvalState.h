@@ -26,13 +26,16 @@ public:
         checkThread();
         popCallFrame();
     }
-    // The same for script calls, which run on the main thread (CodeBlock::run asks).
-    void pushCallFrame(StringTableEntry scopeName, Namespace* scopeNamespace) {
+    // The same for script calls, which run on the main thread (CodeBlock::run asks); gives
+    // the frame pushed.
+    Dictionary* pushCallFrame(StringTableEntry scopeName, Namespace* scopeNamespace) {
         if (mDepth == mFrames.size()) {
             addSpareFrame();
         }
-        mFrames[mDepth++]->init(this, scopeName, scopeNamespace);
+        Dictionary* frame = mFrames[mDepth++];
+        frame->init(this, scopeName, scopeNamespace);
         updateLogIndent();
+        return frame;
     }
     void popCallFrame() {
         if (mDepth == 0) {
