@@ -2,7 +2,7 @@
 // that implement them: interpreter.cpp (the dispatch loop, value stacks, numbers,
 // variables and texts), interpreterObjects.cpp (object creation and fields) and
 // interpreterCalls.cpp (function declarations and calls, and CodeBlock::run, which sets the
-// registers of a run). Internal to those files.
+// registers of a run and keeps its bookkeeping around the loop). Internal to those files.
 //
 // A run of the interpreter ends normally at OpReturn. It ends early, in every nested run at
 // once, when the application's script-stop flag is set or when a fault ends the script: a
