@@ -465,10 +465,11 @@ Dictionary::Entry* localInSlot(const Registers& r, U32 ip) {
 // which the store would write behind the number's text and cut off again unread, are not
 // written, and the number's own digits only when something reads them. The drop of the
 // store's result, which does nothing, follows in the same turn as the loop would run it.
-void storeIntegerText(Registers& r, U32 value) {
+template <bool StoreChecked> void storeIntegerText(Registers& r, U32 value) {
     U32 ip = r.ip;
     Dictionary::Entry* variable = nullptr;
-    if (!r.checkEach && !gFault && FusedCode::storesInLocalObjectField(r.code, r.codeSize, ip)) {
+    if (!gFault && (StoreChecked || (!r.checkEach && FusedCode::storesInLocalObjectField(
+                                                        r.code, r.codeSize, ip)))) {
         variable = localInSlot(r, ip + 1);
     }
     if (!variable || variable->type != Dictionary::Entry::TypeInt || variable->intValue < 0) {
@@ -494,7 +495,7 @@ void storeIntegerText(Registers& r, U32 value) {
 }
 
 void uintToStringAndStore(Registers& r) {
-    storeIntegerText(r, gIntStack.pop());
+    storeIntegerText<false>(r, gIntStack.pop());
 }
 
 // The end of an argument of a call of numbers, at p.opIp: a number stays on its stack, a

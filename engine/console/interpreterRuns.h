@@ -56,9 +56,10 @@ ENV_ALWAYS_INLINE bool localIntegerText(const Dictionary::Entry* local, S32* val
 namespace {
 // interpreter.cpp: the array element of base numbered index becomes the current variable;
 // OpUIntToString of value at r.opIp, with the store of its text in a field and the drop of
-// the store's result when they follow.
+// the store's result when they follow (StoreChecked: the block's operations found them
+// there, FusedCode::StoreInField).
 void selectElement(StringTableEntry base, S32 index, bool create);
-void storeIntegerText(Registers& r, U32 value);
+template <bool StoreChecked> void storeIntegerText(Registers& r, U32 value);
 } // namespace
 
 // An element operand of a run (FusedCode::Element), selected and read only once everything
@@ -410,7 +411,7 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
         // OpUIntToString at ip + 1, its store behind it.
         r.opIp = ip + 1;
         r.ip = ip + 2;
-        storeIntegerText(r, value);
+        storeIntegerText<true>(r, value);
         p.opIp = r.opIp;
         p.ip = r.ip;
         return true;
