@@ -74,6 +74,11 @@ CallResult textResult(const char* text) {
     return {CallResult::Text, text ? text : "", 0, 0.0};
 }
 
+// A result already where it goes: a number on its stack, or the current text itself.
+CallResult takenResult() {
+    return {CallResult::Taken, nullptr, 0, 0.0};
+}
+
 // The arguments of one call: argv[0] the function name, argv[1...] the pushed texts. The
 // texts stay on the string stack until the call ends; the pointers are the call's own, so
 // nested calls cannot change them. The digits of integer arguments are written only for
@@ -132,12 +137,12 @@ CallResult integerResult(Registers& r, S32 value) {
     switch (takeConversion(r)) {
     case OpStringToUInt:
         gIntStack.push(static_cast<U32>(value));
-        return {CallResult::Taken, nullptr, 0, 0.0};
+        return takenResult();
     case OpStringToFloat:
         gFloatStack.push(value);
-        return {CallResult::Taken, nullptr, 0, 0.0};
+        return takenResult();
     case OpStringToNone:
-        return {CallResult::Taken, nullptr, 0, 0.0};
+        return takenResult();
     default:
         return {CallResult::Integer, nullptr, value, 0.0};
     }
@@ -147,12 +152,12 @@ CallResult floatResult(Registers& r, F32 value) {
     switch (takeConversion(r)) {
     case OpStringToUInt:
         gIntStack.push(truncateToU32Bits(value));
-        return {CallResult::Taken, nullptr, 0, 0.0};
+        return takenResult();
     case OpStringToFloat:
         gFloatStack.push(value);
-        return {CallResult::Taken, nullptr, 0, 0.0};
+        return takenResult();
     case OpStringToNone:
-        return {CallResult::Taken, nullptr, 0, 0.0};
+        return takenResult();
     default:
         return {CallResult::Float, nullptr, 0, value};
     }
@@ -474,7 +479,7 @@ __attribute__((noinline)) void callNumberMethod(Registers& r, U32 siteIndex,
     CallResult result = textResult("");
     if (isScriptEntry(entry)) {
         runScriptInPlace(*entry, name, call);
-        result = {CallResult::Taken, nullptr, 0, 0.0};
+        result = takenResult();
     } else if (object) {
         r.block->takeApartNumberCall(siteIndex);
         pushArgumentFrame(call);
