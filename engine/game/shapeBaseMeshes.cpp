@@ -203,3 +203,41 @@ void ShapeBase::showOnlyMeshOf(const MeshCategory& category, S32 nameIndex) {
         setVisibleMeshes(meshes);
     }
 }
+
+void ShapeBase::setVisibleMeshes(const Vector<S32>& meshes) {
+    initVisibleMeshes();
+    mVisibleMeshes = meshes;
+    if (isGhost()) {
+        applyMeshVisibility();
+    } else {
+        markDirty(MeshMask);
+    }
+}
+
+// On first use the list names every named object of the shape; its length then is kept.
+void ShapeBase::initVisibleMeshes() {
+    if (mMeshInitCount >= 0 || !mShapeInstance) {
+        return;
+    }
+    for (const TSShapeInstance::MeshObjectInstance& object : mShapeInstance->meshObjects) {
+        if (object.record && object.record->nameIndex >= 0) {
+            mVisibleMeshes.pushBack(object.record->nameIndex);
+        }
+    }
+    mMeshInitCount = S32(mVisibleMeshes.size());
+}
+
+// Objects off the list are hidden; an empty list shows every object.
+void ShapeBase::applyMeshVisibility() {
+    if (!mShapeInstance) {
+        return;
+    }
+    for (TSShapeInstance::MeshObjectInstance& object : mShapeInstance->meshObjects) {
+        const bool visible = mVisibleMeshes.empty() ||
+                             (object.record && mVisibleMeshes.contains(object.record->nameIndex));
+        object.visibility = visible ? 1.0f : 0.0f;
+        object.forceHidden = !visible;
+    }
+}
+
+// A client shows the skin at once; the server records its tagged text and sends the list.

@@ -17,6 +17,7 @@
 #include "sceneGraph/renderQualityManager.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRenderPass.h"
+#include "sim/taggedStringTable.h"
 #include "ts/tsRenderState.h"
 #include "ts/tsShapeInstance.h"
 
@@ -413,4 +414,21 @@ void ShapeBase::resetInstanceEffects(TSShapeInstance* instance) {
     instance->toonEnabled = false;
     instance->clearOverrideTexture();
     instance->setFadeAlpha(1.0f);
+}
+
+U32 ShapeBase::currentRenderFrame() {
+    const RenderQualityManager* quality = RenderQualityManager::instance();
+    return quality ? quality->frameNumber() : 0;
+}
+
+bool ShapeBase::didRenderLastRender() const {
+    if (!isGhost()) {
+        const TaggedStringTable* table = TaggedStringTable::get();
+        const char* name = table && mShapeNameTag ? table->textOf(mShapeNameTag) : nullptr;
+        Con::logError("ShapeBase::didRenderLastRender() - this is meaningless on server-side "
+                      "objects. %d %s",
+                      S32(getId()), name ? name : "");
+        return false;
+    }
+    return mLastRenderFrame == currentRenderFrame();
 }
