@@ -286,8 +286,18 @@ void TestHttpServer::lingerBeforeClose(Connection& connection) {
     timeval timeout{};
     timeout.tv_sec = 2;
     setsockopt(connection.socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    long long limit = 0;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        limit = mBodyLimit;
+    }
+    // A server that reads only part of a body does not take the rest afterwards either:
+    // draining it all would let a slow client finish sending what was never read.
+    long long drainBytes = limit >= 0 ? LimitedDrainBytes : -1;
     char buffer[16384];
-    while (recv(connection.socket, buffer, sizeof(buffer), 0) > 0) {
+    long got = 0;
+    while (drainBytes != 0 && (got = recv(connection.socket, buffer, sizeof(buffer), 0)) > 0) {
+        drainBytes = drainBytes < 0 ? -1 : std::max(0ll, drainBytes - got);
     }
 }
 

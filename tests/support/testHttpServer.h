@@ -74,7 +74,10 @@ private:
     // After the reply: the sending side closes, and what the client still sends is read
     // until it closes too (or a time-out), so unread request bytes never reset the
     // connection before the client has read the reply.
+    // With a body limit at most this many bytes are drained (a client that has not read
+    // the reply yet may then see the connection reset, which ends its send in an error).
     void lingerBeforeClose(Connection& connection);
+    static constexpr long long LimitedDrainBytes = 64 * 1024;
     void track(int socket, bool add);
 
     Handler mHandler;
