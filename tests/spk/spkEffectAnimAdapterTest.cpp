@@ -1,8 +1,9 @@
 // The animation adapters on a server avatar: the clip plays once through the shape
 // constraint, with its lock, and both are undone at release; the damage state decides
-// whether it plays at all; the lock adapter locks and unlocks. On a client's avatar: the clip
-// takes the action thread with the effect's values and gives it back at release, a dead
-// avatar falls to "death10" unless the clip is its death, and a lock holds the avatar still.
+// whether it plays at all; the lock adapter locks and unlocks; the shape constraint reads
+// the shape's trigger bits. On a client's avatar: the clip takes the action thread with the
+// effect's values and gives it back at release, a dead avatar falls to "death10" unless the
+// clip is its death, and a lock holds the avatar still.
 #include "../game/playerTestWorld.h"
 
 #include "spk/spkConstraint.h"
@@ -201,6 +202,33 @@ TEST_F(spkEffectAnimAdapterTest, TheLockAdapterHoldsTheAnimationUntilRelease) {
     EXPECT_TRUE(mPlayer->isAnimationLocked());
     wrapper->finish();
     EXPECT_FALSE(mPlayer->isAnimationLocked());
+}
+
+// Trigger numbers count from 1; a read may clear the bit.
+TEST_F(spkEffectAnimAdapterTest, TheShapeConstraintReadsTheShapesTriggerBits) {
+    spkConstraintSpec actor;
+    actor.parse("actor", true, true);
+    spkConstraint* constraint = mManager.getConstraint(mManager.getConstraintId(actor));
+    ASSERT_NE(constraint, nullptr);
+    TSShapeInstance* instance = mPlayer->getShapeInstance();
+    const struct {
+        S32 number;
+        bool clear;
+        bool set;
+        U32 after;
+    } cases[] = {
+        {1, false, true, 0x5u}, {1, true, true, 0x4u}, {2, true, false, 0x5u},
+        {3, true, true, 0x1u},  {0, true, false, 0x5u}, {33, true, false, 0x5u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        instance->triggerStates = 0x5u; // triggers 1 and 3
+        EXPECT_EQ(constraint->getTriggerState(c.number, c.clear), c.set);
+        EXPECT_EQ(instance->triggerStates, c.after);
+    }
+    mPlayer->deleteSelf();
+    EXPECT_FALSE(constraint->getTriggerState(1, false)) << "no object";
+    EXPECT_EQ(constraint->getDamageState(), -1);
 }
 
 // The clip's name, rate and transition time go to the action thread; it plays to its end
