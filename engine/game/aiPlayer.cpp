@@ -149,6 +149,9 @@ void AIPlayer::endEffectAnimation(U32 token, bool keepPose) {
         mAIMoveState = mSavedMoveState;
         mSavedMoveState = -1;
     }
+    // The play's own flag goes with the lock: nothing else clears it on a bot, and while it
+    // stays no animation can be played by name again, "death10" included.
+    mLockFlags &= ~U32(PlayingByName);
     unlockAnimation(0, true);
     mPlayId = 0;
     if (isDead() && !keepPose) {

@@ -703,6 +703,12 @@ protected:
     void advanceHeadSlots(F32 nowMs);
     void advanceLoopSlot(F32 nowMs);
     void driveBlendThreads(F32 seconds);
+    // The slot's thread at the slot's value, advanced by seconds.
+    void showBlendValue(BlendSlot& slot, F32 seconds);
+    bool anyGeneralSlotInTransition() const;
+    const char* blendShapeName() const;
+    // After a received update of the slots: each slot's rule at once (playerBlendTiming.cpp).
+    void evaluateReceivedBlendSlots();
     // Solvers (playerBlendSolvers.cpp).
     bool lookAtEyes(Point3F* own, Point3F* other, Point3F* forward);
     void solveFaceObject();

@@ -56,6 +56,9 @@ void Player::resetDanceSlots() {
     mDanceUpdateMs = -1.0f;
 }
 
+// A general slot told to play starts its thread; one without a thread has no sequence of
+// its own on this shape and stays without, rather than playing an unrelated sequence over
+// the action animation.
 void Player::applyReceivedBlendSlots() {
     for (U32 i = FirstGeneralSlot; i < BlendSlotCount; ++i) {
         BlendSlot& slot = mBlendSlots[i];
@@ -68,6 +71,7 @@ void Player::applyReceivedBlendSlots() {
             slot.startTime = 0.0f;
         }
     }
+    evaluateReceivedBlendSlots();
 }
 
 void Player::reassignBlendSlots() {

@@ -1,7 +1,8 @@
 // Player: the bone-blend slots' timing. The server ends one-shot slots once their sequence
 // has run; a client, each frame, moves the head slots, runs the loop and drift slots and the
 // face and dance solvers, and gives every general slot its value by its flavour rule, with
-// the replacing blend's weight, the transition fade and the wind-down's completion.
+// the replacing blend's weight, the transition fade and the wind-down's completion; a
+// received update of the slots takes effect at once, without waiting for the next frame.
 #include "game/player.h"
 
 #include "console/simEvent.h"
@@ -18,6 +19,8 @@ constexpr U32 HeadSlots[] = {0, 1};
 constexpr U32 LoopSlot = 2;
 constexpr U32 DriftSlot = 3;
 constexpr U32 FirstGeneralSlot = 7;
+// The head, loop and drift slots show their values even while their threads are paused.
+constexpr U32 AlwaysShownSlots = 4;
 constexpr U32 FaceSlotsB[] = {27, 28};
 // The replacing blend's weight before it has begun: none.
 constexpr F32 NoBlendWeight = -0.01f;
@@ -321,6 +324,41 @@ void Player::advanceServerBlendSlots(F32 seconds, F32 nowMs) {
     }
 }
 
+bool Player::anyGeneralSlotInTransition() const {
+    for (U32 i = FirstGeneralSlot; i < BlendSlotCount; ++i) {
+        if (mBlendSlots[i].transition) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* Player::blendShapeName() const {
+    return mPlayerData && mPlayerData->shapeFile ? mPlayerData->shapeFile : "";
+}
+
+// The rule of each slot not in transition, run with no time passed, so that a received
+// start or wind-down shows before the next frame.
+void Player::evaluateReceivedBlendSlots() {
+    if (!mShapeInstance) {
+        return;
+    }
+    const BlendFrame frame{mShapeInstance, 0.0f, F32(Sim::currentTime()), mBlendPercent};
+    const bool anyTransition = anyGeneralSlotInTransition();
+    for (U32 i = 0; i < BlendSlotCount; ++i) {
+        BlendSlot& slot = mBlendSlots[i];
+        if (slot.transition) {
+            continue;
+        }
+        if (i >= FirstGeneralSlot) {
+            advanceGeneralSlot(frame, i, slot, anyTransition, blendShapeName());
+        }
+        if (slot.thread && mShapeInstance->isThreadPlaying(slot.thread)) {
+            showBlendValue(slot, 0.0f);
+        }
+    }
+}
+
 void Player::advanceClientBlendSlots(F32 seconds, F32 nowMs) {
     const BlendFrame frame{mShapeInstance, seconds, nowMs, mBlendPercent};
     advanceHeadSlots(nowMs);
@@ -337,10 +375,9 @@ void Player::advanceClientBlendSlots(F32 seconds, F32 nowMs) {
     if (mDanceWith) {
         solveDance(nowMs);
     }
-    bool anyTransition = false;
+    const bool anyTransition = anyGeneralSlotInTransition();
     bool anyReplacing = false;
     for (U32 i = FirstGeneralSlot; i < BlendSlotCount; ++i) {
-        anyTransition = anyTransition || mBlendSlots[i].transition;
         anyReplacing = anyReplacing || (mBlendSlots[i].doAnim && mBlendSlots[i].isReplacement);
     }
     if (!anyTransition) {
@@ -351,9 +388,8 @@ void Player::advanceClientBlendSlots(F32 seconds, F32 nowMs) {
         F32& weight = mShapeInstance->boneBlendWeight;
         weight = std::max(weight - FadeReturnRate * seconds, 0.0f);
     }
-    const char* shapeName = mPlayerData && mPlayerData->shapeFile ? mPlayerData->shapeFile : "";
     for (U32 i = FirstGeneralSlot; i < BlendSlotCount; ++i) {
-        advanceGeneralSlot(frame, i, mBlendSlots[i], anyTransition, shapeName);
+        advanceGeneralSlot(frame, i, mBlendSlots[i], anyTransition, blendShapeName());
     }
     driveBlendThreads(seconds);
 }
@@ -395,13 +431,22 @@ void Player::advanceLoopSlot(F32 nowMs) {
     slot.position = moved - std::floor(moved);
 }
 
-// Each playing slot thread shows its slot's value.
+void Player::showBlendValue(BlendSlot& slot, F32 seconds) {
+    mShapeInstance->setThreadPosition(slot.thread, std::clamp(slot.position, 0.0f, 1.0f));
+    mShapeInstance->advanceThreadTime(seconds, slot.thread);
+}
+
+// Each playing slot thread shows its slot's value; then the head, loop and drift slots'
+// threads once more, playing or not.
 void Player::driveBlendThreads(F32 seconds) {
     for (BlendSlot& slot : mBlendSlots) {
-        if (!slot.thread || !mShapeInstance->isThreadPlaying(slot.thread)) {
-            continue;
+        if (slot.thread && mShapeInstance->isThreadPlaying(slot.thread)) {
+            showBlendValue(slot, seconds);
         }
-        mShapeInstance->setThreadPosition(slot.thread, std::clamp(slot.position, 0.0f, 1.0f));
-        mShapeInstance->advanceThreadTime(seconds, slot.thread);
+    }
+    for (U32 i = 0; i < AlwaysShownSlots; ++i) {
+        if (mBlendSlots[i].thread) {
+            showBlendValue(mBlendSlots[i], seconds);
+        }
     }
 }

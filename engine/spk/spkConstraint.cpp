@@ -6,6 +6,7 @@
 #include "spk/spkEffectWrapper.h"
 
 #include "core/log.h"
+#include "game/aiPlayer.h"
 #include "game/player.h"
 #include "game/shapeBase.h"
 #include "math/mathBackend.h"
@@ -139,19 +140,33 @@ Player* spkShapeConstraint::player() const {
     return dynamic_cast<Player*>(mObject);
 }
 
+AIPlayer* spkShapeConstraint::serverBot() const {
+    AIPlayer* bot = dynamic_cast<AIPlayer*>(mObject);
+    return bot && !bot->isGhost() ? bot : nullptr;
+}
+
+// The clip is played to its end, not held there; the death flag has no part in the play.
+// A server bot stands still for a clip that does not loop, as its walking would end it.
 U32 spkShapeConstraint::setAnimClip(const char* clipName, F32 position, F32 rate,
                                     F32 transitionTime, bool) {
     Player* avatar = player();
     if (!avatar) {
         return 0;
     }
-    // Played to its end, not held there.
-    return avatar->playAnimation(avatar->findAnimationIndex(clipName), position, rate,
-                                 transitionTime, false, true);
+    const U32 tag = avatar->playAnimation(avatar->findAnimationIndex(clipName), position, rate,
+                                          transitionTime, false, true);
+    AIPlayer* bot = serverBot();
+    if (tag != 0 && bot && !bot->isAnimationCyclic(clipName)) {
+        bot->saveMoveState();
+        bot->stop();
+    }
+    return tag;
 }
 
 void spkShapeConstraint::resetAnimation(U32 tag, bool treatAsDeath) {
-    if (Player* avatar = player()) {
+    if (AIPlayer* bot = serverBot()) {
+        bot->endEffectAnimation(tag, treatAsDeath);
+    } else if (Player* avatar = player()) {
         avatar->animationDone(tag, treatAsDeath);
     }
 }

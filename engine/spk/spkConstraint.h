@@ -14,8 +14,9 @@
 
 #include <memory>
 
-class SceneObject;
+class AIPlayer;
 class Player;
+class SceneObject;
 class ShapeBase;
 class spkConstraintMgr;
 class spkEffectWrapper;
@@ -130,7 +131,8 @@ public:
     // The animation answers are an avatar's; other shapes give the base answers.
     U32 setAnimClip(const char* clipName, F32 position, F32 rate, F32 transitionTime,
                     bool treatAsDeath) override;
-    // treatAsDeath: the clip counts as interrupted, so a dead avatar keeps its pose.
+    // treatAsDeath: the clip counts as interrupted, so a dead avatar keeps its pose; a
+    // server bot also walks on as before the clip.
     void resetAnimation(U32 tag, bool treatAsDeath) override;
     U32 lockAnimation() override;
     void unlockAnimation(U32 tag) override;
@@ -139,6 +141,8 @@ public:
     bool getTriggerState(S32 number, bool clear) override;
     ShapeBase* shape() const;
     Player* player() const;
+    // The bound object when it is a bot on the server.
+    AIPlayer* serverBot() const;
 };
 
 class spkShapeNodeConstraint : public spkShapeConstraint {

@@ -1,6 +1,7 @@
 // The bone-blend slots' timing on a client, frame by frame on the simulation clock: each
 // flavour's rule and wind-down, the replacing blend's weight, the transition fade, the
-// mismatch check, the head and loop slots, and the face and dance solvers.
+// mismatch check, the head and loop slots, the threads a frame ends with, a received update
+// taking effect at once, and the face and dance solvers.
 #include "playerBlendTestSupport.h"
 
 #include "console/simEvent.h"
@@ -30,6 +31,20 @@ protected:
     static void place(Player* player, const Point3F& position) {
         player->setPosition(position, Point3F(0.0f, 0.0f, 0.0f));
         player->setRenderPosition(position, Point3F(0.0f, 0.0f, 0.0f), 1.0f);
+    }
+    // The client's whole frame, ms after the previous one.
+    static void clientFrame(Player* player, U32 ms, F32 seconds = 0.1f) {
+        Sim::advanceBy(ms);
+        player->advanceFrame(seconds);
+    }
+    // The server avatar's slots in a ghost update read by the client avatar.
+    void receive(Player* server, Player* client) {
+        U8 buffer[4096] = {};
+        BitStream out(buffer, sizeof(buffer));
+        server->packUpdate(mServer, Player::AnimationMask, &out);
+        BitStream in(buffer, (out.getBitPosition() + 7) / 8);
+        client->unpackUpdate(mClient, &in);
+        EXPECT_FALSE(in.hasError());
     }
 };
 
@@ -411,6 +426,116 @@ TEST_F(PlayerBlendTimingTest, TheLoopSlotRunsFreeAndAWindDownStopsAtRest) {
         EXPECT_EQ(slot(player, 2).cancel, step.cancel);
     }
     EXPECT_FLOAT_EQ(slot(player, 2).startTime, 0.0f);
+}
+
+// A frame ends with every playing slot thread at its value, and the threads of slots 0 to 3
+// there too while paused; a paused general slot's thread keeps its place.
+TEST_F(PlayerBlendTimingTest, AFrameEndsWithTheHeadLoopAndDriftThreadsAtTheirValues) {
+    struct Case {
+        S32 slot;
+        std::string setup[2];
+        F32 value;  // after the two frames
+        F32 thread; // the thread's position then
+    };
+    // Drift slot 3 at rest 1 from 0.5: 0.064 of the way a frame.
+    const F32 drift = 0.532f + (1.0f - 0.532f) * 0.064f;
+    const Case cases[] = {
+        {0, {"assignBoneBlendAnimation(0, \"fhnod\")", "lookLeftRight(1)"}, 0.8f, 0.8f},
+        {1, {"assignBoneBlendAnimation(1, \"fhnod\")", "lookUpDown(-1)"}, 0.2f, 0.2f},
+        {2, {"assignBoneBlendAnimation(2, \"fnsmile\")", "setBoneBlendPosition(2, 0.4)"}, 0.4f,
+         0.4f},
+        {3, {"assignBoneBlendAnimation(3, \"fhnod\")", "setBoneBlendPosition(3, 0.5)"}, drift,
+         drift},
+        {7, {configure(7, "nod", "4"), "setBoneBlendPosition(7, 0.6)"}, 0.6f, 0.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        Player* player = makeBlendPlayer(true);
+        for (const std::string& script : c.setup) {
+            call(player, script);
+        }
+        clientFrame(player, 16);
+        clientFrame(player, 300); // the head slots move 0.3 in 0.3 s
+        const Player::BlendSlot& record = slot(player, c.slot);
+        const TSShapeInstance* instance = player->getShapeInstance();
+        EXPECT_FALSE(instance->isThreadPlaying(record.thread));
+        EXPECT_NEAR(record.position, c.value, 0.0001f);
+        EXPECT_NEAR(instance->threadPosition(record.thread), c.thread, 0.0001f);
+    }
+}
+
+// Slot 7 on "fhnod" (1.5 s) at rest 0.25 on the client; the server triggers it and the
+// ghost update carries the trigger. A slot not in transition takes it before any frame.
+TEST_F(PlayerBlendTimingTest, AReceivedTriggerTakesEffectBeforeTheNextFrame) {
+    struct Step {
+        const char* script; // on the server avatar, then received; or null
+        U32 frameMs;        // a client frame this long after the previous step; 0 none
+        bool doAnim;
+        bool cancel;
+        bool playing;
+        F32 value;
+    };
+    struct Case {
+        const char* flavor;
+        std::vector<Step> steps;
+    };
+    const char* play = "triggerBoneBlendAnimation(7, 1, 0)";
+    const Case cases[] = {
+        // The one-shot's time starts with the update, not with the next frame.
+        {"1",
+         {{play, 0, true, false, true, 0.0f},
+          {nullptr, 750, true, false, true, 0.5f},
+          {"triggerBoneBlendAnimation(7, 0, 0)", 0, false, false, false, 0.25f}}},
+        {"8",
+         {{play, 0, true, false, true, 0.0f},
+          {"triggerBoneBlendAnimation(7, 0, 0)", 0, false, false, false, 0.25f}}},
+        // In transition the slot waits for the frame.
+        {"8",
+         {{play, 0, true, false, true, 0.0f},
+          {"triggerBoneBlendAnimation(7, 0, 1)", 0, false, true, true, 0.0f},
+          {nullptr, 16, false, false, false, 0.25f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("flavour ") + c.flavor);
+        Player* server = makeBlendPlayer();
+        Player* client = makeBlendPlayer(true);
+        call(client, configure(7, "nod", c.flavor));
+        const TSShapeInstance* instance = client->getShapeInstance();
+        U32 stepNumber = 0;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE("step " + std::to_string(stepNumber++));
+            if (step.script) {
+                call(server, step.script);
+                receive(server, client);
+            }
+            if (step.frameMs) {
+                clientFrame(client, step.frameMs);
+            }
+            const Player::BlendSlot& record = slot(client, 7);
+            EXPECT_EQ(record.doAnim, step.doAnim);
+            EXPECT_EQ(record.cancel, step.cancel);
+            EXPECT_EQ(instance->isThreadPlaying(record.thread), step.playing);
+            EXPECT_NEAR(record.position, step.value, 0.0001f);
+            if (step.playing) {
+                EXPECT_NEAR(instance->threadPosition(record.thread), step.value, 0.0001f);
+            }
+        }
+    }
+}
+
+// A slot the client has no sequence for gets no thread: a thread of some other sequence
+// would pose the avatar over its action animation.
+TEST_F(PlayerBlendTimingTest, AReceivedTriggerOfASlotWithoutASequenceStartsNoThread) {
+    Player* server = makeBlendPlayer();
+    Player* client = makeBlendPlayer(true);
+    call(client, configure(9, "nosuch"));
+    const U32 threads = client->getShapeInstance()->threads.size();
+    call(server, "triggerBoneBlendAnimation(9, 1, 0)");
+    receive(server, client);
+    EXPECT_TRUE(slot(client, 9).doAnim);
+    EXPECT_EQ(slot(client, 9).thread, nullptr);
+    clientFrame(client, 16);
+    EXPECT_EQ(client->getShapeInstance()->threads.size(), threads);
 }
 
 // Facing +y from the origin: the looked-at avatar's side and height set the face targets.

@@ -1,6 +1,11 @@
 // The animation adapters on a server avatar: the clip plays once through the shape
 // constraint, with its lock, and both are undone at release; the damage state decides
-// whether it plays at all; the lock adapter locks and unlocks.
+// whether it plays at all; the lock adapter locks and unlocks; the shape constraint reads
+// the shape's trigger bits. On a client's avatar: the clip takes the action thread with the
+// effect's values and gives it back at release, a dead avatar falls to "death10" unless the
+// clip is its death, and a lock holds the avatar still.
+#include "../game/playerTestWorld.h"
+
 #include "spk/spkConstraint.h"
 #include "spk/spkConstraintMgr.h"
 #include "spk/spkEA_Actions.h"
@@ -12,9 +17,12 @@
 #include "core/resManager.h"
 #include "game/player.h"
 #include "game/playerData.h"
+#include "game/tickList.h"
 #include "support/shapeFileBuilder.h"
 #include "support/workingFolder.h"
+#include "ts/tsAnimThread.h"
 #include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +43,9 @@ protected:
     void SetUp() override {
         ResManager::create(false);
         ResManager::get()->setCreateFunction(".dts", constructTSShape);
-        mWorking.folder().write("fx/avatar.dts",
-                                TestShapes::buildShapeFile(TestShapes::skeletonShape()));
+        TestShapes::ShapeDescription shape = TestShapes::skeletonShape();
+        shape.sequences.push_back(TestShapes::sequence(TestShapes::addName(shape, "death10")));
+        mWorking.folder().write("fx/avatar.dts", TestShapes::buildShapeFile(shape));
         ResManager::get()->addFile("fx/avatar.dts");
         mPlayerData = new PlayerData;
         mPlayerData->shapeFile = internString("fx/avatar.dts");
@@ -82,6 +91,55 @@ protected:
     PlayerData* mPlayerData = nullptr;
     SimObjectPtr<Player> mPlayer;
     spkConstraintMgr mManager;
+};
+
+// The effects' "actor" is a client's avatar, drawn in the latest frame, so that its ticks
+// move it, over a floor of the client's world.
+class spkEffectAnimClientTest : public spkEffectAnimAdapterTest {
+protected:
+    void SetUp() override {
+        spkEffectAnimAdapterTest::SetUp();
+        mFloor = std::make_unique<PlayerTestWorld::SolidBox>(PlayerTestWorld::FloorBox,
+                                                             Point3F(0, 0, 0), 0.0f, true);
+        ASSERT_TRUE(mFloor->addToSim());
+        auto* ghost = new PlayerTestWorld::TestPlayer;
+        ghost->setNetFlags(NetObject::IsGhost);
+        ghost->setDrawnLastFrame(true);
+        mGhost = ghost;
+        ASSERT_TRUE(mGhost->setDataBlock(mPlayerData));
+        ASSERT_TRUE(mGhost->addToSim());
+        mManager.setReferenceObject(internString("actor"), mGhost);
+    }
+    void TearDown() override {
+        if (mGhost) {
+            mGhost->deleteSelf();
+        }
+        mFloor->removeFromSim();
+        spkEffectAnimAdapterTest::TearDown();
+    }
+    // How far ticks of a forward move take the avatar along y.
+    F32 walked(U32 ticks) {
+        MoveCommand forward;
+        forward.y = 1.0f;
+        const F32 from = mGhost->getPosition().y;
+        for (U32 i = 0; i < ticks; ++i) {
+            mGhost->tickWithMove(&forward, ++mTick * TickList::TickMs);
+        }
+        return mGhost->getPosition().y - from;
+    }
+    S32 action(const char* name) const {
+        for (U32 i = 0; i < mPlayerData->actionCount; ++i) {
+            if (std::string(mPlayerData->actionList[i].name) == name) {
+                return S32(i);
+            }
+        }
+        return -1;
+    }
+    S32 sequence(const char* name) const { return mPlayerData->actionList[action(name)].sequence; }
+
+    std::unique_ptr<PlayerTestWorld::SolidBox> mFloor;
+    SimObjectPtr<Player> mGhost;
+    U32 mTick = 0;
 };
 
 } // namespace
@@ -144,4 +202,110 @@ TEST_F(spkEffectAnimAdapterTest, TheLockAdapterHoldsTheAnimationUntilRelease) {
     EXPECT_TRUE(mPlayer->isAnimationLocked());
     wrapper->finish();
     EXPECT_FALSE(mPlayer->isAnimationLocked());
+}
+
+// Trigger numbers count from 1; a read may clear the bit.
+TEST_F(spkEffectAnimAdapterTest, TheShapeConstraintReadsTheShapesTriggerBits) {
+    spkConstraintSpec actor;
+    actor.parse("actor", true, true);
+    spkConstraint* constraint = mManager.getConstraint(mManager.getConstraintId(actor));
+    ASSERT_NE(constraint, nullptr);
+    TSShapeInstance* instance = mPlayer->getShapeInstance();
+    const struct {
+        S32 number;
+        bool clear;
+        bool set;
+        U32 after;
+    } cases[] = {
+        {1, false, true, 0x5u}, {1, true, true, 0x4u}, {2, true, false, 0x5u},
+        {3, true, true, 0x1u},  {0, true, false, 0x5u}, {33, true, false, 0x5u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        instance->triggerStates = 0x5u; // triggers 1 and 3
+        EXPECT_EQ(constraint->getTriggerState(c.number, c.clear), c.set);
+        EXPECT_EQ(instance->triggerStates, c.after);
+    }
+    mPlayer->deleteSelf();
+    EXPECT_FALSE(constraint->getTriggerState(1, false)) << "no object";
+    EXPECT_EQ(constraint->getDamageState(), -1);
+}
+
+// The clip's name, rate and transition time go to the action thread; it plays to its end
+// without holding there, and the action from before comes back at release.
+TEST_F(spkEffectAnimClientTest, TheClipTakesTheActionThreadWithTheEffectsValues) {
+    const struct {
+        const char* fields;
+        F32 start;
+        F32 timeScale;
+        F32 transition;
+    } cases[] = {
+        {"rate = 2; transitionTime = 0.3;", 0.0f, 2.0f, 0.3f},
+        {"rate = -1; transitionTime = -1;", 1.0f, -1.0f, 0.25f}, // from the end; the default
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        mGhost->setActionThread(action("run"), true, false, false, false, true, -1.0f, -1.0f);
+        spkEffectWrapperData* data = declare(
+            std::string("spkAnimClipData(FxAction) { clipName = \"wave\"; ") + c.fields + " }",
+            "");
+        ASSERT_NE(data, nullptr);
+        std::unique_ptr<spkEffectWrapper> wrapper = started(data);
+        const Player::ActionAnimation& played = mGhost->actionAnimation();
+        const TSAnimThread* thread = played.thread;
+        EXPECT_EQ(played.action, action("wave"));
+        EXPECT_EQ(mGhost->getShapeInstance()->threadSequenceIndex(thread), sequence("wave"));
+        EXPECT_FLOAT_EQ(thread->pos, c.start);
+        EXPECT_FLOAT_EQ(thread->getTimeScale(), c.timeScale);
+        EXPECT_TRUE(thread->inTransition);
+        EXPECT_FLOAT_EQ(thread->transitionDuration, c.transition);
+        EXPECT_EQ(played.forward, c.timeScale > 0.0f);
+        EXPECT_FALSE(played.holdAtEnd);
+        EXPECT_TRUE(played.waitForEnd);
+        EXPECT_FALSE(played.firstPerson);
+        EXPECT_EQ(mGhost->lockFlags() & Playing, Playing);
+        wrapper->finish();
+        EXPECT_EQ(mGhost->actionAnimation().action, action("run"));
+        EXPECT_EQ(mGhost->lockFlags() & Playing, 0u);
+    }
+}
+
+// The death flag of the clip makes its end an interrupted one, after which no "death10"
+// follows.
+TEST_F(spkEffectAnimClientTest, ADeadAvatarFallsToDeath10UnlessTheClipIsItsDeath) {
+    for (bool treatAsDeath : {false, true}) {
+        SCOPED_TRACE(treatAsDeath);
+        mGhost->setDamageState(ShapeBase::Enabled);
+        mGhost->setActionThread(action("run"), true, false, false, false, true, -1.0f, -1.0f);
+        spkEffectWrapperData* data =
+            declare(std::string("spkAnimClipData(FxAction) { clipName = \"wave\";") +
+                        " treatAsDeathAnim = " + (treatAsDeath ? "true" : "false") + "; }",
+                    "");
+        ASSERT_NE(data, nullptr);
+        std::unique_ptr<spkEffectWrapper> wrapper = started(data);
+        mGhost->setDamageState(ShapeBase::Disabled);
+        wrapper->finish();
+        EXPECT_EQ(mGhost->actionAnimation().action == action("death10"), !treatAsDeath);
+    }
+}
+
+// A locked avatar's ticks take no move input; the lock goes with the effect.
+TEST_F(spkEffectAnimClientTest, ALockHoldsTheAvatarStillUntilTheEffectEnds) {
+    const char* actions[] = {
+        "spkAnimLockData(FxAction) { category = \"test\"; }",
+        "spkAnimClipData(FxAction) { clipName = \"wave\"; lockAnimation = true; }",
+    };
+    for (const char* effect : actions) {
+        SCOPED_TRACE(effect);
+        spkEffectWrapperData* data = declare(effect, "");
+        ASSERT_NE(data, nullptr);
+        mGhost->setPosition(Point3F(0, 0, 0.01f), Point3F(0, 0, 0));
+        mGhost->setVelocity(Point3F(0, 0, 0));
+        std::unique_ptr<spkEffectWrapper> wrapper = started(data);
+        EXPECT_TRUE(mGhost->isAnimationLocked());
+        EXPECT_LT(walked(10), 0.01f);
+        wrapper->finish();
+        EXPECT_FALSE(mGhost->isAnimationLocked());
+        EXPECT_GT(walked(10), 0.3f);
+    }
 }
