@@ -205,7 +205,8 @@ void Player::drawBody(SceneRenderPass* pass, F32 distance, F32 fog) {
     const Point3F& scale = getScale();
     glScalef(scale.x, scale.y, scale.z);
     const bool decals = TSShapeInstance::decalsEnabled;
-    TSShapeInstance::decalsEnabled = decals && !applyCloak();
+    const bool cloaked = applyCloak();
+    TSShapeInstance::decalsEnabled = decals && !cloaked;
     if (mCloakLevel == 0.0f && mShapeData->emap) {
         applyEnvironmentMap(pass, mShapeInstance);
     }

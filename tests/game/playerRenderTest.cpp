@@ -7,11 +7,15 @@
 
 #include "../interior/interiorTestPictures.h"
 #include "clientSceneFrame.h"
+#include "console/consoleVariables.h"
+#include "console/sim.h"
+#include "dgl/gBitmap.h"
 #include "dgl/textureManager.h"
 #include "game/shapeImage.h"
 #include "game/skuItem.h"
 #include "game/skuManager.h"
 #include "sceneGraph/renderQualityManager.h"
+#include "ts/tsMaterialList.h"
 #include "support/capturedLog.h"
 #include "ts/tsShapeInstance.h"
 
@@ -106,6 +110,17 @@ protected:
         shape.meshes[1] = boxMesh(Point3F(-1, -1, 2.2f), Point3F(1, 1, 3.2f), 1);
         shape.bounds = Box3F(Point3F(-1, -1, 0), Point3F(1, 1, 4.2f));
         shape.details[0].size = 1.0f;
+        // The sequences move nothing: the pixels stay where the test looks, and only the
+        // worn list decides whether the hat shows.
+        for (TSShape::Sequence& sequence : shape.sequences) {
+            sequence.rotationMatters.clearAll();
+            sequence.translationMatters.clearAll();
+            sequence.visMatters.clearAll();
+            sequence.frameMatters.clearAll();
+            sequence.flags &= ~U32(TSShape::SeqGroundTransform);
+        }
+        // The cloak texture scrolls over the body: it repeats.
+        shape.materials[0].flags = TSMaterialList::S_Wrap | TSMaterialList::T_Wrap;
         shape.materials.push_back({"hat"});
         shape.materials.push_back({"base.trim"});
         return shape;
@@ -231,14 +246,14 @@ TEST_F(PlayerRenderTest, ACameraInsideTheAvatarsBoxSeesNothingOfIt) {
 }
 
 TEST_F(PlayerRenderTest, TheOwnAvatarAndItsImageLeaveTheFirstPersonViewOnRequest) {
-    run("datablock ShapeBaseImageData(TestCube) { shapeFile = \"shapes/cube.dts\"; "
-        "offset = \"2.5 0 1\"; };");
-    ShapeBaseImageData* image = dynamic_cast<ShapeBaseImageData*>(Sim::lookupObject("TestCube"));
-    ASSERT_NE(image, nullptr);
     TestShapes::ShapeDescription cube = TestShapes::cubeShape();
     cube.details[0].size = 1.0f;
     cube.details[1].size = 0.5f;
     ShapeTestFiles::writeShape(mWorking, "shapes/cube.dts", cube);
+    // The image hangs at the avatar's origin, below the body.
+    run("datablock ShapeBaseImageData(TestCube) { shapeFile = \"shapes/cube.dts\"; };");
+    ShapeBaseImageData* image = asShapeBaseImageData(Sim::lookupObject("TestCube"));
+    ASSERT_NE(image, nullptr);
     char error[256] = {};
     ASSERT_TRUE(image->preloadResources(false, error, sizeof(error))) << error;
     ASSERT_TRUE(mGhost->mountImage(image, 0, true, 0));
@@ -267,7 +282,7 @@ TEST_F(PlayerRenderTest, TheOwnAvatarAndItsImageLeaveTheFirstPersonViewOnRequest
         Player::smRenderMyItems = c.renderMyItems;
         drawFrame();
         EXPECT_EQ(isRed(bodyPixel()), c.body) << bodyPixel().red;
-        const ColorI item = mFrame->pixel(50, 26);
+        const ColorI item = mFrame->pixel(32, 12);
         EXPECT_EQ(item.blue > 200 && item.red < 40, c.item) << item.blue;
     }
 }
