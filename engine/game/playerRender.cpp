@@ -113,15 +113,6 @@ ColorF outlineByDistance(F32 distance) {
     return ColorF(grey, grey, grey, 1.0f);
 }
 
-// How strongly the light reaches the point through its lighting model.
-F32 attenuationAt(LightDescription& light, const Point3F& point) {
-    kvLightingModel* model = kvLightingModel::findByName(light.kvLightingModelName);
-    model->setLight(&light);
-    const F32 attenuation = model->attenuationAt(light, point);
-    model->resetLight();
-    return attenuation;
-}
-
 // The eight fog values of the shape renderer that one draw of the avatar may change.
 struct ShapeFog {
     bool on = false;
@@ -330,7 +321,8 @@ U32 Player::sumReachingLights(ColorF& sum) {
             light->type != LightDescription::KVStaticSpot) {
             continue;
         }
-        sum = added(sum, scaled(light->color, attenuationAt(*light, centre)));
+        const F32 attenuation = kvLightingModel::attenuationOf(*light, centre);
+        sum = added(sum, scaled(light->color, attenuation));
         ++count;
     }
     return count;

@@ -24,7 +24,7 @@
 
 namespace {
 
-enum Sku : S32 { Hat = 10, Badge = 20, Swatch = 30 };
+enum Sku : S32 { Hat = 10, Badge = 20, Swatch = 30, Token = 40, Odd = 50, Scarf = 60 };
 
 // The eight corners of the box in the order of the test cube, whose faces face outwards.
 std::vector<Point3F> boxCorners(const Point3F& lo, const Point3F& hi) {
@@ -59,6 +59,9 @@ protected:
         addItem(Hat, "mesh", "hats", "hat");
         addItem(Badge, "badge", "badges", "");
         addItem(Swatch, "swatch", "paints", "");
+        addItem(Token, "token", "coins", "");
+        addItem(Odd, "coat", "coats", "");
+        addItem(Scarf, "mesh", "scarves", "scarf");
         writePictures();
         ShapeTestFiles::writeShape(mWorking, "shapes/hatted.dts", hattedShape());
         mHatted = new PlayerData;
@@ -178,14 +181,18 @@ TEST_F(PlayerRenderTest, TheWornHatShowsUntilItIsTakenOff) {
     struct Case {
         const char* worn;
         bool hat;
-        const char* badges; // what the script's badge heard
-        U32 swatchWarnings;
+        const char* badges;  // what the script's badge heard
+        const char* refused; // the warning of an item that cannot be worn, or none
     };
     const Case cases[] = {
-        {"", false, "0 ", 0},
-        {"10", true, "0 ", 0},
-        {"20 10 30", true, "20 ", 1},
-        {"30", false, "0 ", 1},
+        {"", false, "0 ", nullptr},
+        {"10", true, "0 ", nullptr},
+        {"20 10 30", true, "20 ", "ShapeBase::applySku() - don't apply a swatch to me!\"swatch\""},
+        {"40 10", true, "0 ", "ShapeBase::applySku() - don't apply a token to me!\"token\""},
+        {"10 50", true, "0 ", "ShapeBase::applySku() - unknown skuType: \"coat\""},
+        {"30", false, "0 ", "ShapeBase::applySku() - don't apply a swatch to me!\"swatch\""},
+        {"60", false, "0 ",
+         "ShapeBase::applySkuMeshAndTexture(): Unknown mesh(es): scarf in sku 60."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.worn);
@@ -193,13 +200,14 @@ TEST_F(PlayerRenderTest, TheWornHatShowsUntilItIsTakenOff) {
         CapturedLog log;
         wear(c.worn);
         drawFrame();
-        EXPECT_TRUE(isRed(bodyPixel())) << bodyPixel().red;
+        EXPECT_TRUE(isRed(bodyPixel())) << S32(bodyPixel().red);
         EXPECT_EQ(isGreen(hatPixel()), c.hat);
         EXPECT_EQ(isBlack(hatPixel()), !c.hat);
         EXPECT_STREQ(Con::getVariableValue("$testBadge"), c.badges);
-        EXPECT_EQ(log.containing("ShapeBase::applySku() - don't apply a swatch to me!\"swatch\"")
-                      .size(),
-                  c.swatchWarnings);
+        EXPECT_EQ(log.containing("ShapeBase::applySku").size(), c.refused ? 1u : 0u);
+        if (c.refused) {
+            EXPECT_EQ(log.containing(c.refused).size(), 1u);
+        }
     }
     run("deleteVariables(\"$testBadge\"); deleteVariables(\"$testAvatar\");");
 }

@@ -10,6 +10,7 @@
 #include "gui/gameTSCtrl.h"
 #include "sim/container.h"
 #include "gui/guiNoMouseCtrl.h"
+#include "sceneGraph/sceneGraph.h"
 #include "terrain/waterBlock.h"
 
 #include <cmath>
