@@ -65,6 +65,8 @@ Box3F invalidBox() {
 
 Player::Player() {
     addTypeMask(PlayerObjectType);
+    // An avatar that rides nothing always queues a translucent image, for its shadow.
+    mForceTranslucent = 1;
     mConvex.setOwner(this);
     mDelta.moveCount = smMaxPredictionTicks;
     mWorkingSetBox = invalidBox();
@@ -653,7 +655,7 @@ bool Player::removeActiveSKU(S32 sku) {
         }
     }
     if (isGhost()) {
-        applySkuList(mActiveSKUs);
+        applySkuList(mActiveSKUs, true);
     } else {
         markDirty(ActiveSkusMask);
     }

@@ -205,6 +205,12 @@ public:
     void setControlObject(ShapeBase* object) override;
     bool amPlayerWearingDrawerSkuInSkus(const Vector<S32>& skus,
                                         StringTableEntry drawer) override;
+    // Drawing (playerRender.cpp): nothing while the camera stands inside the avatar's box;
+    // the body, its shadow and debug drawings; the mounted images.
+    bool queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32 startZone,
+                           bool modifyBaseState) override;
+    void drawShape(SceneRenderPass* pass, SceneRenderImage* image) override;
+    void prepareDetail(SceneRenderPass* pass, SceneRenderImage* image) override;
 
     // ---- Virtual operations introduced here, in their fixed order ----
     // One move's input on velocity, rotation and jumping.
@@ -458,8 +464,9 @@ public:
     // Raises the client callbacks of what the last update brought, in their fixed order.
     void cleanDirtyUnpackMasks() override;
     // The worn list becomes the numbers without duplicates, ascending, at most 63; the
-    // server marks it and calls "activeSkusCallback".
-    void setActiveSKUs(const Vector<S32>& skus);
+    // server marks it and calls "activeSkusCallback", a client dresses its shape (showing
+    // the badge only for a list from the network).
+    void setActiveSKUs(const Vector<S32>& skus, bool fromNetwork);
     // The numbers of a text separated by spaces.
     void setActiveSKUsString(const char* text);
     // The number of ticks a received correction of distance is spread over, given the sum
@@ -655,6 +662,16 @@ protected:
     void muzzleTransform(U32 slot, bool render, Matrix44F* transform);
     // A client ghost driven by this client's connection.
     bool isControlledHere() const;
+    // ---- Drawing (playerRender.cpp) ----
+    // The member's own avatar while the connection's view is first person.
+    bool isMineInFirstPerson() const;
+    void drawBody(SceneRenderPass* pass, F32 distance, F32 fog);
+    bool applyCloak();
+    bool applyToonColours(SceneRenderPass* pass, F32 distance);
+    ColorF toonFill();
+    U32 sumReachingLights(ColorF& sum);
+    void drawHighFidelityPoints();
+    void drawRenderAxes();
     // ---- Social state and chat ----
     // Marks the bits on a server object; a client's changes stay local.
     void markServerDirty(U32 bits);

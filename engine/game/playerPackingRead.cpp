@@ -340,7 +340,7 @@ void Player::cleanDirtyUnpackMasks() {
     }
     if (pending & ActiveSkusMask) {
         const Vector<S32> received = mActiveSKUs;
-        setActiveSKUs(received);
+        setActiveSKUs(received, true);
         Con::executeObjectMethod(this, 1, "onGotSKUs");
     }
     if (pending & StyleMask) {

@@ -5,22 +5,29 @@
 #include "console/consoleCall.h"
 #include "core/log.h"
 #include "game/playerNetState.h"
+#include "game/skuManager.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <set>
+#include <string>
 
 namespace {
 
-// The number at the start of the text, held to 32 bits; 0 when it is none.
-S32 readSku(const char* text) {
-    return S32(std::clamp(std::strtoll(text, nullptr, 10), (long long)INT_MIN, (long long)INT_MAX));
+// The words of the text, cut apart in place at runs of spaces.
+Vector<const char*> wordsOf(std::string& text) {
+    Vector<const char*> words;
+    for (U32 i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ') {
+            text[i] = '\0';
+        } else if (i == 0 || text[i - 1] == '\0') {
+            words.pushBack(&text[i]);
+        }
+    }
+    return words;
 }
 
 } // namespace
 
-void Player::setActiveSKUs(const Vector<S32>& skus) {
+void Player::setActiveSKUs(const Vector<S32>& skus, bool fromNetwork) {
     std::set<S32> collected;
     for (U32 i = skus.size(); i-- > 0;) {
         if (!collected.insert(skus[i]).second) {
@@ -41,7 +48,7 @@ void Player::setActiveSKUs(const Vector<S32>& skus) {
         mActiveSKUs.pushBack(sku);
     }
     if (isGhost()) {
-        applySkuList(mActiveSKUs);
+        applySkuList(mActiveSKUs, fromNetwork);
         return;
     }
     markDirty(ActiveSkusMask);
@@ -56,19 +63,6 @@ void Player::setActiveSKUsString(const char* text) {
     if (!text[0]) {
         Con::logWarningIn(Con::LogSystem::Wardrobe, "setActiveSKUsString got empty string.");
     }
-    Vector<S32> skus;
-    const char* piece = text;
-    while (*piece) {
-        while (*piece == ' ') {
-            ++piece;
-        }
-        if (!*piece) {
-            break;
-        }
-        skus.pushBack(readSku(piece));
-        while (*piece && *piece != ' ') {
-            ++piece;
-        }
-    }
-    setActiveSKUs(skus);
+    std::string words(text);
+    setActiveSKUs(SkuManager::textListToInts(wordsOf(words)), false);
 }

@@ -275,8 +275,11 @@ public:
     virtual void afterRenderImagesQueued() {}
     // A hidden object leaves the world (container and scene graph); shown, it rejoins.
     virtual void setHidden(bool hidden);
-    virtual void applySkuMeshAndTexture(SkuItem* item, bool applyTexture) {}
-    virtual void applySkuBadge(SkuItem* item, bool apply) {}
+    // Shows the item's meshes on this shape and sets its textures as skins.
+    virtual void applySkuMeshAndTexture(SkuItem* item);
+    // With apply set, the registered object's script "applySkuBadge" with the item's sku
+    // number ("0" for none).
+    virtual void applySkuBadge(SkuItem* item, bool apply);
     virtual bool amPlayerWearingDrawerSkuInSkus(const Vector<S32>& skus,
                                                 StringTableEntry drawer) {
         return false;
@@ -400,9 +403,10 @@ public:
     // useMesh with a random mesh of the category; "*": of every category.
     void useMeshRandom(const char* categoryName);
     // Dresses the shape in the items of the sku numbers (numbers without an item are
-    // skipped); the badge is cleared unless an item of drawer "badges" is among them.
-    void applySkuList(const Vector<S32>& skus);
-    void applySku(SkuItem* item);
+    // skipped) after hiding every catalogue mesh; the badge is cleared unless a worn item
+    // of drawer "badges" is among them. Badges reach the script only with applyBadge.
+    void applySkuList(const Vector<S32>& skus, bool applyBadge);
+    void applySku(S32 sku, bool applyBadge);
     void setSkinName(const char* name);
     // Image slots (slot 0 or 1; callers check). The machine runs on the next tick, or at
     // once for a trigger change.
@@ -459,6 +463,12 @@ protected:
     };
 
     void releaseShapeInstance();
+    // Hides every object of the shape that is a catalogue mesh.
+    void hideCatalogueMeshes();
+    // Whether the render-quality manager lets the shape's (the slot image's) instance draw
+    // in this frame; its detail is made current again.
+    bool shapeDetailAllowed();
+    bool imageDetailAllowed(U32 slot);
     // The debris shape's parts thrown from the centre (shapeBaseExplode.cpp).
     void throwDebrisPieces(const Point3F& centre);
     // Whether the working list holds this object's convex of the collision detail slot.

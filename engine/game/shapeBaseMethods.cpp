@@ -4,8 +4,10 @@
 #include "game/shapeBase.h"
 
 #include "audio/audioProfile.h"
+#include "console/callStack.h"
 #include "console/consoleFunctions.h"
 #include "console/sim.h"
+#include "console/stringStack.h"
 #include "core/fileStream.h"
 #include "core/log.h"
 #include "core/stringTable.h"
@@ -17,6 +19,7 @@
 #include "ts/tsShapeInstance.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -541,6 +544,29 @@ ConsoleMethod(ShapeBase, setTargetTexture, void, 4, 6, "(target, new, [path], [f
 ConsoleMethod(ShapeBase, getSkinName, const char*, 2, 2, "()") {
     TSShapeInstance* instance = object->getShapeInstance();
     return instance ? instance->currentSkinName() : "";
+}
+
+// The server's instance loads no textures, so only a client can answer.
+ConsoleMethod(ShapeBase, getBaseTextureNames, const char*, 2, 2, "()") {
+    if (!object->isGhost()) {
+        Con::logError("ShapeBase::getBaseTextureNames() - can't be called on server-side "
+                      "object. %s %s",
+                      object->debugString(), Con::getCallStackString(-1, nullptr, 0));
+        return "";
+    }
+    TSShapeInstance* instance = object->getShapeInstance();
+    if (!instance) {
+        return "";
+    }
+    const Vector<StringTableEntry>& list = instance->skinNameList();
+    std::string names;
+    for (U32 i = 0; i < list.size(); ++i) {
+        names += i ? "\t" : "";
+        names += list[i];
+    }
+    char* out = Con::allocReturnString(U32(names.size()) + 1);
+    std::memcpy(out, names.c_str(), names.size() + 1);
+    return out;
 }
 
 // ---- Avatar support ----

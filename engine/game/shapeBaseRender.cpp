@@ -284,8 +284,17 @@ void ShapeBase::renderDebugMarks(SceneRenderPass* pass, SceneRenderImage* image)
     }
 }
 
+bool ShapeBase::shapeDetailAllowed() {
+    return mShapeInstance && detailAllowed(detailOf(mShapeDetail, mShapeInstance));
+}
+
+bool ShapeBase::imageDetailAllowed(U32 slot) {
+    TSShapeInstance* instance = mMountedImages[slot].shapeInstance;
+    return instance && detailAllowed(detailOf(mImageDetails[slot], instance));
+}
+
 void ShapeBase::drawShape(SceneRenderPass* pass, SceneRenderImage* image) {
-    if (!mShapeInstance || !detailAllowed(detailOf(mShapeDetail, mShapeInstance))) {
+    if (!shapeDetailAllowed()) {
         return;
     }
     glMatrixMode(GL_MODELVIEW);
@@ -336,8 +345,7 @@ void ShapeBase::drawShape(SceneRenderPass* pass, SceneRenderImage* image) {
 void ShapeBase::prepareDetail(SceneRenderPass* pass, SceneRenderImage* image) {
     const ShapeImageRenderImage* slotImage = static_cast<ShapeImageRenderImage*>(image);
     MountedImage& mounted = mMountedImages[slotImage->index];
-    if (!mounted.dataBlock || !mounted.shapeInstance ||
-        !detailAllowed(detailOf(mImageDetails[slotImage->index], mounted.shapeInstance))) {
+    if (!mounted.dataBlock || !imageDetailAllowed(slotImage->index)) {
         return;
     }
     Matrix44F transform;

@@ -1,12 +1,17 @@
-// ShapeBase: dressing the shape in a list of catalogue items. Mesh items show their meshes
-// and textures and badge items the badge, through the operations the classes that wear
-// items override; swatches and tokens are not worn.
+// ShapeBase: dressing the shape in a list of catalogue items. Every catalogue mesh of the
+// shape is hidden first; then mesh items show their meshes and set their textures and badge
+// items call the script's badge; swatches and tokens are refused.
 #include "game/shapeBase.h"
 
+#include "console/callStack.h"
+#include "console/consoleCall.h"
 #include "core/log.h"
+#include "core/stringTable.h"
 #include "game/skuItem.h"
 #include "game/skuManager.h"
 #include "platform/platformString.h"
+#include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
 
 namespace {
 
@@ -14,36 +19,76 @@ bool isNamed(StringTableEntry name, const char* text) {
     return name && stringCompareNoCase(name, text) == 0;
 }
 
+void showObject(TSShapeInstance::MeshObjectInstance& object, bool visible) {
+    object.visibility = visible ? 1.0f : 0.0f;
+    object.forceHidden = !visible;
+}
+
 } // namespace
 
-void ShapeBase::applySkuList(const Vector<S32>& skus) {
-    const SkuManager* manager = SkuManager::instance();
-    if (!manager) {
-        return;
+void ShapeBase::applySkuList(const Vector<S32>& skus, bool applyBadge) {
+    hideCatalogueMeshes();
+    if (!amPlayerWearingDrawerSkuInSkus(skus, internString("badges"))) {
+        applySkuBadge(nullptr, applyBadge);
     }
-    Vector<SkuItem*> items;
-    manager->itemsForSkus(skus, items);
-    bool badge = false;
-    for (SkuItem* item : items) {
-        badge = badge || isNamed(item->mDrwrName, "badges");
-    }
-    if (!badge) {
-        applySkuBadge(nullptr, false);
-    }
-    for (SkuItem* item : items) {
-        applySku(item);
+    for (S32 sku : skus) {
+        applySku(sku, applyBadge);
     }
 }
 
-void ShapeBase::applySku(SkuItem* item) {
-    if (isNamed(item->mSkuType, "mesh")) {
-        applySkuMeshAndTexture(item, true);
-    } else if (isNamed(item->mSkuType, "badge")) {
-        applySkuBadge(item, true);
-    } else {
-        Con::logWarningIn(Con::LogSystem::Wardrobe,
-                          "ShapeBase::applySku - sku %d of type \"%s\" is not worn. %s",
-                          item->mSkuNumber, item->mSkuType ? item->mSkuType : "",
-                          debugString());
+void ShapeBase::hideCatalogueMeshes() {
+    if (!mShapeInstance) {
+        return;
     }
+    const Vector<U8>& catalogue = mShapeInstance->getShape()->objectHasSKU;
+    for (U32 i = 0; i < mShapeInstance->meshObjects.size() && i < catalogue.size(); ++i) {
+        if (catalogue[i]) {
+            showObject(mShapeInstance->meshObjects[i], false);
+        }
+    }
+}
+
+void ShapeBase::applySku(S32 sku, bool applyBadge) {
+    SkuItem* item = SkuManager::instance()->findBySkuNumber(sku);
+    if (!item) {
+        return;
+    }
+    const StringTableEntry type = item->mSkuType;
+    if (isNamed(type, "mesh")) {
+        applySkuMeshAndTexture(item);
+    } else if (isNamed(type, "badge")) {
+        applySkuBadge(item, applyBadge);
+    } else if (isNamed(type, "token")) {
+        Con::logWarning("ShapeBase::applySku() - don't apply a token to me!\"%s\"", type);
+    } else if (isNamed(type, "swatch")) {
+        Con::logWarning("ShapeBase::applySku() - don't apply a swatch to me!\"%s\"", type);
+    } else {
+        Con::logWarning("ShapeBase::applySku() - unknown skuType: \"%s\"", type ? type : "");
+    }
+}
+
+void ShapeBase::applySkuMeshAndTexture(SkuItem* item) {
+    const Vector<S32>& indices = item->getMeshObjectIndices(this);
+    for (S32 index : indices) {
+        if (mShapeInstance && U32(index) < mShapeInstance->meshObjects.size()) {
+            showObject(mShapeInstance->meshObjects[U32(index)], true);
+        }
+    }
+    if (indices.empty() && item->mMeshName && item->mMeshName[0]) {
+        Con::logWarning("%s(): Unknown mesh(es): %s in sku %d. %s %s",
+                        "ShapeBase::applySkuMeshAndTexture", item->mMeshName, item->mSkuNumber,
+                        debugString(), Con::getCallStackString(-1, nullptr, 0));
+    }
+    for (StringTableEntry texture : item->textureNames()) {
+        setSkinName(texture);
+    }
+}
+
+void ShapeBase::applySkuBadge(SkuItem* item, bool apply) {
+    if (!isProperlyAdded() || !apply) {
+        return;
+    }
+    char sku[16];
+    formatBuffer(sku, sizeof(sku), "%d", item ? item->mSkuNumber : 0);
+    Con::executeObjectMethod(this, 2, "applySkuBadge", sku);
 }

@@ -60,6 +60,8 @@ public:
     // The items of the numbers that have one, in list order.
     void itemsForSkus(const Vector<S32>& skus, Vector<SkuItem*>& items) const;
 
+    // Each text read as a decimal integer, in order (a text that is no number reads as 0).
+    static Vector<S32> textListToInts(const Vector<const char*>& texts);
     // The numbers as text separated by single spaces, in a script return buffer.
     static const char* skuListText(const Vector<S32>& skus);
     static const char* skuListText(const Vector<SkuItem*>& items);

@@ -1,4 +1,5 @@
-// The catalogue manager's wardrobe lists, texture owners, overlays and pair differences.
+// The catalogue manager's wardrobe lists, texture owners, overlays, pair differences and
+// the conversions of sku lists between texts and numbers.
 #include "game/skuManager.h"
 
 #include "console/callStack.h"
@@ -22,6 +23,15 @@ void addUnique(Vector<StringTableEntry>& names, StringTableEntry name) {
 
 bool SkuManager::NameLess::operator()(StringTableEntry a, StringTableEntry b) const {
     return stringCompareNoCase(a, b) < 0;
+}
+
+Vector<S32> SkuManager::textListToInts(const Vector<const char*>& texts) {
+    Vector<S32> values;
+    values.setSize(texts.size());
+    for (U32 i = 0; i < texts.size(); ++i) {
+        values[i] = stringToInt(texts[i]);
+    }
+    return values;
 }
 
 const char* SkuManager::skuListText(const Vector<S32>& skus) {

@@ -26,9 +26,12 @@ constexpr F32 ClipOverlap = 0.5f;
 void GameTSCtrl::render(const Point2I& offset, const RectI& updateRect) {
     mWaterBlock = findReflectingWater();
     if (mWaterBlock) {
+        // The reflection is drawn into a texture: the scene knows it for the pass.
         mReflectionPass = true;
         gClientSceneGraph->setSecondaryRender(true);
+        gClientSceneGraph->setTexturePass(true);
         renderPass(offset, updateRect);
+        gClientSceneGraph->setTexturePass(false);
         gClientSceneGraph->setSecondaryRender(false);
         mReflectionPass = false;
     }

@@ -656,7 +656,7 @@ void GuiObjectView::render(const Point2I& offset, const RectI& updateRect) {
     }
     if (auto* avatar = dynamic_cast<Player*>(attachedShape())) {
         const Vector<S32> own = avatar->activeSKUs();
-        avatar->applySkuList(mSkus.empty() ? own : mSkus);
+        avatar->applySkuList(mSkus.empty() ? own : mSkus, false);
     }
     Parent::render(offset, updateRect);
     if (profile && profile->border) {

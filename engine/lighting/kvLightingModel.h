@@ -41,6 +41,8 @@ public:
     // The model whose display name is this interned text; the stock model for null, empty
     // or unknown names.
     static kvLightingModel* findByName(StringTableEntry modelName);
+    // How strongly the light reaches the point through its own model, bound for the query.
+    static F32 attenuationOf(LightDescription& light, const Point3F& point);
     static U32 getModelCount();
     // The add-on's advanced model (the stock one is findByName's fallback).
     static kvLightingModel* advancedModel();

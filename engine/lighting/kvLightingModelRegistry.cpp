@@ -5,6 +5,7 @@
 #include "console/consoleFunctions.h"
 #include "core/stringTable.h"
 #include "lighting/kvLightingModels.h"
+#include "sceneGraph/lightManager.h"
 #include "platform/platformString.h"
 
 #include <cstdio>
@@ -60,6 +61,14 @@ kvLightingModel* kvLightingModel::findByName(StringTableEntry modelName) {
         }
     }
     return &gStockModel;
+}
+
+F32 kvLightingModel::attenuationOf(LightDescription& light, const Point3F& point) {
+    kvLightingModel* model = findByName(light.kvLightingModelName);
+    model->setLight(&light);
+    const F32 attenuation = model->attenuationAt(light, point);
+    model->resetLight();
+    return attenuation;
 }
 
 U32 kvLightingModel::getModelCount() {

@@ -38,14 +38,6 @@ bool passesZoneFilter(const LightDescription& light) {
     return first >= 0 && (inLightZones(light, first) || (second >= 0 && inLightZones(light, second)));
 }
 
-F32 attenuationFor(LightDescription& light, const Point3F& point) {
-    kvLightingModel* model = kvLightingModel::findByName(light.kvLightingModelName);
-    model->setLight(&light);
-    const F32 attenuation = model->attenuationAt(light, point);
-    model->resetLight();
-    return attenuation;
-}
-
 // The weight of a light for the shadow direction.
 U32 shadowWeight(const LightDescription& light) {
     F32 weight = F32(light.score);
@@ -111,7 +103,7 @@ S32 LightManager::scoreLight(LightDescription& light, const Point3F& center, F32
         weight = 6.0f;
     } else {
         intensity = light.colourFromEmitter ? 0.5f : (c.red + c.green + c.blue) * 0.3333f;
-        attenuation = attenuationFor(light, center);
+        attenuation = kvLightingModel::attenuationOf(light, center);
         weight = light.inLightGroup ? 6.0f : isStatic(light.type) ? 4.0f : 1.0f;
     }
     F32 s = intensity * attenuation;

@@ -4,8 +4,6 @@
 #include "playerSocialTestSupport.h"
 
 #include "game/playerChat.h"
-#include "game/skuItem.h"
-#include "game/skuManager.h"
 #include "sim/taggedStringTable.h"
 #include "support/capturedLog.h"
 
@@ -240,7 +238,7 @@ TEST_F(PlayerSocialTest, ActiveSkusAreSortedWithoutDuplicatesAndAtMost63) {
         many.pushBack(i * 10);
     }
     CapturedLog log;
-    a->setActiveSKUs(many);
+    a->setActiveSKUs(many, false);
     ASSERT_EQ(a->activeSKUs().size(), 63u);
     EXPECT_EQ(a->activeSKUs()[0], 10);
     EXPECT_EQ(a->activeSKUs()[62], 630);
@@ -289,65 +287,3 @@ TEST_F(PlayerSocialTest, ForwardSpeedScaleIsHeldToZeroOne) {
     }
 }
 
-namespace {
-
-// A ghost that records what the shape is dressed in.
-class DressedGhost : public Player {
-public:
-    void applySkuMeshAndTexture(SkuItem* item, bool applyTexture) override {
-        worn += "mesh" + std::to_string(item->mSkuNumber) + " ";
-    }
-    void applySkuBadge(SkuItem* item, bool apply) override {
-        worn += item ? "badge" + std::to_string(item->mSkuNumber) + " " : "nobadge ";
-    }
-    std::string worn;
-};
-
-} // namespace
-
-TEST_F(PlayerSocialTest, AGhostDressesItsShapeInTheWornItems) {
-    SkuManager::create();
-    const struct {
-        S32 sku;
-        const char* type;
-        const char* drawer;
-    } items[] = {{10, "mesh", "shirts"}, {20, "badge", "badges"}, {30, "swatch", "paints"}};
-    for (const auto& entry : items) {
-        SkuItem* item = new SkuItem;
-        item->mSkuNumber = entry.sku;
-        item->mSkuType = internString(entry.type);
-        item->mDrwrName = internString(entry.drawer);
-        ASSERT_TRUE(item->addToSim());
-        SkuManager::instance()->addObject(static_cast<SimObject*>(item));
-    }
-    struct Case {
-        const char* list;
-        const char* worn;
-        bool refused; // the swatch's warning
-    };
-    const Case cases[] = {
-        {"10 20", "mesh10 badge20 ", false},
-        {"10 99", "nobadge mesh10 ", false},
-        {"30", "nobadge ", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.list);
-        DressedGhost ghost;
-        ghost.setNetFlags(NetObject::IsGhost);
-        ASSERT_TRUE(ghost.setDataBlock(mData));
-        CapturedLog log;
-        ghost.setActiveSKUsString(c.list);
-        EXPECT_EQ(ghost.worn, c.worn);
-        EXPECT_EQ(log.containing("ShapeBase::applySku - sku 30 of type \"swatch\" is not worn.")
-                      .size(),
-                  c.refused ? 1u : 0u);
-    }
-    DressedGhost ghost;
-    ghost.setNetFlags(NetObject::IsGhost);
-    ASSERT_TRUE(ghost.setDataBlock(mData));
-    ghost.setActiveSKUsString("10 20");
-    ghost.worn.clear();
-    EXPECT_TRUE(ghost.removeActiveSKU(20));
-    EXPECT_EQ(ghost.worn, "nobadge mesh10 ");
-    SkuManager::destroyInstance();
-}

@@ -10,6 +10,7 @@
 #include "gui/gameTSCtrl.h"
 #include "sim/container.h"
 #include "gui/guiNoMouseCtrl.h"
+#include "sceneGraph/sceneGraph.h"
 #include "terrain/waterBlock.h"
 
 #include <cmath>
@@ -414,6 +415,27 @@ TEST_F(ReflectionTest, UnderWaterTheReflectionKeepsWhatLiesBelowTheSurface) {
     frame();
     ASSERT_EQ(calls.planes.size(), 1u);
     EXPECT_EQ(calls.planes[0], (std::vector<F64>{0, 0, -1, -0.5}));
+}
+
+TEST_F(ReflectionTest, TheSceneKnowsWhileTheReflectionIsDrawnIntoItsTexture) {
+    // Notes the scene's texture-pass flag each time it is drawn.
+    struct PassReport : ColouredBox {
+        using ColouredBox::ColouredBox;
+        void renderImage(SceneRenderPass* pass, SceneRenderImage* image) override {
+            texturePasses.push_back(gClientSceneGraph->isTexturePass());
+        }
+        std::vector<bool> texturePasses;
+    };
+    auto* report = new PassReport(Box3F(Point3F(-1, 5, -1), Point3F(1, 6, 1)), ColorF());
+    placeInWorld(report);
+    frame();
+    EXPECT_EQ(report->texturePasses, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(gClientSceneGraph->isTexturePass());
+
+    WaterBlock::smDynamicReflections = false;
+    report->texturePasses.clear();
+    frame();
+    EXPECT_EQ(report->texturePasses, std::vector<bool>{false});
 }
 
 TEST_F(ReflectionTest, WithoutDynamicReflectionsThereIsNoMirroredPass) {
