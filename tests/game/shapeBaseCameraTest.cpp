@@ -204,3 +204,11 @@ TEST_F(ThirdPersonCameraTest, OnlyTheWorldsSolidKindsBlockIt) {
         settle();
     }
 }
+
+TEST_F(ThirdPersonCameraTest, WithoutAPullBackRangeItStaysAtTheEye) {
+    mData->cameraMinDist = mData->cameraMaxDist;
+    Player* avatar = memberAt(Point3F(20, 20, 0), 0.0f);
+    const Point3F camera = translationOf(frame());
+    EXPECT_TRUE(std::isfinite(camera.x) && std::isfinite(camera.y) && std::isfinite(camera.z));
+    expectNear(camera, eyeOf(avatar));
+}
