@@ -12,7 +12,6 @@
 #include "game/gameConnection.h"
 #include "game/particleEmitterData.h"
 #include "game/shapeBase.h"
-#include "game/shapeBaseData.h"
 #include "game/tickList.h"
 #include "math/mRandom.h"
 #include "math/mathUtils.h"
@@ -44,8 +43,7 @@ bool controlChainUsesEyePoint(ShapeBase* control) {
     U32 guard = 0;
     for (ShapeBase* object = control->getControlObject(); object && guard < 64;
          object = object->getControlObject(), ++guard) {
-        ShapeBaseData* data = asShapeBaseData(object->getDataBlock());
-        if (data && data->useEyePoint) {
+        if (object->usesEyePoint()) {
             return true;
         }
     }

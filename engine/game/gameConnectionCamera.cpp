@@ -62,7 +62,7 @@ bool GameConnection::getControlCameraTransform(F32 dt, Matrix44F* transform) {
     }
     // A mount that uses its eye point for the camera becomes the view.
     for (ShapeBase* mount = view->getObjectMount(); mount; mount = mount->getObjectMount()) {
-        if (dataFlag(mount, &ShapeBaseData::useEyePoint)) {
+        if (mount->usesEyePoint()) {
             view = mount;
         }
     }

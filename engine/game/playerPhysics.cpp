@@ -152,11 +152,7 @@ bool Player::checkDismountPoint(const char* firstPosition, const char* secondPos
     if (!container) {
         return false;
     }
-    ShapeBase* mount = getObjectMount();
-    suspendCollision();
-    if (mount) {
-        mount->suspendCollision();
-    }
+    suspendCollisionWithMount();
     RayHitInfo hit;
     hit.clearForCast();
     bool clear = !container->rayCast(first, second, CollisionMask, &hit);
@@ -166,10 +162,7 @@ bool Player::checkDismountPoint(const char* firstPosition, const char* secondPos
         addBoxPlanes(list, box);
         clear = !container->gatherPolygons(box, CollisionMask, &list, nullptr, nullptr);
     }
-    if (mount) {
-        mount->resumeCollision();
-    }
-    resumeCollision();
+    resumeCollisionWithMount();
     return clear;
 }
 

@@ -18,6 +18,7 @@
 
 class ShapeShadow;
 class AudioProfile;
+class ParticleEmitter;
 class SceneRenderPass;
 class ShapeBase;
 class SkuItem;
@@ -113,6 +114,14 @@ public:
         AudioProfile* profile = nullptr;
         U32 handle = 0; // client only
     };
+    // A particle emission an image state started: from a node of the image shape, for the
+    // seconds left; the emitter reads null once it is deleted.
+    struct ImageEmitter {
+        S32 node = -1;
+        F32 time = 0.0f;
+        SimObjectPtr<ParticleEmitter> emitter;
+    };
+    static constexpr U32 MaxImageEmitters = 3;
     // One image slot: its image in one state of the image's machine, possibly with a
     // replacement waiting for a state that allows the change. Owns its shape instance.
     struct MountedImage {
@@ -138,6 +147,10 @@ public:
         TSAnimThread* spinThread = nullptr;
         U32 soundHandle = 0;
         bool soundLooping = false;
+        ImageEmitter emitters[MaxImageEmitters];
+        // Each running emitter deletes itself once its particles are gone; the records
+        // are cleared.
+        void releaseEmitters();
         // The slot's light, submitted while the image gives one (shapeImageLights.cpp).
         LightDescription light;
         // The image's light at position (plus its mount offset) for the time since
@@ -237,6 +250,11 @@ public:
     // The transform of that node: node -1 is the image's own transform, and an empty (or
     // unknown) slot gives the shape's transform.
     void getImageNodeTransform(U32 slot, S32 node, Matrix44F* transform);
+    // The muzzle transform's translation.
+    void getMuzzlePoint(U32 slot, Point3F* point);
+    // The unit vector from the muzzle to what the eye looks at (at least 6 units ahead);
+    // false when the muzzle is at that point.
+    bool getCorrectedAim(const Matrix44F& muzzle, Point3F* vector);
     virtual void getRenderRetractionTransform(U32 slot, Matrix44F* transform);
     virtual void getRenderMountTransform(U32 mountPoint, Matrix44F* transform);
     virtual void getRenderMuzzleTransform(U32 slot, Matrix44F* transform);
@@ -257,7 +275,8 @@ public:
     virtual void setVelocity(const Point3F& velocity) {}
     virtual void applyImpulse(const Point3F& position, const Point3F& impulse) {}
     virtual void setControllingClient(GameConnection* connection);
-    virtual void setControllingObject(ShapeBase* object) { mControllingObject = object; }
+    // A controlled object stops ticking on its own and is ticked after its controller.
+    virtual void setControllingObject(ShapeBase* object);
     virtual ShapeBase* getControlObject() { return nullptr; }
     virtual void setControlObject(ShapeBase* object) {}
     virtual F32 getCameraFov() { return mCameraFov; }
@@ -312,6 +331,11 @@ public:
     S32 getMountNode() const { return mMount.node; }
     // Whether object is this one or rides on it, at any depth.
     bool carries(const ShapeBase* object) const;
+    // This object and what it rides on are left out of collision queries until resumed.
+    void suspendCollisionWithMount();
+    void resumeCollisionWithMount();
+    // Detaches the object when it rides on this one.
+    void unmountObject(ShapeBase* object);
     // Detaches this object from what it rides on.
     void unmount();
     // The riders, newest first: count, the index-th (null past the end), its node (-1 past
@@ -333,6 +357,11 @@ public:
     F32 fadeTime() const { return mFadeTime; }
     bool isHidden() const { return mHidden; }
     bool hasControllingClient() const { return mHasControllingClient; }
+    // A client sees this object in first person when its connection drives it with the
+    // camera at the eye; the server always does.
+    bool isFirstPersonView() const;
+    // The connection's camera looks from this object's eye when it rides on it.
+    bool usesEyePoint() const;
     ShapeBase* getControllingObject() const { return mControllingObject; }
     GameConnection* getControllingClient() const { return mControllingClient; }
     U32 shapeNameTag() const { return mShapeNameTag; }
@@ -434,8 +463,11 @@ public:
     void updateMass();
     F32 getMass() const { return mMass; }
     void resetImageSlot(U32 slot);
-    // Advances the image's own animation threads (clients).
+    // Clients: the image's threads, its state's sound following the object and the
+    // emissions of its states.
     void updateImageAnimation(U32 slot, F32 seconds);
+    // Clients: the emission of the state, or a longer one of the same emitter and node.
+    void startImageEmitter(MountedImage& image, const ShapeBaseImageData::StateData& state);
 
     // On a client: whether the object was drawn or updated in the current render frame. A
     // server object logs that the question is meaningless there and answers false.
@@ -485,6 +517,17 @@ protected:
     void applyToonShading(SceneRenderPass* pass, F32 cameraDistance);
     static void resetInstanceEffects(TSShapeInstance* instance);
     bool scaledMountNodeTransform(U32 mountPoint, bool scaleAxes, Matrix44F& out) const;
+    // Image placement (shapeImageTransforms.cpp), plain or as drawn.
+    void imageTransform(U32 slot, bool render, Matrix44F* out);
+    void imageNodeTransform(U32 slot, S32 node, bool render, Matrix44F* out);
+    void muzzleVector(U32 slot, bool render, Point3F* vector);
+    bool correctsAim(U32 slot) const;
+    // The camera pull-back (shapeBaseCamera.cpp): where it starts, and the distance along
+    // it that the world leaves free, smoothed.
+    Point3F cameraStartPoint() const;
+    F32 freeCameraDistance(const Point3F& start, const Point3F& pull, const Point3F& offset);
+    // Emission of a slot's running emitters (shapeImageEmitters.cpp).
+    void emitFromImage(U32 slot, F32 seconds);
     void rechargeAndRepair();
     // Whether an image slot holds an image that gives light.
     bool carriesLitImage() const;

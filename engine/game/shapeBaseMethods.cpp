@@ -445,9 +445,7 @@ ConsoleMethod(ShapeBase, getMuzzlePoint, const char*, 3, 3, "(slot)") {
     const S32 slot = imageSlot(argv[2]);
     Point3F point(0.0f, 0.0f, 0.0f);
     if (slot >= 0) {
-        Matrix44F muzzle;
-        object->getMuzzleTransform(U32(slot), &muzzle);
-        muzzle.getColumn(3, point);
+        object->getMuzzlePoint(U32(slot), &point);
     }
     return MathText::pointText(point);
 }

@@ -1,8 +1,9 @@
-// ShapeBase: objects mounted on numbered mount nodes, the mount callbacks and the queries
-// of the mounted list.
+// ShapeBase: objects mounted on numbered mount nodes, the tick order a mount sets, the mount
+// callbacks and the queries of the mounted list.
 #include "game/shapeBase.h"
 
 #include "console/consoleCall.h"
+#include "core/log.h"
 #include "platform/platformString.h"
 
 void ShapeBase::callMountScript(const char* method, ShapeBase* mount, S32 node) {
@@ -35,43 +36,72 @@ bool ShapeBase::carries(const ShapeBase* object) const {
     return false;
 }
 
+// A node past the mount points mounts on node 0; the rider's callback hears the node given.
+// A rider is ticked after its mount, unless it drives the mount.
 void ShapeBase::mountObject(ShapeBase* object, U32 node) {
-    if (!object || node >= ShapeBaseData::MountPointCount || object->carries(this)) {
+    if (!object) {
         return;
     }
-    if (object->mMount.object == this && object->mMount.node == S32(node)) {
+    if (object->carries(this)) {
+        Con::logError("ShapeBase::mountObject: %s cannot ride on %s, which rides on it",
+                      object->debugString(), debugString());
         return;
     }
     object->unmount();
     object->mConvexRing.destroyChain(); // a rider's convexes start over on its mount
     object->mMount.object = this;
-    object->mMount.node = S32(node);
+    object->mMount.node = node < ShapeBaseData::MountPointCount ? S32(node) : 0;
     object->mMount.link = mMount.list;
     mMount.list = object;
+    if (object != mControllingObject) {
+        object->tickAfter(this);
+    }
     object->addDeleteWatch(this);
     object->markDirty(MountedMask);
     object->onMount(this, S32(node));
 }
 
-void ShapeBase::unmount() {
-    ShapeBase* mount = mMount.object;
-    if (!mount) {
+void ShapeBase::unmountObject(ShapeBase* object) {
+    if (!object || object->mMount.object != this) {
         return;
     }
-    for (ShapeBase** link = &mount->mMount.list; *link; link = &(*link)->mMount.link) {
-        if (*link == this) {
-            *link = mMount.link;
+    for (ShapeBase** link = &mMount.list; *link; link = &(*link)->mMount.link) {
+        if (*link == object) {
+            *link = object->mMount.link;
             break;
         }
     }
-    const S32 node = mMount.node;
-    mConvexRing.destroyChain();
-    removeDeleteWatch(mount);
-    mMount.object = nullptr;
-    mMount.link = nullptr;
-    mMount.node = -1;
-    markDirty(MountedMask);
-    onUnmount(mount, node);
+    if (object != mControllingObject) {
+        object->clearTickAfter();
+    }
+    const S32 node = object->mMount.node;
+    object->mConvexRing.destroyChain();
+    object->removeDeleteWatch(this);
+    object->mMount.object = nullptr;
+    object->mMount.link = nullptr;
+    object->mMount.node = -1;
+    object->markDirty(MountedMask);
+    object->onUnmount(this, node);
+}
+
+void ShapeBase::unmount() {
+    if (mMount.object) {
+        mMount.object->unmountObject(this);
+    }
+}
+
+void ShapeBase::suspendCollisionWithMount() {
+    suspendCollision();
+    if (mMount.object) {
+        mMount.object->suspendCollision();
+    }
+}
+
+void ShapeBase::resumeCollisionWithMount() {
+    if (mMount.object) {
+        mMount.object->resumeCollision();
+    }
+    resumeCollision();
 }
 
 S32 ShapeBase::getMountedObjectCount() const {

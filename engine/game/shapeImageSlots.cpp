@@ -13,6 +13,8 @@
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
+#include <initializer_list>
+
 namespace {
 
 void addTagRef(U32 tag) {
@@ -41,11 +43,13 @@ bool givesLight(const ShapeBaseImageData* image) {
 
 } // namespace
 
+// A sound that plays once is left to finish; a loop would play on without its object.
 ShapeBase::MountedImage::~MountedImage() {
     delete shapeInstance;
-    if (soundHandle) {
+    if (soundHandle && soundLooping) {
         alxStop(soundHandle);
     }
+    releaseEmitters();
     releaseTagRef(skinTag);
     if (hasNextImage) {
         releaseTagRef(nextSkinTag);
@@ -152,7 +156,8 @@ void ShapeBase::createImageThreads(MountedImage& image) {
     }
 }
 
-// The slot emptied: instance, sound, tags and flags cleared, no replacement waiting.
+// The slot emptied: instance, sound, emissions, tags and flags cleared, no replacement
+// waiting. The target and wet conditions and the fire count stay with the slot.
 void ShapeBase::resetImageSlot(U32 slot) {
     MountedImage& image = mMountedImages[slot];
     delete image.shapeInstance;
@@ -163,6 +168,7 @@ void ShapeBase::resetImageSlot(U32 slot) {
     }
     image.soundHandle = 0;
     image.soundLooping = false;
+    image.releaseEmitters();
     releaseTagRef(image.skinTag);
     image.skinTag = 0;
     if (image.hasNextImage) {
@@ -173,7 +179,7 @@ void ShapeBase::resetImageSlot(U32 slot) {
     image.nextSkinTag = 0;
     image.dataBlock = nullptr;
     image.state = nullptr;
-    image.loaded = image.ammo = image.target = image.wet = image.triggerDown = false;
+    image.loaded = image.ammo = image.triggerDown = false;
     image.delayTime = 0.0f;
     updateMass();
 }
@@ -313,9 +319,21 @@ S32 ShapeBase::getNodeIndex(U32 slot, StringTableEntry nodeName) const {
 
 void ShapeBase::updateImageAnimation(U32 slot, F32 seconds) {
     MountedImage& image = mMountedImages[slot];
-    if (image.dataBlock && image.shapeInstance && isGhost()) {
-        image.shapeInstance->advanceThreads(seconds);
+    if (!image.dataBlock || !isGhost()) {
+        return;
     }
+    if (TSShapeInstance* instance = image.shapeInstance) {
+        for (TSAnimThread* thread :
+             {image.ambientThread, image.animThread, image.spinThread, image.flashThread}) {
+            if (thread) {
+                instance->advanceThreadTime(seconds, thread);
+            }
+        }
+    }
+    if (image.soundHandle) {
+        alxSourceTransform(image.soundHandle, getRenderTransform());
+    }
+    emitFromImage(slot, seconds);
 }
 
 // ---- Mass and script callbacks ------------------------------------------------------------

@@ -191,6 +191,9 @@ void ShapeBase::runImageStateEntry(U32 slot, const StateData& s, bool isFireStat
         image.soundLooping = description && description->getSettings().isLooping;
     }
     startImageAnimation(image, s);
+    if (isGhost() && s.emitter) {
+        startImageEmitter(image, s);
+    }
 }
 
 // The spin rate itself follows the time-out in updateImageState; a spin that turns back

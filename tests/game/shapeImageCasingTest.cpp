@@ -27,8 +27,10 @@ protected:
     void SetUp() override {
         ShapeTestFiles::startResources();
         ShapeTestFiles::writeShape(mWorking, "shapes/body.dts", ShapeTestFiles::skeletonWith({}));
-        ShapeTestFiles::writeShape(mWorking, "shapes/gun.dts",
-                                   ShapeTestFiles::skeletonWith({"ejectPoint"}));
+        // The eject point half a unit along x from the root at (0, 0, 1).
+        TestShapes::ShapeDescription gun = ShapeTestFiles::skeletonWith({"ejectPoint"});
+        gun.defaultTrans.back() = Point3F(0.5f, 0.0f, 0.0f);
+        ShapeTestFiles::writeShape(mWorking, "shapes/gun.dts", gun);
         run("datablock ShapeBaseData(CasingBody) { shapeFile = \"shapes/body.dts\"; };"
             "datablock DebrisData(Shell) { lifetime = 5; };");
         mBody = asShapeBaseData(Sim::lookupObject("CasingBody"));
@@ -90,11 +92,11 @@ TEST_F(ShellCasingTest, AGhostThrowsTheCasingAlongTheTurnedExitDirection) {
     const std::vector<Debris*> thrown = casings();
     ASSERT_EQ(thrown.size(), 1u);
     EXPECT_EQ(thrown[0]->debrisData(), asDebrisData(Sim::lookupObject("Shell")));
-    Matrix44F eject;
-    ghost.getImageTransform(0, image->ejectNode, &eject);
-    Point3F start;
-    eject.getColumn(3, start);
-    EXPECT_NEAR((thrown[0]->getPosition() - start).length(), 0.0f, 1e-5f);
+    // The eject point (0.5, 0, 1) of the gun, which hangs from the body's origin, turned.
+    const Point3F start = thrown[0]->getPosition();
+    EXPECT_NEAR(start.x, 4.0f, 1e-5f);
+    EXPECT_NEAR(start.y, 4.5f, 1e-5f);
+    EXPECT_NEAR(start.z, 7.0f, 1e-5f);
     const Point3F velocity = thrown[0]->getVelocity();
     EXPECT_NEAR(velocity.x, 3.0f, 1e-4f);
     EXPECT_NEAR(velocity.y, 0.0f, 1e-4f);

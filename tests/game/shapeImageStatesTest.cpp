@@ -1,7 +1,7 @@
 // ShapeBase image slots and their machine on a server object and a client ghost: entry,
 // time-outs, conditions, re-entry, the trigger, replacements a state holds back, energy as
-// ammo, the fire counter, the mass, script callbacks, a cycle without time, and a state
-// script that deletes its object.
+// ammo, the fire counter, the mass, script callbacks, a cycle without time, a state script
+// that deletes its object, and what an emptied slot keeps for its next image.
 #include "game/shapeBase.h"
 
 #include "console/consoleCall.h"
@@ -363,4 +363,27 @@ TEST_F(ImageSlotTest, AFreshGhostOfAFiringImageStartsInItsFireState) {
     EXPECT_EQ(ghost.getImageStruct(1).fireCount, 1u);
     EXPECT_EQ(in.getBitPosition(), out.getBitPosition());
     server.removeFromSim();
+}
+
+TEST_F(ImageSlotTest, AnEmptiedSlotKeepsItsWetConditionAndFireCountForTheNextImage) {
+    ShapeBaseImageData* gun = makeImage("Gun", GunStates);
+    ShapeBaseImageData* plain = makeImage("Plain", "");
+    ShapeBase object;
+    makeObject(object);
+    // Slot 1: the ticks set slot 0's wet condition from the water.
+    ASSERT_TRUE(object.mountImage(gun, 1, true, 0));
+    object.setImageWetState(1, true);
+    object.setImageTrigger(1, true);
+    object.setImageTrigger(1, false);
+    ticks(object, 4);
+    ASSERT_EQ(stateOf(object, 1), "Ready");
+    ASSERT_EQ(object.getImageStruct(1).fireCount, 1u);
+
+    ASSERT_TRUE(object.unmountImage(1));
+    ASSERT_TRUE(object.mountImage(plain, 1, false, 0));
+    EXPECT_TRUE(object.getImageStruct(1).wet);
+    EXPECT_EQ(object.getImageStruct(1).fireCount, 1u);
+    EXPECT_FALSE(object.getImageLoaded(1));
+    EXPECT_FALSE(object.getImageTrigger(1));
+    object.removeFromSim();
 }

@@ -105,7 +105,8 @@ protected:
              "  $log = $log @ \"rightUp \" @ %id @ \";\"; }");
     }
     void TearDown() override {
-        eval("$TSControl::objSelContinuous = 0; $firstPerson = \"\"; $platform = \"\";");
+        // "firstPerson" back to its default, so later views are first-person again.
+        eval("$TSControl::objSelContinuous = 0; $firstPerson = \"1\"; $platform = \"\";");
         PlayGuiTest::TearDown();
     }
     std::string takeLog() {
