@@ -6,7 +6,6 @@
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
-#include "console/simEvent.h"
 #include "console/simObjectPtr.h"
 #include "console/simSet.h"
 #include "core/bitStream.h"
