@@ -43,7 +43,7 @@ FUZZ_SEEDS(seeds) {
     full.setThreadSequence(1, 7, true);
     full.setCloakState(true, 5);
     full.startFade(0.75f, 0.0f, true);
-    full.playAudio(0, AudioProfile::lookup(SimDataBlock::FirstId + 2));
+    full.startSound(0, AudioProfile::lookup(SimDataBlock::FirstId + 2));
     full.setImage(1, asShapeBaseImageData(Sim::lookupObjectById(SimDataBlock::FirstId + 1)), 0,
                   true, true, false, false);
     Vector<S32> meshes;

@@ -383,7 +383,11 @@ void Player::refreshDamageThread() {
         return;
     }
     if (!isGhost()) {
+        SimObjectPtr<Player> self(this);
         setDamageState(mDamage >= mShapeData->maxDamage ? Disabled : Enabled);
+        if (self.isNull()) {
+            return; // the state's callback deleted the avatar
+        }
     }
     if (mDamageThread && mShapeInstance && mShapeData->destroyedLevel > 0.0f) {
         mShapeInstance->setThreadPosition(mDamageThread, mDamage / mShapeData->destroyedLevel);

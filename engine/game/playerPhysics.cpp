@@ -458,7 +458,11 @@ bool Player::updatePosition(F32 seconds, U32 tickNumber) {
     trackMoveChanges();
     updateWaterCoverage();
     if (!isGhost()) {
+        SimObjectPtr<Player> self(this);
         fireCollisionCallbacks();
+        if (self.isNull()) {
+            return false; // a collision callback deleted the avatar
+        }
         checkMissionArea();
     }
     return (position - start).length() >= 0.001f * startSpeed;

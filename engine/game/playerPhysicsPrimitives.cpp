@@ -53,8 +53,12 @@ bool Player::displaceBy(const Point3F& displacement) {
         return false;
     }
     ++gDisplacementNesting;
+    SimObjectPtr<Player> self(this);
     const bool moved = updatePosition(distance / speed, 0);
     --gDisplacementNesting;
+    if (self.isNull()) {
+        return false;
+    }
     mDelta.position = getPosition();
     mDelta.positionVector.set(0.0f, 0.0f, 0.0f);
     return moved;

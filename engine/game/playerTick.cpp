@@ -83,7 +83,11 @@ void Player::tickWithMove(const MoveCommand* move, U32 tickNumber) {
         }
     }
 
+    SimObjectPtr<Player> alive(this);
     Parent::tick(move);
+    if (alive.isNull()) {
+        return; // a datablock callback of the tick deleted the avatar
+    }
 
     if (mDelta.warpTicks > 0) {
         --mDelta.warpTicks;
@@ -121,6 +125,9 @@ void Player::tickWithMove(const MoveCommand* move, U32 tickNumber) {
         updateHeadTurn();
         updateGroundAlignment();
         updatePosition(TickSeconds, tickNumber);
+    }
+    if (alive.isNull()) {
+        return;
     }
     if (!isGhost()) {
         updateActionThread();

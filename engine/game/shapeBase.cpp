@@ -1,14 +1,11 @@
 // ShapeBase: construction, registration, datablock binding, the tick and frame updates, the
-// camera scope and priority, the control state, and the least forms of the operations its
-// derived classes build on.
+// camera scope and priority, the control state and the datablock's script callbacks.
 #include "game/shapeBase.h"
 
-#include "audio/audio.h"
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
-#include "console/simEvent.h"
 #include "console/simObjectPtr.h"
 #include "console/simSet.h"
 #include "core/bitStream.h"
@@ -42,16 +39,6 @@ namespace {
 
 constexpr F32 CloakSpeedPerSecond = 2.0f;
 constexpr F32 WetCoverage = 0.4f;
-
-// On a server object: the datablock's script method with the object's id and the texts.
-void callDataBlock(ShapeBase* object, const char* method, const char* a, const char* b) {
-    if (object->isGhost() || !object->shapeData()) {
-        return;
-    }
-    char id[16];
-    formatBuffer(id, sizeof(id), "%d", S32(object->getId()));
-    Con::executeObjectMethod(object->shapeData(), b ? 4 : 3, method, id, a, b);
-}
 
 } // namespace
 
@@ -129,7 +116,7 @@ void ShapeBase::onRemove() {
     if (isGhost()) {
         for (U32 i = 0; i < MaxSoundThreads; ++i) {
             mSoundThread[i].play = false;
-            updateSound(i);
+            updateSoundSlot(i);
         }
     }
 }
@@ -209,7 +196,6 @@ bool ShapeBase::onNewDataBlock(GameBaseData* dataBlock) {
     mDamageThread = nullptr;
     mDestroyedThread = nullptr;
     if (data->shape()) {
-        const bool hadInstance = mShapeInstance != nullptr;
         releaseShapeInstance();
         mShapeInstance = new TSShapeInstance(data->shapeResource(), isGhost());
         if (isGhost()) {
@@ -218,7 +204,7 @@ bool ShapeBase::onNewDataBlock(GameBaseData* dataBlock) {
         mMeshCategoriesBuilt = false; // the new shape's name indices
         setObjBox(data->shape()->bounds);
         recomputeWorldBox();
-        restartThreads(hadInstance);
+        restartThreads();
         mShadowState = ShapeShadowState();
         const S32 sequences = S32(data->shape()->sequences.size());
         if (data->damageSequence >= 0 && data->damageSequence < sequences) {
@@ -250,11 +236,14 @@ void ShapeBase::releaseShapeInstance() {
     mShapeInstance = nullptr;
 }
 
-// The old instance took its animation threads with it. A sequence the new shape lacks is
-// cleared rather than played out of range.
-void ShapeBase::restartThreads(bool hadInstance) {
+// The old instance took its animation threads with it: each sequence starts again on the
+// new one, from the beginning when it had played on the old one. A sequence the new shape
+// lacks is cleared rather than played out of range.
+void ShapeBase::restartThreads() {
     const S32 sequences = S32(mShapeInstance->getShape()->sequences.size());
-    for (Thread& thread : mScriptThread) {
+    for (U32 slot = 0; slot < MaxScriptThreads; ++slot) {
+        Thread& thread = mScriptThread[slot];
+        const bool hadThread = thread.thread != nullptr;
         thread.thread = nullptr;
         if (thread.sequence < 0) {
             continue;
@@ -264,16 +253,7 @@ void ShapeBase::restartThreads(bool hadInstance) {
             thread.state = Thread::Stop;
             continue;
         }
-        thread.thread = mShapeInstance->newAnimThread();
-        if (!thread.thread) {
-            continue;
-        }
-        mShapeInstance->assignThreadSequence(thread.thread, thread.sequence, 0.0f);
-        if (hadInstance) {
-            thread.position = 0.0f;
-            thread.atEnd = false;
-        }
-        updateThread(thread);
+        setThreadSequence(slot, thread.sequence, hadThread);
     }
 }
 
@@ -290,70 +270,31 @@ void ShapeBase::fireTriggerCallbacks(const MoveCommand* move) {
         char state[8];
         formatBuffer(index, sizeof(index), "%d", S32(i));
         formatBuffer(state, sizeof(state), "%d", S32(down));
-        callDataBlock(this, "onTrigger", index, state);
+        callDataBlockScript("onTrigger", index, state);
     }
 }
 
-// Energy recharges while Enabled; damage is repaired at the object's rate and from its
-// repair reserve at the datablock's.
-void ShapeBase::rechargeAndRepair() {
-    if (!mShapeData) {
-        return;
-    }
-    if (mDamageState == Enabled && !mShapeData->inheritEnergyFromMount) {
-        const F32 energy =
-            std::min(std::max(mEnergy + mRechargeRate, 0.0f), mShapeData->maxEnergy);
-        if (energy != mEnergy) {
-            setEnergyLevel(energy);
-        }
-    }
-    if (mShapeData->isInvincible) {
-        return;
-    }
-    const F32 before = mDamage;
-    mDamage = std::min(std::max(mDamage - mRepairRate, 0.0f), mShapeData->maxDamage);
-    if (mDamage < mRepairReserve) {
-        mRepairReserve = mDamage;
-    }
-    if (mRepairReserve > 0.0f) {
-        const F32 amount = std::min(mShapeData->repairRate, mRepairReserve);
-        mDamage -= amount;
-        mRepairReserve -= amount;
-    }
-    if (mDamage == before) {
-        return;
-    }
-    refreshDamageThread();
-    if (!isGhost()) {
-        markDirty(DamageMask);
-        char change[32];
-        formatBuffer(change, sizeof(change), "%f", mDamage - before);
-        callDataBlock(this, "onDamage", change, nullptr);
-    }
-}
-
+// The datablock's callbacks may delete the object; the tick ends there.
 void ShapeBase::tick(const MoveCommand* move) {
     Parent::tick(move);
+    SimObjectPtr<ShapeBase> self(this);
     rechargeAndRepair();
+    if (self.isNull()) {
+        return;
+    }
     if (!isGhost()) {
-        advanceThreads(TickSeconds);
-        const U32 now = Sim::currentTime();
-        for (U32 i = 0; i < MaxSoundThreads; ++i) {
-            Sound& sound = mSoundThread[i];
-            if (sound.play && sound.timeoutMs && sound.timeoutMs < now) {
-                sound.play = false;
-                markDirty(SoundMask0 << i);
-            }
+        if (!advanceThreads(TickSeconds)) {
+            return;
         }
+        timeOutSounds();
         setImageWetState(0, mWaterCoverage > WetCoverage);
         advanceFade(TickSeconds);
     }
-    SimObjectPtr<ShapeBase> self(this);
     for (U32 i = 0; i < MaxMountedImages && !self.isNull(); ++i) {
         updateImageState(i, TickSeconds);
     }
     if (self.isNull()) {
-        return; // a state's script deleted the object
+        return;
     }
     if (move && mShapeData && !isGhost()) {
         fireTriggerCallbacks(move);
@@ -364,12 +305,7 @@ void ShapeBase::tick(const MoveCommand* move) {
 
 void ShapeBase::advanceFrame(F32 seconds) {
     advanceThreads(seconds);
-    // The slots' sounds go where the object is drawn.
-    for (const Sound& sound : mSoundThread) {
-        if (sound.handle) {
-            alxSourceTransform(sound.handle, getRenderTransform());
-        }
-    }
+    updateSoundPositions();
     for (U32 i = 0; i < MaxMountedImages; ++i) {
         updateImageAnimation(i, seconds);
     }
@@ -383,7 +319,7 @@ void ShapeBase::advanceFrame(F32 seconds) {
     advanceFade(seconds);
 }
 
-// The server starts clients' fades when the delay has run; a client has no delay.
+// The server starts clients' fades when the delay has run; a client fades at once.
 void ShapeBase::advanceFade(F32 seconds) {
     if (!mFading) {
         return;
@@ -394,7 +330,8 @@ void ShapeBase::advanceFade(F32 seconds) {
         mFadeDelay <= mFadeElapsedTime) {
         markDirty(CloakMask);
     }
-    if (mFadeElapsedTime > mFadeTime + mFadeDelay) {
+    const F32 length = isGhost() ? mFadeTime : mFadeTime + mFadeDelay;
+    if (mFadeElapsedTime > length) {
         mFading = false;
         mFadeValue = mFadeOut ? 0.0f : 1.0f;
     } else if (isGhost() && mFadeTime > 0.0f) {
@@ -449,33 +386,9 @@ void ShapeBase::cameraScopeQuery(NetConnection* connection, CameraScopeQuery* qu
 
 // ---- Control state ------------------------------------------------------------------------
 
-F32 ShapeBase::getEnergyLevel() const {
-    if (mShapeData && mShapeData->inheritEnergyFromMount && mMount.object) {
-        return mMount.object->getEnergyLevel();
-    }
-    return mEnergy;
-}
-
-F32 ShapeBase::getEnergyPercent() const {
-    const ShapeBase* source = this;
-    if (mShapeData && mShapeData->inheritEnergyFromMount) {
-        source = mMount.object;
-        if (!source) {
-            return 0.0f;
-        }
-    }
-    const F32 maximum = source->mShapeData ? source->mShapeData->maxEnergy : 0.0f;
-    return maximum > 0.0f ? getEnergyLevel() / maximum : 0.0f;
-}
-
 const char* ShapeBase::getShapeName() const {
     const TaggedStringTable* table = TaggedStringTable::get();
     return table && mShapeNameTag ? table->textOf(mShapeNameTag) : nullptr;
-}
-
-F32 ShapeBase::getDamagePercent() const {
-    const F32 maximum = mShapeData ? mShapeData->maxDamage : 0.0f;
-    return maximum > 0.0f ? mDamage / maximum : 0.0f;
 }
 
 void ShapeBase::writeControlState(GameConnection* connection, BitStream* stream) {
@@ -497,6 +410,13 @@ U32 ShapeBase::getControlStateChecksum(GameConnection* connection) {
     return crc32Update(scratch, S32(stream.tell()), InitialCrc);
 }
 
-void ShapeBase::setEnergyLevel(F32 energy) {
-    mEnergy = mShapeData ? std::min(std::max(energy, 0.0f), mShapeData->maxEnergy) : energy;
+void ShapeBase::callDataBlockScript(const char* method, const char* a, const char* b,
+                                    const char* c) {
+    if (isGhost() || !mShapeData) {
+        return;
+    }
+    char id[16];
+    formatBuffer(id, sizeof(id), "%d", S32(getId()));
+    const S32 count = !b ? 3 : (!c ? 4 : 5);
+    Con::executeObjectMethod(mShapeData, count, method, id, a, b, c);
 }

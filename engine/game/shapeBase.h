@@ -85,6 +85,8 @@ public:
     static constexpr F32 DefaultVisibleDistance = 1000.0f;
     // How long the server lets a sound that does not loop play before clients stop it.
     static constexpr U32 SoundTimeoutMs = 500;
+    // How long a collision with one object is remembered; no new callback comes meanwhile.
+    static constexpr U32 CollisionMemoryMs = 250;
 
     enum DamageState : U32 { Enabled = 0, Disabled = 1, Destroyed = 2, DamageStateCount = 3 };
 
@@ -219,8 +221,10 @@ public:
     virtual void onImageRecoil(U32 slot, U32 recoil) {}
     // Clients: the image's casing thrown as debris from its eject node.
     virtual void ejectShellCasing(U32 slot);
-    virtual void refreshDamageThread() {}
-    virtual void refreshDestroyedThread() {}
+    // The damage animation at damage / destroyedLevel; the destroyed one at its end while
+    // Destroyed (clients re-pose the shape at once).
+    virtual void refreshDamageThread();
+    virtual void refreshDestroyedThread();
     // Clients: the explosion of a destruction at the object's centre, and its debris shape
     // broken into pieces that fly off around the damage direction.
     virtual void explode();
@@ -271,7 +275,8 @@ public:
     virtual void setWhiteOut(F32 amount);
     virtual F32 getInvincibleEffect() const { return mInvincible.value; }
     virtual void setInvincibleMode(F32 time, F32 speed);
-    virtual void updateInvincibleEffect(F32 seconds) {}
+    // Clients, each frame while the effect is on: the pulse, off when its time has run.
+    virtual void updateInvincibleEffect(F32 seconds);
     virtual void setVelocity(const Point3F& velocity) {}
     virtual void applyImpulse(const Point3F& position, const Point3F& impulse) {}
     virtual void setControllingClient(GameConnection* connection);
@@ -315,8 +320,10 @@ public:
     // Damage over the datablock's maximum; 0 without a maximum.
     F32 getDamagePercent() const;
     DamageState getDamageState() const { return mDamageState; }
+    // "Enabled", "Disabled" or "Destroyed".
+    static const char* damageStateName(DamageState state);
     const Point3F& getDamageDirection() const { return mDamageDir; }
-    // The energy the object uses: its mount's when the datablock inherits it.
+    // The energy the object uses: its mount's when the datablock inherits it (0 unmounted).
     F32 getEnergyLevel() const;
     F32 getRechargeRate() const { return mRechargeRate; }
     void setRechargeRate(F32 rate) { mRechargeRate = rate; }
@@ -375,11 +382,17 @@ public:
 
     // The datablock's mount callback with (object, mount object, node); servers only.
     void callMountScript(const char* method, ShapeBase* mount, S32 node);
+    // Servers: the datablock's script method with the object's id and the texts given
+    // (those after the first null are left out).
+    void callDataBlockScript(const char* method, const char* a, const char* b = nullptr,
+                             const char* c = nullptr);
 
     // ---- Collisions met while moving, reported once the move is done ----
-    // One entry per object; a later meeting replaces the velocity.
+    // One entry per object, kept CollisionMemoryMs of simulation time; a meeting while it
+    // lasts changes nothing. Expired entries of other objects are dropped on the way.
     void rememberCollision(ShapeBase* object, const Point3F& relativeVelocity);
-    // onCollision for each remembered object still alive, then forgets them all.
+    // For each entry made now: onCollision of this object, then of the other with the same
+    // velocity. Ends when a callback deletes this object.
     void fireCollisionCallbacks();
     // The drag and the physical zones' gravity factor and force where the object stands
     // now; water coverage stays 0 until water is measured.
@@ -393,7 +406,12 @@ public:
     // Amounts of 0 or less change nothing; repair waits in a reserve capped at the damage.
     void applyDamage(F32 amount);
     void applyRepair(F32 amount);
+    // Servers call "onEnabled", "onDisabled" or "onDestroyed" with the old state's name;
+    // from Enabled, Destroyed passes through Disabled. Outside Enabled, energy and the
+    // repair reserve are 0.
     void setDamageState(DamageState state);
+    // The state named, ignoring case; false for other names.
+    bool setDamageState(const char* name);
     void setDamageDirection(const Point3F& direction);
     void setCloakState(bool cloaked, U32 mode);
     // A fade of seconds (held to at most 1 s on the wire) after a delay.
@@ -402,16 +420,18 @@ public:
     // The shown name, or null without one.
     const char* getShapeName() const;
     // Sets a thread's sequence; sequences beyond MaxSequenceIndex or the shape are refused.
-    bool setThreadSequence(U32 slot, S32 sequence, bool reset);
+    // A sequence already playing stays as it is unless forced; force makes clients restart
+    // it even when they have it.
+    bool setThreadSequence(U32 slot, S32 sequence, bool reset, bool force = false);
+    // False without a sequence or when already playing (stopped, for stopThread).
     bool playThread(U32 slot);
     bool stopThread(U32 slot);
     // False without a sequence, or when already paused and position is 0.
     bool pauseThread(U32 slot, F32 position);
     bool setThreadDir(U32 slot, bool forward);
-    // Makes clients restart the slot's sequence with the next update.
-    void forceThreadReplay(U32 slot);
-    bool playAudio(U32 slot, AudioProfile* profile);
-    bool stopAudio(U32 slot);
+    // A null profile, or the one already playing in the slot, changes nothing.
+    bool startSound(U32 slot, AudioProfile* profile);
+    bool stopSound(U32 slot);
     void setVisibleMeshes(const Vector<S32>& meshes);
     // Hides the instance's objects that the visible-mesh list leaves out.
     void applyMeshVisibility();
@@ -529,15 +549,26 @@ protected:
     // Emission of a slot's running emitters (shapeImageEmitters.cpp).
     void emitFromImage(U32 slot, F32 seconds);
     void rechargeAndRepair();
+    // Servers: DamageMask and "onDamage" with the change since before.
+    void reportDamageChange(F32 before);
     // Whether an image slot holds an image that gives light.
     bool carriesLitImage() const;
     // Puts each script thread that has a sequence on the current instance.
-    void restartThreads(bool hadInstance);
+    void restartThreads();
     void updateThread(Thread& thread);
-    void advanceThreads(F32 seconds);
+    // Moves every thread on; at the end of a sequence that does not loop, servers call
+    // "onEndSequence". False when that deleted the object.
+    bool advanceThreads(F32 seconds);
+    bool reachedEnd(const Thread& thread) const;
+    // A client thread running to its pause position: there, it pauses.
+    void seekPausePosition(Thread& thread, F32 seconds);
     // Brings a sound slot up to date with its playing flag and profile.
-    void updateSound(U32 slot);
+    void updateSoundSlot(U32 slot);
     void updateSounds();
+    // Clients: the slots' sounds go where the object is.
+    void updateSoundPositions();
+    // Servers: slots whose sound does not loop stop once their time is up.
+    void timeOutSounds();
     void advanceFade(F32 seconds);
     void loadTextures();
     void loadCubeMap();
@@ -643,7 +674,9 @@ protected:
     std::unique_ptr<ShapeInstanceDetail> mImageDetails[MaxMountedImages];
     U8 mForceTranslucent = 0;
     struct RememberedCollision {
-        SimObjectPtr<ShapeBase> object;
+        SimObjectPtr<ShapeBase> object; // cleared once its callbacks ran
+        SimObjectId id = 0;
+        U32 expiryMs = 0; // simulation time
         Point3F relativeVelocity;
     };
     Vector<RememberedCollision> mCollisions;

@@ -23,9 +23,6 @@
 
 namespace {
 
-const char* const DamageStateNames[ShapeBase::DamageStateCount] = {"Enabled", "Disabled",
-                                                                   "Destroyed"};
-
 // The slot in text as an index below count; -1 when out of range.
 S32 slotIn(const char* text, U32 count) {
     const S32 slot = stringToInt(text);
@@ -44,28 +41,29 @@ ShapeBase* shapeArgument(const char* text) {
     return dynamic_cast<ShapeBase*>(Sim::lookupObject(text));
 }
 
+const char* scriptStack() {
+    return Con::getCallStackString(-1, nullptr, 0);
+}
+
 // Sets the slot's sequence by name (reset); with force, clients restart it even when it
 // is the sequence they have.
 bool playNamedThread(ShapeBase* object, S32 slot, const char* name, bool force) {
     TSShapeInstance* instance = object->getShapeInstance();
     if (!instance) {
-        Con::logError("%s - Unable to retrieve Shape from object for animation. ",
-                      object->debugString());
+        Con::logError("%s - Unable to retrieve Shape from object for animation. %s",
+                      object->debugString(), scriptStack());
         return false;
     }
     const S32 sequence = instance->getShape()->sequenceIndexByName(internString(name));
     if (sequence < 0) {
-        Con::logDebug("%s - Unable to find sequence named \"%s\" for animation. ",
-                      object->debugString(), name);
+        Con::logDebug("%s - Unable to find sequence named \"%s\" for animation. %s",
+                      object->debugString(), name, scriptStack());
         return false;
     }
-    if (!object->setThreadSequence(U32(slot), sequence, true)) {
-        Con::logError("%s - setThreadSequence failed for sequnce for animation \"%s\". ",
-                      object->debugString(), name);
+    if (!object->setThreadSequence(U32(slot), sequence, true, force)) {
+        Con::logError("%s - setThreadSequence failed for sequnce for animation \"%s\". %s",
+                      object->debugString(), name, scriptStack());
         return false;
-    }
-    if (force) {
-        object->forceThreadReplay(U32(slot));
     }
     return true;
 }
@@ -103,17 +101,11 @@ ConsoleMethod(ShapeBase, getRepairRate, F32, 2, 2, "()") {
 }
 
 ConsoleMethod(ShapeBase, setDamageState, bool, 3, 3, "(name)") {
-    for (U32 state = 0; state < ShapeBase::DamageStateCount; ++state) {
-        if (std::strcmp(argv[2], DamageStateNames[state]) == 0) {
-            object->setDamageState(ShapeBase::DamageState(state));
-            return true;
-        }
-    }
-    return false;
+    return object->setDamageState(argv[2]);
 }
 
 ConsoleMethod(ShapeBase, getDamageState, const char*, 2, 2, "()") {
-    return DamageStateNames[object->getDamageState()];
+    return ShapeBase::damageStateName(object->getDamageState());
 }
 
 ConsoleMethod(ShapeBase, isDestroyed, bool, 2, 2, "()") {
@@ -470,7 +462,8 @@ ConsoleMethod(ShapeBase, playThread, bool, 3, 4, "(slot, [sequenceName])") {
         return playNamedThread(object, slot, argv[3], false);
     }
     if (!object->playThread(U32(slot))) {
-        Con::logError("%s - Could not play thread for slot %d. ", object->debugString(), slot);
+        Con::logError("%s - Could not play thread for slot %d. %s", object->debugString(), slot,
+                      scriptStack());
         return false;
     }
     return true;
@@ -500,12 +493,12 @@ ConsoleMethod(ShapeBase, pauseThread, bool, 3, 4, "(slot, [position])") {
 ConsoleMethod(ShapeBase, playAudio, bool, 4, 4, "(slot, profile)") {
     const S32 slot = slotIn(argv[2], ShapeBase::MaxSoundThreads);
     AudioProfile* profile = dynamic_cast<AudioProfile*>(Sim::lookupObject(argv[3]));
-    return slot >= 0 && profile && object->playAudio(U32(slot), profile);
+    return slot >= 0 && profile && object->startSound(U32(slot), profile);
 }
 
 ConsoleMethod(ShapeBase, stopAudio, bool, 3, 3, "(slot)") {
     const S32 slot = slotIn(argv[2], ShapeBase::MaxSoundThreads);
-    return slot >= 0 && object->stopAudio(U32(slot));
+    return slot >= 0 && object->stopSound(U32(slot));
 }
 
 // ---- Names and skins ----

@@ -2,21 +2,18 @@
 // callbacks and the queries of the mounted list.
 #include "game/shapeBase.h"
 
-#include "console/consoleCall.h"
 #include "core/log.h"
 #include "platform/platformString.h"
 
 void ShapeBase::callMountScript(const char* method, ShapeBase* mount, S32 node) {
-    if (isGhost() || !mShapeData || !mount) {
+    if (!mount) {
         return;
     }
-    char id[16];
     char mountId[16];
     char nodeText[16];
-    formatBuffer(id, sizeof(id), "%d", S32(getId()));
     formatBuffer(mountId, sizeof(mountId), "%d", S32(mount->getId()));
     formatBuffer(nodeText, sizeof(nodeText), "%d", node);
-    Con::executeObjectMethod(mShapeData, 4, method, id, mountId, nodeText);
+    callDataBlockScript(method, mountId, nodeText);
 }
 
 void ShapeBase::onMount(ShapeBase* mount, S32 node) {

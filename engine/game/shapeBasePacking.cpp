@@ -251,7 +251,8 @@ bool ShapeBase::unpackThreads(BitStream* stream) {
         if (stream->hasError()) {
             return false;
         }
-        if (mShapeInstance && sequence >= S32(mShapeInstance->getShape()->sequences.size())) {
+        if (sequence > MaxSequenceIndex ||
+            (mShapeInstance && sequence >= S32(mShapeInstance->getShape()->sequences.size()))) {
             return refuse(stream, __LINE__);
         }
         Thread& thread = mScriptThread[i];
@@ -259,17 +260,12 @@ bool ShapeBase::unpackThreads(BitStream* stream) {
         thread.forward = forward;
         thread.atEnd = atEnd;
         thread.position = position;
-        if (sequence != thread.sequence || forceReplay) {
-            thread.sequence = sequence;
-            thread.forceReplay = false;
-            if (mShapeInstance && !thread.thread) {
-                thread.thread = mShapeInstance->newAnimThread();
-            }
-            if (thread.thread) {
-                mShapeInstance->assignThreadSequence(thread.thread, sequence, 0.0f);
-            }
+        if (sequence == thread.sequence && !forceReplay) {
+            updateThread(thread);
+            continue;
         }
-        updateThread(thread);
+        setThreadSequence(i, sequence, false, forceReplay);
+        thread.forceReplay = false;
     }
     return true;
 }
@@ -289,7 +285,7 @@ bool ShapeBase::unpackSounds(BitStream* stream) {
             return false;
         }
         if (isProperlyAdded()) {
-            updateSound(i);
+            updateSoundSlot(i);
         }
     }
     return true;

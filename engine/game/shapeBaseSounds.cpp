@@ -7,7 +7,7 @@
 #include "console/sim.h"
 #include "console/simEvent.h"
 
-bool ShapeBase::playAudio(U32 slot, AudioProfile* profile) {
+bool ShapeBase::startSound(U32 slot, AudioProfile* profile) {
     if (slot >= MaxSoundThreads || !profile) {
         return false;
     }
@@ -18,23 +18,23 @@ bool ShapeBase::playAudio(U32 slot, AudioProfile* profile) {
     markDirty(SoundMask0 << slot);
     sound.play = true;
     sound.profile = profile;
-    updateSound(slot);
+    updateSoundSlot(slot);
     return true;
 }
 
-bool ShapeBase::stopAudio(U32 slot) {
+bool ShapeBase::stopSound(U32 slot) {
     if (slot >= MaxSoundThreads || !mSoundThread[slot].play) {
         return false;
     }
     mSoundThread[slot].play = false;
     markDirty(SoundMask0 << slot);
-    updateSound(slot);
+    updateSoundSlot(slot);
     return true;
 }
 
 // A client plays the slot's sound where the object is; the server only times out sounds
 // that do not loop, so that clients stop them too.
-void ShapeBase::updateSound(U32 slot) {
+void ShapeBase::updateSoundSlot(U32 slot) {
     Sound& sound = mSoundThread[slot];
     if (sound.handle) {
         alxStop(sound.handle);
@@ -55,6 +55,25 @@ void ShapeBase::updateSound(U32 slot) {
 
 void ShapeBase::updateSounds() {
     for (U32 i = 0; i < MaxSoundThreads; ++i) {
-        updateSound(i);
+        updateSoundSlot(i);
+    }
+}
+
+void ShapeBase::updateSoundPositions() {
+    for (const Sound& sound : mSoundThread) {
+        if (sound.handle) {
+            alxSourceTransform(sound.handle, getTransform());
+        }
+    }
+}
+
+void ShapeBase::timeOutSounds() {
+    const U32 now = Sim::currentTime();
+    for (U32 i = 0; i < MaxSoundThreads; ++i) {
+        Sound& sound = mSoundThread[i];
+        if (sound.play && sound.timeoutMs && sound.timeoutMs < now) {
+            sound.play = false;
+            markDirty(SoundMask0 << i);
+        }
     }
 }

@@ -3,6 +3,7 @@
 
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
+#include "console/simObjectPtr.h"
 #include "core/bitStream.h"
 #include "game/moveManager.h"
 #include "lighting/shapeLighting.h"
@@ -71,12 +72,18 @@ void StaticShape::onUnmount(ShapeBase*, S32) {
     markDirty(PositionMask);
 }
 
+// The tick's callbacks may delete the shape; nothing is touched after that.
 void StaticShape::tick(const MoveCommand* move) {
+    SimObjectPtr<StaticShape> self(this);
     Parent::tick(move);
     // A controlling client's triggers work the images while the shape is intact.
-    if (move && getDamageState() == Enabled) {
-        setImageTrigger(0, move->trigger[0] != 0);
-        setImageTrigger(1, move->trigger[1] != 0);
+    if (!self.isNull() && move && getDamageState() == Enabled) {
+        for (U32 slot = 0; slot < MaxMountedImages && !self.isNull(); ++slot) {
+            setImageTrigger(slot, move->trigger[slot] != 0);
+        }
+    }
+    if (self.isNull()) {
+        return;
     }
     if (mMount.object) {
         Matrix44F transform;

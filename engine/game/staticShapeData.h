@@ -1,6 +1,7 @@
 // StaticShapeData: the datablock of placed scenery shapes; it adds type-mask bits to its
-// objects and lets them draw shadows. ScopeAlwaysShapeData is the same for shapes every
-// client receives.
+// objects, lets them draw shadows and shows damage through the shape's sequences named
+// "Damage" and "Destroyed". ScopeAlwaysShapeData is the same for shapes every client
+// receives.
 #pragma once
 
 #include "game/shapeBaseData.h"
@@ -14,10 +15,16 @@ public:
     static constexpr F32 ShadowDetail = 0.01f;
     static constexpr F32 FullShadowDetail = 0.4f;
 
+    // The sequences the damage level and the Destroyed state pose.
+    static constexpr const char* DamageSequenceName = "Damage";
+    static constexpr const char* DestroyedSequenceName = "Destroyed";
+
     StaticShapeData();
     static void registerFields();
     void packToStream(BitStream* stream) override;
     void unpackFromStream(BitStream* stream) override;
+    // The shape's damage and destroyed sequences (-1 when it has none), on both sides.
+    bool preloadResources(bool server, char* errorText, U32 errorTextSize) override;
 
     bool noIndividualDamage = false;
     S32 dynamicType = 0;

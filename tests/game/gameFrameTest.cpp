@@ -1,5 +1,6 @@
 // The game views' frame services: the camera query from the control camera, and the screen
-// filters drawn on Mesa (SDL's offscreen driver) and read back.
+// filters (blackout, liquids, the control object's invincible pulse) drawn on Mesa (SDL's
+// offscreen driver) and read back.
 #include "game/gameFrame.h"
 #include "terrain/waterBlock.h"
 
@@ -137,6 +138,30 @@ TEST_F(GameFilterTest, WaterTintsTheFrameWhileTheCameraIsInside) {
     }
     WaterBlock::smCameraInLiquid = false;
     WaterBlock::smCameraLiquidType = 0;
+}
+
+// The control object's invincible effect tints the frame blue by its pulse, frame by frame.
+TEST_F(GameFilterTest, TheControlObjectsInvincibleEffectTintsTheFrameBlue) {
+    CameraQuery query;
+    query.object = mControl;
+    mConnection->setBlackOut(false, 0);
+    mControl->setNetFlags(NetObject::IsGhost);
+    mControl->setInvincibleMode(3.0f, 0.1f);
+    struct Step {
+        U32 frames; // of a quarter second each
+        S32 red;    // white under blue at the effect's value: 255 x (1 - value)
+    };
+    const Step steps[] = {{0, 255}, {1, 230}, {3, 153}, {2, 204}, {7, 255}};
+    for (const Step& step : steps) {
+        for (U32 i = 0; i < step.frames; ++i) {
+            mControl->advanceFrame(0.25f);
+        }
+        SCOPED_TRACE(mControl->getInvincibleEffect());
+        const ColorI centre = filteredCentre(query);
+        EXPECT_NEAR(centre.red, step.red, 2);
+        EXPECT_NEAR(centre.green, step.red, 2);
+        EXPECT_EQ(centre.blue, 255);
+    }
 }
 
 // Inside lava the submerge textures lie over the frame at half opacity, each layer only

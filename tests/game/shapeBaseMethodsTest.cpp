@@ -119,10 +119,12 @@ TEST_F(ShapeBaseMethodsTest, DamageAndEnergyFamily) {
         {"%o.setDamageState(\"Disabled\") @ %o.isEnabled() @ %o.isDisabled() @ %o.isDestroyed()",
          "1010"},
         {"%o.setDamageState(\"Destroyed\") @ %o.isDisabled() @ %o.isDestroyed()", "111"},
+        {"%o.setEnergyLevel(20) @ %o.getEnergyLevel()", "0"}, // only while Enabled
+        {"%o.setDamageState(\"enabled\") @ %o.getDamageState()", "1Enabled"},
         {"%o.setEnergyLevel(20) @ %o.getEnergyLevel() @ \" \" @ %o.getEnergyPercent()", "20 0.4"},
         {"%o.setRechargeRate(0.5) @ %o.getRechargeRate()", "0.5"},
     });
-    EXPECT_EQ(mObject->getDamageState(), ShapeBase::Destroyed);
+    EXPECT_EQ(mObject->getDamageState(), ShapeBase::Enabled);
 }
 
 TEST_F(ShapeBaseMethodsTest, RepairWaitsInAReserveCappedAtTheDamage) {
@@ -252,6 +254,7 @@ TEST_F(ShapeBaseMethodsTest, ThreadsBySlotAndSequenceName) {
         {"%o.playThread(0)", "0"}, // no sequence yet
         {"%o.playThread(0, \"nothing\")", "0"},
         {"%o.playThread(0, \"wave\")", "1"},
+        {"%o.playThread(0)", "0"}, // playing already
         {"%o.pauseThread(0) @ %o.pauseThread(0)", "10"},
         {"%o.pauseThread(0, 0.5)", "1"},
         {"%o.playThread(0) @ %o.setThreadDir(0, 0) @ %o.setThreadDir(1, 0)", "110"},

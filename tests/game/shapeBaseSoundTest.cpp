@@ -1,6 +1,6 @@
 // ShapeBase sounds on a client, played by OpenAL into no sound card: the sound slots start
-// and stop their sounds and stop them when the ghost goes, and an image state's looping
-// sound plays until the state is left.
+// and stop their sounds, follow the object each frame and stop when the ghost goes, and an
+// image state's looping sound plays until the state is left.
 #include "game/shapeBase.h"
 
 #include "audio/audio.h"
@@ -70,19 +70,26 @@ public:
 
 TEST_F(ShapeSoundTest, GhostSoundSlotsStartStopAndEndWithTheGhost) {
     ShapeBase* ghost = makeGhost();
-    ASSERT_TRUE(ghost->playAudio(0, mHum));
+    ASSERT_TRUE(ghost->startSound(0, mHum));
     const U32 first = ghost->soundSlot(0).handle;
     EXPECT_NE(first, 0u);
     EXPECT_TRUE(alxIsPlaying(first));
-    ASSERT_TRUE(ghost->stopAudio(0));
+    ASSERT_TRUE(ghost->stopSound(0));
     EXPECT_EQ(ghost->soundSlot(0).handle, 0u);
     EXPECT_FALSE(alxIsPlaying(first));
 
-    ASSERT_TRUE(ghost->playAudio(1, mHum));
+    ASSERT_TRUE(ghost->startSound(1, mHum));
     const U32 second = ghost->soundSlot(1).handle;
     EXPECT_TRUE(alxIsPlaying(second));
+    // Each frame the slot's sound goes where the object is.
+    Matrix44F moved(true);
+    moved.setColumn(3, Point3F(4, 5, 6));
+    ghost->setTransform(moved);
     ghost->advanceFrame(0.016f);
     EXPECT_TRUE(alxIsPlaying(second));
+    Point3F position;
+    alxGetSource3f(second, AL_POSITION, &position.x, &position.y, &position.z);
+    EXPECT_EQ(position, Point3F(4, 5, 6));
     ghost->deleteSelf();
     EXPECT_FALSE(alxIsPlaying(second));
 }

@@ -327,8 +327,8 @@ TEST_F(ShapeBaseObjectTest, ServerStopsSoundsThatDoNotLoopAfterHalfASecond) {
         SCOPED_TRACE(std::string(c.profile) + " after " + std::to_string(c.waitedMs) + " ms");
         AudioProfile* profile = AudioProfile::lookup(Sim::lookupObject(c.profile)->getId());
         ASSERT_NE(profile, nullptr);
-        object.stopAudio(0);
-        ASSERT_TRUE(object.playAudio(0, profile));
+        object.stopSound(0);
+        ASSERT_TRUE(object.startSound(0, profile));
         Sim::advanceBy(c.waitedMs);
         object.clearDirtyBits(~0u);
         object.tick(nullptr);

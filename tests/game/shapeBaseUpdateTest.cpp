@@ -129,22 +129,7 @@ void writeNoBlocks(BitStream& out) {
     }
 }
 
-struct PackTrip {
-    U8 buffer[1024] = {};
-    U32 bits = 0;
-    U32 retry = 0;
-
-    void pack(GameBase& object, U32 mask) {
-        BitStream out(buffer, sizeof(buffer));
-        retry = object.packUpdate(nullptr, mask, &out);
-        bits = out.getBitPosition();
-    }
-    void unpack(ShapeBase& ghost) {
-        BitStream in(buffer, sizeof(buffer));
-        NetConnection::clearPacketError();
-        ghost.unpackUpdate(nullptr, &in);
-    }
-};
+using ShapeTestFiles::PackTrip;
 
 } // namespace
 
@@ -158,7 +143,7 @@ TEST_F(ShapeGhostTest, FirstUpdateBringsTheStateIntoAFreshGhost) {
     server->setShapeName("Bob");
     server->setSkinName("red.body");
     server->setCloakState(true, 3);
-    ASSERT_TRUE(server->playAudio(1, profile));
+    ASSERT_TRUE(server->startSound(1, profile));
     pump();
 
     ShapeBase* ghost = ghostOf(server);
@@ -181,7 +166,7 @@ TEST_F(ShapeGhostTest, FirstUpdateBringsTheStateIntoAFreshGhost) {
 
     // Later changes reach the same ghost.
     server->setDamageLevel(2.0f);
-    server->stopAudio(1);
+    server->stopSound(1);
     ASSERT_TRUE(server->stopThread(2));
     pump();
     EXPECT_FLOAT_EQ(ghost->getDamageLevel(), 2.0f);

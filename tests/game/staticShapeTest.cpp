@@ -1,6 +1,7 @@
 // StaticShape: adding (type bits from the datablock, refused datablock classes), the powered
 // and on switches on server and client, its ghost update (transform and scale, switches,
-// the lighting block), move triggers reaching the images, and the datablock stream.
+// the lighting block), move triggers reaching the images, the datablock stream, and the
+// damage and destroyed poses of the shape's sequences with the damage-state callbacks.
 #include "game/staticShape.h"
 
 #include "console/consoleCall.h"
@@ -14,6 +15,7 @@
 #include "shapeBaseTestSupport.h"
 #include "sim/netConnection.h"
 #include "sim/objectTypes.h"
+#include "ts/tsShapeInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,12 @@ struct Trip {
         ghost.unpackUpdate(nullptr, &in);
     }
 };
+
+Point3F positionOf(const Matrix44F& transform) {
+    Point3F position;
+    transform.getColumn(3, position);
+    return position;
+}
 
 } // namespace
 
@@ -314,5 +322,66 @@ TEST_F(StaticShapeTest, BlendingFreezesTheShadowAndItsTextureOnlyWithoutSequence
         EXPECT_EQ(lighting.findShadow(&sun), nullptr);
         shape.removeFromSim();
         run("PropData.delete(); PlainData.delete();");
+    }
+}
+
+// The shape's "Damage" sequence slides the pelvis 2 units along x as damage reaches
+// destroyedLevel; its "Destroyed" sequence lifts the spine 5 units along y.
+TEST_F(StaticShapeTest, DamageAndDestructionByScriptPoseTheShapeOnServerAndClient) {
+    TestShapes::ShapeDescription machine = ShapeTestFiles::skeletonWith({});
+    const S32 damage =
+        ShapeTestFiles::addMoveSequence(machine, "Damage", 0, Point3F(0, 0, 1), Point3F(2, 0, 1));
+    const S32 destroyed = ShapeTestFiles::addMoveSequence(machine, "destroyed", 1,
+                                                          Point3F(0, 0, 2), Point3F(0, 5, 2));
+    ShapeTestFiles::writeShape(mWorking, "shapes/machine.dts", machine);
+    // maxDamage 63: the damage levels below travel exactly in the update's 6 bits.
+    StaticShapeData* block =
+        makeData("shapeFile = \"shapes/machine.dts\"; maxDamage = 63; destroyedLevel = 42;");
+    EXPECT_EQ(block->damageSequence, damage);
+    EXPECT_EQ(block->destroyedSequence, destroyed);
+    run("$heard = \"\";"
+        "function PropData::onDisabled(%db, %obj, %old) { $heard = $heard @ \"onDisabled:\" @ %old @ \" \"; }"
+        "function PropData::onDestroyed(%db, %obj, %old) { $heard = $heard @ \"onDestroyed:\" @ %old @ \" \"; }"
+        "function PropData::onEnabled(%db, %obj, %old) { $heard = $heard @ \"onEnabled:\" @ %old @ \" \"; }"
+        "new StaticShape(Prop) { dataBlock = PropData; };");
+    StaticShape* server = dynamic_cast<StaticShape*>(Sim::lookupObject("Prop"));
+    ASSERT_NE(server, nullptr);
+    StaticShape ghost;
+    ghost.setNetFlags(NetObject::IsGhost);
+    ASSERT_TRUE(ghost.setDataBlock(block));
+
+    struct Step {
+        const char* script;
+        F32 pelvisX; // the damage pose
+        F32 spineY;  // the destroyed pose
+        const char* heard;
+    };
+    const Step steps[] = {
+        {"Prop.setDamageLevel(21);", 1.0f, 0.0f, ""},
+        {"Prop.setDamageState(\"Destroyed\");", 1.0f, 5.0f,
+         "onDisabled:Enabled onDestroyed:Enabled "},
+        // At destroyedLevel the destroyed pose takes over from the damage one.
+        {"Prop.setDamageLevel(63);", 0.0f, 5.0f, ""},
+        {"Prop.setDamageState(\"Enabled\");", 2.0f, 0.0f, "onEnabled:Destroyed "},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.script);
+        run(std::string("$heard = \"\";") + step.script);
+        EXPECT_EQ(run("return $heard;"), step.heard);
+        TSShapeInstance* instance = server->getShapeInstance();
+        instance->reapplyCurrentDetail();
+        EXPECT_NEAR(positionOf(instance->nodeTransforms[0]).x, step.pelvisX, 1e-4f);
+        EXPECT_NEAR(positionOf(instance->nodeTransforms[1]).y, step.spineY, 1e-4f);
+
+        // The client takes the pose of the destroyed sequence at once; the damage pose with
+        // the next drawing of its instance.
+        Trip trip;
+        trip.pack(*server, ShapeBase::DamageMask);
+        trip.unpack(ghost);
+        server->clearDirtyBits(ShapeBase::DamageMask);
+        TSShapeInstance* shown = ghost.getShapeInstance();
+        EXPECT_NEAR(positionOf(shown->nodeTransforms[1]).y, step.spineY, 1e-4f);
+        shown->reapplyCurrentDetail();
+        EXPECT_NEAR(positionOf(shown->nodeTransforms[0]).x, step.pelvisX, 1e-4f);
     }
 }

@@ -1,12 +1,14 @@
 // Client models and doors: a model needs a connection to the server, which owns it; its type
 // bits, its looping sequence, its datablock stream and preload, its drawing under Mesa and
-// its ray test; a door's datablock class and the datablock's "onAdd".
+// its ray test; a door's datablock class, the datablock's "onAdd", and its "onEndSequence"
+// once when an opening sequence ends in the server's ticks.
 #include "game/vrnClientModel.h"
 #include "game/vrnDoor.h"
 
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
+#include "game/tickList.h"
 #include "gameTestConnections.h"
 #include "shapeBaseTestSupport.h"
 #include "sim/objectTypes.h"
@@ -42,6 +44,15 @@ protected:
         ResManager::destroy();
     }
 
+    // A door of a preloaded "DoorData" on the dancer's shape, after the script given.
+    VrnDoor* addDoor(const std::string& script) {
+        run("datablock VrnDoorData(DoorData) { shapeFile = \"shapes/dancer.dts\"; };" + script);
+        SimDataBlock* data = dynamic_cast<SimDataBlock*>(Sim::lookupObject("DoorData"));
+        char error[256] = {};
+        EXPECT_TRUE(data && data->preloadResources(true, error, sizeof(error))) << error;
+        run("new VrnDoor(Door) { dataBlock = DoorData; };");
+        return dynamic_cast<VrnDoor*>(Sim::lookupObject("Door"));
+    }
     VrnClientModelData* makeData(const std::string& fields) {
         run("datablock VrnClientModelData(Dance) { shapeFile = \"shapes/dancer.dts\"; " +
             fields + " };");
@@ -125,15 +136,8 @@ TEST_F(ClientModelTest, TheDatablockStreamCarriesItsNameAndThePreloadNeedsTheSha
 }
 
 TEST_F(ClientModelTest, DoorsNeedTheirOwnDatablockAndTellItWhenAdded) {
-    run("datablock VrnDoorData(DoorData) { shapeFile = \"shapes/dancer.dts\"; };"
-        "function VrnDoorData::onAdd(%this, %obj) { $door = %obj; }"
-        "$door = \"\";");
-    SimDataBlock* data = dynamic_cast<SimDataBlock*>(Sim::lookupObject("DoorData"));
-    ASSERT_NE(data, nullptr);
-    char error[256] = {};
-    ASSERT_TRUE(data->preloadResources(true, error, sizeof(error))) << error;
-    run("new VrnDoor(Door) { dataBlock = DoorData; };");
-    VrnDoor* door = dynamic_cast<VrnDoor*>(Sim::lookupObject("Door"));
+    VrnDoor* door = addDoor("function VrnDoorData::onAdd(%this, %obj) { $door = %obj; }"
+                            "$door = \"\";");
     ASSERT_NE(door, nullptr);
     EXPECT_EQ(run("return $door;"), std::to_string(door->getId()));
     EXPECT_EQ(door->getContainer(), &Container::serverContainer());
@@ -188,4 +192,20 @@ TEST_F(ClientModelDrawTest, AModelDrawsItsShapeAndStopsRaysOfTheClient) {
     EXPECT_NEAR(hit.t, 0.4f, 1e-4f) << "its line-of-sight detail's face at x = 1";
     model->deleteSelf();
     data->deleteSelf();
+}
+
+TEST_F(ClientModelTest, ADoorsOpeningHeardOnceAtItsEndThroughTheServerTicks) {
+    VrnDoor* door = addDoor("function VrnDoorData::onEndSequence(%this, %obj, %slot) {"
+                            "  $doorEnds = $doorEnds @ %obj @ \":\" @ %slot @ \" \"; }"
+                            "$doorEnds = \"\";");
+    ASSERT_NE(door, nullptr);
+    // "wave" lasts a second and does not loop: the door opens in slot 1.
+    ASSERT_EQ(run("return Door.playThread(1, \"wave\");"), "1");
+    TickList& ticks = TickList::server();
+    ticks.advanceServerTime(TickList::TickMs - ticks.currentTimeMs() % TickList::TickMs, true);
+    ticks.advanceServerTime(30 * TickList::TickMs, true);
+    EXPECT_EQ(run("return $doorEnds;"), "");
+    ticks.advanceServerTime(30 * TickList::TickMs, true);
+    EXPECT_EQ(run("return $doorEnds;"), std::to_string(door->getId()) + ":1 ");
+    run("function VrnDoorData::onEndSequence(%this, %obj, %slot) {}");
 }

@@ -38,6 +38,13 @@ std::string run(const std::string& script) {
 constexpr U32 Playing = Player::PlayingByName;
 constexpr U32 Locked = Player::AnimationLocked;
 
+// A server avatar's damage state follows its damage (Disabled from maxDamage on, never
+// Destroyed); the tests hold the state each case needs.
+class HeldStatePlayer : public Player {
+public:
+    void holdDamageState(DamageState state) { mDamageState = state; }
+};
+
 class spkEffectAnimAdapterTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -52,7 +59,7 @@ protected:
         ASSERT_TRUE(mPlayerData->assignDataBlockId() && mPlayerData->addToSim());
         char error[256] = {};
         ASSERT_TRUE(mPlayerData->preloadResources(true, error, sizeof(error))) << error;
-        mPlayer = new Player;
+        mPlayer = new HeldStatePlayer;
         ASSERT_TRUE(mPlayer->setDataBlock(mPlayerData));
         ASSERT_TRUE(mPlayer->addToSim());
 
@@ -89,7 +96,7 @@ protected:
 
     WorkingFolder mWorking;
     PlayerData* mPlayerData = nullptr;
-    SimObjectPtr<Player> mPlayer;
+    SimObjectPtr<HeldStatePlayer> mPlayer;
     spkConstraintMgr mManager;
 };
 
@@ -175,7 +182,7 @@ TEST_F(spkEffectAnimAdapterTest, TheDamageStateDecidesWhetherTheClipPlays) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);
-        mPlayer->setDamageState(c.state);
+        mPlayer->holdDamageState(c.state);
         spkEffectWrapperData* data = declare(
             std::string("spkAnimClipData(FxAction) { clipName = \"wave\"; ") + c.flags + " }",
             "lifetime = 3;");
@@ -184,7 +191,7 @@ TEST_F(spkEffectAnimAdapterTest, TheDamageStateDecidesWhetherTheClipPlays) {
         EXPECT_FLOAT_EQ(dynamic_cast<spkEA_AnimClip*>(wrapper.get())->clipLength(), 3.0f);
         EXPECT_EQ((mPlayer->lockFlags() & Playing) != 0, c.plays);
         if (!c.plays) {
-            mPlayer->setDamageState(ShapeBase::Enabled);
+            mPlayer->holdDamageState(ShapeBase::Enabled);
             wrapper->update(0.5f);
             EXPECT_EQ(mPlayer->lockFlags() & Playing, 0u) << "it never tries again";
         }
