@@ -95,18 +95,18 @@ TEST(TriggerJoin, TheGhostComesWithTheServersEditorsAndGoesWithThem) {
         SimObjectPtr<GameConnection> connection(
             connectToServer(application, serverFolder, "TriggerConnection"));
         ASSERT_FALSE(connection.isNull()) << serverLog(serverFolder);
-        ASSERT_TRUE(pumpClientTicks(
+        ASSERT_TRUE(pumpPackets(
             application,
             [&] { return !connection.isNull() && variable("$ghostAlwaysDone") == "1"; }))
             << serverLog(serverFolder) << variable("$connectionError");
         // Some rounds with ghosting on bring no trigger while the editors sleep.
         U32 rounds = 0;
-        pumpClientTicks(application, [&] { return ++rounds == 20; });
+        pumpPackets(application, [&] { return ++rounds == 20; });
         EXPECT_EQ(findGhost<Trigger>(connection), nullptr);
 
         Con::evaluateScript("commandToServer('Editors', 1);", false, nullptr);
         Trigger* ghost = nullptr;
-        ASSERT_TRUE(pumpClientTicks(application, [&] {
+        ASSERT_TRUE(pumpPackets(application, [&] {
             ghost = findGhost<Trigger>(connection);
             return ghost != nullptr;
         })) << serverLog(serverFolder);
@@ -120,7 +120,7 @@ TEST(TriggerJoin, TheGhostComesWithTheServersEditorsAndGoesWithThem) {
         EXPECT_EQ(data->bboxColor.blue, 1.0f);
 
         Con::evaluateScript("commandToServer('Editors', 0);", false, nullptr);
-        ASSERT_TRUE(pumpClientTicks(application, [&] {
+        ASSERT_TRUE(pumpPackets(application, [&] {
             return findGhost<Trigger>(connection) == nullptr;
         })) << serverLog(serverFolder);
 
