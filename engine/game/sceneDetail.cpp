@@ -35,6 +35,21 @@ void ShapePartDetail::setCurrentDetail(S32 detail, F32 intraDetail) {
     mPart->setCurrentDetail(detail, intraDetail);
 }
 
+namespace {
+constexpr F32 FinestScreenError = 0.001f;
+} // namespace
+
+FinestDetailScope::FinestDetailScope(bool finest)
+    : mSavedScreenError(TSShapeInstance::smScreenError) {
+    if (finest) {
+        TSShapeInstance::smScreenError = FinestScreenError;
+    }
+}
+
+FinestDetailScope::~FinestDetailScope() {
+    TSShapeInstance::smScreenError = mSavedScreenError;
+}
+
 S32 selectDetailForScene(RenderDetailTarget* shape, F32 distance, F32 inverseScale) {
     RenderQualityManager* manager = RenderQualityManager::instance();
     if (!manager || !shape) {
@@ -51,4 +66,12 @@ S32 selectPartDetailForScene(RenderDetailTarget* part, F32 distance, F32 inverse
     }
     return manager->choosePartDetail(part, distance, inverseScale,
                                      RenderQualityManager::currentSettings());
+}
+
+ShapeInstanceDetail* detailTargetFor(std::unique_ptr<ShapeInstanceDetail>& holder,
+                                     TSShapeInstance* instance) {
+    if (!holder || holder->instance() != instance) {
+        holder = std::make_unique<ShapeInstanceDetail>(instance);
+    }
+    return holder.get();
 }

@@ -1,10 +1,12 @@
 // The detail choice of the shapes that world objects and effects draw: a shape instance seen
 // by the render-quality manager, and the two calls that pick and apply a detail level for a
-// scene render against the global detail settings; and the same for a separately drawn part
-// of a shape.
+// scene render against the global detail settings; the same for a separately drawn part of
+// a shape; and the finest detail kept for the member's own avatar.
 #pragma once
 
 #include "sceneGraph/renderQualityManager.h"
+
+#include <memory>
 
 class ShapePart;
 class TSShapeInstance;
@@ -44,3 +46,20 @@ private:
 // when nothing is drawn (also without a render-quality manager).
 S32 selectDetailForScene(RenderDetailTarget* shape, F32 distance, F32 inverseScale);
 S32 selectPartDetailForScene(RenderDetailTarget* part, F32 distance, F32 inverseScale);
+
+// While it lives, the shape system's screen error is 0.001 when finest is set: the member's
+// own avatar, and what it rides, keep their finest detail.
+class FinestDetailScope {
+public:
+    explicit FinestDetailScope(bool finest);
+    ~FinestDetailScope();
+    FinestDetailScope(const FinestDetailScope&) = delete;
+    FinestDetailScope& operator=(const FinestDetailScope&) = delete;
+
+private:
+    F32 mSavedScreenError;
+};
+
+// The instance's target kept in holder, made anew for a new instance.
+ShapeInstanceDetail* detailTargetFor(std::unique_ptr<ShapeInstanceDetail>& holder,
+                                     TSShapeInstance* instance);

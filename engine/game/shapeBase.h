@@ -294,8 +294,11 @@ public:
     virtual void drawShape(SceneRenderPass* pass, SceneRenderImage* image);
     // Darkens the terrain and interiors under the shape for each shadow-casting light.
     virtual void drawShadow(F32 distance, F32 fade);
-    // The shape, its mounted images and its riders into the shadow's mask, then uploaded.
+    // The shape, its mounted images, its riders and its own parts into the shadow's mask,
+    // then uploaded.
     void renderIntoShadowMask(ShapeShadow& shadow, F32 projectedSize);
+    // Parts a class draws beside the shape and its images (a vehicle's tires), in the mask.
+    virtual void renderPartsIntoShadowMask(ShapeShadow& shadow, F32 projectedSize) {}
     virtual void afterRenderImagesQueued() {}
     // A hidden object leaves the world (container and scene graph); shown, it rejoins.
     virtual void setHidden(bool hidden);
@@ -526,6 +529,8 @@ protected:
     // Whether the working list holds this object's convex of the collision detail slot.
     bool hasConvexFor(Convex* convexList, U32 hullId) const;
     // Drawing (shapeBaseRender.cpp).
+    // Whether the client's control object is this object or rides on it.
+    bool carriesLocalControl() const;
     void queueOwnImages(SceneRenderPass* pass, F32 distance, F32 inverseScale, bool carriesControl);
     void queueShapeImage(SceneRenderPass* pass, bool translucent);
     void queueImageOfSlot(SceneRenderPass* pass, U32 slot, bool translucent);
@@ -553,6 +558,9 @@ protected:
     void reportDamageChange(F32 before);
     // Whether an image slot holds an image that gives light.
     bool carriesLitImage() const;
+    // One shadow of the shape falling along direction (shapeBaseShadow.cpp): placed at the
+    // shape's shadow origin, prepared, its mask drawn again when due, then drawn.
+    void castShadow(ShapeShadow& shadow, Point3F direction, F32 distance, F32 fade);
     // Puts each script thread that has a sequence on the current instance.
     void restartThreads();
     void updateThread(Thread& thread);

@@ -84,12 +84,7 @@ void ShapeBase::collectConvexes(const Box3F& query, Convex* convexList) {
         return;
     }
     mConvexRing.purgeOrphans();
-    const Point3F& scale = getScale();
-    Box3F local = query;
-    MathBackend::transformBox(getWorldTransform(), local.min, local.max);
-    local = Box3F(Point3F(local.min.x / scale.x, local.min.y / scale.y, local.min.z / scale.z),
-                  Point3F(local.max.x / scale.x, local.max.y / scale.y, local.max.z / scale.z));
-    if (!local.overlapsBox(getObjBox())) {
+    if (!worldBoxInObjectSpace(query).overlapsBox(getObjBox())) {
         return;
     }
     TSShape& shape = *mShapeInstance->getShape();
@@ -98,7 +93,7 @@ void ShapeBase::collectConvexes(const Box3F& query, Convex* convexList) {
         if (detail < 0) {
             continue;
         }
-        Box3F bounds = scaledBox(shape.collisionBounds[i], scale);
+        Box3F bounds = scaledBox(shape.collisionBounds[i], getScale());
         MathBackend::transformBox(getTransform(), bounds.min, bounds.max);
         if (!bounds.overlapsBox(query) || hasConvexFor(convexList, i)) {
             continue;

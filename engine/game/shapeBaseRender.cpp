@@ -28,7 +28,6 @@
 namespace {
 
 constexpr F32 NearestDistance = 0.01f;
-constexpr F32 ControlScreenError = 0.001f;
 constexpr F32 FoggedOut = 0.99f;
 constexpr F32 SmallObjectPixels = 350.0f;
 constexpr F32 SmallObjectFraction = 0.0625f;
@@ -45,15 +44,6 @@ U32 gCloakScrollB = 0; // 0..127
 bool detailAllowed(ShapeInstanceDetail* detail) {
     RenderQualityManager* quality = RenderQualityManager::instance();
     return detail && quality && quality->applyDetail(detail);
-}
-
-// The instance's view for the manager, made anew for a new instance.
-ShapeInstanceDetail* detailOf(std::unique_ptr<ShapeInstanceDetail>& detail,
-                              TSShapeInstance* instance) {
-    if (!detail || detail->instance() != instance) {
-        detail = std::make_unique<ShapeInstanceDetail>(instance);
-    }
-    return detail.get();
 }
 
 F32 largestComponent(const Point3F& p) {
@@ -101,22 +91,21 @@ bool ShapeBase::queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32, bool
     const F32 distance = std::max((position - pass->camera()).length(), NearestDistance);
     const F32 inverseScale = 1.0f / largestComponent(getScale());
     if (mShapeInstance) {
-        selectDetailForScene(detailOf(mShapeDetail, mShapeInstance), distance, inverseScale);
+        selectDetailForScene(detailTargetFor(mShapeDetail, mShapeInstance), distance, inverseScale);
     }
     if (!pass->isObjectVisible(this)) {
         return false;
     }
-    // The member's own avatar, and what it rides, keep their finest detail.
+    const bool carriesControl = carriesLocalControl();
+    const FinestDetailScope finest(carriesControl);
+    queueOwnImages(pass, distance, inverseScale, carriesControl);
+    return false;
+}
+
+bool ShapeBase::carriesLocalControl() const {
     GameConnection* connection = GameConnection::getConnectionToServer();
     ShapeBase* control = connection ? connection->getControlObject() : nullptr;
-    const bool carriesControl = control && carries(control);
-    const F32 screenError = TSShapeInstance::smScreenError;
-    if (carriesControl) {
-        TSShapeInstance::smScreenError = ControlScreenError;
-    }
-    queueOwnImages(pass, distance, inverseScale, carriesControl);
-    TSShapeInstance::smScreenError = screenError;
-    return false;
+    return control && carries(control);
 }
 
 void ShapeBase::queueOwnImages(SceneRenderPass* pass, F32 distance, F32 inverseScale,
@@ -139,7 +128,7 @@ void ShapeBase::queueOwnImages(SceneRenderPass* pass, F32 distance, F32 inverseS
         if (!image.dataBlock || !image.shapeInstance) {
             continue;
         }
-        selectDetailForScene(detailOf(mImageDetails[slot], image.shapeInstance), distance,
+        selectDetailForScene(detailTargetFor(mImageDetails[slot], image.shapeInstance), distance,
                              inverseScale);
         if (unfaded && image.shapeInstance->anyOpaqueInFirstDetail()) {
             queueImageOfSlot(pass, slot, false);
@@ -285,12 +274,12 @@ void ShapeBase::renderDebugMarks(SceneRenderPass* pass, SceneRenderImage* image)
 }
 
 bool ShapeBase::shapeDetailAllowed() {
-    return mShapeInstance && detailAllowed(detailOf(mShapeDetail, mShapeInstance));
+    return mShapeInstance && detailAllowed(detailTargetFor(mShapeDetail, mShapeInstance));
 }
 
 bool ShapeBase::imageDetailAllowed(U32 slot) {
     TSShapeInstance* instance = mMountedImages[slot].shapeInstance;
-    return instance && detailAllowed(detailOf(mImageDetails[slot], instance));
+    return instance && detailAllowed(detailTargetFor(mImageDetails[slot], instance));
 }
 
 void ShapeBase::drawShape(SceneRenderPass* pass, SceneRenderImage* image) {

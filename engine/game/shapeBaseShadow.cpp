@@ -38,6 +38,26 @@ Point3F normalised(const Point3F& p) {
     return length > 0.0f ? p * (1.0f / length) : p;
 }
 
+// The shape's centre (halved for a blob) moved in x and y as far as the datablock's origin
+// node has moved from its rest position, scaled and carried into the world.
+Point3F shadowOrigin(const ShapeBase& object, bool beyondLevel) {
+    const TSShapeInstance* instance = object.getShapeInstance();
+    const TSShape* shape = instance->getShape();
+    Point3F origin = beyondLevel ? shape->center * 0.5f : shape->center;
+    const S32 node = object.shapeData()->shadowOriginNode;
+    if (node >= 0 && U32(node) < instance->nodeTransforms.size() &&
+        U32(node) < shape->defaultTrans.size()) {
+        Point3F now;
+        instance->nodeTransforms[U32(node)].getColumn(3, now);
+        origin.x += now.x - shape->defaultTrans[U32(node)].x;
+        origin.y += now.y - shape->defaultTrans[U32(node)].y;
+    }
+    const Point3F& scale = object.getScale();
+    origin = Point3F(origin.x * scale.x, origin.y * scale.y, origin.z * scale.z);
+    object.getRenderTransform().transformPointInPlace(origin);
+    return origin;
+}
+
 } // namespace
 
 void ShapeBase::drawShadow(F32 distance, F32 fade) {
@@ -65,26 +85,8 @@ void ShapeBase::drawShadow(F32 distance, F32 fade) {
         }
     }
 
-    const bool beyondLevel = mShapeData->shadowBlobLevel > gShadowDetail.shadowLevel;
-    const F32 length = shape->radius * 10.0f;
-    Point3F origin = beyondLevel ? shape->center * 0.5f : shape->center;
-    const S32 originNode = mShapeData->shadowOriginNode;
-    if (originNode >= 0 && U32(originNode) < mShapeInstance->nodeTransforms.size() &&
-        U32(originNode) < shape->defaultTrans.size()) {
-        Point3F now;
-        mShapeInstance->nodeTransforms[U32(originNode)].getColumn(3, now);
-        origin.x += now.x - shape->defaultTrans[U32(originNode)].x;
-        origin.y += now.y - shape->defaultTrans[U32(originNode)].y;
-    }
-    const Point3F& scale = getScale();
-    origin = Point3F(origin.x * scale.x, origin.y * scale.y, origin.z * scale.z);
-    getRenderTransform().transformPointInPlace(origin);
-
     const bool multiple = gLightingPreferences.kvMultiDynamicDTSShadows != 0;
     const bool staticCaster = (getTypeMask() & StaticShadowCasterObjectType) != 0;
-    const F32 projected = ViewGL::getPixelScale() *
-                          ViewGL::projectedSize(distance, shape->radius) *
-                          TSShapeInstance::smDetailAdjust;
     U32 drawnCount = 0;
     for (LightDescription* light : lights) {
         if (!light->kvCastsShadows) {
@@ -126,27 +128,39 @@ void ShapeBase::drawShadow(F32 distance, F32 fade) {
         }
 
         ShapeShadow& shadow = lighting.shadowFor(light);
-        shadow.beyondLevel = beyondLevel;
-        shadow.movementFrozen = lighting.disableDynamicShadowMove;
-        shadow.animationFrozen = lighting.disableDynamicShadowAnimate;
-        const Point3F half = getObjBox().extents() * 0.5f;
-        shadow.radius = Point3F(half.x * scale.x, half.y * scale.y, half.z * scale.z).length();
         shadow.strength = strength;
         ++drawnCount;
-
-        if (TSShapeInstance::smShadowDown) {
-            direction = Point3F(0.0f, 0.0f, -1.0f);
-        }
-        if (shadow.prepare(origin, direction, length, scale, distance, fade, projected,
-                           shape->smallestVisibleSize, getAccumulatedTimeMs())) {
-            if (shadow.renderedThisFrame) {
-                renderIntoShadowMask(shadow, projected);
-            }
-            shadow.draw(TSRenderState::objectAlpha);
-        }
+        castShadow(shadow, direction, distance, fade);
         if (!multiple) {
             break;
         }
+    }
+}
+
+void ShapeBase::castShadow(ShapeShadow& shadow, Point3F direction, F32 distance, F32 fade) {
+    const TSShape* shape = mShapeInstance->getShape();
+    const bool beyondLevel = mShapeData->shadowBlobLevel > gShadowDetail.shadowLevel;
+    const F32 length = shape->radius * 10.0f;
+    const Point3F origin = shadowOrigin(*this, beyondLevel);
+    const Point3F& scale = getScale();
+
+    LightingProperties& lighting = lightingProperties();
+    shadow.beyondLevel = beyondLevel;
+    shadow.movementFrozen = lighting.disableDynamicShadowMove;
+    shadow.animationFrozen = lighting.disableDynamicShadowAnimate;
+    const Point3F half = getObjBox().extents() * 0.5f;
+    shadow.radius = Point3F(half.x * scale.x, half.y * scale.y, half.z * scale.z).length();
+    if (TSShapeInstance::smShadowDown) {
+        direction = Point3F(0.0f, 0.0f, -1.0f);
+    }
+    const F32 projected = ViewGL::getPixelScale() * ViewGL::projectedSize(distance, shape->radius) *
+                          TSShapeInstance::smDetailAdjust;
+    if (shadow.prepare(origin, direction, length, scale, distance, fade, projected,
+                       shape->smallestVisibleSize, getAccumulatedTimeMs())) {
+        if (shadow.renderedThisFrame) {
+            renderIntoShadowMask(shadow, projected);
+        }
+        shadow.draw(TSRenderState::objectAlpha);
     }
 }
 
@@ -170,5 +184,6 @@ void ShapeBase::renderIntoShadowMask(ShapeShadow& shadow, F32 projectedSize) {
                                        rider->getScale(), projectedSize);
         }
     }
+    renderPartsIntoShadowMask(shadow, projectedSize);
     shadow.uploadMask();
 }

@@ -43,6 +43,10 @@ bool Trigger::onAdd() {
     applyHull(hull);
     addToWorld();
     if (!isGhost()) {
+        // One made in the editors (dropped or pasted) is seen there at once.
+        if (isEditorActive()) {
+            onEditorEnable();
+        }
         scriptOnAdd();
     }
     return true;
@@ -119,83 +123,138 @@ bool Trigger::containsObject(SceneObject* object) {
     return !mContainment.holdsNoPolygons();
 }
 
-void Trigger::offerObject(GameBase* object) {
-    for (GameBase* occupant : mOccupants) {
-        if (occupant == object) {
-            return;
+S32 Trigger::occupantIndex(const SimObject* object) const {
+    for (U32 i = 0; i < mOccupants.size(); ++i) {
+        if (mOccupants[i] == object) {
+            return S32(i);
         }
     }
-    if (!containsObject(object)) {
+    return -1;
+}
+
+// Scripts run by the announcements may delete the trigger or the object.
+void Trigger::offerObject(GameBase* object) {
+    if (occupantIndex(object) >= 0 || !containsObject(object)) {
         return;
     }
     mOccupants.pushBack(object);
     addDeleteWatch(object);
+    SimObjectPtr<Trigger> self(this);
+    SimObjectPtr<GameBase> entering(object);
     if (SimSpace* space = mAggregate ? dynamic_cast<SimSpace*>(findEnclosingSpace()) : nullptr) {
         space->onObjectEnterChild(object);
     }
     const IdText trigger(this);
-    const IdText entering(object);
-    if (getDataBlock()) {
-        Con::executeObjectMethod(getDataBlock(), 3, "onEnterTrigger", trigger.text, entering.text);
+    const IdText enteringId(object);
+    if (self && entering && getDataBlock()) {
+        Con::executeObjectMethod(getDataBlock(), 3, "onEnterTrigger", trigger.text,
+                                 enteringId.text);
     }
-    Con::executeObjectMethod(this, 2, "onEnter", entering.text);
+    if (self && entering) {
+        Con::executeObjectMethod(this, 2, "onEnter", enteringId.text);
+    }
 }
 
 void Trigger::reportLeaving(GameBase* object) {
+    SimObjectPtr<Trigger> self(this);
+    mLeaving.pushBack(object);
     const IdText trigger(this);
     const IdText leaving(object);
     if (getDataBlock()) {
         Con::executeObjectMethod(getDataBlock(), 3, "onLeaveTrigger", trigger.text, leaving.text);
     }
+    if (!self) {
+        return;
+    }
     Con::executeObjectMethod(this, 2, "onLeave", leaving.text);
+    if (!self) {
+        return;
+    }
+    for (U32 i = mLeaving.size(); i-- > 0;) {
+        if (mLeaving[i] != object) {
+            continue;
+        }
+        // Still alive: the scripts left it.
+        mLeaving.eraseAt(i);
+        removeDeleteWatch(object);
+        leaveSpace(object);
+        return;
+    }
+}
+
+void Trigger::leaveSpace(GameBase* object) {
     if (SimSpace* space = mAggregate ? dynamic_cast<SimSpace*>(findEnclosingSpace()) : nullptr) {
         space->onObjectLeaveChild(object);
     }
 }
 
-// Occupants are checked every tickPeriodMS: those no longer inside leave, newest first.
+// Occupants are checked every tickPeriodMS (a negative period counts as 0): those no longer
+// inside leave, newest first.
 void Trigger::tick(const MoveCommand* move) {
     Parent::tick(move);
     if (isGhost() || mOccupants.empty()) {
         return;
     }
-    const U32 period = U32(mTriggerData ? mTriggerData->tickPeriodMS : DefaultTickPeriodMs);
-    if (period >= mSinceCheckMs) {
+    const S32 periodMs = mTriggerData ? mTriggerData->tickPeriodMS : DefaultTickPeriodMs;
+    if (U32(periodMs < 0 ? 0 : periodMs) >= mSinceCheckMs) {
         mSinceCheckMs += TickMs;
         return;
     }
     mSinceCheckMs = 0;
+    checkOccupants();
+}
+
+void Trigger::checkOccupants() {
+    SimObjectPtr<Trigger> self(this);
+    Vector<SimObjectPtr<GameBase>> newestFirst;
     for (U32 i = mOccupants.size(); i-- > 0;) {
-        GameBase* occupant = mOccupants[i];
-        if (containsObject(occupant)) {
+        newestFirst.pushBack(mOccupants[i]);
+    }
+    for (const SimObjectPtr<GameBase>& occupant : newestFirst) {
+        if (!self) {
+            return;
+        }
+        const S32 index = occupant ? occupantIndex(occupant) : -1;
+        if (index < 0 || containsObject(occupant)) {
             continue;
         }
-        mOccupants.eraseAt(i);
-        removeDeleteWatch(occupant);
+        mOccupants.eraseAt(U32(index));
         reportLeaving(occupant);
     }
-    if (!mOccupants.empty() && getDataBlock()) {
+    if (self && !mOccupants.empty() && getDataBlock()) {
         const IdText trigger(this);
         Con::executeObjectMethod(getDataBlock(), 2, "onTickTrigger", trigger.text);
     }
 }
 
-// A deleted occupant leaves as one that moved out would.
+// A deleted occupant leaves as one that moved out would; one deleted while its leaving is
+// announced ends its stay in the space now, while it still exists.
 void Trigger::onDeleteNotify(SimObject* object) {
-    for (U32 i = 0; i < mOccupants.size(); ++i) {
-        if (mOccupants[i] == object) {
-            GameBase* occupant = mOccupants[i];
-            mOccupants.eraseAt(i);
-            reportLeaving(occupant);
-            break;
+    SimObjectPtr<Trigger> self(this);
+    const S32 index = occupantIndex(object);
+    if (index >= 0) {
+        GameBase* occupant = mOccupants[U32(index)];
+        mOccupants.eraseAt(U32(index));
+        reportLeaving(occupant);
+    } else {
+        for (U32 i = 0; i < mLeaving.size(); ++i) {
+            if (mLeaving[i] == object) {
+                GameBase* leaving = mLeaving[i];
+                mLeaving.eraseAt(i);
+                leaveSpace(leaving);
+                break;
+            }
         }
     }
-    Parent::onDeleteNotify(object);
+    if (self) {
+        Parent::onDeleteNotify(object);
+    }
 }
 
 void Trigger::collectConvexes(const Box3F& query, Convex* querier) {
     mConvexRing.purgeOrphans();
-    if (!query.overlapsBox(getWorldBox()) || querier->findInWorkingSet(this, BoxConvexType)) {
+    if (!worldBoxInObjectSpace(query).overlapsBox(getObjBox()) ||
+        querier->findInWorkingSet(this, BoxConvexType)) {
         return;
     }
     BoxConvex* convex = new BoxConvex;

@@ -1,9 +1,11 @@
 // Trigger: a convex volume that keeps the objects moving into it as occupants and tells
 // scripts when one enters, stays or leaves; an aggregate trigger also reports them to its
 // enclosing SimSpace. Movers offer themselves to the triggers in their collision working
-// set; the server checks its occupants every tickPeriodMS. Files: trigger.cpp (hull,
-// occupancy, tick), triggerPacking.cpp (the datablock, the ghost update and the
-// "TypeTriggerPolyhedron" console type), triggerMethods.cpp (script methods).
+// set; the server checks its occupants every tickPeriodMS. Clients see triggers only while
+// the world editors are awake. Files: trigger.cpp (hull, occupancy, tick),
+// triggerPacking.cpp (the datablock, the ghost update and the "TypeTriggerPolyhedron"
+// console type), triggerMethods.cpp (script methods), triggerEditing.cpp (ghosting, drawing
+// and picking in the editors).
 #pragma once
 
 #include "collision/convex.h"
@@ -52,6 +54,16 @@ public:
     F32 editorGridSpacing() override { return 0.3f; }
     void onDeleteNotify(SimObject* object) override;
     bool onNewDataBlock(GameBaseData* dataBlock) override;
+    // While the editors are awake the trigger is ghosted to every client.
+    void onEditorEnable() override;
+    void onEditorDisable() override;
+    // The hull's edges, queued once per pass while the editors are awake.
+    bool queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32 startZone,
+                           bool modifyBaseState) override;
+    void renderImage(SceneRenderPass* pass, SceneRenderImage* image) override;
+    // The segment (object space, unscaled) against the hull, answered only while the editors
+    // are awake so that they can pick the trigger; game rays pass through it.
+    bool testRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
     void setTransform(const Matrix44F& transform) override;
     void tick(const MoveCommand* move) override;
     U32 nextFreeMask() const override { return StateMask << 1; }
@@ -78,12 +90,22 @@ public:
 
 private:
     void refreshContainmentTransform();
-    // Announces an occupant that left or was deleted.
+    // The occupants no longer inside leave, newest first; scripts run by their leaving may
+    // delete the trigger or any occupant, or offer new ones.
+    void checkOccupants();
+    // The occupant's index; -1 for an object that is not one.
+    S32 occupantIndex(const SimObject* object) const;
+    // Announces an occupant that left or was deleted: the datablock, the trigger, then the
+    // enclosing space.
     void reportLeaving(GameBase* object);
+    void leaveSpace(GameBase* object);
 
     PlaneHull mHull;
     EarlyOutPolyList mContainment;
     Vector<GameBase*> mOccupants;
+    // Objects whose leaving is being announced, still watched; an entry is cleared when its
+    // object is deleted by the announcement's scripts, which then also ends its space stay.
+    Vector<GameBase*> mLeaving;
     TriggerData* mTriggerData = nullptr;
     U32 mSinceCheckMs = 0;
     bool mAggregate = true;

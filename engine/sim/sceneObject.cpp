@@ -272,6 +272,14 @@ bool SceneObject::testRayBox(const Point3F& start, const Point3F& end, RayHitInf
     return true;
 }
 
+Box3F SceneObject::worldBoxInObjectSpace(const Box3F& worldBox) const {
+    Box3F local = worldBox;
+    MathBackend::transformBox(mWorldToObj, local.min, local.max);
+    const Point3F& scale = mObjScale;
+    return Box3F(Point3F(local.min.x / scale.x, local.min.y / scale.y, local.min.z / scale.z),
+                 Point3F(local.max.x / scale.x, local.max.y / scale.y, local.max.z / scale.z));
+}
+
 bool SceneObject::objBoxesOverlap(const SceneObject& other) const {
     // The other box as a centre and half extents along its own axes, carried into this
     // object's space.

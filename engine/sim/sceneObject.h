@@ -205,6 +205,9 @@ public:
     // Whether this object's scaled object box and other's, each placed by its own
     // transform, intersect.
     bool objBoxesOverlap(const SceneObject& other) const;
+    // The box around a world box carried into object space and divided by the scale: what
+    // a collision query covers of the object box.
+    Box3F worldBoxInObjectSpace(const Box3F& worldBox) const;
     // Whether the viewer (the object the view follows) is near enough to start a download:
     // its world box centre inside this world box, or the centres closer than sqrt(1000).
     bool isViewerNear(const SceneObject& viewer) const;

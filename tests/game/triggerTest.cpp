@@ -1,12 +1,13 @@
 // Triggers: the polyhedron text, the periodic check of occupants that moved out, the spaces
-// their aggregate occupancy reaches (outermost first in, innermost first out), the ghost
-// update of the hull and its malformed forms, the script methods and default handlers, and
-// the datablock's stream.
+// their aggregate occupancy reaches (outermost first in, innermost first out), leaving
+// scripts that delete the trigger or its occupants, the ghost update of the hull and its
+// malformed forms, the script methods and default handlers, and the datablock's stream.
 #include "console/consoleBaseType.h"
 #include "console/consoleCall.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "console/simGroup.h"
+#include "console/simObjectPtr.h"
 #include "core/bitStream.h"
 #include "game/simSpace.h"
 #include "game/trigger.h"
@@ -109,9 +110,10 @@ TEST_F(TriggerTest, ThePolyhedronTextIsAParallelepipedAndReadsBackAsWritten) {
 TEST_F(TriggerTest, OccupantsThatMovedOutLeaveAtTheNextPeriodicCheck) {
     struct Case {
         S32 periodMs;
-        U32 leavesAtTick; // 0: never within 20 ticks
+        U32 leavesAtTick;
     };
-    const Case cases[] = {{100, 5}, {0, 2}, {200, 8}, {-1, 0}};
+    // A negative period checks as often as 0 does.
+    const Case cases[] = {{100, 5}, {0, 2}, {200, 8}, {-1, 2}, {-5000, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.periodMs);
         triggerData->tickPeriodMS = c.periodMs;
@@ -136,8 +138,8 @@ TEST_F(TriggerTest, OccupantsThatMovedOutLeaveAtTheNextPeriodicCheck) {
         }
         // The first tick after the move may complete a period already begun.
         EXPECT_LE(leftAt, c.leavesAtTick);
-        EXPECT_EQ(leftAt == 0, c.leavesAtTick == 0);
-        EXPECT_EQ(log(), c.leavesAtTick ? "leave " : "");
+        EXPECT_NE(leftAt, 0u);
+        EXPECT_EQ(log(), "leave ");
         trigger->deleteSelf();
         avatar->removeFromSim();
         avatars.clear();
@@ -197,6 +199,70 @@ TEST_F(TriggerTest, SpacesCountWhatTheirTriggersHoldFromTheOutermostIn) {
     innerSpace->onObjectLeaveChild(first);
     EXPECT_EQ(captured.containing("SimSpace::onObjectLeaveChild() - ").size(), 1u);
     run("Outer.delete();");
+}
+
+TEST_F(TriggerTest, LeavingScriptsMayDeleteTheTriggerOrItsOccupants) {
+    // Two occupants of an aggregate trigger in a space move out; the newer one leaves first
+    // and its "onLeaveTrigger" runs the case's action.
+    run("function TriggerTestData::onLeaveTrigger(%this, %trigger, %obj) {"
+        "  $trigger::log = $trigger::log @ \"leave \"; leaveAction(%trigger, %obj); }");
+    struct Case {
+        const char* name;
+        const char* action; // body of leaveAction(%trigger, %obj)
+        const char* log;
+        bool triggerRemains;
+        bool olderRemains;
+    };
+    const Case cases[] = {
+        {"nothing", "", "leave TriggerLobby- leave TriggerLobby- ", true, true},
+        {"the leaving object deleted", "%obj.delete();", "leave TriggerLobby- leave TriggerLobby- ", true,
+         false},
+        {"the other occupant deleted", "if (%obj == $trigger::newer) $trigger::older.delete();",
+         "leave leave TriggerLobby- TriggerLobby- ", true, false},
+        {"the trigger deleted", "%trigger.delete();", "leave ", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(std::string("function leaveAction(%trigger, %obj) {") + c.action + "}");
+        run("new SimSpace(TriggerLobby) {};");
+        SimGroup* room = dynamic_cast<SimGroup*>(Sim::lookupObject("TriggerLobby"));
+        ASSERT_NE(room, nullptr);
+        triggerData->tickPeriodMS = 0;
+        SimObjectPtr<Trigger> trigger(addTrigger(Point3F(-1, 1, -1)));
+        room->addObject(trigger);
+        SimObjectPtr<TestPlayer> older;
+        SimObjectPtr<TestPlayer> newer;
+        for (SimObjectPtr<TestPlayer>* avatar : {&older, &newer}) {
+            TestPlayer* player = new TestPlayer;
+            ASSERT_TRUE(player->setDataBlock(&data) && player->addToSim());
+            player->setPosition(Point3F(0, 0, 0), Point3F(0, 0, 0));
+            trigger->offerObject(player);
+            *avatar = player;
+        }
+        Con::setVariableValue("$trigger::older", std::to_string(older->getId()).c_str());
+        Con::setVariableValue("$trigger::newer", std::to_string(newer->getId()).c_str());
+        ASSERT_EQ(trigger->getNumObjects(), 2u);
+        for (TestPlayer* avatar : {older.getObject(), newer.getObject()}) {
+            avatar->setPosition(Point3F(10, 0, 0), Point3F(0, 0, 0));
+        }
+        run("$trigger::log = \"\";");
+        for (U32 tick = 0; tick < 2 && trigger; ++tick) {
+            trigger->tick(nullptr);
+        }
+        EXPECT_EQ(log(), c.log);
+        EXPECT_EQ(!trigger.isNull(), c.triggerRemains);
+        EXPECT_EQ(!older.isNull(), c.olderRemains);
+        if (trigger) {
+            EXPECT_EQ(trigger->getNumObjects(), 0u);
+            trigger->deleteSelf();
+        }
+        for (TestPlayer* avatar : {older.getObject(), newer.getObject()}) {
+            if (avatar) {
+                avatar->deleteSelf();
+            }
+        }
+        run("TriggerLobby.delete();");
+    }
 }
 
 TEST_F(TriggerTest, TheDefaultHandlersTellTheGroupAndTheMethodsListOccupants) {

@@ -38,9 +38,12 @@ void resolveEmitter(ParticleEmitterData*& emitter, SimObjectId id, const char* f
 
 } // namespace
 
+// Vehicles cast a dynamic shadow from shadow level 0.2 on, a blob below 0.7.
 VehicleData::VehicleData() {
     drag = 0.7f;
     density = 4.0f;
+    shadowOffLevel = 0.2f;
+    shadowBlobLevel = 0.7f;
 }
 
 U32 VehicleData::damageAreaCount() const {

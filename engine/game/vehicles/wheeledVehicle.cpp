@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "game/particleEmitter.h"
 #include "game/particleEmitterData.h"
+#include "game/sceneDetail.h"
 #include "platform/platformString.h"
 #include "sim/netConnection.h"
 #include "ts/tsShapeInstance.h"
@@ -30,8 +31,10 @@ template <typename Block> Block* findBlock(const char* name) {
 
 } // namespace
 
+// The shadow comes with the translucent render image an unmounted vehicle then queues.
 WheeledVehicle::WheeledVehicle() {
     setNetFlags(Ghostable);
+    mForceTranslucent = 1;
 }
 
 WheeledVehicle::~WheeledVehicle() = default;
@@ -53,6 +56,7 @@ void WheeledVehicle::onRemove() {
             w.emitter->deleteWhenEmpty();
             w.emitter = nullptr;
         }
+        w.detail.reset();
         w.shapeInstance.reset();
     }
     stopSounds();
@@ -79,6 +83,7 @@ bool WheeledVehicle::onNewDataBlock(GameBaseData* dataBlock) {
                 w.emitter->deleteSelf();
                 w.emitter = nullptr;
             }
+            w.detail.reset();
             w.shapeInstance.reset();
         }
     }
@@ -154,6 +159,7 @@ void WheeledVehicle::resetWheels() {
 
 // Only clients draw tires.
 void WheeledVehicle::rebuildTireShape(Wheel& w) {
+    w.detail.reset();
     w.shapeInstance.reset();
     if (isGhost() && w.tire && w.tire->shapeResource() && w.tire->shape()) {
         w.shapeInstance.reset(new TSShapeInstance(w.tire->shapeResource(), true));

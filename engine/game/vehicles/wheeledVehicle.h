@@ -6,7 +6,8 @@
 // throw tire dust and play engine, squeal and jet sounds.
 // Files: wheeledVehicle.cpp (life, wheels, script methods, replication),
 // wheeledVehiclePhysics.cpp (the move, the wheel rays, the force model),
-// wheeledVehicleFrame.cpp (the client frame).
+// wheeledVehicleFrame.cpp (the client frame), wheeledVehicleRender.cpp (render images, the
+// tires drawn and the shadow).
 #pragma once
 
 #include "game/vehicles/vehicle.h"
@@ -14,6 +15,7 @@
 
 #include <memory>
 
+class ShapeInstanceDetail;
 class TSAnimThread;
 class TSShapeInstance;
 
@@ -43,6 +45,8 @@ public:
         Point3F surfacePoint;
         SceneObject* surfaceObject = nullptr;
         std::unique_ptr<TSShapeInstance> shapeInstance;
+        // The tire shape's detail, chosen with the body's.
+        std::unique_ptr<ShapeInstanceDetail> detail;
         TSAnimThread* springThread = nullptr;
         F32 steering = 0.0f;
         bool powered = true;
@@ -68,8 +72,20 @@ public:
     void advanceFrame(F32 seconds) override;
     void writeControlState(GameConnection* connection, BitStream* stream) override;
     void readControlState(GameConnection* connection, BitStream* stream) override;
+    // ---- wheeledVehicleRender.cpp ----
+    // Once per pass: the details of the body, the tires and the images, then the images and
+    // the body queued as every shape queues them.
+    bool queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32 startZone,
+                           bool modifyBaseState) override;
     // The vehicle, then each tire at its hub, steered, spun and turned outward.
     void drawShape(SceneRenderPass* pass, SceneRenderImage* image) override;
+    // One shadow along the scene's shape-shadow direction, tires included.
+    void drawShadow(F32 distance, F32 fade) override;
+    void renderPartsIntoShadowMask(ShapeShadow& shadow, F32 projectedSize) override;
+    // Where a tire is drawn, in the vehicle's space: at the hub lowered by the spring's
+    // travel, steered about z, spun about x, and turned to face outward.
+    Matrix44F wheelTransform(const Wheel& wheel) const;
+
     void applyMove(const MoveCommand* move) override;
     void updateForces(F32 dt) override;
     U32 getCollisionMask() const override { return CollisionMask; }

@@ -1,14 +1,12 @@
 // WheeledVehicle: the client frame: wheel spin for drawing, squeal, engine and jet sounds,
-// spring, steering and brake-light animations, tire dust on terrain, and the tires drawn.
+// spring, steering and brake-light animations, and tire dust on terrain.
 #include "game/vehicles/wheeledVehicle.h"
 
 #include "audio/audio.h"
 #include "dgl/materialPropertyMap.h"
-#include "dgl/viewGL.h"
 #include "game/particleEmitter.h"
 #include "game/vehicles/vehicleJets.h"
 #include "terrain/terrData.h"
-#include "platform/glEntryTable.h"
 #include "ts/tsShapeInstance.h"
 
 #include <cmath>
@@ -17,31 +15,7 @@ namespace {
 const F32 TwoPi = 6.2831853f;
 const F32 SquealThreshold = 0.05f;
 const F32 EngineIdle = 0.2f;
-const F32 Degrees = 57.29578f;
 } // namespace
-
-void WheeledVehicle::drawShape(SceneRenderPass* pass, SceneRenderImage* image) {
-    Parent::drawShape(pass, image);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    ViewGL::multiplyCurrentMatrix(getRenderTransform());
-    for (S32 i = 0; i < getWheelCount(); ++i) {
-        Wheel& w = mWheels[i];
-        if (!w.shapeInstance || !w.isComplete()) {
-            continue;
-        }
-        const Point3F& hub = w.data->pos;
-        glPushMatrix();
-        glTranslatef(hub.x, hub.y, hub.z - w.spring->length * w.extension);
-        glRotatef(mSteering.x * w.steering * Degrees, 0.0f, 0.0f, 1.0f);
-        glRotatef(w.apos * 360.0f, 1.0f, 0.0f, 0.0f);
-        glRotatef(hub.x > 0.0f ? 90.0f : -90.0f, 0.0f, 0.0f, 1.0f);
-        w.shapeInstance->updateDirtyTransforms(false);
-        w.shapeInstance->renderCurrent(nullptr);
-        glPopMatrix();
-    }
-    glPopMatrix();
-}
 
 void WheeledVehicle::advanceFrame(F32 seconds) {
     Parent::advanceFrame(seconds);
