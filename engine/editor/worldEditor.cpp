@@ -175,9 +175,7 @@ void pickObject(SceneObject* object, void* user) {
         return;
     }
     hit.object = object;
-    hit.point = pick.start + (pick.end - pick.start) * hit.t;
-    object->getTransform().rotateVector(hit.normal);
-    hit.normal.normalizeIfLong();
+    hit.point = pick.start + (pick.end - pick.start) * hit.t; // the normal is in world space
     *pick.best = hit;
     pick.found = true;
 }

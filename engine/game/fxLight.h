@@ -55,10 +55,8 @@ public:
     // The flare's half-size at this distance from the camera before fading.
     F32 flareHalfSize(F32 distance) const;
     F32 flareVisibility() const { return mFlareVisibility; }
-    // Shared with the lens-flare sun: whether the viewer sees through its own eyes (the
-    // first-person switch, or a datablock that allows no other view), and the flare blend
-    // function of a blend mode, logging the message given for an invalid one.
-    static bool isFirstPersonView(ShapeBase* viewer);
+    // Shared with the lens-flare sun: the flare blend function of a blend mode, logging the
+    // message given for an invalid one.
     static void applyFlareBlend(S32 blendMode, const char* invalidMessage);
     // Pushes the pass's projection and a modelview at position, turned to face the camera;
     // popFacingMatrices restores both.

@@ -22,11 +22,6 @@ constexpr U32 BlockerMask = StaticObjectType | TerrainObjectType | InteriorObjec
 
 } // namespace
 
-bool fxLight::isFirstPersonView(ShapeBase* viewer) {
-    const ShapeBaseData* data = dynamic_cast<const ShapeBaseData*>(viewer->getDataBlock());
-    return GameConnection::smFirstPerson != 0 || (data && data->firstPersonOnly);
-}
-
 void fxLight::applyFlareBlend(S32 blendMode, const char* invalidMessage) {
     switch (blendMode) {
     case fxLightData::BlendAlpha:
@@ -194,7 +189,7 @@ bool fxLight::isFlareVisible(const Point3F& point, SceneObject* ignore) {
     if (!viewer || !(viewer->getTypeMask() & ViewerMask)) {
         return false;
     }
-    const bool firstPerson = isFirstPersonView(viewer);
+    const bool firstPerson = viewer->isFirstPersonView();
     if (!firstPerson && !mLightData->flareTP) {
         return false;
     }

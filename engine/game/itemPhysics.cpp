@@ -60,7 +60,12 @@ private:
 } // namespace
 
 void Item::tick(const MoveCommand* move) {
+    // Scripts called from the tick may delete the item; it stops at once then.
+    SimObjectPtr<Item> self(this);
     Parent::tick(move);
+    if (self.isNull()) {
+        return;
+    }
     if (mCollisionObject && mCollisionTimeout > 0 && --mCollisionTimeout == 0) {
         removeDeleteWatch(mCollisionObject);
         mCollisionObject = nullptr;

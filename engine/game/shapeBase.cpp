@@ -260,7 +260,8 @@ void ShapeBase::restartThreads() {
 // ---- Ticks and frames ---------------------------------------------------------------------
 
 void ShapeBase::fireTriggerCallbacks(const MoveCommand* move) {
-    for (U32 i = 0; i < MaxTriggerKeys; ++i) {
+    SimObjectPtr<ShapeBase> self(this); // a callback may delete the object
+    for (U32 i = 0; i < MaxTriggerKeys && !self.isNull(); ++i) {
         const bool down = move->trigger[i] != 0;
         if (down == mTrigger[i]) {
             continue;
@@ -298,6 +299,9 @@ void ShapeBase::tick(const MoveCommand* move) {
     }
     if (move && mShapeData && !isGhost()) {
         fireTriggerCallbacks(move);
+        if (self.isNull()) {
+            return;
+        }
     }
     mDamageFlash = std::max(0.0f, mDamageFlash - smDamageFlashDecrease);
     mWhiteOut = std::max(0.0f, mWhiteOut - smWhiteOutDecrease);

@@ -45,6 +45,27 @@ TEST_F(WorldEditorTest, TheMouseRayPicksTheNearestServerObjectNotTheControlObjec
     EXPECT_EQ(pickAt(160, 120), nullptr);
 }
 
+TEST_F(WorldEditorTest, APickOfATurnedObjectGivesTheFacesNormalInWorldSpace) {
+    SceneObject* box = serverBox(Point3F(0, 10, 0), Point3F(1, 1, 1));
+    Matrix44F turned; // a quarter turn about z
+    turned.setColumn(0, Point3F(0, 1, 0));
+    turned.setColumn(1, Point3F(-1, 0, 0));
+    turned.setColumn(3, Point3F(0, 10, 0));
+    box->setTransform(turned);
+    for (bool boxes : {true, false}) {
+        SCOPED_TRACE(boxes);
+        mEditor->boundingBoxCollision = boxes;
+        CanvasInput(mCanvas).moveTo(160, 120);
+        RayHitInfo hit;
+        ASSERT_TRUE(mEditor->pick(mEditor->lastMouseEvent3D(), &hit));
+        EXPECT_EQ(hit.object, box);
+        // The face the viewer looks at faces back along -y, whatever the turn.
+        EXPECT_NEAR(hit.normal.x, 0.0f, 1e-5f);
+        EXPECT_NEAR(hit.normal.y, -1.0f, 1e-5f);
+        EXPECT_NEAR(hit.normal.z, 0.0f, 1e-5f);
+    }
+}
+
 TEST_F(WorldEditorTest, TheIgnoreListHidesClassesFromPicking) {
     SceneObject* box = serverBox(Point3F(0, 10, 0), Point3F(1, 1, 1));
     const struct {

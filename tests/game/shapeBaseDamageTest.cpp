@@ -8,6 +8,8 @@
 #include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "console/simObjectPtr.h"
+#include "game/item.h"
+#include "game/moveManager.h"
 #include "shapeBaseTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +207,35 @@ TEST_F(ShapeDamageTest, EnergyIsRefusedOutsideEnabledAndKeptByTheMountOfARider) 
     carrier->tick(nullptr);
     EXPECT_EQ(carrier->getEnergyLevel(), 31.0f);
     rider->unmount();
+}
+
+// A script that deletes the object from a callback of its tick ends the tick there; the
+// sanitizers see any touch of the freed object.
+TEST_F(ShapeDamageTest, ATickWhoseCallbackDeletesTheObjectEndsThere) {
+    run("function Hull::onTrigger(%db, %obj, %trigger, %state) { $log = $log @ %trigger @ \" \";"
+        "  %obj.delete(); }"
+        "datablock ItemData(Loot) { shapeFile = \"shapes/hull.dts\"; maxDamage = 2; };");
+    char error[256] = {};
+    ItemData* loot = dynamic_cast<ItemData*>(Sim::lookupObject("Loot"));
+    ASSERT_TRUE(loot && loot->preloadResources(true, error, sizeof(error))) << error;
+
+    MoveCommand move;
+    move.trigger[0] = 1;
+    move.trigger[3] = 1; // a second change the deleted object must not reach
+    SimObjectPtr<ShapeBase> shape = make("Hull");
+    shape->tick(&move);
+    EXPECT_TRUE(shape.isNull());
+    EXPECT_EQ(takeLog(), "0 ");
+
+    SimObjectPtr<Item> item = new Item;
+    ASSERT_TRUE(item->setDataBlock(loot) && item->addToSim());
+    item->setDamageLevel(1.0f);
+    run("function Loot::onDamage(%db, %obj, %change) { $log = $log @ \"loot \"; %obj.delete(); }");
+    item->setRepairRate(0.5f); // the tick's repair reports the change
+    item->tick(nullptr);
+    EXPECT_TRUE(item.isNull());
+    EXPECT_EQ(takeLog(), "loot ");
+    run("Loot.delete();");
 }
 
 TEST_F(ShapeDamageTest, TheInvincibleEffectPulsesOnAClientUntilItsTimeRunsOut) {

@@ -140,13 +140,14 @@ TEST_F(spkEffectBotTest, AClipThatDoesNotLoopStopsAWalkingBotUntilTheEffectEnds)
 TEST_F(spkEffectBotTest, ABotThatDiedFallsToDeath10AfterTheClipUnlessTheClipIsItsDeath) {
     for (bool treatAsDeath : {false, true}) {
         SCOPED_TRACE(treatAsDeath);
-        mBot->setDamageState(ShapeBase::Enabled);
+        mBot->setDamageLevel(0.0f); // an avatar's state follows its damage
         mBot->setActionThread(action("run"), true, false, false, false, true, -1.0f, -1.0f);
         startClip(std::string("clipName = \"wave\"; treatAsDeathAnim = ") +
                   (treatAsDeath ? "true" : "false") + ";");
         serverTicks(3);
         EXPECT_NE(mBot->lockFlags() & Player::PlayingByName, 0u);
-        mBot->setDamageState(ShapeBase::Disabled);
+        mBot->setDamageLevel(mBot->shapeData()->maxDamage);
+        ASSERT_EQ(mBot->getDamageState(), ShapeBase::Disabled);
         serverTicks(35);
         EXPECT_EQ(mBot->lockFlags(), 0u);
         EXPECT_EQ(mBot->actionAnimation().action == action("death10"), !treatAsDeath);

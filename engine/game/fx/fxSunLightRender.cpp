@@ -138,7 +138,7 @@ bool fxSunLight::isFlareVisible(const Point3F& point) {
     if (!viewer || !(viewer->getTypeMask() & ViewerMask)) {
         return false;
     }
-    const bool firstPerson = fxLight::isFirstPersonView(viewer);
+    const bool firstPerson = viewer->isFirstPersonView();
     if (!firstPerson && !flareTP) {
         return false;
     }
