@@ -30,8 +30,10 @@ Point3F column(const Matrix44F& m, U32 i) {
 
 } // namespace
 
+// The shadow comes with the translucent render image an unmounted vehicle then queues.
 FlyingVehicle::FlyingVehicle() {
     setNetFlags(Ghostable);
+    mForceTranslucent = 1;
 }
 
 bool FlyingVehicle::onAdd() {
