@@ -2,7 +2,7 @@
 // surfaces over a 256 x 256 light map, read from memory through the create function.
 #include "core/memStream.h"
 #include "interior/interiorRes.h"
-#include "support/interiorFileBuilder.h"
+#include "content/interiorFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 void loadInterior200Nodes2000Surfaces(benchmark::State& state) {
     std::string file =
-        TestInteriors::buildInteriorFile(TestInteriors::largeBuilding(200, 2000)).bytes;
+        InteriorFiles::buildInteriorFile(InteriorFiles::largeBuilding(200, 2000)).bytes;
     for (auto _ : state) {
         MemStream stream(U32(file.size()), file.data(), true, false);
         std::unique_ptr<ResourceInstance> interior(constructInteriorDIF(stream));

@@ -37,7 +37,7 @@ Interior* building() {
         TestBuildings::RowOptions options;
         options.rooms = Rooms;
         std::string bytes =
-            TestInteriors::buildInteriorRecord(TestBuildings::roomRow(options)).bytes;
+            InteriorFiles::buildInteriorRecord(TestBuildings::roomRow(options)).bytes;
         MemStream stream(U32(bytes.size()), bytes.data(), true, false);
         std::unique_ptr<Interior> loaded(new Interior);
         if (!loaded->read(stream)) {

@@ -8,7 +8,7 @@
 #include "game/player.h"
 #include "game/playerData.h"
 #include "sim/taggedStringTable.h"
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 #include "ts/tsShape.h"
 
 #include "objectModel.h"
@@ -27,7 +27,7 @@ constexpr U32 AvatarCount = 500;
 
 
 std::string avatarShapeFile() {
-    TestShapes::ShapeDescription shape = TestShapes::skeletonShape();
+    ShapeFiles::ShapeDescription shape = ShapeFiles::skeletonShape();
     std::vector<std::string> names = {"root", "back", "side", "fall", "jump", "standjump",
                                       "land", "look"};
     for (char row = '1'; row <= '3'; ++row) {
@@ -36,9 +36,9 @@ std::string avatarShapeFile() {
         }
     }
     for (const std::string& name : names) {
-        shape.sequences.push_back(TestShapes::sequence(TestShapes::addName(shape, name)));
+        shape.sequences.push_back(ShapeFiles::sequence(ShapeFiles::addName(shape, name)));
     }
-    return TestShapes::buildShapeFile(shape);
+    return ShapeFiles::buildShapeFile(shape);
 }
 
 // 500 avatars on one datablock, in a temporary folder for the shape's file.

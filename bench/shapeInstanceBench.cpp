@@ -2,7 +2,7 @@
 // (cyclic sequences of 8 keyframes rotating and moving every node, one of them a blend
 // sequence), one of the threads in a transition to a fifth sequence.
 #include "core/memStream.h"
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 #include "ts/tsAnimThread.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
@@ -25,7 +25,7 @@ ShortQuat turn(F32 radians) {
 }
 
 std::string skeletonFile() {
-    using namespace TestShapes;
+    using namespace ShapeFiles;
     ShapeDescription shape;
     for (S32 n = 0; n < NodeCount; ++n) {
         const S32 name = addName(shape, "bone" + std::to_string(n));
@@ -42,7 +42,7 @@ std::string skeletonFile() {
     shape.materials.push_back({"skin.png"});
     for (S32 s = 0; s < SequenceCount; ++s) {
         TSShape::Sequence sequence =
-            TestShapes::sequence(addName(shape, "seq" + std::to_string(s)));
+            ShapeFiles::sequence(addName(shape, "seq" + std::to_string(s)));
         sequence.flags = TSShape::SeqCyclic | (s == 3 ? TSShape::SeqBlend : 0u);
         sequence.numKeyframes = Keyframes;
         sequence.priority = s;

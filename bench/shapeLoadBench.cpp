@@ -1,7 +1,7 @@
 // Shape loading speed: a ".dts" file of one 50,000-triangle mesh (200 strips over a grid
 // of 25,326 vertices), read from memory through the shape resource's create function.
 #include "core/memStream.h"
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 #include "ts/tsMesh.h"
 #include "ts/tsShape.h"
 
@@ -15,7 +15,7 @@ constexpr U32 Columns = 125;
 constexpr U32 Rows = 200;
 
 std::string gridShapeFile() {
-    using namespace TestShapes;
+    using namespace ShapeFiles;
     ShapeDescription shape;
     const S32 name = addName(shape, "grid");
     shape.nodes.push_back(node(name, -1));

@@ -6,7 +6,7 @@
 #include "core/memStream.h"
 #include "dgl/viewGL.h"
 #include "platform/glEntryTable.h"
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
@@ -23,7 +23,7 @@ constexpr S32 Rows = 40;
 
 // A wavy sheet of Columns x Rows quads in one triangle list.
 std::string sheetFile() {
-    using namespace TestShapes;
+    using namespace ShapeFiles;
     ShapeDescription shape;
     shape.bounds = Box3F(Point3F(-1, -1, -1), Point3F(1, 1, 1));
     const S32 sheet = addName(shape, "sheet");

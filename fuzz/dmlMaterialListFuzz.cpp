@@ -6,7 +6,7 @@
 #include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
 #include "memoryWriter.h"
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 #include "dgl/materialList.h"
 #include "ts/tsMaterialList.h"
 
@@ -43,11 +43,11 @@ FUZZ_SEEDS(seeds) {
                   return ok;
               }));
     // The material list of a shape file: what follows its word buffer and sequence count.
-    TestShapes::ShapeDescription shape;
+    ShapeFiles::ShapeDescription shape;
     shape.materials = {{"skin.png", 0x4, 2, -1, 1, 4.0f, 0.5f},
                        {"glow.ifl", 0x08000000},
                        {"detail.png", 0x20000000}};
-    const std::string file = TestShapes::buildShapeFile(shape);
-    const size_t words = TestShapes::buildWordBuffer(shape).words.size();
+    const std::string file = ShapeFiles::buildShapeFile(shape);
+    const size_t words = ShapeFiles::buildWordBuffer(shape).words.size();
     seeds.add("shape-list.bin", file.substr(16 + words * 4 + 4));
 }

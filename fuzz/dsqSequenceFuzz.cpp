@@ -4,7 +4,7 @@
 #include "core/memStream.h"
 #include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 #include "ts/tsAnimSequences.h"
 #include "ts/tsShape.h"
 
@@ -17,7 +17,7 @@
 namespace {
 
 std::unique_ptr<TSShape> skeleton() {
-    static const std::string file = TestShapes::buildShapeFile(TestShapes::skeletonShape());
+    static const std::string file = ShapeFiles::buildShapeFile(ShapeFiles::skeletonShape());
     std::vector<U8> bytes(file.begin(), file.end());
     MemStream stream(static_cast<U32>(bytes.size()), bytes.data(), true, false);
     return std::unique_ptr<TSShape>(static_cast<TSShape*>(constructTSShape(stream)));
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 }
 
 FUZZ_SEEDS(seeds) {
-    TestShapes::SequenceFileDescription file;
+    ShapeFiles::SequenceFileDescription file;
     file.nodeNames = {"Bip01 Spine", "Bip01 Pelvis", "Bip01 Spine"};
     file.rots = {ShortQuat(), ShortQuat()};
     file.trans = {Point3F(1, 0, 0), Point3F(2, 0, 0)};
@@ -53,7 +53,7 @@ FUZZ_SEEDS(seeds) {
     file.groundTrans = {Point3F(0, 3, 0)};
     file.groundRots = {ShortQuat()};
     file.triggers = {{1, 0.5f}};
-    TSShape::Sequence walk = TestShapes::sequence(-1);
+    TSShape::Sequence walk = ShapeFiles::sequence(-1);
     walk.numKeyframes = 2;
     walk.flags = TSShape::SeqScaleUniform;
     walk.rotationMatters.set(0);
@@ -64,7 +64,7 @@ FUZZ_SEEDS(seeds) {
     walk.numTriggers = 1;
     file.sequenceNames = {"walk"};
     file.sequences = {walk};
-    seeds.add("walk.dsq", TestShapes::buildSequenceFile(file));
+    seeds.add("walk.dsq", ShapeFiles::buildSequenceFile(file));
     file.version = 8;
-    seeds.add("old.dsq", TestShapes::buildSequenceFile(file));
+    seeds.add("old.dsq", ShapeFiles::buildSequenceFile(file));
 }

@@ -8,7 +8,7 @@
 #include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
 #include "sim/rayHitInfo.h"
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 #include "ts/tsMesh.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     part->findCollisionDetails("fuzz.dts");
     queryMeshes(*part);
-    static const std::string baseFile = TestShapes::buildShapeFile(TestShapes::skeletonShape());
+    static const std::string baseFile = ShapeFiles::buildShapeFile(ShapeFiles::skeletonShape());
     std::vector<U8> baseBytes(baseFile.begin(), baseFile.end());
     MemStream baseStream(static_cast<U32>(baseBytes.size()), baseBytes.data(), true, false);
     std::unique_ptr<TSShape> base(static_cast<TSShape*>(constructTSShape(baseStream)));
@@ -84,14 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 }
 
 FUZZ_SEEDS(seeds) {
-    TestShapes::ShapeDescription cube = TestShapes::cubeShape();
-    seeds.add("cube.dts", TestShapes::buildShapeFile(cube));
+    ShapeFiles::ShapeDescription cube = ShapeFiles::cubeShape();
+    seeds.add("cube.dts", ShapeFiles::buildShapeFile(cube));
     cube.materials.push_back({"skin.png", 0x4, -1, -1, -1, 1.0f, 1.0f});
     cube.materials.push_back({"glow.ifl", 0x08000000});
-    seeds.add("cube-materials.dts", TestShapes::buildShapeFile(cube));
-    TestShapes::ShapeDescription solid = TestShapes::cubeShape();
+    seeds.add("cube-materials.dts", ShapeFiles::buildShapeFile(cube));
+    ShapeFiles::ShapeDescription solid = ShapeFiles::cubeShape();
     solid.names[U32(solid.details[0].nameIndex)] = "Collision-1";
     solid.names[U32(solid.details[1].nameIndex)] = "LOS-9";
-    seeds.add("cube-collision.dts", TestShapes::buildShapeFile(solid));
-    seeds.add("skeleton.dts", TestShapes::buildShapeFile(TestShapes::skeletonShape()));
+    seeds.add("cube-collision.dts", ShapeFiles::buildShapeFile(solid));
+    seeds.add("skeleton.dts", ShapeFiles::buildShapeFile(ShapeFiles::skeletonShape()));
 }

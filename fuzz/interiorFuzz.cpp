@@ -16,7 +16,7 @@
 #include "platform/scratchBlock.h"
 #include "sim/rayHitInfo.h"
 #include "sim/sceneObject.h"
-#include "support/interiorFileBuilder.h"
+#include "content/interiorFiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -104,18 +104,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 FUZZ_SEEDS(seeds) {
     seeds.add("building.dif",
-              TestInteriors::buildInteriorFile(TestInteriors::buildingResource()).bytes);
-    TestInteriors::ResourceDescription empty;
-    empty.detailLevels.push_back(TestInteriors::emptyInterior());
-    seeds.add("empty-level.dif", TestInteriors::buildInteriorFile(empty).bytes);
+              InteriorFiles::buildInteriorFile(InteriorFiles::buildingResource()).bytes);
+    InteriorFiles::ResourceDescription empty;
+    empty.detailLevels.push_back(InteriorFiles::emptyInterior());
+    seeds.add("empty-level.dif", InteriorFiles::buildInteriorFile(empty).bytes);
     for (U32 rooms : {1u, 4u}) {
         TestBuildings::RowOptions options;
         options.rooms = rooms;
         options.openingsPerPortal = rooms == 1 ? 1 : 2;
-        TestInteriors::ResourceDescription row;
+        InteriorFiles::ResourceDescription row;
         row.detailLevels = {TestBuildings::roomRow(options)};
         row.vehicleFlag = 1;
         seeds.add(rooms == 1 ? "row-1.dif" : "row-4.dif",
-                  TestInteriors::buildInteriorFile(row).bytes);
+                  InteriorFiles::buildInteriorFile(row).bytes);
     }
 }

@@ -9,7 +9,7 @@
 #include "ghostUpdates.h"
 #include "interior/interiorInstance.h"
 #include "interior/interiorRes.h"
-#include "support/interiorFileBuilder.h"
+#include "content/interiorFiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,7 @@ InteriorInstance* litServer() {
         return server;
     }
     ResManager::get()->setCreateFunction(".dif", constructInteriorDIF);
-    TestInteriors::InteriorDescription building = TestInteriors::twoRoomBuilding();
+    InteriorFiles::InteriorDescription building = InteriorFiles::twoRoomBuilding();
     building.animatedLights.clear();
     building.nameBuffer.clear();
     for (U32 i = 0; i < 10; ++i) {
@@ -41,9 +41,9 @@ InteriorInstance* litServer() {
         building.nameBuffer += "light" + std::to_string(i);
         building.nameBuffer.push_back('\0');
     }
-    TestInteriors::ResourceDescription resource;
+    InteriorFiles::ResourceDescription resource;
     resource.detailLevels = {building};
-    const std::string bytes = TestInteriors::buildInteriorFile(resource).bytes;
+    const std::string bytes = InteriorFiles::buildInteriorFile(resource).bytes;
     FuzzSandbox::writeFile(BuildingPath, bytes.data(), bytes.size());
     server = new InteriorInstance;
     server->assignFieldByName("interiorFile", BuildingPath);

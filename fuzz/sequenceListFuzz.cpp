@@ -6,7 +6,7 @@
 #include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
 #include "game/playerShapeAssembly.h"
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 #include "ts/tsShape.h"
 
 #include <cstddef>
@@ -18,15 +18,15 @@
 namespace {
 
 std::string waveFile() {
-    TestShapes::SequenceFileDescription file;
+    ShapeFiles::SequenceFileDescription file;
     file.nodeNames = {"Bip01 Spine"};
     file.rots = {ShortQuat(), ShortQuat()};
-    TSShape::Sequence sequence = TestShapes::sequence(-1);
+    TSShape::Sequence sequence = ShapeFiles::sequence(-1);
     sequence.numKeyframes = 2;
     sequence.rotationMatters.set(0);
     file.sequenceNames = {"wave"};
     file.sequences = {sequence};
-    return TestShapes::buildSequenceFile(file);
+    return ShapeFiles::buildSequenceFile(file);
 }
 
 } // namespace
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string wave = waveFile();
     FuzzSandbox::writeFile("avatars/mwave.dsq", wave.data(), wave.size());
     FuzzSandbox::writeFile("avatars/list.txt", data, size);
-    static const std::string skeleton = TestShapes::buildShapeFile(TestShapes::skeletonShape());
+    static const std::string skeleton = ShapeFiles::buildShapeFile(ShapeFiles::skeletonShape());
     std::vector<U8> bytes(skeleton.begin(), skeleton.end());
     MemStream stream(static_cast<U32>(bytes.size()), bytes.data(), true, false);
     std::unique_ptr<TSShape> shape(static_cast<TSShape*>(constructTSShape(stream)));

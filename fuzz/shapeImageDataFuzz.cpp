@@ -11,7 +11,7 @@
 #include "fuzzSeeds.h"
 #include "game/shapeBase.h"
 #include "game/shapeImage.h"
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 #include "ts/tsShape.h"
 
 #include <cstddef>
@@ -30,13 +30,13 @@ void start() {
         return;
     }
     made = true;
-    TestShapes::ShapeDescription shape = TestShapes::skeletonShape();
+    ShapeFiles::ShapeDescription shape = ShapeFiles::skeletonShape();
     for (const char* name : {"fire", "fire_vis", "spin"}) {
         TSShape::Sequence copy = shape.sequences[0];
-        copy.nameIndex = TestShapes::addName(shape, name);
+        copy.nameIndex = ShapeFiles::addName(shape, name);
         shape.sequences.push_back(copy);
     }
-    const std::string file = TestShapes::buildShapeFile(shape);
+    const std::string file = ShapeFiles::buildShapeFile(shape);
     ResManager::get()->setCreateFunction(".dts", constructTSShape);
     FuzzSandbox::writeFile(ShapePath, file.data(), file.size());
     ShapeBaseData* body = new ShapeBaseData;

@@ -7,7 +7,7 @@
 #include "core/memStream.h"
 #include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 #include "ts/tsAnimThread.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
@@ -92,10 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 }
 
 FUZZ_SEEDS(seeds) {
-    TestShapes::ShapeDescription skeleton = TestShapes::skeletonShape();
-    seeds.add("skeleton.dts", TestShapes::buildShapeFile(skeleton));
+    ShapeFiles::ShapeDescription skeleton = ShapeFiles::skeletonShape();
+    seeds.add("skeleton.dts", ShapeFiles::buildShapeFile(skeleton));
     skeleton.subShapes.push_back({3, 2, 0, 0, 0, 0});
     skeleton.details.push_back(
-        TestShapes::detail(TestShapes::addName(skeleton, "Collision-1"), 1, 0, -1.0f));
-    seeds.add("skeleton-collision.dts", TestShapes::buildShapeFile(skeleton));
+        ShapeFiles::detail(ShapeFiles::addName(skeleton, "Collision-1"), 1, 0, -1.0f));
+    seeds.add("skeleton-collision.dts", ShapeFiles::buildShapeFile(skeleton));
 }

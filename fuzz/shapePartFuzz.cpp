@@ -5,7 +5,7 @@
 #include "core/memStream.h"
 #include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 #include "ts/tsShapePart.h"
@@ -62,10 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 }
 
 FUZZ_SEEDS(seeds) {
-    seeds.add("skeleton.dts", TestShapes::buildShapeFile(TestShapes::skeletonShape()));
-    TestShapes::ShapeDescription cube = TestShapes::cubeShape();
+    seeds.add("skeleton.dts", ShapeFiles::buildShapeFile(ShapeFiles::skeletonShape()));
+    ShapeFiles::ShapeDescription cube = ShapeFiles::cubeShape();
     TSShape::Decal decal;
-    decal.nameIndex = TestShapes::addName(cube, "badge");
+    decal.nameIndex = ShapeFiles::addName(cube, "badge");
     decal.numMeshes = 0;
     decal.startMeshIndex = 0;
     decal.objectIndex = 0;
@@ -73,5 +73,5 @@ FUZZ_SEEDS(seeds) {
     cube.decals.push_back(decal);
     cube.decalStates.push_back(0);
     cube.subShapes[0].numDecals = 1;
-    seeds.add("cube-decal.dts", TestShapes::buildShapeFile(cube));
+    seeds.add("cube-decal.dts", ShapeFiles::buildShapeFile(cube));
 }

@@ -407,7 +407,7 @@ protected:
     void SetUp() override {
         DebrisTest::SetUp();
         ShapeTestFiles::startResources();
-        ShapeTestFiles::writeShape(mWorking, "shapes/wreck.dts", TestShapes::skeletonShape());
+        ShapeTestFiles::writeShape(mWorking, "shapes/wreck.dts", ShapeFiles::skeletonShape());
         ResourceObject* entry = ResManager::get()->acquire("shapes/wreck.dts", false, false);
         ASSERT_NE(entry, nullptr);
         mSource = std::make_shared<TSShapeInstance>(entry, false);

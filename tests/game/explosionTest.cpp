@@ -280,9 +280,9 @@ TEST_F(ExplosionTest, TicksCountTheDelayThenTheLife) {
 TEST_F(ExplosionTest, AShapeSetsTheLifeFromItsAmbientSequence) {
     WorkingFolder working;
     ShapeTestFiles::startResources();
-    TestShapes::ShapeDescription shape = ShapeTestFiles::skeletonWith({});
+    ShapeFiles::ShapeDescription shape = ShapeTestFiles::skeletonWith({});
     TSShape::Sequence ambient = shape.sequences[1];
-    ambient.nameIndex = TestShapes::addName(shape, "ambient");
+    ambient.nameIndex = ShapeFiles::addName(shape, "ambient");
     shape.sequences.push_back(ambient);
     ShapeTestFiles::writeShape(working, "shapes/boom.dts", shape);
     ExplosionData* data = declareExplosion(

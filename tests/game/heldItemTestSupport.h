@@ -23,9 +23,9 @@ const Point3F OriginInAvatar(0.45f, 0.3f, 1.5f);
 const Point3F MuzzleInAvatar(0.45f, 0.9f, 1.5f);
 
 // A node of the shape under parent at translation (from the parent); its index.
-inline S32 addNode(TestShapes::ShapeDescription& shape, const std::string& name, S32 parent,
+inline S32 addNode(ShapeFiles::ShapeDescription& shape, const std::string& name, S32 parent,
                    const Point3F& translation) {
-    shape.nodes.push_back(TestShapes::node(TestShapes::addName(shape, name), parent));
+    shape.nodes.push_back(ShapeFiles::node(ShapeFiles::addName(shape, name), parent));
     shape.defaultRots.push_back(ShortQuat());
     shape.defaultTrans.push_back(translation);
     ++shape.subShapes[0].numNodes;
@@ -33,8 +33,8 @@ inline S32 addNode(TestShapes::ShapeDescription& shape, const std::string& name,
 }
 
 // The item: the skeleton's root moved to the origin, its three points under the root.
-inline TestShapes::ShapeDescription itemShape() {
-    TestShapes::ShapeDescription shape = ShapeTestFiles::skeletonWith({});
+inline ShapeFiles::ShapeDescription itemShape() {
+    ShapeFiles::ShapeDescription shape = ShapeTestFiles::skeletonWith({});
     shape.defaultTrans[0] = Point3F(0.0f, 0.0f, 0.0f);
     addNode(shape, "mountPoint", 0, Point3F(0.0f, -0.2f, 0.0f));
     addNode(shape, "muzzlePoint", 0, Point3F(0.0f, 0.6f, 0.0f));
@@ -60,7 +60,7 @@ class HeldItemTest : public PlayerTest {
 protected:
     void SetUp() override {
         PlayerTest::SetUp();
-        TestShapes::ShapeDescription holder = avatarShape();
+        ShapeFiles::ShapeDescription holder = avatarShape();
         const S32 hand = HeldItem::addNode(holder, "Bip01 R Hand", 0, Point3F(0.4f, 0.0f, 0.5f));
         HeldItem::addNode(holder, "mount0", hand, Point3F(0.0f, 0.1f, 0.0f));
         ShapeTestFiles::writeShape(mWorking, "shapes/holder.dts", holder);

@@ -14,7 +14,7 @@
 #include "game/trigger.h"
 #include "interior/interiorInstance.h"
 #include "interior/interiorRes.h"
-#include "support/interiorFileBuilder.h"
+#include "content/interiorFiles.h"
 #include "support/workingFolder.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +25,14 @@ namespace DoorFiles {
 
 constexpr const char* File = "interiors/gate.dif";
 
-inline TestInteriors::ResourceDescription gateResource() {
-    TestInteriors::ResourceDescription r;
-    r.detailLevels = {TestInteriors::emptyInterior()};
-    r.subObjects = {TestInteriors::emptyInterior()};
+inline InteriorFiles::ResourceDescription gateResource() {
+    InteriorFiles::ResourceDescription r;
+    r.detailLevels = {InteriorFiles::emptyInterior()};
+    r.subObjects = {InteriorFiles::emptyInterior()};
     r.subObjects[0].boundsMin = Point3F(-1, -1, 0);
     r.subObjects[0].boundsMax = Point3F(1, 1, 3);
 
-    TestInteriors::TriggerDescription trigger;
+    InteriorFiles::TriggerDescription trigger;
     trigger.name = "liftTrigger";
     trigger.datablock = "GateTriggerData";
     trigger.properties = {{"open", "1"}, {"position", "9 9 9"}};
@@ -43,7 +43,7 @@ inline TestInteriors::ResourceDescription gateResource() {
     trigger.offset = Point3F(2, 3, 0);
     r.triggers = {trigger};
 
-    TestInteriors::ChildDescription lift;
+    InteriorFiles::ChildDescription lift;
     lift.name = "lift";
     lift.datablock = "GateDoorData";
     lift.offset = Point3F(1, 2, 3);
@@ -59,7 +59,7 @@ inline TestInteriors::ResourceDescription gateResource() {
     top.smoothingType = 1;
     lift.wayPoints = {bottom, top};
     lift.totalMilliseconds = 1000;
-    TestInteriors::ChildDescription stuck;
+    InteriorFiles::ChildDescription stuck;
     stuck.name = "stuck";
     stuck.datablock = "NoSuchDoorData";
     r.children = {lift, stuck};
@@ -83,7 +83,7 @@ public:
     void start(const TempDir& folder) {
         ResManager::get()->setCreateFunction(".dif", constructInteriorDIF);
         folder.write(DoorFiles::File,
-                     TestInteriors::buildInteriorFile(DoorFiles::gateResource()).bytes);
+                     InteriorFiles::buildInteriorFile(DoorFiles::gateResource()).bytes);
         EXPECT_TRUE(ResManager::get()->addFile(DoorFiles::File));
         doorData = addDataBlock(new PathedInteriorData, "GateDoorData");
         triggerData = addDataBlock(new TriggerData, "GateTriggerData");

@@ -218,7 +218,7 @@ TEST_F(StaticLightGhostTest, ANamedEmitterNodeColoursTheLightWithItsParticles) {
 // Eight lights named in a static shape's light group reach its ghost as seven, and those
 // that are enabled, static and on light the shape while it is drawn.
 TEST_F(StaticLightGhostTest, EightLightGroupNamesReachAClientAsSeven) {
-    ShapeTestFiles::writeShape(mWorking, "shapes/prop.dts", TestShapes::cubeShape());
+    ShapeTestFiles::writeShape(mWorking, "shapes/prop.dts", ShapeFiles::cubeShape());
     ResManager::get()->setCreateFunction(".dts", constructTSShape);
     StaticShapeData* shapeData = new StaticShapeData;
     shapeData->shapeFile = internString("shapes/prop.dts");

@@ -35,7 +35,7 @@ class MissionMarkerTest : public PlayerTest {
 protected:
     void SetUp() override {
         PlayerTest::SetUp();
-        ShapeTestFiles::writeShape(mWorking, "shapes/marker.dts", TestShapes::cubeShape());
+        ShapeTestFiles::writeShape(mWorking, "shapes/marker.dts", ShapeFiles::cubeShape());
         run("new MissionMarkerData(MarkerData) { shapeFile = \"shapes/marker.dts\"; };");
         mMarkerData = dynamic_cast<MissionMarkerData*>(Sim::lookupObject("MarkerData"));
         ASSERT_NE(mMarkerData, nullptr);

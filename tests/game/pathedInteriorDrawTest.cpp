@@ -17,7 +17,7 @@
 #include "platform/glEntryTable.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRoot.h"
-#include "support/interiorFileBuilder.h"
+#include "content/interiorFiles.h"
 #include "support/offscreenGL.h"
 #include "support/workingFolder.h"
 
@@ -67,10 +67,10 @@ protected:
 
         TestBuildings::RowOptions options;
         options.rooms = 1;
-        TestInteriors::ResourceDescription resource;
-        resource.detailLevels = {TestInteriors::emptyInterior()};
+        InteriorFiles::ResourceDescription resource;
+        resource.detailLevels = {InteriorFiles::emptyInterior()};
         resource.subObjects = {TestBuildings::roomRow(options)};
-        mWorking.folder().write(File, TestInteriors::buildInteriorFile(resource).bytes);
+        mWorking.folder().write(File, InteriorFiles::buildInteriorFile(resource).bytes);
         ASSERT_TRUE(ResManager::get()->addFile(File));
         writeSolidPng("interiors/stone.png", 8, 8, ColorI(255, 0, 0));
         mData = new PathedInteriorData;

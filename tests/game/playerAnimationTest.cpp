@@ -454,9 +454,9 @@ TEST_F(PlayerAnimationTest, AFootstepHearsTheSurfaceWithinTwoUnitsBelowTheFoot) 
 namespace {
 
 TEST_F(PlayerAnimationTest, TheArmAnimationIsFoundAgainByNameInANewDatablock) {
-    TestShapes::ShapeDescription shape = avatarShape();
+    ShapeFiles::ShapeDescription shape = avatarShape();
     shape.sequences.insert(shape.sequences.begin(),
-                           TestShapes::sequence(TestShapes::addName(shape, "extra")));
+                           ShapeFiles::sequence(ShapeFiles::addName(shape, "extra")));
     ShapeTestFiles::writeShape(mWorking, "shapes/other.dts", shape);
     PlayerData* other = new PlayerData;
     other->shapeFile = internString("shapes/other.dts");

@@ -17,9 +17,9 @@ protected:
     // A server avatar, or a client-side one, female and of the "h" genre.
     Player* makeBlendPlayer(bool ghost = false) {
         if (!mBlendData) {
-            TestShapes::ShapeDescription shape = avatarShape();
+            ShapeFiles::ShapeDescription shape = avatarShape();
             for (const auto& [name, seconds] : {std::pair{"fhnod", 1.5f}, {"fnsmile", 0.5f}}) {
-                TSShape::Sequence sequence = TestShapes::sequence(TestShapes::addName(shape, name));
+                TSShape::Sequence sequence = ShapeFiles::sequence(ShapeFiles::addName(shape, name));
                 sequence.duration = seconds;
                 shape.sequences.push_back(sequence);
             }

@@ -39,16 +39,16 @@ struct Trip {
 
 // One sequence over the skeleton's spine.
 std::string spineSequenceFile(const std::string& name) {
-    TestShapes::SequenceFileDescription file;
+    ShapeFiles::SequenceFileDescription file;
     file.nodeNames = {"Bip01 Spine"};
     file.rots = {ShortQuat(), ShortQuat()};
-    TSShape::Sequence sequence = TestShapes::sequence(-1);
+    TSShape::Sequence sequence = ShapeFiles::sequence(-1);
     sequence.numKeyframes = 2;
     sequence.duration = 1.0f;
     sequence.rotationMatters.set(0);
     file.sequenceNames = {name};
     file.sequences = {sequence};
-    return TestShapes::buildSequenceFile(file);
+    return ShapeFiles::buildSequenceFile(file);
 }
 
 } // namespace
@@ -177,7 +177,7 @@ TEST_F(PlayerDataPreload, ClampsReachAndJumpSpeedsAndLogsTheDelay) {
 }
 
 TEST_F(PlayerDataPreload, ActionListStartsWithTheTableAndMarksDeaths) {
-    TestShapes::ShapeDescription shape = ShapeTestFiles::skeletonWith({"Bip01 Head"});
+    ShapeFiles::ShapeDescription shape = ShapeTestFiles::skeletonWith({"Bip01 Head"});
     // "run" becomes "Death1"; "wave" stays; no table sequence but the missing ones.
     for (std::string& name : shape.names) {
         if (name == "run") {
@@ -227,7 +227,7 @@ TEST_F(PlayerDataPreload, AReceivedIdOfAnotherClassIsLoggedAndLeftEmpty) {
 }
 
 TEST_F(PlayerDataPreload, TwoDatablocksAssembleTheirSharedShapeOnceAndAFailureChangesNothing) {
-    TestShapes::ShapeDescription part = ShapeTestFiles::skeletonWith({});
+    ShapeFiles::ShapeDescription part = ShapeTestFiles::skeletonWith({});
     ShapeTestFiles::writeShape(mWorking, "avatars/base.dts", part);
     ShapeTestFiles::writeShape(mWorking, "avatars/parts/hat.dts", part);
     write("avatars/mhwalk.dsq", spineSequenceFile("walk"));
@@ -270,10 +270,10 @@ TEST_F(PlayerDataPreload, TwoDatablocksAssembleTheirSharedShapeOnceAndAFailureCh
 }
 
 TEST_F(PlayerDataPreload, EachActionMovesAsItsGroundFramesDoOverOneSecond) {
-    TestShapes::ShapeDescription shape = ShapeTestFiles::skeletonWith({});
+    ShapeFiles::ShapeDescription shape = ShapeTestFiles::skeletonWith({});
     shape.groundTrans.push_back(Point3F(0, 2, 0));
     shape.groundRots.push_back(ShortQuat());
-    TSShape::Sequence walk = TestShapes::sequence(TestShapes::addName(shape, "walk"));
+    TSShape::Sequence walk = ShapeFiles::sequence(ShapeFiles::addName(shape, "walk"));
     walk.numKeyframes = 2;
     walk.duration = 1.0f;
     walk.flags = TSShape::SeqGroundTransform;
@@ -281,7 +281,7 @@ TEST_F(PlayerDataPreload, EachActionMovesAsItsGroundFramesDoOverOneSecond) {
     walk.numGroundFrames = 1;
     shape.sequences.push_back(walk);
     // A table action without ground motion keeps its table direction at speed 1.
-    TSShape::Sequence side = TestShapes::sequence(TestShapes::addName(shape, "side"));
+    TSShape::Sequence side = ShapeFiles::sequence(ShapeFiles::addName(shape, "side"));
     side.numKeyframes = 2;
     side.duration = 1.0f;
     shape.sequences.push_back(side);
@@ -308,8 +308,8 @@ TEST_F(PlayerDataPreload, EachActionMovesAsItsGroundFramesDoOverOneSecond) {
 }
 
 TEST_F(PlayerDataPreload, APartWithAnotherSkeletonFailsThePreloadAndLeavesTheShape) {
-    TestShapes::ShapeDescription base = ShapeTestFiles::skeletonWith({});
-    TestShapes::ShapeDescription bad = ShapeTestFiles::skeletonWith({});
+    ShapeFiles::ShapeDescription base = ShapeTestFiles::skeletonWith({});
+    ShapeFiles::ShapeDescription bad = ShapeTestFiles::skeletonWith({});
     bad.nodes[2].parentIndex = 0;
     ShapeTestFiles::writeShape(mWorking, "avatars/base.dts", base);
     ShapeTestFiles::writeShape(mWorking, "avatars/parts/bad.dts", bad);
@@ -325,14 +325,14 @@ TEST_F(PlayerDataPreload, APartWithAnotherSkeletonFailsThePreloadAndLeavesTheSha
 }
 
 TEST_F(PlayerDataPreload, TheActionListHoldsAtMost1023Actions) {
-    TestShapes::ShapeDescription shape = ShapeTestFiles::skeletonWith({});
+    ShapeFiles::ShapeDescription shape = ShapeTestFiles::skeletonWith({});
     shape.sequences.clear();
     shape.triggers.clear();
     shape.groundTrans.clear();
     shape.groundRots.clear();
     for (U32 i = 0; i < 1100; ++i) {
         TSShape::Sequence still =
-            TestShapes::sequence(TestShapes::addName(shape, "still" + std::to_string(i)));
+            ShapeFiles::sequence(ShapeFiles::addName(shape, "still" + std::to_string(i)));
         still.duration = 1.0f;
         shape.sequences.push_back(still);
     }

@@ -18,7 +18,7 @@
 #include "game/roles.h"
 #include "game/skuItem.h"
 #include "game/skuManager.h"
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 #include "support/workingFolder.h"
 #include "worldServerProcess.h"
 
@@ -81,7 +81,7 @@ void fillCatalogue() {
 void writeShape() {
     std::filesystem::create_directories("shapes");
     std::ofstream(ShapePath, std::ios::binary)
-        << TestShapes::buildShapeFile(TestShapes::skeletonShape());
+        << ShapeFiles::buildShapeFile(ShapeFiles::skeletonShape());
     ResManager::get()->setCreateFunction(".dts", constructTSShape);
     ResManager::get()->addFile(ShapePath);
 }

@@ -32,8 +32,8 @@ std::vector<Point3F> boxCorners(const Point3F& lo, const Point3F& hi) {
             {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
 }
 
-TestShapes::Mesh boxMesh(const Point3F& lo, const Point3F& hi, U32 material) {
-    return TestShapes::triangleMesh(boxCorners(lo, hi),
+ShapeFiles::Mesh boxMesh(const Point3F& lo, const Point3F& hi, U32 material) {
+    return ShapeFiles::triangleMesh(boxCorners(lo, hi),
                                     {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
                                      1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7},
                                     material);
@@ -106,8 +106,8 @@ protected:
     }
     // The avatar skeleton with a body box on the spine (shape space z 0..3) and, for its
     // second object, a hat box on the pelvis (z 3.2..4.2), each two units wide.
-    static TestShapes::ShapeDescription hattedShape() {
-        TestShapes::ShapeDescription shape = ShapeTestFiles::skeletonWith({"Bip01 Head"});
+    static ShapeFiles::ShapeDescription hattedShape() {
+        ShapeFiles::ShapeDescription shape = ShapeTestFiles::skeletonWith({"Bip01 Head"});
         shape.names[U32(shape.objects[1].nameIndex)] = "hat";
         shape.meshes[0] = boxMesh(Point3F(-1, -1, -3), Point3F(1, 1, 0), 0);
         shape.meshes[1] = boxMesh(Point3F(-1, -1, 2.2f), Point3F(1, 1, 3.2f), 1);
@@ -254,7 +254,7 @@ TEST_F(PlayerRenderTest, ACameraInsideTheAvatarsBoxSeesNothingOfIt) {
 }
 
 TEST_F(PlayerRenderTest, TheOwnAvatarAndItsImageLeaveTheFirstPersonViewOnRequest) {
-    TestShapes::ShapeDescription cube = TestShapes::cubeShape();
+    ShapeFiles::ShapeDescription cube = ShapeFiles::cubeShape();
     cube.details[0].size = 1.0f;
     cube.details[1].size = 0.5f;
     ShapeTestFiles::writeShape(mWorking, "shapes/cube.dts", cube);

@@ -4,7 +4,7 @@
 #include "core/stringTable.h"
 #include "game/playerShapeAssembly.h"
 #include "support/capturedLog.h"
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 #include "support/workingFolder.h"
 #include "ts/tsAnimSequences.h"
 #include "ts/tsShape.h"
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-using namespace TestShapes;
+using namespace ShapeFiles;
 
 namespace {
 
@@ -55,7 +55,7 @@ std::string spineSequenceFile(const std::string& name) {
     SequenceFileDescription file;
     file.nodeNames = {"Bip01 Spine"};
     file.rots = {ShortQuat(), ShortQuat()};
-    TSShape::Sequence sequence = TestShapes::sequence(-1);
+    TSShape::Sequence sequence = ShapeFiles::sequence(-1);
     sequence.numKeyframes = 2;
     sequence.rotationMatters.set(0);
     file.sequenceNames = {name};

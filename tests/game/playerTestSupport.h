@@ -42,8 +42,8 @@ protected:
     }
 
     // The skeleton's "run" and "wave" (made 2 s long) and bare 1 s sequences of the names.
-    static TestShapes::ShapeDescription avatarShape() {
-        TestShapes::ShapeDescription shape = ShapeTestFiles::skeletonWith(
+    static ShapeFiles::ShapeDescription avatarShape() {
+        ShapeFiles::ShapeDescription shape = ShapeTestFiles::skeletonWith(
             {"Bip01 Spine1", "Bip01 Spine2", "Bip01 Neck", "Bip01 Head"});
         for (TSShape::Sequence& sequence : shape.sequences) {
             if (shape.names[U32(sequence.nameIndex)] == "wave") {
@@ -58,9 +58,9 @@ protected:
             }
         }
         for (const std::string& name : names) {
-            shape.sequences.push_back(TestShapes::sequence(TestShapes::addName(shape, name)));
+            shape.sequences.push_back(ShapeFiles::sequence(ShapeFiles::addName(shape, name)));
         }
-        TSShape::Sequence still = TestShapes::sequence(TestShapes::addName(shape, "still"));
+        TSShape::Sequence still = ShapeFiles::sequence(ShapeFiles::addName(shape, "still"));
         still.duration = 0.0f;
         shape.sequences.push_back(still);
         return shape;

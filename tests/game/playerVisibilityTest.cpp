@@ -35,11 +35,11 @@ protected:
         ResManager::get()->setCreateFunction(".dif", constructInteriorDIF);
         InteriorLMManager::init();
         std::filesystem::create_directory("interiors");
-        TestInteriors::ResourceDescription resource;
+        InteriorFiles::ResourceDescription resource;
         TestBuildings::RowOptions options;
         options.rooms = 1;
         resource.detailLevels = {TestBuildings::roomRow(options)};
-        const std::string bytes = TestInteriors::buildInteriorFile(resource).bytes;
+        const std::string bytes = InteriorFiles::buildInteriorFile(resource).bytes;
         std::ofstream("interiors/room.dif", std::ios::binary)
             .write(bytes.data(), std::streamsize(bytes.size()));
         ASSERT_TRUE(ResManager::get()->addFile("interiors/room.dif"));

@@ -44,12 +44,12 @@ protected:
         GameVariables::cameraDist = 1.0f;
         ResManager::get()->setCreateFunction(".dif", constructInteriorDIF);
         InteriorLMManager::init();
-        TestInteriors::ResourceDescription resource;
+        InteriorFiles::ResourceDescription resource;
         TestBuildings::RowOptions options;
         options.rooms = 1;
         resource.detailLevels = {TestBuildings::roomRow(options)};
         mWorking.folder().write("interiors/room.dif",
-                                TestInteriors::buildInteriorFile(resource).bytes);
+                                InteriorFiles::buildInteriorFile(resource).bytes);
         ASSERT_TRUE(ResManager::get()->addFile("interiors/room.dif"));
     }
     void TearDown() override {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-using namespace TestShapes;
+using namespace ShapeFiles;
 
 namespace {
 

@@ -189,7 +189,7 @@ TEST_F(ShapeBaseDataPreload, FindsNamedNodes) {
                                ShapeTestFiles::skeletonWith({"Bip01 R Hand", "cam", "mount0",
                                                              "mount31"}));
     ShapeTestFiles::writeShape(mWorking, "shapes/noCam.dts", ShapeTestFiles::skeletonWith({}));
-    ShapeTestFiles::writeShape(mWorking, "shapes/cube.dts", TestShapes::cubeShape());
+    ShapeTestFiles::writeShape(mWorking, "shapes/cube.dts", ShapeFiles::cubeShape());
 
     struct Case { const char* path; S32 eye; S32 hand; S32 camera; S32 mount0; S32 mount31; };
     const Case cases[] = {
@@ -212,7 +212,7 @@ TEST_F(ShapeBaseDataPreload, FindsNamedNodes) {
 }
 
 TEST_F(ShapeBaseDataPreload, TheShapeSetsUpItsCollisionDetails) {
-    TestShapes::ShapeDescription cube = TestShapes::cubeShape();
+    ShapeFiles::ShapeDescription cube = ShapeFiles::cubeShape();
     cube.names[U32(cube.details[0].nameIndex)] = "Collision-1";
     cube.names[U32(cube.details[1].nameIndex)] = "LOS-9";
     ShapeTestFiles::writeShape(mWorking, "shapes/solid.dts", cube);
@@ -224,7 +224,7 @@ TEST_F(ShapeBaseDataPreload, TheShapeSetsUpItsCollisionDetails) {
 }
 
 TEST_F(ShapeBaseDataPreload, CameraDistanceIsAtLeastHalfTheDepth) {
-    TestShapes::ShapeDescription deep = ShapeTestFiles::skeletonWith({});
+    ShapeFiles::ShapeDescription deep = ShapeTestFiles::skeletonWith({});
     deep.bounds = Box3F(Point3F(-1, -5, 0), Point3F(1, 5, 4));
     ShapeTestFiles::writeShape(mWorking, "shapes/deep.dts", deep);
     struct Case { F32 before; F32 after; };

@@ -417,7 +417,7 @@ TEST_F(ShapeBaseMethodsTest, ChildBonesAndTheRenderQuestionOnTheServer) {
 }
 
 TEST_F(ShapeBaseMethodsTest, MountNodesPlaceRidersAndTheRepairPoint) {
-    TestShapes::ShapeDescription shape = ShapeTestFiles::skeletonWith({"mount31", "mount2"});
+    ShapeFiles::ShapeDescription shape = ShapeTestFiles::skeletonWith({"mount31", "mount2"});
     shape.defaultTrans[3] = Point3F(0, 1, 0); // both under the pelvis at (0 0 1)
     shape.defaultTrans[4] = Point3F(1, 0, 0);
     ShapeTestFiles::writeShape(mWorking, "shapes/mounts.dts", shape);
@@ -458,7 +458,7 @@ TEST_F(ShapeBaseMethodsTest, MountNodesPlaceRidersAndTheRepairPoint) {
 }
 
 TEST_F(ShapeBaseMethodsTest, UseMeshKeepsOneMeshOfItsCategory) {
-    TestShapes::ShapeDescription shape = ShapeTestFiles::skeletonWith({});
+    ShapeFiles::ShapeDescription shape = ShapeTestFiles::skeletonWith({});
     shape.names[U32(shape.objects[0].nameIndex)] = "base.Hair.long";
     shape.names[U32(shape.objects[1].nameIndex)] = "base.hair.short";
     ShapeTestFiles::writeShape(mWorking, "shapes/hair.dts", shape);

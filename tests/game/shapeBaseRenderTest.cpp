@@ -67,7 +67,7 @@ protected:
         TextureManager::smPreferences.delayLoadTextures = false; // world textures at once
         RenderQualityManager::create();
         // Sizes the cube passes in a small view, so that the whole cube (detail 0) draws.
-        TestShapes::ShapeDescription cube = TestShapes::cubeShape();
+        ShapeFiles::ShapeDescription cube = ShapeFiles::cubeShape();
         cube.details[0].size = 2.0f;
         cube.details[1].size = 1.0f;
         ShapeTestFiles::writeShape(mWorking, "shapes/cube.dts", cube);

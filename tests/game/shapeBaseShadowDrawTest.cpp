@@ -52,7 +52,7 @@ protected:
         ResManager::get()->setCreateFunction(".png", constructBitmapPNG);
         TextureManager::init();
         TextureManager::smPreferences.delayLoadTextures = false;
-        ShapeTestFiles::writeShape(mWorking, "shapes/cube.dts", TestShapes::cubeShape());
+        ShapeTestFiles::writeShape(mWorking, "shapes/cube.dts", ShapeFiles::cubeShape());
         writeSolidPng("shapes/cube.png", 8, 8, ColorI(255, 0, 0));
         mData = new ShapeBaseData;
         mData->shapeFile = internString("shapes/cube.dts");

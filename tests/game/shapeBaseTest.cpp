@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         ShapeTestFiles::startResources();
         ShapeTestFiles::writeShape(mWorking, "shapes/body.dts", ShapeTestFiles::skeletonWith({}));
-        TestShapes::ShapeDescription other = TestShapes::cubeShape();
+        ShapeFiles::ShapeDescription other = ShapeFiles::cubeShape();
         ShapeTestFiles::writeShape(mWorking, "shapes/cube.dts", other);
     }
     void TearDown() override {

@@ -12,7 +12,7 @@
 #include "game/shapeBase.h"
 #include "game/shapeBaseData.h"
 #include "sim/netConnection.h"
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 #include "support/workingFolder.h"
 #include "ts/tsShape.h"
 
@@ -23,10 +23,10 @@ namespace ShapeTestFiles {
 
 // The skeleton (nodes "Bip01 Pelvis", "Bip01 Spine", "eye"; sequences "run" and "wave";
 // material "base.body") with more nodes under its root.
-inline TestShapes::ShapeDescription skeletonWith(const std::vector<std::string>& nodes) {
-    TestShapes::ShapeDescription shape = TestShapes::skeletonShape();
+inline ShapeFiles::ShapeDescription skeletonWith(const std::vector<std::string>& nodes) {
+    ShapeFiles::ShapeDescription shape = ShapeFiles::skeletonShape();
     for (const std::string& name : nodes) {
-        shape.nodes.push_back(TestShapes::node(TestShapes::addName(shape, name), 0));
+        shape.nodes.push_back(ShapeFiles::node(ShapeFiles::addName(shape, name), 0));
         shape.defaultRots.push_back(ShortQuat());
         shape.defaultTrans.push_back(Point3F(0, 0, 0));
         ++shape.subShapes[0].numNodes;
@@ -37,9 +37,9 @@ inline TestShapes::ShapeDescription skeletonWith(const std::vector<std::string>&
 
 // Appends a sequence of two keyframes (one second, not cyclic) that moves the node's
 // translation from one point to another; the sequence's index.
-inline S32 addMoveSequence(TestShapes::ShapeDescription& shape, const std::string& name,
+inline S32 addMoveSequence(ShapeFiles::ShapeDescription& shape, const std::string& name,
                            S32 node, const Point3F& from, const Point3F& to) {
-    TSShape::Sequence moving = TestShapes::sequence(TestShapes::addName(shape, name));
+    TSShape::Sequence moving = ShapeFiles::sequence(ShapeFiles::addName(shape, name));
     moving.numKeyframes = 2;
     moving.translationMatters.set(node);
     moving.baseTranslation = S32(shape.trans.size());
@@ -53,8 +53,8 @@ inline S32 addMoveSequence(TestShapes::ShapeDescription& shape, const std::strin
 
 // Writes the shape as path; the resource manager knows it afterwards.
 inline void writeShape(const WorkingFolder& working, const std::string& path,
-                       const TestShapes::ShapeDescription& shape) {
-    working.folder().write(path, TestShapes::buildShapeFile(shape));
+                       const ShapeFiles::ShapeDescription& shape) {
+    working.folder().write(path, ShapeFiles::buildShapeFile(shape));
     ResManager::get()->addFile(path.c_str());
 }
 

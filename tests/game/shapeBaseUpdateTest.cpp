@@ -583,7 +583,7 @@ TEST_F(ShapeGhostTest, ATaggedTextNamesTheShapeNamesString) {
 
 TEST_F(ShapeGhostTest, DestructionOnTheGhostExplodesAndThrowsAPiecePerObject) {
     // The skeleton's two objects, body and flag, break into two pieces.
-    ShapeTestFiles::writeShape(mWorking, "shapes/wreck.dts", TestShapes::skeletonShape());
+    ShapeTestFiles::writeShape(mWorking, "shapes/wreck.dts", ShapeFiles::skeletonShape());
     mData->debrisShapeName = internString("shapes/wreck.dts");
     char error[256] = {};
     ASSERT_TRUE(mData->preloadResources(false, error, sizeof(error))) << error;

@@ -28,7 +28,7 @@ protected:
         ShapeTestFiles::startResources();
         ShapeTestFiles::writeShape(mWorking, "shapes/body.dts", ShapeTestFiles::skeletonWith({}));
         // The eject point half a unit along x from the root at (0, 0, 1).
-        TestShapes::ShapeDescription gun = ShapeTestFiles::skeletonWith({"ejectPoint"});
+        ShapeFiles::ShapeDescription gun = ShapeTestFiles::skeletonWith({"ejectPoint"});
         gun.defaultTrans.back() = Point3F(0.5f, 0.0f, 0.0f);
         ShapeTestFiles::writeShape(mWorking, "shapes/gun.dts", gun);
         run("datablock ShapeBaseData(CasingBody) { shapeFile = \"shapes/body.dts\"; };"

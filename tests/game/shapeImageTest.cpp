@@ -40,9 +40,9 @@ struct Trip {
 };
 
 // A sequence that copies "wave" under another name.
-void addSequence(TestShapes::ShapeDescription& shape, const std::string& name) {
+void addSequence(ShapeFiles::ShapeDescription& shape, const std::string& name) {
     TSShape::Sequence copy = shape.sequences[1];
-    copy.nameIndex = TestShapes::addName(shape, name);
+    copy.nameIndex = ShapeFiles::addName(shape, name);
     shape.sequences.push_back(copy);
 }
 
@@ -52,7 +52,7 @@ class ShapeImageTest : public testing::Test {
 protected:
     void SetUp() override {
         ShapeTestFiles::startResources();
-        TestShapes::ShapeDescription gun = ShapeTestFiles::skeletonWith(
+        ShapeFiles::ShapeDescription gun = ShapeTestFiles::skeletonWith(
             {"muzzlePoint", "ejectPoint", "retractionPoint", "mountPoint", "flare"});
         // Sequences 2.. after "run" and "wave".
         for (const std::string& name : {std::string("fire"), std::string("fire_vis"),

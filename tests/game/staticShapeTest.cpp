@@ -31,7 +31,7 @@ class StaticShapeTest : public testing::Test {
 protected:
     void SetUp() override {
         ShapeTestFiles::startResources();
-        ShapeTestFiles::writeShape(mWorking, "shapes/prop.dts", TestShapes::cubeShape());
+        ShapeTestFiles::writeShape(mWorking, "shapes/prop.dts", ShapeFiles::cubeShape());
     }
     void TearDown() override {
         run("if (isObject(Prop)) Prop.delete(); if (isObject(PropData)) PropData.delete();"
@@ -288,7 +288,7 @@ TEST_F(StaticShapeTest, MoveTriggersWorkTheImagesOnlyWhileEnabled) {
 }
 
 TEST_F(StaticShapeTest, BlendingFreezesTheShadowAndItsTextureOnlyWithoutSequences) {
-    ShapeTestFiles::writeShape(mWorking, "shapes/animated.dts", TestShapes::skeletonShape());
+    ShapeTestFiles::writeShape(mWorking, "shapes/animated.dts", ShapeFiles::skeletonShape());
     struct Case {
         const char* shapeFile;
         bool animationFrozen;
@@ -328,7 +328,7 @@ TEST_F(StaticShapeTest, BlendingFreezesTheShadowAndItsTextureOnlyWithoutSequence
 // The shape's "Damage" sequence slides the pelvis 2 units along x as damage reaches
 // destroyedLevel; its "Destroyed" sequence lifts the spine 5 units along y.
 TEST_F(StaticShapeTest, DamageAndDestructionByScriptPoseTheShapeOnServerAndClient) {
-    TestShapes::ShapeDescription machine = ShapeTestFiles::skeletonWith({});
+    ShapeFiles::ShapeDescription machine = ShapeTestFiles::skeletonWith({});
     const S32 damage =
         ShapeTestFiles::addMoveSequence(machine, "Damage", 0, Point3F(0, 0, 1), Point3F(2, 0, 1));
     const S32 destroyed = ShapeTestFiles::addMoveSequence(machine, "destroyed", 1,

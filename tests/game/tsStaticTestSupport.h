@@ -39,15 +39,15 @@ inline std::string run(const std::string& script) {
 
 // The cube, closed at both drawn details and wound clockwise seen from outside, with a third
 // detail "Collision-1" over the closed mesh; its material is named as given.
-inline TestShapes::ShapeDescription solidCube(const std::string& material) {
-    TestShapes::ShapeDescription cube = TestShapes::cubeShape();
+inline ShapeFiles::ShapeDescription solidCube(const std::string& material) {
+    ShapeFiles::ShapeDescription cube = ShapeFiles::cubeShape();
     std::vector<U16>& corners = cube.meshes[0].indices;
     for (size_t i = 0; i + 2 < corners.size(); i += 3) {
         std::swap(corners[i + 1], corners[i + 2]);
     }
     cube.meshes[1] = cube.meshes[0];
     cube.details.push_back(
-        TestShapes::detail(TestShapes::addName(cube, "Collision-1"), 0, 0, -1.0f));
+        ShapeFiles::detail(ShapeFiles::addName(cube, "Collision-1"), 0, 0, -1.0f));
     cube.materials[0].name = material;
     return cube;
 }
@@ -71,7 +71,7 @@ protected:
     void SetUp() override {
         ShapeTestFiles::startResources();
         ShapeTestFiles::writeShape(mWorking, "shapes/solid.dts", solidCube("base0"));
-        ShapeTestFiles::writeShape(mWorking, "shapes/plain.dts", TestShapes::cubeShape());
+        ShapeTestFiles::writeShape(mWorking, "shapes/plain.dts", ShapeFiles::cubeShape());
     }
     void TearDown() override {
         run("if (isObject(Prop)) Prop.delete();");

@@ -172,7 +172,7 @@ protected:
 } // namespace
 
 TEST_F(ClientModelDrawTest, AModelDrawsItsShapeAndStopsRaysOfTheClient) {
-    TestShapes::ShapeDescription cube = TSStaticTests::solidCube("base0");
+    ShapeFiles::ShapeDescription cube = TSStaticTests::solidCube("base0");
     cube.names[U32(cube.details[2].nameIndex)] = "LOS-9";
     ShapeTestFiles::writeShape(mWorking, "shapes/seen.dts", cube);
     auto* data = new VrnClientModelData;

@@ -12,7 +12,7 @@
 #include "sceneGraph/cameraQuery.h"
 #include "sceneGraph/sceneGraph.h"
 #include "support/capturedLog.h"
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
@@ -21,16 +21,16 @@
 
 namespace {
 
-using TestShapes::ShapeDescription;
+using ShapeFiles::ShapeDescription;
 
 // The unit cube with the named nodes under its root.
 ShapeDescription cubeWithNodes(const std::vector<std::string>& nodes, F32 radius) {
-    ShapeDescription shape = TestShapes::cubeShape();
+    ShapeDescription shape = ShapeFiles::cubeShape();
     shape.radius = radius;
     shape.defaultRots.assign(1, ShortQuat());
     shape.defaultTrans.assign(1, Point3F(0, 0, 0));
     for (const std::string& name : nodes) {
-        shape.nodes.push_back(TestShapes::node(TestShapes::addName(shape, name), 0));
+        shape.nodes.push_back(ShapeFiles::node(ShapeFiles::addName(shape, name), 0));
         shape.defaultRots.push_back(ShortQuat());
         shape.defaultTrans.push_back(Point3F(0, 0, 1));
         ++shape.subShapes[0].numNodes;
@@ -72,7 +72,7 @@ protected:
         return view;
     }
     void writeShape(const std::string& path, const ShapeDescription& shape) {
-        mFolder.folder().write(path, TestShapes::buildShapeFile(shape));
+        mFolder.folder().write(path, ShapeFiles::buildShapeFile(shape));
         ResManager::get()->addFile(path.c_str());
     }
     GuiEvent at(S32 x, S32 y) const {
@@ -267,18 +267,18 @@ TEST_F(ObjectViewTest, MountsFillTheSlotsAndReplaceByNameOrNode) {
 
 TEST_F(ObjectViewTest, SequencesFromAFileStartOnAnObject) {
     // One two-key sequence "turn" over the skeleton's spine.
-    TestShapes::SequenceFileDescription file;
+    ShapeFiles::SequenceFileDescription file;
     file.nodeNames = {"Bip01 Spine"};
     file.rots = {ShortQuat(), ShortQuat()};
-    TSShape::Sequence sequence = TestShapes::sequence(-1);
+    TSShape::Sequence sequence = ShapeFiles::sequence(-1);
     sequence.numKeyframes = 2;
     sequence.rotationMatters.set(0);
     file.sequenceNames = {"turn"};
     file.sequences = {sequence};
-    mFolder.folder().write("shapes/moves.dsq", TestShapes::buildSequenceFile(file));
+    mFolder.folder().write("shapes/moves.dsq", ShapeFiles::buildSequenceFile(file));
     ResManager::get()->addFile("shapes/moves.dsq");
     ResManager::get()->setCreateFunction(".dsq", constructTSSequence);
-    writeShape("shapes/skeleton.dts", TestShapes::skeletonShape());
+    writeShape("shapes/skeleton.dts", ShapeFiles::skeletonShape());
     eval("Preview.setObject(\"body\", \"shapes/skeleton.dts\", \"\", 0);");
     const S32 before = S32(mView->mainInstance()->getShape()->sequences.size());
     CapturedLog log;

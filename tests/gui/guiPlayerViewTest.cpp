@@ -8,7 +8,7 @@
 #include "core/resManager.h"
 #include "dgl/textureManager.h"
 #include "gui/guiPlayerView.h"
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 #include "support/workingFolder.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsShape.h"
@@ -20,17 +20,17 @@
 
 namespace {
 
-using TestShapes::ShapeDescription;
+using ShapeFiles::ShapeDescription;
 
 // The unit cube with more nodes under its root, each at its offset from it.
 ShapeDescription cubeWithNodes(const std::vector<std::pair<std::string, Point3F>>& nodes,
                                const char* material, F32 radius) {
-    ShapeDescription shape = TestShapes::cubeShape();
+    ShapeDescription shape = ShapeFiles::cubeShape();
     shape.radius = radius;
     shape.defaultRots.assign(1, ShortQuat());
     shape.defaultTrans.assign(1, Point3F(0, 0, 0));
     for (const auto& [name, offset] : nodes) {
-        shape.nodes.push_back(TestShapes::node(TestShapes::addName(shape, name), 0));
+        shape.nodes.push_back(ShapeFiles::node(ShapeFiles::addName(shape, name), 0));
         shape.defaultRots.push_back(ShortQuat());
         shape.defaultTrans.push_back(offset);
         ++shape.subShapes[0].numNodes;
@@ -68,7 +68,7 @@ protected:
     }
 
     void writeShape(const std::string& path, const ShapeDescription& shape) {
-        mFolder.folder().write(path, TestShapes::buildShapeFile(shape));
+        mFolder.folder().write(path, ShapeFiles::buildShapeFile(shape));
         ResManager::get()->addFile(path.c_str());
     }
     // A one-colour texture.

@@ -16,7 +16,7 @@
 #include "sceneGraph/sceneEnvironment.h"
 #include "sceneGraph/sceneGraph.h"
 #include "support/capturedLog.h"
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 #include "ts/tsAnimThread.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeConstructor.h"
@@ -28,13 +28,13 @@
 
 namespace {
 
-using TestShapes::ShapeDescription;
+using ShapeFiles::ShapeDescription;
 
 // The skeleton with a third sequence "nod" that blends (flag 8).
 ShapeDescription skeletonWithBlend() {
-    ShapeDescription shape = TestShapes::skeletonShape();
+    ShapeDescription shape = ShapeFiles::skeletonShape();
     TSShape::Sequence nod = shape.sequences.back();
-    nod.nameIndex = TestShapes::addName(shape, "nod");
+    nod.nameIndex = ShapeFiles::addName(shape, "nod");
     nod.flags |= TSShape::SeqBlend;
     shape.sequences.push_back(nod);
     return shape;
@@ -43,17 +43,17 @@ ShapeDescription skeletonWithBlend() {
 // Two-key sequences over the skeleton's spine, or over a node it lacks: one "turn", or
 // count of them named "m0", "m1", ...
 std::string turnFile(const char* node = "Bip01 Spine", U32 count = 0) {
-    TestShapes::SequenceFileDescription file;
+    ShapeFiles::SequenceFileDescription file;
     file.nodeNames = {node};
     file.rots = {ShortQuat(), ShortQuat()};
-    TSShape::Sequence sequence = TestShapes::sequence(-1);
+    TSShape::Sequence sequence = ShapeFiles::sequence(-1);
     sequence.numKeyframes = 2;
     sequence.rotationMatters.set(0);
     for (U32 i = 0; i < (count ? count : 1); ++i) {
         file.sequenceNames.push_back(count ? "m" + std::to_string(i) : "turn");
         file.sequences.push_back(sequence);
     }
-    return TestShapes::buildSequenceFile(file);
+    return ShapeFiles::buildSequenceFile(file);
 }
 
 // Flat ground at a height, as the client scene's terrain.
@@ -114,8 +114,8 @@ protected:
         shapeViewerScene() = ShapeViewerScene();
         ResManager::get()->setCreateFunction(".dts", constructTSShape);
         ResManager::get()->setCreateFunction(".dsq", constructTSSequence);
-        write("shapes/cube.dts", TestShapes::buildShapeFile(TestShapes::cubeShape()));
-        write("shapes/skeleton.dts", TestShapes::buildShapeFile(skeletonWithBlend()));
+        write("shapes/cube.dts", ShapeFiles::buildShapeFile(ShapeFiles::cubeShape()));
+        write("shapes/skeleton.dts", ShapeFiles::buildShapeFile(skeletonWithBlend()));
         write("shapes/turn.dsq", turnFile());
         write("shapes/tail.dsq", turnFile("tail"));
         write("shapes/many.dsq", turnFile("Bip01 Spine", 13));

@@ -16,7 +16,7 @@ class InteriorConvexTest : public InteriorQueryTest {
 protected:
     void SetUp() override {
         InteriorQueryTest::SetUp();
-        TestInteriors::ResourceDescription resource;
+        InteriorFiles::ResourceDescription resource;
         resource.detailLevels = {TestBuildings::roomRow({})};
         resource.vehicleFlag = 1;
         mFile = readFile(resource);
@@ -154,9 +154,9 @@ TEST_F(InteriorConvexTest, PolygonsFollowThePlaneGroupsTheListAccepts) {
 }
 
 TEST_F(InteriorConvexTest, AStringOfNoPlaneEmitsNothing) {
-    TestInteriors::ResourceDescription resource;
+    InteriorFiles::ResourceDescription resource;
     resource.detailLevels = {TestBuildings::roomRow({})};
-    TestInteriors::HullTables& hulls = resource.detailLevels[0].hulls;
+    InteriorFiles::HullTables& hulls = resource.detailLevels[0].hulls;
     hulls.hulls[0].polyListStringStart = U32(hulls.polyListStrings.size());
     hulls.polyListStrings.push_back(0);
     mFile = readFile(resource);

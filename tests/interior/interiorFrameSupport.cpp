@@ -17,8 +17,8 @@
 #include <filesystem>
 #include <fstream>
 
-TestInteriors::LightMapRecord solidLightMap(const ColorI& color) {
-    TestInteriors::LightMapRecord record;
+InteriorFiles::LightMapRecord solidLightMap(const ColorI& color) {
+    InteriorFiles::LightMapRecord record;
     record.picture.width = 4;
     record.picture.height = 4;
     record.picture.solid = true;
@@ -71,17 +71,17 @@ void InteriorFrameTest::TearDown() {
 }
 
 InteriorInstance* InteriorFrameTest::place(const std::string& name,
-                                           const TestInteriors::InteriorDescription& level) {
-    TestInteriors::ResourceDescription resource;
+                                           const InteriorFiles::InteriorDescription& level) {
+    InteriorFiles::ResourceDescription resource;
     resource.detailLevels = {level};
     return place(name, resource);
 }
 
 InteriorInstance* InteriorFrameTest::place(const std::string& name,
-                                           const TestInteriors::ResourceDescription& resource,
+                                           const InteriorFiles::ResourceDescription& resource,
                                            const Matrix44F& transform, const Point3F& scale) {
     const std::string path = "interiors/" + name + ".dif";
-    const std::string bytes = TestInteriors::buildInteriorFile(resource).bytes;
+    const std::string bytes = InteriorFiles::buildInteriorFile(resource).bytes;
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     EXPECT_TRUE(ResManager::get()->addFile(path.c_str()));
 

@@ -9,7 +9,7 @@
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRoot.h"
 #include "console/simObjectPtr.h"
-#include "support/interiorFileBuilder.h"
+#include "content/interiorFiles.h"
 #include "support/workingFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +30,11 @@ protected:
     // and scale: a server object and its client ghost, attached to the client scene graph. The
     // ghost, or null when it was refused.
     InteriorInstance* place(const std::string& name,
-                            const TestInteriors::ResourceDescription& resource,
+                            const InteriorFiles::ResourceDescription& resource,
                             const Matrix44F& transform = Matrix44F(),
                             const Point3F& scale = Point3F(1, 1, 1));
     InteriorInstance* place(const std::string& name,
-                            const TestInteriors::InteriorDescription& level);
+                            const InteriorFiles::InteriorDescription& level);
     // Deletes every placed object.
     void removePlaced();
     // Draws one frame of the client scene from the camera looking along forward (up +z),
@@ -53,6 +53,6 @@ protected:
 };
 
 // A picture of one colour for the building's light map.
-TestInteriors::LightMapRecord solidLightMap(const ColorI& color);
+InteriorFiles::LightMapRecord solidLightMap(const ColorI& color);
 // Whether two colours differ by at most the tolerance in red, green and blue.
 bool nearColor(const ColorI& a, const ColorI& b, S32 tolerance = 8);

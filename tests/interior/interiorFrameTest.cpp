@@ -21,13 +21,13 @@ namespace {
 const ColorI Red(255, 0, 0);
 
 // One room of 10 x 10 x 4 open towards +x, its stone red under a light map of the colour.
-TestInteriors::InteriorDescription redRoom(const ColorI& lightMap) {
+InteriorFiles::InteriorDescription redRoom(const ColorI& lightMap) {
     TestBuildings::RowOptions options;
     options.rooms = 1;
-    TestInteriors::InteriorDescription d = TestBuildings::roomRow(options);
+    InteriorFiles::InteriorDescription d = TestBuildings::roomRow(options);
     d.lightMaps = {solidLightMap(lightMap)};
     // Light-map coordinates of a sixteenth per unit: every point maps into the picture.
-    for (TestInteriors::SurfaceRecord& surface : d.surfaces) {
+    for (InteriorFiles::SurfaceRecord& surface : d.surfaces) {
         surface.lightMapEncoding = (4 << 6) | 4;
     }
     return d;
@@ -105,7 +105,7 @@ TEST_F(InteriorFrameTest, TheBaseTextureIsDrawnUnderItsLightMapInEitherPass) {
 TEST_F(InteriorFrameTest, ATranslucentSurfaceIsBlendedOverWhatLiesBehindItWithItsReflection) {
     // The stone is half transparent; only the far wall is drawn as translucent.
     writeSolidPng("interiors/stone.png", 8, 8, ColorI(255, 0, 0, 128));
-    TestInteriors::InteriorDescription room = redRoom(ColorI(128, 128, 128));
+    InteriorFiles::InteriorDescription room = redRoom(ColorI(128, 128, 128));
     room.surfaces[TestBuildings::RowWestWall].surface.surfaceFlags |= Interior::FlagTranslucent;
     room.surfaces[TestBuildings::RowWestWall].surface.translucentByte = 50;
     InteriorInstance* interior = place("glass", room);
@@ -168,9 +168,9 @@ TEST_F(InteriorFrameTest, ATranslucentSurfaceIsBlendedOverWhatLiesBehindItWithIt
 
 TEST_F(InteriorFrameTest, AMirrorShowsAnObjectBehindTheCamera) {
     writeSolidPng("interiors/stone.png", 8, 8, Red);
-    TestInteriors::InteriorDescription room = redRoom(ColorI(255, 255, 255));
+    InteriorFiles::InteriorDescription room = redRoom(ColorI(255, 255, 255));
     // The far wall is a half-transparent mirror of room 1, drawn only as the mirror.
-    TestInteriors::SubObjectRecord mirror;
+    InteriorFiles::SubObjectRecord mirror;
     mirror.mirror.detailLevel = 0;
     mirror.mirror.zone = 1;
     mirror.mirror.alphaLevel = 0.5f;
@@ -205,10 +205,10 @@ TEST_F(InteriorFrameTest, AMirrorShowsAnObjectBehindTheCamera) {
 // its own, and so does one whose wall, drawn in its reflection, wins the depth test there.
 TEST_F(InteriorFrameTest, MirrorsLeaveTheStencilBufferClearWhateverTheFrameFoundInIt) {
     writeSolidPng("interiors/stone.png", 8, 8, Red);
-    TestInteriors::InteriorDescription room = redRoom(ColorI(255, 255, 255));
+    InteriorFiles::InteriorDescription room = redRoom(ColorI(255, 255, 255));
     const U32 south = TestBuildings::rowSurface(0, TestBuildings::SouthWall);
     const U32 north = TestBuildings::rowSurface(0, TestBuildings::NorthWall);
-    std::vector<TestInteriors::SubObjectRecord> mirrors(2);
+    std::vector<InteriorFiles::SubObjectRecord> mirrors(2);
     const U32 walls[2] = {south, north};
     for (U32 i = 0; i < 2; ++i) {
         mirrors[i].mirror.zone = 1;
@@ -289,7 +289,7 @@ TEST_F(InteriorFrameTest, AnEnvironmentMapIsBlendedOverItsMaterialAtItsReflectan
 // nothing at all in mode 15. The pixel lies above the wall's strip diagonals.
 TEST_F(InteriorFrameTest, DebugViewsReplaceTheNormalPasses) {
     writeSolidPng("interiors/stone.png", 8, 8, Red);
-    TestInteriors::InteriorDescription room = redRoom(ColorI(128, 128, 128));
+    InteriorFiles::InteriorDescription room = redRoom(ColorI(128, 128, 128));
     room.surfaces[TestBuildings::RowWestWall].surface.surfaceFlags |= 0x01;
     ASSERT_NE(place("debug", room), nullptr);
     struct Case {

@@ -23,7 +23,7 @@
 #include "platform/platformTime.h"
 #include "sim/taggedStringTable.h"
 #include "support/capturedLog.h"
-#include "support/interiorFileBuilder.h"
+#include "content/interiorFiles.h"
 #include "support/workingFolder.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ namespace {
 
 // The two-room building with triggerable ramps "light0" .. "light8".
 std::string nineLightFile() {
-    TestInteriors::InteriorDescription d = TestInteriors::twoRoomBuilding();
+    InteriorFiles::InteriorDescription d = InteriorFiles::twoRoomBuilding();
     d.animatedLights.clear();
     d.nameBuffer.clear();
     for (U32 i = 0; i < 9; ++i) {
@@ -48,9 +48,9 @@ std::string nineLightFile() {
         d.nameBuffer += "light" + std::to_string(i);
         d.nameBuffer.push_back('\0');
     }
-    TestInteriors::ResourceDescription resource;
+    InteriorFiles::ResourceDescription resource;
     resource.detailLevels = {d};
-    return TestInteriors::buildInteriorFile(resource).bytes;
+    return InteriorFiles::buildInteriorFile(resource).bytes;
 }
 
 class InteriorGhostTest : public testing::Test {

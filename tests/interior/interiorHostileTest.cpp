@@ -10,7 +10,7 @@
 #include <cstring>
 #include <functional>
 
-using namespace TestInteriors;
+using namespace InteriorFiles;
 
 namespace {
 

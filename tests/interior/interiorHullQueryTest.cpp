@@ -60,7 +60,7 @@ TEST_F(InteriorQueryTest, BinnedHullsTouchingTheBoxAreFoundOnce) {
 TEST_F(InteriorQueryTest, BuildingsOfNoExtentSearchEveryBinOfThatAxis) {
     for (U32 axis = 0; axis < 2; ++axis) {
         SCOPED_TRACE(axis == 0 ? "no x extent" : "no y extent");
-        TestInteriors::InteriorDescription d = TestBuildings::roomRow({});
+        InteriorFiles::InteriorDescription d = TestBuildings::roomRow({});
         d.boundsMax[axis] = d.boundsMin[axis];
         std::unique_ptr<Interior> interior = readRecord(d);
         ASSERT_NE(interior, nullptr);
@@ -91,7 +91,7 @@ TEST_F(InteriorQueryTest, TheSearchAfter65535StartsTheTagsAgain) {
 }
 
 TEST_F(InteriorQueryTest, VehicleHullsAreSearchedOneByOne) {
-    TestInteriors::ResourceDescription resource;
+    InteriorFiles::ResourceDescription resource;
     resource.detailLevels = {TestBuildings::roomRow({})};
     resource.vehicleFlag = 1;
     resource.detailLevels[0].vehicle.hulls.hulls[0].maxZ = 3.0f;
@@ -126,7 +126,7 @@ TEST_F(InteriorQueryTest, OutlinesGoRoundTheStripAndKeepTheMaskedPositions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << U32(c.points) << " points, mask " << c.fanMask);
-        TestInteriors::InteriorDescription d = TestBuildings::roomRow({});
+        InteriorFiles::InteriorDescription d = TestBuildings::roomRow({});
         Interior::Surface& s = d.surfaces[0].surface;
         s.windingStart = U32(d.windings.size());
         s.windingCount = c.points;
@@ -233,7 +233,7 @@ TEST_F(InteriorQueryTest, PolygonsNearABoxComeFromTheHullsThatMeetIt) {
 }
 
 TEST_F(InteriorQueryTest, OutlinesOfFewerThanThreePointsGiveNoPolygon) {
-    TestInteriors::InteriorDescription d = TestBuildings::roomRow({});
+    InteriorFiles::InteriorDescription d = TestBuildings::roomRow({});
     d.surfaces[0].surface.fanMask = 0b0011;
     std::unique_ptr<Interior> interior = readRecord(d);
     ASSERT_NE(interior, nullptr);

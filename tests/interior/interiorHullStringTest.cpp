@@ -7,7 +7,7 @@
 
 namespace {
 
-using TestInteriors::ResourceDescription;
+using InteriorFiles::ResourceDescription;
 
 // In a row building every hull's feature string is 71 bytes: the point count at 0, points at
 // 1-8, the edge count at 9, edges at 10-33, the polygon count at 34, polygon k at 35 + 6k
@@ -21,12 +21,12 @@ TEST_F(InteriorQueryTest, DamagedHullStringsRefuseTheFile) {
     struct Case {
         const char* name;
         const char* message;
-        std::function<void(TestInteriors::InteriorDescription&)> damage;
+        std::function<void(InteriorFiles::InteriorDescription&)> damage;
     };
-    auto feature = [](TestInteriors::InteriorDescription& d, U32 hull, U32 at) -> U8& {
+    auto feature = [](InteriorFiles::InteriorDescription& d, U32 hull, U32 at) -> U8& {
         return d.hulls.featureStrings[hull * FeatureBytes + at];
     };
-    auto polyList = [](TestInteriors::InteriorDescription& d, U32 hull, U32 at) -> U8& {
+    auto polyList = [](InteriorFiles::InteriorDescription& d, U32 hull, U32 at) -> U8& {
         return d.hulls.polyListStrings[hull * PolyListBytes + at];
     };
     const char* const feature0 = "convexHulls entry 0 has a damaged string in hullFeatureStrings";

@@ -106,11 +106,11 @@ protected:
                             bool manageZones = true) {
         TestBuildings::RowOptions options;
         options.rooms = rooms;
-        TestInteriors::ResourceDescription resource;
+        InteriorFiles::ResourceDescription resource;
         resource.detailLevels = {TestBuildings::roomRow(options)};
         resource.vehicleFlag = vehicleHulls ? 1 : 0;
         const std::string path = "interiors/row" + std::to_string(mFiles++) + ".dif";
-        writeFile(path, TestInteriors::buildInteriorFile(resource).bytes);
+        writeFile(path, InteriorFiles::buildInteriorFile(resource).bytes);
         EXPECT_TRUE(ResManager::get()->addFile(path.c_str()));
         auto* interior = new InteriorInstance;
         interior->assignFieldByName("interiorFile", path.c_str());

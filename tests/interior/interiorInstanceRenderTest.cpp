@@ -26,12 +26,12 @@ namespace {
 
 // One room of 10 x 10 x 4 open towards +x, under a light map of the colour; every point
 // maps into the light map's picture.
-TestInteriors::InteriorDescription room(const ColorI& lightMap) {
+InteriorFiles::InteriorDescription room(const ColorI& lightMap) {
     TestBuildings::RowOptions options;
     options.rooms = 1;
-    TestInteriors::InteriorDescription d = TestBuildings::roomRow(options);
+    InteriorFiles::InteriorDescription d = TestBuildings::roomRow(options);
     d.lightMaps = {solidLightMap(lightMap)};
-    for (TestInteriors::SurfaceRecord& surface : d.surfaces) {
+    for (InteriorFiles::SurfaceRecord& surface : d.surfaces) {
         surface.lightMapEncoding = (4 << 6) | 4;
     }
     return d;
@@ -51,7 +51,7 @@ public:
 
 TEST_F(InteriorFrameTest, TheDetailLevelFollowsTheProjectedSizeAndThePreference) {
     writeSolidPng("interiors/stone.png", 8, 8, ColorI(255, 0, 0));
-    TestInteriors::ResourceDescription resource;
+    InteriorFiles::ResourceDescription resource;
     resource.detailLevels = {room(ColorI(128, 128, 128)), room(ColorI(128, 128, 128))};
     resource.detailLevels[0].minPixels = 50;
     resource.detailLevels[1].detailLevel = 1;
@@ -209,7 +209,7 @@ TEST_F(InteriorFrameTest, ADetailMapBrightensItsMaterialWhileDetailMapsAreOn) {
 // added through an intensity map of full strength to the alarm light map (32, 32, 32).
 TEST_F(InteriorFrameTest, AnAlarmRampIsRedrawnIntoTheLightMapWhileItsSurfaceIsSeen) {
     writeSolidPng("interiors/stone.png", 8, 8, ColorI(255, 0, 0));
-    TestInteriors::InteriorDescription d = room(ColorI(32, 32, 32));
+    InteriorFiles::InteriorDescription d = room(ColorI(32, 32, 32));
     d.alarmByte = 1;
     d.lightMaps.push_back(solidLightMap(ColorI(32, 32, 32)));
     d.alarmLightMapIndex.assign(d.surfaces.size(), 1);

@@ -25,7 +25,7 @@
 #include "platform/platformString.h"
 #include "sim/netConnection.h"
 #include "support/capturedLog.h"
-#include "support/interiorFileBuilder.h"
+#include "content/interiorFiles.h"
 #include "support/workingFolder.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +43,8 @@ constexpr U32 AmbientLight = TriggerableLights;
 
 // The two-room building with lights "light0" .. "light8" (ramps from state 0 to 1) and the
 // ambient "lamp", a loop of its one state.
-TestInteriors::InteriorDescription lightBuilding(bool alarm) {
-    TestInteriors::InteriorDescription d = TestInteriors::twoRoomBuilding();
+InteriorFiles::InteriorDescription lightBuilding(bool alarm) {
+    InteriorFiles::InteriorDescription d = InteriorFiles::twoRoomBuilding();
     d.alarmByte = alarm ? 1 : 0;
     d.animatedLights.clear();
     d.nameBuffer.clear();
@@ -81,10 +81,10 @@ protected:
         writeSolidPng("interiors/brick.png", 4, 4, ColorI(150, 40, 30));
         writeSolidPng("interiors/wood.png", 4, 4, ColorI(120, 90, 40));
         for (bool alarm : {true, false}) {
-            TestInteriors::ResourceDescription resource;
+            InteriorFiles::ResourceDescription resource;
             resource.detailLevels = {lightBuilding(alarm)};
             const std::string path = alarm ? "interiors/hall.dif" : "interiors/quiet.dif";
-            writeFile(path, TestInteriors::buildInteriorFile(resource).bytes);
+            writeFile(path, InteriorFiles::buildInteriorFile(resource).bytes);
             ASSERT_TRUE(ResManager::get()->addFile(path.c_str()));
         }
         NetConnection::clearPacketError();
@@ -430,12 +430,12 @@ TEST_F(InteriorInstanceTest, ATextureSwapShowsTheNewPictureWhereItLoads) {
 TEST_F(InteriorInstanceTest, TranslucentSurfacesFollowTheirClientOwner) {
     for (U8 windingCount : {3, 4}) {
         SCOPED_TRACE(int(windingCount));
-        TestInteriors::InteriorDescription level = lightBuilding(false);
+        InteriorFiles::InteriorDescription level = lightBuilding(false);
         level.surfaces[3].surface.windingCount = windingCount;
-        TestInteriors::ResourceDescription resource;
+        InteriorFiles::ResourceDescription resource;
         resource.detailLevels = {level};
         const std::string path = "interiors/glass" + std::to_string(windingCount) + ".dif";
-        writeFile(path, TestInteriors::buildInteriorFile(resource).bytes);
+        writeFile(path, InteriorFiles::buildInteriorFile(resource).bytes);
         ASSERT_TRUE(ResManager::get()->addFile(path.c_str()));
         InteriorInstance* server = addServer(path.c_str());
         EXPECT_TRUE(server->transparentSurfaces().empty());
@@ -462,9 +462,9 @@ TEST_F(InteriorInstanceTest, TranslucentSurfacesFollowTheirClientOwner) {
 
 // Without lights only the fixed flags follow the scene object's part and the block flag.
 TEST_F(InteriorInstanceTest, AnUpdateWithoutLightsCarriesOnlyItsFixedFlags) {
-    TestInteriors::ResourceDescription resource;
-    resource.detailLevels = {TestInteriors::emptyInterior()};
-    writeFile("interiors/empty.dif", TestInteriors::buildInteriorFile(resource).bytes);
+    InteriorFiles::ResourceDescription resource;
+    resource.detailLevels = {InteriorFiles::emptyInterior()};
+    writeFile("interiors/empty.dif", InteriorFiles::buildInteriorFile(resource).bytes);
     ASSERT_TRUE(ResManager::get()->addFile("interiors/empty.dif"));
     InteriorInstance* server = addServer("interiors/empty.dif");
     U8 plain[BitStream::PacketSizeBytes] = {};
@@ -625,11 +625,11 @@ TEST_F(InteriorInstanceTest, AClientShowsTheActiveSkusTexturesAfterTheUpdate) {
 // A skin replaces "base" + its file name from the first '_'; the server keeps no materials
 // to name.
 TEST_F(InteriorInstanceTest, ASkinReplacesTheBaseTextureItsNameSelects) {
-    TestInteriors::InteriorDescription level = lightBuilding(false);
+    InteriorFiles::InteriorDescription level = lightBuilding(false);
     level.materials = {"base_red", "wood"};
-    TestInteriors::ResourceDescription resource;
+    InteriorFiles::ResourceDescription resource;
     resource.detailLevels = {level};
-    writeFile("interiors/skinned.dif", TestInteriors::buildInteriorFile(resource).bytes);
+    writeFile("interiors/skinned.dif", InteriorFiles::buildInteriorFile(resource).bytes);
     ASSERT_TRUE(ResManager::get()->addFile("interiors/skinned.dif"));
     writeSolidPng("interiors/base_red.png", 4, 4, ColorI(200, 0, 0));
     std::filesystem::create_directory("skins");
@@ -819,12 +819,12 @@ TEST_F(InteriorInstanceTest, TheRenderModeWrapsAndTheFocusFlagReadsAsABool) {
 // The inside test looks straight down from the point for a client building's surface: a
 // row of three rooms whose middle floor is marked as seen from outside.
 TEST_F(InteriorInstanceTest, APointIsInsideAboveAnInnerFloor) {
-    TestInteriors::InteriorDescription row = TestBuildings::roomRow({});
+    InteriorFiles::InteriorDescription row = TestBuildings::roomRow({});
     row.surfaces[TestBuildings::rowSurface(1, TestBuildings::Floor)].surface.surfaceFlags =
         Interior::FlagOutsideVisible;
-    TestInteriors::ResourceDescription resource;
+    InteriorFiles::ResourceDescription resource;
     resource.detailLevels = {row};
-    writeFile("interiors/row.dif", TestInteriors::buildInteriorFile(resource).bytes);
+    writeFile("interiors/row.dif", InteriorFiles::buildInteriorFile(resource).bytes);
     ASSERT_TRUE(ResManager::get()->addFile("interiors/row.dif"));
     ASSERT_NE(addGhost(addServer("interiors/row.dif")), nullptr);
     struct Case {

@@ -65,7 +65,7 @@ std::vector<U8> scoped(const Interior& interior, S32 zone, const Point3F& point,
 }
 
 TEST_F(InteriorQueryTest, ScopingSeesWhatTheOpeningsLetThrough) {
-    TestInteriors::InteriorDescription d = TestBuildings::roomRow({});
+    InteriorFiles::InteriorDescription d = TestBuildings::roomRow({});
     // Portal 1's opening becomes a window near the wall y = 10, z in [1, 3].
     const Interior::WindingSpan span = d.windingSpans[d.portals[1].spanStart];
     for (U32 i = 0; i < 4; ++i) {
@@ -99,12 +99,12 @@ TEST_F(InteriorQueryTest, ScopingSeesWhatTheOpeningsLetThrough) {
 
 // Octagon openings, each turned a little more and sized to look alike from x = 1: their
 // intersection seen from there keeps gaining corners along the path.
-TestInteriors::InteriorDescription octagonRow(U32 rooms) {
+InteriorFiles::InteriorDescription octagonRow(U32 rooms) {
     TestBuildings::RowOptions options;
     options.rooms = rooms;
     options.width = 600.0f;
     options.height = 600.0f;
-    TestInteriors::InteriorDescription d = TestBuildings::roomRow(options);
+    InteriorFiles::InteriorDescription d = TestBuildings::roomRow(options);
     for (U32 p = 0; p < d.portals.size(); ++p) {
         Interior::WindingSpan& span = d.windingSpans[d.portals[p].spanStart];
         const F32 x = d.points[d.windings[span.windingStart]].x;

@@ -10,7 +10,7 @@
 #include <vector>
 
 // Makes each zone's portal list again from the portals.
-inline void relistPortals(TestInteriors::InteriorDescription& d) {
+inline void relistPortals(InteriorFiles::InteriorDescription& d) {
     std::vector<std::vector<U16>> lists(d.zones.size());
     for (U32 p = 0; p < d.portals.size(); ++p) {
         lists[d.portals[p].frontZone].push_back(U16(p));
@@ -26,10 +26,10 @@ inline void relistPortals(TestInteriors::InteriorDescription& d) {
 
 // Twelve rooms, each pair joined by a portal on the plane x = 10: from a point on that
 // plane every order of the rooms is a path of a portal walk.
-inline TestInteriors::InteriorDescription roomsJoinedOnOnePlane() {
+inline InteriorFiles::InteriorDescription roomsJoinedOnOnePlane() {
     TestBuildings::RowOptions options;
     options.rooms = 12;
-    TestInteriors::InteriorDescription d = TestBuildings::roomRow(options);
+    InteriorFiles::InteriorDescription d = TestBuildings::roomRow(options);
     const Interior::Portal first = d.portals[0];
     for (U16 a = 1; a <= 12; ++a) {
         for (U16 b = a + 1; b <= 12; ++b) {

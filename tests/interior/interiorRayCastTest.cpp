@@ -80,7 +80,7 @@ TEST_F(InteriorQueryTest, HitSurfacesNameTheirMaterialThroughThePropertyMap) {
     MaterialPropertyMap* map = MaterialPropertyMap::instance();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.material.substr(0, 20));
-        TestInteriors::InteriorDescription d = TestBuildings::roomRow({});
+        InteriorFiles::InteriorDescription d = TestBuildings::roomRow({});
         d.materials = {c.material};
         std::unique_ptr<Interior> interior = readRecord(d);
         ASSERT_NE(interior, nullptr);
@@ -98,7 +98,7 @@ TEST_F(InteriorQueryTest, HitSurfacesNameTheirMaterialThroughThePropertyMap) {
 }
 
 TEST_F(InteriorQueryTest, HitsOnPlanesWhoseSurfacesAreAllHiddenNameNoSurface) {
-    TestInteriors::InteriorDescription d = TestBuildings::roomRow({});
+    InteriorFiles::InteriorDescription d = TestBuildings::roomRow({});
     // The floor's solid leaf bounded only by the hidden surface.
     const Interior::BSPSolidLeaf floorLeaf = d.solidLeaves[3];
     d.solidLeafSurfaces[floorLeaf.surfaceIndex] = Interior::HiddenSurfaceReference | 0;

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <tuple>
 
-using namespace TestInteriors;
+using namespace InteriorFiles;
 
 namespace {
 

@@ -86,7 +86,7 @@ TEST(SortedUnionTest, MergesAscendingListsWithoutRepeats) {
 
 TEST_F(InteriorRenderPrepTest, ASurfaceOfTwoVisibleZonesIsListedOnce) {
     TestBuildings::RowOptions options;
-    TestInteriors::InteriorDescription d = TestBuildings::roomRow(options);
+    InteriorFiles::InteriorDescription d = TestBuildings::roomRow(options);
     // Room 1's list also holds every surface of room 0.
     d.zones[2].surfaceCount = U16(d.zones[2].surfaceCount + d.zones[1].surfaceCount);
     d.zones[2].surfaceStart = d.zones[1].surfaceStart;
@@ -208,7 +208,7 @@ protected:
 // Each winding entry takes the light-map texel under its point, opaque; a point mapped
 // outside the picture gets black.
 TEST_F(InteriorVertexColorTest, VertexColoursAreTheLightMapTexelsUnderThePoints) {
-    TestInteriors::InteriorDescription d = TestBuildings::roomRow({});
+    InteriorFiles::InteriorDescription d = TestBuildings::roomRow({});
     const U32 shifted = rowSurface(1, TestBuildings::Floor);
     mLevels.push_back(readRecord(d));
     Interior& level = *mLevels.back();
@@ -221,7 +221,7 @@ TEST_F(InteriorVertexColorTest, VertexColoursAreTheLightMapTexelsUnderThePoints)
     level.fillVertexColors(0, normal, alarm);
     ASSERT_EQ(normal.size(), level.windings.size());
     EXPECT_TRUE(alarm.empty());
-    const ColorI pixel = TestInteriors::picturePixel(d.lightMaps[0].picture.shade, 2, 1);
+    const ColorI pixel = InteriorFiles::picturePixel(d.lightMaps[0].picture.shade, 2, 1);
     const Interior::Surface& first = level.surfaces[0];
     for (U32 k = 0; k < first.windingCount; ++k) {
         const ColorI& c = normal[first.windingStart + k];
@@ -232,7 +232,7 @@ TEST_F(InteriorVertexColorTest, VertexColoursAreTheLightMapTexelsUnderThePoints)
 }
 
 TEST_F(InteriorVertexColorTest, TexelDensityAveragesOverEverySurface) {
-    TestInteriors::InteriorDescription d = TestBuildings::roomRow({});
+    InteriorFiles::InteriorDescription d = TestBuildings::roomRow({});
     d.texGenEquations[0].planeX = Plane3F(0.5f, 0, 0, 0);
     mLevels.push_back(readRecord(d));
     Interior& level = *mLevels.back();

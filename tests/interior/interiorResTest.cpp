@@ -7,7 +7,7 @@
 
 #include <functional>
 
-using namespace TestInteriors;
+using namespace InteriorFiles;
 
 namespace {
 

@@ -29,16 +29,16 @@ const ColorI Base(40, 40, 40);
 // One room of 10 x 10 x 4 open towards +x under a grey light map of 16 x 16 texels, each
 // surface with its own 4 x 4 rectangle at a sixteenth of the picture per unit, all of them
 // seen from outside.
-TestInteriors::InteriorDescription litRoom(const ColorI& base = Base) {
+InteriorFiles::InteriorDescription litRoom(const ColorI& base = Base) {
     TestBuildings::RowOptions options;
     options.rooms = 1;
-    TestInteriors::InteriorDescription d = TestBuildings::roomRow(options);
-    TestInteriors::LightMapRecord map = solidLightMap(base);
+    InteriorFiles::InteriorDescription d = TestBuildings::roomRow(options);
+    InteriorFiles::LightMapRecord map = solidLightMap(base);
     map.picture.width = 16;
     map.picture.height = 16;
     d.lightMaps = {map};
     for (size_t i = 0; i < d.surfaces.size(); ++i) {
-        TestInteriors::SurfaceRecord& surface = d.surfaces[i];
+        InteriorFiles::SurfaceRecord& surface = d.surfaces[i];
         surface.lightMapEncoding = (4 << 6) | 4;
         surface.surface.lightMapOffsetX = U8((i % 4) * 4);
         surface.surface.lightMapOffsetY = U8((i / 4) * 4);
@@ -234,7 +234,7 @@ TEST_F(InteriorSceneLightingTest, AnInteriorAboveShadowsTheOneBelow) {
     InteriorInstance* lower = place("lower", litRoom());
     Matrix44F up;
     up.setColumn(3, Point3F(0, 0, 20));
-    TestInteriors::ResourceDescription upperFile;
+    InteriorFiles::ResourceDescription upperFile;
     upperFile.detailLevels = {litRoom()};
     InteriorInstance* upper = place("upper", upperFile, up);
     Matrix44F aside;

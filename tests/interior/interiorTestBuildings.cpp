@@ -8,7 +8,7 @@
 
 namespace TestBuildings {
 
-using TestInteriors::InteriorDescription;
+using InteriorFiles::InteriorDescription;
 
 namespace {
 
@@ -74,7 +74,7 @@ void RowWriter::clockwise(Point3F corners[4], const Point3F& normal) const {
 
 U32 RowWriter::addSurface(U16 planeRef, Point3F corners[4], const Point3F& normal) {
     clockwise(corners, normal);
-    TestInteriors::SurfaceRecord record;
+    InteriorFiles::SurfaceRecord record;
     Interior::Surface& s = record.surface;
     s.windingStart = U32(d.windings.size());
     s.windingCount = 4;
@@ -219,7 +219,7 @@ void RowWriter::write() {
 void RowWriter::addHull(U32 room) {
     const F32 x0 = o.roomLength * F32(room), x1 = x0 + o.roomLength;
     const Point3F lo(x0, 0.0f, -1.0f), hi(x1, o.width, 0.0f);
-    TestInteriors::HullTables& t = d.hulls;
+    InteriorFiles::HullTables& t = d.hulls;
     Interior::ConvexHull hull;
     hull.minX = lo.x;
     hull.maxX = hi.x;

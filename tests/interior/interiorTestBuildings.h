@@ -3,7 +3,7 @@
 // open to the outside, joined by portals; a floor hull under each room.
 #pragma once
 
-#include "support/interiorFileBuilder.h"
+#include "content/interiorFiles.h"
 
 namespace TestBuildings {
 
@@ -23,7 +23,7 @@ struct RowOptions {
 // lies the outside, zone 0. Surfaces: per room floor, ceiling, wall at y = 0 and at
 // y = width, then, in room 0, the wall at x = 0; a hidden surface lies on room 0's floor.
 // Hull k is the floor slab under room k (z in [-1, 0]).
-TestInteriors::InteriorDescription roomRow(const RowOptions& options);
+InteriorFiles::InteriorDescription roomRow(const RowOptions& options);
 
 // Surface numbers in a row building.
 enum RowSurface : U32 { Floor = 0, Ceiling = 1, SouthWall = 2, NorthWall = 3 };

@@ -5,7 +5,7 @@
 #include "core/memStream.h"
 #include "core/resManager.h"
 #include "interior/interiorRes.h"
-#include "support/interiorFileBuilder.h"
+#include "content/interiorFiles.h"
 #include "support/workingFolder.h"
 #include "support/zipWriter.h"
 
@@ -49,11 +49,11 @@ protected:
             static_cast<InteriorResource*>(constructInteriorDIF(stream)));
     }
     static std::unique_ptr<InteriorResource>
-    readFile(const TestInteriors::ResourceDescription& resource) {
-        return readFile(TestInteriors::buildInteriorFile(resource).bytes);
+    readFile(const InteriorFiles::ResourceDescription& resource) {
+        return readFile(InteriorFiles::buildInteriorFile(resource).bytes);
     }
-    static std::unique_ptr<Interior> readRecord(const TestInteriors::InteriorDescription& d) {
-        std::string bytes = TestInteriors::buildInteriorRecord(d).bytes;
+    static std::unique_ptr<Interior> readRecord(const InteriorFiles::InteriorDescription& d) {
+        std::string bytes = InteriorFiles::buildInteriorRecord(d).bytes;
         MemStream stream(U32(bytes.size()), bytes.data(), true, false);
         std::unique_ptr<Interior> interior(new Interior);
         if (!interior->read(stream)) {

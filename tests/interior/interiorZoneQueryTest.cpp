@@ -37,14 +37,14 @@ TEST_F(InteriorQueryTest, PointsFindTheirZonesAlikeInBothPlaneForms) {
 }
 
 TEST_F(InteriorQueryTest, SpaceOfNoZoneAndEmptyTreesAnswerNoZone) {
-    TestInteriors::InteriorDescription d = TestBuildings::roomRow({});
+    InteriorFiles::InteriorDescription d = TestBuildings::roomRow({});
     d.bspNodes[1].backIndex = 0x8FFF; // past the open end: space of no zone
     std::unique_ptr<Interior> interior = readRecord(d);
     ASSERT_NE(interior, nullptr);
     EXPECT_EQ(interior->zoneOfPoint(Point3F(35, 5, 2)), -1);
     EXPECT_EQ(interior->zoneOfPoint(Point3F(5, 5, 2)), 1);
 
-    std::unique_ptr<Interior> empty = readRecord(TestInteriors::emptyInterior());
+    std::unique_ptr<Interior> empty = readRecord(InteriorFiles::emptyInterior());
     ASSERT_NE(empty, nullptr);
     U16 zones[4];
     U32 count = 0;

@@ -143,8 +143,8 @@ TEST_F(InteriorZoneVisibilityTest, PortalsFacingAwayAndPortalPlanesUnderTheCamer
 TEST_F(InteriorZoneVisibilityTest, TwoOpeningsIntoOneZoneShowItsBoundingRectangle) {
     TestBuildings::RowOptions options;
     options.openingsPerPortal = 2;
-    TestInteriors::InteriorDescription twoSpans = TestBuildings::roomRow(options);
-    TestInteriors::InteriorDescription twoPortals = twoSpans;
+    InteriorFiles::InteriorDescription twoSpans = TestBuildings::roomRow(options);
+    InteriorFiles::InteriorDescription twoPortals = twoSpans;
     // Portal 0's second window as a portal of its own.
     Interior::Portal second = twoPortals.portals[0];
     twoPortals.portals[0].spanCount = 1;
@@ -154,7 +154,7 @@ TEST_F(InteriorZoneVisibilityTest, TwoOpeningsIntoOneZoneShowItsBoundingRectangl
     relistPortals(twoPortals);
     // Windows y in [1, 4.5] and [5.5, 9], z in [1, 3], at distance 5 from (5, 5, 2).
     const ExpectedZone both = {true, {-0.8, 0.8, -0.2, 0.2}, {32, 88, 256, 64}};
-    for (const TestInteriors::InteriorDescription* d : {&twoSpans, &twoPortals}) {
+    for (const InteriorFiles::InteriorDescription* d : {&twoSpans, &twoPortals}) {
         SCOPED_TRACE(d == &twoSpans ? "one portal of two openings" : "two portals");
         std::unique_ptr<Interior> interior = readRecord(*d);
         ASSERT_NE(interior, nullptr);
@@ -170,7 +170,7 @@ TEST_F(InteriorZoneVisibilityTest, TwoOpeningsIntoOneZoneShowItsBoundingRectangl
 
 // Replaces the opening of a row building's portal by a regular polygon of n corners around
 // (x, y, z), clockwise seen from the portal's front.
-void replaceOpening(TestInteriors::InteriorDescription& d, U32 portal, U32 n, F32 radius,
+void replaceOpening(InteriorFiles::InteriorDescription& d, U32 portal, U32 n, F32 radius,
                     F32 y = 5.0f, F32 z = 2.0f) {
     Interior::WindingSpan& span = d.windingSpans[d.portals[portal].spanStart];
     const F32 x = d.points[d.windings[span.windingStart]].x;
@@ -185,7 +185,7 @@ void replaceOpening(TestInteriors::InteriorDescription& d, U32 portal, U32 n, F3
 }
 
 TEST_F(InteriorZoneVisibilityTest, OpeningsBelowAPixelStillGetOne) {
-    TestInteriors::InteriorDescription d = TestBuildings::roomRow({});
+    InteriorFiles::InteriorDescription d = TestBuildings::roomRow({});
     // At distance 15 a pixel is 0.09375 units: the opening lies inside pixel (160, 119).
     replaceOpening(d, 1, 4, 0.005f, 5.0f - 0.047f, 2.0f + 0.047f);
     std::unique_ptr<Interior> interior = readRecord(d);
@@ -203,7 +203,7 @@ TEST_F(InteriorZoneVisibilityTest, OpeningsBelowAPixelStillGetOne) {
 }
 
 TEST_F(InteriorZoneVisibilityTest, AnOpeningOf127PointsCutByEveryFrustumPlane) {
-    TestInteriors::InteriorDescription d = TestBuildings::roomRow({});
+    InteriorFiles::InteriorDescription d = TestBuildings::roomRow({});
     replaceOpening(d, 0, Interior::MaxPortalWinding, 50.0f);
     std::unique_ptr<Interior> interior = readRecord(d);
     ASSERT_NE(interior, nullptr);

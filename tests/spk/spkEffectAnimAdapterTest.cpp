@@ -18,7 +18,7 @@
 #include "game/player.h"
 #include "game/playerData.h"
 #include "game/tickList.h"
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 #include "support/workingFolder.h"
 #include "ts/tsAnimThread.h"
 #include "ts/tsShape.h"
@@ -50,9 +50,9 @@ protected:
     void SetUp() override {
         ResManager::create(false);
         ResManager::get()->setCreateFunction(".dts", constructTSShape);
-        TestShapes::ShapeDescription shape = TestShapes::skeletonShape();
-        shape.sequences.push_back(TestShapes::sequence(TestShapes::addName(shape, "death10")));
-        mWorking.folder().write("fx/avatar.dts", TestShapes::buildShapeFile(shape));
+        ShapeFiles::ShapeDescription shape = ShapeFiles::skeletonShape();
+        shape.sequences.push_back(ShapeFiles::sequence(ShapeFiles::addName(shape, "death10")));
+        mWorking.folder().write("fx/avatar.dts", ShapeFiles::buildShapeFile(shape));
         ResManager::get()->addFile("fx/avatar.dts");
         mPlayerData = new PlayerData;
         mPlayerData->shapeFile = internString("fx/avatar.dts");

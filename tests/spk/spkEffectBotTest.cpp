@@ -12,7 +12,7 @@
 #include "game/aiPlayer.h"
 #include "game/playerData.h"
 #include "game/tickList.h"
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 #include "support/workingFolder.h"
 #include "ts/tsShape.h"
 
@@ -32,9 +32,9 @@ protected:
     void SetUp() override {
         ResManager::create(false);
         ResManager::get()->setCreateFunction(".dts", constructTSShape);
-        TestShapes::ShapeDescription shape = TestShapes::skeletonShape(); // "run" loops
-        shape.sequences.push_back(TestShapes::sequence(TestShapes::addName(shape, "death10")));
-        mWorking.folder().write("fx/bot.dts", TestShapes::buildShapeFile(shape));
+        ShapeFiles::ShapeDescription shape = ShapeFiles::skeletonShape(); // "run" loops
+        shape.sequences.push_back(ShapeFiles::sequence(ShapeFiles::addName(shape, "death10")));
+        mWorking.folder().write("fx/bot.dts", ShapeFiles::buildShapeFile(shape));
         ResManager::get()->addFile("fx/bot.dts");
         mData = new PlayerData;
         mData->shapeFile = internString("fx/bot.dts");

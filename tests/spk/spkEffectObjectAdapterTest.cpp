@@ -15,7 +15,7 @@
 #include "console/simObjectPtr.h"
 #include "game/gameConnection.h"
 #include "support/capturedLog.h"
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 #include "support/workingFolder.h"
 #include "core/resManager.h"
 #include "ts/tsShape.h"
@@ -338,7 +338,7 @@ TEST_F(spkEffectObjectAdapterTest, TheModelLendsItsShapeAndBoxToConstraintsOnThe
     ResManager::create(false);
     ResManager::get()->setCreateFunction(".dts", constructTSShape);
     working.folder().write("fx/figure.dts",
-                           TestShapes::buildShapeFile(TestShapes::skeletonShape()));
+                           ShapeFiles::buildShapeFile(ShapeFiles::skeletonShape()));
     ResManager::get()->addFile("fx/figure.dts");
     spkEffectWrapperData* data = declare(
         "spkModelData(FxAction) { shapeFile = \"fx/figure.dts\"; }", "posConstraint = \"spot\";");

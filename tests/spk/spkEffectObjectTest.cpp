@@ -24,7 +24,7 @@
 #include "sceneGraph/lightManager.h"
 #include "sim/netConnection.h"
 #include "sim/rayHitInfo.h"
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 #include "support/workingFolder.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsShape.h"
@@ -70,10 +70,10 @@ Point3F column(const Matrix44F& m, U32 index) {
 }
 
 // The skeleton with extra details named as given, in order after its own.
-TestShapes::ShapeDescription skeletonWithDetails(const std::vector<std::string>& names) {
-    TestShapes::ShapeDescription shape = TestShapes::skeletonShape();
+ShapeFiles::ShapeDescription skeletonWithDetails(const std::vector<std::string>& names) {
+    ShapeFiles::ShapeDescription shape = ShapeFiles::skeletonShape();
     for (const std::string& name : names) {
-        shape.details.push_back(TestShapes::detail(TestShapes::addName(shape, name), 0, 0, 1));
+        shape.details.push_back(ShapeFiles::detail(ShapeFiles::addName(shape, name), 0, 0, 1));
     }
     return shape;
 }
@@ -83,8 +83,8 @@ protected:
     void SetUp() override {
         ResManager::create(false);
         ResManager::get()->setCreateFunction(".dts", constructTSShape);
-        writeShape("fx/skeleton.dts", TestShapes::skeletonShape());
-        writeShape("fx/cube.dts", TestShapes::cubeShape());
+        writeShape("fx/skeleton.dts", ShapeFiles::skeletonShape());
+        writeShape("fx/cube.dts", ShapeFiles::cubeShape());
         mConnection = new GameConnection;
         mConnection->setConnectionFlag(NetConnection::ConnectionToServer, true);
         ASSERT_TRUE(mConnection->addToSim());
@@ -101,8 +101,8 @@ protected:
         ResManager::destroy();
     }
 
-    void writeShape(const std::string& path, const TestShapes::ShapeDescription& shape) {
-        mWorking.folder().write(path, TestShapes::buildShapeFile(shape));
+    void writeShape(const std::string& path, const ShapeFiles::ShapeDescription& shape) {
+        mWorking.folder().write(path, ShapeFiles::buildShapeFile(shape));
         ResManager::get()->addFile(path.c_str());
     }
 
@@ -539,7 +539,7 @@ TEST_F(spkEffectObjectTest, AModelListsItsCollisionAndLineOfSightDetails) {
 }
 
 TEST_F(spkEffectObjectTest, AModelRayHitsItsCollisionShape) {
-    TestShapes::ShapeDescription cube = TestShapes::cubeShape();
+    ShapeFiles::ShapeDescription cube = ShapeFiles::cubeShape();
     cube.names[size_t(cube.details[0].nameIndex)] = "Collision-1";
     // Rays hit faces wound clockwise seen from outside: turn each triangle over.
     std::vector<U16>& indices = cube.meshes[0].indices;

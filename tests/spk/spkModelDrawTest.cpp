@@ -20,7 +20,7 @@
 #include "sceneGraph/sceneRoot.h"
 #include "sim/netConnection.h"
 #include "support/offscreenGL.h"
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 #include "support/workingFolder.h"
 #include "ts/tsShapeInstance.h"
 
@@ -39,8 +39,8 @@ std::string run(const std::string& script) {
 }
 
 // A cube of the material, its faces wound as rays and culling expect.
-TestShapes::ShapeDescription solidCube(const std::string& material) {
-    TestShapes::ShapeDescription cube = TestShapes::cubeShape();
+ShapeFiles::ShapeDescription solidCube(const std::string& material) {
+    ShapeFiles::ShapeDescription cube = ShapeFiles::cubeShape();
     std::vector<U16>& corners = cube.meshes[0].indices;
     for (size_t i = 0; i + 2 < corners.size(); i += 3) {
         std::swap(corners[i + 1], corners[i + 2]);
@@ -60,7 +60,7 @@ protected:
         ResManager::get()->setCreateFunction(".png", constructBitmapPNG);
         TextureManager::init();
         TextureManager::smPreferences.delayLoadTextures = false;
-        mWorking.folder().write("fx/cube.dts", TestShapes::buildShapeFile(solidCube("red")));
+        mWorking.folder().write("fx/cube.dts", ShapeFiles::buildShapeFile(solidCube("red")));
         ResManager::get()->addFile("fx/cube.dts");
         writeSolidPng("fx/red.png", 8, 8, ColorI(255, 0, 0));
         RenderQualityManager::create();

@@ -1,7 +1,7 @@
 // A one-triangle ".dts" file worked out by hand from the format (the three streams of the
 // word buffer with their guards, the header, the sequence count and the material list):
 // the test writer must produce it, and the reader must read every field of it back.
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 
 #include "core/stringTable.h"
 #include "shapeTestFiles.h"
@@ -24,8 +24,8 @@ U32 bits(F32 value) {
 
 const Point3F Normal(0.194979f, -0.059120f, 0.979024f); // entry 255 of the normal table
 
-TestShapes::ShapeDescription oneTriangle() {
-    using namespace TestShapes;
+ShapeFiles::ShapeDescription oneTriangle() {
+    using namespace ShapeFiles;
     ShapeDescription shape;
     shape.radius = 2.0f;
     shape.tubeRadius = 1.5f;
@@ -133,7 +133,7 @@ std::string assembleFile(const HandWorkedFile& parts) {
 
 TEST(ShapeFileBuilder, WritesAOneTriangleShapeAsWorkedOutByHand) {
     const HandWorkedFile hand = handWorkedOneTriangle();
-    const TestShapes::WordBuffer buffer = TestShapes::buildWordBuffer(oneTriangle());
+    const ShapeFiles::WordBuffer buffer = ShapeFiles::buildWordBuffer(oneTriangle());
     ASSERT_EQ(buffer.start16, hand.words32.size());
     EXPECT_EQ(std::vector<U32>(buffer.words.begin(), buffer.words.begin() + buffer.start16),
               hand.words32);
@@ -146,7 +146,7 @@ TEST(ShapeFileBuilder, WritesAOneTriangleShapeAsWorkedOutByHand) {
     EXPECT_EQ(bytes, hand.bytes8);
     EXPECT_EQ(buffer.words.size(), buffer.start8 + 7u);
 
-    const std::string file = TestShapes::buildShapeFile(oneTriangle());
+    const std::string file = ShapeFiles::buildShapeFile(oneTriangle());
     const U32 header[] = {24, U32(buffer.words.size()), buffer.start16, buffer.start8};
     EXPECT_EQ(std::memcmp(file.data(), header, sizeof(header)), 0);
     const std::string tail = file.substr(16 + buffer.words.size() * 4);

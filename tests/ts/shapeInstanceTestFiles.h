@@ -34,7 +34,7 @@ protected:
     }
 
     // An instance of the shape described, or null when the shape was refused.
-    TSShapeInstance* instanceOf(const TestShapes::ShapeDescription& description,
+    TSShapeInstance* instanceOf(const ShapeFiles::ShapeDescription& description,
                                 bool loadMaterials = false) {
         TSShape* shape = load(description);
         if (!shape) {

@@ -236,8 +236,8 @@ ColorI ShapeRenderTest::centre() const {
     return ColorI(rgba[0], rgba[1], rgba[2], rgba[3]);
 }
 
-TestShapes::ShapeDescription decalCube() {
-    using namespace TestShapes;
+ShapeFiles::ShapeDescription decalCube() {
+    using namespace ShapeFiles;
     ShapeDescription shape = cubeShape();
     shape.objects[0].numMeshes = 1;
     shape.meshes.resize(1);

@@ -65,7 +65,7 @@ bool nearColor(const ColorI& a, const ColorI& b, S32 tolerance = 6);
 
 // The unit cube (material 0, red) with one decal on it: one mesh covering the face the camera
 // sees (y = 1, corners 2, 3, 7, 6) in material 1 (blue), one decal frame.
-TestShapes::ShapeDescription decalCube();
+ShapeFiles::ShapeDescription decalCube();
 
 // A stand-in for the vertex-buffer extension the GL table reports absent on Mesa: it
 // records allocations, locks, offsets, fills, selections and frees as texts ("alloc 8

@@ -4,7 +4,7 @@
 
 #include "console/consoleVariables.h"
 #include "core/resManager.h"
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 #include "support/workingFolder.h"
 #include "support/zipWriter.h"
 #include "ts/tsAnimSequences.h"
@@ -43,9 +43,9 @@ protected:
         ResManager::get()->scanDirectory("packs");
         return acquire("packs/" + archive + "/" + name);
     }
-    TSShape* load(const TestShapes::ShapeDescription& shape) {
+    TSShape* load(const ShapeFiles::ShapeDescription& shape) {
         return load("shape" + std::to_string(++mFileNumber) + ".dts",
-                    TestShapes::buildShapeFile(shape));
+                    ShapeFiles::buildShapeFile(shape));
     }
     // Writes sequences/<name> and acquires it: the loaded file, or null when it was refused.
     AnimSequences* loadSequences(const std::string& name, const std::string& bytes) {

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-using namespace TestShapes;
+using namespace ShapeFiles;
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-using namespace TestShapes;
+using namespace ShapeFiles;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstring>
 
-using namespace TestShapes;
+using namespace ShapeFiles;
 
 namespace {
 

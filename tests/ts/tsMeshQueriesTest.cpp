@@ -13,7 +13,7 @@
 
 #include <vector>
 
-using namespace TestShapes;
+using namespace ShapeFiles;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/stringTable.h"
 #include "ts/tsAnimSequences.h"
 
-using namespace TestShapes;
+using namespace ShapeFiles;
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-using namespace TestShapes;
+using namespace ShapeFiles;
 
 namespace {
 

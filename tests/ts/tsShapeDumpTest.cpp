@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-using namespace TestShapes;
+using namespace ShapeFiles;
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-using namespace TestShapes;
+using namespace ShapeFiles;
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-using namespace TestShapes;
+using namespace ShapeFiles;
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-using namespace TestShapes;
+using namespace ShapeFiles;
 
 namespace {
 

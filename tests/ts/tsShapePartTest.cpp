@@ -11,7 +11,7 @@
 #include <memory>
 #include <set>
 
-using namespace TestShapes;
+using namespace ShapeFiles;
 
 namespace {
 

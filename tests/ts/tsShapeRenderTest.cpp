@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-using namespace TestShapes;
+using namespace ShapeFiles;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "ts/tsMesh.h"
 #include "ts/tsSortedMesh.h"
 
-using namespace TestShapes;
+using namespace ShapeFiles;
 
 namespace {
 

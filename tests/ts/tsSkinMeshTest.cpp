@@ -11,7 +11,7 @@
 
 #include <vector>
 
-using namespace TestShapes;
+using namespace ShapeFiles;
 
 namespace {
 

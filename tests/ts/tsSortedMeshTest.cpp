@@ -13,7 +13,7 @@
 #include <cstring>
 #include <functional>
 
-using namespace TestShapes;
+using namespace ShapeFiles;
 
 namespace {
 

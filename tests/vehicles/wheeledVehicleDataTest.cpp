@@ -23,7 +23,7 @@ protected:
         for (const auto& hub : hubs) {
             names.push_back(hub.first);
         }
-        TestShapes::ShapeDescription shape = ShapeTestFiles::skeletonWith(names);
+        ShapeFiles::ShapeDescription shape = ShapeTestFiles::skeletonWith(names);
         const size_t first = shape.defaultTrans.size() - hubs.size();
         for (size_t i = 0; i < hubs.size(); ++i) {
             shape.defaultTrans[first + i] = hubs[i].second;
@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(WheeledVehicleDataTest, ATireTakesItsRadiusFromItsShape) {
-    TestShapes::ShapeDescription wheel = ShapeTestFiles::skeletonWith({});
+    ShapeFiles::ShapeDescription wheel = ShapeTestFiles::skeletonWith({});
     wheel.bounds = Box3F(Point3F(-0.2f, -0.4f, -0.4f), Point3F(0.2f, 0.4f, 0.4f));
     ShapeTestFiles::writeShape(working, "shapes/tire.dts", wheel);
     struct Case { const char* file; bool loads; F32 radius; };

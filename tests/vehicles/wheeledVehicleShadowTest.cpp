@@ -84,10 +84,10 @@ public:
 
 // A cube of the given half size whose two details, both the whole cube, are drawn down to
 // fineSize and coarseSize pixels.
-TestShapes::ShapeDescription cube(F32 half, F32 fineSize, F32 coarseSize) {
-    TestShapes::ShapeDescription shape = TestShapes::cubeShape();
+ShapeFiles::ShapeDescription cube(F32 half, F32 fineSize, F32 coarseSize) {
+    ShapeFiles::ShapeDescription shape = ShapeFiles::cubeShape();
     shape.meshes[1] = shape.meshes[0];
-    for (TestShapes::Mesh& mesh : shape.meshes) {
+    for (ShapeFiles::Mesh& mesh : shape.meshes) {
         for (Point3F& v : mesh.verts) {
             v = v * half;
         }
@@ -102,14 +102,14 @@ TestShapes::ShapeDescription cube(F32 half, F32 fineSize, F32 coarseSize) {
 
 // The body: a cube of half size 0.5 with hubs at (+-2, +-2, 0) inside bounds that hold the
 // tires.
-TestShapes::ShapeDescription bodyShape() {
-    TestShapes::ShapeDescription shape = cube(0.5f, 1.0f, 0.5f);
+ShapeFiles::ShapeDescription bodyShape() {
+    ShapeFiles::ShapeDescription shape = cube(0.5f, 1.0f, 0.5f);
     shape.defaultRots.assign(1, ShortQuat());
     shape.defaultTrans.assign(1, Point3F(0, 0, 0));
     const Point3F hubs[] = {{-2, 2, 0}, {2, 2, 0}, {-2, -2, 0}, {2, -2, 0}};
     for (U32 i = 0; i < 4; ++i) {
         shape.nodes.push_back(
-            TestShapes::node(TestShapes::addName(shape, "hub" + std::to_string(i)), 0));
+            ShapeFiles::node(ShapeFiles::addName(shape, "hub" + std::to_string(i)), 0));
         shape.defaultRots.push_back(ShortQuat());
         shape.defaultTrans.push_back(hubs[i]);
         ++shape.subShapes[0].numNodes;

@@ -68,7 +68,7 @@ protected:
         for (const auto& hub : hubs) {
             names.push_back(hub.first);
         }
-        TestShapes::ShapeDescription shape = ShapeTestFiles::skeletonWith(names);
+        ShapeFiles::ShapeDescription shape = ShapeTestFiles::skeletonWith(names);
         const size_t first = shape.defaultTrans.size() - hubs.size();
         for (size_t i = 0; i < hubs.size(); ++i) {
             shape.defaultTrans[first + i] = hubs[i].second;
@@ -270,7 +270,7 @@ protected:
 };
 
 TEST_F(WheeledVehicleDrawTest, EachTireIsDrawnAtItsHub) {
-    ShapeTestFiles::writeShape(working, "shapes/wheel.dts", TestShapes::cubeShape());
+    ShapeTestFiles::writeShape(working, "shapes/wheel.dts", ShapeFiles::cubeShape());
     tire->shapeFile = internString("shapes/wheel.dts");
     char error[256] = {};
     ASSERT_TRUE(tire->preloadResources(false, error, sizeof(error))) << error;

@@ -69,7 +69,7 @@ class ShapeReplicatorTest : public testing::Test {
 protected:
     void SetUp() override {
         ShapeTestFiles::startResources();
-        ShapeTestFiles::writeShape(mWorking, "shapes/cube.dts", TestShapes::cubeShape());
+        ShapeTestFiles::writeShape(mWorking, "shapes/cube.dts", ShapeFiles::cubeShape());
     }
     void TearDown() override { ResManager::destroy(); }
 

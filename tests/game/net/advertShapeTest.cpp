@@ -21,7 +21,7 @@ class AdvertShapeTest : public testing::Test {
 protected:
     void SetUp() override {
         ShapeTestFiles::startResources();
-        ShapeTestFiles::writeShape(mWorking, "shapes/board.dts", TestShapes::cubeShape());
+        ShapeTestFiles::writeShape(mWorking, "shapes/board.dts", ShapeFiles::cubeShape());
         run("new StaticShapeData(BoardData) { shapeFile = \"shapes/board.dts\"; };"
             "$gotImage = \"\";"
             "function AdvertShape::onGotImageURL(%this) {"

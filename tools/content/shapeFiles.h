@@ -1,7 +1,7 @@
-// A writer of ".dts" shape files for tests and benchmarks: a ShapeDescription holds every
-// record of a shape, and buildShapeFile writes it field by field in the file's order,
-// meshes through TSMesh::writeToBuffer. Descriptions may hold anything, also what no valid
-// file holds, so that tests can make the hostile files a reader must refuse.
+// A writer of ".dts" shape files for the sample world, the tests and the benchmarks: a
+// ShapeDescription holds every record of a shape, and buildShapeFile writes it field by field in
+// the file's order, meshes through TSMesh::writeToBuffer. Descriptions may hold anything, also
+// what no valid file holds, so that tests can make the hostile files a reader must refuse.
 #pragma once
 
 #include "math/mBox.h"
@@ -18,7 +18,7 @@
 
 class TSShapeBufferWriter;
 
-namespace TestShapes {
+namespace ShapeFiles {
 
 struct SubShape {
     S32 firstNode = 0;
@@ -177,4 +177,4 @@ ShapeDescription skeletonShape();
 // Appends a name to the description; its index.
 S32 addName(ShapeDescription& shape, const std::string& name);
 
-} // namespace TestShapes
+} // namespace ShapeFiles

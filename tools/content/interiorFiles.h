@@ -1,7 +1,7 @@
-// A writer of ".dif" interior files for tests and benchmarks: descriptions hold every field
-// of the container and of each detail level as it is stored, and the builders write them
-// field by field in file order, light maps and previews as PNG pictures. Descriptions may
-// hold anything, also what no valid file holds, so that tests can make hostile files.
+// A writer of ".dif" interior files for the sample world, the tests and the benchmarks:
+// descriptions hold every field of the container and of each detail level as it is stored,
+// and the builders write them field by field in file order, light maps and previews as PNG
+// pictures. Descriptions may hold anything, also what no valid file holds (hostile files).
 #pragma once
 
 #include "interior/forceField.h"
@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace TestInteriors {
+namespace InteriorFiles {
 
 // A plane as stored: an index into the normal table and a distance.
 struct PlaneRecord {
@@ -229,4 +229,4 @@ ResourceDescription buildingResource();
 // A building of about nodeCount BSP nodes and surfaceCount surfaces, for load benchmarks.
 ResourceDescription largeBuilding(U32 nodeCount, U32 surfaceCount);
 
-} // namespace TestInteriors
+} // namespace InteriorFiles

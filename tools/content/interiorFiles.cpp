@@ -1,13 +1,13 @@
 // The ".dif" writer of the tests: every field little-endian in file order, as the engine's
 // reader takes it, and the sample buildings.
-#include "support/interiorFileBuilder.h"
+#include "content/interiorFiles.h"
 
 #include "core/memStream.h"
 #include "dgl/gBitmap.h"
 
 #include <cstring>
 
-namespace TestInteriors {
+namespace InteriorFiles {
 
 namespace {
 
@@ -434,4 +434,4 @@ BuiltFile buildInteriorFile(const ResourceDescription& r) {
     return file;
 }
 
-} // namespace TestInteriors
+} // namespace InteriorFiles

@@ -1,8 +1,8 @@
 // The sample interiors of the tests and benchmarks: an empty detail level, a two-room
 // building with every table filled, a file with every record kind, and a large building.
-#include "support/interiorFileBuilder.h"
+#include "content/interiorFiles.h"
 
-namespace TestInteriors {
+namespace InteriorFiles {
 
 namespace {
 
@@ -347,4 +347,4 @@ ResourceDescription largeBuilding(U32 nodeCount, U32 surfaceCount) {
     return r;
 }
 
-} // namespace TestInteriors
+} // namespace InteriorFiles

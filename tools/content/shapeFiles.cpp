@@ -1,5 +1,5 @@
 // The ".dts" test writer: every record field by field, in the file's order.
-#include "support/shapeFileBuilder.h"
+#include "content/shapeFiles.h"
 
 #include "ts/tsDecalMesh.h"
 #include "ts/tsMesh.h"
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace TestShapes {
+namespace ShapeFiles {
 
 namespace {
 
@@ -576,4 +576,4 @@ ShapeDescription skeletonShape() {
     return shape;
 }
 
-} // namespace TestShapes
+} // namespace ShapeFiles
