@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the optimized program and runs it on the sample mods
-# in sample/, where it leaves its console.log.
+# Installs what is missing, builds the optimized program and the sample art, and runs it on
+# the sample mods in sample/, where it leaves its console.log.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 install_missing_packages
 build_tree build/release -DCMAKE_BUILD_TYPE=Release -DENV_SANITIZE=OFF -DENV_TESTS=OFF \
     -DENV_BENCHMARKS=OFF
+# The generated art goes beside the sample's scripts (it is not committed).
+cp -r build/release/sample-content/. sample/
+rm -f sample/written.txt
 cd sample
 exec ../build/release/Environment "$@"

@@ -1,0 +1,1 @@
+// The sample world's avatars: client side.

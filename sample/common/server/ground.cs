@@ -1,0 +1,1 @@
+// The sample world's ground: server side.
