@@ -54,10 +54,11 @@ ShapeFiles::Mesh panelMesh(const Box3F& box) {
     return mesh;
 }
 
-// A turn of angle about z.
+// A turn of angle about z (counter-clockwise seen from above). A shape's quaternion holds
+// the turn's inverse: its axis part is the negated axis times sin(angle / 2).
 ShortQuat turnAboutZ(F32 radians) {
     ShortQuat q;
-    q.z = S16(std::lround(std::sin(radians * 0.5f) * ShortQuat::FromFloat));
+    q.z = S16(std::lround(-std::sin(radians * 0.5f) * ShortQuat::FromFloat));
     q.w = S16(std::lround(std::cos(radians * 0.5f) * ShortQuat::FromFloat));
     return q;
 }

@@ -15,8 +15,9 @@ datablock TriggerData(HouseDoorTriggerData)
 };
 
 // Where members make the door open, in the door's own space (the hinge at the origin, the
-// closed door along +x): 4 units along the wall, 3 units out on either side, 3 units high.
-$HouseDoor::triggerBox = "-1.2 -3 0 4 0 0 0 6 0 0 0 3";
+// closed door along +x): 4 units along the wall, 3 units out on either side, 3 units high;
+// a corner, then edges along +x, -y and +z, so that the faces point out.
+$HouseDoor::triggerBox = "-1.2 3 0 4 0 0 0 -6 0 0 0 3";
 
 // A door that is added gets its trigger beside it; both start closed and still.
 function HouseDoorData::onAdd(%this, %door)
