@@ -520,6 +520,15 @@ protected:
         TextureManager::shutdown();
     }
 
+    // A server object skinned "red.body" and its ghost, which shows that skin.
+    ShapeBase* redGhost(ShapeBase*& server) {
+        server = makeObject();
+        server->setSkinName("red.body");
+        pump();
+        ShapeBase* ghost = ghostOf(server);
+        EXPECT_TRUE(ghost && bodyTexture(ghost) == "shapes/red.body");
+        return ghost;
+    }
     static std::string bodyTexture(ShapeBase* object) {
         const TSMaterialList* list = object->getShapeInstance()->currentMaterialList();
         const TextureEntry* entry = list ? list->handles[0].getEntry() : nullptr;
@@ -536,12 +545,9 @@ protected:
 
 TEST_F(ShapeSkinGhostTest, ASkinGivenOnTheServerRetexturesTheGhost) {
     TaggedStringTable* table = TaggedStringTable::get();
-    ShapeBase* server = makeObject();
-    server->setSkinName("red.body");
-    pump();
-    ShapeBase* ghost = ghostOf(server);
+    ShapeBase* server = nullptr;
+    ShapeBase* ghost = redGhost(server);
     ASSERT_NE(ghost, nullptr);
-    EXPECT_EQ(bodyTexture(ghost), "shapes/red.body");
     EXPECT_EQ(server->getShapeInstance()->currentMaterialList(), nullptr); // draws nothing
 
     // A tagged text names its string; the object holds a reference while it is the skin.
@@ -574,12 +580,9 @@ TEST_F(ShapeSkinGhostTest, ASkinGivenOnTheServerRetexturesTheGhost) {
 // whether a server's update, the server's script or the client's script gives them.
 TEST_F(ShapeSkinGhostTest, SkinNamesThatCouldLeaveTheShapesFolderAreRefused) {
     TaggedStringTable* table = TaggedStringTable::get();
-    ShapeBase* server = makeObject();
-    server->setSkinName("red.body");
-    pump();
-    ShapeBase* ghost = ghostOf(server);
+    ShapeBase* server = nullptr;
+    ShapeBase* ghost = redGhost(server);
     ASSERT_NE(ghost, nullptr);
-    ASSERT_EQ(bodyTexture(ghost), "shapes/red.body");
     const char* const tricks[] = {
         "../red.body",     "shapes/../../red.body", "/etc/red.body", "..\\red.body",
         "C:red.body",      "skins//red.body",       "../",           "..",

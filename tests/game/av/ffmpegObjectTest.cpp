@@ -277,13 +277,7 @@ TEST_F(FFmpegObjectTest, ARedirectToHttpsPlaysOnlyFromAVerifiedPeer) {
         SCOPED_TRACE(c.name);
         TestHttpServer secure(serving(bytes), c.identity);
         const std::string target = secure.url("/clip.nut");
-        TestHttpServer plain([target](const TestHttpServer::Request&) {
-            TestHttpServer::Response response;
-            response.status = 302;
-            response.reason = "Found";
-            response.headers.emplace_back("Location", target);
-            return response;
-        });
+        TestHttpServer plain([target](const TestHttpServer::Request&) { return redirectTo(target); });
         CapturedLog log;
         FFMPEGRenderer* screen = newScreen(plain.url("/moved"));
         EXPECT_EQ(loadOutcome(screen), Steps{c.outcome});

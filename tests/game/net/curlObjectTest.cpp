@@ -238,13 +238,7 @@ TEST_F(CurlTest, TlsPeersMustChainToTheConfiguredAuthorities) {
 
 TEST_F(CurlTest, OnlyHttpAndHttpsAreFetchedAlsoAfterARedirect) {
     const std::string ftp = "ftp://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/x";
-    TestHttpServer server([ftp](const TestHttpServer::Request&) {
-        TestHttpServer::Response response;
-        response.status = 302;
-        response.reason = "Found";
-        response.headers.emplace_back("Location", ftp);
-        return response;
-    });
+    TestHttpServer server([ftp](const TestHttpServer::Request&) { return redirectTo(ftp); });
     TempDir folder;
     const std::string file = folder.write("local.txt", "private");
     const std::string urls[] = {"file://" + file, ftp, server.url("/moved")};
