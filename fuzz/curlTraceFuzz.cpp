@@ -25,7 +25,7 @@ FUZZ_SEEDS(seeds) {
     }
     seeds.add("secretHeaders.txt",
               std::string(1, '\2') + "GET /a?token=x HTTP/1.1\r\nAuthorization: Basic eDp5\r\n"
-                                    "Cookie: a=b\r\n\tfolded\r\nReferer: http://u:p@h/?q\r\n\r\n");
+                                     "Cookie: a=b\r\n\tfolded\r\nReferer: http://u:p@h/?q\r\n\r\n");
     seeds.add("cookieText.txt", std::string(1, '\0') + "Added cookie a=\"b\" for domain h\n");
     seeds.add("addressText.txt",
               std::string(1, '\0') + "Issue another request to this URL: 'http://u:p@h/?q'\n");

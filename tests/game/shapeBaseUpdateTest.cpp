@@ -584,8 +584,8 @@ TEST_F(ShapeSkinGhostTest, SkinNamesThatCouldLeaveTheShapesFolderAreRefused) {
     ShapeBase* ghost = redGhost(server);
     ASSERT_NE(ghost, nullptr);
     const char* const tricks[] = {
-        "../red.body",     "shapes/../../red.body", "/etc/red.body", "..\\red.body",
-        "C:red.body",      "skins//red.body",       "../",           "..",
+        "../red.body", "shapes/../../red.body", "/etc/red.body", "..\\red.body",
+        "C:red.body",  "skins//red.body",       "../",           "..",
     };
     for (const char* trick : tricks) {
         SCOPED_TRACE(trick);

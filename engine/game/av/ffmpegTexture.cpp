@@ -7,6 +7,7 @@
 #include "game/av/avProducer.h"
 #include "game/av/ffmpegObject.h"
 #include "game/av/mediaAddress.h"
+#include "game/av/playlistText.h"
 #include "game/av/videoRenderer.h"
 #include "game/av/ytVideoInfo.h"
 
@@ -21,10 +22,6 @@ constexpr U32 MediaLog = Con::LogSystem::Media;
 
 const char* mediaNameOf(const AVPlayer* player) {
     return player ? static_cast<const char*>(player->mMediaFileName) : "";
-}
-
-bool startsWith(const char* text, const char* prefix) {
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
 const char* videoSiteBase() {
@@ -232,7 +229,7 @@ S32 FFMPEGTexture::isValidMedia(const char* address) {
         return Ready;
     case MediaSource::Web: {
         const char* site = videoSiteBase();
-        return site[0] && startsWith(address, site) ? requestSiteMedia(address) : Ready;
+        return site[0] && beginsWith(address, site) ? requestSiteMedia(address) : Ready;
     }
     case MediaSource::OtherScheme:
         Con::logErrorIn(MediaLog,
@@ -296,8 +293,8 @@ bool FFMPEGTexture::requestYTPlaylisgGen(const char* address) {
 }
 
 S32 FFMPEGTexture::classifySiteURL(const char* address, const char* siteBase) {
-    if (!address || !siteBase || !siteBase[0] || !startsWith(address, "http://") ||
-        !startsWith(address, siteBase)) {
+    if (!address || !siteBase || !siteBase[0] || !beginsWith(address, "http://") ||
+        !beginsWith(address, siteBase)) {
         return SiteUnsupported;
     }
     const char* site = address + std::strlen(siteBase);

@@ -2,6 +2,7 @@
 #include "game/av/mediaAddress.h"
 
 #include "core/resManager.h"
+#include "game/av/playlistText.h"
 #include "platform/platformFileSystem.h"
 
 #include <cstring>
@@ -10,10 +11,6 @@ namespace {
 
 const char* const WebPrefix = "http://";
 const char* const FilePrefix = "file://";
-
-bool startsWith(const char* text, const char* prefix) {
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
 
 bool hasControlCharacter(const char* text) {
     for (; *text; ++text) {
@@ -51,14 +48,13 @@ MediaAddress localFile(const char* path) {
 
 MediaAddress checkMediaAddress(const char* name) {
     if (!name || !name[0] || hasControlCharacter(name)) {
-        return {name && std::strstr(name, "://") ? MediaSource::OtherScheme
-                                                 : MediaSource::Outside,
+        return {name && std::strstr(name, "://") ? MediaSource::OtherScheme : MediaSource::Outside,
                 std::string()};
     }
-    if (startsWith(name, WebPrefix)) {
+    if (beginsWith(name, WebPrefix)) {
         return {MediaSource::Web, name};
     }
-    if (startsWith(name, FilePrefix)) {
+    if (beginsWith(name, FilePrefix)) {
         return localFile(name + std::strlen(FilePrefix));
     }
     if (std::strstr(name, "://")) {

@@ -191,10 +191,11 @@ S32 SlaveTexture::prepareSource() {
         return Ready;
     }
     if (mSourceTries.fetch_add(1, std::memory_order_acq_rel) + 1 >= MaxSourceTries) {
-        Con::logErrorIn(Con::LogSystem::Media,
-                        "SlaveTexture: no picture from the source renderer of ghost id #%s after %d tries; "
-                        "the screen keeps its own texture",
-                        owner() ? owner()->mMediaFileName : "", MaxSourceTries);
+        Con::logErrorIn(
+            Con::LogSystem::Media,
+            "SlaveTexture: no picture from the source renderer of ghost id #%s after %d tries; "
+            "the screen keeps its own texture",
+            owner() ? owner()->mMediaFileName : "", MaxSourceTries);
         return Refused;
     }
     setState(Deferred);

@@ -237,9 +237,9 @@ TEST_F(FFmpegObjectTest, NamesThatWouldOpenMoreThanAMediaFileAreRefusedBeforeFFm
         CapturedLog log;
         FFMPEGRenderer* screen = newScreen(name);
         EXPECT_EQ(loadOutcome(screen), Steps{"onError"});
-        EXPECT_EQ(log.containing(std::string("FFMPEGTexture::isValidMedia: ") + message + name)
-                      .size(),
-                  1u);
+        EXPECT_EQ(
+            log.containing(std::string("FFMPEGTexture::isValidMedia: ") + message + name).size(),
+            1u);
         EXPECT_TRUE(log.containing("FFMPEGObject: Opening").empty());
         screen->deleteSelf();
     }
@@ -277,7 +277,8 @@ TEST_F(FFmpegObjectTest, ARedirectToHttpsPlaysOnlyFromAVerifiedPeer) {
         SCOPED_TRACE(c.name);
         TestHttpServer secure(serving(bytes), c.identity);
         const std::string target = secure.url("/clip.nut");
-        TestHttpServer plain([target](const TestHttpServer::Request&) { return redirectTo(target); });
+        TestHttpServer plain(
+            [target](const TestHttpServer::Request&) { return redirectTo(target); });
         CapturedLog log;
         FFMPEGRenderer* screen = newScreen(plain.url("/moved"));
         EXPECT_EQ(loadOutcome(screen), Steps{c.outcome});

@@ -1,8 +1,9 @@
 // The FFmpeg screen given video-site pages, with the site, its feed and the link service
 // served on 127.0.0.1: a video page is read, resolved and played with the entry's data in
-// the player; a resolved address is checked like any media name; a racy entry is refused; a reply without an address falls back to the link
-// service; a playlist is read ten entries a page, plays its first entry and, after a
-// stop, the next one without reading the list again.
+// the player; a resolved address is checked like any media name; a racy entry is refused;
+// a reply without an address falls back to the link service; a playlist is read ten
+// entries a page, plays its first entry and, after a stop, the next one without reading
+// the list again.
 #include "ffmpegFixtures.h"
 #include "mediaTestSupport.h"
 #include "playlistTestSupport.h"

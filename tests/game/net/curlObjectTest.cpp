@@ -1,7 +1,7 @@
 // CURLObject against real servers on 127.0.0.1: delivery in script pieces and in flush
-// order, a verbose trace without secrets, failures and their log line, TLS verification, the allowed protocols, native
-// receivers, deletion while running, the refusals of a running object and the request
-// options that reach the server.
+// order, a verbose trace without secrets, failures and their log line, TLS verification,
+// the allowed protocols, native receivers, deletion while running, the refusals of a running
+// object and the request options that reach the server.
 #include "game/net/curlObject.h"
 
 #include "console/consoleCall.h"
@@ -166,12 +166,12 @@ TEST_F(CurlTest, TheTraceShowsNoCredentialsCookiesTokensOrBodies) {
                         false, nullptr);
     CapturedLog log;
     URLPostObject* post = make<URLPostObject>("Traced", "TraceEcho");
-    const std::string setUp = "Traced.setVerbose(true);"
-                              "Traced.setURL(\"" + server.url("/login?token=qu3ry") + "\");"
-                              "Traced.setUserNameAndPassword(\"member:hunter2\");"
-                              "Traced.setCustomHeaders(\"X-Session-Token: h34der\");"
-                              "Traced.setBodyParam(\"password\", \"b0dyp4ss\");";
-    Con::evaluateScript(setUp.c_str(), false, nullptr);
+    Con::evaluateFormatted("Traced.setVerbose(true);"
+                           "Traced.setURL(\"%s\");"
+                           "Traced.setUserNameAndPassword(\"member:hunter2\");"
+                           "Traced.setCustomHeaders(\"X-Session-Token: h34der\");"
+                           "Traced.setBodyParam(\"password\", \"b0dyp4ss\");",
+                           server.url("/login?token=qu3ry").c_str());
     for (U32 round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(post->start());

@@ -51,10 +51,8 @@ TEST(CurlTrace, EntriesAreLabelledAndSplitIntoRows) {
 
 TEST(CurlTrace, BodiesAndTlsRecordsShowOnlyTheirSize) {
     const std::string body = "password=hunter2&token=s3cr3t";
-    const std::pair<U32, const char*> kinds[] = {{3, "<= Recv data"},
-                                                 {4, "=> Send data"},
-                                                 {5, "<= Recv SSL data"},
-                                                 {6, "<= Send SSL data"}};
+    const std::pair<U32, const char*> kinds[] = {
+        {3, "<= Recv data"}, {4, "=> Send data"}, {5, "<= Recv SSL data"}, {6, "<= Send SSL data"}};
     for (const auto& [kind, label] : kinds) {
         SCOPED_TRACE(label);
         std::string out;
