@@ -1,6 +1,6 @@
 // The media part's shapes: the panel behind the media screen, the radio's speaker and the
 // game station's cabinet. Each is one textured box, its front (the side facing -y) in a
-// material of its own, that also serves as its collision detail.
+// material of its own, and the same box again as its collision mesh.
 #include "mediaContent.h"
 
 #include "content/shapeFiles.h"
@@ -9,6 +9,9 @@
 #include <string>
 
 namespace {
+
+// A mesh type the shape reader takes as an empty slot.
+constexpr U32 NullMeshType = 4;
 
 struct BoxFace {
     Point3F normal, right, up; // right x up = normal, so the corners run clockwise seen from outside
@@ -63,8 +66,9 @@ ShapeFiles::Mesh boxMesh(const Box3F& box) {
     return mesh;
 }
 
-// One node, one object drawn at "detail2" and collided with at "Collision-1"; the materials
-// "<name>Side" and "<name>Front" lie beside the shape.
+// One node; the object named as the shape drawn at "detail2", the object "Col-1" collided
+// with at "Collision-1", both of the same box; the materials "<name>Side" and "<name>Front"
+// lie beside the shape.
 ShapeFiles::ShapeDescription boxShape(const std::string& name, const Box3F& box) {
     ShapeFiles::ShapeDescription shape;
     shape.bounds = box;
@@ -72,15 +76,18 @@ ShapeFiles::ShapeDescription boxShape(const std::string& name, const Box3F& box)
     shape.radius = ((box.max - box.min) * 0.5f).length();
     shape.tubeRadius = shape.radius;
     const S32 root = ShapeFiles::addName(shape, "root");
-    const S32 body = ShapeFiles::addName(shape, name);
     shape.nodes.push_back(ShapeFiles::node(root, -1));
-    shape.objects.push_back(ShapeFiles::object(body, 1, 0, 0));
-    shape.subShapes.push_back({0, 0, 0, 1, 1, 0});
-    shape.objectStates.push_back({1.0f, 0, 0});
+    // Each object has a mesh slot per detail; the empty slots hold null meshes.
+    ShapeFiles::Mesh none;
+    none.type = NullMeshType;
+    shape.objects.push_back(ShapeFiles::object(ShapeFiles::addName(shape, name), 2, 0, 0));
+    shape.objects.push_back(ShapeFiles::object(ShapeFiles::addName(shape, "Col-1"), 2, 2, 0));
+    shape.meshes = {boxMesh(box), none, none, boxMesh(box)};
+    shape.subShapes.push_back({0, 0, 0, 1, 2, 0});
+    shape.objectStates.assign(2, {1.0f, 0, 0});
     shape.details.push_back(ShapeFiles::detail(ShapeFiles::addName(shape, "detail2"), 0, 0, 2.0f));
     shape.details.push_back(
-        ShapeFiles::detail(ShapeFiles::addName(shape, "Collision-1"), 0, 0, -1.0f));
-    shape.meshes.push_back(boxMesh(box));
+        ShapeFiles::detail(ShapeFiles::addName(shape, "Collision-1"), 0, 1, -1.0f));
     shape.materials.push_back({name + "Side"});
     shape.materials.push_back({name + "Front"});
     return shape;

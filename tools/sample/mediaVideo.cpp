@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr U32 Width = 160;
-constexpr U32 Height = 120;
+constexpr U32 Width = 192;
+constexpr U32 Height = 144;
 constexpr U32 Fps = 15;
 constexpr U32 Seconds = 4;
 
@@ -32,11 +32,11 @@ Rgb barColour(U32 x, U32 frame) {
 Rgb pixelAt(U32 x, U32 y, U32 frame) {
     const F32 t = F32(frame) / F32(Fps);
     // The ball bounces between the walls and the floor of the bars' area.
-    const F32 ballX = 20.0f + std::fabs(std::fmod(t * 70.0f, 240.0f) - 120.0f);
-    const F32 ballY = 20.0f + 60.0f * std::fabs(std::sin(t * 3.1415927f * 1.5f));
+    const F32 ballX = 24.0f + std::fabs(std::fmod(t * 84.0f, 288.0f) - 144.0f);
+    const F32 ballHeight = 24.0f + 72.0f * std::fabs(std::sin(t * 3.1415927f * 1.5f));
     const F32 dx = F32(x) - ballX;
-    const F32 dy = F32(y) - (100.0f - ballY);
-    if (dx * dx + dy * dy < 100.0f) {
+    const F32 dy = F32(y) - (F32(Height) - 24.0f - ballHeight);
+    if (dx * dx + dy * dy < 144.0f) {
         return {1.0f, 1.0f, 1.0f};
     }
     // The progress bar along the bottom fills once over the clip.
