@@ -207,6 +207,19 @@ TEST(SampleMediaCornerServer, Serve) {
         EXPECT_EQ(run("return VectorDist(\"" + front + "\", \"-1 0 0\") < 0.001;"), "1")
             << front;
     }
+    // A ray from the house stops at each shape's front: their collision meshes load.
+    const std::pair<const char*, F32> fronts[] = {
+        {"SampleMediaScreenPanel", 16.02f}, {"SampleRadioSpeaker", 15.7f}, {"SampleGameStation", 15.6f}};
+    for (const auto& front : fronts) {
+        SCOPED_TRACE(front.first);
+        const std::string y = run(std::string("return getWord(") + front.first + ".getPosition(), 1);");
+        const std::string hit = run("return containerRayCast(\"10 " + y + " 0.5\", \"20 " + y +
+                                    " 0.5\", -1);");
+        EXPECT_EQ(run("return getWord(\"" + hit + "\", 0) == " + front.first + ".getId();"), "1")
+            << hit;
+        EXPECT_NEAR(std::atof(run("return getWord(\"" + hit + "\", 1);").c_str()), front.second,
+                    0.01);
+    }
     run("mediaServerMissionLoaded();");
     EXPECT_TRUE(serveOneClient(folder, [] { advanceServerTick(); }));
     run("MissionGroup.delete();");
