@@ -139,6 +139,7 @@ protected:
             TempDir::read(std::string(ENV_SAMPLE_SOURCE) + "/common/client/media.cs");
         ASSERT_FALSE(script.empty());
         run(script);
+        fmodSetMasterVolume(1.0f); // as the program starts
     }
     void TearDown() override {
         run("cancel($Sample::radioWatch);");

@@ -1,8 +1,10 @@
 // The sample world's media corner between two processes over UDP on 127.0.0.1, with the
-// sample's own scripts, the media section of its mission and its generated art: the client's
-// script finds the media screen's ghost and plays its video, whose frames change the screen's
-// texture in the offscreen GL window; a member who stands at the game station and uses it
-// plays a game there, moves its piece and leaves it; one standing far away is refused.
+// sample's own scripts, the media section of its mission and its generated art: the shapes
+// face the house and stop rays at their fronts; on a member's machine without sound the
+// radio stays silent while the client's script finds the media screen's ghost and plays its
+// video, whose frames change the screen's texture in the offscreen GL window; a member who
+// stands at the game station and uses it plays a game there, moves its piece and leaves it;
+// one standing far away is refused.
 //
 // The server is the test SampleMediaCornerServer.Serve run in a child process with the
 // folder it serves from in ENV_MEDIA_CORNER_FOLDER. Without that variable it is skipped.
@@ -135,6 +137,8 @@ class SampleMediaCorner : public ScreenDrawTest {
 protected:
     void SetUp() override {
         ScreenDrawTest::SetUp();
+        // A member without sound: SDL finds no output.
+        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
         TaggedStringTable::create();
         layOutSample(std::filesystem::current_path().string());
         useSampleMods();
@@ -159,6 +163,7 @@ protected:
         ResManager::get()->purgeAll();
         ScreenDrawTest::TearDown();
         TaggedStringTable::destroy();
+        unsetenv("SDL_AUDIODRIVER");
     }
 
     // Client frames: ticks, packets, the simulation's scheduled calls and the media frame.
@@ -246,6 +251,7 @@ TEST_F(SampleMediaCorner, TheScreenPlaysItsVideoAndAMemberAtTheStationPlaysAGame
         return screen && station;
     })) << ghostNames(connection) << logText(log) << serverLog(mServerFolder) << variable("$connectionError") << logText(log);
     run("mediaClientStart(); mediaClientEnteredWorld();");
+    EXPECT_EQ(log.containing("sample: no sound output for the radio; it stays silent").size(), 1u);
 
     // The client's script loads the screen and plays it once loaded; its frames come.
     ASSERT_TRUE(pumpWorld(application, [&] { return !texturePicture(*screen).empty(); }))
