@@ -2,9 +2,9 @@
 // sample's own scripts, the media section of its mission and its generated art: the shapes
 // face the house and stop rays at their fronts; on a member's machine without sound the
 // radio stays silent while the client's script finds the media screen's ghost and plays its
-// video, whose frames change the screen's texture in the offscreen GL window; a member who
-// stands at the game station and uses it plays a game there, moves its piece and leaves it;
-// one standing far away is refused.
+// video, whose frames change the screen's texture in the offscreen GL window, and again from
+// its start once it has ended; a member who stands at the game station and uses it plays a
+// game there, moves its piece and leaves it; one standing far away is refused.
 //
 // The server is the test SampleMediaCornerServer.Serve run in a child process with the
 // folder it serves from in ENV_MEDIA_CORNER_FOLDER. Without that variable it is skipped.
@@ -294,6 +294,15 @@ TEST_F(SampleMediaCorner, TheScreenPlaysItsVideoAndAMemberAtTheStationPlaysAGame
                Con::getVariableInt("$Sample::playingStation", 1) == 0;
     }));
     EXPECT_EQ(run("return SampleStationMap.isActive();"), "0");
+
+    // At its end the video starts again, and plays on.
+    const char* const opened = "Ogg logical stream 1 is Theora 192x144 15.00 fps video";
+    EXPECT_TRUE(pumpWorld(application, [&] { return log.containing(opened).size() >= 2; }));
+    pictures.clear();
+    EXPECT_TRUE(pumpWorld(application, [&] {
+        pictures.insert(texturePicture(*screen));
+        return pictures.size() >= 4;
+    })) << "distinct pictures seen after the restart: " << pictures.size();
 
     connection->deleteSelf();
     EXPECT_TRUE(server.exitedCleanly(application)) << serverLog(mServerFolder);
