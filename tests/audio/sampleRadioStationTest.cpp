@@ -28,7 +28,8 @@
 
 namespace {
 
-const std::string MusicFile = std::string(ENV_SAMPLE_CONTENT_DIR) + "/common/art/media/sampleRadio.mp3";
+const std::string MusicFile =
+    std::string(ENV_SAMPLE_CONTENT_DIR) + "/common/art/media/sampleRadio.mp3";
 const char* const Title = "Sample Radio - The sample tune";
 
 // The station program on a port of the system's choice, watching this process; ended and
@@ -36,8 +37,9 @@ const char* const Title = "Sample Radio - The sample tune";
 class RadioStation {
 public:
     explicit RadioStation(std::vector<std::string> extra = {}) {
-        std::vector<std::string> words = {ENV_SAMPLE_RADIO_SERVER, "--file", MusicFile, "--port",
-                                          "0", "--watch", std::to_string(getpid())};
+        std::vector<std::string> words = {
+            ENV_SAMPLE_RADIO_SERVER, "--file", MusicFile, "--port", "0", "--watch",
+            std::to_string(getpid())};
         words.insert(words.end(), extra.begin(), extra.end());
         start(words);
     }
@@ -95,7 +97,9 @@ private:
         if (mOutput && std::fgets(line, sizeof(line), mOutput)) {
             const std::string text = line;
             const size_t at = text.find("http://");
-            mUrl = at == std::string::npos ? "" : text.substr(at, text.find_last_not_of("\r\n") + 1 - at);
+            mUrl = at == std::string::npos
+                       ? ""
+                       : text.substr(at, text.find_last_not_of("\r\n") + 1 - at);
             const size_t colon = mUrl.find(':', 7);
             mPort = colon == std::string::npos ? 0 : U16(std::stoi(mUrl.substr(colon + 1)));
         }
@@ -184,11 +188,11 @@ TEST_F(SampleRadio, TheZoneTunesInToTheStationAndLeavingItFadesItOut) {
     ASSERT_TRUE(playFrames([] {
         return run("return fmodStateString();") == "CHANNEL_PLAYING" &&
                run("return fmodGetTitle();") == Title && spectrumMoves();
-    })) << run("return fmodStateString();") << " \"" << run("return fmodGetTitle();") << "\"";
+    })) << run("return fmodStateString();")
+        << " \"" << run("return fmodGetTitle();") << "\"";
     EXPECT_NEAR(fmodGetEffectiveVolume(), 0.8f, 0.01f);
-    ASSERT_TRUE(playFrames([&] {
-        return !log.containing(std::string("sample: On the radio: ") + Title).empty();
-    }));
+    ASSERT_TRUE(playFrames(
+        [&] { return !log.containing(std::string("sample: On the radio: ") + Title).empty(); }));
 
     Con::evaluateFormatted("clientCmdSampleRadioZone(0, 77, \"%s\");", station.url().c_str());
     EXPECT_EQ(log.containing("sample: The radio fades out.").size(), 1u);

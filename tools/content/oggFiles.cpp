@@ -194,8 +194,7 @@ Sound tone(U32 channels, U32 rate, U32 frames, F32 frequencyHz, F32 amplitude) {
     sound.rate = rate;
     sound.samples.resize(size_t(frames) * channels);
     for (U32 i = 0; i < frames; ++i) {
-        const F32 value =
-            amplitude * std::sin(6.2831853f * frequencyHz * F32(i) / F32(rate));
+        const F32 value = amplitude * std::sin(6.2831853f * frequencyHz * F32(i) / F32(rate));
         for (U32 c = 0; c < channels; ++c) {
             sound.samples[size_t(i) * channels + c] = value;
         }

@@ -37,7 +37,7 @@ struct Video {
     U32 pictureHeight = 20;
     U32 fps = 25;
     U32 frameCount = 0;
-    S32 quality = 48; // libtheora's, 0 to 63
+    S32 quality = 48;                  // libtheora's, 0 to 63
     std::vector<std::string> comments; // "KEY=value"
     // Draws frame n into the picture, which has the frame's padded size.
     std::function<void(U32 frame, Picture& picture)> paint;

@@ -16,7 +16,7 @@ constexpr F32 EighthSeconds = 0.25f;
 constexpr U32 Eighths = 64;
 
 struct Note {
-    S32 midi;     // 0: a rest
+    S32 midi; // 0: a rest
     U32 eighths;
 };
 
@@ -39,8 +39,8 @@ F32 frequencyOf(S32 midi) {
 }
 
 // A plucked tone into both channels at the gains given, from the start sample on.
-void pluck(std::vector<F32>& mix, U32 start, F32 seconds, F32 hz, F32 decay, F32 left,
-           F32 right, F32 brightness) {
+void pluck(std::vector<F32>& mix, U32 start, F32 seconds, F32 hz, F32 decay, F32 left, F32 right,
+           F32 brightness) {
     const U32 length = U32(seconds * F32(Rate));
     const U32 frames = U32(mix.size() / 2);
     for (U32 i = 0; i < length && start + i < frames; ++i) {

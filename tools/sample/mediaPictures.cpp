@@ -69,7 +69,7 @@ ColorI stationFront(U32 x, U32 y) {
         return ColorI(80, 200, 255);
     }
     if (y > 12 && y < 28 && x > 16 && x < 240 && (x - 16) % 28 < 24) {
-        static const ColorI Blocks[] = {{230, 40, 40}, {40, 230, 40}, {40, 40, 230},
+        static const ColorI Blocks[] = {{230, 40, 40},  {40, 230, 40},  {40, 40, 230},
                                         {230, 230, 40}, {230, 40, 230}, {40, 230, 230},
                                         {230, 170, 40}, {230, 40, 40}};
         return Blocks[(x - 16) / 28];
@@ -95,15 +95,14 @@ ColorI screenIdle(U32 x, U32 y) {
     if (r > 40.0f && r < 46.0f) {
         return ColorI(255, 255, 255);
     }
-    static const ColorI Quarters[] = {{200, 60, 60}, {60, 160, 60}, {60, 80, 200},
-                                      {200, 180, 60}};
+    static const ColorI Quarters[] = {{200, 60, 60}, {60, 160, 60}, {60, 80, 200}, {200, 180, 60}};
     return Quarters[(x < 64 ? 0 : 1) + (y < 64 ? 0 : 2)];
 }
 
 // A bevelled block in the colour; the empty cell (colour 0) is a faint frame.
 Painter cell(U32 index) {
-    static const ColorI Colours[] = {{0, 230, 255}, {255, 60, 60},  {60, 255, 60},
-                                     {60, 60, 255}, {255, 255, 60}, {255, 60, 255},
+    static const ColorI Colours[] = {{0, 230, 255},  {255, 60, 60},  {60, 255, 60},
+                                     {60, 60, 255},  {255, 255, 60}, {255, 60, 255},
                                      {60, 255, 255}, {255, 180, 40}};
     const ColorI colour = Colours[index];
     return [colour, index](U32 x, U32 y) {
@@ -138,8 +137,8 @@ bool writeMediaPictures(SampleOutput& out) {
                    writePicture(out, shapes + "gameStationSide.png", 64, stationSide) &&
                    writePicture(out, "common/art/media/screenIdle.png", 128, screenIdle);
     for (U32 i = 0; written && i < 8; ++i) {
-        written = writePicture(out, "common/art/media/stationCell" + std::to_string(i) + ".png",
-                               16, cell(i), i == 0);
+        written = writePicture(out, "common/art/media/stationCell" + std::to_string(i) + ".png", 16,
+                               cell(i), i == 0);
     }
     return written;
 }

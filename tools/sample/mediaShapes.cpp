@@ -14,7 +14,8 @@ namespace {
 constexpr U32 NullMeshType = 4;
 
 struct BoxFace {
-    Point3F normal, right, up; // right x up = normal, so the corners run clockwise seen from outside
+    // right x up = normal, so that the corners run clockwise seen from outside
+    Point3F normal, right, up;
 };
 
 const BoxFace Faces[] = {
@@ -103,8 +104,8 @@ bool writeShape(SampleOutput& out, const std::string& name, const Box3F& box) {
 // The panel stands behind the screen's plane (y = 0) and reaches the ground; the speaker and
 // the station stand on the ground, their fronts at -y.
 bool writeMediaShapes(SampleOutput& out) {
-    return writeShape(out, "mediaScreenFrame", Box3F(Point3F(-2.3f, 0.02f, 0.0f),
-                                                     Point3F(2.3f, 0.3f, 4.3f))) &&
+    return writeShape(out, "mediaScreenFrame",
+                      Box3F(Point3F(-2.3f, 0.02f, 0.0f), Point3F(2.3f, 0.3f, 4.3f))) &&
            writeShape(out, "radioSpeaker",
                       Box3F(Point3F(-0.35f, -0.3f, 0.0f), Point3F(0.35f, 0.3f, 1.1f))) &&
            writeShape(out, "gameStation",

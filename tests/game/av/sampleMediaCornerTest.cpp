@@ -201,25 +201,27 @@ TEST(SampleMediaCornerServer, Serve) {
     run(section);
     // The screen shows its picture on its +y side, the shapes have their fronts at -y: all
     // face west, towards the house at the origin.
-    const std::pair<const char*, const char*> facings[] = {
-        {"SampleMediaScreen", "0 1 0"},     {"SampleMediaScreenPanel", "0 -1 0"},
-        {"SampleRadioSpeaker", "0 -1 0"},   {"SampleGameStation", "0 -1 0"}};
+    const std::pair<const char*, const char*> facings[] = {{"SampleMediaScreen", "0 1 0"},
+                                                           {"SampleMediaScreenPanel", "0 -1 0"},
+                                                           {"SampleRadioSpeaker", "0 -1 0"},
+                                                           {"SampleGameStation", "0 -1 0"}};
     for (const auto& facing : facings) {
         SCOPED_TRACE(facing.first);
         ASSERT_NE(Sim::lookupObject(facing.first), nullptr) << logText(log);
         const std::string front = run(std::string("return MatrixMulVector(") + facing.first +
                                       ".getTransform(), \"" + facing.second + "\");");
-        EXPECT_EQ(run("return VectorDist(\"" + front + "\", \"-1 0 0\") < 0.001;"), "1")
-            << front;
+        EXPECT_EQ(run("return VectorDist(\"" + front + "\", \"-1 0 0\") < 0.001;"), "1") << front;
     }
     // A ray from the house stops at each shape's front: their collision meshes load.
-    const std::pair<const char*, F32> fronts[] = {
-        {"SampleMediaScreenPanel", 16.02f}, {"SampleRadioSpeaker", 15.7f}, {"SampleGameStation", 15.6f}};
+    const std::pair<const char*, F32> fronts[] = {{"SampleMediaScreenPanel", 16.02f},
+                                                  {"SampleRadioSpeaker", 15.7f},
+                                                  {"SampleGameStation", 15.6f}};
     for (const auto& front : fronts) {
         SCOPED_TRACE(front.first);
-        const std::string y = run(std::string("return getWord(") + front.first + ".getPosition(), 1);");
-        const std::string hit = run("return containerRayCast(\"10 " + y + " 0.5\", \"20 " + y +
-                                    " 0.5\", -1);");
+        const std::string y =
+            run(std::string("return getWord(") + front.first + ".getPosition(), 1);");
+        const std::string hit =
+            run("return containerRayCast(\"10 " + y + " 0.5\", \"20 " + y + " 0.5\", -1);");
         EXPECT_EQ(run("return getWord(\"" + hit + "\", 0) == " + front.first + ".getId();"), "1")
             << hit;
         EXPECT_NEAR(std::atof(run("return getWord(\"" + hit + "\", 1);").c_str()), front.second,
@@ -245,11 +247,15 @@ TEST_F(SampleMediaCorner, TheScreenPlaysItsVideoAndAMemberAtTheStationPlaysAGame
     ASSERT_FALSE(connection.isNull()) << serverLog(mServerFolder);
     TheoraRenderer* screen = nullptr;
     BlockGameTheGrind* station = nullptr;
-    ASSERT_TRUE(pumpWorld(application, [&] {
-        screen = connection.isNull() ? nullptr : findGhost<TheoraRenderer>(connection);
-        station = connection.isNull() ? nullptr : findGhost<BlockGameTheGrind>(connection);
-        return screen && station;
-    })) << ghostNames(connection) << logText(log) << serverLog(mServerFolder) << variable("$connectionError") << logText(log);
+    ASSERT_TRUE(pumpWorld(
+        application,
+        [&] {
+            screen = connection.isNull() ? nullptr : findGhost<TheoraRenderer>(connection);
+            station = connection.isNull() ? nullptr : findGhost<BlockGameTheGrind>(connection);
+            return screen && station;
+        }))
+        << ghostNames(connection) << logText(log) << serverLog(mServerFolder)
+        << variable("$connectionError") << logText(log);
     run("mediaClientStart(); mediaClientEnteredWorld();");
     EXPECT_EQ(log.containing("sample: no sound output for the radio; it stays silent").size(), 1u);
 
@@ -258,14 +264,16 @@ TEST_F(SampleMediaCorner, TheScreenPlaysItsVideoAndAMemberAtTheStationPlaysAGame
         << serverLog(mServerFolder);
     EXPECT_EQ(screen->texture()->width(), 192);
     EXPECT_EQ(screen->texture()->height(), 144);
-    EXPECT_EQ(log.containing("sample: the media screen plays common/art/media/sampleVideo.ogv")
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        log.containing("sample: the media screen plays common/art/media/sampleVideo.ogv").size(),
+        1u);
     std::set<std::string> pictures;
-    EXPECT_TRUE(pumpWorld(application, [&] {
-        pictures.insert(texturePicture(*screen));
-        return pictures.size() >= 4;
-    })) << "distinct pictures seen: " << pictures.size();
+    EXPECT_TRUE(pumpWorld(application,
+                          [&] {
+                              pictures.insert(texturePicture(*screen));
+                              return pictures.size() >= 4;
+                          }))
+        << "distinct pictures seen: " << pictures.size();
 
     // Far from the station nothing starts; at its front the member's game does.
     ASSERT_TRUE(stand(application, "0 0 2")) << serverLog(mServerFolder) << logText(log);
@@ -283,7 +291,8 @@ TEST_F(SampleMediaCorner, TheScreenPlaysItsVideoAndAMemberAtTheStationPlaysAGame
     EXPECT_EQ(run("return SampleStationMap.isActive();"), "1");
 
     // The piece that spawns goes one column left when the member moves it.
-    ASSERT_TRUE(pumpWorld(application, [&] { return station->fallingPiece().indexInDictionary >= 0; }));
+    ASSERT_TRUE(
+        pumpWorld(application, [&] { return station->fallingPiece().indexInDictionary >= 0; }));
     const S32 spawnX = station->fallingPiece().x;
     run("sampleStationMove(\"left\");");
     EXPECT_TRUE(pumpWorld(application, [&] { return station->fallingPiece().x == spawnX - 1; }));
@@ -299,10 +308,12 @@ TEST_F(SampleMediaCorner, TheScreenPlaysItsVideoAndAMemberAtTheStationPlaysAGame
     const char* const opened = "Ogg logical stream 1 is Theora 192x144 15.00 fps video";
     EXPECT_TRUE(pumpWorld(application, [&] { return log.containing(opened).size() >= 2; }));
     pictures.clear();
-    EXPECT_TRUE(pumpWorld(application, [&] {
-        pictures.insert(texturePicture(*screen));
-        return pictures.size() >= 4;
-    })) << "distinct pictures seen after the restart: " << pictures.size();
+    EXPECT_TRUE(pumpWorld(application,
+                          [&] {
+                              pictures.insert(texturePicture(*screen));
+                              return pictures.size() >= 4;
+                          }))
+        << "distinct pictures seen after the restart: " << pictures.size();
 
     connection->deleteSelf();
     EXPECT_TRUE(server.exitedCleanly(application)) << serverLog(mServerFolder);

@@ -174,8 +174,8 @@ int main(int argc, char** argv) {
     settings.title = options.title;
     const int listening = listenOn(options.port);
     if (listening < 0) {
-        std::fprintf(stderr, "sampleRadioServer: cannot listen on 127.0.0.1:%u: %s\n",
-                     options.port, std::strerror(errno));
+        std::fprintf(stderr, "sampleRadioServer: cannot listen on 127.0.0.1:%u: %s\n", options.port,
+                     std::strerror(errno));
         return errno == EADDRINUSE ? 3 : 1;
     }
     signal(SIGPIPE, SIG_IGN);

@@ -90,10 +90,13 @@ bool sendText(int socket, const std::string& text) {
 std::string streamHead(const StationSettings& settings, bool titles) {
     std::string head = "HTTP/1.0 200 OK\r\n"
                        "Content-Type: audio/mpeg\r\n"
-                       "icy-name: " + settings.name + "\r\n"
+                       "icy-name: " +
+                       settings.name +
+                       "\r\n"
                        "icy-genre: Generated\r\n"
                        "icy-pub: 0\r\n"
-                       "icy-br: " + std::to_string(settings.bytesPerSecond * 8 / 1000) + "\r\n";
+                       "icy-br: " +
+                       std::to_string(settings.bytesPerSecond * 8 / 1000) + "\r\n";
     if (titles) {
         head += "icy-metaint: " + std::to_string(settings.metaint) + "\r\n";
     }
@@ -115,9 +118,8 @@ public:
 private:
     bool waitForAllowance(const std::atomic<bool>& stop) {
         while (!stop) {
-            const double elapsed = std::chrono::duration<double>(
-                                       std::chrono::steady_clock::now() - mStart)
-                                       .count();
+            const double elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - mStart).count();
             const double allowed =
                 (double(mSettings.burstSeconds) + elapsed) * double(mSettings.bytesPerSecond);
             if (double(mSent) < allowed) {
