@@ -4,15 +4,8 @@
 
 #include "sampleContent.h"
 
-#include <string>
-
-class GBitmap;
-
 bool writeSampleVideo(SampleOutput& out);   // common/art/media/sampleVideo.ogv
 bool writeRadioMusic(SampleOutput& out);    // common/art/media/sampleRadio.mp3
 // common/art/shapes/mediaScreenFrame.dts, radioSpeaker.dts and gameStation.dts
 bool writeMediaShapes(SampleOutput& out);
 bool writeMediaPictures(SampleOutput& out); // their textures, the screen's idle picture, the cells
-
-// The picture as a PNG file; empty when it cannot be written.
-std::string pngBytes(const GBitmap& picture);

@@ -2,13 +2,12 @@
 // the picture the screen shows until its video plays, and the station's eight cells.
 #include "mediaContent.h"
 
-#include "core/memStream.h"
+#include "content/pngFiles.h"
 #include "dgl/gBitmap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <vector>
 
 namespace {
 
@@ -26,7 +25,7 @@ GBitmap paint(U32 side, bool alpha, const Painter& painter) {
 
 bool writePicture(SampleOutput& out, const std::string& path, U32 side, const Painter& painter,
                   bool alpha = false) {
-    const std::string bytes = pngBytes(paint(side, alpha, painter));
+    const std::string bytes = PngFiles::pngOf(paint(side, alpha, painter));
     return !bytes.empty() && out.writeFile(path, bytes);
 }
 
@@ -117,15 +116,6 @@ Painter cell(U32 index) {
 }
 
 } // namespace
-
-std::string pngBytes(const GBitmap& picture) {
-    std::vector<char> buffer(size_t(picture.width) * picture.height * 5 + 65536);
-    MemStream stream(U32(buffer.size()), buffer.data(), false, true);
-    if (!picture.savePng(stream)) {
-        return std::string();
-    }
-    return std::string(buffer.data(), stream.tell());
-}
 
 bool writeMediaPictures(SampleOutput& out) {
     const std::string shapes = "common/art/shapes/";
