@@ -1,10 +1,10 @@
 // The sample world's avatars as its scripts and generated art make them, over a local
 // connection in this process as ./run.sh plays: the member joins through the avatars' hook
 // and gets an avatar assembled from the part shapes with every sequence of its list; it
-// walks a floor at its run speed playing its run; the hat and the shirt it puts on and
-// takes off through the member's actions show and go in a Mesa frame; chat lines of near
-// avatars reach the member and those of far ones do not; and it sits on the mission's
-// bench, playing "Sitting" until it stands up again.
+// walks a floor at its run speed playing its run, and not through the mission's bench; the
+// hat and the shirt it puts on and takes off through the member's actions show and go in a
+// Mesa frame; chat lines of near avatars reach the member and those of far ones do not; and
+// it sits on the bench, playing "Sitting" until it stands up again.
 #include "sampleWorldFolder.h"
 
 #include "clientSceneFrame.h"
@@ -19,11 +19,14 @@
 #include "game/playerData.h"
 #include "game/skuManager.h"
 #include "game/tickList.h"
+#include "gui/guiTextCtrl.h"
+#include "platform/inputEvent.h"
 #include "platform/platformTime.h"
 #include "localGameTicks.h"
 #include "playerTestWorld.h"
 #include "rolesTestSupport.h"
 #include "sceneGraph/renderQualityManager.h"
+#include "sim/actionMap.h"
 #include "sim/netInterface.h"
 #include "sim/objectTypes.h"
 #include "ts/tsShapeInstance.h"
@@ -120,8 +123,9 @@ protected:
         ASSERT_NE(mData, nullptr);
         run(SampleWorldFolder::missionSection("Avatars' places"));
         run("avatarsServerMissionLoaded();");
-        ASSERT_EQ(run("new GameConnection(ServerConnection); return ServerConnection.connectLocal();"),
-                  "");
+        ASSERT_EQ(
+            run("new GameConnection(ServerConnection); return ServerConnection.connectLocal();"),
+            "");
         mClient = GameConnection::getConnectionToServer();
         mServerSide = dynamic_cast<GameConnection*>(Sim::lookupObject("LocalClientConnection"));
         ASSERT_TRUE(mClient && mServerSide);
@@ -132,7 +136,8 @@ protected:
     void TearDown() override {
         GameConnection::smFirstPerson = 1;
         for (const char* name : {"ServerConnection", "LocalClientConnection", "MissionCleanup",
-                                 "MissionGroup", "AvatarSeatSet", "animationMapmh"}) {
+                                 "MissionGroup", "AvatarSeatSet", "animationMapmh", "PlayGui",
+                                 "AvatarsMap", "GlobalActionMap", "AvatarsHintProfile"}) {
             if (SimObject* object = Sim::lookupObject(name)) {
                 object->deleteSelf();
             }
@@ -251,6 +256,9 @@ TEST_F(SampleAvatars, TheAssembledAvatarHasEveryMoveAndActionItsScriptsPlay) {
 
 TEST_F(SampleAvatars, TheMemberWalksAtItsRunSpeedPlayingItsRun) {
     Player* own = ownAvatar();
+    // Clear of the bench ahead of the spawn point.
+    place(mMember, Point3F(0, 2, FloorTop));
+    ticks(5);
     ticks(20, 1.0f);
     const Point3F from = mMember->getPosition();
     const F32 ownThreadFrom =
@@ -271,6 +279,21 @@ TEST_F(SampleAvatars, TheMemberWalksAtItsRunSpeedPlayingItsRun) {
     ticks(10);
     EXPECT_EQ(actionName(mMember), "mhroot");
     EXPECT_EQ(actionName(own), "mhroot");
+}
+
+TEST_F(SampleAvatars, TheBenchStopsTheMemberWalkingIntoIt) {
+    // Spawned facing the bench's front, whose seat (0.5 high) reaches 0.2 towards it from
+    // its centre at y -2.4; the avatar is 0.6 across.
+    EXPECT_NEAR(mMember->getPosition().y, -4.0f, 0.01f);
+    ticks(40, 1.0f);
+    const Point3F at = mMember->getPosition();
+    EXPECT_NEAR(at.y, -2.6f - 0.3f, 0.06f);
+    EXPECT_NEAR(at.x, 0.0f, 0.01f);
+    EXPECT_NEAR(at.z, FloorTop, 0.01f);
+    // Stopped there, and the client agrees.
+    ticks(10, 1.0f);
+    EXPECT_NEAR(mMember->getPosition().y, at.y, 0.01f);
+    EXPECT_NEAR((ownAvatar()->getPosition() - mMember->getPosition()).length(), 0.0f, 0.05f);
 }
 
 TEST_F(SampleAvatars, WornItemsShowOnTheMembersAvatarUntilTakenOff) {
@@ -295,9 +318,14 @@ TEST_F(SampleAvatars, WornItemsShowOnTheMembersAvatarUntilTakenOff) {
         }
         return count;
     };
-    // The green felt and the red shirt; nothing else of the avatar has those colours.
-    auto hatGreen = [](const ColorI& c) { return c.green > 100 && c.red < 80 && c.blue < 110; };
-    auto shirtRed = [](const ColorI& c) { return c.red > 120 && c.green < 80 && c.blue < 80; };
+    // The green felt and the red shirt; nothing else of the avatar has those hues. Told by
+    // hue, as the lights the process's earlier drawing left on make every colour brighter.
+    auto hatGreen = [](const ColorI& c) {
+        return c.green > 100 && c.green * 2 > c.red * 3 && c.green * 2 > c.blue * 3;
+    };
+    auto shirtRed = [](const ColorI& c) {
+        return c.red > 120 && c.red > c.green * 2 && c.red > c.blue * 2;
+    };
     ASSERT_GT(countPixels([](const ColorI& c) { return c.red + c.green + c.blue > 60; }), 40u);
 
     struct Step {
@@ -356,7 +384,8 @@ TEST_F(SampleAvatars, TheMemberSitsOnTheBenchUntilItStands) {
     Player* own = ownAvatar();
     // Set down on the floor, 1.05 from where the member spawned: the client shows it.
     EXPECT_NEAR(mMember->getPosition().z, FloorTop, 0.01f);
-    ASSERT_TRUE(tickUntil([&] { return std::string(Con::getVariableValue("$AvatarsShownSeat")) == seatId; }));
+    ASSERT_TRUE(tickUntil(
+        [&] { return std::string(Con::getVariableValue("$AvatarsShownSeat")) == seatId; }));
 
     run("sampleSit();");
     ticks(30);
@@ -377,8 +406,8 @@ TEST_F(SampleAvatars, TheMemberSitsOnTheBenchUntilItStands) {
     Point3F pelvis;
     Point3F knee;
     instance->nodeTransforms[U32(mData->boneNode[0])].getColumn(3, pelvis);
-    const S32 calf = mData->shape()->indexOfNode(mData->shape()->indexOfName(
-        internString("Bip01 L Calf")));
+    const S32 calf =
+        mData->shape()->indexOfNode(mData->shape()->indexOfName(internString("Bip01 L Calf")));
     ASSERT_GE(calf, 0);
     instance->nodeTransforms[U32(calf)].getColumn(3, knee);
     EXPECT_NEAR(pelvis.z, 0.55f, 0.05f);
@@ -397,7 +426,8 @@ TEST_F(SampleAvatars, TheMemberSitsOnTheBenchUntilItStands) {
     EXPECT_EQ(run("return AvatarBenchSeat.isSeatTaken();"), "0");
     EXPECT_EQ(actionName(mMember), "mhroot");
     EXPECT_EQ(actionName(own), "mhroot");
-    EXPECT_TRUE(tickUntil([&] { return std::string(Con::getVariableValue("$AvatarsShownSeat")) == seatId; }));
+    EXPECT_TRUE(tickUntil(
+        [&] { return std::string(Con::getVariableValue("$AvatarsShownSeat")) == seatId; }));
 
     // Far from every seat, sitting finds none.
     place(mMember, Point3F(20, 20, FloorTop));
@@ -405,4 +435,51 @@ TEST_F(SampleAvatars, TheMemberSitsOnTheBenchUntilItStands) {
     run("sampleSit();");
     ticks(5);
     EXPECT_FALSE(mMember->isSitting());
+}
+
+TEST_F(SampleAvatars, TheMembersKeysSitAndDressAsTheHintLineTells) {
+    // The hint line's class is linked in with the program's interface.
+    ASSERT_NE(GuiTextCtrl::getStaticClassRep(), nullptr);
+    // As the program's start: the global map first of the active maps, then the backbone's
+    // play screen.
+    run("ActiveActionMapSet.add(new ActionMap(GlobalActionMap));"
+        "new GuiControl(PlayGui) { extent = \"640 480\"; }; avatarsClientStart();");
+    ASSERT_TRUE(
+        tickUntil([&] { return std::string(Con::getVariableValue("$AvatarsShownSeat")) != ""; }));
+    EXPECT_EQ(run("return AvatarsHint.text;"),
+              "A free seat is here.   X: sit or stand   H: hat   J: shirt");
+    EXPECT_EQ(run("return PlayGui.isMember(AvatarsHint);"), "1");
+
+    const struct {
+        char key;
+        bool hat;
+        bool shirt;
+        bool sitting;
+    } presses[] = {
+        {'h', true, false, false}, {'j', true, true, false},  {'h', false, true, false},
+        {'x', false, true, true},  {'j', false, false, true}, {'x', false, false, false},
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.key);
+        const U16 key = U16(InputEvent::KeyA + (press.key - 'a'));
+        // Offered as the program offers input with no canvas: the global map, then the rest.
+        for (U8 action : {U8(InputEvent::Make), U8(InputEvent::Break)}) {
+            const InputEvent event = makeKeyEvent(key, action, 0, 0);
+            if (!ActionMap::handleEventGlobal(event)) {
+                ActionMap::handleEvent(event);
+            }
+        }
+        ticks(30);
+        // As this client has the avatar.
+        const std::string own = std::to_string(ownAvatar()->getId());
+        auto wears = [&](const char* item) {
+            return run("return " + own + ".hasActiveSKU($AvatarsItemSku[\"" + item + "\"]);") ==
+                   "1";
+        };
+        EXPECT_EQ(wears("hat"), press.hat);
+        EXPECT_EQ(wears("shirt"), press.shirt);
+        EXPECT_EQ(mMember->isSitting(), press.sitting);
+    }
+    EXPECT_EQ(run("return AvatarsHint.text;"),
+              "A free seat is here.   X: sit or stand   H: hat   J: shirt");
 }

@@ -12,6 +12,8 @@ namespace AvatarParts {
 namespace {
 
 constexpr F32 TwoPi = 6.28318531f;
+// A mesh type the shape reader reads as no mesh at all.
+constexpr U32 NoMeshType = 4;
 
 Point3F cross(const Point3F& a, const Point3F& b) {
     return Point3F(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
@@ -23,8 +25,8 @@ Point3F normalized(const Point3F& p) {
 }
 
 // The shape's nodes and names: the bones first, then the detail's name.
-void addSkeleton(ShapeFiles::ShapeDescription& shape, const Skeleton& skeleton,
-                 const Box3F& bounds, const std::string& detailName) {
+void addSkeleton(ShapeFiles::ShapeDescription& shape, const Skeleton& skeleton, const Box3F& bounds,
+                 const std::string& detailName) {
     shape.bounds = bounds;
     shape.center = bounds.center();
     const Point3F half = (bounds.max - bounds.min) * 0.5f;
@@ -114,8 +116,8 @@ void SkinBuilder::addBox(const std::string& bone, const Point3F& lo, const Point
     }
 }
 
-void SkinBuilder::addPrism(const std::string& bone, const Point3F& centre, F32 radius,
-                           F32 height, U32 sides, U32 material) {
+void SkinBuilder::addPrism(const std::string& bone, const Point3F& centre, F32 radius, F32 height,
+                           U32 sides, U32 material) {
     const S32 index = boneIndex(mSkeleton, bone);
     if (index < 0 || sides < 3) {
         return;
@@ -206,8 +208,8 @@ ShapeFiles::ShapeDescription baseShape(const Skeleton& skeleton, const Box3F& bo
 
 ShapeFiles::ShapeDescription partShape(const Skeleton& skeleton, const Box3F& bounds,
                                        const std::string& objectName, ShapeFiles::Mesh mesh,
-                                       const std::vector<std::string>& materials,
-                                       S32 objectNode, const std::string& detailName) {
+                                       const std::vector<std::string>& materials, S32 objectNode,
+                                       const std::string& detailName) {
     ShapeFiles::ShapeDescription shape;
     addSkeleton(shape, skeleton, bounds, detailName);
     const S32 name = ShapeFiles::addName(shape, objectName);
@@ -219,6 +221,46 @@ ShapeFiles::ShapeDescription partShape(const Skeleton& skeleton, const Box3F& bo
         shape.materials.push_back({material});
     }
     return shape;
+}
+
+void addCollisionBoxes(ShapeFiles::ShapeDescription& shape, const Skeleton& skeleton,
+                       const std::vector<Box3F>& boxes, S32 node) {
+    if (shape.subShapes.empty() || node < 0 || U32(node) >= skeleton.size()) {
+        return;
+    }
+    const std::string bone = skeleton[U32(node)].name;
+    const Point3F rest = restPosition(skeleton, U32(node));
+    for (U32 i = 0; i < boxes.size(); ++i) {
+        const std::string number = std::to_string(i + 1);
+        const S32 detailNumber = S32(shape.details.size());
+        shape.details.push_back(ShapeFiles::detail(
+            ShapeFiles::addName(shape, "Collision-" + number), 0, detailNumber, -1.0f));
+        // An object's meshes go by detail number: none at the details before its own.
+        const S32 first = S32(shape.meshes.size());
+        for (S32 d = 0; d < detailNumber; ++d) {
+            ShapeFiles::Mesh none;
+            none.type = NoMeshType;
+            shape.meshes.push_back(none);
+        }
+        // The node's mesh is in the node's space.
+        SkinBuilder box(skeleton);
+        box.addBox(bone, boxes[i].min, boxes[i].max, 0);
+        ShapeFiles::Mesh mesh = box.buildRigid();
+        for (Point3F& v : mesh.verts) {
+            v = v - rest;
+        }
+        mesh.bounds.min = mesh.bounds.min - rest;
+        mesh.bounds.max = mesh.bounds.max - rest;
+        mesh.center = mesh.center - rest;
+        shape.meshes.push_back(std::move(mesh));
+        shape.objects.push_back(ShapeFiles::object(ShapeFiles::addName(shape, "Col-" + number),
+                                                   detailNumber + 1, first, node));
+        shape.objectStates.push_back({1.0f, 0, 0});
+        shape.subShapes[0].numObjects += 1;
+    }
+    if (shape.materials.empty()) {
+        shape.materials.push_back({"collision"});
+    }
 }
 
 } // namespace AvatarParts

@@ -41,8 +41,8 @@ public:
     void addBox(const std::string& bone, const Point3F& lo, const Point3F& hi, U32 material);
     // An upright prism of sides faces (at least 3) around centre.x, centre.y, from
     // centre.z up by height, with a cap at both ends.
-    void addPrism(const std::string& bone, const Point3F& centre, F32 radius, F32 height,
-                  U32 sides, U32 material);
+    void addPrism(const std::string& bone, const Point3F& centre, F32 radius, F32 height, U32 sides,
+                  U32 material);
     bool empty() const { return mTriangles.empty(); }
     // Triangles are grouped into one primitive per material, in material order. The
     // skinned mesh keeps the rest pose; the rigid one is the rest pose itself, for a shape
@@ -79,5 +79,10 @@ ShapeFiles::ShapeDescription partShape(const Skeleton& skeleton, const Box3F& bo
                                        const std::vector<std::string>& materials,
                                        S32 objectNode = -1,
                                        const std::string& detailName = "detail2");
+// Adds to a shape of skeleton one collision detail per box, "Collision-1" onwards, each
+// with one object on node whose only mesh there is the closed box: what players and other
+// movers collide with, as a convex each. The drawn details draw none of them.
+void addCollisionBoxes(ShapeFiles::ShapeDescription& shape, const Skeleton& skeleton,
+                       const std::vector<Box3F>& boxes, S32 node = 0);
 
 } // namespace AvatarParts

@@ -1,10 +1,12 @@
-// The sample world's seat: a bench 0.5 high for one, its front facing +y, and the small plate
-// that shows its seat marker in the world editor. An avatar seated on it stands 0.55 in
-// front of the bench's centre, where the mission puts the marker.
+// The sample world's seat: a solid bench 0.5 high for one, its front facing +y, and the small
+// plate that shows its seat marker in the world editor. An avatar seated on it stands 0.55
+// in front of the bench's centre, where the mission puts the marker.
 #include "avatarContent.h"
 
 #include "content/shapeFiles.h"
 #include "math/mColor.h"
+
+#include <vector>
 
 namespace AvatarContent {
 
@@ -17,11 +19,13 @@ const AvatarParts::Skeleton& seatSkeleton() {
     return bones;
 }
 
-// The shape of one object named name on one node, and its picture of one colour.
+// The shape of one object named name on one node, solid within the boxes, and its picture
+// of one colour.
 bool writeProp(SampleOutput& out, const std::string& name, const AvatarParts::SkinBuilder& mesh,
-               const Box3F& bounds, const ColorI& colour) {
-    const ShapeFiles::ShapeDescription shape = AvatarParts::partShape(
-        seatSkeleton(), bounds, name, mesh.buildRigid(), {name}, 0);
+               const Box3F& bounds, const ColorI& colour, const std::vector<Box3F>& solid = {}) {
+    ShapeFiles::ShapeDescription shape =
+        AvatarParts::partShape(seatSkeleton(), bounds, name, mesh.buildRigid(), {name}, 0);
+    AvatarParts::addCollisionBoxes(shape, seatSkeleton(), solid);
     return out.writeFile(SeatFolder + name + ".dts", ShapeFiles::buildShapeFile(shape)) &&
            writeSolidPicture(out, SeatFolder + name + ".png", colour.red, colour.green,
                              colour.blue);
@@ -36,8 +40,11 @@ bool writeBench(SampleOutput& out) {
             mesh.addBox("seat", {x, y, 0.0f}, {x + 0.05f, y + 0.05f, 0.42f}, 0);
         }
     }
+    // Solid as the seat with its legs and as the back: nobody walks through the bench.
     return writeProp(out, "seat", mesh, Box3F(Point3F(-0.6f, -0.2f, 0), Point3F(0.6f, 0.2f, 1)),
-                     ColorI(150, 100, 60));
+                     ColorI(150, 100, 60),
+                     {Box3F(Point3F(-0.6f, -0.2f, 0.0f), Point3F(0.6f, 0.2f, 0.5f)),
+                      Box3F(Point3F(-0.6f, -0.2f, 0.5f), Point3F(0.6f, -0.15f, 1.0f))});
 }
 
 // A plate with a tab pointing where the seated avatar faces.

@@ -25,7 +25,8 @@ function avatarsServerDatablocks()
       renderFirstPerson = false;
       cameraMaxDist = 3;
       boundingBox = "0.6 0.6 2.2";
-      maxStepHeight = 0.5;
+      // Up stairs and kerbs, not onto the bench's seat 0.5 high.
+      maxStepHeight = 0.35;
       runForce = 600;
       minForwardSpeed = 4;
       maxForwardSpeed = 4;
