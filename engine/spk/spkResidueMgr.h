@@ -60,6 +60,9 @@ public:
 
     void onDeleteNotify(SimObject* object) override;
     void advanceFrame(F32 seconds) override;
+    // Kept out of the simulation, it has no id and no unpacked state to finish: its ticks do
+    // not report the missing id as other objects' do.
+    void cleanDirtyUnpackMasks() override {}
 
     U32 residueCount() const { return U32(mCurrent->size()); }
     // The fade of the index-th residue in list order.

@@ -1,6 +1,7 @@
 // The residue manager on the client's frame list: zodiac residues steady, fading and gone,
 // the limit with eviction of the residue ending first, the visibility threshold, and model
-// residues faded, deleted at their end and forgotten when deleted elsewhere.
+// residues faded, deleted at their end and forgotten when deleted elsewhere; its ticks, as an
+// object of no id, log nothing.
 #include "spk/spkResidueMgr.h"
 #include "spk/spkZodiacList.h"
 
@@ -9,6 +10,7 @@
 #include "console/simEvent.h"
 #include "game/tickList.h"
 #include "sim/sceneObject.h"
+#include "support/capturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -183,4 +185,11 @@ TEST_F(spkResidueMgrTest, AModelDeletedElsewhereOnlyLeavesTheList) {
     EXPECT_EQ(manager().residueCount(), 1u) << "the zodiac stays";
     frameAt(64);
     EXPECT_EQ(spkZodiacList::terrainCount(), 1u);
+}
+
+TEST_F(spkResidueMgrTest, ItsTicksAsAnObjectOfNoIdLogNothing) {
+    ASSERT_EQ(manager().getId(), 0u) << "kept out of the simulation";
+    CapturedLog log;
+    frameAt(100);
+    EXPECT_TRUE(log.containing("cleanDirtyUnpackMasks").empty());
 }
