@@ -1,7 +1,7 @@
 // The real program on temporary mod trees: start-up and shutdown order, exit codes, the
 // mods and "doStart", console control signals, the journal, and a second copy handing its
 // command line to the first.
-#include "programRun.h"
+#include "support/programRun.h"
 
 #include "support/tempDir.h"
 
