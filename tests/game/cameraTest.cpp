@@ -1,5 +1,6 @@
-// The observer camera: flying by moves, pitch limits, orbiting a point or an object with
-// the pull-back, the orbit object's deletion, and the control state stream.
+// The observer camera: its view turned by script transforms, flying by moves, pitch limits,
+// orbiting a point or an object with the pull-back, the orbit object's deletion, and the
+// control state stream.
 #include "game/camera.h"
 
 #include "console/consoleCall.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <initializer_list>
 #include <utility>
@@ -115,6 +117,54 @@ TEST_F(CameraTest, StartsAsAnUnghostableFlyingCamera) {
     camera.onEditorDisable();
     EXPECT_FALSE(camera.isGhostable());
     camera.removeFromSim();
+}
+
+// A positive angle about +x turns the view down, one about +z turns it from +y toward +x;
+// the client controlling the camera and its next move keep that view.
+TEST_F(CameraTest, ScriptTransformsTurnTheViewAsTheRotationsSenseSays) {
+    struct Case {
+        const char* transform;
+        Point3F forward;
+        F32 pitch;
+        F32 yaw;
+    };
+    const F32 c = std::cos(0.5f);
+    const F32 s = std::sin(0.5f);
+    const Case cases[] = {
+        {"1 2 3 1 0 0 0.5", {0, c, -s}, 0.5f, 0.0f},
+        {"1 2 3 1 0 0 -0.5", {0, c, s}, -0.5f, 0.0f},
+        {"1 2 3 -1 0 0 0.5", {0, c, s}, -0.5f, 0.0f},
+        {"1 2 3 0 0 1 0.5", {s, c, 0}, 0.0f, 0.5f},
+        {"1 2 3 0 0 1 -0.5", {-s, c, 0}, 0.0f, -0.5f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.transform);
+        Camera server;
+        add(server);
+        run(std::to_string(server.getId()) + ".setTransform(\"" + k.transform + "\");");
+        EXPECT_NEAR(server.rotation().x, k.pitch, 1e-5f);
+        EXPECT_NEAR(server.rotation().z, k.yaw, 1e-5f);
+        Point3F forward;
+        server.getTransform().getColumn(1, forward);
+        expectNear(forward, k.forward);
+        expectNear(server.getPosition(), Point3F(1, 2, 3));
+
+        U8 buffer[512] = {};
+        BitStream out(buffer, sizeof(buffer));
+        server.writeControlState(nullptr, &out);
+        Camera client;
+        add(client);
+        BitStream in(buffer, sizeof(buffer));
+        client.readControlState(nullptr, &in);
+        MoveCommand still;
+        client.tick(&still);
+        Matrix44F view;
+        client.getCameraTransform(nullptr, &view);
+        view.getColumn(1, forward);
+        expectNear(forward, k.forward);
+        client.removeFromSim();
+        server.removeFromSim();
+    }
 }
 
 TEST_F(CameraTest, FliesAlongItsViewFasterWithATrigger) {
