@@ -62,9 +62,7 @@ constexpr int TourLimitMs = 180000;
 
 TEST(SampleTour, TheTourRunsToItsEndWithAPicturePerStep) {
     SampleWorldCopy world;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    std::unique_ptr<ProgramRun> run = world.start({"-tour"});
-    unsetenv("SDL_VIDEODRIVER");
+    std::unique_ptr<ProgramRun> run = world.start({"-tour"}, {"SDL_VIDEODRIVER=offscreen"});
     ASSERT_EQ(run->wait(TourLimitMs), 0) << run->log();
     const std::string log = run->log();
 

@@ -1,3 +1,4 @@
+// The sample world's temporary copy and the reading of its runs' "sample: " lines.
 #include "sampleWorldCopy.h"
 
 #include <filesystem>
@@ -43,11 +44,11 @@ SampleWorldCopy::SampleWorldCopy() {
 // The world's runs check memory as every test does, but not leaks: the whole-stack walks the
 // leak check needs on the GL driver's allocations (see ProgramRun) slow a frame a
 // hundredfold, and the libraries' leaks are the unit tests' to find.
-std::unique_ptr<ProgramRun> SampleWorldCopy::start(const std::vector<std::string>& words) const {
-    return std::make_unique<ProgramRun>(path(), words, mRuntime.file("runtime"),
-                                        std::vector<std::string>{
-                                            "ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1",
-                                            "LSAN_OPTIONS=suppressions=" ENV_LSAN_SUPPRESSIONS});
+std::unique_ptr<ProgramRun> SampleWorldCopy::start(const std::vector<std::string>& words,
+                                                   std::vector<std::string> settings) const {
+    settings.push_back("ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1");
+    settings.push_back("LSAN_OPTIONS=suppressions=" ENV_LSAN_SUPPRESSIONS);
+    return std::make_unique<ProgramRun>(path(), words, mRuntime.file("runtime"), settings);
 }
 
 std::vector<std::string> sampleLines(const std::string& log) {

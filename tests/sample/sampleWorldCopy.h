@@ -19,8 +19,10 @@ public:
     std::string write(const std::string& relative, const std::string& contents) const {
         return mFolder.write(relative, contents);
     }
-    // The program started in the copy with these words.
-    std::unique_ptr<ProgramRun> start(const std::vector<std::string>& words) const;
+    // The program started in the copy with these words, and these "NAME=value" settings
+    // of its environment.
+    std::unique_ptr<ProgramRun> start(const std::vector<std::string>& words,
+                                      std::vector<std::string> settings = {}) const;
 
 private:
     TempDir mFolder;

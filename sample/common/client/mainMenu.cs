@@ -81,21 +81,21 @@ function sampleMakeMainMenu()
             extent = "240 24";
             text = $Sample::worldName;
          };
-         new GuiButtonCtrl()
+         new GuiButtonCtrl(WorldMenuBackButton)
          {
             position = "20 50";
             extent = "200 40";
             text = "Back to the world";
             command = "sampleCloseWorldMenu();";
          };
-         new GuiButtonCtrl()
+         new GuiButtonCtrl(WorldMenuOptionsButton)
          {
             position = "20 105";
             extent = "200 40";
             text = "Options";
             command = "sampleShowOptions();";
          };
-         new GuiButtonCtrl()
+         new GuiButtonCtrl(WorldMenuLeaveButton)
          {
             position = "20 160";
             extent = "200 40";

@@ -53,14 +53,14 @@ function sampleMakeOptions()
             ticks = 10;
             value = 0.8;
          };
-         new GuiButtonCtrl()
+         new GuiButtonCtrl(OptionsApplyButton)
          {
             position = "20 180";
             extent = "130 36";
             text = "Apply";
             command = "sampleApplyOptions();";
          };
-         new GuiButtonCtrl()
+         new GuiButtonCtrl(OptionsCancelButton)
          {
             position = "170 180";
             extent = "130 36";
@@ -71,11 +71,16 @@ function sampleMakeOptions()
    };
 }
 
+// The sizes offered are the display's, with the window's own first when it is not one of
+// them, so that the dialog shows it chosen.
 function sampleShowOptions()
 {
    OptionsResolution.clear();
-   %sizes = sampleWindowSizes();
    %current = getWords(getRes(), 0, 1);
+   %sizes = sampleWindowSizes();
+   if (!sampleHasField(%sizes, %current))
+      %sizes = %current TAB %sizes;
+   $Sample::offeredSizes = %sizes;
    for (%i = 0; %i < getFieldCount(%sizes); %i++)
    {
       %size = getField(%sizes, %i);
@@ -117,9 +122,10 @@ function sampleApplyOptions()
    %choice = OptionsResolution.getSelected();
    if (%choice >= 0)
    {
-      %size = getField(sampleWindowSizes(), %choice);
+      %size = getField($Sample::offeredSizes, %choice);
       $pref::Sample::resolution = %size;
-      setRes(getWord(%size, 0), getWord(%size, 1));
+      if (%size !$= getWords(getRes(), 0, 1))
+         setRes(getWord(%size, 0), getWord(%size, 1));
    }
    sampleSavePrefs();
    echo("sample: options: resolution " @ getRes() @ ", volume " @ $pref::Sample::volume);
