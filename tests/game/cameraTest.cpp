@@ -37,6 +37,16 @@ void expectNear(const Point3F& actual, const Point3F& expected) {
     EXPECT_NEAR(actual.z, expected.z, 1e-4f);
 }
 
+// The client camera reads the control state the server camera writes.
+void copyControlState(Camera& server, Camera& client) {
+    U8 buffer[512] = {};
+    BitStream out(buffer, sizeof(buffer));
+    server.writeControlState(nullptr, &out);
+    EXPECT_FALSE(out.hasError());
+    BitStream in(buffer, sizeof(buffer));
+    client.readControlState(nullptr, &in);
+}
+
 // A static shape whose geometry is the plane through (0, -2, 0) with the given normal.
 class Wall : public SceneObject {
 public:
@@ -149,13 +159,9 @@ TEST_F(CameraTest, ScriptTransformsTurnTheViewAsTheRotationsSenseSays) {
         expectNear(forward, k.forward);
         expectNear(server.getPosition(), Point3F(1, 2, 3));
 
-        U8 buffer[512] = {};
-        BitStream out(buffer, sizeof(buffer));
-        server.writeControlState(nullptr, &out);
         Camera client;
         add(client);
-        BitStream in(buffer, sizeof(buffer));
-        client.readControlState(nullptr, &in);
+        copyControlState(server, client);
         MoveCommand still;
         client.tick(&still);
         Matrix44F view;
@@ -398,15 +404,9 @@ TEST_F(CameraTest, ControlStateCarriesEveryMode) {
         } else {
             server.setPosition(Point3F(5, 6, 7), Point3F(0.25f, 0, 1.5f));
         }
-        U8 buffer[512] = {};
-        BitStream out(buffer, sizeof(buffer));
-        server.writeControlState(nullptr, &out);
-        ASSERT_FALSE(out.hasError());
-
         Camera client;
         add(client);
-        BitStream in(buffer, sizeof(buffer));
-        client.readControlState(nullptr, &in);
+        copyControlState(server, client);
         EXPECT_EQ(client.mode(), mode);
         EXPECT_FLOAT_EQ(client.rotation().x, server.rotation().x);
         EXPECT_FLOAT_EQ(client.rotation().z, server.rotation().z);
@@ -428,13 +428,9 @@ TEST_F(CameraTest, OrbitObjectWithoutAGhostIsSentAsAPoint) {
     Camera server;
     add(server);
     server.setOrbitMode(&target, Point3F(), AngleAxis4F(), 0, 2, 1, true);
-    U8 buffer[512] = {};
-    BitStream out(buffer, sizeof(buffer));
-    server.writeControlState(nullptr, &out);
     Camera client;
     add(client);
-    BitStream in(buffer, sizeof(buffer));
-    client.readControlState(nullptr, &in);
+    copyControlState(server, client);
     EXPECT_EQ(client.mode(), Camera::OrbitPointMode);
     expectNear(client.orbitPoint(), target.getWorldBox().center());
     client.removeFromSim();

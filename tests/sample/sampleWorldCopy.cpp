@@ -2,7 +2,6 @@
 #include "sampleWorldCopy.h"
 
 #include <filesystem>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace {
@@ -52,17 +51,11 @@ std::unique_ptr<ProgramRun> SampleWorldCopy::start(const std::vector<std::string
 }
 
 std::vector<std::string> sampleLines(const std::string& log) {
-    const std::string marker = "] sample: ";
+    const std::string marker = "sample: ";
     std::vector<std::string> texts;
-    std::istringstream lines(log);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        const std::size_t at = line.find(marker);
-        if (at != std::string::npos) {
-            texts.push_back(line.substr(at + marker.size()));
+    for (const std::string& text : logTexts(log)) {
+        if (text.rfind(marker, 0) == 0) {
+            texts.push_back(text.substr(marker.size()));
         }
     }
     return texts;

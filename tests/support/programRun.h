@@ -1,6 +1,7 @@
 // Runs the real program in a folder of its own and waits for it without ever hanging: a
 // run that outlives its limit is killed and reported as such. The test program including it
-// defines ENVIRONMENT_PROGRAM (the program's path) and ENV_LSAN_SUPPRESSIONS.
+// defines ENVIRONMENT_PROGRAM (the program's path) and ENV_LSAN_SUPPRESSIONS. Also the texts
+// of a run's log lines.
 #pragma once
 
 #include <csignal>
@@ -153,3 +154,22 @@ private:
     bool mDone = false;
     int mExitCode = Killed;
 };
+
+// The text of each line of a run's log, without its time, level and system prefix.
+inline std::vector<std::string> logTexts(const std::string& log) {
+    std::vector<std::string> texts;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        std::size_t at = 0;
+        for (int bracket = 0; bracket < 3 && at != std::string::npos; ++bracket) {
+            at = line.find(']', at);
+            at = at == std::string::npos ? at : at + 1;
+        }
+        texts.push_back(at == std::string::npos ? line : line.substr(at + 1));
+    }
+    return texts;
+}
