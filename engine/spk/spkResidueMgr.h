@@ -60,8 +60,7 @@ public:
 
     void onDeleteNotify(SimObject* object) override;
     void advanceFrame(F32 seconds) override;
-    // Kept out of the simulation, it has no id and no unpacked state to finish: its ticks do
-    // not report the missing id as other objects' do.
+    // The manager is never registered, so its missing id is no fault to report each tick.
     void cleanDirtyUnpackMasks() override {}
 
     U32 residueCount() const { return U32(mCurrent->size()); }
