@@ -1,5 +1,5 @@
 // The sample world served by the real program with -dedicated and joined by a second copy
-// with -connect over UDP on 127.0.0.1: the member enters the world with a control object,
+// with -connect over UDP on 127.0.0.1: the member enters the world as its avatar,
 // and its script (-exec) leaves again, which the server sees.
 #include "sampleWorldCopy.h"
 
@@ -68,7 +68,7 @@ std::unique_ptr<ProgramRun> startServer(const SampleWorldCopy& world, int& port)
 
 } // namespace
 
-TEST(SampleJoin, AMemberJoinsADedicatedServerAndGetsAControlObject) {
+TEST(SampleJoin, AMemberJoinsADedicatedServerAndGetsItsAvatar) {
     SampleWorldCopy serverWorld;
     SampleWorldCopy memberWorld;
     memberWorld.write("user/member.cs", MemberScript);
@@ -86,18 +86,18 @@ TEST(SampleJoin, AMemberJoinsADedicatedServerAndGetsAControlObject) {
                   .size(),
               1u)
         << memberLog;
-    EXPECT_EQ(sampleLinesStartingWith(memberLog, "entered the world; control object Camera")
+    EXPECT_EQ(sampleLinesStartingWith(memberLog, "entered the world; control object Player")
                   .size(),
               1u)
         << memberLog;
-    EXPECT_EQ(sampleLinesStartingWith(memberLog, "member script: controlling Camera").size(),
+    EXPECT_EQ(sampleLinesStartingWith(memberLog, "member script: controlling Player").size(),
               1u);
 
-    // The server saw the member come, get its camera and leave.
+    // The server saw the member come, get its avatar and leave.
     ASSERT_TRUE(server->waitForLog("sample: member Visitor left: Left the world.", JoinLimitMs))
         << server->log();
     const std::string serverLog = server->log();
-    EXPECT_EQ(sampleLinesStartingWith(serverLog, "member Visitor entered the world as Camera")
+    EXPECT_EQ(sampleLinesStartingWith(serverLog, "member Visitor entered the world as Player")
                   .size(),
               1u)
         << serverLog;
