@@ -9,6 +9,7 @@
 #include "console/consoleCall.h"
 #include "console/simEvent.h"
 #include "support/capturedLog.h"
+#include "support/sampleWorldFiles.h"
 #include "support/tempDir.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +29,7 @@
 
 namespace {
 
-const std::string MusicFile =
-    std::string(ENV_SAMPLE_CONTENT_DIR) + "/common/art/media/sampleRadio.mp3";
+const std::string MusicFile = SampleWorldFiles::artPath("common/art/media/sampleRadio.mp3");
 const char* const Title = "Sample Radio - The sample tune";
 
 // The station program on a port of the system's choice, watching this process; ended and
@@ -140,7 +140,7 @@ class SampleRadio : public testing::Test {
 protected:
     void SetUp() override {
         const std::string script =
-            TempDir::read(std::string(ENV_SAMPLE_SOURCE) + "/common/client/media.cs");
+            TempDir::read(SampleWorldFiles::scriptPath("common/client/media.cs"));
         ASSERT_FALSE(script.empty());
         run(script);
         fmodSetMasterVolume(1.0f); // as the program starts

@@ -25,6 +25,7 @@
 #include "sim/objectTypes.h"
 #include "sim/taggedStringTable.h"
 #include "support/capturedLog.h"
+#include "support/sampleWorldFiles.h"
 #include "ts/tsShape.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@
 namespace {
 
 const char* const ServerFolderVariable = "ENV_MEDIA_CORNER_FOLDER";
-const char* const SectionMarker = "// ---- Media screen, radio speaker and game station ----";
+const char* const SectionTitle = "Media screen, radio speaker and game station";
 
 // The member's avatar is a camera the client places with "Stand" (the world's own spawning
 // is not part of the corner).
@@ -60,16 +61,6 @@ function GameConnection::onConnectionError(%this, %text) { $connectionError = %t
 function clientCmdStood(%position) { $stood = %position; }
 )";
 
-// Copies the sample's scripts and its generated art into the folder, laid out as run.sh
-// lays them.
-void layOutSample(const std::string& folder) {
-    const auto options = std::filesystem::copy_options::recursive |
-                         std::filesystem::copy_options::overwrite_existing;
-    std::filesystem::copy(std::string(ENV_SAMPLE_SOURCE) + "/common", folder + "/common", options);
-    std::filesystem::copy(std::string(ENV_SAMPLE_CONTENT_DIR) + "/common", folder + "/common",
-                          options);
-}
-
 // The sample's mod, its shapes, and the type bit its scripts search with, as the program's
 // start-up sets them.
 void useSampleMods() {
@@ -80,16 +71,9 @@ void useSampleMods() {
 }
 
 // The mission's media section alone, as a mission group of its own.
-std::string missionSection(const std::string& mission) {
-    const size_t start = mission.find(SectionMarker);
-    if (start == std::string::npos) {
-        return std::string();
-    }
-    size_t end = mission.find("// ----", start + 1);
-    if (end == std::string::npos) {
-        end = mission.rfind("};");
-    }
-    return "new SimGroup(MissionGroup) {\n" + mission.substr(start, end - start) + "};\n";
+std::string missionSection() {
+    const std::string section = SampleWorldFiles::missionSection(SectionTitle);
+    return section.empty() ? section : "new SimGroup(MissionGroup) {\n" + section + "};\n";
 }
 
 std::string logText(const CapturedLog& log) {
@@ -140,9 +124,9 @@ protected:
         // A member without sound: SDL finds no output.
         setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
         TaggedStringTable::create();
-        layOutSample(std::filesystem::current_path().string());
+        SampleWorldFiles::layOut(std::filesystem::current_path().string());
         useSampleMods();
-        layOutSample(mServerFolder.path());
+        SampleWorldFiles::layOut(mServerFolder.path());
         NetInterface::installEventHandler();
         run(ClientScripts);
         Con::setVariableValue("$connectionError", "");
@@ -196,7 +180,7 @@ TEST(SampleMediaCornerServer, Serve) {
     useSampleMods();
     ASSERT_EQ(run("return exec(\"common/server/media.cs\");"), "1");
     const std::string section =
-        missionSection(TempDir::read(std::string(folder) + "/common/missions/sampleWorld.mis"));
+        missionSection();
     ASSERT_FALSE(section.empty());
     run(section);
     // The screen shows its picture on its +y side, the shapes have their fronts at -y: all
