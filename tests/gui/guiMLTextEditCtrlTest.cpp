@@ -6,6 +6,7 @@
 #include "guiGLSupport.h"
 
 #include "console/sim.h"
+#include "core/resManager.h"
 #include "gui/guiMLTextEditCtrl.h"
 #include "platform/inputEvent.h"
 #include "platform/platformInput.h"
@@ -387,4 +388,55 @@ TEST_F(MLEditTest, TheEditAreaCoversItsParent) {
     keys("C-Home");
     mInput->click(Point2I(100, parentHeight - 20));
     EXPECT_EQ(state(), "a|b");
+}
+
+TEST_F(MLEditTest, AMousePressForgetsTheColumnUpAndDownKeep) {
+    type("abcdef");
+    keys("Ret 'ab' Ret 'abcdef' C-Home Right Right Right Right Down");
+    EXPECT_EQ(state(), "abcdef\nab|\nabcdef");
+    // Click between "a" and "b" of the first line: the next Down starts from there.
+    mInput->click(Point2I(10 + 11, 10 + 5));
+    EXPECT_EQ(state(), "a|bcdef\nab\nabcdef");
+    keys("Down");
+    EXPECT_EQ(state(), "abcdef\na|b\nabcdef");
+}
+
+TEST_F(MLEditTest, AControlLoadedFromAGuiFileEditsWithinItsLimits) {
+    mFolder.folder().write("ui/notes.gui",
+                           "new GuiControl(NotesPage) {\n"
+                           "   extent = \"640 480\";\n"
+                           "   new GuiMLTextEditCtrl(Notes) {\n"
+                           "      profile = \"EditLook\";\n"
+                           "      position = \"10 100\";\n"
+                           "      extent = \"200 20\";\n"
+                           "      text = \"hey\";\n"
+                           "      maxChars = \"6\";\n"
+                           "      escapeCommand = \"$closed = Notes.getText();\";\n"
+                           "   };\n"
+                           "};\n");
+    ResManager::get()->addFile("ui/notes.gui");
+    ASSERT_EQ(eval("return exec(\"ui/notes.gui\");"), "1");
+    mCanvas->setContent(dynamic_cast<GuiControl*>(Sim::lookupObject("NotesPage")));
+    auto* notes = dynamic_cast<Edit*>(Sim::lookupObject("Notes"));
+    ASSERT_TRUE(notes);
+    mEdit = notes;
+    mInput->click(Point2I(10 + 200 - 5, 100 + 5));
+    ASSERT_TRUE(notes->isFirstResponder());
+    EXPECT_EQ(state(), "hey|");
+
+    // Room for five characters: the rest are refused and record no step.
+    type("abcd");
+    EXPECT_EQ(state(), "heyab|");
+    EXPECT_EQ(notes->getUndoIndex(), 2);
+    setClipboardText("xyz");
+    keys("C-Home C-V");
+    EXPECT_EQ(state(), "|heyab");
+    EXPECT_EQ(notes->getUndoIndex(), 2);
+
+    // Undo reaches back to the text the file gave, not past it.
+    keys("C-Z C-Z C-Z");
+    EXPECT_EQ(state(), "hey|");
+    eval("$closed = \"\";");
+    EXPECT_TRUE(keys("Esc"));
+    EXPECT_EQ(eval("return $closed;"), "hey");
 }
