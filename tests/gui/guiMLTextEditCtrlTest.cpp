@@ -42,20 +42,6 @@ const NamedKey NamedKeys[] = {
     {"Tab", InputEvent::KeyTab},     {"Ins", InputEvent::KeyInsert},
 };
 
-// The key code a typed character comes with.
-U16 keyOf(char c) {
-    if (c >= 'a' && c <= 'z') {
-        return U16(InputEvent::KeyA + (c - 'a'));
-    }
-    if (c >= 'A' && c <= 'Z') {
-        return U16(InputEvent::KeyA + (c - 'A'));
-    }
-    if (c >= '0' && c <= '9') {
-        return U16(InputEvent::Key0 + (c - '0'));
-    }
-    return U16(InputEvent::KeySpace);
-}
-
 class MLEditTest : public GuiGLTest {
 protected:
     void SetUp() override {
@@ -89,7 +75,7 @@ protected:
         while (in >> token) {
             if (token.size() >= 2 && token.front() == '\'' && token.back() == '\'') {
                 for (char c : token.substr(1, token.size() - 2)) {
-                    consumed = mInput->key(keyOf(c), 0, U16(U8(c)));
+                    consumed = mInput->key(CanvasInput::keyOf(c), 0, U16(U8(c)));
                 }
                 continue;
             }
@@ -109,13 +95,9 @@ protected:
             }
         }
         EXPECT_EQ(name.size(), 1u) << "unknown key " << name;
-        return keyOf(name[0]);
+        return CanvasInput::keyOf(name[0]);
     }
-    void type(const std::string& text) {
-        for (char c : text) {
-            mInput->key(keyOf(c), 0, U16(U8(c)));
-        }
-    }
+    void type(const std::string& text) { mInput->type(text.c_str()); }
 
     // The text with "|" at the cursor and the active selection in brackets.
     std::string state() const {
