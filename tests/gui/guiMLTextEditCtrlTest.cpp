@@ -34,12 +34,12 @@ struct NamedKey {
 };
 
 const NamedKey NamedKeys[] = {
-    {"Home", InputEvent::KeyHome},   {"End", InputEvent::KeyEnd},
-    {"Left", InputEvent::KeyLeft},   {"Right", InputEvent::KeyRight},
-    {"Up", InputEvent::KeyUp},       {"Down", InputEvent::KeyDown},
+    {"Home", InputEvent::KeyHome},      {"End", InputEvent::KeyEnd},
+    {"Left", InputEvent::KeyLeft},      {"Right", InputEvent::KeyRight},
+    {"Up", InputEvent::KeyUp},          {"Down", InputEvent::KeyDown},
     {"Back", InputEvent::KeyBackspace}, {"Del", InputEvent::KeyDelete},
-    {"Ret", InputEvent::KeyReturn},  {"Esc", InputEvent::KeyEscape},
-    {"Tab", InputEvent::KeyTab},     {"Ins", InputEvent::KeyInsert},
+    {"Ret", InputEvent::KeyReturn},     {"Esc", InputEvent::KeyEscape},
+    {"Tab", InputEvent::KeyTab},        {"Ins", InputEvent::KeyInsert},
 };
 
 class MLEditTest : public GuiGLTest {
@@ -49,14 +49,15 @@ protected:
         writeTestFont();
         mCanvas = makeCanvas();
         mInput = std::make_unique<CanvasInput>(mCanvas);
-        eval("new GuiControlProfile(EditLook) { fontType = \"Test\"; fontSize = 12; canKeyFocus = 1;"
-             "fontColor = \"255 0 0 255\"; cursorColor = \"0 255 255 255\"; };"
-             "new GuiControl(Holder) { extent = \"640 480\"; };"
-             "new GuiMLTextEditCtrl(Edit) { profile = EditLook; position = \"10 10\";"
-             "extent = \"300 20\"; };"
-             "new GuiMLTextEditCtrl(Other) { profile = EditLook; position = \"400 10\";"
-             "extent = \"100 20\"; };"
-             "Holder.add(Edit); Holder.add(Other);");
+        eval(
+            "new GuiControlProfile(EditLook) { fontType = \"Test\"; fontSize = 12; canKeyFocus = 1;"
+            "fontColor = \"255 0 0 255\"; cursorColor = \"0 255 255 255\"; };"
+            "new GuiControl(Holder) { extent = \"640 480\"; };"
+            "new GuiMLTextEditCtrl(Edit) { profile = EditLook; position = \"10 10\";"
+            "extent = \"300 20\"; };"
+            "new GuiMLTextEditCtrl(Other) { profile = EditLook; position = \"400 10\";"
+            "extent = \"100 20\"; };"
+            "Holder.add(Edit); Holder.add(Other);");
         mCanvas->setContent(dynamic_cast<GuiControl*>(Sim::lookupObject("Holder")));
         mEdit = dynamic_cast<Edit*>(Sim::lookupObject("Edit"));
         ASSERT_TRUE(mEdit);
@@ -120,9 +121,7 @@ protected:
         return out;
     }
 
-    void setText(const std::string& text) {
-        mEdit->setText(text.data(), U32(text.size()), true);
-    }
+    void setText(const std::string& text) { mEdit->setText(text.data(), U32(text.size()), true); }
     void draw() {
         clearWindow();
         mCanvas->renderScreen(false);
@@ -282,8 +281,8 @@ TEST_F(MLEditTest, ASelectionOutsideTheTextIsRepairedAndReported) {
          "GuiMLTextEditCtrl::onKeyDown() - bad selection state: mSelectionStart too large. 10, 3",
          2, "ab[c]|"},
         {"selectionStart = 1; Edit.selectionEnd = 7;",
-         "GuiMLTextEditCtrl::onKeyDown() - bad selection state: mSelectionEnd   too large. 7, 3",
-         1, "a[bc]|"},
+         "GuiMLTextEditCtrl::onKeyDown() - bad selection state: mSelectionEnd   too large. 7, 3", 1,
+         "a[bc]|"},
         {"selectionStart = 2; Edit.selectionEnd = 0;",
          "GuiMLTextEditCtrl::onKeyDown() - bad selection state: mSelectionStart larger than "
          "mSelectionEnd. 2, 0",
@@ -384,18 +383,17 @@ TEST_F(MLEditTest, AMousePressForgetsTheColumnUpAndDownKeep) {
 }
 
 TEST_F(MLEditTest, AControlLoadedFromAGuiFileEditsWithinItsLimits) {
-    mFolder.folder().write("ui/notes.gui",
-                           "new GuiControl(NotesPage) {\n"
-                           "   extent = \"640 480\";\n"
-                           "   new GuiMLTextEditCtrl(Notes) {\n"
-                           "      profile = \"EditLook\";\n"
-                           "      position = \"10 100\";\n"
-                           "      extent = \"200 20\";\n"
-                           "      text = \"hey\";\n"
-                           "      maxChars = \"6\";\n"
-                           "      escapeCommand = \"$closed = Notes.getText();\";\n"
-                           "   };\n"
-                           "};\n");
+    mFolder.folder().write("ui/notes.gui", "new GuiControl(NotesPage) {\n"
+                                           "   extent = \"640 480\";\n"
+                                           "   new GuiMLTextEditCtrl(Notes) {\n"
+                                           "      profile = \"EditLook\";\n"
+                                           "      position = \"10 100\";\n"
+                                           "      extent = \"200 20\";\n"
+                                           "      text = \"hey\";\n"
+                                           "      maxChars = \"6\";\n"
+                                           "      escapeCommand = \"$closed = Notes.getText();\";\n"
+                                           "   };\n"
+                                           "};\n");
     ResManager::get()->addFile("ui/notes.gui");
     ASSERT_EQ(eval("return exec(\"ui/notes.gui\");"), "1");
     mCanvas->setContent(dynamic_cast<GuiControl*>(Sim::lookupObject("NotesPage")));
