@@ -137,7 +137,7 @@ protected:
         ASSERT_FALSE(section.empty());
         eval("new SimGroup(MissionGroup) {" + section + "};");
         eval("groundServerMissionLoaded();");
-        ASSERT_FALSE(log.containing("sample: ground ready: terrain yes, height 10 at the middle, "
+        ASSERT_FALSE(log.containing("sample: ground ready: terrain yes, height 0 at the middle, "
                                     "sky yes, pond yes, 18 props")
                          .empty());
         exchange(40);
@@ -199,7 +199,7 @@ TEST_F(SampleGroundViewTest, EveryGroundObjectReachesTheClientWithItsArt) {
     EXPECT_NE(terrains[0]->getDetailTexture().glName(), 0u);
     F32 height = 0.0f;
     ASSERT_TRUE(terrains[0]->heightAt(Point2F(1024, 1024), &height));
-    EXPECT_NEAR(height, 10.0f, 0.05f);
+    EXPECT_NEAR(height, 0.0f, 0.05f);
 
     const std::vector<Sky*> skies = ghostsOf<Sky>();
     ASSERT_EQ(skies.size(), 1u);
@@ -211,8 +211,8 @@ TEST_F(SampleGroundViewTest, EveryGroundObjectReachesTheClientWithItsArt) {
     const std::vector<WaterBlock*> ponds = ghostsOf<WaterBlock>();
     ASSERT_EQ(ponds.size(), 1u);
     // Water in the bowl, none on the flat ground beside it.
-    EXPECT_TRUE(ponds[0]->isPointUnderwater(Point3F(-60, 70, 9.0f), true));
-    EXPECT_FALSE(ponds[0]->isPointUnderwater(Point3F(-60, 150, 9.0f), true));
+    EXPECT_TRUE(ponds[0]->isPointUnderwater(Point3F(-60, 70, 1.5f), true));
+    EXPECT_FALSE(ponds[0]->isPointUnderwater(Point3F(-60, 150, 1.5f), true));
 
     const std::vector<StaticShape*> props = ghostsOf<StaticShape>();
     EXPECT_EQ(props.size(), 18u);
@@ -226,7 +226,7 @@ TEST_F(SampleGroundViewTest, EveryGroundObjectReachesTheClientWithItsArt) {
 
 TEST_F(SampleGroundViewTest, AMemberSeesSkyATreeAndGroundToTheBottomOfTheView) {
     // A member's eye 1.7 above the flat ground, 23 in front of the tree at (35, 45).
-    const Point3F eye(35, 22, 11.7f);
+    const Point3F eye(35, 22, 1.7f);
     const WindowPixels withTree = viewFrom(eye);
     EXPECT_TRUE(isSky(withTree.at(160, 5))) << describe(withTree.at(160, 5));
     EXPECT_TRUE(isSky(withTree.at(10, 40)));
@@ -262,7 +262,7 @@ TEST_F(SampleGroundViewTest, GroundReachesTheBottomOfTheViewFromJustAboveIt) {
         for (F32 height : {0.1f, 0.5f, 1.0f, 2.0f}) {
             SCOPED_TRACE(testing::Message()
                          << place.x << " " << place.y << ", " << height << " above");
-            const WindowPixels pixels = viewFrom(Point3F(place.x, place.y, 10.0f + height));
+            const WindowPixels pixels = viewFrom(Point3F(place.x, place.y, height));
             U32 ground = 0;
             for (S32 y = 130; y < 240; y += 2) {
                 for (S32 x = 0; x < 320; x += 4) {
@@ -277,7 +277,7 @@ TEST_F(SampleGroundViewTest, GroundReachesTheBottomOfTheViewFromJustAboveIt) {
 TEST_F(SampleGroundViewTest, ThePondShowsWaterWhereTheGroundWouldBe) {
     // From above the south shore, looking down at the middle of the pond; then the same view
     // with the pond gone shows its sandy bed.
-    const Point3F eye(-60, 40, 20);
+    const Point3F eye(-60, 40, 13);
     const F32 pitch = -25.0f;
     const WindowPixels withPond = viewFrom(eye, pitch);
     SimObject* pond = Sim::lookupObject("Pond");

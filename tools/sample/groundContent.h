@@ -12,15 +12,21 @@ namespace Ground {
 // is vertex (128, 128). The middle is flat at FlatHeight out to FlatRadius world units;
 // gentle hills rise beyond HillStart.
 constexpr F32 SquareSize = 8.0f;
-constexpr F32 FlatHeight = 10.0f;
+constexpr F32 FlatHeight = 0.0f;
 constexpr F32 FlatRadius = 170.0f;
 constexpr F32 HillStart = 330.0f;
 constexpr F32 HillHeight = 45.0f;
-// The pond: a bowl in the flat middle whose water surface lies just below the ground.
+// The pond: terrain heights go no lower than the flat middle, so the pond's bowl is sunk
+// into a low mound whose flat top stands PondRimHeight above the flat out to MoundRadius
+// and meets the flat at MoundFoot; the bowl's bottom reaches the flat at the pond's middle
+// and the water surface, PondSurface above the flat, lies just below the rim.
 constexpr F32 PondX = -60.0f;
 constexpr F32 PondY = 70.0f;
 constexpr F32 PondRadius = 22.0f;
-constexpr F32 PondDepth = 3.0f;
+constexpr F32 PondRimHeight = 3.0f;
+constexpr F32 PondSurface = 2.6f;
+constexpr F32 MoundRadius = 44.0f;
+constexpr F32 MoundFoot = 62.0f;
 
 // The folders below the output root.
 constexpr const char* TerrainFolder = "common/art/terrain";

@@ -98,11 +98,13 @@ F32 heightAt(F32 worldX, F32 worldY) {
     const F32 vx = (worldX / SquareSize + 128.0f) / 32.0f;
     const F32 vy = (worldY / SquareSize + 128.0f) / 32.0f;
     const F32 hills = PictureFiles::fractalNoise(vx, vy, 8, 3, 11);
-    F32 height = FlatHeight + rise * HillHeight * hills;
-    const F32 pond = std::hypot(x - PondX, y - PondY) / PondRadius;
+    const F32 fromPond = std::hypot(x - PondX, y - PondY);
+    const F32 mound = 1.0f - smoothStep((fromPond - MoundRadius) / (MoundFoot - MoundRadius));
+    F32 height = FlatHeight + rise * HillHeight * hills + PondRimHeight * mound;
+    const F32 pond = fromPond / PondRadius;
     if (pond < 1.0f) {
         const F32 bowl = 1.0f - pond * pond;
-        height -= PondDepth * bowl * bowl;
+        height -= PondRimHeight * bowl * bowl;
     }
     return height;
 }

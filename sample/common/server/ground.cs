@@ -3,7 +3,7 @@
 // sun and pond are mission objects of their own. The flat middle of the terrain lies at
 // $Ground::FlatHeight.
 
-$Ground::FlatHeight = 10;
+$Ground::FlatHeight = 0;
 $Ground::ShapeFolder = "common/art/shapes/";
 
 function groundServerDatablocks()
