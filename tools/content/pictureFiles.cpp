@@ -1,30 +1,12 @@
-// Picture bytes through the engine's PNG and JPEG encoders, and repeating value noise.
+// Painted pictures and repeating value noise.
 #include "content/pictureFiles.h"
-
-#include "core/memStream.h"
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace PictureFiles {
 
 namespace {
-
-// Room for the picture uncompressed and the encoder's headers.
-U32 encoderRoom(const GBitmap& picture) {
-    return picture.width * picture.height * 4 + 65536;
-}
-
-// The bytes the encoder writes; empty when it fails or fills the room.
-std::string encoded(const GBitmap& picture, const std::function<bool(Stream&)>& encode) {
-    std::vector<char> buffer(encoderRoom(picture));
-    MemStream stream(U32(buffer.size()), buffer.data(), false, true);
-    if (!encode(stream) || stream.tell() >= buffer.size()) {
-        return std::string();
-    }
-    return std::string(buffer.data(), stream.tell());
-}
 
 // A lattice value in 0..1 for the whole point (x, y) of the seed's lattice.
 F32 latticeValue(S32 x, S32 y, U32 seed) {
@@ -44,14 +26,6 @@ S32 wrap(S32 value, U32 period) {
 }
 
 } // namespace
-
-std::string pngBytes(const GBitmap& picture) {
-    return encoded(picture, [&](Stream& stream) { return picture.savePng(stream); });
-}
-
-std::string jpegBytes(const GBitmap& picture) {
-    return encoded(picture, [&](Stream& stream) { return picture.saveAsJpeg(stream); });
-}
 
 GBitmap paint(U32 width, U32 height, GBitmap::BitmapFormat format,
               const std::function<ColorI(U32 x, U32 y)>& colorAt) {

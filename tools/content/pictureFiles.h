@@ -1,5 +1,5 @@
-// Pictures for generated content: a GBitmap written as PNG or JPEG bytes, and the smooth,
-// repeating value noise that procedural textures are made from.
+// Pictures for generated content: painted from a colour function, and the smooth, repeating
+// value noise that procedural textures are made from.
 #pragma once
 
 #include "dgl/gBitmap.h"
@@ -7,13 +7,8 @@
 #include "platform/types.h"
 
 #include <functional>
-#include <string>
 
 namespace PictureFiles {
-
-// The picture's file bytes; empty when the encoder failed.
-std::string pngBytes(const GBitmap& picture);
-std::string jpegBytes(const GBitmap& picture);
 
 // A picture of the size in the format (RGB or RGBA), each pixel the colour of its position.
 GBitmap paint(U32 width, U32 height, GBitmap::BitmapFormat format,

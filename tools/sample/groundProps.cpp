@@ -3,6 +3,7 @@
 #include "groundContent.h"
 
 #include "content/meshBuilder.h"
+#include "content/pictureBytes.h"
 #include "content/pictureFiles.h"
 
 #include <cmath>
@@ -120,7 +121,7 @@ bool writeShape(SampleOutput& out, const char* name, const MeshBuilder::Prop& pr
 }
 
 bool writeTexture(SampleOutput& out, const char* name, const GBitmap& picture) {
-    const std::string bytes = PictureFiles::pngBytes(picture);
+    const std::string bytes = PictureBytes::pngOf(picture);
     return !bytes.empty() && out.writeFile(std::string(ShapeFolder) + "/" + name + ".png", bytes);
 }
 

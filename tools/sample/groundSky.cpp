@@ -4,6 +4,7 @@
 #include "groundContent.h"
 
 #include "content/materialListFiles.h"
+#include "content/pictureBytes.h"
 #include "content/pictureFiles.h"
 
 #include <algorithm>
@@ -70,7 +71,7 @@ bool writeSky(SampleOutput& out) {
     };
     std::vector<std::string> names;
     for (const SkyPicture& entry : pictures) {
-        const std::string bytes = PictureFiles::pngBytes(entry.picture);
+        const std::string bytes = PictureBytes::pngOf(entry.picture);
         if (bytes.empty() ||
             !out.writeFile(std::string(SkyFolder) + "/" + entry.name + ".png", bytes)) {
             return false;

@@ -2,6 +2,7 @@
 // grass, rock and sand textures with a detail texture.
 #include "groundContent.h"
 
+#include "content/pictureBytes.h"
 #include "content/pictureFiles.h"
 #include "content/terrainFiles.h"
 
@@ -83,7 +84,7 @@ GBitmap noiseTexture(const ColorI& dark, const ColorI& light, U32 seed, F32 grai
 }
 
 bool writePicture(SampleOutput& out, const char* name, const GBitmap& picture) {
-    const std::string bytes = PictureFiles::pngBytes(picture);
+    const std::string bytes = PictureBytes::pngOf(picture);
     return !bytes.empty() && out.writeFile(std::string(TerrainFolder) + "/" + name + ".png", bytes);
 }
 

@@ -2,6 +2,7 @@
 // and below, and the specular mask.
 #include "groundContent.h"
 
+#include "content/pictureBytes.h"
 #include "content/pictureFiles.h"
 
 #include <cmath>
@@ -35,7 +36,7 @@ bool writeWater(SampleOutput& out) {
         {"specmask", ripples({60, 60, 60, 255}, {255, 255, 255, 255}, 85, GBitmap::RGB)},
     };
     for (const auto& entry : pictures) {
-        const std::string bytes = PictureFiles::pngBytes(entry.picture);
+        const std::string bytes = PictureBytes::pngOf(entry.picture);
         if (bytes.empty() ||
             !out.writeFile(std::string(WaterFolder) + "/" + entry.name + ".png", bytes)) {
             return false;

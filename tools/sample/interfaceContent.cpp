@@ -3,6 +3,7 @@
 #include "sampleContent.h"
 
 #include "content/cursorFiles.h"
+#include "content/pictureBytes.h"
 #include "content/pictureFiles.h"
 
 #include <algorithm>
@@ -58,7 +59,7 @@ bool writePictures(SampleOutput& out, const std::vector<Picture>& pictures) {
         const bool jpeg =
             entry.path.size() > 4 && entry.path.compare(entry.path.size() - 4, 4, ".jpg") == 0;
         const std::string bytes =
-            jpeg ? PictureFiles::jpegBytes(entry.picture) : PictureFiles::pngBytes(entry.picture);
+            jpeg ? PictureBytes::jpegOf(entry.picture) : PictureBytes::pngOf(entry.picture);
         if (bytes.empty() || !out.writeFile(entry.path, bytes)) {
             return false;
         }
@@ -174,7 +175,7 @@ bool writeCursors(SampleOutput& out) {
         const GBitmap picture = cursorPicture(cursor.kind);
         const U32 hot = cursor.kind == 0 ? 0 : 16;
         const std::string path = std::string("common/ui/cursors/") + cursor.name;
-        const std::string png = PictureFiles::pngBytes(picture);
+        const std::string png = PictureBytes::pngOf(picture);
         if (png.empty() || !out.writeFile(path + ".png", png) ||
             !out.writeFile(path + ".cur", CursorFiles::buildCursorFile(picture, hot, hot))) {
             return false;
