@@ -1,15 +1,49 @@
-// Game connection packets built by the tests themselves, field by field, so a test can play
-// a peer that sends what it likes: the connection header, the game part a side writes when
-// it has nothing to tell, an ordered event's framing, a ghost-always object and a ghost
-// creation, each naming its class by name.
+// Game connection traffic built by the tests themselves, field by field, so a test can play
+// a peer that sends what it likes: the game part of a connect request, the connection
+// header, the game part a side writes when it has nothing to tell, an ordered event's
+// framing, a ghost-always object and a ghost creation naming their classes, and a client
+// played from a UDP socket that completes the handshake and then sends such packets.
 #pragma once
 
 #include "console/consoleObject.h"
 #include "core/bitStream.h"
 #include "sim/netConnection.h"
+#include "support/handshakeDatagrams.h"
+#include "support/udpLoopback.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
+
+// A game connect request as a client writes it, with fields a test may spoil.
+struct GameRequest {
+    std::string user = "ann";
+    U32 protocolVersion = 11;
+    U32 minProtocolVersion = 11;
+    std::string token = "t0k";
+    std::string teleportTarget = "plaza";
+    std::vector<U32> skus = {5, 7, 9};
+    S64 skuCountOverride = -1;
+    std::string assetSet = "assets";
+    U32 crcRootDirVal = 42;
+
+    void write(BitStream& stream) const {
+        writeBaseRequest(stream);
+        stream.writeSizedString(user.c_str());
+        stream.write(protocolVersion);
+        stream.write(minProtocolVersion);
+        stream.writeSizedString(token.c_str());
+        stream.writeSizedString(teleportTarget.c_str());
+        stream.write(skuCountOverride >= 0 ? U32(skuCountOverride) : U32(skus.size()));
+        for (size_t i = skus.size(); i-- > 0;) {
+            stream.write(skus[i]);
+        }
+        stream.write(U32(assetSet.size()));
+        stream.writeBytes(U32(assetSet.size()), assetSet.data());
+        stream.write(crcRootDirVal);
+    }
+};
 
 namespace GamePackets {
 
@@ -71,7 +105,8 @@ inline void writeClassOf(BitStream& stream, const char* className, U32 classType
 }
 
 // The end of the unordered events, then one ordered event with its sequence in full and its
-// class number; the event's own bits follow, then the caller ends the events with a clear bit.
+// class number; the event's own bits follow, then the caller ends the events with a clear
+// bit.
 inline void writeOrderedEventStart(BitStream& stream, U32 sequence, const char* className) {
     stream.writeBool(false);
     stream.writeBool(true);
@@ -105,3 +140,71 @@ inline std::string bytesOf(const BitStream& stream) {
 }
 
 } // namespace GamePackets
+
+// A client played from a UDP socket: it asks for a challenge, sends a game connect request
+// as a client would and, once accepted, sends the data packets the test builds, numbered in
+// order. It acknowledges nothing the server sends.
+class RawGamePeer {
+public:
+    bool bound() const { return mSocket.bound(); }
+    NetAddress address() const { return mSocket.address(); }
+
+    // True once the server at the port has accepted the request sent with the sequence.
+    bool connect(GameInterface* application, U16 serverPort, U32 sequence,
+                 const GameRequest& request = GameRequest()) {
+        ChallengeDigest digest;
+        if (!takeChallenge(application, mSocket, serverPort, sequence, digest) ||
+            !mSocket.sendTo(serverPort,
+                            connectRequestDatagram(sequence, digest, "GameConnection",
+                                                   [&](BitStream& s) { request.write(s); }))) {
+            return false;
+        }
+        mServerPort = serverPort;
+        mConnectSeq = sequence;
+        return awaitDatagram(application, NetInterface::ConnectAccept, nullptr);
+    }
+
+    // A data packet: the header, the idle game part, then what sections writes (the events,
+    // and a client's packet has no ghost section).
+    bool sendData(const std::function<void(BitStream&)>& sections) {
+        U8 buffer[BitStream::PacketSizeBytes] = {};
+        BitStream stream(buffer, sizeof(buffer));
+        GamePackets::writeDataHeader(stream, mConnectSeq, ++mSentSeq, 0);
+        GamePackets::writeIdleClientPart(stream);
+        sections(stream);
+        return mSocket.sendTo(mServerPort, GamePackets::bytesOf(stream));
+    }
+
+    // The reason of the server's disconnect notice, waited for while the application runs;
+    // false when none comes.
+    bool awaitDisconnect(GameInterface* application, std::string& reason) {
+        return awaitDatagram(application, NetInterface::Disconnect, &reason);
+    }
+
+private:
+    static constexpr U32 MaxSkippedDatagrams = 5000;
+
+    // Skips the server's other datagrams (its data packets, say) until one of the type; a
+    // server that goes on sending others is given up on too.
+    bool awaitDatagram(GameInterface* application, U8 type, std::string* reason) {
+        std::string datagram;
+        for (U32 skipped = 0; skipped < MaxSkippedDatagrams &&
+                              receiveWhileRunning(application, mSocket, datagram);
+             ++skipped) {
+            DatagramReader reader(datagram);
+            if (reader.type() != type || reader.readU32() != mConnectSeq) {
+                continue;
+            }
+            if (reason) {
+                *reason = reader.readString();
+            }
+            return true;
+        }
+        return false;
+    }
+
+    UdpTestSocket mSocket;
+    U16 mServerPort = 0;
+    U32 mConnectSeq = 0;
+    U32 mSentSeq = 0;
+};
