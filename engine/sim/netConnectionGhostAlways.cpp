@@ -162,11 +162,10 @@ void NetConnection::readyForNormalGhosts(S32 clientChecksum) {
     Con::logInfo("Ghost Always objects received.");
     if (clientChecksum != 0) {
         Con::logDebug("received client CRC: %d", clientChecksum);
+        // Only the server's own checksum, which its script sets, is a reference: a client's
+        // value is never taken for it, and while it is unset there is nothing to compare.
         const S32 serverChecksum = Con::getVariableInt("$Server::DatablockCRC", 0);
-        if (serverChecksum == 0 && clientChecksum != -1) {
-            Con::setVariableInt("$Server::DatablockCRC", clientChecksum);
-            Con::logInfo("client cache CRC (%d) is now server CRC", clientChecksum);
-        } else if (serverChecksum != clientChecksum && clientChecksum != -1) {
+        if (serverChecksum != 0 && clientChecksum != -1 && serverChecksum != clientChecksum) {
             Con::logInfo("client cache CRC (%d) does not match server datablockCRC (%d)",
                          clientChecksum, serverChecksum);
         }

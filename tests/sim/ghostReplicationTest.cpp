@@ -263,7 +263,7 @@ TEST_F(GhostReplicationTest, TheGhostAlwaysPhaseThenEndingTheSession) {
     pair.exchange();
     EXPECT_TRUE(server()->isGhostingStarted());
     EXPECT_EQ(Con::getVariableValue("$objectsReceived"), std::string("1"));
-    EXPECT_EQ(Con::getVariableInt("$Server::DatablockCRC", 0), 4321);
+    EXPECT_EQ(Con::getVariableValue("$Server::DatablockCRC"), std::string(""));
 
     std::vector<S32> indices;
     for (GhostTestObject* object : always) {
@@ -296,6 +296,40 @@ TEST_F(GhostReplicationTest, TheGhostAlwaysPhaseThenEndingTheSession) {
         ASSERT_EQ(client()->clientGhostAt(i), nullptr) << i;
     }
     EXPECT_EQ(client()->size(), 0u);
+    Con::setVariableValue("$Client::DatablockCRC", "");
+}
+
+// The client's datablock checksum ends its ghost-always phase; the server compares it with
+// its own, which only its script sets: a client's value never becomes the server's, and
+// without one nothing is compared.
+TEST_F(GhostReplicationTest, AClientsDatablockChecksumIsComparedNeverAdopted) {
+    struct Case {
+        const char* server;
+        const char* client;
+        bool mismatch;
+    };
+    const Case cases[] = {
+        {"", "4321", false},   {"", "-1", false},     {"4321", "4321", false},
+        {"4321", "99", true},  {"4321", "-1", false}, {"4321", "", false},
+    };
+    const std::string mismatchText = "does not match server datablockCRC";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("server ") + c.server + ", client " + c.client);
+        Con::setVariableValue("$Server::DatablockCRC", c.server);
+        Con::setVariableValue("$Client::DatablockCRC", c.client);
+        CapturedLog log;
+        server()->activateGhosting(false);
+        for (U32 i = 0; i < 5 && !server()->isGhostingStarted(); ++i) {
+            pair.exchange();
+        }
+        EXPECT_TRUE(server()->isGhostingStarted());
+        EXPECT_EQ(Con::getVariableValue("$Server::DatablockCRC"), std::string(c.server));
+        EXPECT_EQ(log.containing(mismatchText).size(), c.mismatch ? 1u : 0u);
+        EXPECT_TRUE(log.containing("is now server CRC").empty());
+        server()->endGhosting();
+        pair.exchange();
+    }
+    Con::setVariableValue("$Server::DatablockCRC", "");
     Con::setVariableValue("$Client::DatablockCRC", "");
 }
 
