@@ -60,6 +60,9 @@ public:
 
     void onDeleteNotify(SimObject* object) override;
     void advanceFrame(F32 seconds) override;
+    // The manager is never registered, so it has no id: the base's warning about a ghost
+    // without one, run on every tick, is not for it.
+    void cleanDirtyUnpackMasks() override {}
 
     U32 residueCount() const { return U32(mCurrent->size()); }
     // The fade of the index-th residue in list order.

@@ -1,14 +1,18 @@
 // The residue manager on the client's frame list: zodiac residues steady, fading and gone,
-// the limit with eviction of the residue ending first, the visibility threshold, and model
-// residues faded, deleted at their end and forgotten when deleted elsewhere.
+// the limit with eviction of the residue ending first, the visibility threshold, model
+// residues faded, deleted at their end and forgotten when deleted elsewhere, and ticks that
+// do not warn of the manager's missing id.
 #include "spk/spkResidueMgr.h"
 #include "spk/spkZodiacList.h"
 
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "console/simEvent.h"
+#include "game/gameBase.h"
+#include "game/gameProcess.h"
 #include "game/tickList.h"
 #include "sim/sceneObject.h"
+#include "support/capturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -183,4 +187,24 @@ TEST_F(spkResidueMgrTest, AModelDeletedElsewhereOnlyLeavesTheList) {
     EXPECT_EQ(manager().residueCount(), 1u) << "the zodiac stays";
     frameAt(64);
     EXPECT_EQ(spkZodiacList::terrainCount(), 1u);
+}
+
+// Every time event of a program, a dedicated server's too, advances both tick lists, and the
+// manager is on the client's: it ticks without the warning meant for ghosts that were never
+// registered, which an object that really is one still gets on every tick.
+TEST_F(spkResidueMgrTest, TicksWarnOnlyOfObjectsThatShouldHaveAnId) {
+    const char* const warning = "simID = 0 in cleanDirtyUnpackMasks!";
+    CapturedLog log;
+    for (U32 tick = 0; tick < 3; ++tick) {
+        serverProcess(TickList::TickMs, true);
+        clientProcess(TickList::TickMs, true);
+    }
+    EXPECT_TRUE(log.containing(warning).empty());
+    GameBase unregistered;
+    unregistered.setNetFlags(NetObject::IsGhost);
+    TickList::client().append(&unregistered);
+    for (U32 tick = 0; tick < 2; ++tick) {
+        clientProcess(TickList::TickMs, true);
+    }
+    EXPECT_EQ(log.containing(warning).size(), 2u);
 }
