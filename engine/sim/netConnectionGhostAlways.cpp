@@ -103,6 +103,8 @@ void NetConnection::resetGhosting() {
 
 // ---- Connection messages ------------------------------------------------------------------
 
+// Each ghosting message goes one way: those for a client need its ghosts, the answer for a
+// server its ghost records.
 void NetConnection::handleConnectionMessage(U32 message, U32 sequence, U32 value) {
     switch (message) {
     case GhostAlwaysDone:
@@ -111,6 +113,12 @@ void NetConnection::handleConnectionMessage(U32 message, U32 sequence, U32 value
     case SendNextDownloadRequest:
     case FileDownloadSizeMessage:
         if (!mLocalGhosts) {
+            setPacketErrorAt(GhostErrorSource, __LINE__);
+            return;
+        }
+        break;
+    case ReadyForNormalGhosts:
+        if (!mGhostArray) {
             setPacketErrorAt(GhostErrorSource, __LINE__);
             return;
         }

@@ -56,7 +56,9 @@ void writeProjectileWithoutDataBlock(BitStream& stream) {
     stream.writeBool(false);
 }
 
+// The events of the packet: none unordered, the ghost-always object as the first ordered.
 void writeAttack(BitStream& stream) {
+    stream.writeBool(false);
     GamePackets::writeOrderedEventStart(stream, 0, "GhostAlwaysObjectEvent");
     GamePackets::writeGhostAlwaysObjectStart(stream, 7, "Projectile");
     writeProjectileWithoutDataBlock(stream);

@@ -309,8 +309,8 @@ TEST_F(GhostReplicationTest, AClientsDatablockChecksumIsComparedNeverAdopted) {
         bool mismatch;
     };
     const Case cases[] = {
-        {"", "4321", false},   {"", "-1", false},     {"4321", "4321", false},
-        {"4321", "99", true},  {"4321", "-1", false}, {"4321", "", false},
+        {"", "4321", false},  {"", "-1", false},     {"4321", "4321", false},
+        {"4321", "99", true}, {"4321", "-1", false}, {"4321", "", false},
     };
     const std::string mismatchText = "does not match server datablockCRC";
     for (const Case& c : cases) {
@@ -421,6 +421,36 @@ TEST_F(GhostReplicationTest, MalformedGhostSectionsAreConnectionErrors) {
         EXPECT_EQ(client()->ghostsActive(), 0);
         EXPECT_EQ(client()->size(), 0u);
     }
+}
+
+// The ghosting messages meant for a client are malformed at a server, and the answer meant
+// for a server is malformed at a client; nothing of them is done.
+TEST_F(GhostReplicationTest, GhostingMessagesForTheOtherSideAreConnectionErrors) {
+    Con::evaluateScript(PhaseScripts, false, nullptr);
+    Con::setVariableValue("$objectsReceived", "");
+    struct Case {
+        U32 message;
+        bool toServer;
+    };
+    const Case cases[] = {
+        {NetConnection::GhostAlwaysDone, true},
+        {NetConnection::EndGhosting, true},
+        {NetConnection::GhostAlwaysStarting, true},
+        {NetConnection::SendNextDownloadRequest, true},
+        {NetConnection::FileDownloadSizeMessage, true},
+        {NetConnection::ReadyForNormalGhosts, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ChannelConnection* receiver = c.toServer ? server() : client();
+        ChannelConnection* sender = c.toServer ? client() : server();
+        receiver->errors.clear();
+        sender->postConnectionMessage(c.message, receiver->ghostingSequence(), 1);
+        pair.exchange();
+        EXPECT_EQ(receiver->errors.size(), 1u);
+    }
+    EXPECT_FALSE(client()->isGhostingStarted());
+    EXPECT_EQ(Con::getVariableValue("$objectsReceived"), std::string(""));
 }
 
 // ---- Replicated objects -------------------------------------------------------------------

@@ -104,11 +104,16 @@ inline void writeClassOf(BitStream& stream, const char* className, U32 classType
                             AbstractClassRep::classIdBits(0, classType));
 }
 
-// The end of the unordered events, then one ordered event with its sequence in full and its
-// class number; the event's own bits follow, then the caller ends the events with a clear
-// bit.
+// The framing of one event of the event section, up to the event's own bits. Unordered
+// events come first: a set bit and the class number. The clear bit that ends them comes
+// before the ordered ones: a set bit, the sequence in full (a clear "next in order" bit and
+// 7 bits) and the class number. A clear bit ends the section.
+inline void writeUnorderedEventStart(BitStream& stream, const char* className) {
+    stream.writeBool(true);
+    writeClassOf(stream, className, AbstractClassRep::EventClass);
+}
+
 inline void writeOrderedEventStart(BitStream& stream, U32 sequence, const char* className) {
-    stream.writeBool(false);
     stream.writeBool(true);
     stream.writeBool(false);
     stream.writeUnsigned(sequence, EventSequenceBits);
@@ -188,8 +193,8 @@ private:
     // server that goes on sending others is given up on too.
     bool awaitDatagram(GameInterface* application, U8 type, std::string* reason) {
         std::string datagram;
-        for (U32 skipped = 0; skipped < MaxSkippedDatagrams &&
-                              receiveWhileRunning(application, mSocket, datagram);
+        for (U32 skipped = 0;
+             skipped < MaxSkippedDatagrams && receiveWhileRunning(application, mSocket, datagram);
              ++skipped) {
             DatagramReader reader(datagram);
             if (reader.type() != type || reader.readU32() != mConnectSeq) {

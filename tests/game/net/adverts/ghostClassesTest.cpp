@@ -197,8 +197,8 @@ protected:
 
     // A packet from the server half with the class's ghost and its update, read by the
     // client half as any received packet; the client's connection error, empty when none.
-    std::string deliver(const char* className, Carrier carrier, DataBlockBits bits,
-                        bool restSet, bool& ghostMade) {
+    std::string deliver(const char* className, Carrier carrier, DataBlockBits bits, bool restSet,
+                        bool& ghostMade) {
         GameConnection* client = new GameConnection;
         char error[NetInterface::ErrorTextSize];
         if (!client->addToSim() || !NetInterface::get()->connectLocal(client, error)) {
@@ -211,8 +211,9 @@ protected:
         BitStream packet(buffer, sizeof(buffer));
         server->writePacketHeader(packet, ConnectionProtocol::DataPacket);
         GamePackets::writeIdleServerPart(packet);
+        // No unordered events; then no ordered ones, or the ghost-always object.
+        packet.writeBool(false);
         if (carrier == Carrier::GhostSection) {
-            packet.writeBool(false);
             packet.writeBool(false);
             GamePackets::writeGhostCreationStart(packet, GhostIndex, className);
         } else {
