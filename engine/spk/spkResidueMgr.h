@@ -60,8 +60,7 @@ public:
 
     void onDeleteNotify(SimObject* object) override;
     void advanceFrame(F32 seconds) override;
-    // The manager is never registered, so it has no id: the base's warning about a ghost
-    // without one, run on every tick, is not for it.
+    // The manager is never registered, so its missing id is no fault to report each tick.
     void cleanDirtyUnpackMasks() override {}
 
     U32 residueCount() const { return U32(mCurrent->size()); }
