@@ -1,7 +1,8 @@
 // A client that completes the handshake and then sends the server a ghost-always object (a
 // projectile ghost without a datablock, one small packet), over UDP on 127.0.0.1 between
 // two processes: the server drops that client for a packet error, builds nothing, and keeps
-// running and serving its good client.
+// running and serving its good client. The good client reports a datablock checksum, which
+// the server, having none of its own, compares with nothing and never takes for its own.
 //
 // The server is the test GhostAlwaysFromClientServer.Serve run in a child process with the
 // folder it serves from in ENV_GHOST_ALWAYS_SERVER_FOLDER. Without that variable it is
@@ -86,6 +87,8 @@ TEST(GhostAlwaysFromClientServer, Serve) {
     EXPECT_EQ(log.containing("packet error: invalid packet - netEvent:").size(), 1u);
     EXPECT_EQ(variable("$builtOnServer"), "");
     EXPECT_NE(variable("$drops").find("[Packet Error.]"), std::string::npos) << variable("$drops");
+    EXPECT_EQ(log.containing("Ghost Always objects received.").size(), 1u);
+    EXPECT_EQ(variable("$Server::DatablockCRC"), "");
     SimDataBlock::deleteAllDataBlocks();
     ResManager::destroy();
 }
@@ -100,6 +103,7 @@ TEST(GhostAlwaysFromClient, TheServerDropsTheSenderAndKeepsItsGoodClient) {
     Con::evaluateScript(ClientScripts, false, nullptr);
     Con::setVariableValue("$connectionError", "");
     Con::setVariableValue("$ghostAlwaysDone", "");
+    Con::setVariableValue("$Client::DatablockCRC", "1234");
     {
         ProgramSocket socket;
         ASSERT_TRUE(socket.isOpen());
@@ -127,5 +131,6 @@ TEST(GhostAlwaysFromClient, TheServerDropsTheSenderAndKeepsItsGoodClient) {
         good->deleteSelf();
         EXPECT_TRUE(server.exitedCleanly(application)) << serverLog(serverFolder);
     }
+    Con::setVariableValue("$Client::DatablockCRC", "");
     ResManager::destroy();
 }
