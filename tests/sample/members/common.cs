@@ -1,6 +1,7 @@
 // What both members of the two-member test do alike: a line per step ("step: ..."), waiting
 // for something to be seen in the world, finding the other member's avatar and the lines
-// that reached the chat, looking at a point, and the pictures of the window.
+// that reached the chat, looking at a point, and the pictures of the window once its
+// textures have loaded.
 
 $Members::pollMs = 100;
 $Members::limitMs = 60000;
@@ -121,4 +122,27 @@ function membersAimError(%point)
 function membersShot(%name)
 {
    return sampleScreenshot("user/" @ %name @ ".png");
+}
+
+// The engine tells how many textures drawn in a frame still show their placeholder.
+function TextureManager_OnDelayedLoad(%count)
+{
+   $Members::placeholdersDrawn = %count;
+}
+
+// Whether every texture drawn shows its own picture, over the last five looks.
+function membersTexturesLoaded()
+{
+   if ($Members::placeholdersDrawn > 0)
+      $Members::loadedLooks = 0;
+   else
+      $Members::loadedLooks++;
+   return $Members::loadedLooks >= 5;
+}
+
+// Calls %then once the view shows every texture's own picture.
+function membersWhenDrawn(%then)
+{
+   $Members::loadedLooks = 0;
+   membersWaitFor("membersTexturesLoaded", %then, "the textures loaded");
 }

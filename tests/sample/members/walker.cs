@@ -165,7 +165,7 @@ function walkerLookOut()
    %own = membersOwnAvatar();
    membersLookAt(VectorAdd(%own.getEyePoint(), "0 -100 0"));
    $firstPerson = true;
-   schedule(1000, 0, "walkerFirstPersonShot");
+   schedule(500, 0, "membersWhenDrawn", "walkerFirstPersonShot");
 }
 
 function walkerFirstPersonShot()
@@ -173,7 +173,7 @@ function walkerFirstPersonShot()
    membersStep("first person looking along " @ membersOwnAvatar().getEyeVector() @
                "; screenshot " @ membersShot("walker-first-person"));
    $firstPerson = false;
-   schedule(1000, 0, "walkerThirdPersonShot");
+   schedule(500, 0, "membersWhenDrawn", "walkerThirdPersonShot");
 }
 
 function walkerThirdPersonShot()

@@ -75,7 +75,7 @@ function watcherAimAtHead()
 function watcherAimAgain()
 {
    membersLookAt(watcherHatPoint());
-   schedule(1000, 0, "watcherShootBefore");
+   schedule(500, 0, "membersWhenDrawn", "watcherShootBefore");
 }
 
 function watcherShootBefore()
@@ -92,7 +92,7 @@ function watcherHatWorn() { return $Watcher::walker.hasActiveSKU($AvatarsItemSku
 
 function watcherShootHat()
 {
-   schedule(1000, 0, "watcherShootHatNow");
+   schedule(500, 0, "membersWhenDrawn", "watcherShootHatNow");
 }
 
 function watcherShootHatNow()
@@ -107,7 +107,7 @@ function watcherHatGone() { return !watcherHatWorn(); }
 
 function watcherShootHatGone()
 {
-   schedule(1000, 0, "watcherShootHatGoneNow");
+   schedule(500, 0, "membersWhenDrawn", "watcherShootHatGoneNow");
 }
 
 function watcherShootHatGoneNow()
