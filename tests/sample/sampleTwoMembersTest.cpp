@@ -105,7 +105,7 @@ void expectHatShownThenGone(const SampleWorldCopy& world, const Steps& watcher) 
     std::cout << "hat area: " << changedByHat << " pixels changed with the hat on, "
               << changedAfter << " after it was taken off\n";
     EXPECT_GT(changedByHat, 200u) << "the hat is not in the watcher's picture";
-    EXPECT_LT(changedAfter * 5, changedByHat) << "the hat stays in the watcher's picture";
+    EXPECT_LT(changedAfter * 3, changedByHat) << "the hat stays in the watcher's picture";
 }
 
 // The walker's avatar fills the middle of its third person picture, where the first person

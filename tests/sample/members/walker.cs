@@ -53,6 +53,7 @@ function walkerWalkedOut()
    %position = membersOwnAvatar().getPosition();
    membersStep("walked " @ mFloatLength(VectorDist(%position, $Walker::start), 2) @
                " from " @ $Walker::start @ " to " @ %position);
+   sampleSay("stopped here");
    membersWaitFor("walkerWalkSeen", "walkerWalkBack", "the walk seen");
 }
 

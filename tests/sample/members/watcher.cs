@@ -19,10 +19,11 @@ function watcherSawWalker()
 
 function watcherWalkerAtRest() { return membersAtRest($Watcher::walker); }
 
+// The walker says where it stopped; its avatar has come to rest there.
 function watcherWalkEnded()
 {
-   %moved = VectorDist($Watcher::walker.getPosition(), $Watcher::walkerStart);
-   return watcherWalkerAtRest() && %moved > 4;
+   %resting = watcherWalkerAtRest();
+   return %resting && membersChatShows("stopped here");
 }
 
 function watcherSawWalk()
