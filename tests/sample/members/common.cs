@@ -61,6 +61,32 @@ function membersSeesOtherAvatar()
    return isObject(membersOtherAvatar());
 }
 
+// Says the text once a second until a line of the chat HUD holds the answer, then calls
+// %then. A line said before the other member's program has this avatar never reaches it.
+function membersSayUntilAnswered(%text, %answer, %then)
+{
+   $Members::saidTimes[%text] = 0;
+   membersSayAgain(%text, %answer, %then);
+}
+
+function membersSayAgain(%text, %answer, %then)
+{
+   if (membersChatShows(%answer))
+   {
+      call(%then);
+      return;
+   }
+   $Members::saidTimes[%text]++;
+   if ($Members::saidTimes[%text] * 1000 > $Members::limitMs)
+   {
+      membersStep("never heard " @ %answer);
+      quit();
+      return;
+   }
+   sampleSay(%text);
+   schedule(1000, 0, "membersSayAgain", %text, %answer, %then);
+}
+
 // Whether a line of the chat HUD holds the text.
 function membersChatShows(%text)
 {

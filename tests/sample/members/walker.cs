@@ -14,10 +14,8 @@ function walkerSawWatcher()
 {
    %other = membersOtherAvatar();
    membersStep("sees avatar " @ %other.getShapeName() @ " at " @ %other.getPosition());
-   membersWaitFor("walkerMayWalk", "walkerWalkOut", "the watcher ready");
+   membersSayUntilAnswered("ready", "watching", "walkerWalkOut");
 }
-
-function walkerMayWalk() { return membersChatShows("watching"); }
 
 // Out past the watcher's side, so that it stays within hearing.
 function walkerWalkOut()

@@ -13,6 +13,13 @@ function watcherSawWalker()
    $Watcher::walker = membersOtherAvatar();
    $Watcher::walkerStart = $Watcher::walker.getPosition();
    membersStep("sees avatar " @ $Watcher::walker.getShapeName() @ " at " @ $Watcher::walkerStart);
+   membersWaitFor("watcherWalkerReady", "watcherWatch", "the walker ready");
+}
+
+function watcherWalkerReady() { return membersChatShows("Walker: ready"); }
+
+function watcherWatch()
+{
    sampleSay("watching");
    membersWaitFor("watcherWalkEnded", "watcherSawWalk", "the walker's walk");
 }
