@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -168,7 +169,10 @@ TEST(SampleTwoMembers, TheWatcherSeesWhatTheWalkerDoes) {
     EXPECT_NE(walker.first("sits at "), "");
     EXPECT_NE(watcher.first("sees the walker's action Sitting"), "");
 
-    const std::string hatSku = "1001";
+    // The watcher sees what the walker wears, the hat's catalogue number, and then nothing.
+    const std::string wears = walker.first("wears ");
+    ASSERT_NE(wears, "");
+    const std::string hatSku = wears.substr(6);
     EXPECT_NE(watcher.first("looks at the walker's head").find("worn \"\""), std::string::npos);
     EXPECT_NE(watcher.first("sees the hat on: worn \"" + hatSku + "\""), "");
     EXPECT_NE(watcher.first("sees the hat off: worn \"\""), "");
