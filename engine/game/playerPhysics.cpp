@@ -30,6 +30,8 @@ const F32 BackOffDistance = 0.01f;
 const F32 SurfaceBounce = 0.01f;
 const F32 SteepNormalZ = 0.173f;
 const F32 SweepMargin = 0.1f;
+// The sine of the angle, about 0.06 degrees, below which two surfaces count as facing.
+const F32 CreaseMinLength = 0.001f;
 
 struct SharedLists {
     ClippedPolyList clipped;
@@ -269,6 +271,23 @@ void sweep(Convex& querier, const Box3F& scaledBox, const Point3F& position,
     });
 }
 
+// The velocity turned along the crease where two surfaces meet, at its speed. Surfaces that
+// face each other head on, as a floor and the underside of a lintel the avatar's head reaches,
+// meet in no crease line: the velocity is used up there, where a unit crease taken from the
+// zero cross product would point straight up and lift the avatar at its full speed.
+Point3F alongCrease(const Point3F& first, const Point3F& second, const Point3F& velocity) {
+    Point3F crease;
+    mCrossProduct(first, second, crease);
+    const F32 length = crease.length();
+    if (length < CreaseMinLength) {
+        return Point3F(0.0f, 0.0f, 0.0f);
+    }
+    if (mDot(crease, velocity) < 0.0f) {
+        crease = -crease;
+    }
+    return crease * (velocity.length() / length);
+}
+
 } // namespace
 
 // Avatars closer than two radii part: this one gives way by (1 - mushing) of the overlap;
@@ -433,14 +452,7 @@ bool Player::updatePosition(F32 seconds, U32 tickNumber) {
         if (iteration == 0) {
             firstNormal = contact.normal;
         } else if (iteration == 1 && mDot(firstNormal, contact.normal) < 0.0f) {
-            Point3F crease;
-            mCrossProduct(firstNormal, contact.normal, crease);
-            if (mDot(crease, mVelocity) < 0.0f) {
-                crease = -crease;
-            }
-            const F32 along = mVelocity.length();
-            crease.normalize();
-            mVelocity = crease * along;
+            mVelocity = alongCrease(firstNormal, contact.normal, mVelocity);
         }
         rememberShapeContact(contact.object);
     }

@@ -294,7 +294,8 @@ public:
     // coordinates are in use.
     static void setupFog(const ColorF& fogColor);
     // The GL texture drawn for a material: its reduced texture when small textures are in
-    // use and it has one; 0 for an empty handle.
+    // use and it has one; 0 for an empty handle. The texture is noted as drawn, which is
+    // what gives a delayed texture its own picture.
     static U32 drawnTextureName(const TextureHandle& handle);
     // The GL texture of one of this level's light maps for a placement; 0 when the level,
     // the placement or the index has no light map in the registry.

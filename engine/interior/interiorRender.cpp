@@ -45,12 +45,7 @@ F32 planeValue(const Plane3F& plane, const Point3F& p) {
 } // namespace
 
 U32 Interior::drawnTextureName(const TextureHandle& handle) {
-    const TextureEntry* entry = handle.getEntry();
-    if (!entry) {
-        return 0;
-    }
-    return TextureManager::useSmallTextures() && entry->glNameReduced ? entry->glNameReduced
-                                                                      : entry->glName;
+    return handle.glName();
 }
 
 bool Interior::hasLightMap(S32 instanceLightMapHandle, U32 index) const {

@@ -283,11 +283,11 @@ TEST_F(SampleAvatars, TheMemberWalksAtItsRunSpeedPlayingItsRun) {
 
 TEST_F(SampleAvatars, TheBenchStopsTheMemberWalkingIntoIt) {
     // Spawned facing the bench's front, whose seat (0.5 high) reaches 0.2 towards it from
-    // its centre at y -2.4; the avatar is 0.6 across.
-    EXPECT_NEAR(mMember->getPosition().y, -4.0f, 0.01f);
+    // its centre at y -8.4; the avatar is 0.6 across.
+    EXPECT_NEAR(mMember->getPosition().y, -10.0f, 0.01f);
     ticks(40, 1.0f);
     const Point3F at = mMember->getPosition();
-    EXPECT_NEAR(at.y, -2.6f - 0.3f, 0.06f);
+    EXPECT_NEAR(at.y, -8.6f - 0.3f, 0.06f);
     EXPECT_NEAR(at.x, 0.0f, 0.01f);
     EXPECT_NEAR(at.z, FloorTop, 0.01f);
     // Stopped there, and the client agrees.

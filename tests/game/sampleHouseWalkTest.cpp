@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -51,7 +52,14 @@ TEST_F(SampleHouseWorld, MembersWalkInThroughTheDoorwaysAndAreStoppedByTheWalls)
         SampleHouse::Member* member = addMember(c.start);
         member->heading.x = c.sideways;
         member->heading.y = c.forward;
-        tickUntil([] { return false; }, 80); // 2.5 seconds, some 25 units at a run
+        // 2.5 seconds, some 25 units at a run.
+        F32 highest = member->getPosition().z;
+        tickUntil(
+            [&] {
+                highest = std::max(highest, member->getPosition().z);
+                return false;
+            },
+            80);
         const Point3F at = member->getPosition();
         const F32 reached = c.sideways != 0.0f ? at.x : at.y;
         const F32 sign = c.sideways + c.forward;
@@ -60,9 +68,10 @@ TEST_F(SampleHouseWorld, MembersWalkInThroughTheDoorwaysAndAreStoppedByTheWalls)
         } else {
             EXPECT_GT(reached * sign, c.along * sign);
         }
-        // Pressed against a wall an avatar lifts by a few centimetres now and then, as it
-        // does against any solid box.
-        EXPECT_NEAR(at.z, 0.0f, 0.1f) << "on the floor";
+        // On the floor all the way, or the 0.01 above it that stepping onto it and backing
+        // off from it leave, also pressed against a wall under a window's top.
+        EXPECT_NEAR(at.z, 0.0f, 0.015f) << "on the floor";
+        EXPECT_LT(highest, 0.015f) << "lifted off the floor";
         const U32 zone = house->getPointZone(at + Point3F(0, 0, 1));
         const U32 expected = c.room == Room::Hall ? hall : c.room == Room::Parlour ? parlour : 0;
         EXPECT_EQ(zone, expected);

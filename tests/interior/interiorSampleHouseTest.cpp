@@ -1,12 +1,15 @@
 // The sample world's house as the content writer made it, placed and drawn by the client
 // scene graph under Mesa: its zones and portals, its walls, roof and rooms drawn under their
 // light maps from outside and inside, objects in a room drawn only where a portal shows
-// them, and its own textures.
+// them, and its own textures, also when they are loaded once drawn.
 #include "interiorFrameSupport.h"
 #include "interiorTestPictures.h"
 
+#include "console/consoleCall.h"
 #include "core/resManager.h"
 #include "dgl/materialList.h"
+#include "dgl/textureLoader.h"
+#include "dgl/textureManager.h"
 #include "interior/interiorRes.h"
 #include "sim/container.h"
 #include "sim/rayHitInfo.h"
@@ -207,4 +210,34 @@ TEST_F(SampleHouseTest, ItsOwnTexturesShowBrickWallsAndTheRoofFromOutside) {
     const ColorI roof = pixel(160, 120);
     EXPECT_FALSE(nearColor(roof, mClear, 20)) << describe(roof);
     EXPECT_GT(roof.red, roof.blue) << describe(roof);
+}
+
+// With world textures loaded when first drawn, as the program draws its world, the walls show
+// the placeholder at first and their own bricks once drawn during the loading period.
+TEST_F(SampleHouseTest, ItsDelayedTexturesArriveOnceTheHouseIsDrawn) {
+    const bool delayed = TextureManager::smPreferences.delayLoadTextures;
+    const bool background = TextureLoaderManager::smBackgroundLoadTextures;
+    TextureManager::smPreferences.delayLoadTextures = true;
+    // Pictures are read on the main thread, in the frame that asks for them.
+    TextureLoaderManager::smBackgroundLoadTextures = false;
+    const std::string placeholderFile = "platform/client/ui/paperdolls/greychecks.png";
+    ASSERT_TRUE(SampleWorldFiles::copyArt(placeholderFile));
+    ResManager::get()->addFile(placeholderFile.c_str());
+    ASSERT_NE(placeHouse(true), nullptr);
+    Con::evaluateScript("setNowRendering();", false, nullptr);
+    const Point3F camera(3, -12, 1.5f);
+    renderFrame(camera, Point3F(0, 1, 0));
+    const ColorI placeholder = pixel(160, 120);
+    U32 frames = 0;
+    for (; frames < 30 && pixel(160, 120).red <= pixel(160, 120).green + 30; ++frames) {
+        TextureManager::processDelayedLoads();
+        renderFrame(camera, Point3F(0, 1, 0));
+    }
+    const ColorI wall = pixel(160, 120);
+    Con::evaluateScript("setDoneRendering();", false, nullptr);
+    TextureManager::smPreferences.delayLoadTextures = delayed;
+    TextureLoaderManager::smBackgroundLoadTextures = background;
+    // The placeholder's grey checks.
+    EXPECT_LT(std::abs(placeholder.red - placeholder.green), 10) << describe(placeholder);
+    EXPECT_GT(wall.red, wall.green + 30) << describe(wall) << " after " << frames << " frames";
 }

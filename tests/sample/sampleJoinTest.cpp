@@ -5,30 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <string>
 
 namespace {
-
-// A UDP port of 127.0.0.1 free a moment ago.
-int freeUdpPort() {
-    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    close(probe);
-    return port;
-}
 
 // The member's script: once in the world it says what it controls, then leaves and quits.
 const char* const MemberScript = R"(
@@ -52,20 +31,6 @@ function sampleDriverVisitFailed(%why)
 
 constexpr int JoinLimitMs = 90000;
 
-// The dedicated server on a free port; a port taken meanwhile is tried again.
-std::unique_ptr<ProgramRun> startServer(const SampleWorldCopy& world, int& port) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        port = freeUdpPort();
-        std::unique_ptr<ProgramRun> server =
-            world.start({"-dedicated", "-serverPort", std::to_string(port)});
-        if (server->waitForLog("sample: serving the world on UDP port", JoinLimitMs)) {
-            return server;
-        }
-        server->wait(JoinLimitMs);
-    }
-    return nullptr;
-}
-
 } // namespace
 
 TEST(SampleJoin, AMemberJoinsADedicatedServerAndGetsItsAvatar) {
@@ -73,7 +38,7 @@ TEST(SampleJoin, AMemberJoinsADedicatedServerAndGetsItsAvatar) {
     SampleWorldCopy memberWorld;
     memberWorld.write("user/member.cs", MemberScript);
     int port = 0;
-    std::unique_ptr<ProgramRun> server = startServer(serverWorld, port);
+    std::unique_ptr<ProgramRun> server = serveWorld(serverWorld, port, JoinLimitMs);
     ASSERT_TRUE(server) << "no port could be served";
 
     std::unique_ptr<ProgramRun> member =

@@ -1,54 +1,16 @@
 // The scripted tour of the sample world in the real program without a screen (SDL's
 // offscreen driver over Mesa): it runs to its end, walks the member's view, and writes one
 // screenshot per step that shows a drawn picture.
+#include "samplePicture.h"
 #include "sampleWorldCopy.h"
 
 #include <gtest/gtest.h>
 
-#include <png.h>
-
-#include <cstdint>
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace {
-
-struct Picture {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::vector<std::uint8_t> rgb;
-};
-
-bool readPng(const std::string& path, Picture& picture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        return false;
-    }
-    image.format = PNG_FORMAT_RGB;
-    picture.width = image.width;
-    picture.height = image.height;
-    picture.rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
-}
-
-std::uint32_t colourCount(const Picture& picture) {
-    std::set<std::uint32_t> colours;
-    for (std::size_t i = 0; i + 2 < picture.rgb.size(); i += 3) {
-        colours.insert(std::uint32_t(picture.rgb[i]) << 16 | std::uint32_t(picture.rgb[i + 1]) << 8 |
-                       picture.rgb[i + 2]);
-    }
-    return std::uint32_t(colours.size());
-}
-
-// "<text>; screenshot <file>" gives the file, "" without one.
-std::string screenshotOf(const std::string& line) {
-    const std::string marker = "; screenshot ";
-    const std::size_t at = line.rfind(marker);
-    return at == std::string::npos ? "" : line.substr(at + marker.size());
-}
 
 // The number after "walked " in the walk step's line.
 double walkedUnits(const std::string& line) {

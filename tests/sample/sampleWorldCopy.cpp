@@ -1,8 +1,12 @@
 // The sample world's temporary copy and the reading of its runs' "sample: " lines.
 #include "sampleWorldCopy.h"
 
+#include <arpa/inet.h>
 #include <filesystem>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +36,22 @@ void copyTree(const fs::path& from, const fs::path& to) {
     }
 }
 
+// A UDP port of 127.0.0.1 free a moment ago.
+int freeUdpPort() {
+    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    close(probe);
+    return port;
+}
+
 } // namespace
 
 SampleWorldCopy::SampleWorldCopy() {
@@ -50,8 +70,21 @@ std::unique_ptr<ProgramRun> SampleWorldCopy::start(const std::vector<std::string
     return std::make_unique<ProgramRun>(path(), words, mRuntime.file("runtime"), settings);
 }
 
-std::vector<std::string> sampleLines(const std::string& log) {
-    const std::string marker = "sample: ";
+// A port taken meanwhile is tried again.
+std::unique_ptr<ProgramRun> serveWorld(const SampleWorldCopy& world, int& port, int limitMs) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        port = freeUdpPort();
+        std::unique_ptr<ProgramRun> server =
+            world.start({"-dedicated", "-serverPort", std::to_string(port)});
+        if (server->waitForLog("sample: serving the world on UDP port", limitMs)) {
+            return server;
+        }
+        server->wait(limitMs);
+    }
+    return nullptr;
+}
+
+std::vector<std::string> markedLines(const std::string& log, const std::string& marker) {
     std::vector<std::string> texts;
     for (const std::string& text : logTexts(log)) {
         if (text.rfind(marker, 0) == 0) {
@@ -59,6 +92,10 @@ std::vector<std::string> sampleLines(const std::string& log) {
         }
     }
     return texts;
+}
+
+std::vector<std::string> sampleLines(const std::string& log) {
+    return markedLines(log, "sample: ");
 }
 
 std::vector<std::string> sampleLinesStartingWith(const std::string& log,
@@ -70,4 +107,10 @@ std::vector<std::string> sampleLinesStartingWith(const std::string& log,
         }
     }
     return found;
+}
+
+std::string screenshotOf(const std::string& line) {
+    const std::string marker = "; screenshot ";
+    const std::size_t at = line.rfind(marker);
+    return at == std::string::npos ? "" : line.substr(at + marker.size());
 }

@@ -1,6 +1,7 @@
 // The sample world laid out in a temporary folder as run.sh lays it into sample/: the
 // scripts of sample/ and the art the build generated, without what earlier runs left there.
-// Also the "sample: " lines of a run's log, which the world's scripts write.
+// Also the world served by a copy, and the "sample: " lines of a run's log, which the
+// world's scripts write.
 #pragma once
 
 #include "support/programRun.h"
@@ -29,7 +30,15 @@ private:
     TempDir mRuntime;
 };
 
-// The texts after "sample: " of the log lines that carry it, in log order.
+// The copy's program serving the world with -dedicated on a free UDP port of 127.0.0.1, once
+// it says so; null when no port could be served.
+std::unique_ptr<ProgramRun> serveWorld(const SampleWorldCopy& world, int& port, int limitMs);
+
+// The texts after marker of the log lines that start with it, in log order.
+std::vector<std::string> markedLines(const std::string& log, const std::string& marker);
+// Those after "sample: ".
 std::vector<std::string> sampleLines(const std::string& log);
 // Those of them that begin with the prefix.
 std::vector<std::string> sampleLinesStartingWith(const std::string& log, const std::string& prefix);
+// The file named after "; screenshot " at the end of a line, "" without one.
+std::string screenshotOf(const std::string& line);
