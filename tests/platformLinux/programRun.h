@@ -7,11 +7,20 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 extern char** environ;
+
+// Where a run's standard streams go; by default they are the test program's own. Output
+// takes standard error too. A terminal as input becomes the run's controlling terminal.
+struct ProgramStdio {
+    int input = -1;
+    int output = -1;
+    bool controllingTerminal = false;
+};
 
 class ProgramRun {
 public:
@@ -22,7 +31,7 @@ public:
     // Starts ENVIRONMENT_PROGRAM with the words in folder; runtimeFolder becomes its
     // XDG_RUNTIME_DIR, which keeps its single-instance channel apart from other runs.
     ProgramRun(const std::string& folder, const std::vector<std::string>& words,
-               const std::string& runtimeFolder)
+               const std::string& runtimeFolder, const ProgramStdio& stdio = ProgramStdio())
         : mFolder(folder) {
         std::vector<std::string> texts = {ENVIRONMENT_PROGRAM};
         texts.insert(texts.end(), words.begin(), words.end());
@@ -43,6 +52,7 @@ public:
         mPid = fork();
         if (mPid == 0) {
             // Only async-signal-safe calls between fork and exec.
+            attachStdio(stdio);
             if (chdir(folder.c_str()) == 0) {
                 execve(argv[0], argv.data(), envp.data());
             }
@@ -103,6 +113,20 @@ public:
     }
 
 private:
+    static void attachStdio(const ProgramStdio& stdio) {
+        if (stdio.controllingTerminal) {
+            setsid();
+            ioctl(stdio.input, TIOCSCTTY, 0);
+        }
+        if (stdio.input >= 0) {
+            dup2(stdio.input, STDIN_FILENO);
+        }
+        if (stdio.output >= 0) {
+            dup2(stdio.output, STDOUT_FILENO);
+            dup2(stdio.output, STDERR_FILENO);
+        }
+    }
+
     // True, with the exit code kept, once the run has ended.
     bool reaped() {
         int status = 0;
