@@ -105,6 +105,26 @@ public:
 
     void signal(int number) { kill(mPid, number); }
 
+    // Waits until the run is stopped (by SIGTSTP or SIGSTOP); false when it ended or the
+    // limit passed first.
+    bool waitForStop(int limitMs = LimitMs) {
+        for (int waitedMs = 0; waitedMs < limitMs && !mDone; waitedMs += 5) {
+            int status = 0;
+            const pid_t changed = waitpid(mPid, &status, WNOHANG | WUNTRACED);
+            if (changed == mPid && WIFSTOPPED(status)) {
+                return true;
+            }
+            if (changed == mPid) {
+                mDone = true;
+                mExitCode = WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status))
+                                              : Killed - 1;
+                return false;
+            }
+            usleep(5000);
+        }
+        return false;
+    }
+
     std::string log() const {
         std::ifstream file(mFolder + "/console.log", std::ios::binary);
         std::ostringstream text;

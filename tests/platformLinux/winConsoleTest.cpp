@@ -185,6 +185,41 @@ TEST_F(ConsoleTest, KeysTypedInTheTerminalAreEditedCompletedRecalledAndRun) {
     EXPECT_EQ(terminal.localModes() & (ICANON | ECHO), tcflag_t(ICANON | ECHO));
 }
 
+// The terminal gets its settings back however the program ends, and while it is stopped.
+TEST_F(ConsoleTest, TheTerminalModeIsUndoneAtEveryEnd) {
+    mFolder.write("common/main.cs", TerminalScripts);
+    const tcflag_t lineModes = ICANON | ECHO;
+    struct Case {
+        const char* what;
+        int signal;
+        bool stopFirst;
+    };
+    const Case cases[] = {
+        {"console close, after a stop", SIGTERM, true},
+        {"crash", SIGSEGV, false},
+        {"quit key", SIGQUIT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalSession terminal;
+        ProgramRun run(mFolder.path(), {"-dedicated"}, runtimeFolder(), terminal.stdio());
+        ASSERT_TRUE(terminal.waitFor(shown("parent process PID: 0")));
+        EXPECT_EQ(terminal.localModes() & lineModes, 0u);
+        if (c.stopFirst) {
+            run.signal(SIGTSTP);
+            EXPECT_TRUE(run.waitForStop());
+            EXPECT_EQ(terminal.localModes() & lineModes, lineModes);
+            run.signal(SIGCONT);
+            terminal.type("echo(\"going on\");\r");
+            ASSERT_TRUE(terminal.waitFor(shown("going on")));
+            EXPECT_EQ(terminal.localModes() & lineModes, 0u);
+        }
+        run.signal(c.signal);
+        EXPECT_NE(run.wait(), ProgramRun::Killed);
+        EXPECT_EQ(terminal.localModes() & lineModes, lineModes);
+    }
+}
+
 // Redirected, the console shows every line within its level at once, without a prompt,
 // and reads the input whether a script enabled it or not. Each line becomes one console-
 // line event, which the scripts' own "eval" receives here.
