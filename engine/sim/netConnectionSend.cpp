@@ -73,7 +73,12 @@ void NetConnection::maybeSendPacket(bool replaying, bool tick) {
     }
     mNotifyTail = notify;
     writePacket(stream, notify);
+    // A local peer reads the packet at once, and its scripts may delete this connection.
+    SimObjectPtr<NetConnection> guard(this);
     sendPacket(stream);
+    if (guard.isNull()) {
+        return;
+    }
     if (mWriteError[0]) {
         char error[PacketErrorSize];
         stringCopy(error, mWriteError);
@@ -165,7 +170,11 @@ void NetConnection::handleNotify(bool delivered) {
 // first error, and the stream's own flag catches what they did not check.
 void NetConnection::handlePacket(BitStream& stream) {
     clearPacketError();
+    SimObjectPtr<NetConnection> guard(this);
     readPacket(stream);
+    if (guard.isNull()) {
+        return;
+    }
     if (!smPacketError[0] && stream.hasError()) {
         setPacketError("invalid packet - read past its end");
     }

@@ -24,10 +24,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace SampleHouse {
@@ -36,29 +34,6 @@ inline const std::string HouseFile = "common/art/interiors/house.dif";
 inline const std::string DoorShapeFile = "common/art/shapes/houseDoor.dts";
 inline const std::string ScriptFile = "common/server/building.cs";
 inline const std::string MissionFile = "common/missions/sampleWorld.mis";
-
-// The mission file's objects between the line "// ---- <title> ----" and the next such line;
-// empty when the file or the section is missing.
-inline std::string missionSection(const std::string& title) {
-    std::ifstream file(MissionFile);
-    std::string line;
-    std::ostringstream section;
-    bool inside = false;
-    while (std::getline(file, line)) {
-        const bool heading = line.find("// ---- ") != std::string::npos;
-        if (heading && inside) {
-            break;
-        }
-        if (heading) {
-            inside = line.find("// ---- " + title + " ----") != std::string::npos;
-            continue;
-        }
-        if (inside) {
-            section << line << "\n";
-        }
-    }
-    return section.str();
-}
 
 // An avatar with no connection that walks by its own heading each server tick, as a bot's
 // avatar does.
@@ -101,7 +76,7 @@ protected:
         ASSERT_NE(doorData, nullptr);
         char error[256] = {};
         ASSERT_TRUE(doorData->preloadResources(true, error, sizeof(error))) << error;
-        const std::string section = SampleHouse::missionSection("The house");
+        const std::string section = SampleWorldFiles::missionSection("The house");
         ASSERT_FALSE(section.empty());
         run("new SimGroup(MissionCleanup);");
         run("new SimGroup(HouseSection) {\n" + section + "};");

@@ -1,7 +1,7 @@
 // The text console of the real dedicated server: keys typed into a pseudo-terminal (edited,
 // completed, recalled) and run, what it echoes and shows, the terminal's mode; commands piped
 // or redirected from a file.
-#include "programRun.h"
+#include "support/programRun.h"
 
 #include "platform/types.h"
 #include "support/tempDir.h"
@@ -129,7 +129,7 @@ std::string shown(const std::string& text) {
 TEST_F(ConsoleTest, KeysTypedInTheTerminalAreEditedCompletedRecalledAndRun) {
     mFolder.write("common/main.cs", TerminalScripts);
     TerminalSession terminal;
-    ProgramRun run(mFolder.path(), {"-dedicated"}, runtimeFolder(), terminal.stdio());
+    ProgramRun run(mFolder.path(), {"-dedicated"}, runtimeFolder(), {}, terminal.stdio());
     ASSERT_TRUE(terminal.waitFor(shown("console ready")));
     ASSERT_TRUE(terminal.waitFor(shown("parent process PID: 0"))); // the main loop runs
     EXPECT_EQ(terminal.output().find("before the console"), std::string::npos);
@@ -202,7 +202,7 @@ TEST_F(ConsoleTest, TheTerminalModeIsUndoneAtEveryEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TerminalSession terminal;
-        ProgramRun run(mFolder.path(), {"-dedicated"}, runtimeFolder(), terminal.stdio());
+        ProgramRun run(mFolder.path(), {"-dedicated"}, runtimeFolder(), {}, terminal.stdio());
         ASSERT_TRUE(terminal.waitFor(shown("parent process PID: 0")));
         EXPECT_EQ(terminal.localModes() & lineModes, 0u);
         if (c.stopFirst) {
@@ -236,7 +236,7 @@ TEST_F(ConsoleTest, PipedLinesArePostedOnceEachAndLogLinesShownAtOnce) {
     const std::string outputPath = mFolder.file("output.txt");
     const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     fcntl(input[1], F_SETFD, FD_CLOEXEC);
-    ProgramRun run(mFolder.path(), {"-dedicated"}, runtimeFolder(), ProgramStdio{input[0], output});
+    ProgramRun run(mFolder.path(), {"-dedicated"}, runtimeFolder(), {}, ProgramStdio{input[0], output});
     close(input[0]);
     close(output);
     ASSERT_TRUE(run.waitForLog("server ready"));
@@ -263,7 +263,7 @@ TEST_F(ConsoleTest, CommandsFromAFileRun) {
     const int input = open(commands.c_str(), O_RDONLY | O_CLOEXEC);
     const std::string outputPath = mFolder.file("output.txt");
     const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ProgramRun run(mFolder.path(), {"-dedicated"}, runtimeFolder(), ProgramStdio{input, output});
+    ProgramRun run(mFolder.path(), {"-dedicated"}, runtimeFolder(), {}, ProgramStdio{input, output});
     close(input);
     close(output);
     EXPECT_EQ(run.wait(), 0);
@@ -279,7 +279,7 @@ TEST_F(ConsoleTest, AnInputThatCannotBeReadIsReported) {
     const int input = open(path.c_str(), O_WRONLY | O_CLOEXEC);
     const std::string outputPath = mFolder.file("output.txt");
     const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ProgramRun run(mFolder.path(), {"-dedicated"}, runtimeFolder(), ProgramStdio{input, output});
+    ProgramRun run(mFolder.path(), {"-dedicated"}, runtimeFolder(), {}, ProgramStdio{input, output});
     close(input);
     close(output);
     ASSERT_TRUE(run.waitForLog("server ready"));
