@@ -19,11 +19,6 @@ struct sigaction gPreviousQuit;
 
 static_assert(std::atomic<bool>::is_always_lock_free, "read from signal handlers");
 
-// A process that is not in the terminal's foreground would be stopped for changing it.
-bool inForeground() {
-    return tcgetpgrp(STDIN_FILENO) == getpgrp();
-}
-
 // Ctrl+Z: the shell gets its terminal back while the process is stopped.
 void onStop(int) {
     const int savedErrno = errno;
@@ -36,7 +31,7 @@ void onStop(int) {
 
 void onContinue(int) {
     const int savedErrno = errno;
-    if (gActive.load() && inForeground()) {
+    if (gActive.load() && inConsoleTerminalForeground()) {
         tcsetattr(STDIN_FILENO, TCSANOW, &gConsoleMode);
     }
     errno = savedErrno;
@@ -60,11 +55,16 @@ void installHandler(int signal, void (*handler)(int), int flags, struct sigactio
 
 } // namespace
 
+// A process that is not in the terminal's foreground would be stopped for changing it.
+bool inConsoleTerminalForeground() {
+    return isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
 bool enterConsoleTerminalMode() {
     if (gActive.load()) {
         return true;
     }
-    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &gSaved) != 0) {
+    if (!inConsoleTerminalForeground() || tcgetattr(STDIN_FILENO, &gSaved) != 0) {
         return false;
     }
     gConsoleMode = gSaved;

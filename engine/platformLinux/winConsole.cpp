@@ -232,7 +232,12 @@ void WinConsole::readRedirected() {
     }
 }
 
+// A server started in the background reads nothing until it is brought to the foreground,
+// and then takes the terminal's key-at-a-time mode.
 void WinConsole::readTerminal() {
+    if (!inConsoleTerminalForeground() || !enterConsoleTerminalMode()) {
+        return;
+    }
     pollfd waiting = {STDIN_FILENO, POLLIN, 0};
     if (::poll(&waiting, 1, 0) <= 0 || !(waiting.revents & POLLIN)) {
         return;

@@ -2,6 +2,7 @@
 // completed, recalled) and run, what it echoes and shows, the terminal's mode; commands piped
 // or redirected from a file.
 #include "support/programRun.h"
+#include "support/terminalSession.h"
 
 #include "platform/types.h"
 #include "support/tempDir.h"
@@ -9,26 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <termios.h>
 
-#include <chrono>
-#include <memory>
-
 namespace {
-
-constexpr int WaitLimitMs = 60000;
-
-U32 countOf(const std::string& text, const std::string& fragment) {
-    U32 count = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos;
-         at = text.find(fragment, at + fragment.size())) {
-        ++count;
-    }
-    return count;
-}
 
 // The text console's erasing of n characters on the screen.
 std::string erased(size_t n) {
@@ -47,63 +32,6 @@ protected:
 
     TempDir mFolder;
     TempDir mRuntime;
-};
-
-// A pseudo-terminal whose far end is the program's standard input, output and error.
-class TerminalSession {
-public:
-    TerminalSession() {
-        if (openpty(&mMaster, &mSlave, nullptr, nullptr, nullptr) == 0) {
-            fcntl(mMaster, F_SETFD, FD_CLOEXEC);
-            fcntl(mSlave, F_SETFD, FD_CLOEXEC); // the program gets its own copies
-        }
-    }
-    ~TerminalSession() {
-        close(mMaster);
-        close(mSlave);
-    }
-
-    ProgramStdio stdio() const { return ProgramStdio{mSlave, mSlave, true}; }
-
-    void type(const std::string& keys) {
-        for (size_t at = 0; at < keys.size();) {
-            const ssize_t written = write(mMaster, keys.data() + at, keys.size() - at);
-            if (written <= 0) {
-                return;
-            }
-            at += size_t(written);
-        }
-    }
-
-    // Reads until the output holds the fragment count times; false when the limit passed.
-    bool waitFor(const std::string& fragment, U32 count = 1) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitLimitMs);
-        while (countOf(mOutput, fragment) < count) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            pollfd readable = {mMaster, POLLIN, 0};
-            if (poll(&readable, 1, 50) > 0) {
-                char buffer[4096];
-                const ssize_t got = read(mMaster, buffer, sizeof(buffer));
-                mOutput.append(buffer, got > 0 ? size_t(got) : 0);
-            }
-        }
-        return true;
-    }
-
-    const std::string& output() const { return mOutput; }
-
-    tcflag_t localModes() const {
-        termios modes = {};
-        tcgetattr(mSlave, &modes);
-        return modes.c_lflag;
-    }
-
-private:
-    int mMaster = -1;
-    int mSlave = -1;
-    std::string mOutput;
 };
 
 const char* const TerminalScripts =
@@ -220,6 +148,21 @@ TEST_F(ConsoleTest, TheTerminalModeIsUndoneAtEveryEnd) {
     }
 }
 
+// A server started in the background of a shell ("&") runs on and shows its log, and leaves
+// the terminal's settings to the shell: changing them, or reading, would stop it.
+TEST_F(ConsoleTest, ABackgroundServerRunsOnAndLeavesTheTerminalAlone) {
+    mFolder.write("common/main.cs", std::string(TerminalScripts) +
+                                        "schedule(50, 0, \"echo\", \"main loop running\");\n");
+    TerminalSession terminal;
+    const tcflag_t before = terminal.localModes();
+    ProgramRun run(mFolder.path(), {"-dedicated"}, runtimeFolder(), {}, terminal.stdio(true));
+    ASSERT_TRUE(terminal.waitFor(shown("console ready")));
+    ASSERT_TRUE(terminal.waitFor(shown("main loop running")));
+    EXPECT_EQ(terminal.localModes(), before);
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(), -2) << terminal.output();
+}
+
 // Redirected, the console shows every line within its level at once, without a prompt,
 // and reads the input whether a script enabled it or not. Each line becomes one console-
 // line event, which the scripts' own "eval" receives here.
@@ -284,7 +227,7 @@ TEST_F(ConsoleTest, AnInputThatCannotBeReadIsReported) {
     close(output);
     ASSERT_TRUE(run.waitForLog("server ready"));
     bool reported = false;
-    for (int waitedMs = 0; waitedMs < WaitLimitMs && !reported; waitedMs += 20) {
+    for (int waitedMs = 0; waitedMs < ProgramRun::LimitMs && !reported; waitedMs += 20) {
         reported = TempDir::read(outputPath).find("error reading stdIn: 9\n") != std::string::npos;
         usleep(20000);
     }

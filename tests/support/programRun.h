@@ -10,18 +10,22 @@
 #include <sstream>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
 extern char** environ;
 
 // Where a run's standard streams go; by default they are the test program's own. Output
-// takes standard error too. A terminal as input becomes the run's controlling terminal.
+// takes standard error too. A terminal as input becomes the run's controlling terminal; in
+// the background, a process of another group holds the terminal's foreground.
 struct ProgramStdio {
     int input = -1;
     int output = -1;
     bool controllingTerminal = false;
+    bool background = false;
 };
 
 class ProgramRun {
@@ -143,6 +147,9 @@ private:
         if (stdio.controllingTerminal) {
             setsid();
             ioctl(stdio.input, TIOCSCTTY, 0);
+            if (stdio.background) {
+                giveForegroundAway(stdio.input);
+            }
         }
         if (stdio.input >= 0) {
             dup2(stdio.input, STDIN_FILENO);
@@ -150,6 +157,45 @@ private:
         if (stdio.output >= 0) {
             dup2(stdio.output, STDOUT_FILENO);
             dup2(stdio.output, STDERR_FILENO);
+        }
+    }
+
+    // A holder process of a group of its own takes the terminal's foreground, and a child
+    // of it joins the run's group: as for a job a shell started with "&", the run's group
+    // then has a member whose parent is in the session, so the terminal stops the run for
+    // reading or changing it (an orphaned group would get errors instead). Both end when
+    // their parents do. Returns once the child has joined.
+    static void giveForegroundAway(int terminal) {
+        int joined[2];
+        if (pipe(joined) != 0) {
+            return;
+        }
+        const pid_t group = getpgrp();
+        const pid_t holder = fork();
+        if (holder == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            setpgid(0, 0);
+            const pid_t member = fork();
+            if (member == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                waitForever();
+            }
+            setpgid(member, group);
+            const char byte = 1;
+            write(joined[1], &byte, 1);
+            waitForever();
+        }
+        setpgid(holder, holder);
+        char byte = 0;
+        read(joined[0], &byte, 1);
+        close(joined[0]);
+        close(joined[1]);
+        tcsetpgrp(terminal, holder);
+    }
+
+    [[noreturn]] static void waitForever() {
+        for (;;) {
+            pause();
         }
     }
 
