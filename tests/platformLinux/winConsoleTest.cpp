@@ -34,15 +34,14 @@ protected:
     TempDir mRuntime;
 };
 
-const char* const TerminalScripts =
-    "function consoleProbeA() { echo(\"probe A ran\"); }\n"
-    "function consoleProbeB() { echo(\"probe B ran\"); }\n"
-    "function doStart() {\n"
-    "   echo(\"before the console\");\n"
-    "   $Con::WindowTitle = \"Console Test\";\n"
-    "   enableWinConsole(true);\n"
-    "   echo(\"console ready\");\n"
-    "}\n";
+const char* const TerminalScripts = "function consoleProbeA() { echo(\"probe A ran\"); }\n"
+                                    "function consoleProbeB() { echo(\"probe B ran\"); }\n"
+                                    "function doStart() {\n"
+                                    "   echo(\"before the console\");\n"
+                                    "   $Con::WindowTitle = \"Console Test\";\n"
+                                    "   enableWinConsole(true);\n"
+                                    "   echo(\"console ready\");\n"
+                                    "}\n";
 
 // Each entered line is echoed, ends with CR LF (the terminal adds a CR to each LF) and the
 // prompt; a logged line takes the prompt's place and draws it again below itself.
@@ -75,10 +74,12 @@ TEST_F(ConsoleTest, KeysTypedInTheTerminalAreEditedCompletedRecalledAndRun) {
     const std::string down = "\033[B";
     const Step steps[] = {
         {"up on an empty history", up + "echo(1+1);\r", "echo(1+1);", shown("2"), 1},
-        {"backspace, as DEL and as BS", "echo(5+9\x7f" "6);x\b\r", "echo(5+9\b \b6);x\b \b",
-         shown("11"), 1},
-        {"left and right arrows are no text", "echo(7\033[D+1\033[C);\r", "echo(7+1);",
-         shown("8"), 1},
+        {"backspace, as DEL and as BS",
+         "echo(5+9\x7f"
+         "6);x\b\r",
+         "echo(5+9\b \b6);x\b \b", shown("11"), 1},
+        {"left and right arrows are no text", "echo(7\033[D+1\033[C);\r", "echo(7+1);", shown("8"),
+         1},
         {"tab completes forward", "consoleProbe\t();\r",
          "consoleProbe" + erased(12) + "consoleProbeA();", shown("probe A ran"), 1},
         {"shift+tab completes backward", "consoleProbe\033[Z();\r",
@@ -167,23 +168,24 @@ TEST_F(ConsoleTest, ABackgroundServerRunsOnAndLeavesTheTerminalAlone) {
 // and reads the input whether a script enabled it or not. Each line becomes one console-
 // line event, which the scripts' own "eval" receives here.
 TEST_F(ConsoleTest, PipedLinesArePostedOnceEachAndLogLinesShownAtOnce) {
-    mFolder.write("common/main.cs",
-                  "function eval(%text) {\n"
-                  "   $lines++;\n"
-                  "   echo(\"line \" @ $lines @ \": [\" @ %text @ \"]\");\n"
-                  "   if (%text $= \"done\") quit();\n"
-                  "}\n"
-                  "function doStart() { echo(\"server ready\"); }\n");
+    mFolder.write("common/main.cs", "function eval(%text) {\n"
+                                    "   $lines++;\n"
+                                    "   echo(\"line \" @ $lines @ \": [\" @ %text @ \"]\");\n"
+                                    "   if (%text $= \"done\") quit();\n"
+                                    "}\n"
+                                    "function doStart() { echo(\"server ready\"); }\n");
     int input[2];
     ASSERT_EQ(pipe(input), 0);
     const std::string outputPath = mFolder.file("output.txt");
     const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     fcntl(input[1], F_SETFD, FD_CLOEXEC);
-    ProgramRun run(mFolder.path(), {"-dedicated"}, runtimeFolder(), {}, ProgramStdio{input[0], output});
+    ProgramRun run(mFolder.path(), {"-dedicated"}, runtimeFolder(), {},
+                   ProgramStdio{input[0], output});
     close(input[0]);
     close(output);
     ASSERT_TRUE(run.waitForLog("server ready"));
-    const std::string lines = "first\r\n\r\nsec\x08" "cond\n\n\rdone\n";
+    const std::string lines = "first\r\n\r\nsec\x08"
+                              "cond\n\n\rdone\n";
     ASSERT_EQ(write(input[1], lines.data(), lines.size()), ssize_t(lines.size()));
     EXPECT_EQ(run.wait(), 0);
     close(input[1]);
@@ -206,7 +208,8 @@ TEST_F(ConsoleTest, CommandsFromAFileRun) {
     const int input = open(commands.c_str(), O_RDONLY | O_CLOEXEC);
     const std::string outputPath = mFolder.file("output.txt");
     const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ProgramRun run(mFolder.path(), {"-dedicated"}, runtimeFolder(), {}, ProgramStdio{input, output});
+    ProgramRun run(mFolder.path(), {"-dedicated"}, runtimeFolder(), {},
+                   ProgramStdio{input, output});
     close(input);
     close(output);
     EXPECT_EQ(run.wait(), 0);
@@ -222,7 +225,8 @@ TEST_F(ConsoleTest, AnInputThatCannotBeReadIsReported) {
     const int input = open(path.c_str(), O_WRONLY | O_CLOEXEC);
     const std::string outputPath = mFolder.file("output.txt");
     const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ProgramRun run(mFolder.path(), {"-dedicated"}, runtimeFolder(), {}, ProgramStdio{input, output});
+    ProgramRun run(mFolder.path(), {"-dedicated"}, runtimeFolder(), {},
+                   ProgramStdio{input, output});
     close(input);
     close(output);
     ASSERT_TRUE(run.waitForLog("server ready"));

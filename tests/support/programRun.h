@@ -46,9 +46,9 @@ public:
         // The program's leak check takes the tests' suppressions and walks whole stacks: a
         // library unloaded before the end (the GL driver after its probe) is then still
         // known by its callers.
-        std::vector<std::string> environment = {
-            "XDG_RUNTIME_DIR=" + runtimeFolder,
-            "LSAN_OPTIONS=suppressions=" ENV_LSAN_SUPPRESSIONS ":fast_unwind_on_malloc=0"};
+        std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + runtimeFolder,
+                                                "LSAN_OPTIONS=suppressions=" ENV_LSAN_SUPPRESSIONS
+                                                ":fast_unwind_on_malloc=0"};
         for (const std::string& setting : settings) {
             replaceSetting(environment, setting);
         }
@@ -126,8 +126,8 @@ public:
             }
             if (changed == mPid) {
                 mDone = true;
-                mExitCode = WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status))
-                                              : Killed - 1;
+                mExitCode =
+                    WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : Killed - 1;
                 return false;
             }
             usleep(5000);

@@ -5,8 +5,6 @@
 
 #include "support/programRun.h"
 
-#include "platform/types.h"
-
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
@@ -16,8 +14,8 @@
 #include <unistd.h>
 
 // How many times the fragment occurs in the text, without overlaps.
-inline U32 countOf(const std::string& text, const std::string& fragment) {
-    U32 count = 0;
+inline size_t countOf(const std::string& text, const std::string& fragment) {
+    size_t count = 0;
     for (size_t at = text.find(fragment); at != std::string::npos;
          at = text.find(fragment, at + fragment.size())) {
         ++count;
@@ -54,7 +52,7 @@ public:
     }
 
     // Reads until the output holds the fragment count times; false when the limit passed.
-    bool waitFor(const std::string& fragment, U32 count = 1, int limitMs = ProgramRun::LimitMs) {
+    bool waitFor(const std::string& fragment, size_t count = 1, int limitMs = ProgramRun::LimitMs) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
         while (countOf(mOutput, fragment) < count) {
             if (std::chrono::steady_clock::now() > end) {
