@@ -211,14 +211,21 @@ TEST(NamespaceGroups, MarkersAreNamedAndNeverCalled) {
     space->addGroupBegin("Misc", "the misc group");
     space->addGroupEnd("Misc", nullptr);
     space->addGroupBegin("More", nullptr);
-    // Begin and end markers count separately, so the end marker takes the name "Misc_0".
-    Namespace::Entry* end = space->lookupEntry(internString("Misc_0"));
+    // Markers are numbered by process-wide counts (other tests add markers too); begin and
+    // end markers count separately, so the next begin marker takes the number after Misc's.
+    const Namespace::Entry* begin = space->entries()->next->next;
+    ASSERT_NE(begin, nullptr);
+    const U32 misc = U32(std::stoul(std::string(begin->name).substr(5)));
+    const U32 ends = U32(std::stoul(std::string(space->entries()->next->name).substr(5)));
+    Namespace::Entry* end =
+        space->lookupEntry(internString(("Misc_" + std::to_string(ends)).c_str()));
     ASSERT_NE(end, nullptr);
     EXPECT_EQ(end->kind, Namespace::Entry::GroupEndKind);
-    Namespace::Entry* more = space->lookupEntry(internString("More_1"));
+    Namespace::Entry* more =
+        space->lookupEntry(internString(("More_" + std::to_string(misc + 1)).c_str()));
     ASSERT_NE(more, nullptr);
     EXPECT_EQ(more->kind, Namespace::Entry::GroupBeginKind);
     EXPECT_STREQ(more->usage, "the misc group"); // reuses the last group usage
-    const char* argv[] = {"More_1"};
+    const char* argv[] = {more->name};
     EXPECT_STREQ(more->invoke(1, argv, &gEvalState), "");
 }
