@@ -1,10 +1,12 @@
 // Fuzz target: bytes as a scripted camera's ghost update (first byte 0 mod 3), its control
 // state (1 mod 3) or its datablock's stream (2 mod 3), read into a camera ghost or a
-// datablock; the ghost then runs a frame. Seeds: what the camera and its datablock write.
+// datablock; the ghost, bound to a camera datablock (id 3), then runs a frame. Seeds: what
+// the camera and its datablock write.
 #include "core/bitStream.h"
 #include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
 #include "game/advancedCamera.h"
+#include "ghostUpdates.h"
 #include "sim/netConnection.h"
 
 #include <cstddef>
@@ -49,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         AdvancedCamera ghost;
         ghost.setNetFlags(NetObject::IsGhost);
+        ghost.setDataBlock(ghostDataBlock<AdvancedCameraData>());
         if (kind == Update) {
             ghost.unpackUpdate(nullptr, &stream);
         } else {

@@ -1,6 +1,7 @@
 // Fuzz target: bytes as an advert shape's ghost update (the static shape's part, then the
 // advert flag with title, link, image address and the append flag), read into a fresh
-// ghost, whose mask clean-up then calls back. Seeds: updates with and without the fields.
+// ghost bound to a static shape datablock (id 3), whose mask clean-up then calls back.
+// Seeds: updates with and without the fields.
 #include "fuzzSeeds.h"
 #include "game/net/advertShape.h"
 #include "ghostUpdates.h"
@@ -12,9 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > BitStream::PacketSizeBytes) {
         return 0;
     }
-    FuzzSandbox::start();
+    StaticShapeData* block = ghostDataBlock<StaticShapeData>();
     AdvertShape ghost;
     ghost.setNetFlags(NetObject::IsGhost);
+    ghost.setDataBlock(block);
     readUpdate(ghost, data, size);
     ghost.cleanDirtyUnpackMasks();
     return 0;

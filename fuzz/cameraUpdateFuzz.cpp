@@ -1,10 +1,12 @@
 // Fuzz target: bytes as an observer camera's ghost update (first byte even) or its control
-// state (first byte odd), read into a camera ghost. Seeds: updates and control states the
-// camera writes in fly, orbit-point and orbit-object modes.
+// state (first byte odd), read into a camera ghost bound to a camera datablock (id 3).
+// Seeds: updates and control states the camera writes in fly, orbit-point and orbit-object
+// modes.
 #include "core/bitStream.h"
 #include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
 #include "game/camera.h"
+#include "ghostUpdates.h"
 #include "sim/netConnection.h"
 
 #include <cstddef>
@@ -33,12 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > BitStream::PacketSizeBytes) {
         return 0;
     }
-    FuzzSandbox::start();
+    CameraData* block = ghostDataBlock<CameraData>();
     U8 packet[BitStream::PacketSizeBytes];
     memcpy(packet, data + 1, size - 1);
     BitStream stream(packet, U32(size - 1));
     Camera ghost;
     ghost.setNetFlags(NetObject::IsGhost);
+    ghost.setDataBlock(block);
     NetConnection::clearPacketError();
     if (data[0] & 1) {
         ghost.readControlState(nullptr, &stream);

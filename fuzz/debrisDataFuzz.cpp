@@ -10,20 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FuzzSandbox::start();
-    DebrisData* block = new DebrisData;
-    readDataBlock(*block, data, size);
-    if (!block->addToSim()) {
-        delete block;
-        return 0;
-    }
-    char error[256] = "";
-    block->preloadResources(false, error, sizeof(error));
-    block->deleteSelf();
-    return 0;
+    return receiveDataBlock<DebrisData>(data, size);
 }
 
 FUZZ_SEEDS(seeds) {

@@ -1,7 +1,7 @@
 // Fuzz target: bytes as an item's ghost update (the ShapeBase part, then the initial flags
 // and scale, the rotate flag, the collision object, the heading and the position with rest
-// state, velocity and warp permission), read into a fresh item ghost. Seeds: updates of a
-// resting item and of a moving, scaled, turned one.
+// state, velocity and warp permission), read into a fresh item ghost bound to an item
+// datablock (id 3). Seeds: updates of a resting item and of a moving, scaled, turned one.
 #include "fuzzSeeds.h"
 #include "game/item.h"
 #include "ghostUpdates.h"
@@ -10,15 +10,16 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace {
+
+ItemData* itemData() {
+    return ghostDataBlock<ItemData>();
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > BitStream::PacketSizeBytes) {
-        return 0;
-    }
-    FuzzSandbox::start();
-    Item ghost;
-    ghost.setNetFlags(NetObject::IsGhost);
-    readUpdate(ghost, data, size);
-    return 0;
+    return readFreshGhostUpdate<Item>(itemData, data, size);
 }
 
 FUZZ_SEEDS(seeds) {

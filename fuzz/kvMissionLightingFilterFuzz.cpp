@@ -1,6 +1,7 @@
 // Fuzz target: bytes as the mission lighting filter's datablock stream (first byte even) or
-// as its ghost update read into a fresh filter ghost (first byte odd). Seeds: a datablock
-// with the cinematic filter on and the update of a moved filter.
+// as its ghost update read into a fresh filter ghost bound to a filter datablock (id 3;
+// first byte odd). Seeds: a datablock with the cinematic filter on and the update of a
+// moved filter.
 #include "core/bitStream.h"
 #include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
@@ -12,15 +13,21 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+kvMissionLightingFilterData* filterData() {
+    return ghostDataBlock<kvMissionLightingFilterData>();
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > BitStream::PacketSizeBytes) {
         return 0;
     }
     FuzzSandbox::start();
     if (data[0] & 1) {
-        kvMissionLightingFilter ghost;
-        ghost.setNetFlags(NetObject::IsGhost);
-        readUpdate(ghost, data + 1, size - 1);
+        readFreshGhostUpdate<kvMissionLightingFilter>(filterData, data + 1, size - 1);
     } else {
         std::vector<U8> bytes(data + 1, data + size);
         BitStream stream(bytes.data(), U32(bytes.size()));

@@ -1,6 +1,7 @@
 // Fuzz target: bytes as a particle emitter node's ghost update (the GameBase part, the
 // transform, the scale, the emitter datablock id and the active flag), read into a fresh
-// node ghost. Seeds: updates of a node with and without an emitter datablock id and state.
+// node ghost bound to a node datablock (id 3). Seeds: updates of a node with and without
+// an emitter datablock id and state.
 #include "fuzzSeeds.h"
 #include "game/particleEmitterNode.h"
 #include "ghostUpdates.h"
@@ -8,15 +9,16 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace {
+
+ParticleEmitterNodeData* nodeData() {
+    return ghostDataBlock<ParticleEmitterNodeData>();
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > BitStream::PacketSizeBytes) {
-        return 0;
-    }
-    FuzzSandbox::start();
-    ParticleEmitterNode ghost;
-    ghost.setNetFlags(NetObject::IsGhost);
-    readUpdate(ghost, data, size);
-    return 0;
+    return readFreshGhostUpdate<ParticleEmitterNode>(nodeData, data, size);
 }
 
 FUZZ_SEEDS(seeds) {

@@ -1,10 +1,12 @@
 // Fuzz target: bytes as a path camera's ghost update (state, position, target and knot
-// window), read into a path camera ghost, which then takes a tick along what it read.
+// window), read into a path camera ghost bound to a path camera datablock (id 3), which
+// then takes a tick along what it read.
 // Seeds: updates of a one-knot and a full twenty-knot window.
 #include "core/bitStream.h"
 #include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
 #include "game/pathCamera.h"
+#include "ghostUpdates.h"
 #include "sim/netConnection.h"
 
 #include <cstddef>
@@ -27,12 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > BitStream::PacketSizeBytes) {
         return 0;
     }
-    FuzzSandbox::start();
+    PathCameraData* block = ghostDataBlock<PathCameraData>();
     U8 packet[BitStream::PacketSizeBytes];
     memcpy(packet, data, size);
     BitStream stream(packet, U32(size));
     PathCamera ghost;
     ghost.setNetFlags(NetObject::IsGhost);
+    ghost.setDataBlock(block);
     NetConnection::clearPacketError();
     ghost.unpackUpdate(nullptr, &stream);
     ghost.tick(nullptr);

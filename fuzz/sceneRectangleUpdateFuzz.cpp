@@ -1,5 +1,6 @@
 // Fuzz target: bytes as the ghost update of an occluder and of a zone box, read into a fresh
-// ghost of each: GameBase's part, then the placement block. Seeds: updates written by
+// ghost of each, bound to its datablock (ids 3 and 4): GameBase's part, then the placement
+// block. Seeds: updates written by
 // AntiPortal::packUpdate and ZoneBox::packUpdate.
 #include "core/bitStream.h"
 #include "fuzzSeeds.h"
@@ -12,18 +13,23 @@
 #include <cstdint>
 #include <string>
 
+namespace {
+
+AntiPortalData* occluderData() {
+    return ghostDataBlock<AntiPortalData>(
+        [] { (new ZoneBoxData)->addToSimWithId(SimDataBlock::FirstId + 1); });
+}
+
+ZoneBoxData* zoneBoxData() {
+    occluderData();
+    return dynamic_cast<ZoneBoxData*>(Sim::lookupObjectById(SimDataBlock::FirstId + 1));
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > BitStream::PacketSizeBytes) {
-        return 0;
-    }
-    FuzzSandbox::start();
-    AntiPortal occluder;
-    occluder.setNetFlags(NetObject::IsGhost);
-    readUpdate(occluder, data, size);
-    ZoneBox box;
-    box.setNetFlags(NetObject::IsGhost);
-    readUpdate(box, data, size);
-    return 0;
+    readFreshGhostUpdate<AntiPortal>(occluderData, data, size);
+    return readFreshGhostUpdate<ZoneBox>(zoneBoxData, data, size);
 }
 
 FUZZ_SEEDS(seeds) {

@@ -1,6 +1,7 @@
 // Fuzz target: bytes as a trigger's ghost update (the GameBase part, the transform, the
 // scale and the hull's points, planes and edges with their counts), read into a fresh
-// trigger ghost. Seeds: updates of a trigger without a hull and of a placed, scaled cube.
+// trigger ghost bound to a trigger datablock (id 3). Seeds: updates of a trigger without
+// a hull and of a placed, scaled cube.
 #include "fuzzSeeds.h"
 #include "game/trigger.h"
 #include "ghostUpdates.h"
@@ -8,15 +9,16 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace {
+
+TriggerData* triggerData() {
+    return ghostDataBlock<TriggerData>();
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > BitStream::PacketSizeBytes) {
-        return 0;
-    }
-    FuzzSandbox::start();
-    Trigger ghost;
-    ghost.setNetFlags(NetObject::IsGhost);
-    readUpdate(ghost, data, size);
-    return 0;
+    return readFreshGhostUpdate<Trigger>(triggerData, data, size);
 }
 
 FUZZ_SEEDS(seeds) {

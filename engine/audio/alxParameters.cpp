@@ -207,6 +207,10 @@ void alxListenerf(S32 parameter, F32 value) {
     }
 }
 
+void alxGetListener3f(S32 parameter, F32* x, F32* y, F32* z) {
+    gOpenAL.alGetListener3f(parameter, x, y, z);
+}
+
 F32 alxGetListenerf(S32 parameter) {
     F32 value = 0.0f;
     if (parameter == AL_GAIN_LINEAR) {

@@ -63,6 +63,8 @@ void alxSourceTransform(U32 handle, const Matrix44F& transform);
 void alxListenerTransform(const Matrix44F& transform);
 void alxListenerf(S32 parameter, F32 value);
 F32 alxGetListenerf(S32 parameter);
+// Without OpenAL the outputs stay as they were.
+void alxGetListener3f(S32 parameter, F32* x, F32* y, F32* z);
 
 bool alxSetChannelVolume(U32 channel, F32 volume);
 F32 alxGetChannelVolume(U32 channel);

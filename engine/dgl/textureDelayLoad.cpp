@@ -106,7 +106,7 @@ TextureEntry* TextureManager::bindDelayed(StringTableEntry name, TextureKind kin
                                           bool forceReload, TextureHandle* handle,
                                           bool& downloadRegistered) {
     DelayedState& delayed = state();
-    const bool delayOn = smPreferences.delayLoadTextures;
+    bool delayOn = smPreferences.delayLoadTextures;
     TextureEntry* entry = find(name, kind, clamp);
     if (delayOn && !entry) {
         if (isDelayedLoaded(name, kind)) {
@@ -114,6 +114,9 @@ TextureEntry* TextureManager::bindDelayed(StringTableEntry name, TextureKind kin
         } else {
             delayed.properties[name] = delayed.makeProperties(kind, clamp, forceReload);
             entry = loadPlaceholder(name, kind, clamp, GreyChecksPicture);
+            // Without a placeholder nothing would be drawn, and so nothing ever made real:
+            // the picture is bound at once, as with delayed loading off.
+            delayOn = entry != nullptr;
         }
     }
     std::string file;
@@ -125,6 +128,7 @@ TextureEntry* TextureManager::bindDelayed(StringTableEntry name, TextureKind kin
         } else {
             entry = loadTexture(name, kind, clamp, forceReload);
             if (entry) {
+                entry->realLoaded = true;
                 delayed.entries[name] = entry;
             }
         }

@@ -159,8 +159,10 @@ void TextureHandle::downloadDoneCallback(TextureHandle* handle, const DownloadRe
                       static_cast<void*>(handle));
         return;
     }
-    // A delayed world texture takes its picture when it is next drawn.
-    if (TextureManager::smPreferences.delayLoadTextures && result.properties.kind != KindBitmap) {
+    // A delayed world texture takes its picture when its placeholder is next drawn; one that
+    // got no placeholder shows nothing that could be drawn, so it takes its picture now.
+    if (TextureManager::smPreferences.delayLoadTextures && result.properties.kind != KindBitmap &&
+        handle->getEntry()) {
         TextureLoaderManager::request(result.localFile, result.name);
         return;
     }

@@ -1,6 +1,8 @@
-// The game's part of the ambient manager's frame: finding where the control camera is.
+// The game's part of the ambient manager's frame: finding where the control camera is, and
+// the water the listener is under.
 #include "audio/ambientAudioManager.h"
 
+#include "audio/audio.h"
 #include "core/log.h"
 #include "game/gameConnection.h"
 #include "interior/interior.h"
@@ -8,6 +10,7 @@
 #include "sim/container.h"
 #include "sim/objectTypes.h"
 #include "sim/rayHitInfo.h"
+#include "terrain/waterBlock.h"
 
 namespace {
 
@@ -21,6 +24,15 @@ void describeInterior(InteriorInstance* interior, AmbientPlace& place) {
     place.audioEnvironment = interior->getAudioEnvironment();
     place.alarm = interior->inAlarmState();
     place.transform = interior->getTransform();
+}
+
+// The first client water block holding the listener gives the environment.
+void findWaterAtListener(AmbientPlace& place) {
+    Point3F listener(0.0f, 0.0f, 0.0f);
+    alxGetListener3f(AL_POSITION, &listener.x, &listener.y, &listener.z);
+    WaterBlock* water = WaterBlock::findHolding(Container::clientContainer(), listener);
+    place.underwater = water != nullptr;
+    place.waterEnvironment = water ? water->audioEnvironment() : nullptr;
 }
 
 } // namespace
@@ -58,7 +70,6 @@ bool AmbientAudioManager::getOutsideScale(const Point3F& camera, AmbientPlace& p
     return true;
 }
 
-// Water blocks are not part of the world yet, so the listener is never under water.
 void AmbientAudioManager::update() {
     AmbientPlace place;
     GameConnection* connection = GameConnection::getConnectionToServer();
@@ -68,6 +79,9 @@ void AmbientAudioManager::update() {
     if (located) {
         camera.getColumn(3, position);
         located = getOutsideScale(position, place);
+    }
+    if (located && !place.interior) {
+        findWaterAtListener(place);
     }
     applyPlace(located, place);
 }

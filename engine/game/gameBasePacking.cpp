@@ -150,7 +150,10 @@ void GameBase::unpackUpdate(NetConnection* connection, BitStream* stream) {
     if (stream->hasError()) {
         return;
     }
+    // Every game object works from its datablock, and one can never be added without it:
+    // an update that leaves the ghost without one is refused before its class reads on.
     if (!mDataBlock) {
         Con::logError("no datablock in GameBase::unpackUpdate()");
+        NetConnection::setPacketError("Invalid packet GameBase::unpackUpdate() -- no datablock");
     }
 }

@@ -105,6 +105,9 @@ U32 Item::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
 
 void Item::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Parent::unpackUpdate(connection, stream);
+    if (stream->hasError() || NetConnection::getPacketError()[0]) {
+        return;
+    }
     if (stream->readBool()) {
         mStatic = stream->readBool();
         mCollideable = stream->readBool();

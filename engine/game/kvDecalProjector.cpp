@@ -133,7 +133,7 @@ U32 kvDecalProjector::packUpdate(NetConnection* connection, U32 mask, BitStream*
 // A transform or hit that is not finite is refused as a packet error and changes nothing.
 void kvDecalProjector::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Parent::unpackUpdate(connection, stream);
-    if (stream->hasError()) {
+    if (stream->hasError() || NetConnection::getPacketError()[0]) {
         return;
     }
     Matrix44F transform;

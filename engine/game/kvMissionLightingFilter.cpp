@@ -115,6 +115,9 @@ U32 kvMissionLightingFilter::packUpdate(NetConnection* connection, U32 mask, Bit
 // A transform that is not finite is refused as a packet error.
 void kvMissionLightingFilter::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Parent::unpackUpdate(connection, stream);
+    if (stream->hasError() || NetConnection::getPacketError()[0]) {
+        return;
+    }
     Matrix44F transform;
     readMatrix(*stream, transform);
     for (F32 value : transform.m) {

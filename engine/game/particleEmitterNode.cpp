@@ -221,6 +221,9 @@ U32 ParticleEmitterNode::packUpdate(NetConnection* connection, U32 mask, BitStre
 // A transform or scale that is not finite is refused as a packet error.
 void ParticleEmitterNode::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Parent::unpackUpdate(connection, stream);
+    if (stream->hasError() || NetConnection::getPacketError()[0]) {
+        return;
+    }
     Matrix44F transform;
     readMatrix(*stream, transform);
     F32 scale[3] = {1.0f, 1.0f, 1.0f};

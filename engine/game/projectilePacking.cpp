@@ -39,6 +39,9 @@ bool Projectile::packInitial(NetConnection* connection, BitStream* stream) {
 
 void Projectile::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Parent::unpackUpdate(connection, stream);
+    if (stream->hasError() || NetConnection::getPacketError()[0]) {
+        return;
+    }
     if (stream->readBool()) {
         unpackInitial(connection, stream);
     }

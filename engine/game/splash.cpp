@@ -130,6 +130,9 @@ U32 Splash::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
 
 void Splash::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Parent::unpackUpdate(connection, stream);
+    if (stream->hasError() || NetConnection::getPacketError()[0]) {
+        return;
+    }
     if (!stream->readBool()) {
         return;
     }

@@ -122,6 +122,9 @@ bool readHull(BitStream* stream, PlaneHull* hull, Trigger* trigger) {
 
 void Trigger::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Parent::unpackUpdate(connection, stream);
+    if (stream->hasError() || NetConnection::getPacketError()[0]) {
+        return;
+    }
     Matrix44F transform;
     stream->readTransformQuat(transform);
     Point3F scale;

@@ -1,5 +1,6 @@
 // GhostAlwaysObjectEvent: writing a scope-always object whole, building it on the client,
-// and handing it to the connection's load list.
+// and handing it to the connection's load list. Only a server sends it: a server never
+// builds ghosts, so one arriving from a client is a malformed packet.
 #include "sim/ghostAlwaysObjectEvent.h"
 
 #include "console/consoleCall.h"
@@ -7,7 +8,7 @@
 #include "platform/platformString.h"
 #include "sim/netConnection.h"
 
-IMPLEMENT_CO_NETEVENT(GhostAlwaysObjectEvent);
+IMPLEMENT_CO_SERVER_TO_CLIENT_EVENT(GhostAlwaysObjectEvent);
 
 namespace {
 const char* const GhostErrorSource = "netGhost";

@@ -103,6 +103,8 @@ void NetConnection::resetGhosting() {
 
 // ---- Connection messages ------------------------------------------------------------------
 
+// Each ghosting message goes one way: those for a client need its ghosts, the answer for a
+// server its ghost records.
 void NetConnection::handleConnectionMessage(U32 message, U32 sequence, U32 value) {
     switch (message) {
     case GhostAlwaysDone:
@@ -111,6 +113,12 @@ void NetConnection::handleConnectionMessage(U32 message, U32 sequence, U32 value
     case SendNextDownloadRequest:
     case FileDownloadSizeMessage:
         if (!mLocalGhosts) {
+            setPacketErrorAt(GhostErrorSource, __LINE__);
+            return;
+        }
+        break;
+    case ReadyForNormalGhosts:
+        if (!mGhostArray) {
             setPacketErrorAt(GhostErrorSource, __LINE__);
             return;
         }
@@ -162,11 +170,10 @@ void NetConnection::readyForNormalGhosts(S32 clientChecksum) {
     Con::logInfo("Ghost Always objects received.");
     if (clientChecksum != 0) {
         Con::logDebug("received client CRC: %d", clientChecksum);
+        // Only the server's own checksum, which its script sets, is a reference: a client's
+        // value is never taken for it, and while it is unset there is nothing to compare.
         const S32 serverChecksum = Con::getVariableInt("$Server::DatablockCRC", 0);
-        if (serverChecksum == 0 && clientChecksum != -1) {
-            Con::setVariableInt("$Server::DatablockCRC", clientChecksum);
-            Con::logInfo("client cache CRC (%d) is now server CRC", clientChecksum);
-        } else if (serverChecksum != clientChecksum && clientChecksum != -1) {
+        if (serverChecksum != 0 && clientChecksum != -1 && serverChecksum != clientChecksum) {
             Con::logInfo("client cache CRC (%d) does not match server datablockCRC (%d)",
                          clientChecksum, serverChecksum);
         }

@@ -41,6 +41,9 @@ void spkMagicMissile::packInitial(NetConnection* connection, BitStream* stream, 
 
 void spkMagicMissile::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Parent::unpackUpdate(connection, stream);
+    if (stream->hasError() || NetConnection::getPacketError()[0]) {
+        return;
+    }
     if (stream->readBool()) {
         unpackInitial(connection, stream);
     }

@@ -9,6 +9,7 @@
 #include "platform/glEntryTable.h"
 #include "sceneGraph/sceneRenderImage.h"
 #include "sceneGraph/sceneRenderPass.h"
+#include "sim/netConnection.h"
 
 IMPLEMENT_CO_DATABLOCK(spkMooringData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(spkMooringData);
@@ -122,6 +123,9 @@ U32 spkMooring::packUpdate(NetConnection* connection, U32 mask, BitStream* strea
 
 void spkMooring::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Parent::unpackUpdate(connection, stream);
+    if (stream->hasError() || NetConnection::getPacketError()[0]) {
+        return;
+    }
     mConstraintSource.unpack(stream);
     if (!stream->readBool()) {
         return;

@@ -7,6 +7,7 @@
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
 #include "math/mathTypes.h"
+#include "sim/netConnection.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
@@ -122,5 +123,8 @@ U32 spkStaticShape::packUpdate(NetConnection* connection, U32 mask, BitStream* s
 
 void spkStaticShape::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Parent::unpackUpdate(connection, stream);
+    if (stream->hasError() || NetConnection::getPacketError()[0]) {
+        return;
+    }
     mConstraintSource.unpack(stream);
 }

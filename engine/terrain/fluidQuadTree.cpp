@@ -60,8 +60,8 @@ bool FluidSurface::runQuadTree() {
     mEyeUnder = waveAt(mEye.x, mEye.y) > mEye.z && isWaterAt(mEye.x, mEye.y);
     smVertices.clear();
     smIndices.clear();
-    const S32 tileX = S32(std::floor(mEye.x / TileSize));
-    const S32 tileY = S32(std::floor(mEye.y / TileSize));
+    const S32 tileX = boundedWhole(std::floor(mEye.x / TileSize));
+    const S32 tileY = boundedWhole(std::floor(mEye.y / TileSize));
     for (S32 ty = tileY - 1; ty <= tileY + 1; ++ty) {
         for (S32 tx = tileX - 1; tx <= tileX + 1; ++tx) {
             Node root;

@@ -23,6 +23,9 @@ S32 roundUp(S32 value, S32 step) {
     return (value + step - 1) / step * step;
 }
 
+// 2^30: the sums and products the grid makes of a bounded whole number fit in S32.
+constexpr F32 WholeBound = 1073741824.0f;
+
 } // namespace
 
 FluidSurface::FluidSurface() {
@@ -49,6 +52,13 @@ void FluidSurface::setMaskBit(U8* mask, U32 level, U32 x, U32 y, bool on) {
     byte = on ? U8(byte | (1 << (bit & 7))) : U8(byte & ~(1 << (bit & 7)));
 }
 
+S32 FluidSurface::boundedWhole(F32 value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    return S32(std::clamp(value, -WholeBound, WholeBound));
+}
+
 void FluidSurface::setup(F32& x, F32& y, F32& width, F32& height, const Settings& settings) {
     mSettings = settings;
     mSettings.surfaceOpacity = std::clamp(settings.surfaceOpacity, 0.0f, 1.0f);
@@ -57,10 +67,10 @@ void FluidSurface::setup(F32& x, F32& y, F32& width, F32& height, const Settings
     mDrift = Point2F();
     mQuarterWave = settings.waveMagnitude * 0.25f;
 
-    mOriginX = std::clamp(S32(x * 0.125f + 0.5f), 0, 2040);
-    mOriginY = std::clamp(S32(y * 0.125f + 0.5f), 0, 2040);
-    S32 d = S32(width * 0.125f + 0.5f);
-    S32 e = S32(height * 0.125f + 0.5f);
+    mOriginX = std::clamp(boundedWhole(x * 0.125f + 0.5f), 0, 2040);
+    mOriginY = std::clamp(boundedWhole(y * 0.125f + 0.5f), 0, 2040);
+    S32 d = boundedWhole(width * 0.125f + 0.5f);
+    S32 e = boundedWhole(height * 0.125f + 0.5f);
     mFine = !(d > 128 || e > 128);
     if (!mFine) {
         auto coarseSize = [](S32 squares) {
@@ -132,8 +142,8 @@ U32 FluidSurface::frustumOutcode(const Point3F& point) const {
 
 bool FluidSurface::isWaterAt(F32 x, F32 y) const {
     const U32 shift = mFine ? 5 : 6;
-    const U32 bx = U32((S32(x) - mOriginX * 8) & 2047) >> shift;
-    const U32 by = U32((S32(y) - mOriginY * 8) & 2047) >> shift;
+    const U32 bx = U32((boundedWhole(x) - mOriginX * 8) & 2047) >> shift;
+    const U32 by = U32((boundedWhole(y) - mOriginY * 8) & 2047) >> shift;
     return bx < MaxBlocks && by < MaxBlocks && fullBit(5, bx, by);
 }
 
@@ -198,7 +208,8 @@ void FluidSurface::buildCoverage() {
     std::vector<U8> samples(size_t(columns) * rows, 1);
     if (mTerrainHeights) {
         const U16 level =
-            U16(S32((mSettings.waveMagnitude * 0.5f + mSettings.surfaceHeight) * 32.0f) & 0xFFFF);
+            U16(boundedWhole((mSettings.waveMagnitude * 0.5f + mSettings.surfaceHeight) * 32.0f) &
+                0xFFFF);
         for (S32 i = 0; i < rows; ++i) {
             for (S32 j = 0; j < columns; ++j) {
                 const U32 index =

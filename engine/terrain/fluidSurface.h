@@ -143,6 +143,10 @@ private:
         U32 outcodes[4];
     };
 
+    // Places, sizes, heights and the eye come from the network, the mission and the
+    // camera, and may lie anywhere: each is held to +-2^30 before it becomes a whole number
+    // (truncated; not-a-number gives 0).
+    static S32 boundedWhole(F32 value);
     static bool maskBit(const U8* mask, U32 level, U32 x, U32 y);
     static void setMaskBit(U8* mask, U32 level, U32 x, U32 y, bool on);
     void buildCoverage();

@@ -85,6 +85,11 @@ ResourceObject* TerrainBlock::fileResource() const {
                                       : nullptr;
 }
 
+// The connection's error for a file this client lacks; the connection reports it and drops.
+void TerrainBlock::reportMissingFile(const char* path) {
+    NetConnection::setPacketError("You are missing a file needed to play this mission: %s", path);
+}
+
 bool TerrainBlock::onAdd() {
     if (!Parent::onAdd()) {
         return false;
@@ -98,8 +103,7 @@ bool TerrainBlock::onAdd() {
     setFile(manager ? manager->acquire(fileName, true, false) : nullptr);
     if (!mFile) {
         if (isGhost()) {
-            NetConnection::setPacketError("You are missing a file needed to play this mission: %s",
-                                          fileName);
+            reportMissingFile(fileName);
         }
         mFileHandle.release();
         return false;
@@ -133,7 +137,11 @@ bool TerrainBlock::onAdd() {
         for (U32 i = 0; i < LightMapSize * LightMapSize; ++i) {
             light[i] = NeutralLight;
         }
-        if (!refreshMaterialTextures()) {
+        std::string missingTexture;
+        if (!refreshMaterialTextures(&missingTexture)) {
+            if (!missingTexture.empty()) {
+                reportMissingFile(missingTexture.c_str());
+            }
             mFileHandle.release();
             mFile = nullptr;
             return false;

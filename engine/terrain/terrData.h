@@ -21,6 +21,7 @@
 #include "terrain/terrFile.h"
 
 #include <memory>
+#include <string>
 
 class GBitmap;
 class MaterialBlender;
@@ -99,8 +100,10 @@ public:
     void rebuildDetailChunk(U32 chunkX, U32 chunkY);
     void packEmptySquares();
     bool unpackEmpties();
-    bool refreshMaterialTextures();
-    bool buildMaterialBlender();
+    // False when a material texture is missing (see buildMaterialBlender); missingTexture,
+    // when given, receives the path of the first one.
+    bool refreshMaterialTextures(std::string* missingTexture = nullptr);
+    bool buildMaterialBlender(std::string* missingTexture = nullptr);
     bool writeFile(const char* path);
     // Recomputes the whole light map from the sun, with the heightfield's shadows
     // (terrLighting.cpp).
@@ -150,6 +153,7 @@ private:
     // The square size used by every query: the field once it is checked.
     F32 squareWidth() const { return F32(squareSize); }
     void checkSquareSize();
+    static void reportMissingFile(const char* path);
     void writeRuns(BitStream* stream) const;
     bool readRuns(BitStream* stream, Vector<S32>& runs);
     void releaseClientResources();

@@ -139,12 +139,12 @@ bool TerrainBlock::writeFile(const char* path) {
 
 // ---- Material textures --------------------------------------------------------------------
 
-bool TerrainBlock::refreshMaterialTextures() {
+bool TerrainBlock::refreshMaterialTextures(std::string* missingTexture) {
     TerrainTextureCache::flush();
-    return buildMaterialBlender();
+    return buildMaterialBlender(missingTexture);
 }
 
-bool TerrainBlock::buildMaterialBlender() {
+bool TerrainBlock::buildMaterialBlender(std::string* missingTexture) {
     mBlender.reset();
     if (!mFile) {
         return false;
@@ -175,6 +175,9 @@ bool TerrainBlock::buildMaterialBlender() {
                 mFile->materialNames[i] = StringTable::global()->intern(path.c_str(), true);
             } else {
                 Con::logError("Missing terrain texture: %s", path.c_str());
+                if (missingTexture && !missing) {
+                    *missingTexture = path;
+                }
                 missing = true;
                 picture = TextureManager::loadBitmapFile((folder + "/default").c_str());
             }

@@ -312,26 +312,30 @@ namespace {
 
 struct UnderwaterQuery {
     Point3F point;
-    bool found = false;
+    WaterBlock* found = nullptr;
 };
 
 void checkWater(SceneObject* object, void* user) {
     UnderwaterQuery& query = *static_cast<UnderwaterQuery*>(user);
     WaterBlock* water = dynamic_cast<WaterBlock*>(object);
-    if (water && water->isPointUnderwater(query.point)) {
-        query.found = true;
+    if (!query.found && water && water->isPointUnderwater(query.point)) {
+        query.found = water;
     }
 }
 
 } // namespace
 
-bool WaterBlock::anyHoldsPoint(Container& container, const Point3F& point) {
+WaterBlock* WaterBlock::findHolding(Container& container, const Point3F& point) {
     UnderwaterQuery query;
     query.point = point;
     const Point3F reach(0.01f, 0.01f, 0.01f);
     container.visitObjectsInBox(Box3F(point - reach, point + reach), WaterObjectType, checkWater,
                                 &query);
     return query.found;
+}
+
+bool WaterBlock::anyHoldsPoint(Container& container, const Point3F& point) {
+    return findHolding(container, point) != nullptr;
 }
 
 bool WaterBlock::dynamicReflectionsActive() {

@@ -65,7 +65,9 @@ public:
     // Not above the surface height and over liquid; offsetByHalfTile takes world x and y
     // into the surface's terrain-relative coordinates first.
     bool isPointUnderwater(const Point3F& point, bool offsetByHalfTile = true) const;
-    // Whether a water block of the container, found within 0.01 of the point, holds it.
+    // The first water block of the container, found within 0.01 of the point, that holds
+    // it; null when none does.
+    static WaterBlock* findHolding(Container& container, const Point3F& point);
     static bool anyHoldsPoint(Container& container, const Point3F& point);
     static bool isWaterLiquid(S32 type) { return type >= Water && type <= StagnantWater; }
     static bool isLavaLiquid(S32 type) { return type >= Lava && type <= CrustyLava; }

@@ -176,6 +176,36 @@ TEST_F(DelayedTextureTest, WithDelayedLoadingOffABindLoadsAtOnce) {
     EXPECT_FALSE(TextureManager::isDelayedLoaded(internString("art/a"), KindMesh));
 }
 
+TEST_F(DelayedTextureTest, WithoutAPlaceholderPictureAWorldTextureIsBoundAtOnce) {
+    removeFile(GreyChecks);
+    struct Case {
+        const char* name;
+        TextureKind kind;
+    };
+    const Case cases[] = {{"art/mesh", KindMesh}, {"art/sky", KindSky}, {"art/wall", KindInterior}};
+    U8 red = 10;
+    Con::evaluateScript("setNowRendering();", false, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        red += 40;
+        addSolid(std::string(c.name) + ".png", 4, 4, ColorI(red, 0, 0));
+        TextureHandle handle(c.name, c.kind);
+        ASSERT_NE(handle.getEntry(), nullptr);
+        EXPECT_EQ(handle.getEntry()->placeholderFile, nullptr);
+        EXPECT_TRUE(isReal(handle));
+        EXPECT_EQ(texel(handle.glName(), 0, 0).red, red);
+        EXPECT_TRUE(TextureManager::isDelayedLoaded(internString(c.name), c.kind));
+        // Real already: drawing it lists nothing for the frame's loads.
+        EXPECT_EQ(TextureManager::notedInViewCount(), 0u);
+        TextureManager::processDelayedLoads();
+    }
+    // With the placeholder back, binds are delayed again.
+    addSolid(GreyChecks, 2, 2, ColorI(128, 128, 128));
+    TextureHandle* later = bindMesh("art/later", 200);
+    EXPECT_FALSE(isReal(*later));
+    EXPECT_EQ(texel(later->glName(), 0, 0).red, 128);
+}
+
 TEST_F(DelayedTextureTest, AWorldTextureNotOnDiskIsAskedForAtNormalPriority) {
     TextureHandle sky("art/cloudy", KindSky);
     EXPECT_NE(sky.getEntry(), nullptr); // the grey checks meanwhile

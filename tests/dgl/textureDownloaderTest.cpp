@@ -349,3 +349,20 @@ TEST_F(TextureDownloaderTest, ADownloadedPictureReplacesThePlaceholderOfItsHandl
     runEvents(5); // would reach a dead handle without the unregistration
     EXPECT_STREQ(downloader().downloadedFile("art/brief"), "dc/cache/art/brief.png");
 }
+
+TEST_F(TextureDownloaderTest, ADownloadedWorldTextureWithoutAPlaceholderArrivesInItsHandle) {
+    // No placeholder picture exists, so the delayed bind leaves the handle empty: the
+    // downloaded picture cannot wait for a placeholder to be drawn.
+    TextureManager::smPreferences.delayLoadTextures = true;
+    downloader().setAllowDownloads(true);
+    TextureHandle handle("art/faraway", KindMesh);
+    EXPECT_EQ(handle.getEntry(), nullptr);
+    ASSERT_EQ(gTransfers.size(), 1u);
+    addSolid(gTransfers[0].localFile, 4, 4, ColorI(0, 150, 0, 255));
+    ResManager::get()->removeFile(gTransfers[0].localFile.c_str());
+    downloader().onTransferDone(gTransfers[0].job);
+    runEvents(5);
+    ASSERT_NE(handle.getEntry(), nullptr);
+    EXPECT_EQ(handle.getEntry()->kind, KindMesh);
+    EXPECT_EQ(texel(handle.glName(), 0, 0).green, 150);
+}

@@ -1,12 +1,16 @@
 // Where the ambient manager finds the camera, in a scene of client objects: the ray 2,000
 // units down through the client container against the interiors, the hit interior's
-// surfaces, sound fields and alarm mode, the error of a hit that is no interior, and a
-// frame without a control camera.
+// surfaces, sound fields and alarm mode, the error of a hit that is no interior, a frame
+// without a control camera, and the client frame finding the water over the listener.
 #include "audio/ambientAudioManager.h"
 
+#include "audio/audio.h"
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "core/resManager.h"
+#include "game/gameConnection.h"
+#include "game/gameProcess.h"
+#include "game/shapeBase.h"
 #include "interior/interior.h"
 #include "interior/interiorInstance.h"
 #include "interior/interiorRes.h"
@@ -14,8 +18,13 @@
 #include "sim/objectTypes.h"
 #include "sim/rayHitInfo.h"
 #include "support/capturedLog.h"
+#include "terrain/waterBlock.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -241,4 +250,91 @@ TEST_F(AmbientPlaceTest, WithoutAControlCameraNoPlaceIsFound) {
     mManager.update();
     EXPECT_EQ(mManager.getCurrentInterior(), nullptr);
     EXPECT_EQ(mManager.getOutsideScale(), 0.3f);
+}
+
+namespace {
+
+// The client of a game: a connection to the server whose control object is the camera,
+// OpenAL playing into no sound card, and a pool of water over x, y in [0, 32] with its
+// surface at z = 5, outside any building.
+class AmbientWaterTest : public AmbientPlaceTest {
+protected:
+    void SetUp() override {
+        AmbientPlaceTest::SetUp();
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        ASSERT_TRUE(audioStartup());
+        mConnection = new GameConnection;
+        mConnection->setConnectionFlag(NetConnection::ConnectionToServer, true);
+        ASSERT_TRUE(mConnection->addToSim());
+        NetConnection::setConnectionToServer(mConnection);
+        mConnection->setControlObject(&mCamera);
+        Con::evaluateScript("new AudioEnvironment(PoolReverb);", false, nullptr);
+        mPool.setNetFlags(NetObject::IsGhost);
+        mPool.assignFieldByName("liquidType", "Water");
+        mPool.assignFieldByName("audioEnvironment", "PoolReverb");
+        mPool.setScale(Point3F(32, 32, 5));
+        ASSERT_TRUE(mPool.addToSim());
+    }
+    void TearDown() override {
+        mPool.removeFromSim();
+        mConnection->setControlObject(nullptr);
+        mConnection->deleteSelf();
+        gAmbientAudioManager.applyPlace(true, AmbientPlace());
+        Con::evaluateScript("PoolReverb.delete();", false, nullptr);
+        audioShutdown();
+        AmbientPlaceTest::TearDown();
+    }
+
+    // One client frame with the camera there; the ambient sound is worked out at most every
+    // 125 ms of real time, so the frame waits that long first.
+    void frameAt(const Point3F& camera) {
+        mCamera.applyRenderTransform(translation(camera));
+        std::this_thread::sleep_for(std::chrono::milliseconds(130));
+        clientProcess(0, false);
+    }
+
+    GameConnection* mConnection = nullptr;
+    ShapeBase mCamera;
+    WaterBlock mPool;
+};
+
+} // namespace
+
+TEST_F(AmbientWaterTest, UnderWaterTheListenerHearsTheWatersEnvironment) {
+    struct Case {
+        const char* name;
+        Point3F camera;
+        const char* environment; // the pool's audio environment field
+        const char* heard;       // null: none
+        F32 level;
+    };
+    const Case cases[] = {
+        {"under the surface", {5, 5, 3}, "PoolReverb", "PoolReverb", 1.0f},
+        {"just above the surface", {5, 5, 5.5f}, "PoolReverb", nullptr, 0.0f},
+        {"beside the pool", {40, 5, 3}, "PoolReverb", nullptr, 0.0f},
+        {"back under the surface", {20, 30, 1}, "PoolReverb", "PoolReverb", 1.0f},
+        {"under water that has no environment", {5, 5, 3}, "", nullptr, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mPool.assignFieldByName("audioEnvironment", c.environment);
+        frameAt(c.camera);
+        EXPECT_EQ(gAmbientAudioManager.getCurrentEnvironment(),
+                  c.heard ? Sim::lookupObject(c.heard) : nullptr);
+        EXPECT_EQ(gAmbientAudioManager.getEnvironmentLevel(), c.level);
+    }
+}
+
+TEST_F(AmbientWaterTest, ABuildingUnderWaterGivesItsOwnEnvironment) {
+    addHall("Hall", {5, 5, 0});
+    frameAt({5, 5, 3});
+    EXPECT_EQ(gAmbientAudioManager.getCurrentEnvironment(), Sim::lookupObject("HallReverb"));
+    // The level follows the scale the frame before stored: fully outside, then fully inside.
+    EXPECT_EQ(gAmbientAudioManager.getEnvironmentLevel(), 0.0f);
+    frameAt({5, 5, 3});
+    EXPECT_EQ(gAmbientAudioManager.getEnvironmentLevel(), 1.0f);
+    // Leaving the hall's floor, still in the pool.
+    frameAt({25, 25, 3});
+    EXPECT_EQ(gAmbientAudioManager.getCurrentInterior(), nullptr);
+    EXPECT_EQ(gAmbientAudioManager.getCurrentEnvironment(), Sim::lookupObject("PoolReverb"));
 }

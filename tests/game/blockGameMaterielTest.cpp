@@ -108,8 +108,11 @@ TEST_F(MaterielTest, DropIntervalsAndPlayStyleOnTheWire) {
     BitStream out(buffer, sizeof(buffer));
     mGame.packUpdate(nullptr, BlockGameBase::GameStateMask, &out);
     BitStream in(buffer, sizeof(buffer));
+    // The ghost has had its datablock from its first update.
+    BlockGameBaseData data;
     BlockGameMateriel ghost;
     ghost.setNetFlags(NetObject::IsGhost);
+    ASSERT_TRUE(ghost.setDataBlock(&data));
     NetConnection::clearPacketError();
     ghost.unpackUpdate(nullptr, &in);
     EXPECT_STREQ(NetConnection::getPacketError(), "");

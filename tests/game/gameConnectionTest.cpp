@@ -16,6 +16,7 @@
 #include "sim/netInterface.h"
 #include "sim/netObject.h"
 #include "support/capturedLog.h"
+#include "support/gamePackets.h"
 #include "support/handshakeDatagrams.h"
 #include "support/udpLoopback.h"
 
@@ -59,35 +60,6 @@ const char* const SessionVariables[] = {
 std::string variable(const char* name) {
     return Con::getVariableValue(name);
 }
-
-// A game connect request as a client writes it, with fields a test may spoil.
-struct GameRequest {
-    std::string user = "ann";
-    U32 protocolVersion = 11;
-    U32 minProtocolVersion = 11;
-    std::string token = "t0k";
-    std::string teleportTarget = "plaza";
-    std::vector<U32> skus = {5, 7, 9};
-    S64 skuCountOverride = -1;
-    std::string assetSet = "assets";
-    U32 crcRootDirVal = 42;
-
-    void write(BitStream& stream) const {
-        writeBaseRequest(stream);
-        stream.writeSizedString(user.c_str());
-        stream.write(protocolVersion);
-        stream.write(minProtocolVersion);
-        stream.writeSizedString(token.c_str());
-        stream.writeSizedString(teleportTarget.c_str());
-        stream.write(skuCountOverride >= 0 ? U32(skuCountOverride) : U32(skus.size()));
-        for (size_t i = skus.size(); i-- > 0;) {
-            stream.write(skus[i]);
-        }
-        stream.write(U32(assetSet.size()));
-        stream.writeBytes(U32(assetSet.size()), assetSet.data());
-        stream.write(crcRootDirVal);
-    }
-};
 
 class GameConnectionTest : public testing::Test {
 protected:

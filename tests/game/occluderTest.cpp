@@ -85,8 +85,11 @@ TEST(AntiPortal, AMovedOccluderSendsItsPlacement) {
     server.setTransform(at(Point3F(1, 2, 3)));
     EXPECT_NE(server.dirtyMask() & SceneRectangle::PlacementMask, 0u);
     EXPECT_EQ(server.nextFreeMask(), 0x40u);
+    // The ghost has had its datablock from its first update.
+    AntiPortalData data;
     AntiPortal ghost;
     ghost.setNetFlags(NetObject::IsGhost);
+    ASSERT_TRUE(ghost.setDataBlock(&data));
     unpack(ghost, packed(server, SceneRectangle::PlacementMask));
     EXPECT_STREQ(NetConnection::getPacketError(), "");
     EXPECT_EQ(ghost.getPosition(), Point3F(1, 2, 3));

@@ -186,9 +186,12 @@ TEST_F(PathCameraTest, UpdateCarriesTheWholeWindowAndRefusesBadCounts) {
     server.packUpdate(nullptr, PathCamera::WindowMask, &out);
     ASSERT_FALSE(out.hasError());
 
+    // The ghost has had its datablock from its first update.
     PathCamera client;
     client.setNetFlags(NetObject::IsGhost);
+    ASSERT_TRUE(client.setDataBlock(mData));
     BitStream in(buffer, sizeof(buffer));
+    NetConnection::clearPacketError();
     client.unpackUpdate(nullptr, &in);
     EXPECT_EQ(client.knotCount(), 3);
     EXPECT_EQ(client.spline().count(), 3);

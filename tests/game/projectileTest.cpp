@@ -17,6 +17,7 @@
 #include "game/splash.h"
 #include "game/tickList.h"
 #include "sim/container.h"
+#include "sim/netConnection.h"
 #include "support/capturedLog.h"
 #include "terrain/waterBlock.h"
 
@@ -338,12 +339,14 @@ TEST_F(ProjectileTest, TheInitialUpdateCarriesPositionSpeedAndTicks) {
         sent.setInitialState(Point3F(1.5f, -2.25f, 3), Point3F(0, c.speed, 0));
         U8 buffer[256] = {};
         BitStream out(buffer, sizeof(buffer));
-        sent.packUpdate(nullptr, GameBase::InitialUpdateMask, &out);
+        sent.packUpdate(nullptr, GameBase::InitialUpdateMask | GameBase::DataBlockMask, &out);
         Projectile ghost;
         ghost.setNetFlags(NetObject::IsGhost);
         BitStream in(buffer, sizeof(buffer));
+        NetConnection::clearPacketError();
         ghost.unpackUpdate(nullptr, &in);
         EXPECT_FALSE(in.hasError());
+        EXPECT_STREQ(NetConnection::getPacketError(), "");
         EXPECT_NEAR(ghost.currentPosition().x, 1.5f, 0.01f);
         EXPECT_NEAR(ghost.currentPosition().y, -2.25f, 0.01f);
         EXPECT_NEAR(ghost.getVelocity().length(), c.received, 1e-4f);
@@ -391,8 +394,10 @@ TEST_F(ProjectileTest, TheExplosionAndResentStateReachTheGhost) {
     shot->packUpdate(nullptr, Projectile::ExplosionMask | Projectile::BounceMask, &out);
     Projectile* ghost = fire(data, Point3F(0, 0, 0), Point3F(10, 0, 0), nullptr, true);
     BitStream in(buffer, sizeof(buffer));
+    NetConnection::clearPacketError();
     ghost->unpackUpdate(nullptr, &in);
     EXPECT_FALSE(in.hasError());
+    EXPECT_STREQ(NetConnection::getPacketError(), "");
     EXPECT_TRUE(ghost->isHidden());
     EXPECT_NEAR(ghost->currentPosition().x, 1.0f, 1e-5f);
     bool exploded = false;

@@ -258,7 +258,7 @@ TEST_F(SplashTest, TheGhostUpdateCarriesTheInitialPosition) {
     ASSERT_NE(splash, nullptr);
     U8 buffer[256] = {};
     BitStream writer(buffer, sizeof(buffer));
-    splash->packUpdate(nullptr, GameBase::InitialUpdateMask, &writer);
+    splash->packUpdate(nullptr, GameBase::InitialUpdateMask | GameBase::DataBlockMask, &writer);
     Splash ghost;
     ghost.setNetFlags(NetObject::IsGhost);
     BitStream reader(buffer, writer.tell());

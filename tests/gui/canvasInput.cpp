@@ -57,3 +57,22 @@ bool CanvasInput::key(U16 code, U8 modifiers, U16 character) {
     keyBreak(code, modifiers);
     return taken;
 }
+
+void CanvasInput::type(const char* text) {
+    for (const char* c = text; *c; ++c) {
+        key(keyOf(*c), 0, U16(U8(*c)));
+    }
+}
+
+U16 CanvasInput::keyOf(char c) {
+    if (c >= 'a' && c <= 'z') {
+        return U16(InputEvent::KeyA + (c - 'a'));
+    }
+    if (c >= 'A' && c <= 'Z') {
+        return U16(InputEvent::KeyA + (c - 'A'));
+    }
+    if (c >= '0' && c <= '9') {
+        return U16(InputEvent::Key0 + (c - '0'));
+    }
+    return c == '-' ? U16(InputEvent::KeyMinus) : U16(InputEvent::KeySpace);
+}

@@ -22,6 +22,11 @@ public:
     bool key(U16 code, U8 modifiers = 0, U16 character = 0);
     bool keyMake(U16 code, U8 modifiers = 0, U16 character = 0);
     bool keyBreak(U16 code, U8 modifiers = 0);
+    // Each character as a key with that character.
+    void type(const char* text);
+
+    // The key code a typed character comes with.
+    static U16 keyOf(char c);
 
 private:
     GuiCanvas* mCanvas;

@@ -1,6 +1,7 @@
 // GuiTextEditCtrl driven by key and mouse events through the canvas: typing in both modes,
 // the key tables, limits and filters, the clipboard, undo, the history ring and its file,
 // multiple clicks, focus scripts, and the text, selection and cursor drawn on Mesa.
+#include "canvasInput.h"
 #include "guiGLSupport.h"
 
 #include "console/sim.h"
@@ -34,20 +35,6 @@ constexpr U8 Ctrl = InputEvent::LControl;
 
 U16 letter(char c) {
     return U16(InputEvent::KeyA + (c - 'a'));
-}
-
-// The key code a typed character comes with.
-U16 keyOf(char c) {
-    if (c >= 'a' && c <= 'z') {
-        return letter(c);
-    }
-    if (c >= 'A' && c <= 'Z') {
-        return U16(InputEvent::KeyA + (c - 'A'));
-    }
-    if (c >= '0' && c <= '9') {
-        return U16(InputEvent::Key0 + (c - '0'));
-    }
-    return c == '-' ? U16(InputEvent::KeyMinus) : U16(InputEvent::KeySpace);
 }
 
 std::string fileText(const char* path) {
@@ -87,7 +74,7 @@ protected:
     }
     void type(const std::string& text) {
         for (char c : text) {
-            key(keyOf(c), 0, U16(U8(c)));
+            key(CanvasInput::keyOf(c), 0, U16(U8(c)));
         }
     }
     // Types the line and presses Return.

@@ -2,6 +2,7 @@
 #include "interiorFrameSupport.h"
 
 #include "interiorGLContext.h"
+#include "support/cameraLooking.h"
 
 #include "core/bitStream.h"
 #include "core/resManager.h"
@@ -152,19 +153,7 @@ void InteriorFrameTest::renderFrame(const Point3F& camera, const Point3F& forwar
     ViewGL::setViewportRect(RectI(0, 0, Width, Height));
     ViewGL::setFrustum(-1, 1, -0.75, 0.75, 1, 1000);
     glMatrixMode(GL_MODELVIEW);
-    Point3F y = forward;
-    y.normalize();
-    Point3F x;
-    mCrossProduct(y, Point3F(0, 0, 1), x);
-    x.normalize();
-    Point3F z;
-    mCrossProduct(x, y, z);
-    Matrix44F cameraToWorld;
-    cameraToWorld.setColumn(0, x);
-    cameraToWorld.setColumn(1, y);
-    cameraToWorld.setColumn(2, z);
-    cameraToWorld.setColumn(3, camera);
-    Matrix44F worldToCamera = cameraToWorld;
+    Matrix44F worldToCamera = cameraLooking(camera, forward);
     worldToCamera.fullInverse();
     ViewGL::replaceCurrentMatrix(worldToCamera);
     glEnable(GL_DEPTH_TEST);

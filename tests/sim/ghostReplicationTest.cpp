@@ -263,7 +263,7 @@ TEST_F(GhostReplicationTest, TheGhostAlwaysPhaseThenEndingTheSession) {
     pair.exchange();
     EXPECT_TRUE(server()->isGhostingStarted());
     EXPECT_EQ(Con::getVariableValue("$objectsReceived"), std::string("1"));
-    EXPECT_EQ(Con::getVariableInt("$Server::DatablockCRC", 0), 4321);
+    EXPECT_EQ(Con::getVariableValue("$Server::DatablockCRC"), std::string(""));
 
     std::vector<S32> indices;
     for (GhostTestObject* object : always) {
@@ -296,6 +296,40 @@ TEST_F(GhostReplicationTest, TheGhostAlwaysPhaseThenEndingTheSession) {
         ASSERT_EQ(client()->clientGhostAt(i), nullptr) << i;
     }
     EXPECT_EQ(client()->size(), 0u);
+    Con::setVariableValue("$Client::DatablockCRC", "");
+}
+
+// The client's datablock checksum ends its ghost-always phase; the server compares it with
+// its own, which only its script sets: a client's value never becomes the server's, and
+// without one nothing is compared.
+TEST_F(GhostReplicationTest, AClientsDatablockChecksumIsComparedNeverAdopted) {
+    struct Case {
+        const char* server;
+        const char* client;
+        bool mismatch;
+    };
+    const Case cases[] = {
+        {"", "4321", false},  {"", "-1", false},     {"4321", "4321", false},
+        {"4321", "99", true}, {"4321", "-1", false}, {"4321", "", false},
+    };
+    const std::string mismatchText = "does not match server datablockCRC";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("server ") + c.server + ", client " + c.client);
+        Con::setVariableValue("$Server::DatablockCRC", c.server);
+        Con::setVariableValue("$Client::DatablockCRC", c.client);
+        CapturedLog log;
+        server()->activateGhosting(false);
+        for (U32 i = 0; i < 5 && !server()->isGhostingStarted(); ++i) {
+            pair.exchange();
+        }
+        EXPECT_TRUE(server()->isGhostingStarted());
+        EXPECT_EQ(Con::getVariableValue("$Server::DatablockCRC"), std::string(c.server));
+        EXPECT_EQ(log.containing(mismatchText).size(), c.mismatch ? 1u : 0u);
+        EXPECT_TRUE(log.containing("is now server CRC").empty());
+        server()->endGhosting();
+        pair.exchange();
+    }
+    Con::setVariableValue("$Server::DatablockCRC", "");
     Con::setVariableValue("$Client::DatablockCRC", "");
 }
 
@@ -387,6 +421,36 @@ TEST_F(GhostReplicationTest, MalformedGhostSectionsAreConnectionErrors) {
         EXPECT_EQ(client()->ghostsActive(), 0);
         EXPECT_EQ(client()->size(), 0u);
     }
+}
+
+// The ghosting messages meant for a client are malformed at a server, and the answer meant
+// for a server is malformed at a client; nothing of them is done.
+TEST_F(GhostReplicationTest, GhostingMessagesForTheOtherSideAreConnectionErrors) {
+    Con::evaluateScript(PhaseScripts, false, nullptr);
+    Con::setVariableValue("$objectsReceived", "");
+    struct Case {
+        U32 message;
+        bool toServer;
+    };
+    const Case cases[] = {
+        {NetConnection::GhostAlwaysDone, true},
+        {NetConnection::EndGhosting, true},
+        {NetConnection::GhostAlwaysStarting, true},
+        {NetConnection::SendNextDownloadRequest, true},
+        {NetConnection::FileDownloadSizeMessage, true},
+        {NetConnection::ReadyForNormalGhosts, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ChannelConnection* receiver = c.toServer ? server() : client();
+        ChannelConnection* sender = c.toServer ? client() : server();
+        receiver->errors.clear();
+        sender->postConnectionMessage(c.message, receiver->ghostingSequence(), 1);
+        pair.exchange();
+        EXPECT_EQ(receiver->errors.size(), 1u);
+    }
+    EXPECT_FALSE(client()->isGhostingStarted());
+    EXPECT_EQ(Con::getVariableValue("$objectsReceived"), std::string(""));
 }
 
 // ---- Replicated objects -------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "console/simEvent.h"
+#include "game/gameBase.h"
+#include "game/gameProcess.h"
 #include "game/tickList.h"
 #include "sim/sceneObject.h"
 #include "support/capturedLog.h"
@@ -193,4 +195,24 @@ TEST_F(spkResidueMgrTest, AModelDeletedElsewhereOnlyLeavesTheList) {
     EXPECT_EQ(manager().residueCount(), 1u) << "the zodiac stays";
     frameAt(64);
     EXPECT_EQ(spkZodiacList::terrainCount(), 1u);
+}
+
+// Every time event of a program, a dedicated server's too, advances both tick lists, and the
+// manager is on the client's: it ticks without the warning meant for ghosts that were never
+// registered, which an object that really is one still gets on every tick.
+TEST_F(spkResidueMgrTest, TicksWarnOnlyOfObjectsThatShouldHaveAnId) {
+    const char* const warning = "simID = 0 in cleanDirtyUnpackMasks!";
+    CapturedLog log;
+    for (U32 tick = 0; tick < 3; ++tick) {
+        serverProcess(TickList::TickMs, true);
+        clientProcess(TickList::TickMs, true);
+    }
+    EXPECT_TRUE(log.containing(warning).empty());
+    GameBase unregistered;
+    unregistered.setNetFlags(NetObject::IsGhost);
+    TickList::client().append(&unregistered);
+    for (U32 tick = 0; tick < 2; ++tick) {
+        clientProcess(TickList::TickMs, true);
+    }
+    EXPECT_EQ(log.containing(warning).size(), 2u);
 }

@@ -3,6 +3,7 @@
 #include "console/consoleVariables.h"
 #include "core/fileStream.h"
 #include "dgl/viewGL.h"
+#include "support/cameraLooking.h"
 #include "platform/glEntryTable.h"
 #include "terrain/sky.h"
 #include "terrainRenderSupport.h"
@@ -71,20 +72,7 @@ protected:
     void drawSky(const Point3F& camera, const Point3F& forward) {
         ViewGL::setViewportRect(RectI(0, 0, Width, Height));
         glMatrixMode(GL_MODELVIEW);
-        Point3F y = forward;
-        y.normalize();
-        const Point3F up = std::fabs(y.z) > 0.99f ? Point3F(0, 1, 0) : Point3F(0, 0, 1);
-        Point3F x;
-        mCrossProduct(y, up, x);
-        x.normalize();
-        Point3F z;
-        mCrossProduct(x, y, z);
-        Matrix44F cameraToWorld;
-        cameraToWorld.setColumn(0, x);
-        cameraToWorld.setColumn(1, y);
-        cameraToWorld.setColumn(2, z);
-        cameraToWorld.setColumn(3, camera);
-        Matrix44F worldToCamera = cameraToWorld;
+        Matrix44F worldToCamera = cameraLooking(camera, forward);
         worldToCamera.fullInverse();
         ViewGL::replaceCurrentMatrix(worldToCamera);
 

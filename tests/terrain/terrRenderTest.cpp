@@ -171,3 +171,61 @@ TEST_F(TerrainRenderTest, TheClientSceneGraphDrawsTheBlockThroughItsRenderImage)
     EXPECT_GT(TerrainRenderer::lastFrame().chunks, 0u);
     mGraph->detachObject(&root);
 }
+
+TEST_F(TerrainRenderTest, ACameraJustAboveFlatGroundSeesGroundToTheBottomOfTheView) {
+    // With detail and bump textures, so that their passes run on the nearest chunks too.
+    writePicture("detail", ColorI(128, 128, 128));
+    writePicture("bump", ColorI(128, 128, 128));
+    ASSERT_TRUE(makeBlock(flat, {{"green", Green, full}}, "terrains/detail", "terrains/bump"));
+    // The program's near plane.
+    mNearPlane = 0.1;
+    const struct {
+        const char* name;
+        F32 squareX, squareY;
+    } places[] = {{"inside a chunk", 100.3f, 60.7f},
+                  {"over a chunk corner", 128, 128},
+                  {"over a tile corner", 0, 0},
+                  {"over a square corner", 131, 129}};
+    // Looking down steeply from very low, the near plane itself cuts the bottom rows: each
+    // direction starts at the height from which all the ground it shows is beyond it.
+    const struct {
+        Point3F forward;
+        F32 lowest;
+    } directions[] = {{Point3F(0, 1, 0), 0.1f},
+                      {Point3F(0.3f, 1, 0), 0.1f},
+                      {Point3F(-1, -1, 0), 0.1f},
+                      {Point3F(0, 1, -0.1f), 0.1f},
+                      {Point3F(0, -1, -1), 0.5f}};
+    for (bool fog : {false, true}) {
+        mMakeFogTexture = fog;
+        if (fog) {
+            mGraph->attachObject(mBlock);
+            mGraph->setVisibleDistance(500);
+        }
+        for (const auto& place : places) {
+            for (const auto& looking : directions) {
+                const Point3F& direction = looking.forward;
+                for (F32 height : {0.1f, 0.5f, 1.0f, 1.7f, 2.0f}) {
+                    if (height < looking.lowest) {
+                        continue;
+                    }
+                    SCOPED_TRACE(testing::Message()
+                                 << place.name << (fog ? ", fogged" : "") << ", looking "
+                                 << direction.x << " " << direction.y << " " << direction.z << ", "
+                                 << height << " above");
+                    renderFrame(above(place.squareX, place.squareY, height), direction, 500);
+                    const std::vector<ColorI> pixels = frame();
+                    // Every row from a little below the middle (the horizon, or above it)
+                    // down shows ground.
+                    U32 background = 0;
+                    for (S32 row = Height / 2 + 8; row < Height; ++row) {
+                        for (S32 x = 0; x < Width; ++x) {
+                            background += nearColor(pixels[row * Width + x], mClear, 0) ? 1 : 0;
+                        }
+                    }
+                    EXPECT_EQ(background, 0u);
+                }
+            }
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include "dgl/textureManager.h"
 #include "dgl/viewGL.h"
 #include "platform/scratchBlock.h"
+#include "support/cameraLooking.h"
 #include "support/offscreenGL.h"
 #include "platform/glEntryTable.h"
 #include "terrain/terrRender.h"
@@ -112,32 +113,26 @@ void TerrainRenderTest::renderFrame(const Point3F& camera, const Point3F& forwar
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     ViewGL::setViewportRect(RectI(0, 0, Width, Height));
-    ViewGL::setFrustum(-1, 1, -0.75, 0.75, 1, 10000);
+    const F64 n = mNearPlane;
+    ViewGL::setFrustum(-n, n, -0.75 * n, 0.75 * n, n, 10000);
     glMatrixMode(GL_MODELVIEW);
 
-    // Camera axes in object space: x right, y forward, z up.
-    Point3F y = forward;
-    y.normalize();
-    Point3F up = std::fabs(y.z) > 0.99f ? Point3F(0, 1, 0) : Point3F(0, 0, 1);
-    Point3F x;
-    mCrossProduct(y, up, x);
-    x.normalize();
-    Point3F z;
-    mCrossProduct(x, y, z);
-    Matrix44F cameraToObject;
-    cameraToObject.setColumn(0, mMirrored ? -x : x);
-    cameraToObject.setColumn(1, y);
-    cameraToObject.setColumn(2, z);
-    cameraToObject.setColumn(3, camera);
+    Matrix44F cameraToObject = cameraLooking(camera, forward);
+    if (mMirrored) {
+        Point3F x;
+        cameraToObject.getColumn(0, x);
+        cameraToObject.setColumn(0, -x);
+    }
     Matrix44F objectToCamera = cameraToObject;
     objectToCamera.fullInverse();
     ViewGL::replaceCurrentMatrix(objectToCamera);
 
     SceneRenderPass::Setup setup;
-    setup.frustum[0] = -1;
-    setup.frustum[1] = 1;
-    setup.frustum[2] = -0.75;
-    setup.frustum[3] = 0.75;
+    setup.frustum[0] = -n;
+    setup.frustum[1] = n;
+    setup.frustum[2] = -0.75 * n;
+    setup.frustum[3] = 0.75 * n;
+    setup.nearPlane = n;
     setup.farPlane = 10000;
     setup.viewport[2] = Width;
     setup.viewport[3] = Height;

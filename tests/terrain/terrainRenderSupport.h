@@ -54,6 +54,8 @@ protected:
     bool mMakeFogTexture = false;
     // Draw as a mirrored pass: the view reflected left to right, front faces culled.
     bool mMirrored = false;
+    // The near plane's distance; the view keeps its 90-degree width at any distance.
+    F64 mNearPlane = 1.0;
     ColorI mClear = ColorI(255, 0, 255);
     TerrainBlock* mBlock = nullptr;
     std::unique_ptr<SceneGraph> mGraph;

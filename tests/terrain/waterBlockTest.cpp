@@ -92,6 +92,27 @@ protected:
         return buffer;
     }
 
+    // An update's start as the server block writes it but with this place, scale and liquid
+    // type and eleven empty names, then a good update's length in zeros.
+    static std::vector<U8> updateWith(WaterBlock& server, const Point3F& position,
+                                      const Point3F& scale, S32 liquidType) {
+        std::vector<U8> buffer(BitStream::PacketSizeBytes);
+        BitStream writer(buffer.data(), U32(buffer.size()));
+        server.SceneObject::packUpdate(nullptr, WaterBlock::UpdateMask, &writer);
+        Matrix44F place;
+        place.setColumn(3, position);
+        writer.writeTransformQuat(place);
+        for (F32 value : {scale.x, scale.y, scale.z}) {
+            writer.write(value);
+        }
+        for (U32 i = 0; i < 11; ++i) {
+            writer.writeSizedString("");
+        }
+        writer.write(liquidType);
+        buffer.resize((writer.getBitPosition() + 7) / 8 + packed(server).size());
+        return buffer;
+    }
+
     static void read(WaterBlock& ghost, std::vector<U8> bytes) {
         BitStream reader(bytes.data(), U32(bytes.size()));
         ghost.unpackUpdate(nullptr, &reader);
@@ -269,25 +290,9 @@ TEST_F(WaterBlockTest, BadUpdatesAreInvalidPackets) {
         std::vector<U8> bytes;
     };
     std::vector<U8> cut(update.begin(), update.begin() + update.size() / 2);
-    // The update's start: the transform, the scale, eleven empty strings, the liquid type,
-    // then the rest of a good update's length in zeros.
-    auto made = [&](F32 scaleX, S32 liquidType) {
-        std::vector<U8> buffer(BitStream::PacketSizeBytes);
-        BitStream writer(buffer.data(), U32(buffer.size()));
-        server->SceneObject::packUpdate(nullptr, WaterBlock::UpdateMask, &writer);
-        writer.writeTransformQuat(server->getTransform());
-        for (F32 value : {scaleX, 32.0f, 1.0f}) {
-            writer.write(value);
-        }
-        for (U32 i = 0; i < 11; ++i) {
-            writer.writeSizedString("");
-        }
-        writer.write(liquidType);
-        buffer.resize((writer.getBitPosition() + 7) / 8 + update.size());
-        return buffer;
-    };
-    const std::vector<U8> badType = made(32.0f, 8);
-    const std::vector<U8> badScale = made(std::nanf(""), 1);
+    const std::vector<U8> badType = updateWith(*server, Point3F(0, 0, 0), Point3F(32, 32, 1), 8);
+    const std::vector<U8> badScale =
+        updateWith(*server, Point3F(0, 0, 0), Point3F(std::nanf(""), 32, 1), 1);
     const Case cases[] = {
         {"cut short", cut}, {"unknown liquid type", badType}, {"scale not a number", badScale}};
     for (const Case& c : cases) {
@@ -298,6 +303,38 @@ TEST_F(WaterBlockTest, BadUpdatesAreInvalidPackets) {
         read(ghost, c.bytes);
         EXPECT_STRNE(NetConnection::getPacketError(), "");
         EXPECT_EQ(ghost.liquidType(), WaterBlock::OceanWater);
+    }
+}
+
+// Places and sizes far past the grid, from a server, put the block at the grid's edge and
+// make it as small or as large as a block can be.
+TEST_F(WaterBlockTest, FarPlacesAndHugeSizesFromTheNetworkStopAtTheGridsEdges) {
+    WaterBlock* server = makeBlock(Point3F(0, 0, 0), Point3F(32, 32, 1));
+    ASSERT_NE(server, nullptr);
+    struct Case {
+        Point3F position;
+        Point3F scale;
+        Point3F placed;
+        Point2F size;
+    };
+    const Case cases[] = {
+        {Point3F(1e30f, -1e30f, 2), Point3F(1e30f, 3e9f, 1), Point3F(15296, -1024, 2),
+         Point2F{2048, 2048}},
+        {Point3F(-3e9f, 4e9f, 0), Point3F(-1e30f, 64, 1), Point3F(-1024, 15296, 0),
+         Point2F{32, 64}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale.x);
+        NetConnection::clearPacketError();
+        WaterBlock ghost;
+        ghost.setNetFlags(NetObject::IsGhost);
+        read(ghost, updateWith(*server, c.position, c.scale, WaterBlock::OceanWater));
+        EXPECT_STREQ(NetConnection::getPacketError(), "");
+        Point3F placed;
+        ghost.getTransform().getColumn(3, placed);
+        EXPECT_EQ(placed, c.placed);
+        EXPECT_FLOAT_EQ(ghost.getScale().x, c.size.x);
+        EXPECT_FLOAT_EQ(ghost.getScale().y, c.size.y);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/bitStream.h"
 #include "core/stream.h"
 #include "dgl/viewGL.h"
+#include "support/cameraLooking.h"
 #include "terrain/waterBlock.h"
 #include "terrainRenderSupport.h"
 
@@ -158,20 +159,7 @@ protected:
         glLoadIdentity();
         ViewGL::setFrustum(-1, 1, -0.75, 0.75, 1, 10000);
         glMatrixMode(GL_MODELVIEW);
-        Point3F y = forward;
-        y.normalize();
-        const Point3F up = std::fabs(y.z) > 0.99f ? Point3F(0, 1, 0) : Point3F(0, 0, 1);
-        Point3F x;
-        mCrossProduct(y, up, x);
-        x.normalize();
-        Point3F z;
-        mCrossProduct(x, y, z);
-        Matrix44F cameraToWorld;
-        cameraToWorld.setColumn(0, x);
-        cameraToWorld.setColumn(1, y);
-        cameraToWorld.setColumn(2, z);
-        cameraToWorld.setColumn(3, camera);
-        Matrix44F worldToCamera = cameraToWorld;
+        Matrix44F worldToCamera = cameraLooking(camera, forward);
         worldToCamera.fullInverse();
         ViewGL::replaceCurrentMatrix(worldToCamera);
 

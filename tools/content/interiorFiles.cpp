@@ -2,7 +2,7 @@
 // reader takes it, and the sample buildings.
 #include "content/interiorFiles.h"
 
-#include "content/pngFiles.h"
+#include "content/pictureBytes.h"
 #include "dgl/gBitmap.h"
 
 #include <cstring>
@@ -384,7 +384,7 @@ std::string pngOf(const Picture& picture) {
                                               : picturePixel(picture.shade, x, y));
         }
     }
-    return PngFiles::pngOf(bitmap);
+    return PictureBytes::pngOf(bitmap);
 }
 
 BuiltFile buildInteriorRecord(const InteriorDescription& interior) {

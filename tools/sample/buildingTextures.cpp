@@ -2,7 +2,7 @@
 // that the pictures are the same on every run.
 #include "buildingTextures.h"
 
-#include "content/pngFiles.h"
+#include "content/pictureBytes.h"
 #include "dgl/gBitmap.h"
 
 #include <algorithm>
@@ -37,7 +37,7 @@ std::string picture(U32 side, const std::function<ColorI(U32, U32)>& pixel) {
             bitmap.writePixel(x, y, pixel(x, y));
         }
     }
-    return PngFiles::pngOf(bitmap);
+    return PictureBytes::pngOf(bitmap);
 }
 
 // Boards of width `board` pixels along x, with a dark seam, grain along y and a brightness of

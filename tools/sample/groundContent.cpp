@@ -1,6 +1,7 @@
 // The sample world's terrain, sky, water and props.
-#include "sampleContent.h"
+#include "groundContent.h"
 
 bool writeGroundContent(SampleOutput& out) {
-    return true;
+    return Ground::writeTerrain(out) && Ground::writeSky(out) && Ground::writeWater(out) &&
+           Ground::writeProps(out);
 }

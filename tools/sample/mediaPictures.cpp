@@ -2,7 +2,7 @@
 // the picture the screen shows until its video plays, and the station's eight cells.
 #include "mediaContent.h"
 
-#include "content/pngFiles.h"
+#include "content/pictureBytes.h"
 #include "dgl/gBitmap.h"
 
 #include <algorithm>
@@ -25,7 +25,7 @@ GBitmap paint(U32 side, bool alpha, const Painter& painter) {
 
 bool writePicture(SampleOutput& out, const std::string& path, U32 side, const Painter& painter,
                   bool alpha = false) {
-    const std::string bytes = PngFiles::pngOf(paint(side, alpha, painter));
+    const std::string bytes = PictureBytes::pngOf(paint(side, alpha, painter));
     return !bytes.empty() && out.writeFile(path, bytes);
 }
 

@@ -255,6 +255,9 @@ U32 Lightning::packUpdate(NetConnection* connection, U32 mask, BitStream* stream
 
 void Lightning::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Parent::unpackUpdate(connection, stream);
+    if (stream->hasError() || NetConnection::getPacketError()[0]) {
+        return;
+    }
     if (!stream->readBool()) {
         return;
     }

@@ -189,6 +189,9 @@ U32 Precipitation::packUpdate(NetConnection* connection, U32 mask, BitStream* st
 
 void Precipitation::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Parent::unpackUpdate(connection, stream);
+    if (stream->hasError() || NetConnection::getPacketError()[0]) {
+        return;
+    }
     // Everything is read first and applied only when the whole update is sound.
     const bool settings = stream->readBool();
     S32 drops = numDrops;

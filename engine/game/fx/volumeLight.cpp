@@ -144,6 +144,9 @@ U32 volumeLight::packUpdate(NetConnection* connection, U32 mask, BitStream* stre
 
 void volumeLight::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Parent::unpackUpdate(connection, stream);
+    if (stream->hasError() || NetConnection::getPacketError()[0]) {
+        return;
+    }
     // Read whole first: a cut-short update changes nothing.
     Matrix44F transform;
     stream->readTransformQuat(transform);

@@ -4,6 +4,7 @@
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
+#include "sim/netConnection.h"
 #include "sim/objectTypes.h"
 
 IMPLEMENT_CO_NETOBJECT(AdvertShape);
@@ -66,6 +67,9 @@ U32 AdvertShape::packUpdate(NetConnection* connection, U32 mask, BitStream* stre
 
 void AdvertShape::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Parent::unpackUpdate(connection, stream);
+    if (stream->hasError() || NetConnection::getPacketError()[0]) {
+        return;
+    }
     if (!stream->readBool()) {
         return;
     }

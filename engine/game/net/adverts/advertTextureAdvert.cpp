@@ -2,6 +2,7 @@
 #include "game/net/adverts/advertTextureAdvert.h"
 
 #include "core/bitStream.h"
+#include "sim/netConnection.h"
 
 IMPLEMENT_CO_NETOBJECT(AdvertTextureAdvert);
 
@@ -32,9 +33,16 @@ U32 AdvertTextureAdvert::packUpdate(NetConnection* connection, U32 mask, BitStre
 
 void AdvertTextureAdvert::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Parent::unpackUpdate(connection, stream);
-    if (stream->readBool() && mCell) {
-        mCell->unpack(stream);
+    if (stream->hasError() || NetConnection::getPacketError()[0] || !stream->readBool()) {
+        return;
     }
+    // Only a screen with a cell sends one: a screen without cannot tell where its bits end.
+    if (!mCell) {
+        NetConnection::setPacketError(
+            "Invalid packet AdvertTextureAdvert::unpackUpdate() -- no cell");
+        return;
+    }
+    mCell->unpack(stream);
 }
 
 void AdvertTextureAdvert::reloadTexture() {
