@@ -206,26 +206,39 @@ TEST(NamespaceTables, AChainWithoutEntriesHasOneSlot) {
     Namespace::setTablesEnabled(false);
 }
 
+namespace {
+
+// The number a marker's name ends with.
+U32 markerNumber(const Namespace::Entry* marker) {
+    const std::string name = marker->name;
+    return U32(std::stoul(name.substr(name.rfind('_') + 1)));
+}
+
+} // namespace
+
 TEST(NamespaceGroups, MarkersAreNamedAndNeverCalled) {
+    // The two counts that number the markers are the process's, and other tests add markers
+    // too: a probe of each in a namespace of its own gives the numbers the next ones take.
+    Namespace* probes = Con::namespaceByName("groupCountProbes");
+    probes->addGroupBegin("BeginProbe", nullptr);
+    probes->addGroupEnd("EndProbe", nullptr);
+    const U32 begins = markerNumber(probes->entries()->next) + 1;
+    const U32 ends = markerNumber(probes->entries()) + 1;
+
     Namespace* space = Con::namespaceByName("groupedNamespace");
     space->addGroupBegin("Misc", "the misc group");
     space->addGroupEnd("Misc", nullptr);
     space->addGroupBegin("More", nullptr);
-    // Markers are numbered by process-wide counts (other tests add markers too); begin and
-    // end markers count separately, so the next begin marker takes the number after Misc's.
-    const Namespace::Entry* begin = space->entries()->next->next;
-    ASSERT_NE(begin, nullptr);
-    const U32 misc = U32(std::stoul(std::string(begin->name).substr(5)));
-    const U32 ends = U32(std::stoul(std::string(space->entries()->next->name).substr(5)));
-    Namespace::Entry* end =
-        space->lookupEntry(internString(("Misc_" + std::to_string(ends)).c_str()));
+    // Begin and end markers count separately: the end marker does not advance the begin count.
+    const std::string endName = "Misc_" + std::to_string(ends);
+    Namespace::Entry* end = space->lookupEntry(internString(endName.c_str()));
     ASSERT_NE(end, nullptr);
     EXPECT_EQ(end->kind, Namespace::Entry::GroupEndKind);
-    Namespace::Entry* more =
-        space->lookupEntry(internString(("More_" + std::to_string(misc + 1)).c_str()));
+    const std::string moreName = "More_" + std::to_string(begins + 1);
+    Namespace::Entry* more = space->lookupEntry(internString(moreName.c_str()));
     ASSERT_NE(more, nullptr);
     EXPECT_EQ(more->kind, Namespace::Entry::GroupBeginKind);
     EXPECT_STREQ(more->usage, "the misc group"); // reuses the last group usage
-    const char* argv[] = {more->name};
+    const char* argv[] = {moreName.c_str()};
     EXPECT_STREQ(more->invoke(1, argv, &gEvalState), "");
 }

@@ -5,7 +5,7 @@
 #include "core/log.h"
 #include "platform/platformCrash.h"
 #include "support/capturedLog.h"
-#include "support/tempDir.h"
+#include "support/notingOpener.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,6 @@
 #include <ctime>
 #include <regex>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -93,24 +91,13 @@ TEST(BuildFunctions, TheChatHookIsSwitchedOff) {
     EXPECT_EQ(lines[0].systems, U32(Con::LogSystem::Communication));
 }
 
-// The music player's address goes to the desktop's opener, here a script on the PATH that
-// notes it; one it cannot open is refused.
+// The music player's address goes to the desktop's opener; one it cannot open is refused.
 TEST(BuildFunctions, TheMusicPlayersAddressGoesToTheOpener) {
-    TempDir dir;
-    const std::string noted = dir.file("opened.txt");
-    const std::string opener =
-        dir.write("bin/xdg-open", "#!/bin/sh\necho \"$1\" > '" + noted + ".part'; mv '" + noted +
-                                      ".part' '" + noted + "'\n");
-    ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
-    const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
-    setenv("PATH", (dir.file("bin") + ":" + oldPath).c_str(), 1);
+    NotingOpener opener;
+    ASSERT_TRUE(opener.ready());
     CapturedLog log;
     call("iTunesOpen(\"itms://store/album\")");
     EXPECT_EQ(log.containing("only http and https addresses are opened").size(), 1u);
     call("iTunesOpen(\"https://music.orbly.test/album?id=1\")");
-    for (int waitedMs = 0; waitedMs < 30000 && access(noted.c_str(), F_OK) != 0; waitedMs += 20) {
-        usleep(20000);
-    }
-    EXPECT_EQ(TempDir::read(noted), "https://music.orbly.test/album?id=1\n");
-    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(opener.waitForAddress(), "https://music.orbly.test/album?id=1");
 }

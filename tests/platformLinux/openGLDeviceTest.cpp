@@ -16,12 +16,10 @@
 #include "platform/platformVideo.h"
 #include "platform/platformWindow.h"
 #include "platformLinux/linuxDisplay.h"
-#include "support/tempDir.h"
+#include "support/notingOpener.h"
 #include "support/workingFolder.h"
 
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -165,17 +163,10 @@ TEST_F(DisplayTest, AFullScreenModeTheDisplayLacksIsRefusedAndTheWindowStays) {
     expectClearedColourReadsBack(0.0f, 0.5f, 0, 128);
 }
 
-// Without a display the box answers OK, which shows the help page: the desktop's opener here
-// is a script on the PATH that notes the address it is given.
+// Without a display the box answers OK, which shows the help page.
 TEST_F(DisplayTest, WithoutAVideoDeviceTheUserIsToldAndTheProgramQuits) {
-    TempDir dir;
-    const std::string noted = dir.file("opened.txt");
-    const std::string opener =
-        dir.write("bin/xdg-open", "#!/bin/sh\necho \"$1\" > '" + noted + ".part'; mv '" + noted +
-                                      ".part' '" + noted + "'\n");
-    ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
-    const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
-    setenv("PATH", (dir.file("bin") + ":" + oldPath).c_str(), 1);
+    NotingOpener opener;
+    ASSERT_TRUE(opener.ready());
     Con::setVariableValue("$Net::HelpURL_displayDevice", "https://help.orbly.test/display");
     unsetenv("DISPLAY");
     initWindowsPlatform(*mApp);
@@ -191,11 +182,7 @@ TEST_F(DisplayTest, WithoutAVideoDeviceTheUserIsToldAndTheProgramQuits) {
     S32 exitCode = -1;
     EXPECT_FALSE(pumpMessages(exitCode)); // the quit request
     EXPECT_EQ(exitCode, 0);
-    for (int waitedMs = 0; waitedMs < 30000 && access(noted.c_str(), F_OK) != 0; waitedMs += 20) {
-        usleep(20000);
-    }
-    EXPECT_EQ(TempDir::read(noted), "https://help.orbly.test/display\n");
-    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(opener.waitForAddress(), "https://help.orbly.test/display");
 }
 
 TEST(GammaRamp, TheFormulasOfTheHardwareRamp) {

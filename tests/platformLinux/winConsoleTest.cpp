@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <termios.h>
 
+#include <memory>
+
 namespace {
 
 // The text console's erasing of n characters on the screen.
@@ -29,6 +31,19 @@ protected:
     ConsoleTest() { mkdir(runtimeFolder().c_str(), 0700); }
 
     std::string runtimeFolder() const { return mRuntime.path() + "/runtime"; }
+    std::string outputPath() const { return mFolder.file("output.txt"); }
+
+    // A dedicated server reading the input (closed here once the server has it) and
+    // writing to the file at outputPath.
+    std::unique_ptr<ProgramRun> startRedirected(int input) {
+        const int output =
+            open(outputPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        std::unique_ptr<ProgramRun> run(new ProgramRun(
+            mFolder.path(), {"-dedicated"}, runtimeFolder(), {}, ProgramStdio{input, output}));
+        close(input);
+        close(output);
+        return run;
+    }
 
     TempDir mFolder;
     TempDir mRuntime;
@@ -176,21 +191,16 @@ TEST_F(ConsoleTest, PipedLinesArePostedOnceEachAndLogLinesShownAtOnce) {
                                     "function doStart() { echo(\"server ready\"); }\n");
     int input[2];
     ASSERT_EQ(pipe(input), 0);
-    const std::string outputPath = mFolder.file("output.txt");
-    const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     fcntl(input[1], F_SETFD, FD_CLOEXEC);
-    ProgramRun run(mFolder.path(), {"-dedicated"}, runtimeFolder(), {},
-                   ProgramStdio{input[0], output});
-    close(input[0]);
-    close(output);
-    ASSERT_TRUE(run.waitForLog("server ready"));
+    std::unique_ptr<ProgramRun> run = startRedirected(input[0]);
+    ASSERT_TRUE(run->waitForLog("server ready"));
     const std::string lines = "first\r\n\r\nsec\x08"
                               "cond\n\n\rdone\n";
     ASSERT_EQ(write(input[1], lines.data(), lines.size()), ssize_t(lines.size()));
-    EXPECT_EQ(run.wait(), 0);
+    EXPECT_EQ(run->wait(), 0);
     close(input[1]);
 
-    const std::string shownText = TempDir::read(outputPath);
+    const std::string shownText = TempDir::read(outputPath());
     EXPECT_NE(shownText.find("] server ready\n"), std::string::npos);
     EXPECT_NE(shownText.find("] --------- Loading MODS ---------\n"), std::string::npos);
     EXPECT_EQ(shownText.find("Shutting down all subsystems."), std::string::npos); // debug
@@ -205,15 +215,9 @@ TEST_F(ConsoleTest, CommandsFromAFileRun) {
     mFolder.write("common/main.cs", "function doStart() { echo(\"server ready\"); }\n");
     const std::string commands =
         mFolder.write("commands.txt", "echo(1+1);\r\n$x = 5;\necho(\"x is \" @ $x);\nquit();\n");
-    const int input = open(commands.c_str(), O_RDONLY | O_CLOEXEC);
-    const std::string outputPath = mFolder.file("output.txt");
-    const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ProgramRun run(mFolder.path(), {"-dedicated"}, runtimeFolder(), {},
-                   ProgramStdio{input, output});
-    close(input);
-    close(output);
-    EXPECT_EQ(run.wait(), 0);
-    const std::string shownText = TempDir::read(outputPath);
+    std::unique_ptr<ProgramRun> run = startRedirected(open(commands.c_str(), O_RDONLY | O_CLOEXEC));
+    EXPECT_EQ(run->wait(), 0);
+    const std::string shownText = TempDir::read(outputPath());
     const size_t two = shownText.find("] 2\n");
     EXPECT_NE(two, std::string::npos);
     EXPECT_NE(shownText.find("] x is 5\n", two), std::string::npos);
@@ -222,20 +226,15 @@ TEST_F(ConsoleTest, CommandsFromAFileRun) {
 TEST_F(ConsoleTest, AnInputThatCannotBeReadIsReported) {
     mFolder.write("common/main.cs", "function doStart() { echo(\"server ready\"); }\n");
     const std::string path = mFolder.write("writeOnly.txt", "");
-    const int input = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    const std::string outputPath = mFolder.file("output.txt");
-    const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ProgramRun run(mFolder.path(), {"-dedicated"}, runtimeFolder(), {},
-                   ProgramStdio{input, output});
-    close(input);
-    close(output);
-    ASSERT_TRUE(run.waitForLog("server ready"));
+    std::unique_ptr<ProgramRun> run = startRedirected(open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    ASSERT_TRUE(run->waitForLog("server ready"));
     bool reported = false;
     for (int waitedMs = 0; waitedMs < ProgramRun::LimitMs && !reported; waitedMs += 20) {
-        reported = TempDir::read(outputPath).find("error reading stdIn: 9\n") != std::string::npos;
+        reported =
+            TempDir::read(outputPath()).find("error reading stdIn: 9\n") != std::string::npos;
         usleep(20000);
     }
     EXPECT_TRUE(reported);
-    run.signal(SIGTERM);
-    EXPECT_EQ(run.wait(), -2);
+    run->signal(SIGTERM);
+    EXPECT_EQ(run->wait(), -2);
 }
