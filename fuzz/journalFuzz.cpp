@@ -48,11 +48,8 @@ void queueTime(U32 elapsedMs) {
 }
 
 void queueConsoleLine(const char* line) {
-    U8 record[PlatformEvent::HeaderSize + PlatformEvent::MaxConsoleLineLength + 1] = {};
-    const U32 length = U32(strlen(line));
-    writeEventHeader(record, PlatformEvent::ConsoleLine,
-                     U16(PlatformEvent::HeaderSize + length + 1));
-    memcpy(record + PlatformEvent::HeaderSize, line, length + 1);
+    U8 record[PlatformEvent::MaxConsoleLineSize];
+    buildConsoleLineEvent(record, line);
     queueRecord(record);
 }
 

@@ -11,8 +11,6 @@ namespace {
 
 constexpr S32 MaxPopUpSize = 1500;
 constexpr S32 DefaultPopUpStyle = 4;
-// The style bit that asks for the system browser rather than a window of the program.
-constexpr S32 SystemBrowserStyle = 4;
 
 S32 popUpSize(S32 value) {
     return value <= 0 ? 0 : (value > MaxPopUpSize ? MaxPopUpSize : value);
@@ -25,9 +23,7 @@ ConsoleFunction(gotoWebPageReally, void, 2, 3, "(url [, addToken])") {
 }
 
 // Missing sizes are 0 (the main window's), a missing or negative style 4, a missing or
-// negative extra 0. The program has no browser window of its own: a pop-up page opens in
-// the system browser like style bit 4, without the token; its size and style only show
-// in the log.
+// negative extra 0.
 ConsoleFunction(gotoWebPagePopUp, void, 2, 6, "(url [, width, height [, style [, extra]]])") {
     if (argc == 2) {
         openUrlInBrowser(argv[1], true);
@@ -37,11 +33,9 @@ ConsoleFunction(gotoWebPagePopUp, void, 2, 6, "(url [, width, height [, style [,
     const S32 height = popUpSize(argc > 3 ? stringToInt(argv[3]) : 0);
     S32 style = argc > 4 ? stringToInt(argv[4]) : DefaultPopUpStyle;
     style = style < 0 ? DefaultPopUpStyle : style;
-    if (!(style & SystemBrowserStyle)) {
-        Con::logDebug("gotoWebPagePopUp: a %d x %d window of style %d opens in the system browser",
-                      width, height, style);
-    }
-    openUrlInBrowser(argv[1], false);
+    S32 extra = argc > 5 ? stringToInt(argv[5]) : 0;
+    extra = extra < 0 ? 0 : extra;
+    openBrowserWindow(argv[1], style, extra, width, height);
 }
 
 ConsoleFunction(openFileSystemFolder, bool, 2, 2, "(path)") {

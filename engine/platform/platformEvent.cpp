@@ -15,7 +15,7 @@ const KindSizes kKindSizes[PlatformEvent::KindCount] = {
     {10, PlatformEvent::MaxSize},
     {PlatformEvent::TimeSize, PlatformEvent::TimeSize},
     {PlatformEvent::QuitSize, PlatformEvent::QuitSize},
-    {5, 5 + PlatformEvent::MaxConsoleLineLength},
+    {5, PlatformEvent::MaxConsoleLineSize},
     {8, 8 + PlatformEvent::MaxDatagramBytes},
     {20, 20},
     {12, 12},
@@ -69,4 +69,15 @@ void buildTimeEvent(U8 (&record)[PlatformEvent::TimeSize], U32 elapsedMs) {
 void buildQuitEvent(U8 (&record)[PlatformEvent::QuitSize], S32 exitCode) {
     writeEventHeader(record, PlatformEvent::Quit, PlatformEvent::QuitSize);
     writeEventU32(record, PlatformEvent::ValueOffset, static_cast<U32>(exitCode));
+}
+
+void buildConsoleLineEvent(U8 (&record)[PlatformEvent::MaxConsoleLineSize], const char* line) {
+    U32 length = 0;
+    while (line[length] && length < PlatformEvent::MaxConsoleLineLength) {
+        record[PlatformEvent::ValueOffset + length] = static_cast<U8>(line[length]);
+        ++length;
+    }
+    record[PlatformEvent::ValueOffset + length] = 0;
+    writeEventHeader(record, PlatformEvent::ConsoleLine,
+                     static_cast<U16>(PlatformEvent::HeaderSize + length + 1));
 }

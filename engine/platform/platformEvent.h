@@ -43,6 +43,7 @@ public:
     static constexpr U32 HeaderSize = 4;
     static constexpr U32 MaxDatagramBytes = 1500;
     static constexpr U32 MaxConsoleLineLength = 511;
+    static constexpr U32 MaxConsoleLineSize = HeaderSize + MaxConsoleLineLength + 1;
     static constexpr U32 TimeSize = 8;
     static constexpr U32 QuitSize = 8;
     static constexpr U32 InputSize = 28;
@@ -88,3 +89,5 @@ void writeEventU32(U8* record, U32 offset, U32 value);
 void writeEventHeader(U8* record, U16 kind, U16 size);
 void buildTimeEvent(U8 (&record)[PlatformEvent::TimeSize], U32 elapsedMs);
 void buildQuitEvent(U8 (&record)[PlatformEvent::QuitSize], S32 exitCode);
+// The line's first 511 characters and a NUL.
+void buildConsoleLineEvent(U8 (&record)[PlatformEvent::MaxConsoleLineSize], const char* line);

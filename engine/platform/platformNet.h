@@ -31,6 +31,8 @@ void stopNetworkThread();
 // else to any address. True when a socket is open. False, with nothing opened, while the
 // network is not started.
 bool openUDP(U16 port);
+// Whether a UDP socket is open.
+bool isUDPOpen();
 // One datagram to the address. Sends nothing, and answers NoError, while a journal is
 // played back.
 NetError sendUDP(const NetAddress& address, const U8* bytes, U32 length);

@@ -17,6 +17,6 @@ constexpr U32 ConsoleCloseGraceMs = 4500;
 void setupConsoleMode();
 // Restores the default handling and joins the watcher thread.
 void removeConsoleControlHandler();
-// True when neither standard input nor standard output is redirected to a file or a pipe;
-// the text console is used only then.
+// True when neither standard input nor standard output is redirected to a file or a pipe:
+// the text console is then interactive.
 bool isConsoleEnabled();

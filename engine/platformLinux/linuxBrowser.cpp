@@ -67,6 +67,15 @@ bool openUrlInBrowser(const char* address, bool addToken) {
     return startBrowserOpener(url.c_str());
 }
 
+bool openBrowserWindow(const char* address, S32 type, S32 attributes, S32 width, S32 height) {
+    if (type != S32(BrowserWindowType::AppInstance)) {
+        Con::logDebug("openBrowserWindow: a %d x %d window of type %d (attributes %d) opens in "
+                      "the web browser",
+                      width, height, type, attributes);
+    }
+    return openUrlInBrowser(address, false);
+}
+
 bool openFolderInExplorer(const char* path) {
     struct stat info = {};
     if (!path || !path[0] || stat(path, &info) != 0 || !S_ISDIR(info.st_mode)) {

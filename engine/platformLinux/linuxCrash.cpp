@@ -16,6 +16,7 @@
 #include "platform/buildInfo.h"
 #include "platform/platformString.h"
 #include "platformLinux/crashReporter.h"
+#include "platformLinux/terminalMode.h"
 
 #include <atomic>
 #include <cerrno>
@@ -336,6 +337,7 @@ void crashFilter(int signal, siginfo_t* info, void* context) {
         return;
     }
     gCrashing = true;
+    restoreConsoleTerminal(); // the shell gets its line editing and echo back
     const U64 instruction = contextRegister(context, REG_RIP);
     const U64 faultAddress = info ? U64(reinterpret_cast<uintptr_t>(info->si_addr)) : 0;
     const U32 code = crashCodeForSignal(signal, info ? info->si_code : 0, faultAddress,

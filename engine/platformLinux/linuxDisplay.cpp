@@ -10,6 +10,7 @@
 #include "gui/guiCanvas.h"
 #include "platform/gameInterface.h"
 #include "platform/platformAssert.h"
+#include "platform/platformBrowser.h"
 #include "platform/platformInput.h"
 #include "platform/platformMessageBox.h"
 #include "platform/platformString.h"
@@ -125,8 +126,10 @@ bool createDisplay(const char* windowTitle) {
             return true;
         }
     }
-    // Either answer quits: no browser launch exists to open "$Net::HelpURL_displayDevice".
-    askOkCancel(NoDeviceTitle, NoDeviceText);
+    // Either answer quits; OK first shows the help page on display drivers.
+    if (askOkCancel(NoDeviceTitle, NoDeviceText)) {
+        openUrlInBrowser(Con::getVariableValue("$Net::HelpURL_displayDevice"), false);
+    }
     postAppQuit(0);
     return false;
 }

@@ -16,6 +16,7 @@
 #include "platformLinux/linuxWindow.h"
 #include "platformLinux/linuxWindowInput.h"
 #include "platformLinux/singleInstance.h"
+#include "platformLinux/winConsole.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ void processPlatform() {
     if (!inputDevicesOwnMouse()) {
         recentreLockedMouse();
     }
+    WinConsole::process();
     S32 exitCode = 0;
     while (!pumpMessages(exitCode)) {
         U8 record[PlatformEvent::QuitSize];

@@ -119,6 +119,15 @@ bool openUDP(U16 port) {
     return socket >= 0;
 }
 
+bool isUDPOpen() {
+    UdpState* udp = udpState();
+    if (!udp) {
+        return false;
+    }
+    ScopedMutexLock lock(udp->mutex);
+    return udp->socket >= 0;
+}
+
 NetError sendUDP(const NetAddress& address, const U8* bytes, U32 length) {
     if (playingJournal()) {
         return NetError::NoError;

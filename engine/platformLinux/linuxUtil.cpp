@@ -1,12 +1,15 @@
 // Ending the process at once, and the iTunes query.
 #include "platform/platformUtil.h"
 
+#include "platformLinux/terminalMode.h"
+
 #include <cstdio>
 #include <cstdlib>
 
 void forceExit(S32 exitCode) {
     // Whatever was printed before the end must still reach its file or terminal.
     std::fflush(nullptr);
+    restoreConsoleTerminal();
     std::_Exit(exitCode);
 }
 

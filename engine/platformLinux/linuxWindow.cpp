@@ -18,7 +18,9 @@
 #include "platform/platformVideo.h"
 #include "platform/redBook.h"
 #include "platformLinux/linuxWindow.h"
+#include "platformLinux/consoleControl.h"
 #include "platformLinux/linuxWindowInput.h"
+#include "platformLinux/winConsole.h"
 #include "platformLinux/windowSizing.h"
 
 #include <sys/utsname.h>
@@ -257,6 +259,7 @@ SDL_MessageBoxFlags boxFlags(WindowBoxButtons buttons) {
 
 void initWindowsPlatform(const GameInterface& application) {
     setPlatformVariables();
+    WinConsole::create(isConsoleEnabled());
     setVideoHints();
     gWindow.videoReady = startVideo(application.isDedicated());
     if (gWindow.videoReady) {
@@ -283,6 +286,7 @@ void shutdownWindowsPlatform() {
     if (SDL_WasInit(SDL_INIT_EVERYTHING)) {
         SDL_Quit();
     }
+    WinConsole::destroy();
 }
 
 bool hasVideoDevice() {

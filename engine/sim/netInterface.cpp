@@ -10,6 +10,7 @@
 #include "platform/gameInterface.h"
 #include "platform/platformEvent.h"
 #include "platform/platformJournal.h"
+#include "platform/platformNet.h"
 #include "platform/platformRandom.h"
 #include "platform/platformString.h"
 #include "platform/platformTime.h"
@@ -165,6 +166,10 @@ void NetInterface::startConnection(NetConnection* connection) {
     if (sequence == 0) {
         Con::logError("NetInterface::startConnection: no handshake sequence; not connecting");
         return;
+    }
+    // A client that never chose a port gets one the system picks.
+    if (!isUDPOpen()) {
+        openUDP(0);
     }
     removePending(connection);
     Con::logInfoIn(Con::LogSystem::Network, "Adding a pending connection");

@@ -140,6 +140,8 @@ function doStart()
    }
    if ($Sample::dedicated)
    {
+      // Started from a shell, the server shows its log there and takes typed commands.
+      enableWinConsole(true);
       if (!sampleStartServer(true, $Sample::port))
          quit();
       return;

@@ -206,19 +206,39 @@ TEST(NamespaceTables, AChainWithoutEntriesHasOneSlot) {
     Namespace::setTablesEnabled(false);
 }
 
+namespace {
+
+// The number a marker's name ends with.
+U32 markerNumber(const Namespace::Entry* marker) {
+    const std::string name = marker->name;
+    return U32(std::stoul(name.substr(name.rfind('_') + 1)));
+}
+
+} // namespace
+
 TEST(NamespaceGroups, MarkersAreNamedAndNeverCalled) {
+    // The two counts that number the markers are the process's, and other tests add markers
+    // too: a probe of each in a namespace of its own gives the numbers the next ones take.
+    Namespace* probes = Con::namespaceByName("groupCountProbes");
+    probes->addGroupBegin("BeginProbe", nullptr);
+    probes->addGroupEnd("EndProbe", nullptr);
+    const U32 begins = markerNumber(probes->entries()->next) + 1;
+    const U32 ends = markerNumber(probes->entries()) + 1;
+
     Namespace* space = Con::namespaceByName("groupedNamespace");
     space->addGroupBegin("Misc", "the misc group");
     space->addGroupEnd("Misc", nullptr);
     space->addGroupBegin("More", nullptr);
-    // Begin and end markers count separately, so the end marker takes the name "Misc_0".
-    Namespace::Entry* end = space->lookupEntry(internString("Misc_0"));
+    // Begin and end markers count separately: the end marker does not advance the begin count.
+    const std::string endName = "Misc_" + std::to_string(ends);
+    Namespace::Entry* end = space->lookupEntry(internString(endName.c_str()));
     ASSERT_NE(end, nullptr);
     EXPECT_EQ(end->kind, Namespace::Entry::GroupEndKind);
-    Namespace::Entry* more = space->lookupEntry(internString("More_1"));
+    const std::string moreName = "More_" + std::to_string(begins + 1);
+    Namespace::Entry* more = space->lookupEntry(internString(moreName.c_str()));
     ASSERT_NE(more, nullptr);
     EXPECT_EQ(more->kind, Namespace::Entry::GroupBeginKind);
     EXPECT_STREQ(more->usage, "the misc group"); // reuses the last group usage
-    const char* argv[] = {"More_1"};
+    const char* argv[] = {moreName.c_str()};
     EXPECT_STREQ(more->invoke(1, argv, &gEvalState), "");
 }

@@ -16,6 +16,7 @@
 #include "platform/platformVideo.h"
 #include "platform/platformWindow.h"
 #include "platformLinux/linuxDisplay.h"
+#include "support/notingOpener.h"
 #include "support/workingFolder.h"
 
 #include <cstdlib>
@@ -162,7 +163,11 @@ TEST_F(DisplayTest, AFullScreenModeTheDisplayLacksIsRefusedAndTheWindowStays) {
     expectClearedColourReadsBack(0.0f, 0.5f, 0, 128);
 }
 
+// Without a display the box answers OK, which shows the help page.
 TEST_F(DisplayTest, WithoutAVideoDeviceTheUserIsToldAndTheProgramQuits) {
+    NotingOpener opener;
+    ASSERT_TRUE(opener.ready());
+    Con::setVariableValue("$Net::HelpURL_displayDevice", "https://help.orbly.test/display");
     unsetenv("DISPLAY");
     initWindowsPlatform(*mApp);
     ASSERT_FALSE(hasVideoDevice());
@@ -177,6 +182,7 @@ TEST_F(DisplayTest, WithoutAVideoDeviceTheUserIsToldAndTheProgramQuits) {
     S32 exitCode = -1;
     EXPECT_FALSE(pumpMessages(exitCode)); // the quit request
     EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(opener.waitForAddress(), "https://help.orbly.test/display");
 }
 
 TEST(GammaRamp, TheFormulasOfTheHardwareRamp) {

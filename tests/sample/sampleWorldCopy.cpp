@@ -30,26 +30,9 @@ void copyTree(const fs::path& from, const fs::path& to) {
         if (it->is_directory(error)) {
             fs::create_directories(to / relative, error);
         } else {
-            fs::copy_file(it->path(), to / relative, fs::copy_options::overwrite_existing,
-                          error);
+            fs::copy_file(it->path(), to / relative, fs::copy_options::overwrite_existing, error);
         }
     }
-}
-
-// A UDP port of 127.0.0.1 free a moment ago.
-int freeUdpPort() {
-    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    close(probe);
-    return port;
 }
 
 } // namespace
@@ -64,10 +47,26 @@ SampleWorldCopy::SampleWorldCopy() {
 // leak check needs on the GL driver's allocations (see ProgramRun) slow a frame a
 // hundredfold, and the libraries' leaks are the unit tests' to find.
 std::unique_ptr<ProgramRun> SampleWorldCopy::start(const std::vector<std::string>& words,
-                                                   std::vector<std::string> settings) const {
+                                                   std::vector<std::string> settings,
+                                                   const ProgramStdio& stdio) const {
     settings.push_back("ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1");
     settings.push_back("LSAN_OPTIONS=suppressions=" ENV_LSAN_SUPPRESSIONS);
-    return std::make_unique<ProgramRun>(path(), words, mRuntime.file("runtime"), settings);
+    return std::make_unique<ProgramRun>(path(), words, mRuntime.file("runtime"), settings, stdio);
+}
+
+int freeUdpPort() {
+    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    close(probe);
+    return port;
 }
 
 // A port taken meanwhile is tried again.

@@ -20,15 +20,19 @@ public:
     std::string write(const std::string& relative, const std::string& contents) const {
         return mFolder.write(relative, contents);
     }
-    // The program started in the copy with these words, and these "NAME=value" settings
-    // of its environment.
+    // The program started in the copy with these words, these "NAME=value" settings of its
+    // environment and these standard streams.
     std::unique_ptr<ProgramRun> start(const std::vector<std::string>& words,
-                                      std::vector<std::string> settings = {}) const;
+                                      std::vector<std::string> settings = {},
+                                      const ProgramStdio& stdio = ProgramStdio()) const;
 
 private:
     TempDir mFolder;
     TempDir mRuntime;
 };
+
+// A UDP port of 127.0.0.1 free a moment ago.
+int freeUdpPort();
 
 // The copy's program serving the world with -dedicated on a free UDP port of 127.0.0.1, once
 // it says so; null when no port could be served.

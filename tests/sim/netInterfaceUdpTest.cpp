@@ -333,3 +333,51 @@ TEST_F(NetInterfaceUdpTest, MangledDatagramsAreIgnoredSafely) {
 }
 
 } // namespace
+
+// A client that connects before any port was chosen gets a socket on a port the system
+// picks; its handshake goes out from there and the server's answers come back to it.
+TEST(NetInterfaceUdpNoPort, AClientWithNoOpenPortOpensOneAndGoesOnWithTheHandshake) {
+    Con::setVariableValue("Pref::Net::BindAddress", "127.0.0.1");
+    GameInterface* application = GameInterface::get();
+    ASSERT_TRUE(startNetworkThread());
+    ASSERT_FALSE(isUDPOpen());
+    NetInterface::installEventHandler();
+    UdpTestSocket server;
+    SimObjectPtr<TestConnection> client(new TestConnection);
+    client->addToSim();
+    client->setNetAddress(server.address());
+    NetInterface::get()->startConnection(client);
+    EXPECT_TRUE(isUDPOpen());
+
+    std::string request;
+    U16 clientPort = 0;
+    ASSERT_TRUE(
+        pumpUntil(application, nullptr, [&] { return server.receive(request, 0, &clientPort); }));
+    DatagramReader challenge(request);
+    EXPECT_EQ(challenge.type(), 26);
+    const U32 sequence = challenge.readU32();
+    EXPECT_EQ(sequence, client->getHandshakeSeq());
+    EXPECT_NE(clientPort, 0);
+
+    const ChallengeDigest digest = {{1, 2, 3, 4}};
+    ASSERT_TRUE(server.sendTo(clientPort, buildDatagram(30, [&](BitStream& stream) {
+                                  stream.write(sequence);
+                                  for (U32 word : digest.words) {
+                                      stream.write(word);
+                                  }
+                              })));
+    std::string connect;
+    U16 connectPort = 0;
+    ASSERT_TRUE(
+        pumpUntil(application, nullptr, [&] { return server.receive(connect, 0, &connectPort); }));
+    DatagramReader reader(connect);
+    EXPECT_EQ(reader.type(), 32);
+    EXPECT_EQ(reader.readU32(), sequence);
+    EXPECT_EQ(reader.readDigest().words[3], 4u);
+    EXPECT_EQ(connectPort, clientPort);
+
+    client->deleteSelf();
+    stopNetworkThread();
+    GameInterface::destroy();
+    Con::setVariableValue("Pref::Net::BindAddress", "");
+}

@@ -9,11 +9,24 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
 extern char** environ;
+
+// Where a run's standard streams go; by default they are the test program's own. Output
+// takes standard error too. A terminal as input becomes the run's controlling terminal; in
+// the background, a process of another group holds the terminal's foreground.
+struct ProgramStdio {
+    int input = -1;
+    int output = -1;
+    bool controllingTerminal = false;
+    bool background = false;
+};
 
 class ProgramRun {
 public:
@@ -25,16 +38,17 @@ public:
     // XDG_RUNTIME_DIR, which keeps its single-instance channel apart from other runs. Each
     // "NAME=value" of settings replaces that variable of the environment.
     ProgramRun(const std::string& folder, const std::vector<std::string>& words,
-               const std::string& runtimeFolder, const std::vector<std::string>& settings = {})
+               const std::string& runtimeFolder, const std::vector<std::string>& settings = {},
+               const ProgramStdio& stdio = ProgramStdio())
         : mFolder(folder) {
         std::vector<std::string> texts = {ENVIRONMENT_PROGRAM};
         texts.insert(texts.end(), words.begin(), words.end());
         // The program's leak check takes the tests' suppressions and walks whole stacks: a
         // library unloaded before the end (the GL driver after its probe) is then still
         // known by its callers.
-        std::vector<std::string> environment = {
-            "XDG_RUNTIME_DIR=" + runtimeFolder,
-            "LSAN_OPTIONS=suppressions=" ENV_LSAN_SUPPRESSIONS ":fast_unwind_on_malloc=0"};
+        std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + runtimeFolder,
+                                                "LSAN_OPTIONS=suppressions=" ENV_LSAN_SUPPRESSIONS
+                                                ":fast_unwind_on_malloc=0"};
         for (const std::string& setting : settings) {
             replaceSetting(environment, setting);
         }
@@ -48,6 +62,7 @@ public:
         mPid = fork();
         if (mPid == 0) {
             // Only async-signal-safe calls between fork and exec.
+            attachStdio(stdio);
             if (chdir(folder.c_str()) == 0) {
                 execve(argv[0], argv.data(), envp.data());
             }
@@ -100,6 +115,26 @@ public:
 
     void signal(int number) { kill(mPid, number); }
 
+    // Waits until the run is stopped (by SIGTSTP or SIGSTOP); false when it ended or the
+    // limit passed first.
+    bool waitForStop(int limitMs = LimitMs) {
+        for (int waitedMs = 0; waitedMs < limitMs && !mDone; waitedMs += 5) {
+            int status = 0;
+            const pid_t changed = waitpid(mPid, &status, WNOHANG | WUNTRACED);
+            if (changed == mPid && WIFSTOPPED(status)) {
+                return true;
+            }
+            if (changed == mPid) {
+                mDone = true;
+                mExitCode =
+                    WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : Killed - 1;
+                return false;
+            }
+            usleep(5000);
+        }
+        return false;
+    }
+
     std::string log() const {
         std::ifstream file(mFolder + "/console.log", std::ios::binary);
         std::ostringstream text;
@@ -108,6 +143,62 @@ public:
     }
 
 private:
+    static void attachStdio(const ProgramStdio& stdio) {
+        if (stdio.controllingTerminal) {
+            setsid();
+            ioctl(stdio.input, TIOCSCTTY, 0);
+            if (stdio.background) {
+                giveForegroundAway(stdio.input);
+            }
+        }
+        if (stdio.input >= 0) {
+            dup2(stdio.input, STDIN_FILENO);
+        }
+        if (stdio.output >= 0) {
+            dup2(stdio.output, STDOUT_FILENO);
+            dup2(stdio.output, STDERR_FILENO);
+        }
+    }
+
+    // A holder process of a group of its own takes the terminal's foreground, and a child
+    // of it joins the run's group: as for a job a shell started with "&", the run's group
+    // then has a member whose parent is in the session, so the terminal stops the run for
+    // reading or changing it (an orphaned group would get errors instead). Both end when
+    // their parents do. Returns once the child has joined.
+    static void giveForegroundAway(int terminal) {
+        int joined[2];
+        if (pipe(joined) != 0) {
+            return;
+        }
+        const pid_t group = getpgrp();
+        const pid_t holder = fork();
+        if (holder == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            setpgid(0, 0);
+            const pid_t member = fork();
+            if (member == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                waitForever();
+            }
+            setpgid(member, group);
+            const char byte = 1;
+            write(joined[1], &byte, 1);
+            waitForever();
+        }
+        setpgid(holder, holder);
+        char byte = 0;
+        read(joined[0], &byte, 1);
+        close(joined[0]);
+        close(joined[1]);
+        tcsetpgrp(terminal, holder);
+    }
+
+    [[noreturn]] static void waitForever() {
+        for (;;) {
+            pause();
+        }
+    }
+
     // True, with the exit code kept, once the run has ended.
     bool reaped() {
         int status = 0;

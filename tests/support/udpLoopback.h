@@ -46,18 +46,25 @@ public:
                       reinterpret_cast<const sockaddr*>(&to), sizeof(to)) == ssize_t(bytes.size());
     }
 
-    // The next datagram within timeoutMs (0: only one already there).
-    bool receive(std::string& bytes, int timeoutMs = 0) const {
+    // The next datagram within timeoutMs (0: only one already there), and the port it came
+    // from when fromPort is given.
+    bool receive(std::string& bytes, int timeoutMs = 0, U16* fromPort = nullptr) const {
         pollfd watched{mSocket, POLLIN, 0};
         if (poll(&watched, 1, timeoutMs) != 1) {
             return false;
         }
         char buffer[2048];
-        const ssize_t got = recv(mSocket, buffer, sizeof(buffer), 0);
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof(from);
+        const ssize_t got = recvfrom(mSocket, buffer, sizeof(buffer), 0,
+                                     reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (got < 0) {
             return false;
         }
         bytes.assign(buffer, size_t(got));
+        if (fromPort) {
+            *fromPort = ntohs(from.sin_port);
+        }
         return true;
     }
 

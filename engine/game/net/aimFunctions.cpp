@@ -46,7 +46,8 @@ ConsoleFunction(aimBuddyCount, S32, 1, 1, "") {
 ConsoleFunction(aimGetBuddyName, const char*, 2, 2, "") {
     WinAIMSession* session = WinAIMSession::get();
     const S32 index = stringToInt(argv[1]);
-    const WinAIMSession::Buddy* buddy = session && index >= 0 ? session->buddyAt(U32(index)) : nullptr;
+    const WinAIMSession::IMUser* buddy =
+        session && index >= 0 ? session->buddyAt(U32(index)) : nullptr;
     if (!buddy) {
         return "";
     }
@@ -58,6 +59,7 @@ ConsoleFunction(aimGetBuddyName, const char*, 2, 2, "") {
 ConsoleFunction(aimGetBuddyState, S32, 2, 2, "") {
     WinAIMSession* session = WinAIMSession::get();
     const S32 index = stringToInt(argv[1]);
-    const WinAIMSession::Buddy* buddy = session && index >= 0 ? session->buddyAt(U32(index)) : nullptr;
+    const WinAIMSession::IMUser* buddy =
+        session && index >= 0 ? session->buddyAt(U32(index)) : nullptr;
     return buddy ? buddy->state : 0;
 }

@@ -267,13 +267,14 @@ void WinAIMSession::loadBuddyList() {
             if (isExcludedBuddy(name)) {
                 continue;
             }
-            S32 state = 0;
-            result = user->getProperty(Acc::UserPropertyState, state);
+            IMUser contact(name);
+            contact.user = user;
+            result = user->getProperty(Acc::UserPropertyState, contact.state);
             if (result < 0) {
                 logFailure("get_Property", result);
                 return;
             }
-            mBuddies.push_back(Buddy{name, state, user});
+            mBuddies.push_back(contact);
         }
     }
 }

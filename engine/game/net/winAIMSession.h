@@ -19,9 +19,11 @@ public:
     // Simulation milliseconds between two runs of the message pump while connected.
     static constexpr U32 PumpIntervalMs = 750;
 
-    struct Buddy {
+    // One contact of the buddy list; its state is -1 until the session reads it.
+    struct IMUser {
+        explicit IMUser(const std::string& userName) : name(userName) {}
         std::string name;
-        S32 state = 0;
+        S32 state = -1;
         std::shared_ptr<Acc::User> user;
     };
 
@@ -44,7 +46,7 @@ public:
     S32 getState() const { return mStateCode; }
     bool isActive() const { return mActive; }
     U32 buddyCount() const { return U32(mBuddies.size()); }
-    const Buddy* buddyAt(U32 index) const {
+    const IMUser* buddyAt(U32 index) const {
         return index < mBuddies.size() ? &mBuddies[index] : nullptr;
     }
     U32 imSessionCount() const { return U32(mImSessions.size()); }
@@ -67,7 +69,7 @@ private:
     std::shared_ptr<Acc::Session> mKitSession;
     bool mActive = false;
     std::map<std::string, std::shared_ptr<Acc::ImSession>> mImSessions;
-    std::vector<Buddy> mBuddies;
+    std::vector<IMUser> mBuddies;
     S32 mStateCode = StateOffline;
     U32 mPendingPump = 0; // the queued pump event's number, 0 when none
 };

@@ -19,7 +19,6 @@ function sampleEnterWorld()
    %connection.setUser($pref::Sample::memberName);
    if (%remote)
    {
-      setNetPort(0);
       %connection.connect($Sample::connectAddress);
       echo("sample: joining the world at " @ $Sample::connectAddress);
    }
