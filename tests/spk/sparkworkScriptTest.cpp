@@ -149,9 +149,10 @@ TEST(SparkworkScriptTest, AChoreographerReferenceTakesEveryKindOfChoreographerDa
     ConsoleBaseType* type = typeNamed("TypespkChoreographerDataPtr");
     ASSERT_NE(type, nullptr);
     EXPECT_TRUE(type->isDatablockType());
-    run("datablock spkEffectronData(RefEffectron) {};"
-        "datablock spkMagicSpellData(RefSpell) {};"
-        "datablock spkLightData(RefLight) {};");
+    run("datablock spkEffectronData(RefEffectron) { category = \"test\"; };"
+        "datablock spkMagicSpellData(RefSpell) { category = \"test\"; };"
+        "datablock spkLightData(RefLight) { category = \"test\"; };");
+    ASSERT_NE(Sim::lookupObject("RefLight"), nullptr);
     struct Case {
         const char* value;
         bool taken;
