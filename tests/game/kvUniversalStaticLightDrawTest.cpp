@@ -6,6 +6,7 @@
 #include "platform/glEntryTable.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRoot.h"
+#include "squareViewSupport.h"
 #include "support/offscreenGL.h"
 
 #include <gtest/gtest.h>
@@ -48,15 +49,8 @@ protected:
     // From 10 units away on the diagonal between -x and -y, 2 up, looking at the z axis
     // across the diagonal; the view spans +-1 at distance 1.
     void renderFrame() {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        ViewGL::resetViewportCache();
-        ViewGL::setViewportRect(RectI(0, 0, ViewSize, ViewSize));
-        // The window may be larger than the view: GL counts rows from its bottom.
         GLint viewport[4] = {};
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        ViewGL::setFrustum(-1, 1, -1, 1, 1, 1000);
-        glMatrixMode(GL_MODELVIEW);
+        setUpSquareView(ViewSize, viewport);
         const F32 h = std::sqrt(0.5f);
         Matrix44F cameraToWorld; // a camera looks along its y axis
         cameraToWorld.setColumn(0, Point3F(h, -h, 0));
