@@ -49,7 +49,7 @@ public:
 
     // ---- Flare (fxLightFlare.cpp) ----
     // The flare, or while editing the icon of a light without one, facing the camera.
-    void renderObject(SceneRenderPass* pass);
+    virtual void renderObject(SceneRenderPass* pass);
     // Whether the line from the camera to the point is clear, ignoring the object given.
     bool isFlareVisible(const Point3F& point, SceneObject* ignore);
     // The flare's half-size at this distance from the camera before fading.

@@ -35,6 +35,8 @@ public:
     void setTransform(const Matrix44F& transform) override;
     bool onNewDataBlock(GameBaseData* dataBlock) override;
     void tick(const MoveCommand* move) override;
+    // Only with a flare or while editing: the fxLight drawing, then the editor's guide lines.
+    void renderObject(SceneRenderPass* pass) override;
 
     // The named emitter node's ghost index on the connection (none: only whether it
     // exists).
@@ -53,6 +55,9 @@ public:
     StringTableEntry particleEmitterName;
 
 private:
+    // In world space: a green line out to the radius along the object's z axis and four
+    // yellow lines along the spot cone's edges.
+    void drawGuideLines(SceneRenderPass* pass);
     // The description's zone and second zone; the zone is looked up once per placement.
     void fillZones();
     // Client: the emitter run by the node of the received ghost index, found once.

@@ -211,12 +211,6 @@ bool ShapeBase::passesMeshGuard() {
 }
 
 void ShapeBase::renderImage(SceneRenderPass* pass, SceneRenderImage* image) {
-    if (isEditorActive()) {
-        const char* noShow = getFieldByName(internString("noShow"), nullptr);
-        if (noShow && stringToBool(noShow)) {
-            return;
-        }
-    }
     if (image->isSelectionMarker) {
         renderSelectionMarker(pass, image);
         return;

@@ -88,6 +88,11 @@ VrnClientModel::VrnClientModel() {
 
 VrnClientModel::~VrnClientModel() = default;
 
+void VrnClientModel::registerFields() {
+    Parent::registerFields();
+    declareScalarField("fullBright", TypeS32, Offset(mFullBright, VrnClientModel));
+}
+
 bool VrnClientModel::onNewDataBlock(GameBaseData* dataBlock) {
     VrnClientModelData* data = dynamic_cast<VrnClientModelData*>(dataBlock);
     if (!data || !Parent::onNewDataBlock(dataBlock)) {
@@ -171,4 +176,13 @@ void VrnClientModel::renderImage(SceneRenderPass* pass, SceneRenderImage* image)
     if (mShapeDetail) {
         PlacedShapeDraw::drawImage(this, *mShapeDetail, pass, image);
     }
+}
+
+bool VrnClientModel::sampleSceneLighting(ColorF& out) {
+    const bool found = Parent::sampleSceneLighting(out);
+    if (getFullBright() == 0) {
+        return found;
+    }
+    out = ColorF(1.0f, 1.0f, 1.0f, 1.0f);
+    return true;
 }

@@ -49,6 +49,8 @@ public:
 
     VrnClientModel();
     ~VrnClientModel() override;
+    // "fullBright": scripts that make a model may light it fully.
+    static void registerFields();
 
     bool onNewDataBlock(GameBaseData* dataBlock) override;
     // Fails without a connection to the server, which owns the model once it is added.
@@ -59,6 +61,11 @@ public:
     bool queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32 startZone,
                            bool modifyBaseState) override;
     void renderImage(SceneRenderPass* pass, SceneRenderImage* image) override;
+    // The scene's light, or full white while the model is full-bright.
+    bool sampleSceneLighting(ColorF& out) override;
+
+    // Non-zero ("fullBright"): the model is lit as by full white, whatever the scene's light.
+    S32 getFullBright() const { return mFullBright; }
 
     TSShapeInstance* shapeInstance() const { return mShapeInstance.get(); }
     TSAnimThread* thread() const { return mThread; }
@@ -69,4 +76,5 @@ private:
     std::unique_ptr<ShapeInstanceDetail> mShapeDetail;
     TSAnimThread* mThread = nullptr;
     F32 mRateMultiplier = 1.0f;
+    S32 mFullBright = 0;
 };

@@ -157,7 +157,7 @@ void InteriorInstance::queueTransparentImages(SceneRenderPass* pass) {
 void InteriorInstance::renderObject(SceneRenderPass* pass, SceneRenderImage* sceneImage) {
     const auto* image = static_cast<InteriorRenderImage*>(sceneImage);
     Interior* level = detailInterior(image->detailLevel);
-    if (!level || (isEditorActive() && isNoShow())) {
+    if (!level) {
         return;
     }
     cleanDirtyUnpackMasks();

@@ -9,6 +9,7 @@
 #include "interior/interiorInstance.h"
 #include "interior/interiorLMManager.h"
 #include "lighting/sceneLighting.h"
+#include "sceneGraph/interiorNames.h"
 
 #include <memory>
 
@@ -156,10 +157,14 @@ bool loadInteriorChunk(SceneObject* object, InteriorChunk& chunk) {
 
 void installInteriorSceneLightingHooks() {
     SceneLighting::Environment& env = SceneLighting::environment();
-    env.interiorFileName = [](SceneObject* object) -> const char* {
+    // Named in the lighting's progress lines and the scene graph's zone reports.
+    InteriorNames::install([](SceneObject* object) -> const char* {
         auto* interior = dynamic_cast<InteriorInstance*>(object);
-        return interior ? interior->interiorFile() : nullptr;
-    };
+        if (!interior) {
+            return nullptr;
+        }
+        return interior->interiorFile() ? interior->interiorFile() : "";
+    });
     env.saveInteriorChunk = saveInteriorChunk;
     env.loadInteriorChunk = loadInteriorChunk;
     env.purgeGLTextures = [] { InteriorLMManager::releaseGLTextures(); };

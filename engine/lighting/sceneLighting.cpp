@@ -13,6 +13,7 @@
 #include "platform/platformFileSystem.h"
 #include "platform/platformString.h"
 #include "platform/platformTime.h"
+#include "sceneGraph/interiorNames.h"
 #include "sceneGraph/lightManager.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/container.h"
@@ -303,11 +304,9 @@ void SceneLighting::setProgress(U32 done, U32 total, F32 base) {
 
 void SceneLighting::logObjectLine(const char* indent, U32 index, U32 count, ObjectProxy* proxy) {
     SceneObject* object = proxy->getObject();
-    const Environment& env = environment();
-    if (isInteriorObject(object) && env.interiorFileName) {
-        const char* name = env.interiorFileName(object);
-        Con::logInfo("%sLighting interior object %u of %u (%s)...", indent, index, count,
-                     name ? name : "");
+    const char* name = isInteriorObject(object) ? InteriorNames::fileOf(object) : nullptr;
+    if (name) {
+        Con::logInfo("%sLighting interior object %u of %u (%s)...", indent, index, count, name);
     } else {
         Con::logInfo("%sLighting object %u of %u...", indent, index, count);
     }

@@ -153,8 +153,6 @@ public:
         // Proxies for an interior instance (type bit 0x8) and a terrain block (0x4).
         ObjectProxy* (*createInteriorProxy)(SceneObject* object) = nullptr;
         ObjectProxy* (*createTerrainProxy)(SceneObject* object) = nullptr;
-        // The file name of an interior instance, for the progress lines.
-        const char* (*interiorFileName)(SceneObject* object) = nullptr;
         // The connection to the server when it is a game connection: its group and the
         // mission CRC the server sent. False without one.
         bool (*gameConnection)(SimGroup** group, U32* missionCRC) = nullptr;

@@ -176,6 +176,10 @@ void SceneGraph::renderView(U32 typeMask) {
     if (!mSecondaryRender) {
         updateVisibilityStates();
     }
+    // The editors draw their overlays after the scene, under the view's own projection.
+    if (NetObject::isEditorActive()) {
+        pass->applyProjection();
+    }
     delete pass;
 }
 

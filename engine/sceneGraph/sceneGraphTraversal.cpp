@@ -6,6 +6,7 @@
 #include "dgl/viewGL.h"
 #include "math/mathBackend.h"
 #include "platform/glEntryTable.h"
+#include "sceneGraph/interiorNames.h"
 #include "sceneGraph/kvUtil.h"
 #include "sceneGraph/sceneEnvironment.h"
 #include "sceneGraph/sceneRenderPass.h"
@@ -45,10 +46,14 @@ void SceneGraph::reportZoneMembership(SceneObject* manager) {
     if (!reportedManagers().insert(manager->getId()).second) {
         return;
     }
-    // Interiors stand above the scene graph; every other manager reports this way.
-    Con::logError("ZoneManagers are only allowed to belong to one and only one zone! %s ID = %d "
-                  "%s",
-                  "server", 0, "Not an interiorInstance!");
+    const char* const message =
+        "ZoneManagers are only allowed to belong to one and only one zone! %s ID = %d %s";
+    if (const char* file = InteriorNames::fileOf(manager)) {
+        Con::logError(message, manager->isGhost() ? "client" : "server", S32(manager->getId()),
+                      file);
+        return;
+    }
+    Con::logError(message, "server", 0, "Not an interiorInstance!");
 }
 
 bool SceneGraph::containingZone(SceneObject* manager, U32& zone, bool traversalRoot) {
@@ -77,11 +82,14 @@ void SceneGraph::locateZone(const Point3F& point, SceneObject*& manager, U32& zo
         bool found = false;
         for (U32 i = 1; i < mZoneManagers.size() && !found; ++i) {
             SceneObject* candidate = mZoneManagers[i].manager;
-            if (candidate == manager || candidate->mZoneRefCount == 0) {
+            if (candidate == manager) {
                 continue;
             }
             if (candidate->mZoneRefCount != 1) {
                 reportZoneMembership(candidate);
+            }
+            if (candidate->mZoneRefCount == 0) {
+                continue;
             }
             bool inCurrent = false;
             for (SceneObjectRef* ref = candidate->mZoneRefs; ref; ref = ref->nextOfObject) {

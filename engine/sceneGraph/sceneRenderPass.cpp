@@ -309,7 +309,8 @@ void SceneRenderPass::insertPointImage(SceneRenderImage* image) {
 
 void SceneRenderPass::drawImage(SceneRenderImage* image) {
     SceneObject* object = image->obj;
-    if (!object) {
+    // The editors' "noShow" hides an object from their view while they run.
+    if (!object || (NetObject::isEditorActive() && object->isNoShow())) {
         return;
     }
     object->mSeenThisFrame = true;

@@ -5,6 +5,7 @@
 #include "core/bitStream.h"
 
 IMPLEMENT_CO_DATABLOCK(spkChoreographerData);
+IMPLEMENT_DATABLOCK_PTR_TYPE(spkChoreographerData);
 
 void spkChoreographerData::registerFields() {
     Parent::registerFields();

@@ -6,6 +6,7 @@
 // byte each).
 #pragma once
 
+#include "console/dataBlockPtrType.h"
 #include "game/gameBaseData.h"
 #include "spk/spkEffectDefs.h"
 
@@ -23,3 +24,5 @@ public:
     U8 levelOfDetail = 0;
     bool execOnNewClients = false;
 };
+
+DECLARE_DATABLOCK_PTR_TYPE(spkChoreographerData);

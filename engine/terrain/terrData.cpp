@@ -6,10 +6,12 @@
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "dgl/gBitmap.h"
+#include "dgl/materialPropertyMap.h"
 #include "dgl/textureManager.h"
 #include "dgl/viewGL.h"
 #include "platform/glCapabilities.h"
 #include "platform/glEntryTable.h"
+#include "platform/platformString.h"
 #include "sceneGraph/sceneRenderImage.h"
 #include "sceneGraph/sceneRenderPass.h"
 #include "sim/netConnection.h"
@@ -30,6 +32,25 @@ constexpr F32 HugeExtent = 1e8f;
 // they are until the light map is computed.
 constexpr U16 NeutralLight = U16((16u << 1) | (16u << 6) | (16u << 11));
 const char* const FalloffTextureName = "common/lighting/lightFalloffMono";
+
+// Each named material slot's index in the material property map, -1 for none: the name
+// without a leading "terrain.", and of a path only its last part.
+void lookUpMaterialProperties(const TerrainFile& file,
+                              S32 (&indices)[TerrainFile::MaterialGroups]) {
+    const MaterialPropertyMap* map = MaterialPropertyMap::instance();
+    for (U32 slot = 0; slot < TerrainFile::MaterialGroups; ++slot) {
+        const char* name = file.materialNames[slot];
+        if (!name || !name[0]) {
+            indices[slot] = -1;
+            continue;
+        }
+        if (stringCompareNoCaseN(name, "terrain.", 8) == 0) {
+            name += 8;
+        }
+        const char* slash = stringFindLastChar(name, '/');
+        indices[slot] = map->indexOf(slash ? slash + 1 : name);
+    }
+}
 
 } // namespace
 
@@ -108,6 +129,7 @@ bool TerrainBlock::onAdd() {
         mFileHandle.release();
         return false;
     }
+    lookUpMaterialProperties(*mFile, mMaterialPropertyIndex);
     setObjBox(Box3F(Point3F(-HugeExtent, -HugeExtent, -HugeExtent),
                     Point3F(HugeExtent, HugeExtent, HugeExtent)));
     recomputeWorldBox();

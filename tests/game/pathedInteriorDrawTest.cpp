@@ -18,6 +18,7 @@
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRoot.h"
 #include "content/interiorFiles.h"
+#include "squareViewSupport.h"
 #include "support/offscreenGL.h"
 #include "support/workingFolder.h"
 
@@ -108,14 +109,8 @@ protected:
 
     // From (14, 5, 2) toward -x: the room's west wall at x = 0 fills the middle of the view.
     ColorI centreAfterFrame() {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        ViewGL::resetViewportCache();
-        ViewGL::setViewportRect(RectI(0, 0, ViewSize, ViewSize));
         GLint viewport[4] = {};
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        ViewGL::setFrustum(-1, 1, -1, 1, 1, 1000);
-        glMatrixMode(GL_MODELVIEW);
+        setUpSquareView(ViewSize, viewport);
         Matrix44F cameraToWorld;
         cameraToWorld.setColumn(0, Point3F(0, -1, 0));
         cameraToWorld.setColumn(1, Point3F(-1, 0, 0));

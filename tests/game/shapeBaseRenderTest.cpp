@@ -13,6 +13,7 @@
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRoot.h"
 #include "shapeBaseTestSupport.h"
+#include "squareViewSupport.h"
 #include "support/capturedLog.h"
 #include "support/offscreenGL.h"
 #include "ts/tsRenderState.h"
@@ -103,14 +104,8 @@ protected:
 
     // From (0, -5, 0) toward +y at the cube around the origin; the middle pixel.
     ColorI centreAfterFrame() {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        ViewGL::resetViewportCache();
-        ViewGL::setViewportRect(RectI(0, 0, ViewSize, ViewSize));
         GLint viewport[4] = {};
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        ViewGL::setFrustum(-1, 1, -1, 1, 1, 1000);
-        glMatrixMode(GL_MODELVIEW);
+        setUpSquareView(ViewSize, viewport);
         Matrix44F cameraToWorld;
         cameraToWorld.setColumn(3, Point3F(0, -5, 0));
         Matrix44F worldToCamera = cameraToWorld;

@@ -19,6 +19,7 @@
 #include "sceneGraph/sceneRoot.h"
 #include "shapeBaseTestSupport.h"
 #include "sim/netConnection.h"
+#include "squareViewSupport.h"
 #include "support/offscreenGL.h"
 #include "ts/tsShapeInstance.h"
 
@@ -129,14 +130,8 @@ protected:
     // From (6, 0, 0) toward -x: the cube's face at x = 1 fills the middle of the view. The
     // pixel read is right of the middle by offset pixels.
     ColorI centreAfterFrame(S32 offset = 0) {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        ViewGL::resetViewportCache();
-        ViewGL::setViewportRect(RectI(0, 0, ViewSize, ViewSize));
         GLint viewport[4] = {};
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        ViewGL::setFrustum(-1, 1, -1, 1, 1, 1000);
-        glMatrixMode(GL_MODELVIEW);
+        setUpSquareView(ViewSize, viewport);
         Matrix44F cameraToWorld;
         cameraToWorld.setColumn(0, Point3F(0, -1, 0));
         cameraToWorld.setColumn(1, Point3F(-1, 0, 0));

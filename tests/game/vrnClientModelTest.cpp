@@ -1,22 +1,28 @@
 // Client models and doors: a model needs a connection to the server, which owns it; its type
-// bits, its looping sequence, its datablock stream and preload, its drawing under Mesa and
-// its ray test; a door's datablock class, the datablock's "onAdd", and its "onEndSequence"
+// bits, its looping sequence, its datablock stream, preload and reference type, its drawing
+// under Mesa, its full-bright lighting and its ray test; a door's datablock class, the datablock's "onAdd", and its "onEndSequence"
 // once when an opening sequence ends in the server's ticks.
 #include "game/vrnClientModel.h"
 #include "game/vrnDoor.h"
 
+#include "console/consoleBaseType.h"
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "game/tickList.h"
+#include "lighting/lightingAddOn.h"
+#include "lighting/lightingPreferences.h"
 #include "gameTestConnections.h"
 #include "shapeBaseTestSupport.h"
+#include "sceneGraph/lightManager.h"
 #include "sim/objectTypes.h"
+#include "support/dataBlockReference.h"
 #include "ts/tsShapeInstance.h"
 #include "tsStaticTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -192,6 +198,70 @@ TEST_F(ClientModelDrawTest, AModelDrawsItsShapeAndStopsRaysOfTheClient) {
     EXPECT_NEAR(hit.t, 0.4f, 1e-4f) << "its line-of-sight detail's face at x = 1";
     model->deleteSelf();
     data->deleteSelf();
+}
+
+TEST_F(ClientModelDrawTest, AFullBrightModelIsLitAsByFullWhite) {
+    ShapeTestFiles::writeShape(mWorking, "shapes/seen.dts", TSStaticTests::solidCube("base0"));
+    run("datablock VrnClientModelData(Lamp) { shapeFile = \"shapes/seen.dts\"; };");
+    auto* data = dynamic_cast<VrnClientModelData*>(Sim::lookupObject("Lamp"));
+    ASSERT_NE(data, nullptr);
+    char error[256] = {};
+    ASSERT_TRUE(data->preloadResources(false, error, sizeof(error))) << error;
+    const SceneObject::LightingHooks saved = SceneObject::lightingHooks();
+    installObjectLightingHooks();
+    const U8 vectorLighting = gLightingPreferences.kvDynamicDTSVectorLighting;
+    gLightingPreferences.kvDynamicDTSVectorLighting = false;
+    LightManager* lights = mGraph->getLightManager();
+    struct Case {
+        const char* fullBright;
+        bool lit; // nothing lies below the model: only full-bright gives it a light
+    };
+    const Case cases[] = {{"0", false}, {"1", true}, {"-2", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fullBright);
+        auto* model = new VrnClientModel;
+        model->assignFieldByName("fullBright", c.fullBright);
+        ASSERT_TRUE(model->setDataBlock(data));
+        ASSERT_TRUE(model->addToSim());
+        model->setupLights();
+        ::Vector<LightDescription*> submitted;
+        lights->getLights(submitted);
+        const bool ambient = std::find(submitted.begin(), submitted.end(),
+                                       &gLightingState.sceneAmbientLight) != submitted.end();
+        EXPECT_EQ(ambient, c.lit);
+        if (c.lit) {
+            const LightDescription& light = gLightingState.sceneAmbientLight;
+            const F32 diffuse = gLightingPreferences.kvDynamicDTSShadingDiffuseAmount;
+            EXPECT_NEAR(light.color.red, diffuse, 1e-5f);
+            EXPECT_NEAR(light.ambientColor.blue, 1.0f - diffuse, 1e-5f);
+        }
+        model->resetLights();
+        model->deleteSelf();
+    }
+    gLightingPreferences.kvDynamicDTSVectorLighting = vectorLighting;
+    SceneObject::setLightingHooks(saved);
+    data->deleteSelf();
+}
+
+TEST_F(ClientModelTest, TheDatablockReferenceTypeTakesOnlyClientModelData) {
+    ASSERT_NE(makeData(""), nullptr);
+    run("datablock ShapeBaseData(NotAModel) { shapeFile = \"shapes/dancer.dts\"; };");
+    ConsoleBaseType* type = ConsoleBaseType::byTypeId(TypeVrnClientModelDataPtr);
+    ASSERT_NE(type, nullptr);
+    EXPECT_STREQ(type->typeName(), "TypeVrnClientModelDataPtr");
+    struct Case {
+        const char* value;
+        bool taken;
+        bool refused; // the empty text clears the reference without a word
+    };
+    const Case cases[] = {{"Dance", true, false}, {"NotAModel", false, true}, {"", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const DataBlockReference reference = assignDataBlockReference(type, c.value);
+        EXPECT_EQ(reference.stored, c.taken ? Sim::lookupObject(c.value) : nullptr);
+        EXPECT_EQ(reference.refused, c.refused);
+    }
+    run("NotAModel.delete();");
 }
 
 TEST_F(ClientModelTest, ADoorsOpeningHeardOnceAtItsEndThroughTheServerTicks) {

@@ -13,6 +13,7 @@
 #include "interior/interiorInstance.h"
 #include "interior/interiorLMManager.h"
 #include "interior/interiorRes.h"
+#include "interior/interiorSceneLightingHooks.h"
 #include "math/mathUtils.h"
 #include "platform/scratchBlock.h"
 #include "sceneGraph/lightManager.h"
@@ -214,6 +215,29 @@ TEST_F(InteriorInstanceQueryTest, AnInteriorThatDoesNotManageZonesReportsNone) {
     U32 count = 7;
     EXPECT_TRUE(interior->getOverlappingZones(object, zones, count));
     EXPECT_EQ(count, 0u);
+}
+
+TEST_F(InteriorInstanceQueryTest, AnInteriorInTwoZonesIsReportedByItsFile) {
+    installInteriorSceneLightingHooks(); // as the program's start-up does
+    InteriorInstance* hall = place(Placements[0]);
+    InteriorInstance* shed = place(Placements[0], 1);
+    // Half in the hall's last room, half outside it.
+    Matrix44F straddling;
+    straddling.setColumn(3, Point3F(25, 0, 0));
+    shed->setTransform(straddling);
+    ASSERT_EQ(shed->zoneRefCount(), 2u);
+    CapturedLog log;
+    SceneObject* manager = nullptr;
+    U32 zone = 0;
+    for (U32 i = 0; i < 2; ++i) {
+        mGraph->locateZone(toWorld(Placements[0], {5, 5, 2}), manager, zone);
+    }
+    EXPECT_EQ(manager, hall);
+    const std::string expected =
+        "ZoneManagers are only allowed to belong to one and only one zone! server ID = " +
+        std::to_string(shed->getId()) + " interiors/row1.dif";
+    EXPECT_EQ(log.containing(expected.c_str()).size(), 1u);
+    EXPECT_TRUE(log.containing("Not an interiorInstance!").empty());
 }
 
 TEST_F(InteriorInstanceQueryTest, ThePointsSeenFromARoomAreItsNeighboursThroughThePortals) {

@@ -13,6 +13,7 @@
 #include "core/resManager.h"
 #include "dgl/gBitmap.h"
 #include "lightingTestEnvironment.h"
+#include "sceneGraph/interiorNames.h"
 #include "sceneGraph/lightManager.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/container.h"
@@ -199,6 +200,7 @@ public:
         mSource->deleteSelf();
         mLightSet->deleteSelf();
         SceneLighting::environment() = SceneLighting::Environment();
+        InteriorNames::install(nullptr);
         gClientSceneGraph = nullptr;
         mGraph.reset();
         ResManager::destroy();
@@ -211,9 +213,9 @@ public:
             return new JournalProxy(static_cast<LitObject*>(object));
         };
         env.createTerrainProxy = env.createInteriorProxy;
-        env.interiorFileName = [](SceneObject* object) {
+        InteriorNames::install([](SceneObject* object) -> const char* {
             return static_cast<LitObject*>(object)->mName.c_str();
-        };
+        });
         env.gameConnection = [](SimGroup** group, U32* crc) {
             *group = gConnectionGroup;
             *crc = gMissionCRC;

@@ -192,3 +192,67 @@ TEST_F(SceneRenderTest, CandidatesInTheFrustumAreAskedWhetherTheyAreOccluded) {
     EXPECT_EQ(hidden->asked, 2u);
     EXPECT_EQ(hidden->drawn, 1u);
 }
+
+TEST_F(SceneRenderTest, WhileEditingObjectsMarkedNoShowAreNotDrawn) {
+    QuadObject* back = add(new QuadObject("back", quadBox(20), ColorF(0, 0, 1)));
+    QuadObject* marked = add(new QuadObject("marked", quadBox(10), ColorF(1, 0, 0), 2, false, 1));
+    marked->setNoShow(true);
+    struct Case {
+        bool editing;
+        bool noShow;
+        const char* drawn;
+        ColorI centre;
+    };
+    const Case cases[] = {
+        {false, true, "back marked", ColorI(255, 0, 0)},
+        {true, true, "back", ColorI(0, 0, 255)},
+        {true, false, "back marked", ColorI(255, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.editing ? "editing" : "playing") +
+                     (c.noShow ? ", noShow" : ""));
+        NetObject::setEditorActive(c.editing);
+        marked->setNoShow(c.noShow);
+        drawLog().clear();
+        renderFrame();
+        EXPECT_EQ(joined(drawLog()), c.drawn);
+        EXPECT_TRUE(near(pixel(160, 120), c.centre));
+    }
+    NetObject::setEditorActive(false);
+    EXPECT_EQ(back->drawn, 3u);
+}
+
+TEST_F(SceneRenderTest, WhileEditingTheViewsProjectionIsBackAfterTheScene) {
+    // Draws itself, then leaves a narrow projection and viewport behind, as an object
+    // drawing within its own zones does.
+    struct Narrowing : QuadObject {
+        using QuadObject::QuadObject;
+        void renderImage(SceneRenderPass* pass, SceneRenderImage* image) override {
+            QuadObject::renderImage(pass, image);
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            ViewGL::setFrustum(-0.1, 0.1, -0.075, 0.075, 1, 1000);
+            glMatrixMode(GL_MODELVIEW);
+            ViewGL::setViewportRect(RectI(0, 0, 32, 24));
+        }
+    };
+    add(new Narrowing("narrowing", quadBox(10), ColorF(1, 1, 1)));
+    struct Case {
+        bool editing;
+        F64 xScale; // the projection's first element, 2 near / (right - left)
+        S32 viewportWidth;
+    };
+    const Case cases[] = {{false, 10.0, 32}, {true, 1.0, 320}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.editing ? "editing" : "playing");
+        NetObject::setEditorActive(c.editing);
+        renderFrame();
+        F64 projection[16] = {};
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        S32 viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_NEAR(projection[0], c.xScale, 1e-6);
+        EXPECT_EQ(viewport[2], c.viewportWidth);
+    }
+    NetObject::setEditorActive(false);
+}

@@ -1,13 +1,16 @@
 // The pack's start-up state seen from script: preferences, constants and engine queries,
-// the re-registration of datablocks changed since a mark, the effect-id wrap, and the
-// end-of-mission reset of the client registries.
+// the re-registration of datablocks changed since a mark, the effect-id wrap, the
+// end-of-mission reset of the client registries, and the pack's datablock reference types.
 #include "spk/sparkwork.h"
 #include "spk/spkChoreographer.h"
 
+#include "console/consoleBaseType.h"
 #include "console/consoleCall.h"
 #include "console/sim.h"
+#include "console/simDatablock.h"
 #include "sim/sceneObject.h"
 #include "support/capturedLog.h"
+#include "support/dataBlockReference.h"
 
 #include <gtest/gtest.h>
 
@@ -111,4 +114,65 @@ TEST(SparkworkScriptTest, AConnectionResolvesOnlyTheGhostsItHas) {
         1u);
     EXPECT_EQ(run("return LookupConnection.GetGhostIndex(NoSuchObject);"), "0");
     run("LookupConnection.delete();");
+}
+
+namespace {
+
+ConsoleBaseType* typeNamed(const char* name) {
+    for (ConsoleBaseType* type = ConsoleBaseType::typeList(); type; type = type->nextType()) {
+        if (std::string(type->typeName()) == name) {
+            return type;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(SparkworkScriptTest, ThePackRegistersADatablockTypeForEachOfItsDatablockClasses) {
+    const char* const names[] = {
+        "TypespkChoreographerDataPtr", "TypespkEffectronDataPtr", "TypespkEffectWrapperDataPtr",
+        "TypeSimDataBlockPtr", "TypespkMagicMissileDataPtr", "TypespkMagicSpellDataPtr",
+        "TypespkSelectronDataPtr", "TypespkAnimClipDataPtr", "TypespkAnimLockDataPtr",
+        "TypespkCameraShakeDataPtr", "TypespkDamageDataPtr", "TypespkLightDataPtr",
+        "TypespkMachineGunDataPtr", "TypespkModelDataPtr", "TypespkMooringDataPtr",
+        "TypespkScriptEventDataPtr", "TypespkStaticShapeDataPtr", "TypespkZodiacDataPtr",
+        "TypespkPathDataPtr", "TypespkXM_BaseDataPtr", "TypeByteRange",
+    };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(typeNamed(name), nullptr);
+    }
+}
+
+TEST(SparkworkScriptTest, AChoreographerReferenceTakesEveryKindOfChoreographerData) {
+    ConsoleBaseType* type = typeNamed("TypespkChoreographerDataPtr");
+    ASSERT_NE(type, nullptr);
+    EXPECT_TRUE(type->isDatablockType());
+    run("datablock spkEffectronData(RefEffectron) { category = \"test\"; };"
+        "datablock spkMagicSpellData(RefSpell) { category = \"test\"; };"
+        "datablock spkLightData(RefLight) { category = \"test\"; };");
+    ASSERT_NE(Sim::lookupObject("RefLight"), nullptr);
+    struct Case {
+        const char* value;
+        bool taken;
+    };
+    const Case cases[] = {{"RefEffectron", true}, {"RefSpell", true}, {"RefLight", false},
+                          {"NoSuchData", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        DataBlockReference reference = assignDataBlockReference(type, c.value);
+        EXPECT_EQ(reference.stored, c.taken ? Sim::lookupObject(c.value) : nullptr);
+        EXPECT_EQ(reference.refused, !c.taken);
+        if (c.taken) {
+            EXPECT_STREQ(type->getData(&reference.stored, nullptr, 0), c.value);
+        }
+    }
+    SimDataBlock* stored = nullptr;
+    const char* two[] = {"RefEffectron", "RefSpell"};
+    CapturedLog log;
+    type->setData(&stored, 2, two, nullptr, 0);
+    EXPECT_EQ(stored, nullptr);
+    EXPECT_EQ(log.containing("Cannot set multiple args to a single pointer.").size(), 1u);
+    run("RefEffectron.delete(); RefSpell.delete(); RefLight.delete();");
 }

@@ -7,12 +7,14 @@
 #include "core/fileStream.h"
 #include "collision/concretePolyList.h"
 #include "dgl/gBitmap.h"
+#include "dgl/materialPropertyMap.h"
 #include "sim/netConnection.h"
 #include "support/capturedLog.h"
 #include "terrain/blender.h"
 #include "terrainTestFiles.h"
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 using namespace TestTerrains;
@@ -168,6 +170,50 @@ TEST_F(TerrainBlockTest, AClientBuildsItsBlenderOrFailsOnMissingTextures) {
     EXPECT_STREQ(block->getFile()->materialNames[0], "terrains/grass");
     ASSERT_TRUE(block->getLightMap());
     EXPECT_EQ(block->getLightMap()->width, 512u);
+}
+
+TEST_F(TerrainBlockTest, EachMaterialSlotFindsItsPropertiesByItsLastName) {
+    Con::evaluateScript("addMaterialMapping(\"sand\", \"color: 1 0 0 1 0\");"
+                        "addMaterialMapping(\"rock\", \"sound: 2\");"
+                        "addMaterialMapping(\"terrain.moss\", \"sound: 1\");",
+                        false, nullptr);
+    MaterialPropertyMap* map = MaterialPropertyMap::instance();
+    std::unique_ptr<TerrainFile> file = makeTerrain(slope);
+    struct Case {
+        const char* name; // null: an empty slot
+        const char* mapping; // null: none
+    };
+    const Case cases[] = {
+        {"terrain.sand", "sand"},       // the prefix dropped
+        {"textures/Rock", "rock"},      // the part after the last '/', any case
+        {"terrain.tex/a/sand", "sand"}, // both
+        {"terrain.moss", nullptr},      // looked up without its prefix
+        {"grass", nullptr},
+        {nullptr, nullptr},
+    };
+    for (U32 slot = 0; slot < TerrainFile::MaterialGroups; ++slot) {
+        const char* name = slot < std::size(cases) ? cases[slot].name : nullptr;
+        file->materialNames[slot] = name ? StringTable::global()->intern(name, true) : nullptr;
+        // A file keeps only the materials that cover some of the ground.
+        if (name && file->ensureAlphaMap(slot)) {
+            file->alphaMaps[slot][slot] = 255;
+        }
+    }
+    saveTerrain(*file, "sand.ter");
+    TerrainBlock* block = addBlock("terrains/sand.ter");
+    ASSERT_TRUE(block);
+    for (U32 slot = 0; slot < std::size(cases); ++slot) {
+        const Case& c = cases[slot];
+        SCOPED_TRACE(c.name ? c.name : "empty");
+        const S32 expected = c.mapping ? map->indexOf(c.mapping) : -1;
+        ASSERT_TRUE(!c.mapping || expected >= 0);
+        EXPECT_EQ(block->materialPropertyIndex(slot), expected);
+    }
+    const MaterialPropertyMap::MaterialMapping* sand =
+        map->entryAt(block->materialPropertyIndex(0));
+    ASSERT_NE(sand, nullptr);
+    EXPECT_EQ(sand->colors[0], ColorF(1, 0, 0, 1));
+    map->mappings.clear();
 }
 
 TEST_F(TerrainBlockTest, HeightsAndNormalsWrapAndFollowTheSplit) {

@@ -1,9 +1,15 @@
 // The vehicle's client dressing: its emitters made from the datablock and deleted with it,
-// damage smoke by damage level, and the chase camera's lag.
+// dust in the colours of the ground's material, damage smoke by damage level, and the chase
+// camera's lag.
 #include "console/consoleCall.h"
 #include "console/sim.h"
+#include "core/fileStream.h"
+#include "dgl/gBitmap.h"
+#include "dgl/materialPropertyMap.h"
 #include "game/particleEmitter.h"
 #include "game/particleEmitterData.h"
+#include "terrain/terrData.h"
+#include "terrain/terrainTestFiles.h"
 #include "vehicleTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -91,3 +97,49 @@ TEST_F(VehicleEffectsTest, TheChaseCameraLagsBehindTheVelocityAndDecays) {
 }
 
 } // namespace
+
+TEST_F(VehicleEffectsTest, DustTakesTheColoursOfTheGroundsMaterial) {
+    using namespace TestTerrains;
+    WorkingFolder working;
+    ResManager::create(false);
+    ResManager::get()->setCreateFunction(".ter", constructTerrainFile);
+    ResManager::get()->setCreateFunction(".dbm", constructBitmapDBM);
+    // A flat ground of "sand" at height 10, and its picture beside the terrain file.
+    std::unique_ptr<TerrainFile> file =
+        makeTerrain([](U32, U32) { return U16(10 * TerrainFile::HeightScale); });
+    file->materialNames[0] = StringTable::global()->intern("sand", true);
+    working.folder().write("terrains/flat.ter", writtenBytes(*file));
+    ResManager::get()->addFile("terrains/flat.ter");
+    GBitmap picture(8, 8, false, GBitmap::RGB);
+    FileStream stream;
+    ASSERT_TRUE(ResManager::get()->createFileForWrite(stream, "terrains/sand.dbm", File::Write));
+    ASSERT_TRUE(picture.writeDbm(stream));
+    stream.close();
+    U32 crc = 0;
+    ASSERT_TRUE(ResManager::get()->getCRC("terrains/flat.ter", crc, InitialCrc));
+    run("addMaterialMapping(\"sand\", \"color: 0.8 0.6 0.2 1 0.5\");");
+
+    auto* ground = new TerrainBlock;
+    ground->setNetFlags(NetObject::IsGhost);
+    ground->assignFieldByName("terrainFile", "terrains/flat.ter");
+    sendInitialState(ground, crc, "terrains/flat.ter", nullptr, nullptr);
+    ASSERT_TRUE(ground->addToSim());
+
+    smoke->useEmitterColors = true; // as a dust emitter's datablock says
+    carData.dustEmitter = smoke;
+    carData.triggerDustHeight = 5.0f;
+    FallingVehicle* car = addCar(Point3F(0, 0, 11), true);
+    ASSERT_NE(car->dustEmitter(), nullptr);
+    car->advanceFrame(0.1f);
+    ASSERT_GT(car->dustEmitter()->particleCount(), 0u);
+    // The particles fade as they age; the hue is the material's (the emitter's own is black).
+    const ColorF dust = car->dustEmitter()->averageColor();
+    ASSERT_GT(dust.red, 0.5f);
+    EXPECT_NEAR(dust.green / dust.red, 0.75f, 0.02f);
+    EXPECT_NEAR(dust.blue / dust.red, 0.25f, 0.02f);
+
+    car->removeFromSim();
+    ground->deleteSelf();
+    MaterialPropertyMap::instance()->mappings.clear();
+    ResManager::destroy();
+}

@@ -49,7 +49,8 @@ public:
     void settailColour(const ColorF& colour);
 
     // ---- Drawing (volumeLightRender.cpp) ----
-    void renderObject(SceneRenderPass* pass);
+    // The static light's drawing, then the shaft in the object's space.
+    void renderObject(SceneRenderPass* pass) override;
     void drawShaft();
     // The band across x at x (acrossX) or across y at y.
     Band bandAt(bool acrossX, F32 offset) const;

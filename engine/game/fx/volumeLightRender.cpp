@@ -47,9 +47,7 @@ void volumeLight::renderImage(SceneRenderPass* pass, SceneRenderImage*) {
 }
 
 void volumeLight::renderObject(SceneRenderPass* pass) {
-    if (lightData() && (lightData()->flareOn || NetObject::isEditorActive())) {
-        fxLight::renderObject(pass);
-    }
+    kvUniversalStaticLight::renderObject(pass);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     pass->applyProjection();

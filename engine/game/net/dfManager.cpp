@@ -4,6 +4,7 @@
 #include "console/consoleCall.h"
 #include "console/simEvent.h"
 #include "core/log.h"
+#include "gui/guiTSControl.h"
 #include "platform/gameInterface.h"
 #include "platform/platformFileSystem.h"
 #include "platform/textEncoding.h"
@@ -76,6 +77,7 @@ void DFManager::init() {
     }
     sEnabled = true;
     mHasLastUpdate = false;
+    GuiTSCtrl::setAdvertViewFunction(noteView);
     const GameInterface* application = GameInterface::existing();
     if (!application || !application->isStandalone()) {
         Con::executeFunction(1, "onDFEngineStarted");
@@ -94,9 +96,18 @@ void DFManager::uninit() {
     if (mZoneName) {
         endZone();
     }
+    GuiTSCtrl::setAdvertViewFunction(nullptr);
     mEngine->release();
     mEngine = nullptr;
     sEnabled = false;
+}
+
+void DFManager::noteView(const Matrix44F& worldToCamera, const F64* projection) {
+    DFManager& manager = instance();
+    for (U32 i = 0; i < 16; ++i) {
+        manager.mViewWorldToCamera[i] = worldToCamera.m[i];
+        manager.mViewProjection[i] = F32(projection[i]);
+    }
 }
 
 void DFManager::update() {

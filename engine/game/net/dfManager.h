@@ -6,6 +6,7 @@
 #include "core/stringTable.h"
 #include "game/net/advertCells.h"
 #include "game/net/dfEngine.h"
+#include "math/mMatrix.h"
 
 class BitStream;
 
@@ -27,16 +28,26 @@ public:
 
     DFEngine* getEngine() const { return mEngine; }
 
+    // The view record for advert visibility: while the engine runs, every 3-D view frame
+    // leaves its world-to-camera matrix (row by row) and its GL projection (column by
+    // column) here. Both are zero until the first frame.
+    const F32* viewWorldToCamera() const { return mViewWorldToCamera; }
+    const F32* viewProjection() const { return mViewProjection; }
+
     // Process-wide switches.
     static bool sEnabled;
     static bool sDebugMode;
     static bool sShowDefaults;
 
 private:
+    static void noteView(const Matrix44F& worldToCamera, const F64* projection);
+
     DFEngine* mEngine = nullptr;
     U32 mLastUpdate = 0; // simulation ms
     bool mHasLastUpdate = false; // a time of 0 is a time like any other
     StringTableEntry mZoneName = nullptr;
+    F32 mViewWorldToCamera[16] = {};
+    F32 mViewProjection[16] = {};
 };
 
 class DFBaseCell : public AdvertBaseCell {

@@ -1,5 +1,6 @@
 // The advertising engine binding over the test engine library: start and its callbacks,
-// the zones, the clock, and cells binding to engine objects by name.
+// the zones, the clock, cells binding to engine objects by name, and the view record the
+// 3-D views fill while it runs.
 #include "game/net/dfManager.h"
 
 #include "console/consoleCall.h"
@@ -7,8 +8,11 @@
 #include "console/simEvent.h"
 #include "core/bitStream.h"
 #include "dfEngine/fakeDfEngineState.h"
+#include "gui/guiCanvas.h"
+#include "gui/guiTSControl.h"
 #include "platform/platformFileSystem.h"
 #include "support/capturedLog.h"
+#include "support/offscreenGL.h"
 
 #include <gtest/gtest.h>
 
@@ -180,4 +184,87 @@ TEST_F(DFManagerTest, OnlyPictureFileObjectsMakeTextureCells) {
         EXPECT_EQ(DFManager::instance().cellCount(), 0u);
         cell.DFUninit();
     }
+}
+
+namespace {
+
+// A 3-D view whose camera stands at (4, 5, 6) with a quarter-turn field of view.
+class AdvertTestView : public GuiTSCtrl {
+public:
+    DECLARE_CONOBJECT(AdvertTestView, GuiTSCtrl);
+
+    bool queryCamera(CameraQuery* query) override {
+        query->nearPlane = 0.1f;
+        query->farPlane = 100.0f;
+        query->fov = 1.5707964f;
+        query->cameraMatrix = Matrix44F();
+        query->cameraMatrix.setColumn(3, camera);
+        return true;
+    }
+
+    Point3F camera = Point3F(4, 5, 6);
+};
+IMPLEMENT_CONOBJECT(AdvertTestView);
+
+class DFViewTest : public DFManagerTest {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(openOffscreenGL(320, 240)); }
+    void SetUp() override {
+        DFManagerTest::SetUp();
+        run("if (!isObject(GuiDefaultProfile)) new GuiControlProfile(GuiDefaultProfile);");
+        canvas = new GuiCanvas;
+        ASSERT_TRUE(canvas->addToSimNamed("Canvas"));
+        canvas->resize(Point2I(0, 0), Point2I(200, 100));
+        GuiControl* content = new GuiControl;
+        ASSERT_TRUE(content->addToSim());
+        canvas->setContent(content);
+        view = new AdvertTestView;
+        ASSERT_TRUE(view->addToSim());
+        content->addObject(view);
+        view->resize(Point2I(0, 0), Point2I(200, 100));
+    }
+    void TearDown() override {
+        canvas->deleteSelf();
+        DFManagerTest::TearDown();
+    }
+    void frame() { canvas->renderScreen(false); }
+
+    GuiCanvas* canvas = nullptr;
+    AdvertTestView* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(DFViewTest, WhileRunningTheEngineKeepsTheLastViewsMatrices) {
+    const DFManager& manager = DFManager::instance();
+    frame();
+    EXPECT_EQ(manager.viewWorldToCamera()[3], 0.0f) << "no view is recorded while stopped";
+
+    run("DFManagerInit();");
+    frame();
+    struct Case {
+        const char* what;
+        const F32* record;
+        U32 index;
+        F32 value;
+    };
+    const Case cases[] = {
+        {"world-to-camera x", manager.viewWorldToCamera(), 3, -4.0f},
+        {"world-to-camera z", manager.viewWorldToCamera(), 11, -6.0f},
+        {"world-to-camera scale", manager.viewWorldToCamera(), 15, 1.0f},
+        // The projection looks along the world's y with z up: column by column, x across,
+        // z up (half as tall as wide) and the depth from y.
+        {"projection across", manager.viewProjection(), 0, 1.0f},
+        {"projection up", manager.viewProjection(), 9, 2.0f},
+        {"projection perspective", manager.viewProjection(), 7, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(c.record[c.index], c.value, 1e-5f);
+    }
+
+    run("DFManagerDestroy();");
+    view->camera = Point3F(7, 8, 9);
+    frame();
+    EXPECT_EQ(manager.viewWorldToCamera()[3], -4.0f) << "a stopped engine hears no more views";
 }

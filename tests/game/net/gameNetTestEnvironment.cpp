@@ -1,10 +1,12 @@
 // Start of the HTTP tests: the shared network test start-up with script methods on
 // CURLObject (and the general request's completion, method and named function) that
-// record every transfer callback through "netTestRecord".
+// record every transfer callback through "netTestRecord"; at the end, the drawing tests' GL
+// window closed.
 #include "netTestSupport.h"
 
 #include "console/consoleFunctions.h"
 #include "support/curlTestSupport.h"
+#include "support/offscreenGL.h"
 
 namespace {
 
@@ -30,6 +32,16 @@ const char* const RecorderScript =
 
 testing::Environment* const gGameNetEnvironment =
     testing::AddGlobalTestEnvironment(new NetworkTestEnvironment(RecorderScript));
+
+// The drawing tests share one window, opened by the first of them; once closed it cannot be
+// opened again in the program.
+class GLWindowEnvironment : public testing::Environment {
+public:
+    void TearDown() override { closeOffscreenGL(); }
+};
+
+testing::Environment* const gGLWindowEnvironment =
+    testing::AddGlobalTestEnvironment(new GLWindowEnvironment);
 
 } // namespace
 

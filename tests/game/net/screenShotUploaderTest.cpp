@@ -13,7 +13,6 @@ namespace {
 class UploaderTest : public CurlTest {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(openOffscreenGL(320, 240)); }
-    static void TearDownTestSuite() { closeOffscreenGL(); }
 };
 
 } // namespace
