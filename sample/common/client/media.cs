@@ -40,6 +40,21 @@ function sampleMediaNote(%text)
 
 // ---- Media screens ----
 
+// Where the tour looks: the middle of the first screen among the ghosts; "" for none.
+function sampleScreenPosition()
+{
+   if (!isObject(ServerConnection))
+      return "";
+   %count = ServerConnection.getCount();
+   for (%i = 0; %i < %count; %i++)
+   {
+      %object = ServerConnection.getObject(%i);
+      if (%object.getClassName() $= "TheoraRenderer")
+         return %object.getWorldBoxCenter();
+   }
+   return "";
+}
+
 // Every screen among the ghosts is loaded once; screens that come into view later (a new
 // ghost) are found by the next look.
 function sampleFindMediaScreens()

@@ -1,7 +1,7 @@
 // The world's screen: the world view (PlayGui) over a plain sky colour, for the parts of
 // the window a world leaves undrawn, and the chat over the view: the newest lines of
-// ChatMessages in a band at the top, and the text entry that Enter opens, whose text goes to
-// sampleChatSend.
+// ChatMessages in a band at the top, shown from the first line on, and the text entry that
+// Enter opens, whose text goes to sampleChatSend.
 
 // As many as the band shows.
 $Sample::chatLinesKept = 7;
@@ -30,6 +30,7 @@ function sampleMakePlayGui()
          profile = SampleChatBandProfile;
          position = "8 8";
          extent = "480 128";
+         visible = false;
 
          new GuiMessageVectorCtrl(ChatHudText)
          {
@@ -78,6 +79,7 @@ function PlayGui::onWake(%this)
 function chatHudAddLine(%text)
 {
    ChatMessages.pushBackLine(%text, 0);
+   ChatHud.setVisible(true);
    while (ChatMessages.getNumLines() > $Sample::chatLinesKept)
       ChatMessages.popFrontLine();
    echo("sample: chat line: " @ %text);

@@ -4,7 +4,11 @@
 // part are used when it defines them; the tour says so when it does not.
 
 $Tour::pauseMs = 700;
+$Tour::drawnTries = 50;
 $Tour::walkMs = 1200;
+// The walk heads north-west from the first spawn point, past the bench's west end, to within
+// reach of its seat.
+$Tour::walkToward = "-6 -4 0";
 $Tour::limitMs = 120000;
 $Tour::shotFolder = "user";
 
@@ -46,6 +50,7 @@ function tourJoined()
             ", control object " @ %control.getClassName() @ " at " @ %control.getPosition());
    $Tour::walkFrom = %control.getPosition();
    tourCaption("Walking");
+   sampleLookAt($Tour::walkToward);
    sampleWalkFor($Tour::walkMs, "tourWalked");
 }
 
@@ -74,7 +79,9 @@ function tourAfterChat(%said)
 
 function tourAfterSit(%done)
 {
-   tourStep("sit", %done ? "sat down" : "cannot sit: sampleSit is not defined");
+   %sitting = sampleControlObject().isSitting();
+   tourStep("sit", !%done ? "cannot sit: sampleSit is not defined" :
+            (%sitting ? "sat down" : "found no seat to sit on"));
    tourCaption("Putting on the hat");
    tourAction("sampleStand");
    tourWait("tourAfterHat", tourAction("sampleWear", "hat"));
@@ -112,9 +119,27 @@ function tourAction(%name, %argument)
    return true;
 }
 
+// Textures drawn while they still wait for their pictures, as the texture manager counts them.
+function TextureManager_OnDelayedLoad(%waiting)
+{
+   $Tour::texturesWaiting = %waiting;
+}
+
 function tourWait(%next, %argument)
 {
-   schedule($Tour::pauseMs, 0, %next, %argument);
+   schedule($Tour::pauseMs, 0, "tourWhenDrawn", %next, %argument, $Tour::drawnTries);
+}
+
+// The next step, and its screenshot, wait until nothing drawn shows its placeholder, for a
+// few seconds at most.
+function tourWhenDrawn(%next, %argument, %triesLeft)
+{
+   if ($Tour::texturesWaiting > 0 && %triesLeft > 0)
+   {
+      schedule(100, 0, "tourWhenDrawn", %next, %argument, %triesLeft - 1);
+      return;
+   }
+   call(%next, %argument);
 }
 
 // One line per step, with the screenshot taken as the step ends.
@@ -139,7 +164,7 @@ function tourFinish()
    quit();
 }
 
-// A line over the world saying what the tour does.
+// A line over the world saying what the tour does, above the avatars' key hints.
 function tourMakeCaption()
 {
    if (isObject(TourCaption))
@@ -149,7 +174,7 @@ function tourMakeCaption()
       profile = SampleChatProfile;
       horizSizing = "width";
       vertSizing = "top";
-      position = "8 " @ (getWord(PlayGui.getExtent(), 1) - 28);
+      position = "8 " @ (getWord(PlayGui.getExtent(), 1) - 52);
       extent = getWord(PlayGui.getExtent(), 0) - 16 SPC 20;
       text = "";
    };
