@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the optimized program and the sample art, and runs it on
-# the sample mods in sample/, where it leaves its console.log.
+# Installs what is missing, builds the optimized program and the sample art, and runs the
+# sample world in sample/, where it leaves its console.log:
+#   ./run.sh                      the window on the main menu; without a display, the
+#                                 scripted tour without a screen (screenshots in sample/user)
+#   ./run.sh -dedicated [-serverPort PORT]   serves the world on UDP (port 28000)
+#   ./run.sh -connect HOST:PORT   joins a world served there
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -10,5 +14,28 @@ build_tree build/release -DCMAKE_BUILD_TYPE=Release -DENV_SANITIZE=OFF -DENV_TES
 # The generated art goes beside the sample's scripts (it is not committed).
 cp -r build/release/sample-content/. sample/
 rm -f sample/written.txt
+
+words=("$@")
+dedicated=no
+for word in "$@"; do
+    if [ "$word" = "-dedicated" ]; then
+        dedicated=yes
+    fi
+done
+# Without a display the same world runs on SDL's offscreen driver (OpenGL through Mesa).
+if [ "$dedicated" = no ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] &&
+    [ -z "${SDL_VIDEODRIVER:-}" ]; then
+    echo "run.sh: no display found; running the scripted tour without a screen" \
+        "(its screenshots go to sample/user/tour-*.png, its steps to sample/console.log)"
+    export SDL_VIDEODRIVER=offscreen
+    words+=(-tour)
+fi
 cd sample
-exec ../build/release/Environment "$@"
+# The world's radio speaker plays the sample's own internet-radio station, served on
+# 127.0.0.1:28470 beside the program and ending with it (the program keeps this shell's
+# process id). A dedicated server plays no sound, so it needs none.
+if [ "$dedicated" = no ]; then
+    ../build/release/sampleRadioServer --file common/art/media/sampleRadio.mp3 --port 28470 \
+        --watch $$ >radio.log 2>&1 &
+fi
+exec ../build/release/Environment "${words[@]}"

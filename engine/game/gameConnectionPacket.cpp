@@ -43,16 +43,19 @@ void GameConnection::writePacket(BitStream& stream, PacketNotify* notify) {
     stream.setStringHistory(nullptr);
 }
 
+// The scripts called while the packet is read may delete the connection: the rest of the
+// packet is then left unread.
 void GameConnection::readPacket(BitStream& stream) {
     char stringHistory[BitStream::StringHistorySize] = "";
     stream.clearPackOrigin();
     stream.setStringHistory(stringHistory);
+    SimObjectPtr<GameConnection> guard(this);
     if (isConnectionToServer()) {
         readServerPacketData(stream);
     } else {
         readClientPacketData(stream);
     }
-    if (!getPacketError()[0] && !stream.hasError()) {
+    if (!guard.isNull() && !getPacketError()[0] && !stream.hasError()) {
         Parent::readPacket(stream);
     }
     stream.clearPackOrigin();
@@ -228,7 +231,11 @@ bool GameConnection::readControlData(BitStream& stream) {
     }
     const bool firstControl = getControlObject() == nullptr;
     mLastClientMove = mLastMoveAck;
+    SimObjectPtr<GameConnection> guard(this);
     setControlObject(control);
+    if (guard.isNull()) {
+        return false;
+    }
     control->readControlState(this, &stream);
     if (stream.readBool()) {
         Player* player = readGhostOf<Player>(stream, "player");
@@ -240,7 +247,7 @@ bool GameConnection::readControlData(BitStream& stream) {
     if (firstControl && !stream.hasError()) {
         Con::executeObjectMethod(this, 1, "initialControlSet");
     }
-    return !stream.hasError();
+    return !guard.isNull() && !stream.hasError();
 }
 
 void GameConnection::readServerPacketData(BitStream& stream) {

@@ -57,8 +57,8 @@ bool openUrlInBrowser(const char* address, bool addToken) {
     std::string shown = url;
     const std::string domain = Con::getVariableValue("$Net::BaseDomain");
     const std::string token = Con::getVariableValue("$Token");
-    if (addToken &&
-        (startsWith(url, "http://" + domain + "/") || startsWith(url, "https://" + domain + "/"))) {
+    // The token travels only over TLS: a plain address would show it to the network.
+    if (addToken && startsWith(url, "https://" + domain + "/")) {
         const char* joiner = url.find('?') == std::string::npos ? "?token=" : "&token=";
         url += joiner + urlEncoded(token.c_str());
         shown += joiner + std::string("...");

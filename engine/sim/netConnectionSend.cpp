@@ -76,8 +76,12 @@ void NetConnection::maybeSendPacket(bool replaying, bool tick) {
     }
     mNotifyTail = notify;
     writePacket(stream, notify);
+    // A local peer reads the packet at once, and its scripts may delete this connection.
+    SimObjectPtr<NetConnection> guard(this);
     sendPacket(stream);
-    endOnWriteError();
+    if (!guard.isNull()) {
+        endOnWriteError();
+    }
 }
 
 bool NetConnection::endOnWriteError() {
@@ -174,7 +178,11 @@ void NetConnection::handleNotify(bool delivered) {
 // first error, and the stream's own flag catches what they did not check.
 void NetConnection::handlePacket(BitStream& stream) {
     clearPacketError();
+    SimObjectPtr<NetConnection> guard(this);
     readPacket(stream);
+    if (guard.isNull()) {
+        return;
+    }
     if (!smPacketError[0] && stream.hasError()) {
         setPacketError("invalid packet - read past its end");
     }

@@ -60,6 +60,8 @@ public:
 
     void onDeleteNotify(SimObject* object) override;
     void advanceFrame(F32 seconds) override;
+    // The manager is never registered, so its missing id is no fault to report each tick.
+    void cleanDirtyUnpackMasks() override {}
 
     U32 residueCount() const { return U32(mCurrent->size()); }
     // The fade of the index-th residue in list order.

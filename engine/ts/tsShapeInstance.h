@@ -208,7 +208,8 @@ public:
     const Vector<StringTableEntry>& skinNameList();
     // Records the skin (at most 511 characters kept as the current skin name) in the list;
     // an instance with materials also gives the replaced base materials the skin's texture
-    // from the shape's folder.
+    // from the shape's folder. A name that is no relative path inside that folder (see
+    // ResManager::isWritablePath) is refused with an error and changes nothing.
     void reSkin(const char* skin);
     // The current skin name; while none is given, the shape's first non-empty material name,
     // kept as the current one.

@@ -3,6 +3,7 @@
 #include "ts/tsShapeInstance.h"
 
 #include "core/log.h"
+#include "core/resManager.h"
 #include "platform/platformString.h"
 #include "ts/tsMaterialList.h"
 
@@ -36,6 +37,12 @@ const Vector<StringTableEntry>& TSShapeInstance::skinNameList() {
 
 void TSShapeInstance::reSkin(const char* skin) {
     if (!skin || !skin[0]) {
+        return;
+    }
+    // A skin names a texture below the shape's folder, and servers send skins: a name that
+    // could leave the folder is refused as a download path would be.
+    if (!ResManager::isWritablePath(skin)) {
+        Con::logError("TSShapeInstance::reSkin: refused skin name '%s'", skin);
         return;
     }
     formatBuffer(skinName, sizeof(skinName), "%s", skin);

@@ -1,60 +1,178 @@
-// The sample mod: logs that it started, shows the world view when there is a display, and
-// quits from a scheduled call.
+// The sample world's start: the command line, the world's script files, and the run mode
+// that doStart chooses (a window on the main menu, a dedicated server, a joining member, or
+// the scripted tour without a screen).
+//
+// Command line (besides the engine's own options):
+//   -dedicated            serve the world on UDP, no window
+//   -serverPort <port>    the UDP port a dedicated server listens on (28000)
+//   -connect <host:port>  join the world served there instead of a world of our own
+//   -name <name>          the member's name in the world
+//   -nodisplay            join without a window (for scripted members)
+//   -tour                 run the scripted tour (screenshots, one log line per step), then quit
+//   -exec <file>          run a script file that drives this member (see client/driver.cs)
+
+$Sample::parts = "ground building avatars media";
+$Sample::defaultPort = 28000;
+
+// ---- Command line ----------------------------------------------------------------------
+
+function sampleReadCommandLine()
+{
+   $Sample::dedicated = false;
+   $Sample::noDisplay = false;
+   $Sample::tour = false;
+   $Sample::port = $Sample::defaultPort;
+   $Sample::connectAddress = "";
+   $Sample::driverFile = "";
+   $Sample::memberName = "";
+   for (%i = 1; %i < $Game::argc; %i++)
+   {
+      %word = $Game::argv[%i];
+      %value = %i + 1 < $Game::argc ? $Game::argv[%i + 1] : "";
+      switch$ (%word)
+      {
+         case "-dedicated":
+            $Sample::dedicated = true;
+         case "-nodisplay":
+            $Sample::noDisplay = true;
+         case "-tour":
+            $Sample::tour = true;
+         case "-serverPort":
+            $Sample::port = %value;
+            %i++;
+         case "-connect":
+            $Sample::connectAddress = %value;
+            %i++;
+         case "-name":
+            $Sample::memberName = %value;
+            %i++;
+         case "-exec":
+            $Sample::driverFile = %value;
+            %i++;
+      }
+   }
+   if ($Sample::tour && $Sample::driverFile $= "")
+      $Sample::driverFile = "common/client/tour.cs";
+}
+
+// Whether a value option of the command line came without its value.
+function sampleCommandLineIsWhole()
+{
+   %whole = true;
+   if ($Sample::connectAddress $= "" && sampleHasWord("-connect"))
+      %whole = false;
+   if ($Sample::driverFile $= "" && sampleHasWord("-exec"))
+      %whole = false;
+   if (!%whole)
+      echo("sample: usage: -dedicated [-serverPort PORT] | -connect HOST:PORT | -tour | -exec FILE");
+   return %whole;
+}
+
+function sampleHasWord(%word)
+{
+   for (%i = 1; %i < $Game::argc; %i++)
+      if ($Game::argv[%i] $= %word)
+         return true;
+   return false;
+}
+
+// ---- Hooks -----------------------------------------------------------------------------
+
+// Calls the function when it is defined; its result, or "" when it is not.
+function sampleCallHook(%name, %a, %b)
+{
+   if (!isFunction(%name))
+      return "";
+   return call(%name, %a, %b);
+}
+
+// Calls <part><suffix>(%a, %b) of every part that defines it.
+function sampleCallPartHooks(%suffix, %a, %b)
+{
+   for (%i = 0; %i < getWordCount($Sample::parts); %i++)
+      sampleCallHook(getWord($Sample::parts, %i) @ %suffix, %a, %b);
+}
+
+// Runs a script file when it exists (a part may not have written all of its files).
+function sampleExecIfPresent(%file)
+{
+   if (isFile(%file))
+      exec(%file);
+}
+
+exec("common/server/world.cs");
+exec("common/server/members.cs");
+
+// ---- Start -----------------------------------------------------------------------------
+
+// The server's scripts run only in a program that serves the world: a member joining
+// another server gets that server's datablocks and must hold none of its own.
+function sampleExecServerScripts()
+{
+   if ($Sample::serverScriptsRun)
+      return;
+   $Sample::serverScriptsRun = true;
+   for (%i = 0; %i < getWordCount($Sample::parts); %i++)
+      sampleExecIfPresent("common/server/" @ getWord($Sample::parts, %i) @ ".cs");
+}
+
+function sampleExecClientScripts()
+{
+   exec("common/client/profiles.cs");
+   exec("common/client/canvas.cs");
+   exec("common/client/mainMenu.cs");
+   exec("common/client/options.cs");
+   exec("common/client/playGui.cs");
+   exec("common/client/bindings.cs");
+   exec("common/client/join.cs");
+   exec("common/client/driver.cs");
+   for (%i = 0; %i < getWordCount($Sample::parts); %i++)
+      sampleExecIfPresent("common/client/" @ getWord($Sample::parts, %i) @ ".cs");
+}
 
 function doStart()
 {
-   echo("sample: doStart ran; mods are " @ $modPath);
-   sampleShowWorld();
-   schedule(500, 0, "sampleFinish");
-}
-
-// The sample world's camera.
-datablock CameraData(SampleCameraData)
-{
-   category = "Cameras";
-};
-
-// With a display: the canvas shows "PlayGui", the world as a local connection to this
-// program's own server sees it, from a camera that the server makes the control object.
-function sampleShowWorld()
-{
-   if (!createCanvas("Environment"))
+   sampleReadCommandLine();
+   if (!sampleCommandLineIsWhole())
    {
-      echo("sample: no display, so no world view");
+      quit();
       return;
    }
-   $GUI::fontCacheDirectory = "user/fonts";
-   new GuiControlProfile(GuiDefaultProfile);
-   new GameTSCtrl(PlayGui) { horizSizing = "width"; vertSizing = "height"; };
-   Canvas.setContent(PlayGui);
-   new GameConnection(ServerConnection);
-   %error = ServerConnection.connectLocal();
-   if (%error !$= "")
-      echo("sample: the local connection failed: " @ %error);
+   if ($Sample::dedicated)
+   {
+      if (!sampleStartServer(true, $Sample::port))
+         quit();
+      return;
+   }
+   sampleExecClientScripts();
+   if (!sampleStartClient())
+      return;
+   sampleStartDriver();
 }
 
-function GameConnection::onConnectRequest(%this, %address, %user, %token)
+// The window's close button and every other quit: the member leaves, the world stops.
+function quitApp()
 {
-   return "";
-}
-
-function GameConnection::onConnect(%this, %user, %token, %skus)
-{
-   %camera = new Camera(SampleCamera) { dataBlock = SampleCameraData; };
-   %camera.setTransform("0 -10 2 1 0 0 0");
-   %this.setControlObject(%camera);
-   %this.activateGhosting(0);
-}
-
-function sampleFinish()
-{
-   echo("sample: the scheduled call ran at " @ getSimTime() @ " ms of simulated time");
-   if (isObject(PlayGui))
-      echo("sample: PlayGui drew the world from " @ PlayGui.getLastCameraTransform());
+   sampleShutdown();
    doQuit();
+}
+
+function onAppCloseButton()
+{
+   quit();
+}
+
+function sampleShutdown()
+{
+   if (isFunction("sampleLeaveWorld"))
+      sampleLeaveWorld();
+   sampleStopServer();
+   if (isFunction("sampleSavePrefs"))
+      sampleSavePrefs();
 }
 
 function onExit()
 {
+   sampleShutdown();
    echo("sample: onExit");
 }

@@ -1,7 +1,7 @@
 // Radio stream fixtures.
 #include "radioFixtures.h"
 
-#include <lame/lame.h>
+#include "content/mp3Files.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -10,30 +10,17 @@ namespace RadioFixtures {
 
 std::string mp3Sine(F32 seconds, F32 frequencyHz, F32 amplitude) {
     const int rate = 44100;
-    lame_global_flags* lame = lame_init();
-    lame_set_in_samplerate(lame, rate);
-    lame_set_out_samplerate(lame, rate);
-    lame_set_num_channels(lame, 2);
-    lame_set_brate(lame, 128);
-    lame_set_bWriteVbrTag(lame, 0);
-    if (lame_init_params(lame) < 0) {
-        throw std::runtime_error("mp3Sine: LAME refused its settings");
-    }
     const int frames = int(seconds * F32(rate));
-    std::vector<short> samples(size_t(frames) * 2);
+    std::vector<S16> samples(size_t(frames) * 2);
     for (int i = 0; i < frames; ++i) {
         const double value = amplitude * std::sin(2.0 * M_PI * frequencyHz * i / rate);
-        samples[size_t(i) * 2] = samples[size_t(i) * 2 + 1] = short(value * 32767.0);
+        samples[size_t(i) * 2] = samples[size_t(i) * 2 + 1] = S16(value * 32767.0);
     }
-    std::vector<unsigned char> output(size_t(frames) * 5 / 4 + 7200 + 16384);
-    int size = lame_encode_buffer_interleaved(lame, samples.data(), frames, output.data(),
-                                              int(output.size()));
-    if (size < 0) {
+    const std::string mp3 = Mp3Files::encodeStereo(samples, rate, 128);
+    if (mp3.empty()) {
         throw std::runtime_error("mp3Sine: LAME failed to encode");
     }
-    size += lame_encode_flush(lame, output.data() + size, int(output.size()) - size);
-    lame_close(lame);
-    return std::string(reinterpret_cast<const char*>(output.data()), size_t(size));
+    return mp3;
 }
 
 std::string id3Tag(const std::vector<std::pair<std::string, std::string>>& frames) {

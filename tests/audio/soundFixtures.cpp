@@ -2,11 +2,9 @@
 #include "soundFixtures.h"
 
 #include "audio/audioBuffer.h"
+#include "content/oggFiles.h"
 #include "core/resManager.h"
 
-#include <vorbis/vorbisenc.h>
-
-#include <cmath>
 #include <cstdlib>
 
 namespace SoundFixtures {
@@ -49,80 +47,10 @@ std::string pcmWav(U32 channels, U32 rate, U32 bits, U32 dataBytes) {
     return riff(chunk("fmt ", formatBody(1, channels, rate, bits)) + chunk("data", samples));
 }
 
-namespace {
-
-void appendPage(std::string& out, const ogg_page& page) {
-    out.append(reinterpret_cast<const char*>(page.header), page.header_len);
-    out.append(reinterpret_cast<const char*>(page.body), page.body_len);
-}
-
-// Moves every packet the encoder has ready into the stream and its pages into out.
-void drainEncoder(vorbis_dsp_state& dsp, vorbis_block& block, ogg_stream_state& stream,
-                  std::string& out) {
-    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-        vorbis_analysis(&block, nullptr);
-        vorbis_bitrate_addblock(&block);
-        ogg_packet packet;
-        while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-            ogg_stream_packetin(&stream, &packet);
-            ogg_page page;
-            while (ogg_stream_pageout(&stream, &page)) {
-                appendPage(out, page);
-            }
-        }
-    }
-}
-
-} // namespace
-
 std::string oggVorbis(U32 channels, U32 rate, U32 frames) {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    vorbis_encode_init_vbr(&info, static_cast<long>(channels), static_cast<long>(rate), 0.4f);
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 12345);
-
-    std::string out;
-    ogg_packet header;
-    ogg_packet commentHeader;
-    ogg_packet codeHeader;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &commentHeader);
-    ogg_stream_packetin(&stream, &codeHeader);
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page)) {
-        appendPage(out, page);
-    }
-    const U32 pieceFrames = 1024;
-    for (U32 done = 0; done < frames; done += pieceFrames) {
-        const U32 count = frames - done < pieceFrames ? frames - done : pieceFrames;
-        float** buffers = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
-        for (U32 c = 0; c < channels; ++c) {
-            for (U32 i = 0; i < count; ++i) {
-                buffers[c][i] = 0.5f * std::sin(6.2831853f * 440.0f * (done + i) / rate);
-            }
-        }
-        vorbis_analysis_wrote(&dsp, static_cast<int>(count));
-        drainEncoder(dsp, block, stream, out);
-    }
-    vorbis_analysis_wrote(&dsp, 0);
-    drainEncoder(dsp, block, stream, out);
-    while (ogg_stream_flush(&stream, &page)) {
-        appendPage(out, page);
-    }
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    OggFiles::Sound sound = OggFiles::tone(channels, rate, frames, 440.0f, 0.5f);
+    sound.quality = 0.4f;
+    return OggFiles::encodeSound(sound);
 }
 
 SoundFolder::SoundFolder() {

@@ -1,5 +1,6 @@
-// The observer camera: flying by moves, pitch limits, orbiting a point or an object with
-// the pull-back, the orbit object's deletion, and the control state stream.
+// The observer camera: its view turned by script transforms, flying by moves, pitch limits,
+// orbiting a point or an object with the pull-back, the orbit object's deletion, and the
+// control state stream.
 #include "game/camera.h"
 
 #include "console/consoleCall.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <initializer_list>
 #include <utility>
@@ -33,6 +35,16 @@ void expectNear(const Point3F& actual, const Point3F& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f);
     EXPECT_NEAR(actual.y, expected.y, 1e-4f);
     EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+}
+
+// The client camera reads the control state the server camera writes.
+void copyControlState(Camera& server, Camera& client) {
+    U8 buffer[512] = {};
+    BitStream out(buffer, sizeof(buffer));
+    server.writeControlState(nullptr, &out);
+    EXPECT_FALSE(out.hasError());
+    BitStream in(buffer, sizeof(buffer));
+    client.readControlState(nullptr, &in);
 }
 
 // A static shape whose geometry is the plane through (0, -2, 0) with the given normal.
@@ -115,6 +127,50 @@ TEST_F(CameraTest, StartsAsAnUnghostableFlyingCamera) {
     camera.onEditorDisable();
     EXPECT_FALSE(camera.isGhostable());
     camera.removeFromSim();
+}
+
+// A positive angle about +x turns the view down, one about +z turns it from +y toward +x;
+// the client controlling the camera and its next move keep that view.
+TEST_F(CameraTest, ScriptTransformsTurnTheViewAsTheRotationsSenseSays) {
+    struct Case {
+        const char* transform;
+        Point3F forward;
+        F32 pitch;
+        F32 yaw;
+    };
+    const F32 c = std::cos(0.5f);
+    const F32 s = std::sin(0.5f);
+    const Case cases[] = {
+        {"1 2 3 1 0 0 0.5", {0, c, -s}, 0.5f, 0.0f},
+        {"1 2 3 1 0 0 -0.5", {0, c, s}, -0.5f, 0.0f},
+        {"1 2 3 -1 0 0 0.5", {0, c, s}, -0.5f, 0.0f},
+        {"1 2 3 0 0 1 0.5", {s, c, 0}, 0.0f, 0.5f},
+        {"1 2 3 0 0 1 -0.5", {-s, c, 0}, 0.0f, -0.5f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.transform);
+        Camera server;
+        add(server);
+        run(std::to_string(server.getId()) + ".setTransform(\"" + k.transform + "\");");
+        EXPECT_NEAR(server.rotation().x, k.pitch, 1e-5f);
+        EXPECT_NEAR(server.rotation().z, k.yaw, 1e-5f);
+        Point3F forward;
+        server.getTransform().getColumn(1, forward);
+        expectNear(forward, k.forward);
+        expectNear(server.getPosition(), Point3F(1, 2, 3));
+
+        Camera client;
+        add(client);
+        copyControlState(server, client);
+        MoveCommand still;
+        client.tick(&still);
+        Matrix44F view;
+        client.getCameraTransform(nullptr, &view);
+        view.getColumn(1, forward);
+        expectNear(forward, k.forward);
+        client.removeFromSim();
+        server.removeFromSim();
+    }
 }
 
 TEST_F(CameraTest, FliesAlongItsViewFasterWithATrigger) {
@@ -348,15 +404,9 @@ TEST_F(CameraTest, ControlStateCarriesEveryMode) {
         } else {
             server.setPosition(Point3F(5, 6, 7), Point3F(0.25f, 0, 1.5f));
         }
-        U8 buffer[512] = {};
-        BitStream out(buffer, sizeof(buffer));
-        server.writeControlState(nullptr, &out);
-        ASSERT_FALSE(out.hasError());
-
         Camera client;
         add(client);
-        BitStream in(buffer, sizeof(buffer));
-        client.readControlState(nullptr, &in);
+        copyControlState(server, client);
         EXPECT_EQ(client.mode(), mode);
         EXPECT_FLOAT_EQ(client.rotation().x, server.rotation().x);
         EXPECT_FLOAT_EQ(client.rotation().z, server.rotation().z);
@@ -378,13 +428,9 @@ TEST_F(CameraTest, OrbitObjectWithoutAGhostIsSentAsAPoint) {
     Camera server;
     add(server);
     server.setOrbitMode(&target, Point3F(), AngleAxis4F(), 0, 2, 1, true);
-    U8 buffer[512] = {};
-    BitStream out(buffer, sizeof(buffer));
-    server.writeControlState(nullptr, &out);
     Camera client;
     add(client);
-    BitStream in(buffer, sizeof(buffer));
-    client.readControlState(nullptr, &in);
+    copyControlState(server, client);
     EXPECT_EQ(client.mode(), Camera::OrbitPointMode);
     expectNear(client.orbitPoint(), target.getWorldBox().center());
     client.removeFromSim();

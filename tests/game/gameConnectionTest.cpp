@@ -1,7 +1,7 @@
 // The game session over UDP on 127.0.0.1 and over local pairs: the game part of the connect
 // request reaching "onConnectRequest" and "onConnect", protocol versions refused, malformed
-// requests ignored whole, the disconnect reaching "onDrop", time-outs, packet errors, and
-// the session methods.
+// requests ignored whole, the disconnect reaching "onDrop", time-outs, packet errors, a
+// script deleting a local pair while its control data is read, and the session methods.
 #include "game/gameConnection.h"
 
 #include "game/gameProcess.h"
@@ -547,6 +547,83 @@ TEST_F(GameLocalPairTest, TheClientFrameSendsOneZoneInNotice) {
 
     client->setControlObject(nullptr);
     delete view;
+}
+
+namespace {
+
+// A shape the server ghosts to be the client's control object.
+class GhostedShape : public ShapeBase {
+public:
+    DECLARE_CONOBJECT(GhostedShape, ShapeBase);
+    GhostedShape() { setNetFlags(Ghostable); }
+};
+IMPLEMENT_CO_NETOBJECT(GhostedShape);
+
+} // namespace
+
+// A member's script may leave as soon as its view starts, deleting its connection or both
+// halves of the pair from the callbacks run while the control data is read: the packet
+// being read and the one being sent end there, and the pair's packets go on without them.
+TEST_F(GameLocalPairTest, AScriptLeavingWhenItGetsItsControlObjectEndsThePacketsThere) {
+    struct Case {
+        const char* callback;
+        const char* deletes;
+        bool clientRemains;
+        bool serverRemains;
+    };
+    const Case cases[] = {
+        {"initialControlSet", "ServerConnection.delete(\"Left\");", false, true},
+        {"initialControlSet",
+         "ServerConnection.delete(\"Left\"); LocalClientConnection.delete(\"Stopped\");", false,
+         false},
+        {"initialControlSet", "LocalClientConnection.delete(\"Stopped\");", true, false},
+        {"onControlObjectChanged",
+         "ServerConnection.delete(\"Left\"); LocalClientConnection.delete(\"Stopped\");", false,
+         false},
+    };
+    ShapeBaseData data;
+    ASSERT_TRUE(data.assignDataBlockId() && data.addToSim());
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.callback) + ": " + k.deletes);
+        Con::evaluateScript((std::string("function GameConnection::") + k.callback +
+                             "(%this) { if (%this == nameToID(ServerConnection)) {"
+                             " $left = $left + 1; " +
+                             k.deletes + " } }")
+                                .c_str(),
+                            false, nullptr);
+        Con::setVariableValue("$left", "0");
+        ASSERT_STREQ(connectLocal(), "");
+        auto* server = static_cast<GameConnection*>(Sim::lookupObject("LocalClientConnection"));
+        ASSERT_NE(server, nullptr);
+        GhostedShape* shape = new GhostedShape;
+        ASSERT_TRUE(shape->setDataBlock(&data) && shape->addToSim());
+        server->setControlObject(shape);
+        server->activateGhosting(false);
+
+        CapturedLog log;
+        for (U32 round = 0; round < 20; ++round) {
+            advanceAccumulatedTime(NetConnection::ScopeQueryPeriodMs);
+            NetInterface::get()->sendPacketsToClients();
+            NetInterface::get()->sendPacketsToServer(true);
+        }
+        EXPECT_EQ(variable("$left"), "1");
+        EXPECT_EQ(Sim::lookupObject("ServerConnection") != nullptr, k.clientRemains);
+        EXPECT_EQ(Sim::lookupObject("LocalClientConnection") != nullptr, k.serverRemains);
+        EXPECT_TRUE(log.containing("rror").empty());
+
+        for (const char* half : {"ServerConnection", "LocalClientConnection"}) {
+            if (SimObject* connection = Sim::lookupObject(half)) {
+                connection->deleteSelf();
+            }
+        }
+        EXPECT_EQ(shape->getControllingClient(), nullptr);
+        shape->deleteSelf();
+        Con::evaluateScript((std::string("function GameConnection::") + k.callback +
+                             "(%this) {}")
+                                .c_str(),
+                            false, nullptr);
+    }
+    data.removeFromSim();
 }
 
 // ---- Session methods ----------------------------------------------------------------------

@@ -276,7 +276,8 @@ TEST(GameFunctions, TheControlGhostsAltitudeIsItsWholeHeight) {
 }
 
 // Web pages and folders go to the desktop's opener, here a script on the PATH that notes
-// each argument it is started with.
+// each argument it is started with. The member's token goes only to the product's own
+// https pages, never over plain http.
 TEST(GameFunctions, PagesAndFoldersGoToTheDesktopsOpener) {
     TempDir dir;
     const std::string noted = dir.file("opened.txt");
@@ -291,7 +292,8 @@ TEST(GameFunctions, PagesAndFoldersGoToTheDesktopsOpener) {
     CapturedLog log;
 
     run("gotoWebPageReally(\"https://orbly.test/page\");");
-    run("gotoWebPageReally(\"http://orbly.test/p?x=1\", true);");
+    run("gotoWebPageReally(\"https://orbly.test/q?x=1\", true);");
+    run("gotoWebPageReally(\"http://orbly.test/p?x=1\", true);"); // plain: no token
     run("gotoWebPageReally(\"http://orbly.test/untokened\", false);");
     run("gotoWebPageReally(\"http://other.test/p\");");
     run("gotoWebPagePopUp(\"https://orbly.test/popup\", 100, 100, 6);"); // style bit 4
@@ -306,7 +308,8 @@ TEST(GameFunctions, PagesAndFoldersGoToTheDesktopsOpener) {
     const std::string token = urlEncoded("a b&c");
     std::vector<std::string> expected = {
         "https://orbly.test/page?token=" + token,
-        "http://orbly.test/p?x=1&token=" + token,
+        "https://orbly.test/q?x=1&token=" + token,
+        "http://orbly.test/p?x=1",
         "http://orbly.test/untokened",
         "http://other.test/p",
         "https://orbly.test/popup",

@@ -9,6 +9,7 @@
 #include "game/moveManager.h"
 #include "game/tickList.h"
 #include "platform/platformTime.h"
+#include "localGameTicks.h"
 #include "playerTestWorld.h"
 #include "sim/netInterface.h"
 
@@ -93,17 +94,7 @@ protected:
 
     // One tick: the client collects the move and predicts, the server ticks what it
     // received, and the packets cross both ways.
-    void tick(const MoveCommand& move) {
-        MoveManager::smForwardAction = move.y;
-        MoveManager::smRightAction = move.x;
-        advanceAccumulatedTime(TickList::TickMs);
-        TickList::client().advanceClientTime(TickList::TickMs, true);
-        NetInterface::get()->sendPacketsToServer(true);
-        TickList::server().advanceServerTime(TickList::TickMs, true);
-        NetInterface::get()->sendPacketsToClients();
-        MoveManager::smForwardAction = 0.0f;
-        MoveManager::smRightAction = 0.0f;
-    }
+    void tick(const MoveCommand& move) { tickLocalGame(move); }
     // The client's avatar at the tick's end, not blended between ticks.
     Point3F predictedPosition() {
         predicted->blendTicks(0.0f);

@@ -8,6 +8,7 @@
 #include "game/player.h"
 #include "game/playerData.h"
 #include "game/roles.h"
+#include "rolesTestSupport.h"
 #include "gameTestConnections.h"
 #include "shapeBaseTestSupport.h"
 #include "sim/netConnection.h"
@@ -20,13 +21,7 @@
 
 class PlayerSocialTest : public GamePairTest {
 protected:
-    static void SetUpTestSuite() {
-        static bool registered = false;
-        if (!registered) {
-            Roles::addBuiltinPermissions();
-            registered = true;
-        }
-    }
+    static void SetUpTestSuite() { addBuiltinRolesOnce(); }
     void SetUp() override {
         GamePairTest::SetUp();
         ResManager::get()->setCreateFunction(".dts", constructTSShape);

@@ -527,6 +527,7 @@ TEST_F(RigidShapeTest, AGhostLeavesATrailOfItsDatablocksEmitter) {
     Crate* crate = addCrate(Point3F(1, 2, 3));
     struct Case { const char* name; bool bad; };
     const Case cases[] = {{"known emitter", false}, {"unknown id", true}};
+    std::vector<SimObjectPtr<ParticleEmitter>> trails;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         U8 buffer[1024] = {};
@@ -552,8 +553,16 @@ TEST_F(RigidShapeTest, AGhostLeavesATrailOfItsDatablocksEmitter) {
             ghost->body().refreshVelocities();
             ghost->advanceFrame(0.1f);
             EXPECT_GT(ghost->trailEmitter()->particleCount(), 0u);
+            trails.push_back(ghost->trailEmitter());
         }
         ghost->removeFromSim();
+    }
+    // A trail outlives its shape while its particles last; it goes before their datablock,
+    // so that no later client tick moves particles of a deleted datablock.
+    for (SimObjectPtr<ParticleEmitter>& left : trails) {
+        if (!left.isNull()) {
+            left->deleteSelf();
+        }
     }
     crateData.particleTrailEmitter = nullptr;
     run("RigidTrailParticle.delete();");

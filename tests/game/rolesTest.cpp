@@ -2,6 +2,7 @@
 #include "game/roles.h"
 
 #include "console/consoleCall.h"
+#include "rolesTestSupport.h"
 #include "support/capturedLog.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,7 @@ std::string message(const CapturedLog::Line& line) {
 
 class RolesTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static bool registered = false;
-        if (!registered) {
-            Roles::addBuiltinPermissions();
-            registered = true;
-        }
-    }
+    static void SetUpTestSuite() { addBuiltinRolesOnce(); }
 
     static std::string run(const std::string& script) {
         return Con::evaluateScript(script.c_str(), false, nullptr);

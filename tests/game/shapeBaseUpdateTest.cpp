@@ -4,6 +4,7 @@
 #include "game/shapeBase.h"
 
 #include "audio/audioProfile.h"
+#include "console/consoleCall.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/memStream.h"
@@ -18,6 +19,7 @@
 #include "shapeBaseTestSupport.h"
 #include "sim/netObject.h"
 #include "sim/taggedStringTable.h"
+#include "support/capturedLog.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsShapeInstance.h"
 #include "ts/tsShapePart.h"
@@ -518,6 +520,15 @@ protected:
         TextureManager::shutdown();
     }
 
+    // A server object skinned "red.body" and its ghost, which shows that skin.
+    ShapeBase* redGhost(ShapeBase*& server) {
+        server = makeObject();
+        server->setSkinName("red.body");
+        pump();
+        ShapeBase* ghost = ghostOf(server);
+        EXPECT_TRUE(ghost && bodyTexture(ghost) == "shapes/red.body");
+        return ghost;
+    }
     static std::string bodyTexture(ShapeBase* object) {
         const TSMaterialList* list = object->getShapeInstance()->currentMaterialList();
         const TextureEntry* entry = list ? list->handles[0].getEntry() : nullptr;
@@ -534,12 +545,9 @@ protected:
 
 TEST_F(ShapeSkinGhostTest, ASkinGivenOnTheServerRetexturesTheGhost) {
     TaggedStringTable* table = TaggedStringTable::get();
-    ShapeBase* server = makeObject();
-    server->setSkinName("red.body");
-    pump();
-    ShapeBase* ghost = ghostOf(server);
+    ShapeBase* server = nullptr;
+    ShapeBase* ghost = redGhost(server);
     ASSERT_NE(ghost, nullptr);
-    EXPECT_EQ(bodyTexture(ghost), "shapes/red.body");
     EXPECT_EQ(server->getShapeInstance()->currentMaterialList(), nullptr); // draws nothing
 
     // A tagged text names its string; the object holds a reference while it is the skin.
@@ -566,6 +574,58 @@ TEST_F(ShapeSkinGhostTest, ASkinGivenOnTheServerRetexturesTheGhost) {
     EXPECT_EQ(bodyTexture(ghost), "shapes/red.body");
     EXPECT_TRUE(mClient->errors.empty());
     table->release(blue, false);
+}
+
+// A skin is a texture below the shape's folder: names that could leave it are refused
+// whether a server's update, the server's script or the client's script gives them.
+TEST_F(ShapeSkinGhostTest, SkinNamesThatCouldLeaveTheShapesFolderAreRefused) {
+    TaggedStringTable* table = TaggedStringTable::get();
+    ShapeBase* server = nullptr;
+    ShapeBase* ghost = redGhost(server);
+    ASSERT_NE(ghost, nullptr);
+    const char* const tricks[] = {
+        "../red.body", "shapes/../../red.body", "/etc/red.body", "..\\red.body",
+        "C:red.body",  "skins//red.body",       "../",           "..",
+    };
+    for (const char* trick : tricks) {
+        SCOPED_TRACE(trick);
+        CapturedLog log;
+        // A hostile server's update: a skin block carrying the name.
+        const U32 tag = table->intern(trick);
+        CraftedUpdate update([&](BitStream& out) {
+            out.writeBool(true); // any
+            for (U32 i = 0; i < 4; ++i) {
+                out.writeBool(false); // damage, threads, sounds, images
+            }
+            out.writeBool(true);  // misc
+            out.writeBool(false); // cloak
+            out.writeBool(false); // name
+            out.writeBool(false); // media
+            out.writeBool(true);  // skins
+            out.writeUnsigned(1, ShapeBase::SkinCountBits);
+            mServer->writeTaggedString(out, tag);
+            out.writeBool(false); // meshes
+            out.writeBool(false); // mount
+        });
+        update.readInto(*ghost, mClient);
+        table->release(tag, false);
+        EXPECT_STREQ(NetConnection::getPacketError(), "");
+        Con::executeObjectMethod(ghost, 3, "setSkinName", trick);
+        Con::executeObjectMethod(server, 3, "setSkinName", trick);
+        pump();
+        EXPECT_EQ(bodyTexture(ghost), "shapes/red.body");
+        EXPECT_STREQ(ghost->getShapeInstance()->skinNameList()[0], "red.body");
+        EXPECT_STREQ(server->getShapeInstance()->skinNameList()[0], "red.body");
+        EXPECT_STREQ(ghost->getShapeInstance()->currentSkinName(), "red.body");
+        EXPECT_EQ(log.containing(std::string("TSShapeInstance::reSkin: refused skin name '") +
+                                 trick + "'")
+                      .size(),
+                  3u);
+    }
+    // A name in a folder below the shape's is a skin like any other.
+    ghost->setSkinName("skins/blue.body");
+    EXPECT_STREQ(ghost->getShapeInstance()->skinNameList()[0], "skins/blue.body");
+    EXPECT_TRUE(mClient->errors.empty());
 }
 
 TEST_F(ShapeGhostTest, ATaggedTextNamesTheShapeNamesString) {

@@ -1,4 +1,4 @@
-// The interior frame tests' scene, buildings, camera and read-back.
+// The interior frame tests' scene, buildings, camera, read-back and panels.
 #include "interiorFrameSupport.h"
 
 #include "interiorGLContext.h"
@@ -11,6 +11,7 @@
 #include "interior/interiorRes.h"
 #include "platform/glEntryTable.h"
 #include "platform/scratchBlock.h"
+#include "sceneGraph/sceneRenderPass.h"
 #include "sim/netConnection.h"
 
 #include <cstdlib>
@@ -24,6 +25,39 @@ InteriorFiles::LightMapRecord solidLightMap(const ColorI& color) {
     record.picture.solid = true;
     record.picture.color = color;
     return record;
+}
+
+Panel::Panel(const Box3F& box, const ColorF& color) : mColor(color) {
+    setObjBox(box);
+    setTypeMask(StaticObjectType);
+    recomputeWorldBox();
+    applyRenderTransform(mObjToWorld);
+}
+
+bool Panel::queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32, bool) {
+    if ((mLastRenderPass == pass && mLastRenderKey == stateKey) || !pass->isObjectVisible(this)) {
+        return false;
+    }
+    mLastRenderPass = pass;
+    mLastRenderKey = stateKey;
+    auto* image = new SceneRenderImage;
+    image->obj = this;
+    pass->queueImage(image);
+    return false;
+}
+
+void Panel::renderImage(SceneRenderPass*, SceneRenderImage*) {
+    const Box3F& b = getWorldBox();
+    const GLfloat corners[12] = {b.min.x, b.min.y, b.min.z, b.min.x, b.max.y, b.min.z,
+                                 b.min.x, b.max.y, b.max.z, b.min.x, b.min.y, b.max.z};
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(mColor.red, mColor.green, mColor.blue, 1.0f);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, corners);
+    glDrawArrays(GL_QUADS, 0, 4);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    ++drawn;
 }
 
 bool nearColor(const ColorI& a, const ColorI& b, S32 tolerance) {
@@ -84,7 +118,11 @@ InteriorInstance* InteriorFrameTest::place(const std::string& name,
     const std::string bytes = InteriorFiles::buildInteriorFile(resource).bytes;
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     EXPECT_TRUE(ResManager::get()->addFile(path.c_str()));
+    return placeFile(path, transform, scale);
+}
 
+InteriorInstance* InteriorFrameTest::placeFile(const std::string& path,
+                                               const Matrix44F& transform, const Point3F& scale) {
     auto* server = new InteriorInstance;
     server->assignFieldByName("interiorFile", path.c_str());
     server->setScale(scale);

@@ -1,7 +1,7 @@
 // What the interior frame tests share: a client scene graph under SDL's offscreen Mesa
 // context, buildings written as ".dif" files with pictures the tests write, placed on a
-// server object and ghosted into the client, and frames drawn by the scene graph's view
-// render and read back.
+// server object and ghosted into the client, frames drawn by the scene graph's view render
+// and read back, and coloured panels standing in the scene.
 #pragma once
 
 #include "interior/interiorInstance.h"
@@ -35,6 +35,9 @@ protected:
                             const Point3F& scale = Point3F(1, 1, 1));
     InteriorInstance* place(const std::string& name,
                             const InteriorFiles::InteriorDescription& level);
+    // Places the ".dif" file at path (known to the resource manager) the same way.
+    InteriorInstance* placeFile(const std::string& path, const Matrix44F& transform = Matrix44F(),
+                                const Point3F& scale = Point3F(1, 1, 1));
     // Deletes every placed object.
     void removePlaced();
     // Draws one frame of the client scene from the camera looking along forward (up +z),
@@ -50,6 +53,21 @@ protected:
     SceneRoot mRoot;
     std::vector<SimObjectPtr<SimObject>> mObjects;
     InteriorPreferences mSavedPreferences;
+};
+
+// A panel of one colour on the plane x = its box's minimum x, covering the box in y and z;
+// it counts the times it is drawn.
+class Panel : public SceneObject {
+public:
+    Panel(const Box3F& box, const ColorF& color);
+
+    bool queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32, bool) override;
+    void renderImage(SceneRenderPass*, SceneRenderImage*) override;
+
+    U32 drawn = 0;
+
+private:
+    ColorF mColor;
 };
 
 // A picture of one colour for the building's light map.

@@ -33,48 +33,6 @@ InteriorFiles::InteriorDescription redRoom(const ColorI& lightMap) {
     return d;
 }
 
-// A panel of one colour on the plane x = its box's minimum x, covering the box in y and z.
-class Panel : public SceneObject {
-public:
-    Panel(const Box3F& box, const ColorF& color) : mColor(color) {
-        setObjBox(box);
-        setTypeMask(StaticObjectType);
-        recomputeWorldBox();
-        applyRenderTransform(mObjToWorld);
-    }
-
-    bool queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32, bool) override {
-        if ((mLastRenderPass == pass && mLastRenderKey == stateKey) ||
-            !pass->isObjectVisible(this)) {
-            return false;
-        }
-        mLastRenderPass = pass;
-        mLastRenderKey = stateKey;
-        auto* image = new SceneRenderImage;
-        image->obj = this;
-        pass->queueImage(image);
-        return false;
-    }
-    void renderImage(SceneRenderPass*, SceneRenderImage*) override {
-        const Box3F& b = getWorldBox();
-        const GLfloat corners[12] = {b.min.x, b.min.y, b.min.z, b.min.x, b.max.y, b.min.z,
-                                     b.min.x, b.max.y, b.max.z, b.min.x, b.min.y, b.max.z};
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_TEXTURE_2D);
-        glColor4f(mColor.red, mColor.green, mColor.blue, 1.0f);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, corners);
-        glDrawArrays(GL_QUADS, 0, 4);
-        glDisableClientState(GL_VERTEX_ARRAY);
-        ++drawn;
-    }
-
-    U32 drawn = 0;
-
-private:
-    ColorF mColor;
-};
-
 // From outside the open end, looking at the far wall (x = 0) in the middle of the view.
 const Point3F OutsideCamera(14, 5, 2);
 const Point3F TowardsWestWall(-1, 0, 0);

@@ -1,8 +1,9 @@
 // The row-of-rooms building: planes, BSP, zones and portals, surfaces and floor hulls.
 #include "interiorTestBuildings.h"
 
+#include "content/interiorHulls.h"
+
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -32,7 +33,6 @@ private:
     U32 addSurface(U16 planeRef, Point3F corners[4], const Point3F& normal);
     void addPortal(U16 planeRef, const Point3F& normal, F32 x, U16 front, U16 back);
     void addHull(U32 room);
-    void writeBins();
 
     const RowOptions& o;
     InteriorDescription& d;
@@ -206,7 +206,7 @@ void RowWriter::write() {
     for (U32 k = 0; k < o.rooms; ++k) {
         addHull(k);
     }
-    writeBins();
+    InteriorHulls::fillHullBins(d);
     d.vehicle.hulls = d.hulls;
     d.vehicle.hulls.surfaceIndices.clear();
     for (Interior::ConvexHull& hull : d.vehicle.hulls.hulls) {
@@ -218,122 +218,14 @@ void RowWriter::write() {
 
 void RowWriter::addHull(U32 room) {
     const F32 x0 = o.roomLength * F32(room), x1 = x0 + o.roomLength;
-    const Point3F lo(x0, 0.0f, -1.0f), hi(x1, o.width, 0.0f);
-    InteriorFiles::HullTables& t = d.hulls;
-    Interior::ConvexHull hull;
-    hull.minX = lo.x;
-    hull.maxX = hi.x;
-    hull.minY = lo.y;
-    hull.maxY = hi.y;
-    hull.minZ = lo.z;
-    hull.maxZ = hi.z;
-    hull.hullStart = U32(t.pointIndices.size());
-    hull.hullCount = 8;
-    hull.planeStart = U32(t.planeIndices.size());
-    hull.polyListPlaneStart = U32(t.polyListPlaneRefs.size());
-    hull.polyListPointStart = U32(t.polyListPointIndices.size());
-    hull.polyListStringStart = U32(t.polyListStrings.size());
-    hull.surfaceStart = U32(t.surfaceIndices.size());
-    t.surfaceIndices.push_back(rowSurface(room, Floor));
+    std::vector<U32> surfaces = {rowSurface(room, Floor)};
     if (room == 0) {
-        t.surfaceIndices.push_back(Interior::HiddenSurfaceReference | 0);
+        surfaces.push_back(Interior::HiddenSurfaceReference | 0);
     }
-    hull.surfaceCount = U16(t.surfaceIndices.size() - hull.surfaceStart);
-    // Corner c has x, y, z from bits 0, 1, 2.
-    Point3F corners[8];
-    for (U32 c = 0; c < 8; ++c) {
-        corners[c] = Point3F(c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z);
-        t.pointIndices.push_back(point(corners[c]));
-        t.polyListPointIndices.push_back(t.pointIndices.back());
-    }
-    struct Side {
-        U32 corners[4];
-        Point3F normal;
-    };
-    const Side sides[6] = {{{0, 2, 6, 4}, {-1, 0, 0}}, {{1, 3, 7, 5}, {1, 0, 0}},
-                           {{0, 1, 5, 4}, {0, -1, 0}}, {{2, 3, 7, 6}, {0, 1, 0}},
-                           {{0, 1, 3, 2}, {0, 0, -1}}, {{4, 5, 7, 6}, {0, 0, 1}}};
-    // One feature string for every vertex: the whole box.
-    const U32 featureStart = U32(t.featureStrings.size());
-    std::vector<U8>& f = t.featureStrings;
-    f.push_back(8);
-    for (U8 c = 0; c < 8; ++c) {
-        f.push_back(c);
-    }
-    f.push_back(12);
-    for (U8 c = 0; c < 8; ++c) {
-        for (U8 bit : {1, 2, 4}) {
-            if (!(c & bit)) {
-                f.insert(f.end(), {c, U8(c | bit)});
-            }
-        }
-    }
-    f.push_back(6);
-    std::vector<U8>& s = t.polyListStrings;
-    s.push_back(6);
-    for (U32 k = 0; k < 6; ++k) {
-        s.push_back(U8(1u << k));
-    }
-    s.insert(s.end(), {0, 8});
-    for (U32 c = 0; c < 8; ++c) {
-        U8 mask = 0;
-        for (U32 k = 0; k < 6; ++k) {
-            for (U32 i : sides[k].corners) {
-                mask |= i == c ? U8(1u << k) : 0;
-            }
-        }
-        s.push_back(mask);
-    }
-    s.push_back(6);
-    for (U32 k = 0; k < 6; ++k) {
-        Point3F loop[4];
-        U32 order[4];
-        for (U32 i = 0; i < 4; ++i) {
-            loop[i] = corners[sides[k].corners[i]];
-            order[i] = sides[k].corners[i];
-        }
-        Point3F turn;
-        mCrossProduct(loop[1] - loop[0], loop[2] - loop[1], turn);
-        if (mDot(turn, sides[k].normal) > 0.0f) {
-            std::swap(order[1], order[3]);
-        }
-        const Point3F& n = sides[k].normal;
-        const F32 distance = -mDot(n, n.x + n.y + n.z > 0.0f ? hi : lo);
-        const U16 ref = plane(n, distance);
-        t.planeIndices.push_back(ref);
-        t.polyListPlaneRefs.push_back(ref);
-        f.insert(f.end(), {4, U8(k), U8(order[0]), U8(order[1]), U8(order[2]), U8(order[3])});
-        s.insert(s.end(), {4, U8(1u << k), U8(k)});
-        for (U32 i : order) {
-            s.insert(s.end(), {0, U8(i)});
-        }
-    }
-    for (U32 c = 0; c < 8; ++c) {
-        t.featureStringStarts.push_back(featureStart);
-    }
-    t.hulls.push_back(hull);
-}
-
-void RowWriter::writeBins() {
-    std::vector<std::vector<U16>> bins(Interior::HullBinCount);
-    const Point3F lo = d.boundsMin, hi = d.boundsMax;
-    const F32 sx = 16.0f / (hi.x - lo.x), sy = 16.0f / (hi.y - lo.y);
-    for (U32 h = 0; h < d.hulls.hulls.size(); ++h) {
-        const Interior::ConvexHull& hull = d.hulls.hulls[h];
-        const S32 i0 = std::max(S32(std::floor((hull.minX - lo.x) * sx)), 0);
-        const S32 i1 = std::min(S32(std::ceil((hull.maxX - lo.x) * sx)), 16);
-        const S32 j0 = std::max(S32(std::floor((hull.minY - lo.y) * sy)), 0);
-        const S32 j1 = std::min(S32(std::ceil((hull.maxY - lo.y) * sy)), 16);
-        for (S32 i = i0; i < i1; ++i) {
-            for (S32 j = j0; j < j1; ++j) {
-                bins[i * 16 + j].push_back(U16(h));
-            }
-        }
-    }
-    for (U32 b = 0; b < bins.size(); ++b) {
-        d.hullBins[b] = {U32(d.hullBinIndices.size()), U32(bins[b].size())};
-        d.hullBinIndices.insert(d.hullBinIndices.end(), bins[b].begin(), bins[b].end());
-    }
+    InteriorHulls::addBoxHull(
+        d.hulls, Box3F(Point3F(x0, 0.0f, -1.0f), Point3F(x1, o.width, 0.0f)), surfaces,
+        [this](const Point3F& n, F32 distance) { return plane(n, distance); },
+        [this](const Point3F& p) { return point(p); });
 }
 
 } // namespace

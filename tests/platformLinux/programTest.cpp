@@ -1,7 +1,7 @@
 // The real program on temporary mod trees: start-up and shutdown order, exit codes, the
 // mods and "doStart", console control signals, the journal, and a second copy handing its
 // command line to the first.
-#include "programRun.h"
+#include "support/programRun.h"
 
 #include "support/tempDir.h"
 
@@ -28,25 +28,6 @@ protected:
     TempDir mFolder;
     TempDir mRuntime;
 };
-
-// The text of each log line, without its time, level and system prefix.
-std::vector<std::string> logTexts(const std::string& log) {
-    std::vector<std::string> texts;
-    std::istringstream lines(log);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        std::size_t at = 0;
-        for (int bracket = 0; bracket < 3 && at != std::string::npos; ++bracket) {
-            at = line.find(']', at);
-            at = at == std::string::npos ? at : at + 1;
-        }
-        texts.push_back(at == std::string::npos ? line : line.substr(at + 1));
-    }
-    return texts;
-}
 
 // The log texts that are among the known ones, in log order.
 std::vector<std::string> knownTexts(const std::string& log, const std::set<std::string>& known) {

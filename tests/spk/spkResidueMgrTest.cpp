@@ -1,6 +1,7 @@
-// The residue manager on the client's frame list: zodiac residues steady, fading and gone,
-// the limit with eviction of the residue ending first, the visibility threshold, and model
-// residues faded, deleted at their end and forgotten when deleted elsewhere.
+// The residue manager on the client's frame list and tick list: zodiac residues steady,
+// fading and gone, the limit with eviction of the residue ending first, the visibility
+// threshold, model residues faded, deleted at their end and forgotten when deleted elsewhere,
+// and ticks that take the unregistered manager as it is.
 #include "spk/spkResidueMgr.h"
 #include "spk/spkZodiacList.h"
 
@@ -9,6 +10,7 @@
 #include "console/simEvent.h"
 #include "game/tickList.h"
 #include "sim/sceneObject.h"
+#include "support/capturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,14 @@ protected:
 };
 
 } // namespace
+
+// It lives on the client's tick list without an id, as the pack made it.
+TEST_F(spkResidueMgrTest, ClientTicksReportNothingOfTheManagersMissingId) {
+    CapturedLog log;
+    frameAt(100);
+    EXPECT_EQ(manager().getId(), 0u);
+    EXPECT_TRUE(log.containing("cleanDirtyUnpackMasks").empty());
+}
 
 TEST_F(spkResidueMgrTest, AZodiacHoldsForItsLifetimeThenFadesAndGoes) {
     addZodiac(2.0f, 1.0f);

@@ -20,8 +20,8 @@ function(add_suite_tests)
     foreach(line IN LISTS suiteLines)
         string(REGEX REPLACE "^\n?([A-Za-z0-9_/]+)\\..*$" "\\1" suite "${line}")
         add_test("${suite}" "${ARG_EMULATOR}" "${ARG_PROGRAM}" "--gtest_filter=${suite}.*")
-        # Only skipped cases (a server half run alone, a missing driver feature): skipped.
+        # The runner ends a run of only skipped cases with status 77.
         set_tests_properties("${suite}" PROPERTIES WORKING_DIRECTORY "${ARG_DIRECTORY}"
-            SKIP_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests" ${ARG_PROPERTIES})
+            SKIP_RETURN_CODE 77 ${ARG_PROPERTIES})
     endforeach()
 endfunction()

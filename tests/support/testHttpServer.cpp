@@ -301,6 +301,14 @@ void TestHttpServer::lingerBeforeClose(Connection& connection) {
     }
 }
 
+TestHttpServer::Response redirectTo(const std::string& location) {
+    TestHttpServer::Response response;
+    response.status = 302;
+    response.reason = "Found";
+    response.headers.emplace_back("Location", location);
+    return response;
+}
+
 unsigned short closedLoopbackPort() {
     unsigned short port = 0;
     const int listener = listenOnLoopback(port);

@@ -94,5 +94,8 @@ private:
     std::thread mAcceptor;
 };
 
+// A "302 Found" reply that sends the client on to the location.
+TestHttpServer::Response redirectTo(const std::string& location);
+
 // A port on 127.0.0.1 where nothing listens: connections to it are refused.
 unsigned short closedLoopbackPort();

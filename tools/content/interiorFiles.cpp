@@ -2,7 +2,7 @@
 // reader takes it, and the sample buildings.
 #include "content/interiorFiles.h"
 
-#include "core/memStream.h"
+#include "content/pngFiles.h"
 #include "dgl/gBitmap.h"
 
 #include <cstring>
@@ -375,16 +375,16 @@ ColorI picturePixel(U8 shade, U32 x, U32 y) {
 
 std::string pngOf(const Picture& picture) {
     GBitmap bitmap(picture.width, picture.height, false, GBitmap::RGB);
+    const bool given = picture.pixels.size() == size_t(picture.width) * picture.height;
     for (U32 y = 0; y < picture.height; ++y) {
         for (U32 x = 0; x < picture.width; ++x) {
             bitmap.writePixel(x, y,
-                              picture.solid ? picture.color : picturePixel(picture.shade, x, y));
+                              given           ? picture.pixels[y * picture.width + x]
+                              : picture.solid ? picture.color
+                                              : picturePixel(picture.shade, x, y));
         }
     }
-    std::vector<U8> buffer(picture.width * picture.height * 4 + 4096);
-    MemStream stream(U32(buffer.size()), buffer.data(), false, true);
-    bitmap.savePng(stream);
-    return std::string(buffer.begin(), buffer.begin() + stream.tell());
+    return PngFiles::pngOf(bitmap);
 }
 
 BuiltFile buildInteriorRecord(const InteriorDescription& interior) {

@@ -33,13 +33,14 @@ struct SurfaceRecord {
 };
 
 // An RGB picture of width x height whose pixel (x, y) is picturePixel(shade, x, y), or
-// all of one colour when solid.
+// all of one colour when solid, or pixels (row by row) when they are given.
 struct Picture {
     U32 width = 8;
     U32 height = 8;
     U8 shade = 0;
     bool solid = false;
     ColorI color = ColorI();
+    std::vector<ColorI> pixels = {};
 };
 ColorI picturePixel(U8 shade, U32 x, U32 y);
 // The picture's PNG bytes.

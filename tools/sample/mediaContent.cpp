@@ -1,6 +1,8 @@
-// The sample world's video, radio music and the game station.
-#include "sampleContent.h"
+// The sample world's media: the screen's video, the radio's music, and the shapes and
+// pictures of the screen, the speaker and the game station.
+#include "mediaContent.h"
 
 bool writeMediaContent(SampleOutput& out) {
-    return true;
+    return writeSampleVideo(out) && writeRadioMusic(out) && writeMediaShapes(out) &&
+           writeMediaPictures(out);
 }

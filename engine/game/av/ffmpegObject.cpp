@@ -7,7 +7,9 @@
 #include "core/log.h"
 #include "dgl/gBitmap.h"
 #include "game/av/avPlayer.h"
+#include "game/av/mediaAddress.h"
 #include "game/av/videoTexture.h"
+#include "game/net/tlsAuthorities.h"
 #include "platform/platformThread.h"
 #include "platform/platformTime.h"
 #include "sim/netObject.h"
@@ -41,6 +43,25 @@ constexpr U32 MediaLog = Con::LogSystem::Media;
 
 int interruptCallback(void*) {
     return gInterrupt.load() ? 1 : 0;
+}
+
+// What FFmpeg may open for a checked address, also where a demuxer or a protocol opens
+// more: a local file opens files alone; a web address opens http over tcp, with tls (and
+// https) only beneath it, for a redirect to https or a stream's https parts, and the peer
+// verified against the authorities.
+AVDictionary* openOptions(const MediaAddress& media) {
+    AVDictionary* options = nullptr;
+    if (media.source == MediaSource::Local) {
+        av_dict_set(&options, "protocol_whitelist", "file", 0);
+        return options;
+    }
+    av_dict_set(&options, "protocol_whitelist", "http,tcp,tls,https", 0);
+    av_dict_set(&options, "tls_verify", "1", 0);
+    const std::string authorities = tlsAuthorityFile();
+    if (!authorities.empty()) {
+        av_dict_set(&options, "ca_file", authorities.c_str(), 0);
+    }
+    return options;
 }
 
 F64 nowSeconds() {
@@ -203,12 +224,7 @@ void FFMPEGObject::readInput() {
     bool failed = false;
     AVPlayer* player = mTexture->owner();
     Con::logInfoIn(MediaLog, "FFMPEGObject: Opening %s", mUrl.c_str());
-    mInput = avformat_alloc_context();
-    mInput->interrupt_callback.callback = interruptCallback;
-    S32 error = avformat_open_input(&mInput, mUrl.c_str(), nullptr, nullptr);
-    if (error < 0) {
-        Con::logErrorIn(MediaLog, "FFMPEGObject: Could not open file %s: err: %d", mUrl.c_str(),
-                        error);
+    if (!openInput()) {
         failed = true;
     } else if (avformat_find_stream_info(mInput, nullptr) < 0) {
         Con::logDebugIn(MediaLog, "FFMPEGObject: Could not find codec parameters for %s",
@@ -314,6 +330,25 @@ void FFMPEGObject::readInput() {
         mTexture->failed = true;
     }
     postMessage(MsgClose, this);
+}
+
+bool FFMPEGObject::openInput() {
+    const MediaAddress media = checkMediaAddress(mUrl.c_str());
+    if (media.source != MediaSource::Web && media.source != MediaSource::Local) {
+        Con::logErrorIn(MediaLog, "FFMPEGObject: Refused media address %s", mUrl.c_str());
+        return false;
+    }
+    mInput = avformat_alloc_context();
+    mInput->interrupt_callback.callback = interruptCallback;
+    AVDictionary* options = openOptions(media);
+    const S32 error = avformat_open_input(&mInput, media.openName.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (error < 0) {
+        Con::logErrorIn(MediaLog, "FFMPEGObject: Could not open file %s: err: %d", mUrl.c_str(),
+                        error);
+        return false;
+    }
+    return true;
 }
 
 void FFMPEGObject::closeAll() {

@@ -1,4 +1,6 @@
-// FFMPEGObject: plays one media URL or file for one video texture. A reader thread
+// FFMPEGObject: plays one media URL or file for one video texture, once the name passes
+// checkMediaAddress (mediaAddress.h), with what FFmpeg may open beneath it limited to
+// the name's kind and TLS peers verified. A reader thread
 // demultiplexes the input with FFmpeg; the first audio stream is decoded into the sound card
 // through SDL's audio callback; a video thread decodes the first video stream into one
 // 24-bit RGB picture slot; refreshes scheduled on the main thread's simulation clock pace the
@@ -69,6 +71,9 @@ private:
     static S32 videoEntry(void* self);
     static void audioEntry(void* self, U8* stream, S32 length);
     void readInput();
+    // Opens the input on the URL once checkMediaAddress takes it, with the options of its
+    // kind; false, logged, when it is refused or does not open.
+    bool openInput();
     bool openStream(S32 index);
     void closeStream(S32 index);
     void closeAll();

@@ -6,6 +6,8 @@
 #include "game/av/avPlayer.h"
 #include "game/av/avProducer.h"
 #include "game/av/ffmpegObject.h"
+#include "game/av/mediaAddress.h"
+#include "game/av/playlistText.h"
 #include "game/av/videoRenderer.h"
 #include "game/av/ytVideoInfo.h"
 
@@ -20,6 +22,11 @@ constexpr U32 MediaLog = Con::LogSystem::Media;
 
 const char* mediaNameOf(const AVPlayer* player) {
     return player ? static_cast<const char*>(player->mMediaFileName) : "";
+}
+
+const char* videoSiteBase() {
+    return FFMPEGTexture::smVideoSiteBase ? static_cast<const char*>(FFMPEGTexture::smVideoSiteBase)
+                                          : "";
 }
 
 } // namespace
@@ -217,40 +224,41 @@ S32 FFMPEGTexture::loadFFMPEG(const char* address) {
 }
 
 S32 FFMPEGTexture::isValidMedia(const char* address) {
-    if (!std::strstr(address, "://")) {
-        return Ready; // a local path
+    switch (checkMediaAddress(address).source) {
+    case MediaSource::Local:
+        return Ready;
+    case MediaSource::Web: {
+        const char* site = videoSiteBase();
+        return site[0] && beginsWith(address, site) ? requestSiteMedia(address) : Ready;
     }
-    if (std::strstr(address, "http://")) {
-        const char* site = smVideoSiteBase ? static_cast<const char*>(smVideoSiteBase) : "";
-        if (!site[0] || !std::strstr(address, site)) {
-            return Ready;
-        }
-        switch (classifySiteURL(address, site)) {
-        case SiteVideo:
-        case SitePlaylist: {
-            const bool started = classifySiteURL(address, site) == SiteVideo
-                                     ? requestYTVideoInfo(address)
-                                     : requestYTPlaylisgGen(address);
-            if (!started) {
-                return Refused;
-            }
-            setState(Idle);
-            return Deferred;
-        }
-        default:
-            Con::logErrorIn(MediaLog, "FFMPEGTexture::isValidMedia - unsupported YouTube URL "
-                                      "token: %s",
-                            address);
-            return Refused;
-        }
-    }
-    if (!std::strstr(address, "file://")) {
+    case MediaSource::OtherScheme:
         Con::logErrorIn(MediaLog,
                         "FFMPEGTexture::isValidMedia: We only support HTTP & file protocols: %s",
                         address);
         return Refused;
+    default:
+        Con::logErrorIn(MediaLog,
+                        "FFMPEGTexture::isValidMedia: local media must lie inside the resource "
+                        "folders: %s",
+                        address);
+        return Refused;
     }
-    return Ready;
+}
+
+S32 FFMPEGTexture::requestSiteMedia(const char* address) {
+    const S32 kind = classifySiteURL(address, videoSiteBase());
+    if (kind == SiteUnsupported) {
+        Con::logErrorIn(MediaLog, "FFMPEGTexture::isValidMedia - unsupported YouTube URL token: %s",
+                        address);
+        return Refused;
+    }
+    const bool started =
+        kind == SiteVideo ? requestYTVideoInfo(address) : requestYTPlaylisgGen(address);
+    if (!started) {
+        return Refused;
+    }
+    setState(Idle);
+    return Deferred;
 }
 
 bool FFMPEGTexture::requestYTVideoInfo(const char* address) {
@@ -285,14 +293,11 @@ bool FFMPEGTexture::requestYTPlaylisgGen(const char* address) {
 }
 
 S32 FFMPEGTexture::classifySiteURL(const char* address, const char* siteBase) {
-    if (!address || !siteBase || !siteBase[0] || !std::strstr(address, "://") ||
-        !std::strstr(address, "http://")) {
+    if (!address || !siteBase || !siteBase[0] || !beginsWith(address, "http://") ||
+        !beginsWith(address, siteBase)) {
         return SiteUnsupported;
     }
-    const char* site = std::strstr(address, siteBase);
-    if (!site) {
-        return SiteUnsupported;
-    }
+    const char* site = address + std::strlen(siteBase);
     if (std::strstr(site, "watch?v=")) {
         return SiteVideo;
     }

@@ -45,11 +45,14 @@ public:
     bool delayedLoad() override;
     S32 prepareSource() override;
 
-    // Ready for a local path, a file:// address or an http:// one off the video site;
-    // Deferred once a video or playlist page of the site has its reader started; Refused
-    // otherwise.
+    // By checkMediaAddress: Ready for a local file inside the resource folders or an
+    // http:// address off the video site; Deferred once a video or playlist page of the
+    // site (an address beginning with its base address) has its reader started; Refused,
+    // logged, otherwise.
     S32 isValidMedia(const char* address);
-    // Where the address points on the video site whose base address is given.
+    // Where the address points on the video site whose base address is given: an http://
+    // address beginning with the base address, with "watch?v=" or "view_play_list?p=" after
+    // it.
     static S32 classifySiteURL(const char* address, const char* siteBase);
     static FFMPEGTexture* activeTexture() { return smActive.load(); }
     S32 getSourceState() const { return mSourceState; }
@@ -61,6 +64,8 @@ public:
 
 private:
     S32 loadFFMPEG(const char* address);
+    // Starts the site's reader for the page: Deferred, or Refused (logged).
+    S32 requestSiteMedia(const char* address);
     // What the decoder opens: the resolved stream address, else the media name.
     std::string sourceAddress() const;
     // Start the site's entry reader or playlist reader for a page address.

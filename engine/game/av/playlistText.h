@@ -1,4 +1,4 @@
-// Small text tests shared by the playlist readers and the stream probe.
+// Small text tests shared by the playlist readers, the stream probe and the media checks.
 #pragma once
 
 #include "platform/platformString.h"

@@ -2,6 +2,7 @@
 // the thread that keeps the slave's frame current.
 #include "game/av/slaveTexture.h"
 
+#include "console/simEvent.h"
 #include "core/log.h"
 #include "game/av/avConsumer.h"
 #include "game/av/avProducer.h"
@@ -27,6 +28,18 @@ S32 ghostIndexOf(const char* name) {
     return S32(index);
 }
 
+// The pause after a try that found no source picture: queued on the screen, so that it
+// goes with the screen (whose removal ends the texture too).
+class SourceRetryEvent : public SimEvent {
+public:
+    SourceRetryEvent(SlaveTexture* texture, U32 load) : mTexture(texture), mLoad(load) {}
+    void process(SimObject*) override { mTexture->retrySource(mLoad); }
+
+private:
+    SlaveTexture* mTexture;
+    U32 mLoad;
+};
+
 } // namespace
 
 VideoTexture* SlaveRenderer::createTexture() {
@@ -44,7 +57,8 @@ U32 SlaveTexture::currentTextureName() {
 
 void SlaveTexture::reset() {
     mRunState.store(Stopped, std::memory_order_release);
-    findSource();
+    beginLoadCount();
+    findSource(true);
     VideoTexture::reset();
 }
 
@@ -52,13 +66,19 @@ bool SlaveTexture::requestLoad() {
     if (!VideoTexture::requestLoad()) {
         return false;
     }
+    beginLoadCount();
     if (!source()) {
-        findSource();
+        findSource(true);
     }
     return true;
 }
 
-void SlaveTexture::findSource() {
+void SlaveTexture::beginLoadCount() {
+    mSourceTries.store(0, std::memory_order_release);
+    mLoadNumber.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void SlaveTexture::findSource(bool logMissing) {
     mSource = nullptr;
     AVPlayer* player = owner();
     const char* name = player ? player->mMediaFileName : nullptr;
@@ -67,7 +87,7 @@ void SlaveTexture::findSource() {
         NetConnection* server = NetConnection::getConnectionToServer();
         NetObject* ghost = server ? server->clientGhostAt(index) : nullptr;
         mSource = dynamic_cast<VideoRenderer*>(ghost);
-        if (!mSource) {
+        if (!mSource && logMissing) {
             Con::logErrorIn(Con::LogSystem::Media,
                             "SlaveTexture: Could not determine source renderer from ghost id "
                             "#%d (%s)",
@@ -156,14 +176,39 @@ bool SlaveTexture::delayedLoad() {
     }
 }
 
-S32 SlaveTexture::prepareSource() {
+bool SlaveTexture::sourceHasPicture() {
     VideoRenderer* renderer = source();
     VideoTexture* sourceTexture = renderer ? renderer->texture() : nullptr;
-    if (sourceTexture && sourceTexture->width() != 0 && sourceTexture->height() != 0) {
-        setSize(sourceTexture->width(), sourceTexture->height());
+    if (!sourceTexture || sourceTexture->width() == 0 || sourceTexture->height() == 0) {
+        return false;
+    }
+    setSize(sourceTexture->width(), sourceTexture->height());
+    return true;
+}
+
+S32 SlaveTexture::prepareSource() {
+    if (sourceHasPicture()) {
         return Ready;
     }
+    if (mSourceTries.fetch_add(1, std::memory_order_acq_rel) + 1 >= MaxSourceTries) {
+        Con::logErrorIn(
+            Con::LogSystem::Media,
+            "SlaveTexture: no picture from the source renderer of ghost id #%s after %d tries; "
+            "the screen keeps its own texture",
+            owner() ? owner()->mMediaFileName : "", MaxSourceTries);
+        return Refused;
+    }
     setState(Deferred);
-    AVConsumer::instance().postMessage(MsgDelayedLoad, owner());
+    NetObject* screen = owner() ? owner()->playerObject() : nullptr;
+    Sim::queueEvent(screen, new SourceRetryEvent(this, mLoadNumber.load(std::memory_order_acquire)),
+                    Sim::currentTime() + RetryPauseMs);
     return Deferred;
+}
+
+void SlaveTexture::retrySource(U32 load) {
+    if (load != mLoadNumber.load(std::memory_order_acquire) || getState() != Deferred) {
+        return; // stopped, or loaded again, since
+    }
+    findSource(false);
+    AVConsumer::instance().postMessage(MsgDelayedLoad, owner());
 }

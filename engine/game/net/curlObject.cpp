@@ -4,12 +4,12 @@
 
 #include "console/callStack.h"
 #include "console/consoleTypes.h"
-#include "console/consoleVariables.h"
 #include "core/log.h"
 #include "core/stringTable.h"
 #include "game/net/curlManager.h"
 #include "game/net/curlObjectCallbacks.h"
 #include "core/urlForLog.h"
+#include "game/net/tlsAuthorities.h"
 #include "platform/platformString.h"
 
 #include <curl/curl.h>
@@ -19,9 +19,6 @@ IMPLEMENT_CONOBJECT(CURLObject);
 namespace {
 
 constexpr U32 Communication = Con::LogSystem::Communication;
-
-// A PEM bundle of the authorities TLS peers must chain to; empty uses the system's.
-const char* const AuthorityFileSetting = "Pref::Net::CertificateAuthorityFile";
 
 // Only web addresses are fetched, also where a redirect leads.
 const char* const AllowedProtocols = "http,https";
@@ -65,9 +62,9 @@ void CURLObject::applyConstructionOptions() {
     curl_easy_setopt(mHandle, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(mHandle, CURLOPT_PROTOCOLS_STR, AllowedProtocols);
     curl_easy_setopt(mHandle, CURLOPT_REDIR_PROTOCOLS_STR, AllowedProtocols);
-    const char* authorities = Con::getVariableValue(AuthorityFileSetting);
-    if (authorities[0] != '\0') {
-        curl_easy_setopt(mHandle, CURLOPT_CAINFO, authorities);
+    const std::string authorities = tlsAuthorityFile();
+    if (!authorities.empty()) {
+        curl_easy_setopt(mHandle, CURLOPT_CAINFO, authorities.c_str());
     }
     curl_easy_setopt(mHandle, CURLOPT_NOPROGRESS, 0L);
     // The cookie engine of the handle, reading no file: cookies live with the object.

@@ -86,10 +86,8 @@ TEST_F(PLSURLDecoderTest, AnHttpMp3StreamTakesTheIcyHeaders) {
 
 TEST_F(PLSURLDecoderTest, ARedirectedStreamIsJudgedByTheFinalReply) {
     PlaylistServer server;
-    TestHttpServer::Response redirect;
-    redirect.status = 302;
-    redirect.reason = "Found";
-    redirect.headers = {{"Location", "/stream"}, {"Content-Type", "text/html"}};
+    TestHttpServer::Response redirect = redirectTo("/stream");
+    redirect.headers.emplace_back("Content-Type", "text/html");
     server.serve("/moved", redirect);
     server.serve("/stream", endlessStream("", {{"Content-Type", "audio/mpeg"}}));
     server.serveText("/radio.pls", "[playlist]\nFile1=$S/moved\n", "audio/x-scpls");

@@ -1,8 +1,9 @@
 // The FFmpeg screen given video-site pages, with the site, its feed and the link service
 // served on 127.0.0.1: a video page is read, resolved and played with the entry's data in
-// the player; a racy entry is refused; a reply without an address falls back to the link
-// service; a playlist is read ten entries a page, plays its first entry and, after a
-// stop, the next one without reading the list again.
+// the player; a resolved address is checked like any media name; a racy entry is refused;
+// a reply without an address falls back to the link service; a playlist is read ten
+// entries a page, plays its first entry and, after a stop, the next one without reading
+// the list again.
 #include "ffmpegFixtures.h"
 #include "mediaTestSupport.h"
 #include "playlistTestSupport.h"
@@ -17,6 +18,7 @@
 #include "game/net/curlManager.h"
 #include "platform/platformTime.h"
 #include "support/capturedLog.h"
+#include "support/tempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +73,8 @@ protected:
         unsetenv("SDL_AUDIODRIVER");
         ScreenDrawTest::TearDown();
     }
-    std::string clipPath() const { return mFolder->folder().file("clip.nut"); }
+    // In the working folder, where local media may lie.
+    static std::string clipPath() { return "clip.nut"; }
     // Gives up after 30 s of real time: under a loaded sanitizer run decoding alone can
     // take seconds.
     template <class Done>
@@ -141,6 +144,33 @@ TEST_F(YTSiteFlowTest, AVideoPageIsReadResolvedAndPlayed) {
     EXPECT_EQ(screen->texture()->getPlaylistSize(), 1);
     EXPECT_FALSE(requested("/link?u=" + page));
     screen->deleteSelf();
+}
+
+// A stream address from the site's reply passes the same check as any media name: one
+// that would make FFmpeg open more than a media file fails the screen unopened.
+TEST_F(YTSiteFlowTest, AResolvedAddressIsCheckedLikeAnyMediaName) {
+    TempDir elsewhere;
+    const std::string away = elsewhere.file("away.nut");
+    FFmpegClip clip;
+    clip.frames.assign(4, FFmpegRed);
+    ASSERT_TRUE(writeFFmpegClip(away, clip));
+    const std::string addresses[] = {"concat:" + clipPath(), away, "file:" + away, "pipe:0",
+                                     "tcp://127.0.0.1:1/?http://"};
+    int video = 0;
+    for (const std::string& address : addresses) {
+        SCOPED_TRACE(address);
+        const std::string id = "r" + std::to_string(video++);
+        serveEntry(id, "<title>Tricked</title>");
+        serveInfo(id, "fmt_url_map=34%7C" + address);
+        CapturedLog log;
+        clearTrace();
+        FFMPEGRenderer* screen = newScreen(mServer.url("/watch?v=" + id));
+        screen->load();
+        ASSERT_TRUE(pumpUntil([] { return traced("onLoad") || traced("onError"); }));
+        EXPECT_EQ(tracedSteps(), Steps{"onError"});
+        EXPECT_EQ(log.containing("FFMPEGObject: Refused media address " + address).size(), 1u);
+        screen->deleteSelf();
+    }
 }
 
 TEST_F(YTSiteFlowTest, ARacyEntryIsRefused) {

@@ -1,11 +1,12 @@
 // CURLObject against real servers on 127.0.0.1: delivery in script pieces and in flush
-// order, failures and their log line, TLS verification, the allowed protocols, native
-// receivers, deletion while running, the refusals of a running object and the request
-// options that reach the server.
+// order, a verbose trace without secrets, failures and their log line, TLS verification,
+// the allowed protocols, native receivers, deletion while running, the refusals of a running
+// object and the request options that reach the server.
 #include "game/net/curlObject.h"
 
 #include "console/consoleCall.h"
 #include "console/consoleVariables.h"
+#include "game/net/urlPostObject.h"
 #include "netTestSupport.h"
 #include "support/capturedLog.h"
 #include "support/curlTestSupport.h"
@@ -141,6 +142,65 @@ TEST_F(CurlTest, FailureGivesOnErrorAndOneLogLineWithoutCredentialsOrQuery) {
     }
 }
 
+// A traced request to a server that asks for Basic credentials and sets a session cookie,
+// sent twice so that the second one carries the cookie: the trace script receives, and the
+// log its script echoes it into, show the headers by name but no credential, cookie, token
+// header, query or request body.
+TEST_F(CurlTest, TheTraceShowsNoCredentialsCookiesTokensOrBodies) {
+    const std::string credentials = "Basic bWVtYmVyOmh1bnRlcjI="; // member:hunter2
+    TestHttpServer server([credentials](const TestHttpServer::Request& request) {
+        TestHttpServer::Response response;
+        if (request.header("Authorization") != credentials) {
+            response.status = 401;
+            response.reason = "Unauthorized";
+            response.headers.emplace_back("WWW-Authenticate", "Basic realm=\"members\"");
+            return response;
+        }
+        response.headers.emplace_back("Set-Cookie", "sid=c00k1e; Path=/");
+        response.body = "welcome";
+        return response;
+    });
+    Con::evaluateScript("function TraceEcho::onVerbose(%this, %text) {"
+                        "   echo(%text);"
+                        "   netTestRecord(%this.getName(), \"onVerbose\", %text); }",
+                        false, nullptr);
+    CapturedLog log;
+    URLPostObject* post = make<URLPostObject>("Traced", "TraceEcho");
+    Con::evaluateFormatted("Traced.setVerbose(true);"
+                           "Traced.setURL(\"%s\");"
+                           "Traced.setUserNameAndPassword(\"member:hunter2\");"
+                           "Traced.setCustomHeaders(\"X-Session-Token: h34der\");"
+                           "Traced.setBodyParam(\"password\", \"b0dyp4ss\");",
+                           server.url("/login?token=qu3ry").c_str());
+    for (U32 round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(post->start());
+        ASSERT_TRUE(pumpUntil([&] {
+            const std::vector<std::string> names = callbackNames("Traced");
+            return std::count(names.begin(), names.end(), "onComplete") == round;
+        }));
+    }
+
+    const std::vector<TestHttpServer::Request> requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].header("Authorization"), credentials);
+    EXPECT_EQ(requests[0].target, "/login?token=qu3ry");
+    EXPECT_EQ(requests[0].body, "password=b0dyp4ss");
+    EXPECT_EQ(requests[1].header("Cookie"), "sid=c00k1e");
+    const std::string trace = joinedArguments(callsOf("Traced"), "onVerbose");
+    for (const char* shown :
+         {"POST /login HTTP/1.1", "Authorization: <redacted>", "X-Session-Token: <redacted>",
+          "Set-Cookie: <redacted>", "\nCookie: <redacted>", "=> Send data, 17 bytes"}) {
+        EXPECT_NE(trace.find(shown), std::string::npos) << shown;
+    }
+    for (const char* secret :
+         {"hunter2", "bWVtYmVyOmh1bnRlcjI=", "c00k1e", "h34der", "b0dyp4ss", "qu3ry"}) {
+        EXPECT_EQ(trace.find(secret), std::string::npos) << secret;
+        EXPECT_TRUE(log.containing(secret).empty()) << secret;
+    }
+    EXPECT_FALSE(log.containing("Authorization: <redacted>").empty()); // the echo was logged
+}
+
 TEST_F(CurlTest, TlsPeersMustChainToTheConfiguredAuthorities) {
     TempDir folder;
     const TestCertificates certificates(folder.path());
@@ -178,13 +238,7 @@ TEST_F(CurlTest, TlsPeersMustChainToTheConfiguredAuthorities) {
 
 TEST_F(CurlTest, OnlyHttpAndHttpsAreFetchedAlsoAfterARedirect) {
     const std::string ftp = "ftp://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/x";
-    TestHttpServer server([ftp](const TestHttpServer::Request&) {
-        TestHttpServer::Response response;
-        response.status = 302;
-        response.reason = "Found";
-        response.headers.emplace_back("Location", ftp);
-        return response;
-    });
+    TestHttpServer server([ftp](const TestHttpServer::Request&) { return redirectTo(ftp); });
     TempDir folder;
     const std::string file = folder.write("local.txt", "private");
     const std::string urls[] = {"file://" + file, ftp, server.url("/moved")};

@@ -1,5 +1,7 @@
 // Runs the real program in a folder of its own and waits for it without ever hanging: a
-// run that outlives its limit is killed and reported as such.
+// run that outlives its limit is killed and reported as such. The test program including it
+// defines ENVIRONMENT_PROGRAM (the program's path) and ENV_LSAN_SUPPRESSIONS. Also the texts
+// of a run's log lines.
 #pragma once
 
 #include <csignal>
@@ -20,9 +22,10 @@ public:
     static constexpr int LimitMs = 60000;
 
     // Starts ENVIRONMENT_PROGRAM with the words in folder; runtimeFolder becomes its
-    // XDG_RUNTIME_DIR, which keeps its single-instance channel apart from other runs.
+    // XDG_RUNTIME_DIR, which keeps its single-instance channel apart from other runs. Each
+    // "NAME=value" of settings replaces that variable of the environment.
     ProgramRun(const std::string& folder, const std::vector<std::string>& words,
-               const std::string& runtimeFolder)
+               const std::string& runtimeFolder, const std::vector<std::string>& settings = {})
         : mFolder(folder) {
         std::vector<std::string> texts = {ENVIRONMENT_PROGRAM};
         texts.insert(texts.end(), words.begin(), words.end());
@@ -32,9 +35,11 @@ public:
         std::vector<std::string> environment = {
             "XDG_RUNTIME_DIR=" + runtimeFolder,
             "LSAN_OPTIONS=suppressions=" ENV_LSAN_SUPPRESSIONS ":fast_unwind_on_malloc=0"};
+        for (const std::string& setting : settings) {
+            replaceSetting(environment, setting);
+        }
         for (char** entry = environ; *entry; ++entry) {
-            std::string text(*entry);
-            if (text.rfind("XDG_RUNTIME_DIR=", 0) != 0 && text.rfind("LSAN_OPTIONS=", 0) != 0) {
+            if (!hasSetting(environment, *entry)) {
                 environment.push_back(*entry);
             }
         }
@@ -114,6 +119,27 @@ private:
         return true;
     }
 
+    static std::string nameOf(const std::string& setting) {
+        return setting.substr(0, setting.find('='));
+    }
+    static bool hasSetting(const std::vector<std::string>& environment, const std::string& entry) {
+        for (const std::string& setting : environment) {
+            if (nameOf(setting) == nameOf(entry)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    static void replaceSetting(std::vector<std::string>& environment, const std::string& setting) {
+        for (std::string& entry : environment) {
+            if (nameOf(entry) == nameOf(setting)) {
+                entry = setting;
+                return;
+            }
+        }
+        environment.push_back(setting);
+    }
+
     static std::vector<char*> pointers(std::vector<std::string>& texts) {
         std::vector<char*> list;
         for (std::string& text : texts) {
@@ -128,3 +154,22 @@ private:
     bool mDone = false;
     int mExitCode = Killed;
 };
+
+// The text of each line of a run's log, without its time, level and system prefix.
+inline std::vector<std::string> logTexts(const std::string& log) {
+    std::vector<std::string> texts;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        std::size_t at = 0;
+        for (int bracket = 0; bracket < 3 && at != std::string::npos; ++bracket) {
+            at = line.find(']', at);
+            at = at == std::string::npos ? at : at + 1;
+        }
+        texts.push_back(at == std::string::npos ? line : line.substr(at + 1));
+    }
+    return texts;
+}
