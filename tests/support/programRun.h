@@ -99,6 +99,9 @@ public:
     }
 
     void signal(int number) { kill(mPid, number); }
+    pid_t pid() const { return mPid; }
+    // Whether the run has not ended yet.
+    bool isRunning() { return !mDone && !reaped(); }
 
     std::string log() const {
         std::ifstream file(mFolder + "/console.log", std::ios::binary);
