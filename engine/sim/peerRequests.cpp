@@ -11,6 +11,7 @@ constexpr const char* KindNames[] = {
     "requests for files not served (No such file)",
     "message events",
     "dynamic-content orders",
+    "connection messages out of turn",
 };
 static_assert(sizeof(KindNames) / sizeof(KindNames[0]) == U32(PeerRefusals::Kind::Count),
               "one name per kind of refusal");

@@ -11,11 +11,12 @@
 class PeerRefusals {
 public:
     enum class Kind : U32 {
-        UnknownCommand = 0, // a remote command naming no script function, or no name at all
-        FileNotServed = 1,  // a download request for a file the server does not send
-        MessageEvent = 2,   // a message event sent to the server
-        ContentOrder = 3,   // a dynamic-content order the client may not give
-        Count = 4,
+        UnknownCommand = 0,    // a remote command naming no script function, or no name at all
+        FileNotServed = 1,     // a download request for a file the server does not send
+        MessageEvent = 2,      // a message event sent to the server
+        ContentOrder = 3,      // a dynamic-content order the client may not give
+        ConnectionMessage = 4, // a connection message out of turn (a repeat, an old sequence)
+        Count = 5,
     };
 
     // Counts one refusal on the connection of that id; true when the line was logged.

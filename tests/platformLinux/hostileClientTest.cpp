@@ -593,8 +593,9 @@ TEST_F(HostileClientTest, PeersThatStallTheirQueuesAreDropped) {
     EXPECT_NE(logSinceStart().find("acknowledged no packet in"), std::string::npos);
 }
 
-// Floods of junk datagrams, handshakes, unknown commands, message events and requests of
-// missing files leave a few counted lines, never their texts.
+// Floods of junk datagrams, handshakes, unknown commands, message events, requests of
+// missing files and repeated loading steps leave a few counted lines, never their texts, and
+// the script hears each loading step once.
 TEST_F(HostileClientTest, FloodsLeaveCountsInTheLogNotTheirTexts) {
     UdpTestSocket junk(30);
     for (int i = 0; i < 3000; ++i) {
@@ -630,6 +631,10 @@ TEST_F(HostileClientTest, FloodsLeaveCountsInTheLogNotTheirTexts) {
         if (packet % 4 == 0) {
             HostilePeer::writeDownloadRequest(stream, {"noisefile.png"});
         }
+        // The loading steps again, of this ghosting and datablock load and of others.
+        const U32 sequence = packet % 3 == 0 ? U32(packet) : 0;
+        HostilePeer::writeConnectionMessage(stream, DataBlocksDownloadDone, sequence + 1, 0);
+        HostilePeer::writeConnectionMessage(stream, ReadyForNormalGhosts, sequence, 0);
     }));
     command(noisy, 9, "Where");
     ASSERT_TRUE(waitForLine("where noisy "));
@@ -637,7 +642,11 @@ TEST_F(HostileClientTest, FloodsLeaveCountsInTheLogNotTheirTexts) {
     EXPECT_TRUE(waitForLine("2048 unknown remote commands refused"));
     EXPECT_TRUE(waitForLine("256 message events refused"));
     EXPECT_TRUE(waitForLine("64 requests for files not served (No such file) refused"));
+    EXPECT_TRUE(waitForLine("512 connection messages out of turn refused"));
     const std::string log = logSinceStart();
+    // The script heard each loading step once.
+    EXPECT_EQ(countOf(log, "ghosting noisy."), 1u);
+    EXPECT_EQ(countOf(log, "Ghost Always objects received."), 1u);
     for (const char* text :
          {"junktext", "forger", "noisecmd", "noisearg", "noisemessage", "noisefile"}) {
         SCOPED_TRACE(text);

@@ -34,6 +34,7 @@ AbstractClassRep* classNamed(const char* name) {
 }
 
 using Clock = std::chrono::steady_clock;
+constexpr int RetryMs = 1000;
 
 int msSince(Clock::time_point start) {
     return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
@@ -54,16 +55,29 @@ bool HostilePeer::connect(U16 serverPort, const std::string& user, int waitMs) {
     if (!takeChallenge(serverPort, sequence, digest, waitMs)) {
         return false;
     }
-    sendRaw(gameConnectRequest(sequence, digest, user));
-    return awaitAnswer(sequence, waitMs);
+    // Asked again each RetryMs, as a client does: a datagram may be lost while the server's
+    // socket is flooded.
+    const std::string request = gameConnectRequest(sequence, digest, user);
+    const Clock::time_point start = Clock::now();
+    while (msSince(start) < waitMs && !mRejected) {
+        sendRaw(request);
+        if (awaitAnswer(sequence, RetryMs)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool HostilePeer::takeChallenge(U16 serverPort, U32 sequence, ChallengeDigest& digest, int waitMs) {
     mServerPort = serverPort;
-    sendRaw(challengeRequestDatagram(sequence));
     const Clock::time_point start = Clock::now();
+    Clock::time_point sent = start - std::chrono::milliseconds(RetryMs);
     std::string datagram;
     while (msSince(start) < waitMs) {
+        if (msSince(sent) >= RetryMs) {
+            sendRaw(challengeRequestDatagram(sequence));
+            sent = Clock::now();
+        }
         if (!mSocket.receive(datagram, 50) || datagram.empty()) {
             continue;
         }

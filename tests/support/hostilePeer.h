@@ -23,10 +23,10 @@ public:
     explicit HostilePeer(U8 hostByte = 1);
 
     // ---- Handshake ----
-    // A challenge, then a game connect request as user; true once accepted. A reject's
-    // reason is kept.
+    // A challenge, then a game connect request as user, each sent again every second until
+    // answered; true once accepted. A reject's reason is kept.
     bool connect(U16 serverPort, const std::string& user, int waitMs = 20000);
-    // The challenge's digest for this peer's address and the sequence.
+    // The challenge's digest for this peer's address and the sequence, asked for every second.
     bool takeChallenge(U16 serverPort, U32 sequence, ChallengeDigest& digest, int waitMs);
     std::string gameConnectRequest(U32 sequence, const ChallengeDigest& digest,
                                    const std::string& user) const;
