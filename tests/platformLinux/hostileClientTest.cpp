@@ -21,13 +21,17 @@
 
 namespace {
 
-// Small limits, so the tests reach each of them with a few peers.
-const char* const ServerScript = R"(
+// Both programs' scripts begin with this: the server's port from the command line.
+const char* const PortWordScript = R"(
 function portWord() {
    for (%i = 0; %i < $Game::argc; %i++)
       if ($Game::argv[%i] $= "-serverPort") return $Game::argv[%i + 1];
    return "";
 }
+)";
+
+// Small limits, so the tests reach each of them with a few peers.
+const char* const ServerScript = R"(
 function doStart() {
    $Pref::Net::BindAddress = "127.0.0.1";
    $Pref::Server::MaxPlayers = 8;
@@ -81,11 +85,6 @@ function serverCmdReport(%client) {
 
 // The good client: connects as "good" and says it is alive twice a second.
 const char* const ClientScript = R"(
-function portWord() {
-   for (%i = 0; %i < $Game::argc; %i++)
-      if ($Game::argv[%i] $= "-serverPort") return $Game::argv[%i + 1];
-   return "";
-}
 function doStart() {
    $Pref::Net::BindAddress = "127.0.0.1";
    setNetPort(0);
@@ -174,9 +173,9 @@ protected:
         World& world = *sWorld;
         mkdir((world.runtime.path() + "/server").c_str(), 0700);
         mkdir((world.runtime.path() + "/client").c_str(), 0700);
-        world.serverFolder.write("common/main.cs", ServerScript);
+        world.serverFolder.write("common/main.cs", std::string(PortWordScript) + ServerScript);
         world.serverFolder.write("common/big.png", std::string(200 * 1024, 'p'));
-        world.clientFolder.write("common/main.cs", ClientScript);
+        world.clientFolder.write("common/main.cs", std::string(PortWordScript) + ClientScript);
         {
             UdpTestSocket probe;
             world.port = probe.port();
