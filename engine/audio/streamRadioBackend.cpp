@@ -25,11 +25,6 @@ U16 outputFramesFor(U32 mixRateHz, U32 bufferMs) {
     return U16(frames);
 }
 
-bool isWebAddress(const char* url) {
-    return stringCompareNoCaseN(url, "http://", 7) == 0 ||
-           stringCompareNoCaseN(url, "https://", 8) == 0;
-}
-
 } // namespace
 
 // ---- Sample ring ---------------------------------------------------------------------------

@@ -20,6 +20,7 @@ ConsoleLogger::~ConsoleLogger() {
 
 ConsoleFileLogger::ConsoleFileLogger(const char* fileName, bool append)
     : FileLogger(fileName, append, true) {
+    setMaxSizeBytes(MaxSizeBytes);
     Con::attachLogger(this);
 }
 

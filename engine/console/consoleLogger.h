@@ -13,9 +13,12 @@ public:
     ~ConsoleLogger() override;
 };
 
-// Always backs up the previous file when started.
+// Always backs up the previous file when started, and again whenever the file passes
+// MaxSizeBytes, so that a flood of lines cannot fill the disk.
 class ConsoleFileLogger : public FileLogger {
 public:
+    static constexpr U32 MaxSizeBytes = 64u * 1024u * 1024u;
+
     ConsoleFileLogger(const char* fileName, bool append);
     ~ConsoleFileLogger() override;
 

@@ -163,10 +163,22 @@ void FileLogger::writeText(const char* text) {
     for (;;) {
         piece = writePiece(piece);
         if (*piece != '\n') {
-            return;
+            break;
         }
         ++piece;
     }
+    startOverIfFull();
+}
+
+// Under the lock, so no line meets the file half moved. A file that cannot be moved is
+// started over all the same: the limit is there to keep the disk from filling.
+void FileLogger::startOverIfFull() {
+    if (mMaxSizeBytes == 0 || mStream.tell() < mMaxSizeBytes) {
+        return;
+    }
+    mStream.close();
+    moveToBackup();
+    openStream(File::Write);
 }
 
 // The file is opened and closed under the lock, so a line never meets a half-open stream;
@@ -207,16 +219,23 @@ void FileLogger::closeFile() {
     mStream.close();
 }
 
-// An older backup stays when there is no file to take its place.
 void FileLogger::backUpOldFile() {
+    if (!moveToBackup()) {
+        Con::logErrorIn(Con::LogSystem::Logging, "FileLogger: backup name too long: %s", mFileName);
+    }
+}
+
+// An older backup stays when there is no file to take its place. Logs nothing: it also
+// runs while a line is being written.
+bool FileLogger::moveToBackup() {
     char backup[PathBufferSize];
     if (!makeLogBackupName(mFileName, backup, sizeof(backup))) {
-        Con::logErrorIn(Con::LogSystem::Logging, "FileLogger: backup name too long: %s", mFileName);
-        return;
+        return false;
     }
     if (isRegularFile(mFileName)) {
         replaceFile(mFileName, backup);
     }
+    return true;
 }
 
 // Writes text up to its first line feed, tabs as "^", then CR LF, and flushes. Returns the

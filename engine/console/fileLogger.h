@@ -50,6 +50,11 @@ public:
     // Run when setMode enables a disabled logger.
     virtual void onEnabled() {}
 
+    // Past this many bytes the file becomes its backup, as at start, and a new one begins;
+    // 0 (the default) sets no limit.
+    void setMaxSizeBytes(U32 bytes) { mMaxSizeBytes = bytes; }
+    U32 getMaxSizeBytes() const { return mMaxSizeBytes; }
+
     const char* getFileName() const { return mFileName; }
     S32 getMode() const { return mMode; }
 
@@ -63,7 +68,9 @@ private:
     bool openStream(File::AccessMode access);
     void closeFile();
     void backUpOldFile();
+    bool moveToBackup();
     const char* writePiece(const char* piece);
+    void startOverIfFull();
 
     bool mBackupOnStart;
     // Set for loggers created by script.
@@ -71,6 +78,7 @@ private:
     FileStream mStream;
     char* mFileName = nullptr;
     S32 mMode;
+    U32 mMaxSizeBytes = 0;
 };
 
 // The backup name of a log file: ".old" inserted before the first "." of the file's own

@@ -136,7 +136,10 @@ public:
     static constexpr U32 DataBlocksInFlight = 16;
     // Server: sends the datablocks newer than those confirmed, then message 6.
     void transmitDataBlocks(U32 sequence);
-    void setDataBlockSequence(U32 sequence) { mDataSequence = sequence; }
+    void setDataBlockSequence(U32 sequence) {
+        mDataSequence = sequence;
+        mDataBlocksDoneHeard = false;
+    }
     U32 dataBlockSequence() const { return mDataSequence; }
     // Whether a datablock of that modification key still has to reach the client; a
     // written one counts as sent once the transfer completes.
@@ -279,6 +282,8 @@ private:
     const char* takeRequest(Request& request);
     // "onConnectRequest" with the client's address, user and token.
     const char* raiseConnectRequest();
+    // Server: "onDataBlocksDone", once for the sequence sent; a repeat is a counted refusal.
+    void acknowledgeDataBlocks(U32 sequence);
     void writeServerPacketData(BitStream& stream, GamePacketNotify* notify);
     void readServerPacketData(BitStream& stream);
     void writeClientPacketData(BitStream& stream);
@@ -338,6 +343,8 @@ private:
     // past the highest key written in the transfer under way. Client: the load queue, a
     // null entry ending each transfer.
     U32 mDataSequence = 0;
+    // Server: the client said it loaded the datablocks of mDataSequence; a repeat is refused.
+    bool mDataBlocksDoneHeard = false;
     U32 mSentKeyLimit = 0;
     U32 mMaxKeyLimit = 0;
     Vector<SimDataBlock*> mDataBlockLoadList;

@@ -28,7 +28,7 @@ void GameConnection::noteDataBlockKeyWritten(U32 key) {
 }
 
 void GameConnection::transmitDataBlocks(U32 sequence) {
-    mDataSequence = sequence;
+    setDataBlockSequence(sequence);
     SimGroup* group = Sim::dataBlockGroup();
     const U32 total = group ? group->size() : 0;
     U32 first = 0;
@@ -78,13 +78,23 @@ void GameConnection::handleConnectionMessage(U32 message, U32 sequence, U32 valu
         if (mDataBlockLoadList.size() == 1) {
             loadNextDataBlock(true);
         }
-    } else if (!isConnectionToServer() && message == DataBlocksDownloadDone &&
-               sequence == mDataSequence) {
-        char text[16];
-        formatBuffer(text, sizeof(text), "%u", sequence);
-        Con::executeObjectMethod(this, 2, "onDataBlocksDone", text);
+    } else if (!isConnectionToServer() && message == DataBlocksDownloadDone) {
+        acknowledgeDataBlocks(sequence);
     }
     Parent::handleConnectionMessage(message, sequence, value);
+}
+
+// The script hears once per sequence that the client has the datablocks; a client's
+// repeats and stale sequences are counted.
+void GameConnection::acknowledgeDataBlocks(U32 sequence) {
+    if (sequence != mDataSequence || mDataBlocksDoneHeard) {
+        countRefusal(PeerRefusals::Kind::ConnectionMessage);
+        return;
+    }
+    mDataBlocksDoneHeard = true;
+    char text[16];
+    formatBuffer(text, sizeof(text), "%u", sequence);
+    Con::executeObjectMethod(this, 2, "onDataBlocksDone", text);
 }
 
 // ---- Client -------------------------------------------------------------------------------

@@ -11,6 +11,14 @@ struct NetAddress {
     bool isBroadcast() const {
         return ip[0] == 255 && ip[1] == 255 && ip[2] == 255 && ip[3] == 255;
     }
+    // The same IPv4 address, whatever the port.
+    bool sameHost(const NetAddress& other) const {
+        return ip[0] == other.ip[0] && ip[1] == other.ip[1] && ip[2] == other.ip[2] &&
+               ip[3] == other.ip[3];
+    }
+    bool sameHostAndPort(const NetAddress& other) const {
+        return sameHost(other) && port == other.port;
+    }
 };
 
 static_assert(sizeof(NetAddress) == 6, "six bytes, as inside a packet event");

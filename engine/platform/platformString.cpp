@@ -100,6 +100,11 @@ S32 stringCompareNoCase(const char* a, const char* b) {
     return stringCompareNoCaseN(a, b, U32_MAX);
 }
 
+bool isWebAddress(const char* text) {
+    return text && (stringCompareNoCaseN(text, "http://", 7) == 0 ||
+                    stringCompareNoCaseN(text, "https://", 8) == 0);
+}
+
 S32 stringCompareNoCaseN(const char* a, const char* b, U32 n) {
     for (U32 i = 0; i < n; ++i) {
         // Equal bytes fold equal: only differing ones are folded (most compares are of

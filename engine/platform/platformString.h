@@ -41,6 +41,8 @@ S32 stringCompareN(const char* a, const char* b, U32 n);
 // Negative, 0 or positive; A..Z fold to a..z first, so "_" sorts before every letter.
 S32 stringCompareNoCase(const char* a, const char* b);
 S32 stringCompareNoCaseN(const char* a, const char* b, U32 n);
+// Whether the text begins with "http://" or "https://", in any letter case.
+bool isWebAddress(const char* text);
 
 // Convert the ASCII letters in place; return text.
 char* stringToUpper(char* text);

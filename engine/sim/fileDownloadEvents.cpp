@@ -38,12 +38,25 @@ void FileDownloadRequestEvent::unpack(NetConnection* connection, BitStream* stre
 
 // The first path that can be sent is; when none can, the client hears so.
 void FileDownloadRequestEvent::process(NetConnection* connection) {
+    if (connection->isSendingFile()) {
+        NetConnection::setPacketError("FileDownloadRequestEvent: a second request while a file "
+                                      "is being sent");
+        return;
+    }
     for (const std::string& path : mPaths) {
         if (connection->sendFile(path.c_str())) {
             return;
         }
     }
     connection->sendFile(nullptr);
+}
+
+U32 FileDownloadRequestEvent::queuedBytes() const {
+    U32 bytes = QueuedBytesBase;
+    for (const std::string& path : mPaths) {
+        bytes += U32(path.size()) + 1;
+    }
+    return bytes;
 }
 
 FileChunkEvent::FileChunkEvent(const U8* data, U32 length)

@@ -20,7 +20,10 @@ public:
 
     void write(NetConnection* connection, BitStream* stream) override;
     void unpack(NetConnection* connection, BitStream* stream) override;
+    // A second request while a file is being sent is a protocol error: a client asks for
+    // the next files only once the file has arrived.
     void process(NetConnection* connection) override;
+    U32 queuedBytes() const override;
 
     const Vector<std::string>& paths() const { return mPaths; }
 

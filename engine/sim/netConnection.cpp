@@ -24,6 +24,9 @@ S32 NetConnection::smPacketRateToClient = 10;
 S32 NetConnection::smPacketSize = 1000;
 S32 NetConnection::smPingRetries = 15;
 S32 NetConnection::smPingTimeoutMs = 4500;
+// Far above what a world's ghost-always objects and datablocks queue at once.
+S32 NetConnection::smMaxQueuedEvents = 32768;
+S32 NetConnection::smMaxQueuedBytes = 16 * 1024 * 1024;
 S32 NetConnection::smBytesSent = 0;
 S32 NetConnection::smGhostUpdates = 0;
 Vector<NetConnection*> NetConnection::smConnectionList;
@@ -74,6 +77,7 @@ NetConnection::NetConnection() : mLastHeardTimeMs(getAccumulatedTimeMs()) {
 
 NetConnection::~NetConnection() {
     NetInterface::get()->removePending(this);
+    NetInterface::get()->removeAwaitingAnswer(this);
     leaveConnectionList();
     if (mWasConnected) {
         leaveAddressMap();
@@ -308,6 +312,8 @@ void NetConnection::registerGlobals() {
     Con::bindNativeVariable("pref::Net::PacketSize", TypeS32, &smPacketSize);
     Con::bindNativeVariable("Pref::Net::PingRetries", TypeS32, &smPingRetries);
     Con::bindNativeVariable("Pref::Net::PingTimeout", TypeS32, &smPingTimeoutMs);
+    Con::bindNativeVariable("Pref::Net::MaxQueuedEvents", TypeS32, &smMaxQueuedEvents);
+    Con::bindNativeVariable("Pref::Net::MaxQueuedBytes", TypeS32, &smMaxQueuedBytes);
     Con::bindNativeVariable("Stats::netBitsSent", TypeS32, &smBytesSent);
     Con::bindNativeVariable("Stats::netBitsReceived", TypeS32,
                             &ConnectionProtocol::smBytesReceived);

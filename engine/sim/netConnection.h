@@ -18,6 +18,7 @@
 #include "sim/connectionProtocol.h"
 #include "sim/ghostInfo.h"
 #include "sim/netObject.h"
+#include "sim/peerRequests.h"
 
 #include <memory>
 #include <string>
@@ -149,11 +150,16 @@ public:
     void maybeSendPacket(bool replaying, bool tick);
     // Hands the bytes to the local peer or sends them as one datagram.
     void sendNow(const U8* bytes, U32 length);
-    // True when the peer is considered gone; otherwise pings a peer silent for too long.
+    // True when the peer is considered gone: silent through every ping, or holding the
+    // verdict of a data packet for longer than the ping time-out times its retries (a peer
+    // that never acknowledges would make everything sent to it wait for good). Otherwise
+    // pings a peer silent for too long.
     bool checkPeerAlive(U32 nowMs);
 
     // ---- Events ----
-    // Queues an event; false, with the event deleted, while the connection takes none.
+    // Queues an event; false, with the event deleted, while the connection takes none or
+    // when the event would take its send queues past "Pref::Net::MaxQueuedEvents" events or
+    // "Pref::Net::MaxQueuedBytes" bytes: the connection then ends at its next send pass.
     bool postNetEvent(NetEvent* event);
     void postConnectionMessage(U32 message, U32 sequence, U32 value);
     void setAcceptsEvents(bool on) { mAcceptsEvents = on; }
@@ -163,6 +169,9 @@ public:
     S32 nextSendEventSeq() const { return mNextSendEventSeq; }
     S32 nextReceiveEventSeq() const { return mNextReceiveEventSeq; }
     S32 lastAckedEventSeq() const { return mLastAckedEventSeq; }
+    // What waits in the two send queues (not yet in a packet, or back from a lost one).
+    U32 queuedEventCount() const { return mQueuedEventCount; }
+    U32 queuedEventBytes() const { return mQueuedEventBytes; }
     // Ordered events waiting for their predecessors.
     U32 waitingOrderedEventCount() const;
     // The widened sequence of a 7-bit one, against the next sequence to process.
@@ -298,6 +307,13 @@ public:
     static U32 sendPeriodToServerMs() { return smSendPeriodToServerMs; }
     static U32 sendPeriodToClientMs() { return smSendPeriodToClientMs; }
 
+    // ---- A client's requests ----
+    // A refusal of the client's request, counted instead of echoed (PeerRefusals).
+    void countRefusal(PeerRefusals::Kind kind) { mRefusals.count(kind, S32(getId())); }
+    U32 refusalCount(PeerRefusals::Kind kind) const { return mRefusals.total(kind); }
+    // The dynamic-content orders this client gave.
+    RequestRate& contentOrderRate() { return mContentOrderRate; }
+
     // ---- File download (netConnectionDownload.cpp) ----
     static constexpr U32 MaxRequestPaths = 31;
     static constexpr U32 MaxChunkBytes = 63;
@@ -311,6 +327,7 @@ public:
     // Null: nothing of the request could be sent.
     bool sendFile(const char* path);
     void sendNextChunk();
+    bool isSendingFile() const { return mSentFile != nullptr; }
     // Client: the bytes of one chunk of the file being received.
     void chunkReceived(const U8* data, U32 length);
     // A download round ended: the interrupted ghost-always load resumes.
@@ -405,6 +422,8 @@ public:
     static S32 smPacketSize;
     static S32 smPingRetries;
     static S32 smPingTimeoutMs;
+    static S32 smMaxQueuedEvents;
+    static S32 smMaxQueuedBytes;
     static S32 smBytesSent;
     static S32 smGhostUpdates;
 
@@ -477,9 +496,15 @@ private:
     // The client has loaded the ghost-always objects: ordinary updates may flow.
     void readyForNormalGhosts(S32 clientChecksum);
 
-    // A packet being written ran into an entry that no packet can hold: the connection
-    // ends once the packet is sent.
+    // A packet being written ran into an entry that no packet can hold, or the send queues
+    // overflowed: the connection ends at its next send pass.
     void setWriteError(const char* format, ...) ENV_PRINTF_FORMAT(2, 3);
+    // Ends the connection on a write error; true when there was one.
+    bool endOnWriteError();
+    // Whether the event fits the send queues' limits; past them the connection is to end.
+    bool hasQueueRoomFor(const NetEvent* event);
+    // The send queues' count and bytes, as records enter and leave them.
+    void countQueued(NetEvent* event, bool entering);
     char mWriteError[PacketErrorSize] = {};
 
     U32 mConnectionFlags = 0;
@@ -519,6 +544,11 @@ private:
     S32 mNextSendEventSeq = 0;
     S32 mNextReceiveEventSeq = 0;
     S32 mLastAckedEventSeq = -1;
+    U32 mQueuedEventCount = 0;
+    U32 mQueuedEventBytes = 0;
+
+    PeerRefusals mRefusals;
+    RequestRate mContentOrderRate;
 
     // Ghosts, server side: the array's regions are [0, mGhostZeroUpdateIndex) with updates
     // to send, [.., mGhostFreeIndex) the other used records, then the free ones.

@@ -211,7 +211,8 @@ bool NetConnection::sendFile(const char* path) {
         mSentFile = resources->openFile(path);
     }
     if (!mSentFile) {
-        Con::logInfo("No such file %s.", path);
+        // The path is the client's text: counted, not written into the log.
+        countRefusal(PeerRefusals::Kind::FileNotServed);
         postNetEvent(new FileChunkEvent(nullptr, 0));
         return false;
     }

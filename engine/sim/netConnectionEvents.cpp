@@ -59,19 +59,48 @@ void releaseRecordList(NetEventRecord*& head) {
 // ---- Posting ------------------------------------------------------------------------------
 
 bool NetConnection::postNetEvent(NetEvent* event) {
-    if (!mAcceptsEvents) {
-        event->incRef();
+    event->incRef();
+    if (!mAcceptsEvents || !hasQueueRoomFor(event)) {
         event->decRef();
         return false;
     }
-    event->incRef();
     if (event->guaranteeType() == NetEvent::GuaranteedOrdered) {
         appendRecord(mOrderedSendHead, mOrderedSendTail,
                      NetEventRecord::allocate(event, mNextSendEventSeq++));
     } else {
         appendRecord(mUnorderedSendHead, mUnorderedSendTail, NetEventRecord::allocate(event, -1));
     }
+    countQueued(event, true);
     return true;
+}
+
+// A peer that never acknowledges leaves everything in the queues; past the limits the
+// connection takes nothing more and ends at its next send pass.
+bool NetConnection::hasQueueRoomFor(const NetEvent* event) {
+    if (mWriteError[0]) {
+        return false;
+    }
+    const S64 events = S64(mQueuedEventCount) + 1;
+    const S64 bytes = S64(mQueuedEventBytes) + event->queuedBytes();
+    if (events <= S64(smMaxQueuedEvents) && bytes <= S64(smMaxQueuedBytes)) {
+        return true;
+    }
+    Con::logError("NetConnection::postNetEvent: %d has %u events (%u bytes) waiting; the "
+                  "connection ends",
+                  S32(getId()), mQueuedEventCount, mQueuedEventBytes);
+    setWriteError("Send queue overflow.");
+    return false;
+}
+
+void NetConnection::countQueued(NetEvent* event, bool entering) {
+    const U32 bytes = event->queuedBytes();
+    if (entering) {
+        ++mQueuedEventCount;
+        mQueuedEventBytes += bytes;
+        return;
+    }
+    mQueuedEventCount = mQueuedEventCount > 0 ? mQueuedEventCount - 1 : 0;
+    mQueuedEventBytes = mQueuedEventBytes > bytes ? mQueuedEventBytes - bytes : 0;
 }
 
 void NetConnection::postConnectionMessage(U32 message, U32 sequence, U32 value) {
@@ -85,6 +114,8 @@ void NetConnection::clearEvents() {
     releaseRecordList(mOrderedDeliveryList);
     mOrderedSendTail = nullptr;
     mUnorderedSendTail = nullptr;
+    mQueuedEventCount = 0;
+    mQueuedEventBytes = 0;
 }
 
 U32 NetConnection::waitingOrderedEventCount() const {
@@ -150,6 +181,7 @@ void NetConnection::writeEvents(BitStream& stream, PacketNotify* notify) {
         if (!mUnorderedSendHead) {
             mUnorderedSendTail = nullptr;
         }
+        countQueued(record->event, false);
         appendRecord(packetHead, packetTail, record);
     }
     stream.writeBool(false);
@@ -182,6 +214,7 @@ void NetConnection::writeEvents(BitStream& stream, PacketNotify* notify) {
         if (!mOrderedSendHead) {
             mOrderedSendTail = nullptr;
         }
+        countQueued(record->event, false);
         appendRecord(packetHead, packetTail, record);
     }
     for (NetEventRecord* record = packetHead; record; record = record->next) {
@@ -342,12 +375,14 @@ void NetConnection::eventsDropped(PacketNotify* notify) {
             if (!record->next) {
                 mOrderedSendTail = record;
             }
+            countQueued(record->event, true);
         } else if (record->event->guaranteeType() == NetEvent::Guaranteed) {
             record->next = mUnorderedSendHead;
             mUnorderedSendHead = record;
             if (!mUnorderedSendTail) {
                 mUnorderedSendTail = record;
             }
+            countQueued(record->event, true);
         } else {
             record->event->notifyDelivered(this, false);
             record->event->decRef();

@@ -149,9 +149,10 @@ void NetConnection::handleConnectionMessage(U32 message, U32 sequence, U32 value
         handleDownloadMessage(message, sequence);
         break;
     case ReadyForNormalGhosts:
-        if (sequence != mGhostingSequence) {
-            Con::logWarning("sequence wrong in ReadyForNormalGhosts, got %d, expected %d",
-                            S32(sequence), S32(mGhostingSequence));
+        // Taken once per ghosting of its sequence, after it began; others (a client's
+        // repeats, or one of an earlier ghosting) are counted, not logged one by one.
+        if (!mGhostingAllowed || mGhostingStarted || sequence != mGhostingSequence) {
+            countRefusal(PeerRefusals::Kind::ConnectionMessage);
             return;
         }
         readyForNormalGhosts(S32(value));

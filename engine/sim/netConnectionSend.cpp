@@ -38,6 +38,9 @@ private:
 // early, up to MaxSendCreditMs. Differences of the millisecond clock are unsigned, so they
 // hold across its wrap.
 void NetConnection::maybeSendPacket(bool replaying, bool tick) {
+    if (endOnWriteError()) {
+        return;
+    }
     const U32 nowMs = getAccumulatedTimeMs();
     const U32 periodMs = isConnectionToServer() ? smSendPeriodToServerMs : smSendPeriodToClientMs;
     const bool ackFull = ackBacklogFull();
@@ -76,16 +79,21 @@ void NetConnection::maybeSendPacket(bool replaying, bool tick) {
     // A local peer reads the packet at once, and its scripts may delete this connection.
     SimObjectPtr<NetConnection> guard(this);
     sendPacket(stream);
-    if (guard.isNull()) {
-        return;
+    if (!guard.isNull()) {
+        endOnWriteError();
     }
-    if (mWriteError[0]) {
-        char error[PacketErrorSize];
-        stringCopy(error, mWriteError);
-        mWriteError[0] = '\0';
-        Con::logError("NetConnection::maybeSendPacket: %s", error);
-        connectionError(error);
+}
+
+bool NetConnection::endOnWriteError() {
+    if (!mWriteError[0]) {
+        return false;
     }
+    char error[PacketErrorSize];
+    stringCopy(error, mWriteError);
+    mWriteError[0] = '\0';
+    Con::logError("NetConnection::maybeSendPacket: %s", error);
+    connectionError(error);
+    return true;
 }
 
 void NetConnection::sendPacket(BitStream& stream) {
@@ -194,6 +202,13 @@ void NetConnection::keepAlive() {
 bool NetConnection::checkPeerAlive(U32 nowMs) {
     if (!isNetworkConnection()) {
         return false;
+    }
+    const S64 verdictLimitMs = S64(smPingTimeoutMs) * (smPingRetries > 1 ? smPingRetries : 1);
+    if (mNotifyHead && S64(nowMs - mNotifyHead->sendTimeMs) > verdictLimitMs) {
+        Con::logInfoIn(Con::LogSystem::Network,
+                       "NetConnection::checkPeerAlive: %d acknowledged no packet in %d ms",
+                       S32(getId()), S32(nowMs - mNotifyHead->sendTimeMs));
+        return true;
     }
     if (S32(nowMs - mLastHeardTimeMs) <= smPingTimeoutMs) {
         return false;

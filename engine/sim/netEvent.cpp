@@ -4,6 +4,9 @@
 #include "core/chunkAllocator.h"
 #include "platform/platformString.h"
 
+static_assert(sizeof(NetEvent) + sizeof(NetEventRecord) <= NetEvent::QueuedBytesBase,
+              "the queued size of an event covers the event and its record");
+
 NetEvent::NetEvent() {
     stringCopy(mDebugName, "(unknown)");
 }

@@ -21,6 +21,8 @@ public:
         Unguaranteed = 2,
     };
     static constexpr U32 DebugNameSize = 256;
+    // An event object with its debug name and its queue record.
+    static constexpr U32 QueuedBytesBase = 320;
 
     NetEvent();
     ~NetEvent() override = default;
@@ -37,6 +39,9 @@ public:
     virtual void notifySent(NetConnection* connection) {}
     // That packet's fate; a guaranteed event hears of it only once it is delivered.
     virtual void notifyDelivered(NetConnection* connection, bool delivered) {}
+    // The memory the event holds while it waits in a send queue, for the connection's limit
+    // on queued bytes: the event and its record, plus what an event with texts owns.
+    virtual U32 queuedBytes() const { return QueuedBytesBase; }
 
     void incRef() { ++mRefCount; }
     // Deletes the event when the last reference goes.

@@ -66,11 +66,6 @@ Vector<SimObjectPtr<NetConnection>> snapshot(const Vector<NetConnection*>& conne
     return copies;
 }
 
-bool sameAddress(const NetAddress& a, const NetAddress& b) {
-    return a.port == b.port && a.ip[0] == b.ip[0] && a.ip[1] == b.ip[1] && a.ip[2] == b.ip[2] &&
-           a.ip[3] == b.ip[3];
-}
-
 // Whether a time given in ms of accumulated time is past, across the clock's wrap.
 bool isPast(U32 timeMs, U32 nowMs) {
     return S32(nowMs - timeMs) > 0;
@@ -183,7 +178,7 @@ void NetInterface::startConnection(NetConnection* connection) {
 NetConnection* NetInterface::findPending(const NetAddress& address, U32 sequence) const {
     for (NetConnection* connection : mPending) {
         const NetAddress& peer = connection->getNetAddress();
-        if (connection->mHandshakeSeq == sequence && sameAddress(peer, address)) {
+        if (connection->mHandshakeSeq == sequence && peer.sameHostAndPort(address)) {
             return connection;
         }
     }
@@ -238,6 +233,7 @@ void NetInterface::checkHandshakeTimers() {
     if (nowMs - mLastTimerCheckMs < HandshakeTimerPeriodMs) {
         return;
     }
+    dropOverdueRequests(nowMs);
     for (const SimObjectPtr<NetConnection>& pending : snapshot(mPending)) {
         NetConnection* connection = pending.getObject();
         if (connection && isPending(connection)) {
@@ -377,4 +373,5 @@ void registerNetVariables() {
                             &RemoteCommandLog::smEchoOutgoing);
     Con::bindNativeVariable("Net::EchoIncomingRemoteCommands", TypeBool,
                             &RemoteCommandLog::smEchoIncoming);
+    NetInterface::registerLimitVariables();
 }

@@ -16,7 +16,16 @@
 //   38 disconnect       u32 sequence, reason
 // The client's states: awaiting the challenge response (1), awaiting the accept (3), then
 // connected. The server keeps nothing per client until a connect request echoes the digest
-// that only it can make for the client's address, port and sequence.
+// that only it can make for the client's address, port and sequence. A connection made for
+// such a request waits in the server's list until the script answers ("connectCallback"):
+// a repeat of the request finds it there and changes nothing, and an answer that does not
+// come in time drops it.
+//
+// Server limits (preferences; netInterfaceLimits.cpp): client connections in all, those of
+// one IP address (any port, connected or waiting), requests waiting for the script's
+// answer from one IP address and in all, and how long one may wait. A request past the
+// first two is rejected with "CHR_SERVER_FULL"; past the waiting limits it is ignored, and
+// the client asks again.
 #pragma once
 
 #include "core/vector.h"
@@ -49,6 +58,19 @@ public:
     static constexpr U32 ServerNameLength = 24;
     static constexpr U32 MaxExtraTextLength = 1024;
     static constexpr U32 ErrorTextSize = 256;
+    // The reject reason of a request past the server's connection limits.
+    static constexpr const char* ServerFullReason = "CHR_SERVER_FULL";
+
+    // "Pref::Server::MaxPlayers", "Pref::Server::MaxConnectionsPerAddress",
+    // "Pref::Server::MaxPendingPerAddress", "Pref::Server::MaxPendingConnections" and
+    // "Pref::Server::PendingTimeout" (ms).
+    static S32 smMaxPlayers;
+    static S32 smMaxConnectionsPerAddress;
+    static S32 smMaxPendingPerAddress;
+    static S32 smMaxPendingConnections;
+    static S32 smPendingTimeoutMs;
+    // Binds the five preferences (with the network's script variables).
+    static void registerLimitVariables();
 
     // The one interface, made on first use and kept for the life of the process.
     static NetInterface* get();
@@ -82,6 +104,10 @@ public:
     // Sends the reject when reason is not null, then deletes the connection.
     void rejectConnection(NetConnection* connection, const char* reason, const char* extra);
     void sendDisconnect(NetConnection* connection, const char* reason);
+    // The connection made for the address and sequence that waits for the script's answer.
+    NetConnection* findAwaitingAnswer(const NetAddress& address, U32 sequence) const;
+    void removeAwaitingAnswer(NetConnection* connection);
+    U32 awaitingAnswerCount() const { return mAwaitingAnswer.size(); }
     bool getAllowConnections() const { return mAllowConnections; }
     void setAllowConnections(bool allow) { mAllowConnections = allow; }
     // The digest of the address, port and sequence; false when no secret can be made.
@@ -111,12 +137,37 @@ private:
     void handleConnectAccept(const NetAddress& address, BitStream& stream);
     void handleDisconnect(const NetAddress& address, BitStream& stream);
     void sendConnectAccept(NetConnection* connection);
+    void sendReject(const NetAddress& address, U32 sequence, const char* reason,
+                    const char* extra);
+
+    // The server's limits (netInterfaceLimits.cpp). Admit: a connection may be made; Full:
+    // rejected; Wait: ignored while too many requests wait. The connections a new request
+    // replaces do not count.
+    enum class Admission { Admit, Full, Wait };
+    Admission admitRequest(const NetAddress& address, const NetConnection* replacedA,
+                           const NetConnection* replacedB) const;
+    // The waiting connection of the address and port, whatever its sequence.
+    NetConnection* findAwaitingFrom(const NetAddress& address) const;
+    void awaitAnswer(NetConnection* connection);
+    // Drops the waiting connections whose answer is overdue.
+    void dropOverdueRequests(U32 nowMs);
+    // Whether a request may make its connection; a request past the limits is answered or
+    // ignored here.
+    bool admit(const NetAddress& address, U32 sequence, const NetConnection* existing,
+               const NetConnection* waiting);
+    void makeRequestedConnection(const NetAddress& address, U32 sequence, const char* className,
+                                 BitStream& stream);
     // Resends or gives up one pending connection's request; false when it was deleted.
     void retryHandshake(NetConnection* connection, U32 nowMs);
     U32 nextHandshakeSeq();
     bool makeSecretWords();
 
     Vector<NetConnection*> mPending;
+    struct AwaitingAnswer {
+        NetConnection* connection;
+        U32 sinceMs;
+    };
+    Vector<AwaitingAnswer> mAwaitingAnswer;
     bool mSecretMade = false;
     bool mAllowConnections = true;
     U32 mLastTimerCheckMs = 0;

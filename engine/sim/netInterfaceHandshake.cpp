@@ -1,6 +1,7 @@
 // NetInterface: the query and handshake datagrams, read field by field. A datagram that
 // ends early, holds an over-long string or does not match a connection and its state is
-// ignored whole, without an answer.
+// ignored whole, without an answer. Datagrams that anyone can send without a connection
+// are logged at debug level only, so a flood of them does not fill the log.
 #include "sim/netInterface.h"
 
 #include "console/consoleVariables.h"
@@ -166,7 +167,7 @@ void NetInterface::sendChallengeRequest(NetConnection* connection) {
 void NetInterface::handleChallengeRequest(const NetAddress& address, BitStream& stream) {
     char peer[PeerTextSize];
     formatPeer(address, peer);
-    Con::logInfoIn(Con::LogSystem::Network, "Got Connect challenge Request from %s", peer);
+    Con::logDebugIn(Con::LogSystem::Network, "Got Connect challenge Request from %s", peer);
     if (!mAllowConnections) {
         return;
     }
@@ -184,7 +185,7 @@ void NetInterface::handleChallengeRequest(const NetAddress& address, BitStream& 
 void NetInterface::handleChallengeResponse(const NetAddress& address, BitStream& stream) {
     char peer[PeerTextSize];
     formatPeer(address, peer);
-    Con::logInfoIn(Con::LogSystem::Network, "Got Connect challenge Response from %s", peer);
+    Con::logDebugIn(Con::LogSystem::Network, "Got Connect challenge Response from %s", peer);
     U32 sequence = 0;
     if (!stream.read(&sequence)) {
         return;
@@ -215,12 +216,14 @@ void NetInterface::sendConnectRequest(NetConnection* connection) {
 
 // The digest is checked first: only a client that got this server's challenge at its own
 // address may have an accept resent or an older connection replaced. Sequences compare
-// across their wrap, so a delayed request of an earlier handshake is never taken.
+// across their wrap, so a delayed request of an earlier handshake is never taken. A repeat
+// of a request waiting for the script's answer changes nothing; a newer one from the same
+// address and port (the client began again) takes its place.
 void NetInterface::handleConnectRequest(const NetAddress& address, BitStream& stream) {
     if (!mAllowConnections) {
         return;
     }
-    Con::logInfoIn(Con::LogSystem::Network, "Got Connect Request");
+    Con::logDebugIn(Con::LogSystem::Network, "Got Connect Request");
     U32 sequence = 0;
     U32 digest[ChallengeDigestWords];
     U32 expected[ChallengeDigestWords];
@@ -233,6 +236,10 @@ void NetInterface::handleConnectRequest(const NetAddress& address, BitStream& st
             return;
         }
     }
+    NetConnection* waiting = findAwaitingFrom(address);
+    if (waiting && S32(sequence - waiting->mHandshakeSeq) <= 0) {
+        return;
+    }
     NetConnection* existing = NetConnection::findByAddress(address);
     if (existing && existing->mHandshakeSeq == sequence) {
         sendConnectAccept(existing);
@@ -243,12 +250,41 @@ void NetInterface::handleConnectRequest(const NetAddress& address, BitStream& st
     }
     char className[Stream::SizedStringBufferSize];
     stream.readSizedString(className);
-    if (stream.hasError() || !isNetConnectionClass(className)) {
+    if (stream.hasError() || !isNetConnectionClass(className) ||
+        !admit(address, sequence, existing, waiting)) {
         return;
     }
     if (existing) {
         existing->deleteSelf();
     }
+    if (waiting) {
+        removeAwaitingAnswer(waiting);
+        waiting->discard();
+    }
+    makeRequestedConnection(address, sequence, className, stream);
+}
+
+// Past the limits on waiting requests the request is ignored (the client asks again);
+// past those on connections it is rejected.
+bool NetInterface::admit(const NetAddress& address, U32 sequence, const NetConnection* existing,
+                         const NetConnection* waiting) {
+    switch (admitRequest(address, existing, waiting)) {
+    case Admission::Admit:
+        return true;
+    case Admission::Full:
+        Con::logDebugIn(Con::LogSystem::Network, "NetInterface: server full for a request");
+        sendReject(address, sequence, ServerFullReason, "");
+        return false;
+    case Admission::Wait:
+        Con::logDebugIn(Con::LogSystem::Network, "NetInterface: too many requests waiting");
+        return false;
+    }
+    return false;
+}
+
+// The connection stays in the waiting list when the script did not answer at once.
+void NetInterface::makeRequestedConnection(const NetAddress& address, U32 sequence,
+                                           const char* className, BitStream& stream) {
     NetConnection* connection =
         static_cast<NetConnection*>(AbstractClassRep::createByName(className));
     if (!connection) {
@@ -261,7 +297,11 @@ void NetInterface::handleConnectRequest(const NetAddress& address, BitStream& st
     connection->setNetAddress(address);
     connection->setConnectionFlag(NetConnection::NetworkConnection, true);
     connection->mHandshakeSeq = sequence;
+    SimObjectPtr<NetConnection> guard(connection);
     connection->readRemoteConnectRequest(this, stream);
+    if (!guard.isNull() && !connection->isInConnectionList()) {
+        awaitAnswer(connection);
+    }
 }
 
 void NetInterface::sendConnectAccept(NetConnection* connection) {
@@ -272,6 +312,7 @@ void NetInterface::sendConnectAccept(NetConnection* connection) {
 }
 
 void NetInterface::acceptConnection(NetConnection* connection) {
+    removeAwaitingAnswer(connection);
     SimObjectPtr<NetConnection> guard(connection);
     connection->setConnectionFlag(NetConnection::NetworkConnection, true);
     connection->onConnectionEstablished(false);
@@ -286,13 +327,18 @@ void NetInterface::acceptConnection(NetConnection* connection) {
 void NetInterface::rejectConnection(NetConnection* connection, const char* reason,
                                     const char* extra) {
     if (reason) {
-        Datagram reject(ConnectReject);
-        reject.stream.write(connection->mHandshakeSeq);
-        reject.stream.writeSizedString(reason);
-        reject.stream.writeLongString(MaxExtraTextLength, extra ? extra : "");
-        sendDatagram(connection->getNetAddress(), reject.stream);
+        sendReject(connection->getNetAddress(), connection->mHandshakeSeq, reason, extra);
     }
     connection->deleteSelf();
+}
+
+void NetInterface::sendReject(const NetAddress& address, U32 sequence, const char* reason,
+                              const char* extra) {
+    Datagram reject(ConnectReject);
+    reject.stream.write(sequence);
+    reject.stream.writeSizedString(reason);
+    reject.stream.writeLongString(MaxExtraTextLength, extra ? extra : "");
+    sendDatagram(address, reject.stream);
 }
 
 void NetInterface::handleConnectReject(const NetAddress& address, BitStream& stream) {

@@ -4,6 +4,7 @@
 
 #include "console/callStack.h"
 #include "console/consoleCall.h"
+#include "console/namespace.h"
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "platform/platformMemory.h"
@@ -145,6 +146,14 @@ RemoteCommandEvent::~RemoteCommandEvent() {
     }
 }
 
+U32 RemoteCommandEvent::queuedBytes() const {
+    U32 bytes = QueuedBytesBase;
+    for (S32 i = 0; i < mArgc; ++i) {
+        bytes += stringLength(mArgv[i]) + 1;
+    }
+    return bytes;
+}
+
 void RemoteCommandEvent::setArgument(S32 index, const char* text) {
     memoryFree(mArgv[index]);
     mArgv[index] = stringDuplicate(text ? text : "", __FILE__, __LINE__);
@@ -249,6 +258,17 @@ void RemoteCommandEvent::logIncoming(NetConnection* connection, const char* comm
     Con::logMessage(echo ? Con::LevelInfo : Con::LevelDebug, Con::LogSystem::Network, "%s", line);
 }
 
+// A client's command names are its own texts: its refusals are counted, not echoed.
+void RemoteCommandEvent::refuse(NetConnection* connection, const char* command) const {
+    if (!connection->isConnectionToServer()) {
+        connection->countRefusal(PeerRefusals::Kind::UnknownCommand);
+        return;
+    }
+    Con::logErrorIn(Con::LogSystem::Network,
+                    "RemoteCommandEvent::process: refused command \"%s\" from %s", command,
+                    connection->debugString());
+}
+
 void RemoteCommandEvent::process(NetConnection* connection) {
     if (mArgc < 1) {
         return;
@@ -256,16 +276,14 @@ void RemoteCommandEvent::process(NetConnection* connection) {
     expandArguments(connection);
     const char* blank = stringFindChar(mArgv[0], ' ');
     const char* command = blank ? blank + 1 : "";
-    if (!isCommandName(command)) {
-        Con::logErrorIn(Con::LogSystem::Network,
-                        "RemoteCommandEvent::process: refused command \"%s\" from %s", command,
-                        connection->debugString());
-        return;
-    }
-    logIncoming(connection, command);
     const bool toServer = connection->isConnectionToServer();
     char name[NameSize];
     formatBuffer(name, sizeof(name), "%s%s", toServer ? "clientCmd" : "serverCmd", command);
+    if (!isCommandName(command) || (!toServer && !Con::isFunctionDefined(name))) {
+        refuse(connection, command);
+        return;
+    }
+    logIncoming(connection, command);
     char id[16];
     formatBuffer(id, sizeof(id), "%d", S32(connection->getId()));
     const char* argv[MaxArguments + 1];

@@ -36,6 +36,8 @@ public:
     void write(NetConnection* connection, BitStream* stream) override;
     void unpack(NetConnection* connection, BitStream* stream) override;
     void process(NetConnection* connection) override;
+    // The event and the copies of its arguments.
+    U32 queuedBytes() const override;
 
     // Whether the text travels as an integer: it starts with "-" or a digit and is its own
     // value printed with "%d"; -2147483648 does not fit the magnitude and goes as text.
@@ -51,6 +53,7 @@ private:
     void setArgument(S32 index, const char* text);
     void expandArguments(NetConnection* connection);
     void logIncoming(NetConnection* connection, const char* command) const;
+    void refuse(NetConnection* connection, const char* command) const;
 
     S32 mArgc = 0;
     char* mArgv[MaxArguments] = {};

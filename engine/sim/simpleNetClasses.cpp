@@ -42,7 +42,15 @@ void SimpleMessageEvent::unpack(NetConnection* connection, BitStream* stream) {
 }
 
 void SimpleMessageEvent::process(NetConnection* connection) {
+    if (connection && !connection->isConnectionToServer()) {
+        connection->countRefusal(PeerRefusals::Kind::MessageEvent);
+        return;
+    }
     Con::logInfo("RMSG %d  %s", connection ? S32(connection->getId()) : 0, text());
+}
+
+U32 SimpleMessageEvent::queuedBytes() const {
+    return QueuedBytesBase + (mText ? U32(std::strlen(mText)) + 1 : 0);
 }
 
 SimpleNetObject::SimpleNetObject() {

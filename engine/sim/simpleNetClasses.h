@@ -20,7 +20,9 @@ public:
 
     void write(NetConnection* connection, BitStream* stream) override;
     void unpack(NetConnection* connection, BitStream* stream) override;
+    // Logs the text on a client; a server counts a client's messages instead of echoing them.
     void process(NetConnection* connection) override;
+    U32 queuedBytes() const override;
 
     const char* text() const { return mText ? mText : ""; }
 

@@ -223,3 +223,32 @@ TEST_F(FileLoggers, TheRunHeaderIsOneDatedLine) {
     EXPECT_EQ(digitsCollapsed(TempDir::read(path)),
               "//-------------------------- #/#/# -- #:#:# -----\r\n");
 }
+
+// Past its size the file becomes the backup, as at start, and a new one begins; the
+// console's own file logger does so at 64 MB.
+TEST_F(FileLoggers, AFilePastItsSizeBecomesTheBackupAndStartsOver) {
+    const std::string path = dir.file("console.log");
+    const std::string backup = dir.file("console.old.log");
+    {
+        ConsoleFileLogger console(path.c_str(), true);
+        EXPECT_EQ(console.getMaxSizeBytes(), 64u * 1024u * 1024u);
+    }
+    FileLogger logger(path.c_str(), true, true);
+    logger.setMaxSizeBytes(100);
+    ASSERT_TRUE(logger.start());
+    const std::string line(40, 'a'); // 42 bytes with CR LF
+    std::string expectedBackup;
+    for (int i = 0; i < 3; ++i) {
+        logTo(logger, line.c_str());
+        expectedBackup += line + "\r\n";
+    }
+    EXPECT_EQ(TempDir::read(path), "");
+    EXPECT_EQ(TempDir::read(backup), expectedBackup);
+    logTo(logger, "next");
+    EXPECT_EQ(TempDir::read(path), "next\r\n");
+    for (int i = 0; i < 5; ++i) {
+        logTo(logger, line.c_str());
+    }
+    EXPECT_LT(fs::file_size(path), 100u);
+    EXPECT_LT(fs::file_size(backup), 100u + 42u);
+}

@@ -158,7 +158,10 @@ TEST_F(FileDownloadTest, PathsTheServerMayNotSendGetEmptyChunks) {
     runRound();
     EXPECT_TRUE(pair.client()->missingFileList().empty());
     EXPECT_EQ(pair.client()->filesDownloaded(), 0u);
-    EXPECT_EQ(log.containing("No such file").size(), paths.size());
+    // Counted, never echoed: the count is logged at 1, 2 and 4.
+    EXPECT_EQ(pair.server()->refusalCount(PeerRefusals::Kind::FileNotServed), paths.size());
+    EXPECT_EQ(log.containing("No such file").size(), 3u);
+    EXPECT_TRUE(log.containing("absent.png").empty());
     EXPECT_TRUE(log.containing("Sending file").empty());
     for (const std::string& path : paths) {
         EXPECT_EQ(saved(path), "") << path;
@@ -185,7 +188,8 @@ TEST_F(FileDownloadTest, FortyMissingFilesAreAskedForThirtyOneThenNine) {
         }
     }
     EXPECT_EQ(perBatch, (std::vector<U32>{31, 9}));
-    EXPECT_EQ(log.containing("No such file").size(), 40u);
+    EXPECT_EQ(pair.server()->refusalCount(PeerRefusals::Kind::FileNotServed), 40u);
+    EXPECT_EQ(log.containing("No such file").size(), 6u); // at 1, 2, 4, 8, 16 and 32
     EXPECT_TRUE(pair.client()->missingFileList().empty());
 }
 
@@ -273,6 +277,27 @@ TEST_F(FileDownloadTest, ForgedDownloadDataEndsTheConnection) {
         EXPECT_EQ(forged.client()->errors[0], "Invalid file chunk from server.");
         NetConnection::clearPacketError();
     }
+}
+
+// A client asks for more only once a file has arrived: a second request while one is being
+// sent ends the connection, and the file stops going out.
+TEST_F(FileDownloadTest, ASecondRequestWhileAFileIsSentEndsTheConnection) {
+    addFile("art/big.png", patternBytes(5000));
+    char path[] = "art/big.png";
+    Vector<char*> paths;
+    paths.pushBack(path);
+    pair.client()->postNetEvent(new FileDownloadRequestEvent(paths));
+    pair.client()->sendOne();
+    pair.client()->deliverAll();
+    ASSERT_TRUE(pair.server()->isSendingFile());
+    EXPECT_TRUE(pair.server()->errors.empty());
+    pair.client()->postNetEvent(new FileDownloadRequestEvent(paths));
+    pair.client()->sendOne();
+    pair.client()->deliverAll();
+    ASSERT_EQ(pair.server()->errors.size(), 1u);
+    EXPECT_EQ(pair.server()->errors[0],
+              "FileDownloadRequestEvent: a second request while a file is being sent");
+    NetConnection::clearPacketError();
 }
 
 TEST_F(FileDownloadTest, DownloadEventsTravelOnlyTheirOwnWay) {

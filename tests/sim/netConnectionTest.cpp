@@ -176,6 +176,31 @@ TEST(NetConnectionPeer, ASilentPeerIsPingedFifteenTimesThenTimedOut) {
     EXPECT_EQ(possiblyTimingOut, 1u);
 }
 
+// A peer that keeps talking but acknowledges nothing would keep everything sent to it
+// waiting: it is dropped once its oldest packet has waited longer than the ping time-out
+// (4500 ms) times the retries (15), checked every 1500 ms.
+TEST(NetConnectionPeer, APeerThatNeverAcknowledgesIsTimedOut) {
+    TestConnection* connection = new TestConnection;
+    ASSERT_TRUE(connection->addToSim());
+    connection->mute = true;
+    connection->setNetAddress(NetAddress{{127, 0, 0, 1}, 10});
+    connection->setConnectionFlag(NetConnection::NetworkConnection, true);
+    connection->onConnected();
+    connection->maybeSendPacket(true, true);
+    SimObjectPtr<TestConnection> watched(connection);
+    const U32 sentMs = getAccumulatedTimeMs();
+    U32 waitedMs = 0;
+    while (watched.getObject() && waitedMs < 200000) {
+        advanceAccumulatedTime(NetInterface::HandshakeTimerPeriodMs);
+        connection->keepAlive();
+        waitedMs = getAccumulatedTimeMs() - sentMs;
+        NetInterface::get()->checkHandshakeTimers();
+    }
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_GT(waitedMs, 4500u * 15u);
+    EXPECT_LE(waitedMs, 4500u * 15u + 2 * NetInterface::HandshakeTimerPeriodMs);
+}
+
 TEST(NetConnectionPeer, APeerHeardAgainIsRestored) {
     TestConnection connection;
     connection.mute = true;

@@ -4,6 +4,7 @@
 // wrap, malformed event sections end the connection, and no entry is ever cut.
 #include "channelConnection.h"
 
+#include "console/consoleVariables.h"
 #include "core/bitStream.h"
 #include "math/mRandom.h"
 #include "sim/netEvent.h"
@@ -210,6 +211,52 @@ TEST_F(NetEventTest, AConnectionTakingNoEventsRefusesThem) {
     pair.client()->setAcceptsEvents(false);
     EXPECT_FALSE(pair.client()->postNetEvent(new TestEvent(1, NetEvent::GuaranteedOrdered)));
     EXPECT_EQ(pair.client()->nextSendEventSeq(), 0);
+}
+
+// A peer that never acknowledges leaves events queued. The queues count what waits in them
+// (not what a packet carries, unless the packet is lost); past either limit an event is
+// refused and the connection ends at its next send pass.
+TEST_F(NetEventTest, SendQueuesPastTheirLimitsEndTheConnection) {
+    ChannelConnection* client = pair.client();
+    postOrdered(0, 3);
+    EXPECT_EQ(client->queuedEventCount(), 3u);
+    EXPECT_EQ(client->queuedEventBytes(), 3 * NetEvent::QueuedBytesBase);
+    client->sendOne();
+    EXPECT_EQ(client->queuedEventCount(), 0u);
+    client->dropNext();
+    // The server's next packet tells the client the first was lost.
+    client->sendOne();
+    client->deliverAll();
+    pair.server()->sendOne();
+    pair.server()->deliverAll();
+    EXPECT_EQ(client->queuedEventCount(), 3u) << "the lost packet's events wait again";
+
+    struct Case {
+        const char* limit;
+        const char* events;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"events", "10", "16777216"},
+        {"bytes", "32768", "3200"}, // ten events of QueuedBytesBase
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        ChannelPair fresh;
+        Con::setVariableValue("Pref::Net::MaxQueuedEvents", c.events);
+        Con::setVariableValue("Pref::Net::MaxQueuedBytes", c.bytes);
+        U32 taken = 0;
+        for (U32 v = 0; v < 12; ++v) {
+            taken += fresh.client()->postNetEvent(new TestEvent(v, NetEvent::Guaranteed)) ? 1 : 0;
+        }
+        EXPECT_EQ(taken, 10u);
+        EXPECT_EQ(fresh.client()->queuedEventCount(), 10u);
+        EXPECT_TRUE(fresh.client()->errors.empty());
+        fresh.client()->sendOne();
+        EXPECT_EQ(fresh.client()->errors, std::vector<std::string>{"Send queue overflow."});
+    }
+    Con::setVariableValue("Pref::Net::MaxQueuedEvents", "32768");
+    Con::setVariableValue("Pref::Net::MaxQueuedBytes", "16777216");
 }
 
 // Malformed event sections: each ends the connection and runs nothing.

@@ -1,10 +1,12 @@
 // The handshake over real UDP on 127.0.0.1: one program socket is client and server through
 // a relay, and test sockets play peers that say what they like. Challenge, request and
 // accept; a lost accept; wrong digests, stale sequences and forged disconnects; refused
-// classes and class groups; queries; "allowConnections"; and mangled datagrams.
+// classes and class groups; queries; "allowConnections"; the server's limits and its list
+// of requests waiting for an answer; and mangled datagrams.
 #include "sim/netInterface.h"
 
 #include "console/consoleCall.h"
+#include "console/consoleVariables.h"
 #include "core/bitStream.h"
 #include "platform/platformTime.h"
 #include "sim/netConnection.h"
@@ -38,6 +40,51 @@ protected:
             NetConnection::connectionList()[0]->deleteSelf();
         }
         NetInterface::get()->setAllowConnections(true);
+        TestConnection::smAnswerLater = false;
+        NetInterface::registerLimitVariables();
+        for (const char* limit : {"MaxPlayers 128", "MaxConnectionsPerAddress 16",
+                                  "MaxPendingPerAddress 4", "MaxPendingConnections 32",
+                                  "PendingTimeout 30000"}) {
+            setLimit(limit);
+        }
+    }
+
+    // "name value" of a "Pref::Server::" limit.
+    static void setLimit(const std::string& nameAndValue) {
+        const size_t blank = nameAndValue.find(' ');
+        Con::setVariableValue(("Pref::Server::" + nameAndValue.substr(0, blank)).c_str(),
+                              nameAndValue.substr(blank + 1).c_str());
+    }
+
+    // The answer to a raw peer's request of a fresh sequence: 36 accept, 34 reject (its
+    // reason in reason), 0 none.
+    U8 requestFrom(const UdpTestSocket& raw, U32 sequence, std::string* reason = nullptr) {
+        ChallengeDigest digest;
+        std::string answer;
+        if (!takeChallenge(application(), raw, programPort(), sequence, digest) ||
+            !raw.sendTo(programPort(), connectRequestDatagram(sequence, digest,
+                                                              "TestConnection",
+                                                              writeBaseRequest))) {
+            return 0;
+        }
+        // What arrives before the answer to a query sent after the request.
+        raw.sendTo(programPort(), infoQueryDatagram(0, 1));
+        U8 answerType = 0;
+        while (pumpUntil(application(), nullptr, [&] { return raw.receive(answer); })) {
+            DatagramReader reader(answer);
+            if (reader.type() == NetInterface::InfoReply) {
+                break;
+            }
+            if (reader.type() == NetInterface::ConnectAccept ||
+                reader.type() == NetInterface::ConnectReject) {
+                answerType = reader.type();
+                reader.readU32();
+                if (reason && answerType == NetInterface::ConnectReject) {
+                    *reason = reader.readString();
+                }
+            }
+        }
+        return answerType;
     }
 
     GameInterface* application() { return mProgram.application(); }
@@ -198,6 +245,83 @@ TEST_F(NetInterfaceUdpTest, AStaleSequenceIsIgnoredAndANewerOneReplaces) {
     NetConnection* replacement = NetConnection::findByAddress(raw.address());
     ASSERT_NE(replacement, nullptr);
     EXPECT_EQ(replacement->getHandshakeSeq(), 3u);
+}
+
+// Past the connections of one address (any port), or of everyone, a request is rejected as
+// "CHR_SERVER_FULL"; other hosts play 127.0.0.2 and 127.0.0.3.
+TEST_F(NetInterfaceUdpTest, RequestsPastTheConnectionLimitsAreRejectedAsServerFull) {
+    setLimit("MaxConnectionsPerAddress 2");
+    setLimit("MaxPlayers 3");
+    UdpTestSocket first;
+    UdpTestSocket second;
+    UdpTestSocket third;
+    UdpTestSocket otherHost(2);
+    UdpTestSocket thirdHost(3);
+    struct Case {
+        const UdpTestSocket* peer;
+        U8 answer;
+    };
+    const Case cases[] = {
+        {&first, 36}, {&second, 36}, {&third, 34}, {&otherHost, 36}, {&thirdHost, 34},
+    };
+    U32 sequence = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.peer->address().ip[3] * 100000 + c.peer->port());
+        std::string reason;
+        EXPECT_EQ(requestFrom(*c.peer, ++sequence, &reason), c.answer);
+        if (c.answer == 34) {
+            EXPECT_EQ(reason, "CHR_SERVER_FULL");
+        }
+    }
+    EXPECT_EQ(NetConnection::connectionList().size(), 3u);
+    // A client beginning again replaces its own connection, which does not count.
+    EXPECT_EQ(requestFrom(first, ++sequence), 36);
+    EXPECT_EQ(NetConnection::connectionList().size(), 3u);
+}
+
+// A request the answer of which is awaited is kept once: its repeats make nothing new. At
+// most MaxPendingPerAddress wait from one address (more are ignored, unanswered), and one
+// not answered within PendingTimeout is dropped.
+TEST_F(NetInterfaceUdpTest, RequestsAwaitingTheirAnswerAreKeptOnceBoundedAndTimedOut) {
+    TestConnection::smAnswerLater = true;
+    setLimit("MaxPendingPerAddress 2");
+    setLimit("PendingTimeout 5000");
+    const U32 readBefore = TestConnection::smRequestsRead;
+    UdpTestSocket raw;
+    ChallengeDigest digest;
+    ASSERT_TRUE(takeChallenge(application(), raw, programPort(), 9, digest));
+    const std::string request =
+        connectRequestDatagram(9, digest, "TestConnection", writeBaseRequest);
+    for (U32 i = 0; i < 5; ++i) {
+        raw.sendTo(programPort(), request);
+    }
+    EXPECT_TRUE(answeredNothingBefore(application(), raw, programPort()));
+    EXPECT_EQ(TestConnection::smRequestsRead - readBefore, 1u);
+    EXPECT_EQ(NetInterface::get()->awaitingAnswerCount(), 1u);
+    NetConnection* waiting = NetInterface::get()->findAwaitingAnswer(raw.address(), 9);
+    ASSERT_NE(waiting, nullptr);
+    SimObjectPtr<NetConnection> watched(waiting);
+
+    UdpTestSocket second;
+    UdpTestSocket third;
+    EXPECT_EQ(requestFrom(second, 10), 0);
+    EXPECT_EQ(requestFrom(third, 11), 0);
+    EXPECT_EQ(TestConnection::smRequestsRead - readBefore, 2u) << "the third was ignored";
+    EXPECT_EQ(NetInterface::get()->awaitingAnswerCount(), 2u);
+
+    // The answer, when it comes, takes the request out of the list.
+    NetConnection* answered = NetInterface::get()->findAwaitingAnswer(second.address(), 10);
+    ASSERT_NE(answered, nullptr);
+    NetInterface::get()->acceptConnection(answered);
+    EXPECT_EQ(NetInterface::get()->awaitingAnswerCount(), 1u);
+    for (U32 waitedMs = 0; waitedMs <= 5000 + NetInterface::HandshakeTimerPeriodMs;
+         waitedMs += NetInterface::HandshakeTimerPeriodMs) {
+        advanceAccumulatedTime(NetInterface::HandshakeTimerPeriodMs);
+        NetInterface::get()->checkHandshakeTimers();
+    }
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_EQ(NetInterface::get()->awaitingAnswerCount(), 0u);
+    EXPECT_EQ(NetConnection::findByAddress(second.address()), answered);
 }
 
 TEST_F(NetInterfaceUdpTest, OnlyADisconnectWithTheConnectionsSequenceCounts) {

@@ -153,17 +153,30 @@ TEST_F(RemoteCommandTest, CommandToClientExpandsTaggedArguments) {
     EXPECT_EQ(log.containing("ccommandToClient() - invalid client: 999999 '").size(), 1u);
 }
 
+// A client's bad names, and names of no script function, are counted on the server, never
+// echoed: the count is logged at 1, 2 and 4. A server's bad names are logged by the client.
 TEST_F(RemoteCommandTest, BadCommandsAreRefused) {
     CapturedLog log;
     run("commandToServer(\"Foo\", 1);");
     EXPECT_EQ(log.containing("Remote Command Error - command must be a tag.").size(), 1u);
     run("commandToServer('Foo::bar', 1);"
         "commandToServer('Foo%1', \"::bar\");"
-        "commandToServer('', 1);");
+        "commandToServer('', 1);"
+        "commandToServer('NoSuchCommandAnywhere', 1);");
     mPair.exchange(3);
     EXPECT_EQ(Con::getVariableValue("$fooCount"), std::string("0"));
-    EXPECT_EQ(log.containing("refused command").size(), 3u);
+    EXPECT_EQ(mPair.server()->refusalCount(PeerRefusals::Kind::UnknownCommand), 4u);
+    EXPECT_EQ(log.containing("unknown remote commands refused").size(), 3u);
+    for (const char* echoed : {"refused command", "Foo::bar", "NoSuchCommandAnywhere"}) {
+        EXPECT_TRUE(log.containing(echoed).empty()) << echoed;
+    }
     EXPECT_TRUE(mPair.server()->errors.empty());
+
+    const std::string client = std::to_string(mPair.server()->getId());
+    run("commandToClient(" + client + ", 'Show::x', 1);");
+    mPair.exchange(3);
+    EXPECT_EQ(log.containing("refused command \"Show::x\"").size(), 1u);
+    EXPECT_EQ(mPair.client()->refusalCount(PeerRefusals::Kind::UnknownCommand), 0u);
 }
 
 // The 5-bit count has room for 31; more than 20 (and 0) are malformed.

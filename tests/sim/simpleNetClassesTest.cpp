@@ -78,4 +78,19 @@ TEST(SimpleNetClassesTest, MsgDeliversItsTextCutTo255OnTheNamedConnection) {
     EXPECT_TRUE(pair.server()->errors.empty());
 }
 
+// A client's messages are its own texts: the server counts them and echoes nothing.
+TEST(SimpleNetClassesTest, AServerCountsAClientsMessagesInsteadOfEchoingThem) {
+    ChannelPair pair;
+    CapturedLog log;
+    const std::string clientId = std::to_string(pair.client()->getId());
+    for (int i = 0; i < 3; ++i) {
+        Con::evaluateScript(("msg(" + clientId + ", \"from a client\");").c_str(), false,
+                            nullptr);
+    }
+    pair.exchange(3);
+    EXPECT_TRUE(log.containing("from a client").empty());
+    EXPECT_EQ(pair.server()->refusalCount(PeerRefusals::Kind::MessageEvent), 3u);
+    EXPECT_EQ(log.containing("message events refused").size(), 2u); // at 1 and 2
+}
+
 } // namespace

@@ -7,9 +7,12 @@
 IMPLEMENT_CONOBJECT(TestConnection);
 
 std::string TestConnection::smLastRejection;
+bool TestConnection::smAnswerLater = false;
+U32 TestConnection::smRequestsRead = 0;
 
 void TestConnection::readRemoteConnectRequest(NetInterface* netInterface, BitStream& stream) {
-    if (checkRemoteBaseRequest(netInterface, stream)) {
+    ++smRequestsRead;
+    if (checkRemoteBaseRequest(netInterface, stream) && !smAnswerLater) {
         netInterface->acceptConnection(this);
     }
 }

@@ -50,6 +50,10 @@ public:
     std::vector<std::string> disconnectReasons;
     // The last rejection of any test connection, which is deleted after it.
     static std::string smLastRejection;
+    // While set, a valid request waits for an answer, as one the script answers later.
+    static bool smAnswerLater;
+    // Every request read by a test connection made for it.
+    static U32 smRequestsRead;
     std::vector<bool> established;
 
     // The packet type of a connection packet's header.

@@ -47,6 +47,21 @@ inline void writeBaseRequest(BitStream& stream) {
     stream.write(U32(0xFFFFFFFFu));
 }
 
+// The game connection's request after the base part: the user, protocol version 11 and
+// lowest accepted version 11, empty token and teleport target, no SKUs, an empty asset set
+// and a CRC root value of 0.
+inline void writeGameRequest(BitStream& stream, const std::string& user) {
+    writeBaseRequest(stream);
+    stream.writeSizedString(user.c_str());
+    stream.write(U32(11));
+    stream.write(U32(11));
+    stream.writeSizedString("");
+    stream.writeSizedString("");
+    stream.write(U32(0));
+    stream.writeLongString(0, "");
+    stream.write(U32(0));
+}
+
 inline std::string disconnectDatagram(U32 sequence, const char* reason) {
     return buildDatagram(38, [&](BitStream& stream) {
         stream.write(sequence);

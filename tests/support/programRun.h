@@ -114,6 +114,9 @@ public:
     }
 
     void signal(int number) { kill(mPid, number); }
+    pid_t pid() const { return mPid; }
+    // Whether the run has not ended yet.
+    bool isRunning() { return !mDone && !reaped(); }
 
     // Waits until the run is stopped (by SIGTSTP or SIGSTOP); false when it ended or the
     // limit passed first.

@@ -22,11 +22,13 @@
 #include <string>
 #include <vector>
 
+// Bound to a free port of 127.0.0.1, or of 127.0.0.hostByte to play another host (every
+// 127.x address is the loopback); it sends to ports of 127.0.0.1.
 class UdpTestSocket {
 public:
-    UdpTestSocket() {
+    explicit UdpTestSocket(U8 hostByte = 1) : mHostByte(hostByte) {
         mSocket = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in local = loopback(0);
+        sockaddr_in local = loopback(0, hostByte);
         mBound = bind(mSocket, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0;
         socklen_t length = sizeof(local);
         getsockname(mSocket, reinterpret_cast<sockaddr*>(&local), &length);
@@ -38,7 +40,7 @@ public:
 
     bool bound() const { return mBound; }
     U16 port() const { return mPort; }
-    NetAddress address() const { return NetAddress{{127, 0, 0, 1}, mPort}; }
+    NetAddress address() const { return NetAddress{{127, 0, 0, mHostByte}, mPort}; }
 
     bool sendTo(U16 port, const std::string& bytes) const {
         const sockaddr_in to = loopback(port);
@@ -69,10 +71,10 @@ public:
     }
 
 private:
-    static sockaddr_in loopback(U16 port) {
+    static sockaddr_in loopback(U16 port, U8 hostByte = 1) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_addr.s_addr = htonl((INADDR_LOOPBACK & ~0xFFu) | hostByte);
         address.sin_port = htons(port);
         return address;
     }
@@ -80,6 +82,7 @@ private:
     int mSocket = -1;
     bool mBound = false;
     U16 mPort = 0;
+    U8 mHostByte = 1;
 };
 
 // The program's socket on a free port of 127.0.0.1, its datagrams reaching the application's

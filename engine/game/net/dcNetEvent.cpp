@@ -1,11 +1,16 @@
-// The dynamic-content orders: their wire form, the server's store and pass-on, the
+// The dynamic-content orders: their wire form, the server's checks, store and pass-on, the
 // client's hand-over to its ghost, and the two ways an order starts.
 #include "game/net/dcNetEvent.h"
 
+#include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/resManager.h"
+#include "game/gameConnection.h"
 #include "game/net/dcObject.h"
+#include "game/player.h"
+#include "platform/platformString.h"
+#include "platform/platformTime.h"
 #include "sim/netConnection.h"
 #include "sim/sceneObject.h"
 
@@ -15,6 +20,10 @@ IMPLEMENT_CO_SERVER_TO_CLIENT_EVENT(DCNetClientEvent);
 namespace {
 
 constexpr U32 GhostIndexBits = NetConnection::GhostIndexBits;
+constexpr U32 OrderWindowMs = 1000;
+// The permission whose holders may order any object's content; empty: nobody but the
+// object's controlling client.
+const char* const OrderPermissionPref = "Pref::Server::DCOrderPermission";
 
 DCObject* enabledDCObjectOf(NetObject* object) {
     SceneObject* scene = dynamic_cast<SceneObject*>(object);
@@ -29,19 +38,32 @@ bool acceptableFileName(const char* fileName) {
     return fileName[0] == '\0' || ResManager::isWritablePath(fileName);
 }
 
-// The job of the stored order: the download's for type 2, the upload's for type 1.
-DynamicContent& jobOf(DCObject* object, S32 type) {
-    if (type == DCObject::UploadOrder) {
-        return object->upload();
+// The object's controlling client, or a member whose roles hold the world's permission.
+bool mayOrder(NetConnection* connection, NetObject* object) {
+    GameConnection* client = dynamic_cast<GameConnection*>(connection);
+    if (!client) {
+        return false;
     }
-    return object->download();
+    ShapeBase* shape = dynamic_cast<ShapeBase*>(object);
+    if (shape && shape->getControllingClient() == client) {
+        return true;
+    }
+    const char* permission = Con::getVariableValue(OrderPermissionPref);
+    Player* member = client->getPlayerObject();
+    return permission[0] && member && member->rolesPermissionCheckNoWarn(permission);
+}
+
+void copyText(char (&buffer)[DCNetEvent::MaxTextLength + 1], const char* text) {
+    stringCopyN(buffer, text ? text : "", DCNetEvent::MaxTextLength);
+    buffer[DCNetEvent::MaxTextLength] = '\0';
 }
 
 } // namespace
 
 DCNetEvent::DCNetEvent(NetObject* object, S32 type, const char* url, const char* fileName)
-    : mURL(internString(url ? url : "", true)),
-      mFileName(internString(fileName ? fileName : "", true)), mType(type) {
+    : mType(type) {
+    copyText(mURL, url);
+    copyText(mFileName, fileName);
     mObject = object;
 }
 
@@ -70,8 +92,8 @@ void DCNetEvent::unpack(NetConnection* connection, BitStream* stream) {
         return;
     }
     stream->read(&mType);
-    mURL = stream->readInternedString(true);
-    mFileName = stream->readInternedString(true);
+    stream->readSizedString(mURL);
+    stream->readSizedString(mFileName);
     if (stream->readBool() && stream->readBool()) {
         mGhostIndex = S32(stream->readUnsigned(GhostIndexBits));
     }
@@ -80,14 +102,13 @@ void DCNetEvent::unpack(NetConnection* connection, BitStream* stream) {
     }
 }
 
+bool DCNetEvent::isAcceptable() const {
+    return mType == DCObject::DownloadOrder && isWebAddress(mURL) &&
+           acceptableFileName(mFileName);
+}
+
 DCObject* DCNetEvent::target() const {
-    if (mType != DCObject::UploadOrder && mType != DCObject::DownloadOrder) {
-        return nullptr;
-    }
-    if (!acceptableFileName(mFileName)) {
-        return nullptr;
-    }
-    return enabledDCObjectOf(mObject.getObject());
+    return isAcceptable() ? enabledDCObjectOf(mObject.getObject()) : nullptr;
 }
 
 // ---- Server side ---------------------------------------------------------------------------
@@ -96,12 +117,30 @@ NetObject* DCNetServerEvent::objectAt(NetConnection* connection, S32 index) cons
     return connection->serverGhostObjectAt(index);
 }
 
-void DCNetServerEvent::process(NetConnection*) {
+// An order naming nothing is no request and is not counted.
+bool DCNetServerEvent::admitFrom(NetConnection* connection) const {
+    NetObject* object = mObject.getObject();
+    if (mType == DCObject::NoOrder || !object) {
+        return false;
+    }
+    if (!isAcceptable() || !mayOrder(connection, object) ||
+        !connection->contentOrderRate().admit(getAccumulatedTimeMs(), ContentOrdersPerSecond,
+                                              OrderWindowMs)) {
+        connection->countRefusal(PeerRefusals::Kind::ContentOrder);
+        return false;
+    }
+    return true;
+}
+
+void DCNetServerEvent::process(NetConnection* connection) {
+    if (connection && !admitFrom(connection)) {
+        return;
+    }
     DCObject* dc = target();
     if (!dc) {
         return;
     }
-    dc->storeOrder(mType, mURL, mFileName);
+    dc->storeOrder(mURL, mFileName);
     if (mURL[0] == '\0' || mFileName[0] == '\0') {
         return;
     }
@@ -110,24 +149,20 @@ void DCNetServerEvent::process(NetConnection*) {
         return;
     }
     for (SimObject* member : *clients) {
-        if (NetConnection* connection = dynamic_cast<NetConnection*>(member)) {
-            sendToClient(connection, mObject.getObject());
+        if (NetConnection* client = dynamic_cast<NetConnection*>(member)) {
+            sendToClient(client, mObject.getObject());
         }
     }
 }
 
 void DCNetServerEvent::sendToClient(NetConnection* connection, NetObject* object) {
     DCObject* dc = enabledDCObjectOf(object);
-    if (!dc) {
+    if (!dc || dc->getOrderType() != DCObject::DownloadOrder) {
         return;
     }
-    const S32 type = dc->getOrderType();
-    if (type != DCObject::UploadOrder && type != DCObject::DownloadOrder) {
-        return;
-    }
-    DynamicContent& job = jobOf(dc, type);
-    connection->postNetEvent(
-        new DCNetClientEvent(object, type, job.getURL(), job.getLocalFileName()));
+    connection->postNetEvent(new DCNetClientEvent(object, DCObject::DownloadOrder,
+                                                  dc->download().getURL(),
+                                                  dc->download().getLocalFileName()));
 }
 
 // ---- Client side ---------------------------------------------------------------------------
@@ -141,7 +176,7 @@ void DCNetClientEvent::process(NetConnection*) {
     if (!dc) {
         return;
     }
-    dc->receiveOrder(mType, mURL, mFileName);
+    dc->receiveOrder(mURL, mFileName);
 }
 
 // ---- Starting orders -----------------------------------------------------------------------
@@ -152,9 +187,8 @@ void applyServerOrder(DCObject* object, S32 type) {
     if (type != DCObject::DownloadOrder || !server || !owner->isDynamicContent()) {
         return;
     }
-    DynamicContent& job = jobOf(object, type);
-    DCNetServerEvent* event =
-        new DCNetServerEvent(server, type, job.getURL(), job.getLocalFileName());
+    DCNetServerEvent* event = new DCNetServerEvent(server, type, object->download().getURL(),
+                                                   object->download().getLocalFileName());
     event->incRef();
     event->process(nullptr);
     event->decRef();
@@ -164,10 +198,9 @@ void sendOrderToServer(DCObject* object, S32 type) {
     DCObjOwner* owner = object->getOwner();
     NetObject* ghost = owner ? dynamic_cast<SceneObject*>(owner->ownerObject()) : nullptr;
     NetConnection* server = NetConnection::getConnectionToServer();
-    if ((type != DCObject::UploadOrder && type != DCObject::DownloadOrder) || !ghost ||
-        !owner->isDynamicContent() || !server) {
+    if (type != DCObject::DownloadOrder || !ghost || !owner->isDynamicContent() || !server) {
         return;
     }
-    DynamicContent& job = jobOf(object, type);
-    server->postNetEvent(new DCNetServerEvent(ghost, type, job.getURL(), job.getLocalFileName()));
+    server->postNetEvent(new DCNetServerEvent(ghost, type, object->download().getURL(),
+                                              object->download().getLocalFileName()));
 }

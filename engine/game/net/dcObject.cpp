@@ -84,19 +84,17 @@ void DCObject::deletePreviousFile(const char* fileName) {
     }
 }
 
-void DCObject::storeOrder(S32 type, const char* url, const char* fileName) {
-    DynamicContent& job = type == UploadOrder ? static_cast<DynamicContent&>(mUpload)
-                                              : static_cast<DynamicContent&>(mDownload);
-    job.setURL(url);
-    job.setLocalFileName(fileName);
-    mOrderType = type;
+void DCObject::storeOrder(const char* url, const char* fileName) {
+    mDownload.setURL(url);
+    mDownload.setLocalFileName(fileName);
+    mOrderType = DownloadOrder;
 }
 
-void DCObject::receiveOrder(S32 type, const char* url, const char* fileName) {
-    storeOrder(type, url, fileName);
+void DCObject::receiveOrder(const char* url, const char* fileName) {
+    storeOrder(url, fileName);
     mOrderPending = true;
-    SceneObject* scene = mOwner ? dynamic_cast<SceneObject*>(mOwner->ownerObject()) : nullptr;
-    if (type == DownloadOrder && scene) {
+    if (SceneObject* scene =
+            mOwner ? dynamic_cast<SceneObject*>(mOwner->ownerObject()) : nullptr) {
         scene->onBecameVisible();
     }
 }

@@ -3,8 +3,9 @@
 // whether a replaced file is deleted. Every scene object has one, made when the object
 // registers (DCObjOwner); one created by script has no owner and starts nothing.
 //
-// Orders: 1 upload, 2 download, 3 none. On the server's own object a download is not
-// fetched: it becomes an order to every client. A finished upload announces the new
+// Orders: 1 upload, 2 download, 3 none; only download orders travel and are stored (an
+// upload starts only from the member's own script). On the server's own object a download
+// is not fetched: it becomes an order to every client. A finished upload announces the new
 // content to the server as a download order, so that every client fetches it.
 #pragma once
 
@@ -47,12 +48,11 @@ public:
     // manager) when nuke previous is on; any other file stays.
     void deletePreviousFile(const char* fileName);
 
-    // The server's store of an order: the job of its type takes the URL and the file.
-    void storeOrder(S32 type, const char* url, const char* fileName);
-    // An order the server sent this client's ghost: stored and pending; a download starts
-    // when the owner's dynamic-content check allows it. An upload order only waits for the
-    // member's own start: a server never makes a client send its files.
-    void receiveOrder(S32 type, const char* url, const char* fileName);
+    // The server's store of a download order: the download job takes the URL and the file.
+    void storeOrder(const char* url, const char* fileName);
+    // A download order the server sent this client's ghost: stored and pending; it starts
+    // when the owner's dynamic-content check allows it.
+    void receiveOrder(const char* url, const char* fileName);
 
     // ---- DCObjectLink ----
     SimObject* linkedObject() override { return this; }

@@ -237,25 +237,30 @@ TEST_F(DCTest, TheServersObjectOrdersItsClientsAndDownloadsNothing) {
     EXPECT_EQ(client->nextSendEventSeq(), queuedBefore + 1) << "not a dynamic-content object";
 }
 
+// Only download orders of web addresses with a file name below the resource folders are
+// stored; an upload order from the network is ignored: uploads start only from the member.
 TEST_F(DCTest, AGhostStoresTheOrdersItReceives) {
     TestHttpServer server(replyWith("X"));
     DCTestOwner* owner = addGhost();
+    const std::string web = server.url("/f.png");
     struct Case {
         S32 type;
         const char* file;
+        std::string url;
         bool pending;
     };
     const Case cases[] = {
-        {DCObject::DownloadOrder, "../a.png", false},
-        {DCObject::DownloadOrder, "/a.png", false},
-        {DCObject::NoOrder, "a.png", false},
-        {DCObject::UploadOrder, "user/secret.txt", true},
-        {DCObject::DownloadOrder, "f.png", true},
+        {DCObject::DownloadOrder, "../a.png", web, false},
+        {DCObject::DownloadOrder, "/a.png", web, false},
+        {DCObject::NoOrder, "a.png", web, false},
+        {DCObject::UploadOrder, "user/secret.txt", web, false},
+        {DCObject::DownloadOrder, "a.png", "file:///etc/passwd", false},
+        {DCObject::DownloadOrder, "a.png", "ftp://host/a.png", false},
+        {DCObject::DownloadOrder, "f.png", web, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        DCNetClientEvent* event =
-            new DCNetClientEvent(owner, c.type, server.url("/f.png").c_str(), c.file);
+        SCOPED_TRACE(c.file + (" " + c.url));
+        DCNetClientEvent* event = new DCNetClientEvent(owner, c.type, c.url.c_str(), c.file);
         event->incRef();
         event->process(nullptr);
         event->decRef();
@@ -263,8 +268,8 @@ TEST_F(DCTest, AGhostStoresTheOrdersItReceives) {
     }
     EXPECT_TRUE(owner->dc()->isDownloadReady());
     EXPECT_STREQ(owner->dc()->download().getLocalFileName(), "f.png");
-    EXPECT_STREQ(owner->dc()->upload().getLocalFileName(), "user/secret.txt");
-    // The object is not in view: the download waits, and the upload order never runs.
+    EXPECT_STREQ(owner->dc()->upload().getLocalFileName(), "");
+    // The object is not in view: the download waits.
     EXPECT_TRUE(server.requests().empty());
     EXPECT_TRUE(owner->hooks.empty());
 }
