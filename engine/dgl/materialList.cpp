@@ -13,6 +13,20 @@ char* copyName(const char* name) {
 
 } // namespace
 
+MaterialList* MaterialList::smEnvironmentMaps = nullptr;
+
+void MaterialList::createEnvironmentMaps() {
+    if (!smEnvironmentMaps) {
+        const char* const name = "emap.bmp";
+        smEnvironmentMaps = new MaterialList(1, &name);
+    }
+}
+
+void MaterialList::destroyEnvironmentMaps() {
+    delete smEnvironmentMaps;
+    smEnvironmentMaps = nullptr;
+}
+
 MaterialList::MaterialList(const MaterialList& other)
     : ResourceInstance(), handles(other.handles), clamp(other.clamp),
       textureKind(other.textureKind) {

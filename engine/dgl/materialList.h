@@ -50,6 +50,12 @@ public:
     // Frees every name, drops every texture and empties the list.
     virtual void release();
 
+    // The process-wide list of the one name "emap.bmp", the environment map the shape viewer
+    // gives the shapes it shows: built at program start, freed at exit; null outside them.
+    static MaterialList* environmentMaps() { return smEnvironmentMaps; }
+    static void createEnvironmentMaps();
+    static void destroyEnvironmentMaps();
+
     Vector<char*> names;
     Vector<TextureHandle> handles;
     bool clamp = false;
@@ -63,6 +69,7 @@ protected:
 
 private:
     static constexpr U32 TexturePathSize = 1024;
+    static MaterialList* smEnvironmentMaps;
 };
 
 // A material list read from a ".dml" file; null when it cannot be read.

@@ -178,8 +178,11 @@ public:
                                 TextureEntry* entry);
     // Puts a picture into the entry's existing texture (its kept bitmap, or a caller's).
     static bool reupload(TextureEntry* entry, GBitmap* picture);
-    // The picture as the kind prepares it: edge-filled, scaled, or itself.
+    // The picture as the kind prepares it: a palette picture expanded to RGB where the GL
+    // takes no paletted textures, then edge-filled, scaled, or itself.
     static GBitmap* prepareForKind(GBitmap* picture, TextureKind kind);
+    // Edge-filled or scaled to power-of-two sides as the kind wants, or itself.
+    static GBitmap* sizedForKind(GBitmap* picture, TextureKind kind);
     static void applyWrap(U32 target, bool clamp);
 
     // Compressed-texture cache (textureManagerCache.cpp)

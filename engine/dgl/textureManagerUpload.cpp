@@ -152,6 +152,32 @@ GBitmap* edgeFilled(const GBitmap& source) {
     return filled;
 }
 
+// A palette picture as RGB (RGBA for a palette with alpha) for a GL that takes no paletted
+// textures, which would otherwise draw it as a texture of no image. Level 0 only; null when
+// the picture has no palette or no pixels.
+GBitmap* paletteExpanded(const GBitmap& source) {
+    if (source.internalFormat != GBitmap::Palettized || !source.palette || !source.pixels ||
+        TextureManager::palettedTexturesUsable()) {
+        return nullptr;
+    }
+    const bool alpha = source.palette->paletteType != 0;
+    GBitmap* expanded =
+        new GBitmap(source.width, source.height, false, alpha ? GBitmap::RGBA : GBitmap::RGB);
+    const U32 bytes = expanded->bytesPerPixel;
+    const U8* index = source.pixels;
+    U8* out = expanded->pixels;
+    for (U32 i = 0; i < source.width * source.height; ++i, out += bytes) {
+        const ColorI& color = source.palette->colors[index[i]];
+        out[0] = color.red;
+        out[1] = color.green;
+        out[2] = color.blue;
+        if (alpha) {
+            out[3] = color.alpha;
+        }
+    }
+    return expanded;
+}
+
 U32 scaledSide(U32 side) {
     return side < TextureManager::ScaledSideLimit ? nextPowerOfTwo(side)
                                                   : TextureManager::ScaledSideLimit;
@@ -299,6 +325,13 @@ void setFilters(const TextureEntry& entry, const GBitmap& picture, TextureKind k
 // ---- Preparation ---------------------------------------------------------------------------
 
 GBitmap* TextureManager::prepareForKind(GBitmap* picture, TextureKind kind) {
+    std::unique_ptr<GBitmap> expanded(paletteExpanded(*picture));
+    GBitmap* source = expanded ? expanded.get() : picture;
+    GBitmap* prepared = sizedForKind(source, kind);
+    return prepared == expanded.get() ? expanded.release() : prepared;
+}
+
+GBitmap* TextureManager::sizedForKind(GBitmap* picture, TextureKind kind) {
     if (!picture->pixels || picture->isCompressed() ||
         (isPowerOfTwo(sideOf(picture->width)) && isPowerOfTwo(sideOf(picture->height)))) {
         return picture;

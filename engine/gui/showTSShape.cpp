@@ -10,11 +10,13 @@
 #include "core/log.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
+#include "dgl/materialList.h"
 #include "dgl/viewGL.h"
 #include "gui/guiTextCtrl.h"
 #include "gui/shapeViewer.h"
 #include "math/mathBackend.h"
 #include "platform/glEntryTable.h"
+#include "platform/platformString.h"
 #include "sceneGraph/sceneEnvironment.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRenderImage.h"
@@ -133,16 +135,32 @@ bool ShowTSShape::load(const char* path) {
         return false;
     }
     mShapeInstance.reset(new TSShapeInstance(handle.getEntry(), true));
-    if (gClientSceneGraph) {
-        if (SceneSky* sky = gClientSceneGraph->getSky()) {
-            mShapeInstance->environmentMap = sky->environmentMap();
-        }
-    }
+    giveEnvironmentMap();
     addThread();
     mShapeCentre = shape->bounds.center();
     mObjectTransform.initIdentityOrZero(true);
     place(shapeViewerCamera().position);
     return true;
+}
+
+void ShowTSShape::giveEnvironmentMap() {
+    if (MaterialList* maps = MaterialList::environmentMaps()) {
+        maps->textureKind = KindMesh;
+        maps->clamp = true;
+        // Beside the shape: the resource manager holds no files outside a folder.
+        const char* slash = stringFindLastChar(mShapeFileName, '/');
+        const std::string folder(mShapeFileName, slash ? slash - mShapeFileName : 0);
+        maps->loadAll(folder.c_str());
+        if (maps->size() > 0 && !maps->handles[0].isNull()) {
+            mShapeInstance->environmentMap = maps->handles[0];
+            return;
+        }
+    }
+    if (gClientSceneGraph) {
+        if (SceneSky* sky = gClientSceneGraph->getSky()) {
+            mShapeInstance->environmentMap = sky->environmentMap();
+        }
+    }
 }
 
 bool ShowTSShape::onAdd() {

@@ -76,6 +76,9 @@ public:
 private:
     void applyLighting() const;
     void chooseDetail();
+    // The process-wide "emap.bmp" list's texture, found beside the shape, else the sky's
+    // environment map.
+    void giveEnvironmentMap();
 
     std::unique_ptr<TSShapeInstance> mShapeInstance;
     StringTableEntry mShapeFileName = "";

@@ -229,3 +229,19 @@ constexpr GLenum GL_EQUAL = 0x0202;
 constexpr GLenum GL_KEEP = 0x1E00;
 constexpr GLenum GL_OBJECT_LINEAR = 0x2401;
 constexpr GLenum GL_OBJECT_PLANE = 0x2501;
+
+// States a shader effect's pass sets and restores, and the GLSL programs of its passes.
+constexpr GLenum GL_ONE_MINUS_DST_ALPHA = 0x0305;
+constexpr GLenum GL_ONE_MINUS_DST_COLOR = 0x0307;
+constexpr GLenum GL_DEPTH_WRITEMASK = 0x0B72;
+constexpr GLenum GL_BLEND_DST = 0x0BE0;
+constexpr GLenum GL_BLEND_SRC = 0x0BE1;
+constexpr GLenum GL_TEXTURE_BINDING_2D = 0x8069;
+constexpr GLenum GL_TEXTURE_BINDING_CUBE_MAP = 0x8514;
+constexpr GLenum GL_ACTIVE_TEXTURE_ARB = 0x84E0;
+constexpr GLenum GL_FRAGMENT_SHADER = 0x8B30;
+constexpr GLenum GL_VERTEX_SHADER = 0x8B31;
+constexpr GLenum GL_COMPILE_STATUS = 0x8B81;
+constexpr GLenum GL_LINK_STATUS = 0x8B82;
+constexpr GLenum GL_INFO_LOG_LENGTH = 0x8B84;
+constexpr GLenum GL_CURRENT_PROGRAM = 0x8B8D;

@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
+#include "dgl/materialList.h"
 #include "dgl/textureLoader.h"
 #include "dgl/textureManager.h"
 #include "game/av/avProducer.h"
@@ -51,6 +52,7 @@ void stopMediaAndResources(bool dedicated) {
     }
     TSShapeInstance::releaseFogTexture();
     InteriorLMManager::shutdown();
+    MaterialList::destroyEnvironmentMaps();
     TextureManager::freeAllTextures();
 }
 

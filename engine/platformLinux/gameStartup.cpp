@@ -256,6 +256,7 @@ void createGameObjects() {
     PathManager::createManagers();
     ParticlePool::create();
     ShaderManager::initSettings();
+    MaterialList::createEnvironmentMaps();
     SkuManager::create();
     setInteriorSkuHooks(&gInteriorSkuHooks);
     CURLManager::init();

@@ -317,3 +317,89 @@ TEST_F(TextureTest, CompressedTexturesAreCachedUnderTheirNameAndFoundAgain) {
     EXPECT_FALSE(std::filesystem::exists("dc/escape.dbmc"));
     EXPECT_FALSE(std::filesystem::exists("../escape.dbmc"));
 }
+
+namespace {
+
+// An 8-bit BMP as paint programs write it: file and info headers, a table of blue, green,
+// red and a zero byte per colour, then the index rows from the bottom, each padded to four
+// bytes. indices holds the rows from the top.
+Bytes paletteBmp(U32 width, U32 height, const Bytes& indices, const std::vector<ColorI>& colors) {
+    const U32 rowBytes = (width + 3) & ~3u;
+    const U32 offset = 54 + 4 * U32(colors.size());
+    Bytes file;
+    auto put = [&file](U32 value, U32 bytes) {
+        for (U32 i = 0; i < bytes; ++i) {
+            file.push_back(U8(value >> (8 * i)));
+        }
+    };
+    put('B' | 'M' << 8, 2);
+    put(offset + rowBytes * height, 4);
+    put(0, 4);
+    put(offset, 4);
+    for (const U32 field : {40u, width, height}) {
+        put(field, 4);
+    }
+    put(1, 2);  // planes
+    put(8, 2);  // bits per pixel
+    for (const U32 field : {0u, rowBytes * height, 2835u, 2835u, U32(colors.size()), 0u}) {
+        put(field, 4);
+    }
+    for (const ColorI& c : colors) {
+        file.insert(file.end(), {c.blue, c.green, c.red, 0});
+    }
+    for (U32 row = height; row-- > 0;) {
+        file.insert(file.end(), indices.begin() + row * width, indices.begin() + (row + 1) * width);
+        file.resize(file.size() + rowBytes - width, 0);
+    }
+    return file;
+}
+
+} // namespace
+
+TEST_F(TextureTest, PaletteBmpPicturesShowTheirColoursOnAGLWithoutPalettes) {
+    // This driver has no paletted textures: the upload must carry the colours themselves.
+    ASSERT_FALSE(TextureManager::palettedTexturesUsable());
+    const std::vector<ColorI> colors = {ColorI(255, 0, 0), ColorI(0, 0, 255), ColorI(10, 200, 30)};
+    struct Case {
+        const char* name;
+        U32 width, height;
+        TextureKind kind;
+    };
+    const Case cases[] = {
+        {"interface picture", 4, 2, KindBitmap},
+        {"edge-filled to powers of two", 3, 3, KindBitmap},
+        {"world texture with mips", 4, 4, KindMesh},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes indices(c.width * c.height);
+        for (U32 i = 0; i < indices.size(); ++i) {
+            indices[i] = U8((i + i / c.width) % colors.size());
+        }
+        const std::string path = std::string("art/") + std::to_string(c.width) +
+                                 std::to_string(c.kind) + ".bmp";
+        {
+            const Bytes file = paletteBmp(c.width, c.height, indices, colors);
+            std::error_code ignored;
+            std::filesystem::create_directories("art", ignored);
+            FileStream stream;
+            ASSERT_TRUE(stream.open(path.c_str(), File::Write));
+            ASSERT_TRUE(stream.writeBytes(U32(file.size()), file.data()) && stream.close());
+            ResManager::get()->addFile(path.c_str());
+        }
+        TextureHandle picture(path.c_str(), c.kind);
+        ASSERT_FALSE(picture.isNull());
+        for (U32 y = 0; y < c.height; ++y) {
+            for (U32 x = 0; x < c.width; ++x) {
+                const ColorI wanted = colors[indices[y * c.width + x]];
+                const ColorI got = texel(picture.glName(), x, y);
+                EXPECT_EQ(std::vector<U8>({got.red, got.green, got.blue}),
+                          std::vector<U8>({wanted.red, wanted.green, wanted.blue}))
+                    << "at " << x << ", " << y;
+            }
+        }
+        if (c.kind == KindMesh) {
+            EXPECT_EQ(levelParameter(picture.glName(), 1, GL_TEXTURE_WIDTH), 2);
+        }
+    }
+}

@@ -7,7 +7,11 @@
 #include "console/sim.h"
 #include "console/simGroup.h"
 #include "console/simSet.h"
+#include "core/fileStream.h"
 #include "core/resManager.h"
+#include "dgl/gBitmap.h"
+#include "dgl/materialList.h"
+#include "dgl/textureManager.h"
 #include "gui/guiTextCtrl.h"
 #include "gui/guiTextListCtrl.h"
 #include "gui/shapeViewer.h"
@@ -148,6 +152,7 @@ protected:
              "$showLeftAction = $showRightAction = 0; $showMovementSpeed = 1;"
              "$showTransition = \"\"; $showAutoDetail = \"\";");
         TSShapeInstance::releaseFogTexture();
+        MaterialList::destroyEnvironmentMaps();
         GuiGLTest::TearDown();
     }
     void write(const std::string& path, const std::string& bytes) {
@@ -540,4 +545,39 @@ TEST_F(ShowShapeTest, TheViewDrawsTheShapeLitByTheSlidersAtTheSliderDetail) {
     EXPECT_NEAR(field("showDetailSlider", "value"),
                 F32(instance.currentDetailIndex()) + 1.0f - instance.currentDetailFraction(),
                 1e-5f);
+}
+
+// The "emap.bmp" beside the shape is its environment map.
+TEST_F(ShowShapeTest, ShapesTakeTheEmapPictureAsTheirEnvironmentMap) {
+    ResManager::get()->setCreateFunction(".bmp", constructBitmapBMP);
+    makeDialog();
+    MaterialList::createEnvironmentMaps();
+    TextureManager::smPreferences.delayLoadTextures = false; // the map at once
+    GBitmap picture(4, 4, false, GBitmap::RGB);
+    for (U32 i = 0; i < 16; ++i) {
+        picture.writePixel(i % 4, i / 4, ColorI(0, 90, 200));
+    }
+    {
+        FileStream stream;
+        ASSERT_TRUE(stream.open("shapes/emap.bmp", File::Write));
+        ASSERT_TRUE(picture.writeBmp(stream) && stream.close());
+    }
+    ResManager::get()->addFile("shapes/emap.bmp");
+    ShowTSShape* shape = load("shapes/skeleton.dts");
+    ASSERT_NE(shape, nullptr);
+    MaterialList* maps = MaterialList::environmentMaps();
+    ASSERT_NE(maps, nullptr);
+    ASSERT_EQ(maps->size(), 1u);
+    EXPECT_STREQ(maps->getMaterialName(0), "emap.bmp");
+    EXPECT_EQ(maps->textureKind, KindMesh);
+    EXPECT_TRUE(maps->clamp);
+    const TextureHandle& map = shape->shapeInstance()->environmentMap;
+    ASSERT_FALSE(map.isNull());
+    EXPECT_EQ(map.getEntry(), maps->handles[0].getEntry());
+    EXPECT_TRUE(map.getEntry()->clamp);
+    MaterialList::destroyEnvironmentMaps();
+    TextureManager::smPreferences.delayLoadTextures = true;
+    EXPECT_EQ(MaterialList::environmentMaps(), nullptr);
+    // The shape still holds its texture.
+    EXPECT_FALSE(map.isNull());
 }

@@ -1,19 +1,23 @@
 // Water blocks under Mesa: the shore depth maps built once the client block finds its
 // terrain, frames of the surface read back, the fixed-function passes recorded on the real
-// driver, and the camera-in-liquid flag.
+// driver, the camera-in-liquid flag, and a GLSL water effect drawn on a small canvas.
 #include "platform/glCapabilities.h"
 #include "platform/glEntryTable.h"
+#include "platform/platformVideo.h"
+#include "console/consoleCall.h"
 #include "console/consoleVariables.h"
 #include "core/bitStream.h"
 #include "core/stream.h"
 #include "dgl/viewGL.h"
 #include "support/cameraLooking.h"
 #include "terrain/waterBlock.h"
+#include "support/capturedLog.h"
 #include "terrainRenderSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -100,7 +104,9 @@ class WaterRenderTest : public TerrainRenderTest {
 protected:
     void SetUp() override {
         TerrainRenderTest::SetUp();
-        ResManager::get()->setCreateFunction(".fx", constructRecordingEffect);
+        // The first ".fx" create function registered is the one the manager keeps.
+        ResManager::get()->setCreateFunction(".fx", effectCreateFunction());
+        ShaderManager::initSettings();
         writeFile("water/dynamic.fx", "valid");
         writeFile("water/static.fx", "valid");
         writeFile("water/unsupported.fx", "other");
@@ -123,6 +129,11 @@ protected:
         WaterBlock::smDynamicReflections = true;
         Con::setVariableBool("$pref::ShaderManager::disableShaders", false);
         TerrainRenderTest::TearDown();
+    }
+
+    // The ".fx" create function of the block's effects.
+    virtual ResourceCreateFunction effectCreateFunction() const {
+        return constructRecordingEffect;
     }
 
     // A client block at the world position with the scale and fields, its textures the
@@ -152,9 +163,11 @@ protected:
         return water;
     }
 
-    // One frame of the block from a camera at the world point looking along forward.
+    // One frame of the block, on the whole canvas, from a camera at the world point looking
+    // along forward.
     void drawWater(const Point3F& camera, const Point3F& forward) {
-        ViewGL::setViewportRect(RectI(0, 0, Width, Height));
+        const Resolution canvas = Video::getResolution();
+        ViewGL::setViewportRect(RectI(0, 0, S32(canvas.width), S32(canvas.height)));
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         ViewGL::setFrustum(-1, 1, -0.75, 0.75, 1, 10000);
@@ -169,8 +182,8 @@ protected:
         setup.frustum[2] = -0.75;
         setup.frustum[3] = 0.75;
         setup.farPlane = 10000;
-        setup.viewport[2] = Width;
-        setup.viewport[3] = Height;
+        setup.viewport[2] = S32(canvas.width);
+        setup.viewport[3] = S32(canvas.height);
         setup.camera = camera;
         setup.visibleDistance = 2000;
         setup.fogDistance = 2000;
@@ -417,6 +430,212 @@ TEST_F(WaterRenderTest, AnEffectWhoseTechniqueValidatesDrawsTheSurfaceWithItsPar
             EXPECT_EQ(effect->samplers["reflectionMapSampler"],
                       water->surface().texture(FluidSurface::EnvMapOverTexture).glName());
         }
+        mWater->deleteSelf();
+        mWater = nullptr;
+    }
+}
+
+namespace {
+
+// Every parameter the water sets, so that none is reported missing.
+const char* const WaterParameters = R"(
+float4 deepColor;
+float4 shallowColor;
+float4 reflectionColor;
+float reflectionAmount;
+float waterAmount;
+float fresnelBias;
+float fresnelPower;
+float fogNear;
+float fogFar;
+float4 fogColor;
+float4x4 worldViewProjection;
+float4x4 worldView;
+float4x4 worldViewInverse;
+float3 eyePosition;
+float SurfaceParallax;
+float3 BaseDrift;
+float camAboveSurface;
+float3 textureRatio;
+sampler2D reflectionMapSampler;
+sampler2D normalMapSampler;
+sampler2D depthMapSampler;
+samplerCUBE reflectionCubeMapSampler;
+)";
+
+// The surface placed by the effect's own matrix, its deep colour mixed with the reflection
+// picture by the reflection amount.
+const char* const WaterPrograms = R"(
+vertex program surfaceVertex {
+    #version 120
+    uniform mat4 worldViewProjection;
+    varying vec2 surfaceCoord;
+    void main() {
+        gl_Position = worldViewProjection * gl_Vertex;
+        surfaceCoord = (gl_TextureMatrix[0] * gl_MultiTexCoord0).xy;
+    }
+}
+fragment program surfaceFragment {
+    #version 120
+    uniform vec4 deepColor;
+    uniform float reflectionAmount;
+    uniform sampler2D reflectionMapSampler;
+    varying vec2 surfaceCoord;
+    void main() {
+        vec3 reflection = texture2D(reflectionMapSampler, surfaceCoord).rgb;
+        gl_FragColor = vec4(mix(deepColor.rgb, reflection, reflectionAmount), 1.0);
+    }
+}
+fragment program futureFragment {
+    #version 990
+    void main() { }
+}
+)";
+
+// A technique for a shading language version no driver here offers, first.
+const char* const FutureTechnique = R"(
+technique Future {
+    pass { VertexProgram = surfaceVertex; FragmentProgram = futureFragment; }
+}
+)";
+
+const char* const SurfaceTechnique = R"(
+technique Surface {
+    pass Main {
+        VertexProgram = surfaceVertex;
+        FragmentProgram = surfaceFragment;
+        BlendEnable = false;
+        DepthMask = false;
+    }
+}
+)";
+
+// Red deep colour half mixed with the blue "over" picture (0, 0, 200).
+const ColorI Shaded(128, 0, 100);
+
+// Water through the program's own ".fx" effects on a 64 x 64 canvas.
+class WaterEffectTest : public WaterRenderTest {
+protected:
+    static constexpr S32 Side = 64;
+
+    ResourceCreateFunction effectCreateFunction() const override {
+        return ShaderManager::constructShaderFX;
+    }
+    void SetUp() override {
+        WaterRenderTest::SetUp();
+        writeFile("water/surface.fx",
+                  std::string(WaterParameters) + WaterPrograms + FutureTechnique +
+                      SurfaceTechnique);
+        writeFile("water/future.fx",
+                  std::string(WaterParameters) + WaterPrograms + FutureTechnique);
+        gGLCapabilities.multitextureSupported = true;
+        gGLCapabilities.disableARBMultitexture = false;
+        ASSERT_TRUE(Video::setScreenMode(Side, Side, 32, false));
+    }
+    void TearDown() override {
+        if (mWater) {
+            mWater->deleteSelf();
+            mWater = nullptr;
+        }
+        EXPECT_TRUE(Video::setScreenMode(Width, Height, 32, false));
+        WaterRenderTest::TearDown();
+    }
+
+    WaterBlock* makeShadedWater(const char* effect) {
+        return makeWater(Point3F(-64, -64, 0), Point3F(128, 128, 10),
+                         {{"WaterDynamicFXShader", effect},
+                          {"deepColor", "1 0 0 1"},
+                          {"reflectionAmount", "0.5"},
+                          {"envMapIntensity", "0"},
+                          {"waveMagnitude", "0"}});
+    }
+    // Looking down on the block's west edge: no water on the left, water on the right.
+    void drawEdge(ColorI& left, ColorI& right) {
+        drawWater(Point3F(-64, 0, 60), Point3F(0, 0, -1));
+        left = canvasPixel(4, Side / 2);
+        right = canvasPixel(Side - 4, Side / 2);
+    }
+    static ColorI canvasPixel(S32 x, S32 y) {
+        U8 rgba[4] = {0, 0, 0, 0};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x, Side - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return ColorI(rgba[0], rgba[1], rgba[2], rgba[3]);
+    }
+};
+
+std::string rgb(const ColorI& c) {
+    return std::to_string(c.red) + " " + std::to_string(c.green) + " " + std::to_string(c.blue);
+}
+
+} // namespace
+
+TEST_F(WaterEffectTest, TheGLSLWaterEffectDrawsAcrossAModeChangeAndAReload) {
+    CapturedLog log;
+    ASSERT_NE(makeShadedWater("water/surface.fx"), nullptr);
+    ASSERT_NE(mWater->dynamicEffect(), nullptr);
+    const char* const skipped = "ShaderManager: Technique Future did not validate.  Skipping.";
+    EXPECT_EQ(log.containing(skipped).size(), 1u);
+
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        U32 choices; // technique choices made so far
+    };
+    const Step steps[] = {
+        {"first frame", [] {}, 1},
+        // A new depth re-creates the GL context: the effect goes with the old one and is
+        // built again in the new one.
+        {"after a mode change", [] { ASSERT_TRUE(Video::setScreenMode(Side, Side, 16, false)); },
+         2},
+        {"after reloadShaders",
+         [] { Con::evaluateScript("reloadShaders();", false, nullptr); }, 3},
+        // Back to the depth the other tests draw at.
+        {"back at 32 bits", [] { ASSERT_TRUE(Video::setScreenMode(Side, Side, 32, false)); }, 4},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        EXPECT_EQ(log.containing(skipped).size(), step.choices);
+        ColorI left, right;
+        drawEdge(left, right);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        EXPECT_TRUE(nearColor(left, Clear)) << rgb(left);
+        EXPECT_TRUE(nearColor(right, Shaded)) << rgb(right);
+    }
+    EXPECT_TRUE(log.containing("ShaderManager: did not find").empty());
+    EXPECT_TRUE(log.containing("ShaderManager: error=").empty());
+}
+
+TEST_F(WaterEffectTest, WithoutAUsableEffectTheWaterDrawsItsFixedPasses) {
+    struct Case {
+        const char* name;
+        const char* effect;
+        bool offBeforeLoad;
+        bool offAfterLoad;
+        const char* message; // logged while the block loads; null for none
+    };
+    const Case cases[] = {
+        {"no technique validates", "water/future.fx", false, false,
+         "ShaderManager: No valid techniques in effect file!  Exiting..."},
+        {"shaders switched off", "water/surface.fx", true, false, nullptr},
+        {"switched off after loading", "water/surface.fx", false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Con::setVariableBool("$pref::ShaderManager::disableShaders", c.offBeforeLoad);
+        CapturedLog log;
+        ASSERT_NE(makeShadedWater(c.effect), nullptr);
+        if (c.message) {
+            EXPECT_EQ(log.containing(c.message).size(), 1u);
+        }
+        Con::setVariableBool("$pref::ShaderManager::disableShaders",
+                             c.offBeforeLoad || c.offAfterLoad);
+        ColorI left, right;
+        drawEdge(left, right);
+        EXPECT_TRUE(nearColor(left, Clear)) << rgb(left);
+        // The shore pass over the opaque depth maps shows green.
+        EXPECT_GT(right.green, right.red) << rgb(right);
+        Con::setVariableBool("$pref::ShaderManager::disableShaders", false);
         mWater->deleteSelf();
         mWater = nullptr;
     }
