@@ -39,6 +39,14 @@ void placeRecord(SoundRecord& record, const NewSound& sound, U32 handle) {
     }
 }
 
+// Acquires the sound's buffer into the handle; false when the file is missing or did not load
+// into a sound (a buffer registered by name holds none).
+bool acquireSound(ResourceHandle& buffer, const char* fileName) {
+    buffer.assign(AudioBuffer::acquire(fileName));
+    const AudioBuffer* sound = dynamic_cast<const AudioBuffer*>(buffer.getInstance());
+    return sound && sound->hasSound();
+}
+
 LoopingSound* takeLoopingRecord() {
     if (gState.freeRecords.empty()) {
         return new LoopingSound;
@@ -51,8 +59,7 @@ LoopingSound* takeLoopingRecord() {
 // A looping buffered sound that found no slot waits for alxPlay in the pending list.
 U32 createPendingLoop(const NewSound& sound) {
     ResourceHandle buffer;
-    buffer.assign(AudioBuffer::acquire(sound.fileName));
-    if (!buffer.getInstance()) {
+    if (!acquireSound(buffer, sound.fileName)) {
         return 0;
     }
     LoopingSound* record = takeLoopingRecord();
@@ -82,11 +89,8 @@ U32 createInSlot(Slot& slot, const NewSound& sound) {
     const SoundSettings& settings = sound.settings;
     gOpenAL.alGetError();
     ResourceHandle buffer;
-    if (!settings.isStreaming) {
-        buffer.assign(AudioBuffer::acquire(sound.fileName));
-        if (!buffer.getInstance()) {
-            return 0;
-        }
+    if (!settings.isStreaming && !acquireSound(buffer, sound.fileName)) {
+        return 0;
     }
     slot.handle = takeHandle();
     slot.channel = settings.type;

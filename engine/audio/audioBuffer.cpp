@@ -1,5 +1,5 @@
-// Sound buffers: the WAV and Ogg Vorbis create functions, the OpenAL buffer and acquiring a
-// sound by file name.
+// Sound buffers: the WAV and Ogg Vorbis create functions and their registration, the OpenAL
+// buffer and acquiring a sound by file name.
 #include "audio/audioBuffer.h"
 
 #include "audio/oggVorbisDecoder.h"
@@ -86,13 +86,15 @@ bool AudioBuffer::uploadSound(const SoundData& data) {
                         data.frequency);
         return false;
     }
+    mHasSound = true;
     return true;
 }
 
 bool AudioBuffer::readWav(Stream& stream) {
     SoundData data;
-    if (!readWavSound(stream, data)) {
-        Con::logWarning("AudioBuffer::readWav: no PCM sound data of one or two channels");
+    std::string refusal;
+    if (!readWavSound(stream, data, &refusal)) {
+        Con::logWarning("AudioBuffer::readWav: %s", refusal.c_str());
         return false;
     }
     return uploadSound(data);
@@ -158,4 +160,20 @@ ResourceInstance* constructWavResource(Stream& stream) {
 
 ResourceInstance* constructOggResource(Stream& stream) {
     return construct(stream, &AudioBuffer::readOgg);
+}
+
+bool isOggSoundName(const char* fileName) {
+    const U32 length = fileName ? stringLength(fileName) : 0;
+    if (length < ExtensionLength) {
+        return false;
+    }
+    const char* extension = fileName + length - ExtensionLength;
+    return stringCompareNoCase(extension, ".ogg") == 0 ||
+           stringCompareNoCase(extension, ".oga") == 0;
+}
+
+void registerSoundCreateFunctions(ResManager& manager) {
+    manager.setCreateFunction(".wav", constructWavResource);
+    manager.setCreateFunction(".ogg", constructOggResource);
+    manager.setCreateFunction(".oga", constructOggResource);
 }

@@ -1,5 +1,5 @@
 // AudioBuffer: the resource holding one whole sound in one OpenAL buffer, built by the
-// resource manager's create functions for ".wav" and ".ogg" files.
+// resource manager's create functions for ".wav" and Ogg Vorbis (".ogg", ".oga") files.
 #pragma once
 
 #include "core/resManager.h"
@@ -21,6 +21,8 @@ public:
     // OpenAL refuses. Only the name: the readers give the data.
     ALuint ensureLoaded();
     StringTableEntry getFileName() const { return mFileName; }
+    // Whether a reader gave the buffer its sound (a buffer registered by name has none).
+    bool hasSound() const { return mHasSound; }
 
     // The whole file read into the buffer; false when it is not such a sound or OpenAL
     // refuses the data.
@@ -38,6 +40,7 @@ private:
 
     StringTableEntry mFileName;
     ALuint mALBuffer = 0;
+    bool mHasSound = false;
 };
 
 // Reads a whole sound file's samples, as the create functions do; for the readers' tests and
@@ -47,3 +50,7 @@ bool decodeOggSound(Stream& stream, SoundData& data);
 // The create functions: a buffer from an open stream; null when it is not such a sound.
 ResourceInstance* constructWavResource(Stream& stream);
 ResourceInstance* constructOggResource(Stream& stream);
+// Whether a file name ends in an Ogg Vorbis sound's extension (".ogg" or ".oga", any case).
+bool isOggSoundName(const char* fileName);
+// Gives the resource manager the create function of every sound file extension.
+void registerSoundCreateFunctions(ResManager& manager);

@@ -1,6 +1,7 @@
 // The stream factory and the pause and resume shared by every kind of stream.
 #include "audio/audioStreamSource.h"
 
+#include "audio/audioBuffer.h"
 #include "audio/oggMixedStreamSource.h"
 #include "audio/openAL.h"
 #include "audio/vorbisStreamSource.h"
@@ -27,7 +28,7 @@ AudioStreamSource* AudioStreamSource::create(const char* fileName) {
     if (stringCompareNoCase(extension, ".wav") == 0) {
         return new WavStreamSource(fileName);
     }
-    if (stringCompareNoCase(extension, ".ogg") == 0) {
+    if (isOggSoundName(fileName)) {
         return new VorbisStreamSource(fileName);
     }
     return nullptr;

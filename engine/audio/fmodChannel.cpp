@@ -140,6 +140,7 @@ void FModChannel::load() {
     } else {
         mStream = RadioBackend::get()->openStream(mURL);
     }
+    mLoadStartMs = now();
     ++mLoadAttempts;
 }
 
@@ -167,6 +168,8 @@ void FModChannel::checkLoadingState() {
     case RadioBackend::StreamFailed:
         Con::logDebug("FModChannel: CheckLoadingState - stream failed to open. (file not found, "
                       "out of memory or other error).");
+        Con::logInfo("FModChannel: %s failed to open: %s", mURL,
+                     fmodErrorText(RadioBackend::get()->getError()));
         mState = CHANNEL_LOAD_FAILURE;
         break;
     case RadioBackend::StreamInvalid:
@@ -178,6 +181,10 @@ void FModChannel::checkLoadingState() {
                       "from FSOUND_StreamGetOpenState");
         mState = CHANNEL_LOAD_FAILURE;
         break;
+    }
+    if (mState == CHANNEL_LOADING && now() - mLoadStartMs > LoadTimeoutMs) {
+        Con::logInfo("FModChannel: %s did not load within %u ms", mURL, LoadTimeoutMs);
+        mState = CHANNEL_LOAD_FAILURE;
     }
 }
 

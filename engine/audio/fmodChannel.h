@@ -51,6 +51,8 @@ public:
     static constexpr U32 FadeMs = 2000;
     static constexpr U32 ReloadStepMs = 10000;
     static constexpr S32 MaxLoadAttempts = 10;
+    // A stream still opening after this long has failed to load (and is tried again later).
+    static constexpr U32 LoadTimeoutMs = 30000;
     // Metadata older than this is forgotten when new metadata comes.
     static constexpr U32 MetadataLifeMs = 5000;
 
@@ -117,5 +119,6 @@ private:
     S32 mVolume = 0;
     U32 mFadeStartMs = 0;
     U32 mReloadWaitStartMs = 0;
+    U32 mLoadStartMs = 0;
     S32 mLoadAttempts = 0;
 };

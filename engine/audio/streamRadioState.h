@@ -80,6 +80,7 @@ struct RadioStream {
     curl_slist* requestHeaders = nullptr;
     S32 httpStatus = 0;
     std::string statusLine;
+    std::string contentType; // of the last response; "" when it gave none
     U32 metaint = 0;
     bool bodyStarted = false;
     IcyStreamReader icy;
@@ -88,7 +89,10 @@ struct RadioStream {
     bool transferPaused = false;
     bool transferDone = false;
     bool failed = false;
+    std::string refusal; // why it holds no MP3 audio; the backend's error becomes 10
+    bool refusalTold = false;
     mpg123_handle_struct* decoder = nullptr;
+    U64 fedBytes = 0; // given to the decoder
     bool formatKnown = false;
     bool decoderEmpty = false;       // the decoder asked for more and nothing was left
     std::vector<std::string> titles; // found in the body by the transfer

@@ -18,6 +18,11 @@ typedef StreamRadioBackend::State BackendState;
 
 constexpr U32 PollMs = 10;
 constexpr U32 FeedBytes = 16384;
+// Audio bytes the decoder may take without finding an MP3 frame before the stream is taken
+// for another format (an ID3 tag with a picture can come first).
+constexpr U64 MaxBytesBeforeFormat = 256 * 1024;
+// The one type the decoder plays; a response without a type is tried.
+const char* const Mp3ContentType = "audio/mpeg";
 constexpr long ConnectTimeoutSeconds = 30;
 const char* const AllowedProtocols = "http,https";
 // A PEM bundle of the authorities TLS peers must chain to; empty uses the system's.
@@ -42,8 +47,13 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* target) {
         const char* code = std::strchr(line.c_str(), ' ');
         stream.httpStatus = code ? stringToInt(code) : 0;
         stream.statusLine = line;
+        stream.contentType.clear();
         stream.metaint = 0;
         return stream.httpStatus >= 400 ? 0 : length;
+    }
+    if (startsWithNoCase(line.c_str(), line.size(), "content-type:")) {
+        const char* value = line.c_str() + std::strlen("content-type:");
+        stream.contentType = value + std::strspn(value, " \t");
     }
     if (startsWithNoCase(line.c_str(), line.size(), "icy-metaint:")) {
         const S32 metaint = stringToInt(line.c_str() + std::strlen("icy-metaint:"));
@@ -52,11 +62,28 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* target) {
     return length;
 }
 
+// Marks a stream that holds no MP3 audio; the warning saying why is logged by the loop.
+void refuseFormat(RadioStream& stream, const std::string& reason) {
+    stream.failed = true;
+    if (stream.refusal.empty()) {
+        stream.refusal = reason;
+    }
+}
+
 // Audio waits in received up to the network buffer's size; beyond it the transfer pauses
-// and libcurl hands the same bytes over again when it resumes.
+// and libcurl hands the same bytes over again when it resumes. A body of another type than
+// MP3 ends the transfer.
 size_t onBody(char* data, size_t size, size_t count, void* target) {
     RadioStream& stream = *static_cast<RadioStream*>(target);
     const size_t length = size * count;
+    if (!stream.bodyStarted && !stream.contentType.empty() &&
+        !startsWithNoCase(stream.contentType.c_str(), stream.contentType.size(),
+                          Mp3ContentType)) {
+        refuseFormat(stream, "its type is " + stream.contentType);
+    }
+    if (stream.failed) {
+        return 0;
+    }
     if (stream.received.size() >= stream.networkBufferBytes) {
         stream.transferPaused = true;
         return CURL_WRITEFUNC_PAUSE;
@@ -161,7 +188,8 @@ void readCompletions(BackendState& state) {
     }
 }
 
-// Lock held. Decodes into the ring while it has room for a frame's output.
+// Lock held. Decodes into the ring while it has room for a frame's output; a body in which
+// the decoder finds no MP3 frame fails.
 void decode(RadioStream& stream) {
     if (!stream.decoder) {
         return;
@@ -184,6 +212,11 @@ void decode(RadioStream& stream) {
                 stream.received.size() < FeedBytes ? stream.received.size() : FeedBytes;
             mpg123_feed(stream.decoder, stream.received.data(), fed);
             stream.received.erase(stream.received.begin(), stream.received.begin() + fed);
+            stream.fedBytes += fed;
+            if (!stream.formatKnown && stream.fedBytes > MaxBytesBeforeFormat) {
+                refuseFormat(stream, "no MP3 frame in its first 256 KiB");
+                return;
+            }
         } else if (result != MPG123_OK) {
             stream.failed = true;
             return;
@@ -212,7 +245,7 @@ void collectID3(RadioStream& stream) {
 }
 
 // Lock held.
-void updateOpenState(const BackendState& state, RadioStream& stream) {
+void updateOpenState(BackendState& state, RadioStream& stream) {
     stream.serverStatus = stream.statusLine;
     if (stream.openState == RadioBackend::StreamReady) {
         return;
@@ -221,6 +254,9 @@ void updateOpenState(const BackendState& state, RadioStream& stream) {
         U64(state.buffering.networkBufferBytes) * state.buffering.prebufferPercent / 100;
     if (stream.failed || (stream.transferDone && !stream.formatKnown)) {
         stream.openState = RadioBackend::StreamFailed;
+        if (!stream.refusal.empty()) {
+            state.error = RadioBackend::UnknownFormat;
+        }
     } else if (stream.httpStatus == 0) {
         stream.openState = RadioBackend::StreamConnecting;
     } else if (!stream.formatKnown) {
@@ -248,12 +284,17 @@ void noteEnd(const BackendState& state, RadioStream& stream, std::vector<RadioEv
 }
 
 // Decodes every stream, resumes paused transfers with room again, and gathers the events
-// for the receivers set.
-void advanceStreams(BackendState& state, std::vector<RadioEvent>& events) {
+// for the receivers set and the warnings of streams refused.
+void advanceStreams(BackendState& state, std::vector<RadioEvent>& events,
+                    std::vector<std::string>& warnings) {
     ScopedMutexLock lock(state.lock);
     for (auto& entry : state.streams) {
         RadioStream& stream = *entry.second;
         decode(stream);
+        if (!stream.refusal.empty() && !stream.refusalTold) {
+            stream.refusalTold = true;
+            warnings.push_back(stream.url + " is not MP3 audio: " + stream.refusal);
+        }
         collectID3(stream);
         for (const std::string& title : stream.titles) {
             stream.pendingMetadata.push_back({"title", title});
@@ -310,7 +351,11 @@ S32 runRadioStreams(void* argument) {
         curl_multi_perform(state.multi, &running);
         readCompletions(state);
         std::vector<RadioEvent> events;
-        advanceStreams(state, events);
+        std::vector<std::string> warnings;
+        advanceStreams(state, events, warnings);
+        for (const std::string& warning : warnings) {
+            Con::logWarning("StreamRadioBackend: %s", warning.c_str());
+        }
         for (const RadioEvent& event : events) {
             tell(event);
         }

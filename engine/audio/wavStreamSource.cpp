@@ -23,6 +23,7 @@ bool WavStreamSource::seekToTime(F32) {
 bool WavStreamSource::openData(Stream& file) {
     WavLayout layout;
     if (!findWavLayout(file, layout)) {
+        Con::logWarning("WavStreamSource::openData: %s", layout.whyRefused());
         return false;
     }
     mData = &file;

@@ -549,7 +549,7 @@ ConsoleMethod(ShapeBase, getBaseTextureNames, const char*, 2, 2, "()") {
     if (!instance) {
         return "";
     }
-    const Vector<StringTableEntry>& list = instance->skinNameList();
+    const Vector<StringTableEntry>& list = instance->getBaseMaterialNames();
     std::string names;
     for (U32 i = 0; i < list.size(); ++i) {
         names += i ? "\t" : "";
@@ -599,7 +599,7 @@ ConsoleMethod(ShapeBase, DumpReplacableSkins, void, 2, 2, "()") {
         Con::logPlain("NULL mShapeInstance");
         return;
     }
-    const Vector<StringTableEntry>& skins = instance->skinNameList();
+    const Vector<StringTableEntry>& skins = instance->getBaseMaterialNames();
     for (U32 i = 0; i < skins.size(); ++i) {
         Con::logPlain("%2d %s", S32(i), skins[i]);
     }

@@ -43,7 +43,7 @@ void ShapeBase::setSkinName(const char* name) {
         return;
     }
     if (isGhost() && mShapeInstance) {
-        mShapeInstance->reSkin(name);
+        mShapeInstance->setSkin(name);
         recomputeSkinHash();
         return;
     }
@@ -56,7 +56,7 @@ void ShapeBase::setSkinName(const char* name) {
     mSkinNameTag = tag;
     const char* skin = table->textOf(tag);
     if (mShapeInstance && skin) {
-        mShapeInstance->reSkin(skin);
+        mShapeInstance->setSkin(skin);
     }
     recomputeSkinHash();
     if (!isGhost()) {
@@ -69,7 +69,7 @@ void ShapeBase::recomputeSkinHash() {
     if (!mShapeInstance) {
         return;
     }
-    for (StringTableEntry name : mShapeInstance->skinNameList()) {
+    for (StringTableEntry name : mShapeInstance->getBaseMaterialNames()) {
         mSkinHash ^= stringTableHash(name);
     }
 }

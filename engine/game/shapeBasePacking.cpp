@@ -143,11 +143,11 @@ void ShapeBase::packMisc(NetConnection* connection, U32 mask, BitStream* stream)
         TaggedStringTable* table = TaggedStringTable::get();
         const U32 limit = (1u << SkinCountBits) - 1;
         const U32 count = mShapeInstance && table
-                              ? std::min(U32(mShapeInstance->skinNameList().size()), limit)
+                              ? std::min(U32(mShapeInstance->getBaseMaterialNames().size()), limit)
                               : 0;
         stream->writeUnsigned(count, SkinCountBits);
         for (U32 i = 0; i < count; ++i) {
-            const U32 tag = table->intern(mShapeInstance->skinNameList()[i]);
+            const U32 tag = table->intern(mShapeInstance->getBaseMaterialNames()[i]);
             writeGhostTag(connection, stream, tag);
             table->release(tag, false);
         }
@@ -396,7 +396,7 @@ bool ShapeBase::unpackMisc(NetConnection* connection, BitStream* stream) {
             const TaggedStringTable* table = TaggedStringTable::get();
             const char* skin = table ? table->textOf(tag) : nullptr;
             if (mShapeInstance && skin) {
-                mShapeInstance->reSkin(skin);
+                mShapeInstance->setSkin(skin);
             }
             releaseGhostTag(tag);
         }

@@ -29,11 +29,11 @@ void releaseTagRef(U32 tag) {
     }
 }
 
-void reSkinImage(ShapeBase::MountedImage& image) {
+void setSkinOfImage(ShapeBase::MountedImage& image) {
     const TaggedStringTable* table = TaggedStringTable::get();
     const char* skin = table ? table->textOf(image.skinTag) : nullptr;
     if (image.shapeInstance && skin) {
-        image.shapeInstance->reSkin(skin);
+        image.shapeInstance->setSkin(skin);
     }
 }
 
@@ -74,7 +74,7 @@ bool ShapeBase::setImage(U32 slot, ShapeBaseImageData* image, U32 skinTag, bool 
             releaseTagRef(mounted.skinTag);
             mounted.skinTag = skinTag;
             if (isGhost()) {
-                reSkinImage(mounted);
+                setSkinOfImage(mounted);
             } else {
                 markDirty(ImageMask0 << slot);
             }
@@ -116,7 +116,7 @@ bool ShapeBase::setImage(U32 slot, ShapeBaseImageData* image, U32 skinTag, bool 
     mounted.triggerDown = triggerDown;
     mounted.target = target;
     if (isGhost()) {
-        reSkinImage(mounted);
+        setSkinOfImage(mounted);
         createImageThreads(mounted);
     }
     if (!runImageState(slot, 0, true)) {

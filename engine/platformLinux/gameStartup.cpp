@@ -80,7 +80,7 @@ const CreateFunctionEntry kCreateFunctions[] = {
     {".dbmc", constructBitmapDBMC},  {".dbm", constructBitmapDBM},   {".bmp", constructBitmapBMP},
     {".bm8", constructBitmapBM8},    {".gft", constructFont},        {".dif", constructInteriorDIF},
     {".ter", constructTerrainFile},  {".dts", constructTSShape},     {".dsq", constructTSSequence},
-    {".dml", constructMaterialList}, {".wav", constructWavResource}, {".ogg", constructOggResource},
+    {".dml", constructMaterialList},
 };
 
 // The named scene-object type bits; bits 9, 21, 25 and 31 have no script name.
@@ -145,6 +145,7 @@ void startResourceManager(const GameInterface& application) {
     for (const CreateFunctionEntry& entry : kCreateFunctions) {
         ResManager::get()->setCreateFunction(entry.extension, entry.function);
     }
+    registerSoundCreateFunctions(*ResManager::get());
 }
 
 // Everything after the resource manager: tagged strings, processor and math, light maps,

@@ -186,6 +186,10 @@ bool NetConnection::hasPassedEnd(const BitStream& stream) {
     return U64(stream.getBitPosition()) > U64(stream.size()) * 8;
 }
 
+bool NetConnection::overranEstimate(const BitStream& stream, U32 entryBits, U32 estimateBits) {
+    return entryBits > estimateBits && hasPassedEnd(stream);
+}
+
 // The stream's end may be passed, not its write limit: past that an entry would be cut.
 bool NetConnection::entryFits(const BitStream& stream, U32 tailBits) {
     return !stream.hasError() && U64(stream.getBitPosition()) + tailBits <= stream.writeLimitBits();

@@ -75,7 +75,9 @@ public:
     static constexpr U32 GhostLookupTableSize = 16384;
     // Ordered events in flight beyond the newest fully delivered one.
     static constexpr S32 MaxOrderedEventsInFlight = 126;
-    // Room a packet must have left for an event or a ghost update to begin.
+    // Room a packet must have left for an event or a ghost update to begin. An entry larger
+    // than its estimate is reported only when it carried its packet past the packet's size:
+    // one that still fitted (a media screen's first update, a ghost-always object) is sound.
     static constexpr U32 EventEstimateBits = 521;
     static constexpr U32 DataBlockEventEstimateBits = 980;
     static constexpr U32 GhostEstimateBits = 322;
@@ -249,6 +251,8 @@ public:
     static bool hasRoomForBits(const BitStream& stream, U32 bits);
     static bool hasPassedEnd(const BitStream& stream);
     static bool entryFits(const BitStream& stream, U32 tailBits);
+    // Whether an entry of entryBits just written outgrew its estimate and the packet's size.
+    static bool overranEstimate(const BitStream& stream, U32 entryBits, U32 estimateBits);
     // Takes a packet's ghost reference out of its record's list.
     static void unlinkGhostRef(GhostRef* ref);
 

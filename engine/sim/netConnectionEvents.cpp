@@ -203,7 +203,7 @@ void NetConnection::writeEvents(BitStream& stream, PacketNotify* notify) {
             break;
         }
         const U32 actual = stream.getBitPosition() - start;
-        if (actual > estimate) {
+        if (overranEstimate(stream, actual, estimate)) {
             Con::logError("Event %s (%s) too large; estimatedSize: %d, actualSize: %d.  This may "
                           "block clients from connecting.  Either increase estimatedSize or "
                           "decrease actualSize to avoid exceeding MTU.",

@@ -347,12 +347,12 @@ bool NetConnection::writeGhostEntry(BitStream& stream, GhostInfo* record, U32 in
             leaveUpdatingRegion(record);
         }
         const U32 size = stream.getBitPosition() - start;
-        if (size > GhostEstimateBits) {
+        if (overranEstimate(stream, size, GhostEstimateBits)) {
             Con::logError("Ghost update too large; estimatedSize: %d, actualSize: %d.  This may "
                           "cause ghost update delays.  Either increase \"estimatedSize\" or "
                           "decrease actualSize to avoid exceeding MTU. Obj = %s",
                           S32(GhostEstimateBits), S32(size), object->debugString());
-        } else if (size > GhostWarningBits) {
+        } else if (overranEstimate(stream, size, GhostWarningBits)) {
             Con::logWarning("Ghost update a bit large; overweightSize: %d, actualSize: %d.Obj = %s",
                             S32(GhostWarningBits), S32(size), object->debugString());
         }

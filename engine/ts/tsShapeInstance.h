@@ -203,14 +203,16 @@ public:
     bool rayTestDetail(const Point3F& start, const Point3F& end, RayHitInfo* hitInfo, S32 detail);
 
     // -- Skins (tsShapeInstanceSkins.cpp)
-    // The skin-name list: the shape's material names that begin with "base.", each replaced
-    // by the last skin given with the same suffix after the first ".".
-    const Vector<StringTableEntry>& skinNameList();
-    // Records the skin (at most 511 characters kept as the current skin name) in the list;
-    // an instance with materials also gives the replaced base materials the skin's texture
-    // from the shape's folder. A name that is no relative path inside that folder (see
-    // ResManager::isWritablePath) is refused with an error and changes nothing.
-    void reSkin(const char* skin);
+    // The base material names: the shape's material names that begin with "base." (in any
+    // letter case), gathered on first use, each replaced by the last skin given whose text
+    // from its first "." is the same, ignoring case.
+    const Vector<StringTableEntry>& getBaseMaterialNames();
+    // Records a skin of a name with a "." in the base material names, and as the current
+    // skin name (at most 511 characters); an instance with materials also gives the replaced
+    // base materials the skin's texture from the shape's folder. A name that is no relative
+    // path inside that folder (see ResManager::isWritablePath) is refused with an error and
+    // changes nothing; a shape without materials logs "NULL shape or materialList".
+    void setSkin(const char* name);
     // The current skin name; while none is given, the shape's first non-empty material name,
     // kept as the current one.
     const char* currentSkinName();
@@ -226,6 +228,13 @@ public:
     // updateMaterialsList on the base material the skin texture replaces ("base" and the
     // skin name from its first ".").
     void replaceBaseTexture(const char* skinTexture, const char* folder, bool forceReload);
+    // updateMaterialsList on the base material of the skin name with another texture.
+    void replaceBaseTextureAs(const char* skin, const char* newTexture, const char* folder,
+                              bool forceReload);
+    // replaceBaseTexture with the text of a tagged string; nothing for 0 or a dead tag.
+    void replaceBaseTextureByTag(U32 skinTag, const char* folder, bool forceReload);
+    // Appends the name of every material of the list in use.
+    void collectMaterialNames(Vector<StringTableEntry>& names) const;
     // Writes the readable outline of the shape (details, node tree with objects and decals,
     // skins, sequences, materials) to the stream (tsShapeInstanceDump.cpp).
     void dumpHierarchy(Stream& stream) const;
@@ -344,8 +353,6 @@ public:
     bool ownsMaterialList = false;
     Vector<StringTableEntry> baseMaterialNames;
     char skinName[512];
-    Vector<StringTableEntry> skinNames;
-    bool skinNamesReady = false;
     TextureHandle environmentMap;
     TextureHandle environmentCubeMap;
     Matrix44F cubeMapMatrix;
@@ -413,6 +420,10 @@ private:
     void checkCollisionNames() const;
     // Per subshape, its nodes with every parent before its children.
     void initNodeOrder();
+
+    // Skins (tsShapeInstanceSkins.cpp): fills the base material names when empty; false,
+    // with an error, without a shape material list.
+    bool gatherBaseMaterialNames();
 
     // Threads (tsShapeInstanceThreads.cpp).
     void updateScaleAnimated(const TSShape::Sequence& newSequence);

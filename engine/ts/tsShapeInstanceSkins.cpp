@@ -1,10 +1,12 @@
-// TSShapeInstance: the skin-name list, the current skin name, and the replacement of
-// material textures by name in the instance's own copy of the material list.
+// TSShapeInstance: the base material names and the skins given for them, the current skin
+// name, and the replacement of material textures by name in the instance's own copy of the
+// material list.
 #include "ts/tsShapeInstance.h"
 
 #include "core/log.h"
 #include "core/resManager.h"
 #include "platform/platformString.h"
+#include "sim/taggedStringTable.h"
 #include "ts/tsMaterialList.h"
 
 #include <cstring>
@@ -12,53 +14,71 @@
 
 namespace {
 
-// The text after the first "."; empty without one.
+// The text from the first "." on; empty without one.
 const char* suffixOf(const char* name) {
     const char* dot = strchr(name, '.');
-    return dot ? dot + 1 : "";
+    return dot ? dot : "";
+}
+
+constexpr size_t MaxBaseNameLength = 511;
+
+bool isBaseMaterialName(const char* name) {
+    return name && stringCompareNoCaseN(name, "base.", 5) == 0;
 }
 
 } // namespace
 
-const Vector<StringTableEntry>& TSShapeInstance::skinNameList() {
-    if (skinNamesReady) {
-        return skinNames;
-    }
-    skinNamesReady = true;
+bool TSShapeInstance::gatherBaseMaterialNames() {
     const TSMaterialList* list = shape ? shape->materialList.get() : nullptr;
-    for (U32 i = 0; list && i < list->size(); ++i) {
+    if (!list) {
+        Con::logError("NULL shape or materialList");
+        return false;
+    }
+    if (!baseMaterialNames.empty()) {
+        return true;
+    }
+    for (U32 i = 0; i < list->size(); ++i) {
         const char* name = list->getMaterialName(i);
-        if (name && strncmp(name, "base.", 5) == 0) {
-            skinNames.pushBack(internString(name, true));
+        if (isBaseMaterialName(name)) {
+            baseMaterialNames.pushBack(internString(name, true));
         }
     }
-    return skinNames;
+    return true;
 }
 
-void TSShapeInstance::reSkin(const char* skin) {
-    if (!skin || !skin[0]) {
+const Vector<StringTableEntry>& TSShapeInstance::getBaseMaterialNames() {
+    if (baseMaterialNames.empty() && shape && shape->materialList) {
+        gatherBaseMaterialNames();
+    }
+    return baseMaterialNames;
+}
+
+void TSShapeInstance::setSkin(const char* name) {
+    if (!name || !name[0]) {
         return;
     }
     // A skin names a texture below the shape's folder, and servers send skins: a name that
     // could leave the folder is refused as a download path would be.
-    if (!ResManager::isWritablePath(skin)) {
-        Con::logError("TSShapeInstance::reSkin: refused skin name '%s'", skin);
+    if (!ResManager::isWritablePath(name)) {
+        Con::logError("TSShapeInstance::setSkin: refused skin name '%s'", name);
         return;
     }
-    formatBuffer(skinName, sizeof(skinName), "%s", skin);
-    skinNameList();
-    const char* suffix = suffixOf(skin);
+    if (!gatherBaseMaterialNames() || !strchr(name, '.')) {
+        return;
+    }
+    const char* suffix = suffixOf(name);
     bool replaced = false;
-    for (StringTableEntry& entry : skinNames) {
-        if (strcmp(suffixOf(entry), suffix) == 0) {
-            entry = internString(skin, true);
+    for (StringTableEntry& entry : baseMaterialNames) {
+        if (stringCompareNoCase(suffixOf(entry), suffix) == 0) {
+            entry = internString(name, true);
             replaced = true;
         }
     }
+    formatBuffer(skinName, sizeof(skinName), "%s", name);
     // An instance that draws (one with materials) also shows the skin's texture in place
     // of the base material's; a skin no base material takes changes no texture.
     if (replaced && materialList) {
-        replaceBaseTexture(skin, nullptr, false);
+        replaceBaseTexture(name, nullptr, false);
     }
 }
 
@@ -81,10 +101,11 @@ bool isMissing(const char* text) {
     return !text || !text[0];
 }
 
-// "base" and the name from its first "." on; empty without a ".".
+// "base" and the name from its first "." on, at most 511 characters; empty without a ".".
 std::string baseNameOf(const char* name) {
-    const char* dot = strchr(name, '.');
-    return dot ? std::string("base") + dot : std::string();
+    const char* suffix = suffixOf(name);
+    return suffix[0] ? (std::string("base") + suffix).substr(0, MaxBaseNameLength)
+                     : std::string();
 }
 
 } // namespace
@@ -147,4 +168,24 @@ void TSShapeInstance::updateMaterialsList(const char* target, const char* newNam
 void TSShapeInstance::replaceBaseTexture(const char* skinTexture, const char* folder,
                                          bool forceReload) {
     updateMaterialsList(baseNameOf(skinTexture).c_str(), skinTexture, folder, forceReload);
+}
+
+void TSShapeInstance::replaceBaseTextureAs(const char* skin, const char* newTexture,
+                                           const char* folder, bool forceReload) {
+    updateMaterialsList(baseNameOf(skin).c_str(), newTexture, folder, forceReload);
+}
+
+void TSShapeInstance::replaceBaseTextureByTag(U32 skinTag, const char* folder, bool forceReload) {
+    const TaggedStringTable* table = TaggedStringTable::get();
+    const char* skin = skinTag && table ? table->textOf(skinTag) : nullptr;
+    if (skin) {
+        replaceBaseTexture(skin, folder, forceReload);
+    }
+}
+
+void TSShapeInstance::collectMaterialNames(Vector<StringTableEntry>& names) const {
+    for (U32 i = 0; materialList && i < materialList->size(); ++i) {
+        const char* name = materialList->getMaterialName(i);
+        names.pushBack(internString(name ? name : "", true));
+    }
 }

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavcodec/codec_id.h>
+}
+
 #include <string>
 
 using namespace SoundFixtures;
@@ -77,6 +81,54 @@ TEST_F(SoundBuffers, WavFilesLoadInTheirOwnFormatAndRate) {
         SCOPED_TRACE(c.name);
         AudioBuffer buffer;
         ASSERT_TRUE(readInto(buffer, c.file, false));
+        const BufferFacts facts = factsOf(buffer.ensureLoaded());
+        EXPECT_EQ(facts.channels, c.expected.channels);
+        EXPECT_EQ(facts.bits, c.expected.bits);
+        EXPECT_EQ(facts.frequency, c.expected.frequency);
+        EXPECT_EQ(facts.size, c.expected.size);
+    }
+}
+
+// Files as libavformat writes them: the extensible format chunk is read, and what still
+// cannot play is refused with its reason.
+TEST_F(SoundBuffers, WavFilesWithTheExtensibleFormatChunkPlayOrSayWhyNot) {
+    struct Case {
+        const char* name;
+        AVCodecID codec;
+        U32 channels;
+        U32 rate;
+        bool extensible;
+        const char* refusal; // null: plays
+        BufferFacts expected;
+    };
+    const Case cases[] = {
+        {"16-bit stereo at 96 kHz", AV_CODEC_ID_PCM_S16LE, 2, 96000, true, nullptr,
+         {2, 16, 96000, 4000 * 4}},
+        {"16-bit mono at 192 kHz", AV_CODEC_ID_PCM_S16LE, 1, 192000, true, nullptr,
+         {1, 16, 192000, 4000 * 2}},
+        {"8-bit stereo at 88.2 kHz", AV_CODEC_ID_PCM_U8, 2, 88200, true, nullptr,
+         {2, 8, 88200, 4000 * 2}},
+        {"16-bit stereo at 44.1 kHz (plain chunk)", AV_CODEC_ID_PCM_S16LE, 2, 44100, false,
+         nullptr, {2, 16, 44100, 4000 * 4}},
+        {"24-bit stereo", AV_CODEC_ID_PCM_S24LE, 2, 48000, true,
+         "AudioBuffer::readWav: 24-bit samples: only 8- and 16-bit samples play", {}},
+        {"six channels", AV_CODEC_ID_PCM_S16LE, 6, 48000, true,
+         "AudioBuffer::readWav: 6 channels: only one or two play", {}},
+        {"32-bit float", AV_CODEC_ID_PCM_F32LE, 2, 44100, true,
+         "AudioBuffer::readWav: extensible sub-format 3 is not integer PCM", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = libavWav(c.codec, c.channels, c.rate, 4000);
+        ASSERT_GT(file.size(), 44u);
+        EXPECT_EQ(file.substr(20, 2) == u16(0xFFFE), c.extensible);
+        AudioBuffer buffer;
+        CapturedLog log;
+        ASSERT_EQ(readInto(buffer, file, false), c.refusal == nullptr);
+        if (c.refusal) {
+            EXPECT_EQ(log.containing(c.refusal).size(), 1u);
+            continue;
+        }
         const BufferFacts facts = factsOf(buffer.ensureLoaded());
         EXPECT_EQ(facts.channels, c.expected.channels);
         EXPECT_EQ(facts.bits, c.expected.bits);

@@ -169,3 +169,33 @@ TEST_F(SoundScript, SoundsAreMadeFromProfilesAndDescriptions) {
     call({"alxStop", played.c_str()});
     EXPECT_EQ(call({"alxIsPlaying", played.c_str()}), "0");
 }
+
+// Ogg Vorbis sound under ".oga" plays, buffered or streamed; a file that does not load into a
+// sound gets no handle, the first time and every time after.
+TEST_F(SoundScript, OgaSoundsPlayAndSoundsThatFailedToLoadGetNoHandle) {
+    mFolder.write("sounds/voice.oga", oggVorbis(1, 22050, 4000));
+    mFolder.write("sounds/broken.wav", "RIFF and nothing after");
+    mFolder.write("sounds/broken.oga", std::string(3000, 'x'));
+    run("datablock AudioDescription(StreamedDescription) { volume = 1; isStreaming = true; };");
+    CapturedLog log;
+    struct Case {
+        const char* description;
+        const char* file;
+        bool made;
+    };
+    const Case cases[] = {
+        {"ScriptDescription", "sounds/voice.oga", true},
+        {"StreamedDescription", "sounds/voice.oga", true},
+        {"ScriptDescription", "sounds/broken.wav", false},
+        {"ScriptDescription", "sounds/broken.wav", false}, // its empty buffer is kept now
+        {"ScriptDescription", "sounds/broken.oga", false},
+        {"ScriptDescription", "sounds/broken.oga", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.description) + " " + c.file);
+        const std::string handle = call({"alxCreateSource", c.description, c.file});
+        EXPECT_EQ(handle != "0", c.made) << handle;
+    }
+    EXPECT_TRUE(log.containing("as jpg or png").empty());
+    EXPECT_EQ(log.containing("AudioBuffer::readOgg").size(), 1u);
+}

@@ -144,6 +144,34 @@ TEST_F(RadioTest, FailedOpensWaitLongerEachTimeAndEndAfterEleven) {
     EXPECT_EQ(mBackend.opensOf(StationA), 11u);
 }
 
+// A stream that never gets past opening (a body the decoder never finds a frame in, a server
+// that never answers) fails once the load time is up, says so, and is tried again later.
+TEST_F(RadioTest, AStationStillOpeningAfterTheLoadTimeFailsAndIsTriedAgain) {
+    const S32 endless[] = {RadioBackend::StreamConnecting, RadioBackend::StreamOpening,
+                           RadioBackend::StreamBuffering};
+    for (S32 openState : endless) {
+        SCOPED_TRACE(openState);
+        const std::string url = std::string(StationA) + "?" + std::to_string(-openState);
+        mBackend.openStatesByURL[url] = {openState};
+        CapturedLog log;
+        ASSERT_TRUE(fmodPushStream(1, url.c_str()));
+        frame();
+        frame(FModChannel::LoadTimeoutMs);
+        EXPECT_EQ(stateOf(url.c_str()), CHANNEL_LOADING);
+        frame(1);
+        EXPECT_EQ(stateOf(url.c_str()), CHANNEL_LOAD_FAILURE);
+        EXPECT_EQ(log.containing("FModChannel: " + url + " did not load within 30000 ms").size(),
+                  1u);
+        frame();
+        EXPECT_EQ(stateOf(url.c_str()), CHANNEL_RELOAD_TIMEOUT);
+        frame(2 * FModChannel::ReloadStepMs + 1);
+        frame();
+        EXPECT_EQ(stateOf(url.c_str()), CHANNEL_LOADING);
+        EXPECT_EQ(mBackend.opensOf(url), 2u);
+        fmodPopStream(1);
+    }
+}
+
 TEST_F(RadioTest, TheStackHoldsTenEntries) {
     CapturedLog log;
     for (S32 owner = 1; owner <= 10; ++owner) {

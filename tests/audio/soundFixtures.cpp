@@ -4,8 +4,16 @@
 #include "audio/audioBuffer.h"
 #include "content/oggFiles.h"
 #include "core/resManager.h"
+#include "support/tempDir.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 namespace SoundFixtures {
 
@@ -47,6 +55,59 @@ std::string pcmWav(U32 channels, U32 rate, U32 bits, U32 dataBytes) {
     return riff(chunk("fmt ", formatBody(1, channels, rate, bits)) + chunk("data", samples));
 }
 
+namespace {
+
+// One packet of the whole ramp through the muxer into the file at path.
+bool muxWav(const char* path, S32 codecId, U32 channels, U32 rate, U32 frames) {
+    AVFormatContext* context = nullptr;
+    if (avformat_alloc_output_context2(&context, nullptr, "wav", path) < 0) {
+        return false;
+    }
+    AVStream* stream = avformat_new_stream(context, nullptr);
+    AVCodecParameters* parameters = stream->codecpar;
+    parameters->codec_type = AVMEDIA_TYPE_AUDIO;
+    parameters->codec_id = AVCodecID(codecId);
+    parameters->sample_rate = S32(rate);
+    av_channel_layout_default(&parameters->ch_layout, S32(channels));
+    const S32 sampleBits = av_get_bits_per_sample(parameters->codec_id);
+    parameters->bits_per_coded_sample = sampleBits;
+    parameters->block_align = sampleBits / 8 * S32(channels);
+    parameters->bit_rate = S64(rate) * parameters->block_align * 8;
+    stream->time_base = AVRational{1, S32(rate)};
+    AVPacket* packet = av_packet_alloc();
+    bool written = avio_open(&context->pb, path, AVIO_FLAG_WRITE) >= 0 &&
+                   avformat_write_header(context, nullptr) >= 0 &&
+                   av_new_packet(packet, S32(frames) * parameters->block_align) == 0;
+    if (written) {
+        for (S32 i = 0; i < packet->size; ++i) {
+            packet->data[i] = U8(i * 7);
+        }
+        packet->pts = packet->dts = 0;
+        packet->duration = frames;
+        written = av_interleaved_write_frame(context, packet) == 0 &&
+                  av_write_trailer(context) == 0;
+    }
+    av_packet_free(&packet);
+    avio_closep(&context->pb);
+    avformat_free_context(context);
+    return written;
+}
+
+} // namespace
+
+std::string libavWav(S32 codecId, U32 channels, U32 rate, U32 frames) {
+    char path[] = "/tmp/libavWavXXXXXX";
+    const int file = mkstemp(path);
+    if (file < 0) {
+        return "";
+    }
+    close(file);
+    const std::string bytes =
+        muxWav(path, codecId, channels, rate, frames) ? TempDir::read(path) : std::string();
+    unlink(path);
+    return bytes;
+}
+
 std::string oggVorbis(U32 channels, U32 rate, U32 frames) {
     OggFiles::Sound sound = OggFiles::tone(channels, rate, frames, 440.0f, 0.5f);
     sound.quality = 0.4f;
@@ -55,8 +116,7 @@ std::string oggVorbis(U32 channels, U32 rate, U32 frames) {
 
 SoundFolder::SoundFolder() {
     ResManager::create(false);
-    ResManager::get()->setCreateFunction(".wav", constructWavResource);
-    ResManager::get()->setCreateFunction(".ogg", constructOggResource);
+    registerSoundCreateFunctions(*ResManager::get());
 }
 
 SoundFolder::~SoundFolder() {

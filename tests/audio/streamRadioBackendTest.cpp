@@ -1,10 +1,12 @@
 // The platform's radio stream player with SDL's dummy output against streams the test
 // serves on 127.0.0.1: a SHOUTcast stream with titles buffers, becomes ready, plays into the
 // spectrum, reports its title and ends when the server closes; ID3 tags become metadata;
-// failures give their open states and error codes.
+// failures give their open states and error codes; Ogg streams are refused as no MP3.
 #include "audio/streamRadioBackend.h"
 
+#include "content/oggFiles.h"
 #include "radioFixtures.h"
+#include "support/capturedLog.h"
 #include "support/testHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +200,52 @@ TEST_F(StreamRadioBackendTest, StreamsThatCannotPlayFail) {
     EXPECT_EQ(mBackend.getOpenState(12345), RadioBackend::StreamInvalid);
     EXPECT_EQ(mBackend.playPaused(12345), -1);
     EXPECT_EQ(mBackend.getError(), RadioBackend::InvalidParameter);
+}
+
+// An Ogg Vorbis station (libvorbisenc) on a server that never ends its reply: refused at
+// once by its type, or, sent as MP3 or untyped, once the decoder has found no MP3 frame in
+// its first bytes; each with the radio's "Unknown file format" and a warning saying why.
+TEST_F(StreamRadioBackendTest, AStreamThatIsNotMp3FailsWithUnknownFormat) {
+    std::string ogg;
+    while (ogg.size() < 400 * 1024) {
+        ogg += OggFiles::encodeSound(OggFiles::tone(2, 44100, 44100 * 5, 440.0f, 0.5f));
+    }
+    struct Case {
+        const char* name;
+        TestHttpServer::Headers headers;
+        std::string rawHead;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"typed as Ogg", {{"Content-Type", "application/ogg"}}, "", "its type is application/ogg"},
+        {"a SHOUTcast reply typed as Ogg", {}, "ICY 200 OK\r\ncontent-type:audio/ogg\r\n\r\n",
+         "its type is audio/ogg"},
+        {"typed as MP3", {{"Content-Type", "audio/mpeg"}}, "", "no MP3 frame in its first"},
+        {"untyped", {}, "", "no MP3 frame in its first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHttpServer server([&](const TestHttpServer::Request&) {
+            TestHttpServer::Response response;
+            response.headers = c.headers;
+            response.rawHead = c.rawHead;
+            response.body = ogg;
+            response.holdAfterBytes = (long long)ogg.size();
+            return response;
+        });
+        CapturedLog log;
+        RadioStreamId stream = 0;
+        EXPECT_EQ(openUntilSettled(stream, server.url("/station.ogg")).back(),
+                  RadioBackend::StreamFailed);
+        EXPECT_EQ(mBackend.getError(), RadioBackend::UnknownFormat);
+        EXPECT_TRUE(waitFor([&] { return !log.containing(c.warning).empty(); }));
+        EXPECT_EQ(log.containing("StreamRadioBackend: " + server.url("/station.ogg") +
+                                 " is not MP3 audio: ")
+                      .size(),
+                  1u);
+        mBackend.closeStream(stream);
+        server.stop();
+    }
 }
 
 TEST_F(StreamRadioBackendTest, ThirtyTwoChannelsAtMost) {

@@ -164,7 +164,7 @@ TEST_F(ShapeBaseMethodsTest, VisualStatesAndCameraOnTheServer) {
         {"%o.setSkinName(\"red.body\") @ %o.getSkinName()", "red.body"},
     });
     EXPECT_EQ(mObject->cloakMode(), 2u);
-    EXPECT_STREQ(mObject->getShapeInstance()->skinNameList()[0], "red.body");
+    EXPECT_STREQ(mObject->getShapeInstance()->getBaseMaterialNames()[0], "red.body");
     run(expand("%o.startFade(500, 250, 1);"));
     EXPECT_TRUE(mObject->isFading());
     EXPECT_FLOAT_EQ(mObject->fadeTime(), 0.5f);

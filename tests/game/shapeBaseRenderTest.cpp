@@ -1,10 +1,12 @@
 // A shape object's ghost drawn by the client scene graph under Mesa: the red cube fills the
-// middle of the view and the frame key says it was drawn; hidden it leaves the scene; the
+// middle of the view and the frame key says it was drawn; hidden it leaves the scene; a
+// skin given by script in another letter case than its base material shows its texture; the
 // images it queues by cloak, fade, damage, fog and the translucent-pass flag; the guard
 // against shapes with too many visible meshes and its two log lines.
 #include "game/shapeBase.h"
 
 #include "../interior/interiorTestPictures.h"
+#include "console/consoleCall.h"
 #include "dgl/gBitmap.h"
 #include "dgl/textureManager.h"
 #include "dgl/viewGL.h"
@@ -71,8 +73,9 @@ protected:
         ShapeFiles::ShapeDescription cube = ShapeFiles::cubeShape();
         cube.details[0].size = 2.0f;
         cube.details[1].size = 1.0f;
+        cube.materials = {{"Base.Shirt"}}; // a base material that takes skins
         ShapeTestFiles::writeShape(mWorking, "shapes/cube.dts", cube);
-        writeSolidPng("shapes/cube.png", 8, 8, ColorI(255, 0, 0));
+        writeSolidPng("shapes/Base.Shirt.png", 8, 8, ColorI(255, 0, 0));
         mData = new ShapeBaseData;
         mData->shapeFile = internString("shapes/cube.dts");
         ASSERT_TRUE(mData->assignDataBlockId() && mData->addToSim());
@@ -245,4 +248,32 @@ TEST_F(ShapeBaseRenderTest, HidingOffTheServerMarksTheCloakBitOnlyOnChange) {
     server.setHidden(true);
     EXPECT_TRUE(server.isHidden());
     EXPECT_NE(server.dirtyMask() & ShapeBase::CloakMask, 0u);
+}
+
+// The base material is "Base.Shirt": skins of any letter case ending ".shirt" take it, the
+// picture read from disk whatever the case of its name; a skin of another suffix does not.
+TEST_F(ShapeBaseRenderTest, AScriptSkinInAnotherLetterCaseShowsItsTextureInTheFrame) {
+    writeSolidPng("shapes/red.shirt.png", 8, 8, ColorI(0, 255, 0));
+    writeSolidPng("shapes/blue.shirt.png", 8, 8, ColorI(0, 0, 255));
+    writeSolidPng("shapes/green.hat.png", 8, 8, ColorI(0, 255, 0));
+    struct Case {
+        const char* skin;
+        ColorI shown;
+    };
+    const Case cases[] = {
+        {"red.shirt", ColorI(0, 255, 0)},
+        {"BLUE.Shirt", ColorI(0, 0, 255)},
+        {"green.hat", ColorI(0, 0, 255)}, // no base material of that suffix
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skin);
+        const std::string call = std::to_string(mGhost->getId()) + ".setSkinName(\"" + c.skin +
+                                 "\");";
+        Con::evaluateScript(call.c_str(), false, nullptr);
+        const ColorI drawn = centreAfterFrame();
+        EXPECT_NEAR(drawn.red, c.shown.red, 60);
+        EXPECT_NEAR(drawn.green, c.shown.green, 60);
+        EXPECT_NEAR(drawn.blue, c.shown.blue, 60);
+    }
+    EXPECT_STREQ(mGhost->getShapeInstance()->getBaseMaterialNames()[0], "BLUE.Shirt");
 }

@@ -157,7 +157,7 @@ TEST_F(ShapeGhostTest, FirstUpdateBringsTheStateIntoAFreshGhost) {
     EXPECT_EQ(ghost->scriptThread(2).state, ShapeBase::Thread::Play);
     EXPECT_EQ(ghost->scriptThread(0).sequence, -1);
     EXPECT_STREQ(tagText(ghost->shapeNameTag()), "Bob");
-    const Vector<StringTableEntry>& skins = ghost->getShapeInstance()->skinNameList();
+    const Vector<StringTableEntry>& skins = ghost->getShapeInstance()->getBaseMaterialNames();
     ASSERT_EQ(skins.size(), 1u);
     EXPECT_STREQ(skins[0], "red.body");
     EXPECT_TRUE(ghost->isCloaked());
@@ -564,7 +564,7 @@ TEST_F(ShapeSkinGhostTest, ASkinGivenOnTheServerRetexturesTheGhost) {
     for (const std::string& text : {tagged(gone), std::string()}) {
         server->setSkinName(text.c_str());
         pump();
-        EXPECT_STREQ(server->getShapeInstance()->skinNameList()[0], "blue.body");
+        EXPECT_STREQ(server->getShapeInstance()->getBaseMaterialNames()[0], "blue.body");
         EXPECT_EQ(bodyTexture(ghost), "shapes/blue.body");
     }
     EXPECT_EQ(table->engineRefCount(blue), blueRefs - 1); // released with the skin
@@ -614,17 +614,17 @@ TEST_F(ShapeSkinGhostTest, SkinNamesThatCouldLeaveTheShapesFolderAreRefused) {
         Con::executeObjectMethod(server, 3, "setSkinName", trick);
         pump();
         EXPECT_EQ(bodyTexture(ghost), "shapes/red.body");
-        EXPECT_STREQ(ghost->getShapeInstance()->skinNameList()[0], "red.body");
-        EXPECT_STREQ(server->getShapeInstance()->skinNameList()[0], "red.body");
+        EXPECT_STREQ(ghost->getShapeInstance()->getBaseMaterialNames()[0], "red.body");
+        EXPECT_STREQ(server->getShapeInstance()->getBaseMaterialNames()[0], "red.body");
         EXPECT_STREQ(ghost->getShapeInstance()->currentSkinName(), "red.body");
-        EXPECT_EQ(log.containing(std::string("TSShapeInstance::reSkin: refused skin name '") +
+        EXPECT_EQ(log.containing(std::string("TSShapeInstance::setSkin: refused skin name '") +
                                  trick + "'")
                       .size(),
                   3u);
     }
     // A name in a folder below the shape's is a skin like any other.
     ghost->setSkinName("skins/blue.body");
-    EXPECT_STREQ(ghost->getShapeInstance()->skinNameList()[0], "skins/blue.body");
+    EXPECT_STREQ(ghost->getShapeInstance()->getBaseMaterialNames()[0], "skins/blue.body");
     EXPECT_TRUE(mClient->errors.empty());
 }
 

@@ -352,4 +352,24 @@ TEST_F(NetEventTest, OverLargeEventsAreNeverCut) {
     EXPECT_TRUE(pair.server()->errors.empty());
 }
 
+// Outgrowing the estimate is reported only where the event carried its packet past the
+// packet's size: one that still fitted is sound.
+TEST_F(NetEventTest, OnlyAnEventThatPassesThePacketsSizeIsReportedTooLarge) {
+    struct Case {
+        U32 extraBits;
+        bool reported;
+    };
+    const Case cases[] = {{400, false}, {1200, false}, {7000, false}, {8200, true}};
+    U32 value = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extraBits);
+        CapturedLog log;
+        ASSERT_TRUE(pair.client()->postNetEvent(
+            new TestEvent(value++, NetEvent::GuaranteedOrdered, c.extraBits)));
+        pair.exchange(4);
+        EXPECT_EQ(gLog.processed.size(), value);
+        EXPECT_EQ(log.containing("Event TestEvent").size(), c.reported ? 1u : 0u);
+    }
+}
+
 } // namespace

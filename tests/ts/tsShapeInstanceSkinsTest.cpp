@@ -1,10 +1,12 @@
 // Tests of a shape instance's texture replacement by material name: its own copy of the
-// material list, the case-blind scan behind the exact-name cache, and the texture paths.
+// material list, the case-blind scan behind the exact-name cache, the texture paths, the
+// skins taken by base materials in any letter case, and the material-name listing.
 #include "ts/tsShapeInstance.h"
 
 #include "core/memStream.h"
 #include "dgl/gBitmap.h"
 #include "shapeInstanceTestFiles.h"
+#include "sim/taggedStringTable.h"
 #include "support/capturedLog.h"
 #include "ts/tsMaterialList.h"
 
@@ -102,22 +104,80 @@ TEST_F(ShapeSkinsTest, ABaseTextureIsReplacedByTheSkinOfItsSuffix) {
     EXPECT_NE(textureOf(*mInstance, 2), "skins/blue.shirt");
 }
 
-TEST_F(ShapeSkinsTest, AReSkinShowsTheSkinsTextureOnlyWhereABaseMaterialTakesIt) {
+TEST_F(ShapeSkinsTest, ASkinShowsItsTextureOnlyWhereABaseMaterialTakesIt) {
     TSShapeInstance server(mInstance->shape, false);
     CapturedLog log;
     for (TSShapeInstance* instance : {mInstance, &server}) {
-        instance->reSkin("red.shirt");
-        instance->reSkin("red.hat"); // no base material of that suffix
+        instance->setSkin("red.shirt");
+        instance->setSkin("red.hat"); // no base material of that suffix
     }
     EXPECT_EQ(textureOf(*mInstance, 0), "shapes/red.shirt");
     EXPECT_EQ(textureOf(*mInstance, 1), "shapes/red.shirt");
     EXPECT_NE(textureOf(*mInstance, 2), "shapes/red.shirt");
     EXPECT_TRUE(log.containing("target not found").empty());
     // Both record the skin; the one that draws nothing has no list to change.
-    EXPECT_STREQ(server.skinNameList()[0], "red.shirt");
+    EXPECT_STREQ(server.getBaseMaterialNames()[0], "red.shirt");
     EXPECT_EQ(server.currentMaterialList(), nullptr);
 
     // A later skin of the same suffix replaces the texture again.
-    mInstance->reSkin("blue.shirt");
+    mInstance->setSkin("blue.shirt");
     EXPECT_EQ(textureOf(*mInstance, 1), "shapes/blue.shirt");
+}
+
+// Base names and suffixes match in any letter case: "Base.Shirt" takes a skin "RED.shirt".
+TEST_F(ShapeSkinsTest, BaseNamesAndSkinSuffixesMatchInAnyLetterCase) {
+    writeFile("shapes/green.shirt.png", mPng);
+    const Vector<StringTableEntry>& names = mInstance->getBaseMaterialNames();
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_STREQ(names[0], "Base.Shirt");
+
+    struct Case {
+        const char* skin;
+        const char* shirts; // the two shirt entries after it
+        const char* cap;
+        const char* current;
+    };
+    const Case cases[] = {
+        {"RED.shirt", "RED.shirt", "base.cap", "RED.shirt"},
+        {"blue.CAP", "RED.shirt", "blue.CAP", "blue.CAP"},
+        {"nodot", "RED.shirt", "blue.CAP", "blue.CAP"}, // no "." changes nothing
+        {"green.Shirt", "green.Shirt", "blue.CAP", "green.Shirt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skin);
+        mInstance->setSkin(c.skin);
+        EXPECT_STREQ(names[0], c.shirts);
+        EXPECT_STREQ(names[1], c.shirts);
+        EXPECT_STREQ(names[2], c.cap);
+        EXPECT_STREQ(mInstance->currentSkinName(), c.current);
+    }
+    // The shirts show the texture of the last shirt skin, read from disk in its own case.
+    const TextureEntry* shirt = mInstance->currentMaterialList()->handles[0].getEntry();
+    ASSERT_NE(shirt, nullptr);
+    EXPECT_STREQ(shirt->name, "shapes/green.Shirt");
+    EXPECT_EQ(shirt->bitmapWidth, 4u);
+}
+
+TEST_F(ShapeSkinsTest, ReplacementsByAnotherTextureByTagAndTheMaterialNames) {
+    mInstance->replaceBaseTextureAs("red.cap", "a.png", "skins", false);
+    EXPECT_EQ(textureOf(*mInstance, 2), "skins/a.png");
+
+    TaggedStringTable::create();
+    TaggedStringTable* table = TaggedStringTable::get();
+    const U32 tag = table->intern("blue.shirt");
+    mInstance->replaceBaseTextureByTag(0, "skins", false); // no tag: nothing
+    EXPECT_NE(textureOf(*mInstance, 0), "skins/blue.shirt");
+    mInstance->replaceBaseTextureByTag(tag, "skins", false);
+    EXPECT_EQ(textureOf(*mInstance, 0), "skins/blue.shirt");
+    EXPECT_EQ(textureOf(*mInstance, 1), "skins/blue.shirt");
+    TaggedStringTable::destroy();
+
+    Vector<StringTableEntry> names;
+    names.pushBack(internString("kept", true));
+    mInstance->collectMaterialNames(names);
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_STREQ(names[0], "kept");
+    EXPECT_STREQ(names[1], "Base.Shirt");
+    EXPECT_STREQ(names[2], "base.shirt");
+    EXPECT_STREQ(names[3], "base.cap");
 }

@@ -200,9 +200,11 @@ void TheoraTextureAdv::postLoad() {
             player->setAlbum(mMetadata.album.c_str());
         }
     }
+    // The frame is coded in whole 16-pixel blocks; the picture shown is the region the
+    // stream declares inside it.
     const th_info& info = mStreams->theoraInfo();
-    setSize(S32(std::max(info.frame_width, info.pic_width)),
-            S32(std::max(info.frame_height, info.pic_height)));
+    setSize(S32(std::min(info.pic_width, info.frame_width)),
+            S32(std::min(info.pic_height, info.frame_height)));
     loadDone.store(true, std::memory_order_release);
     firstFrame.store(true, std::memory_order_release);
     bool audioMade = false;

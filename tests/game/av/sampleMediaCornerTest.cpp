@@ -213,6 +213,8 @@ TEST(SampleMediaCornerServer, Serve) {
     }
     run("mediaServerMissionLoaded();");
     EXPECT_TRUE(serveOneClient(folder, [] { advanceServerTick(); }));
+    // Every ghost update and event the corner sends fits the room saved for it.
+    EXPECT_TRUE(log.containing("too large").empty()) << logText(log);
     run("MissionGroup.delete();");
     SimDataBlock::deleteAllDataBlocks();
     ResManager::destroy();

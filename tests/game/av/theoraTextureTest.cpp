@@ -1,10 +1,13 @@
 // The Theora screen on Mesa with Ogg files the test encodes: a video plays through the
 // pipeline to its end, its frames reach the screen in order and its comments the player;
+// a picture smaller than its coded frame fills the screen without the frame's padding;
 // broken and video-less files fail with their errors; with sound the clock follows the
 // buffers played. FrameClock's bookkeeping on its own.
 #include "mediaTestSupport.h"
 #include "screenDrawSupport.h"
 #include "theoraFixtures.h"
+
+#include "content/oggFiles.h"
 
 #include "audio/audio.h"
 #include "console/consoleCall.h"
@@ -94,8 +97,8 @@ TEST_F(TheoraTextureTest, AVideoPlaysItsFramesInOrderToItsEndAndGivesItsComments
     screen->load();
     ASSERT_TRUE(pumpFramesUntil([] { return traced("onLoad"); }));
     VideoTexture* texture = screen->texture();
-    EXPECT_EQ(texture->width(), 32);
-    EXPECT_EQ(texture->height(), 32);
+    EXPECT_EQ(texture->width(), 30); // the picture, not its coded frame of 32 x 32
+    EXPECT_EQ(texture->height(), 20);
     EXPECT_STREQ(screen->mArtist, "The Band");
     EXPECT_STREQ(screen->mTitle, "Old title");
     EXPECT_STREQ(screen->mAlbum, "Live");
@@ -113,6 +116,59 @@ TEST_F(TheoraTextureTest, AVideoPlaysItsFramesInOrderToItsEndAndGivesItsComments
     EXPECT_PRED2(near, frames[0], ColorI(255, 0, 0, 255));
     EXPECT_PRED2(near, frames[1], ColorI(0, 0, 255, 255));
     EXPECT_TRUE(pumpFramesUntil([&] { return !texture->isBusy(); }));
+    screen->deleteSelf();
+}
+
+// A picture of 30 x 20 is coded in a frame of 32 x 32: its upper ten rows red, its lower ten
+// blue, the padding below given in green. The screen shows the picture alone, the two colours
+// meeting at the quad's middle; the padded frame would squash the picture into the quad's
+// top and smear its last rows over the rest.
+TEST_F(TheoraTextureTest, AVideoShowsThePictureRegionNotItsPaddedFrame) {
+    OggFiles::Video video;
+    video.frameCount = 8;
+    video.fps = 10;
+    video.paint = [](U32, OggFiles::Picture& picture) {
+        picture.fill(145, 54, 34); // green
+        for (U32 y = 0; y < 20; ++y) {
+            const TheoraYCbCr& colour = y < 10 ? TheoraRed : TheoraBlue;
+            for (U32 x = 0; x < 30; ++x) {
+                picture.y[size_t(y) * picture.width + x] = colour.y;
+                const size_t chroma = size_t(y / 2) * (picture.width / 2) + x / 2;
+                picture.cb[chroma] = colour.cb;
+                picture.cr[chroma] = colour.cr;
+            }
+        }
+    };
+    TheoraRenderer* screen = newScreen(OggFiles::encodeVideo(video));
+    screen->load();
+    ASSERT_TRUE(pumpFramesUntil([] { return traced("onLoad"); }));
+    EXPECT_EQ(screen->texture()->width(), 30);
+    EXPECT_EQ(screen->texture()->height(), 20);
+    screen->play();
+    const ColorI red(255, 0, 0, 255);
+    const ColorI blue(0, 0, 255, 255);
+    // Rows at an eighth, three eighths, five eighths and seven eighths of the quad.
+    const S32 rows[] = {WindowSide / 8, WindowSide * 3 / 8, WindowSide * 5 / 8,
+                        WindowSide * 7 / 8};
+    std::vector<ColorI> seen;
+    pumpFramesUntil([&] {
+        beginDraw();
+        screen->drawQuad();
+        const WindowPixels pixels;
+        seen.clear();
+        for (S32 row : rows) {
+            seen.push_back(pixels.at(WindowSide / 2, row));
+        }
+        const bool pictureShown = near(seen[0], red) || near(seen[0], blue);
+        return pictureShown || traced("onComplete") || traced("onError");
+    });
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_TRUE(near(seen[0], red) || near(seen[0], blue));
+    EXPECT_PRED2(near, seen[1], seen[0]);
+    EXPECT_PRED2(near, seen[2], near(seen[0], red) ? blue : red);
+    EXPECT_PRED2(near, seen[3], seen[2]);
+    screen->stop();
+    EXPECT_TRUE(pumpFramesUntil([&] { return !screen->texture()->isBusy(); }));
     screen->deleteSelf();
 }
 
@@ -207,7 +263,7 @@ TEST_F(TheoraTextureTest, ADownloadPlaysOnceItsBytesHaveArrived) {
         loaded = traced("onLoad") || traced("onError");
     }
     EXPECT_EQ(tracedSteps(), Steps{"onLoad"});
-    EXPECT_EQ(screen->texture()->width(), 32);
+    EXPECT_EQ(screen->texture()->width(), 30); // the picture inside its coded frame
     const std::vector<ColorI> seen = playToTheEnd(screen);
     EXPECT_EQ(tracedSteps(), (Steps{"onLoad", "onComplete"}));
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
