@@ -130,30 +130,41 @@ bool GameBase::unpackDataBlock(NetConnection* connection, BitStream* stream) {
 
 void GameBase::unpackUpdate(NetConnection* connection, BitStream* stream) {
     Parent::unpackUpdate(connection, stream);
-    if (stream->hasError()) {
-        return;
-    }
-    if (stream->readBool() && !unpackScale(stream)) {
-        return;
-    }
-    if (stream->readBool() && !unpackDataBlock(connection, stream)) {
-        return;
-    }
-    if (stream->readBool()) {
-        const U16 id = stream->readBool() ? U16(stream->readUnsigned(EffectIdBits)) : U16(0);
+    // The scale, datablock, effect id and effects; reading stops at a refused part.
+    const auto readParts = [&] {
         if (stream->hasError()) {
             return;
         }
-        setEffectIdFromNetwork(id);
-    }
-    unpackEffects(stream);
-    if (stream->hasError()) {
-        return;
-    }
-    // Every game object works from its datablock, and one can never be added without it:
-    // an update that leaves the ghost without one is refused before its class reads on.
-    if (!mDataBlock) {
-        Con::logError("no datablock in GameBase::unpackUpdate()");
-        NetConnection::setPacketError("Invalid packet GameBase::unpackUpdate() -- no datablock");
+        if (stream->readBool() && !unpackScale(stream)) {
+            return;
+        }
+        if (stream->readBool() && !unpackDataBlock(connection, stream)) {
+            return;
+        }
+        if (stream->readBool()) {
+            const U16 id = stream->readBool() ? U16(stream->readUnsigned(EffectIdBits)) : U16(0);
+            if (stream->hasError()) {
+                return;
+            }
+            setEffectIdFromNetwork(id);
+        }
+        unpackEffects(stream);
+        if (stream->hasError()) {
+            return;
+        }
+        // Every game object works from its datablock, and one can never be added without
+        // it: an update that leaves the ghost without one is refused before its class reads
+        // on.
+        if (!mDataBlock) {
+            Con::logError("no datablock in GameBase::unpackUpdate()");
+            NetConnection::setPacketError(
+                "Invalid packet GameBase::unpackUpdate() -- no datablock");
+        }
+    };
+    readParts();
+    // An update cut short is refused here too, so that a class that stops reading once this
+    // part failed still reports the packet as bad.
+    if (stream->hasError() && !NetConnection::getPacketError()[0]) {
+        NetConnection::setPacketErrorAt(__FILE__, __LINE__);
     }
 }
