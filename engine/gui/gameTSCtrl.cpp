@@ -11,6 +11,7 @@
 #include "platform/platformWindow.h"
 #include "sceneGraph/sceneGraph.h"
 #include "terrain/waterBlock.h"
+#include "terrain/waterReflection.h"
 
 #include <cstring>
 
@@ -88,6 +89,26 @@ void GameTSCtrl::copyIntoReflectionTexture(const RectI& updateRect) {
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, updateRect.point.x,
                         S32(windowHeight) - updateRect.point.y - updateRect.extent.y,
                         updateRect.extent.x, updateRect.extent.y);
+}
+
+namespace {
+
+bool playGuiReflection(WaterReflection& reflection) {
+    auto* view = dynamic_cast<GameTSCtrl*>(Sim::lookupObject("PlayGui"));
+    const TextureEntry* entry = view ? view->reflectionTexture().getEntry() : nullptr;
+    if (!entry || entry->textureWidth == 0 || entry->textureHeight == 0) {
+        return false;
+    }
+    reflection.glName = entry->glName;
+    reflection.widthRatio = F32(entry->bitmapWidth) / F32(entry->textureWidth);
+    reflection.heightRatio = F32(entry->bitmapHeight) / F32(entry->textureHeight);
+    return true;
+}
+
+} // namespace
+
+void GameTSCtrl::offerWaterReflections() {
+    WaterReflections::install(playGuiReflection);
 }
 
 // ---- Camera and world ----------------------------------------------------------------------

@@ -33,6 +33,8 @@ public:
     const Point3F& lastRayStart() const { return mLastRayStart; }
     const Point3F& lastRayDir() const { return mLastRayDir; }
     const TextureHandle& reflectionTexture() const { return mReflectionTexture; }
+    // Offers the reflection texture of the view named "PlayGui" to the water's shader.
+    static void offerWaterReflections();
 
 protected:
     // The copy into the reflection texture, or the camera's under-water state.

@@ -32,6 +32,7 @@
 #include "game/roles.h"
 #include "game/skuItem.h"
 #include "game/skuManager.h"
+#include "gui/gameTSCtrl.h"
 #include "gui/guiCanvas.h"
 #include "gui/shapeViewer.h"
 #include "interior/interiorInstance.h"
@@ -159,6 +160,7 @@ void startEngineParts(const GameInterface& application) {
     TSShapeInstance::registerPreferences();
     ViewGL::registerPreferences();
     Roles::addBuiltinPermissions();
+    GameTSCtrl::offerWaterReflections();
     if (application.isDedicated()) {
         Con::logInfo("Audio disabled on dedicated server host.");
     } else {

@@ -6,6 +6,7 @@
 #include "dgl/viewGL.h"
 #include "sceneGraph/sceneRenderPass.h"
 #include "terrain/fluidDrawing.h"
+#include "terrain/waterReflection.h"
 
 using namespace FluidDrawing;
 
@@ -82,10 +83,17 @@ void FluidSurface::renderShader(bool& eyeUnder, ShaderManager::ShaderEffect* eff
         effect->setFloat3("BaseDrift", drift.x, drift.y, 0.0f);
         const F32 above = (eyeUnder == mirrored) ? 1.0f : 0.0f;
         effect->setFloat("camAboveSurface", &above);
-        // No reflection render target is offered here: the ratio is 1 and the environment
-        // seen from above stands in for the reflection.
-        effect->setFloat3("textureRatio", 1.0f, 1.0f, 1.0f);
-        effect->setSampler("reflectionMapSampler", mTextures[EnvMapOverTexture].glName());
+        // The game view's mirrored picture when it has one; else the environment seen from
+        // above stands in for it, filling its whole texture.
+        WaterReflection reflection;
+        if (WaterReflections::current(reflection)) {
+            effect->setFloat3("textureRatio", reflection.widthRatio, reflection.heightRatio,
+                              1.0f);
+            effect->setSampler("reflectionMapSampler", reflection.glName);
+        } else {
+            effect->setFloat3("textureRatio", 1.0f, 1.0f, 1.0f);
+            effect->setSampler("reflectionMapSampler", mTextures[EnvMapOverTexture].glName());
+        }
         effect->setSampler("normalMapSampler", mTextures[NormalMapTexture].glName());
         effect->setSampler("depthMapSampler", mTextures[DepthMapA].glName());
         effect->setSampler("reflectionCubeMapSampler", mTextures[ReflectionCubeMap].glName());

@@ -2,6 +2,7 @@
 // a clipped view, the flash covering the world; picking and mouse-look from synthetic mouse
 // events over the client's container; the reflection pass recorded; the mirror matrix.
 #include "gameViewTestSupport.h"
+#include "terrain/waterReflection.h"
 
 #include "console/consoleVariables.h"
 #include "console/sim.h"
@@ -399,6 +400,23 @@ TEST_F(ReflectionTest, TheMirroredPassClipsCullsFrontFacesAndCopiesTheDrawnRegio
     ASSERT_NE(mView->reflectionTexture().getEntry(), nullptr);
     EXPECT_EQ(mView->reflectionTexture().getEntry()->bitmapWidth, 150u);
     EXPECT_EQ(calls.copies.back().width, 150);
+}
+
+TEST_F(ReflectionTest, TheWatersShaderIsOfferedTheViewsReflectionAndThePartItFills) {
+    GameTSCtrl::offerWaterReflections();
+    WaterReflection reflection;
+    EXPECT_FALSE(WaterReflections::current(reflection)) << "nothing drawn yet";
+    frame();
+    ASSERT_TRUE(WaterReflections::current(reflection));
+    EXPECT_EQ(reflection.glName, mView->reflectionTexture().getEntry()->glName);
+    // The drawn region is 200 x 100, its texture 256 x 128.
+    EXPECT_FLOAT_EQ(reflection.widthRatio, 200.0f / 256.0f);
+    EXPECT_FLOAT_EQ(reflection.heightRatio, 100.0f / 128.0f);
+    // Only the view named PlayGui offers it.
+    mView->assignName("OtherView");
+    EXPECT_FALSE(WaterReflections::current(reflection));
+    mView->assignName("PlayGui");
+    WaterReflections::install(nullptr);
 }
 
 TEST_F(ReflectionTest, UnderWaterTheReflectionKeepsWhatLiesBelowTheSurface) {
