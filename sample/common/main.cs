@@ -12,7 +12,7 @@
 //   -exec <file>          run a script file that drives this member (see client/driver.cs)
 //   -imService <host:port>  the instant-messaging service (see client/im.cs)
 
-$Sample::parts = "ground building avatars media im";
+$Sample::parts = "ground building avatars media im adverts";
 $Sample::defaultPort = 28000;
 
 // ---- Command line ----------------------------------------------------------------------
