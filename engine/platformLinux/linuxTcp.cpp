@@ -39,8 +39,8 @@ S32 openTcpConnection(const NetAddress& address, U32 timeoutMs) {
         return -1;
     }
     const sockaddr_in target = toSocketAddress(address);
-    const S32 result = connect(connection, reinterpret_cast<const sockaddr*>(&target),
-                               sizeof(target));
+    const S32 result =
+        connect(connection, reinterpret_cast<const sockaddr*>(&target), sizeof(target));
     if (result != 0 && (errno != EINPROGRESS || !finishedConnecting(connection, timeoutMs))) {
         close(connection);
         return -1;

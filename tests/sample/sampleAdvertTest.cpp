@@ -33,8 +33,8 @@ bool looksLikeTheAdvert(const MeanColour& colour) {
 // The engine's analytics log somewhere below the data folder; "" when there is none.
 std::string analyticsLogIn(const std::string& folder) {
     std::error_code error;
-    for (std::filesystem::recursive_directory_iterator it(folder, error), end;
-         !error && it != end; it.increment(error)) {
+    for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
         if (it->path().filename() == "analytics.log") {
             return it->path().string();
         }

@@ -211,8 +211,8 @@ public:
     }
     S32 signOn(const std::u16string& password) override;
     S32 signOff() override { return mLink->send({ImServiceLines::SignOff.name}); }
-    S32 createImSession(const std::u16string& name, S32, std::shared_ptr<ImSession>& session)
-        override {
+    S32 createImSession(const std::u16string& name, S32,
+                        std::shared_ptr<ImSession>& session) override {
         session = std::make_shared<ServiceImSession>(mLink, toNarrow(name));
         return 0;
     }
@@ -296,18 +296,17 @@ bool ServiceSession::apply(const Fields& record) {
         ImServiceLines::parseNumber(record[2], number)) {
         std::shared_ptr<ServiceUser> changed = user(record[1]);
         changed->setState(number);
-        return raise(EventUserChange,
-                     {EventArgument(), EventArgument{0, changed, nullptr},
-                      EventArgument{0, changed, nullptr}});
+        return raise(EventUserChange, {EventArgument(), EventArgument{0, changed, nullptr},
+                                       EventArgument{0, changed, nullptr}});
     }
     if (ImServiceLines::isKind(record, ImServiceLines::Im)) {
         std::shared_ptr<Im> im = std::make_shared<ServiceIm>(toWide(record[2].c_str()));
-        return raise(EventImReceived, {EventArgument(), EventArgument(),
-                                       EventArgument{0, user(record[1]), nullptr},
-                                       EventArgument{0, nullptr, im}});
+        return raise(EventImReceived,
+                     {EventArgument(), EventArgument(), EventArgument{0, user(record[1]), nullptr},
+                      EventArgument{0, nullptr, im}});
     }
     Con::logError("AccServiceSession::dispatch: bad record \"%s\" from the service",
-             record.empty() ? "" : record[0].c_str());
+                  record.empty() ? "" : record[0].c_str());
     return false;
 }
 

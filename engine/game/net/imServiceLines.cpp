@@ -72,8 +72,7 @@ bool isKind(const std::vector<std::string>& fields, const Kind& kind) {
 
 bool takeLines(std::string& buffer, std::vector<std::string>& lines) {
     size_t start = 0;
-    for (size_t end = buffer.find('\n'); end != std::string::npos;
-         end = buffer.find('\n', start)) {
+    for (size_t end = buffer.find('\n'); end != std::string::npos; end = buffer.find('\n', start)) {
         if (end - start > MaxLineBytes) {
             return false;
         }

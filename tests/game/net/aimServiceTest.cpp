@@ -1,7 +1,7 @@
 // Instant messaging through the kit's session over the sample's messaging service, a real
 // program on 127.0.0.1: two members sign on and see each other's presence, exchange
 // messages both ways and see one go away and sign off; refused sign-ons, a service that
-// ends under its members, no service at all, and the service's line form.
+// ends under its members, no service at all, bad lines from a service, and the line form.
 #include "game/net/accServiceSession.h"
 #include "game/net/imServiceLines.h"
 #include "game/net/winAIMSession.h"
@@ -9,9 +9,12 @@
 #include "console/consoleCall.h"
 #include "console/consoleVariables.h"
 #include "support/capturedLog.h"
+#include "localServer/localListening.h"
 #include "support/serviceProcess.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
 
 #include <chrono>
 #include <functional>
@@ -248,6 +251,38 @@ TEST_F(AimServiceTest, WithNoServiceTheKitIsUnavailable) {
     EXPECT_EQ(log.containing("secret").size(), 0u);
     EXPECT_FALSE(WinAIMSession::get()->isActive());
     EXPECT_EQ(eval("return aimGetState();"), "1");
+}
+
+// The test is the service here: what it sends is read in order, bad records are dropped and
+// logged, and a line too long ends the connection, which reads as offline.
+TEST_F(AimServiceTest, BadRecordsFromTheServiceAreDroppedAndLogged) {
+    unsigned port = 0;
+    const int listening = listenOn(port);
+    ASSERT_GE(listening, 0);
+    Con::setVariableValue("$Pref::IM::ServiceAddress",
+                          ("127.0.0.1:" + std::to_string(port)).c_str());
+    eval("aimConnect(\"Alice\", \"pw\");");
+    const int member = accept(listening, nullptr, nullptr);
+    ASSERT_GE(member, 0);
+    char arrived[64] = {};
+    EXPECT_EQ(recv(member, arrived, sizeof(arrived) - 1, 0), 16);
+    EXPECT_STREQ(arrived, "signon\tAlice\tpw\n");
+    CapturedLog log;
+    const std::string lines = "state\tfive\nnonsense\nim\tBob\tbad \\x escape\n"
+                              "buddy\tBuddies\tBob\nstate\t500\nim\tBob\thi\n";
+    ASSERT_EQ(send(member, lines.data(), lines.size(), MSG_NOSIGNAL), ssize_t(lines.size()));
+    ASSERT_TRUE(scriptSaw("im:Bob:hi ")) << scriptLog();
+    EXPECT_EQ(scriptLog(), "state:500 im:Bob:hi ");
+    EXPECT_EQ(log.containing("AccServiceSession::dispatch: bad record").size(), 3u);
+    EXPECT_EQ(log.containing("AccServiceSession::receive: bad escape").size(), 1u);
+    const std::string endless(ImServiceLines::MaxLineBytes + 1, 'x');
+    ASSERT_EQ(send(member, endless.data(), endless.size(), MSG_NOSIGNAL), ssize_t(endless.size()));
+    ASSERT_TRUE(scriptSaw("state:0 ")) << scriptLog();
+    EXPECT_EQ(
+        log.containing("AccServiceSession::receive: a line of the service is too long").size(), 1u);
+    EXPECT_EQ(eval("return aimGetState();"), "1");
+    close(member);
+    close(listening);
 }
 
 TEST(ImServiceLines, FieldsCrossTheLineFormAndBadLinesAreRefused) {

@@ -66,7 +66,9 @@ protected:
         record.userFolder = mUser.c_str();
         return engine->init(version, record);
     }
-    std::string analytics() const { return fileText(mFolder.file("user/dc/df/user/analytics.log")); }
+    std::string analytics() const {
+        return fileText(mFolder.file("user/dc/df/user/analytics.log"));
+    }
 
     TempDir mFolder;
     std::u16string mRoot;

@@ -55,8 +55,8 @@ void ExposureLog::flush(const std::string& name) {
     }
     line("advert %s seen in zone %s: %u frames, mean size %.2f%%, largest %.2f%%, mean angle "
          "%.1f degrees",
-         advert.c_str(), mZone.c_str(), totals.frames, totals.size / totals.frames,
-         totals.largest, totals.angle / totals.frames);
+         advert.c_str(), mZone.c_str(), totals.frames, totals.size / totals.frames, totals.largest,
+         totals.angle / totals.frames);
 }
 
 void ExposureLog::line(const char* format, ...) {

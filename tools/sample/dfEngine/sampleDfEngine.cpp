@@ -1,10 +1,10 @@
 // The sample world's advertising engine: the library libDfEngine.so with the one export
 // CreateDFEngine, standing where the outside engine would. It serves adverts from its root
 // folder: the advert named N shows "N.png" (or "N.jpg"; names ignore case) and links to the
-// first line of the ".url" file beside it; a name with no picture gets the default advert, "default.png", when there is one.
-// Each object "downloads" its picture into the folder "served" beside the root under a name
-// of its own, so the program always loads a file it has not seen. What the adverts' exposure
-// adds up to goes to "analytics.log" in the user folder.
+// first line of the ".url" file beside it; a name with no picture gets the default advert,
+// "default.png", when there is one. Each object "downloads" its picture into the folder
+// "served" beside the root under a name of its own, so the program always loads a file it has
+// not seen. What the adverts' exposure adds up to goes to "analytics.log" in the user folder.
 #include "exposureLog.h"
 #include "game/net/dfEngine.h"
 
@@ -31,7 +31,7 @@ bool isFile(const std::string& path) {
 
 // Makes the folder and those above it; true when it is there.
 bool makeFolders(const std::string& path) {
-    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
         if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
             return false;
@@ -172,7 +172,8 @@ S32 SampleEngine::createObject(const char* name, DFEngineObject*& object) {
     if (!copyFile(picture, served)) {
         return -3;
     }
-    const std::string url = isDefault ? "" : firstLine(picture.substr(0, picture.rfind('.')) + ".url");
+    const std::string url =
+        isDefault ? "" : firstLine(picture.substr(0, picture.rfind('.')) + ".url");
     object = new SampleObject(advert, served, url, isDefault, mLog);
     return 0;
 }

@@ -67,8 +67,9 @@ void ImRoster::signOn(int connection, const std::string& name, const std::string
     signing.away = false;
     for (const std::string& buddy : mOrder) {
         if (buddy != name) {
-            post(out, connection, {ImServiceLines::Buddy.name, GroupName, buddy,
-                                   std::to_string(userState(mMembers[buddy]))});
+            post(out, connection,
+                 {ImServiceLines::Buddy.name, GroupName, buddy,
+                  std::to_string(userState(mMembers[buddy]))});
         }
     }
     post(out, connection, {ImServiceLines::State.name, std::to_string(Acc::StateOnline)});
@@ -92,8 +93,7 @@ void ImRoster::signOff(int connection, Outbox& out) {
     tellOthers(name, out);
 }
 
-void ImRoster::sendIm(int connection, const std::string& to, const std::string& text,
-                      Outbox& out) {
+void ImRoster::sendIm(int connection, const std::string& to, const std::string& text, Outbox& out) {
     const std::string from = nameOf(connection);
     const auto recipient = mMembers.find(to);
     if (from.empty() || recipient == mMembers.end() || recipient->second.connection < 0) {

@@ -31,8 +31,7 @@ private:
         bool away = false;
     };
 
-    void signOn(int connection, const std::string& name, const std::string& password,
-                Outbox& out);
+    void signOn(int connection, const std::string& name, const std::string& password, Outbox& out);
     void refuse(int connection, const std::string& name, Outbox& out) const;
     void signOff(int connection, Outbox& out);
     void sendIm(int connection, const std::string& to, const std::string& text, Outbox& out);
