@@ -1,9 +1,9 @@
-// Instant messages: the member signs on to the messaging service with the member's name at
-// start; once online, a small panel at the top right shows the state, the buddies and their
-// presence, and the last messages; "m" opens an entry that sends "name: text". What arrives is also
-// logged in lines starting with "sample: im ".
-//
-// Command line: -imService <host:port> names the service (127.0.0.1:28480 when not given).
+// Instant messages: given a messaging service (-imService <host:port>, which run.sh gives
+// for the service it starts), the member signs on to it with the member's name at start;
+// once online, a small panel at the top right shows the state, the buddies and their
+// presence, and the last messages; "m" opens an entry that sends "name: text". What arrives
+// is also logged in lines starting with "sample: im ". Without a service named, the member
+// stays off instant messaging.
 
 $IM::pollMs = 200;
 $IM::linesKept = 6;
@@ -12,16 +12,16 @@ $IM::signOnLimitMs = 3000;
 
 function imClientStart()
 {
-   %at = imWordAfter("-imService");
-   if (%at !$= "")
-      $Pref::IM::ServiceAddress = %at;
    imMakePanel();
    new ActionMap(ImMap);
    ImMap.bindCmd(keyboard, "m", "imOpenEntry();", "");
    ImMap.push();
+   %service = imWordAfter("-imService");
    %name = $Sample::memberName !$= "" ? $Sample::memberName : $pref::Player::Name;
-   if (%name !$= "")
-      imSignOn(%name);
+   if (%service $= "" || %name $= "")
+      return;
+   $Pref::IM::ServiceAddress = %service;
+   imSignOn(%name);
 }
 
 function imWordAfter(%word)
