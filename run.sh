@@ -34,8 +34,13 @@ cd sample
 # The world's radio speaker plays the sample's own internet-radio station, served on
 # 127.0.0.1:28470 beside the program and ending with it (the program keeps this shell's
 # process id). A dedicated server plays no sound, so it needs none.
+# The members' instant messages go through the sample's own messaging service on
+# 127.0.0.1:28480, which ends with the program too (one already serving there is used); the
+# member signs on to it.
 if [ "$dedicated" = no ]; then
     ../build/release/sampleRadioServer --file common/art/media/sampleRadio.mp3 --port 28470 \
         --watch $$ >radio.log 2>&1 &
+    ../build/release/sampleImServer --port 28480 --watch $$ >im.log 2>&1 &
+    words+=(-imService 127.0.0.1:28480)
 fi
 exec ../build/release/Environment "${words[@]}"

@@ -10,8 +10,9 @@
 //   -nodisplay            join without a window (for scripted members)
 //   -tour                 run the scripted tour (screenshots, one log line per step), then quit
 //   -exec <file>          run a script file that drives this member (see client/driver.cs)
+//   -imService <host:port>  sign on to the instant-messaging service there (client/im.cs)
 
-$Sample::parts = "ground building avatars media";
+$Sample::parts = "ground building avatars media im adverts";
 $Sample::defaultPort = 28000;
 
 // ---- Command line ----------------------------------------------------------------------

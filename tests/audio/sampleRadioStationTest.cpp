@@ -10,6 +10,7 @@
 #include "console/simEvent.h"
 #include "support/capturedLog.h"
 #include "support/sampleWorldFiles.h"
+#include "support/serviceProcess.h"
 #include "support/tempDir.h"
 
 #include <gtest/gtest.h>
@@ -32,82 +33,32 @@ namespace {
 const std::string MusicFile = SampleWorldFiles::artPath("common/art/media/sampleRadio.mp3");
 const char* const Title = "Sample Radio - The sample tune";
 
-// The station program on a port of the system's choice, watching this process; ended and
-// reaped by the destructor.
+// The station program on a port of the system's choice, watching this process.
 class RadioStation {
 public:
-    explicit RadioStation(std::vector<std::string> extra = {}) {
-        std::vector<std::string> words = {
-            ENV_SAMPLE_RADIO_SERVER, "--file", MusicFile, "--port", "0", "--watch",
-            std::to_string(getpid())};
-        words.insert(words.end(), extra.begin(), extra.end());
-        start(words);
+    explicit RadioStation(std::vector<std::string> extra = {}) : mProcess(words(extra)) {
+        const std::string address = mProcess.address();
+        mUrl = address.rfind("http://", 0) == 0 ? address : "";
+        const size_t colon = mUrl.find(':', 7);
+        mPort = colon == std::string::npos ? 0 : U16(std::stoi(mUrl.substr(colon + 1)));
     }
-    ~RadioStation() {
-        if (mPid > 0 && !mReaped) {
-            kill(mPid, SIGTERM);
-            waitpid(mPid, nullptr, 0);
-        }
-        if (mOutput) {
-            std::fclose(mOutput);
-        }
-    }
-    RadioStation(const RadioStation&) = delete;
-    RadioStation& operator=(const RadioStation&) = delete;
 
     // "http://127.0.0.1:<port>/sample", from the line the station writes first.
     const std::string& url() const { return mUrl; }
     U16 port() const { return mPort; }
     // The exit status once it has ended within the seconds; -1 when it is still running.
-    int exitStatus(int seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        int status = 0;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (waitpid(mPid, &status, WNOHANG) == mPid) {
-                mReaped = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
+    int exitStatus(int seconds) { return mProcess.exitStatus(seconds); }
 
 private:
-    void start(const std::vector<std::string>& words) {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) {
-            return;
-        }
-        std::vector<char*> argv;
-        for (const std::string& word : words) {
-            argv.push_back(const_cast<char*>(word.c_str()));
-        }
-        argv.push_back(nullptr);
-        mPid = fork();
-        if (mPid == 0) {
-            dup2(pipeEnds[1], 1);
-            dup2(pipeEnds[1], 2);
-            close(pipeEnds[0]);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(pipeEnds[1]);
-        mOutput = fdopen(pipeEnds[0], "r");
-        char line[512] = {};
-        if (mOutput && std::fgets(line, sizeof(line), mOutput)) {
-            const std::string text = line;
-            const size_t at = text.find("http://");
-            mUrl = at == std::string::npos
-                       ? ""
-                       : text.substr(at, text.find_last_not_of("\r\n") + 1 - at);
-            const size_t colon = mUrl.find(':', 7);
-            mPort = colon == std::string::npos ? 0 : U16(std::stoi(mUrl.substr(colon + 1)));
-        }
+    static std::vector<std::string> words(const std::vector<std::string>& extra) {
+        std::vector<std::string> words = {
+            ENV_SAMPLE_RADIO_SERVER, "--file", MusicFile, "--port", "0", "--watch",
+            std::to_string(getpid())};
+        words.insert(words.end(), extra.begin(), extra.end());
+        return words;
     }
 
-    pid_t mPid = -1;
-    bool mReaped = false;
-    std::FILE* mOutput = nullptr;
+    ServiceProcess mProcess;
     std::string mUrl;
     U16 mPort = 0;
 };

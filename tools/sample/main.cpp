@@ -17,7 +17,7 @@ struct ContentPart {
 const ContentPart Parts[] = {
     {"ground", writeGroundContent},       {"building", writeBuildingContent},
     {"avatar", writeAvatarContent},       {"media", writeMediaContent},
-    {"interface", writeInterfaceContent},
+    {"interface", writeInterfaceContent}, {"advert", writeAdvertContent},
 };
 
 bool writeList(const SampleOutput& out) {

@@ -26,3 +26,4 @@ bool writeBuildingContent(SampleOutput& out);  // the house and its door
 bool writeAvatarContent(SampleOutput& out);    // avatar parts, sequences, catalogue items
 bool writeMediaContent(SampleOutput& out);     // video, radio music, game station
 bool writeInterfaceContent(SampleOutput& out); // pictures the engine and editors load by name
+bool writeAdvertContent(SampleOutput& out);    // the adverts the sample's engine serves

@@ -1,8 +1,9 @@
 // The instant-messaging kit as the program sees it: a session made by AccCreateSession,
 // its IM sessions, messages, buddy list, groups, users and preferences, and the events it
-// raises. No kit ships for this platform, so this layer is the kit's contract only: a
-// backend installs the session factory (tests install a kit of their own); without one,
-// AccCreateSession reports the kit unavailable. Results are signed: below 0 is a failure.
+// raises. No kit ships for this platform: a backend may install the session factory (tests
+// install a kit of their own); without one, AccCreateSession gives a session of the local
+// messaging service (accServiceSession.h), or reports the kit unavailable when no service
+// answers. Results are signed: below 0 is a failure.
 //
 // Events are not called into the program directly: the kit queues them, and the
 // program's message pump dispatches the pending ones one at a time on the main thread.
@@ -33,6 +34,11 @@ constexpr S32 StateOnline = 500;
 // Property numbers: a user's state, the session's away message.
 constexpr S32 UserPropertyState = 3;
 constexpr S32 SessionPropertyAwayMessage = 7;
+
+// A user's states.
+constexpr S32 UserStateOffline = 0;
+constexpr S32 UserStateOnline = 1;
+constexpr S32 UserStateAway = 2;
 
 class User {
 public:
@@ -106,6 +112,11 @@ public:
 };
 
 typedef std::function<S32(std::shared_ptr<Session>& session)> SessionFactory;
+
+// The program's single-byte texts (Windows-1252) as the kit's wide strings, and back; a
+// character with no single byte comes back as "?".
+std::u16string toWide(const char* text);
+std::string toNarrow(const std::u16string& wide);
 
 // Installs the kit's backend (an empty factory uninstalls it).
 void setSessionFactory(SessionFactory factory);

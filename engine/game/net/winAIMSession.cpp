@@ -5,7 +5,6 @@
 #include "console/sim.h"
 #include "console/simGroup.h"
 #include "core/log.h"
-#include "platform/textEncoding.h"
 
 std::unique_ptr<WinAIMSession> WinAIMSession::sSession;
 
@@ -14,23 +13,8 @@ const char* const WinAIMSession::ClientInfo = "Orbly Client 1.0 (key=orbly00-000
 
 namespace {
 
-// Both texts are the program's single-byte code page.
-std::u16string toWide(const char* text) {
-    std::u16string wide;
-    for (const char* at = text ? text : ""; *at; ++at) {
-        wide.push_back(char16_t(windows1252ToUnicode(U8(*at))));
-    }
-    return wide;
-}
-
-std::string toNarrow(const std::u16string& wide) {
-    std::string text;
-    for (char16_t unit : wide) {
-        const U8 byte = unit < 0xA0 ? U8(unit) : unicodeToWindows1252(unit);
-        text.push_back(byte != 0 ? char(byte) : '?');
-    }
-    return text;
-}
+using Acc::toNarrow;
+using Acc::toWide;
 
 void logFailure(const char* what, S32 result) {
     Con::logError("WinAIMSession Failed to %s!  hr=0x%x", what, U32(result));

@@ -7,6 +7,7 @@
 // Port 0 lets the system choose one; the first line written names the stream's address.
 // With --watch it ends once that process has ended (run.sh watches the program it starts);
 // it also ends on SIGINT and SIGTERM. A port already in use ends it at once with status 3.
+#include "localServer/localListening.h"
 #include "mp3Rate.h"
 #include "stationStream.h"
 
@@ -75,45 +76,10 @@ bool readFile(const std::string& path, std::string& bytes) {
     return bool(file) || file.eof();
 }
 
-// A socket listening on 127.0.0.1 at the port (the one chosen when 0); -1 (errno set) when
-// it cannot be had.
-int listenOn(unsigned& port) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (socket < 0) {
-        return -1;
-    }
-    const int on = 1;
-    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        listen(socket, 8) != 0) {
-        const int error = errno;
-        close(socket);
-        errno = error;
-        return -1;
-    }
-    socklen_t size = sizeof(address);
-    getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size);
-    port = ntohs(address.sin_port);
-    return socket;
-}
-
 struct Listener {
     std::thread thread;
     std::atomic<bool> done{false};
 };
-
-// The watched process has ended when it is gone, or, when it was this one's parent, when
-// this one has been handed to another parent.
-bool watchedHasEnded(pid_t watched, bool wasParent) {
-    if (watched <= 0) {
-        return false;
-    }
-    return (wasParent && getppid() != watched) || (kill(watched, 0) != 0 && errno == ESRCH);
-}
 
 void serve(int listening, const StationSettings& settings, pid_t watched) {
     std::list<std::unique_ptr<Listener>> listeners;
