@@ -2,6 +2,7 @@
 // camera from the control object and the world drawn through the game.
 #include "gui/gameTSCtrl.h"
 
+#include "console/sim.h"
 #include "dgl/draw2D.h"
 #include "dgl/gBitmap.h"
 #include "game/cameraZoom.h"

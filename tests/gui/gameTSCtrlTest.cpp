@@ -413,9 +413,9 @@ TEST_F(ReflectionTest, TheWatersShaderIsOfferedTheViewsReflectionAndThePartItFil
     EXPECT_FLOAT_EQ(reflection.widthRatio, 200.0f / 256.0f);
     EXPECT_FLOAT_EQ(reflection.heightRatio, 100.0f / 128.0f);
     // Only the view named PlayGui offers it.
-    mView->assignName("OtherView");
+    mView->setObjectName("OtherView");
     EXPECT_FALSE(WaterReflections::current(reflection));
-    mView->assignName("PlayGui");
+    mView->setObjectName("PlayGui");
     WaterReflections::install(nullptr);
 }
 
