@@ -49,6 +49,48 @@ GBitmap icon(const ColorI& color) {
     });
 }
 
+// The tree view's bitmap array: 13 cells of 16 x 16 in a row, each followed by a separator
+// column, under a separator row: nothing, the last leaf, a leaf, four expanded and four
+// collapsed parents, the line to the next sibling and the mouse-over mark.
+GBitmap treeViewCells() {
+    constexpr U32 Cell = 16;
+    constexpr U32 Count = 13;
+    const ColorI separator(255, 0, 255, 255);
+    const ColorI line(110, 110, 130, 255);
+    const ColorI none(0, 0, 0, 0);
+    return paint(Count * (Cell + 1), Cell + 2, GBitmap::RGBA, [=](U32 x, U32 y) {
+        const U32 index = x / (Cell + 1);
+        const S32 cx = S32(x % (Cell + 1));
+        const S32 cy = S32(y) - 1;
+        if (y == 0 || y == Cell + 1 || cx == S32(Cell)) {
+            return separator;
+        }
+        const bool across = cy == 8 && cx >= 8;
+        const bool upper = cx == 8 && cy <= 8;
+        const bool lower = cx == 8 && cy > 8;
+        const bool box = std::abs(cx - 8) <= 4 && std::abs(cy - 8) <= 4;
+        const bool boxRim = box && (std::abs(cx - 8) == 4 || std::abs(cy - 8) == 4);
+        const bool minus = cy == 8 && std::abs(cx - 8) <= 2;
+        const bool plus = minus || (cx == 8 && std::abs(cy - 8) <= 2);
+        switch (index) {
+        case 1:
+            return across || upper ? line : none;
+        case 2:
+            return across || upper || lower ? line : none;
+        case 3: case 4: case 5: case 6:
+            return boxRim || minus ? line : box ? ColorI(255, 255, 255, 255) : none;
+        case 7: case 8: case 9: case 10:
+            return boxRim || plus ? line : box ? ColorI(255, 255, 255, 255) : none;
+        case 11:
+            return upper || lower ? line : none;
+        case 12:
+            return ColorI(200, 210, 240, 120);
+        default:
+            return none;
+        }
+    });
+}
+
 struct Picture {
     std::string path; // below the output root, with its extension
     GBitmap picture;
@@ -99,6 +141,7 @@ std::vector<Picture> enginePictures() {
     pictures.push_back({"common/editor/DefaultHandle.png", handle({255, 255, 255, 255})});
     pictures.push_back({"common/editor/SelectHandle.png", handle({255, 210, 0, 255})});
     pictures.push_back({"common/editor/LockedHandle.png", handle({220, 40, 40, 255})});
+    pictures.push_back({"common/editor/treeView.png", treeViewCells()});
     return pictures;
 }
 

@@ -41,6 +41,8 @@ function sampleStartClient()
    sampleMakePlayGui();
    sampleMakeBindings();
    sampleCallPartHooks("ClientStart");
+   // After the parts: the ground part makes the cursors the editor needs.
+   editorMakeGui();
    Canvas.setContent(MainMenuGui);
    echo("sample: the window is open at " @ getRes() @ ($Sample::noDisplay ? " (no display)" : ""));
    return true;

@@ -1,0 +1,275 @@
+// The world builder of the editor test: in the world its program serves, it opens the world
+// editor with F11, clicks a crate, drags the gizmo's x axis, undoes and redoes with the keys,
+// saves with Ctrl+S, leaves and enters again and finds the crate where it left it. Every key
+// and mouse action goes to the window as the window system sends it; a line per step
+// ("step: ...").
+
+$Builder::stepMs = 150;
+$Builder::dragPixels = 60;
+// Where the builder stands to look at the crate, 12 south of it.
+$Builder::crateStart = "30 -40 0";
+$Builder::standAt = "30 -52 0";
+
+function sampleDriverStart()
+{
+   $Builder::visits = 0;
+   MainMenuEnterButton.performClick();
+}
+
+function sampleDriverEnteredWorld()
+{
+   $Builder::visits++;
+   if ($Builder::visits == 1)
+      builderFirstVisit();
+   else
+      builderSecondVisit();
+}
+
+function sampleDriverVisitFailed(%why)
+{
+   membersStep("the visit failed: " @ %why);
+   quit();
+}
+
+// ---- Doing one thing at a time ------------------------------------------------------------
+
+// The actions run in order, one a step apart, so that the window draws between them.
+function builderThen(%command)
+{
+   $Builder::queue[$Builder::queued] = %command;
+   $Builder::queued++;
+}
+
+function builderRunQueue()
+{
+   if ($Builder::next >= $Builder::queued)
+      return;
+   %command = $Builder::queue[$Builder::next];
+   $Builder::next++;
+   eval(%command);
+   schedule($Builder::stepMs, 0, "builderRunQueue");
+}
+
+function builderStartQueue()
+{
+   $Builder::next = 0;
+   builderRunQueue();
+}
+
+function builderKey(%name, %down) { windowKeyEvent(%name, %down); }
+
+// Ctrl held around a key.
+function builderThenCtrlKey(%name)
+{
+   builderThen("builderKey(\"Left Ctrl\", 1);");
+   builderThen("builderKey(\"" @ %name @ "\", 1);");
+   builderThen("builderKey(\"" @ %name @ "\", 0);");
+   builderThen("builderKey(\"Left Ctrl\", 0);");
+}
+
+// ---- Where things are on the screen ---------------------------------------------------------
+
+// The window point where the world point shows in the editor's view: the point carried into
+// the camera's frame (y ahead, z up), scaled by the pixels per unit of slope that the view's
+// own unprojection gives 100 pixels right of its middle.
+function builderScreenPoint(%world)
+{
+   %inverse = EWorldEditor.getLastCameraTransformInverted();
+   %eye = getWords(EWorldEditor.getLastCameraTransform(), 0, 2);
+   %middleX = getWord(EWorldEditor.getExtent(), 0) / 2;
+   %middleY = getWord(EWorldEditor.getExtent(), 1) / 2;
+   %aside = EWorldEditor.unproject(%middleX + 100 SPC %middleY);
+   %ray = MatrixMulVector(%inverse, VectorSub(%aside, %eye));
+   %slopePerPixel = getWord(%ray, 0) / getWord(%ray, 1) / 100;
+   %p = MatrixMulPoint(%inverse, %world);
+   %x = %middleX + getWord(%p, 0) / getWord(%p, 1) / %slopePerPixel;
+   %y = %middleY - getWord(%p, 2) / getWord(%p, 1) / %slopePerPixel;
+   return mFloor(%x + 0.5) SPC mFloor(%y + 0.5);
+}
+
+// The crate of the mission standing at the position, 0 when none does.
+function builderCrateAt(%position)
+{
+   for (%i = 0; %i < GroundProps.getCount(); %i++)
+   {
+      %object = GroundProps.getObject(%i);
+      if (%object.getDataBlock().getName() $= "SampleCrate" &&
+          VectorDist(%object.getPosition(), %position) < 0.01)
+         return %object;
+   }
+   return 0;
+}
+
+// The texts of the inspector's edit rows, a tab between each.
+function builderInspectorValues(%control)
+{
+   %values = "";
+   for (%i = 0; %i < %control.getCount(); %i++)
+   {
+      %child = %control.getObject(%i);
+      if (%child.getClassName() $= "GuiTextEditCtrl")
+         %values = %values @ %child.getValue() @ "\t";
+      %values = %values @ builderInspectorValues(%child);
+   }
+   return %values;
+}
+
+function builderInspectorShows(%text)
+{
+   %values = builderInspectorValues(EditorInspector);
+   for (%i = 0; %i < getFieldCount(%values); %i++)
+      if (getField(%values, %i) $= %text)
+         return true;
+   return false;
+}
+
+// ---- The first visit: edit and save --------------------------------------------------------
+
+function builderFirstVisit()
+{
+   $Builder::crate = builderCrateAt($Builder::crateStart);
+   membersStep("crate " @ ($Builder::crate != 0) @ " at " @ $Builder::crateStart);
+   // The builder walks over to the crate and looks at its middle.
+   LocalClientConnection.getControlObject().setTransform($Builder::standAt SPC "0 0 1 0");
+   $firstPerson = true;
+   membersWaitFor("builderStandsStill", "builderLookAtCrate", "the builder at the crate");
+}
+
+function builderStandsStill()
+{
+   %avatar = membersOwnAvatar();
+   return VectorDist(%avatar.getPosition(), $Builder::standAt) < 0.5 && membersAtRest(%avatar);
+}
+
+function builderLookAtCrate()
+{
+   membersLookAt($Builder::crate.getWorldBoxCenter());
+   membersWhenDrawn("builderOpenEditor");
+}
+
+function builderOpenEditor()
+{
+   membersStep("the world; screenshot " @ sampleScreenshot("user/builder-world.png"));
+   $Builder::queued = 0;
+   builderThen("builderKey(\"F11\", 1);");
+   builderThen("builderKey(\"F11\", 0);");
+   builderThen("builderSeeEditor();");
+   builderThen("builderMoveOverCrate();");
+   builderThen("windowMouseButton(0, 1);");
+   builderThen("windowMouseButton(0, 0);");
+   builderThen("builderSeeSelection();");
+   builderThen("builderGripAxis();");
+   builderThen("membersStep(\"the editor with its handles; screenshot \" @ " @
+               "sampleScreenshot(\"user/builder-editor.png\"));");
+   builderThen("windowMouseButton(0, 1);");
+   for (%i = 1; %i <= 3; %i++)
+      builderThen("builderDragStep(" @ %i @ ", 3);");
+   builderThen("windowMouseButton(0, 0);");
+   builderThen("builderSeeMoved();");
+   builderThenCtrlKey("Z");
+   builderThen("membersStep(\"undo: crate at \" @ $Builder::crate.getPosition());");
+   builderThenCtrlKey("Y");
+   builderThen("membersStep(\"redo: crate at \" @ $Builder::crate.getPosition());");
+   builderThenCtrlKey("S");
+   builderThen("builderSeeSaved();");
+   builderThen("builderKey(\"F11\", 1);");
+   builderThen("builderKey(\"F11\", 0);");
+   builderThen("builderLeaveAndReturn();");
+   builderStartQueue();
+}
+
+function builderSeeEditor()
+{
+   membersStep("editor open " @ EditorGui.isAwake() @ ", showing " @
+               Canvas.getContent().getName() @ ", tree items " @
+               (EditorTree.getItemCount() > 10));
+}
+
+function builderMoveOverCrate()
+{
+   %point = builderScreenPoint($Builder::crate.getWorldBoxCenter());
+   windowMouseMove(getWord(%point, 0), getWord(%point, 1));
+}
+
+function builderSeeSelection()
+{
+   %selected = EWorldEditor.getSelectionSize() == 1 ?
+               EWorldEditor.getSelectedObject(0) : 0;
+   membersStep("selected " @ EWorldEditor.getSelectionSize() @ ", the crate " @
+               (%selected == $Builder::crate) @ ", inspecting the crate " @
+               (EditorInspector.getInspectObject() == $Builder::crate) @
+               ", inspector shows its position " @
+               builderInspectorShows($Builder::crate.getPosition()) @
+               ", tree shows it " @
+               (EditorTree.getSelectedObject() == $Builder::crate));
+}
+
+// The mouse on the x axis of the gizmo, 60 percent along it; the axis is as long on the
+// screen as the editor draws it from the avatar's distance.
+function builderGripAxis()
+{
+   %origin = EWorldEditor.getSelectionBoxCentroid();
+   %distance = VectorDist(%origin, LocalClientConnection.getControlObject().getPosition());
+   %length = %distance * EWorldEditor.axisGizmoMaxScreenLen /
+             getWord(EWorldEditor.getExtent(), 0);
+   %grip = builderScreenPoint(VectorAdd(%origin, %length * 0.6 SPC "0 0"));
+   $Builder::gripX = getWord(%grip, 0);
+   $Builder::gripY = getWord(%grip, 1);
+   windowMouseMove($Builder::gripX, $Builder::gripY);
+}
+
+function builderDragStep(%step, %steps)
+{
+   windowMouseMove($Builder::gripX + $Builder::dragPixels * %step / %steps, $Builder::gripY);
+}
+
+function builderSeeMoved()
+{
+   %moved = VectorSub($Builder::crate.getPosition(), $Builder::crateStart);
+   membersStep("dragged " @ $Builder::dragPixels @ " pixels: crate at " @
+               $Builder::crate.getPosition() @ ", moved " @ %moved @ ", ghost follows " @
+               (VectorDist(builderGhostOf($Builder::crate).getPosition(),
+                           $Builder::crate.getPosition()) < 0.01));
+}
+
+function builderGhostOf(%object)
+{
+   return ServerConnection.resolveGhostID(LocalClientConnection.getGhostID(%object));
+}
+
+function builderSeeSaved()
+{
+   $Builder::moved = $Builder::crate.getPosition();
+   membersStep("saved: dirty " @ EWorldEditor.isDirty @ ", the file holds the crate " @
+               (strstr(builderFileText($Sample::missionFile), $Builder::moved) >= 0));
+}
+
+function builderFileText(%path)
+{
+   %file = new FileObject();
+   %text = "";
+   if (%file.openForRead(%path))
+      while (!%file.isEOF())
+         %text = %text @ %file.readLine() @ "\n";
+   %file.delete();
+   return %text;
+}
+
+function builderLeaveAndReturn()
+{
+   membersStep("editor open " @ EditorGui.isAwake() @ ", showing " @
+               Canvas.getContent().getName());
+   sampleLeaveWorld();
+   MainMenuEnterButton.schedule(300, "performClick");
+}
+
+// ---- The second visit: the mission loaded again from its file --------------------------
+
+function builderSecondVisit()
+{
+   %crate = builderCrateAt($Builder::moved);
+   membersStep("again: a crate at " @ $Builder::moved @ " " @ (%crate != 0) @
+               ", a crate at " @ $Builder::crateStart @ " " @
+               (builderCrateAt($Builder::crateStart) != 0));
+   quit();
+}

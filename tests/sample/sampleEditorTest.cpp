@@ -1,0 +1,112 @@
+// The world editor of the sample, worked as a builder works it: the real program serving its
+// own world and drawing through Mesa without a screen, its window handed key presses and
+// mouse moves and buttons as the window system sends them (members/builder.cs). F11 opens
+// the editor, a click on a crate selects it and shows it in the inspector and the tree, a
+// drag of the gizmo's x axis moves it by the drag, Ctrl+Z and Ctrl+Y undo and redo, Ctrl+S
+// saves the mission, and the mission loaded again holds the moved crate.
+#include "samplePicture.h"
+#include "sampleWorldCopy.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int RunLimitMs = 240000;
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Pixels of the picture in one of the gizmo's pure axis colours: red, green, blue.
+struct AxisPixels {
+    std::uint32_t red = 0;
+    std::uint32_t green = 0;
+    std::uint32_t blue = 0;
+};
+
+AxisPixels axisPixels(const Picture& picture) {
+    AxisPixels count;
+    for (std::size_t i = 0; i + 2 < picture.rgb.size(); i += 3) {
+        const int r = picture.rgb[i];
+        const int g = picture.rgb[i + 1];
+        const int b = picture.rgb[i + 2];
+        count.red += r > 220 && g < 40 && b < 40;
+        count.green += g > 220 && r < 40 && b < 40;
+        count.blue += b > 220 && r < 40 && g < 40;
+    }
+    return count;
+}
+
+// The screenshot a step names, read from the world and kept beside the test program as
+// "SampleEditor-<name>" for a person to look at.
+Picture shotOf(const SampleWorldCopy& world, const std::string& step) {
+    Picture picture;
+    const std::string file = screenshotOf(step);
+    EXPECT_TRUE(!file.empty() && readPng(world.file(file), picture)) << step;
+    std::ifstream from(world.file(file), std::ios::binary);
+    std::ofstream to("SampleEditor-" + file.substr(file.rfind('/') + 1), std::ios::binary);
+    to << from.rdbuf();
+    return picture;
+}
+
+} // namespace
+
+TEST(SampleEditor, ABuilderMovesACrateWithTheGizmoUndoesRedoesAndSavesIt) {
+    SampleWorldCopy world;
+    for (const char* name : {"common.cs", "builder.cs"}) {
+        world.write(std::string("user/") + name,
+                    fileText(std::string(ENV_MEMBER_SCRIPTS "/") + name));
+    }
+    world.write("user/builderRun.cs", "exec(\"user/common.cs\");\nexec(\"user/builder.cs\");\n");
+    std::unique_ptr<ProgramRun> run =
+        world.start({"-exec", "user/builderRun.cs"}, {"SDL_VIDEODRIVER=offscreen"});
+    ASSERT_EQ(run->wait(RunLimitMs), 0) << run->log();
+    const std::string log = run->log();
+    const std::vector<std::string> steps = markedLines(log, "step: ");
+    for (const std::string& step : steps) {
+        std::cout << "builder: " << step << "\n";
+    }
+    // The gizmo moves 0.2 units a pixel: 60 pixels right is 12 along x.
+    const std::vector<std::string> expected = {
+        "crate 1 at 30 -40 0",
+        "", // the world's screenshot
+        "editor open 1, showing EditorGui, tree items 1",
+        "selected 1, the crate 1, inspecting the crate 1, inspector shows its position 1, "
+        "tree shows it 1",
+        "", // the editor's screenshot
+        "dragged 60 pixels: crate at 42 -40 0, moved 12 0 0, ghost follows 1",
+        "undo: crate at 30 -40 0",
+        "redo: crate at 42 -40 0",
+        "saved: dirty 0, the file holds the crate 1",
+        "editor open 0, showing PlayScreen",
+        "again: a crate at 42 -40 0 1, a crate at 30 -40 0 0",
+    };
+    ASSERT_EQ(steps.size(), expected.size()) << log;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (!expected[i].empty()) {
+            EXPECT_EQ(steps[i], expected[i]) << log;
+        }
+    }
+    EXPECT_EQ(sampleLinesStartingWith(log, "editor: saved the mission").size(), 1u) << log;
+
+    // The editor draws the gizmo's axes and their labels in pure red, green and blue, which
+    // the world itself never shows.
+    const AxisPixels inWorld = axisPixels(shotOf(world, steps[1]));
+    const AxisPixels inEditor = axisPixels(shotOf(world, steps[4]));
+    std::cout << "axis colours in the world " << inWorld.red << " " << inWorld.green << " "
+              << inWorld.blue << ", in the editor " << inEditor.red << " " << inEditor.green
+              << " " << inEditor.blue << "\n";
+    EXPECT_GT(inEditor.red, inWorld.red + 50);
+    EXPECT_GT(inEditor.green, inWorld.green + 50);
+    EXPECT_GT(inEditor.blue, inWorld.blue + 50);
+}
