@@ -1,9 +1,10 @@
 // The world editor of the sample, worked as a builder works it: the real program serving its
 // own world and drawing through Mesa without a screen, its window handed key presses and
 // mouse moves and buttons as the window system sends them (members/builder.cs). F11 opens
-// the editor, a click on a crate selects it and shows it in the inspector and the tree, a
-// drag of the gizmo's x axis moves it by the drag, Ctrl+Z and Ctrl+Y undo and redo, Ctrl+S
-// saves the mission, and the mission loaded again holds the moved crate.
+// the editor, a click on a crate selects it and shows it in the inspector and the tree, drags
+// of the gizmo's x axis turn it (Alt), scale it (Ctrl+Alt) and move it by the drag, Ctrl+Z
+// and Ctrl+Y undo and redo, Ctrl+S saves the mission, and the mission loaded again holds
+// the moved crate, once.
 #include "samplePicture.h"
 #include "sampleWorldCopy.h"
 
@@ -84,6 +85,12 @@ TEST(SampleEditor, ABuilderMovesACrateWithTheGizmoUndoesRedoesAndSavesIt) {
         "selected 1, the crate 1, inspecting the crate 1, inspector shows its position 1, "
         "tree shows it 1",
         "", // the editor's screenshot
+        // Alt: 0.01 radians a pixel, 0.6 in all. Ctrl+Alt: each move right by 20 pixels
+        // scales by 1 - 20 * 0.01 = 0.8. Ctrl+Z takes each back.
+        "alt-dragged: turned about 1 0 0 by 34 degrees",
+        "undo: crate at 30 -40 0, rotation 1 0 0 0, scale 1 1 1",
+        "ctrl-alt-dragged: scale 0.512 1 1",
+        "undo: crate at 30 -40 0, rotation 1 0 0 0, scale 1 1 1",
         "dragged 60 pixels: crate at 42 -40 0, moved 12 0 0, ghost follows 1",
         "undo: crate at 30 -40 0",
         "redo: crate at 42 -40 0",
@@ -98,6 +105,12 @@ TEST(SampleEditor, ABuilderMovesACrateWithTheGizmoUndoesRedoesAndSavesIt) {
         }
     }
     EXPECT_EQ(sampleLinesStartingWith(log, "editor: saved the mission").size(), 1u) << log;
+    // The saved mission replaced the one in the file: the second visit brings as many
+    // objects as the first.
+    const std::vector<std::string> arrivals =
+        sampleLinesStartingWith(log, "receiving the mission's objects: ");
+    ASSERT_EQ(arrivals.size(), 2u) << log;
+    EXPECT_EQ(arrivals[0], arrivals[1]);
 
     // The editor draws the gizmo's axes and their labels in pure red, green and blue, which
     // the world itself never shows.

@@ -1,8 +1,8 @@
 // The world builder of the editor test: in the world its program serves, it opens the world
-// editor with F11, clicks a crate, drags the gizmo's x axis, undoes and redoes with the keys,
-// saves with Ctrl+S, leaves and enters again and finds the crate where it left it. Every key
-// and mouse action goes to the window as the window system sends it; a line per step
-// ("step: ...").
+// editor with F11, clicks a crate, drags the gizmo's x axis to turn, scale and move it,
+// undoes and redoes with the keys, saves with Ctrl+S, leaves and enters again and finds the
+// crate where it left it. Every key and mouse action goes to the window as the window system
+// sends it; a line per step ("step: ...").
 
 $Builder::stepMs = 150;
 $Builder::dragPixels = 60;
@@ -161,10 +161,16 @@ function builderOpenEditor()
    builderThen("builderGripAxis();");
    builderThen("membersStep(\"the editor with its handles; screenshot \" @ " @
                "sampleScreenshot(\"user/builder-editor.png\"));");
-   builderThen("windowMouseButton(0, 1);");
-   for (%i = 1; %i <= 3; %i++)
-      builderThen("builderDragStep(" @ %i @ ", 3);");
-   builderThen("windowMouseButton(0, 0);");
+   // Alt turns the drag into a rotation about the axis, Ctrl+Alt into a scaling along it.
+   builderThenDragAxis("Left Alt");
+   builderThen("builderSeeTurned();");
+   builderThenCtrlKey("Z");
+   builderThen("builderSeeRestored();");
+   builderThenDragAxis("Left Ctrl\tLeft Alt");
+   builderThen("builderSeeScaled();");
+   builderThenCtrlKey("Z");
+   builderThen("builderSeeRestored();");
+   builderThenDragAxis("");
    builderThen("builderSeeMoved();");
    builderThenCtrlKey("Z");
    builderThen("membersStep(\"undo: crate at \" @ $Builder::crate.getPosition());");
@@ -216,6 +222,40 @@ function builderGripAxis()
    $Builder::gripX = getWord(%grip, 0);
    $Builder::gripY = getWord(%grip, 1);
    windowMouseMove($Builder::gripX, $Builder::gripY);
+}
+
+// The x axis dragged right by dragPixels in three moves, the keys (a tab between each) held.
+function builderThenDragAxis(%keys)
+{
+   for (%i = 0; %i < getFieldCount(%keys); %i++)
+      builderThen("builderKey(\"" @ getField(%keys, %i) @ "\", 1);");
+   builderThen("builderGripAxis();");
+   builderThen("windowMouseButton(0, 1);");
+   for (%i = 1; %i <= 3; %i++)
+      builderThen("builderDragStep(" @ %i @ ", 3);");
+   builderThen("windowMouseButton(0, 0);");
+   for (%i = getFieldCount(%keys) - 1; %i >= 0; %i--)
+      builderThen("builderKey(\"" @ getField(%keys, %i) @ "\", 0);");
+}
+
+function builderSeeTurned()
+{
+   %rotation = $Builder::crate.rotation;
+   membersStep("alt-dragged: turned about " @ getWords(%rotation, 0, 2) @ " by " @
+               mFloatLength(getWord(%rotation, 3), 0) @ " degrees");
+}
+
+function builderSeeScaled()
+{
+   %scale = $Builder::crate.getScale();
+   membersStep("ctrl-alt-dragged: scale " @ mFloatLength(getWord(%scale, 0), 3) SPC
+               getWords(%scale, 1, 2));
+}
+
+function builderSeeRestored()
+{
+   membersStep("undo: crate at " @ $Builder::crate.getPosition() @ ", rotation " @
+               $Builder::crate.rotation @ ", scale " @ $Builder::crate.getScale());
 }
 
 function builderDragStep(%step, %steps)
