@@ -1,6 +1,8 @@
-// The world editor of the sample, worked as a builder works it: the real program serving its
+// The editors of the sample, worked as a builder works them: the real program serving its
 // own world and drawing through Mesa without a screen, its window handed key presses and
-// mouse moves and buttons as the window system sends them (members/builder.cs). F11 opens
+// mouse moves and buttons as the window system sends them (members/builder.cs). On the main
+// menu F10 opens the GUI editor, a click selects the "Enter world" button and a drag moves
+// it; Ctrl+S saves the menu, which the next start shows. In the world F11 opens
 // the editor, a click on a crate selects it and shows it in the inspector and the tree, drags
 // of the gizmo's x axis turn it (Alt), scale it (Ctrl+Alt) and move it by the drag, Ctrl+Z
 // and Ctrl+Y undo and redo, Ctrl+S saves the mission, and the mission loaded again holds
@@ -62,13 +64,15 @@ Picture shotOf(const SampleWorldCopy& world, const std::string& step) {
 
 } // namespace
 
-TEST(SampleEditor, ABuilderMovesACrateWithTheGizmoUndoesRedoesAndSavesIt) {
+TEST(SampleEditor, ABuilderMovesAButtonAndACrateUndoesRedoesAndSavesThem) {
     SampleWorldCopy world;
-    for (const char* name : {"common.cs", "builder.cs"}) {
+    for (const char* name : {"common.cs", "builder.cs", "builderKept.cs"}) {
         world.write(std::string("user/") + name,
                     fileText(std::string(ENV_MEMBER_SCRIPTS "/") + name));
     }
     world.write("user/builderRun.cs", "exec(\"user/common.cs\");\nexec(\"user/builder.cs\");\n");
+    world.write("user/builderAgain.cs",
+                "exec(\"user/common.cs\");\nexec(\"user/builderKept.cs\");\n");
     std::unique_ptr<ProgramRun> run =
         world.start({"-exec", "user/builderRun.cs"}, {"SDL_VIDEODRIVER=offscreen"});
     ASSERT_EQ(run->wait(RunLimitMs), 0) << run->log();
@@ -79,6 +83,9 @@ TEST(SampleEditor, ABuilderMovesACrateWithTheGizmoUndoesRedoesAndSavesIt) {
     }
     // The gizmo moves 0.2 units a pixel: 60 pixels right is 12 along x.
     const std::vector<std::string> expected = {
+        "gui editor open 1 over MainMenuGui",
+        "gui editor: selected the enter button 1, inspecting it 1",
+        "gui editor: the enter button moved from 0 0 to 40 0, editor open 0",
         "crate 1 at 30 -40 0",
         "", // the world's screenshot
         "editor open 1, showing EditorGui, tree items 1",
@@ -114,12 +121,20 @@ TEST(SampleEditor, ABuilderMovesACrateWithTheGizmoUndoesRedoesAndSavesIt) {
 
     // The editor draws the gizmo's axes and their labels in pure red, green and blue, which
     // the world itself never shows.
-    const AxisPixels inWorld = axisPixels(shotOf(world, steps[1]));
-    const AxisPixels inEditor = axisPixels(shotOf(world, steps[4]));
+    const AxisPixels inWorld = axisPixels(shotOf(world, steps[4]));
+    const AxisPixels inEditor = axisPixels(shotOf(world, steps[7]));
     std::cout << "axis colours in the world " << inWorld.red << " " << inWorld.green << " "
               << inWorld.blue << ", in the editor " << inEditor.red << " " << inEditor.green
               << " " << inEditor.blue << "\n";
     EXPECT_GT(inEditor.red, inWorld.red + 50);
     EXPECT_GT(inEditor.green, inWorld.green + 50);
     EXPECT_GT(inEditor.blue, inWorld.blue + 50);
+
+    // The next start shows the main menu as the GUI editor saved it.
+    std::unique_ptr<ProgramRun> again =
+        world.start({"-exec", "user/builderAgain.cs"}, {"SDL_VIDEODRIVER=offscreen"});
+    ASSERT_EQ(again->wait(RunLimitMs), 0) << again->log();
+    EXPECT_EQ(markedLines(again->log(), "step: "),
+              std::vector<std::string>{"kept: the enter button at 40 0, says Enter world"})
+        << again->log();
 }

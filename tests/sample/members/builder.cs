@@ -1,4 +1,5 @@
-// The world builder of the editor test: in the world its program serves, it opens the world
+// The world builder of the editor test: on the main menu it moves the "Enter world" button
+// with the GUI editor (F10) and saves the menu; in the world its program serves, it opens the world
 // editor with F11, clicks a crate, drags the gizmo's x axis to turn, scale and move it,
 // undoes and redoes with the keys, saves with Ctrl+S, leaves and enters again and finds the
 // crate where it left it. Every key and mouse action goes to the window as the window system
@@ -10,9 +11,53 @@ $Builder::dragPixels = 60;
 $Builder::crateStart = "30 -40 0";
 $Builder::standAt = "30 -52 0";
 
+// On the main menu first: F10 opens the GUI editor over it; a click selects the "Enter world"
+// button, a second press drags it right, Ctrl+S saves the menu and F10 closes the editor.
 function sampleDriverStart()
 {
    $Builder::visits = 0;
+   $Builder::queued = 0;
+   builderThen("builderKey(\"F10\", 1);");
+   builderThen("builderKey(\"F10\", 0);");
+   builderThen("builderPointAtButton();");
+   builderThen("windowMouseButton(0, 1);");
+   builderThen("windowMouseButton(0, 0);");
+   builderThen("builderSeeButtonSelected();");
+   builderThen("windowMouseButton(0, 1);");
+   for (%i = 1; %i <= 2; %i++)
+      builderThen("windowMouseMove($Builder::buttonX + 20 * " @ %i @ ", $Builder::buttonY);");
+   builderThen("windowMouseButton(0, 0);");
+   builderThenCtrlKey("S");
+   builderThen("builderKey(\"F10\", 1);");
+   builderThen("builderKey(\"F10\", 0);");
+   builderThen("builderSeeButtonMoved();");
+   builderStartQueue();
+}
+
+function builderPointAtButton()
+{
+   %at = MainMenuEnterButton.getScreenPosition();
+   %extent = MainMenuEnterButton.getExtent();
+   $Builder::buttonX = getWord(%at, 0) + getWord(%extent, 0) / 2;
+   $Builder::buttonY = getWord(%at, 1) + getWord(%extent, 1) / 2;
+   $Builder::buttonStart = MainMenuEnterButton.getPosition();
+   membersStep("gui editor open " @ GuiEditorGui.isAwake() @ " over " @
+               Canvas.getContent().getName());
+   windowMouseMove($Builder::buttonX, $Builder::buttonY);
+}
+
+function builderSeeButtonSelected()
+{
+   membersStep("gui editor: selected the enter button " @
+               (GuiEditor.getSelected() $= (MainMenuEnterButton.getId() @ " ")) @
+               ", inspecting it " @
+               (GuiEditorInspector.getInspectObject() == nameToID(MainMenuEnterButton)));
+}
+
+function builderSeeButtonMoved()
+{
+   membersStep("gui editor: the enter button moved from " @ $Builder::buttonStart @ " to " @
+               MainMenuEnterButton.getPosition() @ ", editor open " @ GuiEditorGui.isAwake());
    MainMenuEnterButton.performClick();
 }
 
@@ -33,7 +78,9 @@ function sampleDriverVisitFailed(%why)
 
 // ---- Doing one thing at a time ------------------------------------------------------------
 
-// The actions run in order, one a step apart, so that the window draws between them.
+// The actions run in order, one a step apart and with two frames drawn between them, so that
+// the window takes in each action's events and draws before the next. The simulation's clock
+// may catch up in bursts; the real clock and the frames do not.
 function builderThen(%command)
 {
    $Builder::queue[$Builder::queued] = %command;
@@ -44,10 +91,19 @@ function builderRunQueue()
 {
    if ($Builder::next >= $Builder::queued)
       return;
+   if ($Canvas::frameCount - $Builder::stepFrame < 2 ||
+       getRealTime() - $Builder::stepTime < $Builder::stepMs)
+   {
+      schedule(20, 0, "builderRunQueue");
+      return;
+   }
    %command = $Builder::queue[$Builder::next];
    $Builder::next++;
    eval(%command);
-   schedule($Builder::stepMs, 0, "builderRunQueue");
+   $Builder::stepFrame = $Canvas::frameCount;
+   $Builder::stepTime = getRealTime();
+   if ($Builder::next < $Builder::queued)
+      schedule(20, 0, "builderRunQueue");
 }
 
 function builderStartQueue()
