@@ -5,8 +5,8 @@
 // it; Ctrl+S saves the menu, which the next start shows. In the world F11 opens
 // the editor, a click on a crate selects it and shows it in the inspector and the tree, drags
 // of the gizmo's x axis turn it (Alt), scale it (Ctrl+Alt) and move it by the drag, Ctrl+Z
-// and Ctrl+Y undo and redo, Ctrl+S saves the mission, and the mission loaded again holds
-// the moved crate, once.
+// and Ctrl+Y undo and redo, a scale typed into the inspector's row scales it, Ctrl+S saves
+// the mission, and the mission loaded again holds the moved and scaled crate, once.
 #include "samplePicture.h"
 #include "sampleWorldCopy.h"
 
@@ -101,9 +101,11 @@ TEST(SampleEditor, ABuilderMovesAButtonAndACrateUndoesRedoesAndSavesThem) {
         "dragged 60 pixels: crate at 42 -40 0, moved 12 0 0, ghost follows 1",
         "undo: crate at 30 -40 0",
         "redo: crate at 42 -40 0",
+        "typed 1 1 2 into the inspector: crate scale 1 1 2",
         "saved: dirty 0, the file holds the crate 1",
+        "the ghost's scale follows 1",
         "editor open 0, showing PlayScreen",
-        "again: a crate at 42 -40 0 1, a crate at 30 -40 0 0",
+        "again: a crate at 42 -40 0 1 of scale 1 1 2, a crate at 30 -40 0 0",
     };
     ASSERT_EQ(steps.size(), expected.size()) << log;
     for (std::size_t i = 0; i < expected.size(); ++i) {

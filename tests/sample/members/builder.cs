@@ -1,8 +1,8 @@
 // The world builder of the editor test: on the main menu it moves the "Enter world" button
 // with the GUI editor (F10) and saves the menu; in the world its program serves, it opens the world
 // editor with F11, clicks a crate, drags the gizmo's x axis to turn, scale and move it,
-// undoes and redoes with the keys, saves with Ctrl+S, leaves and enters again and finds the
-// crate where it left it. Every key and mouse action goes to the window as the window system
+// undoes and redoes with the keys, types a new scale into the inspector, saves with Ctrl+S,
+// leaves and enters again and finds the crate where and as it left it. Every key and mouse action goes to the window as the window system
 // sends it; a line per step ("step: ...").
 
 $Builder::stepMs = 150;
@@ -123,6 +123,16 @@ function builderThenCtrlKey(%name)
    builderThen("builderKey(\"Left Ctrl\", 0);");
 }
 
+// Each key (a tab between each) pressed and let go.
+function builderThenTyping(%keys)
+{
+   for (%i = 0; %i < getFieldCount(%keys); %i++)
+   {
+      builderThen("builderKey(\"" @ getField(%keys, %i) @ "\", 1);");
+      builderThen("builderKey(\"" @ getField(%keys, %i) @ "\", 0);");
+   }
+}
+
 // ---- Where things are on the screen ---------------------------------------------------------
 
 // The window point where the world point shows in the editor's view: the point carried into
@@ -168,6 +178,43 @@ function builderInspectorValues(%control)
       %values = %values @ builderInspectorValues(%child);
    }
    return %values;
+}
+
+// The inspector's edit row showing the text, 0 when none does.
+function builderInspectorRow(%control, %text)
+{
+   for (%i = 0; %i < %control.getCount(); %i++)
+   {
+      %child = %control.getObject(%i);
+      if (%child.getClassName() $= "GuiTextEditCtrl" && %child.getValue() $= %text)
+         return %child;
+      %found = builderInspectorRow(%child, %text);
+      if (%found)
+         return %found;
+   }
+   return 0;
+}
+
+function builderClickInspectorRow(%text)
+{
+   %row = builderInspectorRow(EditorInspector, %text);
+   %at = %row.getScreenPosition();
+   %extent = %row.getExtent();
+   windowMouseMove(getWord(%at, 0) + getWord(%extent, 0) / 2,
+                   getWord(%at, 1) + getWord(%extent, 1) / 2);
+}
+
+function builderSeeScaleTyped()
+{
+   membersStep("typed 1 1 2 into the inspector: crate scale " @ $Builder::crate.getScale());
+}
+
+// A field set through the inspector reaches the ghost with the object's next update.
+function builderSeeGhostScaled()
+{
+   membersStep("the ghost's scale follows " @
+               (VectorDist(builderGhostOf($Builder::crate).getScale(),
+                           $Builder::crate.getScale()) < 0.01));
 }
 
 function builderInspectorShows(%text)
@@ -232,8 +279,18 @@ function builderOpenEditor()
    builderThen("membersStep(\"undo: crate at \" @ $Builder::crate.getPosition());");
    builderThenCtrlKey("Y");
    builderThen("membersStep(\"redo: crate at \" @ $Builder::crate.getPosition());");
+   // The scale typed into the inspector's row, as a person edits it: click, clear, type, Enter.
+   builderThen("builderClickInspectorRow(\"1 1 1\");");
+   builderThen("windowMouseButton(0, 1);");
+   builderThen("windowMouseButton(0, 0);");
+   builderThenTyping("End");
+   for (%i = 0; %i < 5; %i++)
+      builderThenTyping("Backspace");
+   builderThenTyping("1\tSpace\t1\tSpace\t2\tReturn");
+   builderThen("builderSeeScaleTyped();");
    builderThenCtrlKey("S");
    builderThen("builderSeeSaved();");
+   builderThen("builderSeeGhostScaled();");
    builderThen("builderKey(\"F11\", 1);");
    builderThen("builderKey(\"F11\", 0);");
    builderThen("builderLeaveAndReturn();");
@@ -365,6 +422,7 @@ function builderSecondVisit()
 {
    %crate = builderCrateAt($Builder::moved);
    membersStep("again: a crate at " @ $Builder::moved @ " " @ (%crate != 0) @
+               " of scale " @ (%crate ? %crate.getScale() : "none") @
                ", a crate at " @ $Builder::crateStart @ " " @
                (builderCrateAt($Builder::crateStart) != 0));
    quit();
