@@ -1,9 +1,9 @@
-// The world builder of the editor test: on the main menu it moves the "Enter world" button
-// with the GUI editor (F10) and saves the menu; in the world its program serves, it opens the world
-// editor with F11, clicks a crate, drags the gizmo's x axis to turn, scale and move it,
+// The world builder of the editors' test. On the main menu it moves the "Enter world" button
+// with the GUI editor (F10) and saves the menu. In the world its program serves, it opens the
+// world editor with F11, clicks a crate, drags the gizmo's x axis to turn, scale and move it,
 // undoes and redoes with the keys, types a new scale into the inspector, saves with Ctrl+S,
-// leaves and enters again and finds the crate where and as it left it. Every key and mouse action goes to the window as the window system
-// sends it; a line per step ("step: ...").
+// leaves and enters again and finds the crate where and as it left it. Every key and mouse
+// action goes to the window as the window system sends it; a line per step ("step: ...").
 
 $Builder::stepMs = 150;
 $Builder::dragPixels = 60;
