@@ -23,8 +23,7 @@ SDL_Event windowEvent(U32 type) {
 
 bool pushWindowEvent(const char* caller, SDL_Event& event) {
     if (SDL_PushEvent(&event) < 0) {
-        Con::logError("%s: the window's event queue refused the event: %s", caller,
-                      SDL_GetError());
+        Con::logError("%s: the window's event queue refused the event: %s", caller, SDL_GetError());
         return false;
     }
     return true;

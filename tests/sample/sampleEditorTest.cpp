@@ -126,8 +126,8 @@ TEST(SampleEditor, ABuilderMovesAButtonAndACrateUndoesRedoesAndSavesThem) {
     const AxisPixels inWorld = axisPixels(shotOf(world, steps[4]));
     const AxisPixels inEditor = axisPixels(shotOf(world, steps[7]));
     std::cout << "axis colours in the world " << inWorld.red << " " << inWorld.green << " "
-              << inWorld.blue << ", in the editor " << inEditor.red << " " << inEditor.green
-              << " " << inEditor.blue << "\n";
+              << inWorld.blue << ", in the editor " << inEditor.red << " " << inEditor.green << " "
+              << inEditor.blue << "\n";
     EXPECT_GT(inEditor.red, inWorld.red + 50);
     EXPECT_GT(inEditor.green, inWorld.green + 50);
     EXPECT_GT(inEditor.blue, inWorld.blue + 50);

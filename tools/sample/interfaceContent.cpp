@@ -49,45 +49,50 @@ GBitmap icon(const ColorI& color) {
     });
 }
 
+// One 16 x 16 cell of the tree view's bitmap array at (x, y) within the cell: nothing, the
+// last leaf, a leaf, four expanded and four collapsed parents, the line to the next sibling
+// and the mouse-over mark.
+ColorI treeViewGlyph(U32 index, S32 x, S32 y) {
+    const ColorI line(110, 110, 130, 255);
+    const ColorI none(0, 0, 0, 0);
+    const bool across = y == 8 && x >= 8;
+    const bool upper = x == 8 && y <= 8;
+    const bool lower = x == 8 && y > 8;
+    const bool box = std::abs(x - 8) <= 4 && std::abs(y - 8) <= 4;
+    const bool boxRim = box && (std::abs(x - 8) == 4 || std::abs(y - 8) == 4);
+    const bool minus = y == 8 && std::abs(x - 8) <= 2;
+    const bool plus = minus || (x == 8 && std::abs(y - 8) <= 2);
+    const ColorI boxFill = box ? ColorI(255, 255, 255, 255) : none;
+    if (index == 1) {
+        return across || upper ? line : none;
+    }
+    if (index == 2) {
+        return across || upper || lower ? line : none;
+    }
+    if (index >= 3 && index <= 6) {
+        return boxRim || minus ? line : boxFill;
+    }
+    if (index >= 7 && index <= 10) {
+        return boxRim || plus ? line : boxFill;
+    }
+    if (index == 11) {
+        return upper || lower ? line : none;
+    }
+    return index == 12 ? ColorI(200, 210, 240, 120) : none;
+}
+
 // The tree view's bitmap array: 13 cells of 16 x 16 in a row, each followed by a separator
-// column, under a separator row: nothing, the last leaf, a leaf, four expanded and four
-// collapsed parents, the line to the next sibling and the mouse-over mark.
+// column, between two separator rows.
 GBitmap treeViewCells() {
     constexpr U32 Cell = 16;
     constexpr U32 Count = 13;
     const ColorI separator(255, 0, 255, 255);
-    const ColorI line(110, 110, 130, 255);
-    const ColorI none(0, 0, 0, 0);
     return paint(Count * (Cell + 1), Cell + 2, GBitmap::RGBA, [=](U32 x, U32 y) {
-        const U32 index = x / (Cell + 1);
-        const S32 cx = S32(x % (Cell + 1));
-        const S32 cy = S32(y) - 1;
-        if (y == 0 || y == Cell + 1 || cx == S32(Cell)) {
+        const S32 inCellX = S32(x % (Cell + 1));
+        if (y == 0 || y == Cell + 1 || inCellX == S32(Cell)) {
             return separator;
         }
-        const bool across = cy == 8 && cx >= 8;
-        const bool upper = cx == 8 && cy <= 8;
-        const bool lower = cx == 8 && cy > 8;
-        const bool box = std::abs(cx - 8) <= 4 && std::abs(cy - 8) <= 4;
-        const bool boxRim = box && (std::abs(cx - 8) == 4 || std::abs(cy - 8) == 4);
-        const bool minus = cy == 8 && std::abs(cx - 8) <= 2;
-        const bool plus = minus || (cx == 8 && std::abs(cy - 8) <= 2);
-        switch (index) {
-        case 1:
-            return across || upper ? line : none;
-        case 2:
-            return across || upper || lower ? line : none;
-        case 3: case 4: case 5: case 6:
-            return boxRim || minus ? line : box ? ColorI(255, 255, 255, 255) : none;
-        case 7: case 8: case 9: case 10:
-            return boxRim || plus ? line : box ? ColorI(255, 255, 255, 255) : none;
-        case 11:
-            return upper || lower ? line : none;
-        case 12:
-            return ColorI(200, 210, 240, 120);
-        default:
-            return none;
-        }
+        return treeViewGlyph(x / (Cell + 1), inCellX, S32(y) - 1);
     });
 }
 
