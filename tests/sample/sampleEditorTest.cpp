@@ -89,8 +89,8 @@ TEST(SampleEditor, ABuilderMovesAButtonAndACrateUndoesRedoesAndSavesThem) {
         "crate 1 at 30 -40 0",
         "", // the world's screenshot
         "editor open 1, showing EditorGui, tree items 1",
-        "selected 1, the crate 1, inspecting the crate 1, inspector shows its position 1, "
-        "tree shows it 1",
+        "selected 1, the crate 1, inspecting the crate 1, inspector shows its position 1 "
+        "and datablock 1, tree shows it 1",
         "", // the editor's screenshot
         // Alt: 0.01 radians a pixel, 0.6 in all. Ctrl+Alt: each move right by 20 pixels
         // scales by 1 - 20 * 0.01 = 0.8. Ctrl+Z takes each back.

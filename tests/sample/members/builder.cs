@@ -166,7 +166,7 @@ function builderCrateAt(%position)
    return 0;
 }
 
-// The texts of the inspector's edit rows, a tab between each.
+// The texts of the inspector's edit rows and drop-downs, a tab between each.
 function builderInspectorValues(%control)
 {
    %values = "";
@@ -175,6 +175,8 @@ function builderInspectorValues(%control)
       %child = %control.getObject(%i);
       if (%child.getClassName() $= "GuiTextEditCtrl")
          %values = %values @ %child.getValue() @ "\t";
+      else if (%child.getClassName() $= "GuiPopUpMenuCtrl")
+         %values = %values @ %child.getText() @ "\t";
       %values = %values @ builderInspectorValues(%child);
    }
    return %values;
@@ -318,7 +320,8 @@ function builderSeeSelection()
                (%selected == $Builder::crate) @ ", inspecting the crate " @
                (EditorInspector.getInspectObject() == $Builder::crate) @
                ", inspector shows its position " @
-               builderInspectorShows($Builder::crate.getPosition()) @
+               builderInspectorShows($Builder::crate.getPosition()) @ " and datablock " @
+               builderInspectorShows($Builder::crate.getDataBlock().getName()) @
                ", tree shows it " @
                (EditorTree.getSelectedObject() == $Builder::crate));
 }
