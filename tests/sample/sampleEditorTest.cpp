@@ -6,7 +6,8 @@
 // the editor, a click on a crate selects it and shows it in the inspector and the tree, drags
 // of the gizmo's x axis turn it (Alt), scale it (Ctrl+Alt) and move it by the drag, Ctrl+Z
 // and Ctrl+Y undo and redo, a scale typed into the inspector's row scales it, Ctrl+S saves
-// the mission, and the mission loaded again holds the moved and scaled crate, once.
+// the mission, the terrain editor's brush raises the ground (Ctrl+Z lowers it again), and
+// the mission loaded again holds the moved and scaled crate, once.
 #include "samplePicture.h"
 #include "sampleWorldCopy.h"
 
@@ -104,6 +105,10 @@ TEST(SampleEditor, ABuilderMovesAButtonAndACrateUndoesRedoesAndSavesThem) {
         "typed 1 1 2 into the inspector: crate scale 1 1 2",
         "saved: dirty 0, the file holds the crate 1",
         "the ghost's scale follows 1",
+        "terrain editor shown 1, world editor shown 0",
+        "", // the terrain editor's screenshot
+        "raised: the ground higher",
+        "undo: the ground as before",
         "editor open 0, showing PlayScreen",
         "again: a crate at 42 -40 0 1 of scale 1 1 2, a crate at 30 -40 0 0",
     };
@@ -131,6 +136,8 @@ TEST(SampleEditor, ABuilderMovesAButtonAndACrateUndoesRedoesAndSavesThem) {
     EXPECT_GT(inEditor.red, inWorld.red + 50);
     EXPECT_GT(inEditor.green, inWorld.green + 50);
     EXPECT_GT(inEditor.blue, inWorld.blue + 50);
+    // The terrain editor's view, with its brush on the ground, is kept for a person to see.
+    shotOf(world, steps[19]);
 
     // The next start shows the main menu as the GUI editor saved it.
     std::unique_ptr<ProgramRun> again =

@@ -8,6 +8,9 @@
 //   Ctrl+Z, Ctrl+Y   undo and redo       Ctrl+C, Ctrl+V  copy and paste
 //   Delete           delete the selection Ctrl+G          drop the selection to the ground
 //   Ctrl+S           save the mission to its file
+//   Ctrl+T           the terrain editor in the view's place (again: back); its keys 1 raise,
+//                    2 lower, 3 smooth, 4 flatten, 5 paint, then a click or drag on the ground;
+//                    Ctrl+Z and Ctrl+Y undo and redo its strokes
 //   Ctrl+1 .. Ctrl+9 keep the view as a bookmark; 1 .. 9 return to it
 
 $Editor::panelWidth = 280;
@@ -81,6 +84,15 @@ function editorMakeGui()
          position = "0 0";
          extent = %panelX SPC %height;
       };
+      new TerrainEditor(ETerrainEditor)
+      {
+         profile = EditorViewProfile;
+         horizSizing = "width";
+         vertSizing = "height";
+         position = "0 0";
+         extent = %panelX SPC %height;
+         visible = false;
+      };
       new GuiControl(EditorPanel)
       {
          profile = EditorPanelProfile;
@@ -136,7 +148,49 @@ function editorMakeBindings()
       EditorMap.bindCmd(keyboard, "ctrl " @ %i, "EditorManager.setBookmark(" @ %i @ ");", "");
       EditorMap.bindCmd(keyboard, %i, "EditorManager.gotoBookmark(" @ %i @ ");", "");
    }
+   EditorMap.bindCmd(keyboard, "ctrl t", "editorTerrainMode(!ETerrainEditor.isVisible());", "");
    GlobalActionMap.bind(keyboard, "f11", editorToggle);
+
+   // Over the world editor's keys while the terrain editor shows.
+   new ActionMap(TerrainEditorMap);
+   %brushes = "raiseHeight lowerHeight smoothHeight flattenHeight paintMaterial";
+   for (%i = 0; %i < getWordCount(%brushes); %i++)
+      TerrainEditorMap.bindCmd(keyboard, %i + 1, "editorTerrainBrush(\"" @
+                               getWord(%brushes, %i) @ "\");", "");
+   TerrainEditorMap.bindCmd(keyboard, "ctrl z", "ETerrainEditor.undo();", "");
+   TerrainEditorMap.bindCmd(keyboard, "ctrl y", "ETerrainEditor.redo();", "");
+}
+
+// The terrain editor takes the world editor's place, or gives it back.
+function editorTerrainMode(%on)
+{
+   if (%on == ETerrainEditor.isVisible())
+      return;
+   EWorldEditor.setVisible(!%on);
+   ETerrainEditor.setVisible(%on);
+   if (%on)
+   {
+      ETerrainEditor.attachTerrain(Terrain);
+      ETerrainEditor.setBrushType("box");
+      ETerrainEditor.setBrushSize(3, 3);
+      editorTerrainBrush("raiseHeight");
+      TerrainEditorMap.push();
+   }
+   else if (TerrainEditorMap.isActive())
+      TerrainEditorMap.pop();
+   editorShowStatus();
+}
+
+function editorTerrainBrush(%action)
+{
+   ETerrainEditor.setAction(%action);
+   $Editor::terrainBrush = %action;
+   editorShowStatus();
+}
+
+function ETerrainEditor::onGuiUpdate(%this, %text)
+{
+   editorShowStatus();
 }
 
 // ---- Opening and closing -----------------------------------------------------------------
@@ -173,6 +227,7 @@ function editorOpen()
 
 function editorClose()
 {
+   editorTerrainMode(false);
    EWorldEditor.clearSelection();
    EditorInspector.uninspect();
    if (EditorMap.isActive())
@@ -192,6 +247,11 @@ function editorCloseIfOpen()
 
 function editorShowStatus()
 {
+   if (ETerrainEditor.isVisible())
+   {
+      EditorStatus.setText("Terrain: " @ $Editor::terrainBrush @ "   (1-5 brushes)");
+      return;
+   }
    %text = "Mode: " @ EWorldEditor.getMode() @ "   Selected: " @
            EWorldEditor.getSelectionSize();
    if (EWorldEditor.isDirty)

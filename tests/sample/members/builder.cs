@@ -2,7 +2,8 @@
 // with the GUI editor (F10) and saves the menu. In the world its program serves, it opens the
 // world editor with F11, clicks a crate, drags the gizmo's x axis to turn, scale and move it,
 // undoes and redoes with the keys, types a new scale into the inspector, saves with Ctrl+S,
-// leaves and enters again and finds the crate where and as it left it. Every key and mouse
+// raises the ground with the terrain editor's brush and undoes it, leaves and enters again
+// and finds the crate where and as it left it. Every key and mouse
 // action goes to the window as the window system sends it; a line per step ("step: ...").
 
 $Builder::stepMs = 150;
@@ -212,6 +213,31 @@ function builderSeeScaleTyped()
 }
 
 // A field set through the inspector reaches the ghost with the object's next update.
+$Builder::groundPoint = "27 -46";
+
+function builderPointAtGround()
+{
+   $Builder::groundBefore = getTerrainHeight($Builder::groundPoint);
+   %point = builderScreenPoint($Builder::groundPoint SPC $Builder::groundBefore);
+   membersStep("terrain editor shown " @ ETerrainEditor.isVisible() @ ", world editor shown " @
+               EWorldEditor.isVisible());
+   windowMouseMove(getWord(%point, 0), getWord(%point, 1));
+}
+
+function builderSeeTerrainBrush()
+{
+   membersStep("the terrain editor's brush; screenshot " @
+               sampleScreenshot("user/builder-terrain.png"));
+}
+
+// How the ground at the point stands against its height before the brush.
+function builderSeeGround(%what)
+{
+   %change = getTerrainHeight($Builder::groundPoint) - $Builder::groundBefore;
+   membersStep(%what @ ": the ground " @ (%change > 0.01 ? "higher" :
+               (%change < -0.01 ? "lower" : "as before")));
+}
+
 function builderSeeGhostScaled()
 {
    membersStep("the ghost's scale follows " @
@@ -293,6 +319,16 @@ function builderOpenEditor()
    builderThenCtrlKey("S");
    builderThen("builderSeeSaved();");
    builderThen("builderSeeGhostScaled();");
+   // Ctrl+T: the terrain editor, its raise brush pressed on the ground before the crate.
+   builderThenCtrlKey("T");
+   builderThen("builderPointAtGround();");
+   builderThen("windowMouseButton(0, 1);");
+   builderThen("builderSeeTerrainBrush();");
+   builderThen("windowMouseButton(0, 0);");
+   builderThen("builderSeeGround(\"raised\");");
+   builderThenCtrlKey("Z");
+   builderThen("builderSeeGround(\"undo\");");
+   builderThenCtrlKey("T");
    builderThen("builderKey(\"F11\", 1);");
    builderThen("builderKey(\"F11\", 0);");
    builderThen("builderLeaveAndReturn();");
