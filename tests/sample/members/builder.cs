@@ -3,8 +3,8 @@
 // world editor with F11, clicks a crate, drags the gizmo's x axis to turn, scale and move it,
 // undoes and redoes with the keys, types a new scale into the inspector, saves with Ctrl+S,
 // raises the ground with the terrain editor's brush and undoes it, leaves and enters again
-// and finds the crate where and as it left it. Every key and mouse
-// action goes to the window as the window system sends it; a line per step ("step: ...").
+// and finds the crate where and as it left it. Every key and mouse action goes to the window
+// as the window system sends it; a line per step ("step: ...").
 
 $Builder::stepMs = 150;
 $Builder::dragPixels = 60;
