@@ -32,11 +32,12 @@ void GuiInspectorDatablockField::setClassName(const char* className) {
 GuiControl* GuiInspectorDatablockField::createEditor() {
     auto* popUp = newInspectorControl<GuiPopUpMenuCtrl>();
     popUp->setFieldByName(internString("profile"), nullptr, "InspectorTypeEnumProfile");
-    popUp->setText(readValue());
     if (!registerEditControl(popUp)) {
         delete popUp;
         return nullptr;
     }
+    // Once added: adding shows the control's initial text, which would hide the value.
+    popUp->setText(readValue());
     SimObject* target = getTarget();
     GuiInspector* inspector = getInspector();
     char command[512];

@@ -127,6 +127,8 @@ function sampleExecClientScripts()
    exec("common/client/bindings.cs");
    exec("common/client/join.cs");
    exec("common/client/driver.cs");
+   exec("common/client/editor.cs");
+   exec("common/client/guiEditor.cs");
    for (%i = 0; %i < getWordCount($Sample::parts); %i++)
       sampleExecIfPresent("common/client/" @ getWord($Sample::parts, %i) @ ".cs");
 }

@@ -227,9 +227,12 @@ TEST_F(InspectorTypesTest, TheDatablockDropDownListsItsClassAndSubclasses) {
     newDataBlock<InspectorTestDerivedData>("BlockB");
     newDataBlock<SimDataBlock>("BlockC");
     SimDataBlock* unnamed = newDataBlock<InspectorTestDerivedData>(nullptr);
+    thing()->block = static_cast<InspectorTestData*>(Sim::lookupObject("BlockB"));
     eval("Inspector.inspect(Thing);");
     GuiPopUpMenuCtrl* popUp = popUpOf("block");
     ASSERT_NE(popUp, nullptr);
+    // The row shows the datablock the object has.
+    EXPECT_STREQ(popUp->getText(), "BlockB");
     EXPECT_EQ(entries(popUp), (std::vector<std::string>{"BlockB=0", "BlockA=0"}));
     choose(popUp, 1);
     EXPECT_EQ(thing()->block, Sim::lookupObject("BlockA"));

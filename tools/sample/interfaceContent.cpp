@@ -49,6 +49,53 @@ GBitmap icon(const ColorI& color) {
     });
 }
 
+// One 16 x 16 cell of the tree view's bitmap array at (x, y) within the cell: nothing, the
+// last leaf, a leaf, four expanded and four collapsed parents, the line to the next sibling
+// and the mouse-over mark.
+ColorI treeViewGlyph(U32 index, S32 x, S32 y) {
+    const ColorI line(110, 110, 130, 255);
+    const ColorI none(0, 0, 0, 0);
+    const bool across = y == 8 && x >= 8;
+    const bool upper = x == 8 && y <= 8;
+    const bool lower = x == 8 && y > 8;
+    const bool box = std::abs(x - 8) <= 4 && std::abs(y - 8) <= 4;
+    const bool boxRim = box && (std::abs(x - 8) == 4 || std::abs(y - 8) == 4);
+    const bool minus = y == 8 && std::abs(x - 8) <= 2;
+    const bool plus = minus || (x == 8 && std::abs(y - 8) <= 2);
+    const ColorI boxFill = box ? ColorI(255, 255, 255, 255) : none;
+    if (index == 1) {
+        return across || upper ? line : none;
+    }
+    if (index == 2) {
+        return across || upper || lower ? line : none;
+    }
+    if (index >= 3 && index <= 6) {
+        return boxRim || minus ? line : boxFill;
+    }
+    if (index >= 7 && index <= 10) {
+        return boxRim || plus ? line : boxFill;
+    }
+    if (index == 11) {
+        return upper || lower ? line : none;
+    }
+    return index == 12 ? ColorI(200, 210, 240, 120) : none;
+}
+
+// The tree view's bitmap array: 13 cells of 16 x 16 in a row, each followed by a separator
+// column, between two separator rows.
+GBitmap treeViewCells() {
+    constexpr U32 Cell = 16;
+    constexpr U32 Count = 13;
+    const ColorI separator(255, 0, 255, 255);
+    return paint(Count * (Cell + 1), Cell + 2, GBitmap::RGBA, [=](U32 x, U32 y) {
+        const S32 inCellX = S32(x % (Cell + 1));
+        if (y == 0 || y == Cell + 1 || inCellX == S32(Cell)) {
+            return separator;
+        }
+        return treeViewGlyph(x / (Cell + 1), inCellX, S32(y) - 1);
+    });
+}
+
 struct Picture {
     std::string path; // below the output root, with its extension
     GBitmap picture;
@@ -99,6 +146,7 @@ std::vector<Picture> enginePictures() {
     pictures.push_back({"common/editor/DefaultHandle.png", handle({255, 255, 255, 255})});
     pictures.push_back({"common/editor/SelectHandle.png", handle({255, 210, 0, 255})});
     pictures.push_back({"common/editor/LockedHandle.png", handle({220, 40, 40, 255})});
+    pictures.push_back({"common/editor/treeView.png", treeViewCells()});
     return pictures;
 }
 

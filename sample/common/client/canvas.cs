@@ -41,6 +41,10 @@ function sampleStartClient()
    sampleMakePlayGui();
    sampleMakeBindings();
    sampleCallPartHooks("ClientStart");
+   // After the parts: the ground part makes the cursors the editor needs, and a screen
+   // saved by the GUI editor replaces the one made with everything the parts added.
+   editorMakeGui();
+   guiEditorMake();
    Canvas.setContent(MainMenuGui);
    echo("sample: the window is open at " @ getRes() @ ($Sample::noDisplay ? " (no display)" : ""));
    return true;

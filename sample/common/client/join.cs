@@ -161,6 +161,7 @@ function sampleVisitFailed(%why)
 function sampleEndVisit(%status)
 {
    cancel($Sample::joinCheck);
+   editorCloseIfOpen();
    if ($Sample::inWorld)
    {
       $Sample::inWorld = false;

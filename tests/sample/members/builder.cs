@@ -1,0 +1,468 @@
+// The world builder of the editors' test. On the main menu it moves the "Enter world" button
+// with the GUI editor (F10) and saves the menu. In the world its program serves, it opens the
+// world editor with F11, clicks a crate, drags the gizmo's x axis to turn, scale and move it,
+// undoes and redoes with the keys, types a new scale into the inspector, saves with Ctrl+S,
+// raises the ground with the terrain editor's brush and undoes it, leaves and enters again
+// and finds the crate where and as it left it. Every key and mouse action goes to the window
+// as the window system sends it; a line per step ("step: ...").
+
+$Builder::stepMs = 150;
+$Builder::dragPixels = 60;
+// Where the builder stands to look at the crate, 12 south of it.
+$Builder::crateStart = "30 -40 0";
+$Builder::standAt = "30 -52 0";
+
+// On the main menu first: F10 opens the GUI editor over it; a click selects the "Enter world"
+// button, a second press drags it right, Ctrl+S saves the menu and F10 closes the editor.
+function sampleDriverStart()
+{
+   $Builder::visits = 0;
+   $Builder::queued = 0;
+   builderThen("builderKey(\"F10\", 1);");
+   builderThen("builderKey(\"F10\", 0);");
+   builderThen("builderPointAtButton();");
+   builderThen("windowMouseButton(0, 1);");
+   builderThen("windowMouseButton(0, 0);");
+   builderThen("builderSeeButtonSelected();");
+   builderThen("windowMouseButton(0, 1);");
+   for (%i = 1; %i <= 2; %i++)
+      builderThen("windowMouseMove($Builder::buttonX + 20 * " @ %i @ ", $Builder::buttonY);");
+   builderThen("windowMouseButton(0, 0);");
+   builderThenCtrlKey("S");
+   builderThen("builderKey(\"F10\", 1);");
+   builderThen("builderKey(\"F10\", 0);");
+   builderThen("builderSeeButtonMoved();");
+   builderStartQueue();
+}
+
+function builderPointAtButton()
+{
+   %at = MainMenuEnterButton.getScreenPosition();
+   %extent = MainMenuEnterButton.getExtent();
+   $Builder::buttonX = getWord(%at, 0) + getWord(%extent, 0) / 2;
+   $Builder::buttonY = getWord(%at, 1) + getWord(%extent, 1) / 2;
+   $Builder::buttonStart = MainMenuEnterButton.getPosition();
+   membersStep("gui editor open " @ GuiEditorGui.isAwake() @ " over " @
+               Canvas.getContent().getName());
+   windowMouseMove($Builder::buttonX, $Builder::buttonY);
+}
+
+function builderSeeButtonSelected()
+{
+   membersStep("gui editor: selected the enter button " @
+               (GuiEditor.getSelected() $= (MainMenuEnterButton.getId() @ " ")) @
+               ", inspecting it " @
+               (GuiEditorInspector.getInspectObject() == nameToID(MainMenuEnterButton)));
+}
+
+function builderSeeButtonMoved()
+{
+   membersStep("gui editor: the enter button moved from " @ $Builder::buttonStart @ " to " @
+               MainMenuEnterButton.getPosition() @ ", editor open " @ GuiEditorGui.isAwake());
+   MainMenuEnterButton.performClick();
+}
+
+function sampleDriverEnteredWorld()
+{
+   $Builder::visits++;
+   if ($Builder::visits == 1)
+      builderFirstVisit();
+   else
+      builderSecondVisit();
+}
+
+function sampleDriverVisitFailed(%why)
+{
+   membersStep("the visit failed: " @ %why);
+   quit();
+}
+
+// ---- Doing one thing at a time ------------------------------------------------------------
+
+// The actions run in order, one a step apart and with two frames drawn between them, so that
+// the window takes in each action's events and draws before the next. The simulation's clock
+// may catch up in bursts; the real clock and the frames do not.
+function builderThen(%command)
+{
+   $Builder::queue[$Builder::queued] = %command;
+   $Builder::queued++;
+}
+
+function builderRunQueue()
+{
+   if ($Builder::next >= $Builder::queued)
+      return;
+   if ($Canvas::frameCount - $Builder::stepFrame < 2 ||
+       getRealTime() - $Builder::stepTime < $Builder::stepMs)
+   {
+      schedule(20, 0, "builderRunQueue");
+      return;
+   }
+   %command = $Builder::queue[$Builder::next];
+   $Builder::next++;
+   eval(%command);
+   $Builder::stepFrame = $Canvas::frameCount;
+   $Builder::stepTime = getRealTime();
+   if ($Builder::next < $Builder::queued)
+      schedule(20, 0, "builderRunQueue");
+}
+
+function builderStartQueue()
+{
+   $Builder::next = 0;
+   builderRunQueue();
+}
+
+function builderKey(%name, %down) { windowKeyEvent(%name, %down); }
+
+// Ctrl held around a key.
+function builderThenCtrlKey(%name)
+{
+   builderThen("builderKey(\"Left Ctrl\", 1);");
+   builderThen("builderKey(\"" @ %name @ "\", 1);");
+   builderThen("builderKey(\"" @ %name @ "\", 0);");
+   builderThen("builderKey(\"Left Ctrl\", 0);");
+}
+
+// Each key (a tab between each) pressed and let go.
+function builderThenTyping(%keys)
+{
+   for (%i = 0; %i < getFieldCount(%keys); %i++)
+   {
+      builderThen("builderKey(\"" @ getField(%keys, %i) @ "\", 1);");
+      builderThen("builderKey(\"" @ getField(%keys, %i) @ "\", 0);");
+   }
+}
+
+// ---- Where things are on the screen ---------------------------------------------------------
+
+// The window point where the world point shows in the editor's view: the point carried into
+// the camera's frame (y ahead, z up), scaled by the pixels per unit of slope that the view's
+// own unprojection gives 100 pixels right of its middle.
+function builderScreenPoint(%world)
+{
+   %inverse = EWorldEditor.getLastCameraTransformInverted();
+   %eye = getWords(EWorldEditor.getLastCameraTransform(), 0, 2);
+   %middleX = getWord(EWorldEditor.getExtent(), 0) / 2;
+   %middleY = getWord(EWorldEditor.getExtent(), 1) / 2;
+   %aside = EWorldEditor.unproject(%middleX + 100 SPC %middleY);
+   %ray = MatrixMulVector(%inverse, VectorSub(%aside, %eye));
+   %slopePerPixel = getWord(%ray, 0) / getWord(%ray, 1) / 100;
+   %p = MatrixMulPoint(%inverse, %world);
+   %x = %middleX + getWord(%p, 0) / getWord(%p, 1) / %slopePerPixel;
+   %y = %middleY - getWord(%p, 2) / getWord(%p, 1) / %slopePerPixel;
+   return mFloor(%x + 0.5) SPC mFloor(%y + 0.5);
+}
+
+// The crate of the mission standing at the position, 0 when none does.
+function builderCrateAt(%position)
+{
+   for (%i = 0; %i < GroundProps.getCount(); %i++)
+   {
+      %object = GroundProps.getObject(%i);
+      if (%object.getDataBlock().getName() $= "SampleCrate" &&
+          VectorDist(%object.getPosition(), %position) < 0.01)
+         return %object;
+   }
+   return 0;
+}
+
+// The texts of the inspector's edit rows and drop-downs, a tab between each.
+function builderInspectorValues(%control)
+{
+   %values = "";
+   for (%i = 0; %i < %control.getCount(); %i++)
+   {
+      %child = %control.getObject(%i);
+      if (%child.getClassName() $= "GuiTextEditCtrl")
+         %values = %values @ %child.getValue() @ "\t";
+      else if (%child.getClassName() $= "GuiPopUpMenuCtrl")
+         %values = %values @ %child.getText() @ "\t";
+      %values = %values @ builderInspectorValues(%child);
+   }
+   return %values;
+}
+
+// The inspector's edit row showing the text, 0 when none does.
+function builderInspectorRow(%control, %text)
+{
+   for (%i = 0; %i < %control.getCount(); %i++)
+   {
+      %child = %control.getObject(%i);
+      if (%child.getClassName() $= "GuiTextEditCtrl" && %child.getValue() $= %text)
+         return %child;
+      %found = builderInspectorRow(%child, %text);
+      if (%found)
+         return %found;
+   }
+   return 0;
+}
+
+function builderClickInspectorRow(%text)
+{
+   %row = builderInspectorRow(EditorInspector, %text);
+   %at = %row.getScreenPosition();
+   %extent = %row.getExtent();
+   windowMouseMove(getWord(%at, 0) + getWord(%extent, 0) / 2,
+                   getWord(%at, 1) + getWord(%extent, 1) / 2);
+}
+
+function builderSeeScaleTyped()
+{
+   membersStep("typed 1 1 2 into the inspector: crate scale " @ $Builder::crate.getScale());
+}
+
+// A field set through the inspector reaches the ghost with the object's next update.
+$Builder::groundPoint = "27 -46";
+
+function builderPointAtGround()
+{
+   $Builder::groundBefore = getTerrainHeight($Builder::groundPoint);
+   %point = builderScreenPoint($Builder::groundPoint SPC $Builder::groundBefore);
+   membersStep("terrain editor shown " @ ETerrainEditor.isVisible() @ ", world editor shown " @
+               EWorldEditor.isVisible());
+   windowMouseMove(getWord(%point, 0), getWord(%point, 1));
+}
+
+function builderSeeTerrainBrush()
+{
+   membersStep("the terrain editor's brush; screenshot " @
+               sampleScreenshot("user/builder-terrain.png"));
+}
+
+// How the ground at the point stands against its height before the brush.
+function builderSeeGround(%what)
+{
+   %change = getTerrainHeight($Builder::groundPoint) - $Builder::groundBefore;
+   membersStep(%what @ ": the ground " @ (%change > 0.01 ? "higher" :
+               (%change < -0.01 ? "lower" : "as before")));
+}
+
+function builderSeeGhostScaled()
+{
+   membersStep("the ghost's scale follows " @
+               (VectorDist(builderGhostOf($Builder::crate).getScale(),
+                           $Builder::crate.getScale()) < 0.01));
+}
+
+function builderInspectorShows(%text)
+{
+   %values = builderInspectorValues(EditorInspector);
+   for (%i = 0; %i < getFieldCount(%values); %i++)
+      if (getField(%values, %i) $= %text)
+         return true;
+   return false;
+}
+
+// ---- The first visit: edit and save --------------------------------------------------------
+
+function builderFirstVisit()
+{
+   $Builder::crate = builderCrateAt($Builder::crateStart);
+   membersStep("crate " @ ($Builder::crate != 0) @ " at " @ $Builder::crateStart);
+   // The builder walks over to the crate and looks at its middle.
+   LocalClientConnection.getControlObject().setTransform($Builder::standAt SPC "0 0 1 0");
+   $firstPerson = true;
+   membersWaitFor("builderStandsStill", "builderLookAtCrate", "the builder at the crate");
+}
+
+function builderStandsStill()
+{
+   %avatar = membersOwnAvatar();
+   return VectorDist(%avatar.getPosition(), $Builder::standAt) < 0.5 && membersAtRest(%avatar);
+}
+
+function builderLookAtCrate()
+{
+   membersLookAt($Builder::crate.getWorldBoxCenter());
+   membersWhenDrawn("builderOpenEditor");
+}
+
+function builderOpenEditor()
+{
+   membersStep("the world; screenshot " @ sampleScreenshot("user/builder-world.png"));
+   $Builder::queued = 0;
+   builderThen("builderKey(\"F11\", 1);");
+   builderThen("builderKey(\"F11\", 0);");
+   builderThen("builderSeeEditor();");
+   builderThen("builderMoveOverCrate();");
+   builderThen("windowMouseButton(0, 1);");
+   builderThen("windowMouseButton(0, 0);");
+   builderThen("builderSeeSelection();");
+   builderThen("builderGripAxis();");
+   builderThen("membersStep(\"the editor with its handles; screenshot \" @ " @
+               "sampleScreenshot(\"user/builder-editor.png\"));");
+   // Alt turns the drag into a rotation about the axis, Ctrl+Alt into a scaling along it.
+   builderThenDragAxis("Left Alt");
+   builderThen("builderSeeTurned();");
+   builderThenCtrlKey("Z");
+   builderThen("builderSeeRestored();");
+   builderThenDragAxis("Left Ctrl\tLeft Alt");
+   builderThen("builderSeeScaled();");
+   builderThenCtrlKey("Z");
+   builderThen("builderSeeRestored();");
+   builderThenDragAxis("");
+   builderThen("builderSeeMoved();");
+   builderThenCtrlKey("Z");
+   builderThen("membersStep(\"undo: crate at \" @ $Builder::crate.getPosition());");
+   builderThenCtrlKey("Y");
+   builderThen("membersStep(\"redo: crate at \" @ $Builder::crate.getPosition());");
+   // The scale typed into the inspector's row, as a person edits it: click, clear, type, Enter.
+   builderThen("builderClickInspectorRow(\"1 1 1\");");
+   builderThen("windowMouseButton(0, 1);");
+   builderThen("windowMouseButton(0, 0);");
+   builderThenTyping("End");
+   for (%i = 0; %i < 5; %i++)
+      builderThenTyping("Backspace");
+   builderThenTyping("1\tSpace\t1\tSpace\t2\tReturn");
+   builderThen("builderSeeScaleTyped();");
+   builderThenCtrlKey("S");
+   builderThen("builderSeeSaved();");
+   builderThen("builderSeeGhostScaled();");
+   // Ctrl+T: the terrain editor, its raise brush pressed on the ground before the crate.
+   builderThenCtrlKey("T");
+   builderThen("builderPointAtGround();");
+   builderThen("windowMouseButton(0, 1);");
+   builderThen("builderSeeTerrainBrush();");
+   builderThen("windowMouseButton(0, 0);");
+   builderThen("builderSeeGround(\"raised\");");
+   builderThenCtrlKey("Z");
+   builderThen("builderSeeGround(\"undo\");");
+   builderThenCtrlKey("T");
+   builderThen("builderKey(\"F11\", 1);");
+   builderThen("builderKey(\"F11\", 0);");
+   builderThen("builderLeaveAndReturn();");
+   builderStartQueue();
+}
+
+function builderSeeEditor()
+{
+   membersStep("editor open " @ EditorGui.isAwake() @ ", showing " @
+               Canvas.getContent().getName() @ ", tree items " @
+               (EditorTree.getItemCount() > 10));
+}
+
+function builderMoveOverCrate()
+{
+   %point = builderScreenPoint($Builder::crate.getWorldBoxCenter());
+   windowMouseMove(getWord(%point, 0), getWord(%point, 1));
+}
+
+function builderSeeSelection()
+{
+   %selected = EWorldEditor.getSelectionSize() == 1 ?
+               EWorldEditor.getSelectedObject(0) : 0;
+   membersStep("selected " @ EWorldEditor.getSelectionSize() @ ", the crate " @
+               (%selected == $Builder::crate) @ ", inspecting the crate " @
+               (EditorInspector.getInspectObject() == $Builder::crate) @
+               ", inspector shows its position " @
+               builderInspectorShows($Builder::crate.getPosition()) @ " and datablock " @
+               builderInspectorShows($Builder::crate.getDataBlock().getName()) @
+               ", tree shows it " @
+               (EditorTree.getSelectedObject() == $Builder::crate));
+}
+
+// The mouse on the x axis of the gizmo, 60 percent along it; the axis is as long on the
+// screen as the editor draws it from the avatar's distance.
+function builderGripAxis()
+{
+   %origin = EWorldEditor.getSelectionBoxCentroid();
+   %distance = VectorDist(%origin, LocalClientConnection.getControlObject().getPosition());
+   %length = %distance * EWorldEditor.axisGizmoMaxScreenLen /
+             getWord(EWorldEditor.getExtent(), 0);
+   %grip = builderScreenPoint(VectorAdd(%origin, %length * 0.6 SPC "0 0"));
+   $Builder::gripX = getWord(%grip, 0);
+   $Builder::gripY = getWord(%grip, 1);
+   windowMouseMove($Builder::gripX, $Builder::gripY);
+}
+
+// The x axis dragged right by dragPixels in three moves, the keys (a tab between each) held.
+function builderThenDragAxis(%keys)
+{
+   for (%i = 0; %i < getFieldCount(%keys); %i++)
+      builderThen("builderKey(\"" @ getField(%keys, %i) @ "\", 1);");
+   builderThen("builderGripAxis();");
+   builderThen("windowMouseButton(0, 1);");
+   for (%i = 1; %i <= 3; %i++)
+      builderThen("builderDragStep(" @ %i @ ", 3);");
+   builderThen("windowMouseButton(0, 0);");
+   for (%i = getFieldCount(%keys) - 1; %i >= 0; %i--)
+      builderThen("builderKey(\"" @ getField(%keys, %i) @ "\", 0);");
+}
+
+function builderSeeTurned()
+{
+   %rotation = $Builder::crate.rotation;
+   membersStep("alt-dragged: turned about " @ getWords(%rotation, 0, 2) @ " by " @
+               mFloatLength(getWord(%rotation, 3), 0) @ " degrees");
+}
+
+function builderSeeScaled()
+{
+   %scale = $Builder::crate.getScale();
+   membersStep("ctrl-alt-dragged: scale " @ mFloatLength(getWord(%scale, 0), 3) SPC
+               getWords(%scale, 1, 2));
+}
+
+function builderSeeRestored()
+{
+   membersStep("undo: crate at " @ $Builder::crate.getPosition() @ ", rotation " @
+               $Builder::crate.rotation @ ", scale " @ $Builder::crate.getScale());
+}
+
+function builderDragStep(%step, %steps)
+{
+   windowMouseMove($Builder::gripX + $Builder::dragPixels * %step / %steps, $Builder::gripY);
+}
+
+function builderSeeMoved()
+{
+   %moved = VectorSub($Builder::crate.getPosition(), $Builder::crateStart);
+   membersStep("dragged " @ $Builder::dragPixels @ " pixels: crate at " @
+               $Builder::crate.getPosition() @ ", moved " @ %moved @ ", ghost follows " @
+               (VectorDist(builderGhostOf($Builder::crate).getPosition(),
+                           $Builder::crate.getPosition()) < 0.01));
+}
+
+function builderGhostOf(%object)
+{
+   return ServerConnection.resolveGhostID(LocalClientConnection.getGhostID(%object));
+}
+
+function builderSeeSaved()
+{
+   $Builder::moved = $Builder::crate.getPosition();
+   membersStep("saved: dirty " @ EWorldEditor.isDirty @ ", the file holds the crate " @
+               (strstr(builderFileText($Sample::missionFile), $Builder::moved) >= 0));
+}
+
+function builderFileText(%path)
+{
+   %file = new FileObject();
+   %text = "";
+   if (%file.openForRead(%path))
+      while (!%file.isEOF())
+         %text = %text @ %file.readLine() @ "\n";
+   %file.delete();
+   return %text;
+}
+
+function builderLeaveAndReturn()
+{
+   membersStep("editor open " @ EditorGui.isAwake() @ ", showing " @
+               Canvas.getContent().getName());
+   sampleLeaveWorld();
+   MainMenuEnterButton.schedule(300, "performClick");
+}
+
+// ---- The second visit: the mission loaded again from its file --------------------------
+
+function builderSecondVisit()
+{
+   %crate = builderCrateAt($Builder::moved);
+   membersStep("again: a crate at " @ $Builder::moved @ " " @ (%crate != 0) @
+               " of scale " @ (%crate ? %crate.getScale() : "none") @
+               ", a crate at " @ $Builder::crateStart @ " " @
+               (builderCrateAt($Builder::crateStart) != 0));
+   quit();
+}

@@ -1,0 +1,149 @@
+// The editors of the sample, worked as a builder works them: the real program serving its
+// own world and drawing through Mesa without a screen, its window handed key presses and
+// mouse moves and buttons as the window system sends them (members/builder.cs). On the main
+// menu F10 opens the GUI editor, a click selects the "Enter world" button and a drag moves
+// it; Ctrl+S saves the menu, which the next start shows. In the world F11 opens
+// the editor, a click on a crate selects it and shows it in the inspector and the tree, drags
+// of the gizmo's x axis turn it (Alt), scale it (Ctrl+Alt) and move it by the drag, Ctrl+Z
+// and Ctrl+Y undo and redo, a scale typed into the inspector's row scales it, Ctrl+S saves
+// the mission, the terrain editor's brush raises the ground (Ctrl+Z lowers it again), and
+// the mission loaded again holds the moved and scaled crate, once.
+#include "samplePicture.h"
+#include "sampleWorldCopy.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int RunLimitMs = 240000;
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Pixels of the picture in one of the gizmo's pure axis colours: red, green, blue.
+struct AxisPixels {
+    std::uint32_t red = 0;
+    std::uint32_t green = 0;
+    std::uint32_t blue = 0;
+};
+
+AxisPixels axisPixels(const Picture& picture) {
+    AxisPixels count;
+    for (std::size_t i = 0; i + 2 < picture.rgb.size(); i += 3) {
+        const int r = picture.rgb[i];
+        const int g = picture.rgb[i + 1];
+        const int b = picture.rgb[i + 2];
+        count.red += r > 220 && g < 40 && b < 40;
+        count.green += g > 220 && r < 40 && b < 40;
+        count.blue += b > 220 && r < 40 && g < 40;
+    }
+    return count;
+}
+
+// The screenshot a step names, read from the world and kept beside the test program as
+// "SampleEditor-<name>" for a person to look at.
+Picture shotOf(const SampleWorldCopy& world, const std::string& step) {
+    Picture picture;
+    const std::string file = screenshotOf(step);
+    EXPECT_TRUE(!file.empty() && readPng(world.file(file), picture)) << step;
+    std::ifstream from(world.file(file), std::ios::binary);
+    std::ofstream to("SampleEditor-" + file.substr(file.rfind('/') + 1), std::ios::binary);
+    to << from.rdbuf();
+    return picture;
+}
+
+} // namespace
+
+TEST(SampleEditor, ABuilderMovesAButtonAndACrateUndoesRedoesAndSavesThem) {
+    SampleWorldCopy world;
+    for (const char* name : {"common.cs", "builder.cs", "builderKept.cs"}) {
+        world.write(std::string("user/") + name,
+                    fileText(std::string(ENV_MEMBER_SCRIPTS "/") + name));
+    }
+    world.write("user/builderRun.cs", "exec(\"user/common.cs\");\nexec(\"user/builder.cs\");\n");
+    world.write("user/builderAgain.cs",
+                "exec(\"user/common.cs\");\nexec(\"user/builderKept.cs\");\n");
+    std::unique_ptr<ProgramRun> run =
+        world.start({"-exec", "user/builderRun.cs"}, {"SDL_VIDEODRIVER=offscreen"});
+    ASSERT_EQ(run->wait(RunLimitMs), 0) << run->log();
+    const std::string log = run->log();
+    const std::vector<std::string> steps = markedLines(log, "step: ");
+    for (const std::string& step : steps) {
+        std::cout << "builder: " << step << "\n";
+    }
+    // The gizmo moves 0.2 units a pixel: 60 pixels right is 12 along x.
+    const std::vector<std::string> expected = {
+        "gui editor open 1 over MainMenuGui",
+        "gui editor: selected the enter button 1, inspecting it 1",
+        "gui editor: the enter button moved from 0 0 to 40 0, editor open 0",
+        "crate 1 at 30 -40 0",
+        "", // the world's screenshot
+        "editor open 1, showing EditorGui, tree items 1",
+        "selected 1, the crate 1, inspecting the crate 1, inspector shows its position 1 "
+        "and datablock 1, tree shows it 1",
+        "", // the editor's screenshot
+        // Alt: 0.01 radians a pixel, 0.6 in all. Ctrl+Alt: each move right by 20 pixels
+        // scales by 1 - 20 * 0.01 = 0.8. Ctrl+Z takes each back.
+        "alt-dragged: turned about 1 0 0 by 34 degrees",
+        "undo: crate at 30 -40 0, rotation 1 0 0 0, scale 1 1 1",
+        "ctrl-alt-dragged: scale 0.512 1 1",
+        "undo: crate at 30 -40 0, rotation 1 0 0 0, scale 1 1 1",
+        "dragged 60 pixels: crate at 42 -40 0, moved 12 0 0, ghost follows 1",
+        "undo: crate at 30 -40 0",
+        "redo: crate at 42 -40 0",
+        "typed 1 1 2 into the inspector: crate scale 1 1 2",
+        "saved: dirty 0, the file holds the crate 1",
+        "the ghost's scale follows 1",
+        "terrain editor shown 1, world editor shown 0",
+        "", // the terrain editor's screenshot
+        "raised: the ground higher",
+        "undo: the ground as before",
+        "editor open 0, showing PlayScreen",
+        "again: a crate at 42 -40 0 1 of scale 1 1 2, a crate at 30 -40 0 0",
+    };
+    ASSERT_EQ(steps.size(), expected.size()) << log;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (!expected[i].empty()) {
+            EXPECT_EQ(steps[i], expected[i]) << log;
+        }
+    }
+    EXPECT_EQ(sampleLinesStartingWith(log, "editor: saved the mission").size(), 1u) << log;
+    // The saved mission replaced the one in the file: the second visit brings as many
+    // objects as the first.
+    const std::vector<std::string> arrivals =
+        sampleLinesStartingWith(log, "receiving the mission's objects: ");
+    ASSERT_EQ(arrivals.size(), 2u) << log;
+    EXPECT_EQ(arrivals[0], arrivals[1]);
+
+    // The editor draws the gizmo's axes and their labels in pure red, green and blue, which
+    // the world itself never shows.
+    const AxisPixels inWorld = axisPixels(shotOf(world, steps[4]));
+    const AxisPixels inEditor = axisPixels(shotOf(world, steps[7]));
+    std::cout << "axis colours in the world " << inWorld.red << " " << inWorld.green << " "
+              << inWorld.blue << ", in the editor " << inEditor.red << " " << inEditor.green << " "
+              << inEditor.blue << "\n";
+    EXPECT_GT(inEditor.red, inWorld.red + 50);
+    EXPECT_GT(inEditor.green, inWorld.green + 50);
+    EXPECT_GT(inEditor.blue, inWorld.blue + 50);
+    // The terrain editor's view, with its brush on the ground, is kept for a person to see.
+    shotOf(world, steps[19]);
+
+    // The next start shows the main menu as the GUI editor saved it.
+    std::unique_ptr<ProgramRun> again =
+        world.start({"-exec", "user/builderAgain.cs"}, {"SDL_VIDEODRIVER=offscreen"});
+    ASSERT_EQ(again->wait(RunLimitMs), 0) << again->log();
+    EXPECT_EQ(markedLines(again->log(), "step: "),
+              std::vector<std::string>{"kept: the enter button at 40 0, says Enter world"})
+        << again->log();
+}
