@@ -12,11 +12,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What a run of the world writes into its folder.
+// What a run of the world writes into its folder, compiled scripts included: copied, they
+// would be newer than their sources and run in their place.
 bool leftByARun(const fs::path& relative) {
     const std::string name = relative.filename().string();
     return name == "console.log" || name == "console.old.log" || name == "prefs.cs" ||
-           name.rfind("tour-", 0) == 0;
+           name.rfind("tour-", 0) == 0 || relative.extension() == ".dso";
 }
 
 void copyTree(const fs::path& from, const fs::path& to) {

@@ -1,7 +1,7 @@
 // Instant messages: given a messaging service (-imService <host:port>, which run.sh gives
 // for the service it starts), the member signs on to it with the member's name at start;
-// once online, a small panel at the top right shows the state, the buddies and their
-// presence, and the last messages; "m" opens an entry that sends "name: text". What arrives
+// once online, a small panel at the top right of the world's screen shows the state, the
+// buddies and their presence, and the last messages; "m" opens an entry that sends "name: text". What arrives
 // is also logged in lines starting with "sample: im ". Without a service named, the member
 // stays off instant messaging.
 
@@ -70,7 +70,9 @@ function imMakePanel()
          altCommand = "imSendEntry();";
       };
    };
-   Canvas.pushDialog(ImPanel, 2);
+   // Part of the world's screen: a dialog of its own would take the keyboard from the
+   // screens below it.
+   PlayGui.add(ImPanel);
 }
 
 // Without a service the kit answers nothing: the sign-on is given up after signOnLimitMs.
