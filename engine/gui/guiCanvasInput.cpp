@@ -242,9 +242,12 @@ void GuiCanvas::rootMouseDown(const GuiEvent& event) {
     snapshotMembers(layers);
     for (S32 i = S32(layers.size()) - 1; i >= 0; --i) {
         auto* layer = static_cast<GuiControl*>(layers[U32(i)].getObject());
-        GuiControl* hit = layer ? layer->hitTest(event.mousePoint - layer->getPosition(), -1,
-                                                 HitKind::LeftButton)
-                                : nullptr;
+        // A hidden dialog, or one the press falls outside, leaves it to the layers below.
+        const bool underPress =
+            layer && layer->isVisible() && layer->pointInControl(event.mousePoint);
+        GuiControl* hit = underPress ? layer->hitTest(event.mousePoint - layer->getPosition(), -1,
+                                                      HitKind::LeftButton)
+                                     : nullptr;
         if (!hit) {
             continue;
         }

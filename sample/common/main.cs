@@ -4,7 +4,8 @@
 //
 // Command line (besides the engine's own options):
 //   -dedicated            serve the world on UDP, no window
-//   -serverPort <port>    the UDP port a dedicated server listens on (28000)
+//   -host                 open the world this member enters to others joining on -serverPort
+//   -serverPort <port>    the UDP port a dedicated or hosting server listens on (28000)
 //   -connect <host:port>  join the world served there instead of a world of our own
 //   -name <name>          the member's name in the world
 //   -nodisplay            join without a window (for scripted members)
@@ -20,6 +21,7 @@ $Sample::defaultPort = 28000;
 function sampleReadCommandLine()
 {
    $Sample::dedicated = false;
+   $Sample::host = false;
    $Sample::noDisplay = false;
    $Sample::tour = false;
    $Sample::port = $Sample::defaultPort;
@@ -34,6 +36,8 @@ function sampleReadCommandLine()
       {
          case "-dedicated":
             $Sample::dedicated = true;
+         case "-host":
+            $Sample::host = true;
          case "-nodisplay":
             $Sample::noDisplay = true;
          case "-tour":
@@ -65,7 +69,7 @@ function sampleCommandLineIsWhole()
    if ($Sample::driverFile $= "" && sampleHasWord("-exec"))
       %whole = false;
    if (!%whole)
-      echo("sample: usage: -dedicated [-serverPort PORT] | -connect HOST:PORT | -tour | -exec FILE");
+      echo("sample: usage: -dedicated | -host [-serverPort PORT] | -connect HOST:PORT | -tour | -exec FILE");
    return %whole;
 }
 
@@ -128,6 +132,7 @@ function sampleExecClientScripts()
    exec("common/client/join.cs");
    exec("common/client/driver.cs");
    exec("common/client/editor.cs");
+   exec("common/client/editorCreator.cs");
    exec("common/client/guiEditor.cs");
    for (%i = 0; %i < getWordCount($Sample::parts); %i++)
       sampleExecIfPresent("common/client/" @ getWord($Sample::parts, %i) @ ".cs");

@@ -154,6 +154,35 @@ TEST_F(CanvasTest, ShiftTabWithOneTabStopKeepsTheFocus) {
     EXPECT_EQ(focus(), only);
 }
 
+// A dialog smaller than the canvas takes the presses on it; one hidden, or a press beside
+// it, leaves them to the content below.
+TEST_F(CanvasTest, APressReachesTheContentPastHiddenDialogsAndBesideSmallOnes) {
+    GuiControl* content = makeControl("Content");
+    mCanvas->setContent(content);
+    content->resize(Point2I(0, 0), Point2I(200, 100));
+    GuiControl* panel = makeControl("Panel");
+    panel->resize(Point2I(150, 0), Point2I(50, 40));
+    mCanvas->pushDialog(panel, 2);
+    eval("function Content::onMouseDown(%this) { $pressed = \"Content\"; }"
+         "function Panel::onMouseDown(%this) { $pressed = \"Panel\"; }");
+    struct Case { Point2I point; bool shown; const char* pressed; };
+    const Case cases[] = {
+        {Point2I(10, 70), true, "Content"},
+        {Point2I(160, 10), true, "Panel"},
+        {Point2I(160, 10), false, "Content"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.point.x << " " << c.point.y << " shown " << c.shown);
+        panel->setVisible(c.shown);
+        eval("$pressed = \"\";");
+        mCanvas->setCursorPoint(c.point);
+        press(0);
+        release(0);
+        advanceAccumulatedTime(1000);
+        EXPECT_EQ(eval("return $pressed;"), c.pressed);
+    }
+}
+
 TEST_F(CanvasTest, ClickCountsGrowOnlyInsideEachButtonsWindow) {
     GuiControl* content = makeControl("Content");
     mCanvas->setContent(content);

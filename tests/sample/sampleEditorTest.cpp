@@ -2,12 +2,14 @@
 // own world and drawing through Mesa without a screen, its window handed key presses and
 // mouse moves and buttons as the window system sends them (members/builder.cs). On the main
 // menu F10 opens the GUI editor, a click selects the "Enter world" button and a drag moves
-// it; Ctrl+S saves the menu, which the next start shows. In the world F11 opens
-// the editor, a click on a crate selects it and shows it in the inspector and the tree, drags
-// of the gizmo's x axis turn it (Alt), scale it (Ctrl+Alt) and move it by the drag, Ctrl+Z
-// and Ctrl+Y undo and redo, a scale typed into the inspector's row scales it, Ctrl+S saves
-// the mission, the terrain editor's brush raises the ground (Ctrl+Z lowers it again), and
-// the mission loaded again holds the moved and scaled crate, once.
+// it; Ctrl+S saves the menu, which the next start shows. In the world the builder hosts, a
+// member joined over UDP finds the crate (members/crateWatcher.cs); then F11 opens the editor,
+// a click on a crate selects it and shows it in the inspector and the tree, drags of the
+// gizmo's x axis turn it (Alt), scale it (Ctrl+Alt) and move it by the drag, Ctrl+Z and
+// Ctrl+Y undo and redo, a scale typed into the inspector's row scales it, the creator adds a
+// bench, Ctrl+S saves the mission, the terrain editor's brush raises the ground (Ctrl+Z
+// lowers it again), and the mission loaded again holds the moved and scaled crate and the
+// bench, once.
 #include "samplePicture.h"
 #include "sampleWorldCopy.h"
 
@@ -67,17 +69,40 @@ Picture shotOf(const SampleWorldCopy& world, const std::string& step) {
 
 TEST(SampleEditor, ABuilderMovesAButtonAndACrateUndoesRedoesAndSavesThem) {
     SampleWorldCopy world;
+    SampleWorldCopy watcherWorld;
     for (const char* name : {"common.cs", "builder.cs", "builderKept.cs"}) {
         world.write(std::string("user/") + name,
                     fileText(std::string(ENV_MEMBER_SCRIPTS "/") + name));
     }
+    for (const char* name : {"common.cs", "crateWatcher.cs"}) {
+        watcherWorld.write(std::string("user/") + name,
+                           fileText(std::string(ENV_MEMBER_SCRIPTS "/") + name));
+    }
+    watcherWorld.write("user/watcherRun.cs",
+                       "exec(\"user/common.cs\");\nexec(\"user/crateWatcher.cs\");\n");
     world.write("user/builderRun.cs", "exec(\"user/common.cs\");\nexec(\"user/builder.cs\");\n");
     world.write("user/builderAgain.cs",
                 "exec(\"user/common.cs\");\nexec(\"user/builderKept.cs\");\n");
+    const std::string port = std::to_string(freeUdpPort());
     std::unique_ptr<ProgramRun> run =
-        world.start({"-exec", "user/builderRun.cs"}, {"SDL_VIDEODRIVER=offscreen"});
+        world.start({"-host", "-serverPort", port, "-exec", "user/builderRun.cs"},
+                    {"SDL_VIDEODRIVER=offscreen"});
+    ASSERT_TRUE(run->waitForLog("sample: serving the world on UDP port " + port, RunLimitMs))
+        << run->log();
+    std::unique_ptr<ProgramRun> watcher = watcherWorld.start(
+        {"-name", "Watcher", "-connect", "127.0.0.1:" + port, "-exec", "user/watcherRun.cs"},
+        {"SDL_VIDEODRIVER=offscreen"});
+    ASSERT_EQ(watcher->wait(RunLimitMs), 0) << watcher->log();
+    for (const std::string& step : markedLines(watcher->log(), "step: ")) {
+        std::cout << "watcher: " << step << "\n";
+    }
     ASSERT_EQ(run->wait(RunLimitMs), 0) << run->log();
     const std::string log = run->log();
+    // The member joined over the network to the world the builder hosts finds the crate.
+    EXPECT_EQ(markedLines(watcher->log(), "step: "),
+              std::vector<std::string>{"sees the crate at 30 -40 0"})
+        << watcher->log();
+    EXPECT_EQ(sampleLinesStartingWith(log, "editor: added a SampleBench at ").size(), 1u) << log;
     const std::vector<std::string> steps = markedLines(log, "step: ");
     for (const std::string& step : steps) {
         std::cout << "builder: " << step << "\n";
@@ -88,6 +113,7 @@ TEST(SampleEditor, ABuilderMovesAButtonAndACrateUndoesRedoesAndSavesThem) {
         "gui editor: selected the enter button 1, inspecting it 1",
         "gui editor: the enter button moved from 0 0 to 40 0, editor open 0",
         "crate 1 at 30 -40 0",
+        "the watcher came and left: members 1",
         "", // the world's screenshot
         "editor open 1, showing EditorGui, tree items 1",
         "selected 1, the crate 1, inspecting the crate 1, inspector shows its position 1 "
@@ -103,7 +129,11 @@ TEST(SampleEditor, ABuilderMovesAButtonAndACrateUndoesRedoesAndSavesThem) {
         "undo: crate at 30 -40 0",
         "redo: crate at 42 -40 0",
         "typed 1 1 2 into the inspector: crate scale 1 1 2",
+        "the creator's choice: SampleBench in Ground",
+        "added: benches in the mission 3, before 2, the new one selected 1, in the tree 1, "
+        "unsaved 1",
         "saved: dirty 0, the file holds the crate 1",
+        "the file holds the new bench 1",
         "the ghost's scale follows 1",
         "terrain editor shown 1, world editor shown 0",
         "", // the terrain editor's screenshot
@@ -111,6 +141,7 @@ TEST(SampleEditor, ABuilderMovesAButtonAndACrateUndoesRedoesAndSavesThem) {
         "undo: the ground as before",
         "editor open 0, showing PlayScreen",
         "again: a crate at 42 -40 0 1 of scale 1 1 2, a crate at 30 -40 0 0",
+        "again: benches in the mission 3",
     };
     ASSERT_EQ(steps.size(), expected.size()) << log;
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -119,8 +150,8 @@ TEST(SampleEditor, ABuilderMovesAButtonAndACrateUndoesRedoesAndSavesThem) {
         }
     }
     EXPECT_EQ(sampleLinesStartingWith(log, "editor: saved the mission").size(), 1u) << log;
-    // The saved mission replaced the one in the file: the second visit brings as many
-    // objects as the first.
+    // The saved mission replaced the one in the file: the second visit brings as many of
+    // the objects every member is sent as the first (and, above, three benches, not five).
     const std::vector<std::string> arrivals =
         sampleLinesStartingWith(log, "receiving the mission's objects: ");
     ASSERT_EQ(arrivals.size(), 2u) << log;
@@ -128,8 +159,8 @@ TEST(SampleEditor, ABuilderMovesAButtonAndACrateUndoesRedoesAndSavesThem) {
 
     // The editor draws the gizmo's axes and their labels in pure red, green and blue, which
     // the world itself never shows.
-    const AxisPixels inWorld = axisPixels(shotOf(world, steps[4]));
-    const AxisPixels inEditor = axisPixels(shotOf(world, steps[7]));
+    const AxisPixels inWorld = axisPixels(shotOf(world, steps[5]));
+    const AxisPixels inEditor = axisPixels(shotOf(world, steps[8]));
     std::cout << "axis colours in the world " << inWorld.red << " " << inWorld.green << " "
               << inWorld.blue << ", in the editor " << inEditor.red << " " << inEditor.green << " "
               << inEditor.blue << "\n";
@@ -137,7 +168,7 @@ TEST(SampleEditor, ABuilderMovesAButtonAndACrateUndoesRedoesAndSavesThem) {
     EXPECT_GT(inEditor.green, inWorld.green + 50);
     EXPECT_GT(inEditor.blue, inWorld.blue + 50);
     // The terrain editor's view, with its brush on the ground, is kept for a person to see.
-    shotOf(world, steps[19]);
+    shotOf(world, steps[23]);
 
     // The next start shows the main menu as the GUI editor saved it.
     std::unique_ptr<ProgramRun> again =

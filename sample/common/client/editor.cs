@@ -1,7 +1,7 @@
 // The world editor over the running world, for a member whose program serves the world it
 // is in: F11 opens and closes it. The view on the left picks and moves the mission's
-// objects with the gizmo; the panel on the right holds the object tree of the mission and
-// the inspector of the selected object. Keys while it is open:
+// objects with the gizmo; the panel on the right holds the object tree of the mission, the
+// inspector of the selected object and the creator of new shapes (editorCreator.cs). Keys while it is open:
 //   click            select an object (Shift adds or removes), drag on empty ground frames
 //   drag an axis     move along it; hold Alt to rotate, Ctrl+Alt to scale
 //   right button     held, the mouse turns the view; W A S D walk
@@ -119,11 +119,13 @@ function editorMakeGui()
          new GuiInspector(EditorInspector)
          {
             profile = EditorPanelProfile;
-            position = "4" SPC 30 + $Editor::treeHeight;
-            extent = $Editor::panelWidth - 8 SPC %height - 34 - $Editor::treeHeight;
+            position = "4" SPC 30 + $Editor::treeHeight + $Editor::creatorSpace;
+            extent = $Editor::panelWidth - 8 SPC
+                     %height - 34 - $Editor::treeHeight - $Editor::creatorSpace;
          };
       };
    };
+   editorMakeCreator(30 + $Editor::treeHeight);
    editorMakeBindings();
 }
 
@@ -220,6 +222,7 @@ function editorOpen()
    EditorMap.push();
    Canvas.cursorOn();
    editorShowMission();
+   editorFillCreator();
    EditorInspector.uninspect();
    editorShowStatus();
    echo("sample: editor: open over " @ $Sample::missionFile);

@@ -9,7 +9,7 @@ function sampleEnterWorld()
    if (isObject(ServerConnection))
       return;
    %remote = $Sample::connectAddress !$= "";
-   if (!%remote && !sampleStartServer(false, 0))
+   if (!%remote && !sampleStartServer(false, $Sample::host ? $Sample::port : 0))
    {
       sampleVisitFailed("the world could not start");
       return;

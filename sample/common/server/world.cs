@@ -1,6 +1,6 @@
 // The sample world's server: the network settings, the datablocks, the mission and its
-// groups, and stopping the world again. A program serves the world either for its own member
-// over a local connection or, dedicated, for members joining over UDP.
+// groups, and stopping the world again. A program serves the world for its own member over a
+// local connection, for members joining over UDP (dedicated), or for both (hosting).
 
 $Sample::missionFile = "common/missions/sampleWorld.mis";
 $Sample::worldName = "Sample World";
@@ -18,12 +18,13 @@ function sampleWorldSettings()
    $Camera::movementSpeed = 6;
 }
 
+// %port: the UDP port opened to members joining from elsewhere, 0 for none.
 function sampleStartServer(%dedicated, %port)
 {
    if ($Sample::serverRunning)
       return true;
    sampleWorldSettings();
-   if (%dedicated && !setNetPort(%port))
+   if (%port > 0 && !setNetPort(%port))
    {
       echo("sample: cannot serve the world: UDP port " @ %port @ " cannot be opened");
       return false;
@@ -34,7 +35,7 @@ function sampleStartServer(%dedicated, %port)
       return false;
    $Sample::serverRunning = true;
    $Sample::serverDedicated = %dedicated;
-   if (%dedicated)
+   if (%port > 0)
    {
       allowConnections(true);
       echo("sample: serving the world on UDP port " @ %port);

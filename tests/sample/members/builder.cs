@@ -1,12 +1,16 @@
 // The world builder of the editors' test. On the main menu it moves the "Enter world" button
-// with the GUI editor (F10) and saves the menu. In the world its program serves, it opens the
+// with the GUI editor (F10) and saves the menu. In the world its program serves and hosts
+// (-host), once a watcher joined over the network has found the crate and left, it opens the
 // world editor with F11, clicks a crate, drags the gizmo's x axis to turn, scale and move it,
-// undoes and redoes with the keys, types a new scale into the inspector, saves with Ctrl+S,
-// raises the ground with the terrain editor's brush and undoes it, leaves and enters again
-// and finds the crate where and as it left it. Every key and mouse action goes to the window
-// as the window system sends it; a line per step ("step: ...").
+// undoes and redoes with the keys, types a new scale into the inspector, adds a bench from
+// the creator, saves with Ctrl+S, raises the
+// ground with the terrain editor's brush and undoes it, leaves and enters again and finds the
+// crate and the bench where and as it left them. Every key and mouse action goes to the
+// window as the window system sends it; a line per step ("step: ...").
 
 $Builder::stepMs = 150;
+// A watcher joining over the network takes longer than a step.
+$Members::limitMs = 120000;
 $Builder::dragPixels = 60;
 // Where the builder stands to look at the crate, 12 south of it.
 $Builder::crateStart = "30 -40 0";
@@ -200,11 +204,66 @@ function builderInspectorRow(%control, %text)
 
 function builderClickInspectorRow(%text)
 {
-   %row = builderInspectorRow(EditorInspector, %text);
-   %at = %row.getScreenPosition();
-   %extent = %row.getExtent();
+   builderPointAtMiddle(builderInspectorRow(EditorInspector, %text));
+}
+
+function builderPointAtMiddle(%control)
+{
+   %at = %control.getScreenPosition();
+   %extent = %control.getExtent();
    windowMouseMove(getWord(%at, 0) + getWord(%extent, 0) / 2,
                    getWord(%at, 1) + getWord(%extent, 1) / 2);
+}
+
+// The pointer over the creator's row, %x pixels from its left; rows are 11 pixels high.
+function builderPointAtCreatorRow(%row, %x)
+{
+   %at = EditorCreator.getScreenPosition();
+   windowMouseMove(getWord(%at, 0) + %x, getWord(%at, 1) + %row * 11 + 5);
+}
+
+// The row of the named shape with the first group open: its items follow it in the order
+// they were added, their ids one after another.
+function builderCreatorRow(%name)
+{
+   for (%id = 1; EditorCreator.getName(%id) !$= ""; %id++)
+      if (EditorCreator.getName(%id) $= %name)
+         return %id - EditorCreator.getParent(%id);
+   return -1;
+}
+
+// The shapes of the datablock in the group and the groups below it.
+function builderShapesOf(%group, %data)
+{
+   %count = 0;
+   for (%i = 0; %i < %group.getCount(); %i++)
+   {
+      %object = %group.getObject(%i);
+      if (%object.getClassName() $= "SimGroup")
+         %count += builderShapesOf(%object, %data);
+      else if (%object.getClassName() $= "StaticShape" &&
+               %object.getDataBlock().getName() $= %data)
+         %count++;
+   }
+   return %count;
+}
+
+function builderSeeBenchChosen()
+{
+   %chosen = EditorCreator.getSelected();
+   membersStep("the creator's choice: " @ EditorCreator.getName(%chosen) @ " in " @
+               EditorCreator.getName(EditorCreator.getParent(%chosen)));
+}
+
+function builderSeeBenchAdded()
+{
+   $Builder::bench = EWorldEditor.getSelectedObject(0);
+   membersStep("added: benches in the mission " @ builderShapesOf(MissionGroup, "SampleBench") @
+               ", before " @ $Builder::benchesBefore @ ", the new one selected " @
+               ($Builder::bench.getDataBlock().getName() $= "SampleBench") @ ", in the tree " @
+               (EditorTree.getSelectedObject() == $Builder::bench) @ ", unsaved " @
+               EWorldEditor.isDirty);
+   $Builder::benchAt = $Builder::bench.getPosition();
 }
 
 function builderSeeScaleTyped()
@@ -260,6 +319,28 @@ function builderFirstVisit()
 {
    $Builder::crate = builderCrateAt($Builder::crateStart);
    membersStep("crate " @ ($Builder::crate != 0) @ " at " @ $Builder::crateStart);
+   // The watcher joins over the network, finds the crate and leaves before anything is
+   // edited.
+   $Builder::watcherCame = false;
+   membersWaitFor("builderWatcherCameAndWent", "builderWalkToCrate", "the watcher come and go");
+}
+
+// Whether a member joined from elsewhere entered the world and has left it again; the
+// builder's own connection is the local one.
+function builderWatcherCameAndWent()
+{
+   for (%i = 0; %i < ClientGroup.getCount(); %i++)
+   {
+      %client = ClientGroup.getObject(%i);
+      if (%client != nameToID(LocalClientConnection) && %client.entered)
+         $Builder::watcherCame = true;
+   }
+   return $Builder::watcherCame && ClientGroup.getCount() == 1;
+}
+
+function builderWalkToCrate()
+{
+   membersStep("the watcher came and left: members " @ ClientGroup.getCount());
    // The builder walks over to the crate and looks at its middle.
    LocalClientConnection.getControlObject().setTransform($Builder::standAt SPC "0 0 1 0");
    $firstPerson = true;
@@ -316,8 +397,23 @@ function builderOpenEditor()
       builderThenTyping("Backspace");
    builderThenTyping("1\tSpace\t1\tSpace\t2\tReturn");
    builderThen("builderSeeScaleTyped();");
+   // The creator: its "Ground" group opened by its box, the bench chosen, "Add" pressed.
+   builderThen("$Builder::benchesBefore = builderShapesOf(MissionGroup, \"SampleBench\");");
+   builderThen("builderPointAtCreatorRow(0, 5);");
+   builderThen("windowMouseButton(0, 1);");
+   builderThen("windowMouseButton(0, 0);");
+   builderThen("builderPointAtCreatorRow(builderCreatorRow(\"SampleBench\"), 30);");
+   builderThen("windowMouseButton(0, 1);");
+   builderThen("windowMouseButton(0, 0);");
+   builderThen("builderSeeBenchChosen();");
+   builderThen("builderPointAtMiddle(EditorCreateButton);");
+   builderThen("windowMouseButton(0, 1);");
+   builderThen("windowMouseButton(0, 0);");
+   builderThen("builderSeeBenchAdded();");
    builderThenCtrlKey("S");
    builderThen("builderSeeSaved();");
+   builderThen("membersStep(\"the file holds the new bench \" @ " @
+               "(strstr(builderFileText($Sample::missionFile), $Builder::benchAt) >= 0));");
    builderThen("builderSeeGhostScaled();");
    // Ctrl+T: the terrain editor, its raise brush pressed on the ground before the crate.
    builderThenCtrlKey("T");
@@ -464,5 +560,6 @@ function builderSecondVisit()
                " of scale " @ (%crate ? %crate.getScale() : "none") @
                ", a crate at " @ $Builder::crateStart @ " " @
                (builderCrateAt($Builder::crateStart) != 0));
+   membersStep("again: benches in the mission " @ builderShapesOf(MissionGroup, "SampleBench"));
    quit();
 }
