@@ -38,9 +38,9 @@ cd sample
 # 127.0.0.1:28480, which ends with the program too (one already serving there is used); the
 # member signs on to it.
 if [ "$dedicated" = no ]; then
-    ../build/release/sampleRadioServer --file common/art/media/sampleRadio.mp3 --port 28470 \
+    ../build/release/tools/sampleRadioServer --file common/art/media/sampleRadio.mp3 --port 28470 \
         --watch $$ >radio.log 2>&1 &
-    ../build/release/sampleImServer --port 28480 --watch $$ >im.log 2>&1 &
+    ../build/release/tools/sampleImServer --port 28480 --watch $$ >im.log 2>&1 &
     words+=(-imService 127.0.0.1:28480)
 fi
 exec ../build/release/Environment "${words[@]}"

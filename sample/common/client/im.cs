@@ -17,7 +17,7 @@ function imClientStart()
    ImMap.bindCmd(keyboard, "m", "imOpenEntry();", "");
    ImMap.push();
    %service = imWordAfter("-imService");
-   %name = $Sample::memberName !$= "" ? $Sample::memberName : $pref::Player::Name;
+   %name = $pref::Sample::memberName;
    if (%service $= "" || %name $= "")
       return;
    $Pref::IM::ServiceAddress = %service;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -142,6 +143,21 @@ private:
     U32 mServedCount = 0;
 };
 
+// The copies earlier runs served go, so that they do not pile up.
+void removeServedCopies(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) {
+        return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            unlink((folder + "/" + name).c_str());
+        }
+    }
+    closedir(dir);
+}
+
 // Refuses another version and a root folder without adverts' room beside it.
 S32 SampleEngine::init(U32 version, const DFInitRecord& record) {
     mRoot = narrow(record.rootFolder);
@@ -153,6 +169,7 @@ S32 SampleEngine::init(U32 version, const DFInitRecord& record) {
     if (!makeFolders(mServed) || !makeFolders(user) || !mLog.open(user + "/analytics.log")) {
         return -2;
     }
+    removeServedCopies(mServed);
     return 0;
 }
 
@@ -167,8 +184,9 @@ S32 SampleEngine::createObject(const char* name, DFEngineObject*& object) {
     if (advert.empty() || advert.find('/') != std::string::npos || picture.empty()) {
         return -1;
     }
-    const std::string served = mServed + "/" + advert + "-" + std::to_string(++mServedCount) +
-                               picture.substr(picture.rfind('.'));
+    // The process id keeps the names of one run apart from those the program found at start.
+    const std::string served = mServed + "/" + advert + "-" + std::to_string(getpid()) + "-" +
+                               std::to_string(++mServedCount) + picture.substr(picture.rfind('.'));
     if (!copyFile(picture, served)) {
         return -3;
     }
