@@ -75,8 +75,10 @@ void readRequest(TextureLoadRequest& request) {
     GBitmap* picture = dynamic_cast<GBitmap*>(made);
     if (!picture) {
         delete made;
-        request.processed = true;
+        // Logged before the request reads as failed, so that whoever sees it failed finds the
+        // line already written.
         Con::logError("Could not load %s", request.path);
+        request.processed = true;
         return;
     }
     request.bitmap = picture;
