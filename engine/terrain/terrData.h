@@ -104,6 +104,8 @@ public:
     // when given, receives the path of the first one.
     bool refreshMaterialTextures(std::string* missingTexture = nullptr);
     bool buildMaterialBlender(std::string* missingTexture = nullptr);
+    // Writes the terrain file; written over the block's own file, the block takes its new
+    // checksum.
     bool writeFile(const char* path);
     // Recomputes the whole light map from the sun, with the heightfield's shadows
     // (terrLighting.cpp).
@@ -153,6 +155,7 @@ private:
     // The square size used by every query: the field once it is checked.
     F32 squareWidth() const { return F32(squareSize); }
     void checkSquareSize();
+    void takeSavedChecksum(const char* path);
     static void reportMissingFile(const char* path);
     void writeRuns(BitStream* stream) const;
     bool readRuns(BitStream* stream, Vector<S32>& runs);

@@ -2,6 +2,8 @@
 // writer.
 #include "terrain/terrData.h"
 
+#include "core/crc.h"
+#include "core/fileStream.h"
 #include "core/log.h"
 #include "dgl/gBitmap.h"
 #include "dgl/textureManager.h"
@@ -134,7 +136,30 @@ void TerrainBlock::rebuildDetailChunk(U32 chunkX, U32 chunkY) {
 }
 
 bool TerrainBlock::writeFile(const char* path) {
-    return mFile && mFile->save(path);
+    if (!mFile || !mFile->save(path)) {
+        return false;
+    }
+    if (mTerrainFileName && stringCompareNoCase(path, mTerrainFileName) == 0) {
+        takeSavedChecksum(path);
+    }
+    return true;
+}
+
+// The block's own file now holds other bytes: the checksum that members joining and the
+// lighting cache compare becomes theirs, and the members already here are sent it.
+void TerrainBlock::takeSavedChecksum(const char* path) {
+    FileStream stream;
+    if (!stream.open(path, File::Read)) {
+        Con::logError("TerrainBlock::writeFile: cannot read back %s", path);
+        return;
+    }
+    mCRC = crc32OfStream(stream, InitialCrc);
+    if (ResourceObject* entry = mFileHandle.getEntry()) {
+        entry->crc = mCRC;
+    }
+    if (isServerObject()) {
+        markDirty(InitMask);
+    }
 }
 
 // ---- Material textures --------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "console/consoleCall.h"
 #include "core/bitStream.h"
+#include "core/crc.h"
 #include "core/fileStream.h"
 #include "collision/concretePolyList.h"
 #include "dgl/gBitmap.h"
@@ -504,6 +505,52 @@ TEST_F(TerrainBlockTest, ScriptsMakeSaveAndQueryTerrains) {
         EXPECT_STREQ(saved->getTextureScript(), "texture text");
     }
     EXPECT_STREQ(Con::evaluateScript("return Terrain.save(\"../outside\");", false, nullptr), "0");
+}
+
+// A block saved over its own file takes the new file's checksum, which the lighting cache
+// and members joining later compare, and sends it to its ghosts; the next load of the file
+// has the edited heights. Saved under another name the block keeps its checksum.
+TEST_F(TerrainBlockTest, SavedOverItsOwnFileTheBlockTakesTheNewChecksum) {
+    std::unique_ptr<TerrainFile> file = makeTerrain(slope);
+    saveTerrain(*file, "slope.ter");
+    const U32 loadedCrc = fileCRC("terrains/slope.ter");
+    TerrainBlock* block = addBlock("terrains/slope.ter", false, 0, "Terrain");
+    ASSERT_TRUE(block);
+    block->setHeight(10, 20, 77.0f);
+    block->clearDirtyBits(~0u);
+
+    EXPECT_STREQ(Con::evaluateScript("return Terrain.save(\"terrains/copy.ter\");", false,
+                                     nullptr), "1");
+    EXPECT_EQ(block->getCRC(), loadedCrc) << "another file leaves the block as it was";
+    EXPECT_EQ(block->dirtyMask() & TerrainBlock::InitMask, 0u);
+
+    EXPECT_STREQ(Con::evaluateScript("return Terrain.save(\"terrains/slope.ter\");", false,
+                                     nullptr), "1");
+    const std::string bytes = readFile("terrains/slope.ter");
+    const U32 savedCrc = crc32Update(bytes.data(), S32(bytes.size()), InitialCrc);
+    EXPECT_NE(savedCrc, loadedCrc);
+    EXPECT_EQ(block->getCRC(), savedCrc);
+    EXPECT_NE(block->dirtyMask() & TerrainBlock::InitMask, 0u) << "ghosts are sent it";
+
+    TerrainBlock ghost;
+    ghost.setNetFlags(NetObject::IsGhost);
+    std::vector<U8> buffer(1024);
+    BitStream writer(buffer.data(), U32(buffer.size()));
+    block->packUpdate(nullptr, block->dirtyMask(), &writer);
+    BitStream reader(buffer.data(), (writer.getBitPosition() + 7) / 8);
+    ghost.unpackUpdate(nullptr, &reader);
+    EXPECT_EQ(ghost.getCRC(), savedCrc);
+
+    // Loaded again from the disk, the file has the edited height and the same checksum.
+    mObjects.back()->deleteSelf();
+    mObjects.pop_back();
+    ResManager::get()->purgeAll();
+    EXPECT_EQ(fileCRC("terrains/slope.ter"), savedCrc);
+    TerrainBlock* again = addBlock("terrains/slope.ter");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->getCRC(), savedCrc);
+    EXPECT_EQ(again->getFile()->height(10, 20), U16(77 * 32));
+    EXPECT_EQ(again->getFile()->height(11, 20), slope(11, 20));
 }
 
 TEST_F(TerrainBlockTest, TheServerContainerFindsTheTerrainByRayAndBox) {
