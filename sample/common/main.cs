@@ -133,6 +133,11 @@ function sampleExecClientScripts()
    exec("common/client/driver.cs");
    exec("common/client/editor.cs");
    exec("common/client/editorCreator.cs");
+   exec("common/client/editorMenu.cs");
+   exec("common/client/terrainTools.cs");
+   exec("common/client/missionAreaEditor.cs");
+   exec("common/client/terraformer.cs");
+   exec("common/client/relight.cs");
    exec("common/client/guiEditor.cs");
    for (%i = 0; %i < getWordCount($Sample::parts); %i++)
       sampleExecIfPresent("common/client/" @ getWord($Sample::parts, %i) @ ".cs");

@@ -7,7 +7,9 @@
 //   right button     held, the mouse turns the view; W A S D walk
 //   Ctrl+Z, Ctrl+Y   undo and redo       Ctrl+C, Ctrl+V  copy and paste
 //   Delete           delete the selection Ctrl+G          drop the selection to the ground
-//   Ctrl+S           save the mission to its file
+//   Ctrl+S           save the mission to its file, and a changed terrain to its own
+//   Tools menu       terrain editor, mission area (Ctrl+M), terraformer (Ctrl+F), relight
+//                    (Ctrl+L), save (editorMenu.cs)
 //   Ctrl+T           the terrain editor in the view's place (again: back); its keys 1 raise,
 //                    2 lower, 3 smooth, 4 flatten, 5 paint, then a click or drag on the ground;
 //                    Ctrl+Z and Ctrl+Y undo and redo its strokes
@@ -127,6 +129,7 @@ function editorMakeGui()
    };
    editorMakeCreator(30 + $Editor::treeHeight);
    editorMakeBindings();
+   editorMakeToolsMenu(%panelX);
 }
 
 function editorMakeBindings()
@@ -230,6 +233,7 @@ function editorOpen()
 
 function editorClose()
 {
+   editorCloseTools();
    editorTerrainMode(false);
    EWorldEditor.clearSelection();
    EditorInspector.uninspect();
@@ -369,5 +373,6 @@ function editorSaveMission()
    }
    EWorldEditor.isDirty = false;
    echo("sample: editor: saved the mission to " @ $Sample::missionFile);
-   return true;
+   editorMissionSaved();
+   return editorSaveTerrain();
 }

@@ -1,0 +1,99 @@
+// The mission-area editor over the world editor: the terrain from above, its height in grey,
+// with the mission's objects and the area where members may go drawn over it. Dragging the
+// red rectangle moves the area, dragging one of its eight handles moves that edge or corner;
+// the line below the map tells the area in world units. Ctrl+S saves it with the mission.
+// Opened and closed from the editor's Tools menu or with Ctrl+M.
+
+$MissionAreaEditor::side = 256;
+
+new GuiControlProfile(MissionAreaPanelProfile : EditorPanelProfile)
+{
+   opaque = true;
+   border = 1;
+};
+
+function missionAreaMakeGui()
+{
+   %side = $MissionAreaEditor::side;
+   new GuiControl(MissionAreaGui)
+   {
+      profile = MissionAreaPanelProfile;
+      position = "8 28";
+      extent = %side + 8 SPC %side + 48;
+
+      new GuiTextCtrl()
+      {
+         profile = EditorPanelProfile;
+         position = "4 2";
+         extent = %side SPC 18;
+         text = "Mission area: drag the rectangle or a handle";
+      };
+      new MissionAreaEditor(EMissionAreaEditor)
+      {
+         profile = SampleClearProfile;
+         position = "4 22";
+         extent = %side SPC %side;
+         squareBitmap = true;
+         enableEditing = true;
+         renderCamera = true;
+      };
+      new GuiTextCtrl(MissionAreaText)
+      {
+         profile = EditorPanelProfile;
+         position = "4" SPC %side + 26;
+         extent = %side SPC 18;
+         text = "";
+      };
+   };
+}
+
+function missionAreaIsOpen()
+{
+   return isObject(MissionAreaGui) && MissionAreaGui.isAwake();
+}
+
+// The panel lies over the editor's view, a part of the editor's screen while open: a dialog
+// would take the whole screen's mouse and keys. Without a mission area the map cannot wake.
+
+function missionAreaToggle()
+{
+   if (missionAreaIsOpen())
+      missionAreaClose();
+   else
+      missionAreaOpen();
+}
+
+function missionAreaOpen()
+{
+   if (!isObject(MissionArea))
+   {
+      echo("sample: mission area: the mission has no MissionArea");
+      return;
+   }
+   EditorGui.add(MissionAreaGui);
+   missionAreaShow(EMissionAreaEditor.getArea());
+   echo("sample: mission area: open, area " @ EMissionAreaEditor.getArea());
+}
+
+function missionAreaClose()
+{
+   if (missionAreaIsOpen())
+      EditorGui.remove(MissionAreaGui);
+}
+
+function missionAreaShow(%area)
+{
+   MissionAreaText.setText("Area: " @ %area @ "   (x y width height)");
+}
+
+// Every change of the area: the mission has changed and wants saving.
+function EMissionAreaEditor::onUpdate(%this, %area)
+{
+   missionAreaShow(%area);
+   if (%area !$= $MissionAreaEditor::shown)
+   {
+      if ($MissionAreaEditor::shown !$= "")
+         EWorldEditor.isDirty = true;
+      $MissionAreaEditor::shown = %area;
+   }
+}

@@ -1,0 +1,139 @@
+// The terraformer over the world editor: it makes a new terrain in its registers, shows it
+// from above in the preview (green land, blue below the water line) and, on "Apply", puts
+// it in place of the terrain's heights. The recipe: fractal noise of the seed and roughness
+// into register 0, smoothed into register 1 by the passes asked, worn by thermal erosion
+// into register 2, whose lowest point stands at the base height and highest at the base
+// plus the height range. Ctrl+S saves the applied terrain; relight afterwards. Opened and
+// closed from the editor's Tools menu or with Ctrl+F.
+
+$Terraformer::side = 256;
+$Terraformer::result = 2;
+
+function terraformerMakeGui()
+{
+   new Terraformer(EditorTerraformer);
+   %side = $Terraformer::side;
+   new GuiControl(TerraformerGui)
+   {
+      profile = MissionAreaPanelProfile;
+      position = "8 28";
+      extent = %side + 8 SPC %side + 166;
+
+      new GuiTextCtrl()
+      {
+         profile = EditorPanelProfile;
+         position = "4 2";
+         extent = %side SPC 18;
+         text = "Terraformer: a new terrain";
+      };
+      new GuiTerrPreviewCtrl(TerraformerPreview)
+      {
+         profile = SampleClearProfile;
+         position = "4 22";
+         extent = %side SPC %side;
+      };
+   };
+   %top = %side + 26;
+   terraformerAddField("Seed", TerraformerSeed, %top, "");
+   terraformerAddField("Roughness", TerraformerRoughness, %top + 22, "0.4");
+   terraformerAddField("Base height", TerraformerBase, %top + 44, "0");
+   terraformerAddField("Height range", TerraformerRange, %top + 66, "40");
+   terraformerAddField("Smoothing", TerraformerSmoothing, %top + 88, "2");
+   %buttons = %top + 112;
+   terraformerAddButton(TerraformerMakeButton, "Make", 4, %buttons, "terraformerMake();");
+   terraformerAddButton(TerraformerApplyButton, "Apply", 90, %buttons, "terraformerApply();");
+   terraformerAddButton(TerraformerCloseButton, "Close", 176, %buttons, "terraformerClose();");
+}
+
+function terraformerAddField(%label, %name, %top, %value)
+{
+   TerraformerGui.add(new GuiTextCtrl()
+   {
+      profile = EditorPanelProfile;
+      position = "4" SPC %top;
+      extent = "110 18";
+      text = %label;
+   });
+   TerraformerGui.add(new GuiTextEditCtrl(%name)
+   {
+      profile = GuiInspectorTextEditProfile;
+      position = "118" SPC %top;
+      extent = $Terraformer::side - 114 SPC 18;
+      text = %value;
+   });
+}
+
+function terraformerAddButton(%name, %text, %x, %top, %command)
+{
+   TerraformerGui.add(new GuiButtonCtrl(%name)
+   {
+      position = %x SPC %top;
+      extent = "80 22";
+      text = %text;
+      command = %command;
+   });
+}
+
+function terraformerIsOpen()
+{
+   return isObject(TerraformerGui) && TerraformerGui.isAwake();
+}
+
+function terraformerToggle()
+{
+   if (terraformerIsOpen())
+      terraformerClose();
+   else
+      terraformerOpen();
+}
+
+function terraformerOpen()
+{
+   if (!isObject(Terrain))
+   {
+      echo("sample: terraformer: the mission has no terrain");
+      return;
+   }
+   // Over the editor's view, as the mission-area editor's panel.
+   EditorGui.add(TerraformerGui);
+   echo("sample: terraformer: open");
+}
+
+function terraformerClose()
+{
+   if (terraformerIsOpen())
+      EditorGui.remove(TerraformerGui);
+}
+
+// The registers filled from the fields; an empty seed takes a new one.
+function terraformerMake()
+{
+   %seed = TerraformerSeed.getValue();
+   if (%seed $= "")
+   {
+      %seed = EditorTerraformer.generateSeed();
+      TerraformerSeed.setValue(%seed);
+   }
+   %former = EditorTerraformer;
+   %former.setTerrainInfo(256, Terrain.squareSize, TerraformerBase.getValue(),
+                          TerraformerRange.getValue(), 0);
+   %former.fBm(0, 4, TerraformerRoughness.getValue(), "Normal", %seed);
+   %former.smooth(0, 1, 0.5, TerraformerSmoothing.getValue());
+   %former.erodeThermal(1, $Terraformer::result, 30, 10, 3);
+   %former.previewScaled(TerraformerPreview, $Terraformer::result);
+   $Terraformer::made = true;
+   echo("sample: terraformer: made a terrain of seed " @ %seed);
+}
+
+function terraformerApply()
+{
+   if (!$Terraformer::made)
+      terraformerMake();
+   if (!EditorTerraformer.setTerrain($Terraformer::result))
+   {
+      echo("sample: terraformer: the terrain could not be changed");
+      return;
+   }
+   editorTerrainTouched();
+   echo("sample: terraformer: applied to the terrain");
+}

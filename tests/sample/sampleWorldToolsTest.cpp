@@ -1,0 +1,135 @@
+// The world editor's tools worked as a builder works them, through the window's keys and
+// mouse (members/worldBuilder.cs, with the helpers of members/builder.cs): the terrain
+// editor's brush raises the ground, the mission-area editor's right edge is dragged, Ctrl+S
+// saves mission and terrain, the Tools menu relights the mission, and the terraformer makes
+// a terrain, shows it and applies it. The next start has the raised ground and the dragged
+// area, and reads the lighting cache that the relighting wrote in place of lighting again.
+#include "samplePicture.h"
+#include "sampleWorldCopy.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int RunLimitMs = 240000;
+const char* const TerrainFile = "common/art/terrain/sampleWorld.ter";
+const char* const LightingCache = "common/missions/sampleWorld_0.ml";
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The checksum the resource manager gives a file: zlib's CRC-32 without its final
+// inversion.
+std::uint32_t fileChecksum(const std::string& bytes) {
+    return ~std::uint32_t(
+        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
+}
+
+std::string littleEndian(std::uint32_t value) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) {
+        bytes += char((value >> (8 * i)) & 0xFF);
+    }
+    return bytes;
+}
+
+// Whether the lighting cache holds a terrain chunk (type 2) for the terrain file of that
+// checksum.
+bool cacheHoldsTerrain(const std::string& cache, std::uint32_t terrainCrc) {
+    return cache.find(littleEndian(2) + littleEndian(terrainCrc)) != std::string::npos;
+}
+
+// The screenshot a step names, kept beside the test program as "SampleWorldTools-<name>".
+void keepShot(const SampleWorldCopy& world, const std::string& step) {
+    const std::string file = screenshotOf(step);
+    Picture picture;
+    EXPECT_TRUE(!file.empty() && readPng(world.file(file), picture)) << step;
+    std::ifstream from(world.file(file), std::ios::binary);
+    std::ofstream to("SampleWorldTools-" + file.substr(file.rfind('/') + 1), std::ios::binary);
+    to << from.rdbuf();
+}
+
+} // namespace
+
+TEST(SampleWorldTools, ABuilderRaisesTheGroundMovesTheAreaRelightsAndTerraforms) {
+    SampleWorldCopy world;
+    for (const char* name : {"common.cs", "builder.cs", "worldBuilder.cs", "worldBuilderAgain.cs"}) {
+        world.write(std::string("user/") + name,
+                    fileText(std::string(ENV_MEMBER_SCRIPTS "/") + name));
+    }
+    world.write("user/worldBuilderRun.cs", "exec(\"user/common.cs\");\nexec(\"user/builder.cs\");\n"
+                                           "exec(\"user/worldBuilder.cs\");\n");
+    world.write("user/worldBuilderAgainRun.cs",
+                "exec(\"user/common.cs\");\nexec(\"user/worldBuilderSaved.cs\");\n"
+                "exec(\"user/worldBuilderAgain.cs\");\n");
+    const std::uint32_t terrainBefore = fileChecksum(fileText(world.file(TerrainFile)));
+
+    std::unique_ptr<ProgramRun> run =
+        world.start({"-exec", "user/worldBuilderRun.cs"}, {"SDL_VIDEODRIVER=offscreen"});
+    ASSERT_EQ(run->wait(RunLimitMs), 0) << run->log();
+    const std::string log = run->log();
+    const std::vector<std::string> steps = markedLines(log, "step: ");
+    for (const std::string& step : steps) {
+        std::cout << "builder: " << step << "\n";
+    }
+    // Each drag move of 4 pixels on the 256-pixel map of the 2048-unit terrain is 32 units.
+    const std::vector<std::string> expected = {
+        "editor open 1, tools menu 1",
+        "terrain editor shown 1",
+        "", // the brush's screenshot
+        "raised: the ground higher 1, terrain unsaved 1",
+        "mission area open 1, area -400 -400 800 800, the mission's -400 -400 800 800",
+        "dragged: the mission's area -400 -400 928 800, shown 1, unsaved 1",
+        "saved: the file holds the area 1, terrain unsaved 0, relighting wanted 1",
+        "relit: relighting wanted 0, cache " + std::string(LightingCache),
+        "terraformer open 1",
+        "", // the preview's screenshot
+        "applied: the heights changed 1, within base and range 1, terrain unsaved 1, "
+        "relighting wanted 0",
+        "editor open 0",
+    };
+    ASSERT_EQ(steps.size(), expected.size()) << log;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (!expected[i].empty()) {
+            EXPECT_EQ(steps[i], expected[i]) << log;
+        }
+    }
+    EXPECT_EQ(sampleLinesStartingWith(log, "editor: saved the terrain to ").size(), 1u) << log;
+    EXPECT_EQ(sampleLinesStartingWith(log, "editor: relit the mission").size(), 1u) << log;
+    EXPECT_EQ(sampleLinesStartingWith(log, "terraformer: made a terrain of seed ").size(), 1u);
+    keepShot(world, steps[2]);
+    keepShot(world, steps[9]);
+
+    // The terrain file changed, and the cache the relighting wrote is that of the new file.
+    const std::uint32_t terrainSaved = fileChecksum(fileText(world.file(TerrainFile)));
+    EXPECT_NE(terrainSaved, terrainBefore);
+    const std::string cache = fileText(world.file(LightingCache));
+    ASSERT_FALSE(cache.empty()) << log;
+    EXPECT_EQ(cache.substr(0, 4), littleEndian(17));
+    EXPECT_TRUE(cacheHoldsTerrain(cache, terrainSaved));
+    EXPECT_FALSE(cacheHoldsTerrain(cache, terrainBefore));
+
+    // The next start: the ground and the area as saved, the lighting read from the cache.
+    std::unique_ptr<ProgramRun> again =
+        world.start({"-exec", "user/worldBuilderAgainRun.cs"}, {"SDL_VIDEODRIVER=offscreen"});
+    ASSERT_EQ(again->wait(RunLimitMs), 0) << again->log();
+    EXPECT_EQ(markedLines(again->log(), "step: "),
+              std::vector<std::string>{
+                  "again: the ground as raised 1, the mission's area -400 -400 928 800"})
+        << again->log();
+    EXPECT_NE(again->log().find("Successfully loaded mission lighting file"), std::string::npos)
+        << again->log();
+    EXPECT_EQ(again->log().find("Starting scene lighting"), std::string::npos) << again->log();
+}
