@@ -1,7 +1,8 @@
 // The world editor's tools worked as a builder works them, through the window's keys and
 // mouse (members/worldBuilder.cs, with the helpers of members/builder.cs): the terrain
 // editor's brush raises the ground, the mission-area editor's right edge is dragged, Ctrl+S
-// saves mission and terrain, the Tools menu relights the mission, and the terraformer makes
+// saves mission and terrain, the Tools menu relights the mission (and then only near the
+// view, through the relight filter), and the terraformer makes
 // a terrain, shows it and applies it. The next start has the raised ground and the dragged
 // area, and reads the lighting cache that the relighting wrote in place of lighting again.
 #include "samplePicture.h"
@@ -51,6 +52,14 @@ bool cacheHoldsTerrain(const std::string& cache, std::uint32_t terrainCrc) {
     return cache.find(littleEndian(2) + littleEndian(terrainCrc)) != std::string::npos;
 }
 
+// The log from the line holding the first text to the next line holding the second; "" when
+// either is missing.
+std::string logBetween(const std::string& log, const std::string& from, const std::string& to) {
+    const std::size_t start = log.find(from);
+    const std::size_t end = start == std::string::npos ? start : log.find(to, start);
+    return end == std::string::npos ? std::string() : log.substr(start, end - start);
+}
+
 // The screenshot a step names, kept beside the test program as "SampleWorldTools-<name>".
 void keepShot(const SampleWorldCopy& world, const std::string& step) {
     const std::string file = screenshotOf(step);
@@ -94,6 +103,7 @@ TEST(SampleWorldTools, ABuilderRaisesTheGroundMovesTheAreaRelightsAndTerraforms)
         "dragged: the mission's area -400 -400 928 800, shown 1, unsaved 1",
         "saved: the file holds the area 1, terrain unsaved 0, relighting wanted 1",
         "relit: relighting wanted 0, cache " + std::string(LightingCache),
+        "relit near the view: the filter off again 1, caching as before 1",
         "terraformer open 1",
         "", // the preview's screenshot
         "applied: the heights changed 1, within base and range 1, terrain unsaved 1, "
@@ -110,7 +120,23 @@ TEST(SampleWorldTools, ABuilderRaisesTheGroundMovesTheAreaRelightsAndTerraforms)
     EXPECT_EQ(sampleLinesStartingWith(log, "editor: relit the mission").size(), 1u) << log;
     EXPECT_EQ(sampleLinesStartingWith(log, "terraformer: made a terrain of seed ").size(), 1u);
     keepShot(world, steps[2]);
-    keepShot(world, steps[9]);
+    keepShot(world, steps[10]);
+
+    // Relit near the view, the sun lights the terrain but not the house, 76 units off, and
+    // the cache is left as the whole relighting wrote it. (The sun's lines are those indented
+    // by six.)
+    const std::string sunLit = "      Lighting interior object";
+    const std::string nearPass = logBetween(log, "sample: editor: relighting near the view",
+                                            "sample: editor: relit near the view");
+    EXPECT_NE(nearPass.find("      Lighting object 1 of 1..."), std::string::npos) << log;
+    EXPECT_EQ(nearPass.find(sunLit), std::string::npos) << nearPass;
+    EXPECT_EQ(nearPass.find("Successfully saved mission lighting file"), std::string::npos);
+    const std::string wholePass = logBetween(log, "sample: editor: relighting the mission",
+                                             "sample: editor: relit the mission");
+    EXPECT_NE(wholePass.find(sunLit + " 2 of 2 (common/art/interiors/house.dif)"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(wholePass.find("Successfully saved mission lighting file"), std::string::npos);
 
     // The terrain file changed, and the cache the relighting wrote is that of the new file.
     const std::uint32_t terrainSaved = fileChecksum(fileText(world.file(TerrainFile)));

@@ -8,6 +8,7 @@ $EditorTools::missionAreaItem = 2;
 $EditorTools::terraformerItem = 3;
 $EditorTools::relightItem = 4;
 $EditorTools::saveItem = 5;
+$EditorTools::relightNearItem = 6;
 
 new GuiControlProfile(EditorMenuProfile : EditorPanelProfile)
 {
@@ -34,6 +35,7 @@ function editorMakeToolsMenu(%width)
    EditorToolsMenu.addMenuItem("Tools", "Terraformer", $EditorTools::terraformerItem,
                                "ctrl f");
    EditorToolsMenu.addMenuItem("Tools", "Relight", $EditorTools::relightItem, "ctrl l");
+   EditorToolsMenu.addMenuItem("Tools", "Relight near the view", $EditorTools::relightNearItem);
    EditorToolsMenu.addMenuItem("Tools", "Save mission and terrain", $EditorTools::saveItem);
    missionAreaMakeGui();
    terraformerMakeGui();
@@ -47,19 +49,47 @@ function EditorToolsMenu::onMenuItemSelect(%this, %menuId, %menu, %itemId, %item
       case $EditorTools::terrainItem:
          editorTerrainMode(!ETerrainEditor.isVisible());
       case $EditorTools::missionAreaItem:
-         missionAreaToggle();
+         editorToolToggle(MissionAreaGui, "missionAreaOpen");
       case $EditorTools::terraformerItem:
-         terraformerToggle();
+         editorToolToggle(TerraformerGui, "terraformerOpen");
       case $EditorTools::relightItem:
          editorRelight();
+      case $EditorTools::relightNearItem:
+         editorRelightNear();
       case $EditorTools::saveItem:
          editorSaveMission();
    }
 }
 
+// A tool's panel lies over the editor's view while open, a part of the editor's screen: a
+// dialog would take the whole screen's mouse and keys.
+function editorToolIsOpen(%panel)
+{
+   return isObject(%panel) && %panel.isAwake();
+}
+
+function editorToolShow(%panel, %on)
+{
+   if (%on == editorToolIsOpen(%panel))
+      return;
+   if (%on)
+      EditorGui.add(%panel);
+   else
+      EditorGui.remove(%panel);
+}
+
+// Closes the panel, or opens it through the function that checks it can open.
+function editorToolToggle(%panel, %open)
+{
+   if (editorToolIsOpen(%panel))
+      editorToolShow(%panel, false);
+   else
+      call(%open);
+}
+
 // Closing the editor closes its tools.
 function editorCloseTools()
 {
-   missionAreaClose();
-   terraformerClose();
+   editorToolShow(MissionAreaGui, false);
+   editorToolShow(TerraformerGui, false);
 }

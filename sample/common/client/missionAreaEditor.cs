@@ -47,22 +47,7 @@ function missionAreaMakeGui()
    };
 }
 
-function missionAreaIsOpen()
-{
-   return isObject(MissionAreaGui) && MissionAreaGui.isAwake();
-}
-
-// The panel lies over the editor's view, a part of the editor's screen while open: a dialog
-// would take the whole screen's mouse and keys. Without a mission area the map cannot wake.
-
-function missionAreaToggle()
-{
-   if (missionAreaIsOpen())
-      missionAreaClose();
-   else
-      missionAreaOpen();
-}
-
+// Without a mission area the map cannot wake.
 function missionAreaOpen()
 {
    if (!isObject(MissionArea))
@@ -70,15 +55,8 @@ function missionAreaOpen()
       echo("sample: mission area: the mission has no MissionArea");
       return;
    }
-   EditorGui.add(MissionAreaGui);
-   missionAreaShow(EMissionAreaEditor.getArea());
+   editorToolShow(MissionAreaGui, true);
    echo("sample: mission area: open, area " @ EMissionAreaEditor.getArea());
-}
-
-function missionAreaClose()
-{
-   if (missionAreaIsOpen())
-      EditorGui.remove(MissionAreaGui);
 }
 
 function missionAreaShow(%area)

@@ -42,7 +42,8 @@ function terraformerMakeGui()
    %buttons = %top + 112;
    terraformerAddButton(TerraformerMakeButton, "Make", 4, %buttons, "terraformerMake();");
    terraformerAddButton(TerraformerApplyButton, "Apply", 90, %buttons, "terraformerApply();");
-   terraformerAddButton(TerraformerCloseButton, "Close", 176, %buttons, "terraformerClose();");
+   terraformerAddButton(TerraformerCloseButton, "Close", 176, %buttons,
+                        "editorToolShow(TerraformerGui, false);");
 }
 
 function terraformerAddField(%label, %name, %top, %value)
@@ -74,19 +75,6 @@ function terraformerAddButton(%name, %text, %x, %top, %command)
    });
 }
 
-function terraformerIsOpen()
-{
-   return isObject(TerraformerGui) && TerraformerGui.isAwake();
-}
-
-function terraformerToggle()
-{
-   if (terraformerIsOpen())
-      terraformerClose();
-   else
-      terraformerOpen();
-}
-
 function terraformerOpen()
 {
    if (!isObject(Terrain))
@@ -94,15 +82,8 @@ function terraformerOpen()
       echo("sample: terraformer: the mission has no terrain");
       return;
    }
-   // Over the editor's view, as the mission-area editor's panel.
-   EditorGui.add(TerraformerGui);
+   editorToolShow(TerraformerGui, true);
    echo("sample: terraformer: open");
-}
-
-function terraformerClose()
-{
-   if (terraformerIsOpen())
-      EditorGui.remove(TerraformerGui);
 }
 
 // The registers filled from the fields; an empty seed takes a new one.

@@ -1,8 +1,8 @@
 // The builder of the world tools' test, with the input helpers of builder.cs. In the world
 // its program serves it opens the world editor (F11), chooses the terrain editor from the
 // Tools menu and raises the ground with the brush, opens the mission-area editor (Ctrl+M) and
-// drags the area's right edge, saves mission and terrain (Ctrl+S), relights from the menu,
-// then makes a terrain with the terraformer (the menu, "Make") and applies it ("Apply").
+// drags the area's right edge, saves mission and terrain (Ctrl+S), relights from the menu, the
+// whole mission and then only near the view, then makes a terrain with the terraformer (the menu, "Make") and applies it ("Apply").
 // Every key and mouse action goes to the window as the window system sends it; a line per
 // step ("step: ..."). The height the brush raised is kept in user/worldBuilderSaved.cs for the
 // second start.
@@ -49,7 +49,7 @@ function worldBuilderWork()
    builderThen("membersStep(\"editor open \" @ EditorGui.isAwake() @ \", tools menu \" @ " @
                "EditorToolsMenu.isAwake());");
    // The terrain editor from the Tools menu; its raise brush held on the ground.
-   worldBuilderThenMenu($EditorTools::terrainItem);
+   worldBuilderThenMenu($EditorTools::terrainItem - 1);
    builderThen("worldBuilderPointAtGround();");
    builderThen("windowMouseButton(0, 1);");
    builderThen("membersStep(\"the terrain editor's brush; screenshot \" @ " @
@@ -70,26 +70,42 @@ function worldBuilderWork()
    builderThenCtrlKey("S");
    builderThen("worldBuilderSeeSaved();");
    // Relighting from the menu, once the saved terrain's checksum has reached the view.
-   worldBuilderThenMenu($EditorTools::relightItem);
-   builderThen("membersWaitFor(\"worldBuilderRelit\", \"worldBuilderTerraform\", " @
+   worldBuilderThenMenu($EditorTools::relightItem - 1);
+   builderThen("membersWaitFor(\"worldBuilderRelit\", \"worldBuilderRelightNear\", " @
                "\"the relighting end\");");
    builderStartQueue();
 }
 
-// The relighting asked for by the saved terrain has ended.
 function worldBuilderRelit()
 {
-   return !$Editor::relighting && !$Editor::needsRelight;
+   return $Editor::relightsDone == 1;
 }
 
-function worldBuilderTerraform()
+function worldBuilderRelitNear()
+{
+   return $Editor::relightsDone == 2;
+}
+
+// The menu's sixth row: only the buildings near the view are lit again.
+function worldBuilderRelightNear()
 {
    membersStep("relit: relighting wanted " @ $Editor::needsRelight @ ", cache " @
                editorLightingCacheFile());
    $Builder::queued = 0;
-   $Builder::next = 0;
-   worldBuilderThenMenu($EditorTools::terraformerItem);
-   builderThen("membersStep(\"terraformer open \" @ terraformerIsOpen());");
+   worldBuilderThenMenu(4);
+   builderThen("membersWaitFor(\"worldBuilderRelitNear\", \"worldBuilderTerraform\", " @
+               "\"the relighting near the view end\");");
+   builderStartQueue();
+}
+
+function worldBuilderTerraform()
+{
+   membersStep("relit near the view: the filter off again " @ !$SceneLighting::kvFilterRelight @
+               ", caching as before " @
+               ($pref::sceneLighting::cacheLighting $= $Editor::keptCacheLighting));
+   $Builder::queued = 0;
+   worldBuilderThenMenu($EditorTools::terraformerItem - 1);
+   builderThen("membersStep(\"terraformer open \" @ editorToolIsOpen(TerraformerGui));");
    builderThen("$WorldBuilder::beforeTerraform = worldBuilderHeights();");
    worldBuilderThenClick(TerraformerMakeButton);
    builderThen("membersStep(\"made: \" @ worldBuilderPreviewShown() @ \"; screenshot \" @ " @
@@ -104,13 +120,13 @@ function worldBuilderTerraform()
 
 // ---- The Tools menu ----------------------------------------------------------------------
 
-// A click on the menu's title, then on the item's row of the list it drops down.
-function worldBuilderThenMenu(%item)
+// A click on the menu's title, then on the row of the list it drops down (0 the first).
+function worldBuilderThenMenu(%row)
 {
    builderThen("windowMouseMove(12, $EditorTools::menuHeight / 2);");
    builderThen("windowMouseButton(0, 1);");
    builderThen("windowMouseButton(0, 0);");
-   builderThen("worldBuilderPointAtMenuRow(" @ %item @ " - 1);");
+   builderThen("worldBuilderPointAtMenuRow(" @ %row @ ");");
    builderThen("windowMouseButton(0, 1);");
    builderThen("windowMouseButton(0, 0);");
 }
@@ -195,7 +211,7 @@ function worldBuilderSeeApplied()
 
 function worldBuilderSeeAreaOpen()
 {
-   membersStep("mission area open " @ missionAreaIsOpen() @ ", area " @
+   membersStep("mission area open " @ editorToolIsOpen(MissionAreaGui) @ ", area " @
                EMissionAreaEditor.getArea() @ ", the mission's " @ MissionArea.getArea());
 }
 
