@@ -101,6 +101,7 @@ TEST(SampleWorldTools, ABuilderRaisesTheGroundMovesTheAreaRelightsAndTerraforms)
         "raised: the ground higher 1, terrain unsaved 1",
         "mission area open 1, area -400 -400 800 800, the mission's -400 -400 800 800",
         "dragged: the mission's area -400 -400 928 800, shown 1, unsaved 1",
+        "", // the mission-area editor's screenshot
         "saved: the file holds the area 1, terrain unsaved 0, relighting wanted 1",
         "relit: relighting wanted 0, cache " + std::string(LightingCache),
         "relit near the view: the filter off again 1, caching as before 1",
@@ -119,8 +120,9 @@ TEST(SampleWorldTools, ABuilderRaisesTheGroundMovesTheAreaRelightsAndTerraforms)
     EXPECT_EQ(sampleLinesStartingWith(log, "editor: saved the terrain to ").size(), 1u) << log;
     EXPECT_EQ(sampleLinesStartingWith(log, "editor: relit the mission").size(), 1u) << log;
     EXPECT_EQ(sampleLinesStartingWith(log, "terraformer: made a terrain of seed ").size(), 1u);
-    keepShot(world, steps[2]);
-    keepShot(world, steps[10]);
+    for (std::size_t shot : {2, 6, 11}) {
+        keepShot(world, steps[shot]);
+    }
 
     // Relit near the view, the sun lights the terrain but not the house, 76 units off, and
     // the cache is left as the whole relighting wrote it. (The sun's lines are those indented

@@ -1,6 +1,6 @@
 // The terraformer over the world editor: it makes a new terrain in its registers, shows it
 // from above in the preview (green land, blue below the water line) and, on "Apply", puts
-// it in place of the terrain's heights. The recipe: fractal noise of the seed and roughness
+// it in place of the terrain's heights. The recipe: fractal noise of the seed, roughness and detail
 // into register 0, smoothed into register 1 by the passes asked, worn by thermal erosion
 // into register 2, whose lowest point stands at the base height and highest at the base
 // plus the height range. Ctrl+S saves the applied terrain; relight afterwards. Opened and
@@ -17,7 +17,7 @@ function terraformerMakeGui()
    {
       profile = MissionAreaPanelProfile;
       position = "8 28";
-      extent = %side + 8 SPC %side + 166;
+      extent = %side + 8 SPC %side + 188;
 
       new GuiTextCtrl()
       {
@@ -39,7 +39,8 @@ function terraformerMakeGui()
    terraformerAddField("Base height", TerraformerBase, %top + 44, "0");
    terraformerAddField("Height range", TerraformerRange, %top + 66, "40");
    terraformerAddField("Smoothing", TerraformerSmoothing, %top + 88, "2");
-   %buttons = %top + 112;
+   terraformerAddDetail(%top + 110);
+   %buttons = %top + 134;
    terraformerAddButton(TerraformerMakeButton, "Make", 4, %buttons, "terraformerMake();");
    terraformerAddButton(TerraformerApplyButton, "Apply", 90, %buttons, "terraformerApply();");
    terraformerAddButton(TerraformerCloseButton, "Close", 176, %buttons,
@@ -62,6 +63,28 @@ function terraformerAddField(%label, %name, %top, %value)
       extent = $Terraformer::side - 114 SPC 18;
       text = %value;
    });
+}
+
+// How many octaves of noise the fractal adds up, by the terraformer's own words.
+function terraformerAddDetail(%top)
+{
+   TerraformerGui.add(new GuiTextCtrl()
+   {
+      profile = EditorPanelProfile;
+      position = "4" SPC %top;
+      extent = "110 18";
+      text = "Detail";
+   });
+   TerraformerGui.add(new GuiPopUpMenuCtrl(TerraformerDetail)
+   {
+      profile = InspectorTypeEnumProfile;
+      position = "118" SPC %top;
+      extent = $Terraformer::side - 114 SPC 20;
+   });
+   %words = "Very Low\tLow\tNormal\tHigh\tVery High";
+   for (%i = 0; %i < getFieldCount(%words); %i++)
+      TerraformerDetail.add(getField(%words, %i), %i + 1);
+   TerraformerDetail.setSelected(3);
 }
 
 function terraformerAddButton(%name, %text, %x, %top, %command)
@@ -98,7 +121,7 @@ function terraformerMake()
    %former = EditorTerraformer;
    %former.setTerrainInfo(256, Terrain.squareSize, TerraformerBase.getValue(),
                           TerraformerRange.getValue(), 0);
-   %former.fBm(0, 4, TerraformerRoughness.getValue(), "Normal", %seed);
+   %former.fBm(0, 4, TerraformerRoughness.getValue(), TerraformerDetail.getText(), %seed);
    %former.smooth(0, 1, 0.5, TerraformerSmoothing.getValue());
    %former.erodeThermal(1, $Terraformer::result, 30, 10, 3);
    %former.previewScaled(TerraformerPreview, $Terraformer::result);

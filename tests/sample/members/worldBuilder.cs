@@ -66,6 +66,8 @@ function worldBuilderWork()
       builderThen("worldBuilderDragAreaEdge(" @ %i @ ");");
    builderThen("windowMouseButton(0, 0);");
    builderThen("worldBuilderSeeAreaDragged();");
+   builderThen("membersStep(\"the mission-area editor; screenshot \" @ " @
+               "sampleScreenshot(\"user/worldTools-missionArea.png\"));");
    builderThenCtrlKey("M");
    builderThenCtrlKey("S");
    builderThen("worldBuilderSeeSaved();");
