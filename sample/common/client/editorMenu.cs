@@ -18,6 +18,12 @@ new GuiControlProfile(EditorMenuProfile : EditorPanelProfile)
    fontColorHL = "40 80 160 255";
 };
 
+new GuiControlProfile(EditorToolPanelProfile : EditorPanelProfile)
+{
+   opaque = true;
+   border = 1;
+};
+
 // Made with the editor's screen, over the left of its view.
 function editorMakeToolsMenu(%width)
 {
@@ -59,6 +65,25 @@ function EditorToolsMenu::onMenuItemSelect(%this, %menuId, %menu, %itemId, %item
       case $EditorTools::saveItem:
          editorSaveMission();
    }
+}
+
+// A tool's panel, 256 wide and as high as asked, at the view's top left under the menu, its
+// title on its first line; the tool adds the rest.
+function editorMakeToolPanel(%name, %title, %height)
+{
+   new GuiControl(%name)
+   {
+      profile = EditorToolPanelProfile;
+      position = "8" SPC $EditorTools::menuHeight + 8;
+      extent = "264" SPC %height;
+   };
+   %name.add(new GuiTextCtrl()
+   {
+      profile = EditorPanelProfile;
+      position = "4 2";
+      extent = "256 18";
+      text = %title;
+   });
 }
 
 // A tool's panel lies over the editor's view while open, a part of the editor's screen: a

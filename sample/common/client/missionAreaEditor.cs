@@ -6,45 +6,27 @@
 
 $MissionAreaEditor::side = 256;
 
-new GuiControlProfile(MissionAreaPanelProfile : EditorPanelProfile)
-{
-   opaque = true;
-   border = 1;
-};
-
 function missionAreaMakeGui()
 {
    %side = $MissionAreaEditor::side;
-   new GuiControl(MissionAreaGui)
+   editorMakeToolPanel(MissionAreaGui, "Mission area: drag the rectangle or a handle",
+                       %side + 48);
+   MissionAreaGui.add(new MissionAreaEditor(EMissionAreaEditor)
    {
-      profile = MissionAreaPanelProfile;
-      position = "8 28";
-      extent = %side + 8 SPC %side + 48;
-
-      new GuiTextCtrl()
-      {
-         profile = EditorPanelProfile;
-         position = "4 2";
-         extent = %side SPC 18;
-         text = "Mission area: drag the rectangle or a handle";
-      };
-      new MissionAreaEditor(EMissionAreaEditor)
-      {
-         profile = SampleClearProfile;
-         position = "4 22";
-         extent = %side SPC %side;
-         squareBitmap = true;
-         enableEditing = true;
-         renderCamera = true;
-      };
-      new GuiTextCtrl(MissionAreaText)
-      {
-         profile = EditorPanelProfile;
-         position = "4" SPC %side + 26;
-         extent = %side SPC 18;
-         text = "";
-      };
-   };
+      profile = SampleClearProfile;
+      position = "4 22";
+      extent = %side SPC %side;
+      squareBitmap = true;
+      enableEditing = true;
+      renderCamera = true;
+   });
+   MissionAreaGui.add(new GuiTextCtrl(MissionAreaText)
+   {
+      profile = EditorPanelProfile;
+      position = "4" SPC %side + 26;
+      extent = %side SPC 18;
+      text = "";
+   });
 }
 
 // Without a mission area the map cannot wake.

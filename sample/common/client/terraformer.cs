@@ -13,26 +13,13 @@ function terraformerMakeGui()
 {
    new Terraformer(EditorTerraformer);
    %side = $Terraformer::side;
-   new GuiControl(TerraformerGui)
+   editorMakeToolPanel(TerraformerGui, "Terraformer: a new terrain", %side + 188);
+   TerraformerGui.add(new GuiTerrPreviewCtrl(TerraformerPreview)
    {
-      profile = MissionAreaPanelProfile;
-      position = "8 28";
-      extent = %side + 8 SPC %side + 188;
-
-      new GuiTextCtrl()
-      {
-         profile = EditorPanelProfile;
-         position = "4 2";
-         extent = %side SPC 18;
-         text = "Terraformer: a new terrain";
-      };
-      new GuiTerrPreviewCtrl(TerraformerPreview)
-      {
-         profile = SampleClearProfile;
-         position = "4 22";
-         extent = %side SPC %side;
-      };
-   };
+      profile = SampleClearProfile;
+      position = "4 22";
+      extent = %side SPC %side;
+   });
    %top = %side + 26;
    terraformerAddField("Seed", TerraformerSeed, %top, "");
    terraformerAddField("Roughness", TerraformerRoughness, %top + 22, "0.4");
