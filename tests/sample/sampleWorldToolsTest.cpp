@@ -61,13 +61,14 @@ std::string logBetween(const std::string& log, const std::string& from, const st
 }
 
 // The screenshot a step names, kept beside the test program as "SampleWorldTools-<name>".
-void keepShot(const SampleWorldCopy& world, const std::string& step) {
+Picture keptShot(const SampleWorldCopy& world, const std::string& step) {
     const std::string file = screenshotOf(step);
     Picture picture;
     EXPECT_TRUE(!file.empty() && readPng(world.file(file), picture)) << step;
     std::ifstream from(world.file(file), std::ios::binary);
     std::ofstream to("SampleWorldTools-" + file.substr(file.rfind('/') + 1), std::ios::binary);
     to << from.rdbuf();
+    return picture;
 }
 
 } // namespace
@@ -120,9 +121,16 @@ TEST(SampleWorldTools, ABuilderRaisesTheGroundMovesTheAreaRelightsAndTerraforms)
     EXPECT_EQ(sampleLinesStartingWith(log, "editor: saved the terrain to ").size(), 1u) << log;
     EXPECT_EQ(sampleLinesStartingWith(log, "editor: relit the mission").size(), 1u) << log;
     EXPECT_EQ(sampleLinesStartingWith(log, "terraformer: made a terrain of seed ").size(), 1u);
-    for (std::size_t shot : {2, 6, 11}) {
-        keepShot(world, steps[shot]);
-    }
+    keptShot(world, steps[2]);
+    keptShot(world, steps[6]);
+    // The preview (256 pixels square at 12, 50 of the 1024 x 768 window) shows the made
+    // terrain in the greens of land above the water line; it is black until something is made.
+    const MeanColour preview =
+        meanColour(keptShot(world, steps[11]), {12.0 / 1024, 50.0 / 768, 268.0 / 1024, 306.0 / 768});
+    std::cout << "the terraformer's preview: " << describe(preview) << "\n";
+    EXPECT_GT(preview.green, 60.0);
+    EXPECT_GT(preview.green, 2 * preview.red);
+    EXPECT_GT(preview.green, 2 * preview.blue);
 
     // Relit near the view, the sun lights the terrain but not the house, 76 units off, and
     // the cache is left as the whole relighting wrote it. (The sun's lines are those indented
