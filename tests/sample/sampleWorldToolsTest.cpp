@@ -2,9 +2,10 @@
 // mouse (members/worldBuilder.cs, with the helpers of members/builder.cs): the terrain
 // editor's brush raises the ground, the mission-area editor's right edge is dragged, Ctrl+S
 // saves mission and terrain, the Tools menu relights the mission (and then only near the
-// view, through the relight filter), and the terraformer makes
-// a terrain, shows it and applies it. The next start has the raised ground and the dragged
-// area, and reads the lighting cache that the relighting wrote in place of lighting again.
+// view, through the relight filter), the terraformer makes a terrain, shows it and applies
+// it, and the house dropped to the ground asks for relighting. The next start has the raised
+// ground and the dragged area, and reads the lighting cache that the relighting wrote in
+// place of lighting again.
 #include "samplePicture.h"
 #include "sampleWorldCopy.h"
 
@@ -110,6 +111,7 @@ TEST(SampleWorldTools, ABuilderRaisesTheGroundMovesTheAreaRelightsAndTerraforms)
         "", // the preview's screenshot
         "applied: the heights changed 1, within base and range 1, terrain unsaved 1, "
         "relighting wanted 0",
+        "dropped the house: relighting wanted 1",
         "editor open 0",
     };
     ASSERT_EQ(steps.size(), expected.size()) << log;
@@ -121,6 +123,8 @@ TEST(SampleWorldTools, ABuilderRaisesTheGroundMovesTheAreaRelightsAndTerraforms)
     EXPECT_EQ(sampleLinesStartingWith(log, "editor: saved the terrain to ").size(), 1u) << log;
     EXPECT_EQ(sampleLinesStartingWith(log, "editor: relit the mission").size(), 1u) << log;
     EXPECT_EQ(sampleLinesStartingWith(log, "terraformer: made a terrain of seed ").size(), 1u);
+    EXPECT_EQ(sampleLinesStartingWith(log, "editor: relighting wanted: a building moved").size(),
+              1u);
     keptShot(world, steps[2]);
     keptShot(world, steps[6]);
     // The preview (256 pixels square at 12, 50 of the 1024 x 768 window) shows the made

@@ -114,6 +114,10 @@ function worldBuilderTerraform()
                "sampleScreenshot(\"user/worldTools-terraformer.png\"));");
    worldBuilderThenClick(TerraformerApplyButton);
    builderThen("worldBuilderSeeApplied();");
+   // A building dropped to the ground asks for the light to be worked out again.
+   builderThen("EWorldEditor.clearSelection(); EWorldEditor.selectObject(SampleHouse); " @
+               "editorDropToGround();");
+   builderThen("membersStep(\"dropped the house: relighting wanted \" @ $Editor::needsRelight);");
    builderThen("builderKey(\"F11\", 1);");
    builderThen("builderKey(\"F11\", 0);");
    builderThen("membersStep(\"editor open \" @ EditorGui.isAwake()); quit();");
