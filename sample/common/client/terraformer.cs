@@ -126,5 +126,7 @@ function terraformerApply()
       return;
    }
    editorTerrainTouched();
+   if (editorToolIsOpen(MissionAreaGui))
+      EMissionAreaEditor.updateTerrain();
    echo("sample: terraformer: applied to the terrain");
 }
