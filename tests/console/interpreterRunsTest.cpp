@@ -176,6 +176,13 @@ TEST(InterpreterRuns, LocalsInSlotsGiveWhatLookupsGive) {
          "SPC %w SPC %set.getCount(); while (%set.getCount()) { %o = %set.getObject(0); "
          "%o.delete(); } %set.delete(); return %r;",
          "011431851011641221 1 2"},
+        // an object's id kept in a field, called on, copied and read as a text beside
+        // fields of other texts
+        {"%w = new ScriptObject() { n = 5; }; %b = new ScriptObject() { owner = %w; k = -3; z = "
+         "\"007\"; }; %b.next = %b.owner; %r = (%b.owner.getId() - %w) SPC %b.next.n SPC %b.k @ "
+         "%b.z SPC ((%b.owner @ \"\") $= %w) SPC (strlen(%b.owner) == strlen(%w)); %b.delete(); "
+         "%w.delete(); return %r;",
+         "0 5 -3007 1 1"},
         {"for (%i = 0; %i < 4; %i++) %loc[%i] = %i + 1; %p = 1; for (%i = 0; %i < 4; %i++) %p = "
          "%p * %loc[%i]; %h = 0.5; %loc[%h] = 9; return %p SPC %loc[\"0.5\"] SPC %loc[%h] SPC "
          "%loc0;",
