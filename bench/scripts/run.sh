@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs every benchmark program of this folder on a release build and, where lua5.4 is
-# installed, the same program in Lua 5.4; prints the processor time of each (the best of
-# several runs) and the ratio to Lua, and checks that both give the same result.
+# Runs every benchmark program of this folder on a release build and the same program in
+# Lua 5.4 as pairs taken in turn (script, Lua, script, Lua, ...), so that both see the same
+# load; prints the median processor time of each and the median of the pairs' ratios, and
+# checks that both give the same result.
 #
-#   bench/scripts/run.sh [runs] [program...]     (default: 3 runs, every program)
+#   bench/scripts/run.sh [pairs] [program...]     (default: 5 pairs, every program)
 #
 # BUILD names the build folder (default build/release, built here when missing). Lua and
 # perf: source scripts/setup.sh && install_missing_packages "${BENCH_PACKAGES[@]}".
@@ -11,13 +12,13 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 top="$(cd "$here/../.." && pwd)"
 build="${BUILD:-$top/build/release}"
-runs="${1:-3}"
+pairs="${1:-5}"
 shift || true
 
 if [ ! -x "$build/scriptRunner" ]; then
     (cd "$top" && source scripts/setup.sh &&
         configure_tree "$build" -DCMAKE_BUILD_TYPE=Release -DENV_SANITIZE=OFF -DENV_TESTS=OFF &&
-        cmake --build "$build" --target scriptRunner -j4)
+        cmake --build "$build" --target scriptRunner -j3)
 fi
 
 programs=("$@")
@@ -32,40 +33,47 @@ if command -v lua5.4 >/dev/null 2>&1; then
     lua=lua5.4
 fi
 
-# best <command...>: runs the command $runs times; prints "result seconds" of the fastest.
-best() {
-    local fastest="" result="" line
-    for ((i = 0; i < runs; i++)); do
-        line="$("$@" | tail -n 1)"
-        local value="${line%%$'\t'*}" seconds="${line##*$'\t'}"
-        if [ -z "$fastest" ] || awk -v a="$seconds" -v b="$fastest" 'BEGIN { exit !(a < b) }'; then
-            fastest="$seconds"
-        fi
-        result="$value"
-    done
-    echo "$result $fastest"
+# Each prints "result<TAB>seconds": the processor time of main() alone.
+runScript() {
+    "$build/scriptRunner" "$here/$1.cs" | tail -n 1
 }
-
 runLua() {
     (cd "$here" && "$lua" -e "dofile('$1.lua') local t = os.clock() local r = main()
         io.write(tostring(r), '\t', string.format('%.6f', os.clock() - t), '\n')")
 }
 
-printf "%-14s %10s %10s %8s\n" program script lua ratio
+# median <numbers...>
+median() {
+    printf "%s\n" "$@" | sort -g | awk '{ v[NR] = $1 } END {
+        if (NR % 2) printf "%.6f", v[(NR + 1) / 2]; else printf "%.6f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+printf "%-14s %10s %10s %8s %14s\n" program script lua ratio "ratio range"
 status=0
 for program in "${programs[@]}"; do
-    read -r scriptResult scriptSeconds < <(best "$build/scriptRunner" "$here/$program.cs")
+    scriptTimes=() luaTimes=() ratios=() scriptResult="" luaResult=""
+    for ((i = 0; i < pairs; i++)); do
+        line="$(runScript "$program")"
+        scriptResult="${line%%$'\t'*}"
+        scriptTimes+=("${line##*$'\t'}")
+        [ -n "$lua" ] || continue
+        line="$(runLua "$program")"
+        luaResult="${line%%$'\t'*}"
+        luaTimes+=("${line##*$'\t'}")
+        ratios+=("$(awk -v a="${scriptTimes[-1]}" -v b="${luaTimes[-1]}" 'BEGIN { printf "%.4f", a / b }')")
+    done
+    scriptMedian="$(median "${scriptTimes[@]}")"
     if [ -z "$lua" ]; then
-        printf "%-14s %10s %10s %8s\n" "$program" "$scriptSeconds" "-" "-"
+        printf "%-14s %10.4f %10s %8s\n" "$program" "$scriptMedian" "-" "-"
         continue
     fi
-    read -r luaResult luaSeconds < <(best runLua "$program")
-    ratio="$(awk -v a="$scriptSeconds" -v b="$luaSeconds" 'BEGIN { printf "%.2f", a / b }')"
+    range="$(printf "%s\n" "${ratios[@]}" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.2f-%.2f", lo, hi }')"
     note=""
     if [ "$scriptResult" != "$luaResult" ]; then
         note="  results differ: $scriptResult / $luaResult"
         status=1
     fi
-    printf "%-14s %10s %10s %8s%s\n" "$program" "$scriptSeconds" "$luaSeconds" "$ratio" "$note"
+    printf "%-14s %10.4f %10.4f %8.2f %14s%s\n" "$program" "$scriptMedian" \
+        "$(median "${luaTimes[@]}")" "$(median "${ratios[@]}")" "$range" "$note"
 done
 exit $status

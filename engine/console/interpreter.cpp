@@ -428,13 +428,14 @@ void setNewObjectAndField(Registers& r) {
 }
 
 // The text of a variable just selected, and the object it names, which the next
-// instruction asks for: an integer variable's text is its decimal id when not negative, so
-// its object is found by that id, and the digits are only written if something reads them.
+// instruction asks for: a variable holding a non-negative integer's text names the object
+// of that id, found by the id, and the digits are only written if something reads them.
 void loadVariableAndObject(Registers& r) {
     Dictionary::Entry* variable = gEvalState.currentVariable;
-    bool byId = variable && variable->type == Dictionary::Entry::TypeInt && variable->intValue >= 0;
+    S32 id = 0;
+    bool byId = variable && variableObjectId(variable, &id);
     if (byId) {
-        gStringStack.setIntValueDeferred(variable->intValue);
+        gStringStack.setIntValueDeferred(id);
     } else {
         loadVariableString();
     }
@@ -442,7 +443,7 @@ void loadVariableAndObject(Registers& r) {
         return;
     }
     if (byId) {
-        setCurrentObjectById(r, static_cast<SimObjectId>(variable->intValue));
+        setCurrentObjectById(r, static_cast<SimObjectId>(id));
     } else {
         setCurrentObject(r);
     }
@@ -472,7 +473,8 @@ template <bool StoreChecked> void storeIntegerText(Registers& r, U32 value) {
                                                         r.code, r.codeSize, ip)))) {
         variable = localInSlot(r, ip + 1);
     }
-    if (!variable || variable->type != Dictionary::Entry::TypeInt || variable->intValue < 0) {
+    S32 id = 0;
+    if (!variable || !variableObjectId(variable, &id)) {
         gStringStack.setIntValue(static_cast<S32>(value));
         return;
     }
@@ -481,7 +483,7 @@ template <bool StoreChecked> void storeIntegerText(Registers& r, U32 value) {
         return;
     }
     gEvalState.currentVariable = variable;
-    setCurrentObjectById(r, static_cast<SimObjectId>(variable->intValue));
+    setCurrentObjectById(r, static_cast<SimObjectId>(id));
     r.opIp = ip + 5;
     r.ip = ip + 6;
     setCurrentField(r);

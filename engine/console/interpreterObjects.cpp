@@ -353,9 +353,15 @@ void loadFieldFloat(Registers& r) {
     gFloatStack.push(value.text ? textToFloat(value.text) : 0.0);
 }
 
+// A field holding an integer's text gives it as that integer, so that an object's id read
+// from a field finds its object by number and is passed on without its digits.
 void loadFieldString(Registers& r) {
-    const char* text = readField(r).text;
-    gStringStack.setStringValue(text ? text : "");
+    SimObject::FieldValue value = readField(r);
+    if (value.integer) {
+        gStringStack.setIntValue(*value.integer);
+        return;
+    }
+    gStringStack.setStringValue(value.text ? value.text : "");
 }
 
 void saveFieldUInt(Registers& r) {

@@ -53,6 +53,19 @@ ENV_ALWAYS_INLINE bool localIntegerText(const Dictionary::Entry* local, S32* val
     }
 }
 
+// The integer whose decimal text a variable holds (an integer, or a text stored as an
+// integer's digits, as a native's id result is), when it is an object id.
+ENV_ALWAYS_INLINE bool variableObjectId(const Dictionary::Entry* variable, S32* id) {
+    if (variable->type == Dictionary::Entry::TypeInt) {
+        *id = variable->intValue;
+    } else if (variable->type == Dictionary::Entry::TypeString && variable->textIsInteger) {
+        *id = variable->textInteger;
+    } else {
+        return false;
+    }
+    return *id >= 0;
+}
+
 namespace {
 // interpreter.cpp: the array element of base numbered index becomes the current variable;
 // OpUIntToString of value at r.opIp, with the store of its text in a field and the drop of
@@ -74,6 +87,7 @@ struct PendingElement {
 // field current) is left once everything else of the run is known to go ahead.
 struct PendingField {
     Dictionary::Entry* local; // naming the object by its id
+    S32 id;
     SimObject* object;
     StringTableEntry name;
 };
@@ -102,24 +116,24 @@ struct Operands {
 ENV_ALWAYS_INLINE bool readFoundField(const Registers& r, const Place& p, U32 ip, F64& value,
                                       PendingField& field) {
     Dictionary::Entry* local = slotLocal(r, p, ip);
-    if (!local || local->type != Dictionary::Entry::TypeInt || local->intValue < 0 ||
-        !gStringStack.fitsNumber()) {
+    S32 id = 0;
+    if (!local || !variableObjectId(local, &id) || !gStringStack.fitsNumber()) {
         return false;
     }
-    SimObject* object = Sim::lookupObjectById(static_cast<SimObjectId>(local->intValue));
+    SimObject* object = Sim::lookupObjectById(static_cast<SimObjectId>(id));
     StringTableEntry name = wordIdent(p.code[ip + 5]);
     SimObject::FieldValue found = {nullptr, nullptr};
     if (!object || !object->getFoundFieldValue(name, &found)) {
         return false;
     }
     value = found.integer ? F64(static_cast<F32>(*found.integer)) : F64(textToFloat(found.text));
-    field = {local, object, name};
+    field = {local, id, object, name};
     return true;
 }
 
 // What a field operand's instructions leave, as they leave it.
 ENV_ALWAYS_INLINE void leaveField(Registers& r, const PendingField& field) {
-    gStringStack.setIntValueDeferred(field.local->intValue);
+    gStringStack.setIntValueDeferred(field.id);
     r.currentObject = field.object;
     setCurrentFieldName(r, field.name);
 }

@@ -31,7 +31,8 @@ StringTableEntry noShowName() {
 }
 
 // Dynamic-field entries found lately by object and name, for names without an index:
-// scripts work on a few fields of a few objects at a time. A place holds while the layout
+// scripts work on a few fields of each object at a time, a server's tick on a few fields
+// of each of its thousand or so objects. A place holds while the layout
 // generation it was found in lasts (SimFieldDictionary::layoutGeneration), so its entry is
 // still the object's entry of that name, and no declared field took the name.
 struct FoundField {
@@ -41,7 +42,7 @@ struct FoundField {
     SimFieldDictionary::Entry* entry = nullptr;
 };
 
-constexpr U32 FoundFieldBits = 6;
+constexpr U32 FoundFieldBits = 12;
 FoundField gFoundFields[1u << FoundFieldBits];
 
 FoundField& foundFieldPlace(const SimObject* object, StringTableEntry name) {

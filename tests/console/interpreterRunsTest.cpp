@@ -167,6 +167,22 @@ TEST(InterpreterRuns, LocalsInSlotsGiveWhatLookupsGive) {
          "0; %i < 4; %i++) { %o = %i % 2 ? %q : %p; %s = %s + %o.n; %o.extra[%i] = %i; } "
          "%p.delete(); %q.delete(); return %s;",
          "22"},
+        // objects named by the ids a native gave, fields read and stored in runs; one
+        // deleted
+        {"%set = new SimSet(); for (%i = 0; %i < 3; %i++) %set.add(new ScriptObject() { n = %i; "
+         "}); %s = \"\"; for (%t = 0; %t < 2; %t++) for (%i = 0; %i < 3; %i++) { %o = "
+         "%set.getObject(%i); %o.n = (%o.n + %i) % 5; %o.m = %o.n + 1; %s = %s @ (%o.n * 2) @ "
+         "%o.m @ (%o.m - %o.n); } %o = %set.getObject(1); %o.delete(); %w = %o.n + 1; %r = %s "
+         "SPC %w SPC %set.getCount(); while (%set.getCount()) { %o = %set.getObject(0); "
+         "%o.delete(); } %set.delete(); return %r;",
+         "011431851011641221 1 2"},
+        // an object's id kept in a field, called on, copied and read as a text beside
+        // fields of other texts
+        {"%w = new ScriptObject() { n = 5; }; %b = new ScriptObject() { owner = %w; k = -3; z = "
+         "\"007\"; }; %b.next = %b.owner; %r = (%b.owner.getId() - %w) SPC %b.next.n SPC %b.k @ "
+         "%b.z SPC ((%b.owner @ \"\") $= %w) SPC (strlen(%b.owner) == strlen(%w)); %b.delete(); "
+         "%w.delete(); return %r;",
+         "0 5 -3007 1 1"},
         {"for (%i = 0; %i < 4; %i++) %loc[%i] = %i + 1; %p = 1; for (%i = 0; %i < 4; %i++) %p = "
          "%p * %loc[%i]; %h = 0.5; %loc[%h] = 9; return %p SPC %loc[\"0.5\"] SPC %loc[%h] SPC "
          "%loc0;",
