@@ -3,13 +3,14 @@
 // mouse moves and buttons as the window system sends them (members/builder.cs). On the main
 // menu F10 opens the GUI editor, a click selects the "Enter world" button and a drag moves
 // it; Ctrl+S saves the menu, which the next start shows. In the world the builder hosts, a
-// member joined over UDP finds the crate (members/crateWatcher.cs); then F11 opens the editor,
+// member joined over UDP finds the crate and stays (members/crateWatcher.cs); F11 opens the editor,
 // a click on a crate selects it and shows it in the inspector and the tree, drags of the
 // gizmo's x axis turn it (Alt), scale it (Ctrl+Alt) and move it by the drag, Ctrl+Z and
 // Ctrl+Y undo and redo, a scale typed into the inspector's row scales it, the creator adds a
 // bench, Ctrl+S saves the mission, the terrain editor's brush raises the ground (Ctrl+Z
 // lowers it again), and the mission loaded again holds the moved and scaled crate and the
-// bench, once.
+// bench, once. The joined member sees the crate at its new place and scale and the bench
+// come where the builder added it.
 #include "samplePicture.h"
 #include "sampleWorldCopy.h"
 
@@ -98,11 +99,17 @@ TEST(SampleEditor, ABuilderMovesAButtonAndACrateUndoesRedoesAndSavesThem) {
     }
     ASSERT_EQ(run->wait(RunLimitMs), 0) << run->log();
     const std::string log = run->log();
-    // The member joined over the network to the world the builder hosts finds the crate.
+    // The member joined over the network to the world the builder hosts finds the crate,
+    // sees it where and as the builder leaves it, and sees the added bench where it went.
+    const std::vector<std::string> added =
+        sampleLinesStartingWith(log, "editor: added a SampleBench at ");
+    ASSERT_EQ(added.size(), 1u) << log;
+    const std::string benchAt = added[0].substr(added[0].rfind(" at ") + 4);
     EXPECT_EQ(markedLines(watcher->log(), "step: "),
-              std::vector<std::string>{"sees the crate at 30 -40 0"})
+              (std::vector<std::string>{"sees the crate at 30 -40 0",
+                                        "sees the same crate at 42 -40 0 of scale 1 1 2",
+                                        "sees a bench come at " + benchAt}))
         << watcher->log();
-    EXPECT_EQ(sampleLinesStartingWith(log, "editor: added a SampleBench at ").size(), 1u) << log;
     const std::vector<std::string> steps = markedLines(log, "step: ");
     for (const std::string& step : steps) {
         std::cout << "builder: " << step << "\n";
@@ -113,7 +120,7 @@ TEST(SampleEditor, ABuilderMovesAButtonAndACrateUndoesRedoesAndSavesThem) {
         "gui editor: selected the enter button 1, inspecting it 1",
         "gui editor: the enter button moved from 0 0 to 40 0, editor open 0",
         "crate 1 at 30 -40 0",
-        "the watcher came and left: members 1",
+        "the watcher came: members 2",
         "", // the world's screenshot
         "editor open 1, showing EditorGui, tree items 1",
         "selected 1, the crate 1, inspecting the crate 1, inspector shows its position 1 "
@@ -139,6 +146,7 @@ TEST(SampleEditor, ABuilderMovesAButtonAndACrateUndoesRedoesAndSavesThem) {
         "", // the terrain editor's screenshot
         "raised: the ground higher",
         "undo: the ground as before",
+        "the watcher left: members 1",
         "editor open 0, showing PlayScreen",
         "again: a crate at 42 -40 0 1 of scale 1 1 2, a crate at 30 -40 0 0",
         "again: benches in the mission 3",

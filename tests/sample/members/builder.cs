@@ -1,7 +1,7 @@
 // The world builder of the editors' test. On the main menu it moves the "Enter world" button
 // with the GUI editor (F10) and saves the menu. In the world its program serves and hosts
-// (-host), once a watcher joined over the network has found the crate and left, it opens the
-// world editor with F11, clicks a crate, drags the gizmo's x axis to turn, scale and move it,
+// (-host), once a watcher has joined over the network (it stays, and sees the crate move and
+// the bench come), it opens the world editor with F11, clicks a crate, drags the gizmo's x axis to turn, scale and move it,
 // undoes and redoes with the keys, types a new scale into the inspector, adds a bench from
 // the creator, saves with Ctrl+S, raises the
 // ground with the terrain editor's brush and undoes it, leaves and enters again and finds the
@@ -319,28 +319,32 @@ function builderFirstVisit()
 {
    $Builder::crate = builderCrateAt($Builder::crateStart);
    membersStep("crate " @ ($Builder::crate != 0) @ " at " @ $Builder::crateStart);
-   // The watcher joins over the network, finds the crate and leaves before anything is
-   // edited.
-   $Builder::watcherCame = false;
-   membersWaitFor("builderWatcherCameAndWent", "builderWalkToCrate", "the watcher come and go");
+   // The watcher joins over the network and stays while the builder edits.
+   membersWaitFor("builderWatcherCame", "builderWalkToCrate", "the watcher come");
 }
 
-// Whether a member joined from elsewhere entered the world and has left it again; the
-// builder's own connection is the local one.
-function builderWatcherCameAndWent()
+// Whether a member joined from elsewhere is in the world; the builder's own connection is
+// the local one.
+function builderWatcherCame()
 {
    for (%i = 0; %i < ClientGroup.getCount(); %i++)
    {
       %client = ClientGroup.getObject(%i);
       if (%client != nameToID(LocalClientConnection) && %client.entered)
-         $Builder::watcherCame = true;
+         return true;
    }
-   return $Builder::watcherCame && ClientGroup.getCount() == 1;
+   return false;
+}
+
+// The watcher leaves once it has seen the crate edited and the bench added.
+function builderWatcherLeft()
+{
+   return ClientGroup.getCount() == 1;
 }
 
 function builderWalkToCrate()
 {
-   membersStep("the watcher came and left: members " @ ClientGroup.getCount());
+   membersStep("the watcher came: members " @ ClientGroup.getCount());
    // The builder walks over to the crate and looks at its middle.
    LocalClientConnection.getControlObject().setTransform($Builder::standAt SPC "0 0 1 0");
    $firstPerson = true;
@@ -427,7 +431,8 @@ function builderOpenEditor()
    builderThenCtrlKey("T");
    builderThen("builderKey(\"F11\", 1);");
    builderThen("builderKey(\"F11\", 0);");
-   builderThen("builderLeaveAndReturn();");
+   builderThen("membersWaitFor(\"builderWatcherLeft\", \"builderLeaveAndReturn\", " @
+               "\"the watcher leave\");");
    builderStartQueue();
 }
 
@@ -545,6 +550,7 @@ function builderFileText(%path)
 
 function builderLeaveAndReturn()
 {
+   membersStep("the watcher left: members " @ ClientGroup.getCount());
    membersStep("editor open " @ EditorGui.isAwake() @ ", showing " @
                Canvas.getContent().getName());
    sampleLeaveWorld();
