@@ -133,6 +133,7 @@ function sampleExecClientScripts()
    exec("common/client/driver.cs");
    exec("common/client/editor.cs");
    exec("common/client/editorCreator.cs");
+   exec("common/client/editorUndo.cs");
    exec("common/client/guiEditor.cs");
    for (%i = 0; %i < getWordCount($Sample::parts); %i++)
       sampleExecIfPresent("common/client/" @ getWord($Sample::parts, %i) @ ".cs");

@@ -5,7 +5,8 @@
 //   click            select an object (Shift adds or removes), drag on empty ground frames
 //   drag an axis     move along it; hold Alt to rotate, Ctrl+Alt to scale
 //   right button     held, the mouse turns the view; W A S D walk
-//   Ctrl+Z, Ctrl+Y   undo and redo       Ctrl+C, Ctrl+V  copy and paste
+//   Ctrl+Z, Ctrl+Y   undo and redo (drags, drops, inspector edits, added and pasted shapes;
+//                    editorUndo.cs)      Ctrl+C, Ctrl+V  copy and paste
 //   Delete           delete the selection Ctrl+G          drop the selection to the ground
 //   Ctrl+S           save the mission to its file
 //   Ctrl+T           the terrain editor in the view's place (again: back); its keys 1 raise,
@@ -138,8 +139,8 @@ function editorMakeBindings()
    EditorMap.bind(keyboard, "d", sampleMoveRight);
    EditorMap.bind(mouse, "xaxis", sampleTurn);
    EditorMap.bind(mouse, "yaxis", sampleLookUpDown);
-   EditorMap.bindCmd(keyboard, "ctrl z", "EWorldEditor.undo();", "");
-   EditorMap.bindCmd(keyboard, "ctrl y", "EWorldEditor.redo();", "");
+   EditorMap.bindCmd(keyboard, "ctrl z", "editorUndo();", "");
+   EditorMap.bindCmd(keyboard, "ctrl y", "editorRedo();", "");
    EditorMap.bindCmd(keyboard, "ctrl c", "EWorldEditor.copySelection();", "");
    EditorMap.bindCmd(keyboard, "ctrl v", "editorPaste();", "");
    EditorMap.bindCmd(keyboard, "delete", "editorDeleteSelection();", "");
@@ -147,8 +148,8 @@ function editorMakeBindings()
    EditorMap.bindCmd(keyboard, "ctrl s", "editorSaveMission();", "");
    for (%i = 1; %i <= 9; %i++)
    {
-      EditorMap.bindCmd(keyboard, "ctrl " @ %i, "EditorManager.setBookmark(" @ %i @ ");", "");
-      EditorMap.bindCmd(keyboard, %i, "EditorManager.gotoBookmark(" @ %i @ ");", "");
+      EditorMap.bindCmd(keyboard, "ctrl " @ %i, "editorSetBookmark(" @ %i @ ");", "");
+      EditorMap.bindCmd(keyboard, %i, "editorGotoBookmark(" @ %i @ ");", "");
    }
    EditorMap.bindCmd(keyboard, "ctrl t", "editorTerrainMode(!ETerrainEditor.isVisible());", "");
    GlobalActionMap.bind(keyboard, "f11", editorToggle);
@@ -187,6 +188,10 @@ function editorTerrainBrush(%action)
 {
    ETerrainEditor.setAction(%action);
    $Editor::terrainBrush = %action;
+   // The paint brush lays the terrain's second material unless script chose another.
+   if (%action $= "paintMaterial" && ETerrainEditor.paintMaterial $= "")
+      ETerrainEditor.paintMaterial =
+         ETerrainEditor.getTextureName(ETerrainEditor.getNumTextures() > 1 ? 1 : 0);
    editorShowStatus();
 }
 
@@ -252,7 +257,10 @@ function editorShowStatus()
 {
    if (ETerrainEditor.isVisible())
    {
-      EditorStatus.setText("Terrain: " @ $Editor::terrainBrush @ "   (1-5 brushes)");
+      %brush = $Editor::terrainBrush;
+      if (%brush $= "paintMaterial")
+         %brush = %brush SPC fileBase(ETerrainEditor.paintMaterial);
+      EditorStatus.setText("Terrain: " @ %brush @ "   (1-5 brushes)");
       return;
    }
    %text = "Mode: " @ EWorldEditor.getMode() @ "   Selected: " @
@@ -271,7 +279,7 @@ function EWorldEditor::onGuiUpdate(%this, %text)
 
 function EWorldEditor::onSelect(%this, %object)
 {
-   EditorInspector.inspect(%object);
+   editorInspect(%object);
    editorShowInTree(%object);
 }
 
@@ -286,10 +294,11 @@ function EWorldEditor::onClearSelection(%this)
    EditorInspector.uninspect();
 }
 
-// The inspector shows the fields as they are after a drag.
+// The drag is a step to undo; the inspector shows the fields as they are after it.
 function EWorldEditor::onEndDrag(%this, %object)
 {
-   EditorInspector.inspect(%object);
+   editorPushStep("move");
+   editorInspect(%object);
 }
 
 // The tree shows the mission's objects, its first level open. Expanding rebuilds nothing by
@@ -334,6 +343,19 @@ function EditorTree::onSelect(%this, %object)
 
 // ---- Commands ------------------------------------------------------------------------------
 
+// A bookmark never kept holds the world's origin: only kept ones are gone to.
+function editorSetBookmark(%index)
+{
+   EditorManager.setBookmark(%index);
+   $Editor::bookmarkKept[%index] = true;
+}
+
+function editorGotoBookmark(%index)
+{
+   if ($Editor::bookmarkKept[%index])
+      EditorManager.gotoBookmark(%index);
+}
+
 function editorDeleteSelection()
 {
    EditorInspector.uninspect();
@@ -341,18 +363,27 @@ function editorDeleteSelection()
    editorShowMission();
 }
 
-// Copies join the mission, so that saving keeps them.
+// Copies join the mission, so that saving keeps them; undo takes them out again.
 function editorPaste()
 {
    %kept = $instantGroup;
    $instantGroup = MissionGroup;
    EWorldEditor.pasteSelection();
    $instantGroup = %kept;
+   %copies = "";
+   for (%i = 0; %i < EWorldEditor.getSelectionSize(); %i++)
+      %copies = %copies SPC EWorldEditor.getSelectedObject(%i);
+   if (%copies !$= "")
+      editorPushStep("add" @ %copies);
    editorShowMission();
 }
 
 function editorDropToGround()
 {
+   if (EWorldEditor.getSelectionSize() == 0)
+      return;
+   EWorldEditor.addUndoState();
+   editorPushStep("move");
    %kept = EWorldEditor.dropType;
    EWorldEditor.dropType = "toGround";
    EWorldEditor.dropSelection();

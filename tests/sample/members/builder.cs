@@ -32,6 +32,14 @@ function sampleDriverStart()
    for (%i = 1; %i <= 2; %i++)
       builderThen("windowMouseMove($Builder::buttonX + 20 * " @ %i @ ", $Builder::buttonY);");
    builderThen("windowMouseButton(0, 0);");
+   // The knob at the bottom right corner of the selected button, dragged 30 right, 10 down.
+   builderThen("builderPointAtKnob();");
+   builderThen("windowMouseButton(0, 1);");
+   for (%i = 1; %i <= 2; %i++)
+      builderThen("windowMouseMove($Builder::knobX + 15 * " @ %i @ ", $Builder::knobY + 5 * " @
+                  %i @ ");");
+   builderThen("windowMouseButton(0, 0);");
+   builderThen("builderSeeButtonSized();");
    builderThenCtrlKey("S");
    builderThen("builderKey(\"F10\", 1);");
    builderThen("builderKey(\"F10\", 0);");
@@ -57,6 +65,24 @@ function builderSeeButtonSelected()
                (GuiEditor.getSelected() $= (MainMenuEnterButton.getId() @ " ")) @
                ", inspecting it " @
                (GuiEditorInspector.getInspectObject() == nameToID(MainMenuEnterButton)));
+}
+
+function builderPointAtKnob()
+{
+   %at = MainMenuEnterButton.getScreenPosition();
+   $Builder::buttonExtent = MainMenuEnterButton.getExtent();
+   $Builder::knobX = getWord(%at, 0) + getWord($Builder::buttonExtent, 0) - 1;
+   $Builder::knobY = getWord(%at, 1) + getWord($Builder::buttonExtent, 1) - 1;
+   windowMouseMove($Builder::knobX, $Builder::knobY);
+}
+
+// The knob gives the button's right and bottom edges the pointer's place: the last pixel
+// column and row follow it.
+function builderSeeButtonSized()
+{
+   %extent = MainMenuEnterButton.getExtent();
+   membersStep("gui editor: the corner knob grew the enter button by " @
+               VectorSub(%extent SPC 0, $Builder::buttonExtent SPC 0) @ " to " @ %extent);
 }
 
 function builderSeeButtonMoved()
@@ -268,33 +294,9 @@ function builderSeeBenchAdded()
 
 function builderSeeScaleTyped()
 {
-   membersStep("typed 1 1 2 into the inspector: crate scale " @ $Builder::crate.getScale());
-}
-
-// A field set through the inspector reaches the ghost with the object's next update.
-$Builder::groundPoint = "27 -46";
-
-function builderPointAtGround()
-{
-   $Builder::groundBefore = getTerrainHeight($Builder::groundPoint);
-   %point = builderScreenPoint($Builder::groundPoint SPC $Builder::groundBefore);
-   membersStep("terrain editor shown " @ ETerrainEditor.isVisible() @ ", world editor shown " @
-               EWorldEditor.isVisible());
-   windowMouseMove(getWord(%point, 0), getWord(%point, 1));
-}
-
-function builderSeeTerrainBrush()
-{
-   membersStep("the terrain editor's brush; screenshot " @
-               sampleScreenshot("user/builder-terrain.png"));
-}
-
-// How the ground at the point stands against its height before the brush.
-function builderSeeGround(%what)
-{
-   %change = getTerrainHeight($Builder::groundPoint) - $Builder::groundBefore;
-   membersStep(%what @ ": the ground " @ (%change > 0.01 ? "higher" :
-               (%change < -0.01 ? "lower" : "as before")));
+   membersStep("typed 1 1 2 into the inspector: crate scale " @ $Builder::crate.getScale() @
+               ", unsaved " @ EWorldEditor.isDirty @ ", the status says so " @
+               (strstr(EditorStatus.text, "(unsaved)") >= 0));
 }
 
 function builderSeeGhostScaled()
@@ -392,6 +394,9 @@ function builderOpenEditor()
    builderThen("membersStep(\"undo: crate at \" @ $Builder::crate.getPosition());");
    builderThenCtrlKey("Y");
    builderThen("membersStep(\"redo: crate at \" @ $Builder::crate.getPosition());");
+   // Saved first, so that the typed scale alone marks the mission unsaved.
+   builderThenCtrlKey("S");
+   builderThen("membersStep(\"saved before typing: dirty \" @ EWorldEditor.isDirty);");
    // The scale typed into the inspector's row, as a person edits it: click, clear, type, Enter.
    builderThen("builderClickInspectorRow(\"1 1 1\");");
    builderThen("windowMouseButton(0, 1);");
@@ -401,6 +406,10 @@ function builderOpenEditor()
       builderThenTyping("Backspace");
    builderThenTyping("1\tSpace\t1\tSpace\t2\tReturn");
    builderThen("builderSeeScaleTyped();");
+   builderThenCtrlKey("Z");
+   builderThen("membersStep(\"undo the typed scale: \" @ $Builder::crate.getScale());");
+   builderThenCtrlKey("Y");
+   builderThen("membersStep(\"redo: \" @ $Builder::crate.getScale());");
    // The creator: its "Ground" group opened by its box, the bench chosen, "Add" pressed.
    builderThen("$Builder::benchesBefore = builderShapesOf(MissionGroup, \"SampleBench\");");
    builderThen("builderPointAtCreatorRow(0, 5);");
@@ -414,21 +423,17 @@ function builderOpenEditor()
    builderThen("windowMouseButton(0, 1);");
    builderThen("windowMouseButton(0, 0);");
    builderThen("builderSeeBenchAdded();");
+   builderThenUndoTheAdd();
+   builderThenCopyAndPaste();
+   builderThenDropToGround();
+   builderThenDelete();
+   builderThenBookmark();
    builderThenCtrlKey("S");
    builderThen("builderSeeSaved();");
    builderThen("membersStep(\"the file holds the new bench \" @ " @
                "(strstr(builderFileText($Sample::missionFile), $Builder::benchAt) >= 0));");
    builderThen("builderSeeGhostScaled();");
-   // Ctrl+T: the terrain editor, its raise brush pressed on the ground before the crate.
-   builderThenCtrlKey("T");
-   builderThen("builderPointAtGround();");
-   builderThen("windowMouseButton(0, 1);");
-   builderThen("builderSeeTerrainBrush();");
-   builderThen("windowMouseButton(0, 0);");
-   builderThen("builderSeeGround(\"raised\");");
-   builderThenCtrlKey("Z");
-   builderThen("builderSeeGround(\"undo\");");
-   builderThenCtrlKey("T");
+   builderThenTerrainBrushes();
    builderThen("builderKey(\"F11\", 1);");
    builderThen("builderKey(\"F11\", 0);");
    builderThen("membersWaitFor(\"builderWatcherLeft\", \"builderLeaveAndReturn\", " @
@@ -463,15 +468,20 @@ function builderSeeSelection()
                (EditorTree.getSelectedObject() == $Builder::crate));
 }
 
-// The mouse on the x axis of the gizmo, 60 percent along it; the axis is as long on the
-// screen as the editor draws it from the avatar's distance.
+// The mouse on an axis of the gizmo (the x axis unless given), 60 percent along it; the axis
+// is as long on the screen as the editor draws it from the avatar's distance.
 function builderGripAxis()
+{
+   builderGripAxisOf("1 0 0");
+}
+
+function builderGripAxisOf(%axis)
 {
    %origin = EWorldEditor.getSelectionBoxCentroid();
    %distance = VectorDist(%origin, LocalClientConnection.getControlObject().getPosition());
    %length = %distance * EWorldEditor.axisGizmoMaxScreenLen /
              getWord(EWorldEditor.getExtent(), 0);
-   %grip = builderScreenPoint(VectorAdd(%origin, %length * 0.6 SPC "0 0"));
+   %grip = builderScreenPoint(VectorAdd(%origin, VectorScale(%axis, %length * 0.6)));
    $Builder::gripX = getWord(%grip, 0);
    $Builder::gripY = getWord(%grip, 1);
    windowMouseMove($Builder::gripX, $Builder::gripY);
