@@ -156,8 +156,13 @@ TEST(SampleEditor, ABuilderMovesAButtonAndACrateUndoesRedoesAndSavesThem) {
         "the watcher came: members 2",
         "", // the world's screenshot
         "editor open 1, showing EditorGui, tree items 1",
+        // The tree and the inspector are taller than their scroll containers, whose arrows
+        // scroll them.
+        "EditorTreeScroll's down arrow: at the top before 1, now 0, its content taller 1",
         "selected 1, the crate 1, inspecting the crate 1, inspector shows its position 1 "
         "and datablock 1, tree shows it 1",
+        "EditorInspectorScroll's down arrow: at the top before 1, now 0, its content taller 1",
+        "EditorInspectorScroll's up arrow: at the top before 0, now 1, its content taller 1",
         "", // the editor's screenshot
         // Alt: 0.01 radians a pixel, 0.6 in all. Ctrl+Alt: each move right by 20 pixels
         // scales by 1 - 20 * 0.01 = 0.8. Ctrl+Z takes each back.

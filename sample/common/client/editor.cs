@@ -1,7 +1,8 @@
 // The world editor over the running world, for a member whose program serves the world it
 // is in: F11 opens and closes it. The view on the left picks and moves the mission's
-// objects with the gizmo; the panel on the right holds the object tree of the mission, the
-// inspector of the selected object and the creator of new shapes (editorCreator.cs). Keys while it is open:
+// objects with the gizmo; the panel on the right holds the object tree of the mission and
+// the inspector of the selected object, each in a scroll container, and the creator of new
+// shapes (editorCreator.cs). Keys while it is open:
 //   click            select an object (Shift adds or removes), drag on empty ground frames
 //   drag an axis     move along it; hold Alt to rotate, Ctrl+Alt to scale
 //   right button     held, the mouse turns the view; W A S D walk
@@ -35,6 +36,14 @@ new GuiControlProfile(EditorTreeProfile : GuiDefaultProfile)
    canKeyFocus = true;
    fontColorHL = "255 255 255 255";
    fillColorHL = "40 80 160 255";
+};
+
+// The tree's and the inspector's scroll containers: bars drawn from the generated pieces.
+new GuiControlProfile(EditorScrollProfile : GuiDefaultProfile)
+{
+   bitmap = "common/editor/scrollBar";
+   opaque = false;
+   border = 0;
 };
 
 // The inspector's rows: text, check boxes, choices and file names.
@@ -109,20 +118,39 @@ function editorMakeGui()
             extent = $Editor::panelWidth - 12 SPC 18;
             text = "";
          };
-         new GuiTreeViewCtrl(EditorTree)
+         new GuiScrollCtrl(EditorTreeScroll)
          {
-            profile = EditorTreeProfile;
+            profile = EditorScrollProfile;
             position = "4 26";
             extent = $Editor::panelWidth - 8 SPC $Editor::treeHeight;
-            itemHeight = 16;
-            fullRowSelect = true;
+            hScrollBar = "alwaysOff";
+            vScrollBar = "dynamic";
+
+            new GuiTreeViewCtrl(EditorTree)
+            {
+               profile = EditorTreeProfile;
+               position = "0 0";
+               extent = $Editor::panelWidth - 24 SPC 16;
+               itemHeight = 16;
+               fullRowSelect = true;
+            };
          };
-         new GuiInspector(EditorInspector)
+         new GuiScrollCtrl(EditorInspectorScroll)
          {
-            profile = EditorPanelProfile;
+            profile = EditorScrollProfile;
+            vertSizing = "height";
             position = "4" SPC 30 + $Editor::treeHeight + $Editor::creatorSpace;
             extent = $Editor::panelWidth - 8 SPC
                      %height - 34 - $Editor::treeHeight - $Editor::creatorSpace;
+            hScrollBar = "alwaysOff";
+            vScrollBar = "dynamic";
+
+            new GuiInspector(EditorInspector)
+            {
+               profile = EditorPanelProfile;
+               position = "0 0";
+               extent = $Editor::panelWidth - 24 SPC 16;
+            };
          };
       };
    };

@@ -372,10 +372,13 @@ function builderOpenEditor()
    builderThen("builderKey(\"F11\", 1);");
    builderThen("builderKey(\"F11\", 0);");
    builderThen("builderSeeEditor();");
+   builderThenScrollArrow(EditorTreeScroll, "down");
    builderThen("builderMoveOverCrate();");
    builderThen("windowMouseButton(0, 1);");
    builderThen("windowMouseButton(0, 0);");
    builderThen("builderSeeSelection();");
+   builderThenScrollArrow(EditorInspectorScroll, "down");
+   builderThenScrollArrow(EditorInspectorScroll, "up");
    builderThen("builderGripAxis();");
    builderThen("membersStep(\"the editor with its handles; screenshot \" @ " @
                "sampleScreenshot(\"user/builder-editor.png\"));");
@@ -439,6 +442,32 @@ function builderOpenEditor()
    builderThen("membersWaitFor(\"builderWatcherLeft\", \"builderLeaveAndReturn\", " @
                "\"the watcher leave\");");
    builderStartQueue();
+}
+
+// A press on the arrow at the bottom (down) or top (up) of the container's upright bar.
+function builderThenScrollArrow(%scroll, %arrow)
+{
+   builderThen("builderPointAtScrollArrow(" @ %scroll @ ", \"" @ %arrow @ "\");");
+   builderThen("windowMouseButton(0, 1);");
+   builderThen("windowMouseButton(0, 0);");
+   builderThen("builderSeeScrolled(" @ %scroll @ ", \"" @ %arrow @ "\");");
+}
+
+function builderPointAtScrollArrow(%scroll, %arrow)
+{
+   $Builder::scrollAtTop[%scroll] = %scroll.isAtTop();
+   %at = %scroll.getScreenPosition();
+   %extent = %scroll.getExtent();
+   %y = %arrow $= "up" ? getWord(%at, 1) + 8 : getWord(%at, 1) + getWord(%extent, 1) - 8;
+   windowMouseMove(getWord(%at, 0) + getWord(%extent, 0) - 8, %y);
+}
+
+function builderSeeScrolled(%scroll, %arrow)
+{
+   membersStep(%scroll.getName() @ "'s " @ %arrow @ " arrow: at the top before " @
+               $Builder::scrollAtTop[%scroll] @ ", now " @ %scroll.isAtTop() @
+               ", its content taller " @
+               (getWord(%scroll.getObject(0).getExtent(), 1) > getWord(%scroll.getExtent(), 1)));
 }
 
 function builderSeeEditor()
