@@ -1,4 +1,4 @@
-// The world editor's undo and redo of a builder's steps, newest last: "move" for a step the
+// The world editor's undo and redo of a builder's steps: "move" for a step the
 // editor keeps a record of (a gizmo drag, a drop to the ground, an inspector edit), "add"
 // with the ids for shapes the creator added or a paste made. Undoing an add hides the shapes
 // and keeps them out of the mission in EditorUndoneGroup, which is never saved and goes with
@@ -6,13 +6,14 @@
 // an edit that changes a value is recorded first and marks the mission unsaved, and Return
 // in a row gives the keyboard back to the view.
 
-// A new step; the steps undone before it can no longer be redone.
+// A new step; the steps undone before it can no longer be redone. The lists are "undo" and
+// "redo", each newest last.
 function editorPushStep(%step)
 {
    editorStepsOfThisMission();
-   $Editor::undo[$Editor::undoCount] = %step;
-   $Editor::undoCount++;
-   $Editor::redoCount = 0;
+   $Editor::steps["undo", $Editor::stepCount["undo"]] = %step;
+   $Editor::stepCount["undo"]++;
+   $Editor::stepCount["redo"] = 0;
 }
 
 // The steps belong to the mission they were made in.
@@ -21,39 +22,42 @@ function editorStepsOfThisMission()
    if ($Editor::stepsMission $= nameToID(MissionGroup))
       return;
    $Editor::stepsMission = nameToID(MissionGroup);
-   $Editor::undoCount = 0;
-   $Editor::redoCount = 0;
+   $Editor::stepCount["undo"] = 0;
+   $Editor::stepCount["redo"] = 0;
 }
 
 function editorUndo()
 {
-   editorStepsOfThisMission();
-   if ($Editor::undoCount == 0)
-      return;
-   $Editor::undoCount--;
-   %step = $Editor::undo[$Editor::undoCount];
-   if (getWord(%step, 0) $= "add")
-      editorTakeOut(restWords(%step));
-   else
-      EWorldEditor.undo();
-   $Editor::redo[$Editor::redoCount] = %step;
-   $Editor::redoCount++;
-   editorStepDone();
+   editorMoveStep("undo", "redo");
 }
 
 function editorRedo()
 {
+   editorMoveStep("redo", "undo");
+}
+
+// The newest step of one list is undone, or done again, and goes to the other list.
+function editorMoveStep(%from, %to)
+{
    editorStepsOfThisMission();
-   if ($Editor::redoCount == 0)
+   if ($Editor::stepCount[%from] == 0)
       return;
-   $Editor::redoCount--;
-   %step = $Editor::redo[$Editor::redoCount];
+   $Editor::stepCount[%from]--;
+   %step = $Editor::steps[%from, $Editor::stepCount[%from]];
+   %undoing = %from $= "undo";
    if (getWord(%step, 0) $= "add")
-      editorPutBack(restWords(%step));
+   {
+      if (%undoing)
+         editorTakeOut(restWords(%step));
+      else
+         editorPutBack(restWords(%step));
+   }
+   else if (%undoing)
+      EWorldEditor.undo();
    else
       EWorldEditor.redo();
-   $Editor::undo[$Editor::undoCount] = %step;
-   $Editor::undoCount++;
+   $Editor::steps[%to, $Editor::stepCount[%to]] = %step;
+   $Editor::stepCount[%to]++;
    editorStepDone();
 }
 

@@ -258,17 +258,19 @@ function builderCreatorRow(%name)
    return -1;
 }
 
-// The shapes of the datablock in the group and the groups below it.
-function builderShapesOf(%group, %data)
+// The shapes of the datablock in the group and the groups below it; with %shownOnly, those
+// not hidden.
+function builderShapesOf(%group, %data, %shownOnly)
 {
    %count = 0;
    for (%i = 0; %i < %group.getCount(); %i++)
    {
       %object = %group.getObject(%i);
       if (%object.getClassName() $= "SimGroup")
-         %count += builderShapesOf(%object, %data);
+         %count += builderShapesOf(%object, %data, %shownOnly);
       else if (%object.getClassName() $= "StaticShape" &&
-               %object.getDataBlock().getName() $= %data)
+               %object.getDataBlock().getName() $= %data &&
+               !(%shownOnly && %object.isHidden()))
          %count++;
    }
    return %count;

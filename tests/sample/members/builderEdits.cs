@@ -3,20 +3,10 @@
 // raised by its z axis and dropped to the ground, each undone and redone, the copy deleted,
 // and a camera bookmark kept, walked away from and returned to. A line per step.
 
-// The shapes of the datablock in the mission, hidden ones apart.
+// The shapes of the datablock in the mission that are not hidden.
 function builderShownShapesOf(%group, %data)
 {
-   %count = 0;
-   for (%i = 0; %i < %group.getCount(); %i++)
-   {
-      %object = %group.getObject(%i);
-      if (%object.getClassName() $= "SimGroup")
-         %count += builderShownShapesOf(%object, %data);
-      else if (%object.getClassName() $= "StaticShape" &&
-               %object.getDataBlock().getName() $= %data && !%object.isHidden())
-         %count++;
-   }
-   return %count;
+   return builderShapesOf(%group, %data, true);
 }
 
 function builderSelected(%object)
