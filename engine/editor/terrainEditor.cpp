@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 IMPLEMENT_CONOBJECT(TerrainEditor);
 
@@ -523,9 +524,25 @@ void TerrainEditor::moveRecord(RecordList& from, RecordList& to) {
         inverse->add(now);
         setGridInfo((*taken)[i]);
     }
-    gridUpdateComplete();
+    // Records carry alphas: the drawn terrain's materials follow them as after painting.
+    materialUpdateComplete();
     addToList(to, std::move(inverse));
+    rereadHeldSquares();
     checkEmptyRebuild();
+}
+
+void TerrainEditor::rereadHeldSquares() {
+    mBrush->rebuild();
+    for (U32 i = 0; i < mSelection.size(); ++i) {
+        GridInfo& held = mSelection[i];
+        GridInfo now;
+        getGridInfo(held.gridPos, now);
+        held.material = now.material;
+        std::copy(std::begin(now.materialAlpha), std::end(now.materialAlpha),
+                  std::begin(held.materialAlpha));
+        held.height = now.height;
+        held.materialGroup = now.materialGroup;
+    }
 }
 
 void TerrainEditor::reportGuiStatus() {

@@ -135,6 +135,9 @@ private:
     // Files the open stroke record in the undo list when it holds squares.
     void fileStrokeRecord();
     void moveRecord(RecordList& from, RecordList& to);
+    // The brush and the selection hold copies of squares; after the terrain changed behind
+    // them (undo, redo) they read the terrain again, the selection keeping its weights.
+    void rereadHeldSquares();
     void renderSelection(const Selection& selection, bool outline);
     void renderBorder();
 

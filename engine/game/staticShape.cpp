@@ -72,6 +72,13 @@ void StaticShape::onUnmount(ShapeBase*, S32) {
     markDirty(PositionMask);
 }
 
+void StaticShape::setTransform(const Matrix44F& transform) {
+    Parent::setTransform(transform);
+    if (isServerObject()) {
+        markDirty(PositionMask);
+    }
+}
+
 // The tick's callbacks may delete the shape; nothing is touched after that.
 void StaticShape::tick(const MoveCommand* move) {
     SimObjectPtr<StaticShape> self(this);
@@ -88,7 +95,8 @@ void StaticShape::tick(const MoveCommand* move) {
     if (mMount.object) {
         Matrix44F transform;
         mMount.object->getMountTransform(U32(mMount.node), &transform);
-        setTransform(transform);
+        // Each side follows its mount by itself; nothing is sent.
+        Parent::setTransform(transform);
         applyRenderTransform(transform);
     }
 }

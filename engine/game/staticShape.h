@@ -27,6 +27,9 @@ public:
     bool onAdd() override;
     bool onNewDataBlock(GameBaseData* dataBlock) override;
     void onUnmount(ShapeBase* mount, S32 node) override;
+    // On the server a new transform (or scale, which sets the transform again) is sent to
+    // the ghosts: editors, scripts and the inspector move placed shapes this way.
+    void setTransform(const Matrix44F& transform) override;
     void tick(const MoveCommand* move) override;
     void blendTicks(F32 fraction) override;
     U32 nextFreeMask() const override { return NextFreeMask; }

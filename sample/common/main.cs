@@ -133,6 +133,7 @@ function sampleExecClientScripts()
    exec("common/client/driver.cs");
    exec("common/client/editor.cs");
    exec("common/client/editorCreator.cs");
+   exec("common/client/editorUndo.cs");
    exec("common/client/editorMenu.cs");
    exec("common/client/terrainTools.cs");
    exec("common/client/missionAreaEditor.cs");

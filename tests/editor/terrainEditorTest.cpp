@@ -11,7 +11,9 @@
 #include "editor/terrainEditor.h"
 #include "terrain/terrData.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -340,7 +342,11 @@ TEST_F(TerrainEditorTest, PaintingTakesASlotAndSharesTheRestOfTheAlpha) {
     std::fill(file.alphaMaps[0], file.alphaMaps[0] + TerrainFile::SquareCount, U8(255));
     select(5, 5, 5, 5, 1.0f);
     select(6, 5, 6, 5, 0.5f);
+    // The drawn terrain's per-square material bits follow the paint and its undo.
+    TerrainFile& drawn = *mEditor->getClientTerrain()->getFile();
+    const U16 rockBit = U16(1u << (GridBlock::MaterialShift + 1));
     eval("TEditor.paintMaterial = \"rock\"; TEditor.processAction(paintMaterial);");
+    EXPECT_NE(drawn.gridBlock(0, 6, 5).flags & rockBit, 0);
     EXPECT_STREQ(file.materialNames[1], "rock");
     U8 alphas[TerrainFile::MaterialGroups];
     mBlock->getMaterialAlphas(5, 5, alphas);
@@ -354,6 +360,7 @@ TEST_F(TerrainEditorTest, PaintingTakesASlotAndSharesTheRestOfTheAlpha) {
     mBlock->getMaterialAlphas(6, 5, alphas);
     EXPECT_EQ(alphas[0], 255);
     EXPECT_EQ(alphas[1], 0);
+    EXPECT_EQ(drawn.gridBlock(0, 6, 5).flags & rockBit, 0);
     EXPECT_EQ(eval("return TEditor.getNumTextures();"), "2");
     EXPECT_EQ(eval("return TEditor.getTextureName(1);"), "rock");
     EXPECT_EQ(eval("return TEditor.getTextureName(2);"), "");
@@ -435,6 +442,44 @@ TEST_F(TerrainEditorTest, StrokesRepeatEvery30MsAndFillTheUndoList) {
     EXPECT_EQ(mEditor->undoCount(), 0u);
     EXPECT_FLOAT_EQ(height(16, 10), 50.0f);
     EXPECT_FLOAT_EQ(height(15, 10), 100.0f) << "older than the kept records";
+}
+
+// Undo changes squares behind the brush and the selection; the next stroke, with the mouse
+// where it was, or the next action on the selection starts from the terrain as it is, so
+// undoing that too brings back the heights before both.
+TEST_F(TerrainEditorTest, AStepAfterAnUndoStartsFromTheTerrainAsItIs) {
+    struct Case {
+        const char* what;
+        std::function<void(const char*)> step;
+    };
+    const std::vector<Case> cases = {
+        {"a stroke of the brush",
+         [this](const char* action) {
+             eval(std::string("TEditor.setAction(") + action + ");");
+             mEditor->mouseDown3D(eventOver(101, 100));
+             mEditor->mouseUp3D(eventOver(101, 100));
+         }},
+        {"the selection's action",
+         [this](const char* action) {
+             eval(std::string("TEditor.processAction(") + action + ");");
+         }},
+    };
+    eval("TEditor.setBrushType(box); TEditor.setBrushSize(3, 3);");
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        eval("TEditor.clearSelection();");
+        select(100, 99, 102, 101);
+        mEditor->mouseMove3D(eventOver(101, 100));
+        each.step("smoothHeight");
+        ASSERT_LT(height(100, 100), 60.0f);
+        eval("TEditor.undo();");
+        ASSERT_FLOAT_EQ(height(100, 100), 60.0f);
+        each.step("flattenHeight");
+        EXPECT_NEAR(height(100, 100), (60.0f + 8 * 50.0f) / 9.0f, 0.05f);
+        eval("TEditor.undo();");
+        EXPECT_FLOAT_EQ(height(100, 100), 60.0f);
+        EXPECT_FLOAT_EQ(height(101, 100), 50.0f);
+    }
 }
 
 TEST_F(TerrainEditorTest, MirroringCopiesHalvesAndTrianglesOntoTheirImages) {

@@ -3,6 +3,7 @@
 
 #include "console/consoleVariables.h"
 #include "core/resManager.h"
+#include "platform/platformTime.h"
 
 #include <cstdio>
 #include <iterator>
@@ -114,4 +115,29 @@ void GamePairTest::exchange(U32 rounds, U32 dropEvery) {
 
 std::string GamePairTest::variable(const char* name) {
     return Con::getVariableValue(name);
+}
+
+void GhostPairTest::SetUp() {
+    GamePairTest::SetUp();
+    mCamera = new NetObject;
+    ASSERT_TRUE(mCamera->addToSim());
+    mServer->setScopeObject(mCamera);
+    mServer->activateGhosting(false);
+    for (U32 i = 0; i < 5 && !mServer->isGhostingStarted(); ++i) {
+        pump(1);
+    }
+    ASSERT_TRUE(mServer->isGhostingStarted());
+}
+
+void GhostPairTest::TearDown() {
+    mCamera->deleteSelf();
+    GamePairTest::TearDown();
+}
+
+void GhostPairTest::pump(U32 rounds) {
+    for (U32 i = 0; i < rounds; ++i) {
+        advanceAccumulatedTime(NetConnection::ScopeQueryPeriodMs);
+        NetObject::flushDirtyObjects();
+        exchange(1);
+    }
 }

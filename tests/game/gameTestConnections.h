@@ -1,6 +1,7 @@
 // For the game-connection tests: a datablock class with a payload and the files its
-// preload needs, another datablock class, a game connection over an in-memory channel, and
-// a fixture joining a client and a server so in a temporary working folder.
+// preload needs, another datablock class, a game connection over an in-memory channel, a
+// fixture joining a client and a server so in a temporary working folder, and one that has
+// the server ghost what the root group holds to the client.
 #pragma once
 
 #include "console/simDatablock.h"
@@ -66,4 +67,21 @@ protected:
     ChannelGameConnection* mClient = nullptr;
     ChannelGameConnection* mServer = nullptr;
     U32 mSent = 0;
+};
+
+// The pair with ghosting started; the server's scope object is a bare one, which scopes every
+// ghostable object in the root group's tree.
+class GhostPairTest : public GamePairTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Each round the scope query comes due, dirty objects are flushed and both send.
+    void pump(U32 rounds = 4);
+    template <typename T> T* ghostOf(T* object) const {
+        const GhostInfo* record = mServer->findGhostRecord(object);
+        return record ? dynamic_cast<T*>(mClient->clientGhostAt(S32(record->index))) : nullptr;
+    }
+
+    NetObject* mCamera = nullptr;
 };

@@ -51,33 +51,24 @@ Point3F centreOf(const DecalManager::Decal& decal) {
     return sum * 0.25f;
 }
 
-class DecalProjectorTest : public GamePairTest {
+class DecalProjectorTest : public GhostPairTest {
 protected:
     void SetUp() override {
-        GamePairTest::SetUp();
+        GhostPairTest::SetUp();
         DecalManager::create();
         run("datablock DecalData(ProjectedMark) { textureName = \"marks/projected\";"
             "  sizeX = 2; sizeY = 1; LifeSpan = 100000; };");
         mData = asDecalData(Sim::lookupObject("ProjectedMark"));
         ASSERT_NE(mData, nullptr);
-        mCamera = new NetObject;
-        ASSERT_TRUE(mCamera->addToSim());
-        mServer->setScopeObject(mCamera);
-        mServer->activateGhosting(false);
-        for (U32 i = 0; i < 5 && !mServer->isGhostingStarted(); ++i) {
-            pump(1);
-        }
-        ASSERT_TRUE(mServer->isGhostingStarted());
     }
     void TearDown() override {
         if (mProjector) {
             mProjector->deleteSelf();
         }
         pump(2);
-        mCamera->deleteSelf();
         run("ProjectedMark.delete();");
         DecalManager::destroy();
-        GamePairTest::TearDown();
+        GhostPairTest::TearDown();
     }
 
     kvDecalProjector* makeProjector(const Matrix44F& transform) {
@@ -90,13 +81,6 @@ protected:
         pump();
         return projector;
     }
-    void pump(U32 rounds = 4) {
-        for (U32 i = 0; i < rounds; ++i) {
-            advanceAccumulatedTime(NetConnection::ScopeQueryPeriodMs);
-            NetObject::flushDirtyObjects();
-            exchange(1);
-        }
-    }
     kvDecalProjector* ghostOf(kvDecalProjector* projector) const {
         const GhostInfo* record = mServer->findGhostRecord(projector);
         return record ? static_cast<kvDecalProjector*>(mClient->clientGhostAt(record->index))
@@ -105,7 +89,6 @@ protected:
     static DecalManager& decals() { return *DecalManager::instance(); }
 
     DecalData* mData = nullptr;
-    NetObject* mCamera = nullptr;
     SimObjectPtr<kvDecalProjector> mProjector;
 };
 

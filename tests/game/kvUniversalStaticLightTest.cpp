@@ -41,29 +41,20 @@ Matrix44F placedAt(const Point3F& position) {
     return lights;
 }
 
-class StaticLightGhostTest : public GamePairTest {
+class StaticLightGhostTest : public GhostPairTest {
 protected:
     void SetUp() override {
-        GamePairTest::SetUp();
+        GhostPairTest::SetUp();
         mData = new kvUniversalStaticLightData;
         mData->staticLight = true;
         ASSERT_TRUE(mData->assignDataBlockId() && mData->addToSim());
-        mCamera = new NetObject;
-        ASSERT_TRUE(mCamera->addToSim());
-        mServer->setScopeObject(mCamera);
-        mServer->activateGhosting(false);
-        for (U32 i = 0; i < 5 && !mServer->isGhostingStarted(); ++i) {
-            pump(1);
-        }
-        ASSERT_TRUE(mServer->isGhostingStarted());
     }
     void TearDown() override {
         NetConnection::setConnectionToServer(nullptr);
         for (auto it = mObjects.rbegin(); it != mObjects.rend(); ++it) {
             (*it)->deleteSelf();
         }
-        mCamera->deleteSelf();
-        GamePairTest::TearDown();
+        GhostPairTest::TearDown();
     }
 
     kvUniversalStaticLight* makeLight(const char* name = nullptr) {
@@ -76,20 +67,8 @@ protected:
         mObjects.push_back(light);
         return light;
     }
-    void pump(U32 rounds = 4) {
-        for (U32 i = 0; i < rounds; ++i) {
-            advanceAccumulatedTime(NetConnection::ScopeQueryPeriodMs);
-            NetObject::flushDirtyObjects();
-            exchange(1);
-        }
-    }
-    template <typename T> T* ghostOf(T* object) const {
-        const GhostInfo* record = mServer->findGhostRecord(object);
-        return record ? dynamic_cast<T*>(mClient->clientGhostAt(S32(record->index))) : nullptr;
-    }
 
     kvUniversalStaticLightData* mData = nullptr;
-    NetObject* mCamera = nullptr;
     std::vector<SimObject*> mObjects;
 };
 

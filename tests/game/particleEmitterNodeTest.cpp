@@ -28,10 +28,10 @@ std::string run(const std::string& script) {
     return Con::evaluateScript(script.c_str(), false, nullptr);
 }
 
-class ParticleEmitterNodeTest : public GamePairTest {
+class ParticleEmitterNodeTest : public GhostPairTest {
 protected:
     void SetUp() override {
-        GamePairTest::SetUp();
+        GhostPairTest::SetUp();
         run("datablock ParticleData(NodeParticle) { lifetimeMS = 5000; };"
             "datablock ParticleEmitterData(NodeEmitter) { particles = \"NodeParticle\";"
             "  ejectionPeriodMS = 4; };"
@@ -39,14 +39,6 @@ protected:
             "datablock ParticleEmitterNodeData(NodeData) { timeMultiple = 2; };");
         mNodeData = dynamic_cast<ParticleEmitterNodeData*>(Sim::lookupObject("NodeData"));
         ASSERT_NE(mNodeData, nullptr);
-        mCamera = new NetObject;
-        ASSERT_TRUE(mCamera->addToSim());
-        mServer->setScopeObject(mCamera);
-        mServer->activateGhosting(false);
-        for (U32 i = 0; i < 5 && !mServer->isGhostingStarted(); ++i) {
-            pump(1);
-        }
-        ASSERT_TRUE(mServer->isGhostingStarted());
     }
     void TearDown() override {
         for (SimObjectPtr<ParticleEmitterNode>& node : mNodes) {
@@ -60,9 +52,8 @@ protected:
                 emitter->deleteSelf();
             }
         }
-        mCamera->deleteSelf();
         ParticleEmitterNode::smDeleteParticlesOnRemove = false;
-        GamePairTest::TearDown();
+        GhostPairTest::TearDown();
     }
 
     ParticleEmitterNode* makeNode(const char* emitter = "NodeEmitter") {
@@ -79,13 +70,6 @@ protected:
         pump();
         return node;
     }
-    void pump(U32 rounds = 4) {
-        for (U32 i = 0; i < rounds; ++i) {
-            advanceAccumulatedTime(NetConnection::ScopeQueryPeriodMs);
-            NetObject::flushDirtyObjects();
-            exchange(1);
-        }
-    }
     ParticleEmitterNode* ghostOf(ParticleEmitterNode* node) const {
         const GhostInfo* record = mServer->findGhostRecord(node);
         return record ? static_cast<ParticleEmitterNode*>(mClient->clientGhostAt(record->index))
@@ -93,7 +77,6 @@ protected:
     }
 
     ParticleEmitterNodeData* mNodeData = nullptr;
-    NetObject* mCamera = nullptr;
     std::vector<SimObjectPtr<ParticleEmitterNode>> mNodes;
     std::vector<SimObjectPtr<ParticleEmitter>> mLeftEmitters;
 };

@@ -22,20 +22,12 @@ std::string run(const std::string& script) {
     return Con::evaluateScript(script.c_str(), false, nullptr);
 }
 
-class ProjectileGhostTest : public GamePairTest {
+class ProjectileGhostTest : public GhostPairTest {
 protected:
     void SetUp() override {
-        GamePairTest::SetUp();
+        GhostPairTest::SetUp();
         run("datablock ShapeBaseData(GhostShooterBody) { category = \"test\"; };"
             "datablock ProjectileData(GhostShot) { category = \"test\"; };");
-        mCamera = new NetObject;
-        ASSERT_TRUE(mCamera->addToSim());
-        mServer->setScopeObject(mCamera);
-        mServer->activateGhosting(false);
-        for (U32 i = 0; i < 5 && !mServer->isGhostingStarted(); ++i) {
-            pump(1);
-        }
-        ASSERT_TRUE(mServer->isGhostingStarted());
         mShooter = new ShapeBase;
         ASSERT_TRUE(mShooter->setDataBlock(asShapeBaseData(Sim::lookupObject("GhostShooterBody"))));
         ASSERT_TRUE(mShooter->addToSim());
@@ -46,18 +38,10 @@ protected:
         }
         mShooter->deleteSelf();
         pump(2);
-        mCamera->deleteSelf();
         run("GhostShot.delete(); GhostShooterBody.delete();");
-        GamePairTest::TearDown();
+        GhostPairTest::TearDown();
     }
 
-    void pump(U32 rounds = 4) {
-        for (U32 i = 0; i < rounds; ++i) {
-            advanceAccumulatedTime(NetConnection::ScopeQueryPeriodMs);
-            NetObject::flushDirtyObjects();
-            exchange(1);
-        }
-    }
     template <class T> T* ghostOf(T* object) const {
         const GhostInfo* record = mServer->findGhostRecord(object);
         return record ? dynamic_cast<T*>(mClient->clientGhostAt(record->index)) : nullptr;
@@ -70,7 +54,6 @@ protected:
         ASSERT_TRUE(mShot->addToSim());
     }
 
-    NetObject* mCamera = nullptr;
     ShapeBase* mShooter = nullptr;
     SimObjectPtr<Projectile> mShot;
 };

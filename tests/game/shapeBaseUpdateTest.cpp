@@ -33,10 +33,10 @@
 
 namespace {
 
-class ShapeGhostTest : public GamePairTest {
+class ShapeGhostTest : public GhostPairTest {
 protected:
     void SetUp() override {
-        GamePairTest::SetUp();
+        GhostPairTest::SetUp();
         ResManager::get()->setCreateFunction(".dts", constructTSShape);
         ShapeTestFiles::writeShape(mWorking, "shapes/body.dts", ShapeTestFiles::skeletonWith({}));
         mData = new ShapeBaseData;
@@ -45,21 +45,12 @@ protected:
         ASSERT_TRUE(mData->assignDataBlockId() && mData->addToSim());
         char error[256] = {};
         ASSERT_TRUE(mData->preloadResources(true, error, sizeof(error))) << error;
-        mCamera = new NetObject;
-        ASSERT_TRUE(mCamera->addToSim());
-        mServer->setScopeObject(mCamera);
-        mServer->activateGhosting(false);
-        for (U32 i = 0; i < 5 && !mServer->isGhostingStarted(); ++i) {
-            pump(1);
-        }
-        ASSERT_TRUE(mServer->isGhostingStarted());
     }
     void TearDown() override {
         for (ShapeBase* object : mObjects) {
             object->deleteSelf();
         }
-        mCamera->deleteSelf();
-        GamePairTest::TearDown();
+        GhostPairTest::TearDown();
     }
 
     // A server object; a scoped one is in the tree the camera sees.
@@ -73,20 +64,9 @@ protected:
         mObjects.push_back(object);
         return object;
     }
-    void pump(U32 rounds = 4) {
-        for (U32 i = 0; i < rounds; ++i) {
-            advanceAccumulatedTime(NetConnection::ScopeQueryPeriodMs);
-            NetObject::flushDirtyObjects();
-            exchange(1);
-        }
-    }
     S32 ghostIndexOf(ShapeBase* object) const {
         const GhostInfo* record = mServer->findGhostRecord(object);
         return record ? S32(record->index) : -1;
-    }
-    ShapeBase* ghostOf(ShapeBase* object) const {
-        const S32 index = ghostIndexOf(object);
-        return index < 0 ? nullptr : static_cast<ShapeBase*>(mClient->clientGhostAt(index));
     }
     // A fresh client-side object bound to the datablock, not registered.
     void makeGhost(ShapeBase& ghost) {
@@ -95,7 +75,6 @@ protected:
     }
 
     ShapeBaseData* mData = nullptr;
-    NetObject* mCamera = nullptr;
     std::vector<ShapeBase*> mObjects;
 };
 

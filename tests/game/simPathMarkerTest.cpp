@@ -31,19 +31,11 @@ Matrix44F placedAt(const Point3F& position, F32 turnAboutZ = 0.0f) {
     return transform;
 }
 
-class MarkerTest : public GamePairTest {
+class MarkerTest : public GhostPairTest {
 protected:
     void SetUp() override {
-        GamePairTest::SetUp();
+        GhostPairTest::SetUp();
         PathManager::createManagers();
-        mCamera = new NetObject;
-        ASSERT_TRUE(mCamera->addToSim());
-        mServer->setScopeObject(mCamera);
-        mServer->activateGhosting(false);
-        for (U32 i = 0; i < 5 && !mServer->isGhostingStarted(); ++i) {
-            pump(1);
-        }
-        ASSERT_TRUE(mServer->isGhostingStarted());
     }
     void TearDown() override {
         NetObject::setEditorActive(false);
@@ -53,9 +45,8 @@ protected:
             }
         }
         pump(2);
-        mCamera->deleteSelf();
         PathManager::deleteManagers();
-        GamePairTest::TearDown();
+        GhostPairTest::TearDown();
     }
 
     Marker* makeMarker(const Matrix44F& transform) {
@@ -65,19 +56,11 @@ protected:
         mObjects.push_back(marker);
         return marker;
     }
-    void pump(U32 rounds = 4) {
-        for (U32 i = 0; i < rounds; ++i) {
-            advanceAccumulatedTime(NetConnection::ScopeQueryPeriodMs);
-            NetObject::flushDirtyObjects();
-            exchange(1);
-        }
-    }
     Marker* ghostOf(Marker* marker) const {
         const GhostInfo* record = mServer->findGhostRecord(marker);
         return record ? static_cast<Marker*>(mClient->clientGhostAt(record->index)) : nullptr;
     }
 
-    NetObject* mCamera = nullptr;
     std::vector<SimObjectPtr<SimObject>> mObjects;
 };
 

@@ -228,9 +228,12 @@ TEST_F(StaticShapeTest, MountedShapeFollowsItsMountAndResendsItsTransformOnUnmou
     mount.applyRenderTransform(moved);
 
     Point3F position;
+    rider.clearDirtyBits(0xFFFFFFFFu);
     rider.tick(nullptr);
     rider.getTransform().getColumn(3, position);
     EXPECT_EQ(position, Point3F(5, 6, 7));
+    // Every side follows the mount by itself: following sends nothing.
+    EXPECT_FALSE(rider.dirtyMask() & StaticShape::PositionMask);
     moved.setColumn(3, Point3F(1, 1, 1));
     mount.applyRenderTransform(moved);
     rider.blendTicks(0.5f);

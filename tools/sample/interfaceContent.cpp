@@ -1,5 +1,6 @@
 // The sample world's pictures the engine and the editors load by fixed names: texture
-// placeholders, lighting pictures, the world editor's handles, cursors and tree icons.
+// placeholders, lighting pictures, the world editor's handles, cursors, tree icons and scroll
+// bars.
 #include "sampleContent.h"
 
 #include "content/cursorFiles.h"
@@ -81,18 +82,59 @@ ColorI treeViewGlyph(U32 index, S32 x, S32 y) {
     return index == 12 ? ColorI(200, 210, 240, 120) : none;
 }
 
-// The tree view's bitmap array: 13 cells of 16 x 16 in a row, each followed by a separator
-// column, between two separator rows.
-GBitmap treeViewCells() {
-    constexpr U32 Cell = 16;
-    constexpr U32 Count = 13;
+// A bitmap array of count cells of side x side in a row, each followed by a separator
+// column, between two separator rows; glyph(index, x, y) paints within a cell.
+template <typename Glyph> GBitmap cellRow(U32 count, U32 side, Glyph glyph) {
     const ColorI separator(255, 0, 255, 255);
-    return paint(Count * (Cell + 1), Cell + 2, GBitmap::RGBA, [=](U32 x, U32 y) {
-        const S32 inCellX = S32(x % (Cell + 1));
-        if (y == 0 || y == Cell + 1 || inCellX == S32(Cell)) {
+    return paint(count * (side + 1), side + 2, GBitmap::RGBA, [=](U32 x, U32 y) {
+        const S32 inCellX = S32(x % (side + 1));
+        if (y == 0 || y == side + 1 || inCellX == S32(side)) {
             return separator;
         }
-        return treeViewGlyph(x / (Cell + 1), inCellX, S32(y) - 1);
+        return glyph(x / (side + 1), inCellX, S32(y) - 1);
+    });
+}
+
+// The tree view's bitmap array: 13 cells of 16 x 16.
+GBitmap treeViewCells() {
+    return cellRow(13, 16, treeViewGlyph);
+}
+
+// One 16 x 16 piece of an upright scroll bar at (x, y): by piece the up arrow, the down arrow,
+// the thumb's top, middle and bottom, and the track, each normal, pressed and disabled.
+ColorI scrollBarGlyph(U32 piece, U32 state, S32 x, S32 y) {
+    // Pressed pieces are darker, disabled ones lighter.
+    const S32 shade = state == 1 ? 40 : (state == 2 ? -20 : 0);
+    const auto tone = [shade](S32 r, S32 g, S32 b) {
+        return ColorI(U8(r - shade), U8(g - shade), U8(b - shade), 255);
+    };
+    const ColorI rim(90, 90, 100, 255);
+    const bool side = x == 0 || x == 15;
+    if (piece == 5) {
+        return tone(215, 215, 220);
+    }
+    const ColorI face = tone(185, 185, 195);
+    if (piece <= 1) {
+        // A triangle pointing away from the track: up for the first arrow, down for the second.
+        const S32 fromTip = piece == 0 ? y - 4 : 11 - y;
+        const bool arrow = fromTip >= 0 && fromTip <= 6 && std::abs(x - 8) <= fromTip / 2 + 1;
+        const bool edge = side || y == 0 || y == 15;
+        return edge ? rim : (arrow && state != 2 ? ColorI(40, 40, 50, 255) : face);
+    }
+    const bool end = (piece == 2 && y == 0) || (piece == 4 && y == 15);
+    const ColorI thumb = tone(140, 150, 175);
+    return side || end ? rim : thumb;
+}
+
+// The scroll bars' bitmap array: 18 pieces upright, the same 18 lying down, and the corner.
+GBitmap scrollBarCells() {
+    return cellRow(37, 16, [](U32 index, S32 x, S32 y) {
+        if (index == 36) {
+            return ColorI(200, 200, 205, 255);
+        }
+        const U32 piece = index % 18;
+        return index < 18 ? scrollBarGlyph(piece / 3, piece % 3, x, y)
+                          : scrollBarGlyph(piece / 3, piece % 3, y, x);
     });
 }
 
@@ -147,6 +189,7 @@ std::vector<Picture> enginePictures() {
     pictures.push_back({"common/editor/SelectHandle.png", handle({255, 210, 0, 255})});
     pictures.push_back({"common/editor/LockedHandle.png", handle({220, 40, 40, 255})});
     pictures.push_back({"common/editor/treeView.png", treeViewCells()});
+    pictures.push_back({"common/editor/scrollBar.png", scrollBarCells()});
     return pictures;
 }
 

@@ -1,11 +1,13 @@
 // The world editor over the running world, for a member whose program serves the world it
 // is in: F11 opens and closes it. The view on the left picks and moves the mission's
-// objects with the gizmo; the panel on the right holds the object tree of the mission, the
-// inspector of the selected object and the creator of new shapes (editorCreator.cs). Keys while it is open:
+// objects with the gizmo; the panel on the right holds the object tree of the mission and
+// the inspector of the selected object, each in a scroll container, and the creator of new
+// shapes (editorCreator.cs). Keys while it is open:
 //   click            select an object (Shift adds or removes), drag on empty ground frames
 //   drag an axis     move along it; hold Alt to rotate, Ctrl+Alt to scale
 //   right button     held, the mouse turns the view; W A S D walk
-//   Ctrl+Z, Ctrl+Y   undo and redo       Ctrl+C, Ctrl+V  copy and paste
+//   Ctrl+Z, Ctrl+Y   undo and redo (drags, drops, inspector edits, added and pasted shapes;
+//                    editorUndo.cs)      Ctrl+C, Ctrl+V  copy and paste
 //   Delete           delete the selection Ctrl+G          drop the selection to the ground
 //   Ctrl+S           save the mission to its file, and a changed terrain to its own
 //   Tools menu       terrain editor, mission area (Ctrl+M), terraformer (Ctrl+F), relight
@@ -36,6 +38,14 @@ new GuiControlProfile(EditorTreeProfile : GuiDefaultProfile)
    canKeyFocus = true;
    fontColorHL = "255 255 255 255";
    fillColorHL = "40 80 160 255";
+};
+
+// The tree's and the inspector's scroll containers: bars drawn from the generated pieces.
+new GuiControlProfile(EditorScrollProfile : GuiDefaultProfile)
+{
+   bitmap = "common/editor/scrollBar";
+   opaque = false;
+   border = 0;
 };
 
 // The inspector's rows: text, check boxes, choices and file names.
@@ -110,20 +120,39 @@ function editorMakeGui()
             extent = $Editor::panelWidth - 12 SPC 18;
             text = "";
          };
-         new GuiTreeViewCtrl(EditorTree)
+         new GuiScrollCtrl(EditorTreeScroll)
          {
-            profile = EditorTreeProfile;
+            profile = EditorScrollProfile;
             position = "4 26";
             extent = $Editor::panelWidth - 8 SPC $Editor::treeHeight;
-            itemHeight = 16;
-            fullRowSelect = true;
+            hScrollBar = "alwaysOff";
+            vScrollBar = "dynamic";
+
+            new GuiTreeViewCtrl(EditorTree)
+            {
+               profile = EditorTreeProfile;
+               position = "0 0";
+               extent = $Editor::panelWidth - 24 SPC 16;
+               itemHeight = 16;
+               fullRowSelect = true;
+            };
          };
-         new GuiInspector(EditorInspector)
+         new GuiScrollCtrl(EditorInspectorScroll)
          {
-            profile = EditorPanelProfile;
+            profile = EditorScrollProfile;
+            vertSizing = "height";
             position = "4" SPC 30 + $Editor::treeHeight + $Editor::creatorSpace;
             extent = $Editor::panelWidth - 8 SPC
                      %height - 34 - $Editor::treeHeight - $Editor::creatorSpace;
+            hScrollBar = "alwaysOff";
+            vScrollBar = "dynamic";
+
+            new GuiInspector(EditorInspector)
+            {
+               profile = EditorPanelProfile;
+               position = "0 0";
+               extent = $Editor::panelWidth - 24 SPC 16;
+            };
          };
       };
    };
@@ -141,8 +170,8 @@ function editorMakeBindings()
    EditorMap.bind(keyboard, "d", sampleMoveRight);
    EditorMap.bind(mouse, "xaxis", sampleTurn);
    EditorMap.bind(mouse, "yaxis", sampleLookUpDown);
-   EditorMap.bindCmd(keyboard, "ctrl z", "EWorldEditor.undo();", "");
-   EditorMap.bindCmd(keyboard, "ctrl y", "EWorldEditor.redo();", "");
+   EditorMap.bindCmd(keyboard, "ctrl z", "editorUndo();", "");
+   EditorMap.bindCmd(keyboard, "ctrl y", "editorRedo();", "");
    EditorMap.bindCmd(keyboard, "ctrl c", "EWorldEditor.copySelection();", "");
    EditorMap.bindCmd(keyboard, "ctrl v", "editorPaste();", "");
    EditorMap.bindCmd(keyboard, "delete", "editorDeleteSelection();", "");
@@ -150,8 +179,8 @@ function editorMakeBindings()
    EditorMap.bindCmd(keyboard, "ctrl s", "editorSaveMission();", "");
    for (%i = 1; %i <= 9; %i++)
    {
-      EditorMap.bindCmd(keyboard, "ctrl " @ %i, "EditorManager.setBookmark(" @ %i @ ");", "");
-      EditorMap.bindCmd(keyboard, %i, "EditorManager.gotoBookmark(" @ %i @ ");", "");
+      EditorMap.bindCmd(keyboard, "ctrl " @ %i, "editorSetBookmark(" @ %i @ ");", "");
+      EditorMap.bindCmd(keyboard, %i, "editorGotoBookmark(" @ %i @ ");", "");
    }
    EditorMap.bindCmd(keyboard, "ctrl t", "editorTerrainMode(!ETerrainEditor.isVisible());", "");
    GlobalActionMap.bind(keyboard, "f11", editorToggle);
@@ -190,6 +219,10 @@ function editorTerrainBrush(%action)
 {
    ETerrainEditor.setAction(%action);
    $Editor::terrainBrush = %action;
+   // The paint brush lays the terrain's second material unless script chose another.
+   if (%action $= "paintMaterial" && ETerrainEditor.paintMaterial $= "")
+      ETerrainEditor.paintMaterial =
+         ETerrainEditor.getTextureName(ETerrainEditor.getNumTextures() > 1 ? 1 : 0);
    editorShowStatus();
 }
 
@@ -256,7 +289,10 @@ function editorShowStatus()
 {
    if (ETerrainEditor.isVisible())
    {
-      EditorStatus.setText("Terrain: " @ $Editor::terrainBrush @ "   (1-5 brushes)");
+      %brush = $Editor::terrainBrush;
+      if (%brush $= "paintMaterial")
+         %brush = %brush SPC fileBase(ETerrainEditor.paintMaterial);
+      EditorStatus.setText("Terrain: " @ %brush @ "   (1-5 brushes)");
       return;
    }
    %text = "Mode: " @ EWorldEditor.getMode() @ "   Selected: " @
@@ -275,7 +311,7 @@ function EWorldEditor::onGuiUpdate(%this, %text)
 
 function EWorldEditor::onSelect(%this, %object)
 {
-   EditorInspector.inspect(%object);
+   editorInspect(%object);
    editorShowInTree(%object);
 }
 
@@ -290,10 +326,11 @@ function EWorldEditor::onClearSelection(%this)
    EditorInspector.uninspect();
 }
 
-// The inspector shows the fields as they are after a drag.
+// The drag is a step to undo; the inspector shows the fields as they are after it.
 function EWorldEditor::onEndDrag(%this, %object)
 {
-   EditorInspector.inspect(%object);
+   editorPushStep("move");
+   editorInspect(%object);
 }
 
 // The tree shows the mission's objects, its first level open. Expanding rebuilds nothing by
@@ -338,6 +375,19 @@ function EditorTree::onSelect(%this, %object)
 
 // ---- Commands ------------------------------------------------------------------------------
 
+// A bookmark never kept holds the world's origin: only kept ones are gone to.
+function editorSetBookmark(%index)
+{
+   EditorManager.setBookmark(%index);
+   $Editor::bookmarkKept[%index] = true;
+}
+
+function editorGotoBookmark(%index)
+{
+   if ($Editor::bookmarkKept[%index])
+      EditorManager.gotoBookmark(%index);
+}
+
 function editorDeleteSelection()
 {
    EditorInspector.uninspect();
@@ -345,18 +395,27 @@ function editorDeleteSelection()
    editorShowMission();
 }
 
-// Copies join the mission, so that saving keeps them.
+// Copies join the mission, so that saving keeps them; undo takes them out again.
 function editorPaste()
 {
    %kept = $instantGroup;
    $instantGroup = MissionGroup;
    EWorldEditor.pasteSelection();
    $instantGroup = %kept;
+   %copies = "";
+   for (%i = 0; %i < EWorldEditor.getSelectionSize(); %i++)
+      %copies = %copies SPC EWorldEditor.getSelectedObject(%i);
+   if (%copies !$= "")
+      editorPushStep("add" @ %copies);
    editorShowMission();
 }
 
 function editorDropToGround()
 {
+   if (EWorldEditor.getSelectionSize() == 0)
+      return;
+   EWorldEditor.addUndoState();
+   editorPushStep("move");
    %kept = EWorldEditor.dropType;
    EWorldEditor.dropType = "toGround";
    EWorldEditor.dropSelection();

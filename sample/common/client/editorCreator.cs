@@ -1,7 +1,8 @@
 // The world editor's creator, between the object tree and the inspector: the shapes a
 // builder can add to the world, a group for each category of the shapes' datablocks, and the
 // "Add" button that places the chosen one where the middle of the view meets the world. The
-// new shape joins the mission, so that saving keeps it, and becomes the selection.
+// new shape joins the mission, so that saving keeps it, and becomes the selection; undo takes
+// it out again (editorUndo.cs).
 
 $Editor::creatorHeight = 110;
 // The creator's tree, the button below it and their margins.
@@ -72,6 +73,7 @@ function editorCreateShape(%data)
    EWorldEditor.selectObject(%object);
    EWorldEditor.dropSelection();
    EWorldEditor.isDirty = true;
+   editorPushStep("add" SPC %object);
    editorShowMission();
    editorShowInTree(%object);
    echo("sample: editor: added a " @ %data.getName() @ " at " @ %object.getPosition());

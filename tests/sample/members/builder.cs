@@ -1,7 +1,7 @@
 // The world builder of the editors' test. On the main menu it moves the "Enter world" button
 // with the GUI editor (F10) and saves the menu. In the world its program serves and hosts
-// (-host), once a watcher joined over the network has found the crate and left, it opens the
-// world editor with F11, clicks a crate, drags the gizmo's x axis to turn, scale and move it,
+// (-host), once a watcher has joined over the network (it stays, and sees the crate move and
+// the bench come), it opens the world editor with F11, clicks a crate, drags the gizmo's x axis to turn, scale and move it,
 // undoes and redoes with the keys, types a new scale into the inspector, adds a bench from
 // the creator, saves with Ctrl+S, raises the
 // ground with the terrain editor's brush and undoes it, leaves and enters again and finds the
@@ -32,6 +32,14 @@ function sampleDriverStart()
    for (%i = 1; %i <= 2; %i++)
       builderThen("windowMouseMove($Builder::buttonX + 20 * " @ %i @ ", $Builder::buttonY);");
    builderThen("windowMouseButton(0, 0);");
+   // The knob at the bottom right corner of the selected button, dragged 30 right, 10 down.
+   builderThen("builderPointAtKnob();");
+   builderThen("windowMouseButton(0, 1);");
+   for (%i = 1; %i <= 2; %i++)
+      builderThen("windowMouseMove($Builder::knobX + 15 * " @ %i @ ", $Builder::knobY + 5 * " @
+                  %i @ ");");
+   builderThen("windowMouseButton(0, 0);");
+   builderThen("builderSeeButtonSized();");
    builderThenCtrlKey("S");
    builderThen("builderKey(\"F10\", 1);");
    builderThen("builderKey(\"F10\", 0);");
@@ -57,6 +65,24 @@ function builderSeeButtonSelected()
                (GuiEditor.getSelected() $= (MainMenuEnterButton.getId() @ " ")) @
                ", inspecting it " @
                (GuiEditorInspector.getInspectObject() == nameToID(MainMenuEnterButton)));
+}
+
+function builderPointAtKnob()
+{
+   %at = MainMenuEnterButton.getScreenPosition();
+   $Builder::buttonExtent = MainMenuEnterButton.getExtent();
+   $Builder::knobX = getWord(%at, 0) + getWord($Builder::buttonExtent, 0) - 1;
+   $Builder::knobY = getWord(%at, 1) + getWord($Builder::buttonExtent, 1) - 1;
+   windowMouseMove($Builder::knobX, $Builder::knobY);
+}
+
+// The knob gives the button's right and bottom edges the pointer's place: the last pixel
+// column and row follow it.
+function builderSeeButtonSized()
+{
+   %extent = MainMenuEnterButton.getExtent();
+   membersStep("gui editor: the corner knob grew the enter button by " @
+               VectorSub(%extent SPC 0, $Builder::buttonExtent SPC 0) @ " to " @ %extent);
 }
 
 function builderSeeButtonMoved()
@@ -232,17 +258,19 @@ function builderCreatorRow(%name)
    return -1;
 }
 
-// The shapes of the datablock in the group and the groups below it.
-function builderShapesOf(%group, %data)
+// The shapes of the datablock in the group and the groups below it; with %shownOnly, those
+// not hidden.
+function builderShapesOf(%group, %data, %shownOnly)
 {
    %count = 0;
    for (%i = 0; %i < %group.getCount(); %i++)
    {
       %object = %group.getObject(%i);
       if (%object.getClassName() $= "SimGroup")
-         %count += builderShapesOf(%object, %data);
+         %count += builderShapesOf(%object, %data, %shownOnly);
       else if (%object.getClassName() $= "StaticShape" &&
-               %object.getDataBlock().getName() $= %data)
+               %object.getDataBlock().getName() $= %data &&
+               !(%shownOnly && %object.isHidden()))
          %count++;
    }
    return %count;
@@ -268,33 +296,9 @@ function builderSeeBenchAdded()
 
 function builderSeeScaleTyped()
 {
-   membersStep("typed 1 1 2 into the inspector: crate scale " @ $Builder::crate.getScale());
-}
-
-// A field set through the inspector reaches the ghost with the object's next update.
-$Builder::groundPoint = "27 -46";
-
-function builderPointAtGround()
-{
-   $Builder::groundBefore = getTerrainHeight($Builder::groundPoint);
-   %point = builderScreenPoint($Builder::groundPoint SPC $Builder::groundBefore);
-   membersStep("terrain editor shown " @ ETerrainEditor.isVisible() @ ", world editor shown " @
-               EWorldEditor.isVisible());
-   windowMouseMove(getWord(%point, 0), getWord(%point, 1));
-}
-
-function builderSeeTerrainBrush()
-{
-   membersStep("the terrain editor's brush; screenshot " @
-               sampleScreenshot("user/builder-terrain.png"));
-}
-
-// How the ground at the point stands against its height before the brush.
-function builderSeeGround(%what)
-{
-   %change = getTerrainHeight($Builder::groundPoint) - $Builder::groundBefore;
-   membersStep(%what @ ": the ground " @ (%change > 0.01 ? "higher" :
-               (%change < -0.01 ? "lower" : "as before")));
+   membersStep("typed 1 1 2 into the inspector: crate scale " @ $Builder::crate.getScale() @
+               ", unsaved " @ EWorldEditor.isDirty @ ", the status says so " @
+               (strstr(EditorStatus.text, "(unsaved)") >= 0));
 }
 
 function builderSeeGhostScaled()
@@ -319,28 +323,32 @@ function builderFirstVisit()
 {
    $Builder::crate = builderCrateAt($Builder::crateStart);
    membersStep("crate " @ ($Builder::crate != 0) @ " at " @ $Builder::crateStart);
-   // The watcher joins over the network, finds the crate and leaves before anything is
-   // edited.
-   $Builder::watcherCame = false;
-   membersWaitFor("builderWatcherCameAndWent", "builderWalkToCrate", "the watcher come and go");
+   // The watcher joins over the network and stays while the builder edits.
+   membersWaitFor("builderWatcherCame", "builderWalkToCrate", "the watcher come");
 }
 
-// Whether a member joined from elsewhere entered the world and has left it again; the
-// builder's own connection is the local one.
-function builderWatcherCameAndWent()
+// Whether a member joined from elsewhere is in the world; the builder's own connection is
+// the local one.
+function builderWatcherCame()
 {
    for (%i = 0; %i < ClientGroup.getCount(); %i++)
    {
       %client = ClientGroup.getObject(%i);
       if (%client != nameToID(LocalClientConnection) && %client.entered)
-         $Builder::watcherCame = true;
+         return true;
    }
-   return $Builder::watcherCame && ClientGroup.getCount() == 1;
+   return false;
+}
+
+// The watcher leaves once it has seen the crate edited and the bench added.
+function builderWatcherLeft()
+{
+   return ClientGroup.getCount() == 1;
 }
 
 function builderWalkToCrate()
 {
-   membersStep("the watcher came and left: members " @ ClientGroup.getCount());
+   membersStep("the watcher came: members " @ ClientGroup.getCount());
    // The builder walks over to the crate and looks at its middle.
    LocalClientConnection.getControlObject().setTransform($Builder::standAt SPC "0 0 1 0");
    $firstPerson = true;
@@ -366,10 +374,13 @@ function builderOpenEditor()
    builderThen("builderKey(\"F11\", 1);");
    builderThen("builderKey(\"F11\", 0);");
    builderThen("builderSeeEditor();");
+   builderThenScrollArrow(EditorTreeScroll, "down");
    builderThen("builderMoveOverCrate();");
    builderThen("windowMouseButton(0, 1);");
    builderThen("windowMouseButton(0, 0);");
    builderThen("builderSeeSelection();");
+   builderThenScrollArrow(EditorInspectorScroll, "down");
+   builderThenScrollArrow(EditorInspectorScroll, "up");
    builderThen("builderGripAxis();");
    builderThen("membersStep(\"the editor with its handles; screenshot \" @ " @
                "sampleScreenshot(\"user/builder-editor.png\"));");
@@ -388,6 +399,9 @@ function builderOpenEditor()
    builderThen("membersStep(\"undo: crate at \" @ $Builder::crate.getPosition());");
    builderThenCtrlKey("Y");
    builderThen("membersStep(\"redo: crate at \" @ $Builder::crate.getPosition());");
+   // Saved first, so that the typed scale alone marks the mission unsaved.
+   builderThenCtrlKey("S");
+   builderThen("membersStep(\"saved before typing: dirty \" @ EWorldEditor.isDirty);");
    // The scale typed into the inspector's row, as a person edits it: click, clear, type, Enter.
    builderThen("builderClickInspectorRow(\"1 1 1\");");
    builderThen("windowMouseButton(0, 1);");
@@ -397,6 +411,10 @@ function builderOpenEditor()
       builderThenTyping("Backspace");
    builderThenTyping("1\tSpace\t1\tSpace\t2\tReturn");
    builderThen("builderSeeScaleTyped();");
+   builderThenCtrlKey("Z");
+   builderThen("membersStep(\"undo the typed scale: \" @ $Builder::crate.getScale());");
+   builderThenCtrlKey("Y");
+   builderThen("membersStep(\"redo: \" @ $Builder::crate.getScale());");
    // The creator: its "Ground" group opened by its box, the bench chosen, "Add" pressed.
    builderThen("$Builder::benchesBefore = builderShapesOf(MissionGroup, \"SampleBench\");");
    builderThen("builderPointAtCreatorRow(0, 5);");
@@ -410,25 +428,48 @@ function builderOpenEditor()
    builderThen("windowMouseButton(0, 1);");
    builderThen("windowMouseButton(0, 0);");
    builderThen("builderSeeBenchAdded();");
+   builderThenUndoTheAdd();
+   builderThenCopyAndPaste();
+   builderThenDropToGround();
+   builderThenDelete();
+   builderThenBookmark();
    builderThenCtrlKey("S");
    builderThen("builderSeeSaved();");
    builderThen("membersStep(\"the file holds the new bench \" @ " @
                "(strstr(builderFileText($Sample::missionFile), $Builder::benchAt) >= 0));");
    builderThen("builderSeeGhostScaled();");
-   // Ctrl+T: the terrain editor, its raise brush pressed on the ground before the crate.
-   builderThenCtrlKey("T");
-   builderThen("builderPointAtGround();");
-   builderThen("windowMouseButton(0, 1);");
-   builderThen("builderSeeTerrainBrush();");
-   builderThen("windowMouseButton(0, 0);");
-   builderThen("builderSeeGround(\"raised\");");
-   builderThenCtrlKey("Z");
-   builderThen("builderSeeGround(\"undo\");");
-   builderThenCtrlKey("T");
+   builderThenTerrainBrushes();
    builderThen("builderKey(\"F11\", 1);");
    builderThen("builderKey(\"F11\", 0);");
-   builderThen("builderLeaveAndReturn();");
+   builderThen("membersWaitFor(\"builderWatcherLeft\", \"builderLeaveAndReturn\", " @
+               "\"the watcher leave\");");
    builderStartQueue();
+}
+
+// A press on the arrow at the bottom (down) or top (up) of the container's upright bar.
+function builderThenScrollArrow(%scroll, %arrow)
+{
+   builderThen("builderPointAtScrollArrow(" @ %scroll @ ", \"" @ %arrow @ "\");");
+   builderThen("windowMouseButton(0, 1);");
+   builderThen("windowMouseButton(0, 0);");
+   builderThen("builderSeeScrolled(" @ %scroll @ ", \"" @ %arrow @ "\");");
+}
+
+function builderPointAtScrollArrow(%scroll, %arrow)
+{
+   $Builder::scrollAtTop[%scroll] = %scroll.isAtTop();
+   %at = %scroll.getScreenPosition();
+   %extent = %scroll.getExtent();
+   %y = %arrow $= "up" ? getWord(%at, 1) + 8 : getWord(%at, 1) + getWord(%extent, 1) - 8;
+   windowMouseMove(getWord(%at, 0) + getWord(%extent, 0) - 8, %y);
+}
+
+function builderSeeScrolled(%scroll, %arrow)
+{
+   membersStep(%scroll.getName() @ "'s " @ %arrow @ " arrow: at the top before " @
+               $Builder::scrollAtTop[%scroll] @ ", now " @ %scroll.isAtTop() @
+               ", its content taller " @
+               (getWord(%scroll.getObject(0).getExtent(), 1) > getWord(%scroll.getExtent(), 1)));
 }
 
 function builderSeeEditor()
@@ -458,15 +499,20 @@ function builderSeeSelection()
                (EditorTree.getSelectedObject() == $Builder::crate));
 }
 
-// The mouse on the x axis of the gizmo, 60 percent along it; the axis is as long on the
-// screen as the editor draws it from the avatar's distance.
+// The mouse on an axis of the gizmo (the x axis unless given), 60 percent along it; the axis
+// is as long on the screen as the editor draws it from the avatar's distance.
 function builderGripAxis()
+{
+   builderGripAxisOf("1 0 0");
+}
+
+function builderGripAxisOf(%axis)
 {
    %origin = EWorldEditor.getSelectionBoxCentroid();
    %distance = VectorDist(%origin, LocalClientConnection.getControlObject().getPosition());
    %length = %distance * EWorldEditor.axisGizmoMaxScreenLen /
              getWord(EWorldEditor.getExtent(), 0);
-   %grip = builderScreenPoint(VectorAdd(%origin, %length * 0.6 SPC "0 0"));
+   %grip = builderScreenPoint(VectorAdd(%origin, VectorScale(%axis, %length * 0.6)));
    $Builder::gripX = getWord(%grip, 0);
    $Builder::gripY = getWord(%grip, 1);
    windowMouseMove($Builder::gripX, $Builder::gripY);
@@ -545,6 +591,7 @@ function builderFileText(%path)
 
 function builderLeaveAndReturn()
 {
+   membersStep("the watcher left: members " @ ClientGroup.getCount());
    membersStep("editor open " @ EditorGui.isAwake() @ ", showing " @
                Canvas.getContent().getName());
    sampleLeaveWorld();
