@@ -16,12 +16,16 @@
 
 namespace {
 
-// A circle of about 8 s a turn; the second member (the mover) pauses in each cycle, and
-// the observer times how soon it is seen walking again.
+// A circle of about 8 s a turn, with a pause in each cycle; the observer (the first member)
+// times how soon the mover (the second) is seen walking again after its pauses.
 constexpr F32 TurnPerTick = 0.025f;
 constexpr U32 CycleTicks = 320;
 constexpr U32 PauseFromTick = 220;
 constexpr U32 PauseToTick = 250;
+// The mover pauses more often, so that each run times it a few times.
+constexpr U32 MoverCycleTicks = 96;
+constexpr U32 MoverPauseFromTick = 60;
+constexpr U32 MoverPauseToTick = 90;
 constexpr U32 ChatPeriodTicks = 160;
 constexpr U32 SitPeriodTicks = 960;
 constexpr U32 SitAtTick = 600;
@@ -33,8 +37,8 @@ constexpr U32 StatusEveryTicks = 31;
 // The mover is timed once it has been in the world this long.
 constexpr U32 SettleTicks = 100;
 constexpr F32 WalkingSpeed = 0.1f;
-// About the frame rate of a member's window.
-constexpr unsigned FramePeriodMs = 8;
+// A member's window at about 60 frames a second.
+constexpr unsigned FramePeriodMs = 15;
 constexpr const char* ChatPrefix = "load ";
 
 LoadMembers* gInstance = nullptr;
@@ -75,14 +79,20 @@ U64 LoadMembers::monotonicMs() {
 }
 
 void LoadMembers::connectNext() {
-    char name[32];
-    std::snprintf(name, sizeof(name), "LoadMember%u", mFirst + U32(mMembers.size()));
-    const std::string address = mRelay->memberAddress(U32(mMembers.size()));
-    const char* id = Con::executeFunction(3, "loadMemberConnect", name, address.c_str());
     Member member;
-    member.connection = dynamic_cast<GameConnection*>(Sim::lookupObject(id));
     member.index = mFirst + U32(mMembers.size());
     mMembers.push_back(member);
+    connect(mMembers.back());
+}
+
+// A connection whose request was lost among hundreds is gone; the member connects anew.
+void LoadMembers::connect(Member& member) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "LoadMember%u", member.index);
+    const std::string address = mRelay->memberAddress(member.index - mFirst);
+    const char* id = Con::executeFunction(3, "loadMemberConnect", name, address.c_str());
+    member.connection = dynamic_cast<GameConnection*>(Sim::lookupObject(id));
+    member.ticksInWorld = 0;
 }
 
 void LoadMembers::processTick() {
@@ -95,15 +105,20 @@ void LoadMembers::processTick() {
         driveMember(member, member.connection.getObject() == global);
     }
     if (mMembers.size() > 1 && mMembers[1].connection && mMembers[1].ticksInWorld > SettleTicks) {
-        const U32 cycle = (mMembers[1].ticksInWorld + mMembers[1].index * PhaseTicks) % CycleTicks;
-        if (cycle == PauseFromTick) {
+        const U32 cycle = mMembers[1].ticksInWorld % MoverCycleTicks;
+        if (cycle == MoverPauseFromTick) {
             mMoverSeenStill = false;
-        } else if (cycle == PauseToTick) {
+        } else if (cycle == MoverPauseToTick) {
             mMoverChangedMs = monotonicMs();
             mMoverChangePending = mMoverSeenStill;
         }
     }
     if (mTicks % StatusEveryTicks == 0) {
+        for (Member& member : mMembers) {
+            if (!member.connection) {
+                connect(member);
+            }
+        }
         for (size_t i = 1; i < mMembers.size(); ++i) {
             consumeChat(mMembers[i].connection.getObject());
         }
@@ -124,7 +139,10 @@ void LoadMembers::driveMember(Member& member, bool global) {
     const U32 sitPhase = t % SitPeriodTicks;
     const bool mover = member.index == mFirst + 1;
     const bool sitting = !mover && sitPhase >= SitAtTick && sitPhase < StandAtTick;
-    const bool walking = !sitting && (cycle < PauseFromTick || cycle >= PauseToTick);
+    const U32 moverCycle = member.ticksInWorld % MoverCycleTicks;
+    const bool walking =
+        !sitting && (mover ? moverCycle < MoverPauseFromTick || moverCycle >= MoverPauseToTick
+                           : cycle < PauseFromTick || cycle >= PauseToTick);
     if (t % ChatPeriodTicks == 0) {
         sayLine(connection);
     }

@@ -41,6 +41,7 @@ private:
     LoadMembers(const std::string& server, U32 count, U32 first, const std::string& output);
 
     void connectNext();
+    void connect(Member& member);
     void driveMember(Member& member, bool global);
     static void sayLine(GameConnection* connection);
     void watchMover();

@@ -52,6 +52,12 @@ function GameConnection::onConnectionDropped(%this, %reason)
    echo("load: connection dropped: " @ %reason);
 }
 
+// The driver connects the member again once the connection is gone.
+function GameConnection::onConnectRequestTimedOut(%this)
+{
+   echo("load: " @ %this.getAddress() @ ": the request timed out");
+}
+
 function GameConnection::onConnectRequestRejected(%this, %reason, %extra)
 {
    echo("load: refused: " @ %reason);

@@ -130,6 +130,24 @@ def quantile(values, q):
     return ordered[min(len(ordered) - 1, int(q * len(ordered)))]
 
 
+def wait_for_members(args, output, firsts, count, server, root):
+    """Until every member is in the world, or nearly every one and no more came for a while
+    (a connection lost among hundreds); the figures are then per member in the world."""
+    joined_by = time.monotonic() + args.join_limit
+    last_change = time.monotonic()
+    entered = 0
+    while entered < count:
+        now = time.monotonic()
+        if read_status(output, firsts)[0] != entered:
+            entered = read_status(output, firsts)[0]
+            last_change = now
+        if entered >= count * 0.98 and now - last_change > args.stall:
+            return
+        if now > joined_by or server.poll() is not None:
+            raise RuntimeError("%d of %d members entered; see %s" % (entered, count, root))
+        time.sleep(0.5)
+
+
 def measure(args, count, root):
     build = os.path.abspath(args.build)
     server_folder = os.path.join(root, "server")
@@ -137,7 +155,7 @@ def measure(args, count, root):
     shutil.copy(os.path.join(HERE, "server.cs"), os.path.join(server_folder, "user", "loadServer.cs"))
     port = free_udp_port()
     server_log = os.path.join(root, "server.out")
-    server = start(os.path.join(build, "Environment"), server_folder,
+    server = start(args.server or os.path.join(build, "Environment"), server_folder,
                    ["-dedicated", "-serverPort", str(port), "-exec", "user/loadServer.cs"],
                    os.path.join(root, "runtime-server"), {}, server_log)
     members = []
@@ -158,12 +176,7 @@ def measure(args, count, root):
                                  ["-nodisplay", "-exec", "user/loadMembers.cs"],
                                  os.path.join(root, "runtime-%d" % first), settings,
                                  os.path.join(root, "members-%d.out" % first)))
-        joined_by = time.monotonic() + args.join_limit
-        while read_status(output, firsts)[0] < count:
-            if time.monotonic() > joined_by or server.poll() is not None:
-                raise RuntimeError("%d of %d members entered; see %s" %
-                                   (read_status(output, firsts)[0], count, root))
-            time.sleep(0.5)
+        wait_for_members(args, output, firsts, count, server, root)
         time.sleep(args.settle)
         before = (time.monotonic(), processor_seconds(server.pid), read_status(output, firsts))
         time.sleep(args.measure)
@@ -176,8 +189,9 @@ def measure(args, count, root):
         stop(server)
     seconds = after[0] - before[0]
     cpu = (after[1] - before[1]) / seconds
-    traffic = [(after[2][i] - before[2][i]) / seconds / count for i in range(1, 5)]
-    return {"members": count, "cpu": cpu, "tickMs": cpu * 1000.0 / TICKS_PER_SECOND,
+    present = after[2][0]
+    traffic = [(after[2][i] - before[2][i]) / seconds / present for i in range(1, 5)]
+    return {"members": present, "cpu": cpu, "tickMs": cpu * 1000.0 / TICKS_PER_SECOND,
             "rssMiB": rss / 1024.0, "up": traffic[0:2], "down": traffic[2:4],
             "move": delays["move"], "chat": delays["chat"]}
 
@@ -208,7 +222,10 @@ def main():
     parser.add_argument("--per-process", type=int, default=32)
     parser.add_argument("--settle", type=float, default=10.0)
     parser.add_argument("--measure", type=float, default=30.0)
-    parser.add_argument("--join-limit", type=float, default=300.0)
+    parser.add_argument("--join-limit", type=float, default=600.0)
+    parser.add_argument("--stall", type=float, default=30.0,
+                        help="seconds without a new member before measuring 98%% of them")
+    parser.add_argument("--server", help="the server program (the build's Environment)")
     parser.add_argument("--keep", action="store_true", help="keep the run folders")
     args = parser.parse_args()
     rows = []

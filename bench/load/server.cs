@@ -3,6 +3,6 @@
 $Sample::maxMembers = 1024;
 $Pref::Server::MaxPlayers = 1024;
 $Pref::Server::MaxConnectionsPerAddress = 1024;
-$Pref::Server::MaxPendingPerAddress = 64;
-$Pref::Server::MaxPendingConnections = 64;
+$Pref::Server::MaxPendingPerAddress = 1024;
+$Pref::Server::MaxPendingConnections = 1024;
 echo("load: the server takes " @ $Sample::maxMembers @ " members");
