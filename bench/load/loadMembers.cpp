@@ -120,7 +120,7 @@ void LoadMembers::processTick() {
             }
         }
         for (size_t i = 1; i < mMembers.size(); ++i) {
-            consumeChat(mMembers[i].connection.getObject());
+            relieveMember(mMembers[i].connection.getObject());
         }
         listObserverGhosts();
         writeStatus();
@@ -200,12 +200,21 @@ void LoadMembers::watchMover() {
     }
 }
 
-// Lines heard are consumed as the client's tick would consume them.
-void LoadMembers::consumeChat(GameConnection* connection) {
+// Lines heard are consumed as the client's tick would consume them. The others' avatars
+// leave the client's tick list: hundreds of members in a few processes, each animating every
+// avatar each frame, would take the machine from the server they load. Their updates are
+// still read whole.
+void LoadMembers::relieveMember(GameConnection* connection) {
     for (U32 i = 0; connection && i < NetConnection::MaxGhostCount; ++i) {
         Player* ghost = dynamic_cast<Player*>(connection->clientGhostAt(S32(i)));
-        if (ghost && ghost->incomingLines().getNumLines() > 0) {
+        if (!ghost) {
+            continue;
+        }
+        if (ghost->incomingLines().getNumLines() > 0) {
             ghost->processIncomingChat();
+        }
+        if (ghost != connection->getControlObject() && ghost->isTickListLinked()) {
+            ghost->tickListUnlink();
         }
     }
 }

@@ -45,7 +45,7 @@ private:
     void driveMember(Member& member, bool global);
     static void sayLine(GameConnection* connection);
     void watchMover();
-    void consumeChat(GameConnection* connection);
+    void relieveMember(GameConnection* connection);
     void timeChat(Player* ghost, U64 nowMs);
     void listObserverGhosts();
     Player* findAvatar(GameConnection* connection, const char* name) const;
