@@ -68,10 +68,6 @@ bool LoadMembers::start() {
     return true;
 }
 
-LoadMembers* LoadMembers::instance() {
-    return gInstance;
-}
-
 U64 LoadMembers::monotonicMs() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);

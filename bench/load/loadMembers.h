@@ -22,7 +22,6 @@ public:
     // From the environment: LOAD_SERVER (IPv4 host:port), LOAD_MEMBERS (members in this process),
     // LOAD_FIRST (the index of the first), LOAD_OUTPUT (the folder for the figures).
     static bool start();
-    static LoadMembers* instance();
 
     void interpolateTick(F32) override {}
     void processTick() override;
