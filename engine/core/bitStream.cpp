@@ -156,11 +156,23 @@ bool BitStream::readBool() {
     return flag;
 }
 
+// As writeBits does with the value's bytes, in one 64-bit word: ghost updates are mostly
+// small integers, and this is the packing's busiest call.
 void BitStream::writeUnsigned(U32 value, U32 bitCount) {
     AssertFatal(bitCount <= 32, "BitStream::writeUnsigned: more than 32 bits");
-    const U8 bytes[4] = {static_cast<U8>(value), static_cast<U8>(value >> 8),
-                         static_cast<U8>(value >> 16), static_cast<U8>(value >> 24)};
-    writeBits(bitCount, bytes);
+    if (bitCount == 0 || !checkRoom(bitCount, mMaxWriteBits)) {
+        return;
+    }
+    const U32 shift = mBitPosition & 7;
+    U8* to = mBuffer + mBitPosition / 8;
+    const U64 kept = shift ? to[0] & lowBitsMask(shift) : 0;
+    U64 combined = kept | (U64(value & lowBitsMask(bitCount)) << shift);
+    const U32 touchedBytes = (shift + bitCount + 7) / 8;
+    for (U32 k = 0; k < touchedBytes; ++k) {
+        to[k] = static_cast<U8>(combined);
+        combined >>= 8;
+    }
+    mBitPosition += bitCount;
 }
 
 U32 BitStream::readUnsigned(U32 bitCount) {

@@ -117,6 +117,8 @@ void ConnectionProtocol::sendAckPacket() {
 // header and mask describe the same packets.
 void ConnectionProtocol::processRawPacket(BitStream& stream) {
     smBytesReceived = S32(stream.size());
+    ++mTraffic.packetsReceived;
+    mTraffic.bytesReceived += stream.size();
     PacketHeader header;
     if (!readHeader(stream, header) || header.parity != ((mConnectSeq & 1) != 0) ||
         header.ackByteCount > MaxAckByteCount || header.type == InvalidPacketType) {

@@ -81,10 +81,26 @@ public:
     U32 getLastSentSeq() const { return mLastSentSeq; }
     U32 getLastReceivedSeq() const { return mLastReceivedSeq; }
 
+    // The connection packets this end sent and received (stale and foreign ones included),
+    // for the load figures of a server and its members.
+    struct Traffic {
+        U64 packetsSent = 0;
+        U64 bytesSent = 0;
+        U64 packetsReceived = 0;
+        U64 bytesReceived = 0;
+    };
+    const Traffic& traffic() const { return mTraffic; }
+
     // "DNetSetLogging": every header built, packet received and verdict is logged.
     static bool smLogging;
     // "Stats::netBitsReceived": the byte length of the last connection packet received.
     static S32 smBytesReceived;
+
+protected:
+    void countSent(U32 bytes) {
+        ++mTraffic.packetsSent;
+        mTraffic.bytesSent += bytes;
+    }
 
 private:
     // The ack byte count n of the next header.
@@ -99,4 +115,5 @@ private:
     U32 mConnectSeq = 0;
     U32 mAckKnownSeq = 0;
     bool mEstablished = false;
+    Traffic mTraffic;
 };

@@ -42,4 +42,8 @@ struct GhostRef {
     GhostInfo* ghost = nullptr;
     GhostRef* nextInPacket = nullptr;
     GhostRef* nextOfGhost = nullptr; // the next older packet of the same record
+
+    // From a pool: every packet notes a record for each ghost it carries.
+    static GhostRef* allocate();
+    static void release(GhostRef* ref);
 };

@@ -172,7 +172,7 @@ void NetConnection::releasePacketRecords(PacketNotify* notify) {
     while (GhostRef* ref = notify->ghosts) {
         notify->ghosts = ref->nextInPacket;
         unlinkGhostRef(ref);
-        delete ref;
+        GhostRef::release(ref);
     }
 }
 

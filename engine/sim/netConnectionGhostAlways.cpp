@@ -80,7 +80,7 @@ void NetConnection::resetGhosting() {
     for (PacketNotify* notify = mNotifyHead; notify; notify = notify->next) {
         while (GhostRef* ref = notify->ghosts) {
             notify->ghosts = ref->nextInPacket;
-            delete ref;
+            GhostRef::release(ref);
         }
     }
     for (U32 i = 0; i < mGhostFreeIndex; ++i) {

@@ -12,6 +12,7 @@
 #include "console/consoleObject.h"
 #include "core/bitStream.h"
 #include "core/log.h"
+#include "core/recordPool.h"
 #include "platform/platformTime.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@ constexpr F32 RemovalPriority = 10000.0f;
 // What may follow an entry: the end of the section.
 constexpr U32 SectionTailBits = 1;
 const char* const GhostErrorSource = "netGhost";
+constexpr S32 GhostRefBlockSize = 16376;
 
 U32 bitLength(U32 value) {
     U32 bits = 0;
@@ -39,7 +41,20 @@ U32 bitLength(U32 value) {
     return bits;
 }
 
+RecordPool<GhostRef>& ghostRefPool() {
+    static RecordPool<GhostRef> pool(GhostRefBlockSize);
+    return pool;
+}
+
 } // namespace
+
+GhostRef* GhostRef::allocate() {
+    return ghostRefPool().allocate();
+}
+
+void GhostRef::release(GhostRef* ref) {
+    ghostRefPool().release(ref);
+}
 
 U32 NetConnection::smScopePassCounter = 0;
 
@@ -312,7 +327,7 @@ bool NetConnection::writeGhostEntry(BitStream& stream, GhostInfo* record, U32 in
             stream.rewindTo(start);
             return false;
         }
-        ref = new GhostRef;
+        ref = GhostRef::allocate();
         ref->mask = record->updateMask;
         ref->ghostFlags = GhostInfo::KillingGhost;
         record->flags = (record->flags & ~GhostInfo::KillGhost) | GhostInfo::KillingGhost;
@@ -336,7 +351,7 @@ bool NetConnection::writeGhostEntry(BitStream& stream, GhostInfo* record, U32 in
             }
             return false;
         }
-        ref = new GhostRef;
+        ref = GhostRef::allocate();
         ref->mask = record->updateMask & ~unsent;
         if (creating) {
             ref->ghostFlags = GhostInfo::Ghosting;
@@ -454,7 +469,7 @@ void NetConnection::ghostsDelivered(PacketNotify* notify) {
         } else if (ref->ghostFlags & GhostInfo::KillingGhost) {
             freeGhostRecord(record);
         }
-        delete ref;
+        GhostRef::release(ref);
         ref = next;
     }
 }
@@ -492,7 +507,7 @@ void NetConnection::ghostsDropped(PacketNotify* notify) {
                 record->updateMask |= lostBits;
             }
         }
-        delete ref;
+        GhostRef::release(ref);
         ref = next;
     }
 }

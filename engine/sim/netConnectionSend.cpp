@@ -117,6 +117,7 @@ void NetConnection::sendNow(const U8* bytes, U32 length) {
         return;
     }
     smBytesSent = S32(length);
+    countSent(length);
     if (NetConnection* peer = mLocalPeer.getObject()) {
         U8 copy[BitStream::PacketSizeBytes];
         memoryCopy(copy, bytes, length);

@@ -1,7 +1,7 @@
 // NetEvent: references and the debug name; the pool of queue records.
 #include "sim/netEvent.h"
 
-#include "core/chunkAllocator.h"
+#include "core/recordPool.h"
 #include "platform/platformString.h"
 
 static_assert(sizeof(NetEvent) + sizeof(NetEventRecord) <= NetEvent::QueuedBytesBase,
@@ -28,44 +28,24 @@ namespace {
 
 constexpr S32 RecordBlockSize = 16376;
 
-struct RecordPool {
-    ChunkAllocator blocks{RecordBlockSize};
-    NetEventRecord* freeList = nullptr;
-    U32 inUse = 0;
-};
-
-RecordPool& recordPool() {
-    static RecordPool pool;
+RecordPool<NetEventRecord>& recordPool() {
+    static RecordPool<NetEventRecord> pool(RecordBlockSize);
     return pool;
 }
 
 } // namespace
 
 NetEventRecord* NetEventRecord::allocate(NetEvent* event, S32 sequence) {
-    RecordPool& pool = recordPool();
-    NetEventRecord* record = pool.freeList;
-    if (record) {
-        pool.freeList = record->next;
-    } else {
-        record = static_cast<NetEventRecord*>(pool.blocks.allocate(sizeof(NetEventRecord)));
-    }
-    ++pool.inUse;
+    NetEventRecord* record = recordPool().allocate();
     record->event = event;
     record->sequence = sequence;
-    record->next = nullptr;
     return record;
 }
 
 void NetEventRecord::release(NetEventRecord* record) {
-    RecordPool& pool = recordPool();
-    record->next = pool.freeList;
-    pool.freeList = record;
-    if (--pool.inUse == 0) {
-        pool.blocks.freeBlocks();
-        pool.freeList = nullptr;
-    }
+    recordPool().release(record);
 }
 
 U32 NetEventRecord::inUseCount() {
-    return recordPool().inUse;
+    return recordPool().inUse();
 }

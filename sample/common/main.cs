@@ -10,7 +10,8 @@
 //   -name <name>          the member's name in the world
 //   -nodisplay            join without a window (for scripted members)
 //   -tour                 run the scripted tour (screenshots, one log line per step), then quit
-//   -exec <file>          run a script file that drives this member (see client/driver.cs)
+//   -exec <file>          run a script file that drives this member (see client/driver.cs);
+//                         with -dedicated, one run once the world is served
 //   -imService <host:port>  sign on to the instant-messaging service there (client/im.cs)
 
 $Sample::parts = "ground building avatars media im adverts";
@@ -158,6 +159,8 @@ function doStart()
       enableWinConsole(true);
       if (!sampleStartServer(true, $Sample::port))
          quit();
+      else if ($Sample::driverFile !$= "")
+         exec($Sample::driverFile);
       return;
    }
    sampleExecClientScripts();
