@@ -24,11 +24,12 @@ namespace {
 
 const char* const CacheFolder = "dc/cache/";
 
-// The kinds of files a client loads from the world server: art and sound, never scripts,
-// preferences or anything else that lies below the server's search paths.
+// The kinds of files a client loads from the world server: art, sound and avatars' sequence
+// lists (".seq"), never scripts, preferences or anything else that lies below the server's
+// search paths.
 const char* const ServedExtensions[] = {
     ".dts", ".dsq", ".dif", ".ter", ".dml", ".ifl", ".png",
-    ".jpg", ".bmp", ".gif", ".bm8", ".wav", ".ogg",
+    ".jpg", ".bmp", ".gif", ".bm8", ".wav", ".ogg", ".seq",
 };
 
 bool isServedKind(const char* path) {

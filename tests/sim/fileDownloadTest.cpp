@@ -106,31 +106,35 @@ protected:
 
 TEST_F(FileDownloadTest, FilesArriveInChunksBelowTheCacheFolder) {
     struct Case {
+        const char* path;
         U32 size;
         const char* chunkCalls; // "onFileChunkReceived" while incomplete
     };
     const Case cases[] = {
-        {0, ""},
-        {1, ""},
-        {63, ""},
-        {64, "art/file.png:63/64 "},
-        {130, "art/file.png:63/130 art/file.png:126/130 "},
+        {"art/file.png", 0, ""},
+        {"art/file.png", 1, ""},
+        {"art/file.png", 63, ""},
+        {"art/file.png", 64, "art/file.png:63/64 "},
+        {"art/file.png", 130, "art/file.png:63/130 art/file.png:126/130 "},
+        // An avatar's sequence list, which its datablock's preload reads.
+        {"art/avatar.sequences.seq", 70, "art/avatar.sequences.seq:63/70 "},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.size);
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.size));
+        const std::string cached = std::string("dc/cache/") + c.path;
         Con::setVariableValue("$chunks", "");
-        ResManager::get()->removeFile("art/file.png");
-        ResManager::get()->removeFile("dc/cache/art/file.png");
-        ASSERT_TRUE(startRound({"art/file.png"}));
+        ResManager::get()->removeFile(c.path);
+        ResManager::get()->removeFile(cached.c_str());
+        ASSERT_TRUE(startRound({c.path}));
         // Only the server has the file: it appears once the request is out.
-        addFile("art/file.png", patternBytes(c.size));
+        addFile(c.path, patternBytes(c.size));
         runRound();
         EXPECT_TRUE(pair.client()->missingFileList().empty());
         EXPECT_EQ(pair.client()->filesDownloaded(), 1u);
-        EXPECT_EQ(saved("art/file.png"), patternBytes(c.size));
+        EXPECT_EQ(saved(c.path), patternBytes(c.size));
         EXPECT_EQ(Con::getVariableValue("$chunks"), std::string(c.chunkCalls));
         EXPECT_TRUE(pair.client()->errors.empty());
-        ResourceObject* copy = ResManager::get()->findEntry("dc/cache/art/file.png");
+        ResourceObject* copy = ResManager::get()->findEntry(cached.c_str());
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->fileSize, c.size);
     }

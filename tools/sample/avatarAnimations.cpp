@@ -200,7 +200,7 @@ bool writeAnimations(SampleOutput& out) {
     list += Folder + "stand.dsq stand\n";
     list += Folder + "idles.dsq\n";
     list += "!wave\n";
-    return out.writeFile(Folder + "avatar.sequences.txt", list);
+    return out.writeFile(Folder + "avatar.sequences.seq", list);
 }
 
 } // namespace AvatarContent

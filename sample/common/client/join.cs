@@ -90,6 +90,13 @@ function onDataBlockObjectReceived(%index, %total)
       echo("sample: datablocks received: " @ %total);
 }
 
+// A file the world's server sends arrives in pieces; the first piece of each is reported.
+function onFileChunkReceived(%path, %position, %size)
+{
+   if (%position <= 63)
+      echo("sample: downloading " @ %path @ " (" @ %size @ " bytes)");
+}
+
 function GameConnection::onGhostAlwaysStarted(%this, %count)
 {
    echo("sample: receiving the mission's objects: " @ %count);

@@ -15,7 +15,7 @@ function avatarsServerDatablocks()
       category = "Avatars";
       shapeFile = "common/art/avatar/avatar.dts";
       shapesFolder = "common/art/avatar/parts";
-      sequenceFile = "common/art/avatar/avatar.sequences.txt";
+      sequenceFile = "common/art/avatar/avatar.sequences.seq";
       gender = "m";
       genres = "h";
       possibleGenders = "m";
