@@ -11,8 +11,9 @@ source scripts/setup.sh
 install_missing_packages
 build_tree build/release -DCMAKE_BUILD_TYPE=Release -DENV_SANITIZE=OFF -DENV_TESTS=OFF \
     -DENV_BENCHMARKS=OFF
-# The generated art goes beside the sample's scripts (it is not committed).
-cp -r build/release/sample-content/. sample/
+# The generated art goes beside the sample's scripts (it is not committed). A file the
+# world's builder saved since (the terrain) is newer than the generated one and is kept.
+cp -ru build/release/sample-content/. sample/
 rm -f sample/written.txt
 
 words=("$@")
