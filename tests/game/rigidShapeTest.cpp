@@ -17,6 +17,7 @@
 #include "game/gameConnection.h"
 #include "game/item.h"
 #include "game/trigger.h"
+#include "support/scriptRun.h"
 #include "terrain/terrData.h"
 #include "terrain/terrFile.h"
 #include "fakeOpenAL.h"
@@ -68,10 +69,6 @@ public:
         mLiquidType = liquidType;
     }
 };
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 class RigidShapeTest : public World {
 protected:

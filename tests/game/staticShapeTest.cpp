@@ -15,6 +15,7 @@
 #include "shapeBaseTestSupport.h"
 #include "sim/netConnection.h"
 #include "sim/objectTypes.h"
+#include "support/scriptRun.h"
 #include "ts/tsShapeInstance.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +23,6 @@
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 class StaticShapeTest : public testing::Test {
 protected:
