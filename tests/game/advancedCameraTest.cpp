@@ -13,7 +13,6 @@
 #include "game/playerData.h"
 #include "sim/objectTypes.h"
 #include "sim/rayHitInfo.h"
-#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +20,10 @@
 #include <string>
 
 namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 void expectNear(const Point3F& actual, const Point3F& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-3f);

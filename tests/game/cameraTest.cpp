@@ -12,7 +12,6 @@
 #include "game/player.h"
 #include "game/playerData.h"
 #include "game/physicalZone.h"
-#include "support/scriptRun.h"
 #include "terrain/waterBlock.h"
 #include "sim/netConnection.h"
 #include "sim/netObject.h"
@@ -27,6 +26,10 @@
 #include <utility>
 
 namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 void expectNear(const Point3F& actual, const Point3F& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f);

@@ -15,7 +15,6 @@
 #include "groundSurface.h"
 #include "shapeBaseTestSupport.h"
 #include "sim/objectTypes.h"
-#include "support/scriptRun.h"
 #include "ts/tsShapeInstance.h"
 #include "ts/tsShapePart.h"
 
@@ -26,6 +25,10 @@
 #include <vector>
 
 namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 void deleteNamed(const char* name) {
     if (SimObject* object = Sim::lookupObject(name)) {

@@ -16,7 +16,6 @@
 #include "shapeBaseTestSupport.h"
 #include "sim/container.h"
 #include "support/capturedLog.h"
-#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +25,11 @@
 
 namespace {
 
-void deleteNamedExplosion(const char* name) {
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
+
+void deleteNamed(const char* name) {
     if (SimObject* object = Sim::lookupObject(name)) {
         object->deleteSelf();
     }
@@ -64,7 +67,7 @@ protected:
         NetConnection::setConnectionToServer(nullptr);
         mConnection->deleteSelf();
         for (const char* name : Names) {
-            deleteNamedExplosion(name);
+            deleteNamed(name);
         }
         CameraEffectList::get().clear();
         // Bursts outlive their explosions until their last particle.
@@ -133,7 +136,7 @@ TEST(ExplosionDataRegistration, CorrectsValuesInOrderWithAWarning) {
             EXPECT_TRUE(warnings.empty());
         }
         EXPECT_EQ(run(std::string("return TestBoom.") + c.field + ";"), c.value);
-        deleteNamedExplosion("TestBoom");
+        deleteNamed("TestBoom");
     }
 }
 
@@ -143,7 +146,7 @@ TEST(ExplosionDataRegistration, LightRadiiStayWithinZeroToTwenty) {
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->lightStartRadius, 20.0f);
     EXPECT_EQ(log.containing("Must be between 0 and 20").size(), 1u);
-    deleteNamedExplosion("TestBoom");
+    deleteNamed("TestBoom");
 }
 
 TEST(ExplosionDataStream, FieldsArriveInTheirEncodingsWithTheKeysInUse) {
@@ -217,7 +220,7 @@ TEST(ExplosionDataStream, FieldsArriveInTheirEncodingsWithTheKeysInUse) {
     got.unpackFromStream(&back);
     EXPECT_NEAR(got.sizes[3].x, 9.0f, 0.01f);
     for (const char* name : Names) {
-        deleteNamedExplosion(name);
+        deleteNamed(name);
     }
 }
 
@@ -270,7 +273,7 @@ TEST_F(ExplosionTest, TicksCountTheDelayThenTheLife) {
         }
         EXPECT_EQ(started, c.startTick);
         EXPECT_EQ(tick, c.endTick);
-        deleteNamedExplosion("TestBoom");
+        deleteNamed("TestBoom");
     }
 }
 
@@ -301,7 +304,7 @@ TEST_F(ExplosionTest, AShapeSetsTheLifeFromItsAmbientSequence) {
     EXPECT_EQ(explosion->endingTimeMs(), U32(duration / 2.0f * 1000.0f));
     EXPECT_EQ(explosion->getScale(), Point3F(2, 2, 2));
     explosion->deleteSelf();
-    deleteNamedExplosion("TestBoom");
+    deleteNamed("TestBoom");
     ResManager::destroy();
 }
 
@@ -361,7 +364,7 @@ TEST_F(ExplosionTest, ALightJoinsTheLightSetAndChangesOverTheLife) {
     Explosion* unlit = blowUp(dark, Point3F(0, 0, 0));
     EXPECT_FALSE(Sim::lightSet()->isMember(unlit));
     unlit->deleteSelf();
-    deleteNamedExplosion("TestBoom");
+    deleteNamed("TestBoom");
 
     ExplosionData* data =
         declareExplosion("TestBoom", "lifetimeMS = 640; lightStartRadius = 2; lightEndRadius = 6;"
@@ -384,15 +387,15 @@ TEST_F(ExplosionTest, ALightJoinsTheLightSetAndChangesOverTheLife) {
 namespace {
 
 // A server wall across the x axis at x = 5, from far below up to its top.
-class ExplosionWall : public SceneObject {
+class Wall : public SceneObject {
 public:
-    explicit ExplosionWall(F32 top) : mTop(top) {
+    explicit Wall(F32 top) : mTop(top) {
         addTypeMask(InteriorObjectType);
         setObjBox(Box3F(Point3F(4.5f, -50, -50), Point3F(5.5f, 50, top)));
         setTransform(Matrix44F());
         Container::serverContainer().linkObject(this);
     }
-    ~ExplosionWall() override { Container::serverContainer().unlinkObject(this); }
+    ~Wall() override { Container::serverContainer().unlinkObject(this); }
     bool testRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override {
         if ((start.x - 5.0f) * (end.x - 5.0f) > 0.0f || start.x == end.x) {
             return false;
@@ -439,7 +442,7 @@ TEST(CalcExplosionCoverage, SeesTheTargetDirectlyOrOverALowCover) {
     const Case cases[] = {{0.0f, "1"}, {0.4f, "1"}, {10.0f, "0"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wallTop);
-        std::unique_ptr<ExplosionWall> wall(c.wallTop > 0.0f ? new ExplosionWall(c.wallTop) : nullptr);
+        std::unique_ptr<Wall> wall(c.wallTop > 0.0f ? new Wall(c.wallTop) : nullptr);
         EXPECT_EQ(run(call), c.coverage);
     }
     Container::serverContainer().unlinkObject(target);

@@ -11,7 +11,6 @@
 #include "sim/netConnection.h"
 #include "spk/sparkwork.h"
 #include "support/capturedLog.h"
-#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +18,10 @@
 #include <vector>
 
 namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 // A registered datablock under the given id.
 GameBaseData* makeDataBlock(SimObjectId id) {

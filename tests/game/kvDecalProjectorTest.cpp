@@ -19,7 +19,6 @@
 #include "sim/netObject.h"
 #include "sim/objectTypes.h"
 #include "support/capturedLog.h"
-#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +27,10 @@
 #include <string>
 
 namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 const char* const NoDropError = "Error in _kvDropDecal: no drop object found.";
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string packedMissionMarker(NetObject& object, U32 mask) {
+std::string packed(NetObject& object, U32 mask) {
     U8 packet[BitStream::PacketSizeBytes] = {};
     BitStream out(packet, sizeof(packet));
     object.packUpdate(nullptr, mask, &out);
@@ -24,7 +24,7 @@ std::string packedMissionMarker(NetObject& object, U32 mask) {
 // Every block of the markers' own, from the marker's placement up.
 constexpr U32 AllStateBits = ~U32(MissionMarker::PositionMask - 1);
 
-void unpackMissionMarker(NetObject& ghost, const std::string& bytes) {
+void unpack(NetObject& ghost, const std::string& bytes) {
     std::string copy = bytes;
     BitStream in(copy.data(), U32(copy.size()));
     NetConnection::clearPacketError();
@@ -137,7 +137,7 @@ TEST_F(MissionMarkerTest, UpdatesCarryPlacementNameTeamHiddenAndWeights) {
     WayPoint ghost;
     ghost.setNetFlags(NetObject::IsGhost);
     ghost.setDataBlock(mMarkerData);
-    unpackMissionMarker(ghost, packedMissionMarker(*point, AllStateBits));
+    unpack(ghost, packed(*point, AllStateBits));
     EXPECT_STREQ(NetConnection::getPacketError(), "");
     EXPECT_STREQ(ghost.wayPointName(), "Gate");
     EXPECT_EQ(ghost.team(), 7);
@@ -152,7 +152,7 @@ TEST_F(MissionMarkerTest, UpdatesCarryPlacementNameTeamHiddenAndWeights) {
     SpawnSphere sphereGhost;
     sphereGhost.setNetFlags(NetObject::IsGhost);
     sphereGhost.setDataBlock(mMarkerData);
-    unpackMissionMarker(sphereGhost, packedMissionMarker(*sphere, AllStateBits));
+    unpack(sphereGhost, packed(*sphere, AllStateBits));
     EXPECT_EQ(sphereGhost.radius, 12.0f);
     EXPECT_EQ(sphereGhost.indoorWeight, 3.0f);
     EXPECT_EQ(sphereGhost.outdoorWeight, 100.0f);
@@ -174,7 +174,7 @@ TEST_F(MissionMarkerTest, SeatsAreTakenOnTheServerOnly) {
     VRNSeatMarker* shownInEditor = makeMarker<VRNSeatMarker>(true);
     EXPECT_TRUE(shownInEditor->isInWorld());
     server->takeSeat();
-    unpackMissionMarker(*shownInEditor, packedMissionMarker(*server, VRNSeatMarker::SeatMask));
+    unpack(*shownInEditor, packed(*server, VRNSeatMarker::SeatMask));
     EXPECT_TRUE(shownInEditor->isSeatTaken());
     EXPECT_FALSE(shownInEditor->isInWorld());
     NetObject::setEditorActive(false);
@@ -197,7 +197,7 @@ TEST_F(MissionMarkerTest, AClientShowsAFreeSeatNearItsAvatarAndHidesItAgain) {
     ASSERT_NE(server, nullptr);
     mMarkers.emplace_back(server);
     VRNSeatMarker* seat = makeMarker<VRNSeatMarker>(true);
-    unpackMissionMarker(*seat, packedMissionMarker(*server, AllStateBits));
+    unpack(*seat, packed(*server, AllStateBits));
     EXPECT_EQ(seat->serverObjectId(), server->getId());
     EXPECT_TRUE(seat->isListeningStation());
     const std::string shown = "show " + std::to_string(server->getId()) + ";";
@@ -219,14 +219,14 @@ TEST_F(MissionMarkerTest, AClientShowsAFreeSeatNearItsAvatarAndHidesItAgain) {
 
     // Taken by the server: hidden at the next check.
     server->takeSeat();
-    unpackMissionMarker(*seat, packedMissionMarker(*server, VRNSeatMarker::SeatMask));
+    unpack(*seat, packed(*server, VRNSeatMarker::SeatMask));
     EXPECT_TRUE(seat->isSeatTaken());
     ticks(*seat, VRNSeatMarker::CheckIntervalTicks);
     EXPECT_EQ(run("return $seat;"), shown + "move    0.500    0.000    0.000;hide;");
 
     // Free again, but the avatar sits: nothing shows; while the editor is open nothing runs.
     server->freeSeat();
-    unpackMissionMarker(*seat, packedMissionMarker(*server, VRNSeatMarker::SeatMask));
+    unpack(*seat, packed(*server, VRNSeatMarker::SeatMask));
     run("$seat = \"\";");
     mAvatar->setSitting(true);
     ticks(*seat, VRNSeatMarker::CheckIntervalTicks);

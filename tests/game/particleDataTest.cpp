@@ -10,13 +10,16 @@
 #include "game/particleEmitterData.h"
 #include "game/playerData.h"
 #include "support/capturedLog.h"
-#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 // Registers a datablock of the class from the body; answers whether it registered and
 // deletes it again unless kept.

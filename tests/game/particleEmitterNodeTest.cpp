@@ -15,7 +15,6 @@
 #include "platform/platformTime.h"
 #include "sim/netObject.h"
 #include "support/capturedLog.h"
-#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +23,10 @@
 #include <vector>
 
 namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 class ParticleEmitterNodeTest : public GamePairTest {
 protected:

@@ -11,7 +11,6 @@
 #include "math/mQuat.h"
 #include "math/mRandom.h"
 #include "sim/container.h"
-#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +19,10 @@
 #include <vector>
 
 namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 const Point3F Origin(0.0f, 0.0f, 0.0f);
 const Point3F Up(0.0f, 0.0f, 1.0f);

@@ -9,7 +9,6 @@
 #include "playerTestWorld.h"
 #include "sim/netConnection.h"
 #include "support/capturedLog.h"
-#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +19,10 @@
 using PlayerTestWorld::SolidBox;
 
 namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 std::string packed(PhysicalZone& zone, U32 mask) {
     U8 packet[BitStream::PacketSizeBytes] = {};

@@ -19,7 +19,6 @@
 #include "sim/container.h"
 #include "sim/netConnection.h"
 #include "support/capturedLog.h"
-#include "support/scriptRun.h"
 #include "terrain/waterBlock.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +28,10 @@
 #include <vector>
 
 namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 void deleteNamed(const char* name) {
     if (SimObject* object = Sim::lookupObject(name)) {

@@ -17,7 +17,6 @@
 #include "game/gameConnection.h"
 #include "game/item.h"
 #include "game/trigger.h"
-#include "support/scriptRun.h"
 #include "terrain/terrData.h"
 #include "terrain/terrFile.h"
 #include "fakeOpenAL.h"
@@ -69,6 +68,10 @@ public:
         mLiquidType = liquidType;
     }
 };
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 class RigidShapeTest : public World {
 protected:

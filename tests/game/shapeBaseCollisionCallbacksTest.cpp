@@ -11,7 +11,6 @@
 #include "console/simObjectPtr.h"
 #include "game/shapeBaseData.h"
 #include "playerTestWorld.h"
-#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +23,10 @@
 using namespace PlayerTestWorld;
 
 namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 std::string takeLog() {
     const std::string log = Con::getVariableValue("$hits");

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr S32 ShapeBaseShadowDrawViewSize = 32;
+constexpr S32 ViewSize = 32;
 
 // Terrain whose top face at z = -2 spans x, y in -10..10.
 class Ground : public SceneObject {
@@ -75,7 +75,7 @@ protected:
         gLightingPreferences.kvMultiDynamicDTSShadows = 1;
         TSShapeInstance::smShadowDown = false;
         ViewGL::resetViewportCache();
-        ViewGL::setViewportRect(RectI(0, 0, ShapeBaseShadowDrawViewSize, ShapeBaseShadowDrawViewSize));
+        ViewGL::setViewportRect(RectI(0, 0, ViewSize, ViewSize));
         ViewGL::setFrustum(-1, 1, -1, 1, 1, 1000);
     }
     void TearDown() override {
@@ -107,7 +107,7 @@ protected:
 
     // Top down over x, y in -5..5 onto white; the red byte under the shape.
     U32 centreAfterShadow() {
-        glViewport(0, 0, ShapeBaseShadowDrawViewSize, ShapeBaseShadowDrawViewSize);
+        glViewport(0, 0, ViewSize, ViewSize);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(-5.0, 5.0, -5.0, 5.0, -100.0, 100.0);
@@ -119,7 +119,7 @@ protected:
         mGhost->drawShadow(1.0f, 0.0f);
         glFinish();
         U8 rgba[4] = {};
-        glReadPixels(ShapeBaseShadowDrawViewSize / 2, ShapeBaseShadowDrawViewSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glReadPixels(ViewSize / 2, ViewSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         return rgba[0];
     }
 

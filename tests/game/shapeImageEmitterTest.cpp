@@ -13,7 +13,6 @@
 #include "game/particleEmitter.h"
 #include "game/particleEmitterData.h"
 #include "heldItemTestSupport.h"
-#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +24,10 @@
 namespace {
 
 using HeldItem::expectNear;
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 class ImageEmitterTest : public testing::Test {
 protected:

@@ -11,13 +11,16 @@
 #include "game/particleEmitterData.h"
 #include "shapeBaseTestSupport.h"
 #include "support/capturedLog.h"
-#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 struct Trip {
     U8 buffer[8192] = {};

@@ -12,7 +12,6 @@
 #include "game/playerData.h"
 #include "game/skuItem.h"
 #include "support/capturedLog.h"
-#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +19,10 @@
 #include <vector>
 
 namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 std::string message(const CapturedLog::Line& line) {
     const std::size_t end = line.text.find("] ");

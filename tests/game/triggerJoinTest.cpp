@@ -22,10 +22,10 @@
 
 namespace {
 
-const char* const TriggerJoinServerFolderVariable = "ENV_TRIGGER_SERVER_FOLDER";
+const char* const ServerFolderVariable = "ENV_TRIGGER_SERVER_FOLDER";
 
 // "Editors" asks the server to wake (1) or put to sleep (0) its editors.
-const char* const TriggerJoinServerScripts = R"(
+const char* const ServerScripts = R"(
 function GameConnection::onDataBlocksDone(%this, %sequence) {
     %this.activateGhosting(0);
 }
@@ -38,7 +38,7 @@ new Trigger(JoinTrigger) {
 };
 )";
 
-const char* const TriggerJoinClientScripts = R"(
+const char* const ClientScripts = R"(
 function GameConnection::onConnectionError(%this, %text) { $connectionError = %text; }
 function GameConnection::onGhostAlwaysDone(%this) { $ghostAlwaysDone = 1; }
 )";
@@ -61,11 +61,11 @@ void followEditors(Trigger* trigger, bool& awake) {
 } // namespace
 
 TEST(TriggerJoinServer, Serve) {
-    const char* folder = std::getenv(TriggerJoinServerFolderVariable);
+    const char* folder = std::getenv(ServerFolderVariable);
     if (!folder) {
         GTEST_SKIP() << "runs only as the server of TriggerJoin";
     }
-    startServer(folder, TriggerJoinServerScripts);
+    startServer(folder, ServerScripts);
     auto* trigger = dynamic_cast<Trigger*>(Sim::lookupObject("JoinTrigger"));
     ASSERT_NE(trigger, nullptr);
     bool awake = false;
@@ -82,10 +82,10 @@ TEST(TriggerJoinServer, Serve) {
 TEST(TriggerJoin, TheGhostComesWithTheServersEditorsAndGoesWithThem) {
     WorkingFolder client;
     TempDir serverFolder;
-    ServerProcess server(serverFolder.path(), TriggerJoinServerFolderVariable, "TriggerJoinServer.Serve");
+    ServerProcess server(serverFolder.path(), ServerFolderVariable, "TriggerJoinServer.Serve");
     ResManager::create(false);
     NetInterface::installEventHandler();
-    Con::evaluateScript(TriggerJoinClientScripts, false, nullptr);
+    Con::evaluateScript(ClientScripts, false, nullptr);
     Con::setVariableValue("$connectionError", "");
     Con::setVariableValue("$ghostAlwaysDone", "");
     {

@@ -14,7 +14,7 @@
 
 namespace {
 
-using GuiMLTextDrawCtrl = GuiMLTextCtrl;
+using Ctrl = GuiMLTextCtrl;
 
 const ColorI Black(0, 0, 0, 255);
 const ColorI Red(255, 0, 0, 255);
@@ -41,7 +41,7 @@ protected:
              "$urls = \"\"; function Text::onURL(%this, %url) { $urls = $urls @ \"[\" @ %url @ "
              "\"]\"; }");
         canvas->setContent(dynamic_cast<GuiControl*>(Sim::lookupObject("Holder")));
-        mText = dynamic_cast<GuiMLTextDrawCtrl*>(Sim::lookupObject("Text"));
+        mText = dynamic_cast<Ctrl*>(Sim::lookupObject("Text"));
         ASSERT_TRUE(mText);
         mText->setActive(true);
     }
@@ -60,7 +60,7 @@ protected:
         return event;
     }
 
-    GuiMLTextDrawCtrl* mText = nullptr;
+    Ctrl* mText = nullptr;
 };
 
 } // namespace
@@ -166,7 +166,7 @@ TEST_F(MLDrawTest, AReleasedLinkIsReportedOnlyOverItsOwnRuns) {
         mText->onMouseUp(at(c.release.x, c.release.y));
         EXPECT_EQ(eval("return $urls;"), c.urls);
         EXPECT_FALSE(mText->isMouseCaptured());
-        const GuiMLTextDrawCtrl::TextRun* run = mText->findRunAt(5, 4);
+        const Ctrl::TextRun* run = mText->findRunAt(5, 4);
         ASSERT_TRUE(run && run->link);
         EXPECT_FALSE(run->link->pressed);
     }
@@ -257,7 +257,7 @@ TEST_F(MLDrawTest, PointsMapToTextPositionsAndTheCursorToItsPlace) {
         EXPECT_EQ(mText->textPositionAt(c.point), c.position);
     }
     mText->setCursorPosition(19);
-    const GuiMLTextDrawCtrl::CursorGeometry cursor = mText->cursorGeometry();
+    const Ctrl::CursorGeometry cursor = mText->cursorGeometry();
     EXPECT_EQ(cursor.top, Point2I(10, 15));
     EXPECT_EQ(cursor.bottom, Point2I(10, 14 + 13 - 1));
     EXPECT_EQ(cursor.color, Green);

@@ -23,7 +23,7 @@ namespace {
 using ShapeFiles::ShapeDescription;
 
 // The unit cube with more nodes under its root, each at its offset from it.
-ShapeDescription cubeWithNodesGuiPlayerView(const std::vector<std::pair<std::string, Point3F>>& nodes,
+ShapeDescription cubeWithNodes(const std::vector<std::pair<std::string, Point3F>>& nodes,
                                const char* material, F32 radius) {
     ShapeDescription shape = ShapeFiles::cubeShape();
     shape.radius = radius;
@@ -79,9 +79,9 @@ protected:
     // plasma gun it carries (mount point half a unit along x).
     void writeAvatarAndWeapon(F32 radius = 1.7320508f) {
         writeShape("shapes/avatar.dts",
-                   cubeWithNodesGuiPlayerView({{"mount0", Point3F(0, 0, 1)}}, "base.body", radius));
+                   cubeWithNodes({{"mount0", Point3F(0, 0, 1)}}, "base.body", radius));
         writeShape("shapes/weapon_plasma.dts",
-                   cubeWithNodesGuiPlayerView({{"mountPoint", Point3F(0.5f, 0, 0)}}, "gun.png", 1.0f));
+                   cubeWithNodes({{"mountPoint", Point3F(0.5f, 0, 0)}}, "gun.png", 1.0f));
     }
     WindowPixels frame() {
         clearWindow();
@@ -165,7 +165,7 @@ TEST_F(PlayerViewTest, ZoomStopsAtTheModelsRadiusAndAtFiveUnits) {
     S32 number = 0;
     for (const Case& c : cases) {
         const std::string path = "shapes/avatar" + std::to_string(number++) + ".dts";
-        writeShape(path, cubeWithNodesGuiPlayerView({}, "base.body", c.radius));
+        writeShape(path, cubeWithNodes({}, "base.body", c.radius));
         mView->setPlayerModel(path.c_str(), "blue");
         ASSERT_EQ(mView->modelRadius(), c.radius);
         // The cursor stays on the canvas: long drags go in steps of 200 pixels.
@@ -279,8 +279,8 @@ TEST_F(PlayerViewTest, TheAvatarIsDrawnInItsSkinWithTheWeaponOnItsMountNode) {
 }
 
 TEST_F(PlayerViewTest, WithoutMountNodesTheWeaponIsNotPlaced) {
-    writeShape("shapes/avatar.dts", cubeWithNodesGuiPlayerView({}, "base.body", 1.0f));
-    writeShape("shapes/weapon_plasma.dts", cubeWithNodesGuiPlayerView({}, "gun.png", 1.0f));
+    writeShape("shapes/avatar.dts", cubeWithNodes({}, "base.body", 1.0f));
+    writeShape("shapes/weapon_plasma.dts", cubeWithNodes({}, "gun.png", 1.0f));
     mView->setPlayerModel("shapes/avatar.dts", "blue");
     ASSERT_NE(mView->weaponInstance(), nullptr);
     EXPECT_EQ(mView->modelMountNode(), -1);
@@ -292,7 +292,7 @@ TEST_F(PlayerViewTest, WithoutMountNodesTheWeaponIsNotPlaced) {
 
 TEST_F(PlayerViewTest, AShapeThatCannotBeLoadedEmptiesTheView) {
     // Without its weapon shape the avatar is shown alone.
-    writeShape("shapes/avatar.dts", cubeWithNodesGuiPlayerView({{"mount0", Point3F(0, 0, 1)}}, "a.png", 1));
+    writeShape("shapes/avatar.dts", cubeWithNodes({{"mount0", Point3F(0, 0, 1)}}, "a.png", 1));
     mView->setPlayerModel("shapes/avatar.dts", "blue");
     ASSERT_NE(mView->modelInstance(), nullptr);
     EXPECT_EQ(mView->weaponInstance(), nullptr);

@@ -77,7 +77,7 @@ private:
     F32 mHeight;
 };
 
-void expectNearShowTSShape(const Point3F& actual, const Point3F& expected) {
+void expectNear(const Point3F& actual, const Point3F& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f);
     EXPECT_NEAR(actual.y, expected.y, 1e-4f);
     EXPECT_NEAR(actual.z, expected.z, 1e-4f);
@@ -228,8 +228,8 @@ TEST_F(ShowShapeTest, LoadingRunsTheShapesScriptAndPlacesItAheadOfTheCamera) {
 
     // Twenty ahead of the camera at (10, 10, 10) looking along +y; the centre is the middle
     // of the bounds, the orbit starts at that distance and stops at the radius.
-    expectNearShowTSShape(positionOf(shape), Point3F(10, 30, 10));
-    expectNearShowTSShape(shape->centrePoint(), Point3F(10, 30, 12));
+    expectNear(positionOf(shape), Point3F(10, 30, 10));
+    expectNear(shape->centrePoint(), Point3F(10, 30, 12));
     const ShapeViewerCamera& camera = shapeViewerCamera();
     EXPECT_TRUE(camera.hasOrbitTarget);
     EXPECT_FLOAT_EQ(camera.minOrbitDistance, 2.0f);
@@ -445,8 +445,8 @@ TEST_F(ShowShapeTest, FramesMoveTheShapeOrTheCameraAndTheOrbitStopsAtTheRadius) 
     // Keys moving the shape: the free camera follows by the same step (40 ms is 1 unit).
     eval("showSetKeyboard(\"t\"); $showForwardAction = 1;");
     advanceShapeViewer(40);
-    expectNearShowTSShape(positionOf(cube), Point3F(10, 31, 10));
-    expectNearShowTSShape(camera.position, Point3F(10, 11, 10));
+    expectNear(positionOf(cube), Point3F(10, 31, 10));
+    expectNear(camera.position, Point3F(10, 11, 10));
 
     // Keys moving the camera around the shape: closer until the radius, not past it.
     eval("showSetKeyboard(\"f\"); showSetCamera(\"t\");");
@@ -455,7 +455,7 @@ TEST_F(ShowShapeTest, FramesMoveTheShapeOrTheCameraAndTheOrbitStopsAtTheRadius) 
     advanceShapeViewer(1000);
     EXPECT_FLOAT_EQ(camera.orbitDistance, 1.7320508f);
     EXPECT_NEAR((camera.position - cube->centrePoint()).length(), 1.7320508f, 1e-4f);
-    expectNearShowTSShape(positionOf(cube), Point3F(10, 31, 10));
+    expectNear(positionOf(cube), Point3F(10, 31, 10));
 
     // Turning: right minus left, a tenth of the step, about z.
     eval("$showForwardAction = 0; showTurnRight(1); showTurnLeft(0.5);");
@@ -463,7 +463,7 @@ TEST_F(ShowShapeTest, FramesMoveTheShapeOrTheCameraAndTheOrbitStopsAtTheRadius) 
     Point3F across;
     cube->objectTransform().getColumn(0, across);
     EXPECT_NEAR(std::fabs(std::atan2(across.y, across.x)), 0.1f, 1e-4f);
-    expectNearShowTSShape(positionOf(cube), Point3F(10, 31, 10));
+    expectNear(positionOf(cube), Point3F(10, 31, 10));
 
     // Removing the shape ends the orbit; without a shape the camera cannot orbit again.
     cube->deleteSelf();
@@ -481,7 +481,7 @@ TEST_F(ShowShapeTest, ShapesStickToTheGroundAndFollowTheirRootMotion) {
     ASSERT_NE(gClientSceneGraph->getTerrain(), nullptr);
     ShowTSShape* cube = load("shapes/cube.dts");
     ASSERT_NE(cube, nullptr);
-    expectNearShowTSShape(positionOf(cube), Point3F(10, 30, 3));
+    expectNear(positionOf(cube), Point3F(10, 30, 3));
 
     // Moved up, a shape on the ground drops back; one loosened from it stays up.
     eval("showSetKeyboard(\"t\"); $showUpAction = 1;");
@@ -497,7 +497,7 @@ TEST_F(ShowShapeTest, ShapesStickToTheGroundAndFollowTheirRootMotion) {
     ASSERT_NE(skeleton, nullptr);
     const Point3F start = positionOf(skeleton);
     advanceShapeViewer(250);
-    expectNearShowTSShape(positionOf(skeleton), start);
+    expectNear(positionOf(skeleton), start);
     eval("showToggleRoot();");
     advanceShapeViewer(250);
     EXPECT_GT(positionOf(skeleton).x, start.x);

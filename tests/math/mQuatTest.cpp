@@ -39,8 +39,8 @@ const Rotation Rotations[] = {
     {{0, 1, 0}, 1.9f * Pi},
 };
 
-std::string describeMQuat(const Rotation& r) {
-    return describeMQuat(r.axis) + " by " + std::to_string(r.angle);
+std::string describe(const Rotation& r) {
+    return describe(r.axis) + " by " + std::to_string(r.angle);
 }
 
 Quat4F quatOf(const Rotation& r) {
@@ -68,7 +68,7 @@ testing::AssertionResult sameRotation(const Quat4F& a, const Quat4F& b, F32 tole
 
 TEST(Quat4F, MatrixRoundTripsOnEveryBranch) {
     for (const Rotation& r : Rotations) {
-        SCOPED_TRACE(describeMQuat(r));
+        SCOPED_TRACE(describe(r));
         const Quat4F q = quatOf(r);
         const Matrix44F m = matrixOf(q);
         Quat4F back;
@@ -109,7 +109,7 @@ TEST(Quat4F, SetFromMatrixGivesTheExpectedQuaternions) {
 TEST(Quat4F, EulerQuaternionIsTheInverseOfTheEulerMatrix) {
     const Point3F angles[] = {{0, 0, Pi / 2}, {0.4f, -0.3f, 1.2f}, {-1.0f, 2.0f, 0.5f}};
     for (const Point3F& a : angles) {
-        SCOPED_TRACE(describeMQuat(a));
+        SCOPED_TRACE(describe(a));
         Matrix44F euler;
         MathBackend::eulerToMatrix(a, euler);
         Matrix44F transposed;
@@ -123,14 +123,14 @@ TEST(Quat4F, EulerQuaternionIsTheInverseOfTheEulerMatrix) {
 TEST(Quat4F, RotatePointAndProductAgreeWithTheMatrices) {
     const Point3F points[] = {{1, 0, 0}, {0.5f, -2, 3}, {0, 0, -1}};
     for (const Rotation& r : Rotations) {
-        SCOPED_TRACE(describeMQuat(r));
+        SCOPED_TRACE(describe(r));
         const Quat4F q = quatOf(r);
         for (const Point3F& p : points) {
             Point3F byQuat;
             q.rotatePoint(p, byQuat);
             Point3F byMatrix;
             matrixOf(q).rotateVectorTo(p, byMatrix);
-            EXPECT_TRUE(pointsNear(byQuat, byMatrix, 1e-5f)) << describeMQuat(p);
+            EXPECT_TRUE(pointsNear(byQuat, byMatrix, 1e-5f)) << describe(p);
         }
         // Rotating by a (x) b is rotating by a, then by b.
         const Quat4F other = quatOf({{0.0f, 0.6f, 0.8f}, 1.3f});

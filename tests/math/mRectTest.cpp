@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string describeMRect(const RectI& r) {
+std::string describe(const RectI& r) {
     return "(" + std::to_string(r.point.x) + ", " + std::to_string(r.point.y) + ", " +
            std::to_string(r.extent.x) + ", " + std::to_string(r.extent.y) + ")";
 }
@@ -47,10 +47,10 @@ TEST(RectI, ClipToAlwaysWritesTheOverlapAndReportsWhetherItIsNonEmpty) {
         {{-5, -5, 10, 10}, {0, 0, 100, 1}, {0, 0, 5, 1}, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(describeMRect(c.rect) + " clipped to " + describeMRect(c.other));
+        SCOPED_TRACE(describe(c.rect) + " clipped to " + describe(c.other));
         RectI rect = c.rect;
         EXPECT_EQ(rect.clipTo(c.other), c.nonEmpty);
-        EXPECT_EQ(rect, c.result) << describeMRect(rect);
+        EXPECT_EQ(rect, c.result) << describe(rect);
     }
 }
 
@@ -67,10 +67,10 @@ TEST(RectI, GrowToIncludeCountsEveryCornerEvenOfEmptyRectangles) {
         {{0, 0, 4, 4}, {-6, 1, 1, 1}, {-6, 0, 10, 4}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(describeMRect(c.rect) + " grown by " + describeMRect(c.other));
+        SCOPED_TRACE(describe(c.rect) + " grown by " + describe(c.other));
         RectI rect = c.rect;
         rect.growToInclude(c.other);
-        EXPECT_EQ(rect, c.result) << describeMRect(rect);
+        EXPECT_EQ(rect, c.result) << describe(rect);
     }
 }
 

@@ -18,7 +18,6 @@
 #include "core/stringTable.h"
 #include "game/projectile.h"
 #include "support/capturedLog.h"
-#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +26,10 @@
 #include <vector>
 
 namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 std::string field(SimObject* object, const char* name) {
     return object->getFieldByName(internString(name), nullptr);

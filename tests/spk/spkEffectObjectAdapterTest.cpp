@@ -16,7 +16,6 @@
 #include "game/gameConnection.h"
 #include "support/capturedLog.h"
 #include "content/shapeFiles.h"
-#include "support/scriptRun.h"
 #include "support/workingFolder.h"
 #include "core/resManager.h"
 #include "ts/tsShape.h"
@@ -27,6 +26,10 @@
 #include <string>
 
 namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 class spkEffectObjectAdapterTest : public testing::Test {
 protected:

@@ -25,7 +25,6 @@
 #include "sim/netConnection.h"
 #include "sim/rayHitInfo.h"
 #include "content/shapeFiles.h"
-#include "support/scriptRun.h"
 #include "support/workingFolder.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsShape.h"
@@ -37,6 +36,10 @@
 #include <string>
 
 namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 std::string packedUpdate(NetObject& object, U32 mask) {
     U8 packet[BitStream::PacketSizeBytes] = {};

@@ -10,7 +10,6 @@
 #include "console/sim.h"
 #include "fakeOpenAL.h"
 #include "soundFixtures.h"
-#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +17,10 @@
 #include <string>
 
 namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 class spkEffectSoundAdapterTest : public testing::Test {
 protected:

@@ -19,7 +19,6 @@
 #include "game/shapeBase.h"
 #include "game/tickList.h"
 #include "sim/netConnection.h"
-#include "support/scriptRun.h"
 #include "terrain/waterBlock.h"
 #include "support/capturedLog.h"
 
@@ -31,6 +30,10 @@
 #include <vector>
 
 namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 std::string packed(NetObject& object, U32 mask) {
     U8 packet[BitStream::PacketSizeBytes] = {};

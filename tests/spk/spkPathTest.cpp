@@ -7,7 +7,6 @@
 #include "spk/spkPathCurve.h"
 #include "spk/spkPathData.h"
 #include "support/capturedLog.h"
-#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +14,10 @@
 #include <vector>
 
 namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 void expectNear(const Point3F& actual, const Point3F& expected, F32 tolerance = 1e-4f) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);

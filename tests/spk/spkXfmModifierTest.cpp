@@ -26,7 +26,6 @@
 #include "sim/rayHitInfo.h"
 #include "sim/sceneObject.h"
 #include "support/capturedLog.h"
-#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +38,10 @@
 namespace {
 
 constexpr F32 Pi = 3.14159265f;
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 // The four values a modifier changes, as a wrapper starts them.
 struct Placement {

@@ -314,7 +314,7 @@ protected:
     TextureHandle mWhite;
 };
 
-bool nearSpkZodiacList(const ColorI& a, const ColorI& b) {
+bool near(const ColorI& a, const ColorI& b) {
     return std::abs(a.red - b.red) <= 3 && std::abs(a.green - b.green) <= 3 &&
            std::abs(a.blue - b.blue) <= 3;
 }
@@ -341,9 +341,9 @@ TEST_F(spkZodiacDrawTest, TerrainTrianglesDrawInTheirColourAndBlend) {
         spkZodiacList::reservePolys(1);
         spkZodiacList::addTriangle(Point3F(1, 1, 0), Point3F(9, 1, 0), Point3F(1, 9, 0), 0);
         spkZodiacList::renderPolys();
-        EXPECT_TRUE(nearSpkZodiacList(pixelAt(3, 3), c.expected));
+        EXPECT_TRUE(near(pixelAt(3, 3), c.expected));
         ColorI outside = pixelAt(15, 15);
-        EXPECT_TRUE(nearSpkZodiacList(outside, c.background.toColorI()));
+        EXPECT_TRUE(near(outside, c.background.toColorI()));
         expectBlendRestored();
         EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     }

@@ -8,7 +8,6 @@
 #include "game/vehicles/vehicle.h"
 #include "playerTestWorld.h"
 #include "sim/netConnection.h"
-#include "support/scriptRun.h"
 
 #include <memory>
 #include <string>
@@ -53,6 +52,10 @@ public:
     void setDamageLevel(F32 damage) { mDamage = damage; }
     void setJetting(bool jetting) { mJetting = jetting; }
 };
+
+inline std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 class VehicleWorld : public PlayerTestWorld::World {
 protected:

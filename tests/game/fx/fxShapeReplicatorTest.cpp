@@ -12,7 +12,6 @@
 #include "sim/netConnection.h"
 #include "sim/objectTypes.h"
 #include "sim/rayHitInfo.h"
-#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +20,10 @@
 #include <string>
 
 namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 // Level terrain at z = 0 in one side's container.
 class LevelTerrain : public SceneObject {
@@ -49,7 +52,7 @@ private:
     Container& mContainer;
 };
 
-bool sendUpdateFxShapeReplicator(fxShapeReplicator& server, fxShapeReplicator& ghost, U32 mask,
+bool sendUpdate(fxShapeReplicator& server, fxShapeReplicator& ghost, U32 mask,
                 U32 cutBytes = 0) {
     U8 packet[BitStream::PacketSizeBytes] = {};
     BitStream out(packet, sizeof(packet));
@@ -121,7 +124,7 @@ TEST_F(ShapeReplicatorTest, ServerAndClientPlaceTheSameCopies) {
     auto* ghost = new fxShapeReplicator;
     ghost->setNetFlags(NetObject::IsGhost);
     ASSERT_TRUE(ghost->addToSim());
-    ASSERT_TRUE(sendUpdateFxShapeReplicator(*server, *ghost, 0xFFFFFFFFu));
+    ASSERT_TRUE(sendUpdate(*server, *ghost, 0xFFFFFFFFu));
     EXPECT_EQ(ghost->placedCount(), 0u) << "a ghost waits for the start";
     ghost->startClientReplication();
     ASSERT_EQ(ghost->placedCount(), 6u);
@@ -140,7 +143,7 @@ TEST_F(ShapeReplicatorTest, ServerAndClientPlaceTheSameCopies) {
     EXPECT_TRUE(ghost->placed(0)->isGhost());
     // A later replication block replaces the client's copies.
     server->shapeCount = 2;
-    ASSERT_TRUE(sendUpdateFxShapeReplicator(*server, *ghost, fxShapeReplicator::ReplicationMask));
+    ASSERT_TRUE(sendUpdate(*server, *ghost, fxShapeReplicator::ReplicationMask));
     EXPECT_EQ(ghost->placedCount(), 2u);
     ghost->deleteSelf();
     server->deleteSelf();
@@ -197,16 +200,16 @@ TEST_F(ShapeReplicatorTest, CutUpdatesAreRefusedAndTheOnFlagAlwaysTravels) {
     server.placementColour = ColorF(0, 1, 0, 1);
     fxShapeReplicator ghost;
     ghost.setNetFlags(NetObject::IsGhost);
-    EXPECT_FALSE(sendUpdateFxShapeReplicator(server, ghost, fxShapeReplicator::ReplicationMask, 2));
+    EXPECT_FALSE(sendUpdate(server, ghost, fxShapeReplicator::ReplicationMask, 2));
     EXPECT_EQ(ghost.offsetZ, 0);
-    ASSERT_TRUE(sendUpdateFxShapeReplicator(server, ghost, fxShapeReplicator::ReplicationMask));
+    ASSERT_TRUE(sendUpdate(server, ghost, fxShapeReplicator::ReplicationMask));
     EXPECT_EQ(ghost.offsetZ, -3);
     EXPECT_EQ(ghost.allowedTerrainSlope, 45);
     EXPECT_STREQ(ghost.shapeFile, "shapes/cube.dts");
     EXPECT_EQ(ghost.shapeRotateMax, Point3F(10, 20, 30));
     EXPECT_FLOAT_EQ(ghost.placementColour.green, 1.0f);
     server.setAmOn(false);
-    ASSERT_TRUE(sendUpdateFxShapeReplicator(server, ghost, 0));
+    ASSERT_TRUE(sendUpdate(server, ghost, 0));
     EXPECT_FALSE(ghost.getAmOn());
     ghost.setAmOn(true);
     EXPECT_TRUE(ghost.getAmOn());

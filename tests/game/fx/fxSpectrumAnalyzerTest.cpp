@@ -14,7 +14,6 @@
 #include "sceneGraph/sceneRenderPass.h"
 #include "sim/netConnection.h"
 #include "support/offscreenGL.h"
-#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +24,11 @@
 
 namespace {
 
-bool sendUpdateFxSpectrumAnalyzer(fxSpectrumAnalyzer& server, fxSpectrumAnalyzer& ghost, U32 cutBytes = 0) {
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
+
+bool sendUpdate(fxSpectrumAnalyzer& server, fxSpectrumAnalyzer& ghost, U32 cutBytes = 0) {
     U8 packet[BitStream::PacketSizeBytes] = {};
     BitStream out(packet, sizeof(packet));
     server.packUpdate(nullptr, fxSpectrumAnalyzer::FieldsMask, &out);
@@ -58,7 +61,7 @@ protected:
         fxSpectrumAnalyzer server;
         server.canvasSize = Point2I(width, height);
         server.fillColor = ColorI(255, 0, 0, 255);
-        ASSERT_TRUE(sendUpdateFxSpectrumAnalyzer(server, *mGhost));
+        ASSERT_TRUE(sendUpdate(server, *mGhost));
     }
     std::vector<std::pair<S32, S32>> litPixels() const {
         std::vector<std::pair<S32, S32>> lit;
@@ -97,13 +100,13 @@ TEST_F(SpectrumTest, BandsAverageTheSpectrum) {
 
     fxSpectrumAnalyzer server;
     server.bands = 0;
-    ASSERT_TRUE(sendUpdateFxSpectrumAnalyzer(server, *mGhost));
+    ASSERT_TRUE(sendUpdate(server, *mGhost));
     EXPECT_EQ(mGhost->binsPerBand(), 1u);
     mRadio.hasSpectrum = true;
     mGhost->updateBands();
     EXPECT_EQ(mGhost->band(0), -1.0f);
     server.bands = 512;
-    ASSERT_TRUE(sendUpdateFxSpectrumAnalyzer(server, *mGhost));
+    ASSERT_TRUE(sendUpdate(server, *mGhost));
     mGhost->updateBands();
     EXPECT_FLOAT_EQ(mGhost->band(255), 1.0f);
     EXPECT_EQ(mGhost->band(256), 0.0f);
@@ -114,16 +117,16 @@ TEST_F(SpectrumTest, UpdatesBuildTheCanvasAndCutOrOversizedOnesAreRefused) {
     server.canvasSize = Point2I(128, 64);
     server.bands = 7;
     server.multiplier = 3.0f;
-    EXPECT_FALSE(sendUpdateFxSpectrumAnalyzer(server, *mGhost, 2));
+    EXPECT_FALSE(sendUpdate(server, *mGhost, 2));
     EXPECT_EQ(mGhost->bands, 20u);
     EXPECT_EQ(run("return TestSpectrum.width();"), "0");
-    ASSERT_TRUE(sendUpdateFxSpectrumAnalyzer(server, *mGhost));
+    ASSERT_TRUE(sendUpdate(server, *mGhost));
     EXPECT_EQ(mGhost->bands, 7u);
     EXPECT_FLOAT_EQ(mGhost->multiplier, 3.0f);
     EXPECT_EQ(run("return TestSpectrum.width();"), "128");
     EXPECT_EQ(run("return TestSpectrum.height();"), "128") << "height answers the width";
     server.canvasSize = Point2I(100000, 4);
-    EXPECT_FALSE(sendUpdateFxSpectrumAnalyzer(server, *mGhost));
+    EXPECT_FALSE(sendUpdate(server, *mGhost));
     EXPECT_EQ(mGhost->canvasSize.x, 128);
 }
 

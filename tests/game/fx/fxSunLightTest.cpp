@@ -15,7 +15,6 @@
 #include "sim/netConnection.h"
 #include "sim/objectTypes.h"
 #include "support/offscreenGL.h"
-#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +23,11 @@
 
 namespace {
 
-bool sendUpdateFxSunLight(fxSunLight& server, fxSunLight& ghost, U32 mask, U32 cutBytes = 0) {
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
+
+bool sendUpdate(fxSunLight& server, fxSunLight& ghost, U32 mask, U32 cutBytes = 0) {
     U8 packet[BitStream::PacketSizeBytes] = {};
     BitStream out(packet, sizeof(packet));
     server.packUpdate(nullptr, mask, &out);
@@ -87,7 +90,7 @@ TEST_F(FxSunLightTest, TheUpdateCarriesEveryFieldButTheRealSunLock) {
     EXPECT_TRUE(mServer->dirtyMask() & fxSunLight::StateMask);
     fxSunLight ghost;
     ghost.setNetFlags(NetObject::IsGhost);
-    ASSERT_TRUE(sendUpdateFxSunLight(*mServer, ghost, fxSunLight::StateMask));
+    ASSERT_TRUE(sendUpdate(*mServer, ghost, fxSunLight::StateMask));
     EXPECT_STREQ(ghost.localFlareBitmap, "fx/near");
     EXPECT_STREQ(ghost.remoteFlareBitmap, "");
     EXPECT_EQ(ghost.sunAzimuth, 45.0f);
@@ -105,7 +108,7 @@ TEST_F(FxSunLightTest, TheUpdateCarriesEveryFieldButTheRealSunLock) {
 
     // An update cut short changes nothing.
     run("TestSun.setSunAzimuth(90);");
-    EXPECT_FALSE(sendUpdateFxSunLight(*mServer, ghost, fxSunLight::StateMask, 8));
+    EXPECT_FALSE(sendUpdate(*mServer, ghost, fxSunLight::StateMask, 8));
     EXPECT_EQ(ghost.sunAzimuth, 45.0f);
 }
 

@@ -14,7 +14,6 @@
 #include "sim/netConnection.h"
 #include "support/capturedLog.h"
 #include "support/offscreenGL.h"
-#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +22,11 @@
 
 namespace {
 
-bool sendUpdateLightning(Lightning& server, Lightning& ghost, U32 mask) {
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
+
+bool sendUpdate(Lightning& server, Lightning& ghost, U32 mask) {
     U8 packet[BitStream::PacketSizeBytes] = {};
     BitStream out(packet, sizeof(packet));
     server.packUpdate(nullptr, mask, &out);
@@ -136,7 +139,7 @@ TEST_F(LightningTest, TheUpdateCarriesPlaceScaleAndLookButNotAlphaOrPeriods) {
     server.useFog = false;
     server.strikePeriodMin = 100;
     Lightning* ghost = add(true);
-    ASSERT_TRUE(sendUpdateLightning(server, *ghost, GameBase::InitialUpdateMask));
+    ASSERT_TRUE(sendUpdate(server, *ghost, GameBase::InitialUpdateMask));
     EXPECT_EQ(ghost->getPosition(), Point3F(10, 20, 30));
     EXPECT_EQ(ghost->getScale(), Point3F(512, 512, 300));
     EXPECT_EQ(ghost->strikeWidth, 4.0f);
@@ -149,7 +152,7 @@ TEST_F(LightningTest, TheUpdateCarriesPlaceScaleAndLookButNotAlphaOrPeriods) {
     EXPECT_EQ(ghost->strikePeriodMin, 5);
 
     server.strikeRadius = std::nanf("");
-    EXPECT_FALSE(sendUpdateLightning(server, *ghost, Lightning::SettingsMask));
+    EXPECT_FALSE(sendUpdate(server, *ghost, Lightning::SettingsMask));
     EXPECT_EQ(ghost->strikeRadius, 20.0f);
 }
 

@@ -14,7 +14,6 @@
 #include "sceneGraph/sceneRenderPass.h"
 #include "sim/netConnection.h"
 #include "support/offscreenGL.h"
-#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +23,12 @@
 
 namespace {
 
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
+
 // The bytes of an update the server object writes for the mask, read into the ghost.
-bool sendUpdatePrecipitation(Precipitation& server, Precipitation& ghost, U32 mask) {
+bool sendUpdate(Precipitation& server, Precipitation& ghost, U32 mask) {
     U8 packet[BitStream::PacketSizeBytes] = {};
     BitStream out(packet, sizeof(packet));
     EXPECT_EQ(server.packUpdate(nullptr, mask, &out), 0u);
@@ -163,7 +166,7 @@ TEST_F(PrecipitationTest, UpdatesCarryTheSettingsPercentageAndStorm) {
     Precipitation* client = ghost(10);
     EXPECT_EQ(client->dropCount(), 10u);
 
-    ASSERT_TRUE(sendUpdatePrecipitation(server, *client, Precipitation::DataMask));
+    ASSERT_TRUE(sendUpdate(server, *client, Precipitation::DataMask));
     EXPECT_EQ(client->numDrops, 40);
     EXPECT_EQ(client->minSpeed, 3.0f);
     EXPECT_EQ(client->boxHeight, 50.0f);
@@ -174,13 +177,13 @@ TEST_F(PrecipitationTest, UpdatesCarryTheSettingsPercentageAndStorm) {
 
     server.setPercentage(0.0f);
     EXPECT_TRUE(server.dirtyMask() & Precipitation::PercentageMask);
-    ASSERT_TRUE(sendUpdatePrecipitation(server, *client, Precipitation::PercentageMask));
+    ASSERT_TRUE(sendUpdate(server, *client, Precipitation::PercentageMask));
     EXPECT_EQ(client->percentage(), 0.0f);
     EXPECT_EQ(client->dropCount(), 0u);
 
     server.modifyStorm(2.0f, 1500);
     EXPECT_FALSE(server.isFading()); // the server only sends it
-    ASSERT_TRUE(sendUpdatePrecipitation(server, *client, Precipitation::StormMask));
+    ASSERT_TRUE(sendUpdate(server, *client, Precipitation::StormMask));
     EXPECT_TRUE(client->isFading());
     EXPECT_EQ(client->endPercentage(), 1.0f);
     EXPECT_EQ(client->fadeTimeMs(), 1500u);
@@ -191,7 +194,7 @@ TEST_F(PrecipitationTest, AnUpdateWithANonFiniteValueIsRefusedWhole) {
     server.numDrops = 30;
     server.boxWidth = std::nanf("");
     Precipitation* client = ghost(5);
-    EXPECT_FALSE(sendUpdatePrecipitation(server, *client, Precipitation::DataMask));
+    EXPECT_FALSE(sendUpdate(server, *client, Precipitation::DataMask));
     EXPECT_EQ(client->numDrops, 5);
     EXPECT_EQ(client->boxWidth, 200.0f);
     // A cut-short update is refused too.

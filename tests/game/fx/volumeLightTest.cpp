@@ -10,7 +10,6 @@
 #include "platform/glEntryTable.h"
 #include "sim/netConnection.h"
 #include "support/offscreenGL.h"
-#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +17,10 @@
 #include <string>
 
 namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 bool sendUpdate(volumeLight& server, volumeLight& ghost, U32 mask, U32 cutBytes = 0) {
     U8 packet[BitStream::PacketSizeBytes] = {};

@@ -13,13 +13,16 @@
 #include "platform/platformFileSystem.h"
 #include "support/capturedLog.h"
 #include "support/offscreenGL.h"
-#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
 namespace {
+
+std::string run(const std::string& script) {
+    return Con::evaluateScript(script.c_str(), false, nullptr);
+}
 
 std::string narrow(const std::u16string& text) {
     return std::string(text.begin(), text.end());

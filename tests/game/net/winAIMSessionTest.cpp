@@ -12,18 +12,18 @@
 
 namespace {
 
-std::u16string wideWinAIMSession(const std::string& text) {
+std::u16string wide(const std::string& text) {
     return std::u16string(text.begin(), text.end());
 }
 
-std::string narrowWinAIMSession(const std::u16string& text) {
+std::string narrow(const std::u16string& text) {
     return std::string(text.begin(), text.end());
 }
 
 struct FakeUser : Acc::User {
     FakeUser(std::string name, S32 state) : name(std::move(name)), state(state) {}
     S32 getName(std::u16string& out) override {
-        out = wideWinAIMSession(name);
+        out = wide(name);
         return 0;
     }
     S32 getProperty(S32 property, S32& value) override {
@@ -82,7 +82,7 @@ struct FakeBuddyList : Acc::BuddyList {
 
 struct FakePreferences : Acc::Preferences {
     S32 setClientInfo(const std::u16string& text) override {
-        info = narrowWinAIMSession(text);
+        info = narrow(text);
         return 0;
     }
     std::string info;
@@ -100,11 +100,11 @@ struct FakeKit : Acc::Session {
         return 0;
     }
     S32 setIdentity(const std::u16string& name) override {
-        identity = narrowWinAIMSession(name);
+        identity = narrow(name);
         return 0;
     }
     S32 signOn(const std::u16string& secret) override {
-        password = narrowWinAIMSession(secret);
+        password = narrow(secret);
         return 0;
     }
     S32 signOff() override {
@@ -113,8 +113,8 @@ struct FakeKit : Acc::Session {
     }
     S32 createImSession(const std::u16string& name, S32 type,
                         std::shared_ptr<Acc::ImSession>& session) override {
-        imSessionsMade.push_back(narrowWinAIMSession(name) + "/" + std::to_string(type));
-        session = std::make_shared<FakeImSession>(this, narrowWinAIMSession(name));
+        imSessionsMade.push_back(narrow(name) + "/" + std::to_string(type));
+        session = std::make_shared<FakeImSession>(this, narrow(name));
         return 0;
     }
     S32 createIm(const std::u16string& text, const char* contentType,
@@ -124,7 +124,7 @@ struct FakeKit : Acc::Session {
         return 0;
     }
     S32 setProperty(S32 property, const std::u16string& value) override {
-        properties.push_back(std::to_string(property) + "=" + narrowWinAIMSession(value));
+        properties.push_back(std::to_string(property) + "=" + narrow(value));
         return 0;
     }
     S32 getBuddyList(std::shared_ptr<Acc::BuddyList>& list) override {
@@ -157,7 +157,7 @@ struct FakeKit : Acc::Session {
 };
 
 S32 FakeImSession::sendIm(const std::shared_ptr<Acc::Im>& im) {
-    kit->sent.push_back(name + ":" + narrowWinAIMSession(static_cast<FakeIm*>(im.get())->text));
+    kit->sent.push_back(name + ":" + narrow(static_cast<FakeIm*>(im.get())->text));
     return 0;
 }
 
