@@ -33,14 +33,14 @@ tree=build/fuzz
             -DCMAKE_CXX_COMPILER=clang++ -DENV_SANITIZE=ON -DENV_FUZZ=ON -DENV_BENCHMARKS=OFF
     fi
 ) 9>build/.fuzz-configure.lock
-cmake --build "$tree" --target "${target}Fuzz" "${target}FuzzReplay"
+cmake --build "$tree" --target "${target}Fuzz" fuzzReplay
 
 work="$PWD/$tree"
 corpus="$work/corpus/$target"
 artifacts="$work/artifacts/$target"
 seeds="$work/seeds/$target"
 mkdir -p "$corpus" "$artifacts" "$seeds" "fuzz/regressions/$target"
-"$work/fuzz/${target}FuzzReplay" --write-seeds "$seeds"
+"$work/fuzz/fuzzReplay" "$target" --write-seeds "$seeds"
 
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -1,7 +1,9 @@
-// The replay program of a fuzz target: runs the target once over each of its seeds and
-// each input kept in the folders or files named on the command line, as its ctest case; or,
-// with "--write-seeds FOLDER", writes the seeds into the folder for fuzz/run.sh.
+// The replay program of the fuzz targets: "fuzzReplay TARGET PATHS..." runs the target
+// once over each of its seeds and each input kept in the folders or files named, as its
+// ctest case; "fuzzReplay TARGET --write-seeds FOLDER" writes its seeds into the folder for
+// fuzz/run.sh.
 #include "fuzzSeeds.h"
+#include "replayTargets.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,10 +18,6 @@
 #include <system_error>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
-__attribute__((weak)) void fuzzWriteSeeds(FuzzSeeds& seeds);
-
 extern "C" const char* __lsan_default_options() {
     return "suppressions=" ENV_LSAN_SUPPRESSIONS;
 }
@@ -28,13 +26,14 @@ namespace {
 
 // Each input in a buffer of its own size, so that a read past its end is seen. An empty
 // input still gets a real (zero-sized) allocation, as libFuzzer passes, never null.
-void runInput(const std::string& name, const void* bytes, size_t size) {
+void runInput(const ReplayTarget& target, const std::string& name, const void* bytes,
+              size_t size) {
     std::fprintf(stderr, "replaying %s (%zu bytes)\n", name.c_str(), size);
     std::unique_ptr<uint8_t[]> copy(new uint8_t[size]);
     if (size > 0) {
         std::memcpy(copy.get(), bytes, size);
     }
-    LLVMFuzzerTestOneInput(copy.get(), size);
+    target.testOneInput(copy.get(), size);
 }
 
 // Kept until the writers are done: a writer's own state (objects it made, files it
@@ -84,38 +83,57 @@ std::vector<std::filesystem::path> keptInputs(const char* argument) {
     return files;
 }
 
-int writeSeeds(const char* folder) {
+int writeSeeds(const ReplayTarget& target, const char* folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     WriteSeeds seeds(folder);
-    if (fuzzWriteSeeds) {
-        fuzzWriteSeeds(seeds);
+    if (target.writeSeeds) {
+        target.writeSeeds(seeds);
     }
     std::fprintf(stderr, "%zu seeds written to %s\n", seeds.count, folder);
     return seeds.ok ? 0 : 1;
 }
 
+const ReplayTarget* findTarget(const char* name) {
+    for (size_t i = 0; i < replayTargetCount; ++i) {
+        if (std::strcmp(replayTargets[i].name, name) == 0) {
+            return &replayTargets[i];
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const ReplayTarget* target = argc > 1 ? findTarget(argv[1]) : nullptr;
+    if (!target) {
+        std::fprintf(stderr, "usage: fuzzReplay TARGET [--write-seeds FOLDER | PATHS...]; "
+                             "TARGET is a fuzz/<TARGET>Fuzz.cpp\n");
+        return 2;
+    }
     // Targets may move the working directory; the paths named here stay as meant.
     std::vector<std::string> paths;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         std::error_code ignored;
         paths.push_back(std::filesystem::absolute(argv[i], ignored).string());
     }
-    if (LLVMFuzzerInitialize) {
-        LLVMFuzzerInitialize(&argc, &argv);
+    // The target sees the command line without its name, as its libFuzzer program would.
+    argv[1] = argv[0];
+    int targetArgc = argc - 1;
+    char** targetArgv = argv + 1;
+    if (target->initialize) {
+        target->initialize(&targetArgc, &targetArgv);
     }
-    if (paths.size() == 2 && std::string(argv[1]) == "--write-seeds") {
-        return writeSeeds(paths[1].c_str());
+    if (paths.size() == 2 && std::string(targetArgv[1]) == "--write-seeds") {
+        return writeSeeds(*target, paths[1].c_str());
     }
     CollectSeeds seeds;
-    if (fuzzWriteSeeds) {
-        fuzzWriteSeeds(seeds);
+    if (target->writeSeeds) {
+        target->writeSeeds(seeds);
     }
     for (const auto& [name, bytes] : seeds.seeds) {
-        runInput("seed " + name, bytes.data(), bytes.size());
+        runInput(*target, "seed " + name, bytes.data(), bytes.size());
     }
     size_t kept = 0;
     for (const std::string& path : paths) {
@@ -127,7 +145,7 @@ int main(int argc, char** argv) {
             }
             const std::string bytes((std::istreambuf_iterator<char>(in)),
                                     std::istreambuf_iterator<char>());
-            runInput(file.string(), bytes.data(), bytes.size());
+            runInput(*target, file.string(), bytes.data(), bytes.size());
             ++kept;
         }
     }

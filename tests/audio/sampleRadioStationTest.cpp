@@ -10,6 +10,7 @@
 #include "console/simEvent.h"
 #include "support/capturedLog.h"
 #include "support/sampleWorldFiles.h"
+#include "support/scriptRun.h"
 #include "support/serviceProcess.h"
 #include "support/tempDir.h"
 
@@ -62,10 +63,6 @@ private:
     std::string mUrl;
     U16 mPort = 0;
 };
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 // One request to the station and the first bytes of its answer (at most limit).
 std::string ask(U16 port, const std::string& request, size_t limit) {

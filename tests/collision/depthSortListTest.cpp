@@ -258,16 +258,16 @@ TEST(DepthSortList, SurfaceMappingIsTheInverseListTransformAndTheBox) {
 }
 
 namespace {
-std::vector<std::string> gCalls;
+std::vector<std::string> gDepthSortListCalls;
 
-void recordDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
-    gCalls.push_back("polygon " + std::to_string(count));
+void recordDrawElementsDepthSortList(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
+    gDepthSortListCalls.push_back("polygon " + std::to_string(count));
 }
 void recordDepthMask(GLboolean flag) {
-    gCalls.push_back(flag ? "depth writes on" : "depth writes off");
+    gDepthSortListCalls.push_back(flag ? "depth writes on" : "depth writes off");
 }
 void recordBegin(GLenum mode) {
-    gCalls.push_back("loop");
+    gDepthSortListCalls.push_back("loop");
 }
 void ignoreVertex(GLfloat, GLfloat, GLfloat) {}
 void ignoreEnd() {}
@@ -276,8 +276,8 @@ class DepthSortListDrawing : public testing::Test {
 protected:
     void SetUp() override {
         mSaved = gGLEntries;
-        gCalls.clear();
-        gGLEntries.glDrawElements.activePointer = recordDrawElements;
+        gDepthSortListCalls.clear();
+        gGLEntries.glDrawElements.activePointer = recordDrawElementsDepthSortList;
         gGLEntries.glDepthMask.activePointer = recordDepthMask;
         gGLEntries.glBegin.activePointer = recordBegin;
         gGLEntries.glVertex3f.activePointer = ignoreVertex;
@@ -311,11 +311,11 @@ TEST_F(DepthSortListDrawing, DrawsTheSortedPolygonsThenTheBox) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.only);
-        gCalls.clear();
+        gDepthSortListCalls.clear();
         Con::setVariableValue("$only", c.only);
         mList.debugDraw(c.depthWrite);
         std::vector<std::string> expected = c.polygons;
         expected.insert(expected.end(), 6, "loop");
-        EXPECT_EQ(gCalls, expected);
+        EXPECT_EQ(gDepthSortListCalls, expected);
     }
 }

@@ -42,7 +42,7 @@ $probeSmall = 7; $probeMark = 255; $probeWide = 256; $probeLarge = 70000;
 $probe = probe("x");
 )";
 
-std::string listing(const CodeBlock& block) {
+std::string blockListing(const CodeBlock& block) {
     Vector<char> text;
     block.dump(text);
     return text.data();
@@ -92,7 +92,7 @@ TEST_F(CompiledFileTest, LoadedCodeListsAsCodeCompiledInMemory) {
         for (const std::string& form : {bytes, toVersion33(bytes)}) {
             CodeBlock loaded;
             ASSERT_TRUE(load(loaded, form, "mod/loaded.cs"));
-            EXPECT_EQ(listing(loaded), listing(inMemory));
+            EXPECT_EQ(blockListing(loaded), blockListing(inMemory));
             EXPECT_EQ(loaded.modPath(), internString("mod"));
         }
     }
@@ -108,10 +108,10 @@ TEST_F(CompiledFileTest, Version33StoresWideWordsBehindTheMark) {
     CodeBlock fromOld;
     ASSERT_TRUE(load(fromNew, bytes, "mod/new.cs"));
     ASSERT_TRUE(load(fromOld, old, "mod/old.cs"));
-    EXPECT_EQ(listing(fromOld), listing(fromNew));
+    EXPECT_EQ(blockListing(fromOld), blockListing(fromNew));
     for (const char* operand : {"OpLoadImmUInt 7\n", "OpLoadImmUInt 255\n", "OpLoadImmUInt 256\n",
                                 "OpLoadImmUInt 70000\n"}) {
-        EXPECT_NE(listing(fromOld).find(operand), std::string::npos) << operand;
+        EXPECT_NE(blockListing(fromOld).find(operand), std::string::npos) << operand;
     }
 }
 
@@ -122,7 +122,7 @@ TEST_F(CompiledFileTest, AnIdentifierPastTheGlobalStringsIsTheEmptyOne) {
     putWord(bytes, layout.identifiersAt + 4, layout.globalStringsSize);
     CodeBlock block;
     ASSERT_TRUE(load(block, bytes, "mod/empty.cs"));
-    EXPECT_NE(listing(block).find("OpSetCurVarCreate \"\""), std::string::npos) << listing(block);
+    EXPECT_NE(blockListing(block).find("OpSetCurVarCreate \"\""), std::string::npos) << blockListing(block);
 }
 
 TEST_F(CompiledFileTest, FilesThatDoNotFitAreRefusedWhole) {
@@ -198,7 +198,7 @@ TEST_F(CompiledFileTest, CutAndFlippedFilesNeverHurtTheReader) {
             CodeBlock block;
             if (load(block, bytes, "mod/flipped.cs")) {
                 ++loadedCount;
-                EXPECT_EQ(listing(block).find("<bad word"), std::string::npos)
+                EXPECT_EQ(blockListing(block).find("<bad word"), std::string::npos)
                     << "offset " << offset << " bit " << bit;
             }
         }
@@ -235,5 +235,5 @@ TEST_F(CompiledFileTest, TheWordBreakAsAValueReadsBackAsCompiledInMemory) {
     ASSERT_TRUE(inMemory.compileText(internString("mod/memory.cs"), script));
     CodeBlock loaded;
     ASSERT_TRUE(load(loaded, compiled(script), "mod/loaded.cs"));
-    EXPECT_EQ(listing(loaded), listing(inMemory));
+    EXPECT_EQ(blockListing(loaded), blockListing(inMemory));
 }

@@ -54,7 +54,7 @@ void DataBlockFieldHolder::registerFields() {
 
 namespace {
 
-const char* const Info = "[Inf][General] ";
+const char* const InfoPrefix = "[Inf][General] ";
 
 template <class T> T* newDataBlock(const char* name) {
     T* block = new T;
@@ -160,7 +160,7 @@ TEST_F(DataBlockPointerFields, HoldOnlyDatablocksOfTheirClassOrASubclass) {
             continue;
         }
         ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_EQ(log.lines()[0].text, std::string(Info) + "Object '" + c.text +
+        EXPECT_EQ(log.lines()[0].text, std::string(InfoPrefix) + "Object '" + c.text +
                                            "' is not a member of the '" + c.className +
                                            "' data block class");
     }
@@ -176,7 +176,7 @@ TEST_F(DataBlockPointerFields, RefuseSeveralArgumentsKeepingTheDatablock) {
         EXPECT_EQ(field, mTest);
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_EQ(log.lines()[0].text,
-                  std::string(Info) + "Cannot set multiple args to a single pointer.");
+                  std::string(InfoPrefix) + "Cannot set multiple args to a single pointer.");
     }
 }
 

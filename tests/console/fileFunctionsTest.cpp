@@ -5,6 +5,7 @@
 #include "core/crc.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
+#include "globalCall.h"
 #include "support/capturedLog.h"
 #include "support/workingFolder.h"
 
@@ -14,12 +15,6 @@
 #include <vector>
 
 namespace {
-
-std::string call(std::vector<const char*> argv) {
-    Namespace::Entry* entry = Namespace::global()->lookupEntry(internString(argv[0]));
-    EXPECT_NE(entry, nullptr) << argv[0];
-    return entry ? entry->invoke(S32(argv.size()), argv.data(), &gEvalState) : "";
-}
 
 struct Case {
     std::vector<const char*> call;

@@ -3,6 +3,7 @@
 #include "console/namespace.h"
 #include "console/scriptEvalState.h"
 #include "core/stringTable.h"
+#include "globalCall.h"
 #include "support/capturedLog.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::string call(std::vector<const char*> argv) {
-    Namespace::Entry* entry = Namespace::global()->lookupEntry(internString(argv[0]));
-    EXPECT_NE(entry, nullptr) << argv[0];
-    return entry ? entry->invoke(S32(argv.size()), argv.data(), &gEvalState) : "";
-}
 
 struct Case {
     const char* function;

@@ -97,7 +97,7 @@ ConsoleMethod(InterpAnimal, interpClassOf, const char*, 2, 2, "") {
 
 namespace {
 
-void expectStacksEmpty() {
+void expectObjectStacksEmpty() {
     EXPECT_EQ(gStringStack.startCount(), 0u);
     EXPECT_EQ(gStringStack.frameCount(), 0u);
     EXPECT_EQ(gEvalState.frameCount(), 0u);
@@ -139,7 +139,7 @@ TEST(ScriptObjects, CreatedWithFieldsAndNestedMembers) {
     EXPECT_TRUE(innerSet->isMember(deepest));
     deleteNamed("InterpDeepest");
     deleteNamed("InterpOuter");
-    expectStacksEmpty();
+    expectObjectStacksEmpty();
 }
 
 TEST(ScriptObjects, FieldsBySlot) {
@@ -235,7 +235,7 @@ TEST(ScriptObjects, FieldsOfObjectsInLocals) {
             expected = std::to_string(count) + " " + std::to_string(sum);
         }
         EXPECT_EQ(callFunction(name.c_str()), expected);
-        expectStacksEmpty();
+        expectObjectStacksEmpty();
     }
 }
 
@@ -272,7 +272,7 @@ TEST(ScriptObjects, FailedStepsAreLoggedAndLeaveNoObject) {
     EXPECT_NE(std::string(Con::getVariableValue("$gRegisterObjectFailList"))
                   .find("\nInterpRefusing InterpX"),
               std::string::npos);
-    expectStacksEmpty();
+    expectObjectStacksEmpty();
 }
 
 TEST(ScriptObjects, ParentsGiveTheirFields) {
@@ -332,7 +332,7 @@ TEST(ScriptObjects, DatablocksAreDeclaredOnceAndUpdated) {
                   1u);
         EXPECT_EQ(Sim::lookupObject("InterpSpeedy"), nullptr);
     }
-    expectStacksEmpty();
+    expectObjectStacksEmpty();
 }
 
 TEST(ScriptObjects, RootObjectsGoToTheInstantGroup) {
@@ -405,5 +405,5 @@ TEST(ScriptObjects, MethodsResolveThroughClassNamespaces) {
     EXPECT_EQ(Sim::lookupObject("InterpRex"), nullptr);
     EXPECT_EQ(gEvalState.thisObject, nullptr);
     deleteNamed("InterpGeneric");
-    expectStacksEmpty();
+    expectObjectStacksEmpty();
 }

@@ -10,16 +10,13 @@
 #include "core/stringTable.h"
 #include "platform/gameInterface.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string run(const std::string& text) {
-    return Con::evaluateScript(text.c_str(), false, nullptr);
-}
 
 // A function of the body; with padded, 32 locals named first take every slot, so the
 // body's own locals are looked up by name at each use. Most bodies run their statements

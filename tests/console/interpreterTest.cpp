@@ -12,16 +12,13 @@
 #include "core/stringTable.h"
 #include "platform/gameInterface.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string run(const std::string& text, const char* fileName = nullptr) {
-    return Con::evaluateScript(text.c_str(), false, fileName);
-}
 
 // The result of body run as a script function's body (its locals are a frame's own).
 std::string runAsFunction(const std::string& body) {

@@ -6,6 +6,7 @@
 #include "console/simObject.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
+#include "globalCall.h"
 #include "support/capturedLog.h"
 #include "support/workingFolder.h"
 
@@ -15,12 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::string call(std::vector<const char*> argv) {
-    Namespace::Entry* entry = Namespace::global()->lookupEntry(internString(argv[0]));
-    EXPECT_NE(entry, nullptr) << argv[0];
-    return entry ? entry->invoke(S32(argv.size()), argv.data(), &gEvalState) : "";
-}
 
 // A script function's frame for the test's lifetime.
 class ScopedFrame {

@@ -5,6 +5,7 @@
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "console/simObject.h"
+#include "support/scriptRun.h"
 
 #include <string>
 #include <vector>
@@ -19,12 +20,6 @@ template <class T> T* registered(T* object, const char* name = nullptr) {
         return nullptr;
     }
     return object;
-}
-
-// Runs script text, named fileName in messages when given; the result is what its top
-// level returns.
-inline std::string run(const std::string& text, const char* fileName = nullptr) {
-    return Con::evaluateScript(text.c_str(), false, fileName);
 }
 
 template <class T> T* find(const char* name) {

@@ -19,8 +19,8 @@ namespace {
 constexpr F32 Pi = 3.14159265f;
 
 // A zeroed buffer with a stream over it.
-struct Packet {
-    explicit Packet(U32 size = 64, S32 maxWriteSize = -1)
+struct BitStreamPacket {
+    explicit BitStreamPacket(U32 size = 64, S32 maxWriteSize = -1)
         : bytes(size, 0), stream(bytes.data(), size, maxWriteSize) {}
     // The bytes written so far.
     std::vector<U8> written() const {
@@ -33,7 +33,7 @@ struct Packet {
     BitStream stream;
 };
 
-std::string hex(const std::vector<U8>& bytes) {
+std::string hexBitStream(const std::vector<U8>& bytes) {
     std::string text;
     char digits[4];
     for (U8 b : bytes) {
@@ -46,7 +46,7 @@ std::string hex(const std::vector<U8>& bytes) {
 } // namespace
 
 TEST(BitStream, PacksLeastSignificantBitFirst) {
-    Packet first;
+    BitStreamPacket first;
     first.stream.writeUnsigned(5, 3);
     first.stream.writeBool(true);
     EXPECT_EQ(first.written(), std::vector<U8>{0x0D});
@@ -66,13 +66,13 @@ TEST(BitStream, PacksLeastSignificantBitFirst) {
         {1, 1, 1},
         {0x2A, 7, 0x2A},
     };
-    Packet packet;
+    BitStreamPacket packet;
     for (const Field& f : fields) {
         packet.stream.writeUnsigned(f.value, f.bits);
     }
     EXPECT_EQ(packet.stream.getBitPosition(), 72u);
     const std::vector<U8> expected = {0xFD, 0xEF, 0xCD, 0xAB, 0xFF, 0xFF, 0xFF, 0xFF, 0x55};
-    EXPECT_EQ(packet.written(), expected) << hex(packet.written());
+    EXPECT_EQ(packet.written(), expected) << hexBitStream(packet.written());
     BitStream reader = packet.reader();
     for (const Field& f : fields) {
         EXPECT_EQ(reader.readUnsigned(f.bits), f.readBack) << f.bits << " bits";
@@ -92,7 +92,7 @@ TEST(BitStream, WritesKeepTheBitsBelowAndClearTheBitsAbove) {
 
     // Unaligned multi-byte runs in both directions.
     const U8 source[3] = {0xA5, 0x3C, 0x07};
-    Packet packet;
+    BitStreamPacket packet;
     packet.stream.writeUnsigned(1, 5);
     packet.stream.writeBits(19, source);
     EXPECT_EQ(packet.written(), (std::vector<U8>{0xA1, 0x94, 0xE7}));
@@ -104,7 +104,7 @@ TEST(BitStream, WritesKeepTheBitsBelowAndClearTheBitsAbove) {
 }
 
 TEST(BitStream, TransfersPastTheLimitSetTheErrorAndTransferNothing) {
-    Packet oneByte(4, 1);
+    BitStreamPacket oneByte(4, 1);
     const U8 source[2] = {0xFF, 0xFF};
     oneByte.stream.writeBits(9, source);
     EXPECT_TRUE(oneByte.stream.hasError());
@@ -141,7 +141,7 @@ TEST(BitStream, TransfersPastTheLimitSetTheErrorAndTransferNothing) {
 }
 
 TEST(BitStream, PositionsAndRoomAreCountedInWholeBytes) {
-    Packet packet(10);
+    BitStreamPacket packet(10);
     packet.stream.writeUnsigned(0, 9);
     EXPECT_EQ(packet.stream.tell(), 2u);
     EXPECT_EQ(packet.stream.bytesLeft(), 8);
@@ -174,10 +174,10 @@ TEST(BitStream, IntegersInRangeUseTheFewestBits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.value) + " in " + std::to_string(c.min) + ".." +
                      std::to_string(c.max));
-        Packet packet;
+        BitStreamPacket packet;
         packet.stream.writeIntInRange(c.value, c.min, c.max);
         EXPECT_EQ(packet.stream.getBitPosition(), c.bits);
-        EXPECT_EQ(packet.written(), c.bytes) << hex(packet.written());
+        EXPECT_EQ(packet.written(), c.bytes) << hexBitStream(packet.written());
         BitStream reader = packet.reader();
         EXPECT_EQ(reader.readIntInRange(c.min, c.max), c.value);
         EXPECT_FALSE(reader.hasError());
@@ -186,7 +186,7 @@ TEST(BitStream, IntegersInRangeUseTheFewestBits) {
 
 TEST(BitStream, ValuesBeyondTheirRangeOrTableAreRefused) {
     // 0..8 takes 4 bits, which can carry 15.
-    Packet ranged;
+    BitStreamPacket ranged;
     ranged.stream.writeUnsigned(15, 4);
     BitStream reader = ranged.reader();
     EXPECT_EQ(reader.readIntInRange(0, 8), 0);
@@ -204,7 +204,7 @@ TEST(BitStream, ValuesBeyondTheirRangeOrTableAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.number) + " of " + std::to_string(c.count));
-        Packet packet;
+        BitStreamPacket packet;
         packet.stream.writeClassNumber(c.number, c.bits);
         EXPECT_EQ(packet.stream.getBitPosition(), c.bits);
         BitStream classReader(packet.bytes.data(), 4);
@@ -214,7 +214,7 @@ TEST(BitStream, ValuesBeyondTheirRangeOrTableAreRefused) {
 }
 
 TEST(BitStream, SignMagnitudeAndUnitFloats) {
-    Packet signMagnitude;
+    BitStreamPacket signMagnitude;
     signMagnitude.stream.writeSignMagnitude(-5, 4);
     EXPECT_EQ(signMagnitude.written(), std::vector<U8>{0x0B});
     EXPECT_EQ(signMagnitude.reader().readSignMagnitude(4), -5);
@@ -248,7 +248,7 @@ TEST(BitStream, SignMagnitudeAndUnitFloats) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + ": " + std::to_string(c.value) + " in " +
                      std::to_string(c.bits) + " bits");
-        Packet packet;
+        BitStreamPacket packet;
         switch (c.kind) {
         case Unit:
             packet.stream.writeUnitFloat(c.value, c.bits);
@@ -293,15 +293,15 @@ TEST(BitStream, DirectionsAreAnAzimuthAndAnElevation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.direction.x) + " " + std::to_string(c.direction.y) + " " +
                      std::to_string(c.direction.z));
-        Packet packet;
+        BitStreamPacket packet;
         packet.stream.writeDirection(c.direction, 8);
         EXPECT_EQ(packet.stream.getBitPosition(), 17u);
-        EXPECT_EQ(packet.written(), c.bytes) << hex(packet.written());
+        EXPECT_EQ(packet.written(), c.bytes) << hexBitStream(packet.written());
     }
     const Point3F directions[] = {
         {0.6f, 0.8f, 0}, {-0.48f, 0.6f, -0.64f}, {0, 0, -1}, {0.36f, -0.48f, 0.8f}};
     for (const Point3F& d : directions) {
-        Packet packet;
+        BitStreamPacket packet;
         packet.stream.writeDirection(d, 12);
         BitStream reader = packet.reader();
         Point3F back;
@@ -315,13 +315,13 @@ TEST(BitStream, DirectionsAreAnAzimuthAndAnElevation) {
 TEST(BitStream, TransformsAreATranslationAndThreeQuaternionComponents) {
     Matrix44F placed;
     placed.setColumn(3, Point3F(1.0f, 2.0f, 3.0f));
-    Packet packet;
+    BitStreamPacket packet;
     packet.stream.writeTransformQuat(placed);
     EXPECT_EQ(packet.stream.getBitPosition(), 6 * 32 + 1u);
     const std::vector<U8> expected = {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00,
                                       0x00, 0x40, 0x40, 0,    0,    0,    0,    0,    0,
                                       0,    0,    0,    0,    0,    0,    0x00};
-    EXPECT_EQ(packet.written(), expected) << hex(packet.written());
+    EXPECT_EQ(packet.written(), expected) << hexBitStream(packet.written());
 
     // Rotations of either sign of w, including half turns and beyond.
     const AngleAxis4F rotations[] = {
@@ -333,7 +333,7 @@ TEST(BitStream, TransformsAreATranslationAndThreeQuaternionComponents) {
         Matrix44F m;
         rotation.toMatrix(m);
         m.setColumn(3, Point3F(-4.5f, 1e6f, 0.25f));
-        Packet out;
+        BitStreamPacket out;
         out.stream.writeTransformQuat(m);
         BitStream reader = out.reader();
         Matrix44F back(false);
@@ -348,7 +348,7 @@ TEST(BitStream, TransformsAreATranslationAndThreeQuaternionComponents) {
 TEST(BitStream, TransformsThatDoNotArriveWholeOrFiniteAreRefused) {
     Matrix44F m;
     m.setColumn(3, Point3F(1, 2, 3));
-    Packet out;
+    BitStreamPacket out;
     out.stream.writeTransformQuat(m);
     const F32 nan = std::numeric_limits<F32>::quiet_NaN();
     std::memcpy(out.bytes.data() + 16, &nan, 4); // the quaternion's y
@@ -394,14 +394,14 @@ TEST(BitStream, PackedPointsChooseTheirClassByDistanceFromTheOrigin) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Packet packet;
+        BitStreamPacket packet;
         if (c.useOrigin) {
             packet.stream.setPackOrigin(origin);
         }
         packet.stream.writePackedPoint(c.p, 0.01f);
         EXPECT_EQ(packet.stream.getBitPosition(), c.bits);
         if (!c.bytes.empty()) {
-            EXPECT_EQ(packet.written(), c.bytes) << hex(packet.written());
+            EXPECT_EQ(packet.written(), c.bytes) << hexBitStream(packet.written());
         }
         BitStream reader = packet.reader();
         if (c.useOrigin) {
@@ -417,7 +417,7 @@ TEST(BitStream, PackedPointsChooseTheirClassByDistanceFromTheOrigin) {
 }
 
 TEST(BitStream, RawPackedPointsMustBeFinite) {
-    Packet packet;
+    BitStreamPacket packet;
     packet.stream.writePackedPoint(Point3F(std::numeric_limits<F32>::infinity(), 0, 0), 0.01f);
     BitStream reader = packet.reader();
     Point3F back(7, 7, 7);

@@ -63,7 +63,7 @@ InteriorFiles::InteriorDescription lightBuilding(bool alarm) {
     return d;
 }
 
-void writeFile(const std::string& path, const std::string& bytes) {
+void writeFileInteriorInstance(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
@@ -84,7 +84,7 @@ protected:
             InteriorFiles::ResourceDescription resource;
             resource.detailLevels = {lightBuilding(alarm)};
             const std::string path = alarm ? "interiors/hall.dif" : "interiors/quiet.dif";
-            writeFile(path, InteriorFiles::buildInteriorFile(resource).bytes);
+            writeFileInteriorInstance(path, InteriorFiles::buildInteriorFile(resource).bytes);
             ASSERT_TRUE(ResManager::get()->addFile(path.c_str()));
         }
         NetConnection::clearPacketError();
@@ -435,7 +435,7 @@ TEST_F(InteriorInstanceTest, TranslucentSurfacesFollowTheirClientOwner) {
         InteriorFiles::ResourceDescription resource;
         resource.detailLevels = {level};
         const std::string path = "interiors/glass" + std::to_string(windingCount) + ".dif";
-        writeFile(path, InteriorFiles::buildInteriorFile(resource).bytes);
+        writeFileInteriorInstance(path, InteriorFiles::buildInteriorFile(resource).bytes);
         ASSERT_TRUE(ResManager::get()->addFile(path.c_str()));
         InteriorInstance* server = addServer(path.c_str());
         EXPECT_TRUE(server->transparentSurfaces().empty());
@@ -464,7 +464,7 @@ TEST_F(InteriorInstanceTest, TranslucentSurfacesFollowTheirClientOwner) {
 TEST_F(InteriorInstanceTest, AnUpdateWithoutLightsCarriesOnlyItsFixedFlags) {
     InteriorFiles::ResourceDescription resource;
     resource.detailLevels = {InteriorFiles::emptyInterior()};
-    writeFile("interiors/empty.dif", InteriorFiles::buildInteriorFile(resource).bytes);
+    writeFileInteriorInstance("interiors/empty.dif", InteriorFiles::buildInteriorFile(resource).bytes);
     ASSERT_TRUE(ResManager::get()->addFile("interiors/empty.dif"));
     InteriorInstance* server = addServer("interiors/empty.dif");
     U8 plain[BitStream::PacketSizeBytes] = {};
@@ -629,7 +629,7 @@ TEST_F(InteriorInstanceTest, ASkinReplacesTheBaseTextureItsNameSelects) {
     level.materials = {"base_red", "wood"};
     InteriorFiles::ResourceDescription resource;
     resource.detailLevels = {level};
-    writeFile("interiors/skinned.dif", InteriorFiles::buildInteriorFile(resource).bytes);
+    writeFileInteriorInstance("interiors/skinned.dif", InteriorFiles::buildInteriorFile(resource).bytes);
     ASSERT_TRUE(ResManager::get()->addFile("interiors/skinned.dif"));
     writeSolidPng("interiors/base_red.png", 4, 4, ColorI(200, 0, 0));
     std::filesystem::create_directory("skins");
@@ -824,7 +824,7 @@ TEST_F(InteriorInstanceTest, APointIsInsideAboveAnInnerFloor) {
         Interior::FlagOutsideVisible;
     InteriorFiles::ResourceDescription resource;
     resource.detailLevels = {row};
-    writeFile("interiors/row.dif", InteriorFiles::buildInteriorFile(resource).bytes);
+    writeFileInteriorInstance("interiors/row.dif", InteriorFiles::buildInteriorFile(resource).bytes);
     ASSERT_TRUE(ResManager::get()->addFile("interiors/row.dif"));
     ASSERT_NE(addGhost(addServer("interiors/row.dif")), nullptr);
     struct Case {

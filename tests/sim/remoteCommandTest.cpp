@@ -13,6 +13,7 @@
 #include "sim/netStringEvent.h"
 #include "sim/remoteCommandEvent.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,6 @@
 #include <vector>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 std::string tagOf(const std::string& text) {
     return run("return addTaggedString(\"" + text + "\");");

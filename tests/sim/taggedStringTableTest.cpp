@@ -5,6 +5,7 @@
 #include "console/consoleCall.h"
 #include "console/consoleVariables.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -170,14 +171,6 @@ TEST(TaggedStringTable, ParsingTags) {
 }
 
 // ---- Script functions and expansions --------------------------------------------------------
-
-namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
-
-} // namespace
 
 TEST(TaggedStringFunctions, AddAndRemoveCountScriptReferences) {
     TaggedStringTable* table = TaggedStringTable::get();

@@ -1,6 +1,8 @@
 # Read by ctest: each test suite of a GoogleTest program becomes one ctest entry, the suite's
 # cases run in one process. A process per case spent most of the run starting programs that
 # load every library of the engine under the sanitizers.
+include(${CMAKE_CURRENT_LIST_DIR}/testCosts.cmake)
+
 function(add_suite_tests)
     cmake_parse_arguments(ARG "" "PROGRAM;EMULATOR;DIRECTORY" "PROPERTIES" ${ARGN})
     get_filename_component(name "${ARG_PROGRAM}" NAME)
@@ -23,5 +25,6 @@ function(add_suite_tests)
         # The runner ends a run of only skipped cases with status 77.
         set_tests_properties("${suite}" PROPERTIES WORKING_DIRECTORY "${ARG_DIRECTORY}"
             SKIP_RETURN_CODE 77 ${ARG_PROPERTIES})
+        set_test_cost("${suite}")
     endforeach()
 endfunction()

@@ -6,6 +6,7 @@
 #include "shapeRenderSupport.h"
 #include "support/cameraLooking.h"
 #include "sim/rayHitInfo.h"
+#include "testColors.h"
 #include "ts/tsMaterialList.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,6 @@
 namespace {
 
 using MeshBuilder::Solid;
-
-const ColorI Red(255, 0, 0);
-const ColorI Blue(0, 0, 255);
 
 struct SolidCase {
     const char* name;

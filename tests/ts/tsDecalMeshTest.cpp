@@ -2,19 +2,13 @@
 // to the target mesh, and the decal pass drawing it over the target on Mesa.
 #include "shapeRenderSupport.h"
 
+#include "testColors.h"
 #include "ts/tsDecalMesh.h"
 #include "ts/tsRenderState.h"
 
 #include <functional>
 
 using namespace ShapeFiles;
-
-namespace {
-
-const ColorI Red(255, 0, 0);
-const ColorI Blue(0, 0, 255);
-
-} // namespace
 
 class DecalMeshTest : public ShapeRenderTest {
 protected:

@@ -4,6 +4,7 @@
 #include "shapeRenderSupport.h"
 
 #include "platform/glCapabilities.h"
+#include "testColors.h"
 #include "ts/tsRenderState.h"
 #include "ts/tsShapePart.h"
 
@@ -14,9 +15,6 @@
 using namespace ShapeFiles;
 
 namespace {
-
-const ColorI Red(255, 0, 0);
-const ColorI Blue(0, 0, 255);
 
 // A quad of side 2 in the x-z plane about (x, 0, z), facing the camera at -y: 2 triangles.
 Mesh quadAt(F32 x, F32 z, U32 material) {

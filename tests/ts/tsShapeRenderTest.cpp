@@ -8,6 +8,7 @@
 #include "dgl/textureManager.h"
 #include "dgl/viewGL.h"
 #include "platform/glCapabilities.h"
+#include "testColors.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 #include "ts/tsRenderState.h"
@@ -21,9 +22,6 @@ namespace {
 constexpr U32 Translucent = TSMaterialList::Translucent;
 constexpr U32 Additive = TSMaterialList::Additive;
 constexpr U32 Subtractive = TSMaterialList::Subtractive;
-
-const ColorI Red(255, 0, 0);
-const ColorI Blue(0, 0, 255);
 
 // The unit cube with its fine detail in material 0 and its coarse detail, the whole cube
 // again, in material 1.

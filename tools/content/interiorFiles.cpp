@@ -9,6 +9,20 @@
 
 namespace InteriorFiles {
 
+InteriorDescription::InteriorDescription() = default;
+InteriorDescription::InteriorDescription(const InteriorDescription& other) = default;
+InteriorDescription::InteriorDescription(InteriorDescription&& other) noexcept = default;
+InteriorDescription& InteriorDescription::operator=(const InteriorDescription& other) = default;
+InteriorDescription& InteriorDescription::operator=(InteriorDescription&& other) noexcept = default;
+InteriorDescription::~InteriorDescription() = default;
+
+ResourceDescription::ResourceDescription() = default;
+ResourceDescription::ResourceDescription(const ResourceDescription& other) = default;
+ResourceDescription::ResourceDescription(ResourceDescription&& other) noexcept = default;
+ResourceDescription& ResourceDescription::operator=(const ResourceDescription& other) = default;
+ResourceDescription& ResourceDescription::operator=(ResourceDescription&& other) noexcept = default;
+ResourceDescription::~ResourceDescription() = default;
+
 namespace {
 
 class FileWriter {

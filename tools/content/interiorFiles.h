@@ -79,8 +79,17 @@ struct VehicleCollision {
     std::vector<Interior::WindingSpan> windingSpans;
 };
 
-// One detail-level record.
+// One detail-level record. Its copies, moves and destruction are compiled once, in
+// interiorFiles.cpp: inline, the fifty tables' code cost every file that copies one
+// seconds of compile time.
 struct InteriorDescription {
+    InteriorDescription();
+    InteriorDescription(const InteriorDescription& other);
+    InteriorDescription(InteriorDescription&& other) noexcept;
+    InteriorDescription& operator=(const InteriorDescription& other);
+    InteriorDescription& operator=(InteriorDescription&& other) noexcept;
+    ~InteriorDescription();
+
     U32 version = 0;
     U32 detailLevel = 0;
     U32 minPixels = 0;
@@ -186,7 +195,15 @@ struct EntityDescription {
     Properties properties;
 };
 
+// Copied, moved and destroyed out of line, as InteriorDescription is.
 struct ResourceDescription {
+    ResourceDescription();
+    ResourceDescription(const ResourceDescription& other);
+    ResourceDescription(ResourceDescription&& other) noexcept;
+    ResourceDescription& operator=(const ResourceDescription& other);
+    ResourceDescription& operator=(ResourceDescription&& other) noexcept;
+    ~ResourceDescription();
+
     U32 version = 44;
     bool hasPreview = false;
     Picture preview;
