@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -40,6 +41,17 @@ std::vector<std::string> stepsOf(const std::string& who, const std::string& log)
         std::cout << who << ": " << step << "\n";
     }
     return steps;
+}
+
+// What a member's scripts heard from the kit up to its own sign-off: the kit's report of the
+// closed session ("im state 0") may or may not come before the program quits.
+std::vector<std::string> heardUpToSignOff(const std::string& log) {
+    std::vector<std::string> lines = sampleLinesStartingWith(log, "im ");
+    const auto signOff = std::find(lines.begin(), lines.end(), "im signed off");
+    if (signOff != lines.end()) {
+        lines.erase(signOff + 1, lines.end());
+    }
+    return lines;
 }
 
 } // namespace
@@ -75,12 +87,12 @@ TEST(SampleMessaging, TwoMembersSeeEachOtherComeAndGoAndMessageBothWays) {
     EXPECT_EQ(firstSteps, firstExpected);
     EXPECT_EQ(secondSteps, secondExpected);
     // What the members' scripts heard from the kit, in order.
-    EXPECT_EQ(sampleLinesStartingWith(first->log(), "im "),
+    EXPECT_EQ(heardUpToSignOff(first->log()),
               (std::vector<std::string>{"im state 500", "im buddy Second offline",
                                         "im buddy Second online", "im sent to Second: Hello Second",
                                         "im from Second: Hello First", "im buddy Second offline",
                                         "im signed off"}));
-    EXPECT_EQ(sampleLinesStartingWith(second->log(), "im "),
+    EXPECT_EQ(heardUpToSignOff(second->log()),
               (std::vector<std::string>{"im state 500", "im buddy First online",
                                         "im from First: Hello Second",
                                         "im sent to First: Hello First", "im signed off"}));
