@@ -7,16 +7,13 @@
 #include "audio/audioStreamSource.h"
 #include "core/log.h"
 #include "math/mMatrix.h"
+#include "math/mScalar.h"
 
 namespace {
 
 using namespace Alx;
 
 constexpr U64 MillisecondsPerSecondTimesBitsPerByte = 8000;
-
-F32 clampUnit(F32 value) {
-    return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
-}
 
 Slot* slotOf(U32 handle) {
     const S32 index = findSlot(handle);
@@ -70,7 +67,7 @@ bool recordedFloatParameter(const SoundRecord& record, S32 parameter, F32* value
 
 void applySlotGain(const Slot& slot) {
     gOpenAL.alSourcef(slot.source, AL_GAIN,
-                      linearToGain(clampUnit(channelVolumeOf(slot.channel) * slot.volume)));
+                      linearToGain(Math::clampUnit(channelVolumeOf(slot.channel) * slot.volume)));
 }
 
 } // namespace
@@ -227,7 +224,7 @@ bool alxSetChannelVolume(U32 channel, F32 volume) {
                       static_cast<S32>(channel), static_cast<S32>(ChannelCount));
         return false;
     }
-    gState.channelVolumes[channel] = clampUnit(volume);
+    gState.channelVolumes[channel] = Math::clampUnit(volume);
     for (const Slot& slot : gState.slots) {
         if (slot.handle == 0 || slot.channel != static_cast<S32>(channel)) {
             continue;

@@ -6,9 +6,9 @@
 // block's under water; the audio core applies none).
 //
 // The sound side lives here, below the world; finding the camera's place in the world
-// (the ray under the camera, interiors and water) is the game's part, update and
-// getOutsideScale (engine/game/ambientAudioUpdate.cpp), which hand each frame's findings to
-// applyPlace.
+// (the ray under the camera, interiors and water) is the game's part, the place finder it
+// installs at start-up (game/ambientAudioUpdate.h), whose findings update and
+// getOutsideScale hand to applyPlace each frame.
 #pragma once
 
 #include "audio/audioEnvironment.h"
@@ -44,6 +44,20 @@ struct AmbientPlace {
     AudioEnvironment* waterEnvironment = nullptr;
 };
 
+class AmbientAudioManager;
+
+// What the world answers about the camera's place; installed by the game.
+struct AmbientPlaceFinder {
+    // The control camera's position this frame; false without one.
+    bool (*findCamera)(Point3F& position);
+    // The place seen from the camera position; what the manager keeps is the place between
+    // surfaces. False when the hit is no interior.
+    bool (*findPlace)(const AmbientAudioManager& manager, const Point3F& camera,
+                      AmbientPlace& place);
+    // Outside interiors: the water the listener is under.
+    void (*findWater)(AmbientPlace& place);
+};
+
 class AmbientAudioManager {
 public:
     AmbientAudioManager() = default;
@@ -56,11 +70,15 @@ public:
     void unregisterEmitter(AmbientEmitter* emitter);
     // An outside-ambient emitter with a sound plays at its volume x the outside scale.
     void applyOutsideScale(AmbientEmitter* emitter);
-    // Once per frame: finds the camera's place and applies it (the game's part).
+    // Once per frame: finds the camera's place and applies it; without a place finder the
+    // camera is not located.
     void update();
     // The place seen from the camera position: a ray 2,000 units down against the
-    // interiors (the game's part). False when the hit is no interior.
+    // interiors, through the place finder (outside without one). False when the hit is no
+    // interior.
     bool getOutsideScale(const Point3F& camera, AmbientPlace& place);
+    // Null removes the finder.
+    static void setPlaceFinder(const AmbientPlaceFinder* finder);
     // The frame's work once the place is known, or not (located false).
     void applyPlace(bool located, const AmbientPlace& place);
     // The transition sounds of the alarm switched off and on; null for none.

@@ -4,6 +4,7 @@
 
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
+#include "math/mScalar.h"
 #include "math/mathTypes.h"
 
 IMPLEMENT_CO_DATABLOCK(AudioDescription);
@@ -19,10 +20,6 @@ constexpr U32 VolumeBits = 6;
 constexpr U32 ConeAngleBits = 9;
 constexpr U32 ConeVectorBits = 8;
 constexpr U32 TypeBits = 3;
-
-F32 clampUnit(F32 value) {
-    return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
-}
 
 void clampPositionedSettings(SoundSettings& settings) {
     if (settings.referenceDistance < 0.0f) {
@@ -42,9 +39,9 @@ void clampPositionedSettings(SoundSettings& settings) {
     if (settings.coneOutsideAngle < settings.coneInsideAngle) {
         settings.coneOutsideAngle = settings.coneInsideAngle;
     }
-    settings.coneOutsideVolume = clampUnit(settings.coneOutsideVolume);
+    settings.coneOutsideVolume = Math::clampUnit(settings.coneOutsideVolume);
     settings.coneVector.normalize();
-    settings.environmentLevel = clampUnit(settings.environmentLevel);
+    settings.environmentLevel = Math::clampUnit(settings.environmentLevel);
 }
 
 } // namespace
@@ -80,7 +77,7 @@ bool AudioDescription::onAdd() {
     if (!Parent::onAdd()) {
         return false;
     }
-    mSettings.volume = clampUnit(mSettings.volume);
+    mSettings.volume = Math::clampUnit(mSettings.volume);
     if (mSettings.loopCount < 0) {
         mSettings.loopCount = -1;
     }

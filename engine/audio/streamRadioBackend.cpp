@@ -4,6 +4,7 @@
 
 #include "audio/streamRadioState.h"
 #include "core/log.h"
+#include "math/mScalar.h"
 #include "platform/platformString.h"
 
 #include <SDL.h>
@@ -328,9 +329,8 @@ const F32* StreamRadioBackend::getSpectrum() {
             window[i] = state.recent[(state.recentFirst + i) % SpectrumPoints];
         }
     }
-    const F32 pi = 3.14159265358979f;
     for (U32 i = 0; i < SpectrumPoints; ++i) {
-        window[i] *= 0.5f - 0.5f * std::cos(2.0f * pi * F32(i) / F32(SpectrumPoints - 1));
+        window[i] *= 0.5f - 0.5f * std::cos(2.0f * Math::Pi * F32(i) / F32(SpectrumPoints - 1));
     }
     kiss_fft_cpx bins[SpectrumPoints / 2 + 1];
     kiss_fftr(state.fft, window, bins);

@@ -3,12 +3,12 @@
 
 #include "math/mMatrix.h"
 #include "math/mQuat.h"
+#include "math/mScalar.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr F32 Pi = 3.14159265358979f;
 constexpr U32 RawPointClass = 3;
 // Bits of each offset in packed-point classes 0, 1 and 2.
 constexpr U32 PackedPointBits[RawPointClass] = {9, 11, 13};
@@ -44,16 +44,16 @@ bool allFinite(const F32* values, U32 count) {
 } // namespace
 
 void BitStream::writeDirection(const Point3F& direction, U32 bitCount) {
-    const F32 azimuth = std::atan2(direction.x, direction.y) / Pi;
+    const F32 azimuth = std::atan2(direction.x, direction.y) / Math::Pi;
     const F32 horizontal = std::sqrt(direction.x * direction.x + direction.y * direction.y);
-    const F32 elevation = std::atan2(direction.z, horizontal) / (Pi / 2.0f);
+    const F32 elevation = std::atan2(direction.z, horizontal) / (Math::Pi / 2.0f);
     writeSignedUnitFloat(azimuth, bitCount + 1);
     writeSignedUnitFloat(elevation, bitCount);
 }
 
 void BitStream::readDirection(Point3F& direction, U32 bitCount) {
-    const F32 azimuth = readSignedUnitFloat(bitCount + 1) * Pi;
-    const F32 elevation = readSignedUnitFloat(bitCount) * (Pi / 2.0f);
+    const F32 azimuth = readSignedUnitFloat(bitCount + 1) * Math::Pi;
+    const F32 elevation = readSignedUnitFloat(bitCount) * (Math::Pi / 2.0f);
     direction.set(std::cos(elevation) * std::sin(azimuth), std::cos(elevation) * std::cos(azimuth),
                   std::sin(elevation));
 }

@@ -12,6 +12,7 @@
 #include "gui/guiCanvas.h"
 #include "gui/guiControlProfile.h"
 #include "lighting/lightingUtilities.h"
+#include "math/mScalar.h"
 #include "platform/glEntryTable.h"
 #include "platform/platformInput.h"
 #include "sceneGraph/sceneGraph.h"
@@ -29,7 +30,6 @@ namespace {
 constexpr F32 CameraStepSeconds = 0.032f;
 constexpr F32 NearPlane = 0.1f;
 constexpr F32 LeastFarPlane = 50.0f;
-constexpr F32 HalfPi = 1.5707963267948966f;
 
 const char* boolText(bool on) {
     return on ? "true" : "false";
@@ -80,7 +80,7 @@ bool EditTSCtrl::queryCamera(CameraQuery* query) {
     query->object = nullptr;
     query->nearPlane = NearPlane;
     query->farPlane = std::max(smVisibleDistance, LeastFarPlane);
-    query->fov = HalfPi;
+    query->fov = Math::HalfPi;
     cameraMatrix = query->cameraMatrix;
     cameraMatrix.getColumn(3, cameraPosition);
     // Relighting while editing is limited to the region around this camera.

@@ -7,6 +7,7 @@
 #include "game/missionArea.h"
 #include "math/mGeodesicSphere.h"
 #include "math/mQuat.h"
+#include "math/mScalar.h"
 #include "platform/glEntryTable.h"
 #include "platform/platformString.h"
 #include "terrain/terrData.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr F32 Pi = 3.14159265358979f;
 // Heights are kept in 1/32 units; the walls rise ten units above the highest point.
 constexpr F32 HeightScale = 1.0f / 32.0f;
 constexpr F32 WallHeadroom = 10.0f;
@@ -194,7 +194,7 @@ void EditTSCtrl::renderCircle(const Point3F& centre, const Point3F& normalIn, F3
     AngleAxis4F(axis, angle).toMatrix(rotation);
     Vector<Point3F> points;
     for (S32 k = 0; k < segments; ++k) {
-        const F32 a = F32(k) * 2.0f * Pi / F32(segments);
+        const F32 a = F32(k) * 2.0f * Math::Pi / F32(segments);
         Point3F p(std::cos(a), std::sin(a), 0.0f);
         rotation.rotateVector(p);
         points.pushBack(p * radius + centre);

@@ -7,6 +7,7 @@
 #include "dgl/textureManager.h"
 #include "game/gameFrame.h"
 #include "game/missionArea.h"
+#include "math/mScalar.h"
 #include "sim/container.h"
 #include "sim/objectTypes.h"
 #include "platform/glEntryTable.h"
@@ -20,12 +21,11 @@ namespace {
 
 const ColorI Black(0, 0, 0, 255);
 constexpr U32 PictureSide = 256;
-constexpr F32 Pi = 3.14159265358979f;
 // Interiors, water, triggers, static shapes, players and vehicles.
 constexpr U32 ShownTypes = InteriorObjectType | WaterObjectType | TriggerObjectType |
                            StaticShapeObjectType | PlayerObjectType | VehicleObjectType;
 constexpr F32 CameraReach = 500.0f;
-constexpr F32 CameraHalfAngle = Pi / 6.0f;
+constexpr F32 CameraHalfAngle = Math::Pi / 6.0f;
 
 // Corners of a box by bits (x bit 2, y bit 1, z bit 0; set = maximum) and its faces with
 // their outward axes.
@@ -203,7 +203,7 @@ void MissionAreaEditor::renderMirror(const RectI& square) {
     const Point2F b = MirrorPlaces[wrapEight(mMirrorIndex + 2)];
     Draw2D::line(S32(corner.x + a.x * size), S32(corner.y + a.y * size),
                  S32(corner.x + b.x * size), S32(corner.y + b.y * size), mMirrorLineColor);
-    const F32 angle = -F32(start) * Pi / 4.0f;
+    const F32 angle = -F32(start) * Math::Pi / 4.0f;
     const Point2F centre(corner.x + size / 2.0f, corner.y + size / 2.0f);
     Point2F points[8];
     for (U32 i = 0; i < 8; ++i) {

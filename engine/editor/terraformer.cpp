@@ -2,6 +2,7 @@
 #include "editor/terraformer.h"
 
 #include "math/mFilterCurve.h"
+#include "math/mScalar.h"
 #include "platform/platformString.h"
 #include "platform/platformTime.h"
 
@@ -15,8 +16,6 @@ constexpr U32 Terraformer::MinRegisterSize;
 constexpr U32 Terraformer::ScratchCount;
 
 namespace {
-
-constexpr F32 TwoPi = 6.2831853f;
 
 struct DetailName {
     const char* text;
@@ -176,14 +175,14 @@ void Terraformer::sinus(S32 r, const FilterCurve& curve, S32 seed) {
         const F32 c = curve.sample(F32(i) * 0.033333335f);
         const F32 d = mRandom.nextUnitFloat();
         const F32 e = mRandom.nextUnitFloat();
-        const F32 g = F32(i + 1) * TwoPi / n;
+        const F32 g = F32(i + 1) * Math::TwoPi / n;
         const S32 period = i + 2;
         const F32 l = F32(period) / n;
         for (U32 y = 0; y < mSize; ++y) {
-            const F32 v = std::cos(TwoPi * e + g * F32(y));
+            const F32 v = std::cos(Math::TwoPi * e + g * F32(y));
             for (U32 x = 0; x < mSize; ++x) {
                 out.at(x, y) += c * mNoise.noise(F32(x) * l, F32(y) * l, period) *
-                                (v + std::sin(TwoPi * d + g * F32(x)));
+                                (v + std::sin(Math::TwoPi * d + g * F32(x)));
             }
         }
     }
@@ -197,7 +196,7 @@ void Terraformer::canyon(S32 r, F32 frequency, F32 factor, S32 seed) {
         for (U32 x = 0; x < mSize; ++x) {
             const F32 b = F32(x) / n;
             const F32 t = mNoise.turbulence(b, F32(y) / n);
-            out.at(x, y) = std::cos(40.0f * factor * t + frequency * b * TwoPi);
+            out.at(x, y) = std::cos(40.0f * factor * t + frequency * b * Math::TwoPi);
         }
     }
 }

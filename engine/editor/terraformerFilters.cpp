@@ -4,6 +4,7 @@
 #include "editor/terraformer.h"
 
 #include "math/mFilterCurve.h"
+#include "math/mScalar.h"
 #include "platform/platformString.h"
 
 #include <algorithm>
@@ -13,19 +14,13 @@
 
 namespace {
 
-constexpr F32 HalfPi = 1.5707964f;
 constexpr F32 Sqrt2 = 1.4142135f;
-constexpr F32 DegreesToRadians = 0.017453292f;
 // A cell counts as a ridge when it differs from its neighbours' mean by this share of the
 // register's range.
 constexpr F32 RidgeThreshold = 0.01f;
 // The diagonal neighbours in the rows above and below a cell.
 const U32 DiagonalsAbove[2] = {0, 2};
 const U32 DiagonalsBelow[2] = {6, 8};
-
-F32 clampUnit(F32 value) {
-    return std::min(std::max(value, 0.0f), 1.0f);
-}
 
 // 1 / range, or 0 for a flat register, so that flat registers stay flat instead of
 // turning into infinities.
@@ -60,7 +55,7 @@ void Terraformer::smooth(S32 src, S32 dst, F32 factor, S32 iterations, SmoothKin
     from.minMax(minimum, maximum);
     const F32 waterHeight = minimum + (maximum - minimum) * mWaterLevel;
     const F32 ridge = RidgeThreshold * (maximum - minimum);
-    const F32 a = clampUnit(factor);
+    const F32 a = Math::clampUnit(factor);
     Heightfield* current = getScratch(0);
     Heightfield* next = getScratch(1);
     current->copyFrom(from);
@@ -204,7 +199,7 @@ void Terraformer::erodeThermal(S32 src, S32 dst, F32 slope, F32 materialLoss, S3
     F32 minimum, maximum;
     from.minMax(minimum, maximum);
     const F32 keep = 1.0f - std::min(std::max(materialLoss, 0.0f), 100.0f) * 0.01f;
-    const F32 angle = std::min(std::max(slope, 0.0f), 89.0f) * DegreesToRadians;
+    const F32 angle = std::min(std::max(slope, 0.0f), 89.0f) * Math::DegreesToRadians;
     const F32 talus = std::tan(angle) * mTileSize / mHeightRange * (maximum - minimum);
     Heightfield& work = *getScratch(0);
     Heightfield& change = *getScratch(2);
@@ -279,7 +274,7 @@ void Terraformer::maskSlope(S32 src, S32 dst, const FilterCurve& curve, bool use
         for (U32 k : Heightfield::Corners) {
             s = std::max(s, std::fabs(n[k] - cell) * 0.70711f);
         }
-        const F32 v = std::pow(std::atan2(s * toMetres, mTileSize) / HalfPi, 1.5f);
+        const F32 v = std::pow(std::atan2(s * toMetres, mTileSize) / Math::HalfPi, 1.5f);
         out.at(i) = curve.sample(v);
     }
     Heightfield& to = *getRegister(dst);

@@ -4,6 +4,7 @@
 #include "editor/worldEditor.h"
 
 #include "math/mPlane.h"
+#include "math/mScalar.h"
 #include "math/mathBackend.h"
 #include "platform/inputEvent.h"
 
@@ -11,8 +12,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr F32 DegreesPerRadian = 57.29577951f;
 
 Matrix44F translation(const Point3F& offset) {
     Matrix44F matrix;
@@ -83,7 +82,7 @@ void WorldEditor::rotateDrag(const EditorMouseEvent3D& event) {
     const U32 axis = mGizmoHit && mGizmoAxis >= 0 ? U32(mGizmoAxis) : 2;
     F32 angle = F32(event.mousePoint.x - mDownMousePoint.x) * mouseRotateScale;
     if (snapRotations) {
-        angle = snapValue(angle * DegreesPerRadian, rotationSnap) / DegreesPerRadian;
+        angle = snapValue(angle * Math::RadiansToDegrees, rotationSnap) / Math::RadiansToDegrees;
         // A single object lands on the snap steps by its absolute angle.
         if (mSelection->size() == 1) {
             angle -= mDownEuler[axis];

@@ -6,6 +6,7 @@
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "game/player.h"
+#include "math/mScalar.h"
 #include "math/mathBackend.h"
 #include "math/mathTypes.h"
 #include "math/mathUtils.h"
@@ -23,7 +24,6 @@ IMPLEMENT_CO_NETOBJECT(AdvancedCamera);
 
 namespace {
 
-constexpr F32 DegreesToRadians = 0.017453292f;
 constexpr F32 RadiansToDegrees = 57.295776f;
 constexpr F32 TerrainTolerance = 0.2f;
 constexpr F32 GroundDepth = -20000.0f;
@@ -309,16 +309,16 @@ Point3F AdvancedCamera::wantedPosition() {
 void AdvancedCamera::updateOrbitInput(F32 seconds) {
     F32 value = 0.0f;
     if (takeSetOnce("$advCamera::azimuth", value)) {
-        mAzimuth = value * DegreesToRadians;
+        mAzimuth = value * Math::DegreesToRadians;
     }
     if (takeSetOnce("$advCamera::declination", value)) {
-        mDeclination = value * DegreesToRadians;
+        mDeclination = value * Math::DegreesToRadians;
     }
     if (takeSetOnce("$advCamera::zoomDistance", value)) {
         mZoom = value;
     }
-    mDeclination = clampBetween(mDeclination, mOrbitMinDeclination * DegreesToRadians,
-                                mOrbitMaxDeclination * DegreesToRadians);
+    mDeclination = clampBetween(mDeclination, mOrbitMinDeclination * Math::DegreesToRadians,
+                                mOrbitMaxDeclination * Math::DegreesToRadians);
     mZoom = clampBetween(mZoom, mOrbitMinZoom, mOrbitMaxZoom);
     Con::setVariableValue("$advCamera::azimuth", "");
     Con::setVariableValue("$advCamera::declination", "");
@@ -333,15 +333,15 @@ void AdvancedCamera::updateOrbitInput(F32 seconds) {
 
     const F32 declination = mDeclination * RadiansToDegrees + mPitchVelocity;
     if (mPitchVelocity < 0.0f) {
-        mDeclination = std::fmax(declination, mOrbitMinDeclination) * DegreesToRadians;
+        mDeclination = std::fmax(declination, mOrbitMinDeclination) * Math::DegreesToRadians;
     } else if (mPitchVelocity > 0.0f) {
-        mDeclination = std::fmin(declination, mOrbitMaxDeclination) * DegreesToRadians;
+        mDeclination = std::fmin(declination, mOrbitMaxDeclination) * Math::DegreesToRadians;
     }
     F32 azimuth = mAzimuth * RadiansToDegrees + mYawVelocity;
     if (mYawVelocity > 0.0f) {
-        mAzimuth = (azimuth >= 360.0f - WrapToleranceDegrees ? azimuth - 360.0f : azimuth) * DegreesToRadians;
+        mAzimuth = (azimuth >= 360.0f - WrapToleranceDegrees ? azimuth - 360.0f : azimuth) * Math::DegreesToRadians;
     } else if (mYawVelocity < 0.0f) {
-        mAzimuth = (azimuth <= WrapToleranceDegrees ? azimuth + 360.0f : azimuth) * DegreesToRadians;
+        mAzimuth = (azimuth <= WrapToleranceDegrees ? azimuth + 360.0f : azimuth) * Math::DegreesToRadians;
     }
     if (mZoomVelocity < 0.0f) {
         mZoom = std::fmax(mZoom + mZoomVelocity, mOrbitMinZoom);

@@ -6,6 +6,7 @@
 #include "console/consoleFunctions.h"
 #include "console/sim.h"
 #include "console/simGroup.h"
+#include "math/mScalar.h"
 #include "platform/platformString.h"
 
 #include <vector>
@@ -13,8 +14,6 @@
 IMPLEMENT_CONOBJECT(AIConnection);
 
 namespace {
-constexpr F32 Pi = 3.14159265358979f;
-constexpr F32 TwoPi = 2.0f * Pi;
 
 F32 clampAxis(F32 value) {
     return value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);
@@ -31,10 +30,10 @@ void AIConnection::getMoveList(MoveCommand** moves, U32* count) {
 }
 
 F32 AIConnection::normalizeAngle(F32 radians) {
-    if (radians > Pi || radians <= -Pi) {
-        return Pi;
+    if (radians > Math::Pi || radians <= -Math::Pi) {
+        return Math::Pi;
     }
-    return radians < 0.0f ? radians + TwoPi : radians;
+    return radians < 0.0f ? radians + Math::TwoPi : radians;
 }
 
 void AIConnection::setMoveField(const char* name, F32 value) {

@@ -7,6 +7,7 @@
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "game/gameConnection.h"
+#include "math/mScalar.h"
 #include "math/mathBackend.h"
 #include "platform/platformString.h"
 #include "sim/container.h"
@@ -21,9 +22,6 @@
 IMPLEMENT_CO_NETOBJECT(AIPlayer);
 
 namespace {
-constexpr F32 Pi = 3.14159265358979f;
-constexpr F32 TwoPi = 2.0f * Pi;
-constexpr F32 HalfPi = 0.5f * Pi;
 // Differences below this count as none.
 constexpr F32 Tiny = 0.000001f;
 // A pitch of at most this much is not worth turning the head for.
@@ -180,15 +178,15 @@ void AIPlayer::faceAim(MoveCommand* move, const Point3F& location, F32 yaw, bool
     if (std::fabs(dx) < Tiny && std::fabs(dy) < Tiny) {
         return;
     }
-    yaw = std::fmod(yaw, TwoPi);
+    yaw = std::fmod(yaw, Math::TwoPi);
     F32 turn = std::atan2(dx, dy) - yaw;
     if (turn < 0.0f) {
-        turn += TwoPi;
-    } else if (turn >= TwoPi) {
-        turn -= TwoPi;
+        turn += Math::TwoPi;
+    } else if (turn >= Math::TwoPi) {
+        turn -= Math::TwoPi;
     }
-    if (turn > Pi) {
-        turn -= TwoPi;
+    if (turn > Math::Pi) {
+        turn -= Math::TwoPi;
     }
     move->yaw = turn;
     if (!aiming) {
@@ -196,7 +194,7 @@ void AIPlayer::faceAim(MoveCommand* move, const Point3F& location, F32 yaw, bool
         return;
     }
     const F32 horizontal = std::sqrt(dx * dx + dy * dy);
-    const F32 pitch = std::atan2(horizontal, mAimLocation.z - location.z) - HalfPi;
+    const F32 pitch = std::atan2(horizontal, mAimLocation.z - location.z) - Math::HalfPi;
     if (std::fabs(pitch) > PitchTolerance) {
         move->pitch = pitch - getHeadPitch();
     }

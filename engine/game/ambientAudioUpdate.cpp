@@ -1,7 +1,8 @@
-// The game's part of the ambient manager's frame: finding where the control camera is, and
-// the water the listener is under.
-#include "audio/ambientAudioManager.h"
+// The game's part of the ambient manager's frame: finding where the control camera is, the
+// interior under it, and the water the listener is under.
+#include "game/ambientAudioUpdate.h"
 
+#include "audio/ambientAudioManager.h"
 #include "audio/audio.h"
 #include "core/log.h"
 #include "game/gameConnection.h"
@@ -35,10 +36,7 @@ void findWaterAtListener(AmbientPlace& place) {
     place.waterEnvironment = water ? water->audioEnvironment() : nullptr;
 }
 
-} // namespace
-
-bool AmbientAudioManager::getOutsideScale(const Point3F& camera, AmbientPlace& place) {
-    place = AmbientPlace();
+bool findPlace(const AmbientAudioManager& manager, const Point3F& camera, AmbientPlace& place) {
     RayHitInfo hit;
     hit.clearForCast();
     const Point3F below = camera - Point3F(0.0f, 0.0f, RayLength);
@@ -47,9 +45,9 @@ bool AmbientAudioManager::getOutsideScale(const Point3F& camera, AmbientPlace& p
     }
     if (hit.surfaceIndex == -1) {
         // Between surfaces: the frame keeps what it had.
-        place.outsideScale = mOutsideScale;
+        place.outsideScale = manager.getOutsideScale();
         if (InteriorInstance* current =
-                dynamic_cast<InteriorInstance*>(mCurrentInterior.getObject())) {
+                dynamic_cast<InteriorInstance*>(manager.getCurrentInterior())) {
             describeInterior(current, place);
         }
         return true;
@@ -70,18 +68,20 @@ bool AmbientAudioManager::getOutsideScale(const Point3F& camera, AmbientPlace& p
     return true;
 }
 
-void AmbientAudioManager::update() {
-    AmbientPlace place;
+bool findCamera(Point3F& position) {
     GameConnection* connection = GameConnection::getConnectionToServer();
     Matrix44F camera;
-    Point3F position;
-    bool located = connection && connection->getControlCameraTransform(CameraStepSeconds, &camera);
-    if (located) {
-        camera.getColumn(3, position);
-        located = getOutsideScale(position, place);
+    if (!connection || !connection->getControlCameraTransform(CameraStepSeconds, &camera)) {
+        return false;
     }
-    if (located && !place.interior) {
-        findWaterAtListener(place);
-    }
-    applyPlace(located, place);
+    camera.getColumn(3, position);
+    return true;
+}
+
+const AmbientPlaceFinder Finder = {findCamera, findPlace, findWaterAtListener};
+
+} // namespace
+
+void installAmbientPlaceFinder() {
+    AmbientAudioManager::setPlaceFinder(&Finder);
 }

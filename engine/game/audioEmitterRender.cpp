@@ -6,6 +6,7 @@
 #include "audio/audio.h"
 #include "audio/openAL.h"
 #include "dgl/viewGL.h"
+#include "math/mScalar.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/sceneRenderImage.h"
 #include "sceneGraph/sceneRenderPass.h"
@@ -13,8 +14,6 @@
 #include <cmath>
 
 namespace {
-
-const F32 DegreesToRadians = 3.14159265f / 180.0f;
 
 // Corner signs of the box from -1 to 1, four per face.
 const F32 BoxFaces[6][4][3] = {
@@ -39,9 +38,9 @@ void drawRays(F32 fromDegrees, F32 toDegrees, F32 stepDegrees, F32 reference, F3
               const Colour& colour) {
     glBegin(GL_POINTS);
     for (F32 tilt = fromDegrees; tilt >= toDegrees; tilt -= stepDegrees) {
-        const F32 t = tilt * DegreesToRadians;
+        const F32 t = tilt * Math::DegreesToRadians;
         for (S32 turn = 0; turn < 360; turn += 30) {
-            const F32 a = F32(turn) * DegreesToRadians;
+            const F32 a = F32(turn) * Math::DegreesToRadians;
             const Point3F direction(std::sin(t) * std::cos(a), std::cos(t),
                                     std::sin(t) * std::sin(a));
             for (S32 k = 1; k <= 10; ++k) {

@@ -5,6 +5,7 @@
 #include "console/consoleVariables.h"
 #include "game/gameVariables.h"
 #include "game/moveManager.h"
+#include "math/mScalar.h"
 #include "math/mathBackend.h"
 #include "sim/container.h"
 #include "sim/objectTypes.h"
@@ -30,10 +31,6 @@ constexpr F32 EyeWeight = 0.02f;
 F32 clampPitch(F32 pitch) {
     return pitch < -Camera::MaxPitch ? -Camera::MaxPitch
                                      : (pitch > Camera::MaxPitch ? Camera::MaxPitch : pitch);
-}
-
-F32 clampUnit(F32 value) {
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
 
 Point3F eyePosition(ShapeBase* shape) {
@@ -265,7 +262,7 @@ void Camera::faceZoomOrbitPoint(ShapeBase* avatar) {
     if (!(dist < distFace)) {
         return;
     }
-    const F32 t = clampUnit((dist - distMin) / (distFace - distMin));
+    const F32 t = Math::clampUnit((dist - distMin) / (distFace - distMin));
     const F32 eased = 1.0f - (1.0f - t) * (1.0f - t);
     Point3F eye = eyePosition(avatar);
     eye.z -= EyeDrop;

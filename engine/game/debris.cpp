@@ -10,6 +10,7 @@
 #include "game/particleEmitterData.h"
 #include "game/tickList.h"
 #include "math/mRandom.h"
+#include "math/mScalar.h"
 #include "math/mathBackend.h"
 #include "math/mathUtils.h"
 #include "sceneGraph/sceneGraph.h"
@@ -26,7 +27,6 @@ IMPLEMENT_CONOBJECT(Debris);
 
 namespace {
 
-constexpr F32 DegreesToRadians = 3.14159265358979f / 180.0f;
 constexpr F32 NoTerminalVelocity = 0.0001f;
 constexpr F32 SnapLift = 0.1f;
 const F32 EmitterSizes[DebrisData::EmitterCount][ParticleEmitter::KeyCount] = {
@@ -223,8 +223,8 @@ void Debris::advanceFrame(F32 seconds) {
 }
 
 void Debris::step(F32 dt) {
-    const Point3F angles(mXRotSpeed * dt * DegreesToRadians, mYRotSpeed * dt * DegreesToRadians,
-                         mZRotSpeed * dt * DegreesToRadians);
+    const Point3F angles(mXRotSpeed * dt * Math::DegreesToRadians, mYRotSpeed * dt * Math::DegreesToRadians,
+                         mZRotSpeed * dt * Math::DegreesToRadians);
     Matrix44F turn;
     MathBackend::eulerToMatrix(angles, turn);
     const Point3F position = getPosition();

@@ -14,6 +14,7 @@
 #include "game/shapeBase.h"
 #include "game/tickList.h"
 #include "math/mRandom.h"
+#include "math/mScalar.h"
 #include "math/mathUtils.h"
 #include "sim/netConnection.h"
 #include "ts/tsShape.h"
@@ -27,7 +28,6 @@ IMPLEMENT_CONOBJECT(Explosion);
 
 namespace {
 
-constexpr F32 TwoPi = 6.28318531f;
 constexpr F32 DebrisLift = 0.5f;
 constexpr F32 MinimumOffset = 0.001f;
 
@@ -61,7 +61,7 @@ Explosion::Explosion() {
     clearNetFlags(Ghostable);
     setNetFlags(IsGhost);
     addTypeMask(ExplosionObjectType);
-    mRandomAngle = random().nextUnitFloat() * TwoPi;
+    mRandomAngle = random().nextUnitFloat() * Math::TwoPi;
 }
 
 Explosion::~Explosion() = default;

@@ -6,9 +6,9 @@
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "core/log.h"
+#include "game/effectsPackLink.h"
 #include "game/tickList.h"
 #include "platform/platformString.h"
-#include "spk/sparkwork.h"
 
 IMPLEMENT_CO_NETOBJECT(GameBase);
 
@@ -50,10 +50,7 @@ bool GameBase::onAdd() {
     }
     if (isGhost()) {
         linkIntoTickList();
-        if (effectId() != 0 && !isEffectsPackRegistered()) {
-            Sparkwork::registerScopeAlwaysObject(this);
-            setEffectsPackRegistered(true);
-        }
+        joinEffectsPack();
         return true;
     }
     if (!onNewDataBlock(mDataBlock)) {
@@ -70,11 +67,22 @@ void GameBase::onRemove() {
     Parent::onRemove();
 }
 
-void GameBase::leaveEffectsPack() {
-    if (isEffectsPackRegistered()) {
-        Sparkwork::unregisterScopeAlwaysObject(this);
-        setEffectsPackRegistered(false);
+void GameBase::joinEffectsPack() {
+    const EffectsPackLink* link = effectsPackLink();
+    if (effectId() != 0 && !isEffectsPackRegistered() && link) {
+        link->registerObject(this);
+        setEffectsPackRegistered(true);
     }
+}
+
+void GameBase::leaveEffectsPack() {
+    if (!isEffectsPackRegistered()) {
+        return;
+    }
+    if (const EffectsPackLink* link = effectsPackLink()) {
+        link->unregisterObject(this);
+    }
+    setEffectsPackRegistered(false);
 }
 
 void GameBase::linkIntoTickList() {

@@ -163,6 +163,8 @@ protected:
 private:
     // The list of this object's side.
     void linkIntoTickList();
+    // A ghost with an effect id joins the effects pack through its link, and leaves it.
+    void joinEffectsPack();
     void leaveEffectsPack();
     void packScale(BitStream* stream);
     bool unpackScale(BitStream* stream);

@@ -1,6 +1,7 @@
 // GameConnection: the count of objects of a kind the client's camera sees.
 #include "game/gameConnection.h"
 
+#include "math/mScalar.h"
 #include "sim/container.h"
 #include "sim/rayHitInfo.h"
 #include "sim/objectTypes.h"
@@ -11,7 +12,6 @@ namespace {
 
 constexpr F32 MaxImpressionDistanceSquared = 15.0f * 15.0f;
 constexpr U32 HidingTypes = TerrainObjectType | InteriorObjectType;
-constexpr F32 DegreesToRadians = 3.14159265358979323846f / 180.0f;
 
 F32 dot(const Point3F& a, const Point3F& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
@@ -49,7 +49,7 @@ S32 GameConnection::takeImpressions(U32 typeMask) {
     Point3F forward;
     camera.getColumn(3, eye);
     camera.getColumn(1, forward);
-    const F32 cone = std::cos(fov * DegreesToRadians * 0.5f);
+    const F32 cone = std::cos(fov * Math::DegreesToRadians * 0.5f);
     S32 count = 0;
     for (U32 i = 0; i < size(); ++i) {
         SceneObject* object = dynamic_cast<SceneObject*>(begin()[i]);

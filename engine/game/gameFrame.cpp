@@ -4,6 +4,7 @@
 #include "collision/collisionTest.h"
 #include "game/gameConnection.h"
 #include "game/screenWaveOverlay.h"
+#include "math/mScalar.h"
 #include "sceneGraph/cameraQuery.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/sceneGraph.h"
@@ -14,7 +15,6 @@ namespace {
 constexpr F32 CameraStepSeconds = 0.032f;
 constexpr F32 NearPlane = 0.1f;
 constexpr F32 FarPlaneWithoutScene = 1000.0f;
-constexpr F32 DegreesToRadians = 3.14159265358979323846f / 180.0f;
 constexpr F32 MaxFlashAlpha = 0.76f;
 
 struct Filter {
@@ -83,7 +83,7 @@ bool processCameraQuery(CameraQuery* query) {
     query->nearPlane = NearPlane;
     query->farPlane =
         gClientSceneGraph ? gClientSceneGraph->getVisibleDistance() : FarPlaneWithoutScene;
-    query->fov = fov * DegreesToRadians;
+    query->fov = fov * Math::DegreesToRadians;
     return true;
 }
 

@@ -5,12 +5,12 @@
 #include "audio/audio.h"
 #include "audio/fmodRadio.h"
 #include "collision/collisionTest.h"
+#include "game/effectsPackLink.h"
 #include "game/gameConnection.h"
 #include "game/showTool.h"
 #include "game/tickList.h"
 #include "platform/iTickable.h"
 #include "platform/platformTime.h"
-#include "spk/sparkwork.h"
 
 namespace {
 
@@ -60,7 +60,9 @@ bool serverProcess(U32 timeDeltaMs, bool process) {
 
 bool clientProcess(U32 timeDeltaMs, bool process) {
     ShowTool::advanceTime(timeDeltaMs);
-    Sparkwork::notifyClientZoneIn();
+    if (const EffectsPackLink* link = effectsPackLink()) {
+        link->notifyClientZoneIn();
+    }
     ITickable::advanceTime(timeDeltaMs);
     const bool ticked = TickList::client().advanceClientTime(timeDeltaMs, process);
     placeListener();

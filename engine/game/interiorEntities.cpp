@@ -1,10 +1,10 @@
 // The objects an interior file carries, made on demand on the server ("magicButton"): game
 // entities, and per moving part a group with its path, way-point markers, triggers and the
-// PathedInterior itself. They then belong to the mission like any other object.
-#include "interior/interiorInstance.h"
+// PathedInterior itself. They then belong to the mission like any other object. The game
+// installs this maker into the interiors at start-up.
+#include "game/interiorEntities.h"
 
 #include "collision/planeHull.h"
-#include "console/consoleFunctions.h"
 #include "console/simGroup.h"
 #include "core/log.h"
 #include "core/stringTable.h"
@@ -12,6 +12,8 @@
 #include "game/pathedInterior.h"
 #include "game/simPath.h"
 #include "game/trigger.h"
+#include "interior/interiorEntityHooks.h"
+#include "interior/interiorInstance.h"
 #include "interior/interiorRes.h"
 #include "interior/interiorResObjects.h"
 #include "platform/formatTemp.h"
@@ -45,39 +47,7 @@ PlaneHull hullOf(const InteriorTriggerRecord& record) {
     return hull;
 }
 
-} // namespace
-
-Point3F InteriorInstance::placedPoint(const Point3F& interiorPoint) const {
-    Point3F p(interiorPoint.x * mObjScale.x, interiorPoint.y * mObjScale.y,
-              interiorPoint.z * mObjScale.z);
-    mObjToWorld.transformPointInPlace(p);
-    return p;
-}
-
-void InteriorInstance::childTransform(const InteriorTriggerRecord& record, Matrix44F& out) const {
-    Point3F offset(record.offset.x * mObjScale.x, record.offset.y * mObjScale.y,
-                   record.offset.z * mObjScale.z);
-    mObjToWorld.rotateVector(offset);
-    Point3F position;
-    mObjToWorld.getColumn(3, position);
-    out = mObjToWorld;
-    out.setColumn(3, position + offset);
-}
-
-void InteriorInstance::createEntitiesAndDoors() {
-    const auto* resource = dynamic_cast<InteriorResource*>(mInteriorRes.getInstance());
-    if (!resource) {
-        return;
-    }
-    for (U32 i = 0; i < resource->getNumGameEntities(); ++i) {
-        createEntity(*resource->getGameEntity(i));
-    }
-    for (U32 i = 0; i < resource->getNumChildren(); ++i) {
-        createDoor(*resource, *resource->getChild(i));
-    }
-}
-
-void InteriorInstance::createEntity(const InteriorEntityRecord& record) {
+void createEntity(const InteriorInstance& instance, const InteriorEntityRecord& record) {
     const char* className = record.gameClass ? record.gameClass : "";
     ConsoleObject* created = AbstractClassRep::createByName(className);
     auto* entity = dynamic_cast<GameBase*>(created);
@@ -90,26 +60,46 @@ void InteriorInstance::createEntity(const InteriorEntityRecord& record) {
     entity->setModStaticFields(true);
     setProperties(entity, record.properties);
     entity->setModStaticFields(false);
-    entity->setTransform(translation(placedPoint(record.position)));
+    entity->setTransform(translation(instance.placedPoint(record.position)));
     if (!entity->addToSim()) {
         Con::logError("Failed to register entity: %s: %s", className,
                       record.datablock ? record.datablock : "");
         delete entity;
         return;
     }
-    if (SimGroup* group = getGroup()) {
+    if (SimGroup* group = instance.getGroup()) {
         group->addObject(entity);
     }
 }
 
-void InteriorInstance::createDoor(const InteriorResource& resource,
-                                  const InteriorChildRecord& record) {
+void createTrigger(const InteriorInstance& instance, const InteriorTriggerRecord& record,
+                   SimGroup* doorGroup) {
+    auto* trigger = new Trigger;
+    trigger->assignFieldByName("dataBlock", record.datablock ? record.datablock : "");
+    setProperties(trigger, record.properties);
+    trigger->applyHull(hullOf(record));
+    trigger->setScale(instance.getScale());
+    Matrix44F transform;
+    instance.childTransform(record, transform);
+    trigger->setTransform(transform);
+    if (!trigger->addToSim()) {
+        Con::logError("InteriorInstance::createEntitiesAndDoors: trigger %s did not register",
+                      record.name);
+        delete trigger;
+        return;
+    }
+    doorGroup->addObject(trigger, record.name);
+}
+
+void createDoor(const InteriorInstance& instance, const InteriorResource& resource,
+                const InteriorChildRecord& record) {
     const char* name = record.name ? record.name : "";
     auto* door = new PathedInterior;
     door->setDoorName(internString(name));
     door->assignFieldByName("interiorIndex", formatTemp("%u", record.interiorIndex));
     door->setBaseOffset(record.offset);
-    door->assignFieldByName("interiorResource", mInteriorFile ? mInteriorFile : "");
+    door->assignFieldByName("interiorResource",
+                            instance.interiorFile() ? instance.interiorFile() : "");
     door->assignFieldByName("dataBlock", record.datablock ? record.datablock : "");
     setProperties(door, record.properties);
 
@@ -117,7 +107,7 @@ void InteriorInstance::createDoor(const InteriorResource& resource,
     doorGroup->addToSim();
     char groupName[GroupNameSize];
     formatBuffer(groupName, sizeof(groupName), "%s_g", name);
-    if (SimGroup* group = getGroup()) {
+    if (SimGroup* group = instance.getGroup()) {
         group->addObject(doorGroup, groupName);
     }
     auto* path = new Path;
@@ -131,16 +121,16 @@ void InteriorInstance::createDoor(const InteriorResource& resource,
         marker->smoothingType = S32(point.smoothingType);
         marker->addToSim();
         path->addObject(marker);
-        marker->setTransform(translation(placedPoint(point.position)));
+        marker->setTransform(translation(instance.placedPoint(point.position)));
     }
     for (U32 id : record.triggerIds) {
-        createTrigger(*resource.getTrigger(id), doorGroup);
+        createTrigger(instance, *resource.getTrigger(id), doorGroup);
     }
 
-    Matrix44F base = translation(-placedPoint(record.offset));
-    base.postMultiply(mObjToWorld);
+    Matrix44F base = translation(-instance.placedPoint(record.offset));
+    base.postMultiply(instance.getTransform());
     door->setBaseTransform(base);
-    door->setBaseScale(mObjScale);
+    door->setBaseScale(instance.getScale());
     // Registered before it joins its group: a group holds only registered objects.
     if (!door->addToSim()) {
         Con::logWarning("Warning, could not register door.  Door skipped!");
@@ -150,28 +140,19 @@ void InteriorInstance::createDoor(const InteriorResource& resource,
     doorGroup->addObject(door, name);
 }
 
-void InteriorInstance::createTrigger(const InteriorTriggerRecord& record, SimGroup* doorGroup) {
-    auto* trigger = new Trigger;
-    trigger->assignFieldByName("dataBlock", record.datablock ? record.datablock : "");
-    setProperties(trigger, record.properties);
-    trigger->applyHull(hullOf(record));
-    trigger->setScale(mObjScale);
-    Matrix44F transform;
-    childTransform(record, transform);
-    trigger->setTransform(transform);
-    if (!trigger->addToSim()) {
-        Con::logError("InteriorInstance::createEntitiesAndDoors: trigger %s did not register",
-                      record.name);
-        delete trigger;
-        return;
+void createEntitiesAndDoors(InteriorInstance& instance, const InteriorResource& resource) {
+    for (U32 i = 0; i < resource.getNumGameEntities(); ++i) {
+        createEntity(instance, *resource.getGameEntity(i));
     }
-    doorGroup->addObject(trigger, record.name);
+    for (U32 i = 0; i < resource.getNumChildren(); ++i) {
+        createDoor(instance, resource, *resource.getChild(i));
+    }
 }
 
-ConsoleMethod(InteriorInstance, magicButton, void, 2, 2, "obj.magicButton()") {
-    if (object->isGhost()) {
-        Con::logError("%s", InteriorInstance::ClientCommandRefusal);
-        return;
-    }
-    object->createEntitiesAndDoors();
+const InteriorEntityHooks Hooks = {createEntitiesAndDoors};
+
+} // namespace
+
+void installInteriorEntityHooks() {
+    setInteriorEntityHooks(&Hooks);
 }

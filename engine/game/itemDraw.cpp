@@ -2,11 +2,11 @@
 #include "game/item.h"
 
 #include "lighting/shapeShadow.h"
+#include "math/mScalar.h"
 #include "math/mathBackend.h"
 #include "platform/platformTime.h"
 
 namespace {
-const F32 TwoPi = 6.28318531f;
 const F32 SecondsPerTurn = 3.0f;
 } // namespace
 
@@ -17,7 +17,7 @@ void Item::drawShape(SceneRenderPass* pass, SceneRenderImage* image) {
         Point3F position;
         getRenderTransform().getColumn(3, position);
         Matrix44F turned;
-        MathBackend::eulerPositionToMatrix(Point3F(0.0f, 0.0f, seconds / SecondsPerTurn * TwoPi),
+        MathBackend::eulerPositionToMatrix(Point3F(0.0f, 0.0f, seconds / SecondsPerTurn * Math::TwoPi),
                                            position, turned);
         applyRenderTransform(turned);
     }

@@ -3,12 +3,12 @@
 
 #include "console/sim.h"
 #include "console/simSet.h"
+#include "math/mScalar.h"
 #include "platform/platformTime.h"
 
 #include <cmath>
 
 namespace {
-const F32 Pi = 3.14159265f;
 
 F32 unit(F32 value) {
     return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
@@ -30,7 +30,7 @@ void Item::registerLights(LightManager* manager, bool staticLighting) {
     if (mItemData->lightType == ItemData::PulsingLight) {
         const F32 period = mItemData->lightTime > 0 ? F32(mItemData->lightTime) : 1.0f;
         const F32 elapsed = F32(getAccumulatedTimeMs() - mLightStartMs);
-        intensity *= 0.15f + 0.85f * 0.5f * (1.0f + std::sin(Pi * elapsed / period));
+        intensity *= 0.15f + 0.85f * 0.5f * (1.0f + std::sin(Math::Pi * elapsed / period));
     } else if (mItemData->lightType != ItemData::ConstantLight) {
         return;
     }

@@ -8,6 +8,7 @@
 #include "game/tickList.h"
 #include "math/mQuat.h"
 #include "math/mRandom.h"
+#include "math/mScalar.h"
 #include "sceneGraph/sceneGraph.h"
 #include "terrain/sky.h"
 
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr F32 DegreesToRadians = 3.14159265358979f / 180.0f;
 const Point3F Gravity(0.0f, 0.0f, -9.81f);
 const Point3F HalfUnit(0.5f, 0.5f, 0.5f);
 
@@ -234,8 +234,8 @@ void ParticleEmitter::addParticle(const Point3F& position, const Point3F& axis,
     const F32 theta = data.thetaMin + random().nextUnitFloat() * (data.thetaMax - data.thetaMin);
     const F32 phi = random().nextUnitFloat() * data.phiVariance +
                     F32(mInternalClockMs) * 0.001f * data.phiReferenceVel;
-    Point3F direction = rotated(axis, perpendicular, theta * DegreesToRadians);
-    direction = rotated(direction, axis, phi * DegreesToRadians);
+    Point3F direction = rotated(axis, perpendicular, theta * Math::DegreesToRadians);
+    direction = rotated(direction, axis, phi * Math::DegreesToRadians);
     particle->relativePosition = base + direction * data.ejectionOffset;
     particle->position = particle->relativePosition;
     particle->velocity = direction * (data.ejectionInvert ? -speed : speed);

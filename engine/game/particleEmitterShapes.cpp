@@ -7,13 +7,12 @@
 #include "game/particlePaths.h"
 #include "math/mQuat.h"
 #include "math/mRandom.h"
+#include "math/mScalar.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr F32 Pi = 3.14159265358979f;
-constexpr F32 DegreesToRadians = Pi / 180.0f;
 const Point3F ZAxis(0.0f, 0.0f, 1.0f);
 
 Point3F normalised(Point3F v) {
@@ -89,8 +88,8 @@ void ParticleEmitter::updateEjectionFrames(const Matrix44F& transform) {
     U32 count = 0;
     if (cone) {
         mConeAxis = ZAxis;
-        mConeEdgeLow.set(std::tan(mEmitterData->spreadMin * DegreesToRadians * 0.5f), 0.0f, 1.0f);
-        mConeEdgeHigh.set(std::tan(mEmitterData->spreadMax * DegreesToRadians * 0.5f), 0.0f, 1.0f);
+        mConeEdgeLow.set(std::tan(mEmitterData->spreadMin * Math::DegreesToRadians * 0.5f), 0.0f, 1.0f);
+        mConeEdgeHigh.set(std::tan(mEmitterData->spreadMax * Math::DegreesToRadians * 0.5f), 0.0f, 1.0f);
         set[0] = &mConeAxis;
         set[1] = &mConeEdgeLow;
         set[2] = &mConeEdgeHigh;
@@ -106,7 +105,7 @@ void ParticleEmitter::updateEjectionFrames(const Matrix44F& transform) {
     F32 cosine = mDot(ZAxis, d);
     cosine = cosine > 1.0f ? 1.0f : cosine < -1.0f ? -1.0f : cosine;
     const F32 angle = std::acos(cosine);
-    if (Pi - angle < 0.0001f) {
+    if (Math::Pi - angle < 0.0001f) {
         for (U32 i = 0; i < (cone ? count : 1); ++i) {
             *set[i] = -*set[i];
         }
@@ -153,7 +152,7 @@ void ParticleEmitter::addConeParticle(const Point3F& position, const Point3F& ve
     Point3F direction;
     direction.interpolate(mConeEdgeLow, mConeEdgeHigh, mRandomFloatInRange(0.0f, 1.0f));
     direction.normalize();
-    direction = rotated(direction, mConeAxis, mRandomFloatInRange(0.0f, 2.0f * Pi));
+    direction = rotated(direction, mConeAxis, mRandomFloatInRange(0.0f, 2.0f * Math::Pi));
     particle->relativePosition = base + direction * fadedOffset();
     particle->position = particle->relativePosition;
     particle->velocity = direction * (mEmitterData->ejectionInvert ? -speed : speed);
@@ -168,7 +167,7 @@ void ParticleEmitter::addDiscParticle(const Point3F& position, const Point3F& ve
     speed = fadedSpeed(speed);
     const F32 radius = mRandomFloatInRange(mEmitterData->radiusMin, mEmitterData->radiusMax);
     const Point3F radial =
-        rotated(mDiscX * radius, mDiscAxis, mRandomFloatInRange(0.0f, 2.0f * Pi));
+        rotated(mDiscX * radius, mDiscAxis, mRandomFloatInRange(0.0f, 2.0f * Math::Pi));
     particle->relativePosition = base + radial + mDiscAxis * fadedOffset();
     particle->position = particle->relativePosition;
     particle->velocity = mDiscAxis * (mEmitterData->ejectionInvert ? -speed : speed);

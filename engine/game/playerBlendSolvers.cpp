@@ -3,6 +3,8 @@
 // solver follows its eye height and offset every frame.
 #include "game/player.h"
 
+#include "math/mScalar.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,8 +16,6 @@ constexpr U32 FaceYawCompanion = 18;
 constexpr U32 FacePitchCompanion = 19;
 constexpr U32 DanceHeightSlot = 20;
 constexpr U32 DanceOffsetSlot = 22;
-constexpr F32 Pi = 3.14159265f;
-constexpr F32 TwoPi = 2.0f * Pi;
 
 Point3F renderEye(ShapeBase* object) {
     Matrix44F eye;
@@ -63,7 +63,7 @@ void Player::solveFaceObject() {
     const F32 cross = forward.x * toward.y - forward.y * toward.x;
     F32 sign = 0.0f;
     F32 step = 0.0f;
-    if (angle > 0.0f && angle < Pi) {
+    if (angle > 0.0f && angle < Math::Pi) {
         if (std::fabs(cross) <= 0.01f) {
             yaw.stopFinding = true;
         } else {
@@ -104,7 +104,7 @@ void Player::solveDance(F32 nowMs) {
     BlendSlot& offset = mBlendSlots[DanceOffsetSlot];
     const F32 elapsed = mDanceUpdateMs < 0.0f ? 0.0f : (nowMs - mDanceUpdateMs) * 0.001f;
     mDanceUpdateMs = nowMs;
-    height.attackTime = std::fmod(height.attackTime + 2.0f * elapsed, TwoPi);
+    height.attackTime = std::fmod(height.attackTime + 2.0f * elapsed, Math::TwoPi);
     const F32 rise = own.z - other.z;
     Point3F apart = other - own;
     apart.z = 0.0f;

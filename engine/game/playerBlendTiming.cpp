@@ -8,6 +8,7 @@
 #include "console/simEvent.h"
 #include "core/log.h"
 #include "game/playerData.h"
+#include "math/mScalar.h"
 #include "ts/tsShapeInstance.h"
 
 #include <algorithm>
@@ -25,7 +26,6 @@ constexpr U32 FaceSlotsB[] = {27, 28};
 // The replacing blend's weight before it has begun: none.
 constexpr F32 NoBlendWeight = -0.01f;
 constexpr F32 DoneTolerance = 0.001f;
-constexpr F32 TwoPi = 6.28318531f;
 // Per second: the fades' return while no slot drives them.
 constexpr F32 FadeReturnRate = 10.0f;
 
@@ -135,7 +135,7 @@ void runModulate(const BlendFrame& frame, Player::BlendSlot& slot) {
         return;
     }
     F32 angle = (frame.nowMs - slot.startTime) * slot.blendRate * 0.001f;
-    if (angle >= TwoPi) {
+    if (angle >= Math::TwoPi) {
         slot.startTime = frame.nowMs;
         angle = 0.0f;
     }

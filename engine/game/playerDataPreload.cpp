@@ -9,6 +9,7 @@
 #include "game/particleEmitterData.h"
 #include "game/playerData.h"
 #include "game/splashData.h"
+#include "math/mScalar.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
@@ -74,9 +75,8 @@ bool PlayerData::preloadResources(bool server, char* errorText, U32 errorTextSiz
     if (!server) {
         resolveReceivedSounds();
     }
-    constexpr F32 DegreesToRadians = 3.14159265358979f / 180.0f;
-    runSurfaceCos = std::cos(runSurfaceAngle * DegreesToRadians);
-    jumpSurfaceCos = std::cos(jumpSurfaceAngle * DegreesToRadians);
+    runSurfaceCos = std::cos(runSurfaceAngle * Math::DegreesToRadians);
+    jumpSurfaceCos = std::cos(jumpSurfaceAngle * Math::DegreesToRadians);
     if (jumpEnergyDrain > minJumpEnergy) {
         minJumpEnergy = jumpEnergyDrain;
     }

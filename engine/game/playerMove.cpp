@@ -5,6 +5,7 @@
 
 #include "audio/audio.h"
 #include "console/consoleCall.h"
+#include "math/mScalar.h"
 #include "platform/platformString.h"
 #include "game/gameConnection.h"
 #include "game/playerData.h"
@@ -13,8 +14,6 @@
 #include <cmath>
 
 namespace {
-const F32 Pi = 3.14159265358979f;
-const F32 TwoPi = 2.0f * Pi;
 const F32 TickSeconds = 0.032f;
 const F32 Gravity = -20.0f;
 // Gravity into a run surface is cancelled with this much to spare, so the avatar rests.
@@ -29,15 +28,15 @@ F32 clampTo(F32 value, F32 low, F32 high) {
 
 // An angle change above half a turn is the same turn the other way.
 F32 wrapChange(F32 angle) {
-    return angle > Pi ? angle - TwoPi : angle;
+    return angle > Math::Pi ? angle - Math::TwoPi : angle;
 }
 
 F32 wrapHalfTurn(F32 angle) {
-    while (angle > Pi) {
-        angle -= TwoPi;
+    while (angle > Math::Pi) {
+        angle -= Math::TwoPi;
     }
-    while (angle < -Pi) {
-        angle += TwoPi;
+    while (angle < -Math::Pi) {
+        angle += Math::TwoPi;
     }
     return angle;
 }
@@ -79,9 +78,9 @@ void Player::applyLook(const MoveCommand* move) {
         }
     }
     if (mRotation.z < 0.0f) {
-        mRotation.z += TwoPi;
-    } else if (mRotation.z > TwoPi) {
-        mRotation.z -= TwoPi;
+        mRotation.z += Math::TwoPi;
+    } else if (mRotation.z > Math::TwoPi) {
+        mRotation.z -= Math::TwoPi;
     }
 
     mDelta.rotation = mRotation;

@@ -1,12 +1,13 @@
 // The field widths, scales and limits of the avatar's ghost update.
 #pragma once
 
+#include "math/mScalar.h"
 #include "platform/types.h"
 
 namespace PlayerNet {
 
-constexpr F32 TwoPi = 6.28318530718f;
-constexpr F32 Pi = 3.14159265359f;
+using Math::TwoPi;
+using Math::Pi;
 
 constexpr U32 DisplayPointsBits = 20; // sign and 19 bits of magnitude
 constexpr U32 BlendTargetBits = 4;

@@ -14,6 +14,7 @@
 #include "game/explosion.h"
 #include "game/particleEmitterData.h"
 #include "game/splashData.h"
+#include "math/mScalar.h"
 #include "math/mathTypes.h"
 #include "platform/platformString.h"
 #include "ts/tsShape.h"
@@ -38,13 +39,9 @@ FRangeValidator ElasticityValidator(0.0f, 0.999f);
 FRangeValidator UnitValidator(0.0f, 1.0f);
 IRangeValidatorScaled TicksValidator(32, 0, 4095);
 
-F32 clampUnit(F32 value) {
-    return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
-}
-
 ColorF clamped(const ColorF& color) {
-    return ColorF(clampUnit(color.red), clampUnit(color.green), clampUnit(color.blue),
-                  clampUnit(color.alpha));
+    return ColorF(Math::clampUnit(color.red), Math::clampUnit(color.green), Math::clampUnit(color.blue),
+                  Math::clampUnit(color.alpha));
 }
 
 // Ticks travel in 12 bits.

@@ -4,15 +4,10 @@
 #include "game/debris.h"
 #include "game/shapeImage.h"
 #include "math/mRandom.h"
+#include "math/mScalar.h"
 #include "math/mathUtils.h"
 
 #include <cmath>
-
-namespace {
-
-constexpr F32 DegreesToRadians = 3.14159265358979f / 180.0f;
-
-} // namespace
 
 void ShapeBase::ejectShellCasing(U32 slot) {
     if (slot >= MaxMountedImages) {
@@ -28,7 +23,7 @@ void ShapeBase::ejectShellCasing(U32 slot) {
     ejectTransform.getColumn(3, start);
 
     // A spread of up to the variance on both sides, about the exit direction in image space.
-    const F32 v = image->shellExitVariance * DegreesToRadians;
+    const F32 v = image->shellExitVariance * Math::DegreesToRadians;
     const F32 a = mRandomFloatInRange(-v, v);
     const F32 b = mRandomFloatInRange(-v, v);
     Point3F direction(std::sin(a), 1.0f, std::sin(b));

@@ -3,12 +3,12 @@
 #include "game/shapeBase.h"
 
 #include "console/simEvent.h"
+#include "math/mScalar.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr F32 Pi = 3.14159265f;
 constexpr F32 PulseFloor = 0.15f;
 
 F32 unit(F32 value) {
@@ -47,7 +47,7 @@ void ShapeBase::MountedImage::registerLight(LightManager* manager, bool lighting
         break;
     case ShapeBaseImageData::PulsingLight:
         intensity =
-            PulseFloor + (1.0f - PulseFloor) * 0.5f * (1.0f + std::sin(Pi * elapsed / period));
+            PulseFloor + (1.0f - PulseFloor) * 0.5f * (1.0f + std::sin(Math::Pi * elapsed / period));
         break;
     case ShapeBaseImageData::WeaponFireLight:
         if (data.lightTime <= 0 || elapsed > period) {

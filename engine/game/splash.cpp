@@ -9,6 +9,7 @@
 #include "game/tickList.h"
 #include "math/mFinite.h"
 #include "math/mQuat.h"
+#include "math/mScalar.h"
 #include "sim/netConnection.h"
 
 #include <cmath>
@@ -18,7 +19,6 @@ IMPLEMENT_CO_NETOBJECT(Splash);
 namespace {
 
 constexpr F32 Gravity = 9.8f;
-constexpr F32 TwoPi = 6.28318530717958647692f;
 constexpr F64 DegreesToRadians = 0.017453292519943295;
 
 // low + (raw mod (high - low + 1)) in unsigned arithmetic.
@@ -268,7 +268,7 @@ Splash::Ring Splash::createRing() {
     for (U32 i = 0; i < count; ++i) {
         const F32 t = F32(i) / F32(count);
         Matrix44F phi;
-        AngleAxis4F(ejection, t * TwoPi).toMatrix(phi);
+        AngleAxis4F(ejection, t * Math::TwoPi).toMatrix(phi);
         Point3F direction;
         theta.rotateVectorTo(ejection, direction);
         phi.rotateVector(direction);

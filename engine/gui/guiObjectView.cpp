@@ -17,6 +17,7 @@
 #include "game/player.h"
 #include "game/shapeBase.h"
 #include "gui/guiControlProfile.h"
+#include "math/mScalar.h"
 #include "math/mathBackend.h"
 #include "math/mathUtils.h"
 #include "platform/frameDecay.h"
@@ -40,7 +41,6 @@ IMPLEMENT_CONOBJECT(GuiObjectView);
 namespace {
 
 constexpr F32 DragScale = 0.01f;
-constexpr F32 Pi = 3.14159265f;
 constexpr S32 ToonOutlineMode = 3;
 constexpr F32 ToonFillShare = 0.25f;
 // The stock toon values an instance is left with.
@@ -78,7 +78,7 @@ Point3F readPoint(const char* text) {
 
 } // namespace
 
-GuiObjectView::GuiObjectView() : mRotation(0.0f, 0.0f, Pi), mCameraPos(0.0f, 1.75f, 1.25f) {
+GuiObjectView::GuiObjectView() : mRotation(0.0f, 0.0f, Math::Pi), mCameraPos(0.0f, 1.75f, 1.25f) {
     mActive = true;
     mCameraMatrix.initIdentityOrZero(true);
     mCameraMatrix.setColumn(3, mCameraPos);
@@ -466,7 +466,7 @@ bool GuiObjectView::queryCamera(CameraQuery* query) {
 
     query->nearPlane = NearPlane;
     query->farPlane = FarPlane;
-    query->fov = mCurrentFov * Pi / 180.0f;
+    query->fov = mCurrentFov * Math::Pi / 180.0f;
     query->cameraMatrix = mCameraMatrix;
     return true;
 }

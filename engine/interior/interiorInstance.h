@@ -24,11 +24,7 @@ struct LightDescription;
 struct SceneRenderImage;
 class InteriorTrans;
 class MaterialList;
-class InteriorChildRecord;
-class InteriorEntityRecord;
-class InteriorResource;
 class InteriorTriggerRecord;
-class SimGroup;
 
 // The instance preferences, bound as script variables at class registration.
 struct InteriorPreferences {
@@ -137,10 +133,11 @@ public:
     // Logs the name, type, duration and state count of detail level 0's triggerable lights.
     void echoTriggerableLights() const;
 
-    // ---- Entities and doors (game/interiorEntities.cpp, above the game objects) ----
+    // ---- Entities and doors (interior/interiorEntityHooks.h) ----
     // Server: the file's game entities into the instance's group, and per moving part a
-    // group "<name>_g" with its path, markers, triggers and PathedInterior. Nothing without
-    // a loaded resource; every call makes a new set.
+    // group "<name>_g" with its path, markers, triggers and PathedInterior, through the
+    // maker the game installs. Nothing without a loaded resource or a maker; every call
+    // makes a new set.
     void createEntitiesAndDoors();
     // The instance transform with its translation moved by the rotated, scaled offset.
     void childTransform(const InteriorTriggerRecord& record, Matrix44F& out) const;
@@ -281,9 +278,6 @@ private:
     void readSkus(BitStream* stream);
     void writePlacement(BitStream* stream) const;
     void readPlacement(BitStream* stream);
-    void createEntity(const InteriorEntityRecord& record);
-    void createDoor(const InteriorResource& resource, const InteriorChildRecord& record);
-    void createTrigger(const InteriorTriggerRecord& record, SimGroup* doorGroup);
     // Whether a light group has a key whose light is on: the group a late joiner needs.
     bool groupHasActiveLight(S32 bit) const;
 

@@ -1,5 +1,5 @@
-// The lighting add-on's rules in the light manager: its score, the best lights of a shape
-// and the direction a shape's shadow falls in.
+// The lighting add-on's rules in the light manager: its score and the direction a shape's
+// shadow falls in.
 #include "sceneGraph/lightManager.h"
 
 #include "lighting/kvLightingModel.h"
@@ -114,16 +114,6 @@ S32 LightManager::scoreLight(LightDescription& light, const Point3F& center, F32
     const F64 score = F64(weight) * F64(s) * 1024.0;
     const F64 highest = F64(std::numeric_limits<S32>::max());
     return score >= highest ? std::numeric_limits<S32>::max() : S32(score);
-}
-
-void LightManager::getBestLights(::Vector<LightDescription*>& out) const {
-    out.clear();
-    for (U32 i = 0; i < mLights.size(); ++i) {
-        if (mLights[i]->score < 1 || S32(out.size()) >= smMaxHardwareLights) {
-            break;
-        }
-        out.pushBack(mLights[i]);
-    }
 }
 
 Point3F LightManager::shapeShadowDirection(const SceneObject& shape,

@@ -39,6 +39,18 @@ struct ShadowDetailRow {
     bool generic;
 };
 
+// The shape renderer's part of a shadow. Shapes stand above the lighting add-on, so their
+// library's renderer is installed at start-up (ts/tsShadowMaskRenderer.h); without it no
+// shape is drawn into a mask.
+struct ShapeShadowRenderer {
+    // The detail the instance picks for a projected size; the detail it draws at is kept.
+    S32 (*detailForSize)(TSShapeInstance* instance, F32 projectedSize);
+    S32 (*detailCount)(const TSShapeInstance* instance);
+    // Rasterises the instance at the detail through the projection into size x size bits.
+    void (*renderIntoMask)(TSShapeInstance* instance, S32 detail, const Matrix44F& projection,
+                           S32 size, U32* bits);
+};
+
 class ShapeShadow {
 public:
     static constexpr U32 DetailTableCount = 7;
@@ -85,12 +97,14 @@ public:
     // the mask centre, light-space depth kept in y.
     Matrix44F maskProjection(const Matrix44F& transform, const Point3F& scale) const;
     // Rasterises the shape, at the detail selectShapeDetail picks for the projected size,
-    // into the mask (defined with the shapes, in engine/game).
+    // into the mask, through the installed shape renderer.
     void renderShapeIntoMask(TSShapeInstance* instance, const Matrix44F& transform,
                              const Point3F& scale, F32 projectedSize);
     // The instance's detail at the projected size scaled by the shadow size factor, made
     // no finer than maximum.
     static S32 selectShapeDetail(TSShapeInstance* instance, F32 projectedSize, S32 maximum);
+    // Null removes the renderer.
+    static void setShapeRenderer(const ShapeShadowRenderer* renderer);
     // The mask bits as bytes (0 or 255), blurred when the row asks for it, into the texture.
     void uploadMask();
     // Darkens the receivers on screen; rendererFade below 1 draws one uniform grey.

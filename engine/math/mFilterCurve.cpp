@@ -1,6 +1,7 @@
 // FilterCurve: parsing the point values, the identity ramp and the clamped spline.
 #include "math/mFilterCurve.h"
 
+#include "math/mScalar.h"
 #include "math/mathBackend.h"
 #include "platform/platformString.h"
 
@@ -10,14 +11,6 @@
 namespace {
 
 constexpr U32 ParseBufferSize = 1024;
-
-F32 clampUnit(F32 value) {
-    // A value not above 0, NaN too, is 0.
-    if (!(value > 0.0f)) {
-        return 0.0f;
-    }
-    return value > 1.0f ? 1.0f : value;
-}
 
 } // namespace
 
@@ -63,7 +56,7 @@ F32 FilterCurve::sample(F32 t) const {
     if (n <= 1) {
         return 0.0f;
     }
-    const F32 s = clampUnit(t) * F32(n - 1);
+    const F32 s = Math::clampUnitOrZero(t) * F32(n - 1);
     U32 i = U32(std::floor(s));
     if (i > n - 2) {
         i = n - 2;
@@ -74,5 +67,5 @@ F32 FilterCurve::sample(F32 t) const {
     const F32 p2 = points[i + 1];
     const F32 p0 = i == 0 ? p1 + (p1 - p2) : points[i - 1];
     const F32 p3 = i + 2 == n ? p2 + (p2 - p1) : points[i + 2];
-    return clampUnit(MathBackend::catmullRom(u, p0, p1, p2, p3));
+    return Math::clampUnitOrZero(MathBackend::catmullRom(u, p0, p1, p2, p3));
 }

@@ -6,13 +6,13 @@
 #include "math/mMathFn.h"
 #include "math/mQuat.h"
 #include "math/mRandom.h"
+#include "math/mScalar.h"
 #include "math/mathBackend.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr F32 TwoPi = 6.2831855f;
 // Below this the 2-D intersection terms count as zero.
 constexpr F32 IntersectionEpsilon = 0.0001f;
 constexpr U32 CallStackTextSize = 2048;
@@ -75,7 +75,7 @@ void rotateAbout(Point3F& v, const Point3F& axis, F32 angleRadians) {
 void mYawPitchFromDirection(const Point3F& direction, F32& yaw, F32& pitch) {
     yaw = std::atan2(direction.x, direction.y);
     if (yaw < 0.0f) {
-        yaw += TwoPi;
+        yaw += Math::TwoPi;
     }
     const F32 horizontal = std::fmax(std::fabs(direction.x), std::fabs(direction.y));
     pitch = std::atan2(std::fabs(direction.z), horizontal);

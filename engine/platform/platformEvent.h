@@ -48,8 +48,12 @@ public:
     static constexpr U32 QuitSize = 8;
     static constexpr U32 InputSize = 28;
     static constexpr U32 MouseMoveSize = 20;
+    // Offsets in a PacketReceived record.
+    static constexpr U32 PacketAddressOffset = 4;
+    static constexpr U32 PacketPortOffset = 8;
+    static constexpr U32 PacketBodyOffset = 10;
     // The largest record any kind allows.
-    static constexpr U32 MaxSize = 10 + MaxDatagramBytes;
+    static constexpr U32 MaxSize = PacketBodyOffset + MaxDatagramBytes;
 
     // Offsets of the fields that the dispatcher reads.
     static constexpr U32 ValueOffset = 4; // the time, quit and console-line bodies

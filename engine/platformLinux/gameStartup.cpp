@@ -24,6 +24,7 @@
 #include "game/decalManager.h"
 #include "game/particlePool.h"
 #include "game/gameSceneLightingHooks.h"
+#include "game/gameHooks.h"
 #include "game/gameVariables.h"
 #include "game/shapeBase.h"
 #include "game/net/curlManager.h"
@@ -243,6 +244,7 @@ void createGameObjects() {
     DecalManager::create();
     installObjectLightingHooks();
     InteriorInstance::installLightingHooks();
+    installGameHooks();
     installInteriorSceneLightingHooks();
     installGameSceneLightingHooks();
     installTerrainSceneLightingHooks();

@@ -12,13 +12,6 @@
 
 namespace {
 
-// Offsets in a PacketReceived record.
-constexpr U32 PacketAddressOffset = 4;
-constexpr U32 PacketPortOffset = 8;
-constexpr U32 PacketBodyOffset = 10;
-static_assert(PacketBodyOffset + PlatformEvent::MaxDatagramBytes == PlatformEvent::MaxSize,
-              "the record holds the largest datagram");
-
 constexpr U8 Loopback[4] = {127, 0, 0, 1};
 
 bool applicationShuttingDown() {
@@ -113,11 +106,11 @@ void queuePacketEvent(U8 (&record)[PlatformEvent::MaxSize], const NetAddress& se
     if (!application || application->isShuttingDown()) {
         return;
     }
-    writeEventHeader(record, PlatformEvent::PacketReceived, U16(PacketBodyOffset + length));
+    writeEventHeader(record, PlatformEvent::PacketReceived, U16(PlatformEvent::PacketBodyOffset + length));
     for (U32 i = 0; i < 4; ++i) {
-        record[PacketAddressOffset + i] = sender.ip[i];
+        record[PlatformEvent::PacketAddressOffset + i] = sender.ip[i];
     }
-    writeEventU16(record, PacketPortOffset, sender.port);
+    writeEventU16(record, PlatformEvent::PacketPortOffset, sender.port);
     application->queueEvent(record);
 }
 
@@ -132,7 +125,7 @@ S32 runNetworkThread(void* data) {
         NetAddress sender{};
         U32 length = 0;
         if (waitForDatagram(socket, udp.wakeFd)) {
-            length = receiveDatagram(socket, record + PacketBodyOffset, sender);
+            length = receiveDatagram(socket, record + PlatformEvent::PacketBodyOffset, sender);
         }
         releaseSocket(udp);
         if (length > 0 && !isOwnDatagram(sender, ownPort)) {

@@ -173,6 +173,16 @@ void LightManager::selectLights(::Vector<LightDescription*>& out, U32 maximum) {
     }
 }
 
+void LightManager::getBestLights(::Vector<LightDescription*>& out) const {
+    out.clear();
+    for (U32 i = 0; i < mLights.size(); ++i) {
+        if (mLights[i]->score < 1 || S32(out.size()) >= smMaxHardwareLights) {
+            break;
+        }
+        out.pushBack(mLights[i]);
+    }
+}
+
 void LightManager::sortLights() {
     std::stable_sort(mLights.begin(), mLights.end(),
                      [](const LightDescription* a, const LightDescription* b) {
@@ -213,3 +223,4 @@ ConsoleFunction(resetLighting, void, 1, 1, "()") {
     }
     gClientSceneGraph->getLightManager()->resetGL();
 }
+

@@ -1,7 +1,7 @@
 // LightManager and LightDescription: the lights of one frame, gathered from the set
 // "LightSet", scored and put into the hardware light slots for each object drawn with
-// dynamic lighting. The scores of the lighting add-on (scoreLight, getBestLights,
-// shapeShadowDirection) are defined with the add-on in engine/lighting.
+// dynamic lighting. The rules of the lighting add-on (scoreLight, shapeShadowDirection) are
+// defined with the add-on in engine/lighting.
 #pragma once
 
 #include "console/consoleBaseType.h"
@@ -102,12 +102,13 @@ public:
     void resetGL();
     static S32 getMaxHardwareLights() { return smMaxHardwareLights; }
 
-    // ---- The lighting add-on's rules (engine/lighting) ----
-    // The add-on's score of the light for an object bounded by the sphere.
-    static S32 scoreLight(LightDescription& light, const Point3F& center, F32 radius);
     // The frame's lights in their sorted order while they score at least 1, at most
     // "$pref::OpenGL::maxHardwareLights".
     void getBestLights(::Vector<LightDescription*>& out) const;
+
+    // ---- The lighting add-on's rules (engine/lighting) ----
+    // The add-on's score of the light for an object bounded by the sphere.
+    static S32 scoreLight(LightDescription& light, const Point3F& center, F32 radius);
     // The smoothed direction the shape's shadow falls in.
     Point3F shapeShadowDirection(const SceneObject& shape, ShapeShadowState& state) const;
 

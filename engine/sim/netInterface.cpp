@@ -21,11 +21,6 @@ const char* gMasterServerAddress = "";
 
 namespace {
 
-// Offsets in a received-packet event.
-constexpr U32 PacketAddressOffset = 4;
-constexpr U32 PacketPortOffset = 8;
-constexpr U32 PacketBodyOffset = 10;
-
 bool routeDatagram(const PlatformEvent& event) {
     NetInterface::get()->receiveDatagram(event);
     return true;
@@ -85,15 +80,15 @@ void NetInterface::installEventHandler() {
 // ---- Datagrams ----------------------------------------------------------------------------
 
 void NetInterface::receiveDatagram(const PlatformEvent& event) {
-    if (event.size() <= PacketBodyOffset) {
+    if (event.size() <= PlatformEvent::PacketBodyOffset) {
         return;
     }
     NetAddress address;
     for (U32 i = 0; i < 4; ++i) {
-        address.ip[i] = event.byteAt(PacketAddressOffset + i);
+        address.ip[i] = event.byteAt(PlatformEvent::PacketAddressOffset + i);
     }
-    address.port = event.u16At(PacketPortOffset);
-    processDatagram(address, event.bytes() + PacketBodyOffset, event.size() - PacketBodyOffset);
+    address.port = event.u16At(PlatformEvent::PacketPortOffset);
+    processDatagram(address, event.bytes() + PlatformEvent::PacketBodyOffset, event.size() - PlatformEvent::PacketBodyOffset);
 }
 
 void NetInterface::processDatagram(const NetAddress& address, const U8* bytes, U32 length) {

@@ -8,8 +8,8 @@
 #include "console/simSet.h"
 #include "core/log.h"
 #include "platform/platformString.h"
+#include "sim/effectIds.h"
 #include "sim/netConnection.h"
-#include "spk/sparkwork.h"
 
 IMPLEMENT_CO_NETOBJECT(NetObject);
 
@@ -258,7 +258,7 @@ void NetObject::clearScopeAlways() {
 
 U16 NetObject::acquireEffectId() {
     if (mEffectIdCount == 0) {
-        mEffectId = Sparkwork::nextEffectId();
+        mEffectId = EffectIds::next();
         onEffectIdChanged();
     }
     ++mEffectIdCount;

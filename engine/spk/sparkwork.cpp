@@ -1,4 +1,4 @@
-// The effects pack's start and shutdown, its effect-id counter and the zone-in notice.
+// The effects pack's start and shutdown, its registries and the zone-in notice.
 #include "spk/sparkwork.h"
 
 #include "spk/clientZoneInEvent.h"
@@ -9,16 +9,15 @@
 #include "spk/spkSelectron.h"
 #include "spk/spkZodiacList.h"
 
+#include "game/effectsPackLink.h"
 #include "game/gameConnection.h"
+#include "sim/effectIds.h"
 #include "sim/netObject.h"
 
 #include "core/log.h"
 #include "core/vector.h"
 
 namespace {
-constexpr U16 LastEffectId = 0x3FFF;
-U16 gLastEffectId = 0;
-
 Vector<NetObject*>& registeredObjects() {
     static Vector<NetObject*>* objects = new Vector<NetObject*>;
     return *objects;
@@ -66,6 +65,12 @@ void clearScopeAlwaysObjects() {
     registeredObjects().clear();
 }
 
+const EffectsPackLink Link = {
+    Sparkwork::registerScopeAlwaysObject,
+    Sparkwork::unregisterScopeAlwaysObject,
+    Sparkwork::notifyClientZoneIn,
+};
+
 S32 findRegistered(const NetObject* object) {
     const Vector<NetObject*>& objects = registeredObjects();
     for (U32 i = 0; i < objects.size(); ++i) {
@@ -84,10 +89,14 @@ void Sparkwork::init() {
     spkZodiacList::installHooks();
     spkParticlePaths::install();
     spkResidueMgr::create();
+    setEffectsPackLink(&Link);
 }
 
 void Sparkwork::shutdown() {
     Con::logDebugIn(Con::LogSystem::Initialization, "Sparkwork::shutdown");
+    if (effectsPackLink() == &Link) {
+        setEffectsPackLink(nullptr);
+    }
     spkResidueMgr::destroy();
     clearScopeAlwaysObjects();
     serverChoreographers().clear();
@@ -98,8 +107,7 @@ void Sparkwork::shutdown() {
 }
 
 U16 Sparkwork::nextEffectId() {
-    gLastEffectId = gLastEffectId >= LastEffectId ? 1 : U16(gLastEffectId + 1);
-    return gLastEffectId;
+    return EffectIds::next();
 }
 
 U32 Sparkwork::registerChoreographer(spkChoreographer* choreographer) {

@@ -11,11 +11,13 @@ class spkSelectronData;
 
 class Sparkwork {
 public:
-    // Effects-pack start (game start) and shutdown (exit).
+    // Effects-pack start (game start) and shutdown (exit); the start installs the game
+    // objects' link to the pack (game/effectsPackLink.h).
     static void init();
     static void shutdown();
 
-    // The next effect id: 14 bits, never 0 (after 0x3FFF it starts again at 1).
+    // The next effect id of the process's counter (sim/effectIds.h): 14 bits, never 0
+    // (after 0x3FFF it starts again at 1).
     static U16 nextEffectId();
 
     // Server choreographers: the serial id given (from 1), or 0 for none.

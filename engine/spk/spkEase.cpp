@@ -1,10 +1,11 @@
 // spkEase::eval: the three pieces of the ease, in single precision.
 #include "spk/spkEase.h"
 
+#include "math/mScalar.h"
+
 #include <cmath>
 
 namespace {
-constexpr F32 Pi = 3.1415927f;
 constexpr F32 InversePi = 0.31830987f;
 } // namespace
 
@@ -20,11 +21,11 @@ F32 spkEase::eval(F32 t, F32 a, F32 b, F32 easeInEnd, F32 easeOutStart) {
     const F32 d = b - a;
     const F32 g = e2 - e1 + 1.0f;
     if (t <= e1) {
-        return a + e1 * d * (std::sin(Pi * (t / e1 - 1.0f)) + Pi * t / e1) * InversePi / g;
+        return a + e1 * d * (std::sin(Math::Pi * (t / e1 - 1.0f)) + Math::Pi * t / e1) * InversePi / g;
     }
     if (t <= e2) {
         return a + d * (2.0f * t - e1) / g;
     }
-    const F32 w = Pi * (t - e2) / (1.0f - e2);
+    const F32 w = Math::Pi * (t - e2) / (1.0f - e2);
     return a + d * ((1.0f - e2) * (w + std::sin(w)) * InversePi + 2.0f * e2 - e1) / g;
 }

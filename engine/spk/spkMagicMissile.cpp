@@ -3,6 +3,7 @@
 // following, the collision ray), the blend between ticks, the trail, the sound and the light.
 #include "spk/spkMagicMissile.h"
 
+#include "math/mScalar.h"
 #include "spk/spkChoreographer.h"
 #include "spk/spkEase.h"
 
@@ -34,7 +35,6 @@ IMPLEMENT_CO_NETOBJECT(spkMagicMissile);
 
 namespace {
 
-constexpr F32 DegreesToRadians = 3.14159265f / 180.0f;
 constexpr F32 TinyLength = 0.0001f;
 
 class ObjectDeleteEvent : public SimEvent {
@@ -253,8 +253,8 @@ void spkMagicMissile::computeLaunch(ShapeBase* caster) {
                      double(local.x), double(local.y), double(local.z));
     }
     if (mStartingDirection == Point3F(0.0f, 0.0f, 0.0f)) {
-        Matrix44F aim = rotationAbout(Point3F(1, 0, 0), data.launchAimPitch * DegreesToRadians);
-        aim.postMultiply(rotationAbout(Point3F(0, 0, 1), data.launchAimPan * DegreesToRadians));
+        Matrix44F aim = rotationAbout(Point3F(1, 0, 0), data.launchAimPitch * Math::DegreesToRadians);
+        aim.postMultiply(rotationAbout(Point3F(0, 0, 1), data.launchAimPan * Math::DegreesToRadians));
         Matrix44F aimed = c;
         aimed.postMultiply(aim);
         Point3F forward;

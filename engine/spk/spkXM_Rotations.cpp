@@ -1,6 +1,7 @@
 // The aim, random-rotation and spin modifiers and their datablocks.
 #include "spk/spkXM_Rotations.h"
 
+#include "math/mScalar.h"
 #include "spk/spkConstraint.h"
 
 #include "console/consoleTypes.h"
@@ -14,12 +15,6 @@
 IMPLEMENT_CO_DATABLOCK(spkXM_AimData);
 IMPLEMENT_CO_DATABLOCK(spkXM_RandomRotData);
 IMPLEMENT_CO_DATABLOCK(spkXM_SpinData);
-
-namespace {
-
-constexpr F32 RadiansPerDegree = F32(M_PI / 180.0);
-
-} // namespace
 
 template <bool Weighted, bool ZOnly>
 void spkXM_AimKind<Weighted, ZOnly>::applyModifier(F32, F32 elapsed, Point3F& position,
@@ -71,7 +66,7 @@ void spkXM_RandomRot::applyModifier(F32, F32, Point3F&, Matrix44F& orientation, 
 template <bool Weighted>
 spkXM_SpinKind<Weighted>::spkXM_SpinKind(spkEffectWrapper* wrapper, spkXM_SpinData* data)
     : spkXM_WeightedBase(wrapper, data), mAxis(data->spinAxis),
-      mAngle(data->spinAngle * RadiansPerDegree),
+      mAngle(data->spinAngle * Math::DegreesToRadians),
       // A stopped clock would make the rate infinite: the rate is then kept as it is.
       mRate(timeFactor() != 0.0f ? data->spinRate / timeFactor() : data->spinRate) {}
 
@@ -79,7 +74,7 @@ template <bool Weighted>
 void spkXM_SpinKind<Weighted>::applyModifier(F32 dt, F32 elapsed, Point3F&,
                                              Matrix44F& orientation, Point3F&, Point3F&) {
     const F32 w = Weighted ? computeWeight(elapsed) : 1.0f;
-    mAngle += w * mRate * dt * RadiansPerDegree;
+    mAngle += w * mRate * dt * Math::DegreesToRadians;
     Matrix44F spin;
     AngleAxis4F(mAxis, mAngle).toMatrix(spin);
     orientation.postMultiply(spin);

@@ -3,6 +3,7 @@
 #include "spk/spkZodiacList.h"
 
 #include "dgl/textureHandle.h"
+#include "math/mScalar.h"
 #include "platform/glEntryTable.h"
 #include "platform/scratchBlock.h"
 #include "sceneGraph/zodiacHooks.h"
@@ -17,9 +18,6 @@ const ZodiacHooks gHooks = {&spkZodiacList::renderOnInterior,   &spkZodiacList::
                             &spkZodiacList::renderPolys,        &spkZodiacList::terrainCount,
                             &spkZodiacList::clipToTerrainBlock, &spkZodiacList::reservePolys,
                             &spkZodiacList::addTriangle};
-
-constexpr F32 Pi = 3.14159265f;
-constexpr F32 TwoPi = 6.2831855f;
 
 std::vector<spkZodiacEntry> gTerrainList;
 std::vector<spkZodiacEntry> gInteriorList;
@@ -72,7 +70,7 @@ void setBlend(U32 blend) {
 F32 spkZodiacList::heading(const Matrix44F& worldToObject) {
     F32 heading = std::atan2(worldToObject.m[1], worldToObject.m[5]);
     while (heading < 0.0f) {
-        heading += TwoPi;
+        heading += Math::TwoPi;
     }
     return heading;
 }
@@ -96,7 +94,7 @@ void spkZodiacList::add(const Point3F& centre, F32 radius, const Point2F& vertic
     ColorF clamped = colour;
     clamped.clampToUnit();
     entry.colour = clamped.toColorI();
-    entry.angle = angleDegrees * Pi / 180.0f;
+    entry.angle = angleDegrees * Math::Pi / 180.0f;
     entry.flags = flags;
     entry.texture = texture;
     if (flags & spkZodiacFlags::showOnTerrain) {

@@ -1,16 +1,13 @@
 // CloudLayer: the dome grid, its scroll, the cloud storm and drawing clipped by four planes.
 #include "terrain/cloudLayer.h"
 
+#include "math/mScalar.h"
 #include "platform/glEntryTable.h"
 #include "terrain/skyTexture.h"
 
 #include <cmath>
 
 namespace {
-
-F32 clampUnit(F32 value) {
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-}
 
 CloudStormState gStorm;
 
@@ -144,7 +141,7 @@ void CloudLayer::computeStorm(F32 stormSpeed, F32 fadeSpeed) {
     }
     gStorm.fadeSpeed = fadeSpeed;
     for (U32 i = 0; i < PointCount; ++i) {
-        mFloorAlpha[i] = clampUnit(1.0f - mPoints[i].length() / r);
+        mFloorAlpha[i] = Math::clampUnit(1.0f - mPoints[i].length() / r);
     }
     if (gStorm.stormState == 2) {
         mStormCentre[0] = 0.0f;
@@ -202,7 +199,7 @@ void CloudLayer::updateStormAlpha() {
     } else {
         const Point3F centre(mStormCentre[0], mStormCentre[1], 0.0f);
         for (U32 i = 0; i < PointCount; ++i) {
-            mStormAlpha[i] = clampUnit(1.0f - (mPoints[i] - centre).length() / gStorm.radius);
+            mStormAlpha[i] = Math::clampUnit(1.0f - (mPoints[i] - centre).length() / gStorm.radius);
         }
     }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/glCapabilities.h"
+#include "math/mScalar.h"
 #include "platform/glEntryTable.h"
 #include "terrain/fluidSurface.h"
 
@@ -11,7 +12,7 @@
 
 namespace FluidDrawing {
 
-constexpr F32 Pi = 3.14159265358979f;
+using Math::Pi;
 constexpr GLsizei Stride = sizeof(FluidSurface::Vertex);
 
 inline const GLvoid* field(size_t offset) {

@@ -5,6 +5,7 @@
 #include "console/consoleVariables.h"
 #include "console/simEvent.h"
 #include "dgl/textureManager.h"
+#include "math/mScalar.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/kvUtil.h"
 #include "sceneGraph/sceneRenderImage.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr F32 Pi = 3.14159265358979f;
 constexpr F32 MinimumBandHeight = 60.0f;
 constexpr U32 TopFace = 4;
 constexpr U32 BottomFace = 5;
@@ -242,7 +242,7 @@ Sky::FogBands Sky::computeFogBands(F32 cameraZ, F32 depth) const {
 void Sky::computeBandPoints(F32 lowHeight, F32 highHeight) {
     const F32 m = mBoxCorner;
     const F32 heights[2] = {lowHeight, highHeight};
-    const F32 stepAngle = Pi / 8.0f;
+    const F32 stepAngle = Math::Pi / 8.0f;
     for (U32 ring = 0; ring < 2; ++ring) {
         const F32 z = heights[ring];
         // A band above the box corner lies on the axis.

@@ -6,6 +6,7 @@
 #include "console/simSet.h"
 #include "core/bitStream.h"
 #include "lighting/missionLightingFilter.h"
+#include "math/mScalar.h"
 #include "sim/netConnection.h"
 #include "sim/objectTypes.h"
 
@@ -14,8 +15,6 @@
 IMPLEMENT_CO_NETOBJECT(Sun);
 
 namespace {
-
-constexpr F32 DegreesToRadians = 3.14159265358979f / 180.0f;
 
 void writeColor(BitStream* stream, const ColorF& color) {
     stream->write(color.red);
@@ -86,9 +85,9 @@ void Sun::registerLights(LightManager* manager, bool) {
 
 Point3F Sun::directionFrom(F32 azimuth, F32 elevation) {
     const F32 a =
-        (azimuth > 0.0f ? (azimuth > 359.0f ? 359.0f : azimuth) : 0.0f) * DegreesToRadians;
+        (azimuth > 0.0f ? (azimuth > 359.0f ? 359.0f : azimuth) : 0.0f) * Math::DegreesToRadians;
     const F32 e = (elevation > -360.0f ? (elevation > 360.0f ? 360.0f : elevation) : -360.0f) *
-                  DegreesToRadians;
+                  Math::DegreesToRadians;
     return Point3F(-std::cos(e) * std::sin(a), -std::cos(e) * std::cos(a), -std::sin(e));
 }
 

@@ -6,6 +6,7 @@
 #include "dgl/textureHandle.h"
 #include "dgl/textureManager.h"
 #include "math/mMatrix.h"
+#include "math/mScalar.h"
 #include "math/mathBackend.h"
 #include "platform/glCapabilities.h"
 #include "platform/glEntryTable.h"
@@ -17,8 +18,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr F32 Pi = 3.14159265358979f;
 
 const F32 TexCoords[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
 const F32 Normals[4][3] = {{0, -1, 0}, {0, -1, 0}, {0, -1, 0}, {0, -1, 0}};
@@ -46,22 +45,22 @@ TSBillboardDetail::TSBillboardDetail(TSShapeInstance* instance, S32 equatorSteps
     : equatorSteps(equatorSteps_), polarSteps(polarSteps_), polarAngle(polarAngle_),
       includePoles(includePoles_) {
     const TSShape* shape = instance->getShape();
-    const F32 equatorStep = equatorSteps > 0 ? 2.0f * Pi / F32(equatorSteps) : 0.0f;
-    mPolarStep = polarSteps > 0 ? (Pi * 0.5f - polarAngle) / F32(polarSteps) : 0.0f;
+    const F32 equatorStep = equatorSteps > 0 ? 2.0f * Math::Pi / F32(equatorSteps) : 0.0f;
+    mPolarStep = polarSteps > 0 ? (Math::Pi * 0.5f - polarAngle) / F32(polarSteps) : 0.0f;
     const U32 side = imageSize > 0 ? U32(imageSize) : 0;
     for (S32 i = 0; i < equatorSteps; ++i) {
         const F32 theta = F32(i) * equatorStep;
-        F32 phi = polarSteps > 0 ? polarAngle - Pi * 0.5f : 0.0f;
+        F32 phi = polarSteps > 0 ? polarAngle - Math::Pi * 0.5f : 0.0f;
         for (S32 j = 0; j < 2 * polarSteps + 1; ++j, phi += mPolarStep) {
-            Matrix44F view = eulerRotation(0.0f, 0.0f, theta - Pi);
+            Matrix44F view = eulerRotation(0.0f, 0.0f, theta - Math::Pi);
             view.postMultiply(eulerRotation(phi, 0.0f, 0.0f));
             bitmaps.pushBack(instance->snapshot(side, side, true, view, detail, 1.0f, true));
         }
     }
     if (includePoles) {
-        bitmaps.pushBack(instance->snapshot(side, side, true, eulerRotation(Pi * 0.5f, 0, 0),
+        bitmaps.pushBack(instance->snapshot(side, side, true, eulerRotation(Math::Pi * 0.5f, 0, 0),
                                             detail, 1.0f, true));
-        bitmaps.pushBack(instance->snapshot(side, side, true, eulerRotation(-Pi * 0.5f, 0, 0),
+        bitmaps.pushBack(instance->snapshot(side, side, true, eulerRotation(-Math::Pi * 0.5f, 0, 0),
                                             detail, 1.0f, true));
     }
     for (GBitmap* bitmap : bitmaps) {
@@ -100,12 +99,12 @@ void TSBillboardDetail::chooseImage(const F32 m[16]) {
     }
     const S32 count = S32(bitmaps.size());
     S32 image = 0;
-    if (includePoles && (a < polarAngle || a > Pi - polarAngle)) {
+    if (includePoles && (a < polarAngle || a > Math::Pi - polarAngle)) {
         image = count - 2 + (a > polarAngle ? 1 : 0);
         rotation = std::atan2(m[5], m[4]);
     } else {
-        const F32 equatorStep = equatorSteps > 0 ? 2.0f * Pi / F32(equatorSteps) : 1.0f;
-        const S32 e = S32((std::atan2(y, x) + Pi) * 0.999f / equatorStep);
+        const F32 equatorStep = equatorSteps > 0 ? 2.0f * Math::Pi / F32(equatorSteps) : 1.0f;
+        const S32 e = S32((std::atan2(y, x) + Math::Pi) * 0.999f / equatorStep);
         image = (2 * polarSteps + 1) * e;
         if (polarSteps != 0 && mPolarStep != 0.0f) {
             image = S32(F32(image) + (a - polarAngle) / mPolarStep);

@@ -6,6 +6,7 @@
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "core/log.h"
+#include "math/mScalar.h"
 #include "platform/platformString.h"
 #include "ts/tsAnimThread.h"
 #include "ts/tsDecalMesh.h"
@@ -34,7 +35,6 @@ namespace {
 
 constexpr F32 FadeAlphaOpaque = 0.99f;
 constexpr U32 CollisionDetailNames = 16;
-constexpr F32 Pi = 3.14159265358979323846f;
 
 const char* const SpecialNodeNames[TSShapeInstance::SpecialNodeCount] = {
     "Bip01 R Hand", "Bip01 L Hand", "Bip01 R Forearm", "Bip01 R Finger0", "Bip01 Pelvis",
@@ -285,8 +285,8 @@ void TSShapeInstance::initSpecialNodes() {
     const struct {
         S32 node;
         F32 angle;
-    } offsets[] = {{specialNodes[RightForearmNode], -Pi / 2.0f},
-                   {specialNodes[RightHandNode], -Pi}};
+    } offsets[] = {{specialNodes[RightForearmNode], -Math::Pi / 2.0f},
+                   {specialNodes[RightHandNode], -Math::Pi}};
     for (const auto& offset : offsets) {
         if (offset.node >= 0) {
             nodeExtras[U32(offset.node)].offsetRotation.setFromAngleAxis(

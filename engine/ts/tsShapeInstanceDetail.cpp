@@ -6,6 +6,7 @@
 #include "console/consoleFunctions.h"
 #include "core/log.h"
 #include "dgl/viewGL.h"
+#include "math/mScalar.h"
 #include "platform/platformString.h"
 
 #include <cmath>
@@ -15,11 +16,6 @@ namespace {
 constexpr F32 CoarsestErrorFactor = 200.0f;
 constexpr F32 DetailErrorFactor = 10.0f;
 constexpr F32 SmallestSizeSpan = 0.01f;
-
-// Inside 0..1; not a number counts as 0.
-F32 clampUnit(F32 value) {
-    return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
-}
 
 // Results the callers cannot draw (-1, or past the last) fold into the last detail.
 S32 foldIntoDetails(S32 detail, S32 count) {
@@ -39,7 +35,7 @@ ConsoleFunction(setToonLODMode, void, 2, 2, "(int mode)") {
 
 void TSShapeInstance::selectDetail(S32 detail, F32 fraction) {
     currentDetail = detail;
-    intraDetail = clampUnit(fraction);
+    intraDetail = Math::clampUnitOrZero(fraction);
     applySkipCap();
 }
 
@@ -75,7 +71,7 @@ S32 TSShapeInstance::selectDetailBySize(F32 pixelSize) {
     const F32 c = size(i);
     const F32 d = i > 0 ? size(i - 1) : 2.0f * c;
     currentDetail = i;
-    intraDetail = clampUnit(d - c > SmallestSizeSpan ? (pixelSize - c) / (d - c) : 1.0f);
+    intraDetail = Math::clampUnitOrZero(d - c > SmallestSizeSpan ? (pixelSize - c) / (d - c) : 1.0f);
     applySkipCap();
     return currentDetail;
 }
@@ -105,7 +101,7 @@ S32 TSShapeInstance::selectDetailByError(F32 errorBudget) {
         c = DetailErrorFactor * error(i);
     }
     currentDetail = i;
-    intraDetail = clampUnit(1.0f - (errorBudget - c) / (a - c));
+    intraDetail = Math::clampUnitOrZero(1.0f - (errorBudget - c) / (a - c));
     return currentDetail;
 }
 

@@ -9,7 +9,6 @@
 #include "core/bitStream.h"
 #include "game/tickList.h"
 #include "sim/netConnection.h"
-#include "spk/sparkwork.h"
 #include "support/capturedLog.h"
 
 #include <gtest/gtest.h>
@@ -264,13 +263,12 @@ TEST(GameBaseLife, RegistrationNeedsADataBlockAndJoinsTheListOfItsSide) {
     ghost->setDataBlock(dataBlock);
     ASSERT_TRUE(ghost->addToSim());
     EXPECT_EQ(TickList::client().head()->tickPrev(), ghost);
-    EXPECT_TRUE(Sparkwork::isRegistered(ghost));
+    EXPECT_FALSE(ghost->isEffectsPackRegistered()) << "no effects pack here to follow it";
 
     ghost->deleteSelf();
     server->deleteSelf();
     EXPECT_TRUE(TickList::server().isEmpty());
     EXPECT_TRUE(TickList::client().isEmpty());
-    EXPECT_FALSE(Sparkwork::isRegistered(ghost));
     dataBlock->deleteSelf();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/platformTime.h"
 #include "sim/netInterface.h"
 #include "sim/netObject.h"
+#include "spk/sparkwork.h"
 #include "support/capturedLog.h"
 #include "support/gamePackets.h"
 #include "support/handshakeDatagrams.h"
@@ -490,7 +491,19 @@ TEST_F(GameLocalPairTest, AShortPacketToTheServerDropsTheClient) {
 }
 
 // The client's frame sends its zone-in notice once, when it first has a view object.
+namespace {
+
+// The effects pack sends the notice through the link its start installs, so it runs here as
+// the program's start runs it.
+struct EffectsPackRun {
+    EffectsPackRun() { Sparkwork::init(); }
+    ~EffectsPackRun() { Sparkwork::shutdown(); }
+};
+
+} // namespace
+
 TEST_F(GameLocalPairTest, TheClientFrameSendsOneZoneInNotice) {
+    const EffectsPackRun pack;
     ASSERT_STREQ(connectLocal(), "");
     GameConnection* client = GameConnection::getConnectionToServer();
     ASSERT_NE(client, nullptr);

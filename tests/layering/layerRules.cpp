@@ -154,6 +154,10 @@ private:
         } else if (table == "from") {
             std::vector<std::string> to = words(cell1);
             mRules.exceptions.push_back({name, to.empty() ? "" : to[0]});
+        } else if (table == "link cycle") {
+            std::vector<std::string> cycle = words(row[0]);
+            std::sort(cycle.begin(), cycle.end());
+            mRules.linkCycles.push_back(cycle);
         } else {
             mErrors->push_back("a layering table headed \"" + table + "\"");
         }
@@ -203,6 +207,13 @@ private:
             if (!isName(exception.from) || !isName(exception.to)) {
                 mErrors->push_back("the exception " + exception.from + " -> " + exception.to +
                                    " names what no row declares");
+            }
+        }
+        for (const std::vector<std::string>& cycle : mRules.linkCycles) {
+            for (const std::string& name : cycle) {
+                if (libraryIndex(name) < 0) {
+                    mErrors->push_back("the link cycle of " + name + " names no library");
+                }
             }
         }
     }

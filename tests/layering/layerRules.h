@@ -10,7 +10,9 @@
 //    most of its name), and an optional list that narrows what the layer may include of
 //    other libraries; a layer may include the layers of its library listed before it;
 //  - exceptions: | from | to | why |, each an include the order does not allow, named by
-//    library or layer, with the reason it stands.
+//    library or layer, with the reason it stands;
+//  - link cycles: | link cycle | why |, each a group of libraries that link each other
+//    round a cycle (tests/layering/linkCycles.h checks the build against them).
 //
 // Which library a file belongs to is what the build says: a source file belongs to the
 // library that compiles it; a header to the library compiling the source of the same name
@@ -40,6 +42,7 @@ struct LayerRules {
     std::vector<Library> libraries; // lowest first
     std::vector<Layer> layers;      // lowest first within each library
     std::vector<Exception> exceptions;
+    std::vector<std::vector<std::string>> linkCycles; // each sorted
 };
 
 // Reads the rules from the text of docs/ARCHITECTURE.md. Rules that contradict

@@ -63,6 +63,13 @@ TEST(Layering, APlantedIncludeAgainstTheOrderIsFound) {
         {"dgl/planted.cpp", "sim/planted.h", "dgl may not include sim"},
         {"console/plantedNewFile.cpp", "platform/types.h",
          "engine/console/plantedNewFile.cpp stands in no layer of console"},
+        {"game/gameBasePlanted.cpp", "game/playerPlanted.h",
+         "game.base may not include game.avatar, a layer above it"},
+        {"game/shapeBasePlanted.cpp", "game/cameraPlanted.h",
+         "game.shapes may not include game.cameras, a layer above it"},
+        {"game/playerPlanted.cpp", "game/shapeBasePlanted.h", ""},
+        {"game/plantedNewFile.cpp", "platform/types.h",
+         "engine/game/plantedNewFile.cpp stands in no layer of game"},
     };
     std::vector<std::string> errors;
     LayerRules rules = projectRules(&errors);

@@ -1,6 +1,7 @@
 // Start of the effects-pack tests: the console, the object model, the tagged-string table,
-// the particle pool and the pack itself (whose start gives the particle emitters their
-// paths), torn down in the other order at the end.
+// the particle pool, the hooks game start installs and the pack itself (whose start gives
+// the particle emitters their paths), torn down in the other order at the end.
+#include "game/gameHooks.h"
 #include "game/particlePool.h"
 #include "sim/taggedStringTable.h"
 #include "spk/sparkwork.h"
@@ -15,6 +16,7 @@ public:
         startObjectModel();
         TaggedStringTable::create();
         ParticlePool::create();
+        installGameHooks();
         Sparkwork::init();
     }
     void TearDown() override {

@@ -1,5 +1,7 @@
-// Start of the vehicle tests: the console, the object model, the tagged-string table and
-// the particle pool; the speedometer tests' window closes first.
+// Start of the vehicle tests: the console, the object model, the tagged-string table, the
+// particle pool and the hooks game start installs; the speedometer tests' window closes
+// first.
+#include "game/gameHooks.h"
 #include "game/particlePool.h"
 #include "sim/taggedStringTable.h"
 #include "support/objectModelStart.h"
@@ -14,6 +16,7 @@ public:
         startObjectModel();
         TaggedStringTable::create();
         ParticlePool::create();
+        installGameHooks();
     }
     void TearDown() override {
         closeOffscreenGL();

@@ -3,6 +3,7 @@
 #include "game/av/quadRenderer.h"
 
 #include "dgl/viewGL.h"
+#include "math/mScalar.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/sceneRenderImage.h"
 #include "sceneGraph/sceneRenderPass.h"
@@ -11,8 +12,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr F32 Pi = 3.14159265358979f;
 
 // The square's corners in object space, in strip order: u = 0 lies at x = +0.5, v = 0 at
 // z = +0.5.
@@ -102,7 +101,7 @@ F32 QuadRenderer::viewAngleFactor(const Matrix44F& camera) const {
     Point3F axis;
     camera.getColumn(1, axis);
     const F32 d = normal.x * axis.x + normal.y * axis.y + normal.z * axis.z;
-    return (d + 1.0f) * 0.5f * Pi;
+    return (d + 1.0f) * 0.5f * Math::Pi;
 }
 
 F32 QuadRenderer::screenCoverage(const Matrix44F& worldToCamera,

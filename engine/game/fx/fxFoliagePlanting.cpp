@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "game/fx/fxReplicatorPlacement.h"
+#include "math/mScalar.h"
 #include "platform/platformTime.h"
 #include "sim/container.h"
 #include "sim/rayHitInfo.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr U32 TableSize = 720;
 constexpr F32 HalfDegree = 0.008726646f;
-constexpr F32 TwoPi = 6.2831855f;
 // Sizes reported in the allocation log line.
 constexpr U32 NodeBytes = 56;
 constexpr U32 BillboardBytes = 124;
@@ -121,7 +121,7 @@ void fxFoliageReplicator::plantFoliage() {
                            mRandom.nextUnitFloat() * (F32(outerRadiusX) - F32(innerRadiusX));
             const F32 ry = F32(innerRadiusY) +
                            mRandom.nextUnitFloat() * (F32(outerRadiusY) - F32(innerRadiusY));
-            const F32 angle = mRandom.nextUnitFloat() * TwoPi;
+            const F32 angle = mRandom.nextUnitFloat() * Math::TwoPi;
             Point3F p(rx * std::cos(angle), ry * std::sin(angle), 0.0f);
             getRenderTransform().transformPointInPlace(p);
             placed = findGround(p, ground);

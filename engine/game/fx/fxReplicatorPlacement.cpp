@@ -1,6 +1,7 @@
 // The replicators' ground test and placement rings.
 #include "game/fx/fxReplicatorPlacement.h"
 
+#include "math/mScalar.h"
 #include "platform/glEntryTable.h"
 #include "sim/container.h"
 #include "sim/objectTypes.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr F32 RayTop = 2000.0f;
-constexpr F32 DegreesToRadians = 0.017453292519943295f;
 constexpr U32 GroundMask = StaticObjectType | TerrainObjectType | InteriorObjectType |
                            WaterObjectType;
 constexpr U32 GroundBelowWaterMask = StaticObjectType | TerrainObjectType | InteriorObjectType;
@@ -40,7 +40,7 @@ bool findReplicatorGround(Container& container, const Point3F& p,
         }
         hit = below;
     }
-    return hit.normal.z >= std::sin((90.0f - F32(rules.allowedTerrainSlope)) * DegreesToRadians);
+    return hit.normal.z >= std::sin((90.0f - F32(rules.allowedTerrainSlope)) * Math::DegreesToRadians);
 }
 
 void drawReplicatorRings(const U32 inner[2], const U32 outer[2], U32 height,
@@ -52,7 +52,7 @@ void drawReplicatorRings(const U32 inner[2], const U32 outer[2], U32 height,
         }
         glBegin(GL_TRIANGLE_STRIP);
         for (U32 i = rotation; i < rotation + 360; ++i) {
-            const F32 a = -F32(i) * DegreesToRadians;
+            const F32 a = -F32(i) * Math::DegreesToRadians;
             const F32 x = std::cos(a) * F32(radius[0]);
             const F32 y = std::sin(a) * F32(radius[1]);
             glColor4f(colour.red, colour.green, colour.blue, F32(i - rotation) / 360.0f);

@@ -12,6 +12,7 @@
 #include "game/fx/fxReplicatorPlacement.h"
 #include "lighting/shapeLighting.h"
 #include "math/mQuat.h"
+#include "math/mScalar.h"
 #include "math/mathTypes.h"
 #include "platform/platformString.h"
 #include "platform/glEntryTable.h"
@@ -31,8 +32,6 @@ IMPLEMENT_CO_NETOBJECT(fxShapeReplicator);
 namespace {
 
 constexpr const char* ReplicatorSetName = "fxReplicatorSet";
-constexpr F32 TwoPi = 6.2831855f;
-constexpr F32 DegreesToRadians = 0.017453292519943295f;
 constexpr U32 RingStepDegrees = 20;
 
 SimSet* replicatorSet() {
@@ -224,7 +223,7 @@ void fxShapeReplicator::placeShapes() {
         while (!found && attemptsLeft > 0) {
             const F32 rx = range(F32(innerRadiusX), F32(outerRadiusX));
             const F32 ry = range(F32(innerRadiusY), F32(outerRadiusY));
-            const F32 angle = mRandom.nextUnitFloat() * TwoPi;
+            const F32 angle = mRandom.nextUnitFloat() * Math::TwoPi;
             Point3F p(rx * std::cos(angle), ry * std::sin(angle), 0.0f);
             getRenderTransform().transformPointInPlace(p);
             hit = RayHitInfo();
@@ -245,9 +244,9 @@ void fxShapeReplicator::placeShapes() {
             angles = Point3F(hit.normal.x * terrainAlignment.x, hit.normal.y * terrainAlignment.y,
                              hit.normal.z * terrainAlignment.z);
         } else {
-            angles.z = range(shapeRotateMin.z, shapeRotateMax.z) * DegreesToRadians;
-            angles.y = range(shapeRotateMin.y, shapeRotateMax.y) * DegreesToRadians;
-            angles.x = range(shapeRotateMin.x, shapeRotateMax.x) * DegreesToRadians;
+            angles.z = range(shapeRotateMin.z, shapeRotateMax.z) * Math::DegreesToRadians;
+            angles.y = range(shapeRotateMin.y, shapeRotateMax.y) * Math::DegreesToRadians;
+            angles.x = range(shapeRotateMin.x, shapeRotateMax.x) * Math::DegreesToRadians;
         }
         Quat4F rotation;
         rotation.setFromEuler(angles);

@@ -7,6 +7,7 @@
 #include "core/stringTable.h"
 #include "game/fxLightKeys.h"
 #include "game/gameConnection.h"
+#include "math/mScalar.h"
 #include "math/mathUtils.h"
 #include "platform/platformTime.h"
 #include "sceneGraph/sceneGraph.h"
@@ -20,7 +21,6 @@ IMPLEMENT_CO_NETOBJECT(fxSunLight);
 namespace {
 
 constexpr F32 BoxExtent = 100000.0f;
-constexpr F32 DegreesToRadians = 0.017453292519943295f;
 const char* const KeyFieldNames[fxSunLight::KeyStringCount] = {
     "RedKeys",      "GreenKeys", "BlueKeys",    "BrightnessKeys",
     "RotationKeys", "SizeKeys",  "AzimuthKeys", "ElevationKeys"};
@@ -268,7 +268,7 @@ void fxSunLight::placeFlare(F32 az, F32 el, const Point3F& camera) {
     az = az > 359.0f ? 359.0f : !(az > 0.0f) ? 0.0f : az;
     el = el < -360.0f ? -360.0f : el > 360.0f ? 360.0f : el;
     Point3F direction;
-    mDirectionFromYawPitch(direction, az * DegreesToRadians, el * DegreesToRadians);
+    mDirectionFromYawPitch(direction, az * Math::DegreesToRadians, el * Math::DegreesToRadians);
     const F32 distance = gClientSceneGraph ? gClientSceneGraph->getVisibleDistance() : 0.0f;
     mFlarePosition = camera + direction * (distance * 0.999f);
 }

@@ -6,6 +6,7 @@
 #include "game/fxLight.h"
 #include "game/gameConnection.h"
 #include "game/shapeBase.h"
+#include "math/mScalar.h"
 #include "math/mathUtils.h"
 #include "platform/glEntryTable.h"
 #include "platform/platformTime.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr F32 RadiansToDegrees = 57.295779513082320876f;
 constexpr U32 ViewerMask = CameraObjectType | PlayerObjectType | VehicleObjectType;
 constexpr U32 BlockerMask = StaticObjectType | TerrainObjectType | InteriorObjectType |
                             ShapeBaseObjectType | PlayerObjectType | ItemObjectType |
@@ -59,8 +59,8 @@ void fxSunLight::followRealSun() {
     F32 yaw = 0.0f;
     F32 pitch = 0.0f;
     mYawPitchFromDirection(-sun->direction, yaw, pitch);
-    sunElevation = pitch * RadiansToDegrees;
-    sunAzimuth = yaw * RadiansToDegrees;
+    sunElevation = pitch * Math::RadiansToDegrees;
+    sunAzimuth = yaw * Math::RadiansToDegrees;
     markStateChanged();
 }
 

@@ -4,13 +4,13 @@
 #include "game/fx/lightningBolt.h"
 
 #include "math/mRandom.h"
+#include "math/mScalar.h"
 #include "math/mathUtils.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr F32 DegreesToRadians = 0.017453292519943295f;
 constexpr U32 MaxSplitDepth = 4;
 
 F32 unitRandom() {
@@ -29,7 +29,7 @@ void LightningNodeList::generateNodes() {
     const Point3F d = endPoint - startPoint;
     const F32 length = d.lengthOrZero();
     const F32 segment = length / F32(numNodes - 1);
-    const F32 longest = segment / std::cos(maxAngle * DegreesToRadians);
+    const F32 longest = segment / std::cos(maxAngle * Math::DegreesToRadians);
     nodes[0].point = startPoint;
     nodes[0].direction = normalised(d);
     for (U32 i = 1; i + 1 < numNodes; ++i) {

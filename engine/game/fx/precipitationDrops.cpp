@@ -7,6 +7,7 @@
 #include "game/gameConnection.h"
 #include "game/shapeBase.h"
 #include "math/mRandom.h"
+#include "math/mScalar.h"
 #include "platform/platformTime.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/container.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr F32 TwoPi = 6.28318530717958647692f;
 const Point3F NoCutoff(0.0f, 0.0f, -1000.0f);
 
 F32 unitRandom() {
@@ -108,7 +108,7 @@ void Precipitation::spawnNewDrop(PrecipitationDrop* drop) {
     drop->valid = true;
     // 15.5, not 16: the last image comes half as often as the others.
     drop->frame = U32(unitRandom() * 15.5f);
-    drop->turbulenceAngle = unitRandom() * TwoPi;
+    drop->turbulenceAngle = unitRandom() * Math::TwoPi;
     drop->mass = minMass + unitRandom() * (maxMass - minMass);
 }
 

@@ -6,13 +6,13 @@
 #include "dgl/materialPropertyMap.h"
 #include "game/particleEmitter.h"
 #include "game/vehicles/vehicleJets.h"
+#include "math/mScalar.h"
 #include "terrain/terrData.h"
 #include "ts/tsShapeInstance.h"
 
 #include <cmath>
 
 namespace {
-const F32 TwoPi = 6.2831853f;
 const F32 SquealThreshold = 0.05f;
 const F32 EngineIdle = 0.2f;
 } // namespace
@@ -30,7 +30,7 @@ void WheeledVehicle::advanceFrame(F32 seconds) {
         if (!w.isComplete()) {
             continue;
         }
-        const F32 turned = w.apos + seconds * w.avel / TwoPi;
+        const F32 turned = w.apos + seconds * w.avel / Math::TwoPi;
         w.apos = turned - std::floor(turned);
         slip += w.slip;
         drive += w.torqueScale;

@@ -7,6 +7,7 @@
 #include "game/sceneDetail.h"
 #include "lighting/lightingProperties.h"
 #include "lighting/shapeShadow.h"
+#include "math/mScalar.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/lightManager.h"
 #include "sceneGraph/sceneGraph.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr F32 NearestDistance = 0.01f;
 constexpr F32 HalfPi = 1.5707963f;
-constexpr F32 TwoPi = 6.2831853f;
 
 // A turn of angle radians about the x (axis 0) or z (axis 2) axis, counter-clockwise seen
 // from the axis's positive end, as glRotatef turns.
@@ -45,7 +45,7 @@ Matrix44F WheeledVehicle::wheelTransform(const Wheel& w) const {
     Matrix44F transform;
     transform.setColumn(3, Point3F(hub.x, hub.y, hub.z - w.spring->length * w.extension));
     transform.postMultiply(turnAbout(2, mSteering.x * w.steering));
-    transform.postMultiply(turnAbout(0, w.apos * TwoPi));
+    transform.postMultiply(turnAbout(0, w.apos * Math::TwoPi));
     transform.postMultiply(turnAbout(2, hub.x > 0.0f ? HalfPi : -HalfPi));
     return transform;
 }

@@ -4,6 +4,7 @@
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
 #include "core/log.h"
+#include "math/mScalar.h"
 #include "platform/glEntryTable.h"
 #include "platform/platformString.h"
 #include "sceneGraph/sceneRenderPass.h"
@@ -23,8 +24,6 @@ bool isBlank(const char* text) {
     }
     return true;
 }
-
-constexpr F32 RadiansToDegrees = 57.29577951f;
 
 } // namespace
 
@@ -127,7 +126,7 @@ bool DFTextureAdvert::prepareDraw(const Matrix44F& camera, const Matrix44F& worl
     const F32 size = screenCoverage(worldToCamera, projection);
     const F32 angle = viewAngleFactor(camera);
     if (ready) {
-        const F32 exposure[2] = {size * 100.0f, angle * RadiansToDegrees};
+        const F32 exposure[2] = {size * 100.0f, angle * Math::RadiansToDegrees};
         object->report(DFEngineEvents::Exposure, exposure);
     }
     mTint = ColorF(1.0f, 1.0f, 1.0f, 1.0f);
