@@ -97,9 +97,9 @@ void destroyEntry(Dictionary::Entry* entry) {
 // ---- Entry ------------------------------------------------------------------------------
 
 Dictionary::Entry::Entry(StringTableEntry entryName)
-    : name(entryName), type(TypeString), stringValue(inlineText), intValue(0), floatValue(0.0f),
-      bufferSize(0), textLength(0), nativeData(nullptr), next(nullptr), numbersRead(true),
-      textIsInteger(false), textUnwritten(false), textInteger(0), inlineText() {}
+    : stringValue(inlineText), bufferSize(0), inlineText() {
+    renew(entryName);
+}
 
 Dictionary::Entry::~Entry() {
     if (bufferSize) {
@@ -196,6 +196,7 @@ Dictionary::Dictionary() {
 
 Dictionary::~Dictionary() {
     reset();
+    dropKeptEntries();
     memoryFree(mBuckets);
 }
 
@@ -260,7 +261,15 @@ void Dictionary::grow() {
     }
 }
 
+void Dictionary::dropKeptEntries() {
+    for (S32 i = mEntryCount; i < mListCount; ++i) {
+        destroyEntry(mList[i]);
+    }
+    mListCount = mEntryCount;
+}
+
 void Dictionary::hashList() {
+    dropKeptEntries();
     mHashed = true;
     for (S32 i = 0; i < mEntryCount; ++i) {
         link(mList[i]);
@@ -269,15 +278,22 @@ void Dictionary::hashList() {
 
 inline __attribute__((always_inline)) Dictionary::Entry* Dictionary::addNamed(
     StringTableEntry name) {
+    if (!mHashed && mEntryCount < mListCount) {
+        Entry* entry = mList[mEntryCount++];
+        entry->renew(name);
+        return entry;
+    }
     Entry* entry = makeEntry(name);
     if (!mHashed && mEntryCount < ListCapacity) {
         mList[mEntryCount++] = entry;
+        mListCount = mEntryCount;
         return entry;
     }
     if (!mHashed) {
         hashList();
     }
     ++mEntryCount;
+    mListCount = mEntryCount;
     if (2 * mBucketCount < mEntryCount) {
         grow();
     }
@@ -285,7 +301,7 @@ inline __attribute__((always_inline)) Dictionary::Entry* Dictionary::addNamed(
     return entry;
 }
 
-Dictionary::Entry* Dictionary::add(StringTableEntry name) {
+Dictionary::Entry* Dictionary::addOther(StringTableEntry name) {
     if (mElements) {
         return addBesideElements(name);
     }
@@ -379,7 +395,9 @@ bool Dictionary::unlinkNamed(Entry* entry) {
     if (!mHashed) {
         for (S32 i = 0; i < mEntryCount; ++i) {
             if (mList[i] == entry) {
+                // The last entry takes its place, and the last kept one the last entry's.
                 mList[i] = mList[--mEntryCount];
+                mList[mEntryCount] = mList[--mListCount];
                 return true;
             }
         }
@@ -394,6 +412,7 @@ bool Dictionary::unlinkNamed(Entry* entry) {
     }
     *link = entry->next;
     --mEntryCount;
+    mListCount = mEntryCount;
     return true;
 }
 
@@ -414,14 +433,18 @@ void Dictionary::emptyBucket(S32 index) {
     }
 }
 
-// A call frame's table, a short list without arrays, is reset at every call: the hashed
-// table and the arrays are emptied apart.
+// A call frame's table, a short list without arrays, is reset at every call: its entries
+// are kept for the next call's, without the long texts they held; the hashed table and the
+// arrays are emptied apart.
 void Dictionary::reset() {
     if (mHashed) {
         emptyBuckets();
+        mListCount = 0;
     } else {
         for (S32 i = 0; i < mEntryCount; ++i) {
-            destroyEntry(mList[i]);
+            if (mList[i]->bufferSize) {
+                mList[i]->releaseBuffer();
+            }
         }
     }
     mEntryCount = 0;

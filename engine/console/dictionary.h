@@ -103,6 +103,24 @@ public:
         }
         bool isNative() const { return type >= 0; }
         void releaseBuffer();
+        // Becomes a new entry of that name holding the empty text, as constructed, keeping
+        // its text buffer.
+        void renew(StringTableEntry entryName) {
+            name = entryName;
+            type = TypeString;
+            elementIndex = 0;
+            stringValue[0] = '\0';
+            intValue = 0;
+            floatValue = 0.0f;
+            textLength = 0;
+            nativeData = nullptr;
+            next = nullptr;
+            numbersRead = true;
+            textIsInteger = false;
+            textUnwritten = false;
+            elementSlot = 0;
+            textInteger = 0;
+        }
 
         // Texts this long, NUL included, are kept in the entry itself.
         static constexpr U32 InlineTextBytes = 16;
@@ -165,7 +183,16 @@ public:
     }
 
     Entry* lookup(StringTableEntry name) const;
-    Entry* add(StringTableEntry name);
+    // Inline: a call frame adds its parameters at every call, mostly renewing the entries
+    // its last reset kept (a table keeps them only while listed).
+    Entry* add(StringTableEntry name) {
+        if (mEntryCount < mListCount && !mElements && !listHolds(name)) {
+            Entry* entry = mList[mEntryCount++];
+            entry->renew(name);
+            return entry;
+        }
+        return addOther(name);
+    }
     // An array element by base and number, without its name: the entry named by the
     // identifier base followed by formatIntText(index), made first when asked; null when
     // there is none. *byName is set, with nothing done, when base cannot be an array's base
@@ -223,6 +250,15 @@ private:
     }
 
     void listElements(std::vector<Entry*>& elements) const;
+    bool listHolds(StringTableEntry name) const {
+        for (S32 i = 0; i < mEntryCount; ++i) {
+            if (mList[i]->name == name) {
+                return true;
+            }
+        }
+        return false;
+    }
+    Entry* addOther(StringTableEntry name);
     Entry* lookupNamed(StringTableEntry name) const;
     Entry* addBesideElements(StringTableEntry name);
     // Destroys the array elements and forgets their bases.
@@ -247,6 +283,8 @@ private:
         mBucketReciprocal = moduloReciprocal(U32(count));
     }
     void grow();
+    // Destroys the entries kept after the listed ones.
+    void dropKeptEntries();
     // The listed entries go into the buckets, which then hold every entry until a reset.
     void hashList();
     void link(Entry* entry) {
@@ -267,6 +305,10 @@ private:
     // False while every entry is in mList (at most ListCapacity of them) and the buckets are
     // empty.
     bool mHashed = false;
+    // Of mList: the entries (mEntryCount of them) first, then ones a reset emptied, kept to
+    // be renewed as the next entries: a call frame then makes no entry at a call. Equal to
+    // mEntryCount while hashed.
+    S32 mListCount = 0;
     Entry* mList[ListCapacity];
     Entry** mBuckets = nullptr;
     std::unique_ptr<ElementTable> mElements; // made with the first base taken in

@@ -74,6 +74,10 @@ ConsoleFunction(interpArgsAfterScript, const char*, 3, 3, "") {
     return buffer;
 }
 
+ConsoleFunction(interpSetLocal, void, 3, 3, "interpSetLocal(name, value)") {
+    Con::setLocalVariable(argv[1], argv[2]);
+}
+
 ConsoleFunction(interpRequestStop, void, 1, 1, "") {
     GameInterface::get()->requestScriptStop();
 }
@@ -528,7 +532,12 @@ TEST(Interpreter, CallsOfNumbersPassWhatTheirTextsWould) {
         "%this); }"
         "function InterpNumLeaf::pair(%this, %a, %b) { return Parent::pair(%this, %a + 1, %b) @ "
         "\"!\"; }"
-        "function InterpNumSome::getObject(%this, %i) { return \"s\" @ %i; }");
+        "function InterpNumSome::getObject(%this, %i) { return \"s\" @ %i; }"
+        "function interpNumFill(%a, %b) { %c = %a @ %a; %d[1] = 5; interpSetLocal(\"%e\", %b); "
+        "return %c @ %e; }"
+        "function interpNumSeen(%x, %y, %z) { return isDefined(\"%y\") @ isDefined(\"%c\") @ "
+        "isDefined(\"%e\") @ isDefined(\"%d1\") @ \"|\" @ %y @ \"|\" @ %z @ \"|\" @ %x; }"
+        "function interpNumTwice(%a, %a) { return %a; }");
     struct Case {
         const char* body;
         const char* value;
@@ -561,6 +570,23 @@ TEST(Interpreter, CallsOfNumbersPassWhatTheirTextsWould) {
          "%o.getObject(%i - %i); %r = %r @ (%x $= %a ? \"id\" : %x) @ \",\"; } %set.delete(); "
          "%a.delete(); return %r;",
          "s0,id,s0,id,"},
+        // a frame used again holds nothing of its last call: texts, numbers, elements and a
+        // local a native set by name
+        {"%long = \"abcdefghijklmnopqrstuvwxyz0123456789\"; %n = 3; %r = "
+         "strlen(interpNumFill(%long, %n * 7)) SPC interpNumSeen(%n - 2); return %r SPC "
+         "interpNumFill(%n, %n + 1) SPC interpNumSeen(%n, %n);",
+         "74 0000|||1 334 1000|3||3"},
+        {"interpSetLocal(\"%w\", \"set\"); %v = %w; %n = 4; %w = %w @ %n; return %v SPC %w SPC "
+         "isDefined(\"%w\");",
+         "set set4 1"},
+        // a name bound twice is one local, holding the last argument
+        {"%n = 1; return interpNumTwice(%n, %n + 1) @ interpNumTwice(\"x\", \"y\") @ "
+         "interpNumTwice(%n);",
+         "2y1"},
+        // frames of more parameters than a frame lists, beside ones of a few
+        {"%n = 0; %r = interpNumNine(%n + 1, 2, 3, 4, 5, 6, 7, 8, 9) SPC interpNumShow(%n + 5); "
+         "return %r SPC interpNumNine(%n, %n, %n, %n, %n, %n, %n, %n, %n) SPC interpNumFirst(%n);",
+         "123456789 [5||]1 000000000 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);

@@ -175,6 +175,55 @@ TEST(Dictionary, ResetLeavesNoEntryAndTheTableReusable) {
     }
 }
 
+// The entries a reset keeps come back as new ones of other names, empty whatever they
+// held; one removed while others are kept, and a list grown past its capacity, lose none.
+TEST(Dictionary, EntriesKeptByAResetComeBackEmpty) {
+    auto name = [](const char* base, int i) {
+        return internString((std::string("%kept") + base + std::to_string(i)).c_str());
+    };
+    Dictionary table;
+    for (int i = 0; i < 6; ++i) {
+        table.add(name("Old", i))->setStringValue("x");
+    }
+    table.lookup(name("Old", 0))->setStringValue(std::string(40, 'l').c_str());
+    table.lookup(name("Old", 1))->setIntValue(7);
+    table.lookup(name("Old", 2))->setFloatValue(2.5f);
+    table.lookup(name("Old", 3))->setIntegerText(12);
+    table.reset();
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(table.lookup(name("Old", i)), nullptr);
+        Dictionary::Entry* entry = table.add(name("New", i));
+        EXPECT_EQ(entry->name, name("New", i));
+        EXPECT_STREQ(entry->getStringValue(), "");
+        EXPECT_EQ(entry->getIntValue(), 0);
+        EXPECT_EQ(entry->getFloatValue(), 0.0f);
+    }
+    EXPECT_EQ(table.add(name("New", 2)), table.lookup(name("New", 2)));
+    table.reset();
+    for (int i = 0; i < 3; ++i) {
+        table.add(name("New", i));
+    }
+    table.remove(table.lookup(name("New", 1)));
+    for (int i = 3; i < 12; ++i) {
+        table.add(name("New", i));
+    }
+    EXPECT_EQ(table.entryCount(), 11);
+    for (int i = 0; i < 12; ++i) {
+        if (Dictionary::Entry* entry = table.lookup(name("New", i))) {
+            entry->setStringValue(std::to_string(i).c_str());
+        }
+    }
+    std::set<std::string> seen;
+    table.forEachEntry([&](Dictionary::Entry* entry) { seen.insert(entry->getStringValue()); });
+    EXPECT_EQ(seen.size(), 11u);
+    EXPECT_EQ(seen.count("1"), 0u);
+    table.reset();
+    table.add(name("Last", 0))->setStringValue("again");
+    EXPECT_EQ(table.entryCount(), 1);
+    EXPECT_STREQ(table.getVariable(name("Last", 0)), "again");
+}
+
 TEST(ConsoleVariables, DollarIsOptionalAndNamesIgnoreCase) {
     Con::setVariableValue("pref::x", "hello");
     EXPECT_STREQ(Con::getVariableValue("$PREF::X"), "hello");
