@@ -185,6 +185,9 @@ public:
     // Streams (resManagerStreams.cpp). Streams returned belong to the caller, who gives
     // them back through closeFile.
     Stream* openFile(const char* path);
+    // openFile, then the same path below "dc/cache" (a file the world's server sent); a miss
+    // is recorded while tracking, so that the server may be asked for it.
+    Stream* openFileWithCacheFallback(const char* path);
     // Null for stale entries, files that cannot be opened, archive entries whose local
     // header is missing and methods other than stored and deflated.
     Stream* loadStream(ResourceObject* entry);

@@ -124,6 +124,18 @@ Stream* ResManager::openFile(const char* path) {
     return loadStream(findEntry(path));
 }
 
+Stream* ResManager::openFileWithCacheFallback(const char* path) {
+    ScopedMutexLock lock(mMutex);
+    ResourceObject* entry = path ? lookUpWithCacheFallback(path) : nullptr;
+    if (!entry) {
+        if (path) {
+            recordMissing(path);
+        }
+        return nullptr;
+    }
+    return loadStream(entry);
+}
+
 bool ResManager::isWritablePath(const char* path) {
     if (!path || !path[0] || path[0] == '/' || stringFindChar(path, ':') ||
         stringFindChar(path, '\\')) {

@@ -120,7 +120,8 @@ std::vector<TSShape*> PlayerShapeAssembly::partShapes() const {
 bool PlayerShapeAssembly::readSequenceFile(const char* fileName, const char* shapeFile,
                                            const char* gender, const char* genres) {
     ResManager* manager = ResManager::get();
-    Stream* stream = fileName ? manager->openFile(fileName) : nullptr;
+    // A member new to the world has the list from the world's server, below "dc/cache".
+    Stream* stream = fileName ? manager->openFileWithCacheFallback(fileName) : nullptr;
     if (!stream) {
         Con::logError("Could not open sequenceFile %s", fileName ? fileName : "");
         return false;

@@ -2,6 +2,7 @@
 // folder, the sequence list file and its expansion, and the import of the listed files.
 #include "core/resManager.h"
 #include "core/stringTable.h"
+#include "platform/platformMemory.h"
 #include "game/playerShapeAssembly.h"
 #include "support/capturedLog.h"
 #include "content/shapeFiles.h"
@@ -88,9 +89,23 @@ TEST_F(PlayerShapeAssemblyTest, EntriesExpandPerGenderAndGenreBesideTheShapeFile
     ASSERT_TRUE(assembly.readSequenceFile("lists/short.txt", "avatars/base.dts", "m", "hipb"));
     EXPECT_EQ(expanded(assembly), (std::vector<std::string>{"a.dsq"}));
 
+    // A list the world's server sent lies below "dc/cache" and is read under its own name.
+    write("dc/cache/lists/sent.txt", "b.dsq\n");
+    ASSERT_TRUE(assembly.readSequenceFile("lists/sent.txt", "avatars/base.dts", "m", "hipb"));
+    EXPECT_EQ(expanded(assembly), (std::vector<std::string>{"b.dsq"}));
+
+    // A list found nowhere is logged, and recorded as missing so that the server is asked.
+    ResManager::get()->setMissingFileTracking(true);
     CapturedLog log;
     EXPECT_FALSE(bare.readSequenceFile("lists/absent.txt", "base.dts", "m", "h"));
     EXPECT_EQ(log.containing("Could not open sequenceFile lists/absent.txt").size(), 1u);
+    Vector<char*> missing;
+    ASSERT_TRUE(ResManager::get()->takeMissingFiles(missing));
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_STREQ(missing[0], "lists/absent.txt");
+    for (char* path : missing) {
+        memoryFree(path);
+    }
 }
 
 TEST_F(PlayerShapeAssemblyTest, ListLinesAreQuotedBareOrBlankAndBadOnesAreLoggedAndSkipped) {
