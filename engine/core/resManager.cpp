@@ -96,6 +96,16 @@ ResourceObject* ResManager::lookUpWithCacheFallback(const char* path) {
     return lookUp(cached);
 }
 
+ResourceObject* ResManager::lookUpOrRecordMissing(const char* path) {
+    // A file fetched from a server lies below "dc/cache"; only when that copy is absent too
+    // is the file missing.
+    ResourceObject* entry = path ? lookUpWithCacheFallback(path) : nullptr;
+    if (!entry && path) {
+        recordMissing(path);
+    }
+    return entry;
+}
+
 ResourceObject* ResManager::findEntry(const char* path) {
     if (!path) {
         return nullptr;

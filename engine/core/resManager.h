@@ -263,6 +263,8 @@ private:
     static bool splitPath(const char* path, StringTableEntry& directory, StringTableEntry& name);
     ResourceObject* lookUp(const char* path);
     ResourceObject* lookUpWithCacheFallback(const char* path);
+    // lookUpWithCacheFallback; a miss is recorded (while tracking).
+    ResourceObject* lookUpOrRecordMissing(const char* path);
     ResourceObject* lookUpSplit(const char* directory, U32 directoryLength, const char* name);
     ResourceObject* findOrCreateEntry(StringTableEntry directory, StringTableEntry name);
     ResourceObject* findOrCreateArchiveEntry(StringTableEntry directory, StringTableEntry name,

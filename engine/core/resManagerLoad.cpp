@@ -120,16 +120,7 @@ ResourceCreateFunction ResManager::findCreateFunction(const char* fileName) {
 
 ResourceObject* ResManager::acquire(const char* path, bool computeCrc, bool trackUse) {
     ScopedMutexLock lock(mMutex);
-    // A file fetched from a server lies below "dc/cache"; only when that copy is absent too
-    // is the file missing.
-    ResourceObject* entry = path ? lookUpWithCacheFallback(path) : nullptr;
-    if (!entry) {
-        if (path) {
-            recordMissing(path);
-        }
-        return nullptr;
-    }
-    return lockAndLoad(entry, computeCrc, trackUse);
+    return lockAndLoad(lookUpOrRecordMissing(path), computeCrc, trackUse);
 }
 
 ResourceObject* ResManager::lockAndLoad(ResourceObject* entry, bool computeCrc, bool trackUse) {

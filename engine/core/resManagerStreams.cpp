@@ -126,14 +126,7 @@ Stream* ResManager::openFile(const char* path) {
 
 Stream* ResManager::openFileWithCacheFallback(const char* path) {
     ScopedMutexLock lock(mMutex);
-    ResourceObject* entry = path ? lookUpWithCacheFallback(path) : nullptr;
-    if (!entry) {
-        if (path) {
-            recordMissing(path);
-        }
-        return nullptr;
-    }
-    return loadStream(entry);
+    return loadStream(lookUpOrRecordMissing(path));
 }
 
 bool ResManager::isWritablePath(const char* path) {
