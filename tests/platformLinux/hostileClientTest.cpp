@@ -269,11 +269,16 @@ protected:
         }
         return testing::AssertionFailure() << "no \"" << fragment << "\" in\n" << logSinceStart();
     }
-    // Sends count packets from peer, each written by events with its number, a few at a
-    // time, so that the loopback's buffer never overflows.
+    // Sends count packets from peer, each written by events with its number, no more at a
+    // time than the send window holds: on a starved server the loopback's buffer overflows,
+    // and a run of lost packets longer than the window ends the connection.
     void sendPaced(HostilePeer& peer, int count,
                    const std::function<void(BitStream&, int)>& events) {
         for (int i = 0; i < count; ++i) {
+            const Clock::time_point start = Clock::now();
+            while (peer.sendWindowFull() && msSince(start) < 5000) {
+                peer.pump(4);
+            }
             ASSERT_TRUE(peer.sendEvents([&](HostilePeer&, BitStream& stream) {
                 events(stream, i);
             })) << "packet "
