@@ -4,6 +4,7 @@
 
 #include "collision/convexSweepHelpers.h"
 #include "console/consoleCall.h"
+#include "console/simObjectPtr.h"
 #include "platform/platformString.h"
 
 RigidBodyShape::RigidBodyShape() {
@@ -115,6 +116,26 @@ bool RigidBodyShape::resolveContacts(F32 dt) {
 void RigidBodyShape::reportTouchedObjects() {
     RigidBodySteps::reportTouchedObjects(*this, mConvex.boundsUnder(getTransform(), getScale()),
                                          TouchMask, mRigid.linVelocity);
+}
+
+bool RigidBodyShape::reportStep(bool collided, const Point3F& change) {
+    SimObjectPtr<RigidBodyShape> self(this);
+    reportTouchedObjects();
+    if (self.isNull()) {
+        return false;
+    }
+    fireCollisionCallbacks();
+    if (self.isNull()) {
+        return false;
+    }
+    if (collided && mBodyData && change.length() > mBodyData->minImpactSpeed) {
+        onImpact(change);
+        if (self.isNull()) {
+            return false;
+        }
+    }
+    reportLiquid();
+    return !self.isNull();
 }
 
 void RigidBodyShape::reportLiquid() {

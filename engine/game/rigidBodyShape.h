@@ -118,6 +118,10 @@ protected:
     void reportTouchedObjects();
     // Server: the datablock's "onEnterLiquid" and "onLeaveLiquid" as the coverage changes.
     void reportLiquid();
+    // Server, after a sub-step whose velocity changed by change: the touched objects, the
+    // collision callbacks, an impact faster than the datablock's least, the liquid. False
+    // when a script deleted the shape.
+    bool reportStep(bool collided, const Point3F& change);
     // The chase camera's lag offset follows the velocity and decays.
     void updateCameraLag(F32 seconds);
 

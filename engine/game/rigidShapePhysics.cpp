@@ -84,23 +84,7 @@ bool RigidShape::updatePos(F32 dt) {
         mInLiquid = mWaterCoverage >= InWaterCoverage;
         return true;
     }
-    SimObjectPtr<RigidShape> self(this);
-    reportTouchedObjects();
-    if (self.isNull()) {
-        return false;
-    }
-    fireCollisionCallbacks();
-    if (self.isNull()) {
-        return false;
-    }
-    if (collided && mRigidData && impact > mRigidData->minImpactSpeed) {
-        onImpact(mRigid.linVelocity - before);
-        if (self.isNull()) {
-            return false;
-        }
-    }
-    reportLiquid();
-    return !self.isNull();
+    return reportStep(collided, mRigid.linVelocity - before);
 }
 
 void RigidShape::playImpactSound(F32 speed) {

@@ -122,23 +122,7 @@ bool Vehicle::updatePos(F32 dt) {
         playClientSounds(collided, change.length());
         return true;
     }
-    SimObjectPtr<Vehicle> self(this);
-    reportTouchedObjects();
-    if (self.isNull()) {
-        return false;
-    }
-    fireCollisionCallbacks();
-    if (self.isNull()) {
-        return false;
-    }
-    if (collided && mVehicleData && change.length() > mVehicleData->minImpactSpeed) {
-        onImpact(change);
-        if (self.isNull()) {
-            return false;
-        }
-    }
-    reportLiquid();
-    return !self.isNull();
+    return reportStep(collided, change);
 }
 
 bool Vehicle::updateCollision(F32 dt) {
