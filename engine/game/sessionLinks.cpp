@@ -1,7 +1,6 @@
 // The game connections' answers to the tick lists, the datablock event and the effects that
-// ask for the client's control object.
-#include "game/sessionLinks.h"
-
+// ask for the client's control object, installed as the program starts: the game library is
+// linked whole, so every program with the game connections has them.
 #include "console/sim.h"
 #include "console/simGroup.h"
 #include "game/clientControl.h"
@@ -11,7 +10,7 @@
 
 namespace {
 
-GameConnection* gameConnection(NetConnection* connection) {
+GameConnection* asGameConnection(NetConnection* connection) {
     return static_cast<GameConnection*>(connection);
 }
 
@@ -26,10 +25,10 @@ public:
         return connection && connection->getControlObject() == shape ? connection : nullptr;
     }
     void getMoveList(NetConnection* connection, MoveCommand** moves, U32* count) override {
-        gameConnection(connection)->getMoveList(moves, count);
+        asGameConnection(connection)->getMoveList(moves, count);
     }
     void clearMoves(NetConnection* connection, U32 count) override {
-        gameConnection(connection)->clearMoves(count);
+        asGameConnection(connection)->clearMoves(count);
     }
     void addMoveCredit(U32 ticks) override {
         SimGroup* clients = Sim::clientGroup();
@@ -41,14 +40,14 @@ public:
     }
     NetConnection* serverConnection() override { return GameConnection::getConnectionToServer(); }
     bool isBacklogged(NetConnection* connection) override {
-        return gameConnection(connection)->isBacklogged();
+        return asGameConnection(connection)->isBacklogged();
     }
     GameBase* predictedObject(NetConnection* connection) override {
-        GameConnection* game = gameConnection(connection);
+        GameConnection* game = asGameConnection(connection);
         return game->areMovesPending() ? game->getControlObject() : nullptr;
     }
     void collectMove(NetConnection* connection) override {
-        gameConnection(connection)->collectMove();
+        asGameConnection(connection)->collectMove();
     }
     U32 demoMoveBlockType() override { return GameConnection::DemoMoveBlock; }
 };
@@ -57,16 +56,16 @@ public:
 class GameDataBlockTransfer : public DataBlockTransfer {
 public:
     bool isKeyNewer(NetConnection* connection, U32 key) override {
-        return gameConnection(connection)->isDataBlockKeyNewer(key);
+        return asGameConnection(connection)->isDataBlockKeyNewer(key);
     }
     void noteKeyWritten(NetConnection* connection, U32 key) override {
-        gameConnection(connection)->noteDataBlockKeyWritten(key);
+        asGameConnection(connection)->noteDataBlockKeyWritten(key);
     }
     void pushDataBlock(NetConnection* connection, SimDataBlock* block) override {
-        gameConnection(connection)->pushDataBlock(block);
+        asGameConnection(connection)->pushDataBlock(block);
     }
     void delivered(NetConnection* connection, U32 index, U32 sequence) override {
-        gameConnection(connection)->dataBlockDelivered(index, sequence);
+        asGameConnection(connection)->dataBlockDelivered(index, sequence);
     }
 };
 
@@ -105,10 +104,13 @@ GameTickConnections gTickConnections;
 GameDataBlockTransfer gDataBlockTransfer;
 GameClientControl gClientControl;
 
-} // namespace
+// A registration record: the lower layers' defaults are constant, so this runs after them.
+struct SessionLinksInstaller {
+    SessionLinksInstaller() {
+        TickList::setConnections(&gTickConnections);
+        SimDataBlockEvent::setTransfer(&gDataBlockTransfer);
+        setClientControl(&gClientControl);
+    }
+} gSessionLinksInstaller;
 
-void installSessionLinks() {
-    TickList::setConnections(&gTickConnections);
-    SimDataBlockEvent::setTransfer(&gDataBlockTransfer);
-    setClientControl(&gClientControl);
-}
+} // namespace
