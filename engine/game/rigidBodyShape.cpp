@@ -3,6 +3,7 @@
 #include "game/rigidBodyShape.h"
 
 #include "collision/convexSweepHelpers.h"
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/simObjectPtr.h"
 #include "platform/platformString.h"
@@ -142,18 +143,17 @@ void RigidBodyShape::reportLiquid() {
     if (!mBodyData) {
         return;
     }
-    char id[16];
-    formatBuffer(id, sizeof(id), "%d", S32(getId()));
+    const Con::IdText id(this);
     char type[16];
     formatBuffer(type, sizeof(type), "%d", S32(mLiquidType));
     if (!mInLiquid && mWaterCoverage != 0.0f) {
         char coverage[32];
         formatBuffer(coverage, sizeof(coverage), "%g", mWaterCoverage);
         mInLiquid = true;
-        Con::executeObjectMethod(mBodyData, 4, "onEnterLiquid", id, coverage, type);
+        Con::executeObjectMethod(mBodyData, 4, "onEnterLiquid", id.text, coverage, type);
     } else if (mInLiquid && mWaterCoverage == 0.0f) {
         mInLiquid = false;
-        Con::executeObjectMethod(mBodyData, 3, "onLeaveLiquid", id, type);
+        Con::executeObjectMethod(mBodyData, 3, "onLeaveLiquid", id.text, type);
     }
 }
 

@@ -3,6 +3,7 @@
 // script methods.
 #include "game/fx/lightning.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
@@ -180,9 +181,8 @@ void Lightning::strikeRandomPoint() {
     }
     sendStrike(fx, fy, target);
     if (mLightningData) {
-        char id[16];
-        formatBuffer(id, sizeof(id), "%d", S32(getId()));
-        Con::executeObjectMethod(mLightningData, 2, "onLightningStrike", id);
+        const Con::IdText id(this);
+        Con::executeObjectMethod(mLightningData, 2, "onLightningStrike", id.text);
     }
 }
 
