@@ -25,8 +25,7 @@ struct IdText {
 // The coordinates separated by single blanks: "%g" each unless a format is given.
 struct PointText {
     explicit PointText(const Point3F& point, const char* format = "%g %g %g") {
-        formatBuffer(text, sizeof(text), format, double(point.x), double(point.y),
-                     double(point.z));
+        formatBuffer(text, sizeof(text), format, double(point.x), double(point.y), double(point.z));
     }
     explicit PointText(const Point2I& point) {
         formatBuffer(text, sizeof(text), "%d %d", point.x, point.y);

@@ -3,6 +3,7 @@
 // light.
 #include "game/projectile.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "console/sim.h"
@@ -278,17 +279,16 @@ void Projectile::callScript(const char* method, const Point3F& point, const Poin
     if (isGhost() || !hit) {
         return;
     }
-    char id[16];
-    char hitId[16];
     char fade[32];
     char pointText[96];
     char normalText[96];
-    formatBuffer(id, sizeof(id), "%d", S32(getId()));
-    formatBuffer(hitId, sizeof(hitId), "%d", S32(hit->getId()));
+    const Con::IdText id(this);
+    const Con::IdText hitId(hit);
     formatBuffer(fade, sizeof(fade), "%g", double(mFadeValue));
     formatPoint(pointText, sizeof(pointText), point);
     formatPoint(normalText, sizeof(normalText), normal);
-    Con::executeObjectMethod(mProjectileData, 6, method, id, hitId, fade, pointText, normalText);
+    Con::executeObjectMethod(mProjectileData, 6, method, id.text, hitId.text, fade, pointText,
+                             normalText);
 }
 
 void Projectile::onCollision(const Point3F& point, const Point3F& normal, SceneObject* hit) {
@@ -318,13 +318,12 @@ void Projectile::explode(const Point3F& point, const Point3F& normal, U32 collid
     mExplosionPosition = point + normal * 0.01f;
     mExplosionNormal = normal;
     mCollideType = collideType;
-    char id[16];
     char position[96];
     char fade[32];
-    formatBuffer(id, sizeof(id), "%d", S32(getId()));
+    const Con::IdText id(this);
     formatPoint(position, sizeof(position), mExplosionPosition);
     formatBuffer(fade, sizeof(fade), "%g", double(mFadeValue));
-    Con::executeObjectMethod(mProjectileData, 4, "onExplode", id, position, fade);
+    Con::executeObjectMethod(mProjectileData, 4, "onExplode", id.text, position, fade);
     markDirty(ExplosionMask);
     Sim::queueEvent(this, new DeleteEvent, Sim::currentTime() + ExplodedLifeMs);
 }

@@ -2,6 +2,7 @@
 // callbacks and the queries of the mounted list.
 #include "game/shapeBase.h"
 
+#include "console/callbackText.h"
 #include "core/log.h"
 #include "lighting/lightingAddOn.h"
 #include "platform/platformString.h"
@@ -10,11 +11,10 @@ void ShapeBase::callMountScript(const char* method, ShapeBase* mount, S32 node) 
     if (!mount) {
         return;
     }
-    char mountId[16];
     char nodeText[16];
-    formatBuffer(mountId, sizeof(mountId), "%d", S32(mount->getId()));
+    const Con::IdText mountId(mount);
     formatBuffer(nodeText, sizeof(nodeText), "%d", node);
-    callDataBlockScript(method, mountId, nodeText);
+    callDataBlockScript(method, mountId.text, nodeText);
 }
 
 void ShapeBase::onMount(ShapeBase* mount, S32 node) {

@@ -190,15 +190,13 @@ void Lightning::applyDamage(SceneObject* target, const Point3F& position, const 
     if (!mLightningData) {
         return;
     }
-    char id[16];
-    char targetId[16];
     char where[64];
     char up[64];
-    formatBuffer(id, sizeof(id), "%d", S32(getId()));
-    formatBuffer(targetId, sizeof(targetId), "%d", S32(target->getId()));
+    const Con::IdText id(this);
+    const Con::IdText targetId(target);
     formatBuffer(where, sizeof(where), "%f %f %f", position.x, position.y, position.z);
     formatBuffer(up, sizeof(up), "%f %f %f", normal.x, normal.y, normal.z);
-    Con::executeObjectMethod(mLightningData, 5, "applyDamage", id, targetId, where, up);
+    Con::executeObjectMethod(mLightningData, 5, "applyDamage", id.text, targetId.text, where, up);
 }
 
 void Lightning::strikeObject(ShapeBase* target) {
