@@ -17,6 +17,7 @@
 #include "sim/netConnection.h"
 #include "sim/rayHitInfo.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,6 @@
 #include <vector>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 // Hears the missile's impacts.
 class ImpactRecorder : public spkChoreographer {
