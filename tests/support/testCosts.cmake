@@ -174,14 +174,14 @@ set(ENV_TEST_COSTS
     AimServiceTest 3
 )
 
-# The suites whose cases are ctest entries of their own ("Suite.Case"): long suites of
-# independent cases, each starting the program in processes of its own, which a ctest run
-# spreads over the cores instead of running one after the other.
+# The suites whose cases are ctest entries of their own ("Suite.Case"): the two longest
+# suites of independent cases, each starting the program in processes of its own, which a
+# ctest run spreads over the cores instead of running one after the other. Each entry
+# starts the test program again (about a second under the sanitizers), so short suites
+# stay whole.
 set(ENV_TEST_SPLIT_SUITES
     ProgramTest
     ConsoleTest
-    CrashReport
-    AssertHandler
 )
 
 # set_test_cost(<entry> [<suite> <cases>]): gives the entry its cost from the list above, if
