@@ -12,6 +12,7 @@
 #include "support/cameraLooking.h"
 #include "terrain/waterBlock.h"
 #include "support/capturedLog.h"
+#include "boundTextureRecorder.h"
 #include "terrainRenderSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,30 +25,12 @@
 
 namespace {
 
-GLEntryTable gWaterSavedEntries;
-U32 gWaterUnit = 0;
-GLuint gWaterBound[2] = {0, 0};
-// The texture of unit 0 at each draw.
-std::vector<GLuint> gWaterDrawnWith;
-
-void recordActiveTextureOnWater(GLenum unit) {
-    gWaterUnit = unit == GL_TEXTURE1_ARB ? 1 : 0;
-    gWaterSavedEntries.glActiveTextureARB.driverPointer(unit);
-}
-void recordBindTextureOnWater(GLenum target, GLuint name) {
-    gWaterBound[gWaterUnit] = name;
-    gWaterSavedEntries.glBindTexture.driverPointer(target, name);
-}
 void recordDisable(GLenum capability) {
     // Untextured draws record texture 0.
     if (capability == GL_TEXTURE_2D) {
-        gWaterBound[gWaterUnit] = 0;
+        BoundTextures::bound[BoundTextures::unit] = 0;
     }
-    gWaterSavedEntries.glDisable.driverPointer(capability);
-}
-void recordDrawElementsOnWater(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
-    gWaterDrawnWith.push_back(gWaterBound[0]);
-    gWaterSavedEntries.glDrawElements.driverPointer(mode, count, type, indices);
+    BoundTextures::savedEntries.glDisable.driverPointer(capability);
 }
 
 // An effect that records what is set by name and how often each pass draws; its technique
@@ -196,18 +179,13 @@ protected:
     }
 
     void recordDraws() {
-        gWaterSavedEntries = gGLEntries;
-        gGLEntries.glActiveTextureARB.activePointer = recordActiveTextureOnWater;
-        gGLEntries.glBindTexture.activePointer = recordBindTextureOnWater;
+        BoundTextures::start();
         gGLEntries.glDisable.activePointer = recordDisable;
-        gGLEntries.glDrawElements.activePointer = recordDrawElementsOnWater;
-        gWaterDrawnWith.clear();
-        gWaterUnit = 0;
         mRecording = true;
     }
     void stopRecording() {
         if (mRecording) {
-            gGLEntries = gWaterSavedEntries;
+            BoundTextures::stop();
             mRecording = false;
         }
     }
@@ -221,7 +199,7 @@ protected:
             {FluidSurface::SpecularMaskTexture, "mask"},   {FluidSurface::DepthMapA, "depthA"},
             {FluidSurface::DepthMapB, "depthB"}};
         std::vector<std::string> out;
-        for (GLuint name : gWaterDrawnWith) {
+        for (GLuint name : BoundTextures::drawnWith) {
             std::string label = name == 0 ? "none" : "?";
             for (const auto& entry : names) {
                 if (name != 0 && name == surface.texture(entry.first).glName()) {
@@ -406,12 +384,12 @@ TEST_F(WaterRenderTest, AnEffectWhoseTechniqueValidatesDrawsTheSurfaceWithItsPar
         auto* effect = static_cast<RecordingEffect*>(
             std::string(c.drawnBy) == "static" ? water->staticEffect() : water->dynamicEffect());
         if (std::string(c.drawnBy) == "fixed") {
-            EXPECT_GT(gWaterDrawnWith.size(), 2u);
+            EXPECT_GT(BoundTextures::drawnWith.size(), 2u);
         } else {
             ASSERT_NE(effect, nullptr);
             // One draw per pass of the technique.
             EXPECT_EQ(effect->passesDrawn, 2u);
-            EXPECT_EQ(gWaterDrawnWith.size(), 2u);
+            EXPECT_EQ(BoundTextures::drawnWith.size(), 2u);
             EXPECT_EQ(effect->floats["fresnelPower"], std::vector<F32>{3.0f});
             // Colours travel as bytes.
             const std::vector<F32>& deep = effect->floats["deepColor"];
