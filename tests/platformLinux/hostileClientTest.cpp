@@ -5,6 +5,7 @@
 #include "support/hostilePeer.h"
 #include "support/programRun.h"
 #include "support/tempDir.h"
+#include "support/textCount.h"
 
 #include <gtest/gtest.h>
 
@@ -139,15 +140,6 @@ long residentKb(pid_t pid) {
 long fileSize(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? long(info.st_size) : 0;
-}
-
-std::size_t countOf(const std::string& text, const std::string& fragment) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(fragment); at != std::string::npos;
-         at = text.find(fragment, at + fragment.size())) {
-        ++count;
-    }
-    return count;
 }
 
 // The number after the last "alive " line of the log; 0 before the first.

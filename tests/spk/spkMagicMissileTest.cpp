@@ -19,6 +19,7 @@
 #include "sim/netConnection.h"
 #include "sim/rayHitInfo.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 #include "terrain/waterBlock.h"
 
 #include <gtest/gtest.h>
@@ -29,10 +30,6 @@
 #include <vector>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 // Hears the missile's impacts.
 class ImpactRecorder : public spkChoreographer {

@@ -30,7 +30,7 @@ namespace {
 
 typedef std::vector<std::string> Steps;
 
-const char* const Callbacks =
+const char* const TheoraCallbacks =
     "function TheoraRenderer::onLoad(%this) { avScreenRecord(\"onLoad\"); }"
     "function TheoraRenderer::onError(%this) { avScreenRecord(\"onError\"); }"
     "function TheoraRenderer::onComplete(%this) { avScreenRecord(\"onComplete\"); }";
@@ -42,7 +42,7 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         AVProducer::init();
-        Con::evaluateScript(Callbacks, false, nullptr);
+        Con::evaluateScript(TheoraCallbacks, false, nullptr);
         clearTrace();
     }
     void TearDown() override {
