@@ -1,0 +1,57 @@
+// What every datablock class shows scripts stays as it was: its registered fields with
+// their types and element counts, its groups and deprecated names, in their order, against
+// fixtures/dataBlockFields.txt.
+#include "dataBlockFixture.h"
+#include "dataBlockProbes.h"
+
+#include "console/consoleBaseType.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const FieldsHeader =
+    "The field records of each datablock class in order: \"group\" and \"end\" markers,\n"
+    "\"deprecated\" names, and fields with their type, element count and what goes with them\n"
+    "(an enum table's size, an accessor, a validator).";
+
+std::string fieldLine(const AbstractClassRep::Field& field) {
+    switch (field.type) {
+    case AbstractClassRep::StartGroupFieldType:
+        return std::string("group ") + field.groupName;
+    case AbstractClassRep::EndGroupFieldType:
+        return std::string("end ") + field.groupName;
+    case AbstractClassRep::DeprecatedFieldType:
+        return std::string("deprecated ") + field.fieldName;
+    default:
+        break;
+    }
+    ConsoleBaseType* type = ConsoleBaseType::byTypeId(field.type);
+    std::string line = std::string("field ") + field.fieldName + " " +
+                       (type ? type->typeName() : "?") + " " + std::to_string(field.elementCount);
+    if (field.enumTable) {
+        line += " enum" + std::to_string(field.enumTable->count);
+    }
+    if (field.setDataFn || field.getDataFn) {
+        line += " accessor";
+    }
+    if (field.validator) {
+        line += " validated";
+    }
+    return line;
+}
+
+} // namespace
+
+TEST(DataBlockFields, EveryClassRegistersTheRecordedFields) {
+    FixtureSections now;
+    for (AbstractClassRep* rep : dataBlockClasses()) {
+        std::string section;
+        for (const AbstractClassRep::Field& field : rep->fieldList()) {
+            section += fieldLine(field) + "\n";
+        }
+        now[rep->className()] = section;
+    }
+    ASSERT_GT(now.size(), 50u) << "the program lacks datablock classes";
+    checkAgainstFixture("dataBlockFields.txt", FieldsHeader, now);
+}
