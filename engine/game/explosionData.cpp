@@ -4,6 +4,7 @@
 
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "console/validators.h"
 #include "core/bitStream.h"
@@ -24,6 +25,7 @@ IMPLEMENT_DATABLOCK_PTR_TYPE(ExplosionData);
 namespace {
 
 typedef ExplosionData D;
+using namespace DataBlockWire;
 
 // floorLog2(nextPowerOfTwo(k)) for k = 181, 361, 1001, 10001 (and 16001) and 5.
 constexpr U32 ThetaBits = 8;
@@ -39,39 +41,6 @@ constexpr U32 LightColorBits = 7;
 constexpr F32 LightRadiusRange = 20.0f;
 
 FRangeValidator LightRadiusValidator(0.0f, LightRadiusRange);
-
-// Truncated toward zero into what the bits can hold; a value out of range (a script's
-// mistake) needs only to stay defined.
-U32 truncated(F32 value) {
-    return value > 0.0f ? value < 2147483647.0f ? U32(value) : 2147483647u : 0u;
-}
-
-void writeId(BitStream* stream, SimObjectId id) {
-    if (stream->writeBool(id != 0)) {
-        stream->writeUnsigned(id - SimDataBlock::FirstId, GameBase::DataBlockIdBits);
-    }
-}
-
-SimObjectId readId(BitStream* stream) {
-    return SimObjectId(stream->readUnsigned(GameBase::DataBlockIdBits) + SimDataBlock::FirstId);
-}
-
-SimObjectId idOf(const SimObject* object, SimObjectId receivedId) {
-    return object ? object->getId() : receivedId;
-}
-
-void writeHundredths(BitStream* stream, const Point3F& p, U32 bits) {
-    stream->writeUnsigned(truncated(p.x * 100.0f), bits);
-    stream->writeUnsigned(truncated(p.y * 100.0f), bits);
-    stream->writeUnsigned(truncated(p.z * 100.0f), bits);
-}
-
-Point3F readHundredths(BitStream* stream, U32 bits) {
-    const F32 x = F32(stream->readUnsigned(bits)) * 0.01f;
-    const F32 y = F32(stream->readUnsigned(bits)) * 0.01f;
-    const F32 z = F32(stream->readUnsigned(bits)) * 0.01f;
-    return Point3F(x, y, z);
-}
 
 } // namespace
 
@@ -269,8 +238,8 @@ U32 ExplosionData::sentKeyCount() const {
 void ExplosionData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     stream->writeSizedString(explosionShape);
-    writeId(stream, idOf(soundProfile, soundProfileId));
-    writeId(stream, idOf(particleEmitter, particleEmitterId));
+    writeReference(stream, soundProfile, soundProfileId);
+    writeReference(stream, particleEmitter, particleEmitterId);
     stream->writeUnsigned(U32(particleDensity), WideBits);
     stream->write(particleRadius);
     stream->writeBool(faceViewer);
@@ -296,12 +265,12 @@ void ExplosionData::packToStream(BitStream* stream) {
     stream->write(camShakeDuration);
     stream->write(camShakeRadius);
     stream->write(camShakeFalloff);
-    writeId(stream, idOf(debris, debrisId));
+    writeReference(stream, debris, debrisId);
     for (U32 i = 0; i < EmitterCount; ++i) {
-        writeId(stream, idOf(emitter[i], emitterIds[i]));
+        writeReference(stream, emitter[i], emitterIds[i]);
     }
     for (U32 i = 0; i < SubExplosionCount; ++i) {
-        writeId(stream, idOf(subExplosion[i], subExplosionIds[i]));
+        writeReference(stream, subExplosion[i], subExplosionIds[i]);
     }
     const U32 keys = sentKeyCount();
     stream->writeUnsigned(keys, KeyCountBits);
@@ -313,11 +282,8 @@ void ExplosionData::packToStream(BitStream* stream) {
     }
     stream->writeUnitFloat(lightStartRadius / LightRadiusRange, LightRadiusBits);
     stream->writeUnitFloat(lightEndRadius / LightRadiusRange, LightRadiusBits);
-    for (const ColorF* color : {&lightStartColor, &lightEndColor}) {
-        stream->writeUnitFloat(color->red, LightColorBits);
-        stream->writeUnitFloat(color->green, LightColorBits);
-        stream->writeUnitFloat(color->blue, LightColorBits);
-    }
+    writeUnitRgb(stream, lightStartColor, LightColorBits);
+    writeUnitRgb(stream, lightEndColor, LightColorBits);
 }
 
 void ExplosionData::unpackFromStream(BitStream* stream) {
@@ -325,13 +291,15 @@ void ExplosionData::unpackFromStream(BitStream* stream) {
     char text[Stream::SizedStringBufferSize];
     stream->readSizedString(text);
     explosionShape = internString(text, false);
-    soundProfileId = stream->readBool() ? readId(stream) : 0;
-    particleEmitterId = stream->readBool() ? readId(stream) : 0;
+    soundProfileId = readReference(stream);
+    particleEmitterId = readReference(stream);
     particleDensity = S32(stream->readUnsigned(WideBits));
     stream->read(&particleRadius);
     faceViewer = stream->readBool();
-    explosionScale =
-        stream->readBool() ? readHundredths(stream, ScaleBits) : Point3F(1.0f, 1.0f, 1.0f);
+    explosionScale = Point3F(1.0f, 1.0f, 1.0f);
+    if (stream->readBool()) {
+        readHundredths(stream, explosionScale, ScaleBits);
+    }
     playSpeed = F32(stream->readUnsigned(WideBits)) * 0.05f;
     debrisThetaMin = F32(stream->readUnsigned(ThetaBits));
     debrisThetaMax = F32(stream->readUnsigned(ThetaBits));
@@ -375,15 +343,12 @@ void ExplosionData::unpackFromStream(BitStream* stream) {
         times[i] = stream->readUnitFloat(KeyTimeBits);
     }
     for (U32 i = 0; i < kept; ++i) {
-        sizes[i] = readHundredths(stream, WideBits);
+        readHundredths(stream, sizes[i], WideBits);
     }
     lightStartRadius = stream->readUnitFloat(LightRadiusBits) * LightRadiusRange;
     lightEndRadius = stream->readUnitFloat(LightRadiusBits) * LightRadiusRange;
-    for (ColorF* color : {&lightStartColor, &lightEndColor}) {
-        color->red = stream->readUnitFloat(LightColorBits);
-        color->green = stream->readUnitFloat(LightColorBits);
-        color->blue = stream->readUnitFloat(LightColorBits);
-    }
+    readUnitRgb(stream, lightStartColor, LightColorBits);
+    readUnitRgb(stream, lightEndColor, LightColorBits);
 }
 
 bool ExplosionData::preloadResources(bool server, char* errorText, U32 errorTextSize) {

@@ -3,6 +3,7 @@
 
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockWire.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "game/decalData.h"
@@ -15,27 +16,12 @@ IMPLEMENT_DATABLOCK_PTR_TYPE(PlayerData);
 
 namespace {
 
-constexpr U32 IdBits = 12;
-constexpr SimObjectId LastSentId = SimDataBlock::FirstId + (1u << IdBits) - 1;
-
 const char* const SoundFieldNames[PlayerData::SoundCount] = {
     "FootSound0",         "FootSound1",       "FootSound2",          "FootSound3",
     "FootShallowSound",   "FootWadingSound",  "FootUnderwaterSound", "FootBubblesSound",
     "movingBubblesSound", "waterBreathSound", "impactSoftSound",     "impactHardSound",
     "impactMetalSound",   "impactSnowSound",  "impactWaterEasy",     "impactWaterMedium",
     "impactWaterHard",    "exitingWater"};
-
-// A reference: a flag and, when set, the id less the first datablock id in 12 bits. Ids
-// the 12 bits cannot carry go as no reference.
-void writeId(BitStream* stream, SimObjectId id) {
-    if (stream->writeBool(id >= SimDataBlock::FirstId && id <= LastSentId)) {
-        stream->writeUnsigned(id - SimDataBlock::FirstId, IdBits);
-    }
-}
-
-SimObjectId readId(BitStream* stream) {
-    return stream->readBool() ? stream->readUnsigned(IdBits) + SimDataBlock::FirstId : 0;
-}
 
 // The stored id when one is set, else the referenced datablock's.
 SimObjectId referenceId(SimObjectId stored, const SimObject* object) {
@@ -215,22 +201,25 @@ void PlayerData::packToStream(BitStream* stream) {
                          hardSplashSoundVelocity, exitSplashSoundVelocity, footstepSplashHeight,
                          minImpactSpeed});
     for (U32 i = 0; i < SoundCount; ++i) {
-        writeId(stream, isPacked() ? soundId[i] : sound[i] ? sound[i]->getId() : 0);
+        DataBlockWire::writeReference(stream, isPacked() ? soundId[i]
+                                              : sound[i] ? sound[i]->getId()
+                                                         : 0);
     }
     writeFloats(stream, {boundingBox.x, boundingBox.y, boundingBox.z});
     stream->writeUnitFloat(selfSelectBoxScale, 7);
-    writeId(stream, referenceId(footPuffId, footPuffEmitter));
+    DataBlockWire::writeReference(stream, referenceId(footPuffId, footPuffEmitter));
     stream->write(footPuffNumParts);
     stream->write(footPuffRadius);
-    writeId(stream, referenceId(halloweenFootPuffId, halloweenFootPuffEmitter));
-    writeId(stream, referenceId(decalId, decalData));
-    writeId(stream, referenceId(halloweenDecalLId, halloweenDecalDataL));
-    writeId(stream, referenceId(halloweenDecalRId, halloweenDecalDataR));
+    DataBlockWire::writeReference(stream,
+                                  referenceId(halloweenFootPuffId, halloweenFootPuffEmitter));
+    DataBlockWire::writeReference(stream, referenceId(decalId, decalData));
+    DataBlockWire::writeReference(stream, referenceId(halloweenDecalLId, halloweenDecalDataL));
+    DataBlockWire::writeReference(stream, referenceId(halloweenDecalRId, halloweenDecalDataR));
     stream->write(decalOffset);
-    writeId(stream, referenceId(dustId, dustEmitter));
-    writeId(stream, referenceId(splashId, splash));
+    DataBlockWire::writeReference(stream, referenceId(dustId, dustEmitter));
+    DataBlockWire::writeReference(stream, referenceId(splashId, splash));
     for (U32 i = 0; i < SplashEmitterCount; ++i) {
-        writeId(stream, referenceId(splashEmitterId[i], splashEmitter[i]));
+        DataBlockWire::writeReference(stream, referenceId(splashEmitterId[i], splashEmitter[i]));
     }
     writeFloats(stream,
                 {groundImpactMinSpeed, groundImpactShakeFreq.x, groundImpactShakeFreq.y,
@@ -264,22 +253,22 @@ void PlayerData::unpackFromStream(BitStream* stream) {
                         &mediumSplashSoundVelocity, &hardSplashSoundVelocity,
                         &exitSplashSoundVelocity, &footstepSplashHeight, &minImpactSpeed});
     for (SimObjectId& id : soundId) {
-        id = readId(stream);
+        id = DataBlockWire::readReference(stream);
     }
     readFloats(stream, {&boundingBox.x, &boundingBox.y, &boundingBox.z});
     selfSelectBoxScale = stream->readUnitFloat(7);
-    footPuffId = readId(stream);
+    footPuffId = DataBlockWire::readReference(stream);
     stream->read(&footPuffNumParts);
     stream->read(&footPuffRadius);
-    halloweenFootPuffId = readId(stream);
-    decalId = readId(stream);
-    halloweenDecalLId = readId(stream);
-    halloweenDecalRId = readId(stream);
+    halloweenFootPuffId = DataBlockWire::readReference(stream);
+    decalId = DataBlockWire::readReference(stream);
+    halloweenDecalLId = DataBlockWire::readReference(stream);
+    halloweenDecalRId = DataBlockWire::readReference(stream);
     stream->read(&decalOffset);
-    dustId = readId(stream);
-    splashId = readId(stream);
+    dustId = DataBlockWire::readReference(stream);
+    splashId = DataBlockWire::readReference(stream);
     for (SimObjectId& id : splashEmitterId) {
-        id = readId(stream);
+        id = DataBlockWire::readReference(stream);
     }
     readFloats(stream,
                {&groundImpactMinSpeed, &groundImpactShakeFreq.x, &groundImpactShakeFreq.y,
