@@ -43,7 +43,8 @@ bool AudioProfile::onAdd() {
     if (!mDescription) {
         mDescription = lookupAs<AudioDescription>(mPendingDescriptionId);
     }
-    if (mDescription && DataBlockWire::isSentId(getId()) && !DataBlockWire::isSentId(mDescription->getId())) {
+    if (mDescription && DataBlockWire::isSentId(getId()) &&
+        !DataBlockWire::isSentId(mDescription->getId())) {
         Con::logError("AudioProfile: data dataBlock not networkable (use datablock to create).");
         return false;
     }

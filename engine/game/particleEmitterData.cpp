@@ -337,8 +337,7 @@ void ParticleEmitterData::unpackFromStream(BitStream* stream) {
     periodVarianceMS = S32(stream->readUnsigned(10));
     ejectionVelocity = readHundredths(stream, 16);
     velocityVariance = readHundredths(stream, 14);
-    ejectionOffset = stream->readBool() ? readHundredths(stream, 16)
-                                        : standard.ejectionOffset;
+    ejectionOffset = stream->readBool() ? readHundredths(stream, 16) : standard.ejectionOffset;
     thetaMin = F32(stream->readUnsigned(AngleBits));
     thetaMax = F32(stream->readUnsigned(AngleBits));
     phiReferenceVel =

@@ -26,8 +26,9 @@ void PathedInteriorData::registerFields() {
 
 void PathedInteriorData::packToStream(BitStream* stream) {
     for (U32 i = 0; i < SoundCount; ++i) {
-        DataBlockWire::writeReference(stream,
-                                      isPacked() ? soundId[i] : sound[i] ? sound[i]->getId() : 0);
+        DataBlockWire::writeReference(stream, isPacked() ? soundId[i]
+                                              : sound[i] ? sound[i]->getId()
+                                                         : 0);
     }
     Parent::packToStream(stream);
 }

@@ -25,7 +25,6 @@ IMPLEMENT_DATABLOCK_PTR_TYPE(spkDamageData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(spkMachineGunData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(spkScriptEventData);
 
-
 // ---- spkAnimClipData --------------------------------------------------------------------
 
 void spkAnimClipData::registerFields() {
@@ -151,7 +150,8 @@ bool spkMachineGunData::onAdd() {
     if (!Parent::onAdd()) {
         return false;
     }
-    if (projectile && DataBlockWire::isSentId(getId()) && !DataBlockWire::isSentId(projectile->getId())) {
+    if (projectile && DataBlockWire::isSentId(getId()) &&
+        !DataBlockWire::isSentId(projectile->getId())) {
         Con::logErrorIn(Con::LogSystem::General,
                         "spkMachineGunData: bad ProjectileData datablock.");
         return false;
