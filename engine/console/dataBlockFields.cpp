@@ -105,7 +105,22 @@ void packField(const DataBlockField& field, const void* block, const void* stand
         }
         break;
     case Wire::Text:
+    case Wire::TextAnyCase:
         stream->writeSizedString(member<StringTableEntry>(block, field));
+        break;
+    case Wire::Scaled:
+        stream->writeUnsigned(DataBlockWire::truncated(member<F32>(block, field) * field.scale),
+                              field.bits);
+        break;
+    case Wire::ChangedHundredths:
+        AssertFatal(standard, "a changed point without the class's default");
+        if (stream->writeBool(
+                differs(member<Point3F>(block, field), member<Point3F>(standard, field)))) {
+            DataBlockWire::writeHundredths(stream, member<Point3F>(block, field), field.bits);
+        }
+        break;
+    case Wire::Per32Ms:
+        stream->writeUnsigned(U32(member<S32>(block, field) / 32), field.bits);
         break;
     case Wire::Color:
         stream->writeColorF(member<ColorF>(block, field));
@@ -113,10 +128,17 @@ void packField(const DataBlockField& field, const void* block, const void* stand
     }
 }
 
-StringTableEntry readText(BitStream* stream) {
+StringTableEntry readText(BitStream* stream, bool caseSensitive) {
     char text[Stream::SizedStringBufferSize];
     stream->readSizedString(text);
-    return internString(text, true);
+    return internString(text, caseSensitive);
+}
+
+SimObjectId readReference(const DataBlockField& field, SimObjectId held, BitStream* stream) {
+    if (!field.keepsIdWhenAbsent) {
+        return DataBlockWire::readReference(stream);
+    }
+    return stream->readBool() ? DataBlockWire::readId(stream) : held;
 }
 
 void unpackField(const DataBlockField& field, void* block, const void* standard,
@@ -147,8 +169,8 @@ void unpackField(const DataBlockField& field, void* block, const void* standard,
         break;
     case Wire::Reference:
         for (U32 i = 0; i < field.count; ++i) {
-            member<SimObjectId>(block, field.receivedIdOffset, i) =
-                DataBlockWire::readReference(stream);
+            SimObjectId& id = member<SimObjectId>(block, field.receivedIdOffset, i);
+            id = readReference(field, id, stream);
         }
         break;
     case Wire::ChangedF32:
@@ -164,7 +186,22 @@ void unpackField(const DataBlockField& field, void* block, const void* standard,
         }
         break;
     case Wire::Text:
-        member<StringTableEntry>(block, field) = readText(stream);
+        member<StringTableEntry>(block, field) = readText(stream, true);
+        break;
+    case Wire::TextAnyCase:
+        member<StringTableEntry>(block, field) = readText(stream, false);
+        break;
+    case Wire::Scaled:
+        member<F32>(block, field) = F32(stream->readUnsigned(field.bits)) * field.readScale;
+        break;
+    case Wire::ChangedHundredths:
+        member<Point3F>(block, field) = member<Point3F>(standard, field);
+        if (stream->readBool()) {
+            DataBlockWire::readHundredths(stream, member<Point3F>(block, field), field.bits);
+        }
+        break;
+    case Wire::Per32Ms:
+        member<S32>(block, field) = S32(stream->readUnsigned(field.bits)) * 32;
         break;
     case Wire::Color:
         stream->readColorF(&member<ColorF>(block, field));

@@ -7,6 +7,7 @@
 #include "platform/types.h"
 
 class BitStream;
+class TypeValidator;
 
 struct DataBlockField {
     enum class Kind : U8 { Field, BeginGroup, EndGroup, WireOnly };
@@ -21,10 +22,14 @@ struct DataBlockField {
         ChangedF32,   // a flag, then the value when it differs from the class's default
         ChangedPoint, // a flag, then a packed point at precision when it differs
         Text,         // a sized string, interned with its case when read
+        TextAnyCase,  // a sized string, interned without regard to case when read
         Color,        // four bytes: red, green, blue and alpha
         Bits,         // an S32 in the low `bits` bits, read back unsigned
         UnitFloat,    // a unit float in `bits` bits
-        Reference,    // a datablock reference (DataBlockWire); the id received is kept apart
+        Scaled,       // an F32 times scale, truncated into `bits` bits; read back times readScale
+        ChangedHundredths, // a flag, then a point in hundredths of `bits` bits when it differs
+        Per32Ms,           // an S32 of milliseconds in units of 32 ms, in `bits` bits
+        Reference,         // a datablock reference (DataBlockWire); the id received is kept apart
     };
 
     Kind kind;
@@ -37,8 +42,12 @@ struct DataBlockField {
     U8 gate;              // the step of the Bool that lets the value travel; 0 when it always does
     U8 bits;              // of Bits and UnitFloat
     F32 precision;        // of ChangedPoint
+    F32 scale;            // of Scaled, on writing
+    F32 readScale;        // of Scaled, on reading
     U32 receivedIdOffset; // of a Reference's SimObjectId member
-    const char* docs;     // a group's
+    bool keepsIdWhenAbsent; // a Reference read as absent leaves the id received before
+    TypeValidator* validator;
+    const char* docs; // a group's
 
     // The field sent at step, in the given form.
     DataBlockField sent(Wire form, U8 atStep) const {
@@ -63,6 +72,22 @@ struct DataBlockField {
         field.precision = value;
         return field;
     }
+    DataBlockField scaledBy(F32 writeScale, F32 scaleOnReading) const {
+        DataBlockField field = *this;
+        field.scale = writeScale;
+        field.readScale = scaleOnReading;
+        return field;
+    }
+    DataBlockField keepingIdWhenAbsent() const {
+        DataBlockField field = *this;
+        field.keepsIdWhenAbsent = true;
+        return field;
+    }
+    DataBlockField validatedBy(TypeValidator* fieldValidator) const {
+        DataBlockField field = *this;
+        field.validator = fieldValidator;
+        return field;
+    }
     DataBlockField elements(U32 elementCount) const {
         DataBlockField field = *this;
         field.count = elementCount;
@@ -76,66 +101,45 @@ struct DataBlockField {
     }
 };
 
+// A record of the given kind, not sent until told.
+inline DataBlockField dataBlockRecord(DataBlockField::Kind kind, const char* name, const S32* type,
+                                      U32 offset, U32 count, const char* docs) {
+    DataBlockField field;
+    field.kind = kind;
+    field.name = name;
+    field.type = type;
+    field.offset = offset;
+    field.count = count;
+    field.wire = DataBlockField::Wire::None;
+    field.step = 0;
+    field.gate = 0;
+    field.bits = 0;
+    field.precision = 0.0f;
+    field.scale = 1.0f;
+    field.readScale = 1.0f;
+    field.receivedIdOffset = 0;
+    field.keepsIdWhenAbsent = false;
+    field.validator = nullptr;
+    field.docs = docs;
+    return field;
+}
+
 // A field of the given console type at offset, registered but not sent.
 inline DataBlockField dataBlockField(const char* name, const S32& type, U32 offset) {
-    return {DataBlockField::Kind::Field,
-            name,
-            &type,
-            offset,
-            1,
-            DataBlockField::Wire::None,
-            0,
-            0,
-            0,
-            0.0f,
-            0,
-            nullptr};
+    return dataBlockRecord(DataBlockField::Kind::Field, name, &type, offset, 1, nullptr);
 }
 
 // A member that travels but is no field of scripts.
 inline DataBlockField dataBlockWireOnly(U32 offset) {
-    return {DataBlockField::Kind::WireOnly,
-            nullptr,
-            nullptr,
-            offset,
-            1,
-            DataBlockField::Wire::None,
-            0,
-            0,
-            0,
-            0.0f,
-            0,
-            nullptr};
+    return dataBlockRecord(DataBlockField::Kind::WireOnly, nullptr, nullptr, offset, 1, nullptr);
 }
 
 inline DataBlockField dataBlockGroup(const char* name, const char* docs = nullptr) {
-    return {DataBlockField::Kind::BeginGroup,
-            name,
-            nullptr,
-            0,
-            0,
-            DataBlockField::Wire::None,
-            0,
-            0,
-            0,
-            0.0f,
-            0,
-            docs};
+    return dataBlockRecord(DataBlockField::Kind::BeginGroup, name, nullptr, 0, 0, docs);
 }
 
 inline DataBlockField dataBlockGroupEnd(const char* name) {
-    return {DataBlockField::Kind::EndGroup,
-            name,
-            nullptr,
-            0,
-            0,
-            DataBlockField::Wire::None,
-            0,
-            0,
-            0,
-            0.0f,
-            0,
-            nullptr};
+    return dataBlockRecord(DataBlockField::Kind::EndGroup, name, nullptr, 0, 0, nullptr);
 }
 
 // The list of one datablock class, with its freshly built datablock, which the Changed forms

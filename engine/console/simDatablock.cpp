@@ -83,8 +83,13 @@ void SimDataBlock::declareFieldList(const DataBlockFieldList& list) {
         const DataBlockField& field = list.fields[i];
         switch (field.kind) {
         case DataBlockField::Kind::Field:
-            declareField(field.name, *field.type, field.offset, S32(field.count), nullptr,
-                         field.docs);
+            if (field.validator) {
+                declareValidatedField(field.name, *field.type, field.offset, field.validator,
+                                      field.docs);
+            } else {
+                declareField(field.name, *field.type, field.offset, S32(field.count), nullptr,
+                             field.docs);
+            }
             break;
         case DataBlockField::Kind::BeginGroup:
             beginFieldGroup(field.name, field.docs);

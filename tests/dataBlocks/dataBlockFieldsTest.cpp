@@ -1,6 +1,6 @@
 // What every datablock class shows scripts stays as it was: its registered fields with
 // their types and element counts, its groups and deprecated names, in their order, against
-// fixtures/dataBlockFields.txt.
+// fixtures/dataBlockFields.txt, names in lower case.
 #include "dataBlockFixture.h"
 #include "dataBlockProbes.h"
 
@@ -8,7 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 namespace {
+
+// Names are interned without regard to case, so the spelling a name shows is the one first
+// interned anywhere; the record keeps names in lower case.
+std::string lowered(const char* name) {
+    std::string text = name ? name : "";
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
 
 const char* const FieldsHeader =
     "The field records of each datablock class in order: \"group\" and \"end\" markers,\n"
@@ -18,17 +31,17 @@ const char* const FieldsHeader =
 std::string fieldLine(const AbstractClassRep::Field& field) {
     switch (field.type) {
     case AbstractClassRep::StartGroupFieldType:
-        return std::string("group ") + field.groupName;
+        return "group " + lowered(field.groupName);
     case AbstractClassRep::EndGroupFieldType:
-        return std::string("end ") + field.groupName;
+        return "end " + lowered(field.groupName);
     case AbstractClassRep::DeprecatedFieldType:
-        return std::string("deprecated ") + field.fieldName;
+        return "deprecated " + lowered(field.fieldName);
     default:
         break;
     }
     ConsoleBaseType* type = ConsoleBaseType::byTypeId(field.type);
-    std::string line = std::string("field ") + field.fieldName + " " +
-                       (type ? type->typeName() : "?") + " " + std::to_string(field.elementCount);
+    std::string line = "field " + lowered(field.fieldName) + " " + (type ? type->typeName() : "?") +
+                       " " + std::to_string(field.elementCount);
     if (field.enumTable) {
         line += " enum" + std::to_string(field.enumTable->count);
     }
