@@ -13,20 +13,20 @@ namespace {
 typedef DataBlockField::Wire Wire;
 
 // Element index of the member at offset; datablock pointers are stored as SimObject*.
-template <class T> const T& member(const void* block, U32 offset, U32 index = 0) {
+template <class T> const T& fieldMember(const void* block, U32 offset, U32 index = 0) {
     return reinterpret_cast<const T*>(static_cast<const U8*>(block) + offset)[index];
 }
 
-template <class T> T& member(void* block, U32 offset, U32 index = 0) {
+template <class T> T& fieldMember(void* block, U32 offset, U32 index = 0) {
     return reinterpret_cast<T*>(static_cast<U8*>(block) + offset)[index];
 }
 
-template <class T> const T& member(const void* block, const DataBlockField& field) {
-    return member<T>(block, field.offset);
+template <class T> const T& fieldMember(const void* block, const DataBlockField& field) {
+    return fieldMember<T>(block, field.offset);
 }
 
-template <class T> T& member(void* block, const DataBlockField& field) {
-    return member<T>(block, field.offset);
+template <class T> T& fieldMember(void* block, const DataBlockField& field) {
+    return fieldMember<T>(block, field.offset);
 }
 
 // The field sent at step; null when none is.
@@ -47,16 +47,16 @@ U32 lastStep(const DataBlockFieldList& list) {
     return last;
 }
 
-bool gateOpen(const DataBlockFieldList& list, const void* block, const DataBlockField& field) {
+bool fieldGateOpen(const DataBlockFieldList& list, const void* block, const DataBlockField& field) {
     if (field.gate == 0) {
         return true;
     }
     const DataBlockField* gate = fieldAtStep(list, field.gate);
     AssertFatal(gate && gate->wire == Wire::Bool, "a datablock field's gate is no Bool");
-    return member<bool>(block, *gate);
+    return fieldMember<bool>(block, *gate);
 }
 
-bool differs(const Point3F& a, const Point3F& b) {
+bool pointsDiffer(const Point3F& a, const Point3F& b) {
     return a.x != b.x || a.y != b.y || a.z != b.z;
 }
 
@@ -66,75 +66,77 @@ void packField(const DataBlockField& field, const void* block, const void* stand
     case Wire::None:
         break;
     case Wire::Bool:
-        stream->writeBool(member<bool>(block, field));
+        stream->writeBool(fieldMember<bool>(block, field));
         break;
     case Wire::S32:
-        stream->write(member<S32>(block, field));
+        stream->write(fieldMember<S32>(block, field));
         break;
     case Wire::U32:
-        stream->write(member<U32>(block, field));
+        stream->write(fieldMember<U32>(block, field));
         break;
     case Wire::F32:
-        stream->write(member<F32>(block, field));
+        stream->write(fieldMember<F32>(block, field));
         break;
     case Wire::Point:
-        stream->writePoint3F(member<Point3F>(block, field));
+        stream->writePoint3F(fieldMember<Point3F>(block, field));
         break;
     case Wire::Bits:
-        stream->writeUnsigned(U32(member<S32>(block, field)), field.bits);
+        stream->writeUnsigned(U32(fieldMember<S32>(block, field)), field.bits);
         break;
     case Wire::UnitFloat:
-        stream->writeUnitFloat(member<F32>(block, field), field.bits);
+        stream->writeUnitFloat(fieldMember<F32>(block, field), field.bits);
         break;
     case Wire::Reference:
         for (U32 i = 0; i < field.count; ++i) {
-            DataBlockWire::writeReference(stream, member<const SimObject*>(block, field.offset, i),
-                                          member<SimObjectId>(block, field.receivedIdOffset, i));
+            DataBlockWire::writeReference(
+                stream, fieldMember<const SimObject*>(block, field.offset, i),
+                fieldMember<SimObjectId>(block, field.receivedIdOffset, i));
         }
         break;
     case Wire::ChangedF32:
         AssertFatal(standard, "a changed float without the class's default");
-        if (stream->writeBool(member<F32>(block, field) != member<F32>(standard, field))) {
-            stream->write(member<F32>(block, field));
+        if (stream->writeBool(fieldMember<F32>(block, field) !=
+                              fieldMember<F32>(standard, field))) {
+            stream->write(fieldMember<F32>(block, field));
         }
         break;
     case Wire::ChangedPoint:
-        if (stream->writeBool(
-                differs(member<Point3F>(block, field), member<Point3F>(standard, field)))) {
-            stream->writePackedPoint(member<Point3F>(block, field), field.precision);
+        if (stream->writeBool(pointsDiffer(fieldMember<Point3F>(block, field),
+                                           fieldMember<Point3F>(standard, field)))) {
+            stream->writePackedPoint(fieldMember<Point3F>(block, field), field.precision);
         }
         break;
     case Wire::Text:
     case Wire::TextAnyCase:
-        stream->writeSizedString(member<StringTableEntry>(block, field));
+        stream->writeSizedString(fieldMember<StringTableEntry>(block, field));
         break;
     case Wire::Scaled:
-        stream->writeUnsigned(DataBlockWire::truncated(member<F32>(block, field) * field.scale),
-                              field.bits);
+        stream->writeUnsigned(
+            DataBlockWire::truncated(fieldMember<F32>(block, field) * field.scale), field.bits);
         break;
     case Wire::ChangedHundredths:
         AssertFatal(standard, "a changed point without the class's default");
-        if (stream->writeBool(
-                differs(member<Point3F>(block, field), member<Point3F>(standard, field)))) {
-            DataBlockWire::writeHundredths(stream, member<Point3F>(block, field), field.bits);
+        if (stream->writeBool(pointsDiffer(fieldMember<Point3F>(block, field),
+                                           fieldMember<Point3F>(standard, field)))) {
+            DataBlockWire::writeHundredths(stream, fieldMember<Point3F>(block, field), field.bits);
         }
         break;
     case Wire::Per32Ms:
-        stream->writeUnsigned(U32(member<S32>(block, field) / 32), field.bits);
+        stream->writeUnsigned(U32(fieldMember<S32>(block, field) / 32), field.bits);
         break;
     case Wire::Color:
-        stream->writeColorF(member<ColorF>(block, field));
+        stream->writeColorF(fieldMember<ColorF>(block, field));
         break;
     }
 }
 
-StringTableEntry readText(BitStream* stream, bool caseSensitive) {
+StringTableEntry readFieldText(BitStream* stream, bool caseSensitive) {
     char text[Stream::SizedStringBufferSize];
     stream->readSizedString(text);
     return internString(text, caseSensitive);
 }
 
-SimObjectId readReference(const DataBlockField& field, SimObjectId held, BitStream* stream) {
+SimObjectId readFieldReference(const DataBlockField& field, SimObjectId held, BitStream* stream) {
     if (!field.keepsIdWhenAbsent) {
         return DataBlockWire::readReference(stream);
     }
@@ -147,64 +149,64 @@ void unpackField(const DataBlockField& field, void* block, const void* standard,
     case Wire::None:
         break;
     case Wire::Bool:
-        member<bool>(block, field) = stream->readBool();
+        fieldMember<bool>(block, field) = stream->readBool();
         break;
     case Wire::S32:
-        stream->read(&member<S32>(block, field));
+        stream->read(&fieldMember<S32>(block, field));
         break;
     case Wire::U32:
-        stream->read(&member<U32>(block, field));
+        stream->read(&fieldMember<U32>(block, field));
         break;
     case Wire::F32:
-        stream->read(&member<F32>(block, field));
+        stream->read(&fieldMember<F32>(block, field));
         break;
     case Wire::Point:
-        stream->readPoint3F(&member<Point3F>(block, field));
+        stream->readPoint3F(&fieldMember<Point3F>(block, field));
         break;
     case Wire::Bits:
-        member<S32>(block, field) = S32(stream->readUnsigned(field.bits));
+        fieldMember<S32>(block, field) = S32(stream->readUnsigned(field.bits));
         break;
     case Wire::UnitFloat:
-        member<F32>(block, field) = stream->readUnitFloat(field.bits);
+        fieldMember<F32>(block, field) = stream->readUnitFloat(field.bits);
         break;
     case Wire::Reference:
         for (U32 i = 0; i < field.count; ++i) {
-            SimObjectId& id = member<SimObjectId>(block, field.receivedIdOffset, i);
-            id = readReference(field, id, stream);
+            SimObjectId& id = fieldMember<SimObjectId>(block, field.receivedIdOffset, i);
+            id = readFieldReference(field, id, stream);
         }
         break;
     case Wire::ChangedF32:
-        member<F32>(block, field) = member<F32>(standard, field);
+        fieldMember<F32>(block, field) = fieldMember<F32>(standard, field);
         if (stream->readBool()) {
-            stream->read(&member<F32>(block, field));
+            stream->read(&fieldMember<F32>(block, field));
         }
         break;
     case Wire::ChangedPoint:
-        member<Point3F>(block, field) = member<Point3F>(standard, field);
+        fieldMember<Point3F>(block, field) = fieldMember<Point3F>(standard, field);
         if (stream->readBool()) {
-            stream->readPackedPoint(member<Point3F>(block, field), field.precision);
+            stream->readPackedPoint(fieldMember<Point3F>(block, field), field.precision);
         }
         break;
     case Wire::Text:
-        member<StringTableEntry>(block, field) = readText(stream, true);
+        fieldMember<StringTableEntry>(block, field) = readFieldText(stream, true);
         break;
     case Wire::TextAnyCase:
-        member<StringTableEntry>(block, field) = readText(stream, false);
+        fieldMember<StringTableEntry>(block, field) = readFieldText(stream, false);
         break;
     case Wire::Scaled:
-        member<F32>(block, field) = F32(stream->readUnsigned(field.bits)) * field.readScale;
+        fieldMember<F32>(block, field) = F32(stream->readUnsigned(field.bits)) * field.readScale;
         break;
     case Wire::ChangedHundredths:
-        member<Point3F>(block, field) = member<Point3F>(standard, field);
+        fieldMember<Point3F>(block, field) = fieldMember<Point3F>(standard, field);
         if (stream->readBool()) {
-            DataBlockWire::readHundredths(stream, member<Point3F>(block, field), field.bits);
+            DataBlockWire::readHundredths(stream, fieldMember<Point3F>(block, field), field.bits);
         }
         break;
     case Wire::Per32Ms:
-        member<S32>(block, field) = S32(stream->readUnsigned(field.bits)) * 32;
+        fieldMember<S32>(block, field) = S32(stream->readUnsigned(field.bits)) * 32;
         break;
     case Wire::Color:
-        stream->readColorF(&member<ColorF>(block, field));
+        stream->readColorF(&fieldMember<ColorF>(block, field));
         break;
     }
 }
@@ -216,7 +218,7 @@ void packDataBlockFields(const DataBlockFieldList& list, const void* block, BitS
     for (U32 step = 1, last = lastStep(list); step <= last; ++step) {
         const DataBlockField* field = fieldAtStep(list, step);
         AssertFatal(field, "a datablock's wire steps have a gap");
-        if (gateOpen(list, block, *field)) {
+        if (fieldGateOpen(list, block, *field)) {
             packField(*field, block, standard, stream);
         }
     }
@@ -227,7 +229,7 @@ void unpackDataBlockFields(const DataBlockFieldList& list, void* block, BitStrea
     for (U32 step = 1, last = lastStep(list); step <= last; ++step) {
         const DataBlockField* field = fieldAtStep(list, step);
         AssertFatal(field, "a datablock's wire steps have a gap");
-        if (gateOpen(list, block, *field)) {
+        if (fieldGateOpen(list, block, *field)) {
             unpackField(*field, block, standard, stream);
         }
     }

@@ -88,7 +88,7 @@ DataBlockField heldReference(const char* name, const S32& type, U32 offset, U32 
         .elements(count);
 }
 
-const DataBlockField Fields[] = {
+const DataBlockField ExplosionFields[] = {
     dataBlockField("explosionShape", TypeFilename, Offset(explosionShape, D))
         .sent(W::TextAnyCase, 1),
     dataBlockField("soundProfile", TypeAudioProfilePtr, Offset(soundProfile, D))
@@ -141,19 +141,20 @@ const DataBlockField Fields[] = {
     dataBlockField("lightEndColor", TypeColorF, Offset(lightEndColor, D)),
 };
 
-const void* defaultBlock() {
+const void* explosionDefaults() {
     // Made once and never destroyed: it is no registered object.
     static const ExplosionData* const standard = new ExplosionData;
     return standard;
 }
 
-const DataBlockFieldList FieldList = {Fields, sizeof(Fields) / sizeof(Fields[0]), defaultBlock};
+const DataBlockFieldList ExplosionFieldList = {
+    ExplosionFields, sizeof(ExplosionFields) / sizeof(ExplosionFields[0]), explosionDefaults};
 
 } // namespace
 
 void ExplosionData::registerFields() {
     Parent::registerFields();
-    declareFieldList(FieldList);
+    declareFieldList(ExplosionFieldList);
 }
 
 TSShape* ExplosionData::shape() const {
@@ -296,7 +297,7 @@ U32 ExplosionData::sentKeyCount() const {
 
 void ExplosionData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    packDataBlockFields(FieldList, this, stream);
+    packDataBlockFields(ExplosionFieldList, this, stream);
     const U32 keys = sentKeyCount();
     stream->writeUnsigned(keys, KeyCountBits);
     for (U32 i = 0; i < keys; ++i) {
@@ -313,7 +314,7 @@ void ExplosionData::packToStream(BitStream* stream) {
 
 void ExplosionData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    unpackDataBlockFields(FieldList, this, stream);
+    unpackDataBlockFields(ExplosionFieldList, this, stream);
     // At most four keys are kept; a larger count is a broken stream.
     const U32 keys = stream->readUnsigned(KeyCountBits);
     const U32 kept = keys < KeyCount ? keys : KeyCount;

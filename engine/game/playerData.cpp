@@ -88,7 +88,7 @@ DataBlockField textField(const char* name, const S32& type, U32 offset, U8 step)
     return dataBlockField(name, type, offset).sent(W::Text, step);
 }
 
-const DataBlockField Fields[] = {
+const DataBlockField PlayerFields[] = {
     dataBlockField("toonColorFillAFK", TypeColorF, Offset(toonColorFillAFK, P)).sent(W::Color, 10),
     dataBlockField("renderFirstPerson", TypeBool, Offset(renderFirstPerson, P)).sent(W::Bool, 1),
     floatField("obPlayerRadius", Offset(obPlayerRadius, P), 2),
@@ -199,23 +199,24 @@ const DataBlockField Fields[] = {
 static_assert(PlayerData::SoundCount == 18, "each sound has its place in the list");
 
 // No field travels as a change from the default, so the list needs none.
-const DataBlockFieldList FieldList = {Fields, sizeof(Fields) / sizeof(Fields[0]), nullptr};
+const DataBlockFieldList PlayerFieldList = {
+    PlayerFields, sizeof(PlayerFields) / sizeof(PlayerFields[0]), nullptr};
 
 } // namespace
 
 void PlayerData::registerFields() {
     Parent::registerFields();
-    declareFieldList(FieldList);
+    declareFieldList(PlayerFieldList);
 }
 
 // ---- Stream -------------------------------------------------------------------------------
 
 void PlayerData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    packDataBlockFields(FieldList, this, stream);
+    packDataBlockFields(PlayerFieldList, this, stream);
 }
 
 void PlayerData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    unpackDataBlockFields(FieldList, this, stream);
+    unpackDataBlockFields(PlayerFieldList, this, stream);
 }

@@ -82,7 +82,7 @@ DataBlockField toonColorField(U32 index, U8 step) {
         .behind(ToonShadedStep);
 }
 
-const DataBlockField Fields[] = {
+const DataBlockField ShapeBaseFields[] = {
     dataBlockGroup("Render"),
     dataBlockField("shapeFile", TypeFilename, Offset(shapeFile, D)).sent(W::Text, 3),
     dataBlockField("cloakTexture", TypeFilename, Offset(cloakTexture, D)).sent(W::Text, 5),
@@ -191,17 +191,18 @@ const DataBlockField Fields[] = {
     dataBlockWireOnly(Offset(mShapeCrc, D)).sent(W::U32, 2).behind(ComputeCrcStep),
 };
 
-const void* defaultBlock() {
+const void* shapeBaseDefaults() {
     return &ShapeBaseData::defaults();
 }
 
-const DataBlockFieldList FieldList = {Fields, sizeof(Fields) / sizeof(Fields[0]), defaultBlock};
+const DataBlockFieldList ShapeBaseFieldList = {
+    ShapeBaseFields, sizeof(ShapeBaseFields) / sizeof(ShapeBaseFields[0]), shapeBaseDefaults};
 
 } // namespace
 
 void ShapeBaseData::registerFields() {
     Parent::registerFields();
-    declareFieldList(FieldList);
+    declareFieldList(ShapeBaseFieldList);
 }
 
 // ---- Stream -------------------------------------------------------------------------------
@@ -210,12 +211,12 @@ void ShapeBaseData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     // The server's datablock keeps the clamped value, so both sides agree.
     cameraDefaultFov = std::min(std::max(cameraDefaultFov, cameraMinFov), cameraMaxFov);
-    packDataBlockFields(FieldList, this, stream);
+    packDataBlockFields(ShapeBaseFieldList, this, stream);
 }
 
 void ShapeBaseData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    unpackDataBlockFields(FieldList, this, stream);
+    unpackDataBlockFields(ShapeBaseFieldList, this, stream);
     if (advert) {
         mTypeMask |= AdvertObjectType;
     } else {
