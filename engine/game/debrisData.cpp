@@ -3,11 +3,11 @@
 #include "game/debris.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "core/stringTable.h"
-#include "game/dataBlockStreams.h"
 #include "game/explosion.h"
 #include "game/particleEmitterData.h"
 #include "platform/platformString.h"
@@ -17,7 +17,7 @@
 IMPLEMENT_CO_DATABLOCK(DebrisData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(DebrisData);
 
-using namespace DataBlockStreams;
+using namespace DataBlockWire;
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/log.h"
@@ -20,6 +21,7 @@ IMPLEMENT_DATABLOCK_PTR_TYPE(ParticleEmitterData);
 
 namespace {
 
+using namespace DataBlockWire;
 typedef ParticleEmitterData D;
 
 const EnumTable::Value EmitterTypeValues[] = {
@@ -65,16 +67,6 @@ std::vector<std::string> splitTokens(const char* text) {
         tokens.push_back(current);
     }
     return tokens;
-}
-
-// Truncated toward zero into the range a field's bits can take at most; values outside
-// it are the script's mistake and only need to stay defined.
-U32 truncated(F32 value) {
-    return value > 0.0f ? value < 2147483647.0f ? U32(value) : 2147483647u : 0u;
-}
-
-U32 floatTimes100(F32 value) {
-    return truncated(value * 100.0f);
 }
 
 void writeIdList(BitStream* stream, const std::vector<SimObjectId>& ids) {
@@ -302,10 +294,10 @@ void ParticleEmitterData::packToStream(BitStream* stream) {
     const ParticleEmitterData& standard = defaults();
     stream->writeUnsigned(U32(ejectionPeriodMS), 10);
     stream->writeUnsigned(U32(periodVarianceMS), 10);
-    stream->writeUnsigned(floatTimes100(ejectionVelocity), 16);
-    stream->writeUnsigned(floatTimes100(velocityVariance), 14);
+    writeHundredths(stream, ejectionVelocity, 16);
+    writeHundredths(stream, velocityVariance, 14);
     if (stream->writeBool(ejectionOffset != standard.ejectionOffset)) {
-        stream->writeUnsigned(floatTimes100(ejectionOffset), 16);
+        writeHundredths(stream, ejectionOffset, 16);
     }
     stream->writeUnsigned(truncated(thetaMin), AngleBits);
     stream->writeUnsigned(truncated(thetaMax), AngleBits);
@@ -334,8 +326,8 @@ void ParticleEmitterData::packToStream(BitStream* stream) {
     stream->writeUnsigned(truncated(spreadMax), AngleBits);
     writeIdList(stream, pathIds);
     stream->write(pathOrigin);
-    stream->writeUnsigned(floatTimes100(radiusMin), 16);
-    stream->writeUnsigned(floatTimes100(radiusMax), 16);
+    writeHundredths(stream, radiusMin, 16);
+    writeHundredths(stream, radiusMax, 16);
 }
 
 void ParticleEmitterData::unpackFromStream(BitStream* stream) {
@@ -343,10 +335,9 @@ void ParticleEmitterData::unpackFromStream(BitStream* stream) {
     const ParticleEmitterData& standard = defaults();
     ejectionPeriodMS = S32(stream->readUnsigned(10));
     periodVarianceMS = S32(stream->readUnsigned(10));
-    ejectionVelocity = F32(stream->readUnsigned(16)) * 0.01f;
-    velocityVariance = F32(stream->readUnsigned(14)) * 0.01f;
-    ejectionOffset = stream->readBool() ? F32(stream->readUnsigned(16)) * 0.01f
-                                        : standard.ejectionOffset;
+    ejectionVelocity = readHundredths(stream, 16);
+    velocityVariance = readHundredths(stream, 14);
+    ejectionOffset = stream->readBool() ? readHundredths(stream, 16) : standard.ejectionOffset;
     thetaMin = F32(stream->readUnsigned(AngleBits));
     thetaMax = F32(stream->readUnsigned(AngleBits));
     phiReferenceVel =
@@ -371,8 +362,8 @@ void ParticleEmitterData::unpackFromStream(BitStream* stream) {
     spreadMax = F32(stream->readUnsigned(AngleBits));
     readIdList(stream, pathIds);
     stream->read(&pathOrigin);
-    radiusMin = F32(stream->readUnsigned(16)) * 0.01f;
-    radiusMax = F32(stream->readUnsigned(16)) * 0.01f;
+    radiusMin = readHundredths(stream, 16);
+    radiusMax = readHundredths(stream, 16);
 }
 
 bool ParticleEmitterData::preloadResources(bool server, char* errorText, U32 errorTextSize) {

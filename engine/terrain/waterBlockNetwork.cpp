@@ -3,16 +3,15 @@
 #include "terrain/waterBlock.h"
 
 #include "audio/audioEnvironment.h"
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
-#include "core/stringTable.h"
 #include "core/bitStream.h"
+#include "core/stringTable.h"
 #include "sim/netConnection.h"
 
 #include <cmath>
 
 namespace {
-
-constexpr U32 DataBlockIdBits = 12;
 
 void writeColorBytes(BitStream* stream, const ColorF& color) {
     const ColorI bytes = color.toColorI();
@@ -59,9 +58,7 @@ U32 WaterBlock::packUpdate(NetConnection* connection, U32 mask, BitStream* strea
         stream->write(value);
     }
     writeByte(stream, mRemoveWetEdges);
-    if (stream->writeBool(mAudioEnvironment != nullptr)) {
-        stream->writeUnsigned(mAudioEnvironment->getId() - SimDataBlock::FirstId, DataBlockIdBits);
-    }
+    DataBlockWire::writeReference(stream, mAudioEnvironment, 0);
     writeByte(stream, mUseDepthMask);
     for (F32 value :
          {mShoreDepth, mMinAlpha, mMaxAlpha, mDepthGradient, mTessSurface, mTessShore,
@@ -99,10 +96,7 @@ void WaterBlock::unpackUpdate(NetConnection* connection, BitStream* stream) {
         stream->read(&value);
     }
     const bool removeWetEdges = readByte(stream);
-    S32 audioId = -1;
-    if (stream->readBool()) {
-        audioId = S32(stream->readUnsigned(DataBlockIdBits) + SimDataBlock::FirstId);
-    }
+    const SimObjectId audioId = DataBlockWire::readReference(stream);
     const bool useDepthMask = readByte(stream);
     F32 surface[12] = {};
     for (F32& value : surface) {
@@ -157,9 +151,7 @@ void WaterBlock::unpackUpdate(NetConnection* connection, BitStream* stream) {
     mSurfaceOpacity = fluid[3];
     mEnvMapIntensity = fluid[4];
     mRemoveWetEdges = removeWetEdges;
-    mAudioEnvironment =
-        audioId >= 0 ? dynamic_cast<AudioEnvironment*>(Sim::lookupObjectById(SimObjectId(audioId)))
-                     : nullptr;
+    mAudioEnvironment = dynamic_cast<AudioEnvironment*>(Sim::lookupObjectById(audioId));
     mUseDepthMask = useDepthMask;
     F32* surfaceFields[12] = {&mShoreDepth,  &mMinAlpha,         &mMaxAlpha,        &mDepthGradient,
                               &mTessSurface, &mTessShore,        &mSurfaceParallax, &mFlowAngle,
