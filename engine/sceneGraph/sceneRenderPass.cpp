@@ -2,10 +2,12 @@
 #include "sceneGraph/sceneRenderPass.h"
 
 #include "console/consoleVariables.h"
+#include "dgl/renderPassClock.h"
 #include "dgl/viewGL.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/kvUtil.h"
 #include "sceneGraph/sceneEnvironment.h"
+#include "sim/objectTypes.h"
 #include "sim/sceneObject.h"
 
 #include <algorithm>
@@ -307,6 +309,31 @@ void SceneRenderPass::insertPointImage(SceneRenderImage* image) {
     mBsp[node].leafImages = image;
 }
 
+namespace {
+
+// The frame's pass an object's drawing is charged to.
+RenderPassClock::Pass clockPassOf(const SceneObject* object) {
+    const U32 type = object->getTypeMask();
+    if (type & TerrainObjectType) {
+        return RenderPassClock::Terrain;
+    }
+    if (type & InteriorObjectType) {
+        return RenderPassClock::Interiors;
+    }
+    if (type & PlayerObjectType) {
+        return RenderPassClock::Avatars;
+    }
+    if (type & WaterObjectType) {
+        return RenderPassClock::Water;
+    }
+    if (type & EnvironmentObjectType) {
+        return RenderPassClock::Sky;
+    }
+    return RenderPassClock::Shapes;
+}
+
+} // namespace
+
 void SceneRenderPass::drawImage(SceneRenderImage* image) {
     SceneObject* object = image->obj;
     // The editors' "noShow" hides an object from their view while they run.
@@ -314,6 +341,7 @@ void SceneRenderPass::drawImage(SceneRenderImage* image) {
         return;
     }
     object->mSeenThisFrame = true;
+    RenderPassClock::Scope objectPass(clockPassOf(object));
     object->renderImage(this, image);
 }
 
