@@ -105,7 +105,7 @@ def view(args, root, port, viewer, run_index):
     if args.perf:
         # The profile of the whole run, start-up included, with the driver's threads.
         os.makedirs(args.perf, exist_ok=True)
-        words = ["record", "-F", "499", "-g", "-o",
+        words = ["record", "-F", "499", "--call-graph", args.call_graph, "-o",
                  os.path.join(os.path.abspath(args.perf), name + ".data"), "--", program] + words
         program = "perf"
     started_ms, _, log, _ = join(args, root, port, name, program, words,
@@ -195,6 +195,9 @@ def main():
     parser.add_argument("--perf", metavar="FOLDER",
                         help="frames: record a profile of each viewer run into FOLDER "
                              "(perf record; slows the viewer a little)")
+    parser.add_argument("--call-graph", default="fp",
+                        help="frames: perf's call-graph method (fp, or dwarf for programs "
+                             "built without frame pointers)")
     parser.add_argument("--finish-passes", action="store_true",
                         help="frames: every pass waits for its drawing, so that its time "
                              "includes it (slower frames)")

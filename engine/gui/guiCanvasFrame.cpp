@@ -56,6 +56,9 @@ void GuiCanvas::renderScreen(bool preRenderOnly) {
     }
     if (!mRenderFront && !mSwapSuppressed) {
         RenderPassClock::Scope presentPass(RenderPassClock::Present);
+        // A renderer that draws on threads of its own starts on the frame now, while the
+        // next one is prepared; presenting to a surface without a screen would not start it.
+        glFlush();
         Video::presentFrame();
     }
     ++smFrameCount;
