@@ -66,9 +66,10 @@ def serve(args, root, bots):
     return processes, port
 
 
-def join(args, root, port, name, program, words, settings, done_text):
+def join(args, root, port, name, program, words, settings, done_text, marks=()):
     """Starts the member program in the folder root/name and waits for done_text in its log;
-    (start ms, end ms, log text, folder)."""
+    (start ms, end ms, log text, folder, {mark: the member's processor seconds when the mark
+    first showed in its log})."""
     folder = os.path.join(root, name)
     log = os.path.join(root, name + ".out")
     started_ms = time.monotonic() * 1000.0
@@ -76,12 +77,26 @@ def join(args, root, port, name, program, words, settings, done_text):
                        words + ["-connect", "127.0.0.1:%d" % port], os.path.join(root, "runtime-" + name),
                        settings, log)
     try:
-        if not run.wait_for_text(log, done_text, args.join_limit):
-            raise RuntimeError("the member did not finish; see " + log)
+        seen = {}
+        end = time.monotonic() + args.join_limit
+        while True:
+            try:
+                with open(log, errors="replace") as output:
+                    text = output.read()
+            except OSError:
+                text = ""
+            for mark in marks:
+                if mark not in seen and mark in text:
+                    seen[mark] = run.processor_seconds(member.pid)
+            if done_text in text:
+                break
+            if time.monotonic() > end:
+                raise RuntimeError("the member did not finish; see " + log)
+            time.sleep(0.05)
         ended_ms = time.monotonic() * 1000.0
         time.sleep(1.0)
         with open(log, errors="replace") as text:
-            return started_ms, ended_ms, text.read(), folder
+            return started_ms, ended_ms, text.read(), folder, seen
     finally:
         run.stop(member)
 
@@ -108,13 +123,21 @@ def view(args, root, port, viewer, run_index):
         words = ["record", "-F", "499", "--call-graph", args.call_graph, "-o",
                  os.path.join(os.path.abspath(args.perf), name + ".data"), "--", program] + words
         program = "perf"
-    started_ms, _, log, _ = join(args, root, port, name, program, words,
-                                 settings, "frames per second")
+    marks = () if args.perf else ("frames: measuring from", "frames: measured to")
+    started_ms, _, log, _, processor = join(args, root, port, name, program, words,
+                                            settings, "frames per second", marks)
     first = re.search(r"frames: first world frame at (-?\d+)", log)
     rate = re.search(r"frames per second ([\d.]+)", log)
     passes = {found.group(1): float(found.group(2))
               for found in re.finditer(r"frames: pass (\w+) ([\d.]+) ms", log)}
     first_s = (int(first.group(1)) % 2**32 - started_ms % 2**32) / 1000.0 if first else None
+    window = re.search(r"frames: measuring from (-?\d+)", log)
+    window_end = re.search(r"frames: measured to (-?\d+)", log)
+    if rate and window and window_end and len(processor) == 2:
+        # The whole process's processor time (the driver's drawing threads too) a frame.
+        frames_drawn = float(rate.group(1)) * (int(window_end.group(1)) - int(window.group(1))) / 1000.0
+        seconds = processor["frames: measured to"] - processor["frames: measuring from"]
+        passes["processor"] = seconds * 1000.0 / frames_drawn if frames_drawn > 0 else None
     return float(rate.group(1)) if rate else None, first_s, passes
 
 
@@ -149,8 +172,9 @@ def frames(args, root):
         BOTS, " | ".join(median_text([r[0] for r in rows], "%.1f") for rows in results)))
     print("| program start to first frame of the world | %s |" % " | ".join(
         median_text([r[1] for r in rows], "%.2f s") for rows in results))
-    for name in PASSES + ("frame",):
-        print("| %s, ms a frame | %s |" % ("whole frame" if name == "frame" else name, " | ".join(
+    labels = {"frame": "whole frame", "processor": "processor time of all threads"}
+    for name in PASSES + ("frame", "processor"):
+        print("| %s, ms a frame | %s |" % (labels.get(name, name), " | ".join(
             median_text([r[2].get(name) for r in rows], "%.2f") for rows in results)))
 
 
@@ -161,7 +185,7 @@ def download(args, root):
         for with_art in (True, False):
             name = "member-art" if with_art else "member-new"
             member_folder(os.path.abspath(args.build), os.path.join(root, name), with_art)
-            started_ms, ended_ms, log, folder = join(
+            started_ms, ended_ms, log, folder, _ = join(
                 args, root, port, name, os.path.join(os.path.abspath(args.build), "Environment"),
                 ["-nodisplay", "-name", name], {},
                 "entered the world; control object")
