@@ -41,29 +41,43 @@ def serve(args, root, bots):
                 os.path.join(server_folder, "user", "loadServer.cs"))
     port = run.free_udp_port()
     log = os.path.join(root, "server.out")
-    processes = [run.start(os.path.join(build, "Environment"), server_folder,
-                           ["-dedicated", "-serverPort", str(port), "-exec", "user/loadServer.cs"],
-                           os.path.join(root, "runtime-server"), {}, log)]
-    if not run.wait_for_text(log, "load: the server takes", 60):
-        raise RuntimeError("the server did not start; see " + log)
-    if bots:
-        folder = os.path.join(root, "bots")
-        run.copy_world(build, folder)
-        shutil.copy(os.path.join(run.HERE, "members.cs"), os.path.join(folder, "user", "loadMembers.cs"))
-        output = os.path.join(root, "figures")
-        os.makedirs(output)
-        settings = {"LOAD_SERVER": "127.0.0.1:%d" % port, "LOAD_OUTPUT": output,
-                    "LOAD_FIRST": "0", "LOAD_MEMBERS": str(bots)}
-        processes.append(run.start(os.path.join(build, "bench", "load", "loadMembers"), folder,
-                                   ["-nodisplay", "-exec", "user/loadMembers.cs"],
-                                   os.path.join(root, "runtime-bots"), settings,
-                                   os.path.join(root, "bots.out")))
-        end = time.monotonic() + args.join_limit
-        while run.read_status(output, [0])[0] < bots:
-            if time.monotonic() > end:
-                raise RuntimeError("the bots did not all enter; see " + root)
-            time.sleep(0.5)
+    processes = []
+    try:
+        processes.append(run.start(os.path.join(build, "Environment"), server_folder,
+                                   ["-dedicated", "-serverPort", str(port), "-exec",
+                                    "user/loadServer.cs"],
+                                   os.path.join(root, "runtime-server"), {}, log))
+        if not run.wait_for_text(log, "load: the server takes", 60):
+            raise RuntimeError("the server did not start; see " + log)
+        if bots:
+            start_bots(args, root, build, port, bots, processes)
+    except BaseException:
+        # A failed start leaves nothing running.
+        for process in processes:
+            run.stop(process)
+        raise
     return processes, port
+
+
+def start_bots(args, root, build, port, bots, processes):
+    """One load-test member process with bots members, added to processes; returns once they
+    all entered the world."""
+    folder = os.path.join(root, "bots")
+    run.copy_world(build, folder)
+    shutil.copy(os.path.join(run.HERE, "members.cs"), os.path.join(folder, "user", "loadMembers.cs"))
+    output = os.path.join(root, "figures")
+    os.makedirs(output)
+    settings = {"LOAD_SERVER": "127.0.0.1:%d" % port, "LOAD_OUTPUT": output,
+                "LOAD_FIRST": "0", "LOAD_MEMBERS": str(bots)}
+    processes.append(run.start(os.path.join(build, "bench", "load", "loadMembers"), folder,
+                               ["-nodisplay", "-exec", "user/loadMembers.cs"],
+                               os.path.join(root, "runtime-bots"), settings,
+                               os.path.join(root, "bots.out")))
+    end = time.monotonic() + args.join_limit
+    while run.read_status(output, [0])[0] < bots:
+        if time.monotonic() > end:
+            raise RuntimeError("the bots did not all enter; see " + root)
+        time.sleep(0.5)
 
 
 def join(args, root, port, name, program, words, settings, done_text, marks=()):
