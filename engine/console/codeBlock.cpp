@@ -10,6 +10,8 @@
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
 
+#include <vector>
+
 CodeBlock* CodeBlock::smCurrentCodeBlock = nullptr;
 CodeBlock* CodeBlock::smCodeBlockList = nullptr;
 
@@ -168,7 +170,7 @@ struct OpenFunction {
     U32 nameIp;
     U32 endIp;
     U32 count;
-    StringTableEntry names[CodeBlock::MaxLocalSlots];
+    std::vector<StringTableEntry> names;
 };
 
 // The number of a local in its function, given when first named; 0 beyond the slots.
@@ -181,7 +183,8 @@ U16 localNumber(OpenFunction& function, StringTableEntry name) {
     if (function.count == CodeBlock::MaxLocalSlots) {
         return 0;
     }
-    function.names[function.count++] = name;
+    function.names.push_back(name);
+    ++function.count;
     return static_cast<U16>(function.count);
 }
 
@@ -205,11 +208,11 @@ void numberParameters(const CodeWord* code, Vector<U16>& slots, OpenFunction& fu
 void CodeBlock::numberLocals() {
     mLocalSlots.setSize(mCodeSize);
     memorySet(mLocalSlots.data(), 0, mCodeSize * sizeof(U16));
-    Vector<OpenFunction> open;
+    std::vector<OpenFunction> open;
     for (U32 ip = 0; ip < mCodeSize; ip += instructionSize(mCode, mCodeSize, ip)) {
-        while (!open.empty() && ip >= open.last().endIp) {
-            mLocalSlots[open.last().nameIp] = static_cast<U16>(open.last().count);
-            open.popBack();
+        while (!open.empty() && ip >= open.back().endIp) {
+            mLocalSlots[open.back().nameIp] = static_cast<U16>(open.back().count);
+            open.pop_back();
         }
         CodeWord op = mCode[ip];
         if (op == OpFuncDecl) {
@@ -218,17 +221,17 @@ void CodeBlock::numberLocals() {
             function.endIp = static_cast<U32>(mCode[operandIp(ip, FuncDeclOperand::EndIp)]);
             function.count = 0;
             numberParameters(mCode, mLocalSlots, function);
-            open.pushBack(function);
+            open.push_back(std::move(function));
         } else if ((op == OpSetCurVar || op == OpSetCurVarCreate) && !open.empty()) {
             StringTableEntry name = wordIdent(mCode[operandIp(ip, 0)]);
             if (name && name[0] != '$') {
-                mLocalSlots[ip] = localNumber(open.last(), name);
+                mLocalSlots[ip] = localNumber(open.back(), name);
             }
         }
     }
     while (!open.empty()) {
-        mLocalSlots[open.last().nameIp] = static_cast<U16>(open.last().count);
-        open.popBack();
+        mLocalSlots[open.back().nameIp] = static_cast<U16>(open.back().count);
+        open.pop_back();
     }
 }
 

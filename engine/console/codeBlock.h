@@ -146,8 +146,9 @@ public:
     CallSite* newCallSite(Namespace* space, Namespace::Entry* entry);
     U32 lineBreakPairCount() const { return mLineBreakPairCount; }
 
-    // The locals a run keeps by slot; further ones are always looked up by name.
-    static constexpr U32 MaxLocalSlots = 32;
+    // The locals a run keeps by slot, as many as a slot number holds; further ones (never
+    // in a real function) are always looked up by name.
+    static constexpr U32 MaxLocalSlots = 0xFFFF;
     // The local variables of each function of sound code are numbered from 1, its
     // parameters first, then in the order the code first names them. localSlots()[ip] of a
     // parameter word of a declaration, or of an OpSetCurVar or OpSetCurVarCreate in a

@@ -174,6 +174,24 @@ void Dictionary::Entry::setStringValue(const char* value) {
     textUnwritten = false;
 }
 
+void Dictionary::Entry::copyValue(const Entry& from) {
+    switch (from.type) {
+    case TypeInt:
+        setIntValue(from.intValue);
+        break;
+    case TypeFloat:
+        setFloatValue(from.floatValue);
+        break;
+    default:
+        if (from.textUnwritten) {
+            setIntegerText(from.textInteger);
+        } else {
+            setStringValue(from.stringValue);
+        }
+        break;
+    }
+}
+
 void Dictionary::Entry::setNativeInt(S32 value) {
     char text[NumberTextBytes];
     formatIntText(text, value);
@@ -197,12 +215,16 @@ Dictionary::Dictionary() {
 Dictionary::~Dictionary() {
     reset();
     dropKeptEntries();
+    for (U32 i = 0; i < mSlotCapacity; ++i) {
+        destroyEntry(mSlotEntries[i]);
+    }
     memoryFree(mBuckets);
 }
 
 // An array element's name is never among the named entries once its base is taken in, so
 // the elements are asked only when the name is not there.
 Dictionary::Entry* Dictionary::lookup(StringTableEntry name) const {
+    nameSlotsIfUnnamed();
     Entry* found = lookupNamed(name);
     if (found || !mElements || !name) {
         return found;
@@ -335,6 +357,7 @@ Dictionary::Entry* Dictionary::addBesideElements(StringTableEntry name) {
 
 Dictionary::Entry* Dictionary::element(StringTableEntry base, S32 index, bool create,
                                        bool* byName) {
+    nameSlotsIfUnnamed();
     U32 slot = index < 0 ? 0 : mElements ? mElements->slotOf(base) : 0;
     if (slot == 0 && index >= 0) {
         slot = takeBase(base);
@@ -388,6 +411,7 @@ void Dictionary::listElements(std::vector<Entry*>& elements) const {
 }
 
 S32 Dictionary::entryCount() const {
+    nameSlotsIfUnnamed();
     return mEntryCount + (mElements ? S32(mElements->entryCount()) : 0);
 }
 
@@ -417,6 +441,7 @@ bool Dictionary::unlinkNamed(Entry* entry) {
 }
 
 void Dictionary::remove(Entry* entry) {
+    nameSlotsIfUnnamed();
     if (entry->elementSlot != 0) {
         mElements->erase(entry);
     } else if (!unlinkNamed(entry)) {
@@ -437,6 +462,7 @@ void Dictionary::emptyBucket(S32 index) {
 // are kept for the next call's, without the long texts they held; the hashed table and the
 // arrays are emptied apart.
 void Dictionary::reset() {
+    releaseSlots();
     if (mHashed) {
         emptyBuckets();
         mListCount = 0;
@@ -452,6 +478,36 @@ void Dictionary::reset() {
         dropElements();
     }
     ++mRemovalCount;
+}
+
+__attribute__((noinline)) void Dictionary::growSlots(U32 count) {
+    U32 capacity = (count + SlotClearBlock - 1) / SlotClearBlock * SlotClearBlock;
+    std::unique_ptr<Entry*[]> slots(new Entry*[capacity]);
+    std::unique_ptr<Entry*[]> entries(new Entry*[capacity]);
+    for (U32 i = 0; i < capacity; ++i) {
+        entries[i] = i < mSlotCapacity ? mSlotEntries[i] : makeEntry(nullptr);
+    }
+    mSlots = std::move(slots);
+    mSlotEntries = std::move(entries);
+    mSlotCapacity = capacity;
+}
+
+// Every defined slot's variable enters the table under its name, with its value; the
+// current variable, when it was one of them, becomes its named entry.
+__attribute__((noinline)) void Dictionary::nameSlots() {
+    mSlotsUnnamed = false;
+    for (U32 i = 0; i < mSlotCount; ++i) {
+        Entry* local = mSlots[i];
+        if (!local) {
+            continue;
+        }
+        Entry* named = add(local->name);
+        named->copyValue(*local);
+        mSlots[i] = named;
+        if (mEvalState && mEvalState->currentVariable == local) {
+            mEvalState->currentVariable = named;
+        }
+    }
 }
 
 __attribute__((noinline)) void Dictionary::emptyBuckets() {

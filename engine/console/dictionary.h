@@ -59,6 +59,8 @@ public:
             return floatValue;
         }
         void setStringValue(const char* value);
+        // Takes the value of another entry (neither native), as its text or number.
+        void copyValue(const Entry& from);
         // The same for the text formatIntText writes for value: its numbers are then known
         // without reading it, a load can hand the integer on with the text, and the digits
         // are written when the text is first read (a parameter passed a number is mostly
@@ -101,25 +103,30 @@ public:
             floatValue = value;
             intValue = truncateToS32(value);
         }
+        // The empty text, as a local's own slot entry holds it when defined (it is never
+        // native nor an element).
+        void setEmptyText() {
+            type = TypeString;
+            stringValue[0] = '\0';
+            textLength = 0;
+            intValue = 0;
+            floatValue = 0.0f;
+            numbersRead = true;
+            textIsInteger = false;
+            textUnwritten = false;
+        }
         bool isNative() const { return type >= 0; }
         void releaseBuffer();
         // Becomes a new entry of that name holding the empty text, as constructed, keeping
         // its text buffer.
         void renew(StringTableEntry entryName) {
             name = entryName;
-            type = TypeString;
             elementIndex = 0;
-            stringValue[0] = '\0';
-            intValue = 0;
-            floatValue = 0.0f;
-            textLength = 0;
             nativeData = nullptr;
             next = nullptr;
-            numbersRead = true;
-            textIsInteger = false;
-            textUnwritten = false;
             elementSlot = 0;
             textInteger = 0;
+            setEmptyText();
         }
 
         // Texts this long, NUL included, are kept in the entry itself.
@@ -183,9 +190,10 @@ public:
     }
 
     Entry* lookup(StringTableEntry name) const;
-    // Inline: a call frame adds its parameters at every call, mostly renewing the entries
-    // its last reset kept (a table keeps them only while listed).
+    // Inline: a table adds its entries mostly renewing the ones its last reset kept (a
+    // table keeps them only while listed).
     Entry* add(StringTableEntry name) {
+        nameSlotsIfUnnamed();
         if (mEntryCount < mListCount && !mElements && !listHolds(name)) {
             Entry* entry = mList[mEntryCount++];
             entry->renew(name);
@@ -201,6 +209,52 @@ public:
     void remove(Entry* entry);
     void reset();
 
+    // The locals of a script call, held by slot: a call binds its parameters and locals in
+    // entries of the frame's own, numbered as CodeBlock::localSlots numbers them, and no
+    // name is entered in the table. The first thing that asks the table by name (a lookup,
+    // an add, an element, a visit; natives reading the caller's locals, eval, the debugger)
+    // enters every defined slot's variable under its name, the slot then pointing at the
+    // named entry: from then on the call's locals are the table's, as for code without
+    // slots. beginSlots gives the frame's count slot pointers, all null (none defined).
+    Entry** beginSlots(U32 count) {
+        if (count > mSlotCapacity) {
+            growSlots(count);
+        }
+        for (U32 i = 0; i < count; i += SlotClearBlock) {
+            for (U32 j = 0; j < SlotClearBlock; ++j) {
+                mSlots[i + j] = nullptr;
+            }
+        }
+        mSlotCount = count;
+        mSlotsUnnamed = count > 0;
+        return mSlots.get();
+    }
+    // Whether the call's locals are all in their slots, none in the table yet.
+    bool slotsUnnamed() const { return mSlotsUnnamed; }
+    // Defines the local of slot index (below the count begun, not defined yet, the table's
+    // slots unnamed) as name holding the empty text.
+    Entry* defineSlot(U32 index, StringTableEntry name) {
+        Entry* entry = bindSlot(index, name);
+        entry->setEmptyText();
+        return entry;
+    }
+    // The same for a local whose value the caller sets next (a parameter): its entry, still
+    // holding what it held last.
+    Entry* bindSlot(U32 index, StringTableEntry name) {
+        Entry* entry = mSlotEntries[index];
+        entry->name = name;
+        mSlots[index] = entry;
+        return entry;
+    }
+    // A popped call frame; inline: one whose locals all stayed in slots holds nothing else.
+    void endCall() {
+        if (mSlotsUnnamed) {
+            releaseSlots();
+            return;
+        }
+        reset();
+    }
+
     // The text of the variable; the empty text (and validOut false) when there is none.
     const char* getVariable(StringTableEntry name, bool* validOut = nullptr);
     void setVariable(StringTableEntry name, const char* value);
@@ -215,6 +269,7 @@ public:
 
     // Calls visit for every entry (in no order to rely on); array elements are named first.
     template <class Visit> void forEachEntry(Visit visit) const {
+        nameSlotsIfUnnamed();
         forEachNamedEntry(visit);
         if (mElements) {
             std::vector<Entry*> elements;
@@ -234,6 +289,29 @@ public:
     U32 removalCount() const { return mRemovalCount; }
 
 private:
+    // Slot pointers are cleared in blocks of this many: a clear of any length compiles to a
+    // string instruction that costs more than the rest of the call.
+    static constexpr U32 SlotClearBlock = 4;
+
+    void nameSlotsIfUnnamed() const {
+        if (mSlotsUnnamed) {
+            // Frames are never const objects; naming changes no variable's value.
+            const_cast<Dictionary*>(this)->nameSlots();
+        }
+    }
+    void nameSlots();
+    void growSlots(U32 count);
+    // The slots' own entries keep no long text for the next call.
+    void releaseSlots() {
+        for (U32 i = 0; i < mSlotCount; ++i) {
+            if (mSlotEntries[i]->bufferSize) {
+                mSlotEntries[i]->releaseBuffer();
+            }
+        }
+        mSlotCount = 0;
+        mSlotsUnnamed = false;
+    }
+
     // The entries kept by name, not as array elements.
     template <class Visit> void forEachNamedEntry(Visit visit) const {
         if (!mHashed) {
@@ -312,4 +390,12 @@ private:
     Entry* mList[ListCapacity];
     Entry** mBuckets = nullptr;
     std::unique_ptr<ElementTable> mElements; // made with the first base taken in
+    // The slots of a call's locals (beginSlots): mSlots[i] is null, mSlotEntries[i], or,
+    // once named, the table's entry. mSlotEntries are the frame's own, kept for the next
+    // calls; both arrays hold mSlotCapacity, a multiple of SlotClearBlock.
+    std::unique_ptr<Entry*[]> mSlots;
+    std::unique_ptr<Entry*[]> mSlotEntries;
+    U32 mSlotCapacity = 0;
+    U32 mSlotCount = 0;
+    bool mSlotsUnnamed = false;
 };

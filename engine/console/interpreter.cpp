@@ -207,17 +207,18 @@ void selectArrayVariable(bool create) {
     }
 }
 
-// OpSetCurVar and OpSetCurVarCreate: a local with a slot is found there once found in
-// the frame.
-ENV_ALWAYS_INLINE void selectNamedVariable(Registers& r, Place& p, bool create) {
-    StringTableEntry name = takeIdent(p);
-    U32 slot = r.localSlots ? r.localSlots[p.opIp] : 0;
-    if (slot == 0 || slot > r.localCount) {
-        selectVariable(name, create);
-        return;
-    }
+// A local not yet found in its slot: defined there while the frame has entered no local
+// under its name; else found in the frame, and in the slot from then on. Out of the
+// dispatch loop: each local comes here once a call.
+__attribute__((noinline)) void selectLocalOutOfSlot(Registers& r, StringTableEntry name,
+                                                    U32 slot, bool create) {
     Dictionary::Entry*& local = r.locals[slot - 1];
-    if (local && local->name == name) {
+    if (!local && r.frame->slotsUnnamed()) {
+        if (create) {
+            local = r.frame->defineSlot(slot - 1, name);
+        } else {
+            warnUndefined(name);
+        }
         gEvalState.currentVariable = local;
         return;
     }
@@ -226,6 +227,22 @@ ENV_ALWAYS_INLINE void selectNamedVariable(Registers& r, Place& p, bool create) 
     if (found && found->name == name) {
         local = found;
     }
+}
+
+// OpSetCurVar and OpSetCurVarCreate: a local with a slot is found there once defined.
+ENV_ALWAYS_INLINE void selectNamedVariable(Registers& r, Place& p, bool create) {
+    StringTableEntry name = takeIdent(p);
+    U32 slot = r.localSlots ? r.localSlots[p.opIp] : 0;
+    if (slot == 0 || slot > r.localCount) {
+        selectVariable(name, create);
+        return;
+    }
+    Dictionary::Entry* local = r.locals[slot - 1];
+    if (local && local->name == name) {
+        gEvalState.currentVariable = local;
+        return;
+    }
+    selectLocalOutOfSlot(r, name, slot, create);
 }
 
 ENV_ALWAYS_INLINE void loadVariableUInt(Place& p) {

@@ -133,13 +133,14 @@ struct Registers {
     F64* floats;
     U32 floatCount;
     bool checkEach = false; // code not known to be sound: every instruction is checked first
-    // The locals of the function being run by number (CodeBlock::localSlots): the entries
-    // found so far in its call frame, which keeps every entry until it is popped after the
-    // run. A count of 0 for runs without a frame of their own; the slots are null only for
-    // code not known to be sound.
+    // The locals of the function being run by number (CodeBlock::localSlots): the slots of
+    // its call frame (Dictionary::beginSlots), which keeps every entry until it is popped
+    // after the run. A count of 0 for runs without a frame of their own or code not known
+    // to be sound; localSlots is null only for the latter.
     const U16* localSlots = nullptr;
     U32 localCount = 0;
-    Dictionary::Entry* locals[CodeBlock::MaxLocalSlots];
+    Dictionary::Entry** locals = nullptr;
+    Dictionary* frame = nullptr; // of the function being run
     // The locals passed to the call of numbers whose arguments are being read
     // (FusedCode::NumberCall): a run has one such call open at a time.
     Dictionary::Entry* numberLocals[FusedCode::MaxNumberArguments];

@@ -565,8 +565,6 @@ void callFunction(Registers& r) {
 namespace {
 
 constexpr U32 TraceLineBytes = 1024;
-constexpr U32 LocalClearBlock = 4;
-static_assert(CodeBlock::MaxLocalSlots % LocalClearBlock == 0, "the slots clear in whole blocks");
 
 void appendText(char* line, const char* text) {
     U32 used = stringLength(line);
@@ -750,31 +748,33 @@ ENV_ALWAYS_INLINE bool CodeBlock::enterFunction(U32 argc, const char** argv,
     r.ip = parametersIp + declared;
     r.checkEach = !isSoundFrom(r.ip);
     r.localSlots = localSlots();
-    if (!r.checkEach) {
-        r.localCount = mLocalSlots[ip] < MaxLocalSlots ? mLocalSlots[ip] : MaxLocalSlots;
-        // Cleared in blocks of a fixed size: a clear of any length compiles to a string
-        // instruction that costs more than the rest of the call.
-        for (U32 i = 0; i < r.localCount; i += LocalClearBlock) {
-            std::memset(&r.locals[i], 0, LocalClearBlock * sizeof(r.locals[0]));
-        }
-    }
-    Dictionary* frame =
+    r.frame =
         gEvalState.pushCallFrame(wordIdent(mCode[ip + FuncDeclOperand::Name]), r.thisNamespace);
+    if (!r.checkEach) {
+        r.localCount = mLocalSlots[ip];
+        r.locals = r.frame->beginSlots(r.localCount);
+    }
     for (U32 i = 0; i < bound; ++i) {
         StringTableEntry name = wordIdent(mCode[parametersIp + i]);
         if (!name) {
             continue;
         }
-        Dictionary::Entry* parameter = frame->add(name);
+        // A name bound twice keeps its one entry, in the slot of its words.
+        U32 slot = r.localCount > 0 ? mLocalSlots[parametersIp + i] : 0;
+        bool inSlot = slot != 0 && slot <= r.localCount;
+        Dictionary::Entry* parameter = inSlot ? r.locals[slot - 1] : nullptr;
+        if (!parameter && inSlot && r.frame->slotsUnnamed()) {
+            parameter = r.frame->bindSlot(slot - 1, name);
+        } else if (!parameter) {
+            parameter = r.frame->add(name);
+            if (inSlot) {
+                r.locals[slot - 1] = parameter;
+            }
+        }
         if (integers && (integers->mask >> (i + 1)) & 1u) {
             parameter->setIntegerText(integers->values[i + 1]);
         } else {
             parameter->setStringValue(argv[i + 1]);
-        }
-        // A name bound twice keeps its one entry, in the slot of its last word.
-        U32 slot = r.localCount > 0 ? mLocalSlots[parametersIp + i] : 0;
-        if (slot != 0 && slot <= r.localCount) {
-            r.locals[slot - 1] = parameter;
         }
     }
     r.floats = mFunctionFloats;

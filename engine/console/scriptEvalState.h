@@ -41,7 +41,7 @@ public:
         if (mDepth == 0) {
             return;
         }
-        mFrames[--mDepth]->reset();
+        mFrames[--mDepth]->endCall();
         if (mFrames.size() - mDepth > MaxSpareFrames) {
             dropSpareFrame();
         }

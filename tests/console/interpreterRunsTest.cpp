@@ -1,7 +1,8 @@
 // Locals read, combined, compared and stored in loops give the same values whether the
 // interpreter takes their instructions in one step (locals found in their slots) or one by
-// one (locals beyond the slots); the stop flag and undefined-variable warnings still reach
-// such loops.
+// one (locals of a frame a native asked by name, past the slots' first 32, or named in the
+// middle of the call); the stop flag and undefined-variable warnings still reach such
+// loops. Natives and eval see the locals a call holds in slots by their names.
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleVariables.h"
@@ -18,15 +19,24 @@
 
 namespace {
 
-// A function of the body; with padded, 32 locals named first take every slot, so the
-// body's own locals are looked up by name at each use. Most bodies run their statements
-// twice: the first store of a local finds it by name, and later ones in its slot.
-std::string runAsFunction(const std::string& name, const std::string& body, bool padded) {
-    std::string padding;
-    for (U32 i = 0; padded && i < 32; ++i) {
-        padding += "%pad" + std::to_string(i) + " = 0; ";
+// How the call frame of a case's function holds its locals.
+enum class FrameForm {
+    Slots, // every local in its slot, the frame never asked by name
+    Named, // a native asks the frame by name first: every local is then found by name
+    Many,  // 40 locals named first, so the body's own ones take the slots past 32
+};
+
+// A function of the body in that form. Most bodies run their statements twice: the first
+// store of a local finds or makes it, and later ones find it in its slot.
+std::string runAsFunction(const std::string& name, const std::string& body, FrameForm form) {
+    std::string prefix;
+    if (form == FrameForm::Named) {
+        prefix = "isDefined(\"%loopRunsNone\"); ";
     }
-    run("function " + name + "() { " + padding + body + " }");
+    for (U32 i = 0; form == FrameForm::Many && i < 40; ++i) {
+        prefix += "%pad" + std::to_string(i) + " = 0; ";
+    }
+    run("function " + name + "() { " + prefix + body + " }");
     return run("return " + name + "();");
 }
 
@@ -189,11 +199,86 @@ TEST(InterpreterRuns, LocalsInSlotsGiveWhatLookupsGive) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         std::string name = "loopRunsCase" + std::to_string(index++);
-        EXPECT_EQ(runAsFunction(name, c.body, false), c.value);
-        EXPECT_EQ(runAsFunction(name + "Padded", c.body, true), c.value);
+        EXPECT_EQ(runAsFunction(name, c.body, FrameForm::Slots), c.value);
+        EXPECT_EQ(runAsFunction(name + "Named", c.body, FrameForm::Named), c.value);
+        EXPECT_EQ(runAsFunction(name + "Many", c.body, FrameForm::Many), c.value);
     }
     EXPECT_EQ(gStringStack.startCount(), 0u);
     EXPECT_EQ(gEvalState.frameCount(), 0u);
+}
+
+// A call binds its parameters and locals in slots; natives and eval that ask the frame by
+// name see them, and what they store by name the function then reads from its slots.
+TEST(InterpreterRuns, LocalsInSlotsAreTheFramesVariablesByName) {
+    struct Case {
+        const char* functions;
+        const char* call;
+        const char* value;
+    };
+    const Case cases[] = {
+        // isDefined sees parameters and assigned locals, not locals still to be assigned
+        {"function slotNamesA(%a, %b) { %c = 1; return isDefined(\"%a\") @ isDefined(\"%c\") @ "
+         "isDefined(\"%d\") @ isDefined(\"%b\"); }",
+         "slotNamesA(5);", "1100"},
+        // a value isDefined stores in an unset local is read from its slot, then changed
+        {"function slotNamesB() { isDefined(\"%u\", 5); %u++; return %u; }", "slotNamesB();",
+         "6"},
+        // nextToken stores in the caller's local
+        {"function slotNamesC(%text) { %rest = nextToken(%text, \"word\", \" \"); return %word "
+         "@ \"|\" @ %rest; }",
+         "slotNamesC(\"alpha beta gamma\");", "alpha|beta gamma"},
+        // eval reads and writes parameters and locals by name
+        {"function slotNamesD(%a) { %t = \"a text longer than an entry keeps inline\"; eval(\"%a "
+         "= %a + 1; %e = %t;\"); return %a SPC %e; }",
+         "slotNamesD(4);", "5 a text longer than an entry keeps inline"},
+        // a local stored after the frame was named is seen by name, and reads back
+        {"function slotNamesE(%n) { isDefined(\"%none\"); %w = %n * 7; eval(\"%w2 = %w * 2;\"); "
+         "%w++; return %w SPC %w2; }",
+         "slotNamesE(1);", "8 14"},
+        // naming an inner call's frame leaves the caller's slots as they are
+        {"function slotNamesF(%n) { %r = \"\"; if (%n > 0) %r = slotNamesF(%n - 1); "
+         "isDefined(\"%n\"); return %n @ %r; }",
+         "slotNamesF(3);", "3210"},
+        // a parameter named twice takes the last argument, in slots and by name
+        {"function slotNamesG(%a, %a) { return %a; } function slotNamesH(%a, %a) { "
+         "isDefined(\"%none\"); return %a; }",
+         "slotNamesG(1, 2) SPC slotNamesH(3, 4);", "2 4"},
+        // arrays of locals beside parameters
+        {"function slotNamesI(%i) { %arr[%i] = %i * 3; %arr[%i + 1] = 1; return %arr[%i] SPC "
+         "%arr2 SPC %arr3 SPC %i; }",
+         "slotNamesI(2);", "6 6 1 2"},
+        // a number passed on stays a number after the frame is named
+        {"function slotNamesJ(%x, %y) { eval(\"%z = 1;\"); return (%x + %y) SPC %x @ %y SPC %z; "
+         "}",
+         "slotNamesJ(3, 0.5);", "3.5 30.5 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.functions);
+        run(c.functions);
+        EXPECT_EQ(run(std::string("return ") + c.call), c.value);
+    }
+    EXPECT_EQ(gEvalState.frameCount(), 0u);
+}
+
+// Locals past the first 32 of a function are held in slots like the others.
+TEST(InterpreterRuns, AFunctionHoldsAnyNumberOfLocals) {
+    // 20 parameters (as many as a call passes), then 50 locals.
+    std::string parameters;
+    std::string arguments;
+    for (U32 i = 0; i < 20; ++i) {
+        parameters += (i ? ", %p" : "%p") + std::to_string(i);
+        arguments += (i ? ", " : "") + std::to_string(i);
+    }
+    std::string body;
+    std::string sum = "0";
+    for (U32 i = 0; i < 50; ++i) {
+        std::string value = i < 20 ? "%p" + std::to_string(i) : std::to_string(i);
+        body += "%q" + std::to_string(i) + " = " + value + " * 2; ";
+        sum += " + %q" + std::to_string(i);
+    }
+    run("function manyLocals(" + parameters + ") { " + body + "%s = " + sum +
+        "; return %s SPC isDefined(\"%q49\") SPC %p19 SPC %q45; }");
+    EXPECT_EQ(run("return manyLocals(" + arguments + ");"), "2450 1 19 90");
 }
 
 // Every read of a local or array element never assigned warns, also in a loop run many
@@ -202,7 +287,7 @@ TEST(InterpreterRuns, UnassignedLocalsWarnAtEveryRead) {
     Con::setVariableValue("$Con::WarnUndefinedVariables", "1");
     CapturedLog log;
     EXPECT_EQ(runAsFunction("loopRunsUnset", "for (%i = 0; %i < 4; %i++) %s = %s + %u; return %s;",
-                            false),
+                            FrameForm::Slots),
               "0");
     // %s at the first turn, %u at every turn.
     EXPECT_EQ(log.containing("Variable referenced before assignment").size(), 5u);
@@ -210,7 +295,7 @@ TEST(InterpreterRuns, UnassignedLocalsWarnAtEveryRead) {
     EXPECT_EQ(runAsFunction("loopRunsUnsetElements",
                             "%s = 0; for (%i = 0; %i < 4; %i++) %s = (%s + $loopRunsUnset[%i]) % 9;"
                             " return %s;",
-                            false),
+                            FrameForm::Slots),
               "0");
     Con::setVariableValue("$Con::WarnUndefinedVariables", "0");
     // An element's name is spelt as the string table first met it.
@@ -224,7 +309,7 @@ TEST(InterpreterRuns, TheStopFlagEndsALoopOnLocals) {
     EXPECT_EQ(runAsFunction("loopRunsSpin",
                             "%s = 0; for (%i = 0; %i < 1000000; %i++) { %s = (%s + %i) % 97; "
                             "if (%i == 50) loopRunsStop(); } $loopRunsAfter = 1; return %s;",
-                            false),
+                            FrameForm::Slots),
               "");
     EXPECT_EQ(Con::getVariableInt("$loopRunsAfter", -1), 0);
     GameInterface::destroy();
