@@ -2,6 +2,7 @@
 // callbacks, the keyboard focus ("first responder") and the tab walks, and accelerators.
 #include "gui/guiControl.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "gui/guiCanvas.h"
 #include "platform/inputEvent.h"
@@ -16,19 +17,12 @@ namespace {
 GuiControl* gTabMarker = nullptr;
 bool gPassedCurrent = false;
 
-struct PointText {
-    char text[32];
-    explicit PointText(const Point2I& point) {
-        formatBuffer(text, sizeof(text), "%d %d", point.x, point.y);
-    }
-};
+using Con::PointText;
 
-struct IdText {
-    char text[16];
-    explicit IdText(const SimObject* object) {
-        formatBuffer(text, sizeof(text), "%d", object ? S32(object->getId()) : 0);
-    }
-};
+// The dragged control's id, "0" for none.
+Con::IdText draggedIdText(const SimObject* object) {
+    return Con::IdText(object ? S32(object->getId()) : 0);
+}
 
 } // namespace
 
@@ -238,24 +232,24 @@ void GuiControl::onDragSet() {
 }
 
 bool GuiControl::onDragAndDropEnter(const GuiEvent&, GuiControl* dragged) {
-    Con::executeObjectMethod(this, 2, "onDragAndDropEnter", IdText(dragged).text);
+    Con::executeObjectMethod(this, 2, "onDragAndDropEnter", draggedIdText(dragged).text);
     return true;
 }
 
 bool GuiControl::onDragAndDropLeave(const GuiEvent&, GuiControl* dragged) {
-    Con::executeObjectMethod(this, 2, "onDragAndDropLeave", IdText(dragged).text);
+    Con::executeObjectMethod(this, 2, "onDragAndDropLeave", draggedIdText(dragged).text);
     return true;
 }
 
 bool GuiControl::onDragAndDropMove(const GuiEvent& event, GuiControl* dragged) {
-    Con::executeObjectMethod(this, 3, "onDragAndDropMove", IdText(dragged).text,
+    Con::executeObjectMethod(this, 3, "onDragAndDropMove", draggedIdText(dragged).text,
                              PointText(event.mousePoint).text);
     return true;
 }
 
 bool GuiControl::onDragAndDropDrop(const GuiEvent& event, GuiControl* dragged) {
     return stringToBool(Con::executeObjectMethod(this, 3, "onDragAndDropDrop",
-                                                 IdText(dragged).text,
+                                                 draggedIdText(dragged).text,
                                                  PointText(event.mousePoint).text));
 }
 

@@ -29,10 +29,10 @@
 
 namespace {
 
-const char* const ServerFolderVariable = "ENV_SKY_SERVER_FOLDER";
+const char* const SkyServerFolderVariable = "ENV_SKY_SERVER_FOLDER";
 const char* const SkyListPath = "sky/test.dml";
 
-const char* const ServerScripts = R"(
+const char* const SkyServerScripts = R"(
 function GameConnection::onDataBlocksDone(%this, %sequence) {
     %this.activateGhosting(0);
 }
@@ -50,7 +50,7 @@ void writeMaterialList(const TempDir& folder) {
 }
 
 // The server's copy, in its working folder, which new members are sent.
-void serveMaterialList() {
+void serveSkyMaterialList() {
     std::filesystem::create_directories(std::filesystem::path(SkyListPath).parent_path());
     std::ofstream(SkyListPath, std::ios::binary) << SkyListText;
     ResManager::get()->addFile(SkyListPath);
@@ -59,12 +59,12 @@ void serveMaterialList() {
 } // namespace
 
 TEST(SkyJoinServer, Serve) {
-    const char* folder = std::getenv(ServerFolderVariable);
+    const char* folder = std::getenv(SkyServerFolderVariable);
     if (!folder) {
         GTEST_SKIP() << "runs only as the server of SkyJoin";
     }
-    startServer(folder, ServerScripts);
-    serveMaterialList();
+    startServer(folder, SkyServerScripts);
+    serveSkyMaterialList();
     Sky* sky = new Sky;
     sky->assignFieldByName("materialList", SkyListPath);
     sky->assignFieldByName("visibleDistance", "600");
@@ -86,7 +86,7 @@ TEST(SkyJoinServer, Serve) {
 TEST(SkyJoin, SkyAndSunReachAClientOfAnotherProcess) {
     WorkingFolder client;
     TempDir serverFolder;
-    ServerProcess server(serverFolder.path(), ServerFolderVariable, "SkyJoinServer.Serve");
+    ServerProcess server(serverFolder.path(), SkyServerFolderVariable, "SkyJoinServer.Serve");
     ResManager::create(false);
     writeMaterialList(client.folder());
     NetInterface::installEventHandler();
@@ -143,7 +143,7 @@ TEST(SkyJoin, SkyAndSunReachAClientOfAnotherProcess) {
 TEST(SkyJoin, ANewMemberGetsTheMaterialListFromTheServer) {
     WorkingFolder client;
     TempDir serverFolder;
-    ServerProcess server(serverFolder.path(), ServerFolderVariable, "SkyJoinServer.Serve");
+    ServerProcess server(serverFolder.path(), SkyServerFolderVariable, "SkyJoinServer.Serve");
     ResManager::create(false);
     NetInterface::installEventHandler();
     SceneGraph graph(true);

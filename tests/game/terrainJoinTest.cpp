@@ -26,18 +26,18 @@
 
 namespace {
 
-const char* const ServerFolderVariable = "ENV_TERRAIN_SERVER_FOLDER";
-const char* const ServerTextureVariable = "ENV_TERRAIN_SERVER_TEXTURE";
+const char* const TerrainServerFolderVariable = "ENV_TERRAIN_SERVER_FOLDER";
+const char* const TerrainServerTextureVariable = "ENV_TERRAIN_SERVER_TEXTURE";
 const char* const TerrainPath = "terrains/flat.ter";
-const char* const TexturePath = "terrains/grass.png";
+const char* const TerrainTexturePath = "terrains/grass.png";
 
-const char* const ServerScripts = R"(
+const char* const TerrainServerScripts = R"(
 function GameConnection::onDataBlocksDone(%this, %sequence) {
     %this.activateGhosting(0);
 }
 )";
 
-const char* const ClientScripts = R"(
+const char* const TerrainClientScripts = R"(
 function GameConnection::onConnectionError(%this, %text) { $connectionError = %text; }
 )";
 
@@ -49,7 +49,7 @@ std::string terrainBytes() {
 }
 
 // The material's texture: a green picture of the blender's size.
-void writeTexture(const char* path) {
+void writeTerrainTexture(const char* path) {
     GBitmap picture(256, 256, false, GBitmap::RGB);
     for (U32 y = 0; y < 256; ++y) {
         for (U32 x = 0; x < 256; ++x) {
@@ -62,27 +62,27 @@ void writeTexture(const char* path) {
     stream.close();
 }
 
-void startClientResources() {
+void startTerrainClient() {
     ResManager::create(false);
     ResManager::get()->setCreateFunction(".ter", constructTerrainFile);
     ResManager::get()->setCreateFunction(".png", constructBitmapPNG);
     NetInterface::installEventHandler();
-    Con::evaluateScript(ClientScripts, false, nullptr);
+    Con::evaluateScript(TerrainClientScripts, false, nullptr);
     Con::setVariableValue("$connectionError", "");
 }
 
 } // namespace
 
 TEST(TerrainJoinServer, Serve) {
-    const char* folder = std::getenv(ServerFolderVariable);
+    const char* folder = std::getenv(TerrainServerFolderVariable);
     if (!folder) {
         GTEST_SKIP() << "runs only as the server of TerrainJoin";
     }
-    startServer(folder, ServerScripts);
+    startServer(folder, TerrainServerScripts);
     ResManager::get()->setCreateFunction(".ter", constructTerrainFile);
     ResManager::get()->addFile(TerrainPath);
-    if (std::getenv(ServerTextureVariable)) {
-        writeTexture(TexturePath);
+    if (std::getenv(TerrainServerTextureVariable)) {
+        writeTerrainTexture(TerrainTexturePath);
     }
     TerrainBlock* terrain = new TerrainBlock;
     terrain->assignFieldByName("terrainFile", TerrainPath);
@@ -97,10 +97,11 @@ TEST(TerrainJoin, ANewMemberGetsTheTerrainAndItsTextureFromTheServer) {
     TempDir serverFolder;
     const std::string bytes = terrainBytes();
     serverFolder.write(TerrainPath, bytes);
-    setenv(ServerTextureVariable, "1", 1);
-    ServerProcess server(serverFolder.path(), ServerFolderVariable, "TerrainJoinServer.Serve");
-    unsetenv(ServerTextureVariable);
-    startClientResources();
+    setenv(TerrainServerTextureVariable, "1", 1);
+    ServerProcess server(serverFolder.path(), TerrainServerFolderVariable,
+                         "TerrainJoinServer.Serve");
+    unsetenv(TerrainServerTextureVariable);
+    startTerrainClient();
     {
         ProgramSocket socket;
         ASSERT_TRUE(socket.isOpen());
@@ -114,10 +115,11 @@ TEST(TerrainJoin, ANewMemberGetsTheTerrainAndItsTextureFromTheServer) {
         ASSERT_FALSE(connection.isNull()) << Con::getVariableValue("$connectionError");
         EXPECT_EQ(TempDir::read(client.folder().file(std::string("dc/cache/") + TerrainPath)),
                   bytes);
-        const std::string texture = TempDir::read(serverFolder.file(TexturePath));
+        const std::string texture = TempDir::read(serverFolder.file(TerrainTexturePath));
         ASSERT_FALSE(texture.empty());
-        EXPECT_EQ(TempDir::read(client.folder().file(std::string("dc/cache/") + TexturePath)),
-                  texture);
+        EXPECT_EQ(
+            TempDir::read(client.folder().file(std::string("dc/cache/") + TerrainTexturePath)),
+            texture);
         // The texture came in a round of its own, once the terrain had been read.
         EXPECT_EQ(connection->filesDownloaded(), 1u);
         connection->deleteSelf();
@@ -131,8 +133,9 @@ TEST(TerrainJoin, AMissingTerrainTextureIsNamedToTheMember) {
     TempDir serverFolder;
     const std::string bytes = terrainBytes();
     serverFolder.write(TerrainPath, bytes);
-    ServerProcess server(serverFolder.path(), ServerFolderVariable, "TerrainJoinServer.Serve");
-    startClientResources();
+    ServerProcess server(serverFolder.path(), TerrainServerFolderVariable,
+                         "TerrainJoinServer.Serve");
+    startTerrainClient();
     client.folder().write(TerrainPath, bytes);
     ResManager::get()->addFile(TerrainPath);
     {
