@@ -9,7 +9,7 @@
             entering the world, with the art on disk and with the art downloaded from the server
             at the highest packet rate and size the connection allows
 
-    bench/load/client.py frames|download [--build build/release]
+    bench/load/client.py frames|download [--build build/release] [--offscreen]
     bench/load/client.py frames --viewer before/Environment --viewer build/bench/Environment --runs 5"""
 
 import argparse
@@ -199,10 +199,14 @@ def download(args, root):
         for with_art in (True, False):
             name = "member-art" if with_art else "member-new"
             member_folder(os.path.abspath(args.build), os.path.join(root, name), with_art)
+            # Without a display the member's loop rests up to 100 ms between its steps and
+            # loads no pictures; with the offscreen driver it steps every frame, as a member's
+            # window does, and loads the whole world.
+            words, settings = ((["-name", name], {"SDL_VIDEODRIVER": "offscreen"}) if args.offscreen
+                               else (["-nodisplay", "-name", name], {}))
             started_ms, ended_ms, log, folder, _ = join(
                 args, root, port, name, os.path.join(os.path.abspath(args.build), "Environment"),
-                ["-nodisplay", "-name", name], {},
-                "entered the world; control object")
+                words, settings, "entered the world; control object")
             cache = os.path.join(folder, "dc", "cache")
             files = [os.path.join(top, f) for top, _, names in os.walk(cache) for f in names]
             rows.append((with_art, (ended_ms - started_ms) / 1000.0, len(files),
@@ -239,6 +243,8 @@ def main():
     parser.add_argument("--finish-passes", action="store_true",
                         help="frames: every pass waits for its drawing, so that its time "
                              "includes it (slower frames)")
+    parser.add_argument("--offscreen", action="store_true",
+                        help="download: members with a window of SDL's offscreen driver")
     args = parser.parse_args()
     root = tempfile.mkdtemp(prefix="worldClient-")
     try:

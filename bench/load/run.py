@@ -6,6 +6,8 @@ the delays a member sees, measured over a window after every member has entered.
 
     bench/load/run.py [--build build/release] [--counts 16,64,128,256] [--measure 30]
 
+A count of 0 measures the idle server.
+
 The processor figures are the server process's own user and system time (from /proc), not
 wall time, so the other programs of a shared machine disturb them less."""
 
@@ -190,7 +192,8 @@ def measure(args, count, root):
     seconds = after[0] - before[0]
     cpu = (after[1] - before[1]) / seconds
     present = after[2][0]
-    traffic = [(after[2][i] - before[2][i]) / seconds / present for i in range(1, 5)]
+    # With no members (an idle server) there is no traffic to share out.
+    traffic = [(after[2][i] - before[2][i]) / seconds / max(present, 1) for i in range(1, 5)]
     return {"members": present, "cpu": cpu, "tickMs": cpu * 1000.0 / TICKS_PER_SECOND,
             "rssMiB": rss / 1024.0, "up": traffic[0:2], "down": traffic[2:4],
             "move": delays["move"], "chat": delays["chat"]}

@@ -63,6 +63,9 @@ bool isEventPending(U32 sequence);
 // Event time minus the current time; 0 when not pending.
 S32 getEventTimeLeft(U32 sequence);
 U32 getEventCount();
+// Milliseconds from the current time to the earliest pending event (0 when one is due);
+// -1 when none is pending.
+S32 timeToNextEvent();
 
 // While events run, the time of the event being processed.
 U32 currentTime();

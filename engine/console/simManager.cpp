@@ -203,6 +203,15 @@ U32 getEventCount() {
     return gClock.eventCount;
 }
 
+S32 timeToNextEvent() {
+    ScopedMutexLock lock(eventMutex());
+    if (!gClock.events) {
+        return -1;
+    }
+    const S32 left = S32(gClock.events->time - gClock.currentTime);
+    return left > 0 ? left : 0;
+}
+
 U32 currentTime() {
     ScopedMutexLock lock(eventMutex());
     return gClock.currentTime;

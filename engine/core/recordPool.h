@@ -1,25 +1,27 @@
-// RecordPool: records of one type cut from a chunk allocator and reused through a free list,
-// for the many small records made and released at a high rate (queue records, packet notes).
-// The blocks go back once no record is in use.
+// RecordPool: records of one type cut from a chunk allocator and reused, for the many small
+// records made and released at a high rate (queue records, packet notes). The free records
+// are kept as a stack of addresses, not as a list linked through them: taking one then reads
+// no released record, which by the time it is reused has mostly left the caches. The blocks
+// go back once no record is in use.
 #pragma once
 
 #include "core/chunkAllocator.h"
+#include "core/vector.h"
 
 #include <new>
 
 template <typename T> class RecordPool {
 public:
-    static_assert(sizeof(T) >= sizeof(void*), "a free record holds the free list's link");
-
     explicit RecordPool(S32 blockSize) : mBlocks(blockSize) {}
     RecordPool(const RecordPool&) = delete;
     RecordPool& operator=(const RecordPool&) = delete;
 
     // A value-initialised record.
     T* allocate() {
-        void* slot = mFreeList;
-        if (slot) {
-            mFreeList = mFreeList->next;
+        void* slot = nullptr;
+        if (!mFree.empty()) {
+            slot = mFree.last();
+            mFree.popBack();
         } else {
             slot = mBlocks.allocate(sizeof(T));
         }
@@ -29,23 +31,17 @@ public:
 
     void release(T* record) {
         record->~T();
-        FreeSlot* slot = reinterpret_cast<FreeSlot*>(record);
-        slot->next = mFreeList;
-        mFreeList = slot;
+        mFree.pushBack(record);
         if (--mInUse == 0) {
             mBlocks.freeBlocks();
-            mFreeList = nullptr;
+            mFree.clear();
         }
     }
 
     U32 inUse() const { return mInUse; }
 
 private:
-    struct FreeSlot {
-        FreeSlot* next;
-    };
-
     ChunkAllocator mBlocks;
-    FreeSlot* mFreeList = nullptr;
+    Vector<void*> mFree;
     U32 mInUse = 0;
 };

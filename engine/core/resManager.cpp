@@ -123,6 +123,17 @@ ResourceObject* ResManager::findWithCacheFallback(const char* path) {
     return lookUpWithCacheFallback(path);
 }
 
+ResourceObject* ResManager::findOrRecordMissing(const char* path) {
+    ScopedMutexLock lock(mMutex);
+    return lookUpOrRecordMissing(path);
+}
+
+const char* ResManager::withoutCacheFolder(const char* path) {
+    const U32 prefixLength = U32(stringLength(CacheFolderPrefix));
+    return path && stringCompareN(path, CacheFolderPrefix, prefixLength) == 0 ? path + prefixLength
+                                                                              : path;
+}
+
 U32 ResManager::fileSizeOf(const char* path) {
     ScopedMutexLock lock(mMutex);
     const ResourceObject* entry = findEntry(path);

@@ -172,6 +172,11 @@ public:
     ResourceObject* findEntry(const char* path);
     // findEntry, then the same path below "dc/cache"; records nothing.
     ResourceObject* findWithCacheFallback(const char* path);
+    // findWithCacheFallback; a miss is recorded while tracking, so that the server may be
+    // asked for the file.
+    ResourceObject* findOrRecordMissing(const char* path);
+    // The path as the world's server names it: without a leading "dc/cache/".
+    static const char* withoutCacheFolder(const char* path);
     U32 fileSizeOf(const char* path);
     StringTableEntry getEntryDirectory(const char* path);
 

@@ -15,6 +15,10 @@ namespace {
 constexpr U32 ExtensionCount = 5;
 const char* const NormalExtensions[ExtensionCount] = {".png", ".jpg", "", ".dbmc", ".dbm"};
 const char* const PalettedExtensions[ExtensionCount] = {".bm8", ".bmp", "", "", ""};
+// The kinds of the list a world's server sends; a missing picture is asked for as each.
+constexpr U32 ServedKindCount = 2;
+const char* const NormalServedKinds[ServedKindCount] = {".png", ".jpg"};
+const char* const PalettedServedKinds[ServedKindCount] = {".bm8", ".bmp"};
 const char* const AlphaCompanion = ".alpha.jpg";
 const char* const CharactersFolder = "projects/common/characters/";
 const char* const ProjectsFolder = "projects/";
@@ -26,8 +30,28 @@ bool forcedPaletted() {
            TextureManager::palettedTexturesUsable();
 }
 
+// Records a picture found nowhere, while the resource manager tracks misses, as the files a
+// world's server could send for it: the name itself when it has an extension, else the name
+// with each kind the server sends. Only a name with a folder: a downloaded file lies below
+// "dc/cache" in the folder the server names.
+void recordMissingPicture(ResManager& manager, const char* name) {
+    if (!stringFindChar(name, '/')) {
+        return;
+    }
+    const char* base = stringFindLastChar(name, '/');
+    if (stringFindChar(base, '.')) {
+        manager.findOrRecordMissing(name);
+        return;
+    }
+    const char* const* kinds = forcedPaletted() ? PalettedServedKinds : NormalServedKinds;
+    for (U32 i = 0; i < ServedKindCount; ++i) {
+        manager.findOrRecordMissing((std::string(name) + kinds[i]).c_str());
+    }
+}
+
 // The first file of the extension list the resource manager knows, also under "dc/cache".
-ResourceObject* findPictureFile(const char* name, std::string& path) {
+// A load (not a mere check) of a picture found nowhere records it as missing.
+ResourceObject* findPictureFile(const char* name, std::string& path, bool recordMiss) {
     ResManager* manager = ResManager::get();
     if (!manager || !name || !name[0]) {
         return nullptr;
@@ -38,6 +62,9 @@ ResourceObject* findPictureFile(const char* name, std::string& path) {
         if (ResourceObject* found = manager->findWithCacheFallback(path.c_str())) {
             return found;
         }
+    }
+    if (recordMiss) {
+        recordMissingPicture(*manager, name);
     }
     return nullptr;
 }
@@ -107,7 +134,7 @@ const char* replacementFor(const char* name) {
 
 GBitmap* TextureManager::loadBitmapFile(const char* name) {
     std::string path;
-    ResourceObject* found = findPictureFile(name, path);
+    ResourceObject* found = findPictureFile(name, path, true);
     if (!found) {
         return nullptr;
     }
@@ -125,7 +152,7 @@ GBitmap* TextureManager::loadBitmapFile(const char* name) {
 
 bool TextureManager::bitmapFileExists(const char* name, std::string* file) {
     std::string path;
-    const bool found = findPictureFile(name, path) != nullptr;
+    const bool found = findPictureFile(name, path, false) != nullptr;
     if (found && file) {
         *file = path;
     }

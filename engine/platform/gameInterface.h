@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/platformEvent.h"
+#include "platform/platformCondition.h"
 #include "platform/platformMutex.h"
 #include "platform/types.h"
 
@@ -60,6 +61,8 @@ public:
     // Events (gameEvents.cpp). Any thread may queue; a copy of the record is kept.
     void queueEvent(const U8* record);
     virtual void drainEvents();
+    // Rests up to timeoutMs, or less once an event is queued.
+    void waitForQueuedEvent(U32 timeoutMs);
     void dispatchEvent(const PlatformEvent& event);
     static void setEventHandler(EventRoute route, EventHandler handler);
 
@@ -70,6 +73,8 @@ public:
     void checkIdle();
     void postTimeEvent();
     void onTimeEvent(U32 elapsedMs);
+    // The loop's rest without a window: until the next step has work to do.
+    void restUntilDue();
     void noteActivity() { mLastActivityMs = nowMs(); }
     // The clock of time events and idle checks; tests inject their own. Restarts the time
     // events' measurement from the clock's present value.
@@ -164,6 +169,7 @@ private:
     bool mAlphaBuffer = false;
     std::vector<U8*> mEventQueue; // memoryAlloc copies, size + 1 bytes each
     Mutex mEventMutex;
+    Condition mEventQueued; // signalled under mEventMutex
     U32 mTimerStartMs; // the clock when the last time event was posted
 
     static std::atomic<GameInterface*> smInstance;

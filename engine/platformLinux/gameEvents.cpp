@@ -73,6 +73,15 @@ void GameInterface::queueEvent(const U8* record) {
     memoryCopy(copy, record, event.size());
     copy[event.size()] = 0;
     mEventQueue.push_back(copy);
+    mEventQueued.signal(mEventMutex, nullptr, nullptr);
+}
+
+void GameInterface::waitForQueuedEvent(U32 timeoutMs) {
+    const ConditionPredicate queued = [](void* data) {
+        return !static_cast<GameInterface*>(data)->mEventQueue.empty();
+    };
+    mEventQueued.timedWait(mEventMutex, S32(timeoutMs), queued, this);
+    mEventMutex.unlock();
 }
 
 // Events posted by a handler during the drain (the mutex is recursive) run in the same

@@ -11,6 +11,7 @@
 #include "dgl/textureManager.h"
 #include "sceneGraph/renderQualityManager.h"
 #include "game/gameProcess.h"
+#include "game/tickList.h"
 #include "game/net/curlManager.h"
 #include "game/net/dfManager.h"
 #include "gui/guiCanvas.h"
@@ -26,6 +27,7 @@
 #include "sim/netConnection.h"
 #include "sim/netInterface.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -33,6 +35,8 @@ namespace {
 // No time event is posted for less; no single step simulates more real time.
 constexpr U32 MinTimeEventMs = 3;
 constexpr U32 MaxTimeEventMs = 1024;
+// The rest of a loop whose ticks follow a server's.
+constexpr U32 ClientRestMs = 1;
 // A simulation step is kept below the event queue's wrap-around window.
 constexpr F32 MaxSimStepMs = 2147483520.0f;
 
@@ -153,6 +157,27 @@ void GameInterface::mainLoop() {
         checkConnection();
         checkIdle();
         postTimeEvent();
+    }
+}
+
+// A client's ticks follow real time closely, so with a connection to a server the loop rests
+// a millisecond as before; a server alone rests until its next tick or scheduled event (real
+// time at the time scale), at most a tick, and wakes early for a packet or other event.
+void GameInterface::restUntilDue() {
+    if (gTimeAdvance != 0 || !(gTimeScale > 0.0f) || NetConnection::getConnectionToServer()) {
+        sleepMs(ClientRestMs);
+        return;
+    }
+    const TickList& ticks = TickList::server();
+    U32 dueMs = ticks.lastTickTimeMs() + TickList::TickMs - ticks.currentTimeMs();
+    const S32 eventMs = Sim::timeToNextEvent();
+    if (eventMs >= 0 && U32(eventMs) < dueMs) {
+        dueMs = U32(eventMs);
+    }
+    dueMs = std::max(U32(std::ceil(F32(dueMs) / gTimeScale)), MinTimeEventMs);
+    const U32 elapsedMs = nowMs() - mTimerStartMs;
+    if (elapsedMs < dueMs) {
+        waitForQueuedEvent(std::min(dueMs - elapsedMs, TickList::TickMs));
     }
 }
 

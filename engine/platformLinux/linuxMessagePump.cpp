@@ -20,9 +20,8 @@
 
 namespace {
 
-// Without a window the loop rests a little longer.
+// With a window the loop only yields; without one it rests until its next step is due.
 constexpr U32 WindowPauseMs = 0;
-constexpr U32 NoWindowPauseMs = 1;
 // How long the loop waits for input while nothing needs it.
 constexpr S32 IdleWaitMs = 100;
 
@@ -124,7 +123,11 @@ void processPlatform() {
     }
     GameInterface* application = GameInterface::get();
     if (application->journalMode() != GameInterface::JournalPlaying) {
-        sleepMs(hasMainWindow() ? WindowPauseMs : NoWindowPauseMs);
+        if (hasMainWindow()) {
+            sleepMs(WindowPauseMs);
+        } else {
+            application->restUntilDue();
+        }
     }
     if (!isDisplayEnabled()) {
         waitForInput(IdleWaitMs);

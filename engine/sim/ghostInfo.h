@@ -22,16 +22,17 @@ struct GhostInfo {
         NotCacheable = 0x200,
     };
 
+    // Pointers first, then the numbers: 64 bytes, one cache line, since the send passes read
+    // hundreds of records per connection.
     NetObject* object = nullptr; // null once the ghost is being removed
-    U32 updateMask = 0;          // state bits still to send
     GhostRef* refs = nullptr;    // the packets in flight that carry this record, newest first
+    NetConnection* connection = nullptr;
+    GhostInfo* nextLookup = nullptr; // in the same hash bucket
+    U32 updateMask = 0;              // state bits still to send
     U32 flags = 0;
     F32 priority = 0.0f;
-    U32 skipCount = 0; // packets since the record was last written
-    NetConnection* connection = nullptr;
-    GhostInfo* nextLookup = nullptr;       // in the same hash bucket
-    GhostInfo* prevObjectRecord = nullptr; // the object's records, one per connection
-    GhostInfo* nextObjectRecord = nullptr;
+    U32 skipCount = 0;         // packets since the record was last written
+    U32 objectRecordIndex = 0; // position among the object's records, one per connection
     U32 index = 0;
     U32 arrayIndex = 0; // position in the connection's ghost array
 };

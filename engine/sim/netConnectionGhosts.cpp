@@ -16,6 +16,7 @@
 #include "platform/platformTime.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -44,6 +45,19 @@ U32 bitLength(U32 value) {
 RecordPool<GhostRef>& ghostRefPool() {
     static RecordPool<GhostRef> pool(GhostRefBlockSize);
     return pool;
+}
+
+// The updating records with their priorities side by side, for the sort of each packet: the
+// sort then compares neighbouring numbers instead of reading records spread over the
+// connection's table. Main thread only.
+struct WeighedRecord {
+    F32 priority;
+    GhostInfo* record;
+};
+
+std::vector<WeighedRecord>& weighedRecords() {
+    static std::vector<WeighedRecord> records;
+    return records;
 }
 
 } // namespace
@@ -428,9 +442,16 @@ void NetConnection::writeGhosts(BitStream& stream, PacketNotify* notify) {
         }
         largestIndex = std::max(largestIndex, record->index);
     }
-    std::sort(mGhostArray, mGhostArray + mGhostZeroUpdateIndex,
-              [](const GhostInfo* a, const GhostInfo* b) { return a->priority < b->priority; });
+    std::vector<WeighedRecord>& weighed = weighedRecords();
+    weighed.resize(mGhostZeroUpdateIndex);
     for (U32 i = 0; i < mGhostZeroUpdateIndex; ++i) {
+        weighed[i] = {mGhostArray[i]->priority, mGhostArray[i]};
+    }
+    std::sort(weighed.begin(), weighed.end(), [](const WeighedRecord& a, const WeighedRecord& b) {
+        return a.priority < b.priority;
+    });
+    for (U32 i = 0; i < mGhostZeroUpdateIndex; ++i) {
+        mGhostArray[i] = weighed[i].record;
         mGhostArray[i]->arrayIndex = i;
     }
     const U32 indexBits = std::max(MinIndexBits, bitLength(largestIndex));

@@ -40,8 +40,8 @@ const char* getNetCacheable(ConsoleObject* object, const char* data) {
 NetObject::~NetObject() {
     unlinkFromDirtyList();
     // Never registered or never removed: its records must not outlive it.
-    while (mFirstGhostRecord) {
-        mFirstGhostRecord->connection->detachObject(mFirstGhostRecord);
+    while (!mGhostRecords.empty()) {
+        mGhostRecords.last()->connection->detachObject(mGhostRecords.last());
     }
 }
 
@@ -160,7 +160,7 @@ void NetObject::clearDirtyBits(U32 bits) {
     } else {
         mDirtyMask = remaining;
     }
-    for (GhostInfo* record = mFirstGhostRecord; record; record = record->nextObjectRecord) {
+    for (GhostInfo* record : mGhostRecords) {
         record->connection->clearPendingBits(record, bits);
     }
 }
@@ -171,8 +171,7 @@ void NetObject::flushDirtyObjects() {
     while (object) {
         NetObject* next = object->mNextDirty;
         if (!object->isDeleted() && object->mDirtyMask) {
-            for (GhostInfo* record = object->mFirstGhostRecord; record;
-                 record = record->nextObjectRecord) {
+            for (GhostInfo* record : object->mGhostRecords) {
                 record->connection->addPendingBits(record, object->mDirtyMask);
             }
         }
@@ -186,30 +185,26 @@ void NetObject::flushDirtyObjects() {
 // ---- Ghost records ------------------------------------------------------------------------
 
 void NetObject::attachGhostRecord(GhostInfo* record) {
-    record->prevObjectRecord = nullptr;
-    record->nextObjectRecord = mFirstGhostRecord;
-    if (mFirstGhostRecord) {
-        mFirstGhostRecord->prevObjectRecord = record;
-    }
-    mFirstGhostRecord = record;
+    record->objectRecordIndex = mGhostRecords.size();
+    mGhostRecords.pushBack(record);
 }
 
+// The last record takes the place of the one that leaves.
 void NetObject::detachGhostRecord(GhostInfo* record) {
-    if (record->prevObjectRecord) {
-        record->prevObjectRecord->nextObjectRecord = record->nextObjectRecord;
-    } else if (mFirstGhostRecord == record) {
-        mFirstGhostRecord = record->nextObjectRecord;
+    const U32 at = record->objectRecordIndex;
+    if (at >= mGhostRecords.size() || mGhostRecords[at] != record) {
+        return;
     }
-    if (record->nextObjectRecord) {
-        record->nextObjectRecord->prevObjectRecord = record->prevObjectRecord;
-    }
-    record->prevObjectRecord = nullptr;
-    record->nextObjectRecord = nullptr;
+    GhostInfo* moved = mGhostRecords.last();
+    mGhostRecords[at] = moved;
+    moved->objectRecordIndex = at;
+    mGhostRecords.popBack();
+    record->objectRecordIndex = 0;
 }
 
 void NetObject::removeAllGhosts() {
-    while (mFirstGhostRecord) {
-        mFirstGhostRecord->connection->detachObject(mFirstGhostRecord);
+    while (!mGhostRecords.empty()) {
+        mGhostRecords.last()->connection->detachObject(mGhostRecords.last());
     }
 }
 

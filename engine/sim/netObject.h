@@ -6,6 +6,7 @@
 
 #include "console/simObject.h"
 #include "console/simObjectPtr.h"
+#include "core/vector.h"
 #include "math/mPoint.h"
 
 class BitStream;
@@ -84,7 +85,7 @@ public:
     void clearScopeAlways();
     // Marks every ghost record of the object for removal, on every connection.
     void removeAllGhosts();
-    GhostInfo* firstGhostRecord() const { return mFirstGhostRecord; }
+    U32 ghostRecordCount() const { return mGhostRecords.size(); }
     void attachGhostRecord(GhostInfo* record);
     void detachGhostRecord(GhostInfo* record);
 
@@ -145,7 +146,10 @@ private:
     SimObjectPtr<NetObject> mServerObject;
     U32 mNetFlags = 0;
     S32 mGhostIndex = -1;
-    GhostInfo* mFirstGhostRecord = nullptr;
+    // In an array rather than a chain through the records, which lie in every connection's
+    // own table: handing a changed state to hundreds of connections then reads the records
+    // side by side instead of one cache miss after another.
+    Vector<GhostInfo*> mGhostRecords;
     U16 mEffectId = 0;
     U16 mEffectIdCount = 0;
     bool mEffectsPackRegistered = false;

@@ -171,7 +171,11 @@ bool Sky::loadMaterialList() {
     }
     mNumCloudLayers = 0;
     ResManager* manager = ResManager::get();
-    Stream* stream = manager && mMaterialListName ? manager->openFile(mMaterialListName) : nullptr;
+    // A member new to the world has the list from the world's server, below "dc/cache"; a list
+    // found nowhere is recorded so that the server is asked for it.
+    Stream* stream = manager && mMaterialListName
+                         ? manager->openFileWithCacheFallback(mMaterialListName)
+                         : nullptr;
     if (!stream) {
         Con::logWarning("Sky: cannot open the material list %s",
                         mMaterialListName ? mMaterialListName : "");

@@ -5,6 +5,7 @@
 #include "core/crc.h"
 #include "core/fileStream.h"
 #include "core/log.h"
+#include "core/resManager.h"
 #include "dgl/gBitmap.h"
 #include "dgl/textureManager.h"
 #include "platform/platformString.h"
@@ -188,8 +189,11 @@ bool TerrainBlock::buildMaterialBlender(std::string* missingTexture) {
     }
     mBlender.reset(new MaterialBlender(count, MaterialBlender::SourceLevels, mFile->alphaMaps,
                                        mFile->gridLevels[0]));
+    // A terrain the world's server sent lies below "dc/cache"; its textures are named, and
+    // asked for, in the folder the server has it in.
     const ResourceObject* entry = mFileHandle.getEntry();
-    const std::string folder = entry && entry->path ? entry->path : "";
+    const std::string folder =
+        entry && entry->path ? ResManager::withoutCacheFolder(entry->path) : "";
     bool missing = false;
     for (U32 i = 0; i < count; ++i) {
         GBitmap* picture = TextureManager::loadBitmapFile(mFile->materialNames[i]);
@@ -204,7 +208,11 @@ bool TerrainBlock::buildMaterialBlender(std::string* missingTexture) {
                     *missingTexture = path;
                 }
                 missing = true;
-                picture = TextureManager::loadBitmapFile((folder + "/default").c_str());
+                // The stand-in is not asked for: a server need not have one.
+                std::string standIn;
+                picture = TextureManager::bitmapFileExists((folder + "/default").c_str(), &standIn)
+                              ? TextureManager::loadBitmapFile(standIn.c_str())
+                              : nullptr;
             }
         }
         picture = blenderSource(picture);

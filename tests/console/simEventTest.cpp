@@ -157,11 +157,13 @@ TEST(SimEvents, CancelAndQueries) {
     U32 sequence = post(250);
     EXPECT_TRUE(Sim::isEventPending(sequence));
     EXPECT_EQ(Sim::getEventTimeLeft(sequence), 250);
+    EXPECT_EQ(Sim::timeToNextEvent(), 250); // how long a server's loop may rest
     EXPECT_EQ(callFunction("getEventTimeLeft", {std::to_string(sequence).c_str()}), "250");
     EXPECT_EQ(callFunction("countPendingEvents"), std::to_string(Sim::getEventCount()));
     callFunction("cancel", {std::to_string(sequence).c_str()});
     EXPECT_FALSE(Sim::isEventPending(sequence));
     EXPECT_EQ(Sim::getEventTimeLeft(sequence), 0);
+    EXPECT_EQ(Sim::timeToNextEvent(), -1);
     Sim::advanceBy(300);
     EXPECT_TRUE(gRecords.empty());
     EXPECT_EQ(Sim::queueEvent(nullptr, new RecordingEvent(0, 0), 0), 0u);

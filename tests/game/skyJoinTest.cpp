@@ -3,6 +3,8 @@
 // the client's lights, "setWindVelocity" on the ghost changes nothing, and storm clouds and
 // wind set on the server reach the client.
 //
+// A client without the sky's material list gets it from the server.
+//
 // The server is the test SkyJoinServer.Serve run in a child process with the folder it
 // serves from in ENV_SKY_SERVER_FOLDER. Without that variable it is skipped.
 #include "console/consoleCall.h"
@@ -21,6 +23,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -38,8 +42,17 @@ function serverCmdStorm(%client) {
 }
 )";
 
+const char* const SkyListText = "front\nright\nback\nleft\ntop\nbottom\nenv\ncloud\n";
+
 void writeMaterialList(const TempDir& folder) {
-    folder.write(SkyListPath, "front\nright\nback\nleft\ntop\nbottom\nenv\ncloud\n");
+    folder.write(SkyListPath, SkyListText);
+    ResManager::get()->addFile(SkyListPath);
+}
+
+// The server's copy, in its working folder, which new members are sent.
+void serveSkyMaterialList() {
+    std::filesystem::create_directories(std::filesystem::path(SkyListPath).parent_path());
+    std::ofstream(SkyListPath, std::ios::binary) << SkyListText;
     ResManager::get()->addFile(SkyListPath);
 }
 
@@ -51,6 +64,7 @@ TEST(SkyJoinServer, Serve) {
         GTEST_SKIP() << "runs only as the server of SkyJoin";
     }
     startServer(folder, SkyServerScripts);
+    serveSkyMaterialList();
     Sky* sky = new Sky;
     sky->assignFieldByName("materialList", SkyListPath);
     sky->assignFieldByName("visibleDistance", "600");
@@ -119,6 +133,35 @@ TEST(SkyJoin, SkyAndSunReachAClientOfAnotherProcess) {
         EXPECT_TRUE(sky->cloudsVisible());
         EXPECT_EQ(Sky::currentWindVelocity().y, 5.0f);
 
+        connection->deleteSelf();
+        EXPECT_TRUE(server.exitedCleanly(application)) << serverLog(serverFolder);
+    }
+    gClientSceneGraph = nullptr;
+    ResManager::destroy();
+}
+
+TEST(SkyJoin, ANewMemberGetsTheMaterialListFromTheServer) {
+    WorkingFolder client;
+    TempDir serverFolder;
+    ServerProcess server(serverFolder.path(), SkyServerFolderVariable, "SkyJoinServer.Serve");
+    ResManager::create(false);
+    NetInterface::installEventHandler();
+    SceneGraph graph(true);
+    gClientSceneGraph = &graph;
+    {
+        ProgramSocket socket;
+        ASSERT_TRUE(socket.isOpen());
+        GameInterface* application = socket.application();
+        SimObjectPtr<GameConnection> connection(
+            connectToServer(application, serverFolder, "SkyConnection"));
+        ASSERT_FALSE(connection.isNull()) << serverLog(serverFolder);
+        ASSERT_TRUE(pumpPackets(application, [&] {
+            return connection.isNull() || findGhost<Sky>(connection) != nullptr;
+        })) << serverLog(serverFolder);
+        ASSERT_FALSE(connection.isNull());
+        EXPECT_EQ(TempDir::read(client.folder().file(std::string("dc/cache/") + SkyListPath)),
+                  TempDir::read(serverFolder.file(SkyListPath)));
+        EXPECT_EQ(findGhost<Sky>(connection)->cloudLayerCount(), 1u);
         connection->deleteSelf();
         EXPECT_TRUE(server.exitedCleanly(application)) << serverLog(serverFolder);
     }

@@ -1,13 +1,17 @@
 // A client joins a world whose terrain is served by a second copy of this test program over
-// UDP on 127.0.0.1. The client holds the terrain file but not its material's texture, which
-// neither side has: the terrain is refused and the connection ends telling the member which
-// file is missing.
+// UDP on 127.0.0.1. A client with none of the files gets the terrain and then its material's
+// texture, named without an extension in the terrain's folder, from the server. A client
+// holding the terrain file but not the texture, which neither side has, refuses the terrain
+// and the connection ends telling the member which file is missing.
 //
 // The server is the test TerrainJoinServer.Serve run in a child process with the folder it
-// serves from in ENV_TERRAIN_SERVER_FOLDER. Without that variable it is skipped.
+// serves from in ENV_TERRAIN_SERVER_FOLDER (and the texture when ENV_TERRAIN_SERVER_TEXTURE
+// is set). Without the folder it is skipped.
 #include "console/consoleCall.h"
 #include "console/consoleVariables.h"
+#include "core/fileStream.h"
 #include "core/resManager.h"
+#include "dgl/gBitmap.h"
 #include "game/gameConnection.h"
 #include "support/capturedLog.h"
 #include "support/workingFolder.h"
@@ -23,7 +27,9 @@
 namespace {
 
 const char* const TerrainServerFolderVariable = "ENV_TERRAIN_SERVER_FOLDER";
+const char* const TerrainServerTextureVariable = "ENV_TERRAIN_SERVER_TEXTURE";
 const char* const TerrainPath = "terrains/flat.ter";
+const char* const TerrainTexturePath = "terrains/grass.png";
 
 const char* const TerrainServerScripts = R"(
 function GameConnection::onDataBlocksDone(%this, %sequence) {
@@ -42,6 +48,29 @@ std::string terrainBytes() {
     return TestTerrains::writtenBytes(*file);
 }
 
+// The material's texture: a green picture of the blender's size.
+void writeTerrainTexture(const char* path) {
+    GBitmap picture(256, 256, false, GBitmap::RGB);
+    for (U32 y = 0; y < 256; ++y) {
+        for (U32 x = 0; x < 256; ++x) {
+            picture.writePixel(x, y, ColorI(40, 160, 60));
+        }
+    }
+    FileStream stream;
+    ASSERT_TRUE(ResManager::get()->createFileForWrite(stream, path, File::Write));
+    ASSERT_TRUE(picture.savePng(stream));
+    stream.close();
+}
+
+void startTerrainClient() {
+    ResManager::create(false);
+    ResManager::get()->setCreateFunction(".ter", constructTerrainFile);
+    ResManager::get()->setCreateFunction(".png", constructBitmapPNG);
+    NetInterface::installEventHandler();
+    Con::evaluateScript(TerrainClientScripts, false, nullptr);
+    Con::setVariableValue("$connectionError", "");
+}
+
 } // namespace
 
 TEST(TerrainJoinServer, Serve) {
@@ -52,11 +81,50 @@ TEST(TerrainJoinServer, Serve) {
     startServer(folder, TerrainServerScripts);
     ResManager::get()->setCreateFunction(".ter", constructTerrainFile);
     ResManager::get()->addFile(TerrainPath);
+    if (std::getenv(TerrainServerTextureVariable)) {
+        writeTerrainTexture(TerrainTexturePath);
+    }
     TerrainBlock* terrain = new TerrainBlock;
     terrain->assignFieldByName("terrainFile", TerrainPath);
     ASSERT_TRUE(terrain->addToSim());
     EXPECT_TRUE(serveOneClient(folder));
     terrain->deleteSelf();
+    ResManager::destroy();
+}
+
+TEST(TerrainJoin, ANewMemberGetsTheTerrainAndItsTextureFromTheServer) {
+    WorkingFolder client;
+    TempDir serverFolder;
+    const std::string bytes = terrainBytes();
+    serverFolder.write(TerrainPath, bytes);
+    setenv(TerrainServerTextureVariable, "1", 1);
+    ServerProcess server(serverFolder.path(), TerrainServerFolderVariable,
+                         "TerrainJoinServer.Serve");
+    unsetenv(TerrainServerTextureVariable);
+    startTerrainClient();
+    {
+        ProgramSocket socket;
+        ASSERT_TRUE(socket.isOpen());
+        GameInterface* application = socket.application();
+        SimObjectPtr<GameConnection> connection(
+            connectToServer(application, serverFolder, "TerrainConnection"));
+        ASSERT_FALSE(connection.isNull()) << serverLog(serverFolder);
+        ASSERT_TRUE(pumpPackets(application, [&] {
+            return connection.isNull() || findGhost<TerrainBlock>(connection) != nullptr;
+        })) << serverLog(serverFolder);
+        ASSERT_FALSE(connection.isNull()) << Con::getVariableValue("$connectionError");
+        EXPECT_EQ(TempDir::read(client.folder().file(std::string("dc/cache/") + TerrainPath)),
+                  bytes);
+        const std::string texture = TempDir::read(serverFolder.file(TerrainTexturePath));
+        ASSERT_FALSE(texture.empty());
+        EXPECT_EQ(
+            TempDir::read(client.folder().file(std::string("dc/cache/") + TerrainTexturePath)),
+            texture);
+        // The texture came in a round of its own, once the terrain had been read.
+        EXPECT_EQ(connection->filesDownloaded(), 1u);
+        connection->deleteSelf();
+        EXPECT_TRUE(server.exitedCleanly(application)) << serverLog(serverFolder);
+    }
     ResManager::destroy();
 }
 
@@ -67,13 +135,9 @@ TEST(TerrainJoin, AMissingTerrainTextureIsNamedToTheMember) {
     serverFolder.write(TerrainPath, bytes);
     ServerProcess server(serverFolder.path(), TerrainServerFolderVariable,
                          "TerrainJoinServer.Serve");
-    ResManager::create(false);
-    ResManager::get()->setCreateFunction(".ter", constructTerrainFile);
+    startTerrainClient();
     client.folder().write(TerrainPath, bytes);
     ResManager::get()->addFile(TerrainPath);
-    NetInterface::installEventHandler();
-    Con::evaluateScript(TerrainClientScripts, false, nullptr);
-    Con::setVariableValue("$connectionError", "");
     {
         CapturedLog log;
         ProgramSocket socket;

@@ -6,6 +6,8 @@
 #include "platform/platformUtil.h"
 #include "support/capturedLog.h"
 
+#include <thread>
+
 using GameTest::gCalls;
 using GameTest::gNowMs;
 
@@ -103,6 +105,21 @@ TEST_F(GameInterfaceTest, SocketNoticesAreFreedWithoutEffect) {
     EXPECT_EQ(Sim::getEventCount(), pendingBefore);
     EXPECT_TRUE(mApp->isRunning());
     EXPECT_EQ(mApp->exitCode(), 0);
+}
+
+// A server's loop rests until its next step is due, but an event waiting or arriving ends the
+// rest: the rest asked for here is far longer than the test may run.
+TEST_F(GameInterfaceTest, AQueuedEventEndsTheRestOfTheLoop) {
+    constexpr U32 LongRestMs = 3000000;
+    post(GameTest::makeRecord(PlatformEvent::SocketState, 12));
+    mApp->waitForQueuedEvent(LongRestMs);
+    mApp->drainEvents();
+    std::thread sender([this] { post(GameTest::makeRecord(PlatformEvent::SocketState, 12)); });
+    mApp->waitForQueuedEvent(LongRestMs);
+    sender.join();
+    mApp->drainEvents();
+    EXPECT_TRUE(gCalls.empty());
+    EXPECT_TRUE(mApp->isRunning());
 }
 
 TEST_F(GameInterfaceTest, RecordsOfAWrongSizeAreRefusedAtTheQueue) {

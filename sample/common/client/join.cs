@@ -91,10 +91,18 @@ function onDataBlockObjectReceived(%index, %total)
 }
 
 // A file the world's server sends arrives in pieces; the first piece of each is reported.
+// The world answers while its files arrive, so the join's time limit counts from the last
+// piece: a new member's download of a whole world takes longer than the limit.
 function onFileChunkReceived(%path, %position, %size)
 {
    if (%position <= 63)
       echo("sample: downloading " @ %path @ " (" @ %size @ " bytes)");
+   if (isEventPending($Sample::joinCheck))
+   {
+      cancel($Sample::joinCheck);
+      $Sample::joinCheck = schedule($Sample::joinLimitMs, 0, "sampleCheckJoined",
+         nameToID(ServerConnection));
+   }
 }
 
 function GameConnection::onGhostAlwaysStarted(%this, %count)
