@@ -1,5 +1,6 @@
-// The lighting add-on's rules in the light manager: its score and the direction a shape's
-// shadow falls in.
+// The lighting add-on's rules in the light manager: its score, the direction a shape's shadow
+// falls in, each light's lighting model and the add-on's preferences, installed by a
+// registration record as the program starts.
 #include "sceneGraph/lightManager.h"
 
 #include "lighting/kvLightingModel.h"
@@ -86,9 +87,7 @@ Point3F dominantDirection(const ::Vector<LightDescription*>& lights, const Scene
     return best ? shadowDirectionOf(*best, shape, indoors) : Down;
 }
 
-} // namespace
-
-S32 LightManager::scoreLight(LightDescription& light, const Point3F& center, F32 radius) {
+S32 addOnScore(LightDescription& light, const Point3F& center, F32 radius) {
     if (!passesZoneFilter(light)) {
         return 0;
     }
@@ -116,8 +115,8 @@ S32 LightManager::scoreLight(LightDescription& light, const Point3F& center, F32
     return score >= highest ? std::numeric_limits<S32>::max() : S32(score);
 }
 
-Point3F LightManager::shapeShadowDirection(const SceneObject& shape,
-                                           ShapeShadowState& state) const {
+Point3F addOnShadowDirection(const LightManager& manager, const SceneObject& shape,
+                             ShapeShadowState& state) {
     const U32 now = lightingClockMs();
     if (now - state.shadowDirectionTime < 3) {
         return state.shadowDirection;
@@ -126,11 +125,40 @@ Point3F LightManager::shapeShadowDirection(const SceneObject& shape,
     const bool indoors = shape.zoneOfRef(0) != 0;
     Point3F target;
     if (gLightingPreferences.kvMultiDynamicDTSShadows) {
-        target = indoors ? Down : sunDirection();
+        target = indoors ? Down : manager.sunDirection();
     } else {
-        target = dominantDirection(mLights, shape, indoors);
+        ::Vector<LightDescription*> lights;
+        manager.getLights(lights);
+        target = dominantDirection(lights, shape, indoors);
     }
     state.shadowDirection.addInPlace((target - state.shadowDirection) * 0.2f);
     state.shadowDirection.normalize();
     return state.shadowDirection;
 }
+
+class AddOnLightManagerRules final : public LightManagerRules {
+public:
+    S32 scoreLight(LightDescription& light, const Point3F& center, F32 radius) const override {
+        return addOnScore(light, center, radius);
+    }
+    Point3F shapeShadowDirection(const LightManager& manager, const SceneObject& shape,
+                                 ShapeShadowState& state) const override {
+        return addOnShadowDirection(manager, shape, state);
+    }
+    void installGLLight(LightDescription& light, U32 slot) const override {
+        kvLightingModel* model = kvLightingModel::findByName(light.kvLightingModelName);
+        model->setLight(&light);
+        model->applyToGL(slot);
+        model->resetLight();
+    }
+    void registerPreferences() const override { registerAddOnPreferences(); }
+};
+
+const AddOnLightManagerRules gAddOnRules;
+
+// A registration record: the light manager is made only after start-up begins.
+struct AddOnRulesInstaller {
+    AddOnRulesInstaller() { LightManager::setRules(&gAddOnRules); }
+} gAddOnRulesInstaller;
+
+} // namespace

@@ -1,16 +1,18 @@
-// LightingProperties: the defaults of a new scene object's lighting record and the shadows
-// it owns.
+// LightingProperties: the shadows a scene object's lighting record owns.
 #include "lighting/lightingProperties.h"
 
 #include "lighting/shapeShadow.h"
 
-LightingProperties::LightingProperties()
-    : customAmbientLighting(0.0f, 0.0f, 0.0f, 1.0f),
-      customAmbientLightingWhenOff(0.0f, 0.0f, 0.0f, 1.0f) {}
-
-LightingProperties::~LightingProperties() {
-    clearShadows();
+namespace {
+void deleteShadow(ShapeShadow* shadow) {
+    delete shadow;
 }
+
+// A registration record: records destroyed later free their shadows through it.
+struct ShadowReleaseInstaller {
+    ShadowReleaseInstaller() { LightingProperties::releaseShadow = deleteShadow; }
+} gShadowReleaseInstaller;
+} // namespace
 
 ShapeShadow* LightingProperties::findShadow(const LightDescription* light) const {
     for (const ShadowEntry& entry : shadows) {
@@ -31,7 +33,7 @@ ShapeShadow& LightingProperties::shadowFor(const LightDescription* light) {
 
 void LightingProperties::clearShadows() {
     for (ShadowEntry& entry : shadows) {
-        delete entry.shadow;
+        deleteShadow(entry.shadow);
     }
     shadows.clear();
 }

@@ -1,6 +1,8 @@
 // LightingProperties: the lighting record every scene object carries: whether it takes the
 // sun and light-map lighting, its custom ambient colours, its light group and how its
-// dynamic shadow behaves.
+// dynamic shadow behaves. Scene objects stand below the lighting add-on, so making and
+// destroying the record needs nothing of it: the shadows, which only the add-on makes, go
+// back through the release function it installs as the program starts.
 #pragma once
 
 #include "core/vector.h"
@@ -18,8 +20,14 @@ struct LightingProperties {
         ShapeShadow* shadow;
     };
 
-    LightingProperties();
-    ~LightingProperties();
+    using ShadowRelease = void (*)(ShapeShadow* shadow);
+
+    LightingProperties() = default;
+    ~LightingProperties() {
+        for (const ShadowEntry& entry : shadows) {
+            releaseShadow(entry.shadow);
+        }
+    }
     LightingProperties(const LightingProperties&) = delete;
     LightingProperties& operator=(const LightingProperties&) = delete;
 
@@ -38,12 +46,14 @@ struct LightingProperties {
     bool disableDynamicShadows = false;
     bool disableDynamicShadowMove = false;
     bool disableDynamicShadowAnimate = false;
-    ColorF customAmbientLighting;
-    ColorF customAmbientLightingWhenOff;
+    ColorF customAmbientLighting = ColorF(0.0f, 0.0f, 0.0f, 1.0f);
+    ColorF customAmbientLightingWhenOff = ColorF(0.0f, 0.0f, 0.0f, 1.0f);
     // ";"-separated names of static lights or groups of them; null for none.
     StringTableEntry lightGroupName = nullptr;
     // The ghost indices of the light-group lights, on the client.
     Vector<S32> lightGroupIds;
     // The shape's dynamic shadows, owned.
     Vector<ShadowEntry> shadows;
+
+    inline static ShadowRelease releaseShadow = nullptr;
 };

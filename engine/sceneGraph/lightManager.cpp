@@ -8,8 +8,6 @@
 #include "console/sim.h"
 #include "console/simSet.h"
 #include "core/log.h"
-#include "lighting/kvLightingModel.h"
-#include "lighting/lightingPreferences.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/sceneGraph.h"
 
@@ -33,8 +31,27 @@ const EnumTable LightDescription::LightTypeTable = {6, LightTypeLabels};
 
 S32 LightManager::smMaxHardwareLights = 8;
 
+namespace {
+const LightManagerRules* gRules = nullptr;
+} // namespace
+
+void LightManager::setRules(const LightManagerRules* rules) {
+    gRules = rules;
+}
+
+S32 LightManager::scoreLight(LightDescription& light, const Point3F& center, F32 radius) {
+    return gRules ? gRules->scoreLight(light, center, radius) : scoreLightStock(light);
+}
+
+Point3F LightManager::shapeShadowDirection(const SceneObject& shape,
+                                           ShapeShadowState& state) const {
+    return gRules ? gRules->shapeShadowDirection(*this, shape, state) : state.shadowDirection;
+}
+
 LightManager::LightManager() {
-    registerAddOnPreferences();
+    if (gRules) {
+        gRules->registerPreferences();
+    }
     Con::bindNativeVariable("pref::OpenGL::maxHardwareLights", TypeS32, &smMaxHardwareLights);
 }
 
@@ -104,13 +121,12 @@ U32 LightManager::installGLLights() {
         if (light->score == 0) {
             break;
         }
-        kvLightingModel* model = kvLightingModel::findByName(light->kvLightingModelName);
-        model->setLight(light);
         const GLenum slot = GL_LIGHT0 + mInstalledCount;
         glEnable(slot);
         ++mInstalledCount;
-        model->applyToGL(slot);
-        model->resetLight();
+        if (gRules) {
+            gRules->installGLLight(*light, slot);
+        }
     }
     const GLfloat ambient[4] = {ambientColor.red, ambientColor.green, ambientColor.blue,
                                 ambientColor.alpha};

@@ -1,7 +1,8 @@
 // LightManager and LightDescription: the lights of one frame, gathered from the set
 // "LightSet", scored and put into the hardware light slots for each object drawn with
-// dynamic lighting. The rules of the lighting add-on (scoreLight, shapeShadowDirection) are
-// defined with the add-on in engine/lighting.
+// dynamic lighting. The rules of the lighting add-on (scoreLight, shapeShadowDirection, each
+// light's lighting model, its preferences) come from the add-on in engine/lighting, which
+// stands above this library and installs them as the program starts (LightManagerRules).
 #pragma once
 
 #include "console/consoleBaseType.h"
@@ -11,7 +12,25 @@
 #include "math/mPoint.h"
 #include "platform/types.h"
 
+class LightManager;
 class SceneObject;
+struct LightDescription;
+struct ShapeShadowState;
+
+// What the lighting add-on decides for the light manager.
+class LightManagerRules {
+public:
+    virtual S32 scoreLight(LightDescription& light, const Point3F& center, F32 radius) const = 0;
+    virtual Point3F shapeShadowDirection(const LightManager& manager, const SceneObject& shape,
+                                         ShapeShadowState& state) const = 0;
+    // Puts the light into the enabled GL light slot through its lighting model.
+    virtual void installGLLight(LightDescription& light, U32 slot) const = 0;
+    // Binds the add-on's preferences when the manager is made.
+    virtual void registerPreferences() const = 0;
+
+protected:
+    ~LightManagerRules() = default;
+};
 
 struct LightDescription {
     // Numbers reach scripts through the labels of LightTypeTable.
@@ -106,11 +125,14 @@ public:
     // "$pref::OpenGL::maxHardwareLights".
     void getBestLights(::Vector<LightDescription*>& out) const;
 
-    // ---- The lighting add-on's rules (engine/lighting) ----
-    // The add-on's score of the light for an object bounded by the sphere.
+    // ---- The lighting add-on's rules (installed by engine/lighting) ----
+    // The add-on's score of the light for an object bounded by the sphere; the stock score
+    // while no rules are installed.
     static S32 scoreLight(LightDescription& light, const Point3F& center, F32 radius);
-    // The smoothed direction the shape's shadow falls in.
+    // The smoothed direction the shape's shadow falls in; the last one kept while no rules
+    // are installed.
     Point3F shapeShadowDirection(const SceneObject& shape, ShapeShadowState& state) const;
+    static void setRules(const LightManagerRules* rules);
 
     U32 maxGLLights() const { return mMaxGLLights; }
     U32 installedCount() const { return mInstalledCount; }

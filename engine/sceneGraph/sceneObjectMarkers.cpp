@@ -1,5 +1,6 @@
 // The markers every scene object can draw: the selection ring and the bounding boxes. They
-// live with the render pass, whose zone-limited projection the ring is drawn under.
+// live with the render pass, whose zone-limited projection the ring is drawn under, and are
+// installed into the scene objects by a registration record.
 #include "console/simEvent.h"
 #include "dgl/draw2D.h"
 #include "dgl/viewGL.h"
@@ -7,14 +8,16 @@
 #include "sceneGraph/sceneRenderPass.h"
 #include "sim/sceneObject.h"
 
-void SceneObject::renderSelectionMarker(SceneRenderPass* pass, SceneRenderImage*) {
+namespace {
+
+void drawSelectionRing(SceneObject& object, SceneRenderPass* pass) {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
-    pass->objectZoneExtent(this);
+    pass->objectZoneExtent(&object);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    ViewGL::multiplyCurrentMatrix(getRenderTransform());
-    const Box3F& box = getScaledObjBox();
+    ViewGL::multiplyCurrentMatrix(object.getRenderTransform());
+    const Box3F& box = object.getScaledObjBox();
     const Point3F centre = box.center();
     glTranslatef(centre.x, centre.y, centre.z);
 
@@ -52,19 +55,19 @@ void SceneObject::renderSelectionMarker(SceneRenderPass* pass, SceneRenderImage*
     glMatrixMode(GL_MODELVIEW);
 }
 
-void SceneObject::renderBoundingBoxes(SceneRenderPass*, SceneRenderImage*) {
+void drawBoxes(SceneObject& object) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_TEXTURE_2D);
 
-    const Box3F& world = getWorldBox();
+    const Box3F& world = object.getWorldBox();
     glLineWidth(1.0f);
     glColor4f(0.0f, 1.0f, 1.0f, 0.3f);
     drawWireBox(world.extents() * 0.5f, world.center());
 
     glPushMatrix();
-    ViewGL::multiplyCurrentMatrix(getTransform());
-    const Box3F& box = getScaledObjBox();
+    ViewGL::multiplyCurrentMatrix(object.getTransform());
+    const Box3F& box = object.getScaledObjBox();
     glLineWidth(4.0f);
     glColor4f(0.8f, 1.0f, 0.0f, 0.5f);
     drawWireBox(box.extents() * 0.5f, box.center());
@@ -73,3 +76,20 @@ void SceneObject::renderBoundingBoxes(SceneRenderPass*, SceneRenderImage*) {
     glDisable(GL_BLEND);
     glLineWidth(1.0f);
 }
+
+class RenderPassMarkers final : public SceneObject::Markers {
+public:
+    void drawSelectionMarker(SceneObject& object, SceneRenderPass* pass) const override {
+        drawSelectionRing(object, pass);
+    }
+    void drawBoundingBoxes(SceneObject& object) const override { drawBoxes(object); }
+};
+
+const RenderPassMarkers gRenderPassMarkers;
+
+// A registration record: objects draw markers only once the program runs.
+struct MarkersInstaller {
+    MarkersInstaller() { SceneObject::setMarkers(&gRenderPassMarkers); }
+} gMarkersInstaller;
+
+} // namespace

@@ -15,6 +15,7 @@ IMPLEMENT_CO_NETOBJECT(SceneObject);
 namespace {
 SceneObject::LightingHooks gLightingHooks;
 SceneObject::ViewObjectFunction gViewObjectFunction = nullptr;
+const SceneObject::Markers* gMarkers = nullptr;
 
 const char* const MissingZoneOverlapOverride =
     "Pure virtual (essentially) function called.  Should never execute this";
@@ -64,6 +65,22 @@ S32 SceneObject::zoneOfRef(U32 index) const {
 
 void SceneObject::setViewObjectFunction(ViewObjectFunction function) {
     gViewObjectFunction = function;
+}
+
+void SceneObject::setMarkers(const Markers* markers) {
+    gMarkers = markers;
+}
+
+void SceneObject::renderSelectionMarker(SceneRenderPass* pass, SceneRenderImage*) {
+    if (gMarkers) {
+        gMarkers->drawSelectionMarker(*this, pass);
+    }
+}
+
+void SceneObject::renderBoundingBoxes(SceneRenderPass*, SceneRenderImage*) {
+    if (gMarkers) {
+        gMarkers->drawBoundingBoxes(*this);
+    }
 }
 
 SceneObject::SceneObject() : mObjScale(1.0f, 1.0f, 1.0f) {

@@ -64,6 +64,17 @@ public:
     // connection installs it.
     typedef SceneObject* (*ViewObjectFunction)();
     static void setViewObjectFunction(ViewObjectFunction function);
+    // The marker drawings, which draw under the render pass's projection; the scene graph
+    // installs them at start-up. Without them an object draws no markers.
+    class Markers {
+    public:
+        virtual void drawSelectionMarker(SceneObject& object, SceneRenderPass* pass) const = 0;
+        virtual void drawBoundingBoxes(SceneObject& object) const = 0;
+
+    protected:
+        ~Markers() = default;
+    };
+    static void setMarkers(const Markers* markers);
 
     // The cached result of sampleSceneLighting.
     struct LightingSample {
@@ -131,7 +142,7 @@ public:
     }
     virtual void renderImage(SceneRenderPass* pass, SceneRenderImage* image) {}
     // The wavy ring around a selected object and the wire boxes of worldBox and the object
-    // box; built in sceneGraph/sceneObjectMarkers.cpp, as they draw through the render pass.
+    // box, drawn by the installed Markers.
     virtual void renderSelectionMarker(SceneRenderPass* pass, SceneRenderImage* image);
     virtual void renderBoundingBoxes(SceneRenderPass* pass, SceneRenderImage* image);
     virtual bool queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32 startZone,

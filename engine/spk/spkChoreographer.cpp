@@ -222,11 +222,8 @@ const char* spkChoreographer::callScriptWithTransform(const char* method, spkCon
     formatTransform(transform, text, sizeof(text));
     const Con::IdText self(this);
     SceneObject* object = constraint ? constraint->getSceneObject() : nullptr;
-    char objectId[16] = "";
-    if (object) {
-        snprintf(objectId, sizeof(objectId), "%u", object->getId());
-    }
-    return Con::executeObjectMethod(mChoreographerData, 5, method, self.text, objectId, text,
+    const Con::IdText objectId(object);
+    return Con::executeObjectMethod(mChoreographerData, 5, method, self.text, objectId.text, text,
                                     argument ? argument : "");
 }
 

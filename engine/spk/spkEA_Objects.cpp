@@ -7,11 +7,11 @@
 #include "spk/spkResidueMgr.h"
 #include "spk/spkStaticShape.h"
 
+#include "console/callbackText.h"
 #include "core/log.h"
 #include "game/shapeBase.h"
 #include "ts/tsShapeInstance.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -355,10 +355,8 @@ bool spkLaunchProjectile(spkEffectWrapper* wrapper, spkProjectile* projectile, P
         delete projectile;
         return false;
     }
-    char owner[16];
-    snprintf(owner, sizeof(owner), "%u",
-             wrapper->choreographer() ? wrapper->choreographer()->getId() : 0u);
-    projectile->setFieldByName(internString("spkOwner"), nullptr, owner);
+    const Con::IdText owner(S32(wrapper->choreographer() ? wrapper->choreographer()->getId() : 0));
+    projectile->setFieldByName(internString("spkOwner"), nullptr, owner.text);
     return true;
 }
 

@@ -3,7 +3,6 @@
 // methods.
 #include "spk/spkMagicSpell.h"
 
-#include "console/callbackText.h"
 #include "spk/spkEffectWrapperData.h"
 #include "spk/spkMagicMissile.h"
 #include "spk/spkPhrase.h"
@@ -790,13 +789,12 @@ void spkMagicSpell::reportDamage(const char* label, const char* flavor, SimObjec
         return;
     }
     const IdText self(this);
-    char target[16];
+    const IdText target{S32(targetId)};
     char direct[32];
     char count[16];
     char area[32];
     char radius[32];
     char impulse[32];
-    snprintf(target, sizeof(target), "%u", targetId);
     snprintf(direct, sizeof(direct), "%g", double(directDamage));
     snprintf(count, sizeof(count), "%u", repeats);
     snprintf(area, sizeof(area), "%g", double(areaDamage));
@@ -804,7 +802,7 @@ void spkMagicSpell::reportDamage(const char* label, const char* flavor, SimObjec
     snprintf(impulse, sizeof(impulse), "%g", double(areaDamageImpulse));
     const PointText where(position, "%f %f %f");
     Con::executeObjectMethod(mSpellData, 11, "onDamage", self.text, label ? label : "",
-                             flavor ? flavor : "", target, direct, count, where.text, area, radius,
+                             flavor ? flavor : "", target.text, direct, count, where.text, area, radius,
                              impulse);
 }
 

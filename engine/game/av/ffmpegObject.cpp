@@ -36,7 +36,7 @@ std::atomic<S32> gMixLevel{128};
 
 // The events reach a decoder only while it is alive: the set and the pending sequence
 // numbers change under this lock.
-std::mutex gEventMutex;
+Mutex gEventMutex;
 std::set<FFMPEGObject*> gLiveDecoders;
 
 constexpr U32 MediaLog = Con::LogSystem::Media;
@@ -76,7 +76,7 @@ class RefreshEvent : public SimEvent {
 public:
     RefreshEvent(FFMPEGObject* decoder, bool resize) : mDecoder(decoder), mResize(resize) {}
     void process(SimObject*) override {
-        std::lock_guard<std::mutex> lock(gEventMutex);
+        ScopedMutexLock lock(gEventMutex);
         if (gLiveDecoders.count(mDecoder)) {
             mDecoder->eventRan(!mResize);
             if (mResize) {
@@ -129,7 +129,7 @@ FFMPEGObject::FFMPEGObject(const char* url, VideoTexture* texture, bool startPau
     av_log_set_level(AV_LOG_QUIET);
     mAudioBuffer.resize(AudioBufferBytes);
     {
-        std::lock_guard<std::mutex> lock(gEventMutex);
+        ScopedMutexLock lock(gEventMutex);
         gLiveDecoders.insert(this);
     }
     initQueue();
@@ -137,7 +137,7 @@ FFMPEGObject::FFMPEGObject(const char* url, VideoTexture* texture, bool startPau
 
 FFMPEGObject::~FFMPEGObject() {
     {
-        std::lock_guard<std::mutex> lock(gEventMutex);
+        ScopedMutexLock lock(gEventMutex);
         gLiveDecoders.erase(this);
         if (mRefreshEvent) {
             Con::logDebugIn(MediaLog, "FFMPEGObject: We had an outstanding SimEvent. Cancelling it.");
@@ -487,8 +487,7 @@ void FFMPEGObject::countMissing(const char* prefix) {
 }
 
 void FFMPEGObject::wakePictureWaiters() {
-    { std::lock_guard<std::mutex> lock(mPictureMutex); }
-    mPictureCondition.notify_all();
+    mPictureCondition.broadcast(mPictureMutex, nullptr, nullptr);
 }
 
 void FFMPEGObject::decodeVideo() {
@@ -550,11 +549,28 @@ S32 FFMPEGObject::queuePicture(AVFrame* frame, F64 timestamp) {
     const F64 frameDelay = rate.num ? F64(rate.den) / rate.num : 0.04;
     mVideoClock += frameDelay * (1.0 + frame->repeat_pict * 0.5);
 
-    std::unique_lock<std::mutex> lock(mPictureMutex);
-    mPictureCondition.wait(lock, [this] {
-        return mPictureCount < 1 || mVideoQueue.isAborted() || mAborted.load();
-    });
-    if (mVideoQueue.isAborted() || mAborted.load()) {
+    mPictureCondition.wait(mPictureMutex, pictureSlotFreeOrStop, this); // returns locked
+    const S32 result = fillPicture(frame, timestamp);
+    mPictureMutex.unlock();
+    return result;
+}
+
+bool FFMPEGObject::stopping() {
+    return mVideoQueue.isAborted() || mAborted.load();
+}
+
+bool FFMPEGObject::pictureSlotFreeOrStop(void* decoder) {
+    FFMPEGObject& self = *static_cast<FFMPEGObject*>(decoder);
+    return self.mPictureCount < 1 || self.stopping();
+}
+
+bool FFMPEGObject::pictureAllocatedOrStop(void* decoder) {
+    FFMPEGObject& self = *static_cast<FFMPEGObject*>(decoder);
+    return self.mPicture.allocated || self.stopping();
+}
+
+S32 FFMPEGObject::fillPicture(AVFrame* frame, F64 timestamp) {
+    if (stopping()) {
         return -1;
     }
     if (!mPicture.allocated || mPicture.width != frame->width ||
@@ -567,16 +583,17 @@ S32 FFMPEGObject::queuePicture(AVFrame* frame, F64 timestamp) {
         mPicture.width = frame->width; // the size the main thread's resize asks for
         mPicture.height = frame->height;
         {
-            std::lock_guard<std::mutex> events(gEventMutex);
+            ScopedMutexLock events(gEventMutex);
             NetObject* object = mTexture->owner() ? mTexture->owner()->playerObject() : nullptr;
             mResizeEvent =
                 object ? Sim::queueEvent(object, new RefreshEvent(this, true), Sim::currentTime())
                        : 0;
         }
-        mPictureCondition.wait(lock, [this] {
-            return mPicture.allocated || mVideoQueue.isAborted() || mAborted.load();
-        });
-        if (mVideoQueue.isAborted() || mAborted.load()) {
+        // A wait takes the mutex itself; the predicate runs under it before any sleep, so an
+        // allocation in between is not missed.
+        mPictureMutex.unlock();
+        mPictureCondition.wait(mPictureMutex, pictureAllocatedOrStop, this);
+        if (stopping()) {
             return -1;
         }
     }
@@ -601,7 +618,7 @@ void FFMPEGObject::eventRan(bool refresh) {
 }
 
 void FFMPEGObject::allocatePicture() {
-    std::lock_guard<std::mutex> lock(mPictureMutex);
+    ScopedMutexLock lock(mPictureMutex);
     const S32 side = VideoTexture::maxFrameSide();
     mPicture.rgb.clear();
     if (mPicture.width <= 0 || mPicture.height <= 0 || mPicture.width > side ||
@@ -612,13 +629,13 @@ void FFMPEGObject::allocatePicture() {
         mPicture.rgb.assign(size_t(mPicture.width) * mPicture.height * 3, 0);
     }
     mPicture.allocated = true;
-    mPictureCondition.notify_all();
+    mPictureCondition.broadcast(mPictureMutex, nullptr, nullptr);
 }
 
 // ---- Refresh and display ---------------------------------------------------------------------
 
 void FFMPEGObject::scheduleRefresh(S32 ms) {
-    std::lock_guard<std::mutex> lock(gEventMutex);
+    ScopedMutexLock lock(gEventMutex);
     NetObject* object = mTexture->owner() ? mTexture->owner()->playerObject() : nullptr;
     if (object && !mRefreshEvent) {
         mRefreshEvent =
@@ -649,7 +666,7 @@ void FFMPEGObject::refresh() {
     }
     bool empty = false;
     {
-        std::lock_guard<std::mutex> lock(mPictureMutex);
+        ScopedMutexLock lock(mPictureMutex);
         empty = mPictureCount == 0;
     }
     if (empty) {
@@ -685,9 +702,9 @@ void FFMPEGObject::refresh() {
         mPicture.height == mVideoCodec->height) {
         display();
     }
-    std::lock_guard<std::mutex> lock(mPictureMutex);
+    ScopedMutexLock lock(mPictureMutex);
     --mPictureCount;
-    mPictureCondition.notify_all();
+    mPictureCondition.broadcast(mPictureMutex, nullptr, nullptr);
 }
 
 void FFMPEGObject::display() {

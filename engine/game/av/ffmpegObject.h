@@ -14,11 +14,11 @@
 
 #include "game/av/ffmpegPacketQueue.h"
 #include "game/av/syncdBuffer.h"
+#include "platform/platformCondition.h"
+#include "platform/platformMutex.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -80,6 +80,12 @@ private:
     void decodeVideo();
     // 0 a picture queued, -1 aborted.
     S32 queuePicture(AVFrame* frame, F64 timestamp);
+    // Under the picture mutex: converts the frame into the picture, first waiting for the
+    // main thread to allocate one of the frame's size; -1 once stopping.
+    S32 fillPicture(AVFrame* frame, F64 timestamp);
+    bool stopping();
+    static bool pictureSlotFreeOrStop(void* decoder);
+    static bool pictureAllocatedOrStop(void* decoder);
     void allocatePicture();
     void refresh();
     void scheduleRefresh(S32 ms);
@@ -126,8 +132,8 @@ private:
     std::unique_ptr<Thread> mVideoThread;
     Picture mPicture; // a queue of exactly one
     S32 mPictureCount = 0;
-    std::mutex mPictureMutex;
-    std::condition_variable mPictureCondition;
+    Mutex mPictureMutex;
+    Condition mPictureCondition;
     SwsContext* mConvert = nullptr;
     F64 mFrameTimer = 0.0;
     F64 mFrameLastTimestamp = 0.0;

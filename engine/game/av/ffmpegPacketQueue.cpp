@@ -10,7 +10,7 @@ AVPacket* PacketQueue::flushPacket() {
 }
 
 void PacketQueue::start() {
-    std::lock_guard<std::mutex> lock(mMutex);
+    ScopedMutexLock lock(mMutex);
     mAborted = false;
 }
 
@@ -25,39 +25,49 @@ void PacketQueue::put(const AVPacket* packet) {
             return;
         }
     }
-    std::lock_guard<std::mutex> lock(mMutex);
+    ScopedMutexLock lock(mMutex);
     mPackets.push_back(copy);
     mSize += (copy == flushPacket() ? 0 : copy->size) + NodeBytes;
-    mCondition.notify_one();
+    mCondition.signal(mMutex, nullptr, nullptr);
+}
+
+bool PacketQueue::packetOrAbort(void* queue) {
+    const PacketQueue& self = *static_cast<const PacketQueue*>(queue);
+    return self.mAborted || !self.mPackets.empty();
+}
+
+S32 PacketQueue::takeFront(AVPacket** packet) {
+    if (mAborted) {
+        return -1;
+    }
+    if (mPackets.empty()) {
+        return 0;
+    }
+    *packet = mPackets.front();
+    mPackets.pop_front();
+    mSize -= (*packet == flushPacket() ? 0 : (*packet)->size) + NodeBytes;
+    return 1;
 }
 
 S32 PacketQueue::get(AVPacket** packet, bool block) {
-    std::unique_lock<std::mutex> lock(mMutex);
-    for (;;) {
-        if (mAborted) {
-            return -1;
-        }
-        if (!mPackets.empty()) {
-            *packet = mPackets.front();
-            mPackets.pop_front();
-            mSize -= (*packet == flushPacket() ? 0 : (*packet)->size) + NodeBytes;
-            return 1;
-        }
-        if (!block) {
-            return 0;
-        }
-        mCondition.wait(lock);
+    if (!block) {
+        ScopedMutexLock lock(mMutex);
+        return takeFront(packet);
     }
+    mCondition.wait(mMutex, packetOrAbort, this); // returns with the mutex locked
+    const S32 result = takeFront(packet);
+    mMutex.unlock();
+    return result;
 }
 
 void PacketQueue::abort() {
-    std::lock_guard<std::mutex> lock(mMutex);
+    ScopedMutexLock lock(mMutex);
     mAborted = true;
-    mCondition.notify_all();
+    mCondition.broadcast(mMutex, nullptr, nullptr);
 }
 
 void PacketQueue::flush() {
-    std::lock_guard<std::mutex> lock(mMutex);
+    ScopedMutexLock lock(mMutex);
     for (AVPacket* packet : mPackets) {
         if (packet != flushPacket()) {
             av_packet_free(&packet);
@@ -72,11 +82,11 @@ void PacketQueue::end() {
 }
 
 S32 PacketQueue::byteSize() const {
-    std::lock_guard<std::mutex> lock(mMutex);
+    ScopedMutexLock lock(mMutex);
     return mSize;
 }
 
 bool PacketQueue::isAborted() const {
-    std::lock_guard<std::mutex> lock(mMutex);
+    ScopedMutexLock lock(mMutex);
     return mAborted;
 }

@@ -3,11 +3,11 @@
 // through as a marker.
 #pragma once
 
+#include "platform/platformCondition.h"
+#include "platform/platformMutex.h"
 #include "platform/types.h"
 
-#include <condition_variable>
 #include <deque>
-#include <mutex>
 
 struct AVPacket;
 
@@ -37,8 +37,12 @@ public:
     static AVPacket* flushPacket();
 
 private:
-    mutable std::mutex mMutex;
-    std::condition_variable mCondition;
+    // Under the mutex: 1 with the packet at the front, -1 once aborted, 0 when empty.
+    S32 takeFront(AVPacket** packet);
+    static bool packetOrAbort(void* queue);
+
+    mutable Mutex mMutex;
+    Condition mCondition;
     std::deque<AVPacket*> mPackets;
     S32 mSize = 0;
     bool mAborted = false;

@@ -49,7 +49,7 @@ void FFMPEGTexture::dropActive() {
 void FFMPEGTexture::reset() {
     mSourceState = SourcePlain;
     {
-        std::lock_guard<std::mutex> lock(mDecoderMutex);
+        ScopedMutexLock lock(mDecoderMutex);
         delete mDecoder;
         mDecoder = nullptr;
     }
@@ -85,9 +85,9 @@ std::string FFMPEGTexture::resolvedAddress() const {
 }
 
 void FFMPEGTexture::workerStop() {
-    std::lock_guard<std::mutex> stop(mStopLock);
+    ScopedMutexLock stop(mStopLock);
     {
-        std::lock_guard<std::mutex> lock(mDecoderMutex);
+        ScopedMutexLock lock(mDecoderMutex);
         if (mDecoder) {
             mDecoder->requestClose();
         }
@@ -97,7 +97,7 @@ void FFMPEGTexture::workerStop() {
 }
 
 bool FFMPEGTexture::isBusy() {
-    std::lock_guard<std::mutex> lock(mDecoderMutex);
+    ScopedMutexLock lock(mDecoderMutex);
     return VideoTexture::isBusy() || mDecoder || mInfoReader || mResolver || mPlaylistReader;
 }
 
@@ -111,7 +111,7 @@ std::string FFMPEGTexture::sourceAddress() const {
 void FFMPEGTexture::runThread() {
     bool exists = false;
     {
-        std::lock_guard<std::mutex> lock(mDecoderMutex);
+        ScopedMutexLock lock(mDecoderMutex);
         exists = mDecoder != nullptr;
     }
     if (exists) {
@@ -120,12 +120,12 @@ void FFMPEGTexture::runThread() {
         FFMPEGObject* decoder = new FFMPEGObject(address.c_str(), this, owner()->mSync,
                                                  mSourceState == SourceResolved);
         {
-            std::lock_guard<std::mutex> lock(mDecoderMutex);
+            ScopedMutexLock lock(mDecoderMutex);
             mDecoder = decoder;
         }
         decoder->run();
         {
-            std::lock_guard<std::mutex> lock(mDecoderMutex);
+            ScopedMutexLock lock(mDecoderMutex);
             mDecoder = nullptr;
         }
         delete decoder;

@@ -8,10 +8,10 @@
 #pragma once
 
 #include "game/av/videoTexture.h"
+#include "platform/platformMutex.h"
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 
 class FFMPEGObject;
@@ -74,10 +74,10 @@ private:
     void dropActive();
 
     std::atomic<S32> mSourceState{SourcePlain};
-    std::mutex mDecoderMutex; // guards mDecoder between the thread and the worker's stop
+    Mutex mDecoderMutex; // guards mDecoder between the thread and the worker's stop
     FFMPEGObject* mDecoder = nullptr;
     std::atomic<S32> mPlayIndex{0};
-    std::mutex mStopLock;
+    Mutex mStopLock;
     std::unique_ptr<YTVideoInfo> mInfoReader;
     std::unique_ptr<YTURLDecoder> mResolver;
     std::unique_ptr<YTPlaylistGen> mPlaylistReader;

@@ -190,13 +190,12 @@ void Lightning::applyDamage(SceneObject* target, const Point3F& position, const 
     if (!mLightningData) {
         return;
     }
-    char where[64];
-    char up[64];
     const Con::IdText id(this);
     const Con::IdText targetId(target);
-    formatBuffer(where, sizeof(where), "%f %f %f", position.x, position.y, position.z);
-    formatBuffer(up, sizeof(up), "%f %f %f", normal.x, normal.y, normal.z);
-    Con::executeObjectMethod(mLightningData, 5, "applyDamage", id.text, targetId.text, where, up);
+    const Con::PointText where(position, "%f %f %f");
+    const Con::PointText up(normal, "%f %f %f");
+    Con::executeObjectMethod(mLightningData, 5, "applyDamage", id.text, targetId.text, where.text,
+                             up.text);
 }
 
 void Lightning::strikeObject(ShapeBase* target) {

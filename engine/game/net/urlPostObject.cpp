@@ -131,7 +131,7 @@ void URLPostObject::setResultsHandler(ResultsHandler handler, void* userData) {
 }
 
 std::string URLPostObject::getReply() const {
-    std::lock_guard<std::mutex> lock(mReplyMutex);
+    ScopedMutexLock lock(mReplyMutex);
     return mReply;
 }
 
@@ -277,7 +277,7 @@ bool URLPostObject::start() {
     }
     applyRequestBody(hasParts);
     {
-        std::lock_guard<std::mutex> lock(mReplyMutex);
+        ScopedMutexLock lock(mReplyMutex);
         mReply.clear();
         mHasReply = false;
     }
@@ -299,7 +299,7 @@ size_t URLPostObject::writeReply(void* object, const char* data, size_t size) {
     if (self->hasFailed()) {
         return size;
     }
-    std::lock_guard<std::mutex> lock(self->mReplyMutex);
+    ScopedMutexLock lock(self->mReplyMutex);
     self->mReply.append(data, size);
     self->mHasReply = true;
     return size;
@@ -311,7 +311,7 @@ void URLPostObject::onFinished() {
     std::string reply;
     bool hasReply = false;
     {
-        std::lock_guard<std::mutex> lock(mReplyMutex);
+        ScopedMutexLock lock(mReplyMutex);
         // Decoded once whole: a character split between two runs decodes correctly.
         if (mHasReply && !mReply.empty()) {
             utf8ToWindows1252InPlace(&mReply[0]);

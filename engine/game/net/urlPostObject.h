@@ -16,12 +16,12 @@
 #include "core/fileStream.h"
 #include "game/net/curlObject.h"
 #include "game/net/multipartForm.h"
+#include "platform/platformMutex.h"
 
 #include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -139,7 +139,7 @@ private:
     std::deque<std::string> mParameterOrder;
     std::string mBodyText;
     std::string mRequestURL;
-    mutable std::mutex mReplyMutex; // the worker appends while script may copy
+    mutable Mutex mReplyMutex; // the worker appends while script may copy
     std::string mReply;
     bool mHasReply = false;
     std::string mTempFile; // empty when none
