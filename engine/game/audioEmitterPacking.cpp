@@ -20,7 +20,7 @@ void writeReference(BitStream* stream, const SimObject* block) {
     }
 }
 
-SimObjectId readReference(BitStream* stream) {
+SimObjectId audioEmitterPackingReadReference(BitStream* stream) {
     if (!stream->readBool()) {
         return 0;
     }
@@ -203,11 +203,11 @@ void AudioEmitter::restoreFields(const Fields& kept) {
 void AudioEmitter::unpackFields(BitStream* stream) {
     SoundSettings& s = mSettings;
     if (stream->readBool()) {
-        mProfileId = readReference(stream);
+        mProfileId = audioEmitterPackingReadReference(stream);
         mDirty |= ProfileBit;
     }
     if (stream->readBool()) {
-        mDescriptionId = readReference(stream);
+        mDescriptionId = audioEmitterPackingReadReference(stream);
         mDirty |= DescriptionBit;
     }
     if (stream->readBool()) {

@@ -23,8 +23,6 @@ IMPLEMENT_DATABLOCK_PTR_TYPE(ExplosionData);
 
 namespace {
 
-typedef ExplosionData D;
-
 // floorLog2(nextPowerOfTwo(k)) for k = 181, 361, 1001, 10001 (and 16001) and 5.
 constexpr U32 ThetaBits = 8;
 constexpr U32 PhiBits = 9;
@@ -88,44 +86,48 @@ ExplosionData* asExplosionData(SimObject* object) {
 
 void ExplosionData::registerFields() {
     Parent::registerFields();
-    declareScalarField("explosionShape", TypeFilename, Offset(explosionShape, D));
-    declareScalarField("soundProfile", TypeAudioProfilePtr, Offset(soundProfile, D));
-    declareScalarField("faceViewer", TypeBool, Offset(faceViewer, D));
-    declareScalarField("particleEmitter", TypeParticleEmitterDataPtr, Offset(particleEmitter, D));
-    declareScalarField("particleDensity", TypeS32, Offset(particleDensity, D));
-    declareScalarField("particleRadius", TypeF32, Offset(particleRadius, D));
-    declareScalarField("explosionScale", TypePoint3F, Offset(explosionScale, D));
-    declareScalarField("playSpeed", TypeF32, Offset(playSpeed, D));
-    declareField("emitter", TypeParticleEmitterDataPtr, Offset(emitter, D), EmitterCount);
-    declareScalarField("debris", TypeDebrisDataPtr, Offset(debris, D));
-    declareScalarField("debrisThetaMin", TypeF32, Offset(debrisThetaMin, D));
-    declareScalarField("debrisThetaMax", TypeF32, Offset(debrisThetaMax, D));
-    declareScalarField("debrisPhiMin", TypeF32, Offset(debrisPhiMin, D));
-    declareScalarField("debrisPhiMax", TypeF32, Offset(debrisPhiMax, D));
-    declareScalarField("debrisNum", TypeS32, Offset(debrisNum, D));
-    declareScalarField("debrisNumVariance", TypeS32, Offset(debrisNumVariance, D));
-    declareScalarField("debrisVelocity", TypeF32, Offset(debrisVelocity, D));
-    declareScalarField("debrisVelocityVariance", TypeF32, Offset(debrisVelocityVariance, D));
-    declareField("subExplosion", TypeExplosionDataPtr, Offset(subExplosion, D), SubExplosionCount);
-    declareScalarField("delayMS", TypeS32, Offset(delayMS, D));
-    declareScalarField("delayVariance", TypeS32, Offset(delayVariance, D));
-    declareScalarField("lifetimeMS", TypeS32, Offset(lifetimeMS, D));
-    declareScalarField("lifetimeVariance", TypeS32, Offset(lifetimeVariance, D));
-    declareScalarField("offset", TypeF32, Offset(offset, D));
-    declareField("times", TypeF32, Offset(times, D), KeyCount);
-    declareField("sizes", TypePoint3F, Offset(sizes, D), KeyCount);
-    declareScalarField("shakeCamera", TypeBool, Offset(shakeCamera, D));
-    declareScalarField("camShakeFreq", TypePoint3F, Offset(camShakeFreq, D));
-    declareScalarField("camShakeAmp", TypePoint3F, Offset(camShakeAmp, D));
-    declareScalarField("camShakeDuration", TypeF32, Offset(camShakeDuration, D));
-    declareScalarField("camShakeRadius", TypeF32, Offset(camShakeRadius, D));
-    declareScalarField("camShakeFalloff", TypeF32, Offset(camShakeFalloff, D));
-    declareValidatedField("lightStartRadius", TypeF32, Offset(lightStartRadius, D),
+    declareScalarField("explosionShape", TypeFilename, Offset(explosionShape, ExplosionData));
+    declareScalarField("soundProfile", TypeAudioProfilePtr, Offset(soundProfile, ExplosionData));
+    declareScalarField("faceViewer", TypeBool, Offset(faceViewer, ExplosionData));
+    declareScalarField("particleEmitter", TypeParticleEmitterDataPtr,
+                       Offset(particleEmitter, ExplosionData));
+    declareScalarField("particleDensity", TypeS32, Offset(particleDensity, ExplosionData));
+    declareScalarField("particleRadius", TypeF32, Offset(particleRadius, ExplosionData));
+    declareScalarField("explosionScale", TypePoint3F, Offset(explosionScale, ExplosionData));
+    declareScalarField("playSpeed", TypeF32, Offset(playSpeed, ExplosionData));
+    declareField("emitter", TypeParticleEmitterDataPtr, Offset(emitter, ExplosionData),
+                 EmitterCount);
+    declareScalarField("debris", TypeDebrisDataPtr, Offset(debris, ExplosionData));
+    declareScalarField("debrisThetaMin", TypeF32, Offset(debrisThetaMin, ExplosionData));
+    declareScalarField("debrisThetaMax", TypeF32, Offset(debrisThetaMax, ExplosionData));
+    declareScalarField("debrisPhiMin", TypeF32, Offset(debrisPhiMin, ExplosionData));
+    declareScalarField("debrisPhiMax", TypeF32, Offset(debrisPhiMax, ExplosionData));
+    declareScalarField("debrisNum", TypeS32, Offset(debrisNum, ExplosionData));
+    declareScalarField("debrisNumVariance", TypeS32, Offset(debrisNumVariance, ExplosionData));
+    declareScalarField("debrisVelocity", TypeF32, Offset(debrisVelocity, ExplosionData));
+    declareScalarField("debrisVelocityVariance", TypeF32,
+                       Offset(debrisVelocityVariance, ExplosionData));
+    declareField("subExplosion", TypeExplosionDataPtr, Offset(subExplosion, ExplosionData),
+                 SubExplosionCount);
+    declareScalarField("delayMS", TypeS32, Offset(delayMS, ExplosionData));
+    declareScalarField("delayVariance", TypeS32, Offset(delayVariance, ExplosionData));
+    declareScalarField("lifetimeMS", TypeS32, Offset(lifetimeMS, ExplosionData));
+    declareScalarField("lifetimeVariance", TypeS32, Offset(lifetimeVariance, ExplosionData));
+    declareScalarField("offset", TypeF32, Offset(offset, ExplosionData));
+    declareField("times", TypeF32, Offset(times, ExplosionData), KeyCount);
+    declareField("sizes", TypePoint3F, Offset(sizes, ExplosionData), KeyCount);
+    declareScalarField("shakeCamera", TypeBool, Offset(shakeCamera, ExplosionData));
+    declareScalarField("camShakeFreq", TypePoint3F, Offset(camShakeFreq, ExplosionData));
+    declareScalarField("camShakeAmp", TypePoint3F, Offset(camShakeAmp, ExplosionData));
+    declareScalarField("camShakeDuration", TypeF32, Offset(camShakeDuration, ExplosionData));
+    declareScalarField("camShakeRadius", TypeF32, Offset(camShakeRadius, ExplosionData));
+    declareScalarField("camShakeFalloff", TypeF32, Offset(camShakeFalloff, ExplosionData));
+    declareValidatedField("lightStartRadius", TypeF32, Offset(lightStartRadius, ExplosionData),
                           &LightRadiusValidator);
-    declareValidatedField("lightEndRadius", TypeF32, Offset(lightEndRadius, D),
+    declareValidatedField("lightEndRadius", TypeF32, Offset(lightEndRadius, ExplosionData),
                           &LightRadiusValidator);
-    declareScalarField("lightStartColor", TypeColorF, Offset(lightStartColor, D));
-    declareScalarField("lightEndColor", TypeColorF, Offset(lightEndColor, D));
+    declareScalarField("lightStartColor", TypeColorF, Offset(lightStartColor, ExplosionData));
+    declareScalarField("lightEndColor", TypeColorF, Offset(lightEndColor, ExplosionData));
 }
 
 TSShape* ExplosionData::shape() const {

@@ -12,10 +12,10 @@
 namespace {
 const U32 UnitBits = 10;
 const U32 LightTypeBits = 2;
-const U32 LightColorBits = 7;
+const U32 ItemPackingLightColorBits = 7;
 const U32 GhostIndexBits = 14;
 
-F32 unit(F32 value) {
+F32 itemPackingUnit(F32 value) {
     return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
 } // namespace
@@ -24,21 +24,21 @@ F32 unit(F32 value) {
 
 void ItemData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writeUnitFloat(unit(friction), UnitBits);
-    stream->writeUnitFloat(unit(elasticity), UnitBits);
+    stream->writeUnitFloat(itemPackingUnit(friction), UnitBits);
+    stream->writeUnitFloat(itemPackingUnit(elasticity), UnitBits);
     stream->writeBool(sticky);
     if (stream->writeBool(gravityMod != 1.0f)) {
-        stream->writeUnitFloat(unit(gravityMod), UnitBits);
+        stream->writeUnitFloat(itemPackingUnit(gravityMod), UnitBits);
     }
     if (stream->writeBool(maxVelocity != -1.0f)) {
         stream->write(maxVelocity);
     }
     if (stream->writeBool(lightType != NoLight)) {
         stream->writeUnsigned(U32(lightType), LightTypeBits);
-        stream->writeUnitFloat(unit(lightColor.red), LightColorBits);
-        stream->writeUnitFloat(unit(lightColor.green), LightColorBits);
-        stream->writeUnitFloat(unit(lightColor.blue), LightColorBits);
-        stream->writeUnitFloat(unit(lightColor.alpha), LightColorBits);
+        stream->writeUnitFloat(itemPackingUnit(lightColor.red), ItemPackingLightColorBits);
+        stream->writeUnitFloat(itemPackingUnit(lightColor.green), ItemPackingLightColorBits);
+        stream->writeUnitFloat(itemPackingUnit(lightColor.blue), ItemPackingLightColorBits);
+        stream->writeUnitFloat(itemPackingUnit(lightColor.alpha), ItemPackingLightColorBits);
         stream->write(lightTime);
         stream->write(lightRadius);
         stream->writeBool(lightOnlyStatic);
@@ -58,10 +58,10 @@ void ItemData::unpackFromStream(BitStream* stream) {
     lightType = NoLight;
     if (stream->readBool()) {
         lightType = S32(stream->readUnsigned(LightTypeBits));
-        lightColor.red = stream->readUnitFloat(LightColorBits);
-        lightColor.green = stream->readUnitFloat(LightColorBits);
-        lightColor.blue = stream->readUnitFloat(LightColorBits);
-        lightColor.alpha = stream->readUnitFloat(LightColorBits);
+        lightColor.red = stream->readUnitFloat(ItemPackingLightColorBits);
+        lightColor.green = stream->readUnitFloat(ItemPackingLightColorBits);
+        lightColor.blue = stream->readUnitFloat(ItemPackingLightColorBits);
+        lightColor.alpha = stream->readUnitFloat(ItemPackingLightColorBits);
         stream->read(&lightTime);
         stream->read(&lightRadius);
         lightOnlyStatic = stream->readBool();

@@ -20,30 +20,29 @@ IMPLEMENT_DATABLOCK_PTR_TYPE(ParticleEmitterData);
 
 namespace {
 
-typedef ParticleEmitterData D;
-
 const EnumTable::Value EmitterTypeValues[] = {
-    {D::Sprinkler, "sprinkler"}, {D::Vector, "vector"}, {D::Cone, "cone"},
-    {D::Path, "path"},           {D::Disc, "disc"},
+    {ParticleEmitterData::Sprinkler, "sprinkler"}, {ParticleEmitterData::Vector, "vector"},
+    {ParticleEmitterData::Cone, "cone"},           {ParticleEmitterData::Path, "path"},
+    {ParticleEmitterData::Disc, "disc"},
 };
 const EnumTable EmitterTypeTable = {5, EmitterTypeValues};
 
 const EnumTable::Value PathOriginValues[] = {
-    {D::OriginOrigin, "origin"},
-    {D::OriginPoint, "point"},
-    {D::OriginVector, "vector"},
-    {D::OriginTangent, "tangent"},
+    {ParticleEmitterData::OriginOrigin, "origin"},
+    {ParticleEmitterData::OriginPoint, "point"},
+    {ParticleEmitterData::OriginVector, "vector"},
+    {ParticleEmitterData::OriginTangent, "tangent"},
 };
 const EnumTable PathOriginTable = {4, PathOriginValues};
 
 // floorLog2(nextPowerOfTwo(181)) and floorLog2(nextPowerOfTwo(361)).
 constexpr U32 AngleBits = 8;
-constexpr U32 PhiBits = 9;
-constexpr U32 LifetimeBits = 10;
+constexpr U32 ParticleEmitterDataPhiBits = 9;
+constexpr U32 ParticleEmitterDataLifetimeBits = 10;
 // Ids and counts travel as raw 32-bit integers; more than a packet can hold is refused.
 constexpr S32 MaxSentIds = 1024;
 
-const ParticleEmitterData& defaults() {
+const ParticleEmitterData& particleEmitterDataDefaults() {
     static const ParticleEmitterData instance;
     return instance;
 }
@@ -69,12 +68,12 @@ std::vector<std::string> splitTokens(const char* text) {
 
 // Truncated toward zero into the range a field's bits can take at most; values outside
 // it are the script's mistake and only need to stay defined.
-U32 truncated(F32 value) {
+U32 particleEmitterDataTruncated(F32 value) {
     return value > 0.0f ? value < 2147483647.0f ? U32(value) : 2147483647u : 0u;
 }
 
 U32 floatTimes100(F32 value) {
-    return truncated(value * 100.0f);
+    return particleEmitterDataTruncated(value * 100.0f);
 }
 
 void writeIdList(BitStream* stream, const std::vector<SimObjectId>& ids) {
@@ -299,7 +298,7 @@ bool ParticleEmitterData::validatePaths() {
 
 void ParticleEmitterData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    const ParticleEmitterData& standard = defaults();
+    const ParticleEmitterData& standard = particleEmitterDataDefaults();
     stream->writeUnsigned(U32(ejectionPeriodMS), 10);
     stream->writeUnsigned(U32(periodVarianceMS), 10);
     stream->writeUnsigned(floatTimes100(ejectionVelocity), 16);
@@ -307,19 +306,21 @@ void ParticleEmitterData::packToStream(BitStream* stream) {
     if (stream->writeBool(ejectionOffset != standard.ejectionOffset)) {
         stream->writeUnsigned(floatTimes100(ejectionOffset), 16);
     }
-    stream->writeUnsigned(truncated(thetaMin), AngleBits);
-    stream->writeUnsigned(truncated(thetaMax), AngleBits);
+    stream->writeUnsigned(particleEmitterDataTruncated(thetaMin), AngleBits);
+    stream->writeUnsigned(particleEmitterDataTruncated(thetaMax), AngleBits);
     if (stream->writeBool(phiReferenceVel != standard.phiReferenceVel)) {
-        stream->writeUnsigned(truncated(phiReferenceVel), PhiBits);
+        stream->writeUnsigned(particleEmitterDataTruncated(phiReferenceVel),
+                              ParticleEmitterDataPhiBits);
     }
     if (stream->writeBool(phiVariance != standard.phiVariance)) {
-        stream->writeUnsigned(truncated(phiVariance), PhiBits);
+        stream->writeUnsigned(particleEmitterDataTruncated(phiVariance),
+                              ParticleEmitterDataPhiBits);
     }
     stream->writeBool(overrideAdvance);
     stream->writeBool(orientParticles);
     stream->writeBool(orientOnVelocity);
-    stream->writeUnsigned(U32(lifetimeMS >> 5), LifetimeBits);
-    stream->writeUnsigned(U32(lifetimeVarianceMS >> 5), LifetimeBits);
+    stream->writeUnsigned(U32(lifetimeMS >> 5), ParticleEmitterDataLifetimeBits);
+    stream->writeUnsigned(U32(lifetimeVarianceMS >> 5), ParticleEmitterDataLifetimeBits);
     stream->writeBool(useEmitterSizes);
     stream->writeBool(useEmitterColors);
     writeIdList(stream, dataBlockIds);
@@ -330,8 +331,8 @@ void ParticleEmitterData::packToStream(BitStream* stream) {
     stream->writeBool(fadeVelocity);
     stream->writeBool(fadeOffset);
     stream->writePoint3F(vector);
-    stream->writeUnsigned(truncated(spreadMin), AngleBits);
-    stream->writeUnsigned(truncated(spreadMax), AngleBits);
+    stream->writeUnsigned(particleEmitterDataTruncated(spreadMin), AngleBits);
+    stream->writeUnsigned(particleEmitterDataTruncated(spreadMax), AngleBits);
     writeIdList(stream, pathIds);
     stream->write(pathOrigin);
     stream->writeUnsigned(floatTimes100(radiusMin), 16);
@@ -340,7 +341,7 @@ void ParticleEmitterData::packToStream(BitStream* stream) {
 
 void ParticleEmitterData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    const ParticleEmitterData& standard = defaults();
+    const ParticleEmitterData& standard = particleEmitterDataDefaults();
     ejectionPeriodMS = S32(stream->readUnsigned(10));
     periodVarianceMS = S32(stream->readUnsigned(10));
     ejectionVelocity = F32(stream->readUnsigned(16)) * 0.01f;
@@ -349,14 +350,15 @@ void ParticleEmitterData::unpackFromStream(BitStream* stream) {
                                         : standard.ejectionOffset;
     thetaMin = F32(stream->readUnsigned(AngleBits));
     thetaMax = F32(stream->readUnsigned(AngleBits));
-    phiReferenceVel =
-        stream->readBool() ? F32(stream->readUnsigned(PhiBits)) : standard.phiReferenceVel;
-    phiVariance = stream->readBool() ? F32(stream->readUnsigned(PhiBits)) : standard.phiVariance;
+    phiReferenceVel = stream->readBool() ? F32(stream->readUnsigned(ParticleEmitterDataPhiBits))
+                                         : standard.phiReferenceVel;
+    phiVariance = stream->readBool() ? F32(stream->readUnsigned(ParticleEmitterDataPhiBits))
+                                     : standard.phiVariance;
     overrideAdvance = stream->readBool();
     orientParticles = stream->readBool();
     orientOnVelocity = stream->readBool();
-    lifetimeMS = S32(stream->readUnsigned(LifetimeBits)) * 32;
-    lifetimeVarianceMS = S32(stream->readUnsigned(LifetimeBits)) * 32;
+    lifetimeMS = S32(stream->readUnsigned(ParticleEmitterDataLifetimeBits)) * 32;
+    lifetimeVarianceMS = S32(stream->readUnsigned(ParticleEmitterDataLifetimeBits)) * 32;
     useEmitterSizes = stream->readBool();
     useEmitterColors = stream->readBool();
     readIdList(stream, dataBlockIds);

@@ -15,8 +15,8 @@ IMPLEMENT_DATABLOCK_PTR_TYPE(PlayerData);
 
 namespace {
 
-constexpr U32 IdBits = 12;
-constexpr SimObjectId LastSentId = SimDataBlock::FirstId + (1u << IdBits) - 1;
+constexpr U32 PlayerDataIdBits = 12;
+constexpr SimObjectId LastSentId = SimDataBlock::FirstId + (1u << PlayerDataIdBits) - 1;
 
 const char* const SoundFieldNames[PlayerData::SoundCount] = {
     "FootSound0",         "FootSound1",       "FootSound2",          "FootSound3",
@@ -27,14 +27,14 @@ const char* const SoundFieldNames[PlayerData::SoundCount] = {
 
 // A reference: a flag and, when set, the id less the first datablock id in 12 bits. Ids
 // the 12 bits cannot carry go as no reference.
-void writeId(BitStream* stream, SimObjectId id) {
+void playerDataWriteId(BitStream* stream, SimObjectId id) {
     if (stream->writeBool(id >= SimDataBlock::FirstId && id <= LastSentId)) {
-        stream->writeUnsigned(id - SimDataBlock::FirstId, IdBits);
+        stream->writeUnsigned(id - SimDataBlock::FirstId, PlayerDataIdBits);
     }
 }
 
-SimObjectId readId(BitStream* stream) {
-    return stream->readBool() ? stream->readUnsigned(IdBits) + SimDataBlock::FirstId : 0;
+SimObjectId playerDataReadId(BitStream* stream) {
+    return stream->readBool() ? stream->readUnsigned(PlayerDataIdBits) + SimDataBlock::FirstId : 0;
 }
 
 // The stored id when one is set, else the referenced datablock's.
@@ -54,7 +54,7 @@ void readFloats(BitStream* stream, std::initializer_list<F32*> values) {
     }
 }
 
-StringTableEntry readText(BitStream* stream) {
+StringTableEntry playerDataReadText(BitStream* stream) {
     char text[Stream::SizedStringBufferSize];
     stream->readSizedString(text);
     return internString(text, true);
@@ -215,22 +215,22 @@ void PlayerData::packToStream(BitStream* stream) {
                          hardSplashSoundVelocity, exitSplashSoundVelocity, footstepSplashHeight,
                          minImpactSpeed});
     for (U32 i = 0; i < SoundCount; ++i) {
-        writeId(stream, isPacked() ? soundId[i] : sound[i] ? sound[i]->getId() : 0);
+        playerDataWriteId(stream, isPacked() ? soundId[i] : sound[i] ? sound[i]->getId() : 0);
     }
     writeFloats(stream, {boundingBox.x, boundingBox.y, boundingBox.z});
     stream->writeUnitFloat(selfSelectBoxScale, 7);
-    writeId(stream, referenceId(footPuffId, footPuffEmitter));
+    playerDataWriteId(stream, referenceId(footPuffId, footPuffEmitter));
     stream->write(footPuffNumParts);
     stream->write(footPuffRadius);
-    writeId(stream, referenceId(halloweenFootPuffId, halloweenFootPuffEmitter));
-    writeId(stream, referenceId(decalId, decalData));
-    writeId(stream, referenceId(halloweenDecalLId, halloweenDecalDataL));
-    writeId(stream, referenceId(halloweenDecalRId, halloweenDecalDataR));
+    playerDataWriteId(stream, referenceId(halloweenFootPuffId, halloweenFootPuffEmitter));
+    playerDataWriteId(stream, referenceId(decalId, decalData));
+    playerDataWriteId(stream, referenceId(halloweenDecalLId, halloweenDecalDataL));
+    playerDataWriteId(stream, referenceId(halloweenDecalRId, halloweenDecalDataR));
     stream->write(decalOffset);
-    writeId(stream, referenceId(dustId, dustEmitter));
-    writeId(stream, referenceId(splashId, splash));
+    playerDataWriteId(stream, referenceId(dustId, dustEmitter));
+    playerDataWriteId(stream, referenceId(splashId, splash));
     for (U32 i = 0; i < SplashEmitterCount; ++i) {
-        writeId(stream, referenceId(splashEmitterId[i], splashEmitter[i]));
+        playerDataWriteId(stream, referenceId(splashEmitterId[i], splashEmitter[i]));
     }
     writeFloats(stream,
                 {groundImpactMinSpeed, groundImpactShakeFreq.x, groundImpactShakeFreq.y,
@@ -264,22 +264,22 @@ void PlayerData::unpackFromStream(BitStream* stream) {
                         &mediumSplashSoundVelocity, &hardSplashSoundVelocity,
                         &exitSplashSoundVelocity, &footstepSplashHeight, &minImpactSpeed});
     for (SimObjectId& id : soundId) {
-        id = readId(stream);
+        id = playerDataReadId(stream);
     }
     readFloats(stream, {&boundingBox.x, &boundingBox.y, &boundingBox.z});
     selfSelectBoxScale = stream->readUnitFloat(7);
-    footPuffId = readId(stream);
+    footPuffId = playerDataReadId(stream);
     stream->read(&footPuffNumParts);
     stream->read(&footPuffRadius);
-    halloweenFootPuffId = readId(stream);
-    decalId = readId(stream);
-    halloweenDecalLId = readId(stream);
-    halloweenDecalRId = readId(stream);
+    halloweenFootPuffId = playerDataReadId(stream);
+    decalId = playerDataReadId(stream);
+    halloweenDecalLId = playerDataReadId(stream);
+    halloweenDecalRId = playerDataReadId(stream);
     stream->read(&decalOffset);
-    dustId = readId(stream);
-    splashId = readId(stream);
+    dustId = playerDataReadId(stream);
+    splashId = playerDataReadId(stream);
     for (SimObjectId& id : splashEmitterId) {
-        id = readId(stream);
+        id = playerDataReadId(stream);
     }
     readFloats(stream,
                {&groundImpactMinSpeed, &groundImpactShakeFreq.x, &groundImpactShakeFreq.y,
@@ -289,6 +289,6 @@ void PlayerData::unpackFromStream(BitStream* stream) {
                                        &gender,           &genres,          &sequenceFile,
                                        &shapesFolder};
     for (StringTableEntry* text : texts) {
-        *text = readText(stream);
+        *text = playerDataReadText(stream);
     }
 }

@@ -47,7 +47,7 @@ bool differs(const Point3F& a, const Point3F& b) {
     return a.x != b.x || a.y != b.y || a.z != b.z;
 }
 
-StringTableEntry readText(BitStream* stream) {
+StringTableEntry shapeBaseDataReadText(BitStream* stream) {
     char text[Stream::SizedStringBufferSize];
     stream->readSizedString(text);
     return internString(text, true);
@@ -187,7 +187,7 @@ void ShapeBaseData::packToon(BitStream* stream) {
 
 void ShapeBaseData::unpackToon(BitStream* stream) {
     toonUseAmbient = stream->readBool();
-    toonLightMapTexture = readText(stream);
+    toonLightMapTexture = shapeBaseDataReadText(stream);
     stream->read(&toonStyle);
     stream->read(&todiDadoWidth);
     for (ColorF& color : toonColors) {
@@ -269,10 +269,10 @@ void ShapeBaseData::unpackFromStream(BitStream* stream) {
     if (computeCRC) {
         stream->read(&mShapeCrc);
     }
-    shapeFile = readText(stream);
-    cubeMapTexture = readText(stream);
-    cloakTexture = readText(stream);
-    cloakTextureMode1 = readText(stream);
+    shapeFile = shapeBaseDataReadText(stream);
+    cubeMapTexture = shapeBaseDataReadText(stream);
+    cloakTexture = shapeBaseDataReadText(stream);
+    cloakTextureMode1 = shapeBaseDataReadText(stream);
     toonShaded = stream->readBool();
     if (toonShaded) {
         unpackToon(stream);
@@ -288,7 +288,7 @@ void ShapeBaseData::unpackFromStream(BitStream* stream) {
         mTypeMask &= ~U32(AdvertObjectType);
     }
     isNPC = stream->readBool();
-    talkToMeMsg = readText(stream);
+    talkToMeMsg = shapeBaseDataReadText(stream);
     unpackFloats(stream);
     observeThroughObject = stream->readBool();
     emap = stream->readBool();
@@ -296,8 +296,8 @@ void ShapeBaseData::unpackFromStream(BitStream* stream) {
     firstPersonOnly = stream->readBool();
     useEyePoint = stream->readBool();
     interruptible = stream->readBool();
-    playerAnimReach = readText(stream);
-    playerAnimActivate = readText(stream);
+    playerAnimReach = shapeBaseDataReadText(stream);
+    playerAnimActivate = shapeBaseDataReadText(stream);
     stream->read(&activateRange);
 }
 

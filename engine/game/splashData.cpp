@@ -53,11 +53,11 @@ void SplashData::registerFields() {
 
 namespace {
 
-void writeId(BitStream* stream, SimObjectId id) {
+void splashDataWriteId(BitStream* stream, SimObjectId id) {
     stream->writeUnsigned(id - SimDataBlock::FirstId, GameBase::DataBlockIdBits);
 }
 
-SimObjectId readId(BitStream* stream) {
+SimObjectId splashDataReadId(BitStream* stream) {
     return SimObjectId(stream->readUnsigned(GameBase::DataBlockIdBits) + SimDataBlock::FirstId);
 }
 
@@ -76,14 +76,14 @@ void SplashData::packToStream(BitStream* stream) {
         stream->write(value);
     }
     if (stream->writeBool(explosion != nullptr)) {
-        writeId(stream, explosion->getId());
+        splashDataWriteId(stream, explosion->getId());
     }
     for (U32 i = 0; i < EmitterCount; ++i) {
         const SimObjectId id = emitterIds[i]    ? emitterIds[i]
                                : emitterList[i] ? emitterList[i]->getId()
                                                 : 0;
         if (stream->writeBool(id != 0)) {
-            writeId(stream, id);
+            splashDataWriteId(stream, id);
         }
     }
     for (const ColorF& color : colors) {
@@ -115,11 +115,11 @@ void SplashData::unpackFromStream(BitStream* stream) {
     }
     // A clear flag keeps the id held.
     if (stream->readBool()) {
-        explosionId = readId(stream);
+        explosionId = splashDataReadId(stream);
     }
     for (SimObjectId& id : emitterIds) {
         if (stream->readBool()) {
-            id = readId(stream);
+            id = splashDataReadId(stream);
         }
     }
     for (ColorF& color : colors) {

@@ -16,16 +16,16 @@ namespace {
 GuiControl* gTabMarker = nullptr;
 bool gPassedCurrent = false;
 
-struct PointText {
+struct GuiControlInputPointText {
     char text[32];
-    explicit PointText(const Point2I& point) {
+    explicit GuiControlInputPointText(const Point2I& point) {
         formatBuffer(text, sizeof(text), "%d %d", point.x, point.y);
     }
 };
 
-struct IdText {
+struct GuiControlInputIdText {
     char text[16];
-    explicit IdText(const SimObject* object) {
+    explicit GuiControlInputIdText(const SimObject* object) {
         formatBuffer(text, sizeof(text), "%d", object ? S32(object->getId()) : 0);
     }
 };
@@ -119,7 +119,8 @@ void GuiControl::fireMouseCallback(const char* name, const GuiEvent& event) {
     char count[8];
     formatBuffer(modifier, sizeof(modifier), "%d", S32(event.modifier));
     formatBuffer(count, sizeof(count), "%d", S32(event.mouseClickCount));
-    Con::executeObjectMethod(this, 4, name, modifier, PointText(event.mousePoint).text, count);
+    Con::executeObjectMethod(this, 4, name, modifier,
+                             GuiControlInputPointText(event.mousePoint).text, count);
 }
 
 void GuiControl::onMouseUp(const GuiEvent& event) {
@@ -223,7 +224,7 @@ void GuiControl::onSystemDragDropEvent(const SystemDragDropEvent& event) {
         break;
     }
     Con::executeObjectMethod(this, 4, "onSystemDragDropEvent", event.text, kind,
-                             PointText(Point2I(event.x, event.y)).text);
+                             GuiControlInputPointText(Point2I(event.x, event.y)).text);
 }
 
 void GuiControl::onDragReleased() {
@@ -238,25 +239,25 @@ void GuiControl::onDragSet() {
 }
 
 bool GuiControl::onDragAndDropEnter(const GuiEvent&, GuiControl* dragged) {
-    Con::executeObjectMethod(this, 2, "onDragAndDropEnter", IdText(dragged).text);
+    Con::executeObjectMethod(this, 2, "onDragAndDropEnter", GuiControlInputIdText(dragged).text);
     return true;
 }
 
 bool GuiControl::onDragAndDropLeave(const GuiEvent&, GuiControl* dragged) {
-    Con::executeObjectMethod(this, 2, "onDragAndDropLeave", IdText(dragged).text);
+    Con::executeObjectMethod(this, 2, "onDragAndDropLeave", GuiControlInputIdText(dragged).text);
     return true;
 }
 
 bool GuiControl::onDragAndDropMove(const GuiEvent& event, GuiControl* dragged) {
-    Con::executeObjectMethod(this, 3, "onDragAndDropMove", IdText(dragged).text,
-                             PointText(event.mousePoint).text);
+    Con::executeObjectMethod(this, 3, "onDragAndDropMove", GuiControlInputIdText(dragged).text,
+                             GuiControlInputPointText(event.mousePoint).text);
     return true;
 }
 
 bool GuiControl::onDragAndDropDrop(const GuiEvent& event, GuiControl* dragged) {
     return stringToBool(Con::executeObjectMethod(this, 3, "onDragAndDropDrop",
-                                                 IdText(dragged).text,
-                                                 PointText(event.mousePoint).text));
+                                                 GuiControlInputIdText(dragged).text,
+                                                 GuiControlInputPointText(event.mousePoint).text));
 }
 
 bool GuiControl::onKeyDown(const GuiEvent& event) {

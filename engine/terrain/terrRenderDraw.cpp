@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr U32 Stride = sizeof(TerrainVertex);
+constexpr U32 TerrRenderDrawStride = sizeof(TerrainVertex);
 
 // The frame's drawing state.
 struct DrawState {
@@ -113,7 +113,7 @@ void setBumpCoordinates(F32 shiftS, F32 shiftT) {
 }
 
 void texCoordsFrom(const F32* first) {
-    glTexCoordPointer(2, GL_FLOAT, Stride, first);
+    glTexCoordPointer(2, GL_FLOAT, TerrRenderDrawStride, first);
 }
 
 void fogUnitOn() {
@@ -232,7 +232,7 @@ void drawDetailPass() {
         v.t = v.point.y * 62.0f / height - std::trunc(62.0f / height * camera.y);
     }
     glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_UNSIGNED_BYTE, Stride, TerrainRenderer::smVertices[0].color);
+    glColorPointer(4, GL_UNSIGNED_BYTE, TerrRenderDrawStride, TerrainRenderer::smVertices[0].color);
     glBindTexture(GL_TEXTURE_2D, detail.glName());
     setupTerrainDetailBlend();
     fogUnitEnable(false);
@@ -452,7 +452,7 @@ void TerrainRenderer::drawTextureEntries() {
     glFrontFace(GL_CW);
     glEnable(GL_CULL_FACE);
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, Stride, &smVertices[0].point);
+    glVertexPointer(3, GL_FLOAT, TerrRenderDrawStride, &smVertices[0].point);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ZERO);
     if (gDraw.multitexture) {

@@ -30,11 +30,11 @@ ColorF readColorBytes(BitStream* stream) {
     return ColorF(bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f);
 }
 
-void writeByte(BitStream* stream, bool value) {
+void waterBlockNetworkWriteByte(BitStream* stream, bool value) {
     stream->write(U8(value ? 1 : 0));
 }
 
-bool readByte(BitStream* stream) {
+bool waterBlockNetworkReadByte(BitStream* stream) {
     U8 value = 0;
     stream->read(&value);
     return value != 0;
@@ -58,11 +58,11 @@ U32 WaterBlock::packUpdate(NetConnection* connection, U32 mask, BitStream* strea
     for (F32 value : {mDensity, mViscosity, mWaveMagnitude, mSurfaceOpacity, mEnvMapIntensity}) {
         stream->write(value);
     }
-    writeByte(stream, mRemoveWetEdges);
+    waterBlockNetworkWriteByte(stream, mRemoveWetEdges);
     if (stream->writeBool(mAudioEnvironment != nullptr)) {
         stream->writeUnsigned(mAudioEnvironment->getId() - SimDataBlock::FirstId, DataBlockIdBits);
     }
-    writeByte(stream, mUseDepthMask);
+    waterBlockNetworkWriteByte(stream, mUseDepthMask);
     for (F32 value :
          {mShoreDepth, mMinAlpha, mMaxAlpha, mDepthGradient, mTessSurface, mTessShore,
           mSurfaceParallax, mFlowAngle, mFlowRate, mDistortGridScale, mDistortMag, mDistortTime}) {
@@ -98,12 +98,12 @@ void WaterBlock::unpackUpdate(NetConnection* connection, BitStream* stream) {
     for (F32& value : fluid) {
         stream->read(&value);
     }
-    const bool removeWetEdges = readByte(stream);
+    const bool removeWetEdges = waterBlockNetworkReadByte(stream);
     S32 audioId = -1;
     if (stream->readBool()) {
         audioId = S32(stream->readUnsigned(DataBlockIdBits) + SimDataBlock::FirstId);
     }
-    const bool useDepthMask = readByte(stream);
+    const bool useDepthMask = waterBlockNetworkReadByte(stream);
     F32 surface[12] = {};
     for (F32& value : surface) {
         stream->read(&value);
