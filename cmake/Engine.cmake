@@ -89,8 +89,10 @@ function(engine_library name)
     set_target_properties(${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
     if(ENV_UNITY_BUILD)
         # A batch reads the headers its files share once. No two files of a library share
-        # a file-local name; a file whose system headers define macros of common words
-        # (X11's None, Status, Bool) is kept out with SKIP_UNITY_BUILD_INCLUSION.
+        # a file-local name. A batch is one object, linked whole into a program that uses
+        # any of its files: a file whose static initialiser installs a hook, or whose
+        # system headers define macros of common words (X11's None, Status, Bool), is
+        # kept out with SKIP_UNITY_BUILD_INCLUSION (docs/building.md).
         set_target_properties(${name} PROPERTIES UNITY_BUILD ON
             UNITY_BUILD_BATCH_SIZE ${ENV_ENGINE_UNITY_BATCH})
         # GCC takes a batch's files for headers and warns of each class that uses a type
