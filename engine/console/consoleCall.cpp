@@ -8,6 +8,7 @@
 #include "console/simObjectPtr.h"
 #include "core/log.h"
 #include "core/stringTable.h"
+#include "platform/platformString.h"
 
 #include <cstdarg>
 
@@ -25,6 +26,37 @@ U32 gMethodDepth = 0;
 Namespace::Entry* findEntry(Namespace* space, const char* name) {
     StringTableEntry interned = name ? StringTable::global()->findExisting(name, false) : nullptr;
     return interned ? space->lookupEntry(interned) : nullptr;
+}
+
+// The global function last called by name ("call", schedules, callbacks), kept while its
+// name's text, the tables it was found in and every definition stay the same: a callback
+// mostly calls one function over and over, and interning its name costs more than the call.
+struct LastCalledFunction {
+    char name[64];
+    const StringTable* table = nullptr;
+    Namespace* space = nullptr;
+    S32 generation = 0;
+    Namespace::Entry* entry = nullptr;
+};
+LastCalledFunction gLastCalled;
+
+Namespace::Entry* findGlobalFunction(const char* name) {
+    Namespace* space = Namespace::global();
+    LastCalledFunction& last = gLastCalled;
+    if (last.entry && name && last.space == space && last.table == StringTable::global() &&
+        last.generation == Namespace::generation() && stringCompare(last.name, name) == 0) {
+        return last.entry;
+    }
+    Namespace::Entry* entry = findEntry(space, name);
+    last.entry = nullptr;
+    if (entry && stringLength(name) < sizeof(last.name)) {
+        stringCopy(last.name, name);
+        last.table = StringTable::global();
+        last.space = space;
+        last.generation = Namespace::generation();
+        last.entry = entry;
+    }
+    return entry;
 }
 
 void warnUnknownCommand(const char* name) {
@@ -62,7 +94,7 @@ const char* callFunction(S32 argc, const char** argv) {
     if (argc < 1) {
         return "";
     }
-    Namespace::Entry* entry = findEntry(Namespace::global(), argv[0]);
+    Namespace::Entry* entry = findGlobalFunction(argv[0]);
     if (!entry) {
         warnUnknownCommand(argv[0] ? argv[0] : "");
         return "";

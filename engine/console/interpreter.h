@@ -17,6 +17,7 @@
 #include "console/codeBlockRuns.h"
 #include "console/dictionary.h"
 #include "console/simObjectPtr.h"
+#include "console/simObjectSlot.h"
 #include "console/scriptInterrupts.h"
 #include "console/stringStack.h"
 
@@ -144,7 +145,7 @@ struct Registers {
     Dictionary::Entry* numberLocals[FusedCode::MaxNumberArguments];
     U32 numberLocalCount = 0;
     StringStack::Mark stringMark; // where this run's texts begin
-    SimObjectPtr<SimObject> currentObject;
+    SimObjectSlot currentObject;
     StringTableEntry currentField = nullptr;
     OpenDeclarations objects; // the innermost declaration last
     bool returned = false;

@@ -284,7 +284,7 @@ ENV_ALWAYS_INLINE CallResult callEntry(Registers& r, Namespace::Entry* entry, St
 // The object of a method call is current while the method runs; the caller's object comes
 // back afterwards (null when the call deleted it).
 CallResult callMethod(Registers& r, StringTableEntry name, CallArguments& call) {
-    SimObjectPtr<SimObject> callerObject(gEvalState.thisObject);
+    SimObjectSlot callerObject(gEvalState.thisObject);
     SimObject* object = methodObject(r, name, call);
     CallResult result = textResult("");
     if (object) {
@@ -473,7 +473,7 @@ bool isScriptEntry(const Namespace::Entry* entry) {
 // of registers.
 __attribute__((noinline)) void callNumberMethod(Registers& r, U32 siteIndex,
                                                 StringTableEntry name, CallArguments& call) {
-    SimObjectPtr<SimObject> callerObject(gEvalState.thisObject);
+    SimObjectSlot callerObject(gEvalState.thisObject);
     SimObject* object = methodObject(r, name, call);
     Namespace::Entry* entry = object ? lookUpIn(object->getNamespace(), name) : nullptr;
     CallResult result = textResult("");

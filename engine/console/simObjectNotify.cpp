@@ -7,7 +7,9 @@
 // and return to its free list, so watches never touch the heap once the pool has grown.
 #include "console/simObject.h"
 
+#include "console/simObjectSlot.h"
 #include "core/chunkAllocator.h"
+#include "platform/platformMemory.h"
 
 struct SimObject::Notify {
     enum Kind : U32 {
@@ -74,6 +76,23 @@ bool removeFirst(SimObject::Notify*& list, U32 kind, const void* target) {
 
 } // namespace
 
+SimObject** SimObjectSlot::smItems = nullptr;
+U32 SimObjectSlot::smCount = 0;
+U32 SimObjectSlot::smCapacity = 0;
+
+// The stack only grows: it is as deep as the deepest nesting of runs seen.
+void SimObjectSlot::grow() {
+    U32 capacity = smCapacity ? smCapacity * 2 : 256;
+    SimObject** items =
+        static_cast<SimObject**>(memoryAlloc(capacity * sizeof(SimObject*), __FILE__, __LINE__));
+    if (smCount) {
+        memoryCopy(items, smItems, smCount * sizeof(SimObject*));
+    }
+    memoryFree(smItems);
+    smItems = items;
+    smCapacity = capacity;
+}
+
 void SimObject::addDeleteWatch(SimObject* other) {
     if (!other || other == this) {
         return;
@@ -118,6 +137,7 @@ void SimObject::dropHeldWatches() {
 // the list one at a time before each call, so a watcher that drops further watches or
 // deletes other watchers from its onDeleteNotify leaves the rest of the list intact.
 void SimObject::notifyWatchers() {
+    SimObjectSlot::clearObject(this);
     while (Notify* node = mNotifyList) {
         mNotifyList = node->next;
         U32 kind = node->kind;

@@ -5,7 +5,7 @@
 #include "console/consoleVariables.h"
 #include "core/bitStream.h"
 #include "core/log.h"
-#include "game/player.h"
+#include "game/avatarFacts.h"
 #include "math/mScalar.h"
 #include "math/mathBackend.h"
 #include "math/mathTypes.h"
@@ -273,15 +273,16 @@ Point3F AdvancedCamera::wantedPosition() {
         return Point3F();
     }
     const Matrix44F& r = player->getRenderTransform();
+    const AvatarFacts* avatar =
+        player->isClassPlayer() ? dynamic_cast<const AvatarFacts*>(player) : nullptr;
     Point3F w;
     switch (mMode) {
     case GodViewMode:
         return player->renderPosition() + mGodViewOffset;
     case ThirdPersonMode:
-        if (mVerticalFreedom && player->isClassPlayer()) {
+        if (mVerticalFreedom && avatar) {
             Matrix44F pitch;
-            MathBackend::eulerToMatrix(
-                Point3F(static_cast<Player*>(player)->getHeadPitch(), 0.0f, 0.0f), pitch);
+            MathBackend::eulerToMatrix(Point3F(avatar->getHeadPitch(), 0.0f, 0.0f), pitch);
             Matrix44F m = r;
             m.postMultiply(pitch);
             m.transformPointTo(Point3F(0.0f, mThirdPersonOffset.y, 0.0f), w);

@@ -2,6 +2,7 @@
 // line of sight), its social fields, their network state and the effects pack's pause.
 #include "game/aiPlayer.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
@@ -166,9 +167,8 @@ bool AIPlayer::callback(const char* name) {
         return true;
     }
     SimObjectPtr<AIPlayer> alive(this);
-    char id[16];
-    std::snprintf(id, sizeof(id), "%u", getId());
-    Con::executeObjectMethod(data, 2, name, id);
+    const Con::IdText id(this);
+    Con::executeObjectMethod(data, 2, name, id.text);
     return alive.getObject() != nullptr;
 }
 

@@ -8,10 +8,9 @@
 #include "console/sim.h"
 #include "core/log.h"
 #include "game/cameraEffects.h"
+#include "game/clientControl.h"
 #include "game/debris.h"
-#include "game/gameConnection.h"
 #include "game/particleEmitterData.h"
-#include "game/shapeBase.h"
 #include "game/tickList.h"
 #include "math/mRandom.h"
 #include "math/mScalar.h"
@@ -35,19 +34,6 @@ constexpr F32 MinimumOffset = 0.001f;
 U32 varied(S32 value, S32 variance, MRandomLCG& random) {
     const U32 span = U32(variance) * 2u + 1u;
     return U32(value) + random.nextRaw() % span - U32(variance);
-}
-
-// Whether an object controlled from the control object, at any depth, looks through its
-// eye point.
-bool controlChainUsesEyePoint(ShapeBase* control) {
-    U32 guard = 0;
-    for (ShapeBase* object = control->getControlObject(); object && guard < 64;
-         object = object->getControlObject(), ++guard) {
-        if (object->usesEyePoint()) {
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -136,9 +122,8 @@ void Explosion::applyOffset() {
 }
 
 void Explosion::shakeLocalCamera() {
-    GameConnection* server = GameConnection::getConnectionToServer();
-    ShapeBase* control = server ? server->getControlObject() : nullptr;
-    if (!control || controlChainUsesEyePoint(control)) {
+    SceneObject* control = clientControl().controlObject();
+    if (!control || clientControl().controlChainUsesEyePoint()) {
         return;
     }
     const ExplosionData& data = *mExplosionData;

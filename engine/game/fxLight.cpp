@@ -10,7 +10,7 @@
 #include "core/log.h"
 #include "core/stringTable.h"
 #include "game/fxLightKeys.h"
-#include "game/shapeBase.h"
+#include "lighting/lightingAddOn.h"
 #include "platform/platformString.h"
 #include "platform/platformTime.h"
 #include "sim/netConnection.h"
@@ -270,9 +270,8 @@ void fxLight::followAttachedObject() {
     if (!object) {
         return;
     }
-    if (ShapeBase* shape = dynamic_cast<ShapeBase*>(object)) {
-        Matrix44F transform;
-        shape->getMountTransform(U32(mMountPoint), &transform);
+    Matrix44F transform;
+    if (mountTransformOf(object, U32(mMountPoint), transform)) {
         transform.postMultiply(mLocalMountMatrix);
         transform.getColumn(3, mLightPosition);
         setTransform(transform);

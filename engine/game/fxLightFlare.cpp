@@ -5,8 +5,7 @@
 
 #include "core/log.h"
 #include "dgl/viewGL.h"
-#include "game/gameConnection.h"
-#include "game/shapeBase.h"
+#include "game/clientControl.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/sceneRenderImage.h"
 #include "sceneGraph/sceneRenderPass.h"
@@ -184,17 +183,17 @@ void fxLight::renderObject(SceneRenderPass* pass) {
 }
 
 bool fxLight::isFlareVisible(const Point3F& point, SceneObject* ignore) {
-    GameConnection* connection = GameConnection::getConnectionToServer();
-    ShapeBase* viewer = connection ? connection->getControlObject() : nullptr;
+    ClientControl& control = clientControl();
+    SceneObject* viewer = control.controlObject();
     if (!viewer || !(viewer->getTypeMask() & ViewerMask)) {
         return false;
     }
-    const bool firstPerson = viewer->isFirstPersonView();
+    const bool firstPerson = control.isFirstPersonView();
     if (!firstPerson && !mLightData->flareTP) {
         return false;
     }
     Matrix44F camera;
-    if (!connection->getControlCameraTransform(0.0f, &camera)) {
+    if (!control.cameraTransform(&camera)) {
         return false;
     }
     Point3F start;

@@ -2,6 +2,7 @@
 // link and the ring operations of the tick lists.
 #include "game/gameBase.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
@@ -118,9 +119,8 @@ void callDataBlockMethod(GameBase* object, const char* method) {
     if (object->isGhost() || !object->getDataBlock()) {
         return;
     }
-    char id[16];
-    formatBuffer(id, sizeof(id), "%d", S32(object->getId()));
-    Con::executeObjectMethod(object->getDataBlock(), 2, method, id);
+    const Con::IdText id(object);
+    Con::executeObjectMethod(object->getDataBlock(), 2, method, id.text);
 }
 
 } // namespace

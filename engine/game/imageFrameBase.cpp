@@ -2,6 +2,7 @@
 // callback and the portrait texture.
 #include "game/imageFrameBase.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
@@ -47,9 +48,8 @@ bool ImageFrameBase::onAdd() {
         return false;
     }
     if (isServerObject()) {
-        char id[16];
-        formatBuffer(id, sizeof(id), "%u", getId());
-        Con::executeObjectMethod(this, 2, "onAdd", id);
+        const Con::IdText id(this);
+        Con::executeObjectMethod(this, 2, "onAdd", id.text);
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "collision/earlyOutPolyList.h"
 #include "collision/extrudedPolyList.h"
 #include "collision/planeHull.h"
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/simObjectPtr.h"
 #include "platform/platformString.h"
@@ -283,9 +284,8 @@ void Item::reportAfterMove(bool stuck) {
     SimObjectPtr<Item> self(this);
     fireCollisionCallbacks();
     if (self && stuck && mItemData) {
-        char id[16];
-        formatBuffer(id, sizeof(id), "%d", S32(getId()));
-        Con::executeObjectMethod(mItemData, 2, "onStickyCollision", id);
+        const Con::IdText id(this);
+        Con::executeObjectMethod(mItemData, 2, "onStickyCollision", id.text);
     }
     if (self) {
         reportLiquid();
@@ -296,17 +296,16 @@ void Item::reportLiquid() {
     if (!mItemData) {
         return;
     }
-    char id[16];
-    formatBuffer(id, sizeof(id), "%d", S32(getId()));
+    const Con::IdText id(this);
     char type[16];
     formatBuffer(type, sizeof(type), "%d", S32(mLiquidType));
     if (!mInLiquid && mWaterCoverage != 0.0f) {
         char coverage[32];
         formatBuffer(coverage, sizeof(coverage), "%f", mWaterCoverage);
-        Con::executeObjectMethod(mItemData, 4, "onEnterLiquid", id, coverage, type);
+        Con::executeObjectMethod(mItemData, 4, "onEnterLiquid", id.text, coverage, type);
         mInLiquid = true;
     } else if (mInLiquid && mWaterCoverage == 0.0f) {
-        Con::executeObjectMethod(mItemData, 3, "onLeaveLiquid", id, type);
+        Con::executeObjectMethod(mItemData, 3, "onLeaveLiquid", id.text, type);
         mInLiquid = false;
     }
 }

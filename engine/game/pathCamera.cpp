@@ -1,6 +1,7 @@
 // PathCamera: the knot window, the run along it, and the editors' wire box.
 #include "game/pathCamera.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "core/log.h"
 #include "dgl/draw2D.h"
@@ -186,11 +187,10 @@ void PathCamera::stepAlongPath() {
     }
     const S32 node = S32(mPosition);
     if (node != S32(old) && isServerObject() && mPathData) {
-        char id[16];
         char number[16];
-        formatBuffer(id, sizeof(id), "%d", S32(getId()));
+        const Con::IdText id(this);
         formatBuffer(number, sizeof(number), "%d", node);
-        Con::executeObjectMethod(mPathData, 3, "onNode", id, number);
+        Con::executeObjectMethod(mPathData, 3, "onNode", id.text, number);
     }
     mTickPosition = mPosition;
     mPositionStep = old - mPosition;

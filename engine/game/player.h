@@ -16,6 +16,7 @@
 #include "collision/boxConvex.h"
 #include "console/simObjectPtr.h"
 #include "core/vector.h"
+#include "game/avatarFacts.h"
 #include "game/moveManager.h"
 #include "game/playerChat.h"
 #include "game/playerSocial.h"
@@ -33,7 +34,7 @@ struct Collision;
 class StringMap;
 class TSAnimThread;
 
-class Player : public ShapeBase {
+class Player : public ShapeBase, public AvatarFacts {
 public:
     DECLARE_CONOBJECT(Player, ShapeBase);
 
@@ -230,7 +231,7 @@ public:
     const Point3F& getRotation() const { return mRotation; }
     const Point3F& getHeadRotation() const { return mHeadRotation; }
     // The head's pitch in radians, positive looking down.
-    F32 getHeadPitch() const { return mHeadRotation.x; }
+    F32 getHeadPitch() const override { return mHeadRotation.x; }
     S32 getMoveState() const { return mMoveState; }
     S32 recoverTicks() const { return mRecoverTicks; }
     S32 jumpDelay() const { return mJumpDelay; }
@@ -353,7 +354,7 @@ public:
 
     // ---- Catalogue items worn ----
     // Whether the sku number is among the worn catalogue items.
-    bool hasActiveSKU(S32 sku) const;
+    bool hasActiveSKU(S32 sku) const override;
     // How many of the numbers are worn.
     S32 countActiveSKUs(const Vector<S32>& skus) const;
     // At most 32 numbers of the text, counted as countActiveSKUs does.
@@ -475,6 +476,7 @@ public:
 
     // ---- Social state (playerSocial*.cpp) ----
     const PlayerSocialState& social() const { return mSocial; }
+    U32 zoneExemptionsMask() const override { return mSocial.exemptionsMask; }
     bool isInBuddyList(SimObjectId id) const;
     bool isInIgnoreList(SimObjectId id) const;
     // Id 0 is refused with a warning; the other avatar, when the id names one, is marked.

@@ -3,7 +3,7 @@
 // light.
 #include "game/projectile.h"
 
-#include "audio/audio.h"
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "console/sim.h"
@@ -14,12 +14,10 @@
 #include "game/explosion.h"
 #include "game/particleEmitterData.h"
 #include "game/shapeBase.h"
-#include "game/splash.h"
 #include "math/mRandom.h"
 #include "math/mathTypes.h"
 #include "math/mathUtils.h"
 #include "platform/platformString.h"
-#include "terrain/waterBlock.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
@@ -35,19 +33,8 @@ public:
     void process(SimObject* target) override { target->deleteSelf(); }
 };
 
-Point3F unitOrUp(const Point3F& v) {
-    if (v.isNearlyZero()) {
-        return Point3F(0.0f, 0.0f, 1.0f);
-    }
-    Point3F unit = v;
-    unit.normalize();
-    return unit;
-}
-
-// Whether a water block of the client scene holds the point.
-bool isUnderwater(const Point3F& point) {
-    return WaterBlock::anyHoldsPoint(Container::clientContainer(), point);
-}
+using ProjectileFlight::isUnderwater;
+using ProjectileFlight::unitOrUp;
 
 void formatPoint(char* text, U32 size, const Point3F& p) {
     formatBuffer(text, size, "%f %f %f", double(p.x), double(p.y), double(p.z));
@@ -137,32 +124,22 @@ bool Projectile::onAdd() {
 
 void Projectile::startClientParts() {
     const ProjectileData& data = *mProjectileData;
-    if (ResourceObject* entry = data.shapeResource.getEntry()) {
-        mShapeInstance.reset(new TSShapeInstance(entry, true));
-        if (data.activateSequence >= 0) {
-            mActivateThread = mShapeInstance->newAnimThread();
-            mShapeInstance->setThreadRate(mActivateThread, 1.0f);
-            mShapeInstance->assignThreadSequence(mActivateThread, data.activateSequence, 0.0f);
-        }
+    mLook.start(data.shapeResource.getEntry(), data.particleEmitter, data.particleWaterEmitter,
+                data.getObjectName());
+    TSShapeInstance* shape = mLook.shapeInstance();
+    if (shape && data.activateSequence >= 0) {
+        mActivateThread = shape->newAnimThread();
+        shape->setThreadRate(mActivateThread, 1.0f);
+        shape->assignThreadSequence(mActivateThread, data.activateSequence, 0.0f);
     }
-    ProjectileFlight::startTrailEmitters(mEmitters, data.particleEmitter, data.particleWaterEmitter,
-                                         data.getObjectName());
     if (data.hasLight) {
         Sim::lightSet()->addObject(this);
     }
 }
 
 void Projectile::onRemove() {
-    for (SimObjectPtr<ParticleEmitter>& emitter : mEmitters) {
-        if (emitter) {
-            emitter->deleteSelf();
-        }
-        emitter = nullptr;
-    }
-    if (mSoundHandle) {
-        alxStop(mSoundHandle);
-        mSoundHandle = 0;
-    }
+    mLook.stopEmitters(false);
+    mLook.stopSound();
     if (!isGhost()) {
         scriptOnRemove();
     }
@@ -273,25 +250,25 @@ void Projectile::blendTicks(F32 fraction) {
 }
 
 void Projectile::advanceFrame(F32 seconds) {
-    if (mHidden || seconds == 0.0f || !mShapeInstance) {
+    TSShapeInstance* shape = mLook.shapeInstance();
+    if (mHidden || seconds == 0.0f || !shape) {
         return;
     }
     if (mActivateThread) {
-        const F32 duration = mShapeInstance->threadDuration(mActivateThread);
-        const F32 time = mShapeInstance->threadPosition(mActivateThread) * duration;
+        const F32 duration = shape->threadDuration(mActivateThread);
+        const F32 time = shape->threadPosition(mActivateThread) * duration;
         if (duration > time + seconds) {
-            mShapeInstance->advanceThreadTime(seconds, mActivateThread);
+            shape->advanceThreadTime(seconds, mActivateThread);
             return;
         }
         if (!mMaintainThread && mProjectileData->maintainSequence >= 0) {
-            mMaintainThread = mShapeInstance->newAnimThread();
-            mShapeInstance->setThreadRate(mMaintainThread, 1.0f);
-            mShapeInstance->assignThreadSequence(mMaintainThread, mProjectileData->maintainSequence,
-                                                 0.0f);
+            mMaintainThread = shape->newAnimThread();
+            shape->setThreadRate(mMaintainThread, 1.0f);
+            shape->assignThreadSequence(mMaintainThread, mProjectileData->maintainSequence, 0.0f);
         }
     }
     if (mMaintainThread) {
-        mShapeInstance->advanceThreadTime(seconds, mMaintainThread);
+        shape->advanceThreadTime(seconds, mMaintainThread);
     }
 }
 
@@ -302,17 +279,16 @@ void Projectile::callScript(const char* method, const Point3F& point, const Poin
     if (isGhost() || !hit) {
         return;
     }
-    char id[16];
-    char hitId[16];
     char fade[32];
     char pointText[96];
     char normalText[96];
-    formatBuffer(id, sizeof(id), "%d", S32(getId()));
-    formatBuffer(hitId, sizeof(hitId), "%d", S32(hit->getId()));
+    const Con::IdText id(this);
+    const Con::IdText hitId(hit);
     formatBuffer(fade, sizeof(fade), "%g", double(mFadeValue));
     formatPoint(pointText, sizeof(pointText), point);
     formatPoint(normalText, sizeof(normalText), normal);
-    Con::executeObjectMethod(mProjectileData, 6, method, id, hitId, fade, pointText, normalText);
+    Con::executeObjectMethod(mProjectileData, 6, method, id.text, hitId.text, fade, pointText,
+                             normalText);
 }
 
 void Projectile::onCollision(const Point3F& point, const Point3F& normal, SceneObject* hit) {
@@ -342,13 +318,12 @@ void Projectile::explode(const Point3F& point, const Point3F& normal, U32 collid
     mExplosionPosition = point + normal * 0.01f;
     mExplosionNormal = normal;
     mCollideType = collideType;
-    char id[16];
     char position[96];
     char fade[32];
-    formatBuffer(id, sizeof(id), "%d", S32(getId()));
+    const Con::IdText id(this);
     formatPoint(position, sizeof(position), mExplosionPosition);
     formatBuffer(fade, sizeof(fade), "%g", double(mFadeValue));
-    Con::executeObjectMethod(mProjectileData, 4, "onExplode", id, position, fade);
+    Con::executeObjectMethod(mProjectileData, 4, "onExplode", id.text, position, fade);
     markDirty(ExplosionMask);
     Sim::queueEvent(this, new DeleteEvent, Sim::currentTime() + ExplodedLifeMs);
 }
@@ -394,18 +369,9 @@ void Projectile::emitTrail(const Point3F& from, const Point3F& to, const Point3F
     if (mHidden) {
         return;
     }
-    const Point3F axis = unitOrUp(-velocity);
-    ParticleEmitter* air = mEmitters[0];
-    ParticleEmitter* water = mEmitters[1];
     const bool fromWet = isUnderwater(from);
     const bool toWet = isUnderwater(to);
-    if (fromWet == toWet) {
-        if (ParticleEmitter* emitter = fromWet ? water : air) {
-            emitter->emitParticles(from, to, axis, velocity, ms);
-        }
-        return;
-    }
-    if (!air || !water) {
+    if (mLook.emitOnOneSide(from, to, velocity, ms, fromWet, toWet)) {
         return;
     }
     RayHitInfo hit;
@@ -413,20 +379,10 @@ void Projectile::emitTrail(const Point3F& from, const Point3F& to, const Point3F
         return;
     }
     const Point3F crossing = hit.point;
-    if (mProjectileData && mProjectileData->splash) {
-        auto* splash = new Splash;
-        splash->setDataBlock(mProjectileData->splash);
-        Matrix44F place;
-        place.setColumn(3, crossing);
-        splash->setTransform(place);
-        splash->placeAt(crossing, Point3F(0.0f, 0.0f, 1.0f), 1.0f);
-        if (!splash->addToSim()) {
-            delete splash;
-        }
-    }
+    ProjectileLook::splashAt(mProjectileData ? mProjectileData->splash : nullptr, Matrix44F(),
+                             crossing);
     const U32 firstMs = U32(F32(ms) * hit.t);
-    (fromWet ? water : air)->emitParticles(from, crossing, axis, velocity, firstMs);
-    (toWet ? water : air)->emitParticles(crossing, to, axis, velocity, ms - firstMs);
+    mLook.emitAcross(from, crossing, to, velocity, firstMs, ms - firstMs, fromWet, toWet);
 }
 
 void Projectile::updateSound() {
@@ -434,17 +390,10 @@ void Projectile::updateSound() {
         return;
     }
     if (mHidden) {
-        if (mSoundHandle) {
-            alxStop(mSoundHandle);
-        }
-        mSoundHandle = 0;
+        mLook.stopSound();
         return;
     }
-    if (!mSoundHandle) {
-        mSoundHandle = alxPlay(mProjectileData->sound, &getRenderTransform());
-    } else {
-        alxSourceTransform(mSoundHandle, getRenderTransform());
-    }
+    mLook.playSound(mProjectileData->sound, getRenderTransform());
 }
 
 void Projectile::registerLights(LightManager* manager, bool lightingScene) {
@@ -452,10 +401,7 @@ void Projectile::registerLights(LightManager* manager, bool lightingScene) {
         return;
     }
     const ProjectileData& data = *mProjectileData;
-    mLight.type = LightDescription::Point;
-    mLight.position = renderPosition();
-    mLight.radius = data.lightRadius;
-    mLight.color = data.hasWaterLight && isUnderwater(mLight.position) ? data.waterLightColor
-                                                                       : data.lightColor;
-    manager->submitLight(&mLight);
+    const ProjectileLook::LightColors colors = {data.lightRadius, data.lightColor,
+                                                data.hasWaterLight, data.waterLightColor};
+    mLook.submitLight(manager, renderPosition(), colors);
 }

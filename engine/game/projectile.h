@@ -22,10 +22,8 @@
 #include "game/gameBase.h"
 #include "game/particleEmitter.h"
 #include "game/projectileFlight.h"
+#include "game/projectileLook.h"
 #include "math/mColor.h"
-#include "sceneGraph/lightManager.h"
-
-#include <memory>
 
 class AudioProfile;
 class DecalData;
@@ -173,10 +171,10 @@ public:
     const Point3F& explosionPosition() const { return mExplosionPosition; }
     const Point3F& explosionNormal() const { return mExplosionNormal; }
     U32 collideType() const { return mCollideType; }
-    ParticleEmitter* airEmitter() const { return mEmitters[0]; }
-    ParticleEmitter* waterEmitter() const { return mEmitters[1]; }
-    const LightDescription& light() const { return mLight; }
-    TSShapeInstance* shapeInstance() const { return mShapeInstance.get(); }
+    ParticleEmitter* airEmitter() const { return mLook.airEmitter(); }
+    ParticleEmitter* waterEmitter() const { return mLook.waterEmitter(); }
+    const LightDescription& light() const { return mLook.light(); }
+    TSShapeInstance* shapeInstance() const { return mLook.shapeInstance(); }
 
     static void registerFields();
 
@@ -203,13 +201,9 @@ private:
     S32 mSourceSlot = -1;
     SimObjectPtr<ShapeBase> mSourceObject;
     U32 mCurrTick = 0;
-    std::unique_ptr<TSShapeInstance> mShapeInstance;
+    ProjectileLook mLook;
     TSAnimThread* mActivateThread = nullptr;
     TSAnimThread* mMaintainThread = nullptr;
-    // Air, then water.
-    SimObjectPtr<ParticleEmitter> mEmitters[2];
-    U32 mSoundHandle = 0;
-    LightDescription mLight;
     bool mHidden = false;
     F32 mFadeValue = 1.0f;
     struct Delta {
@@ -219,6 +213,4 @@ private:
     Point3F mExplosionPosition = Point3F(0.0f, 0.0f, 0.0f);
     Point3F mExplosionNormal = Point3F(0.0f, 0.0f, 1.0f);
     U32 mCollideType = 0;
-    SceneRenderPass* mLastRenderPass = nullptr;
-    U32 mLastRenderKey = 0;
 };

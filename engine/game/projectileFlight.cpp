@@ -1,10 +1,13 @@
-// The trail emitters and the launch state of the projectile and the spell's missile.
+// The trail emitters, flight axis, water test and launch state of the projectile and the
+// spell's missile.
 #include "game/projectileFlight.h"
 
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "game/particleEmitter.h"
 #include "game/particleEmitterData.h"
+#include "sim/container.h"
+#include "terrain/waterBlock.h"
 
 #include <algorithm>
 
@@ -34,6 +37,19 @@ void startTrailEmitters(SimObjectPtr<ParticleEmitter> (&emitters)[2], ParticleEm
         }
         emitters[i] = emitter;
     }
+}
+
+Point3F unitOrUp(const Point3F& v) {
+    if (v.isNearlyZero()) {
+        return Point3F(0.0f, 0.0f, 1.0f);
+    }
+    Point3F unit = v;
+    unit.normalize();
+    return unit;
+}
+
+bool isUnderwater(const Point3F& point) {
+    return WaterBlock::anyHoldsPoint(Container::clientContainer(), point);
 }
 
 void writeLaunch(BitStream* stream, const Point3F& position, const Point3F& velocity, U32 tick) {

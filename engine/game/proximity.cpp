@@ -1,6 +1,7 @@
 // Proximity measures and their script functions, and changeRelation.
 #include "game/proximity.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
 #include "console/sim.h"
@@ -159,10 +160,8 @@ ConsoleFunction(changeRelation, bool, 5, 5, "") {
         return false;
     }
     applyRelation(*first, second->getId(), argv[3], argv[4]);
-    char firstId[16];
-    char secondId[16];
-    std::snprintf(firstId, sizeof(firstId), "%u", first->getId());
-    std::snprintf(secondId, sizeof(secondId), "%u", second->getId());
-    Con::executeFunction(5, "onChangedRelations", firstId, secondId, argv[3], argv[4]);
+    const Con::IdText firstId(first);
+    const Con::IdText secondId(second);
+    Con::executeFunction(5, "onChangedRelations", firstId.text, secondId.text, argv[3], argv[4]);
     return true;
 }

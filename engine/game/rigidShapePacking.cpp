@@ -4,46 +4,17 @@
 #include "game/rigidShape.h"
 
 #include "core/bitStream.h"
-#include "game/gameConnection.h"
 #include "game/particleEmitterData.h"
 #include "sim/netConnection.h"
-
-namespace {
-
-// The first rider this connection controls.
-ShapeBase* controlledRider(ShapeBase& shape, NetConnection* connection) {
-    for (S32 i = 0; ShapeBase* rider = shape.getMountedObject(i); ++i) {
-        if (connection && rider->getControllingClient() == connection) {
-            return rider;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
 
 U32 RigidShape::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
     const U32 retry = Parent::packUpdate(connection, mask, stream);
     stream->writeBool(mHasBeenHit);
     stream->writeBool(mEnableOnlyMoveOnHit);
-    const bool controller = connection && connection == getControllingClient();
-    if (stream->writeBool(controller && !(mask & InitialUpdateMask))) {
+    if (stream->writeBool(receiverControls(connection, mask))) {
         return retry;
     }
-    mDelta.move.writeBits(stream);
-    if (stream->writeBool(mask & PositionMask)) {
-        BodyState state;
-        state.takeFrom(mRigid);
-        state.writePacked(stream);
-    }
-    GameConnection* game = dynamic_cast<GameConnection*>(connection);
-    const bool energy = (mask & EnergyMask) && controlledRider(*this, connection) &&
-                        (!game || game->getControlObject() != this);
-    if (stream->writeBool(energy)) {
-        const F32 fraction = getEnergyPercent();
-        stream->writeUnitFloat(fraction < 0.0f ? 0.0f : (fraction > 1.0f ? 1.0f : fraction),
-                               EnergyBits);
-    }
+    packMoveAndBody(connection, mask, stream);
     ParticleEmitterData* trail = mRigidData ? mRigidData->particleTrailEmitter : nullptr;
     if (stream->writeBool(trail != nullptr)) {
         stream->writeUnsigned(trail->getId() -
@@ -76,25 +47,13 @@ void RigidShape::unpackUpdate(NetConnection* connection, BitStream* stream) {
             return;
         }
         mDelta.move = move;
-        const Quat4F oldOrientation = mRigid.angPosition;
-        const F32 oldSpeed = mRigid.linVelocity.length();
-        mPredictionCount = PredictionTicks;
-        state.applyTo(mRigid);
-        mDelta.warpRot[0] = oldOrientation;
-        if (!isProperlyAdded()) {
-            mDelta.place(state.position, state.orientation);
-            setPositionRotation(state.position, state.orientation);
-        } else {
-            mDelta.spreadCorrection(state.position, state.orientation,
-                                    mRigid.linVelocity.length(), oldSpeed);
-        }
+        // The correction starts from the orientation the body had.
+        mDelta.warpRot[0] = mRigid.angPosition;
+        applyBodyUpdate(state);
     } else {
         mDelta.move = move;
     }
-    if (stream->readBool()) {
-        const F32 fraction = stream->readUnitFloat(EnergyBits);
-        setEnergyLevel(fraction * (mShapeData ? mShapeData->maxEnergy : 0.0f));
-    }
+    unpackEnergy(stream);
     if (stream->readBool()) {
         mTrailEmitterId =
             S32(stream->readUnsigned(GameBase::DataBlockIdBits) + SimDataBlock::FirstId);
@@ -107,35 +66,23 @@ void RigidShape::writeControlState(GameConnection* connection, BitStream* stream
     Parent::writeControlState(connection, stream);
     stream->writeBool(mHasBeenHit);
     stream->writeBool(mEnableOnlyMoveOnHit);
-    BodyState state;
-    state.takeFrom(mRigid);
-    state.writeRaw(stream);
-    stream->writeBool(mContacts.count == 0);
-    stream->writeBool(mDisableMove);
-    stream->setPackOrigin(mRigid.linPosition);
+    writeBodyControl(stream);
 }
 
 void RigidShape::readControlState(GameConnection* connection, BitStream* stream) {
     Parent::readControlState(connection, stream);
     const bool hit = stream->readBool();
     const bool onlyOnHit = stream->readBool();
-    BodyState state;
-    state.readRaw(stream);
-    const bool noContacts = stream->readBool();
-    const bool disableMove = stream->readBool();
+    BodyControl body;
+    readBodyControl(stream, &body);
     if (stream->hasError()) {
         return;
     }
-    if (!state.isSound()) {
+    if (!body.state.isSound()) {
         NetConnection::setPacketError("RigidShape::readControlState: bad body state");
         return;
     }
     mHasBeenHit = hit;
     mEnableOnlyMoveOnHit = onlyOnHit;
-    state.applyTo(mRigid);
-    if (noContacts) {
-        mContacts.clear();
-    }
-    mDisableMove = disableMove;
-    stream->setPackOrigin(state.position);
+    applyBodyControl(body, stream);
 }

@@ -1,16 +1,9 @@
-// RigidShape: the tick (warp, prediction, integration sub-steps), forces, colliding and
-// resting contacts, the rest rule, impact sounds and callbacks, touched objects, water and
-// the client's blend between ticks.
+// RigidShape: the tick (warp, prediction, integration sub-steps), forces, the hit flag of
+// its contacts, the rest rule and impact sounds.
 #include "game/rigidShape.h"
 
 #include "audio/audio.h"
-#include "console/consoleCall.h"
-#include "collision/collisionState.h"
-#include "collision/convexSweepHelpers.h"
-#include "platform/platformString.h"
-#include "sim/container.h"
-
-#include <cmath>
+#include "console/simObjectPtr.h"
 
 namespace {
 
@@ -43,7 +36,7 @@ void RigidShape::tick(const MoveCommand* move) {
     mDelta.posVec = mRigid.linPosition;
     mDelta.rot[0] = mRigid.angPosition;
 
-    updateWorkingCollisionSet();
+    updateWorkingCollisionSet(CollisionMask);
     const S32 steps = mRigidData ? mRigidData->integration : 0;
     for (S32 i = 0; i < steps; ++i) {
         if (!updatePos(RigidShapePhysicsTickSeconds / F32(steps))) {
@@ -57,23 +50,6 @@ void RigidShape::tick(const MoveCommand* move) {
     setPositionRotation(mRigid.linPosition, mRigid.angPosition);
     markDirty(PositionMask);
     updateWaterCoverage();
-}
-
-// A tick of a spread correction: no physics.
-bool RigidShape::runWarpTick() {
-    if (!mDelta.warpStep(getPosition())) {
-        return false;
-    }
-    setPositionRotation(mDelta.pos, mDelta.rot[1]);
-    return true;
-}
-
-void RigidShape::updateWorkingCollisionSet() {
-    const Box3F box = grown(mConvex.boundsUnder(getTransform(), getScale()),
-                            RigidBodySteps::workingSetReach(mRigid));
-    suspendCollision();
-    mConvex.refreshWorkingSet(box, CollisionMask);
-    resumeCollision();
 }
 
 bool RigidShape::updatePos(F32 dt) {
@@ -106,26 +82,10 @@ bool RigidShape::updatePos(F32 dt) {
         if (collided) {
             playImpactSound(impact);
         }
-        mInWater = mWaterCoverage >= InWaterCoverage;
+        mInLiquid = mWaterCoverage >= InWaterCoverage;
         return true;
     }
-    SimObjectPtr<RigidShape> self(this);
-    reportTouchedObjects();
-    if (self.isNull()) {
-        return false;
-    }
-    fireCollisionCallbacks();
-    if (self.isNull()) {
-        return false;
-    }
-    if (collided && mRigidData && impact > mRigidData->minImpactSpeed) {
-        onImpact(mRigid.linVelocity - before);
-        if (self.isNull()) {
-            return false;
-        }
-    }
-    reportLiquid();
-    return !self.isNull();
+    return reportStep(collided, mRigid.linVelocity - before);
 }
 
 void RigidShape::playImpactSound(F32 speed) {
@@ -143,25 +103,6 @@ void RigidShape::playImpactSound(F32 speed) {
     }
 }
 
-void RigidShape::reportLiquid() {
-    if (!mRigidData) {
-        return;
-    }
-    char id[16];
-    formatBuffer(id, sizeof(id), "%d", S32(getId()));
-    char type[16];
-    formatBuffer(type, sizeof(type), "%d", S32(mLiquidType));
-    if (!mInWater && mWaterCoverage != 0.0f) {
-        char coverage[32];
-        formatBuffer(coverage, sizeof(coverage), "%g", mWaterCoverage);
-        mInWater = true;
-        Con::executeObjectMethod(mRigidData, 4, "onEnterLiquid", id, coverage, type);
-    } else if (mInWater && mWaterCoverage == 0.0f) {
-        mInWater = false;
-        Con::executeObjectMethod(mRigidData, 3, "onLeaveLiquid", id, type);
-    }
-}
-
 // ---- Forces and contacts ------------------------------------------------------------------
 
 void RigidShape::updateForces() {
@@ -175,47 +116,16 @@ void RigidShape::updateForces() {
     mRigid.moment = mRigid.angMomentum * -mDrag;
 }
 
-namespace {
-// A collision with another shape is remembered for its callback, on the server.
-void rememberShapeCollision(const Collision& contact, const Point3F& velocity, void* user) {
-    RigidShape* self = static_cast<RigidShape*>(user);
-    ShapeBase* other = dynamic_cast<ShapeBase*>(contact.object);
-    if (!self->isGhost() && other && (other->getTypeMask() & ShapeBaseObjectType)) {
-        self->rememberCollision(other, velocity - other->getVelocity());
-    }
-}
-} // namespace
-
 bool RigidShape::updateCollision(F32 dt) {
     if (!mRigidData) {
         mCollisionList.clear();
         return false;
     }
-    const F32 tolerance = mRigidData->collisionTol;
-    RigidBodySteps::gatherContacts(mRigid, mConvex, getScale(), tolerance, mCollisionList);
+    gatherContacts();
     for (S32 i = 0; i < mCollisionList.count; ++i) {
-        if (mCollisionList.records[i].distance < tolerance) {
+        if (mCollisionList.records[i].distance < mRigidData->collisionTol) {
             mHasBeenHit = true;
         }
     }
-    const bool collided = RigidBodySteps::resolveCollisions(
-        mRigid, mCollisionList, tolerance, mRigidData->contactTol, rememberShapeCollision, this);
-    RigidBodySteps::resolveContacts(mRigid, mCollisionList, tolerance, mRigidData->contactTol,
-                                    dt);
-    return collided;
-}
-
-// ---- Touched objects ----------------------------------------------------------------------
-
-void RigidShape::reportTouchedObjects() {
-    RigidBodySteps::reportTouchedObjects(*this, mConvex.boundsUnder(getTransform(), getScale()),
-                                         TouchMask, mRigid.linVelocity);
-}
-
-// ---- Client blending ----------------------------------------------------------------------
-
-void RigidShape::blendTicks(F32 fraction) {
-    Matrix44F transform;
-    mDelta.blend(fraction, transform);
-    applyRenderTransform(transform);
+    return resolveContacts(dt);
 }

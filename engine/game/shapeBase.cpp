@@ -2,6 +2,7 @@
 // camera scope and priority, the control state and the datablock's script callbacks.
 #include "game/shapeBase.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
@@ -419,8 +420,7 @@ void ShapeBase::callDataBlockScript(const char* method, const char* a, const cha
     if (isGhost() || !mShapeData) {
         return;
     }
-    char id[16];
-    formatBuffer(id, sizeof(id), "%d", S32(getId()));
+    const Con::IdText id(this);
     const S32 count = !b ? 3 : (!c ? 4 : 5);
-    Con::executeObjectMethod(mShapeData, count, method, id, a, b, c);
+    Con::executeObjectMethod(mShapeData, count, method, id.text, a, b, c);
 }

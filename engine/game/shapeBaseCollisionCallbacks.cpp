@@ -2,6 +2,7 @@
 // to script once the move is done, and the impact callbacks.
 #include "game/shapeBase.h"
 
+#include "console/callbackText.h"
 #include "console/sim.h"
 #include "console/simEvent.h"
 #include "console/simObjectPtr.h"
@@ -31,10 +32,9 @@ void ShapeBase::onCollision(ShapeBase* object, const Point3F& relativeVelocity) 
     if (!object) {
         return;
     }
-    char other[16];
-    formatBuffer(other, sizeof(other), "%d", S32(object->getId()));
+    const Con::IdText other(object);
     const VelocityTexts texts(relativeVelocity);
-    callDataBlockScript("onCollision", other, texts.vector, texts.length);
+    callDataBlockScript("onCollision", other.text, texts.vector, texts.length);
 }
 
 // An entry for the object is left as it is while it lasts; an expired one starts again.

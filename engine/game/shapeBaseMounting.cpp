@@ -2,18 +2,19 @@
 // callbacks and the queries of the mounted list.
 #include "game/shapeBase.h"
 
+#include "console/callbackText.h"
 #include "core/log.h"
+#include "lighting/lightingAddOn.h"
 #include "platform/platformString.h"
 
 void ShapeBase::callMountScript(const char* method, ShapeBase* mount, S32 node) {
     if (!mount) {
         return;
     }
-    char mountId[16];
     char nodeText[16];
-    formatBuffer(mountId, sizeof(mountId), "%d", S32(mount->getId()));
+    const Con::IdText mountId(mount);
     formatBuffer(nodeText, sizeof(nodeText), "%d", node);
-    callDataBlockScript(method, mountId, nodeText);
+    callDataBlockScript(method, mountId.text, nodeText);
 }
 
 void ShapeBase::onMount(ShapeBase* mount, S32 node) {
@@ -130,3 +131,24 @@ ShapeBase* ShapeBase::getMountNodeObject(S32 node) const {
     }
     return nullptr;
 }
+
+// ---- Lights that follow a shape -------------------------------------------------------------
+
+namespace {
+
+bool shapeMountTransform(SceneObject* object, U32 mountPoint, Matrix44F& out) {
+    ShapeBase* shape = dynamic_cast<ShapeBase*>(object);
+    if (!shape) {
+        return false;
+    }
+    shape->getMountTransform(mountPoint, &out);
+    return true;
+}
+
+// A registration record, as the program starts (the game library is linked whole): the
+// lighting add-on's lights and the game's own take a shape's mount point through it.
+struct MountTransformInstaller {
+    MountTransformInstaller() { setMountTransformFunction(shapeMountTransform); }
+} gMountTransformInstaller;
+
+} // namespace

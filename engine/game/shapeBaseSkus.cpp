@@ -68,7 +68,7 @@ void ShapeBase::applySku(S32 sku, bool applyBadge) {
 }
 
 void ShapeBase::applySkuMeshAndTexture(SkuItem* item) {
-    const Vector<S32>& indices = item->getMeshObjectIndices(this);
+    const Vector<S32>& indices = item->getMeshObjectIndices(this, mShapeInstance);
     for (S32 index : indices) {
         if (mShapeInstance && U32(index) < mShapeInstance->meshObjects.size()) {
             showObject(mShapeInstance->meshObjects[U32(index)], true);

@@ -2,8 +2,8 @@
 // gravity, applied force), and whether a point lies under water.
 #include "game/shapeBase.h"
 
+#include "game/avatarFacts.h"
 #include "game/physicalZone.h"
-#include "game/player.h"
 #include "terrain/waterBlock.h"
 
 #include <algorithm>
@@ -56,8 +56,8 @@ void addSurrounding(SceneObject* object, void* user) {
     around.gravity *= zone->gravityMod();
     around.force = around.force + zone->appliedForce();
     // An avatar carrying one of the zone's exemption bits feels no radial force.
-    const Player* avatar = dynamic_cast<const Player*>(around.shape);
-    if (avatar && (avatar->social().exemptionsMask & zone->exemptionsMask()) != 0) {
+    const AvatarFacts* avatar = dynamic_cast<const AvatarFacts*>(around.shape);
+    if (avatar && (avatar->zoneExemptionsMask() & zone->exemptionsMask()) != 0) {
         return;
     }
     around.force = around.force + zone->radialForceAt(around.shape->getPosition());

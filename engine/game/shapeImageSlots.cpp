@@ -4,6 +4,7 @@
 #include "game/shapeBase.h"
 
 #include "audio/audio.h"
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/simObjectPtr.h"
 #include "console/simSet.h"
@@ -353,11 +354,10 @@ bool ShapeBase::scriptImageCallback(U32 slot, const char* method) {
     if (!image) {
         return true;
     }
-    char id[16];
     char slotText[16];
-    formatBuffer(id, sizeof(id), "%d", S32(getId()));
+    const Con::IdText id(this);
     formatBuffer(slotText, sizeof(slotText), "%d", S32(slot));
     SimObjectPtr<ShapeBase> self(this);
-    Con::executeObjectMethod(image, 3, method, id, slotText);
+    Con::executeObjectMethod(image, 3, method, id.text, slotText);
     return !self.isNull();
 }

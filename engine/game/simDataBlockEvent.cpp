@@ -8,8 +8,8 @@
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "core/resizeBitStream.h"
-#include "game/gameConnection.h"
 #include "platform/platformString.h"
+#include "sim/netConnection.h"
 
 IMPLEMENT_CO_SERVER_TO_CLIENT_EVENT(SimDataBlockEvent);
 
@@ -21,7 +21,23 @@ constexpr U32 MaxCopyBytes = 1u << 20;
 constexpr U32 CopyMarginBytes = 1500;
 constexpr U32 SimDataBlockEventPreloadErrorSize = 256;
 
+// Before game start no connection takes part in a transfer.
+class NoTransfer : public DataBlockTransfer {
+public:
+    bool isKeyNewer(NetConnection*, U32) override { return false; }
+    void noteKeyWritten(NetConnection*, U32) override {}
+    void pushDataBlock(NetConnection*, SimDataBlock*) override {}
+    void delivered(NetConnection*, U32, U32) override {}
+};
+
+NoTransfer gNoTransfer;
+DataBlockTransfer* gTransfer = &gNoTransfer;
+
 } // namespace
+
+void SimDataBlockEvent::setTransfer(DataBlockTransfer* transfer) {
+    gTransfer = transfer ? transfer : &gNoTransfer;
+}
 
 SimDataBlockEvent::SimDataBlockEvent(SimDataBlock* block, U32 index, U32 total, U32 sequence)
     : mId(block ? block->getId() : 0), mIndex(index), mTotal(total), mSequence(sequence) {}
@@ -46,13 +62,12 @@ void SimDataBlockEvent::writeBlock(NetConnection* connection, BitStream* stream,
 // is sent as nothing.
 void SimDataBlockEvent::write(NetConnection* connection, BitStream* stream) {
     SimDataBlock* block = dynamic_cast<SimDataBlock*>(Sim::lookupObjectById(mId));
-    GameConnection* game =
-        connection->isClassGameConnection() ? static_cast<GameConnection*>(connection) : nullptr;
-    const bool newer = block && game && game->isDataBlockKeyNewer(block->getModifiedKey());
+    const bool newer = block && connection->isClassGameConnection() &&
+                       gTransfer->isKeyNewer(connection, block->getModifiedKey());
     if (!stream->writeBool(newer)) {
         return;
     }
-    game->noteDataBlockKeyWritten(block->getModifiedKey());
+    gTransfer->noteKeyWritten(connection, block->getModifiedKey());
     writeBlock(connection, stream, block);
 }
 
@@ -141,7 +156,7 @@ void SimDataBlockEvent::process(NetConnection* connection) {
     }
     connection->addObject(block);
     if (connection->isClassGameConnection()) {
-        static_cast<GameConnection*>(connection)->pushDataBlock(block);
+        gTransfer->pushDataBlock(connection, block);
     }
 }
 
@@ -150,5 +165,5 @@ void SimDataBlockEvent::notifyDelivered(NetConnection* connection, bool delivere
         !connection->isClassGameConnection()) {
         return;
     }
-    static_cast<GameConnection*>(connection)->dataBlockDelivered(mIndex, mSequence);
+    gTransfer->delivered(connection, mIndex, mSequence);
 }

@@ -9,6 +9,21 @@
 
 class SimDataBlock;
 
+// What the datablock event asks of the game connection of a transfer, which stands above
+// it: on the server the keys sent and each event's delivery, on the client the load queue.
+// The event asks only game connections. The session installs the game connection's answers
+// at game start (SimDataBlockEvent::setTransfer); without them nothing is sent as newer and
+// what arrives joins no queue.
+class DataBlockTransfer {
+public:
+    virtual ~DataBlockTransfer() = default;
+    // Whether the connection's client still needs a datablock of that modification key.
+    virtual bool isKeyNewer(NetConnection* connection, U32 key) = 0;
+    virtual void noteKeyWritten(NetConnection* connection, U32 key) = 0;
+    virtual void pushDataBlock(NetConnection* connection, SimDataBlock* block) = 0;
+    virtual void delivered(NetConnection* connection, U32 index, U32 sequence) = 0;
+};
+
 class SimDataBlockEvent : public NetEvent {
 public:
     DECLARE_CONOBJECT(SimDataBlockEvent, NetEvent);
@@ -16,6 +31,9 @@ public:
     static constexpr U32 IdBits = 12;
     static constexpr U32 IndexBits = 12;
     static constexpr U32 TotalBits = 13;
+
+    // The game connections' answers; null removes them.
+    static void setTransfer(DataBlockTransfer* transfer);
 
     SimDataBlockEvent() = default;
     SimDataBlockEvent(SimDataBlock* block, U32 index, U32 total, U32 sequence);

@@ -1,6 +1,7 @@
 // SimSpace: its fields and namespace chain, and the occupant counts its triggers report.
 #include "game/simSpace.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "core/log.h"
@@ -11,9 +12,8 @@ IMPLEMENT_CONOBJECT(SimSpace);
 
 namespace {
 void callWithId(SimObject* space, const char* method, SimObject* object) {
-    char id[16];
-    formatBuffer(id, sizeof(id), "%d", S32(object->getId()));
-    Con::executeObjectMethod(space, 2, method, id);
+    const Con::IdText id(object);
+    Con::executeObjectMethod(space, 2, method, id.text);
 }
 
 SimSpace* enclosingSpaceOf(const SimObject* object) {

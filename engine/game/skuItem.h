@@ -7,7 +7,6 @@
 #include "console/simObjectPtr.h"
 #include "core/vector.h"
 
-class ShapeBase;
 class TSShape;
 class TSShapeInstance;
 
@@ -25,8 +24,9 @@ public:
 
     // The object indices, in the object's shape instance, of the meshes that meshName names:
     // objects of later words first and, within one word, higher indices first. Kept until
-    // asked for another object, or for the same object with another shape instance.
-    const Vector<S32>& getMeshObjectIndices(ShapeBase* object);
+    // asked for another object, or for the same object with another shape instance. The
+    // catalogue stands below the shapes, so a shape passes its instance along.
+    const Vector<S32>& getMeshObjectIndices(SimObject* object, TSShapeInstance* instance);
 
     // The texture names become the space-separated pieces of the text, and this item owns
     // each of them in the manager's texture map.
@@ -65,6 +65,6 @@ private:
 
     // The mesh-index cache and what it was computed for.
     Vector<S32> mMeshObjectIndices;
-    SimObjectPtr<ShapeBase> mMeshObject;
+    SimObjectPtr<SimObject> mMeshObject;
     const TSShapeInstance* mMeshInstance = nullptr;
 };

@@ -3,15 +3,16 @@
 
 #include "core/log.h"
 #include "core/stringTable.h"
-#include "game/shapeBase.h"
 #include "platform/platformString.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
 // The cache holds its object weakly, so another object later at the same address is not
 // mistaken for it, and it remembers the instance, so a replaced instance is resolved anew.
-const Vector<S32>& SkuItem::getMeshObjectIndices(ShapeBase* object) {
-    TSShapeInstance* instance = object ? object->getShapeInstance() : nullptr;
+const Vector<S32>& SkuItem::getMeshObjectIndices(SimObject* object, TSShapeInstance* instance) {
+    if (!object) {
+        instance = nullptr;
+    }
     if (object && mMeshObject == object && mMeshInstance == instance) {
         return mMeshObjectIndices;
     }

@@ -10,7 +10,7 @@
 #include "core/log.h"
 #include "core/stringSplit.h"
 #include "core/stringTable.h"
-#include "game/player.h"
+#include "game/avatarFacts.h"
 #include "game/skuItem.h"
 #include "platform/platformString.h"
 
@@ -75,7 +75,9 @@ template <class Pass> const char* passingPlayers(const char* ids, Pass pass) {
     const Vector<S32> list = skuList(ids);
     for (U32 i = list.size(); i-- > 0;) {
         SimObject* object = Sim::lookupObjectById(SimObjectId(list[i]));
-        if (object && object->isClassPlayer() && pass(*static_cast<Player*>(object))) {
+        const AvatarFacts* avatar =
+            object && object->isClassPlayer() ? dynamic_cast<const AvatarFacts*>(object) : nullptr;
+        if (avatar && pass(*avatar)) {
             passed.pushBack(list[i]);
         }
     }
@@ -227,12 +229,13 @@ ConsoleMethod(SkuManager, filterSkusAuthor, const char*, 4, 4, "") {
 
 ConsoleMethod(SkuManager, filterPlayersWithSku, const char*, 4, 4, "") {
     const S32 sku = stringToInt(argv[3]);
-    return passingPlayers(argv[2], [&](const Player& player) { return player.hasActiveSKU(sku); });
+    return passingPlayers(argv[2],
+                          [&](const AvatarFacts& player) { return player.hasActiveSKU(sku); });
 }
 
 ConsoleMethod(SkuManager, filterPlayersWithAllSkus, const char*, 4, 4, "") {
     const Vector<S32> skus = skuList(argv[3]);
-    return passingPlayers(argv[2], [&](const Player& player) {
+    return passingPlayers(argv[2], [&](const AvatarFacts& player) {
         return std::all_of(skus.begin(), skus.end(),
                            [&](S32 sku) { return player.hasActiveSKU(sku); });
     });
@@ -240,7 +243,7 @@ ConsoleMethod(SkuManager, filterPlayersWithAllSkus, const char*, 4, 4, "") {
 
 ConsoleMethod(SkuManager, filterPlayersWithAnySkus, const char*, 4, 4, "") {
     const Vector<S32> skus = skuList(argv[3]);
-    return passingPlayers(argv[2], [&](const Player& player) {
+    return passingPlayers(argv[2], [&](const AvatarFacts& player) {
         return std::any_of(skus.begin(), skus.end(),
                            [&](S32 sku) { return player.hasActiveSKU(sku); });
     });

@@ -2,10 +2,37 @@
 // and client time steps.
 #include "game/tickList.h"
 
-#include "console/sim.h"
-#include "console/simGroup.h"
-#include "game/gameConnection.h"
-#include "game/shapeBase.h"
+#include "console/simObjectPtr.h"
+#include "game/moveManager.h"
+#include "sim/netConnection.h"
+
+namespace {
+
+// Before game start no connection drives anything.
+class NoConnections : public TickConnections {
+public:
+    NetConnection* drivingConnection(GameBase*) override { return nullptr; }
+    void getMoveList(NetConnection*, MoveCommand** moves, U32* count) override {
+        *moves = nullptr;
+        *count = 0;
+    }
+    void clearMoves(NetConnection*, U32) override {}
+    void addMoveCredit(U32) override {}
+    NetConnection* serverConnection() override { return nullptr; }
+    bool isBacklogged(NetConnection*) override { return false; }
+    GameBase* predictedObject(NetConnection*) override { return nullptr; }
+    void collectMove(NetConnection*) override {}
+    U32 demoMoveBlockType() override { return 0; }
+};
+
+NoConnections gNoConnections;
+TickConnections* gConnections = &gNoConnections;
+
+} // namespace
+
+void TickList::setConnections(TickConnections* connections) {
+    gConnections = connections ? connections : &gNoConnections;
+}
 
 TickList& TickList::server() {
     static TickList* list = new TickList;
@@ -59,37 +86,24 @@ GameBase* TickList::findLastOf(const Vector<GameBase*>& objects) {
 
 // ---- Ticks --------------------------------------------------------------------------------
 
-namespace {
-
-// The connection driving a shape, when it has the shape as its control object.
-GameConnection* controllingConnection(GameBase* object) {
-    ShapeBase* shape = dynamic_cast<ShapeBase*>(object);
-    if (!shape) {
-        return nullptr;
-    }
-    GameConnection* connection = shape->getControllingClient();
-    return connection && connection->getControlObject() == shape ? connection : nullptr;
-}
-
-} // namespace
-
 // A controlled shape stops taking moves once it is no longer controlled by that connection;
 // with no moves it is not ticked at all.
 void TickList::tickObject(GameBase* object) {
     object->cleanDirtyUnpackMasks();
-    if (GameConnection* connection = controllingConnection(object)) {
+    if (NetConnection* connection = gConnections->drivingConnection(object)) {
         SimObjectPtr<GameBase> alive(object);
-        SimObjectPtr<GameConnection> driver(connection);
+        SimObjectPtr<NetConnection> driver(connection);
         MoveCommand* moves = nullptr;
         U32 count = 0;
-        connection->getMoveList(&moves, &count);
+        gConnections->getMoveList(connection, &moves, &count);
         U32 used = 0;
-        while (used < count && alive && driver && controllingConnection(object) == connection) {
+        while (used < count && alive && driver &&
+               gConnections->drivingConnection(object) == connection) {
             object->tickWithMove(&moves[used], mLastTickTimeMs + used);
             ++used;
         }
         if (driver) {
-            connection->clearMoves(used);
+            gConnections->clearMoves(connection, used);
         }
         return;
     }
@@ -118,30 +132,30 @@ void TickList::blendAll(F32 fraction) {
     }
 }
 
-void TickList::predict(GameBase* object, GameConnection* connection) {
+void TickList::predict(GameBase* object, NetConnection* connection) {
     MoveCommand* moves = nullptr;
     U32 count = 0;
-    connection->getMoveList(&moves, &count);
+    gConnections->getMoveList(connection, &moves, &count);
     SimObjectPtr<GameBase> alive(object);
     U32 used = 0;
     while (used < count && alive) {
         object->tickWithMove(&moves[used], mLastTickTimeMs + used);
         ++used;
     }
-    connection->clearMoves(used);
+    gConnections->clearMoves(connection, used);
 }
 
 // ---- Time steps ---------------------------------------------------------------------------
 
 // A playing demo feeds its blocks up to the tick's move; false once it has ended, which
 // deletes the connection.
-bool TickList::replayDemoTick(GameConnection* connection) {
+bool TickList::replayDemoTick(NetConnection* connection) {
     while (connection->isPlayingBack()) {
         const U32 type = connection->nextBlockType();
         if (!connection->readNextBlock()) {
             return false;
         }
-        if (type == GameConnection::DemoMoveBlock) {
+        if (type == gConnections->demoMoveBlockType()) {
             break;
         }
     }
@@ -160,12 +174,7 @@ bool TickList::advanceServerTime(U32 deltaMs, bool process) {
         }
         mLastTickTimeMs += TickMs;
     }
-    SimGroup* clients = Sim::clientGroup();
-    for (U32 i = 0; clients && i < clients->size(); ++i) {
-        if (GameConnection* connection = dynamic_cast<GameConnection*>(clients->begin()[i])) {
-            connection->addMoveCredit(ticks);
-        }
-    }
+    gConnections->addMoveCredit(ticks);
     mCurrentTimeMs += deltaMs;
     return ticks > 0;
 }
@@ -176,14 +185,13 @@ bool TickList::advanceClientTime(U32 deltaMs, bool process) {
     }
     const U32 target = (mCurrentTimeMs + deltaMs + TickMs - 1) / TickMs * TickMs;
     const U32 ticks = (target - mLastTickTimeMs) / TickMs;
-    GameConnection* connection = GameConnection::getConnectionToServer();
-    if (connection && connection->isBacklogged()) {
+    NetConnection* connection = gConnections->serverConnection();
+    if (connection && gConnections->isBacklogged(connection)) {
         mCurrentTimeMs += deltaMs;
         mLastTickTimeMs = target;
         return false;
     }
-    GameBase* predicted =
-        connection && connection->areMovesPending() ? connection->getControlObject() : nullptr;
+    GameBase* predicted = connection ? gConnections->predictedObject(connection) : nullptr;
     if (mLastDeltaMs != 0 && (ticks > 0 || predicted)) {
         blendAll(0.0f);
     }
@@ -193,7 +201,7 @@ bool TickList::advanceClientTime(U32 deltaMs, bool process) {
                 return true;
             }
             if (connection) {
-                connection->collectMove();
+                gConnections->collectMove(connection);
             }
             if (process) {
                 tickAll();

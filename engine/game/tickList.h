@@ -13,12 +13,41 @@
 #include "core/vector.h"
 #include "game/gameBase.h"
 
+class NetConnection;
+
+// What the tick lists ask of the game connections, which stand above them: the connection
+// whose moves drive an object, its moves, each client's move credit, and on the client the
+// connection to the server with its backlog, move collection and demo. The session installs
+// the game connections' answers at game start (TickList::setConnections); without them no
+// object is driven by moves and the client has no connection.
+class TickConnections {
+public:
+    virtual ~TickConnections() = default;
+    // The connection whose moves drive the object: its controlling client while the object
+    // is that connection's control object; else null.
+    virtual NetConnection* drivingConnection(GameBase* object) = 0;
+    virtual void getMoveList(NetConnection* connection, MoveCommand** moves, U32* count) = 0;
+    virtual void clearMoves(NetConnection* connection, U32 count) = 0;
+    // Server: ticks of move credit for every client connection.
+    virtual void addMoveCredit(U32 ticks) = 0;
+    // Client: the game connection to the server, or null.
+    virtual NetConnection* serverConnection() = 0;
+    virtual bool isBacklogged(NetConnection* connection) = 0;
+    // The control object while moves wait to be predicted, else null.
+    virtual GameBase* predictedObject(NetConnection* connection) = 0;
+    virtual void collectMove(NetConnection* connection) = 0;
+    // The block type of a recorded move in a demo.
+    virtual U32 demoMoveBlockType() = 0;
+};
+
 class TickList {
 public:
     static constexpr U32 TickMs = 32;
 
     static TickList& server();
     static TickList& client();
+    // The game connections' answers, for both lists; null removes them.
+    static void setConnections(TickConnections* connections);
 
     // The program has exactly the two above; tests make their own.
     TickList() = default;
@@ -63,8 +92,8 @@ private:
     void moveRingTo(GameBase* temporary);
     void tickObject(GameBase* object);
     void blendAll(F32 fraction);
-    void predict(GameBase* object, GameConnection* connection);
-    bool replayDemoTick(GameConnection* connection);
+    void predict(GameBase* object, NetConnection* connection);
+    bool replayDemoTick(NetConnection* connection);
 
     GameBase mHead;
     bool mNeedsReorder = false;

@@ -3,21 +3,13 @@
 #include "game/trigger.h"
 
 #include "collision/boxConvex.h"
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "game/simSpace.h"
 #include "platform/platformString.h"
 
 IMPLEMENT_CO_NETOBJECT(Trigger);
-
-namespace {
-
-struct IdText {
-    explicit IdText(SimObject* object) { formatBuffer(text, sizeof(text), "%d", S32(object->getId())); }
-    char text[16];
-};
-
-} // namespace
 
 Trigger::Trigger() {
     clearNetFlags(Ghostable);
@@ -144,8 +136,8 @@ void Trigger::offerObject(GameBase* object) {
     if (SimSpace* space = mAggregate ? dynamic_cast<SimSpace*>(findEnclosingSpace()) : nullptr) {
         space->onObjectEnterChild(object);
     }
-    const IdText trigger(this);
-    const IdText enteringId(object);
+    const Con::IdText trigger(this);
+    const Con::IdText enteringId(object);
     if (self && entering && getDataBlock()) {
         Con::executeObjectMethod(getDataBlock(), 3, "onEnterTrigger", trigger.text,
                                  enteringId.text);
@@ -158,8 +150,8 @@ void Trigger::offerObject(GameBase* object) {
 void Trigger::reportLeaving(GameBase* object) {
     SimObjectPtr<Trigger> self(this);
     mLeaving.pushBack(object);
-    const IdText trigger(this);
-    const IdText leaving(object);
+    const Con::IdText trigger(this);
+    const Con::IdText leaving(object);
     if (getDataBlock()) {
         Con::executeObjectMethod(getDataBlock(), 3, "onLeaveTrigger", trigger.text, leaving.text);
     }
@@ -222,7 +214,7 @@ void Trigger::checkOccupants() {
         reportLeaving(occupant);
     }
     if (self && !mOccupants.empty() && getDataBlock()) {
-        const IdText trigger(this);
+        const Con::IdText trigger(this);
         Con::executeObjectMethod(getDataBlock(), 2, "onTickTrigger", trigger.text);
     }
 }

@@ -3,6 +3,7 @@
 // the last one leaves.
 #include "game/trigger.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
 #include "console/sim.h"
@@ -19,8 +20,7 @@ void tellGroup(const char* triggerText, const char* state) {
     if (!group) {
         return;
     }
-    char id[16];
-    formatBuffer(id, sizeof(id), "%d", S32(trigger->getId()));
+    const Con::IdText id(trigger);
     // A member may leave the group from its handler: walk a copy.
     Vector<SimObjectId> members;
     for (SimObject* member : *group) {
@@ -28,7 +28,7 @@ void tellGroup(const char* triggerText, const char* state) {
     }
     for (SimObjectId memberId : members) {
         if (SimObject* member = Sim::lookupObjectById(memberId)) {
-            Con::executeObjectMethod(member, 3, "onTrigger", id, state);
+            Con::executeObjectMethod(member, 3, "onTrigger", id.text, state);
         }
     }
 }

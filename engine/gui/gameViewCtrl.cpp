@@ -1,6 +1,7 @@
 // The game views' mouse: hover, clicks and mouse-look, and the reflecting water block.
 #include "gui/gameViewCtrl.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleTypeText.h"
 #include "console/consoleVariables.h"
@@ -23,24 +24,12 @@ bool GameViewCtrl::smPickingSuppressed = false;
 
 namespace {
 
-struct PointText {
-    char text[64];
-};
-
-PointText pointText(const Point3F& point) {
-    PointText out;
-    std::snprintf(out.text, sizeof(out.text), "%8.3f %8.3f %8.3f", point.x, point.y, point.z);
-    return out;
+Con::PointText pointText(const Point3F& point) {
+    return Con::PointText(point, "%8.3f %8.3f %8.3f");
 }
 
-struct IdText {
-    char text[16];
-};
-
-IdText idText(S32 id) {
-    IdText out;
-    std::snprintf(out.text, sizeof(out.text), "%d", id);
-    return out;
+Con::IdText idText(S32 id) {
+    return Con::IdText(id);
 }
 
 // A flash, white-out or blackout of 1 or more covers the world.
@@ -78,7 +67,7 @@ bool GameViewCtrl::pastThreshold(const Point2I& point) const {
 void GameViewCtrl::reportClick(const char* callback, const Point2I& point) {
     Point3F direction;
     mLastPickHit = pickObject(point, &direction);
-    const PointText directionText = pointText(direction);
+    const Con::PointText directionText = pointText(direction);
     if (!mLastPickHit || !mRayInfo.object) {
         Con::executeObjectMethod(this, 4, callback, "0", "0 0 0", directionText.text);
         return;

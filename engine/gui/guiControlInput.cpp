@@ -2,6 +2,7 @@
 // callbacks, the keyboard focus ("first responder") and the tab walks, and accelerators.
 #include "gui/guiControl.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "gui/guiCanvas.h"
 #include "platform/inputEvent.h"
@@ -16,19 +17,12 @@ namespace {
 GuiControl* gTabMarker = nullptr;
 bool gPassedCurrent = false;
 
-struct GuiControlInputPointText {
-    char text[32];
-    explicit GuiControlInputPointText(const Point2I& point) {
-        formatBuffer(text, sizeof(text), "%d %d", point.x, point.y);
-    }
-};
+using Con::PointText;
 
-struct GuiControlInputIdText {
-    char text[16];
-    explicit GuiControlInputIdText(const SimObject* object) {
-        formatBuffer(text, sizeof(text), "%d", object ? S32(object->getId()) : 0);
-    }
-};
+// The dragged control's id, "0" for none.
+Con::IdText draggedIdText(const SimObject* object) {
+    return Con::IdText(object ? S32(object->getId()) : 0);
+}
 
 } // namespace
 
@@ -119,8 +113,7 @@ void GuiControl::fireMouseCallback(const char* name, const GuiEvent& event) {
     char count[8];
     formatBuffer(modifier, sizeof(modifier), "%d", S32(event.modifier));
     formatBuffer(count, sizeof(count), "%d", S32(event.mouseClickCount));
-    Con::executeObjectMethod(this, 4, name, modifier,
-                             GuiControlInputPointText(event.mousePoint).text, count);
+    Con::executeObjectMethod(this, 4, name, modifier, PointText(event.mousePoint).text, count);
 }
 
 void GuiControl::onMouseUp(const GuiEvent& event) {
@@ -224,7 +217,7 @@ void GuiControl::onSystemDragDropEvent(const SystemDragDropEvent& event) {
         break;
     }
     Con::executeObjectMethod(this, 4, "onSystemDragDropEvent", event.text, kind,
-                             GuiControlInputPointText(Point2I(event.x, event.y)).text);
+                             PointText(Point2I(event.x, event.y)).text);
 }
 
 void GuiControl::onDragReleased() {
@@ -239,25 +232,25 @@ void GuiControl::onDragSet() {
 }
 
 bool GuiControl::onDragAndDropEnter(const GuiEvent&, GuiControl* dragged) {
-    Con::executeObjectMethod(this, 2, "onDragAndDropEnter", GuiControlInputIdText(dragged).text);
+    Con::executeObjectMethod(this, 2, "onDragAndDropEnter", draggedIdText(dragged).text);
     return true;
 }
 
 bool GuiControl::onDragAndDropLeave(const GuiEvent&, GuiControl* dragged) {
-    Con::executeObjectMethod(this, 2, "onDragAndDropLeave", GuiControlInputIdText(dragged).text);
+    Con::executeObjectMethod(this, 2, "onDragAndDropLeave", draggedIdText(dragged).text);
     return true;
 }
 
 bool GuiControl::onDragAndDropMove(const GuiEvent& event, GuiControl* dragged) {
-    Con::executeObjectMethod(this, 3, "onDragAndDropMove", GuiControlInputIdText(dragged).text,
-                             GuiControlInputPointText(event.mousePoint).text);
+    Con::executeObjectMethod(this, 3, "onDragAndDropMove", draggedIdText(dragged).text,
+                             PointText(event.mousePoint).text);
     return true;
 }
 
 bool GuiControl::onDragAndDropDrop(const GuiEvent& event, GuiControl* dragged) {
     return stringToBool(Con::executeObjectMethod(this, 3, "onDragAndDropDrop",
-                                                 GuiControlInputIdText(dragged).text,
-                                                 GuiControlInputPointText(event.mousePoint).text));
+                                                 draggedIdText(dragged).text,
+                                                 PointText(event.mousePoint).text));
 }
 
 bool GuiControl::onKeyDown(const GuiEvent& event) {

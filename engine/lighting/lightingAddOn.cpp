@@ -114,10 +114,14 @@ void setMountTransformFunction(MountTransformFunction function) {
     gMountTransform = function;
 }
 
+bool mountTransformOf(SceneObject* object, U32 mountPoint, Matrix44F& out) {
+    return gMountTransform && gMountTransform(object, mountPoint, out);
+}
+
 void followAttachedObject(SceneObject* attached, U32 mountPoint, const Matrix44F& mountOffset,
                           Matrix44F& lightTransform, Point3F& position) {
     Matrix44F mount;
-    if (!gMountTransform || !gMountTransform(attached, mountPoint, mount)) {
+    if (!mountTransformOf(attached, mountPoint, mount)) {
         position = attached->getPosition();
         return;
     }

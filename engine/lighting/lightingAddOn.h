@@ -50,6 +50,8 @@ void installObjectLightingHooks();
 // shapes' library stands above this one, so game start installs it.
 typedef bool (*MountTransformFunction)(SceneObject* object, U32 mountPoint, Matrix44F& out);
 void setMountTransformFunction(MountTransformFunction function);
+// The installed function's answer; false without one.
+bool mountTransformOf(SceneObject* object, U32 mountPoint, Matrix44F& out);
 // Moves an animated light with the object it is attached to: on a shape, the mount point's
 // transform times the light's mount offset becomes the light's transform, and its
 // translation the position; on any other object, the object's position.

@@ -26,7 +26,6 @@
 #include "game/gameSceneLightingHooks.h"
 #include "game/gameHooks.h"
 #include "game/gameVariables.h"
-#include "game/shapeBase.h"
 #include "game/net/curlManager.h"
 #include "game/net/dfManager.h"
 #include "game/pathManager.h"
@@ -214,16 +213,6 @@ void createGlobalActionMap() {
     ActionMap::installEventHandlers();
 }
 
-// A shape's mount point for the lights that follow it.
-bool shapeMountTransform(SceneObject* object, U32 mountPoint, Matrix44F& out) {
-    ShapeBase* shape = dynamic_cast<ShapeBase*>(object);
-    if (!shape) {
-        return false;
-    }
-    shape->getMountTransform(mountPoint, &out);
-    return true;
-}
-
 // The catalogue as the placed interiors see it.
 const InteriorSkuHooks gInteriorSkuHooks = {
     [](S32 sku) { return SkuManager::instance()->indexOfSku(sku); },
@@ -255,7 +244,6 @@ void createGameObjects() {
     };
     SceneLighting::InteriorProxy::install();
     SceneLighting::TerrainProxy::install();
-    setMountTransformFunction(shapeMountTransform);
     Sparkwork::init();
     RenderQualityManager::create();
     PathManager::createManagers();

@@ -6,6 +6,7 @@
 #include "spk/spkChoreographerData.h"
 #include "spk/spkConstraint.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
@@ -219,14 +220,13 @@ const char* spkChoreographer::callScriptWithTransform(const char* method, spkCon
     }
     char text[256];
     formatTransform(transform, text, sizeof(text));
-    char self[16];
-    snprintf(self, sizeof(self), "%u", getId());
+    const Con::IdText self(this);
     SceneObject* object = constraint ? constraint->getSceneObject() : nullptr;
     char objectId[16] = "";
     if (object) {
         snprintf(objectId, sizeof(objectId), "%u", object->getId());
     }
-    return Con::executeObjectMethod(mChoreographerData, 5, method, self, objectId, text,
+    return Con::executeObjectMethod(mChoreographerData, 5, method, self.text, objectId, text,
                                     argument ? argument : "");
 }
 

@@ -6,6 +6,7 @@
 #include "spk/spkPhrase.h"
 
 #include "audio/openAL.h"
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
@@ -131,9 +132,8 @@ spkEffectron* spkEffectron::start(spkEffectronData* data) {
         cleanup->addObject(effectron);
     }
     Sim::queueEvent(effectron, new EffectronFinishStartupEvent, Sim::currentTime());
-    char id[16];
-    snprintf(id, sizeof(id), "%u", effectron->getId());
-    Con::executeObjectMethod(data, 2, "onActivate", id);
+    const Con::IdText id(effectron);
+    Con::executeObjectMethod(data, 2, "onActivate", id.text);
     return effectron;
 }
 
@@ -269,10 +269,9 @@ void spkEffectron::enter(U8 state) {
         }
         const F32 remaining = std::max(std::max(end, mLifeElapsed) - mLifeElapsed, 0.0f);
         Sim::queueEvent(this, new ObjectDeleteEvent, now + U32(remaining * 1000.0f) + 500);
-        char id[16];
-        snprintf(id, sizeof(id), "%u", getId());
+        const Con::IdText id(this);
         if (mEffectronData) {
-            Con::executeObjectMethod(mEffectronData, 2, "onDeactivate", id);
+            Con::executeObjectMethod(mEffectronData, 2, "onDeactivate", id.text);
         }
     }
 }

@@ -7,7 +7,6 @@
 #include "spk/spkChoreographer.h"
 #include "spk/spkEase.h"
 
-#include "audio/audio.h"
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
@@ -17,13 +16,11 @@
 #include "core/log.h"
 #include "game/particleEmitterData.h"
 #include "game/shapeBase.h"
-#include "game/splash.h"
 #include "math/mQuat.h"
 #include "math/mathTypes.h"
 #include "math/mathUtils.h"
 #include "platform/platformString.h"
 #include "sim/rayHitInfo.h"
-#include "terrain/waterBlock.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
@@ -42,15 +39,8 @@ public:
     void process(SimObject* target) override { target->deleteSelf(); }
 };
 
-// The unit flight direction; (0, 0, 1) for a velocity with every squared component tiny.
-Point3F unitOrUp(const Point3F& v) {
-    if (v.isNearlyZero()) {
-        return Point3F(0.0f, 0.0f, 1.0f);
-    }
-    Point3F unit = v;
-    unit.normalize();
-    return unit;
-}
+using ProjectileFlight::isUnderwater;
+using ProjectileFlight::unitOrUp;
 
 // v normalised unless it is at most 0.0001 long.
 Point3F normalisedUnlessShort(const Point3F& v) {
@@ -72,11 +62,6 @@ Matrix44F rotationAbout(const Point3F& axis, F32 radians) {
     Matrix44F m;
     AngleAxis4F(axis, radians).toMatrix(m);
     return m;
-}
-
-// Whether a water block of the client scene holds the point.
-bool isUnderwater(const Point3F& point) {
-    return WaterBlock::anyHoldsPoint(Container::clientContainer(), point);
 }
 
 } // namespace
@@ -135,24 +120,16 @@ bool spkMagicMissile::onAdd() {
 
 void spkMagicMissile::startClientParts() {
     const spkMagicMissileData& data = *mMissileData;
-    if (ResourceObject* entry = data.shapeResource.getEntry()) {
-        mShapeInstance.reset(new TSShapeInstance(entry, true));
-    }
-    ProjectileFlight::startTrailEmitters(mEmitters, data.particleEmitter, data.particleWaterEmitter,
-                                         data.getObjectName());
+    mLook.start(data.shapeResource.getEntry(), data.particleEmitter, data.particleWaterEmitter,
+                data.getObjectName());
     if (data.hasLight) {
         Sim::lightSet()->addObject(this);
     }
 }
 
 void spkMagicMissile::onRemove() {
-    for (SimObjectPtr<ParticleEmitter>& emitter : mEmitters) {
-        if (emitter) {
-            emitter->deleteWhenEmpty();
-        }
-        emitter = nullptr;
-    }
-    stopSound();
+    mLook.stopEmitters(true);
+    mLook.stopSound();
     removeFromWorld();
     Parent::onRemove();
 }
@@ -434,18 +411,9 @@ void spkMagicMissile::blendTicks(F32 fraction) {
 
 void spkMagicMissile::emitTrail(const Point3F& from, const Point3F& to) {
     const U32 ms = 32;
-    const Point3F axis = unitOrUp(-mVelocity);
-    ParticleEmitter* air = mEmitters[0];
-    ParticleEmitter* water = mEmitters[1];
     const bool fromWet = isUnderwater(from);
     const bool toWet = isUnderwater(to);
-    if (fromWet == toWet) {
-        if (ParticleEmitter* emitter = fromWet ? water : air) {
-            emitter->emitParticles(from, to, axis, mVelocity, ms);
-        }
-        return;
-    }
-    if (!air || !water) {
+    if (mLook.emitOnOneSide(from, to, mVelocity, ms, fromWet, toWet)) {
         return;
     }
     const Point3F& dry = fromWet ? to : from;
@@ -455,37 +423,15 @@ void spkMagicMissile::emitTrail(const Point3F& from, const Point3F& to) {
         return;
     }
     const Point3F crossing = hit.point;
-    if (mMissileData->splash) {
-        Splash* splash = new Splash;
-        splash->setDataBlock(mMissileData->splash);
-        Matrix44F place = getTransform();
-        place.setColumn(3, crossing);
-        splash->setTransform(place);
-        splash->placeAt(crossing, Point3F(0.0f, 0.0f, 1.0f), 1.0f);
-        if (!splash->addToSim()) {
-            delete splash;
-        }
-    }
-    (fromWet ? water : air)->emitParticles(from, crossing, axis, mVelocity, ms);
-    (toWet ? water : air)->emitParticles(crossing, to, axis, mVelocity, ms);
+    ProjectileLook::splashAt(mMissileData->splash, getTransform(), crossing);
+    mLook.emitAcross(from, crossing, to, mVelocity, ms, ms, fromWet, toWet);
 }
 
 void spkMagicMissile::updateSound() {
     if (!mMissileData || !mMissileData->sound || mDone) {
         return;
     }
-    if (!mSoundHandle) {
-        mSoundHandle = alxPlay(mMissileData->sound, &getRenderTransform());
-    } else {
-        alxSourceTransform(mSoundHandle, getRenderTransform());
-    }
-}
-
-void spkMagicMissile::stopSound() {
-    if (mSoundHandle) {
-        alxStop(mSoundHandle);
-        mSoundHandle = 0;
-    }
+    mLook.playSound(mMissileData->sound, getRenderTransform());
 }
 
 void spkMagicMissile::registerLights(LightManager* manager, bool lightingScene) {
@@ -493,12 +439,9 @@ void spkMagicMissile::registerLights(LightManager* manager, bool lightingScene) 
         return;
     }
     const spkMagicMissileData& data = *mMissileData;
-    mLight.type = LightDescription::Point;
-    mLight.position = renderPosition();
-    mLight.radius = data.lightRadius;
-    mLight.color = data.hasWaterLight && isUnderwater(mLight.position) ? data.waterLightColor
-                                                                       : data.lightColor;
-    manager->submitLight(&mLight);
+    const ProjectileLook::LightColors colors = {data.lightRadius, data.lightColor,
+                                                data.hasWaterLight, data.waterLightColor};
+    mLook.submitLight(manager, renderPosition(), colors);
 }
 
 // ---- Script ----------------------------------------------------------------------------

@@ -23,10 +23,8 @@
 #include "game/gameBase.h"
 #include "game/particleEmitter.h"
 #include "game/projectileFlight.h"
+#include "game/projectileLook.h"
 #include "math/mColor.h"
-#include "sceneGraph/lightManager.h"
-
-#include <memory>
 
 class AudioProfile;
 class ParticleEmitterData;
@@ -174,9 +172,9 @@ public:
     bool isDone() const { return mDone; }
     bool isHovering() const { return mHovering; }
     F32 proximityBoost() const { return mProximityBoost; }
-    ParticleEmitter* airEmitter() const { return mEmitters[0]; }
-    ParticleEmitter* waterEmitter() const { return mEmitters[1]; }
-    TSShapeInstance* shapeInstance() const { return mShapeInstance.get(); }
+    ParticleEmitter* airEmitter() const { return mLook.airEmitter(); }
+    ParticleEmitter* waterEmitter() const { return mLook.waterEmitter(); }
+    TSShapeInstance* shapeInstance() const { return mLook.shapeInstance(); }
 
 private:
     bool sideIsClient() const { return isGhost(); }
@@ -190,7 +188,6 @@ private:
     void followGround(Point3F& next) const;
     void emitTrail(const Point3F& from, const Point3F& to);
     void updateSound();
-    void stopSound();
     void watch(SimObject* object);
     void unwatch(SimObject* object);
     void packInitial(NetConnection* connection, BitStream* stream, U32& retry);
@@ -203,11 +200,9 @@ private:
     ShapeBase* mCaster = nullptr;
     U32 mCurrentTick = 0;
     bool mAccelerating = false;
-    SimObjectPtr<ParticleEmitter> mEmitters[2]; // out of water, under water
-    U32 mSoundHandle = 0;
+    ProjectileLook mLook;
     Point3F mPosition = Point3F(0.0f, 0.0f, 0.0f);
     Point3F mVelocity = Point3F(0.0f, 0.0f, 0.0f);
-    std::unique_ptr<TSShapeInstance> mShapeInstance;
     Point3F mInterpolationEnd = Point3F(0.0f, 0.0f, 0.0f);
     Point3F mInterpolationDelta = Point3F(0.0f, 0.0f, 0.0f);
     F32 mProximityBoost = 0.0f;
@@ -217,7 +212,4 @@ private:
     U32 mHoverTicks = 0;
     F32 mStartingSpeed = 0.0f;
     Point3F mStartingDirection = Point3F(0.0f, 0.0f, 0.0f);
-    LightDescription mLight;
-    SceneRenderPass* mLastRenderPass = nullptr;
-    U32 mLastRenderKey = 0;
 };

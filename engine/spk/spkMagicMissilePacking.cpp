@@ -51,7 +51,7 @@ void spkMagicMissile::unpackUpdate(NetConnection* connection, BitStream* stream)
         stream->readPoint3F(&mPosition);
         stream->readPoint3F(&mVelocity);
         mDone = stream->readBool();
-        stopSound();
+        mLook.stopSound();
     }
     if (stream->readBool()) {
         stream->readPoint3F(&mPosition);

@@ -3,12 +3,14 @@
 // methods.
 #include "spk/spkMagicSpell.h"
 
+#include "console/callbackText.h"
 #include "spk/spkEffectWrapperData.h"
 #include "spk/spkMagicMissile.h"
 #include "spk/spkPhrase.h"
 
 #include "audio/openAL.h"
 #include "console/callStack.h"
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
 #include "console/sim.h"
@@ -52,22 +54,8 @@ public:
     }
 };
 
-// An object's id as script text; empty for none.
-struct IdText {
-    explicit IdText(const SimObject* object) {
-        if (object) {
-            snprintf(text, sizeof(text), "%u", object->getId());
-        }
-    }
-    char text[16] = "";
-};
-
-struct PointText {
-    explicit PointText(const Point3F& p, const char* format = "%g %g %g") {
-        snprintf(text, sizeof(text), format, double(p.x), double(p.y), double(p.z));
-    }
-    char text[96] = "";
-};
+using Con::IdText;
+using Con::PointText;
 
 // Whether a water block of the server scene holds the point.
 bool isUnderwaterOnServer(const Point3F& point) {

@@ -7,6 +7,7 @@
 #include "spk/spkPhrase.h"
 
 #include "audio/openAL.h"
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
@@ -204,9 +205,8 @@ spkSelectron* spkSelectron::start(spkSelectronData* data) {
         return nullptr;
     }
     Sim::queueEvent(selectron, new SelectronFinishStartupEvent, Sim::currentTime());
-    char id[16];
-    snprintf(id, sizeof(id), "%u", selectron->getId());
-    Con::executeObjectMethod(data, 2, "onActivate", id);
+    const Con::IdText id(selectron);
+    Con::executeObjectMethod(data, 2, "onActivate", id.text);
     return selectron;
 }
 
@@ -347,9 +347,8 @@ void spkSelectron::enterDone() {
     const F32 remaining = std::max(end - mElapsed, 0.0f);
     Sim::queueEvent(this, new SpkSelectronObjectDeleteEvent,
                     Sim::currentTime() + U32(remaining * 1000.0f) + 500);
-    char id[16];
-    snprintf(id, sizeof(id), "%u", getId());
-    Con::executeObjectMethod(mSelectronData, 2, "onDeactivate", id);
+    const Con::IdText id(this);
+    Con::executeObjectMethod(mSelectronData, 2, "onDeactivate", id.text);
 }
 
 // ---- Script

@@ -112,7 +112,7 @@ void setBumpCoordinates(F32 shiftS, F32 shiftT) {
                         gDraw.offsetT * f - shiftT);
 }
 
-void texCoordsFrom(const F32* first) {
+void terrRenderDrawTexCoordsFrom(const F32* first) {
     glTexCoordPointer(2, GL_FLOAT, TerrRenderDrawStride, first);
 }
 
@@ -123,7 +123,7 @@ void fogUnitOn() {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
     glClientActiveTextureARB(GL_TEXTURE1_ARB);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    texCoordsFrom(&TerrainRenderer::smVertices[0].fogS);
+    terrRenderDrawTexCoordsFrom(&TerrainRenderer::smVertices[0].fogS);
     glActiveTextureARB(GL_TEXTURE0_ARB);
     glClientActiveTextureARB(GL_TEXTURE0_ARB);
 }
@@ -212,9 +212,9 @@ void drawFogPass() {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, color);
     glColor4fv(color);
-    texCoordsFrom(&TerrainRenderer::smVertices[0].fogS);
+    terrRenderDrawTexCoordsFrom(&TerrainRenderer::smVertices[0].fogS);
     drawPrimitives();
-    texCoordsFrom(&TerrainRenderer::smVertices[0].s);
+    terrRenderDrawTexCoordsFrom(&TerrainRenderer::smVertices[0].s);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glDisable(GL_BLEND);
 }
@@ -404,12 +404,12 @@ void TerrainRenderer::drawEmbossMultitexture() {
     glTranslatef(gDraw.embossU, gDraw.embossV, 0.0f);
     glMatrixMode(GL_MODELVIEW);
     glClientActiveTextureARB(GL_TEXTURE1_ARB);
-    texCoordsFrom(&smVertices[0].s);
+    terrRenderDrawTexCoordsFrom(&smVertices[0].s);
     drawPrimitives();
     glMatrixMode(GL_TEXTURE);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
-    texCoordsFrom(&smVertices[0].fogS);
+    terrRenderDrawTexCoordsFrom(&smVertices[0].fogS);
     glClientActiveTextureARB(GL_TEXTURE0_ARB);
     glBindTexture(GL_TEXTURE_2D, gDraw.fogTexture.glName());
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
@@ -460,7 +460,7 @@ void TerrainRenderer::drawTextureEntries() {
     }
     glEnable(GL_TEXTURE_2D);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    texCoordsFrom(&smVertices[0].s);
+    terrRenderDrawTexCoordsFrom(&smVertices[0].s);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glDisable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

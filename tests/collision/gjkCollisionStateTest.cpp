@@ -13,7 +13,7 @@
 using namespace PolyListTest;
 
 namespace {
-const Box3F UnitBox({-1, -1, -1}, {1, 1, 1});
+const Box3F GjkUnitBox({-1, -1, -1}, {1, 1, 1});
 
 Matrix44F placed(const Point3F& position, const Point3F& angles = Point3F(0, 0, 0)) {
     Matrix44F transform;
@@ -57,7 +57,7 @@ TEST(GjkCollisionState, BoxesAtKnownDistances) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Pair pair(UnitBox, UnitBox);
+        Pair pair(GjkUnitBox, GjkUnitBox);
         const F32 d = pair.distance(placed({0, 0, 0}), placed(c.centreB), c.dontCare);
         EXPECT_NEAR(d, c.distance, 0.001f);
         EXPECT_LE(GjkCollisionState::iterations(), c.iterations);
@@ -71,7 +71,7 @@ TEST(GjkCollisionState, BoxesAtKnownDistances) {
 }
 
 TEST(GjkCollisionState, SwappingTwiceRestoresTheState) {
-    Pair pair(UnitBox, UnitBox);
+    Pair pair(GjkUnitBox, GjkUnitBox);
     pair.distance(placed({0, 0, 0}), placed({3, 1, 0}));
     CollisionStateNode* const nodeA = pair.state.nodeA;
     CollisionStateNode* const nodeB = pair.state.nodeB;
@@ -145,7 +145,7 @@ F32 bruteForceDistance(const Matrix44F& a, const Matrix44F& b) {
     MathBackend::matrixAffineInverse(aInverse);
     Matrix44F bInA;
     MathBackend::matrixMultiply(aInverse, b, bInA);
-    if (mBoxOverlapsTransformedBox(UnitBox, {1, 1, 1}, bInA)) {
+    if (mBoxOverlapsTransformedBox(GjkUnitBox, {1, 1, 1}, bInA)) {
         return 0.0f;
     }
     Point3F corners[2][8];
@@ -199,7 +199,7 @@ TEST(GjkCollisionState, RandomTurnedBoxesMatchBruteForce) {
                                    {angle(random), angle(random), angle(random)});
         const Matrix44F b = placed({offset(random), offset(random), offset(random)},
                                    {angle(random), angle(random), angle(random)});
-        Pair pair(UnitBox, UnitBox);
+        Pair pair(GjkUnitBox, GjkUnitBox);
         const F32 expected = bruteForceDistance(a, b);
         EXPECT_NEAR(pair.distance(a, b), expected, 0.001f);
         apart += expected > 0.0f ? 1 : 0;

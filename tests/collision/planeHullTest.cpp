@@ -68,54 +68,54 @@ TEST(PlaneHull, BuildsPointsPlanesAndEdgesInTheirOrder) {
 }
 
 namespace {
-std::vector<std::string> gCalls;
+std::vector<std::string> gHullCalls;
 
 std::string text(F32 value) {
     char buffer[32];
     snprintf(buffer, sizeof(buffer), "%g", value);
     return buffer;
 }
-void recordVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
-    gCalls.push_back("vertexPointer " + std::to_string(size) + " " + std::to_string(stride));
+void recordHullVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+    gHullCalls.push_back("vertexPointer " + std::to_string(size) + " " + std::to_string(stride));
 }
-void recordEnableClientState(GLenum array) {
-    gCalls.push_back("enableClientState");
+void recordHullEnableClientState(GLenum array) {
+    gHullCalls.push_back("enableClientState");
 }
-void recordDisableClientState(GLenum array) {
-    gCalls.push_back("disableClientState");
+void recordHullDisableClientState(GLenum array) {
+    gHullCalls.push_back("disableClientState");
 }
-void recordColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
-    gCalls.push_back("color " + text(r) + " " + text(g) + " " + text(b) + " " + text(a));
+void recordHullColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    gHullCalls.push_back("color " + text(r) + " " + text(g) + " " + text(b) + " " + text(a));
 }
-void recordColor3f(GLfloat r, GLfloat g, GLfloat b) {
-    gCalls.push_back("color " + text(r) + " " + text(g) + " " + text(b));
+void recordHullColor3f(GLfloat r, GLfloat g, GLfloat b) {
+    gHullCalls.push_back("color " + text(r) + " " + text(g) + " " + text(b));
 }
-void recordDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
+void recordHullDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
     const GLuint* values = static_cast<const GLuint*>(indices);
-    gCalls.push_back("lines " + std::to_string(values[0]) + "-" + std::to_string(values[1]));
+    gHullCalls.push_back("lines " + std::to_string(values[0]) + "-" + std::to_string(values[1]));
 }
-void recordBegin(GLenum mode) {
-    gCalls.push_back(mode == GL_LINES ? "begin lines" : "begin loop");
+void recordHullBegin(GLenum mode) {
+    gHullCalls.push_back(mode == GL_LINES ? "begin lines" : "begin loop");
 }
 void recordEnd() {
-    gCalls.push_back("end");
+    gHullCalls.push_back("end");
 }
 void recordVertex3f(GLfloat x, GLfloat y, GLfloat z) {
-    gCalls.push_back("vertex " + text(x) + " " + text(y) + " " + text(z));
+    gHullCalls.push_back("vertex " + text(x) + " " + text(y) + " " + text(z));
 }
 
 class PlaneHullDrawing : public testing::Test {
 protected:
     void SetUp() override {
         mSaved = gGLEntries;
-        gCalls.clear();
-        gGLEntries.glVertexPointer.activePointer = recordVertexPointer;
-        gGLEntries.glEnableClientState.activePointer = recordEnableClientState;
-        gGLEntries.glDisableClientState.activePointer = recordDisableClientState;
-        gGLEntries.glColor4f.activePointer = recordColor4f;
-        gGLEntries.glColor3f.activePointer = recordColor3f;
-        gGLEntries.glDrawElements.activePointer = recordDrawElements;
-        gGLEntries.glBegin.activePointer = recordBegin;
+        gHullCalls.clear();
+        gGLEntries.glVertexPointer.activePointer = recordHullVertexPointer;
+        gGLEntries.glEnableClientState.activePointer = recordHullEnableClientState;
+        gGLEntries.glDisableClientState.activePointer = recordHullDisableClientState;
+        gGLEntries.glColor4f.activePointer = recordHullColor4f;
+        gGLEntries.glColor3f.activePointer = recordHullColor3f;
+        gGLEntries.glDrawElements.activePointer = recordHullDrawElements;
+        gGLEntries.glBegin.activePointer = recordHullBegin;
         gGLEntries.glEnd.activePointer = recordEnd;
         gGLEntries.glVertex3f.activePointer = recordVertex3f;
     }
@@ -152,7 +152,7 @@ TEST_F(PlaneHullDrawing, DebugDrawDrawsEdgesThenNormals) {
         expected.push_back(std::string("vertex ") + normal[1]);
     }
     expected.push_back("end");
-    EXPECT_EQ(gCalls, expected);
+    EXPECT_EQ(gHullCalls, expected);
 }
 
 TEST_F(PlaneHullDrawing, DrawSweptOutlinesTheLeadingEdgesPaths) {
@@ -162,13 +162,13 @@ TEST_F(PlaneHullDrawing, DrawSweptOutlinesTheLeadingEdgesPaths) {
         "color 0.5 0.5 0.5", "begin loop",        "vertex 0 0 0",       "vertex 0 1 0",
         "vertex 0 1 -2",     "vertex 0 0 -2",     "end",                "color 0.5 0.5 0",
         "begin lines",       "vertex 0 0 -1",     "vertex 0 1 -1",      "end"};
-    ASSERT_EQ(gCalls.size(), 4 * firstEdge.size());
-    EXPECT_EQ(std::vector<std::string>(gCalls.begin(), gCalls.begin() + 12), firstEdge);
+    ASSERT_EQ(gHullCalls.size(), 4 * firstEdge.size());
+    EXPECT_EQ(std::vector<std::string>(gHullCalls.begin(), gHullCalls.begin() + 12), firstEdge);
 
     // Past the end of the sweep the moved edges are left out.
-    gCalls.clear();
+    gHullCalls.clear();
     unitHull().drawSwept({0, 0, -2}, 2.0f);
-    EXPECT_EQ(gCalls.size(), 4 * 7u);
+    EXPECT_EQ(gHullCalls.size(), 4 * 7u);
 }
 
 TEST_F(PlaneHullDrawing, DrawContactsDrawsEachNormal) {
@@ -184,5 +184,5 @@ TEST_F(PlaneHullDrawing, DrawContactsDrawsEachNormal) {
     list.drawContacts();
     const std::vector<std::string> expected = {"color 1 1 0", "begin lines", "vertex 1 2 3",
                                                "vertex 1 2 4", "end"};
-    EXPECT_EQ(gCalls, expected);
+    EXPECT_EQ(gHullCalls, expected);
 }

@@ -6,6 +6,7 @@
 #include "console/scriptEvalState.h"
 #include "console/sim.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 #include "console/simTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,29 @@ TEST(ConsoleCall, FunctionsGetTheirArgumentsAndUnknownNamesWarn) {
     EXPECT_NE(log.lines()[0].text.find(
                   "noSuchFunctionAnywhere: Unknown command. (no scope) <- (no scope)"),
               std::string::npos);
+}
+
+// call() keeps the function it found last by name: a new definition, a package activated
+// over it and deactivated again, another spelling of the name, a name too long to keep and
+// one that names nothing are each found afresh.
+TEST(ConsoleCall, CallByNameFindsTheFunctionDefinedNow) {
+    const std::string longName(80, 'q');
+    run("function testCalledByName() { return 1; }"
+        "function " + longName + "() { return \"long\"; }");
+    EXPECT_EQ(run("return call(\"testCalledByName\") @ call(\"testCalledByName\");"), "11");
+    run("function testCalledByName() { return 2; }");
+    EXPECT_EQ(run("return call(\"testCalledByName\");"), "2");
+    run("package TestCalledByNamePackage { function testCalledByName() { return 3; } };"
+        "activatePackage(TestCalledByNamePackage);");
+    EXPECT_EQ(run("return call(\"testCalledByName\");"), "3");
+    run("deactivatePackage(TestCalledByNamePackage);");
+    EXPECT_EQ(run("return call(\"testCalledByName\");"), "2");
+    EXPECT_EQ(run("return call(\"TESTCALLEDBYNAME\");"), "2");
+    EXPECT_EQ(run("return call(\"" + longName + "\") @ call(\"" + longName + "\");"),
+              "longlong");
+    CapturedLog log;
+    EXPECT_EQ(run("return call(\"testCalledByNameNot\") @ call(\"testCalledByName\");"), "2");
+    EXPECT_EQ(log.containing("testCalledByNameNot: Unknown command.").size(), 1u);
 }
 
 TEST(ConsoleCall, MethodsGetTheObjectIdFirst) {

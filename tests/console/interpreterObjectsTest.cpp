@@ -371,6 +371,11 @@ TEST(ScriptObjects, MethodsResolveThroughClassNamespaces) {
         function InterpDog::interpClassOf(%this) { return "dog:" @ Parent::interpClassOf(%this); }
         function InterpDog::interpWithoutObject() { return Parent::interpClassOf(1); }
         function InterpDog::interpRemoveSelf(%this) { %this.delete(); return "gone"; }
+        function InterpAnimal::interpRemoveOther(%this, %other) { %other.delete(); }
+        function InterpDog::interpOutlived(%this) {
+            InterpGeneric.interpRemoveOther(%this);
+            return isObject(%this) @ InterpGeneric.interpSpeak();
+        }
         function interpCallOn(%object) {
             return %object.interpSpeak() @ "/" @ %object.interpClassOf();
         }
@@ -402,6 +407,11 @@ TEST(ScriptObjects, MethodsResolveThroughClassNamespaces) {
     }
     // A method that deletes its own object: the caller's object comes back as none.
     EXPECT_EQ(run("return InterpRex.interpRemoveSelf();"), "gone");
+    EXPECT_EQ(Sim::lookupObject("InterpRex"), nullptr);
+    EXPECT_EQ(gEvalState.thisObject, nullptr);
+    // A method whose object another call deletes runs on without it.
+    run("new InterpDog(InterpRex);");
+    EXPECT_EQ(run("return InterpRex.interpOutlived();"), "0...");
     EXPECT_EQ(Sim::lookupObject("InterpRex"), nullptr);
     EXPECT_EQ(gEvalState.thisObject, nullptr);
     deleteNamed("InterpGeneric");

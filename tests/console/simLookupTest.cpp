@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 TEST(SimLookup, IdsNamesAndPaths) {
     SimObject* foo = registered(new SimObject, "Foo");
@@ -57,4 +58,36 @@ TEST(SimLookup, IdsNamesAndPaths) {
     bar->deleteSelf();
     set->deleteSelf();
     minus->deleteSelf();
+}
+
+// Enough objects to make the id table grow more than once, then removals scattered over it
+// (which move later entries of a probe back into the gap): every id still finds its own
+// object, and removed ones none.
+TEST(SimLookup, IdsStayFoundAcrossGrowthAndRemovals) {
+    constexpr U32 Count = 9000;
+    std::vector<SimObject*> objects;
+    std::vector<SimObjectId> ids;
+    for (U32 i = 0; i < Count; ++i) {
+        objects.push_back(registered(new SimObject));
+        ASSERT_NE(objects.back(), nullptr);
+        ids.push_back(objects.back()->getId());
+    }
+    auto removedAt = [](U32 i) { return i % 3 == 0 || i % 7 == 2; };
+    for (U32 i = 0; i < Count; ++i) {
+        if (removedAt(i)) {
+            objects[i]->deleteSelf();
+        }
+    }
+    for (U32 i = 0; i < Count; ++i) {
+        SCOPED_TRACE(ids[i]);
+        EXPECT_EQ(Sim::lookupObjectById(ids[i]), removedAt(i) ? nullptr : objects[i]);
+    }
+    for (U32 i = 0; i < Count; ++i) {
+        if (!removedAt(i)) {
+            objects[i]->deleteSelf();
+        }
+    }
+    for (U32 i = 0; i < Count; i += 97) {
+        EXPECT_EQ(Sim::lookupObjectById(ids[i]), nullptr);
+    }
 }

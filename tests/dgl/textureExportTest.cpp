@@ -12,7 +12,7 @@
 
 namespace {
 
-void evaluate(const std::string& script) {
+void evaluateExport(const std::string& script) {
     Con::evaluateScript(script.c_str(), false, nullptr);
 }
 
@@ -28,7 +28,7 @@ TEST_F(TextureTest, SaveOutTextureWritesTheDbmBesideThePictureOnce) {
     addPicture("art/sign.png", *picture);
     {
         CapturedLog log;
-        evaluate("saveOutTexture(\"art/sign.png\");");
+        evaluateExport("saveOutTexture(\"art/sign.png\");");
         EXPECT_EQ(log.containing("Wrote out art/sign.dbm").size(), 1u);
     }
     GBitmap written;
@@ -37,7 +37,7 @@ TEST_F(TextureTest, SaveOutTextureWritesTheDbmBesideThePictureOnce) {
     const auto firstTime = std::filesystem::last_write_time("art/sign.dbm");
 
     CapturedLog log;
-    evaluate("saveOutTexture(\"art/sign.png\");");
+    evaluateExport("saveOutTexture(\"art/sign.png\");");
     EXPECT_EQ(log.containing("File art/sign.dbm already exists..").size(), 1u);
     EXPECT_TRUE(log.containing("Wrote out").empty());
     EXPECT_EQ(std::filesystem::last_write_time("art/sign.dbm"), firstTime);
@@ -73,7 +73,7 @@ TEST_F(TextureTest, SaveOutAllTexturesSkipsCopiesDownloadsToolsAndThumbnails) {
         addSolid(file, 2, 2, grey);
     }
     CapturedLog log;
-    evaluate("saveOutAllTextures();");
+    evaluateExport("saveOutAllTextures();");
     EXPECT_EQ(log.containing("Processing extension 0 *.jpg").size(), 1u);
     EXPECT_EQ(log.containing("Processing extension 1 *.png").size(), 1u);
     for (const char* written : {"art/a.dbm", "art/b.dbm", "art/sub/h.dbm"}) {
@@ -94,15 +94,15 @@ TEST_F(TextureTest, ReloadMeshTextureReplacesAWorldTextureForEveryHolder) {
     TextureHandle other(wall);
     {
         CapturedLog log;
-        evaluate("reloadMeshTexture(\"art/nowhere\", \"art/brick\");");
+        evaluateExport("reloadMeshTexture(\"art/nowhere\", \"art/brick\");");
         EXPECT_EQ(log.containing("Moment of zen: Cannot replace something that does not exist. "
                                  "art/nowhere")
                       .size(),
                   1u);
-        evaluate("reloadMeshTexture(\"art/wall\", \"art/none\");");
+        evaluateExport("reloadMeshTexture(\"art/wall\", \"art/none\");");
         EXPECT_EQ(log.containing("Could not load bitmap art/none").size(), 1u);
     }
-    evaluate("reloadMeshTexture(\"art/wall\", \"art/brick\");");
+    evaluateExport("reloadMeshTexture(\"art/wall\", \"art/brick\");");
     EXPECT_EQ(other.getEntry(), wall.getEntry());
     EXPECT_STREQ(wall.getEntry()->name, "art/wall");
     EXPECT_EQ(texel(other.glName(), 1, 1).green, 200);

@@ -9,7 +9,7 @@
 
 namespace {
 
-TextureDownloader& downloader() {
+TextureDownloader& placeholderDownloader() {
     return *TextureDownloader::instance();
 }
 
@@ -34,19 +34,19 @@ TEST_F(TextureTest, AMissingPictureShowsTheBlankUnderItsNameAndIsAskedForUrgentl
     EXPECT_EQ(blankEntry->holdCount, 1);
     EXPECT_EQ(TextureManager::find(TextureManager::BlankPicture, KindBitmap, false), blankEntry);
 
-    EXPECT_EQ(downloader().queuedCount(), 1u);
-    const DownloadJob* job = downloader().queuedJob("art/missing");
+    EXPECT_EQ(placeholderDownloader().queuedCount(), 1u);
+    const DownloadJob* job = placeholderDownloader().queuedJob("art/missing");
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(job->priority, TextureDownloader::UrgentPriority);
     EXPECT_STREQ(job->folder, "Art");
     EXPECT_STREQ(job->fileName, "Missing");
-    EXPECT_EQ(downloader().waitingCount("art/missing"), 1u);
+    EXPECT_EQ(placeholderDownloader().waitingCount("art/missing"), 1u);
 
     // Later binds find the placeholder and ask for nothing more.
     TextureHandle again("art/missing");
     EXPECT_EQ(again.getEntry(), missing.getEntry());
-    EXPECT_EQ(downloader().queuedCount(), 1u);
-    EXPECT_EQ(downloader().waitingCount("art/missing"), 1u);
+    EXPECT_EQ(placeholderDownloader().queuedCount(), 1u);
+    EXPECT_EQ(placeholderDownloader().waitingCount("art/missing"), 1u);
 }
 
 TEST_F(TextureTest, ASmallCopyStandsInForAMissingPictureWhenThereIsOne) {
@@ -61,13 +61,13 @@ TEST_F(TextureTest, WithoutAnyPlaceholderPictureTheHandleIsEmptyButStillWaits) {
     removeFile(TextureManager::BlankPicture + std::string(".png"));
     TextureHandle missing("art/missing");
     EXPECT_TRUE(missing.isNull());
-    EXPECT_EQ(downloader().waitingCount("art/missing"), 1u);
+    EXPECT_EQ(placeholderDownloader().waitingCount("art/missing"), 1u);
 }
 
 TEST_F(TextureTest, ADownloadedFileReplacesThePlaceholderForEveryHolder) {
     TextureHandle first("art/late");
     TextureHandle second(first);
-    EXPECT_EQ(downloader().waitingCount("art/late"), 2u);
+    EXPECT_EQ(placeholderDownloader().waitingCount("art/late"), 2u);
     TextureEntry* placeholder = first.getEntry();
 
     addSolid("dc/cache/art/late.png", 4, 4, ColorI(0, 0, 170));
@@ -94,16 +94,16 @@ TEST_F(TextureTest, DownloadRegistrationsFollowTheHandleToWhatItShows) {
         TextureHandle waiting("art/away");
         std::vector<TextureHandle> copies(3, waiting);
         copies.emplace_back(waiting); // moving the array re-registers the copies
-        EXPECT_EQ(downloader().waitingCount("art/away"), 5u);
+        EXPECT_EQ(placeholderDownloader().waitingCount("art/away"), 5u);
         copies[0] = copies[1]; // already waiting for it: no second registration
-        EXPECT_EQ(downloader().waitingCount("art/away"), 5u);
+        EXPECT_EQ(placeholderDownloader().waitingCount("art/away"), 5u);
         copies[0] = here;
-        EXPECT_EQ(downloader().waitingCount("art/away"), 4u);
+        EXPECT_EQ(placeholderDownloader().waitingCount("art/away"), 4u);
         EXPECT_TRUE(copies[1].set("art/here"));
-        EXPECT_EQ(downloader().waitingCount("art/away"), 3u);
+        EXPECT_EQ(placeholderDownloader().waitingCount("art/away"), 3u);
         copies.clear();
-        EXPECT_EQ(downloader().waitingCount("art/away"), 1u);
+        EXPECT_EQ(placeholderDownloader().waitingCount("art/away"), 1u);
     }
-    EXPECT_EQ(downloader().waitingCount("art/away"), 0u);
-    EXPECT_TRUE(downloader().isKnown("art/away"));
+    EXPECT_EQ(placeholderDownloader().waitingCount("art/away"), 0u);
+    EXPECT_TRUE(placeholderDownloader().isKnown("art/away"));
 }

@@ -13,6 +13,8 @@
 #include "game/playerData.h"
 #include "sim/objectTypes.h"
 #include "sim/rayHitInfo.h"
+#include "support/pointNear.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +22,6 @@
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
-
-void expectNear(const Point3F& actual, const Point3F& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-3f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-3f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-3f);
-}
 
 // Client ground: the plane z = 0 over a 100-unit square.
 class Ground : public SceneObject {
@@ -189,7 +181,7 @@ TEST_F(AdvancedCameraTest, FirstFrameGoesStraightToTheWantedPoint) {
     AdvancedCamera camera;
     add(camera);
     run(std::to_string(camera.getId()) + ".setCameraPosition(\"5 6 7\");");
-    expectNear(camera.getPosition(), Point3F(5, 6, 7));
+    expectNear(camera.getPosition(), Point3F(5, 6, 7), 1e-3f);
     EXPECT_EQ(run("return " + std::to_string(camera.getId()) + ".getCameraPosition();"),
               "5.000000 6.000000 7.000000, 0.000000 0 0.000000");
     camera.removeFromSim();
@@ -211,7 +203,7 @@ TEST_F(AdvancedCameraTest, ATargetThatIsNoShapeTurnsTheCameraToTheOrigin) {
     camera.moveTowards(Point3F(10, 0, 0));
     Point3F forward;
     camera.getTransform().getColumn(1, forward);
-    expectNear(forward, Point3F(-1, 0, 0));
+    expectNear(forward, Point3F(-1, 0, 0), 1e-3f);
     camera.removeFromSim();
     plain.removeFromSim();
     player.removeFromSim();
@@ -227,12 +219,12 @@ TEST_F(AdvancedCameraTest, TheGameViewUsesAnUnregisteredCamera) {
     camera.setPlayerObject(&avatar);
     camera.setTargetObject(&avatar);
     camera.advanceFrame(1.0f);
-    expectNear(camera.getPosition(), Point3F(10, 1.6f, 1.3f));
+    expectNear(camera.getPosition(), Point3F(10, 1.6f, 1.3f), 1e-3f);
     Point3F forward;
     camera.getTransform().getColumn(1, forward);
     Point3F expected(0, -1.6f, -0.4f);
     expected.normalize();
-    expectNear(forward, expected);
+    expectNear(forward, expected, 1e-3f);
     camera.setPlayerObject(nullptr);
     camera.setTargetObject(nullptr);
     avatar.removeFromSim();
@@ -351,8 +343,8 @@ TEST_F(AdvancedCameraTest, GodViewAndOrbitPlaceTheCameraAroundThePlayer) {
         Con::setVariableValue("$advCamera::declination", c.declination);
         Con::setVariableValue("$advCamera::zoomDistance", c.zoom);
         camera.advanceFrame(0.016f);
-        expectNear(camera.getPosition(), c.wanted);
-        expectNear(forwardOf(camera), direction(c.wanted, Point3F(10, 0, 2)));
+        expectNear(camera.getPosition(), c.wanted, 1e-3f);
+        expectNear(forwardOf(camera), direction(c.wanted, Point3F(10, 0, 2)), 1e-3f);
         camera.setPlayerObject(nullptr);
         camera.removeFromSim();
     }
@@ -400,7 +392,7 @@ TEST_F(AdvancedCameraTest, VerticalFreedomFollowsThePlayersHeadPitch) {
         camera.setVerticalFreedom(c.freedom);
         camera.setPlayerObject(subject);
         camera.advanceFrame(0.016f);
-        expectNear(camera.getPosition(), c.wanted);
+        expectNear(camera.getPosition(), c.wanted, 1e-3f);
         camera.setPlayerObject(nullptr);
         camera.removeFromSim();
         subject->removeFromSim();
@@ -417,12 +409,12 @@ TEST_F(AdvancedCameraTest, StaticModeKeepsTheLastOrientation) {
     camera.setPlayerObject(&player);
     camera.advanceFrame(0.016f); // third person: 0 -2 2 from the player, looking at it
     const Point3F looking = forwardOf(camera);
-    expectNear(looking, direction(Point3F(10, -2, 2), Point3F(10, 0, 2)));
+    expectNear(looking, direction(Point3F(10, -2, 2), Point3F(10, 0, 2)), 1e-3f);
     camera.setStaticPosition(Point3F(-5, 30, 4));
     ASSERT_TRUE(camera.setMode(AdvancedCamera::StaticMode));
     camera.advanceFrame(0.016f);
-    expectNear(camera.getPosition(), Point3F(-5, 30, 4));
-    expectNear(forwardOf(camera), looking);
+    expectNear(camera.getPosition(), Point3F(-5, 30, 4), 1e-3f);
+    expectNear(forwardOf(camera), looking, 1e-3f);
     camera.setPlayerObject(nullptr);
     camera.removeFromSim();
     player.removeFromSim();

@@ -5,16 +5,13 @@
 #include "console/consoleCall.h"
 #include "platform/platformTime.h"
 #include "shapeBaseTestSupport.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 class BanListTest : public testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include "game/blockGamePlayField.h"
 #include "math/mRandom.h"
 #include "sim/netConnection.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,6 @@
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 class BlockGameBaseTest : public testing::Test {
 protected:

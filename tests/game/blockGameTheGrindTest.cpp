@@ -7,16 +7,13 @@
 #include "console/sim.h"
 #include "game/blockGamePlayField.h"
 #include "math/mRandom.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 class GrindTest : public testing::Test {
 protected:

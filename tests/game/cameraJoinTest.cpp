@@ -28,12 +28,12 @@
 
 namespace {
 
-const char* const ServerFolderVariable = "ENV_CAMERA_SERVER_FOLDER";
+const char* const CameraServerFolderVariable = "ENV_CAMERA_SERVER_FOLDER";
 constexpr S32 PathKnots = 5;
 
 // The server hands its client the observer camera on "Observe", runs the path on "Run" and gives the
 // client the scripted camera on "Advanced"; "Where" answers the observer's position.
-const char* const ServerScripts = R"(
+const char* const CameraServerScripts = R"(
 function GameConnection::onDataBlocksDone(%this, %sequence) {
     %this.activateGhosting(0);
 }
@@ -48,7 +48,7 @@ function serverCmdRun(%client) { RunningPath.setState("forward"); }
 function serverCmdAdvanced(%client) { %client.setControlObject(ScriptedCamera); }
 )";
 
-const char* const ClientScripts = R"(
+const char* const CameraClientScripts = R"(
 function GameConnection::onConnectionError(%this, %text) { $connectionError = %text; }
 function clientCmdNode(%node) { $serverNodes = $serverNodes @ %node @ " "; }
 function clientCmdWhere(%position) { $serverWhere = %position; }
@@ -73,11 +73,11 @@ bool addDataBlock(const char* name, SimDataBlock* block) {
 } // namespace
 
 TEST(CameraJoinServer, Serve) {
-    const char* folder = std::getenv(ServerFolderVariable);
+    const char* folder = std::getenv(CameraServerFolderVariable);
     if (!folder) {
         GTEST_SKIP() << "runs only as the server of CameraJoin";
     }
-    startServer(folder, ServerScripts);
+    startServer(folder, CameraServerScripts);
     ASSERT_TRUE(addDataBlock("ObserverData", new CameraData));
     ASSERT_TRUE(addDataBlock("PathData", new PathCameraData));
     ASSERT_TRUE(addDataBlock("ScriptedData", new AdvancedCameraData));
@@ -110,10 +110,10 @@ TEST(CameraJoinServer, Serve) {
 TEST(CameraJoin, CamerasServedByAnotherProcessReachTheirClient) {
     WorkingFolder client;
     TempDir serverFolder;
-    ServerProcess server(serverFolder.path(), ServerFolderVariable, "CameraJoinServer.Serve");
+    ServerProcess server(serverFolder.path(), CameraServerFolderVariable, "CameraJoinServer.Serve");
     ResManager::create(false);
     NetInterface::installEventHandler();
-    Con::evaluateScript(ClientScripts, false, nullptr);
+    Con::evaluateScript(CameraClientScripts, false, nullptr);
     for (const char* name : {"$serverNodes", "$clientNodes", "$serverWhere", "$connectionError"}) {
         Con::setVariableValue(name, "");
     }

@@ -1,6 +1,7 @@
 // The camera spline: Catmull-Rom and linear positions, kinks, position-only knots blending
 // by distance, the ring operations and the time-distance conversions.
 #include "game/cameraSpline.h"
+#include "support/pointNear.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,6 @@ void fill(CameraSpline& spline, std::initializer_list<KnotSpec> knots) {
     for (const KnotSpec& k : knots) {
         spline.append(new Knot(k.position, Quat4F(), k.speed, k.type, k.path));
     }
-}
-
-void expectNear(const Point3F& actual, const Point3F& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f);
 }
 
 TEST(CameraSpline, PositionsFollowCatmullRomWithKinksAndEnds) {
@@ -59,7 +54,7 @@ TEST(CameraSpline, PositionsFollowCatmullRomWithKinksAndEnds) {
         }
         Knot out;
         spline.evaluate(c.t, out, true);
-        expectNear(out.position, c.expected);
+        expectNear(out.position, c.expected, 1e-5f);
     }
 }
 

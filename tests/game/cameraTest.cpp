@@ -12,6 +12,8 @@
 #include "game/player.h"
 #include "game/playerData.h"
 #include "game/physicalZone.h"
+#include "support/pointNear.h"
+#include "support/scriptRun.h"
 #include "terrain/waterBlock.h"
 #include "sim/netConnection.h"
 #include "sim/netObject.h"
@@ -26,16 +28,6 @@
 #include <utility>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
-
-void expectNear(const Point3F& actual, const Point3F& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
 
 // The client camera reads the control state the server camera writes.
 void copyControlState(Camera& server, Camera& client) {

@@ -15,6 +15,8 @@
 #include "groundSurface.h"
 #include "shapeBaseTestSupport.h"
 #include "sim/objectTypes.h"
+#include "support/scriptRun.h"
+#include "support/simLookup.h"
 #include "ts/tsShapeInstance.h"
 #include "ts/tsShapePart.h"
 
@@ -25,16 +27,6 @@
 #include <vector>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
-
-void deleteNamed(const char* name) {
-    if (SimObject* object = Sim::lookupObject(name)) {
-        object->deleteSelf();
-    }
-}
 
 DebrisData* declareDebris(const std::string& body) {
     run("datablock DebrisData(TestDebris) { category = \"test\";" + body + "};");

@@ -13,8 +13,8 @@
 namespace {
 
 // The view covers world x and y 0..20 at this many pixels a unit, looking down.
-constexpr S32 PixelsPerUnit = 4;
-constexpr S32 ViewUnits = 20;
+constexpr S32 DecalPixelsPerUnit = 4;
+constexpr S32 DecalViewUnits = 20;
 
 class DecalManagerDrawTest : public testing::Test {
 protected:
@@ -34,19 +34,19 @@ protected:
     }
 
     static void clear() {
-        glViewport(0, 0, ViewUnits * PixelsPerUnit, ViewUnits * PixelsPerUnit);
+        glViewport(0, 0, DecalViewUnits * DecalPixelsPerUnit, DecalViewUnits * DecalPixelsPerUnit);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_DEPTH_TEST);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glOrtho(0, ViewUnits, 0, ViewUnits, -10, 10);
+        glOrtho(0, DecalViewUnits, 0, DecalViewUnits, -10, 10);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
     }
     static U8 redAt(F32 x, F32 y) {
         U8 pixel[4] = {};
-        glReadPixels(S32(x * PixelsPerUnit), S32(y * PixelsPerUnit), 1, 1, GL_RGBA,
+        glReadPixels(S32(x * DecalPixelsPerUnit), S32(y * DecalPixelsPerUnit), 1, 1, GL_RGBA,
                      GL_UNSIGNED_BYTE, pixel);
         return pixel[0];
     }

@@ -11,16 +11,13 @@
 #include "groundSurface.h"
 #include "sim/objectTypes.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 const Point3F Up(0.0f, 0.0f, 1.0f);
 const Point3F North(0.0f, 1.0f, 0.0f);

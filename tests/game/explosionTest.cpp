@@ -16,6 +16,8 @@
 #include "shapeBaseTestSupport.h"
 #include "sim/container.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
+#include "support/simLookup.h"
 
 #include <gtest/gtest.h>
 
@@ -25,29 +27,9 @@
 
 namespace {
 
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
-
-void deleteNamed(const char* name) {
-    if (SimObject* object = Sim::lookupObject(name)) {
-        object->deleteSelf();
-    }
-}
-
 ExplosionData* declareExplosion(const char* name, const std::string& body) {
     run(std::string("datablock ExplosionData(") + name + ") { category = \"test\";" + body + "};");
     return asExplosionData(Sim::lookupObject(name));
-}
-
-template <class T> std::vector<T*> membersOf(SimSet* set) {
-    std::vector<T*> found;
-    for (SimObject* member : *set) {
-        if (T* object = dynamic_cast<T*>(member)) {
-            found.push_back(object);
-        }
-    }
-    return found;
 }
 
 const char* const Names[] = {"TestBoom",     "SubBoom",     "BoomDebris",
@@ -387,15 +369,15 @@ TEST_F(ExplosionTest, ALightJoinsTheLightSetAndChangesOverTheLife) {
 namespace {
 
 // A server wall across the x axis at x = 5, from far below up to its top.
-class Wall : public SceneObject {
+class BoomWall : public SceneObject {
 public:
-    explicit Wall(F32 top) : mTop(top) {
+    explicit BoomWall(F32 top) : mTop(top) {
         addTypeMask(InteriorObjectType);
         setObjBox(Box3F(Point3F(4.5f, -50, -50), Point3F(5.5f, 50, top)));
         setTransform(Matrix44F());
         Container::serverContainer().linkObject(this);
     }
-    ~Wall() override { Container::serverContainer().unlinkObject(this); }
+    ~BoomWall() override { Container::serverContainer().unlinkObject(this); }
     bool testRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override {
         if ((start.x - 5.0f) * (end.x - 5.0f) > 0.0f || start.x == end.x) {
             return false;
@@ -442,7 +424,7 @@ TEST(CalcExplosionCoverage, SeesTheTargetDirectlyOrOverALowCover) {
     const Case cases[] = {{0.0f, "1"}, {0.4f, "1"}, {10.0f, "0"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wallTop);
-        std::unique_ptr<Wall> wall(c.wallTop > 0.0f ? new Wall(c.wallTop) : nullptr);
+        std::unique_ptr<BoomWall> wall(c.wallTop > 0.0f ? new BoomWall(c.wallTop) : nullptr);
         EXPECT_EQ(run(call), c.coverage);
     }
     Container::serverContainer().unlinkObject(target);

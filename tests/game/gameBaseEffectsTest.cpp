@@ -8,16 +8,13 @@
 #include "console/simEvent.h"
 #include "core/bitStream.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 // A registered server object and a registered ghost that reads its updates.
 class EffectsTest : public testing::Test {

@@ -10,6 +10,7 @@
 #include "game/tickList.h"
 #include "sim/netConnection.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,6 @@
 #include <vector>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 // A registered datablock under the given id.
 GameBaseData* makeDataBlock(SimObjectId id) {

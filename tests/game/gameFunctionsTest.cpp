@@ -18,6 +18,7 @@
 #include "sim/sceneObject.h"
 
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 #include "support/tempDir.h"
 
 #include <gtest/gtest.h>
@@ -30,14 +31,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
-
-} // namespace
 
 TEST(CameraZoomFunctions, ValuesAreHeldToTheirRanges) {
     struct Case {

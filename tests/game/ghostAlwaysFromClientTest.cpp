@@ -26,9 +26,9 @@
 
 namespace {
 
-const char* const ServerFolderVariable = "ENV_GHOST_ALWAYS_SERVER_FOLDER";
+const char* const GhostServerFolderVariable = "ENV_GHOST_ALWAYS_SERVER_FOLDER";
 
-const char* const ServerScripts = R"(
+const char* const GhostServerScripts = R"(
 function GameConnection::onDataBlocksDone(%this, %sequence) {
     %this.activateGhosting(0);
 }
@@ -37,7 +37,7 @@ function GameConnection::onDrop(%this, %reason) { $drops = $drops @ "[" @ %reaso
 function serverCmdPing(%client, %text) { commandToClient(%client, 'Pong', %text); }
 )";
 
-const char* const ClientScripts = R"(
+const char* const GhostClientScripts = R"(
 function GameConnection::onConnectionError(%this, %text) { $connectionError = %text; }
 function GameConnection::onGhostAlwaysDone(%this) { $ghostAlwaysDone = 1; }
 function clientCmdPong(%text) { $pong = %text; }
@@ -75,11 +75,11 @@ bool pingedBack(GameInterface* application, const char* text) {
 } // namespace
 
 TEST(GhostAlwaysFromClientServer, Serve) {
-    const char* folder = std::getenv(ServerFolderVariable);
+    const char* folder = std::getenv(GhostServerFolderVariable);
     if (!folder) {
         GTEST_SKIP() << "runs only as the server of GhostAlwaysFromClient";
     }
-    startServer(folder, ServerScripts);
+    startServer(folder, GhostServerScripts);
     Con::setVariableValue("$builtOnServer", "");
     Con::setVariableValue("$drops", "");
     CapturedLog log;
@@ -96,11 +96,11 @@ TEST(GhostAlwaysFromClientServer, Serve) {
 TEST(GhostAlwaysFromClient, TheServerDropsTheSenderAndKeepsItsGoodClient) {
     WorkingFolder client;
     TempDir serverFolder;
-    ServerProcess server(serverFolder.path(), ServerFolderVariable,
+    ServerProcess server(serverFolder.path(), GhostServerFolderVariable,
                          "GhostAlwaysFromClientServer.Serve");
     ResManager::create(false);
     NetInterface::installEventHandler();
-    Con::evaluateScript(ClientScripts, false, nullptr);
+    Con::evaluateScript(GhostClientScripts, false, nullptr);
     Con::setVariableValue("$connectionError", "");
     Con::setVariableValue("$ghostAlwaysDone", "");
     Con::setVariableValue("$Client::DatablockCRC", "1234");

@@ -11,6 +11,7 @@
 
 #include "game/gameConnection.h"
 #include "playerTestSupport.h"
+#include "support/pointNear.h"
 
 #include <gtest/gtest.h>
 
@@ -40,18 +41,6 @@ inline ShapeFiles::ShapeDescription itemShape() {
     addNode(shape, "muzzlePoint", 0, Point3F(0.0f, 0.6f, 0.0f));
     addNode(shape, "ejectPoint", 0, Point3F(0.1f, 0.0f, 0.0f));
     return shape;
-}
-
-inline void expectNear(const Point3F& actual, const Point3F& expected, F32 tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-inline Point3F translationOf(const Matrix44F& transform) {
-    Point3F point;
-    transform.getColumn(3, point);
-    return point;
 }
 
 } // namespace HeldItem

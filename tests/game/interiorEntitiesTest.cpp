@@ -10,6 +10,8 @@
 #include "game/simPath.h"
 #include "game/trigger.h"
 #include "support/capturedLog.h"
+#include "support/pointNear.h"
+#include "support/simLookup.h"
 
 #include <gtest/gtest.h>
 
@@ -18,28 +20,6 @@
 #include <vector>
 
 namespace {
-
-void expectNear(const Point3F& actual, const Point3F& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
-
-Point3F translationOf(const Matrix44F& m) {
-    Point3F p;
-    m.getColumn(3, p);
-    return p;
-}
-
-template <class T> std::vector<T*> membersOf(SimSet* set) {
-    std::vector<T*> found;
-    for (SimObject* member : *set) {
-        if (T* object = dynamic_cast<T*>(member)) {
-            found.push_back(object);
-        }
-    }
-    return found;
-}
 
 SimGroup* namedGroup(SimGroup* parent, const char* name) {
     for (SimGroup* group : membersOf<SimGroup>(parent)) {

@@ -13,6 +13,7 @@
 #include "platform/platformTime.h"
 #include "sceneGraph/lightManager.h"
 #include "sim/netConnection.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +35,6 @@ public:
         mVelocity.set(0.0f, 0.0f, 0.0f);
     }
 };
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 // A solid box that counts as an interior.
 class InteriorBox : public SolidBox {

@@ -19,6 +19,7 @@
 #include "sim/netObject.h"
 #include "sim/objectTypes.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,6 @@
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 const char* const NoDropError = "Error in _kvDropDecal: no drop object found.";
 

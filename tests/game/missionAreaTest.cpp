@@ -7,16 +7,13 @@
 #include "core/bitStream.h"
 #include "sim/netConnection.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 std::string packed(MissionArea& area, U32 mask) {
     U8 packet[BitStream::PacketSizeBytes] = {};

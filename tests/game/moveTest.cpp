@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr F32 Pi = 3.14159265358979323846f;
+constexpr F32 MovePi = 3.14159265358979323846f;
 
 // A client connection and a server connection joined by hand: blocks go from one to the
 // other through a buffer.
@@ -123,11 +123,11 @@ TEST(MoveQuantization, Angles) {
         U32 quantized;
     };
     const Case cases[] = {
-        {Pi, 32768},
+        {MovePi, 32768},
         {0.0f, 0},
-        {-Pi / 2, 0xC000},
-        {Pi / 2, 16384},
-        {2 * Pi + 0.0001f, 1},
+        {-MovePi / 2, 0xC000},
+        {MovePi / 2, 16384},
+        {2 * MovePi + 0.0001f, 1},
         {-0.0001f, 0xFFFF},
         {std::numeric_limits<F32>::quiet_NaN(), 0},
         {std::numeric_limits<F32>::infinity(), 0},
@@ -136,8 +136,8 @@ TEST(MoveQuantization, Angles) {
         SCOPED_TRACE(c.radians);
         EXPECT_EQ(MoveCommand::quantizeAngle(c.radians), c.quantized);
     }
-    EXPECT_FLOAT_EQ(MoveCommand::angleOf(32768), -Pi);
-    EXPECT_FLOAT_EQ(MoveCommand::angleOf(16384), Pi / 2);
+    EXPECT_FLOAT_EQ(MoveCommand::angleOf(32768), -MovePi);
+    EXPECT_FLOAT_EQ(MoveCommand::angleOf(16384), MovePi / 2);
     // Huge angles wrap instead of overflowing.
     EXPECT_LE(MoveCommand::quantizeAngle(1e30f), 0xFFFFu);
     EXPECT_LE(MoveCommand::quantizeAngle(-1e30f), 0xFFFFu);

@@ -22,14 +22,14 @@
 
 namespace {
 
-std::string packed(NetObject& object, U32 mask) {
+std::string packedOccluder(NetObject& object, U32 mask) {
     U8 packet[BitStream::PacketSizeBytes] = {};
     BitStream out(packet, sizeof(packet));
     object.packUpdate(nullptr, mask, &out);
     return std::string(reinterpret_cast<const char*>(packet), (out.getBitPosition() + 7) / 8);
 }
 
-void unpack(NetObject& ghost, std::string bytes) {
+void unpackOccluder(NetObject& ghost, std::string bytes) {
     BitStream in(bytes.data(), U32(bytes.size()));
     NetConnection::clearPacketError();
     ghost.unpackUpdate(nullptr, &in);
@@ -90,7 +90,7 @@ TEST(AntiPortal, AMovedOccluderSendsItsPlacement) {
     AntiPortal ghost;
     ghost.setNetFlags(NetObject::IsGhost);
     ASSERT_TRUE(ghost.setDataBlock(&data));
-    unpack(ghost, packed(server, SceneRectangle::PlacementMask));
+    unpackOccluder(ghost, packedOccluder(server, SceneRectangle::PlacementMask));
     EXPECT_STREQ(NetConnection::getPacketError(), "");
     EXPECT_EQ(ghost.getPosition(), Point3F(1, 2, 3));
     EXPECT_EQ(ghost.getScale(), Point3F(4, 1, 2));

@@ -10,6 +10,8 @@
 #include "game/particleEmitterData.h"
 #include "game/playerData.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
+#include "support/simLookup.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +19,11 @@
 
 namespace {
 
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
-
 // Registers a datablock of the class from the body; answers whether it registered and
 // deletes it again unless kept.
 bool declare(const char* className, const char* name, const std::string& body) {
     run(std::string("new ") + className + "(" + name + ") {" + body + "};");
     return Sim::lookupObject(name) != nullptr;
-}
-
-void deleteNamed(const char* name) {
-    if (SimObject* object = Sim::lookupObject(name)) {
-        object->deleteSelf();
-    }
 }
 
 template <class Block> struct Trip {

@@ -18,9 +18,9 @@
 namespace {
 
 // The view covers world x and z 0..20 at this many pixels a unit, looking along +y.
-constexpr S32 PixelsPerUnit = 4;
-constexpr S32 ViewUnits = 20;
-const Point3F Camera(10, -100, 10);
+constexpr S32 EmitterPixelsPerUnit = 4;
+constexpr S32 EmitterViewUnits = 20;
+const Point3F CameraPoint(10, -100, 10);
 // GL_DEPTH_WRITEMASK, which the entry table's types leave out.
 constexpr GLenum DepthWriteMask = 0x0B72;
 const Point3F Centre(10, 5, 10);
@@ -59,20 +59,21 @@ protected:
 
     // Ortho over x and z, with the engine's axis change (y forward, z up).
     static void clear(F32 grey) {
-        glViewport(0, 0, ViewUnits * PixelsPerUnit, ViewUnits * PixelsPerUnit);
+        glViewport(0, 0, EmitterViewUnits * EmitterPixelsPerUnit,
+                   EmitterViewUnits * EmitterPixelsPerUnit);
         glClearColor(grey, grey, grey, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_DEPTH_TEST);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glOrtho(0, ViewUnits, 0, ViewUnits, -200, 200);
+        glOrtho(0, EmitterViewUnits, 0, EmitterViewUnits, -200, 200);
         glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
     }
     static U8 redAt(F32 x, F32 z) {
         U8 pixel[4] = {};
-        glReadPixels(S32(x * PixelsPerUnit), S32(z * PixelsPerUnit), 1, 1, GL_RGBA,
+        glReadPixels(S32(x * EmitterPixelsPerUnit), S32(z * EmitterPixelsPerUnit), 1, 1, GL_RGBA,
                      GL_UNSIGNED_BYTE, pixel);
         return pixel[0];
     }
@@ -85,7 +86,7 @@ protected:
 TEST_F(ParticleEmitterDrawTest, AFacingParticleIsASquareOfItsSizeAndColour) {
     emitOne("colors[0] = \"1 0 0 1\"; colors[1] = \"1 0 0 1\";", "");
     clear(0.0f);
-    mEmitter->renderParticles(Camera);
+    mEmitter->renderParticles(CameraPoint);
     struct Case {
         const char* where;
         F32 x, z;
@@ -125,7 +126,7 @@ TEST_F(ParticleEmitterDrawTest, InverseAlphaBlendsWhereAdditiveOnlyAdds) {
                     c.invAlpha + ";",
                 "");
         clear(1.0f);
-        mEmitter->renderParticles(Camera);
+        mEmitter->renderParticles(CameraPoint);
         const U8 red = redAt(10, 10);
         EXPECT_GE(red, c.low);
         EXPECT_LE(red, c.high);
@@ -145,7 +146,7 @@ TEST_F(ParticleEmitterDrawTest, OrientedParticlesNeedADirection) {
         emitOne("colors[0] = \"1 1 1 1\"; colors[1] = \"1 1 1 1\";",
                 std::string("orientParticles = true; orientOnVelocity = ") + c.onVelocity + ";");
         clear(0.0f);
-        mEmitter->renderParticles(Camera);
+        mEmitter->renderParticles(CameraPoint);
         EXPECT_EQ(redAt(10, 10) > 200, c.lit);
         EXPECT_EQ(redAt(10, 11.5f) > 200, c.lit);
         EXPECT_FALSE(redAt(10, 12.5f) > 200);
@@ -171,7 +172,7 @@ TEST_F(ParticleEmitterDrawTest, ALitKindIsDrawnThroughTheLightingAddOn) {
         emitOne("colors[0] = \"1 0 0 1\"; colors[1] = \"1 0 0 1\"; kvAllowLighting = true;", "");
         clear(0.0f);
         glColor4f(1, 1, 1, 1);
-        mEmitter->renderParticles(Camera);
+        mEmitter->renderParticles(CameraPoint);
         EXPECT_EQ(redAt(10, 10) > 200, c.plainRed);
         EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
         GLint mode = 0;

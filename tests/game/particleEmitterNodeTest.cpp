@@ -15,6 +15,7 @@
 #include "platform/platformTime.h"
 #include "sim/netObject.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,6 @@
 #include <vector>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 class ParticleEmitterNodeTest : public GhostPairTest {
 protected:

@@ -11,6 +11,7 @@
 #include "math/mQuat.h"
 #include "math/mRandom.h"
 #include "sim/container.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,8 @@
 
 namespace {
 
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
-
 const Point3F Origin(0.0f, 0.0f, 0.0f);
-const Point3F Up(0.0f, 0.0f, 1.0f);
+const Point3F EmitterUp(0.0f, 0.0f, 1.0f);
 
 class ParticleEmitterTest : public testing::Test {
 protected:
@@ -83,7 +80,7 @@ TEST_F(ParticleEmitterTest, PeriodsCarryOverBetweenSteps) {
     const Step steps[] = {{0, 70, 30}, {0, 40, 60}, {0, 10, 90}, {1, 80, 120}, {1, 50, 150}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.clockMs);
-        emitter->emitParticles(Origin, Point3F(3, 0, 0), Up, Origin, 30);
+        emitter->emitParticles(Origin, Point3F(3, 0, 0), EmitterUp, Origin, 30);
         EXPECT_EQ(emitter->particleCount(), step.particles);
         EXPECT_EQ(emitter->nextParticleTimeMs(), step.nextMs);
         EXPECT_EQ(emitter->internalClockMs(), step.clockMs);
@@ -97,10 +94,10 @@ TEST_F(ParticleEmitterTest, PeriodsCarryOverBetweenSteps) {
 TEST_F(ParticleEmitterTest, AStepOfNothingNeitherEmitsNorAges) {
     ParticleEmitterData* data = declare("lifetimeMS = 5000;", "ejectionPeriodMS = 10;");
     ParticleEmitter* emitter = makeEmitter(data);
-    emitter->emitParticles(Origin, Origin, Up, Origin, 25);
+    emitter->emitParticles(Origin, Origin, EmitterUp, Origin, 25);
     ASSERT_EQ(emitter->particleCount(), 2u);
     const U32 age = emitter->firstParticle()->age;
-    emitter->emitParticles(Origin, Origin, Up, Origin, 0);
+    emitter->emitParticles(Origin, Origin, EmitterUp, Origin, 0);
     emitter->advanceFrame(0.0f);
     EXPECT_EQ(emitter->particleCount(), 2u);
     EXPECT_EQ(emitter->firstParticle()->age, age);
@@ -113,17 +110,17 @@ TEST_F(ParticleEmitterTest, ALimitedEmitterStopsButItsParticlesAge) {
     ParticleEmitter* emitter = makeEmitter(data);
     EXPECT_EQ(emitter->lifetimeMs(), 500);
     for (U32 frame = 0; frame < 5; ++frame) {
-        emitter->emitParticles(Origin, Origin, Up, Origin, 100);
+        emitter->emitParticles(Origin, Origin, EmitterUp, Origin, 100);
         emitter->advanceFrame(0.1f);
     }
     EXPECT_EQ(emitter->particleCount(), 5u);
     // 500 ms have passed, which is not more than the lifetime.
-    emitter->emitParticles(Origin, Origin, Up, Origin, 100);
+    emitter->emitParticles(Origin, Origin, EmitterUp, Origin, 100);
     EXPECT_EQ(emitter->particleCount(), 6u);
     emitter->advanceFrame(0.001f);
     const U32 age = emitter->firstParticle()->age;
-    emitter->emitParticles(Origin, Origin, Up, Origin, 100);
-    emitter->emitAtPoint(Origin, Up, 1.0f, Origin, 5);
+    emitter->emitParticles(Origin, Origin, EmitterUp, Origin, 100);
+    emitter->emitAtPoint(Origin, EmitterUp, 1.0f, Origin, 5);
     EXPECT_EQ(emitter->particleCount(), 6u);
     emitter->advanceFrame(0.1f);
     EXPECT_EQ(emitter->firstParticle()->age, age + 100);
@@ -186,7 +183,7 @@ TEST_F(ParticleEmitterTest, ColourAndSizeFollowTheKeys) {
         "sizes[0] = 1; sizes[1] = 3; sizes[2] = 5;",
         "ejectionPeriodMS = 1000;");
     ParticleEmitter* emitter = makeEmitter(data);
-    emitter->emitAtPoint(Origin, Up, 0.0f, Origin, 1);
+    emitter->emitAtPoint(Origin, EmitterUp, 0.0f, Origin, 1);
     struct Case {
         F32 seconds;
         ColorF color;
@@ -226,7 +223,7 @@ TEST_F(ParticleEmitterTest, EmitterKeysFadeAndMotion) {
     emitter->setColors(colors);
     emitter->setSizes(sizes);
     emitter->setFadeAmount(0.5f);
-    emitter->emitAtPoint(Origin, Up, 0.0f, Origin, 1);
+    emitter->emitAtPoint(Origin, EmitterUp, 0.0f, Origin, 1);
     Particle* p = const_cast<Particle*>(emitter->firstParticle());
     p->velocity.set(1.0f, 0.0f, 0.0f);
     emitter->advanceFrame(0.5f);
@@ -245,7 +242,7 @@ TEST_F(ParticleEmitterTest, TheSameSeedGivesTheSameParticles) {
     for (U32 attempt = 0; attempt < 2; ++attempt) {
         ParticleEmitter::random().setSeed(1);
         ParticleEmitter* emitter = makeEmitter(data);
-        emitter->emitParticles(Origin, Point3F(1, 1, 0), Up, Origin, 200);
+        emitter->emitParticles(Origin, Point3F(1, 1, 0), EmitterUp, Origin, 200);
         std::vector<F32> values;
         for (const Particle* p : particles(*emitter)) {
             values.insert(values.end(), {p->position.x, p->velocity.z, F32(p->totalLifetime),
@@ -262,7 +259,7 @@ TEST_F(ParticleEmitterTest, ParticlesReturnToThePool) {
     ParticlePool* pool = ParticlePool::instance();
     ASSERT_NE(pool, nullptr);
     ParticleEmitter* emitter = makeEmitter(data);
-    emitter->emitAtPoint(Origin, Up, 1.0f, Origin, 600);
+    emitter->emitAtPoint(Origin, EmitterUp, 1.0f, Origin, 600);
     EXPECT_GE(pool->blockCount(), 2u);
     const U32 freeWhileAlive = pool->freeCount();
     emitter->advanceFrame(0.05f);
@@ -271,10 +268,10 @@ TEST_F(ParticleEmitterTest, ParticlesReturnToThePool) {
     EXPECT_EQ(emitter->particleCount(), 0u);
     EXPECT_EQ(pool->freeCount(), freeWhileAlive + 600);
 
-    emitter->emitAtPoint(Origin, Up, 1.0f, Origin, 10);
+    emitter->emitAtPoint(Origin, EmitterUp, 1.0f, Origin, 10);
     emitter->deleteParticles();
     EXPECT_EQ(pool->freeCount(), freeWhileAlive + 600);
-    emitter->emitAtPoint(Origin, Up, 1.0f, Origin, 10);
+    emitter->emitAtPoint(Origin, EmitterUp, 1.0f, Origin, 10);
     emitter->deleteSelf();
     EXPECT_EQ(pool->freeCount(), freeWhileAlive + 600);
 }
@@ -282,7 +279,7 @@ TEST_F(ParticleEmitterTest, ParticlesReturnToThePool) {
 TEST_F(ParticleEmitterTest, DeleteWhenEmptyWaitsForTheLastParticle) {
     ParticleEmitterData* data = declare("lifetimeMS = 100;", "");
     SimObjectPtr<ParticleEmitter> emitter = makeEmitter(data);
-    emitter->emitAtPoint(Origin, Up, 1.0f, Origin, 3);
+    emitter->emitAtPoint(Origin, EmitterUp, 1.0f, Origin, 3);
     emitter->deleteWhenEmpty();
     emitter->advanceFrame(0.05f);
     emitter->tick(nullptr);
@@ -303,7 +300,7 @@ TEST_F(ParticleEmitterTest, DeleteWhenEmptyWaitsForTheLastParticle) {
 TEST_F(ParticleEmitterTest, TheTickRefilesAMovedBox) {
     ParticleEmitterData* data = declare("lifetimeMS = 5000;", "ejectionPeriodMS = 10;");
     ParticleEmitter* emitter = makeEmitter(data);
-    emitter->emitParticles(Point3F(5, 5, 5), Point3F(5, 5, 5), Up, Origin, 10);
+    emitter->emitParticles(Point3F(5, 5, 5), Point3F(5, 5, 5), EmitterUp, Origin, 10);
     EXPECT_TRUE(emitter->isBoxDirty());
     emitter->tick(nullptr);
     EXPECT_FALSE(emitter->isBoxDirty());
@@ -317,8 +314,8 @@ TEST_F(ParticleEmitterTest, AnEmitterWithoutKindsEmitsNothing) {
     ParticleEmitterData* data = declare("", "");
     data->dataBlocks.clear();
     ParticleEmitter* emitter = makeEmitter(data);
-    emitter->emitParticles(Origin, Origin, Up, Origin, 1000);
-    emitter->emitAtPoint(Origin, Up, 1.0f, Origin, 10);
+    emitter->emitParticles(Origin, Origin, EmitterUp, Origin, 1000);
+    emitter->emitAtPoint(Origin, EmitterUp, 1.0f, Origin, 10);
     EXPECT_EQ(emitter->particleCount(), 0u);
 }
 
@@ -366,7 +363,7 @@ TEST_F(ParticleEmitterTest, DiscParticlesLieOnTheRing) {
         const Point3F d = p->position - point;
         EXPECT_NEAR(std::sqrt(d.x * d.x + d.y * d.y), 2.0f, 1e-3f);
         EXPECT_NEAR(d.z, 0.5f, 1e-3f);
-        EXPECT_EQ(p->ejectionDirection, Up);
+        EXPECT_EQ(p->ejectionDirection, EmitterUp);
     }
 }
 
@@ -374,7 +371,7 @@ TEST_F(ParticleEmitterTest, VectorAndSprinklerFollowTheTransform) {
     Matrix44F turned;
     AngleAxis4F(Point3F(0, 1, 0), 3.14159265f / 2.0f).toMatrix(turned);
     Point3F expected;
-    turned.rotateVectorTo(Up, expected);
+    turned.rotateVectorTo(EmitterUp, expected);
     for (const char* type : {"vector", "sprinkler"}) {
         SCOPED_TRACE(type);
         ParticleEmitterData* data = declare(

@@ -15,8 +15,8 @@
 namespace {
 
 // The view covers world x and y 0..20 at this many pixels a unit, looking down.
-constexpr S32 PixelsPerUnit = 4;
-constexpr S32 ViewUnits = 20;
+constexpr S32 PathPixelsPerUnit = 4;
+constexpr S32 PathViewUnits = 20;
 
 class PathCameraDrawTest : public testing::Test {
 protected:
@@ -44,7 +44,7 @@ protected:
     }
 
     static void clear() {
-        glViewport(0, 0, ViewUnits * PixelsPerUnit, ViewUnits * PixelsPerUnit);
+        glViewport(0, 0, PathViewUnits * PathPixelsPerUnit, PathViewUnits * PathPixelsPerUnit);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_DEPTH_TEST);
@@ -52,15 +52,15 @@ protected:
         glDisable(GL_BLEND);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glOrtho(0, ViewUnits, 0, ViewUnits, -10, 10);
+        glOrtho(0, PathViewUnits, 0, PathViewUnits, -10, 10);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     }
     // Whether any pixel within one of the world point (x, y) is lit.
     static bool litNear(F32 x, F32 y) {
-        const S32 px = S32(x * PixelsPerUnit);
-        const S32 py = S32(y * PixelsPerUnit);
+        const S32 px = S32(x * PathPixelsPerUnit);
+        const S32 py = S32(y * PathPixelsPerUnit);
         U8 pixels[3 * 3 * 4] = {};
         glReadPixels(px - 1, py - 1, 3, 3, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         for (U32 i = 0; i < 9; ++i) {

@@ -7,6 +7,7 @@
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "sim/netConnection.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,6 @@
 namespace {
 
 using Knot = CameraSpline::Knot;
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 Knot* knotAtX(F32 x, F32 speed = 1.0f) {
     return new Knot(Point3F(x, 0, 0), Quat4F(), speed, Knot::Normal, Knot::Linear);

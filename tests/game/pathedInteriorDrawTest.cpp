@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr S32 ViewSize = 32; // within every window the test program opens
+constexpr S32 PathedViewSize = 32; // within every window the test program opens
 constexpr const char* File = "interiors/lift.dif";
 
 // GameBase's part without sections, then the initial block of a door of the file's moving
@@ -110,7 +110,7 @@ protected:
     // From (14, 5, 2) toward -x: the room's west wall at x = 0 fills the middle of the view.
     ColorI centreAfterFrame() {
         GLint viewport[4] = {};
-        setUpSquareView(ViewSize, viewport);
+        setUpSquareView(PathedViewSize, viewport);
         Matrix44F cameraToWorld;
         cameraToWorld.setColumn(0, Point3F(0, -1, 0));
         cameraToWorld.setColumn(1, Point3F(-1, 0, 0));
@@ -134,8 +134,8 @@ protected:
         glLightModelfv(GL_LIGHT_MODEL_AMBIENT, defaultAmbient);
         U8 rgba[4] = {};
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(viewport[0] + ViewSize / 2, viewport[1] + ViewSize / 2, 1, 1, GL_RGBA,
-                     GL_UNSIGNED_BYTE, rgba);
+        glReadPixels(viewport[0] + PathedViewSize / 2, viewport[1] + PathedViewSize / 2, 1, 1,
+                     GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         return ColorI(rgba[0], rgba[1], rgba[2], rgba[3]);
     }
 

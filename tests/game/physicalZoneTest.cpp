@@ -9,6 +9,8 @@
 #include "playerTestWorld.h"
 #include "sim/netConnection.h"
 #include "support/capturedLog.h"
+#include "support/pointNear.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +21,6 @@
 using PlayerTestWorld::SolidBox;
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 std::string packed(PhysicalZone& zone, U32 mask) {
     U8 packet[BitStream::PacketSizeBytes] = {};
@@ -35,12 +33,6 @@ void unpack(PhysicalZone& ghost, std::string bytes) {
     BitStream in(bytes.data(), U32(bytes.size()));
     NetConnection::clearPacketError();
     ghost.unpackUpdate(nullptr, &in);
-}
-
-void expectNear(const Point3F& got, const Point3F& want) {
-    EXPECT_NEAR(got.x, want.x, 1e-4f);
-    EXPECT_NEAR(got.y, want.y, 1e-4f);
-    EXPECT_NEAR(got.z, want.z, 1e-4f);
 }
 
 PhysicalZone* zoneNamed(const char* name) {

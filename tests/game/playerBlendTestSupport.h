@@ -7,11 +7,6 @@
 #include <string>
 #include <utility>
 
-inline std::string call(Player* player, const std::string& method) {
-    return Con::evaluateScript(
-        ("return " + std::to_string(player->getId()) + "." + method + ";").c_str(), false, nullptr);
-}
-
 class PlayerBlendSlotTest : public PlayerTest {
 protected:
     // A server avatar, or a client-side one, female and of the "h" genre.

@@ -9,6 +9,7 @@
 #include "game/decalData.h"
 #include "shapeBaseTestSupport.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,7 @@
 
 namespace {
 
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
-
-struct Trip {
+struct PlayerDataTrip {
     U8 buffer[4096] = {};
     U32 bits = 0;
 
@@ -110,7 +107,7 @@ TEST(PlayerDataStream, FieldsTravelAndNonFieldsKeepTheirDefaults) {
         SCOPED_TRACE(c.name);
         PlayerData sent;
         c.set(sent);
-        Trip trip;
+        PlayerDataTrip trip;
         trip.send(sent);
         PlayerData received;
         received.runForce = -1.0f;

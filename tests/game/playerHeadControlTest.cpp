@@ -5,6 +5,7 @@
 #include "playerTestWorld.h"
 
 #include "math/mathBackend.h"
+#include "support/pointNear.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
@@ -41,12 +42,6 @@ protected:
         return position;
     }
 };
-
-void expectNear(const Point3F& actual, const Point3F& expected, F32 tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 TEST_F(PlayerHeadControlTest, AnEnabledNodeIsAimedAndADisabledOneFadesBackOnlyOnAClient) {
     for (bool client : {false, true}) {

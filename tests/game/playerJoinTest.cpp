@@ -31,10 +31,10 @@
 
 namespace {
 
-const char* const ServerFolderVariable = "ENV_PLAYER_SERVER_FOLDER";
+const char* const PlayerServerFolderVariable = "ENV_PLAYER_SERVER_FOLDER";
 const char* const ShapePath = "shapes/avatar.dts";
 
-const char* const ServerScripts = R"(
+const char* const PlayerServerScripts = R"(
 function GameConnection::onDataBlocksDone(%this, %sequence) {
     %this.setPlayerObject(Member);
     %this.setControlObject(Member);
@@ -55,7 +55,7 @@ function serverCmdYell(%client) {
 }
 )";
 
-const char* const ClientScripts = R"(
+const char* const PlayerClientScripts = R"(
 function GameConnection::onConnectionError(%this, %text) { $connectionError = %text; }
 function Player::PChatProcessIncomingLine(%this, %text, %type, %extra) {
     $lines[%this] = $lines[%this] @ %text @ "/" @ %type @ ";";
@@ -114,11 +114,11 @@ template <typename T> T* findGhostNamedBy(GameConnection* connection, F32 x) {
 } // namespace
 
 TEST(PlayerJoinServer, Serve) {
-    const char* folder = std::getenv(ServerFolderVariable);
+    const char* folder = std::getenv(PlayerServerFolderVariable);
     if (!folder) {
         GTEST_SKIP() << "runs only as the server of PlayerJoin";
     }
-    startServer(folder, ServerScripts);
+    startServer(folder, PlayerServerScripts);
     writeShape();
     Roles::addBuiltinPermissions();
     fillCatalogue();
@@ -143,13 +143,13 @@ TEST(PlayerJoinServer, Serve) {
 TEST(PlayerJoin, ChatRolesStyleAndWornItemsReachTheNearGhostOnly) {
     WorkingFolder client;
     TempDir serverFolder;
-    ServerProcess server(serverFolder.path(), ServerFolderVariable, "PlayerJoinServer.Serve");
+    ServerProcess server(serverFolder.path(), PlayerServerFolderVariable, "PlayerJoinServer.Serve");
     ResManager::create(false);
     writeShape();
     NetInterface::installEventHandler();
     Roles::addBuiltinPermissions();
     fillCatalogue();
-    Con::evaluateScript(ClientScripts, false, nullptr);
+    Con::evaluateScript(PlayerClientScripts, false, nullptr);
     Con::setVariableValue("$connectionError", "");
     {
         ProgramSocket socket;

@@ -21,9 +21,9 @@ PlaneHull boxHull(const Box3F& box) {
 }
 
 // An item of a given box; a real one takes its box from its shape.
-class BoxItem : public Item {
+class MeetingBoxItem : public Item {
 public:
-    explicit BoxItem(const Box3F& box) { setObjBox(box); }
+    explicit MeetingBoxItem(const Box3F& box) { setObjBox(box); }
 };
 
 class PlayerMeeting : public World {};
@@ -114,7 +114,7 @@ TEST_F(PlayerMeeting, ItemsTouchedAreRememberedUnlessTheAvatarOwnsThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ItemData itemData;
-        BoxItem item(Box3F(Point3F(-0.25f, -0.25f, 0), Point3F(0.25f, 0.25f, 0.5f)));
+        MeetingBoxItem item(Box3F(Point3F(-0.25f, -0.25f, 0), Point3F(0.25f, 0.25f, 0.5f)));
         ASSERT_TRUE(item.setDataBlock(&itemData));
         ASSERT_TRUE(item.addToSim());
         item.setPosition(c.itemAt);

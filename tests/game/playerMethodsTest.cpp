@@ -20,11 +20,6 @@ public:
     void setInView(bool inView) { mViewState = inView ? InView : NotInView; }
 };
 
-std::string call(Player* player, const std::string& method) {
-    return Con::evaluateScript(
-        ("return " + std::to_string(player->getId()) + "." + method + ";").c_str(), false, nullptr);
-}
-
 } // namespace
 
 TEST_F(PlayerTest, ActionMethodsPlayByNameWithTheirDefaults) {

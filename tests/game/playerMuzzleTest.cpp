@@ -12,8 +12,6 @@
 
 namespace {
 
-using HeldItem::expectNear;
-using HeldItem::translationOf;
 using PlayerTestWorld::SolidBox;
 
 // An avatar whose action and head pitch the test sets.

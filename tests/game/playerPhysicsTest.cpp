@@ -5,6 +5,7 @@
 #include "game/shapeBaseData.h"
 #include "math/mathBackend.h"
 #include "playerTestWorld.h"
+#include "support/pointNear.h"
 #include "terrain/waterBlock.h"
 
 #include <gtest/gtest.h>
@@ -44,12 +45,6 @@ protected:
         EXPECT_TRUE(solids.back()->addToSim());
     }
 };
-
-void expectNear(const Point3F& actual, const Point3F& expected, F32 tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 Point3F column(const Matrix44F& m, U32 index) {
     Point3F value;

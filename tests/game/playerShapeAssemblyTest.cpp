@@ -52,7 +52,7 @@ protected:
 };
 
 // One sequence over the skeleton's spine, named name in the file.
-std::string spineSequenceFile(const std::string& name) {
+std::string assembledSpineSequenceFile(const std::string& name) {
     SequenceFileDescription file;
     file.nodeNames = {"Bip01 Spine"};
     file.rots = {ShortQuat(), ShortQuat()};
@@ -172,8 +172,8 @@ TEST_F(PlayerShapeAssemblyTest, PartShapesOfAFolderSkipTheBaseAndShapesWithoutOb
 
 TEST_F(PlayerShapeAssemblyTest, ListedFilesImportTogetherOrNotAtAll) {
     write("avatars/base.dts", buildShapeFile(skeletonShape()));
-    write("avatars/mhwalk.dsq", spineSequenceFile("walking"));
-    write("avatars/mwave.dsq", spineSequenceFile("waving"));
+    write("avatars/mhwalk.dsq", assembledSpineSequenceFile("walking"));
+    write("avatars/mwave.dsq", assembledSpineSequenceFile("waving"));
     write("lists/list.txt", "!gwalk\n!wave\n");
     TSShape* shape = loadShape("avatars/base.dts");
     ASSERT_TRUE(shape);

@@ -14,14 +14,14 @@ using namespace TestTerrains;
 
 namespace {
 
-const F32 Degrees = 3.14159265f / 180.0f;
+const F32 TerrainDegrees = 3.14159265f / 180.0f;
 
 class PlayerTerrain : public TerrainFolderTest {
 protected:
     void SetUp() override {
         TerrainFolderTest::SetUp();
-        data.runSurfaceCos = std::cos(data.runSurfaceAngle * Degrees);
-        data.jumpSurfaceCos = std::cos(data.jumpSurfaceAngle * Degrees);
+        data.runSurfaceCos = std::cos(data.runSurfaceAngle * TerrainDegrees);
+        data.jumpSurfaceCos = std::cos(data.jumpSurfaceAngle * TerrainDegrees);
     }
     void TearDown() override {
         if (avatar) {

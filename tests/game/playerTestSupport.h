@@ -101,3 +101,9 @@ protected:
     PlayerData* mData = nullptr;
     std::vector<SimObjectPtr<SimObject>> mObjects;
 };
+
+// A script method of the avatar called as "return <id>.<method>;": what it returns.
+inline std::string call(Player* player, const std::string& method) {
+    return Con::evaluateScript(
+        ("return " + std::to_string(player->getId()) + "." + method + ";").c_str(), false, nullptr);
+}

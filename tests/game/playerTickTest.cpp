@@ -15,7 +15,7 @@ using namespace PlayerTestWorld;
 
 namespace {
 
-MoveCommand forward() {
+MoveCommand walkForward() {
     MoveCommand move;
     move.y = 1.0f;
     return move;
@@ -25,7 +25,7 @@ MoveCommand forward() {
 class WalkingBot : public TestPlayer {
 public:
     bool computeAutonomousMove(MoveCommand* move) override {
-        *move = forward();
+        *move = walkForward();
         return true;
     }
 };
@@ -89,7 +89,7 @@ TEST_F(PlayerTick, TheServerUsesTheNeutralMoveOrTheBotsOwn) {
 TEST_F(PlayerTick, AWarpTickCorrectsThePositionAndTakesNoInput) {
     TestPlayer* ghost = addStandingGhost();
     ghost->setWarp(2, Point3F(0.5f, 0, 0));
-    const MoveCommand move = forward();
+    const MoveCommand move = walkForward();
     ghost->tickWithMove(&move, 32);
     EXPECT_NEAR(ghost->getPosition().x, 0.5f, 1e-6f);
     EXPECT_EQ(ghost->getVelocity(), Point3F(0, 0, 0));
@@ -113,7 +113,7 @@ TEST_F(PlayerTick, AGhostPredictsWithItsLastMoveUntilItsTicksRunOut) {
         SCOPED_TRACE(c.name);
         TestPlayer* ghost = addStandingGhost();
         ghost->setDrawnLastFrame(c.drawn);
-        const MoveCommand move = forward();
+        const MoveCommand move = walkForward();
         ghost->tickWithMove(&move, 32);
         U32 moving = 0;
         for (U32 tick = 2; tick < 50; ++tick) {
@@ -130,7 +130,7 @@ TEST_F(PlayerTick, AGhostPredictsWithItsLastMoveUntilItsTicksRunOut) {
 
 TEST_F(PlayerTick, BlendingRunsFromTheTicksStartToItsEnd) {
     TestPlayer* ghost = addStandingGhost();
-    const MoveCommand move = forward();
+    const MoveCommand move = walkForward();
     for (U32 tick = 1; tick <= 5; ++tick) {
         ghost->tickWithMove(&move, tick * 32);
     }
@@ -166,7 +166,7 @@ TEST_F(PlayerTick, AControlObjectGetsTheMoveWithoutTheAvatarsShare) {
     avatar->setControlObject(control);
     ASSERT_EQ(avatar->getControlObject(), control);
 
-    MoveCommand move = forward();
+    MoveCommand move = walkForward();
     move.trigger[0] = 1;
     move.trigger[2] = 1;
     move.freeLook = 1;
@@ -286,7 +286,7 @@ TEST_F(PlayerTick, TheServerTickRunsItsStepsInOrder) {
     avatar->setControlObject(&control);
 
     avatar->tickWithMove(nullptr, 32);
-    MoveCommand move = forward();
+    MoveCommand move = walkForward();
     move.freeLook = 1;
     avatar->tickWithMove(&move, 64);
     avatar->setWarp(1, Point3F(1, 0, 0));

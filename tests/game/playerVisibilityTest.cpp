@@ -18,7 +18,7 @@
 
 namespace {
 
-const Point3F Camera(2.0f, 5.0f, 2.0f);
+const Point3F EyePoint(2.0f, 5.0f, 2.0f);
 
 struct VisibilityPlayer : Player {
     using Player::mHighFidelityCodes;
@@ -50,7 +50,7 @@ protected:
         Container::serverContainer().unlinkObject(mRoom);
         Container::clientContainer().linkObject(mRoom);
         SceneRenderPass::Setup setup;
-        setup.camera = Camera;
+        setup.camera = EyePoint;
         setup.visibleDistance = 500.0f;
         mPass = std::make_unique<SceneRenderPass>(nullptr, setup);
     }

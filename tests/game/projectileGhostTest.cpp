@@ -11,16 +11,13 @@
 #include "gameTestConnections.h"
 #include "platform/platformTime.h"
 #include "sim/netObject.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 class ProjectileGhostTest : public GhostPairTest {
 protected:

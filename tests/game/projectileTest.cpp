@@ -19,6 +19,8 @@
 #include "sim/container.h"
 #include "sim/netConnection.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
+#include "support/simLookup.h"
 #include "terrain/waterBlock.h"
 
 #include <gtest/gtest.h>
@@ -28,16 +30,6 @@
 #include <vector>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
-
-void deleteNamed(const char* name) {
-    if (SimObject* object = Sim::lookupObject(name)) {
-        object->deleteSelf();
-    }
-}
 
 ProjectileData* declareProjectile(const std::string& body) {
     run("datablock ProjectileData(TestShot) { category = \"test\";" + body + "};");
@@ -73,13 +65,14 @@ private:
     Container* mContainer;
 };
 
-const char* const Names[] = {"TestShot", "ShotBoom", "ShotDecalA", "ShotDecalB", "BarrierBody"};
+const char* const ProjectileNames[] = {"TestShot", "ShotBoom", "ShotDecalA", "ShotDecalB",
+                                       "BarrierBody"};
 
 class ProjectileTest : public testing::Test {
 protected:
     void TearDown() override {
         dropShots();
-        for (const char* name : Names) {
+        for (const char* name : ProjectileNames) {
             deleteNamed(name);
         }
         run("$hits = \"\";");
@@ -182,7 +175,7 @@ TEST(ProjectileDataStream, FieldsAndReferencesArrive) {
     BitStream back(buffer, sizeof(buffer));
     got.unpackFromStream(&back);
     EXPECT_EQ(got.scale, Point3F(1, 1, 1));
-    for (const char* name : Names) {
+    for (const char* name : ProjectileNames) {
         deleteNamed(name);
     }
 }
@@ -206,7 +199,7 @@ TEST(ProjectileDataPreload, ClientsKeepTheSetDecalsFirstAndAMissingShapeFails) {
     data.projectileShapeName = "nowhere/shot.dts";
     EXPECT_FALSE(data.preloadResources(false, error, sizeof(error)));
     EXPECT_STREQ(error, "ProjectileData::load: Couldn't load shape \"nowhere/shot.dts\"");
-    for (const char* name : Names) {
+    for (const char* name : ProjectileNames) {
         deleteNamed(name);
     }
 }

@@ -21,7 +21,7 @@ Matrix44F placed(const Point3F& position, F32 yaw) {
     return transform;
 }
 
-constexpr F32 Pi = 3.14159265f;
+constexpr F32 ProximityPi = 3.14159265f;
 constexpr F32 QuarterTurn = 1.5707964f;
 
 F32 evaluate(const std::string& call) {
@@ -116,14 +116,14 @@ TEST(ProximityMutualDirected, FallsWithDistanceAndWithTheAngleAway) {
         F32 value;
     };
     const Case cases[] = {
-        {"together", Point3F(0, 0, 0), 0, Pi, 4, QuarterTurn, 1.0f},
-        {"facing at half the radius", Point3F(0, 2, 0), 0, Pi, 4, QuarterTurn, 0.5f},
+        {"together", Point3F(0, 0, 0), 0, ProximityPi, 4, QuarterTurn, 1.0f},
+        {"facing at half the radius", Point3F(0, 2, 0), 0, ProximityPi, 4, QuarterTurn, 0.5f},
         {"one facing away", Point3F(0, 2, 0), 0, 0, 4, QuarterTurn, 0.25f},
-        {"beyond the radius", Point3F(0, 5, 0), 0, Pi, 4, QuarterTurn, 0.0f},
+        {"beyond the radius", Point3F(0, 5, 0), 0, ProximityPi, 4, QuarterTurn, 0.0f},
         {"side by side, a quarter turn range", Point3F(2, 0, 0), 0, 0, 4, QuarterTurn, 0.0f},
-        {"side by side, a half turn range", Point3F(2, 0, 0), 0, 0, 4, Pi, 0.25f},
-        {"no radius", Point3F(0, 2, 0), 0, Pi, 0, QuarterTurn, 0.0f},
-        {"no angle range", Point3F(0, 2, 0), 0, Pi, 4, 0, 0.0f},
+        {"side by side, a half turn range", Point3F(2, 0, 0), 0, 0, 4, ProximityPi, 0.25f},
+        {"no radius", Point3F(0, 2, 0), 0, ProximityPi, 0, QuarterTurn, 0.0f},
+        {"no angle range", Point3F(0, 2, 0), 0, ProximityPi, 4, 0, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,18 +2,13 @@
 // body about an off-origin centre of mass, collision impulses with restitution and capped
 // friction, and the energy the rest test reads.
 #include "game/rigidBody.h"
+#include "support/pointNear.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
-
-void expectNear(const Point3F& actual, const Point3F& expected, F32 tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 TEST(RigidBody, StartsWithUnitMassAndIdentityInverseInertias) {
     RigidBody body;

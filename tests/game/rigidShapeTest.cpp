@@ -17,6 +17,7 @@
 #include "game/gameConnection.h"
 #include "game/item.h"
 #include "game/trigger.h"
+#include "support/scriptRun.h"
 #include "terrain/terrData.h"
 #include "terrain/terrFile.h"
 #include "fakeOpenAL.h"
@@ -41,9 +42,9 @@ namespace {
 const Box3F CrateBox(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f));
 
 // An item of a small box; a real one takes its box from its shape.
-class BoxItem : public Item {
+class RigidBoxItem : public Item {
 public:
-    BoxItem() { setObjBox(Box3F(Point3F(-0.25f, -0.25f, 0), Point3F(0.25f, 0.25f, 0.5f))); }
+    RigidBoxItem() { setObjBox(Box3F(Point3F(-0.25f, -0.25f, 0), Point3F(0.25f, 0.25f, 0.5f))); }
 };
 
 // A rigid shape of a given box; a real one takes its box from its shape.
@@ -68,10 +69,6 @@ public:
         mLiquidType = liquidType;
     }
 };
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 class RigidShapeTest : public World {
 protected:
@@ -461,7 +458,7 @@ TEST_F(RigidShapeTest, TheChaseCameraStandsBehindAndStopsShortOfAWall) {
 TEST_F(RigidShapeTest, ATriggerScriptDeletingAnotherTouchedObjectIsSurvived) {
     ItemData itemData;
     ASSERT_TRUE(itemData.assignDataBlockId() && itemData.addToSim());
-    Item* item = new BoxItem;
+    Item* item = new RigidBoxItem;
     ASSERT_TRUE(item->setDataBlock(&itemData));
     ASSERT_TRUE(item->addToSim());
     item->setTransform(Matrix44F());
@@ -635,8 +632,8 @@ TEST_F(RigidShapeTest, ADatablockOfAnotherClassIsRefused) {
 namespace {
 
 // The debug picture seen from above: world x and y 0..4 at this many pixels a unit.
-constexpr S32 PixelsPerUnit = 25;
-constexpr S32 ViewUnits = 4;
+constexpr S32 RigidPixelsPerUnit = 25;
+constexpr S32 RigidViewUnits = 4;
 
 class RigidShapeDrawTest : public RigidShapeTest {
 protected:
@@ -647,13 +644,13 @@ protected:
         RigidShapeTest::TearDown();
     }
     static void clear() {
-        glViewport(0, 0, ViewUnits * PixelsPerUnit, ViewUnits * PixelsPerUnit);
+        glViewport(0, 0, RigidViewUnits * RigidPixelsPerUnit, RigidViewUnits * RigidPixelsPerUnit);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_BLEND);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glOrtho(0, ViewUnits, 0, ViewUnits, -10, 10);
+        glOrtho(0, RigidViewUnits, 0, RigidViewUnits, -10, 10);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
     }
@@ -661,8 +658,8 @@ protected:
     // below 60 as given).
     static bool colourNear(F32 x, F32 y, bool red, bool green, bool blue) {
         U8 pixels[5 * 5 * 4] = {};
-        glReadPixels(S32(x * PixelsPerUnit) - 2, S32(y * PixelsPerUnit) - 2, 5, 5, GL_RGBA,
-                     GL_UNSIGNED_BYTE, pixels);
+        glReadPixels(S32(x * RigidPixelsPerUnit) - 2, S32(y * RigidPixelsPerUnit) - 2, 5, 5,
+                     GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         auto is = [](U8 value, bool on) { return on ? value > 200 : value < 60; };
         for (U32 i = 0; i < 25; ++i) {
             if (is(pixels[i * 4], red) && is(pixels[i * 4 + 1], green) &&
@@ -702,8 +699,8 @@ TEST_F(RigidShapeDrawTest, TheDebugPictureOutlinesTheCollisionPolygons) {
         clear();
         crate->drawShape(nullptr, nullptr);
         // The box's side at x = 1.5 in grey outline.
-        glReadPixels(S32(1.5f * PixelsPerUnit), S32(2.0f * PixelsPerUnit) + 5, 1, 1, GL_RGBA,
-                     GL_UNSIGNED_BYTE, edge);
+        glReadPixels(S32(1.5f * RigidPixelsPerUnit), S32(2.0f * RigidPixelsPerUnit) + 5, 1, 1,
+                     GL_RGBA, GL_UNSIGNED_BYTE, edge);
         EXPECT_EQ(edge[1], solid ? 153 : 0);
     }
 }

@@ -29,6 +29,7 @@
 #include "sim/actionMap.h"
 #include "sim/netInterface.h"
 #include "sim/objectTypes.h"
+#include "support/scriptRun.h"
 #include "ts/tsShapeInstance.h"
 
 #include <gtest/gtest.h>
@@ -70,10 +71,6 @@ const TypeMaskName TypeMaskNames[] = {
     {"$TypeMasks::InteriorObjectType", InteriorObjectType},
     {"$TypeMasks::StaticShapeObjectType", StaticShapeObjectType},
 };
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 // The server's scene graph for the time of a test, so that avatars scope each other.
 class ServerSceneGraph {

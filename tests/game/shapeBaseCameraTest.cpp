@@ -21,10 +21,7 @@
 
 namespace {
 
-using HeldItem::expectNear;
-using HeldItem::translationOf;
-
-constexpr F32 QuarterTurn = 1.57079633f;
+constexpr F32 CameraQuarterTurn = 1.57079633f;
 // The pull-back with cameraMinDist 0.2 and cameraMaxDist 3 at zoom 1.
 constexpr F32 PullBack = 2.8f;
 
@@ -113,7 +110,7 @@ TEST_F(ThirdPersonCameraTest, InTheOpenItBacksOutToTheFullPullBackBehindTheEye) 
     };
     const Case cases[] = {
         {"facing y", 0.0f, Point3F(0, 1, 0)},
-        {"facing x", QuarterTurn, Point3F(1, 0, 0)},
+        {"facing x", CameraQuarterTurn, Point3F(1, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

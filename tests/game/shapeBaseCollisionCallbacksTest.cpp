@@ -11,6 +11,7 @@
 #include "console/simObjectPtr.h"
 #include "game/shapeBaseData.h"
 #include "playerTestWorld.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,6 @@
 using namespace PlayerTestWorld;
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 std::string takeLog() {
     const std::string log = Con::getVariableValue("$hits");

@@ -11,6 +11,7 @@
 #include "game/item.h"
 #include "game/moveManager.h"
 #include "shapeBaseTestSupport.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,6 @@
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 class ShapeDamageTest : public testing::Test {
 protected:

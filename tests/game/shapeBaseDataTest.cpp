@@ -14,7 +14,7 @@
 
 namespace {
 
-struct Trip {
+struct ShapeDataTrip {
     U8 buffer[2048] = {};
     U32 bits = 0;
 
@@ -35,7 +35,7 @@ struct Trip {
 
 TEST(ShapeBaseDataStream, EachFloatOffItsDefaultAddsItsValueOnly) {
     ShapeBaseData standard;
-    Trip plain;
+    ShapeDataTrip plain;
     plain.send(standard);
 
     struct Case { const char* name; F32 ShapeBaseData::*field; F32 value; };
@@ -54,7 +54,7 @@ TEST(ShapeBaseDataStream, EachFloatOffItsDefaultAddsItsValueOnly) {
         SCOPED_TRACE(c.name);
         ShapeBaseData sent;
         sent.*c.field = c.value;
-        Trip trip;
+        ShapeDataTrip trip;
         trip.send(sent);
         EXPECT_EQ(trip.bits, plain.bits + 32);
         ShapeBaseData received;
@@ -66,7 +66,7 @@ TEST(ShapeBaseDataStream, EachFloatOffItsDefaultAddsItsValueOnly) {
 
 TEST(ShapeBaseDataStream, DefaultsTravelAsFlagsAndArriveAsDefaults) {
     ShapeBaseData sent;
-    Trip trip;
+    ShapeDataTrip trip;
     trip.send(sent);
     ShapeBaseData received;
     received.mass = 9.0f;
@@ -101,7 +101,7 @@ TEST(ShapeBaseDataStream, TextsFlagsToonAndAdvertBlocksRoundTrip) {
     sent.interruptible = true;
     sent.cameraLookatOffset = Point3F(0.0f, 0.5f, 1.25f);
     sent.maxDamage = 7.0f; // stays on the server
-    Trip trip;
+    ShapeDataTrip trip;
     trip.send(sent);
 
     ShapeBaseData received;
@@ -145,7 +145,7 @@ TEST(ShapeBaseDataStream, DefaultFovIsClampedIntoItsRangeOnBothSides) {
         sent.cameraDefaultFov = c.fov;
         sent.cameraMinFov = c.minFov;
         sent.cameraMaxFov = c.maxFov;
-        Trip trip;
+        ShapeDataTrip trip;
         trip.send(sent);
         EXPECT_EQ(sent.cameraDefaultFov, c.expected);
         ShapeBaseData received;
@@ -157,10 +157,10 @@ TEST(ShapeBaseDataStream, DefaultFovIsClampedIntoItsRangeOnBothSides) {
 TEST(ShapeBaseDataStream, CrcTravelsOnlyWhenRequired) {
     ShapeBaseData sent;
     sent.mShapeCrc = 0x1234abcd;
-    Trip without;
+    ShapeDataTrip without;
     without.send(sent);
     sent.computeCRC = true;
-    Trip with;
+    ShapeDataTrip with;
     with.send(sent);
     EXPECT_EQ(with.bits, without.bits + 32);
     ShapeBaseData received;

@@ -11,6 +11,7 @@
 #include "sim/objectTypes.h"
 #include "shapeBaseTestSupport.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 #include "ts/tsShape.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsShapeInstance.h"
@@ -22,10 +23,6 @@
 #include <vector>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 struct Call {
     const char* script; // "%o" stands for the object, "%r" for a second shape object

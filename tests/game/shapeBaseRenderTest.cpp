@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr S32 ViewSize = 32;
+constexpr S32 RenderViewSize = 32;
 const ColorI ClearColour(255, 0, 255);
 
 // What one drawShape call saw of the shape system's switches.
@@ -108,7 +108,7 @@ protected:
     // From (0, -5, 0) toward +y at the cube around the origin; the middle pixel.
     ColorI centreAfterFrame() {
         GLint viewport[4] = {};
-        setUpSquareView(ViewSize, viewport);
+        setUpSquareView(RenderViewSize, viewport);
         Matrix44F cameraToWorld;
         cameraToWorld.setColumn(3, Point3F(0, -5, 0));
         Matrix44F worldToCamera = cameraToWorld;
@@ -127,8 +127,8 @@ protected:
         glLightModelfv(GL_LIGHT_MODEL_AMBIENT, defaultAmbient);
         U8 rgba[4] = {};
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(viewport[0] + ViewSize / 2, viewport[1] + ViewSize / 2, 1, 1, GL_RGBA,
-                     GL_UNSIGNED_BYTE, rgba);
+        glReadPixels(viewport[0] + RenderViewSize / 2, viewport[1] + RenderViewSize / 2, 1, 1,
+                     GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         return ColorI(rgba[0], rgba[1], rgba[2], rgba[3]);
     }
 

@@ -26,12 +26,12 @@
 
 namespace {
 
-constexpr S32 ViewSize = 32;
+constexpr S32 ShadowViewSize = 32;
 
 // Terrain whose top face at z = -2 spans x, y in -10..10.
-class Ground : public SceneObject {
+class ShadowGround : public SceneObject {
 public:
-    Ground() {
+    ShadowGround() {
         setObjBox(Box3F({-10.0f, -10.0f, -3.0f}, {10.0f, 10.0f, -2.0f}));
         setTypeMask(TerrainObjectType);
         recomputeWorldBox();
@@ -75,7 +75,7 @@ protected:
         gLightingPreferences.kvMultiDynamicDTSShadows = 1;
         TSShapeInstance::smShadowDown = false;
         ViewGL::resetViewportCache();
-        ViewGL::setViewportRect(RectI(0, 0, ViewSize, ViewSize));
+        ViewGL::setViewportRect(RectI(0, 0, ShadowViewSize, ShadowViewSize));
         ViewGL::setFrustum(-1, 1, -1, 1, 1, 1000);
     }
     void TearDown() override {
@@ -107,7 +107,7 @@ protected:
 
     // Top down over x, y in -5..5 onto white; the red byte under the shape.
     U32 centreAfterShadow() {
-        glViewport(0, 0, ViewSize, ViewSize);
+        glViewport(0, 0, ShadowViewSize, ShadowViewSize);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(-5.0, 5.0, -5.0, 5.0, -100.0, 100.0);
@@ -119,7 +119,7 @@ protected:
         mGhost->drawShadow(1.0f, 0.0f);
         glFinish();
         U8 rgba[4] = {};
-        glReadPixels(ViewSize / 2, ViewSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glReadPixels(ShadowViewSize / 2, ShadowViewSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         return rgba[0];
     }
 
@@ -130,7 +130,7 @@ protected:
     ShapeBase* mGhost = nullptr;
     std::unique_ptr<SceneGraph> mGraph;
     SceneRoot mRoot;
-    Ground mGround;
+    ShadowGround mGround;
     std::vector<std::unique_ptr<LightDescription>> mLights;
 };
 

@@ -10,6 +10,7 @@
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "shapeBaseTestSupport.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,6 @@
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 class ShapeSoundTest : public testing::Test {
 protected:

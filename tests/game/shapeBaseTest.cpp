@@ -18,6 +18,7 @@
 #include "sceneGraph/sceneGraph.h"
 #include "shapeBaseTestSupport.h"
 #include "sim/objectTypes.h"
+#include "support/scriptRun.h"
 #include "terrain/sky.h"
 #include "ts/tsShapeInstance.h"
 
@@ -27,10 +28,6 @@
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 class ShapeBaseObjectTest : public testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include "console/sim.h"
 #include "console/simObjectPtr.h"
 #include "shapeBaseTestSupport.h"
+#include "support/scriptRun.h"
 #include "ts/tsShapeInstance.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,6 @@
 #include <vector>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 class ShapeThreadTest : public testing::Test {
 protected:

@@ -13,6 +13,7 @@
 #include "game/particleEmitter.h"
 #include "game/particleEmitterData.h"
 #include "heldItemTestSupport.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,6 @@
 #include <vector>
 
 namespace {
-
-using HeldItem::expectNear;
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 class ImageEmitterTest : public testing::Test {
 protected:

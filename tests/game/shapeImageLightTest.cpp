@@ -8,16 +8,13 @@
 #include "console/simEvent.h"
 #include "sceneGraph/lightManager.h"
 #include "shapeBaseTestSupport.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 // A shape object whose fire stamp the test sets.
 class LitShape : public ShapeBase {

@@ -13,16 +13,13 @@
 #include "sim/netConnection.h"
 #include "sim/taggedStringTable.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 // Ready waits for the trigger; Fire lasts 0.1 s (four ticks) and forbids image changes.
 const char* const GunStates =

@@ -11,6 +11,7 @@
 #include "game/particleEmitterData.h"
 #include "shapeBaseTestSupport.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,7 @@
 
 namespace {
 
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
-
-struct Trip {
+struct ImageTrip {
     U8 buffer[8192] = {};
     U32 bits = 0;
 
@@ -202,7 +199,7 @@ TEST_F(ShapeImageTest, StreamCarriesTheImageAndItsNamedStates) {
     ASSERT_NE(image, nullptr);
     char error[256] = {};
     ASSERT_TRUE(image->preloadResources(true, error, sizeof(error))) << error;
-    Trip trip;
+    ImageTrip trip;
     trip.send(*image);
     ShapeBaseImageData received;
     trip.receive(received);
@@ -256,10 +253,10 @@ TEST_F(ShapeImageTest, StreamCarriesTheImageAndItsNamedStates) {
 TEST_F(ShapeImageTest, LightFieldsTravelOnlyWithALight) {
     ShapeBaseImageData* image = makeImage("");
     ASSERT_NE(image, nullptr);
-    Trip dark;
+    ImageTrip dark;
     dark.send(*image);
     image->lightType = ShapeBaseImageData::ConstantLight;
-    Trip lit;
+    ImageTrip lit;
     lit.send(*image);
     EXPECT_EQ(lit.bits, dark.bits + 32 + 32 + 4 * ShapeBaseImageData::LightColorBits);
     ShapeBaseImageData received;
@@ -280,7 +277,7 @@ TEST_F(ShapeImageTest, ReceivedIndicesAndReferencesTheClientLacksAreDropped) {
     sent.state[0].flashSequence = true;
     sent.state[0].emitterId = SimDataBlock::LastId;
     sent.state[0].emitterNode = 99;
-    Trip trip;
+    ImageTrip trip;
     trip.send(sent);
     ShapeBaseImageData received;
     trip.receive(received);

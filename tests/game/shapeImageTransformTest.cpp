@@ -18,8 +18,6 @@
 
 namespace {
 
-using HeldItem::expectNear;
-using HeldItem::translationOf;
 using PlayerTestWorld::SolidBox;
 
 // The point in the avatar's space placed at position and turned by yaw about z.

@@ -21,7 +21,7 @@
 
 namespace {
 
-Matrix44F placedAt(const Point3F& position, F32 turnAboutZ = 0.0f) {
+Matrix44F markerPlacedAt(const Point3F& position, F32 turnAboutZ = 0.0f) {
     Matrix44F transform;
     const F32 c = std::cos(turnAboutZ);
     const F32 s = std::sin(turnAboutZ);
@@ -80,7 +80,7 @@ TEST_F(MarkerTest, JoiningAGroupInTheEditorsNumbersTheMarkerAfterItsMembers) {
     EXPECT_EQ(saved->seqNum, 7);
     NetObject::setEditorActive(true);
     for (S32 expected = 2; expected <= 4; ++expected) {
-        Marker* marker = makeMarker(placedAt(Point3F(F32(expected), 0, 0)));
+        Marker* marker = makeMarker(markerPlacedAt(Point3F(F32(expected), 0, 0)));
         marker->seqNum = 7; // a number given before joining does not survive it
         path->addObject(marker);
         EXPECT_EQ(marker->seqNum, expected);
@@ -91,7 +91,7 @@ TEST_F(MarkerTest, JoiningAGroupInTheEditorsNumbersTheMarkerAfterItsMembers) {
 }
 
 TEST_F(MarkerTest, OnlyWhileTheEditorsAreOnIsAMarkerInTheWorldAndGhosted) {
-    Marker* early = makeMarker(placedAt(Point3F(1, 2, 3)));
+    Marker* early = makeMarker(markerPlacedAt(Point3F(1, 2, 3)));
     pump();
     EXPECT_FALSE(early->isInWorld());
     EXPECT_EQ(early->getContainer(), nullptr);
@@ -99,7 +99,7 @@ TEST_F(MarkerTest, OnlyWhileTheEditorsAreOnIsAMarkerInTheWorldAndGhosted) {
 
     NetObject::setEditorActive(true);
     early->onEditorEnable();
-    Marker* late = makeMarker(placedAt(Point3F(4, 5, 6), 0.5f));
+    Marker* late = makeMarker(markerPlacedAt(Point3F(4, 5, 6), 0.5f));
     for (Marker* marker : {early, late}) {
         EXPECT_TRUE(marker->isInWorld());
         EXPECT_NE(marker->getContainer(), nullptr);
@@ -116,7 +116,7 @@ TEST_F(MarkerTest, OnlyWhileTheEditorsAreOnIsAMarkerInTheWorldAndGhosted) {
     EXPECT_NEAR(xAxis.y, std::sin(0.5f), 1e-3f);
 
     // An edit (the editor's drag ends in one) sends the moved transform.
-    late->setTransform(placedAt(Point3F(-4, 0, 1)));
+    late->setTransform(markerPlacedAt(Point3F(-4, 0, 1)));
     late->inspectPostApply();
     pump();
     EXPECT_NEAR((ghostOf(late)->getPosition() - Point3F(-4, 0, 1)).length(), 0.0f, 1e-4f);
@@ -134,7 +134,7 @@ TEST_F(MarkerTest, OnlyWhileTheEditorsAreOnIsAMarkerInTheWorldAndGhosted) {
 
 TEST(MarkerUpdate, TheTransformArrivesOrNothingChanges) {
     Marker sent;
-    sent.setTransform(placedAt(Point3F(1, 2, 3)));
+    sent.setTransform(markerPlacedAt(Point3F(1, 2, 3)));
     Marker ghost;
     ghost.setNetFlags(NetObject::IsGhost);
     struct Case {
@@ -146,11 +146,11 @@ TEST(MarkerUpdate, TheTransformArrivesOrNothingChanges) {
         {"whole", false, false}, {"cut short", false, true}, {"not finite", true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ghost.setTransform(placedAt(Point3F(9, 9, 9)));
+        ghost.setTransform(markerPlacedAt(Point3F(9, 9, 9)));
         U8 buffer[BitStream::PacketSizeBytes] = {};
         BitStream out(buffer, sizeof(buffer));
         if (c.poison) {
-            sent.setTransform(placedAt(Point3F(std::nanf(""), 2, 3)));
+            sent.setTransform(markerPlacedAt(Point3F(std::nanf(""), 2, 3)));
         }
         sent.packUpdate(nullptr, SceneObject::SceneObjectMask, &out);
         const U32 bytes = (out.getBitPosition() + 7) / 8 - (c.truncate ? 6 : 0);
@@ -170,7 +170,7 @@ TEST(MarkerDraw, AGreenWireSphereOfAQuarterUnitWhileTheEditorsAreOn) {
     // At distance 2 the sphere reaches 0.125 of the half view (4 pixels) from the middle.
     Marker* ghost = new Marker;
     ghost->setNetFlags(NetObject::IsGhost);
-    ghost->setTransform(placedAt(Point3F(0, 2, 0)));
+    ghost->setTransform(markerPlacedAt(Point3F(0, 2, 0)));
     ASSERT_TRUE(ghost->addToSim());
     frame.draw();
     const S32 middle = ClientSceneFrame::ViewSize / 2;

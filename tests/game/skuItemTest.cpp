@@ -42,6 +42,11 @@ std::vector<S32> indices(const Vector<S32>& list) {
     return std::vector<S32>(list.begin(), list.end());
 }
 
+// The indices for a shape, asked as a shape applying the item asks: with its instance.
+const Vector<S32>& meshIndicesOf(SkuItem& item, ShapeBase* object) {
+    return item.getMeshObjectIndices(object, object ? object->getShapeInstance() : nullptr);
+}
+
 const std::vector<const char*> Objects = {"body", "eyes", "hat", "bow", "hair",
                                           "brim", "feet", "Bow", "legs", "b"};
 
@@ -67,7 +72,7 @@ TEST(SkuItemMeshes, WordsResolveToTheirObjectsLaterWordsAndHigherIndicesFirst) {
         ViewingShape object;
         object.view(&instance);
         CapturedLog log;
-        EXPECT_EQ(indices(item.getMeshObjectIndices(&object)), c.indices);
+        EXPECT_EQ(indices(meshIndicesOf(item, &object)), c.indices);
         EXPECT_TRUE(log.lines().empty());
     }
 }
@@ -94,7 +99,7 @@ TEST(SkuItemMeshes, NamesOfAHundredAndTwentyEightCharactersAreCut) {
         SkuItem item;
         item.mMeshName = internString(c.meshName.c_str());
         CapturedLog log;
-        EXPECT_EQ(indices(item.getMeshObjectIndices(&object)), c.indices);
+        EXPECT_EQ(indices(meshIndicesOf(item, &object)), c.indices);
         const std::vector<CapturedLog::Line> lines = log.lines();
         ASSERT_EQ(lines.size(), c.logged ? 1u : 0u);
         if (c.logged) {
@@ -117,30 +122,30 @@ TEST(SkuItemMeshes, TheAnswerIsKeptForTheSameObjectAndInstance) {
 
     ViewingShape object;
     object.view(&firstInstance);
-    EXPECT_EQ(indices(item.getMeshObjectIndices(&object)), std::vector<S32>{2});
+    EXPECT_EQ(indices(meshIndicesOf(item, &object)), std::vector<S32>{2});
     // A changed name shows only once the answer is computed again.
     item.mMeshName = internString("hat b");
-    EXPECT_EQ(indices(item.getMeshObjectIndices(&object)), std::vector<S32>{2});
+    EXPECT_EQ(indices(meshIndicesOf(item, &object)), std::vector<S32>{2});
 
     ViewingShape other;
     other.view(&secondInstance);
-    EXPECT_EQ(indices(item.getMeshObjectIndices(&other)), (std::vector<S32>{2, 0}));
-    EXPECT_EQ(indices(item.getMeshObjectIndices(&object)), (std::vector<S32>{9, 2}));
+    EXPECT_EQ(indices(meshIndicesOf(item, &other)), (std::vector<S32>{2, 0}));
+    EXPECT_EQ(indices(meshIndicesOf(item, &object)), (std::vector<S32>{9, 2}));
 
     object.view(&secondInstance);
-    EXPECT_EQ(indices(item.getMeshObjectIndices(&object)), (std::vector<S32>{2, 0}));
+    EXPECT_EQ(indices(meshIndicesOf(item, &object)), (std::vector<S32>{2, 0}));
 
     std::unique_ptr<ViewingShape> passing(new ViewingShape);
     passing->view(&firstInstance);
-    EXPECT_EQ(indices(item.getMeshObjectIndices(passing.get())), (std::vector<S32>{9, 2}));
+    EXPECT_EQ(indices(meshIndicesOf(item, passing.get())), (std::vector<S32>{9, 2}));
     passing.reset();
     std::unique_ptr<ViewingShape> successor(new ViewingShape);
     successor->view(&secondInstance);
-    EXPECT_EQ(indices(item.getMeshObjectIndices(successor.get())), (std::vector<S32>{2, 0}));
+    EXPECT_EQ(indices(meshIndicesOf(item, successor.get())), (std::vector<S32>{2, 0}));
 
     ViewingShape bare;
-    EXPECT_TRUE(item.getMeshObjectIndices(&bare).empty());
-    EXPECT_TRUE(item.getMeshObjectIndices(nullptr).empty());
+    EXPECT_TRUE(meshIndicesOf(item, &bare).empty());
+    EXPECT_TRUE(meshIndicesOf(item, nullptr).empty());
 }
 
 TEST(SkuItemFields, ScriptSetsEveryFieldAndReadsTheTextureNames) {

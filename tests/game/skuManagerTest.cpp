@@ -12,6 +12,7 @@
 #include "game/playerData.h"
 #include "game/skuItem.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,7 @@
 
 namespace {
 
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
-
-std::string message(const CapturedLog::Line& line) {
+std::string skuMessage(const CapturedLog::Line& line) {
     const std::size_t end = line.text.find("] ");
     return end == std::string::npos ? line.text : line.text.substr(end + 2);
 }
@@ -32,7 +29,7 @@ std::string message(const CapturedLog::Line& line) {
 std::vector<std::string> messages(const CapturedLog& log) {
     std::vector<std::string> texts;
     for (const CapturedLog::Line& line : log.lines()) {
-        texts.push_back(message(line));
+        texts.push_back(skuMessage(line));
     }
     return texts;
 }
@@ -148,12 +145,12 @@ TEST_F(SkuManagerTest, RefusesRepeatsAndObjectsThatAreNotItemsAndKeepsTheFirst) 
     manager->addObject(static_cast<SimObject*>(nullptr));
     const std::vector<CapturedLog::Line> lines = log.lines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(message(lines[0]), "non-SkuItem " + otherText + " added to manager " +
-                                     std::to_string(manager->getId()) +
-                                     "-SkuManager-SkuManager");
-    EXPECT_EQ(message(lines[1]), "NULL item added to manager " +
-                                     std::to_string(manager->getId()) +
-                                     "-SkuManager-SkuManager");
+    EXPECT_EQ(skuMessage(lines[0]), "non-SkuItem " + otherText + " added to manager " +
+                                        std::to_string(manager->getId()) +
+                                        "-SkuManager-SkuManager");
+    EXPECT_EQ(skuMessage(lines[1]), "NULL item added to manager " +
+                                        std::to_string(manager->getId()) +
+                                        "-SkuManager-SkuManager");
     for (const CapturedLog::Line& line : lines) {
         EXPECT_EQ(line.systems, Con::LogSystem::Wardrobe);
     }

@@ -25,10 +25,10 @@
 
 namespace {
 
-const char* const ServerFolderVariable = "ENV_SKY_SERVER_FOLDER";
+const char* const SkyServerFolderVariable = "ENV_SKY_SERVER_FOLDER";
 const char* const SkyListPath = "sky/test.dml";
 
-const char* const ServerScripts = R"(
+const char* const SkyServerScripts = R"(
 function GameConnection::onDataBlocksDone(%this, %sequence) {
     %this.activateGhosting(0);
 }
@@ -46,11 +46,11 @@ void writeMaterialList(const TempDir& folder) {
 } // namespace
 
 TEST(SkyJoinServer, Serve) {
-    const char* folder = std::getenv(ServerFolderVariable);
+    const char* folder = std::getenv(SkyServerFolderVariable);
     if (!folder) {
         GTEST_SKIP() << "runs only as the server of SkyJoin";
     }
-    startServer(folder, ServerScripts);
+    startServer(folder, SkyServerScripts);
     Sky* sky = new Sky;
     sky->assignFieldByName("materialList", SkyListPath);
     sky->assignFieldByName("visibleDistance", "600");
@@ -72,7 +72,7 @@ TEST(SkyJoinServer, Serve) {
 TEST(SkyJoin, SkyAndSunReachAClientOfAnotherProcess) {
     WorkingFolder client;
     TempDir serverFolder;
-    ServerProcess server(serverFolder.path(), ServerFolderVariable, "SkyJoinServer.Serve");
+    ServerProcess server(serverFolder.path(), SkyServerFolderVariable, "SkyJoinServer.Serve");
     ResManager::create(false);
     writeMaterialList(client.folder());
     NetInterface::installEventHandler();

@@ -13,6 +13,8 @@
 #include "platform/glEntryTable.h"
 #include "sim/netConnection.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
+#include "support/simLookup.h"
 
 #include <gtest/gtest.h>
 
@@ -22,22 +24,12 @@
 
 namespace {
 
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
-
-void deleteNamed(const char* name) {
-    if (SimObject* object = Sim::lookupObject(name)) {
-        object->deleteSelf();
-    }
-}
-
 SplashData* declareSplash(const char* name, const std::string& body) {
     run(std::string("datablock SplashData(") + name + ") { category = \"test\";" + body + "};");
     return asSplashData(Sim::lookupObject(name));
 }
 
-const char* const Names[] = {"TestSplash", "SplashBoom", "SplashParticle", "SplashEmitter"};
+const char* const SplashNames[] = {"TestSplash", "SplashBoom", "SplashParticle", "SplashEmitter"};
 
 class SplashTest : public testing::Test {
 protected:
@@ -50,7 +42,7 @@ protected:
     void TearDown() override {
         NetConnection::setConnectionToServer(nullptr);
         mConnection->deleteSelf();
-        for (const char* name : Names) {
+        for (const char* name : SplashNames) {
             deleteNamed(name);
         }
     }

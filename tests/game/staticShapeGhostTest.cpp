@@ -18,7 +18,7 @@
 
 namespace {
 
-Matrix44F placedAt(const Point3F& position) {
+Matrix44F ghostPlacedAt(const Point3F& position) {
     Matrix44F transform;
     transform.setColumn(3, position);
     return transform;
@@ -53,7 +53,7 @@ protected:
     StaticShape* placeShape(const Point3F& position) {
         StaticShape* shape = new StaticShape;
         EXPECT_TRUE(shape->setDataBlock(mData));
-        shape->setTransform(placedAt(position));
+        shape->setTransform(ghostPlacedAt(position));
         EXPECT_TRUE(shape->addToSim());
         Sim::rootGroup()->addObject(shape);
         mShapes.push_back(shape);
@@ -74,15 +74,24 @@ TEST_F(StaticShapeGhostTest, WhatMovesOrScalesTheServersShapeReachesItsGhost) {
         Point3F scale;
     };
     const std::vector<Case> cases = {
-        {"a new transform", [](StaticShape& shape) { shape.setTransform(placedAt({42, -40, 0})); },
-         {42, -40, 0}, {1, 1, 1}},
+        {"a new transform",
+         [](StaticShape& shape) {
+             shape.setTransform(ghostPlacedAt({42, -40, 0}));
+         },
+         {42, -40, 0},
+         {1, 1, 1}},
         {"the inspector's position applied",
          [](StaticShape& shape) {
              shape.assignFieldByName("position", "12 -7 3");
              shape.inspectPostApply();
          },
-         {12, -7, 3}, {1, 1, 1}},
-        {"a new scale", [](StaticShape& shape) { shape.setScale({1, 1, 2}); }, {30, -40, 0},
+         {12, -7, 3},
+         {1, 1, 1}},
+        {"a new scale",
+         [](StaticShape& shape) {
+             shape.setScale({1, 1, 2});
+         },
+         {30, -40, 0},
          {1, 1, 2}},
     };
     for (const Case& each : cases) {

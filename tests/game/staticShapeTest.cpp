@@ -15,6 +15,7 @@
 #include "shapeBaseTestSupport.h"
 #include "sim/netConnection.h"
 #include "sim/objectTypes.h"
+#include "support/scriptRun.h"
 #include "ts/tsShapeInstance.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +23,6 @@
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 class StaticShapeTest : public testing::Test {
 protected:
@@ -51,7 +48,7 @@ protected:
 };
 
 // One packed update of a server object, read back into a ghost.
-struct Trip {
+struct StaticShapeTrip {
     U8 buffer[1024] = {};
     U32 bits = 0;
 
@@ -120,7 +117,7 @@ TEST_F(StaticShapeTest, SwitchesOnServerAndClient) {
     StaticShape ghost;
     ghost.setNetFlags(NetObject::IsGhost);
     ASSERT_TRUE(ghost.setDataBlock(block));
-    Trip trip;
+    StaticShapeTrip trip;
     trip.pack(*server, StaticShape::PositionMask);
     trip.unpack(ghost);
     EXPECT_STREQ(NetConnection::getPacketError(), "");
@@ -145,7 +142,7 @@ TEST_F(StaticShapeTest, UpdateCarriesTransformScaleAndLighting) {
     StaticShape ghost;
     ghost.setNetFlags(NetObject::IsGhost);
     ASSERT_TRUE(ghost.setDataBlock(block));
-    Trip trip;
+    StaticShapeTrip trip;
     trip.pack(server, StaticShape::PositionMask | StaticShape::LightingMask);
     trip.unpack(ghost);
     EXPECT_EQ(NetConnection::getPacketError()[0], '\0');
@@ -378,7 +375,7 @@ TEST_F(StaticShapeTest, DamageAndDestructionByScriptPoseTheShapeOnServerAndClien
 
         // The client takes the pose of the destroyed sequence at once; the damage pose with
         // the next drawing of its instance.
-        Trip trip;
+        StaticShapeTrip trip;
         trip.pack(*server, ShapeBase::DamageMask);
         trip.unpack(ghost);
         server->clearDirtyBits(ShapeBase::DamageMask);

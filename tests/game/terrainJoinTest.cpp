@@ -22,16 +22,16 @@
 
 namespace {
 
-const char* const ServerFolderVariable = "ENV_TERRAIN_SERVER_FOLDER";
+const char* const TerrainServerFolderVariable = "ENV_TERRAIN_SERVER_FOLDER";
 const char* const TerrainPath = "terrains/flat.ter";
 
-const char* const ServerScripts = R"(
+const char* const TerrainServerScripts = R"(
 function GameConnection::onDataBlocksDone(%this, %sequence) {
     %this.activateGhosting(0);
 }
 )";
 
-const char* const ClientScripts = R"(
+const char* const TerrainClientScripts = R"(
 function GameConnection::onConnectionError(%this, %text) { $connectionError = %text; }
 )";
 
@@ -45,11 +45,11 @@ std::string terrainBytes() {
 } // namespace
 
 TEST(TerrainJoinServer, Serve) {
-    const char* folder = std::getenv(ServerFolderVariable);
+    const char* folder = std::getenv(TerrainServerFolderVariable);
     if (!folder) {
         GTEST_SKIP() << "runs only as the server of TerrainJoin";
     }
-    startServer(folder, ServerScripts);
+    startServer(folder, TerrainServerScripts);
     ResManager::get()->setCreateFunction(".ter", constructTerrainFile);
     ResManager::get()->addFile(TerrainPath);
     TerrainBlock* terrain = new TerrainBlock;
@@ -65,13 +65,14 @@ TEST(TerrainJoin, AMissingTerrainTextureIsNamedToTheMember) {
     TempDir serverFolder;
     const std::string bytes = terrainBytes();
     serverFolder.write(TerrainPath, bytes);
-    ServerProcess server(serverFolder.path(), ServerFolderVariable, "TerrainJoinServer.Serve");
+    ServerProcess server(serverFolder.path(), TerrainServerFolderVariable,
+                         "TerrainJoinServer.Serve");
     ResManager::create(false);
     ResManager::get()->setCreateFunction(".ter", constructTerrainFile);
     client.folder().write(TerrainPath, bytes);
     ResManager::get()->addFile(TerrainPath);
     NetInterface::installEventHandler();
-    Con::evaluateScript(ClientScripts, false, nullptr);
+    Con::evaluateScript(TerrainClientScripts, false, nullptr);
     Con::setVariableValue("$connectionError", "");
     {
         CapturedLog log;

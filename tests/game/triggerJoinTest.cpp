@@ -22,10 +22,10 @@
 
 namespace {
 
-const char* const ServerFolderVariable = "ENV_TRIGGER_SERVER_FOLDER";
+const char* const TriggerServerFolderVariable = "ENV_TRIGGER_SERVER_FOLDER";
 
 // "Editors" asks the server to wake (1) or put to sleep (0) its editors.
-const char* const ServerScripts = R"(
+const char* const TriggerServerScripts = R"(
 function GameConnection::onDataBlocksDone(%this, %sequence) {
     %this.activateGhosting(0);
 }
@@ -38,7 +38,7 @@ new Trigger(JoinTrigger) {
 };
 )";
 
-const char* const ClientScripts = R"(
+const char* const TriggerClientScripts = R"(
 function GameConnection::onConnectionError(%this, %text) { $connectionError = %text; }
 function GameConnection::onGhostAlwaysDone(%this) { $ghostAlwaysDone = 1; }
 )";
@@ -61,11 +61,11 @@ void followEditors(Trigger* trigger, bool& awake) {
 } // namespace
 
 TEST(TriggerJoinServer, Serve) {
-    const char* folder = std::getenv(ServerFolderVariable);
+    const char* folder = std::getenv(TriggerServerFolderVariable);
     if (!folder) {
         GTEST_SKIP() << "runs only as the server of TriggerJoin";
     }
-    startServer(folder, ServerScripts);
+    startServer(folder, TriggerServerScripts);
     auto* trigger = dynamic_cast<Trigger*>(Sim::lookupObject("JoinTrigger"));
     ASSERT_NE(trigger, nullptr);
     bool awake = false;
@@ -82,10 +82,11 @@ TEST(TriggerJoinServer, Serve) {
 TEST(TriggerJoin, TheGhostComesWithTheServersEditorsAndGoesWithThem) {
     WorkingFolder client;
     TempDir serverFolder;
-    ServerProcess server(serverFolder.path(), ServerFolderVariable, "TriggerJoinServer.Serve");
+    ServerProcess server(serverFolder.path(), TriggerServerFolderVariable,
+                         "TriggerJoinServer.Serve");
     ResManager::create(false);
     NetInterface::installEventHandler();
-    Con::evaluateScript(ClientScripts, false, nullptr);
+    Con::evaluateScript(TriggerClientScripts, false, nullptr);
     Con::setVariableValue("$connectionError", "");
     Con::setVariableValue("$ghostAlwaysDone", "");
     {

@@ -14,6 +14,7 @@
 #include "playerTestWorld.h"
 #include "sim/netConnection.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,6 @@ namespace {
 
 // A unit cube from the origin; the second edge runs along -y so the planes face out.
 const char* UnitCube = "0 0 0 1 0 0 0 -1 0 0 0 1";
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 class TriggerTest : public World {
 protected:

@@ -21,6 +21,7 @@
 #include "sim/netConnection.h"
 #include "squareViewSupport.h"
 #include "support/offscreenGL.h"
+#include "support/scriptRun.h"
 #include "ts/tsShapeInstance.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +34,6 @@
 namespace TSStaticTests {
 
 constexpr S32 ViewSize = 32;
-
-inline std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 // The cube, closed at both drawn details and wound clockwise seen from outside, with a third
 // detail "Collision-1" over the closed mesh; its material is named as given.

@@ -11,6 +11,7 @@
 #include "sim/netConnection.h"
 #include "math/mathBackend.h"
 #include "platform/scratchBlock.h"
+#include "support/scriptRun.h"
 #include "support/workingFolder.h"
 #include "tsStaticTestSupport.h"
 
@@ -19,10 +20,6 @@
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 std::string packed(TSText& object, U32 mask) {
     U8 packet[BitStream::PacketSizeBytes] = {};

@@ -17,6 +17,7 @@
 #include "sceneGraph/lightManager.h"
 #include "sim/objectTypes.h"
 #include "support/dataBlockReference.h"
+#include "support/scriptRun.h"
 #include "ts/tsShapeInstance.h"
 #include "tsStaticTestSupport.h"
 
@@ -26,10 +27,6 @@
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 class ClientModelTest : public testing::Test {
 protected:

@@ -53,7 +53,7 @@ IMPLEMENT_CO_NETOBJECT(WorldTestObject);
 
 namespace {
 
-const char* const ServerFolderVariable = "ENV_WORLD_SERVER_FOLDER";
+const char* const WorldServerFolderVariable = "ENV_WORLD_SERVER_FOLDER";
 constexpr U32 ManyFiles = 40;
 
 std::string manyFileName(U32 i) {
@@ -87,7 +87,7 @@ std::vector<ServedFile> servedFiles() {
 
 // After the datablocks a client gets the mission objects; "forge" makes the server send a
 // chunk nobody asked for.
-const char* const ServerScripts = R"(
+const char* const WorldServerScripts = R"(
 function GameConnection::onDataBlocksDone(%this, %sequence) {
     %this.activateGhosting(0);
 }
@@ -101,7 +101,7 @@ ConsoleFunction(forgeChunk, void, 2, 2, "(client)") {
     }
 }
 
-const char* const ClientScripts = R"(
+const char* const WorldClientScripts = R"(
 function onDataBlockObjectReceived(%index, %total) { $received = $received + 1; }
 function GameConnection::onConnectionError(%this, %text) { $connectionError = %text; }
 )";
@@ -113,11 +113,11 @@ std::string readAll(const std::string& path) {
 } // namespace
 
 TEST(WorldJoinServer, Serve) {
-    const char* folder = std::getenv(ServerFolderVariable);
+    const char* folder = std::getenv(WorldServerFolderVariable);
     if (!folder) {
         GTEST_SKIP() << "runs only as the server of WorldJoin";
     }
-    startServer(folder, ServerScripts);
+    startServer(folder, WorldServerScripts);
     for (const ServedFile& file : servedFiles()) {
         ResManager::get()->addFile(file.path.c_str());
     }
@@ -156,10 +156,10 @@ TEST(WorldJoin, AClientJoinsAWorldServedByAnotherProcess) {
     for (const ServedFile& file : servedFiles()) {
         serverFolder.write(file.path, file.bytes);
     }
-    ServerProcess server(serverFolder.path(), ServerFolderVariable, "WorldJoinServer.Serve");
+    ServerProcess server(serverFolder.path(), WorldServerFolderVariable, "WorldJoinServer.Serve");
     ResManager::create(false);
     NetInterface::installEventHandler();
-    Con::evaluateScript(ClientScripts, false, nullptr);
+    Con::evaluateScript(WorldClientScripts, false, nullptr);
     Con::setVariableValue("$received", "0");
     Con::setVariableValue("$connectionError", "");
     {

@@ -2,16 +2,13 @@
 // "PlayGui", and the script methods' argument checks.
 #include "guiGLSupport.h"
 
+#include "guiTestColours.h"
 #include "support/capturedLog.h"
 #include "console/sim.h"
 #include "gui/debugView.h"
 #include "gui/guiTSControl.h"
 
 namespace {
-
-const ColorI Black(0, 0, 0, 255);
-const ColorI Red(255, 0, 0, 255);
-const ColorI Blue(0, 0, 255, 255);
 
 // A camera at the origin looking along +y with a quarter-turn field of view; draws nothing.
 class EmptyView : public GuiTSCtrl {

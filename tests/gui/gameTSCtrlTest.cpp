@@ -2,6 +2,7 @@
 // a clipped view, the flash covering the world; picking and mouse-look from synthetic mouse
 // events over the client's container; the reflection pass recorded; the mirror matrix.
 #include "gameViewTestSupport.h"
+#include "guiTestColours.h"
 #include "terrain/waterReflection.h"
 
 #include "console/consoleVariables.h"
@@ -17,9 +18,6 @@
 #include <cmath>
 
 namespace {
-
-const ColorI Black(0, 0, 0, 255);
-const ColorI Green(0, 255, 0, 255);
 
 class PlayGuiTest : public GameViewTest {
 protected:

@@ -9,6 +9,7 @@
 #include "game/playerData.h"
 #include "gui/gameTSCtrl.h"
 #include "gui/gameTSViewCtrl.h"
+#include "guiTestColours.h"
 #include "lighting/lightingPreferences.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sim/container.h"
@@ -18,9 +19,6 @@
 #include <limits>
 
 namespace {
-
-const ColorI Black(0, 0, 0, 255);
-const ColorI Red(255, 0, 0, 255);
 
 // A box that notes the scene's settings each time it is drawn.
 class NotingBox : public ColouredBox {

@@ -6,12 +6,11 @@
 #include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "gui/gui3DProjectionCtrl.h"
+#include "guiTestColours.h"
 
 #include <string>
 
 namespace {
-
-const ColorI Red(255, 0, 0, 255);
 
 class ProjectionCtrlTest : public GameViewTest {
 protected:

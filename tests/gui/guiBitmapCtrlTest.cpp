@@ -9,16 +9,13 @@
 #include "gui/guiBitmapCtrl.h"
 #include "gui/guiChunkedBitmapCtrl.h"
 #include "gui/guiFadeinBitmapCtrl.h"
+#include "guiTestColours.h"
 #include "platform/inputEvent.h"
 #include "platform/platformTime.h"
 
 #include <string>
 
 namespace {
-
-const ColorI Red(255, 0, 0, 255);
-const ColorI Blue(0, 0, 255, 255);
-const ColorI Black(0, 0, 0, 255);
 
 class BitmapCtrlTest : public GuiGLTest {
 protected:

@@ -5,14 +5,13 @@
 #include "console/sim.h"
 #include "game/playerData.h"
 #include "gui/guiCrossHairHud.h"
+#include "guiTestColours.h"
 #include "sim/taggedStringTable.h"
 
 #include <string>
 
 namespace {
 
-const ColorI Black(0, 0, 0, 255);
-const ColorI Green(0, 255, 0, 255);
 const ColorI Orange(255, 153, 0, 255);
 
 class CrossHairHudTest : public GameViewTest {

@@ -54,8 +54,8 @@ IMPLEMENT_CONOBJECT(EditorHookCtrl);
 
 namespace {
 
-constexpr U8 Shift = 1;
-constexpr U8 Ctrl = 4;
+constexpr U8 EditShift = 1;
+constexpr U8 EditCtrl = 4;
 
 class GuiEditCtrlTest : public GuiGLTest {
 protected:
@@ -175,14 +175,14 @@ TEST_F(GuiEditCtrlTest, ClicksSelectWithinOneContainerAtATime) {
     EXPECT_EQ(mEditor->getCurrentAddSet(), control("EditRoot"));
 
     // Shift adds a sibling; Shift on a selected control takes it out again.
-    click({320, 210}, Shift);
+    click({320, 210}, EditShift);
     EXPECT_EQ(selectedNames(), "CtlA CtlB ");
-    click({120, 110}, Shift);
+    click({120, 110}, EditShift);
     EXPECT_EQ(selectedNames(), "CtlB ");
     EXPECT_EQ(takeLog(), "add:CtlB rm:CtlA sel:CtlB ");
 
     // A Shift-click in another container replaces the selection and switches the add set.
-    click({420, 65}, Shift);
+    click({420, 65}, EditShift);
     EXPECT_EQ(selectedNames(), "CtlInner ");
     EXPECT_EQ(mEditor->getCurrentAddSet(), control("CtlBox"));
     EXPECT_EQ(takeLog(), "clear add:CtlInner sel:CtlInner ");
@@ -228,14 +228,14 @@ TEST_F(GuiEditCtrlTest, ARubberBandSelectsChildrenWhollyInsideBothCornersInclude
     // With Shift the band adds to the selection instead of replacing it.
     click({120, 110});
     takeLog();
-    drag({{295, 195}, {365, 235}}, Shift);
+    drag({{295, 195}, {365, 235}}, EditShift);
     EXPECT_EQ(selectedNames(), "CtlA CtlB ");
     EXPECT_EQ(takeLog(), "add:CtlB ");
 }
 
 TEST_F(GuiEditCtrlTest, DraggingMovesTheSelectionAndShiftLocksAnAxis) {
     click({120, 110});
-    click({320, 210}, Shift);
+    click({320, 210}, EditShift);
     takeLog();
     drag({{130, 120}, {145, 127}});
     EXPECT_EQ(position("CtlA"), "115 107");
@@ -243,22 +243,22 @@ TEST_F(GuiEditCtrlTest, DraggingMovesTheSelectionAndShiftLocksAnAxis) {
     // Two selected: no "onSelect".
     EXPECT_EQ(takeLog(), "");
 
-    click({120, 110}, Shift);
+    click({120, 110}, EditShift);
     takeLog();
     // Shift held only once the drag is under way: Shift on the press would deselect.
     CanvasInput input(mCanvas);
     input.moveTo(320, 210);
     input.press();
     // Within 9 pixels vertically the y stays; x follows.
-    input.moveTo(340, 219, Shift);
+    input.moveTo(340, 219, EditShift);
     EXPECT_EQ(position("CtlB"), "335 207");
     // Past it the y catches up the whole offset.
-    input.moveTo(340, 225, Shift);
+    input.moveTo(340, 225, EditShift);
     EXPECT_EQ(position("CtlB"), "335 222");
     // Back within reach on both axes: the control returns to where the drag began.
-    input.moveTo(325, 213, Shift);
+    input.moveTo(325, 213, EditShift);
     EXPECT_EQ(position("CtlB"), "315 207");
-    input.release(0, Shift);
+    input.release(0, EditShift);
     EXPECT_EQ(mEditor->getMouseMode(), GuiEditCtrl::Idle);
     EXPECT_NE(takeLog().find("sel:CtlB"), std::string::npos);
 }
@@ -318,9 +318,9 @@ TEST_F(GuiEditCtrlTest, TheRightButtonChoosesTheAddSet) {
 TEST_F(GuiEditCtrlTest, DeleteAndBackspaceDeleteTheSelectionUnlessCtrlIsHeld) {
     CanvasInput input(mCanvas);
     click({120, 110});
-    click({320, 210}, Shift);
+    click({320, 210}, EditShift);
     takeLog();
-    input.key(InputEvent::KeyBackspace, Ctrl);
+    input.key(InputEvent::KeyBackspace, EditCtrl);
     EXPECT_NE(control("CtlA"), nullptr);
     EXPECT_EQ(takeLog(), "");
     input.key(InputEvent::KeyBackspace);
@@ -329,7 +329,7 @@ TEST_F(GuiEditCtrlTest, DeleteAndBackspaceDeleteTheSelectionUnlessCtrlIsHeld) {
     EXPECT_EQ(takeLog(), "delete ");
     EXPECT_EQ(eval("return GuiEd.getSelected();"), "");
 
-    click({210, 310}, Shift);
+    click({210, 310}, EditShift);
     eval("GuiEd.addSelection(CtlBox.getId());");
     input.key(InputEvent::KeyDelete);
     EXPECT_EQ(control("CtlBox"), nullptr);

@@ -6,6 +6,7 @@
 #include "console/sim.h"
 #include "gui/guiCursor.h"
 #include "gui/guiFrameSetCtrl.h"
+#include "guiTestColours.h"
 #include "support/capturedLog.h"
 
 #include <string>
@@ -194,7 +195,6 @@ TEST_F(FrameSetTest, DividersAreDrawnShortenedByTheFudgeFactor) {
     clearWindow();
     mCanvas->renderScreen(false);
     WindowPixels pixels;
-    const ColorI Black(0, 0, 0, 255);
     // The column divider covers x 96..99 from y 5 to 144 (inside the set at 10, 10).
     EXPECT_EQ(pixels.at(10 + 96, 10 + 5), Divider);
     EXPECT_EQ(pixels.at(10 + 99, 10 + 144), Divider);

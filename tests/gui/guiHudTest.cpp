@@ -6,16 +6,12 @@
 #include "game/playerData.h"
 #include "gui/guiClockHud.h"
 #include "gui/guiHealthBarHud.h"
+#include "guiTestColours.h"
 #include "platform/platformTime.h"
 
 #include <string>
 
 namespace {
-
-const ColorI Black(0, 0, 0, 255);
-const ColorI Red(255, 0, 0, 255);
-const ColorI Green(0, 255, 0, 255);
-const ColorI Blue(0, 0, 255, 255);
 
 // Moves the simulation clock to phase milliseconds past a whole second.
 void advanceToPhase(U32 phase) {

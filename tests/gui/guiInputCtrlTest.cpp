@@ -12,7 +12,7 @@
 
 namespace {
 
-InputEvent mouseButton(U16 button, U8 action, U32 instance = 0) {
+InputEvent deviceMouseButton(U16 button, U8 action, U32 instance = 0) {
     InputEvent event;
     event.deviceType = InputEvent::MouseDevice;
     event.deviceInst = instance;
@@ -22,7 +22,7 @@ InputEvent mouseButton(U16 button, U8 action, U32 instance = 0) {
     return event;
 }
 
-InputEvent mouseAxis(U16 axis, F32 value) {
+InputEvent deviceMouseAxis(U16 axis, F32 value) {
     InputEvent event;
     event.deviceType = InputEvent::MouseDevice;
     event.objType = axis;
@@ -65,10 +65,10 @@ TEST_F(InputCtrlTest, AnInputControlReportsPressesAndModifierReleases) {
     EXPECT_TRUE(key(InputEvent::KeyLShift, InputEvent::Break));
     EXPECT_TRUE(key(U16(InputEvent::KeyA + ('K' - 'A')), InputEvent::Make, InputEvent::LControl));
     EXPECT_FALSE(key(U16(InputEvent::KeyA + ('K' - 'A')), InputEvent::Break));
-    EXPECT_TRUE(mCanvas->dispatchInputEvent(mouseButton(1, InputEvent::Make, 0)));
+    EXPECT_TRUE(mCanvas->dispatchInputEvent(deviceMouseButton(1, InputEvent::Make, 0)));
     // Releases and moves are left to the canvas.
-    mCanvas->dispatchInputEvent(mouseButton(1, InputEvent::Break, 0));
-    mCanvas->dispatchInputEvent(mouseAxis(InputEvent::XAxis, 3.0f));
+    mCanvas->dispatchInputEvent(deviceMouseButton(1, InputEvent::Break, 0));
+    mCanvas->dispatchInputEvent(deviceMouseAxis(InputEvent::XAxis, 3.0f));
     EXPECT_EQ(eval("return $inputs;"), "keyboard|lshift|0 keyboard|ctrl k|1 mouse0|button1|1 ");
 
     eval("Holder.remove(Input);");
@@ -91,13 +91,13 @@ TEST_F(InputCtrlTest, MouseEventControlsCallScriptAndLockTheMouse) {
              "(\" @ %modifier @ \",\" @ %point @ \",\" @ %count @ \") \"; }");
     }
     mCanvas->setCursorPoint(Point2I(20, 20));
-    mCanvas->dispatchInputEvent(mouseAxis(InputEvent::XAxis, 1.0f));
-    mCanvas->dispatchInputEvent(mouseButton(0, InputEvent::Make));
+    mCanvas->dispatchInputEvent(deviceMouseAxis(InputEvent::XAxis, 1.0f));
+    mCanvas->dispatchInputEvent(deviceMouseButton(0, InputEvent::Make));
     EXPECT_EQ(mCanvas->getMouseCapturedControl(),
               dynamic_cast<GuiControl*>(Sim::lookupObject("Mice")));
     // Dragged well past the bounds, the control keeps the events.
-    mCanvas->dispatchInputEvent(mouseAxis(InputEvent::XAxis, 100.0f));
-    mCanvas->dispatchInputEvent(mouseButton(0, InputEvent::Break));
+    mCanvas->dispatchInputEvent(deviceMouseAxis(InputEvent::XAxis, 100.0f));
+    mCanvas->dispatchInputEvent(deviceMouseButton(0, InputEvent::Break));
     EXPECT_EQ(mCanvas->getMouseCapturedControl(), nullptr);
     EXPECT_EQ(eval("return $inputs;"),
               "onMouseEnter(0,21 20,0) onMouseMove(0,21 20,0) onMouseDown(0,21 20,1) "

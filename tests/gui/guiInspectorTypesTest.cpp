@@ -81,7 +81,7 @@ template <class T> T* newDataBlock(const char* name) {
     return block;
 }
 
-std::string idText(SimObject* object) {
+std::string typesIdText(SimObject* object) {
     return std::to_string(object->getId());
 }
 
@@ -119,7 +119,7 @@ TEST_F(InspectorTypesTest, AnEnumerationDropDownAssignsByScriptAndInspectsAgain)
     EXPECT_EQ(entries(popUp), (std::vector<std::string>{"Walk=0", "Run=5", "Fly=2"}));
     EXPECT_STREQ(popUp->getText(), "Run");
     EXPECT_EQ(std::string(popUp->getObjectName()),
-              "IE_GuiPopUpMenuCtrl_" + idText(thing()) + "_Field");
+              "IE_GuiPopUpMenuCtrl_" + typesIdText(thing()) + "_Field");
     const SimObjectId modeRow = row("mode")->getId();
     choose(popUp, 2);
     EXPECT_EQ(thing()->mode, 2);
@@ -130,7 +130,7 @@ TEST_F(InspectorTypesTest, AnEnumerationDropDownAssignsByScriptAndInspectsAgain)
     eval("Inspector.inspect(Thing);");
     EXPECT_STREQ(popUpOf("mode")->getText(), "Walk");
     // Written through the row, the field takes no edit notifications.
-    eval(idText(row("mode")) + ".apply(Fly);");
+    eval(typesIdText(row("mode")) + ".apply(Fly);");
     EXPECT_EQ(thing()->mode, 2);
     EXPECT_STREQ(popUp->getText(), "Fly");
     EXPECT_EQ(thing()->preApplies, 2);
@@ -141,7 +141,7 @@ TEST_F(InspectorTypesTest, ACheckBoxAppliesZeroOrOne) {
     auto* box = dynamic_cast<GuiCheckBoxCtrl*>(row("on")->getEditControl());
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(std::string(box->getCommand()),
-              idText(row("on")) + ".apply(" + idText(box) + ".getValue());");
+              typesIdText(row("on")) + ".apply(" + typesIdText(box) + ".getValue());");
     CanvasInput input(mCanvas);
     for (U8 expected : {1, 0, 1}) {
         SCOPED_TRACE(int(expected));
@@ -210,13 +210,13 @@ TEST_F(InspectorTypesTest, FileAndColourButtonsCallTheirScriptWithTheValue) {
         EXPECT_STREQ(button->getText(), "...");
         EXPECT_EQ(button->getBounds(), RectI(274, 2, 20, 16));
         EXPECT_EQ(field->getEditControl()->getBounds(), RectI(99, 0, 177, 20));
-        eval("$picked = \"\"; eval(" + idText(button) + ".command);");
+        eval("$picked = \"\"; eval(" + typesIdText(button) + ".command);");
         char expected[128];
         formatBuffer(expected, sizeof(expected), c.picked, S32(field->getId()));
         EXPECT_EQ(eval("return $picked;"), expected);
     }
     // The picker answers through the callback it was given.
-    eval("eval(" + idText(buttonOf(row("tint"))) +
+    eval("eval(" + typesIdText(buttonOf(row("tint"))) +
          ".command);"
          "eval(getField($picked, 1) @ \"(\\\"7 8 9 10\\\");\");");
     EXPECT_EQ(thing()->tint, ColorI(7, 8, 9, 10));

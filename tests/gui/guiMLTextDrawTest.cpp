@@ -6,6 +6,7 @@
 #include "console/sim.h"
 #include "gui/guiMLTextCtrl.h"
 #include "gui/guiScrollCtrl.h"
+#include "guiTestColours.h"
 #include "platform/inputEvent.h"
 #include "platform/platformInput.h"
 
@@ -16,13 +17,8 @@ namespace {
 
 using Ctrl = GuiMLTextCtrl;
 
-const ColorI Black(0, 0, 0, 255);
-const ColorI Red(255, 0, 0, 255);
-const ColorI Green(0, 255, 0, 255);
-const ColorI Blue(0, 0, 255, 255);
 const ColorI Magenta(255, 0, 255, 255);
-const ColorI Fill(0, 0, 80, 255);
-const ColorI Yellow(255, 255, 0, 255);
+const ColorI TextFill(0, 0, 80, 255);
 
 class MLDrawTest : public GuiGLTest {
 protected:
@@ -75,7 +71,7 @@ TEST_F(MLDrawTest, FramesShowTextBitmapsHighlightsAndUnderlines) {
         {"<bitmap:art/float>ab", Point2I(5, 5), Magenta},
         {"<bitmap:art/float>ab", Point2I(45, 4), Red},
         {"<bitmap:art/float>ab", Point2I(65, 4), Black},
-        {"<div:1>ab", Point2I(200, 5), Fill},
+        {"<div:1>ab", Point2I(200, 5), TextFill},
         {"<div:1>ab", Point2I(5, 4), Red},
         {"ab", Point2I(200, 5), Black},
         {"<a:foo>ab</a>", Point2I(5, 4), Green},
@@ -105,7 +101,7 @@ TEST_F(MLDrawTest, TheSelectionIsDrawnInItsOwnColoursOverItsOwnFill) {
     WindowPixels pixels;
     EXPECT_EQ(pixels.at(5, 4), Red);
     EXPECT_EQ(pixels.at(15, 4), Yellow);
-    EXPECT_EQ(pixels.at(15, 11), Fill);
+    EXPECT_EQ(pixels.at(15, 11), TextFill);
     EXPECT_EQ(pixels.at(25, 4), Red);
     EXPECT_EQ(pixels.at(25, 11), Black);
 }

@@ -8,6 +8,7 @@
 #include "console/sim.h"
 #include "core/resManager.h"
 #include "gui/guiMLTextEditCtrl.h"
+#include "guiTestColours.h"
 #include "platform/inputEvent.h"
 #include "platform/platformInput.h"
 #include "platform/platformTime.h"
@@ -21,11 +22,8 @@
 
 namespace {
 
-using Edit = GuiMLTextEditCtrl;
+using MLEdit = GuiMLTextEditCtrl;
 
-const ColorI Black(0, 0, 0, 255);
-const ColorI Red(255, 0, 0, 255);
-const ColorI Green(0, 255, 0, 255);
 const ColorI Cyan(0, 255, 255, 255);
 
 struct NamedKey {
@@ -59,7 +57,7 @@ protected:
             "extent = \"100 20\"; };"
             "Holder.add(Edit); Holder.add(Other);");
         mCanvas->setContent(dynamic_cast<GuiControl*>(Sim::lookupObject("Holder")));
-        mEdit = dynamic_cast<Edit*>(Sim::lookupObject("Edit"));
+        mEdit = dynamic_cast<MLEdit*>(Sim::lookupObject("Edit"));
         ASSERT_TRUE(mEdit);
         // A click gives the control the keyboard, as a member's would.
         mInput->click(Point2I(20, 15));
@@ -129,7 +127,7 @@ protected:
 
     GuiCanvas* mCanvas = nullptr;
     std::unique_ptr<CanvasInput> mInput;
-    Edit* mEdit = nullptr;
+    MLEdit* mEdit = nullptr;
 };
 
 } // namespace
@@ -194,7 +192,7 @@ TEST_F(MLEditTest, UndoAndRedoReachAcrossTheWholeHistory) {
         typed += char('a' + i % 26);
     }
     type(typed);
-    EXPECT_EQ(mEdit->getUndoIndex(), Edit::UndoSlots - 1);
+    EXPECT_EQ(mEdit->getUndoIndex(), MLEdit::UndoSlots - 1);
     for (S32 i = 0; i < 499; ++i) {
         keys("C-Z");
     }
@@ -397,7 +395,7 @@ TEST_F(MLEditTest, AControlLoadedFromAGuiFileEditsWithinItsLimits) {
     ResManager::get()->addFile("ui/notes.gui");
     ASSERT_EQ(eval("return exec(\"ui/notes.gui\");"), "1");
     mCanvas->setContent(dynamic_cast<GuiControl*>(Sim::lookupObject("NotesPage")));
-    auto* notes = dynamic_cast<Edit*>(Sim::lookupObject("Notes"));
+    auto* notes = dynamic_cast<MLEdit*>(Sim::lookupObject("Notes"));
     ASSERT_TRUE(notes);
     mEdit = notes;
     mInput->click(Point2I(10 + 200 - 5, 100 + 5));

@@ -9,6 +9,7 @@
 #include "game/shapeBase.h"
 #include "game/shapeBaseData.h"
 #include "gui/guiObjectView.h"
+#include "guiTestColours.h"
 #include "sceneGraph/cameraQuery.h"
 #include "sceneGraph/sceneGraph.h"
 #include "support/capturedLog.h"
@@ -37,8 +38,6 @@ ShapeDescription cubeWithNodes(const std::vector<std::string>& nodes, F32 radius
     }
     return shape;
 }
-
-const ColorI Black(0, 0, 0, 255);
 
 // A shape whose object box the test sets.
 class BoxedShape : public ShapeBase {

@@ -9,6 +9,7 @@
 #include "dgl/textureManager.h"
 #include "gui/guiPlayerView.h"
 #include "content/shapeFiles.h"
+#include "guiTestColours.h"
 #include "support/workingFolder.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsShape.h"
@@ -38,10 +39,6 @@ ShapeDescription cubeWithNodes(const std::vector<std::pair<std::string, Point3F>
     shape.materials[0].name = material;
     return shape;
 }
-
-const ColorI Black(0, 0, 0, 255);
-const ColorI Red(255, 0, 0, 255);
-const ColorI Green(0, 255, 0, 255);
 
 class PlayerViewTest : public GuiGLTest {
 protected:

@@ -6,15 +6,10 @@
 #include "dgl/draw2D.h"
 #include "dgl/gFont.h"
 #include "gui/guiBorders.h"
+#include "guiTestColours.h"
 #include "platform/platformVideo.h"
 
 namespace {
-
-const ColorI White(255, 255, 255, 255);
-const ColorI Black(0, 0, 0, 255);
-const ColorI Red(255, 0, 0, 255);
-const ColorI Green(0, 255, 0, 255);
-const ColorI Blue(0, 0, 255, 255);
 
 class RenderTest : public GuiGLTest {
 protected:

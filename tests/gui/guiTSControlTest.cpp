@@ -6,16 +6,11 @@
 #include "console/sim.h"
 #include "dgl/viewGL.h"
 #include "gui/guiTSControl.h"
+#include "guiTestColours.h"
 
 #include <cstdio>
 
 namespace {
-
-const ColorI Black(0, 0, 0, 255);
-const ColorI Red(255, 0, 0, 255);
-const ColorI Green(0, 255, 0, 255);
-const ColorI Blue(0, 0, 255, 255);
-const ColorI White(255, 255, 255, 255);
 
 // A wall of four coloured quadrants 10 units ahead of a camera at the origin looking along
 // +y (red top left, green top right, blue bottom left, white bottom right) and a grey wall

@@ -5,13 +5,11 @@
 #include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "gui/guiTextCtrl.h"
+#include "guiTestColours.h"
 
 #include <string>
 
 namespace {
-
-const ColorI Red(255, 0, 0, 255);
-const ColorI Black(0, 0, 0, 255);
 
 class TextCtrlTest : public GuiGLTest {
 protected:

@@ -9,6 +9,7 @@
 #include "core/fileStream.h"
 #include "core/resManager.h"
 #include "gui/guiTextEditCtrl.h"
+#include "guiTestColours.h"
 #include "platform/inputEvent.h"
 #include "platform/platformInput.h"
 #include "platform/platformTime.h"
@@ -24,14 +25,8 @@ namespace {
 using Edit = GuiTextEditCtrl;
 using History = std::vector<std::string>;
 
-const ColorI Red(255, 0, 0, 255);
-const ColorI Blue(0, 0, 255, 255);
-const ColorI Green(0, 255, 0, 255);
-const ColorI Yellow(255, 255, 0, 255);
-const ColorI Black(0, 0, 0, 255);
-
-constexpr U8 Shift = InputEvent::LShift;
-constexpr U8 Ctrl = InputEvent::LControl;
+constexpr U8 TextShift = InputEvent::LShift;
+constexpr U8 TextCtrl = InputEvent::LControl;
 
 U16 letter(char c) {
     return U16(InputEvent::KeyA + (c - 'a'));
@@ -109,7 +104,7 @@ TEST_F(TextEditTest, TypingReplacesASelectionAndOverwriteReplacesTheCharacter) {
     Edit* edit = makeEdit();
     type("abc");
     key(InputEvent::KeyHome);
-    key(InputEvent::KeyEnd, Shift);
+    key(InputEvent::KeyEnd, TextShift);
     EXPECT_EQ(selection(edit), "0 3");
     type("X");
     EXPECT_EQ(text(edit), "X");
@@ -136,23 +131,23 @@ TEST_F(TextEditTest, CursorKeysMoveAndExtendTheSelection) {
     type("foo bar baz");
     struct Step { U16 code; U8 modifiers; S32 cursor; const char* selection; };
     const Step steps[] = {
-        {InputEvent::KeyLeft, Ctrl, 8, "0 0"},
-        {InputEvent::KeyLeft, Ctrl, 4, "0 0"},
-        {InputEvent::KeyRight, Ctrl, 7, "0 0"},
-        {InputEvent::KeyLeft, Shift, 6, "6 7"},
-        {InputEvent::KeyLeft, Shift, 5, "5 7"},
+        {InputEvent::KeyLeft, TextCtrl, 8, "0 0"},
+        {InputEvent::KeyLeft, TextCtrl, 4, "0 0"},
+        {InputEvent::KeyRight, TextCtrl, 7, "0 0"},
+        {InputEvent::KeyLeft, TextShift, 6, "6 7"},
+        {InputEvent::KeyLeft, TextShift, 5, "5 7"},
         // Shift wins over Ctrl.
-        {InputEvent::KeyLeft, Shift | Ctrl, 4, "4 7"},
-        {InputEvent::KeyRight, Shift, 5, "5 7"},
+        {InputEvent::KeyLeft, TextShift | TextCtrl, 4, "4 7"},
+        {InputEvent::KeyRight, TextShift, 5, "5 7"},
         {InputEvent::KeyRight, 0, 6, "0 0"},
-        {InputEvent::KeyRight, Shift, 7, "6 7"},
-        {InputEvent::KeyRight, Shift, 8, "6 8"},
-        {InputEvent::KeyHome, Shift, 0, "0 8"},
+        {InputEvent::KeyRight, TextShift, 7, "6 7"},
+        {InputEvent::KeyRight, TextShift, 8, "6 8"},
+        {InputEvent::KeyHome, TextShift, 0, "0 8"},
         {InputEvent::KeyEnd, 0, 11, "0 0"},
-        {letter('b'), Ctrl, 10, "0 0"},
-        {letter('a'), Ctrl, 11, "0 11"},
+        {letter('b'), TextCtrl, 10, "0 0"},
+        {letter('a'), TextCtrl, 11, "0 11"},
         {InputEvent::KeyHome, 0, 0, "0 0"},
-        {letter('e'), Ctrl, 11, "0 0"},
+        {letter('e'), TextCtrl, 11, "0 0"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(std::to_string(step.code) + " " + std::to_string(step.modifiers));
@@ -170,23 +165,23 @@ TEST_F(TextEditTest, DeletionKeysAndUndo) {
     key(InputEvent::KeyHome);
     key(InputEvent::KeyDelete);
     EXPECT_EQ(text(edit), "bc");
-    key(letter('d'), Ctrl); // delete
+    key(letter('d'), TextCtrl); // delete
     EXPECT_EQ(text(edit), "c");
-    key(letter('z'), Ctrl);
+    key(letter('z'), TextCtrl);
     EXPECT_EQ(text(edit), "bc");
-    key(letter('z'), Ctrl); // a second undo redoes
+    key(letter('z'), TextCtrl); // a second undo redoes
     EXPECT_EQ(text(edit), "c");
-    key(letter('u'), Ctrl);
+    key(letter('u'), TextCtrl);
     EXPECT_EQ(text(edit), "");
-    key(InputEvent::KeyBackspace, Ctrl);
+    key(InputEvent::KeyBackspace, TextCtrl);
     eval("Edit.setText(\"xyz\"); Edit.setSelection(1, 2);");
-    key(InputEvent::KeyDelete, Shift); // as backspace: the selection goes
+    key(InputEvent::KeyDelete, TextShift); // as backspace: the selection goes
     EXPECT_EQ(text(edit), "xz");
     EXPECT_EQ(edit->getCursorPos(), 1);
     eval("Edit.readOnly = true;");
     key(InputEvent::KeyBackspace);
     type("q");
-    key(letter('u'), Ctrl);
+    key(letter('u'), TextCtrl);
     EXPECT_EQ(text(edit), "xz");
 }
 
@@ -239,14 +234,14 @@ TEST_F(TextEditTest, PasteStripsFiltersAndFitsTheLimit) {
         Edit* edit = makeEdit(c.fields);
         edit->setText(c.start);
         setClipboardText(c.clipboard);
-        key(letter('v'), Ctrl);
+        key(letter('v'), TextCtrl);
         EXPECT_EQ(text(edit), c.expected);
         edit->deleteSelf();
     }
     Edit* edit = makeEdit();
     edit->setText("ab");
     setClipboardText("cd");
-    key(InputEvent::KeyInsert, Shift);
+    key(InputEvent::KeyInsert, TextShift);
     EXPECT_EQ(text(edit), "abcd");
     eval("Edit.setSelection(1, 3); Edit.doCut();");
     EXPECT_EQ(text(edit), "ad");
@@ -260,8 +255,8 @@ TEST_F(TextEditTest, APasswordShowsStarsAndCopiesNothing) {
     Edit* edit = makeEdit("password = true; cursorType = 0;");
     type("abcd");
     setClipboardText("before");
-    key(letter('a'), Ctrl);
-    key(letter('c'), Ctrl);
+    key(letter('a'), TextCtrl);
+    key(letter('c'), TextCtrl);
     eval("Edit.doCut();");
     EXPECT_EQ(std::string(getClipboardText()), "before");
     EXPECT_EQ(text(edit), "abcd");
@@ -285,7 +280,7 @@ TEST_F(TextEditTest, HistoryKeepsTheNewestLinesAndRecallsThemWithUpAndDown) {
         key(InputEvent::KeyUp);
         EXPECT_EQ(text(edit), expected);
     }
-    key(letter('n'), Ctrl);
+    key(letter('n'), TextCtrl);
     key(InputEvent::KeyDown);
     EXPECT_EQ(text(edit), "d");
     key(InputEvent::KeyDown);
@@ -375,10 +370,10 @@ TEST_F(TextEditTest, ScriptsRunOnChangeReturnEscapeAndFocus) {
     eval("$log = \"\";");
     type("a");
     key(InputEvent::KeyReturn);
-    key(InputEvent::KeyNumpadEnter, Ctrl);
+    key(InputEvent::KeyNumpadEnter, TextCtrl);
     key(InputEvent::KeyEscape);
     key(InputEvent::KeyTab);
-    key(InputEvent::KeyTab, Shift);
+    key(InputEvent::KeyTab, TextShift);
     edit->becomeFirstResponder(false);
     EXPECT_EQ(eval("return $log;"),
               "cmd1 key33 valid alt valid ctrl esc tab0 tab1 focus ");
@@ -405,7 +400,7 @@ TEST_F(TextEditTest, DrawsRunsAroundTheSelectionAndABlinkingBar) {
     edit->setText("abcd");
     eval("Edit.setSelection(1, 3);");
     // The first key shows the cursor at once.
-    key(InputEvent::KeyLeft, Shift);
+    key(InputEvent::KeyLeft, TextShift);
     EXPECT_EQ(selection(edit), "1 2");
     eval("Edit.setSelection(1, 3);");
     LineCalls lines;

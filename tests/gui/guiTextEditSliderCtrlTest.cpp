@@ -8,6 +8,7 @@
 #include "gui/guiBubbleTextCtrl.h"
 #include "gui/guiMLTextCtrl.h"
 #include "gui/guiTextEditSliderCtrl.h"
+#include "guiTestColours.h"
 #include "platform/inputEvent.h"
 
 #include <string>
@@ -16,8 +17,7 @@ namespace {
 
 using Slider = GuiTextEditSliderCtrl;
 
-const ColorI Black(0, 0, 0, 255);
-const ColorI Fill(0, 0, 200, 255);
+const ColorI SliderFill(0, 0, 200, 255);
 const ColorI LineColor(200, 0, 0, 255);
 
 class SliderTest : public GuiGLTest {
@@ -158,8 +158,8 @@ TEST_F(SliderTest, TheArrowStripIsDrawnAtTheRightEdge) {
     mCanvas->renderScreen(false);
     WindowPixels pixels;
     const S32 x0 = 100 + 100 - 14;
-    EXPECT_EQ(pixels.at(x0 + 1, 101), Fill);
-    EXPECT_EQ(pixels.at(x0 + 12, 118), Fill);
+    EXPECT_EQ(pixels.at(x0 + 1, 101), SliderFill);
+    EXPECT_EQ(pixels.at(x0 + 12, 118), SliderFill);
     EXPECT_EQ(pixels.at(x0, 105), LineColor);
     EXPECT_EQ(pixels.at(x0 + 5, 110), LineColor);
     // The triangles' middles are black.

@@ -2,6 +2,7 @@
 // array, icons, the text colours of selected and hovered items, and the drop marker.
 #include "treeViewSupport.h"
 
+#include "guiTestColours.h"
 #include "platform/inputEvent.h"
 
 #include <string>
@@ -9,8 +10,7 @@
 
 namespace {
 
-const ColorI White(255, 255, 255, 255);
-const ColorI Grey(128, 128, 128, 255);
+const ColorI TreeGrey(128, 128, 128, 255);
 
 class TreeRenderTest : public TreeViewTest {
 protected:
@@ -148,18 +148,18 @@ TEST_F(TreeRenderTest, ADragAboveOrBelowARowDrawsTheDropLine) {
     ASSERT_EQ(mTree->getDropPosition(), GuiTreeViewCtrl::DropPosition::Above);
     WindowPixels pixels = draw();
     // 250 long from the left edge at the top of row 1, with its square at 125.
-    EXPECT_GE(pixels.countOf(Grey, RectI(mOrigin.x + 150, mOrigin.y + 18, 100, 5)), 100u);
-    EXPECT_EQ(pixels.countOf(Grey, RectI(mOrigin.x + 252, mOrigin.y + 18, 40, 5)), 0u);
-    EXPECT_EQ(pixel(pixels, 125, 18), Grey);
-    EXPECT_NE(pixel(pixels, 100, 18), Grey);
+    EXPECT_GE(pixels.countOf(TreeGrey, RectI(mOrigin.x + 150, mOrigin.y + 18, 100, 5)), 100u);
+    EXPECT_EQ(pixels.countOf(TreeGrey, RectI(mOrigin.x + 252, mOrigin.y + 18, 40, 5)), 0u);
+    EXPECT_EQ(pixel(pixels, 125, 18), TreeGrey);
+    EXPECT_NE(pixel(pixels, 100, 18), TreeGrey);
     mTree->onMouseDragged(at(1, 20, 18));
     ASSERT_EQ(mTree->getDropPosition(), GuiTreeViewCtrl::DropPosition::Below);
     pixels = draw();
-    EXPECT_GE(pixels.countOf(Grey, RectI(mOrigin.x + 150, mOrigin.y + 38, 100, 5)), 100u);
+    EXPECT_GE(pixels.countOf(TreeGrey, RectI(mOrigin.x + 150, mOrigin.y + 38, 100, 5)), 100u);
     // Onto a row: no line.
     mTree->onMouseDragged(at(1, 20, 10));
     pixels = draw();
-    EXPECT_EQ(pixels.countOf(Grey, RectI(mOrigin.x, mOrigin.y, 300, 80)), 0u);
+    EXPECT_EQ(pixels.countOf(TreeGrey, RectI(mOrigin.x, mOrigin.y, 300, 80)), 0u);
     mTree->onMouseUp(at(1, 20, 10));
 }
 

@@ -8,6 +8,7 @@
 #include "gui/guiCursor.h"
 #include "gui/guiRoundWindowCtrl.h"
 #include "gui/guiWindowCtrl.h"
+#include "guiTestColours.h"
 #include "platform/inputEvent.h"
 #include "support/capturedLog.h"
 
@@ -18,10 +19,10 @@ namespace {
 
 using Window = GuiWindowCtrl;
 
-ColorI elementColor(U32 index) {
+ColorI windowElementColor(U32 index) {
     return ColorI(U8(10 + index * 10), U8(240 - index * 10), 60, 255);
 }
-const ColorI Fill(0, 0, 150, 255);
+const ColorI WindowFill(0, 0, 150, 255);
 
 class WindowTest : public GuiGLTest {
 protected:
@@ -41,7 +42,7 @@ protected:
         std::vector<ColorI> colors;
         for (U32 i = 0; i < count; ++i) {
             cells.push_back(RectI(S32(i * 17), 1, 16, 16));
-            colors.push_back(elementColor(i));
+            colors.push_back(windowElementColor(i));
         }
         const std::string path = std::string("art/") + name + ".png";
         writeBitmapArray(path.c_str(), count * 17, 18, cells, colors);
@@ -296,30 +297,30 @@ TEST_F(WindowTest, TheFrameButtonsAndTitleAreDrawnFromTheElements) {
         mCanvas->renderScreen(false);
         WindowPixels pixels;
         // Nothing has the focus: the focused title set. The title text starts at (3, 2).
-        EXPECT_EQ(pixels.at(10 + 1, 10 + 1), elementColor(Window::TitleLeftFocused));
+        EXPECT_EQ(pixels.at(10 + 1, 10 + 1), windowElementColor(Window::TitleLeftFocused));
         EXPECT_EQ(pixels.at(10 + 4, 10 + 4), ColorI(250, 250, 250, 255));
-        EXPECT_EQ(pixels.at(10 + 199, 10 + 5), elementColor(Window::TitleRightFocused));
-        EXPECT_EQ(pixels.at(10 + 100, 10 + 12), elementColor(Window::TitleMiddleFocused));
-        EXPECT_EQ(pixels.at(10 + 5, 10 + 50), elementColor(Window::LeftSide));
-        EXPECT_EQ(pixels.at(10 + 195, 10 + 50), elementColor(Window::RightSide));
-        EXPECT_EQ(pixels.at(10 + 100, 10 + 95), elementColor(Window::BottomSide));
-        EXPECT_EQ(pixels.at(10 + 5, 10 + 95), elementColor(Window::BottomLeftCorner));
-        EXPECT_EQ(pixels.at(10 + 195, 10 + 95), elementColor(Window::BottomRightCorner));
-        EXPECT_EQ(pixels.at(10 + 50, 10 + 30), Fill);
+        EXPECT_EQ(pixels.at(10 + 199, 10 + 5), windowElementColor(Window::TitleRightFocused));
+        EXPECT_EQ(pixels.at(10 + 100, 10 + 12), windowElementColor(Window::TitleMiddleFocused));
+        EXPECT_EQ(pixels.at(10 + 5, 10 + 50), windowElementColor(Window::LeftSide));
+        EXPECT_EQ(pixels.at(10 + 195, 10 + 50), windowElementColor(Window::RightSide));
+        EXPECT_EQ(pixels.at(10 + 100, 10 + 95), windowElementColor(Window::BottomSide));
+        EXPECT_EQ(pixels.at(10 + 5, 10 + 95), windowElementColor(Window::BottomLeftCorner));
+        EXPECT_EQ(pixels.at(10 + 195, 10 + 95), windowElementColor(Window::BottomRightCorner));
+        EXPECT_EQ(pixels.at(10 + 50, 10 + 30), WindowFill);
         EXPECT_EQ(pixels.at(10 + 35, 10 + 45), ColorI(255, 0, 0, 255));
     }
     WindowPixels pixels;
     const Point2I close = window->getCloseButton().point + Point2I(10 + 8, 10 + 8);
-    EXPECT_EQ(pixels.at(close.x, close.y), elementColor(Window::CloseNormal));
+    EXPECT_EQ(pixels.at(close.x, close.y), windowElementColor(Window::CloseNormal));
     const Point2I maximize = window->getMaximizeButton().point + Point2I(10 + 8, 10 + 8);
-    EXPECT_EQ(pixels.at(maximize.x, maximize.y), elementColor(Window::MaximizeNormal));
+    EXPECT_EQ(pixels.at(maximize.x, maximize.y), windowElementColor(Window::MaximizeNormal));
 
     // A pressed button under the mouse shows its pressed element; maximised, the restore one.
     mCanvas->setCursorPoint(close);
     window->onMouseDown(at(close));
     clearWindow();
     mCanvas->renderScreen(false);
-    EXPECT_EQ(WindowPixels().at(close.x, close.y), elementColor(Window::ClosePressed));
+    EXPECT_EQ(WindowPixels().at(close.x, close.y), windowElementColor(Window::ClosePressed));
     window->onMouseUp(at(close + Point2I(50, 50)));
     click(window, window->getMinimizeButton());
     clearWindow();
@@ -327,7 +328,7 @@ TEST_F(WindowTest, TheFrameButtonsAndTitleAreDrawnFromTheElements) {
     WindowPixels minimised;
     const Point2I restore = window->getMinimizeButton().point + window->getPosition() +
                             Point2I(8, 8);
-    EXPECT_EQ(minimised.at(restore.x, restore.y), elementColor(Window::RestoreNormal));
+    EXPECT_EQ(minimised.at(restore.x, restore.y), windowElementColor(Window::RestoreNormal));
     EXPECT_EQ(minimised.countOf(ColorI(255, 0, 0, 255), RectI(0, 0, 320, 240)), 0u);
 }
 
@@ -343,8 +344,6 @@ TEST_F(WindowTest, ARoundWindowDrawsACircleClipsItsChildrenAndMoves) {
     mCanvas->renderScreen(false);
     WindowPixels pixels;
     const ColorI Green(0, 200, 0, 255);
-    const ColorI Red(255, 0, 0, 255);
-    const ColorI Black(0, 0, 0, 255);
     EXPECT_EQ(pixels.at(70, 70), Red);     // the centre: the child
     EXPECT_EQ(pixels.at(70, 24), Green);   // between the circles: the panel
     EXPECT_EQ(pixels.at(22, 22), Black);   // outside the circle

@@ -6,21 +6,20 @@
 #include "console/sim.h"
 #include "gui/guiCanvas.h"
 #include "gui/kvGuiExposureControl.h"
+#include "guiTestColours.h"
 
 #include <string>
 
 namespace {
 
-const ColorI Grey(40, 40, 40, 255);
-const ColorI White(255, 255, 255, 255);
-const ColorI Black(0, 0, 0, 255);
+const ColorI ExposureGrey(40, 40, 40, 255);
 
 class ExposureTest : public GuiGLTest {
 protected:
     void SetUp() override {
         GuiGLTest::SetUp();
         mCanvas = makeCanvas();
-        writeBitmapArray("art/grey.png", 16, 16, {RectI(0, 0, 16, 16)}, {Grey});
+        writeBitmapArray("art/grey.png", 16, 16, {RectI(0, 0, 16, 16)}, {ExposureGrey});
         writeBitmapArray("art/mask.png", 64, 32, {RectI(0, 0, 32, 32), RectI(32, 0, 32, 32)},
                          {White, Black});
         eval("new GuiControl(Holder) { extent = \"640 480\"; };"

@@ -6,6 +6,7 @@
 #include "console/sim.h"
 #include "gui/guiCanvas.h"
 #include "gui/kvGuiFullScreenFilter.h"
+#include "guiTestColours.h"
 #include "lighting/kvLightingModel.h"
 #include "sceneGraph/lightManager.h"
 #include "sceneGraph/sceneGraph.h"
@@ -144,8 +145,7 @@ TEST_F(FullScreenFilterTest, APointLightWeighsByItsRangeAndDirection) {
 
 namespace {
 
-const ColorI Grey(40, 40, 40, 255);
-const ColorI Black(0, 0, 0, 255);
+const ColorI FilterGrey(40, 40, 40, 255);
 
 // Without a game: a grey picture under the filter, which holds its exposure.
 class FullScreenFilterDrawTest : public GuiGLTest {
@@ -153,7 +153,7 @@ protected:
     void SetUp() override {
         GuiGLTest::SetUp();
         mCanvas = makeCanvas();
-        writeBitmapArray("art/grey.png", 16, 16, {RectI(0, 0, 16, 16)}, {Grey});
+        writeBitmapArray("art/grey.png", 16, 16, {RectI(0, 0, 16, 16)}, {FilterGrey});
         eval("new GuiControl(Holder) { extent = \"640 480\"; };"
              "new GuiBitmapCtrl(Under) { position = \"20 20\"; extent = \"100 50\";"
              "  bitmap = \"art/grey\"; };"
@@ -205,7 +205,7 @@ TEST_F(FullScreenFilterDrawTest, TheScreenIsMultipliedByTwiceTheExposedColour) {
         EXPECT_NEAR(inside.green, c.green, 1);
         EXPECT_NEAR(inside.blue, c.blue, 1);
         const ColorI beside = pixels.at(20 + 75, 20 + 25);
-        EXPECT_NEAR(beside.red, Grey.red, 1);
+        EXPECT_NEAR(beside.red, FilterGrey.red, 1);
         EXPECT_EQ(pixels.at(20 + 150, 20 + 25), Black);
     }
 }

@@ -8,15 +8,13 @@
 #include "dgl/gBitmap.h"
 #include "gui/guiChunkedBitmapCtrl.h"
 #include "gui/screenShot.h"
+#include "guiTestColours.h"
 #include "support/capturedLog.h"
 
 #include <string>
 #include <vector>
 
 namespace {
-
-const ColorI Red(255, 0, 0, 255);
-const ColorI Blue(0, 0, 255, 255);
 
 // A red canvas with a blue 10 x 10 square in its top-left corner.
 class ScreenShotTest : public GuiGLTest {

@@ -3,18 +3,9 @@
 #include "guiTestSupport.h"
 
 #include "gui/shapeViewer.h"
+#include "support/pointNear.h"
 
 #include <cmath>
-
-namespace {
-
-void expectNear(const Point3F& actual, const Point3F& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
-
-} // namespace
 
 TEST(ShapeViewerCamera, FreeFlightMovesAlongTheCameraAxes) {
     struct Case {

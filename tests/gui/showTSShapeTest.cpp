@@ -21,6 +21,7 @@
 #include "sceneGraph/sceneGraph.h"
 #include "support/capturedLog.h"
 #include "content/shapeFiles.h"
+#include "support/pointNear.h"
 #include "ts/tsAnimThread.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeConstructor.h"
@@ -76,12 +77,6 @@ public:
 private:
     F32 mHeight;
 };
-
-void expectNear(const Point3F& actual, const Point3F& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
 
 Point3F positionOf(const ShowTSShape* shape) {
     Point3F at;

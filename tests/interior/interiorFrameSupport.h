@@ -22,6 +22,10 @@ class InteriorFrameTest : public testing::Test {
 protected:
     static constexpr S32 Width = 320;
     static constexpr S32 Height = 240;
+    // From outside a one-room row's open end, looking at the far wall (x = 0) in the middle
+    // of the view.
+    static inline const Point3F OutsideCamera = Point3F(14, 5, 2);
+    static inline const Point3F TowardsWestWall = Point3F(-1, 0, 0);
 
     void SetUp() override;
     void TearDown() override;

@@ -33,10 +33,6 @@ InteriorFiles::InteriorDescription redRoom(const ColorI& lightMap) {
     return d;
 }
 
-// From outside the open end, looking at the far wall (x = 0) in the middle of the view.
-const Point3F OutsideCamera(14, 5, 2);
-const Point3F TowardsWestWall(-1, 0, 0);
-
 } // namespace
 
 TEST_F(InteriorFrameTest, TheBaseTextureIsDrawnUnderItsLightMapInEitherPass) {

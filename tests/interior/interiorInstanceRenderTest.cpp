@@ -37,9 +37,6 @@ InteriorFiles::InteriorDescription room(const ColorI& lightMap) {
     return d;
 }
 
-const Point3F OutsideCamera(14, 5, 2);
-const Point3F TowardsWestWall(-1, 0, 0);
-
 // A point light that joins every frame's light list through the "LightSet".
 class Lamp : public SimObject {
 public:

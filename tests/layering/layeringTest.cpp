@@ -68,6 +68,12 @@ TEST(Layering, APlantedIncludeAgainstTheOrderIsFound) {
         {"game/shapeBasePlanted.cpp", "game/cameraPlanted.h",
          "game.shapes may not include game.cameras, a layer above it"},
         {"game/playerPlanted.cpp", "game/shapeBasePlanted.h", ""},
+        // Sources stand in the layer of their header: the tick list reaches the connection
+        // and the catalogue the shapes only through interfaces.
+        {"game/tickList.cpp", "game/gameConnection.h",
+         "game.base may not include game.shapes, a layer above it"},
+        {"game/skuItemMeshes.cpp", "game/shapeBase.h",
+         "game.catalogue may not include game.shapes, a layer above it"},
         {"game/plantedNewFile.cpp", "platform/types.h",
          "engine/game/plantedNewFile.cpp stands in no layer of game"},
     };

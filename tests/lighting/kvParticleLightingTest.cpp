@@ -17,14 +17,14 @@
 
 namespace {
 
-constexpr GLenum CurrentColor = 0x0B00;
+constexpr GLenum ParticleCurrentColor = 0x0B00;
 constexpr GLenum CurrentNormal = 0x0B02;
 
 U32 laterClock() {
     return 1000;
 }
 
-GLint envInt(GLenum name) {
+GLint particleEnvInt(GLenum name) {
     GLint value = 0;
     glGetTexEnviv(GL_TEXTURE_ENV, name, &value);
     return value;
@@ -36,9 +36,9 @@ ColorF envColor() {
     return ColorF(c[0], c[1], c[2], c[3]);
 }
 
-ColorF currentColor() {
+ColorF particleCurrentColor() {
     GLfloat c[4] = {};
-    glGetFloatv(CurrentColor, c);
+    glGetFloatv(ParticleCurrentColor, c);
     return ColorF(c[0], c[1], c[2], c[3]);
 }
 
@@ -108,19 +108,19 @@ TEST_F(ParticleLighting, ActiveLightingCombinesTextureColourAndDoubledLight) {
     kvParticleLighting lighting;
     lighting.begin(&mEmitter, true);
     ASSERT_TRUE(lighting.isActive());
-    EXPECT_EQ(envInt(GL_TEXTURE_ENV_MODE), GLint(GL_COMBINE));
-    EXPECT_EQ(envInt(GL_COMBINE_RGB), GLint(GL_MODULATE));
-    EXPECT_EQ(envInt(GL_SOURCE0_RGB), GLint(GL_TEXTURE));
-    EXPECT_EQ(envInt(GL_SOURCE1_RGB), GLint(GL_CONSTANT));
-    EXPECT_EQ(envInt(GL_COMBINE_ALPHA), GLint(GL_MODULATE));
-    EXPECT_EQ(envInt(GL_SOURCE1_ALPHA), GLint(GL_CONSTANT));
+    EXPECT_EQ(particleEnvInt(GL_TEXTURE_ENV_MODE), GLint(GL_COMBINE));
+    EXPECT_EQ(particleEnvInt(GL_COMBINE_RGB), GLint(GL_MODULATE));
+    EXPECT_EQ(particleEnvInt(GL_SOURCE0_RGB), GLint(GL_TEXTURE));
+    EXPECT_EQ(particleEnvInt(GL_SOURCE1_RGB), GLint(GL_CONSTANT));
+    EXPECT_EQ(particleEnvInt(GL_COMBINE_ALPHA), GLint(GL_MODULATE));
+    EXPECT_EQ(particleEnvInt(GL_SOURCE1_ALPHA), GLint(GL_CONSTANT));
     glActiveTextureARB(GL_TEXTURE1_ARB);
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_EQ(envInt(GL_TEXTURE_ENV_MODE), GLint(GL_COMBINE));
-    EXPECT_EQ(envInt(GL_SOURCE0_RGB), GLint(GL_PREVIOUS));
-    EXPECT_EQ(envInt(GL_SOURCE1_RGB), GLint(GL_PRIMARY_COLOR));
-    EXPECT_EQ(envInt(GL_RGB_SCALE), 2);
-    EXPECT_EQ(envInt(GL_COMBINE_ALPHA), GLint(GL_REPLACE));
+    EXPECT_EQ(particleEnvInt(GL_TEXTURE_ENV_MODE), GLint(GL_COMBINE));
+    EXPECT_EQ(particleEnvInt(GL_SOURCE0_RGB), GLint(GL_PREVIOUS));
+    EXPECT_EQ(particleEnvInt(GL_SOURCE1_RGB), GLint(GL_PRIMARY_COLOR));
+    EXPECT_EQ(particleEnvInt(GL_RGB_SCALE), 2);
+    EXPECT_EQ(particleEnvInt(GL_COMBINE_ALPHA), GLint(GL_REPLACE));
     glActiveTextureARB(GL_TEXTURE0_ARB);
     // The quads face away from the direction the emitter's shadow would fall in.
     ShapeShadowState fresh;
@@ -138,7 +138,7 @@ TEST_F(ParticleLighting, ActiveLightingCombinesTextureColourAndDoubledLight) {
     lighting.setParticleColor(red, false);
     expectColor(envColor(), red);
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
-    expectColor(currentColor(), ColorF(0.5f, 0.5f, 0.5f, 1));
+    expectColor(particleCurrentColor(), ColorF(0.5f, 0.5f, 0.5f, 1));
     lighting.setParticleColor(blue, true);
     expectColor(envColor(), blue);
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
@@ -149,11 +149,11 @@ TEST_F(ParticleLighting, ActiveLightingCombinesTextureColourAndDoubledLight) {
 
     lighting.end(&mEmitter);
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
-    EXPECT_EQ(envInt(GL_TEXTURE_ENV_MODE), GLint(GL_REPLACE));
+    EXPECT_EQ(particleEnvInt(GL_TEXTURE_ENV_MODE), GLint(GL_REPLACE));
     glActiveTextureARB(GL_TEXTURE1_ARB);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_EQ(envInt(GL_TEXTURE_ENV_MODE), GLint(GL_REPLACE));
-    EXPECT_EQ(envInt(GL_RGB_SCALE), 1);
+    EXPECT_EQ(particleEnvInt(GL_TEXTURE_ENV_MODE), GLint(GL_REPLACE));
+    EXPECT_EQ(particleEnvInt(GL_RGB_SCALE), 1);
     glActiveTextureARB(GL_TEXTURE0_ARB);
 }
 
@@ -163,11 +163,11 @@ TEST_F(ParticleLighting, InactiveLightingGivesThePlainColour) {
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, black);
     kvParticleLighting lighting;
     lighting.begin(&mEmitter, false);
-    EXPECT_EQ(envInt(GL_TEXTURE_ENV_MODE), GLint(GL_MODULATE));
+    EXPECT_EQ(particleEnvInt(GL_TEXTURE_ENV_MODE), GLint(GL_MODULATE));
     const ColorF green(0, 1, 0, 0.25f);
     lighting.setParticleColor(green, true);
-    expectColor(currentColor(), green);
+    expectColor(particleCurrentColor(), green);
     expectColor(envColor(), ColorF(0, 0, 0, 0));
     lighting.end(&mEmitter);
-    EXPECT_EQ(envInt(GL_TEXTURE_ENV_MODE), GLint(GL_MODULATE));
+    EXPECT_EQ(particleEnvInt(GL_TEXTURE_ENV_MODE), GLint(GL_MODULATE));
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr F32 Pi = 3.14159265f;
+constexpr F32 UtilsPi = 3.14159265f;
 
 // The separation of box and the turned box along one axis, by projecting all sixteen
 // corners: negative when the axis separates them. Axes of no length separate nothing.
@@ -91,12 +91,12 @@ TEST(MathUtils, YawAndPitch) {
     };
     const Case cases[] = {
         {{0, 1, 0}, 0, 0},
-        {{1, 0, 0}, Pi / 2, 0},
-        {{-1, 0, 0}, 3 * Pi / 2, 0},
-        {{0, -1, 0}, Pi, 0},
-        {{1, 1, 1}, Pi / 4, Pi / 4}, // over max(|x|, |y|), not the horizontal length
-        {{0, 2, -2}, 0, -Pi / 4},
-        {{0, 0, 1}, 0, Pi / 2},
+        {{1, 0, 0}, UtilsPi / 2, 0},
+        {{-1, 0, 0}, 3 * UtilsPi / 2, 0},
+        {{0, -1, 0}, UtilsPi, 0},
+        {{1, 1, 1}, UtilsPi / 4, UtilsPi / 4}, // over max(|x|, |y|), not the horizontal length
+        {{0, 2, -2}, 0, -UtilsPi / 4},
+        {{0, 0, 1}, 0, UtilsPi / 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(describe(c.direction));
@@ -106,12 +106,12 @@ TEST(MathUtils, YawAndPitch) {
         EXPECT_NEAR(yaw, c.yaw, 1e-5f);
         EXPECT_NEAR(pitch, c.pitch, 1e-5f);
         EXPECT_GE(yaw, 0.0f);
-        EXPECT_LT(yaw, 2 * Pi);
+        EXPECT_LT(yaw, 2 * UtilsPi);
     }
     Point3F direction;
-    mDirectionFromYawPitch(direction, Pi / 2, 0);
+    mDirectionFromYawPitch(direction, UtilsPi / 2, 0);
     EXPECT_TRUE(pointsNear(direction, Point3F(1, 0, 0)));
-    mDirectionFromYawPitch(direction, Pi, Pi / 4);
+    mDirectionFromYawPitch(direction, UtilsPi, UtilsPi / 4);
     EXPECT_TRUE(pointsNear(direction, Point3F(0, -0.70710678f, 0.70710678f)));
 }
 
@@ -142,7 +142,7 @@ TEST(MathUtils, RandomDirectionInCone) {
         mRandomDirectionInCone(out, axis, 10, 30, 0, 360);
         SCOPED_TRACE(describe(out));
         EXPECT_NEAR(out.length(), 1.0f, 1e-5f);
-        const F32 tiltDegrees = mAngleBetween(out, axis) * 180.0f / Pi;
+        const F32 tiltDegrees = mAngleBetween(out, axis) * 180.0f / UtilsPi;
         EXPECT_GE(tiltDegrees, 10.0f - 1e-3f);
         EXPECT_LE(tiltDegrees, 30.0f + 1e-3f);
     }
@@ -182,7 +182,7 @@ TEST(MathUtils, BoxOverlapsTransformedBoxAgreesWithAPlainProjection) {
                            0.1f + std::fabs(unit(random)));
         Matrix44F m;
         MathBackend::eulerPositionToMatrix(
-            Point3F(unit(random) * Pi, unit(random) * Pi, unit(random) * Pi),
+            Point3F(unit(random) * UtilsPi, unit(random) * UtilsPi, unit(random) * UtilsPi),
             Point3F(unit(random) * 3, unit(random) * 3, unit(random) * 3), m);
         const Gaps gaps = gapsOf(box, half, m);
         if (std::fabs(gaps.smallest()) < 1e-4) {
@@ -233,8 +233,8 @@ TEST(MathUtils, LineIntersections) {
 }
 
 TEST(MathUtils, AngleBetween) {
-    EXPECT_FLOAT_EQ(mAngleBetween(Point3F(1, 0, 0), Point3F(0, 3, 0)), Pi / 2);
-    EXPECT_FLOAT_EQ(mAngleBetween(Point3F(1, 0, 0), Point3F(-2, 0, 0)), Pi);
+    EXPECT_FLOAT_EQ(mAngleBetween(Point3F(1, 0, 0), Point3F(0, 3, 0)), UtilsPi / 2);
+    EXPECT_FLOAT_EQ(mAngleBetween(Point3F(1, 0, 0), Point3F(-2, 0, 0)), UtilsPi);
     EXPECT_EQ(mAngleBetween(Point3F(0, 0, 0), Point3F(1, 0, 0)), 0.0f);
     EXPECT_EQ(mAngleBetween(Point3F(1e-4f, 0, 0), Point3F(1, 0, 0)), 0.0f); // g below 1e-7
     // Parallel vectors whose cosine rounds past 1.

@@ -5,6 +5,7 @@
 #include "support/hostilePeer.h"
 #include "support/programRun.h"
 #include "support/tempDir.h"
+#include "support/textCount.h"
 
 #include <gtest/gtest.h>
 
@@ -141,15 +142,6 @@ long fileSize(const std::string& path) {
     return stat(path.c_str(), &info) == 0 ? long(info.st_size) : 0;
 }
 
-std::size_t countOf(const std::string& text, const std::string& fragment) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(fragment); at != std::string::npos;
-         at = text.find(fragment, at + fragment.size())) {
-        ++count;
-    }
-    return count;
-}
-
 // The number after the last "alive " line of the log; 0 before the first.
 int lastAlive(const std::string& log) {
     const std::size_t at = log.rfind("alive ");
@@ -269,11 +261,16 @@ protected:
         }
         return testing::AssertionFailure() << "no \"" << fragment << "\" in\n" << logSinceStart();
     }
-    // Sends count packets from peer, each written by events with its number, a few at a
-    // time, so that the loopback's buffer never overflows.
+    // Sends count packets from peer, each written by events with its number, no more at a
+    // time than the send window holds: on a starved server the loopback's buffer overflows,
+    // and a run of lost packets longer than the window ends the connection.
     void sendPaced(HostilePeer& peer, int count,
                    const std::function<void(BitStream&, int)>& events) {
         for (int i = 0; i < count; ++i) {
+            const Clock::time_point start = Clock::now();
+            while (peer.sendWindowFull() && msSince(start) < 5000) {
+                peer.pump(4);
+            }
             ASSERT_TRUE(peer.sendEvents([&](HostilePeer&, BitStream& stream) {
                 events(stream, i);
             })) << "packet "
@@ -303,6 +300,23 @@ protected:
             HostilePeer::writeNetString(stream, slot, name);
             HostilePeer::writeRemoteCommand(stream, slot, {});
         }));
+    }
+
+    // Sends the command again every half second until a line holding fragment comes: after a
+    // flood a starved server's loopback buffer drops datagrams, and events are not resent.
+    testing::AssertionResult commandUntilLine(HostilePeer& peer, U32 slot, const std::string& name,
+                                              const std::string& fragment) {
+        Clock::time_point sent = Clock::now() - std::chrono::seconds(1);
+        if (waitFor([&] {
+                if (msSince(sent) >= 500) {
+                    command(peer, slot, name);
+                    sent = Clock::now();
+                }
+                return logSinceStart().find(fragment) != std::string::npos;
+            })) {
+            return testing::AssertionSuccess();
+        }
+        return testing::AssertionFailure() << "no \"" << fragment << "\" in\n" << logSinceStart();
     }
 
     static World* sWorld;
@@ -391,14 +405,16 @@ TEST_F(HostileClientTest, ContentOrdersActOnlyFromTheirControllerAndAreRateLimit
                                            name, ownIndex);
         }
     }));
-    command(hostile, 1, "Report");
-    ASSERT_TRUE(waitForLine("report hostile download http://127.0.0.1:9/flood"));
+    ASSERT_TRUE(
+        commandUntilLine(hostile, 1, "Report", "report hostile download http://127.0.0.1:9/flood"));
     // Every order of the flood may be given; those refused were refused for their rate (four
     // a second). Counted at powers of two; a sanitizer build loses some on the loopback.
     const int floodSeconds = msSince(floodStart) / 1000 + 1;
     EXPECT_TRUE(waitForLine("4096 dynamic-content orders refused")) << floodSeconds << " s";
     const std::string log = logSinceStart();
-    EXPECT_EQ(countOf(log, "flood"), 2u); // only the address and file name in the report
+    // Only the address and file name in each report.
+    EXPECT_EQ(countOf(log, "flood"),
+              2 * countOf(log, "report hostile download http://127.0.0.1:9/flood"));
     EXPECT_NE(lastLineFrom(serverLog(), "alive ").find(" url ."), std::string::npos);
     hostile.disconnect("done");
     EXPECT_TRUE(waitForLine("dropped hostile."));
@@ -635,8 +651,7 @@ TEST_F(HostileClientTest, FloodsLeaveCountsInTheLogNotTheirTexts) {
         HostilePeer::writeConnectionMessage(stream, DataBlocksDownloadDone, sequence + 1, 0);
         HostilePeer::writeConnectionMessage(stream, ReadyForNormalGhosts, sequence, 0);
     }));
-    command(noisy, 9, "Where");
-    ASSERT_TRUE(waitForLine("where noisy "));
+    ASSERT_TRUE(commandUntilLine(noisy, 9, "Where", "where noisy "));
     // Counted at powers of two; a sanitizer build loses some of the flood on the loopback.
     EXPECT_TRUE(waitForLine("2048 unknown remote commands refused"));
     EXPECT_TRUE(waitForLine("256 message events refused"));

@@ -12,11 +12,11 @@
 
 namespace {
 
-std::vector<InputEvent> gInputs;
+std::vector<InputEvent> gWindowInputs;
 std::vector<std::string> gDrops;
 
-bool captureInput(const PlatformEvent& event) {
-    gInputs.push_back(readInputEvent(event));
+bool captureWindowInput(const PlatformEvent& event) {
+    gWindowInputs.push_back(readInputEvent(event));
     return true;
 }
 
@@ -60,7 +60,7 @@ SDL_Event dropEvent(U32 type, const std::string& text) {
     return event;
 }
 
-std::string describe(const InputEvent& event) {
+std::string describeWindowInput(const InputEvent& event) {
     return std::to_string(event.deviceType) + " " + std::to_string(event.objType) + " " +
            std::to_string(event.objInst) + " a" + std::to_string(event.action) + " m" +
            std::to_string(event.modifier) + " c" + std::to_string(event.ascii) + " v" +
@@ -71,9 +71,10 @@ class WindowInput : public GameInterfaceTest {
 protected:
     void SetUp() override {
         GameInterfaceTest::SetUp();
-        gInputs.clear();
+        gWindowInputs.clear();
         gDrops.clear();
-        GameInterface::setEventHandler(GameInterface::EventRoute::GlobalActionMap, captureInput);
+        GameInterface::setEventHandler(GameInterface::EventRoute::GlobalActionMap,
+                                       captureWindowInput);
         initWindowsPlatform(*mApp);
         SDL_SetModState(KMOD_NONE);
     }
@@ -85,14 +86,14 @@ protected:
 
     // The events the handed-in SDL events became, one line each.
     std::vector<std::string> inputsOf(const std::vector<SDL_Event>& events) {
-        gInputs.clear();
+        gWindowInputs.clear();
         for (const SDL_Event& event : events) {
             handleWindowInput(event);
         }
         mApp->drainEvents();
         std::vector<std::string> lines;
-        for (const InputEvent& event : gInputs) {
-            lines.push_back(describe(event));
+        for (const InputEvent& event : gWindowInputs) {
+            lines.push_back(describeWindowInput(event));
         }
         return lines;
     }
@@ -143,11 +144,11 @@ TEST_F(WindowInput, ButtonsAndWheelStepsBecomeMouseEvents) {
                                   "1 525 0 a3 m0 c0 v240.000000"}));
     // Losing the window releases what is still held.
     EXPECT_EQ(inputsOf({}), std::vector<std::string>{});
-    gInputs.clear();
+    gWindowInputs.clear();
     releaseHeldMouseButtons();
     mApp->drainEvents();
-    ASSERT_EQ(gInputs.size(), 1u);
-    EXPECT_EQ(describe(gInputs[0]), "1 2 258 a2 m0 c0 v0.000000");
+    ASSERT_EQ(gWindowInputs.size(), 1u);
+    EXPECT_EQ(describeWindowInput(gWindowInputs[0]), "1 2 258 a2 m0 c0 v0.000000");
 }
 
 TEST_F(WindowInput, DropsReachTheCanvasAsTheirTextOrTheShortcutsAddress) {

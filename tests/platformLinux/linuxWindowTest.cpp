@@ -25,11 +25,11 @@
 
 namespace {
 
-std::vector<InputEvent> gInputs;
+std::vector<InputEvent> gWindowTestInputs;
 std::vector<std::string> gWindowCalls;
 
-bool captureInput(const PlatformEvent& event) {
-    gInputs.push_back(readInputEvent(event));
+bool captureWindowTestInput(const PlatformEvent& event) {
+    gWindowTestInputs.push_back(readInputEvent(event));
     return true;
 }
 
@@ -57,9 +57,10 @@ protected:
         // The windows here are 320 x 240, below the constrained minimum; the game's variables,
         // once registered by an earlier test of the process, switch the constraint on.
         Con::setVariableBool("$UserPref::Video::ConstrainWindowDimensions", false);
-        gInputs.clear();
+        gWindowTestInputs.clear();
         gWindowCalls.clear();
-        GameInterface::setEventHandler(GameInterface::EventRoute::GlobalActionMap, captureInput);
+        GameInterface::setEventHandler(GameInterface::EventRoute::GlobalActionMap,
+                                       captureWindowTestInput);
         GameInterface::setEventHandler(GameInterface::EventRoute::CanvasMouseMove,
                                        captureMouseMove);
     }
@@ -115,7 +116,7 @@ protected:
 };
 
 bool sawKey(U16 code, U8 action) {
-    for (const InputEvent& event : gInputs) {
+    for (const InputEvent& event : gWindowTestInputs) {
         if (event.deviceType == InputEvent::KeyboardDevice && event.objInst == code &&
             event.action == action) {
             return true;
@@ -125,7 +126,7 @@ bool sawKey(U16 code, U8 action) {
 }
 
 const InputEvent* findButton(U8 action) {
-    for (const InputEvent& event : gInputs) {
+    for (const InputEvent& event : gWindowTestInputs) {
         if (event.deviceType == InputEvent::MouseDevice &&
             event.objType == InputEvent::ButtonObject && event.action == action) {
             return &event;
@@ -179,7 +180,7 @@ TEST_F(WindowPlatform, KeysAndClicksArriveAsInputEventsAndClosingCallsTheScripts
 
     EXPECT_TRUE(sawKey(InputEvent::KeyA, InputEvent::Make));
     EXPECT_TRUE(sawKey(InputEvent::KeyA, InputEvent::Break));
-    for (const InputEvent& event : gInputs) {
+    for (const InputEvent& event : gWindowTestInputs) {
         if (event.deviceType == InputEvent::KeyboardDevice && event.action == InputEvent::Make) {
             EXPECT_EQ(event.ascii, 'a');
             EXPECT_EQ(event.fValue, 1.0f);
@@ -209,19 +210,19 @@ TEST_F(WindowPlatform, ALockedMouseReportsItsMovesAsAxesAndGoesBackToTheCentre) 
     Con::evaluateScript("lockMouse(true);", false, nullptr);
     ASSERT_TRUE(isMouseLocked());
     ASSERT_TRUE(pumpUntil([] { return true; }));
-    gInputs.clear();
+    gWindowTestInputs.clear();
     gWindowCalls.clear();
     XTestFakeMotionEvent(display, -1, 165, 120, CurrentTime); // the centre is (160, 120)
     XFlush(display);
     ASSERT_TRUE(pumpUntil([] {
         recentreLockedMouse();
-        return !gInputs.empty();
+        return !gWindowTestInputs.empty();
     }));
-    ASSERT_EQ(gInputs.size(), 1u);
-    EXPECT_EQ(gInputs[0].deviceType, InputEvent::MouseDevice);
-    EXPECT_EQ(gInputs[0].objType, InputEvent::XAxis);
-    EXPECT_EQ(gInputs[0].action, InputEvent::Move);
-    EXPECT_EQ(gInputs[0].fValue, 5.0f);
+    ASSERT_EQ(gWindowTestInputs.size(), 1u);
+    EXPECT_EQ(gWindowTestInputs[0].deviceType, InputEvent::MouseDevice);
+    EXPECT_EQ(gWindowTestInputs[0].objType, InputEvent::XAxis);
+    EXPECT_EQ(gWindowTestInputs[0].action, InputEvent::Move);
+    EXPECT_EQ(gWindowTestInputs[0].fValue, 5.0f);
     EXPECT_TRUE(gWindowCalls.empty()); // no mouse-move events while locked
     Window root = 0;
     Window child = 0;

@@ -80,12 +80,12 @@ private:
     U32 mSaved = 0;
 };
 
-std::string call(const std::string& expression) {
+std::string callRedBook(const std::string& expression) {
     return Con::evaluateScript(("return " + expression + ";").c_str(), false, nullptr);
 }
 
 std::string lastError() {
-    return call("redbookGetLastError()");
+    return callRedBook("redbookGetLastError()");
 }
 
 class RedBookTest : public testing::Test {
@@ -95,19 +95,19 @@ protected:
 
 TEST_F(RedBookTest, WithoutDrivesEveryCallFailsWithItsReason) {
     installRedBookDevices();
-    EXPECT_EQ(call("redbookGetDeviceCount()"), "0");
-    EXPECT_EQ(call("redbookOpen()"), "0");
+    EXPECT_EQ(callRedBook("redbookGetDeviceCount()"), "0");
+    EXPECT_EQ(callRedBook("redbookOpen()"), "0");
     EXPECT_EQ(lastError(), "Failed to find device");
-    EXPECT_EQ(call("redbookOpen(\"D:\\\\\")"), "0");
+    EXPECT_EQ(callRedBook("redbookOpen(\"D:\\\\\")"), "0");
     EXPECT_EQ(lastError(), "Failed to find device");
-    EXPECT_EQ(call("redbookGetDeviceName(0)"), "");
+    EXPECT_EQ(callRedBook("redbookGetDeviceName(0)"), "");
     EXPECT_EQ(lastError(), "Invalid device index");
     const char* const onCurrent[] = {"redbookClose()",     "redbookPlay(0)",
                                      "redbookStop()",      "redbookGetTrackCount()",
                                      "redbookGetVolume()", "redbookSetVolume(1)"};
     for (const char* expression : onCurrent) {
         RedBook::setLastError("");
-        EXPECT_EQ(call(expression), "0") << expression;
+        EXPECT_EQ(callRedBook(expression), "0") << expression;
         EXPECT_EQ(lastError(), "No device is currently open") << expression;
     }
     EXPECT_FALSE(RedBook::openDevice(nullptr));
@@ -140,37 +140,37 @@ TEST_F(RedBookTest, DrivesOpenByNamePlayTheirTracksAndRestoreTheVolume) {
     U32 systemVolume = 1000;
     RedBook::addDevice(new FakeDrive("D:\\", 5, 7, &systemVolume));
     RedBook::addDevice(new FakeDrive("E:\\", 2, 8, &systemVolume));
-    EXPECT_EQ(call("redbookGetDeviceCount()"), "2");
-    EXPECT_EQ(call("redbookGetDeviceName(1)"), "E:\\");
-    EXPECT_EQ(call("redbookGetDeviceName(-1)"), "");
+    EXPECT_EQ(callRedBook("redbookGetDeviceCount()"), "2");
+    EXPECT_EQ(callRedBook("redbookGetDeviceName(1)"), "E:\\");
+    EXPECT_EQ(callRedBook("redbookGetDeviceName(-1)"), "");
 
     // No name opens the first drive; opening with nothing open leaves that reason behind
     // until the drive's own open clears it.
-    EXPECT_EQ(call("redbookOpen()"), "1");
+    EXPECT_EQ(callRedBook("redbookOpen()"), "1");
     EXPECT_EQ(lastError(), "");
     EXPECT_EQ(RedBook::getCurrentDevice(), RedBook::getDevice(0));
-    EXPECT_EQ(call("redbookGetTrackCount()"), "5");
-    EXPECT_EQ(call("redbookPlay(4)"), "1");
-    EXPECT_EQ(call("redbookPlay(5)"), "0");
+    EXPECT_EQ(callRedBook("redbookGetTrackCount()"), "5");
+    EXPECT_EQ(callRedBook("redbookPlay(4)"), "1");
+    EXPECT_EQ(callRedBook("redbookPlay(5)"), "0");
     EXPECT_EQ(lastError(), "Track index is out of range");
 
-    EXPECT_EQ(call("redbookSetVolume(0.5)"), "1");
+    EXPECT_EQ(callRedBook("redbookSetVolume(0.5)"), "1");
     EXPECT_EQ(systemVolume, 32768u);
-    EXPECT_NEAR(std::stof(call("redbookGetVolume()")), 0.50001f, 0.00001f);
-    EXPECT_EQ(call("redbookSetVolume(-1)"), "1");
+    EXPECT_NEAR(std::stof(callRedBook("redbookGetVolume()")), 0.50001f, 0.00001f);
+    EXPECT_EQ(callRedBook("redbookSetVolume(-1)"), "1");
     EXPECT_EQ(systemVolume, 0u);
 
     // Opening another drive (any case) closes the current one, which restores the volume.
-    EXPECT_EQ(call("redbookOpen(\"e:\\\\\")"), "1");
+    EXPECT_EQ(callRedBook("redbookOpen(\"e:\\\\\")"), "1");
     EXPECT_EQ(systemVolume, 1000u);
     EXPECT_FALSE(RedBook::getDevice(0)->isAcquired());
-    EXPECT_EQ(call("redbookGetTrackCount()"), "2");
-    EXPECT_EQ(call("redbookOpen(\"F:\\\\\")"), "0");
+    EXPECT_EQ(callRedBook("redbookGetTrackCount()"), "2");
+    EXPECT_EQ(callRedBook("redbookOpen(\"F:\\\\\")"), "0");
     EXPECT_EQ(lastError(), "Failed to find device");
     EXPECT_EQ(RedBook::getCurrentDevice(), RedBook::getDevice(1));
 
-    EXPECT_EQ(call("redbookClose()"), "1");
-    EXPECT_EQ(call("redbookClose()"), "0");
+    EXPECT_EQ(callRedBook("redbookClose()"), "1");
+    EXPECT_EQ(callRedBook("redbookClose()"), "0");
     EXPECT_EQ(lastError(), "Device has not been acquired");
 }
 
@@ -182,7 +182,7 @@ TEST_F(RedBookTest, OnlyASuccessfulPlayOfTheCurrentDriveCallsTheCallback) {
     U32 systemVolume = 0;
     RedBook::addDevice(new FakeDrive("D:\\", 3, 7, &systemVolume));
     onRedBookNotify(RedBookDevice::NotifySuccessful, 7); // nothing open yet
-    ASSERT_EQ(call("redbookOpen(\"D:\\\\\")"), "1");
+    ASSERT_EQ(callRedBook("redbookOpen(\"D:\\\\\")"), "1");
     onRedBookNotify(RedBookDevice::NotifySuccessful, 8); // another drive's id
     onRedBookNotify(4, 7);                               // aborted, as a stop reports
     EXPECT_EQ(Con::getVariableValue("$redBookCalls"), std::string(""));

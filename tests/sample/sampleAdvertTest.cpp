@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr int RunLimitMs = 120000;
+constexpr int AdvertRunLimitMs = 120000;
 
-std::string fileText(const std::string& path) {
+std::string advertFileText(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
@@ -48,12 +48,12 @@ TEST(SampleAdvert, TheBillboardShowsThePictureTheEngineServes) {
     SampleWorldCopy world;
     for (const char* script : {"common.cs", "advertLooker.cs"}) {
         world.write(std::string("user/") + script,
-                    fileText(std::string(ENV_MEMBER_SCRIPTS "/") + script));
+                    advertFileText(std::string(ENV_MEMBER_SCRIPTS "/") + script));
     }
     std::unique_ptr<ProgramRun> run =
         world.start({"-name", "Looker", "-exec", "user/advertLooker.cs"},
                     {"SDL_VIDEODRIVER=offscreen", "XDG_DATA_HOME=" + world.file("userData")});
-    ASSERT_EQ(run->wait(RunLimitMs), 0) << run->log();
+    ASSERT_EQ(run->wait(AdvertRunLimitMs), 0) << run->log();
     const std::vector<std::string> steps = markedLines(run->log(), "step: ");
     for (const std::string& step : steps) {
         std::cout << "looker: " << step << "\n";
@@ -77,7 +77,7 @@ TEST(SampleAdvert, TheBillboardShowsThePictureTheEngineServes) {
     EXPECT_FALSE(looksLikeTheAdvert(withoutEngine)) << describe(withoutEngine);
 
     // What the engine made of the member's look, in the user folder it was given.
-    const std::string analytics = fileText(analyticsLogIn(world.file("userData")));
+    const std::string analytics = advertFileText(analyticsLogIn(world.file("userData")));
     std::cout << "analytics:\n" << analytics;
     EXPECT_NE(analytics.find("zone sampleWorld started\n"), std::string::npos);
     const size_t seen = analytics.find("advert SampleBillboard seen in zone sampleWorld: ");

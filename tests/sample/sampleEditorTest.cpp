@@ -29,9 +29,9 @@
 
 namespace {
 
-constexpr int RunLimitMs = 240000;
+constexpr int EditorRunLimitMs = 240000;
 
-std::string fileText(const std::string& path) {
+std::string editorFileText(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
@@ -60,7 +60,7 @@ AxisPixels axisPixels(const Picture& picture) {
 
 // The screenshot a step names, read from the world and kept beside the test program as
 // "SampleEditor-<name>" for a person to look at.
-Picture shotOf(const SampleWorldCopy& world, const std::string& step) {
+Picture editorShotOf(const SampleWorldCopy& world, const std::string& step) {
     Picture picture;
     const std::string file = screenshotOf(step);
     EXPECT_TRUE(!file.empty() && readPng(world.file(file), picture)) << step;
@@ -101,11 +101,11 @@ TEST(SampleEditor, ABuilderMovesAButtonAndACrateUndoesRedoesAndSavesThem) {
     for (const char* name :
          {"common.cs", "builder.cs", "builderEdits.cs", "builderTerrain.cs", "builderKept.cs"}) {
         world.write(std::string("user/") + name,
-                    fileText(std::string(ENV_MEMBER_SCRIPTS "/") + name));
+                    editorFileText(std::string(ENV_MEMBER_SCRIPTS "/") + name));
     }
     for (const char* name : {"common.cs", "crateWatcher.cs"}) {
         watcherWorld.write(std::string("user/") + name,
-                           fileText(std::string(ENV_MEMBER_SCRIPTS "/") + name));
+                           editorFileText(std::string(ENV_MEMBER_SCRIPTS "/") + name));
     }
     watcherWorld.write("user/watcherRun.cs",
                        "exec(\"user/common.cs\");\nexec(\"user/crateWatcher.cs\");\n");
@@ -118,16 +118,16 @@ TEST(SampleEditor, ABuilderMovesAButtonAndACrateUndoesRedoesAndSavesThem) {
     std::unique_ptr<ProgramRun> run =
         world.start({"-host", "-serverPort", port, "-exec", "user/builderRun.cs"},
                     {"SDL_VIDEODRIVER=offscreen"});
-    ASSERT_TRUE(run->waitForLog("sample: serving the world on UDP port " + port, RunLimitMs))
+    ASSERT_TRUE(run->waitForLog("sample: serving the world on UDP port " + port, EditorRunLimitMs))
         << run->log();
     std::unique_ptr<ProgramRun> watcher = watcherWorld.start(
         {"-name", "Watcher", "-connect", "127.0.0.1:" + port, "-exec", "user/watcherRun.cs"},
         {"SDL_VIDEODRIVER=offscreen"});
-    ASSERT_EQ(watcher->wait(RunLimitMs), 0) << watcher->log();
+    ASSERT_EQ(watcher->wait(EditorRunLimitMs), 0) << watcher->log();
     for (const std::string& step : markedLines(watcher->log(), "step: ")) {
         std::cout << "watcher: " << step << "\n";
     }
-    ASSERT_EQ(run->wait(RunLimitMs), 0) << run->log();
+    ASSERT_EQ(run->wait(EditorRunLimitMs), 0) << run->log();
     const std::string log = run->log();
     // The member joined over the network to the world the builder hosts finds the crate,
     // sees it where and as the builder leaves it, and sees the added bench where it went.
@@ -237,9 +237,9 @@ TEST(SampleEditor, ABuilderMovesAButtonAndACrateUndoesRedoesAndSavesThem) {
 
     // The editor draws the gizmo's axes and their labels in pure red, green and blue, which
     // the world itself never shows.
-    const AxisPixels inWorld = axisPixels(shotOf(world, stepStarting(steps, "the world; ")));
+    const AxisPixels inWorld = axisPixels(editorShotOf(world, stepStarting(steps, "the world; ")));
     const AxisPixels inEditor =
-        axisPixels(shotOf(world, stepStarting(steps, "the editor with its handles; ")));
+        axisPixels(editorShotOf(world, stepStarting(steps, "the editor with its handles; ")));
     std::cout << "axis colours in the world " << inWorld.red << " " << inWorld.green << " "
               << inWorld.blue << ", in the editor " << inEditor.red << " " << inEditor.green << " "
               << inEditor.blue << "\n";
@@ -249,13 +249,13 @@ TEST(SampleEditor, ABuilderMovesAButtonAndACrateUndoesRedoesAndSavesThem) {
     EXPECT_GT(inEditor.green, inWorld.green + clearlyDrawn);
     EXPECT_GT(inEditor.blue, inWorld.blue + clearlyDrawn);
     // The terrain editor's view, with its brush on the ground, is kept for a person to see.
-    shotOf(world, stepStarting(steps, "the terrain editor's brush; "));
+    editorShotOf(world, stepStarting(steps, "the terrain editor's brush; "));
     // The paint brush lays the rock on the ground around the point it was pressed at; undo
     // takes it off again.
     const std::string painted = stepStarting(steps, "painted ");
-    const Picture before = shotOf(world, stepStarting(steps, "before painting "));
-    const Picture after = shotOf(world, painted);
-    const Picture undone = shotOf(world, stepStarting(steps, "undo the paint "));
+    const Picture before = editorShotOf(world, stepStarting(steps, "before painting "));
+    const Picture after = editorShotOf(world, painted);
+    const Picture undone = editorShotOf(world, stepStarting(steps, "undo the paint "));
     const PictureArea around = areaAround(before, painted, 24);
     const std::uint32_t paintedPixels = changedPixels(before, after, around, 12);
     const std::uint32_t undonePixels = changedPixels(before, undone, around, 12);
@@ -267,7 +267,7 @@ TEST(SampleEditor, ABuilderMovesAButtonAndACrateUndoesRedoesAndSavesThem) {
     // The next start shows the main menu as the GUI editor saved it.
     std::unique_ptr<ProgramRun> again =
         world.start({"-exec", "user/builderAgain.cs"}, {"SDL_VIDEODRIVER=offscreen"});
-    ASSERT_EQ(again->wait(RunLimitMs), 0) << again->log();
+    ASSERT_EQ(again->wait(EditorRunLimitMs), 0) << again->log();
     EXPECT_EQ(markedLines(again->log(), "step: "),
               std::vector<std::string>{
                   "kept: the enter button at 40 0 of extent 229 49, says Enter world"})

@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr int RunLimitMs = 120000;
+constexpr int MessagingRunLimitMs = 120000;
 
-std::string fileText(const std::string& path) {
+std::string messagingFileText(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
@@ -28,7 +28,7 @@ std::unique_ptr<ProgramRun> startMember(const SampleWorldCopy& world, const std:
                                         const std::string& address) {
     for (const char* script : {"common.cs", "imCommon.cs", "imFirst.cs", "imSecond.cs"}) {
         world.write(std::string("user/") + script,
-                    fileText(std::string(ENV_MEMBER_SCRIPTS "/") + script));
+                    messagingFileText(std::string(ENV_MEMBER_SCRIPTS "/") + script));
     }
     const std::string script = name == "First" ? "user/imFirst.cs" : "user/imSecond.cs";
     return world.start({"-name", name, "-imService", address, "-exec", script},
@@ -64,10 +64,10 @@ TEST(SampleMessaging, TwoMembersSeeEachOtherComeAndGoAndMessageBothWays) {
     SampleWorldCopy firstWorld;
     SampleWorldCopy secondWorld;
     std::unique_ptr<ProgramRun> first = startMember(firstWorld, "First", address);
-    ASSERT_TRUE(first->waitForLog("sample: im state 500", RunLimitMs)) << first->log();
+    ASSERT_TRUE(first->waitForLog("sample: im state 500", MessagingRunLimitMs)) << first->log();
     std::unique_ptr<ProgramRun> second = startMember(secondWorld, "Second", address);
-    const int secondEnd = second->wait(RunLimitMs);
-    const int firstEnd = first->wait(RunLimitMs);
+    const int secondEnd = second->wait(MessagingRunLimitMs);
+    const int firstEnd = first->wait(MessagingRunLimitMs);
     const std::vector<std::string> firstSteps = stepsOf("first", first->log());
     const std::vector<std::string> secondSteps = stepsOf("second", second->log());
     ASSERT_EQ(firstEnd, 0) << first->log();

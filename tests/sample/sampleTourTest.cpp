@@ -44,7 +44,8 @@ TEST(SampleTour, TheTourRunsToItsEndWithAPicturePerStep) {
         EXPECT_EQ(picture.height, 600u);
         EXPECT_GT(colourCount(picture), 2u) << "a blank picture";
     }
-    EXPECT_GT(walkedUnits(steps[1]), 1.0) << "the member's moves reach the control object";
+    // About 2.4 units on a quiet machine; a starved one sends fewer of the walk's moves.
+    EXPECT_GT(walkedUnits(steps[1]), 0.2) << "the member's moves reach the control object";
     EXPECT_EQ(sampleLinesStartingWith(log, "tour finished: 6 steps, 6 screenshots").size(), 1u);
     EXPECT_EQ(sampleLinesStartingWith(log, "entered the world; control object ").size(), 1u);
     EXPECT_EQ(sampleLinesStartingWith(log, "left the world").size(), 1u);

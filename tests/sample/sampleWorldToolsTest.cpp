@@ -21,11 +21,11 @@
 
 namespace {
 
-constexpr int RunLimitMs = 240000;
+constexpr int ToolsRunLimitMs = 240000;
 const char* const TerrainFile = "common/art/terrain/sampleWorld.ter";
 const char* const LightingCache = "common/missions/sampleWorld_0.ml";
 
-std::string fileText(const std::string& path) {
+std::string toolsFileText(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
@@ -78,18 +78,18 @@ TEST(SampleWorldTools, ABuilderRaisesTheGroundMovesTheAreaRelightsAndTerraforms)
     SampleWorldCopy world;
     for (const char* name : {"common.cs", "builder.cs", "worldBuilder.cs", "worldBuilderAgain.cs"}) {
         world.write(std::string("user/") + name,
-                    fileText(std::string(ENV_MEMBER_SCRIPTS "/") + name));
+                    toolsFileText(std::string(ENV_MEMBER_SCRIPTS "/") + name));
     }
     world.write("user/worldBuilderRun.cs", "exec(\"user/common.cs\");\nexec(\"user/builder.cs\");\n"
                                            "exec(\"user/worldBuilder.cs\");\n");
     world.write("user/worldBuilderAgainRun.cs",
                 "exec(\"user/common.cs\");\nexec(\"user/worldBuilderSaved.cs\");\n"
                 "exec(\"user/worldBuilderAgain.cs\");\n");
-    const std::uint32_t terrainBefore = fileChecksum(fileText(world.file(TerrainFile)));
+    const std::uint32_t terrainBefore = fileChecksum(toolsFileText(world.file(TerrainFile)));
 
     std::unique_ptr<ProgramRun> run =
         world.start({"-exec", "user/worldBuilderRun.cs"}, {"SDL_VIDEODRIVER=offscreen"});
-    ASSERT_EQ(run->wait(RunLimitMs), 0) << run->log();
+    ASSERT_EQ(run->wait(ToolsRunLimitMs), 0) << run->log();
     const std::string log = run->log();
     const std::vector<std::string> steps = markedLines(log, "step: ");
     for (const std::string& step : steps) {
@@ -153,9 +153,9 @@ TEST(SampleWorldTools, ABuilderRaisesTheGroundMovesTheAreaRelightsAndTerraforms)
     EXPECT_NE(wholePass.find("Successfully saved mission lighting file"), std::string::npos);
 
     // The terrain file changed, and the cache the relighting wrote is that of the new file.
-    const std::uint32_t terrainSaved = fileChecksum(fileText(world.file(TerrainFile)));
+    const std::uint32_t terrainSaved = fileChecksum(toolsFileText(world.file(TerrainFile)));
     EXPECT_NE(terrainSaved, terrainBefore);
-    const std::string cache = fileText(world.file(LightingCache));
+    const std::string cache = toolsFileText(world.file(LightingCache));
     ASSERT_FALSE(cache.empty()) << log;
     EXPECT_EQ(cache.substr(0, 4), littleEndian(17));
     EXPECT_TRUE(cacheHoldsTerrain(cache, terrainSaved));
@@ -164,7 +164,7 @@ TEST(SampleWorldTools, ABuilderRaisesTheGroundMovesTheAreaRelightsAndTerraforms)
     // The next start: the ground and the area as saved, the lighting read from the cache.
     std::unique_ptr<ProgramRun> again =
         world.start({"-exec", "user/worldBuilderAgainRun.cs"}, {"SDL_VIDEODRIVER=offscreen"});
-    ASSERT_EQ(again->wait(RunLimitMs), 0) << again->log();
+    ASSERT_EQ(again->wait(ToolsRunLimitMs), 0) << again->log();
     EXPECT_EQ(markedLines(again->log(), "step: "),
               std::vector<std::string>{
                   "again: the ground as raised 1, the mission's area -400 -400 928 800"})

@@ -10,7 +10,6 @@
 #include <sstream>
 
 using ActionMapTest::dispatch;
-using ActionMapTest::run;
 
 namespace {
 

@@ -8,7 +8,6 @@
 using ActionMapTest::dispatch;
 using ActionMapTest::keyEvent;
 using ActionMapTest::moveEvent;
-using ActionMapTest::run;
 using ActionMapTest::ScriptCase;
 using ActionMapTest::value;
 

@@ -7,6 +7,7 @@
 #include "console/sim.h"
 #include "console/simSet.h"
 #include "sim/actionMap.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,6 @@
 #include <vector>
 
 namespace ActionMapTest {
-
-inline std::string run(const std::string& text) {
-    return Con::evaluateScript(text.c_str(), false, nullptr);
-}
 
 // The value of a script expression.
 inline std::string value(const std::string& expression) {
@@ -55,8 +52,8 @@ class ActionMapFixture : public testing::Test {
 protected:
     void SetUp() override {
         for (const char* name : {"fA", "fB", "fC", "fD"}) {
-            ActionMapTest::run(std::string("function ") + name + "(%v) { $amLog = $amLog @ \"" +
-                               name + " \" @ %v @ \";\"; }");
+            run(std::string("function ") + name + "(%v) { $amLog = $amLog @ \"" + name +
+                " \" @ %v @ \";\"; }");
         }
         Con::setVariableValue("$amLog", "");
         ASSERT_TRUE(Sim::activeActionMapSet()->empty());
@@ -73,7 +70,7 @@ protected:
     }
 
     ActionMap* makeMap(const std::string& name) {
-        ActionMapTest::run("new ActionMap(" + name + ");");
+        run("new ActionMap(" + name + ");");
         ActionMap* map = static_cast<ActionMap*>(Sim::lookupObject(name.c_str()));
         EXPECT_NE(map, nullptr) << name;
         mMaps.push_back(map);

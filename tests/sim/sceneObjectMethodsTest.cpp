@@ -5,6 +5,7 @@
 #include "core/stringTable.h"
 #include "sceneObjectTestSupport.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,6 @@
 #include <vector>
 
 namespace {
-std::string eval(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 std::vector<F32> numbers(const std::string& text) {
     std::istringstream stream(text);
@@ -59,18 +57,18 @@ protected:
 } // namespace
 
 TEST_F(SceneObjectScript, TransformsRoundTripAsText) {
-    eval("Thing.setTransform(\"1 2 3 0 0 1 1.5707963\");");
-    expectNumbers(eval("return Thing.getTransform();"), {1, 2, 3, 0, 0, 1, 1.5707963f});
-    expectNumbers(eval("return Thing.getPosition();"), {1, 2, 3});
+    run("Thing.setTransform(\"1 2 3 0 0 1 1.5707963\");");
+    expectNumbers(run("return Thing.getTransform();"), {1, 2, 3, 0, 0, 1, 1.5707963f});
+    expectNumbers(run("return Thing.getPosition();"), {1, 2, 3});
     // A positive angle turns clockwise seen from above: forward (+y) now points along +x.
-    expectNumbers(eval("return Thing.getForwardVector();"), {1, 0, 0});
-    expectNumbers(eval("return Thing.getWorldBox();"), {0, 1, 2, 2, 3, 4});
-    expectNumbers(eval("return Thing.getWorldBoxCenter();"), {1, 2, 3});
-    expectNumbers(eval("return Thing.localToWorld(\"1 0 0 0 0 1 0\");"),
+    expectNumbers(run("return Thing.getForwardVector();"), {1, 0, 0});
+    expectNumbers(run("return Thing.getWorldBox();"), {0, 1, 2, 2, 3, 4});
+    expectNumbers(run("return Thing.getWorldBoxCenter();"), {1, 2, 3});
+    expectNumbers(run("return Thing.localToWorld(\"1 0 0 0 0 1 0\");"),
                   {1, 1, 3, 0, 0, 1, 1.5707963f});
     // Back into the object's space: the point (-1, 0, 0) with no rotation left.
     const std::vector<F32> local =
-        numbers(eval("return Thing.worldToLocal(\"1 3 3 0 0 1 1.5707963\");"));
+        numbers(run("return Thing.worldToLocal(\"1 3 3 0 0 1 1.5707963\");"));
     ASSERT_EQ(local.size(), 7u);
     EXPECT_NEAR(local[0], -1.0f, 1e-4f);
     EXPECT_NEAR(local[1], 0.0f, 1e-4f);
@@ -79,10 +77,10 @@ TEST_F(SceneObjectScript, TransformsRoundTripAsText) {
 }
 
 TEST_F(SceneObjectScript, ScaleAndBoxesAndPointTests) {
-    eval("Thing.setScale(\"2 1 3\");");
-    expectNumbers(eval("return Thing.getScale();"), {2, 1, 3});
-    expectNumbers(eval("return Thing.getObjectBox();"), {-1, -1, -1, 1, 1, 1});
-    expectNumbers(eval("return Thing.getObjectBoxScaled();"), {-2, -1, -3, 2, 1, 3});
+    run("Thing.setScale(\"2 1 3\");");
+    expectNumbers(run("return Thing.getScale();"), {2, 1, 3});
+    expectNumbers(run("return Thing.getObjectBox();"), {-1, -1, -1, 1, 1, 1});
+    expectNumbers(run("return Thing.getObjectBoxScaled();"), {-2, -1, -3, 2, 1, 3});
     struct Case {
         const char* point;
         const char* inside;
@@ -90,7 +88,7 @@ TEST_F(SceneObjectScript, ScaleAndBoxesAndPointTests) {
     const Case cases[] = {{"1.9 0 2.9", "1"}, {"-2 -1 -3", "1"}, {"2 0 0", "0"}, {"0 0 3.5", "0"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.point);
-        EXPECT_EQ(eval(std::string("return Thing.objBoxContainsPoint(\"") + c.point + "\");"),
+        EXPECT_EQ(run(std::string("return Thing.objBoxContainsPoint(\"") + c.point + "\");"),
                   c.inside);
     }
 }
@@ -98,18 +96,18 @@ TEST_F(SceneObjectScript, ScaleAndBoxesAndPointTests) {
 TEST_F(SceneObjectScript, ObjBoxesOverlapNamesAMissingObject) {
     BoxObject* other = new BoxObject();
     ASSERT_TRUE(other->addToSimNamed("Other"));
-    eval("Other.setTransform(\"1.5 0 0 0 0 1 0\");");
-    EXPECT_EQ(eval("return Thing.objBoxesOverlap(Other);"), "1");
+    run("Other.setTransform(\"1.5 0 0 0 0 1 0\");");
+    EXPECT_EQ(run("return Thing.objBoxesOverlap(Other);"), "1");
     // 2.3 away the faces are apart, but turned 45 degrees a corner reaches within sqrt(2)
     // of its centre.
-    eval("Other.setTransform(\"2.3 0 0 0 0 1 0\");");
-    EXPECT_EQ(eval("return Thing.objBoxesOverlap(Other);"), "0");
-    eval("Other.setTransform(\"2.3 0 0 0 0 1 0.7853982\");");
-    EXPECT_EQ(eval("return Thing.objBoxesOverlap(Other);"), "1");
+    run("Other.setTransform(\"2.3 0 0 0 0 1 0\");");
+    EXPECT_EQ(run("return Thing.objBoxesOverlap(Other);"), "0");
+    run("Other.setTransform(\"2.3 0 0 0 0 1 0.7853982\");");
+    EXPECT_EQ(run("return Thing.objBoxesOverlap(Other);"), "1");
     other->deleteSelf();
 
     CapturedLog log;
-    EXPECT_EQ(eval("return Thing.objBoxesOverlap(Nobody);"), "0");
+    EXPECT_EQ(run("return Thing.objBoxesOverlap(Nobody);"), "0");
     EXPECT_EQ(log.containing("- unable to find object Nobody").size(), 1u);
 }
 
@@ -131,23 +129,23 @@ TEST_F(SceneObjectScript, NextFreeMaskHonoursOnlyASingleIntegerFormat) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
-        EXPECT_EQ(eval(std::string("return ") + c.call + ";"), c.result);
+        EXPECT_EQ(run(std::string("return ") + c.call + ";"), c.result);
     }
 }
 
 TEST_F(SceneObjectScript, RotateAboutPointTurnsAroundThePivot) {
-    eval("Thing.setTransform(\"2 0 0 0 0 1 0\");");
+    run("Thing.setTransform(\"2 0 0 0 0 1 0\");");
     // Three numbers are angles: a half turn about z through the origin.
-    eval("Thing.rotateAboutPoint(\"0 0 3.1415927\", \"0 0 0\");");
-    expectNumbers(eval("return Thing.getPosition();"), {-2, 0, 0});
-    expectNumbers(eval("return Thing.getForwardVector();"), {0, -1, 0});
+    run("Thing.rotateAboutPoint(\"0 0 3.1415927\", \"0 0 0\");");
+    expectNumbers(run("return Thing.getPosition();"), {-2, 0, 0});
+    expectNumbers(run("return Thing.getForwardVector();"), {0, -1, 0});
     // Two tokens: nothing happens.
-    eval("Thing.rotateAboutPoint(\"0 1\", \"0 0 0\");");
-    expectNumbers(eval("return Thing.getPosition();"), {-2, 0, 0});
+    run("Thing.rotateAboutPoint(\"0 1\", \"0 0 0\");");
+    expectNumbers(run("return Thing.getPosition();"), {-2, 0, 0});
     // Four are an axis and an angle: a half turn about z through (1, 0, 0).
-    eval("Thing.rotateAboutPoint(\"0 0 1 3.1415927\", \"1 0 0\");");
-    expectNumbers(eval("return Thing.getPosition();"), {4, 0, 0});
-    expectNumbers(eval("return Thing.getForwardVector();"), {0, 1, 0});
+    run("Thing.rotateAboutPoint(\"0 0 1 3.1415927\", \"1 0 0\");");
+    expectNumbers(run("return Thing.getPosition();"), {4, 0, 0});
+    expectNumbers(run("return Thing.getForwardVector();"), {0, 1, 0});
 }
 
 TEST_F(SceneObjectScript, SetForwardVectorBuildsAnOrthonormalRotation) {
@@ -168,7 +166,7 @@ TEST_F(SceneObjectScript, SetForwardVectorBuildsAnOrthonormalRotation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         CapturedLog log;
-        eval(std::string("Thing.setForwardVector(") + c.arguments + ");");
+        run(std::string("Thing.setForwardVector(") + c.arguments + ");");
         EXPECT_EQ(log.containing("setForwardVector").size(), c.warning ? 1u : 0u);
         if (c.warning) {
             EXPECT_EQ(log.containing(c.warning).size(), 1u);
@@ -187,35 +185,35 @@ TEST_F(SceneObjectScript, SetForwardVectorBuildsAnOrthonormalRotation) {
 }
 
 TEST_F(SceneObjectScript, FieldsReadAndWriteTheirValues) {
-    EXPECT_EQ(eval("return Thing.isSpaceUsable;"), "");
-    eval("Thing.isSpaceUsable = \"true\";");
+    EXPECT_EQ(run("return Thing.isSpaceUsable;"), "");
+    run("Thing.isSpaceUsable = \"true\";");
     EXPECT_TRUE(mObject->isSpaceUsable());
-    EXPECT_EQ(eval("return Thing.isSpaceUsable;"), "1");
-    eval("Thing.simpleCollision = 0;");
-    EXPECT_EQ(eval("return Thing.simpleCollision;"), "");
-    eval("Thing.position = \"4 5 6\";");
-    expectNumbers(eval("return Thing.position;"), {4, 5, 6});
-    eval("Thing.scale = \"2 2 2\";");
-    expectNumbers(eval("return Thing.scale;"), {2, 2, 2});
+    EXPECT_EQ(run("return Thing.isSpaceUsable;"), "1");
+    run("Thing.simpleCollision = 0;");
+    EXPECT_EQ(run("return Thing.simpleCollision;"), "");
+    run("Thing.position = \"4 5 6\";");
+    expectNumbers(run("return Thing.position;"), {4, 5, 6});
+    run("Thing.scale = \"2 2 2\";");
+    expectNumbers(run("return Thing.scale;"), {2, 2, 2});
 }
 
 TEST_F(SceneObjectScript, SelectionAndNuggetMethods) {
-    eval("Thing.SetHighlighted(3); Thing.SetSelected(2);");
-    EXPECT_EQ(eval("return Thing.GetHighlighted();"), "3");
-    EXPECT_EQ(eval("return Thing.GetSelected();"), "2");
-    eval("Thing.setInventoryNuggetID(42); Thing.setInventoryNuggetSKU(7);");
-    eval("Thing.setInventoryNuggetIsOwned(5); Thing.setInventoryNuggetFreeRotate(0);");
-    EXPECT_EQ(eval("return Thing.getInventoryNuggetID();"), "42");
-    EXPECT_EQ(eval("return Thing.getInventoryNuggetSKU();"), "7");
-    EXPECT_EQ(eval("return Thing.getInventoryNuggetIsOwned();"), "1");
-    EXPECT_EQ(eval("return Thing.getInventoryNuggetFreeRotate();"), "0");
-    EXPECT_EQ(eval("return Thing.hasCollisionGeometry();"), "0");
-    EXPECT_EQ(eval("return Thing.getIsDC();"), "0");
-    EXPECT_EQ(eval("return Thing.getDCObject();"), "0");
+    run("Thing.SetHighlighted(3); Thing.SetSelected(2);");
+    EXPECT_EQ(run("return Thing.GetHighlighted();"), "3");
+    EXPECT_EQ(run("return Thing.GetSelected();"), "2");
+    run("Thing.setInventoryNuggetID(42); Thing.setInventoryNuggetSKU(7);");
+    run("Thing.setInventoryNuggetIsOwned(5); Thing.setInventoryNuggetFreeRotate(0);");
+    EXPECT_EQ(run("return Thing.getInventoryNuggetID();"), "42");
+    EXPECT_EQ(run("return Thing.getInventoryNuggetSKU();"), "7");
+    EXPECT_EQ(run("return Thing.getInventoryNuggetIsOwned();"), "1");
+    EXPECT_EQ(run("return Thing.getInventoryNuggetFreeRotate();"), "0");
+    EXPECT_EQ(run("return Thing.hasCollisionGeometry();"), "0");
+    EXPECT_EQ(run("return Thing.getIsDC();"), "0");
+    EXPECT_EQ(run("return Thing.getDCObject();"), "0");
 
-    eval("onCustomSpaceEditorEnable();");
+    run("onCustomSpaceEditorEnable();");
     EXPECT_TRUE(mObject->getTypeMask() & UsableObjectType);
-    eval("onCustomSpaceEditorDisable();");
+    run("onCustomSpaceEditorDisable();");
     EXPECT_FALSE(mObject->getTypeMask() & UsableObjectType);
 }
 

@@ -27,16 +27,16 @@ Matrix44F rotationAboutZ(F32 angle) {
     return m;
 }
 
-struct Collected {
+struct CollectedObjects {
     std::vector<SceneObject*> objects;
     static void add(SceneObject* object, void* user) {
-        static_cast<Collected*>(user)->objects.push_back(object);
+        static_cast<CollectedObjects*>(user)->objects.push_back(object);
     }
 };
 
 std::vector<SceneObject*> objectsIn(Container& container, const Box3F& box, U32 mask = ~0u) {
-    Collected collected;
-    container.visitObjectsInBox(box, mask, Collected::add, &collected);
+    CollectedObjects collected;
+    container.visitObjectsInBox(box, mask, CollectedObjects::add, &collected);
     return collected.objects;
 }
 

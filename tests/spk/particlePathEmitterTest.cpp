@@ -11,6 +11,7 @@
 #include "math/mQuat.h"
 #include "spk/spkPathData.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,6 @@
 #include <vector>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 const Point3F Origin(0, 0, 0);
 

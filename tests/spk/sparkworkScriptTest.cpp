@@ -11,18 +11,11 @@
 #include "sim/sceneObject.h"
 #include "support/capturedLog.h"
 #include "support/dataBlockReference.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-
-namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
-
-} // namespace
 
 TEST(SparkworkScriptTest, PreferencesConstantsAndQueries) {
     const struct {

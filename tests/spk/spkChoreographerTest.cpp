@@ -12,6 +12,7 @@
 #include "sim/netConnection.h"
 #include "sim/sceneObject.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,6 @@ void readUpdate(NetObject& ghost, const std::string& bytes) {
     BitStream stream(copy.data(), U32(copy.size()));
     NetConnection::clearPacketError();
     ghost.unpackUpdate(nullptr, &stream);
-}
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
 }
 
 class spkChoreographerTest : public testing::Test {

@@ -3,6 +3,7 @@
 #include "spk/spkCurve.h"
 #include "spk/spkEase.h"
 #include "spk/spkHermiteEval.h"
+#include "support/pointNear.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,6 @@ namespace {
 
 constexpr F32 Pi = 3.1415927f;
 
-void expectNear(const Point3F& actual, const Point3F& expected, F32 tolerance = 1e-5f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
 } // namespace
 
 TEST(spkHermiteEval, EndsGiveThePointsAndTheTangents) {
@@ -25,28 +20,28 @@ TEST(spkHermiteEval, EndsGiveThePointsAndTheTangents) {
     const Point3F p0(1, 2, 3), p1(4, 6, 8), m0(0.5f, 0, -1), m1(2, 1, 0);
     Point3F out;
     eval.eval3D(out, p0, p1, m0, m1, 0.0f);
-    expectNear(out, p0);
+    expectNear(out, p0, 1e-5f);
     eval.eval3D(out, p0, p1, m0, m1, 1.0f);
-    expectNear(out, p1);
+    expectNear(out, p1, 1e-5f);
     eval.evalTangent3D(out, p0, p1, m0, m1, 0.0f);
-    expectNear(out, m0);
+    expectNear(out, m0, 1e-5f);
     eval.evalTangent3D(out, p0, p1, m0, m1, 1.0f);
-    expectNear(out, m1);
+    expectNear(out, m1, 1e-5f);
     // Midway: (p0 + p1) / 2 + (m0 - m1) / 8, and the derivative 1.5 (p1 - p0) - (m0 + m1) / 4.
     eval.eval3D(out, p0, p1, m0, m1, 0.5f);
-    expectNear(out, (p0 + p1) * 0.5f + (m0 - m1) * 0.125f);
+    expectNear(out, (p0 + p1) * 0.5f + (m0 - m1) * 0.125f, 1e-5f);
     eval.evalTangent3D(out, p0, p1, m0, m1, 0.5f);
-    expectNear(out, (p1 - p0) * 1.5f - (m0 + m1) * 0.25f);
+    expectNear(out, (p1 - p0) * 1.5f - (m0 + m1) * 0.25f, 1e-5f);
 
     const Point3F unit(1, 0, 0);
     Point3F withUnit;
     for (F32 t : {0.2f, 0.7f}) {
         eval.eval3DUnit(out, p0, p1, t);
         eval.eval3D(withUnit, p0, p1, unit, unit, t);
-        expectNear(out, withUnit);
+        expectNear(out, withUnit, 1e-5f);
         eval.evalTangent3DUnit(out, p0, p1, t);
         eval.evalTangent3D(withUnit, p0, p1, unit, unit, t);
-        expectNear(out, withUnit);
+        expectNear(out, withUnit, 1e-5f);
     }
     Point2F flat, flatUnit;
     eval.eval2D(flat, Point2F(0, 0), Point2F(1, 10), Point2F(1, 0), Point2F(1, 0), 0.5f);
@@ -141,16 +136,16 @@ TEST(spkCurve3D, UniformCatmullRomTangentsShapeTheSegments) {
         {1.0f, 2.0f, 0.5f}, {-0.5f, 0.0f, 0.5f},      {1.5f, 2.0f, 0.5f},
     };
     for (const auto& c : cases) {
-        expectNear(curve.evaluate(c.parameter), Point3F(c.x, 0, 0));
-        expectNear(curve.evaluateTangent(c.parameter), Point3F(c.tangentX, 0, 0));
+        expectNear(curve.evaluate(c.parameter), Point3F(c.x, 0, 0), 1e-5f);
+        expectNear(curve.evaluateTangent(c.parameter), Point3F(c.tangentX, 0, 0), 1e-5f);
     }
     // A new point is met at once; the tangents follow only when computed again.
     curve.setKeyPoint(2, Point3F(2, 4, 0));
     curve.setKeyPoint(3, Point3F(7, 7, 7));
-    expectNear(curve.evaluate(1.0f), Point3F(2, 4, 0));
-    expectNear(curve.evaluateTangent(1.0f), Point3F(0.5f, 0, 0));
+    expectNear(curve.evaluate(1.0f), Point3F(2, 4, 0), 1e-5f);
+    expectNear(curve.evaluateTangent(1.0f), Point3F(0.5f, 0, 0), 1e-5f);
     curve.computeTangents();
-    expectNear(curve.evaluateTangent(1.0f), Point3F(0.5f, 2, 0));
+    expectNear(curve.evaluateTangent(1.0f), Point3F(0.5f, 2, 0), 1e-5f);
 }
 
 TEST(spkEase, PiecesJoinAndTheEdgeCasesHold) {

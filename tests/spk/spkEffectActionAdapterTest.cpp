@@ -13,6 +13,7 @@
 #include "game/staticShape.h"
 #include "game/staticShapeData.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,6 @@
 #include <vector>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 struct DamageReport {
     std::string label;

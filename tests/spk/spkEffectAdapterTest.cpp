@@ -16,6 +16,7 @@
 #include "game/kvUniversalStaticLight.h"
 #include "game/particleEmitter.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,6 @@
 #include <typeinfo>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 // An explosion datablock of a class that no adapter lists.
 class DerivedExplosionData : public ExplosionData {};

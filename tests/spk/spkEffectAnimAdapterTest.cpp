@@ -19,6 +19,7 @@
 #include "game/playerData.h"
 #include "game/tickList.h"
 #include "content/shapeFiles.h"
+#include "support/scriptRun.h"
 #include "support/workingFolder.h"
 #include "ts/tsAnimThread.h"
 #include "ts/tsShape.h"
@@ -30,10 +31,6 @@
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 constexpr U32 Playing = Player::PlayingByName;
 constexpr U32 Locked = Player::AnimationLocked;

@@ -13,6 +13,7 @@
 #include "game/playerData.h"
 #include "game/tickList.h"
 #include "content/shapeFiles.h"
+#include "support/scriptRun.h"
 #include "support/workingFolder.h"
 #include "ts/tsShape.h"
 
@@ -22,10 +23,6 @@
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 class spkEffectBotTest : public testing::Test {
 protected:

@@ -18,6 +18,7 @@
 #include "core/stringTable.h"
 #include "game/projectile.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,6 @@
 #include <vector>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 std::string field(SimObject* object, const char* name) {
     return object->getFieldByName(internString(name), nullptr);

@@ -16,6 +16,7 @@
 #include "game/gameConnection.h"
 #include "support/capturedLog.h"
 #include "content/shapeFiles.h"
+#include "support/scriptRun.h"
 #include "support/workingFolder.h"
 #include "core/resManager.h"
 #include "ts/tsShape.h"
@@ -26,10 +27,6 @@
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 class spkEffectObjectAdapterTest : public testing::Test {
 protected:

@@ -25,6 +25,7 @@
 #include "sim/netConnection.h"
 #include "sim/rayHitInfo.h"
 #include "content/shapeFiles.h"
+#include "support/scriptRun.h"
 #include "support/workingFolder.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsShape.h"
@@ -37,18 +38,14 @@
 
 namespace {
 
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
-
-std::string packedUpdate(NetObject& object, U32 mask) {
+std::string packedObjectUpdate(NetObject& object, U32 mask) {
     U8 packet[BitStream::PacketSizeBytes] = {};
     BitStream stream(packet, sizeof(packet));
     object.packUpdate(nullptr, mask, &stream);
     return std::string(reinterpret_cast<const char*>(packet), (stream.getBitPosition() + 7) / 8);
 }
 
-void readUpdate(NetObject& ghost, const std::string& bytes) {
+void readObjectUpdate(NetObject& ghost, const std::string& bytes) {
     std::string copy = bytes;
     BitStream stream(copy.data(), U32(copy.size()));
     NetConnection::clearPacketError();
@@ -135,7 +132,7 @@ protected:
         EXPECT_NE(server, nullptr);
         ghost.setNetFlags(NetObject::IsGhost);
         ghost.setDataBlock(server->choreographerData());
-        readUpdate(ghost, packedUpdate(*server, ~0u));
+        readObjectUpdate(ghost, packedObjectUpdate(*server, ~0u));
         spkConstraintSpec definition;
         definition.parse(("#ghost." + std::string(source)).c_str(), false, true);
         ghost.constraintManager().initConstraintDefs({definition}, false);
@@ -198,7 +195,7 @@ TEST_F(spkEffectObjectTest, AMooringGhostFollowsThePositionOrTheWholeTransform) 
         spkMooring ghost;
         ghost.setNetFlags(NetObject::IsGhost);
         ASSERT_TRUE(ghost.setDataBlock(data));
-        readUpdate(ghost, packedUpdate(server, spkMooring::TransformMask));
+        readObjectUpdate(ghost, packedObjectUpdate(server, spkMooring::TransformMask));
         EXPECT_EQ(ghost.getPosition(), Point3F(4, 5, 6));
         const Point3F xAxis = column(ghost.getTransform(), 0);
         if (data->trackPosOnly) {
@@ -230,7 +227,7 @@ TEST_F(spkEffectObjectTest, AGhostedSourceWaitsFrameByFrameForItsChoreographer) 
     spkMooring ghost;
     ghost.setNetFlags(NetObject::IsGhost);
     ASSERT_TRUE(ghost.setDataBlock(data));
-    readUpdate(ghost, packedUpdate(mooring, GameBase::InitialUpdateMask));
+    readObjectUpdate(ghost, packedObjectUpdate(mooring, GameBase::InitialUpdateMask));
     EXPECT_TRUE(ghost.constraintSource().isPending());
     for (U32 frame = 0; frame < 3; ++frame) {
         ghost.advanceFrame(0.032f);
@@ -243,7 +240,7 @@ TEST_F(spkEffectObjectTest, AGhostedSourceWaitsFrameByFrameForItsChoreographer) 
     spkMooring secondGhost;
     secondGhost.setNetFlags(NetObject::IsGhost);
     ASSERT_TRUE(secondGhost.setDataBlock(data));
-    readUpdate(secondGhost, packedUpdate(second, GameBase::InitialUpdateMask));
+    readObjectUpdate(secondGhost, packedObjectUpdate(second, GameBase::InitialUpdateMask));
     secondGhost.advanceFrame(0.032f);
     EXPECT_FALSE(secondGhost.constraintSource().isPending());
     EXPECT_EQ(boundSource(client), &secondGhost);
@@ -254,9 +251,9 @@ TEST_F(spkEffectObjectTest, AGhostedSourceWaitsFrameByFrameForItsChoreographer) 
     spkMooring unnamedGhost;
     unnamedGhost.setNetFlags(NetObject::IsGhost);
     ASSERT_TRUE(unnamedGhost.setDataBlock(data));
-    readUpdate(unnamedGhost, packedUpdate(unnamed, GameBase::InitialUpdateMask));
+    readObjectUpdate(unnamedGhost, packedObjectUpdate(unnamed, GameBase::InitialUpdateMask));
     EXPECT_FALSE(unnamedGhost.constraintSource().isPending());
-    readUpdate(unnamedGhost, packedUpdate(second, 0));
+    readObjectUpdate(unnamedGhost, packedObjectUpdate(second, 0));
     EXPECT_FALSE(unnamedGhost.constraintSource().isPending());
 }
 
@@ -332,7 +329,7 @@ TEST_F(spkEffectObjectTest, AStaticShapeGhostRegistersAsItsChoreographersSource)
     spkStaticShape ghost;
     ghost.setNetFlags(NetObject::IsGhost);
     ASSERT_TRUE(ghost.setDataBlock(data));
-    readUpdate(ghost, packedUpdate(shape, ~0u));
+    readObjectUpdate(ghost, packedObjectUpdate(shape, ~0u));
     EXPECT_TRUE(ghost.constraintSource().isPending());
     ghost.advanceFrame(0.032f);
     EXPECT_EQ(boundSource(client), &ghost);

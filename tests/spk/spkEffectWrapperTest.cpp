@@ -15,6 +15,7 @@
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,6 @@
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 // Moves the placement up by one unit.
 class LiftModifier : public spkXM_Base {

@@ -1,7 +1,7 @@
 // Magic missiles on the server's tick list: the datablock's validators, wiggle axes and
 // stream, the launch direction, the flight (lifetime, drop and drag, acceleration, guidance,
 // wiggle, terrain following), the collision ray and the report to the choreographer, and the
-// ghost update of an ordinary missile.
+// ghost update of an ordinary missile, and a client missile's trails, splash and light.
 #include "spk/spkChoreographer.h"
 #include "spk/spkMagicMissile.h"
 #include "spk/sparkworkPreferences.h"
@@ -10,13 +10,17 @@
 #include "console/sim.h"
 #include "console/simEvent.h"
 #include "core/bitStream.h"
+#include "game/particleEmitter.h"
 #include "game/shapeBase.h"
+#include "game/splash.h"
 #include "game/tickList.h"
 #include "math/mathUtils.h"
 #include "sim/container.h"
 #include "sim/netConnection.h"
 #include "sim/rayHitInfo.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
+#include "terrain/waterBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +30,6 @@
 #include <vector>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 // Hears the missile's impacts.
 class ImpactRecorder : public spkChoreographer {
@@ -394,4 +394,86 @@ TEST_F(spkMagicMissileTest, TheGhostUpdateCarriesTheFlightAndTheEnd) {
     EXPECT_NEAR(ghost.getVelocity().length(), 10.0f, 1.0f / 32.0f);
     EXPECT_EQ(ghost.choreographer(), nullptr);
     EXPECT_FALSE(ghost.isDone()) << "the done block carries the server's state";
+}
+
+// The trail runs through the emitter of its side of the water and splashes where it crosses
+// the surface; the light takes its water colour under water.
+TEST_F(spkMagicMissileTest, AClientMissileTrailsSplashesAndLightsByTheWater) {
+    // Splashes are client objects of the connection to the server.
+    NetConnection* toServer = new NetConnection;
+    toServer->setConnectionFlag(NetConnection::ConnectionToServer, true);
+    ASSERT_TRUE(toServer->addToSim());
+    NetConnection::setConnectionToServer(toServer);
+    // Client water over x, y in [-16, 16], its surface at z = -5.
+    WaterBlock water;
+    water.setNetFlags(NetObject::IsGhost);
+    water.assignFieldByName("liquidType", "Water");
+    water.setScale(Point3F(32, 32, 5));
+    Matrix44F at;
+    at.setColumn(3, Point3F(-16, -16, -10));
+    water.setTransform(at);
+    ASSERT_TRUE(water.addToSim());
+    run("datablock ParticleData(DartDust) { lifetimeMS = 5000; };"
+        "datablock ParticleEmitterData(DartTrail) { particles = \"DartDust\";"
+        " ejectionPeriodMS = 10; };"
+        "datablock ParticleEmitterData(DartBubbles) { particles = \"DartDust\";"
+        " ejectionPeriodMS = 10; };"
+        "datablock SplashData(DartSplash) { category = \"test\"; };"
+        "datablock spkMagicMissileData(WetDart) { lifetime = 1000;"
+        " particleEmitter = DartTrail; particleWaterEmitter = DartBubbles; splash = DartSplash;"
+        " hasLight = true; lightRadius = 3; lightColor = \"1 0 0 1\";"
+        " hasWaterLight = true; waterLightColor = \"0 0 1 1\"; };");
+    auto* data = dynamic_cast<spkMagicMissileData*>(Sim::lookupObject("WetDart"));
+    ASSERT_NE(data, nullptr);
+    auto splashes = [] {
+        std::vector<Splash*> found;
+        for (GameBase* object = TickList::client().first(); object;
+             object = TickList::client().next(object)) {
+            if (Splash* splash = dynamic_cast<Splash*>(object)) {
+                found.push_back(splash);
+            }
+        }
+        return found;
+    };
+    auto lightColor = [](spkMagicMissile* missile) {
+        LightManager manager;
+        missile->registerLights(&manager, false);
+        ::Vector<LightDescription*> lights;
+        manager.getLights(lights);
+        return lights.size() == 1 ? lights[0]->color : ColorF(0, 0, 0, 0);
+    };
+    // 3.2 units a tick straight down: the second tick crosses the surface.
+    spkMagicMissile* missile = fly(Point3F(0, 0, -1), 100.0f, spkMagicMissile::ClientOnly, data);
+    ASSERT_NE(missile->airEmitter(), nullptr);
+    ASSERT_NE(missile->waterEmitter(), nullptr);
+    missile->tick(nullptr);
+    EXPECT_GT(missile->airEmitter()->particleCount(), 0u);
+    EXPECT_EQ(missile->waterEmitter()->particleCount(), 0u);
+    EXPECT_TRUE(splashes().empty());
+    missile->blendTicks(0.0f);
+    EXPECT_EQ(lightColor(missile), ColorF(1, 0, 0, 1));
+    missile->tick(nullptr);
+    EXPECT_GT(missile->waterEmitter()->particleCount(), 0u);
+    const std::vector<Splash*> made = splashes();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_NEAR(made[0]->initialPosition().z, -5.0f, 1e-3f);
+    missile->blendTicks(0.0f);
+    EXPECT_EQ(lightColor(missile), ColorF(0, 0, 1, 1));
+    // The emitters outlive the missile while their particles last; they go first here, as
+    // the particles' datablocks go after them.
+    SimObjectPtr<ParticleEmitter> emitters[2] = {missile->airEmitter(), missile->waterEmitter()};
+    missile->deleteSelf();
+    for (SimObjectPtr<ParticleEmitter>& emitter : emitters) {
+        ASSERT_TRUE(emitter);
+        emitter->deleteSelf();
+    }
+    for (Splash* splash : made) {
+        splash->deleteSelf();
+    }
+    water.removeFromSim();
+    NetConnection::setConnectionToServer(nullptr);
+    toServer->deleteSelf();
+    for (const char* name : {"WetDart", "DartSplash", "DartBubbles", "DartTrail", "DartDust"}) {
+        Sim::lookupObject(name)->deleteSelf();
+    }
 }

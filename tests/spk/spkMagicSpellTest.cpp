@@ -19,6 +19,7 @@
 #include "game/shapeBase.h"
 #include "game/tickList.h"
 #include "sim/netConnection.h"
+#include "support/scriptRun.h"
 #include "terrain/waterBlock.h"
 #include "support/capturedLog.h"
 
@@ -31,18 +32,14 @@
 
 namespace {
 
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
-
-std::string packed(NetObject& object, U32 mask) {
+std::string packedSpell(NetObject& object, U32 mask) {
     U8 packet[BitStream::PacketSizeBytes] = {};
     BitStream stream(packet, sizeof(packet));
     object.packUpdate(nullptr, mask, &stream);
     return std::string(reinterpret_cast<const char*>(packet), (stream.getBitPosition() + 7) / 8);
 }
 
-void unpack(NetObject& ghost, const std::string& bytes) {
+void unpackSpell(NetObject& ghost, const std::string& bytes) {
     std::string copy = bytes;
     BitStream stream(copy.data(), U32(copy.size()));
     NetConnection::clearPacketError();
@@ -537,9 +534,9 @@ TEST_F(spkMagicSpellTest, AGhostFollowsTheServersFlagsAndTakesTheImpact) {
     ghost.setDataBlock(mData);
     ASSERT_TRUE(ghost.onNewDataBlock(mData));
     // A client not yet zoned in gets the constraints only with a later sync update.
-    unpack(ghost, packed(*server, ~0u & ~spkMagicSpell::SyncMask));
+    unpackSpell(ghost, packedSpell(*server, ~0u & ~spkMagicSpell::SyncMask));
     EXPECT_EQ(ghost.state(), spkMagicSpell::LATE_STATE) << "no constraints without a zone-in";
-    unpack(ghost, packed(*server, spkMagicSpell::SyncMask));
+    unpackSpell(ghost, packedSpell(*server, spkMagicSpell::SyncMask));
     EXPECT_EQ(ghost.state(), spkMagicSpell::CASTING_STATE) << "started at the server's phase";
     const U32 starts = gCounts.starts;
     // The casting phrase ends on the ghost; with launchOnServerSignal it waits for the flag.
@@ -549,7 +546,7 @@ TEST_F(spkMagicSpellTest, AGhostFollowsTheServersFlagsAndTakesTheImpact) {
     EXPECT_EQ(ghost.state(), spkMagicSpell::CASTING_STATE);
     ticksIn(server, spkMagicSpell::CASTING_STATE);
     ASSERT_NE(server->eventFlags() & spkMagicSpell::LaunchSignalled, 0);
-    unpack(ghost, packed(*server, spkMagicSpell::StateMask | spkMagicSpell::LaunchMask));
+    unpackSpell(ghost, packedSpell(*server, spkMagicSpell::StateMask | spkMagicSpell::LaunchMask));
     ghost.advanceFrame(0.032f);
     EXPECT_EQ(ghost.state(), spkMagicSpell::DELIVERY_STATE);
     EXPECT_GT(gCounts.starts, starts);
@@ -557,7 +554,7 @@ TEST_F(spkMagicSpellTest, AGhostFollowsTheServersFlagsAndTakesTheImpact) {
     ticksIn(server, spkMagicSpell::DELIVERY_STATE);
     ASSERT_EQ(server->state(), spkMagicSpell::LINGER_STATE);
     mTarget->setDamageState(ShapeBase::Disabled);
-    unpack(ghost, packed(*server, spkMagicSpell::StateMask | spkMagicSpell::ImpactMask));
+    unpackSpell(ghost, packedSpell(*server, spkMagicSpell::StateMask | spkMagicSpell::ImpactMask));
     EXPECT_EQ(ghost.impactPosition(), server->impactPosition());
     EXPECT_EQ(ghost.impactNormal(), Point3F(0, 0, 1));
     EXPECT_EQ(ghost.execConditions(), server->execConditions());
@@ -606,8 +603,8 @@ TEST_F(spkMagicSpellTest, AClientJoiningLatePlaysOnlyWhatIsLeftOfAnUninterrupted
         ghost.setNetFlags(NetObject::IsGhost);
         ghost.setDataBlock(mData);
         ASSERT_TRUE(ghost.onNewDataBlock(mData));
-        unpack(ghost, packed(*server, ~0u & ~spkMagicSpell::SyncMask));
-        unpack(ghost, packed(*server, spkMagicSpell::SyncMask));
+        unpackSpell(ghost, packedSpell(*server, ~0u & ~spkMagicSpell::SyncMask));
+        unpackSpell(ghost, packedSpell(*server, spkMagicSpell::SyncMask));
         EXPECT_EQ(ghost.state(), c.expected);
         if (c.expected != spkMagicSpell::DONE_STATE) {
             EXPECT_NEAR(ghost.elapsed(), server->elapsed(), 1e-5f);
@@ -654,7 +651,7 @@ TEST_F(spkMagicSpellTest, AReceivedElapsedTimeOutOfRangeIsHeldBeforeALateStart) 
         ghost.setNetFlags(NetObject::IsGhost);
         ghost.setDataBlock(mData);
         ASSERT_TRUE(ghost.onNewDataBlock(mData));
-        unpack(ghost, packed(*server, ~0u & ~spkMagicSpell::SyncMask));
+        unpackSpell(ghost, packedSpell(*server, ~0u & ~spkMagicSpell::SyncMask));
         ASSERT_EQ(ghost.state(), spkMagicSpell::LATE_STATE);
         U8 packet[BitStream::PacketSizeBytes] = {};
         BitStream stream(packet, sizeof(packet));
@@ -671,7 +668,7 @@ TEST_F(spkMagicSpellTest, AReceivedElapsedTimeOutOfRangeIsHeldBeforeALateStart) 
         while (tail.getBitPosition() < end) {
             stream.writeBool(tail.readBool());
         }
-        unpack(ghost, std::string(reinterpret_cast<const char*>(packet), (end + 7) / 8));
+        unpackSpell(ghost, std::string(reinterpret_cast<const char*>(packet), (end + 7) / 8));
         ASSERT_EQ(ghost.state(), spkMagicSpell::CASTING_STATE);
         EXPECT_EQ(ghost.elapsed(), c.heldElapsed);
         EXPECT_EQ(ghost.phrase(spkMagicSpellData::CastingPhase)->elapsed(ghost.elapsed()),
@@ -762,8 +759,8 @@ TEST_F(spkMagicSpellTest, AGhostBindsACasterAndTargetThatArriveLaterByTheirScope
     ghost.setNetFlags(NetObject::IsGhost);
     ghost.setDataBlock(mData);
     ASSERT_TRUE(ghost.onNewDataBlock(mData));
-    unpack(ghost, packed(*server, ~0u & ~spkMagicSpell::SyncMask));
-    unpack(ghost, packed(*server, spkMagicSpell::SyncMask));
+    unpackSpell(ghost, packedSpell(*server, ~0u & ~spkMagicSpell::SyncMask));
+    unpackSpell(ghost, packedSpell(*server, spkMagicSpell::SyncMask));
     EXPECT_EQ(ghost.caster(), nullptr) << "not ghosted to this client";
     EXPECT_EQ(ghost.target(), nullptr);
 
@@ -792,8 +789,8 @@ TEST_F(spkMagicSpellTest, AGhostFliesItsOwnMissileDuringDelivery) {
     ghost.setNetFlags(NetObject::IsGhost);
     ghost.setDataBlock(mData);
     ASSERT_TRUE(ghost.onNewDataBlock(mData));
-    unpack(ghost, packed(*server, ~0u & ~spkMagicSpell::SyncMask));
-    unpack(ghost, packed(*server, spkMagicSpell::SyncMask));
+    unpackSpell(ghost, packedSpell(*server, ~0u & ~spkMagicSpell::SyncMask));
+    unpackSpell(ghost, packedSpell(*server, spkMagicSpell::SyncMask));
     ASSERT_EQ(ghost.state(), spkMagicSpell::CASTING_STATE);
     spkMagicMissile* missile = ghost.missile();
     ASSERT_NE(missile, nullptr) << "made on entering casting";
@@ -807,7 +804,7 @@ TEST_F(spkMagicSpellTest, AGhostFliesItsOwnMissileDuringDelivery) {
     ticksIn(server, spkMagicSpell::CASTING_STATE);
     server->missile()->setStartingSpeed(25.0f);
     server->missile()->setStartingDirection(Point3F(0, 0, 1));
-    unpack(ghost, packed(*server, spkMagicSpell::StateMask | spkMagicSpell::LaunchMask));
+    unpackSpell(ghost, packedSpell(*server, spkMagicSpell::StateMask | spkMagicSpell::LaunchMask));
     EXPECT_EQ(missile->startingSpeed(), 25.0f);
     EXPECT_EQ(missile->startingDirection(), Point3F(0, 0, 1));
     ghost.advanceFrame(0.032f);
@@ -816,7 +813,7 @@ TEST_F(spkMagicSpellTest, AGhostFliesItsOwnMissileDuringDelivery) {
     EXPECT_EQ(missile->getVelocity(), Point3F(0, 0, 25));
 
     run(std::to_string(server->getId()) + ".interruptStage();");
-    unpack(ghost, packed(*server, spkMagicSpell::StateMask));
+    unpackSpell(ghost, packedSpell(*server, spkMagicSpell::StateMask));
     ghost.advanceFrame(0.032f);
     EXPECT_EQ(ghost.state(), spkMagicSpell::LINGER_STATE);
     EXPECT_EQ(ghost.missile(), nullptr);
@@ -853,8 +850,8 @@ TEST_F(spkMagicSpellTest, AGhostsListenerFollowsTheAudioListenerEveryFrame) {
         ghost.setNetFlags(NetObject::IsGhost);
         ghost.setDataBlock(mData);
         ASSERT_TRUE(ghost.onNewDataBlock(mData));
-        unpack(ghost, packed(*server, ~0u & ~spkMagicSpell::SyncMask));
-        unpack(ghost, packed(*server, spkMagicSpell::SyncMask));
+        unpackSpell(ghost, packedSpell(*server, ~0u & ~spkMagicSpell::SyncMask));
+        unpackSpell(ghost, packedSpell(*server, spkMagicSpell::SyncMask));
         const S32 source = ghost.constraintManager().findSourceIndex(internString("listener"));
         ASSERT_GE(source, 0);
         spkConstraint* listener = ghost.constraintManager().constraintAt(U32(source), 0);

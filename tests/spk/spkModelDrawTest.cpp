@@ -21,6 +21,7 @@
 #include "sim/netConnection.h"
 #include "support/offscreenGL.h"
 #include "content/shapeFiles.h"
+#include "support/scriptRun.h"
 #include "support/workingFolder.h"
 #include "ts/tsShapeInstance.h"
 
@@ -33,10 +34,6 @@ namespace {
 
 // The offscreen window is made once per program: the zodiac drawing tests' size.
 constexpr S32 ViewSize = 80;
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 // A cube of the material, its faces wound as rays and culling expect.
 ShapeFiles::ShapeDescription solidCube(const std::string& material) {

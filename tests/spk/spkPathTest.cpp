@@ -7,6 +7,8 @@
 #include "spk/spkPathCurve.h"
 #include "spk/spkPathData.h"
 #include "support/capturedLog.h"
+#include "support/pointNear.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
-
-void expectNear(const Point3F& actual, const Point3F& expected, F32 tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 class spkPathDataTest : public testing::Test {
 protected:

@@ -8,6 +8,7 @@
 
 #include "console/consoleCall.h"
 #include "console/sim.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 spkEffectWrapperData* effect(const char* name) {
     return dynamic_cast<spkEffectWrapperData*>(Sim::lookupObject(name));

@@ -15,16 +15,13 @@
 #include "game/tickList.h"
 #include "sim/sceneObject.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 constexpr U32 PlayerType = 0x4000;
 constexpr U32 ItemType = 0x0100;

@@ -26,6 +26,7 @@
 #include "sim/rayHitInfo.h"
 #include "sim/sceneObject.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +38,7 @@
 
 namespace {
 
-constexpr F32 Pi = 3.14159265f;
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
+constexpr F32 XfmPi = 3.14159265f;
 
 // The four values a modifier changes, as a wrapper starts them.
 struct Placement {
@@ -56,7 +53,7 @@ void apply(spkXM_Base& modifier, F32 t, Placement& placement, F32 dt = 0.032f) {
                            placement.scale);
 }
 
-Point3F column(const Matrix44F& m, U32 index) {
+Point3F columnOf(const Matrix44F& m, U32 index) {
     Point3F axis;
     m.getColumn(index, axis);
     return axis;
@@ -74,7 +71,7 @@ testing::AssertionResult near(const Point3F& actual, const Point3F& expected,
                                        << expected.z;
 }
 
-void expectNear(const Point3F& actual, const Point3F& expected, F32 tolerance = 1e-4f) {
+void expectClose(const Point3F& actual, const Point3F& expected, F32 tolerance = 1e-4f) {
     EXPECT_TRUE(near(actual, expected, tolerance));
 }
 
@@ -370,13 +367,13 @@ TEST_F(spkXfmModifierTest, OffsetsMoveAlongTheEffectsAxesOrTheWorlds) {
     auto* fading = declare("spkXM_WorldOffsetData", "worldOffset = \"0 2 0\"; fadeInTime = 1;");
     wrap({});
     Matrix44F turned; // a quarter turn: forward (y) becomes -x
-    AngleAxis4F(Point3F(0, 0, 1), Pi / 2).toMatrix(turned);
+    AngleAxis4F(Point3F(0, 0, 1), XfmPi / 2).toMatrix(turned);
     const struct {
         spkXM_BaseData* data;
         F32 t;
         Point3F position;
         Point3F aim;
-    } cases[] = {{local, 0.0f, column(turned, 1) * 2.0f, {0, 0, 0}},
+    } cases[] = {{local, 0.0f, columnOf(turned, 1) * 2.0f, {0, 0, 0}},
                  {world, 0.0f, {0, 2, 0}, {0, 0, 0}},
                  {aimed, 0.0f, {0, 0, 0}, {0, 2, 0}},
                  {fading, 0.25f, {0, 0.5f, 0}, {0, 0, 0}}};
@@ -384,8 +381,8 @@ TEST_F(spkXfmModifierTest, OffsetsMoveAlongTheEffectsAxesOrTheWorlds) {
         Placement placement;
         placement.orientation = turned;
         apply(*make(c.data), c.t, placement);
-        expectNear(placement.position, c.position);
-        expectNear(placement.aim, c.aim);
+        expectClose(placement.position, c.position);
+        expectClose(placement.aim, c.aim);
     }
 }
 
@@ -435,36 +432,36 @@ TEST_F(spkXfmModifierTest, OscillationSwingsEachPartOfItsMask) {
     for (const auto& c : {std::pair<F32, F32>{1.0f, 1.0f}, {3.0f, -1.0f}, {2.0f, 0.0f}}) {
         Placement placement;
         apply(*make(position), c.first, placement);
-        expectNear(placement.position, {c.second, 0, 0});
+        expectClose(placement.position, {c.second, 0, 0});
     }
     for (const auto& c : {std::pair<F32, F32>{1.0f, 1.0f}, {3.0f, 0.0f}, {2.0f, 0.5f}}) {
         SCOPED_TRACE(c.first);
         Placement placement;
         apply(*make(turning), c.first, placement);
-        const Point3F right = column(placement.orientation, 0);
-        EXPECT_NEAR(std::fabs(std::atan2(right.y, right.x)), c.second * Pi / 180.0f, 1e-5f);
+        const Point3F right = columnOf(placement.orientation, 0);
+        EXPECT_NEAR(std::fabs(std::atan2(right.y, right.x)), c.second * XfmPi / 180.0f, 1e-5f);
     }
     Placement grown;
     grown.scale = Point3F(2, 2, 2);
     apply(*make(growing), 1.0f, grown); // at the top: 3 along the axis
-    expectNear(grown.scale, {6, 6, 12});
+    expectClose(grown.scale, {6, 6, 12});
     Placement added;
     apply(*make(adding), 3.0f, added); // at the bottom: 1 along the axis
-    expectNear(added.scale, {2, 2, 3});
+    expectClose(added.scale, {2, 2, 3});
     Placement moved;
     Matrix44F turned;
-    AngleAxis4F(Point3F(0, 0, 1), Pi / 2).toMatrix(turned);
+    AngleAxis4F(Point3F(0, 0, 1), XfmPi / 2).toMatrix(turned);
     moved.orientation = turned;
     apply(*make(both), 1.0f, moved);
     EXPECT_TRUE(near(moved.position, {1, 0, 0})) << "not turned without localOffset";
-    expectNear(moved.aim, {1, 0, 0});
+    expectClose(moved.aim, {1, 0, 0});
 }
 
 TEST_F(spkXfmModifierTest, ScaleAddsFromTheFirstFrame) {
     auto* data = declare("spkXM_ScaleData", "scale = \"1 1 1\";");
     spkEffectWrapper* wrapper = wrap({data}, 1.0f, "scaleFactor = 2;");
     ASSERT_TRUE(wrapper->start(0.0f));
-    expectNear(wrapper->lastScale(), {3, 3, 3});
+    expectClose(wrapper->lastScale(), {3, 3, 3});
 }
 
 TEST_F(spkXfmModifierTest, FreezeHoldsFromTheFrameAfterItsDelay) {
@@ -484,9 +481,9 @@ TEST_F(spkXfmModifierTest, FreezeHoldsFromTheFrameAfterItsDelay) {
     AngleAxis4F(Point3F(0, 0, 1), 1.0f).toMatrix(placement.orientation);
     placement.scale = Point3F(4, 4, 4);
     apply(*freeze, 3.0f, placement);
-    expectNear(placement.position, {2, 0, 0});
-    expectNear(placement.aim, {0, 0, 0});
-    expectNear(column(placement.orientation, 0), {1, 0, 0});
+    expectClose(placement.position, {2, 0, 0});
+    expectClose(placement.aim, {0, 0, 0});
+    expectClose(columnOf(placement.orientation, 0), {1, 0, 0});
     EXPECT_TRUE(near(placement.scale, {4, 4, 4})) << "the scale is never frozen";
 
     std::unique_ptr<spkXM_Base> none = make(scaleOnly);
@@ -501,9 +498,9 @@ TEST_F(spkXfmModifierTest, FreezeHoldsFromTheFrameAfterItsDelay) {
     apply(*none, 1.0f, a);
     apply(*some, 1.0f, b);
     EXPECT_TRUE(near(a.position, {1, 1, 1})) << "mask 8 freezes nothing";
-    expectNear(b.position, {0, 0, 0});
-    expectNear(b.aim, {0, 0, 0});
-    EXPECT_LT(column(b.orientation, 0).x, 0.6f) << "orientation not in mask 5";
+    expectClose(b.position, {0, 0, 0});
+    expectClose(b.aim, {0, 0, 0});
+    EXPECT_LT(columnOf(b.orientation, 0).x, 0.6f) << "orientation not in mask 5";
 }
 
 TEST_F(spkXfmModifierTest, TheHeightSamplerFadesAnEffectBelowItsConstraint) {
@@ -530,7 +527,7 @@ TEST_F(spkXfmModifierTest, TheSpectrumSamplerSetsTheLiveScale) {
     Placement placement;
     apply(*make(data), 0.0f, placement);
     EXPECT_FLOAT_EQ(mWrapper->liveScaleFactor, 1.0f) << "silence: 1 + 0";
-    expectNear(placement.position, {0, 0, 0});
+    expectClose(placement.position, {0, 0, 0});
 }
 
 TEST_F(spkXfmModifierTest, SpinTurnsByItsRateOverTheTimeFactor) {
@@ -540,8 +537,8 @@ TEST_F(spkXfmModifierTest, SpinTurnsByItsRateOverTheTimeFactor) {
     Placement placement;
     apply(*spin, 0.0f, placement, 0.0f);
     const auto angleOf = [](const Matrix44F& m) {
-        const Point3F right = column(m, 0);
-        return std::fabs(std::atan2(right.y, right.x)) * 180.0f / Pi;
+        const Point3F right = columnOf(m, 0);
+        return std::fabs(std::atan2(right.y, right.x)) * 180.0f / XfmPi;
     };
     EXPECT_NEAR(angleOf(placement.orientation), 10.0f, 1e-3f) << "the start angle";
     placement.orientation = Matrix44F();
@@ -557,16 +554,16 @@ TEST_F(spkXfmModifierTest, AimFacesTheAimConstraint) {
     Placement placement;
     placement.position = Point3F(4, 2, 0);
     apply(*make(fixed), 0.0f, placement);
-    expectNear(column(placement.orientation, 1), Point3F(0, 0.8f, 0.6f));
+    expectClose(columnOf(placement.orientation, 1), Point3F(0, 0.8f, 0.6f));
     Placement flat;
     flat.position = Point3F(4, 2, 0);
     apply(*make(level), 0.0f, flat);
-    expectNear(column(flat.orientation, 1), Point3F(0, 1, 0));
+    expectClose(columnOf(flat.orientation, 1), Point3F(0, 1, 0));
     Placement blended;
     blended.position = Point3F(0, 6, 3); // the target lies along +x: a quarter turn away
     apply(*make(half), 0.5f, blended);
-    const Point3F forward = column(blended.orientation, 1);
-    EXPECT_NEAR(std::atan2(forward.x, forward.y), Pi / 4, 1e-4f) << "half way by the weight";
+    const Point3F forward = columnOf(blended.orientation, 1);
+    EXPECT_NEAR(std::atan2(forward.x, forward.y), XfmPi / 4, 1e-4f) << "half way by the weight";
 }
 
 TEST_F(spkXfmModifierTest, ShockwaveTravelsTowardsTheAim) {
@@ -578,10 +575,10 @@ TEST_F(spkXfmModifierTest, ShockwaveTravelsTowardsTheAim) {
     placement.position = Point3F(1, 0, 0);
     placement.aim = Point3F(1, 3, 4);
     apply(*wave, 0.0f, placement);
-    expectNear(placement.position, {1, 0, 0});
+    expectClose(placement.position, {1, 0, 0});
     placement.position = Point3F(7, 7, 7); // the start was recorded
     apply(*wave, 1.0f, placement);
-    expectNear(placement.position, {1, 1.2f, 1.6f});
+    expectClose(placement.position, {1, 1.2f, 1.6f});
     std::unique_ptr<spkXM_Base> level = make(flat);
     Placement across;
     across.aim = Point3F(0, 0, 5);
@@ -597,15 +594,15 @@ TEST_F(spkXfmModifierTest, RandomRotationIsDrawnOncePerEffect) {
     Placement placement;
     AngleAxis4F(Point3F(1, 0, 0), 1.0f).toMatrix(placement.orientation);
     apply(*make(data), 0.0f, placement);
-    expectNear(column(placement.orientation, 1), {0, 1, 0});
+    expectClose(columnOf(placement.orientation, 1), {0, 1, 0});
     std::unique_ptr<spkXM_Base> drawn = make(cone);
     Placement first;
     apply(*drawn, 0.0f, first);
     Placement second;
     apply(*drawn, 1.0f, second);
-    const Point3F direction = column(first.orientation, 1);
-    EXPECT_EQ(direction, column(second.orientation, 1)) << "kept for the effect";
-    const F32 tilt = std::acos(direction.z) * 180.0f / Pi;
+    const Point3F direction = columnOf(first.orientation, 1);
+    EXPECT_EQ(direction, columnOf(second.orientation, 1)) << "kept for the effect";
+    const F32 tilt = std::acos(direction.z) * 180.0f / XfmPi;
     EXPECT_GE(tilt, 19.99f);
     EXPECT_LE(tilt, 30.01f);
 }
@@ -630,7 +627,7 @@ TEST_F(spkXfmModifierTest, BoxConformTakesAFaceOfTheObjectsBox) {
         Placement placement;
         placement.position = Point3F(9, 9, 9);
         apply(*make(blocks[i]), 0.0f, placement);
-        expectNear(placement.position, i < 9 ? cases[i].position : Point3F(9, 9, 3));
+        expectClose(placement.position, i < 9 ? cases[i].position : Point3F(9, 9, 3));
     }
 }
 
@@ -678,9 +675,9 @@ TEST_F(spkXfmModifierTest, GroundConformCastsIntoItsSidesContainer) {
     placement.position = Point3F(0, 0, 2);
     apply(*make(tilt), 0.0f, placement);
     const F32 r = std::sqrt(0.5f);
-    expectNear(column(placement.orientation, 2), {0, -r, r});
-    expectNear(column(placement.orientation, 0), {1, 0, 0});
-    expectNear(column(placement.orientation, 1), {0, r, r});
+    expectClose(columnOf(placement.orientation, 2), {0, -r, r});
+    expectClose(columnOf(placement.orientation, 0), {1, 0, 0});
+    expectClose(columnOf(placement.orientation, 1), {0, r, r});
     Container::serverContainer().unlinkObject(&slope);
 }
 
@@ -753,5 +750,6 @@ TEST_F(spkXfmModifierTest, PathConformFollowsItsPathsOverTheEffectsLife) {
     Placement placement;
     apply(*modifier, 2.0f, placement);
     EXPECT_TRUE(near(placement.position, {2, 0, 4}, 1e-3f)) << "half way along; the rise, doubled, done";
-    EXPECT_TRUE(near(column(placement.orientation, 1), {1, 0, 0}, 1e-3f)) << "faces along the first";
+    EXPECT_TRUE(near(columnOf(placement.orientation, 1), {1, 0, 0}, 1e-3f))
+        << "faces along the first";
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/programRun.h"
+#include "support/textCount.h"
 
 #include <chrono>
 #include <fcntl.h>
@@ -12,16 +13,6 @@
 #include <string>
 #include <termios.h>
 #include <unistd.h>
-
-// How many times the fragment occurs in the text, without overlaps.
-inline size_t countOf(const std::string& text, const std::string& fragment) {
-    size_t count = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos;
-         at = text.find(fragment, at + fragment.size())) {
-        ++count;
-    }
-    return count;
-}
 
 class TerminalSession {
 public:

@@ -174,12 +174,30 @@ set(ENV_TEST_COSTS
     AimServiceTest 3
 )
 
-# set_test_cost(<entry>): gives the entry its cost from the list above, if it has one.
+# The suites whose cases are ctest entries of their own ("Suite.Case"): the two longest
+# suites of independent cases, each starting the program in processes of its own, which a
+# ctest run spreads over the cores instead of running one after the other. Each entry
+# starts the test program again (about a second under the sanitizers), so short suites
+# stay whole.
+set(ENV_TEST_SPLIT_SUITES
+    ProgramTest
+    ConsoleTest
+)
+
+# set_test_cost(<entry> [<suite> <cases>]): gives the entry its cost from the list above, if
+# it has one; an entry of one of a split suite's cases gets its share of the suite's.
 function(set_test_cost entry)
-    list(FIND ENV_TEST_COSTS "${entry}" index)
+    set(listed "${entry}")
+    if(ARGC GREATER 2)
+        set(listed "${ARGV1}")
+    endif()
+    list(FIND ENV_TEST_COSTS "${listed}" index)
     if(index GREATER_EQUAL 0)
         math(EXPR index "${index} + 1")
         list(GET ENV_TEST_COSTS ${index} cost)
+        if(ARGC GREATER 2)
+            math(EXPR cost "(${cost} + ${ARGV2} - 1) / ${ARGV2}")
+        endif()
         set_tests_properties("${entry}" PROPERTIES COST ${cost})
     endif()
 endfunction()

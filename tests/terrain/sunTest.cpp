@@ -16,7 +16,7 @@ namespace {
 
 constexpr F32 Degrees = 3.14159265f / 180.0f;
 
-void expectPoint(const Point3F& actual, const Point3F& expected) {
+void expectSunPoint(const Point3F& actual, const Point3F& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-5f);
     EXPECT_NEAR(actual.y, expected.y, 1e-5f);
     EXPECT_NEAR(actual.z, expected.z, 1e-5f);
@@ -48,7 +48,7 @@ TEST(Sun, DirectionFromClampedAngles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.azimuth << " " << c.elevation);
-        expectPoint(Sun::directionFrom(c.azimuth, c.elevation), c.expected);
+        expectSunPoint(Sun::directionFrom(c.azimuth, c.elevation), c.expected);
     }
 }
 
@@ -95,7 +95,7 @@ TEST_F(SunNetwork, ServerConformsAndTheGhostSubmitsItsLight) {
     manager.registerLights(false);
     ASSERT_EQ(manager.sunLight(), &ghost->renderLight());
     EXPECT_EQ(manager.sunLight()->type, LightDescription::Vector);
-    expectPoint(manager.sunLight()->direction, Point3F(0, 0, -1));
+    expectSunPoint(manager.sunLight()->direction, Point3F(0, 0, -1));
     // Without a mission lighting filter the colours pass unchanged.
     expectColor(manager.sunLight()->color, ColorF(1, 0, 0.5f, 1));
     expectColor(manager.sunLight()->ambientColor, ColorF(0.2f, 0.3f, 0.4f, 1));

@@ -40,7 +40,7 @@ TEST(LightMapLevel, ThePreferenceIsHeldToZeroThroughFour) {
 
 namespace {
 
-const ColorF Sun(0.8f, 0.8f, 0.8f, 1.0f);
+const ColorF SunColour(0.8f, 0.8f, 0.8f, 1.0f);
 const ColorF Ambient(0.2f, 0.2f, 0.2f, 1.0f);
 
 U16 texelAt(TerrainBlock* block, U32 x, U32 y) {
@@ -60,7 +60,7 @@ TEST_F(LightMapTest, ASunStraightUpOrDownLeavesTheMapAlone) {
                           {{"green", ColorI(0, 200, 0), [](U32, U32) { return 255; }}}));
     const U16 before = texelAt(mBlock, 10, 20);
     for (const Point3F& direction : {Point3F(0, 0, -1), Point3F(0, 0, 1)}) {
-        mBlock->buildLightMap(Sun, Ambient, direction);
+        mBlock->buildLightMap(SunColour, Ambient, direction);
         for (U32 i = 0; i < 512; i += 37) {
             EXPECT_EQ(texelAt(mBlock, i, (i * 5) % 512), before);
         }
@@ -89,7 +89,7 @@ TEST_F(LightMapTest, AWallCastsItsShadowAwayFromTheSun) {
             {{"green", ColorI(0, 200, 0), [](U32, U32) { return 255; }}}));
         Point3F direction = c.direction;
         direction.normalize();
-        mBlock->buildLightMap(Sun, Ambient, direction);
+        mBlock->buildLightMap(SunColour, Ambient, direction);
         // Squares along the march: before the wall, in its shadow (50 high, the ray falls 1
         // in 2: 100 units, 12.5 squares), and past the shadow.
         struct Place {

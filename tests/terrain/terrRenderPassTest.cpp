@@ -3,6 +3,7 @@
 // allows.
 #include "terrainRenderSupport.h"
 
+#include "boundTextureRecorder.h"
 #include "console/consoleVariables.h"
 #include "platform/glCapabilities.h"
 #include "platform/glEntryTable.h"
@@ -14,10 +15,6 @@
 
 namespace {
 
-GLEntryTable gSavedEntries;
-U32 gUnit = 0;
-GLuint gBound[2] = {0, 0};
-std::vector<GLuint> gDrawnWith;
 // The vertex-buffer calls and draws in order, while a test fakes the extension.
 std::vector<std::string> gBufferEvents;
 bool gFakeBuffers = false;
@@ -41,22 +38,14 @@ void fakeFree(GLint handle) {
     gBufferEvents.push_back("free " + std::to_string(handle));
 }
 
-void recordActiveTexture(GLenum unit) {
-    gUnit = unit == GL_TEXTURE1_ARB ? 1 : 0;
-    gSavedEntries.glActiveTextureARB.driverPointer(unit);
-}
-void recordBindTexture(GLenum target, GLuint name) {
-    gBound[gUnit] = name;
-    gSavedEntries.glBindTexture.driverPointer(target, name);
-}
 void recordDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
-    gDrawnWith.push_back(gBound[0]);
     if (gFakeBuffers) {
         // The driver has no such buffers: the draw is only recorded.
+        BoundTextures::drawnWith.push_back(BoundTextures::bound[0]);
         gBufferEvents.push_back("draw");
         return;
     }
-    gSavedEntries.glDrawElements.driverPointer(mode, count, type, indices);
+    BoundTextures::recordDrawElements(mode, count, type, indices);
 }
 
 U16 flat(U32, U32) {
@@ -69,15 +58,11 @@ protected:
         TerrainRenderTest::SetUp();
         writePicture("detail", ColorI(128, 128, 128));
         writePicture("bump", ColorI(100, 100, 100));
-        gSavedEntries = gGLEntries;
-        gGLEntries.glActiveTextureARB.activePointer = recordActiveTexture;
-        gGLEntries.glBindTexture.activePointer = recordBindTexture;
+        BoundTextures::start();
         gGLEntries.glDrawElements.activePointer = recordDrawElements;
-        gUnit = 0;
-        gDrawnWith.clear();
     }
     void TearDown() override {
-        gGLEntries = gSavedEntries;
+        BoundTextures::stop();
         gGLCapabilities.disableARBMultitexture = false;
         gGLCapabilities.vertexBufferSupported = false;
         gFakeBuffers = false;
@@ -89,7 +74,7 @@ protected:
     std::vector<std::string> passesOfTheNearBatch() {
         std::vector<std::string> passes;
         bool started = false;
-        for (GLuint name : gDrawnWith) {
+        for (GLuint name : BoundTextures::drawnWith) {
             std::string label = "base";
             if (name == mBlock->getBumpTexture().glName()) {
                 label = "bump";
@@ -135,7 +120,7 @@ TEST_F(TerrainPassTest, EachBatchDrawsEmbossBaseFogAndDetailInOrder) {
         SCOPED_TRACE(testing::Message() << c.device << " " << c.multitexture);
         Con::setVariableValue("$pref::Video::displayDevice", c.device);
         gGLCapabilities.disableARBMultitexture = !c.multitexture;
-        gDrawnWith.clear();
+        BoundTextures::drawnWith.clear();
         // Half a unit above the ground: the chunk below is within the bump distance.
         renderFrame(Point3F(1030, 1030, 10.5f), Point3F(0, 0, -1), 300);
         EXPECT_EQ(passesOfTheNearBatch(), c.passes);

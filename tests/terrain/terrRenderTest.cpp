@@ -13,12 +13,12 @@
 
 namespace {
 
-constexpr F32 SquareSize = 8.0f;
+constexpr F32 RenderSquareSize = 8.0f;
 const ColorI Red(255, 0, 0);
 const ColorI Blue(0, 0, 255);
 const ColorI Green(0, 200, 0);
 
-U16 flat(U32, U32) {
+U16 flatRender(U32, U32) {
     return U16(10 * 32);
 }
 
@@ -36,14 +36,15 @@ const Point3F Down(0, 0, -1);
 
 // Square (x, y)'s centre on the first tile, at a height above the flat terrain.
 Point3F above(F32 squareX, F32 squareY, F32 height) {
-    return Point3F(squareX * SquareSize, squareY * SquareSize, 10.0f + height);
+    return Point3F(squareX * RenderSquareSize, squareY * RenderSquareSize, 10.0f + height);
 }
 
 } // namespace
 
 TEST_F(TerrainRenderTest, SolidMaterialsShowWhereTheirAlphaMapsPutThem) {
-    ASSERT_TRUE(makeBlock(flat, {{"red", Red, [](U32 x, U32) { return U8(x < 128 ? 255 : 0); }},
-                                 {"blue", Blue, [](U32 x, U32) { return U8(x < 128 ? 0 : 255); }}}));
+    ASSERT_TRUE(
+        makeBlock(flatRender, {{"red", Red, [](U32 x, U32) { return U8(x < 128 ? 255 : 0); }},
+                               {"blue", Blue, [](U32 x, U32) { return U8(x < 128 ? 0 : 255); }}}));
     // Looking down on the border between the halves: red to the left, blue to the right.
     renderFrame(above(128, 64, 60), Down, 500);
     EXPECT_TRUE(nearColor(pixel(40, 120), Red, 16)) << int(pixel(40, 120).red);
@@ -59,7 +60,7 @@ TEST_F(TerrainRenderTest, SolidMaterialsShowWhereTheirAlphaMapsPutThem) {
 }
 
 TEST_F(TerrainRenderTest, AHoleShowsOnTheFirstTileOnly) {
-    ASSERT_TRUE(makeBlock(flat, {{"green", Green, full}}));
+    ASSERT_TRUE(makeBlock(flatRender, {{"green", Green, full}}));
     TerrainFile* file = mBlock->getFile();
     for (U32 y = 16; y < 24; ++y) {
         for (U32 x = 16; x < 24; ++x) {
@@ -129,7 +130,7 @@ TEST_F(TerrainRenderTest, RollingTerrainFillsTheViewAtEveryScreenError) {
 }
 
 TEST_F(TerrainRenderTest, NothingIsDrawnBeyondTheFarDistance) {
-    ASSERT_TRUE(makeBlock(flat, {{"green", Green, full}}));
+    ASSERT_TRUE(makeBlock(flatRender, {{"green", Green, full}}));
     // 100 above the ground with a far distance of 150: the ground is seen within 111.8 of
     // the point below; the view's corners look 125 away from it, the edges' middles 100
     // and 75.
@@ -144,7 +145,7 @@ TEST_F(TerrainRenderTest, NothingIsDrawnBeyondTheFarDistance) {
 }
 
 TEST_F(TerrainRenderTest, TheClientSceneGraphDrawsTheBlockThroughItsRenderImage) {
-    ASSERT_TRUE(makeBlock(flat, {{"green", Green, full}}));
+    ASSERT_TRUE(makeBlock(flatRender, {{"green", Green, full}}));
     SceneRoot root;
     mGraph->attachObject(&root);
     mGraph->setVisibleDistance(500);
@@ -176,7 +177,8 @@ TEST_F(TerrainRenderTest, ACameraJustAboveFlatGroundSeesGroundToTheBottomOfTheVi
     // With detail and bump textures, so that their passes run on the nearest chunks too.
     writePicture("detail", ColorI(128, 128, 128));
     writePicture("bump", ColorI(128, 128, 128));
-    ASSERT_TRUE(makeBlock(flat, {{"green", Green, full}}, "terrains/detail", "terrains/bump"));
+    ASSERT_TRUE(
+        makeBlock(flatRender, {{"green", Green, full}}, "terrains/detail", "terrains/bump"));
     // The program's near plane.
     mNearPlane = 0.1;
     const struct {

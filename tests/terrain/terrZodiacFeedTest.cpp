@@ -50,14 +50,15 @@ const ZodiacHooks gRecordingHooks = {
     },
 };
 
-U16 flat(U32, U32) {
+U16 flatZodiac(U32, U32) {
     return U16(10 * 32);
 }
 
 } // namespace
 
 TEST_F(TerrainRenderTest, ChunkTrianglesReachTheZodiacsTheirBlocksKeep) {
-    ASSERT_TRUE(makeBlock(flat, {{"green", ColorI(0, 200, 0), [](U32, U32) { return 255; }}}));
+    ASSERT_TRUE(
+        makeBlock(flatZodiac, {{"green", ColorI(0, 200, 0), [](U32, U32) { return 255; }}}));
     const Point3F camera(1030, 1030, 40);
     gFirstSquare = S32(std::floor(camera.x / mBlock->getSquareSize())) & ~3;
     gFeed = Feed();

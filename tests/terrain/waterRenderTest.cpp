@@ -12,6 +12,7 @@
 #include "support/cameraLooking.h"
 #include "terrain/waterBlock.h"
 #include "support/capturedLog.h"
+#include "boundTextureRecorder.h"
 #include "terrainRenderSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,30 +25,12 @@
 
 namespace {
 
-GLEntryTable gSavedEntries;
-U32 gUnit = 0;
-GLuint gBound[2] = {0, 0};
-// The texture of unit 0 at each draw.
-std::vector<GLuint> gDrawnWith;
-
-void recordActiveTexture(GLenum unit) {
-    gUnit = unit == GL_TEXTURE1_ARB ? 1 : 0;
-    gSavedEntries.glActiveTextureARB.driverPointer(unit);
-}
-void recordBindTexture(GLenum target, GLuint name) {
-    gBound[gUnit] = name;
-    gSavedEntries.glBindTexture.driverPointer(target, name);
-}
 void recordDisable(GLenum capability) {
     // Untextured draws record texture 0.
     if (capability == GL_TEXTURE_2D) {
-        gBound[gUnit] = 0;
+        BoundTextures::bound[BoundTextures::unit] = 0;
     }
-    gSavedEntries.glDisable.driverPointer(capability);
-}
-void recordDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
-    gDrawnWith.push_back(gBound[0]);
-    gSavedEntries.glDrawElements.driverPointer(mode, count, type, indices);
+    BoundTextures::savedEntries.glDisable.driverPointer(capability);
 }
 
 // An effect that records what is set by name and how often each pass draws; its technique
@@ -97,7 +80,7 @@ ResourceInstance* constructRecordingEffect(Stream& stream) {
     return new RecordingEffect(std::string(text) == "valid");
 }
 
-const ColorI Red(220, 0, 0);
+const ColorI WaterRed(220, 0, 0);
 const ColorI Clear(255, 0, 255);
 
 class WaterRenderTest : public TerrainRenderTest {
@@ -111,7 +94,7 @@ protected:
         writeFile("water/static.fx", "valid");
         writeFile("water/unsupported.fx", "other");
         mSavedCapabilities = gGLCapabilities;
-        writePicture("surface", Red);
+        writePicture("surface", WaterRed);
         writePicture("shore", ColorI(0, 200, 0));
         writePicture("over", ColorI(0, 0, 200));
         writePicture("under", ColorI(200, 200, 0));
@@ -196,18 +179,13 @@ protected:
     }
 
     void recordDraws() {
-        gSavedEntries = gGLEntries;
-        gGLEntries.glActiveTextureARB.activePointer = recordActiveTexture;
-        gGLEntries.glBindTexture.activePointer = recordBindTexture;
+        BoundTextures::start();
         gGLEntries.glDisable.activePointer = recordDisable;
-        gGLEntries.glDrawElements.activePointer = recordDrawElements;
-        gDrawnWith.clear();
-        gUnit = 0;
         mRecording = true;
     }
     void stopRecording() {
         if (mRecording) {
-            gGLEntries = gSavedEntries;
+            BoundTextures::stop();
             mRecording = false;
         }
     }
@@ -221,7 +199,7 @@ protected:
             {FluidSurface::SpecularMaskTexture, "mask"},   {FluidSurface::DepthMapA, "depthA"},
             {FluidSurface::DepthMapB, "depthB"}};
         std::vector<std::string> out;
-        for (GLuint name : gDrawnWith) {
+        for (GLuint name : BoundTextures::drawnWith) {
             std::string label = name == 0 ? "none" : "?";
             for (const auto& entry : names) {
                 if (name != 0 && name == surface.texture(entry.first).glName()) {
@@ -406,12 +384,12 @@ TEST_F(WaterRenderTest, AnEffectWhoseTechniqueValidatesDrawsTheSurfaceWithItsPar
         auto* effect = static_cast<RecordingEffect*>(
             std::string(c.drawnBy) == "static" ? water->staticEffect() : water->dynamicEffect());
         if (std::string(c.drawnBy) == "fixed") {
-            EXPECT_GT(gDrawnWith.size(), 2u);
+            EXPECT_GT(BoundTextures::drawnWith.size(), 2u);
         } else {
             ASSERT_NE(effect, nullptr);
             // One draw per pass of the technique.
             EXPECT_EQ(effect->passesDrawn, 2u);
-            EXPECT_EQ(gDrawnWith.size(), 2u);
+            EXPECT_EQ(BoundTextures::drawnWith.size(), 2u);
             EXPECT_EQ(effect->floats["fresnelPower"], std::vector<F32>{3.0f});
             // Colours travel as bytes.
             const std::vector<F32>& deep = effect->floats["deepColor"];

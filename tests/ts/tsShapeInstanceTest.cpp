@@ -18,7 +18,7 @@ using namespace ShapeFiles;
 
 namespace {
 
-constexpr S32 RunSequence = 0;
+constexpr S32 InstanceRunSequence = 0;
 
 // A sequence of two keyframes animating the visibility of both skeleton objects: the body
 // from a to b, the flag from c to d; and its frames from 7 to 8.
@@ -98,7 +98,7 @@ TEST_F(ShapeInstanceTest, CollisionMeshesMustBeNamedColOrLOSCol) {
         const S32 name = addName(shape, c.objectName);
         shape.objects.push_back(object(name, 1, 2, 0));
         shape.objectStates.insert(shape.objectStates.begin() + 2, {1.0f, 0, 0});
-        shape.sequences[RunSequence].baseObjectState += 1;
+        shape.sequences[InstanceRunSequence].baseObjectState += 1;
         shape.meshes.push_back(triangleMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2}, 0));
         shape.subShapes.push_back({3, 2, 0, 0, 1, 0});
         shape.details.push_back(detail(addName(shape, "Collision-3"), 1, 0, -1.0f));

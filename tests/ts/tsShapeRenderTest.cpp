@@ -37,7 +37,7 @@ ShapeDescription twoMaterialCube(U32 firstFlags = 0, const std::string& firstNam
 
 // A mesh in the test's own arrays: four vertices of a quad in the x-z plane, and one
 // primitive of two triangles per material given.
-struct MemoryMesh {
+struct RenderMemoryMesh {
     std::vector<Point3F> verts = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
     std::vector<Point3F> norms = std::vector<Point3F>(4, Point3F(0, -1, 0));
     std::vector<Point2F> tverts = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -46,7 +46,7 @@ struct MemoryMesh {
     std::vector<U16> merge;
     TSMesh mesh;
 
-    explicit MemoryMesh(const std::vector<U32>& materials) {
+    explicit RenderMemoryMesh(const std::vector<U32>& materials) {
         for (U32 material : materials) {
             MeshPrimitive primitive;
             primitive.start = U32(indices.size());
@@ -88,7 +88,7 @@ std::vector<std::string> only(const std::vector<std::string>& calls,
 }
 
 // Resets the render state fields a test changes.
-void resetRenderState() {
+void resetShapeRenderState() {
     TSRenderState& rs = gTSRenderState;
     rs.detailMode = TSRenderState::NoDetail;
     rs.environmentMode = TSRenderState::NoEnvironment;
@@ -110,7 +110,7 @@ class ShapeDrawTest : public ShapeRenderTest {
 protected:
     void SetUp() override {
         ShapeRenderTest::SetUp();
-        resetRenderState();
+        resetShapeRenderState();
         writePicture("red.png", Red);
         writePicture("blue.png", Blue);
     }
@@ -242,7 +242,7 @@ TEST_F(ShapeDrawTest, MaterialSwitchesChangeOnlyWhatDiffers) {
         for (U32 flags : c.materialFlags) {
             materials.push(nullptr, flags, -1, -1, -1, 1.0f, 1.0f);
         }
-        MemoryMesh quad(c.primitives);
+        RenderMemoryMesh quad(c.primitives);
         beginFrame();
         TSMesh::beginMeshRender();
         std::vector<std::string> calls;
@@ -390,7 +390,7 @@ TEST_F(ShapeDrawTest, FogTextureFollowsAmountAndColourAndUploadsOnlyChanges) {
 
 TEST_F(ShapeDrawTest, BillboardsTurnTowardTheViewer) {
     for (bool zAxis : {false, true}) {
-        MemoryMesh quad({0});
+        RenderMemoryMesh quad({0});
         quad.mesh.meshType = TSMesh::Billboard | (zAxis ? TSMesh::BillboardZAxis : 0);
         TSMaterialList materials;
         materials.push(nullptr, 0, -1, -1, -1, 1.0f, 1.0f);
@@ -425,7 +425,7 @@ TEST_F(ShapeDrawTest, BillboardsTurnTowardTheViewer) {
 }
 
 TEST_F(ShapeDrawTest, MergeMorphMovesHalfwayAndRestores) {
-    MemoryMesh quad({0});
+    RenderMemoryMesh quad({0});
     quad.verts.push_back({3, 0, 1});
     quad.norms.push_back({0, -1, 0});
     quad.tverts.push_back({2, 1});
@@ -531,7 +531,7 @@ TEST_F(ShapeDrawTest, ToonOutlineLeavesTranslucentMaterialsAndFadedDrawsOut) {
         TSMaterialList materials;
         materials.push(nullptr, Translucent, -1, -1, -1, 1.0f, 1.0f);
         materials.push(nullptr, 0, -1, -1, -1, 1.0f, 1.0f);
-        MemoryMesh quad({0, 1});
+        RenderMemoryMesh quad({0, 1});
         TSRenderState& rs = gTSRenderState;
         rs.toonMode = TSRenderState::ToonShellInk;
         rs.toonUnit = 1;
@@ -547,7 +547,7 @@ TEST_F(ShapeDrawTest, ToonOutlineLeavesTranslucentMaterialsAndFadedDrawsOut) {
             calls = recorder.calls;
         }
         TSMesh::endMeshRender();
-        resetRenderState();
+        resetShapeRenderState();
         EXPECT_EQ(S32(only(calls, {"draw"}).size()), c.expectedDraws) << c.name;
     }
 }
@@ -563,7 +563,7 @@ TEST_F(ShapeDrawTest, ArraysAreLockedOnlyWhenCompiledArraysAreUsable) {
     for (const Case& c : cases) {
         TSMaterialList materials;
         materials.push(nullptr, 0, -1, -1, -1, 1.0f, 1.0f);
-        MemoryMesh quad({0});
+        RenderMemoryMesh quad({0});
         gGLCapabilities.compiledVertexArraySupported = c.supported;
         gGLCapabilities.disableEXTCompiledVertexArray = c.disabled;
         beginFrame();

@@ -8,6 +8,7 @@
 #include "game/vehicles/vehicle.h"
 #include "playerTestWorld.h"
 #include "sim/netConnection.h"
+#include "support/scriptRun.h"
 
 #include <memory>
 #include <string>
@@ -52,10 +53,6 @@ public:
     void setDamageLevel(F32 damage) { mDamage = damage; }
     void setJetting(bool jetting) { mJetting = jetting; }
 };
-
-inline std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 class VehicleWorld : public PlayerTestWorld::World {
 protected:

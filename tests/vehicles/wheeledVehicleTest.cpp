@@ -10,6 +10,7 @@
 #include "platform/glEntryTable.h"
 #include "sim/netConnection.h"
 #include "support/offscreenGL.h"
+#include "support/scriptRun.h"
 #include "support/workingFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,6 @@
 #include <vector>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 class Car : public WheeledVehicle {
 public:

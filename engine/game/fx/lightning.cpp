@@ -3,6 +3,7 @@
 // script methods.
 #include "game/fx/lightning.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
@@ -180,9 +181,8 @@ void Lightning::strikeRandomPoint() {
     }
     sendStrike(fx, fy, target);
     if (mLightningData) {
-        char id[16];
-        formatBuffer(id, sizeof(id), "%d", S32(getId()));
-        Con::executeObjectMethod(mLightningData, 2, "onLightningStrike", id);
+        const Con::IdText id(this);
+        Con::executeObjectMethod(mLightningData, 2, "onLightningStrike", id.text);
     }
 }
 
@@ -190,15 +190,13 @@ void Lightning::applyDamage(SceneObject* target, const Point3F& position, const 
     if (!mLightningData) {
         return;
     }
-    char id[16];
-    char targetId[16];
     char where[64];
     char up[64];
-    formatBuffer(id, sizeof(id), "%d", S32(getId()));
-    formatBuffer(targetId, sizeof(targetId), "%d", S32(target->getId()));
+    const Con::IdText id(this);
+    const Con::IdText targetId(target);
     formatBuffer(where, sizeof(where), "%f %f %f", position.x, position.y, position.z);
     formatBuffer(up, sizeof(up), "%f %f %f", normal.x, normal.y, normal.z);
-    Con::executeObjectMethod(mLightningData, 5, "applyDamage", id, targetId, where, up);
+    Con::executeObjectMethod(mLightningData, 5, "applyDamage", id.text, targetId.text, where, up);
 }
 
 void Lightning::strikeObject(ShapeBase* target) {

@@ -18,7 +18,7 @@ IMPLEMENT_CONOBJECT(CURLObject);
 
 namespace {
 
-constexpr U32 CurlObjectCommunication = Con::LogSystem::Communication;
+constexpr U32 Communication = Con::LogSystem::Communication;
 
 // Only web addresses are fetched, also where a redirect leads.
 const char* const AllowedProtocols = "http,https";
@@ -38,8 +38,7 @@ CURLObject::CURLObject()
       mHeaderBuffer(BufferGrowBytes, BufferKeepBytes) {
     mHandle = curl_easy_init();
     if (!mHandle) {
-        Con::logErrorIn(CurlObjectCommunication,
-                        "CURLObject: libcurl could not make a transfer handle");
+        Con::logErrorIn(Communication, "CURLObject: libcurl could not make a transfer handle");
         return;
     }
     applyConstructionOptions();
@@ -156,9 +155,9 @@ bool CURLObject::start() {
         return false;
     }
     mStarted = true;
-    Con::logDebugIn(
-        CurlObjectCommunication, "curl start, Url=\"%s\" Obj=\"%s\" ConsoleTrace=\"%s\"",
-        urlForLog(mURL.c_str()).c_str(), debugString(), Con::getCallStackString(-1, nullptr, 0));
+    Con::logDebugIn(Communication, "curl start, Url=\"%s\" Obj=\"%s\" ConsoleTrace=\"%s\"",
+                    urlForLog(mURL.c_str()).c_str(), debugString(),
+                    Con::getCallStackString(-1, nullptr, 0));
     return true;
 }
 
@@ -168,14 +167,14 @@ void CURLObject::stop() {
     }
     mStarted = false;
     CURLManager::remove(this);
-    Con::logDebugIn(
-        CurlObjectCommunication, "curl stop , Url=\"%s\" Obj=\"%s\" ConsoleTrace=\"%s\"",
-        urlForLog(mURL.c_str()).c_str(), debugString(), Con::getCallStackString(-1, nullptr, 0));
+    Con::logDebugIn(Communication, "curl stop , Url=\"%s\" Obj=\"%s\" ConsoleTrace=\"%s\"",
+                    urlForLog(mURL.c_str()).c_str(), debugString(),
+                    Con::getCallStackString(-1, nullptr, 0));
 }
 
 void CURLObject::abort() {
-    Con::logDebugIn(CurlObjectCommunication, "%s: Aborting CURL object %p",
-                    urlForLog(mURL.c_str()).c_str(), static_cast<void*>(this));
+    Con::logDebugIn(Communication, "%s: Aborting CURL object %p", urlForLog(mURL.c_str()).c_str(),
+                    static_cast<void*>(this));
     mFailed.store(true);
 }
 
@@ -290,7 +289,7 @@ bool CURLObject::setHTTPVersion(S32 version) {
         return false;
     }
     if (version < 0 || version > HighestHTTPVersion) {
-        Con::logErrorIn(CurlObjectCommunication, "Invalid value(%d) for HTTP version.", version);
+        Con::logErrorIn(Communication, "Invalid value(%d) for HTTP version.", version);
         return false;
     }
     curl_easy_setopt(mHandle, CURLOPT_HTTP_VERSION, long(version));
@@ -303,12 +302,12 @@ bool CURLObject::setHTTPVersionByName(const char* name) {
     }
     for (S32 version = 0; version <= HighestHTTPVersion; ++version) {
         if (stringCompareNoCase(name, HTTPVersionNames[version]) == 0) {
-            Con::logDebugIn(CurlObjectCommunication, "Setting HTTP Version for %s to %s",
-                            displayName(), HTTPVersionNames[version]);
+            Con::logDebugIn(Communication, "Setting HTTP Version for %s to %s", displayName(),
+                            HTTPVersionNames[version]);
             return setHTTPVersion(version);
         }
     }
-    Con::logErrorIn(CurlObjectCommunication, "Unknown HTTP version: %s", name);
+    Con::logErrorIn(Communication, "Unknown HTTP version: %s", name);
     return false;
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr U32 CurlObjectFlushCommunication = Con::LogSystem::Communication;
+constexpr U32 Communication = Con::LogSystem::Communication;
 constexpr U32 MaxResultNameChars = 63;
 
 // The buffered bytes, taken out under the buffer's lock so that a callback emptying or
@@ -108,7 +108,7 @@ void CURLObject::onFinished() {
         char name[MaxResultNameChars + 1];
         stringCopyN(name, resultCodeToString(code), MaxResultNameChars);
         name[MaxResultNameChars] = '\0';
-        Con::logErrorIn(CurlObjectFlushCommunication,
+        Con::logErrorIn(Communication,
                         "CURLObject failed: %s resultCode: %d httpStat: %d url: \"%s\"", name, code,
                         mHTTPStatus, urlForLog(mURL.c_str()).c_str());
         if (mErrorTarget.receiver) {
@@ -143,11 +143,11 @@ void CURLObject::logAverageSpeeds() {
     curl_easy_getinfo(mHandle, CURLINFO_SPEED_UPLOAD_T, &uploadSpeed);
     const std::string url = urlForLog(mURL.c_str());
     if (downloaded > 0) {
-        Con::logDebugIn(CurlObjectFlushCommunication, "%s: Average Download Speed: %.2f KB/s",
-                        url.c_str(), double(downloadSpeed) / 1024.0);
+        Con::logDebugIn(Communication, "%s: Average Download Speed: %.2f KB/s", url.c_str(),
+                        double(downloadSpeed) / 1024.0);
     }
     if (uploaded > 0) {
-        Con::logDebugIn(CurlObjectFlushCommunication, "%s: Average Upload Speed: %.2f KB/s",
-                        url.c_str(), double(uploadSpeed) / 1024.0);
+        Con::logDebugIn(Communication, "%s: Average Upload Speed: %.2f KB/s", url.c_str(),
+                        double(uploadSpeed) / 1024.0);
     }
 }

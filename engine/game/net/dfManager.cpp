@@ -23,7 +23,7 @@ bool onDedicatedBox() {
     return application && application->isDedicated();
 }
 
-bool dfManagerIsBlank(const char* text) {
+bool isBlank(const char* text) {
     for (; text && *text; ++text) {
         if (!std::isspace(static_cast<unsigned char>(*text))) {
             return false;
@@ -124,13 +124,13 @@ void DFManager::update() {
 }
 
 void DFManager::setZoneName(const char* name) {
-    if (!dfManagerIsBlank(name)) {
+    if (!isBlank(name)) {
         mZoneName = internString(name);
     }
 }
 
 void DFManager::startDFZone() {
-    if (dfManagerIsBlank(mZoneName) || !sEnabled || !mEngine) {
+    if (isBlank(mZoneName) || !sEnabled || !mEngine) {
         Con::logWarning("DFManager::startDFZone: invalid state to start zone %s", getZoneName());
         return;
     }
@@ -140,7 +140,7 @@ void DFManager::startDFZone() {
 }
 
 void DFManager::endZone() {
-    if (dfManagerIsBlank(mZoneName) || !sEnabled || !mEngine) {
+    if (isBlank(mZoneName) || !sEnabled || !mEngine) {
         Con::logWarning("DFManager::endZone: invalid state to end zone %s", getZoneName());
         return;
     }

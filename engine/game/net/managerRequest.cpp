@@ -11,7 +11,7 @@ IMPLEMENT_CONOBJECT(ManagerRequest);
 
 namespace {
 
-constexpr U32 ManagerRequestCommunication = Con::LogSystem::Communication;
+constexpr U32 Communication = Con::LogSystem::Communication;
 
 // The lower-cased lookup form of a key.
 std::string lookupKey(const char* key) {
@@ -70,9 +70,8 @@ void ManagerRequest::processLine(std::string& line) {
     utf8ToWindows1252InPlace(&line[0]);
     line.resize(std::strlen(line.c_str()));
     if (line.size() != received) {
-        Con::logInfoIn(ManagerRequestCommunication,
-                       "ManagerRequest::processLine: UTF-8 decoding changed a "
-                       "reply line");
+        Con::logInfoIn(Communication, "ManagerRequest::processLine: UTF-8 decoding changed a "
+                                      "reply line");
     }
     if (line.find('=') == std::string::npos) {
         if (!line.empty()) {
@@ -97,17 +96,15 @@ void ManagerRequest::onFinished() {
     if (!hasFailed()) {
         if (getHTTPStatus() != 200) {
             const char* statusText = getStatusText();
-            Con::logWarningIn(ManagerRequestCommunication, "'%s' connection status: %s (%d)",
-                              displayName(), statusText[0] ? statusText : "(No Status Headers)",
-                              getHTTPStatus());
+            Con::logWarningIn(Communication, "'%s' connection status: %s (%d)", displayName(),
+                              statusText[0] ? statusText : "(No Status Headers)", getHTTPStatus());
         }
         const char* status = mValues.get("status");
         if (status && std::strcmp(status, "success") != 0) {
-            Con::logWarningIn(ManagerRequestCommunication, "'%s' manager response: %s",
-                              displayName(), status);
+            Con::logWarningIn(Communication, "'%s' manager response: %s", displayName(), status);
             if (const char* message = mValues.get("statusmsg")) {
-                Con::logWarningIn(ManagerRequestCommunication, "'%s' manager response message: %s",
-                                  displayName(), message);
+                Con::logWarningIn(Communication, "'%s' manager response message: %s", displayName(),
+                                  message);
             }
         }
     }
@@ -145,6 +142,6 @@ const char* ManagerRequest::getValueAt(U32 index) const {
 
 void ManagerRequest::dumpValues() const {
     for (U32 i = 0; i < mValues.size(); ++i) {
-        Con::logInfoIn(ManagerRequestCommunication, "%s", mValues.getKey(i));
+        Con::logInfoIn(Communication, "%s", mValues.getKey(i));
     }
 }

@@ -20,7 +20,7 @@ IMPLEMENT_CONOBJECT(URLPostObject);
 
 namespace {
 
-constexpr U32 UrlPostObjectCommunication = Con::LogSystem::Communication;
+constexpr U32 Communication = Con::LogSystem::Communication;
 
 } // namespace
 
@@ -200,7 +200,7 @@ bool URLPostObject::addPostFileParts() {
         const char* name = mPostFiles.getKey(i);
         const char* path = mPostFiles.getValue(i);
         if (!name[0] || !path[0]) {
-            Con::logWarningIn(UrlPostObjectCommunication,
+            Con::logWarningIn(Communication,
                               "URLPostObject::buildPostFiles() - Object %s could not add upload "
                               "file %s.  Make sure you have a local filename",
                               displayName(), path);
@@ -208,7 +208,7 @@ bool URLPostObject::addPostFileParts() {
         }
         File file;
         if (file.open(path, File::Read) != IoStatus::Ok) {
-            Con::logWarningIn(UrlPostObjectCommunication,
+            Con::logWarningIn(Communication,
                               "URLPostObject::putUploadFile() - Object %s could not add upload "
                               "file %s.  Couldn't open local file specified.",
                               displayName(), path);
@@ -324,7 +324,7 @@ void URLPostObject::onFinished() {
         }
     }
     if (mAutoParseResults && hasReply) {
-        Con::logDebugIn(UrlPostObjectCommunication, "Returned Results from %s",
+        Con::logDebugIn(Communication, "Returned Results from %s",
                         urlForLog(mRequestURL.c_str()).c_str());
         if (mResultsHandler) {
             SimObjectPtr<URLPostObject> self(this);

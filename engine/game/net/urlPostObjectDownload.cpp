@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr U32 UrlPostObjectDownloadCommunication = Con::LogSystem::Communication;
+constexpr U32 Communication = Con::LogSystem::Communication;
 
 // The download path as a file-name prefix: "/", blanks and "\" become "_".
 void tempPrefixOf(const char* path, char* prefix, U32 size) {
@@ -40,7 +40,7 @@ bool URLPostObject::prepareDownload() {
     tempPrefixOf(mDownloadFile, prefix, sizeof(prefix));
     char tempFile[TempNameChars];
     if (!makeTempFileName(prefix, tempFile, sizeof(tempFile))) {
-        Con::logWarningIn(UrlPostObjectDownloadCommunication,
+        Con::logWarningIn(Communication,
                           "URLPostObject::createTempFileName() - could not create temporary "
                           "file \"%s\"",
                           prefix);
@@ -50,7 +50,7 @@ bool URLPostObject::prepareDownload() {
     mTempFile = tempFile;
     std::unique_ptr<FileStream> stream(new FileStream);
     if (!stream->open(mTempFile.c_str(), File::Write)) {
-        Con::logErrorIn(UrlPostObjectDownloadCommunication,
+        Con::logErrorIn(Communication,
                         "URLPostObject::readyDownloadFile - Could not open temp file \"%s\" for "
                         "writing.",
                         mTempFile.c_str());
@@ -137,7 +137,7 @@ void URLPostObject::finishDownload() {
     const std::string tempFile = mTempFile;
     mTempFile.clear();
     if (hasFailed() || localFailure || !isFinished() || getHTTPStatus() != 200) {
-        Con::logErrorIn(UrlPostObjectDownloadCommunication,
+        Con::logErrorIn(Communication,
                         "URLPostObject::stop() - error on stop: error: %d: HTTP Status: %d "
                         "received: %d expected: %d. url = \"%s\"",
                         hasFailed() || localFailure ? 1 : 0, getHTTPStatus(), received, expected,
@@ -147,11 +147,11 @@ void URLPostObject::finishDownload() {
             failLocally();
         }
     } else if (!makeDirectoryPath(mDownloadFile)) {
-        Con::logInfoIn(UrlPostObjectDownloadCommunication,
-                       "URLPostObject::stop() - createPath failed. \"%s\"\n", mDownloadFile);
+        Con::logInfoIn(Communication, "URLPostObject::stop() - createPath failed. \"%s\"\n",
+                       mDownloadFile);
         failLocally();
     } else if (!replaceFile(tempFile.c_str(), mDownloadFile)) {
-        Con::logInfoIn(UrlPostObjectDownloadCommunication,
+        Con::logInfoIn(Communication,
                        "URLPostObject::stop() - Couldn't move temporary file \"%s\" to \"%s\"",
                        tempFile.c_str(), mDownloadFile);
         failLocally();

@@ -1,29 +1,21 @@
 // VehicleData: the shared description of the drivable vehicles: body physics, collision
 // tolerances, impacts and their sounds, steering and jet limits, the chase camera, the
-// dust, damage and splash emitters and the water sounds. The kinds' datablocks derive
-// from it.
+// dust, damage and splash emitters and the water sounds (the members it shares with the
+// rigid shape's datablock in RigidBodyShapeData). The kinds' datablocks derive from it.
 #pragma once
 
 #include "console/dataBlockPtrType.h"
-#include "game/shapeBaseData.h"
+#include "game/rigidBodyShape.h"
 #include "math/mPoint.h"
 
 class AudioProfile;
 class ParticleEmitterData;
 
-class VehicleData : public ShapeBaseData {
+class VehicleData : public RigidBodyShapeData {
 public:
-    DECLARE_CONOBJECT(VehicleData, ShapeBaseData);
+    DECLARE_CONOBJECT(VehicleData, RigidBodyShapeData);
 
     enum Body : U32 { SoftImpactSound = 0, HardImpactSound = 1, BodySoundCount = 2 };
-    enum WaterSound : U32 {
-        ExitWater = 0,
-        ImpactWaterEasy = 1,
-        ImpactWaterMedium = 2,
-        ImpactWaterHard = 3,
-        WaterWake = 4,
-        WaterSoundCount = 5,
-    };
     static constexpr U32 DamageEmitterCount = 3;
     static constexpr U32 DamageOffsetCount = 2;
     static constexpr U32 DamageLevelCount = 2;
@@ -41,27 +33,13 @@ public:
     F32 jetForce = 500.0f;
     F32 jetEnergyDrain = 0.8f;
     F32 minJetEnergy = 1.0f;
-    Point3F massCenter = Point3F(0.0f, 0.0f, 0.0f);
-    Point3F massBox = Point3F(0.0f, 0.0f, 0.0f);
-    F32 bodyRestitution = 1.0f;
-    F32 bodyFriction = 0.0f;
     AudioProfile* body[BodySoundCount] = {};
     // Received ids until preload resolves them.
     SimObjectId bodyId[BodySoundCount] = {};
-    F32 minImpactSpeed = 25.0f;
-    F32 softImpactSpeed = 25.0f;
-    F32 hardImpactSpeed = 50.0f;
     F32 minRollSpeed = 0.0f;
     F32 maxSteeringAngle = 0.785f;
     F32 maxDrag = 0.0f;
     F32 minDrag = 0.0f;
-    S32 integration = 1;
-    F32 collisionTol = 0.1f;
-    F32 contactTol = 0.1f;
-    bool cameraRoll = true;
-    F32 cameraLag = 0.0f;
-    F32 cameraDecay = 0.0f;
-    F32 cameraOffset = 0.0f;
     ParticleEmitterData* dustEmitter = nullptr;
     SimObjectId dustEmitterId = 0;
     F32 triggerDustHeight = 3.0f;
@@ -79,7 +57,6 @@ public:
     F32 softSplashSoundVelocity = 1.0f;
     F32 mediumSplashSoundVelocity = 2.0f;
     F32 hardSplashSoundVelocity = 3.0f;
-    AudioProfile* waterSound[WaterSoundCount] = {};
     F32 collDamageThresholdVel = 20.0f;
     F32 collDamageMultiplier = 0.05f;
 };

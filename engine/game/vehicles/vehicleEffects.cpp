@@ -1,6 +1,5 @@
 // Vehicle: the client dressing: dust thrown up from terrain below, smoke from the damage
-// points, splashes and the wake sound at a water surface, the chase camera's lag, and the
-// debug picture.
+// points, splashes and the wake sound at a water surface, and the chase camera's lag.
 #include "game/vehicles/vehicle.h"
 
 #include "audio/audio.h"
@@ -79,20 +78,7 @@ void Vehicle::advanceFrame(F32 seconds) {
     updateDustTrail(seconds);
     updateDamageSmoke(seconds);
     updateFroth(seconds);
-    if (mVehicleData) {
-        mCameraOffset = mCameraOffset - (mRigid.linVelocity * mVehicleData->cameraLag +
-                                         mCameraOffset * mVehicleData->cameraDecay) *
-                                            seconds;
-    }
-}
-
-void Vehicle::drawShape(SceneRenderPass* pass, SceneRenderImage* image) {
-    Parent::drawShape(pass, image);
-    if (smShowBoundingBox) {
-        RigidBodySteps::drawCollisionDebug(*this,
-                                           mVehicleData ? mVehicleData->massCenter : Point3F(),
-                                           mCollisionList);
-    }
+    updateCameraLag(seconds);
 }
 
 void Vehicle::updateDustTrail(F32 dt) {

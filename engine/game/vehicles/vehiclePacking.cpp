@@ -1,10 +1,8 @@
 // Vehicle: the ghost update (jet flag, steering, the last move, the body state, energy for
-// a controlling rider), the client's catch-up after a correction, the blend between ticks
-// and the control-state packet.
+// a controlling rider) and the control-state packet.
 #include "game/vehicles/vehicle.h"
 
 #include "core/bitStream.h"
-#include "game/gameConnection.h"
 #include "sim/netConnection.h"
 
 #include <cmath>
@@ -20,21 +18,7 @@ F32 steeringToUnit(F32 value, F32 limit) {
     return unit < 0.0f ? 0.0f : (unit > 1.0f ? 1.0f : unit);
 }
 
-// The first rider this connection controls.
-ShapeBase* controlledRider(ShapeBase& shape, NetConnection* connection) {
-    for (S32 i = 0; ShapeBase* rider = shape.getMountedObject(i); ++i) {
-        if (connection && rider->getControllingClient() == connection) {
-            return rider;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
-
-bool Vehicle::receiverControls(NetConnection* connection, U32 mask) const {
-    return connection && connection == getControllingClient() && !(mask & InitialUpdateMask);
-}
 
 U32 Vehicle::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
     const U32 retry = Parent::packUpdate(connection, mask, stream);
@@ -45,20 +29,7 @@ U32 Vehicle::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) 
     const F32 limit = mVehicleData ? mVehicleData->maxSteeringAngle : 0.0f;
     stream->writeUnitFloat(steeringToUnit(mSteering.x, limit), SteeringBits);
     stream->writeUnitFloat(steeringToUnit(mSteering.y, limit), SteeringBits);
-    mDelta.move.writeBits(stream);
-    if (stream->writeBool(mask & PositionMask)) {
-        BodyState state;
-        state.takeFrom(mRigid);
-        state.writePacked(stream);
-    }
-    GameConnection* game = dynamic_cast<GameConnection*>(connection);
-    const bool energy = (mask & EnergyMask) && controlledRider(*this, connection) &&
-                        (!game || game->getControlObject() != this);
-    if (stream->writeBool(energy)) {
-        const F32 fraction = getEnergyPercent();
-        stream->writeUnitFloat(fraction < 0.0f ? 0.0f : (fraction > 1.0f ? 1.0f : fraction),
-                               EnergyBits);
-    }
+    packMoveAndBody(connection, mask, stream);
     return retry;
 }
 
@@ -92,28 +63,9 @@ void Vehicle::unpackUpdate(NetConnection* connection, BitStream* stream) {
     mSteering.set(steerX, steerY);
     mDelta.move = move;
     if (positioned) {
-        mPredictionCount = PredictionTicks;
-        const F32 oldSpeed = mRigid.linVelocity.length();
-        state.applyTo(mRigid);
-        if (!isProperlyAdded()) {
-            mDelta.place(state.position, state.orientation);
-            setPositionRotation(state.position, state.orientation);
-        } else {
-            mDelta.spreadCorrection(state.position, state.orientation,
-                                    mRigid.linVelocity.length(), oldSpeed);
-        }
+        applyBodyUpdate(state);
     }
-    if (stream->readBool()) {
-        const F32 fraction = stream->readUnitFloat(EnergyBits);
-        setEnergyLevel(fraction * (mShapeData ? mShapeData->maxEnergy : 0.0f));
-    }
-}
-
-void Vehicle::blendTicks(F32 fraction) {
-    Parent::blendTicks(fraction);
-    Matrix44F transform;
-    mDelta.blend(fraction, transform);
-    applyRenderTransform(transform);
+    unpackEnergy(stream);
 }
 
 // ---- Control state ------------------------------------------------------------------------
@@ -122,12 +74,7 @@ void Vehicle::writeControlState(GameConnection* connection, BitStream* stream) {
     Parent::writeControlState(connection, stream);
     stream->write(mSteering.x);
     stream->write(mSteering.y);
-    BodyState state;
-    state.takeFrom(mRigid);
-    state.writeRaw(stream);
-    stream->writeBool(mContacts.count == 0);
-    stream->writeBool(mDisableMove);
-    stream->setPackOrigin(mRigid.linPosition);
+    writeBodyControl(stream);
 }
 
 void Vehicle::readControlState(GameConnection* connection, BitStream* stream) {
@@ -135,22 +82,15 @@ void Vehicle::readControlState(GameConnection* connection, BitStream* stream) {
     Point2F steering;
     stream->read(&steering.x);
     stream->read(&steering.y);
-    BodyState state;
-    state.readRaw(stream);
-    const bool noContacts = stream->readBool();
-    const bool disableMove = stream->readBool();
+    BodyControl body;
+    readBodyControl(stream, &body);
     if (stream->hasError()) {
         return;
     }
-    if (!state.isSound() || !std::isfinite(steering.x) || !std::isfinite(steering.y)) {
+    if (!body.state.isSound() || !std::isfinite(steering.x) || !std::isfinite(steering.y)) {
         NetConnection::setPacketError("Vehicle::readControlState: bad body state");
         return;
     }
     mSteering = steering;
-    state.applyTo(mRigid);
-    if (noContacts) {
-        mContacts.clear();
-    }
-    mDisableMove = disableMove;
-    stream->setPackOrigin(state.position);
+    applyBodyControl(body, stream);
 }

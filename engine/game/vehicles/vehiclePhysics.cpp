@@ -1,13 +1,9 @@
 // Vehicle: the move (fire triggers, throttle, steering, jet), the tick with its catch-up
-// and prediction, the sub-steps, collisions and resting contacts, the rest rule, touched
-// triggers and items, impacts and liquid.
+// and prediction, the sub-steps, the rest rule, impacts and the client's sounds.
 #include "game/vehicles/vehicle.h"
 
 #include "audio/audio.h"
-#include "collision/convexSweepHelpers.h"
-#include "console/consoleCall.h"
 #include "console/simObjectPtr.h"
-#include "platform/platformString.h"
 
 namespace {
 
@@ -64,7 +60,7 @@ void Vehicle::tick(const MoveCommand* move) {
     // Scripts called from the tick may delete this object; it stops at once then.
     SimObjectPtr<Vehicle> self(this);
     Parent::tick(move);
-    if (self.isNull() || runCatchUpTick()) {
+    if (self.isNull() || runWarpTick()) {
         return;
     }
     if (!move) {
@@ -99,23 +95,6 @@ void Vehicle::tick(const MoveCommand* move) {
     updateWaterCoverage();
 }
 
-// A tick of a spread correction: no physics.
-bool Vehicle::runCatchUpTick() {
-    if (!mDelta.warpStep(getPosition())) {
-        return false;
-    }
-    setPositionRotation(mDelta.pos, mDelta.rot[1]);
-    return true;
-}
-
-void Vehicle::updateWorkingCollisionSet(U32 mask) {
-    const Box3F box = grown(mConvex.boundsUnder(getTransform(), getScale()),
-                            RigidBodySteps::workingSetReach(mRigid));
-    suspendCollision();
-    mConvex.refreshWorkingSet(box, mask);
-    resumeCollision();
-}
-
 bool Vehicle::updatePos(F32 dt) {
     const Point3F before = mRigid.linVelocity;
     mRigid.clearForces();
@@ -143,75 +122,19 @@ bool Vehicle::updatePos(F32 dt) {
         playClientSounds(collided, change.length());
         return true;
     }
-    SimObjectPtr<Vehicle> self(this);
-    checkTriggers();
-    if (self.isNull()) {
-        return false;
-    }
-    fireCollisionCallbacks();
-    if (self.isNull()) {
-        return false;
-    }
-    if (collided && mVehicleData && change.length() > mVehicleData->minImpactSpeed) {
-        onImpact(change);
-        if (self.isNull()) {
-            return false;
-        }
-    }
-    reportLiquid();
-    return !self.isNull();
+    return reportStep(collided, change);
 }
-
-namespace {
-// A collision with another shape is remembered for its callback, on the server.
-void rememberShapeCollision(const Collision& contact, const Point3F& velocity, void* user) {
-    Vehicle* self = static_cast<Vehicle*>(user);
-    ShapeBase* other = dynamic_cast<ShapeBase*>(contact.object);
-    if (!self->isGhost() && other && (other->getTypeMask() & ShapeBaseObjectType)) {
-        self->rememberCollision(other, velocity - other->getVelocity());
-    }
-}
-} // namespace
 
 bool Vehicle::updateCollision(F32 dt) {
     if (!mVehicleData) {
         mCollisionList.clear();
         return false;
     }
-    const F32 tolerance = mVehicleData->collisionTol;
-    const F32 contactTol = mVehicleData->contactTol;
-    RigidBodySteps::gatherContacts(mRigid, mConvex, getScale(), tolerance, mCollisionList);
-    const bool collided = RigidBodySteps::resolveCollisions(
-        mRigid, mCollisionList, tolerance, contactTol, rememberShapeCollision, this);
-    RigidBodySteps::resolveContacts(mRigid, mCollisionList, tolerance, contactTol, dt);
-    return collided;
+    gatherContacts();
+    return resolveContacts(dt);
 }
 
-// ---- Touched objects, impacts and liquid --------------------------------------------------
-
-void Vehicle::checkTriggers() {
-    RigidBodySteps::reportTouchedObjects(*this, mConvex.boundsUnder(getTransform(), getScale()),
-                                         TouchMask, mRigid.linVelocity);
-}
-
-void Vehicle::reportLiquid() {
-    if (!mVehicleData) {
-        return;
-    }
-    char id[16];
-    formatBuffer(id, sizeof(id), "%d", S32(getId()));
-    char type[16];
-    formatBuffer(type, sizeof(type), "%d", S32(mLiquidType));
-    if (!mInLiquid && mWaterCoverage != 0.0f) {
-        char coverage[32];
-        formatBuffer(coverage, sizeof(coverage), "%g", mWaterCoverage);
-        mInLiquid = true;
-        Con::executeObjectMethod(mVehicleData, 4, "onEnterLiquid", id, coverage, type);
-    } else if (mInLiquid && mWaterCoverage == 0.0f) {
-        mInLiquid = false;
-        Con::executeObjectMethod(mVehicleData, 3, "onLeaveLiquid", id, type);
-    }
-}
+// ---- Client sounds ------------------------------------------------------------------------
 
 void Vehicle::playClientSounds(bool collided, F32 impactSpeed) {
     if (!mVehicleData) {

@@ -26,6 +26,7 @@
 #include "sim/taggedStringTable.h"
 #include "support/capturedLog.h"
 #include "support/sampleWorldFiles.h"
+#include "support/scriptRun.h"
 #include "ts/tsShape.h"
 
 #include <gtest/gtest.h>
@@ -92,10 +93,6 @@ std::string ghostNames(GameConnection* connection) {
         }
     }
     return names + "\n";
-}
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
 }
 
 // The video texture's picture, as its bytes.

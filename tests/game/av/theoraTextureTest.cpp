@@ -30,7 +30,7 @@ namespace {
 
 typedef std::vector<std::string> Steps;
 
-const char* const Callbacks =
+const char* const TheoraCallbacks =
     "function TheoraRenderer::onLoad(%this) { avScreenRecord(\"onLoad\"); }"
     "function TheoraRenderer::onError(%this) { avScreenRecord(\"onError\"); }"
     "function TheoraRenderer::onComplete(%this) { avScreenRecord(\"onComplete\"); }";
@@ -42,7 +42,7 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         AVProducer::init();
-        Con::evaluateScript(Callbacks, false, nullptr);
+        Con::evaluateScript(TheoraCallbacks, false, nullptr);
         clearTrace();
     }
     void TearDown() override {
@@ -88,8 +88,9 @@ TEST_F(TheoraTextureTest, AVideoPlaysItsFramesInOrderToItsEndAndGivesItsComments
     TheoraClip clip;
     clip.frames.assign(6, TheoraRed);
     clip.frames.insert(clip.frames.end(), 6, TheoraBlue);
-    // Late frames are dropped: each colour lasts long enough for a loaded machine to draw it.
-    clip.fps = 10;
+    // Late frames are dropped: each colour lasts long enough (1.2 s) for a loaded machine to
+    // start the decoder and draw it.
+    clip.fps = 5;
     clip.comments = {"ARTIST=The Band", "title=", "Album=Live"};
     TheoraRenderer* screen = newScreen(encodeTheoraClip(clip));
     screen->setTitle("Old title");

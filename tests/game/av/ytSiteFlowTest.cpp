@@ -29,11 +29,11 @@ namespace {
 
 typedef std::vector<std::string> Steps;
 
-const char* const Callbacks =
+const char* const SiteCallbacks =
     "function FFMPEGRenderer::onLoad(%this) { avScreenRecord(\"onLoad\"); }"
     "function FFMPEGRenderer::onError(%this) { avScreenRecord(\"onError\"); }";
 
-bool traced(const char* step) {
+bool siteTraced(const char* step) {
     const Steps steps = tracedSteps();
     return std::find(steps.begin(), steps.end(), step) != steps.end();
 }
@@ -49,7 +49,7 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         CURLManager::init();
         AVProducer::init();
-        Con::evaluateScript(Callbacks, false, nullptr);
+        Con::evaluateScript(SiteCallbacks, false, nullptr);
         clearTrace();
         mSaved = {FFMPEGTexture::smVideoSiteBase, YTVideoInfo::smFeedBase,
                   YTVideoInfo::smLinkServicePrefix, YTVideoInfo::smProxyBase};
@@ -136,7 +136,7 @@ TEST_F(YTSiteFlowTest, AVideoPageIsReadResolvedAndPlayed) {
     const std::string page = mServer.url("/watch?v=vid");
     FFMPEGRenderer* screen = newScreen(page);
     screen->load();
-    ASSERT_TRUE(pumpUntil([] { return traced("onLoad") || traced("onError"); }));
+    ASSERT_TRUE(pumpUntil([] { return siteTraced("onLoad") || siteTraced("onError"); }));
     EXPECT_EQ(tracedSteps(), Steps{"onLoad"});
     EXPECT_STREQ(screen->mArtist, "Clip Title");
     EXPECT_STREQ(screen->mTitle, "About it");
@@ -166,7 +166,7 @@ TEST_F(YTSiteFlowTest, AResolvedAddressIsCheckedLikeAnyMediaName) {
         clearTrace();
         FFMPEGRenderer* screen = newScreen(mServer.url("/watch?v=" + id));
         screen->load();
-        ASSERT_TRUE(pumpUntil([] { return traced("onLoad") || traced("onError"); }));
+        ASSERT_TRUE(pumpUntil([] { return siteTraced("onLoad") || siteTraced("onError"); }));
         EXPECT_EQ(tracedSteps(), Steps{"onError"});
         EXPECT_EQ(log.containing("FFMPEGObject: Refused media address " + address).size(), 1u);
         screen->deleteSelf();
@@ -179,7 +179,7 @@ TEST_F(YTSiteFlowTest, ARacyEntryIsRefused) {
     serveInfo("racy", "fmt_url_map=34%7C" + clipPath());
     FFMPEGRenderer* screen = newScreen(mServer.url("/watch?v=racy"));
     screen->load();
-    ASSERT_TRUE(pumpUntil([] { return traced("onError") || traced("onLoad"); }));
+    ASSERT_TRUE(pumpUntil([] { return siteTraced("onError") || siteTraced("onLoad"); }));
     EXPECT_EQ(tracedSteps(), Steps{"onError"});
     EXPECT_EQ(log.containing("We don't allow racy material").size(), 1u);
     EXPECT_FALSE(requested("/get_video_info?video_id=racy"));
@@ -198,7 +198,7 @@ TEST_F(YTSiteFlowTest, AReplyWithoutAnAddressFallsBackToTheLinkService) {
     FFMPEGRenderer* screen = newScreen(page);
     screen->load();
     ASSERT_TRUE(pumpUntil([&] { return requested("/link?u=" + page); }));
-    ASSERT_TRUE(pumpUntil([] { return traced("onError") || traced("onLoad"); }));
+    ASSERT_TRUE(pumpUntil([] { return siteTraced("onError") || siteTraced("onLoad"); }));
     EXPECT_TRUE(requested("/feed/feeds/api/videos/lost"));
     EXPECT_TRUE(requested("/get_video_info?video_id=lost"));
     screen->deleteSelf();
@@ -222,7 +222,7 @@ TEST_F(YTSiteFlowTest, APlaylistIsReadInPagesOnceAndPlaysItsEntries) {
     }
     FFMPEGRenderer* screen = newScreen(mServer.url("/view_play_list?p=PL"));
     screen->load();
-    ASSERT_TRUE(pumpUntil([] { return traced("onLoad") || traced("onError"); }));
+    ASSERT_TRUE(pumpUntil([] { return siteTraced("onLoad") || siteTraced("onError"); }));
     EXPECT_EQ(tracedSteps(), Steps{"onLoad"});
     EXPECT_EQ(screen->texture()->getPlaylistSize(), 23);
     EXPECT_EQ(screen->texture()->getPlayIndex(), 0);
@@ -241,7 +241,7 @@ TEST_F(YTSiteFlowTest, APlaylistIsReadInPagesOnceAndPlaysItsEntries) {
     clearTrace();
     screen->texture()->setNextPlayIndex(1);
     screen->load();
-    ASSERT_TRUE(pumpUntil([] { return traced("onLoad") || traced("onError"); }));
+    ASSERT_TRUE(pumpUntil([] { return siteTraced("onLoad") || siteTraced("onError"); }));
     EXPECT_EQ(tracedSteps(), Steps{"onLoad"});
     EXPECT_STREQ(screen->mArtist, "Second");
     EXPECT_EQ(screen->texture()->getPlayIndex(), 1);

@@ -11,6 +11,7 @@
 #include "sim/netConnection.h"
 #include "sim/objectTypes.h"
 #include "sim/rayHitInfo.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,6 @@
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 // A flat client-side surface of one type over a square, hit from above, with a set normal.
 class FlatGround : public SceneObject {

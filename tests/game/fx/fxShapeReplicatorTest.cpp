@@ -12,6 +12,7 @@
 #include "sim/netConnection.h"
 #include "sim/objectTypes.h"
 #include "sim/rayHitInfo.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,6 @@
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 // Level terrain at z = 0 in one side's container.
 class LevelTerrain : public SceneObject {

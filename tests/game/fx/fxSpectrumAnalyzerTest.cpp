@@ -14,6 +14,7 @@
 #include "sceneGraph/sceneRenderPass.h"
 #include "sim/netConnection.h"
 #include "support/offscreenGL.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,6 @@
 #include <vector>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 bool sendUpdate(fxSpectrumAnalyzer& server, fxSpectrumAnalyzer& ghost, U32 cutBytes = 0) {
     U8 packet[BitStream::PacketSizeBytes] = {};

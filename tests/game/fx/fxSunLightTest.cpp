@@ -15,6 +15,7 @@
 #include "sim/netConnection.h"
 #include "sim/objectTypes.h"
 #include "support/offscreenGL.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,6 @@
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 bool sendUpdate(fxSunLight& server, fxSunLight& ghost, U32 mask, U32 cutBytes = 0) {
     U8 packet[BitStream::PacketSizeBytes] = {};

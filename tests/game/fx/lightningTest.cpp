@@ -14,6 +14,7 @@
 #include "sim/netConnection.h"
 #include "support/capturedLog.h"
 #include "support/offscreenGL.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,6 @@
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 bool sendUpdate(Lightning& server, Lightning& ghost, U32 mask) {
     U8 packet[BitStream::PacketSizeBytes] = {};

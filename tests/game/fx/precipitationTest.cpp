@@ -14,6 +14,7 @@
 #include "sceneGraph/sceneRenderPass.h"
 #include "sim/netConnection.h"
 #include "support/offscreenGL.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,6 @@
 #include <vector>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 // The bytes of an update the server object writes for the mask, read into the ghost.
 bool sendUpdate(Precipitation& server, Precipitation& ghost, U32 mask) {

@@ -10,6 +10,7 @@
 #include "platform/glEntryTable.h"
 #include "sim/netConnection.h"
 #include "support/offscreenGL.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,6 @@
 #include <string>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 bool sendUpdate(volumeLight& server, volumeLight& ghost, U32 mask, U32 cutBytes = 0) {
     U8 packet[BitStream::PacketSizeBytes] = {};
@@ -150,12 +147,12 @@ GLEntryTable gSavedEntries;
 void countBegin(GLenum mode) {
     gQuads += mode == GL_QUADS ? 1 : 0;
 }
-void noteColour(GLfloat, GLfloat, GLfloat, GLfloat alpha) {
+void noteVolumeColour(GLfloat, GLfloat, GLfloat, GLfloat alpha) {
     gMaxAlpha = alpha > gMaxAlpha ? alpha : gMaxAlpha;
 }
-void ignoreVertex(GLfloat, GLfloat, GLfloat) {}
+void ignoreVolumeVertex(GLfloat, GLfloat, GLfloat) {}
 void ignoreEnd() {}
-void ignoreTexCoord(GLfloat, GLfloat) {}
+void ignoreVolumeTexCoord(GLfloat, GLfloat) {}
 
 } // namespace
 
@@ -182,9 +179,9 @@ TEST_F(VolumeLightTest, TheShaftIsOneFootQuadAndTwoQuadsPerBand) {
         gMaxAlpha = 0.0f;
         gSavedEntries = gGLEntries;
         gGLEntries.glBegin.activePointer = countBegin;
-        gGLEntries.glColor4f.activePointer = noteColour;
-        gGLEntries.glVertex3f.activePointer = ignoreVertex;
-        gGLEntries.glTexCoord2f.activePointer = ignoreTexCoord;
+        gGLEntries.glColor4f.activePointer = noteVolumeColour;
+        gGLEntries.glVertex3f.activePointer = ignoreVolumeVertex;
+        gGLEntries.glTexCoord2f.activePointer = ignoreVolumeTexCoord;
         gGLEntries.glEnd.activePointer = ignoreEnd;
         mLight->drawShaft();
         gGLEntries = gSavedEntries;

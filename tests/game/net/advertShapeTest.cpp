@@ -8,14 +8,11 @@
 #include "shapeBaseTestSupport.h"
 #include "sim/netConnection.h"
 #include "sim/objectTypes.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 class AdvertShapeTest : public testing::Test {
 protected:

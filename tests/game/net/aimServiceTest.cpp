@@ -10,6 +10,7 @@
 #include "console/consoleVariables.h"
 #include "support/capturedLog.h"
 #include "localServer/localListening.h"
+#include "support/scriptRun.h"
 #include "support/serviceProcess.h"
 
 #include <gtest/gtest.h>
@@ -40,11 +41,7 @@ private:
     std::string mAddress;
 };
 
-std::string eval(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
-
-std::string narrow(const std::u16string& text) {
+std::string accNarrow(const std::u16string& text) {
     return Acc::toNarrow(text);
 }
 
@@ -60,11 +57,11 @@ public:
         } else if (eventId == Acc::EventUserChange) {
             arguments.at(2).user->getName(name);
             arguments.at(2).user->getProperty(Acc::UserPropertyState, state);
-            log += "user:" + narrow(name) + ":" + std::to_string(state) + " ";
+            log += "user:" + accNarrow(name) + ":" + std::to_string(state) + " ";
         } else if (eventId == Acc::EventImReceived) {
             arguments.at(2).user->getName(name);
             arguments.at(3).im->getConvertedText("text/plain", text);
-            log += "im:" + narrow(name) + ":" + narrow(text) + " ";
+            log += "im:" + accNarrow(name) + ":" + accNarrow(text) + " ";
         }
     }
     std::string log;
@@ -91,7 +88,7 @@ bool pumpUntil(const std::function<bool()>& done, OtherMember* other = nullptr) 
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
         }
-        eval("aimCheckMessages();");
+        run("aimCheckMessages();");
         if (other && other->session) {
             other->session->dispatchPendingEvent();
         }
@@ -105,7 +102,7 @@ bool contains(const std::string& text, const std::string& part) {
 }
 
 std::string scriptLog() {
-    return eval("return $aimLog;");
+    return run("return $aimLog;");
 }
 
 class AimServiceTest : public testing::Test {
@@ -113,12 +110,12 @@ protected:
     void SetUp() override {
         WinAIMSession::destroy();
         Acc::setSessionFactory(nullptr);
-        eval("$aimLog = \"\";"
-             "function onAimStateChange(%s) { $aimLog = $aimLog @ \"state:\" @ %s @ \" \"; }"
-             "function onBuddyStateChange(%i) { $aimLog = $aimLog @ \"buddy:\" @ "
-             "aimGetBuddyName(%i) @ \":\" @ aimGetBuddyState(%i) @ \" \"; }"
-             "function onAIMReceive(%n, %t) { $aimLog = $aimLog @ \"im:\" @ %n @ \":\" @ %t @ "
-             "\" \"; }");
+        run("$aimLog = \"\";"
+            "function onAimStateChange(%s) { $aimLog = $aimLog @ \"state:\" @ %s @ \" \"; }"
+            "function onBuddyStateChange(%i) { $aimLog = $aimLog @ \"buddy:\" @ "
+            "aimGetBuddyName(%i) @ \":\" @ aimGetBuddyState(%i) @ \" \"; }"
+            "function onAIMReceive(%n, %t) { $aimLog = $aimLog @ \"im:\" @ %n @ \":\" @ %t @ "
+            "\" \"; }");
     }
     void TearDown() override {
         WinAIMSession::destroy();
@@ -138,13 +135,13 @@ protected:
 TEST_F(AimServiceTest, MembersSeeEachOtherComeAndGoAndMessageBothWays) {
     ImService service("Alice,Bob,text");
     useService(service);
-    eval("aimConnect(\"Alice\", \"alice's secret\");");
+    run("aimConnect(\"Alice\", \"alice's secret\");");
     ASSERT_TRUE(scriptSaw("state:500 ")) << scriptLog();
     // The roster but the member's own name, "text" left out by the session.
-    EXPECT_EQ(eval("return aimBuddyCount();"), "1");
-    EXPECT_EQ(eval("return aimGetBuddyName(0);"), "Bob");
-    EXPECT_EQ(eval("return aimGetBuddyState(0);"), "0");
-    EXPECT_EQ(eval("return aimGetState();"), "0");
+    EXPECT_EQ(run("return aimBuddyCount();"), "1");
+    EXPECT_EQ(run("return aimGetBuddyName(0);"), "Bob");
+    EXPECT_EQ(run("return aimGetBuddyState(0);"), "0");
+    EXPECT_EQ(run("return aimGetState();"), "0");
 
     OtherMember bob("Bob");
     ASSERT_GE(bob.session->signOn(Acc::toWide("bob's secret")), 0);
@@ -166,11 +163,11 @@ TEST_F(AimServiceTest, MembersSeeEachOtherComeAndGoAndMessageBothWays) {
     group->getBuddyByIndex(0, first);
     first->getName(name);
     first->getProperty(Acc::UserPropertyState, state);
-    EXPECT_EQ(narrow(name), "Alice");
+    EXPECT_EQ(accNarrow(name), "Alice");
     EXPECT_EQ(state, Acc::UserStateOnline);
 
     // Tabs, newlines, backslashes and a Windows-1252 letter cross the line form unchanged.
-    eval("aimSend(\"Bob\", \"hello\\tBob\\\\n \\xe9\");");
+    run("aimSend(\"Bob\", \"hello\\tBob\\\\n \\xe9\");");
     ASSERT_TRUE(pumpUntil([&] { return contains(bob.sink.log, "im:"); }, &bob));
     EXPECT_TRUE(contains(bob.sink.log, "im:Alice:hello\tBob\\n \xe9 ")) << bob.sink.log;
     std::shared_ptr<Acc::ImSession> toAlice;
@@ -188,8 +185,8 @@ TEST_F(AimServiceTest, MembersSeeEachOtherComeAndGoAndMessageBothWays) {
     EXPECT_EQ(scriptLog(), "state:500 buddy:Bob:1 im:Bob:hi Alice buddy:Bob:2 buddy:Bob:0 ");
     EXPECT_EQ(bob.sink.log, "state:500 im:Alice:hello\tBob\\n \xe9 state:0 ");
 
-    eval("aimDisconnect();");
-    EXPECT_EQ(eval("return aimGetState();"), "1");
+    run("aimDisconnect();");
+    EXPECT_EQ(run("return aimGetState();"), "1");
 }
 
 TEST_F(AimServiceTest, ARefusedSignOnLeavesTheMemberOffline) {
@@ -214,26 +211,26 @@ TEST_F(AimServiceTest, ARefusedSignOnLeavesTheMemberOffline) {
             ASSERT_TRUE(pumpUntil([&] { return contains(bob.sink.log, "state:0 "); }, &bob));
         }
         WinAIMSession::destroy();
-        eval("$aimLog = \"\";");
+        run("$aimLog = \"\";");
         Con::evaluateFormatted("aimConnect(\"Bob\", \"%s\");", c.password);
         ASSERT_TRUE(scriptSaw("state:0 ", &bob)) << scriptLog();
         EXPECT_EQ(scriptLog(), "state:0 ");
-        EXPECT_EQ(eval("return aimGetState();"), "1");
-        EXPECT_EQ(eval("return aimBuddyCount();"), "0");
+        EXPECT_EQ(run("return aimGetState();"), "1");
+        EXPECT_EQ(run("return aimBuddyCount();"), "0");
     }
 }
 
 TEST_F(AimServiceTest, AServiceThatEndsLeavesItsMembersOffline) {
     ImService service("Bob");
     useService(service);
-    eval("aimConnect(\"Alice\", \"secret\");");
+    run("aimConnect(\"Alice\", \"secret\");");
     ASSERT_TRUE(scriptSaw("state:500 ")) << scriptLog();
     service.process().signal(SIGTERM);
     ASSERT_EQ(service.process().exitStatus(5), 0);
     ASSERT_TRUE(scriptSaw("state:0 ")) << scriptLog();
-    EXPECT_EQ(eval("return aimGetState();"), "1");
+    EXPECT_EQ(run("return aimGetState();"), "1");
     CapturedLog log;
-    eval("aimSend(\"Bob\", \"anyone there?\");");
+    run("aimSend(\"Bob\", \"anyone there?\");");
     EXPECT_EQ(log.containing("WinAIMSession").size(), 0u) << "the send fails quietly";
 }
 
@@ -246,11 +243,11 @@ TEST_F(AimServiceTest, WithNoServiceTheKitIsUnavailable) {
     ASSERT_NE(address, "");
     Con::setVariableValue("$Pref::IM::ServiceAddress", address.c_str());
     CapturedLog log;
-    eval("aimConnect(\"Alice\", \"secret\");");
+    run("aimConnect(\"Alice\", \"secret\");");
     EXPECT_EQ(log.containing("WinAIMSession Failed to initPrefs!  hr=0x80040154").size(), 1u);
     EXPECT_EQ(log.containing("secret").size(), 0u);
     EXPECT_FALSE(WinAIMSession::get()->isActive());
-    EXPECT_EQ(eval("return aimGetState();"), "1");
+    EXPECT_EQ(run("return aimGetState();"), "1");
 }
 
 // The test is the service here: what it sends is read in order, bad records are dropped and
@@ -261,7 +258,7 @@ TEST_F(AimServiceTest, BadRecordsFromTheServiceAreDroppedAndLogged) {
     ASSERT_GE(listening, 0);
     Con::setVariableValue("$Pref::IM::ServiceAddress",
                           ("127.0.0.1:" + std::to_string(port)).c_str());
-    eval("aimConnect(\"Alice\", \"pw\");");
+    run("aimConnect(\"Alice\", \"pw\");");
     const int member = accept(listening, nullptr, nullptr);
     ASSERT_GE(member, 0);
     char arrived[64] = {};
@@ -280,7 +277,7 @@ TEST_F(AimServiceTest, BadRecordsFromTheServiceAreDroppedAndLogged) {
     ASSERT_TRUE(scriptSaw("state:0 ")) << scriptLog();
     EXPECT_EQ(
         log.containing("AccServiceSession::receive: a line of the service is too long").size(), 1u);
-    EXPECT_EQ(eval("return aimGetState();"), "1");
+    EXPECT_EQ(run("return aimGetState();"), "1");
     close(member);
     close(listening);
 }

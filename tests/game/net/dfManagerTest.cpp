@@ -13,6 +13,7 @@
 #include "platform/platformFileSystem.h"
 #include "support/capturedLog.h"
 #include "support/offscreenGL.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,7 @@
 
 namespace {
 
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
-
-std::string narrow(const std::u16string& text) {
+std::string narrowed(const std::u16string& text) {
     return std::string(text.begin(), text.end());
 }
 
@@ -55,8 +52,8 @@ TEST_F(DFManagerTest, StartsTheEngineWithItsVersionAndFolders) {
     EXPECT_EQ(run("return getDFEnabled() SPC Using_DF();"), "1 1");
     EXPECT_EQ(run("return $dfLog;"), "started ");
     EXPECT_EQ(state->version, 0x03050000u);
-    EXPECT_EQ(narrow(state->root), std::string(getWorkingDirectory()) + "/dc/df/root");
-    EXPECT_EQ(narrow(state->user), std::string(getUserDataDirectory()) + "/dc/df/user");
+    EXPECT_EQ(narrowed(state->root), std::string(getWorkingDirectory()) + "/dc/df/root");
+    EXPECT_EQ(narrowed(state->user), std::string(getUserDataDirectory()) + "/dc/df/user");
     EXPECT_TRUE(state->reservedZero);
 
     CapturedLog log;

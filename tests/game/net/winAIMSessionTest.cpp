@@ -5,6 +5,7 @@
 #include "console/consoleCall.h"
 #include "console/simEvent.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,18 @@
 
 namespace {
 
-std::u16string wide(const std::string& text) {
+std::u16string widened(const std::string& text) {
     return std::u16string(text.begin(), text.end());
 }
 
-std::string narrow(const std::u16string& text) {
+std::string narrowed16(const std::u16string& text) {
     return std::string(text.begin(), text.end());
 }
 
 struct FakeUser : Acc::User {
     FakeUser(std::string name, S32 state) : name(std::move(name)), state(state) {}
     S32 getName(std::u16string& out) override {
-        out = wide(name);
+        out = widened(name);
         return 0;
     }
     S32 getProperty(S32 property, S32& value) override {
@@ -82,7 +83,7 @@ struct FakeBuddyList : Acc::BuddyList {
 
 struct FakePreferences : Acc::Preferences {
     S32 setClientInfo(const std::u16string& text) override {
-        info = narrow(text);
+        info = narrowed16(text);
         return 0;
     }
     std::string info;
@@ -100,11 +101,11 @@ struct FakeKit : Acc::Session {
         return 0;
     }
     S32 setIdentity(const std::u16string& name) override {
-        identity = narrow(name);
+        identity = narrowed16(name);
         return 0;
     }
     S32 signOn(const std::u16string& secret) override {
-        password = narrow(secret);
+        password = narrowed16(secret);
         return 0;
     }
     S32 signOff() override {
@@ -113,8 +114,8 @@ struct FakeKit : Acc::Session {
     }
     S32 createImSession(const std::u16string& name, S32 type,
                         std::shared_ptr<Acc::ImSession>& session) override {
-        imSessionsMade.push_back(narrow(name) + "/" + std::to_string(type));
-        session = std::make_shared<FakeImSession>(this, narrow(name));
+        imSessionsMade.push_back(narrowed16(name) + "/" + std::to_string(type));
+        session = std::make_shared<FakeImSession>(this, narrowed16(name));
         return 0;
     }
     S32 createIm(const std::u16string& text, const char* contentType,
@@ -124,7 +125,7 @@ struct FakeKit : Acc::Session {
         return 0;
     }
     S32 setProperty(S32 property, const std::u16string& value) override {
-        properties.push_back(std::to_string(property) + "=" + narrow(value));
+        properties.push_back(std::to_string(property) + "=" + narrowed16(value));
         return 0;
     }
     S32 getBuddyList(std::shared_ptr<Acc::BuddyList>& list) override {
@@ -157,12 +158,8 @@ struct FakeKit : Acc::Session {
 };
 
 S32 FakeImSession::sendIm(const std::shared_ptr<Acc::Im>& im) {
-    kit->sent.push_back(name + ":" + narrow(static_cast<FakeIm*>(im.get())->text));
+    kit->sent.push_back(name + ":" + narrowed16(static_cast<FakeIm*>(im.get())->text));
     return 0;
-}
-
-std::string eval(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
 }
 
 class AimTest : public testing::Test {
@@ -174,10 +171,11 @@ protected:
             session = kit;
             return 0;
         });
-        eval("$aimLog = \"\";"
-             "function onAimStateChange(%s) { $aimLog = $aimLog @ \"state:\" @ %s @ \" \"; }"
-             "function onBuddyStateChange(%i) { $aimLog = $aimLog @ \"buddy:\" @ %i @ \" \"; }"
-             "function onAIMReceive(%n, %t) { $aimLog = $aimLog @ \"im:\" @ %n @ \":\" @ %t @ \" \"; }");
+        run("$aimLog = \"\";"
+            "function onAimStateChange(%s) { $aimLog = $aimLog @ \"state:\" @ %s @ \" \"; }"
+            "function onBuddyStateChange(%i) { $aimLog = $aimLog @ \"buddy:\" @ %i @ \" \"; }"
+            "function onAIMReceive(%n, %t) { $aimLog = $aimLog @ \"im:\" @ %n @ \":\" @ %t @ \" "
+            "\"; }");
     }
     void TearDown() override {
         WinAIMSession::destroy();
@@ -186,9 +184,9 @@ protected:
 
     // Connects and brings the session online with the kit's buddies.
     void goOnline() {
-        eval("aimConnect(\"me\", \"secret\");");
+        run("aimConnect(\"me\", \"secret\");");
         kit->raiseState(Acc::StateOnline);
-        eval("aimCheckMessages();");
+        run("aimCheckMessages();");
     }
 
     std::shared_ptr<FakeKit> kit;
@@ -197,18 +195,18 @@ protected:
 } // namespace
 
 TEST_F(AimTest, BeforeAnySessionTheFunctionsAnswerTheirDefaults) {
-    EXPECT_EQ(eval("return aimGetState();"), "1");
-    EXPECT_EQ(eval("return aimBuddyCount();"), "0");
-    EXPECT_EQ(eval("return aimGetBuddyName(0);"), "");
-    EXPECT_EQ(eval("return aimGetBuddyState(0);"), "0");
-    eval("aimSend(\"bob\", \"hi\"); aimDisconnect(); aimSetAwayMessage(\"x\"); aimCheckMessages();");
+    EXPECT_EQ(run("return aimGetState();"), "1");
+    EXPECT_EQ(run("return aimBuddyCount();"), "0");
+    EXPECT_EQ(run("return aimGetBuddyName(0);"), "");
+    EXPECT_EQ(run("return aimGetBuddyState(0);"), "0");
+    run("aimSend(\"bob\", \"hi\"); aimDisconnect(); aimSetAwayMessage(\"x\"); aimCheckMessages();");
     EXPECT_EQ(WinAIMSession::get(), nullptr);
     EXPECT_TRUE(kit->sent.empty());
 }
 
 TEST_F(AimTest, ConnectGivesTheKitIdentityPasswordAndClientInfoAndNeverLogsThePassword) {
     CapturedLog log;
-    eval("aimConnect(\"me\", \"s3cret!\");");
+    run("aimConnect(\"me\", \"s3cret!\");");
     EXPECT_EQ(kit->identity, "me");
     EXPECT_EQ(kit->password, "s3cret!");
     EXPECT_EQ(kit->preferences->info, WinAIMSession::ClientInfo);
@@ -217,20 +215,20 @@ TEST_F(AimTest, ConnectGivesTheKitIdentityPasswordAndClientInfoAndNeverLogsThePa
 }
 
 TEST_F(AimTest, StateCodesFollowTheKitsStates) {
-    eval("aimConnect(\"me\", \"pw\");");
+    run("aimConnect(\"me\", \"pw\");");
     struct Case {
         S32 kitState;
         const char* code;
     };
     for (const Case& test : {Case{Acc::StateOnline, "0"}, Case{300, "2"}, Case{Acc::StateOffline, "1"}}) {
         kit->raiseState(test.kitState);
-        eval("aimCheckMessages();");
-        EXPECT_EQ(eval("return aimGetState();"), test.code) << test.kitState;
+        run("aimCheckMessages();");
+        EXPECT_EQ(run("return aimGetState();"), test.code) << test.kitState;
     }
-    EXPECT_EQ(eval("return $aimLog;"), "state:500 state:300 state:0 ");
-    eval("aimDisconnect();");
+    EXPECT_EQ(run("return $aimLog;"), "state:500 state:300 state:0 ");
+    run("aimDisconnect();");
     EXPECT_EQ(kit->signOffs, 1);
-    EXPECT_EQ(eval("return aimGetState();"), "1");
+    EXPECT_EQ(run("return aimGetState();"), "1");
     EXPECT_FALSE(WinAIMSession::get()->isActive());
 }
 
@@ -243,19 +241,19 @@ TEST_F(AimTest, OnlineLoadsTheBuddiesOfEveryGroupButTheExcludedNames) {
                      std::make_shared<FakeUser>("bob", 3)};
     kit->buddyList->groups = {friends, work};
     goOnline();
-    EXPECT_EQ(eval("return aimBuddyCount();"), "3");
-    EXPECT_EQ(eval("return aimGetBuddyName(0) SPC aimGetBuddyName(1) SPC aimGetBuddyName(2);"),
+    EXPECT_EQ(run("return aimBuddyCount();"), "3");
+    EXPECT_EQ(run("return aimGetBuddyName(0) SPC aimGetBuddyName(1) SPC aimGetBuddyName(2);"),
               "ann Text bob");
-    EXPECT_EQ(eval("return aimGetBuddyState(1) SPC aimGetBuddyState(2);"), "2 3");
-    EXPECT_EQ(eval("return aimGetBuddyName(3) @ \"|\" @ aimGetBuddyState(3);"), "|0");
-    EXPECT_EQ(eval("return aimGetBuddyName(-1);"), "");
+    EXPECT_EQ(run("return aimGetBuddyState(1) SPC aimGetBuddyState(2);"), "2 3");
+    EXPECT_EQ(run("return aimGetBuddyName(3) @ \"|\" @ aimGetBuddyState(3);"), "|0");
+    EXPECT_EQ(run("return aimGetBuddyName(-1);"), "");
 
     // A user change names the buddy's index and takes the second user's state.
     auto changed = std::make_shared<FakeUser>("bob", 9);
     kit->events.push_back({Acc::EventUserChange, {{}, {0, work->buddies[2]}, {0, changed}}});
-    eval("$aimLog = \"\"; aimCheckMessages();");
-    EXPECT_EQ(eval("return $aimLog;"), "buddy:2 ");
-    EXPECT_EQ(eval("return aimGetBuddyState(2);"), "9");
+    run("$aimLog = \"\"; aimCheckMessages();");
+    EXPECT_EQ(run("return $aimLog;"), "buddy:2 ");
+    EXPECT_EQ(run("return aimGetBuddyState(2);"), "9");
 
     // A user who is no buddy changes nothing; a failing property read is logged.
     auto stranger = std::make_shared<FakeUser>("zed", 4);
@@ -265,18 +263,18 @@ TEST_F(AimTest, OnlineLoadsTheBuddiesOfEveryGroupButTheExcludedNames) {
     broken->failProperty = true;
     kit->events.push_back({Acc::EventUserChange, {{}, {0, broken}, {0, friends->buddies[0]}}});
     CapturedLog log;
-    eval("$aimLog = \"\"; aimCheckMessages(); aimCheckMessages();");
-    EXPECT_EQ(eval("return $aimLog;"), "");
+    run("$aimLog = \"\"; aimCheckMessages(); aimCheckMessages();");
+    EXPECT_EQ(run("return $aimLog;"), "");
     EXPECT_EQ(log.containing("WinAIMSession Failed to get_Property!  hr=0x80004005").size(), 1u);
 }
 
 TEST_F(AimTest, SendingKeepsOneImSessionPerCorrespondent) {
     goOnline();
-    eval("aimSend(\"bob\", \"hi\"); aimSend(\"bob\", \"again\"); aimSend(\"Bob\", \"other\");");
+    run("aimSend(\"bob\", \"hi\"); aimSend(\"bob\", \"again\"); aimSend(\"Bob\", \"other\");");
     EXPECT_EQ(kit->imSessionsMade, (std::vector<std::string>{"bob/0", "Bob/0"}));
     EXPECT_EQ(kit->sent, (std::vector<std::string>{"bob:hi", "bob:again", "Bob:other"}));
     EXPECT_EQ(WinAIMSession::get()->imSessionCount(), 2u);
-    eval("aimSetAwayMessage(\"out to lunch\");");
+    run("aimSetAwayMessage(\"out to lunch\");");
     EXPECT_EQ(kit->properties, std::vector<std::string>{"7=out to lunch"});
 }
 
@@ -286,37 +284,37 @@ TEST_F(AimTest, ReceivedMessagesReachScript) {
     kit->events.push_back(
         {Acc::EventImReceived, {{}, {}, {0, sender}, {0, nullptr, std::make_shared<FakeIm>(u"hello")}}});
     kit->events.push_back({999, {}});
-    eval("$aimLog = \"\"; aimCheckMessages(); aimCheckMessages();");
-    EXPECT_EQ(eval("return $aimLog;"), "im:carol:hello ");
+    run("$aimLog = \"\"; aimCheckMessages(); aimCheckMessages();");
+    EXPECT_EQ(run("return $aimLog;"), "im:carol:hello ");
 }
 
 TEST_F(AimTest, WhileConnectedOnePumpRunStaysQueued) {
     goOnline();
-    eval("aimCheckMessages(); aimCheckMessages(); aimCheckMessages();");
+    run("aimCheckMessages(); aimCheckMessages(); aimCheckMessages();");
     for (int i = 0; i < 3; ++i) {
         kit->raiseState(300 + i);
     }
-    eval("$aimLog = \"\";");
+    run("$aimLog = \"\";");
     Sim::advanceBy(WinAIMSession::PumpIntervalMs);
-    EXPECT_EQ(eval("return $aimLog;"), "state:300 ") << "one queued run, one event";
+    EXPECT_EQ(run("return $aimLog;"), "state:300 ") << "one queued run, one event";
     Sim::advanceBy(WinAIMSession::PumpIntervalMs);
     Sim::advanceBy(WinAIMSession::PumpIntervalMs);
-    EXPECT_EQ(eval("return $aimLog;"), "state:300 state:301 state:302 ");
-    eval("aimDisconnect();");
+    EXPECT_EQ(run("return $aimLog;"), "state:300 state:301 state:302 ");
+    run("aimDisconnect();");
     kit->raiseState(400);
     kit->raiseState(401);
     Sim::advanceBy(WinAIMSession::PumpIntervalMs);
     Sim::advanceBy(WinAIMSession::PumpIntervalMs);
-    EXPECT_EQ(eval("return $aimLog;"), "state:300 state:301 state:302 state:400 ")
+    EXPECT_EQ(run("return $aimLog;"), "state:300 state:301 state:302 state:400 ")
         << "disconnected: the pump stops after the run already queued";
 }
 
 TEST_F(AimTest, WithoutAKitTheSessionStaysInertAndTheFailureIsLogged) {
     Acc::setSessionFactory(nullptr);
     CapturedLog log;
-    eval("aimConnect(\"me\", \"pw\");");
+    run("aimConnect(\"me\", \"pw\");");
     EXPECT_EQ(log.containing("WinAIMSession Failed to initPrefs!  hr=0x80040154").size(), 1u);
     EXPECT_FALSE(WinAIMSession::get()->isActive());
-    EXPECT_EQ(eval("return aimGetState();"), "1");
-    eval("aimSend(\"bob\", \"hi\"); aimDisconnect(); aimCheckMessages();");
+    EXPECT_EQ(run("return aimGetState();"), "1");
+    run("aimSend(\"bob\", \"hi\"); aimDisconnect(); aimCheckMessages();");
 }

@@ -5,6 +5,7 @@
 #include "console/consoleCall.h"
 #include "netTestSupport.h"
 #include "support/capturedLog.h"
+#include "support/scriptRun.h"
 
 namespace {
 
@@ -18,15 +19,11 @@ const char* const Feed =
     "<item id=\"1\">one</item><!-- between --><entry/><item id=\"2\"><b>x</b>two</item>"
     "<!-- last --></feed>";
 
-std::string eval(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
-
 class XMLDocTest : public CurlTest {
 protected:
     void SetUp() override {
         CurlTest::SetUp();
-        eval(Recorders);
+        run(Recorders);
         doc = make<XMLDoc>("TestDoc");
     }
     XMLDoc* doc = nullptr;
@@ -37,7 +34,7 @@ protected:
 TEST_F(XMLDocTest, ParsesAndWalksTheTreeByIds) {
     doc->parseXML(Feed);
     EXPECT_EQ(callbackNames("TestDoc"), std::vector<std::string>{"onDone"});
-    eval("$root = TestDoc.getRootElement();");
+    run("$root = TestDoc.getRootElement();");
     struct Case {
         const char* expression;
         const char* expected;
@@ -62,37 +59,36 @@ TEST_F(XMLDocTest, ParsesAndWalksTheTreeByIds) {
         {"$root.getNext()", "0"},
     };
     for (const Case& test : cases) {
-        EXPECT_EQ(eval(std::string("return ") + test.expression + ";"), test.expected)
+        EXPECT_EQ(run(std::string("return ") + test.expression + ";"), test.expected)
             << test.expression;
     }
 }
 
 TEST_F(XMLDocTest, OneWrapperPerNodeAndParentsOnlyWhenAlreadyWrapped) {
     doc->parseXML("<a><b><c/></b></a>");
-    eval("$c = TestDoc.getRootElement().getFirstChild().getFirstChild();");
-    const std::string c = eval("return $c;");
-    EXPECT_EQ(eval("return TestDoc.getRootElement().getFirstChild().getFirstChild();"), c);
-    EXPECT_EQ(eval("return $c.getParent();"),
-              eval("return TestDoc.getRootElement().getFirstChild();"));
-    EXPECT_EQ(eval("return TestDoc.getRootElement().getParent();"),
-              std::to_string(doc->getId()));
+    run("$c = TestDoc.getRootElement().getFirstChild().getFirstChild();");
+    const std::string c = run("return $c;");
+    EXPECT_EQ(run("return TestDoc.getRootElement().getFirstChild().getFirstChild();"), c);
+    EXPECT_EQ(run("return $c.getParent();"),
+              run("return TestDoc.getRootElement().getFirstChild();"));
+    EXPECT_EQ(run("return TestDoc.getRootElement().getParent();"), std::to_string(doc->getId()));
 
     doc->parseXML("<a><b><c/></b></a>");
-    eval("$c2 = TestDoc.getRootElement().getFirstChild().getFirstChild();");
-    eval("$b2 = TestDoc.getRootElement().getFirstChild(); $b2.delete();");
-    EXPECT_EQ(eval("return $c2.getParent();"), "0") << "b's wrapper is gone";
+    run("$c2 = TestDoc.getRootElement().getFirstChild().getFirstChild();");
+    run("$b2 = TestDoc.getRootElement().getFirstChild(); $b2.delete();");
+    EXPECT_EQ(run("return $c2.getParent();"), "0") << "b's wrapper is gone";
     EXPECT_EQ(doc->wrapperCount(), 2u);
 }
 
 TEST_F(XMLDocTest, ANewParseDeletesTheWrappersOfTheOldOne) {
     doc->parseXML("<old><child/></old>");
-    eval("$old = TestDoc.getRootElement(); $child = $old.getFirstChild();");
-    EXPECT_EQ(eval("return isObject($child);"), "1");
+    run("$old = TestDoc.getRootElement(); $child = $old.getFirstChild();");
+    EXPECT_EQ(run("return isObject($child);"), "1");
     doc->parseXML("<new/>");
-    EXPECT_EQ(eval("return isObject($old) + isObject($child);"), "0");
-    EXPECT_EQ(eval("return TestDoc.getRootElement().getValue();"), "new");
+    EXPECT_EQ(run("return isObject($old) + isObject($child);"), "0");
+    EXPECT_EQ(run("return TestDoc.getRootElement().getValue();"), "new");
     doc->deleteSelf();
-    EXPECT_EQ(eval("return isObject($old);"), "0");
+    EXPECT_EQ(run("return isObject($old);"), "0");
 }
 
 TEST_F(XMLDocTest, ParseErrorsCallOnError) {
@@ -105,23 +101,24 @@ TEST_F(XMLDocTest, ParseErrorsCallOnError) {
 
 TEST_F(XMLDocTest, TextsAreDecodedFromUtf8AndBadTextIsKept) {
     doc->parseXML("<a name=\"caf\xc3\xa9\">\xe2\x82\xac 5</a>");
-    EXPECT_EQ(eval("return TestDoc.getRootElement().getAttribute(\"name\");"), "caf\xe9");
-    EXPECT_EQ(eval("return TestDoc.getRootElement().getText();"), "\x80 5");
+    EXPECT_EQ(run("return TestDoc.getRootElement().getAttribute(\"name\");"), "caf\xe9");
+    EXPECT_EQ(run("return TestDoc.getRootElement().getText();"), "\x80 5");
 
     doc->parseXML("<a name=\"bad\xc0\xaf\">x</a>");
     CapturedLog log;
-    EXPECT_EQ(eval("return TestDoc.getRootElement().getAttribute(\"name\");"), "bad\xc0\xaf");
+    EXPECT_EQ(run("return TestDoc.getRootElement().getAttribute(\"name\");"), "bad\xc0\xaf");
     EXPECT_EQ(log.containing("cXMLElementgetAttribute() - not properly UTF-8 encoded").size(),
               1u);
 }
 
 TEST_F(XMLDocTest, FetchedDocumentsAreParsed) {
     TestHttpServer server(replyWith("<reply status=\"success\"><user name=\"ann\"/></reply>"));
-    eval("TestDoc.parseXMLFromURL(\"" + server.url("/reply.xml") + "\");");
+    run("TestDoc.parseXMLFromURL(\"" + server.url("/reply.xml") + "\");");
     ASSERT_TRUE(pumpUntil([&] { return completed("TestDoc"); }));
     EXPECT_EQ(callbackNames("TestDoc"), std::vector<std::string>{"onDone"});
-    EXPECT_EQ(eval("return TestDoc.getRootElement().getFirstChild(\"user\").getAttribute(\"name\");"),
-              "ann");
+    EXPECT_EQ(
+        run("return TestDoc.getRootElement().getFirstChild(\"user\").getAttribute(\"name\");"),
+        "ann");
     Sim::advanceBy(1);
     EXPECT_EQ(doc->getTransfer(), nullptr) << "the transfer is deleted after its completion";
 }
@@ -135,14 +132,14 @@ TEST_F(XMLDocTest, AFailedFetchCallsOnErrorWithoutParsing) {
     doc->parseXMLFromURL(url.c_str());
     ASSERT_TRUE(pumpUntil([&] { return completed("TestDoc"); }));
     EXPECT_EQ(callbackNames("TestDoc"), std::vector<std::string>{"onError"});
-    EXPECT_EQ(eval("return TestDoc.getRootElement().getValue();"), "before");
+    EXPECT_EQ(run("return TestDoc.getRootElement().getValue();"), "before");
     EXPECT_EQ(log.containing("XML error in getting URL data from " + url).size(), 1u);
 }
 
 TEST_F(XMLDocTest, AScriptMayDeleteTheDocumentInItsCallback) {
     TestHttpServer server(replyWith("<a/>"));
-    eval("function XMLDoc::onDone(%this) { netTestRecord(%this.getName(), \"onDone\");"
-         " %this.delete(); }");
+    run("function XMLDoc::onDone(%this) { netTestRecord(%this.getName(), \"onDone\");"
+        " %this.delete(); }");
     SimObjectPtr<SimObject> watched(doc);
     doc->parseXMLFromURL(server.url("/a.xml").c_str());
     ASSERT_TRUE(pumpUntil([&] { return completed("TestDoc"); }));

@@ -9,16 +9,13 @@
 #include "dfEngine/fakeDfEngineState.h"
 #include "sim/netConnection.h"
 #include "sim/objectTypes.h"
+#include "support/scriptRun.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
 namespace {
-
-std::string run(const std::string& script) {
-    return Con::evaluateScript(script.c_str(), false, nullptr);
-}
 
 // The camera one unit in front of the square, looking at it (along -y, at the square's
 // front).
