@@ -1,9 +1,11 @@
 // The client frame benchmark's member: once in the world, in third person among the load
 // test's members, it writes when the first frame of the world was drawn (the monotonic
 // clock's milliseconds, which the runner compares with the program's start), then the frame
-// rate, sampled each second for $Frames::seconds seconds, and quits.
+// rate, sampled each second for $Frames::seconds seconds, and the mean time of each pass of
+// a frame over those seconds, from performance probes sampling every frame; then it quits.
 $Frames::seconds = 10;
 $Frames::settleMs = 3000;
+$Frames::passes = "terrain interiors shapes avatars sky water scene gui present";
 
 function sampleDriverEnteredWorld()
 {
@@ -26,6 +28,13 @@ function framesFirstDrawn()
 
 function framesStart()
 {
+   $Probe::finishPasses = $Frames::finishPasses;
+   for (%i = 0; %i < getWordCount($Frames::passes); %i++)
+   {
+      %pass = getWord($Frames::passes, %i);
+      ProbeManager.addProbeMovingAverage("Logging", "frames." @ %pass, "frame." @ %pass, 65536, 0);
+   }
+   ProbeManager.addProbeMovingAverage("Logging", "frames.frame", "frame", 65536, 0);
    $Frames::count = 0;
    $Frames::sum = 0;
    echo("frames: measuring from " @ getRealTime());
@@ -41,6 +50,12 @@ function framesSample()
       schedule(1000, 0, "framesSample");
       return;
    }
+   for (%i = 0; %i < getWordCount($Frames::passes); %i++)
+   {
+      %pass = getWord($Frames::passes, %i);
+      echo("frames: pass " @ %pass @ " " @ ProbeManager.getProbeAverage("frames." @ %pass) @ " ms");
+   }
+   echo("frames: pass frame " @ ProbeManager.getProbeAverage("frames.frame") @ " ms");
    echo("frames: measured to " @ getRealTime() @ "; frames per second " @
         $Frames::sum / $Frames::count);
    sampleLeaveWorld();

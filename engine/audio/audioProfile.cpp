@@ -7,6 +7,7 @@
 #include "audio/audioSampleEnvironment.h"
 #include "audio/openAL.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/log.h"
@@ -16,25 +17,8 @@ IMPLEMENT_DATABLOCK_PTR_TYPE(AudioProfile);
 
 namespace {
 
-bool isInDataBlockRange(SimObjectId id) {
-    return id >= SimDataBlock::FirstId && id <= SimDataBlock::LastId;
-}
-
 template <class T> T* lookupAs(SimObjectId id) {
     return id ? dynamic_cast<T*>(Sim::lookupObjectById(id)) : nullptr;
-}
-
-// A datablock id sent in 12 bits as id - 3; the reader refuses an id beyond the range.
-void writeDataBlockId(BitStream* stream, SimObjectId id) {
-    const SimObjectId clamped = id < SimDataBlock::FirstId  ? SimDataBlock::FirstId
-                                : id > SimDataBlock::LastId ? SimDataBlock::LastId
-                                                            : id;
-    stream->writeIntInRange(static_cast<S32>(clamped), SimDataBlock::FirstId, SimDataBlock::LastId);
-}
-
-SimObjectId readDataBlockId(BitStream* stream) {
-    return static_cast<SimObjectId>(
-        stream->readIntInRange(SimDataBlock::FirstId, SimDataBlock::LastId));
 }
 
 } // namespace
@@ -59,7 +43,8 @@ bool AudioProfile::onAdd() {
     if (!mDescription) {
         mDescription = lookupAs<AudioDescription>(mPendingDescriptionId);
     }
-    if (mDescription && isInDataBlockRange(getId()) && !isInDataBlockRange(mDescription->getId())) {
+    if (mDescription && DataBlockWire::isSentId(getId()) &&
+        !DataBlockWire::isSentId(mDescription->getId())) {
         Con::logError("AudioProfile: data dataBlock not networkable (use datablock to create).");
         return false;
     }
@@ -75,22 +60,17 @@ bool AudioProfile::onAdd() {
 void AudioProfile::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     const SimObjectId descriptionId = mDescription ? mDescription->getId() : mPendingDescriptionId;
-    if (stream->writeBool(descriptionId != 0)) {
-        writeDataBlockId(stream, descriptionId);
-    }
-    if (stream->writeBool(mEnvironment != nullptr)) {
-        writeDataBlockId(stream, mEnvironment->getId());
-    }
+    DataBlockWire::writeReference(stream, descriptionId);
+    DataBlockWire::writeReference(stream, mEnvironment, 0);
     stream->writeSizedString(mFilename ? mFilename : "");
     stream->writeBool(mPreload);
 }
 
 void AudioProfile::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    mPendingDescriptionId = stream->readBool() ? readDataBlockId(stream) : 0;
+    mPendingDescriptionId = DataBlockWire::readReference(stream);
     mDescription = lookupAs<AudioDescription>(mPendingDescriptionId);
-    const SimObjectId environmentId = stream->readBool() ? readDataBlockId(stream) : 0;
-    mEnvironment = lookupAs<AudioSampleEnvironment>(environmentId);
+    mEnvironment = lookupAs<AudioSampleEnvironment>(DataBlockWire::readReference(stream));
     mFilename = stream->readInternedString(false);
     mPreload = stream->readBool();
 }

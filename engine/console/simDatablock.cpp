@@ -1,7 +1,8 @@
-// Datablock ids, modification keys and "deleteDataBlocks".
+// Datablock ids, modification keys, field lists and "deleteDataBlocks".
 #include "console/simDatablock.h"
 
 #include "console/consoleFunctions.h"
+#include "console/dataBlockFields.h"
 #include "console/sim.h"
 #include "console/simGroup.h"
 #include "core/log.h"
@@ -75,6 +76,31 @@ void SimDataBlock::deleteAllDataBlocks() {
     }
     smNextModifiedKey = 0;
     smNextDataBlockId = FirstId;
+}
+
+void SimDataBlock::declareFieldList(const DataBlockFieldList& list) {
+    for (U32 i = 0; i < list.count; ++i) {
+        const DataBlockField& field = list.fields[i];
+        switch (field.kind) {
+        case DataBlockField::Kind::Field:
+            if (field.validator) {
+                declareValidatedField(field.name, *field.type, field.offset, field.validator,
+                                      field.docs);
+            } else {
+                declareField(field.name, *field.type, field.offset, S32(field.count), nullptr,
+                             field.docs);
+            }
+            break;
+        case DataBlockField::Kind::BeginGroup:
+            beginFieldGroup(field.name, field.docs);
+            break;
+        case DataBlockField::Kind::EndGroup:
+            endFieldGroup(field.name);
+            break;
+        case DataBlockField::Kind::WireOnly:
+            break;
+        }
+    }
 }
 
 ConsoleFunction(deleteDataBlocks, void, 1, 1, "deleteDataBlocks()") {

@@ -7,6 +7,7 @@
 #include "console/simObject.h"
 
 class BitStream;
+struct DataBlockFieldList;
 
 class SimDataBlock : public SimObject {
 public:
@@ -38,6 +39,10 @@ public:
 
     // Deletes every datablock, last first, and starts both counters again.
     static void deleteAllDataBlocks();
+
+protected:
+    // Declares the fields and groups of a class's field list, in its order.
+    static void declareFieldList(const DataBlockFieldList& list);
 
 private:
     static bool isDataBlockId(SimObjectId id) { return id >= FirstId && id <= LastId; }

@@ -1,33 +1,23 @@
-// Expanding and blurring one-bit shadow masks, four pixels at a time through nibble tables.
+// Expanding one-bit shadow masks four pixels at a time through nibble tables, and blurring
+// them a pixel at a time over a byte a pixel (a loop the compiler runs on vectors).
 #include "dgl/shadowBits.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
 struct NibbleTables {
     U8 expanded[16][4]; // 0xFF per set bit, lowest bit first
-    // Weighted counts of the four pixels of a nibble, for the nibble itself in an outer
-    // row (1 2 1) and in the centre row (2 3 2), and for the last pixel of the nibble on
-    // the left and the first of the nibble on the right (1 in outer rows).
-    U8 outer[16][4];
-    U8 centre[16][4];
-    U8 fromLeft[16][4];
-    U8 fromRight[16][4];
+    U8 ones[16][4];     // 1 per set bit
 };
 
 NibbleTables makeTables() {
     NibbleTables t;
     for (U32 n = 0; n < 16; ++n) {
         for (U32 k = 0; k < 4; ++k) {
-            const U32 self = (n >> k) & 1;
-            const U32 left = k > 0 ? (n >> (k - 1)) & 1 : 0;
-            const U32 right = k < 3 ? (n >> (k + 1)) & 1 : 0;
-            t.expanded[n][k] = self ? 0xFF : 0x00;
-            t.outer[n][k] = U8(2 * self + left + right);
-            t.centre[n][k] = U8(3 * self + 2 * (left + right));
-            t.fromLeft[n][k] = k == 0 ? U8((n >> 3) & 1) : 0;
-            t.fromRight[n][k] = k == 3 ? U8(n & 1) : 0;
+            t.expanded[n][k] = (n >> k) & 1 ? 0xFF : 0x00;
+            t.ones[n][k] = (n >> k) & 1;
         }
     }
     return t;
@@ -36,14 +26,6 @@ NibbleTables makeTables() {
 const NibbleTables& tables() {
     static const NibbleTables t = makeTables();
     return t;
-}
-
-// The nibble of four pixels starting at pixel index i (a multiple of 4); 0 outside.
-U32 nibbleAt(const U32* bits, S64 i, S64 pixelCount) {
-    if (i < 0 || i >= pixelCount) {
-        return 0;
-    }
-    return (bits[i >> 5] >> (i & 31)) & 0xF;
 }
 
 } // namespace
@@ -59,27 +41,26 @@ void expandBitsToAlpha(const U32* bits, U8* picture, U32 size) {
 }
 
 void blurBitsToAlpha(const U32* bits, U8* picture, U32 size) {
+    const size_t count = size_t(size) * size;
+    // One byte a pixel, 0 or 1, with a zero before the first pixel and after the last: the
+    // memory-order neighbours of the mask's first and last pixel. Kept from call to call.
     const NibbleTables& t = tables();
-    const S64 count = S64(size) * size;
+    static std::vector<U8> ones;
+    ones.assign(count + 2, 0);
+    U8* pixel = ones.data() + 1;
+    for (size_t w = 0; w < count / 32; ++w) {
+        for (U32 n = 0; n < 8; ++n) {
+            std::memcpy(pixel + w * 32 + n * 4, t.ones[(bits[w] >> (4 * n)) & 0xF], 4);
+        }
+    }
     std::memset(picture, 0, size);
     std::memset(picture + count - size, 0, size);
-    for (S64 i = size; i < count - size; i += 4) {
-        U8* out = picture + i;
-        const S64 rows[3] = {i - S64(size), i, i + S64(size)};
-        U32 sum[4] = {0, 0, 0, 0};
-        for (U32 r = 0; r < 3; ++r) {
-            const U32 self = nibbleAt(bits, rows[r], count);
-            const U32 left = nibbleAt(bits, rows[r] - 4, count);
-            const U32 right = nibbleAt(bits, rows[r] + 4, count);
-            // The centre row's outer neighbours count twice.
-            const U32 side = r == 1 ? 2 : 1;
-            const U8* own = r == 1 ? t.centre[self] : t.outer[self];
-            for (U32 k = 0; k < 4; ++k) {
-                sum[k] += own[k] + side * (t.fromLeft[left][k] + t.fromRight[right][k]);
-            }
-        }
-        for (U32 k = 0; k < 4; ++k) {
-            out[k] = U8(0x11 * sum[k]);
-        }
+    for (size_t i = size; i < count - size; ++i) {
+        const U8* up = pixel + i - size;
+        const U8* row = pixel + i;
+        const U8* down = pixel + i + size;
+        const U32 sum = up[-1] + 2 * up[0] + up[1] + 2 * row[-1] + 3 * row[0] + 2 * row[1] +
+                        down[-1] + 2 * down[0] + down[1];
+        picture[i] = U8(0x11 * sum);
     }
 }

@@ -5,29 +5,10 @@
 
 #include "audio/audioDescription.h"
 #include "audio/audioProfile.h"
+#include "console/dataBlockWire.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
-#include "game/gameBase.h"
 #include "sim/netConnection.h"
-
-namespace {
-
-const U32 DataBlockIdBits = GameBase::DataBlockIdBits;
-
-void writeReference(BitStream* stream, const SimObject* block) {
-    if (stream->writeBool(block != nullptr)) {
-        stream->writeUnsigned(block->getId() - SimDataBlock::FirstId, DataBlockIdBits);
-    }
-}
-
-SimObjectId audioEmitterPackingReadReference(BitStream* stream) {
-    if (!stream->readBool()) {
-        return 0;
-    }
-    return SimObjectId(stream->readUnsigned(DataBlockIdBits) + SimDataBlock::FirstId);
-}
-
-} // namespace
 
 U32 AudioEmitter::initialDirtyFields() const {
     U32 dirty = AllBits;
@@ -77,10 +58,10 @@ U32 AudioEmitter::packUpdate(NetConnection* connection, U32 mask, BitStream* str
         stream->writeTransformQuat(getTransform());
     }
     if (stream->writeBool(dirty & ProfileBit)) {
-        writeReference(stream, mProfile);
+        DataBlockWire::writeReference(stream, mProfile, 0);
     }
     if (stream->writeBool(dirty & DescriptionBit)) {
-        writeReference(stream, mDescription);
+        DataBlockWire::writeReference(stream, mDescription, 0);
     }
     if (stream->writeBool(dirty & FileNameBit)) {
         stream->writeSizedString(mFileName ? mFileName : "", MaxFileNameLength);
@@ -203,11 +184,11 @@ void AudioEmitter::restoreFields(const Fields& kept) {
 void AudioEmitter::unpackFields(BitStream* stream) {
     SoundSettings& s = mSettings;
     if (stream->readBool()) {
-        mProfileId = audioEmitterPackingReadReference(stream);
+        mProfileId = DataBlockWire::readReference(stream);
         mDirty |= ProfileBit;
     }
     if (stream->readBool()) {
-        mDescriptionId = audioEmitterPackingReadReference(stream);
+        mDescriptionId = DataBlockWire::readReference(stream);
         mDirty |= DescriptionBit;
     }
     if (stream->readBool()) {

@@ -116,7 +116,8 @@ protected:
     void renderBackground(const PlayField& grid, const ColorF& fillColor,
                           const ColorF& borderColor, const Point2I& origin);
     void renderCells(const PlayField& grid, bool drawEmpty, const Point2I& origin);
-    void renderCellOutline(U32 segments);
+    // The outline segments of the cell whose corner is at (x, z) of the field.
+    void renderCellOutline(U32 segments, const Point2F& at = Point2F(0.0f, 0.0f));
     // At position, or at the piece's own place when position is null.
     void renderPiece(const ActivePiece& piece, const Point2I* position);
     void renderText();

@@ -32,8 +32,8 @@ ColorF times(const ColorF& a, const ColorF& b) {
     return ColorF(a.red * b.red, a.green * b.green, a.blue * b.blue, a.alpha * b.alpha);
 }
 
-// The cell's quad, skewed sideways by shift at its far edge.
-void cellCorners(const Point3F& size, F32 shift, bool textured) {
+// The cell's quad at (x, z) in the field, skewed sideways by shift at its far edge.
+void cellCorners(const Point3F& size, F32 shift, bool textured, F32 x, F32 z) {
     const F32 corners[4][2] = {{0.0f, 0.0f}, {size.x, 0.0f}, {size.x + shift, size.z},
                                {shift, size.z}};
     const F32 uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
@@ -41,7 +41,7 @@ void cellCorners(const Point3F& size, F32 shift, bool textured) {
         if (textured) {
             glTexCoord2f(uv[i][0], uv[i][1]);
         }
-        glVertex3f(corners[i][0], 0.0f, corners[i][1]);
+        glVertex3f(x + corners[i][0], 0.0f, z + corners[i][1]);
     }
 }
 
@@ -134,6 +134,9 @@ void BlockGameBase::renderBackground(const PlayField& grid, const ColorF& fillCo
     endFieldDrawing();
 }
 
+// The cells are placed by their vertices rather than by a matrix a cell, and the texture
+// state changes only between cells of different textures: every change of matrix or state
+// ends the driver's batch of immediate-mode quads.
 void BlockGameBase::renderCells(const PlayField& grid, bool drawEmpty, const Point2I& origin) {
     beginFieldDrawing();
     glTranslatef(F32(origin.x) * cellStep.x, 0.0f, F32(origin.y) * cellStep.z);
@@ -142,8 +145,12 @@ void BlockGameBase::renderCells(const PlayField& grid, bool drawEmpty, const Poi
     const U32 interval = blinkInterval == 0 ? 1 : blinkInterval;
     const bool blinkDark = (getRealMilliseconds() / interval) % 2 == 0;
     const PlayField::Rect& visible = grid.visibleRect();
+    U32 boundTexture = 0;
+    bool texturing = false;
     for (S32 y = 0; y < S32(grid.height()); ++y) {
+        const F32 cellZ = F32(y) * cellStep.z;
         for (S32 x = 0; x < S32(grid.width()); ++x) {
+            const F32 cellX = F32(x) * cellStep.x;
             const U32 cell = grid.getCell(x, y);
             const U32 c = cell & PlayField::ColorMask;
             const bool dark = (cell & PlayField::MarkedMask) != 0 && blinkDark;
@@ -163,36 +170,48 @@ void BlockGameBase::renderCells(const PlayField& grid, bool drawEmpty, const Poi
             const U32 texture = mTextures[c].glName();
             if (fill && (c != 0 || (inside && drawEmpty))) {
                 if (texture != 0) {
-                    glEnable(GL_TEXTURE_2D);
-                    glBindTexture(GL_TEXTURE_2D, texture);
-                    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+                    if (!texturing) {
+                        glEnable(GL_TEXTURE_2D);
+                        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+                        texturing = true;
+                    }
+                    if (texture != boundTexture) {
+                        glBindTexture(GL_TEXTURE_2D, texture);
+                        boundTexture = texture;
+                    }
                     glColor4f(1.0f, 1.0f, 1.0f, dark ? BlinkDarkAlpha : 1.0f);
                 } else {
+                    if (texturing) {
+                        glDisable(GL_TEXTURE_2D);
+                        texturing = false;
+                    }
                     setColor(colour);
                 }
                 glBegin(GL_QUADS);
-                cellCorners(cellSize, shift, true);
+                cellCorners(cellSize, shift, true, cellX, cellZ);
                 glEnd();
-                if (texture != 0) {
-                    glDisable(GL_TEXTURE_2D);
-                }
             }
             if (outline && c != 0 && texture == 0) {
                 setColor(ColorF(colour.red, colour.green, colour.blue,
                                 colour.alpha * 0.75f + 0.25f));
                 glBegin(GL_LINE_LOOP);
-                cellCorners(cellSize, shift, false);
+                cellCorners(cellSize, shift, false, cellX, cellZ);
                 glEnd();
             }
-            renderCellOutline(cell & PlayField::OutlineMask);
-            glTranslatef(cellStep.x, 0.0f, 0.0f);
+            if ((cell & PlayField::OutlineMask) != 0 && texturing) {
+                glDisable(GL_TEXTURE_2D);
+                texturing = false;
+            }
+            renderCellOutline(cell & PlayField::OutlineMask, Point2F(cellX, cellZ));
         }
-        glTranslatef(-F32(grid.width()) * cellStep.x, 0.0f, cellStep.z);
+    }
+    if (texturing) {
+        glDisable(GL_TEXTURE_2D);
     }
     endFieldDrawing();
 }
 
-void BlockGameBase::renderCellOutline(U32 segments) {
+void BlockGameBase::renderCellOutline(U32 segments, const Point2F& at) {
     if ((segments & PlayField::OutlineMask) == 0) {
         return;
     }
@@ -221,7 +240,7 @@ void BlockGameBase::renderCellOutline(U32 segments) {
         glBegin(LineStrip);
         for (U32 i = 0; i < segment.count; ++i) {
             glTexCoord2f(segment.points[i][0], segment.points[i][1]);
-            glVertex3f(segment.points[i][0] * s, 0.0f, segment.points[i][1] * s);
+            glVertex3f(at.x + segment.points[i][0] * s, 0.0f, at.y + segment.points[i][1] * s);
         }
         glEnd();
     }

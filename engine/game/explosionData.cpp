@@ -4,6 +4,8 @@
 
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "console/validators.h"
 #include "core/bitStream.h"
@@ -22,10 +24,11 @@ IMPLEMENT_CO_DATABLOCK(ExplosionData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(ExplosionData);
 
 namespace {
+using namespace DataBlockWire;
 
 // floorLog2(nextPowerOfTwo(k)) for k = 181, 361, 1001, 10001 (and 16001) and 5.
 constexpr U32 ThetaBits = 8;
-constexpr U32 PhiBits = 9;
+constexpr U32 ExplosionDataPhiBits = 9;
 constexpr U32 CountBits = 10;
 constexpr U32 WideBits = 14;
 constexpr U32 KeyCountBits = 3;
@@ -33,43 +36,10 @@ constexpr U32 ScaleBits = 16;
 constexpr U32 TimeBits = 16;
 constexpr U32 KeyTimeBits = 8;
 constexpr U32 LightRadiusBits = 8;
-constexpr U32 LightColorBits = 7;
+constexpr U32 ExplosionDataLightColorBits = 7;
 constexpr F32 LightRadiusRange = 20.0f;
 
 FRangeValidator LightRadiusValidator(0.0f, LightRadiusRange);
-
-// Truncated toward zero into what the bits can hold; a value out of range (a script's
-// mistake) needs only to stay defined.
-U32 truncated(F32 value) {
-    return value > 0.0f ? value < 2147483647.0f ? U32(value) : 2147483647u : 0u;
-}
-
-void writeId(BitStream* stream, SimObjectId id) {
-    if (stream->writeBool(id != 0)) {
-        stream->writeUnsigned(id - SimDataBlock::FirstId, GameBase::DataBlockIdBits);
-    }
-}
-
-SimObjectId readId(BitStream* stream) {
-    return SimObjectId(stream->readUnsigned(GameBase::DataBlockIdBits) + SimDataBlock::FirstId);
-}
-
-SimObjectId idOf(const SimObject* object, SimObjectId receivedId) {
-    return object ? object->getId() : receivedId;
-}
-
-void writeHundredths(BitStream* stream, const Point3F& p, U32 bits) {
-    stream->writeUnsigned(truncated(p.x * 100.0f), bits);
-    stream->writeUnsigned(truncated(p.y * 100.0f), bits);
-    stream->writeUnsigned(truncated(p.z * 100.0f), bits);
-}
-
-Point3F readHundredths(BitStream* stream, U32 bits) {
-    const F32 x = F32(stream->readUnsigned(bits)) * 0.01f;
-    const F32 y = F32(stream->readUnsigned(bits)) * 0.01f;
-    const F32 z = F32(stream->readUnsigned(bits)) * 0.01f;
-    return Point3F(x, y, z);
-}
 
 } // namespace
 
@@ -84,50 +54,118 @@ ExplosionData* asExplosionData(SimObject* object) {
     return static_cast<ExplosionData*>(object);
 }
 
+// ---- Fields ---------------------------------------------------------------------------------
+//
+// Registration follows the list; the stream follows the steps: the shape, sound and
+// particles, the debris spread and speeds in their scaled bits, the times in 32 ms, the
+// camera shake and the debris, emitter and sub-explosion references. The keys and the light
+// follow the list's part of the stream: only the keys in use travel.
+
+namespace {
+
+typedef DataBlockField::Wire W;
+
+DataBlockField truncatedField(const char* name, U32 offset, U8 step, U8 bits, F32 scale = 1.0f,
+                              F32 readScale = 1.0f) {
+    return dataBlockField(name, TypeF32, offset)
+        .sent(W::Scaled, step)
+        .inBits(bits)
+        .scaledBy(scale, readScale);
+}
+
+DataBlockField timeField(const char* name, U32 offset, U8 step) {
+    return dataBlockField(name, TypeS32, offset).sent(W::Per32Ms, step).inBits(TimeBits);
+}
+
+// A reference whose received id stays when a stream sends none.
+DataBlockField heldReference(const char* name, const S32& type, U32 offset, U32 idOffset, U8 step,
+                             U32 count = 1) {
+    return dataBlockField(name, type, offset)
+        .referenceSent(step, idOffset)
+        .keepingIdWhenAbsent()
+        .elements(count);
+}
+
+const DataBlockField ExplosionFields[] = {
+    dataBlockField("explosionShape", TypeFilename, Offset(explosionShape, ExplosionData))
+        .sent(W::TextAnyCase, 1),
+    dataBlockField("soundProfile", TypeAudioProfilePtr, Offset(soundProfile, ExplosionData))
+        .referenceSent(2, Offset(soundProfileId, ExplosionData)),
+    dataBlockField("faceViewer", TypeBool, Offset(faceViewer, ExplosionData)).sent(W::Bool, 6),
+    dataBlockField("particleEmitter", TypeParticleEmitterDataPtr,
+                   Offset(particleEmitter, ExplosionData))
+        .referenceSent(3, Offset(particleEmitterId, ExplosionData)),
+    dataBlockField("particleDensity", TypeS32, Offset(particleDensity, ExplosionData))
+        .sent(W::Bits, 4)
+        .inBits(WideBits),
+    dataBlockField("particleRadius", TypeF32, Offset(particleRadius, ExplosionData))
+        .sent(W::F32, 5),
+    dataBlockField("explosionScale", TypePoint3F, Offset(explosionScale, ExplosionData))
+        .sent(W::ChangedHundredths, 7)
+        .inBits(ScaleBits),
+    truncatedField("playSpeed", Offset(playSpeed, ExplosionData), 8, WideBits, 20.0f, 0.05f),
+    heldReference("emitter", TypeParticleEmitterDataPtr, Offset(emitter, ExplosionData),
+                  Offset(emitterIds, ExplosionData), 29, ExplosionData::EmitterCount),
+    heldReference("debris", TypeDebrisDataPtr, Offset(debris, ExplosionData),
+                  Offset(debrisId, ExplosionData), 28),
+    truncatedField("debrisThetaMin", Offset(debrisThetaMin, ExplosionData), 9, ThetaBits),
+    truncatedField("debrisThetaMax", Offset(debrisThetaMax, ExplosionData), 10, ThetaBits),
+    truncatedField("debrisPhiMin", Offset(debrisPhiMin, ExplosionData), 11, ExplosionDataPhiBits),
+    truncatedField("debrisPhiMax", Offset(debrisPhiMax, ExplosionData), 12, ExplosionDataPhiBits),
+    dataBlockField("debrisNum", TypeS32, Offset(debrisNum, ExplosionData))
+        .sent(W::Bits, 13)
+        .inBits(CountBits),
+    dataBlockField("debrisNumVariance", TypeS32, Offset(debrisNumVariance, ExplosionData))
+        .sent(W::Bits, 14)
+        .inBits(CountBits),
+    truncatedField("debrisVelocity", Offset(debrisVelocity, ExplosionData), 15, WideBits, 10.0f,
+                   0.1f),
+    truncatedField("debrisVelocityVariance", Offset(debrisVelocityVariance, ExplosionData), 16,
+                   WideBits, 10.0f, 0.1f),
+    heldReference("subExplosion", TypeExplosionDataPtr, Offset(subExplosion, ExplosionData),
+                  Offset(subExplosionIds, ExplosionData), 30, ExplosionData::SubExplosionCount),
+    timeField("delayMS", Offset(delayMS, ExplosionData), 17),
+    timeField("delayVariance", Offset(delayVariance, ExplosionData), 18),
+    timeField("lifetimeMS", Offset(lifetimeMS, ExplosionData), 19),
+    timeField("lifetimeVariance", Offset(lifetimeVariance, ExplosionData), 20),
+    dataBlockField("offset", TypeF32, Offset(offset, ExplosionData)).sent(W::F32, 21),
+    dataBlockField("times", TypeF32, Offset(times, ExplosionData))
+        .elements(ExplosionData::KeyCount),
+    dataBlockField("sizes", TypePoint3F, Offset(sizes, ExplosionData))
+        .elements(ExplosionData::KeyCount),
+    dataBlockField("shakeCamera", TypeBool, Offset(shakeCamera, ExplosionData)).sent(W::Bool, 22),
+    dataBlockField("camShakeFreq", TypePoint3F, Offset(camShakeFreq, ExplosionData))
+        .sent(W::Point, 23),
+    dataBlockField("camShakeAmp", TypePoint3F, Offset(camShakeAmp, ExplosionData))
+        .sent(W::Point, 24),
+    dataBlockField("camShakeDuration", TypeF32, Offset(camShakeDuration, ExplosionData))
+        .sent(W::F32, 25),
+    dataBlockField("camShakeRadius", TypeF32, Offset(camShakeRadius, ExplosionData))
+        .sent(W::F32, 26),
+    dataBlockField("camShakeFalloff", TypeF32, Offset(camShakeFalloff, ExplosionData))
+        .sent(W::F32, 27),
+    dataBlockField("lightStartRadius", TypeF32, Offset(lightStartRadius, ExplosionData))
+        .validatedBy(&LightRadiusValidator),
+    dataBlockField("lightEndRadius", TypeF32, Offset(lightEndRadius, ExplosionData))
+        .validatedBy(&LightRadiusValidator),
+    dataBlockField("lightStartColor", TypeColorF, Offset(lightStartColor, ExplosionData)),
+    dataBlockField("lightEndColor", TypeColorF, Offset(lightEndColor, ExplosionData)),
+};
+
+const void* explosionDefaults() {
+    // Made once and never destroyed: it is no registered object.
+    static const ExplosionData* const standard = new ExplosionData;
+    return standard;
+}
+
+const DataBlockFieldList ExplosionFieldList = {
+    ExplosionFields, sizeof(ExplosionFields) / sizeof(ExplosionFields[0]), explosionDefaults};
+
+} // namespace
+
 void ExplosionData::registerFields() {
     Parent::registerFields();
-    declareScalarField("explosionShape", TypeFilename, Offset(explosionShape, ExplosionData));
-    declareScalarField("soundProfile", TypeAudioProfilePtr, Offset(soundProfile, ExplosionData));
-    declareScalarField("faceViewer", TypeBool, Offset(faceViewer, ExplosionData));
-    declareScalarField("particleEmitter", TypeParticleEmitterDataPtr,
-                       Offset(particleEmitter, ExplosionData));
-    declareScalarField("particleDensity", TypeS32, Offset(particleDensity, ExplosionData));
-    declareScalarField("particleRadius", TypeF32, Offset(particleRadius, ExplosionData));
-    declareScalarField("explosionScale", TypePoint3F, Offset(explosionScale, ExplosionData));
-    declareScalarField("playSpeed", TypeF32, Offset(playSpeed, ExplosionData));
-    declareField("emitter", TypeParticleEmitterDataPtr, Offset(emitter, ExplosionData),
-                 EmitterCount);
-    declareScalarField("debris", TypeDebrisDataPtr, Offset(debris, ExplosionData));
-    declareScalarField("debrisThetaMin", TypeF32, Offset(debrisThetaMin, ExplosionData));
-    declareScalarField("debrisThetaMax", TypeF32, Offset(debrisThetaMax, ExplosionData));
-    declareScalarField("debrisPhiMin", TypeF32, Offset(debrisPhiMin, ExplosionData));
-    declareScalarField("debrisPhiMax", TypeF32, Offset(debrisPhiMax, ExplosionData));
-    declareScalarField("debrisNum", TypeS32, Offset(debrisNum, ExplosionData));
-    declareScalarField("debrisNumVariance", TypeS32, Offset(debrisNumVariance, ExplosionData));
-    declareScalarField("debrisVelocity", TypeF32, Offset(debrisVelocity, ExplosionData));
-    declareScalarField("debrisVelocityVariance", TypeF32,
-                       Offset(debrisVelocityVariance, ExplosionData));
-    declareField("subExplosion", TypeExplosionDataPtr, Offset(subExplosion, ExplosionData),
-                 SubExplosionCount);
-    declareScalarField("delayMS", TypeS32, Offset(delayMS, ExplosionData));
-    declareScalarField("delayVariance", TypeS32, Offset(delayVariance, ExplosionData));
-    declareScalarField("lifetimeMS", TypeS32, Offset(lifetimeMS, ExplosionData));
-    declareScalarField("lifetimeVariance", TypeS32, Offset(lifetimeVariance, ExplosionData));
-    declareScalarField("offset", TypeF32, Offset(offset, ExplosionData));
-    declareField("times", TypeF32, Offset(times, ExplosionData), KeyCount);
-    declareField("sizes", TypePoint3F, Offset(sizes, ExplosionData), KeyCount);
-    declareScalarField("shakeCamera", TypeBool, Offset(shakeCamera, ExplosionData));
-    declareScalarField("camShakeFreq", TypePoint3F, Offset(camShakeFreq, ExplosionData));
-    declareScalarField("camShakeAmp", TypePoint3F, Offset(camShakeAmp, ExplosionData));
-    declareScalarField("camShakeDuration", TypeF32, Offset(camShakeDuration, ExplosionData));
-    declareScalarField("camShakeRadius", TypeF32, Offset(camShakeRadius, ExplosionData));
-    declareScalarField("camShakeFalloff", TypeF32, Offset(camShakeFalloff, ExplosionData));
-    declareValidatedField("lightStartRadius", TypeF32, Offset(lightStartRadius, ExplosionData),
-                          &LightRadiusValidator);
-    declareValidatedField("lightEndRadius", TypeF32, Offset(lightEndRadius, ExplosionData),
-                          &LightRadiusValidator);
-    declareScalarField("lightStartColor", TypeColorF, Offset(lightStartColor, ExplosionData));
-    declareScalarField("lightEndColor", TypeColorF, Offset(lightEndColor, ExplosionData));
+    declareFieldList(ExplosionFieldList);
 }
 
 TSShape* ExplosionData::shape() const {
@@ -270,41 +308,7 @@ U32 ExplosionData::sentKeyCount() const {
 
 void ExplosionData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writeSizedString(explosionShape);
-    writeId(stream, idOf(soundProfile, soundProfileId));
-    writeId(stream, idOf(particleEmitter, particleEmitterId));
-    stream->writeUnsigned(U32(particleDensity), WideBits);
-    stream->write(particleRadius);
-    stream->writeBool(faceViewer);
-    if (stream->writeBool(explosionScale != Point3F(1.0f, 1.0f, 1.0f))) {
-        writeHundredths(stream, explosionScale, ScaleBits);
-    }
-    stream->writeUnsigned(truncated(playSpeed * 20.0f), WideBits);
-    stream->writeUnsigned(truncated(debrisThetaMin), ThetaBits);
-    stream->writeUnsigned(truncated(debrisThetaMax), ThetaBits);
-    stream->writeUnsigned(truncated(debrisPhiMin), PhiBits);
-    stream->writeUnsigned(truncated(debrisPhiMax), PhiBits);
-    stream->writeUnsigned(U32(debrisNum), CountBits);
-    stream->writeUnsigned(U32(debrisNumVariance), CountBits);
-    stream->writeUnsigned(truncated(debrisVelocity * 10.0f), WideBits);
-    stream->writeUnsigned(truncated(debrisVelocityVariance * 10.0f), WideBits);
-    for (S32 value : {delayMS, delayVariance, lifetimeMS, lifetimeVariance}) {
-        stream->writeUnsigned(U32(value / 32), TimeBits);
-    }
-    stream->write(offset);
-    stream->writeBool(shakeCamera);
-    stream->writePoint3F(camShakeFreq);
-    stream->writePoint3F(camShakeAmp);
-    stream->write(camShakeDuration);
-    stream->write(camShakeRadius);
-    stream->write(camShakeFalloff);
-    writeId(stream, idOf(debris, debrisId));
-    for (U32 i = 0; i < EmitterCount; ++i) {
-        writeId(stream, idOf(emitter[i], emitterIds[i]));
-    }
-    for (U32 i = 0; i < SubExplosionCount; ++i) {
-        writeId(stream, idOf(subExplosion[i], subExplosionIds[i]));
-    }
+    packDataBlockFields(ExplosionFieldList, this, stream);
     const U32 keys = sentKeyCount();
     stream->writeUnsigned(keys, KeyCountBits);
     for (U32 i = 0; i < keys; ++i) {
@@ -315,58 +319,13 @@ void ExplosionData::packToStream(BitStream* stream) {
     }
     stream->writeUnitFloat(lightStartRadius / LightRadiusRange, LightRadiusBits);
     stream->writeUnitFloat(lightEndRadius / LightRadiusRange, LightRadiusBits);
-    for (const ColorF* color : {&lightStartColor, &lightEndColor}) {
-        stream->writeUnitFloat(color->red, LightColorBits);
-        stream->writeUnitFloat(color->green, LightColorBits);
-        stream->writeUnitFloat(color->blue, LightColorBits);
-    }
+    writeUnitRgb(stream, lightStartColor, ExplosionDataLightColorBits);
+    writeUnitRgb(stream, lightEndColor, ExplosionDataLightColorBits);
 }
 
 void ExplosionData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    char text[Stream::SizedStringBufferSize];
-    stream->readSizedString(text);
-    explosionShape = internString(text, false);
-    soundProfileId = stream->readBool() ? readId(stream) : 0;
-    particleEmitterId = stream->readBool() ? readId(stream) : 0;
-    particleDensity = S32(stream->readUnsigned(WideBits));
-    stream->read(&particleRadius);
-    faceViewer = stream->readBool();
-    explosionScale =
-        stream->readBool() ? readHundredths(stream, ScaleBits) : Point3F(1.0f, 1.0f, 1.0f);
-    playSpeed = F32(stream->readUnsigned(WideBits)) * 0.05f;
-    debrisThetaMin = F32(stream->readUnsigned(ThetaBits));
-    debrisThetaMax = F32(stream->readUnsigned(ThetaBits));
-    debrisPhiMin = F32(stream->readUnsigned(PhiBits));
-    debrisPhiMax = F32(stream->readUnsigned(PhiBits));
-    debrisNum = S32(stream->readUnsigned(CountBits));
-    debrisNumVariance = S32(stream->readUnsigned(CountBits));
-    debrisVelocity = F32(stream->readUnsigned(WideBits)) * 0.1f;
-    debrisVelocityVariance = F32(stream->readUnsigned(WideBits)) * 0.1f;
-    for (S32* value : {&delayMS, &delayVariance, &lifetimeMS, &lifetimeVariance}) {
-        *value = S32(stream->readUnsigned(TimeBits)) * 32;
-    }
-    stream->read(&offset);
-    shakeCamera = stream->readBool();
-    stream->readPoint3F(&camShakeFreq);
-    stream->readPoint3F(&camShakeAmp);
-    stream->read(&camShakeDuration);
-    stream->read(&camShakeRadius);
-    stream->read(&camShakeFalloff);
-    // A clear flag keeps the id held.
-    if (stream->readBool()) {
-        debrisId = readId(stream);
-    }
-    for (SimObjectId& id : emitterIds) {
-        if (stream->readBool()) {
-            id = readId(stream);
-        }
-    }
-    for (SimObjectId& id : subExplosionIds) {
-        if (stream->readBool()) {
-            id = readId(stream);
-        }
-    }
+    unpackDataBlockFields(ExplosionFieldList, this, stream);
     // At most four keys are kept; a larger count is a broken stream.
     const U32 keys = stream->readUnsigned(KeyCountBits);
     const U32 kept = keys < KeyCount ? keys : KeyCount;
@@ -377,15 +336,12 @@ void ExplosionData::unpackFromStream(BitStream* stream) {
         times[i] = stream->readUnitFloat(KeyTimeBits);
     }
     for (U32 i = 0; i < kept; ++i) {
-        sizes[i] = readHundredths(stream, WideBits);
+        readHundredths(stream, sizes[i], WideBits);
     }
     lightStartRadius = stream->readUnitFloat(LightRadiusBits) * LightRadiusRange;
     lightEndRadius = stream->readUnitFloat(LightRadiusBits) * LightRadiusRange;
-    for (ColorF* color : {&lightStartColor, &lightEndColor}) {
-        color->red = stream->readUnitFloat(LightColorBits);
-        color->green = stream->readUnitFloat(LightColorBits);
-        color->blue = stream->readUnitFloat(LightColorBits);
-    }
+    readUnitRgb(stream, lightStartColor, ExplosionDataLightColorBits);
+    readUnitRgb(stream, lightEndColor, ExplosionDataLightColorBits);
 }
 
 bool ExplosionData::preloadResources(bool server, char* errorText, U32 errorTextSize) {

@@ -14,6 +14,7 @@
 // Mask 2 marks a ghost's first update.
 #pragma once
 
+#include "console/dataBlockWire.h"
 #include "console/simObjectPtr.h"
 #include "game/gameBaseData.h"
 #include "math/mPoint.h"
@@ -35,7 +36,7 @@ public:
         EffectIdMask = 0x8,
         TimedEffectsMask = 0x10,
     };
-    static constexpr U32 DataBlockIdBits = 12;
+    static constexpr U32 DataBlockIdBits = DataBlockWire::IdBits;
     static constexpr U32 EffectIdBits = 14;
     // Scales travel divided by this, as unit floats.
     static constexpr F32 ScaleRange = 1024.0f;

@@ -1,6 +1,7 @@
 // GameBase: its ghost updates and the urgency of each.
 #include "game/gameBase.h"
 
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/log.h"
@@ -78,7 +79,7 @@ U32 GameBase::packUpdate(NetConnection* connection, U32 mask, BitStream* stream)
         packScale(stream);
     }
     if (stream->writeBool((mask & DataBlockMask) && mDataBlock)) {
-        stream->writeUnsigned(mDataBlock->getId() - SimDataBlock::FirstId, DataBlockIdBits);
+        DataBlockWire::writeId(stream, mDataBlock->getId());
     } else if (!mDataBlock) {
         Con::logWarning("GameBase::packData() -- NULL datablock -- %s", debugString());
         remaining |= DataBlockMask;
@@ -107,7 +108,7 @@ bool GameBase::unpackScale(BitStream* stream) {
 }
 
 bool GameBase::unpackDataBlock(NetConnection* connection, BitStream* stream) {
-    const S32 id = S32(stream->readUnsigned(DataBlockIdBits) + SimDataBlock::FirstId);
+    const S32 id = S32(DataBlockWire::readId(stream));
     if (stream->hasError()) {
         return false;
     }

@@ -3,42 +3,37 @@
 // item.
 #include "game/item.h"
 
+#include "console/dataBlockWire.h"
 #include "core/bitStream.h"
 #include "math/mathBackend.h"
 #include "sim/netConnection.h"
 
 #include <cmath>
 
+// writeUnitFloat holds each unit float to 0..1.
 namespace {
 const U32 UnitBits = 10;
 const U32 LightTypeBits = 2;
-const U32 ItemPackingLightColorBits = 7;
+const U32 LightColorBits = 7;
 const U32 GhostIndexBits = 14;
-
-F32 itemPackingUnit(F32 value) {
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-}
 } // namespace
 
 // ---- ItemData -----------------------------------------------------------------------------
 
 void ItemData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writeUnitFloat(itemPackingUnit(friction), UnitBits);
-    stream->writeUnitFloat(itemPackingUnit(elasticity), UnitBits);
+    stream->writeUnitFloat(friction, UnitBits);
+    stream->writeUnitFloat(elasticity, UnitBits);
     stream->writeBool(sticky);
     if (stream->writeBool(gravityMod != 1.0f)) {
-        stream->writeUnitFloat(itemPackingUnit(gravityMod), UnitBits);
+        stream->writeUnitFloat(gravityMod, UnitBits);
     }
     if (stream->writeBool(maxVelocity != -1.0f)) {
         stream->write(maxVelocity);
     }
     if (stream->writeBool(lightType != NoLight)) {
         stream->writeUnsigned(U32(lightType), LightTypeBits);
-        stream->writeUnitFloat(itemPackingUnit(lightColor.red), ItemPackingLightColorBits);
-        stream->writeUnitFloat(itemPackingUnit(lightColor.green), ItemPackingLightColorBits);
-        stream->writeUnitFloat(itemPackingUnit(lightColor.blue), ItemPackingLightColorBits);
-        stream->writeUnitFloat(itemPackingUnit(lightColor.alpha), ItemPackingLightColorBits);
+        DataBlockWire::writeUnitRgba(stream, lightColor, LightColorBits);
         stream->write(lightTime);
         stream->write(lightRadius);
         stream->writeBool(lightOnlyStatic);
@@ -58,10 +53,7 @@ void ItemData::unpackFromStream(BitStream* stream) {
     lightType = NoLight;
     if (stream->readBool()) {
         lightType = S32(stream->readUnsigned(LightTypeBits));
-        lightColor.red = stream->readUnitFloat(ItemPackingLightColorBits);
-        lightColor.green = stream->readUnitFloat(ItemPackingLightColorBits);
-        lightColor.blue = stream->readUnitFloat(ItemPackingLightColorBits);
-        lightColor.alpha = stream->readUnitFloat(ItemPackingLightColorBits);
+        DataBlockWire::readUnitRgba(stream, lightColor, LightColorBits);
         stream->read(&lightTime);
         stream->read(&lightRadius);
         lightOnlyStatic = stream->readBool();

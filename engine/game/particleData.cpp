@@ -4,6 +4,7 @@
 
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockWire.h"
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "core/stringTable.h"
@@ -21,6 +22,7 @@ constexpr S32 SpinOffset = 1000;
 constexpr U32 SpinBits = 11;
 constexpr U32 LifetimeBits = 10;
 constexpr U32 FrameCountBits = 6;
+constexpr U32 ColorBits = 7;
 
 // Values of a freshly built datablock: fields that keep them are not sent.
 const ParticleData& defaults() {
@@ -183,10 +185,7 @@ void ParticleData::packToStream(BitStream* stream) {
     const U32 last = lastSentKey();
     stream->writeUnsigned(last, 2);
     for (U32 i = 0; i <= last; ++i) {
-        stream->writeUnitFloat(colors[i].red, 7);
-        stream->writeUnitFloat(colors[i].green, 7);
-        stream->writeUnitFloat(colors[i].blue, 7);
-        stream->writeUnitFloat(colors[i].alpha, 7);
+        DataBlockWire::writeUnitRgba(stream, colors[i], ColorBits);
         stream->writeUnitFloat(sizes[i] * 0.02f, 14);
         stream->writeUnitFloat(times[i], 8);
     }
@@ -222,10 +221,7 @@ void ParticleData::unpackFromStream(BitStream* stream) {
     useInvAlpha = stream->readBool();
     const U32 last = stream->readUnsigned(2);
     for (U32 i = 0; i <= last; ++i) {
-        colors[i].red = stream->readUnitFloat(7);
-        colors[i].green = stream->readUnitFloat(7);
-        colors[i].blue = stream->readUnitFloat(7);
-        colors[i].alpha = stream->readUnitFloat(7);
+        DataBlockWire::readUnitRgba(stream, colors[i], ColorBits);
         sizes[i] = stream->readUnitFloat(14) * 50.0f;
         times[i] = stream->readUnitFloat(8);
     }

@@ -4,6 +4,7 @@
 
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/log.h"
@@ -19,6 +20,8 @@ IMPLEMENT_CO_DATABLOCK(ParticleEmitterData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(ParticleEmitterData);
 
 namespace {
+
+using namespace DataBlockWire;
 
 const EnumTable::Value EmitterTypeValues[] = {
     {ParticleEmitterData::Sprinkler, "sprinkler"}, {ParticleEmitterData::Vector, "vector"},
@@ -37,7 +40,7 @@ const EnumTable PathOriginTable = {4, PathOriginValues};
 
 // floorLog2(nextPowerOfTwo(181)) and floorLog2(nextPowerOfTwo(361)).
 constexpr U32 AngleBits = 8;
-constexpr U32 ParticleEmitterDataPhiBits = 9;
+constexpr U32 PhiBits = 9;
 constexpr U32 ParticleEmitterDataLifetimeBits = 10;
 // Ids and counts travel as raw 32-bit integers; more than a packet can hold is refused.
 constexpr S32 MaxSentIds = 1024;
@@ -64,16 +67,6 @@ std::vector<std::string> splitTokens(const char* text) {
         tokens.push_back(current);
     }
     return tokens;
-}
-
-// Truncated toward zero into the range a field's bits can take at most; values outside
-// it are the script's mistake and only need to stay defined.
-U32 particleEmitterDataTruncated(F32 value) {
-    return value > 0.0f ? value < 2147483647.0f ? U32(value) : 2147483647u : 0u;
-}
-
-U32 floatTimes100(F32 value) {
-    return particleEmitterDataTruncated(value * 100.0f);
 }
 
 void writeIdList(BitStream* stream, const std::vector<SimObjectId>& ids) {
@@ -301,20 +294,18 @@ void ParticleEmitterData::packToStream(BitStream* stream) {
     const ParticleEmitterData& standard = particleEmitterDataDefaults();
     stream->writeUnsigned(U32(ejectionPeriodMS), 10);
     stream->writeUnsigned(U32(periodVarianceMS), 10);
-    stream->writeUnsigned(floatTimes100(ejectionVelocity), 16);
-    stream->writeUnsigned(floatTimes100(velocityVariance), 14);
+    writeHundredths(stream, ejectionVelocity, 16);
+    writeHundredths(stream, velocityVariance, 14);
     if (stream->writeBool(ejectionOffset != standard.ejectionOffset)) {
-        stream->writeUnsigned(floatTimes100(ejectionOffset), 16);
+        writeHundredths(stream, ejectionOffset, 16);
     }
-    stream->writeUnsigned(particleEmitterDataTruncated(thetaMin), AngleBits);
-    stream->writeUnsigned(particleEmitterDataTruncated(thetaMax), AngleBits);
+    stream->writeUnsigned(truncated(thetaMin), AngleBits);
+    stream->writeUnsigned(truncated(thetaMax), AngleBits);
     if (stream->writeBool(phiReferenceVel != standard.phiReferenceVel)) {
-        stream->writeUnsigned(particleEmitterDataTruncated(phiReferenceVel),
-                              ParticleEmitterDataPhiBits);
+        stream->writeUnsigned(truncated(phiReferenceVel), PhiBits);
     }
     if (stream->writeBool(phiVariance != standard.phiVariance)) {
-        stream->writeUnsigned(particleEmitterDataTruncated(phiVariance),
-                              ParticleEmitterDataPhiBits);
+        stream->writeUnsigned(truncated(phiVariance), PhiBits);
     }
     stream->writeBool(overrideAdvance);
     stream->writeBool(orientParticles);
@@ -331,12 +322,12 @@ void ParticleEmitterData::packToStream(BitStream* stream) {
     stream->writeBool(fadeVelocity);
     stream->writeBool(fadeOffset);
     stream->writePoint3F(vector);
-    stream->writeUnsigned(particleEmitterDataTruncated(spreadMin), AngleBits);
-    stream->writeUnsigned(particleEmitterDataTruncated(spreadMax), AngleBits);
+    stream->writeUnsigned(truncated(spreadMin), AngleBits);
+    stream->writeUnsigned(truncated(spreadMax), AngleBits);
     writeIdList(stream, pathIds);
     stream->write(pathOrigin);
-    stream->writeUnsigned(floatTimes100(radiusMin), 16);
-    stream->writeUnsigned(floatTimes100(radiusMax), 16);
+    writeHundredths(stream, radiusMin, 16);
+    writeHundredths(stream, radiusMax, 16);
 }
 
 void ParticleEmitterData::unpackFromStream(BitStream* stream) {
@@ -344,16 +335,14 @@ void ParticleEmitterData::unpackFromStream(BitStream* stream) {
     const ParticleEmitterData& standard = particleEmitterDataDefaults();
     ejectionPeriodMS = S32(stream->readUnsigned(10));
     periodVarianceMS = S32(stream->readUnsigned(10));
-    ejectionVelocity = F32(stream->readUnsigned(16)) * 0.01f;
-    velocityVariance = F32(stream->readUnsigned(14)) * 0.01f;
-    ejectionOffset = stream->readBool() ? F32(stream->readUnsigned(16)) * 0.01f
-                                        : standard.ejectionOffset;
+    ejectionVelocity = readHundredths(stream, 16);
+    velocityVariance = readHundredths(stream, 14);
+    ejectionOffset = stream->readBool() ? readHundredths(stream, 16) : standard.ejectionOffset;
     thetaMin = F32(stream->readUnsigned(AngleBits));
     thetaMax = F32(stream->readUnsigned(AngleBits));
-    phiReferenceVel = stream->readBool() ? F32(stream->readUnsigned(ParticleEmitterDataPhiBits))
-                                         : standard.phiReferenceVel;
-    phiVariance = stream->readBool() ? F32(stream->readUnsigned(ParticleEmitterDataPhiBits))
-                                     : standard.phiVariance;
+    phiReferenceVel =
+        stream->readBool() ? F32(stream->readUnsigned(PhiBits)) : standard.phiReferenceVel;
+    phiVariance = stream->readBool() ? F32(stream->readUnsigned(PhiBits)) : standard.phiVariance;
     overrideAdvance = stream->readBool();
     orientParticles = stream->readBool();
     orientOnVelocity = stream->readBool();
@@ -373,8 +362,8 @@ void ParticleEmitterData::unpackFromStream(BitStream* stream) {
     spreadMax = F32(stream->readUnsigned(AngleBits));
     readIdList(stream, pathIds);
     stream->read(&pathOrigin);
-    radiusMin = F32(stream->readUnsigned(16)) * 0.01f;
-    radiusMax = F32(stream->readUnsigned(16)) * 0.01f;
+    radiusMin = readHundredths(stream, 16);
+    radiusMax = readHundredths(stream, 16);
 }
 
 bool ParticleEmitterData::preloadResources(bool server, char* errorText, U32 errorTextSize) {

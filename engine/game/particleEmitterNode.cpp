@@ -5,6 +5,7 @@
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "console/simSet.h"
 #include "core/bitStream.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr F32 MinTimeMultiple = 0.01f;
 constexpr F32 MaxTimeMultiple = 100.0f;
-constexpr U32 IdBits = 12;
 
 const char* nameOf(const SimObject* object) {
     return object && object->getObjectName() ? object->getObjectName() : "";
@@ -208,10 +208,7 @@ U32 ParticleEmitterNode::packUpdate(NetConnection* connection, U32 mask, BitStre
     const U32 retry = Parent::packUpdate(connection, mask, stream);
     writeMatrix(*stream, getTransform());
     stream->writePoint3F(mObjScale);
-    const SimObjectId id = mEmitterDatablock ? mEmitterDatablock->getId() : 0;
-    if (stream->writeBool(id >= SimDataBlock::FirstId)) {
-        stream->writeUnsigned(id - SimDataBlock::FirstId, IdBits);
-    }
+    DataBlockWire::writeReference(stream, mEmitterDatablock, 0);
     if (stream->writeBool((mask & StateMask) != 0)) {
         stream->writeBool(mActive);
     }
@@ -230,8 +227,7 @@ void ParticleEmitterNode::unpackUpdate(NetConnection* connection, BitStream* str
     for (F32& value : scale) {
         stream->read(&value);
     }
-    mEmitterDatablockId =
-        stream->readBool() ? stream->readUnsigned(IdBits) + SimDataBlock::FirstId : 0;
+    mEmitterDatablockId = DataBlockWire::readReference(stream);
     if (stream->readBool()) {
         mActive = stream->readBool();
     }

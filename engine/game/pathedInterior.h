@@ -25,7 +25,6 @@ public:
     DECLARE_CONOBJECT(PathedInteriorData, GameBaseData);
 
     enum Sound : U32 { StartSound = 0, SustainSound = 1, StopSound = 2, SoundCount = 3 };
-    static constexpr U32 SoundIdBits = 12;
 
     void packToStream(BitStream* stream) override;
     void unpackFromStream(BitStream* stream) override;

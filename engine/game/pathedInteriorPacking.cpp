@@ -2,6 +2,7 @@
 #include "game/pathedInterior.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockWire.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "game/pathManager.h"
@@ -10,13 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-constexpr SimObjectId LastSentSoundId =
-    SimDataBlock::FirstId + (1u << PathedInteriorData::SoundIdBits) - 1;
-
-} // namespace
 
 // ---- PathedInteriorData -------------------------------------------------------------------
 
@@ -32,18 +26,16 @@ void PathedInteriorData::registerFields() {
 
 void PathedInteriorData::packToStream(BitStream* stream) {
     for (U32 i = 0; i < SoundCount; ++i) {
-        const SimObjectId id = isPacked() ? soundId[i] : sound[i] ? sound[i]->getId() : 0;
-        if (stream->writeBool(id >= SimDataBlock::FirstId && id <= LastSentSoundId)) {
-            stream->writeUnsigned(id - SimDataBlock::FirstId, SoundIdBits);
-        }
+        DataBlockWire::writeReference(stream, isPacked() ? soundId[i]
+                                              : sound[i] ? sound[i]->getId()
+                                                         : 0);
     }
     Parent::packToStream(stream);
 }
 
 void PathedInteriorData::unpackFromStream(BitStream* stream) {
     for (U32 i = 0; i < SoundCount; ++i) {
-        soundId[i] =
-            stream->readBool() ? stream->readUnsigned(SoundIdBits) + SimDataBlock::FirstId : 0;
+        soundId[i] = DataBlockWire::readReference(stream);
     }
     Parent::unpackFromStream(stream);
 }

@@ -3,6 +3,7 @@
 
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "game/decalData.h"
@@ -15,50 +16,12 @@ IMPLEMENT_DATABLOCK_PTR_TYPE(PlayerData);
 
 namespace {
 
-constexpr U32 PlayerDataIdBits = 12;
-constexpr SimObjectId LastSentId = SimDataBlock::FirstId + (1u << PlayerDataIdBits) - 1;
-
 const char* const SoundFieldNames[PlayerData::SoundCount] = {
     "FootSound0",         "FootSound1",       "FootSound2",          "FootSound3",
     "FootShallowSound",   "FootWadingSound",  "FootUnderwaterSound", "FootBubblesSound",
     "movingBubblesSound", "waterBreathSound", "impactSoftSound",     "impactHardSound",
     "impactMetalSound",   "impactSnowSound",  "impactWaterEasy",     "impactWaterMedium",
     "impactWaterHard",    "exitingWater"};
-
-// A reference: a flag and, when set, the id less the first datablock id in 12 bits. Ids
-// the 12 bits cannot carry go as no reference.
-void playerDataWriteId(BitStream* stream, SimObjectId id) {
-    if (stream->writeBool(id >= SimDataBlock::FirstId && id <= LastSentId)) {
-        stream->writeUnsigned(id - SimDataBlock::FirstId, PlayerDataIdBits);
-    }
-}
-
-SimObjectId playerDataReadId(BitStream* stream) {
-    return stream->readBool() ? stream->readUnsigned(PlayerDataIdBits) + SimDataBlock::FirstId : 0;
-}
-
-// The stored id when one is set, else the referenced datablock's.
-SimObjectId referenceId(SimObjectId stored, const SimObject* object) {
-    return stored != 0 ? stored : object ? object->getId() : 0;
-}
-
-void writeFloats(BitStream* stream, std::initializer_list<F32> values) {
-    for (F32 value : values) {
-        stream->write(value);
-    }
-}
-
-void readFloats(BitStream* stream, std::initializer_list<F32*> values) {
-    for (F32* value : values) {
-        stream->read(value);
-    }
-}
-
-StringTableEntry playerDataReadText(BitStream* stream) {
-    char text[Stream::SizedStringBufferSize];
-    stream->readSizedString(text);
-    return internString(text, true);
-}
 
 } // namespace
 
@@ -90,205 +53,170 @@ PlayerData* asPlayerData(SimObject* object) {
     return static_cast<PlayerData*>(object);
 }
 
+// ---- Fields ---------------------------------------------------------------------------------
+//
+// Registration follows the list; the stream follows the steps: the view and movement
+// floats, the water floats, the sounds, the box, the foot puffs, decals, dust and splash
+// references, the ground impact and the wardrobe texts.
+
+namespace {
+
+typedef PlayerData P;
+typedef DataBlockField::Wire W;
+
+constexpr U8 FirstSoundStep = 45;
+
+DataBlockField floatField(const char* name, U32 offset, U8 step = 0) {
+    const DataBlockField field = dataBlockField(name, TypeF32, offset);
+    return step ? field.sent(W::F32, step) : field;
+}
+
+DataBlockField referenceField(const char* name, const S32& type, U32 offset, U32 idOffset,
+                              U8 step) {
+    return dataBlockField(name, type, offset).referenceSent(step, idOffset);
+}
+
+// Each sound is a field of its own, all sent one after another.
+DataBlockField soundField(U32 index) {
+    return referenceField(SoundFieldNames[index], TypeAudioProfilePtr,
+                          U32(Offset(sound, P) + index * sizeof(AudioProfile*)),
+                          U32(Offset(soundId, P) + index * sizeof(SimObjectId)),
+                          U8(FirstSoundStep + index));
+}
+
+DataBlockField textField(const char* name, const S32& type, U32 offset, U8 step) {
+    return dataBlockField(name, type, offset).sent(W::Text, step);
+}
+
+const DataBlockField PlayerFields[] = {
+    dataBlockField("toonColorFillAFK", TypeColorF, Offset(toonColorFillAFK, P)).sent(W::Color, 10),
+    dataBlockField("renderFirstPerson", TypeBool, Offset(renderFirstPerson, P)).sent(W::Bool, 1),
+    floatField("obPlayerRadius", Offset(obPlayerRadius, P), 2),
+    floatField("obPlayerPushing", Offset(obPlayerPushing, P), 3),
+    floatField("obPlayerMushing", Offset(obPlayerMushing, P), 4),
+    floatField("pickupRadius", Offset(pickupRadius, P)),
+    floatField("minLookAngle", Offset(minLookAngle, P), 5),
+    floatField("maxLookAngle", Offset(maxLookAngle, P), 6),
+    floatField("maxFreelookAngle", Offset(maxFreelookAngle, P), 7),
+    floatField("maxTimeScale", Offset(maxTimeScale, P), 8),
+    floatField("maxStepHeight", Offset(maxStepHeight, P), 9),
+    floatField("runForce", Offset(runForce, P), 11),
+    floatField("minForwardSpeed", Offset(minForwardSpeed, P), 12),
+    floatField("maxForwardSpeed", Offset(maxForwardSpeed, P), 13),
+    floatField("minToMaxSpeedSecs", Offset(minToMaxSpeedSecs, P), 14),
+    floatField("maxBackwardSpeed", Offset(maxBackwardSpeed, P), 15),
+    floatField("maxSideSpeed", Offset(maxSideSpeed, P), 16),
+    floatField("maxUnderwaterForwardSpeed", Offset(maxUnderwaterForwardSpeed, P), 17),
+    floatField("maxUnderwaterBackwardSpeed", Offset(maxUnderwaterBackwardSpeed, P), 18),
+    floatField("maxUnderwaterSideSpeed", Offset(maxUnderwaterSideSpeed, P), 19),
+    floatField("runSurfaceAngle", Offset(runSurfaceAngle, P), 20),
+    floatField("minImpactSpeed", Offset(minImpactSpeed, P), 44),
+    floatField("jumpForce", Offset(jumpForce, P), 21),
+    floatField("jumpEnergyDrain", Offset(jumpEnergyDrain, P), 22),
+    floatField("minJumpEnergy", Offset(minJumpEnergy, P), 23),
+    floatField("minJumpSpeed", Offset(minJumpSpeed, P), 24),
+    floatField("maxJumpSpeed", Offset(maxJumpSpeed, P), 25),
+    floatField("jumpSurfaceAngle", Offset(jumpSurfaceAngle, P), 26),
+    dataBlockField("jumpDelay", TypeS32, Offset(jumpDelay, P)).sent(W::Bits, 27).inBits(7),
+    dataBlockField("boundingBox", TypePoint3F, Offset(boundingBox, P)).sent(W::Point, 63),
+    dataBlockField("selfSelectBoxScale", TypeF32, Offset(selfSelectBoxScale, P))
+        .sent(W::UnitFloat, 64)
+        .inBits(7),
+    floatField("boxHeadPercentage", Offset(boxHeadPercentage, P)),
+    floatField("boxTorsoPercentage", Offset(boxTorsoPercentage, P)),
+    floatField("boxHeadLeftPercentage", Offset(boxHeadLeftPercentage, P)),
+    floatField("boxHeadRightPercentage", Offset(boxHeadRightPercentage, P)),
+    floatField("boxHeadBackPercentage", Offset(boxHeadBackPercentage, P)),
+    floatField("boxHeadFrontPercentage", Offset(boxHeadFrontPercentage, P)),
+    floatField("horizMaxSpeed", Offset(horizMaxSpeed, P), 28),
+    floatField("horizResistSpeed", Offset(horizResistSpeed, P), 29),
+    floatField("horizResistFactor", Offset(horizResistFactor, P), 30),
+    floatField("upMaxSpeed", Offset(upMaxSpeed, P), 31),
+    floatField("upResistSpeed", Offset(upResistSpeed, P), 32),
+    floatField("upResistFactor", Offset(upResistFactor, P), 33),
+    floatField("airControl", Offset(airControl, P), 34),
+    referenceField("decalData", TypeDecalDataPtr, Offset(decalData, P), Offset(decalId, P), 69),
+    floatField("decalOffset", Offset(decalOffset, P), 72),
+    referenceField("HalloweenDecalDataL", TypeDecalDataPtr, Offset(halloweenDecalDataL, P),
+                   Offset(halloweenDecalLId, P), 70),
+    referenceField("HalloweenDecalDataR", TypeDecalDataPtr, Offset(halloweenDecalDataR, P),
+                   Offset(halloweenDecalRId, P), 71),
+    referenceField("HalloweenfootPuffEmitter", TypeParticleEmitterDataPtr,
+                   Offset(halloweenFootPuffEmitter, P), Offset(halloweenFootPuffId, P), 68),
+    referenceField("footPuffEmitter", TypeParticleEmitterDataPtr, Offset(footPuffEmitter, P),
+                   Offset(footPuffId, P), 65),
+    dataBlockField("footPuffNumParts", TypeS32, Offset(footPuffNumParts, P)).sent(W::S32, 66),
+    floatField("footPuffRadius", Offset(footPuffRadius, P), 67),
+    referenceField("dustEmitter", TypeParticleEmitterDataPtr, Offset(dustEmitter, P),
+                   Offset(dustId, P), 73),
+    soundField(0),
+    soundField(1),
+    soundField(2),
+    soundField(3),
+    soundField(4),
+    soundField(5),
+    soundField(6),
+    soundField(7),
+    soundField(8),
+    soundField(9),
+    soundField(10),
+    soundField(11),
+    soundField(12),
+    soundField(13),
+    floatField("mediumSplashSoundVelocity", Offset(mediumSplashSoundVelocity, P), 40),
+    floatField("hardSplashSoundVelocity", Offset(hardSplashSoundVelocity, P), 41),
+    floatField("exitSplashSoundVelocity", Offset(exitSplashSoundVelocity, P), 42),
+    soundField(14),
+    soundField(15),
+    soundField(16),
+    soundField(17),
+    referenceField("splash", TypeSplashDataPtr, Offset(splash, P), Offset(splashId, P), 74),
+    floatField("splashVelocity", Offset(splashVelocity, P), 35),
+    floatField("splashAngle", Offset(splashAngle, P), 36),
+    floatField("splashFreqMod", Offset(splashFreqMod, P), 37),
+    floatField("splashVelEpsilon", Offset(splashVelEpsilon, P), 38),
+    floatField("bubbleEmitTime", Offset(bubbleEmitTime, P), 39),
+    referenceField("splashEmitter", TypeParticleEmitterDataPtr, Offset(splashEmitter, P),
+                   Offset(splashEmitterId, P), 75)
+        .elements(P::SplashEmitterCount),
+    floatField("footstepSplashHeight", Offset(footstepSplashHeight, P), 43),
+    floatField("groundImpactMinSpeed", Offset(groundImpactMinSpeed, P), 76),
+    dataBlockField("groundImpactShakeFreq", TypePoint3F, Offset(groundImpactShakeFreq, P))
+        .sent(W::Point, 77),
+    dataBlockField("groundImpactShakeAmp", TypePoint3F, Offset(groundImpactShakeAmp, P))
+        .sent(W::Point, 78),
+    floatField("groundImpactShakeDuration", Offset(groundImpactShakeDuration, P), 79),
+    floatField("groundImpactShakeFalloff", Offset(groundImpactShakeFalloff, P), 80),
+    textField("wardrobeInitFunc", TypeString, Offset(wardrobeInitFunc, P), 81),
+    textField("possibleGenders", TypeString, Offset(possibleGenders, P), 82),
+    textField("possibleGenres", TypeString, Offset(possibleGenres, P), 83),
+    textField("gender", TypeString, Offset(gender, P), 84),
+    textField("genres", TypeString, Offset(genres, P), 85),
+    textField("sequenceFile", TypeFilename, Offset(sequenceFile, P), 86),
+    textField("shapesFolder", TypeFilename, Offset(shapesFolder, P), 87),
+};
+
+static_assert(PlayerData::SoundCount == 18, "each sound has its place in the list");
+
+// No field travels as a change from the default, so the list needs none.
+const DataBlockFieldList PlayerFieldList = {
+    PlayerFields, sizeof(PlayerFields) / sizeof(PlayerFields[0]), nullptr};
+
+} // namespace
+
 void PlayerData::registerFields() {
     Parent::registerFields();
-    typedef PlayerData P;
-    declareScalarField("toonColorFillAFK", TypeColorF, Offset(toonColorFillAFK, P));
-    declareScalarField("renderFirstPerson", TypeBool, Offset(renderFirstPerson, P));
-    const struct {
-        const char* name;
-        U32 offset;
-    } floats1[] = {
-        {"obPlayerRadius", Offset(obPlayerRadius, P)},
-        {"obPlayerPushing", Offset(obPlayerPushing, P)},
-        {"obPlayerMushing", Offset(obPlayerMushing, P)},
-        {"pickupRadius", Offset(pickupRadius, P)},
-        {"minLookAngle", Offset(minLookAngle, P)},
-        {"maxLookAngle", Offset(maxLookAngle, P)},
-        {"maxFreelookAngle", Offset(maxFreelookAngle, P)},
-        {"maxTimeScale", Offset(maxTimeScale, P)},
-        {"maxStepHeight", Offset(maxStepHeight, P)},
-        {"runForce", Offset(runForce, P)},
-        {"minForwardSpeed", Offset(minForwardSpeed, P)},
-        {"maxForwardSpeed", Offset(maxForwardSpeed, P)},
-        {"minToMaxSpeedSecs", Offset(minToMaxSpeedSecs, P)},
-        {"maxBackwardSpeed", Offset(maxBackwardSpeed, P)},
-        {"maxSideSpeed", Offset(maxSideSpeed, P)},
-        {"maxUnderwaterForwardSpeed", Offset(maxUnderwaterForwardSpeed, P)},
-        {"maxUnderwaterBackwardSpeed", Offset(maxUnderwaterBackwardSpeed, P)},
-        {"maxUnderwaterSideSpeed", Offset(maxUnderwaterSideSpeed, P)},
-        {"runSurfaceAngle", Offset(runSurfaceAngle, P)},
-        {"minImpactSpeed", Offset(minImpactSpeed, P)},
-        {"jumpForce", Offset(jumpForce, P)},
-        {"jumpEnergyDrain", Offset(jumpEnergyDrain, P)},
-        {"minJumpEnergy", Offset(minJumpEnergy, P)},
-        {"minJumpSpeed", Offset(minJumpSpeed, P)},
-        {"maxJumpSpeed", Offset(maxJumpSpeed, P)},
-        {"jumpSurfaceAngle", Offset(jumpSurfaceAngle, P)},
-    };
-    for (const auto& field : floats1) {
-        declareScalarField(field.name, TypeF32, field.offset);
-    }
-    declareScalarField("jumpDelay", TypeS32, Offset(jumpDelay, P));
-    declareScalarField("boundingBox", TypePoint3F, Offset(boundingBox, P));
-    declareScalarField("selfSelectBoxScale", TypeF32, Offset(selfSelectBoxScale, P));
-    declareScalarField("boxHeadPercentage", TypeF32, Offset(boxHeadPercentage, P));
-    declareScalarField("boxTorsoPercentage", TypeF32, Offset(boxTorsoPercentage, P));
-    declareScalarField("boxHeadLeftPercentage", TypeF32, Offset(boxHeadLeftPercentage, P));
-    declareScalarField("boxHeadRightPercentage", TypeF32, Offset(boxHeadRightPercentage, P));
-    declareScalarField("boxHeadBackPercentage", TypeF32, Offset(boxHeadBackPercentage, P));
-    declareScalarField("boxHeadFrontPercentage", TypeF32, Offset(boxHeadFrontPercentage, P));
-    const struct {
-        const char* name;
-        U32 offset;
-    } floats2[] = {
-        {"horizMaxSpeed", Offset(horizMaxSpeed, P)},
-        {"horizResistSpeed", Offset(horizResistSpeed, P)},
-        {"horizResistFactor", Offset(horizResistFactor, P)},
-        {"upMaxSpeed", Offset(upMaxSpeed, P)},
-        {"upResistSpeed", Offset(upResistSpeed, P)},
-        {"upResistFactor", Offset(upResistFactor, P)},
-        {"airControl", Offset(airControl, P)},
-    };
-    for (const auto& field : floats2) {
-        declareScalarField(field.name, TypeF32, field.offset);
-    }
-    declareScalarField("decalData", TypeDecalDataPtr, Offset(decalData, P));
-    declareScalarField("decalOffset", TypeF32, Offset(decalOffset, P));
-    declareScalarField("HalloweenDecalDataL", TypeDecalDataPtr, Offset(halloweenDecalDataL, P));
-    declareScalarField("HalloweenDecalDataR", TypeDecalDataPtr, Offset(halloweenDecalDataR, P));
-    declareScalarField("HalloweenfootPuffEmitter", TypeParticleEmitterDataPtr,
-                       Offset(halloweenFootPuffEmitter, P));
-    declareScalarField("footPuffEmitter", TypeParticleEmitterDataPtr, Offset(footPuffEmitter, P));
-    declareScalarField("footPuffNumParts", TypeS32, Offset(footPuffNumParts, P));
-    declareScalarField("footPuffRadius", TypeF32, Offset(footPuffRadius, P));
-    declareScalarField("dustEmitter", TypeParticleEmitterDataPtr, Offset(dustEmitter, P));
-    for (U32 i = 0; i < 14; ++i) {
-        declareScalarField(SoundFieldNames[i], TypeAudioProfilePtr,
-                           U32(Offset(sound, P) + i * sizeof(AudioProfile*)));
-    }
-    declareScalarField("mediumSplashSoundVelocity", TypeF32, Offset(mediumSplashSoundVelocity, P));
-    declareScalarField("hardSplashSoundVelocity", TypeF32, Offset(hardSplashSoundVelocity, P));
-    declareScalarField("exitSplashSoundVelocity", TypeF32, Offset(exitSplashSoundVelocity, P));
-    for (U32 i = 14; i < SoundCount; ++i) {
-        declareScalarField(SoundFieldNames[i], TypeAudioProfilePtr,
-                           U32(Offset(sound, P) + i * sizeof(AudioProfile*)));
-    }
-    declareScalarField("splash", TypeSplashDataPtr, Offset(splash, P));
-    declareScalarField("splashVelocity", TypeF32, Offset(splashVelocity, P));
-    declareScalarField("splashAngle", TypeF32, Offset(splashAngle, P));
-    declareScalarField("splashFreqMod", TypeF32, Offset(splashFreqMod, P));
-    declareScalarField("splashVelEpsilon", TypeF32, Offset(splashVelEpsilon, P));
-    declareScalarField("bubbleEmitTime", TypeF32, Offset(bubbleEmitTime, P));
-    declareField("splashEmitter", TypeParticleEmitterDataPtr, Offset(splashEmitter, P),
-                 S32(SplashEmitterCount));
-    declareScalarField("footstepSplashHeight", TypeF32, Offset(footstepSplashHeight, P));
-    declareScalarField("groundImpactMinSpeed", TypeF32, Offset(groundImpactMinSpeed, P));
-    declareScalarField("groundImpactShakeFreq", TypePoint3F, Offset(groundImpactShakeFreq, P));
-    declareScalarField("groundImpactShakeAmp", TypePoint3F, Offset(groundImpactShakeAmp, P));
-    declareScalarField("groundImpactShakeDuration", TypeF32, Offset(groundImpactShakeDuration, P));
-    declareScalarField("groundImpactShakeFalloff", TypeF32, Offset(groundImpactShakeFalloff, P));
-    declareScalarField("wardrobeInitFunc", TypeString, Offset(wardrobeInitFunc, P));
-    declareScalarField("possibleGenders", TypeString, Offset(possibleGenders, P));
-    declareScalarField("possibleGenres", TypeString, Offset(possibleGenres, P));
-    declareScalarField("gender", TypeString, Offset(gender, P));
-    declareScalarField("genres", TypeString, Offset(genres, P));
-    declareScalarField("sequenceFile", TypeFilename, Offset(sequenceFile, P));
-    declareScalarField("shapesFolder", TypeFilename, Offset(shapesFolder, P));
+    declareFieldList(PlayerFieldList);
 }
+
+// ---- Stream -------------------------------------------------------------------------------
 
 void PlayerData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writeBool(renderFirstPerson);
-    writeFloats(stream, {obPlayerRadius, obPlayerPushing, obPlayerMushing, minLookAngle,
-                         maxLookAngle, maxFreelookAngle, maxTimeScale, maxStepHeight});
-    stream->writeColorI(toonColorFillAFK.toColorI());
-    writeFloats(stream,
-                {runForce, minForwardSpeed, maxForwardSpeed, minToMaxSpeedSecs, maxBackwardSpeed,
-                 maxSideSpeed, maxUnderwaterForwardSpeed, maxUnderwaterBackwardSpeed,
-                 maxUnderwaterSideSpeed, runSurfaceAngle, jumpForce, jumpEnergyDrain, minJumpEnergy,
-                 minJumpSpeed, maxJumpSpeed, jumpSurfaceAngle});
-    stream->writeUnsigned(U32(jumpDelay), 7);
-    writeFloats(stream, {horizMaxSpeed, horizResistSpeed, horizResistFactor, upMaxSpeed,
-                         upResistSpeed, upResistFactor, airControl, splashVelocity, splashAngle,
-                         splashFreqMod, splashVelEpsilon, bubbleEmitTime, mediumSplashSoundVelocity,
-                         hardSplashSoundVelocity, exitSplashSoundVelocity, footstepSplashHeight,
-                         minImpactSpeed});
-    for (U32 i = 0; i < SoundCount; ++i) {
-        playerDataWriteId(stream, isPacked() ? soundId[i] : sound[i] ? sound[i]->getId() : 0);
-    }
-    writeFloats(stream, {boundingBox.x, boundingBox.y, boundingBox.z});
-    stream->writeUnitFloat(selfSelectBoxScale, 7);
-    playerDataWriteId(stream, referenceId(footPuffId, footPuffEmitter));
-    stream->write(footPuffNumParts);
-    stream->write(footPuffRadius);
-    playerDataWriteId(stream, referenceId(halloweenFootPuffId, halloweenFootPuffEmitter));
-    playerDataWriteId(stream, referenceId(decalId, decalData));
-    playerDataWriteId(stream, referenceId(halloweenDecalLId, halloweenDecalDataL));
-    playerDataWriteId(stream, referenceId(halloweenDecalRId, halloweenDecalDataR));
-    stream->write(decalOffset);
-    playerDataWriteId(stream, referenceId(dustId, dustEmitter));
-    playerDataWriteId(stream, referenceId(splashId, splash));
-    for (U32 i = 0; i < SplashEmitterCount; ++i) {
-        playerDataWriteId(stream, referenceId(splashEmitterId[i], splashEmitter[i]));
-    }
-    writeFloats(stream,
-                {groundImpactMinSpeed, groundImpactShakeFreq.x, groundImpactShakeFreq.y,
-                 groundImpactShakeFreq.z, groundImpactShakeAmp.x, groundImpactShakeAmp.y,
-                 groundImpactShakeAmp.z, groundImpactShakeDuration, groundImpactShakeFalloff});
-    const StringTableEntry texts[] = {wardrobeInitFunc, possibleGenders, possibleGenres, gender,
-                                      genres,           sequenceFile,    shapesFolder};
-    for (StringTableEntry text : texts) {
-        stream->writeSizedString(text ? text : "");
-    }
+    packDataBlockFields(PlayerFieldList, this, stream);
 }
 
 void PlayerData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    renderFirstPerson = stream->readBool();
-    readFloats(stream, {&obPlayerRadius, &obPlayerPushing, &obPlayerMushing, &minLookAngle,
-                        &maxLookAngle, &maxFreelookAngle, &maxTimeScale, &maxStepHeight});
-    ColorI fill;
-    stream->readColorI(&fill);
-    toonColorFillAFK =
-        ColorF(fill.red / 255.0f, fill.green / 255.0f, fill.blue / 255.0f, fill.alpha / 255.0f);
-    readFloats(stream,
-               {&runForce, &minForwardSpeed, &maxForwardSpeed, &minToMaxSpeedSecs,
-                &maxBackwardSpeed, &maxSideSpeed, &maxUnderwaterForwardSpeed,
-                &maxUnderwaterBackwardSpeed, &maxUnderwaterSideSpeed, &runSurfaceAngle, &jumpForce,
-                &jumpEnergyDrain, &minJumpEnergy, &minJumpSpeed, &maxJumpSpeed, &jumpSurfaceAngle});
-    jumpDelay = S32(stream->readUnsigned(7));
-    readFloats(stream, {&horizMaxSpeed, &horizResistSpeed, &horizResistFactor, &upMaxSpeed,
-                        &upResistSpeed, &upResistFactor, &airControl, &splashVelocity, &splashAngle,
-                        &splashFreqMod, &splashVelEpsilon, &bubbleEmitTime,
-                        &mediumSplashSoundVelocity, &hardSplashSoundVelocity,
-                        &exitSplashSoundVelocity, &footstepSplashHeight, &minImpactSpeed});
-    for (SimObjectId& id : soundId) {
-        id = playerDataReadId(stream);
-    }
-    readFloats(stream, {&boundingBox.x, &boundingBox.y, &boundingBox.z});
-    selfSelectBoxScale = stream->readUnitFloat(7);
-    footPuffId = playerDataReadId(stream);
-    stream->read(&footPuffNumParts);
-    stream->read(&footPuffRadius);
-    halloweenFootPuffId = playerDataReadId(stream);
-    decalId = playerDataReadId(stream);
-    halloweenDecalLId = playerDataReadId(stream);
-    halloweenDecalRId = playerDataReadId(stream);
-    stream->read(&decalOffset);
-    dustId = playerDataReadId(stream);
-    splashId = playerDataReadId(stream);
-    for (SimObjectId& id : splashEmitterId) {
-        id = playerDataReadId(stream);
-    }
-    readFloats(stream,
-               {&groundImpactMinSpeed, &groundImpactShakeFreq.x, &groundImpactShakeFreq.y,
-                &groundImpactShakeFreq.z, &groundImpactShakeAmp.x, &groundImpactShakeAmp.y,
-                &groundImpactShakeAmp.z, &groundImpactShakeDuration, &groundImpactShakeFalloff});
-    StringTableEntry* const texts[] = {&wardrobeInitFunc, &possibleGenders, &possibleGenres,
-                                       &gender,           &genres,          &sequenceFile,
-                                       &shapesFolder};
-    for (StringTableEntry* text : texts) {
-        *text = playerDataReadText(stream);
-    }
+    unpackDataBlockFields(PlayerFieldList, this, stream);
 }

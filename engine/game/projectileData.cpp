@@ -4,12 +4,12 @@
 
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "console/validators.h"
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "core/stringTable.h"
-#include "game/dataBlockStreams.h"
 #include "game/decalData.h"
 #include "game/explosion.h"
 #include "game/particleEmitterData.h"
@@ -23,7 +23,7 @@
 IMPLEMENT_CO_DATABLOCK(ProjectileData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(ProjectileData);
 
-using namespace DataBlockStreams;
+using namespace DataBlockWire;
 
 namespace {
 

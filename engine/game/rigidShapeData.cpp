@@ -4,10 +4,10 @@
 
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/log.h"
-#include "game/dataBlockStreams.h"
 #include "game/gameBase.h"
 #include "game/particleEmitterData.h"
 #include "math/mathTypes.h"
@@ -15,7 +15,7 @@
 IMPLEMENT_CO_DATABLOCK(RigidShapeData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(RigidShapeData);
 
-using namespace DataBlockStreams;
+using namespace DataBlockWire;
 
 namespace {
 

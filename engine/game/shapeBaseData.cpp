@@ -2,6 +2,7 @@
 #include "game/shapeBaseData.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/log.h"
@@ -27,31 +28,6 @@ const char* const ToonColorFields[ShapeBaseData::ToonColorCount] = {
     "toonColorFill",  "toonColorFillS", "toonColorFillH", "toonColorFillHS",
 };
 constexpr U32 WhiteOutlineColor = 3;
-
-// A float that differs from its default: a flag, then the value.
-void writeChangedFloat(BitStream* stream, F32 value, F32 standard) {
-    if (stream->writeBool(value != standard)) {
-        stream->write(value);
-    }
-}
-
-F32 readChangedFloat(BitStream* stream, F32 standard) {
-    F32 value = standard;
-    if (stream->readBool()) {
-        stream->read(&value);
-    }
-    return value;
-}
-
-bool differs(const Point3F& a, const Point3F& b) {
-    return a.x != b.x || a.y != b.y || a.z != b.z;
-}
-
-StringTableEntry shapeBaseDataReadText(BitStream* stream) {
-    char text[Stream::SizedStringBufferSize];
-    stream->readSizedString(text);
-    return internString(text, true);
-}
 
 } // namespace
 
@@ -83,222 +59,169 @@ TSShape* ShapeBaseData::shape() const {
     return static_cast<TSShape*>(mShape.getInstance());
 }
 
+// ---- Fields ---------------------------------------------------------------------------------
+//
+// Registration follows the list; the stream follows the steps: the shape's CRC behind
+// computeCRC, the texts, the toon block behind toonShaded, the advert block behind advert,
+// the floats as changes from a new datablock, the flags and the use texts.
+
+namespace {
+
+typedef ShapeBaseData D;
+typedef DataBlockField::Wire W;
+
+constexpr U8 ComputeCrcStep = 1;
+constexpr U8 ToonShadedStep = 7;
+constexpr U8 AdvertStep = 21;
+
+// The toon colours are fields of their own, one per element, sent behind toonShaded.
+DataBlockField toonColorField(U32 index, U8 step) {
+    return dataBlockField(ToonColorFields[index], TypeColorF,
+                          Offset(toonColors, D) + index * sizeof(ColorF))
+        .sent(W::Color, step)
+        .behind(ToonShadedStep);
+}
+
+const DataBlockField ShapeBaseFields[] = {
+    dataBlockGroup("Render"),
+    dataBlockField("shapeFile", TypeFilename, Offset(shapeFile, D)).sent(W::Text, 3),
+    dataBlockField("cloakTexture", TypeFilename, Offset(cloakTexture, D)).sent(W::Text, 5),
+    dataBlockField("cloakTextureMode1", TypeFilename, Offset(cloakTextureMode1, D))
+        .sent(W::Text, 6),
+    dataBlockField("cubeMapTexture", TypeFilename, Offset(cubeMapTexture, D)).sent(W::Text, 4),
+    dataBlockField("toonShaded", TypeBool, Offset(toonShaded, D)).sent(W::Bool, ToonShadedStep),
+    dataBlockField("toonUseAmbient", TypeBool, Offset(toonUseAmbient, D))
+        .sent(W::Bool, 8)
+        .behind(ToonShadedStep),
+    dataBlockField("toonStyle", TypeS32, Offset(toonStyle, D))
+        .sent(W::S32, 10)
+        .behind(ToonShadedStep),
+    dataBlockField("todiDadoWidth", TypeS32, Offset(todiDadoWidth, D))
+        .sent(W::S32, 11)
+        .behind(ToonShadedStep),
+    dataBlockField("toonLightMapTexture", TypeFilename, Offset(toonLightMapTexture, D))
+        .sent(W::Text, 9)
+        .behind(ToonShadedStep),
+    toonColorField(0, 12),
+    toonColorField(1, 13),
+    toonColorField(2, 14),
+    toonColorField(3, 15),
+    toonColorField(4, 16),
+    toonColorField(5, 17),
+    toonColorField(6, 18),
+    toonColorField(7, 19),
+    dataBlockField("toonMaxThicknessDist", TypeF32, Offset(toonMaxThicknessDist, D))
+        .sent(W::F32, 20)
+        .behind(ToonShadedStep),
+    dataBlockField("emap", TypeBool, Offset(emap, D)).sent(W::Bool, 39),
+    dataBlockGroupEnd("Render"),
+
+    dataBlockGroup("Brackenloft"),
+    dataBlockField("advert", TypeBool, Offset(advert, D)).sent(W::Bool, AdvertStep),
+    dataBlockField("advertXComp", TypeS32, Offset(advertXComp, D))
+        .sent(W::S32, 22)
+        .behind(AdvertStep),
+    dataBlockField("advertYComp", TypeS32, Offset(advertYComp, D))
+        .sent(W::S32, 23)
+        .behind(AdvertStep),
+    dataBlockField("advertXFlip", TypeS32, Offset(advertXFlip, D))
+        .sent(W::S32, 24)
+        .behind(AdvertStep),
+    dataBlockField("advertYFlip", TypeS32, Offset(advertYFlip, D))
+        .sent(W::S32, 25)
+        .behind(AdvertStep),
+    dataBlockField("isNPC", TypeBool, Offset(isNPC, D)).sent(W::Bool, 26),
+    dataBlockField("talkToMeMsg", TypeString, Offset(talkToMeMsg, D)).sent(W::Text, 27),
+    dataBlockGroupEnd("Brackenloft"),
+
+    dataBlockGroup("Destruction", "Parameters related to the destruction effects of this object."),
+    dataBlockField("explosion", TypeExplosionDataPtr, Offset(explosion, D)),
+    dataBlockField("underwaterExplosion", TypeExplosionDataPtr, Offset(underwaterExplosion, D)),
+    dataBlockField("debris", TypeDebrisDataPtr, Offset(debris, D)),
+    dataBlockField("renderWhenDestroyed", TypeBool, Offset(renderWhenDestroyed, D))
+        .sent(W::Bool, 40),
+    dataBlockField("debrisShapeName", TypeFilename, Offset(debrisShapeName, D)),
+    dataBlockGroupEnd("Destruction"),
+
+    dataBlockGroup("Physics"),
+    dataBlockField("mass", TypeF32, Offset(mass, D)).sent(W::ChangedF32, 28),
+    dataBlockField("drag", TypeF32, Offset(drag, D)).sent(W::ChangedF32, 29),
+    dataBlockField("density", TypeF32, Offset(density, D)).sent(W::ChangedF32, 30),
+    dataBlockGroupEnd("Physics"),
+
+    dataBlockGroup("Damage/Energy"),
+    dataBlockField("maxEnergy", TypeF32, Offset(maxEnergy, D)).sent(W::ChangedF32, 31),
+    dataBlockField("maxDamage", TypeF32, Offset(maxDamage, D)),
+    dataBlockField("disabledLevel", TypeF32, Offset(disabledLevel, D)),
+    dataBlockField("destroyedLevel", TypeF32, Offset(destroyedLevel, D)),
+    dataBlockField("repairRate", TypeF32, Offset(repairRate, D)),
+    dataBlockField("inheritEnergyFromMount", TypeBool, Offset(inheritEnergyFromMount, D)),
+    dataBlockField("isInvincible", TypeBool, Offset(isInvincible, D)),
+    dataBlockGroupEnd("Damage/Energy"),
+
+    dataBlockGroup("Camera"),
+    dataBlockField("cameraMaxDist", TypeF32, Offset(cameraMaxDist, D)).sent(W::ChangedF32, 32),
+    dataBlockField("cameraMinDist", TypeF32, Offset(cameraMinDist, D)).sent(W::ChangedF32, 33),
+    dataBlockField("cameraLookatOffset", TypePoint3F, Offset(cameraLookatOffset, D))
+        .sent(W::ChangedPoint, 34)
+        .atPrecision(D::LookatOffsetPrecision),
+    dataBlockField("cameraDefaultFov", TypeF32, Offset(cameraDefaultFov, D))
+        .sent(W::ChangedF32, 35),
+    dataBlockField("cameraMinFov", TypeF32, Offset(cameraMinFov, D)).sent(W::ChangedF32, 36),
+    dataBlockField("cameraMaxFov", TypeF32, Offset(cameraMaxFov, D)).sent(W::ChangedF32, 37),
+    dataBlockField("firstPersonOnly", TypeBool, Offset(firstPersonOnly, D)).sent(W::Bool, 41),
+    dataBlockField("useEyePoint", TypeBool, Offset(useEyePoint, D)).sent(W::Bool, 42),
+    dataBlockField("observeThroughObject", TypeBool, Offset(observeThroughObject, D))
+        .sent(W::Bool, 38),
+    dataBlockGroupEnd("Camera"),
+
+    dataBlockGroup("Misc"),
+    dataBlockField("aiAvoidThis", TypeBool, Offset(aiAvoidThis, D)),
+    dataBlockField("computeCRC", TypeBool, Offset(computeCRC, D)).sent(W::Bool, ComputeCrcStep),
+    dataBlockGroupEnd("Misc"),
+
+    dataBlockGroup("Usability"),
+    dataBlockField("interruptible", TypeBool, Offset(interruptible, D)).sent(W::Bool, 43),
+    dataBlockField("playerAnimReach", TypeString, Offset(playerAnimReach, D)).sent(W::Text, 44),
+    dataBlockField("playerAnimActivate", TypeString, Offset(playerAnimActivate, D))
+        .sent(W::Text, 45),
+    dataBlockField("activateRange", TypeF32, Offset(activateRange, D)).sent(W::F32, 46),
+    dataBlockGroupEnd("Usability"),
+
+    dataBlockWireOnly(Offset(mShapeCrc, D)).sent(W::U32, 2).behind(ComputeCrcStep),
+};
+
+const void* shapeBaseDefaults() {
+    return &ShapeBaseData::defaults();
+}
+
+const DataBlockFieldList ShapeBaseFieldList = {
+    ShapeBaseFields, sizeof(ShapeBaseFields) / sizeof(ShapeBaseFields[0]), shapeBaseDefaults};
+
+} // namespace
+
 void ShapeBaseData::registerFields() {
     Parent::registerFields();
-    beginFieldGroup("Render");
-    declareScalarField("shapeFile", TypeFilename, Offset(shapeFile, ShapeBaseData));
-    declareScalarField("cloakTexture", TypeFilename, Offset(cloakTexture, ShapeBaseData));
-    declareScalarField("cloakTextureMode1", TypeFilename,
-                       Offset(cloakTextureMode1, ShapeBaseData));
-    declareScalarField("cubeMapTexture", TypeFilename, Offset(cubeMapTexture, ShapeBaseData));
-    declareScalarField("toonShaded", TypeBool, Offset(toonShaded, ShapeBaseData));
-    declareScalarField("toonUseAmbient", TypeBool, Offset(toonUseAmbient, ShapeBaseData));
-    declareScalarField("toonStyle", TypeS32, Offset(toonStyle, ShapeBaseData));
-    declareScalarField("todiDadoWidth", TypeS32, Offset(todiDadoWidth, ShapeBaseData));
-    declareScalarField("toonLightMapTexture", TypeFilename,
-                       Offset(toonLightMapTexture, ShapeBaseData));
-    for (U32 i = 0; i < ToonColorCount; ++i) {
-        declareScalarField(ToonColorFields[i], TypeColorF,
-                           Offset(toonColors, ShapeBaseData) + i * sizeof(ColorF));
-    }
-    declareScalarField("toonMaxThicknessDist", TypeF32,
-                       Offset(toonMaxThicknessDist, ShapeBaseData));
-    declareScalarField("emap", TypeBool, Offset(emap, ShapeBaseData));
-    endFieldGroup("Render");
-
-    beginFieldGroup("Brackenloft");
-    declareScalarField("advert", TypeBool, Offset(advert, ShapeBaseData));
-    declareScalarField("advertXComp", TypeS32, Offset(advertXComp, ShapeBaseData));
-    declareScalarField("advertYComp", TypeS32, Offset(advertYComp, ShapeBaseData));
-    declareScalarField("advertXFlip", TypeS32, Offset(advertXFlip, ShapeBaseData));
-    declareScalarField("advertYFlip", TypeS32, Offset(advertYFlip, ShapeBaseData));
-    declareScalarField("isNPC", TypeBool, Offset(isNPC, ShapeBaseData));
-    declareScalarField("talkToMeMsg", TypeString, Offset(talkToMeMsg, ShapeBaseData));
-    endFieldGroup("Brackenloft");
-
-    beginFieldGroup("Destruction",
-                    "Parameters related to the destruction effects of this object.");
-    declareScalarField("explosion", TypeExplosionDataPtr, Offset(explosion, ShapeBaseData));
-    declareScalarField("underwaterExplosion", TypeExplosionDataPtr,
-                       Offset(underwaterExplosion, ShapeBaseData));
-    declareScalarField("debris", TypeDebrisDataPtr, Offset(debris, ShapeBaseData));
-    declareScalarField("renderWhenDestroyed", TypeBool,
-                       Offset(renderWhenDestroyed, ShapeBaseData));
-    declareScalarField("debrisShapeName", TypeFilename, Offset(debrisShapeName, ShapeBaseData));
-    endFieldGroup("Destruction");
-
-    beginFieldGroup("Physics");
-    declareScalarField("mass", TypeF32, Offset(mass, ShapeBaseData));
-    declareScalarField("drag", TypeF32, Offset(drag, ShapeBaseData));
-    declareScalarField("density", TypeF32, Offset(density, ShapeBaseData));
-    endFieldGroup("Physics");
-
-    beginFieldGroup("Damage/Energy");
-    declareScalarField("maxEnergy", TypeF32, Offset(maxEnergy, ShapeBaseData));
-    declareScalarField("maxDamage", TypeF32, Offset(maxDamage, ShapeBaseData));
-    declareScalarField("disabledLevel", TypeF32, Offset(disabledLevel, ShapeBaseData));
-    declareScalarField("destroyedLevel", TypeF32, Offset(destroyedLevel, ShapeBaseData));
-    declareScalarField("repairRate", TypeF32, Offset(repairRate, ShapeBaseData));
-    declareScalarField("inheritEnergyFromMount", TypeBool,
-                       Offset(inheritEnergyFromMount, ShapeBaseData));
-    declareScalarField("isInvincible", TypeBool, Offset(isInvincible, ShapeBaseData));
-    endFieldGroup("Damage/Energy");
-
-    beginFieldGroup("Camera");
-    declareScalarField("cameraMaxDist", TypeF32, Offset(cameraMaxDist, ShapeBaseData));
-    declareScalarField("cameraMinDist", TypeF32, Offset(cameraMinDist, ShapeBaseData));
-    declareScalarField("cameraLookatOffset", TypePoint3F,
-                       Offset(cameraLookatOffset, ShapeBaseData));
-    declareScalarField("cameraDefaultFov", TypeF32, Offset(cameraDefaultFov, ShapeBaseData));
-    declareScalarField("cameraMinFov", TypeF32, Offset(cameraMinFov, ShapeBaseData));
-    declareScalarField("cameraMaxFov", TypeF32, Offset(cameraMaxFov, ShapeBaseData));
-    declareScalarField("firstPersonOnly", TypeBool, Offset(firstPersonOnly, ShapeBaseData));
-    declareScalarField("useEyePoint", TypeBool, Offset(useEyePoint, ShapeBaseData));
-    declareScalarField("observeThroughObject", TypeBool,
-                       Offset(observeThroughObject, ShapeBaseData));
-    endFieldGroup("Camera");
-
-    beginFieldGroup("Misc");
-    declareScalarField("aiAvoidThis", TypeBool, Offset(aiAvoidThis, ShapeBaseData));
-    declareScalarField("computeCRC", TypeBool, Offset(computeCRC, ShapeBaseData));
-    endFieldGroup("Misc");
-
-    beginFieldGroup("Usability");
-    declareScalarField("interruptible", TypeBool, Offset(interruptible, ShapeBaseData));
-    declareScalarField("playerAnimReach", TypeString, Offset(playerAnimReach, ShapeBaseData));
-    declareScalarField("playerAnimActivate", TypeString,
-                       Offset(playerAnimActivate, ShapeBaseData));
-    declareScalarField("activateRange", TypeF32, Offset(activateRange, ShapeBaseData));
-    endFieldGroup("Usability");
+    declareFieldList(ShapeBaseFieldList);
 }
 
 // ---- Stream -------------------------------------------------------------------------------
 
-void ShapeBaseData::packToon(BitStream* stream) {
-    stream->writeBool(toonUseAmbient);
-    stream->writeSizedString(toonLightMapTexture);
-    stream->write(toonStyle);
-    stream->write(todiDadoWidth);
-    for (const ColorF& color : toonColors) {
-        stream->writeColorF(color);
-    }
-    stream->write(toonMaxThicknessDist);
-}
-
-void ShapeBaseData::unpackToon(BitStream* stream) {
-    toonUseAmbient = stream->readBool();
-    toonLightMapTexture = shapeBaseDataReadText(stream);
-    stream->read(&toonStyle);
-    stream->read(&todiDadoWidth);
-    for (ColorF& color : toonColors) {
-        stream->readColorF(&color);
-    }
-    stream->read(&toonMaxThicknessDist);
-}
-
-void ShapeBaseData::packFloats(BitStream* stream) {
-    const ShapeBaseData& standard = defaults();
-    writeChangedFloat(stream, mass, standard.mass);
-    writeChangedFloat(stream, drag, standard.drag);
-    writeChangedFloat(stream, density, standard.density);
-    writeChangedFloat(stream, maxEnergy, standard.maxEnergy);
-    writeChangedFloat(stream, cameraMaxDist, standard.cameraMaxDist);
-    writeChangedFloat(stream, cameraMinDist, standard.cameraMinDist);
-    if (stream->writeBool(differs(cameraLookatOffset, standard.cameraLookatOffset))) {
-        stream->writePackedPoint(cameraLookatOffset, LookatOffsetPrecision);
-    }
-    // The server's datablock keeps the clamped value, so both sides agree.
-    cameraDefaultFov = std::min(std::max(cameraDefaultFov, cameraMinFov), cameraMaxFov);
-    writeChangedFloat(stream, cameraDefaultFov, standard.cameraDefaultFov);
-    writeChangedFloat(stream, cameraMinFov, standard.cameraMinFov);
-    writeChangedFloat(stream, cameraMaxFov, standard.cameraMaxFov);
-}
-
-void ShapeBaseData::unpackFloats(BitStream* stream) {
-    const ShapeBaseData& standard = defaults();
-    mass = readChangedFloat(stream, standard.mass);
-    drag = readChangedFloat(stream, standard.drag);
-    density = readChangedFloat(stream, standard.density);
-    maxEnergy = readChangedFloat(stream, standard.maxEnergy);
-    cameraMaxDist = readChangedFloat(stream, standard.cameraMaxDist);
-    cameraMinDist = readChangedFloat(stream, standard.cameraMinDist);
-    cameraLookatOffset = standard.cameraLookatOffset;
-    if (stream->readBool()) {
-        stream->readPackedPoint(cameraLookatOffset, LookatOffsetPrecision);
-    }
-    cameraDefaultFov = readChangedFloat(stream, standard.cameraDefaultFov);
-    cameraMinFov = readChangedFloat(stream, standard.cameraMinFov);
-    cameraMaxFov = readChangedFloat(stream, standard.cameraMaxFov);
-}
-
 void ShapeBaseData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    if (stream->writeBool(computeCRC)) {
-        stream->write(mShapeCrc);
-    }
-    stream->writeSizedString(shapeFile);
-    stream->writeSizedString(cubeMapTexture);
-    stream->writeSizedString(cloakTexture);
-    stream->writeSizedString(cloakTextureMode1);
-    if (stream->writeBool(toonShaded)) {
-        packToon(stream);
-    }
-    if (stream->writeBool(advert)) {
-        stream->write(advertXComp);
-        stream->write(advertYComp);
-        stream->write(advertXFlip);
-        stream->write(advertYFlip);
-    }
-    stream->writeBool(isNPC);
-    stream->writeSizedString(talkToMeMsg);
-    packFloats(stream);
-    stream->writeBool(observeThroughObject);
-    stream->writeBool(emap);
-    stream->writeBool(renderWhenDestroyed);
-    stream->writeBool(firstPersonOnly);
-    stream->writeBool(useEyePoint);
-    stream->writeBool(interruptible);
-    stream->writeSizedString(playerAnimReach);
-    stream->writeSizedString(playerAnimActivate);
-    stream->write(activateRange);
+    // The server's datablock keeps the clamped value, so both sides agree.
+    cameraDefaultFov = std::min(std::max(cameraDefaultFov, cameraMinFov), cameraMaxFov);
+    packDataBlockFields(ShapeBaseFieldList, this, stream);
 }
 
 void ShapeBaseData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    computeCRC = stream->readBool();
-    if (computeCRC) {
-        stream->read(&mShapeCrc);
-    }
-    shapeFile = shapeBaseDataReadText(stream);
-    cubeMapTexture = shapeBaseDataReadText(stream);
-    cloakTexture = shapeBaseDataReadText(stream);
-    cloakTextureMode1 = shapeBaseDataReadText(stream);
-    toonShaded = stream->readBool();
-    if (toonShaded) {
-        unpackToon(stream);
-    }
-    advert = stream->readBool();
+    unpackDataBlockFields(ShapeBaseFieldList, this, stream);
     if (advert) {
-        stream->read(&advertXComp);
-        stream->read(&advertYComp);
-        stream->read(&advertXFlip);
-        stream->read(&advertYFlip);
         mTypeMask |= AdvertObjectType;
     } else {
         mTypeMask &= ~U32(AdvertObjectType);
     }
-    isNPC = stream->readBool();
-    talkToMeMsg = shapeBaseDataReadText(stream);
-    unpackFloats(stream);
-    observeThroughObject = stream->readBool();
-    emap = stream->readBool();
-    renderWhenDestroyed = stream->readBool();
-    firstPersonOnly = stream->readBool();
-    useEyePoint = stream->readBool();
-    interruptible = stream->readBool();
-    playerAnimReach = shapeBaseDataReadText(stream);
-    playerAnimActivate = shapeBaseDataReadText(stream);
-    stream->read(&activateRange);
 }
 
 // ---- Preload ------------------------------------------------------------------------------
@@ -308,14 +231,16 @@ void ShapeBaseData::resolveDestructionBlocks() {
         explosion = asExplosionData(Sim::lookupObjectById(explosionId));
         if (!explosion) {
             Con::logError("ShapeBaseData::preload: Invalid packet, bad datablockId(explosion): "
-                          "0x%x", explosionId);
+                          "0x%x",
+                          explosionId);
         }
     }
     if (!underwaterExplosion && underwaterExplosionId != 0) {
         underwaterExplosion = asExplosionData(Sim::lookupObjectById(underwaterExplosionId));
         if (!underwaterExplosion) {
             Con::logError("ShapeBaseData::preload: Invalid packet, bad "
-                          "datablockId(underwaterExplosion): 0x%x", underwaterExplosionId);
+                          "datablockId(underwaterExplosion): 0x%x",
+                          underwaterExplosionId);
         }
     }
     if (!debris && debrisId != 0) {
@@ -359,7 +284,8 @@ bool ShapeBaseData::loadShape(bool server, char* errorText, U32 errorTextSize) {
     const ShapeFileLoad load = loadShapeFile(shapeFile, computeCRC, server, "shapeBase", mShapeCrc,
                                              mShape, errorText, errorTextSize);
     if (load == ShapeFileLoad::Missing) {
-        formatBuffer(errorText, errorTextSize, "ShapeBaseData: Couldn't load shape \"%s\"", shapeFile);
+        formatBuffer(errorText, errorTextSize, "ShapeBaseData: Couldn't load shape \"%s\"",
+                     shapeFile);
     }
     return load == ShapeFileLoad::Loaded;
 }

@@ -135,10 +135,6 @@ public:
     DebrisData* debrisForPieces();
 
 private:
-    void packToon(BitStream* stream);
-    void unpackToon(BitStream* stream);
-    void packFloats(BitStream* stream);
-    void unpackFloats(BitStream* stream);
     void resolveDestructionBlocks();
     bool loadDebrisShape(char* errorText, U32 errorTextSize, bool& result);
     bool loadShape(bool server, char* errorText, U32 errorTextSize);

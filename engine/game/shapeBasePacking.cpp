@@ -6,6 +6,7 @@
 #include "game/shapeBase.h"
 
 #include "audio/audioProfile.h"
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "console/simEvent.h"
 #include "core/bitStream.h"
@@ -27,13 +28,9 @@ bool refuse(BitStream* stream, U32 line) {
     return false;
 }
 
-void writeDataBlockId(BitStream* stream, const SimObject* dataBlock) {
-    stream->writeUnsigned(dataBlock->getId() - SimDataBlock::FirstId, GameBase::DataBlockIdBits);
-}
-
 SimObject* readDataBlock(BitStream* stream) {
-    const U32 id = stream->readUnsigned(GameBase::DataBlockIdBits) + SimDataBlock::FirstId;
-    return stream->hasError() ? nullptr : Sim::lookupObjectById(SimObjectId(id));
+    const SimObjectId id = DataBlockWire::readId(stream);
+    return stream->hasError() ? nullptr : Sim::lookupObjectById(id);
 }
 
 } // namespace
@@ -93,7 +90,7 @@ void ShapeBase::packSounds(U32 mask, BitStream* stream) {
         const Sound& sound = mSoundThread[i];
         if (stream->writeBool((mask & (SoundMask0 << i)) != 0) &&
             stream->writeBool(sound.play && sound.profile)) {
-            writeDataBlockId(stream, sound.profile);
+            DataBlockWire::writeId(stream, sound.profile->getId());
         }
     }
 }
@@ -105,7 +102,7 @@ void ShapeBase::packImages(NetConnection* connection, U32 mask, BitStream* strea
         }
         const MountedImage& image = mMountedImages[i];
         if (stream->writeBool(image.dataBlock != nullptr)) {
-            writeDataBlockId(stream, image.dataBlock);
+            DataBlockWire::writeId(stream, image.dataBlock->getId());
         }
         writeGhostTag(connection, stream, image.skinTag);
         stream->writeBool(image.wet);
@@ -278,8 +275,7 @@ bool ShapeBase::unpackSounds(BitStream* stream) {
         Sound& sound = mSoundThread[i];
         sound.play = stream->readBool();
         if (sound.play) {
-            const U32 id = stream->readUnsigned(DataBlockIdBits) + SimDataBlock::FirstId;
-            sound.profile = AudioProfile::lookup(SimObjectId(id));
+            sound.profile = AudioProfile::lookup(DataBlockWire::readId(stream));
         }
         if (stream->hasError()) {
             return false;

@@ -4,9 +4,9 @@
 #include "game/shapeImage.h"
 
 #include "audio/audioProfile.h"
+#include "console/dataBlockWire.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
-#include "game/dataBlockStreams.h"
 #include "game/debris.h"
 #include "game/gameBase.h"
 #include "game/particleEmitterData.h"
@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-using namespace DataBlockStreams;
+using namespace DataBlockWire;
 
 namespace {
 
@@ -108,8 +108,8 @@ void ShapeBaseImageData::packState(BitStream* stream, const StateData& s) {
     stream->writeBool(s.flashSequence);
     stream->writeBool(s.ignoreLoadedForReady);
     const SimObjectId emitter = s.emitter ? s.emitter->getId() : s.emitterId;
-    if (stream->writeBool(emitter != 0)) {
-        stream->writeUnsigned(emitter - SimDataBlock::FirstId, GameBase::DataBlockIdBits);
+    if (stream->writeBool(isSentId(emitter))) {
+        writeId(stream, emitter);
         stream->write(s.emitterTime);
         stream->write(s.emitterNode);
     }
@@ -137,8 +137,7 @@ void ShapeBaseImageData::unpackState(BitStream* stream, StateData& s) {
     s.flashSequence = stream->readBool();
     s.ignoreLoadedForReady = stream->readBool();
     if (stream->readBool()) {
-        s.emitterId =
-            SimObjectId(stream->readUnsigned(GameBase::DataBlockIdBits) + SimDataBlock::FirstId);
+        s.emitterId = readId(stream);
         stream->read(&s.emitterTime);
         stream->read(&s.emitterNode);
     }

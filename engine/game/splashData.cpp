@@ -4,7 +4,7 @@
 
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
-#include "math/mathTypes.h"
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/log.h"
@@ -12,6 +12,7 @@
 #include "game/explosion.h"
 #include "game/gameBase.h"
 #include "game/particleEmitterData.h"
+#include "math/mathTypes.h"
 
 IMPLEMENT_CO_DATABLOCK(SplashData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(SplashData);
@@ -51,18 +52,6 @@ void SplashData::registerFields() {
     declareScalarField("explosion", TypeExplosionDataPtr, Offset(explosion, D));
 }
 
-namespace {
-
-void splashDataWriteId(BitStream* stream, SimObjectId id) {
-    stream->writeUnsigned(id - SimDataBlock::FirstId, GameBase::DataBlockIdBits);
-}
-
-SimObjectId splashDataReadId(BitStream* stream) {
-    return SimObjectId(stream->readUnsigned(GameBase::DataBlockIdBits) + SimDataBlock::FirstId);
-}
-
-} // namespace
-
 void SplashData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     stream->writePoint3F(scale);
@@ -75,16 +64,12 @@ void SplashData::packToStream(BitStream* stream) {
                       ejectionAngle, ringLifetime, startRadius}) {
         stream->write(value);
     }
-    if (stream->writeBool(explosion != nullptr)) {
-        splashDataWriteId(stream, explosion->getId());
-    }
+    DataBlockWire::writeReference(stream, explosion, 0);
     for (U32 i = 0; i < EmitterCount; ++i) {
         const SimObjectId id = emitterIds[i]    ? emitterIds[i]
                                : emitterList[i] ? emitterList[i]->getId()
                                                 : 0;
-        if (stream->writeBool(id != 0)) {
-            splashDataWriteId(stream, id);
-        }
+        DataBlockWire::writeReference(stream, id);
     }
     for (const ColorF& color : colors) {
         const ColorI bytes = color.toColorI();
@@ -115,11 +100,11 @@ void SplashData::unpackFromStream(BitStream* stream) {
     }
     // A clear flag keeps the id held.
     if (stream->readBool()) {
-        explosionId = splashDataReadId(stream);
+        explosionId = DataBlockWire::readId(stream);
     }
     for (SimObjectId& id : emitterIds) {
         if (stream->readBool()) {
-            id = splashDataReadId(stream);
+            id = DataBlockWire::readId(stream);
         }
     }
     for (ColorF& color : colors) {

@@ -4,12 +4,14 @@
 
 #include "console/consoleCall.h"
 #include "dgl/draw2D.h"
+#include "dgl/renderPassClock.h"
 #include "platform/gameInterface.h"
 #include "platform/glEntryTable.h"
 #include "platform/platformVideo.h"
 #include "platform/platformWindow.h"
 
 void GuiCanvas::renderScreen(bool preRenderOnly) {
+    RenderPassClock::Scope guiPass(RenderPassClock::Gui);
     glDrawBuffer(mRenderFront ? GL_FRONT : GL_BACK);
     const Resolution window = Video::getResolution();
     if (window.width == 0 || window.height == 0) {
@@ -53,9 +55,14 @@ void GuiCanvas::renderScreen(bool preRenderOnly) {
         Draw2D::setViewArea(region);
     }
     if (!mRenderFront && !mSwapSuppressed) {
+        RenderPassClock::Scope presentPass(RenderPassClock::Present);
+        // A renderer that draws on threads of its own starts on the frame now, while the
+        // next one is prepared; presenting to a surface without a screen would not start it.
+        glFlush();
         Video::presentFrame();
     }
     ++smFrameCount;
+    RenderPassClock::endFrame();
 }
 
 void GuiCanvas::repaint() {

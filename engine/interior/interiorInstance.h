@@ -56,8 +56,6 @@ public:
     static constexpr U32 MaxFileNameLength = 255;
     static constexpr U32 SkuCountBits = 6;
     static constexpr U32 SkuIndexBits = 16;
-    static constexpr U32 AudioIdBits = 12;
-    static constexpr U32 FirstDataBlockId = 3;
     static constexpr const char* ClientCommandRefusal =
         "InteriorInstance: client objects may not receive console commands.  Ignored";
 

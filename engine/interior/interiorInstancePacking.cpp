@@ -3,6 +3,7 @@
 // texture swap, skus). Reading stops at the first error, with the packet error set.
 #include "interior/interiorInstance.h"
 
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "interior/interior.h"
@@ -14,24 +15,9 @@
 
 namespace {
 
-template <class T> void writeReference(BitStream* stream, T* object) {
-    const bool present = object && object->getId() >= InteriorInstance::FirstDataBlockId &&
-                         object->getId() - InteriorInstance::FirstDataBlockId <
-                             (1u << InteriorInstance::AudioIdBits);
-    if (stream->writeBool(present)) {
-        stream->writeUnsigned(object->getId() - InteriorInstance::FirstDataBlockId,
-                              InteriorInstance::AudioIdBits);
-    }
-}
-
 // Null unless the id names an object of the class.
 template <class T> T* readReference(BitStream* stream) {
-    if (!stream->readBool()) {
-        return nullptr;
-    }
-    const U32 id =
-        stream->readUnsigned(InteriorInstance::AudioIdBits) + InteriorInstance::FirstDataBlockId;
-    return dynamic_cast<T*>(Sim::lookupObjectById(id));
+    return dynamic_cast<T*>(Sim::lookupObjectById(DataBlockWire::readReference(stream)));
 }
 
 void decodeKey(S32 key, U32& level, U32& light) {
@@ -68,8 +54,8 @@ void InteriorInstance::readPlacement(BitStream* stream) {
 }
 
 void InteriorInstance::writeAudio(BitStream* stream) const {
-    writeReference(stream, mAudioProfile);
-    writeReference(stream, mAudioEnvironment);
+    DataBlockWire::writeReference(stream, mAudioProfile, 0);
+    DataBlockWire::writeReference(stream, mAudioEnvironment, 0);
 }
 
 void InteriorInstance::readAudio(BitStream* stream) {

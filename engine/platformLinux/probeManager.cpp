@@ -3,8 +3,11 @@
 #include "platformLinux/probeManager.h"
 
 #include "console/consoleFunctions.h"
+#include "console/consoleTypes.h"
+#include "console/consoleVariables.h"
 #include "console/scriptNumbers.h"
 #include "core/log.h"
+#include "dgl/renderPassClock.h"
 #include "platform/gameInterface.h"
 
 #include <cstdlib>
@@ -47,6 +50,7 @@ ProbeManager::~ProbeManager() {
 ProbeManager* ProbeManager::get() {
     if (!smInstance) {
         smInstance = new ProbeManager;
+        Con::bindNativeVariable("$Probe::finishPasses", TypeBool, &RenderPassClock::finishPasses);
     }
     return smInstance;
 }
@@ -63,7 +67,13 @@ void ProbeManager::destroy() {
     }
 }
 
-bool ProbeManager::addProbe(const char* systems, const char* name, U32 window, S32 intervalMs) {
+F32 ProbeManager::Probe::average() const {
+    const U32 count = taken < window ? taken : window;
+    return count ? sum / F32(count) : 0.0f;
+}
+
+bool ProbeManager::addProbe(const char* systems, const char* name, U32 window, S32 intervalMs,
+                            const char* valueSource) {
     if (window == 0 || window > MaxWindow) {
         Con::logError("ProbeManager: probe '%s' refused: its window of %u samples is not 1 to %u",
                       name, window, MaxWindow);
@@ -76,6 +86,11 @@ bool ProbeManager::addProbe(const char* systems, const char* name, U32 window, S
     probe->countdown = intervalMs;
     probe->window = window;
     probe->samples.reset(new F32[window]());
+    probe->sampler = findProbeSource(valueSource);
+    if (!probe->sampler && valueSource && valueSource[0]) {
+        Con::logWarning("ProbeManager: probe '%s' has no value source '%s'; it samples 0", name,
+                        valueSource);
+    }
     // Never-sampling probes go last; the others before the first that is due no sooner.
     auto place = mProbes.end();
     if (intervalMs != -1) {
@@ -88,6 +103,15 @@ bool ProbeManager::addProbe(const char* systems, const char* name, U32 window, S
     }
     mProbes.insert(place, std::move(probe));
     return true;
+}
+
+const ProbeManager::Probe* ProbeManager::findProbe(const char* name) const {
+    for (const std::unique_ptr<Probe>& probe : mProbes) {
+        if (std::strcmp(probe->name.get(), name) == 0) {
+            return probe.get();
+        }
+    }
+    return nullptr;
 }
 
 void ProbeManager::addEvent(const char* systems, const char* name, F32 number, const char* text) {
@@ -109,6 +133,7 @@ void ProbeManager::sample(U32 elapsedMs) {
         probe->sum = probe->sum - probe->samples[probe->next] + value;
         probe->samples[probe->next] = value;
         probe->next = (probe->next + 1) % probe->window;
+        ++probe->taken;
         // An interval shorter than the time event samples again at the next one.
         if (probe->interval >= elapsed) {
             probe->countdown = probe->interval + probe->countdown - elapsed;
@@ -141,11 +166,21 @@ void ReportProbesEvent::process(SimObject* target) {
 ConsoleMethod(ProbeManager, addProbeMovingAverage, bool, 7, 7,
               "(systems, name, valueSource, window, intervalMs)") {
     const S32 window = std::atoi(argv[5]);
-    return object->addProbe(argv[2], argv[3], window < 0 ? 0u : U32(window), std::atoi(argv[6]));
+    return object->addProbe(argv[2], argv[3], window < 0 ? 0u : U32(window), std::atoi(argv[6]),
+                            argv[4]);
 }
 
 ConsoleMethod(ProbeManager, addProbeInstantaneous, bool, 5, 5, "(systems, name, valueSource)") {
-    return object->addProbe(argv[2], argv[3], 1, -1);
+    return object->addProbe(argv[2], argv[3], 1, -1, argv[4]);
+}
+
+ConsoleMethod(ProbeManager, getProbeAverage, F32, 3, 3, "(name)") {
+    const ProbeManager::Probe* probe = object->findProbe(argv[2]);
+    if (!probe) {
+        Con::logError("ProbeManager: no probe '%s'", argv[2]);
+        return 0.0f;
+    }
+    return probe->average();
 }
 
 ConsoleMethod(ProbeManager, addEventF32, bool, 5, 5, "(systems, name, number)") {

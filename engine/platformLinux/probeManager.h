@@ -2,12 +2,13 @@
 // probes (a moving average over a ring of samples, or an instantaneous value) and named
 // probe events (a number or a text) for reporting. Every main-loop time event lets it take
 // the samples that are due; a ReportProbesEvent on the simulation queue fires at the report
-// interval and schedules its successor. A probe has no sampler of its own yet, so its
-// samples are 0.
+// interval and schedules its successor. A probe samples its value source (probeSources.h);
+// one whose source names nothing samples 0.
 #pragma once
 
 #include "console/simEvent.h"
 #include "console/simObject.h"
+#include "platformLinux/probeSources.h"
 
 #include <memory>
 #include <vector>
@@ -27,13 +28,17 @@ public:
         U32 systems = 0;
         std::unique_ptr<char[]> name;
         U32 kind = ScriptProbeKind;
-        F32 (*sampler)() = nullptr; // none: samples are 0
+        ProbeSampler sampler;       // none: samples are 0
         S32 interval = -1;          // ms between samples; -1 never
         S32 countdown = -1;         // ms to the next sample; -1 never
         U32 window = 1;
         std::unique_ptr<F32[]> samples;
         F32 sum = 0.0f;
         U32 next = 0;
+        U32 taken = 0; // samples taken so far
+
+        // The mean of the samples in the ring; 0 before the first.
+        F32 average() const;
     };
 
     class ProbeEvent {
@@ -61,7 +66,8 @@ public:
     // A moving average over window samples, every intervalMs; window 1 and interval -1 make
     // an instantaneous probe. False (and one logged line) for a window of 0 or above
     // MaxWindow.
-    bool addProbe(const char* systems, const char* name, U32 window, S32 intervalMs);
+    bool addProbe(const char* systems, const char* name, U32 window, S32 intervalMs,
+                  const char* valueSource = "");
     void addEvent(const char* systems, const char* name, F32 number, const char* text);
 
     // Reports every seconds of simulation time, the first one that far from now.
@@ -70,6 +76,8 @@ public:
     void sample(U32 elapsedMs);
 
     const std::vector<std::unique_ptr<Probe>>& probes() const { return mProbes; }
+    // The first probe of that name; null when there is none.
+    const Probe* findProbe(const char* name) const;
     const std::vector<std::unique_ptr<ProbeEvent>>& events() const { return mEvents; }
     S32 reportInterval() const { return mReportInterval; }
     // The sequence of the report event waiting on the queue; 0 when none.

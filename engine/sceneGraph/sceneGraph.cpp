@@ -5,6 +5,7 @@
 #include "console/consoleFunctions.h"
 #include "console/consoleVariables.h"
 #include "core/log.h"
+#include "dgl/renderPassClock.h"
 #include "dgl/viewGL.h"
 #include "math/mathBackend.h"
 #include "platform/glCapabilities.h"
@@ -115,6 +116,7 @@ void SceneGraph::setFogVolumes(U32 count, const FogVolume* volumes) {
 // ---- Rendering a view ----------------------------------------------------------------------
 
 void SceneGraph::renderView(U32 typeMask) {
+    RenderPassClock::Scope scenePass(RenderPassClock::Scene);
     // The GL metrics hold this render's totals per bucket.
     GLCapabilities& caps = gGLCapabilities;
     for (U32 i = 0; i < 4; ++i) {

@@ -149,6 +149,9 @@ private:
     void renderPassTree(SceneRenderPass* pass);
     // The fog texture's bitmap, made and registered on first use.
     GBitmap* fogBitmap();
+    // Sends the fog bitmap to its texture when it differs from what was sent last: a
+    // texture the renderer may still be drawing with waits for that drawing to end.
+    void uploadFogTexture(GBitmap* bitmap);
     // Rebuilds the per-column haze and ratio tables when dirty; false without a terrain.
     bool prepareFogColumns(SceneRenderPass* pass, F32& rowHeight);
     void prepareCandidate(SceneRenderPass* pass, SceneObject* object, U32 key);
@@ -170,6 +173,7 @@ private:
 
     TextureHandle mFogTexture;
     TextureHandle mFogTextureCopy;
+    Vector<U8> mFogUploaded; // the texels last sent; empty before the first
     bool mSecondaryRender = false;
     bool mCullFrontFaces = false;
     bool mSelfViewRender = false;

@@ -11,6 +11,7 @@
 #include "sim/sceneObject.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -37,9 +38,21 @@ GBitmap* SceneGraph::fogBitmap() {
         mFogTexture = TextureHandle(mIsClient ? "clientSceneFog" : "serverSceneFog", bitmap,
                                     KindBitmapRetained, true);
         mFogTextureCopy = mFogTexture;
+        mFogUploaded.clear();
     }
     TextureEntry* entry = mFogTexture.getEntry();
     return entry ? entry->bitmaps[0] : nullptr;
+}
+
+void SceneGraph::uploadFogTexture(GBitmap* bitmap) {
+    const U32 bytes = FogTextureSize * FogTextureSize * 4;
+    const U8* texels = bitmap->pixelAddress(0, 0);
+    if (mFogUploaded.size() == bytes && std::memcmp(mFogUploaded.data(), texels, bytes) == 0) {
+        return;
+    }
+    mFogUploaded.setSize(bytes);
+    std::memcpy(mFogUploaded.data(), texels, bytes);
+    mFogTexture.reuploadBitmap();
 }
 
 bool SceneGraph::prepareFogColumns(SceneRenderPass* pass, F32& rowHeight) {
@@ -90,7 +103,7 @@ void SceneGraph::makeFogTexture(SceneRenderPass* pass) {
             fog *= mFogRatio[j];
         }
     }
-    mFogTexture.reuploadBitmap();
+    uploadFogTexture(bitmap);
 }
 
 void SceneGraph::makeColouredFogTexture(SceneRenderPass* pass) {
@@ -135,7 +148,7 @@ void SceneGraph::makeColouredFogTexture(SceneRenderPass* pass) {
             }
         }
     }
-    mFogTexture.reuploadBitmap();
+    uploadFogTexture(bitmap);
     if (gDumpColouredFog) {
         gDumpColouredFog = false;
         FileStream stream;

@@ -2,14 +2,17 @@
 #include "sceneGraph/sceneRenderPass.h"
 
 #include "console/consoleVariables.h"
+#include "dgl/renderPassClock.h"
 #include "dgl/viewGL.h"
 #include "platform/glEntryTable.h"
 #include "sceneGraph/kvUtil.h"
 #include "sceneGraph/sceneEnvironment.h"
+#include "sim/objectTypes.h"
 #include "sim/sceneObject.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 SceneRenderPass::SceneRenderPass(SceneRenderPass* parent, const Setup& setup)
     : mParent(parent), mCamera(setup.camera), mNearPlane(setup.nearPlane),
@@ -307,6 +310,48 @@ void SceneRenderPass::insertPointImage(SceneRenderImage* image) {
     mBsp[node].leafImages = image;
 }
 
+namespace {
+
+// The frame's pass an object's drawing is charged to.
+RenderPassClock::Pass clockPassOf(const SceneObject* object) {
+    const U32 type = object->getTypeMask();
+    if (type & TerrainObjectType) {
+        return RenderPassClock::Terrain;
+    }
+    if (type & InteriorObjectType) {
+        return RenderPassClock::Interiors;
+    }
+    if (type & PlayerObjectType) {
+        return RenderPassClock::Avatars;
+    }
+    if (type & WaterObjectType) {
+        return RenderPassClock::Water;
+    }
+    if (type & EnvironmentObjectType) {
+        return RenderPassClock::Sky;
+    }
+    return RenderPassClock::Shapes;
+}
+
+// The frame's scratch lists, kept from frame to frame. A nested draw (an object drawing a
+// pass of its own) works above the caller's entries and leaves them as they were.
+std::vector<SceneRenderImage*>& leafScratch() {
+    static std::vector<SceneRenderImage*> images;
+    return images;
+}
+
+struct BspStep {
+    U32 node;
+    bool drawOwn;
+};
+
+std::vector<BspStep>& bspScratch() {
+    static std::vector<BspStep> steps;
+    return steps;
+}
+
+} // namespace
+
 void SceneRenderPass::drawImage(SceneRenderImage* image) {
     SceneObject* object = image->obj;
     // The editors' "noShow" hides an object from their view while they run.
@@ -314,38 +359,39 @@ void SceneRenderPass::drawImage(SceneRenderImage* image) {
         return;
     }
     object->mSeenThisFrame = true;
+    RenderPassClock::Scope objectPass(clockPassOf(object));
     object->renderImage(this, image);
 }
 
 void SceneRenderPass::drawLeaf(SceneRenderImage* first) {
-    Vector<SceneRenderImage*> images;
+    std::vector<SceneRenderImage*>& images = leafScratch();
+    const size_t base = images.size();
     for (SceneRenderImage* image = first; image; image = image->nextInLeaf) {
         image->pointDistanceSq = (image->poly[0] - mCamera).lengthSquared();
-        images.pushBack(image);
+        images.push_back(image);
     }
-    std::stable_sort(images.begin(), images.end(),
+    std::stable_sort(images.begin() + std::ptrdiff_t(base), images.end(),
                      [](const SceneRenderImage* a, const SceneRenderImage* b) {
                          if (a->pointDistanceSq != b->pointDistanceSq) {
                              return a->pointDistanceSq > b->pointDistanceSq;
                          }
                          return a->drawFirstOnTie && !b->drawFirstOnTie;
                      });
-    for (SceneRenderImage* image : images) {
-        drawImage(image);
+    const size_t end = images.size();
+    for (size_t i = base; i < end; ++i) {
+        drawImage(images[i]);
     }
+    images.resize(base);
 }
 
 void SceneRenderPass::drawBsp(U32 root) {
     // An explicit stack: a deep tree of plane images must not exhaust the call stack.
-    struct Step {
-        U32 node;
-        bool drawOwn;
-    };
-    Vector<Step> stack;
-    stack.pushBack({root, false});
-    while (!stack.empty()) {
-        const Step step = stack.last();
-        stack.popBack();
+    std::vector<BspStep>& stack = bspScratch();
+    const size_t base = stack.size();
+    stack.push_back({root, false});
+    while (stack.size() > base) {
+        const BspStep step = stack.back();
+        stack.pop_back();
         const BspNode& node = mBsp[step.node];
         if (step.drawOwn) {
             if (node.nodeImage) {
@@ -361,9 +407,9 @@ void SceneRenderPass::drawBsp(U32 root) {
         const U32 nearSide = cameraInFront ? node.front : node.back;
         const U32 farSide = cameraInFront ? node.back : node.front;
         // Pushed in reverse: far side, own image, near side.
-        stack.pushBack({nearSide, false});
-        stack.pushBack({step.node, true});
-        stack.pushBack({farSide, false});
+        stack.push_back({nearSide, false});
+        stack.push_back({step.node, true});
+        stack.push_back({farSide, false});
     }
 }
 

@@ -4,6 +4,7 @@
 #include "spk/spkDataStream.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/log.h"
@@ -23,15 +24,6 @@ IMPLEMENT_DATABLOCK_PTR_TYPE(spkCameraShakeData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(spkDamageData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(spkMachineGunData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(spkScriptEventData);
-
-namespace {
-
-// Ids that the 12-bit datablock references of the streams can carry.
-bool isSendableId(SimObjectId id) {
-    return id >= SimDataBlock::FirstId && id <= SimDataBlock::LastId;
-}
-
-} // namespace
 
 // ---- spkAnimClipData --------------------------------------------------------------------
 
@@ -158,7 +150,8 @@ bool spkMachineGunData::onAdd() {
     if (!Parent::onAdd()) {
         return false;
     }
-    if (projectile && isSendableId(getId()) && !isSendableId(projectile->getId())) {
+    if (projectile && DataBlockWire::isSentId(getId()) &&
+        !DataBlockWire::isSentId(projectile->getId())) {
         Con::logErrorIn(Con::LogSystem::General,
                         "spkMachineGunData: bad ProjectileData datablock.");
         return false;
@@ -168,19 +161,14 @@ bool spkMachineGunData::onAdd() {
 
 void spkMachineGunData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    if (stream->writeBool(projectile != nullptr)) {
-        stream->writeUnsigned(projectile->getId() - SimDataBlock::FirstId,
-                              GameBase::DataBlockIdBits);
-    }
+    DataBlockWire::writeReference(stream, projectile, 0);
     stream->write(roundsPerMinute);
 }
 
 void spkMachineGunData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     projectile = nullptr;
-    if (stream->readBool()) {
-        const SimObjectId id =
-            stream->readUnsigned(GameBase::DataBlockIdBits) + SimDataBlock::FirstId;
+    if (const SimObjectId id = DataBlockWire::readReference(stream)) {
         projectile = asProjectileData(Sim::lookupObjectById(id));
     }
     stream->read(&roundsPerMinute);

@@ -3,6 +3,7 @@
 
 #include "spk/spkEffectWrapperData.h"
 
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/log.h"
@@ -20,9 +21,7 @@ void spkEffectList::pack(BitStream* stream) const {
         } else if (mEffects[i]) {
             id = mEffects[i]->getId();
         }
-        if (stream->writeBool(id != 0)) {
-            stream->writeUnsigned(id - SimDataBlock::FirstId, IdBits);
-        }
+        DataBlockWire::writeReference(stream, id);
     }
 }
 
@@ -30,8 +29,7 @@ void spkEffectList::unpack(BitStream* stream) {
     const U32 count = stream->readUnsigned(CountBits);
     mIds.clear();
     for (U32 i = 0; i < count && !stream->hasError(); ++i) {
-        mIds.push_back(stream->readBool() ? stream->readUnsigned(IdBits) + SimDataBlock::FirstId
-                                          : 0);
+        mIds.push_back(DataBlockWire::readReference(stream));
     }
     mIdsPending = true;
 }

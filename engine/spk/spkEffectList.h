@@ -15,7 +15,6 @@ struct spkConstraintSpec;
 class spkEffectList {
 public:
     static constexpr U32 CountBits = 10;
-    static constexpr U32 IdBits = 12;
 
     void add(spkEffectWrapperData* effect) { mEffects.push_back(effect); }
     void reset() { mEffects.clear(); }

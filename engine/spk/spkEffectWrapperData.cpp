@@ -8,6 +8,7 @@
 
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/log.h"
@@ -20,19 +21,7 @@ IMPLEMENT_DATABLOCK_PTR_TYPE(spkEffectWrapperData);
 
 namespace {
 
-constexpr U32 IdBits = 12;
 constexpr U32 ModifierCountBits = 6;
-
-void writeId(BitStream* stream, SimObjectId id) {
-    if (stream->writeBool(id != 0)) {
-        stream->writeUnsigned(id - SimDataBlock::FirstId, IdBits);
-    }
-}
-
-SimObjectId readId(BitStream* stream) {
-    return stream->readBool() ? SimObjectId(stream->readUnsigned(IdBits) + SimDataBlock::FirstId)
-                              : 0;
-}
 
 void writeFlag(BitStream* stream, bool value) {
     stream->write(U8(value ? 1 : 0));
@@ -164,7 +153,7 @@ bool spkEffectWrapperData::preloadResources(bool server, char* errorText, U32 er
 
 void spkEffectWrapperData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    writeId(stream, effect ? effect->getId() : 0);
+    DataBlockWire::writeReference(stream, effect, 0);
     spkWriteText(stream, effectName);
     spkWriteText(stream, constraintText);
     spkWriteText(stream, posConstraintText);
@@ -204,7 +193,7 @@ void spkEffectWrapperData::packToStream(BitStream* stream) {
     std::fill(xfmModifiers + count, xfmModifiers + MaxModifiers, nullptr);
     stream->writeUnsigned(count, ModifierCountBits);
     for (U32 i = 0; i < count; ++i) {
-        writeId(stream, xfmModifiers[i]->getId());
+        DataBlockWire::writeReference(stream, xfmModifiers[i]->getId());
     }
     for (F32 value : {forcedBBox.min.x, forcedBBox.min.y, forcedBBox.min.z, forcedBBox.max.x,
                       forcedBBox.max.y, forcedBBox.max.z}) {
@@ -220,7 +209,7 @@ void spkEffectWrapperData::packToStream(BitStream* stream) {
 void spkEffectWrapperData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     effect = nullptr;
-    mEffectId = readId(stream);
+    mEffectId = DataBlockWire::readReference(stream);
     effectName = spkReadText(stream);
     constraintText = spkReadText(stream);
     posConstraintText = spkReadText(stream);
@@ -255,7 +244,7 @@ void spkEffectWrapperData::unpackFromStream(BitStream* stream) {
     std::fill(mModifierIds, mModifierIds + MaxModifiers, 0);
     std::fill(xfmModifiers, xfmModifiers + MaxModifiers, nullptr);
     for (U32 i = 0; i < count; ++i) {
-        const SimObjectId id = readId(stream);
+        const SimObjectId id = DataBlockWire::readReference(stream);
         if (i < MaxModifiers) {
             mModifierIds[i] = id;
         }

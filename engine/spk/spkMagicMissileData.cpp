@@ -6,12 +6,12 @@
 
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "console/validators.h"
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "core/stringTable.h"
-#include "game/dataBlockStreams.h"
 #include "game/particleEmitterData.h"
 #include "game/splashData.h"
 #include "math/mathTypes.h"
@@ -25,7 +25,7 @@
 IMPLEMENT_CO_DATABLOCK(spkMagicMissileData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(spkMagicMissileData);
 
-using namespace DataBlockStreams;
+using namespace DataBlockWire;
 
 namespace {
 

@@ -50,7 +50,6 @@ public:
         LingerPhase = 4,
         PhaseCount = 5,
     };
-    static constexpr U32 MissileIdBits = 12;
     static constexpr U32 DefaultPrimaryTargetTypes = 0x4000; // players
 
     static void registerFields();

@@ -7,6 +7,7 @@
 
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/log.h"
@@ -123,9 +124,7 @@ void spkMagicSpellData::packToStream(BitStream* stream) {
     stream->writeBool(allowMovementInterrupts);
     stream->write(movementInterruptSpeed);
     const U32 missileId = mMissilePending ? mMissileId : missile ? missile->getId() : 0;
-    if (stream->writeBool(missileId != 0)) {
-        stream->writeUnsigned(missileId - SimDataBlock::FirstId, MissileIdBits);
-    }
+    DataBlockWire::writeReference(stream, missileId);
     stream->write(U8(launchOnServerSignal));
     stream->write(primaryTargetTypes);
     for (const spkEffectList& list : lists) {
@@ -147,8 +146,7 @@ void spkMagicSpellData::unpackFromStream(BitStream* stream) {
     allowMovementInterrupts = stream->readBool();
     stream->read(&movementInterruptSpeed);
     missile = nullptr;
-    mMissileId =
-        stream->readBool() ? stream->readUnsigned(MissileIdBits) + SimDataBlock::FirstId : 0;
+    mMissileId = DataBlockWire::readReference(stream);
     mMissilePending = true;
     U8 signal = 0;
     stream->read(&signal);

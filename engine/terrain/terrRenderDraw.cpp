@@ -68,23 +68,60 @@ void endVertexWrite() {
     }
 }
 
+// The batch's primitives as one triangle list, each fan's triangles in the order the fan
+// makes them (its first point, then each pair of neighbours): one draw call a pass instead
+// of one a fan. Made once a batch; the passes draw it again.
+struct BatchTriangles {
+    static constexpr U32 Capacity = 3 * TerrainRenderer::PrimitiveWords;
+    U16 indices[Capacity];
+    U32 count = 0;
+    bool made = false; // for the batch being drawn
+};
+BatchTriangles gBatchTriangles;
+
+const BatchTriangles& batchTriangles() {
+    BatchTriangles& list = gBatchTriangles;
+    if (list.made) {
+        return list;
+    }
+    list.made = true;
+    list.count = 0;
+    const U16* words = TerrainRenderer::smPrimitives;
+    for (U32 i = 0; i + 2 <= TerrainRenderer::smPrimitiveLength;) {
+        const U16 type = words[i];
+        const U16 count = words[i + 1];
+        const U16* index = words + i + 2;
+        if (type == GL_TRIANGLE_FAN) {
+            for (U32 k = 1; k + 1 < count; ++k) {
+                list.indices[list.count++] = index[0];
+                list.indices[list.count++] = index[k];
+                list.indices[list.count++] = index[k + 1];
+            }
+        } else {
+            for (U32 k = 0; k + 2 < count; k += 3) {
+                list.indices[list.count++] = index[k];
+                list.indices[list.count++] = index[k + 1];
+                list.indices[list.count++] = index[k + 2];
+            }
+        }
+        i += 2 + count;
+    }
+    return list;
+}
+
 void drawPrimitives() {
     endVertexWrite();
     if (gDraw.batchLost) {
         return;
     }
+    const BatchTriangles& triangles = batchTriangles();
+    if (triangles.count == 0) {
+        return;
+    }
     if (gDraw.compiledArrays) {
         glLockArraysEXT(0, GLsizei(TerrainRenderer::smVertexCount));
     }
-    const U16* words = TerrainRenderer::smPrimitives;
-    for (U32 i = 0; i + 2 <= TerrainRenderer::smPrimitiveLength;) {
-        const U16 type = words[i];
-        const U16 count = words[i + 1];
-        if (count) {
-            glDrawElements(type, count, GL_UNSIGNED_SHORT, words + i + 2);
-        }
-        i += 2 + count;
-    }
+    glDrawElements(GL_TRIANGLES, GLsizei(triangles.count), GL_UNSIGNED_SHORT, triangles.indices);
     if (gDraw.compiledArrays) {
         glUnlockArraysEXT();
     }
@@ -316,6 +353,7 @@ void drawEntry(TerrainTexEntry* entry) {
         ++TerrainRenderer::smBatchStamp;
         TerrainRenderer::smVertexCount = 0;
         TerrainRenderer::smPrimitiveLength = 0;
+        gBatchTriangles.made = false;
         gDraw.batchLost = false;
         // A buffer that cannot be locked leaves the frame on the scratch array.
         if (!beginVertexWrite()) {

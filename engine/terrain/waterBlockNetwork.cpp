@@ -3,16 +3,15 @@
 #include "terrain/waterBlock.h"
 
 #include "audio/audioEnvironment.h"
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
-#include "core/stringTable.h"
 #include "core/bitStream.h"
+#include "core/stringTable.h"
 #include "sim/netConnection.h"
 
 #include <cmath>
 
 namespace {
-
-constexpr U32 DataBlockIdBits = 12;
 
 void writeColorBytes(BitStream* stream, const ColorF& color) {
     const ColorI bytes = color.toColorI();
@@ -30,11 +29,11 @@ ColorF readColorBytes(BitStream* stream) {
     return ColorF(bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f);
 }
 
-void waterBlockNetworkWriteByte(BitStream* stream, bool value) {
+void writeByte(BitStream* stream, bool value) {
     stream->write(U8(value ? 1 : 0));
 }
 
-bool waterBlockNetworkReadByte(BitStream* stream) {
+bool readByte(BitStream* stream) {
     U8 value = 0;
     stream->read(&value);
     return value != 0;
@@ -58,11 +57,9 @@ U32 WaterBlock::packUpdate(NetConnection* connection, U32 mask, BitStream* strea
     for (F32 value : {mDensity, mViscosity, mWaveMagnitude, mSurfaceOpacity, mEnvMapIntensity}) {
         stream->write(value);
     }
-    waterBlockNetworkWriteByte(stream, mRemoveWetEdges);
-    if (stream->writeBool(mAudioEnvironment != nullptr)) {
-        stream->writeUnsigned(mAudioEnvironment->getId() - SimDataBlock::FirstId, DataBlockIdBits);
-    }
-    waterBlockNetworkWriteByte(stream, mUseDepthMask);
+    writeByte(stream, mRemoveWetEdges);
+    DataBlockWire::writeReference(stream, mAudioEnvironment, 0);
+    writeByte(stream, mUseDepthMask);
     for (F32 value :
          {mShoreDepth, mMinAlpha, mMaxAlpha, mDepthGradient, mTessSurface, mTessShore,
           mSurfaceParallax, mFlowAngle, mFlowRate, mDistortGridScale, mDistortMag, mDistortTime}) {
@@ -98,12 +95,9 @@ void WaterBlock::unpackUpdate(NetConnection* connection, BitStream* stream) {
     for (F32& value : fluid) {
         stream->read(&value);
     }
-    const bool removeWetEdges = waterBlockNetworkReadByte(stream);
-    S32 audioId = -1;
-    if (stream->readBool()) {
-        audioId = S32(stream->readUnsigned(DataBlockIdBits) + SimDataBlock::FirstId);
-    }
-    const bool useDepthMask = waterBlockNetworkReadByte(stream);
+    const bool removeWetEdges = readByte(stream);
+    const SimObjectId audioId = DataBlockWire::readReference(stream);
+    const bool useDepthMask = readByte(stream);
     F32 surface[12] = {};
     for (F32& value : surface) {
         stream->read(&value);
@@ -157,9 +151,7 @@ void WaterBlock::unpackUpdate(NetConnection* connection, BitStream* stream) {
     mSurfaceOpacity = fluid[3];
     mEnvMapIntensity = fluid[4];
     mRemoveWetEdges = removeWetEdges;
-    mAudioEnvironment =
-        audioId >= 0 ? dynamic_cast<AudioEnvironment*>(Sim::lookupObjectById(SimObjectId(audioId)))
-                     : nullptr;
+    mAudioEnvironment = dynamic_cast<AudioEnvironment*>(Sim::lookupObjectById(audioId));
     mUseDepthMask = useDepthMask;
     F32* surfaceFields[12] = {&mShoreDepth,  &mMinAlpha,         &mMaxAlpha,        &mDepthGradient,
                               &mTessSurface, &mTessShore,        &mSurfaceParallax, &mFlowAngle,

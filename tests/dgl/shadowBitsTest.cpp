@@ -64,3 +64,37 @@ TEST(ShadowBits, BlurWeighsTheNeighbourhood) {
         EXPECT_EQ(picture[c.y * Size + c.x], c.expected);
     }
 }
+
+// Every pixel of masks of several sizes and densities against the weighted neighbourhood
+// counted bit by bit, neighbours in memory order and nothing beyond the mask's ends.
+TEST(ShadowBits, BlurOfWholeMasksMatchesTheNeighbourhoodCount) {
+    struct Case {
+        U32 size;
+        U32 everyNth; // bits set: those whose index hash falls below 1 / everyNth
+    };
+    for (const Case& c : {Case{32, 2}, Case{64, 3}, Case{128, 1}, Case{64, 7}}) {
+        SCOPED_TRACE(c.size);
+        const U32 count = c.size * c.size;
+        std::vector<U32> mask(count / 32, 0);
+        auto bitAt = [&](S64 i) -> U32 {
+            return i < 0 || i >= S64(count) ? 0 : (mask[i >> 5] >> (i & 31)) & 1;
+        };
+        for (U32 i = 0; i < count; ++i) {
+            if ((i * 2654435761u >> 7) % c.everyNth == 0) {
+                mask[i >> 5] |= 1u << (i & 31);
+            }
+        }
+        std::vector<U8> picture(count, 0x7F);
+        blurBitsToAlpha(mask.data(), picture.data(), c.size);
+        const S64 s = c.size;
+        U32 wrong = 0;
+        for (S64 i = 0; i < S64(count); ++i) {
+            const bool edgeRow = i < s || i >= S64(count) - s;
+            const U32 sum = bitAt(i - s - 1) + 2 * bitAt(i - s) + bitAt(i - s + 1) +
+                            2 * bitAt(i - 1) + 3 * bitAt(i) + 2 * bitAt(i + 1) +
+                            bitAt(i + s - 1) + 2 * bitAt(i + s) + bitAt(i + s + 1);
+            wrong += picture[i] != (edgeRow ? 0 : U8(0x11 * sum));
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+}

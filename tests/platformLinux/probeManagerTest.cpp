@@ -1,13 +1,16 @@
 // The probe manager: the order of its probe list, the sample walk over time events, the
-// script methods, and the report events that follow each other at the report interval.
+// script methods, the value sources probes sample, and the report events that follow each
+// other at the report interval.
 #include "gameFixture.h"
 
 #include "console/consoleCall.h"
 #include "core/log.h"
+#include "dgl/renderPassClock.h"
 #include "platformLinux/probeManager.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -146,6 +149,54 @@ TEST_F(ProbeManagerTest, ReportsFollowEachOtherAtTheIntervalAndGoWithTheManager)
     EXPECT_EQ(Sim::getEventCount(), eventsBefore);
     manager = ProbeManager::get();
     EXPECT_TRUE(manager->addToSimNamed("ProbeManager"));
+}
+
+// A frame with a terrain drawn inside the GUI: the probes of the frame clock's passes sample
+// the last frame's times, a variable's probe its value, and one without a source 0.
+TEST_F(ProbeManagerTest, ProbesSampleTheirValueSources) {
+    {
+        RenderPassClock::Scope gui(RenderPassClock::Gui);
+        RenderPassClock::Scope terrain(RenderPassClock::Terrain);
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() == start) {
+        }
+    }
+    RenderPassClock::endFrame();
+    const F32 terrainMs = RenderPassClock::lastFrameMs(RenderPassClock::Terrain);
+    EXPECT_GT(terrainMs, 0.0f);
+    EXPECT_EQ(RenderPassClock::lastFrameMs(RenderPassClock::Water), 0.0f);
+    EXPECT_FLOAT_EQ(RenderPassClock::lastFrameMs(RenderPassClock::PassCount),
+                    terrainMs + RenderPassClock::lastFrameMs(RenderPassClock::Gui));
+
+    Con::setVariableValue("$Probe::testValue", "2.5");
+    Con::evaluateScript(R"script(
+        ProbeManager.addProbeMovingAverage("", "terrain", "frame.terrain", 4, 0);
+        ProbeManager.addProbeMovingAverage("", "variable", "$Probe::testValue", 4, 0);
+        ProbeManager.addProbeMovingAverage("", "nothing", "frame.nothing", 4, 0);
+    )script",
+                        false, nullptr);
+    manager->sample(32);
+    Con::setVariableValue("$Probe::testValue", "4.5");
+    manager->sample(32);
+    EXPECT_EQ(probe("terrain").samples[0], terrainMs);
+    EXPECT_EQ(probe("terrain").samples[1], terrainMs);
+    EXPECT_EQ(probe("variable").samples[0], 2.5f);
+    EXPECT_EQ(probe("variable").samples[1], 4.5f);
+    EXPECT_EQ(probe("nothing").sum, 0.0f);
+    EXPECT_EQ(probe("nothing").taken, 2u);
+
+    // The average counts only the samples taken while the ring is not yet full.
+    Con::evaluateScript(R"script(
+        $average = ProbeManager.getProbeAverage("variable");
+        $missing = ProbeManager.getProbeAverage("missing");
+    )script",
+                        false, nullptr);
+    EXPECT_EQ(std::string(Con::getVariableValue("$average")), "3.5");
+    EXPECT_EQ(std::string(Con::getVariableValue("$missing")), "0");
+    for (int i = 0; i < 4; ++i) {
+        manager->sample(32);
+    }
+    EXPECT_FLOAT_EQ(probe("variable").average(), 4.5f);
 }
 
 // The main loop samples with the simulated elapsed time.

@@ -1,14 +1,17 @@
-// The fog texture: alphas per column from the haze, per row from the volume fog, uploads,
-// and finite values over flat terrain and a visible distance of 0.
+// The fog texture: alphas per column from the haze, per row from the volume fog, uploads
+// only of changed texels, and finite values over flat terrain and a visible distance of 0.
 #include "sceneGraphTestSupport.h"
 
 #include "console/consoleCall.h"
 #include "console/consoleVariables.h"
 #include "support/capturedLog.h"
 #include "dgl/gBitmap.h"
+#include "platform/glEntryTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -143,4 +146,34 @@ TEST_F(SceneRenderTest, ColouredFogMixesTheBandsColourAndIsWrittenOutOnce) {
     renderFrame(Point3F(0, 0, 60));
     Con::setVariableBool("specialFog", false);
     EXPECT_EQ(std::fopen("fogTextureTest.png", "rb"), nullptr);
+}
+
+// The texture is sent again only when its texels change: after frames from two heights and
+// back, the GL texture holds what the bitmap holds each time.
+TEST_F(SceneRenderTest, TheFogTextureFollowsItsBitmapWhenOnlySentOnChange) {
+    add(new FlatTerrain(Box3F(Point3F(-500, -500, -10), Point3F(500, 500, 0)), 0, 3200));
+    mGraph->setVisibleDistance(640.0f);
+    mGraph->setFogDistance(640.0f);
+    FogVolume low;
+    low.minHeight = 0.0f;
+    low.maxHeight = 50.0f;
+    low.visibleDistance = 2000.0f;
+    low.percentage = 1.0f;
+    mGraph->setFogVolumes(1, &low);
+    const U32 side = SceneGraph::FogTextureSize;
+    std::vector<U8> sent(side * side * 4);
+    std::vector<U8> previous;
+    for (F32 height : {50.0f, 50.0f, 10.0f, 50.0f}) {
+        SCOPED_TRACE(height);
+        renderFrame(Point3F(0, 0, height));
+        const TextureHandle& fog = mGraph->getFogTexture();
+        glBindTexture(GL_TEXTURE_2D, fog.glName());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, sent.data());
+        const U8* bitmap = fog.getEntry()->bitmaps[0]->pixelAddress(0, 0);
+        EXPECT_TRUE(std::equal(sent.begin(), sent.end(), bitmap));
+        if (!previous.empty() && height == 10.0f) {
+            EXPECT_NE(previous, sent); // the heights give different texels
+        }
+        previous = sent;
+    }
 }

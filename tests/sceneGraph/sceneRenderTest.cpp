@@ -3,6 +3,8 @@
 #include "sceneGraphTestSupport.h"
 
 #include "console/consoleVariables.h"
+#include "dgl/renderPassClock.h"
+#include "sim/objectTypes.h"
 
 #include <cstdlib>
 
@@ -38,6 +40,27 @@ TEST_F(SceneRenderTest, OpaqueImagesDrawBySortTypeThenTextureKey) {
     EXPECT_EQ(joined(drawLog()), "sky terrain normalKey1 normalKey5");
     // Without depth testing the last drawn covers the others.
     EXPECT_TRUE(near(pixel(160, 120), ColorI(255, 0, 0)));
+}
+
+// Each object's drawing is charged to the frame pass of its kind, the rest of the view to
+// the scene; kinds not drawn are charged nothing, and the frame is the sum of its passes.
+TEST_F(SceneRenderTest, TheFrameClockChargesEachDrawingToThePassOfItsKind) {
+    add(new QuadObject("building", quadBox(10), ColorF(1, 0, 0)))->addTypeMask(InteriorObjectType);
+    add(new QuadObject("avatar", quadBox(11), ColorF(0, 1, 0)))->addTypeMask(PlayerObjectType);
+    RenderPassClock::endFrame(); // nothing left over from earlier tests
+    renderFrame();
+    RenderPassClock::endFrame();
+    EXPECT_EQ(drawLog().size(), 2u);
+    using RenderPassClock::lastFrameMs;
+    F32 sum = 0.0f;
+    for (U32 pass = 0; pass < RenderPassClock::PassCount; ++pass) {
+        SCOPED_TRACE(pass);
+        const bool drawn = pass == RenderPassClock::Interiors || pass == RenderPassClock::Avatars ||
+                           pass == RenderPassClock::Scene;
+        EXPECT_EQ(lastFrameMs(pass) > 0.0f, drawn);
+        sum += lastFrameMs(pass);
+    }
+    EXPECT_FLOAT_EQ(lastFrameMs(RenderPassClock::PassCount), sum);
 }
 
 TEST_F(SceneRenderTest, PointSortedTranslucentImagesBlendBackToFront) {

@@ -8,6 +8,7 @@
 #include "spk/spkSelectron.h"
 
 #include "console/consoleCall.h"
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "console/simEvent.h"
 #include "core/bitStream.h"
@@ -121,7 +122,7 @@ TEST_F(spkSelectronTest, AnUnknownEffectIdIsLoggedWithItsListAndLeftEmpty) {
     BitStream out(buffer, sizeof(buffer));
     out.writeUnsigned(1, spkEffectList::CountBits);
     out.writeBool(true);
-    out.writeUnsigned(4000, spkEffectList::IdBits);
+    out.writeUnsigned(4000, DataBlockWire::IdBits);
     spkEffectList list;
     BitStream in(buffer, sizeof(buffer));
     list.unpack(&in);

@@ -4,6 +4,7 @@
 
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockWire.h"
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "core/stringTable.h"
@@ -30,17 +31,10 @@ void LightningData::registerFields() {
 
 namespace {
 
-void writeSound(BitStream* stream, const AudioProfile* profile) {
-    if (stream->writeBool(profile != nullptr)) {
-        stream->writeUnsigned(profile->getId() - SimDataBlock::FirstId, GameBase::DataBlockIdBits);
-    }
-}
-
+// -1 when no sound was sent.
 S32 readSound(BitStream* stream) {
-    if (!stream->readBool()) {
-        return -1;
-    }
-    return S32(stream->readUnsigned(GameBase::DataBlockIdBits) + SimDataBlock::FirstId);
+    const SimObjectId id = DataBlockWire::readReference(stream);
+    return id ? S32(id) : -1;
 }
 
 // The profile for a received id; an unresolved one is logged and stays unset.
@@ -72,12 +66,12 @@ bool LightningData::onAdd() {
 void LightningData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     for (const AudioProfile* profile : thunderSounds) {
-        writeSound(stream, profile);
+        DataBlockWire::writeReference(stream, profile, 0);
     }
     for (StringTableEntry name : strikeTextures) {
         stream->writeSizedString(name ? name : "");
     }
-    writeSound(stream, strikeSound);
+    DataBlockWire::writeReference(stream, strikeSound, 0);
 }
 
 void LightningData::unpackFromStream(BitStream* stream) {

@@ -4,6 +4,7 @@
 
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockWire.h"
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "core/stringTable.h"
@@ -47,10 +48,7 @@ bool PrecipitationData::onAdd() {
 
 void PrecipitationData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    const SimObjectId soundId = soundProfile ? soundProfile->getId() : soundProfileId;
-    if (stream->writeBool(soundId != 0)) {
-        stream->writeUnsigned(soundId - SimDataBlock::FirstId, GameBase::DataBlockIdBits);
-    }
+    DataBlockWire::writeReference(stream, soundProfile, soundProfileId);
     stream->writeSizedString(dropTexture ? dropTexture : "");
     stream->writeSizedString(splashTexture ? splashTexture : "");
     stream->write(dropSize);
@@ -61,10 +59,7 @@ void PrecipitationData::packToStream(BitStream* stream) {
 
 void PrecipitationData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    soundProfileId =
-        stream->readBool()
-            ? SimObjectId(stream->readUnsigned(GameBase::DataBlockIdBits) + SimDataBlock::FirstId)
-            : 0;
+    soundProfileId = DataBlockWire::readReference(stream);
     char text[Stream::SizedStringBufferSize];
     stream->readSizedString(text);
     dropTexture = internString(text, true);

@@ -4,14 +4,15 @@
 
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
-#include "game/dataBlockStreams.h"
+#include "core/bitStream.h"
 #include "game/particleEmitterData.h"
 
 IMPLEMENT_CO_DATABLOCK(FlyingVehicleData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(FlyingVehicleData);
 
-using namespace DataBlockStreams;
+using namespace DataBlockWire;
 
 namespace {
 

@@ -4,16 +4,17 @@
 
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
+#include "core/bitStream.h"
 #include "core/log.h"
-#include "game/dataBlockStreams.h"
 #include "game/particleEmitterData.h"
 #include "math/mathTypes.h"
 
 IMPLEMENT_CONOBJECT(VehicleData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(VehicleData);
 
-using namespace DataBlockStreams;
+using namespace DataBlockWire;
 
 namespace {
 

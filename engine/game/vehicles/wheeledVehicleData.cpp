@@ -4,10 +4,10 @@
 
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
-#include "game/dataBlockStreams.h"
 #include "game/particleEmitterData.h"
 #include "game/vehicles/vehicleJets.h"
 #include "platform/platformString.h"
@@ -24,7 +24,7 @@ IMPLEMENT_DATABLOCK_PTR_TYPE(WheeledVehicleTire);
 IMPLEMENT_DATABLOCK_PTR_TYPE(WheeledVehicleSpring);
 IMPLEMENT_DATABLOCK_PTR_TYPE(WheeledVehicleData);
 
-using namespace DataBlockStreams;
+using namespace DataBlockWire;
 
 // ---- WheeledVehicleTire ---------------------------------------------------------------------
 

@@ -1,0 +1,236 @@
+// Packing and unpacking a datablock's members from its field list.
+#include "console/dataBlockFields.h"
+
+#include "console/dataBlockWire.h"
+#include "core/bitStream.h"
+#include "core/stringTable.h"
+#include "math/mColor.h"
+#include "math/mPoint.h"
+#include "platform/platformAssert.h"
+
+namespace {
+
+typedef DataBlockField::Wire Wire;
+
+// Element index of the member at offset; datablock pointers are stored as SimObject*.
+template <class T> const T& fieldMember(const void* block, U32 offset, U32 index = 0) {
+    return reinterpret_cast<const T*>(static_cast<const U8*>(block) + offset)[index];
+}
+
+template <class T> T& fieldMember(void* block, U32 offset, U32 index = 0) {
+    return reinterpret_cast<T*>(static_cast<U8*>(block) + offset)[index];
+}
+
+template <class T> const T& fieldMember(const void* block, const DataBlockField& field) {
+    return fieldMember<T>(block, field.offset);
+}
+
+template <class T> T& fieldMember(void* block, const DataBlockField& field) {
+    return fieldMember<T>(block, field.offset);
+}
+
+// The field sent at step; null when none is.
+const DataBlockField* fieldAtStep(const DataBlockFieldList& list, U32 step) {
+    for (U32 i = 0; i < list.count; ++i) {
+        if (list.fields[i].step == step) {
+            return &list.fields[i];
+        }
+    }
+    return nullptr;
+}
+
+U32 lastStep(const DataBlockFieldList& list) {
+    U32 last = 0;
+    for (U32 i = 0; i < list.count; ++i) {
+        last = list.fields[i].step > last ? list.fields[i].step : last;
+    }
+    return last;
+}
+
+bool fieldGateOpen(const DataBlockFieldList& list, const void* block, const DataBlockField& field) {
+    if (field.gate == 0) {
+        return true;
+    }
+    const DataBlockField* gate = fieldAtStep(list, field.gate);
+    AssertFatal(gate && gate->wire == Wire::Bool, "a datablock field's gate is no Bool");
+    return fieldMember<bool>(block, *gate);
+}
+
+bool pointsDiffer(const Point3F& a, const Point3F& b) {
+    return a.x != b.x || a.y != b.y || a.z != b.z;
+}
+
+void packField(const DataBlockField& field, const void* block, const void* standard,
+               BitStream* stream) {
+    switch (field.wire) {
+    case Wire::None:
+        break;
+    case Wire::Bool:
+        stream->writeBool(fieldMember<bool>(block, field));
+        break;
+    case Wire::S32:
+        stream->write(fieldMember<S32>(block, field));
+        break;
+    case Wire::U32:
+        stream->write(fieldMember<U32>(block, field));
+        break;
+    case Wire::F32:
+        stream->write(fieldMember<F32>(block, field));
+        break;
+    case Wire::Point:
+        stream->writePoint3F(fieldMember<Point3F>(block, field));
+        break;
+    case Wire::Bits:
+        stream->writeUnsigned(U32(fieldMember<S32>(block, field)), field.bits);
+        break;
+    case Wire::UnitFloat:
+        stream->writeUnitFloat(fieldMember<F32>(block, field), field.bits);
+        break;
+    case Wire::Reference:
+        for (U32 i = 0; i < field.count; ++i) {
+            DataBlockWire::writeReference(
+                stream, fieldMember<const SimObject*>(block, field.offset, i),
+                fieldMember<SimObjectId>(block, field.receivedIdOffset, i));
+        }
+        break;
+    case Wire::ChangedF32:
+        AssertFatal(standard, "a changed float without the class's default");
+        if (stream->writeBool(fieldMember<F32>(block, field) !=
+                              fieldMember<F32>(standard, field))) {
+            stream->write(fieldMember<F32>(block, field));
+        }
+        break;
+    case Wire::ChangedPoint:
+        if (stream->writeBool(pointsDiffer(fieldMember<Point3F>(block, field),
+                                           fieldMember<Point3F>(standard, field)))) {
+            stream->writePackedPoint(fieldMember<Point3F>(block, field), field.precision);
+        }
+        break;
+    case Wire::Text:
+    case Wire::TextAnyCase:
+        stream->writeSizedString(fieldMember<StringTableEntry>(block, field));
+        break;
+    case Wire::Scaled:
+        stream->writeUnsigned(
+            DataBlockWire::truncated(fieldMember<F32>(block, field) * field.scale), field.bits);
+        break;
+    case Wire::ChangedHundredths:
+        AssertFatal(standard, "a changed point without the class's default");
+        if (stream->writeBool(pointsDiffer(fieldMember<Point3F>(block, field),
+                                           fieldMember<Point3F>(standard, field)))) {
+            DataBlockWire::writeHundredths(stream, fieldMember<Point3F>(block, field), field.bits);
+        }
+        break;
+    case Wire::Per32Ms:
+        stream->writeUnsigned(U32(fieldMember<S32>(block, field) / 32), field.bits);
+        break;
+    case Wire::Color:
+        stream->writeColorF(fieldMember<ColorF>(block, field));
+        break;
+    }
+}
+
+StringTableEntry readFieldText(BitStream* stream, bool caseSensitive) {
+    char text[Stream::SizedStringBufferSize];
+    stream->readSizedString(text);
+    return internString(text, caseSensitive);
+}
+
+SimObjectId readFieldReference(const DataBlockField& field, SimObjectId held, BitStream* stream) {
+    if (!field.keepsIdWhenAbsent) {
+        return DataBlockWire::readReference(stream);
+    }
+    return stream->readBool() ? DataBlockWire::readId(stream) : held;
+}
+
+void unpackField(const DataBlockField& field, void* block, const void* standard,
+                 BitStream* stream) {
+    switch (field.wire) {
+    case Wire::None:
+        break;
+    case Wire::Bool:
+        fieldMember<bool>(block, field) = stream->readBool();
+        break;
+    case Wire::S32:
+        stream->read(&fieldMember<S32>(block, field));
+        break;
+    case Wire::U32:
+        stream->read(&fieldMember<U32>(block, field));
+        break;
+    case Wire::F32:
+        stream->read(&fieldMember<F32>(block, field));
+        break;
+    case Wire::Point:
+        stream->readPoint3F(&fieldMember<Point3F>(block, field));
+        break;
+    case Wire::Bits:
+        fieldMember<S32>(block, field) = S32(stream->readUnsigned(field.bits));
+        break;
+    case Wire::UnitFloat:
+        fieldMember<F32>(block, field) = stream->readUnitFloat(field.bits);
+        break;
+    case Wire::Reference:
+        for (U32 i = 0; i < field.count; ++i) {
+            SimObjectId& id = fieldMember<SimObjectId>(block, field.receivedIdOffset, i);
+            id = readFieldReference(field, id, stream);
+        }
+        break;
+    case Wire::ChangedF32:
+        fieldMember<F32>(block, field) = fieldMember<F32>(standard, field);
+        if (stream->readBool()) {
+            stream->read(&fieldMember<F32>(block, field));
+        }
+        break;
+    case Wire::ChangedPoint:
+        fieldMember<Point3F>(block, field) = fieldMember<Point3F>(standard, field);
+        if (stream->readBool()) {
+            stream->readPackedPoint(fieldMember<Point3F>(block, field), field.precision);
+        }
+        break;
+    case Wire::Text:
+        fieldMember<StringTableEntry>(block, field) = readFieldText(stream, true);
+        break;
+    case Wire::TextAnyCase:
+        fieldMember<StringTableEntry>(block, field) = readFieldText(stream, false);
+        break;
+    case Wire::Scaled:
+        fieldMember<F32>(block, field) = F32(stream->readUnsigned(field.bits)) * field.readScale;
+        break;
+    case Wire::ChangedHundredths:
+        fieldMember<Point3F>(block, field) = fieldMember<Point3F>(standard, field);
+        if (stream->readBool()) {
+            DataBlockWire::readHundredths(stream, fieldMember<Point3F>(block, field), field.bits);
+        }
+        break;
+    case Wire::Per32Ms:
+        fieldMember<S32>(block, field) = S32(stream->readUnsigned(field.bits)) * 32;
+        break;
+    case Wire::Color:
+        stream->readColorF(&fieldMember<ColorF>(block, field));
+        break;
+    }
+}
+
+} // namespace
+
+void packDataBlockFields(const DataBlockFieldList& list, const void* block, BitStream* stream) {
+    const void* standard = list.defaults ? list.defaults() : nullptr;
+    for (U32 step = 1, last = lastStep(list); step <= last; ++step) {
+        const DataBlockField* field = fieldAtStep(list, step);
+        AssertFatal(field, "a datablock's wire steps have a gap");
+        if (fieldGateOpen(list, block, *field)) {
+            packField(*field, block, standard, stream);
+        }
+    }
+}
+
+void unpackDataBlockFields(const DataBlockFieldList& list, void* block, BitStream* stream) {
+    const void* standard = list.defaults ? list.defaults() : nullptr;
+    for (U32 step = 1, last = lastStep(list); step <= last; ++step) {
+        const DataBlockField* field = fieldAtStep(list, step);
+        AssertFatal(field, "a datablock's wire steps have a gap");
+        if (fieldGateOpen(list, block, *field)) {
+            unpackField(*field, block, standard, stream);
+        }
+    }
+}

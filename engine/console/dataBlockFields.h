@@ -1,0 +1,157 @@
+// A datablock's fields declared once, each with its script name, its member and the form it
+// travels in to clients. Registration takes the fields and groups in the order of the list;
+// the stream takes the sent fields in the order of their wire steps, which may differ, since
+// scripts and peers each rely on an order of their own.
+#pragma once
+
+#include "platform/types.h"
+
+class BitStream;
+class TypeValidator;
+
+struct DataBlockField {
+    enum class Kind : U8 { Field, BeginGroup, EndGroup, WireOnly };
+    // How a value travels.
+    enum class Wire : U8 {
+        None,         // registered for scripts only
+        Bool,         // one bit
+        S32,          // 32 bits
+        U32,          // 32 bits
+        F32,          // 32 bits
+        Point,        // three F32
+        ChangedF32,   // a flag, then the value when it differs from the class's default
+        ChangedPoint, // a flag, then a packed point at precision when it differs
+        Text,         // a sized string, interned with its case when read
+        TextAnyCase,  // a sized string, interned without regard to case when read
+        Color,        // four bytes: red, green, blue and alpha
+        Bits,         // an S32 in the low `bits` bits, read back unsigned
+        UnitFloat,    // a unit float in `bits` bits
+        Scaled,       // an F32 times scale, truncated into `bits` bits; read back times readScale
+        ChangedHundredths, // a flag, then a point in hundredths of `bits` bits when it differs
+        Per32Ms,           // an S32 of milliseconds in units of 32 ms, in `bits` bits
+        Reference,         // a datablock reference (DataBlockWire); the id received is kept apart
+    };
+
+    Kind kind;
+    const char* name; // the script name, or the group's; null for a wire-only member
+    const S32* type;  // the console type id, set when the type registers
+    U32 offset;       // of the member in its datablock class
+    U32 count;        // elements of an array member
+    Wire wire;
+    U8 step;              // the place in the stream, from 1; 0 when not sent
+    U8 gate;              // the step of the Bool that lets the value travel; 0 when it always does
+    U8 bits;              // of Bits and UnitFloat
+    F32 precision;        // of ChangedPoint
+    F32 scale;            // of Scaled, on writing
+    F32 readScale;        // of Scaled, on reading
+    U32 receivedIdOffset; // of a Reference's SimObjectId member
+    bool keepsIdWhenAbsent; // a Reference read as absent leaves the id received before
+    TypeValidator* validator;
+    const char* docs; // a group's
+
+    // The field sent at step, in the given form.
+    DataBlockField sent(Wire form, U8 atStep) const {
+        DataBlockField field = *this;
+        field.wire = form;
+        field.step = atStep;
+        return field;
+    }
+    // Sent only when the Bool at gateStep is set.
+    DataBlockField behind(U8 gateStep) const {
+        DataBlockField field = *this;
+        field.gate = gateStep;
+        return field;
+    }
+    DataBlockField inBits(U8 bitCount) const {
+        DataBlockField field = *this;
+        field.bits = bitCount;
+        return field;
+    }
+    DataBlockField atPrecision(F32 value) const {
+        DataBlockField field = *this;
+        field.precision = value;
+        return field;
+    }
+    DataBlockField scaledBy(F32 writeScale, F32 scaleOnReading) const {
+        DataBlockField field = *this;
+        field.scale = writeScale;
+        field.readScale = scaleOnReading;
+        return field;
+    }
+    DataBlockField keepingIdWhenAbsent() const {
+        DataBlockField field = *this;
+        field.keepsIdWhenAbsent = true;
+        return field;
+    }
+    DataBlockField validatedBy(TypeValidator* fieldValidator) const {
+        DataBlockField field = *this;
+        field.validator = fieldValidator;
+        return field;
+    }
+    DataBlockField elements(U32 elementCount) const {
+        DataBlockField field = *this;
+        field.count = elementCount;
+        return field;
+    }
+    // A Reference at step whose received id lives at idOffset.
+    DataBlockField referenceSent(U8 atStep, U32 idOffset) const {
+        DataBlockField field = sent(Wire::Reference, atStep);
+        field.receivedIdOffset = idOffset;
+        return field;
+    }
+};
+
+// A record of the given kind, not sent until told.
+inline DataBlockField dataBlockRecord(DataBlockField::Kind kind, const char* name, const S32* type,
+                                      U32 offset, U32 count, const char* docs) {
+    DataBlockField field;
+    field.kind = kind;
+    field.name = name;
+    field.type = type;
+    field.offset = offset;
+    field.count = count;
+    field.wire = DataBlockField::Wire::None;
+    field.step = 0;
+    field.gate = 0;
+    field.bits = 0;
+    field.precision = 0.0f;
+    field.scale = 1.0f;
+    field.readScale = 1.0f;
+    field.receivedIdOffset = 0;
+    field.keepsIdWhenAbsent = false;
+    field.validator = nullptr;
+    field.docs = docs;
+    return field;
+}
+
+// A field of the given console type at offset, registered but not sent.
+inline DataBlockField dataBlockField(const char* name, const S32& type, U32 offset) {
+    return dataBlockRecord(DataBlockField::Kind::Field, name, &type, offset, 1, nullptr);
+}
+
+// A member that travels but is no field of scripts.
+inline DataBlockField dataBlockWireOnly(U32 offset) {
+    return dataBlockRecord(DataBlockField::Kind::WireOnly, nullptr, nullptr, offset, 1, nullptr);
+}
+
+inline DataBlockField dataBlockGroup(const char* name, const char* docs = nullptr) {
+    return dataBlockRecord(DataBlockField::Kind::BeginGroup, name, nullptr, 0, 0, docs);
+}
+
+inline DataBlockField dataBlockGroupEnd(const char* name) {
+    return dataBlockRecord(DataBlockField::Kind::EndGroup, name, nullptr, 0, 0, nullptr);
+}
+
+// The list of one datablock class, with its freshly built datablock, which the Changed forms
+// compare with (null when the list has none).
+struct DataBlockFieldList {
+    const DataBlockField* fields;
+    U32 count;
+    const void* (*defaults)();
+};
+
+// The sent members of block (the datablock as its own class), in the order of their steps.
+void packDataBlockFields(const DataBlockFieldList& list, const void* block, BitStream* stream);
+// Reads what packDataBlockFields wrote. A member behind a clear gate keeps its value, and so
+// does a Reference's pointer: the id received goes to its own member.
+void unpackDataBlockFields(const DataBlockFieldList& list, void* block, BitStream* stream);

@@ -1,0 +1,70 @@
+// What a datablock's field list leaves alone when a stream is read into a datablock that
+// exists, as a client updates one the server sends again: members behind a clear gate, and
+// the ids of references that keep theirs when none is sent, while other references clear.
+#include "core/bitStream.h"
+#include "game/explosion.h"
+#include "game/shapeBaseData.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+template <class Block> void copyThroughStream(Block& from, Block& into) {
+    std::vector<U8> buffer(4096, 0);
+    BitStream out(buffer.data(), U32(buffer.size()));
+    from.packToStream(&out);
+    BitStream in(buffer.data(), U32(buffer.size()));
+    into.unpackFromStream(&in);
+    EXPECT_FALSE(in.hasError());
+    EXPECT_EQ(in.getBitPosition(), out.getBitPosition());
+}
+
+} // namespace
+
+TEST(DataBlockFieldList, MembersBehindAClearGateKeepTheirValues) {
+    ShapeBaseData sent;
+    sent.toonShaded = false;
+    sent.advert = false;
+    sent.toonStyle = 7;
+    sent.advertXComp = 9;
+    ShapeBaseData held;
+    held.toonShaded = true;
+    held.toonStyle = 5;
+    held.advert = true;
+    held.advertXComp = 4;
+    copyThroughStream(sent, held);
+    EXPECT_FALSE(held.toonShaded);
+    EXPECT_FALSE(held.advert);
+    EXPECT_EQ(held.toonStyle, 5);
+    EXPECT_EQ(held.advertXComp, 4);
+
+    sent.toonShaded = true;
+    sent.advert = true;
+    copyThroughStream(sent, held);
+    EXPECT_EQ(held.toonStyle, 7);
+    EXPECT_EQ(held.advertXComp, 9);
+}
+
+TEST(DataBlockFieldList, HeldReferencesKeepTheirIdsWhenNoneIsSent) {
+    ExplosionData sent;
+    ExplosionData held;
+    held.soundProfileId = 40;
+    held.particleEmitterId = 41;
+    held.debrisId = 42;
+    held.emitterIds[1] = 43;
+    held.subExplosionIds[4] = 44;
+    copyThroughStream(sent, held);
+    EXPECT_EQ(held.soundProfileId, 0u);
+    EXPECT_EQ(held.particleEmitterId, 0u);
+    EXPECT_EQ(held.debrisId, 42u);
+    EXPECT_EQ(held.emitterIds[1], 43u);
+    EXPECT_EQ(held.subExplosionIds[4], 44u);
+
+    sent.debrisId = 50;
+    sent.emitterIds[1] = 51;
+    copyThroughStream(sent, held);
+    EXPECT_EQ(held.debrisId, 50u);
+    EXPECT_EQ(held.emitterIds[1], 51u);
+}
