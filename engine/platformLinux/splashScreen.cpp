@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr U32 SplashScreenDefaultWidth = 640;
-constexpr U32 SplashScreenDefaultHeight = 400;
+constexpr U32 DefaultWidth = 640;
+constexpr U32 DefaultHeight = 400;
 constexpr U32 FadeSteps = 20;
 constexpr auto CloseWaitLimit = std::chrono::milliseconds(5000);
 
@@ -75,8 +75,8 @@ public:
             visual.visual = DefaultVisual(mDisplay, screen);
             visual.depth = DefaultDepth(mDisplay, screen);
         }
-        mWidth = picture ? picture->width : SplashScreenDefaultWidth;
-        mHeight = picture ? picture->height : SplashScreenDefaultHeight;
+        mWidth = picture ? picture->width : DefaultWidth;
+        mHeight = picture ? picture->height : DefaultHeight;
         const int screenWidth = DisplayWidth(mDisplay, screen);
         const int screenHeight = DisplayHeight(mDisplay, screen);
         XSetWindowAttributes attributes = {};
