@@ -15,16 +15,33 @@ if(ENV_SANITIZE)
     target_compile_options(engine_options INTERFACE ${ENV_SANITIZER_FLAGS}
         $<IF:$<BOOL:$<TARGET_PROPERTY:ENV_TEST_CODE>>,-O0,-O1>)
     target_link_options(engine_options INTERFACE ${ENV_SANITIZER_FLAGS})
+    # Line tables are all a sanitizer report needs for its file:line frames; full debug
+    # information (-g) doubles the objects' size and a quarter of the test code's compile
+    # time (docs/building.md).
+    set(ENV_SANITIZE_DEBUG_INFO -g1 CACHE STRING
+        "Debug information of the sanitizer build: -g1 (line tables) or -g (for a debugger)")
+    target_compile_options(engine_options INTERFACE ${ENV_SANITIZE_DEBUG_INFO})
 endif()
 
+# Headers most test files include. A test file's own code is small beside them, so each
+# test program reads them once, into a precompiled header (docs/building.md). Engine
+# libraries gain nothing from one: their optimised code generation outweighs reading
+# headers, which their batches already share.
+set(ENV_TEST_PRECOMPILED_HEADERS <gtest/gtest.h> <algorithm> <cmath> <cstring> <functional>
+    <memory> <string> <vector>)
+
 # mark_test_code(<folder>): every target declared in the folder and the folders below it is
-# test code (the property ENV_TEST_CODE).
+# test code (the property ENV_TEST_CODE); the GoogleTest ones precompile the test headers.
 function(mark_test_code folder)
     get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target ${targets})
         get_target_property(type ${target} TYPE)
         if(NOT type STREQUAL "INTERFACE_LIBRARY")
             set_property(TARGET ${target} PROPERTY ENV_TEST_CODE ON)
+            get_target_property(libraries ${target} LINK_LIBRARIES)
+            if(ENV_PRECOMPILED_HEADERS AND "GTest::gtest" IN_LIST libraries)
+                target_precompile_headers(${target} PRIVATE ${ENV_TEST_PRECOMPILED_HEADERS})
+            endif()
         endif()
     endforeach()
     get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
@@ -38,6 +55,8 @@ if(ENV_FUZZ)
     target_compile_options(engine_options INTERFACE -fsanitize=fuzzer-no-link)
     target_link_options(engine_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
+
+set(ENV_ENGINE_UNITY_BATCH 16 CACHE STRING "Files per batch of an engine library's unity build")
 
 # engine_library(<name> [DEPENDS <libraries>...] [REGISTERS] [EXCLUDE <files>...]
 #                [SOURCES <files>...])
@@ -68,6 +87,18 @@ function(engine_library name)
     # Engine code throws and catches nothing.
     target_compile_options(${name} PRIVATE -fno-exceptions)
     set_target_properties(${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
+    if(ENV_UNITY_BUILD)
+        # A batch reads the headers its files share once. No two files of a library share
+        # a file-local name. A batch is one object, linked whole into a program that uses
+        # any of its files: a file whose static initialiser installs a hook, or whose
+        # system headers define macros of common words (X11's None, Status, Bool), is
+        # kept out with SKIP_UNITY_BUILD_INCLUSION (docs/building.md).
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON
+            UNITY_BUILD_BATCH_SIZE ${ENV_ENGINE_UNITY_BATCH})
+        # GCC takes a batch's files for headers and warns of each class that uses a type
+        # from a file's unnamed namespace.
+        target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    endif()
     set_property(GLOBAL APPEND PROPERTY ENV_ALL_LIBRARIES ${name})
     if(ARG_REGISTERS)
         set_property(GLOBAL APPEND PROPERTY ENV_REGISTERED_LIBRARIES ${name})

@@ -88,7 +88,9 @@ configure_tree() {
     shift
     local launcher=()
     if command -v ccache >/dev/null 2>&1; then
-        launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+        # ccache takes precompiled headers only with these two kinds of sloppiness.
+        local ccache="env;CCACHE_SLOPPINESS=pch_defines,time_macros;ccache"
+        launcher=(-DCMAKE_C_COMPILER_LAUNCHER="$ccache" -DCMAKE_CXX_COMPILER_LAUNCHER="$ccache")
     fi
     cmake -S . -B "$folder" -G Ninja "${launcher[@]}" "$@"
 }

@@ -10,12 +10,12 @@ IMPLEMENT_DATABLOCK_PTR_TYPE(AudioSampleEnvironment);
 
 namespace {
 
-constexpr U32 FlagBits = 3;
-constexpr U32 RangedValueCount = 12;
+constexpr U32 AudioSampleEnvironmentFlagBits = 3;
+constexpr U32 AudioSampleEnvironmentRangedValueCount = 12;
 
 // Every value but the flags, in their wire order.
-const RangedValue* rangedValues() {
-    static const RangedValue values[RangedValueCount] = {
+const RangedValue* audioSampleEnvironmentRangedValues() {
+    static const RangedValue values[AudioSampleEnvironmentRangedValueCount] = {
         {RangedValue::Integer, Offset(mDirect, AudioSampleEnvironment), -10000, 1000, 0},
         {RangedValue::Integer, Offset(mDirectHF, AudioSampleEnvironment), -10000, 0, 0},
         {RangedValue::Integer, Offset(mRoom, AudioSampleEnvironment), -10000, 1000, 0},
@@ -56,12 +56,14 @@ void AudioSampleEnvironment::registerFields() {
 
 void AudioSampleEnvironment::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    packRangedValues(stream, this, rangedValues(), RangedValueCount);
-    stream->writeUnsigned(static_cast<U32>(mFlags), FlagBits);
+    packRangedValues(stream, this, audioSampleEnvironmentRangedValues(),
+                     AudioSampleEnvironmentRangedValueCount);
+    stream->writeUnsigned(static_cast<U32>(mFlags), AudioSampleEnvironmentFlagBits);
 }
 
 void AudioSampleEnvironment::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    unpackRangedValues(stream, this, rangedValues(), RangedValueCount);
-    mFlags = static_cast<S32>(stream->readUnsigned(FlagBits));
+    unpackRangedValues(stream, this, audioSampleEnvironmentRangedValues(),
+                       AudioSampleEnvironmentRangedValueCount);
+    mFlags = static_cast<S32>(stream->readUnsigned(AudioSampleEnvironmentFlagBits));
 }

@@ -10,7 +10,7 @@
 #include "platform/platformString.h"
 
 namespace {
-constexpr U32 ExtensionLength = 4;
+constexpr U32 AudioStreamSourceExtensionLength = 4;
 } // namespace
 
 AudioStreamSource* AudioStreamSource::create(const char* fileName) {
@@ -21,10 +21,10 @@ AudioStreamSource* AudioStreamSource::create(const char* fileName) {
         return new OggMixedStreamSource(fileName);
     }
     const U32 length = stringLength(fileName);
-    if (length < ExtensionLength) {
+    if (length < AudioStreamSourceExtensionLength) {
         return nullptr;
     }
-    const char* extension = fileName + length - ExtensionLength;
+    const char* extension = fileName + length - AudioStreamSourceExtensionLength;
     if (stringCompareNoCase(extension, ".wav") == 0) {
         return new WavStreamSource(fileName);
     }

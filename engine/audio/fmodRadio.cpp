@@ -16,7 +16,7 @@
 namespace {
 
 constexpr U32 MixRateHz = 44100;
-constexpr U32 ChannelCount = 32;
+constexpr U32 FmodRadioChannelCount = 32;
 
 struct FModAudioZone {
     S32 owner = 0;
@@ -142,7 +142,7 @@ bool fmodInitialize() {
         return false;
     }
     RadioBackend* backend = RadioBackend::get();
-    if (!backend->init(MixRateHz, ChannelCount, RadioBackend::Buffering())) {
+    if (!backend->init(MixRateHz, FmodRadioChannelCount, RadioBackend::Buffering())) {
         Con::logInfo("FSOUND_Init(44100,32,0) FAILED: %s", fmodErrorText(backend->getError()));
         backend->close();
         return false;

@@ -51,7 +51,7 @@ CollisionState* facing(CollisionState* state, const Convex* convex) {
     return state;
 }
 
-void collectObject(SceneObject* object, void* user) {
+void convexCollectObject(SceneObject* object, void* user) {
     static_cast<Vector<SceneObject*>*>(user)->pushBack(object);
 }
 } // namespace
@@ -156,7 +156,7 @@ void Convex::refreshWorkingSet(const Box3F& box, U32 typeMask) {
         return;
     }
     Vector<SceneObject*> found;
-    container->visitObjectsInBox(box, typeMask, collectObject, &found);
+    container->visitObjectsInBox(box, typeMask, convexCollectObject, &found);
     for (SceneObject* object : found) {
         object->collectConvexes(box, this);
     }

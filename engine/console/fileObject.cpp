@@ -13,7 +13,7 @@ IMPLEMENT_CONOBJECT(FileObject);
 
 namespace {
 
-constexpr U32 ExpandedPathSize = 1024;
+constexpr U32 FileObjectExpandedPathSize = 1024;
 
 } // namespace
 
@@ -122,7 +122,7 @@ ConsoleMethod(FileObject, log, void, 3, 3, "") {}
 // Only a file the resource manager knows, at a path inside the working folder, is deleted.
 // The manager forgets the entry before the file goes, whether or not that succeeds.
 ConsoleFunction(deleteFile, bool, 2, 2, "") {
-    char path[ExpandedPathSize];
+    char path[FileObjectExpandedPathSize];
     ResManager* manager = ResManager::get();
     ResourceObject* entry = nullptr;
     if (manager && Con::resolveScriptPath(path, sizeof(path), argv[1]) &&

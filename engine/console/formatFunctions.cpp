@@ -31,7 +31,7 @@ struct Conversion {
     bool isUnsigned;
 };
 
-const Conversion Conversions[] = {
+const Conversion FormatFunctionsConversions[] = {
     {'d', ValueKind::Int, "-+ 0", false},    {'i', ValueKind::Int, "-+ 0", false},
     {'u', ValueKind::Int, "-0", true},       {'o', ValueKind::Int, "-0#", true},
     {'x', ValueKind::Int, "-0#", true},      {'X', ValueKind::Int, "-0#", true},
@@ -46,7 +46,7 @@ constexpr U32 NumberResultSize = 64;
 constexpr U32 TextResultSize = 4096;
 
 const Conversion* findConversion(char character) {
-    for (const Conversion& conversion : Conversions) {
+    for (const Conversion& conversion : FormatFunctionsConversions) {
         if (conversion.character == character) {
             return &conversion;
         }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr U32 FrameTextSize = 512;
+constexpr U32 NativeCallFrameTextSize = 512;
 
 void report(const NativeCallRoute& route, U32 level, const char* format, ...)
     ENV_PRINTF_FORMAT(3, 4);
@@ -33,8 +33,8 @@ bool argumentCountFits(const Namespace::Entry& entry, S32 argc) {
 }
 
 void reportArgumentCount(const Namespace::Entry& entry, const NativeCallRoute& route) {
-    char inner[FrameTextSize];
-    char outer[FrameTextSize];
+    char inner[NativeCallFrameTextSize];
+    char outer[NativeCallFrameTextSize];
     Con::describeFrame(inner, sizeof(inner), 0);
     Con::describeFrame(outer, sizeof(outer), 1);
     report(route, route.countLevel, "%s::%s - wrong number of arguments. %s() <- %s()",

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr U32 ExpandedPathSize = 1024;
+constexpr U32 ProgramFunctionsExpandedPathSize = 1024;
 
 // "%name": a local of the running function; without a function there is nothing to test.
 bool isLocalDefined(StringTableEntry name, const char* value) {
@@ -62,7 +62,7 @@ ConsoleFunction(call, const char*, 2, 0, "") {
 
 // Without a file, or when its path cannot be expanded, the variables go to the log.
 ConsoleFunction(export, void, 2, 4, "") {
-    char expanded[ExpandedPathSize];
+    char expanded[ProgramFunctionsExpandedPathSize];
     const char* fileName = nullptr;
     if (argc > 2 && Con::resolveScriptPath(expanded, sizeof(expanded), argv[2])) {
         fileName = expanded;

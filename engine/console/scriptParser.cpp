@@ -69,7 +69,7 @@ struct AssignOperator {
     bool hasValue; // false for "++" and "--", whose value is 1
 };
 
-const AssignOperator AssignOperators[] = {
+const AssignOperator ScriptParserAssignOperators[] = {
     {Token::PlusPlus, '+', false},
     {Token::MinusMinus, '-', false},
     {Token::PlusAssign, '+', true},
@@ -84,8 +84,8 @@ const AssignOperator AssignOperators[] = {
     {Token::ShiftRightAssign, Token::ShiftRight, true},
 };
 
-const AssignOperator* findAssignOperator(S32 kind) {
-    for (const AssignOperator& op : AssignOperators) {
+const AssignOperator* scriptParserFindAssignOperator(S32 kind) {
+    for (const AssignOperator& op : ScriptParserAssignOperators) {
         if (op.kind == kind) {
             return &op;
         }
@@ -911,7 +911,7 @@ ExprNode* Parser::parseSlotRef(ExprNode* object, StringTableEntry name) {
     if (peek() == '=') {
         return parseSlotAssign(object, index, name);
     }
-    if (!findAssignOperator(peek())) {
+    if (!scriptParserFindAssignOperator(peek())) {
         return mNodes.make<SlotAccessNode>(object, index, name);
     }
     S32 op = 0;
@@ -940,7 +940,7 @@ ExprNode* Parser::parseSlotAssign(ExprNode* object, ExprNode* index, StringTable
 //         | "&=" expr | "^=" expr | "|=" expr | "<<=" expr | ">>=" expr
 // "++" and "--" add and subtract the float 1.
 bool Parser::parseAssignOp(S32* op, ExprNode** value) {
-    const AssignOperator* found = findAssignOperator(peek());
+    const AssignOperator* found = scriptParserFindAssignOperator(peek());
     take();
     *op = found->op;
     *value = found->hasValue ? parseExpr() : mNodes.make<FloatNode>(1);
@@ -1053,7 +1053,7 @@ ExprNode* Parser::parseVariable() {
         ExprNode* value = parseExpr();
         return value ? mNodes.make<AssignExprNode>(name, index, value) : nullptr;
     }
-    if (!findAssignOperator(peek())) {
+    if (!scriptParserFindAssignOperator(peek())) {
         return mNodes.make<VarNode>(name, index);
     }
     S32 op = 0;

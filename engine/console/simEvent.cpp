@@ -14,7 +14,7 @@
 namespace {
 
 constexpr U32 OriginReserve = 64;
-constexpr U32 FrameTextSize = 512;
+constexpr U32 SimEventFrameTextSize = 512;
 
 // Scheduled calls running now, nested, and the origin of the innermost one.
 S32 gScheduledCallDepth = 0;
@@ -57,8 +57,8 @@ S32 delayFromText(const char* text) {
 }
 
 void describeCaller(char* inner, char* outer) {
-    Con::describeFrame(inner, FrameTextSize, 0);
-    Con::describeFrame(outer, FrameTextSize, 1);
+    Con::describeFrame(inner, SimEventFrameTextSize, 0);
+    Con::describeFrame(outer, SimEventFrameTextSize, 1);
 }
 
 U32 postCall(SimObject* target, S32 argc, const char** argv, bool isMethod, S32 delayMs) {
@@ -106,8 +106,8 @@ ConsoleFunction(schedule, S32, 4, 0, "schedule(delayMs, object, function, args..
         target = Sim::rootGroup();
     }
     if (!argv[3][0]) {
-        char inner[FrameTextSize];
-        char outer[FrameTextSize];
+        char inner[SimEventFrameTextSize];
+        char outer[SimEventFrameTextSize];
         describeCaller(inner, outer);
         Con::logErrorIn(Con::LogSystem::General, "Schedule: no command. %s <- %s", inner, outer);
         return 0;

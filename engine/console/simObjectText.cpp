@@ -24,7 +24,7 @@ const char* const WriteBeginMarker = "//--- OBJECT WRITE BEGIN ---";
 const char* const WriteEndMarker = "//--- OBJECT WRITE END ---";
 const char* const TempSuffix = ".tmp";
 
-bool hasData(const AbstractClassRep::Field& field) {
+bool simObjectTextHasData(const AbstractClassRep::Field& field) {
     return field.type >= 0;
 }
 
@@ -217,7 +217,7 @@ void SimObject::writeFields(Stream& stream, U32 tabStop) {
 
 void SimObject::writeDeclaredFields(Stream& stream, U32 tabStop) {
     for (const AbstractClassRep::Field& field : getClassRep()->fieldList()) {
-        if (!hasData(field)) {
+        if (!simObjectTextHasData(field)) {
             continue;
         }
         for (S32 element = 0; element < field.elementCount; ++element) {
@@ -321,7 +321,7 @@ void SimObject::dumpFields() {
     const AbstractClassRep* rep = getClassRep();
     Vector<const AbstractClassRep::Field*> fields;
     for (const AbstractClassRep::Field& field : rep->fieldList()) {
-        if (hasData(field)) {
+        if (simObjectTextHasData(field)) {
             fields.pushBack(&field);
         }
     }

@@ -11,16 +11,16 @@
 
 namespace {
 
-constexpr U32 FrameTextSize = 512;
+constexpr U32 SimSetMethodsFrameTextSize = 512;
 constexpr U32 PlayerSearchDepth = 10;
 
-const char* callStackText() {
+const char* simSetMethodsCallStackText() {
     return Con::getCallStackString(-1, nullptr, 0);
 }
 
 struct CallerNames {
-    char inner[FrameTextSize];
-    char outer[FrameTextSize];
+    char inner[SimSetMethodsFrameTextSize];
+    char outer[SimSetMethodsFrameTextSize];
     CallerNames() {
         Con::describeFrame(inner, sizeof(inner), 0);
         Con::describeFrame(outer, sizeof(outer), 1);
@@ -30,7 +30,8 @@ struct CallerNames {
 SimObject* lookupOrReport(const char* text) {
     SimObject* object = Sim::lookupObject(text);
     if (!object) {
-        Con::logInfo("Set::add: Object \"%s\" doesn't exist. %s", text, callStackText());
+        Con::logInfo("Set::add: Object \"%s\" doesn't exist. %s", text,
+                     simSetMethodsCallStackText());
     }
     return object;
 }
@@ -154,7 +155,7 @@ ConsoleMethod(SimSet, getObject, S32, 3, 3, "set.getObject(index)") {
     if (index < 0 || U32(index) >= object->size()) {
         const char* name = object->getObjectName();
         Con::logError("Set::getObject index %d out of range in set %d (%s). %s", index,
-                      S32(object->getId()), name ? name : "", callStackText());
+                      S32(object->getId()), name ? name : "", simSetMethodsCallStackText());
         return -1;
     }
     return S32(object->at(U32(index))->getId());
@@ -163,7 +164,8 @@ ConsoleMethod(SimSet, getObject, S32, 3, 3, "set.getObject(index)") {
 ConsoleMethod(SimSet, getObjectIndex, S32, 3, 3, "set.getObjectIndex(object)") {
     SimObject* member = Sim::lookupObject(argv[2]);
     if (!member) {
-        Con::logError("SimSet::getObjectIndex: %s is not an object. %s", argv[2], callStackText());
+        Con::logError("SimSet::getObjectIndex: %s is not an object. %s", argv[2],
+                      simSetMethodsCallStackText());
         return -1;
     }
     return object->childIndex(member);
@@ -172,7 +174,8 @@ ConsoleMethod(SimSet, getObjectIndex, S32, 3, 3, "set.getObjectIndex(object)") {
 ConsoleMethod(SimSet, isMember, bool, 3, 3, "set.isMember(object)") {
     SimObject* member = Sim::lookupObject(argv[2]);
     if (!member) {
-        Con::logError("SimSet::isMember: %s is not an object. %s", argv[2], callStackText());
+        Con::logError("SimSet::isMember: %s is not an object. %s", argv[2],
+                      simSetMethodsCallStackText());
         return false;
     }
     return object->isMember(member);

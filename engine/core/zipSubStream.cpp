@@ -26,7 +26,7 @@ z_stream* newZlibStream() {
     return stream;
 }
 
-U32 smaller(U32 a, U32 b) {
+U32 zipSubStreamSmaller(U32 a, U32 b) {
     return a < b ? a : b;
 }
 
@@ -99,7 +99,7 @@ void ZipSubRStream::endInflater() {
 U32 ZipSubRStream::fillInput() {
     const U32 wrappedPosition = mStream->tell();
     const U32 left = wrappedPosition < mDataEnd ? mDataEnd - wrappedPosition : 0;
-    const U32 count = smaller(InputBufferSize, left);
+    const U32 count = zipSubStreamSmaller(InputBufferSize, left);
     if (count == 0 || !mStream->readBytes(count, mInput)) {
         mInflater->avail_in = 0;
         return 0;
@@ -116,7 +116,7 @@ bool ZipSubRStream::readBytes(U32 count, void* destination) {
     if (!mStream || getStatus() != IoStatus::Ok) {
         return false;
     }
-    const U32 wanted = smaller(count, mUncompressedSize - mPosition);
+    const U32 wanted = zipSubStreamSmaller(count, mUncompressedSize - mPosition);
     if (wanted == 0) {
         return fail(IoStatus::EndOfStream);
     }
@@ -133,7 +133,7 @@ bool ZipSubRStream::copyStored(U32 count, U8* destination) {
         if (mInflater->avail_in == 0 && fillInput() == 0) {
             return fail(IoStatus::IoError); // the archive ends inside the entry
         }
-        const U32 piece = smaller(count - copied, mInflater->avail_in);
+        const U32 piece = zipSubStreamSmaller(count - copied, mInflater->avail_in);
         memoryCopy(destination + copied, mInflater->next_in, piece);
         mInflater->next_in += piece;
         mInflater->avail_in -= piece;
@@ -203,7 +203,7 @@ bool ZipSubRStream::rewind() {
 bool ZipSubRStream::skip(U32 count) {
     U8 discarded[SkipBufferSize];
     while (count > 0) {
-        const U32 piece = smaller(count, SkipBufferSize);
+        const U32 piece = zipSubStreamSmaller(count, SkipBufferSize);
         if (!readBytes(piece, discarded)) {
             return false;
         }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr U32 DbmcVersion = 1;
+constexpr U32 TextureManagerCacheDbmcVersion = 1;
 
 GLint levelParameter(U32 level, GLenum name) {
     GLint value = 0;
@@ -37,7 +37,7 @@ bool writeFromGL(Stream& stream, U32 levels, U32 format) {
     if (total > U32_MAX) {
         return false;
     }
-    bool written = stream.write(DbmcVersion) && stream.write(levels) &&
+    bool written = stream.write(TextureManagerCacheDbmcVersion) && stream.write(levels) &&
                    stream.write(U32(levelParameter(0, GL_TEXTURE_WIDTH))) &&
                    stream.write(U32(levelParameter(0, GL_TEXTURE_HEIGHT))) &&
                    stream.write(format) &&

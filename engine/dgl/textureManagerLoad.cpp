@@ -12,9 +12,11 @@
 
 namespace {
 
-constexpr U32 ExtensionCount = 5;
-const char* const NormalExtensions[ExtensionCount] = {".png", ".jpg", "", ".dbmc", ".dbm"};
-const char* const PalettedExtensions[ExtensionCount] = {".bm8", ".bmp", "", "", ""};
+constexpr U32 TextureManagerLoadExtensionCount = 5;
+const char* const NormalExtensions[TextureManagerLoadExtensionCount] = {".png", ".jpg", "", ".dbmc",
+                                                                        ".dbm"};
+const char* const PalettedExtensions[TextureManagerLoadExtensionCount] = {".bm8", ".bmp", "", "",
+                                                                          ""};
 // The kinds of the list a world's server sends; a missing picture is asked for as each.
 constexpr U32 ServedKindCount = 2;
 const char* const NormalServedKinds[ServedKindCount] = {".png", ".jpg"};
@@ -57,7 +59,7 @@ ResourceObject* findPictureFile(const char* name, std::string& path, bool record
         return nullptr;
     }
     const char* const* extensions = forcedPaletted() ? PalettedExtensions : NormalExtensions;
-    for (U32 i = 0; i < ExtensionCount; ++i) {
+    for (U32 i = 0; i < TextureManagerLoadExtensionCount; ++i) {
         path = std::string(name) + extensions[i];
         if (ResourceObject* found = manager->findWithCacheFallback(path.c_str())) {
             return found;

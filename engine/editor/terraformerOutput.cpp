@@ -29,9 +29,9 @@ constexpr U32 PathSize = 1024;
 // Weights below this share of a square's total paint nothing.
 constexpr F32 WeightThreshold = 0.15f;
 constexpr U32 TestImageSide = 2048;
-// A camera closer than this above the ground is put LiftAboveGround over it.
+// A camera closer than this above the ground is put TerraformerOutputLiftAboveGround over it.
 constexpr F32 MinClearance = 2.0f;
-constexpr F32 LiftAboveGround = 10.0f;
+constexpr F32 TerraformerOutputLiftAboveGround = 10.0f;
 
 TerrainBlock* findTerrain() {
     return dynamic_cast<TerrainBlock*>(Sim::lookupObject("Terrain"));
@@ -456,7 +456,7 @@ void Terraformer::setCameraPosition(F32 x, F32 y, F32 z) {
         block->getWorldTransform().transformPointInPlace(local);
         F32 height = 0.0f;
         if (block->heightAt(Point2F(local.x, local.y), &height) && z - height < MinClearance) {
-            z = height + LiftAboveGround;
+            z = height + TerraformerOutputLiftAboveGround;
         }
     }
     transform.setColumn(3, Point3F(x, y, z));

@@ -29,7 +29,7 @@ namespace {
 
 const char* const DefaultSoftFilter =
     "1.000000 0.833333 0.666667 0.500000 0.333333 0.166667 0.000000";
-constexpr F32 RayLength = 1000.0f;
+constexpr F32 TerrainEditorRayLength = 1000.0f;
 constexpr S32 GridSide = S32(TerrainFile::BlockSize);
 
 bool validPosition(const Point2I& position) {
@@ -310,7 +310,7 @@ bool TerrainEditor::castMouseRay(const EditorMouseEvent3D& event, Point3F& hit) 
         return false;
     }
     const Point3F start = event.pos;
-    const Point3F end = event.pos + event.vec * RayLength;
+    const Point3F end = event.pos + event.vec * TerrainEditorRayLength;
     Point3F localStart = start;
     Point3F localEnd = end;
     mTerrainBlock->getWorldTransform().transformPointInPlace(localStart);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr S32 GridSide = S32(TerrainFile::BlockSize);
+constexpr S32 TerrainEditorDrawGridSide = S32(TerrainFile::BlockSize);
 // Half the side of the marker drawn at a square's vertex, in metres.
 constexpr F32 VertexMarkerHalf = 1.0f;
 
@@ -25,7 +25,7 @@ ColorI weightColor(const GridInfo& info, bool valid) {
     return ColorI(U8(info.weight * 255.0f), U8((1.0f - info.weight) * 255.0f), 0, 255);
 }
 
-void setColor(const ColorI& color) {
+void terrainEditorDrawSetColor(const ColorI& color) {
     glColor4ub(color.red, color.green, color.blue, color.alpha);
 }
 
@@ -103,11 +103,11 @@ void TerrainEditor::renderBorder() {
     if (mBorderLineMode) {
         // Along the four edges from (0, 0): +x, +y, -x, -y.
         const Point2I steps[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-        setColor(mBorderFrameColor);
+        terrainEditorDrawSetColor(mBorderFrameColor);
         glBegin(GL_LINE_STRIP);
         Point2I p(0, 0);
         for (const Point2I& step : steps) {
-            for (S32 i = 0; i < GridSide; ++i) {
+            for (S32 i = 0; i < TerrainEditorDrawGridSide; ++i) {
                 Point3F world;
                 gridToWorld(p, world);
                 glVertex3f(world.x, world.y, world.z);
@@ -124,7 +124,7 @@ void TerrainEditor::renderBorder() {
     glDisable(GL_DEPTH_TEST);
     Point3F origin;
     mTerrainBlock->getTransform().getColumn(3, origin);
-    const F32 side = F32(GridSide * mTerrainBlock->getSquareSize());
+    const F32 side = F32(TerrainEditorDrawGridSide * mTerrainBlock->getSquareSize());
     const TerrainFile& file = *mTerrainBlock->getFile();
     const F32 top = F32(file.gridBlock(TerrainFile::TreeLevels - 1, 0, 0).maxHeight) /
                         TerrainFile::HeightScale +
@@ -135,7 +135,7 @@ void TerrainEditor::renderBorder() {
                              {origin.x, origin.y + side},
                              {origin.x, origin.y}};
     for (U32 pass = 0; pass < 2; ++pass) {
-        setColor(pass == 0 ? mBorderFrameColor : mBorderFillColor);
+        terrainEditorDrawSetColor(pass == 0 ? mBorderFrameColor : mBorderFillColor);
         for (U32 wall = 0; wall < 4; ++wall) {
             const Point2F& a = ends[wall];
             const Point2F& b = ends[wall + 1];

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr S32 GridSide = S32(TerrainFile::BlockSize);
-constexpr S32 GridMask = GridSide - 1;
+constexpr S32 TerrainEditorTerrainGridSide = S32(TerrainFile::BlockSize);
+constexpr S32 GridMask = TerrainEditorTerrainGridSide - 1;
 // Mirror modes as direction bits: 1 destination y from 255, 2 source y from 255,
 // 4 destination x from 255, 8 source x from 255. Odd modes mirror across a diagonal.
 const U32 MirrorBits[8] = {2, 6, 4, 5, 1, 9, 8, 10};
@@ -62,8 +62,8 @@ void TerrainEditor::markEmptySquares() {
     Container::serverContainer().visitObjectsOfType(InteriorObjectType, collectInterior,
                                                     &interiors);
     TerrainFile& file = *mTerrainBlock->getFile();
-    for (S32 x = 0; x < GridSide; ++x) {
-        for (S32 y = 0; y < GridSide; ++y) {
+    for (S32 x = 0; x < TerrainEditorTerrainGridSide; ++x) {
+        for (S32 y = 0; y < TerrainEditorTerrainGridSide; ++y) {
             U16& flags = file.squareFlags[TerrainFile::squareIndex(x, y)];
             flags &= U16(~TerrainFile::Empty);
             Point3F a, b;
@@ -108,8 +108,9 @@ void TerrainEditor::mirrorTerrain(S32 mode) {
     const S32 srcStepY = bits & 2 ? -1 : 1;
     const S32 dstStepX = bits & 4 ? -1 : 1;
     const S32 dstStepY = bits & 1 ? -1 : 1;
-    S32 innerCount = bits & 3 ? GridSide : GridSide / 2;
-    const S32 outerCount = bits & 12 ? GridSide : GridSide / 2;
+    S32 innerCount = bits & 3 ? TerrainEditorTerrainGridSide : TerrainEditorTerrainGridSide / 2;
+    const S32 outerCount =
+        bits & 12 ? TerrainEditorTerrainGridSide : TerrainEditorTerrainGridSide / 2;
     TerrainFile& file = *mTerrainBlock->getFile();
     std::unique_ptr<Selection> record(new Selection);
     S32 srcY = bits & 2 ? GridMask : 0;

@@ -36,7 +36,7 @@ const EnumTable::Value DropTypeValues[] = {
 };
 const EnumTable DropTypeTable = {7, DropTypeValues};
 
-const char* const CursorNames[WorldEditor::CursorCount] = {
+const char* const WorldEditorCursorNames[WorldEditor::CursorCount] = {
     "EditorHandCursor", "EditorRotateCursor", "EditorRotateCursor",
     "EditorMoveCursor", "EditorArrowCursor",  "DefaultCursor"};
 
@@ -119,13 +119,13 @@ bool WorldEditor::onAdd() {
         return false;
     }
     for (U32 i = 0; i < CursorCount; ++i) {
-        SimObject* found = Sim::lookupObject(CursorNames[i]);
+        SimObject* found = Sim::lookupObject(WorldEditorCursorNames[i]);
         mCursors[i] = dynamic_cast<GuiCursor*>(found);
         if (!mCursors[i]) {
             Con::logErrorIn(Con::LogSystem::Script,
                             found ? "WorldEditor::grabCursors: object is not a cursor '%s'."
                                   : "WorldEditor::grabCursors: failed to find cursor '%s'.",
-                            CursorNames[i]);
+                            WorldEditorCursorNames[i]);
             return false;
         }
     }

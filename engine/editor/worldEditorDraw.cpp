@@ -23,7 +23,7 @@
 namespace {
 
 // Corners are indexed by bits: x = 4, y = 2, z = 1 (set: maximum).
-const U32 FaceCorners[6][4] = {
+const U32 WorldEditorDrawFaceCorners[6][4] = {
     {0, 2, 3, 1}, {7, 6, 4, 5}, {0, 1, 5, 4}, {7, 3, 2, 6}, {0, 4, 6, 2}, {7, 5, 1, 3},
 };
 const U8 InnerShades[6][3] = {
@@ -36,7 +36,7 @@ const U8 OuterShades[6][3] = {
 // More lines than this in an internal grid widen its spacing.
 constexpr S32 GridLineLimit = 3000;
 
-void vertex(const Point3F& p) {
+void worldEditorDrawVertex(const Point3F& p) {
     glVertex3f(p.x, p.y, p.z);
 }
 
@@ -48,10 +48,10 @@ void cornersOf(const Box3F& box, Point3F* corners) {
 }
 
 void outlines(const Point3F* corners) {
-    for (const auto& face : FaceCorners) {
+    for (const auto& face : WorldEditorDrawFaceCorners) {
         glBegin(GL_LINE_LOOP);
         for (U32 corner : face) {
-            vertex(corners[corner]);
+            worldEditorDrawVertex(corners[corner]);
         }
         glEnd();
     }
@@ -61,8 +61,8 @@ void fills(const Point3F* corners, const U8 (*shades)[3], S32 alpha) {
     for (U32 f = 0; f < 6; ++f) {
         glColor4ub(shades[f][0], shades[f][1], shades[f][2], U8(alpha));
         glBegin(GL_QUADS);
-        for (U32 corner : FaceCorners[f]) {
-            vertex(corners[corner]);
+        for (U32 corner : WorldEditorDrawFaceCorners[f]) {
+            worldEditorDrawVertex(corners[corner]);
         }
         glEnd();
     }
@@ -118,7 +118,7 @@ void WorldEditor::renderInternalGrid(SceneObject* object, const Point3F* corners
     }
     // The -axis face is face 2 * axis, the +axis face the next; a corner's bit for the axis
     // carries it across.
-    const U32* face = FaceCorners[axis * 2];
+    const U32* face = WorldEditorDrawFaceCorners[axis * 2];
     const U32 across = 4u >> axis;
     const Point3F origin = corners[face[0]];
     const Point3F edge1 = corners[face[1]] - origin;
@@ -138,9 +138,9 @@ void WorldEditor::renderInternalGrid(SceneObject* object, const Point3F* corners
         for (S32 c = 0; c < columns; ++c) {
             const Point3F start = origin + step1 * F32(r) + step2 * F32(c);
             glColor4ub(0, 0, 0, 120);
-            vertex(start);
+            worldEditorDrawVertex(start);
             glColor4ub(200, 240, 255, 200);
-            vertex(start + depth);
+            worldEditorDrawVertex(start + depth);
         }
     }
     glEnd();
@@ -319,8 +319,8 @@ void WorldEditor::renderFaceHighlight(SceneObject* object) {
     const ColorI& c = faceSelectColor;
     glColor4ub(c.red, c.green, c.blue, c.alpha);
     glBegin(GL_QUADS);
-    for (U32 corner : FaceCorners[faceOfNormal(object, mHitInfo.normal)]) {
-        vertex(corners[corner]);
+    for (U32 corner : WorldEditorDrawFaceCorners[faceOfNormal(object, mHitInfo.normal)]) {
+        worldEditorDrawVertex(corners[corner]);
     }
     glEnd();
     glEnable(GL_CULL_FACE);

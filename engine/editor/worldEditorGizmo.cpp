@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr F32 CameraStepSeconds = 0.032f;
+constexpr F32 WorldEditorGizmoCameraStepSeconds = 0.032f;
 // The faint axis lines reach this far each way.
 constexpr F32 FarAxisLength = 1000.0f;
 const U8 AxisColours[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
@@ -58,7 +58,7 @@ bool WorldEditor::gizmoHitTest(const EditorMouseEvent3D& event) {
     GameConnection* server = GameConnection::getConnectionToServer();
     Matrix44F camera;
     if (!axisGizmoActive || mSelection->size() == 0 || !server ||
-        !server->getControlCameraTransform(CameraStepSeconds, &camera)) {
+        !server->getControlCameraTransform(WorldEditorGizmoCameraStepSeconds, &camera)) {
         return false;
     }
     Point3F eye;

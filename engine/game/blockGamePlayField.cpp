@@ -11,7 +11,7 @@ namespace {
 
 constexpr U32 SizeBits = 8;
 constexpr U32 OffsetBits = 10;
-constexpr U32 ColorBits = 3;
+constexpr U32 BlockGamePlayFieldColorBits = 3;
 constexpr U32 HighBitsShift = 3;
 constexpr U32 HighBits = 9;
 
@@ -266,7 +266,7 @@ void PlayField::pack(BitStream* stream) const {
     stream->writeSignMagnitude(mOffset.x, OffsetBits);
     stream->writeSignMagnitude(mOffset.y, OffsetBits);
     for (U32 value : mCells) {
-        stream->writeUnsigned(value & ColorMask, ColorBits);
+        stream->writeUnsigned(value & ColorMask, BlockGamePlayFieldColorBits);
         if (stream->writeBool((value >> HighBitsShift) != 0)) {
             stream->writeUnsigned(value >> HighBitsShift, HighBits);
         }
@@ -283,7 +283,7 @@ bool PlayField::unpack(BitStream* stream) {
     }
     setOffset(x, y);
     for (U32& cell : mCells) {
-        U32 value = stream->readUnsigned(ColorBits);
+        U32 value = stream->readUnsigned(BlockGamePlayFieldColorBits);
         if (stream->readBool()) {
             value |= stream->readUnsigned(HighBits) << HighBitsShift;
         }

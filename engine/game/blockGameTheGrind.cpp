@@ -13,7 +13,7 @@ IMPLEMENT_CO_NETOBJECT(BlockGameTheGrind);
 
 namespace {
 
-const U32 DropIntervals[] = {24, 24, 18, 13, 10, 8, 6, 5, 4, 3, 2};
+const U32 BlockGameTheGrindDropIntervals[] = {24, 24, 18, 13, 10, 8, 6, 5, 4, 3, 2};
 
 // Whether every cell of the row has a non-zero value under mask.
 bool rowFull(BlockGameBase::PlayField& field, S32 row, U32 mask) {
@@ -111,7 +111,7 @@ void BlockGameTheGrind::reset() {
 }
 
 U32 BlockGameTheGrind::dropIntervalTicks() {
-    return DropIntervals[std::min<U32>(level, 10)];
+    return BlockGameTheGrindDropIntervals[std::min<U32>(level, 10)];
 }
 
 const char* BlockGameTheGrind::hudText() {

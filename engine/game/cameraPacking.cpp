@@ -9,11 +9,11 @@ namespace {
 
 constexpr F32 OrbitPointScale = 0.01f;
 
-void writeF32(BitStream* stream, F32 value) {
+void cameraPackingWriteF32(BitStream* stream, F32 value) {
     stream->writeBits(32, &value);
 }
 
-F32 readF32(BitStream* stream) {
+F32 cameraPackingReadF32(BitStream* stream) {
     F32 value = 0.0f;
     stream->readBits(32, &value);
     return value;
@@ -32,11 +32,11 @@ U32 Camera::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
     }
     if (stream->writeBool((mask & MoveMask) != 0)) {
         const Point3F position = getPosition();
-        writeF32(stream, position.x);
-        writeF32(stream, position.y);
-        writeF32(stream, position.z);
-        writeF32(stream, mRotation.x);
-        writeF32(stream, mRotation.z);
+        cameraPackingWriteF32(stream, position.x);
+        cameraPackingWriteF32(stream, position.y);
+        cameraPackingWriteF32(stream, position.z);
+        cameraPackingWriteF32(stream, mRotation.x);
+        cameraPackingWriteF32(stream, mRotation.z);
     }
     return retry;
 }
@@ -52,11 +52,11 @@ void Camera::unpackUpdate(NetConnection* connection, BitStream* stream) {
     }
     Point3F position;
     Point3F rotation;
-    position.x = readF32(stream);
-    position.y = readF32(stream);
-    position.z = readF32(stream);
-    rotation.x = readF32(stream);
-    rotation.z = readF32(stream);
+    position.x = cameraPackingReadF32(stream);
+    position.y = cameraPackingReadF32(stream);
+    position.z = cameraPackingReadF32(stream);
+    rotation.x = cameraPackingReadF32(stream);
+    rotation.z = cameraPackingReadF32(stream);
     if (stream->hasError()) {
         return;
     }
@@ -69,8 +69,8 @@ void Camera::unpackUpdate(NetConnection* connection, BitStream* stream) {
 
 void Camera::writeControlState(GameConnection* connection, BitStream* stream) {
     Parent::writeControlState(connection, stream);
-    writeF32(stream, mRotation.x);
-    writeF32(stream, mRotation.z);
+    cameraPackingWriteF32(stream, mRotation.x);
+    cameraPackingWriteF32(stream, mRotation.z);
     S32 mode = mMode;
     Point3F orbitPoint = mOrbitPoint;
     S32 ghostIndex = -1;
@@ -89,14 +89,14 @@ void Camera::writeControlState(GameConnection* connection, BitStream* stream) {
     if (mode != OrbitObjectMode && mode != OrbitPointMode) {
         const Point3F position = getPosition();
         stream->setPackOrigin(position);
-        writeF32(stream, position.x);
-        writeF32(stream, position.y);
-        writeF32(stream, position.z);
+        cameraPackingWriteF32(stream, position.x);
+        cameraPackingWriteF32(stream, position.y);
+        cameraPackingWriteF32(stream, position.z);
         return;
     }
-    writeF32(stream, mMinOrbitDist);
-    writeF32(stream, mMaxOrbitDist);
-    writeF32(stream, mCurOrbitDist);
+    cameraPackingWriteF32(stream, mMinOrbitDist);
+    cameraPackingWriteF32(stream, mMaxOrbitDist);
+    cameraPackingWriteF32(stream, mCurOrbitDist);
     if (mode == OrbitObjectMode) {
         stream->writeBool(mLocked != 0);
         stream->writeUnsigned(U32(ghostIndex), NetConnection::GhostIndexBits);
@@ -108,9 +108,9 @@ void Camera::writeControlState(GameConnection* connection, BitStream* stream) {
 // A named ghost must be a game object; anything else is a packet error.
 void Camera::readOrbitControl(GameConnection* connection, BitStream* stream, S32 mode,
                               GameBase*& orbit) {
-    mMinOrbitDist = readF32(stream);
-    mMaxOrbitDist = readF32(stream);
-    mCurOrbitDist = readF32(stream);
+    mMinOrbitDist = cameraPackingReadF32(stream);
+    mMaxOrbitDist = cameraPackingReadF32(stream);
+    mCurOrbitDist = cameraPackingReadF32(stream);
     if (mode == OrbitPointMode) {
         stream->readPackedPoint(mOrbitPoint, OrbitPointScale);
         return;
@@ -128,8 +128,8 @@ void Camera::readOrbitControl(GameConnection* connection, BitStream* stream, S32
 void Camera::readControlState(GameConnection* connection, BitStream* stream) {
     Parent::readControlState(connection, stream);
     Point3F rotation;
-    rotation.x = readF32(stream);
-    rotation.z = readF32(stream);
+    rotation.x = cameraPackingReadF32(stream);
+    rotation.z = cameraPackingReadF32(stream);
     const S32 mode = S32(stream->readUnsigned(ModeBits));
     mLocked = 0;
     GameBase* orbit = nullptr;
@@ -138,9 +138,9 @@ void Camera::readControlState(GameConnection* connection, BitStream* stream) {
         mRotation = rotation;
     } else {
         Point3F position;
-        position.x = readF32(stream);
-        position.y = readF32(stream);
-        position.z = readF32(stream);
+        position.x = cameraPackingReadF32(stream);
+        position.y = cameraPackingReadF32(stream);
+        position.z = cameraPackingReadF32(stream);
         stream->setPackOrigin(position);
         setPosition(position, rotation);
         mTickPosition = position;

@@ -21,8 +21,6 @@ using namespace DataBlockWire;
 
 namespace {
 
-typedef DebrisData D;
-
 StringTableEntry readText(BitStream* stream) {
     char text[Stream::SizedStringBufferSize];
     stream->readSizedString(text);
@@ -48,39 +46,40 @@ DebrisData* asDebrisData(SimObject* object) {
 void DebrisData::registerFields() {
     Parent::registerFields();
     beginFieldGroup("Display");
-    declareScalarField("texture", TypeString, Offset(texture, D));
-    declareScalarField("shapeFile", TypeFilename, Offset(shapeFile, D));
-    declareScalarField("render2D", TypeBool, Offset(render2D, D));
+    declareScalarField("texture", TypeString, Offset(texture, DebrisData));
+    declareScalarField("shapeFile", TypeFilename, Offset(shapeFile, DebrisData));
+    declareScalarField("render2D", TypeBool, Offset(render2D, DebrisData));
     endFieldGroup("Display");
 
     beginFieldGroup("Datablocks");
-    declareField("emitters", TypeParticleEmitterDataPtr, Offset(emitters, D), EmitterCount);
-    declareScalarField("explosion", TypeExplosionDataPtr, Offset(explosion, D));
+    declareField("emitters", TypeParticleEmitterDataPtr, Offset(emitters, DebrisData),
+                 EmitterCount);
+    declareScalarField("explosion", TypeExplosionDataPtr, Offset(explosion, DebrisData));
     endFieldGroup("Datablocks");
 
     beginFieldGroup("Physical Properties");
-    declareScalarField("elasticity", TypeF32, Offset(elasticity, D));
-    declareScalarField("friction", TypeF32, Offset(friction, D));
-    declareScalarField("numBounces", TypeS32, Offset(numBounces, D));
-    declareScalarField("bounceVariance", TypeS32, Offset(bounceVariance, D));
-    declareScalarField("minSpinSpeed", TypeF32, Offset(minSpinSpeed, D));
-    declareScalarField("maxSpinSpeed", TypeF32, Offset(maxSpinSpeed, D));
-    declareScalarField("gravModifier", TypeF32, Offset(gravModifier, D));
-    declareScalarField("terminalVelocity", TypeF32, Offset(terminalVelocity, D));
-    declareScalarField("velocity", TypeF32, Offset(velocity, D));
-    declareScalarField("velocityVariance", TypeF32, Offset(velocityVariance, D));
-    declareScalarField("lifetime", TypeF32, Offset(lifetime, D));
-    declareScalarField("lifetimeVariance", TypeF32, Offset(lifetimeVariance, D));
-    declareScalarField("useRadiusMass", TypeBool, Offset(useRadiusMass, D));
-    declareScalarField("baseRadius", TypeF32, Offset(baseRadius, D));
+    declareScalarField("elasticity", TypeF32, Offset(elasticity, DebrisData));
+    declareScalarField("friction", TypeF32, Offset(friction, DebrisData));
+    declareScalarField("numBounces", TypeS32, Offset(numBounces, DebrisData));
+    declareScalarField("bounceVariance", TypeS32, Offset(bounceVariance, DebrisData));
+    declareScalarField("minSpinSpeed", TypeF32, Offset(minSpinSpeed, DebrisData));
+    declareScalarField("maxSpinSpeed", TypeF32, Offset(maxSpinSpeed, DebrisData));
+    declareScalarField("gravModifier", TypeF32, Offset(gravModifier, DebrisData));
+    declareScalarField("terminalVelocity", TypeF32, Offset(terminalVelocity, DebrisData));
+    declareScalarField("velocity", TypeF32, Offset(velocity, DebrisData));
+    declareScalarField("velocityVariance", TypeF32, Offset(velocityVariance, DebrisData));
+    declareScalarField("lifetime", TypeF32, Offset(lifetime, DebrisData));
+    declareScalarField("lifetimeVariance", TypeF32, Offset(lifetimeVariance, DebrisData));
+    declareScalarField("useRadiusMass", TypeBool, Offset(useRadiusMass, DebrisData));
+    declareScalarField("baseRadius", TypeF32, Offset(baseRadius, DebrisData));
     endFieldGroup("Physical Properties");
 
     beginFieldGroup("Behavior");
-    declareScalarField("explodeOnMaxBounce", TypeBool, Offset(explodeOnMaxBounce, D));
-    declareScalarField("staticOnMaxBounce", TypeBool, Offset(staticOnMaxBounce, D));
-    declareScalarField("snapOnMaxBounce", TypeBool, Offset(snapOnMaxBounce, D));
-    declareScalarField("fade", TypeBool, Offset(fade, D));
-    declareScalarField("ignoreWater", TypeBool, Offset(ignoreWater, D));
+    declareScalarField("explodeOnMaxBounce", TypeBool, Offset(explodeOnMaxBounce, DebrisData));
+    declareScalarField("staticOnMaxBounce", TypeBool, Offset(staticOnMaxBounce, DebrisData));
+    declareScalarField("snapOnMaxBounce", TypeBool, Offset(snapOnMaxBounce, DebrisData));
+    declareScalarField("fade", TypeBool, Offset(fade, DebrisData));
+    declareScalarField("ignoreWater", TypeBool, Offset(ignoreWater, DebrisData));
     endFieldGroup("Behavior");
 }
 

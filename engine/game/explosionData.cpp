@@ -24,13 +24,11 @@ IMPLEMENT_CO_DATABLOCK(ExplosionData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(ExplosionData);
 
 namespace {
-
-typedef ExplosionData D;
 using namespace DataBlockWire;
 
 // floorLog2(nextPowerOfTwo(k)) for k = 181, 361, 1001, 10001 (and 16001) and 5.
 constexpr U32 ThetaBits = 8;
-constexpr U32 PhiBits = 9;
+constexpr U32 ExplosionDataPhiBits = 9;
 constexpr U32 CountBits = 10;
 constexpr U32 WideBits = 14;
 constexpr U32 KeyCountBits = 3;
@@ -38,7 +36,7 @@ constexpr U32 ScaleBits = 16;
 constexpr U32 TimeBits = 16;
 constexpr U32 KeyTimeBits = 8;
 constexpr U32 LightRadiusBits = 8;
-constexpr U32 LightColorBits = 7;
+constexpr U32 ExplosionDataLightColorBits = 7;
 constexpr F32 LightRadiusRange = 20.0f;
 
 FRangeValidator LightRadiusValidator(0.0f, LightRadiusRange);
@@ -89,56 +87,69 @@ DataBlockField heldReference(const char* name, const S32& type, U32 offset, U32 
 }
 
 const DataBlockField ExplosionFields[] = {
-    dataBlockField("explosionShape", TypeFilename, Offset(explosionShape, D))
+    dataBlockField("explosionShape", TypeFilename, Offset(explosionShape, ExplosionData))
         .sent(W::TextAnyCase, 1),
-    dataBlockField("soundProfile", TypeAudioProfilePtr, Offset(soundProfile, D))
-        .referenceSent(2, Offset(soundProfileId, D)),
-    dataBlockField("faceViewer", TypeBool, Offset(faceViewer, D)).sent(W::Bool, 6),
-    dataBlockField("particleEmitter", TypeParticleEmitterDataPtr, Offset(particleEmitter, D))
-        .referenceSent(3, Offset(particleEmitterId, D)),
-    dataBlockField("particleDensity", TypeS32, Offset(particleDensity, D))
+    dataBlockField("soundProfile", TypeAudioProfilePtr, Offset(soundProfile, ExplosionData))
+        .referenceSent(2, Offset(soundProfileId, ExplosionData)),
+    dataBlockField("faceViewer", TypeBool, Offset(faceViewer, ExplosionData)).sent(W::Bool, 6),
+    dataBlockField("particleEmitter", TypeParticleEmitterDataPtr,
+                   Offset(particleEmitter, ExplosionData))
+        .referenceSent(3, Offset(particleEmitterId, ExplosionData)),
+    dataBlockField("particleDensity", TypeS32, Offset(particleDensity, ExplosionData))
         .sent(W::Bits, 4)
         .inBits(WideBits),
-    dataBlockField("particleRadius", TypeF32, Offset(particleRadius, D)).sent(W::F32, 5),
-    dataBlockField("explosionScale", TypePoint3F, Offset(explosionScale, D))
+    dataBlockField("particleRadius", TypeF32, Offset(particleRadius, ExplosionData))
+        .sent(W::F32, 5),
+    dataBlockField("explosionScale", TypePoint3F, Offset(explosionScale, ExplosionData))
         .sent(W::ChangedHundredths, 7)
         .inBits(ScaleBits),
-    truncatedField("playSpeed", Offset(playSpeed, D), 8, WideBits, 20.0f, 0.05f),
-    heldReference("emitter", TypeParticleEmitterDataPtr, Offset(emitter, D), Offset(emitterIds, D),
-                  29, D::EmitterCount),
-    heldReference("debris", TypeDebrisDataPtr, Offset(debris, D), Offset(debrisId, D), 28),
-    truncatedField("debrisThetaMin", Offset(debrisThetaMin, D), 9, ThetaBits),
-    truncatedField("debrisThetaMax", Offset(debrisThetaMax, D), 10, ThetaBits),
-    truncatedField("debrisPhiMin", Offset(debrisPhiMin, D), 11, PhiBits),
-    truncatedField("debrisPhiMax", Offset(debrisPhiMax, D), 12, PhiBits),
-    dataBlockField("debrisNum", TypeS32, Offset(debrisNum, D)).sent(W::Bits, 13).inBits(CountBits),
-    dataBlockField("debrisNumVariance", TypeS32, Offset(debrisNumVariance, D))
+    truncatedField("playSpeed", Offset(playSpeed, ExplosionData), 8, WideBits, 20.0f, 0.05f),
+    heldReference("emitter", TypeParticleEmitterDataPtr, Offset(emitter, ExplosionData),
+                  Offset(emitterIds, ExplosionData), 29, ExplosionData::EmitterCount),
+    heldReference("debris", TypeDebrisDataPtr, Offset(debris, ExplosionData),
+                  Offset(debrisId, ExplosionData), 28),
+    truncatedField("debrisThetaMin", Offset(debrisThetaMin, ExplosionData), 9, ThetaBits),
+    truncatedField("debrisThetaMax", Offset(debrisThetaMax, ExplosionData), 10, ThetaBits),
+    truncatedField("debrisPhiMin", Offset(debrisPhiMin, ExplosionData), 11, ExplosionDataPhiBits),
+    truncatedField("debrisPhiMax", Offset(debrisPhiMax, ExplosionData), 12, ExplosionDataPhiBits),
+    dataBlockField("debrisNum", TypeS32, Offset(debrisNum, ExplosionData))
+        .sent(W::Bits, 13)
+        .inBits(CountBits),
+    dataBlockField("debrisNumVariance", TypeS32, Offset(debrisNumVariance, ExplosionData))
         .sent(W::Bits, 14)
         .inBits(CountBits),
-    truncatedField("debrisVelocity", Offset(debrisVelocity, D), 15, WideBits, 10.0f, 0.1f),
-    truncatedField("debrisVelocityVariance", Offset(debrisVelocityVariance, D), 16, WideBits, 10.0f,
+    truncatedField("debrisVelocity", Offset(debrisVelocity, ExplosionData), 15, WideBits, 10.0f,
                    0.1f),
-    heldReference("subExplosion", TypeExplosionDataPtr, Offset(subExplosion, D),
-                  Offset(subExplosionIds, D), 30, D::SubExplosionCount),
-    timeField("delayMS", Offset(delayMS, D), 17),
-    timeField("delayVariance", Offset(delayVariance, D), 18),
-    timeField("lifetimeMS", Offset(lifetimeMS, D), 19),
-    timeField("lifetimeVariance", Offset(lifetimeVariance, D), 20),
-    dataBlockField("offset", TypeF32, Offset(offset, D)).sent(W::F32, 21),
-    dataBlockField("times", TypeF32, Offset(times, D)).elements(D::KeyCount),
-    dataBlockField("sizes", TypePoint3F, Offset(sizes, D)).elements(D::KeyCount),
-    dataBlockField("shakeCamera", TypeBool, Offset(shakeCamera, D)).sent(W::Bool, 22),
-    dataBlockField("camShakeFreq", TypePoint3F, Offset(camShakeFreq, D)).sent(W::Point, 23),
-    dataBlockField("camShakeAmp", TypePoint3F, Offset(camShakeAmp, D)).sent(W::Point, 24),
-    dataBlockField("camShakeDuration", TypeF32, Offset(camShakeDuration, D)).sent(W::F32, 25),
-    dataBlockField("camShakeRadius", TypeF32, Offset(camShakeRadius, D)).sent(W::F32, 26),
-    dataBlockField("camShakeFalloff", TypeF32, Offset(camShakeFalloff, D)).sent(W::F32, 27),
-    dataBlockField("lightStartRadius", TypeF32, Offset(lightStartRadius, D))
+    truncatedField("debrisVelocityVariance", Offset(debrisVelocityVariance, ExplosionData), 16,
+                   WideBits, 10.0f, 0.1f),
+    heldReference("subExplosion", TypeExplosionDataPtr, Offset(subExplosion, ExplosionData),
+                  Offset(subExplosionIds, ExplosionData), 30, ExplosionData::SubExplosionCount),
+    timeField("delayMS", Offset(delayMS, ExplosionData), 17),
+    timeField("delayVariance", Offset(delayVariance, ExplosionData), 18),
+    timeField("lifetimeMS", Offset(lifetimeMS, ExplosionData), 19),
+    timeField("lifetimeVariance", Offset(lifetimeVariance, ExplosionData), 20),
+    dataBlockField("offset", TypeF32, Offset(offset, ExplosionData)).sent(W::F32, 21),
+    dataBlockField("times", TypeF32, Offset(times, ExplosionData))
+        .elements(ExplosionData::KeyCount),
+    dataBlockField("sizes", TypePoint3F, Offset(sizes, ExplosionData))
+        .elements(ExplosionData::KeyCount),
+    dataBlockField("shakeCamera", TypeBool, Offset(shakeCamera, ExplosionData)).sent(W::Bool, 22),
+    dataBlockField("camShakeFreq", TypePoint3F, Offset(camShakeFreq, ExplosionData))
+        .sent(W::Point, 23),
+    dataBlockField("camShakeAmp", TypePoint3F, Offset(camShakeAmp, ExplosionData))
+        .sent(W::Point, 24),
+    dataBlockField("camShakeDuration", TypeF32, Offset(camShakeDuration, ExplosionData))
+        .sent(W::F32, 25),
+    dataBlockField("camShakeRadius", TypeF32, Offset(camShakeRadius, ExplosionData))
+        .sent(W::F32, 26),
+    dataBlockField("camShakeFalloff", TypeF32, Offset(camShakeFalloff, ExplosionData))
+        .sent(W::F32, 27),
+    dataBlockField("lightStartRadius", TypeF32, Offset(lightStartRadius, ExplosionData))
         .validatedBy(&LightRadiusValidator),
-    dataBlockField("lightEndRadius", TypeF32, Offset(lightEndRadius, D))
+    dataBlockField("lightEndRadius", TypeF32, Offset(lightEndRadius, ExplosionData))
         .validatedBy(&LightRadiusValidator),
-    dataBlockField("lightStartColor", TypeColorF, Offset(lightStartColor, D)),
-    dataBlockField("lightEndColor", TypeColorF, Offset(lightEndColor, D)),
+    dataBlockField("lightStartColor", TypeColorF, Offset(lightStartColor, ExplosionData)),
+    dataBlockField("lightEndColor", TypeColorF, Offset(lightEndColor, ExplosionData)),
 };
 
 const void* explosionDefaults() {
@@ -308,8 +319,8 @@ void ExplosionData::packToStream(BitStream* stream) {
     }
     stream->writeUnitFloat(lightStartRadius / LightRadiusRange, LightRadiusBits);
     stream->writeUnitFloat(lightEndRadius / LightRadiusRange, LightRadiusBits);
-    writeUnitRgb(stream, lightStartColor, LightColorBits);
-    writeUnitRgb(stream, lightEndColor, LightColorBits);
+    writeUnitRgb(stream, lightStartColor, ExplosionDataLightColorBits);
+    writeUnitRgb(stream, lightEndColor, ExplosionDataLightColorBits);
 }
 
 void ExplosionData::unpackFromStream(BitStream* stream) {
@@ -329,8 +340,8 @@ void ExplosionData::unpackFromStream(BitStream* stream) {
     }
     lightStartRadius = stream->readUnitFloat(LightRadiusBits) * LightRadiusRange;
     lightEndRadius = stream->readUnitFloat(LightRadiusBits) * LightRadiusRange;
-    readUnitRgb(stream, lightStartColor, LightColorBits);
-    readUnitRgb(stream, lightEndColor, LightColorBits);
+    readUnitRgb(stream, lightStartColor, ExplosionDataLightColorBits);
+    readUnitRgb(stream, lightEndColor, ExplosionDataLightColorBits);
 }
 
 bool ExplosionData::preloadResources(bool server, char* errorText, U32 errorTextSize) {

@@ -19,7 +19,7 @@ namespace {
 
 constexpr U32 ProfileIdBits = 12;
 constexpr U32 RotationBits = 8;
-constexpr F32 PositionScale = 0.5f;
+constexpr F32 GameConnectionEventsPositionScale = 0.5f;
 
 SimObjectId idOf(const AudioProfile* profile) {
     return profile ? profile->getId() : SimDataBlock::FirstId;
@@ -78,7 +78,7 @@ void Sim3DAudioEvent::write(NetConnection* connection, BitStream* stream) {
     }
     Point3F position;
     mTransform.getColumn(3, position);
-    stream->writePackedPoint(position, PositionScale);
+    stream->writePackedPoint(position, GameConnectionEventsPositionScale);
 }
 
 void Sim3DAudioEvent::unpack(NetConnection* connection, BitStream* stream) {
@@ -98,7 +98,7 @@ void Sim3DAudioEvent::unpack(NetConnection* connection, BitStream* stream) {
         rotation.toMatrix(mTransform);
     }
     Point3F position;
-    stream->readPackedPoint(position, PositionScale);
+    stream->readPackedPoint(position, GameConnectionEventsPositionScale);
     mTransform.setColumn(3, position);
 }
 

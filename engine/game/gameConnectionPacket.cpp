@@ -17,13 +17,16 @@ namespace {
 constexpr U32 ChecksumBits = 32;
 constexpr U32 FovBits = 8;
 constexpr U32 FlashBits = 7;
-constexpr S32 MinFov = 1;
-constexpr S32 MaxFov = 179;
+constexpr S32 GameConnectionPacketMinFov = 1;
+constexpr S32 GameConnectionPacketMaxFov = 179;
 // The white-out travels divided by this, to fit a unit float.
 constexpr F32 WhiteOutScale = 1.5f;
 
 U32 clampedFov(F32 fov) {
-    const S32 degrees = fov > F32(MaxFov) ? MaxFov : (fov < F32(MinFov) ? MinFov : S32(fov));
+    const S32 degrees =
+        fov > F32(GameConnectionPacketMaxFov)
+            ? GameConnectionPacketMaxFov
+            : (fov < F32(GameConnectionPacketMinFov) ? GameConnectionPacketMinFov : S32(fov));
     return U32(degrees);
 }
 

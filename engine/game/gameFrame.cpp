@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr F32 CameraStepSeconds = 0.032f;
+constexpr F32 GameFrameCameraStepSeconds = 0.032f;
 constexpr F32 NearPlane = 0.1f;
 constexpr F32 FarPlaneWithoutScene = 1000.0f;
 constexpr F32 MaxFlashAlpha = 0.76f;
@@ -75,7 +75,7 @@ bool processCameraQuery(CameraQuery* query) {
     GameConnection* connection = GameConnection::getConnectionToServer();
     F32 fov = 0.0f;
     if (!connection ||
-        !connection->getControlCameraTransform(CameraStepSeconds, &query->cameraMatrix) ||
+        !connection->getControlCameraTransform(GameFrameCameraStepSeconds, &query->cameraMatrix) ||
         !connection->getControlCameraFov(&fov)) {
         return false;
     }

@@ -21,11 +21,10 @@ F32 Item::smMinWarpTicks = 0.5f;
 S32 Item::smMaxWarpTicks = 3;
 
 namespace {
-typedef ItemData D;
 const EnumTable::Value LightTypeValues[] = {
-    {D::NoLight, "NoLight"},
-    {D::ConstantLight, "ConstantLight"},
-    {D::PulsingLight, "PulsingLight"},
+    {ItemData::NoLight, "NoLight"},
+    {ItemData::ConstantLight, "ConstantLight"},
+    {ItemData::PulsingLight, "PulsingLight"},
 };
 const EnumTable LightTypeTable = {3, LightTypeValues};
 } // namespace
@@ -40,18 +39,18 @@ ItemData::ItemData() {
 
 void ItemData::registerFields() {
     Parent::registerFields();
-    declareScalarField("pickUpName", TypeString, Offset(pickUpName, D));
-    declareScalarField("friction", TypeF32, Offset(friction, D));
-    declareScalarField("elasticity", TypeF32, Offset(elasticity, D));
-    declareScalarField("sticky", TypeBool, Offset(sticky, D));
-    declareScalarField("gravityMod", TypeF32, Offset(gravityMod, D));
-    declareScalarField("maxVelocity", TypeF32, Offset(maxVelocity, D));
-    declareScalarField("dynamicType", TypeS32, Offset(dynamicType, D));
-    declareField("lightType", TypeEnum, Offset(lightType, D), 1, &LightTypeTable);
-    declareScalarField("lightColor", TypeColorF, Offset(lightColor, D));
-    declareScalarField("lightTime", TypeS32, Offset(lightTime, D));
-    declareScalarField("lightRadius", TypeF32, Offset(lightRadius, D));
-    declareScalarField("lightOnlyStatic", TypeBool, Offset(lightOnlyStatic, D));
+    declareScalarField("pickUpName", TypeString, Offset(pickUpName, ItemData));
+    declareScalarField("friction", TypeF32, Offset(friction, ItemData));
+    declareScalarField("elasticity", TypeF32, Offset(elasticity, ItemData));
+    declareScalarField("sticky", TypeBool, Offset(sticky, ItemData));
+    declareScalarField("gravityMod", TypeF32, Offset(gravityMod, ItemData));
+    declareScalarField("maxVelocity", TypeF32, Offset(maxVelocity, ItemData));
+    declareScalarField("dynamicType", TypeS32, Offset(dynamicType, ItemData));
+    declareField("lightType", TypeEnum, Offset(lightType, ItemData), 1, &LightTypeTable);
+    declareScalarField("lightColor", TypeColorF, Offset(lightColor, ItemData));
+    declareScalarField("lightTime", TypeS32, Offset(lightTime, ItemData));
+    declareScalarField("lightRadius", TypeF32, Offset(lightRadius, ItemData));
+    declareScalarField("lightOnlyStatic", TypeBool, Offset(lightOnlyStatic, ItemData));
 }
 
 // ---- Item: life ---------------------------------------------------------------------------

@@ -17,7 +17,7 @@
 #include "sim/rayHitInfo.h"
 
 namespace {
-const F32 TickSeconds = 0.032f;
+const F32 ItemPhysicsTickSeconds = 0.032f;
 const F32 Gravity = -20.0f;
 const S32 RestCheckTicks = 64;
 const U32 SweepPasses = 3;
@@ -94,9 +94,9 @@ void Item::tick(const MoveCommand* move) {
         mDelta.positionVector.set(0.0f, 0.0f, 0.0f);
         return;
     }
-    updateVelocity(TickSeconds);
-    updateWorkingCollisionSet(TickSeconds);
-    updatePosition(TickSeconds);
+    updateVelocity(ItemPhysicsTickSeconds);
+    updateWorkingCollisionSet(ItemPhysicsTickSeconds);
+    updatePosition(ItemPhysicsTickSeconds);
 }
 
 void Item::updateVelocity(F32 seconds) {

@@ -16,16 +16,16 @@
 
 namespace {
 
-const Point3F Gravity(0.0f, 0.0f, -9.81f);
+const Point3F ParticleEmitterGravity(0.0f, 0.0f, -9.81f);
 const Point3F HalfUnit(0.5f, 0.5f, 0.5f);
 
-Point3F cross(const Point3F& a, const Point3F& b) {
+Point3F particleEmitterCross(const Point3F& a, const Point3F& b) {
     Point3F out;
     mCrossProduct(a, b, out);
     return out;
 }
 
-Point3F normalised(Point3F v) {
+Point3F particleEmitterNormalised(Point3F v) {
     v.normalize();
     return v;
 }
@@ -51,7 +51,7 @@ ColorF lerp(const ColorF& a, const ColorF& b, F32 t) {
 }
 
 // value + (r mod (2v + 1)) - v for a variance v, else value.
-S32 varied(S32 value, S32 variance, MRandomLCG& random) {
+S32 particleEmitterVaried(S32 value, S32 variance, MRandomLCG& random) {
     if (variance == 0) {
         return value;
     }
@@ -109,7 +109,8 @@ bool ParticleEmitter::onAdd() {
     }
     // Out of the tick list until the first particle.
     tickListUnlink();
-    mLifetimeMs = varied(mEmitterData->lifetimeMS, mEmitterData->lifetimeVarianceMS, random());
+    mLifetimeMs =
+        particleEmitterVaried(mEmitterData->lifetimeMS, mEmitterData->lifetimeVarianceMS, random());
     setObjBox(Box3F(-HalfUnit, HalfUnit));
     recomputeWorldBox();
     buildPathCurves();
@@ -257,8 +258,9 @@ void ParticleEmitter::emitParticles(const Point3F& start, const Point3F& end, co
     }
     SegmentBirth birth;
     birth.axis = &axis;
-    birth.perpendicular = std::fabs(axis.z) < 0.9f ? cross(axis, Point3F(0.0f, 0.0f, 1.0f))
-                                                   : cross(axis, Point3F(0.0f, 1.0f, 0.0f));
+    birth.perpendicular = std::fabs(axis.z) < 0.9f
+                              ? particleEmitterCross(axis, Point3F(0.0f, 0.0f, 1.0f))
+                              : particleEmitterCross(axis, Point3F(0.0f, 1.0f, 0.0f));
     birth.perpendicular.normalize();
     emitSegment(birth, start, end, velocity, ms);
 }
@@ -307,7 +309,8 @@ void ParticleEmitter::emitSegment(const SegmentBirth& birth, const Point3F& star
         mNextParticleTimeMs = 0;
     }
     for (U32 c = pending; c < ms;) {
-        const U32 period = U32(varied(data.ejectionPeriodMS, data.periodVarianceMS, random()));
+        const U32 period =
+            U32(particleEmitterVaried(data.ejectionPeriodMS, data.periodVarianceMS, random()));
         if (c + period > ms) {
             mNextParticleTimeMs = c + period - ms;
             mInternalClockMs += ms - c;
@@ -347,16 +350,16 @@ void ParticleEmitter::emitAtPoint(const Point3F& point, const Point3F& normal, F
         return;
     }
     const Point3F up = normal.isNearlyZero() ? Point3F(0.0f, 0.0f, 1.0f) : normal;
-    Point3F x = std::fabs(up.z) < 0.98f ? cross(up, Point3F(0.0f, 0.0f, 1.0f))
-                                        : cross(up, Point3F(0.0f, 1.0f, 0.0f));
+    Point3F x = std::fabs(up.z) < 0.98f ? particleEmitterCross(up, Point3F(0.0f, 0.0f, 1.0f))
+                                        : particleEmitterCross(up, Point3F(0.0f, 1.0f, 0.0f));
     x.normalize();
-    const Point3F y = normalised(cross(up, x));
+    const Point3F y = particleEmitterNormalised(particleEmitterCross(up, x));
     for (S32 i = 0; i < count; ++i) {
         const F32 a = -radius + random().nextUnitFloat() * 2.0f * radius;
         const F32 b = -radius + random().nextUnitFloat() * 2.0f * radius;
         const F32 c = random().nextUnitFloat() * radius;
         const Point3F offset = y * a + x * b + up * c;
-        addParticle(point + offset, normalised(offset), velocity, up, 0);
+        addParticle(point + offset, particleEmitterNormalised(offset), velocity, up, 0);
     }
     const Point3F reach(radius, radius, radius);
     setObjBox(Box3F(point - reach, point + reach));
@@ -446,8 +449,9 @@ void ParticleEmitter::updateParticle(Particle* particle, U32 ms, F32 fade) const
     const ParticleData& kind = *particle->dataBlock;
     const F32 dt = F32(ms) * 0.001f;
     const Point3F& wind = Sky::currentWindVelocity();
-    const Point3F acceleration = particle->acceleration - particle->velocity * kind.dragCoefficient -
-                                 wind * kind.windCoefficient + Gravity * kind.gravityCoefficient;
+    const Point3F acceleration =
+        particle->acceleration - particle->velocity * kind.dragCoefficient -
+        wind * kind.windCoefficient + ParticleEmitterGravity * kind.gravityCoefficient;
     particle->velocity.addInPlace(acceleration * dt);
     particle->relativePosition.addInPlace(particle->velocity * dt);
     particle->position = kind.constrainPos ? mLastEmitPoint + particle->relativePosition

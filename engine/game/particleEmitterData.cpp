@@ -22,30 +22,30 @@ IMPLEMENT_DATABLOCK_PTR_TYPE(ParticleEmitterData);
 namespace {
 
 using namespace DataBlockWire;
-typedef ParticleEmitterData D;
 
 const EnumTable::Value EmitterTypeValues[] = {
-    {D::Sprinkler, "sprinkler"}, {D::Vector, "vector"}, {D::Cone, "cone"},
-    {D::Path, "path"},           {D::Disc, "disc"},
+    {ParticleEmitterData::Sprinkler, "sprinkler"}, {ParticleEmitterData::Vector, "vector"},
+    {ParticleEmitterData::Cone, "cone"},           {ParticleEmitterData::Path, "path"},
+    {ParticleEmitterData::Disc, "disc"},
 };
 const EnumTable EmitterTypeTable = {5, EmitterTypeValues};
 
 const EnumTable::Value PathOriginValues[] = {
-    {D::OriginOrigin, "origin"},
-    {D::OriginPoint, "point"},
-    {D::OriginVector, "vector"},
-    {D::OriginTangent, "tangent"},
+    {ParticleEmitterData::OriginOrigin, "origin"},
+    {ParticleEmitterData::OriginPoint, "point"},
+    {ParticleEmitterData::OriginVector, "vector"},
+    {ParticleEmitterData::OriginTangent, "tangent"},
 };
 const EnumTable PathOriginTable = {4, PathOriginValues};
 
 // floorLog2(nextPowerOfTwo(181)) and floorLog2(nextPowerOfTwo(361)).
 constexpr U32 AngleBits = 8;
 constexpr U32 PhiBits = 9;
-constexpr U32 LifetimeBits = 10;
+constexpr U32 ParticleEmitterDataLifetimeBits = 10;
 // Ids and counts travel as raw 32-bit integers; more than a packet can hold is refused.
 constexpr S32 MaxSentIds = 1024;
 
-const ParticleEmitterData& defaults() {
+const ParticleEmitterData& particleEmitterDataDefaults() {
     static const ParticleEmitterData instance;
     return instance;
 }
@@ -291,7 +291,7 @@ bool ParticleEmitterData::validatePaths() {
 
 void ParticleEmitterData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    const ParticleEmitterData& standard = defaults();
+    const ParticleEmitterData& standard = particleEmitterDataDefaults();
     stream->writeUnsigned(U32(ejectionPeriodMS), 10);
     stream->writeUnsigned(U32(periodVarianceMS), 10);
     writeHundredths(stream, ejectionVelocity, 16);
@@ -310,8 +310,8 @@ void ParticleEmitterData::packToStream(BitStream* stream) {
     stream->writeBool(overrideAdvance);
     stream->writeBool(orientParticles);
     stream->writeBool(orientOnVelocity);
-    stream->writeUnsigned(U32(lifetimeMS >> 5), LifetimeBits);
-    stream->writeUnsigned(U32(lifetimeVarianceMS >> 5), LifetimeBits);
+    stream->writeUnsigned(U32(lifetimeMS >> 5), ParticleEmitterDataLifetimeBits);
+    stream->writeUnsigned(U32(lifetimeVarianceMS >> 5), ParticleEmitterDataLifetimeBits);
     stream->writeBool(useEmitterSizes);
     stream->writeBool(useEmitterColors);
     writeIdList(stream, dataBlockIds);
@@ -332,7 +332,7 @@ void ParticleEmitterData::packToStream(BitStream* stream) {
 
 void ParticleEmitterData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    const ParticleEmitterData& standard = defaults();
+    const ParticleEmitterData& standard = particleEmitterDataDefaults();
     ejectionPeriodMS = S32(stream->readUnsigned(10));
     periodVarianceMS = S32(stream->readUnsigned(10));
     ejectionVelocity = readHundredths(stream, 16);
@@ -346,8 +346,8 @@ void ParticleEmitterData::unpackFromStream(BitStream* stream) {
     overrideAdvance = stream->readBool();
     orientParticles = stream->readBool();
     orientOnVelocity = stream->readBool();
-    lifetimeMS = S32(stream->readUnsigned(LifetimeBits)) * 32;
-    lifetimeVarianceMS = S32(stream->readUnsigned(LifetimeBits)) * 32;
+    lifetimeMS = S32(stream->readUnsigned(ParticleEmitterDataLifetimeBits)) * 32;
+    lifetimeVarianceMS = S32(stream->readUnsigned(ParticleEmitterDataLifetimeBits)) * 32;
     useEmitterSizes = stream->readBool();
     useEmitterColors = stream->readBool();
     readIdList(stream, dataBlockIds);

@@ -15,12 +15,12 @@ namespace {
 
 const Point3F ZAxis(0.0f, 0.0f, 1.0f);
 
-Point3F normalised(Point3F v) {
+Point3F particleEmitterShapesNormalised(Point3F v) {
     v.normalize();
     return v;
 }
 
-Point3F rotated(const Point3F& v, const Point3F& axis, F32 angle) {
+Point3F particleEmitterShapesRotated(const Point3F& v, const Point3F& axis, F32 angle) {
     Matrix44F turn;
     AngleAxis4F(axis, angle).toMatrix(turn);
     Point3F out;
@@ -67,7 +67,7 @@ void ParticleEmitter::updateEjectionFrames(const Matrix44F& transform) {
         return;
     }
     transform.rotateVectorTo(mEmitterData->vector, mFrameVector);
-    mFrameVectorNormalised = normalised(mFrameVector);
+    mFrameVectorNormalised = particleEmitterShapesNormalised(mFrameVector);
     if (mEmitterData->emitterType == ParticleEmitterData::Path) {
         for (PathCurve& path : mPathCurves) {
             for (U32 i = 0; i < path.points.size(); ++i) {
@@ -118,7 +118,7 @@ void ParticleEmitter::updateEjectionFrames(const Matrix44F& transform) {
     mCrossProduct(d, ZAxis, axis);
     axis.normalize();
     for (U32 i = 0; i < count; ++i) {
-        *set[i] = rotated(*set[i], axis, angle);
+        *set[i] = particleEmitterShapesRotated(*set[i], axis, angle);
     }
 }
 
@@ -152,7 +152,8 @@ void ParticleEmitter::addConeParticle(const Point3F& position, const Point3F& ve
     Point3F direction;
     direction.interpolate(mConeEdgeLow, mConeEdgeHigh, mRandomFloatInRange(0.0f, 1.0f));
     direction.normalize();
-    direction = rotated(direction, mConeAxis, mRandomFloatInRange(0.0f, 2.0f * Math::Pi));
+    direction = particleEmitterShapesRotated(direction, mConeAxis,
+                                             mRandomFloatInRange(0.0f, 2.0f * Math::Pi));
     particle->relativePosition = base + direction * fadedOffset();
     particle->position = particle->relativePosition;
     particle->velocity = direction * (mEmitterData->ejectionInvert ? -speed : speed);
@@ -166,8 +167,8 @@ void ParticleEmitter::addDiscParticle(const Point3F& position, const Point3F& ve
     Particle* particle = beginBirth(position, base, speed);
     speed = fadedSpeed(speed);
     const F32 radius = mRandomFloatInRange(mEmitterData->radiusMin, mEmitterData->radiusMax);
-    const Point3F radial =
-        rotated(mDiscX * radius, mDiscAxis, mRandomFloatInRange(0.0f, 2.0f * Math::Pi));
+    const Point3F radial = particleEmitterShapesRotated(mDiscX * radius, mDiscAxis,
+                                                        mRandomFloatInRange(0.0f, 2.0f * Math::Pi));
     particle->relativePosition = base + radial + mDiscAxis * fadedOffset();
     particle->position = particle->relativePosition;
     particle->velocity = mDiscAxis * (mEmitterData->ejectionInvert ? -speed : speed);
@@ -212,16 +213,16 @@ void ParticleEmitter::addPathParticles(const Point3F& position, const Point3F& v
         Point3F direction;
         switch (mEmitterData->pathOrigin) {
         case ParticleEmitterData::OriginPoint:
-            direction = normalised(p - mFrameVector);
+            direction = particleEmitterShapesNormalised(p - mFrameVector);
             break;
         case ParticleEmitterData::OriginVector:
             direction = mFrameVectorNormalised;
             break;
         case ParticleEmitterData::OriginTangent:
-            direction = normalised(path.curve->evaluateTangent(along));
+            direction = particleEmitterShapesNormalised(path.curve->evaluateTangent(along));
             break;
         default:
-            direction = normalised(p);
+            direction = particleEmitterShapesNormalised(p);
             break;
         }
         particle->relativePosition = base + p + direction * fadedOffset();

@@ -2,20 +2,21 @@
 #include "game/particlePaths.h"
 
 namespace {
-const ParticlePathLink* gLink = nullptr;
+const ParticlePathLink* particlePathsGLink = nullptr;
 } // namespace
 
 void setParticlePathLink(const ParticlePathLink* link) {
-    gLink = link;
+    particlePathsGLink = link;
 }
 
 const ParticlePathLink* particlePathLink() {
-    return gLink;
+    return particlePathsGLink;
 }
 
 bool isParticlePath(SimObject* object) {
     const Point3F* points = nullptr;
     U32 count = 0;
     F32 mult = 0.0f;
-    return object && gLink && gLink->describePath(object, &points, &count, &mult);
+    return object && particlePathsGLink &&
+           particlePathsGLink->describePath(object, &points, &count, &mult);
 }

@@ -12,39 +12,39 @@ namespace {
 
 constexpr U32 TypeBits = 2;
 
-void writeF32(BitStream* stream, F32 value) {
+void pathCameraPackingWriteF32(BitStream* stream, F32 value) {
     stream->writeBits(32, &value);
 }
 
-F32 readF32(BitStream* stream) {
+F32 pathCameraPackingReadF32(BitStream* stream) {
     F32 value = 0.0f;
     stream->readBits(32, &value);
     return value;
 }
 
 void writeKnot(BitStream* stream, const CameraSpline::Knot& knot) {
-    writeF32(stream, knot.position.x);
-    writeF32(stream, knot.position.y);
-    writeF32(stream, knot.position.z);
-    writeF32(stream, knot.rotation.x);
-    writeF32(stream, knot.rotation.y);
-    writeF32(stream, knot.rotation.z);
-    writeF32(stream, knot.rotation.w);
-    writeF32(stream, knot.speed);
+    pathCameraPackingWriteF32(stream, knot.position.x);
+    pathCameraPackingWriteF32(stream, knot.position.y);
+    pathCameraPackingWriteF32(stream, knot.position.z);
+    pathCameraPackingWriteF32(stream, knot.rotation.x);
+    pathCameraPackingWriteF32(stream, knot.rotation.y);
+    pathCameraPackingWriteF32(stream, knot.rotation.z);
+    pathCameraPackingWriteF32(stream, knot.rotation.w);
+    pathCameraPackingWriteF32(stream, knot.speed);
     stream->writeUnsigned(U32(knot.type), TypeBits);
     stream->writeUnsigned(U32(knot.path), 1);
 }
 
 std::unique_ptr<CameraSpline::Knot> readKnot(BitStream* stream) {
     auto knot = std::make_unique<CameraSpline::Knot>();
-    knot->position.x = readF32(stream);
-    knot->position.y = readF32(stream);
-    knot->position.z = readF32(stream);
-    knot->rotation.x = readF32(stream);
-    knot->rotation.y = readF32(stream);
-    knot->rotation.z = readF32(stream);
-    knot->rotation.w = readF32(stream);
-    knot->speed = readF32(stream);
+    knot->position.x = pathCameraPackingReadF32(stream);
+    knot->position.y = pathCameraPackingReadF32(stream);
+    knot->position.z = pathCameraPackingReadF32(stream);
+    knot->rotation.x = pathCameraPackingReadF32(stream);
+    knot->rotation.y = pathCameraPackingReadF32(stream);
+    knot->rotation.z = pathCameraPackingReadF32(stream);
+    knot->rotation.w = pathCameraPackingReadF32(stream);
+    knot->speed = pathCameraPackingReadF32(stream);
     knot->type = S32(stream->readUnsigned(TypeBits));
     knot->path = S32(stream->readUnsigned(1));
     return knot;
@@ -59,10 +59,10 @@ U32 PathCamera::packUpdate(NetConnection* connection, U32 mask, BitStream* strea
         stream->writeUnsigned(U32(mState), StateBits);
     }
     if (stream->writeBool(changed)) {
-        writeF32(stream, mPosition);
+        pathCameraPackingWriteF32(stream, mPosition);
     }
     if (stream->writeBool(changed) && stream->writeBool(mTargetSet)) {
-        writeF32(stream, mTarget);
+        pathCameraPackingWriteF32(stream, mTarget);
     }
     if (stream->writeBool(changed)) {
         stream->writeUnsigned(U32(mKnotBase), 32);
@@ -111,14 +111,14 @@ void PathCamera::unpackUpdate(NetConnection* connection, BitStream* stream) {
         mState = S32(stream->readUnsigned(StateBits));
     }
     if (stream->readBool()) {
-        mPosition = readF32(stream);
+        mPosition = pathCameraPackingReadF32(stream);
         mTickPosition = mPosition;
         mPositionStep = 0.0f;
     }
     if (stream->readBool()) {
         mTargetSet = stream->readBool();
         if (mTargetSet) {
-            mTarget = readF32(stream);
+            mTarget = pathCameraPackingReadF32(stream);
         }
     }
     if (stream->readBool() && !unpackWindow(stream)) {

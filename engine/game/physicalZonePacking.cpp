@@ -33,7 +33,7 @@ U32 PhysicalZone::packUpdate(NetConnection* connection, U32 mask, BitStream* str
 }
 
 namespace {
-bool allFinite(const F32* values, U32 count) {
+bool physicalZonePackingAllFinite(const F32* values, U32 count) {
     for (U32 i = 0; i < count; ++i) {
         if (!std::isfinite(values[i])) {
             return false;
@@ -59,7 +59,8 @@ void PhysicalZone::unpackUpdate(NetConnection* connection, BitStream* stream) {
                                           debugString());
             return;
         }
-        if (!allFinite(scale, 3) || scale[0] == 0.0f || scale[1] == 0.0f || scale[2] == 0.0f) {
+        if (!physicalZonePackingAllFinite(scale, 3) || scale[0] == 0.0f || scale[1] == 0.0f ||
+            scale[2] == 0.0f) {
             NetConnection::setPacketError("PhysicalZone::unpackUpdate: bad scale. %s",
                                           debugString());
             return;
@@ -81,7 +82,7 @@ void PhysicalZone::unpackUpdate(NetConnection* connection, BitStream* stream) {
                                           debugString());
             return;
         }
-        if (!allFinite(values, 11)) {
+        if (!physicalZonePackingAllFinite(values, 11)) {
             NetConnection::setPacketError("PhysicalZone::unpackUpdate: parameter not finite. %s",
                                           debugString());
             return;

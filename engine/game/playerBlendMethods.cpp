@@ -15,11 +15,11 @@ S32 integerFrom(const char* text) {
     return S32(std::strtol(text, nullptr, 10));
 }
 
-bool integerFlag(const char* text) {
+bool playerBlendMethodsIntegerFlag(const char* text) {
     return integerFrom(text) != 0;
 }
 
-F32 floatFrom(const char* text) {
+F32 playerBlendMethodsFloatFrom(const char* text) {
     return F32(std::strtod(text, nullptr));
 }
 
@@ -33,13 +33,13 @@ ConsoleMethod(Player, configBoneBlendAnimation, void, 12, 12, "") {
     Player::BlendConfig config;
     config.baseName = argv[3];
     config.flavor = integerFrom(argv[4]);
-    config.defaultPosition = floatFrom(argv[5]);
-    config.attackTime = floatFrom(argv[6]);
-    config.decayTime = floatFrom(argv[7]);
-    config.attackRate = floatFrom(argv[8]);
-    config.decayRate = floatFrom(argv[9]);
-    config.isReplacement = integerFlag(argv[10]);
-    config.holdPosition = floatFrom(argv[11]);
+    config.defaultPosition = playerBlendMethodsFloatFrom(argv[5]);
+    config.attackTime = playerBlendMethodsFloatFrom(argv[6]);
+    config.decayTime = playerBlendMethodsFloatFrom(argv[7]);
+    config.attackRate = playerBlendMethodsFloatFrom(argv[8]);
+    config.decayRate = playerBlendMethodsFloatFrom(argv[9]);
+    config.isReplacement = playerBlendMethodsIntegerFlag(argv[10]);
+    config.holdPosition = playerBlendMethodsFloatFrom(argv[11]);
     object->configBoneBlendAnimation(integerFrom(argv[2]), config);
 }
 
@@ -49,11 +49,11 @@ ConsoleMethod(Player, triggerBoneBlendAnimation, void, 5, 5, "") {
 }
 
 ConsoleMethod(Player, setBoneBlendPosition, void, 4, 4, "") {
-    object->setBoneBlendPosition(integerFrom(argv[2]), floatFrom(argv[3]));
+    object->setBoneBlendPosition(integerFrom(argv[2]), playerBlendMethodsFloatFrom(argv[3]));
 }
 
 ConsoleMethod(Player, setBlendTargetValue, void, 4, 4, "") {
-    object->setBlendTargetValue(integerFrom(argv[2]), floatFrom(argv[3]));
+    object->setBlendTargetValue(integerFrom(argv[2]), playerBlendMethodsFloatFrom(argv[3]));
 }
 
 ConsoleMethod(Player, getBoneBlendValue, F32, 3, 3, "") {
@@ -120,30 +120,32 @@ ConsoleMethod(Player, stopTalkingAnimation, void, 3, 3, "") {
 }
 
 ConsoleMethod(Player, setFaceObject, bool, 4, 4, "") {
-    object->setFaceObject(integerFlag(argv[2]), integerFlag(argv[3]));
+    object->setFaceObject(playerBlendMethodsIntegerFlag(argv[2]),
+                          playerBlendMethodsIntegerFlag(argv[3]));
     return false;
 }
 
 ConsoleMethod(Player, setDanceWith, bool, 3, 3, "") {
-    object->setDanceWith(integerFlag(argv[2]));
+    object->setDanceWith(playerBlendMethodsIntegerFlag(argv[2]));
     return false;
 }
 
 ConsoleMethod(Player, blendSetArmActive, bool, 3, 3, "") {
-    object->blendSetArmActive(integerFlag(argv[2]));
+    object->blendSetArmActive(playerBlendMethodsIntegerFlag(argv[2]));
     return false;
 }
 
 ConsoleMethod(Player, ModulateNodes, bool, 6, 6, "") {
-    object->modulateNodeByName(argv[2], MathText::readPoint3F(argv[3]), integerFlag(argv[4]),
-                               integerFlag(argv[5]));
+    object->modulateNodeByName(argv[2], MathText::readPoint3F(argv[3]),
+                               playerBlendMethodsIntegerFlag(argv[4]),
+                               playerBlendMethodsIntegerFlag(argv[5]));
     return false;
 }
 
 ConsoleMethod(Player, lookUpDown, void, 3, 3, "") {
-    object->lookUpDown(floatFrom(argv[2]));
+    object->lookUpDown(playerBlendMethodsFloatFrom(argv[2]));
 }
 
 ConsoleMethod(Player, lookLeftRight, void, 3, 3, "") {
-    object->lookLeftRight(floatFrom(argv[2]));
+    object->lookLeftRight(playerBlendMethodsFloatFrom(argv[2]));
 }

@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr U32 FirstGeneralSlot = 7;
-constexpr U32 SequenceNameLength = 31;
+constexpr U32 PlayerBlendSlotsFirstGeneralSlot = 7;
+constexpr U32 PlayerBlendSlotsSequenceNameLength = 31;
 // One-shot slots keep their start time when cancelled.
 constexpr S32 OneShotFlavor = 1;
 
 // Face pairs A and B and their companions; then the dance pair.
 constexpr U32 FaceSlots[] = {28, 27, 18, 19};
-constexpr U32 DanceSlots[] = {20, 22};
+constexpr U32 PlayerBlendSlotsDanceSlots[] = {20, 22};
 
 } // namespace
 
@@ -34,7 +34,7 @@ void Player::resetFaceSlots() {
     for (U32 index : FaceSlots) {
         resetSlotToDefault(index);
     }
-    for (U32 index : DanceSlots) {
+    for (U32 index : PlayerBlendSlotsDanceSlots) {
         mBlendSlots[index].position = mBlendSlots[index].defaultPosition;
     }
     mFaceSolved = false;
@@ -50,7 +50,7 @@ void Player::resetDanceSlots() {
             slot.attackTime = 0.0f;
         }
     }
-    for (U32 index : DanceSlots) {
+    for (U32 index : PlayerBlendSlotsDanceSlots) {
         mBlendSlots[index].blendOffset = 0.0f;
     }
     mDanceUpdateMs = -1.0f;
@@ -60,7 +60,7 @@ void Player::resetDanceSlots() {
 // its own on this shape and stays without, rather than playing an unrelated sequence over
 // the action animation.
 void Player::applyReceivedBlendSlots() {
-    for (U32 i = FirstGeneralSlot; i < BlendSlotCount; ++i) {
+    for (U32 i = PlayerBlendSlotsFirstGeneralSlot; i < BlendSlotCount; ++i) {
         BlendSlot& slot = mBlendSlots[i];
         if (slot.doAnim && !slot.cancel && slot.thread && mShapeInstance &&
             !mShapeInstance->isThreadPlaying(slot.thread)) {
@@ -75,8 +75,8 @@ void Player::applyReceivedBlendSlots() {
 }
 
 void Player::reassignBlendSlots() {
-    char name[SequenceNameLength + 1];
-    for (U32 i = FirstGeneralSlot; i < BlendSlotCount; ++i) {
+    char name[PlayerBlendSlotsSequenceNameLength + 1];
+    for (U32 i = PlayerBlendSlotsFirstGeneralSlot; i < BlendSlotCount; ++i) {
         BlendSlot& slot = mBlendSlots[i];
         if (!slot.baseName || !slot.baseName[0]) {
             continue;
@@ -97,7 +97,7 @@ void Player::assignBlendSequence(U32 index) {
     S32 sequence = shape->sequenceIndexByName(slot.sequenceName);
     if (sequence < 0 && slot.baseName) {
         // The neutral genre's animation stands in for one the genre lacks.
-        char name[SequenceNameLength + 1];
+        char name[PlayerBlendSlotsSequenceNameLength + 1];
         formatBuffer(name, sizeof(name), "%sn%s", getGenderLetter(), slot.baseName);
         slot.sequenceName = internString(name);
         sequence = shape->sequenceIndexByName(slot.sequenceName);

@@ -18,11 +18,11 @@ namespace {
 
 constexpr U32 HeadSlots[] = {0, 1};
 constexpr U32 LoopSlot = 2;
-constexpr U32 DriftSlot = 3;
-constexpr U32 FirstGeneralSlot = 7;
+constexpr U32 PlayerBlendTimingDriftSlot = 3;
+constexpr U32 PlayerBlendTimingFirstGeneralSlot = 7;
 // The head, loop and drift slots show their values even while their threads are paused.
 constexpr U32 AlwaysShownSlots = 4;
-constexpr U32 FaceSlotsB[] = {27, 28};
+constexpr U32 PlayerBlendTimingFaceSlotsB[] = {27, 28};
 // The replacing blend's weight before it has begun: none.
 constexpr F32 NoBlendWeight = -0.01f;
 constexpr F32 DoneTolerance = 0.001f;
@@ -325,7 +325,7 @@ void Player::advanceServerBlendSlots(F32 seconds, F32 nowMs) {
 }
 
 bool Player::anyGeneralSlotInTransition() const {
-    for (U32 i = FirstGeneralSlot; i < BlendSlotCount; ++i) {
+    for (U32 i = PlayerBlendTimingFirstGeneralSlot; i < BlendSlotCount; ++i) {
         if (mBlendSlots[i].transition) {
             return true;
         }
@@ -350,7 +350,7 @@ void Player::evaluateReceivedBlendSlots() {
         if (slot.transition) {
             continue;
         }
-        if (i >= FirstGeneralSlot) {
+        if (i >= PlayerBlendTimingFirstGeneralSlot) {
             advanceGeneralSlot(frame, i, slot, anyTransition, blendShapeName());
         }
         if (slot.thread && mShapeInstance->isThreadPlaying(slot.thread)) {
@@ -365,11 +365,11 @@ void Player::advanceClientBlendSlots(F32 seconds, F32 nowMs) {
     if (mBlendSlots[LoopSlot].thread) {
         advanceLoopSlot(nowMs);
     }
-    if (mBlendSlots[DriftSlot].thread) {
-        runDrift(frame, mBlendSlots[DriftSlot]);
+    if (mBlendSlots[PlayerBlendTimingDriftSlot].thread) {
+        runDrift(frame, mBlendSlots[PlayerBlendTimingDriftSlot]);
     }
-    if (mFaceObject && mFaceObjectVariant && mBlendSlots[FaceSlotsB[0]].thread &&
-        mBlendSlots[FaceSlotsB[1]].thread && !mFaceSolved) {
+    if (mFaceObject && mFaceObjectVariant && mBlendSlots[PlayerBlendTimingFaceSlotsB[0]].thread &&
+        mBlendSlots[PlayerBlendTimingFaceSlotsB[1]].thread && !mFaceSolved) {
         solveFaceObject();
     }
     if (mDanceWith) {
@@ -377,7 +377,7 @@ void Player::advanceClientBlendSlots(F32 seconds, F32 nowMs) {
     }
     const bool anyTransition = anyGeneralSlotInTransition();
     bool anyReplacing = false;
-    for (U32 i = FirstGeneralSlot; i < BlendSlotCount; ++i) {
+    for (U32 i = PlayerBlendTimingFirstGeneralSlot; i < BlendSlotCount; ++i) {
         anyReplacing = anyReplacing || (mBlendSlots[i].doAnim && mBlendSlots[i].isReplacement);
     }
     if (!anyTransition) {
@@ -388,7 +388,7 @@ void Player::advanceClientBlendSlots(F32 seconds, F32 nowMs) {
         F32& weight = mShapeInstance->boneBlendWeight;
         weight = std::max(weight - FadeReturnRate * seconds, 0.0f);
     }
-    for (U32 i = FirstGeneralSlot; i < BlendSlotCount; ++i) {
+    for (U32 i = PlayerBlendTimingFirstGeneralSlot; i < BlendSlotCount; ++i) {
         advanceGeneralSlot(frame, i, mBlendSlots[i], anyTransition, blendShapeName());
     }
     driveBlendThreads(seconds);

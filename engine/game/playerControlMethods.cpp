@@ -9,11 +9,11 @@
 
 namespace {
 
-bool integerFlag(const char* text) {
+bool playerControlMethodsIntegerFlag(const char* text) {
     return std::strtol(text, nullptr, 10) != 0;
 }
 
-S32 integerFrom(const char* text) {
+S32 playerControlMethodsIntegerFrom(const char* text) {
     return S32(std::strtol(text, nullptr, 10));
 }
 
@@ -42,13 +42,13 @@ ConsoleMethod(Player, checkDismountPoint, bool, 4, 4, "") {
 // The movement modes are the server's; a client's ghost takes them from its updates.
 ConsoleMethod(Player, setSkating, void, 3, 3, "") {
     if (!object->isGhost()) {
-        object->setSkating(integerFlag(argv[2]));
+        object->setSkating(playerControlMethodsIntegerFlag(argv[2]));
     }
 }
 
 ConsoleMethod(Player, setSwimming, void, 3, 3, "") {
     if (!object->isGhost()) {
-        object->setSwimming(integerFlag(argv[2]));
+        object->setSwimming(playerControlMethodsIntegerFlag(argv[2]));
     }
 }
 
@@ -57,7 +57,7 @@ ConsoleMethod(Player, getActiveSKUs, const char*, 2, 2, "") {
 }
 
 ConsoleMethod(Player, hasActiveSKU, bool, 3, 3, "") {
-    return object->hasActiveSKU(integerFrom(argv[2]));
+    return object->hasActiveSKU(playerControlMethodsIntegerFrom(argv[2]));
 }
 
 ConsoleMethod(Player, hasActiveSKUs, S32, 3, 3, "") {
@@ -65,5 +65,5 @@ ConsoleMethod(Player, hasActiveSKUs, S32, 3, 3, "") {
 }
 
 ConsoleMethod(Player, removeActiveSKU, bool, 3, 3, "") {
-    return object->removeActiveSKU(integerFrom(argv[2]));
+    return object->removeActiveSKU(playerControlMethodsIntegerFrom(argv[2]));
 }

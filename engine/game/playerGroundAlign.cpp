@@ -22,7 +22,7 @@ const F32 MaxGroundHeight = 2.2f;
 const F32 LevelNormalZ = 0.995f;
 const F32 Lift = 0.1f;
 
-F32 approach(F32 value, F32 target, F32 step) {
+F32 playerGroundAlignApproach(F32 value, F32 target, F32 step) {
     if (value < target) {
         return value + step < target ? value + step : target;
     }
@@ -98,7 +98,7 @@ bool Player::groundAlignTransform(F32 blend, const Point3F& position, F32 yaw, F
 
     Point3F normal = mRootMotion.normal;
     for (U32 axis = 0; axis < 3; ++axis) {
-        normal[axis] = approach(normal[axis], target[axis], rate * NormalRate);
+        normal[axis] = playerGroundAlignApproach(normal[axis], target[axis], rate * NormalRate);
     }
     if (std::fabs(height) >= MaxGroundHeight || nearlyZero(normal) || target.z <= 0.01f) {
         return false;
@@ -117,7 +117,7 @@ bool Player::groundAlignTransform(F32 blend, const Point3F& position, F32 yaw, F
     mCrossProduct(up, side, ahead);
     F32 sink = halfWidth * std::sqrt(target.x * target.x + target.y * target.y) / target.z;
     sink = threePoint ? sink * 0.5f : sink;
-    const F32 offset = approach(mRootMotion.offset, sink, rate * OffsetRate);
+    const F32 offset = playerGroundAlignApproach(mRootMotion.offset, sink, rate * OffsetRate);
 
     out->initIdentityOrZero(true);
     out->setColumn(0, side);

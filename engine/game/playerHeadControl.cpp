@@ -6,8 +6,8 @@
 #include "ts/tsShapeInstance.h"
 
 namespace {
-const U32 HeadYawSlot = 0;
-const U32 HeadPitchSlot = 1;
+const U32 PlayerHeadControlHeadYawSlot = 0;
+const U32 PlayerHeadControlHeadPitchSlot = 1;
 // A disabled node's aim weight; it fades back to the animation as the weight rises to 0.
 const F32 ReleaseWeight = -1.0f;
 
@@ -32,8 +32,8 @@ void Player::updateHeadTurn() {
     if (!mHighFidelityVisible || viewState() != InView) {
         return;
     }
-    BlendSlot& yaw = mBlendSlots[HeadYawSlot];
-    BlendSlot& pitch = mBlendSlots[HeadPitchSlot];
+    BlendSlot& yaw = mBlendSlots[PlayerHeadControlHeadYawSlot];
+    BlendSlot& pitch = mBlendSlots[PlayerHeadControlHeadPitchSlot];
     SceneObject* target = mLookAtObject.getObject();
     if (target) {
         Point3F toTarget = renderEyePosition(target) - renderEyePosition(this);

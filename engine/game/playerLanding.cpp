@@ -9,8 +9,8 @@
 #include "sim/rayHitInfo.h"
 
 namespace {
-const F32 RayStartAbove = 0.01f;
-const F32 RayEndBelow = 2.0f;
+const F32 PlayerLandingRayStartAbove = 0.01f;
+const F32 PlayerLandingRayEndBelow = 2.0f;
 
 // Terrain sound types 0..3 pick their own sound; any other surface sounds hard.
 U32 landingSoundOf(const RayHitInfo& hit) {
@@ -38,8 +38,9 @@ S32 Player::landingSound() {
     getTransform().transformPointTo(Point3F(mPlayerData->decalOffset, 0.0f, 0.0f), probe);
     RayHitInfo hit;
     hit.clearForCast();
-    if (!container->rayCast(probe + Point3F(0.0f, 0.0f, RayStartAbove),
-                            probe - Point3F(0.0f, 0.0f, RayEndBelow), LandingMask, &hit)) {
+    if (!container->rayCast(probe + Point3F(0.0f, 0.0f, PlayerLandingRayStartAbove),
+                            probe - Point3F(0.0f, 0.0f, PlayerLandingRayEndBelow), LandingMask,
+                            &hit)) {
         return NoLandingSound;
     }
     return S32(landingSoundOf(hit));

@@ -14,9 +14,9 @@
 #include <cmath>
 
 namespace {
-const F32 TickSeconds = 0.032f;
-const F32 Gravity = -20.0f;
-// Gravity into a run surface is cancelled with this much to spare, so the avatar rests.
+const F32 PlayerMoveTickSeconds = 0.032f;
+const F32 PlayerMoveGravity = -20.0f;
+// PlayerMoveGravity into a run surface is cancelled with this much to spare, so the avatar rests.
 const F32 RestLift = 0.002f;
 const F32 JumpContactTicks = 8;
 const F32 FallingSpeed = -10.0f;
@@ -164,7 +164,7 @@ void Player::applyRunForce(const Point3F& normal, const Point3F& moveVector, F32
         k = maxSpeed != 0.0f ? 0.985f : 0.005f;
     }
     Point3F change = run - (*acceleration + mVelocity * k);
-    F32 maxChange = data.runForce * mOneOverMass * TickSeconds;
+    F32 maxChange = data.runForce * mOneOverMass * PlayerMoveTickSeconds;
     if (mMoveState == RecoverState) {
         maxChange *= data.recoverRunForceScale;
     }
@@ -182,7 +182,7 @@ void Player::applyAirControl(const Point3F& moveVector, F32 maxSpeed, Point3F* a
     const Point3F wanted = scaledTo(moveVector, maxSpeed);
     Point3F change((wanted.x - mVelocity.x) * data.airControl,
                    (wanted.y - mVelocity.y) * data.airControl, 0.0f);
-    const F32 maxChange = data.airControl * data.runForce * mOneOverMass * TickSeconds;
+    const F32 maxChange = data.airControl * data.runForce * mOneOverMass * PlayerMoveTickSeconds;
     if (change.length() > maxChange) {
         change = scaledTo(change, maxChange);
     }
@@ -234,20 +234,22 @@ void Player::applyResistance(bool runSurface) {
     const F32 horizontal = horizontalLength(mVelocity);
     if (horizontal > data.horizResistSpeed) {
         const F32 capped = horizontal < data.horizMaxSpeed ? horizontal : data.horizMaxSpeed;
-        const F32 factor =
-            (capped - (capped - data.horizResistSpeed) * data.horizResistFactor * TickSeconds) /
-            horizontal;
+        const F32 factor = (capped - (capped - data.horizResistSpeed) * data.horizResistFactor *
+                                         PlayerMoveTickSeconds) /
+                           horizontal;
         mVelocity.x *= factor;
         mVelocity.y *= factor;
     }
     if (mVelocity.z > data.upResistSpeed) {
         mVelocity.z = mVelocity.z < data.upMaxSpeed ? mVelocity.z : data.upMaxSpeed;
-        mVelocity.z -= (mVelocity.z - data.upResistSpeed) * data.upResistFactor * TickSeconds;
+        mVelocity.z -=
+            (mVelocity.z - data.upResistSpeed) * data.upResistFactor * PlayerMoveTickSeconds;
     }
     if (mBuoyancy != 0.0f && (mBuoyancy > 1.0f || !runSurface)) {
-        mVelocity.z -= mBuoyancy * mGravityModifier * mGravityMod * Gravity * TickSeconds;
+        mVelocity.z -=
+            mBuoyancy * mGravityModifier * mGravityMod * PlayerMoveGravity * PlayerMoveTickSeconds;
     }
-    mVelocity = mVelocity - mVelocity * (mDrag * TickSeconds);
+    mVelocity = mVelocity - mVelocity * (mDrag * PlayerMoveTickSeconds);
 }
 
 void Player::updateLiquidState(const MoveCommand* move) {
@@ -293,7 +295,8 @@ void Player::applyMoveInput(const MoveCommand* move) {
     F32 maxSpeed = 0.0f;
     desiredMotion(move, &moveVector, &maxSpeed);
 
-    Point3F acceleration(0.0f, 0.0f, Gravity * mGravityModifier * mGravityMod * TickSeconds);
+    Point3F acceleration(
+        0.0f, 0.0f, PlayerMoveGravity * mGravityModifier * mGravityMod * PlayerMoveTickSeconds);
     bool runSurface = false;
     bool jumpSurface = false;
     Point3F contactNormal;
@@ -313,7 +316,7 @@ void Player::applyMoveInput(const MoveCommand* move) {
     }
     applyJump(move, jumpSurface, moveVector, &acceleration);
 
-    mVelocity = mVelocity + acceleration + mAppliedForce * (mOneOverMass * TickSeconds);
+    mVelocity = mVelocity + acceleration + mAppliedForce * (mOneOverMass * PlayerMoveTickSeconds);
     applyResistance(runSurface);
 
     Point3F local;

@@ -11,7 +11,7 @@ using namespace PlayerNet;
 namespace {
 
 // The angle wrapped into [-pi, pi] by one turn.
-F32 wrapHalfTurn(F32 angle) {
+F32 playerPackingWarpWrapHalfTurn(F32 angle) {
     if (angle > Pi) {
         return angle - TwoPi;
     }
@@ -42,7 +42,7 @@ void Player::smoothToward(const Point3F& position, F32 yaw, F32 previousSpeed) {
         mDelta.warpTicks = ticks;
         mDelta.warpOffset = offset * share;
         mDelta.warpRotation = Point3F(-mDelta.rotation.x, -mDelta.rotation.y,
-                                      wrapHalfTurn(yaw - mDelta.rotation.z)) *
+                                      playerPackingWarpWrapHalfTurn(yaw - mDelta.rotation.z)) *
                               share;
         return;
     }
@@ -52,7 +52,7 @@ void Player::smoothToward(const Point3F& position, F32 yaw, F32 previousSpeed) {
     } else {
         const Point3F current = mDelta.position + mDelta.positionVector * mLastBlend;
         mDelta.positionVector = (current - position) * (1.0f / mLastBlend);
-        mDelta.rotationVector.z = wrapHalfTurn(mRotation.z - yaw) / mLastBlend;
+        mDelta.rotationVector.z = playerPackingWarpWrapHalfTurn(mRotation.z - yaw) / mLastBlend;
     }
     mDelta.position = position;
     mDelta.rotation = Point3F(0.0f, 0.0f, yaw);

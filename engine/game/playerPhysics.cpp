@@ -33,7 +33,7 @@ const F32 SweepMargin = 0.1f;
 // The sine of the angle, about 0.06 degrees, below which two surfaces count as facing.
 const F32 CreaseMinLength = 0.001f;
 
-struct SharedLists {
+struct PlayerPhysicsSharedLists {
     ClippedPolyList clipped;
     EarlyOutPolyList earlyOut;
     ExtrudedPolyList solid;
@@ -41,8 +41,8 @@ struct SharedLists {
     PlaneHull hull;
 };
 
-SharedLists& sharedLists() {
-    static SharedLists* lists = new SharedLists;
+PlayerPhysicsSharedLists& playerPhysicsSharedLists() {
+    static PlayerPhysicsSharedLists* lists = new PlayerPhysicsSharedLists;
     return *lists;
 }
 
@@ -93,7 +93,7 @@ void Player::findContact(bool* runSurface, bool* jumpSurface, Point3F* normal) {
                             feet - ContactSlab),
                     Point3F(position.x + mScaledBox.max.x, position.y + mScaledBox.max.y,
                             feet + ContactSlab));
-    ClippedPolyList& list = sharedLists().clipped;
+    ClippedPolyList& list = playerPhysicsSharedLists().clipped;
     list.reset();
     list.resetTransforms();
     addBoxPlanes(list, box);
@@ -174,7 +174,7 @@ bool Player::step(Point3F* position, F32* allowance, F32 seconds) {
     Box3F box = boxAt(mObjBox, *position + mVelocity * seconds);
     box.max.z += mPlayerData->maxStepHeight * getScale().z + StepLift;
 
-    ClippedPolyList& list = sharedLists().clipped;
+    ClippedPolyList& list = playerPhysicsSharedLists().clipped;
     list.reset();
     list.resetTransforms();
     addBoxPlanes(list, box);
@@ -213,13 +213,13 @@ struct SweepResult {
     Vector<Player*> avatars;
 };
 
-Point3F horizontal(const Point3F& v) {
+Point3F playerPhysicsHorizontal(const Point3F& v) {
     return Point3F(v.x, v.y, 0.0f);
 }
 
 // Small moves that end clear of everything skip the sweep.
 bool endsClear(Convex& querier, const Box3F& box) {
-    EarlyOutPolyList& list = sharedLists().earlyOut;
+    EarlyOutPolyList& list = playerPhysicsSharedLists().earlyOut;
     list.reset();
     list.resetTransforms();
     addBoxPlanes(list, box);
@@ -236,7 +236,7 @@ bool endsClear(Convex& querier, const Box3F& box) {
 // The box swept along the displacement; the velocity faces the polygons met.
 void sweep(Convex& querier, const Box3F& scaledBox, const Point3F& position,
            const Point3F& displacement, const Point3F& velocity, SweepResult* result) {
-    SharedLists& lists = sharedLists();
+    PlayerPhysicsSharedLists& lists = playerPhysicsSharedLists();
     Matrix44F placement;
     placement.setColumn(3, position);
     lists.hull.buildFromTransformedBox(placement, scaledBox);
@@ -296,7 +296,7 @@ void Player::pushAvatars(const Vector<Player*>& avatars, F32 seconds, U32 tickNu
                          Point3F* end, Point3F* position) {
     const PlayerData& data = *mPlayerData;
     for (Player* other : avatars) {
-        const Point3F apart = horizontal(*end - other->getPosition());
+        const Point3F apart = playerPhysicsHorizontal(*end - other->getPosition());
         const F32 distance = apart.length();
         const F32 overlap = 2.0f * data.obPlayerRadius - distance;
         if (overlap < 0.0f) {

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr U32 CallStackBytes = 1024;
+constexpr U32 PlayerSocialCallStackBytes = 1024;
 constexpr U32 PermissionLineBytes = 4096;
 
 Player* playerById(SimObjectId id) {
@@ -109,7 +109,7 @@ void Player::removeIgnore(SimObjectId id) {
 }
 
 const char* Player::getFriends() {
-    char stack[CallStackBytes];
+    char stack[PlayerSocialCallStackBytes];
     std::string text;
     for (SimObjectId id : mSocial.buddies) {
         SimObject* object = Sim::lookupObjectById(id);
@@ -243,7 +243,7 @@ bool Player::rolesPermissionCheckNoWarn(const char* permission) const {
 
 bool Player::checkPermission(const char* permission) {
     const bool granted = rolesPermissionCheckNoWarn(permission);
-    char stack[CallStackBytes];
+    char stack[PlayerSocialCallStackBytes];
     if (isGhost()) {
         const char* code = granted ? "error #60017" : "error #23054";
         if (Con::getVariableBool("VRN::DevMode", false)) {
@@ -312,7 +312,7 @@ void Player::setHalloweenFootprint(bool on) {
 
 void Player::setGravityMod2(F32 value) {
     if (!(value >= -PlayerNet::MaxGravityMod && value <= PlayerNet::MaxGravityMod)) {
-        char stack[CallStackBytes];
+        char stack[PlayerSocialCallStackBytes];
         Con::callStackText(stack, sizeof(stack));
         Con::logError("%s() - %f not in the range [%f, %f]. %s", "Player::setGravityMod2",
                       value, -PlayerNet::MaxGravityMod, PlayerNet::MaxGravityMod, stack);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr U32 CallStackBytes = 1024;
+constexpr U32 PlayerSocialStyleCallStackBytes = 1024;
 
 // The 1-based index of letter in letters, or 0.
 S32 findLetter(const char* letters, char letter, bool ignoreCase) {
@@ -58,7 +58,7 @@ void Player::setGenre(const char* text) {
     const char* letters = mPlayerData ? mPlayerData->possibleGenres : nullptr;
     const S32 index = findLetter(letters, text[0], false);
     if (index == 0) {
-        char stack[CallStackBytes];
+        char stack[PlayerSocialStyleCallStackBytes];
         Con::callStackText(stack, sizeof(stack));
         Con::logWarning("%s() - Genre \"%s\" not found in possibleGenres %s, not changing. %s",
                         "Player::setGenre", text, textOr(letters, ""), stack);

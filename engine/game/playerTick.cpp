@@ -9,7 +9,7 @@
 #include <cmath>
 
 namespace {
-const F32 TickSeconds = 0.032f;
+const F32 PlayerTickTickSeconds = 0.032f;
 const F32 CloakScrollWrap[2] = {128.0f, 127.0f};
 
 // The avatar's share of a move while it drives a control object: only a mounted jump and
@@ -116,7 +116,7 @@ void Player::tickWithMove(const MoveCommand* move, U32 tickNumber) {
     }
 
     if (!isGhost()) {
-        tickAnimation(TickSeconds);
+        tickAnimation(PlayerTickTickSeconds);
     }
     if (!isGhost() || isControlledHere() || wasDrawnLastFrame()) {
         updateWorkingCollisionSet();
@@ -124,7 +124,7 @@ void Player::tickWithMove(const MoveCommand* move, U32 tickNumber) {
         applyMoveInput(move);
         updateHeadTurn();
         updateGroundAlignment();
-        updatePosition(TickSeconds, tickNumber);
+        updatePosition(PlayerTickTickSeconds, tickNumber);
     }
     if (alive.isNull()) {
         return;

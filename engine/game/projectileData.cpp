@@ -27,19 +27,17 @@ using namespace DataBlockWire;
 
 namespace {
 
-typedef ProjectileData D;
+constexpr F32 ProjectileDataLightRadiusRange = 20.0f;
+constexpr U32 ProjectileDataLightRadiusBits = 8;
+constexpr U32 ProjectileDataLightColorBits = 7;
 
-constexpr F32 LightRadiusRange = 20.0f;
-constexpr U32 LightRadiusBits = 8;
-constexpr U32 LightColorBits = 7;
-
-FRangeValidator LightRadiusValidator(1.0f, 20.0f);
+FRangeValidator ProjectileDataLightRadiusValidator(1.0f, 20.0f);
 FRangeValidator MuzzleVelocityValidator(0.0f, 10000.0f);
 FRangeValidator ElasticityValidator(0.0f, 0.999f);
 FRangeValidator UnitValidator(0.0f, 1.0f);
 IRangeValidatorScaled TicksValidator(32, 0, 4095);
 
-ColorF clamped(const ColorF& color) {
+ColorF projectileDataClamped(const ColorF& color) {
     return ColorF(Math::clampUnit(color.red), Math::clampUnit(color.green), Math::clampUnit(color.blue),
                   Math::clampUnit(color.alpha));
 }
@@ -64,33 +62,40 @@ ProjectileData* asProjectileData(SimObject* object) {
 
 void ProjectileData::registerFields() {
     Parent::registerFields();
-    declareScalarField("particleEmitter", TypeParticleEmitterDataPtr, Offset(particleEmitter, D));
+    declareScalarField("particleEmitter", TypeParticleEmitterDataPtr,
+                       Offset(particleEmitter, ProjectileData));
     declareScalarField("particleWaterEmitter", TypeParticleEmitterDataPtr,
-                       Offset(particleWaterEmitter, D));
-    declareScalarField("projectileShapeName", TypeFilename, Offset(projectileShapeName, D));
-    declareScalarField("scale", TypePoint3F, Offset(scale, D));
-    declareScalarField("sound", TypeAudioProfilePtr, Offset(sound, D));
-    declareScalarField("explosion", TypeExplosionDataPtr, Offset(explosion, D));
-    declareScalarField("waterExplosion", TypeExplosionDataPtr, Offset(waterExplosion, D));
-    declareScalarField("splash", TypeSplashDataPtr, Offset(splash, D));
-    declareField("decals", TypeDecalDataPtr, Offset(decals, D), DecalCount);
-    declareScalarField("hasLight", TypeBool, Offset(hasLight, D));
-    declareValidatedField("lightRadius", TypeF32, Offset(lightRadius, D), &LightRadiusValidator);
-    declareScalarField("lightColor", TypeColorF, Offset(lightColor, D));
-    declareScalarField("hasWaterLight", TypeBool, Offset(hasWaterLight, D));
-    declareScalarField("waterLightColor", TypeColorF, Offset(waterLightColor, D));
-    declareScalarField("isBallistic", TypeBool, Offset(isBallistic, D));
-    declareValidatedField("velInheritFactor", TypeF32, Offset(velInheritFactor, D),
-                          &LightRadiusValidator);
-    declareValidatedField("muzzleVelocity", TypeF32, Offset(muzzleVelocity, D),
+                       Offset(particleWaterEmitter, ProjectileData));
+    declareScalarField("projectileShapeName", TypeFilename,
+                       Offset(projectileShapeName, ProjectileData));
+    declareScalarField("scale", TypePoint3F, Offset(scale, ProjectileData));
+    declareScalarField("sound", TypeAudioProfilePtr, Offset(sound, ProjectileData));
+    declareScalarField("explosion", TypeExplosionDataPtr, Offset(explosion, ProjectileData));
+    declareScalarField("waterExplosion", TypeExplosionDataPtr,
+                       Offset(waterExplosion, ProjectileData));
+    declareScalarField("splash", TypeSplashDataPtr, Offset(splash, ProjectileData));
+    declareField("decals", TypeDecalDataPtr, Offset(decals, ProjectileData), DecalCount);
+    declareScalarField("hasLight", TypeBool, Offset(hasLight, ProjectileData));
+    declareValidatedField("lightRadius", TypeF32, Offset(lightRadius, ProjectileData),
+                          &ProjectileDataLightRadiusValidator);
+    declareScalarField("lightColor", TypeColorF, Offset(lightColor, ProjectileData));
+    declareScalarField("hasWaterLight", TypeBool, Offset(hasWaterLight, ProjectileData));
+    declareScalarField("waterLightColor", TypeColorF, Offset(waterLightColor, ProjectileData));
+    declareScalarField("isBallistic", TypeBool, Offset(isBallistic, ProjectileData));
+    declareValidatedField("velInheritFactor", TypeF32, Offset(velInheritFactor, ProjectileData),
+                          &ProjectileDataLightRadiusValidator);
+    declareValidatedField("muzzleVelocity", TypeF32, Offset(muzzleVelocity, ProjectileData),
                           &MuzzleVelocityValidator);
-    declareValidatedField("lifetime", TypeS32, Offset(lifetime, D), &TicksValidator);
-    declareValidatedField("armingDelay", TypeS32, Offset(armingDelay, D), &TicksValidator);
-    declareValidatedField("fadeDelay", TypeS32, Offset(fadeDelay, D), &TicksValidator);
-    declareValidatedField("bounceElasticity", TypeF32, Offset(bounceElasticity, D),
+    declareValidatedField("lifetime", TypeS32, Offset(lifetime, ProjectileData), &TicksValidator);
+    declareValidatedField("armingDelay", TypeS32, Offset(armingDelay, ProjectileData),
+                          &TicksValidator);
+    declareValidatedField("fadeDelay", TypeS32, Offset(fadeDelay, ProjectileData), &TicksValidator);
+    declareValidatedField("bounceElasticity", TypeF32, Offset(bounceElasticity, ProjectileData),
                           &ElasticityValidator);
-    declareValidatedField("bounceFriction", TypeF32, Offset(bounceFriction, D), &UnitValidator);
-    declareValidatedField("gravityMod", TypeF32, Offset(gravityMod, D), &UnitValidator);
+    declareValidatedField("bounceFriction", TypeF32, Offset(bounceFriction, ProjectileData),
+                          &UnitValidator);
+    declareValidatedField("gravityMod", TypeF32, Offset(gravityMod, ProjectileData),
+                          &UnitValidator);
 }
 
 TSShape* ProjectileData::shape() const {
@@ -102,7 +107,7 @@ bool ProjectileData::onAdd() {
         return false;
     }
     resolveIds();
-    lightColor = clamped(lightColor);
+    lightColor = projectileDataClamped(lightColor);
     return true;
 }
 
@@ -150,11 +155,12 @@ void ProjectileData::packToStream(BitStream* stream) {
         writeReference(stream, decals[i], decalIds[i]);
     }
     if (stream->writeBool(hasLight)) {
-        stream->writeUnitFloat(lightRadius / LightRadiusRange, LightRadiusBits);
-        writeUnitRgb(stream, lightColor, LightColorBits);
+        stream->writeUnitFloat(lightRadius / ProjectileDataLightRadiusRange,
+                               ProjectileDataLightRadiusBits);
+        writeUnitRgb(stream, lightColor, ProjectileDataLightColorBits);
     }
     if (stream->writeBool(hasWaterLight)) {
-        writeUnitRgb(stream, waterLightColor, LightColorBits);
+        writeUnitRgb(stream, waterLightColor, ProjectileDataLightColorBits);
     }
     stream->writeUnsigned(sentTicks(lifetime), TickBits);
     stream->writeUnsigned(sentTicks(armingDelay), TickBits);
@@ -188,12 +194,13 @@ void ProjectileData::unpackFromStream(BitStream* stream) {
     }
     hasLight = stream->readBool();
     if (hasLight) {
-        lightRadius = stream->readUnitFloat(LightRadiusBits) * LightRadiusRange;
-        readUnitRgb(stream, lightColor, LightColorBits);
+        lightRadius =
+            stream->readUnitFloat(ProjectileDataLightRadiusBits) * ProjectileDataLightRadiusRange;
+        readUnitRgb(stream, lightColor, ProjectileDataLightColorBits);
     }
     hasWaterLight = stream->readBool();
     if (hasWaterLight) {
-        readUnitRgb(stream, waterLightColor, LightColorBits);
+        readUnitRgb(stream, waterLightColor, ProjectileDataLightColorBits);
     }
     lifetime = S32(stream->readUnsigned(TickBits));
     armingDelay = S32(stream->readUnsigned(TickBits));

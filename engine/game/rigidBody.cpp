@@ -6,7 +6,7 @@
 #include <cmath>
 
 namespace {
-Point3F cross(const Point3F& a, const Point3F& b) {
+Point3F rigidBodyCross(const Point3F& a, const Point3F& b) {
     Point3F out;
     mCrossProduct(a, b, out);
     return out;
@@ -61,7 +61,7 @@ void RigidBody::offsetFromCenter(const Point3F& worldPoint, Point3F& out) const 
 }
 
 Point3F& RigidBody::velocityAt(const Point3F& r, Point3F& out) const {
-    out = linVelocity + cross(angVelocity, r);
+    out = linVelocity + rigidBodyCross(angVelocity, r);
     return out;
 }
 
@@ -69,15 +69,15 @@ Point3F RigidBody::applyImpulse(const Point3F& r, const Point3F& impulse) {
     atRest = false;
     linMomentum.addInPlace(impulse);
     linVelocity = linMomentum * oneOverMass;
-    angMomentum.addInPlace(cross(r, impulse));
+    angMomentum.addInPlace(rigidBodyCross(r, impulse));
     invWorldInertia.rotateVectorTo(angMomentum, angVelocity);
     return impulse;
 }
 
 F32 RigidBody::getZeroImpulse(const Point3F& r, const Point3F& n) const {
     Point3F turned;
-    invWorldInertia.rotateVectorTo(cross(r, n), turned);
-    return 1.0f / (oneOverMass + mDot(n, cross(turned, r)));
+    invWorldInertia.rotateVectorTo(rigidBodyCross(r, n), turned);
+    return 1.0f / (oneOverMass + mDot(n, rigidBodyCross(turned, r)));
 }
 
 F32 RigidBody::getKineticEnergy() const {

@@ -9,7 +9,7 @@
 
 namespace {
 
-const F32 PositionScale = 0.01f;
+const F32 RigidBodyStatePositionScale = 0.01f;
 // How far a body is taken to travel in half a tick per unit of speed.
 const F32 HalfTickSeconds = 0.016f;
 const F32 MaxWarpTicks = 3.0f;
@@ -106,7 +106,7 @@ void BodyState::applyTo(RigidBody& body) const {
 }
 
 void BodyState::writePacked(BitStream* stream) const {
-    stream->writePackedPoint(position, PositionScale);
+    stream->writePackedPoint(position, RigidBodyStatePositionScale);
     writeQuaternion(*stream, orientation);
     stream->writePoint3F(linMomentum);
     stream->writePoint3F(angMomentum);
@@ -114,7 +114,7 @@ void BodyState::writePacked(BitStream* stream) const {
 }
 
 void BodyState::readPacked(BitStream* stream) {
-    stream->readPackedPoint(position, PositionScale);
+    stream->readPackedPoint(position, RigidBodyStatePositionScale);
     readQuaternion(*stream, orientation);
     stream->readPoint3F(&linMomentum);
     stream->readPoint3F(&angMomentum);

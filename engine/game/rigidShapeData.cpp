@@ -19,11 +19,9 @@ using namespace DataBlockWire;
 
 namespace {
 
-typedef RigidShapeData D;
-
 const F32 MinDragForce = 0.01f;
 
-const char* const WaterSoundFields[D::WaterSoundCount] = {
+const char* const WaterSoundFields[RigidShapeData::WaterSoundCount] = {
     "exitingWater", "impactWaterEasy", "impactWaterMedium", "impactWaterHard", "waterWakeSound",
 };
 
@@ -38,30 +36,32 @@ RigidShapeData::RigidShapeData() {
 
 void RigidShapeData::registerFields() {
     Parent::registerFields();
-    declareScalarField("massCenter", TypePoint3F, Offset(massCenter, D));
-    declareScalarField("massBox", TypePoint3F, Offset(massBox, D));
-    declareScalarField("bodyRestitution", TypeF32, Offset(bodyRestitution, D));
-    declareScalarField("bodyFriction", TypeF32, Offset(bodyFriction, D));
-    declareScalarField("softImpactSound", TypeAudioProfilePtr, Offset(softImpactSound, D));
-    declareScalarField("hardImpactSound", TypeAudioProfilePtr, Offset(hardImpactSound, D));
-    declareScalarField("minImpactSpeed", TypeF32, Offset(minImpactSpeed, D));
-    declareScalarField("softImpactSpeed", TypeF32, Offset(softImpactSpeed, D));
-    declareScalarField("hardImpactSpeed", TypeF32, Offset(hardImpactSpeed, D));
-    declareScalarField("integration", TypeS32, Offset(integration, D));
-    declareScalarField("collisionTol", TypeF32, Offset(collisionTol, D));
-    declareScalarField("contactTol", TypeF32, Offset(contactTol, D));
-    declareScalarField("cameraRoll", TypeBool, Offset(cameraRoll, D));
-    declareScalarField("cameraLag", TypeF32, Offset(cameraLag, D));
-    declareScalarField("cameraDecay", TypeF32, Offset(cameraDecay, D));
-    declareScalarField("cameraOffset", TypeF32, Offset(cameraOffset, D));
+    declareScalarField("massCenter", TypePoint3F, Offset(massCenter, RigidShapeData));
+    declareScalarField("massBox", TypePoint3F, Offset(massBox, RigidShapeData));
+    declareScalarField("bodyRestitution", TypeF32, Offset(bodyRestitution, RigidShapeData));
+    declareScalarField("bodyFriction", TypeF32, Offset(bodyFriction, RigidShapeData));
+    declareScalarField("softImpactSound", TypeAudioProfilePtr,
+                       Offset(softImpactSound, RigidShapeData));
+    declareScalarField("hardImpactSound", TypeAudioProfilePtr,
+                       Offset(hardImpactSound, RigidShapeData));
+    declareScalarField("minImpactSpeed", TypeF32, Offset(minImpactSpeed, RigidShapeData));
+    declareScalarField("softImpactSpeed", TypeF32, Offset(softImpactSpeed, RigidShapeData));
+    declareScalarField("hardImpactSpeed", TypeF32, Offset(hardImpactSpeed, RigidShapeData));
+    declareScalarField("integration", TypeS32, Offset(integration, RigidShapeData));
+    declareScalarField("collisionTol", TypeF32, Offset(collisionTol, RigidShapeData));
+    declareScalarField("contactTol", TypeF32, Offset(contactTol, RigidShapeData));
+    declareScalarField("cameraRoll", TypeBool, Offset(cameraRoll, RigidShapeData));
+    declareScalarField("cameraLag", TypeF32, Offset(cameraLag, RigidShapeData));
+    declareScalarField("cameraDecay", TypeF32, Offset(cameraDecay, RigidShapeData));
+    declareScalarField("cameraOffset", TypeF32, Offset(cameraOffset, RigidShapeData));
     for (U32 i = 0; i < WaterSoundCount; ++i) {
         declareScalarField(WaterSoundFields[i], TypeAudioProfilePtr,
-                           Offset(waterSound, D) + i * sizeof(AudioProfile*));
+                           Offset(waterSound, RigidShapeData) + i * sizeof(AudioProfile*));
     }
-    declareScalarField("dragForce", TypeF32, Offset(dragForce, D));
+    declareScalarField("dragForce", TypeF32, Offset(dragForce, RigidShapeData));
     declareScalarField("particleTrailEmitter", TypeParticleEmitterDataPtr,
-                       Offset(particleTrailEmitter, D));
-    declareScalarField("gravityScale", TypeF32, Offset(gravityScale, D));
+                       Offset(particleTrailEmitter, RigidShapeData));
+    declareScalarField("gravityScale", TypeF32, Offset(gravityScale, RigidShapeData));
 }
 
 void RigidShapeData::packToStream(BitStream* stream) {

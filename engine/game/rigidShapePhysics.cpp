@@ -7,8 +7,8 @@
 
 namespace {
 
-const F32 Gravity = RigidBodySteps::Gravity;
-const F32 TickSeconds = RigidBodySteps::TickSeconds;
+const F32 RigidShapePhysicsGravity = RigidBodySteps::Gravity;
+const F32 RigidShapePhysicsTickSeconds = RigidBodySteps::TickSeconds;
 
 } // namespace
 
@@ -39,7 +39,7 @@ void RigidShape::tick(const MoveCommand* move) {
     updateWorkingCollisionSet(CollisionMask);
     const S32 steps = mRigidData ? mRigidData->integration : 0;
     for (S32 i = 0; i < steps; ++i) {
-        if (!updatePos(TickSeconds / F32(steps))) {
+        if (!updatePos(RigidShapePhysicsTickSeconds / F32(steps))) {
             return;
         }
     }
@@ -61,7 +61,8 @@ bool RigidShape::updatePos(F32 dt) {
     if (!mRigid.atRest) {
         collided = updateCollision(dt);
         if (mCollisionList.count > 0) {
-            const F32 g = (mRigidData ? mRigidData->gravityScale : 1.0f) * dt * Gravity;
+            const F32 g =
+                (mRigidData ? mRigidData->gravityScale : 1.0f) * dt * RigidShapePhysicsGravity;
             if (mRigid.getKineticEnergy() < 0.5f * g * g * mRigid.mass * 0.5f) {
                 if (++mRestCount > RestSubSteps) {
                     mRigid.setAtRest();
@@ -107,10 +108,10 @@ void RigidShape::playImpactSound(F32 speed) {
 void RigidShape::updateForces() {
     const F32 scale = mRigidData ? mRigidData->gravityScale : 1.0f;
     const F32 dragForce = mRigidData ? mRigidData->dragForce : 0.0f;
-    const F32 g = scale * mRigid.mass * mGravityMod * Gravity;
+    const F32 g = scale * mRigid.mass * mGravityMod * RigidShapePhysicsGravity;
     mRigid.atRest = false;
     Point3F force = mAppliedForce - mRigid.linVelocity * dragForce - mRigid.linVelocity * mDrag;
-    force.z += g + scale * mBuoyancy * mRigid.mass * mGravityMod * -Gravity;
+    force.z += g + scale * mBuoyancy * mRigid.mass * mGravityMod * -RigidShapePhysicsGravity;
     mRigid.force = force;
     mRigid.moment = mRigid.angMomentum * -mDrag;
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr F64 TwoPi = 6.283185307179586;
+constexpr F64 ScreenWaveOverlayTwoPi = 6.283185307179586;
 constexpr U32 GridRows = 50;
 constexpr F32 ColumnsPerAspect = 50.0f;
 constexpr F32 PhasePerMs = 0.002f;
@@ -37,7 +37,8 @@ void ScreenWaveOverlay::update() {
 
 void ScreenWaveOverlay::drawStrip(U32 row, U32 rowDivisor, U32 columnDivisor) const {
     const auto wave = [this](F32 t) {
-        return mDrift + mAmplitude * F32(std::sin(mPhase + TwoPi * mFrequency * t));
+        return mDrift +
+               mAmplitude * F32(std::sin(mPhase + ScreenWaveOverlayTwoPi * mFrequency * t));
     };
     const F32 t0 = mVScale * F32(row) / F32(rowDivisor);
     const F32 t1 = mVScale * F32(row + 1) / F32(rowDivisor);

@@ -16,7 +16,7 @@ namespace {
 constexpr F32 PieceConeDegrees = 50.0f;
 constexpr F32 FullTurnDegrees = 360.0f;
 
-const char* nameOf(const SimObject* object) {
+const char* shapeBaseExplodeNameOf(const SimObject* object) {
     return object && object->getObjectName() ? object->getObjectName() : "";
 }
 
@@ -39,7 +39,8 @@ void ShapeBase::explode() {
         explosion->setTransform(at);
         explosion->placeAt(centre, mDamageDir, 1.0f);
         if (!explosion->addToSim()) {
-            Con::logError("ShapeBase(%s)::explode: couldn't register explosion", nameOf(data));
+            Con::logError("ShapeBase(%s)::explode: couldn't register explosion",
+                          shapeBaseExplodeNameOf(data));
             delete explosion;
         }
     }
@@ -69,7 +70,8 @@ void ShapeBase::throwDebrisPieces(const Point3F& centre) {
         piece->setTransform(getTransform());
         piece->setPositionVelocity(centre, direction);
         if (!piece->addToSim()) {
-            Con::logWarning("Could not register debris for class: %s", nameOf(data));
+            Con::logWarning("Could not register debris for class: %s",
+                            shapeBaseExplodeNameOf(data));
             delete piece;
         }
     }

@@ -28,7 +28,7 @@
 namespace {
 
 constexpr F32 NearestDistance = 0.01f;
-constexpr F32 FoggedOut = 0.99f;
+constexpr F32 ShapeBaseRenderFoggedOut = 0.99f;
 constexpr F32 SmallObjectPixels = 350.0f;
 constexpr F32 SmallObjectFraction = 0.0625f;
 constexpr F32 CloakedShapeAlphaRange = 0.875f;
@@ -54,7 +54,7 @@ F32 fogAt(SceneRenderPass* pass, F32 distance, F32 heightDifference) {
     return pass ? pass->fogAmount(distance, heightDifference) : 0.0f;
 }
 
-void prepareFog(SceneRenderPass* pass, F32 fog) {
+void shapeBaseRenderPrepareFog(SceneRenderPass* pass, F32 fog) {
     TSShapeInstance::prepareFogTexture(fog, pass ? pass->fogColor() : ColorF());
 }
 
@@ -115,7 +115,7 @@ void ShapeBase::queueOwnImages(SceneRenderPass* pass, F32 distance, F32 inverseS
     if (mShapeInstance) {
         mShapeInstance->reapplyCurrentDetail();
     }
-    if (fog > FoggedOut && !carriesControl) {
+    if (fog > ShapeBaseRenderFoggedOut && !carriesControl) {
         return;
     }
     if (mShapeInstance ? mShapeInstance->currentDetailIndex() < 0 : !smShowBoundingBox) {
@@ -309,7 +309,7 @@ void ShapeBase::drawShape(SceneRenderPass* pass, SceneRenderImage* image) {
     }
     const F32 distance = pass ? (renderPosition() - pass->camera()).length() : 0.0f;
     const F32 fog = fogAt(pass, distance, pass ? renderPosition().z - pass->camera().z : 0.0f);
-    prepareFog(pass, fog);
+    shapeBaseRenderPrepareFog(pass, fog);
     mShapeInstance->reapplyCurrentDetail();
     mShapeInstance->renderCurrent(nullptr);
     resetInstanceEffects(mShapeInstance);
@@ -347,7 +347,8 @@ void ShapeBase::prepareDetail(SceneRenderPass* pass, SceneRenderImage* image) {
     Point3F position;
     transform.getColumn(3, position);
     const F32 distance = pass ? (position - pass->camera()).length() : 0.0f;
-    prepareFog(pass, fogAt(pass, distance, pass ? position.z - pass->camera().z : 0.0f));
+    shapeBaseRenderPrepareFog(pass,
+                              fogAt(pass, distance, pass ? position.z - pass->camera().z : 0.0f));
     mounted.shapeInstance->reapplyCurrentDetail();
     mounted.shapeInstance->renderCurrent(nullptr);
     resetInstanceEffects(mounted.shapeInstance);

@@ -33,7 +33,7 @@ ConsoleFunction(setShadowDetailLevel, void, 2, 2, "(level)") {
 
 namespace {
 
-Point3F normalised(const Point3F& p) {
+Point3F shapeBaseShadowNormalised(const Point3F& p) {
     const F32 length = p.length();
     return length > 0.0f ? p * (1.0f / length) : p;
 }
@@ -114,7 +114,7 @@ void ShapeBase::drawShadow(F32 distance, F32 fade) {
             if (toShape.length() < 0.0001f) {
                 continue;
             }
-            direction = normalised(toShape);
+            direction = shapeBaseShadowNormalised(toShape);
             strength =
                 kvLightingModel::findByName(light->kvLightingModelName)->attenuationAt(
                     *light, renderPosition());

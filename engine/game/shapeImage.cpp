@@ -26,34 +26,33 @@ IMPLEMENT_DATABLOCK_PTR_TYPE(ShapeBaseImageData);
 
 namespace {
 
-using D = ShapeBaseImageData;
-
-const EnumTable::Value LightTypeValues[] = {
-    {D::NoLight, "NoLight"},
-    {D::ConstantLight, "ConstantLight"},
-    {D::PulsingLight, "PulsingLight"},
-    {D::WeaponFireLight, "WeaponFireLight"},
+const EnumTable::Value ShapeImageLightTypeValues[] = {
+    {ShapeBaseImageData::NoLight, "NoLight"},
+    {ShapeBaseImageData::ConstantLight, "ConstantLight"},
+    {ShapeBaseImageData::PulsingLight, "PulsingLight"},
+    {ShapeBaseImageData::WeaponFireLight, "WeaponFireLight"},
 };
-const EnumTable LightTypeTable = {4, LightTypeValues};
+const EnumTable ShapeImageLightTypeTable = {4, ShapeImageLightTypeValues};
 
 const EnumTable::Value LoadedValues[] = {
-    {D::IgnoreLoaded, "Ignore"},
-    {D::Loaded, "Loaded"},
-    {D::Empty, "Empty"},
+    {ShapeBaseImageData::IgnoreLoaded, "Ignore"},
+    {ShapeBaseImageData::Loaded, "Loaded"},
+    {ShapeBaseImageData::Empty, "Empty"},
 };
 const EnumTable LoadedTable = {3, LoadedValues};
 
 const EnumTable::Value SpinValues[] = {
-    {D::IgnoreSpin, "Ignore"}, {D::StopSpin, "Stop"},       {D::SpinUp, "SpinUp"},
-    {D::SpinDown, "SpinDown"}, {D::FullSpeed, "FullSpeed"},
+    {ShapeBaseImageData::IgnoreSpin, "Ignore"},   {ShapeBaseImageData::StopSpin, "Stop"},
+    {ShapeBaseImageData::SpinUp, "SpinUp"},       {ShapeBaseImageData::SpinDown, "SpinDown"},
+    {ShapeBaseImageData::FullSpeed, "FullSpeed"},
 };
 const EnumTable SpinTable = {5, SpinValues};
 
 const EnumTable::Value RecoilValues[] = {
-    {D::NoRecoil, "NoRecoil"},
-    {D::LightRecoil, "LightRecoil"},
-    {D::MediumRecoil, "MediumRecoil"},
-    {D::HeavyRecoil, "HeavyRecoil"},
+    {ShapeBaseImageData::NoRecoil, "NoRecoil"},
+    {ShapeBaseImageData::LightRecoil, "LightRecoil"},
+    {ShapeBaseImageData::MediumRecoil, "MediumRecoil"},
+    {ShapeBaseImageData::HeavyRecoil, "HeavyRecoil"},
 };
 const EnumTable RecoilTable = {4, RecoilValues};
 
@@ -106,67 +105,82 @@ TSShape* ShapeBaseImageData::shape() const {
 
 void ShapeBaseImageData::registerFields() {
     Parent::registerFields();
-    declareScalarField("emap", TypeBool, Offset(emap, D));
-    declareScalarField("shapeFile", TypeFilename, Offset(shapeFile, D));
-    declareScalarField("projectile", TypeProjectileDataPtr, Offset(projectile, D));
-    declareScalarField("cloakable", TypeBool, Offset(cloakable, D));
-    declareScalarField("mountPoint", TypeS32, Offset(mountPoint, D));
-    declareScalarField("offset", TypeMatrixPosition, Offset(mountOffset, D));
-    declareScalarField("rotation", TypeMatrixRotation, Offset(mountOffset, D));
-    declareScalarField("eyeOffset", TypeMatrixPosition, Offset(eyeOffset, D));
-    declareScalarField("eyeRotation", TypeMatrixRotation, Offset(eyeOffset, D));
-    declareScalarField("correctMuzzleVector", TypeBool, Offset(correctMuzzleVector, D));
-    declareScalarField("firstPerson", TypeBool, Offset(firstPerson, D));
-    declareScalarField("mass", TypeF32, Offset(mass, D));
-    declareScalarField("usesEnergy", TypeBool, Offset(usesEnergy, D));
-    declareScalarField("minEnergy", TypeF32, Offset(minEnergy, D));
-    declareScalarField("accuFire", TypeBool, Offset(accuFire, D));
-    declareField("lightType", TypeEnum, Offset(lightType, D), 1, &LightTypeTable);
-    declareScalarField("lightColor", TypeColorF, Offset(lightColor, D));
-    declareScalarField("lightTime", TypeS32, Offset(lightTime, D));
-    declareScalarField("lightRadius", TypeF32, Offset(lightRadius, D));
-    declareScalarField("casing", TypeDebrisDataPtr, Offset(casing, D));
-    declareScalarField("shellExitDir", TypePoint3F, Offset(shellExitDir, D));
-    declareScalarField("shellExitVariance", TypeF32, Offset(shellExitVariance, D));
-    declareScalarField("shellVelocity", TypeF32, Offset(shellVelocity, D));
+    declareScalarField("emap", TypeBool, Offset(emap, ShapeBaseImageData));
+    declareScalarField("shapeFile", TypeFilename, Offset(shapeFile, ShapeBaseImageData));
+    declareScalarField("projectile", TypeProjectileDataPtr, Offset(projectile, ShapeBaseImageData));
+    declareScalarField("cloakable", TypeBool, Offset(cloakable, ShapeBaseImageData));
+    declareScalarField("mountPoint", TypeS32, Offset(mountPoint, ShapeBaseImageData));
+    declareScalarField("offset", TypeMatrixPosition, Offset(mountOffset, ShapeBaseImageData));
+    declareScalarField("rotation", TypeMatrixRotation, Offset(mountOffset, ShapeBaseImageData));
+    declareScalarField("eyeOffset", TypeMatrixPosition, Offset(eyeOffset, ShapeBaseImageData));
+    declareScalarField("eyeRotation", TypeMatrixRotation, Offset(eyeOffset, ShapeBaseImageData));
+    declareScalarField("correctMuzzleVector", TypeBool,
+                       Offset(correctMuzzleVector, ShapeBaseImageData));
+    declareScalarField("firstPerson", TypeBool, Offset(firstPerson, ShapeBaseImageData));
+    declareScalarField("mass", TypeF32, Offset(mass, ShapeBaseImageData));
+    declareScalarField("usesEnergy", TypeBool, Offset(usesEnergy, ShapeBaseImageData));
+    declareScalarField("minEnergy", TypeF32, Offset(minEnergy, ShapeBaseImageData));
+    declareScalarField("accuFire", TypeBool, Offset(accuFire, ShapeBaseImageData));
+    declareField("lightType", TypeEnum, Offset(lightType, ShapeBaseImageData), 1,
+                 &ShapeImageLightTypeTable);
+    declareScalarField("lightColor", TypeColorF, Offset(lightColor, ShapeBaseImageData));
+    declareScalarField("lightTime", TypeS32, Offset(lightTime, ShapeBaseImageData));
+    declareScalarField("lightRadius", TypeF32, Offset(lightRadius, ShapeBaseImageData));
+    declareScalarField("casing", TypeDebrisDataPtr, Offset(casing, ShapeBaseImageData));
+    declareScalarField("shellExitDir", TypePoint3F, Offset(shellExitDir, ShapeBaseImageData));
+    declareScalarField("shellExitVariance", TypeF32, Offset(shellExitVariance, ShapeBaseImageData));
+    declareScalarField("shellVelocity", TypeF32, Offset(shellVelocity, ShapeBaseImageData));
 
     const auto stateArray = [](const char* name, S32 type, U32 offset,
                                const EnumTable* table = nullptr) {
         declareField(name, type, offset, S32(MaxStates), table);
     };
 
-    stateArray("stateName", TypeCaseString, Offset(stateName, D));
-    stateArray("stateTransitionOnLoaded", TypeString, Offset(stateTransitionLoaded, D));
-    stateArray("stateTransitionOnNotLoaded", TypeString, Offset(stateTransitionNotLoaded, D));
-    stateArray("stateTransitionOnAmmo", TypeString, Offset(stateTransitionAmmo, D));
-    stateArray("stateTransitionOnNoAmmo", TypeString, Offset(stateTransitionNoAmmo, D));
-    stateArray("stateTransitionOnTarget", TypeString, Offset(stateTransitionTarget, D));
-    stateArray("stateTransitionOnNoTarget", TypeString, Offset(stateTransitionNoTarget, D));
-    stateArray("stateTransitionOnWet", TypeString, Offset(stateTransitionWet, D));
-    stateArray("stateTransitionOnNotWet", TypeString, Offset(stateTransitionNotWet, D));
-    stateArray("stateTransitionOnTriggerUp", TypeString, Offset(stateTransitionTriggerUp, D));
+    stateArray("stateName", TypeCaseString, Offset(stateName, ShapeBaseImageData));
+    stateArray("stateTransitionOnLoaded", TypeString,
+               Offset(stateTransitionLoaded, ShapeBaseImageData));
+    stateArray("stateTransitionOnNotLoaded", TypeString,
+               Offset(stateTransitionNotLoaded, ShapeBaseImageData));
+    stateArray("stateTransitionOnAmmo", TypeString,
+               Offset(stateTransitionAmmo, ShapeBaseImageData));
+    stateArray("stateTransitionOnNoAmmo", TypeString,
+               Offset(stateTransitionNoAmmo, ShapeBaseImageData));
+    stateArray("stateTransitionOnTarget", TypeString,
+               Offset(stateTransitionTarget, ShapeBaseImageData));
+    stateArray("stateTransitionOnNoTarget", TypeString,
+               Offset(stateTransitionNoTarget, ShapeBaseImageData));
+    stateArray("stateTransitionOnWet", TypeString, Offset(stateTransitionWet, ShapeBaseImageData));
+    stateArray("stateTransitionOnNotWet", TypeString,
+               Offset(stateTransitionNotWet, ShapeBaseImageData));
+    stateArray("stateTransitionOnTriggerUp", TypeString,
+               Offset(stateTransitionTriggerUp, ShapeBaseImageData));
     stateArray("stateTransitionOnTriggerDown", TypeString,
-               Offset(stateTransitionTriggerDown, D));
-    stateArray("stateTransitionOnTimeout", TypeString, Offset(stateTransitionTimeout, D));
-    stateArray("stateTimeoutValue", TypeF32, Offset(stateTimeoutValue, D));
-    stateArray("stateWaitForTimeout", TypeBool, Offset(stateWaitForTimeout, D));
-    stateArray("stateFire", TypeBool, Offset(stateFire, D));
-    stateArray("stateEjectShell", TypeBool, Offset(stateEjectShell, D));
-    stateArray("stateEnergyDrain", TypeF32, Offset(stateEnergyDrain, D));
-    stateArray("stateAllowImageChange", TypeBool, Offset(stateAllowImageChange, D));
-    stateArray("stateDirection", TypeBool, Offset(stateDirection, D));
-    stateArray("stateLoadedFlag", TypeEnum, Offset(stateLoaded, D), &LoadedTable);
-    stateArray("stateSpinThread", TypeEnum, Offset(stateSpin, D), &SpinTable);
-    stateArray("stateRecoil", TypeEnum, Offset(stateRecoil, D), &RecoilTable);
-    stateArray("stateSequence", TypeString, Offset(stateSequence, D));
-    stateArray("stateSequenceRandomFlash", TypeBool, Offset(stateSequenceRandomFlash, D));
-    stateArray("stateSound", TypeAudioProfilePtr, Offset(stateSound, D));
-    stateArray("stateScript", TypeCaseString, Offset(stateScript, D));
-    stateArray("stateEmitter", TypeParticleEmitterDataPtr, Offset(stateEmitter, D));
-    stateArray("stateEmitterTime", TypeF32, Offset(stateEmitterTime, D));
-    stateArray("stateEmitterNode", TypeString, Offset(stateEmitterNode, D));
-    stateArray("stateIgnoreLoadedForReady", TypeBool, Offset(stateIgnoreLoadedForReady, D));
-    declareScalarField("computeCRC", TypeBool, Offset(computeCRC, D));
+               Offset(stateTransitionTriggerDown, ShapeBaseImageData));
+    stateArray("stateTransitionOnTimeout", TypeString,
+               Offset(stateTransitionTimeout, ShapeBaseImageData));
+    stateArray("stateTimeoutValue", TypeF32, Offset(stateTimeoutValue, ShapeBaseImageData));
+    stateArray("stateWaitForTimeout", TypeBool, Offset(stateWaitForTimeout, ShapeBaseImageData));
+    stateArray("stateFire", TypeBool, Offset(stateFire, ShapeBaseImageData));
+    stateArray("stateEjectShell", TypeBool, Offset(stateEjectShell, ShapeBaseImageData));
+    stateArray("stateEnergyDrain", TypeF32, Offset(stateEnergyDrain, ShapeBaseImageData));
+    stateArray("stateAllowImageChange", TypeBool,
+               Offset(stateAllowImageChange, ShapeBaseImageData));
+    stateArray("stateDirection", TypeBool, Offset(stateDirection, ShapeBaseImageData));
+    stateArray("stateLoadedFlag", TypeEnum, Offset(stateLoaded, ShapeBaseImageData), &LoadedTable);
+    stateArray("stateSpinThread", TypeEnum, Offset(stateSpin, ShapeBaseImageData), &SpinTable);
+    stateArray("stateRecoil", TypeEnum, Offset(stateRecoil, ShapeBaseImageData), &RecoilTable);
+    stateArray("stateSequence", TypeString, Offset(stateSequence, ShapeBaseImageData));
+    stateArray("stateSequenceRandomFlash", TypeBool,
+               Offset(stateSequenceRandomFlash, ShapeBaseImageData));
+    stateArray("stateSound", TypeAudioProfilePtr, Offset(stateSound, ShapeBaseImageData));
+    stateArray("stateScript", TypeCaseString, Offset(stateScript, ShapeBaseImageData));
+    stateArray("stateEmitter", TypeParticleEmitterDataPtr,
+               Offset(stateEmitter, ShapeBaseImageData));
+    stateArray("stateEmitterTime", TypeF32, Offset(stateEmitterTime, ShapeBaseImageData));
+    stateArray("stateEmitterNode", TypeString, Offset(stateEmitterNode, ShapeBaseImageData));
+    stateArray("stateIgnoreLoadedForReady", TypeBool,
+               Offset(stateIgnoreLoadedForReady, ShapeBaseImageData));
+    declareScalarField("computeCRC", TypeBool, Offset(computeCRC, ShapeBaseImageData));
 }
 
 // ---- States -------------------------------------------------------------------------------

@@ -11,7 +11,7 @@ namespace {
 
 constexpr F32 PulseFloor = 0.15f;
 
-F32 unit(F32 value) {
+F32 shapeImageLightsUnit(F32 value) {
     return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
 
@@ -62,8 +62,10 @@ void ShapeBase::MountedImage::registerLight(LightManager* manager, bool lighting
     Point3F offset;
     data.mountTransform.getColumn(3, offset);
     light.type = LightDescription::Point;
-    light.color = ColorF(unit(color.red * intensity), unit(color.green * intensity),
-                         unit(color.blue * intensity), unit(color.alpha * intensity));
+    light.color = ColorF(shapeImageLightsUnit(color.red * intensity),
+                         shapeImageLightsUnit(color.green * intensity),
+                         shapeImageLightsUnit(color.blue * intensity),
+                         shapeImageLightsUnit(color.alpha * intensity));
     light.radius = data.lightRadius;
     light.position = position + offset;
     manager->submitLight(&light);

@@ -18,8 +18,6 @@ using namespace DataBlockWire;
 
 namespace {
 
-using D = ShapeBaseImageData;
-
 // The id of the reference, or the id received for it while it is unresolved.
 // The identity as one set flag; any other transform after a clear one.
 void writeOffset(BitStream* stream, const Matrix44F& transform) {
@@ -37,13 +35,13 @@ void readOffset(BitStream* stream, Matrix44F& transform) {
     }
 }
 
-void writeChangedFloat(BitStream* stream, F32 value, F32 standard) {
+void shapeImagePackingWriteChangedFloat(BitStream* stream, F32 value, F32 standard) {
     if (stream->writeBool(value != standard)) {
         stream->write(value);
     }
 }
 
-F32 readChangedFloat(BitStream* stream, F32 standard) {
+F32 shapeImagePackingReadChangedFloat(BitStream* stream, F32 standard) {
     F32 value = standard;
     if (stream->readBool()) {
         stream->read(&value);
@@ -53,17 +51,18 @@ F32 readChangedFloat(BitStream* stream, F32 standard) {
 
 void writeSequence(BitStream* stream, S32 sequence) {
     if (stream->writeBool(sequence != -1)) {
-        stream->writeSignMagnitude(sequence, D::SequenceIndexBits);
+        stream->writeSignMagnitude(sequence, ShapeBaseImageData::SequenceIndexBits);
     }
 }
 
 S32 readSequence(BitStream* stream) {
-    return stream->readBool() ? stream->readSignMagnitude(D::SequenceIndexBits) : -1;
+    return stream->readBool() ? stream->readSignMagnitude(ShapeBaseImageData::SequenceIndexBits)
+                              : -1;
 }
 
 // A value past its table reads as the table's first (Ignore or NoRecoil).
 S32 readEnum(BitStream* stream, S32 count) {
-    const S32 value = S32(stream->readUnsigned(D::StateEnumBits));
+    const S32 value = S32(stream->readUnsigned(ShapeBaseImageData::StateEnumBits));
     return value < count ? value : 0;
 }
 
@@ -74,15 +73,15 @@ StringTableEntry readText(BitStream* stream, bool caseSensitive) {
 }
 
 // The eleven transitions in the order of the stream.
-const S32* transitionSlot(const D::StateData::Transitions& t, U32 index) {
+const S32* transitionSlot(const ShapeBaseImageData::StateData::Transitions& t, U32 index) {
     const S32* const slots[] = {&t.loaded[0],  &t.loaded[1],  &t.ammo[0], &t.ammo[1],
                                 &t.target[0],  &t.target[1],  &t.wet[0],  &t.wet[1],
                                 &t.trigger[0], &t.trigger[1], &t.timeout};
     return slots[index];
 }
-S32* transitionSlot(D::StateData::Transitions& t, U32 index) {
+S32* transitionSlot(ShapeBaseImageData::StateData::Transitions& t, U32 index) {
     return const_cast<S32*>(
-        transitionSlot(static_cast<const D::StateData::Transitions&>(t), index));
+        transitionSlot(static_cast<const ShapeBaseImageData::StateData::Transitions&>(t), index));
 }
 constexpr U32 TransitionCount = 11;
 
@@ -94,13 +93,13 @@ void ShapeBaseImageData::packState(BitStream* stream, const StateData& s) {
     for (U32 i = 0; i < TransitionCount; ++i) {
         stream->writeUnsigned(U32(*transitionSlot(s.transition, i) + 1), StateIndexBits);
     }
-    writeChangedFloat(stream, s.timeoutValue, standard.timeoutValue);
+    shapeImagePackingWriteChangedFloat(stream, s.timeoutValue, standard.timeoutValue);
     stream->writeBool(s.waitForTimeout);
     stream->writeBool(s.fire);
     stream->writeBool(s.ejectShell);
     stream->writeBool(s.scaleAnimation);
     stream->writeBool(s.direction);
-    writeChangedFloat(stream, s.energyDrain, standard.energyDrain);
+    shapeImagePackingWriteChangedFloat(stream, s.energyDrain, standard.energyDrain);
     stream->writeUnsigned(U32(s.loaded), StateEnumBits);
     stream->writeUnsigned(U32(s.spin), StateEnumBits);
     stream->writeUnsigned(U32(s.recoil), StateEnumBits);
@@ -123,13 +122,13 @@ void ShapeBaseImageData::unpackState(BitStream* stream, StateData& s) {
     for (U32 i = 0; i < TransitionCount; ++i) {
         *transitionSlot(s.transition, i) = S32(stream->readUnsigned(StateIndexBits)) - 1;
     }
-    s.timeoutValue = readChangedFloat(stream, standard.timeoutValue);
+    s.timeoutValue = shapeImagePackingReadChangedFloat(stream, standard.timeoutValue);
     s.waitForTimeout = stream->readBool();
     s.fire = stream->readBool();
     s.ejectShell = stream->readBool();
     s.scaleAnimation = stream->readBool();
     s.direction = stream->readBool();
-    s.energyDrain = readChangedFloat(stream, standard.energyDrain);
+    s.energyDrain = shapeImagePackingReadChangedFloat(stream, standard.energyDrain);
     s.loaded = readEnum(stream, Empty + 1);
     s.spin = readEnum(stream, FullSpeed + 1);
     s.recoil = readEnum(stream, HeavyRecoil + 1);

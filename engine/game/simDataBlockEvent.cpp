@@ -15,11 +15,11 @@ IMPLEMENT_CO_SERVER_TO_CLIENT_EVENT(SimDataBlockEvent);
 
 namespace {
 
-const char* const DataBlockErrorSource = "dataBlockEvent";
+const char* const SimDataBlockEventDataBlockErrorSource = "dataBlockEvent";
 // A datablock's data copied into an existing one: the copy grows up to this size.
 constexpr U32 MaxCopyBytes = 1u << 20;
 constexpr U32 CopyMarginBytes = 1500;
-constexpr U32 PreloadErrorSize = 256;
+constexpr U32 SimDataBlockEventPreloadErrorSize = 256;
 
 // Before game start no connection takes part in a transfer.
 class NoTransfer : public DataBlockTransfer {
@@ -84,8 +84,9 @@ void SimDataBlockEvent::unpack(NetConnection* connection, BitStream* stream) {
     mHasData = true;
     mId = stream->readUnsigned(IdBits) + SimDataBlock::FirstId;
     S32 classId = -1;
-    ConsoleObject* made = connection->readClassInstance(*stream, AbstractClassRep::DataBlockClass,
-                                                        DataBlockErrorSource, __LINE__, classId);
+    ConsoleObject* made =
+        connection->readClassInstance(*stream, AbstractClassRep::DataBlockClass,
+                                      SimDataBlockEventDataBlockErrorSource, __LINE__, classId);
     if (classId < 0) {
         return;
     }
@@ -94,7 +95,7 @@ void SimDataBlockEvent::unpack(NetConnection* connection, BitStream* stream) {
     mObject = dynamic_cast<SimDataBlock*>(made);
     if (!mObject) {
         delete made;
-        NetConnection::setPacketErrorAt(DataBlockErrorSource, __LINE__);
+        NetConnection::setPacketErrorAt(SimDataBlockEventDataBlockErrorSource, __LINE__);
         return;
     }
     Con::logDebugIn(Con::LogSystem::Network,
@@ -123,7 +124,7 @@ bool SimDataBlockEvent::updateExisting(SimObject* existing) {
         }
         copy.setBitPosition(0);
         block->unpackFromStream(&copy);
-        char error[PreloadErrorSize] = {};
+        char error[SimDataBlockEventPreloadErrorSize] = {};
         block->preloadResources(false, error, sizeof(error));
         return true;
     }
@@ -142,7 +143,7 @@ void SimDataBlockEvent::process(NetConnection* connection) {
     Con::executeFunction(3, "onDataBlockObjectReceived", index, total);
     if (SimObject* existing = Sim::lookupObjectById(mId)) {
         if (!updateExisting(existing)) {
-            NetConnection::setPacketErrorAt(DataBlockErrorSource, __LINE__);
+            NetConnection::setPacketErrorAt(SimDataBlockEventDataBlockErrorSource, __LINE__);
         }
         return;
     }
@@ -150,7 +151,7 @@ void SimDataBlockEvent::process(NetConnection* connection) {
     mObject = nullptr;
     if (!block->addToSimWithId(mId)) {
         delete block;
-        NetConnection::setPacketErrorAt(DataBlockErrorSource, __LINE__);
+        NetConnection::setPacketErrorAt(SimDataBlockEventDataBlockErrorSource, __LINE__);
         return;
     }
     connection->addObject(block);

@@ -18,7 +18,7 @@ IMPLEMENT_CO_NETOBJECT(Splash);
 
 namespace {
 
-constexpr F32 Gravity = 9.8f;
+constexpr F32 SplashGravity = 9.8f;
 constexpr F64 DegreesToRadians = 0.017453292519943295;
 
 // low + (raw mod (high - low + 1)) in unsigned arithmetic.
@@ -224,7 +224,7 @@ void Splash::updateRing(Ring& ring, F32 dt) {
             direction.normalize();
             point.velocity = point.velocity + direction * (acceleration * dt);
         }
-        point.velocity.z -= Gravity * dt;
+        point.velocity.z -= SplashGravity * dt;
         point.position = point.position + point.velocity * dt;
     }
 }

@@ -166,7 +166,7 @@ bool readPolyhedronNumbers(const char* text, F32* numbers) {
     return count == PolyhedronNumbers && *at == '\0';
 }
 
-Point3F cross(const Point3F& a, const Point3F& b) {
+Point3F triggerPackingCross(const Point3F& a, const Point3F& b) {
     Point3F result;
     mCrossProduct(a, b, result);
     result.normalize();
@@ -183,8 +183,9 @@ PlaneHull parallelepiped(const Point3F& origin, const Point3F& e1, const Point3F
     for (const Point3F& point : points) {
         hull.points.pushBack(point);
     }
-    const Point3F normals[6] = {cross(e3, e1), cross(e1, e2), cross(e2, e3),
-                                cross(e2, e1), cross(e3, e2), cross(e1, e3)};
+    const Point3F normals[6] = {triggerPackingCross(e3, e1), triggerPackingCross(e1, e2),
+                                triggerPackingCross(e2, e3), triggerPackingCross(e2, e1),
+                                triggerPackingCross(e3, e2), triggerPackingCross(e1, e3)};
     for (U32 i = 0; i < 6; ++i) {
         Plane3F plane;
         plane.setFromPointNormal(points[i < 3 ? 0 : 7], normals[i]);

@@ -42,8 +42,8 @@ const ColorI BrightHueStops[9] = {
     ColorI(255, 255, 0, 255),   ColorI(255, 0, 0, 255),     ColorI(0, 0, 0, 255),
 };
 
-const ColorF White(1.0f, 1.0f, 1.0f, 1.0f);
-const ColorF Black(0.0f, 0.0f, 0.0f, 1.0f);
+const ColorF GuiColorPickerCtrlWhite(1.0f, 1.0f, 1.0f, 1.0f);
+const ColorF GuiColorPickerCtrlBlack(0.0f, 0.0f, 0.0f, 1.0f);
 const ColorF Clear(0.0f, 0.0f, 0.0f, 0.0f);
 const ColorF SelectorColor(1.0f, 1.0f, 1.0f, 0.75f);
 
@@ -196,24 +196,27 @@ void GuiColorPickerCtrl::renderPattern(const RectI& area) {
     case HorizBrightnessColor: {
         strip(area, BrightHueStops, 9, true);
         const RectI darkened(area.point.x, area.point.y + 1, area.extent.x, area.extent.y - 2);
-        gradient(darkened, Clear, Clear, Black, Black);
-        Draw2D::frameRect(RectI(area.point.x, darkened.point.y + darkened.extent.y - 1,
-                                area.extent.x, 2),
-                          Black.toColorI());
+        gradient(darkened, Clear, Clear, GuiColorPickerCtrlBlack, GuiColorPickerCtrlBlack);
+        Draw2D::frameRect(
+            RectI(area.point.x, darkened.point.y + darkened.extent.y - 1, area.extent.x, 2),
+            GuiColorPickerCtrlBlack.toColorI());
         break;
     }
     case VertBrightnessColor:
         strip(area, BrightHueStops, 9, false);
-        gradient(area, Clear, Black, Black, Clear);
+        gradient(area, Clear, GuiColorPickerCtrlBlack, GuiColorPickerCtrlBlack, Clear);
         break;
     case BlendColor:
-        gradient(area, White, mBaseColor, Black, Black);
+        gradient(area, GuiColorPickerCtrlWhite, mBaseColor, GuiColorPickerCtrlBlack,
+                 GuiColorPickerCtrlBlack);
         break;
     case HorizAlpha:
-        gradient(area, Black, White, White, Black);
+        gradient(area, GuiColorPickerCtrlBlack, GuiColorPickerCtrlWhite, GuiColorPickerCtrlWhite,
+                 GuiColorPickerCtrlBlack);
         break;
     case VertAlpha:
-        gradient(area, Black, Black, White, White);
+        gradient(area, GuiColorPickerCtrlBlack, GuiColorPickerCtrlBlack, GuiColorPickerCtrlWhite,
+                 GuiColorPickerCtrlWhite);
         break;
     case Dropper:
         break;

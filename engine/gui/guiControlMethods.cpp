@@ -36,7 +36,7 @@ void parseFloatPair(S32 argc, const char** argv, F32& x, F32& y) {
     }
 }
 
-S32 roundAway(F32 value) {
+S32 guiControlMethodsRoundAway(F32 value) {
     return S32(value < 0.0f ? value - 0.5f : value + 0.5f);
 }
 
@@ -127,7 +127,8 @@ ConsoleMethod(GuiControl, reposition, void, 3, 4, "") {
     F32 x = 0.0f;
     F32 y = 0.0f;
     parseFloatPair(argc, argv, x, y);
-    object->movePositionQuiet(Point2I(roundAway(x), roundAway(y)));
+    object->movePositionQuiet(
+        Point2I(guiControlMethodsRoundAway(x), guiControlMethodsRoundAway(y)));
     object->snapMotionToBounds();
 }
 

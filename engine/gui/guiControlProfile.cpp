@@ -25,7 +25,7 @@ const EnumTable::Value JustifyValues[] = {
 };
 const EnumTable JustifyTable = {3, JustifyValues};
 
-const ColorI Black(0, 0, 0, 255);
+const ColorI GuiControlProfileBlack(0, 0, 0, 255);
 
 } // namespace
 
@@ -36,7 +36,7 @@ GuiControlProfile::GuiControlProfile()
       fontType(StringTable::global()->intern("Arial", false)), hlInset(2, 2),
       cursorColor(0, 0, 0, 255), bitmapName(gInternedEmpty) {
     for (ColorI& color : fontColors) {
-        color = Black;
+        color = GuiControlProfileBlack;
     }
     fontColors[ColorHL] = ColorI(32, 100, 100, 255);
     fontColors[ColorSEL] = ColorI(200, 200, 200, 255);

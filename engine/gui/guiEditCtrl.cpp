@@ -41,7 +41,7 @@ bool isPastableClass(const AbstractClassRep* rep) {
            rep->isClassOrSubclassOf(GuiControl::getStaticClassRep());
 }
 
-bool readWholeFile(const char* fileName, std::string& text) {
+bool guiEditCtrlReadWholeFile(const char* fileName, std::string& text) {
     FileStream stream;
     if (!stream.open(fileName, File::Read)) {
         return false;
@@ -315,7 +315,7 @@ void GuiEditCtrl::saveSelection(const char* fileName) {
     }
     out.close();
     std::string text;
-    if (!readWholeFile(fileName, text)) {
+    if (!guiEditCtrlReadWholeFile(fileName, text)) {
         Con::logError("%s() - could not open file \"%s\".", "GuiEditCtrl::saveSelection", fileName);
         return;
     }

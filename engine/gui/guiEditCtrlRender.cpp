@@ -14,8 +14,8 @@ namespace {
 constexpr U8 FrameAlpha = 140;
 constexpr U8 NearGuideAlpha = 153;
 constexpr U8 FarGuideAlpha = 77;
-const ColorI White(255, 255, 255, 255);
-const ColorI Black(0, 0, 0, 255);
+const ColorI GuiEditCtrlRenderWhite(255, 255, 255, 255);
+const ColorI GuiEditCtrlRenderBlack(0, 0, 0, 255);
 const ColorI Grey(128, 128, 128, 255);
 
 RectI grown(const RectI& rect, S32 by) {
@@ -43,7 +43,7 @@ void GuiEditCtrl::render(const Point2I& offset, const RectI& updateRect) {
     }
     if (mMouseMode == DragSelecting) {
         const RectI band = dragBand();
-        Draw2D::frameRect(RectI(band.point + offset, band.extent), White);
+        Draw2D::frameRect(RectI(band.point + offset, band.extent), GuiEditCtrlRenderWhite);
     }
     renderChildren(offset, updateRect);
 }
@@ -97,8 +97,10 @@ void GuiEditCtrl::renderSelected(GuiControl* control, const Point2I& farCorner, 
     if (r < fx && y < fy) {
         Draw2D::line(r, y, fx, y, farGuide);
     }
-    const ColorI outline = single ? White : Black;
-    const ColorI fill = !isFirstResponder() ? Grey : single ? Black : White;
+    const ColorI outline = single ? GuiEditCtrlRenderWhite : GuiEditCtrlRenderBlack;
+    const ColorI fill = !isFirstResponder() ? Grey
+                        : single            ? GuiEditCtrlRenderBlack
+                                            : GuiEditCtrlRenderWhite;
     const S32 cx = (x + r) >> 1;
     const S32 cy = (y + b) >> 1;
     const Point2I knobs[] = {{x, y}, {x, cy}, {x, b}, {r, y}, {r, cy}, {r, b}, {cx, y}, {cx, b}};
@@ -117,7 +119,7 @@ void GuiEditorRuler::registerFields() {
 // A tick every 10 pixels of the scrolled scale: 9 pixels long at hundreds, 6 at twenties,
 // else 4.
 void GuiEditorRuler::render(const Point2I& offset, const RectI& updateRect) {
-    Draw2D::solidRect(updateRect, White);
+    Draw2D::solidRect(updateRect, GuiEditCtrlRenderWhite);
     Point2I scroll(0, 0);
     auto* ref = dynamic_cast<GuiScrollCtrl*>(Sim::lookupObject(mRefCtrl ? mRefCtrl : ""));
     if (ref) {
@@ -133,9 +135,11 @@ void GuiEditorRuler::render(const Point2I& offset, const RectI& updateRect) {
         }
         const S32 start = v % 100 == 0 ? 1 : v % 20 == 0 ? 4 : 6;
         if (horizontal) {
-            Draw2D::line(offset.x + i, offset.y + start, offset.x + i, offset.y + 10, Black);
+            Draw2D::line(offset.x + i, offset.y + start, offset.x + i, offset.y + 10,
+                         GuiEditCtrlRenderBlack);
         } else {
-            Draw2D::line(offset.x + start, offset.y + i, offset.x + 10, offset.y + i, Black);
+            Draw2D::line(offset.x + start, offset.y + i, offset.x + 10, offset.y + i,
+                         GuiEditCtrlRenderBlack);
         }
     }
 }

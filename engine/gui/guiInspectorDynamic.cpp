@@ -21,7 +21,7 @@ namespace {
 
 const char* const NewFieldName = "NewDynamicField";
 
-void setField(SimObject* object, const char* name, const char* value) {
+void guiInspectorDynamicSetField(SimObject* object, const char* name, const char* value) {
     object->setFieldByName(internString(name), nullptr, value);
 }
 
@@ -163,7 +163,7 @@ bool GuiInspectorDynamicField::onAdd() {
 
 bool GuiInspectorDynamicField::createRenameEditor() {
     auto* rename = newInspectorControl<GuiTextEditCtrl>();
-    setField(rename, "profile", "GuiInspectorTextEditProfile");
+    guiInspectorDynamicSetField(rename, "profile", "GuiInspectorTextEditProfile");
     char name[512];
     formatBuffer(name, sizeof(name), "IE_%s_%d_%s_Rename", rename->getClassRep()->className(),
                  S32(getTarget()->getId()), mEntryName);
@@ -177,8 +177,8 @@ bool GuiInspectorDynamicField::createRenameEditor() {
     formatBuffer(command, sizeof(command),
                  "if( %d.getText() !$= \"\" ) %d.renameField(%d.getText());", editId, S32(getId()),
                  editId);
-    setField(rename, "AltCommand", command);
-    setField(rename, "Validate", command);
+    guiInspectorDynamicSetField(rename, "AltCommand", command);
+    guiInspectorDynamicSetField(rename, "Validate", command);
     mRenameEdit = rename;
     addObject(rename);
     rename->resize(Point2I(mBounds.point.x + 16, 0), Point2I(getDivider() - 16, mBounds.extent.y));
@@ -187,14 +187,14 @@ bool GuiInspectorDynamicField::createRenameEditor() {
 
 bool GuiInspectorDynamicField::createDeleteButton() {
     auto* button = newInspectorControl<GuiBitmapButtonCtrl>();
-    setField(button, "Bitmap", "common/ui/inspector_delete");
-    setField(button, "Text", "X");
+    guiInspectorDynamicSetField(button, "Bitmap", "common/ui/inspector_delete");
+    guiInspectorDynamicSetField(button, "Text", "X");
     GuiInspector* inspector = getInspector();
     const S32 targetId = S32(getTarget()->getId());
     char command[512];
     formatBuffer(command, sizeof(command), "%d.%s = \"\";%d.inspect(%d);", targetId, mEntryName,
                  S32(inspector ? inspector->getId() : 0), targetId);
-    setField(button, "Command", command);
+    guiInspectorDynamicSetField(button, "Command", command);
     if (!button->addToSim()) {
         delete button;
         return false;
@@ -267,6 +267,6 @@ void GuiInspectorDynamicField::renameField(const char* name) {
     char command[512];
     formatBuffer(command, sizeof(command), "%d.%s = %d.getText();", S32(target->getId()),
                  mEntryName, S32(edit->getId()));
-    setField(edit, "AltCommand", command);
-    setField(edit, "Validate", command);
+    guiInspectorDynamicSetField(edit, "AltCommand", command);
+    guiInspectorDynamicSetField(edit, "Validate", command);
 }

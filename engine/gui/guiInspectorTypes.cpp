@@ -35,18 +35,18 @@ void nameRowClass(S32 typeId, const char* rowClass) {
     }
 }
 
-void setField(SimObject* object, const char* name, const char* value) {
+void guiInspectorTypesSetField(SimObject* object, const char* name, const char* value) {
     object->setFieldByName(internString(name), nullptr, value);
 }
 
-S32 idOf(SimObject* object) {
+S32 guiInspectorTypesIdOf(SimObject* object) {
     return object ? S32(object->getId()) : 0;
 }
 
 // A drop-down with the profile every typed drop-down uses, showing the text.
 GuiPopUpMenuCtrl* newPopUp(const char* text) {
     auto* popUp = newInspectorControl<GuiPopUpMenuCtrl>();
-    setField(popUp, "profile", "InspectorTypeEnumProfile");
+    guiInspectorTypesSetField(popUp, "profile", "InspectorTypeEnumProfile");
     popUp->setText(text);
     return popUp;
 }
@@ -68,9 +68,11 @@ GuiControl* GuiInspectorTypeEnum::createEditor() {
     }
     SimObject* target = getTarget();
     char command[512];
-    formatBuffer(command, sizeof(command), "%d.%s = %d.getText();%d.inspect(%d);", idOf(target),
-                 mField ? mField->fieldName : "", idOf(popUp), idOf(getInspector()), idOf(target));
-    setField(popUp, "Command", command);
+    formatBuffer(command, sizeof(command), "%d.%s = %d.getText();%d.inspect(%d);",
+                 guiInspectorTypesIdOf(target), mField ? mField->fieldName : "",
+                 guiInspectorTypesIdOf(popUp), guiInspectorTypesIdOf(getInspector()),
+                 guiInspectorTypesIdOf(target));
+    guiInspectorTypesSetField(popUp, "Command", command);
     const EnumTable* table = mField ? mField->enumTable : nullptr;
     for (S32 i = 0; table && i < table->count; ++i) {
         popUp->addEntry(table->table[i].label, table->table[i].index, 0);
@@ -110,7 +112,7 @@ void GuiInspectorTypeCheckBox::registerFields() {
 
 GuiControl* GuiInspectorTypeCheckBox::createEditor() {
     auto* box = newInspectorControl<GuiCheckBoxCtrl>();
-    setField(box, "profile", "InspectorTypeCheckboxProfile");
+    guiInspectorTypesSetField(box, "profile", "InspectorTypeCheckboxProfile");
     box->setText("");
     box->setIndent(4);
     box->setValue(readValue());
@@ -119,8 +121,9 @@ GuiControl* GuiInspectorTypeCheckBox::createEditor() {
         return nullptr;
     }
     char command[96];
-    formatBuffer(command, sizeof(command), "%d.apply(%d.getValue());", S32(getId()), idOf(box));
-    setField(box, "Command", command);
+    formatBuffer(command, sizeof(command), "%d.apply(%d.getValue());", S32(getId()),
+                 guiInspectorTypesIdOf(box));
+    guiInspectorTypesSetField(box, "Command", command);
     return box;
 }
 
@@ -145,8 +148,9 @@ GuiControl* GuiInspectorTypeGuiProfile::createEditor() {
         return nullptr;
     }
     char command[96];
-    formatBuffer(command, sizeof(command), "%d.apply(%d.getText());", S32(getId()), idOf(popUp));
-    setField(popUp, "Command", command);
+    formatBuffer(command, sizeof(command), "%d.apply(%d.getText());", S32(getId()),
+                 guiInspectorTypesIdOf(popUp));
+    guiInspectorTypesSetField(popUp, "Command", command);
     std::vector<std::string> names;
     SimGroup* profiles = Sim::guiDataGroup();
     for (U32 i = 0; profiles && i < profiles->size(); ++i) {
@@ -176,21 +180,22 @@ std::string GuiInspectorButtonRow::escapedValue() {
 
 GuiControl* GuiInspectorButtonRow::createEditorWithButton(const char* buttonCommand) {
     auto* edit = newInspectorControl<GuiTextEditCtrl>();
-    setField(edit, "profile", "GuiInspectorTextEditProfile");
+    guiInspectorTypesSetField(edit, "profile", "GuiInspectorTextEditProfile");
     if (!registerEditControl(edit)) {
         delete edit;
         return nullptr;
     }
     char command[96];
-    formatBuffer(command, sizeof(command), "%d.apply(%d.getText());", S32(getId()), idOf(edit));
-    setField(edit, "AltCommand", command);
-    setField(edit, "Validate", command);
+    formatBuffer(command, sizeof(command), "%d.apply(%d.getText());", S32(getId()),
+                 guiInspectorTypesIdOf(edit));
+    guiInspectorTypesSetField(edit, "AltCommand", command);
+    guiInspectorTypesSetField(edit, "Validate", command);
 
     auto* button = newInspectorControl<GuiButtonCtrl>();
     mButton = button;
-    setField(button, "Command", buttonCommand);
-    setField(button, "text", "...");
-    setField(button, "Profile", "GuiInspectorTypeFileNameProfile");
+    guiInspectorTypesSetField(button, "Command", buttonCommand);
+    guiInspectorTypesSetField(button, "text", "...");
+    guiInspectorTypesSetField(button, "Profile", "GuiInspectorTypeFileNameProfile");
     if (!button->addToSim()) {
         delete button;
         return edit;

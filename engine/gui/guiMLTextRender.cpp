@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* Ellipsis = "...";
+constexpr const char* GuiMLTextRenderEllipsis = "...";
 // The colour codes of the profile's table the text may select.
 constexpr U32 LastColorCode = 8;
 
@@ -123,7 +123,7 @@ void GuiMLTextCtrl::drawTextRun(bool selected, U32 from, U32 to, const TextRun& 
     Draw2D::textN(font, at, text, count, table, lastCode, profile->drawShadow);
     if (run.truncated && lastPart) {
         Draw2D::setTint(color.toColorF());
-        Draw2D::textN(font, Point2I(at.x + width, at.y), Ellipsis, 3);
+        Draw2D::textN(font, Point2I(at.x + width, at.y), GuiMLTextRenderEllipsis, 3);
     }
     if (style.strikethrough) {
         const S32 y = at.y + S32(0.7f * F32(run.ascent));

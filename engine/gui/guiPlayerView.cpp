@@ -25,7 +25,7 @@ IMPLEMENT_CONOBJECT(GuiPlayerView);
 
 namespace {
 
-constexpr F32 DragScale = 0.01f;
+constexpr F32 GuiPlayerViewDragScale = 0.01f;
 constexpr S32 MaxSequenceIndex = 6;
 
 TSShape* shapeOf(const ResourceHandle& handle) {
@@ -37,7 +37,7 @@ ResourceObject* acquireShape(const char* name) {
 }
 
 // The first node whose name is the given one, or -1.
-S32 nodeNamed(const TSShape* shape, const char* name) {
+S32 guiPlayerViewNodeNamed(const TSShape* shape, const char* name) {
     const S32 nameIndex = shape->indexOfName(StringTable::global()->intern(name, false));
     return nameIndex < 0 ? -1 : shape->indexOfNode(nameIndex);
 }
@@ -122,8 +122,8 @@ void GuiPlayerView::setPlayerModel(const char* shape, const char* skin) {
 
     ResourceHandle weapon(acquireShape(weaponShapeFor(shape)));
     if (TSShape* weaponShape = shapeOf(weapon)) {
-        mModelMountNode = nodeNamed(modelShape, "mount0");
-        mWeaponMountNode = nodeNamed(weaponShape, "mountPoint");
+        mModelMountNode = guiPlayerViewNodeNamed(modelShape, "mount0");
+        mWeaponMountNode = guiPlayerViewNodeNamed(weaponShape, "mountPoint");
         mWeaponInstance.reset(new TSShapeInstance(weapon.getEntry(), true));
     }
 }
@@ -183,8 +183,8 @@ void GuiPlayerView::onMouseDragged(const GuiEvent& event) {
     if (mDragMode != DragRotate) {
         return;
     }
-    mRotation.x += F32(event.mousePoint.y - mLastMouse.y) * DragScale;
-    mRotation.z += F32(event.mousePoint.x - mLastMouse.x) * DragScale;
+    mRotation.x += F32(event.mousePoint.y - mLastMouse.y) * GuiPlayerViewDragScale;
+    mRotation.z += F32(event.mousePoint.x - mLastMouse.x) * GuiPlayerViewDragScale;
     mLastMouse = event.mousePoint;
 }
 
@@ -192,7 +192,7 @@ void GuiPlayerView::onRightMouseDragged(const GuiEvent& event) {
     if (mDragMode != DragZoom) {
         return;
     }
-    mOrbitDistance += F32(event.mousePoint.y - mLastMouse.y) * DragScale;
+    mOrbitDistance += F32(event.mousePoint.y - mLastMouse.y) * GuiPlayerViewDragScale;
     mLastMouse = event.mousePoint;
 }
 

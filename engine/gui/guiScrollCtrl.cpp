@@ -27,7 +27,7 @@ constexpr U32 UpArrowElement = 0;
 constexpr U32 VTopCapElement = 6;
 constexpr U32 VBottomCapElement = 12;
 
-S32 clampToS32(S64 value) {
+S32 guiScrollCtrlClampToS32(S64 value) {
     return S32(std::clamp<S64>(value, std::numeric_limits<S32>::min(),
                                std::numeric_limits<S32>::max()));
 }
@@ -216,9 +216,11 @@ namespace {
 // pixels long does not overflow.
 void thumbAlong(S32 content, S32 child, S32 scroll, S32 trackStart, S32 track, S32 minimum,
                 bool constant, S32& position, S32& length) {
-    length = constant ? minimum
-                      : std::max<S32>(minimum, clampToS32(S64(content) * track / child));
-    position = clampToS32(S64(track - length) * scroll / (child - content) + trackStart);
+    length = constant
+                 ? minimum
+                 : std::max<S32>(minimum, guiScrollCtrlClampToS32(S64(content) * track / child));
+    position =
+        guiScrollCtrlClampToS32(S64(track - length) * scroll / (child - content) + trackStart);
 }
 
 } // namespace
@@ -289,7 +291,8 @@ void GuiScrollCtrl::scrollByRegion(S32 region) {
         }
     }
     if (dx != 0 || dy != 0) {
-        scrollTo(clampToS32(S64(mScrollPosition.x) + dx), clampToS32(S64(mScrollPosition.y) + dy));
+        scrollTo(guiScrollCtrlClampToS32(S64(mScrollPosition.x) + dx),
+                 guiScrollCtrlClampToS32(S64(mScrollPosition.y) + dy));
     }
 }
 
@@ -308,7 +311,8 @@ void GuiScrollCtrl::scrollRectVisible(S32 x, S32 y, S32 width, S32 height) {
     const S64 dx = along(x, width, mScrollPosition.x, mContentExtent.x);
     const S64 dy = along(y, height, mScrollPosition.y, mContentExtent.y);
     if (dx != 0 || dy != 0) {
-        scrollTo(clampToS32(mScrollPosition.x + dx), clampToS32(mScrollPosition.y + dy));
+        scrollTo(guiScrollCtrlClampToS32(mScrollPosition.x + dx),
+                 guiScrollCtrlClampToS32(mScrollPosition.y + dy));
     }
 }
 
@@ -400,7 +404,8 @@ void GuiScrollCtrl::dragThumb(bool vertical, const Point2I& point) {
     }
     const S64 range = vertical ? S64(mChildExtent.y) - mContentExtent.y
                                : S64(mChildExtent.x) - mContentExtent.x;
-    const S32 scroll = clampToS32(range * (S64(newPos) - trackStart) / (trackLength - thumbLength));
+    const S32 scroll =
+        guiScrollCtrlClampToS32(range * (S64(newPos) - trackStart) / (trackLength - thumbLength));
     if (vertical) {
         scrollTo(mDragStartScroll.x, scroll);
     } else {

@@ -28,7 +28,7 @@ constexpr U32 VThumbTop = 6;
 constexpr U32 VThumbBottom = 12;
 constexpr U32 VTrack = 15;
 
-void vertex(S32 x, S32 y) {
+void guiSliderCtrlVertex(S32 x, S32 y) {
     glVertex2f(F32(x), F32(y));
 }
 
@@ -229,21 +229,21 @@ void GuiSliderCtrl::renderPlain(const Point2I& offset) {
     glBegin(GL_LINES);
     if (!vertical) {
         const S32 m = offset.y + (mDisplayValue ? mThumb.extent.y / 2 : mBounds.extent.y / 2);
-        vertex(start, m);
-        vertex(start + length, m);
+        guiSliderCtrlVertex(start, m);
+        guiSliderCtrlVertex(start + length, m);
         for (S32 i = 0; i < marks; ++i) {
             const S32 x = start + S32(F32(length - 1) / F32(mTicks + 1) * F32(i));
-            vertex(x, m - 4);
-            vertex(x, m + 4);
+            guiSliderCtrlVertex(x, m - 4);
+            guiSliderCtrlVertex(x, m + 4);
         }
     } else {
         const S32 m = offset.x + mBounds.extent.x / 2;
-        vertex(m, start);
-        vertex(m, start + length);
+        guiSliderCtrlVertex(m, start);
+        guiSliderCtrlVertex(m, start + length);
         for (S32 i = 0; i < marks; ++i) {
             const S32 y = start + S32(F32(length - 1) / F32(mTicks + 1) * F32(i));
-            vertex(m - 4, y);
-            vertex(m + 4, y);
+            guiSliderCtrlVertex(m - 4, y);
+            guiSliderCtrlVertex(m + 4, y);
         }
         mDisplayValue = false;
     }

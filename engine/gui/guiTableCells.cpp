@@ -27,7 +27,7 @@ constexpr const char* PlaceholderBitmap = "platform/client/ui/wlp/wlp_profile_de
 // fitInParent's mode for pictures: kept whole, against the cell's far edges.
 constexpr S32 FitAlign = 1;
 
-const char* idText(const SimObject* object) {
+const char* guiTableCellsIdText(const SimObject* object) {
     return object ? Con::formatReturnText(16, "%u", U32(object->getId())) : "";
 }
 
@@ -246,17 +246,17 @@ void GuiTableBodyCellCtrl::setImageValue(const char* value) {
 // ---- Script methods ------------------------------------------------------------------------
 
 ConsoleMethod(GuiTableHeaderCellCtrl, getButtonCtrl, const char*, 2, 2, "") {
-    return idText(object->getButton());
+    return guiTableCellsIdText(object->getButton());
 }
 
 ConsoleMethod(GuiTableHeaderCellCtrl, getMLTextCtrl, const char*, 2, 2, "") {
-    return idText(object->getText());
+    return guiTableCellsIdText(object->getText());
 }
 
 ConsoleMethod(GuiTableBodyCellCtrl, getBitmapCtrl, const char*, 2, 2, "") {
-    return idText(object->getBitmapCtrl());
+    return guiTableCellsIdText(object->getBitmapCtrl());
 }
 
 ConsoleMethod(GuiTableBodyCellCtrl, getMLTextCtrl, const char*, 2, 2, "") {
-    return idText(object->getMLTextCtrl());
+    return guiTableCellsIdText(object->getMLTextCtrl());
 }

@@ -15,11 +15,11 @@
 
 namespace {
 
-const char* idText(const SimObject* object) {
+const char* guiTableCtrlMethodsIdText(const SimObject* object) {
     return object ? Con::formatReturnText(16, "%u", U32(object->getId())) : "";
 }
 
-GuiControlProfile* profileNamed(const char* name) {
+GuiControlProfile* guiTableCtrlMethodsProfileNamed(const char* name) {
     return dynamic_cast<GuiControlProfile*>(Sim::lookupObject(name));
 }
 
@@ -50,39 +50,39 @@ ConsoleMethod(GuiTableCtrl, doRefresh, void, 2, 2, "") {
 }
 
 ConsoleMethod(GuiTableCtrl, getHeaderArrayCtrl, const char*, 2, 2, "") {
-    return idText(object->getHeaderRow());
+    return guiTableCtrlMethodsIdText(object->getHeaderRow());
 }
 
 ConsoleMethod(GuiTableCtrl, getBodyArrayCtrl, const char*, 2, 2, "") {
-    return idText(object->getBody());
+    return guiTableCtrlMethodsIdText(object->getBody());
 }
 
 ConsoleMethod(GuiTableCtrl, getScrollCtrl, const char*, 2, 2, "") {
-    return idText(object->getScroll());
+    return guiTableCtrlMethodsIdText(object->getScroll());
 }
 
 ConsoleMethod(GuiTableCtrl, getHeaderCellProfile, const char*, 2, 2, "") {
-    return idText(object->getHeaderCellProfile());
+    return guiTableCtrlMethodsIdText(object->getHeaderCellProfile());
 }
 
 ConsoleMethod(GuiTableCtrl, getHeaderCellButtonProfile, const char*, 2, 2, "") {
-    return idText(object->getHeaderButtonProfile());
+    return guiTableCtrlMethodsIdText(object->getHeaderButtonProfile());
 }
 
 ConsoleMethod(GuiTableCtrl, getHeaderCellMLTextProfile, const char*, 2, 2, "") {
-    return idText(object->getHeaderTextProfile());
+    return guiTableCtrlMethodsIdText(object->getHeaderTextProfile());
 }
 
 ConsoleMethod(GuiTableCtrl, setHeaderCellProfile, void, 3, 3, "") {
-    object->setHeaderCellProfile(profileNamed(argv[2]));
+    object->setHeaderCellProfile(guiTableCtrlMethodsProfileNamed(argv[2]));
 }
 
 ConsoleMethod(GuiTableCtrl, setHeaderCellButtonProfile, void, 3, 3, "") {
-    object->setHeaderButtonProfile(profileNamed(argv[2]));
+    object->setHeaderButtonProfile(guiTableCtrlMethodsProfileNamed(argv[2]));
 }
 
 ConsoleMethod(GuiTableCtrl, setHeaderCellMLTextProfile, void, 3, 3, "") {
-    object->setHeaderTextProfile(profileNamed(argv[2]));
+    object->setHeaderTextProfile(guiTableCtrlMethodsProfileNamed(argv[2]));
 }
 
 ConsoleMethod(GuiTableCtrl, getHeaderMLTextBoxTopMargin, S32, 2, 2, "") {
@@ -94,11 +94,11 @@ ConsoleMethod(GuiTableCtrl, setHeaderMLTextBoxTopMargin, void, 3, 3, "") {
 }
 
 ConsoleMethod(GuiTableCtrl, getHeaderCellByIndex, const char*, 3, 3, "") {
-    return idText(object->getHeaderCell(stringToInt(argv[2])));
+    return guiTableCtrlMethodsIdText(object->getHeaderCell(stringToInt(argv[2])));
 }
 
 ConsoleMethod(GuiTableCtrl, getHeaderCellByName, const char*, 3, 3, "") {
-    return idText(object->getHeaderCell(argv[2]));
+    return guiTableCtrlMethodsIdText(object->getHeaderCell(argv[2]));
 }
 
 ConsoleMethod(GuiTableCtrl, getHeaderCellBitmap, const char*, 3, 3, "") {

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char* RowClass = "GuiTableRowCtrl";
+constexpr const char* GuiTableCtrlRefreshRowClass = "GuiTableRowCtrl";
 // The cell text is formatted into a buffer of this size.
 constexpr U32 CellTextBytes = 1024;
 
@@ -263,7 +263,7 @@ void GuiTableCtrl::ensureNumberOfChildGroupingsInBody(S32 count) {
     const S32 existing = S32(body->size());
     GuiControlProfile* hilited = getHilitedRowProfile();
     GuiControlProfile* unhilited = getUnhilitedRowProfile();
-    body->setNumChildren(count, RowClass, unhilited);
+    body->setNumChildren(count, GuiTableCtrlRefreshRowClass, unhilited);
     GuiTableRowCtrl* first = existing > 0 ? bodyRowAt(0) : nullptr;
     if (first &&
         (first->getHilitedProfile() != hilited || first->getUnhilitedProfile() != unhilited)) {

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr U8 ShiftBits = InputEvent::Shift;
-constexpr U8 CtrlBits = InputEvent::Ctrl;
+constexpr U8 GuiTextEditKeysShiftBits = InputEvent::Shift;
+constexpr U8 GuiTextEditKeysCtrlBits = InputEvent::Ctrl;
 
 } // namespace
 
@@ -26,9 +26,9 @@ bool GuiTextEditCtrl::onKeyDown(const GuiEvent& event) {
     mBlinkFrames = 0;
     mBlinkTimeMs = Sim::currentTime();
     std::optional<bool> handled;
-    if (event.modifier & ShiftBits) {
+    if (event.modifier & GuiTextEditKeysShiftBits) {
         handled = shiftKey(event);
-    } else if (event.modifier & CtrlBits) {
+    } else if (event.modifier & GuiTextEditKeysCtrlBits) {
         handled = ctrlKey(event);
     } else {
         handled = plainKey(event);
@@ -260,7 +260,7 @@ bool GuiTextEditCtrl::commonKey(const GuiEvent& event) {
     case InputEvent::KeyTab:
         if (mTabComplete) {
             Con::executeObjectMethod(this, 2, "onTabComplete",
-                                     (event.modifier & ShiftBits) ? "1" : "0");
+                                     (event.modifier & GuiTextEditKeysShiftBits) ? "1" : "0");
             return true;
         }
         return GuiControl::onKeyDown(event);

@@ -29,7 +29,7 @@ GuiTextListCtrl* listNamed(const char* name) {
     return dynamic_cast<GuiTextListCtrl*>(Sim::lookupObject(name));
 }
 
-void setField(SimObject* object, const char* field, const char* value) {
+void shapeViewerDialogSetField(SimObject* object, const char* field, const char* value) {
     object->setFieldByName(internString(field), nullptr, value);
 }
 
@@ -41,7 +41,7 @@ F32 fieldFloat(SimObject* object, const char* field) {
 void setFieldFloat(SimObject* object, const char* field, F32 value) {
     char text[64];
     std::snprintf(text, sizeof(text), "%f", value);
-    setField(object, field, text);
+    shapeViewerDialogSetField(object, field, text);
 }
 
 void showText(const char* controlName, const char* text) {
@@ -159,11 +159,11 @@ void setShapeViewerDetailSlider() {
     const S32 details = instance.detailCount();
     char text[64];
     std::snprintf(text, sizeof(text), "0 %f", F32(details) - 0.01f);
-    setField(slider, "range", text);
+    shapeViewerDialogSetField(slider, "range", text);
     std::snprintf(text, sizeof(text), "%i", details);
-    setField(slider, "ticks", text);
+    shapeViewerDialogSetField(slider, "ticks", text);
     std::snprintf(text, sizeof(text), "%i", instance.currentDetailIndex());
-    setField(slider, "value", text);
+    shapeViewerDialogSetField(slider, "value", text);
 }
 
 // The per-frame read-outs: the selected thread's position (or scrubbing it from the

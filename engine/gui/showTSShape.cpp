@@ -37,7 +37,7 @@ IMPLEMENT_CONOBJECT(ShowTSShape);
 namespace {
 
 // The GL text of a control found by name, when it is a text control.
-void showText(const char* controlName, const char* text) {
+void showTSShapeShowText(const char* controlName, const char* text) {
     if (auto* control = dynamic_cast<GuiTextCtrl*>(Sim::lookupObject(controlName))) {
         control->setText(text);
     }
@@ -362,12 +362,12 @@ void ShowTSShape::chooseDetail() {
     char text[128];
     std::snprintf(text, sizeof(text), "detail level: %i, detail size: %i", detail,
                   valid ? S32(shape.details[detail].size) : 0);
-    showText("showDetailInfoText1", text);
+    showTSShapeShowText("showDetailInfoText1", text);
     const F32 distance = (mCentrePoint - shapeViewerCamera().position).length();
     const F32 size = ViewGL::getPixelScale() * ViewGL::projectedSize(distance, shape.radius);
     std::snprintf(text, sizeof(text), "size: %f, polys: %i, dist: %f", size,
                   valid ? shape.details[detail].polyCount : 0, distance);
-    showText("showDetailInfoText2", text);
+    showTSShapeShowText("showDetailInfoText2", text);
 }
 
 void ShowTSShape::renderImage(SceneRenderPass*, SceneRenderImage* image) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const Owner = "Interior::read";
+const char* const InteriorHullCheckOwner = "Interior::read";
 
 // Reads bytes of one string; every read fails once the table ends.
 class StringCursor {
@@ -131,7 +131,7 @@ bool Interior::checkHullStrings(const HullTables& tables) const {
     for (U32 i = 0; i < tables.hulls->size(); ++i) {
         const ConvexHull& hull = (*tables.hulls)[i];
         if (hull.hullCount == 0) {
-            Con::logError("%s: %s entry %u has no vertex", Owner, names[0], i);
+            Con::logError("%s: %s entry %u has no vertex", InteriorHullCheckOwner, names[0], i);
             return false;
         }
         const U32 planeLimit = tables.planeIndices->size() - hull.planeStart;
@@ -139,8 +139,8 @@ bool Interior::checkHullStrings(const HullTables& tables) const {
             const U32 offset = (*tables.featureStringStarts)[hull.hullStart + v];
             if (!featureStringIsSound(*tables.featureStrings, offset, hull.hullCount,
                                       planeLimit)) {
-                Con::logError("%s: %s entry %u has a damaged string in %s at vertex %u", Owner,
-                              names[0], i, names[1], v);
+                Con::logError("%s: %s entry %u has a damaged string in %s at vertex %u",
+                              InteriorHullCheckOwner, names[0], i, names[1], v);
                 return false;
             }
         }
@@ -148,8 +148,8 @@ bool Interior::checkHullStrings(const HullTables& tables) const {
                                    tables.polyListPlaneRefs->size() - hull.polyListPlaneStart,
                                    tables.polyListPointIndices->size() -
                                        hull.polyListPointStart)) {
-            Con::logError("%s: %s entry %u has a damaged string in %s", Owner, names[0], i,
-                          names[8]);
+            Con::logError("%s: %s entry %u has a damaged string in %s", InteriorHullCheckOwner,
+                          names[0], i, names[8]);
             return false;
         }
     }

@@ -15,7 +15,7 @@ using InteriorStreamRead::readTable;
 
 namespace {
 
-const char* const Owner = "Interior::read";
+const char* const InteriorReadOwner = "Interior::read";
 const char* const VersionMessage = "Interior::read: incompatible file version found.";
 
 // The least bytes an element takes in the file, for the count checks.
@@ -82,8 +82,8 @@ bool readByteBlock(Stream& stream, const char* table, U32 skipWords, Vector<T>& 
     }
     const U32 left = InteriorStreamRead::bytesLeft(stream);
     if (size > left) {
-        Con::logError("%s: %u bytes of %s cannot fit in the %u bytes left", Owner, size, table,
-                      left);
+        Con::logError("%s: %u bytes of %s cannot fit in the %u bytes left", InteriorReadOwner, size,
+                      table, left);
         return false;
     }
     out.setSize(size);
@@ -179,23 +179,24 @@ bool Interior::readHeader(Stream& stream) {
 }
 
 bool Interior::readPlanes(Stream& stream) {
-    return InteriorStreamRead::readSharedNormalPlanes(stream, Owner, planes);
+    return InteriorStreamRead::readSharedNormalPlanes(stream, InteriorReadOwner, planes);
 }
 
 bool Interior::readPoints(Stream& stream) {
-    return readTable(stream, 12, Owner, "points", points,
+    return readTable(stream, 12, InteriorReadOwner, "points", points,
                      [](Stream& s, PaddedPoint& p) { return readPoint(s, p.point); }) &&
-           readNumbers(stream, Owner, "pointVisibility", pointVisibility) &&
-           readTable(stream, TexGenBytes, Owner, "texGenEquations", texGenEquations, readTexGen);
+           readNumbers(stream, InteriorReadOwner, "pointVisibility", pointVisibility) &&
+           readTable(stream, TexGenBytes, InteriorReadOwner, "texGenEquations", texGenEquations,
+                     readTexGen);
 }
 
 bool Interior::readBSP(Stream& stream) {
-    return readTable(stream, BSPNodeBytes, Owner, "bspNodes", bspNodes,
+    return readTable(stream, BSPNodeBytes, InteriorReadOwner, "bspNodes", bspNodes,
                      [](Stream& s, BSPNode& node) {
                          return s.read(&node.planeRef) && s.read(&node.frontIndex) &&
                                 s.read(&node.backIndex);
                      }) &&
-           readTable(stream, SolidLeafBytes, Owner, "solidLeaves", solidLeaves,
+           readTable(stream, SolidLeafBytes, InteriorReadOwner, "solidLeaves", solidLeaves,
                      [](Stream& s, BSPSolidLeaf& leaf) {
                          return s.read(&leaf.surfaceIndex) && s.read(&leaf.surfaceCount);
                      });
@@ -207,21 +208,22 @@ bool Interior::readMaterialList(Stream& stream) {
 }
 
 bool Interior::readZonesAndPortals(Stream& stream) {
-    return readNumbers(stream, Owner, "windings", windings) &&
-           readTable(stream, WindingSpanBytes, Owner, "windingSpans", windingSpans,
+    return readNumbers(stream, InteriorReadOwner, "windings", windings) &&
+           readTable(stream, WindingSpanBytes, InteriorReadOwner, "windingSpans", windingSpans,
                      readWindingSpan) &&
-           readTable(stream, ZoneBytes, Owner, "zones", zones,
+           readTable(stream, ZoneBytes, InteriorReadOwner, "zones", zones,
                      [](Stream& s, Zone& zone) {
                          return s.read(&zone.portalStart) && s.read(&zone.portalCount) &&
                                 s.read(&zone.surfaceStart) && s.read(&zone.surfaceCount) &&
                                 s.read(&zone.zoneSpare);
                      }) &&
-           readNumbers(stream, Owner, "zoneSurfaces", zoneSurfaces) &&
-           readNumbers(stream, Owner, "zonePortals", zonePortals) &&
-           readTable(stream, PortalBytes, Owner, "portals", portals, [](Stream& s, Portal& p) {
-               return s.read(&p.planeRef) && s.read(&p.spanCount) && s.read(&p.spanStart) &&
-                      s.read(&p.frontZone) && s.read(&p.backZone);
-           });
+           readNumbers(stream, InteriorReadOwner, "zoneSurfaces", zoneSurfaces) &&
+           readNumbers(stream, InteriorReadOwner, "zonePortals", zonePortals) &&
+           readTable(stream, PortalBytes, InteriorReadOwner, "portals", portals,
+                     [](Stream& s, Portal& p) {
+                         return s.read(&p.planeRef) && s.read(&p.spanCount) &&
+                                s.read(&p.spanStart) && s.read(&p.frontZone) && s.read(&p.backZone);
+                     });
 }
 
 bool Interior::readSurface(Stream& stream, Surface& surface, TexGenPlanes& lightMapTexGen) {
@@ -253,7 +255,7 @@ bool Interior::readSurfaces(Stream& stream) {
     U32 count = 0;
     surfaces.clear();
     lightMapTexGens.clear();
-    if (!readCount(stream, SurfaceBytes, Owner, "surfaces", count)) {
+    if (!readCount(stream, SurfaceBytes, InteriorReadOwner, "surfaces", count)) {
         return false;
     }
     surfaces.setSize(count);
@@ -263,24 +265,25 @@ bool Interior::readSurfaces(Stream& stream) {
             return false;
         }
     }
-    return readNumbers(stream, Owner, "normalLightMapIndex", normalLightMapIndex) &&
-           readNumbers(stream, Owner, "alarmLightMapIndex", alarmLightMapIndex) &&
-           readTable(stream, HiddenSurfaceBytes, Owner, "hiddenSurfaces", hiddenSurfaces,
-                     readHiddenSurface);
+    return readNumbers(stream, InteriorReadOwner, "normalLightMapIndex", normalLightMapIndex) &&
+           readNumbers(stream, InteriorReadOwner, "alarmLightMapIndex", alarmLightMapIndex) &&
+           readTable(stream, HiddenSurfaceBytes, InteriorReadOwner, "hiddenSurfaces",
+                     hiddenSurfaces, readHiddenSurface);
 }
 
 bool Interior::readLightMaps(Stream& stream) {
-    return readTable(stream, LightMapBytes, Owner, "lightMaps", lightMaps,
+    return readTable(stream, LightMapBytes, InteriorReadOwner, "lightMaps", lightMaps,
                      [](Stream& s, LightMap& lightMap) {
                          lightMap.bitmap.reset(new GBitmap);
                          return lightMap.bitmap->loadPng(s) && s.readBoolByte(&lightMap.keep);
                      }) &&
-           readNumbers(stream, Owner, "solidLeafSurfaces", solidLeafSurfaces);
+           readNumbers(stream, InteriorReadOwner, "solidLeafSurfaces", solidLeafSurfaces);
 }
 
 bool Interior::readLightAnimation(Stream& stream) {
     triggerableLightCount = 0;
-    return readTable(stream, AnimatedLightBytes, Owner, "animatedLights", animatedLights,
+    return readTable(stream, AnimatedLightBytes, InteriorReadOwner, "animatedLights",
+                     animatedLights,
                      [this](Stream& s, AnimatedLight& light) {
                          s.read(&light.nameIndex);
                          s.read(&light.stateIndex);
@@ -292,13 +295,14 @@ bool Interior::readLightAnimation(Stream& stream) {
                          }
                          return s.getStatus() == IoStatus::Ok;
                      }) &&
-           readTable(stream, LightStateBytes, Owner, "lightStates", lightStates,
+           readTable(stream, LightStateBytes, InteriorReadOwner, "lightStates", lightStates,
                      [](Stream& s, LightState& state) {
                          return s.read(&state.red) && s.read(&state.green) && s.read(&state.blue) &&
                                 s.read(&state.activeTime) && s.read(&state.dataIndex) &&
                                 s.read(&state.dataCount);
                      }) &&
-           readTable(stream, LightStateDataBytes, Owner, "lightStateData", lightStateData,
+           readTable(stream, LightStateDataBytes, InteriorReadOwner, "lightStateData",
+                     lightStateData,
                      [](Stream& s, LightStateData& data) {
                          return s.read(&data.surfaceIndex) && s.read(&data.mapIndex) &&
                                 s.read(&data.lightStateIndex);
@@ -310,7 +314,7 @@ bool Interior::readLightAnimation(Stream& stream) {
 bool Interior::readSubObjects(Stream& stream) {
     subObjects.clear();
     U32 count = 0;
-    if (!readCount(stream, SubObjectBytes, Owner, "subObjects", count)) {
+    if (!readCount(stream, SubObjectBytes, InteriorReadOwner, "subObjects", count)) {
         return false;
     }
     for (U32 i = 0; i < count; ++i) {
@@ -325,15 +329,15 @@ bool Interior::readSubObjects(Stream& stream) {
 
 bool Interior::readHullTables(Stream& stream, const HullTables& tables) {
     const char* const* names = tables.names;
-    return readTable(stream, HullBytes, Owner, names[0], *tables.hulls, readHull) &&
-           readNumbers(stream, Owner, names[1], *tables.featureStrings) &&
-           readNumbers(stream, Owner, names[2], *tables.pointIndices) &&
-           readNumbers(stream, Owner, names[3], *tables.planeIndices) &&
-           readNumbers(stream, Owner, names[4], *tables.featureStringStarts) &&
-           readNumbers(stream, Owner, names[5], *tables.surfaceIndices) &&
-           readNumbers(stream, Owner, names[6], *tables.polyListPlaneRefs) &&
-           readNumbers(stream, Owner, names[7], *tables.polyListPointIndices) &&
-           readNumbers(stream, Owner, names[8], *tables.polyListStrings);
+    return readTable(stream, HullBytes, InteriorReadOwner, names[0], *tables.hulls, readHull) &&
+           readNumbers(stream, InteriorReadOwner, names[1], *tables.featureStrings) &&
+           readNumbers(stream, InteriorReadOwner, names[2], *tables.pointIndices) &&
+           readNumbers(stream, InteriorReadOwner, names[3], *tables.planeIndices) &&
+           readNumbers(stream, InteriorReadOwner, names[4], *tables.featureStringStarts) &&
+           readNumbers(stream, InteriorReadOwner, names[5], *tables.surfaceIndices) &&
+           readNumbers(stream, InteriorReadOwner, names[6], *tables.polyListPlaneRefs) &&
+           readNumbers(stream, InteriorReadOwner, names[7], *tables.polyListPointIndices) &&
+           readNumbers(stream, InteriorReadOwner, names[8], *tables.polyListStrings);
 }
 
 bool Interior::readHulls(Stream& stream) {
@@ -345,7 +349,7 @@ bool Interior::readHulls(Stream& stream) {
         stream.read(&bin.binStart);
         stream.read(&bin.binCount);
     }
-    return readNumbers(stream, Owner, "hullBinIndices", hullBinIndices) &&
+    return readNumbers(stream, InteriorReadOwner, "hullBinIndices", hullBinIndices) &&
            stream.read(&hullBinMode);
 }
 
@@ -378,12 +382,13 @@ bool Interior::readVehicleCollision(Stream& stream) {
         return false;
     }
     return readHullTables(stream, hullTables(true)) &&
-           readTable(stream, HiddenSurfaceBytes, Owner, "vehicleHiddenSurfaces",
+           readTable(stream, HiddenSurfaceBytes, InteriorReadOwner, "vehicleHiddenSurfaces",
                      vehicleHiddenSurfaces, readHiddenSurface) &&
-           readTable(stream, 12, Owner, "vehiclePoints", vehiclePoints, readPoint) &&
-           readTable(stream, PlaneBytes, Owner, "vehiclePlanes", vehiclePlanes, readPlane) &&
-           readNumbers(stream, Owner, "vehicleWindings", vehicleWindings) &&
-           readTable(stream, WindingSpanBytes, Owner, "vehicleWindingSpans", vehicleWindingSpans,
-                     readWindingSpan) &&
+           readTable(stream, 12, InteriorReadOwner, "vehiclePoints", vehiclePoints, readPoint) &&
+           readTable(stream, PlaneBytes, InteriorReadOwner, "vehiclePlanes", vehiclePlanes,
+                     readPlane) &&
+           readNumbers(stream, InteriorReadOwner, "vehicleWindings", vehicleWindings) &&
+           readTable(stream, WindingSpanBytes, InteriorReadOwner, "vehicleWindingSpans",
+                     vehicleWindingSpans, readWindingSpan) &&
            checkVehicleTables();
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const Owner = "InteriorResource::read";
+const char* const InteriorResOwner = "InteriorResource::read";
 
 // A counted list of records, each created empty and reading itself. The records are
 // appended as they are read, so a count larger than the file allocates nothing; failure
@@ -18,7 +18,7 @@ template <class Record>
 bool readRecords(Stream& stream, U32 leastRecordBytes, const char* table,
                  const char* failureMessage, Vector<std::unique_ptr<Record>>& out) {
     U32 count = 0;
-    if (!InteriorStreamRead::readCount(stream, leastRecordBytes, Owner, table, count)) {
+    if (!InteriorStreamRead::readCount(stream, leastRecordBytes, InteriorResOwner, table, count)) {
         return false;
     }
     for (U32 i = 0; i < count; ++i) {
@@ -118,13 +118,13 @@ bool InteriorResource::readEntities(Stream& stream) {
 
 bool InteriorResource::checkRecords() const {
     for (U32 i = 0; i < children.size(); ++i) {
-        if (!InteriorTableCheck::index(Owner, "children", i, "subobject",
+        if (!InteriorTableCheck::index(InteriorResOwner, "children", i, "subobject",
                                        children[i]->interiorIndex, subObjectInteriors.size())) {
             return false;
         }
         // The moving part's triggers are made from these records.
         for (U32 id : children[i]->triggerIds) {
-            if (!InteriorTableCheck::index(Owner, "children", i, "trigger", id,
+            if (!InteriorTableCheck::index(InteriorResOwner, "children", i, "trigger", id,
                                            triggers.size())) {
                 return false;
             }
@@ -152,17 +152,19 @@ bool InteriorResource::checkMirrors(const Interior& interior, bool isDetailLevel
         const MirrorSubObjectRecord& mirror = static_cast<const MirrorSubObjectRecord&>(*parts[i]);
         // A detail level's mirror shows surfaces of the detail level it names; a moving
         // part's, its own.
-        if (isDetailLevel && !InteriorTableCheck::index(Owner, "mirrors", i, "detail level",
-                                                        mirror.detailLevel, detailLevels.size())) {
+        if (isDetailLevel &&
+            !InteriorTableCheck::index(InteriorResOwner, "mirrors", i, "detail level",
+                                       mirror.detailLevel, detailLevels.size())) {
             return false;
         }
         const Interior& shown = isDetailLevel ? *detailLevels[mirror.detailLevel] : interior;
         if (mirror.surfaceCount == 0) {
-            Con::logError("%s: mirrors entry %u shows no surface", Owner, i);
+            Con::logError("%s: mirrors entry %u shows no surface", InteriorResOwner, i);
             return false;
         }
-        if (!InteriorTableCheck::range(Owner, "mirrors", i, "surfaces", mirror.surfaceStart,
-                                       mirror.surfaceCount, shown.surfaces.size())) {
+        if (!InteriorTableCheck::range(InteriorResOwner, "mirrors", i, "surfaces",
+                                       mirror.surfaceStart, mirror.surfaceCount,
+                                       shown.surfaces.size())) {
             return false;
         }
     }

@@ -29,7 +29,7 @@ U32 tagOf(const char* text) {
 }
 
 // The picture extensions the texture manager adds itself.
-void cutPictureExtension(std::string& path) {
+void interiorTextureSwapCutPictureExtension(std::string& path) {
     const size_t dot = path.rfind('.');
     if (dot == std::string::npos) {
         return;
@@ -74,7 +74,7 @@ void InteriorInstance::setTargetTexture(const char* original, const char* replac
         Con::logError("Refused texture '%s' sent to %s", replacement, debugString());
         return;
     }
-    cutPictureExtension(path);
+    interiorTextureSwapCutPictureExtension(path);
     for (const std::unique_ptr<MaterialList>& list : mMaterialLists) {
         for (U32 i = 0; i < list->size(); ++i) {
             const char* name = list->getMaterialName(i);

@@ -20,8 +20,8 @@ namespace {
 // A path of zones deeper than this is not followed (each step is a level of recursion), and
 // a walk stops descending after this many steps: a file whose portals all share one plane
 // through the camera would otherwise have the walk try every order of its zones.
-constexpr U32 MaxPathDepth = 1024;
-constexpr U32 MaxWalkSteps = 65536;
+constexpr U32 InteriorZoneVisibilityMaxPathDepth = 1024;
+constexpr U32 InteriorZoneVisibilityMaxWalkSteps = 65536;
 
 // A rectangle in frustum-window units, x to the right and y up.
 struct ZoneRect {
@@ -239,7 +239,8 @@ void walkZone(const Interior& in, U16 zone, const ZoneRect* rects, U32 rectCount
         work.rect = work.reached ? boundingRect(work.rect, rects[i]) : rects[i];
         work.reached = true;
     }
-    if (walk.path.size() >= MaxPathDepth || ++walk.steps > MaxWalkSteps) {
+    if (walk.path.size() >= InteriorZoneVisibilityMaxPathDepth ||
+        ++walk.steps > InteriorZoneVisibilityMaxWalkSteps) {
         return;
     }
     const Interior::Zone& z = in.zones[zone];

@@ -12,10 +12,10 @@
 #include <limits>
 
 namespace {
-const F32 VisibleLevel = 0.0039215f;
+const F32 LightManagerAddOnVisibleLevel = 0.0039215f;
 const Point3F Down(0.0f, 0.0f, -1.0f);
 
-bool isDirectional(S32 type) {
+bool lightManagerAddOnIsDirectional(S32 type) {
     return type == LightDescription::Vector || type == LightDescription::Ambient;
 }
 
@@ -42,7 +42,7 @@ bool passesZoneFilter(const LightDescription& light) {
 // The weight of a light for the shadow direction.
 U32 shadowWeight(const LightDescription& light) {
     F32 weight = F32(light.score);
-    if (isDirectional(light.type)) {
+    if (lightManagerAddOnIsDirectional(light.type)) {
         weight *= 0.16666667f;
     } else if (isStatic(light.type)) {
         weight *= 0.25f;
@@ -51,7 +51,7 @@ U32 shadowWeight(const LightDescription& light) {
 }
 
 Point3F shadowDirectionOf(const LightDescription& light, const SceneObject& shape, bool indoors) {
-    if (isDirectional(light.type)) {
+    if (lightManagerAddOnIsDirectional(light.type)) {
         return indoors ? Down : light.direction;
     }
     Point3F direction = shape.getPosition() - light.position;
@@ -95,7 +95,7 @@ S32 addOnScore(LightDescription& light, const Point3F& center, F32 radius) {
     F32 intensity = 0.0f;
     F32 attenuation = 1.0f;
     F32 weight = 1.0f;
-    if (isDirectional(light.type)) {
+    if (lightManagerAddOnIsDirectional(light.type)) {
         const ColorF& a = light.ambientColor;
         intensity = (c.red + a.red) * 0.346f + (c.green + a.green) * 0.588f +
                     (c.blue + a.blue) * 0.07f;
@@ -106,7 +106,7 @@ S32 addOnScore(LightDescription& light, const Point3F& center, F32 radius) {
         weight = light.inLightGroup ? 6.0f : isStatic(light.type) ? 4.0f : 1.0f;
     }
     F32 s = intensity * attenuation;
-    if (s < VisibleLevel) {
+    if (s < LightManagerAddOnVisibleLevel) {
         s = 0.0f;
     }
     // Saturates: an object centred on a light (D = 0) scores weight x 10^6 x 1024.

@@ -65,7 +65,7 @@ bool readCount(Stream& stream, U32 bytesAvailable, U32& count) {
     return stream.read(&count) && count <= bytesAvailable / 4;
 }
 
-bool isInteriorObject(const SceneObject* object) {
+bool sceneLightingPersistIsInteriorObject(const SceneObject* object) {
     return object && (object->getTypeMask() & InteriorObjectType) != 0;
 }
 
@@ -444,7 +444,7 @@ bool SceneLighting::fillPersistInfo(PersistInfo& info) {
     for (ObjectProxy* proxy : mProxies) {
         std::unique_ptr<PersistInfo::PersistChunk> chunk;
         SceneObject* object = proxy->getObject();
-        if (isInteriorObject(object)) {
+        if (sceneLightingPersistIsInteriorObject(object)) {
             chunk = std::make_unique<PersistInfo::InteriorChunk>();
         } else if (isTerrainObject(object)) {
             chunk = std::make_unique<PersistInfo::TerrainChunk>();
@@ -514,7 +514,7 @@ bool SceneLighting::loadCacheFile(const char* path) {
     for (U32 i = 0; i < mProxies.size(); ++i) {
         const PersistInfo::PersistChunk& chunk = *info.chunks[i + 1];
         SceneObject* object = mProxies[i]->getObject();
-        const U32 expectedType = isInteriorObject(object)
+        const U32 expectedType = sceneLightingPersistIsInteriorObject(object)
                                      ? PersistInfo::PersistChunk::InteriorChunkType
                                      : PersistInfo::PersistChunk::TerrainChunkType;
         if (chunk.crc != mProxies[i]->mChunkCRC || chunk.chunkType != expectedType) {

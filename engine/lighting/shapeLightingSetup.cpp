@@ -14,7 +14,7 @@ ShapeOnStateFunction gOnState = nullptr;
 LightGroupLightFunction gLightGroupLight = nullptr;
 constexpr F32 DarkSample = 0.01f;
 
-ColorF scaled(const ColorF& color, F32 factor) {
+ColorF shapeLightingSetupScaled(const ColorF& color, F32 factor) {
     return ColorF(color.red * factor, color.green * factor, color.blue * factor,
                   color.alpha * factor);
 }
@@ -86,8 +86,8 @@ void setupShapeLights(LightingProperties& record, SceneObject* object) {
                 light.type = LightDescription::Ambient;
                 light.direction = manager->sunLight() ? manager->sunLight()->direction
                                                       : Point3F(1.0f, 1.0f, 1.0f);
-                light.color = scaled(sample, diffuseShare);
-                light.ambientColor = scaled(sample, 1.0f - diffuseShare);
+                light.color = shapeLightingSetupScaled(sample, diffuseShare);
+                light.ambientColor = shapeLightingSetupScaled(sample, 1.0f - diffuseShare);
                 manager->submitLight(&light);
             }
             manager->sunEnabled = false;

@@ -8,12 +8,12 @@
 
 namespace {
 
-U8 foldUpper(U8 c) {
+U8 wildcardFoldUpper(U8 c) {
     return c >= 'a' && c <= 'z' ? U8(c - 'a' + 'A') : c;
 }
 
 bool sameChar(U8 p, U8 t, bool caseSensitive) {
-    return caseSensitive ? p == t : foldUpper(p) == foldUpper(t);
+    return caseSensitive ? p == t : wildcardFoldUpper(p) == wildcardFoldUpper(t);
 }
 
 // Row of a "*" followed by pattern character next: true at t when some s >= t with

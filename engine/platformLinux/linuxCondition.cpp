@@ -64,7 +64,7 @@ timespec deadlineAfter(S32 timeoutMs) {
     return deadline;
 }
 
-void sleepMs(U32 ms) {
+void linuxConditionSleepMs(U32 ms) {
     timespec remaining{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
     while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
     }
@@ -152,6 +152,6 @@ void Condition::releaseAll(Mutex& mutex) {
         mutex.lock(true);
         pthread_cond_broadcast(&mData->cond);
         mutex.unlock();
-        sleepMs(ReleasePauseMs);
+        linuxConditionSleepMs(ReleasePauseMs);
     }
 }

@@ -18,13 +18,13 @@
 
 namespace {
 
-constexpr U32 MouseButtonCount = 3;
+constexpr U32 LinuxWindowInputMouseButtonCount = 3;
 // A wheel step of the window system; smaller movements are ignored.
 constexpr F32 WheelStep = 120.0f;
 
 struct WindowInputState {
     bool pressed[SDL_NUM_SCANCODES] = {};
-    bool mouseButtons[MouseButtonCount] = {};
+    bool mouseButtons[LinuxWindowInputMouseButtonCount] = {};
     S32 modifierKeys = 0; // the low byte holds the modifier bits; "Keyboard::modifierKeys"
     bool capsLock = false;
     bool mouseLocked = false;
@@ -348,7 +348,7 @@ void recentreLockedMouse() {
 }
 
 void releaseHeldMouseButtons() {
-    for (U32 button = 0; button < MouseButtonCount; ++button) {
+    for (U32 button = 0; button < LinuxWindowInputMouseButtonCount; ++button) {
         if (gInput.mouseButtons[button]) {
             postMouseButtonEvent(false, U16(InputEvent::Button0 + button));
         }

@@ -36,7 +36,7 @@ constexpr U32 MinModeWidth = 640;
 constexpr U32 MinModeHeight = 480;
 constexpr U32 ProfileWindowWidth = 640;
 constexpr U32 ProfileWindowHeight = 480;
-constexpr U32 ResolutionTextSize = 48;
+constexpr U32 OpenGLDeviceResolutionTextSize = 48;
 constexpr F64 RampScale = 65535.0;
 
 bool usesAlphaBuffer() {
@@ -102,7 +102,7 @@ const char* displayChangeReason(DisplayChange change) {
 }
 
 void setUserResolution(U32 width, U32 height, U32 bpp) {
-    char text[ResolutionTextSize];
+    char text[OpenGLDeviceResolutionTextSize];
     formatBuffer(text, sizeof(text), "%u %u %u", width, height, bpp);
     Con::setVariableValue("$UserPref::Video::resolution", text);
 }

@@ -40,7 +40,7 @@ public:
     ~DeviceCall() { gVideo.inDeviceCall = false; }
 };
 
-bool isStereo() {
+bool platformVideoIsStereo() {
     const GameInterface* application = GameInterface::existing();
     return application && application->isStereo();
 }
@@ -202,7 +202,7 @@ bool selectDevice(const char* name, U32 width, U32 height, U32 bpp, bool fullScr
     U32 passedWidth = width;
     U32 passedHeight = height;
     U32 passedBpp = bpp;
-    if (!isStereo()) {
+    if (!platformVideoIsStereo()) {
         readUserResolution(passedWidth, passedHeight, passedBpp);
     }
     if (gVideo.current && gVideo.current != device) {
@@ -221,7 +221,7 @@ bool selectDevice(const char* name, U32 width, U32 height, U32 bpp, bool fullScr
 }
 
 bool setScreenMode(U32 width, U32 height, U32 bpp, bool fullScreen) {
-    if (!gVideo.current || isStereo()) {
+    if (!gVideo.current || platformVideoIsStereo()) {
         return false;
     }
     DeviceCall call;
@@ -340,7 +340,7 @@ bool toggleWindowSize() {
     if (!Con::getVariableBool("$Video::allowResize", false)) {
         return false;
     }
-    if (isStereo()) {
+    if (platformVideoIsStereo()) {
         return true;
     }
     const U32 bpp = gVideo.currentResolution.bpp;

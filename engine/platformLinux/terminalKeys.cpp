@@ -6,10 +6,10 @@ namespace {
 
 constexpr U8 Escape = 27;
 constexpr U8 Delete = 127;
-constexpr U8 Backspace = 8;
-constexpr U8 Tab = 9;
-constexpr U8 LineFeed = 10;
-constexpr U8 CarriageReturn = 13;
+constexpr U8 TerminalKeysBackspace = 8;
+constexpr U8 TerminalKeysTab = 9;
+constexpr U8 TerminalKeysLineFeed = 10;
+constexpr U8 TerminalKeysCarriageReturn = 13;
 
 TerminalKey character(U8 byte, bool shift) {
     TerminalKey key;
@@ -62,10 +62,10 @@ TerminalKey TerminalKeyDecoder::takeText(U8 byte) {
         return {};
     }
     if (byte == Delete) {
-        return character(Backspace, false);
+        return character(TerminalKeysBackspace, false);
     }
-    const bool editing =
-        byte == Backspace || byte == Tab || byte == LineFeed || byte == CarriageReturn;
+    const bool editing = byte == TerminalKeysBackspace || byte == TerminalKeysTab ||
+                         byte == TerminalKeysLineFeed || byte == TerminalKeysCarriageReturn;
     if (byte < 32 && !editing) {
         return {};
     }
@@ -80,7 +80,7 @@ TerminalKey TerminalKeyDecoder::takeSequenceEnd(U8 byte) {
     case 'B':
         return arrow(TerminalKey::Down);
     case 'Z':
-        return character(Tab, true);
+        return character(TerminalKeysTab, true);
     default:
         return {};
     }

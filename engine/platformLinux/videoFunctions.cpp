@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr U32 ResolutionTextSize = 16;
+constexpr U32 VideoFunctionsResolutionTextSize = 16;
 
 const char* toReturnText(const std::string& text) {
     char* buffer = Con::allocReturnString(U32(text.size()) + 1);
@@ -70,8 +70,9 @@ ConsoleFunction(nextResolution, bool, 1, 1, "") {
 
 ConsoleFunction(getRes, const char*, 1, 1, "") {
     const Resolution current = Video::getResolution();
-    char* text = Con::allocReturnString(ResolutionTextSize);
-    formatBuffer(text, ResolutionTextSize, "%u %u %u", current.width, current.height, current.bpp);
+    char* text = Con::allocReturnString(VideoFunctionsResolutionTextSize);
+    formatBuffer(text, VideoFunctionsResolutionTextSize, "%u %u %u", current.width, current.height,
+                 current.bpp);
     return text;
 }
 

@@ -20,11 +20,11 @@ std::unique_ptr<WinConsole> WinConsole::sConsole;
 
 namespace {
 
-constexpr U8 LineFeed = 10;
-constexpr U8 CarriageReturn = 13;
+constexpr U8 WinConsoleLineFeed = 10;
+constexpr U8 WinConsoleCarriageReturn = 13;
 
 bool isLineEnd(U8 byte) {
-    return byte == LineFeed || byte == CarriageReturn;
+    return byte == WinConsoleLineFeed || byte == WinConsoleCarriageReturn;
 }
 
 // Failed writes are ignored: there is nowhere left to report them.
@@ -151,7 +151,7 @@ void WinConsole::show(U32 level, const char* text) {
         return;
     }
     ScopedMutexLock lock(mShownMutex);
-    printf("%c%s\n%s%s", CarriageReturn, text, mShownPrompt.c_str(), mShownInput.c_str());
+    printf("%c%s\n%s%s", WinConsoleCarriageReturn, text, mShownPrompt.c_str(), mShownInput.c_str());
 }
 
 void WinConsole::turn(bool on) {

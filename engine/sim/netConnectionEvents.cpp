@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr U32 SequenceBits = 7;
-constexpr U32 SequenceMask = (1u << SequenceBits) - 1;
+constexpr U32 NetConnectionEventsSequenceBits = 7;
+constexpr U32 NetConnectionEventsSequenceMask = (1u << NetConnectionEventsSequenceBits) - 1;
 // What may follow any one entry: the ends of both event lists, the ghost section's started
 // bit, width and end.
 constexpr U32 PayloadTailBits = 8;
@@ -127,9 +127,10 @@ U32 NetConnection::waitingOrderedEventCount() const {
 }
 
 S32 NetConnection::widenSequence(U32 sequenceBits, S32 nextReceiveSeq) {
-    S32 sequence = S32(sequenceBits & SequenceMask) | (nextReceiveSeq & ~S32(SequenceMask));
+    S32 sequence = S32(sequenceBits & NetConnectionEventsSequenceMask) |
+                   (nextReceiveSeq & ~S32(NetConnectionEventsSequenceMask));
     if (sequence < nextReceiveSeq) {
-        sequence += S32(SequenceMask) + 1;
+        sequence += S32(NetConnectionEventsSequenceMask) + 1;
     }
     return sequence;
 }
@@ -152,7 +153,8 @@ bool NetConnection::writeEventEntry(BitStream& stream, NetEventRecord* record, S
     stream.writeBool(true);
     if (record->sequence >= 0) {
         if (!stream.writeBool(record->sequence == previousSequence + 1)) {
-            stream.writeUnsigned(U32(record->sequence) & SequenceMask, SequenceBits);
+            stream.writeUnsigned(U32(record->sequence) & NetConnectionEventsSequenceMask,
+                                 NetConnectionEventsSequenceBits);
         }
     }
     stream.writeClassNumber(U32(rep ? rep->classId(group) : 0),
@@ -278,9 +280,9 @@ void NetConnection::readEvents(BitStream& stream) {
         S32 sequence = -1;
         if (!unordered) {
             if (stream.readBool()) {
-                sequence = (previousSequence + 1) & S32(SequenceMask);
+                sequence = (previousSequence + 1) & S32(NetConnectionEventsSequenceMask);
             } else {
-                sequence = S32(stream.readUnsigned(SequenceBits));
+                sequence = S32(stream.readUnsigned(NetConnectionEventsSequenceBits));
             }
             previousSequence = sequence;
         }

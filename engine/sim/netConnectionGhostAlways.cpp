@@ -14,7 +14,7 @@
 #include "sim/ghostAlwaysObjectEvent.h"
 
 namespace {
-const char* const GhostErrorSource = "netGhost";
+const char* const NetConnectionGhostAlwaysGhostErrorSource = "netGhost";
 } // namespace
 
 // ---- Server -------------------------------------------------------------------------------
@@ -113,13 +113,13 @@ void NetConnection::handleConnectionMessage(U32 message, U32 sequence, U32 value
     case SendNextDownloadRequest:
     case FileDownloadSizeMessage:
         if (!mLocalGhosts) {
-            setPacketErrorAt(GhostErrorSource, __LINE__);
+            setPacketErrorAt(NetConnectionGhostAlwaysGhostErrorSource, __LINE__);
             return;
         }
         break;
     case ReadyForNormalGhosts:
         if (!mGhostArray) {
-            setPacketErrorAt(GhostErrorSource, __LINE__);
+            setPacketErrorAt(NetConnectionGhostAlwaysGhostErrorSource, __LINE__);
             return;
         }
         break;
@@ -193,7 +193,7 @@ void NetConnection::readyForNormalGhosts(S32 clientChecksum) {
 bool NetConnection::queueGhostAlwaysObject(NetObject* object, U32 index) {
     if (!mLocalGhosts) {
         delete object;
-        setPacketErrorAt(GhostErrorSource, __LINE__);
+        setPacketErrorAt(NetConnectionGhostAlwaysGhostErrorSource, __LINE__);
         return false;
     }
     object->setNetFlags(NetObject::IsGhost);
@@ -237,7 +237,7 @@ void NetConnection::loadNextGhostAlwaysObject(bool downloadsAllowed) {
                             "object: %s",
                             entry.object->debugString());
             if (!getPacketError()[0]) {
-                setPacketErrorAt(GhostErrorSource, __LINE__);
+                setPacketErrorAt(NetConnectionGhostAlwaysGhostErrorSource, __LINE__);
             }
             // The entry stays and is tried again once its files have arrived.
             downloadMissingFiles(downloadsAllowed);

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr U32 FullMask = 0xFFFFFFFFu;
+constexpr U32 NetConnectionGhostsFullMask = 0xFFFFFFFFu;
 constexpr U32 LookupMask = NetConnection::GhostLookupTableSize - 1;
 constexpr U32 MinIndexBits = 3;
 constexpr U32 IndexWidthBits = 4;
@@ -30,7 +30,7 @@ constexpr F32 InFlightPriority = 0.0f;
 constexpr F32 RemovalPriority = 10000.0f;
 // What may follow an entry: the end of the section.
 constexpr U32 SectionTailBits = 1;
-const char* const GhostErrorSource = "netGhost";
+const char* const NetConnectionGhostsGhostErrorSource = "netGhost";
 constexpr S32 GhostRefBlockSize = 16376;
 
 U32 bitLength(U32 value) {
@@ -184,7 +184,7 @@ void NetConnection::scopeObject(NetObject* object) {
     GhostInfo* record = mGhostArray[mGhostFreeIndex++];
     enterUpdatingRegion(record);
     record->object = object;
-    record->updateMask = FullMask;
+    record->updateMask = NetConnectionGhostsFullMask;
     record->flags = GhostInfo::InScope | GhostInfo::NotYetGhosted |
                     (object->isScopeAlways() ? GhostInfo::ScopeAlways : 0) |
                     (object->isNonCacheable() ? GhostInfo::NotCacheable : 0);
@@ -216,7 +216,7 @@ void NetConnection::detachObject(GhostInfo* record) {
     }
     record->flags |= GhostInfo::KillGhost;
     if (!record->updateMask) {
-        record->updateMask = FullMask;
+        record->updateMask = NetConnectionGhostsFullMask;
         enterUpdatingRegion(record);
     }
     object->detachGhostRecord(record);
@@ -515,10 +515,10 @@ void NetConnection::ghostsDropped(PacketNotify* notify) {
         U32 lostBits = ref->mask & ~newerBits;
         if (ref->ghostFlags & GhostInfo::Ghosting) {
             record->flags = (record->flags & ~GhostInfo::Ghosting) | GhostInfo::NotYetGhosted;
-            lostBits |= record->updateMask ? 0 : FullMask;
+            lostBits |= record->updateMask ? 0 : NetConnectionGhostsFullMask;
         } else if (ref->ghostFlags & GhostInfo::KillingGhost) {
             record->flags = (record->flags & ~GhostInfo::KillingGhost) | GhostInfo::KillGhost;
-            lostBits |= record->updateMask ? 0 : FullMask;
+            lostBits |= record->updateMask ? 0 : NetConnectionGhostsFullMask;
         }
         if (lostBits) {
             if (!record->updateMask) {
@@ -539,7 +539,7 @@ bool NetConnection::readGhostEntry(BitStream& stream, U32 indexBits) {
     ++smGhostUpdates;
     const U32 index = stream.readUnsigned(indexBits);
     if (stream.hasError() || index >= MaxGhostCount) {
-        setPacketErrorAt(GhostErrorSource, __LINE__);
+        setPacketErrorAt(NetConnectionGhostsGhostErrorSource, __LINE__);
         return false;
     }
     if (stream.readBool()) {
@@ -555,7 +555,7 @@ bool NetConnection::readGhostEntry(BitStream& stream, U32 indexBits) {
     if (NetObject* ghost = mLocalGhosts[index]) {
         ghost->unpackUpdate(this, &stream);
         if (!getPacketError()[0] && stream.hasError()) {
-            setPacketErrorAt(GhostErrorSource, __LINE__);
+            setPacketErrorAt(NetConnectionGhostsGhostErrorSource, __LINE__);
         }
         if (getPacketError()[0]) {
             return false;
@@ -565,8 +565,8 @@ bool NetConnection::readGhostEntry(BitStream& stream, U32 indexBits) {
         return true;
     }
     S32 classId = -1;
-    ConsoleObject* made = readClassInstance(stream, AbstractClassRep::ObjectClass, GhostErrorSource,
-                                            __LINE__, classId);
+    ConsoleObject* made = readClassInstance(stream, AbstractClassRep::ObjectClass,
+                                            NetConnectionGhostsGhostErrorSource, __LINE__, classId);
     if (classId < 0) {
         return false;
     }
@@ -575,7 +575,7 @@ bool NetConnection::readGhostEntry(BitStream& stream, U32 indexBits) {
         delete made;
         Con::logErrorIn(Con::LogSystem::Communication,
                         "failed to create NetObject with classId: %d", classId);
-        setPacketErrorAt(GhostErrorSource, __LINE__);
+        setPacketErrorAt(NetConnectionGhostsGhostErrorSource, __LINE__);
         return false;
     }
     ghost->setNetFlags(NetObject::IsGhost);
@@ -583,7 +583,7 @@ bool NetConnection::readGhostEntry(BitStream& stream, U32 indexBits) {
     ghost->unpackUpdate(this, &stream);
     // A ghost read from a cut or malformed update is never made.
     if (!getPacketError()[0] && stream.hasError()) {
-        setPacketErrorAt(GhostErrorSource, __LINE__);
+        setPacketErrorAt(NetConnectionGhostsGhostErrorSource, __LINE__);
     }
     if (getPacketError()[0]) {
         delete ghost;
@@ -593,7 +593,7 @@ bool NetConnection::readGhostEntry(BitStream& stream, U32 indexBits) {
         Con::logErrorIn(Con::LogSystem::Communication, "failed to register object: %s",
                         ghost->debugString());
         delete ghost;
-        setPacketErrorAt(GhostErrorSource, __LINE__);
+        setPacketErrorAt(NetConnectionGhostsGhostErrorSource, __LINE__);
         return false;
     }
     mLocalGhosts[index] = ghost;

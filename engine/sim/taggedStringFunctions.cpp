@@ -14,7 +14,7 @@ namespace {
 
 // "buildTaggedString" output: 511 characters and the terminator.
 constexpr U32 BuiltTextSize = 512;
-constexpr U32 CallStackSize = 1024;
+constexpr U32 TaggedStringFunctionsCallStackSize = 1024;
 
 const char* textOfTag(const char* tag, bool markerOptional) {
     const TaggedStringTable* table = TaggedStringTable::get();
@@ -68,7 +68,7 @@ ConsoleFunction(commandToServer, void, 2, 21, "(tag, arg1, ...arg19)") {
 ConsoleFunction(commandToClient, void, 3, 22, "(client, tag, arg1, ...arg19)") {
     SimObject* object = Sim::lookupObject(argv[1]);
     if (!object || !object->isClassNetConnection()) {
-        char stack[CallStackSize];
+        char stack[TaggedStringFunctionsCallStackSize];
         Con::logError("%s() - invalid client: %s '%s'. %s", "ccommandToClient", argv[1], argv[2],
                       Con::getCallStackString(-1, stack, sizeof(stack)));
         return;

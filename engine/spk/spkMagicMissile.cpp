@@ -34,7 +34,7 @@ namespace {
 
 constexpr F32 TinyLength = 0.0001f;
 
-class ObjectDeleteEvent : public SimEvent {
+class SpkMagicMissileObjectDeleteEvent : public SimEvent {
 public:
     void process(SimObject* target) override { target->deleteSelf(); }
 };
@@ -253,7 +253,8 @@ void spkMagicMissile::finish(const Point3F& position, const Point3F& normal, Sce
         mChoreographer->impactNotify(position, normal, object);
     }
     if (queueDelete) {
-        Sim::queueEvent(this, new ObjectDeleteEvent, Sim::currentTime() + DoneLifeMs);
+        Sim::queueEvent(this, new SpkMagicMissileObjectDeleteEvent,
+                        Sim::currentTime() + DoneLifeMs);
     }
 }
 

@@ -33,13 +33,13 @@ const StringTableEntry CasterName = internString("caster");
 const StringTableEntry TargetName = internString("target");
 const StringTableEntry MissileName = internString("missile");
 const StringTableEntry ImpactedObjectName = internString("impactedObject");
-const StringTableEntry CameraName = internString("camera");
-const StringTableEntry ListenerName = internString("listener");
+const StringTableEntry SpkMagicSpellCameraName = internString("camera");
+const StringTableEntry SpkMagicSpellListenerName = internString("listener");
 const StringTableEntry ImpactPointName = internString("impactPoint");
 
 const Point3F Up(0.0f, 0.0f, 1.0f);
 
-class ObjectDeleteEvent : public SimEvent {
+class SpkMagicSpellObjectDeleteEvent : public SimEvent {
 public:
     void process(SimObject* target) override { target->deleteSelf(); }
 };
@@ -83,7 +83,8 @@ spkMagicSpell::spkMagicSpell() {
     for (StringTableEntry name : {CasterName, TargetName, MissileName, ImpactedObjectName}) {
         mConstraintMgr->defineConstraint(spkConstraintMgr::PredefObject, name);
     }
-    for (StringTableEntry name : {CameraName, ListenerName, ImpactPointName}) {
+    for (StringTableEntry name :
+         {SpkMagicSpellCameraName, SpkMagicSpellListenerName, ImpactPointName}) {
         mConstraintMgr->defineConstraint(spkConstraintMgr::PredefPoint, name);
     }
 }
@@ -197,7 +198,7 @@ spkMagicSpell* spkMagicSpell::cast(spkMagicSpellData* data, ShapeBase* caster,
     spell->setDataBlock(data);
     if (!spell->addToSim()) {
         Con::logError("spkMagicSpell: failed to register spell instance.");
-        Sim::queueEvent(spell, new ObjectDeleteEvent, Sim::currentTime());
+        Sim::queueEvent(spell, new SpkMagicSpellObjectDeleteEvent, Sim::currentTime());
         return nullptr;
     }
     if (SimGroup* cleanup = dynamic_cast<SimGroup*>(Sim::lookupObject("MissionCleanup"))) {
@@ -266,9 +267,11 @@ void spkMagicSpell::initConstraints() {
         if (connection && connection->getControlCameraTransform(0.0f, &view)) {
             Point3F position;
             view.getColumn(3, position);
-            mNamedIds[CameraId] = mConstraintMgr->setReferencePoint(CameraName, position);
+            mNamedIds[CameraId] =
+                mConstraintMgr->setReferencePoint(SpkMagicSpellCameraName, position);
         }
-        mNamedIds[ListenerId] = mConstraintMgr->setReferencePoint(ListenerName, listenerPosition());
+        mNamedIds[ListenerId] =
+            mConstraintMgr->setReferencePoint(SpkMagicSpellListenerName, listenerPosition());
     }
     mConstraintMgr->adjustProcessOrdering(this);
     if (server) {
@@ -646,7 +649,7 @@ void spkMagicSpell::enterDone() {
         const F32 remaining = std::max(latestPhraseEnd() - mElapsed, 0.0f);
         delayMs += U32(remaining * 1000.0f);
     }
-    Sim::queueEvent(this, new ObjectDeleteEvent, now + delayMs);
+    Sim::queueEvent(this, new SpkMagicSpellObjectDeleteEvent, now + delayMs);
     const IdText self(this);
     Con::executeObjectMethod(mSpellData, 2, "onDeactivate", self.text);
 }
@@ -678,11 +681,11 @@ void spkMagicSpell::updateViewPoints() {
         if (connection && connection->getControlCameraTransform(0.0f, &view)) {
             Point3F position;
             view.getColumn(3, position);
-            mConstraintMgr->setReferencePoint(CameraName, position);
+            mConstraintMgr->setReferencePoint(SpkMagicSpellCameraName, position);
         }
     }
     if (mNamedIds[ListenerId] != spkConstraintMgr::NullId) {
-        mConstraintMgr->setReferencePoint(ListenerName, listenerPosition());
+        mConstraintMgr->setReferencePoint(SpkMagicSpellListenerName, listenerPosition());
     }
 }
 

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr U32 GhostIndexBits = 15;
-constexpr U32 ScopeIdBits = 14;
+constexpr U32 SpkMagicSpellPackingGhostIndexBits = 15;
+constexpr U32 SpkMagicSpellPackingScopeIdBits = 14;
 
 bool failed(BitStream* stream) {
     return stream->hasError() || NetConnection::getPacketError()[0];
@@ -63,9 +63,9 @@ void spkMagicSpell::packObjectRef(NetConnection* connection, BitStream* stream, 
     }
     const S32 index = connection ? connection->getGhostIndex(object) : -1;
     if (stream->writeBool(index != -1)) {
-        stream->writeUnsigned(U32(index), GhostIndexBits);
+        stream->writeUnsigned(U32(index), SpkMagicSpellPackingGhostIndexBits);
     } else if (stream->writeBool(object->effectId() != 0)) {
-        stream->writeUnsigned(object->effectId(), ScopeIdBits);
+        stream->writeUnsigned(object->effectId(), SpkMagicSpellPackingScopeIdBits);
         if (withShapeFlag) {
             stream->writeBool(dynamic_cast<ShapeBase*>(object) != nullptr);
         }
@@ -132,13 +132,13 @@ SceneObject* spkMagicSpell::readObjectRef(NetConnection* connection, BitStream* 
         return nullptr;
     }
     if (stream->readBool()) {
-        const S32 index = S32(stream->readUnsigned(GhostIndexBits));
+        const S32 index = S32(stream->readUnsigned(SpkMagicSpellPackingGhostIndexBits));
         NetObject* ghost =
             connection && !stream->hasError() ? connection->clientGhostAt(index) : nullptr;
         return dynamic_cast<SceneObject*>(ghost);
     }
     if (stream->readBool()) {
-        scopeId = U16(stream->readUnsigned(ScopeIdBits));
+        scopeId = U16(stream->readUnsigned(SpkMagicSpellPackingScopeIdBits));
         isShape = withShapeFlag && stream->readBool();
     }
     return nullptr;

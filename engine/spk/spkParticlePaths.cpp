@@ -42,16 +42,16 @@ ParticlePathCurve* buildCurve(U32 count, const Point3F* points) {
     return new EmitterPathCurve(count, points);
 }
 
-const ParticlePathLink Link = {&describePath, &buildCurve};
+const ParticlePathLink SpkParticlePathsLink = {&describePath, &buildCurve};
 
 } // namespace
 
 void spkParticlePaths::install() {
-    setParticlePathLink(&Link);
+    setParticlePathLink(&SpkParticlePathsLink);
 }
 
 void spkParticlePaths::remove() {
-    if (particlePathLink() == &Link) {
+    if (particlePathLink() == &SpkParticlePathsLink) {
         setParticlePathLink(nullptr);
     }
 }

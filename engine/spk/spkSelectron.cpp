@@ -27,8 +27,8 @@ IMPLEMENT_CO_NETOBJECT(spkSelectron);
 
 namespace {
 
-const StringTableEntry CameraName = internString("camera");
-const StringTableEntry ListenerName = internString("listener");
+const StringTableEntry SpkSelectronCameraName = internString("camera");
+const StringTableEntry SpkSelectronListenerName = internString("listener");
 const char* const ListNames[spkSelectronData::ListCount] = {"main", "select", "deselect"};
 
 class SelectronFinishStartupEvent : public SimEvent {
@@ -38,7 +38,7 @@ public:
     }
 };
 
-class ObjectDeleteEvent : public SimEvent {
+class SpkSelectronObjectDeleteEvent : public SimEvent {
 public:
     void process(SimObject* target) override { target->deleteSelf(); }
 };
@@ -162,8 +162,8 @@ ConsoleMethod(spkSelectronData, reset, void, 2, 2, "()") {
 spkSelectron::spkSelectron() {
     clearNetFlags(Ghostable | ScopeAlways);
     setNetFlags(IsGhost | NonCacheable);
-    mConstraintMgr->defineConstraint(spkConstraintMgr::PredefObject, CameraName);
-    mConstraintMgr->defineConstraint(spkConstraintMgr::PredefPoint, ListenerName);
+    mConstraintMgr->defineConstraint(spkConstraintMgr::PredefObject, SpkSelectronCameraName);
+    mConstraintMgr->defineConstraint(spkConstraintMgr::PredefPoint, SpkSelectronListenerName);
 }
 
 spkSelectron::~spkSelectron() {
@@ -224,11 +224,11 @@ void spkSelectron::initConstraints() {
     mConstraintMgr->initConstraintDefs(definitions, false);
     GameConnection* server = GameConnection::getConnectionToServer();
     if (server && server->viewObject()) {
-        mConstraintMgr->setReferenceObject(CameraName, server->viewObject());
+        mConstraintMgr->setReferenceObject(SpkSelectronCameraName, server->viewObject());
     }
     Point3F listener(0.0f, 0.0f, 0.0f);
     gOpenAL.alGetListener3f(AL_POSITION, &listener.x, &listener.y, &listener.z);
-    mListenerId = mConstraintMgr->setReferencePoint(ListenerName, listener);
+    mListenerId = mConstraintMgr->setReferencePoint(SpkSelectronListenerName, listener);
     mConstraintMgr->adjustProcessOrdering(this);
     mConstraintsReady = true;
 }
@@ -239,7 +239,7 @@ void spkSelectron::updateListener() {
     }
     Point3F listener(0.0f, 0.0f, 0.0f);
     gOpenAL.alGetListener3f(AL_POSITION, &listener.x, &listener.y, &listener.z);
-    mConstraintMgr->setReferencePoint(ListenerName, listener);
+    mConstraintMgr->setReferencePoint(SpkSelectronListenerName, listener);
 }
 
 bool spkSelectron::mainPhraseDone() {
@@ -345,7 +345,7 @@ void spkSelectron::enterDone() {
                                     : phrase->effectsEndTime());
     }
     const F32 remaining = std::max(end - mElapsed, 0.0f);
-    Sim::queueEvent(this, new ObjectDeleteEvent,
+    Sim::queueEvent(this, new SpkSelectronObjectDeleteEvent,
                     Sim::currentTime() + U32(remaining * 1000.0f) + 500);
     const Con::IdText id(this);
     Con::executeObjectMethod(mSelectronData, 2, "onDeactivate", id.text);

@@ -30,7 +30,7 @@ const EnumTable BoxAlignmentTable = {9, BoxAlignmentValues};
 constexpr F32 RayReach = 10000.0f;
 constexpr F32 RayLift = 0.1f;
 
-const char* nameOf(const SimObject* object) {
+const char* spkXM_ConformNameOf(const SimObject* object) {
     const char* name = object->getObjectName();
     return name ? name : "";
 }
@@ -196,7 +196,7 @@ bool spkXM_MountedImageNodeData::onAdd() {
     if (imageSlot >= ShapeBase::MaxMountedImages) {
         Con::logErrorIn(Con::LogSystem::General,
                         "spkXM_MountedImageNodeData(%s): imageSlot (%u) >= MaxMountedImages (%d)",
-                        nameOf(this), imageSlot, S32(ShapeBase::MaxMountedImages));
+                        spkXM_ConformNameOf(this), imageSlot, S32(ShapeBase::MaxMountedImages));
         return false;
     }
     return true;

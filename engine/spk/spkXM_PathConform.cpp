@@ -21,7 +21,7 @@ namespace {
 
 constexpr U32 MaxPathsText = 255;
 
-const char* nameOf(const SimObject* object) {
+const char* spkXM_PathConformNameOf(const SimObject* object) {
     const char* name = object->getObjectName();
     return name ? name : "";
 }
@@ -102,7 +102,7 @@ bool spkXM_PathConformData::onAdd() {
     if (strlen(pathsString) > MaxPathsText) {
         Con::logErrorIn(Con::LogSystem::General,
                         "spkEffectWrapperData(%s) paths string too long [> 255 chars]",
-                        nameOf(this));
+                        spkXM_PathConformNameOf(this));
         return false;
     }
     mPaths.clear();
@@ -115,7 +115,7 @@ bool spkXM_PathConformData::onAdd() {
         if (!path) {
             Con::logWarningIn(Con::LogSystem::General,
                               "spkEffectWrapperData(%s) unable to find path datablock: %s",
-                              nameOf(this), word);
+                              spkXM_PathConformNameOf(this), word);
             continue;
         }
         mPaths.push_back(path);
@@ -124,13 +124,13 @@ bool spkXM_PathConformData::onAdd() {
     if (!anyWord) {
         Con::logWarningIn(Con::LogSystem::General,
                           "spkEffectWrapperData(%s) invalid paths string.  No datablocks found",
-                          nameOf(this));
+                          spkXM_PathConformNameOf(this));
         return false;
     }
     if (mPaths.empty()) {
         Con::logWarningIn(Con::LogSystem::General,
                           "spkEffectWrapperData(%s) unable to find any path datablocks",
-                          nameOf(this));
+                          spkXM_PathConformNameOf(this));
         return false;
     }
     return true;
@@ -146,7 +146,7 @@ bool spkXM_PathConformData::preloadResources(bool server, char* errorText, U32 e
         if (!path) {
             Con::logWarningIn(Con::LogSystem::General,
                               "spkEffectWrapperData(%s) unable to find path datablock: %d",
-                              nameOf(this), S32(id));
+                              spkXM_PathConformNameOf(this), S32(id));
             continue;
         }
         mPaths.push_back(path);

@@ -8,11 +8,11 @@
 
 namespace {
 
-void writeByte(BitStream* stream, bool value) {
+void skyNetworkWriteByte(BitStream* stream, bool value) {
     stream->write(U8(value ? 1 : 0));
 }
 
-bool readByte(BitStream* stream) {
+bool skyNetworkReadByte(BitStream* stream) {
     U8 value = 0;
     stream->read(&value);
     return value != 0;
@@ -47,17 +47,17 @@ U32 Sky::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
         stream->writeSizedString(mMaterialListName ? mMaterialListName : "");
         writeRgb(stream, mFogColor);
         stream->write(mNumFogVolumes);
-        writeByte(stream, mUseSkyTextures);
-        writeByte(stream, mRenderBottomTexture);
+        skyNetworkWriteByte(stream, mUseSkyTextures);
+        skyNetworkWriteByte(stream, mRenderBottomTexture);
         writeRgb(stream, mSolidFillColor);
-        writeByte(stream, mWindEffectPrecipitation);
+        skyNetworkWriteByte(stream, mWindEffectPrecipitation);
         stream->writeBool(mNoRenderBans);
         for (U32 i = 0; i < mNumFogVolumes; ++i) {
             stream->write(mFogVolumes[i].visibleDistance);
             stream->write(mFogVolumes[i].minHeight);
             stream->write(mFogVolumes[i].maxHeight);
             writeRgb(stream, mFogVolumes[i].color);
-            writeByte(stream, mStormFog[i].fogStorm);
+            skyNetworkWriteByte(stream, mStormFog[i].fogStorm);
         }
         for (U32 i = 0; i < CloudLayerCount; ++i) {
             stream->writeSizedString(mCloudText[i] ? mCloudText[i] : "");
@@ -77,10 +77,10 @@ U32 Sky::packUpdate(NetConnection* connection, U32 mask, BitStream* stream) {
         }
     }
     if (stream->writeBool((mask & CloudsVisibleMask) != 0)) {
-        writeByte(stream, mCloudsVisible);
+        skyNetworkWriteByte(stream, mCloudsVisible);
     }
     if (stream->writeBool((mask & StormFogOnMask) != 0 && !init)) {
-        writeByte(stream, mStormFogOn);
+        skyNetworkWriteByte(stream, mStormFogOn);
     }
     if (stream->writeBool((mask & VisibilityMask) != 0)) {
         stream->write(mVisibleDistance);
@@ -119,11 +119,11 @@ bool Sky::readInitBlock(BitStream* stream) {
         NetConnection::setPacketErrorAt(__FILE__, __LINE__);
         return false;
     }
-    const bool useTextures = readByte(stream);
-    const bool renderBottom = readByte(stream);
+    const bool useTextures = skyNetworkReadByte(stream);
+    const bool renderBottom = skyNetworkReadByte(stream);
     ColorF solid = mSolidFillColor;
     readRgb(stream, solid);
-    const bool windPrecipitation = readByte(stream);
+    const bool windPrecipitation = skyNetworkReadByte(stream);
     const bool noBans = stream->readBool();
     FogVolume volumes[MaxFogVolumes];
     bool fogStorm[MaxFogVolumes] = {};
@@ -135,7 +135,7 @@ bool Sky::readInitBlock(BitStream* stream) {
         stream->read(&volumes[i].minHeight);
         stream->read(&volumes[i].maxHeight);
         readRgb(stream, volumes[i].color);
-        fogStorm[i] = readByte(stream);
+        fogStorm[i] = skyNetworkReadByte(stream);
     }
     StringTableEntry cloudText[CloudLayerCount];
     F32 heights[CloudLayerCount];
@@ -207,14 +207,14 @@ void Sky::unpackUpdate(NetConnection* connection, BitStream* stream) {
         return;
     }
     if (stream->readBool()) {
-        const bool visible = readByte(stream);
+        const bool visible = skyNetworkReadByte(stream);
         if (cutShort(stream)) {
             return;
         }
         mCloudsVisible = visible;
     }
     if (stream->readBool()) {
-        const bool on = readByte(stream);
+        const bool on = skyNetworkReadByte(stream);
         if (cutShort(stream)) {
             return;
         }

@@ -27,7 +27,7 @@ IMPLEMENT_CO_NETOBJECT(TerrainBlock);
 
 namespace {
 
-constexpr F32 HugeExtent = 1e8f;
+constexpr F32 TerrDataHugeExtent = 1e8f;
 // Light 16 of 31 in each channel (red bits 1-5, green 6-10, blue 11-15): leaves texels as
 // they are until the light map is computed.
 constexpr U16 NeutralLight = U16((16u << 1) | (16u << 6) | (16u << 11));
@@ -130,8 +130,8 @@ bool TerrainBlock::onAdd() {
         return false;
     }
     lookUpMaterialProperties(*mFile, mMaterialPropertyIndex);
-    setObjBox(Box3F(Point3F(-HugeExtent, -HugeExtent, -HugeExtent),
-                    Point3F(HugeExtent, HugeExtent, HugeExtent)));
+    setObjBox(Box3F(Point3F(-TerrDataHugeExtent, -TerrDataHugeExtent, -TerrDataHugeExtent),
+                    Point3F(TerrDataHugeExtent, TerrDataHugeExtent, TerrDataHugeExtent)));
     recomputeWorldBox();
     applyRenderTransform(mObjToWorld);
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr U32 Stride = sizeof(TerrainVertex);
+constexpr U32 TerrRenderDrawStride = sizeof(TerrainVertex);
 
 // The frame's drawing state.
 struct DrawState {
@@ -149,8 +149,8 @@ void setBumpCoordinates(F32 shiftS, F32 shiftT) {
                         gDraw.offsetT * f - shiftT);
 }
 
-void texCoordsFrom(const F32* first) {
-    glTexCoordPointer(2, GL_FLOAT, Stride, first);
+void terrRenderDrawTexCoordsFrom(const F32* first) {
+    glTexCoordPointer(2, GL_FLOAT, TerrRenderDrawStride, first);
 }
 
 void fogUnitOn() {
@@ -160,7 +160,7 @@ void fogUnitOn() {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
     glClientActiveTextureARB(GL_TEXTURE1_ARB);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    texCoordsFrom(&TerrainRenderer::smVertices[0].fogS);
+    terrRenderDrawTexCoordsFrom(&TerrainRenderer::smVertices[0].fogS);
     glActiveTextureARB(GL_TEXTURE0_ARB);
     glClientActiveTextureARB(GL_TEXTURE0_ARB);
 }
@@ -249,9 +249,9 @@ void drawFogPass() {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, color);
     glColor4fv(color);
-    texCoordsFrom(&TerrainRenderer::smVertices[0].fogS);
+    terrRenderDrawTexCoordsFrom(&TerrainRenderer::smVertices[0].fogS);
     drawPrimitives();
-    texCoordsFrom(&TerrainRenderer::smVertices[0].s);
+    terrRenderDrawTexCoordsFrom(&TerrainRenderer::smVertices[0].s);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glDisable(GL_BLEND);
 }
@@ -269,7 +269,7 @@ void drawDetailPass() {
         v.t = v.point.y * 62.0f / height - std::trunc(62.0f / height * camera.y);
     }
     glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_UNSIGNED_BYTE, Stride, TerrainRenderer::smVertices[0].color);
+    glColorPointer(4, GL_UNSIGNED_BYTE, TerrRenderDrawStride, TerrainRenderer::smVertices[0].color);
     glBindTexture(GL_TEXTURE_2D, detail.glName());
     setupTerrainDetailBlend();
     fogUnitEnable(false);
@@ -442,12 +442,12 @@ void TerrainRenderer::drawEmbossMultitexture() {
     glTranslatef(gDraw.embossU, gDraw.embossV, 0.0f);
     glMatrixMode(GL_MODELVIEW);
     glClientActiveTextureARB(GL_TEXTURE1_ARB);
-    texCoordsFrom(&smVertices[0].s);
+    terrRenderDrawTexCoordsFrom(&smVertices[0].s);
     drawPrimitives();
     glMatrixMode(GL_TEXTURE);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
-    texCoordsFrom(&smVertices[0].fogS);
+    terrRenderDrawTexCoordsFrom(&smVertices[0].fogS);
     glClientActiveTextureARB(GL_TEXTURE0_ARB);
     glBindTexture(GL_TEXTURE_2D, gDraw.fogTexture.glName());
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
@@ -490,7 +490,7 @@ void TerrainRenderer::drawTextureEntries() {
     glFrontFace(GL_CW);
     glEnable(GL_CULL_FACE);
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, Stride, &smVertices[0].point);
+    glVertexPointer(3, GL_FLOAT, TerrRenderDrawStride, &smVertices[0].point);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ZERO);
     if (gDraw.multitexture) {
@@ -498,7 +498,7 @@ void TerrainRenderer::drawTextureEntries() {
     }
     glEnable(GL_TEXTURE_2D);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    texCoordsFrom(&smVertices[0].s);
+    terrRenderDrawTexCoordsFrom(&smVertices[0].s);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glDisable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -12,13 +12,13 @@ bool inRange(S32 value, S32 first, S32 end) {
 }
 
 // A run [first, first + count) inside an array of size entries.
-bool runInside(S64 first, S64 count, U32 size) {
+bool tsShapeCheckRunInside(S64 first, S64 count, U32 size) {
     return count == 0 || (first >= 0 && count > 0 && first + count <= S64(size));
 }
 
 // The keyframes of a set's members: members x keyframes entries from base.
-bool keyframesInside(S32 base, const TSIndexSet& set, S32 keyframes, U32 size) {
-    return runInside(base, S64(set.memberCount()) * keyframes, size);
+bool tsShapeCheckKeyframesInside(S32 base, const TSIndexSet& set, S32 keyframes, U32 size) {
+    return tsShapeCheckRunInside(base, S64(set.memberCount()) * keyframes, size);
 }
 
 } // namespace
@@ -32,14 +32,14 @@ bool TSShape::checkRecords(U32 materialCount) const {
     for (const Object& object : objects) {
         if (!inRange(object.nameIndex, 0, nameCount) ||
             !inRange(object.nodeIndex, -1, S32(nodes.size())) ||
-            !runInside(object.startMeshIndex, object.numMeshes, U32(meshCount))) {
+            !tsShapeCheckRunInside(object.startMeshIndex, object.numMeshes, U32(meshCount))) {
             return false;
         }
     }
     for (const Decal& decal : decals) {
         if (!inRange(decal.nameIndex, 0, nameCount) ||
             !inRange(decal.objectIndex, 0, S32(objects.size())) ||
-            !runInside(decal.startMeshIndex, decal.numMeshes, U32(meshCount))) {
+            !tsShapeCheckRunInside(decal.startMeshIndex, decal.numMeshes, U32(meshCount))) {
             return false;
         }
     }
@@ -91,9 +91,9 @@ bool TSShape::checkNodes() const {
 
 bool TSShape::checkSubShapes() const {
     for (U32 s = 0; s < subShapeFirstObject.size(); ++s) {
-        if (!runInside(subShapeFirstNode[s], subShapeNumNodes[s], nodes.size()) ||
-            !runInside(subShapeFirstObject[s], subShapeNumObjects[s], objects.size()) ||
-            !runInside(subShapeFirstDecal[s], subShapeNumDecals[s], decals.size())) {
+        if (!tsShapeCheckRunInside(subShapeFirstNode[s], subShapeNumNodes[s], nodes.size()) ||
+            !tsShapeCheckRunInside(subShapeFirstObject[s], subShapeNumObjects[s], objects.size()) ||
+            !tsShapeCheckRunInside(subShapeFirstDecal[s], subShapeNumDecals[s], decals.size())) {
             return false;
         }
         // An empty range may start at its array's end, not beyond it.
@@ -135,35 +135,38 @@ bool TSShape::checkSequence(const Sequence& sequence) const {
             return false;
         }
     }
-    if (!keyframesInside(sequence.baseRotation, sequence.rotationMatters, keyframes, rots.size()) ||
-        !keyframesInside(sequence.baseTranslation, sequence.translationMatters, keyframes,
-                         trans.size()) ||
-        !keyframesInside(sequence.baseDecalState, sequence.decalMatters, keyframes,
-                         decalStates.size())) {
+    if (!tsShapeCheckKeyframesInside(sequence.baseRotation, sequence.rotationMatters, keyframes,
+                                     rots.size()) ||
+        !tsShapeCheckKeyframesInside(sequence.baseTranslation, sequence.translationMatters,
+                                     keyframes, trans.size()) ||
+        !tsShapeCheckKeyframesInside(sequence.baseDecalState, sequence.decalMatters, keyframes,
+                                     decalStates.size())) {
         return false;
     }
     // Visibility, frame and material-frame members share their object states.
     TSIndexSet stateMembers = sequence.visMatters;
     stateMembers.insertAll(sequence.frameMatters);
     stateMembers.insertAll(sequence.matFrameMatters);
-    if (!keyframesInside(sequence.baseObjectState, stateMembers, keyframes, objectStates.size())) {
+    if (!tsShapeCheckKeyframesInside(sequence.baseObjectState, stateMembers, keyframes,
+                                     objectStates.size())) {
         return false;
     }
     if (sequence.scaleMatters.memberCount() > 0 && keyframes > 0) {
         const U32 kinds = sequence.flags & SeqScaleKinds;
         if (kinds == 0 ||
             ((kinds & SeqScaleUniform) &&
-             !keyframesInside(sequence.baseScale, sequence.scaleMatters, keyframes,
-                              uniformScales.size())) ||
+             !tsShapeCheckKeyframesInside(sequence.baseScale, sequence.scaleMatters, keyframes,
+                                          uniformScales.size())) ||
             ((kinds & SeqScaleAligned) &&
-             !keyframesInside(sequence.baseScale, sequence.scaleMatters, keyframes,
-                              alignedScales.size())) ||
+             !tsShapeCheckKeyframesInside(sequence.baseScale, sequence.scaleMatters, keyframes,
+                                          alignedScales.size())) ||
             ((kinds & SeqScaleArbitrary) &&
-             !keyframesInside(sequence.baseScale, sequence.scaleMatters, keyframes,
-                              arbScaleFactors.size()))) {
+             !tsShapeCheckKeyframesInside(sequence.baseScale, sequence.scaleMatters, keyframes,
+                                          arbScaleFactors.size()))) {
             return false;
         }
     }
-    return runInside(sequence.firstGroundFrame, sequence.numGroundFrames, groundTrans.size()) &&
-           runInside(sequence.firstTrigger, sequence.numTriggers, triggers.size());
+    return tsShapeCheckRunInside(sequence.firstGroundFrame, sequence.numGroundFrames,
+                                 groundTrans.size()) &&
+           tsShapeCheckRunInside(sequence.firstTrigger, sequence.numTriggers, triggers.size());
 }

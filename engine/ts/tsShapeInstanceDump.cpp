@@ -12,11 +12,11 @@
 
 namespace {
 
-void put(Stream& stream, const char* text) {
+void tsShapeInstanceDumpPut(Stream& stream, const char* text) {
     stream.writeBytes(U32(std::strlen(text)), text);
 }
 
-const char* nameAt(const TSShape& shape, S32 index) {
+const char* tsShapeInstanceDumpNameAt(const TSShape& shape, S32 index) {
     return index >= 0 && U32(index) < shape.names.size() && shape.names[U32(index)]
                ? shape.names[U32(index)]
                : "";
@@ -25,9 +25,9 @@ const char* nameAt(const TSShape& shape, S32 index) {
 // " %i" for each mesh that has a detail size.
 void putMeshSizes(Stream& out, const TSShape::Object& object, const Vector<S32>& sizes) {
     for (S32 j = 0; j < object.numMeshes && U32(j) < sizes.size(); ++j) {
-        put(out, formatTemp(" %i", sizes[U32(j)]));
+        tsShapeInstanceDumpPut(out, formatTemp(" %i", sizes[U32(j)]));
     }
-    put(out, "\r\n");
+    tsShapeInstanceDumpPut(out, "\r\n");
 }
 
 class HierarchyWriter {
@@ -35,21 +35,22 @@ public:
     HierarchyWriter(const TSShape& shape, Stream& out) : mShape(shape), mOut(out) {}
 
     void writeDetails() {
-        put(mOut, "\r\nShape Hierarchy:\r\n");
-        put(mOut, "\r\n   Details:\r\n");
+        tsShapeInstanceDumpPut(mOut, "\r\nShape Hierarchy:\r\n");
+        tsShapeInstanceDumpPut(mOut, "\r\n   Details:\r\n");
         for (U32 i = 0; i < mShape.details.size(); ++i) {
             const TSShape::Detail& detail = mShape.details[i];
-            put(mOut, formatTemp("      %s, Subtree %i, objectDetail %i, size %i\r\n",
-                                 nameAt(mShape, detail.nameIndex), detail.subShapeNum,
-                                 detail.objectDetailNum, S32(detail.size)));
+            tsShapeInstanceDumpPut(
+                mOut, formatTemp("      %s, Subtree %i, objectDetail %i, size %i\r\n",
+                                 tsShapeInstanceDumpNameAt(mShape, detail.nameIndex),
+                                 detail.subShapeNum, detail.objectDetailNum, S32(detail.size)));
         }
     }
 
     void writeSubtrees() {
-        put(mOut, "\r\n   Subtrees:\r\n");
+        tsShapeInstanceDumpPut(mOut, "\r\n   Subtrees:\r\n");
         for (U32 i = 0; i < mShape.subShapeFirstNode.size() && i < mShape.subShapeNumNodes.size();
              ++i) {
-            put(mOut, formatTemp("      Subtree %i\r\n", S32(i)));
+            tsShapeInstanceDumpPut(mOut, formatTemp("      Subtree %i\r\n", S32(i)));
             mSizes.clear();
             for (U32 d = 0; d < mShape.details.size(); ++d) {
                 if (mShape.details[d].subShapeNum == S32(i)) {
@@ -76,24 +77,26 @@ public:
                 continue;
             }
             if (!any) {
-                put(mOut, "\r\n   Skins:\r\n");
+                tsShapeInstanceDumpPut(mOut, "\r\n   Skins:\r\n");
                 any = true;
             }
-            put(mOut, formatTemp("      Skin %s with following details: ",
-                                 nameAt(mShape, object.nameIndex)));
+            tsShapeInstanceDumpPut(mOut,
+                                   formatTemp("      Skin %s with following details: ",
+                                              tsShapeInstanceDumpNameAt(mShape, object.nameIndex)));
             putMeshSizes(mOut, object, sizes);
         }
         if (any) {
-            put(mOut, "\r\n");
+            tsShapeInstanceDumpPut(mOut, "\r\n");
         }
     }
 
     void writeSequences() {
-        put(mOut, "\r\n   Sequences:\r\n");
+        tsShapeInstanceDumpPut(mOut, "\r\n   Sequences:\r\n");
         for (U32 i = 0; i < mShape.sequences.size(); ++i) {
             const S32 name = mShape.sequences[i].nameIndex;
-            put(mOut, formatTemp("      %3d: %s\r\n", S32(i),
-                                 name >= 0 ? nameAt(mShape, name) : "(none)"));
+            tsShapeInstanceDumpPut(
+                mOut, formatTemp("      %3d: %s\r\n", S32(i),
+                                 name >= 0 ? tsShapeInstanceDumpNameAt(mShape, name) : "(none)"));
         }
     }
 
@@ -102,15 +105,15 @@ public:
         if (!list) {
             return;
         }
-        put(mOut, "\r\n   Material list:\r\n");
+        tsShapeInstanceDumpPut(mOut, "\r\n   Material list:\r\n");
         for (U32 i = 0; i < list->size(); ++i) {
             const U32 flags = i < list->flags.size() ? list->getFlags(i) : 0;
             const char* name = list->getMaterialName(i);
             const bool tiled = flags & (TSMaterialList::S_Wrap | TSMaterialList::T_Wrap);
-            put(mOut, formatTemp("   material #%i: \"%s\"%s.", S32(i), name ? name : "",
-                                 tiled ? "" : " not tiled"));
+            tsShapeInstanceDumpPut(mOut, formatTemp("   material #%i: \"%s\"%s.", S32(i),
+                                                    name ? name : "", tiled ? "" : " not tiled"));
             putMaterialFlags(flags);
-            put(mOut, "\r\n");
+            tsShapeInstanceDumpPut(mOut, "\r\n");
         }
     }
 
@@ -118,8 +121,8 @@ private:
     // Node lines: the name indented by depth, then its objects, padded under one another.
     void writeNode(S32 node, U32 depth) {
         const std::string indent(depth * 3, ' ');
-        const char* name = nameAt(mShape, mShape.nodes[U32(node)].nameIndex);
-        put(mOut, formatTemp("%s%s", indent.c_str(), name));
+        const char* name = tsShapeInstanceDumpNameAt(mShape, mShape.nodes[U32(node)].nameIndex);
+        tsShapeInstanceDumpPut(mOut, formatTemp("%s%s", indent.c_str(), name));
         const std::string pad(indent.size() + std::strlen(name), ' ');
         bool first = true;
         for (U32 o = 0; o < mShape.objects.size(); ++o) {
@@ -128,16 +131,17 @@ private:
                 continue;
             }
             if (!first) {
-                put(mOut, pad.c_str());
+                tsShapeInstanceDumpPut(mOut, pad.c_str());
             }
             first = false;
-            put(mOut, formatTemp(" --> Object %s with following details: ",
-                                 nameAt(mShape, object.nameIndex)));
+            tsShapeInstanceDumpPut(mOut,
+                                   formatTemp(" --> Object %s with following details: ",
+                                              tsShapeInstanceDumpNameAt(mShape, object.nameIndex)));
             putMeshSizes(mOut, object, mSizes);
             writeDecalsOn(S32(o), pad);
         }
         if (first) {
-            put(mOut, "\r\n");
+            tsShapeInstanceDumpPut(mOut, "\r\n");
         }
         // A tree is never deeper than its node count; a looping parent chain stops there.
         for (U32 child = 0; depth < mShape.nodes.size() + 3 && child < mShape.nodes.size();
@@ -151,8 +155,10 @@ private:
     void writeDecalsOn(S32 object, const std::string& pad) {
         for (U32 d = 0; d < mShape.decals.size(); ++d) {
             if (mShape.decals[d].objectIndex == object) {
-                put(mOut, formatTemp("%s     Decal named \"%s\" on above object.\r\n", pad.c_str(),
-                                     nameAt(mShape, mShape.decals[d].nameIndex)));
+                tsShapeInstanceDumpPut(
+                    mOut,
+                    formatTemp("%s     Decal named \"%s\" on above object.\r\n", pad.c_str(),
+                               tsShapeInstanceDumpNameAt(mShape, mShape.decals[d].nameIndex)));
             }
         }
     }
@@ -170,11 +176,12 @@ private:
         };
         for (const auto& note : notes) {
             if (flags & note.flag) {
-                put(mOut, note.text);
+                tsShapeInstanceDumpPut(mOut, note.text);
             }
         }
         if (flags & TSMaterialList::Translucent) {
-            put(mOut, flags & TSMaterialList::Additive      ? "  Additive-translucent."
+            tsShapeInstanceDumpPut(
+                mOut, flags & TSMaterialList::Additive      ? "  Additive-translucent."
                       : flags & TSMaterialList::Subtractive ? "  Subtractive-translucent."
                                                             : "  Translucent.");
         }

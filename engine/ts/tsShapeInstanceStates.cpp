@@ -27,15 +27,15 @@ const TSIndexSet& matters(const TSShape::Sequence& sequence, ObjectStateKind kin
     return sequence.matFrameMatters;
 }
 
-U32 walkEnd(S32 end) {
+U32 tsShapeInstanceStatesWalkEnd(S32 end) {
     return end < S32(TSIndexSet::MaxIndices) ? U32(end > 0 ? end : 0) : TSIndexSet::MaxIndices;
 }
 
-bool settled(const TSIndexSet& done, U32 index) {
+bool tsShapeInstanceStatesSettled(const TSIndexSet& done, U32 index) {
     return index >= TSIndexSet::MaxIndices || done.test(index);
 }
 
-bool animates(const TSAnimThread* thread) {
+bool tsShapeInstanceStatesAnimates(const TSAnimThread* thread) {
     return thread->sequence()->numKeyframes > 0;
 }
 
@@ -176,7 +176,8 @@ void TSShapeInstance::updateAllDetails(bool markAll) {
 namespace {
 
 // Visibility, frame or material frame of every object of a subshape: the first thread in
-// list order that animates an object decides it, else the object's default state.
+// list order that tsShapeInstanceStatesAnimates an object decides it, else the object's default
+// state.
 void evaluateObjectStates(TSShapeInstance& instance, S32 subShape, ObjectStateKind kind) {
     const TSShape& shape = *instance.shape;
     const U32 objectCount = shape.objects.size();
@@ -185,7 +186,7 @@ void evaluateObjectStates(TSShapeInstance& instance, S32 subShape, ObjectStateKi
     TSIndexSet done;
     done.setFirst(objectCount);
     for (const TSAnimThread* thread : instance.threads) {
-        if (animates(thread)) {
+        if (tsShapeInstanceStatesAnimates(thread)) {
             done.removeAll(matters(*thread->sequence(), kind));
         }
     }
@@ -194,16 +195,16 @@ void evaluateObjectStates(TSShapeInstance& instance, S32 subShape, ObjectStateKi
         const TSShape::ObjectState& state = shape.objectStates[U32(o)];
         if (kind == ObjectStateKind::Visibility && object.forceHidden) {
             object.visibility = 0.0f;
-        } else if (settled(done, U32(o))) {
+        } else if (tsShapeInstanceStatesSettled(done, U32(o))) {
             object.visibility = kind == ObjectStateKind::Visibility ? state.vis : object.visibility;
             object.frame = kind == ObjectStateKind::Frame ? state.frameIndex : object.frame;
             object.materialFrame =
                 kind == ObjectStateKind::MaterialFrame ? state.matFrameIndex : object.materialFrame;
         }
     }
-    const U32 bound = walkEnd(end);
+    const U32 bound = tsShapeInstanceStatesWalkEnd(end);
     for (const TSAnimThread* thread : instance.threads) {
-        if (!animates(thread)) {
+        if (!tsShapeInstanceStatesAnimates(thread)) {
             continue;
         }
         const TSShape::Sequence& sequence = *thread->sequence();
@@ -255,18 +256,18 @@ void TSShapeInstance::evaluateDecalFrames(S32 subShape) {
     TSIndexSet done;
     done.setFirst(shape->decals.size());
     for (const TSAnimThread* thread : threads) {
-        if (animates(thread)) {
+        if (tsShapeInstanceStatesAnimates(thread)) {
             done.removeAll(thread->sequence()->decalMatters);
         }
     }
     for (S32 d = first; d < end; ++d) {
-        if (settled(done, U32(d))) {
+        if (tsShapeInstanceStatesSettled(done, U32(d))) {
             decalObjects[U32(d)].frame = shape->decalStates[U32(d)];
         }
     }
-    const U32 bound = walkEnd(end);
+    const U32 bound = tsShapeInstanceStatesWalkEnd(end);
     for (const TSAnimThread* thread : threads) {
-        if (!animates(thread)) {
+        if (!tsShapeInstanceStatesAnimates(thread)) {
             continue;
         }
         const TSShape::Sequence& sequence = *thread->sequence();

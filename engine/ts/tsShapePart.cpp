@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr F32 HiddenVisibility = 0.01f;
+constexpr F32 TsShapePartHiddenVisibility = 0.01f;
 constexpr F32 EmptyBoxExtent = 1e31f;
 
 // The breaking draws come from a generator of their own, so that destroyed shapes do not
@@ -113,7 +113,7 @@ void ShapePart::breakShape(TSShapeInstance* instance, S32 subShape, Vector<Shape
 void ShapePart::addObject(S32 objectIndex) {
     const TSShape& shape = *sourceInstance->getShape();
     TSShapeInstance::MeshObjectInstance& object = sourceInstance->meshObjects[U32(objectIndex)];
-    if (object.visibility < HiddenVisibility) {
+    if (object.visibility < TsShapePartHiddenVisibility) {
         return;
     }
     meshObjects.pushBack(&object);

@@ -28,7 +28,7 @@ bool badShapeFile(const char* reason) {
     return false;
 }
 
-U32 bytesLeft(const Stream& stream) {
+U32 tsShapeReadBytesLeft(const Stream& stream) {
     return stream.size() > stream.tell() ? stream.size() - stream.tell() : 0;
 }
 
@@ -189,7 +189,8 @@ bool TSShape::readHeader(Stream& stream, Vector<U32>& words, U32& start16, U32& 
     if (stream.getStatus() != IoStatus::Ok) {
         return badShapeFile("the header is cut short");
     }
-    if (U64(wordCount) * 4 > bytesLeft(stream) || start16 > start8 || start8 > wordCount) {
+    if (U64(wordCount) * 4 > tsShapeReadBytesLeft(stream) || start16 > start8 ||
+        start8 > wordCount) {
         return badShapeFile("the word buffer does not fit the file");
     }
     words.setSize(wordCount);
@@ -201,7 +202,7 @@ bool TSShape::readHeader(Stream& stream, Vector<U32>& words, U32& start16, U32& 
 
 bool TSShape::readSequences(Stream& stream) {
     U32 count = 0;
-    if (!stream.read(&count) || U64(count) * MinSequenceBytes > bytesLeft(stream)) {
+    if (!stream.read(&count) || U64(count) * MinSequenceBytes > tsShapeReadBytesLeft(stream)) {
         return false;
     }
     sequences.setSize(count);

@@ -86,7 +86,9 @@ std::string probeValue(const std::string& className, const AbstractClassRep::Fie
     return words > 1 ? wordsValue(typeName, words, ordinal) : "";
 }
 
-std::string quoted(const std::string& text) {
+// The text as a script string literal (not named quoted: once <iomanip> is included,
+// argument lookup finds std::quoted, a better match for a std::string).
+std::string scriptString(const std::string& text) {
     return "\"" + text + "\"";
 }
 
@@ -144,7 +146,8 @@ std::string declarationScript(const std::string& className, const std::string& o
         if (fixed.referencedClass) {
             before += declarationScript(fixed.referencedClass, fixed.value, "");
         }
-        fixedSlots += std::string("    ") + fixed.fieldName + " = " + quoted(fixed.value) + ";\n";
+        fixedSlots +=
+            std::string("    ") + fixed.fieldName + " = " + scriptString(fixed.value) + ";\n";
     }
     return before + "datablock " + className + "(" + objectName + ") {\n    wireProbe = 1;\n" +
            fixedSlots + body + "};\n";
@@ -197,7 +200,8 @@ std::string probeScript(AbstractClassRep* rep, const char* objectName) {
             }
             const std::string index =
                 field.elementCount > 1 ? "[" + std::to_string(element) + "]" : "";
-            const std::string slot = std::string(field.fieldName) + index + " = " + quoted(value);
+            const std::string slot =
+                std::string(field.fieldName) + index + " = " + scriptString(value);
             if (field.type == TypeFilename) {
                 assignments += std::string(objectName) + "." + slot + ";\n";
             } else {

@@ -18,7 +18,7 @@ StringTableEntry FFMPEGTexture::smVideoSiteBase = nullptr;
 
 namespace {
 
-constexpr U32 MediaLog = Con::LogSystem::Media;
+constexpr U32 FfmpegTextureMediaLog = Con::LogSystem::Media;
 
 const char* mediaNameOf(const AVPlayer* player) {
     return player ? static_cast<const char*>(player->mMediaFileName) : "";
@@ -155,7 +155,8 @@ bool FFMPEGTexture::workerSeek(F32) {
 
 bool FFMPEGTexture::delayedLoad() {
     if (getState() == Busy) {
-        Con::logErrorIn(MediaLog, "FFMPEGTexture::delayedLoad() - already in a progress load state %s",
+        Con::logErrorIn(FfmpegTextureMediaLog,
+                        "FFMPEGTexture::delayedLoad() - already in a progress load state %s",
                         mediaNameOf(owner()));
         fail();
         return false;
@@ -206,7 +207,8 @@ S32 FFMPEGTexture::loadFFMPEG(const char* address) {
         mResolver->setURL(address);
         if (!mResolver->start()) {
             mResolver.reset();
-            Con::logErrorIn(MediaLog, "FFMPEGTexture::loadFFMPEG - could not start url decoding: %s",
+            Con::logErrorIn(FfmpegTextureMediaLog,
+                            "FFMPEGTexture::loadFFMPEG - could not start url decoding: %s",
                             address);
             return Refused;
         }
@@ -217,7 +219,8 @@ S32 FFMPEGTexture::loadFFMPEG(const char* address) {
         mSourceState = SourceResolved;
     }
     if (!startThread("FFMPEGTexture")) {
-        Con::logErrorIn(MediaLog, "FFMPEGTexture::loadFFMPEG - already threaded: %s", address);
+        Con::logErrorIn(FfmpegTextureMediaLog, "FFMPEGTexture::loadFFMPEG - already threaded: %s",
+                        address);
         return Refused;
     }
     return Ready;
@@ -232,12 +235,12 @@ S32 FFMPEGTexture::isValidMedia(const char* address) {
         return site[0] && beginsWith(address, site) ? requestSiteMedia(address) : Ready;
     }
     case MediaSource::OtherScheme:
-        Con::logErrorIn(MediaLog,
+        Con::logErrorIn(FfmpegTextureMediaLog,
                         "FFMPEGTexture::isValidMedia: We only support HTTP & file protocols: %s",
                         address);
         return Refused;
     default:
-        Con::logErrorIn(MediaLog,
+        Con::logErrorIn(FfmpegTextureMediaLog,
                         "FFMPEGTexture::isValidMedia: local media must lie inside the resource "
                         "folders: %s",
                         address);
@@ -248,8 +251,8 @@ S32 FFMPEGTexture::isValidMedia(const char* address) {
 S32 FFMPEGTexture::requestSiteMedia(const char* address) {
     const S32 kind = classifySiteURL(address, videoSiteBase());
     if (kind == SiteUnsupported) {
-        Con::logErrorIn(MediaLog, "FFMPEGTexture::isValidMedia - unsupported YouTube URL token: %s",
-                        address);
+        Con::logErrorIn(FfmpegTextureMediaLog,
+                        "FFMPEGTexture::isValidMedia - unsupported YouTube URL token: %s", address);
         return Refused;
     }
     const bool started =
@@ -266,7 +269,7 @@ bool FFMPEGTexture::requestYTVideoInfo(const char* address) {
     mInfoReader->setURL(address);
     if (!mInfoReader->start()) {
         mInfoReader.reset();
-        Con::logErrorIn(MediaLog,
+        Con::logErrorIn(FfmpegTextureMediaLog,
                         "FFMPEGTexture::requestYTVideoInfo - could not start metadata "
                         "gathering for YouTube video: %s",
                         address);
@@ -281,7 +284,7 @@ bool FFMPEGTexture::requestYTPlaylisgGen(const char* address) {
     mPlaylistReader->setURL(address);
     if (!mPlaylistReader->start()) {
         mPlaylistReader.reset();
-        Con::logErrorIn(MediaLog,
+        Con::logErrorIn(FfmpegTextureMediaLog,
                         "FFMPEGTexture::requestYTPlaylisgGen - couldn't start playlist "
                         "gathering: %s",
                         address);

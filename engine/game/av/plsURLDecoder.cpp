@@ -9,7 +9,7 @@ IMPLEMENT_CONOBJECT(PLSURLDecoder);
 
 namespace {
 
-constexpr U32 Media = Con::LogSystem::Media;
+constexpr U32 PlsURLDecoderMedia = Con::LogSystem::Media;
 
 void fillIfUnset(PLSText& text, const char* header) {
     if (!text && header[0] != '\0') {
@@ -50,7 +50,8 @@ bool PLSURLDecoder::parse() {
     }
     if (!mData.isIcy) {
         if (!contains(contentType, "audio/mpeg")) {
-            Con::logErrorIn(Media, "PLSURLDecoder::parse() - Not a SHOUTcast stream %s",
+            Con::logErrorIn(PlsURLDecoderMedia,
+                            "PLSURLDecoder::parse() - Not a SHOUTcast stream %s",
                             urlForLog(getURL()).c_str());
             return refuse("Not a SHOUTcast stream.");
         }
@@ -61,7 +62,7 @@ bool PLSURLDecoder::parse() {
         mData.url = transfer->getURL();
     }
     if (mData.contentType && !contains(mData.contentType->c_str(), "audio/mpeg")) {
-        Con::logErrorIn(Media,
+        Con::logErrorIn(PlsURLDecoderMedia,
                         "PLSURLDecoder::parse() - Unsupported SHOUTcast content. Stream "
                         "content-type: %s, %s",
                         mData.contentType->c_str(), urlForLog(getURL()).c_str());

@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* mediaNameOf(const AVPlayer* player) {
+const char* theoraTextureMediaNameOf(const AVPlayer* player) {
     return player ? static_cast<const char*>(player->mMediaFileName) : "";
 }
 
@@ -77,7 +77,7 @@ bool TheoraTextureAdv::isBusy() {
 }
 
 Stream* TheoraTextureAdv::openStream() {
-    const char* name = mediaNameOf(owner());
+    const char* name = theoraTextureMediaNameOf(owner());
     if (owner() && owner()->isStream()) {
         CURLStream* download = new CURLStream;
         download->setReadyNotification(streamReady, this);
@@ -97,7 +97,7 @@ Stream* TheoraTextureAdv::openStream() {
 }
 
 S32 TheoraTextureAdv::doLoad(bool openNew) {
-    const char* name = mediaNameOf(owner());
+    const char* name = theoraTextureMediaNameOf(owner());
     if (openNew) {
         Stream* opened = openStream();
         if (!opened) {
@@ -160,14 +160,14 @@ bool TheoraTextureAdv::delayedLoad() {
     if (!dynamic_cast<CURLStream*>(stream())) {
         Con::logErrorIn(Con::LogSystem::Media,
                         "TheoraTextureAdv::delayedLoad() - Failed to delayedLoad for CURLStream %s",
-                        mediaNameOf(owner()));
+                        theoraTextureMediaNameOf(owner()));
         fail();
         return false;
     }
     if (getState() == Busy) {
         Con::logErrorIn(Con::LogSystem::Media,
                         "TheoraTextureAdv::delayedLoad() - already in a progress load state %s",
-                        mediaNameOf(owner()));
+                        theoraTextureMediaNameOf(owner()));
         fail();
         return false;
     }
@@ -269,7 +269,7 @@ void TheoraTextureAdv::postPlay() {
     if (!startThread("TheoraTexture")) {
         Con::logErrorIn(Con::LogSystem::Media,
                         "TheoraTextureAdv::postPlay - mClassThread not new'd: %s",
-                        mediaNameOf(owner()));
+                        theoraTextureMediaNameOf(owner()));
         mRunState.store(Stopped, std::memory_order_release);
         fail();
         return;

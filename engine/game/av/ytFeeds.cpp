@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr U32 MediaLog = Con::LogSystem::Media;
+constexpr U32 YtFeedsMediaLog = Con::LogSystem::Media;
 
 const TiXmlElement* childOf(const TiXmlNode* node, const char* name) {
     return node ? node->FirstChildElement(name) : nullptr;
@@ -50,13 +50,13 @@ bool readYTVideoEntry(const char* text, const char* requestAddress, YTEntryData&
     document.Parse(text);
     const TiXmlElement* root = childOf(&document, "entry");
     if (childOf(root, "yt:racy")) {
-        Con::logErrorIn(MediaLog, "YTVideoInfo::parse: We don't allow racy material: %s",
+        Con::logErrorIn(YtFeedsMediaLog, "YTVideoInfo::parse: We don't allow racy material: %s",
                         requestAddress);
         return false;
     }
     const std::string id = textOf(childOf(root, "id"));
     if (!root || strcasecmp(id.c_str(), requestAddress) != 0) {
-        Con::logErrorIn(MediaLog, "YTVideoInfo::parse: Invalid id_str: %s", id.c_str());
+        Con::logErrorIn(YtFeedsMediaLog, "YTVideoInfo::parse: Invalid id_str: %s", id.c_str());
         return false;
     }
     const TiXmlElement* group = childOf(root, "media:group");

@@ -13,7 +13,7 @@ namespace {
 
 constexpr U32 MaxSplitDepth = 4;
 
-F32 unitRandom() {
+F32 lightningBoltUnitRandom() {
     return ProcessRandom.nextUnitFloat();
 }
 
@@ -34,7 +34,7 @@ void LightningNodeList::generateNodes() {
     nodes[0].direction = normalised(d);
     for (U32 i = 1; i + 1 < numNodes; ++i) {
         const LightningNode& previous = nodes[i - 1];
-        const F32 stepLength = segment + unitRandom() * (longest - segment);
+        const F32 stepLength = segment + lightningBoltUnitRandom() * (longest - segment);
         Point3F w;
         mRandomDirectionInCone(w, previous.direction, 0.0f, maxAngle, 0.0f, 360.0f);
         nodes[i].point = previous.point + w * stepLength;
@@ -68,7 +68,7 @@ void LightningBolt::generateMinorNodes() {
 
 void LightningBolt::startSplits(F32 strikeWidth) {
     for (U32 i = 0; i + 1 < major.numNodes; ++i) {
-        if (unitRandom() > 0.3f) {
+        if (lightningBoltUnitRandom() > 0.3f) {
             continue;
         }
         const Point3F p0 = major.nodes[i].point;
@@ -77,13 +77,13 @@ void LightningBolt::startSplits(F32 strikeWidth) {
         const F32 length = (p1 - p0).length();
         Point3F w;
         mRandomDirectionInCone(w, u, 20.0f, 40.0f, 0.0f, 360.0f);
-        const F32 k = unitRandom() + 0.5f;
+        const F32 k = lightningBoltUnitRandom() + 0.5f;
         createSplit(p0, p0 + w * (k * length), MaxSplitDepth, strikeWidth * 0.3f);
     }
 }
 
 void LightningBolt::createSplit(const Point3F& a, const Point3F& b, U32 depth, F32 branchWidth) {
-    if (depth == 0 || unitRandom() > 0.7f) {
+    if (depth == 0 || lightningBoltUnitRandom() > 0.7f) {
         return;
     }
     branchWidth = branchWidth > 0.75f ? branchWidth : 0.75f;
@@ -103,7 +103,7 @@ void LightningBolt::createSplit(const Point3F& a, const Point3F& b, U32 depth, F
     for (U32 i = 0; i < 2; ++i) {
         Point3F w;
         mRandomDirectionInCone(w, u, 10.0f, 45.0f, 0.0f, 360.0f);
-        const F32 k = unitRandom() + 0.5f;
+        const F32 k = lightningBoltUnitRandom() + 0.5f;
         createSplit(b, b + w * (k * length), depth - 1, branchWidth * 0.3f);
     }
 }

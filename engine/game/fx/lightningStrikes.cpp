@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr U32 GroundMask =
+constexpr U32 LightningStrikesGroundMask =
     StaticObjectType | TerrainObjectType | InteriorObjectType | WaterObjectType;
 
-F32 unitRandom() {
+F32 lightningStrikesUnitRandom() {
     return ProcessRandom.nextUnitFloat();
 }
 
@@ -50,7 +50,7 @@ void Lightning::createStrike(F32 x, F32 y, SceneObject* target) {
         strikePoint.z = Container::clientContainer().rayCast(
                             Point3F(strikePoint.x, strikePoint.y, top),
                             Point3F(strikePoint.x, strikePoint.y, position.z - scale.z / 2.0f),
-                            GroundMask, &hit)
+                            LightningStrikesGroundMask, &hit)
                             ? hit.point.z
                             : terrainHeightAt(strikePoint);
     }
@@ -60,8 +60,8 @@ void Lightning::createStrike(F32 x, F32 y, SceneObject* target) {
     strike.x = strikePoint.x;
     strike.y = strikePoint.y;
     for (LightningBolt& bolt : strike.bolts) {
-        const F32 dy = unitRandom() * 2.0f * boltStartRadius - boltStartRadius;
-        const F32 dx = unitRandom() * 2.0f * boltStartRadius - boltStartRadius;
+        const F32 dy = lightningStrikesUnitRandom() * 2.0f * boltStartRadius - boltStartRadius;
+        const F32 dx = lightningStrikesUnitRandom() * 2.0f * boltStartRadius - boltStartRadius;
         bolt.startPoint = Point3F(strikePoint.x + dx, strikePoint.y + dy, top);
         bolt.endPoint = strikePoint;
         bolt.width = strikeWidth;
@@ -73,7 +73,7 @@ void Lightning::createStrike(F32 x, F32 y, SceneObject* target) {
         bolt.startSplits(strikeWidth);
         bolt.lifetime = 1.0f;
         bolt.fadeStart = 0.2f;
-        bolt.renderStartTime = unitRandom() * 0.25f;
+        bolt.renderStartTime = lightningStrikesUnitRandom() * 0.25f;
     }
     playThunder();
     if (mLightningData && mLightningData->strikeSound) {

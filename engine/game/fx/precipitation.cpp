@@ -18,7 +18,7 @@ IMPLEMENT_CO_NETOBJECT(Precipitation);
 
 namespace {
 
-constexpr F32 BoxExtent = 1000000.0f;
+constexpr F32 PrecipitationBoxExtent = 1000000.0f;
 
 } // namespace
 
@@ -69,8 +69,9 @@ bool Precipitation::onAdd() {
         startAmbientSound();
         fillDropList();
     }
-    setObjBox(Box3F(Point3F(-BoxExtent, -BoxExtent, -BoxExtent),
-                    Point3F(BoxExtent, BoxExtent, BoxExtent)));
+    setObjBox(
+        Box3F(Point3F(-PrecipitationBoxExtent, -PrecipitationBoxExtent, -PrecipitationBoxExtent),
+              Point3F(PrecipitationBoxExtent, PrecipitationBoxExtent, PrecipitationBoxExtent)));
     if (isGhost()) {
         loadTextures();
     }

@@ -20,7 +20,7 @@ namespace {
 
 const Point3F NoCutoff(0.0f, 0.0f, -1000.0f);
 
-F32 unitRandom() {
+F32 precipitationDropsUnitRandom() {
     return ProcessRandom.nextUnitFloat();
 }
 
@@ -102,19 +102,19 @@ void Precipitation::clearDrops() {
 }
 
 void Precipitation::spawnNewDrop(PrecipitationDrop* drop) {
-    drop->speed = minSpeed + unitRandom() * (maxSpeed - minSpeed);
-    drop->position.x = unitRandom() * boxWidth - boxWidth / 2.0f;
-    drop->position.y = unitRandom() * boxWidth - boxWidth / 2.0f;
+    drop->speed = minSpeed + precipitationDropsUnitRandom() * (maxSpeed - minSpeed);
+    drop->position.x = precipitationDropsUnitRandom() * boxWidth - boxWidth / 2.0f;
+    drop->position.y = precipitationDropsUnitRandom() * boxWidth - boxWidth / 2.0f;
     drop->valid = true;
     // 15.5, not 16: the last image comes half as often as the others.
-    drop->frame = U32(unitRandom() * 15.5f);
-    drop->turbulenceAngle = unitRandom() * Math::TwoPi;
-    drop->mass = minMass + unitRandom() * (maxMass - minMass);
+    drop->frame = U32(precipitationDropsUnitRandom() * 15.5f);
+    drop->turbulenceAngle = precipitationDropsUnitRandom() * Math::TwoPi;
+    drop->mass = minMass + precipitationDropsUnitRandom() * (maxMass - minMass);
 }
 
 void Precipitation::spawnDrop(PrecipitationDrop* drop) {
     spawnNewDrop(drop);
-    drop->position.z = unitRandom() * boxHeight - boxHeight / 2.0f;
+    drop->position.z = precipitationDropsUnitRandom() * boxHeight - boxHeight / 2.0f;
 }
 
 // ---- Wrapping and cut-offs --------------------------------------------------------------
@@ -215,7 +215,7 @@ void Precipitation::advanceDrops(const Matrix44F& eye, F32 fovDegrees, U32 nowMs
         wrapDrop(drop, box);
         if (drop->valid && drop->cutoff.z > drop->position.z) {
             drop->valid = false;
-            if (canSplash && unitRandom() > 0.74f) {
+            if (canSplash && precipitationDropsUnitRandom() > 0.74f) {
                 startSplash(drop);
             }
         }

@@ -189,12 +189,13 @@ void volumeLight::unpackUpdate(NetConnection* connection, BitStream* stream) {
 
 namespace {
 
-F32 textFloat(const char* text) {
+F32 volumeLightTextFloat(const char* text) {
     return F32(std::atof(text));
 }
 
-ColorF textColour(const char* const* argv) {
-    return ColorF(textFloat(argv[2]), textFloat(argv[3]), textFloat(argv[4]), textFloat(argv[5]));
+ColorF volumeLightTextColour(const char* const* argv) {
+    return ColorF(volumeLightTextFloat(argv[2]), volumeLightTextFloat(argv[3]),
+                  volumeLightTextFloat(argv[4]), volumeLightTextFloat(argv[5]));
 }
 
 } // namespace
@@ -204,19 +205,19 @@ ConsoleMethod(volumeLight, setLTexture, void, 3, 3, "vlight.setTexture(bitmap)")
 }
 
 ConsoleMethod(volumeLight, setlpDistance, void, 3, 3, "vlight.setlpDistance(value)") {
-    object->setlpDistance(textFloat(argv[2]));
+    object->setlpDistance(volumeLightTextFloat(argv[2]));
 }
 
 ConsoleMethod(volumeLight, setShootDistance, void, 3, 3, "vlight.setShootDistance(value)") {
-    object->setShootDistance(textFloat(argv[2]));
+    object->setShootDistance(volumeLightTextFloat(argv[2]));
 }
 
 ConsoleMethod(volumeLight, setXextent, void, 3, 3, "vlight.setXextent(value)") {
-    object->setXextent(textFloat(argv[2]));
+    object->setXextent(volumeLightTextFloat(argv[2]));
 }
 
 ConsoleMethod(volumeLight, setYextent, void, 3, 3, "vlight.setYextent(value)") {
-    object->setYextent(textFloat(argv[2]));
+    object->setYextent(volumeLightTextFloat(argv[2]));
 }
 
 ConsoleMethod(volumeLight, setSubdivideU, void, 3, 3, "vlight.setSubdivideU(value)") {
@@ -228,9 +229,9 @@ ConsoleMethod(volumeLight, setSubdivideV, void, 3, 3, "vlight.setSubdivideV(valu
 }
 
 ConsoleMethod(volumeLight, setfootColour, void, 6, 6, "vlight.setfootColour(r, g, b, a)") {
-    object->setfootColour(textColour(argv));
+    object->setfootColour(volumeLightTextColour(argv));
 }
 
 ConsoleMethod(volumeLight, settailColour, void, 6, 6, "vlight.settailColour(r, g, b, a)") {
-    object->settailColour(textColour(argv));
+    object->settailColour(volumeLightTextColour(argv));
 }

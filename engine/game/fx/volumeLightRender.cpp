@@ -18,7 +18,7 @@ void corner(const ColorF& colour, F32 u, F32 v, const Point3F& p) {
     glVertex3f(p.x, p.y, p.z);
 }
 
-Point3F normalised(Point3F v) {
+Point3F volumeLightRenderNormalised(Point3F v) {
     v.normalize();
     return v;
 }
@@ -72,8 +72,8 @@ volumeLight::Band volumeLight::bandAt(bool acrossX, F32 offset) const {
     Band band;
     band.a = acrossX ? Point3F(offset, -hy, 0.0f) : Point3F(-hx, offset, 0.0f);
     band.b = acrossX ? Point3F(offset, hy, 0.0f) : Point3F(hx, offset, 0.0f);
-    band.tailA = band.a + normalised(band.a - light) * shootDistance;
-    band.tailB = band.b + normalised(band.b - light) * shootDistance;
+    band.tailA = band.a + volumeLightRenderNormalised(band.a - light) * shootDistance;
+    band.tailB = band.b + volumeLightRenderNormalised(band.b - light) * shootDistance;
     band.tailMiddle = acrossX ? Point3F(band.tailA.x, 0.0f, band.tailA.z)
                               : Point3F(0.0f, band.tailA.y, band.tailA.z);
     band.footMiddle = acrossX ? Point3F(offset, 0.0f, 0.0f) : Point3F(0.0f, offset, 0.0f);

@@ -22,7 +22,7 @@ using RigidBodySteps::Gravity;
 const F32 AlignEpsilon = 0.00001f;
 const Point3F Up(0.0f, 0.0f, 1.0f);
 
-Point3F column(const Matrix44F& m, U32 i) {
+Point3F hoverVehicleColumn(const Matrix44F& m, U32 i) {
     Point3F c;
     m.getColumn(i, c);
     return c;
@@ -227,9 +227,9 @@ void HoverVehicle::updateForces(F32) {
 
     Point3F moment = mRigid.angMomentum * -data.gyroDrag;
 
-    const Point3F xcol = column(m, 0);
-    const Point3F ycol = column(m, 1);
-    const Point3F up = column(m, 2);
+    const Point3F xcol = hoverVehicleColumn(m, 0);
+    const Point3F ycol = hoverVehicleColumn(m, 1);
+    const Point3F up = hoverVehicleColumn(m, 2);
     auto alignTo = [&](const Point3F& target, F32 strength) {
         if ((up - target).lengthSquared() > AlignEpsilon) {
             moment = moment + cross(up, target) * strength;

@@ -19,11 +19,10 @@ using namespace DataBlockWire;
 
 namespace {
 
-typedef HoverVehicleData D;
-
-const char* const SoundFields[D::SoundCount] = {"jetSound", "engineSound", "floatSound"};
-const char* const JetNodeNames[D::JetNodeCount] = {"JetNozzle0", "JetNozzle1", "JetNozzleX",
-                                                   "JetNozzleX", "JetNozzle2", "JetNozzle3"};
+const char* const HoverVehicleDataSoundFields[HoverVehicleData::SoundCount] = {
+    "jetSound", "engineSound", "floatSound"};
+const char* const HoverVehicleDataJetNodeNames[HoverVehicleData::JetNodeCount] = {
+    "JetNozzle0", "JetNozzle1", "JetNozzleX", "JetNozzleX", "JetNozzle2", "JetNozzle3"};
 const F32 MinDragForce = 0.01f;
 
 // Outside 0..1 the value is clamped with the warning.
@@ -44,36 +43,41 @@ HoverVehicleData::HoverVehicleData() {
 
 void HoverVehicleData::registerFields() {
     Parent::registerFields();
-    declareScalarField("dragForce", TypeF32, Offset(dragForce, D));
-    declareScalarField("vertFactor", TypeF32, Offset(vertFactor, D));
-    declareScalarField("floatingThrustFactor", TypeF32, Offset(floatingThrustFactor, D));
-    declareScalarField("mainThrustForce", TypeF32, Offset(mainThrustForce, D));
-    declareScalarField("reverseThrustForce", TypeF32, Offset(reverseThrustForce, D));
-    declareScalarField("strafeThrustForce", TypeF32, Offset(strafeThrustForce, D));
-    declareScalarField("turboFactor", TypeF32, Offset(turboFactor, D));
-    declareScalarField("stabLenMin", TypeF32, Offset(stabLenMin, D));
-    declareScalarField("stabLenMax", TypeF32, Offset(stabLenMax, D));
-    declareScalarField("stabSpringConstant", TypeF32, Offset(stabSpringConstant, D));
-    declareScalarField("stabDampingConstant", TypeF32, Offset(stabDampingConstant, D));
-    declareScalarField("gyroDrag", TypeF32, Offset(gyroDrag, D));
-    declareScalarField("normalForce", TypeF32, Offset(normalForce, D));
-    declareScalarField("restorativeForce", TypeF32, Offset(restorativeForce, D));
-    declareScalarField("steeringForce", TypeF32, Offset(steeringForce, D));
-    declareScalarField("rollForce", TypeF32, Offset(rollForce, D));
-    declareScalarField("pitchForce", TypeF32, Offset(pitchForce, D));
+    declareScalarField("dragForce", TypeF32, Offset(dragForce, HoverVehicleData));
+    declareScalarField("vertFactor", TypeF32, Offset(vertFactor, HoverVehicleData));
+    declareScalarField("floatingThrustFactor", TypeF32,
+                       Offset(floatingThrustFactor, HoverVehicleData));
+    declareScalarField("mainThrustForce", TypeF32, Offset(mainThrustForce, HoverVehicleData));
+    declareScalarField("reverseThrustForce", TypeF32, Offset(reverseThrustForce, HoverVehicleData));
+    declareScalarField("strafeThrustForce", TypeF32, Offset(strafeThrustForce, HoverVehicleData));
+    declareScalarField("turboFactor", TypeF32, Offset(turboFactor, HoverVehicleData));
+    declareScalarField("stabLenMin", TypeF32, Offset(stabLenMin, HoverVehicleData));
+    declareScalarField("stabLenMax", TypeF32, Offset(stabLenMax, HoverVehicleData));
+    declareScalarField("stabSpringConstant", TypeF32, Offset(stabSpringConstant, HoverVehicleData));
+    declareScalarField("stabDampingConstant", TypeF32,
+                       Offset(stabDampingConstant, HoverVehicleData));
+    declareScalarField("gyroDrag", TypeF32, Offset(gyroDrag, HoverVehicleData));
+    declareScalarField("normalForce", TypeF32, Offset(normalForce, HoverVehicleData));
+    declareScalarField("restorativeForce", TypeF32, Offset(restorativeForce, HoverVehicleData));
+    declareScalarField("steeringForce", TypeF32, Offset(steeringForce, HoverVehicleData));
+    declareScalarField("rollForce", TypeF32, Offset(rollForce, HoverVehicleData));
+    declareScalarField("pitchForce", TypeF32, Offset(pitchForce, HoverVehicleData));
     for (U32 i = 0; i < SoundCount; ++i) {
-        declareScalarField(SoundFields[i], TypeAudioProfilePtr,
-                           Offset(sound, D) + i * sizeof(AudioProfile*));
+        declareScalarField(HoverVehicleDataSoundFields[i], TypeAudioProfilePtr,
+                           Offset(sound, HoverVehicleData) + i * sizeof(AudioProfile*));
     }
-    declareScalarField("dustTrailEmitter", TypeParticleEmitterDataPtr, Offset(dustTrailEmitter, D));
-    declareScalarField("dustTrailOffset", TypePoint3F, Offset(dustTrailOffset, D));
-    declareScalarField("triggerTrailHeight", TypeF32, Offset(triggerTrailHeight, D));
-    declareScalarField("dustTrailFreqMod", TypeF32, Offset(dustTrailFreqMod, D));
-    declareScalarField("floatingGravMag", TypeF32, Offset(floatingGravMag, D));
-    declareScalarField("brakingForce", TypeF32, Offset(brakingForce, D));
-    declareScalarField("brakingActivationSpeed", TypeF32, Offset(brakingActivationSpeed, D));
+    declareScalarField("dustTrailEmitter", TypeParticleEmitterDataPtr,
+                       Offset(dustTrailEmitter, HoverVehicleData));
+    declareScalarField("dustTrailOffset", TypePoint3F, Offset(dustTrailOffset, HoverVehicleData));
+    declareScalarField("triggerTrailHeight", TypeF32, Offset(triggerTrailHeight, HoverVehicleData));
+    declareScalarField("dustTrailFreqMod", TypeF32, Offset(dustTrailFreqMod, HoverVehicleData));
+    declareScalarField("floatingGravMag", TypeF32, Offset(floatingGravMag, HoverVehicleData));
+    declareScalarField("brakingForce", TypeF32, Offset(brakingForce, HoverVehicleData));
+    declareScalarField("brakingActivationSpeed", TypeF32,
+                       Offset(brakingActivationSpeed, HoverVehicleData));
     declareScalarField("forwardJetEmitter", TypeParticleEmitterDataPtr,
-                       Offset(jetEmitter, D) + ForwardJet * sizeof(ParticleEmitterData*));
+                       Offset(jetEmitter, HoverVehicleData) +
+                           ForwardJet * sizeof(ParticleEmitterData*));
 }
 
 void HoverVehicleData::packToStream(BitStream* stream) {
@@ -160,7 +164,7 @@ bool HoverVehicleData::preloadResources(bool server, char* errorText, U32 errorT
         }
     }
     for (U32 i = 0; i < JetNodeCount; ++i) {
-        jetNode[i] = VehicleJets::nodeIndex(shape(), JetNodeNames[i]);
+        jetNode[i] = VehicleJets::nodeIndex(shape(), HoverVehicleDataJetNodeNames[i]);
     }
     return true;
 }

@@ -18,9 +18,7 @@ using namespace DataBlockWire;
 
 namespace {
 
-typedef VehicleData D;
-
-const char* const WaterSoundFields[D::WaterSoundCount] = {
+const char* const WaterSoundFields[VehicleData::WaterSoundCount] = {
     "exitingWater", "impactWaterEasy", "impactWaterMedium", "impactWaterHard", "waterWakeSound",
 };
 
@@ -57,55 +55,60 @@ U32 VehicleData::damageAreaCount() const {
 
 void VehicleData::registerFields() {
     Parent::registerFields();
-    declareScalarField("jetForce", TypeF32, Offset(jetForce, D));
-    declareScalarField("jetEnergyDrain", TypeF32, Offset(jetEnergyDrain, D));
-    declareScalarField("minJetEnergy", TypeF32, Offset(minJetEnergy, D));
-    declareScalarField("massCenter", TypePoint3F, Offset(massCenter, D));
-    declareScalarField("massBox", TypePoint3F, Offset(massBox, D));
-    declareScalarField("bodyRestitution", TypeF32, Offset(bodyRestitution, D));
-    declareScalarField("bodyFriction", TypeF32, Offset(bodyFriction, D));
+    declareScalarField("jetForce", TypeF32, Offset(jetForce, VehicleData));
+    declareScalarField("jetEnergyDrain", TypeF32, Offset(jetEnergyDrain, VehicleData));
+    declareScalarField("minJetEnergy", TypeF32, Offset(minJetEnergy, VehicleData));
+    declareScalarField("massCenter", TypePoint3F, Offset(massCenter, VehicleData));
+    declareScalarField("massBox", TypePoint3F, Offset(massBox, VehicleData));
+    declareScalarField("bodyRestitution", TypeF32, Offset(bodyRestitution, VehicleData));
+    declareScalarField("bodyFriction", TypeF32, Offset(bodyFriction, VehicleData));
     declareScalarField("softImpactSound", TypeAudioProfilePtr,
-                       Offset(body, D) + SoftImpactSound * sizeof(AudioProfile*));
+                       Offset(body, VehicleData) + SoftImpactSound * sizeof(AudioProfile*));
     declareScalarField("hardImpactSound", TypeAudioProfilePtr,
-                       Offset(body, D) + HardImpactSound * sizeof(AudioProfile*));
-    declareScalarField("minImpactSpeed", TypeF32, Offset(minImpactSpeed, D));
-    declareScalarField("softImpactSpeed", TypeF32, Offset(softImpactSpeed, D));
-    declareScalarField("hardImpactSpeed", TypeF32, Offset(hardImpactSpeed, D));
-    declareScalarField("minRollSpeed", TypeF32, Offset(minRollSpeed, D));
-    declareScalarField("maxSteeringAngle", TypeF32, Offset(maxSteeringAngle, D));
-    declareScalarField("maxDrag", TypeF32, Offset(maxDrag, D));
-    declareScalarField("minDrag", TypeF32, Offset(minDrag, D));
-    declareScalarField("integration", TypeS32, Offset(integration, D));
-    declareScalarField("collisionTol", TypeF32, Offset(collisionTol, D));
-    declareScalarField("contactTol", TypeF32, Offset(contactTol, D));
-    declareScalarField("cameraRoll", TypeBool, Offset(cameraRoll, D));
-    declareScalarField("cameraLag", TypeF32, Offset(cameraLag, D));
-    declareScalarField("cameraDecay", TypeF32, Offset(cameraDecay, D));
-    declareScalarField("cameraOffset", TypeF32, Offset(cameraOffset, D));
-    declareScalarField("dustEmitter", TypeParticleEmitterDataPtr, Offset(dustEmitter, D));
-    declareScalarField("triggerDustHeight", TypeF32, Offset(triggerDustHeight, D));
-    declareScalarField("dustHeight", TypeF32, Offset(dustHeight, D));
-    declareField("damageEmitter", TypeParticleEmitterDataPtr, Offset(damageEmitter, D),
+                       Offset(body, VehicleData) + HardImpactSound * sizeof(AudioProfile*));
+    declareScalarField("minImpactSpeed", TypeF32, Offset(minImpactSpeed, VehicleData));
+    declareScalarField("softImpactSpeed", TypeF32, Offset(softImpactSpeed, VehicleData));
+    declareScalarField("hardImpactSpeed", TypeF32, Offset(hardImpactSpeed, VehicleData));
+    declareScalarField("minRollSpeed", TypeF32, Offset(minRollSpeed, VehicleData));
+    declareScalarField("maxSteeringAngle", TypeF32, Offset(maxSteeringAngle, VehicleData));
+    declareScalarField("maxDrag", TypeF32, Offset(maxDrag, VehicleData));
+    declareScalarField("minDrag", TypeF32, Offset(minDrag, VehicleData));
+    declareScalarField("integration", TypeS32, Offset(integration, VehicleData));
+    declareScalarField("collisionTol", TypeF32, Offset(collisionTol, VehicleData));
+    declareScalarField("contactTol", TypeF32, Offset(contactTol, VehicleData));
+    declareScalarField("cameraRoll", TypeBool, Offset(cameraRoll, VehicleData));
+    declareScalarField("cameraLag", TypeF32, Offset(cameraLag, VehicleData));
+    declareScalarField("cameraDecay", TypeF32, Offset(cameraDecay, VehicleData));
+    declareScalarField("cameraOffset", TypeF32, Offset(cameraOffset, VehicleData));
+    declareScalarField("dustEmitter", TypeParticleEmitterDataPtr, Offset(dustEmitter, VehicleData));
+    declareScalarField("triggerDustHeight", TypeF32, Offset(triggerDustHeight, VehicleData));
+    declareScalarField("dustHeight", TypeF32, Offset(dustHeight, VehicleData));
+    declareField("damageEmitter", TypeParticleEmitterDataPtr, Offset(damageEmitter, VehicleData),
                  DamageEmitterCount);
-    declareField("splashEmitter", TypeParticleEmitterDataPtr, Offset(splashEmitter, D),
+    declareField("splashEmitter", TypeParticleEmitterDataPtr, Offset(splashEmitter, VehicleData),
                  SplashEmitterCount);
-    declareField("damageEmitterOffset", TypePoint3F, Offset(damageEmitterOffset, D),
+    declareField("damageEmitterOffset", TypePoint3F, Offset(damageEmitterOffset, VehicleData),
                  DamageOffsetCount);
-    declareField("damageLevelTolerance", TypeF32, Offset(damageLevelTolerance, D),
+    declareField("damageLevelTolerance", TypeF32, Offset(damageLevelTolerance, VehicleData),
                  DamageLevelCount);
-    declareScalarField("numDmgEmitterAreas", TypeF32, Offset(numDmgEmitterAreas, D));
-    declareScalarField("splashFreqMod", TypeF32, Offset(splashFreqMod, D));
-    declareScalarField("splashVelEpsilon", TypeF32, Offset(splashVelEpsilon, D));
-    declareScalarField("exitSplashSoundVelocity", TypeF32, Offset(exitSplashSoundVelocity, D));
-    declareScalarField("softSplashSoundVelocity", TypeF32, Offset(softSplashSoundVelocity, D));
-    declareScalarField("mediumSplashSoundVelocity", TypeF32, Offset(mediumSplashSoundVelocity, D));
-    declareScalarField("hardSplashSoundVelocity", TypeF32, Offset(hardSplashSoundVelocity, D));
+    declareScalarField("numDmgEmitterAreas", TypeF32, Offset(numDmgEmitterAreas, VehicleData));
+    declareScalarField("splashFreqMod", TypeF32, Offset(splashFreqMod, VehicleData));
+    declareScalarField("splashVelEpsilon", TypeF32, Offset(splashVelEpsilon, VehicleData));
+    declareScalarField("exitSplashSoundVelocity", TypeF32,
+                       Offset(exitSplashSoundVelocity, VehicleData));
+    declareScalarField("softSplashSoundVelocity", TypeF32,
+                       Offset(softSplashSoundVelocity, VehicleData));
+    declareScalarField("mediumSplashSoundVelocity", TypeF32,
+                       Offset(mediumSplashSoundVelocity, VehicleData));
+    declareScalarField("hardSplashSoundVelocity", TypeF32,
+                       Offset(hardSplashSoundVelocity, VehicleData));
     for (U32 i = 0; i < WaterSoundCount; ++i) {
         declareScalarField(WaterSoundFields[i], TypeAudioProfilePtr,
-                           Offset(waterSound, D) + i * sizeof(AudioProfile*));
+                           Offset(waterSound, VehicleData) + i * sizeof(AudioProfile*));
     }
-    declareScalarField("collDamageThresholdVel", TypeF32, Offset(collDamageThresholdVel, D));
-    declareScalarField("collDamageMultiplier", TypeF32, Offset(collDamageMultiplier, D));
+    declareScalarField("collDamageThresholdVel", TypeF32,
+                       Offset(collDamageThresholdVel, VehicleData));
+    declareScalarField("collDamageMultiplier", TypeF32, Offset(collDamageMultiplier, VehicleData));
 }
 
 void VehicleData::packToStream(BitStream* stream) {

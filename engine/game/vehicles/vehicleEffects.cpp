@@ -12,7 +12,7 @@
 
 namespace {
 
-const Point3F Up(0.0f, 0.0f, 1.0f);
+const Point3F VehicleEffectsUp(0.0f, 0.0f, 1.0f);
 
 const char* nameOf(const SimObject* object) {
     return object && object->getObjectName() ? object->getObjectName() : "";
@@ -87,7 +87,7 @@ void Vehicle::updateDustTrail(F32 dt) {
         return;
     }
     const Point3F start = getPosition();
-    const Point3F end = start - Up * mVehicleData->triggerDustHeight;
+    const Point3F end = start - VehicleEffectsUp * mVehicleData->triggerDustHeight;
     RayHitInfo hit;
     if (!container->rayCast(start, end, TerrainObjectType, &hit)) {
         return;
@@ -102,7 +102,7 @@ void Vehicle::updateDustTrail(F32 dt) {
                                                           entry->colors[1], clear, clear};
         mDustEmitter->setColors(colors);
     }
-    const Point3F at = hit.point + Up * mVehicleData->dustHeight;
+    const Point3F at = hit.point + VehicleEffectsUp * mVehicleData->dustHeight;
     mDustEmitter->emitParticles(at, at, hit.normal, mRigid.linVelocity, milliseconds(dt));
 }
 
@@ -127,7 +127,7 @@ void Vehicle::updateDamageSmoke(F32 dt) {
         ParticleEmitter* emitter =
             isPointInWater(at) ? mDamageEmitter[DamageEmitterCount - 1] : mDamageEmitter[level];
         if (emitter) {
-            emitter->emitParticles(at, at, Up, mRigid.linVelocity, milliseconds(dt));
+            emitter->emitParticles(at, at, VehicleEffectsUp, mRigid.linVelocity, milliseconds(dt));
         }
     }
 }
@@ -140,7 +140,7 @@ bool Vehicle::waterSurfacePoint(Point3F& point) {
     const Box3F& box = getObjBox();
     const F32 height = box.max.z - box.min.z;
     const Point3F end = getPosition();
-    const Point3F start = end + Up * (height < 0.0f ? -height : height);
+    const Point3F start = end + VehicleEffectsUp * (height < 0.0f ? -height : height);
     RayHitInfo hit;
     if (!container->rayCast(start, end, WaterObjectType, &hit)) {
         return false;
@@ -176,7 +176,7 @@ void Vehicle::updateFroth(F32 dt) {
     }
     for (ParticleEmitter* emitter : mSplashEmitter) {
         if (emitter) {
-            emitter->emitParticles(surface, surface, Up, mRigid.linVelocity, ms);
+            emitter->emitParticles(surface, surface, VehicleEffectsUp, mRigid.linVelocity, ms);
         }
     }
 }

@@ -121,8 +121,8 @@ namespace {
 
 typedef WheeledVehicleData W;
 
-const char* const SoundFields[W::SoundCount] = {"jetSound", "engineSound", "squealSound",
-                                                "WheelImpactSound"};
+const char* const WheeledVehicleDataSoundFields[W::SoundCount] = {
+    "jetSound", "engineSound", "squealSound", "WheelImpactSound"};
 
 } // namespace
 
@@ -131,7 +131,7 @@ WheeledVehicleData::WheeledVehicleData() = default;
 void WheeledVehicleData::registerFields() {
     Parent::registerFields();
     for (U32 i = 0; i < SoundCount; ++i) {
-        declareScalarField(SoundFields[i], TypeAudioProfilePtr,
+        declareScalarField(WheeledVehicleDataSoundFields[i], TypeAudioProfilePtr,
                            Offset(sound, W) + i * sizeof(AudioProfile*));
     }
     declareScalarField("tireEmitter", TypeParticleEmitterDataPtr, Offset(tireEmitter, W));

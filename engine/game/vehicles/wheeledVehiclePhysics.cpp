@@ -11,19 +11,19 @@ namespace {
 
 using RigidBodySteps::Gravity;
 
-Point3F column(const Matrix44F& m, U32 i) {
+Point3F wheeledVehiclePhysicsColumn(const Matrix44F& m, U32 i) {
     Point3F c;
     m.getColumn(i, c);
     return c;
 }
 
-Point3F cross(const Point3F& a, const Point3F& b) {
+Point3F wheeledVehiclePhysicsCross(const Point3F& a, const Point3F& b) {
     Point3F c;
     mCrossProduct(a, b, c);
     return c;
 }
 
-Point3F normalized(Point3F p) {
+Point3F wheeledVehiclePhysicsNormalized(Point3F p) {
     p.normalize();
     return p;
 }
@@ -42,7 +42,7 @@ void WheeledVehicle::extendWheels() {
     suspendCollision();
     Matrix44F m;
     mRigid.buildTransform(m);
-    const Point3F down = -column(m, 2);
+    const Point3F down = -wheeledVehiclePhysicsColumn(m, 2);
     Container* container = getContainer();
     for (S32 i = 0; i < getWheelCount(); ++i) {
         Wheel& w = mWheels[i];
@@ -83,9 +83,9 @@ void WheeledVehicle::updateForces(F32 dt) {
     const F32 share = wheels > 0 ? getMass() / F32(wheels) : 1.0f;
     Matrix44F m;
     mRigid.buildTransform(m);
-    const Point3F bx = column(m, 0);
-    const Point3F by = column(m, 1);
-    const Point3F bz = column(m, 2);
+    const Point3F bx = wheeledVehiclePhysicsColumn(m, 0);
+    const Point3F by = wheeledVehiclePhysicsColumn(m, 1);
+    const Point3F bz = wheeledVehiclePhysicsColumn(m, 2);
 
     const F32 q = -(mSteering.x * std::fabs(mSteering.x));
     const F32 cq = std::cos(q);
@@ -131,11 +131,13 @@ void WheeledVehicle::updateForces(F32 dt) {
             }
             const F32 load = (1.0f - w.extension) * spring.force + damper + sway;
             force = force + bz * load;
-            moment = moment + cross(r, bz * load);
+            moment = moment + wheeledVehiclePhysicsCross(r, bz * load);
 
             const Point3F wx = bx * cq + by * (sq * w.steering);
-            const Point3F tireY = normalized(cross(w.surfaceNormal, wx));
-            const Point3F tireX = normalized(cross(tireY, w.surfaceNormal));
+            const Point3F tireY =
+                wheeledVehiclePhysicsNormalized(wheeledVehiclePhysicsCross(w.surfaceNormal, wx));
+            const Point3F tireX =
+                wheeledVehiclePhysicsNormalized(wheeledVehiclePhysicsCross(tireY, w.surfaceNormal));
 
             Point3F cv;
             mRigid.velocityAt(w.surfacePoint - mRigid.worldCenterOfMass, cv);
@@ -167,7 +169,7 @@ void WheeledVehicle::updateForces(F32 dt) {
             const Point3F f = tireY * fy + tireX * fx;
             const Point3F at = pos - bz * (spring.length * w.extension);
             force = force + f;
-            moment = moment + cross(at - mRigid.worldCenterOfMass, f);
+            moment = moment + wheeledVehiclePhysicsCross(at - mRigid.worldCenterOfMass, f);
         } else {
             w.torqueScale = 0.0f;
             w.slip = 0.0f;
