@@ -20,10 +20,13 @@ std::string call(const std::string& expression) {
     return Con::evaluateScript(("return " + expression + ";").c_str(), false, nullptr);
 }
 
+// Read from the clock the engine reads: time() takes a coarser one, which may still be in the
+// last second just after the engine's has passed into the next.
 std::string localTimeText(const char* format) {
-    const time_t now = time(nullptr);
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
     tm local;
-    localtime_r(&now, &local);
+    localtime_r(&now.tv_sec, &local);
     char text[64];
     strftime(text, sizeof(text), format, &local);
     return text;
