@@ -307,16 +307,14 @@ protected:
     testing::AssertionResult commandUntilLine(HostilePeer& peer, U32 slot, const std::string& name,
                                               const std::string& fragment) {
         Clock::time_point sent = Clock::now() - std::chrono::seconds(1);
-        if (waitFor([&] {
-                if (msSince(sent) >= 500) {
-                    command(peer, slot, name);
-                    sent = Clock::now();
-                }
-                return logSinceStart().find(fragment) != std::string::npos;
-            })) {
-            return testing::AssertionSuccess();
-        }
-        return testing::AssertionFailure() << "no \"" << fragment << "\" in\n" << logSinceStart();
+        waitFor([&] {
+            if (msSince(sent) >= 500) {
+                command(peer, slot, name);
+                sent = Clock::now();
+            }
+            return logSinceStart().find(fragment) != std::string::npos;
+        });
+        return waitForLine(fragment, 0);
     }
 
     static World* sWorld;
