@@ -333,13 +333,12 @@ function EWorldEditor::onEndDrag(%this, %object)
    editorInspect(%object);
 }
 
-// The tree shows the mission's objects, its first level open. Expanding rebuilds nothing by
-// itself: the rows come with the rebuild after it.
+// The tree shows the mission's objects with every group open. The groups are marked open
+// rather than shown by a forced rebuild, which the tree's periodic refresh would undo.
 function editorShowMission()
 {
    EditorTree.open(MissionGroup);
-   EditorTree.expandItem(EditorTree.getFirstRootItem());
-   EditorTree.buildVisibleTree(true);
+   EditorTree.expandAllChildren(EditorTree.getFirstRootItem());
 }
 
 // The tree opens the groups that hold the object and marks its row.
