@@ -3,6 +3,7 @@
 #include "audio/audioDescription.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "core/bitStream.h"
 #include "math/mScalar.h"
 #include "math/mathTypes.h"
@@ -44,30 +45,72 @@ void clampPositionedSettings(SoundSettings& settings) {
     settings.environmentLevel = Math::clampUnit(settings.environmentLevel);
 }
 
+typedef DataBlockField::Wire W;
+typedef AudioDescription DescriptionBlock;
+
+// The loop settings travel only for a looping sound, the distances and cone only for a
+// positioned one; only channels 0..7 travel: the type goes in 3 bits.
+const DataBlockField AudioDescriptionFields[] = {
+    dataBlockField("volume", TypeF32, Offset(mSettings.volume, DescriptionBlock))
+        .sent(W::UnitFloat, 1)
+        .inBits(VolumeBits),
+    dataBlockField("isLooping", TypeBool, Offset(mSettings.isLooping, DescriptionBlock))
+        .sent(W::Bool, 2),
+    dataBlockField("isStreaming", TypeBool, Offset(mSettings.isStreaming, DescriptionBlock))
+        .sent(W::Bool, 6),
+    dataBlockField("is3D", TypeBool, Offset(mSettings.is3D, DescriptionBlock)).sent(W::Bool, 7),
+    dataBlockField("referenceDistance", TypeF32,
+                   Offset(mSettings.referenceDistance, DescriptionBlock))
+        .sent(W::F32, 8)
+        .behind(7),
+    dataBlockField("maxDistance", TypeF32, Offset(mSettings.maxDistance, DescriptionBlock))
+        .sent(W::F32, 9)
+        .behind(7),
+    dataBlockField("coneInsideAngle", TypeS32, Offset(mSettings.coneInsideAngle, DescriptionBlock))
+        .sent(W::Bits, 10)
+        .inBits(ConeAngleBits)
+        .behind(7),
+    dataBlockField("coneOutsideAngle", TypeS32,
+                   Offset(mSettings.coneOutsideAngle, DescriptionBlock))
+        .sent(W::Bits, 11)
+        .inBits(ConeAngleBits)
+        .behind(7),
+    dataBlockField("coneOutsideVolume", TypeF32,
+                   Offset(mSettings.coneOutsideVolume, DescriptionBlock))
+        .sent(W::UnitFloat, 12)
+        .inBits(VolumeBits)
+        .behind(7),
+    dataBlockField("coneVector", TypePoint3F, Offset(mSettings.coneVector, DescriptionBlock))
+        .sent(W::Direction, 13)
+        .inBits(ConeVectorBits)
+        .behind(7),
+    dataBlockField("environmentLevel", TypeF32,
+                   Offset(mSettings.environmentLevel, DescriptionBlock))
+        .sent(W::F32, 14)
+        .behind(7),
+    dataBlockField("loopCount", TypeS32, Offset(mSettings.loopCount, DescriptionBlock))
+        .sent(W::S32, 3)
+        .behind(2),
+    dataBlockField("minLoopGap", TypeS32, Offset(mSettings.minLoopGap, DescriptionBlock))
+        .sent(W::S32, 4)
+        .behind(2),
+    dataBlockField("maxLoopGap", TypeS32, Offset(mSettings.maxLoopGap, DescriptionBlock))
+        .sent(W::S32, 5)
+        .behind(2),
+    dataBlockField("type", TypeS32, Offset(mSettings.type, DescriptionBlock))
+        .sent(W::Bits, 15)
+        .inBits(TypeBits),
+};
+
+const DataBlockFieldList AudioDescriptionFieldList = {
+    AudioDescriptionFields, sizeof(AudioDescriptionFields) / sizeof(AudioDescriptionFields[0]),
+    nullptr};
+
 } // namespace
 
 void AudioDescription::registerFields() {
     Parent::registerFields();
-    declareScalarField("volume", TypeF32, Offset(mSettings.volume, AudioDescription));
-    declareScalarField("isLooping", TypeBool, Offset(mSettings.isLooping, AudioDescription));
-    declareScalarField("isStreaming", TypeBool, Offset(mSettings.isStreaming, AudioDescription));
-    declareScalarField("is3D", TypeBool, Offset(mSettings.is3D, AudioDescription));
-    declareScalarField("referenceDistance", TypeF32,
-                       Offset(mSettings.referenceDistance, AudioDescription));
-    declareScalarField("maxDistance", TypeF32, Offset(mSettings.maxDistance, AudioDescription));
-    declareScalarField("coneInsideAngle", TypeS32,
-                       Offset(mSettings.coneInsideAngle, AudioDescription));
-    declareScalarField("coneOutsideAngle", TypeS32,
-                       Offset(mSettings.coneOutsideAngle, AudioDescription));
-    declareScalarField("coneOutsideVolume", TypeF32,
-                       Offset(mSettings.coneOutsideVolume, AudioDescription));
-    declareScalarField("coneVector", TypePoint3F, Offset(mSettings.coneVector, AudioDescription));
-    declareScalarField("environmentLevel", TypeF32,
-                       Offset(mSettings.environmentLevel, AudioDescription));
-    declareScalarField("loopCount", TypeS32, Offset(mSettings.loopCount, AudioDescription));
-    declareScalarField("minLoopGap", TypeS32, Offset(mSettings.minLoopGap, AudioDescription));
-    declareScalarField("maxLoopGap", TypeS32, Offset(mSettings.maxLoopGap, AudioDescription));
-    declareScalarField("type", TypeS32, Offset(mSettings.type, AudioDescription));
+    declareFieldList(AudioDescriptionFieldList);
 }
 
 // Volume within [0, 1]; a negative loop count is -1; the loop gaps ordered, a minimum below
@@ -96,47 +139,12 @@ bool AudioDescription::onAdd() {
     return true;
 }
 
-// Only channels 0..7 travel: the type goes in 3 bits.
 void AudioDescription::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writeUnitFloat(mSettings.volume, VolumeBits);
-    if (stream->writeBool(mSettings.isLooping)) {
-        stream->write(mSettings.loopCount);
-        stream->write(mSettings.minLoopGap);
-        stream->write(mSettings.maxLoopGap);
-    }
-    stream->writeBool(mSettings.isStreaming);
-    if (stream->writeBool(mSettings.is3D)) {
-        stream->write(mSettings.referenceDistance);
-        stream->write(mSettings.maxDistance);
-        stream->writeUnsigned(static_cast<U32>(mSettings.coneInsideAngle), ConeAngleBits);
-        stream->writeUnsigned(static_cast<U32>(mSettings.coneOutsideAngle), ConeAngleBits);
-        stream->writeUnitFloat(mSettings.coneOutsideVolume, VolumeBits);
-        stream->writeDirection(mSettings.coneVector, ConeVectorBits);
-        stream->write(mSettings.environmentLevel);
-    }
-    stream->writeUnsigned(static_cast<U32>(mSettings.type), TypeBits);
+    packDataBlockFields(AudioDescriptionFieldList, this, stream);
 }
 
 void AudioDescription::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    mSettings.volume = stream->readUnitFloat(VolumeBits);
-    mSettings.isLooping = stream->readBool();
-    if (mSettings.isLooping) {
-        stream->read(&mSettings.loopCount);
-        stream->read(&mSettings.minLoopGap);
-        stream->read(&mSettings.maxLoopGap);
-    }
-    mSettings.isStreaming = stream->readBool();
-    mSettings.is3D = stream->readBool();
-    if (mSettings.is3D) {
-        stream->read(&mSettings.referenceDistance);
-        stream->read(&mSettings.maxDistance);
-        mSettings.coneInsideAngle = static_cast<S32>(stream->readUnsigned(ConeAngleBits));
-        mSettings.coneOutsideAngle = static_cast<S32>(stream->readUnsigned(ConeAngleBits));
-        mSettings.coneOutsideVolume = stream->readUnitFloat(VolumeBits);
-        stream->readDirection(mSettings.coneVector, ConeVectorBits);
-        stream->read(&mSettings.environmentLevel);
-    }
-    mSettings.type = static_cast<S32>(stream->readUnsigned(TypeBits));
+    unpackDataBlockFields(AudioDescriptionFieldList, this, stream);
 }

@@ -2,8 +2,8 @@
 // value in its range).
 #include "audio/audioEnvironment.h"
 
-#include "audio/audioPacking.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "core/bitStream.h"
 
 IMPLEMENT_CO_DATABLOCK(AudioEnvironment);
@@ -46,70 +46,82 @@ static_assert(sizeof(kRoomValues) / sizeof(kRoomValues[0]) == AudioEnvironment::
               "one label per room preset");
 const EnumTable kRoomTable = {sizeof(kRoomValues) / sizeof(kRoomValues[0]), kRoomValues};
 
-constexpr U32 RangedValueCount = 14;
+typedef DataBlockField::Wire W;
 
-// The values sent when no preset is used, in their wire order.
-const RangedValue* rangedValues() {
-    static const RangedValue values[RangedValueCount] = {
-        {RangedValue::Integer, Offset(mRoomHF, AudioEnvironment), -10000, 0, 0},
-        {RangedValue::Integer, Offset(mReflections, AudioEnvironment), -10000, 10000, 0},
-        {RangedValue::Integer, Offset(mReverb, AudioEnvironment), -10000, 2000, 0},
-        {RangedValue::Float, Offset(mRoomRolloffFactor, AudioEnvironment), 0.1f, 10.0f, 8},
-        {RangedValue::Float, Offset(mDecayTime, AudioEnvironment), 0.1f, 20.0f, 8},
-        {RangedValue::Float, Offset(mDecayHFRatio, AudioEnvironment), 0.1f, 20.0f, 8},
-        {RangedValue::Float, Offset(mReflectionsDelay, AudioEnvironment), 0.0f, 0.3f, 9},
-        {RangedValue::Float, Offset(mReverbDelay, AudioEnvironment), 0.0f, 0.1f, 7},
-        {RangedValue::Integer, Offset(mRoomVolume, AudioEnvironment), -10000, 0, 0},
-        {RangedValue::Float, Offset(mEffectVolume, AudioEnvironment), 0.0f, 1.0f, 8},
-        {RangedValue::Float, Offset(mDamping, AudioEnvironment), 0.0f, 2.0f, 9},
-        {RangedValue::Float, Offset(mEnvironmentSize, AudioEnvironment), 1.0f, 100.0f, 10},
-        {RangedValue::Float, Offset(mEnvironmentDiffusion, AudioEnvironment), 0.0f, 1.0f, 8},
-        {RangedValue::Float, Offset(mAirAbsorption, AudioEnvironment), -100.0f, 0.0f, 10},
-    };
-    return values;
+// A value sent when no preset is used.
+DataBlockField audioEnvironmentInt(const char* name, U32 offset, U8 step, F32 min, F32 max) {
+    return dataBlockField(name, TypeS32, offset)
+        .sent(W::IntInRange, step)
+        .behindClear(1)
+        .inRange(min, max);
 }
+
+DataBlockField audioEnvironmentFloat(const char* name, U32 offset, U8 step, F32 min, F32 max,
+                                     U8 bits) {
+    return dataBlockField(name, TypeF32, offset)
+        .sent(W::FloatInRange, step)
+        .behindClear(1)
+        .inRange(min, max)
+        .inBits(bits);
+}
+
+typedef AudioEnvironment AudioEnvironmentBlock;
+
+// The preset alone when it is used, else every value in its range.
+const DataBlockField AudioEnvironmentFields[] = {
+    dataBlockField("useRoom", TypeBool, Offset(mUseRoom, AudioEnvironmentBlock)).sent(W::Bool, 1),
+    dataBlockField("room", TypeEnum, Offset(mRoom, AudioEnvironmentBlock))
+        .namingValuesBy(&kRoomTable)
+        .sent(W::Bits, 2)
+        .inBits(RoomBits)
+        .behind(1),
+    audioEnvironmentInt("roomHF", Offset(mRoomHF, AudioEnvironmentBlock), 3, -10000, 0),
+    audioEnvironmentInt("reflections", Offset(mReflections, AudioEnvironmentBlock), 4, -10000,
+                        10000),
+    audioEnvironmentInt("reverb", Offset(mReverb, AudioEnvironmentBlock), 5, -10000, 2000),
+    audioEnvironmentFloat("roomRolloffFactor", Offset(mRoomRolloffFactor, AudioEnvironmentBlock), 6,
+                          0.1f, 10.0f, 8),
+    audioEnvironmentFloat("decayTime", Offset(mDecayTime, AudioEnvironmentBlock), 7, 0.1f, 20.0f,
+                          8),
+    audioEnvironmentFloat("decayHFRatio", Offset(mDecayHFRatio, AudioEnvironmentBlock), 8, 0.1f,
+                          20.0f, 8),
+    audioEnvironmentFloat("reflectionsDelay", Offset(mReflectionsDelay, AudioEnvironmentBlock), 9,
+                          0.0f, 0.3f, 9),
+    audioEnvironmentFloat("reverbDelay", Offset(mReverbDelay, AudioEnvironmentBlock), 10, 0.0f,
+                          0.1f, 7),
+    audioEnvironmentInt("roomVolume", Offset(mRoomVolume, AudioEnvironmentBlock), 11, -10000, 0),
+    audioEnvironmentFloat("effectVolume", Offset(mEffectVolume, AudioEnvironmentBlock), 12, 0.0f,
+                          1.0f, 8),
+    audioEnvironmentFloat("damping", Offset(mDamping, AudioEnvironmentBlock), 13, 0.0f, 2.0f, 9),
+    audioEnvironmentFloat("environmentSize", Offset(mEnvironmentSize, AudioEnvironmentBlock), 14,
+                          1.0f, 100.0f, 10),
+    audioEnvironmentFloat("environmentDiffusion",
+                          Offset(mEnvironmentDiffusion, AudioEnvironmentBlock), 15, 0.0f, 1.0f, 8),
+    audioEnvironmentFloat("airAbsorption", Offset(mAirAbsorption, AudioEnvironmentBlock), 16,
+                          -100.0f, 0.0f, 10),
+    dataBlockField("flags", TypeS32, Offset(mFlags, AudioEnvironmentBlock))
+        .sent(W::Bits, 17)
+        .inBits(FlagBits)
+        .behindClear(1),
+};
+
+const DataBlockFieldList AudioEnvironmentFieldList = {
+    AudioEnvironmentFields, sizeof(AudioEnvironmentFields) / sizeof(AudioEnvironmentFields[0]),
+    nullptr};
 
 } // namespace
 
 void AudioEnvironment::registerFields() {
     Parent::registerFields();
-    declareScalarField("useRoom", TypeBool, Offset(mUseRoom, AudioEnvironment));
-    declareField("room", TypeEnum, Offset(mRoom, AudioEnvironment), 1, &kRoomTable);
-    declareScalarField("roomHF", TypeS32, Offset(mRoomHF, AudioEnvironment));
-    declareScalarField("reflections", TypeS32, Offset(mReflections, AudioEnvironment));
-    declareScalarField("reverb", TypeS32, Offset(mReverb, AudioEnvironment));
-    declareScalarField("roomRolloffFactor", TypeF32, Offset(mRoomRolloffFactor, AudioEnvironment));
-    declareScalarField("decayTime", TypeF32, Offset(mDecayTime, AudioEnvironment));
-    declareScalarField("decayHFRatio", TypeF32, Offset(mDecayHFRatio, AudioEnvironment));
-    declareScalarField("reflectionsDelay", TypeF32, Offset(mReflectionsDelay, AudioEnvironment));
-    declareScalarField("reverbDelay", TypeF32, Offset(mReverbDelay, AudioEnvironment));
-    declareScalarField("roomVolume", TypeS32, Offset(mRoomVolume, AudioEnvironment));
-    declareScalarField("effectVolume", TypeF32, Offset(mEffectVolume, AudioEnvironment));
-    declareScalarField("damping", TypeF32, Offset(mDamping, AudioEnvironment));
-    declareScalarField("environmentSize", TypeF32, Offset(mEnvironmentSize, AudioEnvironment));
-    declareScalarField("environmentDiffusion", TypeF32,
-                       Offset(mEnvironmentDiffusion, AudioEnvironment));
-    declareScalarField("airAbsorption", TypeF32, Offset(mAirAbsorption, AudioEnvironment));
-    declareScalarField("flags", TypeS32, Offset(mFlags, AudioEnvironment));
+    declareFieldList(AudioEnvironmentFieldList);
 }
 
 void AudioEnvironment::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    if (stream->writeBool(mUseRoom)) {
-        stream->writeUnsigned(static_cast<U32>(mRoom), RoomBits);
-        return;
-    }
-    packRangedValues(stream, this, rangedValues(), RangedValueCount);
-    stream->writeUnsigned(static_cast<U32>(mFlags), FlagBits);
+    packDataBlockFields(AudioEnvironmentFieldList, this, stream);
 }
 
 void AudioEnvironment::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    mUseRoom = stream->readBool();
-    if (mUseRoom) {
-        mRoom = static_cast<S32>(stream->readUnsigned(RoomBits));
-        return;
-    }
-    unpackRangedValues(stream, this, rangedValues(), RangedValueCount);
-    mFlags = static_cast<S32>(stream->readUnsigned(FlagBits));
+    unpackDataBlockFields(AudioEnvironmentFieldList, this, stream);
 }

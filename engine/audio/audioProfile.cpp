@@ -7,6 +7,7 @@
 #include "audio/audioSampleEnvironment.h"
 #include "audio/openAL.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
@@ -21,15 +22,26 @@ template <class T> T* lookupAs(SimObjectId id) {
     return id ? dynamic_cast<T*>(Sim::lookupObjectById(id)) : nullptr;
 }
 
+typedef DataBlockField::Wire W;
+
+const DataBlockField AudioProfileFields[] = {
+    dataBlockField("description", TypeAudioDescriptionPtr, Offset(mDescription, AudioProfile))
+        .referenceSent(1, Offset(mPendingDescriptionId, AudioProfile)),
+    dataBlockField("environment", TypeAudioSampleEnvironmentPtr, Offset(mEnvironment, AudioProfile))
+        .referenceSent(2, Offset(mReceivedEnvironmentId, AudioProfile)),
+    dataBlockField("filename", TypeFilename, Offset(mFilename, AudioProfile))
+        .sent(W::TextAnyCase, 3),
+    dataBlockField("preload", TypeBool, Offset(mPreload, AudioProfile)).sent(W::Bool, 4),
+};
+
+const DataBlockFieldList AudioProfileFieldList = {
+    AudioProfileFields, sizeof(AudioProfileFields) / sizeof(AudioProfileFields[0]), nullptr};
+
 } // namespace
 
 void AudioProfile::registerFields() {
     Parent::registerFields();
-    declareScalarField("description", TypeAudioDescriptionPtr, Offset(mDescription, AudioProfile));
-    declareScalarField("environment", TypeAudioSampleEnvironmentPtr,
-                       Offset(mEnvironment, AudioProfile));
-    declareScalarField("filename", TypeFilename, Offset(mFilename, AudioProfile));
-    declareScalarField("preload", TypeBool, Offset(mPreload, AudioProfile));
+    declareFieldList(AudioProfileFieldList);
 }
 
 AudioProfile* AudioProfile::lookup(SimObjectId id) {
@@ -59,18 +71,15 @@ bool AudioProfile::onAdd() {
 
 void AudioProfile::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    const SimObjectId descriptionId = mDescription ? mDescription->getId() : mPendingDescriptionId;
-    DataBlockWire::writeReference(stream, descriptionId);
-    DataBlockWire::writeReference(stream, mEnvironment, 0);
-    stream->writeSizedString(mFilename ? mFilename : "");
-    stream->writeBool(mPreload);
+    packDataBlockFields(AudioProfileFieldList, this, stream);
 }
 
+// Both references are looked up at once. An environment not found is dropped with its id,
+// so that it travels no further.
 void AudioProfile::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    mPendingDescriptionId = DataBlockWire::readReference(stream);
+    unpackDataBlockFields(AudioProfileFieldList, this, stream);
     mDescription = lookupAs<AudioDescription>(mPendingDescriptionId);
-    mEnvironment = lookupAs<AudioSampleEnvironment>(DataBlockWire::readReference(stream));
-    mFilename = stream->readInternedString(false);
-    mPreload = stream->readBool();
+    mEnvironment = lookupAs<AudioSampleEnvironment>(mReceivedEnvironmentId);
+    mReceivedEnvironmentId = 0;
 }

@@ -25,6 +25,8 @@ public:
 
     // The description's id received over the network before it was resolved.
     SimObjectId mPendingDescriptionId = 0;
+    // The environment's id as it is read, until unpacking looks it up.
+    SimObjectId mReceivedEnvironmentId = 0;
     // The preloaded sound, held while the profile lives.
     ResourceHandle mBuffer;
     AudioDescription* mDescription = nullptr;

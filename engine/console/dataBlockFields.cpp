@@ -53,7 +53,7 @@ bool fieldGateOpen(const DataBlockFieldList& list, const void* block, const Data
     }
     const DataBlockField* gate = fieldAtStep(list, field.gate);
     AssertFatal(gate && gate->wire == Wire::Bool, "a datablock field's gate is no Bool");
-    return fieldMember<bool>(block, *gate);
+    return fieldMember<bool>(block, *gate) != field.gateWhenClear;
 }
 
 bool pointsDiffer(const Point3F& a, const Point3F& b) {
@@ -126,6 +126,26 @@ void packField(const DataBlockField& field, const void* block, const void* stand
         break;
     case Wire::Color:
         stream->writeColorF(fieldMember<ColorF>(block, field));
+        break;
+    case Wire::BoolByte:
+        stream->writeBoolByte(fieldMember<bool>(block, field));
+        break;
+    case Wire::Byte:
+        stream->write(fieldMember<U8>(block, field));
+        break;
+    case Wire::Direction:
+        stream->writeDirection(fieldMember<Point3F>(block, field), field.bits);
+        break;
+    case Wire::IntInRange: {
+        const S32 low = S32(field.rangeMin);
+        const S32 high = S32(field.rangeMax);
+        const S32 value = fieldMember<S32>(block, field);
+        stream->writeIntInRange(value < low ? low : value > high ? high : value, low, high);
+        break;
+    }
+    case Wire::FloatInRange:
+        stream->writeFloatInRange(fieldMember<F32>(block, field), field.bits, field.rangeMin,
+                                  field.rangeMax);
         break;
     }
 }
@@ -207,6 +227,26 @@ void unpackField(const DataBlockField& field, void* block, const void* standard,
         break;
     case Wire::Color:
         stream->readColorF(&fieldMember<ColorF>(block, field));
+        break;
+    case Wire::BoolByte: {
+        bool value = false;
+        stream->readBoolByte(&value);
+        fieldMember<bool>(block, field) = value;
+        break;
+    }
+    case Wire::Byte:
+        stream->read(&fieldMember<U8>(block, field));
+        break;
+    case Wire::Direction:
+        stream->readDirection(fieldMember<Point3F>(block, field), field.bits);
+        break;
+    case Wire::IntInRange:
+        fieldMember<S32>(block, field) =
+            stream->readIntInRange(S32(field.rangeMin), S32(field.rangeMax));
+        break;
+    case Wire::FloatInRange:
+        fieldMember<F32>(block, field) =
+            stream->readFloatInRange(field.bits, field.rangeMin, field.rangeMax);
         break;
     }
 }

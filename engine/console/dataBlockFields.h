@@ -8,6 +8,7 @@
 
 class BitStream;
 class TypeValidator;
+struct EnumTable;
 
 struct DataBlockField {
     enum class Kind : U8 { Field, BeginGroup, EndGroup, WireOnly };
@@ -30,6 +31,11 @@ struct DataBlockField {
         ChangedHundredths, // a flag, then a point in hundredths of `bits` bits when it differs
         Per32Ms,           // an S32 of milliseconds in units of 32 ms, in `bits` bits
         Reference,         // a datablock reference (DataBlockWire); the id received is kept apart
+        BoolByte,          // a bool in a whole byte, 0 or 1
+        Byte,              // a U8 or S8 member in 8 bits
+        Direction,         // a unit vector (Point3F) in `bits`
+        IntInRange,        // an S32 clamped into the range, in the fewest bits holding its span
+        FloatInRange,      // an F32 clamped into the range, in `bits`
     };
 
     Kind kind;
@@ -40,14 +46,18 @@ struct DataBlockField {
     Wire wire;
     U8 step;              // the place in the stream, from 1; 0 when not sent
     U8 gate;              // the step of the Bool that lets the value travel; 0 when it always does
-    U8 bits;              // of Bits and UnitFloat
+    bool gateWhenClear;   // the value travels when that Bool is clear instead
+    U8 bits;              // of Bits, UnitFloat, Direction and FloatInRange
     F32 precision;        // of ChangedPoint
     F32 scale;            // of Scaled, on writing
     F32 readScale;        // of Scaled, on reading
     U32 receivedIdOffset; // of a Reference's SimObjectId member
     bool keepsIdWhenAbsent; // a Reference read as absent leaves the id received before
     TypeValidator* validator;
-    const char* docs; // a group's
+    const EnumTable* enumTable; // of a TypeEnum field
+    const char* docs;           // a group's
+    F32 rangeMin;               // of IntInRange and FloatInRange
+    F32 rangeMax;
 
     // The field sent at step, in the given form.
     DataBlockField sent(Wire form, U8 atStep) const {
@@ -60,6 +70,18 @@ struct DataBlockField {
     DataBlockField behind(U8 gateStep) const {
         DataBlockField field = *this;
         field.gate = gateStep;
+        return field;
+    }
+    // Sent only when the Bool at gateStep is clear.
+    DataBlockField behindClear(U8 gateStep) const {
+        DataBlockField field = behind(gateStep);
+        field.gateWhenClear = true;
+        return field;
+    }
+    DataBlockField inRange(F32 low, F32 high) const {
+        DataBlockField field = *this;
+        field.rangeMin = low;
+        field.rangeMax = high;
         return field;
     }
     DataBlockField inBits(U8 bitCount) const {
@@ -88,6 +110,11 @@ struct DataBlockField {
         field.validator = fieldValidator;
         return field;
     }
+    DataBlockField namingValuesBy(const EnumTable* table) const {
+        DataBlockField field = *this;
+        field.enumTable = table;
+        return field;
+    }
     DataBlockField elements(U32 elementCount) const {
         DataBlockField field = *this;
         field.count = elementCount;
@@ -113,6 +140,7 @@ inline DataBlockField dataBlockRecord(DataBlockField::Kind kind, const char* nam
     field.wire = DataBlockField::Wire::None;
     field.step = 0;
     field.gate = 0;
+    field.gateWhenClear = false;
     field.bits = 0;
     field.precision = 0.0f;
     field.scale = 1.0f;
@@ -120,7 +148,10 @@ inline DataBlockField dataBlockRecord(DataBlockField::Kind kind, const char* nam
     field.receivedIdOffset = 0;
     field.keepsIdWhenAbsent = false;
     field.validator = nullptr;
+    field.enumTable = nullptr;
     field.docs = docs;
+    field.rangeMin = 0.0f;
+    field.rangeMax = 0.0f;
     return field;
 }
 
@@ -132,6 +163,12 @@ inline DataBlockField dataBlockField(const char* name, const S32& type, U32 offs
 // A member that travels but is no field of scripts.
 inline DataBlockField dataBlockWireOnly(U32 offset) {
     return dataBlockRecord(DataBlockField::Kind::WireOnly, nullptr, nullptr, offset, 1, nullptr);
+}
+
+// A field sent in the given form at step.
+inline DataBlockField dataBlockFieldSent(const char* name, const S32& type, U32 offset,
+                                         DataBlockField::Wire form, U8 step) {
+    return dataBlockField(name, type, offset).sent(form, step);
 }
 
 inline DataBlockField dataBlockGroup(const char* name, const char* docs = nullptr) {
@@ -149,6 +186,12 @@ struct DataBlockFieldList {
     U32 count;
     const void* (*defaults)();
 };
+
+template <U32 Count>
+constexpr DataBlockFieldList dataBlockFieldList(const DataBlockField (&fields)[Count],
+                                                const void* (*defaults)() = nullptr) {
+    return {fields, Count, defaults};
+}
 
 // The sent members of block (the datablock as its own class), in the order of their steps.
 void packDataBlockFields(const DataBlockFieldList& list, const void* block, BitStream* stream);
