@@ -2,11 +2,11 @@
 // ids resolved at preload, the stream and the condition tests.
 #include "spk/spkEffectWrapperData.h"
 
-#include "spk/spkDataStream.h"
 #include "spk/spkEffectAdapterDesc.h"
 #include "spk/spkXM_Base.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "console/consoleVariables.h"
 #include "console/dataBlockWire.h"
 #include "console/sim.h"
@@ -23,15 +23,93 @@ namespace {
 
 constexpr U32 ModifierCountBits = 6;
 
-void writeFlag(BitStream* stream, bool value) {
-    stream->write(U8(value ? 1 : 0));
+typedef DataBlockField::Wire W;
+typedef spkEffectWrapperData WrapperBlock;
+
+DataBlockField wrapperField(const char* name, const S32& type, U32 offset, W form, U8 step) {
+    return dataBlockField(name, type, offset).sent(form, step);
 }
 
-bool readFlag(BitStream* stream) {
-    U8 value = 0;
-    stream->read(&value);
-    return value != 0;
+// Each alternative's condition and its off-condition, side by side from step 12.
+DataBlockField wrapperCondition(U32 arrayOffset, U32 index, U32 pair) {
+    return dataBlockWireOnly(arrayOffset + index * sizeof(S32))
+        .sent(W::S32, U8(12 + 2 * index + pair));
 }
+
+// The fields up to the modifiers. The effect's reference travels before them, by hand: the
+// effect is sent as the block it points to, and a client re-packing an unresolved one sends
+// no reference, not the id it was sent.
+const DataBlockField WrapperFields[] = {
+    dataBlockField("effect", TypeSimDataBlockPtr, Offset(effect, WrapperBlock)),
+    wrapperField("effectName", TypeString, Offset(effectName, WrapperBlock), W::Text, 1),
+    wrapperField("constraint", TypeString, Offset(constraintText, WrapperBlock), W::Text, 2),
+    wrapperField("posConstraint", TypeString, Offset(posConstraintText, WrapperBlock), W::Text, 3),
+    wrapperField("posConstraint2", TypeString, Offset(posConstraint2Text, WrapperBlock), W::Text,
+                 5),
+    wrapperField("orientConstraint", TypeString, Offset(orientConstraintText, WrapperBlock),
+                 W::Text, 4),
+    wrapperField("lifeConstraint", TypeString, Offset(lifeConstraintText, WrapperBlock), W::Text,
+                 6),
+    wrapperField("isConstraintSrc", TypeBool, Offset(isConstraintSrc, WrapperBlock), W::BoolByte,
+                 7),
+    dataBlockField("ghostIsConstraintSrc", TypeBool, Offset(ghostIsConstraintSrc, WrapperBlock)),
+    wrapperField("delay", TypeF32, Offset(delay, WrapperBlock), W::F32, 21),
+    wrapperField("lifetime", TypeF32, Offset(lifetime, WrapperBlock), W::F32, 22),
+    wrapperField("fadeInTime", TypeF32, Offset(fadeInTime, WrapperBlock), W::F32, 23),
+    wrapperField("residueLifetime", TypeF32, Offset(residueLifetime, WrapperBlock), W::F32, 30),
+    wrapperField("fadeOutTime", TypeF32, Offset(fadeOutTime, WrapperBlock), W::F32, 24),
+    wrapperField("rateFactor", TypeF32, Offset(rateFactor, WrapperBlock), W::F32, 31),
+    wrapperField("scaleFactor", TypeF32, Offset(scaleFactor, WrapperBlock), W::F32, 32),
+    wrapperField("fadeFactor", TypeF32, Offset(fadeFactor, WrapperBlock), W::F32, 33),
+    wrapperField("isLooping", TypeBool, Offset(isLooping, WrapperBlock), W::BoolByte, 25),
+    wrapperField("loopCount", TypeS32, Offset(loopCount, WrapperBlock), W::S32, 26),
+    wrapperField("loopGapTime", TypeF32, Offset(loopGapTime, WrapperBlock), W::F32, 27),
+    wrapperField("ignoreTimeFactor", TypeBool, Offset(ignoreTimeFactor, WrapperBlock), W::BoolByte,
+                 28),
+    wrapperField("propagateTimeFactor", TypeBool, Offset(propagateTimeFactor, WrapperBlock),
+                 W::BoolByte, 29),
+    dataBlockField("rankingRange", TypeByteRange, Offset(rankingRange, WrapperBlock)),
+    dataBlockWireOnly(Offset(rankingRange.low, WrapperBlock)).sent(W::Byte, 8),
+    dataBlockWireOnly(Offset(rankingRange.high, WrapperBlock)).sent(W::Byte, 9),
+    dataBlockField("levelOfDetailRange", TypeByteRange, Offset(levelOfDetailRange, WrapperBlock)),
+    dataBlockWireOnly(Offset(levelOfDetailRange.low, WrapperBlock)).sent(W::Byte, 10),
+    dataBlockWireOnly(Offset(levelOfDetailRange.high, WrapperBlock)).sent(W::Byte, 11),
+    wrapperField("lifeConditions", TypeS32, Offset(lifeConditions, WrapperBlock), W::S32, 20),
+    dataBlockField("execConditions", TypeS32, Offset(execConditions, WrapperBlock))
+        .elements(WrapperBlock::MaxConditionAlternatives),
+    dataBlockField("execOffConditions", TypeS32, Offset(execOffConditions, WrapperBlock))
+        .elements(WrapperBlock::MaxConditionAlternatives),
+    wrapperCondition(Offset(execConditions, WrapperBlock), 0, 0),
+    wrapperCondition(Offset(execOffConditions, WrapperBlock), 0, 1),
+    wrapperCondition(Offset(execConditions, WrapperBlock), 1, 0),
+    wrapperCondition(Offset(execOffConditions, WrapperBlock), 1, 1),
+    wrapperCondition(Offset(execConditions, WrapperBlock), 2, 0),
+    wrapperCondition(Offset(execOffConditions, WrapperBlock), 2, 1),
+    wrapperCondition(Offset(execConditions, WrapperBlock), 3, 0),
+    wrapperCondition(Offset(execOffConditions, WrapperBlock), 3, 1),
+    dataBlockField("xfmModifiers", TypespkXM_BaseDataPtr, Offset(xfmModifiers, WrapperBlock))
+        .elements(WrapperBlock::MaxModifiers),
+};
+static_assert(spkEffectWrapperData::MaxConditionAlternatives == 4,
+              "the list sends four condition alternatives");
+
+// The fields after the modifiers, which travel after them too.
+const DataBlockField WrapperTailFields[] = {
+    dataBlockField("forcedBBox", TypeBox3F, Offset(forcedBBox, WrapperBlock)),
+    dataBlockWireOnly(Offset(forcedBBox.min, WrapperBlock)).sent(W::Point, 1),
+    dataBlockWireOnly(Offset(forcedBBox.max, WrapperBlock)).sent(W::Point, 2),
+    wrapperField("updateForcedBBox", TypeBool, Offset(updateForcedBBox, WrapperBlock), W::BoolByte,
+                 3),
+    wrapperField("sortPriority", TypeS8, Offset(sortPriority, WrapperBlock), W::Byte, 4),
+    wrapperField("direction", TypePoint3F, Offset(direction, WrapperBlock), W::Point, 5),
+    wrapperField("speed", TypeF32, Offset(speed, WrapperBlock), W::F32, 6),
+    wrapperField("mass", TypeF32, Offset(mass, WrapperBlock), W::F32, 7),
+};
+
+const DataBlockFieldList WrapperFieldList = {
+    WrapperFields, sizeof(WrapperFields) / sizeof(WrapperFields[0]), nullptr};
+const DataBlockFieldList WrapperTailFieldList = {
+    WrapperTailFields, sizeof(WrapperTailFields) / sizeof(WrapperTailFields[0]), nullptr};
 
 } // namespace
 
@@ -41,42 +119,8 @@ spkEffectWrapperData::spkEffectWrapperData()
 
 void spkEffectWrapperData::registerFields() {
     Parent::registerFields();
-    typedef spkEffectWrapperData P;
-    declareScalarField("effect", TypeSimDataBlockPtr, Offset(effect, P));
-    declareScalarField("effectName", TypeString, Offset(effectName, P));
-    declareScalarField("constraint", TypeString, Offset(constraintText, P));
-    declareScalarField("posConstraint", TypeString, Offset(posConstraintText, P));
-    declareScalarField("posConstraint2", TypeString, Offset(posConstraint2Text, P));
-    declareScalarField("orientConstraint", TypeString, Offset(orientConstraintText, P));
-    declareScalarField("lifeConstraint", TypeString, Offset(lifeConstraintText, P));
-    declareScalarField("isConstraintSrc", TypeBool, Offset(isConstraintSrc, P));
-    declareScalarField("ghostIsConstraintSrc", TypeBool, Offset(ghostIsConstraintSrc, P));
-    declareScalarField("delay", TypeF32, Offset(delay, P));
-    declareScalarField("lifetime", TypeF32, Offset(lifetime, P));
-    declareScalarField("fadeInTime", TypeF32, Offset(fadeInTime, P));
-    declareScalarField("residueLifetime", TypeF32, Offset(residueLifetime, P));
-    declareScalarField("fadeOutTime", TypeF32, Offset(fadeOutTime, P));
-    declareScalarField("rateFactor", TypeF32, Offset(rateFactor, P));
-    declareScalarField("scaleFactor", TypeF32, Offset(scaleFactor, P));
-    declareScalarField("fadeFactor", TypeF32, Offset(fadeFactor, P));
-    declareScalarField("isLooping", TypeBool, Offset(isLooping, P));
-    declareScalarField("loopCount", TypeS32, Offset(loopCount, P));
-    declareScalarField("loopGapTime", TypeF32, Offset(loopGapTime, P));
-    declareScalarField("ignoreTimeFactor", TypeBool, Offset(ignoreTimeFactor, P));
-    declareScalarField("propagateTimeFactor", TypeBool, Offset(propagateTimeFactor, P));
-    declareScalarField("rankingRange", TypeByteRange, Offset(rankingRange, P));
-    declareScalarField("levelOfDetailRange", TypeByteRange, Offset(levelOfDetailRange, P));
-    declareScalarField("lifeConditions", TypeS32, Offset(lifeConditions, P));
-    declareField("execConditions", TypeS32, Offset(execConditions, P), MaxConditionAlternatives);
-    declareField("execOffConditions", TypeS32, Offset(execOffConditions, P),
-                 MaxConditionAlternatives);
-    declareField("xfmModifiers", TypespkXM_BaseDataPtr, Offset(xfmModifiers, P), MaxModifiers);
-    declareScalarField("forcedBBox", TypeBox3F, Offset(forcedBBox, P));
-    declareScalarField("updateForcedBBox", TypeBool, Offset(updateForcedBBox, P));
-    declareScalarField("sortPriority", TypeS8, Offset(sortPriority, P));
-    declareScalarField("direction", TypePoint3F, Offset(direction, P));
-    declareScalarField("speed", TypeF32, Offset(speed, P));
-    declareScalarField("mass", TypeF32, Offset(mass, P));
+    declareFieldList(WrapperFieldList);
+    declareFieldList(WrapperTailFieldList);
 
     Con::setVariableInt("$spk::DISABLED", DISABLED);
     Con::setVariableInt("$spk::ENABLED", ENABLED);
@@ -154,36 +198,13 @@ bool spkEffectWrapperData::preloadResources(bool server, char* errorText, U32 er
 void spkEffectWrapperData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     DataBlockWire::writeReference(stream, effect, 0);
-    spkWriteText(stream, effectName);
-    spkWriteText(stream, constraintText);
-    spkWriteText(stream, posConstraintText);
-    spkWriteText(stream, orientConstraintText);
-    spkWriteText(stream, posConstraint2Text);
-    spkWriteText(stream, lifeConstraintText);
-    writeFlag(stream, isConstraintSrc);
-    stream->write(rankingRange.low);
-    stream->write(rankingRange.high);
-    stream->write(levelOfDetailRange.low);
-    stream->write(levelOfDetailRange.high);
-    for (U32 i = 0; i < MaxConditionAlternatives; ++i) {
-        stream->write(execConditions[i]);
-        stream->write(execOffConditions[i]);
-    }
-    stream->write(lifeConditions);
-    stream->write(delay);
-    stream->write(lifetime);
-    stream->write(fadeInTime);
-    stream->write(fadeOutTime);
-    writeFlag(stream, isLooping);
-    stream->write(loopCount);
-    stream->write(loopGapTime);
-    writeFlag(stream, ignoreTimeFactor);
-    writeFlag(stream, propagateTimeFactor);
-    stream->write(residueLifetime);
-    stream->write(rateFactor);
-    stream->write(scaleFactor);
-    stream->write(fadeFactor);
-    // The listed modifiers close up to the front of the list first.
+    packDataBlockFields(WrapperFieldList, this, stream);
+    packModifiers(stream);
+    packDataBlockFields(WrapperTailFieldList, this, stream);
+}
+
+// The listed modifiers close up to the front of the list first.
+void spkEffectWrapperData::packModifiers(BitStream* stream) {
     U32 count = 0;
     for (spkXM_BaseData* modifier : xfmModifiers) {
         if (modifier) {
@@ -195,51 +216,19 @@ void spkEffectWrapperData::packToStream(BitStream* stream) {
     for (U32 i = 0; i < count; ++i) {
         DataBlockWire::writeReference(stream, xfmModifiers[i]->getId());
     }
-    for (F32 value : {forcedBBox.min.x, forcedBBox.min.y, forcedBBox.min.z, forcedBBox.max.x,
-                      forcedBBox.max.y, forcedBBox.max.z}) {
-        stream->write(value);
-    }
-    writeFlag(stream, updateForcedBBox);
-    stream->write(sortPriority);
-    stream->writePoint3F(direction);
-    stream->write(speed);
-    stream->write(mass);
 }
 
 void spkEffectWrapperData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     effect = nullptr;
     mEffectId = DataBlockWire::readReference(stream);
-    effectName = spkReadText(stream);
-    constraintText = spkReadText(stream);
-    posConstraintText = spkReadText(stream);
-    orientConstraintText = spkReadText(stream);
-    posConstraint2Text = spkReadText(stream);
-    lifeConstraintText = spkReadText(stream);
-    isConstraintSrc = readFlag(stream);
-    stream->read(&rankingRange.low);
-    stream->read(&rankingRange.high);
-    stream->read(&levelOfDetailRange.low);
-    stream->read(&levelOfDetailRange.high);
-    for (U32 i = 0; i < MaxConditionAlternatives; ++i) {
-        stream->read(&execConditions[i]);
-        stream->read(&execOffConditions[i]);
-    }
-    stream->read(&lifeConditions);
-    stream->read(&delay);
-    stream->read(&lifetime);
-    stream->read(&fadeInTime);
-    stream->read(&fadeOutTime);
-    isLooping = readFlag(stream);
-    stream->read(&loopCount);
-    stream->read(&loopGapTime);
-    ignoreTimeFactor = readFlag(stream);
-    propagateTimeFactor = readFlag(stream);
-    stream->read(&residueLifetime);
-    stream->read(&rateFactor);
-    stream->read(&scaleFactor);
-    stream->read(&fadeFactor);
-    // A count above the list's size is more than any server sends: only the list is kept.
+    unpackDataBlockFields(WrapperFieldList, this, stream);
+    unpackModifiers(stream);
+    unpackDataBlockFields(WrapperTailFieldList, this, stream);
+}
+
+// A count above the list's size is more than any server sends: only the list is kept.
+void spkEffectWrapperData::unpackModifiers(BitStream* stream) {
     const U32 count = stream->readUnsigned(ModifierCountBits);
     std::fill(mModifierIds, mModifierIds + MaxModifiers, 0);
     std::fill(xfmModifiers, xfmModifiers + MaxModifiers, nullptr);
@@ -250,13 +239,6 @@ void spkEffectWrapperData::unpackFromStream(BitStream* stream) {
         }
     }
     mModifierIdsPending = true;
-    stream->readPoint3F(&forcedBBox.min);
-    stream->readPoint3F(&forcedBBox.max);
-    updateForcedBBox = readFlag(stream);
-    stream->read(&sortPriority);
-    stream->readPoint3F(&direction);
-    stream->read(&speed);
-    stream->read(&mass);
 }
 
 void spkEffectWrapperData::gatherConstraintDefs(std::vector<spkConstraintSpec>& definitions) const {

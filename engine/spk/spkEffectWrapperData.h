@@ -94,6 +94,10 @@ public:
     spkEffectAdapterDesc* adapterDesc = nullptr;
 
 private:
+    // The modifiers in use: their count, then their references.
+    void packModifiers(BitStream* stream);
+    void unpackModifiers(BitStream* stream);
+
     // Ids received from the server, until onAdd and preload resolve them.
     SimObjectId mEffectId = 0;
     SimObjectId mModifierIds[MaxModifiers] = {};
