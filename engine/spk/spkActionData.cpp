@@ -4,6 +4,7 @@
 #include "spk/spkDataStream.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
@@ -27,18 +28,30 @@ IMPLEMENT_DATABLOCK_PTR_TYPE(spkScriptEventData);
 
 // ---- spkAnimClipData --------------------------------------------------------------------
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkAnimClipDataFields[] = {
+    dataBlockField("clipName", TypeString, Offset(clipName, spkAnimClipData)).sent(W::Text, 1),
+    dataBlockField("rate", TypeF32, Offset(rate, spkAnimClipData)).sent(W::F32, 2),
+    dataBlockField("transitionTime", TypeF32, Offset(transitionTime, spkAnimClipData))
+        .sent(W::F32, 3),
+    dataBlockField("ignoreDisabled", TypeBool, Offset(ignoreDisabled, spkAnimClipData)),
+    dataBlockField("ignoreEnabled", TypeBool, Offset(ignoreEnabled, spkAnimClipData)),
+    dataBlockField("treatAsDeathAnim", TypeBool, Offset(treatAsDeathAnim, spkAnimClipData)),
+    dataBlockField("lockAnimation", TypeBool, Offset(lockAnimation, spkAnimClipData)),
+    dataBlockField("ignoreCorpse", TypeBool, Offset(ignoreDisabled, spkAnimClipData)),
+    dataBlockField("ignoreLiving", TypeBool, Offset(ignoreEnabled, spkAnimClipData)),
+};
+
+const DataBlockFieldList SpkAnimClipDataFieldList = dataBlockFieldList(SpkAnimClipDataFields);
+
+} // namespace
+
 void spkAnimClipData::registerFields() {
-    typedef spkAnimClipData D;
     Parent::registerFields();
-    declareScalarField("clipName", TypeString, Offset(clipName, D));
-    declareScalarField("rate", TypeF32, Offset(rate, D));
-    declareScalarField("transitionTime", TypeF32, Offset(transitionTime, D));
-    declareScalarField("ignoreDisabled", TypeBool, Offset(ignoreDisabled, D));
-    declareScalarField("ignoreEnabled", TypeBool, Offset(ignoreEnabled, D));
-    declareScalarField("treatAsDeathAnim", TypeBool, Offset(treatAsDeathAnim, D));
-    declareScalarField("lockAnimation", TypeBool, Offset(lockAnimation, D));
-    declareScalarField("ignoreCorpse", TypeBool, Offset(ignoreDisabled, D));
-    declareScalarField("ignoreLiving", TypeBool, Offset(ignoreEnabled, D));
+    declareFieldList(SpkAnimClipDataFieldList);
 }
 
 U32 spkAnimClipData::flagWord() const {
@@ -52,17 +65,14 @@ U32 spkAnimClipData::flagWord() const {
 
 void spkAnimClipData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    spkWriteText(stream, clipName);
-    stream->write(rate);
-    stream->write(transitionTime);
+    packDataBlockFields(SpkAnimClipDataFieldList, this, stream);
+    // The flags travel after the list, gathered in one word with those received.
     stream->write(flagWord());
 }
 
 void spkAnimClipData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    clipName = spkReadText(stream);
-    stream->read(&rate);
-    stream->read(&transitionTime);
+    unpackDataBlockFields(SpkAnimClipDataFieldList, this, stream);
     U32 flags = 0;
     if (!stream->read(&flags)) {
         return;
@@ -76,74 +86,94 @@ void spkAnimClipData::unpackFromStream(BitStream* stream) {
 
 // ---- spkCameraShakeData -----------------------------------------------------------------
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkCameraShakeDataFields[] = {
+    dataBlockField("frequency", TypePoint3F, Offset(frequency, spkCameraShakeData))
+        .sent(W::Point, 1),
+    dataBlockField("amplitude", TypePoint3F, Offset(amplitude, spkCameraShakeData))
+        .sent(W::Point, 2),
+    dataBlockField("radius", TypeF32, Offset(radius, spkCameraShakeData)).sent(W::F32, 3),
+    dataBlockField("falloff", TypeF32, Offset(falloff, spkCameraShakeData)).sent(W::F32, 4),
+};
+
+const DataBlockFieldList SpkCameraShakeDataFieldList = dataBlockFieldList(SpkCameraShakeDataFields);
+
+} // namespace
+
 void spkCameraShakeData::registerFields() {
-    typedef spkCameraShakeData D;
     Parent::registerFields();
-    declareScalarField("frequency", TypePoint3F, Offset(frequency, D));
-    declareScalarField("amplitude", TypePoint3F, Offset(amplitude, D));
-    declareScalarField("radius", TypeF32, Offset(radius, D));
-    declareScalarField("falloff", TypeF32, Offset(falloff, D));
+    declareFieldList(SpkCameraShakeDataFieldList);
 }
 
 void spkCameraShakeData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writePoint3F(frequency);
-    stream->writePoint3F(amplitude);
-    stream->write(radius);
-    stream->write(falloff);
+    packDataBlockFields(SpkCameraShakeDataFieldList, this, stream);
 }
 
 void spkCameraShakeData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->readPoint3F(&frequency);
-    stream->readPoint3F(&amplitude);
-    stream->read(&radius);
-    stream->read(&falloff);
+    unpackDataBlockFields(SpkCameraShakeDataFieldList, this, stream);
 }
 
 // ---- spkDamageData ----------------------------------------------------------------------
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkDamageDataFields[] = {
+    dataBlockField("label", TypeString, Offset(label, spkDamageData)).sent(W::Text, 1),
+    dataBlockField("flavor", TypeString, Offset(flavor, spkDamageData)).sent(W::Text, 2),
+    dataBlockField("directDamage", TypeF32, Offset(directDamage, spkDamageData)).sent(W::F32, 3),
+    dataBlockField("directDamageRepeats", TypeS8, Offset(directDamageRepeats, spkDamageData))
+        .sent(W::Byte, 4),
+    dataBlockField("areaDamage", TypeF32, Offset(areaDamage, spkDamageData)).sent(W::F32, 5),
+    dataBlockField("areaDamageRadius", TypeF32, Offset(areaDamageRadius, spkDamageData))
+        .sent(W::F32, 6),
+    dataBlockField("areaDamageImpulse", TypeF32, Offset(areaDamageImpulse, spkDamageData))
+        .sent(W::F32, 7),
+};
+
+const DataBlockFieldList SpkDamageDataFieldList = dataBlockFieldList(SpkDamageDataFields);
+
+} // namespace
+
 void spkDamageData::registerFields() {
-    typedef spkDamageData D;
     Parent::registerFields();
-    declareScalarField("label", TypeString, Offset(label, D));
-    declareScalarField("flavor", TypeString, Offset(flavor, D));
-    declareScalarField("directDamage", TypeF32, Offset(directDamage, D));
-    declareScalarField("directDamageRepeats", TypeS8, Offset(directDamageRepeats, D));
-    declareScalarField("areaDamage", TypeF32, Offset(areaDamage, D));
-    declareScalarField("areaDamageRadius", TypeF32, Offset(areaDamageRadius, D));
-    declareScalarField("areaDamageImpulse", TypeF32, Offset(areaDamageImpulse, D));
+    declareFieldList(SpkDamageDataFieldList);
 }
 
 void spkDamageData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    spkWriteText(stream, label);
-    spkWriteText(stream, flavor);
-    stream->write(directDamage);
-    stream->write(directDamageRepeats);
-    stream->write(areaDamage);
-    stream->write(areaDamageRadius);
-    stream->write(areaDamageImpulse);
+    packDataBlockFields(SpkDamageDataFieldList, this, stream);
 }
 
 void spkDamageData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    label = spkReadText(stream);
-    flavor = spkReadText(stream);
-    stream->read(&directDamage);
-    stream->read(&directDamageRepeats);
-    stream->read(&areaDamage);
-    stream->read(&areaDamageRadius);
-    stream->read(&areaDamageImpulse);
+    unpackDataBlockFields(SpkDamageDataFieldList, this, stream);
 }
 
 // ---- spkMachineGunData ------------------------------------------------------------------
 
+namespace {
+
+// Both travel by hand: the projectile as the block it points to, which a client resolves
+// as it reads.
+const DataBlockField SpkMachineGunDataFields[] = {
+    dataBlockField("projectile", TypeProjectileDataPtr, Offset(projectile, spkMachineGunData)),
+    dataBlockField("roundsPerMinute", TypeS32, Offset(roundsPerMinute, spkMachineGunData)),
+};
+
+const DataBlockFieldList SpkMachineGunDataFieldList = dataBlockFieldList(SpkMachineGunDataFields);
+
+} // namespace
+
 void spkMachineGunData::registerFields() {
-    typedef spkMachineGunData D;
     Parent::registerFields();
-    declareScalarField("projectile", TypeProjectileDataPtr, Offset(projectile, D));
-    declareScalarField("roundsPerMinute", TypeS32, Offset(roundsPerMinute, D));
+    declareFieldList(SpkMachineGunDataFieldList);
 }
 
 bool spkMachineGunData::onAdd() {
@@ -176,21 +206,32 @@ void spkMachineGunData::unpackFromStream(BitStream* stream) {
 
 // ---- spkScriptEventData -----------------------------------------------------------------
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkScriptEventDataFields[] = {
+    dataBlockField("methodName", TypeString, Offset(methodName, spkScriptEventData))
+        .sent(W::Text, 1),
+    dataBlockField("scriptData", TypeString, Offset(scriptData, spkScriptEventData))
+        .sent(W::Text, 2),
+};
+
+const DataBlockFieldList SpkScriptEventDataFieldList = dataBlockFieldList(SpkScriptEventDataFields);
+
+} // namespace
+
 void spkScriptEventData::registerFields() {
-    typedef spkScriptEventData D;
     Parent::registerFields();
-    declareScalarField("methodName", TypeString, Offset(methodName, D));
-    declareScalarField("scriptData", TypeString, Offset(scriptData, D));
+    declareFieldList(SpkScriptEventDataFieldList);
 }
 
 void spkScriptEventData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    spkWriteText(stream, methodName);
-    spkWriteText(stream, scriptData);
+    packDataBlockFields(SpkScriptEventDataFieldList, this, stream);
 }
 
 void spkScriptEventData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    methodName = spkReadText(stream);
-    scriptData = spkReadText(stream);
+    unpackDataBlockFields(SpkScriptEventDataFieldList, this, stream);
 }

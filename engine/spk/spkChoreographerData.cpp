@@ -2,31 +2,40 @@
 #include "spk/spkChoreographerData.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "core/bitStream.h"
 
 IMPLEMENT_CO_DATABLOCK(spkChoreographerData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(spkChoreographerData);
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkChoreographerDataFields[] = {
+    dataBlockFieldSent("ranking", TypeS8, Offset(ranking, spkChoreographerData), W::Byte, 1),
+    dataBlockFieldSent("levelOfDetail", TypeS8, Offset(levelOfDetail, spkChoreographerData),
+                       W::Byte, 2),
+    dataBlockFieldSent("execOnNewClients", TypeBool, Offset(execOnNewClients, spkChoreographerData),
+                       W::BoolByte, 3),
+};
+
+const DataBlockFieldList SpkChoreographerDataFieldList =
+    dataBlockFieldList(SpkChoreographerDataFields);
+
+} // namespace
+
 void spkChoreographerData::registerFields() {
     Parent::registerFields();
-    typedef spkChoreographerData P;
-    declareScalarField("ranking", TypeS8, Offset(ranking, P));
-    declareScalarField("levelOfDetail", TypeS8, Offset(levelOfDetail, P));
-    declareScalarField("execOnNewClients", TypeBool, Offset(execOnNewClients, P));
+    declareFieldList(SpkChoreographerDataFieldList);
 }
 
 void spkChoreographerData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->write(ranking);
-    stream->write(levelOfDetail);
-    stream->write(U8(execOnNewClients ? 1 : 0));
+    packDataBlockFields(SpkChoreographerDataFieldList, this, stream);
 }
 
 void spkChoreographerData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    U8 exec = 0;
-    stream->read(&ranking);
-    stream->read(&levelOfDetail);
-    stream->read(&exec);
-    execOnNewClients = exec != 0;
+    unpackDataBlockFields(SpkChoreographerDataFieldList, this, stream);
 }

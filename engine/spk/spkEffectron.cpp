@@ -10,6 +10,7 @@
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "console/sim.h"
 #include "console/simEvent.h"
 #include "console/simGroup.h"
@@ -46,11 +47,24 @@ public:
 
 // ---- Datablock
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkEffectronDataFields[] = {
+    dataBlockField("duration", TypeF32, Offset(duration, spkEffectronData)).sent(W::F32, 1),
+    dataBlockField("numLoops", TypeS32, Offset(numLoops, spkEffectronData)).sent(W::S32, 2),
+};
+
+const DataBlockFieldList SpkEffectronDataFieldList = dataBlockFieldList(SpkEffectronDataFields);
+
+} // namespace
+
 void spkEffectronData::registerFields() {
     Parent::registerFields();
     typedef spkEffectronData P;
-    declareScalarField("duration", TypeF32, Offset(duration, P));
-    declareScalarField("numLoops", TypeS32, Offset(numLoops, P));
+    declareFieldList(SpkEffectronDataFieldList);
+    // The effect adders, by hand after the list: each assignment runs its setter.
     declareAccessorField("addEffect", TypespkEffectWrapperDataPtr, Offset(mAddEffect, P),
                          &P::setAddEffect, nullptr);
 }
@@ -79,15 +93,14 @@ bool spkEffectronData::preloadResources(bool server, char* errorText, U32 errorT
 
 void spkEffectronData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->write(duration);
-    stream->write(numLoops);
+    packDataBlockFields(SpkEffectronDataFieldList, this, stream);
+    // The effects travel after the list, as their list sends them.
     effectList.pack(stream);
 }
 
 void spkEffectronData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->read(&duration);
-    stream->read(&numLoops);
+    unpackDataBlockFields(SpkEffectronDataFieldList, this, stream);
     effectList.unpack(stream);
 }
 

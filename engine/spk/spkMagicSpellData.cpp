@@ -7,6 +7,7 @@
 
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
@@ -30,23 +31,47 @@ const char* spkMagicSpellData::phaseName(U32 phase) {
     return phase < PhaseCount ? PhaseNames[phase] : "";
 }
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkMagicSpellDataFields[] = {
+    dataBlockField("castingDur", TypeF32, Offset(castingDur, spkMagicSpellData)).sent(W::F32, 1),
+    dataBlockField("deliveryDur", TypeF32, Offset(deliveryDur, spkMagicSpellData)).sent(W::F32, 2),
+    dataBlockField("lingerDur", TypeF32, Offset(lingerDur, spkMagicSpellData)).sent(W::F32, 3),
+    dataBlockField("numCastingLoops", TypeS32, Offset(numCastingLoops, spkMagicSpellData))
+        .sent(W::S32, 4),
+    dataBlockField("numDeliveryLoops", TypeS32, Offset(numDeliveryLoops, spkMagicSpellData))
+        .sent(W::S32, 5),
+    dataBlockField("numLingerLoops", TypeS32, Offset(numLingerLoops, spkMagicSpellData))
+        .sent(W::S32, 6),
+    dataBlockField("extraCastingTime", TypeF32, Offset(extraCastingTime, spkMagicSpellData))
+        .sent(W::F32, 7),
+    dataBlockField("extraDeliveryTime", TypeF32, Offset(extraDeliveryTime, spkMagicSpellData))
+        .sent(W::F32, 8),
+    dataBlockField("extraLingerTime", TypeF32, Offset(extraLingerTime, spkMagicSpellData))
+        .sent(W::F32, 9),
+    dataBlockField("allowMovementInterrupts", TypeBool,
+                   Offset(allowMovementInterrupts, spkMagicSpellData))
+        .sent(W::Bool, 10),
+    dataBlockField("movementInterruptSpeed", TypeF32,
+                   Offset(movementInterruptSpeed, spkMagicSpellData))
+        .sent(W::F32, 11),
+    dataBlockField("missile", TypespkMagicMissileDataPtr, Offset(missile, spkMagicSpellData)),
+    dataBlockField("launchOnServerSignal", TypeBool,
+                   Offset(launchOnServerSignal, spkMagicSpellData)),
+    dataBlockField("primaryTargetTypes", TypeS32, Offset(primaryTargetTypes, spkMagicSpellData)),
+};
+
+const DataBlockFieldList SpkMagicSpellDataFieldList = dataBlockFieldList(SpkMagicSpellDataFields);
+
+} // namespace
+
 void spkMagicSpellData::registerFields() {
     Parent::registerFields();
     typedef spkMagicSpellData P;
-    declareScalarField("castingDur", TypeF32, Offset(castingDur, P));
-    declareScalarField("deliveryDur", TypeF32, Offset(deliveryDur, P));
-    declareScalarField("lingerDur", TypeF32, Offset(lingerDur, P));
-    declareScalarField("numCastingLoops", TypeS32, Offset(numCastingLoops, P));
-    declareScalarField("numDeliveryLoops", TypeS32, Offset(numDeliveryLoops, P));
-    declareScalarField("numLingerLoops", TypeS32, Offset(numLingerLoops, P));
-    declareScalarField("extraCastingTime", TypeF32, Offset(extraCastingTime, P));
-    declareScalarField("extraDeliveryTime", TypeF32, Offset(extraDeliveryTime, P));
-    declareScalarField("extraLingerTime", TypeF32, Offset(extraLingerTime, P));
-    declareScalarField("allowMovementInterrupts", TypeBool, Offset(allowMovementInterrupts, P));
-    declareScalarField("movementInterruptSpeed", TypeF32, Offset(movementInterruptSpeed, P));
-    declareScalarField("missile", TypespkMagicMissileDataPtr, Offset(missile, P));
-    declareScalarField("launchOnServerSignal", TypeBool, Offset(launchOnServerSignal, P));
-    declareScalarField("primaryTargetTypes", TypeS32, Offset(primaryTargetTypes, P));
+    declareFieldList(SpkMagicSpellDataFieldList);
+    // The effect adders, by hand after the list: each assignment runs its setter.
     declareAccessorField(AdderNames[CastingPhase], TypespkEffectWrapperDataPtr,
                          Offset(mAddEffect, P), &P::setAddEffect<CastingPhase>, nullptr);
     declareAccessorField(AdderNames[LaunchPhase], TypespkEffectWrapperDataPtr,
@@ -112,17 +137,9 @@ bool spkMagicSpellData::preloadResources(bool server, char* errorText, U32 error
 
 void spkMagicSpellData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->write(castingDur);
-    stream->write(deliveryDur);
-    stream->write(lingerDur);
-    stream->write(numCastingLoops);
-    stream->write(numDeliveryLoops);
-    stream->write(numLingerLoops);
-    stream->write(extraCastingTime);
-    stream->write(extraDeliveryTime);
-    stream->write(extraLingerTime);
-    stream->writeBool(allowMovementInterrupts);
-    stream->write(movementInterruptSpeed);
+    packDataBlockFields(SpkMagicSpellDataFieldList, this, stream);
+    // By hand after the list: the missile, whose id still pending wins over the block it
+    // points to, then the fields behind it and the effect lists.
     const U32 missileId = mMissilePending ? mMissileId : missile ? missile->getId() : 0;
     DataBlockWire::writeReference(stream, missileId);
     stream->write(U8(launchOnServerSignal));
@@ -134,17 +151,7 @@ void spkMagicSpellData::packToStream(BitStream* stream) {
 
 void spkMagicSpellData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->read(&castingDur);
-    stream->read(&deliveryDur);
-    stream->read(&lingerDur);
-    stream->read(&numCastingLoops);
-    stream->read(&numDeliveryLoops);
-    stream->read(&numLingerLoops);
-    stream->read(&extraCastingTime);
-    stream->read(&extraDeliveryTime);
-    stream->read(&extraLingerTime);
-    allowMovementInterrupts = stream->readBool();
-    stream->read(&movementInterruptSpeed);
+    unpackDataBlockFields(SpkMagicSpellDataFieldList, this, stream);
     missile = nullptr;
     mMissileId = DataBlockWire::readReference(stream);
     mMissilePending = true;

@@ -5,6 +5,7 @@
 #include "spk/spkDataStream.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "console/consoleVariables.h"
 #include "core/bitStream.h"
 #include "platform/platformString.h"
@@ -45,29 +46,51 @@ spkModelData::spkModelData() = default;
 
 spkModelData::~spkModelData() = default;
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkModelDataFields[] = {
+    dataBlockField("shapeFile", TypeFilename, Offset(shapeFile, spkModelData)).sent(W::Text, 1),
+    dataBlockField("sequence", TypeFilename, Offset(sequence, spkModelData)).sent(W::Text, 2),
+    dataBlockField("sequenceRate", TypeF32, Offset(sequenceRate, spkModelData)).sent(W::F32, 3),
+    dataBlockField("alphaMult", TypeF32, Offset(alphaMult, spkModelData)).sent(W::F32, 4),
+    dataBlockField("useVertexAlpha", TypeBool, Offset(useVertexAlpha, spkModelData))
+        .sent(W::BoolByte, 5),
+    dataBlockField("forceOnMaterialFlags", TypeS32, Offset(forceOnMaterialFlags, spkModelData))
+        .sent(W::S32, 6),
+    dataBlockField("forceOffMaterialFlags", TypeS32, Offset(forceOffMaterialFlags, spkModelData))
+        .sent(W::S32, 7),
+    dataBlockField("sequenceOffset", TypeF32, Offset(sequenceOffset, spkModelData)).sent(W::F32, 8),
+    dataBlockField("textureFiltering", TypeBool, Offset(textureFiltering, spkModelData))
+        .sent(W::Bool, 9),
+    dataBlockField("fogMult", TypeF32, Offset(fogMult, spkModelData)).sent(W::F32, 10),
+    dataBlockField("receiveSunLight", TypeBool, Offset(receiveSunLight, spkModelData))
+        .sent(W::Bool, 11),
+    dataBlockField("receiveLMLighting", TypeBool, Offset(receiveLMLighting, spkModelData))
+        .sent(W::Bool, 16),
+    dataBlockField("useAdaptiveSelfIllumination", TypeBool,
+                   Offset(useAdaptiveSelfIllumination, spkModelData))
+        .sent(W::Bool, 12),
+    dataBlockField("useCustomAmbientLighting", TypeBool,
+                   Offset(useCustomAmbientLighting, spkModelData))
+        .sent(W::Bool, 13),
+    dataBlockField("customAmbientSelfIllumination", TypeBool,
+                   Offset(customAmbientSelfIllumination, spkModelData))
+        .sent(W::Bool, 14),
+    dataBlockField("customAmbientLighting", TypeColorF, Offset(customAmbientLighting, spkModelData))
+        .sent(W::Color, 15),
+    dataBlockField("customAmbientLightingWhenOff", TypeColorF,
+                   Offset(customAmbientLightingWhenOff, spkModelData)),
+};
+
+const DataBlockFieldList SpkModelDataFieldList = dataBlockFieldList(SpkModelDataFields);
+
+} // namespace
+
 void spkModelData::registerFields() {
-    typedef spkModelData D;
     Parent::registerFields();
-    declareScalarField("shapeFile", TypeFilename, Offset(shapeFile, D));
-    declareScalarField("sequence", TypeFilename, Offset(sequence, D));
-    declareScalarField("sequenceRate", TypeF32, Offset(sequenceRate, D));
-    declareScalarField("alphaMult", TypeF32, Offset(alphaMult, D));
-    declareScalarField("useVertexAlpha", TypeBool, Offset(useVertexAlpha, D));
-    declareScalarField("forceOnMaterialFlags", TypeS32, Offset(forceOnMaterialFlags, D));
-    declareScalarField("forceOffMaterialFlags", TypeS32, Offset(forceOffMaterialFlags, D));
-    declareScalarField("sequenceOffset", TypeF32, Offset(sequenceOffset, D));
-    declareScalarField("textureFiltering", TypeBool, Offset(textureFiltering, D));
-    declareScalarField("fogMult", TypeF32, Offset(fogMult, D));
-    declareScalarField("receiveSunLight", TypeBool, Offset(receiveSunLight, D));
-    declareScalarField("receiveLMLighting", TypeBool, Offset(receiveLMLighting, D));
-    declareScalarField("useAdaptiveSelfIllumination", TypeBool,
-                       Offset(useAdaptiveSelfIllumination, D));
-    declareScalarField("useCustomAmbientLighting", TypeBool, Offset(useCustomAmbientLighting, D));
-    declareScalarField("customAmbientSelfIllumination", TypeBool,
-                       Offset(customAmbientSelfIllumination, D));
-    declareScalarField("customAmbientLighting", TypeColorF, Offset(customAmbientLighting, D));
-    declareScalarField("customAmbientLightingWhenOff", TypeColorF,
-                       Offset(customAmbientLightingWhenOff, D));
+    declareFieldList(SpkModelDataFieldList);
     // The fields are 32-bit signed: the high flags read as negative numbers.
     for (const MaterialFlagName& flag : MaterialFlagNames) {
         Con::setVariableInt(flag.name, S32(flag.value));
@@ -103,40 +126,10 @@ bool spkModelData::preloadResources(bool server, char* errorText, U32 errorTextS
 
 void spkModelData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    spkWriteText(stream, shapeFile);
-    spkWriteText(stream, sequence);
-    stream->write(sequenceRate);
-    stream->write(alphaMult);
-    stream->writeBoolByte(useVertexAlpha);
-    stream->write(forceOnMaterialFlags);
-    stream->write(forceOffMaterialFlags);
-    stream->write(sequenceOffset);
-    stream->writeBool(textureFiltering);
-    stream->write(fogMult);
-    stream->writeBool(receiveSunLight);
-    stream->writeBool(useAdaptiveSelfIllumination);
-    stream->writeBool(useCustomAmbientLighting);
-    stream->writeBool(customAmbientSelfIllumination);
-    stream->writeColorF(customAmbientLighting);
-    stream->writeBool(receiveLMLighting);
+    packDataBlockFields(SpkModelDataFieldList, this, stream);
 }
 
 void spkModelData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    shapeFile = spkReadText(stream);
-    sequence = spkReadText(stream);
-    stream->read(&sequenceRate);
-    stream->read(&alphaMult);
-    stream->readBoolByte(&useVertexAlpha);
-    stream->read(&forceOnMaterialFlags);
-    stream->read(&forceOffMaterialFlags);
-    stream->read(&sequenceOffset);
-    textureFiltering = stream->readBool();
-    stream->read(&fogMult);
-    receiveSunLight = stream->readBool();
-    useAdaptiveSelfIllumination = stream->readBool();
-    useCustomAmbientLighting = stream->readBool();
-    customAmbientSelfIllumination = stream->readBool();
-    stream->readColorF(&customAmbientLighting);
-    receiveLMLighting = stream->readBool();
+    unpackDataBlockFields(SpkModelDataFieldList, this, stream);
 }

@@ -3,6 +3,7 @@
 #include "spk/spkMooring.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "core/bitStream.h"
 #include "dgl/viewGL.h"
 #include "math/mMatrix.h"
@@ -14,26 +15,35 @@
 IMPLEMENT_CO_DATABLOCK(spkMooringData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(spkMooringData);
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkMooringDataFields[] = {
+    dataBlockField("displayAxisMarker", TypeBool, Offset(displayAxisMarker, spkMooringData))
+        .sent(W::BoolByte, 1),
+    dataBlockField("trackPosOnly", TypeBool, Offset(trackPosOnly, spkMooringData))
+        .sent(W::BoolByte, 2),
+    dataBlockField("networking", TypeS8, Offset(networking, spkMooringData)).sent(W::Byte, 3),
+};
+
+const DataBlockFieldList SpkMooringDataFieldList = dataBlockFieldList(SpkMooringDataFields);
+
+} // namespace
+
 void spkMooringData::registerFields() {
-    typedef spkMooringData D;
     Parent::registerFields();
-    declareScalarField("displayAxisMarker", TypeBool, Offset(displayAxisMarker, D));
-    declareScalarField("trackPosOnly", TypeBool, Offset(trackPosOnly, D));
-    declareScalarField("networking", TypeS8, Offset(networking, D));
+    declareFieldList(SpkMooringDataFieldList);
 }
 
 void spkMooringData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writeBoolByte(displayAxisMarker);
-    stream->writeBoolByte(trackPosOnly);
-    stream->write(networking);
+    packDataBlockFields(SpkMooringDataFieldList, this, stream);
 }
 
 void spkMooringData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->readBoolByte(&displayAxisMarker);
-    stream->readBoolByte(&trackPosOnly);
-    stream->read(&networking);
+    unpackDataBlockFields(SpkMooringDataFieldList, this, stream);
 }
 
 // ---- spkMooring ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "console/sim.h"
 #include "console/simEvent.h"
 #include "core/bitStream.h"
@@ -53,20 +54,37 @@ spkSelectronData::~spkSelectronData() {
     }
 }
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkSelectronDataFields[] = {
+    dataBlockField("mainDur", TypeF32, Offset(mainDur, spkSelectronData)).sent(W::F32, 1),
+    dataBlockField("selectDur", TypeF32, Offset(selectDur, spkSelectronData)).sent(W::F32, 2),
+    dataBlockField("deselectDur", TypeF32, Offset(deselectDur, spkSelectronData)).sent(W::F32, 3),
+    dataBlockField("mainRepeats", TypeS32, Offset(mainRepeats, spkSelectronData)).sent(W::S32, 4),
+    dataBlockField("numMainLoops", TypeS32, Offset(mainRepeats, spkSelectronData)),
+    dataBlockField("selectRepeats", TypeS32, Offset(selectRepeats, spkSelectronData))
+        .sent(W::S32, 5),
+    dataBlockField("numSelectLoops", TypeS32, Offset(selectRepeats, spkSelectronData)),
+    dataBlockField("deselectRepeats", TypeS32, Offset(deselectRepeats, spkSelectronData))
+        .sent(W::S32, 6),
+    dataBlockField("numDeselectLoops", TypeS32, Offset(deselectRepeats, spkSelectronData)),
+    dataBlockField("selectionTypeMask", TypeS32, Offset(selectionTypeMask, spkSelectronData))
+        .sent(W::U32, 8),
+    dataBlockField("selectionTypeStyle", TypeS8, Offset(selectionTypeStyle, spkSelectronData))
+        .sent(W::Byte, 7),
+};
+
+const DataBlockFieldList SpkSelectronDataFieldList = dataBlockFieldList(SpkSelectronDataFields);
+
+} // namespace
+
 void spkSelectronData::registerFields() {
     Parent::registerFields();
     typedef spkSelectronData P;
-    declareScalarField("mainDur", TypeF32, Offset(mainDur, P));
-    declareScalarField("selectDur", TypeF32, Offset(selectDur, P));
-    declareScalarField("deselectDur", TypeF32, Offset(deselectDur, P));
-    declareScalarField("mainRepeats", TypeS32, Offset(mainRepeats, P));
-    declareScalarField("numMainLoops", TypeS32, Offset(mainRepeats, P));
-    declareScalarField("selectRepeats", TypeS32, Offset(selectRepeats, P));
-    declareScalarField("numSelectLoops", TypeS32, Offset(selectRepeats, P));
-    declareScalarField("deselectRepeats", TypeS32, Offset(deselectRepeats, P));
-    declareScalarField("numDeselectLoops", TypeS32, Offset(deselectRepeats, P));
-    declareScalarField("selectionTypeMask", TypeS32, Offset(selectionTypeMask, P));
-    declareScalarField("selectionTypeStyle", TypeS8, Offset(selectionTypeStyle, P));
+    declareFieldList(SpkSelectronDataFieldList);
+    // The effect adders, by hand after the list: each assignment runs its setter.
     declareAccessorField("addMainEffect", TypespkEffectWrapperDataPtr, Offset(mAddEffect, P),
                          &P::setAddEffect<MainList>, nullptr);
     declareAccessorField("addSelectEffect", TypespkEffectWrapperDataPtr, Offset(mAddEffect, P),
@@ -108,14 +126,8 @@ bool spkSelectronData::preloadResources(bool server, char* errorText, U32 errorT
 
 void spkSelectronData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->write(mainDur);
-    stream->write(selectDur);
-    stream->write(deselectDur);
-    stream->write(mainRepeats);
-    stream->write(selectRepeats);
-    stream->write(deselectRepeats);
-    stream->write(selectionTypeStyle);
-    stream->write(selectionTypeMask);
+    packDataBlockFields(SpkSelectronDataFieldList, this, stream);
+    // The effects travel after the list, as their lists send them.
     for (const spkEffectList& list : lists) {
         list.pack(stream);
     }
@@ -123,14 +135,7 @@ void spkSelectronData::packToStream(BitStream* stream) {
 
 void spkSelectronData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->read(&mainDur);
-    stream->read(&selectDur);
-    stream->read(&deselectDur);
-    stream->read(&mainRepeats);
-    stream->read(&selectRepeats);
-    stream->read(&deselectRepeats);
-    stream->read(&selectionTypeStyle);
-    stream->read(&selectionTypeMask);
+    unpackDataBlockFields(SpkSelectronDataFieldList, this, stream);
     for (spkEffectList& list : lists) {
         list.unpack(stream);
     }

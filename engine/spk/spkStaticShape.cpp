@@ -5,6 +5,7 @@
 #include "spk/spkDataStream.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "core/bitStream.h"
 #include "math/mathTypes.h"
 #include "sim/netConnection.h"
@@ -20,32 +21,40 @@ IMPLEMENT_DATABLOCK_PTR_TYPE(spkStaticShapeData);
 static_assert(offsetof(ColorF, green) == sizeof(F32) && offsetof(ColorF, blue) == 2 * sizeof(F32),
               "ColorF must start with three packed floats");
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkStaticShapeDataFields[] = {
+    dataBlockField("sequence", TypeFilename, Offset(sequence, spkStaticShapeData)).sent(W::Text, 1),
+    dataBlockField("ignoreSceneAmbient", TypeBool, Offset(ignoreSceneAmbient, spkStaticShapeData))
+        .sent(W::Bool, 2),
+    dataBlockField("useCustomSceneAmbient", TypeBool,
+                   Offset(useCustomSceneAmbient, spkStaticShapeData))
+        .sent(W::Bool, 3),
+    dataBlockField("customSceneAmbient", TypePoint3F,
+                   Offset(customSceneAmbient, spkStaticShapeData))
+        .sent(W::Color, 4)
+        .behind(3),
+};
+
+const DataBlockFieldList SpkStaticShapeDataFieldList = dataBlockFieldList(SpkStaticShapeDataFields);
+
+} // namespace
+
 void spkStaticShapeData::registerFields() {
-    typedef spkStaticShapeData D;
     Parent::registerFields();
-    declareScalarField("sequence", TypeFilename, Offset(sequence, D));
-    declareScalarField("ignoreSceneAmbient", TypeBool, Offset(ignoreSceneAmbient, D));
-    declareScalarField("useCustomSceneAmbient", TypeBool, Offset(useCustomSceneAmbient, D));
-    declareScalarField("customSceneAmbient", TypePoint3F, Offset(customSceneAmbient, D));
+    declareFieldList(SpkStaticShapeDataFieldList);
 }
 
 void spkStaticShapeData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    spkWriteText(stream, sequence);
-    stream->writeBool(ignoreSceneAmbient);
-    if (stream->writeBool(useCustomSceneAmbient)) {
-        stream->writeColorF(customSceneAmbient);
-    }
+    packDataBlockFields(SpkStaticShapeDataFieldList, this, stream);
 }
 
 void spkStaticShapeData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    sequence = spkReadText(stream);
-    ignoreSceneAmbient = stream->readBool();
-    useCustomSceneAmbient = stream->readBool();
-    if (useCustomSceneAmbient) {
-        stream->readColorF(&customSceneAmbient);
-    }
+    unpackDataBlockFields(SpkStaticShapeDataFieldList, this, stream);
 }
 
 // ---- spkStaticShape -----------------------------------------------------------------------

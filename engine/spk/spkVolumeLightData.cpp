@@ -4,46 +4,45 @@
 #include "spk/spkDataStream.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "core/bitStream.h"
 
 IMPLEMENT_CO_DATABLOCK(spkVolumeLightData);
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkVolumeLightDataFields[] = {
+    dataBlockField("Texture", TypeFilename, Offset(texture, spkVolumeLightData)).sent(W::Text, 1),
+    dataBlockField("lpDistance", TypeF32, Offset(lpDistance, spkVolumeLightData)).sent(W::F32, 2),
+    dataBlockField("ShootDistance", TypeF32, Offset(shootDistance, spkVolumeLightData))
+        .sent(W::F32, 3),
+    dataBlockField("Xextent", TypeF32, Offset(xExtent, spkVolumeLightData)).sent(W::F32, 4),
+    dataBlockField("Yextent", TypeF32, Offset(yExtent, spkVolumeLightData)).sent(W::F32, 5),
+    dataBlockField("SubdivideU", TypeS32, Offset(subdivideU, spkVolumeLightData)).sent(W::S32, 6),
+    dataBlockField("SubdivideV", TypeS32, Offset(subdivideV, spkVolumeLightData)).sent(W::S32, 7),
+    dataBlockField("FootColour", TypeColorF, Offset(footColour, spkVolumeLightData))
+        .sent(W::Color, 8),
+    dataBlockField("TailColour", TypeColorF, Offset(tailColour, spkVolumeLightData))
+        .sent(W::Color, 9),
+};
+
+const DataBlockFieldList SpkVolumeLightDataFieldList = dataBlockFieldList(SpkVolumeLightDataFields);
+
+} // namespace
+
 void spkVolumeLightData::registerFields() {
-    typedef spkVolumeLightData D;
     Parent::registerFields();
-    declareScalarField("Texture", TypeFilename, Offset(texture, D));
-    declareScalarField("lpDistance", TypeF32, Offset(lpDistance, D));
-    declareScalarField("ShootDistance", TypeF32, Offset(shootDistance, D));
-    declareScalarField("Xextent", TypeF32, Offset(xExtent, D));
-    declareScalarField("Yextent", TypeF32, Offset(yExtent, D));
-    declareScalarField("SubdivideU", TypeS32, Offset(subdivideU, D));
-    declareScalarField("SubdivideV", TypeS32, Offset(subdivideV, D));
-    declareScalarField("FootColour", TypeColorF, Offset(footColour, D));
-    declareScalarField("TailColour", TypeColorF, Offset(tailColour, D));
+    declareFieldList(SpkVolumeLightDataFieldList);
 }
 
 void spkVolumeLightData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    spkWriteText(stream, texture);
-    stream->write(lpDistance);
-    stream->write(shootDistance);
-    stream->write(xExtent);
-    stream->write(yExtent);
-    stream->write(subdivideU);
-    stream->write(subdivideV);
-    stream->writeColorF(footColour);
-    stream->writeColorF(tailColour);
+    packDataBlockFields(SpkVolumeLightDataFieldList, this, stream);
 }
 
 void spkVolumeLightData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    texture = spkReadText(stream);
-    stream->read(&lpDistance);
-    stream->read(&shootDistance);
-    stream->read(&xExtent);
-    stream->read(&yExtent);
-    stream->read(&subdivideU);
-    stream->read(&subdivideV);
-    stream->readColorF(&footColour);
-    stream->readColorF(&tailColour);
+    unpackDataBlockFields(SpkVolumeLightDataFieldList, this, stream);
 }

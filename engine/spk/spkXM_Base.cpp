@@ -6,6 +6,7 @@
 #include "spk/spkEffectWrapper.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "console/consoleVariables.h"
 #include "core/bitStream.h"
 
@@ -55,9 +56,22 @@ F32 spkXM_WeightedBase::computeWeight(F32 t) const {
     return 0.0f;
 }
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkXM_BaseDataFields[] = {
+    dataBlockField("ignoreTimeFactor", TypeBool, Offset(ignoreTimeFactor, spkXM_BaseData))
+        .sent(W::BoolByte, 1),
+};
+
+const DataBlockFieldList SpkXM_BaseDataFieldList = dataBlockFieldList(SpkXM_BaseDataFields);
+
+} // namespace
+
 void spkXM_BaseData::registerFields() {
     Parent::registerFields();
-    declareScalarField("ignoreTimeFactor", TypeBool, Offset(ignoreTimeFactor, spkXM_BaseData));
+    declareFieldList(SpkXM_BaseDataFieldList);
     Con::setVariableInt("$spkXfmMod::POS", POS);
     Con::setVariableInt("$spkXfmMod::ORI", ORI);
     Con::setVariableInt("$spkXfmMod::POS2", POS2);
@@ -68,37 +82,45 @@ void spkXM_BaseData::registerFields() {
 
 void spkXM_BaseData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writeBoolByte(ignoreTimeFactor);
+    packDataBlockFields(SpkXM_BaseDataFieldList, this, stream);
 }
 
 void spkXM_BaseData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->readBoolByte(&ignoreTimeFactor);
+    unpackDataBlockFields(SpkXM_BaseDataFieldList, this, stream);
 }
+
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkXM_WeightedBaseDataFields[] = {
+    dataBlockField("delay", TypeF32, Offset(delay, spkXM_WeightedBaseData)).sent(W::F32, 1),
+    dataBlockField("lifetime", TypeF32, Offset(lifetime, spkXM_WeightedBaseData)).sent(W::F32, 2),
+    dataBlockField("fadeInTime", TypeF32, Offset(fadeInTime, spkXM_WeightedBaseData))
+        .sent(W::F32, 3),
+    dataBlockField("fadeOutTime", TypeF32, Offset(fadeOutTime, spkXM_WeightedBaseData))
+        .sent(W::F32, 4),
+};
+
+const DataBlockFieldList SpkXM_WeightedBaseDataFieldList =
+    dataBlockFieldList(SpkXM_WeightedBaseDataFields);
+
+} // namespace
 
 void spkXM_WeightedBaseData::registerFields() {
     Parent::registerFields();
-    typedef spkXM_WeightedBaseData P;
-    declareScalarField("delay", TypeF32, Offset(delay, P));
-    declareScalarField("lifetime", TypeF32, Offset(lifetime, P));
-    declareScalarField("fadeInTime", TypeF32, Offset(fadeInTime, P));
-    declareScalarField("fadeOutTime", TypeF32, Offset(fadeOutTime, P));
+    declareFieldList(SpkXM_WeightedBaseDataFieldList);
 }
 
 void spkXM_WeightedBaseData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->write(delay);
-    stream->write(lifetime);
-    stream->write(fadeInTime);
-    stream->write(fadeOutTime);
+    packDataBlockFields(SpkXM_WeightedBaseDataFieldList, this, stream);
 }
 
 void spkXM_WeightedBaseData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->read(&delay);
-    stream->read(&lifetime);
-    stream->read(&fadeInTime);
-    stream->read(&fadeOutTime);
+    unpackDataBlockFields(SpkXM_WeightedBaseDataFieldList, this, stream);
 }
 
 bool spkXM_WeightedBaseData::hasFixedWeight() const {

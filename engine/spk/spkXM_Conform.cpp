@@ -5,6 +5,7 @@
 #include "spk/spkDataStream.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "game/shapeBase.h"
@@ -133,60 +134,99 @@ void spkXM_MountedImageNode::applyModifier(F32, F32, Point3F& position, Matrix44
     orientation.getColumn(3, position);
 }
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkXM_BoxConformDataFields[] = {
+    dataBlockField("boxAlignment", TypeEnum, Offset(boxAlignment, spkXM_BoxConformData))
+        .namingValuesBy(&BoxAlignmentTable)
+        .sent(W::S32, 1),
+};
+
+const DataBlockFieldList SpkXM_BoxConformDataFieldList =
+    dataBlockFieldList(SpkXM_BoxConformDataFields);
+
+} // namespace
+
 void spkXM_BoxConformData::registerFields() {
     Parent::registerFields();
-    declareField("boxAlignment", TypeEnum, Offset(boxAlignment, spkXM_BoxConformData), 1,
-                 &BoxAlignmentTable);
+    declareFieldList(SpkXM_BoxConformDataFieldList);
 }
 
 void spkXM_BoxConformData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->write(boxAlignment);
+    packDataBlockFields(SpkXM_BoxConformDataFieldList, this, stream);
 }
 
 void spkXM_BoxConformData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->read(&boxAlignment);
+    unpackDataBlockFields(SpkXM_BoxConformDataFieldList, this, stream);
 }
 
 spkXM_Base* spkXM_BoxConformData::createModifier(spkEffectWrapper* wrapper, bool) {
     return new spkXM_BoxConform(wrapper, this);
 }
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkXM_GroundConformDataFields[] = {
+    dataBlockField("height", TypeF32, Offset(height, spkXM_GroundConformData)).sent(W::F32, 1),
+    dataBlockField("conformToTerrain", TypeBool, Offset(conformToTerrain, spkXM_GroundConformData))
+        .sent(W::BoolByte, 2),
+    dataBlockField("conformToInteriors", TypeBool,
+                   Offset(conformToInteriors, spkXM_GroundConformData))
+        .sent(W::BoolByte, 3),
+    dataBlockField("conformOrientation", TypeBool,
+                   Offset(conformOrientation, spkXM_GroundConformData))
+        .sent(W::BoolByte, 4),
+};
+
+const DataBlockFieldList SpkXM_GroundConformDataFieldList =
+    dataBlockFieldList(SpkXM_GroundConformDataFields);
+
+} // namespace
+
 void spkXM_GroundConformData::registerFields() {
     Parent::registerFields();
-    typedef spkXM_GroundConformData P;
-    declareScalarField("height", TypeF32, Offset(height, P));
-    declareScalarField("conformToTerrain", TypeBool, Offset(conformToTerrain, P));
-    declareScalarField("conformToInteriors", TypeBool, Offset(conformToInteriors, P));
-    declareScalarField("conformOrientation", TypeBool, Offset(conformOrientation, P));
+    declareFieldList(SpkXM_GroundConformDataFieldList);
 }
 
 void spkXM_GroundConformData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->write(height);
-    stream->writeBoolByte(conformToTerrain);
-    stream->writeBoolByte(conformToInteriors);
-    stream->writeBoolByte(conformOrientation);
+    packDataBlockFields(SpkXM_GroundConformDataFieldList, this, stream);
 }
 
 void spkXM_GroundConformData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->read(&height);
-    stream->readBoolByte(&conformToTerrain);
-    stream->readBoolByte(&conformToInteriors);
-    stream->readBoolByte(&conformOrientation);
+    unpackDataBlockFields(SpkXM_GroundConformDataFieldList, this, stream);
 }
 
 spkXM_Base* spkXM_GroundConformData::createModifier(spkEffectWrapper* wrapper, bool onServer) {
     return new spkXM_GroundConform(wrapper, this, onServer);
 }
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkXM_MountedImageNodeDataFields[] = {
+    dataBlockField("imageSlot", TypeS32, Offset(imageSlot, spkXM_MountedImageNodeData))
+        .sent(W::U32, 1),
+    dataBlockField("nodeName", TypeString, Offset(nodeName, spkXM_MountedImageNodeData))
+        .sent(W::Text, 2),
+};
+
+const DataBlockFieldList SpkXM_MountedImageNodeDataFieldList =
+    dataBlockFieldList(SpkXM_MountedImageNodeDataFields);
+
+} // namespace
+
 void spkXM_MountedImageNodeData::registerFields() {
     Parent::registerFields();
-    typedef spkXM_MountedImageNodeData P;
-    declareScalarField("imageSlot", TypeS32, Offset(imageSlot, P));
-    declareScalarField("nodeName", TypeString, Offset(nodeName, P));
+    declareFieldList(SpkXM_MountedImageNodeDataFieldList);
 }
 
 bool spkXM_MountedImageNodeData::onAdd() {
@@ -204,14 +244,12 @@ bool spkXM_MountedImageNodeData::onAdd() {
 
 void spkXM_MountedImageNodeData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->write(imageSlot);
-    spkWriteText(stream, nodeName);
+    packDataBlockFields(SpkXM_MountedImageNodeDataFieldList, this, stream);
 }
 
 void spkXM_MountedImageNodeData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->read(&imageSlot);
-    nodeName = spkReadText(stream);
+    unpackDataBlockFields(SpkXM_MountedImageNodeDataFieldList, this, stream);
 }
 
 spkXM_Base* spkXM_MountedImageNodeData::createModifier(spkEffectWrapper* wrapper, bool) {

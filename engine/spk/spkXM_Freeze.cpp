@@ -2,6 +2,7 @@
 #include "spk/spkXM_Freeze.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "core/bitStream.h"
 
 IMPLEMENT_CO_DATABLOCK(spkXM_FreezeData);
@@ -29,22 +30,32 @@ void spkXM_Freeze::applyModifier(F32, F32 elapsed, Point3F& position, Matrix44F&
     }
 }
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkXM_FreezeDataFields[] = {
+    dataBlockField("mask", TypeS32, Offset(mask, spkXM_FreezeData)).sent(W::S32, 1),
+    dataBlockField("delay", TypeF32, Offset(delay, spkXM_FreezeData)).sent(W::F32, 2),
+};
+
+const DataBlockFieldList SpkXM_FreezeDataFieldList = dataBlockFieldList(SpkXM_FreezeDataFields);
+
+} // namespace
+
 void spkXM_FreezeData::registerFields() {
     Parent::registerFields();
-    declareScalarField("mask", TypeS32, Offset(mask, spkXM_FreezeData));
-    declareScalarField("delay", TypeF32, Offset(delay, spkXM_FreezeData));
+    declareFieldList(SpkXM_FreezeDataFieldList);
 }
 
 void spkXM_FreezeData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->write(mask);
-    stream->write(delay);
+    packDataBlockFields(SpkXM_FreezeDataFieldList, this, stream);
 }
 
 void spkXM_FreezeData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->read(&mask);
-    stream->read(&delay);
+    unpackDataBlockFields(SpkXM_FreezeDataFieldList, this, stream);
 }
 
 spkXM_Base* spkXM_FreezeData::createModifier(spkEffectWrapper* wrapper, bool) {

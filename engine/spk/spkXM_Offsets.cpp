@@ -4,6 +4,7 @@
 #include "spk/spkConstraint.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "core/bitStream.h"
 #include "math/mathTypes.h"
 #include "sim/sceneObject.h"
@@ -75,19 +76,33 @@ void spkXM_Shockwave::applyModifier(F32, F32 elapsed, Point3F& position, Matrix4
     position = mStart + direction * (mRate * elapsed);
 }
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkXM_LocalOffsetDataFields[] = {
+    dataBlockField("localOffset", TypePoint3F, Offset(localOffset, spkXM_LocalOffsetData))
+        .sent(W::Point, 1),
+};
+
+const DataBlockFieldList SpkXM_LocalOffsetDataFieldList =
+    dataBlockFieldList(SpkXM_LocalOffsetDataFields);
+
+} // namespace
+
 void spkXM_LocalOffsetData::registerFields() {
     Parent::registerFields();
-    declareScalarField("localOffset", TypePoint3F, Offset(localOffset, spkXM_LocalOffsetData));
+    declareFieldList(SpkXM_LocalOffsetDataFieldList);
 }
 
 void spkXM_LocalOffsetData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writePoint3F(localOffset);
+    packDataBlockFields(SpkXM_LocalOffsetDataFieldList, this, stream);
 }
 
 void spkXM_LocalOffsetData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->readPoint3F(&localOffset);
+    unpackDataBlockFields(SpkXM_LocalOffsetDataFieldList, this, stream);
 }
 
 spkXM_Base* spkXM_LocalOffsetData::createModifier(spkEffectWrapper* wrapper, bool) {
@@ -97,22 +112,35 @@ spkXM_Base* spkXM_LocalOffsetData::createModifier(spkEffectWrapper* wrapper, boo
     return new spkXM_LocalOffset_weighted(wrapper, this);
 }
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkXM_WorldOffsetDataFields[] = {
+    dataBlockField("worldOffset", TypePoint3F, Offset(worldOffset, spkXM_WorldOffsetData))
+        .sent(W::Point, 1),
+    dataBlockField("offsetPos2", TypeBool, Offset(offsetPos2, spkXM_WorldOffsetData))
+        .sent(W::BoolByte, 2),
+};
+
+const DataBlockFieldList SpkXM_WorldOffsetDataFieldList =
+    dataBlockFieldList(SpkXM_WorldOffsetDataFields);
+
+} // namespace
+
 void spkXM_WorldOffsetData::registerFields() {
     Parent::registerFields();
-    declareScalarField("worldOffset", TypePoint3F, Offset(worldOffset, spkXM_WorldOffsetData));
-    declareScalarField("offsetPos2", TypeBool, Offset(offsetPos2, spkXM_WorldOffsetData));
+    declareFieldList(SpkXM_WorldOffsetDataFieldList);
 }
 
 void spkXM_WorldOffsetData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writePoint3F(worldOffset);
-    stream->writeBoolByte(offsetPos2);
+    packDataBlockFields(SpkXM_WorldOffsetDataFieldList, this, stream);
 }
 
 void spkXM_WorldOffsetData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->readPoint3F(&worldOffset);
-    stream->readBoolByte(&offsetPos2);
+    unpackDataBlockFields(SpkXM_WorldOffsetDataFieldList, this, stream);
 }
 
 spkXM_Base* spkXM_WorldOffsetData::createModifier(spkEffectWrapper* wrapper, bool) {
@@ -128,29 +156,39 @@ spkXM_Base* spkXM_WorldOffsetData::createModifier(spkEffectWrapper* wrapper, boo
     return new spkXM_WorldOffset_weighted(wrapper, this);
 }
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkXM_ScaleBiasedHeightOffsetDataFields[] = {
+    dataBlockField("heightOffset", TypeF32, Offset(heightOffset, spkXM_ScaleBiasedHeightOffsetData))
+        .sent(W::F32, 1),
+    dataBlockField("biasedOffset", TypeF32, Offset(biasedOffset, spkXM_ScaleBiasedHeightOffsetData))
+        .sent(W::F32, 2),
+    dataBlockField("scaleMin", TypeF32, Offset(scaleMin, spkXM_ScaleBiasedHeightOffsetData))
+        .sent(W::F32, 3),
+    dataBlockField("scaleMax", TypeF32, Offset(scaleMax, spkXM_ScaleBiasedHeightOffsetData))
+        .sent(W::F32, 4),
+};
+
+const DataBlockFieldList SpkXM_ScaleBiasedHeightOffsetDataFieldList =
+    dataBlockFieldList(SpkXM_ScaleBiasedHeightOffsetDataFields);
+
+} // namespace
+
 void spkXM_ScaleBiasedHeightOffsetData::registerFields() {
     Parent::registerFields();
-    typedef spkXM_ScaleBiasedHeightOffsetData P;
-    declareScalarField("heightOffset", TypeF32, Offset(heightOffset, P));
-    declareScalarField("biasedOffset", TypeF32, Offset(biasedOffset, P));
-    declareScalarField("scaleMin", TypeF32, Offset(scaleMin, P));
-    declareScalarField("scaleMax", TypeF32, Offset(scaleMax, P));
+    declareFieldList(SpkXM_ScaleBiasedHeightOffsetDataFieldList);
 }
 
 void spkXM_ScaleBiasedHeightOffsetData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->write(heightOffset);
-    stream->write(biasedOffset);
-    stream->write(scaleMin);
-    stream->write(scaleMax);
+    packDataBlockFields(SpkXM_ScaleBiasedHeightOffsetDataFieldList, this, stream);
 }
 
 void spkXM_ScaleBiasedHeightOffsetData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->read(&heightOffset);
-    stream->read(&biasedOffset);
-    stream->read(&scaleMin);
-    stream->read(&scaleMax);
+    unpackDataBlockFields(SpkXM_ScaleBiasedHeightOffsetDataFieldList, this, stream);
 }
 
 spkXM_Base* spkXM_ScaleBiasedHeightOffsetData::createModifier(spkEffectWrapper* wrapper, bool) {
@@ -160,41 +198,65 @@ spkXM_Base* spkXM_ScaleBiasedHeightOffsetData::createModifier(spkEffectWrapper* 
     return new spkXM_ScaleBiasedHeightOffset_weighted(wrapper, this);
 }
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkXM_ScaleDataFields[] = {
+    dataBlockField("scale", TypePoint3F, Offset(scale, spkXM_ScaleData)).sent(W::Point, 1),
+};
+
+const DataBlockFieldList SpkXM_ScaleDataFieldList = dataBlockFieldList(SpkXM_ScaleDataFields);
+
+} // namespace
+
 void spkXM_ScaleData::registerFields() {
     Parent::registerFields();
-    declareScalarField("scale", TypePoint3F, Offset(scale, spkXM_ScaleData));
+    declareFieldList(SpkXM_ScaleDataFieldList);
 }
 
 void spkXM_ScaleData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writePoint3F(scale);
+    packDataBlockFields(SpkXM_ScaleDataFieldList, this, stream);
 }
 
 void spkXM_ScaleData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->readPoint3F(&scale);
+    unpackDataBlockFields(SpkXM_ScaleDataFieldList, this, stream);
 }
 
 spkXM_Base* spkXM_ScaleData::createModifier(spkEffectWrapper* wrapper, bool) {
     return new spkXM_Scale_weighted(wrapper, this);
 }
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkXM_ShockwaveDataFields[] = {
+    dataBlockField("rate", TypeF32, Offset(rate, spkXM_ShockwaveData)).sent(W::F32, 1),
+    dataBlockField("aimZOnly", TypeBool, Offset(aimZOnly, spkXM_ShockwaveData))
+        .sent(W::BoolByte, 2),
+};
+
+const DataBlockFieldList SpkXM_ShockwaveDataFieldList =
+    dataBlockFieldList(SpkXM_ShockwaveDataFields);
+
+} // namespace
+
 void spkXM_ShockwaveData::registerFields() {
     Parent::registerFields();
-    declareScalarField("rate", TypeF32, Offset(rate, spkXM_ShockwaveData));
-    declareScalarField("aimZOnly", TypeBool, Offset(aimZOnly, spkXM_ShockwaveData));
+    declareFieldList(SpkXM_ShockwaveDataFieldList);
 }
 
 void spkXM_ShockwaveData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->write(rate);
-    stream->writeBoolByte(aimZOnly);
+    packDataBlockFields(SpkXM_ShockwaveDataFieldList, this, stream);
 }
 
 void spkXM_ShockwaveData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->read(&rate);
-    stream->readBoolByte(&aimZOnly);
+    unpackDataBlockFields(SpkXM_ShockwaveDataFieldList, this, stream);
 }
 
 spkXM_Base* spkXM_ShockwaveData::createModifier(spkEffectWrapper* wrapper, bool) {

@@ -2,6 +2,7 @@
 #include "spk/spkXM_Oscillate.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "core/bitStream.h"
 #include "math/mQuat.h"
 #include "math/mathTypes.h"
@@ -45,38 +46,40 @@ void spkXM_Oscillate::applyModifier(F32, F32 elapsed, Point3F& position, Matrix4
     }
 }
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkXM_OscillateDataFields[] = {
+    dataBlockField("mask", TypeS32, Offset(mask, spkXM_OscillateData)).sent(W::S32, 1),
+    dataBlockField("min", TypePoint3F, Offset(min, spkXM_OscillateData)).sent(W::Point, 2),
+    dataBlockField("max", TypePoint3F, Offset(max, spkXM_OscillateData)).sent(W::Point, 3),
+    dataBlockField("speed", TypeF32, Offset(speed, spkXM_OscillateData)).sent(W::F32, 4),
+    dataBlockField("axis", TypePoint3F, Offset(axis, spkXM_OscillateData)).sent(W::Point, 5),
+    dataBlockField("additiveScale", TypeBool, Offset(additiveScale, spkXM_OscillateData))
+        .sent(W::Bool, 6),
+    dataBlockField("localOffset", TypeBool, Offset(localOffset, spkXM_OscillateData))
+        .sent(W::Bool, 7),
+};
+
+const DataBlockFieldList SpkXM_OscillateDataFieldList =
+    dataBlockFieldList(SpkXM_OscillateDataFields);
+
+} // namespace
+
 void spkXM_OscillateData::registerFields() {
     Parent::registerFields();
-    typedef spkXM_OscillateData P;
-    declareScalarField("mask", TypeS32, Offset(mask, P));
-    declareScalarField("min", TypePoint3F, Offset(min, P));
-    declareScalarField("max", TypePoint3F, Offset(max, P));
-    declareScalarField("speed", TypeF32, Offset(speed, P));
-    declareScalarField("axis", TypePoint3F, Offset(axis, P));
-    declareScalarField("additiveScale", TypeBool, Offset(additiveScale, P));
-    declareScalarField("localOffset", TypeBool, Offset(localOffset, P));
+    declareFieldList(SpkXM_OscillateDataFieldList);
 }
 
 void spkXM_OscillateData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->write(mask);
-    stream->writePoint3F(min);
-    stream->writePoint3F(max);
-    stream->write(speed);
-    stream->writePoint3F(axis);
-    stream->writeBool(additiveScale);
-    stream->writeBool(localOffset);
+    packDataBlockFields(SpkXM_OscillateDataFieldList, this, stream);
 }
 
 void spkXM_OscillateData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->read(&mask);
-    stream->readPoint3F(&min);
-    stream->readPoint3F(&max);
-    stream->read(&speed);
-    stream->readPoint3F(&axis);
-    additiveScale = stream->readBool();
-    localOffset = stream->readBool();
+    unpackDataBlockFields(SpkXM_OscillateDataFieldList, this, stream);
 }
 
 spkXM_Base* spkXM_OscillateData::createModifier(spkEffectWrapper* wrapper, bool) {

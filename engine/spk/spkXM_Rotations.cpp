@@ -5,6 +5,7 @@
 #include "spk/spkConstraint.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "core/bitStream.h"
 #include "math/mQuat.h"
 #include "math/mathTypes.h"
@@ -82,19 +83,31 @@ void spkXM_SpinKind<Weighted>::applyModifier(F32 dt, F32 elapsed, Point3F&,
 template class spkXM_SpinKind<false>;
 template class spkXM_SpinKind<true>;
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkXM_AimDataFields[] = {
+    dataBlockField("aimZOnly", TypeBool, Offset(aimZOnly, spkXM_AimData)).sent(W::BoolByte, 1),
+};
+
+const DataBlockFieldList SpkXM_AimDataFieldList = dataBlockFieldList(SpkXM_AimDataFields);
+
+} // namespace
+
 void spkXM_AimData::registerFields() {
     Parent::registerFields();
-    declareScalarField("aimZOnly", TypeBool, Offset(aimZOnly, spkXM_AimData));
+    declareFieldList(SpkXM_AimDataFieldList);
 }
 
 void spkXM_AimData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writeBoolByte(aimZOnly);
+    packDataBlockFields(SpkXM_AimDataFieldList, this, stream);
 }
 
 void spkXM_AimData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->readBoolByte(&aimZOnly);
+    unpackDataBlockFields(SpkXM_AimDataFieldList, this, stream);
 }
 
 spkXM_Base* spkXM_AimData::createModifier(spkEffectWrapper* wrapper, bool) {
@@ -110,14 +123,26 @@ spkXM_Base* spkXM_AimData::createModifier(spkEffectWrapper* wrapper, bool) {
     return new spkXM_Aim_weighted(wrapper, this);
 }
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkXM_RandomRotDataFields[] = {
+    dataBlockField("axis", TypePoint3F, Offset(axis, spkXM_RandomRotData)).sent(W::Point, 1),
+    dataBlockField("thetaMin", TypeF32, Offset(thetaMin, spkXM_RandomRotData)).sent(W::F32, 2),
+    dataBlockField("thetaMax", TypeF32, Offset(thetaMax, spkXM_RandomRotData)).sent(W::F32, 3),
+    dataBlockField("phiMin", TypeF32, Offset(phiMin, spkXM_RandomRotData)).sent(W::F32, 4),
+    dataBlockField("phiMax", TypeF32, Offset(phiMax, spkXM_RandomRotData)).sent(W::F32, 5),
+};
+
+const DataBlockFieldList SpkXM_RandomRotDataFieldList =
+    dataBlockFieldList(SpkXM_RandomRotDataFields);
+
+} // namespace
+
 void spkXM_RandomRotData::registerFields() {
     Parent::registerFields();
-    typedef spkXM_RandomRotData P;
-    declareScalarField("axis", TypePoint3F, Offset(axis, P));
-    declareScalarField("thetaMin", TypeF32, Offset(thetaMin, P));
-    declareScalarField("thetaMax", TypeF32, Offset(thetaMax, P));
-    declareScalarField("phiMin", TypeF32, Offset(phiMin, P));
-    declareScalarField("phiMax", TypeF32, Offset(phiMax, P));
+    declareFieldList(SpkXM_RandomRotDataFieldList);
 }
 
 bool spkXM_RandomRotData::onAdd() {
@@ -130,31 +155,35 @@ bool spkXM_RandomRotData::onAdd() {
 
 void spkXM_RandomRotData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writePoint3F(axis);
-    stream->write(thetaMin);
-    stream->write(thetaMax);
-    stream->write(phiMin);
-    stream->write(phiMax);
+    packDataBlockFields(SpkXM_RandomRotDataFieldList, this, stream);
 }
 
 void spkXM_RandomRotData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->readPoint3F(&axis);
-    stream->read(&thetaMin);
-    stream->read(&thetaMax);
-    stream->read(&phiMin);
-    stream->read(&phiMax);
+    unpackDataBlockFields(SpkXM_RandomRotDataFieldList, this, stream);
 }
 
 spkXM_Base* spkXM_RandomRotData::createModifier(spkEffectWrapper* wrapper, bool) {
     return new spkXM_RandomRot(wrapper, this);
 }
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkXM_SpinDataFields[] = {
+    dataBlockField("spinAxis", TypePoint3F, Offset(spinAxis, spkXM_SpinData)).sent(W::Point, 1),
+    dataBlockField("spinAngle", TypeF32, Offset(spinAngle, spkXM_SpinData)).sent(W::F32, 2),
+    dataBlockField("spinRate", TypeF32, Offset(spinRate, spkXM_SpinData)).sent(W::F32, 3),
+};
+
+const DataBlockFieldList SpkXM_SpinDataFieldList = dataBlockFieldList(SpkXM_SpinDataFields);
+
+} // namespace
+
 void spkXM_SpinData::registerFields() {
     Parent::registerFields();
-    declareScalarField("spinAxis", TypePoint3F, Offset(spinAxis, spkXM_SpinData));
-    declareScalarField("spinAngle", TypeF32, Offset(spinAngle, spkXM_SpinData));
-    declareScalarField("spinRate", TypeF32, Offset(spinRate, spkXM_SpinData));
+    declareFieldList(SpkXM_SpinDataFieldList);
 }
 
 bool spkXM_SpinData::onAdd() {
@@ -167,16 +196,12 @@ bool spkXM_SpinData::onAdd() {
 
 void spkXM_SpinData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writePoint3F(spinAxis);
-    stream->write(spinAngle);
-    stream->write(spinRate);
+    packDataBlockFields(SpkXM_SpinDataFieldList, this, stream);
 }
 
 void spkXM_SpinData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->readPoint3F(&spinAxis);
-    stream->read(&spinAngle);
-    stream->read(&spinRate);
+    unpackDataBlockFields(SpkXM_SpinDataFieldList, this, stream);
 }
 
 spkXM_Base* spkXM_SpinData::createModifier(spkEffectWrapper* wrapper, bool) {

@@ -6,6 +6,7 @@
 
 #include "audio/fmodRadio.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "core/bitStream.h"
 
 #include <algorithm>
@@ -54,28 +55,54 @@ void spkXM_SpectrumSampler_0::applyModifier(F32, F32, Point3F&, Matrix44F&, Poin
     assignNumber(mWrapper, "liveScaleFactor", 1.0f + peak);
 }
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkXM_HeightSamplerDataFields[] = {
+    dataBlockField("aimZOnly", TypeBool, Offset(aimZOnly, spkXM_HeightSamplerData))
+        .sent(W::BoolByte, 1),
+};
+
+const DataBlockFieldList SpkXM_HeightSamplerDataFieldList =
+    dataBlockFieldList(SpkXM_HeightSamplerDataFields);
+
+} // namespace
+
 void spkXM_HeightSamplerData::registerFields() {
     Parent::registerFields();
-    declareScalarField("aimZOnly", TypeBool, Offset(aimZOnly, spkXM_HeightSamplerData));
+    declareFieldList(SpkXM_HeightSamplerDataFieldList);
 }
 
 void spkXM_HeightSamplerData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writeBoolByte(aimZOnly);
+    packDataBlockFields(SpkXM_HeightSamplerDataFieldList, this, stream);
 }
 
 void spkXM_HeightSamplerData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->readBoolByte(&aimZOnly);
+    unpackDataBlockFields(SpkXM_HeightSamplerDataFieldList, this, stream);
 }
 
 spkXM_Base* spkXM_HeightSamplerData::createModifier(spkEffectWrapper* wrapper, bool) {
     return new spkXM_HeightSampler(wrapper, this);
 }
 
+namespace {
+
+// The style travels by hand, as a whole word.
+const DataBlockField SpkXM_SpectrumSamplerDataFields[] = {
+    dataBlockField("style", TypeBool, Offset(style, spkXM_SpectrumSamplerData)),
+};
+
+const DataBlockFieldList SpkXM_SpectrumSamplerDataFieldList =
+    dataBlockFieldList(SpkXM_SpectrumSamplerDataFields);
+
+} // namespace
+
 void spkXM_SpectrumSamplerData::registerFields() {
     Parent::registerFields();
-    declareScalarField("style", TypeBool, Offset(style, spkXM_SpectrumSamplerData));
+    declareFieldList(SpkXM_SpectrumSamplerDataFieldList);
 }
 
 void spkXM_SpectrumSamplerData::packToStream(BitStream* stream) {
