@@ -1,9 +1,8 @@
 // spkLightData: the light description's fields, the server's fix-ups and the stream.
 #include "spk/spkLight.h"
 
-#include "spk/spkDataStream.h"
-
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "core/stringTable.h"
@@ -27,17 +26,50 @@ const char* const spkLightData::LightingModelShortNames[LightingModelCount] = {
 
 namespace {
 
-void writeRgb(BitStream* stream, const ColorF& color) {
-    stream->write(color.red);
-    stream->write(color.green);
-    stream->write(color.blue);
-}
+typedef DataBlockField::Wire W;
 
-void readRgb(BitStream* stream, ColorF& color) {
-    stream->read(&color.red);
-    stream->read(&color.green);
-    stream->read(&color.blue);
-}
+const DataBlockField SpkLightDataFields[] = {
+    // The type travels before the list, by hand: a client checks it as it reads.
+    dataBlockField("type", TypeEnum, Offset(light.type, spkLightData))
+        .namingValuesBy(&LightDescription::LightTypeTable),
+    dataBlockField("direction", TypePoint3F, Offset(light.direction, spkLightData))
+        .sent(W::Point, 1),
+    // Red, green and blue as three floats; alpha does not travel.
+    dataBlockField("color", TypeColorF, Offset(light.color, spkLightData)),
+    dataBlockWireOnly(Offset(light.color.red, spkLightData)).sent(W::F32, 2),
+    dataBlockWireOnly(Offset(light.color.green, spkLightData)).sent(W::F32, 3),
+    dataBlockWireOnly(Offset(light.color.blue, spkLightData)).sent(W::F32, 4),
+    dataBlockField("ambientColor", TypeColorF, Offset(light.ambientColor, spkLightData)),
+    dataBlockWireOnly(Offset(light.ambientColor.red, spkLightData)).sent(W::F32, 5),
+    dataBlockWireOnly(Offset(light.ambientColor.green, spkLightData)).sent(W::F32, 6),
+    dataBlockWireOnly(Offset(light.ambientColor.blue, spkLightData)).sent(W::F32, 7),
+    dataBlockField("radius", TypeF32, Offset(light.radius, spkLightData)).sent(W::F32, 8),
+    dataBlockField("madeForLegacyLighting", TypeBool, Offset(madeForLegacyLighting, spkLightData)),
+    dataBlockField("kvSpotAngle", TypeF32, Offset(light.kvSpotAngle, spkLightData)).sent(W::F32, 9),
+    dataBlockField("kvCastsShadows", TypeBool, Offset(light.kvCastsShadows, spkLightData))
+        .sent(W::BoolByte, 10),
+    dataBlockField("kvLocalAmbientAmount", TypeF32,
+                   Offset(light.kvLocalAmbientAmount, spkLightData))
+        .sent(W::F32, 11),
+    dataBlockField("kvSmoothSpotLight", TypeBool, Offset(light.kvSmoothSpotLight, spkLightData))
+        .sent(W::BoolByte, 12),
+    dataBlockField("kvDoubleSidedAmbient", TypeBool,
+                   Offset(light.kvDoubleSidedAmbient, spkLightData))
+        .sent(W::BoolByte, 13),
+    dataBlockField("kvUseNormals", TypeBool, Offset(light.kvUseNormals, spkLightData))
+        .sent(W::BoolByte, 15),
+    dataBlockField("kvDiffuseRestrictZone", TypeBool,
+                   Offset(light.kvDiffuseRestrictZone, spkLightData))
+        .sent(W::BoolByte, 16),
+    dataBlockField("kvAmbientRestrictZone", TypeBool,
+                   Offset(light.kvAmbientRestrictZone, spkLightData))
+        .sent(W::BoolByte, 17),
+    dataBlockField("kvLightingModelName", TypeString,
+                   Offset(light.kvLightingModelName, spkLightData))
+        .sent(W::Text, 14),
+};
+
+const DataBlockFieldList SpkLightDataFieldList = dataBlockFieldList(SpkLightDataFields);
 
 } // namespace
 
@@ -48,23 +80,8 @@ spkLightData::spkLightData() {
 }
 
 void spkLightData::registerFields() {
-    typedef spkLightData D;
     Parent::registerFields();
-    declareField("type", TypeEnum, Offset(light.type, D), 1, &LightDescription::LightTypeTable);
-    declareScalarField("direction", TypePoint3F, Offset(light.direction, D));
-    declareScalarField("color", TypeColorF, Offset(light.color, D));
-    declareScalarField("ambientColor", TypeColorF, Offset(light.ambientColor, D));
-    declareScalarField("radius", TypeF32, Offset(light.radius, D));
-    declareScalarField("madeForLegacyLighting", TypeBool, Offset(madeForLegacyLighting, D));
-    declareScalarField("kvSpotAngle", TypeF32, Offset(light.kvSpotAngle, D));
-    declareScalarField("kvCastsShadows", TypeBool, Offset(light.kvCastsShadows, D));
-    declareScalarField("kvLocalAmbientAmount", TypeF32, Offset(light.kvLocalAmbientAmount, D));
-    declareScalarField("kvSmoothSpotLight", TypeBool, Offset(light.kvSmoothSpotLight, D));
-    declareScalarField("kvDoubleSidedAmbient", TypeBool, Offset(light.kvDoubleSidedAmbient, D));
-    declareScalarField("kvUseNormals", TypeBool, Offset(light.kvUseNormals, D));
-    declareScalarField("kvDiffuseRestrictZone", TypeBool, Offset(light.kvDiffuseRestrictZone, D));
-    declareScalarField("kvAmbientRestrictZone", TypeBool, Offset(light.kvAmbientRestrictZone, D));
-    declareScalarField("kvLightingModelName", TypeString, Offset(light.kvLightingModelName, D));
+    declareFieldList(SpkLightDataFieldList);
     for (U32 i = 0; i < LightingModelCount; ++i) {
         internString(LightingModelNames[i], true);
         internString(LightingModelShortNames[i], true);
@@ -96,19 +113,7 @@ bool spkLightData::preloadResources(bool server, char* errorText, U32 errorTextS
 void spkLightData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     stream->writeUnsigned(U32(light.type), TypeBits);
-    stream->writePoint3F(light.direction);
-    writeRgb(stream, light.color);
-    writeRgb(stream, light.ambientColor);
-    stream->write(light.radius);
-    stream->write(light.kvSpotAngle);
-    stream->writeBoolByte(light.kvCastsShadows);
-    stream->write(light.kvLocalAmbientAmount);
-    stream->writeBoolByte(light.kvSmoothSpotLight);
-    stream->writeBoolByte(light.kvDoubleSidedAmbient);
-    spkWriteText(stream, light.kvLightingModelName);
-    stream->writeBoolByte(light.kvUseNormals);
-    stream->writeBoolByte(light.kvDiffuseRestrictZone);
-    stream->writeBoolByte(light.kvAmbientRestrictZone);
+    packDataBlockFields(SpkLightDataFieldList, this, stream);
 }
 
 void spkLightData::unpackFromStream(BitStream* stream) {
@@ -122,17 +127,5 @@ void spkLightData::unpackFromStream(BitStream* stream) {
     } else {
         light.type = S32(type);
     }
-    stream->readPoint3F(&light.direction);
-    readRgb(stream, light.color);
-    readRgb(stream, light.ambientColor);
-    stream->read(&light.radius);
-    stream->read(&light.kvSpotAngle);
-    stream->readBoolByte(&light.kvCastsShadows);
-    stream->read(&light.kvLocalAmbientAmount);
-    stream->readBoolByte(&light.kvSmoothSpotLight);
-    stream->readBoolByte(&light.kvDoubleSidedAmbient);
-    light.kvLightingModelName = spkReadText(stream);
-    stream->readBoolByte(&light.kvUseNormals);
-    stream->readBoolByte(&light.kvDiffuseRestrictZone);
-    stream->readBoolByte(&light.kvAmbientRestrictZone);
+    unpackDataBlockFields(SpkLightDataFieldList, this, stream);
 }

@@ -1,10 +1,10 @@
 // spkZodiacData: fields, the flag word, the texture load and the stream.
 #include "spk/spkZodiacData.h"
 
-#include "spk/spkDataStream.h"
 #include "spk/spkZodiacList.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "core/bitStream.h"
 #include "math/mathTypes.h"
 
@@ -39,30 +39,44 @@ const FlagBit FlagBits[] = {
     {&spkZodiacData::interiorIgnoreTransparent, spkZodiacFlags::interiorIgnoreTransparent},
 };
 
+typedef DataBlockField::Wire W;
+
+const DataBlockField SpkZodiacDataFields[] = {
+    dataBlockField("texture", TypeFilename, Offset(textureName, spkZodiacData)).sent(W::Text, 1),
+    dataBlockField("radius", TypeF32, Offset(radius, spkZodiacData)).sent(W::F32, 2),
+    dataBlockField("verticalRange", TypePoint2F, Offset(verticalRange, spkZodiacData)),
+    dataBlockWireOnly(Offset(verticalRange.x, spkZodiacData)).sent(W::F32, 3),
+    dataBlockWireOnly(Offset(verticalRange.y, spkZodiacData)).sent(W::F32, 4),
+    dataBlockField("scaleVerticalRange", TypeBool, Offset(scaleVerticalRange, spkZodiacData)),
+    dataBlockField("startAngle", TypeF32, Offset(startAngle, spkZodiacData)).sent(W::F32, 5),
+    dataBlockField("rotationRate", TypeF32, Offset(rotationRate, spkZodiacData)).sent(W::F32, 6),
+    dataBlockField("growInTime", TypeF32, Offset(growInTime, spkZodiacData)).sent(W::F32, 7),
+    dataBlockField("shrinkOutTime", TypeF32, Offset(shrinkOutTime, spkZodiacData)).sent(W::F32, 8),
+    dataBlockField("growthRate", TypeF32, Offset(growthRate, spkZodiacData)).sent(W::F32, 9),
+    dataBlockField("color", TypeColorF, Offset(color, spkZodiacData)).sent(W::Color, 10),
+    // The blend and the flags travel after the list, gathered in one word.
+    dataBlockField("blend", TypeEnum, Offset(blend, spkZodiacData)).namingValuesBy(&BlendTable),
+    dataBlockField("showOnTerrain", TypeBool, Offset(showOnTerrain, spkZodiacData)),
+    dataBlockField("showOnInteriors", TypeBool, Offset(showOnInteriors, spkZodiacData)),
+    dataBlockField("trackOrientConstraint", TypeBool, Offset(trackOrientConstraint, spkZodiacData)),
+    dataBlockField("interiorHorizontalOnly", TypeBool,
+                   Offset(interiorHorizontalOnly, spkZodiacData)),
+    dataBlockField("interiorIgnoreVertical", TypeBool,
+                   Offset(interiorIgnoreVertical, spkZodiacData)),
+    dataBlockField("interiorIgnoreBackfaces", TypeBool,
+                   Offset(interiorIgnoreBackfaces, spkZodiacData)),
+    dataBlockField("interiorIgnoreOpaque", TypeBool, Offset(interiorIgnoreOpaque, spkZodiacData)),
+    dataBlockField("interiorIgnoreTransparent", TypeBool,
+                   Offset(interiorIgnoreTransparent, spkZodiacData)),
+};
+
+const DataBlockFieldList SpkZodiacDataFieldList = dataBlockFieldList(SpkZodiacDataFields);
+
 } // namespace
 
 void spkZodiacData::registerFields() {
-    typedef spkZodiacData D;
     Parent::registerFields();
-    declareScalarField("texture", TypeFilename, Offset(textureName, D));
-    declareScalarField("radius", TypeF32, Offset(radius, D));
-    declareScalarField("verticalRange", TypePoint2F, Offset(verticalRange, D));
-    declareScalarField("scaleVerticalRange", TypeBool, Offset(scaleVerticalRange, D));
-    declareScalarField("startAngle", TypeF32, Offset(startAngle, D));
-    declareScalarField("rotationRate", TypeF32, Offset(rotationRate, D));
-    declareScalarField("growInTime", TypeF32, Offset(growInTime, D));
-    declareScalarField("shrinkOutTime", TypeF32, Offset(shrinkOutTime, D));
-    declareScalarField("growthRate", TypeF32, Offset(growthRate, D));
-    declareScalarField("color", TypeColorF, Offset(color, D));
-    declareField("blend", TypeEnum, Offset(blend, D), 1, &BlendTable);
-    declareScalarField("showOnTerrain", TypeBool, Offset(showOnTerrain, D));
-    declareScalarField("showOnInteriors", TypeBool, Offset(showOnInteriors, D));
-    declareScalarField("trackOrientConstraint", TypeBool, Offset(trackOrientConstraint, D));
-    declareScalarField("interiorHorizontalOnly", TypeBool, Offset(interiorHorizontalOnly, D));
-    declareScalarField("interiorIgnoreVertical", TypeBool, Offset(interiorIgnoreVertical, D));
-    declareScalarField("interiorIgnoreBackfaces", TypeBool, Offset(interiorIgnoreBackfaces, D));
-    declareScalarField("interiorIgnoreOpaque", TypeBool, Offset(interiorIgnoreOpaque, D));
-    declareScalarField("interiorIgnoreTransparent", TypeBool, Offset(interiorIgnoreTransparent, D));
+    declareFieldList(SpkZodiacDataFieldList);
 }
 
 U32 spkZodiacData::computeFlags() const {
@@ -110,32 +124,14 @@ F32 spkZodiacData::calcRotationAngle(F32 t, F32 speedFactor) const {
 
 void spkZodiacData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    spkWriteText(stream, textureName);
-    stream->write(radius);
-    stream->write(verticalRange.x);
-    stream->write(verticalRange.y);
-    stream->write(startAngle);
-    stream->write(rotationRate);
-    stream->write(growInTime);
-    stream->write(shrinkOutTime);
-    stream->write(growthRate);
-    stream->writeColorF(color);
+    packDataBlockFields(SpkZodiacDataFieldList, this, stream);
     stream->write(computeFlags());
 }
 
 void spkZodiacData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     mTexture = TextureHandle();
-    textureName = spkReadText(stream);
-    stream->read(&radius);
-    stream->read(&verticalRange.x);
-    stream->read(&verticalRange.y);
-    stream->read(&startAngle);
-    stream->read(&rotationRate);
-    stream->read(&growInTime);
-    stream->read(&shrinkOutTime);
-    stream->read(&growthRate);
-    stream->readColorF(&color);
+    unpackDataBlockFields(SpkZodiacDataFieldList, this, stream);
     U32 flags = 0;
     if (stream->read(&flags)) {
         takeFlags(flags);
