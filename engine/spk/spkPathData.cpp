@@ -2,6 +2,7 @@
 #include "spk/spkPathData.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/log.h"
@@ -68,20 +69,32 @@ bool findPathData(const char* name, spkPathData*& out) {
     return out != nullptr;
 }
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+// The points and rolls travel before the list, by hand, as the arrays they were parsed to.
+const DataBlockField SpkPathDataFields[] = {
+    dataBlockField("points", TypeString, Offset(pointsString, spkPathData)),
+    dataBlockField("roll", TypeString, Offset(rollString, spkPathData)),
+    dataBlockFieldSent("loop", TypeString, Offset(loopString, spkPathData), W::TextAnyCase, 1),
+    dataBlockFieldSent("mult", TypeF32, Offset(mult, spkPathData), W::F32, 5),
+    dataBlockFieldSent("delay", TypeF32, Offset(delay, spkPathData), W::F32, 2),
+    dataBlockFieldSent("lifetime", TypeF32, Offset(lifetime, spkPathData), W::F32, 3),
+    dataBlockFieldSent("timeOffset", TypeF32, Offset(timeOffset, spkPathData), W::F32, 4),
+    dataBlockFieldSent("reverse", TypeBool, Offset(reverse, spkPathData), W::Bool, 6),
+    dataBlockFieldSent("offset", TypePoint3F, Offset(offset, spkPathData), W::Point, 7),
+    dataBlockFieldSent("echo", TypeBool, Offset(echo, spkPathData), W::Bool, 8),
+    dataBlockFieldSent("concentric", TypeBool, Offset(concentric, spkPathData), W::Bool, 9),
+};
+
+const DataBlockFieldList SpkPathDataFieldList = dataBlockFieldList(SpkPathDataFields);
+
+} // namespace
+
 void spkPathData::registerFields() {
     Parent::registerFields();
-    typedef spkPathData P;
-    declareScalarField("points", TypeString, Offset(pointsString, P));
-    declareScalarField("roll", TypeString, Offset(rollString, P));
-    declareScalarField("loop", TypeString, Offset(loopString, P));
-    declareScalarField("mult", TypeF32, Offset(mult, P));
-    declareScalarField("delay", TypeF32, Offset(delay, P));
-    declareScalarField("lifetime", TypeF32, Offset(lifetime, P));
-    declareScalarField("timeOffset", TypeF32, Offset(timeOffset, P));
-    declareScalarField("reverse", TypeBool, Offset(reverse, P));
-    declareScalarField("offset", TypePoint3F, Offset(offset, P));
-    declareScalarField("echo", TypeBool, Offset(echo, P));
-    declareScalarField("concentric", TypeBool, Offset(concentric, P));
+    declareFieldList(SpkPathDataFieldList);
 }
 
 bool spkPathData::onAdd() {
@@ -165,15 +178,7 @@ void spkPathData::packToStream(BitStream* stream) {
             stream->write(roll);
         }
     }
-    stream->writeSizedString(loopString ? loopString : "", 255);
-    stream->write(delay);
-    stream->write(lifetime);
-    stream->write(timeOffset);
-    stream->write(mult);
-    stream->writeBool(reverse);
-    stream->writePoint3F(offset);
-    stream->writeBool(echo);
-    stream->writeBool(concentric);
+    packDataBlockFields(SpkPathDataFieldList, this, stream);
 }
 
 void spkPathData::unpackFromStream(BitStream* stream) {
@@ -203,16 +208,6 @@ void spkPathData::unpackFromStream(BitStream* stream) {
     if (rolls == count) {
         mRolls.swap(received);
     }
-    char loop[Stream::SizedStringBufferSize];
-    stream->readSizedString(loop);
-    loopString = internString(loop);
-    stream->read(&delay);
-    stream->read(&lifetime);
-    stream->read(&timeOffset);
-    stream->read(&mult);
-    reverse = stream->readBool();
-    stream->readPoint3F(&offset);
-    echo = stream->readBool();
-    concentric = stream->readBool();
+    unpackDataBlockFields(SpkPathDataFieldList, this, stream);
     resolveLoopType();
 }

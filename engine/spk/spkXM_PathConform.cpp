@@ -5,6 +5,7 @@
 #include "spk/spkPathData.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/log.h"
@@ -83,13 +84,28 @@ void spkXM_PathConform::applyModifier(F32, F32 elapsed, Point3F& position,
     orientation.postMultiply(turn);
 }
 
+namespace {
+
+typedef DataBlockField::Wire W;
+
+// The paths travel before the list, by hand, as the ids they were resolved to.
+const DataBlockField SpkXM_PathConformDataFields[] = {
+    dataBlockField("paths", TypeString, Offset(pathsString, spkXM_PathConformData)),
+    dataBlockFieldSent("pathMult", TypeF32, Offset(pathMult, spkXM_PathConformData), W::F32, 1),
+    dataBlockFieldSent("pathTimeOffset", TypeF32, Offset(pathTimeOffset, spkXM_PathConformData),
+                       W::F32, 2),
+    dataBlockFieldSent("orientToPath", TypeBool, Offset(orientToPath, spkXM_PathConformData),
+                       W::BoolByte, 3),
+};
+
+const DataBlockFieldList SpkXM_PathConformDataFieldList =
+    dataBlockFieldList(SpkXM_PathConformDataFields);
+
+} // namespace
+
 void spkXM_PathConformData::registerFields() {
     Parent::registerFields();
-    typedef spkXM_PathConformData P;
-    declareScalarField("paths", TypeString, Offset(pathsString, P));
-    declareScalarField("pathMult", TypeF32, Offset(pathMult, P));
-    declareScalarField("pathTimeOffset", TypeF32, Offset(pathTimeOffset, P));
-    declareScalarField("orientToPath", TypeBool, Offset(orientToPath, P));
+    declareFieldList(SpkXM_PathConformDataFieldList);
 }
 
 bool spkXM_PathConformData::onAdd() {
@@ -160,9 +176,7 @@ void spkXM_PathConformData::packToStream(BitStream* stream) {
     for (SimObjectId id : mPathIds) {
         stream->write(U32(id));
     }
-    stream->write(pathMult);
-    stream->write(pathTimeOffset);
-    stream->writeBoolByte(orientToPath);
+    packDataBlockFields(SpkXM_PathConformDataFieldList, this, stream);
 }
 
 void spkXM_PathConformData::unpackFromStream(BitStream* stream) {
@@ -178,9 +192,7 @@ void spkXM_PathConformData::unpackFromStream(BitStream* stream) {
             mPathIds.push_back(SimObjectId(id));
         }
     }
-    stream->read(&pathMult);
-    stream->read(&pathTimeOffset);
-    stream->readBoolByte(&orientToPath);
+    unpackDataBlockFields(SpkXM_PathConformDataFieldList, this, stream);
 }
 
 spkXM_Base* spkXM_PathConformData::createModifier(spkEffectWrapper* wrapper, bool) {
