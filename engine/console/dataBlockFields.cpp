@@ -147,6 +147,19 @@ void packField(const DataBlockField& field, const void* block, const void* stand
         stream->writeFloatInRange(fieldMember<F32>(block, field), field.bits, field.rangeMin,
                                   field.rangeMax);
         break;
+    case Wire::ChangedRawPoint:
+        AssertFatal(standard, "a changed point without the class's default");
+        if (stream->writeBool(pointsDiffer(fieldMember<Point3F>(block, field),
+                                           fieldMember<Point3F>(standard, field)))) {
+            stream->writePoint3F(fieldMember<Point3F>(block, field));
+        }
+        break;
+    case Wire::UnitFraction:
+        stream->writeUnitFloat(fieldMember<F32>(block, field) / field.rangeMax, field.bits);
+        break;
+    case Wire::UnitRgb:
+        DataBlockWire::writeUnitRgb(stream, fieldMember<ColorF>(block, field), field.bits);
+        break;
     }
 }
 
@@ -247,6 +260,18 @@ void unpackField(const DataBlockField& field, void* block, const void* standard,
     case Wire::FloatInRange:
         fieldMember<F32>(block, field) =
             stream->readFloatInRange(field.bits, field.rangeMin, field.rangeMax);
+        break;
+    case Wire::ChangedRawPoint:
+        fieldMember<Point3F>(block, field) = fieldMember<Point3F>(standard, field);
+        if (stream->readBool()) {
+            stream->readPoint3F(&fieldMember<Point3F>(block, field));
+        }
+        break;
+    case Wire::UnitFraction:
+        fieldMember<F32>(block, field) = stream->readUnitFloat(field.bits) * field.rangeMax;
+        break;
+    case Wire::UnitRgb:
+        DataBlockWire::readUnitRgb(stream, fieldMember<ColorF>(block, field), field.bits);
         break;
     }
 }

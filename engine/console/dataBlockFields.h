@@ -36,6 +36,9 @@ struct DataBlockField {
         Direction,         // a unit vector (Point3F) in `bits`
         IntInRange,        // an S32 clamped into the range, in the fewest bits holding its span
         FloatInRange,      // an F32 clamped into the range, in `bits`
+        ChangedRawPoint,   // a flag, then three F32 when the point differs from the default
+        UnitFraction,      // an F32 over rangeMax as a unit float in `bits`; read back times it
+        UnitRgb,           // red, green and blue as unit floats in `bits` (DataBlockWire)
     };
 
     Kind kind;
@@ -47,7 +50,7 @@ struct DataBlockField {
     U8 step;              // the place in the stream, from 1; 0 when not sent
     U8 gate;              // the step of the Bool that lets the value travel; 0 when it always does
     bool gateWhenClear;   // the value travels when that Bool is clear instead
-    U8 bits;              // of Bits, UnitFloat, Direction and FloatInRange
+    U8 bits;              // of the forms sent in a given number of bits
     F32 precision;        // of ChangedPoint
     F32 scale;            // of Scaled, on writing
     F32 readScale;        // of Scaled, on reading

@@ -102,16 +102,17 @@ public:
     Vector<Point3F> wiggleAxes;
     ResourceHandle shapeResource;
 
-private:
-    void resolveIds();
-    bool parseWiggleAxes();
-    bool loadShape(char* errorText, U32 errorTextSize);
-
     // Ids received from the network, until onAdd resolves them.
     SimObjectId mParticleEmitterId = 0;
     SimObjectId mParticleWaterEmitterId = 0;
     SimObjectId mSplashId = 0;
     SimObjectId mSoundId = 0;
+
+private:
+    void resolveIds();
+    bool parseWiggleAxes();
+    bool loadShape(char* errorText, U32 errorTextSize);
+
     bool mWiggleParsed = false;
 };
 

@@ -6,7 +6,7 @@
 
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
-#include "console/dataBlockWire.h"
+#include "console/dataBlockFields.h"
 #include "console/sim.h"
 #include "console/validators.h"
 #include "core/bitStream.h"
@@ -25,8 +25,6 @@
 IMPLEMENT_CO_DATABLOCK(spkMagicMissileData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(spkMagicMissileData);
 
-using namespace DataBlockWire;
-
 namespace {
 
 typedef spkMagicMissileData D;
@@ -42,10 +40,116 @@ FRangeValidator UnitValidator(0.0f, 1.0f);
 IRangeValidatorScaled TrackDelayValidator(1, 0, 100000);
 IRangeValidatorScaled TicksValidator(32, 0, 4095);
 
-// Ticks travel in 12 bits.
-U32 sentTicks(S32 ticks) {
-    return ticks < 0 ? 0u : ticks > 4095 ? 4095u : U32(ticks);
+typedef DataBlockField::Wire W;
+
+// The fields up to the wiggles. The wiggles travel after them by hand: their magnitudes and
+// speeds as counted floats, their axes as the unit axes parsed. Ticks travel in 12 bits.
+const DataBlockField MissileFields[] = {
+    dataBlockField("missileShapeName", TypeFilename, Offset(missileShapeName, D))
+        .sent(W::TextAnyCase, 1),
+    dataBlockField("projectileShapeName", TypeFilename, Offset(missileShapeName, D)),
+    dataBlockField("missileShapeScale", TypePoint3F, Offset(missileShapeScale, D))
+        .sent(W::ChangedRawPoint, 2),
+    dataBlockField("scale", TypePoint3F, Offset(missileShapeScale, D)),
+    dataBlockField("collisionMask", TypeS32, Offset(collisionMask, D)).sent(W::S32, 3),
+    dataBlockField("hasLight", TypeBool, Offset(hasLight, D)).sent(W::Bool, 8),
+    dataBlockField("lightRadius", TypeF32, Offset(lightRadius, D))
+        .sent(W::UnitFraction, 9)
+        .validatedBy(&LightRadiusValidator)
+        .inRange(0.0f, LightRadiusRange)
+        .inBits(LightRadiusBits)
+        .behind(8),
+    dataBlockField("lightColor", TypeColorF, Offset(lightColor, D))
+        .sent(W::UnitRgb, 10)
+        .inBits(LightColorBits)
+        .behind(8),
+    dataBlockField("hasWaterLight", TypeBool, Offset(hasWaterLight, D)).sent(W::Bool, 11),
+    dataBlockField("waterLightColor", TypeColorF, Offset(waterLightColor, D))
+        .sent(W::UnitRgb, 12)
+        .inBits(LightColorBits)
+        .behind(11),
+    dataBlockField("muzzleVelocity", TypeF32, Offset(muzzleVelocity, D))
+        .sent(W::F32, 20)
+        .validatedBy(&MuzzleVelocityValidator),
+    dataBlockField("startingVelocityVector", TypePoint3F, Offset(startingVelocityVector, D))
+        .sent(W::Point, 21),
+    dataBlockField("isBallistic", TypeBool, Offset(isBallistic, D)).sent(W::Bool, 14),
+    dataBlockField("isGuided", TypeBool, Offset(isGuided, D)).sent(W::Bool, 17),
+    dataBlockField("precision", TypeF32, Offset(precision, D))
+        .sent(W::F32, 18)
+        .validatedBy(&PrecisionValidator)
+        .behind(17),
+    dataBlockField("trackDelay", TypeS32, Offset(trackDelay, D))
+        .sent(W::S32, 19)
+        .validatedBy(&TrackDelayValidator)
+        .behind(17),
+    dataBlockField("ballisticCoefficient", TypeF32, Offset(ballisticCoefficient, D))
+        .sent(W::F32, 16)
+        .validatedBy(&UnitValidator)
+        .behind(14),
+    dataBlockField("gravityMod", TypeF32, Offset(gravityMod, D))
+        .sent(W::F32, 15)
+        .validatedBy(&UnitValidator)
+        .behind(14),
+    dataBlockField("followTerrain", TypeBool, Offset(followTerrain, D)),
+    dataBlockField("followTerrainHeight", TypeF32, Offset(followTerrainHeight, D)),
+    dataBlockField("followTerrainAdjustRate", TypeF32, Offset(followTerrainAdjustRate, D)),
+    dataBlockField("followTerrainAdjustDelay", TypeS32, Offset(followTerrainAdjustDelay, D))
+        .validatedBy(&TicksValidator),
+    dataBlockField("lifetime", TypeS32, Offset(lifetime, D))
+        .sent(W::IntInRange, 13)
+        .validatedBy(&TicksValidator)
+        .inRange(0.0f, 4095.0f),
+    dataBlockField("splash", TypeSplashDataPtr, Offset(splash, D))
+        .referenceSent(6, Offset(mSplashId, D)),
+    dataBlockField("sound", TypeAudioProfilePtr, Offset(sound, D))
+        .referenceSent(7, Offset(mSoundId, D)),
+    dataBlockField("particleEmitter", TypeParticleEmitterDataPtr, Offset(particleEmitter, D))
+        .referenceSent(4, Offset(mParticleEmitterId, D)),
+    dataBlockField("particleWaterEmitter", TypeParticleEmitterDataPtr,
+                   Offset(particleWaterEmitter, D))
+        .referenceSent(5, Offset(mParticleWaterEmitterId, D)),
+    dataBlockField("acceleration", TypeF32, Offset(acceleration, D)).sent(W::F32, 22),
+    dataBlockField("accelDelay", TypeS32, Offset(accelDelay, D))
+        .sent(W::S32, 23)
+        .validatedBy(&TicksValidator),
+    dataBlockField("accelLifetime", TypeS32, Offset(accelLifetime, D))
+        .sent(W::S32, 24)
+        .validatedBy(&TicksValidator),
+    dataBlockField("launchNode", TypeString, Offset(launchNode, D)).sent(W::TextAnyCase, 25),
+    dataBlockField("launchOffset", TypePoint3F, Offset(launchOffset, D)).sent(W::Point, 26),
+    dataBlockField("launchOffsetServer", TypePoint3F, Offset(launchOffsetServer, D))
+        .sent(W::Point, 27),
+    dataBlockField("launchOffsetClient", TypePoint3F, Offset(launchOffsetClient, D))
+        .sent(W::Point, 28),
+    dataBlockField("launchNodeOffset", TypePoint3F, Offset(launchNodeOffset, D)).sent(W::Point, 29),
+    dataBlockField("launchAimPitch", TypeF32, Offset(launchAimPitch, D)).sent(W::F32, 30),
+    dataBlockField("launchAimPan", TypeF32, Offset(launchAimPan, D)).sent(W::F32, 31),
+    dataBlockField("echoLaunchOffset", TypeBool, Offset(echoLaunchOffset, D)).sent(W::BoolByte, 32),
+    dataBlockField("wiggleMagnitudes", TypeF32Vector, Offset(wiggleMagnitudes, D)),
+    dataBlockField("wiggleSpeeds", TypeF32Vector, Offset(wiggleSpeeds, D)),
+    dataBlockField("wiggleAxis", TypeString, Offset(wiggleAxisText, D)),
+};
+
+// The hover fields, which travel after the wiggles too.
+const DataBlockField MissileHoverFields[] = {
+    dataBlockField("hoverAltitude", TypeF32, Offset(hoverAltitude, D)).sent(W::F32, 1),
+    dataBlockField("hoverAttackDistance", TypeF32, Offset(hoverAttackDistance, D)).sent(W::F32, 2),
+    dataBlockField("hoverAttackGradient", TypeF32, Offset(hoverAttackGradient, D)).sent(W::F32, 3),
+    dataBlockField("hoverTime", TypeS32, Offset(hoverTime, D))
+        .sent(W::IntInRange, 4)
+        .validatedBy(&TicksValidator)
+        .inRange(0.0f, 4095.0f),
+};
+
+const void* missileDefaults() {
+    // Made once and never destroyed: it is no registered object.
+    static const spkMagicMissileData* const standard = new spkMagicMissileData;
+    return standard;
 }
+
+const DataBlockFieldList MissileFieldList = dataBlockFieldList(MissileFields, missileDefaults);
+const DataBlockFieldList MissileHoverFieldList = dataBlockFieldList(MissileHoverFields);
 
 void writeFloats(BitStream* stream, const Vector<F32>& values, const char* name) {
     stream->write(U32(values.size()));
@@ -90,55 +194,8 @@ spkMagicMissileData::~spkMagicMissileData() = default;
 
 void spkMagicMissileData::registerFields() {
     Parent::registerFields();
-    declareScalarField("missileShapeName", TypeFilename, Offset(missileShapeName, D));
-    declareScalarField("projectileShapeName", TypeFilename, Offset(missileShapeName, D));
-    declareScalarField("missileShapeScale", TypePoint3F, Offset(missileShapeScale, D));
-    declareScalarField("scale", TypePoint3F, Offset(missileShapeScale, D));
-    declareScalarField("collisionMask", TypeS32, Offset(collisionMask, D));
-    declareScalarField("hasLight", TypeBool, Offset(hasLight, D));
-    declareValidatedField("lightRadius", TypeF32, Offset(lightRadius, D), &LightRadiusValidator);
-    declareScalarField("lightColor", TypeColorF, Offset(lightColor, D));
-    declareScalarField("hasWaterLight", TypeBool, Offset(hasWaterLight, D));
-    declareScalarField("waterLightColor", TypeColorF, Offset(waterLightColor, D));
-    declareValidatedField("muzzleVelocity", TypeF32, Offset(muzzleVelocity, D),
-                          &MuzzleVelocityValidator);
-    declareScalarField("startingVelocityVector", TypePoint3F, Offset(startingVelocityVector, D));
-    declareScalarField("isBallistic", TypeBool, Offset(isBallistic, D));
-    declareScalarField("isGuided", TypeBool, Offset(isGuided, D));
-    declareValidatedField("precision", TypeF32, Offset(precision, D), &PrecisionValidator);
-    declareValidatedField("trackDelay", TypeS32, Offset(trackDelay, D), &TrackDelayValidator);
-    declareValidatedField("ballisticCoefficient", TypeF32, Offset(ballisticCoefficient, D),
-                          &UnitValidator);
-    declareValidatedField("gravityMod", TypeF32, Offset(gravityMod, D), &UnitValidator);
-    declareScalarField("followTerrain", TypeBool, Offset(followTerrain, D));
-    declareScalarField("followTerrainHeight", TypeF32, Offset(followTerrainHeight, D));
-    declareScalarField("followTerrainAdjustRate", TypeF32, Offset(followTerrainAdjustRate, D));
-    declareValidatedField("followTerrainAdjustDelay", TypeS32, Offset(followTerrainAdjustDelay, D),
-                          &TicksValidator);
-    declareValidatedField("lifetime", TypeS32, Offset(lifetime, D), &TicksValidator);
-    declareScalarField("splash", TypeSplashDataPtr, Offset(splash, D));
-    declareScalarField("sound", TypeAudioProfilePtr, Offset(sound, D));
-    declareScalarField("particleEmitter", TypeParticleEmitterDataPtr, Offset(particleEmitter, D));
-    declareScalarField("particleWaterEmitter", TypeParticleEmitterDataPtr,
-                       Offset(particleWaterEmitter, D));
-    declareScalarField("acceleration", TypeF32, Offset(acceleration, D));
-    declareValidatedField("accelDelay", TypeS32, Offset(accelDelay, D), &TicksValidator);
-    declareValidatedField("accelLifetime", TypeS32, Offset(accelLifetime, D), &TicksValidator);
-    declareScalarField("launchNode", TypeString, Offset(launchNode, D));
-    declareScalarField("launchOffset", TypePoint3F, Offset(launchOffset, D));
-    declareScalarField("launchOffsetServer", TypePoint3F, Offset(launchOffsetServer, D));
-    declareScalarField("launchOffsetClient", TypePoint3F, Offset(launchOffsetClient, D));
-    declareScalarField("launchNodeOffset", TypePoint3F, Offset(launchNodeOffset, D));
-    declareScalarField("launchAimPitch", TypeF32, Offset(launchAimPitch, D));
-    declareScalarField("launchAimPan", TypeF32, Offset(launchAimPan, D));
-    declareScalarField("echoLaunchOffset", TypeBool, Offset(echoLaunchOffset, D));
-    declareScalarField("wiggleMagnitudes", TypeF32Vector, Offset(wiggleMagnitudes, D));
-    declareScalarField("wiggleSpeeds", TypeF32Vector, Offset(wiggleSpeeds, D));
-    declareScalarField("wiggleAxis", TypeString, Offset(wiggleAxisText, D));
-    declareScalarField("hoverAltitude", TypeF32, Offset(hoverAltitude, D));
-    declareScalarField("hoverAttackDistance", TypeF32, Offset(hoverAttackDistance, D));
-    declareScalarField("hoverAttackGradient", TypeF32, Offset(hoverAttackGradient, D));
-    declareValidatedField("hoverTime", TypeS32, Offset(hoverTime, D), &TicksValidator);
+    declareFieldList(MissileFieldList);
+    declareFieldList(MissileHoverFieldList);
 }
 
 TSShape* spkMagicMissileData::shape() const {
@@ -218,106 +275,19 @@ bool spkMagicMissileData::parseWiggleAxes() {
 
 void spkMagicMissileData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writeSizedString(missileShapeName);
-    if (stream->writeBool(missileShapeScale != Point3F(1.0f, 1.0f, 1.0f))) {
-        stream->writePoint3F(missileShapeScale);
-    }
-    stream->write(collisionMask);
-    writeReference(stream, particleEmitter, mParticleEmitterId);
-    writeReference(stream, particleWaterEmitter, mParticleWaterEmitterId);
-    writeReference(stream, splash, mSplashId);
-    writeReference(stream, sound, mSoundId);
-    if (stream->writeBool(hasLight)) {
-        stream->writeUnitFloat(lightRadius / LightRadiusRange, LightRadiusBits);
-        writeUnitRgb(stream, lightColor, LightColorBits);
-    }
-    if (stream->writeBool(hasWaterLight)) {
-        writeUnitRgb(stream, waterLightColor, LightColorBits);
-    }
-    stream->writeUnsigned(sentTicks(lifetime), TickBits);
-    if (stream->writeBool(isBallistic)) {
-        stream->write(gravityMod);
-        stream->write(ballisticCoefficient);
-    }
-    if (stream->writeBool(isGuided)) {
-        stream->write(precision);
-        stream->write(trackDelay);
-    }
-    stream->write(muzzleVelocity);
-    stream->writePoint3F(startingVelocityVector);
-    stream->write(acceleration);
-    stream->write(accelDelay);
-    stream->write(accelLifetime);
-    stream->writeSizedString(launchNode);
-    stream->writePoint3F(launchOffset);
-    stream->writePoint3F(launchOffsetServer);
-    stream->writePoint3F(launchOffsetClient);
-    stream->writePoint3F(launchNodeOffset);
-    stream->write(launchAimPitch);
-    stream->write(launchAimPan);
-    stream->write(U8(echoLaunchOffset ? 1 : 0));
+    packDataBlockFields(MissileFieldList, this, stream);
     writeFloats(stream, wiggleMagnitudes, "spkMagicMissile: wiggle_magnitudes");
     writeFloats(stream, wiggleSpeeds, "spkMagicMissile: wiggle_speeds");
     stream->write(U32(wiggleAxes.size()));
     for (const Point3F& axis : wiggleAxes) {
         stream->writePoint3F(axis);
     }
-    stream->write(hoverAltitude);
-    stream->write(hoverAttackDistance);
-    stream->write(hoverAttackGradient);
-    stream->writeUnsigned(sentTicks(hoverTime), TickBits);
+    packDataBlockFields(MissileHoverFieldList, this, stream);
 }
 
 void spkMagicMissileData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    char text[Stream::SizedStringBufferSize];
-    stream->readSizedString(text);
-    missileShapeName = internString(text, false);
-    missileShapeScale.set(1.0f, 1.0f, 1.0f);
-    if (stream->readBool()) {
-        stream->readPoint3F(&missileShapeScale);
-    }
-    stream->read(&collisionMask);
-    mParticleEmitterId = readReference(stream);
-    mParticleWaterEmitterId = readReference(stream);
-    mSplashId = readReference(stream);
-    mSoundId = readReference(stream);
-    hasLight = stream->readBool();
-    if (hasLight) {
-        lightRadius = stream->readUnitFloat(LightRadiusBits) * LightRadiusRange;
-        readUnitRgb(stream, lightColor, LightColorBits);
-    }
-    hasWaterLight = stream->readBool();
-    if (hasWaterLight) {
-        readUnitRgb(stream, waterLightColor, LightColorBits);
-    }
-    lifetime = S32(stream->readUnsigned(TickBits));
-    isBallistic = stream->readBool();
-    if (isBallistic) {
-        stream->read(&gravityMod);
-        stream->read(&ballisticCoefficient);
-    }
-    isGuided = stream->readBool();
-    if (isGuided) {
-        stream->read(&precision);
-        stream->read(&trackDelay);
-    }
-    stream->read(&muzzleVelocity);
-    stream->readPoint3F(&startingVelocityVector);
-    stream->read(&acceleration);
-    stream->read(&accelDelay);
-    stream->read(&accelLifetime);
-    stream->readSizedString(text);
-    launchNode = internString(text, false);
-    stream->readPoint3F(&launchOffset);
-    stream->readPoint3F(&launchOffsetServer);
-    stream->readPoint3F(&launchOffsetClient);
-    stream->readPoint3F(&launchNodeOffset);
-    stream->read(&launchAimPitch);
-    stream->read(&launchAimPan);
-    U8 echo = 0;
-    stream->read(&echo);
-    echoLaunchOffset = echo != 0;
+    unpackDataBlockFields(MissileFieldList, this, stream);
     readFloats(stream, wiggleMagnitudes, "spkMagicMissile: wiggle_magnitudes");
     readFloats(stream, wiggleSpeeds, "spkMagicMissile: wiggle_speeds");
     U32 axisCount = 0;
@@ -329,10 +299,7 @@ void spkMagicMissileData::unpackFromStream(BitStream* stream) {
         wiggleAxes.pushBack(axis);
     }
     mWiggleParsed = true;
-    stream->read(&hoverAltitude);
-    stream->read(&hoverAttackDistance);
-    stream->read(&hoverAttackGradient);
-    hoverTime = S32(stream->readUnsigned(TickBits));
+    unpackDataBlockFields(MissileHoverFieldList, this, stream);
 }
 
 bool spkMagicMissileData::preloadResources(bool server, char* errorText, U32 errorTextSize) {

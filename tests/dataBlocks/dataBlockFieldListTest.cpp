@@ -1,6 +1,9 @@
 // What a datablock's field list leaves alone when a stream is read into a datablock that
-// exists, as a client updates one the server sends again: members behind a clear gate, and
-// the ids of references that keep theirs when none is sent, while other references clear.
+// exists, as a client updates one the server sends again: members behind a clear gate (or a
+// set one, for a gate that opens when clear), and the ids of references that keep theirs
+// when none is sent, while other references clear. Values sent in a range arrive in it.
+#include "audio/audioEnvironment.h"
+#include "audio/audioSampleEnvironment.h"
 #include "core/bitStream.h"
 #include "game/explosion.h"
 #include "game/shapeBaseData.h"
@@ -67,4 +70,56 @@ TEST(DataBlockFieldList, HeldReferencesKeepTheirIdsWhenNoneIsSent) {
     copyThroughStream(sent, held);
     EXPECT_EQ(held.debrisId, 50u);
     EXPECT_EQ(held.emitterIds[1], 51u);
+}
+
+TEST(DataBlockFieldList, AGateOpenWhenClearSendsOnlyItsOwnSide) {
+    AudioEnvironment sent;
+    sent.mUseRoom = true;
+    sent.mRoom = AudioEnvironment::Cave;
+    sent.mReverb = 1500;
+    sent.mFlags = 9;
+    AudioEnvironment held;
+    held.mUseRoom = false;
+    held.mRoom = AudioEnvironment::Forest;
+    held.mReverb = -300;
+    held.mFlags = 3;
+    copyThroughStream(sent, held);
+    EXPECT_TRUE(held.mUseRoom);
+    EXPECT_EQ(held.mRoom, S32(AudioEnvironment::Cave));
+    EXPECT_EQ(held.mReverb, -300);
+    EXPECT_EQ(held.mFlags, 3);
+
+    sent.mUseRoom = false;
+    sent.mRoom = AudioEnvironment::Arena;
+    copyThroughStream(sent, held);
+    EXPECT_FALSE(held.mUseRoom);
+    EXPECT_EQ(held.mRoom, S32(AudioEnvironment::Cave));
+    EXPECT_EQ(held.mReverb, 1500);
+    EXPECT_EQ(held.mFlags, 9);
+}
+
+TEST(DataBlockFieldList, RangedValuesArriveClampedIntoTheirRange) {
+    struct Case {
+        S32 direct;
+        F32 occlusionRoomRatio;
+        S32 directReceived;
+        F32 occlusionRoomRatioReceived;
+    };
+    const Case cases[] = {
+        {-500, 5.0f, -500, 5.0f},       // inside: as sent, the float to its steps
+        {5000, 25.0f, 1000, 10.0f},     // above: the top of the range
+        {-20000, -3.0f, -10000, 0.0f},  // below: the bottom
+        {-10000, 10.0f, -10000, 10.0f}, // the ends themselves
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.direct);
+        AudioSampleEnvironment sent;
+        sent.mDirect = each.direct;
+        sent.mOcclusionRoomRatio = each.occlusionRoomRatio;
+        AudioSampleEnvironment held;
+        copyThroughStream(sent, held);
+        EXPECT_EQ(held.mDirect, each.directReceived);
+        // 9 bits over 0..10: a step is 10/511.
+        EXPECT_NEAR(held.mOcclusionRoomRatio, each.occlusionRoomRatioReceived, 10.0f / 511.0f);
+    }
 }
