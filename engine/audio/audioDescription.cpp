@@ -102,9 +102,7 @@ const DataBlockField AudioDescriptionFields[] = {
         .inBits(TypeBits),
 };
 
-const DataBlockFieldList AudioDescriptionFieldList = {
-    AudioDescriptionFields, sizeof(AudioDescriptionFields) / sizeof(AudioDescriptionFields[0]),
-    nullptr};
+const DataBlockFieldList AudioDescriptionFieldList = dataBlockFieldList(AudioDescriptionFields);
 
 } // namespace
 

@@ -105,9 +105,7 @@ const DataBlockField AudioEnvironmentFields[] = {
         .behindClear(1),
 };
 
-const DataBlockFieldList AudioEnvironmentFieldList = {
-    AudioEnvironmentFields, sizeof(AudioEnvironmentFields) / sizeof(AudioEnvironmentFields[0]),
-    nullptr};
+const DataBlockFieldList AudioEnvironmentFieldList = dataBlockFieldList(AudioEnvironmentFields);
 
 } // namespace
 

@@ -34,8 +34,7 @@ const DataBlockField AudioProfileFields[] = {
     dataBlockField("preload", TypeBool, Offset(mPreload, AudioProfile)).sent(W::Bool, 4),
 };
 
-const DataBlockFieldList AudioProfileFieldList = {
-    AudioProfileFields, sizeof(AudioProfileFields) / sizeof(AudioProfileFields[0]), nullptr};
+const DataBlockFieldList AudioProfileFieldList = dataBlockFieldList(AudioProfileFields);
 
 } // namespace
 

@@ -57,9 +57,7 @@ const DataBlockField SampleEnvironmentFields[] = {
         .inBits(AudioSampleEnvironmentFlagBits),
 };
 
-const DataBlockFieldList SampleEnvironmentFieldList = {
-    SampleEnvironmentFields, sizeof(SampleEnvironmentFields) / sizeof(SampleEnvironmentFields[0]),
-    nullptr};
+const DataBlockFieldList SampleEnvironmentFieldList = dataBlockFieldList(SampleEnvironmentFields);
 
 } // namespace
 

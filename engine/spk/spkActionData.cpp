@@ -1,8 +1,6 @@
 // The action datablocks: their fields, the machine gun's projectile check and the streams.
 #include "spk/spkActionData.h"
 
-#include "spk/spkDataStream.h"
-
 #include "console/consoleTypes.h"
 #include "console/dataBlockFields.h"
 #include "console/dataBlockWire.h"
@@ -88,8 +86,6 @@ void spkAnimClipData::unpackFromStream(BitStream* stream) {
 
 namespace {
 
-typedef DataBlockField::Wire W;
-
 const DataBlockField SpkCameraShakeDataFields[] = {
     dataBlockField("frequency", TypePoint3F, Offset(frequency, spkCameraShakeData))
         .sent(W::Point, 1),
@@ -121,8 +117,6 @@ void spkCameraShakeData::unpackFromStream(BitStream* stream) {
 // ---- spkDamageData ----------------------------------------------------------------------
 
 namespace {
-
-typedef DataBlockField::Wire W;
 
 const DataBlockField SpkDamageDataFields[] = {
     dataBlockField("label", TypeString, Offset(label, spkDamageData)).sent(W::Text, 1),
@@ -207,8 +201,6 @@ void spkMachineGunData::unpackFromStream(BitStream* stream) {
 // ---- spkScriptEventData -----------------------------------------------------------------
 
 namespace {
-
-typedef DataBlockField::Wire W;
 
 const DataBlockField SpkScriptEventDataFields[] = {
     dataBlockField("methodName", TypeString, Offset(methodName, spkScriptEventData))

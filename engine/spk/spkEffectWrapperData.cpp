@@ -26,10 +26,6 @@ constexpr U32 ModifierCountBits = 6;
 typedef DataBlockField::Wire W;
 typedef spkEffectWrapperData WrapperBlock;
 
-DataBlockField wrapperField(const char* name, const S32& type, U32 offset, W form, U8 step) {
-    return dataBlockField(name, type, offset).sent(form, step);
-}
-
 // Each alternative's condition and its off-condition, side by side from step 12.
 DataBlockField wrapperCondition(U32 arrayOffset, U32 index, U32 pair) {
     return dataBlockWireOnly(arrayOffset + index * sizeof(S32))
@@ -41,40 +37,42 @@ DataBlockField wrapperCondition(U32 arrayOffset, U32 index, U32 pair) {
 // no reference, not the id it was sent.
 const DataBlockField WrapperFields[] = {
     dataBlockField("effect", TypeSimDataBlockPtr, Offset(effect, WrapperBlock)),
-    wrapperField("effectName", TypeString, Offset(effectName, WrapperBlock), W::Text, 1),
-    wrapperField("constraint", TypeString, Offset(constraintText, WrapperBlock), W::Text, 2),
-    wrapperField("posConstraint", TypeString, Offset(posConstraintText, WrapperBlock), W::Text, 3),
-    wrapperField("posConstraint2", TypeString, Offset(posConstraint2Text, WrapperBlock), W::Text,
-                 5),
-    wrapperField("orientConstraint", TypeString, Offset(orientConstraintText, WrapperBlock),
-                 W::Text, 4),
-    wrapperField("lifeConstraint", TypeString, Offset(lifeConstraintText, WrapperBlock), W::Text,
-                 6),
-    wrapperField("isConstraintSrc", TypeBool, Offset(isConstraintSrc, WrapperBlock), W::BoolByte,
-                 7),
+    dataBlockFieldSent("effectName", TypeString, Offset(effectName, WrapperBlock), W::Text, 1),
+    dataBlockFieldSent("constraint", TypeString, Offset(constraintText, WrapperBlock), W::Text, 2),
+    dataBlockFieldSent("posConstraint", TypeString, Offset(posConstraintText, WrapperBlock),
+                       W::Text, 3),
+    dataBlockFieldSent("posConstraint2", TypeString, Offset(posConstraint2Text, WrapperBlock),
+                       W::Text, 5),
+    dataBlockFieldSent("orientConstraint", TypeString, Offset(orientConstraintText, WrapperBlock),
+                       W::Text, 4),
+    dataBlockFieldSent("lifeConstraint", TypeString, Offset(lifeConstraintText, WrapperBlock),
+                       W::Text, 6),
+    dataBlockFieldSent("isConstraintSrc", TypeBool, Offset(isConstraintSrc, WrapperBlock),
+                       W::BoolByte, 7),
     dataBlockField("ghostIsConstraintSrc", TypeBool, Offset(ghostIsConstraintSrc, WrapperBlock)),
-    wrapperField("delay", TypeF32, Offset(delay, WrapperBlock), W::F32, 21),
-    wrapperField("lifetime", TypeF32, Offset(lifetime, WrapperBlock), W::F32, 22),
-    wrapperField("fadeInTime", TypeF32, Offset(fadeInTime, WrapperBlock), W::F32, 23),
-    wrapperField("residueLifetime", TypeF32, Offset(residueLifetime, WrapperBlock), W::F32, 30),
-    wrapperField("fadeOutTime", TypeF32, Offset(fadeOutTime, WrapperBlock), W::F32, 24),
-    wrapperField("rateFactor", TypeF32, Offset(rateFactor, WrapperBlock), W::F32, 31),
-    wrapperField("scaleFactor", TypeF32, Offset(scaleFactor, WrapperBlock), W::F32, 32),
-    wrapperField("fadeFactor", TypeF32, Offset(fadeFactor, WrapperBlock), W::F32, 33),
-    wrapperField("isLooping", TypeBool, Offset(isLooping, WrapperBlock), W::BoolByte, 25),
-    wrapperField("loopCount", TypeS32, Offset(loopCount, WrapperBlock), W::S32, 26),
-    wrapperField("loopGapTime", TypeF32, Offset(loopGapTime, WrapperBlock), W::F32, 27),
-    wrapperField("ignoreTimeFactor", TypeBool, Offset(ignoreTimeFactor, WrapperBlock), W::BoolByte,
-                 28),
-    wrapperField("propagateTimeFactor", TypeBool, Offset(propagateTimeFactor, WrapperBlock),
-                 W::BoolByte, 29),
+    dataBlockFieldSent("delay", TypeF32, Offset(delay, WrapperBlock), W::F32, 21),
+    dataBlockFieldSent("lifetime", TypeF32, Offset(lifetime, WrapperBlock), W::F32, 22),
+    dataBlockFieldSent("fadeInTime", TypeF32, Offset(fadeInTime, WrapperBlock), W::F32, 23),
+    dataBlockFieldSent("residueLifetime", TypeF32, Offset(residueLifetime, WrapperBlock), W::F32,
+                       30),
+    dataBlockFieldSent("fadeOutTime", TypeF32, Offset(fadeOutTime, WrapperBlock), W::F32, 24),
+    dataBlockFieldSent("rateFactor", TypeF32, Offset(rateFactor, WrapperBlock), W::F32, 31),
+    dataBlockFieldSent("scaleFactor", TypeF32, Offset(scaleFactor, WrapperBlock), W::F32, 32),
+    dataBlockFieldSent("fadeFactor", TypeF32, Offset(fadeFactor, WrapperBlock), W::F32, 33),
+    dataBlockFieldSent("isLooping", TypeBool, Offset(isLooping, WrapperBlock), W::BoolByte, 25),
+    dataBlockFieldSent("loopCount", TypeS32, Offset(loopCount, WrapperBlock), W::S32, 26),
+    dataBlockFieldSent("loopGapTime", TypeF32, Offset(loopGapTime, WrapperBlock), W::F32, 27),
+    dataBlockFieldSent("ignoreTimeFactor", TypeBool, Offset(ignoreTimeFactor, WrapperBlock),
+                       W::BoolByte, 28),
+    dataBlockFieldSent("propagateTimeFactor", TypeBool, Offset(propagateTimeFactor, WrapperBlock),
+                       W::BoolByte, 29),
     dataBlockField("rankingRange", TypeByteRange, Offset(rankingRange, WrapperBlock)),
     dataBlockWireOnly(Offset(rankingRange.low, WrapperBlock)).sent(W::Byte, 8),
     dataBlockWireOnly(Offset(rankingRange.high, WrapperBlock)).sent(W::Byte, 9),
     dataBlockField("levelOfDetailRange", TypeByteRange, Offset(levelOfDetailRange, WrapperBlock)),
     dataBlockWireOnly(Offset(levelOfDetailRange.low, WrapperBlock)).sent(W::Byte, 10),
     dataBlockWireOnly(Offset(levelOfDetailRange.high, WrapperBlock)).sent(W::Byte, 11),
-    wrapperField("lifeConditions", TypeS32, Offset(lifeConditions, WrapperBlock), W::S32, 20),
+    dataBlockFieldSent("lifeConditions", TypeS32, Offset(lifeConditions, WrapperBlock), W::S32, 20),
     dataBlockField("execConditions", TypeS32, Offset(execConditions, WrapperBlock))
         .elements(WrapperBlock::MaxConditionAlternatives),
     dataBlockField("execOffConditions", TypeS32, Offset(execOffConditions, WrapperBlock))
@@ -98,18 +96,16 @@ const DataBlockField WrapperTailFields[] = {
     dataBlockField("forcedBBox", TypeBox3F, Offset(forcedBBox, WrapperBlock)),
     dataBlockWireOnly(Offset(forcedBBox.min, WrapperBlock)).sent(W::Point, 1),
     dataBlockWireOnly(Offset(forcedBBox.max, WrapperBlock)).sent(W::Point, 2),
-    wrapperField("updateForcedBBox", TypeBool, Offset(updateForcedBBox, WrapperBlock), W::BoolByte,
-                 3),
-    wrapperField("sortPriority", TypeS8, Offset(sortPriority, WrapperBlock), W::Byte, 4),
-    wrapperField("direction", TypePoint3F, Offset(direction, WrapperBlock), W::Point, 5),
-    wrapperField("speed", TypeF32, Offset(speed, WrapperBlock), W::F32, 6),
-    wrapperField("mass", TypeF32, Offset(mass, WrapperBlock), W::F32, 7),
+    dataBlockFieldSent("updateForcedBBox", TypeBool, Offset(updateForcedBBox, WrapperBlock),
+                       W::BoolByte, 3),
+    dataBlockFieldSent("sortPriority", TypeS8, Offset(sortPriority, WrapperBlock), W::Byte, 4),
+    dataBlockFieldSent("direction", TypePoint3F, Offset(direction, WrapperBlock), W::Point, 5),
+    dataBlockFieldSent("speed", TypeF32, Offset(speed, WrapperBlock), W::F32, 6),
+    dataBlockFieldSent("mass", TypeF32, Offset(mass, WrapperBlock), W::F32, 7),
 };
 
-const DataBlockFieldList WrapperFieldList = {
-    WrapperFields, sizeof(WrapperFields) / sizeof(WrapperFields[0]), nullptr};
-const DataBlockFieldList WrapperTailFieldList = {
-    WrapperTailFields, sizeof(WrapperTailFields) / sizeof(WrapperTailFields[0]), nullptr};
+const DataBlockFieldList WrapperFieldList = dataBlockFieldList(WrapperFields);
+const DataBlockFieldList WrapperTailFieldList = dataBlockFieldList(WrapperTailFields);
 
 } // namespace
 

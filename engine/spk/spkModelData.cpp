@@ -2,8 +2,6 @@
 // stream.
 #include "spk/spkModel.h"
 
-#include "spk/spkDataStream.h"
-
 #include "console/consoleTypes.h"
 #include "console/dataBlockFields.h"
 #include "console/consoleVariables.h"

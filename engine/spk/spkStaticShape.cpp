@@ -2,8 +2,6 @@
 // visibility and constraint-source record.
 #include "spk/spkStaticShape.h"
 
-#include "spk/spkDataStream.h"
-
 #include "console/consoleTypes.h"
 #include "console/dataBlockFields.h"
 #include "core/bitStream.h"

@@ -1,8 +1,6 @@
 // spkVolumeLightData: fields and stream.
 #include "spk/spkVolumeLightData.h"
 
-#include "spk/spkDataStream.h"
-
 #include "console/consoleTypes.h"
 #include "console/dataBlockFields.h"
 #include "core/bitStream.h"

@@ -92,8 +92,6 @@ void spkXM_BaseData::unpackFromStream(BitStream* stream) {
 
 namespace {
 
-typedef DataBlockField::Wire W;
-
 const DataBlockField SpkXM_WeightedBaseDataFields[] = {
     dataBlockField("delay", TypeF32, Offset(delay, spkXM_WeightedBaseData)).sent(W::F32, 1),
     dataBlockField("lifetime", TypeF32, Offset(lifetime, spkXM_WeightedBaseData)).sent(W::F32, 2),

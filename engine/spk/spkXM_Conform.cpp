@@ -2,7 +2,6 @@
 #include "spk/spkXM_Conform.h"
 
 #include "spk/spkConstraint.h"
-#include "spk/spkDataStream.h"
 
 #include "console/consoleTypes.h"
 #include "console/dataBlockFields.h"
@@ -170,8 +169,6 @@ spkXM_Base* spkXM_BoxConformData::createModifier(spkEffectWrapper* wrapper, bool
 
 namespace {
 
-typedef DataBlockField::Wire W;
-
 const DataBlockField SpkXM_GroundConformDataFields[] = {
     dataBlockField("height", TypeF32, Offset(height, spkXM_GroundConformData)).sent(W::F32, 1),
     dataBlockField("conformToTerrain", TypeBool, Offset(conformToTerrain, spkXM_GroundConformData))
@@ -209,8 +206,6 @@ spkXM_Base* spkXM_GroundConformData::createModifier(spkEffectWrapper* wrapper, b
 }
 
 namespace {
-
-typedef DataBlockField::Wire W;
 
 const DataBlockField SpkXM_MountedImageNodeDataFields[] = {
     dataBlockField("imageSlot", TypeS32, Offset(imageSlot, spkXM_MountedImageNodeData))

@@ -114,8 +114,6 @@ spkXM_Base* spkXM_LocalOffsetData::createModifier(spkEffectWrapper* wrapper, boo
 
 namespace {
 
-typedef DataBlockField::Wire W;
-
 const DataBlockField SpkXM_WorldOffsetDataFields[] = {
     dataBlockField("worldOffset", TypePoint3F, Offset(worldOffset, spkXM_WorldOffsetData))
         .sent(W::Point, 1),
@@ -158,8 +156,6 @@ spkXM_Base* spkXM_WorldOffsetData::createModifier(spkEffectWrapper* wrapper, boo
 
 namespace {
 
-typedef DataBlockField::Wire W;
-
 const DataBlockField SpkXM_ScaleBiasedHeightOffsetDataFields[] = {
     dataBlockField("heightOffset", TypeF32, Offset(heightOffset, spkXM_ScaleBiasedHeightOffsetData))
         .sent(W::F32, 1),
@@ -200,8 +196,6 @@ spkXM_Base* spkXM_ScaleBiasedHeightOffsetData::createModifier(spkEffectWrapper* 
 
 namespace {
 
-typedef DataBlockField::Wire W;
-
 const DataBlockField SpkXM_ScaleDataFields[] = {
     dataBlockField("scale", TypePoint3F, Offset(scale, spkXM_ScaleData)).sent(W::Point, 1),
 };
@@ -230,8 +224,6 @@ spkXM_Base* spkXM_ScaleData::createModifier(spkEffectWrapper* wrapper, bool) {
 }
 
 namespace {
-
-typedef DataBlockField::Wire W;
 
 const DataBlockField SpkXM_ShockwaveDataFields[] = {
     dataBlockField("rate", TypeF32, Offset(rate, spkXM_ShockwaveData)).sent(W::F32, 1),

@@ -125,8 +125,6 @@ spkXM_Base* spkXM_AimData::createModifier(spkEffectWrapper* wrapper, bool) {
 
 namespace {
 
-typedef DataBlockField::Wire W;
-
 const DataBlockField SpkXM_RandomRotDataFields[] = {
     dataBlockField("axis", TypePoint3F, Offset(axis, spkXM_RandomRotData)).sent(W::Point, 1),
     dataBlockField("thetaMin", TypeF32, Offset(thetaMin, spkXM_RandomRotData)).sent(W::F32, 2),
@@ -168,8 +166,6 @@ spkXM_Base* spkXM_RandomRotData::createModifier(spkEffectWrapper* wrapper, bool)
 }
 
 namespace {
-
-typedef DataBlockField::Wire W;
 
 const DataBlockField SpkXM_SpinDataFields[] = {
     dataBlockField("spinAxis", TypePoint3F, Offset(spinAxis, spkXM_SpinData)).sent(W::Point, 1),
