@@ -154,11 +154,12 @@ void spkDamageData::unpackFromStream(BitStream* stream) {
 
 namespace {
 
-// Both travel by hand: the projectile as the block it points to, which a client resolves
-// as it reads.
+// The projectile travels before the list, by hand: as the block it points to, which a
+// client resolves as it reads.
 const DataBlockField SpkMachineGunDataFields[] = {
     dataBlockField("projectile", TypeProjectileDataPtr, Offset(projectile, spkMachineGunData)),
-    dataBlockField("roundsPerMinute", TypeS32, Offset(roundsPerMinute, spkMachineGunData)),
+    dataBlockFieldSent("roundsPerMinute", TypeS32, Offset(roundsPerMinute, spkMachineGunData),
+                       W::S32, 1),
 };
 
 const DataBlockFieldList SpkMachineGunDataFieldList = dataBlockFieldList(SpkMachineGunDataFields);
@@ -186,7 +187,7 @@ bool spkMachineGunData::onAdd() {
 void spkMachineGunData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     DataBlockWire::writeReference(stream, projectile, 0);
-    stream->write(roundsPerMinute);
+    packDataBlockFields(SpkMachineGunDataFieldList, this, stream);
 }
 
 void spkMachineGunData::unpackFromStream(BitStream* stream) {
@@ -195,7 +196,7 @@ void spkMachineGunData::unpackFromStream(BitStream* stream) {
     if (const SimObjectId id = DataBlockWire::readReference(stream)) {
         projectile = asProjectileData(Sim::lookupObjectById(id));
     }
-    stream->read(&roundsPerMinute);
+    unpackDataBlockFields(SpkMachineGunDataFieldList, this, stream);
 }
 
 // ---- spkScriptEventData -----------------------------------------------------------------

@@ -58,12 +58,18 @@ const DataBlockField SpkMagicSpellDataFields[] = {
                    Offset(movementInterruptSpeed, spkMagicSpellData))
         .sent(W::F32, 11),
     dataBlockField("missile", TypespkMagicMissileDataPtr, Offset(missile, spkMagicSpellData)),
-    dataBlockField("launchOnServerSignal", TypeBool,
-                   Offset(launchOnServerSignal, spkMagicSpellData)),
-    dataBlockField("primaryTargetTypes", TypeS32, Offset(primaryTargetTypes, spkMagicSpellData)),
+};
+
+// The fields after the missile, which travel after it too.
+const DataBlockField SpkMagicSpellTailFields[] = {
+    dataBlockFieldSent("launchOnServerSignal", TypeBool,
+                       Offset(launchOnServerSignal, spkMagicSpellData), W::BoolByte, 1),
+    dataBlockFieldSent("primaryTargetTypes", TypeS32, Offset(primaryTargetTypes, spkMagicSpellData),
+                       W::U32, 2),
 };
 
 const DataBlockFieldList SpkMagicSpellDataFieldList = dataBlockFieldList(SpkMagicSpellDataFields);
+const DataBlockFieldList SpkMagicSpellTailFieldList = dataBlockFieldList(SpkMagicSpellTailFields);
 
 } // namespace
 
@@ -71,6 +77,7 @@ void spkMagicSpellData::registerFields() {
     Parent::registerFields();
     typedef spkMagicSpellData P;
     declareFieldList(SpkMagicSpellDataFieldList);
+    declareFieldList(SpkMagicSpellTailFieldList);
     // The effect adders, by hand after the list: each assignment runs its setter.
     declareAccessorField(AdderNames[CastingPhase], TypespkEffectWrapperDataPtr,
                          Offset(mAddEffect, P), &P::setAddEffect<CastingPhase>, nullptr);
@@ -138,12 +145,11 @@ bool spkMagicSpellData::preloadResources(bool server, char* errorText, U32 error
 void spkMagicSpellData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     packDataBlockFields(SpkMagicSpellDataFieldList, this, stream);
-    // By hand after the list: the missile, whose id still pending wins over the block it
-    // points to, then the fields behind it and the effect lists.
+    // The missile by hand: an id still pending wins over the block it points to.
     const U32 missileId = mMissilePending ? mMissileId : missile ? missile->getId() : 0;
     DataBlockWire::writeReference(stream, missileId);
-    stream->write(U8(launchOnServerSignal));
-    stream->write(primaryTargetTypes);
+    packDataBlockFields(SpkMagicSpellTailFieldList, this, stream);
+    // The effect lists travel last, as they send themselves.
     for (const spkEffectList& list : lists) {
         list.pack(stream);
     }
@@ -155,10 +161,7 @@ void spkMagicSpellData::unpackFromStream(BitStream* stream) {
     missile = nullptr;
     mMissileId = DataBlockWire::readReference(stream);
     mMissilePending = true;
-    U8 signal = 0;
-    stream->read(&signal);
-    launchOnServerSignal = signal != 0;
-    stream->read(&primaryTargetTypes);
+    unpackDataBlockFields(SpkMagicSpellTailFieldList, this, stream);
     for (spkEffectList& list : lists) {
         list.unpack(stream);
     }
