@@ -1,12 +1,14 @@
 // What a datablock's field list leaves alone when a stream is read into a datablock that
 // exists, as a client updates one the server sends again: members behind a clear gate (or a
 // set one, for a gate that opens when clear), and the ids of references that keep theirs
-// when none is sent, while other references clear. Values sent in a range arrive in it.
+// when none is sent, while other references clear. Values sent in a range arrive in it, and
+// a point sent only when changed arrives as the class's default when it is not.
 #include "audio/audioEnvironment.h"
 #include "audio/audioSampleEnvironment.h"
 #include "core/bitStream.h"
 #include "game/explosion.h"
 #include "game/shapeBaseData.h"
+#include "spk/spkMagicMissile.h"
 
 #include <gtest/gtest.h>
 
@@ -122,4 +124,16 @@ TEST(DataBlockFieldList, RangedValuesArriveClampedIntoTheirRange) {
         // 9 bits over 0..10: a step is 10/511.
         EXPECT_NEAR(held.mOcclusionRoomRatio, each.occlusionRoomRatioReceived, 10.0f / 511.0f);
     }
+}
+
+TEST(DataBlockFieldList, APointSentOnlyWhenChangedArrivesAsTheDefaultOtherwise) {
+    spkMagicMissileData sent;
+    spkMagicMissileData held;
+    held.missileShapeScale.set(2.0f, 3.0f, 4.0f);
+    copyThroughStream(sent, held);
+    EXPECT_EQ(held.missileShapeScale, Point3F(1.0f, 1.0f, 1.0f));
+
+    sent.missileShapeScale.set(0.5f, 6.0f, 1.0f);
+    copyThroughStream(sent, held);
+    EXPECT_EQ(held.missileShapeScale, Point3F(0.5f, 6.0f, 1.0f));
 }
