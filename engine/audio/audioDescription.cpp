@@ -48,57 +48,57 @@ void clampPositionedSettings(SoundSettings& settings) {
 typedef DataBlockField::Wire W;
 typedef AudioDescription DescriptionBlock;
 
+// The steps of the flags that let the loop settings and the positioned settings travel.
+constexpr U8 LoopingStep = 2;
+constexpr U8 PositionedStep = 7;
+
 // The loop settings travel only for a looping sound, the distances and cone only for a
 // positioned one; only channels 0..7 travel: the type goes in 3 bits.
 const DataBlockField AudioDescriptionFields[] = {
-    dataBlockField("volume", TypeF32, Offset(mSettings.volume, DescriptionBlock))
-        .sent(W::UnitFloat, 1)
+    dataBlockFieldSent("volume", TypeF32, Offset(mSettings.volume, DescriptionBlock), W::UnitFloat,
+                       1)
         .inBits(VolumeBits),
-    dataBlockField("isLooping", TypeBool, Offset(mSettings.isLooping, DescriptionBlock))
-        .sent(W::Bool, 2),
-    dataBlockField("isStreaming", TypeBool, Offset(mSettings.isStreaming, DescriptionBlock))
-        .sent(W::Bool, 6),
-    dataBlockField("is3D", TypeBool, Offset(mSettings.is3D, DescriptionBlock)).sent(W::Bool, 7),
-    dataBlockField("referenceDistance", TypeF32,
-                   Offset(mSettings.referenceDistance, DescriptionBlock))
-        .sent(W::F32, 8)
-        .behind(7),
-    dataBlockField("maxDistance", TypeF32, Offset(mSettings.maxDistance, DescriptionBlock))
-        .sent(W::F32, 9)
-        .behind(7),
-    dataBlockField("coneInsideAngle", TypeS32, Offset(mSettings.coneInsideAngle, DescriptionBlock))
-        .sent(W::Bits, 10)
+    dataBlockFieldSent("isLooping", TypeBool, Offset(mSettings.isLooping, DescriptionBlock),
+                       W::Bool, LoopingStep),
+    dataBlockFieldSent("isStreaming", TypeBool, Offset(mSettings.isStreaming, DescriptionBlock),
+                       W::Bool, 6),
+    dataBlockFieldSent("is3D", TypeBool, Offset(mSettings.is3D, DescriptionBlock), W::Bool,
+                       PositionedStep),
+    dataBlockFieldSent("referenceDistance", TypeF32,
+                       Offset(mSettings.referenceDistance, DescriptionBlock), W::F32, 8)
+        .behind(PositionedStep),
+    dataBlockFieldSent("maxDistance", TypeF32, Offset(mSettings.maxDistance, DescriptionBlock),
+                       W::F32, 9)
+        .behind(PositionedStep),
+    dataBlockFieldSent("coneInsideAngle", TypeS32,
+                       Offset(mSettings.coneInsideAngle, DescriptionBlock), W::Bits, 10)
         .inBits(ConeAngleBits)
-        .behind(7),
-    dataBlockField("coneOutsideAngle", TypeS32,
-                   Offset(mSettings.coneOutsideAngle, DescriptionBlock))
-        .sent(W::Bits, 11)
+        .behind(PositionedStep),
+    dataBlockFieldSent("coneOutsideAngle", TypeS32,
+                       Offset(mSettings.coneOutsideAngle, DescriptionBlock), W::Bits, 11)
         .inBits(ConeAngleBits)
-        .behind(7),
-    dataBlockField("coneOutsideVolume", TypeF32,
-                   Offset(mSettings.coneOutsideVolume, DescriptionBlock))
-        .sent(W::UnitFloat, 12)
+        .behind(PositionedStep),
+    dataBlockFieldSent("coneOutsideVolume", TypeF32,
+                       Offset(mSettings.coneOutsideVolume, DescriptionBlock), W::UnitFloat, 12)
         .inBits(VolumeBits)
-        .behind(7),
-    dataBlockField("coneVector", TypePoint3F, Offset(mSettings.coneVector, DescriptionBlock))
-        .sent(W::Direction, 13)
+        .behind(PositionedStep),
+    dataBlockFieldSent("coneVector", TypePoint3F, Offset(mSettings.coneVector, DescriptionBlock),
+                       W::Direction, 13)
         .inBits(ConeVectorBits)
-        .behind(7),
-    dataBlockField("environmentLevel", TypeF32,
-                   Offset(mSettings.environmentLevel, DescriptionBlock))
-        .sent(W::F32, 14)
-        .behind(7),
-    dataBlockField("loopCount", TypeS32, Offset(mSettings.loopCount, DescriptionBlock))
-        .sent(W::S32, 3)
-        .behind(2),
-    dataBlockField("minLoopGap", TypeS32, Offset(mSettings.minLoopGap, DescriptionBlock))
-        .sent(W::S32, 4)
-        .behind(2),
-    dataBlockField("maxLoopGap", TypeS32, Offset(mSettings.maxLoopGap, DescriptionBlock))
-        .sent(W::S32, 5)
-        .behind(2),
-    dataBlockField("type", TypeS32, Offset(mSettings.type, DescriptionBlock))
-        .sent(W::Bits, 15)
+        .behind(PositionedStep),
+    dataBlockFieldSent("environmentLevel", TypeF32,
+                       Offset(mSettings.environmentLevel, DescriptionBlock), W::F32, 14)
+        .behind(PositionedStep),
+    dataBlockFieldSent("loopCount", TypeS32, Offset(mSettings.loopCount, DescriptionBlock), W::S32,
+                       3)
+        .behind(LoopingStep),
+    dataBlockFieldSent("minLoopGap", TypeS32, Offset(mSettings.minLoopGap, DescriptionBlock),
+                       W::S32, 4)
+        .behind(LoopingStep),
+    dataBlockFieldSent("maxLoopGap", TypeS32, Offset(mSettings.maxLoopGap, DescriptionBlock),
+                       W::S32, 5)
+        .behind(LoopingStep),
+    dataBlockFieldSent("type", TypeS32, Offset(mSettings.type, DescriptionBlock), W::Bits, 15)
         .inBits(TypeBits),
 };
 
