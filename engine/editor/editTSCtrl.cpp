@@ -19,6 +19,7 @@
 #include "sceneGraph/sceneGraph.h"
 
 #include <algorithm>
+#include <vector>
 
 IMPLEMENT_CONOBJECT(EditTSCtrl);
 
@@ -123,9 +124,9 @@ void EditTSCtrl::consoleRenderPass() {
     glDepthFunc(GL_LEQUAL);
     const Con::NumberText id{U32(getId())};
     // Weak pointers: a callback may delete objects of the group.
-    Vector<SimObjectPtr<SimObject>> objects;
+    std::vector<SimObjectPtr<SimObject>> objects;
     for (SimSetTreeIterator walk(mission); walk.current(); walk.advance()) {
-        objects.pushBack(SimObjectPtr<SimObject>(walk.current()));
+        objects.push_back(SimObjectPtr<SimObject>(walk.current()));
     }
     for (SimObjectPtr<SimObject>& object : objects) {
         if (!self) {
