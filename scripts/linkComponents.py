@@ -9,7 +9,12 @@ make each one (--symbols N). The program's library (--program, platformLinux by 
 starts every subsystem and implements the platform layer, so its own needs are left out, or
 every library would stand in one component with it.
 
-    scripts/linkComponents.py build/test [--symbols 3] [--program platformLinux]
+With --check DOC the needs inside components are compared with the table DOC holds between
+"<!-- link needs begin -->" and "<!-- link needs end -->" (rows "| from | to | ... |"): a need
+the table does not list (a library joining a component, or a new need between members) is
+printed and the program ends with status 1.
+
+    scripts/linkComponents.py build/test [--symbols 3] [--program platformLinux] [--check DOC]
 """
 import argparse
 import pathlib
@@ -93,11 +98,41 @@ def demangled(names):
     return out.stdout.splitlines()
 
 
+NEEDS_BEGIN = "<!-- link needs begin -->"
+NEEDS_END = "<!-- link needs end -->"
+
+
+def listed_needs(doc):
+    """The (from, to) pairs of the needs table in the document."""
+    text = pathlib.Path(doc).read_text()
+    if NEEDS_BEGIN not in text or NEEDS_END not in text:
+        sys.exit(f"linkComponents: no needs table between {NEEDS_BEGIN} and {NEEDS_END} in {doc}")
+    table = text.split(NEEDS_BEGIN, 1)[1].split(NEEDS_END, 1)[0]
+    pairs = set()
+    for line in table.splitlines():
+        cells = [cell.strip().strip("`") for cell in line.strip().strip("|").split("|")]
+        if len(cells) < 2 or cells[0] in ("from", "") or set(cells[0]) <= set("-"):
+            continue
+        pairs.add((cells[0], cells[1]))
+    return pairs
+
+
+def unlisted_needs(edges, parts, listed):
+    found = []
+    for part in parts:
+        for name in part:
+            for to in sorted(edges[name]):
+                if to in part and (name, to) not in listed:
+                    found.append((name, to, sorted(edges[name][to])))
+    return found
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build")
     parser.add_argument("--symbols", type=int, default=0)
     parser.add_argument("--program", default="platformLinux")
+    parser.add_argument("--check", metavar="DOC")
     args = parser.parse_args()
     libraries = archives(args.build)
     if not libraries:
@@ -105,9 +140,8 @@ def main():
     edges = needs(libraries)
     if args.program in edges:
         edges[args.program] = {}
-    for part in components(edges):
-        if len(part) < 2:
-            continue
+    parts = [part for part in components(edges) if len(part) > 1]
+    for part in parts:
         print(f"component of {len(part)}: {' '.join(part)}")
         for name in part:
             for to in sorted(edges[name]):
@@ -117,6 +151,14 @@ def main():
                 print(f"  {name} -> {to} ({len(used)} symbols)")
                 for symbol in demangled(used[:args.symbols]):
                     print(f"      {symbol}")
+    if args.check:
+        unlisted = unlisted_needs(edges, parts, listed_needs(args.check))
+        for name, to, used in unlisted:
+            print(f"not in {args.check}: {name} -> {to}, for example")
+            for symbol in demangled(used[:5]):
+                print(f"      {symbol}")
+        if unlisted:
+            sys.exit(1)
 
 
 if __name__ == "__main__":

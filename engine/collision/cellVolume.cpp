@@ -3,10 +3,10 @@
 
 #include "collision/planeHull.h"
 #include "collision/splitTreeNode.h"
+#include "core/vector.h"
 #include "platform/glEntryTable.h"
 
 #include <utility>
-#include <vector>
 
 CellVolume::CellVolume() = default;
 
@@ -58,11 +58,11 @@ void CellVolume::intersect(SceneObject* object, const SplitTreeNode* root) {
     if (!root || mCells.size() == 0) {
         return;
     }
-    std::vector<std::pair<S32, const SplitTreeNode*>> stack;
-    stack.emplace_back(mCells[0].firstEdge, root);
+    Vector<std::pair<S32, const SplitTreeNode*>> stack;
+    stack.pushBack({mCells[0].firstEdge, root});
     while (!stack.empty()) {
-        const auto [list, node] = stack.back();
-        stack.pop_back();
+        const auto [list, node] = stack.last();
+        stack.popBack();
         if (node->isLeaf()) {
             mCells.pushBack({list, node->leafValue, object});
             continue;
@@ -71,10 +71,10 @@ void CellVolume::intersect(SceneObject* object, const SplitTreeNode* root) {
         Chain back;
         split(list, node, front, back);
         if (front.first >= 0 && node->front) {
-            stack.emplace_back(front.first, node->front);
+            stack.pushBack({front.first, node->front});
         }
         if (back.first >= 0 && node->back) {
-            stack.emplace_back(back.first, node->back);
+            stack.pushBack({back.first, node->back});
         }
     }
 }

@@ -4,12 +4,11 @@
 #include "collision/splitTreeNode.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
+#include "core/vector.h"
 #include "math/mathBackend.h"
 #include "platform/glEntryTable.h"
 #include "sim/container.h"
 #include "sim/sceneObject.h"
-
-#include <vector>
 
 F32 CollisionTestTool::smBoxSize = 2.0f;
 bool CollisionTestTool::smTestPolytope = false;
@@ -33,7 +32,7 @@ Plane3F planeThroughPoint(const Point3F& normal, const Point3F& point) {
 }
 
 void collectObject(SceneObject* object, void* objects) {
-    static_cast<std::vector<SceneObject*>*>(objects)->push_back(object);
+    static_cast<Vector<SceneObject*>*>(objects)->pushBack(object);
 }
 
 } // namespace
@@ -65,9 +64,9 @@ void CollisionTestTool::collide(const Matrix44F& camera) {
         return;
     }
     // The walk collects first: an object asked for polygons may not change the container.
-    std::vector<SceneObject*> objects;
+    Vector<SceneObject*> objects;
     Container::clientContainer().visitObjectsOfType(~0u, collectObject, &objects);
-    collideWith(camera, objects.data(), U32(objects.size()));
+    collideWith(camera, objects.data(), objects.size());
 }
 
 void CollisionTestTool::collideWith(const Matrix44F& camera, SceneObject* const* objects,

@@ -1,6 +1,6 @@
-// The small texts native code passes to script callbacks: an object's id and a point, each
-// in a buffer of its own on the caller's stack, so a callback that calls back in leaves the
-// caller's arguments alone.
+// The small texts native code passes to script callbacks: an object's id, a number and a
+// point, each in a buffer of its own on the caller's stack, so a callback that calls back in
+// leaves the caller's arguments alone.
 #pragma once
 
 #include "console/consoleTypeText.h"
@@ -18,6 +18,18 @@ struct IdText {
         }
     }
     explicit IdText(S32 number) { formatBuffer(text, sizeof(text), "%d", number); }
+
+    char text[NumberTextSize] = "";
+};
+
+// One number: "%d" of an S32, "%u" of a U32, and a floating value in "%g" unless another
+// format of one number is given ("%f", "%.3f", ...).
+struct NumberText {
+    explicit NumberText(S32 number) { formatBuffer(text, sizeof(text), "%d", number); }
+    explicit NumberText(U32 number) { formatBuffer(text, sizeof(text), "%u", number); }
+    explicit NumberText(F64 number, const char* format = "%g") {
+        formatBuffer(text, sizeof(text), format, number);
+    }
 
     char text[NumberTextSize] = "";
 };

@@ -1,6 +1,7 @@
 // The constant and identifier tables of a compilation.
 #include "console/compiler.h"
 
+#include "console/callbackText.h"
 #include "core/chunkAllocator.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
@@ -52,15 +53,13 @@ U32 CompilerStringTable::add(const char* text, bool caseSensitive, bool tag) {
 }
 
 U32 CompilerStringTable::addInt(S32 value) {
-    char text[16];
-    formatBuffer(text, sizeof(text), "%d", value);
-    return add(text, true, false);
+    const Con::NumberText text{S32(value)};
+    return add(text.text, true, false);
 }
 
 U32 CompilerStringTable::addFloat(F64 value) {
-    char text[64];
-    formatBuffer(text, sizeof(text), "%g", value);
-    return add(text, true, false);
+    const Con::NumberText text{value};
+    return add(text.text, true, false);
 }
 
 char* CompilerStringTable::build() const {

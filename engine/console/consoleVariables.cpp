@@ -1,6 +1,7 @@
 // Console-level variable access.
 #include "console/consoleVariables.h"
 
+#include "console/callbackText.h"
 #include "console/namespace.h"
 #include "console/scriptEvalState.h"
 #include "console/sim.h"
@@ -75,15 +76,13 @@ void setVariableBool(const char* name, bool value) {
 }
 
 void setVariableInt(const char* name, S32 value) {
-    char text[32];
-    formatBuffer(text, sizeof(text), "%d", value);
-    setVariableValue(name, text);
+    const Con::NumberText text{S32(value)};
+    setVariableValue(name, text.text);
 }
 
 void setVariableFloat(const char* name, F32 value) {
-    char text[32];
-    formatBuffer(text, sizeof(text), "%f", double(value));
-    setVariableValue(name, text);
+    const Con::NumberText text{double(value), "%f"};
+    setVariableValue(name, text.text);
 }
 
 void setLocalVariable(const char* name, const char* value) {

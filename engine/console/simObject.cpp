@@ -3,6 +3,7 @@
 #include "console/simObject.h"
 
 #include "console/callStack.h"
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "console/namespace.h"
@@ -192,11 +193,9 @@ void SimObject::reportStompedName(SimObject* previous) {
                     "stomper is %d. %s",
                     mObjectName, debugString(), previous->debugString(), S32(nextId),
                     callStackText());
-    char previousId[16];
-    char stomperId[16];
-    formatBuffer(previousId, sizeof(previousId), "%d", S32(previous->getId()));
-    formatBuffer(stomperId, sizeof(stomperId), "%d", S32(nextId));
-    Con::executeFunction(4, "onObjectNameStomped", mObjectName, previousId, stomperId);
+    const Con::NumberText previousId{S32(previous->getId())};
+    const Con::NumberText stomperId{S32(nextId)};
+    Con::executeFunction(4, "onObjectNameStomped", mObjectName, previousId.text, stomperId.text);
 }
 
 void SimObject::setInternalNameText(const char* text) {

@@ -4,9 +4,9 @@
 
 #include "core/log.h"
 #include "core/urlForLog.h"
+#include "core/vector.h"
 
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -181,10 +181,12 @@ bool CURLStream::compact() {
     if (mReadPosition < CompactBytes) {
         return true;
     }
-    const std::vector<U8> rest(mBuffer.items() + mReadPosition, mBuffer.items() + mBuffer.count());
+    Vector<U8> rest;
+    rest.setSize(mBuffer.count() - mReadPosition);
+    std::memcpy(rest.data(), mBuffer.items() + mReadPosition, rest.size());
     mBuffer.clear();
     mReadPosition = 0;
-    if (!mBuffer.append(rest.data(), U32(rest.size()))) {
+    if (!mBuffer.append(rest.data(), rest.size())) {
         Con::logError("CURLStream::_read: unable to copy to buffer");
         return false;
     }

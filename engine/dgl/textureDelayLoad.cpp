@@ -3,6 +3,7 @@
 // the texture is drawn during a loading period, a budgeted number per frame.
 #include "dgl/textureManager.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
 #include "console/namespace.h"
@@ -58,9 +59,8 @@ bool isWorldKind(TextureKind kind) {
 
 void reportDelayedCount(S32 count) {
     if (Con::isFunctionDefined(DelayedLoadCallback)) {
-        char text[16];
-        std::snprintf(text, sizeof(text), "%d", count);
-        Con::executeFunction(2, DelayedLoadCallback, text);
+        const Con::NumberText text{S32(count)};
+        Con::executeFunction(2, DelayedLoadCallback, text.text);
     }
 }
 

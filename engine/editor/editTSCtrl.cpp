@@ -2,6 +2,7 @@
 // the mission area and the script overlays, and each GUI mouse event as a ray for the editors.
 #include "editor/editTSCtrl.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
@@ -18,6 +19,7 @@
 #include "sceneGraph/sceneGraph.h"
 
 #include <algorithm>
+#include <vector>
 
 IMPLEMENT_CONOBJECT(EditTSCtrl);
 
@@ -120,19 +122,18 @@ void EditTSCtrl::consoleRenderPass() {
     mConsoleRendering = true;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    char id[16];
-    std::snprintf(id, sizeof(id), "%u", getId());
+    const Con::NumberText id{U32(getId())};
     // Weak pointers: a callback may delete objects of the group.
-    Vector<SimObjectPtr<SimObject>> objects;
+    std::vector<SimObjectPtr<SimObject>> objects;
     for (SimSetTreeIterator walk(mission); walk.current(); walk.advance()) {
-        objects.pushBack(SimObjectPtr<SimObject>(walk.current()));
+        objects.push_back(SimObjectPtr<SimObject>(walk.current()));
     }
     for (SimObjectPtr<SimObject>& object : objects) {
         if (!self) {
             return;
         }
         if (object) {
-            Con::executeObjectMethod(object, 4, "onEditorRender", id,
+            Con::executeObjectMethod(object, 4, "onEditorRender", id.text,
                                      boolText(object->getFlags() & SimObject::Selected),
                                      boolText(object->getFlags() & SimObject::Expanded));
         }

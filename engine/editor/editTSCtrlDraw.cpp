@@ -192,12 +192,12 @@ void EditTSCtrl::renderCircle(const Point3F& centre, const Point3F& normalIn, F3
     }
     Matrix44F rotation;
     AngleAxis4F(axis, angle).toMatrix(rotation);
-    Vector<Point3F> points;
+    std::vector<Point3F> points;
     for (S32 k = 0; k < segments; ++k) {
         const F32 a = F32(k) * 2.0f * Math::Pi / F32(segments);
         Point3F p(std::cos(a), std::sin(a), 0.0f);
         rotation.rotateVector(p);
-        points.pushBack(p * radius + centre);
+        points.push_back(p * radius + centre);
     }
     beginBlend();
     if (mConsoleFrameColor.alpha) {
@@ -213,7 +213,7 @@ void EditTSCtrl::renderCircle(const Point3F& centre, const Point3F& normalIn, F3
         glDepthMask(GL_FALSE);
         color(mConsoleFillColor);
         glBegin(GL_TRIANGLES);
-        for (U32 k = 0; k < points.size(); ++k) {
+        for (size_t k = 0; k < points.size(); ++k) {
             vertex(points[k]);
             vertex(points[(k + 1) % points.size()]);
             vertex(centre);

@@ -2,6 +2,7 @@
 // ignore list, object labels and the client-ghost lookup.
 #include "editor/worldEditor.h"
 
+#include "console/callbackText.h"
 #include "console/consoleTypes.h"
 #include "console/namespace.h"
 #include "console/sim.h"
@@ -246,10 +247,9 @@ std::string WorldEditor::objectText(SimObject* object) const {
             break;
         }
         const std::string keyword(format + 1, close);
-        char number[16];
         if (keyword == "id") {
-            std::snprintf(number, sizeof(number), "%d", S32(object->getId()));
-            text += number;
+            const Con::NumberText number{S32(object->getId())};
+            text += number.text;
         } else if (keyword == "name") {
             text += object->getObjectName() ? object->getObjectName() : "(null)";
         } else if (keyword == "class") {

@@ -2,6 +2,7 @@
 // cascades at the next spawn, its drop intervals, station text and play style on the wire.
 #include "game/blockGameMateriel.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
@@ -126,9 +127,8 @@ void BlockGameMateriel::matchContacts(const PlayField& frame) {
     const U32 marked = markedCount();
     totalPieces += marked;
     if (isServerObject() && isProperlyAdded()) {
-        char text[16];
-        std::snprintf(text, sizeof(text), "%u", marked);
-        Con::executeObjectMethod(this, 2, "onPiecesBlewUp", text);
+        const Con::NumberText text{U32(marked)};
+        Con::executeObjectMethod(this, 2, "onPiecesBlewUp", text.text);
     }
 }
 

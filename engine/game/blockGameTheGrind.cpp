@@ -2,6 +2,7 @@
 // level's drop interval and the station text.
 #include "game/blockGameTheGrind.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "game/blockGamePlayField.h"
@@ -82,9 +83,8 @@ void BlockGameTheGrind::finishCurrentPiece() {
     if (lines >= level * 10) {
         level = lines / 10 + 1;
         if (isServerObject() && isProperlyAdded()) {
-            char a[16];
-            std::snprintf(a, sizeof(a), "%u", level);
-            Con::executeObjectMethod(this, 2, "onNewLevel", a);
+            const Con::NumberText a{U32(level)};
+            Con::executeObjectMethod(this, 2, "onNewLevel", a.text);
         }
     }
     markDirty(GameStateMask);

@@ -3,6 +3,7 @@
 #include "game/gameBase.h"
 
 #include "console/callStack.h"
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
 #include "console/simEvent.h"
@@ -117,12 +118,10 @@ void GameBase::OrblyEffect::raiseChange(const OrblyEffect& before) const {
     if (!owner->isProperlyAdded()) {
         return; // no script object yet
     }
-    char channelText[16];
-    formatBuffer(channelText, sizeof(channelText), "%u", channel);
+    const Con::NumberText channelText{U32(channel)};
     const auto call = [&](const char* method, U32 effectType) {
-        char typeText[16];
-        formatBuffer(typeText, sizeof(typeText), "%u", effectType);
-        Con::executeObjectMethod(owner, 3, method, channelText, typeText);
+        const Con::NumberText typeText{U32(effectType)};
+        Con::executeObjectMethod(owner, 3, method, channelText.text, typeText.text);
     };
     if (!before.active && !active) {
         return;

@@ -297,15 +297,13 @@ void Item::reportLiquid() {
         return;
     }
     const Con::IdText id(this);
-    char type[16];
-    formatBuffer(type, sizeof(type), "%d", S32(mLiquidType));
+    const Con::NumberText type{S32(mLiquidType)};
     if (!mInLiquid && mWaterCoverage != 0.0f) {
-        char coverage[32];
-        formatBuffer(coverage, sizeof(coverage), "%f", mWaterCoverage);
-        Con::executeObjectMethod(mItemData, 4, "onEnterLiquid", id.text, coverage, type);
+        const Con::NumberText coverage{mWaterCoverage, "%f"};
+        Con::executeObjectMethod(mItemData, 4, "onEnterLiquid", id.text, coverage.text, type.text);
         mInLiquid = true;
     } else if (mInLiquid && mWaterCoverage == 0.0f) {
-        Con::executeObjectMethod(mItemData, 3, "onLeaveLiquid", id.text, type);
+        Con::executeObjectMethod(mItemData, 3, "onLeaveLiquid", id.text, type.text);
         mInLiquid = false;
     }
 }

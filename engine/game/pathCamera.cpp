@@ -187,10 +187,9 @@ void PathCamera::stepAlongPath() {
     }
     const S32 node = S32(mPosition);
     if (node != S32(old) && isServerObject() && mPathData) {
-        char number[16];
         const Con::IdText id(this);
-        formatBuffer(number, sizeof(number), "%d", node);
-        Con::executeObjectMethod(mPathData, 3, "onNode", id.text, number);
+        const Con::NumberText number{S32(node)};
+        Con::executeObjectMethod(mPathData, 3, "onNode", id.text, number.text);
     }
     mTickPosition = mPosition;
     mPositionStep = old - mPosition;

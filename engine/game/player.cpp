@@ -3,6 +3,7 @@
 #include "game/player.h"
 
 #include "audio/audio.h"
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
@@ -170,9 +171,8 @@ bool Player::onAdd() {
     createSplashEmitters();
     mLastFramePosition = getPosition();
     mWakePoint = getPosition();
-    char id[16];
-    formatBuffer(id, sizeof(id), "%u", getId());
-    Con::executeObjectMethod(this, 2, "onAddClient", id);
+    const Con::NumberText id{U32(getId())};
+    Con::executeObjectMethod(this, 2, "onAddClient", id.text);
     CameraEffectList::get().clear();
     Con::executeObjectMethod(this, 1, "onGotAnimation");
     for (BlendSlot& slot : mBlendSlots) {
@@ -600,10 +600,9 @@ void Player::checkMissionArea() {
         return;
     }
     mInMissionArea = inside;
-    char id[16];
-    formatBuffer(id, sizeof(id), "%u", getId());
+    const Con::NumberText id{U32(getId())};
     Con::executeObjectMethod(mPlayerData, 2, inside ? "onEnterMissionArea" : "onLeaveMissionArea",
-                             id);
+                             id.text);
 }
 
 const char* Player::getStateName() {

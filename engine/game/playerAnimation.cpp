@@ -2,6 +2,7 @@
 // variation and the move-animation map, and the first-person bone flags.
 #include "game/player.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "core/log.h"
@@ -140,9 +141,8 @@ void Player::updateActionThread() {
         if (anim.action != NoAnimation && moveIndexOfAction(anim.action) == NoAnimation) {
             const char* name = mPlayerData->actionList[anim.action].name;
             if (!isGhost()) {
-                char id[16];
-                formatBuffer(id, sizeof(id), "%u", getId());
-                Con::executeObjectMethod(mPlayerData, 2, "animationDone", id);
+                const Con::NumberText id{U32(getId())};
+                Con::executeObjectMethod(mPlayerData, 2, "animationDone", id.text);
             }
             Con::executeObjectMethod(this, 2, "onAnimationDone", name ? name : "");
         }

@@ -4,6 +4,7 @@
 #include "game/player.h"
 
 #include "audio/audio.h"
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "math/mScalar.h"
 #include "platform/platformString.h"
@@ -254,20 +255,18 @@ void Player::applyResistance(bool runSurface) {
 
 void Player::updateLiquidState(const MoveCommand* move) {
     if (!isGhost()) {
-        char id[16];
-        formatBuffer(id, sizeof(id), "%d", S32(getId()));
+        const Con::NumberText id{S32(getId())};
         if (move->trigger[2] && getObjectMount()) {
-            Con::executeObjectMethod(mPlayerData, 2, "doDismount", id);
+            Con::executeObjectMethod(mPlayerData, 2, "doDismount", id.text);
         }
-        char type[16];
-        formatBuffer(type, sizeof(type), "%d", S32(mLiquidType));
+        const Con::NumberText type{S32(mLiquidType)};
         if (!mInLiquid && mWaterCoverage != 0.0f) {
-            char coverage[32];
-            formatBuffer(coverage, sizeof(coverage), "%f", mWaterCoverage);
-            Con::executeObjectMethod(mPlayerData, 4, "onEnterLiquid", id, coverage, type);
+            const Con::NumberText coverage{mWaterCoverage, "%f"};
+            Con::executeObjectMethod(mPlayerData, 4, "onEnterLiquid", id.text, coverage.text,
+                                     type.text);
             mInLiquid = true;
         } else if (mInLiquid && mWaterCoverage == 0.0f) {
-            Con::executeObjectMethod(mPlayerData, 3, "onLeaveLiquid", id, type);
+            Con::executeObjectMethod(mPlayerData, 3, "onLeaveLiquid", id.text, type.text);
             mInLiquid = false;
         }
         return;

@@ -3,6 +3,7 @@
 // update bits that carry them to clients; on a client they stay local.
 #include "game/player.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
@@ -231,9 +232,8 @@ void Player::setRolesMask(const char* text) {
     mSocial.rolesMask = U32(std::strtoul(text ? text : "0", nullptr, 0));
     if (isServerObject()) {
         markDirty(RolesUpdateMask);
-        char mask[16];
-        formatBuffer(mask, sizeof(mask), "%u", mSocial.rolesMask);
-        Con::executeObjectMethod(this, 2, "rolesMaskCallback", mask);
+        const Con::NumberText mask{U32(mSocial.rolesMask)};
+        Con::executeObjectMethod(this, 2, "rolesMaskCallback", mask.text);
     }
 }
 

@@ -319,11 +319,10 @@ void Projectile::explode(const Point3F& point, const Point3F& normal, U32 collid
     mExplosionNormal = normal;
     mCollideType = collideType;
     char position[96];
-    char fade[32];
     const Con::IdText id(this);
     formatPoint(position, sizeof(position), mExplosionPosition);
-    formatBuffer(fade, sizeof(fade), "%g", double(mFadeValue));
-    Con::executeObjectMethod(mProjectileData, 4, "onExplode", id.text, position, fade);
+    const Con::NumberText fade{double(mFadeValue)};
+    Con::executeObjectMethod(mProjectileData, 4, "onExplode", id.text, position, fade.text);
     markDirty(ExplosionMask);
     Sim::queueEvent(this, new DeleteEvent, Sim::currentTime() + ExplodedLifeMs);
 }

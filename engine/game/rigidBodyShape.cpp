@@ -144,16 +144,14 @@ void RigidBodyShape::reportLiquid() {
         return;
     }
     const Con::IdText id(this);
-    char type[16];
-    formatBuffer(type, sizeof(type), "%d", S32(mLiquidType));
+    const Con::NumberText type{S32(mLiquidType)};
     if (!mInLiquid && mWaterCoverage != 0.0f) {
-        char coverage[32];
-        formatBuffer(coverage, sizeof(coverage), "%g", mWaterCoverage);
+        const Con::NumberText coverage{mWaterCoverage};
         mInLiquid = true;
-        Con::executeObjectMethod(mBodyData, 4, "onEnterLiquid", id.text, coverage, type);
+        Con::executeObjectMethod(mBodyData, 4, "onEnterLiquid", id.text, coverage.text, type.text);
     } else if (mInLiquid && mWaterCoverage == 0.0f) {
         mInLiquid = false;
-        Con::executeObjectMethod(mBodyData, 3, "onLeaveLiquid", id.text, type);
+        Con::executeObjectMethod(mBodyData, 3, "onLeaveLiquid", id.text, type.text);
     }
 }
 

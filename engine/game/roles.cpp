@@ -2,6 +2,7 @@
 #include "game/roles.h"
 
 #include "console/callStack.h"
+#include "console/callbackText.h"
 #include "console/consoleVariables.h"
 #include "core/log.h"
 #include "platform/platformString.h"
@@ -60,9 +61,8 @@ void Roles::roleAdd(const char* name, U32 value) {
     }
     char variable[128];
     formatBuffer(variable, sizeof(variable), "role::%s", name);
-    char text[16];
-    formatBuffer(text, sizeof(text), "%u", value);
-    Con::setVariableValue(variable, text);
+    const Con::NumberText text{U32(value)};
+    Con::setVariableValue(variable, text.text);
 
     auto inserted = roleRegistry().emplace(value, name);
     if (inserted.second) {

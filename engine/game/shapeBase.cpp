@@ -268,11 +268,9 @@ void ShapeBase::fireTriggerCallbacks(const MoveCommand* move) {
             continue;
         }
         mTrigger[i] = down;
-        char index[8];
-        char state[8];
-        formatBuffer(index, sizeof(index), "%d", S32(i));
-        formatBuffer(state, sizeof(state), "%d", S32(down));
-        callDataBlockScript("onTrigger", index, state);
+        const Con::NumberText index{S32(i)};
+        const Con::NumberText state{S32(down)};
+        callDataBlockScript("onTrigger", index.text, state.text);
     }
 }
 

@@ -3,6 +3,7 @@
 // node name.
 #include "game/shapeBase.h"
 
+#include "console/callbackText.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleTypeText.h"
 #include "core/stringTable.h"
@@ -31,9 +32,8 @@ S32 boneIndex(const TSShapeInstance* instance, const char* text) {
         return -1;
     }
     const S32 number = stringToInt(text);
-    char canonical[16];
-    std::snprintf(canonical, sizeof(canonical), "%d", number);
-    if (std::strcmp(canonical, text) == 0) {
+    const Con::NumberText canonical{S32(number)};
+    if (std::strcmp(canonical.text, text) == 0) {
         return number >= 0 && number < count ? number : -1;
     }
     const StringTableEntry name = StringTable::global()->findExisting(text, false);

@@ -106,8 +106,7 @@ void ShapeBase::onImpact(const Point3F& vector) {
 }
 
 void ShapeBase::onImpact(SceneObject* object, const Point3F& vector) {
-    char other[16];
-    formatBuffer(other, sizeof(other), "%d", object ? S32(object->getId()) : 0);
+    const Con::NumberText other{object ? S32(object->getId()) : 0};
     const VelocityTexts texts(vector);
-    callDataBlockScript("onImpact", other, texts.vector, texts.length);
+    callDataBlockScript("onImpact", other.text, texts.vector, texts.length);
 }

@@ -2,6 +2,7 @@
 // animations, energy, damage flash and white-out, the invincible effect, cloaking and fades.
 #include "game/shapeBase.h"
 
+#include "console/callbackText.h"
 #include "console/simObjectPtr.h"
 #include "platform/platformString.h"
 #include "ts/tsShapeInstance.h"
@@ -50,9 +51,8 @@ void ShapeBase::reportDamageChange(F32 before) {
         return;
     }
     markDirty(DamageMask);
-    char change[32];
-    formatBuffer(change, sizeof(change), "%f", mDamage - before);
-    callDataBlockScript("onDamage", change);
+    const Con::NumberText change{mDamage - before, "%f"};
+    callDataBlockScript("onDamage", change.text);
 }
 
 void ShapeBase::applyDamage(F32 amount) {

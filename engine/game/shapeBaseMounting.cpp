@@ -11,10 +11,9 @@ void ShapeBase::callMountScript(const char* method, ShapeBase* mount, S32 node) 
     if (!mount) {
         return;
     }
-    char nodeText[16];
     const Con::IdText mountId(mount);
-    formatBuffer(nodeText, sizeof(nodeText), "%d", node);
-    callDataBlockScript(method, mountId.text, nodeText);
+    const Con::NumberText nodeText{S32(node)};
+    callDataBlockScript(method, mountId.text, nodeText.text);
 }
 
 void ShapeBase::onMount(ShapeBase* mount, S32 node) {

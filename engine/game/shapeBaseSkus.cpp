@@ -4,6 +4,7 @@
 #include "game/shapeBase.h"
 
 #include "console/callStack.h"
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "core/log.h"
 #include "core/stringTable.h"
@@ -88,7 +89,6 @@ void ShapeBase::applySkuBadge(SkuItem* item, bool apply) {
     if (!isProperlyAdded() || !apply) {
         return;
     }
-    char sku[16];
-    formatBuffer(sku, sizeof(sku), "%d", item ? item->mSkuNumber : 0);
-    Con::executeObjectMethod(this, 2, "applySkuBadge", sku);
+    const Con::NumberText sku{S32(item ? item->mSkuNumber : 0)};
+    Con::executeObjectMethod(this, 2, "applySkuBadge", sku.text);
 }

@@ -2,6 +2,7 @@
 // the end-of-sequence callback.
 #include "game/shapeBase.h"
 
+#include "console/callbackText.h"
 #include "console/simObjectPtr.h"
 #include "platform/platformString.h"
 #include "ts/tsAnimThread.h"
@@ -151,9 +152,8 @@ bool ShapeBase::advanceThreads(F32 seconds) {
         if (reachedEnd(thread)) {
             thread.atEnd = true;
             updateThread(thread);
-            char text[8];
-            formatBuffer(text, sizeof(text), "%d", S32(slot));
-            callDataBlockScript("onEndSequence", text);
+            const Con::NumberText text{S32(slot)};
+            callDataBlockScript("onEndSequence", text.text);
             if (self.isNull()) {
                 return false;
             }

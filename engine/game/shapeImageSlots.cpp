@@ -354,10 +354,9 @@ bool ShapeBase::scriptImageCallback(U32 slot, const char* method) {
     if (!image) {
         return true;
     }
-    char slotText[16];
     const Con::IdText id(this);
-    formatBuffer(slotText, sizeof(slotText), "%d", S32(slot));
+    const Con::NumberText slotText{S32(slot)};
     SimObjectPtr<ShapeBase> self(this);
-    Con::executeObjectMethod(image, 3, method, id.text, slotText);
+    Con::executeObjectMethod(image, 3, method, id.text, slotText.text);
     return !self.isNull();
 }

@@ -2,6 +2,7 @@
 // and the client's proximity check that shows, moves and hides the seat through script.
 #include "game/vrnSeatMarker.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
@@ -91,9 +92,8 @@ void VRNSeatMarker::tick(const MoveCommand*) {
         if (!mShown) {
             mShownPosition = position;
             mShown = true;
-            char id[16];
-            formatBuffer(id, sizeof(id), "%u", mServerId);
-            Con::executeObjectMethod(this, 2, "showSeat", id);
+            const Con::NumberText id{U32(mServerId)};
+            Con::executeObjectMethod(this, 2, "showSeat", id.text);
         } else if (position != mShownPosition) {
             mShownPosition = position;
             char text[64];

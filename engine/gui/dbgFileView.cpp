@@ -2,6 +2,7 @@
 // text selection with the mouse, the watch under the pointer, drawing and the script methods.
 #include "gui/dbgFileView.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleTypeText.h"
@@ -246,10 +247,9 @@ void DbgFileView::clickMargin(S32 row) {
     if (!line.breakable) {
         return;
     }
-    char number[16];
-    formatBuffer(number, sizeof(number), "%d", row + 1);
+    const Con::NumberText number{S32(row + 1)};
     Con::executeObjectMethod(this, 2, line.breakpoint ? "onRemoveBreakPoint" : "onSetBreakPoint",
-                             number);
+                             number.text);
 }
 
 void DbgFileView::clickText(const GuiEvent& event, S32 row, S32 localX, const Point2I& previous) {

@@ -1,6 +1,7 @@
 // DebugView: the text slots, segments and avatar labels, and their script methods.
 #include "gui/debugView.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
 #include "console/sim.h"
@@ -122,9 +123,8 @@ void DebugView::renderAvatarLabels(GuiTSCtrl* view, GFont* font) {
                                    &screen)) {
             continue;
         }
-        char id[16];
-        formatBuffer(id, sizeof(id), "%d", S32(connection->getId()));
-        const char* result = Con::executeFunction(2, "aiGetTaskDesc", id);
+        const Con::NumberText id{S32(connection->getId())};
+        const char* result = Con::executeFunction(2, "aiGetTaskDesc", id.text);
         const char* label = "Shoot Me!";
         ColorF color = fontColor;
         if (result && result[0]) {

@@ -2,6 +2,7 @@
 // into view and the clipped drawing of headers and cells.
 #include "gui/guiArrayCtrl.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleVariables.h"
 #include "dgl/draw2D.h"
@@ -47,12 +48,10 @@ void GuiArrayCtrl::onSleep() {
 // ---- Cells ---------------------------------------------------------------------------------
 
 void GuiArrayCtrl::onCellPicked(const Point2I& cell) {
-    char column[16];
-    char row[16];
-    formatBuffer(column, sizeof(column), "%d", cell.x);
-    formatBuffer(row, sizeof(row), "%d", cell.y);
+    const Con::NumberText column{S32(cell.x)};
+    const Con::NumberText row{S32(cell.y)};
     SimObjectPtr<GuiArrayCtrl> self(this);
-    Con::executeObjectMethod(this, 3, "onSelect", column, row);
+    Con::executeObjectMethod(this, 3, "onSelect", column.text, row.text);
     if (self && mConsoleCommand && *mConsoleCommand) {
         evaluateWithThisControl(mConsoleCommand);
     }
@@ -205,11 +204,9 @@ void GuiArrayCtrl::onRightMouseDown(const GuiEvent& event) {
     char point[32];
     formatBuffer(point, sizeof(point), "%d %d", event.mousePoint.x, event.mousePoint.y);
     const Point2I cell = cellAt(event.mousePoint);
-    char column[16];
-    char row[16];
-    formatBuffer(column, sizeof(column), "%d", cell.x);
-    formatBuffer(row, sizeof(row), "%d", cell.y);
-    Con::executeObjectMethod(this, 4, "onRightMouseDown", column, row, point);
+    const Con::NumberText column{S32(cell.x)};
+    const Con::NumberText row{S32(cell.y)};
+    Con::executeObjectMethod(this, 4, "onRightMouseDown", column.text, row.text, point);
 }
 
 // ---- Keys ----------------------------------------------------------------------------------

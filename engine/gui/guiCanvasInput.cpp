@@ -4,6 +4,7 @@
 // one holding the mouse; and GUI drag and drop.
 #include "gui/guiCanvas.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "platform/platformInput.h"
 #include "platform/platformString.h"
@@ -267,9 +268,8 @@ void GuiCanvas::rootMouseUp(const GuiEvent& event) {
         updateMouseOver(event, HitKind::DragAndDrop);
         GuiControl* target = mMouseOverControl.getObject();
         const bool accepted = target && dragged && target->onDragAndDropDrop(event, dragged);
-        char id[16];
-        formatBuffer(id, sizeof(id), "%d", S32(dragged.getId()));
-        Con::executeObjectMethod(this, 3, "onDragAndDropEnd", id, accepted ? "1" : "0");
+        const Con::NumberText id{S32(dragged.getId())};
+        Con::executeObjectMethod(this, 3, "onDragAndDropEnd", id.text, accepted ? "1" : "0");
         updateMouseOver(eventAtCursor(), HitKind::DragAndDrop);
         if (GuiControl* over = mMouseOverControl.getObject()) {
             if (dragged) {
@@ -399,13 +399,11 @@ void GuiCanvas::setDragControl(GuiControl* control) {
             captured->onMouseLeave(eventAtCursor());
             mouseUnlock(captured);
         }
-        char id[16];
-        formatBuffer(id, sizeof(id), "%d", S32(control->getId()));
-        Con::executeObjectMethod(this, 3, "onDragAndDropStart", id, point);
+        const Con::NumberText id{S32(control->getId())};
+        Con::executeObjectMethod(this, 3, "onDragAndDropStart", id.text, point);
     } else {
-        char id[16];
-        formatBuffer(id, sizeof(id), "%d", S32(current->getId()));
-        Con::executeObjectMethod(this, 3, "onDragAndDropEnd", id, "0");
+        const Con::NumberText id{S32(current->getId())};
+        Con::executeObjectMethod(this, 3, "onDragAndDropEnd", id.text, "0");
         mouseLock(this); // the canvas swallows the mouse until the button is released
     }
     if (GuiControl* old = mDragControl.getObject()) {

@@ -2,6 +2,7 @@
 // script global.
 #include "gui/guiControl.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
@@ -410,9 +411,8 @@ const char* GuiControl::callIfDefined(const char* method, S32 count, const char*
 }
 
 void GuiControl::evaluateWithThisControl(const char* text) {
-    char id[16];
-    formatBuffer(id, sizeof(id), "%d", S32(getId()));
-    Con::setVariableValue("$ThisControl", id);
+    const Con::NumberText id{S32(getId())};
+    Con::setVariableValue("$ThisControl", id.text);
     Con::evaluateScript(text, false, nullptr);
 }
 
@@ -423,9 +423,8 @@ void GuiControl::setVariable(const char* value) {
 }
 
 void GuiControl::setIntVariable(S32 value) {
-    char text[16];
-    formatBuffer(text, sizeof(text), "%d", value);
-    setVariable(text);
+    const Con::NumberText text{S32(value)};
+    setVariable(text.text);
 }
 
 void GuiControl::setFloatVariable(F32 value) {

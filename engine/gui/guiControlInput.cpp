@@ -109,11 +109,10 @@ bool GuiControl::onInputEvent(const InputEvent& event) {
 }
 
 void GuiControl::fireMouseCallback(const char* name, const GuiEvent& event) {
-    char modifier[8];
-    char count[8];
-    formatBuffer(modifier, sizeof(modifier), "%d", S32(event.modifier));
-    formatBuffer(count, sizeof(count), "%d", S32(event.mouseClickCount));
-    Con::executeObjectMethod(this, 4, name, modifier, PointText(event.mousePoint).text, count);
+    const Con::NumberText modifier{S32(event.modifier)};
+    const Con::NumberText count{S32(event.mouseClickCount)};
+    Con::executeObjectMethod(this, 4, name, modifier.text, PointText(event.mousePoint).text,
+                             count.text);
 }
 
 void GuiControl::onMouseUp(const GuiEvent& event) {
@@ -255,11 +254,9 @@ bool GuiControl::onDragAndDropDrop(const GuiEvent& event, GuiControl* dragged) {
 
 bool GuiControl::onKeyDown(const GuiEvent& event) {
     if (hasMethod("onKeyDown")) {
-        char modifier[8];
-        char key[8];
-        formatBuffer(modifier, sizeof(modifier), "%d", S32(event.modifier));
-        formatBuffer(key, sizeof(key), "%d", S32(event.keyCode));
-        if (stringToBool(Con::executeObjectMethod(this, 3, "onKeyDown", modifier, key))) {
+        const Con::NumberText modifier{S32(event.modifier)};
+        const Con::NumberText key{S32(event.keyCode)};
+        if (stringToBool(Con::executeObjectMethod(this, 3, "onKeyDown", modifier.text, key.text))) {
             return true;
         }
     }
@@ -269,11 +266,9 @@ bool GuiControl::onKeyDown(const GuiEvent& event) {
 
 bool GuiControl::onKeyUp(const GuiEvent& event) {
     if (hasMethod("onKeyUp")) {
-        char modifier[8];
-        char key[8];
-        formatBuffer(modifier, sizeof(modifier), "%d", S32(event.modifier));
-        formatBuffer(key, sizeof(key), "%d", S32(event.keyCode));
-        if (stringToBool(Con::executeObjectMethod(this, 3, "onKeyUp", modifier, key))) {
+        const Con::NumberText modifier{S32(event.modifier)};
+        const Con::NumberText key{S32(event.keyCode)};
+        if (stringToBool(Con::executeObjectMethod(this, 3, "onKeyUp", modifier.text, key.text))) {
             return true;
         }
     }

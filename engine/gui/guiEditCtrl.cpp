@@ -3,6 +3,7 @@
 // through the selection file and the clipboard, and the script methods.
 #include "gui/guiEditCtrl.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleTypeText.h"
@@ -63,9 +64,8 @@ void GuiEditCtrl::notify(const char* callback) {
 }
 
 void GuiEditCtrl::notify(const char* callback, GuiControl* control) {
-    char id[16];
-    formatBuffer(id, sizeof(id), "%d", S32(control->getId()));
-    Con::executeObjectMethod(this, 2, callback, id);
+    const Con::NumberText id{S32(control->getId())};
+    Con::executeObjectMethod(this, 2, callback, id.text);
 }
 
 void GuiEditCtrl::clearAndNotify() {

@@ -2,6 +2,7 @@
 // links are pressed and reported to script ("onURL", "onRightURL"), never opened here.
 #include "gui/guiMLTextCtrl.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "core/stringTable.h"
 #include "dgl/gFont.h"
@@ -186,14 +187,12 @@ void GuiMLTextCtrl::onMouseDragged(const GuiEvent& event) {
         return;
     }
     if (hasMethod("onMouseDragged")) {
-        char modifier[8];
-        char count[8];
-        std::snprintf(modifier, sizeof(modifier), "%d", S32(event.modifier));
-        std::snprintf(count, sizeof(count), "%d", S32(event.mouseClickCount));
+        const Con::NumberText modifier{S32(event.modifier)};
+        const Con::NumberText count{S32(event.mouseClickCount)};
         char point[32];
         std::snprintf(point, sizeof(point), "%d %d", event.mousePoint.x, event.mousePoint.y);
-        if (stringToBool(
-                Con::executeObjectMethod(this, 4, "onMouseDragged", modifier, point, count))) {
+        if (stringToBool(Con::executeObjectMethod(this, 4, "onMouseDragged", modifier.text, point,
+                                                  count.text))) {
             return;
         }
     }

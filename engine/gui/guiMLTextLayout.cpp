@@ -2,6 +2,7 @@
 // bitmaps aligned, floating bitmaps placed in gaps of the flow list, and the resulting size.
 #include "gui/guiMLTextCtrl.h"
 
+#include "console/callbackText.h"
 #include "core/stringTable.h"
 #include "dgl/gFont.h"
 
@@ -68,11 +69,9 @@ void GuiMLTextCtrl::layoutText() {
         mLayout.totalHeight -= mLineSpacing;
     }
     resize(mBounds.point, Point2I(mBounds.extent.x, mLayout.totalHeight));
-    char width[16];
-    char height[16];
-    std::snprintf(width, sizeof(width), "%d", mBounds.extent.x);
-    std::snprintf(height, sizeof(height), "%d", mBounds.extent.y);
-    callIfDefined("onResize", 3, width, height);
+    const Con::NumberText width{S32(mBounds.extent.x)};
+    const Con::NumberText height{S32(mBounds.extent.y)};
+    callIfDefined("onResize", 3, width.text, height.text);
     if (mMouseSelecting || mEditable) {
         scrollCursorIntoView();
     }

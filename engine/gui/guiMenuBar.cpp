@@ -2,6 +2,7 @@
 // closing the drop-down, check marks and accelerators; the drop-down's list and background.
 #include "gui/guiMenuBar.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "core/log.h"
 #include "dgl/draw2D.h"
@@ -40,9 +41,8 @@ template <class Record> Record* findByReference(const std::vector<std::unique_pt
 }
 
 std::string numberText(S32 value) {
-    char text[16];
-    formatBuffer(text, sizeof(text), "%d", value);
-    return text;
+    const Con::NumberText text{S32(value)};
+    return text.text;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // PopUpMenuCore: entries and schemes, opening and placing the drop-down, closing it.
 #include "gui/guiPopUpMenuCore.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"
@@ -125,10 +126,9 @@ void PopUpMenuCore::reportPick(S32 index, bool runCommand) {
     if (index < 0) {
         Con::executeObjectMethod(&mHost, 1, "onCancel");
     } else {
-        char id[16];
-        formatBuffer(id, sizeof(id), "%d", mEntries[U32(index)].id);
+        const Con::NumberText id{S32(mEntries[U32(index)].id)};
         const std::string text = mEntries[U32(index)].text;
-        Con::executeObjectMethod(&mHost, 3, "onSelect", id, text.c_str());
+        Con::executeObjectMethod(&mHost, 3, "onSelect", id.text, text.c_str());
     }
     const char* command = host ? mHost.getCommand() : nullptr;
     if (runCommand && command && *command) {

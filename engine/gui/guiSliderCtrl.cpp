@@ -1,6 +1,7 @@
 // GuiSliderCtrl: fields, value and thumb placement, mouse and snapping, drawing, methods.
 #include "gui/guiSliderCtrl.h"
 
+#include "console/callbackText.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
@@ -303,15 +304,14 @@ void GuiSliderCtrl::renderValueText(const Point2I& offset) {
     if (!font) {
         return;
     }
-    char text[32];
-    formatBuffer(text, sizeof(text), "%0.3f", F64(mValue));
-    const S32 width = S32(font->widthOf(text));
+    const Con::NumberText text{F64(mValue), "%0.3f"};
+    const S32 width = S32(font->widthOf(text.text));
     const S32 thumbLeft = offset.x + mStartMargin + mThumb.point.x;
     S32 x = thumbLeft + S32(F32(mThumb.extent.x) * 0.5f) - width / 2;
     x = std::max(std::min(x, offset.x + mBounds.extent.x - width), offset.x);
     const S32 y = offset.y + mThumb.point.y + mThumb.extent.y - 2;
     Draw2D::setTint(profile->fontColors[GuiControlProfile::BaseColor].toColorF());
-    Draw2D::text(font, Point2I(x, y), text, profile->fontColors,
+    Draw2D::text(font, Point2I(x, y), text.text, profile->fontColors,
                  GuiControlProfile::FontColorCount - 1, false);
 }
 

@@ -1,6 +1,7 @@
 // The table's header cells with their buttons, and its text and picture body cells.
 #include "gui/guiTableCells.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleTypeText.h"
@@ -32,9 +33,8 @@ const char* guiTableCellsIdText(const SimObject* object) {
 }
 
 void raise(SimObject* object, const char* method, const SimObject* argument) {
-    char id[16];
-    formatBuffer(id, sizeof(id), "%u", argument ? U32(argument->getId()) : 0u);
-    Con::executeObjectMethod(object, 2, method, id);
+    const Con::NumberText id{argument ? U32(argument->getId()) : 0u};
+    Con::executeObjectMethod(object, 2, method, id.text);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // GuiTableCtrl's fields, children and their layout, highlight, keys and header cells.
 #include "gui/guiTableCtrl.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "console/sim.h"
@@ -131,10 +132,9 @@ GuiControl* GuiTableCtrl::createBasicChild(const char* className, GuiControlProf
     }
     if (callbackName && *callbackName) {
         SimObject* target = callbackTarget ? callbackTarget : control;
-        char id[16];
-        formatBuffer(id, sizeof(id), "%u", U32(control->getId()));
+        const Con::NumberText id{U32(control->getId())};
         SimObjectPtr<GuiControl> alive(control);
-        Con::executeObjectMethod(target, 2, callbackName, id);
+        Con::executeObjectMethod(target, 2, callbackName, id.text);
         return alive.getObject();
     }
     return control;
@@ -235,8 +235,7 @@ void GuiTableCtrl::fitRowToColumns(GuiTableRowCtrl* row) {
     row->setTable(this);
     row->setChildrenExtents(mColumnWidths, mRowHeight);
     row->setNumChildren(S32(mColumnWidths.size()), mBodyCellClassName, mDataRowCellProfile);
-    char id[16];
-    formatBuffer(id, sizeof(id), "%u", U32(row->getId()));
+    const Con::NumberText id{U32(row->getId())};
     const StringTableEntry proxy = internString("hiliteProxy", false);
     for (U32 i = 0; i < mColumnWidths.size(); ++i) {
         if (i >= row->size()) {
@@ -245,7 +244,7 @@ void GuiTableCtrl::fitRowToColumns(GuiTableRowCtrl* row) {
                             "has been unexpectedly deleted");
             continue;
         }
-        row->at(i)->setFieldByName(proxy, nullptr, id);
+        row->at(i)->setFieldByName(proxy, nullptr, id.text);
     }
 }
 
@@ -327,15 +326,12 @@ void GuiTableCtrl::reseatChildren() {
 
 void GuiTableCtrl::raiseRowSelected(GuiTableRowCtrl* row, bool alreadyHilited, S32 clickCount) {
     const DataTable::DataRow* data = row->getDataRow();
-    char rowId[16];
-    char dataId[16];
-    char already[4];
-    char clicks[16];
-    formatBuffer(rowId, sizeof(rowId), "%u", U32(row->getId()));
-    formatBuffer(dataId, sizeof(dataId), "%d", data ? data->index : -1);
-    formatBuffer(already, sizeof(already), "%d", alreadyHilited ? 1 : 0);
-    formatBuffer(clicks, sizeof(clicks), "%d", clickCount);
-    Con::executeObjectMethod(this, 5, "onRowSelected", rowId, dataId, already, clicks);
+    const Con::NumberText rowId{U32(row->getId())};
+    const Con::NumberText dataId{S32(data ? data->index : -1)};
+    const Con::NumberText already{S32(alreadyHilited ? 1 : 0)};
+    const Con::NumberText clicks{clickCount};
+    Con::executeObjectMethod(this, 5, "onRowSelected", rowId.text, dataId.text, already.text,
+                             clicks.text);
 }
 
 void GuiTableCtrl::hiliteRow(GuiTableRowCtrl* row, S32 clickCount) {
@@ -468,11 +464,9 @@ bool GuiTableCtrl::onKeyDown(const GuiEvent& event) {
     if (moveKey(event)) {
         return true;
     }
-    char modifier[8];
-    char key[8];
-    formatBuffer(modifier, sizeof(modifier), "%d", S32(event.modifier));
-    formatBuffer(key, sizeof(key), "%d", S32(event.keyCode));
-    Con::executeObjectMethod(this, 3, "onKeyDown", modifier, key);
+    const Con::NumberText modifier{S32(event.modifier)};
+    const Con::NumberText key{S32(event.keyCode)};
+    Con::executeObjectMethod(this, 3, "onKeyDown", modifier.text, key.text);
     return true;
 }
 

@@ -8,6 +8,7 @@
 // update rewrites just the cells that changed.
 #include "gui/guiTableCtrl.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "core/log.h"
 #include "gui/guiArray2Ctrl.h"
@@ -289,9 +290,8 @@ void GuiTableCtrl::ensureNumberOfChildGroupingsInBody(S32 count) {
         }
         fitRowToColumns(row);
         SimObjectPtr<GuiTableRowCtrl> alive(row);
-        char id[16];
-        formatBuffer(id, sizeof(id), "%u", U32(row->getId()));
-        Con::executeObjectMethod(this, 2, "doSetupRowGuiArray", id);
+        const Con::NumberText id{U32(row->getId())};
+        Con::executeObjectMethod(this, 2, "doSetupRowGuiArray", id.text);
         if (self && alive && S32(row->size()) != columns) {
             Con::logWarningIn(Con::LogSystem::Gui,
                               "GuiTableCtrl::ensureNumberOfChildGroupingsInBody() - number of "

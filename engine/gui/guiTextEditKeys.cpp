@@ -2,6 +2,7 @@
 // Escape, Up, Down and typed characters.
 #include "gui/guiTextEditCtrl.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "console/simEvent.h"
@@ -320,11 +321,9 @@ bool GuiTextEditCtrl::typeCharacter(const GuiEvent& event) {
     SimObjectPtr<GuiTextEditCtrl> self(this);
     notifyChange();
     if (self && hasMethod("onKeyDown")) {
-        char modifier[8];
-        char key[8];
-        formatBuffer(modifier, sizeof(modifier), "%d", S32(event.modifier));
-        formatBuffer(key, sizeof(key), "%d", S32(event.keyCode));
-        Con::executeObjectMethod(this, 3, "onKeyDown", modifier, key);
+        const Con::NumberText modifier{S32(event.modifier)};
+        const Con::NumberText key{S32(event.keyCode)};
+        Con::executeObjectMethod(this, 3, "onKeyDown", modifier.text, key.text);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // GuiTextListCtrl's rows, sizing, sorting, keys and drawing.
 #include "gui/guiTextListCtrl.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
@@ -169,11 +170,10 @@ void GuiTextListCtrl::onCellPicked(const Point2I& cell) {
     if (cell.y < 0 || cell.y >= S32(mList.size())) {
         return;
     }
-    char id[16];
-    formatBuffer(id, sizeof(id), "%d", S32(mList[U32(cell.y)].id));
+    const Con::NumberText id{S32(mList[U32(cell.y)].id)};
     const std::string text = mList[U32(cell.y)].text;
     SimObjectPtr<GuiTextListCtrl> self(this);
-    Con::executeObjectMethod(this, 3, "onSelect", id, text.c_str());
+    Con::executeObjectMethod(this, 3, "onSelect", id.text, text.c_str());
     if (self && mConsoleCommand && *mConsoleCommand) {
         Con::evaluateScript(mConsoleCommand, false, nullptr);
     }
@@ -266,9 +266,8 @@ bool GuiTextListCtrl::onKeyDown(const GuiEvent& event) {
         return true;
     }
     if (event.keyCode == InputEvent::KeyDelete && selectedRow() >= 0) {
-        char id[16];
-        formatBuffer(id, sizeof(id), "%d", S32(mList[U32(selectedRow())].id));
-        Con::executeObjectMethod(this, 2, "onDeleteKey", id);
+        const Con::NumberText id{S32(mList[U32(selectedRow())].id)};
+        Con::executeObjectMethod(this, 2, "onDeleteKey", id.text);
         return true;
     }
     return Parent::onKeyDown(event);

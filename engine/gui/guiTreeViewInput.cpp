@@ -3,6 +3,7 @@
 // sets), keyboard re-ordering with Alt and keyboard navigation.
 #include "gui/guiTreeViewCtrl.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleVariables.h"
 #include "console/simGroup.h"
@@ -221,9 +222,8 @@ void GuiTreeViewCtrl::clickWithModifiers(Item* item, U32 hitFlags, U8 modifier) 
         }
         mInstantGroup = item->id;
         if (dynamic_cast<SimGroup*>(shown)) {
-            char id[16];
-            formatBuffer(id, sizeof(id), "%d", S32(shown->getId()));
-            Con::setVariableValue("$instantGroup", id);
+            const Con::NumberText id{S32(shown->getId())};
+            Con::setVariableValue("$instantGroup", id.text);
             raiseWithId("onInstantGroupSelected", S32(shown->getId()));
         }
     } else if (!(hitFlags & OnImage) && !mSelectedItems.contains(item)) {
@@ -282,16 +282,14 @@ void GuiTreeViewCtrl::onRightMouseDown(const GuiEvent& event) {
     if (!hitTest(event.mousePoint, item, flags)) {
         return;
     }
-    char id[16];
     char point[32];
-    formatBuffer(id, sizeof(id), "%d", item->id);
+    const Con::NumberText id{S32(item->id)};
     formatBuffer(point, sizeof(point), "%d %d", event.mousePoint.x, event.mousePoint.y);
     if (SimObject* shown = item->shownObject()) {
-        char objectId[16];
-        formatBuffer(objectId, sizeof(objectId), "%d", S32(shown->getId()));
-        Con::executeObjectMethod(this, 4, "onRightMouseDown", id, point, objectId);
+        const Con::NumberText objectId{S32(shown->getId())};
+        Con::executeObjectMethod(this, 4, "onRightMouseDown", id.text, point, objectId.text);
     } else {
-        Con::executeObjectMethod(this, 3, "onRightMouseDown", id, point);
+        Con::executeObjectMethod(this, 3, "onRightMouseDown", id.text, point);
     }
 }
 
@@ -575,9 +573,8 @@ bool GuiTreeViewCtrl::onKeyDown(const GuiEvent& event) {
             }
             return true;
         }
-        char code[16];
-        formatBuffer(code, sizeof(code), "%d", event.keyCode);
-        Con::executeObjectMethod(this, 3, "onKeyDown", "0", code);
+        const Con::NumberText code{S32(event.keyCode)};
+        Con::executeObjectMethod(this, 3, "onKeyDown", "0", code.text);
         if (!self) {
             return true;
         }

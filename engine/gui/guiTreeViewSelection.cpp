@@ -2,6 +2,7 @@
 // lists with their callbacks, and the searches and texts the script methods answer.
 #include "gui/guiTreeViewCtrl.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "console/simSet.h"
@@ -166,9 +167,8 @@ bool GuiTreeViewCtrl::moveItemDown(S32 id) {
 // ---- Selection -----------------------------------------------------------------------------
 
 void GuiTreeViewCtrl::raiseWithId(const char* callback, S32 id) {
-    char text[16];
-    formatBuffer(text, sizeof(text), "%d", id);
-    Con::executeObjectMethod(this, 2, callback, text);
+    const Con::NumberText text{S32(id)};
+    Con::executeObjectMethod(this, 2, callback, text.text);
 }
 
 void GuiTreeViewCtrl::removeSelectedId(S32 id, const Item* item) {

@@ -1,6 +1,7 @@
 // MessageVector's store, spectators and dump file.
 #include "gui/messageVector.h"
 
+#include "console/callbackText.h"
 #include "console/fileObject.h"
 #include "console/scriptEscapes.h"
 #include "core/log.h"
@@ -240,9 +241,8 @@ bool MessageVector::dumpToFile(const char* fileName, const char* header, S32 max
     if (header) {
         file.writeLineText(header);
     }
-    char count[16];
-    std::snprintf(count, sizeof(count), "%d", S32(getNumLines()));
-    file.writeLineText(count);
+    const Con::NumberText count{S32(getNumLines())};
+    file.writeLineText(count.text);
     const U32 total = getNumLines();
     const U32 first = U32(maxLines) < total ? total - U32(maxLines) : 0;
     std::vector<char> buffer;

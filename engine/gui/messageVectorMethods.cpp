@@ -1,6 +1,7 @@
 // MessageVector's script methods.
 #include "gui/messageVector.h"
 
+#include "console/callbackText.h"
 #include "console/consoleFunctions.h"
 #include "console/stringStack.h"
 #include "core/log.h"
@@ -103,9 +104,8 @@ ConsoleMethod(MessageVector, getLineTags, const char*, 2, 2, "") {
     object->collectTags(tags, false);
     std::string out;
     for (S32 tag : tags) {
-        char number[16];
-        std::snprintf(number, sizeof(number), "%d", tag);
-        out += (out.empty() ? "" : " ") + std::string(number);
+        const Con::NumberText number{S32(tag)};
+        out += (out.empty() ? "" : " ") + std::string(number.text);
     }
     char* result = Con::allocReturnString(U32(out.size() + 1));
     std::memcpy(result, out.c_str(), out.size() + 1);

@@ -2,6 +2,7 @@
 // lists, the detail slider, the thread position and transition read-outs, the lighting
 // sliders; and the script functions over shapes, sequences and threads.
 #include "console/consoleCall.h"
+#include "console/callbackText.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
@@ -82,9 +83,8 @@ void rebuildThreadList(GuiTextListCtrl* list, ShowTSShape* shape) {
     if (S32(list->rowCount()) != shape->threadCount()) {
         list->clear();
         for (S32 i = 0; i < shape->threadCount(); ++i) {
-            char text[16];
-            std::snprintf(text, sizeof(text), "%i", i);
-            list->addEntry(U32(i), text);
+            const Con::NumberText text{S32(i)};
+            list->addEntry(U32(i), text.text);
         }
     }
     if (list->rowCount() == 0) {

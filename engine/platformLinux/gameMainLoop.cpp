@@ -3,6 +3,7 @@
 #include "platform/gameInterface.h"
 
 #include "console/callStack.h"
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
@@ -78,9 +79,8 @@ void setFrameRateVariable(const char* name, F64 averageSeconds) {
     if (averageSeconds <= 0) {
         return;
     }
-    char text[32];
-    formatBuffer(text, sizeof(text), "%4.1f", 1.0 / averageSeconds);
-    Con::setVariableValue(name, text);
+    const Con::NumberText text{1.0 / averageSeconds, "%4.1f"};
+    Con::setVariableValue(name, text.text);
 }
 
 // A running average over the frames, published about every 0.75 s.

@@ -1,6 +1,7 @@
 // RenderQualityManager: frame-rate sampling, quality steps and pooled detail records.
 #include "sceneGraph/renderQualityManager.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
@@ -144,9 +145,8 @@ F32 RenderQualityManager::updateQuality(const Settings& settings) {
         // Scripts hear of the level when it changes, not for every shape of every frame.
         if (mQualityLevel != mReportedLevel) {
             mReportedLevel = mQualityLevel;
-            char text[16];
-            std::snprintf(text, sizeof(text), "%d", mQualityLevel);
-            Con::executeFunction(2, "setRenderQualityValue", text);
+            const Con::NumberText text{S32(mQualityLevel)};
+            Con::executeFunction(2, "setRenderQualityValue", text.text);
         }
         return mQualityLevel == 0 ? modLow : mQualityLevel == 1 ? modMed : modHigh;
     }

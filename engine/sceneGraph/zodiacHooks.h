@@ -46,10 +46,11 @@ struct ZodiacHooks {
     void (*updateAngles)(const Matrix44F& blockWorldToObject);
     void (*renderPolys)();
     // The terrain zodiacs of this frame: each terrain tile starts with one bit per zodiac;
-    // a block clears the bits of zodiacs that miss its squares; every triangle drawn under
-    // a zodiac's bit is added to it after room for the batch's triangles is reserved.
+    // a block (its square of side `size` from (x, y) in the terrain's object space) clears
+    // the bits of zodiacs that miss it; every triangle drawn under a zodiac's bit is added
+    // to it after room for the batch's triangles is reserved.
     U32 (*terrainZodiacCount)();
-    void (*clipToTerrainBlock)(S32 level, S32 squareX, S32 squareY, ZodiacMask& mask);
+    void (*clipToTerrainBlock)(F32 x, F32 y, F32 size, ZodiacMask& mask);
     void (*reservePolys)(U32 count);
     void (*addTriangle)(const Point3F& a, const Point3F& b, const Point3F& c, U32 zodiac);
 };

@@ -3,6 +3,7 @@
 #include "sim/remoteCommandEvent.h"
 
 #include "console/callStack.h"
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/namespace.h"
 #include "core/bitStream.h"
@@ -99,9 +100,8 @@ bool RemoteCommandEvent::asInteger(const char* text, S32* value) {
     if (errno || *end || parsed <= S64(S32_MIN) || parsed > S64(S32_MAX)) {
         return false;
     }
-    char printed[16];
-    formatBuffer(printed, sizeof(printed), "%d", S32(parsed));
-    if (stringCompare(printed, text) != 0) {
+    const Con::NumberText printed{S32(parsed)};
+    if (stringCompare(printed.text, text) != 0) {
         return false;
     }
     *value = S32(parsed);
@@ -284,13 +284,12 @@ void RemoteCommandEvent::process(NetConnection* connection) {
         return;
     }
     logIncoming(connection, command);
-    char id[16];
-    formatBuffer(id, sizeof(id), "%d", S32(connection->getId()));
+    const Con::NumberText id{S32(connection->getId())};
     const char* argv[MaxArguments + 1];
     S32 argc = 0;
     argv[argc++] = name;
     if (!toServer) {
-        argv[argc++] = id;
+        argv[argc++] = id.text;
     }
     for (S32 i = 1; i < mArgc; ++i) {
         argv[argc++] = mArgv[i];

@@ -54,6 +54,7 @@ public:
 };
 
 using Con::IdText;
+using Con::NumberText;
 using Con::PointText;
 
 // Whether a water block of the server scene holds the point.
@@ -793,20 +794,15 @@ void spkMagicSpell::reportDamage(const char* label, const char* flavor, SimObjec
     }
     const IdText self(this);
     const IdText target{S32(targetId)};
-    char direct[32];
-    char count[16];
-    char area[32];
-    char radius[32];
-    char impulse[32];
-    snprintf(direct, sizeof(direct), "%g", double(directDamage));
-    snprintf(count, sizeof(count), "%u", repeats);
-    snprintf(area, sizeof(area), "%g", double(areaDamage));
-    snprintf(radius, sizeof(radius), "%g", double(areaDamageRadius));
-    snprintf(impulse, sizeof(impulse), "%g", double(areaDamageImpulse));
+    const NumberText direct{double(directDamage)};
+    const NumberText count{U32(repeats)};
+    const NumberText area{double(areaDamage)};
+    const NumberText radius{double(areaDamageRadius)};
+    const NumberText impulse{double(areaDamageImpulse)};
     const PointText where(position, "%f %f %f");
     Con::executeObjectMethod(mSpellData, 11, "onDamage", self.text, label ? label : "",
-                             flavor ? flavor : "", target.text, direct, count, where.text, area, radius,
-                             impulse);
+                             flavor ? flavor : "", target.text, direct.text, count.text, where.text,
+                             area.text, radius.text, impulse.text);
 }
 
 ConsoleFunction(castSpell, S32, 4, 5, "(spellData, caster, target [, extra])") {

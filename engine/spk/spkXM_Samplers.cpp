@@ -1,6 +1,7 @@
 // The height and spectrum samplers and their datablocks.
 #include "spk/spkXM_Samplers.h"
 
+#include "console/callbackText.h"
 #include "spk/spkConstraint.h"
 #include "spk/spkEffectWrapper.h"
 
@@ -18,9 +19,8 @@ IMPLEMENT_CO_DATABLOCK(spkXM_SpectrumSamplerData);
 namespace {
 
 void assignNumber(spkEffectWrapper* wrapper, const char* field, F32 value) {
-    char text[32];
-    snprintf(text, sizeof(text), "%g", value);
-    wrapper->assignFieldByName(field, text);
+    const Con::NumberText text{value};
+    wrapper->assignFieldByName(field, text.text);
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "platform/glEntryTable.h"
 #include "platform/scratchBlock.h"
 #include "sceneGraph/zodiacHooks.h"
-#include "terrain/terrRender.h"
 
 #include <cmath>
 #include <vector>
@@ -124,11 +123,7 @@ U32 spkZodiacList::terrainCount() {
     return U32(gTerrainList.size());
 }
 
-void spkZodiacList::clipToTerrainBlock(S32 level, S32 squareX, S32 squareY, ZodiacMask& mask) {
-    const F32 squareSize = TerrainRenderer::smSquareSize;
-    const F32 size = squareSize * F32(1u << U32(level));
-    const F32 x0 = F32(squareX) * squareSize + TerrainRenderer::smTileOriginX;
-    const F32 y0 = F32(squareY) * squareSize + TerrainRenderer::smTileOriginY;
+void spkZodiacList::clipToTerrainBlock(F32 x0, F32 y0, F32 size, ZodiacMask& mask) {
     const U32 count = std::min<U32>(U32(gTerrainList.size()), ZodiacMask::Bits);
     for (U32 i = 0; i < count; ++i) {
         if (!mask.test(i)) {

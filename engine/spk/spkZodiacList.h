@@ -77,7 +77,7 @@ public:
     // triangle of a zodiac, then the triangles drawn once after the terrain.
     static void updateAngles(const Matrix44F& blockWorldToObject);
     static U32 terrainCount();
-    static void clipToTerrainBlock(S32 level, S32 squareX, S32 squareY, ZodiacMask& mask);
+    static void clipToTerrainBlock(F32 x, F32 y, F32 size, ZodiacMask& mask);
     static void reservePolys(U32 count);
     static void addTriangle(const Point3F& a, const Point3F& b, const Point3F& c, U32 zodiac);
     static void renderPolys();

@@ -236,20 +236,20 @@ void TerrainBlock::buildLightMap(const ColorF& sun, const ColorF& ambient,
 // ---- Dynamic lights -----------------------------------------------------------------------------
 
 void TerrainRenderer::gatherLights() {
-    smLightCount = 0;
+    mLightCount = 0;
     LightManager* manager = gClientSceneGraph ? gClientSceneGraph->getLightManager() : nullptr;
     if (!manager) {
         return;
     }
     ::Vector<LightDescription*> lights;
     manager->scoreAndSelectStock(lights, MaxGatheredLights);
-    const Matrix44F& worldToObject = smBlock->getWorldTransform();
-    for (U32 i = 0; i < lights.size() && smLightCount < MaxGatheredLights; ++i) {
+    const Matrix44F& worldToObject = mBlock->getWorldTransform();
+    for (U32 i = 0; i < lights.size() && mLightCount < MaxGatheredLights; ++i) {
         const LightDescription& light = *lights[i];
         if (light.type != LightDescription::Point || !light.affectsZone(0)) {
             continue;
         }
-        TerrainLightInfo& info = smLights[smLightCount++];
+        TerrainLightInfo& info = mLights[mLightCount++];
         worldToObject.transformPointTo(light.position, info.position);
         info.radius = light.radius;
         info.radiusSquared = light.radius * light.radius;
@@ -259,16 +259,16 @@ void TerrainRenderer::gatherLights() {
     }
 }
 
-U32 TerrainRenderer::blockLightMask(U32 mask, const Point3F& boxMin, const Point3F& boxMax) {
+U32 TerrainRenderer::blockLightMask(U32 mask, const Point3F& boxMin, const Point3F& boxMax) const {
     for (U32 i = 0; i < MaxMaskedLights; ++i) {
         if (!(mask & (1u << i))) {
             continue;
         }
-        const Point3F& p = smLights[i].position;
+        const Point3F& p = mLights[i].position;
         const F32 dx = p.x < boxMin.x ? boxMin.x - p.x : (p.x > boxMax.x ? p.x - boxMax.x : 0.0f);
         const F32 dy = p.y < boxMin.y ? boxMin.y - p.y : (p.y > boxMax.y ? p.y - boxMax.y : 0.0f);
         const F32 dz = p.z < boxMin.z ? boxMin.z - p.z : (p.z > boxMax.z ? p.z - boxMax.z : 0.0f);
-        if (!(std::sqrt(dx * dx + dy * dy + dz * dz) < smLights[i].radius)) {
+        if (!(std::sqrt(dx * dx + dy * dy + dz * dz) < mLights[i].radius)) {
             mask &= ~(1u << i);
         }
     }
@@ -289,9 +289,9 @@ void TerrainRenderer::buildLightTriangle(const TerrainLightInfo& light, const Po
     triangle->blue = light.blue;
     triangle->alpha = 0.0f;
     triangle->valid = false;
-    triangle->next = smLightTriangles;
-    smLightTriangles = triangle;
-    ++smStats.lightTriangles;
+    triangle->next = mLightTriangles;
+    mLightTriangles = triangle;
+    ++mStats.lightTriangles;
 
     Point3F n;
     mCrossProduct(b - a, c - a, n);
@@ -321,7 +321,7 @@ void TerrainRenderer::buildLightTriangle(const TerrainLightInfo& light, const Po
 }
 
 void TerrainRenderer::drawLightTriangles() {
-    if (!smDynamicLights || !smLightTriangles) {
+    if (!smDynamicLights || !mLightTriangles) {
         return;
     }
     glActiveTextureARB(GL_TEXTURE0_ARB);
@@ -329,9 +329,9 @@ void TerrainRenderer::drawLightTriangles() {
     setupTerrainModulate2x();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, smBlock->getFalloffTexture().glName());
+    glBindTexture(GL_TEXTURE_2D, mBlock->getFalloffTexture().glName());
     glBegin(GL_TRIANGLES);
-    for (const LightTriangle* t = smLightTriangles; t; t = t->next) {
+    for (const LightTriangle* t = mLightTriangles; t; t = t->next) {
         if (!t->valid) {
             continue;
         }

@@ -26,35 +26,7 @@ bool TerrainRenderer::smDynamicLights = true;
 F32 TerrainRenderer::smFarDistance = 500.0f;
 F32 TerrainRenderer::smScreenSize = 45.0f;
 
-TerrainBlock* TerrainRenderer::smBlock = nullptr;
-SceneRenderPass* TerrainRenderer::smPass = nullptr;
-Point3F TerrainRenderer::smCamera;
-F32 TerrainRenderer::smErrorScale = 1.0f;
-F32 TerrainRenderer::smSquareSize = 8.0f;
-Plane3F TerrainRenderer::smPlanes[5];
-F32 TerrainRenderer::smTileOriginX = 0.0f;
-F32 TerrainRenderer::smTileOriginY = 0.0f;
-S32 TerrainRenderer::smTileOffsetX = 0;
-S32 TerrainRenderer::smTileOffsetY = 0;
-F32 TerrainRenderer::smDetailDistance = 0.0f;
-F32 TerrainRenderer::smBumpDistance = 0.0f;
-bool TerrainRenderer::smDetailOn = false;
-bool TerrainRenderer::smBumpOn = false;
-F32 TerrainRenderer::smFogHeightOffset = 0.0f;
-F32 TerrainRenderer::smInvFogHeightRange = 0.0f;
-F32 TerrainRenderer::smFogVisibleDistance = 0.0f;
-F32 TerrainRenderer::smInvFogRange = 0.0f;
-TerrainVertex* TerrainRenderer::smVertices = nullptr;
-U32 TerrainRenderer::smVertexCount = 0;
-U16* TerrainRenderer::smPrimitives = nullptr;
-U32 TerrainRenderer::smPrimitiveLength = 0;
-U32 TerrainRenderer::smBatchStamp = 0;
-U8* TerrainRenderer::smBumpColors = nullptr;
-U16 TerrainRenderer::smTriangleListStart = 0xFFFF;
-TerrainLightInfo TerrainRenderer::smLights[MaxGatheredLights];
-U32 TerrainRenderer::smLightCount = 0;
-LightTriangle* TerrainRenderer::smLightTriangles = nullptr;
-TerrainFrameStats TerrainRenderer::smStats;
+TerrainFrameStats TerrainRenderer::smLastFrame;
 
 namespace {
 
@@ -107,12 +79,12 @@ void TerrainRenderer::init() {
 }
 
 void* TerrainRenderer::takeScratch(U32 sizeBytes) {
-    if (smStats.scratchExhausted) {
+    if (mStats.scratchExhausted) {
         return nullptr;
     }
     void* bytes = ScratchBlock::take(sizeBytes);
     if (!bytes) {
-        smStats.scratchExhausted = true;
+        mStats.scratchExhausted = true;
         if (!gScratchWarned) {
             gScratchWarned = true;
             Con::logWarning("TerrainRenderer::renderBlock: the scratch block is full; the "
@@ -129,12 +101,17 @@ void TerrainRenderer::renderBlock(TerrainBlock* block, SceneRenderPass* pass) {
     if (!block || !pass || !block->getFile()) {
         return;
     }
+    TerrainRenderer frame;
+    frame.render(block, pass);
+    smLastFrame = frame.mStats;
+}
+
+void TerrainRenderer::render(TerrainBlock* block, SceneRenderPass* pass) {
     if (!gPoolFilled) {
         gPoolFilled = true;
         TerrainTextureCache::fillPool();
     }
     const U32 savedTop = ScratchBlock::top();
-    smStats = TerrainFrameStats();
     gGLCapabilities.metricsBucket = 1;
     frameSetup(block, pass);
     const ZodiacHooks* zodiacs = zodiacHooks();
@@ -142,65 +119,57 @@ void TerrainRenderer::renderBlock(TerrainBlock* block, SceneRenderPass* pass) {
         zodiacs->updateAngles(block->getRenderWorldTransform());
     }
     // The batch arrays first, so that chunks can always be drawn.
-    smVertices = static_cast<TerrainVertex*>(takeScratch(VertexCapacity * sizeof(TerrainVertex)));
-    smPrimitives = static_cast<U16*>(takeScratch(PrimitiveWords * sizeof(U16)));
-    smBumpColors = static_cast<U8*>(takeScratch(VertexCapacity * 4));
-    if (smVertices && smPrimitives && smBumpColors) {
+    mVertices = static_cast<TerrainVertex*>(takeScratch(VertexCapacity * sizeof(TerrainVertex)));
+    mPrimitives = static_cast<U16*>(takeScratch(PrimitiveWords * sizeof(U16)));
+    mBumpColors = static_cast<U8*>(takeScratch(VertexCapacity * 4));
+    if (mVertices && mPrimitives && mBumpColors) {
         walkTiles();
         TerrainTextureCache::evict();
-        smStats.scratchPeakBytes = ScratchBlock::top() - savedTop;
+        mStats.scratchPeakBytes = ScratchBlock::top() - savedTop;
         drawTextureEntries();
         drawLightTriangles();
         if (zodiacs) {
             zodiacs->renderPolys();
         }
     }
-    smStats.scratchPeakBytes = std::max(smStats.scratchPeakBytes, ScratchBlock::top() - savedTop);
+    mStats.scratchPeakBytes = std::max(mStats.scratchPeakBytes, ScratchBlock::top() - savedTop);
     glDisable(GL_CULL_FACE);
     ScratchBlock::restoreTop(savedTop);
-    smVertices = nullptr;
-    smPrimitives = nullptr;
-    smBumpColors = nullptr;
-    smLightTriangles = nullptr;
-    smBlock = nullptr;
-    smPass = nullptr;
     gGLCapabilities.metricsBucket = 0;
 }
 
 void TerrainRenderer::frameSetup(TerrainBlock* block, SceneRenderPass* pass) {
-    smBlock = block;
-    smPass = pass;
+    mBlock = block;
+    mPass = pass;
     smFarDistance = pass->visibleDistance();
-    smSquareSize = F32(block->getSquareSize());
-    smBatchStamp = 0;
-    smLightTriangles = nullptr;
+    mFarDistance = smFarDistance;
+    mSquareSize = F32(block->getSquareSize());
 
     Matrix44F cameraToObject;
     ViewGL::readModelview(cameraToObject);
     cameraToObject.fullInverse();
-    cameraToObject.getColumn(3, smCamera);
+    cameraToObject.getColumn(3, mCamera);
 
-    smFogVisibleDistance = pass->visibleDistance() * pass->visibleDistanceMod();
-    smInvFogRange = pass->invFogRange();
-    smFogHeightOffset = gClientSceneGraph ? gClientSceneGraph->fogHeightMin() : 0.0f;
-    smInvFogHeightRange = gClientSceneGraph ? gClientSceneGraph->invFogHeightRange() : 0.0f;
+    mFogVisibleDistance = pass->visibleDistance() * pass->visibleDistanceMod();
+    mInvFogRange = pass->invFogRange();
+    mFogHeightOffset = gClientSceneGraph ? gClientSceneGraph->fogHeightMin() : 0.0f;
+    mInvFogHeightRange = gClientSceneGraph ? gClientSceneGraph->invFogHeightRange() : 0.0f;
 
-    smErrorScale = smScreenError >= 0.001f ? 1.0f / ViewGL::projectedSize(smScreenError, 1.0f)
-                                           : 0.000001f;
-    if (!std::isfinite(smErrorScale) || smErrorScale <= 0.0f) {
-        smErrorScale = 0.000001f;
+    mErrorScale =
+        smScreenError >= 0.001f ? 1.0f / ViewGL::projectedSize(smScreenError, 1.0f) : 0.000001f;
+    if (!std::isfinite(mErrorScale) || mErrorScale <= 0.0f) {
+        mErrorScale = 0.000001f;
     }
     buildClipPlanes();
     gatherLights();
 
     const F32 p = ViewGL::projectedSize(1.0f, 1.0f);
-    const F32 half = std::floor(smSquareSize / 2.0f);
-    smDetailDistance = p * smSquareSize / 64.0f - half;
-    smBumpDistance =
-        p * smSquareSize / std::pow(2.0f, F32(block->getZeroBumpScale())) - half;
-    smDetailOn = smEnableDetails && block->getDetailTexture().glName() != 0;
-    smBumpOn = smEnableEmbossBumps && block->getBumpTexture().glName() != 0 &&
-               block->getInvertedBumpTexture().glName() != 0;
+    const F32 half = std::floor(mSquareSize / 2.0f);
+    mDetailDistance = p * mSquareSize / 64.0f - half;
+    mBumpDistance = p * mSquareSize / std::pow(2.0f, F32(block->getZeroBumpScale())) - half;
+    mDetailOn = smEnableDetails && block->getDetailTexture().glName() != 0;
+    mBumpOn = smEnableEmbossBumps && block->getBumpTexture().glName() != 0 &&
+              block->getInvertedBumpTexture().glName() != 0;
 }
 
 void TerrainRenderer::buildClipPlanes() {
@@ -211,27 +180,27 @@ void TerrainRenderer::buildClipPlanes() {
     cameraToObject.fullInverse();
     Plane3F planes[5];
     KVUtil::objectSpaceFrustumPlanes(left, right, bottom, top, nearDistance, farDistance,
-                                     cameraToObject, smCamera, planes);
+                                     cameraToObject, mCamera, planes);
     // The four sides, then the near plane (never used for culling). The planes are turned to
     // face into the view when they are made, so a mirrored pass needs no turning round.
     for (U32 i = 0; i < 4; ++i) {
-        smPlanes[i] = planes[i + 1];
+        mPlanes[i] = planes[i + 1];
     }
     Point3F forward;
     cameraToObject.getColumn(1, forward);
     forward.normalizeIfLong();
-    const Point3F nearPoint = smCamera + forward * F32(nearDistance);
-    smPlanes[4].setFromPointNormal(nearPoint, forward);
+    const Point3F nearPoint = mCamera + forward * F32(nearDistance);
+    mPlanes[4].setFromPointNormal(nearPoint, forward);
 }
 
 // ---- Tiles -------------------------------------------------------------------------------------
 
 void TerrainRenderer::walkTiles() {
-    const F32 tile = smSquareSize * TerrainFile::BlockSize;
-    const S32 col0 = S32(std::floor((smCamera.x - smFarDistance) / tile));
-    const S32 col1 = S32(std::ceil((smCamera.x + smFarDistance) / tile));
-    const S32 row0 = S32(std::floor((smCamera.y - smFarDistance) / tile));
-    const S32 row1 = S32(std::ceil((smCamera.y + smFarDistance) / tile));
+    const F32 tile = mSquareSize * TerrainFile::BlockSize;
+    const S32 col0 = S32(std::floor((mCamera.x - mFarDistance) / tile));
+    const S32 col1 = S32(std::ceil((mCamera.x + mFarDistance) / tile));
+    const S32 row0 = S32(std::floor((mCamera.y - mFarDistance) / tile));
+    const S32 row1 = S32(std::ceil((mCamera.y + mFarDistance) / tile));
     const S32 columns = col1 - col0;
     const S32 rows = row1 - row0;
     if (columns <= 0 || rows <= 0 || columns > 1024 || rows > 1024) {
@@ -271,12 +240,12 @@ void TerrainRenderer::walkTiles() {
                                                     nullptr, nullptr, nullptr, nullptr};
         }
     }
-    for (S32 r = 0; r < rows && !smStats.scratchExhausted; ++r) {
-        for (S32 c = 0; c < columns && !smStats.scratchExhausted; ++c) {
-            smTileOriginX = (col0 + c) * tile;
-            smTileOriginY = (row0 + r) * tile;
-            smTileOffsetX = (col0 + c) * S32(TerrainFile::BlockSize);
-            smTileOffsetY = (row0 + r) * S32(TerrainFile::BlockSize);
+    for (S32 r = 0; r < rows && !mStats.scratchExhausted; ++r) {
+        for (S32 c = 0; c < columns && !mStats.scratchExhausted; ++c) {
+            mTileOriginX = (col0 + c) * tile;
+            mTileOriginY = (row0 + r) * tile;
+            mTileOffsetX = (col0 + c) * S32(TerrainFile::BlockSize);
+            mTileOffsetY = (row0 + r) * S32(TerrainFile::BlockSize);
             GridEdge* tileEdges[4] = {&horizontalEdges[(r + 1) * columns + c],
                                       &verticalEdges[r * (columns + 1) + c + 1],
                                       &horizontalEdges[r * columns + c],
@@ -293,7 +262,7 @@ void TerrainRenderer::traverseTile(GridEdge* edges[4]) {
     U32 depth = 1;
     BlockVisit& root = stack[0];
     root.clipMask = ((1u << PlaneCount) - 1) | BlockVisit::FarBit;
-    const U32 masked = std::min(smLightCount, MaxMaskedLights);
+    const U32 masked = std::min(mLightCount, MaxMaskedLights);
     root.lightMask = masked >= 32 ? 0xFFFFFFFFu : (1u << masked) - 1;
     const ZodiacHooks* zodiacs = zodiacHooks();
     root.zodiacMask.setFirst(zodiacs ? zodiacs->terrainZodiacCount() : 0);
@@ -305,49 +274,49 @@ void TerrainRenderer::traverseTile(GridEdge* edges[4]) {
         root.edges[i] = edges[i];
         root.seams[i] = nullptr;
     }
-    while (depth > 0 && !smStats.scratchExhausted) {
+    while (depth > 0 && !mStats.scratchExhausted) {
         visitBlock(stack, depth);
     }
 }
 
 void TerrainRenderer::visitBlock(BlockVisit* stack, U32& depth) {
     BlockVisit visit = stack[--depth];
-    const TerrainFile* file = smBlock->getFile();
+    const TerrainFile* file = mBlock->getFile();
     const GridBlock& grid = file->gridBlock(visit.level, visit.x, visit.y);
-    const bool firstTile = smTileOffsetX == 0 && smTileOffsetY == 0;
+    const bool firstTile = mTileOffsetX == 0 && mTileOffsetY == 0;
     if ((grid.flags & GridBlock::AllEmpty) && firstTile) {
         return;
     }
-    const F32 size = smSquareSize * F32(1u << visit.level);
-    Point3F lo(visit.x * smSquareSize + smTileOriginX, visit.y * smSquareSize + smTileOriginY,
+    const F32 size = mSquareSize * F32(1u << visit.level);
+    Point3F lo(visit.x * mSquareSize + mTileOriginX, visit.y * mSquareSize + mTileOriginY,
                grid.minHeight / TerrainFile::HeightScale);
     Point3F hi(lo.x + size, lo.y + size, grid.maxHeight / TerrainFile::HeightScale);
-    const F32 d = boxDistance(smCamera, lo, hi);
+    const F32 d = boxDistance(mCamera, lo, hi);
 
     if (visit.clipMask) {
         if (visit.clipMask & BlockVisit::FarBit) {
-            if (smFarDistance <= d) {
+            if (mFarDistance <= d) {
                 return;
             }
-            if (!(smFarDistance < 2.0f * size + (hi.z - lo.z) + d)) {
+            if (!(mFarDistance < 2.0f * size + (hi.z - lo.z) + d)) {
                 visit.clipMask &= ~BlockVisit::FarBit;
             }
         }
-        const F32 widen = d * smErrorScale;
+        const F32 widen = d * mErrorScale;
         const Point3F testLo(lo.x, lo.y, lo.z - widen);
         const Point3F testHi(hi.x, hi.y, hi.z + widen);
         for (U32 i = 0; i < PlaneCount; ++i) {
             if (!(visit.clipMask & (1u << i))) {
                 continue;
             }
-            const Plane3F& plane = smPlanes[i];
+            const Plane3F& plane = mPlanes[i];
             const Point3F nearCorner(plane.x > 0 ? testLo.x : testHi.x,
                                      plane.y > 0 ? testLo.y : testHi.y,
                                      plane.z > 0 ? testLo.z : testHi.z);
             const Point3F farCorner(plane.x > 0 ? testHi.x : testLo.x,
                                     plane.y > 0 ? testHi.y : testLo.y,
                                     plane.z > 0 ? testHi.z : testLo.z);
-            if (plane.distanceTo(farCorner) <= -smSquareSize) {
+            if (plane.distanceTo(farCorner) <= -mSquareSize) {
                 return;
             }
             if (plane.distanceTo(nearCorner) >= 0.0f) {
@@ -364,7 +333,8 @@ void TerrainRenderer::visitBlock(BlockVisit* stack, U32& depth) {
             choose = bitLength(U32(std::trunc(pixels * 0.75f))) <= 7;
         }
         if (choose) {
-            TerrainTextureCache::acquire(visit.x, visit.y, visit.level, d);
+            TerrainTextureCache::acquire(visit.x, visit.y, mTileOffsetX, mTileOffsetY, visit.level,
+                                         d);
             visit.textured = true;
         }
     }
@@ -373,13 +343,13 @@ void TerrainRenderer::visitBlock(BlockVisit* stack, U32& depth) {
     }
     if (visit.zodiacMask.any()) {
         if (const ZodiacHooks* zodiacs = zodiacHooks()) {
-            zodiacs->clipToTerrainBlock(S32(visit.level), visit.x, visit.y, visit.zodiacMask);
+            zodiacs->clipToTerrainBlock(lo.x, lo.y, size, visit.zodiacMask);
         }
     }
 
     if (visit.level == 2) {
         addChunk(visit, d, visit.lightMask, (visit.clipMask & BlockVisit::FarBit) != 0,
-                 smDetailOn && d < smDetailDistance, smBumpOn && d < smBumpDistance);
+                 mDetailOn && d < mDetailDistance, mBumpOn && d < mBumpDistance);
         return;
     }
     const S32 half = S32(1) << (visit.level - 1);
@@ -395,7 +365,7 @@ void TerrainRenderer::visitBlock(BlockVisit* stack, U32& depth) {
     splitEdge(bottom, x + half, y, seams);
     splitEdge(left, x, y + half, seams);
     CornerVertex* centre = newGridCorner(x + half, y + half);
-    if (smStats.scratchExhausted) {
+    if (mStats.scratchExhausted) {
         return;
     }
     // Inner edges: top midpoint to centre, centre to right midpoint, centre to bottom

@@ -3,8 +3,9 @@
 // grid-block tree, culled against the frustum and the far distance, textured from the
 // texture cache and cut into 4 x 4-square chunks with their own level of detail and
 // crack-free seams. Chunks are drawn texture by texture in batches through vertex arrays,
-// with the emboss, fog, detail and dynamic-light passes. One state for the whole program;
-// main thread only.
+// with the emboss, fog, detail and dynamic-light passes. Each frame's state lives in the
+// renderer object made for it; the console variables and the texture cache are the
+// program's. Main thread only.
 //
 // Every per-frame record (corners, edges, chunks, the vertex and primitive arrays, light
 // triangles) comes from the scratch block: the frame reads the top first and restores it at
@@ -151,6 +152,9 @@ struct TerrainFrameStats {
     bool scratchExhausted = false;
 };
 
+// One frame of one block: renderBlock makes a renderer on the stack, fills its frame state
+// from the block, the pass and the GL view, draws and keeps only the frame's figures. The
+// state is public for the renderer's files and their tests, which drive single steps.
 class TerrainRenderer {
 public:
     static constexpr U32 MaxVisits = 32;
@@ -165,12 +169,8 @@ public:
     static void init();
     // Draws the block with the GL model-view already set to its transform.
     static void renderBlock(TerrainBlock* block, SceneRenderPass* pass);
-
-    // ---- Module state read by the cache and the passes ----
-    static TerrainBlock* currentBlock() { return smBlock; }
-    static S32 tileOffsetX() { return smTileOffsetX; }
-    static S32 tileOffsetY() { return smTileOffsetY; }
-    static const TerrainFrameStats& lastFrame() { return smStats; }
+    // What the last frame drawn did.
+    static const TerrainFrameStats& lastFrame() { return smLastFrame; }
 
     // ---- Level of detail (chunk geometry) ----
     // The level -1..2 and morph 0..1 of a chunk with errors e at distance d, for error
@@ -184,88 +184,91 @@ public:
     static bool smEnableDetails;
     static bool smEnableEmbossBumps;
     static bool smDynamicLights;
+    // Scripts read the far distance of the last pass drawn here.
     static F32 smFarDistance;
     static F32 smScreenSize;
 
-    // ---- Per-frame state shared by the renderer's files ----
-    static TerrainBlock* smBlock;
-    static SceneRenderPass* smPass;
-    static Point3F smCamera;
-    static F32 smErrorScale;
-    static F32 smSquareSize;
-    static Plane3F smPlanes[5];
-    static F32 smTileOriginX;
-    static F32 smTileOriginY;
-    static S32 smTileOffsetX;
-    static S32 smTileOffsetY;
-    static F32 smDetailDistance;
-    static F32 smBumpDistance;
-    static bool smDetailOn;
-    static bool smBumpOn;
-    static F32 smFogHeightOffset;
-    static F32 smInvFogHeightRange;
-    static F32 smFogVisibleDistance;
-    static F32 smInvFogRange;
+    // ---- The frame's state ----
+    TerrainBlock* mBlock = nullptr;
+    SceneRenderPass* mPass = nullptr;
+    Point3F mCamera;
+    F32 mFarDistance = 0.0f;
+    F32 mErrorScale = 1.0f;
+    F32 mSquareSize = 8.0f;
+    Plane3F mPlanes[5];
+    F32 mTileOriginX = 0.0f;
+    F32 mTileOriginY = 0.0f;
+    S32 mTileOffsetX = 0;
+    S32 mTileOffsetY = 0;
+    F32 mDetailDistance = 0.0f;
+    F32 mBumpDistance = 0.0f;
+    bool mDetailOn = false;
+    bool mBumpOn = false;
+    F32 mFogHeightOffset = 0.0f;
+    F32 mInvFogHeightRange = 0.0f;
+    F32 mFogVisibleDistance = 0.0f;
+    F32 mInvFogRange = 0.0f;
 
     // The batch.
-    static TerrainVertex* smVertices;
-    static U32 smVertexCount;
-    static U16* smPrimitives;
-    static U32 smPrimitiveLength;
-    static U32 smBatchStamp;
-    static U8* smBumpColors;
-    static U16 smTriangleListStart; // word index of the open triangle list, or 0xFFFF
+    TerrainVertex* mVertices = nullptr;
+    U32 mVertexCount = 0;
+    U16* mPrimitives = nullptr;
+    U32 mPrimitiveLength = 0;
+    U32 mBatchStamp = 0;
+    U8* mBumpColors = nullptr;
+    U16 mTriangleListStart = 0xFFFF; // word index of the open triangle list, or 0xFFFF
 
     // Dynamic lights.
-    static TerrainLightInfo smLights[MaxGatheredLights];
-    static U32 smLightCount;
-    static LightTriangle* smLightTriangles;
+    TerrainLightInfo mLights[MaxGatheredLights];
+    U32 mLightCount = 0;
+    LightTriangle* mLightTriangles = nullptr;
 
-    static TerrainFrameStats smStats;
+    TerrainFrameStats mStats;
 
     // ---- Scratch ----
     // Bytes from the scratch block; null (and the frame marked exhausted) when none are
     // left.
-    static void* takeScratch(U32 sizeBytes);
-    static bool scratchExhausted() { return smStats.scratchExhausted; }
+    void* takeScratch(U32 sizeBytes);
+    bool scratchExhausted() const { return mStats.scratchExhausted; }
 
     // ---- Traversal (terrRender.cpp) ----
-    static void buildClipPlanes();
-    static void traverseTile(GridEdge* edges[4]);
-    static void splitEdge(GridEdge* edge, S32 midX, S32 midY, bool makeSeams);
+    void buildClipPlanes();
+    void traverseTile(GridEdge* edges[4]);
+    void splitEdge(GridEdge* edge, S32 midX, S32 midY, bool makeSeams);
 
     // ---- Chunks (terrRenderChunk.cpp) ----
-    static void addChunk(const BlockVisit& visit, F32 distance, U32 lightMask, bool farClip,
-                         bool detail, bool bump);
-    static void resolveSeamEdge(SeamEdge* edge);
-    static void emitSeamPoints(SeamEdge* edge);
-    static void emitChunk(DrawChunk* chunk);
+    void addChunk(const BlockVisit& visit, F32 distance, U32 lightMask, bool farClip, bool detail,
+                  bool bump);
+    void resolveSeamEdge(SeamEdge* edge);
+    void emitSeamPoints(SeamEdge* edge);
+    void emitChunk(DrawChunk* chunk);
     // Emits the fan (centre first, then the ring) clipped to the far sphere.
-    static void clipFanToFarDistance(const U16* fan, U32 count);
-    static CornerVertex* newCorner(const Point3F& point);
-    static CornerVertex* newGridCorner(S32 squareX, S32 squareY);
-    static U16 addGridVertex(S32 squareX, S32 squareY);
-    static U16 addMorphedVertex(S32 squareX, S32 squareY, const Point3F& toward, F32 morph);
-    static U16 vertexAtDistance(U16 a, U16 b, F32 distance);
-    static void addTriangle(U16 a, U16 b, U16 c);
+    void clipFanToFarDistance(const U16* fan, U32 count);
+    CornerVertex* newCorner(const Point3F& point);
+    CornerVertex* newGridCorner(S32 squareX, S32 squareY);
+    U16 addGridVertex(S32 squareX, S32 squareY);
+    U16 addMorphedVertex(S32 squareX, S32 squareY, const Point3F& toward, F32 morph);
+    U16 vertexAtDistance(U16 a, U16 b, F32 distance);
+    void addTriangle(U16 a, U16 b, U16 c);
     // A point's camera distance and fog coordinates.
-    static void pointFog(const Point3F& point, F32* distance, F32* fogS, F32* fogT);
-    static F32 gridHeight(S32 squareX, S32 squareY);
+    void pointFog(const Point3F& point, F32* distance, F32* fogS, F32* fogT) const;
+    F32 gridHeight(S32 squareX, S32 squareY) const;
 
     // ---- Lighting (terrLighting.cpp) ----
-    static void gatherLights();
-    static U32 blockLightMask(U32 mask, const Point3F& boxMin, const Point3F& boxMax);
-    static void buildLightTriangle(const TerrainLightInfo& light, const Point3F& a,
-                                   const Point3F& b, const Point3F& c);
-    static void drawLightTriangles();
+    void gatherLights();
+    U32 blockLightMask(U32 mask, const Point3F& boxMin, const Point3F& boxMax) const;
+    void buildLightTriangle(const TerrainLightInfo& light, const Point3F& a, const Point3F& b,
+                            const Point3F& c);
+    void drawLightTriangles();
 
     // ---- Drawing (terrRenderDraw.cpp) ----
-    static void drawTextureEntries();
-    static void drawEmbossTwoPass();
-    static void drawEmbossMultitexture();
+    void drawTextureEntries();
 
 private:
-    static void frameSetup(TerrainBlock* block, SceneRenderPass* pass);
-    static void walkTiles();
-    static void visitBlock(BlockVisit* stack, U32& depth);
+    static TerrainFrameStats smLastFrame;
+
+    void render(TerrainBlock* block, SceneRenderPass* pass);
+    void frameSetup(TerrainBlock* block, SceneRenderPass* pass);
+    void walkTiles();
+    void visitBlock(BlockVisit* stack, U32& depth);
 };

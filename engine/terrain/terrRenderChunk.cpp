@@ -27,14 +27,14 @@ constexpr S32 RingGrid[16][2] = {{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}, {4, 3},
 
 // ---- Points ------------------------------------------------------------------------------------
 
-F32 TerrainRenderer::gridHeight(S32 squareX, S32 squareY) {
-    return smBlock->getFile()->height(squareX, squareY) / TerrainFile::HeightScale;
+F32 TerrainRenderer::gridHeight(S32 squareX, S32 squareY) const {
+    return mBlock->getFile()->height(squareX, squareY) / TerrainFile::HeightScale;
 }
 
-void TerrainRenderer::pointFog(const Point3F& point, F32* distance, F32* fogS, F32* fogT) {
-    *distance = (point - smCamera).length();
-    *fogS = (smFogVisibleDistance - *distance) * smInvFogRange;
-    *fogT = (point.z - smFogHeightOffset) * smInvFogHeightRange;
+void TerrainRenderer::pointFog(const Point3F& point, F32* distance, F32* fogS, F32* fogT) const {
+    *distance = (point - mCamera).length();
+    *fogS = (mFogVisibleDistance - *distance) * mInvFogRange;
+    *fogT = (point.z - mFogHeightOffset) * mInvFogHeightRange;
 }
 
 CornerVertex* TerrainRenderer::newCorner(const Point3F& point) {
@@ -50,54 +50,53 @@ CornerVertex* TerrainRenderer::newCorner(const Point3F& point) {
 }
 
 CornerVertex* TerrainRenderer::newGridCorner(S32 squareX, S32 squareY) {
-    return newCorner(Point3F(squareX * smSquareSize + smTileOriginX,
-                             squareY * smSquareSize + smTileOriginY,
-                             gridHeight(squareX, squareY)));
+    return newCorner(Point3F(squareX * mSquareSize + mTileOriginX,
+                             squareY * mSquareSize + mTileOriginY, gridHeight(squareX, squareY)));
 }
 
 namespace {
 
-U16 appendVertex(const Point3F& point, F32 distance, F32 fogS, F32 fogT) {
-    TerrainVertex& v = TerrainRenderer::smVertices[TerrainRenderer::smVertexCount];
+U16 appendVertex(TerrainRenderer& r, const Point3F& point, F32 distance, F32 fogS, F32 fogT) {
+    TerrainVertex& v = r.mVertices[r.mVertexCount];
     v.point = point;
     v.color[0] = v.color[1] = v.color[2] = v.color[3] = 0;
     v.s = 0.0f;
     v.t = distance;
     v.fogS = fogS;
     v.fogT = fogT;
-    return U16(TerrainRenderer::smVertexCount++);
+    return U16(r.mVertexCount++);
 }
 
-U16 placeCorner(CornerVertex* corner) {
-    if (corner->stamp != TerrainRenderer::smBatchStamp) {
+U16 placeCorner(TerrainRenderer& r, CornerVertex* corner) {
+    if (corner->stamp != r.mBatchStamp) {
         corner->vertexIndex =
-            appendVertex(corner->point, corner->distance, corner->fogS, corner->fogT);
-        corner->stamp = TerrainRenderer::smBatchStamp;
+            appendVertex(r, corner->point, corner->distance, corner->fogS, corner->fogT);
+        corner->stamp = r.mBatchStamp;
     }
     return corner->vertexIndex;
 }
 
 // Absolute square positions of a chunk place to object space.
-Point3F squarePoint(S32 squareX, S32 squareY) {
-    return Point3F(squareX * TerrainRenderer::smSquareSize, squareY * TerrainRenderer::smSquareSize,
-                   TerrainRenderer::gridHeight(squareX, squareY));
+Point3F squarePoint(const TerrainRenderer& r, S32 squareX, S32 squareY) {
+    return Point3F(squareX * r.mSquareSize, squareY * r.mSquareSize,
+                   r.gridHeight(squareX, squareY));
 }
 
 } // namespace
 
 U16 TerrainRenderer::addGridVertex(S32 squareX, S32 squareY) {
-    const Point3F point = squarePoint(squareX, squareY);
+    const Point3F point = squarePoint(*this, squareX, squareY);
     F32 distance, fogS, fogT;
     pointFog(point, &distance, &fogS, &fogT);
-    return appendVertex(point, distance, fogS, fogT);
+    return appendVertex(*this, point, distance, fogS, fogT);
 }
 
 U16 TerrainRenderer::addMorphedVertex(S32 squareX, S32 squareY, const Point3F& toward, F32 morph) {
-    Point3F point = squarePoint(squareX, squareY);
+    Point3F point = squarePoint(*this, squareX, squareY);
     point.z = lerp(point.z, toward.z, morph);
     F32 distance, fogS, fogT;
     pointFog(point, &distance, &fogS, &fogT);
-    return appendVertex(point, distance, fogS, fogT);
+    return appendVertex(*this, point, distance, fogS, fogT);
 }
 
 U16 TerrainRenderer::vertexAtDistance(U16 a, U16 b, F32 distance) {
@@ -107,55 +106,56 @@ U16 TerrainRenderer::vertexAtDistance(U16 a, U16 b, F32 distance) {
         a = b;
         b = swap;
     }
-    const TerrainVertex& va = smVertices[a];
-    const TerrainVertex& vb = smVertices[b];
+    const TerrainVertex& va = mVertices[a];
+    const TerrainVertex& vb = mVertices[b];
     const F32 span = vb.t - va.t;
     const F32 t = span != 0.0f ? (distance - va.t) / span : 0.0f;
     Point3F point;
     point.interpolate(va.point, vb.point, t);
-    return appendVertex(point, distance, lerp(va.fogS, vb.fogS, t), lerp(va.fogT, vb.fogT, t));
+    return appendVertex(*this, point, distance, lerp(va.fogS, vb.fogS, t),
+                        lerp(va.fogT, vb.fogT, t));
 }
 
 // ---- Primitives --------------------------------------------------------------------------------
 
 namespace {
 
-bool roomFor(U32 words) {
-    return TerrainRenderer::smPrimitiveLength + words <= TerrainRenderer::PrimitiveWords;
+bool roomFor(const TerrainRenderer& r, U32 words) {
+    return r.mPrimitiveLength + words <= TerrainRenderer::PrimitiveWords;
 }
 
-void emitFanPrimitive(const U16* fan, U32 count) {
-    TerrainRenderer::smTriangleListStart = NoList;
-    if (!roomFor(count + 2)) {
+void emitFanPrimitive(TerrainRenderer& r, const U16* fan, U32 count) {
+    r.mTriangleListStart = NoList;
+    if (!roomFor(r, count + 2)) {
         return;
     }
-    U16* out = TerrainRenderer::smPrimitives + TerrainRenderer::smPrimitiveLength;
+    U16* out = r.mPrimitives + r.mPrimitiveLength;
     out[0] = GLTriangleFan;
     out[1] = U16(count);
     for (U32 i = 0; i < count; ++i) {
         out[2 + i] = fan[i];
     }
-    TerrainRenderer::smPrimitiveLength += count + 2;
+    r.mPrimitiveLength += count + 2;
 }
 
 } // namespace
 
 void TerrainRenderer::addTriangle(U16 a, U16 b, U16 c) {
-    if (smTriangleListStart == NoList) {
-        if (!roomFor(5)) {
+    if (mTriangleListStart == NoList) {
+        if (!roomFor(*this, 5)) {
             return;
         }
-        smTriangleListStart = U16(smPrimitiveLength);
-        smPrimitives[smPrimitiveLength++] = GLTriangles;
-        smPrimitives[smPrimitiveLength++] = 0;
+        mTriangleListStart = U16(mPrimitiveLength);
+        mPrimitives[mPrimitiveLength++] = GLTriangles;
+        mPrimitives[mPrimitiveLength++] = 0;
     }
-    if (!roomFor(3)) {
+    if (!roomFor(*this, 3)) {
         return;
     }
-    smPrimitives[smPrimitiveLength++] = a;
-    smPrimitives[smPrimitiveLength++] = b;
-    smPrimitives[smPrimitiveLength++] = c;
-    smPrimitives[smTriangleListStart + 1] += 3;
+    mPrimitives[mPrimitiveLength++] = a;
+    mPrimitives[mPrimitiveLength++] = b;
+    mPrimitives[mPrimitiveLength++] = c;
+    mPrimitives[mTriangleListStart + 1] += 3;
 }
 
 void TerrainRenderer::clipFanToFarDistance(const U16* fan, U32 count) {
@@ -166,13 +166,13 @@ void TerrainRenderer::clipFanToFarDistance(const U16* fan, U32 count) {
         for (U32 k = 0; k < 3; ++k) {
             const U16 a = corners[k];
             const U16 b = corners[(k + 1) % 3];
-            const bool aInside = smVertices[a].t <= smFarDistance;
-            const bool bInside = smVertices[b].t <= smFarDistance;
+            const bool aInside = mVertices[a].t <= mFarDistance;
+            const bool bInside = mVertices[b].t <= mFarDistance;
             if (aInside) {
                 kept[keptCount++] = a;
             }
             if (aInside != bInside) {
-                kept[keptCount++] = vertexAtDistance(a, b, smFarDistance);
+                kept[keptCount++] = vertexAtDistance(a, b, mFarDistance);
             }
         }
         for (U32 k = 1; k + 1 < keptCount; ++k) {
@@ -184,15 +184,15 @@ void TerrainRenderer::clipFanToFarDistance(const U16* fan, U32 count) {
 namespace {
 
 // A fan of the chunk: drawn whole when every point lies within the far distance.
-void emitFan(const U16* fan, U32 count, bool farClip) {
+void emitFan(TerrainRenderer& r, const U16* fan, U32 count, bool farClip) {
     bool inside = true;
     for (U32 i = 0; i < count && farClip; ++i) {
-        inside = inside && TerrainRenderer::smVertices[fan[i]].t <= TerrainRenderer::smFarDistance;
+        inside = inside && r.mVertices[fan[i]].t <= r.mFarDistance;
     }
     if (inside) {
-        emitFanPrimitive(fan, count);
+        emitFanPrimitive(r, fan, count);
     } else {
-        TerrainRenderer::clipFanToFarDistance(fan, count);
+        r.clipFanToFarDistance(fan, count);
     }
 }
 
@@ -246,14 +246,14 @@ void TerrainRenderer::addChunk(const BlockVisit& visit, F32 distance, U32 lightM
     }
     chunk->localX = visit.x;
     chunk->localY = visit.y;
-    chunk->x = visit.x + smTileOffsetX;
-    chunk->y = visit.y + smTileOffsetY;
-    const TerrainFile* file = smBlock->getFile();
+    chunk->x = visit.x + mTileOffsetX;
+    chunk->y = visit.y + mTileOffsetY;
+    const TerrainFile* file = mBlock->getFile();
     const DetailChunk& record =
         file->detailChunks[(U32(visit.y) >> 2) * TerrainFile::ChunkSide + (U32(visit.x) >> 2)];
     const U16 errors[3] = {record.error1, record.error2, record.error3};
-    chunkDetail(errors, distance, smErrorScale, &chunk->level, &chunk->morph);
-    chunk->emptyMask = smTileOffsetX == 0 && smTileOffsetY == 0 ? record.emptyMask : 0;
+    chunkDetail(errors, distance, mErrorScale, &chunk->level, &chunk->morph);
+    chunk->emptyMask = mTileOffsetX == 0 && mTileOffsetY == 0 ? record.emptyMask : 0;
     chunk->farClip = farClip;
     chunk->detail = detail;
     chunk->bump = bump;
@@ -264,7 +264,7 @@ void TerrainRenderer::addChunk(const BlockVisit& visit, F32 distance, U32 lightM
     for (SeamEdge* seam : chunk->edges) {
         seam->chunks[seam->chunks[0] ? 1 : 0] = chunk;
     }
-    ++smStats.chunks;
+    ++mStats.chunks;
 }
 
 // ---- Seams -------------------------------------------------------------------------------------
@@ -292,7 +292,7 @@ void TerrainRenderer::resolveSeamEdge(SeamEdge* edge) {
     const F32 averageFogT = (p1->fogT + p2->fogT) * 0.5f;
     if (coarse == 2) {
         m.point.z = averageZ;
-        m.distance = (m.point - smCamera).length();
+        m.distance = (m.point - mCamera).length();
         m.fogS = averageFogS;
         m.fogT = averageFogT;
     } else {
@@ -323,7 +323,7 @@ void TerrainRenderer::resolveSeamEdge(SeamEdge* edge) {
         const F32 neighbourFogT = (endFogT[k] + m.fogT) * 0.5f;
         if (coarse >= 0) {
             q.point.z = neighbourZ;
-            q.distance = (q.point - smCamera).length();
+            q.distance = (q.point - mCamera).length();
             q.fogS = neighbourFogS;
             q.fogT = neighbourFogT;
             continue;
@@ -345,17 +345,17 @@ void TerrainRenderer::emitSeamPoints(SeamEdge* edge) {
     if (!edge->resolved) {
         resolveSeamEdge(edge);
     }
-    if (edge->stamp == smBatchStamp) {
+    if (edge->stamp == mBatchStamp) {
         return;
     }
-    edge->stamp = smBatchStamp;
-    edge->firstIndex = U16(smVertexCount);
+    edge->stamp = mBatchStamp;
+    edge->firstIndex = U16(mVertexCount);
     // Mode 1 carries only the midpoint (points[1]); mode 3 all three, in edge order.
     const U32 first = edge->mode == 3 ? 0 : 1;
     const U32 last = edge->mode == 0 ? 0 : (edge->mode == 3 ? 3 : 2);
     for (U32 i = first; i < last; ++i) {
         const SeamPoint& p = edge->points[i];
-        appendVertex(p.point, p.distance, p.fogS, p.fogT);
+        appendVertex(*this, p.point, p.distance, p.fogS, p.fogT);
     }
 }
 
@@ -383,20 +383,20 @@ void appendEdge(Ring& ring, const SeamEdge* edge, U32 side, bool reversed) {
     }
 }
 
-Ring buildRing(DrawChunk* chunk) {
+Ring buildRing(TerrainRenderer& r, DrawChunk* chunk) {
     Ring ring;
     SeamEdge* const* e = chunk->edges;
     ring.corner[0] = ring.count;
-    ring.index[ring.count++] = placeCorner(e[DrawChunk::Top]->first);
+    ring.index[ring.count++] = placeCorner(r, e[DrawChunk::Top]->first);
     appendEdge(ring, e[DrawChunk::Top], DrawChunk::Top, false);
     ring.corner[1] = ring.count;
-    ring.index[ring.count++] = placeCorner(e[DrawChunk::Top]->second);
+    ring.index[ring.count++] = placeCorner(r, e[DrawChunk::Top]->second);
     appendEdge(ring, e[DrawChunk::Right], DrawChunk::Right, false);
     ring.corner[2] = ring.count;
-    ring.index[ring.count++] = placeCorner(e[DrawChunk::Bottom]->second);
+    ring.index[ring.count++] = placeCorner(r, e[DrawChunk::Bottom]->second);
     appendEdge(ring, e[DrawChunk::Bottom], DrawChunk::Bottom, true);
     ring.corner[3] = ring.count;
-    ring.index[ring.count++] = placeCorner(e[DrawChunk::Bottom]->first);
+    ring.index[ring.count++] = placeCorner(r, e[DrawChunk::Bottom]->first);
     appendEdge(ring, e[DrawChunk::Left], DrawChunk::Left, true);
     return ring;
 }
@@ -425,20 +425,20 @@ constexpr QuadrantPlace Quadrants[4] = {{0, 2, DrawChunk::Left, DrawChunk::Top},
 namespace {
 
 // Levels 1 and 2: one fan around the centre through the whole boundary.
-void emitWholeFan(const DrawChunk* chunk, const Ring& ring, U16 centre) {
+void emitWholeFan(TerrainRenderer& r, const DrawChunk* chunk, const Ring& ring, U16 centre) {
     U16 fan[20];
     fan[0] = centre;
     for (U32 i = 0; i < ring.count; ++i) {
         fan[1 + i] = ring.index[i];
     }
     fan[1 + ring.count] = ring.index[0];
-    emitFan(fan, ring.count + 2, chunk->farClip);
+    emitFan(r, fan, ring.count + 2, chunk->farClip);
 }
 
 // Level 0: a fan per quadrant around its morphed centre, through the quadrant's stretch of
 // the boundary (edge midpoint, corner, edge midpoint) and the chunk's centre.
-void emitQuadrantFans(const DrawChunk* chunk, const Ring& ring, U16 centre) {
-    const Point3F c = TerrainRenderer::smVertices[centre].point;
+void emitQuadrantFans(TerrainRenderer& r, const DrawChunk* chunk, const Ring& ring, U16 centre) {
+    const Point3F c = r.mVertices[centre].point;
     for (U32 quadrant = 0; quadrant < 4; ++quadrant) {
         const QuadrantPlace& q = Quadrants[quadrant];
         const U16 mask = quadrantMask(q.column, q.row);
@@ -449,18 +449,17 @@ void emitQuadrantFans(const DrawChunk* chunk, const Ring& ring, U16 centre) {
         const S32 to = ring.midpoint[q.toSide];
         const S32 span = (to - from + S32(ring.count)) % S32(ring.count);
         Point3F toward;
-        toward.interpolate(TerrainRenderer::smVertices[ring.index[ring.corner[quadrant]]].point, c,
-                           0.5f);
+        toward.interpolate(r.mVertices[ring.index[ring.corner[quadrant]]].point, c, 0.5f);
         U16 fan[20];
         U32 n = 0;
-        fan[n++] = TerrainRenderer::addMorphedVertex(chunk->x + q.column + 1,
-                                                     chunk->y + q.row + 1, toward, chunk->morph);
+        fan[n++] =
+            r.addMorphedVertex(chunk->x + q.column + 1, chunk->y + q.row + 1, toward, chunk->morph);
         for (S32 k = 0; k <= span; ++k) {
             fan[n++] = ring.index[(from + k) % ring.count];
         }
         fan[n++] = centre;
         fan[n++] = fan[1];
-        emitFan(fan, n, chunk->farClip);
+        emitFan(r, fan, n, chunk->farClip);
     }
 }
 
@@ -468,7 +467,8 @@ void emitQuadrantFans(const DrawChunk* chunk, const Ring& ring, U16 centre) {
 constexpr S32 Around[8][2] = {{-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}};
 
 // A partly empty quadrant: the two fan triangles over each square that is not a hole.
-void emitQuadrantSquares(const DrawChunk* chunk, const U16 fan[10], S32 cx, S32 cy) {
+void emitQuadrantSquares(TerrainRenderer& r, const DrawChunk* chunk, const U16 fan[10], S32 cx,
+                         S32 cy) {
     for (U32 k = 0; k < 8; ++k) {
         const S32 sx = cx + ((Around[k][0] + Around[(k + 1) % 8][0]) > 0 ? 0 : -1);
         const S32 sy = cy + ((Around[k][1] + Around[(k + 1) % 8][1]) > 0 ? 0 : -1);
@@ -477,28 +477,28 @@ void emitQuadrantSquares(const DrawChunk* chunk, const U16 fan[10], S32 cx, S32 
         }
         const U16 triangle[3] = {fan[0], fan[1 + k], fan[2 + k]};
         if (chunk->farClip) {
-            TerrainRenderer::clipFanToFarDistance(triangle, 3);
+            r.clipFanToFarDistance(triangle, 3);
         } else {
-            TerrainRenderer::addTriangle(triangle[0], triangle[1], triangle[2]);
+            r.addTriangle(triangle[0], triangle[1], triangle[2]);
         }
     }
 }
 
 // Full detail: the 5 x 5 corners of the squares, a fan of eight triangles per quadrant.
-void emitFullDetail(const DrawChunk* chunk, const Ring& ring, U16 centre) {
+void emitFullDetail(TerrainRenderer& r, const DrawChunk* chunk, const Ring& ring, U16 centre) {
     U16 grid[5][5];
     for (U32 i = 0; i < 16; ++i) {
         grid[RingGrid[i][0]][RingGrid[i][1]] = ring.index[i];
     }
     grid[2][2] = centre;
-    const Point3F c = TerrainRenderer::smVertices[centre].point;
+    const Point3F c = r.mVertices[centre].point;
     // Inner midpoints, morphed toward the average of the centre and the edge midpoint.
     const S32 inner[4][4] = {{2, 3, 2, 4}, {3, 2, 4, 2}, {2, 1, 2, 0}, {1, 2, 0, 2}};
     for (const auto& p : inner) {
         Point3F toward;
-        toward.interpolate(c, TerrainRenderer::smVertices[grid[p[2]][p[3]]].point, 0.5f);
+        toward.interpolate(c, r.mVertices[grid[p[2]][p[3]]].point, 0.5f);
         grid[p[0]][p[1]] =
-            TerrainRenderer::addMorphedVertex(chunk->x + p[0], chunk->y + p[1], toward, chunk->morph);
+            r.addMorphedVertex(chunk->x + p[0], chunk->y + p[1], toward, chunk->morph);
     }
     for (const QuadrantPlace& q : Quadrants) {
         const U16 mask = quadrantMask(q.column, q.row);
@@ -509,15 +509,15 @@ void emitFullDetail(const DrawChunk* chunk, const Ring& ring, U16 centre) {
         const S32 cx = q.column + 1;
         const S32 cy = q.row + 1;
         U16 fan[10];
-        fan[0] = TerrainRenderer::addGridVertex(chunk->x + cx, chunk->y + cy);
+        fan[0] = r.addGridVertex(chunk->x + cx, chunk->y + cy);
         for (U32 k = 0; k < 8; ++k) {
             fan[1 + k] = grid[cx + Around[k][0]][cy + Around[k][1]];
         }
         fan[9] = fan[1];
         if (empty) {
-            emitQuadrantSquares(chunk, fan, cx, cy);
+            emitQuadrantSquares(r, chunk, fan, cx, cy);
         } else {
-            emitFan(fan, 10, chunk->farClip);
+            emitFan(r, fan, 10, chunk->farClip);
         }
     }
 }
@@ -525,17 +525,17 @@ void emitFullDetail(const DrawChunk* chunk, const Ring& ring, U16 centre) {
 } // namespace
 
 void TerrainRenderer::emitChunk(DrawChunk* chunk) {
-    smTriangleListStart = NoList;
+    mTriangleListStart = NoList;
     for (SeamEdge* edge : chunk->edges) {
         emitSeamPoints(edge);
     }
-    const Ring ring = buildRing(chunk);
+    const Ring ring = buildRing(*this, chunk);
     const U16 centre = addGridVertex(chunk->x + 2, chunk->y + 2);
     if (chunk->level >= 1) {
-        emitWholeFan(chunk, ring, centre);
+        emitWholeFan(*this, chunk, ring, centre);
     } else if (chunk->level == 0) {
-        emitQuadrantFans(chunk, ring, centre);
+        emitQuadrantFans(*this, chunk, ring, centre);
     } else {
-        emitFullDetail(chunk, ring, centre);
+        emitFullDetail(*this, chunk, ring, centre);
     }
 }

@@ -41,32 +41,6 @@ struct DrawState {
     bool batchLost = false;
     TerrainVertex* scratchVertices = nullptr;
 };
-DrawState gDraw;
-
-// Before writing the batch's vertices: with a vertex buffer, lock it and write there.
-bool beginVertexWrite() {
-    if (gDraw.vertexBuffer < 0 || gDraw.locked) {
-        return !gDraw.batchLost;
-    }
-    void* vertices =
-        glLockVertexBufferEXT(gDraw.vertexBuffer, GLsizei(TerrainRenderer::VertexCapacity));
-    if (!vertices) {
-        gDraw.batchLost = true;
-        return false;
-    }
-    TerrainRenderer::smVertices = static_cast<TerrainVertex*>(vertices);
-    gDraw.locked = true;
-    return !gDraw.batchLost;
-}
-
-// Before drawing: a locked buffer is unlocked and made current.
-void endVertexWrite() {
-    if (gDraw.vertexBuffer >= 0 && gDraw.locked) {
-        glUnlockVertexBufferEXT(gDraw.vertexBuffer);
-        glSetVertexBufferEXT(gDraw.vertexBuffer);
-        gDraw.locked = false;
-    }
-}
 
 // The batch's primitives as one triangle list, each fan's triangles in the order the fan
 // makes them (its first point, then each pair of neighbours): one draw call a pass instead
@@ -77,17 +51,81 @@ struct BatchTriangles {
     U32 count = 0;
     bool made = false; // for the batch being drawn
 };
-BatchTriangles gBatchTriangles;
 
-const BatchTriangles& batchTriangles() {
-    BatchTriangles& list = gBatchTriangles;
+void terrRenderDrawTexCoordsFrom(const F32* first) {
+    glTexCoordPointer(2, GL_FLOAT, TerrRenderDrawStride, first);
+}
+
+// Draws one frame's texture entries: the drawing state and the batch's triangle list for
+// that frame, and the frame whose batch arrays it fills.
+class EntryDrawer {
+public:
+    explicit EntryDrawer(TerrainRenderer& frame) : mFrame(frame) {}
+    void drawAll();
+
+private:
+    bool beginVertexWrite();
+    void endVertexWrite();
+    const BatchTriangles& batchTriangles();
+    void drawPrimitives();
+    void setPlaneCoordinates(F32 scale, F32 offsetS, F32 offsetT);
+    void setMaterialCoordinates();
+    void setBumpCoordinates(F32 shiftS, F32 shiftT);
+    void fogUnitOn();
+    void fogUnitEnable(bool on);
+    void fillDetailFades();
+    void fillBumpFades();
+    void drawEmboss();
+    void drawEmbossMultitexture();
+    void drawEmbossTwoPass();
+    void drawBase(TerrainTexEntry* entry);
+    void drawFogPass();
+    void drawDetailPass();
+    template <class Visit> void forEachTriangle(U32 start, Visit visit);
+    void lightChunkTriangles(const DrawChunk* chunk, U32 start);
+    void zodiacChunkTriangles(const DrawChunk* chunk, U32 start);
+    void drawEntry(TerrainTexEntry* entry);
+    void computeEmbossOffsets();
+
+    TerrainRenderer& mFrame;
+    DrawState mState;
+    BatchTriangles mTriangles;
+};
+
+// Before writing the batch's vertices: with a vertex buffer, lock it and write there.
+bool EntryDrawer::beginVertexWrite() {
+    if (mState.vertexBuffer < 0 || mState.locked) {
+        return !mState.batchLost;
+    }
+    void* vertices =
+        glLockVertexBufferEXT(mState.vertexBuffer, GLsizei(TerrainRenderer::VertexCapacity));
+    if (!vertices) {
+        mState.batchLost = true;
+        return false;
+    }
+    mFrame.mVertices = static_cast<TerrainVertex*>(vertices);
+    mState.locked = true;
+    return !mState.batchLost;
+}
+
+// Before drawing: a locked buffer is unlocked and made current.
+void EntryDrawer::endVertexWrite() {
+    if (mState.vertexBuffer >= 0 && mState.locked) {
+        glUnlockVertexBufferEXT(mState.vertexBuffer);
+        glSetVertexBufferEXT(mState.vertexBuffer);
+        mState.locked = false;
+    }
+}
+
+const BatchTriangles& EntryDrawer::batchTriangles() {
+    BatchTriangles& list = mTriangles;
     if (list.made) {
         return list;
     }
     list.made = true;
     list.count = 0;
-    const U16* words = TerrainRenderer::smPrimitives;
-    for (U32 i = 0; i + 2 <= TerrainRenderer::smPrimitiveLength;) {
+    const U16* words = mFrame.mPrimitives;
+    for (U32 i = 0; i + 2 <= mFrame.mPrimitiveLength;) {
         const U16 type = words[i];
         const U16 count = words[i + 1];
         const U16* index = words + i + 2;
@@ -109,64 +147,60 @@ const BatchTriangles& batchTriangles() {
     return list;
 }
 
-void drawPrimitives() {
+void EntryDrawer::drawPrimitives() {
     endVertexWrite();
-    if (gDraw.batchLost) {
+    if (mState.batchLost) {
         return;
     }
     const BatchTriangles& triangles = batchTriangles();
     if (triangles.count == 0) {
         return;
     }
-    if (gDraw.compiledArrays) {
-        glLockArraysEXT(0, GLsizei(TerrainRenderer::smVertexCount));
+    if (mState.compiledArrays) {
+        glLockArraysEXT(0, GLsizei(mFrame.mVertexCount));
     }
     glDrawElements(GL_TRIANGLES, GLsizei(triangles.count), GL_UNSIGNED_SHORT, triangles.indices);
-    if (gDraw.compiledArrays) {
+    if (mState.compiledArrays) {
         glUnlockArraysEXT();
     }
 }
 
 // Writes every vertex's s, t from planes: s = x * scale - offsetS (plus shift).
-void setPlaneCoordinates(F32 scale, F32 offsetS, F32 offsetT) {
+void EntryDrawer::setPlaneCoordinates(F32 scale, F32 offsetS, F32 offsetT) {
     if (!beginVertexWrite()) {
         return;
     }
-    for (U32 i = 0; i < TerrainRenderer::smVertexCount; ++i) {
-        TerrainVertex& v = TerrainRenderer::smVertices[i];
+    for (U32 i = 0; i < mFrame.mVertexCount; ++i) {
+        TerrainVertex& v = mFrame.mVertices[i];
         v.s = v.point.x * scale - offsetS;
         v.t = v.point.y * scale - offsetT;
     }
 }
 
-void setMaterialCoordinates() {
-    setPlaneCoordinates(gDraw.planeScale, gDraw.offsetS, gDraw.offsetT);
+void EntryDrawer::setMaterialCoordinates() {
+    setPlaneCoordinates(mState.planeScale, mState.offsetS, mState.offsetT);
 }
 
-void setBumpCoordinates(F32 shiftS, F32 shiftT) {
-    const F32 f = gDraw.bumpFactor;
-    setPlaneCoordinates(gDraw.planeScale * f, gDraw.offsetS * f - shiftS,
-                        gDraw.offsetT * f - shiftT);
+void EntryDrawer::setBumpCoordinates(F32 shiftS, F32 shiftT) {
+    const F32 f = mState.bumpFactor;
+    setPlaneCoordinates(mState.planeScale * f, mState.offsetS * f - shiftS,
+                        mState.offsetT * f - shiftT);
 }
 
-void terrRenderDrawTexCoordsFrom(const F32* first) {
-    glTexCoordPointer(2, GL_FLOAT, TerrRenderDrawStride, first);
-}
-
-void fogUnitOn() {
+void EntryDrawer::fogUnitOn() {
     glActiveTextureARB(GL_TEXTURE1_ARB);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, gDraw.fogTexture.glName());
+    glBindTexture(GL_TEXTURE_2D, mState.fogTexture.glName());
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
     glClientActiveTextureARB(GL_TEXTURE1_ARB);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    terrRenderDrawTexCoordsFrom(&TerrainRenderer::smVertices[0].fogS);
+    terrRenderDrawTexCoordsFrom(&mFrame.mVertices[0].fogS);
     glActiveTextureARB(GL_TEXTURE0_ARB);
     glClientActiveTextureARB(GL_TEXTURE0_ARB);
 }
 
-void fogUnitEnable(bool on) {
-    if (!gDraw.multitexture) {
+void EntryDrawer::fogUnitEnable(bool on) {
+    if (!mState.multitexture) {
         return;
     }
     glActiveTextureARB(GL_TEXTURE1_ARB);
@@ -180,27 +214,27 @@ void fogUnitEnable(bool on) {
 
 // ---- Per-vertex fades -------------------------------------------------------------------------
 
-void fillDetailFades() {
+void EntryDrawer::fillDetailFades() {
     if (!beginVertexWrite()) {
         return;
     }
-    const F32 reach = TerrainRenderer::smDetailDistance;
-    SceneRenderPass* pass = TerrainRenderer::smPass;
-    for (U32 i = 0; i < TerrainRenderer::smVertexCount; ++i) {
-        TerrainVertex& v = TerrainRenderer::smVertices[i];
+    const F32 reach = mFrame.mDetailDistance;
+    SceneRenderPass* pass = mFrame.mPass;
+    for (U32 i = 0; i < mFrame.mVertexCount; ++i) {
+        TerrainVertex& v = mFrame.mVertices[i];
         const F32 d = v.t;
         F32 a = reach > 0.0f ? std::clamp((reach - d) / reach, 0.0f, 1.0f) : 0.0f;
-        a *= 1.0f - pass->fogAmount(d, v.point.z - TerrainRenderer::smCamera.z);
+        a *= 1.0f - pass->fogAmount(d, v.point.z - mFrame.mCamera.z);
         const U8 byte = U8(std::clamp(a * 255.0f + 0.5f, 0.0f, 255.0f));
         v.color[0] = v.color[1] = v.color[2] = v.color[3] = byte;
     }
 }
 
-void fillBumpFades() {
-    const F32 reach = TerrainRenderer::smBumpDistance;
-    for (U32 i = 0; i < TerrainRenderer::smVertexCount; ++i) {
-        const F32 d = TerrainRenderer::smVertices[i].t;
-        U8* c = TerrainRenderer::smBumpColors + 4 * i;
+void EntryDrawer::fillBumpFades() {
+    const F32 reach = mFrame.mBumpDistance;
+    for (U32 i = 0; i < mFrame.mVertexCount; ++i) {
+        const F32 d = mFrame.mVertices[i].t;
+        U8* c = mFrame.mBumpColors + 4 * i;
         c[0] = c[1] = c[2] = 127;
         F32 alpha = 0.0f;
         if (reach > 0.0f && d > 0.75f * reach) {
@@ -212,18 +246,18 @@ void fillBumpFades() {
 
 // ---- Passes -------------------------------------------------------------------------------------
 
-void drawEmboss() {
-    if (gDraw.embossOnePass && gDraw.multitexture) {
-        TerrainRenderer::drawEmbossMultitexture();
+void EntryDrawer::drawEmboss() {
+    if (mState.embossOnePass && mState.multitexture) {
+        drawEmbossMultitexture();
     } else {
-        TerrainRenderer::drawEmbossTwoPass();
+        drawEmbossTwoPass();
     }
     // Fade toward grey with distance.
     glEnable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_UNSIGNED_BYTE, 0, TerrainRenderer::smBumpColors);
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, mFrame.mBumpColors);
     fogUnitEnable(false);
     drawPrimitives();
     fogUnitEnable(true);
@@ -234,42 +268,42 @@ void drawEmboss() {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-void drawBase(TerrainTexEntry* entry) {
+void EntryDrawer::drawBase(TerrainTexEntry* entry) {
     setMaterialCoordinates();
     glBindTexture(GL_TEXTURE_2D, entry->texture.glName());
     drawPrimitives();
 }
 
-void drawFogPass() {
-    const GLfloat color[4] = {gDraw.fogColor.red, gDraw.fogColor.green, gDraw.fogColor.blue,
-                              gDraw.fogColor.alpha};
+void EntryDrawer::drawFogPass() {
+    const GLfloat color[4] = {mState.fogColor.red, mState.fogColor.green, mState.fogColor.blue,
+                              mState.fogColor.alpha};
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBindTexture(GL_TEXTURE_2D, gDraw.fogTexture.glName());
+    glBindTexture(GL_TEXTURE_2D, mState.fogTexture.glName());
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, color);
     glColor4fv(color);
-    terrRenderDrawTexCoordsFrom(&TerrainRenderer::smVertices[0].fogS);
+    terrRenderDrawTexCoordsFrom(&mFrame.mVertices[0].fogS);
     drawPrimitives();
-    terrRenderDrawTexCoordsFrom(&TerrainRenderer::smVertices[0].s);
+    terrRenderDrawTexCoordsFrom(&mFrame.mVertices[0].s);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glDisable(GL_BLEND);
 }
 
-void drawDetailPass() {
-    const TextureHandle& detail = TerrainRenderer::smBlock->getDetailTexture();
+void EntryDrawer::drawDetailPass() {
+    const TextureHandle& detail = mFrame.mBlock->getDetailTexture();
     const TextureEntry* texture = detail.getEntry();
     const F32 width = texture && texture->bitmapWidth ? F32(texture->bitmapWidth) : 256.0f;
     const F32 height = texture && texture->bitmapHeight ? F32(texture->bitmapHeight) : 256.0f;
-    const Point3F& camera = TerrainRenderer::smCamera;
+    const Point3F& camera = mFrame.mCamera;
     beginVertexWrite();
-    for (U32 i = 0; i < TerrainRenderer::smVertexCount && !gDraw.batchLost; ++i) {
-        TerrainVertex& v = TerrainRenderer::smVertices[i];
+    for (U32 i = 0; i < mFrame.mVertexCount && !mState.batchLost; ++i) {
+        TerrainVertex& v = mFrame.mVertices[i];
         v.s = v.point.x * 62.0f / width - std::trunc(62.0f / width * camera.x);
         v.t = v.point.y * 62.0f / height - std::trunc(62.0f / height * camera.y);
     }
     glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_UNSIGNED_BYTE, TerrRenderDrawStride, TerrainRenderer::smVertices[0].color);
+    glColorPointer(4, GL_UNSIGNED_BYTE, TerrRenderDrawStride, mFrame.mVertices[0].color);
     glBindTexture(GL_TEXTURE_2D, detail.glName());
     setupTerrainDetailBlend();
     fogUnitEnable(false);
@@ -284,9 +318,9 @@ void drawDetailPass() {
 // ---- Batches ------------------------------------------------------------------------------------
 
 // Calls visit(a, b, c) for every triangle of the primitives from word `start` on.
-template <class Visit> void forEachTriangle(U32 start, Visit visit) {
-    const U16* words = TerrainRenderer::smPrimitives;
-    for (U32 i = start; i + 2 <= TerrainRenderer::smPrimitiveLength;) {
+template <class Visit> void EntryDrawer::forEachTriangle(U32 start, Visit visit) {
+    const U16* words = mFrame.mPrimitives;
+    for (U32 i = start; i + 2 <= mFrame.mPrimitiveLength;) {
         const U16 type = words[i];
         const U16 count = words[i + 1];
         const U16* index = words + i + 2;
@@ -304,31 +338,30 @@ template <class Visit> void forEachTriangle(U32 start, Visit visit) {
 }
 
 // The light triangles of the primitives from word `start` on.
-void lightChunkTriangles(const DrawChunk* chunk, U32 start) {
+void EntryDrawer::lightChunkTriangles(const DrawChunk* chunk, U32 start) {
     if (!TerrainRenderer::smDynamicLights || !chunk->lightMask) {
         return;
     }
-    const TerrainVertex* v = TerrainRenderer::smVertices;
-    const U32 lights = std::min(TerrainRenderer::smLightCount, TerrainRenderer::MaxMaskedLights);
+    const TerrainVertex* v = mFrame.mVertices;
+    const U32 lights = std::min(mFrame.mLightCount, TerrainRenderer::MaxMaskedLights);
     forEachTriangle(start, [&](U16 a, U16 b, U16 c) {
-        for (U32 i = 0; i < lights && !TerrainRenderer::scratchExhausted(); ++i) {
+        for (U32 i = 0; i < lights && !mFrame.scratchExhausted(); ++i) {
             if (chunk->lightMask & (1u << i)) {
-                TerrainRenderer::buildLightTriangle(TerrainRenderer::smLights[i], v[a].point,
-                                                    v[b].point, v[c].point);
+                mFrame.buildLightTriangle(mFrame.mLights[i], v[a].point, v[b].point, v[c].point);
             }
         }
     });
 }
 
 // The triangles of the primitives from word `start` on, for each zodiac the chunk reaches.
-void zodiacChunkTriangles(const DrawChunk* chunk, U32 start) {
+void EntryDrawer::zodiacChunkTriangles(const DrawChunk* chunk, U32 start) {
     const ZodiacHooks* zodiacs = zodiacHooks();
     if (!zodiacs || !chunk->zodiacMask.any()) {
         return;
     }
     U32 triangles = 0;
     forEachTriangle(start, [&](U16, U16, U16) { ++triangles; });
-    const TerrainVertex* v = TerrainRenderer::smVertices;
+    const TerrainVertex* v = mFrame.mVertices;
     for (U32 zodiac = 0; zodiac < ZodiacMask::Bits; ++zodiac) {
         if (!chunk->zodiacMask.test(zodiac)) {
             continue;
@@ -340,42 +373,42 @@ void zodiacChunkTriangles(const DrawChunk* chunk, U32 start) {
     }
 }
 
-void drawEntry(TerrainTexEntry* entry) {
-    const F32 size = TerrainRenderer::smSquareSize * F32(1u << entry->level);
-    gDraw.planeScale = 1.0f / size;
-    gDraw.offsetS = F32(entry->x >> S32(entry->level));
-    gDraw.offsetT = F32(entry->y >> S32(entry->level));
-    const F32 bumpScale = TerrainRenderer::smBlock->getBumpScale();
-    gDraw.bumpFactor = bumpScale > 0.0f ? 32.0f / bumpScale : 32.0f;
+void EntryDrawer::drawEntry(TerrainTexEntry* entry) {
+    const F32 size = mFrame.mSquareSize * F32(1u << entry->level);
+    mState.planeScale = 1.0f / size;
+    mState.offsetS = F32(entry->x >> S32(entry->level));
+    mState.offsetT = F32(entry->y >> S32(entry->level));
+    const F32 bumpScale = mFrame.mBlock->getBumpScale();
+    mState.bumpFactor = bumpScale > 0.0f ? 32.0f / bumpScale : 32.0f;
     DrawChunk* chunk = entry->chunks;
     entry->chunks = nullptr;
     while (chunk) {
-        ++TerrainRenderer::smBatchStamp;
-        TerrainRenderer::smVertexCount = 0;
-        TerrainRenderer::smPrimitiveLength = 0;
-        gBatchTriangles.made = false;
-        gDraw.batchLost = false;
+        ++mFrame.mBatchStamp;
+        mFrame.mVertexCount = 0;
+        mFrame.mPrimitiveLength = 0;
+        mTriangles.made = false;
+        mState.batchLost = false;
         // A buffer that cannot be locked leaves the frame on the scratch array.
         if (!beginVertexWrite()) {
-            gDraw.vertexBuffer = -1;
-            gDraw.batchLost = false;
-            TerrainRenderer::smVertices = gDraw.scratchVertices;
+            mState.vertexBuffer = -1;
+            mState.batchLost = false;
+            mFrame.mVertices = mState.scratchVertices;
         }
         bool anyDetail = false;
         bool anyBump = false;
-        while (chunk && TerrainRenderer::smVertexCount < TerrainRenderer::BatchFillLimit) {
-            const U32 start = TerrainRenderer::smPrimitiveLength;
-            TerrainRenderer::emitChunk(chunk);
+        while (chunk && mFrame.mVertexCount < TerrainRenderer::BatchFillLimit) {
+            const U32 start = mFrame.mPrimitiveLength;
+            mFrame.emitChunk(chunk);
             lightChunkTriangles(chunk, start);
             zodiacChunkTriangles(chunk, start);
             anyDetail = anyDetail || chunk->detail;
             anyBump = anyBump || chunk->bump;
             chunk = chunk->next;
         }
-        ++TerrainRenderer::smStats.batches;
-        TerrainRenderer::smStats.vertices += TerrainRenderer::smVertexCount;
-        anyDetail = anyDetail && TerrainRenderer::smDetailOn;
-        anyBump = anyBump && TerrainRenderer::smBumpOn;
+        ++mFrame.mStats.batches;
+        mFrame.mStats.vertices += mFrame.mVertexCount;
+        anyDetail = anyDetail && mFrame.mDetailOn;
+        anyBump = anyBump && mFrame.mBumpOn;
         if (anyDetail) {
             fillDetailFades();
         }
@@ -387,7 +420,7 @@ void drawEntry(TerrainTexEntry* entry) {
         if (anyBump) {
             glDisable(GL_BLEND);
         }
-        if (!gDraw.multitexture && !gDraw.fogTexture.isNull()) {
+        if (!mState.multitexture && !mState.fogTexture.isNull()) {
             drawFogPass();
         }
         if (anyDetail) {
@@ -397,9 +430,9 @@ void drawEntry(TerrainTexEntry* entry) {
 }
 
 // Emboss offsets from the sun and the block's slope.
-void computeEmbossOffsets() {
-    TerrainBlock* block = TerrainRenderer::smBlock;
-    const F32 s = TerrainRenderer::smSquareSize;
+void EntryDrawer::computeEmbossOffsets() {
+    TerrainBlock* block = mFrame.mBlock;
+    const F32 s = mFrame.mSquareSize;
     F32 h[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     // Square positions; the second pair repeats the first, so h3 - h0 is always 0.
     const Point2F samples[4] = {{0.0f, 255.0f}, {255.0f, 0.0f}, {255.0f, 0.0f}, {0.0f, 255.0f}};
@@ -415,114 +448,112 @@ void computeEmbossOffsets() {
     b.normalizeIfLong();
     LightManager* lights = gClientSceneGraph ? gClientSceneGraph->getLightManager() : nullptr;
     const Point3F sun = lights ? lights->sunDirection() : Point3F(0.0f, 0.0f, -1.0f);
-    gDraw.embossU = mDot(a, sun) * block->getBumpOffset();
-    gDraw.embossV = mDot(b, sun) * block->getBumpOffset();
-    gDraw.embossOnePass =
+    mState.embossU = mDot(a, sun) * block->getBumpOffset();
+    mState.embossV = mDot(b, sun) * block->getBumpOffset();
+    mState.embossOnePass =
         stringCompare(Con::getVariableValue("$pref::Video::displayDevice"), "OpenGL") == 0;
 }
 
-} // namespace
-
-void TerrainRenderer::drawEmbossMultitexture() {
+void EntryDrawer::drawEmbossMultitexture() {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     setBumpCoordinates(0.0f, 0.0f);
-    glBindTexture(GL_TEXTURE_2D, smBlock->getBumpTexture().glName());
+    glBindTexture(GL_TEXTURE_2D, mFrame.mBlock->getBumpTexture().glName());
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
     glActiveTextureARB(GL_TEXTURE1_ARB);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, smBlock->getInvertedBumpTexture().glName());
+    glBindTexture(GL_TEXTURE_2D, mFrame.mBlock->getInvertedBumpTexture().glName());
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_ADD);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PREVIOUS);
     glMatrixMode(GL_TEXTURE);
     glPushMatrix();
-    glTranslatef(gDraw.embossU, gDraw.embossV, 0.0f);
+    glTranslatef(mState.embossU, mState.embossV, 0.0f);
     glMatrixMode(GL_MODELVIEW);
     glClientActiveTextureARB(GL_TEXTURE1_ARB);
-    terrRenderDrawTexCoordsFrom(&smVertices[0].s);
+    terrRenderDrawTexCoordsFrom(&mFrame.mVertices[0].s);
     drawPrimitives();
     glMatrixMode(GL_TEXTURE);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
-    terrRenderDrawTexCoordsFrom(&smVertices[0].fogS);
+    terrRenderDrawTexCoordsFrom(&mFrame.mVertices[0].fogS);
     glClientActiveTextureARB(GL_TEXTURE0_ARB);
-    glBindTexture(GL_TEXTURE_2D, gDraw.fogTexture.glName());
+    glBindTexture(GL_TEXTURE_2D, mState.fogTexture.glName());
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
-    if (gDraw.fogTexture.isNull()) {
+    if (mState.fogTexture.isNull()) {
         glDisable(GL_TEXTURE_2D);
     }
     glActiveTextureARB(GL_TEXTURE0_ARB);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
-void TerrainRenderer::drawEmbossTwoPass() {
+void EntryDrawer::drawEmbossTwoPass() {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     setBumpCoordinates(0.0f, 0.0f);
-    glBindTexture(GL_TEXTURE_2D, smBlock->getBumpTexture().glName());
+    glBindTexture(GL_TEXTURE_2D, mFrame.mBlock->getBumpTexture().glName());
     fogUnitEnable(false);
     drawPrimitives();
-    setBumpCoordinates(gDraw.embossU, gDraw.embossV);
-    glBindTexture(GL_TEXTURE_2D, smBlock->getInvertedBumpTexture().glName());
+    setBumpCoordinates(mState.embossU, mState.embossV);
+    glBindTexture(GL_TEXTURE_2D, mFrame.mBlock->getInvertedBumpTexture().glName());
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     drawPrimitives();
     fogUnitEnable(true);
 }
 
-void TerrainRenderer::drawTextureEntries() {
-    gDraw = DrawState();
-    gDraw.fogTexture = gClientSceneGraph ? gClientSceneGraph->getFogTexture() : TextureHandle();
-    gDraw.fogColor = smPass->fogColor();
-    gDraw.multitexture = gGLCapabilities.multitextureSupported &&
-                         !gGLCapabilities.disableARBMultitexture && !gDraw.fogTexture.isNull();
-    gDraw.compiledArrays = gGLCapabilities.compiledVertexArraySupported &&
-                           !gGLCapabilities.disableEXTCompiledVertexArray;
-    if (smBumpOn) {
+void EntryDrawer::drawAll() {
+    mState.fogTexture = gClientSceneGraph ? gClientSceneGraph->getFogTexture() : TextureHandle();
+    mState.fogColor = mFrame.mPass->fogColor();
+    mState.multitexture = gGLCapabilities.multitextureSupported &&
+                          !gGLCapabilities.disableARBMultitexture && !mState.fogTexture.isNull();
+    mState.compiledArrays = gGLCapabilities.compiledVertexArraySupported &&
+                            !gGLCapabilities.disableEXTCompiledVertexArray;
+    if (mFrame.mBumpOn) {
         computeEmbossOffsets();
     }
-    gDraw.scratchVertices = smVertices;
-    gDraw.vertexBuffer = gGLCapabilities.vertexBufferSupported ? smBlock->getVertexBuffer() : -1;
+    mState.scratchVertices = mFrame.mVertices;
+    mState.vertexBuffer =
+        gGLCapabilities.vertexBufferSupported ? mFrame.mBlock->getVertexBuffer() : -1;
 
     glFrontFace(GL_CW);
     glEnable(GL_CULL_FACE);
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, TerrRenderDrawStride, &smVertices[0].point);
+    glVertexPointer(3, GL_FLOAT, TerrRenderDrawStride, &mFrame.mVertices[0].point);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ZERO);
-    if (gDraw.multitexture) {
+    if (mState.multitexture) {
         fogUnitOn();
     }
     glEnable(GL_TEXTURE_2D);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    terrRenderDrawTexCoordsFrom(&smVertices[0].s);
+    terrRenderDrawTexCoordsFrom(&mFrame.mVertices[0].s);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glDisable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
     while (TerrainTexEntry* entry = TerrainTextureCache::takeFrameEntry()) {
         ++TerrainTextureCache::smStaticTextureCount;
-        ++smStats.textureEntries;
+        ++mFrame.mStats.textureEntries;
         if (entry->texture.isNull()) {
-            TerrainTextureCache::buildTexture(entry);
+            TerrainTextureCache::buildTexture(entry, mFrame.mBlock);
         }
         TerrainTexEntry* extra = entry->extra;
         entry->extra = nullptr;
         drawEntry(entry);
         while (extra) {
             TerrainTexEntry* following = extra->extra;
-            TerrainTextureCache::buildTexture(extra);
-            ++smStats.textureEntries;
+            TerrainTextureCache::buildTexture(extra, mFrame.mBlock);
+            ++mFrame.mStats.textureEntries;
             drawEntry(extra);
             TerrainTextureCache::destroyExtraEntry(extra);
             extra = following;
         }
     }
 
-    if (gDraw.multitexture) {
+    if (mState.multitexture) {
         glActiveTextureARB(GL_TEXTURE1_ARB);
         glDisable(GL_TEXTURE_2D);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
@@ -532,11 +563,11 @@ void TerrainRenderer::drawTextureEntries() {
         glActiveTextureARB(GL_TEXTURE0_ARB);
         glClientActiveTextureARB(GL_TEXTURE0_ARB);
     }
-    if (gDraw.locked) {
-        glUnlockVertexBufferEXT(gDraw.vertexBuffer);
-        gDraw.locked = false;
+    if (mState.locked) {
+        glUnlockVertexBufferEXT(mState.vertexBuffer);
+        mState.locked = false;
     }
-    smVertices = gDraw.scratchVertices;
+    mFrame.mVertices = mState.scratchVertices;
     glDisable(GL_TEXTURE_2D);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -544,5 +575,12 @@ void TerrainRenderer::drawTextureEntries() {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     resetTextureRgbScale();
     glDisable(GL_BLEND);
-    gDraw.fogTexture = TextureHandle();
+    mState.fogTexture = TextureHandle();
+}
+
+} // namespace
+
+void TerrainRenderer::drawTextureEntries() {
+    EntryDrawer drawer(*this);
+    drawer.drawAll();
 }

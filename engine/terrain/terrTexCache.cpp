@@ -6,7 +6,6 @@
 #include "dgl/textureManager.h"
 #include "terrain/blender.h"
 #include "terrain/terrData.h"
-#include "terrain/terrRender.h"
 
 namespace {
 
@@ -124,9 +123,10 @@ void TerrainTextureCache::fillPool() {
 
 // ---- Requests ---------------------------------------------------------------------------------
 
-TerrainTexEntry* TerrainTextureCache::acquire(S32 x, S32 y, U32 level, F32 distance) {
-    const S32 absoluteX = x + TerrainRenderer::tileOffsetX();
-    const S32 absoluteY = y + TerrainRenderer::tileOffsetY();
+TerrainTexEntry* TerrainTextureCache::acquire(S32 x, S32 y, S32 tileOffsetX, S32 tileOffsetY,
+                                              U32 level, F32 distance) {
+    const S32 absoluteX = x + tileOffsetX;
+    const S32 absoluteY = y + tileOffsetY;
     TerrainTexEntry*& slot = smSlots[slotIndex(level, x, y)];
     TerrainTexEntry* entry = slot;
     if (!entry) {
@@ -185,12 +185,11 @@ TerrainTexEntry* TerrainTextureCache::takeFrameEntry() {
 
 // ---- Textures ---------------------------------------------------------------------------------
 
-void TerrainTextureCache::buildTexture(TerrainTexEntry* entry) {
+void TerrainTextureCache::buildTexture(TerrainTexEntry* entry, TerrainBlock* block) {
     GBitmap* bitmap = smBlendBitmap.get();
     if (!bitmap) {
         return;
     }
-    TerrainBlock* block = TerrainRenderer::currentBlock();
     MaterialBlender* blender = block ? block->getMaterialBlender() : nullptr;
     GBitmap* lightMap = block ? block->getLightMap() : nullptr;
     if (blender && lightMap) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 class GBitmap;
+class TerrainBlock;
 struct DrawChunk;
 
 struct TerrainTexEntry {
@@ -47,9 +48,10 @@ public:
     // The renderer's first frame: 32 textures made from the blend bitmap.
     static void fillPool();
 
-    // Makes the block's entry current for the chunks that follow; the renderer's tile
-    // offsets give the absolute position.
-    static TerrainTexEntry* acquire(S32 x, S32 y, U32 level, F32 distance);
+    // Makes the block's entry current for the chunks that follow; the tile's offsets (in
+    // squares) give the absolute position.
+    static TerrainTexEntry* acquire(S32 x, S32 y, S32 tileOffsetX, S32 tileOffsetY, U32 level,
+                                    F32 distance);
     static TerrainTexEntry* current() { return smCurrent; }
     // Releases the recently used entries past "pref::Terrain::textureCacheSize".
     static void evict();
@@ -57,7 +59,9 @@ public:
     // null when this frame's list is empty.
     static TerrainTexEntry* takeFrameEntry();
 
-    static void buildTexture(TerrainTexEntry* entry);
+    // Blends the entry's texture from the block's materials and light map (flat without a
+    // block).
+    static void buildTexture(TerrainTexEntry* entry, TerrainBlock* block);
     // Returns the texture to the pool and deletes the entry.
     static void releaseEntry(TerrainTexEntry* entry);
     // Deletes an extra entry together with its texture.

@@ -3,13 +3,13 @@
 #include "ts/tsMesh.h"
 
 #include "collision/abstractPolyList.h"
+#include "core/vector.h"
 #include "math/mathBackend.h"
 #include "platform/scratchBlock.h"
 #include "sim/rayHitInfo.h"
 #include "ts/tsMeshPrimitive.h"
 
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -44,9 +44,9 @@ void emitTriangle(U32 a, U32 b, U32 c, void* user) {
 // ---- Plane set
 
 struct FramePlanes {
-    std::vector<Point3F> normals;
-    std::vector<F32> constants;
-    std::vector<S32> materials; // frame 0 only
+    Vector<Point3F> normals;
+    Vector<F32> constants;
+    Vector<S32> materials; // frame 0 only
 };
 
 struct PlaneBuild {
@@ -83,16 +83,16 @@ void addTrianglePlane(U32 a, U32 b, U32 c, void* user) {
     normal.normalize();
     const F32 constant = mDot(normal, A);
     FramePlanes& planes = *build.planes;
-    for (size_t i = 0; i < planes.normals.size(); ++i) {
+    for (U32 i = 0; i < planes.normals.size(); ++i) {
         if (mDot(planes.normals[i], normal) > SameNormal &&
             std::fabs(constant - planes.constants[i]) < SameConstant) {
             return;
         }
     }
-    planes.normals.push_back(normal);
-    planes.constants.push_back(constant);
+    planes.normals.pushBack(normal);
+    planes.constants.pushBack(constant);
     if (build.recordMaterials) {
-        planes.materials.push_back(build.material);
+        planes.materials.pushBack(build.material);
     }
 }
 
@@ -164,7 +164,8 @@ bool TSMesh::buildPlanes() {
     }
     const U32 perFrame = U32(vertsPerFrame);
     const U32 frames = verts.size() / perFrame;
-    std::vector<FramePlanes> built(frames);
+    Vector<FramePlanes> built;
+    built.setSize(frames);
     for (U32 f = 0; f < frames; ++f) {
         for (U32 p = 0; p < primitives.count; ++p) {
             PlaneBuild build = {verts.address + f * perFrame, perFrame, &built[f],
@@ -175,7 +176,7 @@ bool TSMesh::buildPlanes() {
     }
     // Every frame is padded with its own last plane to the largest count; a frame without
     // planes gets planes in front of everything, so that nothing hits it.
-    size_t most = 0;
+    U32 most = 0;
     for (const FramePlanes& planes : built) {
         most = planes.normals.size() > most ? planes.normals.size() : most;
     }
@@ -183,20 +184,20 @@ bool TSMesh::buildPlanes() {
         return false;
     }
     for (FramePlanes& planes : built) {
-        const Point3F normal = planes.normals.empty() ? Point3F(0, 0, 0) : planes.normals.back();
-        const F32 constant = planes.constants.empty() ? -1.0f : planes.constants.back();
+        const Point3F normal = planes.normals.empty() ? Point3F(0, 0, 0) : planes.normals.last();
+        const F32 constant = planes.constants.empty() ? -1.0f : planes.constants.last();
         while (planes.normals.size() < most) {
-            planes.normals.push_back(normal);
-            planes.constants.push_back(constant);
+            planes.normals.pushBack(normal);
+            planes.constants.pushBack(constant);
         }
     }
-    std::vector<S32>& materials = built[0].materials;
+    Vector<S32>& materials = built[0].materials;
     while (materials.size() < most) {
-        materials.push_back(materials.empty() ? 0 : materials.back());
+        materials.pushBack(materials.empty() ? 0 : materials.last());
     }
     planesPerFrame = S32(most);
     for (const FramePlanes& planes : built) {
-        for (size_t i = 0; i < most; ++i) {
+        for (U32 i = 0; i < most; ++i) {
             planeNorms.pushBack(planes.normals[i]);
             planeConstants.pushBack(planes.constants[i]);
         }

@@ -3,13 +3,13 @@
 // through, which gives each texel its coverage (alpha) and its unblended colour.
 #include "ts/tsShapeInstance.h"
 
+#include "core/vector.h"
 #include "dgl/gBitmap.h"
 #include "dgl/viewGL.h"
 #include "platform/glEntryTable.h"
 #include "platform/platformVideo.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -74,13 +74,12 @@ void combineBlock(const U8* black, const U8* white, U32 x, U32 y, U32 factor, U3
 }
 
 // The detail drawn on a cleared window of that colour, read as RGB into out.
-void drawAndRead(TSShapeInstance* instance, F32 clear, const S32 viewport[4],
-                 std::vector<U8>& out) {
+void drawAndRead(TSShapeInstance* instance, F32 clear, const S32 viewport[4], Vector<U8>& out) {
     glClearColor(clear, clear, clear, clear);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     instance->renderDetail(instance->currentDetailIndex(), instance->currentDetailFraction(),
                            nullptr);
-    out.resize(size_t(viewport[2]) * size_t(viewport[3]) * 3);
+    out.setSize(U32(viewport[2]) * U32(viewport[3]) * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGB, GL_UNSIGNED_BYTE,
                  out.data());
@@ -143,8 +142,8 @@ GBitmap* TSShapeInstance::snapshot(U32 width, U32 height, bool mipmaps, const Ma
     glDisable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    std::vector<U8> black;
-    std::vector<U8> white;
+    Vector<U8> black;
+    Vector<U8> white;
     drawAndRead(this, 0.0f, viewport, black);
     drawAndRead(this, 1.0f, viewport, white);
     glDisable(GL_DEPTH_TEST);

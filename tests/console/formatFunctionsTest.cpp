@@ -13,7 +13,7 @@
 
 namespace {
 
-struct Case {
+struct FormatCase {
     const char* function;
     const char* format;
     const char* value;
@@ -23,7 +23,7 @@ struct Case {
 } // namespace
 
 TEST(FormatFunctions, OneMatchingConversionIsFormatted) {
-    const Case cases[] = {
+    const FormatCase cases[] = {
         {"formatInt", "%04d", "7", "0007"},
         {"formatInt", "%d", "abc", "0"},
         {"formatInt", "%+d items", "-3", "-3 items"},
@@ -45,7 +45,7 @@ TEST(FormatFunctions, OneMatchingConversionIsFormatted) {
         {"formatString", "%.2s", "abcdef", "ab"},
         {"formatString", "%s", "%d %n %s", "%d %n %s"},
     };
-    for (const Case& c : cases) {
+    for (const FormatCase& c : cases) {
         SCOPED_TRACE(std::string(c.function) + " " + c.format);
         CapturedLog log;
         std::string result = call({c.function, c.format, c.value});
@@ -60,7 +60,7 @@ TEST(FormatFunctions, OneMatchingConversionIsFormatted) {
 
 TEST(FormatFunctions, OtherFormatsAreRefused) {
     const std::string tooLong(5000, 'x');
-    const Case cases[] = {
+    const FormatCase cases[] = {
         {"formatInt", "no conversion", "1", ""},
         {"formatInt", "%d and %d", "1", ""},
         {"formatInt", "%s", "1", ""},
@@ -92,7 +92,7 @@ TEST(FormatFunctions, OtherFormatsAreRefused) {
         {"formatString", "%ls", "a", ""},
         {"formatString", "%s", tooLong.c_str(), ""},
     };
-    for (const Case& c : cases) {
+    for (const FormatCase& c : cases) {
         SCOPED_TRACE(std::string(c.function) + " " + c.format);
         CapturedLog log;
         EXPECT_EQ(call({c.function, c.format, c.value}), "");

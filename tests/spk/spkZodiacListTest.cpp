@@ -10,7 +10,6 @@
 #include "platform/scratchBlock.h"
 #include "sceneGraph/zodiacHooks.h"
 #include "support/offscreenGL.h"
-#include "terrain/terrRender.h"
 
 #include <gtest/gtest.h>
 
@@ -207,12 +206,10 @@ TEST_F(spkZodiacListTest, FullScratchBlockDropsTheBatch) {
 }
 
 TEST_F(spkZodiacListTest, TerrainSquaresOutOfReachLoseTheZodiacBit) {
-    const F32 savedSize = TerrainRenderer::smSquareSize;
-    const F32 savedX = TerrainRenderer::smTileOriginX;
-    const F32 savedY = TerrainRenderer::smTileOriginY;
-    TerrainRenderer::smSquareSize = 8.0f;
-    TerrainRenderer::smTileOriginX = -64.0f;
-    TerrainRenderer::smTileOriginY = 0.0f;
+    // Squares of 8, the tile's origin at (-64, 0).
+    const F32 squareSize = 8.0f;
+    const F32 originX = -64.0f;
+    const F32 originY = 0.0f;
     // Zodiac 0 at block (36, 36) radius 4; zodiac 1 at (100, 0).
     addZodiac(Point3F(36, 36, 0), 0, showOnTerrain);
     addZodiac(Point3F(100, 0, 0), 0, showOnTerrain);
@@ -234,13 +231,12 @@ TEST_F(spkZodiacListTest, TerrainSquaresOutOfReachLoseTheZodiacBit) {
         SCOPED_TRACE(testing::Message() << c.level << " " << c.x << " " << c.y);
         ZodiacMask mask;
         mask.setFirst(2);
-        spkZodiacList::clipToTerrainBlock(c.level, c.x, c.y, mask);
+        spkZodiacList::clipToTerrainBlock(F32(c.x) * squareSize + originX,
+                                          F32(c.y) * squareSize + originY,
+                                          squareSize * F32(1u << U32(c.level)), mask);
         EXPECT_EQ(mask.test(0), c.keeps0);
         EXPECT_EQ(mask.test(1), c.keeps1);
     }
-    TerrainRenderer::smSquareSize = savedSize;
-    TerrainRenderer::smTileOriginX = savedX;
-    TerrainRenderer::smTileOriginY = savedY;
 }
 
 TEST_F(spkZodiacListTest, HooksReachTheListsWhileInstalled) {

@@ -116,13 +116,10 @@ protected:
     void SetUp() override {
         ScratchBlock::create();
         mTop = ScratchBlock::top();
-        TerrainRenderer::smLightTriangles = nullptr;
     }
-    void TearDown() override {
-        TerrainRenderer::smLightTriangles = nullptr;
-        ScratchBlock::restoreTop(mTop);
-    }
+    void TearDown() override { ScratchBlock::restoreTop(mTop); }
     U32 mTop = 0;
+    TerrainRenderer mFrame;
 };
 
 } // namespace
@@ -146,8 +143,8 @@ TEST_F(LightTriangleTest, TheLightsCircleOnTheTrianglesPlane) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TerrainLightInfo light{c.light, 5.0f, 25.0f, 1.0f, 0.5f, 0.25f};
-        TerrainRenderer::buildLightTriangle(light, Point3F(0, 0, 0), c.b, Point3F(0, 10, 0));
-        const LightTriangle* t = TerrainRenderer::smLightTriangles;
+        mFrame.buildLightTriangle(light, Point3F(0, 0, 0), c.b, Point3F(0, 10, 0));
+        const LightTriangle* t = mFrame.mLightTriangles;
         ASSERT_TRUE(t);
         EXPECT_EQ(t->valid, c.valid);
         if (c.valid) {

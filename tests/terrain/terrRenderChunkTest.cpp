@@ -53,18 +53,18 @@ protected:
         TerrainRenderTest::SetUp();
         mTop = ScratchBlock::top();
         ASSERT_TRUE(makeBlock(parabola, {{"green", ColorI(0, 200, 0), [](U32, U32) { return 255; }}}));
-        TerrainRenderer::smBlock = mBlock;
-        TerrainRenderer::smSquareSize = 8.0f;
-        TerrainRenderer::smCamera.set(0, -1000, 0);
-        TerrainRenderer::smTileOriginX = TerrainRenderer::smTileOriginY = 0.0f;
-        TerrainRenderer::smTileOffsetX = TerrainRenderer::smTileOffsetY = 0;
+        mFrame.mBlock = mBlock;
+        mFrame.mSquareSize = 8.0f;
+        mFrame.mCamera.set(0, -1000, 0);
+        mFrame.mTileOriginX = mFrame.mTileOriginY = 0.0f;
+        mFrame.mTileOffsetX = mFrame.mTileOffsetY = 0;
     }
     void TearDown() override {
-        TerrainRenderer::smBlock = nullptr;
         ScratchBlock::restoreTop(mTop);
         TerrainRenderTest::TearDown();
     }
     U32 mTop = 0;
+    TerrainRenderer mFrame;
 };
 
 } // namespace
@@ -91,20 +91,21 @@ TEST_F(SeamTest, TheSeamCarriesTheFinerCountWithTheCoarserShape) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.levelA << " " << c.levelB);
-        CornerVertex* first = TerrainRenderer::newGridCorner(0, 8);
-        CornerVertex* second = TerrainRenderer::newGridCorner(4, 8);
+        CornerVertex* first = mFrame.newGridCorner(0, 8);
+        CornerVertex* second = mFrame.newGridCorner(4, 8);
         DrawChunk a{}, b{};
         a.level = c.levelA;
         a.morph = c.morphA;
         b.level = c.levelB;
         b.morph = c.morphB;
         SeamEdge seam{first, second, 0, 8, 1, 0, 0, 0, 0, false, {}, {&a, c.levelB == 9 ? nullptr : &b}};
-        TerrainRenderer::resolveSeamEdge(&seam);
+        mFrame.resolveSeamEdge(&seam);
         EXPECT_EQ(seam.mode, c.mode);
         if (c.mode >= 1) {
             EXPECT_NEAR(seam.points[1].point.z, c.m, 1e-4f);
             EXPECT_NEAR(seam.points[1].point.x, 16.0f, 1e-4f);
-            EXPECT_NEAR(seam.points[1].distance, (seam.points[1].point - TerrainRenderer::smCamera).length(), 1e-3f);
+            EXPECT_NEAR(seam.points[1].distance, (seam.points[1].point - mFrame.mCamera).length(),
+                        1e-3f);
         }
         if (c.mode == 3) {
             EXPECT_NEAR(seam.points[0].point.z, c.q1, 1e-4f);
@@ -120,27 +121,24 @@ namespace {
 class FanClipTest : public testing::Test {
 protected:
     void SetUp() override {
-        TerrainRenderer::smVertices = mVertices;
-        TerrainRenderer::smPrimitives = mWords;
-        TerrainRenderer::smVertexCount = 0;
-        TerrainRenderer::smPrimitiveLength = 0;
-        TerrainRenderer::smTriangleListStart = 0xFFFF;
-        TerrainRenderer::smFarDistance = 20.0f;
-    }
-    void TearDown() override {
-        TerrainRenderer::smVertices = nullptr;
-        TerrainRenderer::smPrimitives = nullptr;
+        mFrame.mVertices = mVertices;
+        mFrame.mPrimitives = mWords;
+        mFrame.mVertexCount = 0;
+        mFrame.mPrimitiveLength = 0;
+        mFrame.mTriangleListStart = 0xFFFF;
+        mFrame.mFarDistance = 20.0f;
     }
     U16 add(F32 x, F32 y) {
-        TerrainVertex& v = mVertices[TerrainRenderer::smVertexCount];
+        TerrainVertex& v = mVertices[mFrame.mVertexCount];
         v.point.set(x, y, 0);
         v.t = v.point.length();
         v.fogS = x;
         v.fogT = y;
-        return U16(TerrainRenderer::smVertexCount++);
+        return U16(mFrame.mVertexCount++);
     }
     TerrainVertex mVertices[256];
     U16 mWords[1024];
+    TerrainRenderer mFrame;
 };
 
 } // namespace
@@ -167,17 +165,17 @@ TEST_F(FanClipTest, ClippedFansKeepOnlyWhatLiesWithinTheFarDistance) {
         U16 closed[6];
         std::copy(fan, fan + 5, closed);
         closed[5] = fan[1];
-        const U32 original = TerrainRenderer::smVertexCount;
-        TerrainRenderer::clipFanToFarDistance(closed, 6);
+        const U32 original = mFrame.mVertexCount;
+        mFrame.clipFanToFarDistance(closed, 6);
         if (c.triangles == 0) {
-            EXPECT_EQ(TerrainRenderer::smPrimitiveLength, 0u);
+            EXPECT_EQ(mFrame.mPrimitiveLength, 0u);
             continue;
         }
-        ASSERT_GE(TerrainRenderer::smPrimitiveLength, 5u);
+        ASSERT_GE(mFrame.mPrimitiveLength, 5u);
         EXPECT_EQ(mWords[0], 4u); // one triangle list
         const U32 count = mWords[1];
         EXPECT_EQ(count % 3, 0u);
-        EXPECT_EQ(TerrainRenderer::smPrimitiveLength, count + 2);
+        EXPECT_EQ(mFrame.mPrimitiveLength, count + 2);
         for (U32 k = 0; k < count; k += 3) {
             const Point3F& a = mVertices[mWords[2 + k]].point;
             const Point3F& b = mVertices[mWords[3 + k]].point;

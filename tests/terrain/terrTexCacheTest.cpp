@@ -21,20 +21,17 @@ struct Request {
 void runFrame(const std::vector<Request>& requests) {
     static DrawChunk chunk;
     for (const Request& r : requests) {
-        TerrainRenderer::smTileOffsetX = r.tileX * 256;
-        TerrainRenderer::smTileOffsetY = 0;
-        TerrainTextureCache::acquire(r.x, r.y, r.level, 10.0f)->chunks = &chunk;
+        TerrainTextureCache::acquire(r.x, r.y, r.tileX * 256, 0, r.level, 10.0f)->chunks = &chunk;
     }
-    TerrainRenderer::smTileOffsetX = 0;
     TerrainTextureCache::evict();
     while (TerrainTexEntry* entry = TerrainTextureCache::takeFrameEntry()) {
         if (entry->texture.isNull()) {
-            TerrainTextureCache::buildTexture(entry);
+            TerrainTextureCache::buildTexture(entry, nullptr);
         }
         entry->chunks = nullptr;
         for (TerrainTexEntry* extra = entry->extra; extra;) {
             TerrainTexEntry* following = extra->extra;
-            TerrainTextureCache::buildTexture(extra);
+            TerrainTextureCache::buildTexture(extra, nullptr);
             TerrainTextureCache::destroyExtraEntry(extra);
             extra = following;
         }
@@ -69,16 +66,14 @@ TEST_F(TextureCacheTest, SizeZeroEvictsAllButThisFramesAndTheCoarseEntries) {
 
 TEST_F(TextureCacheTest, AnotherRepetitionInTheSameFrameGetsAnExtraEntry) {
     const S32 built = TerrainTextureCache::smDynamicTextureCount;
-    TerrainRenderer::smTileOffsetX = 0;
     DrawChunk chunk;
-    TerrainTexEntry* first = TerrainTextureCache::acquire(8, 8, 3, 5.0f);
+    TerrainTexEntry* first = TerrainTextureCache::acquire(8, 8, 0, 0, 3, 5.0f);
     first->chunks = &chunk;
-    TerrainRenderer::smTileOffsetX = 256;
-    TerrainTexEntry* other = TerrainTextureCache::acquire(8, 8, 3, 6.0f);
+    TerrainTexEntry* other = TerrainTextureCache::acquire(8, 8, 256, 0, 3, 6.0f);
     other->chunks = &chunk;
     EXPECT_NE(other, first);
     EXPECT_EQ(other->x, 264);
-    EXPECT_EQ(TerrainTextureCache::acquire(8, 8, 3, 7.0f), other);
+    EXPECT_EQ(TerrainTextureCache::acquire(8, 8, 256, 0, 3, 7.0f), other);
     EXPECT_EQ(TerrainTextureCache::current(), other);
     first->chunks = nullptr;
     other->chunks = nullptr;

@@ -22,16 +22,17 @@ Feed gFeed;
 
 // Zodiac 1 reaches only the squares [first, first + 4) on both axes.
 S32 gFirstSquare = 0;
+F32 gSquareSize = 8.0f;
 
 const ZodiacHooks gRecordingHooks = {
     [](SceneObject*, const Matrix44F&, const Point3F&, const Box3F&, const Interior*) {},
     [](const Matrix44F&) { ++gFeed.angleUpdates; },
     [] { ++gFeed.renders; },
     [] { return 2u; },
-    [](S32 level, S32 x, S32 y, ZodiacMask& mask) {
-        const S32 size = S32(1) << level;
-        const bool reaches = x < gFirstSquare + 4 && x + size > gFirstSquare &&
-                             y < gFirstSquare + 4 && y + size > gFirstSquare;
+    [](F32 x, F32 y, F32 size, ZodiacMask& mask) {
+        const F32 low = F32(gFirstSquare) * gSquareSize;
+        const F32 high = low + 4.0f * gSquareSize;
+        const bool reaches = x < high && x + size > low && y < high && y + size > low;
         if (!reaches) {
             mask.clear(1);
         }
@@ -61,6 +62,7 @@ TEST_F(TerrainRenderTest, ChunkTrianglesReachTheZodiacsTheirBlocksKeep) {
         makeBlock(flatZodiac, {{"green", ColorI(0, 200, 0), [](U32, U32) { return 255; }}}));
     const Point3F camera(1030, 1030, 40);
     gFirstSquare = S32(std::floor(camera.x / mBlock->getSquareSize())) & ~3;
+    gSquareSize = F32(mBlock->getSquareSize());
     gFeed = Feed();
     setZodiacHooks(&gRecordingHooks);
     renderFrame(camera, Point3F(0, 0, -1), 300);

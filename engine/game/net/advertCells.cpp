@@ -7,13 +7,13 @@ void AdvertManager::addCell(AdvertBaseCell* cell) {
             return;
         }
     }
-    mCells.pushBack(cell);
+    mCells.push_back(cell);
 }
 
 void AdvertManager::removeCell(AdvertBaseCell* cell) {
-    for (U32 index = 0; index < mCells.size(); ++index) {
-        if (mCells[index] == cell) {
-            mCells.eraseAt(index);
+    for (auto listed = mCells.begin(); listed != mCells.end(); ++listed) {
+        if (*listed == cell) {
+            mCells.erase(listed);
             return;
         }
     }

@@ -2,8 +2,9 @@
 // network side and as a texture) and the manager that lists the cells bound to it.
 #pragma once
 
-#include "core/vector.h"
 #include "dgl/textureHandle.h"
+
+#include <vector>
 
 class BitStream;
 
@@ -50,8 +51,8 @@ public:
     void addCell(AdvertBaseCell* cell);
     // Closes the gap, keeping the order.
     void removeCell(AdvertBaseCell* cell);
-    U32 cellCount() const { return mCells.size(); }
+    U32 cellCount() const { return U32(mCells.size()); }
 
 protected:
-    Vector<AdvertBaseCell*> mCells;
+    std::vector<AdvertBaseCell*> mCells;
 };

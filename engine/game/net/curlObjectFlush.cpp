@@ -5,6 +5,7 @@
 // of the buffer first and checks after every call that the object still exists.
 #include "game/net/curlObject.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/simObjectPtr.h"
 #include "core/log.h"
@@ -114,10 +115,9 @@ void CURLObject::onFinished() {
         if (mErrorTarget.receiver) {
             mErrorTarget.receiver(mErrorTarget.userData, code);
         } else if (mScriptCallbacks) {
-            char codeText[16];
-            formatBuffer(codeText, sizeof(codeText), "%d", code);
+            const Con::NumberText codeText{S32(code)};
             Con::executeObjectMethod(this, 3, chooseMethod(this, "onErrorPreDelay", "onError"),
-                                     codeText, name);
+                                     codeText.text, name);
         }
         return;
     }

@@ -2,6 +2,7 @@
 // and the completion.
 #include "game/net/urlPostObject.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/simObjectPtr.h"
 #include "core/log.h"
@@ -371,18 +372,16 @@ void URLPostObject::complete(S32 code) {
         }
         code = status == 200 || status == 100 ? 0 : S32(status);
     }
-    char codeText[16];
-    formatBuffer(codeText, sizeof(codeText), "%d", code);
-    char idText[16];
-    formatBuffer(idText, sizeof(idText), "%u", getId());
+    const Con::NumberText codeText{S32(code)};
+    const Con::NumberText idText{U32(getId())};
     SimObjectPtr<URLPostObject> self(this);
     if (mCompletedCallback[0] != '\0') {
-        Con::executeFunction(3, mCompletedCallback, idText, codeText);
+        Con::executeFunction(3, mCompletedCallback, idText.text, codeText.text);
         if (self.isNull()) {
             return;
         }
     }
     if (hasScriptCallbacks() && isProperlyAdded()) {
-        Con::executeObjectMethod(this, 2, "onComplete", codeText);
+        Con::executeObjectMethod(this, 2, "onComplete", codeText.text);
     }
 }
