@@ -178,11 +178,12 @@ void reportVoidResultUse(const Registers& r, StringTableEntry name) {
 }
 
 // Refusals name the instruction's place; a wrong argument count is an error here.
+// Integer arguments reach a native of an Arguments form as they are.
 CallResult callNativeEntry(Registers& r, const Namespace::Entry& entry, CallArguments& call) {
-    writeTexts(call);
     const NativeCallRoute route = {Con::LevelError, "", r.block, r.opIp};
-    NativeResult value =
-        callNative(entry, gEvalState.thisObject, static_cast<S32>(call.argc), call.argv, route);
+    ConsoleArguments args(static_cast<S32>(call.argc), call.argv, call.integers.values,
+                          call.integers.mask, call.integers.unwritten);
+    NativeResult value = callNative(entry, gEvalState.thisObject, args, route);
     switch (value.kind) {
     case NativeResult::Text:
         return textResult(value.text);

@@ -55,7 +55,8 @@ const char* Namespace::Entry::invoke(S32 argc, const char** argv, ScriptEvalStat
         return "";
     }
     SimObject* object = state ? state->thisObject : nullptr;
-    NativeResult value = callNative(*this, object, argc, argv, InvokeRoute);
+    ConsoleArguments args(argc, argv);
+    NativeResult value = callNative(*this, object, args, InvokeRoute);
     switch (value.kind) {
     case NativeResult::Text:
         return value.text;

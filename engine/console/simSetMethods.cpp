@@ -146,12 +146,12 @@ ConsoleMethod(SimSet, deleteMembers, void, 2, 2, "set.deleteMembers()") {
     deleteMembers(object);
 }
 
-ConsoleMethod(SimSet, getCount, S32, 2, 2, "set.getCount()") {
+ConsoleMethodArguments(SimSet, getCount, S32, 2, 2, "set.getCount()") {
     return S32(object->size());
 }
 
-ConsoleMethod(SimSet, getObject, S32, 3, 3, "set.getObject(index)") {
-    S32 index = stringToInt(argv[2]);
+ConsoleMethodArguments(SimSet, getObject, S32, 3, 3, "set.getObject(index)") {
+    S32 index = args.integer(2);
     if (index < 0 || U32(index) >= object->size()) {
         const char* name = object->getObjectName();
         Con::logError("Set::getObject index %d out of range in set %d (%s). %s", index,

@@ -1,0 +1,139 @@
+// Natives of the Arguments forms: an integer the script passes reaches them as that
+// integer, its text written only when asked for, and every other argument as its text;
+// called from native code, they get texts only. Natives converted to the form (isObject,
+// SimSet::getObject) answer as the text forms did.
+#include "console/consoleCall.h"
+#include "console/consoleFunctions.h"
+#include "console/namespace.h"
+#include "console/scriptEvalState.h"
+#include "core/stringTable.h"
+#include "support/capturedLog.h"
+#include "support/scriptRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string gSeen;
+
+// "i<integer>" for an argument passed as an integer, "t<text>" for any other.
+std::string describe(ConsoleArguments& args, S32 index) {
+    if (args.isInteger(index)) {
+        return "i" + std::to_string(args.integer(index));
+    }
+    return "t" + std::string(args.text(index));
+}
+
+} // namespace
+
+// Each argument as describe gives it, then every text, then each read as an integer.
+ConsoleFunctionArguments(argsFormShow, const char*, 1, 0, "argsFormShow(...)") {
+    gSeen.clear();
+    for (S32 i = 1; i < args.count(); ++i) {
+        gSeen += describe(args, i) + ",";
+    }
+    const char** texts = args.texts();
+    for (S32 i = 1; i < args.count(); ++i) {
+        gSeen += std::string(texts[i]) + ",";
+    }
+    for (S32 i = 1; i < args.count(); ++i) {
+        gSeen += std::to_string(args.integer(i)) + ",";
+    }
+    return "";
+}
+
+// The text of an integer argument, written before the integer is read.
+ConsoleFunctionArguments(argsFormTextFirst, S32, 2, 2, "argsFormTextFirst(n)") {
+    std::string text = args.text(1);
+    return static_cast<S32>(text.size()) * 1000 + args.integer(1);
+}
+
+TEST(NativeArguments, IntegersArriveAsNumbersAndEverythingElseAsText) {
+    struct Case {
+        const char* script;
+        const char* seen;
+    };
+    const Case cases[] = {
+        {"%n = 4; argsFormShow(%n + 1, %n * 1.5, %n / 8);", "i5,i6,t0.5,5,6,0.5,5,6,0,"},
+        // texts that are an integer's digits are known as that integer; " 3" is not
+        {"%n = -7; argsFormShow(%n, %n @ \"\", \"12\", \" 3\");",
+         "i-7,i-7,i12,t 3,-7,-7,12, 3,-7,-7,12,3,"},
+        // a negated constant is a float's "%g" text, as a text callback reads it
+        {"argsFormShow(2147483647, -2147483648, \"abc\", \"\");",
+         "i2147483647,t-2.14748e+09,tabc,t,2147483647,-2.14748e+09,abc,,2147483647,-2,0,0,"},
+        {"%a = 100; %b = 20; argsFormShow(%a, %b - 1, %a * %b);",
+         "i100,i19,i2000,100,19,2000,100,19,2000,"},
+        {"argsFormShow();", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        run(std::string("function argsFormCase() { ") + c.script + " } argsFormCase();");
+        EXPECT_EQ(gSeen, c.seen);
+    }
+    EXPECT_EQ(run("function argsFormLength(%n) { return argsFormTextFirst(%n * 3); }"
+                  "return argsFormLength(-41);"),
+              "3877");
+}
+
+TEST(NativeArguments, NativeCallersPassTexts) {
+    Namespace::Entry* entry = Namespace::global()->lookupEntry(internString("argsFormShow"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->takesArguments);
+    const char* argv[] = {"argsFormShow", "8", "x"};
+    entry->invoke(3, argv, &gEvalState);
+    EXPECT_EQ(gSeen, "t8,tx,8,x,8,0,");
+    EXPECT_EQ(std::string(Con::executeFunction(2, "argsFormTextFirst", "-41")), "2959");
+}
+
+TEST(NativeArguments, WrongCountsAreRefusedAsBefore) {
+    CapturedLog log;
+    EXPECT_EQ(run("function argsFormRefused() { return argsFormTextFirst(1, 2); }"
+                  "return argsFormRefused();"),
+              "");
+    EXPECT_EQ(log.containing("argsFormTextFirst - wrong number of arguments.").size(), 1u);
+    EXPECT_EQ(log.containing("usage: argsFormTextFirst(n)").size(), 1u);
+}
+
+TEST(NativeArguments, ConvertedNativesAnswerAsBefore) {
+    std::string id = run("$argsFormSet = new SimSet(); $argsFormMember = new ScriptObject("
+                         "ArgsFormMember); $argsFormSet.add($argsFormMember);"
+                         "return $argsFormMember.getId();");
+    struct Case {
+        const char* script;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"return isObject($argsFormMember);", "1"},
+        {"%o = $argsFormMember + 0; return isObject(%o) @ isObject(%o * 1) @ isObject(%o + "
+         "1000000);",
+         "110"},
+        {"%z = 0; return isObject(%z) @ isObject(%z - 1) @ isObject(\"0\") @ isObject(\"\");",
+         "0000"},
+        {"return isObject(ArgsFormMember) @ isObject(\"ArgsFormMember\") @ isObject(\"nobody\");",
+         "110"},
+        {"%i = 0; return $argsFormSet.getObject(%i) @ \",\" @ $argsFormSet.getObject(\"0\") @ "
+         "\",\" @ $argsFormSet.getCount();",
+         id + "," + id + ",1"},
+        {"%i = 1; return $argsFormSet.getObject(%i - 1) == $argsFormMember;", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run(std::string("function argsFormObjects() { ") + c.script +
+                      " } return argsFormObjects();"),
+                  c.value);
+        // The same at the top level, which has no locals.
+        if (std::string(c.script).find('%') == std::string::npos) {
+            EXPECT_EQ(run(c.script), c.value);
+        }
+    }
+    {
+        CapturedLog log;
+        EXPECT_EQ(run("function argsFormOut(%i) { return $argsFormSet.getObject(%i + 1); }"
+                      "return argsFormOut(0);"),
+                  "-1");
+        EXPECT_EQ(log.containing("Set::getObject index 1 out of range in set").size(), 1u);
+    }
+    run("$argsFormSet.delete(); $argsFormMember.delete();");
+}
