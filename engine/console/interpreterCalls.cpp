@@ -469,9 +469,30 @@ bool isScriptEntry(const Namespace::Entry* entry) {
     return entry && entry->kind == Namespace::Entry::ScriptKind;
 }
 
-// A method: its object is found from the arguments as they are; a native one gets the
-// frame, and the call is taken apart. Apart from the plain calls, which it would crowd out
-// of registers.
+// A native of an Arguments form reads the arguments of a call of numbers as they are, and
+// needs no frame when its result becomes the current text: the text current before the
+// call is written over either way. A result the next instruction converts (see
+// takeConversion) leaves that text current, which a frame keeps from what the native runs.
+// nextIp is the instruction after the call.
+bool takesNumberArguments(const Registers& r, const Namespace::Entry* entry, U32 nextIp) {
+    if (!entry || !entry->isNative() || !entry->takesArguments) {
+        return false;
+    }
+    U32 next = nextIp < r.codeSize ? static_cast<U32>(r.code[nextIp]) : U32(OpInvalid);
+    return next != OpStringToUInt && next != OpStringToFloat && next != OpStringToNone;
+}
+
+// Such a native runs where the call's result goes, from the empty text as behind a frame,
+// as a script callee does.
+ENV_ALWAYS_INLINE void runNativeInPlace(Registers& r, const Namespace::Entry& entry,
+                                        CallArguments& call) {
+    gStringStack.clearCurrentText();
+    applyResult(callNativeEntry(r, entry, call));
+}
+
+// A method: its object is found from the arguments as they are; a native one of a text
+// form gets the frame, and the call is taken apart. Apart from the plain calls, which it
+// would crowd out of registers.
 __attribute__((noinline)) void callNumberMethod(Registers& r, U32 siteIndex,
                                                 StringTableEntry name, CallArguments& call) {
     SimObjectSlot callerObject(gEvalState.thisObject);
@@ -480,6 +501,9 @@ __attribute__((noinline)) void callNumberMethod(Registers& r, U32 siteIndex,
     CallResult result = textResult("");
     if (isScriptEntry(entry)) {
         runScriptInPlace(*entry, name, call);
+        result = takenResult();
+    } else if (object && takesNumberArguments(r, entry, r.ip)) {
+        runNativeInPlace(r, *entry, call);
         result = takenResult();
     } else if (object) {
         r.block->takeApartNumberCall(siteIndex);
@@ -500,9 +524,9 @@ __attribute__((noinline)) void callNumberMethod(Registers& r, U32 siteIndex,
 
 // A script function binds the arguments as it would their texts, and runs on the string
 // stack where its result goes, from the empty text as behind a frame: the text current
-// before the call is written over by the result either way. Natives, whose number results
-// may leave that text current, get the frame, and the call is taken apart; so do calls
-// still to resolve, once.
+// before the call is written over by the result either way. So does a native of an
+// Arguments form. Natives of text forms, whose number results may leave that text current,
+// get the frame, and the call is taken apart; so do calls still to resolve, once.
 void callNumbers(Registers& r, U32 siteIndex) {
     StringTableEntry name = wordIdent(r.code[r.ip + CallOperand::Name]);
     NumberTexts texts;
@@ -522,6 +546,11 @@ void callNumbers(Registers& r, U32 siteIndex) {
     if (isScriptEntry(entry)) {
         r.ip += CallOperand::Count;
         runScriptInPlace(*entry, name, call);
+        return;
+    }
+    if (takesNumberArguments(r, entry, r.ip + CallOperand::Count)) {
+        r.ip += CallOperand::Count;
+        runNativeInPlace(r, *entry, call);
         return;
     }
     if (resolved) {

@@ -7,6 +7,7 @@
 #include "console/namespace.h"
 #include "console/scriptEvalState.h"
 #include "core/stringTable.h"
+#include "platform/platformString.h"
 #include "support/capturedLog.h"
 #include "support/scriptRun.h"
 
@@ -75,6 +76,46 @@ TEST(NativeArguments, IntegersArriveAsNumbersAndEverythingElseAsText) {
     EXPECT_EQ(run("function argsFormLength(%n) { return argsFormTextFirst(%n * 3); }"
                   "return argsFormLength(-41);"),
               "3877");
+}
+
+// The same native in both forms, running script before it answers: a call of numbers
+// leaves the same current text and result with either.
+ConsoleFunctionArguments(argsFormNested, S32, 2, 2, "argsFormNested(n)") {
+    Con::evaluateScript("return \"nested\" @ 1;", false, nullptr);
+    return args.integer(1) + 1;
+}
+ConsoleFunction(textFormNested, S32, 2, 2, "textFormNested(n)") {
+    Con::evaluateScript("return \"nested\" @ 1;", false, nullptr);
+    return stringToInt(argv[1]) + 1;
+}
+
+TEST(NativeArguments, CallsOfNumbersLeaveWhatTheTextFormLeaves) {
+    // Bodies without return give back the text current at their end.
+    const char* bodies[] = {
+        "%t = \"before\" @ %n; %x = NESTED(%n);",
+        "%t = \"before\" @ %n; %x = NESTED(%n) + 1;",
+        "%t = \"before\" @ %n; NESTED(%n);",
+        "%t = \"before\" @ %n; if (NESTED(%n) > 4) %t = 1;",
+        "%t = \"before\" @ %n; %x = \"<\" @ NESTED(%n * 2) @ \">\";",
+        "return NESTED(%n) @ \"|\" @ NESTED(%n - 9) @ \"|\" @ (NESTED(%n) * 2);",
+        "%o = new ScriptObject(); %r = %o.getId() == %o; %o.delete(); return %r;",
+    };
+    int counter = 0;
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        std::string results[2];
+        const char* names[2] = {"argsFormNested", "textFormNested"};
+        for (int form = 0; form < 2; ++form) {
+            std::string text = body;
+            for (size_t at; (at = text.find("NESTED")) != std::string::npos;) {
+                text.replace(at, 6, names[form]);
+            }
+            std::string function = "argsFormBody" + std::to_string(++counter);
+            results[form] = run("function " + function + "(%n) { " + text + " } return " +
+                                function + "(4) @ \"/\" @ " + function + "(4);");
+        }
+        EXPECT_EQ(results[0], results[1]);
+    }
 }
 
 TEST(NativeArguments, NativeCallersPassTexts) {
