@@ -54,6 +54,16 @@ public:
         }
         return mArgv;
     }
+    // The arguments from first on, as arguments of their own (count() - first of them).
+    ConsoleArguments from(S32 first) const {
+        return ConsoleArguments(mArgc - first, mArgv + first,
+                                mIntegers ? mIntegers + first : nullptr, mIntegerMask >> first,
+                                mUnwritten >> first);
+    }
+    // For passing the arguments on with their integers (bit i for argument i; see integer):
+    // the texts, those of integer arguments perhaps not written.
+    U32 integerMask() const { return mIntegerMask; }
+    const char** textsBesideIntegers() const { return mArgv; }
 
 private:
     static S32 textToInteger(const char* text);

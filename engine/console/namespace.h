@@ -29,6 +29,9 @@ public:
         bool isNative() const { return kind >= StringKind; }
         // Calls the entry; see Namespace.cpp for the argument-count rule.
         const char* invoke(S32 argc, const char** argv, ScriptEvalState* state);
+        // The same passing integer arguments on as integers, to script and to natives of an
+        // Arguments form.
+        const char* invoke(ConsoleArguments& args, ScriptEvalState* state);
         void clearCode();
 
         Namespace* owner;

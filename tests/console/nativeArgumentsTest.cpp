@@ -118,6 +118,49 @@ TEST(NativeArguments, CallsOfNumbersLeaveWhatTheTextFormLeaves) {
     }
 }
 
+// call() passes integers on as integers: to a script function, which binds them as their
+// texts, and to a native of an Arguments form; a text native and the trace get the texts.
+TEST(NativeArguments, CallPassesIntegersOn) {
+    run("function argsFormCallee(%a, %b) { return strlen(%a) @ \":\" @ %a @ \":\" @ (%a + 1) @ "
+        "\":\" @ %b; }");
+    struct Case {
+        const char* body;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"%n = 4; return call(\"argsFormCallee\", %n * 25, %n - 5);", "3:100:101:-1"},
+        {"%n = 7; return call(\"argsFormCallee\", (%n % 4) - 10, \"x\");", "2:-7:-6:x"},
+        {"%n = 1.5; return call(\"argsFormCallee\", %n * 3, %n);", "3:4.5:5.5:1.5"},
+        {"%n = 4; return call(\"argsFormCallee\");", "0::1:"},
+        {"%n = 4; call(\"argsFormShow\", %n + 1, \"x\"); return \"\";", ""},
+        {"%n = 4; return call(\"strlen\", %n * 1000);", "4"},
+        {"%n = 4; return call(\"argsFormTextFirst\", %n * 1000);", "8000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(run(std::string("function argsFormCaller() { ") + c.body +
+                      " } return argsFormCaller();"),
+                  c.value);
+    }
+    run("function argsFormCaller() { %n = 4; call(\"argsFormShow\", %n + 1, \"x\"); }"
+        "argsFormCaller();");
+    EXPECT_EQ(gSeen, "i5,tx,5,x,5,0,");
+    {
+        CapturedLog log;
+        run("function argsFormTraced(%n) { return call(\"argsFormCallee\", %n * 2, %n); }"
+            "trace(1); argsFormTraced(21); trace(0);");
+        EXPECT_EQ(log.containing("Entering argsFormCallee(42, 21)").size(), 1u);
+        EXPECT_EQ(log.containing("Leaving argsFormCallee() - return 2:42:43:21").size(), 1u);
+    }
+    {
+        CapturedLog log;
+        EXPECT_EQ(run("function argsFormNamed(%n) { return call(%n * 2); } return "
+                      "argsFormNamed(21);"),
+                  "");
+        EXPECT_EQ(log.containing("42: Unknown command.").size(), 1u);
+    }
+}
+
 TEST(NativeArguments, NativeCallersPassTexts) {
     Namespace::Entry* entry = Namespace::global()->lookupEntry(internString("argsFormShow"));
     ASSERT_NE(entry, nullptr);
