@@ -238,8 +238,30 @@ SimObject* methodObject(const Registers& r, StringTableEntry name, CallArguments
     return object;
 }
 
+// The entries method and parent calls found last, by namespace and name, while no
+// definition, link or package changed (Namespace::generation): a chain is walked once per
+// change instead of at every call.
+struct FoundEntry {
+    Namespace* space = nullptr;
+    StringTableEntry name = nullptr;
+    Namespace::Entry* entry = nullptr;
+    S32 generation = 0;
+};
+constexpr U32 FoundEntryCount = 256;
+FoundEntry gFoundEntries[FoundEntryCount];
+
 Namespace::Entry* lookUpIn(Namespace* space, StringTableEntry name) {
-    return space && name ? space->lookupEntry(name) : nullptr;
+    if (!space || !name) {
+        return nullptr;
+    }
+    std::uintptr_t key = reinterpret_cast<std::uintptr_t>(space) * 31 +
+                         reinterpret_cast<std::uintptr_t>(name);
+    FoundEntry& found = gFoundEntries[(key * 0x9E3779B97F4A7C15ull) >> 56];
+    if (found.space != space || found.name != name ||
+        found.generation != Namespace::generation()) {
+        found = {space, name, space->lookupEntry(name), Namespace::generation()};
+    }
+    return found.entry;
 }
 
 // Runs a script function; false when it has no body to run (its result is then empty).

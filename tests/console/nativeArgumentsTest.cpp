@@ -221,3 +221,27 @@ TEST(NativeArguments, ConvertedNativesAnswerAsBefore) {
     }
     run("$argsFormSet.delete(); $argsFormMember.delete();");
 }
+
+// Method and parent calls find what the namespaces hold now, after every change of
+// definitions and packages, from the same call sites.
+TEST(NativeArguments, MethodCallsFollowRedefinitionAndPackages) {
+    run("function ArgsFormLook::who(%this) { return \"first\"; }"
+        "function ArgsFormBase::who(%this) { return \"base\"; }"
+        "$argsFormLook = new ScriptObject() { class = \"ArgsFormLook\"; superClass = "
+        "\"ArgsFormBase\"; };"
+        "function argsFormWho() { %o = $argsFormLook; return %o.who() @ \",\" @ "
+        "$argsFormLook.who(); }"
+        "function ArgsFormLook::up(%this) { return Parent::who(%this); }"
+        "function argsFormUp() { %o = $argsFormLook; return %o.up(); }");
+    EXPECT_EQ(run("return argsFormWho() SPC argsFormUp();"), "first,first base");
+    run("function ArgsFormLook::who(%this) { return \"second\"; }"
+        "function ArgsFormBase::who(%this) { return \"base2\"; }");
+    EXPECT_EQ(run("return argsFormWho() SPC argsFormUp();"), "second,second base2");
+    run("package ArgsFormPackage { function ArgsFormLook::who(%this) { return \"packaged\"; }"
+        "function ArgsFormBase::who(%this) { return \"packagedBase\"; } };"
+        "activatePackage(ArgsFormPackage);");
+    EXPECT_EQ(run("return argsFormWho() SPC argsFormUp();"), "packaged,packaged packagedBase");
+    run("deactivatePackage(ArgsFormPackage);");
+    EXPECT_EQ(run("return argsFormWho() SPC argsFormUp();"), "second,second base2");
+    run("$argsFormLook.delete();");
+}
