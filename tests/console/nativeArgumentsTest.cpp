@@ -201,6 +201,19 @@ TEST(NativeArguments, ConvertedNativesAnswerAsBefore) {
          "\",\" @ $argsFormSet.getCount();",
          id + "," + id + ",1"},
         {"%i = 1; return $argsFormSet.getObject(%i - 1) == $argsFormMember;", "1"},
+        {"%i = 1; %t = \"a b\\tc d\\ne f\"; return getWord(%t, %i) @ \",\" @ getWord(%t, \" 2\") @ "
+         "\",\" @ getField(%t, %i) @ \",\" @ getRecord(%t, %i) @ \",\" @ getWord(%t, %i - 2) @ "
+         "\",\" @ getWord(%t, \"x\");",
+         "b,c,c d,e f,,a"},
+        {"%o = $argsFormMember + 0; $argsFormSet.remove(%o); %r = $argsFormSet.isMember(%o) @ "
+         "$argsFormSet.getCount(); $argsFormSet.add(%o); return %r @ "
+         "$argsFormSet.isMember(%o) @ $argsFormSet.isMember(ArgsFormMember) @ "
+         "$argsFormSet.getCount();",
+         "00111"},
+        {"$argsFormSet.remove(ArgsFormMember); %r = $argsFormSet.getCount(); "
+         "$argsFormSet.addWithField(\"ArgsFormMember\", \"argsFormTag\"); return %r @ "
+         "$argsFormSet.getCount() @ $argsFormSet.argsFormTag;",
+         "01ArgsFormMember"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -218,6 +231,16 @@ TEST(NativeArguments, ConvertedNativesAnswerAsBefore) {
                       "return argsFormOut(0);"),
                   "-1");
         EXPECT_EQ(log.containing("Set::getObject index 1 out of range in set").size(), 1u);
+    }
+    {
+        CapturedLog log;
+        run("function argsFormMissing(%n) { $argsFormSet.add(%n + 900000); "
+            "$argsFormSet.remove(%n + 900000); return $argsFormSet.isMember(%n + 900000); }"
+            "argsFormMissing(1);");
+        EXPECT_EQ(log.containing("Set::add: Object \"900001\" doesn't exist.").size(), 1u);
+        EXPECT_EQ(log.containing("Set::remove: Object \"900001\" does not exist in set").size(),
+                  1u);
+        EXPECT_EQ(log.containing("SimSet::isMember: 900001 is not an object.").size(), 1u);
     }
     run("$argsFormSet.delete(); $argsFormMember.delete();");
 }
