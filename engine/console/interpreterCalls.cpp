@@ -505,9 +505,9 @@ bool takesNumberArguments(const Registers& r, const Namespace::Entry* entry, U32
 }
 
 // Such a native runs where the call's result goes, from the empty text as behind a frame,
-// as a script callee does.
-ENV_ALWAYS_INLINE void runNativeInPlace(Registers& r, const Namespace::Entry& entry,
-                                        CallArguments& call) {
+// as a script callee does. Out of line: inline, it crowds the script call out of registers.
+__attribute__((noinline)) void runNativeInPlace(Registers& r, const Namespace::Entry& entry,
+                                                CallArguments& call) {
     gStringStack.clearCurrentText();
     applyResult(callNativeEntry(r, entry, call));
 }
