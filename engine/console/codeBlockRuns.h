@@ -87,9 +87,10 @@ constexpr U32 IntegerResultCount = 3;
 // constants and variables read as numbers), each ending in OpFloatToString or
 // OpUIntToString and OpPush, or a numbered local read as its text (its select,
 // OpLoadVarString and OpPush), then OpCallFunc or OpCallFuncResolve. The numbers stay on
-// their stacks and the locals are only noted, and a script function takes them from there
-// without an argument frame; any other call makes the frame from them, and the call is
-// taken apart (takeApart): from then on it runs as any other.
+// their stacks and the locals are only noted, and a script function (or a native of an
+// Arguments form whose result becomes the current text) takes them from there without an
+// argument frame; any other call makes the frame from them, and the call is taken apart
+// (takeApart): from then on it runs as any other.
 constexpr U32 MaxNumberArguments = 8;
 // What each argument is, two bits each, the first argument lowest.
 enum ArgumentKind : U32 { FloatArgument = 0, IntegerArgument = 1, LocalArgument = 2 };

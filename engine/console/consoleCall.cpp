@@ -91,15 +91,21 @@ bool textCountFits(const char* caller, S32 argc, const char* name) {
 namespace Con {
 
 const char* callFunction(S32 argc, const char** argv) {
-    if (argc < 1) {
+    ConsoleArguments args(argc, argv);
+    return callFunction(args);
+}
+
+const char* callFunction(ConsoleArguments& args) {
+    if (args.count() < 1) {
         return "";
     }
-    Namespace::Entry* entry = findGlobalFunction(argv[0]);
+    const char* name = args.text(0);
+    Namespace::Entry* entry = findGlobalFunction(name);
     if (!entry) {
-        warnUnknownCommand(argv[0] ? argv[0] : "");
+        warnUnknownCommand(name ? name : "");
         return "";
     }
-    return entry->invoke(argc, argv, &gEvalState);
+    return entry->invoke(args, &gEvalState);
 }
 
 const char* execute(SimObject* object, S32 argc, const char** argv) {

@@ -6,6 +6,7 @@
 
 #include "platform/types.h"
 
+class ConsoleArguments;
 class SimObject;
 
 namespace Con {
@@ -23,6 +24,8 @@ const char* evaluateFormatted(const char* format, ...) ENV_PRINTF_FORMAT(1, 2);
 // argv[0] names a function of the global namespace; an unknown name logs a warning and
 // gives the empty text.
 const char* callFunction(S32 argc, const char** argv);
+// The same passing integer arguments on as integers (see Namespace::Entry::invoke).
+const char* callFunction(ConsoleArguments& args);
 // argv[0] names the method; argv[1] is a slot that receives the object's id. A method the
 // object's namespace chain lacks gives the empty text without a message.
 const char* execute(SimObject* object, S32 argc, const char** argv);

@@ -3,6 +3,12 @@
 
 #include "core/stringTable.h"
 
+// The records name their callback's kind by number.
+static_assert(Namespace::Entry::StringKind == 1 && Namespace::Entry::IntKind == 2 &&
+                  Namespace::Entry::FloatKind == 3 && Namespace::Entry::VoidKind == 4 &&
+                  Namespace::Entry::BoolKind == 5,
+              "the kinds of ConsoleFunctionRecord");
+
 namespace Con {
 
 void attachFunctionRecords() {
@@ -12,52 +18,17 @@ void attachFunctionRecords() {
          record = record->next) {
         const char* cls = record->className;
         const char* name = record->functionName;
-        if (record->stringCallback) {
-            attachStringFunction(cls, name, record->stringCallback, record->usage,
-                                 record->minArgs, record->maxArgs);
-        } else if (record->intCallback) {
-            attachIntFunction(cls, name, record->intCallback, record->usage, record->minArgs,
-                              record->maxArgs);
-        } else if (record->floatCallback) {
-            attachFloatFunction(cls, name, record->floatCallback, record->usage,
-                                record->minArgs, record->maxArgs);
-        } else if (record->voidCallback) {
-            attachVoidFunction(cls, name, record->voidCallback, record->usage,
-                               record->minArgs, record->maxArgs);
-        } else if (record->boolCallback) {
-            attachBoolFunction(cls, name, record->boolCallback, record->usage,
-                               record->minArgs, record->maxArgs);
+        if (record->kind != 0) {
+            namespaceByName(cls)->addNativeFunction(internString(name), record->kind,
+                                                    record->callback, record->takesArguments,
+                                                    record->usage, record->minArgs,
+                                                    record->maxArgs);
         } else if (record->groupBegin) {
             beginFunctionGroup(cls, name, record->usage);
         } else if (record->groupEnd) {
             endFunctionGroup(cls, name, record->usage);
         }
     }
-}
-
-void attachStringFunction(const char* className, const char* name, StringCallback cb,
-                          const char* usage, S32 minArgs, S32 maxArgs) {
-    namespaceByName(className)->addStringEntry(internString(name), cb, usage, minArgs, maxArgs);
-}
-
-void attachIntFunction(const char* className, const char* name, IntCallback cb,
-                       const char* usage, S32 minArgs, S32 maxArgs) {
-    namespaceByName(className)->addIntEntry(internString(name), cb, usage, minArgs, maxArgs);
-}
-
-void attachFloatFunction(const char* className, const char* name, FloatCallback cb,
-                         const char* usage, S32 minArgs, S32 maxArgs) {
-    namespaceByName(className)->addFloatEntry(internString(name), cb, usage, minArgs, maxArgs);
-}
-
-void attachVoidFunction(const char* className, const char* name, VoidCallback cb,
-                        const char* usage, S32 minArgs, S32 maxArgs) {
-    namespaceByName(className)->addVoidEntry(internString(name), cb, usage, minArgs, maxArgs);
-}
-
-void attachBoolFunction(const char* className, const char* name, BoolCallback cb,
-                        const char* usage, S32 minArgs, S32 maxArgs) {
-    namespaceByName(className)->addBoolEntry(internString(name), cb, usage, minArgs, maxArgs);
 }
 
 void beginFunctionGroup(const char* className, const char* groupName, const char* usage) {

@@ -178,11 +178,12 @@ void reportVoidResultUse(const Registers& r, StringTableEntry name) {
 }
 
 // Refusals name the instruction's place; a wrong argument count is an error here.
+// Integer arguments reach a native of an Arguments form as they are.
 CallResult callNativeEntry(Registers& r, const Namespace::Entry& entry, CallArguments& call) {
-    writeTexts(call);
     const NativeCallRoute route = {Con::LevelError, "", r.block, r.opIp};
-    NativeResult value =
-        callNative(entry, gEvalState.thisObject, static_cast<S32>(call.argc), call.argv, route);
+    ConsoleArguments args(static_cast<S32>(call.argc), call.argv, call.integers.values,
+                          call.integers.mask, call.integers.unwritten);
+    NativeResult value = callNative(entry, gEvalState.thisObject, args, route);
     switch (value.kind) {
     case NativeResult::Text:
         return textResult(value.text);
@@ -237,8 +238,30 @@ SimObject* methodObject(const Registers& r, StringTableEntry name, CallArguments
     return object;
 }
 
+// The entries method and parent calls found last, by namespace and name, while no
+// definition, link or package changed (Namespace::generation): a chain is walked once per
+// change instead of at every call.
+struct FoundEntry {
+    Namespace* space = nullptr;
+    StringTableEntry name = nullptr;
+    Namespace::Entry* entry = nullptr;
+    S32 generation = 0;
+};
+constexpr U32 FoundEntryCount = 256;
+FoundEntry gFoundEntries[FoundEntryCount];
+
 Namespace::Entry* lookUpIn(Namespace* space, StringTableEntry name) {
-    return space && name ? space->lookupEntry(name) : nullptr;
+    if (!space || !name) {
+        return nullptr;
+    }
+    std::uintptr_t key = reinterpret_cast<std::uintptr_t>(space) * 31 +
+                         reinterpret_cast<std::uintptr_t>(name);
+    FoundEntry& found = gFoundEntries[(key * 0x9E3779B97F4A7C15ull) >> 56];
+    if (found.space != space || found.name != name ||
+        found.generation != Namespace::generation()) {
+        found = {space, name, space->lookupEntry(name), Namespace::generation()};
+    }
+    return found.entry;
 }
 
 // Runs a script function; false when it has no body to run (its result is then empty).
@@ -468,9 +491,30 @@ bool isScriptEntry(const Namespace::Entry* entry) {
     return entry && entry->kind == Namespace::Entry::ScriptKind;
 }
 
-// A method: its object is found from the arguments as they are; a native one gets the
-// frame, and the call is taken apart. Apart from the plain calls, which it would crowd out
-// of registers.
+// A native of an Arguments form reads the arguments of a call of numbers as they are, and
+// needs no frame when its result becomes the current text: the text current before the
+// call is written over either way. A result the next instruction converts (see
+// takeConversion) leaves that text current, which a frame keeps from what the native runs.
+// nextIp is the instruction after the call.
+bool takesNumberArguments(const Registers& r, const Namespace::Entry* entry, U32 nextIp) {
+    if (!entry || !entry->isNative() || !entry->takesArguments) {
+        return false;
+    }
+    U32 next = nextIp < r.codeSize ? static_cast<U32>(r.code[nextIp]) : U32(OpInvalid);
+    return next != OpStringToUInt && next != OpStringToFloat && next != OpStringToNone;
+}
+
+// Such a native runs where the call's result goes, from the empty text as behind a frame,
+// as a script callee does. Out of line: inline, it crowds the script call out of registers.
+__attribute__((noinline)) void runNativeInPlace(Registers& r, const Namespace::Entry& entry,
+                                                CallArguments& call) {
+    gStringStack.clearCurrentText();
+    applyResult(callNativeEntry(r, entry, call));
+}
+
+// A method: its object is found from the arguments as they are; a native one of a text
+// form gets the frame, and the call is taken apart. Apart from the plain calls, which it
+// would crowd out of registers.
 __attribute__((noinline)) void callNumberMethod(Registers& r, U32 siteIndex,
                                                 StringTableEntry name, CallArguments& call) {
     SimObjectSlot callerObject(gEvalState.thisObject);
@@ -479,6 +523,9 @@ __attribute__((noinline)) void callNumberMethod(Registers& r, U32 siteIndex,
     CallResult result = textResult("");
     if (isScriptEntry(entry)) {
         runScriptInPlace(*entry, name, call);
+        result = takenResult();
+    } else if (object && takesNumberArguments(r, entry, r.ip)) {
+        runNativeInPlace(r, *entry, call);
         result = takenResult();
     } else if (object) {
         r.block->takeApartNumberCall(siteIndex);
@@ -499,9 +546,9 @@ __attribute__((noinline)) void callNumberMethod(Registers& r, U32 siteIndex,
 
 // A script function binds the arguments as it would their texts, and runs on the string
 // stack where its result goes, from the empty text as behind a frame: the text current
-// before the call is written over by the result either way. Natives, whose number results
-// may leave that text current, get the frame, and the call is taken apart; so do calls
-// still to resolve, once.
+// before the call is written over by the result either way. So does a native of an
+// Arguments form. Natives of text forms, whose number results may leave that text current,
+// get the frame, and the call is taken apart; so do calls still to resolve, once.
 void callNumbers(Registers& r, U32 siteIndex) {
     StringTableEntry name = wordIdent(r.code[r.ip + CallOperand::Name]);
     NumberTexts texts;
@@ -521,6 +568,11 @@ void callNumbers(Registers& r, U32 siteIndex) {
     if (isScriptEntry(entry)) {
         r.ip += CallOperand::Count;
         runScriptInPlace(*entry, name, call);
+        return;
+    }
+    if (takesNumberArguments(r, entry, r.ip + CallOperand::Count)) {
+        r.ip += CallOperand::Count;
+        runNativeInPlace(r, *entry, call);
         return;
     }
     if (resolved) {

@@ -61,16 +61,16 @@ const char* tokenEnd(const char* at, const char* delimiters) {
 
 // ---- Items by index -----------------------------------------------------------------------
 
-ConsoleFunction(getWord, const char*, 3, 3, "") {
-    return extractToken(argv[1], stringToInt(argv[2]), WordSeparators);
+ConsoleFunctionArguments(getWord, const char*, 3, 3, "") {
+    return extractToken(args.text(1), args.integer(2), WordSeparators);
 }
 
-ConsoleFunction(getField, const char*, 3, 3, "") {
-    return extractToken(argv[1], stringToInt(argv[2]), FieldSeparators);
+ConsoleFunctionArguments(getField, const char*, 3, 3, "") {
+    return extractToken(args.text(1), args.integer(2), FieldSeparators);
 }
 
-ConsoleFunction(getRecord, const char*, 3, 3, "") {
-    return extractToken(argv[1], stringToInt(argv[2]), RecordSeparators);
+ConsoleFunctionArguments(getRecord, const char*, 3, 3, "") {
+    return extractToken(args.text(1), args.integer(2), RecordSeparators);
 }
 
 ConsoleFunction(getWords, const char*, 3, 4, "") {

@@ -95,7 +95,16 @@ Namespace::Entry* Namespace::addNativeEntry(StringTableEntry name, S32 kind, con
     entry->minArgs = minArgs;
     entry->maxArgs = maxArgs;
     entry->kind = kind;
+    entry->takesArguments = false;
     return entry;
+}
+
+void Namespace::addNativeFunction(StringTableEntry name, S32 kind, NativeCallback callback,
+                                  bool takesArguments, const char* usage, S32 minArgs,
+                                  S32 maxArgs) {
+    Entry* entry = addNativeEntry(name, kind, usage, minArgs, maxArgs);
+    entry->callback = callback;
+    entry->takesArguments = takesArguments;
 }
 
 void Namespace::addStringEntry(StringTableEntry name, StringCallback cb, const char* usage,

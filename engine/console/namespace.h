@@ -29,6 +29,9 @@ public:
         bool isNative() const { return kind >= StringKind; }
         // Calls the entry; see Namespace.cpp for the argument-count rule.
         const char* invoke(S32 argc, const char** argv, ScriptEvalState* state);
+        // The same passing integer arguments on as integers, to script and to natives of an
+        // Arguments form.
+        const char* invoke(ConsoleArguments& args, ScriptEvalState* state);
         void clearCode();
 
         Namespace* owner;
@@ -41,14 +44,9 @@ public:
         StringTableEntry package;
         CodeBlock* codeBlock;
         U32 codeOffset;
-        union {
-            StringCallback stringCallback;
-            IntCallback intCallback;
-            FloatCallback floatCallback;
-            VoidCallback voidCallback;
-            BoolCallback boolCallback;
-            const char* groupName;
-        } callback;
+        NativeCallback callback;
+        // A native entry whose callback reads ConsoleArguments (an Arguments form).
+        bool takesArguments;
     };
 
     static void initGlobal();
@@ -69,6 +67,10 @@ public:
                       S32 maxArgs);
     void addBoolEntry(StringTableEntry name, BoolCallback cb, const char* usage, S32 minArgs,
                       S32 maxArgs);
+    // A native entry of kind (StringKind ... BoolKind) calling callback, its form
+    // takesArguments says.
+    void addNativeFunction(StringTableEntry name, S32 kind, NativeCallback callback,
+                           bool takesArguments, const char* usage, S32 minArgs, S32 maxArgs);
     void addScriptEntry(StringTableEntry name, CodeBlock* codeBlock, U32 codeOffset,
                         StringTableEntry package);
     void addGroupBegin(const char* groupName, const char* usage);
@@ -156,16 +158,6 @@ bool setNamespaceParent(Namespace* parent, Namespace* child);
 bool isFunctionDefined(const char* name);
 
 void attachFunctionRecords();
-void attachStringFunction(const char* className, const char* name, StringCallback cb,
-                          const char* usage, S32 minArgs, S32 maxArgs);
-void attachIntFunction(const char* className, const char* name, IntCallback cb,
-                       const char* usage, S32 minArgs, S32 maxArgs);
-void attachFloatFunction(const char* className, const char* name, FloatCallback cb,
-                         const char* usage, S32 minArgs, S32 maxArgs);
-void attachVoidFunction(const char* className, const char* name, VoidCallback cb,
-                        const char* usage, S32 minArgs, S32 maxArgs);
-void attachBoolFunction(const char* className, const char* name, BoolCallback cb,
-                        const char* usage, S32 minArgs, S32 maxArgs);
 void beginFunctionGroup(const char* className, const char* groupName, const char* usage);
 void endFunctionGroup(const char* className, const char* groupName, const char* usage);
 } // namespace Con

@@ -6,6 +6,7 @@
 #include "console/codeBlock.h"
 #include "console/nativeCall.h"
 #include "console/scriptEvalState.h"
+#include "console/stringStack.h"
 #include "core/log.h"
 #include "platform/platformString.h"
 
@@ -42,20 +43,37 @@ void Namespace::Entry::clearCode() {
     codeOffset = 0;
 }
 
-// A script function declared without body (code offset 0) does nothing.
 const char* Namespace::Entry::invoke(S32 argc, const char** argv, ScriptEvalState* state) {
+    ConsoleArguments args(argc, argv);
+    return invoke(args, state);
+}
+
+// A script function declared without body (code offset 0) does nothing.
+const char* Namespace::Entry::invoke(ConsoleArguments& args, ScriptEvalState* state) {
+    S32 argc = args.count();
     if (kind == ScriptKind) {
         if (argc < 1 || !codeOffset || !codeBlock) {
             return "";
         }
+        // The callee binds integer arguments by their integers; the trace shows the texts.
+        StringStack::ArgumentIntegers integers;
+        // Bit i for argv[i]: the name is no argument, and none beyond the callee's count.
+        U32 mask = argc <= S32(StringStack::MaxArgs) + 1 ? args.integerMask() & ~1u : 0;
+        integers.mask = mask == 0 ? 0 : mask & ((1u << argc) - 1u);
+        for (U32 bits = integers.mask; bits != 0; bits &= bits - 1) {
+            S32 i = __builtin_ctz(bits);
+            integers.values[i] = args.integer(i);
+        }
+        const char** argv = integers.mask == 0 || gEvalState.traceOn() ? args.texts()
+                                                                       : args.textsBesideIntegers();
         return codeBlock->runFrom(codeOffset, name, owner, static_cast<U32>(argc), argv, false,
-                                  package);
+                                  package, &integers);
     }
     if (!isNative()) {
         return "";
     }
     SimObject* object = state ? state->thisObject : nullptr;
-    NativeResult value = callNative(*this, object, argc, argv, InvokeRoute);
+    NativeResult value = callNative(*this, object, args, InvokeRoute);
     switch (value.kind) {
     case NativeResult::Text:
         return value.text;

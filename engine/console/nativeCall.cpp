@@ -59,10 +59,41 @@ NativeResult result(NativeResult::Kind kind) {
     return {kind, "", 0, 0.0f};
 }
 
+NativeResult callWithArguments(const Namespace::Entry& entry, SimObject* object,
+                               ConsoleArguments& args) {
+    NativeResult value = result(NativeResult::Nothing);
+    switch (entry.kind) {
+    case Namespace::Entry::StringKind:
+        if (const char* text = entry.callback.stringArguments(object, args)) {
+            value.text = text;
+        }
+        value.kind = NativeResult::Text;
+        return value;
+    case Namespace::Entry::IntKind:
+        value.integer = entry.callback.intArguments(object, args);
+        value.kind = NativeResult::Integer;
+        return value;
+    case Namespace::Entry::FloatKind:
+        value.number = entry.callback.floatArguments(object, args);
+        value.kind = NativeResult::Float;
+        return value;
+    case Namespace::Entry::BoolKind:
+        value.integer = entry.callback.boolArguments(object, args) ? 1 : 0;
+        value.kind = NativeResult::Integer;
+        return value;
+    case Namespace::Entry::VoidKind:
+        entry.callback.voidArguments(object, args);
+        return value;
+    default:
+        return result(NativeResult::Refused);
+    }
+}
+
 } // namespace
 
-NativeResult callNative(const Namespace::Entry& entry, SimObject* object, S32 argc,
-                        const char** argv, const NativeCallRoute& route) {
+NativeResult callNative(const Namespace::Entry& entry, SimObject* object, ConsoleArguments& args,
+                        const NativeCallRoute& route) {
+    S32 argc = args.count();
     if (!argumentCountFits(entry, argc)) {
         reportArgumentCount(entry, route);
         return result(NativeResult::Refused);
@@ -70,6 +101,10 @@ NativeResult callNative(const Namespace::Entry& entry, SimObject* object, S32 ar
     if (!hasObjectFor(entry, object, route)) {
         return result(NativeResult::Refused);
     }
+    if (entry.takesArguments) {
+        return callWithArguments(entry, object, args);
+    }
+    const char** argv = args.texts();
     NativeResult value = result(NativeResult::Nothing);
     switch (entry.kind) {
     case Namespace::Entry::StringKind:

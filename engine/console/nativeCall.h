@@ -34,6 +34,7 @@ struct NativeResult {
     F32 number;
 };
 
-// Calls a native entry (entry.isNative()) with object as the current object.
-NativeResult callNative(const Namespace::Entry& entry, SimObject* object, S32 argc,
-                        const char** argv, const NativeCallRoute& route);
+// Calls a native entry (entry.isNative()) with object as the current object. A callback of
+// a text form gets every argument's text written.
+NativeResult callNative(const Namespace::Entry& entry, SimObject* object, ConsoleArguments& args,
+                        const NativeCallRoute& route);

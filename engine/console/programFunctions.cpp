@@ -56,8 +56,10 @@ bool isObjectDefined(const char* name, const char* value) {
 
 } // namespace
 
-ConsoleFunction(call, const char*, 2, 0, "") {
-    return Con::callFunction(argc - 1, argv + 1);
+// Integer arguments go on as integers.
+ConsoleFunctionArguments(call, const char*, 2, 0, "") {
+    ConsoleArguments called = args.from(1);
+    return Con::callFunction(called);
 }
 
 // Without a file, or when its path cannot be expanded, the variables go to the log.

@@ -1,6 +1,8 @@
 // Object model start and teardown, the standard objects, lookup and the object id counter.
 #include "console/sim.h"
 
+#include "console/consoleFunctions.h"
+
 #include "console/simDictionary.h"
 #include "console/simEvent.h"
 #include "console/simGroup.h"
@@ -142,6 +144,13 @@ SimObject* lookupObject(const char* text) {
         return lookupByIdText(text);
     }
     return lookupByName(text);
+}
+
+SimObject* lookupObject(ConsoleArguments& args, S32 index) {
+    if (args.isInteger(index) && args.integer(index) >= 0) {
+        return lookupObjectById(SimObjectId(args.integer(index)));
+    }
+    return lookupObject(args.text(index));
 }
 
 bool lookupSetById(SimObjectId id, SimSet*& set) {

@@ -4,6 +4,8 @@
 // part other threads may use.
 #pragma once
 
+class ConsoleArguments;
+
 #include "console/simObject.h"
 
 class SimDataBlockGroup;
@@ -48,6 +50,8 @@ SimObject* lookupObjectById(SimObjectId id);
 // An id in decimal, a name in any letter case, "/" followed by names separated by "/", or
 // an id or name followed by "/" and further names. Null when nothing matches.
 SimObject* lookupObject(const char* text);
+// The same for argument index of a native call: an integer argument not negative is an id.
+SimObject* lookupObject(ConsoleArguments& args, S32 index);
 // The object of that id when it is a set; false with a null set otherwise.
 bool lookupSetById(SimObjectId id, SimSet*& set);
 

@@ -40,11 +40,16 @@ ConsoleFunction(nameToID, S32, 2, 2, "nameToID(object)") {
     return idOrMinusOne(Sim::lookupObject(argv[1]));
 }
 
-ConsoleFunction(isObject, bool, 2, 2, "isObject(object)") {
-    if (!argv[1][0] || stringCompare(argv[1], "0") == 0) {
+// An integer not negative is an id; "0" names no object.
+ConsoleFunctionArguments(isObject, bool, 2, 2, "isObject(object)") {
+    if (args.isInteger(1) && args.integer(1) >= 0) {
+        return args.integer(1) != 0 && Sim::lookupObjectById(SimObjectId(args.integer(1)));
+    }
+    const char* text = args.text(1);
+    if (!text[0] || stringCompare(text, "0") == 0) {
         return false;
     }
-    return Sim::lookupObject(argv[1]) != nullptr;
+    return Sim::lookupObject(text) != nullptr;
 }
 
 ConsoleFunction(classHasMethod, bool, 3, 3, "classHasMethod(className, methodName)") {
@@ -78,7 +83,7 @@ ConsoleMethod(SimObject, getInternalName, const char*, 2, 2, "obj.getInternalNam
     return object->getInternalNameText() ? object->getInternalNameText() : "";
 }
 
-ConsoleMethod(SimObject, getId, S32, 2, 2, "obj.getId()") {
+ConsoleMethodArguments(SimObject, getId, S32, 2, 2, "obj.getId()") {
     return S32(object->getId());
 }
 
@@ -103,7 +108,7 @@ ConsoleMethod(SimObject, getSpace, S32, 2, 2, "obj.getSpace()") {
     return idOrMinusOne(object->findEnclosingSpace());
 }
 
-ConsoleMethod(SimObject, delete, void, 2, 2, "obj.delete()") {
+ConsoleMethodArguments(SimObject, delete, void, 2, 2, "obj.delete()") {
     object->deleteSelf();
 }
 

@@ -27,10 +27,10 @@ struct CallerNames {
     }
 };
 
-SimObject* lookupOrReport(const char* text) {
-    SimObject* object = Sim::lookupObject(text);
+SimObject* lookupOrReport(ConsoleArguments& args, S32 index) {
+    SimObject* object = Sim::lookupObject(args, index);
     if (!object) {
-        Con::logInfo("Set::add: Object \"%s\" doesn't exist. %s", text,
+        Con::logInfo("Set::add: Object \"%s\" doesn't exist. %s", args.text(index),
                      simSetMethodsCallStackText());
     }
     return object;
@@ -85,37 +85,38 @@ S32 dumpTree(SimObject* object, S32 depth, S32 maxDepth, Vector<SimObject*>& pat
 
 } // namespace
 
-ConsoleMethod(SimSet, add, void, 3, 0, "set.add(object, ...)") {
-    for (S32 i = 2; i < argc; ++i) {
-        if (SimObject* member = lookupOrReport(argv[i])) {
+ConsoleMethodArguments(SimSet, add, void, 3, 0, "set.add(object, ...)") {
+    for (S32 i = 2; i < args.count(); ++i) {
+        if (SimObject* member = lookupOrReport(args, i)) {
             object->addObject(member);
         }
     }
 }
 
-ConsoleMethod(SimSet, addWithField, void, 3, 0, "set.addWithField(object, field, ...)") {
-    for (S32 i = 2; i < argc; i += 2) {
-        SimObject* member = lookupOrReport(argv[i]);
+ConsoleMethodArguments(SimSet, addWithField, void, 3, 0,
+                       "set.addWithField(object, field, ...)") {
+    for (S32 i = 2; i < args.count(); i += 2) {
+        SimObject* member = lookupOrReport(args, i);
         if (!member) {
             continue;
         }
         object->addObject(member);
-        if (i + 1 < argc) {
-            object->setFieldByName(internString(argv[i + 1], false), nullptr, argv[i]);
+        if (i + 1 < args.count()) {
+            object->setFieldByName(internString(args.text(i + 1), false), nullptr, args.text(i));
         }
     }
 }
 
-ConsoleMethod(SimSet, remove, void, 3, 0, "set.remove(object, ...)") {
-    for (S32 i = 2; i < argc; ++i) {
-        SimObject* member = Sim::lookupObject(argv[i]);
+ConsoleMethodArguments(SimSet, remove, void, 3, 0, "set.remove(object, ...)") {
+    for (S32 i = 2; i < args.count(); ++i) {
+        SimObject* member = Sim::lookupObject(args, i);
         if (member && object->isMember(member)) {
             object->dropObject(member);
             continue;
         }
         CallerNames callers;
-        Con::logInfo("Set::remove: Object \"%s\" does not exist in set \"%s\". %s <- %s", argv[i],
-                     object->debugString(), callers.inner, callers.outer);
+        Con::logInfo("Set::remove: Object \"%s\" does not exist in set \"%s\". %s <- %s",
+                     args.text(i), object->debugString(), callers.inner, callers.outer);
     }
 }
 
@@ -146,12 +147,12 @@ ConsoleMethod(SimSet, deleteMembers, void, 2, 2, "set.deleteMembers()") {
     deleteMembers(object);
 }
 
-ConsoleMethod(SimSet, getCount, S32, 2, 2, "set.getCount()") {
+ConsoleMethodArguments(SimSet, getCount, S32, 2, 2, "set.getCount()") {
     return S32(object->size());
 }
 
-ConsoleMethod(SimSet, getObject, S32, 3, 3, "set.getObject(index)") {
-    S32 index = stringToInt(argv[2]);
+ConsoleMethodArguments(SimSet, getObject, S32, 3, 3, "set.getObject(index)") {
+    S32 index = args.integer(2);
     if (index < 0 || U32(index) >= object->size()) {
         const char* name = object->getObjectName();
         Con::logError("Set::getObject index %d out of range in set %d (%s). %s", index,
@@ -171,10 +172,10 @@ ConsoleMethod(SimSet, getObjectIndex, S32, 3, 3, "set.getObjectIndex(object)") {
     return object->childIndex(member);
 }
 
-ConsoleMethod(SimSet, isMember, bool, 3, 3, "set.isMember(object)") {
-    SimObject* member = Sim::lookupObject(argv[2]);
+ConsoleMethodArguments(SimSet, isMember, bool, 3, 3, "set.isMember(object)") {
+    SimObject* member = Sim::lookupObject(args, 2);
     if (!member) {
-        Con::logError("SimSet::isMember: %s is not an object. %s", argv[2],
+        Con::logError("SimSet::isMember: %s is not an object. %s", args.text(2),
                       simSetMethodsCallStackText());
         return false;
     }
