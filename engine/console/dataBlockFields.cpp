@@ -60,6 +60,11 @@ bool pointsDiffer(const Point3F& a, const Point3F& b) {
     return a.x != b.x || a.y != b.y || a.z != b.z;
 }
 
+U32 clampedToBits(S32 value, U32 bitCount) {
+    const U32 largest = (1u << bitCount) - 1u;
+    return value < 0 ? 0u : U32(value) > largest ? largest : U32(value);
+}
+
 void packField(const DataBlockField& field, const void* block, const void* standard,
                BitStream* stream) {
     switch (field.wire) {
@@ -126,6 +131,26 @@ void packField(const DataBlockField& field, const void* block, const void* stand
         break;
     case Wire::Color:
         stream->writeColorF(fieldMember<ColorF>(block, field));
+        break;
+    case Wire::BoolByte:
+        stream->writeBoolByte(fieldMember<bool>(block, field));
+        break;
+    case Wire::ChangedPlainPoint:
+        AssertFatal(standard, "a changed point without the class's default");
+        if (stream->writeBool(pointsDiffer(fieldMember<Point3F>(block, field),
+                                           fieldMember<Point3F>(standard, field)))) {
+            stream->writePoint3F(fieldMember<Point3F>(block, field));
+        }
+        break;
+    case Wire::UnitOfRange:
+        stream->writeUnitFloat(fieldMember<F32>(block, field) / field.scale, field.bits);
+        break;
+    case Wire::UnitRgb:
+        DataBlockWire::writeUnitRgb(stream, fieldMember<ColorF>(block, field), field.bits);
+        break;
+    case Wire::ClampedBits:
+        stream->writeUnsigned(clampedToBits(fieldMember<S32>(block, field), field.bits),
+                              field.bits);
         break;
     }
 }
@@ -207,6 +232,28 @@ void unpackField(const DataBlockField& field, void* block, const void* standard,
         break;
     case Wire::Color:
         stream->readColorF(&fieldMember<ColorF>(block, field));
+        break;
+    case Wire::BoolByte: {
+        // A byte past the stream's end reads as false.
+        bool value = false;
+        stream->readBoolByte(&value);
+        fieldMember<bool>(block, field) = value;
+        break;
+    }
+    case Wire::ChangedPlainPoint:
+        fieldMember<Point3F>(block, field) = fieldMember<Point3F>(standard, field);
+        if (stream->readBool()) {
+            stream->readPoint3F(&fieldMember<Point3F>(block, field));
+        }
+        break;
+    case Wire::UnitOfRange:
+        fieldMember<F32>(block, field) = stream->readUnitFloat(field.bits) * field.scale;
+        break;
+    case Wire::UnitRgb:
+        DataBlockWire::readUnitRgb(stream, fieldMember<ColorF>(block, field), field.bits);
+        break;
+    case Wire::ClampedBits:
+        fieldMember<S32>(block, field) = S32(stream->readUnsigned(field.bits));
         break;
     }
 }

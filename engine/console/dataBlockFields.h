@@ -30,6 +30,11 @@ struct DataBlockField {
         ChangedHundredths, // a flag, then a point in hundredths of `bits` bits when it differs
         Per32Ms,           // an S32 of milliseconds in units of 32 ms, in `bits` bits
         Reference,         // a datablock reference (DataBlockWire); the id received is kept apart
+        BoolByte,          // a bool in a whole byte
+        ChangedPlainPoint, // a flag, then three F32 when the point differs from the class's default
+        UnitOfRange,       // an F32 within 0 to `scale`, a unit float of that range in `bits` bits
+        UnitRgb,           // a colour's red, green and blue (DataBlockWire) in `bits` bits each
+        ClampedBits,       // an S32 clamped to 0 .. 2^bits - 1, in `bits` bits
     };
 
     Kind kind;
@@ -40,9 +45,9 @@ struct DataBlockField {
     Wire wire;
     U8 step;              // the place in the stream, from 1; 0 when not sent
     U8 gate;              // the step of the Bool that lets the value travel; 0 when it always does
-    U8 bits;              // of Bits and UnitFloat
+    U8 bits;              // of the forms sent in a number of bits
     F32 precision;        // of ChangedPoint
-    F32 scale;            // of Scaled, on writing
+    F32 scale;            // of Scaled, on writing; UnitOfRange's range
     F32 readScale;        // of Scaled, on reading
     U32 receivedIdOffset; // of a Reference's SimObjectId member
     bool keepsIdWhenAbsent; // a Reference read as absent leaves the id received before
