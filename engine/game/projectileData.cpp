@@ -7,7 +7,6 @@
 #include "console/dataBlockFields.h"
 #include "console/sim.h"
 #include "console/validators.h"
-#include "core/bitStream.h"
 #include "core/log.h"
 #include "core/stringTable.h"
 #include "game/decalData.h"

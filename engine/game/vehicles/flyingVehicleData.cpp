@@ -6,7 +6,6 @@
 #include "console/consoleTypes.h"
 #include "console/dataBlockFields.h"
 #include "console/sim.h"
-#include "core/bitStream.h"
 #include "game/particleEmitterData.h"
 
 IMPLEMENT_CO_DATABLOCK(FlyingVehicleData);

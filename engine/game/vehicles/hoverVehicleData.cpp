@@ -7,7 +7,6 @@
 #include "console/consoleTypes.h"
 #include "console/dataBlockFields.h"
 #include "console/sim.h"
-#include "core/bitStream.h"
 #include "core/log.h"
 #include "game/particleEmitterData.h"
 #include "math/mathTypes.h"

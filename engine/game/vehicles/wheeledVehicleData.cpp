@@ -6,8 +6,6 @@
 #include "console/consoleTypes.h"
 #include "console/dataBlockFields.h"
 #include "console/sim.h"
-#include "core/bitStream.h"
-#include "core/stringTable.h"
 #include "game/particleEmitterData.h"
 #include "game/vehicles/vehicleJets.h"
 #include "platform/platformString.h"
