@@ -92,6 +92,7 @@ void packField(const DataBlockField& field, const void* block, const void* stand
         stream->writeUnitFloat(fieldMember<F32>(block, field), field.bits);
         break;
     case Wire::Reference:
+    case Wire::ClearedReference:
         for (U32 i = 0; i < field.count; ++i) {
             DataBlockWire::writeReference(
                 stream, fieldMember<const SimObject*>(block, field.offset, i),
@@ -254,6 +255,13 @@ void unpackField(const DataBlockField& field, void* block, const void* standard,
         break;
     case Wire::ClampedBits:
         fieldMember<S32>(block, field) = S32(stream->readUnsigned(field.bits));
+        break;
+    case Wire::ClearedReference:
+        for (U32 i = 0; i < field.count; ++i) {
+            fieldMember<SimObject*>(block, field.offset, i) = nullptr;
+            SimObjectId& id = fieldMember<SimObjectId>(block, field.receivedIdOffset, i);
+            id = readFieldReference(field, id, stream);
+        }
         break;
     }
 }

@@ -35,6 +35,8 @@ struct DataBlockField {
         UnitOfRange,       // an F32 within 0 to `scale`, a unit float of that range in `bits` bits
         UnitRgb,           // a colour's red, green and blue (DataBlockWire) in `bits` bits each
         ClampedBits,       // an S32 clamped to 0 .. 2^bits - 1, in `bits` bits
+        ClearedReference,  // a Reference whose block is cleared when read, for the id received
+                           // to be looked up again
     };
 
     Kind kind;
@@ -81,6 +83,12 @@ struct DataBlockField {
         DataBlockField field = *this;
         field.scale = writeScale;
         field.readScale = scaleOnReading;
+        return field;
+    }
+    // A Reference read into a datablock that exists drops the block it named.
+    DataBlockField clearingBlockWhenRead() const {
+        DataBlockField field = *this;
+        field.wire = Wire::ClearedReference;
         return field;
     }
     DataBlockField keepingIdWhenAbsent() const {
@@ -158,5 +166,6 @@ struct DataBlockFieldList {
 // The sent members of block (the datablock as its own class), in the order of their steps.
 void packDataBlockFields(const DataBlockFieldList& list, const void* block, BitStream* stream);
 // Reads what packDataBlockFields wrote. A member behind a clear gate keeps its value, and so
-// does a Reference's pointer: the id received goes to its own member.
+// does a Reference's pointer (a ClearedReference's is cleared): the id received goes to its
+// own member.
 void unpackDataBlockFields(const DataBlockFieldList& list, void* block, BitStream* stream);

@@ -52,9 +52,11 @@ const DataBlockField DebrisFields[] = {
     dataBlockGroup("Datablocks"),
     dataBlockField("emitters", TypeParticleEmitterDataPtr, Offset(emitters, Deb))
         .referenceSent(25, Offset(emitterIds, Deb))
+        .clearingBlockWhenRead()
         .elements(Deb::EmitterCount),
     dataBlockField("explosion", TypeExplosionDataPtr, Offset(explosion, Deb))
-        .referenceSent(26, Offset(explosionId, Deb)),
+        .referenceSent(26, Offset(explosionId, Deb))
+        .clearingBlockWhenRead(),
     dataBlockGroupEnd("Datablocks"),
 
     dataBlockGroup("Physical Properties"),

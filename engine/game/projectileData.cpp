@@ -101,6 +101,7 @@ const DataBlockField ProjectileFields[] = {
                   Offset(waterExplosionId, Shot), 7),
     shotReference("splash", TypeSplashDataPtr, Offset(splash, Shot), Offset(splashId, Shot), 8),
     shotReference("decals", TypeDecalDataPtr, Offset(decals, Shot), Offset(decalIds, Shot), 10)
+        .clearingBlockWhenRead()
         .elements(Shot::DecalCount),
     dataBlockField("hasLight", TypeBool, Offset(hasLight, Shot)).sent(W::Bool, HasLightStep),
     dataBlockField("lightRadius", TypeF32, Offset(lightRadius, Shot))

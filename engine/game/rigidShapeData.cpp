@@ -46,9 +46,11 @@ const DataBlockField RigidShapeFields[] = {
     rigidFloat("bodyRestitution", Offset(bodyRestitution, Rigid), 2),
     rigidFloat("bodyFriction", Offset(bodyFriction, Rigid), 3),
     dataBlockField("softImpactSound", TypeAudioProfilePtr, Offset(softImpactSound, Rigid))
-        .referenceSent(4, Offset(softImpactSoundId, Rigid)),
+        .referenceSent(4, Offset(softImpactSoundId, Rigid))
+        .clearingBlockWhenRead(),
     dataBlockField("hardImpactSound", TypeAudioProfilePtr, Offset(hardImpactSound, Rigid))
-        .referenceSent(5, Offset(hardImpactSoundId, Rigid)),
+        .referenceSent(5, Offset(hardImpactSoundId, Rigid))
+        .clearingBlockWhenRead(),
     rigidFloat("minImpactSpeed", Offset(minImpactSpeed, Rigid), 6),
     rigidFloat("softImpactSpeed", Offset(softImpactSpeed, Rigid), 7),
     rigidFloat("hardImpactSpeed", Offset(hardImpactSpeed, Rigid), 8),
@@ -67,7 +69,8 @@ const DataBlockField RigidShapeFields[] = {
     rigidFloat("dragForce", Offset(dragForce, Rigid), 23),
     dataBlockField("particleTrailEmitter", TypeParticleEmitterDataPtr,
                    Offset(particleTrailEmitter, Rigid))
-        .referenceSent(24, Offset(particleTrailEmitterId, Rigid)),
+        .referenceSent(24, Offset(particleTrailEmitterId, Rigid))
+        .clearingBlockWhenRead(),
     rigidFloat("gravityScale", Offset(gravityScale, Rigid), 1),
 };
 

@@ -46,13 +46,15 @@ DataBlockField flyingFloat(const char* name, U32 offset, U8 step) {
 DataBlockField flyingSound(const char* name, U32 index, U8 step) {
     return dataBlockField(name, TypeAudioProfilePtr,
                           U32(Offset(sound, Flying) + index * sizeof(AudioProfile*)))
-        .referenceSent(step, U32(Offset(soundId, Flying) + index * sizeof(SimObjectId)));
+        .referenceSent(step, U32(Offset(soundId, Flying) + index * sizeof(SimObjectId)))
+        .clearingBlockWhenRead();
 }
 
 DataBlockField flyingJet(const char* name, U32 index, U8 step) {
     return dataBlockField(name, TypeParticleEmitterDataPtr,
                           U32(Offset(jetEmitter, Flying) + index * sizeof(ParticleEmitterData*)))
-        .referenceSent(step, U32(Offset(jetEmitterId, Flying) + index * sizeof(SimObjectId)));
+        .referenceSent(step, U32(Offset(jetEmitterId, Flying) + index * sizeof(SimObjectId)))
+        .clearingBlockWhenRead();
 }
 
 const DataBlockField FlyingFields[] = {

@@ -54,7 +54,8 @@ DataBlockField hoverFloat(const char* name, U32 offset, U8 step) {
 DataBlockField hoverSound(const char* name, U32 index, U8 step) {
     return dataBlockField(name, TypeAudioProfilePtr,
                           U32(Offset(sound, Hover) + index * sizeof(AudioProfile*)))
-        .referenceSent(step, U32(Offset(soundId, Hover) + index * sizeof(SimObjectId)));
+        .referenceSent(step, U32(Offset(soundId, Hover) + index * sizeof(SimObjectId)))
+        .clearingBlockWhenRead();
 }
 
 U32 jetOffset(U32 index) {
@@ -87,7 +88,8 @@ const DataBlockField HoverFields[] = {
     hoverSound("engineSound", Hover::EngineSound, 22),
     hoverSound("floatSound", Hover::FloatSound, 23),
     dataBlockField("dustTrailEmitter", TypeParticleEmitterDataPtr, Offset(dustTrailEmitter, Hover))
-        .referenceSent(27, Offset(dustTrailEmitterId, Hover)),
+        .referenceSent(27, Offset(dustTrailEmitterId, Hover))
+        .clearingBlockWhenRead(),
     dataBlockField("dustTrailOffset", TypePoint3F, Offset(dustTrailOffset, Hover))
         .sent(W::Point, 18),
     hoverFloat("triggerTrailHeight", Offset(triggerTrailHeight, Hover), 19),
@@ -96,11 +98,14 @@ const DataBlockField HoverFields[] = {
     hoverFloat("brakingForce", Offset(brakingForce, Hover), 29),
     hoverFloat("brakingActivationSpeed", Offset(brakingActivationSpeed, Hover), 30),
     dataBlockField("forwardJetEmitter", TypeParticleEmitterDataPtr, jetOffset(Hover::ForwardJet))
-        .referenceSent(24, jetIdOffset(Hover::ForwardJet)),
+        .referenceSent(24, jetIdOffset(Hover::ForwardJet))
+        .clearingBlockWhenRead(),
     dataBlockWireOnly(jetOffset(Hover::BackwardJet))
-        .referenceSent(25, jetIdOffset(Hover::BackwardJet)),
+        .referenceSent(25, jetIdOffset(Hover::BackwardJet))
+        .clearingBlockWhenRead(),
     dataBlockWireOnly(jetOffset(Hover::DownwardJet))
-        .referenceSent(26, jetIdOffset(Hover::DownwardJet)),
+        .referenceSent(26, jetIdOffset(Hover::DownwardJet))
+        .clearingBlockWhenRead(),
 };
 
 static_assert(Hover::SoundCount == 3 && Hover::JetCount == 3,

@@ -65,7 +65,8 @@ DataBlockField vehicleFloat(const char* name, U32 offset, U8 step) {
 DataBlockField vehicleBodySound(const char* name, U32 index, U8 step) {
     return dataBlockField(name, TypeAudioProfilePtr,
                           U32(Offset(body, Veh) + index * sizeof(AudioProfile*)))
-        .referenceSent(step, U32(Offset(bodyId, Veh) + index * sizeof(SimObjectId)));
+        .referenceSent(step, U32(Offset(bodyId, Veh) + index * sizeof(SimObjectId)))
+        .clearingBlockWhenRead();
 }
 
 const DataBlockField VehicleFields[] = {
@@ -93,14 +94,17 @@ const DataBlockField VehicleFields[] = {
     vehicleFloat("cameraDecay", Offset(cameraDecay, Veh), 22),
     vehicleFloat("cameraOffset", Offset(cameraOffset, Veh), 23),
     dataBlockField("dustEmitter", TypeParticleEmitterDataPtr, Offset(dustEmitter, Veh))
-        .referenceSent(36, Offset(dustEmitterId, Veh)),
+        .referenceSent(36, Offset(dustEmitterId, Veh))
+        .clearingBlockWhenRead(),
     vehicleFloat("triggerDustHeight", Offset(triggerDustHeight, Veh), 24),
     vehicleFloat("dustHeight", Offset(dustHeight, Veh), 25),
     dataBlockField("damageEmitter", TypeParticleEmitterDataPtr, Offset(damageEmitter, Veh))
         .referenceSent(37, Offset(damageEmitterId, Veh))
+        .clearingBlockWhenRead()
         .elements(Veh::DamageEmitterCount),
     dataBlockField("splashEmitter", TypeParticleEmitterDataPtr, Offset(splashEmitter, Veh))
         .referenceSent(38, Offset(splashEmitterId, Veh))
+        .clearingBlockWhenRead()
         .elements(Veh::SplashEmitterCount),
     // Each element of the offsets and tolerances travels at a step of its own.
     dataBlockField("damageEmitterOffset", TypePoint3F, Offset(damageEmitterOffset, Veh))

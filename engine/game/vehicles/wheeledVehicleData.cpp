@@ -64,7 +64,8 @@ const DataBlockField SpringFields[] = {
 DataBlockField wheeledSound(const char* name, U32 index, U8 step) {
     return dataBlockField(name, TypeAudioProfilePtr,
                           U32(Offset(sound, Wheeled) + index * sizeof(AudioProfile*)))
-        .referenceSent(step, U32(Offset(soundId, Wheeled) + index * sizeof(SimObjectId)));
+        .referenceSent(step, U32(Offset(soundId, Wheeled) + index * sizeof(SimObjectId)))
+        .clearingBlockWhenRead();
 }
 
 // The tire emitter, the sounds, then the floats.
@@ -74,7 +75,8 @@ const DataBlockField WheeledFields[] = {
     wheeledSound("squealSound", Wheeled::SquealSound, 4),
     wheeledSound("WheelImpactSound", Wheeled::WheelImpactSound, 5),
     dataBlockField("tireEmitter", TypeParticleEmitterDataPtr, Offset(tireEmitter, Wheeled))
-        .referenceSent(1, Offset(tireEmitterId, Wheeled)),
+        .referenceSent(1, Offset(tireEmitterId, Wheeled))
+        .clearingBlockWhenRead(),
     wheelFloat("maxWheelSpeed", Offset(maxWheelSpeed, Wheeled), 6),
     wheelFloat("engineTorque", Offset(engineTorque, Wheeled), 7),
     wheelFloat("engineBrake", Offset(engineBrake, Wheeled), 8),
