@@ -234,13 +234,9 @@ void unpackField(const DataBlockField& field, void* block, const void* standard,
     case Wire::Color:
         stream->readColorF(&fieldMember<ColorF>(block, field));
         break;
-    case Wire::BoolByte: {
-        // A byte past the stream's end reads as false.
-        bool value = false;
-        stream->readBoolByte(&value);
-        fieldMember<bool>(block, field) = value;
+    case Wire::BoolByte:
+        stream->readBoolByte(&fieldMember<bool>(block, field));
         break;
-    }
     case Wire::ChangedPlainPoint:
         fieldMember<Point3F>(block, field) = fieldMember<Point3F>(standard, field);
         if (stream->readBool()) {
