@@ -153,6 +153,13 @@ void packField(const DataBlockField& field, const void* block, const void* stand
         stream->writeUnsigned(clampedToBits(fieldMember<S32>(block, field), field.bits),
                               field.bits);
         break;
+    case Wire::ChangedUnitFloat:
+        AssertFatal(standard, "a changed float without the class's default");
+        if (stream->writeBool(fieldMember<F32>(block, field) !=
+                              fieldMember<F32>(standard, field))) {
+            stream->writeUnitFloat(fieldMember<F32>(block, field), field.bits);
+        }
+        break;
     }
 }
 
@@ -257,6 +264,12 @@ void unpackField(const DataBlockField& field, void* block, const void* standard,
             fieldMember<SimObject*>(block, field.offset, i) = nullptr;
             SimObjectId& id = fieldMember<SimObjectId>(block, field.receivedIdOffset, i);
             id = readFieldReference(field, id, stream);
+        }
+        break;
+    case Wire::ChangedUnitFloat:
+        fieldMember<F32>(block, field) = fieldMember<F32>(standard, field);
+        if (stream->readBool()) {
+            fieldMember<F32>(block, field) = stream->readUnitFloat(field.bits);
         }
         break;
     }

@@ -8,6 +8,7 @@
 
 class BitStream;
 class TypeValidator;
+struct EnumTable;
 
 struct DataBlockField {
     enum class Kind : U8 { Field, BeginGroup, EndGroup, WireOnly };
@@ -37,6 +38,7 @@ struct DataBlockField {
         ClampedBits,       // an S32 clamped to 0 .. 2^bits - 1, in `bits` bits
         ClearedReference,  // a Reference whose block is cleared when read, for the id received
                            // to be looked up again
+        ChangedUnitFloat,  // a flag, then a UnitFloat when it differs from the class's default
     };
 
     Kind kind;
@@ -54,7 +56,8 @@ struct DataBlockField {
     U32 receivedIdOffset; // of a Reference's SimObjectId member
     bool keepsIdWhenAbsent; // a Reference read as absent leaves the id received before
     TypeValidator* validator;
-    const char* docs; // a group's
+    const EnumTable* enumTable; // of an enum field
+    const char* docs;           // a group's
 
     // The field sent at step, in the given form.
     DataBlockField sent(Wire form, U8 atStep) const {
@@ -96,6 +99,11 @@ struct DataBlockField {
         field.keepsIdWhenAbsent = true;
         return field;
     }
+    DataBlockField enumeratedBy(const EnumTable* table) const {
+        DataBlockField field = *this;
+        field.enumTable = table;
+        return field;
+    }
     DataBlockField validatedBy(TypeValidator* fieldValidator) const {
         DataBlockField field = *this;
         field.validator = fieldValidator;
@@ -133,6 +141,7 @@ inline DataBlockField dataBlockRecord(DataBlockField::Kind kind, const char* nam
     field.receivedIdOffset = 0;
     field.keepsIdWhenAbsent = false;
     field.validator = nullptr;
+    field.enumTable = nullptr;
     field.docs = docs;
     return field;
 }

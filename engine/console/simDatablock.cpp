@@ -87,8 +87,8 @@ void SimDataBlock::declareFieldList(const DataBlockFieldList& list) {
                 declareValidatedField(field.name, *field.type, field.offset, field.validator,
                                       field.docs);
             } else {
-                declareField(field.name, *field.type, field.offset, S32(field.count), nullptr,
-                             field.docs);
+                declareField(field.name, *field.type, field.offset, S32(field.count),
+                             field.enumTable, field.docs);
             }
             break;
         case DataBlockField::Kind::BeginGroup:
