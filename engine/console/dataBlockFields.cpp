@@ -5,8 +5,11 @@
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "math/mColor.h"
+#include "math/mMatrix.h"
 #include "math/mPoint.h"
 #include "platform/platformAssert.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -54,6 +57,11 @@ bool fieldGateOpen(const DataBlockFieldList& list, const void* block, const Data
     const DataBlockField* gate = fieldAtStep(list, field.gate);
     AssertFatal(gate && gate->wire == Wire::Bool, "a datablock field's gate is no Bool");
     return fieldMember<bool>(block, *gate);
+}
+
+bool isIdentity(const Matrix44F& transform) {
+    const Matrix44F identity;
+    return std::equal(transform.m, transform.m + 16, identity.m);
 }
 
 bool pointsDiffer(const Point3F& a, const Point3F& b) {
@@ -152,6 +160,11 @@ void packField(const DataBlockField& field, const void* block, const void* stand
     case Wire::ClampedBits:
         stream->writeUnsigned(clampedToBits(fieldMember<S32>(block, field), field.bits),
                               field.bits);
+        break;
+    case Wire::IdentityOrTransform:
+        if (!stream->writeBool(isIdentity(fieldMember<Matrix44F>(block, field)))) {
+            stream->writeTransformQuat(fieldMember<Matrix44F>(block, field));
+        }
         break;
     case Wire::ChangedUnitFloat:
         AssertFatal(standard, "a changed float without the class's default");
@@ -264,6 +277,12 @@ void unpackField(const DataBlockField& field, void* block, const void* standard,
             fieldMember<SimObject*>(block, field.offset, i) = nullptr;
             SimObjectId& id = fieldMember<SimObjectId>(block, field.receivedIdOffset, i);
             id = readFieldReference(field, id, stream);
+        }
+        break;
+    case Wire::IdentityOrTransform:
+        fieldMember<Matrix44F>(block, field) = Matrix44F();
+        if (!stream->readBool()) {
+            stream->readTransformQuat(fieldMember<Matrix44F>(block, field));
         }
         break;
     case Wire::ChangedUnitFloat:

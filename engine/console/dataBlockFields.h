@@ -39,6 +39,8 @@ struct DataBlockField {
         ClearedReference,  // a Reference whose block is cleared when read, for the id received
                            // to be looked up again
         ChangedUnitFloat,  // a flag, then a UnitFloat when it differs from the class's default
+        IdentityOrTransform, // a Matrix44F: a flag set for the identity, otherwise after it the
+                             // transform as a quaternion and position
     };
 
     Kind kind;

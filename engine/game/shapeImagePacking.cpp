@@ -1,39 +1,17 @@
-// ShapeBaseImageData: its stream to clients. Datablock references travel as (id - 3) in 12
-// bits behind a presence flag; each named state follows as one record, transitions as
-// (index + 1) in 5 bits and optional values behind flags against a default state.
+// ShapeBaseImageData: the states of its stream to clients. Each named state travels as one
+// record, transitions as (index + 1) in 5 bits and optional values behind flags against a
+// default state.
 #include "game/shapeImage.h"
 
 #include "audio/audioProfile.h"
 #include "console/dataBlockWire.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
-#include "game/debris.h"
-#include "game/gameBase.h"
 #include "game/particleEmitterData.h"
-#include "game/projectile.h"
-
-#include <algorithm>
 
 using namespace DataBlockWire;
 
 namespace {
-
-// The id of the reference, or the id received for it while it is unresolved.
-// The identity as one set flag; any other transform after a clear one.
-void writeOffset(BitStream* stream, const Matrix44F& transform) {
-    const Matrix44F identity;
-    const bool isIdentity = std::equal(transform.m, transform.m + 16, identity.m);
-    if (!stream->writeBool(isIdentity)) {
-        stream->writeTransformQuat(transform);
-    }
-}
-
-void readOffset(BitStream* stream, Matrix44F& transform) {
-    transform = Matrix44F();
-    if (!stream->readBool()) {
-        stream->readTransformQuat(transform);
-    }
-}
 
 void shapeImagePackingWriteChangedFloat(BitStream* stream, F32 value, F32 standard) {
     if (stream->writeBool(value != standard)) {
@@ -144,35 +122,7 @@ void ShapeBaseImageData::unpackState(BitStream* stream, StateData& s) {
     s.soundId = readReference(stream);
 }
 
-void ShapeBaseImageData::packToStream(BitStream* stream) {
-    Parent::packToStream(stream);
-    if (stream->writeBool(computeCRC)) {
-        stream->write(mShapeCrc);
-    }
-    stream->writeBool(emap);
-    stream->writeSizedString(shapeFile);
-    stream->write(mountPoint);
-    writeOffset(stream, mountOffset);
-    writeOffset(stream, eyeOffset);
-    stream->writeBool(correctMuzzleVector);
-    stream->writeBool(firstPerson);
-    stream->write(mass);
-    stream->writeBool(usesEnergy);
-    stream->write(minEnergy);
-    stream->writeBool(hasFlash);
-    writeReference(stream, projectile, projectileId);
-    stream->writeBool(cloakable);
-    stream->writeUnsigned(U32(lightType), LightTypeBits);
-    if (lightType != NoLight) {
-        stream->write(lightRadius);
-        stream->write(lightTime);
-        writeUnitRgb(stream, lightColor, LightColorBits);
-        stream->writeUnitFloat(lightColor.alpha, LightColorBits);
-    }
-    stream->writePoint3F(shellExitDir);
-    stream->write(shellExitVariance);
-    stream->write(shellVelocity);
-    writeReference(stream, casing, casingId);
+void ShapeBaseImageData::packStates(BitStream* stream) {
     for (const StateData& s : state) {
         if (stream->writeBool(s.name && s.name[0])) {
             packState(stream, s);
@@ -180,36 +130,7 @@ void ShapeBaseImageData::packToStream(BitStream* stream) {
     }
 }
 
-void ShapeBaseImageData::unpackFromStream(BitStream* stream) {
-    Parent::unpackFromStream(stream);
-    computeCRC = stream->readBool();
-    if (computeCRC) {
-        stream->read(&mShapeCrc);
-    }
-    emap = stream->readBool();
-    shapeFile = readText(stream, false);
-    stream->read(&mountPoint);
-    readOffset(stream, mountOffset);
-    readOffset(stream, eyeOffset);
-    correctMuzzleVector = stream->readBool();
-    firstPerson = stream->readBool();
-    stream->read(&mass);
-    usesEnergy = stream->readBool();
-    stream->read(&minEnergy);
-    hasFlash = stream->readBool();
-    projectileId = readReference(stream);
-    cloakable = stream->readBool();
-    lightType = S32(stream->readUnsigned(LightTypeBits));
-    if (lightType != NoLight) {
-        stream->read(&lightRadius);
-        stream->read(&lightTime);
-        readUnitRgb(stream, lightColor, LightColorBits);
-        lightColor.alpha = stream->readUnitFloat(LightColorBits);
-    }
-    stream->readPoint3F(&shellExitDir);
-    stream->read(&shellExitVariance);
-    stream->read(&shellVelocity);
-    casingId = readReference(stream);
+void ShapeBaseImageData::unpackStates(BitStream* stream) {
     for (StateData& s : state) {
         s = StateData();
         if (stream->readBool()) {
