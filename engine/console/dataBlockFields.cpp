@@ -166,6 +166,17 @@ void packField(const DataBlockField& field, const void* block, const void* stand
             stream->writeTransformQuat(fieldMember<Matrix44F>(block, field));
         }
         break;
+    case Wire::ChangedScaled:
+        AssertFatal(standard, "a changed float without the class's default");
+        if (stream->writeBool(fieldMember<F32>(block, field) !=
+                              fieldMember<F32>(standard, field))) {
+            stream->writeUnsigned(
+                DataBlockWire::truncated(fieldMember<F32>(block, field) * field.scale), field.bits);
+        }
+        break;
+    case Wire::Shifted32Ms:
+        stream->writeUnsigned(U32(fieldMember<S32>(block, field) >> 5), field.bits);
+        break;
     case Wire::ChangedUnitFloat:
         AssertFatal(standard, "a changed float without the class's default");
         if (stream->writeBool(fieldMember<F32>(block, field) !=
@@ -284,6 +295,16 @@ void unpackField(const DataBlockField& field, void* block, const void* standard,
         if (!stream->readBool()) {
             stream->readTransformQuat(fieldMember<Matrix44F>(block, field));
         }
+        break;
+    case Wire::ChangedScaled:
+        fieldMember<F32>(block, field) = fieldMember<F32>(standard, field);
+        if (stream->readBool()) {
+            fieldMember<F32>(block, field) =
+                F32(stream->readUnsigned(field.bits)) * field.readScale;
+        }
+        break;
+    case Wire::Shifted32Ms:
+        fieldMember<S32>(block, field) = S32(stream->readUnsigned(field.bits)) * 32;
         break;
     case Wire::ChangedUnitFloat:
         fieldMember<F32>(block, field) = fieldMember<F32>(standard, field);

@@ -41,6 +41,9 @@ struct DataBlockField {
         ChangedUnitFloat,  // a flag, then a UnitFloat when it differs from the class's default
         IdentityOrTransform, // a Matrix44F: a flag set for the identity, otherwise after it the
                              // transform as a quaternion and position
+        ChangedScaled,       // a flag, then a Scaled when it differs from the class's default
+        Shifted32Ms, // an S32 of milliseconds shifted down by 5 (not divided, as Per32Ms is),
+                     // in `bits` bits; read back times 32
     };
 
     Kind kind;
