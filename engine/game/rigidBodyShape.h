@@ -7,7 +7,7 @@
 // the parts of the ghost update and control state that both write alike.
 // Files: rigidBodyShape.cpp (life, placement, physics steps, camera), rigidBodyShapePacking.cpp
 // (the ghost update's body part, the correction and the control state's body part),
-// rigidBodyShapeData.cpp (the datablocks' received water sounds).
+// rigidShapeData.cpp (the datablocks' water sounds).
 #pragma once
 
 #include "collision/contactList.h"

@@ -1,5 +1,6 @@
 // RigidShapeData: the rigid shape's datablock: its fields, its stream to clients and the
-// preload that resolves received sounds and the trail emitter.
+// preload that resolves received sounds and the trail emitter; and the water sounds it
+// shares with the vehicles' datablocks (RigidBodyShapeData).
 #include "game/rigidShape.h"
 
 #include "audio/audioProfile.h"
@@ -19,6 +20,35 @@ namespace {
 const F32 MinDragForce = 0.01f;
 
 } // namespace
+
+// ---- RigidBodyShapeData ----------------------------------------------------------------------
+//
+// The water sounds the rigid shape's and the vehicles' datablocks share: their field records
+// and their lookup on clients.
+
+namespace {
+
+const char* const WaterSoundFields[RigidBodyShapeData::WaterSoundCount] = {
+    "exitingWater", "impactWaterEasy", "impactWaterMedium", "impactWaterHard", "waterWakeSound",
+};
+
+} // namespace
+
+DataBlockField RigidBodyShapeData::waterSoundField(U32 index, U8 step) {
+    typedef RigidBodyShapeData R;
+    return dataBlockField(WaterSoundFields[index], TypeAudioProfilePtr,
+                          U32(Offset(waterSound, R) + index * sizeof(AudioProfile*)))
+        .referenceSent(step, U32(Offset(waterSoundId, R) + index * sizeof(SimObjectId)));
+}
+
+void RigidBodyShapeData::takeReceivedWaterSounds() {
+    for (U32 i = 0; i < WaterSoundCount; ++i) {
+        waterSound[i] = waterSoundId[i] != 0 ? AudioProfile::lookup(waterSoundId[i]) : nullptr;
+        waterSoundId[i] = 0;
+    }
+}
+
+// ---- RigidShapeData ---------------------------------------------------------------------------
 
 RigidShapeData::RigidShapeData() {
     drag = 0.7f;

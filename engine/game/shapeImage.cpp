@@ -1,5 +1,6 @@
-// ShapeBaseImageData: the states built from its fields' arrays (shapeImageFields.cpp), and
-// the preload that loads the image's shape and finds its nodes and sequences.
+// ShapeBaseImageData: the states built from the arrays of its fields (declared in
+// shapeImagePacking.cpp), and the preload that loads the image's shape and finds its nodes
+// and sequences.
 #include "game/shapeImage.h"
 
 #include "audio/audioProfile.h"
