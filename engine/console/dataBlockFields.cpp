@@ -177,6 +177,16 @@ void packField(const DataBlockField& field, const void* block, const void* stand
     case Wire::Shifted32Ms:
         stream->writeUnsigned(U32(fieldMember<S32>(block, field) >> 5), field.bits);
         break;
+    case Wire::UnitScaled:
+        stream->writeUnitFloat(fieldMember<F32>(block, field) * field.scale, field.bits);
+        break;
+    case Wire::ChangedSignedUnitScaled:
+        AssertFatal(standard, "a changed float without the class's default");
+        if (stream->writeBool(fieldMember<F32>(block, field) !=
+                              fieldMember<F32>(standard, field))) {
+            stream->writeSignedUnitFloat(fieldMember<F32>(block, field) * field.scale, field.bits);
+        }
+        break;
     case Wire::ChangedUnitFloat:
         AssertFatal(standard, "a changed float without the class's default");
         if (stream->writeBool(fieldMember<F32>(block, field) !=
@@ -305,6 +315,16 @@ void unpackField(const DataBlockField& field, void* block, const void* standard,
         break;
     case Wire::Shifted32Ms:
         fieldMember<S32>(block, field) = S32(stream->readUnsigned(field.bits)) * 32;
+        break;
+    case Wire::UnitScaled:
+        fieldMember<F32>(block, field) = stream->readUnitFloat(field.bits) * field.readScale;
+        break;
+    case Wire::ChangedSignedUnitScaled:
+        fieldMember<F32>(block, field) = fieldMember<F32>(standard, field);
+        if (stream->readBool()) {
+            fieldMember<F32>(block, field) =
+                stream->readSignedUnitFloat(field.bits) * field.readScale;
+        }
         break;
     case Wire::ChangedUnitFloat:
         fieldMember<F32>(block, field) = fieldMember<F32>(standard, field);

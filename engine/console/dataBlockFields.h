@@ -44,6 +44,10 @@ struct DataBlockField {
         ChangedScaled,       // a flag, then a Scaled when it differs from the class's default
         Shifted32Ms, // an S32 of milliseconds shifted down by 5 (not divided, as Per32Ms is),
                      // in `bits` bits; read back times 32
+        UnitScaled,  // an F32 times scale as a unit float in `bits` bits; read back times
+                     // readScale
+        ChangedSignedUnitScaled, // a flag, then the F32 times scale as a signed unit float in
+                                 // `bits` bits when it differs from the class's default
     };
 
     Kind kind;
