@@ -71,7 +71,7 @@ typedef AudioEnvironment AudioEnvironmentBlock;
 const DataBlockField AudioEnvironmentFields[] = {
     dataBlockField("useRoom", TypeBool, Offset(mUseRoom, AudioEnvironmentBlock)).sent(W::Bool, 1),
     dataBlockField("room", TypeEnum, Offset(mRoom, AudioEnvironmentBlock))
-        .namingValuesBy(&kRoomTable)
+        .enumeratedBy(&kRoomTable)
         .sent(W::Bits, 2)
         .inBits(RoomBits)
         .behind(1),

@@ -5,8 +5,11 @@
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "math/mColor.h"
+#include "math/mMatrix.h"
 #include "math/mPoint.h"
 #include "platform/platformAssert.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -56,8 +59,18 @@ bool fieldGateOpen(const DataBlockFieldList& list, const void* block, const Data
     return fieldMember<bool>(block, *gate) != field.gateWhenClear;
 }
 
+bool isIdentity(const Matrix44F& transform) {
+    const Matrix44F identity;
+    return std::equal(transform.m, transform.m + 16, identity.m);
+}
+
 bool pointsDiffer(const Point3F& a, const Point3F& b) {
     return a.x != b.x || a.y != b.y || a.z != b.z;
+}
+
+U32 clampedToBits(S32 value, U32 bitCount) {
+    const U32 largest = (1u << bitCount) - 1u;
+    return value < 0 ? 0u : U32(value) > largest ? largest : U32(value);
 }
 
 void packField(const DataBlockField& field, const void* block, const void* standard,
@@ -87,6 +100,7 @@ void packField(const DataBlockField& field, const void* block, const void* stand
         stream->writeUnitFloat(fieldMember<F32>(block, field), field.bits);
         break;
     case Wire::Reference:
+    case Wire::ClearedReference:
         for (U32 i = 0; i < field.count; ++i) {
             DataBlockWire::writeReference(
                 stream, fieldMember<const SimObject*>(block, field.offset, i),
@@ -147,18 +161,55 @@ void packField(const DataBlockField& field, const void* block, const void* stand
         stream->writeFloatInRange(fieldMember<F32>(block, field), field.bits, field.rangeMin,
                                   field.rangeMax);
         break;
-    case Wire::ChangedRawPoint:
+    case Wire::ChangedPlainPoint:
         AssertFatal(standard, "a changed point without the class's default");
         if (stream->writeBool(pointsDiffer(fieldMember<Point3F>(block, field),
                                            fieldMember<Point3F>(standard, field)))) {
             stream->writePoint3F(fieldMember<Point3F>(block, field));
         }
         break;
-    case Wire::UnitFraction:
-        stream->writeUnitFloat(fieldMember<F32>(block, field) / field.rangeMax, field.bits);
+    case Wire::UnitOfRange:
+        stream->writeUnitFloat(fieldMember<F32>(block, field) / field.scale, field.bits);
         break;
     case Wire::UnitRgb:
         DataBlockWire::writeUnitRgb(stream, fieldMember<ColorF>(block, field), field.bits);
+        break;
+    case Wire::ClampedBits:
+        stream->writeUnsigned(clampedToBits(fieldMember<S32>(block, field), field.bits),
+                              field.bits);
+        break;
+    case Wire::IdentityOrTransform:
+        if (!stream->writeBool(isIdentity(fieldMember<Matrix44F>(block, field)))) {
+            stream->writeTransformQuat(fieldMember<Matrix44F>(block, field));
+        }
+        break;
+    case Wire::ChangedScaled:
+        AssertFatal(standard, "a changed float without the class's default");
+        if (stream->writeBool(fieldMember<F32>(block, field) !=
+                              fieldMember<F32>(standard, field))) {
+            stream->writeUnsigned(
+                DataBlockWire::truncated(fieldMember<F32>(block, field) * field.scale), field.bits);
+        }
+        break;
+    case Wire::Shifted32Ms:
+        stream->writeUnsigned(U32(fieldMember<S32>(block, field) >> 5), field.bits);
+        break;
+    case Wire::UnitScaled:
+        stream->writeUnitFloat(fieldMember<F32>(block, field) * field.scale, field.bits);
+        break;
+    case Wire::ChangedSignedUnitScaled:
+        AssertFatal(standard, "a changed float without the class's default");
+        if (stream->writeBool(fieldMember<F32>(block, field) !=
+                              fieldMember<F32>(standard, field))) {
+            stream->writeSignedUnitFloat(fieldMember<F32>(block, field) * field.scale, field.bits);
+        }
+        break;
+    case Wire::ChangedUnitFloat:
+        AssertFatal(standard, "a changed float without the class's default");
+        if (stream->writeBool(fieldMember<F32>(block, field) !=
+                              fieldMember<F32>(standard, field))) {
+            stream->writeUnitFloat(fieldMember<F32>(block, field), field.bits);
+        }
         break;
     }
 }
@@ -261,17 +312,59 @@ void unpackField(const DataBlockField& field, void* block, const void* standard,
         fieldMember<F32>(block, field) =
             stream->readFloatInRange(field.bits, field.rangeMin, field.rangeMax);
         break;
-    case Wire::ChangedRawPoint:
+    case Wire::ChangedPlainPoint:
         fieldMember<Point3F>(block, field) = fieldMember<Point3F>(standard, field);
         if (stream->readBool()) {
             stream->readPoint3F(&fieldMember<Point3F>(block, field));
         }
         break;
-    case Wire::UnitFraction:
-        fieldMember<F32>(block, field) = stream->readUnitFloat(field.bits) * field.rangeMax;
+    case Wire::UnitOfRange:
+        fieldMember<F32>(block, field) = stream->readUnitFloat(field.bits) * field.scale;
         break;
     case Wire::UnitRgb:
         DataBlockWire::readUnitRgb(stream, fieldMember<ColorF>(block, field), field.bits);
+        break;
+    case Wire::ClampedBits:
+        fieldMember<S32>(block, field) = S32(stream->readUnsigned(field.bits));
+        break;
+    case Wire::ClearedReference:
+        for (U32 i = 0; i < field.count; ++i) {
+            fieldMember<SimObject*>(block, field.offset, i) = nullptr;
+            SimObjectId& id = fieldMember<SimObjectId>(block, field.receivedIdOffset, i);
+            id = readFieldReference(field, id, stream);
+        }
+        break;
+    case Wire::IdentityOrTransform:
+        fieldMember<Matrix44F>(block, field) = Matrix44F();
+        if (!stream->readBool()) {
+            stream->readTransformQuat(fieldMember<Matrix44F>(block, field));
+        }
+        break;
+    case Wire::ChangedScaled:
+        fieldMember<F32>(block, field) = fieldMember<F32>(standard, field);
+        if (stream->readBool()) {
+            fieldMember<F32>(block, field) =
+                F32(stream->readUnsigned(field.bits)) * field.readScale;
+        }
+        break;
+    case Wire::Shifted32Ms:
+        fieldMember<S32>(block, field) = S32(stream->readUnsigned(field.bits)) * 32;
+        break;
+    case Wire::UnitScaled:
+        fieldMember<F32>(block, field) = stream->readUnitFloat(field.bits) * field.readScale;
+        break;
+    case Wire::ChangedSignedUnitScaled:
+        fieldMember<F32>(block, field) = fieldMember<F32>(standard, field);
+        if (stream->readBool()) {
+            fieldMember<F32>(block, field) =
+                stream->readSignedUnitFloat(field.bits) * field.readScale;
+        }
+        break;
+    case Wire::ChangedUnitFloat:
+        fieldMember<F32>(block, field) = fieldMember<F32>(standard, field);
+        if (stream->readBool()) {
+            fieldMember<F32>(block, field) = stream->readUnitFloat(field.bits);
+        }
         break;
     }
 }

@@ -36,9 +36,22 @@ struct DataBlockField {
         Direction,         // a unit vector (Point3F) in `bits`
         IntInRange,        // an S32 clamped into the range, in the fewest bits holding its span
         FloatInRange,      // an F32 clamped into the range, in `bits`
-        ChangedRawPoint,   // a flag, then three F32 when the point differs from the default
-        UnitFraction,      // an F32 over rangeMax as a unit float in `bits`; read back times it
         UnitRgb,           // red, green and blue as unit floats in `bits` (DataBlockWire)
+        ChangedPlainPoint, // a flag, then three F32 when the point differs from the class's default
+        UnitOfRange,       // an F32 within 0 to `scale`, a unit float of that range in `bits` bits
+        ClampedBits,       // an S32 clamped to 0 .. 2^bits - 1, in `bits` bits
+        ClearedReference,  // a Reference whose block is cleared when read, for the id received
+                           // to be looked up again
+        ChangedUnitFloat,  // a flag, then a UnitFloat when it differs from the class's default
+        IdentityOrTransform, // a Matrix44F: a flag set for the identity, otherwise after it the
+                             // transform as a quaternion and position
+        ChangedScaled,       // a flag, then a Scaled when it differs from the class's default
+        Shifted32Ms, // an S32 of milliseconds shifted down by 5 (not divided, as Per32Ms is),
+                     // in `bits` bits; read back times 32
+        UnitScaled,  // an F32 times scale as a unit float in `bits` bits; read back times
+                     // readScale
+        ChangedSignedUnitScaled, // a flag, then the F32 times scale as a signed unit float in
+                                 // `bits` bits when it differs from the class's default
     };
 
     Kind kind;
@@ -52,7 +65,7 @@ struct DataBlockField {
     bool gateWhenClear;   // the value travels when that Bool is clear instead
     U8 bits;              // of the forms sent in a given number of bits
     F32 precision;        // of ChangedPoint
-    F32 scale;            // of Scaled, on writing
+    F32 scale;            // of Scaled, on writing; UnitOfRange's range
     F32 readScale;        // of Scaled, on reading
     U32 receivedIdOffset; // of a Reference's SimObjectId member
     bool keepsIdWhenAbsent; // a Reference read as absent leaves the id received before
@@ -103,19 +116,25 @@ struct DataBlockField {
         field.readScale = scaleOnReading;
         return field;
     }
+    // A Reference read into a datablock that exists drops the block it named.
+    DataBlockField clearingBlockWhenRead() const {
+        DataBlockField field = *this;
+        field.wire = Wire::ClearedReference;
+        return field;
+    }
     DataBlockField keepingIdWhenAbsent() const {
         DataBlockField field = *this;
         field.keepsIdWhenAbsent = true;
         return field;
     }
+    DataBlockField enumeratedBy(const EnumTable* table) const {
+        DataBlockField field = *this;
+        field.enumTable = table;
+        return field;
+    }
     DataBlockField validatedBy(TypeValidator* fieldValidator) const {
         DataBlockField field = *this;
         field.validator = fieldValidator;
-        return field;
-    }
-    DataBlockField namingValuesBy(const EnumTable* table) const {
-        DataBlockField field = *this;
-        field.enumTable = table;
         return field;
     }
     DataBlockField elements(U32 elementCount) const {
@@ -199,5 +218,6 @@ constexpr DataBlockFieldList dataBlockFieldList(const DataBlockField (&fields)[C
 // The sent members of block (the datablock as its own class), in the order of their steps.
 void packDataBlockFields(const DataBlockFieldList& list, const void* block, BitStream* stream);
 // Reads what packDataBlockFields wrote. A member behind a clear gate keeps its value, and so
-// does a Reference's pointer: the id received goes to its own member.
+// does a Reference's pointer (a ClearedReference's is cleared): the id received goes to its
+// own member.
 void unpackDataBlockFields(const DataBlockFieldList& list, void* block, BitStream* stream);

@@ -3,6 +3,7 @@
 
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
+#include "console/dataBlockFields.h"
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "game/avatarFacts.h"
@@ -30,16 +31,6 @@ constexpr F32 GroundDepth = -20000.0f;
 // The azimuth is kept in radians, so a full turn in degrees comes back a little short.
 constexpr F32 WrapToleranceDegrees = 0.001f;
 
-void writeF32(BitStream* stream, F32 value) {
-    stream->writeBits(32, &value);
-}
-
-F32 readF32(BitStream* stream) {
-    F32 value = 0.0f;
-    stream->readBits(32, &value);
-    return value;
-}
-
 F32 clampBetween(F32 value, F32 minimum, F32 maximum) {
     value = value > maximum ? maximum : value; // the maximum first, as the limits may cross
     return value < minimum ? minimum : value;
@@ -59,43 +50,50 @@ bool takeSetOnce(const char* name, F32& out) {
 
 // ---- Datablock ----------------------------------------------------------------------------
 
+namespace {
+
+typedef AdvancedCameraData CameraBlock;
+typedef DataBlockField::Wire W;
+
+// The fields travel in the order of registration; each pair's x and y go as floats.
+const DataBlockField AdvancedCameraFields[] = {
+    dataBlockField("lookAtOffset", TypePoint3F, Offset(lookAtOffset, CameraBlock))
+        .sent(W::Point, 1),
+    dataBlockField("thirdPersonOffset", TypePoint3F, Offset(thirdPersonOffset, CameraBlock))
+        .sent(W::Point, 2),
+    dataBlockField("godViewOffset", TypePoint3F, Offset(godViewOffset, CameraBlock))
+        .sent(W::Point, 3),
+    dataBlockField("maxTerrainDiff", TypeF32, Offset(maxTerrainDiff, CameraBlock)).sent(W::F32, 4),
+    dataBlockField("orbitOffset", TypePoint3F, Offset(orbitOffset, CameraBlock)).sent(W::Point, 5),
+    dataBlockField("orbitMinMaxZoom", TypePoint2F, Offset(orbitMinMaxZoom, CameraBlock)),
+    dataBlockField("orbitMinMaxDeclination", TypePoint2F,
+                   Offset(orbitMinMaxDeclination, CameraBlock)),
+    dataBlockField("damping", TypeF32, Offset(damping, CameraBlock)).sent(W::F32, 10),
+    dataBlockWireOnly(Offset(orbitMinMaxZoom.x, CameraBlock)).sent(W::F32, 6),
+    dataBlockWireOnly(Offset(orbitMinMaxZoom.y, CameraBlock)).sent(W::F32, 7),
+    dataBlockWireOnly(Offset(orbitMinMaxDeclination.x, CameraBlock)).sent(W::F32, 8),
+    dataBlockWireOnly(Offset(orbitMinMaxDeclination.y, CameraBlock)).sent(W::F32, 9),
+};
+
+// No field travels as a change from the default, so the list needs none.
+const DataBlockFieldList AdvancedCameraFieldList = {
+    AdvancedCameraFields, sizeof(AdvancedCameraFields) / sizeof(AdvancedCameraFields[0]), nullptr};
+
+} // namespace
+
 void AdvancedCameraData::registerFields() {
     Parent::registerFields();
-    typedef AdvancedCameraData D;
-    declareScalarField("lookAtOffset", TypePoint3F, Offset(lookAtOffset, D));
-    declareScalarField("thirdPersonOffset", TypePoint3F, Offset(thirdPersonOffset, D));
-    declareScalarField("godViewOffset", TypePoint3F, Offset(godViewOffset, D));
-    declareScalarField("maxTerrainDiff", TypeF32, Offset(maxTerrainDiff, D));
-    declareScalarField("orbitOffset", TypePoint3F, Offset(orbitOffset, D));
-    declareScalarField("orbitMinMaxZoom", TypePoint2F, Offset(orbitMinMaxZoom, D));
-    declareScalarField("orbitMinMaxDeclination", TypePoint2F, Offset(orbitMinMaxDeclination, D));
-    declareScalarField("damping", TypeF32, Offset(damping, D));
+    declareFieldList(AdvancedCameraFieldList);
 }
 
 void AdvancedCameraData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    const F32 values[] = {lookAtOffset.x,      lookAtOffset.y,      lookAtOffset.z,
-                          thirdPersonOffset.x, thirdPersonOffset.y, thirdPersonOffset.z,
-                          godViewOffset.x,     godViewOffset.y,     godViewOffset.z,
-                          maxTerrainDiff,      orbitOffset.x,       orbitOffset.y,
-                          orbitOffset.z,       orbitMinMaxZoom.x,   orbitMinMaxZoom.y,
-                          orbitMinMaxDeclination.x, orbitMinMaxDeclination.y, damping};
-    for (F32 value : values) {
-        writeF32(stream, value);
-    }
+    packDataBlockFields(AdvancedCameraFieldList, this, stream);
 }
 
 void AdvancedCameraData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    F32* const targets[] = {&lookAtOffset.x,      &lookAtOffset.y,      &lookAtOffset.z,
-                            &thirdPersonOffset.x, &thirdPersonOffset.y, &thirdPersonOffset.z,
-                            &godViewOffset.x,     &godViewOffset.y,     &godViewOffset.z,
-                            &maxTerrainDiff,      &orbitOffset.x,       &orbitOffset.y,
-                            &orbitOffset.z,       &orbitMinMaxZoom.x,   &orbitMinMaxZoom.y,
-                            &orbitMinMaxDeclination.x, &orbitMinMaxDeclination.y, &damping};
-    for (F32* target : targets) {
-        *target = readF32(stream);
-    }
+    unpackDataBlockFields(AdvancedCameraFieldList, this, stream);
 }
 
 // ---- Registration -------------------------------------------------------------------------
@@ -194,7 +192,8 @@ bool AdvancedCamera::setMode(S32 mode) {
         break;
     case ThirdPersonTargetMode:
         if (!mPlayer.getObject() || !mTarget.getObject()) {
-            Con::logError("AdvancedCamera: missing player and target object prior to changing mode");
+            Con::logError(
+                "AdvancedCamera: missing player and target object prior to changing mode");
             return false;
         }
         break;
@@ -340,9 +339,11 @@ void AdvancedCamera::updateOrbitInput(F32 seconds) {
     }
     F32 azimuth = mAzimuth * RadiansToDegrees + mYawVelocity;
     if (mYawVelocity > 0.0f) {
-        mAzimuth = (azimuth >= 360.0f - WrapToleranceDegrees ? azimuth - 360.0f : azimuth) * Math::DegreesToRadians;
+        mAzimuth = (azimuth >= 360.0f - WrapToleranceDegrees ? azimuth - 360.0f : azimuth) *
+                   Math::DegreesToRadians;
     } else if (mYawVelocity < 0.0f) {
-        mAzimuth = (azimuth <= WrapToleranceDegrees ? azimuth + 360.0f : azimuth) * Math::DegreesToRadians;
+        mAzimuth =
+            (azimuth <= WrapToleranceDegrees ? azimuth + 360.0f : azimuth) * Math::DegreesToRadians;
     }
     if (mZoomVelocity < 0.0f) {
         mZoom = std::fmax(mZoom + mZoomVelocity, mOrbitMinZoom);

@@ -2,6 +2,7 @@
 #include "game/blockGameBaseData.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "core/bitStream.h"
 
 #include <cstdio>
@@ -23,23 +24,50 @@ void BlockGameBaseData::setDefaultColors() {
     }
 }
 
+namespace {
+
+typedef BlockGameBaseData BlockGameBlock;
+
+DataBlockField blockColorField(const char* name, U32 index) {
+    return dataBlockField(name, TypeColorF,
+                          U32(Offset(blockColor, BlockGameBlock) + index * sizeof(ColorF)));
+}
+
+// Registration follows the list; the list sends the flicker mode. The colours follow by
+// hand, read back through ColorI's own conversion, which the Color form's does not match to
+// the last bit.
+const DataBlockField BlockGameFields[] = {
+    dataBlockGroup("BlockColors"),
+    blockColorField("blockColor0", 0),
+    blockColorField("blockColor1", 1),
+    blockColorField("blockColor2", 2),
+    blockColorField("blockColor3", 3),
+    blockColorField("blockColor4", 4),
+    blockColorField("blockColor5", 5),
+    blockColorField("blockColor6", 6),
+    blockColorField("blockColor7", 7),
+    dataBlockGroupEnd("BlockColors"),
+    dataBlockField("flickerMode", TypeU32, Offset(flickerMode, BlockGameBlock))
+        .sent(DataBlockField::Wire::Bits, 1)
+        .inBits(BlockGameBlock::FlickerModeBits),
+};
+
+static_assert(BlockGameBaseData::ColorCount == 8, "each colour has its place in the list");
+
+// No field travels as a change from the default, so the list needs none.
+const DataBlockFieldList BlockGameFieldList = {
+    BlockGameFields, sizeof(BlockGameFields) / sizeof(BlockGameFields[0]), nullptr};
+
+} // namespace
+
 void BlockGameBaseData::registerFields() {
     Parent::registerFields();
-    static const char* const Names[ColorCount] = {"blockColor0", "blockColor1", "blockColor2",
-                                                  "blockColor3", "blockColor4", "blockColor5",
-                                                  "blockColor6", "blockColor7"};
-    beginFieldGroup("BlockColors");
-    for (U32 i = 0; i < ColorCount; ++i) {
-        declareScalarField(Names[i], TypeColorF,
-                           Offset(blockColor, BlockGameBaseData) + i * sizeof(ColorF));
-    }
-    endFieldGroup("BlockColors");
-    declareScalarField("flickerMode", TypeU32, Offset(flickerMode, BlockGameBaseData));
+    declareFieldList(BlockGameFieldList);
 }
 
 void BlockGameBaseData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writeUnsigned(flickerMode, FlickerModeBits);
+    packDataBlockFields(BlockGameFieldList, this, stream);
     for (const ColorF& color : blockColor) {
         stream->writeColorI(color.toColorI());
     }
@@ -47,7 +75,7 @@ void BlockGameBaseData::packToStream(BitStream* stream) {
 
 void BlockGameBaseData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    flickerMode = stream->readUnsigned(FlickerModeBits);
+    unpackDataBlockFields(BlockGameFieldList, this, stream);
     for (ColorF& color : blockColor) {
         ColorI bytes;
         if (stream->readColorI(&bytes)) {

@@ -3,11 +3,9 @@
 #include "game/debris.h"
 
 #include "console/consoleTypes.h"
-#include "console/dataBlockWire.h"
+#include "console/dataBlockFields.h"
 #include "console/sim.h"
-#include "core/bitStream.h"
 #include "core/log.h"
-#include "core/stringTable.h"
 #include "game/explosion.h"
 #include "game/particleEmitterData.h"
 #include "platform/platformString.h"
@@ -17,24 +15,6 @@
 IMPLEMENT_CO_DATABLOCK(DebrisData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(DebrisData);
 
-using namespace DataBlockWire;
-
-namespace {
-
-StringTableEntry readText(BitStream* stream) {
-    char text[Stream::SizedStringBufferSize];
-    stream->readSizedString(text);
-    return internString(text, false);
-}
-
-bool readBoolByte(BitStream* stream) {
-    bool value = false;
-    stream->readBoolByte(&value);
-    return value;
-}
-
-} // namespace
-
 DebrisData* asDebrisData(SimObject* object) {
     if (!object || !object->getClassRep() ||
         !object->getClassRep()->isClassOrSubclassOf(DebrisData::getStaticClassRep())) {
@@ -43,44 +23,81 @@ DebrisData* asDebrisData(SimObject* object) {
     return static_cast<DebrisData*>(object);
 }
 
+// ---- Fields ---------------------------------------------------------------------------------
+//
+// Registration follows the list, in its groups; the stream follows the steps: the bounce and
+// spin values, the flags in whole bytes, the lifetimes, the spin speeds a second time, the
+// velocities, the mass and gravity, the texts and the references.
+
+namespace {
+
+typedef DebrisData Deb;
+typedef DataBlockField::Wire W;
+
+DataBlockField debrisFloat(const char* name, U32 offset, U8 step) {
+    return dataBlockField(name, TypeF32, offset).sent(W::F32, step);
+}
+
+DataBlockField debrisFlag(const char* name, U32 offset, U8 step) {
+    return dataBlockField(name, TypeBool, offset).sent(W::BoolByte, step);
+}
+
+const DataBlockField DebrisFields[] = {
+    dataBlockGroup("Display"),
+    dataBlockField("texture", TypeString, Offset(texture, Deb)).sent(W::TextAnyCase, 23),
+    dataBlockField("shapeFile", TypeFilename, Offset(shapeFile, Deb)).sent(W::TextAnyCase, 24),
+    debrisFlag("render2D", Offset(render2D, Deb), 7),
+    dataBlockGroupEnd("Display"),
+
+    dataBlockGroup("Datablocks"),
+    dataBlockField("emitters", TypeParticleEmitterDataPtr, Offset(emitters, Deb))
+        .referenceSent(25, Offset(emitterIds, Deb))
+        .clearingBlockWhenRead()
+        .elements(Deb::EmitterCount),
+    dataBlockField("explosion", TypeExplosionDataPtr, Offset(explosion, Deb))
+        .referenceSent(26, Offset(explosionId, Deb))
+        .clearingBlockWhenRead(),
+    dataBlockGroupEnd("Datablocks"),
+
+    dataBlockGroup("Physical Properties"),
+    debrisFloat("elasticity", Offset(elasticity, Deb), 1),
+    debrisFloat("friction", Offset(friction, Deb), 2),
+    dataBlockField("numBounces", TypeS32, Offset(numBounces, Deb)).sent(W::S32, 3),
+    dataBlockField("bounceVariance", TypeS32, Offset(bounceVariance, Deb)).sent(W::S32, 4),
+    debrisFloat("minSpinSpeed", Offset(minSpinSpeed, Deb), 5),
+    debrisFloat("maxSpinSpeed", Offset(maxSpinSpeed, Deb), 6),
+    debrisFloat("gravModifier", Offset(gravModifier, Deb), 20),
+    debrisFloat("terminalVelocity", Offset(terminalVelocity, Deb), 21),
+    debrisFloat("velocity", Offset(velocity, Deb), 15),
+    debrisFloat("velocityVariance", Offset(velocityVariance, Deb), 16),
+    debrisFloat("lifetime", Offset(lifetime, Deb), 11),
+    debrisFloat("lifetimeVariance", Offset(lifetimeVariance, Deb), 12),
+    debrisFlag("useRadiusMass", Offset(useRadiusMass, Deb), 18),
+    debrisFloat("baseRadius", Offset(baseRadius, Deb), 19),
+    dataBlockGroupEnd("Physical Properties"),
+
+    dataBlockGroup("Behavior"),
+    debrisFlag("explodeOnMaxBounce", Offset(explodeOnMaxBounce, Deb), 8),
+    debrisFlag("staticOnMaxBounce", Offset(staticOnMaxBounce, Deb), 9),
+    debrisFlag("snapOnMaxBounce", Offset(snapOnMaxBounce, Deb), 10),
+    debrisFlag("fade", Offset(fade, Deb), 17),
+    debrisFlag("ignoreWater", Offset(ignoreWater, Deb), 22),
+    dataBlockGroupEnd("Behavior"),
+
+    // The spin speeds travel twice; peers read both.
+    dataBlockWireOnly(Offset(minSpinSpeed, Deb)).sent(W::F32, 13),
+    dataBlockWireOnly(Offset(maxSpinSpeed, Deb)).sent(W::F32, 14),
+};
+
+// No field travels as a change from the default, so the list needs none.
+const DataBlockFieldList DebrisFieldList = {
+    DebrisFields, sizeof(DebrisFields) / sizeof(DebrisFields[0]), nullptr};
+
+} // namespace
+
 void DebrisData::registerFields() {
     Parent::registerFields();
-    beginFieldGroup("Display");
-    declareScalarField("texture", TypeString, Offset(texture, DebrisData));
-    declareScalarField("shapeFile", TypeFilename, Offset(shapeFile, DebrisData));
-    declareScalarField("render2D", TypeBool, Offset(render2D, DebrisData));
-    endFieldGroup("Display");
-
-    beginFieldGroup("Datablocks");
-    declareField("emitters", TypeParticleEmitterDataPtr, Offset(emitters, DebrisData),
-                 EmitterCount);
-    declareScalarField("explosion", TypeExplosionDataPtr, Offset(explosion, DebrisData));
-    endFieldGroup("Datablocks");
-
-    beginFieldGroup("Physical Properties");
-    declareScalarField("elasticity", TypeF32, Offset(elasticity, DebrisData));
-    declareScalarField("friction", TypeF32, Offset(friction, DebrisData));
-    declareScalarField("numBounces", TypeS32, Offset(numBounces, DebrisData));
-    declareScalarField("bounceVariance", TypeS32, Offset(bounceVariance, DebrisData));
-    declareScalarField("minSpinSpeed", TypeF32, Offset(minSpinSpeed, DebrisData));
-    declareScalarField("maxSpinSpeed", TypeF32, Offset(maxSpinSpeed, DebrisData));
-    declareScalarField("gravModifier", TypeF32, Offset(gravModifier, DebrisData));
-    declareScalarField("terminalVelocity", TypeF32, Offset(terminalVelocity, DebrisData));
-    declareScalarField("velocity", TypeF32, Offset(velocity, DebrisData));
-    declareScalarField("velocityVariance", TypeF32, Offset(velocityVariance, DebrisData));
-    declareScalarField("lifetime", TypeF32, Offset(lifetime, DebrisData));
-    declareScalarField("lifetimeVariance", TypeF32, Offset(lifetimeVariance, DebrisData));
-    declareScalarField("useRadiusMass", TypeBool, Offset(useRadiusMass, DebrisData));
-    declareScalarField("baseRadius", TypeF32, Offset(baseRadius, DebrisData));
-    endFieldGroup("Physical Properties");
-
-    beginFieldGroup("Behavior");
-    declareScalarField("explodeOnMaxBounce", TypeBool, Offset(explodeOnMaxBounce, DebrisData));
-    declareScalarField("staticOnMaxBounce", TypeBool, Offset(staticOnMaxBounce, DebrisData));
-    declareScalarField("snapOnMaxBounce", TypeBool, Offset(snapOnMaxBounce, DebrisData));
-    declareScalarField("fade", TypeBool, Offset(fade, DebrisData));
-    declareScalarField("ignoreWater", TypeBool, Offset(ignoreWater, DebrisData));
-    endFieldGroup("Behavior");
+    declareFieldList(DebrisFieldList);
 }
 
 TSShape* DebrisData::shape() const {
@@ -167,68 +184,12 @@ void DebrisData::repairValues() {
 
 void DebrisData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->write(elasticity);
-    stream->write(friction);
-    stream->write(numBounces);
-    stream->write(bounceVariance);
-    stream->write(minSpinSpeed);
-    stream->write(maxSpinSpeed);
-    stream->writeBoolByte(render2D);
-    stream->writeBoolByte(explodeOnMaxBounce);
-    stream->writeBoolByte(staticOnMaxBounce);
-    stream->writeBoolByte(snapOnMaxBounce);
-    stream->write(lifetime);
-    stream->write(lifetimeVariance);
-    stream->write(minSpinSpeed);
-    stream->write(maxSpinSpeed);
-    stream->write(velocity);
-    stream->write(velocityVariance);
-    stream->writeBoolByte(fade);
-    stream->writeBoolByte(useRadiusMass);
-    stream->write(baseRadius);
-    stream->write(gravModifier);
-    stream->write(terminalVelocity);
-    stream->writeBoolByte(ignoreWater);
-    stream->writeSizedString(texture);
-    stream->writeSizedString(shapeFile);
-    for (U32 i = 0; i < EmitterCount; ++i) {
-        writeReference(stream, emitters[i], emitterIds[i]);
-    }
-    writeReference(stream, explosion, explosionId);
+    packDataBlockFields(DebrisFieldList, this, stream);
 }
 
 void DebrisData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->read(&elasticity);
-    stream->read(&friction);
-    stream->read(&numBounces);
-    stream->read(&bounceVariance);
-    stream->read(&minSpinSpeed);
-    stream->read(&maxSpinSpeed);
-    render2D = readBoolByte(stream);
-    explodeOnMaxBounce = readBoolByte(stream);
-    staticOnMaxBounce = readBoolByte(stream);
-    snapOnMaxBounce = readBoolByte(stream);
-    stream->read(&lifetime);
-    stream->read(&lifetimeVariance);
-    stream->read(&minSpinSpeed);
-    stream->read(&maxSpinSpeed);
-    stream->read(&velocity);
-    stream->read(&velocityVariance);
-    fade = readBoolByte(stream);
-    useRadiusMass = readBoolByte(stream);
-    stream->read(&baseRadius);
-    stream->read(&gravModifier);
-    stream->read(&terminalVelocity);
-    ignoreWater = readBoolByte(stream);
-    texture = readText(stream);
-    shapeFile = readText(stream);
-    for (U32 i = 0; i < EmitterCount; ++i) {
-        emitters[i] = nullptr;
-        emitterIds[i] = readReference(stream);
-    }
-    explosion = nullptr;
-    explosionId = readReference(stream);
+    unpackDataBlockFields(DebrisFieldList, this, stream);
 }
 
 bool DebrisData::preloadResources(bool server, char* errorText, U32 errorTextSize) {

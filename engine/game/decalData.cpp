@@ -3,9 +3,8 @@
 
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
-#include "core/bitStream.h"
+#include "console/dataBlockFields.h"
 #include "core/log.h"
-#include "core/stringTable.h"
 #include "game/decalManager.h"
 
 #include <cstdio>
@@ -27,13 +26,29 @@ DecalData* asDecalData(SimObject* object) {
     return static_cast<DecalData*>(object);
 }
 
+namespace {
+
+typedef DecalData DecalBlock;
+typedef DataBlockField::Wire W;
+
+const DataBlockField DecalFields[] = {
+    dataBlockField("sizeX", TypeF32, Offset(sizeX, DecalBlock)).sent(W::F32, 1),
+    dataBlockField("sizeY", TypeF32, Offset(sizeY, DecalBlock)).sent(W::F32, 2),
+    dataBlockField("textureName", TypeFilename, Offset(textureName, DecalBlock)).sent(W::Text, 3),
+    dataBlockField("SelfIlluminated", TypeBool, Offset(selfIlluminated, DecalBlock))
+        .sent(W::BoolByte, 4),
+    dataBlockField("LifeSpan", TypeS32, Offset(lifeSpan, DecalBlock)).sent(W::S32, 5),
+};
+
+// No field travels as a change from the default, so the list needs none.
+const DataBlockFieldList DecalFieldList = {DecalFields,
+                                           sizeof(DecalFields) / sizeof(DecalFields[0]), nullptr};
+
+} // namespace
+
 void DecalData::registerFields() {
     Parent::registerFields();
-    declareScalarField("sizeX", TypeF32, Offset(sizeX, DecalData));
-    declareScalarField("sizeY", TypeF32, Offset(sizeY, DecalData));
-    declareScalarField("textureName", TypeFilename, Offset(textureName, DecalData));
-    declareScalarField("SelfIlluminated", TypeBool, Offset(selfIlluminated, DecalData));
-    declareScalarField("LifeSpan", TypeS32, Offset(lifeSpan, DecalData));
+    declareFieldList(DecalFieldList);
 }
 
 void DecalData::registerGlobals() {
@@ -53,22 +68,12 @@ void DecalData::onRemove() {
 
 void DecalData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->write(sizeX);
-    stream->write(sizeY);
-    stream->writeSizedString(textureName);
-    stream->writeBoolByte(selfIlluminated);
-    stream->write(lifeSpan);
+    packDataBlockFields(DecalFieldList, this, stream);
 }
 
 void DecalData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->read(&sizeX);
-    stream->read(&sizeY);
-    char text[Stream::SizedStringBufferSize];
-    stream->readSizedString(text);
-    textureName = internString(text, true);
-    stream->readBoolByte(&selfIlluminated);
-    stream->read(&lifeSpan);
+    unpackDataBlockFields(DecalFieldList, this, stream);
 }
 
 bool DecalData::preloadResources(bool server, char* errorText, U32 errorTextSize) {

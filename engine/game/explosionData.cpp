@@ -58,8 +58,8 @@ ExplosionData* asExplosionData(SimObject* object) {
 //
 // Registration follows the list; the stream follows the steps: the shape, sound and
 // particles, the debris spread and speeds in their scaled bits, the times in 32 ms, the
-// camera shake and the debris, emitter and sub-explosion references. The keys and the light
-// follow the list's part of the stream: only the keys in use travel.
+// camera shake and the debris, emitter and sub-explosion references. The keys follow by
+// hand, since only the keys in use travel, and then the light's list.
 
 namespace {
 
@@ -144,12 +144,28 @@ const DataBlockField ExplosionFields[] = {
         .sent(W::F32, 26),
     dataBlockField("camShakeFalloff", TypeF32, Offset(camShakeFalloff, ExplosionData))
         .sent(W::F32, 27),
-    dataBlockField("lightStartRadius", TypeF32, Offset(lightStartRadius, ExplosionData))
-        .validatedBy(&LightRadiusValidator),
-    dataBlockField("lightEndRadius", TypeF32, Offset(lightEndRadius, ExplosionData))
-        .validatedBy(&LightRadiusValidator),
-    dataBlockField("lightStartColor", TypeColorF, Offset(lightStartColor, ExplosionData)),
-    dataBlockField("lightEndColor", TypeColorF, Offset(lightEndColor, ExplosionData)),
+};
+
+DataBlockField lightRadiusField(const char* name, U32 offset, U8 step) {
+    return dataBlockField(name, TypeF32, offset)
+        .sent(W::UnitOfRange, step)
+        .inBits(LightRadiusBits)
+        .scaledBy(LightRadiusRange, LightRadiusRange)
+        .validatedBy(&LightRadiusValidator);
+}
+
+DataBlockField lightColorField(const char* name, U32 offset, U8 step) {
+    return dataBlockField(name, TypeColorF, offset)
+        .sent(W::UnitRgb, step)
+        .inBits(ExplosionDataLightColorBits);
+}
+
+// The light's fields come last in registration and travel after the keys.
+const DataBlockField ExplosionLightFields[] = {
+    lightRadiusField("lightStartRadius", Offset(lightStartRadius, ExplosionData), 1),
+    lightRadiusField("lightEndRadius", Offset(lightEndRadius, ExplosionData), 2),
+    lightColorField("lightStartColor", Offset(lightStartColor, ExplosionData), 3),
+    lightColorField("lightEndColor", Offset(lightEndColor, ExplosionData), 4),
 };
 
 const void* explosionDefaults() {
@@ -160,12 +176,15 @@ const void* explosionDefaults() {
 
 const DataBlockFieldList ExplosionFieldList = {
     ExplosionFields, sizeof(ExplosionFields) / sizeof(ExplosionFields[0]), explosionDefaults};
+const DataBlockFieldList ExplosionLightFieldList = {
+    ExplosionLightFields, sizeof(ExplosionLightFields) / sizeof(ExplosionLightFields[0]), nullptr};
 
 } // namespace
 
 void ExplosionData::registerFields() {
     Parent::registerFields();
     declareFieldList(ExplosionFieldList);
+    declareFieldList(ExplosionLightFieldList);
 }
 
 TSShape* ExplosionData::shape() const {
@@ -317,10 +336,7 @@ void ExplosionData::packToStream(BitStream* stream) {
     for (U32 i = 0; i < keys; ++i) {
         writeHundredths(stream, sizes[i], WideBits);
     }
-    stream->writeUnitFloat(lightStartRadius / LightRadiusRange, LightRadiusBits);
-    stream->writeUnitFloat(lightEndRadius / LightRadiusRange, LightRadiusBits);
-    writeUnitRgb(stream, lightStartColor, ExplosionDataLightColorBits);
-    writeUnitRgb(stream, lightEndColor, ExplosionDataLightColorBits);
+    packDataBlockFields(ExplosionLightFieldList, this, stream);
 }
 
 void ExplosionData::unpackFromStream(BitStream* stream) {
@@ -338,10 +354,7 @@ void ExplosionData::unpackFromStream(BitStream* stream) {
     for (U32 i = 0; i < kept; ++i) {
         readHundredths(stream, sizes[i], WideBits);
     }
-    lightStartRadius = stream->readUnitFloat(LightRadiusBits) * LightRadiusRange;
-    lightEndRadius = stream->readUnitFloat(LightRadiusBits) * LightRadiusRange;
-    readUnitRgb(stream, lightStartColor, ExplosionDataLightColorBits);
-    readUnitRgb(stream, lightEndColor, ExplosionDataLightColorBits);
+    unpackDataBlockFields(ExplosionLightFieldList, this, stream);
 }
 
 bool ExplosionData::preloadResources(bool server, char* errorText, U32 errorTextSize) {

@@ -2,6 +2,7 @@
 #include "game/gameBaseData.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "console/namespace.h"
 #include "core/stringTable.h"
 #include "platform/platformString.h"
@@ -17,10 +18,15 @@ GameBaseData* asGameBaseData(SimObject* object) {
     return static_cast<GameBaseData*>(object);
 }
 
+// Fields for scripts only: the category and class travel to no client. The list is the
+// class's own, since its members are.
 void GameBaseData::registerFields() {
     Parent::registerFields();
-    declareScalarField("category", TypeCaseString, Offset(mCategory, GameBaseData));
-    declareScalarField("className", TypeString, Offset(mClassName, GameBaseData));
+    static const DataBlockField GameBaseFields[] = {
+        dataBlockField("category", TypeCaseString, Offset(mCategory, GameBaseData)),
+        dataBlockField("className", TypeString, Offset(mClassName, GameBaseData)),
+    };
+    declareFieldList({GameBaseFields, sizeof(GameBaseFields) / sizeof(GameBaseFields[0]), nullptr});
 }
 
 bool GameBaseData::onAdd() {

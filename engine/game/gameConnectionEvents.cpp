@@ -4,6 +4,7 @@
 #include "audio/audio.h"
 #include "audio/audioDescription.h"
 #include "audio/audioProfile.h"
+#include "console/dataBlockWire.h"
 #include "console/simDatablock.h"
 #include "core/bitStream.h"
 #include "game/gameConnection.h"
@@ -17,7 +18,6 @@ IMPLEMENT_CO_SERVER_TO_CLIENT_EVENT(SetMissionCRCEvent);
 
 namespace {
 
-constexpr U32 ProfileIdBits = 12;
 constexpr U32 RotationBits = 8;
 constexpr F32 GameConnectionEventsPositionScale = 0.5f;
 
@@ -25,13 +25,9 @@ SimObjectId idOf(const AudioProfile* profile) {
     return profile ? profile->getId() : SimDataBlock::FirstId;
 }
 
-void writeProfileId(BitStream* stream, SimObjectId id) {
-    stream->writeUnsigned(id - SimDataBlock::FirstId, ProfileIdBits);
-}
-
 // None when the id names no profile.
 AudioProfile* readProfile(BitStream* stream) {
-    return AudioProfile::lookup(stream->readUnsigned(ProfileIdBits) + SimDataBlock::FirstId);
+    return AudioProfile::lookup(DataBlockWire::readId(stream));
 }
 
 bool hasCone(const AudioProfile* profile) {
@@ -47,7 +43,7 @@ bool hasCone(const AudioProfile* profile) {
 Sim2DAudioEvent::Sim2DAudioEvent(AudioProfile* profile) : mProfileId(idOf(profile)) {}
 
 void Sim2DAudioEvent::write(NetConnection* connection, BitStream* stream) {
-    writeProfileId(stream, mProfileId);
+    DataBlockWire::writeId(stream, mProfileId);
 }
 
 void Sim2DAudioEvent::unpack(NetConnection* connection, BitStream* stream) {
@@ -66,7 +62,7 @@ Sim3DAudioEvent::Sim3DAudioEvent(AudioProfile* profile, const Matrix44F& transfo
     : mProfileId(idOf(profile)), mHasCone(hasCone(profile)), mTransform(transform) {}
 
 void Sim3DAudioEvent::write(NetConnection* connection, BitStream* stream) {
-    writeProfileId(stream, mProfileId);
+    DataBlockWire::writeId(stream, mProfileId);
     if (stream->writeBool(mHasCone)) {
         Quat4F rotation;
         rotation.setFromMatrix(mTransform);

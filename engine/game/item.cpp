@@ -1,13 +1,16 @@
-// Item: its datablock, life, placement, collision exception and the convex movers meet it
-// by.
+// Item: its datablock (fields and stream), life, placement, collision exception and the
+// convex movers meet it by.
 #include "game/item.h"
 
 #include "collision/abstractPolyList.h"
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
+#include "console/dataBlockWire.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "console/simSet.h"
+#include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "math/mathBackend.h"
 
@@ -27,6 +30,49 @@ const EnumTable::Value LightTypeValues[] = {
     {ItemData::PulsingLight, "PulsingLight"},
 };
 const EnumTable LightTypeTable = {3, LightTypeValues};
+
+// writeUnitFloat holds each unit float to 0..1.
+constexpr U32 ItemUnitBits = 10;
+constexpr U32 ItemLightTypeBits = 2;
+constexpr U32 ItemLightColorBits = 7;
+
+typedef ItemData ItemBlock;
+typedef DataBlockField::Wire W;
+
+// Registration follows the list; the stream follows the steps: the friction, elasticity and
+// stickiness, and the gravity and speed limit when they differ from a new datablock's. The
+// light follows by hand: it travels only when its type is not NoLight.
+const DataBlockField ItemFields[] = {
+    dataBlockField("pickUpName", TypeString, Offset(pickUpName, ItemBlock)),
+    dataBlockField("friction", TypeF32, Offset(friction, ItemBlock))
+        .sent(W::UnitFloat, 1)
+        .inBits(ItemUnitBits),
+    dataBlockField("elasticity", TypeF32, Offset(elasticity, ItemBlock))
+        .sent(W::UnitFloat, 2)
+        .inBits(ItemUnitBits),
+    dataBlockField("sticky", TypeBool, Offset(sticky, ItemBlock)).sent(W::Bool, 3),
+    dataBlockField("gravityMod", TypeF32, Offset(gravityMod, ItemBlock))
+        .sent(W::ChangedUnitFloat, 4)
+        .inBits(ItemUnitBits),
+    dataBlockField("maxVelocity", TypeF32, Offset(maxVelocity, ItemBlock)).sent(W::ChangedF32, 5),
+    dataBlockField("dynamicType", TypeS32, Offset(dynamicType, ItemBlock)),
+    dataBlockField("lightType", TypeEnum, Offset(lightType, ItemBlock))
+        .enumeratedBy(&LightTypeTable),
+    dataBlockField("lightColor", TypeColorF, Offset(lightColor, ItemBlock)),
+    dataBlockField("lightTime", TypeS32, Offset(lightTime, ItemBlock)),
+    dataBlockField("lightRadius", TypeF32, Offset(lightRadius, ItemBlock)),
+    dataBlockField("lightOnlyStatic", TypeBool, Offset(lightOnlyStatic, ItemBlock)),
+};
+
+const void* itemDefaults() {
+    // Made once and never destroyed: it is no registered object.
+    static const ItemData* const standard = new ItemData;
+    return standard;
+}
+
+const DataBlockFieldList ItemFieldList = {ItemFields, sizeof(ItemFields) / sizeof(ItemFields[0]),
+                                          itemDefaults};
+
 } // namespace
 
 // ---- ItemData ---------------------------------------------------------------------------
@@ -39,18 +85,32 @@ ItemData::ItemData() {
 
 void ItemData::registerFields() {
     Parent::registerFields();
-    declareScalarField("pickUpName", TypeString, Offset(pickUpName, ItemData));
-    declareScalarField("friction", TypeF32, Offset(friction, ItemData));
-    declareScalarField("elasticity", TypeF32, Offset(elasticity, ItemData));
-    declareScalarField("sticky", TypeBool, Offset(sticky, ItemData));
-    declareScalarField("gravityMod", TypeF32, Offset(gravityMod, ItemData));
-    declareScalarField("maxVelocity", TypeF32, Offset(maxVelocity, ItemData));
-    declareScalarField("dynamicType", TypeS32, Offset(dynamicType, ItemData));
-    declareField("lightType", TypeEnum, Offset(lightType, ItemData), 1, &LightTypeTable);
-    declareScalarField("lightColor", TypeColorF, Offset(lightColor, ItemData));
-    declareScalarField("lightTime", TypeS32, Offset(lightTime, ItemData));
-    declareScalarField("lightRadius", TypeF32, Offset(lightRadius, ItemData));
-    declareScalarField("lightOnlyStatic", TypeBool, Offset(lightOnlyStatic, ItemData));
+    declareFieldList(ItemFieldList);
+}
+
+void ItemData::packToStream(BitStream* stream) {
+    Parent::packToStream(stream);
+    packDataBlockFields(ItemFieldList, this, stream);
+    if (stream->writeBool(lightType != NoLight)) {
+        stream->writeUnsigned(U32(lightType), ItemLightTypeBits);
+        DataBlockWire::writeUnitRgba(stream, lightColor, ItemLightColorBits);
+        stream->write(lightTime);
+        stream->write(lightRadius);
+        stream->writeBool(lightOnlyStatic);
+    }
+}
+
+void ItemData::unpackFromStream(BitStream* stream) {
+    Parent::unpackFromStream(stream);
+    unpackDataBlockFields(ItemFieldList, this, stream);
+    lightType = NoLight;
+    if (stream->readBool()) {
+        lightType = S32(stream->readUnsigned(ItemLightTypeBits));
+        DataBlockWire::readUnitRgba(stream, lightColor, ItemLightColorBits);
+        stream->read(&lightTime);
+        stream->read(&lightRadius);
+        lightOnlyStatic = stream->readBool();
+    }
 }
 
 // ---- Item: life ---------------------------------------------------------------------------

@@ -1,64 +1,16 @@
-// Item: the datablock stream and the ghost update (flags, collision object, heading and the
-// position with rest state and velocity), and the client's spread correction of a moved
-// item.
+// Item: the ghost update (flags, collision object, heading and the position with rest state
+// and velocity), and the client's spread correction of a moved item.
 #include "game/item.h"
 
-#include "console/dataBlockWire.h"
 #include "core/bitStream.h"
 #include "math/mathBackend.h"
 #include "sim/netConnection.h"
 
 #include <cmath>
 
-// writeUnitFloat holds each unit float to 0..1.
 namespace {
-const U32 UnitBits = 10;
-const U32 LightTypeBits = 2;
-const U32 LightColorBits = 7;
 const U32 GhostIndexBits = 14;
 } // namespace
-
-// ---- ItemData -----------------------------------------------------------------------------
-
-void ItemData::packToStream(BitStream* stream) {
-    Parent::packToStream(stream);
-    stream->writeUnitFloat(friction, UnitBits);
-    stream->writeUnitFloat(elasticity, UnitBits);
-    stream->writeBool(sticky);
-    if (stream->writeBool(gravityMod != 1.0f)) {
-        stream->writeUnitFloat(gravityMod, UnitBits);
-    }
-    if (stream->writeBool(maxVelocity != -1.0f)) {
-        stream->write(maxVelocity);
-    }
-    if (stream->writeBool(lightType != NoLight)) {
-        stream->writeUnsigned(U32(lightType), LightTypeBits);
-        DataBlockWire::writeUnitRgba(stream, lightColor, LightColorBits);
-        stream->write(lightTime);
-        stream->write(lightRadius);
-        stream->writeBool(lightOnlyStatic);
-    }
-}
-
-void ItemData::unpackFromStream(BitStream* stream) {
-    Parent::unpackFromStream(stream);
-    friction = stream->readUnitFloat(UnitBits);
-    elasticity = stream->readUnitFloat(UnitBits);
-    sticky = stream->readBool();
-    gravityMod = stream->readBool() ? stream->readUnitFloat(UnitBits) : 1.0f;
-    maxVelocity = -1.0f;
-    if (stream->readBool()) {
-        stream->read(&maxVelocity);
-    }
-    lightType = NoLight;
-    if (stream->readBool()) {
-        lightType = S32(stream->readUnsigned(LightTypeBits));
-        DataBlockWire::readUnitRgba(stream, lightColor, LightColorBits);
-        stream->read(&lightTime);
-        stream->read(&lightRadius);
-        lightOnlyStatic = stream->readBool();
-    }
-}
 
 // ---- Ghost update -------------------------------------------------------------------------
 

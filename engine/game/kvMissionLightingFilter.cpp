@@ -3,6 +3,7 @@
 #include "game/kvMissionLightingFilter.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "console/sim.h"
 #include "console/simSet.h"
 #include "core/bitStream.h"
@@ -19,40 +20,52 @@ IMPLEMENT_CO_NETOBJECT(kvMissionLightingFilter);
 
 // ---- kvMissionLightingFilterData -------------------------------------------------------------
 
+namespace {
+
+typedef kvMissionLightingFilterData LightingFilterBlock;
+typedef DataBlockField::Wire W;
+
+// The flag first, in a whole byte, then the rest in the order of registration.
+const DataBlockField FilterFields[] = {
+    dataBlockField("LightingIntensity", TypeF32,
+                   Offset(settings.lightingIntensity, LightingFilterBlock))
+        .sent(W::F32, 2),
+    dataBlockField("LightingFilter", TypeColorF,
+                   Offset(settings.lightingFilter, LightingFilterBlock))
+        .sent(W::Color, 3),
+    dataBlockField("CinematicFilter", TypeBool,
+                   Offset(settings.cinematicFilter, LightingFilterBlock))
+        .sent(W::BoolByte, 1),
+    dataBlockField("CinematicFilterAmount", TypeF32,
+                   Offset(settings.cinematicFilterAmount, LightingFilterBlock))
+        .sent(W::F32, 4),
+    dataBlockField("CinematicFilterReferenceIntensity", TypeF32,
+                   Offset(settings.cinematicFilterReferenceIntensity, LightingFilterBlock))
+        .sent(W::F32, 5),
+    dataBlockField("CinematicFilterReferenceColor", TypeColorF,
+                   Offset(settings.cinematicFilterReferenceColor, LightingFilterBlock))
+        .sent(W::Color, 6),
+};
+
+// No field travels as a change from the default, so the list needs none.
+const DataBlockFieldList FilterFieldList = {
+    FilterFields, sizeof(FilterFields) / sizeof(FilterFields[0]), nullptr};
+
+} // namespace
+
 void kvMissionLightingFilterData::registerFields() {
     Parent::registerFields();
-    using Data = kvMissionLightingFilterData;
-    declareScalarField("LightingIntensity", TypeF32, Offset(settings.lightingIntensity, Data));
-    declareScalarField("LightingFilter", TypeColorF, Offset(settings.lightingFilter, Data));
-    declareScalarField("CinematicFilter", TypeBool, Offset(settings.cinematicFilter, Data));
-    declareScalarField("CinematicFilterAmount", TypeF32,
-                       Offset(settings.cinematicFilterAmount, Data));
-    declareScalarField("CinematicFilterReferenceIntensity", TypeF32,
-                       Offset(settings.cinematicFilterReferenceIntensity, Data));
-    declareScalarField("CinematicFilterReferenceColor", TypeColorF,
-                       Offset(settings.cinematicFilterReferenceColor, Data));
+    declareFieldList(FilterFieldList);
 }
 
 void kvMissionLightingFilterData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->write(U8(settings.cinematicFilter ? 1 : 0));
-    stream->write(settings.lightingIntensity);
-    stream->writeColorF(settings.lightingFilter);
-    stream->write(settings.cinematicFilterAmount);
-    stream->write(settings.cinematicFilterReferenceIntensity);
-    stream->writeColorF(settings.cinematicFilterReferenceColor);
+    packDataBlockFields(FilterFieldList, this, stream);
 }
 
 void kvMissionLightingFilterData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    U8 cinematic = 0;
-    stream->read(&cinematic);
-    settings.cinematicFilter = cinematic != 0;
-    stream->read(&settings.lightingIntensity);
-    stream->readColorF(&settings.lightingFilter);
-    stream->read(&settings.cinematicFilterAmount);
-    stream->read(&settings.cinematicFilterReferenceIntensity);
-    stream->readColorF(&settings.cinematicFilterReferenceColor);
+    unpackDataBlockFields(FilterFieldList, this, stream);
 }
 
 // ---- kvMissionLightingFilter -------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "game/kvUniversalStaticLightData.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "math/mathTypes.h"
@@ -13,62 +14,58 @@ kvUniversalStaticLightData::kvUniversalStaticLightData() {
     lightingModelName = internString("");
 }
 
+namespace {
+
+typedef kvUniversalStaticLightData StaticLightBlock;
+typedef DataBlockField::Wire W;
+
+DataBlockField staticLightFlag(const char* name, U32 offset, U8 step) {
+    return dataBlockField(name, TypeBool, offset).sent(W::BoolByte, step);
+}
+
+// Registration follows the list; the stream follows the steps, the flags in whole bytes.
+// The mount's transform follows the list by hand, as a quaternion and position: both its
+// fields name the one matrix.
+const DataBlockField StaticLightFields[] = {
+    staticLightFlag("StaticLight", Offset(staticLight, StaticLightBlock), 1),
+    staticLightFlag("SpotLight", Offset(spotLight, StaticLightBlock), 2),
+    dataBlockField("SpotAngle", TypeF32, Offset(spotAngle, StaticLightBlock)).sent(W::F32, 3),
+    staticLightFlag("AdvancedLightingModel", Offset(advancedLightingModel, StaticLightBlock), 4),
+    staticLightFlag("EffectsDTSObjects", Offset(effectsDTSObjects, StaticLightBlock), 5),
+    staticLightFlag("CastsShadows", Offset(castsShadows, StaticLightBlock), 6),
+    staticLightFlag("DiffuseRestrictZone", Offset(diffuseRestrictZone, StaticLightBlock), 7),
+    staticLightFlag("AmbientRestrictZone", Offset(ambientRestrictZone, StaticLightBlock), 8),
+    dataBlockField("LocalAmbientAmount", TypeF32, Offset(localAmbientAmount, StaticLightBlock))
+        .sent(W::F32, 9),
+    staticLightFlag("SmoothSpotLight", Offset(smoothSpotLight, StaticLightBlock), 10),
+    staticLightFlag("DoubleSidedAmbient", Offset(doubleSidedAmbient, StaticLightBlock), 11),
+    dataBlockField("LightingModelName", TypeString, Offset(lightingModelName, StaticLightBlock))
+        .sent(W::TextAnyCase, 12),
+    staticLightFlag("UseNormals", Offset(useNormals, StaticLightBlock), 13),
+    dataBlockField("MountPoint", TypeS32, Offset(mountPoint, StaticLightBlock)).sent(W::S32, 14),
+    dataBlockField("MountPosition", TypeMatrixPosition, Offset(mountMatrix, StaticLightBlock)),
+    dataBlockField("MountRotation", TypeMatrixRotation, Offset(mountMatrix, StaticLightBlock)),
+};
+
+// No field travels as a change from the default, so the list needs none.
+const DataBlockFieldList StaticLightFieldList = {
+    StaticLightFields, sizeof(StaticLightFields) / sizeof(StaticLightFields[0]), nullptr};
+
+} // namespace
+
 void kvUniversalStaticLightData::registerFields() {
     Parent::registerFields();
-    auto field = [](const char* name, S32 type, U32 offset) {
-        declareScalarField(name, type, offset);
-    };
-    typedef kvUniversalStaticLightData Data;
-    field("StaticLight", TypeBool, Offset(staticLight, Data));
-    field("SpotLight", TypeBool, Offset(spotLight, Data));
-    field("SpotAngle", TypeF32, Offset(spotAngle, Data));
-    field("AdvancedLightingModel", TypeBool, Offset(advancedLightingModel, Data));
-    field("EffectsDTSObjects", TypeBool, Offset(effectsDTSObjects, Data));
-    field("CastsShadows", TypeBool, Offset(castsShadows, Data));
-    field("DiffuseRestrictZone", TypeBool, Offset(diffuseRestrictZone, Data));
-    field("AmbientRestrictZone", TypeBool, Offset(ambientRestrictZone, Data));
-    field("LocalAmbientAmount", TypeF32, Offset(localAmbientAmount, Data));
-    field("SmoothSpotLight", TypeBool, Offset(smoothSpotLight, Data));
-    field("DoubleSidedAmbient", TypeBool, Offset(doubleSidedAmbient, Data));
-    field("LightingModelName", TypeString, Offset(lightingModelName, Data));
-    field("UseNormals", TypeBool, Offset(useNormals, Data));
-    field("MountPoint", TypeS32, Offset(mountPoint, Data));
-    field("MountPosition", TypeMatrixPosition, Offset(mountMatrix, Data));
-    field("MountRotation", TypeMatrixRotation, Offset(mountMatrix, Data));
+    declareFieldList(StaticLightFieldList);
 }
 
 void kvUniversalStaticLightData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writeBoolByte(staticLight);
-    stream->writeBoolByte(spotLight);
-    stream->write(spotAngle);
-    for (bool flag : {advancedLightingModel, effectsDTSObjects, castsShadows,
-                      diffuseRestrictZone, ambientRestrictZone}) {
-        stream->writeBoolByte(flag);
-    }
-    stream->write(localAmbientAmount);
-    stream->writeBoolByte(smoothSpotLight);
-    stream->writeBoolByte(doubleSidedAmbient);
-    stream->writeSizedString(lightingModelName);
-    stream->writeBoolByte(useNormals);
-    stream->write(mountPoint);
+    packDataBlockFields(StaticLightFieldList, this, stream);
     stream->writeTransformQuat(mountMatrix);
 }
 
 void kvUniversalStaticLightData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->readBoolByte(&staticLight);
-    stream->readBoolByte(&spotLight);
-    stream->read(&spotAngle);
-    for (bool* flag : {&advancedLightingModel, &effectsDTSObjects, &castsShadows,
-                       &diffuseRestrictZone, &ambientRestrictZone}) {
-        stream->readBoolByte(flag);
-    }
-    stream->read(&localAmbientAmount);
-    stream->readBoolByte(&smoothSpotLight);
-    stream->readBoolByte(&doubleSidedAmbient);
-    lightingModelName = stream->readInternedString(false);
-    stream->readBoolByte(&useNormals);
-    stream->read(&mountPoint);
+    unpackDataBlockFields(StaticLightFieldList, this, stream);
     stream->readTransformQuat(mountMatrix);
 }

@@ -4,6 +4,7 @@
 
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "console/dataBlockWire.h"
 #include "core/bitStream.h"
 #include "core/log.h"
@@ -30,29 +31,6 @@ const ParticleData& defaults() {
     return instance;
 }
 
-// Milliseconds go in units of 32 ms.
-void writeLifetime(BitStream* stream, S32 ms) {
-    stream->writeUnsigned(U32(ms >> 5), LifetimeBits);
-}
-
-S32 readLifetime(BitStream* stream) {
-    return S32(stream->readUnsigned(LifetimeBits)) * 32;
-}
-
-void writeOptionalFloat(BitStream* stream, F32 value, F32 standard) {
-    if (stream->writeBool(value != standard)) {
-        stream->write(value);
-    }
-}
-
-F32 readOptionalFloat(BitStream* stream, F32 standard) {
-    F32 value = standard;
-    if (stream->readBool()) {
-        stream->read(&value);
-    }
-    return value;
-}
-
 } // namespace
 
 ParticleData::ParticleData() {
@@ -71,29 +49,82 @@ ParticleData* asParticleData(SimObject* object) {
     return static_cast<ParticleData*>(object);
 }
 
+// ---- Fields ---------------------------------------------------------------------------------
+//
+// Registration follows the list; the stream follows its steps: the drag, wind, gravity,
+// inherited velocity and acceleration, the lifetimes in 32 ms and the spin speed, the
+// values only when they differ from a new datablock's where so marked. By hand follow the
+// spin bounds (one flag for both), the blending flag, the keys in use and the named frames;
+// then the tail's list.
+
+namespace {
+
+typedef ParticleData ParticleBlock;
+typedef DataBlockField::Wire W;
+
+DataBlockField particleFloat(const char* name, U32 offset) {
+    return dataBlockField(name, TypeF32, offset);
+}
+
+DataBlockField particleLifetime(const char* name, U32 offset, U8 step) {
+    return dataBlockField(name, TypeS32, offset).sent(W::Shifted32Ms, step).inBits(LifetimeBits);
+}
+
+const DataBlockField ParticleFields[] = {
+    particleFloat("dragCoefficient", Offset(dragCoefficient, ParticleBlock))
+        .sent(W::UnitScaled, 1)
+        .inBits(10)
+        .scaledBy(0.2f, 5.0f),
+    particleFloat("windCoefficient", Offset(windCoefficient, ParticleBlock)).sent(W::ChangedF32, 2),
+    particleFloat("gravityCoefficient", Offset(gravityCoefficient, ParticleBlock))
+        .sent(W::ChangedSignedUnitScaled, 3)
+        .inBits(12)
+        .scaledBy(0.1f, 10.0f),
+    particleFloat("inheritedVelFactor", Offset(inheritedVelFactor, ParticleBlock))
+        .sent(W::UnitFloat, 4)
+        .inBits(9),
+    particleFloat("constantAcceleration", Offset(constantAcceleration, ParticleBlock))
+        .sent(W::ChangedF32, 5),
+    particleLifetime("lifetimeMS", Offset(lifetimeMS, ParticleBlock), 6),
+    particleLifetime("lifetimeVarianceMS", Offset(lifetimeVarianceMS, ParticleBlock), 7),
+    particleFloat("spinSpeed", Offset(spinSpeed, ParticleBlock)).sent(W::ChangedF32, 8),
+    particleFloat("spinRandomMin", Offset(spinRandomMin, ParticleBlock)),
+    particleFloat("spinRandomMax", Offset(spinRandomMax, ParticleBlock)),
+    dataBlockField("useInvAlpha", TypeBool, Offset(useInvAlpha, ParticleBlock)),
+    dataBlockField("animateTexture", TypeBool, Offset(animateTexture, ParticleBlock)),
+    dataBlockField("framesPerSec", TypeS32, Offset(framesPerSec, ParticleBlock)),
+    dataBlockField("textureName", TypeFilename, Offset(animTexName, ParticleBlock)),
+    dataBlockField("animTexName", TypeFilename, Offset(animTexName, ParticleBlock))
+        .elements(ParticleBlock::MaxFrames),
+    dataBlockField("colors", TypeColorF, Offset(colors, ParticleBlock))
+        .elements(ParticleBlock::KeyCount),
+    particleFloat("sizes", Offset(sizes, ParticleBlock)).elements(ParticleBlock::KeyCount),
+    particleFloat("times", Offset(times, ParticleBlock)).elements(ParticleBlock::KeyCount),
+    dataBlockField("kvAllowLighting", TypeBool, Offset(kvAllowLighting, ParticleBlock)),
+    dataBlockField("constrainPos", TypeBool, Offset(constrainPos, ParticleBlock)),
+};
+
+const void* particleDefaults() {
+    return &defaults();
+}
+
+const DataBlockFieldList ParticleFieldList = {
+    ParticleFields, sizeof(ParticleFields) / sizeof(ParticleFields[0]), particleDefaults};
+
+// After the frames: the tail. Registered in the list above.
+const DataBlockField ParticleTailFields[] = {
+    dataBlockWireOnly(Offset(kvAllowLighting, ParticleBlock)).sent(W::Bool, 1),
+    dataBlockWireOnly(Offset(constrainPos, ParticleBlock)).sent(W::Bool, 2),
+};
+
+const DataBlockFieldList ParticleTailFieldList = {
+    ParticleTailFields, sizeof(ParticleTailFields) / sizeof(ParticleTailFields[0]), nullptr};
+
+} // namespace
+
 void ParticleData::registerFields() {
     Parent::registerFields();
-    typedef ParticleData P;
-    declareScalarField("dragCoefficient", TypeF32, Offset(dragCoefficient, P));
-    declareScalarField("windCoefficient", TypeF32, Offset(windCoefficient, P));
-    declareScalarField("gravityCoefficient", TypeF32, Offset(gravityCoefficient, P));
-    declareScalarField("inheritedVelFactor", TypeF32, Offset(inheritedVelFactor, P));
-    declareScalarField("constantAcceleration", TypeF32, Offset(constantAcceleration, P));
-    declareScalarField("lifetimeMS", TypeS32, Offset(lifetimeMS, P));
-    declareScalarField("lifetimeVarianceMS", TypeS32, Offset(lifetimeVarianceMS, P));
-    declareScalarField("spinSpeed", TypeF32, Offset(spinSpeed, P));
-    declareScalarField("spinRandomMin", TypeF32, Offset(spinRandomMin, P));
-    declareScalarField("spinRandomMax", TypeF32, Offset(spinRandomMax, P));
-    declareScalarField("useInvAlpha", TypeBool, Offset(useInvAlpha, P));
-    declareScalarField("animateTexture", TypeBool, Offset(animateTexture, P));
-    declareScalarField("framesPerSec", TypeS32, Offset(framesPerSec, P));
-    declareScalarField("textureName", TypeFilename, Offset(animTexName, P));
-    declareField("animTexName", TypeFilename, Offset(animTexName, P), MaxFrames);
-    declareField("colors", TypeColorF, Offset(colors, P), KeyCount);
-    declareField("sizes", TypeF32, Offset(sizes, P), KeyCount);
-    declareField("times", TypeF32, Offset(times, P), KeyCount);
-    declareScalarField("kvAllowLighting", TypeBool, Offset(kvAllowLighting, P));
-    declareScalarField("constrainPos", TypeBool, Offset(constrainPos, P));
+    declareFieldList(ParticleFieldList);
 }
 
 bool ParticleData::onAdd() {
@@ -166,16 +197,7 @@ U32 ParticleData::lastSentKey() const {
 void ParticleData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     const ParticleData& standard = defaults();
-    stream->writeUnitFloat(dragCoefficient * 0.2f, 10);
-    writeOptionalFloat(stream, windCoefficient, standard.windCoefficient);
-    if (stream->writeBool(gravityCoefficient != 0.0f)) {
-        stream->writeSignedUnitFloat(gravityCoefficient * 0.1f, 12);
-    }
-    stream->writeUnitFloat(inheritedVelFactor, 9);
-    writeOptionalFloat(stream, constantAcceleration, standard.constantAcceleration);
-    writeLifetime(stream, lifetimeMS);
-    writeLifetime(stream, lifetimeVarianceMS);
-    writeOptionalFloat(stream, spinSpeed, standard.spinSpeed);
+    packDataBlockFields(ParticleFieldList, this, stream);
     if (stream->writeBool(spinRandomMin != standard.spinRandomMin ||
                           spinRandomMax != standard.spinRandomMax)) {
         stream->writeUnsigned(U32(S32(spinRandomMin) + SpinOffset), SpinBits);
@@ -197,21 +219,13 @@ void ParticleData::packToStream(BitStream* stream) {
     for (U32 i = 0; i < named; ++i) {
         stream->writeSizedString(animTexName[i]);
     }
-    stream->writeBool(kvAllowLighting);
-    stream->writeBool(constrainPos);
+    packDataBlockFields(ParticleTailFieldList, this, stream);
 }
 
 void ParticleData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     const ParticleData& standard = defaults();
-    dragCoefficient = stream->readUnitFloat(10) * 5.0f;
-    windCoefficient = readOptionalFloat(stream, standard.windCoefficient);
-    gravityCoefficient = stream->readBool() ? stream->readSignedUnitFloat(12) * 10.0f : 0.0f;
-    inheritedVelFactor = stream->readUnitFloat(9);
-    constantAcceleration = readOptionalFloat(stream, standard.constantAcceleration);
-    lifetimeMS = readLifetime(stream);
-    lifetimeVarianceMS = readLifetime(stream);
-    spinSpeed = readOptionalFloat(stream, standard.spinSpeed);
+    unpackDataBlockFields(ParticleFieldList, this, stream);
     spinRandomMin = standard.spinRandomMin;
     spinRandomMax = standard.spinRandomMax;
     if (stream->readBool()) {
@@ -237,8 +251,7 @@ void ParticleData::unpackFromStream(BitStream* stream) {
     for (U32 i = named; i < MaxFrames; ++i) {
         animTexName[i] = nullptr;
     }
-    kvAllowLighting = stream->readBool();
-    constrainPos = stream->readBool();
+    unpackDataBlockFields(ParticleTailFieldList, this, stream);
 }
 
 bool ParticleData::preloadResources(bool server, char* errorText, U32 errorTextSize) {

@@ -4,7 +4,7 @@
 
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
-#include "console/dataBlockWire.h"
+#include "console/dataBlockFields.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/log.h"
@@ -20,8 +20,6 @@ IMPLEMENT_CO_DATABLOCK(ParticleEmitterData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(ParticleEmitterData);
 
 namespace {
-
-using namespace DataBlockWire;
 
 const EnumTable::Value EmitterTypeValues[] = {
     {ParticleEmitterData::Sprinkler, "sprinkler"}, {ParticleEmitterData::Vector, "vector"},
@@ -113,39 +111,127 @@ bool ParticleEmitterData::lookup(SimObjectId id, ParticleEmitterData*& out) {
     return out != nullptr;
 }
 
+// ---- Fields ---------------------------------------------------------------------------------
+//
+// Registration follows the list; the stream follows its steps: the period, the velocities
+// in hundredths, the angles truncated to whole degrees, the offsets and phi angles only when
+// they differ from a new datablock's, the flags and the lifetimes in 32 ms. The particle ids
+// follow by hand, then the shape's list, the path ids by hand and the path's list.
+
+namespace {
+
+typedef ParticleEmitterData EmitterBlock;
+typedef DataBlockField::Wire W;
+
+constexpr F32 PerHundredth = 0.01f;
+
+DataBlockField emitterBits(const char* name, U32 offset, U8 step) {
+    return dataBlockField(name, TypeS32, offset).sent(W::Bits, step).inBits(10);
+}
+
+// A float truncated into bits, whole or in hundredths; sent only when changed, if asked.
+DataBlockField emitterTruncated(const char* name, U32 offset, U8 step, U8 bits, F32 scale,
+                                F32 readScale, bool whenChanged = false) {
+    return dataBlockField(name, TypeF32, offset)
+        .sent(whenChanged ? W::ChangedScaled : W::Scaled, step)
+        .inBits(bits)
+        .scaledBy(scale, readScale);
+}
+
+DataBlockField emitterFlag(const char* name, U32 offset, U8 step) {
+    return dataBlockField(name, TypeBool, offset).sent(W::Bool, step);
+}
+
+DataBlockField emitterLifetime(const char* name, U32 offset, U8 step) {
+    return dataBlockField(name, TypeS32, offset)
+        .sent(W::Shifted32Ms, step)
+        .inBits(ParticleEmitterDataLifetimeBits);
+}
+
+const DataBlockField EmitterFields[] = {
+    emitterBits("ejectionPeriodMS", Offset(ejectionPeriodMS, EmitterBlock), 1),
+    emitterBits("periodVarianceMS", Offset(periodVarianceMS, EmitterBlock), 2),
+    emitterTruncated("ejectionVelocity", Offset(ejectionVelocity, EmitterBlock), 3, 16, 100.0f,
+                     PerHundredth),
+    emitterTruncated("velocityVariance", Offset(velocityVariance, EmitterBlock), 4, 14, 100.0f,
+                     PerHundredth),
+    emitterTruncated("ejectionOffset", Offset(ejectionOffset, EmitterBlock), 5, 16, 100.0f,
+                     PerHundredth, true),
+    emitterTruncated("thetaMin", Offset(thetaMin, EmitterBlock), 6, AngleBits, 1.0f, 1.0f),
+    emitterTruncated("thetaMax", Offset(thetaMax, EmitterBlock), 7, AngleBits, 1.0f, 1.0f),
+    emitterTruncated("phiReferenceVel", Offset(phiReferenceVel, EmitterBlock), 8, PhiBits, 1.0f,
+                     1.0f, true),
+    emitterTruncated("phiVariance", Offset(phiVariance, EmitterBlock), 9, PhiBits, 1.0f, 1.0f,
+                     true),
+    emitterFlag("overrideAdvance", Offset(overrideAdvance, EmitterBlock), 10),
+    emitterFlag("orientParticles", Offset(orientParticles, EmitterBlock), 11),
+    emitterFlag("orientOnVelocity", Offset(orientOnVelocity, EmitterBlock), 12),
+    dataBlockField("particles", TypeString, Offset(particleString, EmitterBlock)),
+    emitterLifetime("lifetimeMS", Offset(lifetimeMS, EmitterBlock), 13),
+    emitterLifetime("lifetimeVarianceMS", Offset(lifetimeVarianceMS, EmitterBlock), 14),
+    emitterFlag("useEmitterSizes", Offset(useEmitterSizes, EmitterBlock), 15),
+    emitterFlag("useEmitterColors", Offset(useEmitterColors, EmitterBlock), 16),
+    dataBlockField("emitterType", TypeEnum, Offset(emitterType, EmitterBlock))
+        .enumeratedBy(&EmitterTypeTable),
+    dataBlockField("ejectionInvert", TypeBool, Offset(ejectionInvert, EmitterBlock)),
+    dataBlockField("fadeColor", TypeBool, Offset(fadeColor, EmitterBlock)),
+    dataBlockField("fadeSize", TypeBool, Offset(fadeSize, EmitterBlock)),
+    dataBlockField("fadeVelocity", TypeBool, Offset(fadeVelocity, EmitterBlock)),
+    dataBlockField("fadeOffset", TypeBool, Offset(fadeOffset, EmitterBlock)),
+    dataBlockField("vector", TypePoint3F, Offset(vector, EmitterBlock)),
+    dataBlockField("spreadMin", TypeF32, Offset(spreadMin, EmitterBlock)),
+    dataBlockField("spreadMax", TypeF32, Offset(spreadMax, EmitterBlock)),
+    dataBlockField("paths", TypeString, Offset(pathsString, EmitterBlock)),
+    dataBlockField("pathOrigin", TypeEnum, Offset(pathOrigin, EmitterBlock))
+        .enumeratedBy(&PathOriginTable),
+    dataBlockField("radiusMin", TypeF32, Offset(radiusMin, EmitterBlock)),
+    dataBlockField("radiusMax", TypeF32, Offset(radiusMax, EmitterBlock)),
+};
+
+const void* emitterDefaults() {
+    return &particleEmitterDataDefaults();
+}
+
+const DataBlockFieldList EmitterFieldList = {
+    EmitterFields, sizeof(EmitterFields) / sizeof(EmitterFields[0]), emitterDefaults};
+
+// After the particle ids: the emitter's shape. Registered in the list above.
+const DataBlockField EmitterShapeFields[] = {
+    dataBlockWireOnly(Offset(emitterType, EmitterBlock)).sent(W::S32, 1),
+    dataBlockWireOnly(Offset(ejectionInvert, EmitterBlock)).sent(W::Bool, 2),
+    dataBlockWireOnly(Offset(fadeColor, EmitterBlock)).sent(W::Bool, 3),
+    dataBlockWireOnly(Offset(fadeSize, EmitterBlock)).sent(W::Bool, 4),
+    dataBlockWireOnly(Offset(fadeVelocity, EmitterBlock)).sent(W::Bool, 5),
+    dataBlockWireOnly(Offset(fadeOffset, EmitterBlock)).sent(W::Bool, 6),
+    dataBlockWireOnly(Offset(vector, EmitterBlock)).sent(W::Point, 7),
+    dataBlockWireOnly(Offset(spreadMin, EmitterBlock)).sent(W::Scaled, 8).inBits(AngleBits),
+    dataBlockWireOnly(Offset(spreadMax, EmitterBlock)).sent(W::Scaled, 9).inBits(AngleBits),
+};
+
+const DataBlockFieldList EmitterShapeFieldList = {
+    EmitterShapeFields, sizeof(EmitterShapeFields) / sizeof(EmitterShapeFields[0]), nullptr};
+
+// After the path ids: where paths start and the radii. Registered in the list above.
+const DataBlockField EmitterPathFields[] = {
+    dataBlockWireOnly(Offset(pathOrigin, EmitterBlock)).sent(W::S32, 1),
+    dataBlockWireOnly(Offset(radiusMin, EmitterBlock))
+        .sent(W::Scaled, 2)
+        .inBits(16)
+        .scaledBy(100.0f, PerHundredth),
+    dataBlockWireOnly(Offset(radiusMax, EmitterBlock))
+        .sent(W::Scaled, 3)
+        .inBits(16)
+        .scaledBy(100.0f, PerHundredth),
+};
+
+const DataBlockFieldList EmitterPathFieldList = {
+    EmitterPathFields, sizeof(EmitterPathFields) / sizeof(EmitterPathFields[0]), nullptr};
+
+} // namespace
+
 void ParticleEmitterData::registerFields() {
     Parent::registerFields();
-    typedef ParticleEmitterData P;
-    declareScalarField("ejectionPeriodMS", TypeS32, Offset(ejectionPeriodMS, P));
-    declareScalarField("periodVarianceMS", TypeS32, Offset(periodVarianceMS, P));
-    declareScalarField("ejectionVelocity", TypeF32, Offset(ejectionVelocity, P));
-    declareScalarField("velocityVariance", TypeF32, Offset(velocityVariance, P));
-    declareScalarField("ejectionOffset", TypeF32, Offset(ejectionOffset, P));
-    declareScalarField("thetaMin", TypeF32, Offset(thetaMin, P));
-    declareScalarField("thetaMax", TypeF32, Offset(thetaMax, P));
-    declareScalarField("phiReferenceVel", TypeF32, Offset(phiReferenceVel, P));
-    declareScalarField("phiVariance", TypeF32, Offset(phiVariance, P));
-    declareScalarField("overrideAdvance", TypeBool, Offset(overrideAdvance, P));
-    declareScalarField("orientParticles", TypeBool, Offset(orientParticles, P));
-    declareScalarField("orientOnVelocity", TypeBool, Offset(orientOnVelocity, P));
-    declareScalarField("particles", TypeString, Offset(particleString, P));
-    declareScalarField("lifetimeMS", TypeS32, Offset(lifetimeMS, P));
-    declareScalarField("lifetimeVarianceMS", TypeS32, Offset(lifetimeVarianceMS, P));
-    declareScalarField("useEmitterSizes", TypeBool, Offset(useEmitterSizes, P));
-    declareScalarField("useEmitterColors", TypeBool, Offset(useEmitterColors, P));
-    declareField("emitterType", TypeEnum, Offset(emitterType, P), 1, &EmitterTypeTable);
-    declareScalarField("ejectionInvert", TypeBool, Offset(ejectionInvert, P));
-    declareScalarField("fadeColor", TypeBool, Offset(fadeColor, P));
-    declareScalarField("fadeSize", TypeBool, Offset(fadeSize, P));
-    declareScalarField("fadeVelocity", TypeBool, Offset(fadeVelocity, P));
-    declareScalarField("fadeOffset", TypeBool, Offset(fadeOffset, P));
-    declareScalarField("vector", TypePoint3F, Offset(vector, P));
-    declareScalarField("spreadMin", TypeF32, Offset(spreadMin, P));
-    declareScalarField("spreadMax", TypeF32, Offset(spreadMax, P));
-    declareScalarField("paths", TypeString, Offset(pathsString, P));
-    declareField("pathOrigin", TypeEnum, Offset(pathOrigin, P), 1, &PathOriginTable);
-    declareScalarField("radiusMin", TypeF32, Offset(radiusMin, P));
-    declareScalarField("radiusMax", TypeF32, Offset(radiusMax, P));
+    declareFieldList(EmitterFieldList);
 }
 
 bool ParticleEmitterData::onAdd() {
@@ -266,8 +352,7 @@ bool ParticleEmitterData::validatePaths() {
     }
     const std::vector<std::string> tokens = splitTokens(pathsString);
     if (tokens.empty()) {
-        Con::logWarning("ParticleEmitterData(%s) invalid paths string.  No datablocks found",
-                        name);
+        Con::logWarning("ParticleEmitterData(%s) invalid paths string.  No datablocks found", name);
         return false;
     }
     paths.clear();
@@ -291,79 +376,20 @@ bool ParticleEmitterData::validatePaths() {
 
 void ParticleEmitterData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    const ParticleEmitterData& standard = particleEmitterDataDefaults();
-    stream->writeUnsigned(U32(ejectionPeriodMS), 10);
-    stream->writeUnsigned(U32(periodVarianceMS), 10);
-    writeHundredths(stream, ejectionVelocity, 16);
-    writeHundredths(stream, velocityVariance, 14);
-    if (stream->writeBool(ejectionOffset != standard.ejectionOffset)) {
-        writeHundredths(stream, ejectionOffset, 16);
-    }
-    stream->writeUnsigned(truncated(thetaMin), AngleBits);
-    stream->writeUnsigned(truncated(thetaMax), AngleBits);
-    if (stream->writeBool(phiReferenceVel != standard.phiReferenceVel)) {
-        stream->writeUnsigned(truncated(phiReferenceVel), PhiBits);
-    }
-    if (stream->writeBool(phiVariance != standard.phiVariance)) {
-        stream->writeUnsigned(truncated(phiVariance), PhiBits);
-    }
-    stream->writeBool(overrideAdvance);
-    stream->writeBool(orientParticles);
-    stream->writeBool(orientOnVelocity);
-    stream->writeUnsigned(U32(lifetimeMS >> 5), ParticleEmitterDataLifetimeBits);
-    stream->writeUnsigned(U32(lifetimeVarianceMS >> 5), ParticleEmitterDataLifetimeBits);
-    stream->writeBool(useEmitterSizes);
-    stream->writeBool(useEmitterColors);
+    packDataBlockFields(EmitterFieldList, this, stream);
     writeIdList(stream, dataBlockIds);
-    stream->write(emitterType);
-    stream->writeBool(ejectionInvert);
-    stream->writeBool(fadeColor);
-    stream->writeBool(fadeSize);
-    stream->writeBool(fadeVelocity);
-    stream->writeBool(fadeOffset);
-    stream->writePoint3F(vector);
-    stream->writeUnsigned(truncated(spreadMin), AngleBits);
-    stream->writeUnsigned(truncated(spreadMax), AngleBits);
+    packDataBlockFields(EmitterShapeFieldList, this, stream);
     writeIdList(stream, pathIds);
-    stream->write(pathOrigin);
-    writeHundredths(stream, radiusMin, 16);
-    writeHundredths(stream, radiusMax, 16);
+    packDataBlockFields(EmitterPathFieldList, this, stream);
 }
 
 void ParticleEmitterData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    const ParticleEmitterData& standard = particleEmitterDataDefaults();
-    ejectionPeriodMS = S32(stream->readUnsigned(10));
-    periodVarianceMS = S32(stream->readUnsigned(10));
-    ejectionVelocity = readHundredths(stream, 16);
-    velocityVariance = readHundredths(stream, 14);
-    ejectionOffset = stream->readBool() ? readHundredths(stream, 16) : standard.ejectionOffset;
-    thetaMin = F32(stream->readUnsigned(AngleBits));
-    thetaMax = F32(stream->readUnsigned(AngleBits));
-    phiReferenceVel =
-        stream->readBool() ? F32(stream->readUnsigned(PhiBits)) : standard.phiReferenceVel;
-    phiVariance = stream->readBool() ? F32(stream->readUnsigned(PhiBits)) : standard.phiVariance;
-    overrideAdvance = stream->readBool();
-    orientParticles = stream->readBool();
-    orientOnVelocity = stream->readBool();
-    lifetimeMS = S32(stream->readUnsigned(ParticleEmitterDataLifetimeBits)) * 32;
-    lifetimeVarianceMS = S32(stream->readUnsigned(ParticleEmitterDataLifetimeBits)) * 32;
-    useEmitterSizes = stream->readBool();
-    useEmitterColors = stream->readBool();
+    unpackDataBlockFields(EmitterFieldList, this, stream);
     readIdList(stream, dataBlockIds);
-    stream->read(&emitterType);
-    ejectionInvert = stream->readBool();
-    fadeColor = stream->readBool();
-    fadeSize = stream->readBool();
-    fadeVelocity = stream->readBool();
-    fadeOffset = stream->readBool();
-    stream->readPoint3F(&vector);
-    spreadMin = F32(stream->readUnsigned(AngleBits));
-    spreadMax = F32(stream->readUnsigned(AngleBits));
+    unpackDataBlockFields(EmitterShapeFieldList, this, stream);
     readIdList(stream, pathIds);
-    stream->read(&pathOrigin);
-    radiusMin = readHundredths(stream, 16);
-    radiusMax = readHundredths(stream, 16);
+    unpackDataBlockFields(EmitterPathFieldList, this, stream);
 }
 
 bool ParticleEmitterData::preloadResources(bool server, char* errorText, U32 errorTextSize) {
@@ -380,8 +406,8 @@ void ParticleEmitterData::resolveIds() {
     for (SimObjectId id : dataBlockIds) {
         ParticleData* particle = asParticleData(Sim::lookupObjectById(id));
         if (!particle) {
-            Con::logWarning("ParticleEmitterData(%s) unable to find particle datablock: %d",
-                            name, S32(id));
+            Con::logWarning("ParticleEmitterData(%s) unable to find particle datablock: %d", name,
+                            S32(id));
             continue;
         }
         dataBlocks.push_back(particle);

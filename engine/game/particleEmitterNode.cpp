@@ -5,6 +5,7 @@
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
+#include "console/dataBlockFields.h"
 #include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "console/simSet.h"
@@ -46,9 +47,22 @@ bool allFinite(const F32* values, U32 count) {
 
 // ---- ParticleEmitterNodeData ---------------------------------------------------------------
 
+namespace {
+
+const DataBlockField EmitterNodeFields[] = {
+    dataBlockField("timeMultiple", TypeF32, Offset(timeMultiple, ParticleEmitterNodeData))
+        .sent(DataBlockField::Wire::F32, 1),
+};
+
+// No field travels as a change from the default, so the list needs none.
+const DataBlockFieldList EmitterNodeFieldList = {
+    EmitterNodeFields, sizeof(EmitterNodeFields) / sizeof(EmitterNodeFields[0]), nullptr};
+
+} // namespace
+
 void ParticleEmitterNodeData::registerFields() {
     Parent::registerFields();
-    declareScalarField("timeMultiple", TypeF32, Offset(timeMultiple, ParticleEmitterNodeData));
+    declareFieldList(EmitterNodeFieldList);
 }
 
 bool ParticleEmitterNodeData::onAdd() {
@@ -66,12 +80,12 @@ bool ParticleEmitterNodeData::onAdd() {
 
 void ParticleEmitterNodeData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->write(timeMultiple);
+    packDataBlockFields(EmitterNodeFieldList, this, stream);
 }
 
 void ParticleEmitterNodeData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->read(&timeMultiple);
+    unpackDataBlockFields(EmitterNodeFieldList, this, stream);
 }
 
 bool ParticleEmitterNodeData::preloadResources(bool server, char* errorText, U32 errorTextSize) {

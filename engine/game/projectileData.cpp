@@ -4,10 +4,9 @@
 
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
-#include "console/dataBlockWire.h"
+#include "console/dataBlockFields.h"
 #include "console/sim.h"
 #include "console/validators.h"
-#include "core/bitStream.h"
 #include "core/log.h"
 #include "core/stringTable.h"
 #include "game/decalData.h"
@@ -23,8 +22,6 @@
 IMPLEMENT_CO_DATABLOCK(ProjectileData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(ProjectileData);
 
-using namespace DataBlockWire;
-
 namespace {
 
 constexpr F32 ProjectileDataLightRadiusRange = 20.0f;
@@ -38,13 +35,8 @@ FRangeValidator UnitValidator(0.0f, 1.0f);
 IRangeValidatorScaled TicksValidator(32, 0, 4095);
 
 ColorF projectileDataClamped(const ColorF& color) {
-    return ColorF(Math::clampUnit(color.red), Math::clampUnit(color.green), Math::clampUnit(color.blue),
-                  Math::clampUnit(color.alpha));
-}
-
-// Ticks travel in 12 bits.
-U32 sentTicks(S32 ticks) {
-    return ticks < 0 ? 0u : ticks > 4095 ? 4095u : U32(ticks);
+    return ColorF(Math::clampUnit(color.red), Math::clampUnit(color.green),
+                  Math::clampUnit(color.blue), Math::clampUnit(color.alpha));
 }
 
 } // namespace
@@ -60,42 +52,103 @@ ProjectileData* asProjectileData(SimObject* object) {
     return static_cast<ProjectileData*>(object);
 }
 
+// ---- Fields ---------------------------------------------------------------------------------
+//
+// Registration follows the list; the stream follows the steps: the shape, the scale when it
+// is not 1, the references, the light behind hasLight and the water light behind
+// hasWaterLight, the ticks in TickBits (clamped to them) and the ballistic floats behind
+// isBallistic.
+
+namespace {
+
+typedef ProjectileData Shot;
+typedef DataBlockField::Wire W;
+
+constexpr U8 HasLightStep = 11;
+constexpr U8 HasWaterLightStep = 14;
+constexpr U8 IsBallisticStep = 19;
+
+DataBlockField shotReference(const char* name, const S32& type, U32 offset, U32 idOffset, U8 step) {
+    return dataBlockField(name, type, offset).referenceSent(step, idOffset);
+}
+
+DataBlockField shotTicks(const char* name, U32 offset, U8 step) {
+    return dataBlockField(name, TypeS32, offset)
+        .sent(W::ClampedBits, step)
+        .inBits(Shot::TickBits)
+        .validatedBy(&TicksValidator);
+}
+
+DataBlockField shotBallistic(const char* name, U32 offset, TypeValidator* validator, U8 step) {
+    return dataBlockField(name, TypeF32, offset)
+        .sent(W::F32, step)
+        .behind(IsBallisticStep)
+        .validatedBy(validator);
+}
+
+const DataBlockField ProjectileFields[] = {
+    shotReference("particleEmitter", TypeParticleEmitterDataPtr, Offset(particleEmitter, Shot),
+                  Offset(particleEmitterId, Shot), 4),
+    shotReference("particleWaterEmitter", TypeParticleEmitterDataPtr,
+                  Offset(particleWaterEmitter, Shot), Offset(particleWaterEmitterId, Shot), 5),
+    dataBlockField("projectileShapeName", TypeFilename, Offset(projectileShapeName, Shot))
+        .sent(W::TextAnyCase, 1),
+    dataBlockField("scale", TypePoint3F, Offset(scale, Shot)).sent(W::ChangedPlainPoint, 3),
+    shotReference("sound", TypeAudioProfilePtr, Offset(sound, Shot), Offset(soundId, Shot), 9),
+    shotReference("explosion", TypeExplosionDataPtr, Offset(explosion, Shot),
+                  Offset(explosionId, Shot), 6),
+    shotReference("waterExplosion", TypeExplosionDataPtr, Offset(waterExplosion, Shot),
+                  Offset(waterExplosionId, Shot), 7),
+    shotReference("splash", TypeSplashDataPtr, Offset(splash, Shot), Offset(splashId, Shot), 8),
+    shotReference("decals", TypeDecalDataPtr, Offset(decals, Shot), Offset(decalIds, Shot), 10)
+        .clearingBlockWhenRead()
+        .elements(Shot::DecalCount),
+    dataBlockField("hasLight", TypeBool, Offset(hasLight, Shot)).sent(W::Bool, HasLightStep),
+    dataBlockField("lightRadius", TypeF32, Offset(lightRadius, Shot))
+        .sent(W::UnitOfRange, 12)
+        .inBits(ProjectileDataLightRadiusBits)
+        .scaledBy(ProjectileDataLightRadiusRange, ProjectileDataLightRadiusRange)
+        .behind(HasLightStep)
+        .validatedBy(&ProjectileDataLightRadiusValidator),
+    dataBlockField("lightColor", TypeColorF, Offset(lightColor, Shot))
+        .sent(W::UnitRgb, 13)
+        .inBits(ProjectileDataLightColorBits)
+        .behind(HasLightStep),
+    dataBlockField("hasWaterLight", TypeBool, Offset(hasWaterLight, Shot))
+        .sent(W::Bool, HasWaterLightStep),
+    dataBlockField("waterLightColor", TypeColorF, Offset(waterLightColor, Shot))
+        .sent(W::UnitRgb, 15)
+        .inBits(ProjectileDataLightColorBits)
+        .behind(HasWaterLightStep),
+    dataBlockField("isBallistic", TypeBool, Offset(isBallistic, Shot))
+        .sent(W::Bool, IsBallisticStep),
+    dataBlockField("velInheritFactor", TypeF32, Offset(velInheritFactor, Shot))
+        .validatedBy(&ProjectileDataLightRadiusValidator),
+    dataBlockField("muzzleVelocity", TypeF32, Offset(muzzleVelocity, Shot))
+        .validatedBy(&MuzzleVelocityValidator),
+    shotTicks("lifetime", Offset(lifetime, Shot), 16),
+    shotTicks("armingDelay", Offset(armingDelay, Shot), 17),
+    shotTicks("fadeDelay", Offset(fadeDelay, Shot), 18),
+    shotBallistic("bounceElasticity", Offset(bounceElasticity, Shot), &ElasticityValidator, 21),
+    shotBallistic("bounceFriction", Offset(bounceFriction, Shot), &UnitValidator, 22),
+    shotBallistic("gravityMod", Offset(gravityMod, Shot), &UnitValidator, 20),
+    dataBlockWireOnly(Offset(turnToCamera, Shot)).sent(W::Bool, 2),
+};
+
+const void* projectileDefaults() {
+    // Made once and never destroyed: it is no registered object.
+    static const ProjectileData* const standard = new ProjectileData;
+    return standard;
+}
+
+const DataBlockFieldList ProjectileFieldList = {
+    ProjectileFields, sizeof(ProjectileFields) / sizeof(ProjectileFields[0]), projectileDefaults};
+
+} // namespace
+
 void ProjectileData::registerFields() {
     Parent::registerFields();
-    declareScalarField("particleEmitter", TypeParticleEmitterDataPtr,
-                       Offset(particleEmitter, ProjectileData));
-    declareScalarField("particleWaterEmitter", TypeParticleEmitterDataPtr,
-                       Offset(particleWaterEmitter, ProjectileData));
-    declareScalarField("projectileShapeName", TypeFilename,
-                       Offset(projectileShapeName, ProjectileData));
-    declareScalarField("scale", TypePoint3F, Offset(scale, ProjectileData));
-    declareScalarField("sound", TypeAudioProfilePtr, Offset(sound, ProjectileData));
-    declareScalarField("explosion", TypeExplosionDataPtr, Offset(explosion, ProjectileData));
-    declareScalarField("waterExplosion", TypeExplosionDataPtr,
-                       Offset(waterExplosion, ProjectileData));
-    declareScalarField("splash", TypeSplashDataPtr, Offset(splash, ProjectileData));
-    declareField("decals", TypeDecalDataPtr, Offset(decals, ProjectileData), DecalCount);
-    declareScalarField("hasLight", TypeBool, Offset(hasLight, ProjectileData));
-    declareValidatedField("lightRadius", TypeF32, Offset(lightRadius, ProjectileData),
-                          &ProjectileDataLightRadiusValidator);
-    declareScalarField("lightColor", TypeColorF, Offset(lightColor, ProjectileData));
-    declareScalarField("hasWaterLight", TypeBool, Offset(hasWaterLight, ProjectileData));
-    declareScalarField("waterLightColor", TypeColorF, Offset(waterLightColor, ProjectileData));
-    declareScalarField("isBallistic", TypeBool, Offset(isBallistic, ProjectileData));
-    declareValidatedField("velInheritFactor", TypeF32, Offset(velInheritFactor, ProjectileData),
-                          &ProjectileDataLightRadiusValidator);
-    declareValidatedField("muzzleVelocity", TypeF32, Offset(muzzleVelocity, ProjectileData),
-                          &MuzzleVelocityValidator);
-    declareValidatedField("lifetime", TypeS32, Offset(lifetime, ProjectileData), &TicksValidator);
-    declareValidatedField("armingDelay", TypeS32, Offset(armingDelay, ProjectileData),
-                          &TicksValidator);
-    declareValidatedField("fadeDelay", TypeS32, Offset(fadeDelay, ProjectileData), &TicksValidator);
-    declareValidatedField("bounceElasticity", TypeF32, Offset(bounceElasticity, ProjectileData),
-                          &ElasticityValidator);
-    declareValidatedField("bounceFriction", TypeF32, Offset(bounceFriction, ProjectileData),
-                          &UnitValidator);
-    declareValidatedField("gravityMod", TypeF32, Offset(gravityMod, ProjectileData),
-                          &UnitValidator);
+    declareFieldList(ProjectileFieldList);
 }
 
 TSShape* ProjectileData::shape() const {
@@ -140,77 +193,12 @@ void ProjectileData::resolveIds() {
 
 void ProjectileData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writeSizedString(projectileShapeName);
-    stream->writeBool(turnToCamera);
-    if (stream->writeBool(scale != Point3F(1.0f, 1.0f, 1.0f))) {
-        stream->writePoint3F(scale);
-    }
-    writeReference(stream, particleEmitter, particleEmitterId);
-    writeReference(stream, particleWaterEmitter, particleWaterEmitterId);
-    writeReference(stream, explosion, explosionId);
-    writeReference(stream, waterExplosion, waterExplosionId);
-    writeReference(stream, splash, splashId);
-    writeReference(stream, sound, soundId);
-    for (U32 i = 0; i < DecalCount; ++i) {
-        writeReference(stream, decals[i], decalIds[i]);
-    }
-    if (stream->writeBool(hasLight)) {
-        stream->writeUnitFloat(lightRadius / ProjectileDataLightRadiusRange,
-                               ProjectileDataLightRadiusBits);
-        writeUnitRgb(stream, lightColor, ProjectileDataLightColorBits);
-    }
-    if (stream->writeBool(hasWaterLight)) {
-        writeUnitRgb(stream, waterLightColor, ProjectileDataLightColorBits);
-    }
-    stream->writeUnsigned(sentTicks(lifetime), TickBits);
-    stream->writeUnsigned(sentTicks(armingDelay), TickBits);
-    stream->writeUnsigned(sentTicks(fadeDelay), TickBits);
-    if (stream->writeBool(isBallistic)) {
-        stream->write(gravityMod);
-        stream->write(bounceElasticity);
-        stream->write(bounceFriction);
-    }
+    packDataBlockFields(ProjectileFieldList, this, stream);
 }
 
 void ProjectileData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    char text[Stream::SizedStringBufferSize];
-    stream->readSizedString(text);
-    projectileShapeName = internString(text, false);
-    turnToCamera = stream->readBool();
-    scale.set(1.0f, 1.0f, 1.0f);
-    if (stream->readBool()) {
-        stream->readPoint3F(&scale);
-    }
-    particleEmitterId = readReference(stream);
-    particleWaterEmitterId = readReference(stream);
-    explosionId = readReference(stream);
-    waterExplosionId = readReference(stream);
-    splashId = readReference(stream);
-    soundId = readReference(stream);
-    for (U32 i = 0; i < DecalCount; ++i) {
-        decals[i] = nullptr;
-        decalIds[i] = readReference(stream);
-    }
-    hasLight = stream->readBool();
-    if (hasLight) {
-        lightRadius =
-            stream->readUnitFloat(ProjectileDataLightRadiusBits) * ProjectileDataLightRadiusRange;
-        readUnitRgb(stream, lightColor, ProjectileDataLightColorBits);
-    }
-    hasWaterLight = stream->readBool();
-    if (hasWaterLight) {
-        readUnitRgb(stream, waterLightColor, ProjectileDataLightColorBits);
-    }
-    lifetime = S32(stream->readUnsigned(TickBits));
-    armingDelay = S32(stream->readUnsigned(TickBits));
-    fadeDelay = S32(stream->readUnsigned(TickBits));
-    isBallistic = stream->readBool();
-    if (isBallistic) {
-        stream->read(&gravityMod);
-        stream->read(&bounceElasticity);
-        stream->read(&bounceFriction);
-    }
+    unpackDataBlockFields(ProjectileFieldList, this, stream);
 }
 
 bool ProjectileData::preloadResources(bool server, char* errorText, U32 errorTextSize) {

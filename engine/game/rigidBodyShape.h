@@ -6,10 +6,12 @@
 // touched objects, liquid callbacks, the chase camera and its lag, the debug drawing and
 // the parts of the ghost update and control state that both write alike.
 // Files: rigidBodyShape.cpp (life, placement, physics steps, camera), rigidBodyShapePacking.cpp
-// (the ghost update's body part, the correction and the control state's body part).
+// (the ghost update's body part, the correction and the control state's body part),
+// rigidShapeData.cpp (the datablocks' water sounds).
 #pragma once
 
 #include "collision/contactList.h"
+#include "console/dataBlockFields.h"
 #include "game/rigidBody.h"
 #include "game/rigidBodyState.h"
 #include "game/rigidBodySteps.h"
@@ -50,6 +52,14 @@ public:
     F32 cameraDecay = 0.0f;
     F32 cameraOffset = 0.0f;
     AudioProfile* waterSound[WaterSoundCount] = {};
+    // The water sounds' ids as received, until takeReceivedWaterSounds takes them up.
+    SimObjectId waterSoundId[WaterSoundCount] = {};
+
+    // After unpacking: each water sound received is looked up at once, and its id cleared,
+    // so that a sound no client has packs again as none.
+    void takeReceivedWaterSounds();
+    // The field record of a water sound, sent at step as a reference.
+    static DataBlockField waterSoundField(U32 index, U8 step);
 };
 
 class RigidBodyShape : public ShapeBase {

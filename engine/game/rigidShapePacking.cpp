@@ -3,6 +3,7 @@
 // ticks, and the control-state packet.
 #include "game/rigidShape.h"
 
+#include "console/dataBlockWire.h"
 #include "core/bitStream.h"
 #include "game/particleEmitterData.h"
 #include "sim/netConnection.h"
@@ -16,11 +17,7 @@ U32 RigidShape::packUpdate(NetConnection* connection, U32 mask, BitStream* strea
     }
     packMoveAndBody(connection, mask, stream);
     ParticleEmitterData* trail = mRigidData ? mRigidData->particleTrailEmitter : nullptr;
-    if (stream->writeBool(trail != nullptr)) {
-        stream->writeUnsigned(trail->getId() -
-                                  SimDataBlock::FirstId,
-                              GameBase::DataBlockIdBits);
-    }
+    DataBlockWire::writeReference(stream, trail, 0);
     return retry;
 }
 
@@ -54,9 +51,9 @@ void RigidShape::unpackUpdate(NetConnection* connection, BitStream* stream) {
         mDelta.move = move;
     }
     unpackEnergy(stream);
-    if (stream->readBool()) {
-        mTrailEmitterId =
-            S32(stream->readUnsigned(GameBase::DataBlockIdBits) + SimDataBlock::FirstId);
+    // No trail sent keeps the one held.
+    if (const SimObjectId trail = DataBlockWire::readReference(stream)) {
+        mTrailEmitterId = S32(trail);
     }
 }
 

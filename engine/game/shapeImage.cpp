@@ -1,5 +1,6 @@
-// ShapeBaseImageData: its fields, the states built from their arrays, and the preload that
-// loads the image's shape and finds its nodes and sequences.
+// ShapeBaseImageData: the states built from the arrays of its fields (declared in
+// shapeImagePacking.cpp), and the preload that loads the image's shape and finds its nodes
+// and sequences.
 #include "game/shapeImage.h"
 
 #include "audio/audioProfile.h"
@@ -25,36 +26,6 @@ IMPLEMENT_CO_DATABLOCK(ShapeBaseImageData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(ShapeBaseImageData);
 
 namespace {
-
-const EnumTable::Value ShapeImageLightTypeValues[] = {
-    {ShapeBaseImageData::NoLight, "NoLight"},
-    {ShapeBaseImageData::ConstantLight, "ConstantLight"},
-    {ShapeBaseImageData::PulsingLight, "PulsingLight"},
-    {ShapeBaseImageData::WeaponFireLight, "WeaponFireLight"},
-};
-const EnumTable ShapeImageLightTypeTable = {4, ShapeImageLightTypeValues};
-
-const EnumTable::Value LoadedValues[] = {
-    {ShapeBaseImageData::IgnoreLoaded, "Ignore"},
-    {ShapeBaseImageData::Loaded, "Loaded"},
-    {ShapeBaseImageData::Empty, "Empty"},
-};
-const EnumTable LoadedTable = {3, LoadedValues};
-
-const EnumTable::Value SpinValues[] = {
-    {ShapeBaseImageData::IgnoreSpin, "Ignore"},   {ShapeBaseImageData::StopSpin, "Stop"},
-    {ShapeBaseImageData::SpinUp, "SpinUp"},       {ShapeBaseImageData::SpinDown, "SpinDown"},
-    {ShapeBaseImageData::FullSpeed, "FullSpeed"},
-};
-const EnumTable SpinTable = {5, SpinValues};
-
-const EnumTable::Value RecoilValues[] = {
-    {ShapeBaseImageData::NoRecoil, "NoRecoil"},
-    {ShapeBaseImageData::LightRecoil, "LightRecoil"},
-    {ShapeBaseImageData::MediumRecoil, "MediumRecoil"},
-    {ShapeBaseImageData::HeavyRecoil, "HeavyRecoil"},
-};
-const EnumTable RecoilTable = {4, RecoilValues};
 
 bool isIdentity(const Matrix44F& m) {
     const Matrix44F identity;
@@ -101,86 +72,6 @@ ShapeBaseImageData::~ShapeBaseImageData() = default;
 
 TSShape* ShapeBaseImageData::shape() const {
     return static_cast<TSShape*>(mShape.getInstance());
-}
-
-void ShapeBaseImageData::registerFields() {
-    Parent::registerFields();
-    declareScalarField("emap", TypeBool, Offset(emap, ShapeBaseImageData));
-    declareScalarField("shapeFile", TypeFilename, Offset(shapeFile, ShapeBaseImageData));
-    declareScalarField("projectile", TypeProjectileDataPtr, Offset(projectile, ShapeBaseImageData));
-    declareScalarField("cloakable", TypeBool, Offset(cloakable, ShapeBaseImageData));
-    declareScalarField("mountPoint", TypeS32, Offset(mountPoint, ShapeBaseImageData));
-    declareScalarField("offset", TypeMatrixPosition, Offset(mountOffset, ShapeBaseImageData));
-    declareScalarField("rotation", TypeMatrixRotation, Offset(mountOffset, ShapeBaseImageData));
-    declareScalarField("eyeOffset", TypeMatrixPosition, Offset(eyeOffset, ShapeBaseImageData));
-    declareScalarField("eyeRotation", TypeMatrixRotation, Offset(eyeOffset, ShapeBaseImageData));
-    declareScalarField("correctMuzzleVector", TypeBool,
-                       Offset(correctMuzzleVector, ShapeBaseImageData));
-    declareScalarField("firstPerson", TypeBool, Offset(firstPerson, ShapeBaseImageData));
-    declareScalarField("mass", TypeF32, Offset(mass, ShapeBaseImageData));
-    declareScalarField("usesEnergy", TypeBool, Offset(usesEnergy, ShapeBaseImageData));
-    declareScalarField("minEnergy", TypeF32, Offset(minEnergy, ShapeBaseImageData));
-    declareScalarField("accuFire", TypeBool, Offset(accuFire, ShapeBaseImageData));
-    declareField("lightType", TypeEnum, Offset(lightType, ShapeBaseImageData), 1,
-                 &ShapeImageLightTypeTable);
-    declareScalarField("lightColor", TypeColorF, Offset(lightColor, ShapeBaseImageData));
-    declareScalarField("lightTime", TypeS32, Offset(lightTime, ShapeBaseImageData));
-    declareScalarField("lightRadius", TypeF32, Offset(lightRadius, ShapeBaseImageData));
-    declareScalarField("casing", TypeDebrisDataPtr, Offset(casing, ShapeBaseImageData));
-    declareScalarField("shellExitDir", TypePoint3F, Offset(shellExitDir, ShapeBaseImageData));
-    declareScalarField("shellExitVariance", TypeF32, Offset(shellExitVariance, ShapeBaseImageData));
-    declareScalarField("shellVelocity", TypeF32, Offset(shellVelocity, ShapeBaseImageData));
-
-    const auto stateArray = [](const char* name, S32 type, U32 offset,
-                               const EnumTable* table = nullptr) {
-        declareField(name, type, offset, S32(MaxStates), table);
-    };
-
-    stateArray("stateName", TypeCaseString, Offset(stateName, ShapeBaseImageData));
-    stateArray("stateTransitionOnLoaded", TypeString,
-               Offset(stateTransitionLoaded, ShapeBaseImageData));
-    stateArray("stateTransitionOnNotLoaded", TypeString,
-               Offset(stateTransitionNotLoaded, ShapeBaseImageData));
-    stateArray("stateTransitionOnAmmo", TypeString,
-               Offset(stateTransitionAmmo, ShapeBaseImageData));
-    stateArray("stateTransitionOnNoAmmo", TypeString,
-               Offset(stateTransitionNoAmmo, ShapeBaseImageData));
-    stateArray("stateTransitionOnTarget", TypeString,
-               Offset(stateTransitionTarget, ShapeBaseImageData));
-    stateArray("stateTransitionOnNoTarget", TypeString,
-               Offset(stateTransitionNoTarget, ShapeBaseImageData));
-    stateArray("stateTransitionOnWet", TypeString, Offset(stateTransitionWet, ShapeBaseImageData));
-    stateArray("stateTransitionOnNotWet", TypeString,
-               Offset(stateTransitionNotWet, ShapeBaseImageData));
-    stateArray("stateTransitionOnTriggerUp", TypeString,
-               Offset(stateTransitionTriggerUp, ShapeBaseImageData));
-    stateArray("stateTransitionOnTriggerDown", TypeString,
-               Offset(stateTransitionTriggerDown, ShapeBaseImageData));
-    stateArray("stateTransitionOnTimeout", TypeString,
-               Offset(stateTransitionTimeout, ShapeBaseImageData));
-    stateArray("stateTimeoutValue", TypeF32, Offset(stateTimeoutValue, ShapeBaseImageData));
-    stateArray("stateWaitForTimeout", TypeBool, Offset(stateWaitForTimeout, ShapeBaseImageData));
-    stateArray("stateFire", TypeBool, Offset(stateFire, ShapeBaseImageData));
-    stateArray("stateEjectShell", TypeBool, Offset(stateEjectShell, ShapeBaseImageData));
-    stateArray("stateEnergyDrain", TypeF32, Offset(stateEnergyDrain, ShapeBaseImageData));
-    stateArray("stateAllowImageChange", TypeBool,
-               Offset(stateAllowImageChange, ShapeBaseImageData));
-    stateArray("stateDirection", TypeBool, Offset(stateDirection, ShapeBaseImageData));
-    stateArray("stateLoadedFlag", TypeEnum, Offset(stateLoaded, ShapeBaseImageData), &LoadedTable);
-    stateArray("stateSpinThread", TypeEnum, Offset(stateSpin, ShapeBaseImageData), &SpinTable);
-    stateArray("stateRecoil", TypeEnum, Offset(stateRecoil, ShapeBaseImageData), &RecoilTable);
-    stateArray("stateSequence", TypeString, Offset(stateSequence, ShapeBaseImageData));
-    stateArray("stateSequenceRandomFlash", TypeBool,
-               Offset(stateSequenceRandomFlash, ShapeBaseImageData));
-    stateArray("stateSound", TypeAudioProfilePtr, Offset(stateSound, ShapeBaseImageData));
-    stateArray("stateScript", TypeCaseString, Offset(stateScript, ShapeBaseImageData));
-    stateArray("stateEmitter", TypeParticleEmitterDataPtr,
-               Offset(stateEmitter, ShapeBaseImageData));
-    stateArray("stateEmitterTime", TypeF32, Offset(stateEmitterTime, ShapeBaseImageData));
-    stateArray("stateEmitterNode", TypeString, Offset(stateEmitterNode, ShapeBaseImageData));
-    stateArray("stateIgnoreLoadedForReady", TypeBool,
-               Offset(stateIgnoreLoadedForReady, ShapeBaseImageData));
-    declareScalarField("computeCRC", TypeBool, Offset(computeCRC, ShapeBaseImageData));
 }
 
 // ---- States -------------------------------------------------------------------------------
@@ -335,7 +226,8 @@ void ShapeBaseImageData::resolveSequences() {
         if (!isSequenceOf(s.sequence, sequenceCount) ||
             !isSequenceOf(s.sequenceVis, sequenceCount)) {
             Con::logError("ShapeBaseImageData::preload: state %u of \"%s\" names a sequence "
-                          "its shape lacks", i, shapeFile);
+                          "its shape lacks",
+                          i, shapeFile);
             s.sequence = isSequenceOf(s.sequence, sequenceCount) ? s.sequence : -1;
             s.sequenceVis = isSequenceOf(s.sequenceVis, sequenceCount) ? s.sequenceVis : -1;
         }
@@ -380,7 +272,8 @@ bool ShapeBaseImageData::preloadResources(bool server, char* errorText, U32 erro
         casing = asDebrisData(Sim::lookupObjectById(casingId));
         if (!casing) {
             Con::logError("ShapeBaseImageData::preload: Invalid packet, bad datablockId(casing): "
-                          "0x%x", casingId);
+                          "0x%x",
+                          casingId);
         }
     }
     // An instance loads the image's textures before it is first shown.

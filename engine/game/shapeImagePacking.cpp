@@ -1,39 +1,22 @@
-// ShapeBaseImageData: its stream to clients. Datablock references travel as (id - 3) in 12
-// bits behind a presence flag; each named state follows as one record, transitions as
-// (index + 1) in 5 bits and optional values behind flags against a default state.
+// ShapeBaseImageData: its fields and its stream to clients. Each named state travels as one
+// record, transitions as (index + 1) in 5 bits and optional values behind flags against a
+// default state.
 #include "game/shapeImage.h"
 
 #include "audio/audioProfile.h"
+#include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "console/dataBlockWire.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "game/debris.h"
-#include "game/gameBase.h"
 #include "game/particleEmitterData.h"
 #include "game/projectile.h"
-
-#include <algorithm>
+#include "math/mathTypes.h"
 
 using namespace DataBlockWire;
 
 namespace {
-
-// The id of the reference, or the id received for it while it is unresolved.
-// The identity as one set flag; any other transform after a clear one.
-void writeOffset(BitStream* stream, const Matrix44F& transform) {
-    const Matrix44F identity;
-    const bool isIdentity = std::equal(transform.m, transform.m + 16, identity.m);
-    if (!stream->writeBool(isIdentity)) {
-        stream->writeTransformQuat(transform);
-    }
-}
-
-void readOffset(BitStream* stream, Matrix44F& transform) {
-    transform = Matrix44F();
-    if (!stream->readBool()) {
-        stream->readTransformQuat(transform);
-    }
-}
 
 void shapeImagePackingWriteChangedFloat(BitStream* stream, F32 value, F32 standard) {
     if (stream->writeBool(value != standard)) {
@@ -86,6 +69,176 @@ S32* transitionSlot(ShapeBaseImageData::StateData::Transitions& t, U32 index) {
 constexpr U32 TransitionCount = 11;
 
 } // namespace
+
+// ---- Fields ---------------------------------------------------------------------------------
+//
+// Declared once. The list sends the shape, the mount and eye transforms, the flags, the
+// projectile and the light's type; the light's values follow by hand, sent only when its
+// type is not NoLight, then the shell's list and the named states.
+
+namespace {
+
+const EnumTable::Value ShapeImageLightTypeValues[] = {
+    {ShapeBaseImageData::NoLight, "NoLight"},
+    {ShapeBaseImageData::ConstantLight, "ConstantLight"},
+    {ShapeBaseImageData::PulsingLight, "PulsingLight"},
+    {ShapeBaseImageData::WeaponFireLight, "WeaponFireLight"},
+};
+const EnumTable ShapeImageLightTypeTable = {4, ShapeImageLightTypeValues};
+
+const EnumTable::Value LoadedValues[] = {
+    {ShapeBaseImageData::IgnoreLoaded, "Ignore"},
+    {ShapeBaseImageData::Loaded, "Loaded"},
+    {ShapeBaseImageData::Empty, "Empty"},
+};
+const EnumTable LoadedTable = {3, LoadedValues};
+
+const EnumTable::Value SpinValues[] = {
+    {ShapeBaseImageData::IgnoreSpin, "Ignore"},   {ShapeBaseImageData::StopSpin, "Stop"},
+    {ShapeBaseImageData::SpinUp, "SpinUp"},       {ShapeBaseImageData::SpinDown, "SpinDown"},
+    {ShapeBaseImageData::FullSpeed, "FullSpeed"},
+};
+const EnumTable SpinTable = {5, SpinValues};
+
+const EnumTable::Value RecoilValues[] = {
+    {ShapeBaseImageData::NoRecoil, "NoRecoil"},
+    {ShapeBaseImageData::LightRecoil, "LightRecoil"},
+    {ShapeBaseImageData::MediumRecoil, "MediumRecoil"},
+    {ShapeBaseImageData::HeavyRecoil, "HeavyRecoil"},
+};
+const EnumTable RecoilTable = {4, RecoilValues};
+
+typedef ShapeBaseImageData ImageBlock;
+typedef DataBlockField::Wire W;
+
+constexpr U8 ComputeCrcStep = 1;
+
+// A per-state array: one element for each state.
+DataBlockField stateField(const char* name, const S32& type, U32 offset,
+                          const EnumTable* table = nullptr) {
+    return dataBlockField(name, type, offset).elements(ImageBlock::MaxStates).enumeratedBy(table);
+}
+
+const DataBlockField ImageFields[] = {
+    dataBlockField("emap", TypeBool, Offset(emap, ImageBlock)).sent(W::Bool, 3),
+    dataBlockField("shapeFile", TypeFilename, Offset(shapeFile, ImageBlock))
+        .sent(W::TextAnyCase, 4),
+    dataBlockField("projectile", TypeProjectileDataPtr, Offset(projectile, ImageBlock))
+        .referenceSent(14, Offset(projectileId, ImageBlock)),
+    dataBlockField("cloakable", TypeBool, Offset(cloakable, ImageBlock)).sent(W::Bool, 15),
+    dataBlockField("mountPoint", TypeS32, Offset(mountPoint, ImageBlock)).sent(W::S32, 5),
+    dataBlockField("offset", TypeMatrixPosition, Offset(mountOffset, ImageBlock)),
+    dataBlockField("rotation", TypeMatrixRotation, Offset(mountOffset, ImageBlock)),
+    dataBlockField("eyeOffset", TypeMatrixPosition, Offset(eyeOffset, ImageBlock)),
+    dataBlockField("eyeRotation", TypeMatrixRotation, Offset(eyeOffset, ImageBlock)),
+    dataBlockField("correctMuzzleVector", TypeBool, Offset(correctMuzzleVector, ImageBlock))
+        .sent(W::Bool, 8),
+    dataBlockField("firstPerson", TypeBool, Offset(firstPerson, ImageBlock)).sent(W::Bool, 9),
+    dataBlockField("mass", TypeF32, Offset(mass, ImageBlock)).sent(W::F32, 10),
+    dataBlockField("usesEnergy", TypeBool, Offset(usesEnergy, ImageBlock)).sent(W::Bool, 11),
+    dataBlockField("minEnergy", TypeF32, Offset(minEnergy, ImageBlock)).sent(W::F32, 12),
+    dataBlockField("accuFire", TypeBool, Offset(accuFire, ImageBlock)),
+    dataBlockField("lightType", TypeEnum, Offset(lightType, ImageBlock))
+        .sent(W::Bits, 16)
+        .inBits(ImageBlock::LightTypeBits)
+        .enumeratedBy(&ShapeImageLightTypeTable),
+    dataBlockField("lightColor", TypeColorF, Offset(lightColor, ImageBlock)),
+    dataBlockField("lightTime", TypeS32, Offset(lightTime, ImageBlock)),
+    dataBlockField("lightRadius", TypeF32, Offset(lightRadius, ImageBlock)),
+    dataBlockField("casing", TypeDebrisDataPtr, Offset(casing, ImageBlock)),
+    dataBlockField("shellExitDir", TypePoint3F, Offset(shellExitDir, ImageBlock)),
+    dataBlockField("shellExitVariance", TypeF32, Offset(shellExitVariance, ImageBlock)),
+    dataBlockField("shellVelocity", TypeF32, Offset(shellVelocity, ImageBlock)),
+    stateField("stateName", TypeCaseString, Offset(stateName, ImageBlock)),
+    stateField("stateTransitionOnLoaded", TypeString, Offset(stateTransitionLoaded, ImageBlock)),
+    stateField("stateTransitionOnNotLoaded", TypeString,
+               Offset(stateTransitionNotLoaded, ImageBlock)),
+    stateField("stateTransitionOnAmmo", TypeString, Offset(stateTransitionAmmo, ImageBlock)),
+    stateField("stateTransitionOnNoAmmo", TypeString, Offset(stateTransitionNoAmmo, ImageBlock)),
+    stateField("stateTransitionOnTarget", TypeString, Offset(stateTransitionTarget, ImageBlock)),
+    stateField("stateTransitionOnNoTarget", TypeString,
+               Offset(stateTransitionNoTarget, ImageBlock)),
+    stateField("stateTransitionOnWet", TypeString, Offset(stateTransitionWet, ImageBlock)),
+    stateField("stateTransitionOnNotWet", TypeString, Offset(stateTransitionNotWet, ImageBlock)),
+    stateField("stateTransitionOnTriggerUp", TypeString,
+               Offset(stateTransitionTriggerUp, ImageBlock)),
+    stateField("stateTransitionOnTriggerDown", TypeString,
+               Offset(stateTransitionTriggerDown, ImageBlock)),
+    stateField("stateTransitionOnTimeout", TypeString, Offset(stateTransitionTimeout, ImageBlock)),
+    stateField("stateTimeoutValue", TypeF32, Offset(stateTimeoutValue, ImageBlock)),
+    stateField("stateWaitForTimeout", TypeBool, Offset(stateWaitForTimeout, ImageBlock)),
+    stateField("stateFire", TypeBool, Offset(stateFire, ImageBlock)),
+    stateField("stateEjectShell", TypeBool, Offset(stateEjectShell, ImageBlock)),
+    stateField("stateEnergyDrain", TypeF32, Offset(stateEnergyDrain, ImageBlock)),
+    stateField("stateAllowImageChange", TypeBool, Offset(stateAllowImageChange, ImageBlock)),
+    stateField("stateDirection", TypeBool, Offset(stateDirection, ImageBlock)),
+    stateField("stateLoadedFlag", TypeEnum, Offset(stateLoaded, ImageBlock), &LoadedTable),
+    stateField("stateSpinThread", TypeEnum, Offset(stateSpin, ImageBlock), &SpinTable),
+    stateField("stateRecoil", TypeEnum, Offset(stateRecoil, ImageBlock), &RecoilTable),
+    stateField("stateSequence", TypeString, Offset(stateSequence, ImageBlock)),
+    stateField("stateSequenceRandomFlash", TypeBool, Offset(stateSequenceRandomFlash, ImageBlock)),
+    stateField("stateSound", TypeAudioProfilePtr, Offset(stateSound, ImageBlock)),
+    stateField("stateScript", TypeCaseString, Offset(stateScript, ImageBlock)),
+    stateField("stateEmitter", TypeParticleEmitterDataPtr, Offset(stateEmitter, ImageBlock)),
+    stateField("stateEmitterTime", TypeF32, Offset(stateEmitterTime, ImageBlock)),
+    stateField("stateEmitterNode", TypeString, Offset(stateEmitterNode, ImageBlock)),
+    stateField("stateIgnoreLoadedForReady", TypeBool,
+               Offset(stateIgnoreLoadedForReady, ImageBlock)),
+    dataBlockField("computeCRC", TypeBool, Offset(computeCRC, ImageBlock))
+        .sent(W::Bool, ComputeCrcStep),
+    dataBlockWireOnly(Offset(mShapeCrc, ImageBlock)).sent(W::U32, 2).behind(ComputeCrcStep),
+    dataBlockWireOnly(Offset(mountOffset, ImageBlock)).sent(W::IdentityOrTransform, 6),
+    dataBlockWireOnly(Offset(eyeOffset, ImageBlock)).sent(W::IdentityOrTransform, 7),
+    dataBlockWireOnly(Offset(hasFlash, ImageBlock)).sent(W::Bool, 13),
+};
+
+// No field travels as a change from the default, so the list needs none.
+const DataBlockFieldList ImageFieldList = {ImageFields,
+                                           sizeof(ImageFields) / sizeof(ImageFields[0]), nullptr};
+
+// Sent after the light; registered in the image's list.
+const DataBlockField ShellFields[] = {
+    dataBlockWireOnly(Offset(shellExitDir, ImageBlock)).sent(W::Point, 1),
+    dataBlockWireOnly(Offset(shellExitVariance, ImageBlock)).sent(W::F32, 2),
+    dataBlockWireOnly(Offset(shellVelocity, ImageBlock)).sent(W::F32, 3),
+    dataBlockWireOnly(Offset(casing, ImageBlock)).referenceSent(4, Offset(casingId, ImageBlock)),
+};
+
+const DataBlockFieldList ShellFieldList = {ShellFields,
+                                           sizeof(ShellFields) / sizeof(ShellFields[0]), nullptr};
+
+} // namespace
+
+void ShapeBaseImageData::registerFields() {
+    Parent::registerFields();
+    declareFieldList(ImageFieldList);
+}
+
+void ShapeBaseImageData::packToStream(BitStream* stream) {
+    Parent::packToStream(stream);
+    packDataBlockFields(ImageFieldList, this, stream);
+    if (lightType != NoLight) {
+        stream->write(lightRadius);
+        stream->write(lightTime);
+        DataBlockWire::writeUnitRgba(stream, lightColor, LightColorBits);
+    }
+    packDataBlockFields(ShellFieldList, this, stream);
+    packStates(stream);
+}
+
+void ShapeBaseImageData::unpackFromStream(BitStream* stream) {
+    Parent::unpackFromStream(stream);
+    unpackDataBlockFields(ImageFieldList, this, stream);
+    if (lightType != NoLight) {
+        stream->read(&lightRadius);
+        stream->read(&lightTime);
+        DataBlockWire::readUnitRgba(stream, lightColor, LightColorBits);
+    }
+    unpackDataBlockFields(ShellFieldList, this, stream);
+    unpackStates(stream);
+}
+
+// ---- States ---------------------------------------------------------------------------------
 
 void ShapeBaseImageData::packState(BitStream* stream, const StateData& s) {
     static const StateData standard;
@@ -144,35 +297,7 @@ void ShapeBaseImageData::unpackState(BitStream* stream, StateData& s) {
     s.soundId = readReference(stream);
 }
 
-void ShapeBaseImageData::packToStream(BitStream* stream) {
-    Parent::packToStream(stream);
-    if (stream->writeBool(computeCRC)) {
-        stream->write(mShapeCrc);
-    }
-    stream->writeBool(emap);
-    stream->writeSizedString(shapeFile);
-    stream->write(mountPoint);
-    writeOffset(stream, mountOffset);
-    writeOffset(stream, eyeOffset);
-    stream->writeBool(correctMuzzleVector);
-    stream->writeBool(firstPerson);
-    stream->write(mass);
-    stream->writeBool(usesEnergy);
-    stream->write(minEnergy);
-    stream->writeBool(hasFlash);
-    writeReference(stream, projectile, projectileId);
-    stream->writeBool(cloakable);
-    stream->writeUnsigned(U32(lightType), LightTypeBits);
-    if (lightType != NoLight) {
-        stream->write(lightRadius);
-        stream->write(lightTime);
-        writeUnitRgb(stream, lightColor, LightColorBits);
-        stream->writeUnitFloat(lightColor.alpha, LightColorBits);
-    }
-    stream->writePoint3F(shellExitDir);
-    stream->write(shellExitVariance);
-    stream->write(shellVelocity);
-    writeReference(stream, casing, casingId);
+void ShapeBaseImageData::packStates(BitStream* stream) {
     for (const StateData& s : state) {
         if (stream->writeBool(s.name && s.name[0])) {
             packState(stream, s);
@@ -180,36 +305,7 @@ void ShapeBaseImageData::packToStream(BitStream* stream) {
     }
 }
 
-void ShapeBaseImageData::unpackFromStream(BitStream* stream) {
-    Parent::unpackFromStream(stream);
-    computeCRC = stream->readBool();
-    if (computeCRC) {
-        stream->read(&mShapeCrc);
-    }
-    emap = stream->readBool();
-    shapeFile = readText(stream, false);
-    stream->read(&mountPoint);
-    readOffset(stream, mountOffset);
-    readOffset(stream, eyeOffset);
-    correctMuzzleVector = stream->readBool();
-    firstPerson = stream->readBool();
-    stream->read(&mass);
-    usesEnergy = stream->readBool();
-    stream->read(&minEnergy);
-    hasFlash = stream->readBool();
-    projectileId = readReference(stream);
-    cloakable = stream->readBool();
-    lightType = S32(stream->readUnsigned(LightTypeBits));
-    if (lightType != NoLight) {
-        stream->read(&lightRadius);
-        stream->read(&lightTime);
-        readUnitRgb(stream, lightColor, LightColorBits);
-        lightColor.alpha = stream->readUnitFloat(LightColorBits);
-    }
-    stream->readPoint3F(&shellExitDir);
-    stream->read(&shellExitVariance);
-    stream->read(&shellVelocity);
-    casingId = readReference(stream);
+void ShapeBaseImageData::unpackStates(BitStream* stream) {
     for (StateData& s : state) {
         s = StateData();
         if (stream->readBool()) {

@@ -3,6 +3,7 @@
 #include "game/simDataBlockEvent.h"
 
 #include "console/consoleCall.h"
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "console/simDatablock.h"
 #include "core/bitStream.h"
@@ -48,7 +49,7 @@ SimDataBlockEvent::~SimDataBlockEvent() {
 
 void SimDataBlockEvent::writeBlock(NetConnection* connection, BitStream* stream,
                                    SimDataBlock* block) {
-    stream->writeUnsigned(block->getId() - SimDataBlock::FirstId, IdBits);
+    DataBlockWire::writeId(stream, block->getId());
     const U32 group = connection->netClassGroup();
     stream->writeClassNumber(
         U32(block->getClassRep()->classId(group)),
@@ -82,7 +83,7 @@ void SimDataBlockEvent::unpack(NetConnection* connection, BitStream* stream) {
         return;
     }
     mHasData = true;
-    mId = stream->readUnsigned(IdBits) + SimDataBlock::FirstId;
+    mId = DataBlockWire::readId(stream);
     S32 classId = -1;
     ConsoleObject* made =
         connection->readClassInstance(*stream, AbstractClassRep::DataBlockClass,

@@ -28,7 +28,6 @@ class SimDataBlockEvent : public NetEvent {
 public:
     DECLARE_CONOBJECT(SimDataBlockEvent, NetEvent);
 
-    static constexpr U32 IdBits = 12;
     static constexpr U32 IndexBits = 12;
     static constexpr U32 TotalBits = 13;
 

@@ -4,6 +4,7 @@
 
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
@@ -25,45 +26,68 @@ SplashData* asSplashData(SimObject* object) {
     return static_cast<SplashData*>(object);
 }
 
+// ---- Fields ---------------------------------------------------------------------------------
+//
+// Registration follows the list; the list sends the scale, the times and the floats. The
+// references, colours, key times and textures follow by hand: the explosion travels as the
+// block only (never as the id received) and reads without clearing the id held, an emitter
+// travels as the id received before the block, and a texture read empty is none.
+
+namespace {
+
+typedef SplashData SplashBlock;
+typedef DataBlockField::Wire W;
+
+DataBlockField splashFloat(const char* name, U32 offset, U8 step) {
+    return dataBlockField(name, TypeF32, offset).sent(W::F32, step);
+}
+
+DataBlockField splashWhole(const char* name, U32 offset, U8 step) {
+    return dataBlockField(name, TypeS32, offset).sent(W::S32, step);
+}
+
+const DataBlockField SplashFields[] = {
+    dataBlockField("soundProfile", TypeAudioProfilePtr, Offset(soundProfile, SplashBlock)),
+    dataBlockField("scale", TypePoint3F, Offset(scale, SplashBlock)).sent(W::Point, 1),
+    dataBlockField("emitter", TypeParticleEmitterDataPtr, Offset(emitterList, SplashBlock))
+        .elements(SplashBlock::EmitterCount),
+    splashWhole("delayMS", Offset(delayMS, SplashBlock), 2),
+    splashWhole("delayVariance", Offset(delayVariance, SplashBlock), 3),
+    splashWhole("lifetimeMS", Offset(lifetimeMS, SplashBlock), 4),
+    splashWhole("lifetimeVariance", Offset(lifetimeVariance, SplashBlock), 5),
+    splashFloat("width", Offset(width, SplashBlock), 6),
+    splashWhole("numSegments", Offset(numSegments, SplashBlock), 7),
+    splashFloat("velocity", Offset(velocity, SplashBlock), 8),
+    splashFloat("height", Offset(height, SplashBlock), 9),
+    splashFloat("acceleration", Offset(acceleration, SplashBlock), 10),
+    dataBlockField("times", TypeF32, Offset(times, SplashBlock)).elements(SplashBlock::KeyCount),
+    dataBlockField("colors", TypeColorF, Offset(colors, SplashBlock))
+        .elements(SplashBlock::KeyCount),
+    dataBlockField("texture", TypeFilename, Offset(textureName, SplashBlock))
+        .elements(SplashBlock::TextureCount),
+    splashFloat("texWrap", Offset(texWrap, SplashBlock), 11),
+    splashFloat("texFactor", Offset(texFactor, SplashBlock), 12),
+    splashFloat("ejectionFreq", Offset(ejectionFreq, SplashBlock), 13),
+    splashFloat("ejectionAngle", Offset(ejectionAngle, SplashBlock), 14),
+    splashFloat("ringLifetime", Offset(ringLifetime, SplashBlock), 15),
+    splashFloat("startRadius", Offset(startRadius, SplashBlock), 16),
+    dataBlockField("explosion", TypeExplosionDataPtr, Offset(explosion, SplashBlock)),
+};
+
+// No field travels as a change from the default, so the list needs none.
+const DataBlockFieldList SplashFieldList = {
+    SplashFields, sizeof(SplashFields) / sizeof(SplashFields[0]), nullptr};
+
+} // namespace
+
 void SplashData::registerFields() {
     Parent::registerFields();
-    typedef SplashData D;
-    declareScalarField("soundProfile", TypeAudioProfilePtr, Offset(soundProfile, D));
-    declareScalarField("scale", TypePoint3F, Offset(scale, D));
-    declareField("emitter", TypeParticleEmitterDataPtr, Offset(emitterList, D), EmitterCount);
-    declareScalarField("delayMS", TypeS32, Offset(delayMS, D));
-    declareScalarField("delayVariance", TypeS32, Offset(delayVariance, D));
-    declareScalarField("lifetimeMS", TypeS32, Offset(lifetimeMS, D));
-    declareScalarField("lifetimeVariance", TypeS32, Offset(lifetimeVariance, D));
-    declareScalarField("width", TypeF32, Offset(width, D));
-    declareScalarField("numSegments", TypeS32, Offset(numSegments, D));
-    declareScalarField("velocity", TypeF32, Offset(velocity, D));
-    declareScalarField("height", TypeF32, Offset(height, D));
-    declareScalarField("acceleration", TypeF32, Offset(acceleration, D));
-    declareField("times", TypeF32, Offset(times, D), KeyCount);
-    declareField("colors", TypeColorF, Offset(colors, D), KeyCount);
-    declareField("texture", TypeFilename, Offset(textureName, D), TextureCount);
-    declareScalarField("texWrap", TypeF32, Offset(texWrap, D));
-    declareScalarField("texFactor", TypeF32, Offset(texFactor, D));
-    declareScalarField("ejectionFreq", TypeF32, Offset(ejectionFreq, D));
-    declareScalarField("ejectionAngle", TypeF32, Offset(ejectionAngle, D));
-    declareScalarField("ringLifetime", TypeF32, Offset(ringLifetime, D));
-    declareScalarField("startRadius", TypeF32, Offset(startRadius, D));
-    declareScalarField("explosion", TypeExplosionDataPtr, Offset(explosion, D));
+    declareFieldList(SplashFieldList);
 }
 
 void SplashData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writePoint3F(scale);
-    for (S32 value : {delayMS, delayVariance, lifetimeMS, lifetimeVariance}) {
-        stream->write(value);
-    }
-    stream->write(width);
-    stream->write(numSegments);
-    for (F32 value : {velocity, height, acceleration, texWrap, texFactor, ejectionFreq,
-                      ejectionAngle, ringLifetime, startRadius}) {
-        stream->write(value);
-    }
+    packDataBlockFields(SplashFieldList, this, stream);
     DataBlockWire::writeReference(stream, explosion, 0);
     for (U32 i = 0; i < EmitterCount; ++i) {
         const SimObjectId id = emitterIds[i]    ? emitterIds[i]
@@ -88,16 +112,7 @@ void SplashData::packToStream(BitStream* stream) {
 
 void SplashData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->readPoint3F(&scale);
-    for (S32* value : {&delayMS, &delayVariance, &lifetimeMS, &lifetimeVariance}) {
-        stream->read(value);
-    }
-    stream->read(&width);
-    stream->read(&numSegments);
-    for (F32* value : {&velocity, &height, &acceleration, &texWrap, &texFactor, &ejectionFreq,
-                       &ejectionAngle, &ringLifetime, &startRadius}) {
-        stream->read(value);
-    }
+    unpackDataBlockFields(SplashFieldList, this, stream);
     // A clear flag keeps the id held.
     if (stream->readBool()) {
         explosionId = DataBlockWire::readId(stream);

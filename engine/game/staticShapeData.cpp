@@ -2,7 +2,7 @@
 #include "game/staticShapeData.h"
 
 #include "console/consoleTypes.h"
-#include "core/bitStream.h"
+#include "console/dataBlockFields.h"
 #include "core/stringTable.h"
 #include "ts/tsShape.h"
 
@@ -11,23 +11,36 @@ IMPLEMENT_CO_DATABLOCK(ScopeAlwaysShapeData);
 
 StaticShapeData::StaticShapeData() = default;
 
+namespace {
+
+typedef StaticShapeData Static;
+typedef DataBlockField::Wire W;
+
+const DataBlockField StaticShapeFields[] = {
+    dataBlockField("noIndividualDamage", TypeBool, Offset(noIndividualDamage, Static))
+        .sent(W::Bool, 1),
+    dataBlockField("dynamicType", TypeS32, Offset(dynamicType, Static)).sent(W::S32, 2),
+};
+
+// No field travels as a change from the default, so the list needs none.
+const DataBlockFieldList StaticShapeFieldList = {
+    StaticShapeFields, sizeof(StaticShapeFields) / sizeof(StaticShapeFields[0]), nullptr};
+
+} // namespace
+
 void StaticShapeData::registerFields() {
     Parent::registerFields();
-    declareScalarField("noIndividualDamage", TypeBool,
-                       Offset(noIndividualDamage, StaticShapeData));
-    declareScalarField("dynamicType", TypeS32, Offset(dynamicType, StaticShapeData));
+    declareFieldList(StaticShapeFieldList);
 }
 
 void StaticShapeData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writeBool(noIndividualDamage);
-    stream->write(dynamicType);
+    packDataBlockFields(StaticShapeFieldList, this, stream);
 }
 
 void StaticShapeData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    noIndividualDamage = stream->readBool();
-    stream->read(&dynamicType);
+    unpackDataBlockFields(StaticShapeFieldList, this, stream);
 }
 
 bool StaticShapeData::preloadResources(bool server, char* errorText, U32 errorTextSize) {

@@ -5,6 +5,7 @@
 #include "console/consoleBaseType.h"
 #include "console/consoleTypeText.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "platform/platformString.h"
@@ -19,22 +20,34 @@ S32 TypeTriggerPolyhedron = -1;
 
 // ---- TriggerData ----------------------------------------------------------------------------
 
+namespace {
+
+const DataBlockField TriggerFields[] = {
+    dataBlockField("tickPeriodMS", TypeS32, Offset(tickPeriodMS, TriggerData))
+        .sent(DataBlockField::Wire::S32, 1),
+    dataBlockField("bboxColor", TypeColorF, Offset(bboxColor, TriggerData))
+        .sent(DataBlockField::Wire::Color, 2),
+};
+
+// No field travels as a change from the default, so the list needs none.
+const DataBlockFieldList TriggerFieldList = {
+    TriggerFields, sizeof(TriggerFields) / sizeof(TriggerFields[0]), nullptr};
+
+} // namespace
+
 void TriggerData::registerFields() {
     Parent::registerFields();
-    declareScalarField("tickPeriodMS", TypeS32, Offset(tickPeriodMS, TriggerData));
-    declareScalarField("bboxColor", TypeColorF, Offset(bboxColor, TriggerData));
+    declareFieldList(TriggerFieldList);
 }
 
 void TriggerData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->write(tickPeriodMS);
-    stream->writeColorF(bboxColor);
+    packDataBlockFields(TriggerFieldList, this, stream);
 }
 
 void TriggerData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->read(&tickPeriodMS);
-    stream->readColorF(&bboxColor);
+    unpackDataBlockFields(TriggerFieldList, this, stream);
 }
 
 // ---- Ghost update -----------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "game/vrnClientModel.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "core/stringTable.h"
@@ -23,32 +24,40 @@ IMPLEMENT_CONOBJECT(VrnClientModel);
 
 // ---- VrnClientModelData ------------------------------------------------------------------
 
+namespace {
+
+typedef VrnClientModelData Model;
+typedef DataBlockField::Wire W;
+
+const DataBlockField ClientModelFields[] = {
+    dataBlockField("shapeFile", TypeFilename, Offset(shapeFile, Model)).sent(W::TextAnyCase, 1),
+    dataBlockField("sequence", TypeFilename, Offset(sequence, Model)).sent(W::TextAnyCase, 2),
+    dataBlockField("sequenceRate", TypeF32, Offset(sequenceRate, Model)).sent(W::F32, 3),
+    dataBlockField("dynamicType", TypeS32, Offset(dynamicType, Model)).sent(W::S32, 4),
+};
+
+// No field travels as a change from the default, so the list needs none.
+const DataBlockFieldList ClientModelFieldList = {
+    ClientModelFields, sizeof(ClientModelFields) / sizeof(ClientModelFields[0]), nullptr};
+
+} // namespace
+
 void VrnClientModelData::registerFields() {
     Parent::registerFields();
-    declareScalarField("shapeFile", TypeFilename, Offset(shapeFile, VrnClientModelData));
-    declareScalarField("sequence", TypeFilename, Offset(sequence, VrnClientModelData));
-    declareScalarField("sequenceRate", TypeF32, Offset(sequenceRate, VrnClientModelData));
-    declareScalarField("dynamicType", TypeS32, Offset(dynamicType, VrnClientModelData));
+    declareFieldList(ClientModelFieldList);
 }
 
 void VrnClientModelData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writeSizedString(shapeFile);
-    stream->writeSizedString(sequence);
-    stream->write(sequenceRate);
-    stream->write(dynamicType);
+    packDataBlockFields(ClientModelFieldList, this, stream);
+    // The datablock's name follows the list: clients take it as their copy's.
     stream->writeSizedString(getObjectName() ? getObjectName() : "");
 }
 
 void VrnClientModelData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
+    unpackDataBlockFields(ClientModelFieldList, this, stream);
     char text[BitStream::StringHistorySize];
-    stream->readSizedString(text);
-    shapeFile = internString(text);
-    stream->readSizedString(text);
-    sequence = internString(text);
-    stream->read(&sequenceRate);
-    stream->read(&dynamicType);
     stream->readSizedString(text);
     if (!stream->hasError() && text[0]) {
         setObjectName(text);
@@ -66,11 +75,10 @@ bool VrnClientModelData::preloadResources(bool server, char* errorText, U32 erro
     if (server || !shapeFile || !shapeFile[0] || shape()) {
         return true;
     }
-    mShape.assign(ResManager::get() ? ResManager::get()->acquire(shapeFile, false, true)
-                                    : nullptr);
+    mShape.assign(ResManager::get() ? ResManager::get()->acquire(shapeFile, false, true) : nullptr);
     if (!shape()) {
-        formatBuffer(errorText, errorTextSize, "VrnClientModelData::load: Couldn't load shape \"%s\"",
-                     shapeFile);
+        formatBuffer(errorText, errorTextSize,
+                     "VrnClientModelData::load: Couldn't load shape \"%s\"", shapeFile);
         return false;
     }
     shape()->findCollisionDetails(shapeFile);

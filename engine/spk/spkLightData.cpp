@@ -31,7 +31,7 @@ typedef DataBlockField::Wire W;
 const DataBlockField SpkLightDataFields[] = {
     // The type travels before the list, by hand: a client checks it as it reads.
     dataBlockField("type", TypeEnum, Offset(light.type, spkLightData))
-        .namingValuesBy(&LightDescription::LightTypeTable),
+        .enumeratedBy(&LightDescription::LightTypeTable),
     dataBlockField("direction", TypePoint3F, Offset(light.direction, spkLightData))
         .sent(W::Point, 1),
     // Red, green and blue as three floats; alpha does not travel.

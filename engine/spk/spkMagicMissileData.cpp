@@ -49,14 +49,14 @@ const DataBlockField MissileFields[] = {
         .sent(W::TextAnyCase, 1),
     dataBlockField("projectileShapeName", TypeFilename, Offset(missileShapeName, D)),
     dataBlockField("missileShapeScale", TypePoint3F, Offset(missileShapeScale, D))
-        .sent(W::ChangedRawPoint, 2),
+        .sent(W::ChangedPlainPoint, 2),
     dataBlockField("scale", TypePoint3F, Offset(missileShapeScale, D)),
     dataBlockField("collisionMask", TypeS32, Offset(collisionMask, D)).sent(W::S32, 3),
     dataBlockField("hasLight", TypeBool, Offset(hasLight, D)).sent(W::Bool, 8),
     dataBlockField("lightRadius", TypeF32, Offset(lightRadius, D))
-        .sent(W::UnitFraction, 9)
+        .sent(W::UnitOfRange, 9)
         .validatedBy(&LightRadiusValidator)
-        .inRange(0.0f, LightRadiusRange)
+        .scaledBy(LightRadiusRange, LightRadiusRange)
         .inBits(LightRadiusBits)
         .behind(8),
     dataBlockField("lightColor", TypeColorF, Offset(lightColor, D))

@@ -139,7 +139,7 @@ typedef DataBlockField::Wire W;
 
 const DataBlockField SpkXM_BoxConformDataFields[] = {
     dataBlockField("boxAlignment", TypeEnum, Offset(boxAlignment, spkXM_BoxConformData))
-        .namingValuesBy(&BoxAlignmentTable)
+        .enumeratedBy(&BoxAlignmentTable)
         .sent(W::S32, 1),
 };
 

@@ -55,7 +55,7 @@ const DataBlockField SpkZodiacDataFields[] = {
     dataBlockField("growthRate", TypeF32, Offset(growthRate, spkZodiacData)).sent(W::F32, 9),
     dataBlockField("color", TypeColorF, Offset(color, spkZodiacData)).sent(W::Color, 10),
     // The blend and the flags travel after the list, gathered in one word.
-    dataBlockField("blend", TypeEnum, Offset(blend, spkZodiacData)).namingValuesBy(&BlendTable),
+    dataBlockField("blend", TypeEnum, Offset(blend, spkZodiacData)).enumeratedBy(&BlendTable),
     dataBlockField("showOnTerrain", TypeBool, Offset(showOnTerrain, spkZodiacData)),
     dataBlockField("showOnInteriors", TypeBool, Offset(showOnInteriors, spkZodiacData)),
     dataBlockField("trackOrientConstraint", TypeBool, Offset(trackOrientConstraint, spkZodiacData)),

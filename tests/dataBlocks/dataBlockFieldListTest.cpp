@@ -1,13 +1,17 @@
 // What a datablock's field list leaves alone when a stream is read into a datablock that
 // exists, as a client updates one the server sends again: members behind a clear gate (or a
 // set one, for a gate that opens when clear), and the ids of references that keep theirs
-// when none is sent, while other references clear. Values sent in a range arrive in it, and
-// a point sent only when changed arrives as the class's default when it is not.
+// when none is sent, while other references clear, some with the blocks they named. Values
+// sent in a range arrive in it, values travel clamped to their bits, and a point sent only
+// when changed arrives as the class's default when it is not.
 #include "audio/audioEnvironment.h"
 #include "audio/audioSampleEnvironment.h"
 #include "core/bitStream.h"
 #include "game/explosion.h"
+#include "game/particleEmitterData.h"
+#include "game/projectile.h"
 #include "game/shapeBaseData.h"
+#include "game/vehicles/vehicleData.h"
 #include "spk/spkMagicMissile.h"
 
 #include <gtest/gtest.h>
@@ -136,4 +140,40 @@ TEST(DataBlockFieldList, APointSentOnlyWhenChangedArrivesAsTheDefaultOtherwise) 
     sent.missileShapeScale.set(0.5f, 6.0f, 1.0f);
     copyThroughStream(sent, held);
     EXPECT_EQ(held.missileShapeScale, Point3F(0.5f, 6.0f, 1.0f));
+}
+
+// Preload looks a cleared block up again from the id received, so a reference the server
+// changed reaches a client that held the old one.
+TEST(DataBlockFieldList, ClearedReferencesDropTheBlocksTheyNamed) {
+    ParticleEmitterData named;
+    VehicleData sent;
+    sent.dustEmitterId = 60;
+    VehicleData held;
+    held.dustEmitter = &named;
+    held.damageEmitter[2] = &named;
+    held.damageEmitterId[2] = 61;
+    copyThroughStream(sent, held);
+    EXPECT_EQ(held.dustEmitter, nullptr);
+    EXPECT_EQ(held.dustEmitterId, 60u);
+    EXPECT_EQ(held.damageEmitter[2], nullptr);
+    EXPECT_EQ(held.damageEmitterId[2], 0u);
+}
+
+TEST(DataBlockFieldList, TicksTravelClampedToTheirBits) {
+    struct Case {
+        S32 sent;
+        S32 read;
+    };
+    const Case cases[] = {{-5, 0}, {0, 0}, {625, 625}, {4095, 4095}, {4096, 4095}, {70000, 4095}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        ProjectileData sent;
+        sent.lifetime = c.sent;
+        sent.armingDelay = c.sent;
+        ProjectileData held;
+        copyThroughStream(sent, held);
+        EXPECT_EQ(held.lifetime, c.read);
+        EXPECT_EQ(held.armingDelay, c.read);
+        EXPECT_EQ(held.fadeDelay, sent.fadeDelay);
+    }
 }

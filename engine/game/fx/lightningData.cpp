@@ -4,8 +4,8 @@
 
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "console/dataBlockWire.h"
-#include "core/bitStream.h"
 #include "core/log.h"
 #include "core/stringTable.h"
 #include "game/gameBase.h"
@@ -21,12 +21,48 @@ LightningData* asLightningData(SimObject* object) {
     return static_cast<LightningData*>(object);
 }
 
+// ---- Fields ---------------------------------------------------------------------------------
+//
+// Registration follows the list; the list sends the textures, each element at a step of its
+// own. The sounds travel by hand around them: each goes as the block it names, or as none
+// while it is unresolved (not as the id received), and reads back as -1 when none was sent.
+
+namespace {
+
+typedef LightningData Bolt;
+typedef DataBlockField::Wire W;
+
+U32 strikeTextureOffset(U32 index) {
+    return U32(Offset(strikeTextures, Bolt) + index * sizeof(StringTableEntry));
+}
+
+const DataBlockField LightningFields[] = {
+    dataBlockField("strikeSound", TypeAudioProfilePtr, Offset(strikeSound, Bolt)),
+    dataBlockField("thunderSounds", TypeAudioProfilePtr, Offset(thunderSounds, Bolt))
+        .elements(Bolt::MaxThunders),
+    dataBlockField("strikeTextures", TypeString, strikeTextureOffset(0))
+        .sent(W::Text, 1)
+        .elements(Bolt::MaxTextures),
+    dataBlockWireOnly(strikeTextureOffset(1)).sent(W::Text, 2),
+    dataBlockWireOnly(strikeTextureOffset(2)).sent(W::Text, 3),
+    dataBlockWireOnly(strikeTextureOffset(3)).sent(W::Text, 4),
+    dataBlockWireOnly(strikeTextureOffset(4)).sent(W::Text, 5),
+    dataBlockWireOnly(strikeTextureOffset(5)).sent(W::Text, 6),
+    dataBlockWireOnly(strikeTextureOffset(6)).sent(W::Text, 7),
+    dataBlockWireOnly(strikeTextureOffset(7)).sent(W::Text, 8),
+};
+
+static_assert(LightningData::MaxTextures == 8, "each texture has its step in the list");
+
+// No field travels as a change from the default, so the list needs none.
+const DataBlockFieldList LightningFieldList = {
+    LightningFields, sizeof(LightningFields) / sizeof(LightningFields[0]), nullptr};
+
+} // namespace
+
 void LightningData::registerFields() {
     Parent::registerFields();
-    typedef LightningData D;
-    declareScalarField("strikeSound", TypeAudioProfilePtr, Offset(strikeSound, D));
-    declareField("thunderSounds", TypeAudioProfilePtr, Offset(thunderSounds, D), MaxThunders);
-    declareField("strikeTextures", TypeString, Offset(strikeTextures, D), MaxTextures);
+    declareFieldList(LightningFieldList);
 }
 
 namespace {
@@ -68,9 +104,7 @@ void LightningData::packToStream(BitStream* stream) {
     for (const AudioProfile* profile : thunderSounds) {
         DataBlockWire::writeReference(stream, profile, 0);
     }
-    for (StringTableEntry name : strikeTextures) {
-        stream->writeSizedString(name ? name : "");
-    }
+    packDataBlockFields(LightningFieldList, this, stream);
     DataBlockWire::writeReference(stream, strikeSound, 0);
 }
 
@@ -79,11 +113,7 @@ void LightningData::unpackFromStream(BitStream* stream) {
     for (S32& id : thunderSoundIds) {
         id = readSound(stream);
     }
-    for (StringTableEntry& name : strikeTextures) {
-        char text[Stream::SizedStringBufferSize];
-        stream->readSizedString(text);
-        name = internString(text, true);
-    }
+    unpackDataBlockFields(LightningFieldList, this, stream);
     strikeSoundId = readSound(stream);
 }
 

@@ -4,10 +4,8 @@
 
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
-#include "console/dataBlockWire.h"
-#include "core/bitStream.h"
+#include "console/dataBlockFields.h"
 #include "core/log.h"
-#include "core/stringTable.h"
 #include "game/gameBase.h"
 
 IMPLEMENT_CO_DATABLOCK(PrecipitationData);
@@ -21,16 +19,36 @@ PrecipitationData* asPrecipitationData(SimObject* object) {
     return static_cast<PrecipitationData*>(object);
 }
 
+// ---- Fields ---------------------------------------------------------------------------------
+//
+// Registration follows the list; the stream follows the steps: the sound, the textures,
+// the sizes, the splash time and the billboard flag.
+
+namespace {
+
+typedef PrecipitationData Rain;
+typedef DataBlockField::Wire W;
+
+const DataBlockField PrecipitationFields[] = {
+    dataBlockField("soundProfile", TypeAudioProfilePtr, Offset(soundProfile, Rain))
+        .referenceSent(1, Offset(soundProfileId, Rain)),
+    dataBlockField("dropTexture", TypeFilename, Offset(dropTexture, Rain)).sent(W::Text, 2),
+    dataBlockField("splashTexture", TypeFilename, Offset(splashTexture, Rain)).sent(W::Text, 3),
+    dataBlockField("dropSize", TypeF32, Offset(dropSize, Rain)).sent(W::F32, 4),
+    dataBlockField("splashSize", TypeF32, Offset(splashSize, Rain)).sent(W::F32, 5),
+    dataBlockField("useTrueBillboards", TypeBool, Offset(useTrueBillboards, Rain)).sent(W::Bool, 7),
+    dataBlockField("splashMS", TypeS32, Offset(splashMS, Rain)).sent(W::S32, 6),
+};
+
+// No field travels as a change from the default, so the list needs none.
+const DataBlockFieldList PrecipitationFieldList = {
+    PrecipitationFields, sizeof(PrecipitationFields) / sizeof(PrecipitationFields[0]), nullptr};
+
+} // namespace
+
 void PrecipitationData::registerFields() {
     Parent::registerFields();
-    typedef PrecipitationData D;
-    declareScalarField("soundProfile", TypeAudioProfilePtr, Offset(soundProfile, D));
-    declareScalarField("dropTexture", TypeFilename, Offset(dropTexture, D));
-    declareScalarField("splashTexture", TypeFilename, Offset(splashTexture, D));
-    declareScalarField("dropSize", TypeF32, Offset(dropSize, D));
-    declareScalarField("splashSize", TypeF32, Offset(splashSize, D));
-    declareScalarField("useTrueBillboards", TypeBool, Offset(useTrueBillboards, D));
-    declareScalarField("splashMS", TypeS32, Offset(splashMS, D));
+    declareFieldList(PrecipitationFieldList);
 }
 
 bool PrecipitationData::onAdd() {
@@ -48,25 +66,10 @@ bool PrecipitationData::onAdd() {
 
 void PrecipitationData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    DataBlockWire::writeReference(stream, soundProfile, soundProfileId);
-    stream->writeSizedString(dropTexture ? dropTexture : "");
-    stream->writeSizedString(splashTexture ? splashTexture : "");
-    stream->write(dropSize);
-    stream->write(splashSize);
-    stream->write(splashMS);
-    stream->writeBool(useTrueBillboards);
+    packDataBlockFields(PrecipitationFieldList, this, stream);
 }
 
 void PrecipitationData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    soundProfileId = DataBlockWire::readReference(stream);
-    char text[Stream::SizedStringBufferSize];
-    stream->readSizedString(text);
-    dropTexture = internString(text, true);
-    stream->readSizedString(text);
-    splashTexture = internString(text, true);
-    stream->read(&dropSize);
-    stream->read(&splashSize);
-    stream->read(&splashMS);
-    useTrueBillboards = stream->readBool();
+    unpackDataBlockFields(PrecipitationFieldList, this, stream);
 }

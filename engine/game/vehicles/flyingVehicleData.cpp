@@ -4,25 +4,19 @@
 
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
-#include "console/dataBlockWire.h"
+#include "console/dataBlockFields.h"
 #include "console/sim.h"
-#include "core/bitStream.h"
 #include "game/particleEmitterData.h"
 
 IMPLEMENT_CO_DATABLOCK(FlyingVehicleData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(FlyingVehicleData);
 
-using namespace DataBlockWire;
-
 namespace {
 
-typedef FlyingVehicleData D;
+typedef FlyingVehicleData Flying;
 
-const char* const SoundFields[D::SoundCount] = {"jetSound", "engineSound"};
-const char* const JetFields[D::JetCount] = {"forwardJetEmitter", "backwardJetEmitter",
-                                            "downJetEmitter", "trailEmitter"};
 // Both backward jets use the one node name.
-const char* const JetNodeNames[D::JetNodeCount] = {
+const char* const JetNodeNames[Flying::JetNodeCount] = {
     "JetNozzle0", "JetNozzle1", "JetNozzleX", "JetNozzleX", "JetNozzle2",
     "JetNozzle3", "contrail0",  "contrail1",  "contrail2",  "contrail3",
 };
@@ -36,65 +30,79 @@ FlyingVehicleData::FlyingVehicleData() {
     }
 }
 
+// ---- Fields ---------------------------------------------------------------------------------
+//
+// Registration follows the list; the stream follows the steps: the sounds, the jet
+// emitters, then the floats.
+
+namespace {
+
+typedef DataBlockField::Wire W;
+
+DataBlockField flyingFloat(const char* name, U32 offset, U8 step) {
+    return dataBlockField(name, TypeF32, offset).sent(W::F32, step);
+}
+
+DataBlockField flyingSound(const char* name, U32 index, U8 step) {
+    return dataBlockField(name, TypeAudioProfilePtr,
+                          U32(Offset(sound, Flying) + index * sizeof(AudioProfile*)))
+        .referenceSent(step, U32(Offset(soundId, Flying) + index * sizeof(SimObjectId)))
+        .clearingBlockWhenRead();
+}
+
+DataBlockField flyingJet(const char* name, U32 index, U8 step) {
+    return dataBlockField(name, TypeParticleEmitterDataPtr,
+                          U32(Offset(jetEmitter, Flying) + index * sizeof(ParticleEmitterData*)))
+        .referenceSent(step, U32(Offset(jetEmitterId, Flying) + index * sizeof(SimObjectId)))
+        .clearingBlockWhenRead();
+}
+
+const DataBlockField FlyingFields[] = {
+    flyingSound("jetSound", 0, 1),
+    flyingSound("engineSound", 1, 2),
+    flyingFloat("maneuveringForce", Offset(maneuveringForce, Flying), 7),
+    flyingFloat("horizontalSurfaceForce", Offset(horizontalSurfaceForce, Flying), 8),
+    flyingFloat("verticalSurfaceForce", Offset(verticalSurfaceForce, Flying), 9),
+    flyingFloat("autoInputDamping", Offset(autoInputDamping, Flying), 10),
+    flyingFloat("steeringForce", Offset(steeringForce, Flying), 11),
+    flyingFloat("steeringRollForce", Offset(steeringRollForce, Flying), 12),
+    flyingFloat("rollForce", Offset(rollForce, Flying), 13),
+    flyingFloat("autoAngularForce", Offset(autoAngularForce, Flying), 14),
+    flyingFloat("rotationalDrag", Offset(rotationalDrag, Flying), 15),
+    flyingFloat("autoLinearForce", Offset(autoLinearForce, Flying), 16),
+    flyingFloat("maxAutoSpeed", Offset(maxAutoSpeed, Flying), 17),
+    flyingFloat("hoverHeight", Offset(hoverHeight, Flying), 18),
+    flyingFloat("createHoverHeight", Offset(createHoverHeight, Flying), 19),
+    flyingJet("forwardJetEmitter", 0, 3),
+    flyingJet("backwardJetEmitter", 1, 4),
+    flyingJet("downJetEmitter", 2, 5),
+    flyingJet("trailEmitter", 3, 6),
+    flyingFloat("minTrailSpeed", Offset(minTrailSpeed, Flying), 20),
+    flyingFloat("vertThrustMultiple", Offset(vertThrustMultiple, Flying), 21),
+};
+
+static_assert(Flying::SoundCount == 2 && Flying::JetCount == 4,
+              "each sound and jet has its place in the list");
+
+// No field travels as a change from the default, so the list needs none.
+const DataBlockFieldList FlyingFieldList = {
+    FlyingFields, sizeof(FlyingFields) / sizeof(FlyingFields[0]), nullptr};
+
+} // namespace
+
 void FlyingVehicleData::registerFields() {
     Parent::registerFields();
-    for (U32 i = 0; i < SoundCount; ++i) {
-        declareScalarField(SoundFields[i], TypeAudioProfilePtr,
-                           Offset(sound, D) + i * sizeof(AudioProfile*));
-    }
-    declareScalarField("maneuveringForce", TypeF32, Offset(maneuveringForce, D));
-    declareScalarField("horizontalSurfaceForce", TypeF32, Offset(horizontalSurfaceForce, D));
-    declareScalarField("verticalSurfaceForce", TypeF32, Offset(verticalSurfaceForce, D));
-    declareScalarField("autoInputDamping", TypeF32, Offset(autoInputDamping, D));
-    declareScalarField("steeringForce", TypeF32, Offset(steeringForce, D));
-    declareScalarField("steeringRollForce", TypeF32, Offset(steeringRollForce, D));
-    declareScalarField("rollForce", TypeF32, Offset(rollForce, D));
-    declareScalarField("autoAngularForce", TypeF32, Offset(autoAngularForce, D));
-    declareScalarField("rotationalDrag", TypeF32, Offset(rotationalDrag, D));
-    declareScalarField("autoLinearForce", TypeF32, Offset(autoLinearForce, D));
-    declareScalarField("maxAutoSpeed", TypeF32, Offset(maxAutoSpeed, D));
-    declareScalarField("hoverHeight", TypeF32, Offset(hoverHeight, D));
-    declareScalarField("createHoverHeight", TypeF32, Offset(createHoverHeight, D));
-    for (U32 i = 0; i < JetCount; ++i) {
-        declareScalarField(JetFields[i], TypeParticleEmitterDataPtr,
-                           Offset(jetEmitter, D) + i * sizeof(ParticleEmitterData*));
-    }
-    declareScalarField("minTrailSpeed", TypeF32, Offset(minTrailSpeed, D));
-    declareScalarField("vertThrustMultiple", TypeF32, Offset(vertThrustMultiple, D));
+    declareFieldList(FlyingFieldList);
 }
 
 void FlyingVehicleData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    for (U32 i = 0; i < SoundCount; ++i) {
-        writeReference(stream, sound[i], soundId[i]);
-    }
-    for (U32 i = 0; i < JetCount; ++i) {
-        writeReference(stream, jetEmitter[i], jetEmitterId[i]);
-    }
-    for (F32 value : {maneuveringForce, horizontalSurfaceForce, verticalSurfaceForce,
-                      autoInputDamping, steeringForce, steeringRollForce, rollForce,
-                      autoAngularForce, rotationalDrag, autoLinearForce, maxAutoSpeed, hoverHeight,
-                      createHoverHeight, minTrailSpeed, vertThrustMultiple}) {
-        stream->write(value);
-    }
+    packDataBlockFields(FlyingFieldList, this, stream);
 }
 
 void FlyingVehicleData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    for (U32 i = 0; i < SoundCount; ++i) {
-        sound[i] = nullptr;
-        soundId[i] = readReference(stream);
-    }
-    for (U32 i = 0; i < JetCount; ++i) {
-        jetEmitter[i] = nullptr;
-        jetEmitterId[i] = readReference(stream);
-    }
-    for (F32* value : {&maneuveringForce, &horizontalSurfaceForce, &verticalSurfaceForce,
-                       &autoInputDamping, &steeringForce, &steeringRollForce, &rollForce,
-                       &autoAngularForce, &rotationalDrag, &autoLinearForce, &maxAutoSpeed,
-                       &hoverHeight, &createHoverHeight, &minTrailSpeed, &vertThrustMultiple}) {
-        stream->read(value);
-    }
+    unpackDataBlockFields(FlyingFieldList, this, stream);
 }
 
 bool FlyingVehicleData::preloadResources(bool server, char* errorText, U32 errorTextSize) {

@@ -5,9 +5,8 @@
 
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
-#include "console/dataBlockWire.h"
+#include "console/dataBlockFields.h"
 #include "console/sim.h"
-#include "core/bitStream.h"
 #include "core/log.h"
 #include "game/particleEmitterData.h"
 #include "math/mathTypes.h"
@@ -15,12 +14,8 @@
 IMPLEMENT_CO_DATABLOCK(HoverVehicleData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(HoverVehicleData);
 
-using namespace DataBlockWire;
-
 namespace {
 
-const char* const HoverVehicleDataSoundFields[HoverVehicleData::SoundCount] = {
-    "jetSound", "engineSound", "floatSound"};
 const char* const HoverVehicleDataJetNodeNames[HoverVehicleData::JetNodeCount] = {
     "JetNozzle0", "JetNozzle1", "JetNozzleX", "JetNozzleX", "JetNozzle2", "JetNozzle3"};
 const F32 MinDragForce = 0.01f;
@@ -41,92 +36,100 @@ HoverVehicleData::HoverVehicleData() {
     }
 }
 
+// ---- Fields ---------------------------------------------------------------------------------
+//
+// Registration follows the list; the stream follows the steps: the thrust and stability
+// floats, the dust trail's offset and floats, the sounds, the jet emitters (of which only
+// the forward one is a field), the dust trail emitter and the floating and braking floats.
+
+namespace {
+
+typedef HoverVehicleData Hover;
+typedef DataBlockField::Wire W;
+
+DataBlockField hoverFloat(const char* name, U32 offset, U8 step) {
+    return dataBlockField(name, TypeF32, offset).sent(W::F32, step);
+}
+
+DataBlockField hoverSound(const char* name, U32 index, U8 step) {
+    return dataBlockField(name, TypeAudioProfilePtr,
+                          U32(Offset(sound, Hover) + index * sizeof(AudioProfile*)))
+        .referenceSent(step, U32(Offset(soundId, Hover) + index * sizeof(SimObjectId)))
+        .clearingBlockWhenRead();
+}
+
+U32 jetOffset(U32 index) {
+    return U32(Offset(jetEmitter, Hover) + index * sizeof(ParticleEmitterData*));
+}
+
+U32 jetIdOffset(U32 index) {
+    return U32(Offset(jetEmitterId, Hover) + index * sizeof(SimObjectId));
+}
+
+const DataBlockField HoverFields[] = {
+    hoverFloat("dragForce", Offset(dragForce, Hover), 1),
+    hoverFloat("vertFactor", Offset(vertFactor, Hover), 2),
+    hoverFloat("floatingThrustFactor", Offset(floatingThrustFactor, Hover), 3),
+    hoverFloat("mainThrustForce", Offset(mainThrustForce, Hover), 4),
+    hoverFloat("reverseThrustForce", Offset(reverseThrustForce, Hover), 5),
+    hoverFloat("strafeThrustForce", Offset(strafeThrustForce, Hover), 6),
+    hoverFloat("turboFactor", Offset(turboFactor, Hover), 7),
+    hoverFloat("stabLenMin", Offset(stabLenMin, Hover), 8),
+    hoverFloat("stabLenMax", Offset(stabLenMax, Hover), 9),
+    hoverFloat("stabSpringConstant", Offset(stabSpringConstant, Hover), 10),
+    hoverFloat("stabDampingConstant", Offset(stabDampingConstant, Hover), 11),
+    hoverFloat("gyroDrag", Offset(gyroDrag, Hover), 12),
+    hoverFloat("normalForce", Offset(normalForce, Hover), 13),
+    hoverFloat("restorativeForce", Offset(restorativeForce, Hover), 14),
+    hoverFloat("steeringForce", Offset(steeringForce, Hover), 15),
+    hoverFloat("rollForce", Offset(rollForce, Hover), 16),
+    hoverFloat("pitchForce", Offset(pitchForce, Hover), 17),
+    hoverSound("jetSound", Hover::JetSound, 21),
+    hoverSound("engineSound", Hover::EngineSound, 22),
+    hoverSound("floatSound", Hover::FloatSound, 23),
+    dataBlockField("dustTrailEmitter", TypeParticleEmitterDataPtr, Offset(dustTrailEmitter, Hover))
+        .referenceSent(27, Offset(dustTrailEmitterId, Hover))
+        .clearingBlockWhenRead(),
+    dataBlockField("dustTrailOffset", TypePoint3F, Offset(dustTrailOffset, Hover))
+        .sent(W::Point, 18),
+    hoverFloat("triggerTrailHeight", Offset(triggerTrailHeight, Hover), 19),
+    hoverFloat("dustTrailFreqMod", Offset(dustTrailFreqMod, Hover), 20),
+    hoverFloat("floatingGravMag", Offset(floatingGravMag, Hover), 28),
+    hoverFloat("brakingForce", Offset(brakingForce, Hover), 29),
+    hoverFloat("brakingActivationSpeed", Offset(brakingActivationSpeed, Hover), 30),
+    dataBlockField("forwardJetEmitter", TypeParticleEmitterDataPtr, jetOffset(Hover::ForwardJet))
+        .referenceSent(24, jetIdOffset(Hover::ForwardJet))
+        .clearingBlockWhenRead(),
+    dataBlockWireOnly(jetOffset(Hover::BackwardJet))
+        .referenceSent(25, jetIdOffset(Hover::BackwardJet))
+        .clearingBlockWhenRead(),
+    dataBlockWireOnly(jetOffset(Hover::DownwardJet))
+        .referenceSent(26, jetIdOffset(Hover::DownwardJet))
+        .clearingBlockWhenRead(),
+};
+
+static_assert(Hover::SoundCount == 3 && Hover::JetCount == 3,
+              "each sound and jet has its place in the list");
+
+// No field travels as a change from the default, so the list needs none.
+const DataBlockFieldList HoverFieldList = {HoverFields,
+                                           sizeof(HoverFields) / sizeof(HoverFields[0]), nullptr};
+
+} // namespace
+
 void HoverVehicleData::registerFields() {
     Parent::registerFields();
-    declareScalarField("dragForce", TypeF32, Offset(dragForce, HoverVehicleData));
-    declareScalarField("vertFactor", TypeF32, Offset(vertFactor, HoverVehicleData));
-    declareScalarField("floatingThrustFactor", TypeF32,
-                       Offset(floatingThrustFactor, HoverVehicleData));
-    declareScalarField("mainThrustForce", TypeF32, Offset(mainThrustForce, HoverVehicleData));
-    declareScalarField("reverseThrustForce", TypeF32, Offset(reverseThrustForce, HoverVehicleData));
-    declareScalarField("strafeThrustForce", TypeF32, Offset(strafeThrustForce, HoverVehicleData));
-    declareScalarField("turboFactor", TypeF32, Offset(turboFactor, HoverVehicleData));
-    declareScalarField("stabLenMin", TypeF32, Offset(stabLenMin, HoverVehicleData));
-    declareScalarField("stabLenMax", TypeF32, Offset(stabLenMax, HoverVehicleData));
-    declareScalarField("stabSpringConstant", TypeF32, Offset(stabSpringConstant, HoverVehicleData));
-    declareScalarField("stabDampingConstant", TypeF32,
-                       Offset(stabDampingConstant, HoverVehicleData));
-    declareScalarField("gyroDrag", TypeF32, Offset(gyroDrag, HoverVehicleData));
-    declareScalarField("normalForce", TypeF32, Offset(normalForce, HoverVehicleData));
-    declareScalarField("restorativeForce", TypeF32, Offset(restorativeForce, HoverVehicleData));
-    declareScalarField("steeringForce", TypeF32, Offset(steeringForce, HoverVehicleData));
-    declareScalarField("rollForce", TypeF32, Offset(rollForce, HoverVehicleData));
-    declareScalarField("pitchForce", TypeF32, Offset(pitchForce, HoverVehicleData));
-    for (U32 i = 0; i < SoundCount; ++i) {
-        declareScalarField(HoverVehicleDataSoundFields[i], TypeAudioProfilePtr,
-                           Offset(sound, HoverVehicleData) + i * sizeof(AudioProfile*));
-    }
-    declareScalarField("dustTrailEmitter", TypeParticleEmitterDataPtr,
-                       Offset(dustTrailEmitter, HoverVehicleData));
-    declareScalarField("dustTrailOffset", TypePoint3F, Offset(dustTrailOffset, HoverVehicleData));
-    declareScalarField("triggerTrailHeight", TypeF32, Offset(triggerTrailHeight, HoverVehicleData));
-    declareScalarField("dustTrailFreqMod", TypeF32, Offset(dustTrailFreqMod, HoverVehicleData));
-    declareScalarField("floatingGravMag", TypeF32, Offset(floatingGravMag, HoverVehicleData));
-    declareScalarField("brakingForce", TypeF32, Offset(brakingForce, HoverVehicleData));
-    declareScalarField("brakingActivationSpeed", TypeF32,
-                       Offset(brakingActivationSpeed, HoverVehicleData));
-    declareScalarField("forwardJetEmitter", TypeParticleEmitterDataPtr,
-                       Offset(jetEmitter, HoverVehicleData) +
-                           ForwardJet * sizeof(ParticleEmitterData*));
+    declareFieldList(HoverFieldList);
 }
 
 void HoverVehicleData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    for (F32 value : {dragForce, vertFactor, floatingThrustFactor, mainThrustForce,
-                      reverseThrustForce, strafeThrustForce, turboFactor, stabLenMin, stabLenMax,
-                      stabSpringConstant, stabDampingConstant, gyroDrag, normalForce,
-                      restorativeForce, steeringForce, rollForce, pitchForce}) {
-        stream->write(value);
-    }
-    stream->writePoint3F(dustTrailOffset);
-    stream->write(triggerTrailHeight);
-    stream->write(dustTrailFreqMod);
-    for (U32 i = 0; i < SoundCount; ++i) {
-        writeReference(stream, sound[i], soundId[i]);
-    }
-    for (U32 i = 0; i < JetCount; ++i) {
-        writeReference(stream, jetEmitter[i], jetEmitterId[i]);
-    }
-    writeReference(stream, dustTrailEmitter, dustTrailEmitterId);
-    stream->write(floatingGravMag);
-    stream->write(brakingForce);
-    stream->write(brakingActivationSpeed);
+    packDataBlockFields(HoverFieldList, this, stream);
 }
 
 void HoverVehicleData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    for (F32* value : {&dragForce, &vertFactor, &floatingThrustFactor, &mainThrustForce,
-                       &reverseThrustForce, &strafeThrustForce, &turboFactor, &stabLenMin,
-                       &stabLenMax, &stabSpringConstant, &stabDampingConstant, &gyroDrag,
-                       &normalForce, &restorativeForce, &steeringForce, &rollForce, &pitchForce}) {
-        stream->read(value);
-    }
-    stream->readPoint3F(&dustTrailOffset);
-    stream->read(&triggerTrailHeight);
-    stream->read(&dustTrailFreqMod);
-    for (U32 i = 0; i < SoundCount; ++i) {
-        sound[i] = nullptr;
-        soundId[i] = readReference(stream);
-    }
-    for (U32 i = 0; i < JetCount; ++i) {
-        jetEmitter[i] = nullptr;
-        jetEmitterId[i] = readReference(stream);
-    }
-    dustTrailEmitter = nullptr;
-    dustTrailEmitterId = readReference(stream);
-    stream->read(&floatingGravMag);
-    stream->read(&brakingForce);
-    stream->read(&brakingActivationSpeed);
+    unpackDataBlockFields(HoverFieldList, this, stream);
 }
 
 bool HoverVehicleData::preloadResources(bool server, char* errorText, U32 errorTextSize) {

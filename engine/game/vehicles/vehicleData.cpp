@@ -4,9 +4,8 @@
 
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
-#include "console/dataBlockWire.h"
+#include "console/dataBlockFields.h"
 #include "console/sim.h"
-#include "core/bitStream.h"
 #include "core/log.h"
 #include "game/particleEmitterData.h"
 #include "math/mathTypes.h"
@@ -14,13 +13,7 @@
 IMPLEMENT_CONOBJECT(VehicleData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(VehicleData);
 
-using namespace DataBlockWire;
-
 namespace {
-
-const char* const WaterSoundFields[VehicleData::WaterSoundCount] = {
-    "exitingWater", "impactWaterEasy", "impactWaterMedium", "impactWaterHard", "waterWakeSound",
-};
 
 // An emitter still unresolved but named by id is looked up; a wrong id is reported and
 // leaves the reference empty.
@@ -53,177 +46,115 @@ U32 VehicleData::damageAreaCount() const {
                                                         : U32(numDmgEmitterAreas);
 }
 
+// ---- Fields ---------------------------------------------------------------------------------
+//
+// Registration follows the list; the stream follows the steps: the body's floats and
+// sounds, the steering, drag and collision floats, the jets, the camera, the dust, the
+// splash velocities, the water sounds, the emitters, each damage offset and tolerance, and
+// the splash and collision damage floats.
+
+namespace {
+
+typedef VehicleData Veh;
+typedef DataBlockField::Wire W;
+
+DataBlockField vehicleFloat(const char* name, U32 offset, U8 step) {
+    return dataBlockField(name, TypeF32, offset).sent(W::F32, step);
+}
+
+DataBlockField vehicleBodySound(const char* name, U32 index, U8 step) {
+    return dataBlockField(name, TypeAudioProfilePtr,
+                          U32(Offset(body, Veh) + index * sizeof(AudioProfile*)))
+        .referenceSent(step, U32(Offset(bodyId, Veh) + index * sizeof(SimObjectId)))
+        .clearingBlockWhenRead();
+}
+
+const DataBlockField VehicleFields[] = {
+    vehicleFloat("jetForce", Offset(jetForce, Veh), 17),
+    vehicleFloat("jetEnergyDrain", Offset(jetEnergyDrain, Veh), 18),
+    vehicleFloat("minJetEnergy", Offset(minJetEnergy, Veh), 19),
+    dataBlockField("massCenter", TypePoint3F, Offset(massCenter, Veh)).sent(W::Point, 15),
+    dataBlockField("massBox", TypePoint3F, Offset(massBox, Veh)).sent(W::Point, 16),
+    vehicleFloat("bodyRestitution", Offset(bodyRestitution, Veh), 1),
+    vehicleFloat("bodyFriction", Offset(bodyFriction, Veh), 2),
+    vehicleBodySound("softImpactSound", Veh::SoftImpactSound, 3),
+    vehicleBodySound("hardImpactSound", Veh::HardImpactSound, 4),
+    vehicleFloat("minImpactSpeed", Offset(minImpactSpeed, Veh), 5),
+    vehicleFloat("softImpactSpeed", Offset(softImpactSpeed, Veh), 6),
+    vehicleFloat("hardImpactSpeed", Offset(hardImpactSpeed, Veh), 7),
+    vehicleFloat("minRollSpeed", Offset(minRollSpeed, Veh), 8),
+    vehicleFloat("maxSteeringAngle", Offset(maxSteeringAngle, Veh), 9),
+    vehicleFloat("maxDrag", Offset(maxDrag, Veh), 10),
+    vehicleFloat("minDrag", Offset(minDrag, Veh), 11),
+    dataBlockField("integration", TypeS32, Offset(integration, Veh)).sent(W::S32, 12),
+    vehicleFloat("collisionTol", Offset(collisionTol, Veh), 13),
+    vehicleFloat("contactTol", Offset(contactTol, Veh), 14),
+    dataBlockField("cameraRoll", TypeBool, Offset(cameraRoll, Veh)).sent(W::Bool, 20),
+    vehicleFloat("cameraLag", Offset(cameraLag, Veh), 21),
+    vehicleFloat("cameraDecay", Offset(cameraDecay, Veh), 22),
+    vehicleFloat("cameraOffset", Offset(cameraOffset, Veh), 23),
+    dataBlockField("dustEmitter", TypeParticleEmitterDataPtr, Offset(dustEmitter, Veh))
+        .referenceSent(36, Offset(dustEmitterId, Veh))
+        .clearingBlockWhenRead(),
+    vehicleFloat("triggerDustHeight", Offset(triggerDustHeight, Veh), 24),
+    vehicleFloat("dustHeight", Offset(dustHeight, Veh), 25),
+    dataBlockField("damageEmitter", TypeParticleEmitterDataPtr, Offset(damageEmitter, Veh))
+        .referenceSent(37, Offset(damageEmitterId, Veh))
+        .clearingBlockWhenRead()
+        .elements(Veh::DamageEmitterCount),
+    dataBlockField("splashEmitter", TypeParticleEmitterDataPtr, Offset(splashEmitter, Veh))
+        .referenceSent(38, Offset(splashEmitterId, Veh))
+        .clearingBlockWhenRead()
+        .elements(Veh::SplashEmitterCount),
+    // Each element of the offsets and tolerances travels at a step of its own.
+    dataBlockField("damageEmitterOffset", TypePoint3F, Offset(damageEmitterOffset, Veh))
+        .sent(W::Point, 39)
+        .elements(Veh::DamageOffsetCount),
+    dataBlockField("damageLevelTolerance", TypeF32, Offset(damageLevelTolerance, Veh))
+        .sent(W::F32, 41)
+        .elements(Veh::DamageLevelCount),
+    vehicleFloat("numDmgEmitterAreas", Offset(numDmgEmitterAreas, Veh), 26),
+    vehicleFloat("splashFreqMod", Offset(splashFreqMod, Veh), 43),
+    vehicleFloat("splashVelEpsilon", Offset(splashVelEpsilon, Veh), 44),
+    vehicleFloat("exitSplashSoundVelocity", Offset(exitSplashSoundVelocity, Veh), 27),
+    vehicleFloat("softSplashSoundVelocity", Offset(softSplashSoundVelocity, Veh), 28),
+    vehicleFloat("mediumSplashSoundVelocity", Offset(mediumSplashSoundVelocity, Veh), 29),
+    vehicleFloat("hardSplashSoundVelocity", Offset(hardSplashSoundVelocity, Veh), 30),
+    Veh::waterSoundField(Veh::ExitWater, 31),
+    Veh::waterSoundField(Veh::ImpactWaterEasy, 32),
+    Veh::waterSoundField(Veh::ImpactWaterMedium, 33),
+    Veh::waterSoundField(Veh::ImpactWaterHard, 34),
+    Veh::waterSoundField(Veh::WaterWake, 35),
+    vehicleFloat("collDamageThresholdVel", Offset(collDamageThresholdVel, Veh), 45),
+    vehicleFloat("collDamageMultiplier", Offset(collDamageMultiplier, Veh), 46),
+    dataBlockWireOnly(U32(Offset(damageEmitterOffset, Veh) + sizeof(Point3F))).sent(W::Point, 40),
+    dataBlockWireOnly(U32(Offset(damageLevelTolerance, Veh) + sizeof(F32))).sent(W::F32, 42),
+};
+
+static_assert(VehicleData::DamageOffsetCount == 2 && VehicleData::DamageLevelCount == 2,
+              "each offset and tolerance has its step in the list");
+static_assert(VehicleData::WaterSoundCount == 5, "each water sound has its place in the list");
+
+// No field travels as a change from the default, so the list needs none.
+const DataBlockFieldList VehicleFieldList = {
+    VehicleFields, sizeof(VehicleFields) / sizeof(VehicleFields[0]), nullptr};
+
+} // namespace
+
 void VehicleData::registerFields() {
     Parent::registerFields();
-    declareScalarField("jetForce", TypeF32, Offset(jetForce, VehicleData));
-    declareScalarField("jetEnergyDrain", TypeF32, Offset(jetEnergyDrain, VehicleData));
-    declareScalarField("minJetEnergy", TypeF32, Offset(minJetEnergy, VehicleData));
-    declareScalarField("massCenter", TypePoint3F, Offset(massCenter, VehicleData));
-    declareScalarField("massBox", TypePoint3F, Offset(massBox, VehicleData));
-    declareScalarField("bodyRestitution", TypeF32, Offset(bodyRestitution, VehicleData));
-    declareScalarField("bodyFriction", TypeF32, Offset(bodyFriction, VehicleData));
-    declareScalarField("softImpactSound", TypeAudioProfilePtr,
-                       Offset(body, VehicleData) + SoftImpactSound * sizeof(AudioProfile*));
-    declareScalarField("hardImpactSound", TypeAudioProfilePtr,
-                       Offset(body, VehicleData) + HardImpactSound * sizeof(AudioProfile*));
-    declareScalarField("minImpactSpeed", TypeF32, Offset(minImpactSpeed, VehicleData));
-    declareScalarField("softImpactSpeed", TypeF32, Offset(softImpactSpeed, VehicleData));
-    declareScalarField("hardImpactSpeed", TypeF32, Offset(hardImpactSpeed, VehicleData));
-    declareScalarField("minRollSpeed", TypeF32, Offset(minRollSpeed, VehicleData));
-    declareScalarField("maxSteeringAngle", TypeF32, Offset(maxSteeringAngle, VehicleData));
-    declareScalarField("maxDrag", TypeF32, Offset(maxDrag, VehicleData));
-    declareScalarField("minDrag", TypeF32, Offset(minDrag, VehicleData));
-    declareScalarField("integration", TypeS32, Offset(integration, VehicleData));
-    declareScalarField("collisionTol", TypeF32, Offset(collisionTol, VehicleData));
-    declareScalarField("contactTol", TypeF32, Offset(contactTol, VehicleData));
-    declareScalarField("cameraRoll", TypeBool, Offset(cameraRoll, VehicleData));
-    declareScalarField("cameraLag", TypeF32, Offset(cameraLag, VehicleData));
-    declareScalarField("cameraDecay", TypeF32, Offset(cameraDecay, VehicleData));
-    declareScalarField("cameraOffset", TypeF32, Offset(cameraOffset, VehicleData));
-    declareScalarField("dustEmitter", TypeParticleEmitterDataPtr, Offset(dustEmitter, VehicleData));
-    declareScalarField("triggerDustHeight", TypeF32, Offset(triggerDustHeight, VehicleData));
-    declareScalarField("dustHeight", TypeF32, Offset(dustHeight, VehicleData));
-    declareField("damageEmitter", TypeParticleEmitterDataPtr, Offset(damageEmitter, VehicleData),
-                 DamageEmitterCount);
-    declareField("splashEmitter", TypeParticleEmitterDataPtr, Offset(splashEmitter, VehicleData),
-                 SplashEmitterCount);
-    declareField("damageEmitterOffset", TypePoint3F, Offset(damageEmitterOffset, VehicleData),
-                 DamageOffsetCount);
-    declareField("damageLevelTolerance", TypeF32, Offset(damageLevelTolerance, VehicleData),
-                 DamageLevelCount);
-    declareScalarField("numDmgEmitterAreas", TypeF32, Offset(numDmgEmitterAreas, VehicleData));
-    declareScalarField("splashFreqMod", TypeF32, Offset(splashFreqMod, VehicleData));
-    declareScalarField("splashVelEpsilon", TypeF32, Offset(splashVelEpsilon, VehicleData));
-    declareScalarField("exitSplashSoundVelocity", TypeF32,
-                       Offset(exitSplashSoundVelocity, VehicleData));
-    declareScalarField("softSplashSoundVelocity", TypeF32,
-                       Offset(softSplashSoundVelocity, VehicleData));
-    declareScalarField("mediumSplashSoundVelocity", TypeF32,
-                       Offset(mediumSplashSoundVelocity, VehicleData));
-    declareScalarField("hardSplashSoundVelocity", TypeF32,
-                       Offset(hardSplashSoundVelocity, VehicleData));
-    for (U32 i = 0; i < WaterSoundCount; ++i) {
-        declareScalarField(WaterSoundFields[i], TypeAudioProfilePtr,
-                           Offset(waterSound, VehicleData) + i * sizeof(AudioProfile*));
-    }
-    declareScalarField("collDamageThresholdVel", TypeF32,
-                       Offset(collDamageThresholdVel, VehicleData));
-    declareScalarField("collDamageMultiplier", TypeF32, Offset(collDamageMultiplier, VehicleData));
+    declareFieldList(VehicleFieldList);
 }
 
 void VehicleData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->write(bodyRestitution);
-    stream->write(bodyFriction);
-    for (U32 i = 0; i < BodySoundCount; ++i) {
-        writeReference(stream, body[i], bodyId[i]);
-    }
-    stream->write(minImpactSpeed);
-    stream->write(softImpactSpeed);
-    stream->write(hardImpactSpeed);
-    stream->write(minRollSpeed);
-    stream->write(maxSteeringAngle);
-    stream->write(maxDrag);
-    stream->write(minDrag);
-    stream->write(integration);
-    stream->write(collisionTol);
-    stream->write(contactTol);
-    stream->writePoint3F(massCenter);
-    stream->writePoint3F(massBox);
-    stream->write(jetForce);
-    stream->write(jetEnergyDrain);
-    stream->write(minJetEnergy);
-    stream->writeBool(cameraRoll);
-    stream->write(cameraLag);
-    stream->write(cameraDecay);
-    stream->write(cameraOffset);
-    stream->write(triggerDustHeight);
-    stream->write(dustHeight);
-    stream->write(numDmgEmitterAreas);
-    stream->write(exitSplashSoundVelocity);
-    stream->write(softSplashSoundVelocity);
-    stream->write(mediumSplashSoundVelocity);
-    stream->write(hardSplashSoundVelocity);
-    for (AudioProfile* sound : waterSound) {
-        writeReference(stream, sound, 0);
-    }
-    writeReference(stream, dustEmitter, dustEmitterId);
-    for (U32 i = 0; i < DamageEmitterCount; ++i) {
-        writeReference(stream, damageEmitter[i], damageEmitterId[i]);
-    }
-    for (U32 i = 0; i < SplashEmitterCount; ++i) {
-        writeReference(stream, splashEmitter[i], splashEmitterId[i]);
-    }
-    for (const Point3F& offset : damageEmitterOffset) {
-        stream->writePoint3F(offset);
-    }
-    for (F32 tolerance : damageLevelTolerance) {
-        stream->write(tolerance);
-    }
-    stream->write(splashFreqMod);
-    stream->write(splashVelEpsilon);
-    stream->write(collDamageThresholdVel);
-    stream->write(collDamageMultiplier);
+    packDataBlockFields(VehicleFieldList, this, stream);
 }
 
 void VehicleData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    stream->read(&bodyRestitution);
-    stream->read(&bodyFriction);
-    for (U32 i = 0; i < BodySoundCount; ++i) {
-        body[i] = nullptr;
-        bodyId[i] = readReference(stream);
-    }
-    stream->read(&minImpactSpeed);
-    stream->read(&softImpactSpeed);
-    stream->read(&hardImpactSpeed);
-    stream->read(&minRollSpeed);
-    stream->read(&maxSteeringAngle);
-    stream->read(&maxDrag);
-    stream->read(&minDrag);
-    stream->read(&integration);
-    stream->read(&collisionTol);
-    stream->read(&contactTol);
-    stream->readPoint3F(&massCenter);
-    stream->readPoint3F(&massBox);
-    stream->read(&jetForce);
-    stream->read(&jetEnergyDrain);
-    stream->read(&minJetEnergy);
-    cameraRoll = stream->readBool();
-    stream->read(&cameraLag);
-    stream->read(&cameraDecay);
-    stream->read(&cameraOffset);
-    stream->read(&triggerDustHeight);
-    stream->read(&dustHeight);
-    stream->read(&numDmgEmitterAreas);
-    stream->read(&exitSplashSoundVelocity);
-    stream->read(&softSplashSoundVelocity);
-    stream->read(&mediumSplashSoundVelocity);
-    stream->read(&hardSplashSoundVelocity);
-    for (AudioProfile*& sound : waterSound) {
-        const SimObjectId id = readReference(stream);
-        sound = id != 0 ? AudioProfile::lookup(id) : nullptr;
-    }
-    dustEmitter = nullptr;
-    dustEmitterId = readReference(stream);
-    for (U32 i = 0; i < DamageEmitterCount; ++i) {
-        damageEmitter[i] = nullptr;
-        damageEmitterId[i] = readReference(stream);
-    }
-    for (U32 i = 0; i < SplashEmitterCount; ++i) {
-        splashEmitter[i] = nullptr;
-        splashEmitterId[i] = readReference(stream);
-    }
-    for (Point3F& offset : damageEmitterOffset) {
-        stream->readPoint3F(&offset);
-    }
-    for (F32& tolerance : damageLevelTolerance) {
-        stream->read(&tolerance);
-    }
-    stream->read(&splashFreqMod);
-    stream->read(&splashVelEpsilon);
-    stream->read(&collDamageThresholdVel);
-    stream->read(&collDamageMultiplier);
+    unpackDataBlockFields(VehicleFieldList, this, stream);
+    takeReceivedWaterSounds();
 }
 
 bool VehicleData::preloadResources(bool server, char* errorText, U32 errorTextSize) {

@@ -5,6 +5,7 @@
 #include "audio/audio.h"
 #include "collision/abstractPolyList.h"
 #include "console/consoleFunctions.h"
+#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/log.h"
@@ -283,10 +284,8 @@ U32 WheeledVehicle::packUpdate(NetConnection* connection, U32 mask, BitStream* s
         for (S32 i = 0; i < getWheelCount(); ++i) {
             const Wheel& w = mWheels[i];
             if (stream->writeBool(w.isComplete())) {
-                stream->writeUnsigned(w.tire->getId() - SimDataBlock::FirstId,
-                                      GameBase::DataBlockIdBits);
-                stream->writeUnsigned(w.spring->getId() - SimDataBlock::FirstId,
-                                      GameBase::DataBlockIdBits);
+                DataBlockWire::writeId(stream, w.tire->getId());
+                DataBlockWire::writeId(stream, w.spring->getId());
                 stream->writeBool(w.powered);
                 stream->write(w.steering);
             }
@@ -317,10 +316,8 @@ void WheeledVehicle::unpackUpdate(NetConnection* connection, BitStream* stream) 
             if (!stream->readBool()) {
                 continue;
             }
-            const SimObjectId tireId = SimObjectId(
-                stream->readUnsigned(GameBase::DataBlockIdBits) + SimDataBlock::FirstId);
-            const SimObjectId springId = SimObjectId(
-                stream->readUnsigned(GameBase::DataBlockIdBits) + SimDataBlock::FirstId);
+            const SimObjectId tireId = DataBlockWire::readId(stream);
+            const SimObjectId springId = DataBlockWire::readId(stream);
             const bool powered = stream->readBool();
             F32 steering = 0.0f;
             stream->read(&steering);

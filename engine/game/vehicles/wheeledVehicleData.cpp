@@ -4,10 +4,8 @@
 
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
-#include "console/dataBlockWire.h"
+#include "console/dataBlockFields.h"
 #include "console/sim.h"
-#include "core/bitStream.h"
-#include "core/stringTable.h"
 #include "game/particleEmitterData.h"
 #include "game/vehicles/vehicleJets.h"
 #include "platform/platformString.h"
@@ -24,26 +22,84 @@ IMPLEMENT_DATABLOCK_PTR_TYPE(WheeledVehicleTire);
 IMPLEMENT_DATABLOCK_PTR_TYPE(WheeledVehicleSpring);
 IMPLEMENT_DATABLOCK_PTR_TYPE(WheeledVehicleData);
 
-using namespace DataBlockWire;
+// ---- Fields ---------------------------------------------------------------------------------
+//
+// Registration follows each list; the stream follows its steps.
+
+namespace {
+
+typedef DataBlockField::Wire W;
+typedef WheeledVehicleTire Tire;
+typedef WheeledVehicleSpring Spring;
+typedef WheeledVehicleData Wheeled;
+
+DataBlockField wheelFloat(const char* name, U32 offset, U8 step) {
+    return dataBlockField(name, TypeF32, offset).sent(W::F32, step);
+}
+
+// The tire's shape, then its floats.
+const DataBlockField TireFields[] = {
+    dataBlockField("shapeFile", TypeFilename, Offset(shapeFile, Tire)).sent(W::TextAnyCase, 1),
+    wheelFloat("mass", Offset(mass, Tire), 2),
+    wheelFloat("radius", Offset(radius, Tire), 6),
+    wheelFloat("staticFriction", Offset(staticFriction, Tire), 3),
+    wheelFloat("kineticFriction", Offset(kineticFriction, Tire), 4),
+    wheelFloat("restitution", Offset(restitution, Tire), 5),
+    wheelFloat("lateralForce", Offset(lateralForce, Tire), 7),
+    wheelFloat("lateralDamping", Offset(lateralDamping, Tire), 8),
+    wheelFloat("lateralRelaxation", Offset(lateralRelaxation, Tire), 9),
+    wheelFloat("longitudinalForce", Offset(longitudinalForce, Tire), 10),
+    wheelFloat("longitudinalDamping", Offset(longitudinalDamping, Tire), 11),
+    // The field's name is spelled this way.
+    wheelFloat("logitudinalRelaxation", Offset(longitudinalRelaxation, Tire), 12),
+};
+
+const DataBlockField SpringFields[] = {
+    wheelFloat("length", Offset(length, Spring), 1),
+    wheelFloat("force", Offset(force, Spring), 2),
+    wheelFloat("damping", Offset(damping, Spring), 3),
+    wheelFloat("antiSwayForce", Offset(antiSwayForce, Spring), 4),
+};
+
+DataBlockField wheeledSound(const char* name, U32 index, U8 step) {
+    return dataBlockField(name, TypeAudioProfilePtr,
+                          U32(Offset(sound, Wheeled) + index * sizeof(AudioProfile*)))
+        .referenceSent(step, U32(Offset(soundId, Wheeled) + index * sizeof(SimObjectId)))
+        .clearingBlockWhenRead();
+}
+
+// The tire emitter, the sounds, then the floats.
+const DataBlockField WheeledFields[] = {
+    wheeledSound("jetSound", Wheeled::JetSound, 2),
+    wheeledSound("engineSound", Wheeled::EngineSound, 3),
+    wheeledSound("squealSound", Wheeled::SquealSound, 4),
+    wheeledSound("WheelImpactSound", Wheeled::WheelImpactSound, 5),
+    dataBlockField("tireEmitter", TypeParticleEmitterDataPtr, Offset(tireEmitter, Wheeled))
+        .referenceSent(1, Offset(tireEmitterId, Wheeled))
+        .clearingBlockWhenRead(),
+    wheelFloat("maxWheelSpeed", Offset(maxWheelSpeed, Wheeled), 6),
+    wheelFloat("engineTorque", Offset(engineTorque, Wheeled), 7),
+    wheelFloat("engineBrake", Offset(engineBrake, Wheeled), 8),
+    wheelFloat("brakeTorque", Offset(brakeTorque, Wheeled), 9),
+};
+
+static_assert(WheeledVehicleData::SoundCount == 4, "each sound has its place in the list");
+
+// No field travels as a change from the default, so the lists need none.
+const DataBlockFieldList TireFieldList = {TireFields, sizeof(TireFields) / sizeof(TireFields[0]),
+                                          nullptr};
+const DataBlockFieldList SpringFieldList = {
+    SpringFields, sizeof(SpringFields) / sizeof(SpringFields[0]), nullptr};
+const DataBlockFieldList WheeledFieldList = {
+    WheeledFields, sizeof(WheeledFields) / sizeof(WheeledFields[0]), nullptr};
+
+} // namespace
 
 // ---- WheeledVehicleTire ---------------------------------------------------------------------
 
 void WheeledVehicleTire::registerFields() {
-    typedef WheeledVehicleTire T;
     Parent::registerFields();
-    declareScalarField("shapeFile", TypeFilename, Offset(shapeFile, T));
-    declareScalarField("mass", TypeF32, Offset(mass, T));
-    declareScalarField("radius", TypeF32, Offset(radius, T));
-    declareScalarField("staticFriction", TypeF32, Offset(staticFriction, T));
-    declareScalarField("kineticFriction", TypeF32, Offset(kineticFriction, T));
-    declareScalarField("restitution", TypeF32, Offset(restitution, T));
-    declareScalarField("lateralForce", TypeF32, Offset(lateralForce, T));
-    declareScalarField("lateralDamping", TypeF32, Offset(lateralDamping, T));
-    declareScalarField("lateralRelaxation", TypeF32, Offset(lateralRelaxation, T));
-    declareScalarField("longitudinalForce", TypeF32, Offset(longitudinalForce, T));
-    declareScalarField("longitudinalDamping", TypeF32, Offset(longitudinalDamping, T));
-    // The field's name is spelled this way.
-    declareScalarField("logitudinalRelaxation", TypeF32, Offset(longitudinalRelaxation, T));
+    declareFieldList(TireFieldList);
 }
 
 TSShape* WheeledVehicleTire::shape() const {
@@ -52,24 +108,12 @@ TSShape* WheeledVehicleTire::shape() const {
 
 void WheeledVehicleTire::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writeSizedString(shapeFile ? shapeFile : "");
-    for (F32 value :
-         {mass, staticFriction, kineticFriction, restitution, radius, lateralForce, lateralDamping,
-          lateralRelaxation, longitudinalForce, longitudinalDamping, longitudinalRelaxation}) {
-        stream->write(value);
-    }
+    packDataBlockFields(TireFieldList, this, stream);
 }
 
 void WheeledVehicleTire::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    char text[BitStream::StringHistorySize];
-    stream->readSizedString(text);
-    shapeFile = internString(text);
-    for (F32* value : {&mass, &staticFriction, &kineticFriction, &restitution, &radius,
-                       &lateralForce, &lateralDamping, &lateralRelaxation, &longitudinalForce,
-                       &longitudinalDamping, &longitudinalRelaxation}) {
-        stream->read(value);
-    }
+    unpackDataBlockFields(TireFieldList, this, stream);
 }
 
 bool WheeledVehicleTire::preloadResources(bool server, char* errorText, U32 errorTextSize) {
@@ -93,76 +137,37 @@ bool WheeledVehicleTire::preloadResources(bool server, char* errorText, U32 erro
 // ---- WheeledVehicleSpring -------------------------------------------------------------------
 
 void WheeledVehicleSpring::registerFields() {
-    typedef WheeledVehicleSpring S;
     Parent::registerFields();
-    declareScalarField("length", TypeF32, Offset(length, S));
-    declareScalarField("force", TypeF32, Offset(force, S));
-    declareScalarField("damping", TypeF32, Offset(damping, S));
-    declareScalarField("antiSwayForce", TypeF32, Offset(antiSwayForce, S));
+    declareFieldList(SpringFieldList);
 }
 
 void WheeledVehicleSpring::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    for (F32 value : {length, force, damping, antiSwayForce}) {
-        stream->write(value);
-    }
+    packDataBlockFields(SpringFieldList, this, stream);
 }
 
 void WheeledVehicleSpring::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    for (F32* value : {&length, &force, &damping, &antiSwayForce}) {
-        stream->read(value);
-    }
+    unpackDataBlockFields(SpringFieldList, this, stream);
 }
 
 // ---- WheeledVehicleData ---------------------------------------------------------------------
-
-namespace {
-
-typedef WheeledVehicleData W;
-
-const char* const WheeledVehicleDataSoundFields[W::SoundCount] = {
-    "jetSound", "engineSound", "squealSound", "WheelImpactSound"};
-
-} // namespace
 
 WheeledVehicleData::WheeledVehicleData() = default;
 
 void WheeledVehicleData::registerFields() {
     Parent::registerFields();
-    for (U32 i = 0; i < SoundCount; ++i) {
-        declareScalarField(WheeledVehicleDataSoundFields[i], TypeAudioProfilePtr,
-                           Offset(sound, W) + i * sizeof(AudioProfile*));
-    }
-    declareScalarField("tireEmitter", TypeParticleEmitterDataPtr, Offset(tireEmitter, W));
-    declareScalarField("maxWheelSpeed", TypeF32, Offset(maxWheelSpeed, W));
-    declareScalarField("engineTorque", TypeF32, Offset(engineTorque, W));
-    declareScalarField("engineBrake", TypeF32, Offset(engineBrake, W));
-    declareScalarField("brakeTorque", TypeF32, Offset(brakeTorque, W));
+    declareFieldList(WheeledFieldList);
 }
 
 void WheeledVehicleData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    writeReference(stream, tireEmitter, tireEmitterId);
-    for (U32 i = 0; i < SoundCount; ++i) {
-        writeReference(stream, sound[i], soundId[i]);
-    }
-    for (F32 value : {maxWheelSpeed, engineTorque, engineBrake, brakeTorque}) {
-        stream->write(value);
-    }
+    packDataBlockFields(WheeledFieldList, this, stream);
 }
 
 void WheeledVehicleData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    tireEmitter = nullptr;
-    tireEmitterId = readReference(stream);
-    for (U32 i = 0; i < SoundCount; ++i) {
-        sound[i] = nullptr;
-        soundId[i] = readReference(stream);
-    }
-    for (F32* value : {&maxWheelSpeed, &engineTorque, &engineBrake, &brakeTorque}) {
-        stream->read(value);
-    }
+    unpackDataBlockFields(WheeledFieldList, this, stream);
 }
 
 bool WheeledVehicleData::mirrorWheel(Wheel* w) {
