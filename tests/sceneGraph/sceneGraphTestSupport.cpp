@@ -94,29 +94,29 @@ void QuadObject::renderImage(SceneRenderPass* pass, SceneRenderImage* image) {
     glDisable(GL_BLEND);
 }
 
-// ---- ZoneBox -------------------------------------------------------------------------------
+// ---- ZoneManagerBox -------------------------------------------------------------------------------
 
-ZoneBox::ZoneBox(const Box3F& box, U32 count) : mCount(count) {
+ZoneManagerBox::ZoneManagerBox(const Box3F& box, U32 count) : mCount(count) {
     setObjBox(box);
     setTypeMask(StaticObjectType);
     recomputeWorldBox();
     applyRenderTransform(mObjToWorld);
 }
 
-bool ZoneBox::attachToSceneGraph(SceneGraph* graph) {
+bool ZoneManagerBox::attachToSceneGraph(SceneGraph* graph) {
     const bool attached = SceneObject::attachToSceneGraph(graph);
     graph->claimZoneRange(this, mCount);
     return attached;
 }
 
-void ZoneBox::detachFromSceneGraph() {
+void ZoneManagerBox::detachFromSceneGraph() {
     if (getSceneGraph()) {
         getSceneGraph()->releaseZoneRange(this);
     }
     SceneObject::detachFromSceneGraph();
 }
 
-bool ZoneBox::findOverlappingZones(SceneObject* object, U32* zones, U32& count) {
+bool ZoneManagerBox::findOverlappingZones(SceneObject* object, U32* zones, U32& count) {
     count = 0;
     for (U32 i = 0; i < zonesPerObject && i < mCount && i < SceneGraph::MaxZonesPerObject; ++i) {
         zones[count++] = U32(zoneRangeStart()) + i;
@@ -125,18 +125,18 @@ bool ZoneBox::findOverlappingZones(SceneObject* object, U32* zones, U32& count) 
     return !getWorldBox().containsBox(object->getWorldBox());
 }
 
-U32 ZoneBox::zoneOfPoint(const Point3F& point) {
+U32 ZoneManagerBox::zoneOfPoint(const Point3F& point) {
     return getWorldBox().containsPoint(point) ? U32(zoneRangeStart()) : 0;
 }
 
-bool ZoneBox::scopeZones(const Point3F& viewPoint, F32 visibleDistance, U8* zoneStates) {
+bool ZoneManagerBox::scopeZones(const Point3F& viewPoint, F32 visibleDistance, U8* zoneStates) {
     if (getWorldBox().containsPoint(viewPoint) || visibleFromOutside) {
         zoneStates[zoneRangeStart()] = 1;
     }
     return getWorldBox().containsPoint(viewPoint) && seesOut;
 }
 
-bool ZoneBox::queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32 startZone,
+bool ZoneManagerBox::queueRenderImages(SceneRenderPass* pass, U32 stateKey, U32 startZone,
                                 bool modifyBaseState) {
     mLastRenderPass = pass;
     mLastRenderKey = stateKey;

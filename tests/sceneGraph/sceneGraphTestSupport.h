@@ -56,9 +56,9 @@ public:
 };
 
 // A zone manager of count zones over its box; a point inside its box lies in its first zone.
-class ZoneBox : public SceneObject {
+class ZoneManagerBox : public SceneObject {
 public:
-    ZoneBox(const Box3F& box, U32 count);
+    ZoneManagerBox(const Box3F& box, U32 count);
 
     bool attachToSceneGraph(SceneGraph* graph) override;
     void detachFromSceneGraph() override;

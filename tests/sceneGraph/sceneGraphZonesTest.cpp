@@ -68,11 +68,11 @@ private:
 
 TEST_F(ZoneTest, TheRootOwnsZoneZeroAndNumbersAreNeverReused) {
     EXPECT_EQ(mRoot->zoneRangeStart(), 0);
-    ZoneBox* first = add(new ZoneBox(cube(0, 0, 0, 10), 3));
+    ZoneManagerBox* first = add(new ZoneManagerBox(cube(0, 0, 0, 10), 3));
     EXPECT_EQ(first->zoneRangeStart(), 1);
     mGraph->detachObject(first);
     EXPECT_EQ(first->zoneRangeStart(), -1);
-    ZoneBox* second = add(new ZoneBox(cube(50, 0, 0, 10), 2));
+    ZoneManagerBox* second = add(new ZoneManagerBox(cube(50, 0, 0, 10), 2));
     EXPECT_EQ(second->zoneRangeStart(), 4);
     EXPECT_EQ(mGraph->zoneCount(), 6u);
     EXPECT_EQ(mGraph->zoneManager(1), nullptr);
@@ -80,7 +80,7 @@ TEST_F(ZoneTest, TheRootOwnsZoneZeroAndNumbersAreNeverReused) {
 }
 
 TEST_F(ZoneTest, ObjectsAreFiledInTheZonesTheyOverlap) {
-    ZoneBox* hall = add(new ZoneBox(cube(0, 0, 0, 10), 4));
+    ZoneManagerBox* hall = add(new ZoneManagerBox(cube(0, 0, 0, 10), 4));
     const struct {
         const char* name;
         Box3F box;
@@ -100,7 +100,7 @@ TEST_F(ZoneTest, ObjectsAreFiledInTheZonesTheyOverlap) {
     // A manager attached later re-files what it covers.
     QuadObject* early = add(new QuadObject("early", cube(200, 0, 0, 1), ColorF()));
     EXPECT_EQ(zonesOf(early), std::set<U32>{0});
-    ZoneBox* late = add(new ZoneBox(cube(200, 0, 0, 10), 1));
+    ZoneManagerBox* late = add(new ZoneManagerBox(cube(200, 0, 0, 10), 1));
     EXPECT_EQ(zonesOf(early), std::set<U32>{U32(late->zoneRangeStart())});
     mGraph->detachObject(late);
     EXPECT_EQ(zonesOf(early), std::set<U32>{0});
@@ -109,9 +109,9 @@ TEST_F(ZoneTest, ObjectsAreFiledInTheZonesTheyOverlap) {
 
 TEST_F(ZoneTest, AnObjectIsFiledInAtMost128Zones) {
     // An object straddling the inner hall's wall, inside the outer one: 100 zones each.
-    ZoneBox* outer = add(new ZoneBox(cube(0, 0, 0, 50), 100));
+    ZoneManagerBox* outer = add(new ZoneManagerBox(cube(0, 0, 0, 50), 100));
     outer->zonesPerObject = 100;
-    ZoneBox* inner = add(new ZoneBox(cube(0, 0, 0, 10), 100));
+    ZoneManagerBox* inner = add(new ZoneManagerBox(cube(0, 0, 0, 10), 100));
     inner->zonesPerObject = 100;
     CapturedLog log;
     QuadObject* object = add(new QuadObject("crowded", cube(10, 0, 0, 1), ColorF()));
@@ -124,8 +124,8 @@ TEST_F(ZoneTest, AnObjectIsFiledInAtMost128Zones) {
 }
 
 TEST_F(ZoneTest, LocateZoneFindsTheInnermostZone) {
-    ZoneBox* hall = add(new ZoneBox(cube(0, 0, 0, 20), 1));
-    ZoneBox* room = add(new ZoneBox(cube(5, 0, 0, 3), 1));
+    ZoneManagerBox* hall = add(new ZoneManagerBox(cube(0, 0, 0, 20), 1));
+    ZoneManagerBox* room = add(new ZoneManagerBox(cube(5, 0, 0, 3), 1));
     const struct {
         Point3F point;
         SceneObject* manager;
@@ -145,9 +145,9 @@ TEST_F(ZoneTest, LocateZoneFindsTheInnermostZone) {
 }
 
 TEST_F(ZoneTest, AManagerInTwoZonesIsReportedOncePerId) {
-    ZoneBox* hall = add(new ZoneBox(cube(0, 0, 0, 20), 2));
+    ZoneManagerBox* hall = add(new ZoneManagerBox(cube(0, 0, 0, 20), 2));
     hall->zonesPerObject = 2;
-    ZoneBox* room = add(new ZoneBox(cube(5, 0, 0, 3), 1));
+    ZoneManagerBox* room = add(new ZoneManagerBox(cube(5, 0, 0, 3), 1));
     ASSERT_EQ(room->zoneRefCount(), 2u);
     CapturedLog log;
     SceneObject* manager = nullptr;
@@ -164,7 +164,7 @@ TEST_F(ZoneTest, ScopingMarksObjectsInSightOfTheCamera) {
     NetConnection connection;
     connection.allocGhostRecords(true);
     connection.activateGhosting(false);
-    ZoneBox* hall = add(new ZoneBox(cube(0, 0, 0, 20), 1));
+    ZoneManagerBox* hall = add(new ZoneManagerBox(cube(0, 0, 0, 20), 1));
     hall->visibleFromOutside = false;
     ScopedQuad* near = add(new ScopedQuad(cube(100, 0, 0, 1)));
     ScopedQuad* far = add(new ScopedQuad(cube(400, 0, 0, 1)));

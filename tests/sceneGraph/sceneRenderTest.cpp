@@ -123,7 +123,7 @@ TEST_F(SceneRenderTest, DistantFoggedAndUnseenObjectsAreAbsent) {
     distant->setPosition(Point3F(0, 0, 10));
     QuadObject* fogged = add(
         new QuadObject("fogged", Box3F(Point3F(-2, 30, 0), Point3F(2, 30.1f, 2)), ColorF(0, 1, 0)));
-    ZoneBox* hall = add(new ZoneBox(Box3F(Point3F(20, 20, 0), Point3F(40, 40, 20)), 1));
+    ZoneManagerBox* hall = add(new ZoneManagerBox(Box3F(Point3F(20, 20, 0), Point3F(40, 40, 20)), 1));
     hall->visibleFromOutside = false;
     QuadObject* inHall = add(new QuadObject(
         "inHall", Box3F(Point3F(25, 25, 5), Point3F(30, 25.1f, 10)), ColorF(0, 0, 1)));
