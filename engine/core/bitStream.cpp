@@ -85,14 +85,6 @@ S32 BitStream::bytesLeft() const {
     return static_cast<S32>(mMaxReadBits / 8) - static_cast<S32>(tell());
 }
 
-bool BitStream::checkRoom(U32 bitCount, U32 limitBits) {
-    if (static_cast<U64>(mBitPosition) + bitCount > limitBits) {
-        mError = true;
-        return false;
-    }
-    return true;
-}
-
 void BitStream::writeBits(U32 bitCount, const void* source) {
     if (bitCount == 0 || !checkRoom(bitCount, mMaxWriteBits)) {
         return;
@@ -136,17 +128,6 @@ void BitStream::readBits(U32 bitCount, void* destination) {
     mBitPosition += bitCount;
 }
 
-bool BitStream::writeBool(bool flag) {
-    if (!checkRoom(1, mMaxWriteBits)) {
-        return false;
-    }
-    const U8 mask = static_cast<U8>(1u << (mBitPosition & 7));
-    U8& byte = mBuffer[mBitPosition / 8];
-    byte = flag ? static_cast<U8>(byte | mask) : static_cast<U8>(byte & ~mask);
-    ++mBitPosition;
-    return flag;
-}
-
 bool BitStream::readBool() {
     if (!checkRoom(1, mMaxReadBits)) {
         return false;
@@ -154,25 +135,6 @@ bool BitStream::readBool() {
     const bool flag = (mBuffer[mBitPosition / 8] >> (mBitPosition & 7)) & 1;
     ++mBitPosition;
     return flag;
-}
-
-// As writeBits does with the value's bytes, in one 64-bit word: ghost updates are mostly
-// small integers, and this is the packing's busiest call.
-void BitStream::writeUnsigned(U32 value, U32 bitCount) {
-    AssertFatal(bitCount <= 32, "BitStream::writeUnsigned: more than 32 bits");
-    if (bitCount == 0 || !checkRoom(bitCount, mMaxWriteBits)) {
-        return;
-    }
-    const U32 shift = mBitPosition & 7;
-    U8* to = mBuffer + mBitPosition / 8;
-    const U64 kept = shift ? to[0] & lowBitsMask(shift) : 0;
-    U64 combined = kept | (U64(value & lowBitsMask(bitCount)) << shift);
-    const U32 touchedBytes = (shift + bitCount + 7) / 8;
-    for (U32 k = 0; k < touchedBytes; ++k) {
-        to[k] = static_cast<U8>(combined);
-        combined >>= 8;
-    }
-    mBitPosition += bitCount;
 }
 
 U32 BitStream::readUnsigned(U32 bitCount) {

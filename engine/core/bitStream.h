@@ -5,6 +5,7 @@
 
 #include "core/stream.h"
 #include "math/mPoint.h"
+#include "platform/platformAssert.h"
 #include "platform/platformNet.h"
 #include "platform/types.h"
 
@@ -54,11 +55,37 @@ public:
     void writeBits(U32 bitCount, const void* source);
     // Fills (bitCount + 7) / 8 bytes; bits past bitCount in the last one are cleared.
     void readBits(U32 bitCount, void* destination);
-    // Returns the flag written, false when refused.
-    bool writeBool(bool flag);
+    // Returns the flag written, false when refused. Inline with writeUnsigned: the ghost
+    // updates of a crowded server make these the packing's busiest calls.
+    bool writeBool(bool flag) {
+        if (!checkRoom(1, mMaxWriteBits)) {
+            return false;
+        }
+        const U8 mask = static_cast<U8>(1u << (mBitPosition & 7));
+        U8& byte = mBuffer[mBitPosition / 8];
+        byte = flag ? static_cast<U8>(byte | mask) : static_cast<U8>(byte & ~mask);
+        ++mBitPosition;
+        return flag;
+    }
     bool readBool();
-    // The low bitCount bits (0..32) of value.
-    void writeUnsigned(U32 value, U32 bitCount);
+    // The low bitCount bits (0..32) of value, as writeBits does with the value's bytes, in
+    // one 64-bit word.
+    void writeUnsigned(U32 value, U32 bitCount) {
+        AssertFatal(bitCount <= 32, "BitStream::writeUnsigned: more than 32 bits");
+        if (bitCount == 0 || !checkRoom(bitCount, mMaxWriteBits)) {
+            return;
+        }
+        const U32 shift = mBitPosition & 7;
+        U8* to = mBuffer + mBitPosition / 8;
+        const U64 valueMask = bitCount >= 32 ? 0xFFFFFFFFull : (1ull << bitCount) - 1;
+        U64 combined = (to[0] & ((1u << shift) - 1)) | ((U64(value) & valueMask) << shift);
+        const U32 touchedBytes = (shift + bitCount + 7) / 8;
+        for (U32 k = 0; k < touchedBytes; ++k) {
+            to[k] = static_cast<U8>(combined);
+            combined >>= 8;
+        }
+        mBitPosition += bitCount;
+    }
     U32 readUnsigned(U32 bitCount);
     // value - min in the fewest bits that hold max - min.
     void writeIntInRange(S32 value, S32 min, S32 max);
@@ -127,7 +154,13 @@ protected:
     void replaceBuffer(U8* buffer, U32 sizeBytes);
 
 private:
-    bool checkRoom(U32 bitCount, U32 limitBits);
+    bool checkRoom(U32 bitCount, U32 limitBits) {
+        if (static_cast<U64>(mBitPosition) + bitCount > limitBits) {
+            mError = true;
+            return false;
+        }
+        return true;
+    }
 
     U8* mBuffer = nullptr;
     U32 mBitPosition = 0;

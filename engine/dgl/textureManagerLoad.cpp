@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "core/resManager.h"
+#include "core/servedPictureKinds.h"
 #include "core/stringTable.h"
 #include "dgl/gBitmap.h"
 #include "platform/platformString.h"
@@ -17,10 +18,6 @@ const char* const NormalExtensions[TextureManagerLoadExtensionCount] = {".png", 
                                                                         ".dbm"};
 const char* const PalettedExtensions[TextureManagerLoadExtensionCount] = {".bm8", ".bmp", "", "",
                                                                           ""};
-// The kinds of the list a world's server sends; a missing picture is asked for as each.
-constexpr U32 ServedKindCount = 2;
-const char* const NormalServedKinds[ServedKindCount] = {".png", ".jpg"};
-const char* const PalettedServedKinds[ServedKindCount] = {".bm8", ".bmp"};
 const char* const AlphaCompanion = ".alpha.jpg";
 const char* const CharactersFolder = "projects/common/characters/";
 const char* const ProjectsFolder = "projects/";
@@ -45,8 +42,9 @@ void recordMissingPicture(ResManager& manager, const char* name) {
         manager.findOrRecordMissing(name);
         return;
     }
-    const char* const* kinds = forcedPaletted() ? PalettedServedKinds : NormalServedKinds;
-    for (U32 i = 0; i < ServedKindCount; ++i) {
+    const char* const* kinds =
+        forcedPaletted() ? PalettedServedPictureKinds : NormalServedPictureKinds;
+    for (U32 i = 0; i < ServedPictureKindCount; ++i) {
         manager.findOrRecordMissing((std::string(name) + kinds[i]).c_str());
     }
 }

@@ -15,6 +15,7 @@
 
 #include "collision/boxConvex.h"
 #include "console/simObjectPtr.h"
+#include "core/bitRunMemo.h"
 #include "core/vector.h"
 #include "game/avatarFacts.h"
 #include "game/moveManager.h"
@@ -698,6 +699,8 @@ protected:
     void packActions(U32 mask, bool initial, BitStream* stream);
     void packRoles(NetConnection* connection, BitStream* stream);
     void packMove(U32 mask, BitStream* stream);
+    // The move part after the position, the same for every receiver.
+    void packMotion(bool warp, BitStream* stream) const;
     U32 shapeNodeCount() const;
     void unpackModes(BitStream* stream);
     bool unpackAnimation(NetConnection* connection, BitStream* stream);
@@ -786,6 +789,20 @@ protected:
     StateDelta mDelta;
     F32 mLastBlend = 1.0f;
     MoveCommand mLastMove;
+    // What packMotion reads, byte by byte, for the memo of the bits it wrote last.
+    struct MotionInputs {
+        Point3F velocity;
+        F32 yaw;
+        F32 headPitch;
+        F32 headYaw;
+        F32 maxLook;
+        U32 moveSteps[6];
+        U8 freeLook;
+        U8 triggers[MoveCommand::TriggerCount];
+        U8 warp;
+    };
+    static_assert(sizeof(MotionInputs) == 60, "MotionInputs is compared byte by byte");
+    BitRunMemo<MotionInputs, 24> mMotionBits;
     RootMotion mRootMotion;
     bool mHighFidelityVisible = true;
     Point3F mHighFidelityOffset = Point3F(0.0f, 0.0f, 0.0f); // camera to centre, last run

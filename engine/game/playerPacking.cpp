@@ -241,7 +241,26 @@ void Player::packMove(U32 mask, BitStream* stream) {
     if (stream->writeBool(mMoveState == RecoverState)) {
         stream->writeUnsigned(U32(mRecoverTicks), RecoverTicksBits);
     }
+    // The position is written against the receiver's own point of reference.
     stream->writePackedPoint(getPosition(), PositionScale);
+    MotionInputs inputs;
+    std::memset(&inputs, 0, sizeof(inputs));
+    inputs.velocity = mVelocity;
+    inputs.yaw = mRotation.z;
+    inputs.headPitch = mHeadRotation.x;
+    inputs.headYaw = mHeadRotation.z;
+    inputs.maxLook = mPlayerData ? mPlayerData->maxLookAngle : 1.0f;
+    const U32 steps[6] = {mLastMove.px,   mLastMove.py,     mLastMove.pz,
+                          mLastMove.pyaw, mLastMove.ppitch, mLastMove.proll};
+    std::memcpy(inputs.moveSteps, steps, sizeof(steps));
+    inputs.freeLook = mLastMove.freeLook;
+    std::memcpy(inputs.triggers, mLastMove.trigger, sizeof(inputs.triggers));
+    inputs.warp = (mask & NoWarpMask) ? 0 : 1;
+    mMotionBits.write(inputs, stream,
+                      [&](BitStream* run) { packMotion(inputs.warp != 0, run); });
+}
+
+void Player::packMotion(bool warp, BitStream* stream) const {
     const F32 speed = mVelocity.length();
     if (stream->writeBool(speed > MinSentSpeed)) {
         stream->writeDirection(mVelocity * (1.0f / speed), DirectionBits);
@@ -253,7 +272,7 @@ void Player::packMove(U32 mask, BitStream* stream) {
     stream->writeSignedUnitFloat(clampUnit(mHeadRotation.x / maxLook, -1.0f), HeadBits);
     stream->writeSignedUnitFloat(clampUnit(mHeadRotation.z / maxLook, -1.0f), HeadBits);
     mLastMove.writeBits(stream);
-    stream->writeBool(!(mask & NoWarpMask));
+    stream->writeBool(warp);
 }
 
 U32 Player::shapeNodeCount() const {

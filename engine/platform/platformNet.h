@@ -36,6 +36,17 @@ bool isUDPOpen();
 // One datagram to the address. Sends nothing, and answers NoError, while a journal is
 // played back.
 NetError sendUDP(const NetAddress& address, const U8* bytes, U32 length);
+// While sends are held (holds nest), sendUDP queues its datagrams and answers NoError; they
+// leave in the order sent, each to its own address, some at a time and the rest when the
+// last hold is released. A server's send pass holds them: one system call for many packets.
+void holdUDPSends();
+void releaseUDPSends();
+struct HeldUDPSends {
+    HeldUDPSends() { holdUDPSends(); }
+    ~HeldUDPSends() { releaseUDPSends(); }
+    HeldUDPSends(const HeldUDPSends&) = delete;
+    HeldUDPSends& operator=(const HeldUDPSends&) = delete;
+};
 
 // The first IPv4 address of a host name (blocking); false when there is none.
 bool lookupHostAddress(const char* host, U8 (&ip)[4]);

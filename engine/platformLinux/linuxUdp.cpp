@@ -1,11 +1,10 @@
-// The UDP socket: opening it on a port (and moving it to another), sending, and the script
-// function "setNetPort".
+// The UDP socket: opening it on a port (and moving it to another), and the script function
+// "setNetPort".
 #include "platform/platformNet.h"
 
 #include "console/consoleFunctions.h"
 #include "console/consoleVariables.h"
 #include "core/log.h"
-#include "platform/gameInterface.h"
 #include "platformLinux/linuxNet.h"
 
 #include <sys/socket.h>
@@ -99,11 +98,6 @@ S32 createSocket(U16 port) {
     return -1;
 }
 
-bool playingJournal() {
-    GameInterface* application = GameInterface::existing();
-    return application && application->journalMode() == GameInterface::JournalPlaying;
-}
-
 } // namespace
 
 bool openUDP(U16 port) {
@@ -126,26 +120,6 @@ bool isUDPOpen() {
     }
     ScopedMutexLock lock(udp->mutex);
     return udp->socket >= 0;
-}
-
-NetError sendUDP(const NetAddress& address, const U8* bytes, U32 length) {
-    if (playingJournal()) {
-        return NetError::NoError;
-    }
-    UdpState* udp = udpState();
-    if (!udp) {
-        return NetError::UnknownError;
-    }
-    const sockaddr_in to = toSocketAddress(address);
-    ScopedMutexLock lock(udp->mutex); // the socket stays open until the send is done
-    if (udp->socket < 0) {
-        return NetError::UnknownError;
-    }
-    if (sendto(udp->socket, bytes, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) <
-        0) {
-        return lastNetError();
-    }
-    return NetError::NoError;
 }
 
 ConsoleFunction(setNetPort, bool, 2, 2, "") {

@@ -37,14 +37,12 @@ struct GhostInfo {
     U32 arrayIndex = 0; // position in the connection's ghost array
 };
 
+// The notes stand in their connection's queue, packet after packet in the order written;
+// the notes of one record are also a list through the packets in flight, newest first.
 struct GhostRef {
     U32 mask = 0;       // the state bits the packet carried
     U32 ghostFlags = 0; // Ghosting or KillingGhost when it carried a creation or removal
     GhostInfo* ghost = nullptr;
-    GhostRef* nextInPacket = nullptr;
-    GhostRef* nextOfGhost = nullptr; // the next older packet of the same record
-
-    // From a pool: every packet notes a record for each ghost it carries.
-    static GhostRef* allocate();
-    static void release(GhostRef* ref);
+    GhostRef* newerOfGhost = nullptr; // the next newer packet of the same record
+    GhostRef* nextOfGhost = nullptr;  // the next older packet of the same record
 };

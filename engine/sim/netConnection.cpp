@@ -169,11 +169,7 @@ void NetConnection::releasePacketRecords(PacketNotify* notify) {
         record->event->decRef();
         NetEventRecord::release(record);
     }
-    while (GhostRef* ref = notify->ghosts) {
-        notify->ghosts = ref->nextInPacket;
-        unlinkGhostRef(ref);
-        GhostRef::release(ref);
-    }
+    releaseGhostRefs(notify);
 }
 
 // ---- Packet sections ----------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "sim/challengeDigest.h"
 #include "sim/connectionProtocol.h"
 #include "sim/ghostInfo.h"
+#include "sim/ghostNoteQueue.h"
 #include "sim/netObject.h"
 #include "sim/peerRequests.h"
 
@@ -53,7 +54,9 @@ public:
         virtual ~PacketNotify() = default;
         U32 sendTimeMs = 0;
         NetEventRecord* events = nullptr;
-        GhostRef* ghosts = nullptr;
+        // The ghost updates it carried: the first ghostCount of the connection's notes
+        // while it is the oldest packet waiting (mPacketGhostNotes).
+        U32 ghostCount = 0;
         PacketNotify* next = nullptr;
     };
 
@@ -71,6 +74,8 @@ public:
 
     // Ghost records of a server connection and local ghosts of a client connection.
     static constexpr U32 MaxGhostCount = 16384;
+    // A server connection makes its records in blocks of this many, as its scope grows.
+    static constexpr U32 GhostRecordBlockSize = 64;
     static constexpr U32 GhostIndexBits = 14;
     static constexpr U32 GhostLookupTableSize = 16384;
     // Ordered events in flight beyond the newest fully delivered one.
@@ -195,13 +200,14 @@ public:
     U32 readTaggedString(BitStream& stream);
 
     // ---- Ghosts ----
-    // Creates (or frees) the ghost records of a server connection: all free.
+    // Makes a server connection keep ghost records (or frees them all); records are made
+    // as the objects in scope need them.
     void allocGhostRecords(bool on);
     // Creates (or frees) the local ghosts of a client connection: all empty.
     void allocLocalGhosts(bool on);
     // The class group whose class numbers this connection's packets carry.
     U32 netClassGroup() const { return mNetClassGroup; }
-    bool hasGhostRecords() const { return mGhostArray != nullptr; }
+    bool hasGhostRecords() const { return mGhostLookupTable != nullptr; }
     bool hasLocalGhosts() const { return mLocalGhosts != nullptr; }
     // Puts the object in scope: an existing record is marked, else a free one taken.
     void scopeObject(NetObject* object);
@@ -484,14 +490,27 @@ private:
 
     // Ghosts (netConnectionGhosts.cpp).
     void writeGhosts(BitStream& stream, PacketNotify* notify);
+    void layOutWeighed(U32 from, U32 to, bool sortFirst);
     void ghostReadPacket(BitStream& stream);
     void ghostsDelivered(PacketNotify* notify);
     void ghostsDropped(PacketNotify* notify);
     void runScopeQuery();
-    bool writeGhostEntry(BitStream& stream, GhostInfo* record, U32 indexBits, GhostRef*& packetRefs,
-                         bool packetEmpty);
+    // One entry; false, with the stream rewound and the record unchanged, when it does not
+    // fit. The packet's note of it is filled, to be linked once the packet is written.
+    bool writeGhostEntry(BitStream& stream, GhostInfo* record, U32 indexBits, bool packetEmpty,
+                         GhostRef& note);
     bool readGhostEntry(BitStream& stream, U32 indexBits);
     void freeGhostRecord(GhostInfo* record);
+    // The record of the index, its block made when there is none yet.
+    GhostInfo* makeGhostRecord(U32 index);
+    // A free record at the end of the array, made with the next index not yet in it; false
+    // when every index is.
+    bool growGhostArray();
+    void freeGhostRecordBlocks();
+    // The oldest packet's notes: linked to their records, or unlinked and dropped.
+    void keepPacketNotes(PacketNotify* notify, const GhostRef* notes, U32 count);
+    void releaseGhostRefs(PacketNotify* notify);
+    void dropOldestPacketNotes(PacketNotify* notify);
     void enterUpdatingRegion(GhostInfo* record);
     void leaveUpdatingRegion(GhostInfo* record);
     void swapGhostPositions(U32 a, U32 b);
@@ -555,10 +574,17 @@ private:
     RequestRate mContentOrderRate;
 
     // Ghosts, server side: the array's regions are [0, mGhostZeroUpdateIndex) with updates
-    // to send, [.., mGhostFreeIndex) the other used records, then the free ones.
-    GhostInfo** mGhostArray = nullptr;
-    GhostInfo* mGhostRecords = nullptr;
+    // to send, [.., mGhostFreeIndex) the other used records, then the free ones made so far.
+    // The scope-always objects take the highest indices, the others count up from 0: the
+    // array grows by the next of those (mNextFreshIndex) below the scope-always ones
+    // (mFreshIndexLimit). The records stand in blocks by index, made when first needed.
+    Vector<GhostInfo*> mGhostArray;
+    GhostInfo* mGhostRecordBlocks[MaxGhostCount / GhostRecordBlockSize] = {};
     GhostInfo** mGhostLookupTable = nullptr;
+    U32 mNextFreshIndex = 0;
+    U32 mFreshIndexLimit = MaxGhostCount;
+    // The ghost notes of the packets waiting for their verdict, oldest packet first.
+    GhostNoteQueue mPacketGhostNotes;
     U32 mGhostZeroUpdateIndex = 0;
     U32 mGhostFreeIndex = 0;
     bool mGhostingAllowed = false;

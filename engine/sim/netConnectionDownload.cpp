@@ -14,6 +14,7 @@
 #include "core/fileStream.h"
 #include "core/log.h"
 #include "core/resManager.h"
+#include "core/servedPictureKinds.h"
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
 #include "sim/fileDownloadEvents.h"
@@ -93,10 +94,13 @@ bool NetConnection::downloadMissingFiles(bool downloadsAllowed) {
     return true;
 }
 
+// A picture asked for under each kind the server may hold it as is no longer asked for
+// once it has arrived as one of them.
 void NetConnection::requestNextFiles() {
     ResManager* resources = ResManager::get();
     for (U32 i = mMissingFileList.size(); resources && i-- > 0;) {
-        if (resources->findWithCacheFallback(mMissingFileList[i])) {
+        if (resources->findWithCacheFallback(mMissingFileList[i]) ||
+            pictureFoundAsAnotherKind(*resources, mMissingFileList[i])) {
             memoryFree(mMissingFileList[i]);
             mMissingFileList.eraseAt(i);
         }

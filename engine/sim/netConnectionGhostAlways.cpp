@@ -20,7 +20,7 @@ const char* const NetConnectionGhostAlwaysGhostErrorSource = "netGhost";
 // ---- Server -------------------------------------------------------------------------------
 
 void NetConnection::activateGhosting(bool skipCacheable) {
-    if (!mGhostArray) {
+    if (!hasGhostRecords()) {
         return;
     }
     if (mGhostFreeIndex != 0) {
@@ -30,11 +30,15 @@ void NetConnection::activateGhosting(bool skipCacheable) {
     SimSet* ghostAlways = Sim::ghostAlwaysSet();
     const U32 count = ghostAlways ? ghostAlways->size() : 0;
     // Scope-always objects take the highest indices, the others count up from 0.
-    for (U32 position = 0; position < MaxGhostCount; ++position) {
-        const U32 index = position < count ? MaxGhostCount - count + position : position - count;
-        mGhostArray[position] = &mGhostRecords[index];
-        mGhostRecords[index].arrayIndex = position;
+    const U32 alwaysCount = count < MaxGhostCount ? count : MaxGhostCount;
+    mGhostArray.clear();
+    for (U32 position = 0; position < alwaysCount; ++position) {
+        GhostInfo* record = makeGhostRecord(MaxGhostCount - alwaysCount + position);
+        record->arrayIndex = position;
+        mGhostArray.pushBack(record);
     }
+    mNextFreshIndex = 0;
+    mFreshIndexLimit = MaxGhostCount - alwaysCount;
     mGhostingAllowed = true;
     for (bool nonCacheablePass : {true, false}) {
         for (U32 i = 0; i < count; ++i) {
@@ -62,7 +66,7 @@ void NetConnection::activateGhosting(bool skipCacheable) {
 }
 
 void NetConnection::endGhosting() {
-    if (!mGhostArray) {
+    if (!hasGhostRecords()) {
         return;
     }
     mGhostingStarted = false;
@@ -74,15 +78,13 @@ void NetConnection::endGhosting() {
 
 // Every record goes free at once; the packets in flight forget the updates they carried.
 void NetConnection::resetGhosting() {
-    if (!mGhostArray) {
+    if (!hasGhostRecords()) {
         return;
     }
     for (PacketNotify* notify = mNotifyHead; notify; notify = notify->next) {
-        while (GhostRef* ref = notify->ghosts) {
-            notify->ghosts = ref->nextInPacket;
-            GhostRef::release(ref);
-        }
+        notify->ghostCount = 0;
     }
+    mPacketGhostNotes.clear();
     for (U32 i = 0; i < mGhostFreeIndex; ++i) {
         GhostInfo* record = mGhostArray[i];
         if (record->object) {
@@ -118,7 +120,7 @@ void NetConnection::handleConnectionMessage(U32 message, U32 sequence, U32 value
         }
         break;
     case ReadyForNormalGhosts:
-        if (!mGhostArray) {
+        if (!hasGhostRecords()) {
             setPacketErrorAt(NetConnectionGhostAlwaysGhostErrorSource, __LINE__);
             return;
         }

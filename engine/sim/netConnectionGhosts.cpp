@@ -12,7 +12,6 @@
 #include "console/consoleObject.h"
 #include "core/bitStream.h"
 #include "core/log.h"
-#include "core/recordPool.h"
 #include "platform/platformTime.h"
 
 #include <algorithm>
@@ -31,7 +30,6 @@ constexpr F32 RemovalPriority = 10000.0f;
 // What may follow an entry: the end of the section.
 constexpr U32 SectionTailBits = 1;
 const char* const NetConnectionGhostsGhostErrorSource = "netGhost";
-constexpr S32 GhostRefBlockSize = 16376;
 
 U32 bitLength(U32 value) {
     U32 bits = 0;
@@ -42,11 +40,6 @@ U32 bitLength(U32 value) {
     return bits;
 }
 
-RecordPool<GhostRef>& ghostRefPool() {
-    static RecordPool<GhostRef> pool(GhostRefBlockSize);
-    return pool;
-}
-
 // The updating records with their priorities side by side, for the sort of each packet: the
 // sort then compares neighbouring numbers instead of reading records spread over the
 // connection's table. Main thread only.
@@ -55,31 +48,76 @@ struct WeighedRecord {
     GhostInfo* record;
 };
 
+bool lowerPriority(const WeighedRecord& a, const WeighedRecord& b) {
+    return a.priority < b.priority;
+}
+
+// How many of the most urgent updating records a packet's sort puts in order at first.
+constexpr U32 SortedFirstCount = 64;
+
 std::vector<WeighedRecord>& weighedRecords() {
     static std::vector<WeighedRecord> records;
     return records;
 }
 
+// The notes of the packet being written, which join the connection's queue at its end.
+// Main thread only.
+std::vector<GhostRef>& packetNotes() {
+    static std::vector<GhostRef> notes;
+    return notes;
+}
+
+// One more packet weighs the record; an object out of every scope loses its mark.
+void noteSkippedPacket(GhostInfo* record) {
+    ++record->skipCount;
+    if (record->object &&
+        !(record->flags & (GhostInfo::ScopeAlways | GhostInfo::ScopeLocalAlways)) &&
+        !record->object->isInScope()) {
+        record->flags &= ~GhostInfo::InScope;
+    }
+}
+
 } // namespace
-
-GhostRef* GhostRef::allocate() {
-    return ghostRefPool().allocate();
-}
-
-void GhostRef::release(GhostRef* ref) {
-    ghostRefPool().release(ref);
-}
 
 U32 NetConnection::smScopePassCounter = 0;
 
 void NetConnection::unlinkGhostRef(GhostRef* ref) {
-    GhostRef** at = &ref->ghost->refs;
-    while (*at && *at != ref) {
-        at = &(*at)->nextOfGhost;
+    if (ref->newerOfGhost) {
+        ref->newerOfGhost->nextOfGhost = ref->nextOfGhost;
+    } else if (ref->ghost->refs == ref) {
+        ref->ghost->refs = ref->nextOfGhost;
     }
-    if (*at) {
-        *at = ref->nextOfGhost;
+    if (ref->nextOfGhost) {
+        ref->nextOfGhost->newerOfGhost = ref->newerOfGhost;
     }
+    ref->newerOfGhost = nullptr;
+    ref->nextOfGhost = nullptr;
+}
+
+// Each note goes to the head of its record's list.
+void NetConnection::keepPacketNotes(PacketNotify* notify, const GhostRef* notes, U32 count) {
+    notify->ghostCount = count;
+    for (U32 i = 0; i < count; ++i) {
+        GhostRef* ref = &mPacketGhostNotes.pushBack(notes[i]);
+        GhostInfo* record = ref->ghost;
+        ref->nextOfGhost = record->refs;
+        if (record->refs) {
+            record->refs->newerOfGhost = ref;
+        }
+        record->refs = ref;
+    }
+}
+
+void NetConnection::releaseGhostRefs(PacketNotify* notify) {
+    for (U32 i = notify->ghostCount; i-- > 0;) {
+        unlinkGhostRef(&mPacketGhostNotes.at(i));
+    }
+    dropOldestPacketNotes(notify);
+}
+
+void NetConnection::dropOldestPacketNotes(PacketNotify* notify) {
+    mPacketGhostNotes.popFront(notify->ghostCount);
+    notify->ghostCount = 0;
 }
 
 // ---- Records ------------------------------------------------------------------------------
@@ -87,28 +125,51 @@ void NetConnection::unlinkGhostRef(GhostRef* ref) {
 void NetConnection::allocGhostRecords(bool on) {
     if (!on) {
         resetGhosting();
-        delete[] mGhostArray;
-        delete[] mGhostRecords;
+        freeGhostRecordBlocks();
         delete[] mGhostLookupTable;
-        mGhostArray = nullptr;
-        mGhostRecords = nullptr;
         mGhostLookupTable = nullptr;
         return;
     }
-    if (mGhostArray) {
+    if (mGhostLookupTable) {
         return;
     }
-    mGhostArray = new GhostInfo*[MaxGhostCount];
-    mGhostRecords = new GhostInfo[MaxGhostCount];
     mGhostLookupTable = new GhostInfo*[GhostLookupTableSize]();
-    for (U32 i = 0; i < MaxGhostCount; ++i) {
-        mGhostRecords[i].index = i;
-        mGhostRecords[i].arrayIndex = i;
-        mGhostRecords[i].connection = this;
-        mGhostArray[i] = &mGhostRecords[i];
-    }
+    mGhostArray.clear();
+    mNextFreshIndex = 0;
+    mFreshIndexLimit = MaxGhostCount;
     mGhostZeroUpdateIndex = 0;
     mGhostFreeIndex = 0;
+}
+
+void NetConnection::freeGhostRecordBlocks() {
+    for (GhostInfo*& block : mGhostRecordBlocks) {
+        delete[] block;
+        block = nullptr;
+    }
+    mGhostArray.freeStorage();
+}
+
+GhostInfo* NetConnection::makeGhostRecord(U32 index) {
+    GhostInfo*& block = mGhostRecordBlocks[index / GhostRecordBlockSize];
+    if (!block) {
+        block = new GhostInfo[GhostRecordBlockSize];
+        const U32 first = index - index % GhostRecordBlockSize;
+        for (U32 i = 0; i < GhostRecordBlockSize; ++i) {
+            block[i].index = first + i;
+            block[i].connection = this;
+        }
+    }
+    return &block[index % GhostRecordBlockSize];
+}
+
+bool NetConnection::growGhostArray() {
+    if (mNextFreshIndex >= mFreshIndexLimit) {
+        return false;
+    }
+    GhostInfo* record = makeGhostRecord(mNextFreshIndex++);
+    record->arrayIndex = mGhostArray.size();
+    mGhostArray.pushBack(record);
+    return true;
 }
 
 void NetConnection::allocLocalGhosts(bool on) {
@@ -168,7 +229,7 @@ GhostInfo* NetConnection::findGhostRecord(NetObject* object) const {
 // ---- Scope --------------------------------------------------------------------------------
 
 void NetConnection::scopeObject(NetObject* object) {
-    if (!mGhostingAllowed || !mGhostArray || !object) {
+    if (!mGhostingAllowed || !hasGhostRecords() || !object) {
         return;
     }
     if (object->isScopeLocal() && !isLocalConnection()) {
@@ -178,7 +239,7 @@ void NetConnection::scopeObject(NetObject* object) {
         record->flags |= GhostInfo::InScope;
         return;
     }
-    if (mGhostFreeIndex == MaxGhostCount) {
+    if (mGhostFreeIndex == mGhostArray.size() && !growGhostArray()) {
         return;
     }
     GhostInfo* record = mGhostArray[mGhostFreeIndex++];
@@ -261,7 +322,7 @@ S32 NetConnection::getGhostIndex(NetObject* object) {
         Con::logError("Got Null NetObject in NetConnection::getGhostIndex()");
         return -1;
     }
-    if (!mGhostArray) {
+    if (!hasGhostRecords()) {
         return object->ghostIndex();
     }
     const GhostInfo* record = findGhostRecord(object);
@@ -275,8 +336,11 @@ NetObject* NetConnection::clientGhostAt(S32 index) const {
 }
 
 GhostInfo* NetConnection::ghostRecordAt(S32 index) const {
-    return mGhostRecords && index >= 0 && U32(index) < MaxGhostCount ? &mGhostRecords[index]
-                                                                     : nullptr;
+    if (index < 0 || U32(index) >= MaxGhostCount) {
+        return nullptr;
+    }
+    GhostInfo* block = mGhostRecordBlocks[U32(index) / GhostRecordBlockSize];
+    return block ? &block[U32(index) % GhostRecordBlockSize] : nullptr;
 }
 
 NetObject* NetConnection::serverGhostObjectAt(S32 index) const {
@@ -329,21 +393,19 @@ void NetConnection::runScopeQuery() {
     }
 }
 
-// One entry; false, with the stream rewound and the record unchanged, when it does not fit.
 bool NetConnection::writeGhostEntry(BitStream& stream, GhostInfo* record, U32 indexBits,
-                                    GhostRef*& packetRefs, bool packetEmpty) {
+                                    bool packetEmpty, GhostRef& note) {
     const U32 start = stream.getBitPosition();
     stream.writeBool(true);
     stream.writeUnsigned(record->index, indexBits);
-    GhostRef* ref = nullptr;
+    note = GhostRef();
     if (stream.writeBool((record->flags & GhostInfo::KillGhost) != 0)) {
         if (!entryFits(stream, SectionTailBits)) {
             stream.rewindTo(start);
             return false;
         }
-        ref = GhostRef::allocate();
-        ref->mask = record->updateMask;
-        ref->ghostFlags = GhostInfo::KillingGhost;
+        note.mask = record->updateMask;
+        note.ghostFlags = GhostInfo::KillingGhost;
         record->flags = (record->flags & ~GhostInfo::KillGhost) | GhostInfo::KillingGhost;
         record->updateMask = 0;
         leaveUpdatingRegion(record);
@@ -365,10 +427,9 @@ bool NetConnection::writeGhostEntry(BitStream& stream, GhostInfo* record, U32 in
             }
             return false;
         }
-        ref = GhostRef::allocate();
-        ref->mask = record->updateMask & ~unsent;
+        note.mask = record->updateMask & ~unsent;
         if (creating) {
-            ref->ghostFlags = GhostInfo::Ghosting;
+            note.ghostFlags = GhostInfo::Ghosting;
             record->flags = (record->flags & ~GhostInfo::NotYetGhosted) | GhostInfo::Ghosting;
         }
         record->updateMask = unsent;
@@ -387,46 +448,57 @@ bool NetConnection::writeGhostEntry(BitStream& stream, GhostInfo* record, U32 in
         }
     }
     record->skipCount = 0;
-    ref->ghost = record;
-    ref->nextInPacket = packetRefs;
-    packetRefs = ref;
-    ref->nextOfGhost = record->refs;
-    record->refs = ref;
+    note.ghost = record;
     return true;
 }
 
+// The weighed records [from, to), put in order of priority first when asked, into the same
+// places of the array.
+void NetConnection::layOutWeighed(U32 from, U32 to, bool sortFirst) {
+    std::vector<WeighedRecord>& weighed = weighedRecords();
+    if (sortFirst) {
+        std::sort(weighed.begin() + from, weighed.begin() + to, lowerPriority);
+    }
+    for (U32 i = from; i < to; ++i) {
+        mGhostArray[i] = weighed[i].record;
+        mGhostArray[i]->arrayIndex = i;
+    }
+}
+
 void NetConnection::writeGhosts(BitStream& stream, PacketNotify* notify) {
-    if (!mGhostArray) {
+    if (!hasGhostRecords()) {
         return;
     }
     if (!stream.writeBool(mGhostingStarted)) {
         return;
     }
-    for (U32 i = 0; i < mGhostZeroUpdateIndex; ++i) {
-        GhostInfo* record = mGhostArray[i];
-        ++record->skipCount;
-        if (record->object &&
-            !(record->flags & (GhostInfo::ScopeAlways | GhostInfo::ScopeLocalAlways)) &&
-            !record->object->isInScope()) {
-            record->flags &= ~GhostInfo::InScope;
+    // Most packets run no scope query: each updating record is then looked at once, for
+    // its scope, its removal and its priority. Before a query the scope marks are all
+    // settled first, since the query reads and sets them.
+    const bool scopeDue =
+        mScopeObject && getAccumulatedTimeMs() - mLastScopeTimeMs >= ScopeQueryPeriodMs;
+    if (scopeDue) {
+        for (U32 i = 0; i < mGhostZeroUpdateIndex; ++i) {
+            noteSkippedPacket(mGhostArray[i]);
         }
-    }
-    if (mScopeObject && getAccumulatedTimeMs() - mLastScopeTimeMs >= ScopeQueryPeriodMs) {
         SimObjectPtr<NetConnection> guard(this);
         runScopeQuery();
         if (guard.isNull()) {
             return;
         }
     }
+    std::vector<WeighedRecord>& weighed = weighedRecords();
+    weighed.clear();
+    U32 largestIndex = 0;
+    // A freed record's place takes the last updating record, already weighed.
     for (S32 i = S32(mGhostZeroUpdateIndex) - 1; i >= 0; --i) {
         GhostInfo* record = mGhostArray[i];
+        if (!scopeDue) {
+            noteSkippedPacket(record);
+        }
         if (record->object && !(record->flags & GhostInfo::InScope)) {
             detachObject(record);
         }
-    }
-    U32 largestIndex = 0;
-    for (S32 i = S32(mGhostZeroUpdateIndex) - 1; i >= 0; --i) {
-        GhostInfo* record = mGhostArray[i];
         if ((record->flags & GhostInfo::KillGhost) && (record->flags & GhostInfo::NotYetGhosted)) {
             // Created and removed before its creation was sent: nothing to tell the client.
             freeGhostRecord(record);
@@ -441,25 +513,27 @@ void NetConnection::writeGhosts(BitStream& stream, PacketNotify* notify) {
                                                               S32(record->skipCount));
         }
         largestIndex = std::max(largestIndex, record->index);
+        weighed.push_back({record->priority, record});
     }
-    std::vector<WeighedRecord>& weighed = weighedRecords();
-    weighed.resize(mGhostZeroUpdateIndex);
-    for (U32 i = 0; i < mGhostZeroUpdateIndex; ++i) {
-        weighed[i] = {mGhostArray[i]->priority, mGhostArray[i]};
-    }
-    std::sort(weighed.begin(), weighed.end(), [](const WeighedRecord& a, const WeighedRecord& b) {
-        return a.priority < b.priority;
-    });
-    for (U32 i = 0; i < mGhostZeroUpdateIndex; ++i) {
-        mGhostArray[i] = weighed[i].record;
-        mGhostArray[i]->arrayIndex = i;
-    }
+    // A packet holds a few dozen updates: only the most urgent are put in order, the rest
+    // when the packet takes more than those.
+    U32 sortedFrom = weighed.size() > SortedFirstCount ? U32(weighed.size()) - SortedFirstCount : 0;
+    std::nth_element(weighed.begin(), weighed.begin() + sortedFrom, weighed.end(), lowerPriority);
+    std::sort(weighed.begin() + sortedFrom, weighed.end(), lowerPriority);
+    layOutWeighed(0, mGhostZeroUpdateIndex, false);
     const U32 indexBits = std::max(MinIndexBits, bitLength(largestIndex));
     stream.writeUnsigned(indexBits - MinIndexBits, IndexWidthBits);
 
-    GhostRef* packetRefs = nullptr;
+    std::vector<GhostRef>& notes = packetNotes();
+    notes.clear();
     const bool eventsInPacket = notify->events != nullptr;
+    GhostRef note;
     for (S32 i = S32(mGhostZeroUpdateIndex) - 1; i >= 0 && !hasPassedEnd(stream); --i) {
+        // The entries written leave only places above i, so those below are as laid out.
+        if (U32(i) < sortedFrom) {
+            layOutWeighed(0, sortedFrom, true);
+            sortedFrom = 0;
+        }
         GhostInfo* record = mGhostArray[i];
         if (record->flags & (GhostInfo::Ghosting | GhostInfo::KillingGhost)) {
             continue;
@@ -467,22 +541,20 @@ void NetConnection::writeGhosts(BitStream& stream, PacketNotify* notify) {
         if (!hasRoomForBits(stream, GhostEstimateBits)) {
             break;
         }
-        if (!writeGhostEntry(stream, record, indexBits, packetRefs,
-                             !eventsInPacket && !packetRefs)) {
+        if (!writeGhostEntry(stream, record, indexBits, !eventsInPacket && notes.empty(), note)) {
             break;
         }
+        notes.push_back(note);
     }
     stream.writeBool(false);
-    notify->ghosts = packetRefs;
+    keepPacketNotes(notify, notes.data(), U32(notes.size()));
 }
 
 // ---- Verdicts -----------------------------------------------------------------------------
 
 void NetConnection::ghostsDelivered(PacketNotify* notify) {
-    GhostRef* ref = notify->ghosts;
-    notify->ghosts = nullptr;
-    while (ref) {
-        GhostRef* next = ref->nextInPacket;
+    for (U32 i = notify->ghostCount; i-- > 0;) {
+        GhostRef* ref = &mPacketGhostNotes.at(i);
         GhostInfo* record = ref->ghost;
         unlinkGhostRef(ref);
         if (ref->ghostFlags & GhostInfo::Ghosting) {
@@ -490,28 +562,21 @@ void NetConnection::ghostsDelivered(PacketNotify* notify) {
         } else if (ref->ghostFlags & GhostInfo::KillingGhost) {
             freeGhostRecord(record);
         }
-        GhostRef::release(ref);
-        ref = next;
     }
+    dropOldestPacketNotes(notify);
 }
 
 // Only the bits no newer packet of the record carries come back: the newer packet brings
 // them, or brings newer values of them.
 void NetConnection::ghostsDropped(PacketNotify* notify) {
-    GhostRef* ref = notify->ghosts;
-    notify->ghosts = nullptr;
-    while (ref) {
-        GhostRef* next = ref->nextInPacket;
+    for (U32 i = notify->ghostCount; i-- > 0;) {
+        GhostRef* ref = &mPacketGhostNotes.at(i);
         GhostInfo* record = ref->ghost;
         U32 newerBits = 0;
-        GhostRef** at = &record->refs;
-        while (*at && *at != ref) {
-            newerBits |= (*at)->mask;
-            at = &(*at)->nextOfGhost;
+        for (const GhostRef* newer = ref->newerOfGhost; newer; newer = newer->newerOfGhost) {
+            newerBits |= newer->mask;
         }
-        if (*at) {
-            *at = ref->nextOfGhost;
-        }
+        unlinkGhostRef(ref);
         U32 lostBits = ref->mask & ~newerBits;
         if (ref->ghostFlags & GhostInfo::Ghosting) {
             record->flags = (record->flags & ~GhostInfo::Ghosting) | GhostInfo::NotYetGhosted;
@@ -528,9 +593,8 @@ void NetConnection::ghostsDropped(PacketNotify* notify) {
                 record->updateMask |= lostBits;
             }
         }
-        GhostRef::release(ref);
-        ref = next;
     }
+    dropOldestPacketNotes(notify);
 }
 
 // ---- Reading ------------------------------------------------------------------------------

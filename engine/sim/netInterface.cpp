@@ -254,6 +254,7 @@ void NetInterface::checkHandshakeTimers() {
 // Both send passes first hand the objects' changed state to their ghost records.
 void NetInterface::sendPacketsToClients() {
     NetObject::flushDirtyObjects();
+    const HeldUDPSends held;
     for (const SimObjectPtr<NetConnection>& listed : snapshot(NetConnection::connectionList())) {
         NetConnection* connection = listed.getObject();
         if (connection && !connection->isConnectionToServer() &&

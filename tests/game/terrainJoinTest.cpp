@@ -103,6 +103,7 @@ TEST(TerrainJoin, ANewMemberGetsTheTerrainAndItsTextureFromTheServer) {
     unsetenv(TerrainServerTextureVariable);
     startTerrainClient();
     {
+        CapturedLog log;
         ProgramSocket socket;
         ASSERT_TRUE(socket.isOpen());
         GameInterface* application = socket.application();
@@ -120,8 +121,12 @@ TEST(TerrainJoin, ANewMemberGetsTheTerrainAndItsTextureFromTheServer) {
         EXPECT_EQ(
             TempDir::read(client.folder().file(std::string("dc/cache/") + TerrainTexturePath)),
             texture);
-        // The texture came in a round of its own, once the terrain had been read.
+        // The texture came in a round of its own, once the terrain had been read. It is asked
+        // for as each kind the server may hold it as, in one request; once it came as the
+        // first, the other is not asked for again (the server would refuse it).
         EXPECT_EQ(connection->filesDownloaded(), 1u);
+        EXPECT_EQ(log.containing("Sending request for file terrains/grass.png").size(), 1u);
+        EXPECT_EQ(log.containing("Sending request for file terrains/grass.jpg").size(), 1u);
         connection->deleteSelf();
         EXPECT_TRUE(server.exitedCleanly(application)) << serverLog(serverFolder);
     }

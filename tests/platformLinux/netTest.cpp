@@ -249,6 +249,49 @@ TEST_F(NetTest, SendsToThePeerFromItsOwnPort) {
     }
 }
 
+// Held sends leave in the order sent, each to its own address: more than one system call's
+// worth, nested holds, and a datagram too large for the queue, which goes after those
+// queued before it.
+TEST_F(NetTest, HeldSendsLeaveInOrderEachToItsAddress) {
+    const U16 port = openFreePort();
+    TestSocket first;
+    TestSocket second;
+    std::vector<std::string> toFirst;
+    std::vector<std::string> toSecond;
+    auto send = [](const TestSocket& peer, std::vector<std::string>& sent, std::string bytes) {
+        EXPECT_EQ(sendUDP(loopbackAddress(peer.port()), reinterpret_cast<const U8*>(bytes.data()),
+                          U32(bytes.size())),
+                  NetError::NoError);
+        sent.push_back(std::move(bytes));
+    };
+    {
+        const HeldUDPSends outer;
+        {
+            const HeldUDPSends inner;
+            for (U32 i = 0; i < 150; ++i) {
+                const bool toTheFirst = i % 3 != 0;
+                send(toTheFirst ? first : second, toTheFirst ? toFirst : toSecond,
+                     "datagram " + std::to_string(i));
+            }
+        }
+        send(first, toFirst, std::string(PlatformEvent::MaxDatagramBytes + 1, 'L'));
+        send(second, toSecond, "last");
+    }
+    const struct {
+        const TestSocket& peer;
+        const std::vector<std::string>& sent;
+    } peers[] = {{first, toFirst}, {second, toSecond}};
+    for (const auto& [peer, sent] : peers) {
+        for (const std::string& expected : sent) {
+            std::string got;
+            U16 from = 0;
+            ASSERT_TRUE(peer.receive(got, from)) << expected;
+            EXPECT_EQ(got, expected);
+            EXPECT_EQ(from, port);
+        }
+    }
+}
+
 // Each datagram is followed by a marker that is always kept, so what arrived in between is
 // known without waiting for something that never comes.
 TEST_F(NetTest, DropsEmptyAndOversizeDatagrams) {

@@ -299,6 +299,40 @@ TEST_F(GhostReplicationTest, TheGhostAlwaysPhaseThenEndingTheSession) {
     Con::setVariableValue("$Client::DatablockCRC", "");
 }
 
+// A connection makes its records as its scope grows, a block at a time, the indices
+// counting up from 0; a later session takes the same indices again.
+TEST_F(GhostReplicationTest, RecordsAreMadeAsTheScopeGrows) {
+    const U32 block = NetConnection::GhostRecordBlockSize;
+    for (U32 i = 0; i <= block; ++i) {
+        makeObject(F32(i));
+    }
+    for (U32 session = 0; session < 2; ++session) {
+        SCOPED_TRACE(session);
+        startGhosting();
+        for (U32 packet = 0; packet < 20 && client()->ghostsActive() <= S32(block); ++packet) {
+            serverSend();
+            server()->deliverAll();
+        }
+        EXPECT_EQ(client()->ghostsActive(), S32(block + 1));
+        std::vector<U32> indices;
+        for (const SimObjectPtr<NetObject>& object : objects) {
+            const GhostInfo* record = server()->findGhostRecord(object.getObject());
+            ASSERT_NE(record, nullptr);
+            indices.push_back(record->index);
+        }
+        std::sort(indices.begin(), indices.end());
+        for (U32 i = 0; i <= block; ++i) {
+            EXPECT_EQ(indices[i], i);
+        }
+        EXPECT_NE(server()->ghostRecordAt(S32(2 * block - 1)), nullptr);
+        EXPECT_EQ(server()->ghostRecordAt(S32(2 * block)), nullptr);
+        EXPECT_EQ(server()->ghostRecordAt(S32(NetConnection::MaxGhostCount) - 1), nullptr);
+        server()->endGhosting();
+        pair.exchange();
+        EXPECT_EQ(client()->ghostsActive(), 0);
+    }
+}
+
 // The client's datablock checksum ends its ghost-always phase; the server compares it with
 // its own, which only its script sets: a client's value never becomes the server's, and
 // without one nothing is compared.
