@@ -84,6 +84,18 @@ public:
                 setNativeInt(value);
                 return;
             }
+            setOwnIntValue(value);
+        }
+        void setFloatValue(F32 value) {
+            if (isNative()) {
+                setNativeFloat(value);
+                return;
+            }
+            setOwnFloatValue(value);
+        }
+        // The same for an entry that is not native (a local), inline where the interpreter
+        // stores its numbers.
+        inline __attribute__((always_inline)) void setOwnIntValue(S32 value) {
             type = TypeInt;
             textIsInteger = false;
             textUnwritten = false;
@@ -91,11 +103,7 @@ public:
             intValue = value;
             floatValue = static_cast<F32>(static_cast<U32>(value));
         }
-        void setFloatValue(F32 value) {
-            if (isNative()) {
-                setNativeFloat(value);
-                return;
-            }
+        inline __attribute__((always_inline)) void setOwnFloatValue(F32 value) {
             type = TypeFloat;
             textIsInteger = false;
             textUnwritten = false;

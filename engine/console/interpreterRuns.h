@@ -15,17 +15,12 @@ namespace Interpreter {
 // instruction (see codeBlockRuns.h); else it leaves everything as those instructions would, the
 // last of them as the one being run.
 
-// The local selected at ip when it is found in its slot (locals are never native).
-ENV_ALWAYS_INLINE Dictionary::Entry* slotLocal(const Registers& r, const Place& p, U32 ip) {
+// The local selected at ip when it is found in its slot (locals are never native). A
+// defined slot holds the local of its name until the frame is popped (Dictionary::remove
+// empties the slot of an entry it destroys).
+ENV_ALWAYS_INLINE Dictionary::Entry* slotLocal(const Registers& r, U32 ip) {
     U32 index = U32(r.localSlots[ip]) - 1; // slot 0 (none) wraps past every count
-    if (index >= r.localCount) {
-        return nullptr;
-    }
-    Dictionary::Entry* local = r.locals[index];
-    if (!local || local->name != wordIdent(p.code[ip + 1])) {
-        return nullptr;
-    }
-    return local;
+    return index < r.localCount ? r.locals[index] : nullptr;
 }
 
 // The numbers of a local (never native), read once from its text.
@@ -115,7 +110,7 @@ struct Operands {
 // other, which its instructions find one by one.
 ENV_ALWAYS_INLINE bool readFoundField(const Registers& r, const Place& p, U32 ip, F64& value,
                                       PendingField& field) {
-    Dictionary::Entry* local = slotLocal(r, p, ip);
+    Dictionary::Entry* local = slotLocal(r, ip);
     S32 id = 0;
     if (!local || !variableObjectId(local, &id) || !gStringStack.fitsNumber()) {
         return false;
@@ -162,7 +157,7 @@ ENV_ALWAYS_INLINE bool readOperand(const Registers& r, const Place& p, U32& ip,
         ip += 2;
         return true;
     } else if constexpr (Kind == FusedCode::Element) {
-        Dictionary::Entry* local = slotLocal(r, p, ip + 3);
+        Dictionary::Entry* local = slotLocal(r, ip + 3);
         PendingElement& element = operands.pending.element;
         element.base = wordIdent(p.code[ip + 1]);
         if (!local || !element.base || !localIntegerText(local, &element.index)) {
@@ -171,7 +166,7 @@ ENV_ALWAYS_INLINE bool readOperand(const Registers& r, const Place& p, U32& ip,
         ip += 9;
         return true;
     } else {
-        Dictionary::Entry* local = slotLocal(r, p, ip);
+        Dictionary::Entry* local = slotLocal(r, ip);
         if (!local) {
             return false;
         }
@@ -227,7 +222,7 @@ ENV_ALWAYS_INLINE bool leaveOperands(Registers& r, Operands& operands) {
 // A local's select and its load onto a value stack.
 template <class T, class Read>
 ENV_ALWAYS_INLINE bool loadLocal(const Registers& r, Place& p, ValueStack<T>& stack, Read read) {
-    Dictionary::Entry* local = slotLocal(r, p, p.opIp);
+    Dictionary::Entry* local = slotLocal(r, p.opIp);
     if (!local || !stack.hasRoom(1)) {
         return false;
     }
@@ -249,7 +244,7 @@ ENV_ALWAYS_INLINE bool loadLocalUInt(const Registers& r, Place& p) {
 // A local's select, the store of the value on top of a value stack and its drop.
 template <class T, class Write>
 ENV_ALWAYS_INLINE bool storeLocal(const Registers& r, Place& p, ValueStack<T>& stack, Write write) {
-    Dictionary::Entry* local = slotLocal(r, p, p.opIp);
+    Dictionary::Entry* local = slotLocal(r, p.opIp);
     if (!local || stack.size() == 0) {
         return false;
     }
@@ -262,19 +257,19 @@ ENV_ALWAYS_INLINE bool storeLocal(const Registers& r, Place& p, ValueStack<T>& s
 
 ENV_ALWAYS_INLINE bool storeLocalUInt(const Registers& r, Place& p) {
     return storeLocal(r, p, p.ints, [](Dictionary::Entry* local, U32 value) {
-        local->setIntValue(static_cast<S32>(value));
+        local->setOwnIntValue(static_cast<S32>(value));
     });
 }
 
 ENV_ALWAYS_INLINE bool storeLocalFloat(const Registers& r, Place& p) {
     return storeLocal(r, p, p.floats, [](Dictionary::Entry* local, F64 value) {
-        local->setFloatValue(narrowToF32(value));
+        local->setOwnFloatValue(narrowToF32(value));
     });
 }
 
 // An integer operation on the two integers on top and the store of its result in a local.
 ENV_ALWAYS_INLINE bool storeIntegerOperation(const Registers& r, Place& p) {
-    Dictionary::Entry* local = slotLocal(r, p, p.opIp + 1);
+    Dictionary::Entry* local = slotLocal(r, p.opIp + 1);
     if (!local || p.ints.size() < 2) {
         return false;
     }
@@ -282,7 +277,7 @@ ENV_ALWAYS_INLINE bool storeIntegerOperation(const Registers& r, Place& p) {
     U32 left = p.ints.pop();
     U32 right = p.ints.pop();
     gEvalState.currentVariable = local;
-    local->setIntValue(static_cast<S32>(combineIntegers(op, left, right)));
+    local->setOwnIntValue(static_cast<S32>(combineIntegers(op, left, right)));
     p.opIp += 4;
     p.ip = p.opIp + 1;
     return true;
@@ -322,7 +317,7 @@ ENV_ALWAYS_INLINE bool combineOperands(Registers& r, Place& p) {
     }
     Dictionary::Entry* target = nullptr;
     if (Result == FusedCode::StoreLocal) {
-        target = slotLocal(r, p, ip + 1);
+        target = slotLocal(r, ip + 1);
         if (!target) {
             return false;
         }
@@ -345,13 +340,17 @@ ENV_ALWAYS_INLINE bool combineOperands(Registers& r, Place& p) {
         p.opIp = ip + 1;
         break;
     case FusedCode::SaveCurrent:
-        if (target) { // an element may be missing
-            target->setFloatValue(narrowToF32(value));
+        if constexpr (FusedCode::withElement(Right, Left)) {
+            if (target) { // an element may be missing, or native
+                target->setFloatValue(narrowToF32(value));
+            }
+        } else {
+            target->setOwnFloatValue(narrowToF32(value)); // a local
         }
         p.opIp = ip + 2;
         break;
     case FusedCode::StoreLocal:
-        target->setFloatValue(narrowToF32(value));
+        target->setOwnFloatValue(narrowToF32(value));
         p.opIp = ip + 4;
         break;
     case FusedCode::SetText:
@@ -380,7 +379,7 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
     Operands operands = {0.0, 0.0, nullptr, pending};
     U32 left = 0;
     if (Load == FusedCode::LocalUInt) {
-        operands.last = slotLocal(r, p, ip);
+        operands.last = slotLocal(r, ip);
         if (!operands.last) {
             return false;
         }
@@ -392,7 +391,7 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
     Dictionary::Entry* target = nullptr;
     if (Result == FusedCode::StoreInLocal) {
         U32 storeIp = Load == FusedCode::LocalUInt ? ip + 1 : ip + 3;
-        target = slotLocal(r, p, storeIp);
+        target = slotLocal(r, storeIp);
         if (!target) {
             return false;
         }
@@ -418,7 +417,7 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
         p.opIp = ip;
         break;
     case FusedCode::StoreInLocal:
-        target->setIntValue(static_cast<S32>(value));
+        target->setOwnIntValue(static_cast<S32>(value));
         p.opIp = ip + 4;
         break;
     case FusedCode::StoreInField:
