@@ -71,19 +71,6 @@ SimFieldDictionary::~SimFieldDictionary() {
     }
 }
 
-U32 SimFieldDictionary::bucketOf(StringTableEntry name) {
-    return hashInternedPointer(name) % BucketCount;
-}
-
-SimFieldDictionary::Entry* SimFieldDictionary::findEntry(StringTableEntry name) const {
-    for (Entry* entry = mBuckets[bucketOf(name)]; entry; entry = entry->next) {
-        if (entry->name == name) {
-            return entry;
-        }
-    }
-    return nullptr;
-}
-
 void SimFieldDictionary::setValue(StringTableEntry name, const char* value, const S32* integer) {
     if (!value || !value[0]) {
         removeEntry(name);
@@ -193,6 +180,7 @@ SimFieldDictionary::Entry* SimFieldDictionary::appendEntry(StringTableEntry name
     entry->value = copyValue(value, length);
     entry->capacity = length + 1;
     entry->next = nullptr;
+    entry->reachedIn = 0;
     Entry** link = &mBuckets[bucketOf(name)];
     while (*link) {
         link = &(*link)->next;

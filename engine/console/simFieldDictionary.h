@@ -6,6 +6,7 @@
 // keeps that integer beside it, so numeric reads need not parse the text.
 #pragma once
 
+#include "console/dictionary.h"
 #include "platform/types.h"
 
 class SimObject;
@@ -22,6 +23,9 @@ public:
         U32 capacity;    // bytes of value's buffer
         bool hasInteger; // value is formatIntText of integer
         S32 integer;
+        // The layout generation in which the entry was found to be what script reaches by
+        // its name on the object (SimObject); 0 for none yet.
+        U64 reachedIn;
     };
 
     SimFieldDictionary() = default;
@@ -64,13 +68,25 @@ public:
 
     // Rises whenever any dictionary gains or loses an entry or is destroyed, and whenever
     // an object changes which of its fields script reaches (noteLayoutChange): an entry
-    // found by name stays that name's entry while it holds. Starts at 1.
+    // found by name stays that name's entry while it holds, and an entry whose reachedIn
+    // is the current generation is what script reaches by its name. Starts at 1.
     static U64 layoutGeneration() { return smLayoutGeneration; }
     static void noteLayoutChange() { ++smLayoutGeneration; }
 
 private:
-    static U32 bucketOf(StringTableEntry name);
-    Entry* findEntry(StringTableEntry name) const;
+    static U32 bucketOf(StringTableEntry name) {
+        constexpr U64 Reciprocal = ~U64(0) / BucketCount + 1; // moduloReciprocal
+        return fastModulo(hashInternedPointer(name), Reciprocal, BucketCount);
+    }
+    // Inline: a field read by script finds its entry here first.
+    Entry* findEntry(StringTableEntry name) const {
+        for (Entry* entry = mBuckets[bucketOf(name)]; entry; entry = entry->next) {
+            if (entry->name == name) {
+                return entry;
+            }
+        }
+        return nullptr;
+    }
     void removeEntry(StringTableEntry name);
     Entry* appendEntry(StringTableEntry name, const char* value, U32 length);
 

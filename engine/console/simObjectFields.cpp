@@ -10,7 +10,6 @@
 #include "core/vector.h"
 #include "platform/platformString.h"
 
-#include <cstdint>
 
 namespace {
 
@@ -30,41 +29,19 @@ StringTableEntry noShowName() {
     return name;
 }
 
-// Dynamic-field entries found lately by object and name, for names without an index:
-// scripts work on a few fields of each object at a time, a server's tick on a few fields
-// of each of its thousand or so objects. A place holds while the layout
-// generation it was found in lasts (SimFieldDictionary::layoutGeneration), so its entry is
-// still the object's entry of that name, and no declared field took the name.
-struct FoundField {
-    const SimObject* object = nullptr;
-    StringTableEntry name = nullptr;
-    U64 generation = 0;
-    SimFieldDictionary::Entry* entry = nullptr;
-};
-
-constexpr U32 FoundFieldBits = 12;
-FoundField gFoundFields[1u << FoundFieldBits];
-
-FoundField& foundFieldPlace(const SimObject* object, StringTableEntry name) {
-    U64 key = static_cast<U64>(reinterpret_cast<std::uintptr_t>(object)) * 31 +
-              static_cast<U64>(reinterpret_cast<std::uintptr_t>(name));
-    return gFoundFields[(key * 0x9E3779B97F4A7C15ull) >> (64 - FoundFieldBits)];
-}
-
+// Whether a dynamic-field entry is what script reaches by its name (without an index) on
+// the object that holds it: noted on the entry when found so, it holds while the layout
+// generation it was noted in lasts (SimFieldDictionary::layoutGeneration): the entry is
+// still the object's entry of that name, and no declared field took the name. A server's
+// tick works on a few fields of each of its thousand or so objects; each keeps its own.
 SimFieldDictionary::Entry* foundEntry(const SimObject* object, StringTableEntry name) {
-    const FoundField& found = foundFieldPlace(object, name);
-    bool holds = found.object == object && found.name == name &&
-                 found.generation == SimFieldDictionary::layoutGeneration();
-    return holds ? found.entry : nullptr;
+    SimFieldDictionary* fields = object->getFieldDictionary();
+    SimFieldDictionary::Entry* entry = fields ? fields->getEntry(name) : nullptr;
+    return entry && entry->reachedIn == SimFieldDictionary::layoutGeneration() ? entry : nullptr;
 }
 
-void noteFoundEntry(const SimObject* object, StringTableEntry name,
-                    SimFieldDictionary::Entry* entry) {
-    FoundField& found = foundFieldPlace(object, name);
-    found.object = object;
-    found.name = name;
-    found.generation = SimFieldDictionary::layoutGeneration();
-    found.entry = entry;
+void noteFoundEntry(SimFieldDictionary::Entry* entry) {
+    entry->reachedIn = SimFieldDictionary::layoutGeneration();
 }
 
 } // namespace
@@ -120,7 +97,7 @@ bool SimObject::setDynamicFieldByName(StringTableEntry fieldName, const char* in
     entry = mFieldDictionary->setEntryValue(name, mFieldDictionary->getEntry(name), value, length,
                                             integer);
     if (entry && !index) {
-        noteFoundEntry(this, fieldName, entry);
+        noteFoundEntry(entry);
     }
     return true;
 }
@@ -184,7 +161,7 @@ SimObject::FieldValue SimObject::getFieldValue(StringTableEntry fieldName, const
         return {"", nullptr};
     }
     if (!index) {
-        noteFoundEntry(this, fieldName, entry);
+        noteFoundEntry(entry);
     }
     return {entry->value, entry->hasInteger ? &entry->integer : nullptr};
 }
