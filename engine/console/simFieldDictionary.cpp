@@ -108,21 +108,27 @@ SimFieldDictionary::Entry* SimFieldDictionary::setEntryValue(StringTableEntry na
         entry->capacity = length + 1;
     }
     entry->hasInteger = integer != nullptr;
+    entry->digitsUnwritten = false;
     entry->integer = integer ? *integer : 0;
     return entry;
 }
 
-// The digits go straight into the entry's buffer, which is widened when it could not hold
-// every integer's text.
+// The buffer is widened first when it could not hold every integer's text; the digits go
+// straight into it when asked for (writeDigits).
 void SimFieldDictionary::setEntryInteger(Entry* entry, S32 integer) {
     if (entry->capacity < NumberTextBytes) {
         memoryFree(entry->value);
         entry->value = static_cast<char*>(memoryAlloc(NumberTextBytes, __FILE__, __LINE__));
         entry->capacity = NumberTextBytes;
     }
-    formatIntText(entry->value, integer);
     entry->hasInteger = true;
+    entry->digitsUnwritten = true;
     entry->integer = integer;
+}
+
+void SimFieldDictionary::writeDigits(Entry* entry) {
+    formatIntText(entry->value, entry->integer);
+    entry->digitsUnwritten = false;
 }
 
 void SimFieldDictionary::assignFrom(const SimFieldDictionary& other) {
@@ -156,7 +162,7 @@ void SimFieldDictionary::writeFields(SimObject* object, Stream& stream, U32 tabS
 }
 
 const char* SimFieldDictionary::getValue(StringTableEntry name) const {
-    Entry* entry = findEntry(name);
+    Entry* entry = written(findEntry(name));
     return entry ? entry->value : nullptr;
 }
 

@@ -3,7 +3,9 @@
 // their bucket's chain. An empty value is never stored: setting a field to the empty text
 // removes it. Entries of every dictionary come from one pool with a free list; values are
 // heap copies owned by their entries. A value stored as the decimal text of an integer
-// keeps that integer beside it, so numeric reads need not parse the text.
+// keeps that integer beside it, so numeric reads need not parse the text; an integer script
+// stores (setEntryInteger) has its digits written only when its text is first asked for.
+// Every way to an entry but findEntry gives it with its text written.
 #pragma once
 
 #include "console/dictionary.h"
@@ -22,6 +24,9 @@ public:
         Entry* next;
         U32 capacity;    // bytes of value's buffer
         bool hasInteger; // value is formatIntText of integer
+        // ...still to be written into value's buffer, which holds NumberTextBytes (see
+        // setEntryInteger).
+        bool digitsUnwritten;
         S32 integer;
         // The layout generation in which the entry was found to be what script reaches by
         // its name on the object (SimObject); 0 for none yet.
@@ -40,12 +45,30 @@ public:
     // value is empty).
     Entry* setEntryValue(StringTableEntry name, Entry* entry, const char* value, U32 length,
                          const S32* integer);
-    // The entry's value becomes the decimal text of integer (formatIntText).
+    // The entry's value becomes the decimal text of integer (formatIntText), its digits
+    // written when the text is first asked for.
     void setEntryInteger(Entry* entry, S32 integer);
     // Null when the field is not set.
     const char* getValue(StringTableEntry name) const;
-    const Entry* getEntry(StringTableEntry name) const { return findEntry(name); }
-    Entry* getEntry(StringTableEntry name) { return findEntry(name); }
+    const Entry* getEntry(StringTableEntry name) const { return written(findEntry(name)); }
+    Entry* getEntry(StringTableEntry name) { return written(findEntry(name)); }
+    // The entry of the name as it stands, its text possibly unwritten (null when the field
+    // is not set). Inline: a field read by script finds its entry here first.
+    Entry* findEntry(StringTableEntry name) const {
+        for (Entry* entry = mBuckets[bucketOf(name)]; entry; entry = entry->next) {
+            if (entry->name == name) {
+                return entry;
+            }
+        }
+        return nullptr;
+    }
+    // The entry (may be null) with its text written.
+    static Entry* written(Entry* entry) {
+        if (entry && entry->digitsUnwritten) {
+            writeDigits(entry);
+        }
+        return entry;
+    }
     // Sets every field of other here, bucket by bucket in chain order; fields this one has
     // and other lacks stay.
     void assignFrom(const SimFieldDictionary& other);
@@ -54,7 +77,7 @@ public:
     template <class Visit> void forEachEntry(Visit visit) const {
         for (Entry* head : mBuckets) {
             for (Entry* entry = head; entry; entry = entry->next) {
-                visit(entry);
+                visit(written(entry));
             }
         }
     }
@@ -78,15 +101,7 @@ private:
         constexpr U64 Reciprocal = ~U64(0) / BucketCount + 1; // moduloReciprocal
         return fastModulo(hashInternedPointer(name), Reciprocal, BucketCount);
     }
-    // Inline: a field read by script finds its entry here first.
-    Entry* findEntry(StringTableEntry name) const {
-        for (Entry* entry = mBuckets[bucketOf(name)]; entry; entry = entry->next) {
-            if (entry->name == name) {
-                return entry;
-            }
-        }
-        return nullptr;
-    }
+    static void writeDigits(Entry* entry);
     void removeEntry(StringTableEntry name);
     Entry* appendEntry(StringTableEntry name, const char* value, U32 length);
 

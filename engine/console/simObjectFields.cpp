@@ -36,7 +36,7 @@ StringTableEntry noShowName() {
 // tick works on a few fields of each of its thousand or so objects; each keeps its own.
 SimFieldDictionary::Entry* foundEntry(const SimObject* object, StringTableEntry name) {
     SimFieldDictionary* fields = object->getFieldDictionary();
-    SimFieldDictionary::Entry* entry = fields ? fields->getEntry(name) : nullptr;
+    SimFieldDictionary::Entry* entry = fields ? fields->findEntry(name) : nullptr;
     return entry && entry->reachedIn == SimFieldDictionary::layoutGeneration() ? entry : nullptr;
 }
 
@@ -94,7 +94,7 @@ bool SimObject::setDynamicFieldByName(StringTableEntry fieldName, const char* in
         mFieldDictionary = new SimFieldDictionary;
     }
     StringTableEntry name = dynamicFieldName(fieldName, index);
-    entry = mFieldDictionary->setEntryValue(name, mFieldDictionary->getEntry(name), value, length,
+    entry = mFieldDictionary->setEntryValue(name, mFieldDictionary->findEntry(name), value, length,
                                             integer);
     if (entry && !index) {
         noteFoundEntry(entry);
@@ -145,9 +145,24 @@ void SimObject::setStaticField(const AbstractClassRep::Field& field, const char*
     onStaticModified(field.fieldName);
 }
 
-SimObject::FieldValue SimObject::getFieldValue(StringTableEntry fieldName, const char* index) {
-    if (const SimFieldDictionary::Entry* found = index ? nullptr : foundEntry(this, fieldName)) {
-        return {found->value, found->hasInteger ? &found->integer : nullptr};
+namespace {
+
+// An entry's value; its text null when it keeps an integer whose digits are unwritten and
+// the text is not wanted.
+SimObject::FieldValue entryValue(SimFieldDictionary::Entry* entry, bool textWanted) {
+    if (textWanted) {
+        SimFieldDictionary::written(entry);
+    }
+    return {entry->digitsUnwritten ? nullptr : entry->value,
+            entry->hasInteger ? &entry->integer : nullptr};
+}
+
+} // namespace
+
+SimObject::FieldValue SimObject::fieldValue(StringTableEntry fieldName, const char* index,
+                                            bool textWanted) {
+    if (SimFieldDictionary::Entry* found = index ? nullptr : foundEntry(this, fieldName)) {
+        return entryValue(found, textWanted);
     }
     if (const AbstractClassRep::Field* field = findStaticField(fieldName)) {
         return {getStaticField(*field, index), nullptr};
@@ -156,22 +171,22 @@ SimObject::FieldValue SimObject::getFieldValue(StringTableEntry fieldName, const
         return {"", nullptr};
     }
     SimFieldDictionary::Entry* entry =
-        mFieldDictionary->getEntry(dynamicFieldName(fieldName, index));
+        mFieldDictionary->findEntry(dynamicFieldName(fieldName, index));
     if (!entry) {
         return {"", nullptr};
     }
     if (!index) {
         noteFoundEntry(entry);
     }
-    return {entry->value, entry->hasInteger ? &entry->integer : nullptr};
+    return entryValue(entry, textWanted);
 }
 
 bool SimObject::getFoundFieldValue(StringTableEntry fieldName, FieldValue* value) const {
-    const SimFieldDictionary::Entry* found = foundEntry(this, fieldName);
+    SimFieldDictionary::Entry* found = foundEntry(this, fieldName);
     if (!found) {
         return false;
     }
-    *value = {found->value, found->hasInteger ? &found->integer : nullptr};
+    *value = entryValue(found, false);
     return true;
 }
 
