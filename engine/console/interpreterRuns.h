@@ -85,6 +85,7 @@ struct PendingField {
     S32 id;
     SimObject* object;
     StringTableEntry name;
+    SimFieldDictionary::Entry* entry; // the field's, found lately (SimObject::getFoundField)
 };
 
 // What an element or field operand leaves to be done once its run goes ahead; written by
@@ -105,24 +106,33 @@ struct Operands {
     PendingOperands& pending;
 };
 
-// A field of an object an integer local names by its id, when its value is the one found
-// lately (SimObject::getFoundFieldValue), read as OpLoadFieldFloat reads it; false for any
-// other, which its instructions find one by one.
+// A field of an object an integer local names by its id, when it is the one found lately
+// (SimObject::getFoundField), read as OpLoadFieldFloat reads it; false for any other, which
+// its instructions find one by one. The object is found once for a run whose other field
+// (sameLocal) is of the object the same local names.
 ENV_ALWAYS_INLINE bool readFoundField(const Registers& r, const Place& p, U32 ip, F64& value,
-                                      PendingField& field) {
+                                      PendingField& field, const PendingField* sameLocal) {
     Dictionary::Entry* local = slotLocal(r, ip);
+    if (!local || !gStringStack.fitsNumber()) {
+        return false;
+    }
     S32 id = 0;
-    if (!local || !variableObjectId(local, &id) || !gStringStack.fitsNumber()) {
-        return false;
+    SimObject* object = nullptr;
+    if (sameLocal && sameLocal->local == local) {
+        id = sameLocal->id;
+        object = sameLocal->object;
+    } else if (variableObjectId(local, &id)) {
+        object = Sim::lookupObjectById(static_cast<SimObjectId>(id));
     }
-    SimObject* object = Sim::lookupObjectById(static_cast<SimObjectId>(id));
     StringTableEntry name = wordIdent(p.code[ip + 5]);
-    SimObject::FieldValue found = {nullptr, nullptr};
-    if (!object || !object->getFoundFieldValue(name, &found)) {
+    SimFieldDictionary::Entry* entry = object ? object->getFoundField(name) : nullptr;
+    if (!entry) {
         return false;
     }
-    value = found.integer ? F64(static_cast<F32>(*found.integer)) : F64(textToFloat(found.text));
-    field = {local, id, object, name};
+    // A field keeping no integer has its text written.
+    value = entry->hasInteger ? F64(static_cast<F32>(entry->integer))
+                              : F64(textToFloat(entry->value));
+    field = {local, id, object, name, entry};
     return true;
 }
 
@@ -136,13 +146,14 @@ ENV_ALWAYS_INLINE void leaveField(Registers& r, const PendingField& field) {
 // A float operand of a run at ip, the left one when IsLeft; moves ip past it. A local read,
 // or the local naming a field's object, becomes the last variable selected; an element is
 // left pending.
-template <FusedCode::Source Kind, bool IsLeft>
+template <FusedCode::Source Kind, bool IsLeft, bool AfterRightField = false>
 ENV_ALWAYS_INLINE bool readOperand(const Registers& r, const Place& p, U32& ip,
                                    Operands& operands) {
     F64& value = IsLeft ? operands.left : operands.right;
     if constexpr (Kind == FusedCode::Field) {
         PendingField& field = IsLeft ? operands.pending.leftField : operands.pending.rightField;
-        if (!readFoundField(r, p, ip, value, field)) {
+        const PendingField* sameLocal = AfterRightField ? &operands.pending.rightField : nullptr;
+        if (!readFoundField(r, p, ip, value, field, sameLocal)) {
             return false;
         }
         operands.last = field.local;
@@ -182,7 +193,7 @@ template <FusedCode::Source Right, FusedCode::Source Left>
 ENV_ALWAYS_INLINE bool readOperands(const Registers& r, const Place& p, U32& ip,
                                     Operands& operands) {
     return readOperand<Right, false>(r, p, ip, operands) &&
-           readOperand<Left, true>(r, p, ip, operands);
+           readOperand<Left, true, Right == FusedCode::Field>(r, p, ip, operands);
 }
 
 // Leaves what the operands' instructions leave once the run is known to go ahead, in their
@@ -362,6 +373,47 @@ ENV_ALWAYS_INLINE bool combineOperands(Registers& r, Place& p) {
     return true;
 }
 
+// OpUIntToString of a run's integer and its store at storeIp in a field of the object a
+// local names (FusedCode::StoreInField), when the run read that very field: its entry takes
+// the integer at once, and everything is left as storeIntegerText leaves it. False, with
+// nothing done, for any other store.
+template <FusedCode::Source Right, FusedCode::Source Left>
+ENV_ALWAYS_INLINE bool storeInFieldRead(Registers& r, Place& p, U32 storeIp, U32 value,
+                                        const PendingOperands& pending) {
+    Dictionary::Entry* local = slotLocal(r, storeIp + 1);
+    StringTableEntry name = wordIdent(p.code[storeIp + 6]);
+    const PendingField* field = nullptr;
+    if constexpr (Left == FusedCode::Field) {
+        if (pending.leftField.local == local && pending.leftField.name == name) {
+            field = &pending.leftField;
+        }
+    }
+    if constexpr (Right == FusedCode::Field) {
+        if (!field && pending.rightField.local == local && pending.rightField.name == name) {
+            field = &pending.rightField;
+        }
+    }
+    if (!field) { // no fault is raised while a run goes ahead
+        return false;
+    }
+    gStringStack.setIntValueDeferred(static_cast<S32>(value));
+    if (gStringStack.overflowed() || !gStringStack.roomForNumberBehind()) {
+        return false; // storeIntegerText defers the same text, then stops
+    }
+    gEvalState.currentVariable = local;
+    r.currentObject = field->object;
+    setCurrentFieldName(r, name);
+    field->object->getFieldDictionary()->setEntryInteger(field->entry, static_cast<S32>(value));
+    p.opIp = storeIp + 8;
+    p.ip = storeIp + 9;
+    // The drop of the store's result, which does nothing.
+    if (p.ip < r.codeSize && static_cast<U32>(p.code[p.ip]) == OpStringToNone &&
+        !ScriptInterrupts::any()) {
+        p.opIp = p.ip++;
+    }
+    return true;
+}
+
 // An integer constant, the integer left of it (an arithmetic run of a pair truncated, or a
 // local's integer), their integer operation and what is done with the result.
 template <U32 Load, FusedCode::IntegerResult Result>
@@ -422,6 +474,11 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
         break;
     case FusedCode::StoreInField:
         // OpUIntToString at ip + 1, its store behind it.
+        if constexpr (Load != FusedCode::LocalUInt && FusedCode::withField(Right, Left)) {
+            if (storeInFieldRead<Right, Left>(r, p, ip + 2, value, pending)) {
+                return true;
+            }
+        }
         r.opIp = ip + 1;
         r.ip = ip + 2;
         storeIntegerText<true>(r, value);

@@ -252,10 +252,11 @@ public:
     FieldValue getScriptFieldValue(StringTableEntry fieldName, const char* index) {
         return fieldValue(fieldName, index, false);
     }
-    // The value getScriptFieldValue gives without an index when the dynamic field of that
-    // name was found lately and is still reached by the name: true. False, with nothing
-    // done, otherwise.
-    bool getFoundFieldValue(StringTableEntry fieldName, FieldValue* value) const;
+    // The entry of the dynamic field of that name when it was found lately and is still
+    // what script reaches by the name without an index; null otherwise. Its text may be
+    // unwritten (SimFieldDictionary::findEntry); it stays the field's entry until a
+    // dynamic field of any object is added or removed or reach changes.
+    SimFieldDictionary::Entry* getFoundField(StringTableEntry fieldName) const;
     bool isField(StringTableEntry fieldName, const char* index);
     // Null until the first dynamic field is set.
     SimFieldDictionary* getFieldDictionary() const {

@@ -181,13 +181,8 @@ SimObject::FieldValue SimObject::fieldValue(StringTableEntry fieldName, const ch
     return entryValue(entry, textWanted);
 }
 
-bool SimObject::getFoundFieldValue(StringTableEntry fieldName, FieldValue* value) const {
-    SimFieldDictionary::Entry* found = foundEntry(this, fieldName);
-    if (!found) {
-        return false;
-    }
-    *value = entryValue(found, false);
-    return true;
+SimFieldDictionary::Entry* SimObject::getFoundField(StringTableEntry fieldName) const {
+    return foundEntry(this, fieldName);
 }
 
 // Without an index only a field of one element has a value.
