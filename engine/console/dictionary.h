@@ -214,6 +214,8 @@ public:
     // there is none. *byName is set, with nothing done, when base cannot be an array's base
     // here or index is negative: the caller then goes by the element's name.
     Entry* element(StringTableEntry base, S32 index, bool create, bool* byName);
+    // Null until the first base is taken in (findTakenElement, elementTable.h).
+    const ElementTable* elementTable() const { return mElements.get(); }
     void remove(Entry* entry);
     void reset();
 

@@ -7,6 +7,7 @@
 #include "console/callStack.h"
 #include "console/dictionary.h"
 #include "console/codeBlockRuns.h"
+#include "console/elementTable.h"
 #include "console/interpreterPlace.h"
 #include "console/interpreterRuns.h"
 #include "console/scriptEvalState.h"
@@ -182,6 +183,10 @@ void selectVariable(StringTableEntry name, bool create) {
 // keeps arrays; otherwise by its name, the current text.
 void selectElement(StringTableEntry base, S32 index, bool create) {
     Dictionary* table = base[0] == '$' ? &gEvalState.globalVars : gEvalState.topFrame();
+    if (Dictionary::Entry* taken = table ? findTakenElement(*table, base, index) : nullptr) {
+        gEvalState.currentVariable = taken;
+        return;
+    }
     bool byName = true;
     Dictionary::Entry* found = table ? table->element(base, index, create, &byName) : nullptr;
     if (byName) {
