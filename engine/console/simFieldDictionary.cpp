@@ -38,8 +38,14 @@ SimFieldDictionary::Entry* allocateEntry() {
         pool.storage.allocate(sizeof(SimFieldDictionary::Entry)));
 }
 
+void freeHeapValue(SimFieldDictionary::Entry* entry) {
+    if (entry->value != entry->inlineValue) {
+        memoryFree(entry->value);
+    }
+}
+
 void freeEntry(SimFieldDictionary::Entry* entry) {
-    memoryFree(entry->value);
+    freeHeapValue(entry);
     entry->value = nullptr;
     entry->name = nullptr;
     entry->next = entryPool().freeList;
@@ -102,8 +108,8 @@ SimFieldDictionary::Entry* SimFieldDictionary::setEntryValue(StringTableEntry na
         }
         entry->value[length] = '\0';
     } else {
-        char* copy = copyValue(value, length);
-        memoryFree(entry->value);
+        char* copy = copyValue(value, length); // longer than the inline buffer
+        freeHeapValue(entry);
         entry->value = copy;
         entry->capacity = length + 1;
     }
@@ -113,14 +119,9 @@ SimFieldDictionary::Entry* SimFieldDictionary::setEntryValue(StringTableEntry na
     return entry;
 }
 
-// The buffer is widened first when it could not hold every integer's text; the digits go
-// straight into it when asked for (writeDigits).
+// Every buffer holds an integer's text (InlineValueBytes); the digits go straight into it
+// when asked for (writeDigits).
 void SimFieldDictionary::setEntryInteger(Entry* entry, S32 integer) {
-    if (entry->capacity < NumberTextBytes) {
-        memoryFree(entry->value);
-        entry->value = static_cast<char*>(memoryAlloc(NumberTextBytes, __FILE__, __LINE__));
-        entry->capacity = NumberTextBytes;
-    }
     entry->hasInteger = true;
     entry->digitsUnwritten = true;
     entry->integer = integer;
@@ -183,8 +184,15 @@ SimFieldDictionary::Entry* SimFieldDictionary::appendEntry(StringTableEntry name
                                                            U32 length) {
     Entry* entry = allocateEntry();
     entry->name = name;
-    entry->value = copyValue(value, length);
-    entry->capacity = length + 1;
+    if (length < InlineValueBytes) {
+        memoryCopy(entry->inlineValue, value, length);
+        entry->inlineValue[length] = '\0';
+        entry->value = entry->inlineValue;
+        entry->capacity = InlineValueBytes;
+    } else {
+        entry->value = copyValue(value, length);
+        entry->capacity = length + 1;
+    }
     entry->next = nullptr;
     entry->reachedIn = 0;
     Entry** link = &mBuckets[bucketOf(name)];

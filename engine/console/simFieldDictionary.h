@@ -2,7 +2,8 @@
 // interned names. 19 buckets chosen by the name's address; new entries go to the end of
 // their bucket's chain. An empty value is never stored: setting a field to the empty text
 // removes it. Entries of every dictionary come from one pool with a free list; values are
-// heap copies owned by their entries. A value stored as the decimal text of an integer
+// copies owned by their entries, in the entry itself when short (a number's text always
+// is), on the heap otherwise. A value stored as the decimal text of an integer
 // keeps that integer beside it, so numeric reads need not parse the text; an integer script
 // stores (setEntryInteger) has its digits written only when its text is first asked for.
 // Every way to an entry but findEntry gives it with its text written.
@@ -18,11 +19,14 @@ class SimFieldDictionary {
 public:
     static constexpr U32 BucketCount = 19;
 
+    // Values this long, NUL included, are kept in the entry.
+    static constexpr U32 InlineValueBytes = NumberTextBytes;
+
     struct Entry {
         StringTableEntry name;
-        char* value;
+        char* value; // inlineValue, or a heap buffer
         Entry* next;
-        U32 capacity;    // bytes of value's buffer
+        U32 capacity;    // bytes of value's buffer, at least InlineValueBytes
         bool hasInteger; // value is formatIntText of integer
         // ...still to be written into value's buffer, which holds NumberTextBytes (see
         // setEntryInteger).
@@ -31,6 +35,7 @@ public:
         // The layout generation in which the entry was found to be what script reaches by
         // its name on the object (SimObject); 0 for none yet.
         U64 reachedIn;
+        char inlineValue[InlineValueBytes];
     };
 
     SimFieldDictionary() = default;
