@@ -440,12 +440,19 @@ bool Dictionary::unlinkNamed(Entry* entry) {
     return true;
 }
 
+// A slot never keeps a destroyed entry: the interpreter takes the entry in a defined slot as
+// the local of the slot's name without asking its name again.
 void Dictionary::remove(Entry* entry) {
     nameSlotsIfUnnamed();
     if (entry->elementSlot != 0) {
         mElements->erase(entry);
     } else if (!unlinkNamed(entry)) {
         return;
+    }
+    for (U32 i = 0; i < mSlotCount; ++i) {
+        if (mSlots[i] == entry) {
+            mSlots[i] = nullptr;
+        }
     }
     destroyEntry(entry);
     ++mRemovalCount;

@@ -84,6 +84,18 @@ public:
                 setNativeInt(value);
                 return;
             }
+            setOwnIntValue(value);
+        }
+        void setFloatValue(F32 value) {
+            if (isNative()) {
+                setNativeFloat(value);
+                return;
+            }
+            setOwnFloatValue(value);
+        }
+        // The same for an entry that is not native (a local), inline where the interpreter
+        // stores its numbers.
+        inline __attribute__((always_inline)) void setOwnIntValue(S32 value) {
             type = TypeInt;
             textIsInteger = false;
             textUnwritten = false;
@@ -91,11 +103,7 @@ public:
             intValue = value;
             floatValue = static_cast<F32>(static_cast<U32>(value));
         }
-        void setFloatValue(F32 value) {
-            if (isNative()) {
-                setNativeFloat(value);
-                return;
-            }
+        inline __attribute__((always_inline)) void setOwnFloatValue(F32 value) {
             type = TypeFloat;
             textIsInteger = false;
             textUnwritten = false;
@@ -206,6 +214,8 @@ public:
     // there is none. *byName is set, with nothing done, when base cannot be an array's base
     // here or index is negative: the caller then goes by the element's name.
     Entry* element(StringTableEntry base, S32 index, bool create, bool* byName);
+    // Null until the first base is taken in (findTakenElement, elementTable.h).
+    const ElementTable* elementTable() const { return mElements.get(); }
     void remove(Entry* entry);
     void reset();
 

@@ -89,3 +89,16 @@ private:
     std::vector<Base> mBases;
     U32 mEntryCount = 0;
 };
+
+// The element of a base the table has taken in, numbered index, found inline without its
+// name as Dictionary::element finds it; null when there is none there (a base not taken
+// in, a missing element, slots not named yet): Dictionary::element is then asked.
+inline Dictionary::Entry* findTakenElement(const Dictionary& table, StringTableEntry base,
+                                           S32 index) {
+    const ElementTable* elements = table.elementTable();
+    if (!elements || table.slotsUnnamed() || index < 0) {
+        return nullptr;
+    }
+    U32 slot = elements->slotOf(base);
+    return slot ? elements->find(slot, index) : nullptr;
+}

@@ -7,6 +7,7 @@
 #include "console/callStack.h"
 #include "console/dictionary.h"
 #include "console/codeBlockRuns.h"
+#include "console/elementTable.h"
 #include "console/interpreterPlace.h"
 #include "console/interpreterRuns.h"
 #include "console/scriptEvalState.h"
@@ -182,6 +183,10 @@ void selectVariable(StringTableEntry name, bool create) {
 // keeps arrays; otherwise by its name, the current text.
 void selectElement(StringTableEntry base, S32 index, bool create) {
     Dictionary* table = base[0] == '$' ? &gEvalState.globalVars : gEvalState.topFrame();
+    if (Dictionary::Entry* taken = table ? findTakenElement(*table, base, index) : nullptr) {
+        gEvalState.currentVariable = taken;
+        return;
+    }
     bool byName = true;
     Dictionary::Entry* found = table ? table->element(base, index, create, &byName) : nullptr;
     if (byName) {
@@ -213,7 +218,7 @@ void selectArrayVariable(bool create) {
 __attribute__((noinline)) void selectLocalOutOfSlot(Registers& r, StringTableEntry name,
                                                     U32 slot, bool create) {
     Dictionary::Entry*& local = r.locals[slot - 1];
-    if (!local && r.frame->slotsUnnamed()) {
+    if (r.frame->slotsUnnamed()) {
         if (create) {
             local = r.frame->defineSlot(slot - 1, name);
         } else {
@@ -237,8 +242,7 @@ ENV_ALWAYS_INLINE void selectNamedVariable(Registers& r, Place& p, bool create) 
         selectVariable(name, create);
         return;
     }
-    Dictionary::Entry* local = r.locals[slot - 1];
-    if (local && local->name == name) {
+    if (Dictionary::Entry* local = r.locals[slot - 1]) {
         gEvalState.currentVariable = local;
         return;
     }
@@ -474,8 +478,7 @@ Dictionary::Entry* localInSlot(const Registers& r, U32 ip) {
     if (slot == 0 || slot > r.localCount) {
         return nullptr;
     }
-    Dictionary::Entry* local = r.locals[slot - 1];
-    return local && local->name == wordIdent(r.code[ip + 1]) ? local : nullptr;
+    return r.locals[slot - 1];
 }
 
 // OpUIntToString, and in sound code the store of its text in a field of the object an
@@ -613,7 +616,7 @@ bool buildElementName(Place& p, StringTableEntry base, S32 index, Dictionary::En
 // name back.
 template <bool Create> bool selectElementOfLocal(Registers& r, Place& p) {
     U32 ip = p.opIp;
-    Dictionary::Entry* local = slotLocal(r, p, ip + 3);
+    Dictionary::Entry* local = slotLocal(r, ip + 3);
     StringTableEntry base = wordIdent(p.code[ip + 1]);
     S32 index = 0;
     if (!local || !base || !localIntegerText(local, &index)) {

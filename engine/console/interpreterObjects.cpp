@@ -298,13 +298,13 @@ const char* fieldIndex() {
 }
 
 // The current field's text (null without an object or field), with the integer kept beside
-// it.
+// it; the text may be null when the integer is given.
 SimObject::FieldValue readField(const Registers& r) {
     SimObject* object = r.currentObject;
     if (!object || !r.currentField) {
         return {nullptr, nullptr};
     }
-    return object->getFieldValue(r.currentField, fieldIndex());
+    return object->getScriptFieldValue(r.currentField, fieldIndex());
 }
 
 // The current text becomes the field's value; integer, when given, is the number it is the

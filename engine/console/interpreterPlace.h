@@ -67,7 +67,11 @@ template <bool (*Run)(Registers&, Place&)> __attribute__((noinline)) bool runApa
 }
 // ---- Numbers ----------------------------------------------------------------------------
 
+// The commonest operation of each kind in loops is tried before the others' jump table.
 ENV_ALWAYS_INLINE U32 compareFloats(U32 op, F64 left, F64 right) {
+    if (op == OpCmpLess) {
+        return left < right;
+    }
     switch (op) {
     case OpCmpEq:
         return left == right;
@@ -86,6 +90,9 @@ ENV_ALWAYS_INLINE U32 compareFloats(U32 op, F64 left, F64 right) {
 
 // Remainders by 0 and shifts by 32 or more give 0.
 ENV_ALWAYS_INLINE U32 combineIntegers(U32 op, U32 left, U32 right) {
+    if (op == OpMod) {
+        return right ? left % right : 0;
+    }
     switch (op) {
     case OpXor:
         return left ^ right;
@@ -120,6 +127,9 @@ inline F64 divideFloats(F64 left, F64 right) {
 }
 
 ENV_ALWAYS_INLINE F64 combineFloats(U32 op, F64 left, F64 right) {
+    if (op == OpAdd) {
+        return left + right;
+    }
     switch (op) {
     case OpAdd:
         return left + right;

@@ -15,17 +15,12 @@ namespace Interpreter {
 // instruction (see codeBlockRuns.h); else it leaves everything as those instructions would, the
 // last of them as the one being run.
 
-// The local selected at ip when it is found in its slot (locals are never native).
-ENV_ALWAYS_INLINE Dictionary::Entry* slotLocal(const Registers& r, const Place& p, U32 ip) {
+// The local selected at ip when it is found in its slot (locals are never native). A
+// defined slot holds the local of its name until the frame is popped (Dictionary::remove
+// empties the slot of an entry it destroys).
+ENV_ALWAYS_INLINE Dictionary::Entry* slotLocal(const Registers& r, U32 ip) {
     U32 index = U32(r.localSlots[ip]) - 1; // slot 0 (none) wraps past every count
-    if (index >= r.localCount) {
-        return nullptr;
-    }
-    Dictionary::Entry* local = r.locals[index];
-    if (!local || local->name != wordIdent(p.code[ip + 1])) {
-        return nullptr;
-    }
-    return local;
+    return index < r.localCount ? r.locals[index] : nullptr;
 }
 
 // The numbers of a local (never native), read once from its text.
@@ -90,6 +85,7 @@ struct PendingField {
     S32 id;
     SimObject* object;
     StringTableEntry name;
+    SimFieldDictionary::Entry* entry; // the field's, found lately (SimObject::getFoundField)
 };
 
 // What an element or field operand leaves to be done once its run goes ahead; written by
@@ -110,24 +106,33 @@ struct Operands {
     PendingOperands& pending;
 };
 
-// A field of an object an integer local names by its id, when its value is the one found
-// lately (SimObject::getFoundFieldValue), read as OpLoadFieldFloat reads it; false for any
-// other, which its instructions find one by one.
+// A field of an object an integer local names by its id, when it is the one found lately
+// (SimObject::getFoundField), read as OpLoadFieldFloat reads it; false for any other, which
+// its instructions find one by one. The object is found once for a run whose other field
+// (sameLocal) is of the object the same local names.
 ENV_ALWAYS_INLINE bool readFoundField(const Registers& r, const Place& p, U32 ip, F64& value,
-                                      PendingField& field) {
-    Dictionary::Entry* local = slotLocal(r, p, ip);
+                                      PendingField& field, const PendingField* sameLocal) {
+    Dictionary::Entry* local = slotLocal(r, ip);
+    if (!local || !gStringStack.fitsNumber()) {
+        return false;
+    }
     S32 id = 0;
-    if (!local || !variableObjectId(local, &id) || !gStringStack.fitsNumber()) {
-        return false;
+    SimObject* object = nullptr;
+    if (sameLocal && sameLocal->local == local) {
+        id = sameLocal->id;
+        object = sameLocal->object;
+    } else if (variableObjectId(local, &id)) {
+        object = Sim::lookupObjectById(static_cast<SimObjectId>(id));
     }
-    SimObject* object = Sim::lookupObjectById(static_cast<SimObjectId>(id));
     StringTableEntry name = wordIdent(p.code[ip + 5]);
-    SimObject::FieldValue found = {nullptr, nullptr};
-    if (!object || !object->getFoundFieldValue(name, &found)) {
+    SimFieldDictionary::Entry* entry = object ? object->getFoundField(name) : nullptr;
+    if (!entry) {
         return false;
     }
-    value = found.integer ? F64(static_cast<F32>(*found.integer)) : F64(textToFloat(found.text));
-    field = {local, id, object, name};
+    // A field keeping no integer has its text written.
+    value = entry->hasInteger ? F64(static_cast<F32>(entry->integer))
+                              : F64(textToFloat(entry->value));
+    field = {local, id, object, name, entry};
     return true;
 }
 
@@ -141,13 +146,14 @@ ENV_ALWAYS_INLINE void leaveField(Registers& r, const PendingField& field) {
 // A float operand of a run at ip, the left one when IsLeft; moves ip past it. A local read,
 // or the local naming a field's object, becomes the last variable selected; an element is
 // left pending.
-template <FusedCode::Source Kind, bool IsLeft>
+template <FusedCode::Source Kind, bool IsLeft, bool AfterRightField = false>
 ENV_ALWAYS_INLINE bool readOperand(const Registers& r, const Place& p, U32& ip,
                                    Operands& operands) {
     F64& value = IsLeft ? operands.left : operands.right;
     if constexpr (Kind == FusedCode::Field) {
         PendingField& field = IsLeft ? operands.pending.leftField : operands.pending.rightField;
-        if (!readFoundField(r, p, ip, value, field)) {
+        const PendingField* sameLocal = AfterRightField ? &operands.pending.rightField : nullptr;
+        if (!readFoundField(r, p, ip, value, field, sameLocal)) {
             return false;
         }
         operands.last = field.local;
@@ -162,7 +168,7 @@ ENV_ALWAYS_INLINE bool readOperand(const Registers& r, const Place& p, U32& ip,
         ip += 2;
         return true;
     } else if constexpr (Kind == FusedCode::Element) {
-        Dictionary::Entry* local = slotLocal(r, p, ip + 3);
+        Dictionary::Entry* local = slotLocal(r, ip + 3);
         PendingElement& element = operands.pending.element;
         element.base = wordIdent(p.code[ip + 1]);
         if (!local || !element.base || !localIntegerText(local, &element.index)) {
@@ -171,7 +177,7 @@ ENV_ALWAYS_INLINE bool readOperand(const Registers& r, const Place& p, U32& ip,
         ip += 9;
         return true;
     } else {
-        Dictionary::Entry* local = slotLocal(r, p, ip);
+        Dictionary::Entry* local = slotLocal(r, ip);
         if (!local) {
             return false;
         }
@@ -187,7 +193,7 @@ template <FusedCode::Source Right, FusedCode::Source Left>
 ENV_ALWAYS_INLINE bool readOperands(const Registers& r, const Place& p, U32& ip,
                                     Operands& operands) {
     return readOperand<Right, false>(r, p, ip, operands) &&
-           readOperand<Left, true>(r, p, ip, operands);
+           readOperand<Left, true, Right == FusedCode::Field>(r, p, ip, operands);
 }
 
 // Leaves what the operands' instructions leave once the run is known to go ahead, in their
@@ -227,7 +233,7 @@ ENV_ALWAYS_INLINE bool leaveOperands(Registers& r, Operands& operands) {
 // A local's select and its load onto a value stack.
 template <class T, class Read>
 ENV_ALWAYS_INLINE bool loadLocal(const Registers& r, Place& p, ValueStack<T>& stack, Read read) {
-    Dictionary::Entry* local = slotLocal(r, p, p.opIp);
+    Dictionary::Entry* local = slotLocal(r, p.opIp);
     if (!local || !stack.hasRoom(1)) {
         return false;
     }
@@ -249,7 +255,7 @@ ENV_ALWAYS_INLINE bool loadLocalUInt(const Registers& r, Place& p) {
 // A local's select, the store of the value on top of a value stack and its drop.
 template <class T, class Write>
 ENV_ALWAYS_INLINE bool storeLocal(const Registers& r, Place& p, ValueStack<T>& stack, Write write) {
-    Dictionary::Entry* local = slotLocal(r, p, p.opIp);
+    Dictionary::Entry* local = slotLocal(r, p.opIp);
     if (!local || stack.size() == 0) {
         return false;
     }
@@ -262,19 +268,19 @@ ENV_ALWAYS_INLINE bool storeLocal(const Registers& r, Place& p, ValueStack<T>& s
 
 ENV_ALWAYS_INLINE bool storeLocalUInt(const Registers& r, Place& p) {
     return storeLocal(r, p, p.ints, [](Dictionary::Entry* local, U32 value) {
-        local->setIntValue(static_cast<S32>(value));
+        local->setOwnIntValue(static_cast<S32>(value));
     });
 }
 
 ENV_ALWAYS_INLINE bool storeLocalFloat(const Registers& r, Place& p) {
     return storeLocal(r, p, p.floats, [](Dictionary::Entry* local, F64 value) {
-        local->setFloatValue(narrowToF32(value));
+        local->setOwnFloatValue(narrowToF32(value));
     });
 }
 
 // An integer operation on the two integers on top and the store of its result in a local.
 ENV_ALWAYS_INLINE bool storeIntegerOperation(const Registers& r, Place& p) {
-    Dictionary::Entry* local = slotLocal(r, p, p.opIp + 1);
+    Dictionary::Entry* local = slotLocal(r, p.opIp + 1);
     if (!local || p.ints.size() < 2) {
         return false;
     }
@@ -282,7 +288,7 @@ ENV_ALWAYS_INLINE bool storeIntegerOperation(const Registers& r, Place& p) {
     U32 left = p.ints.pop();
     U32 right = p.ints.pop();
     gEvalState.currentVariable = local;
-    local->setIntValue(static_cast<S32>(combineIntegers(op, left, right)));
+    local->setOwnIntValue(static_cast<S32>(combineIntegers(op, left, right)));
     p.opIp += 4;
     p.ip = p.opIp + 1;
     return true;
@@ -322,7 +328,7 @@ ENV_ALWAYS_INLINE bool combineOperands(Registers& r, Place& p) {
     }
     Dictionary::Entry* target = nullptr;
     if (Result == FusedCode::StoreLocal) {
-        target = slotLocal(r, p, ip + 1);
+        target = slotLocal(r, ip + 1);
         if (!target) {
             return false;
         }
@@ -345,13 +351,17 @@ ENV_ALWAYS_INLINE bool combineOperands(Registers& r, Place& p) {
         p.opIp = ip + 1;
         break;
     case FusedCode::SaveCurrent:
-        if (target) { // an element may be missing
-            target->setFloatValue(narrowToF32(value));
+        if constexpr (FusedCode::withElement(Right, Left)) {
+            if (target) { // an element may be missing, or native
+                target->setFloatValue(narrowToF32(value));
+            }
+        } else {
+            target->setOwnFloatValue(narrowToF32(value)); // a local
         }
         p.opIp = ip + 2;
         break;
     case FusedCode::StoreLocal:
-        target->setFloatValue(narrowToF32(value));
+        target->setOwnFloatValue(narrowToF32(value));
         p.opIp = ip + 4;
         break;
     case FusedCode::SetText:
@@ -360,6 +370,47 @@ ENV_ALWAYS_INLINE bool combineOperands(Registers& r, Place& p) {
         break;
     }
     p.ip = p.opIp + 1;
+    return true;
+}
+
+// OpUIntToString of a run's integer and its store at storeIp in a field of the object a
+// local names (FusedCode::StoreInField), when the run read that very field: its entry takes
+// the integer at once, and everything is left as storeIntegerText leaves it. False, with
+// nothing done, for any other store.
+template <FusedCode::Source Right, FusedCode::Source Left>
+ENV_ALWAYS_INLINE bool storeInFieldRead(Registers& r, Place& p, U32 storeIp, U32 value,
+                                        const PendingOperands& pending) {
+    Dictionary::Entry* local = slotLocal(r, storeIp + 1);
+    StringTableEntry name = wordIdent(p.code[storeIp + 6]);
+    const PendingField* field = nullptr;
+    if constexpr (Left == FusedCode::Field) {
+        if (pending.leftField.local == local && pending.leftField.name == name) {
+            field = &pending.leftField;
+        }
+    }
+    if constexpr (Right == FusedCode::Field) {
+        if (!field && pending.rightField.local == local && pending.rightField.name == name) {
+            field = &pending.rightField;
+        }
+    }
+    if (!field) { // no fault is raised while a run goes ahead
+        return false;
+    }
+    gStringStack.setIntValueDeferred(static_cast<S32>(value));
+    if (gStringStack.overflowed() || !gStringStack.roomForNumberBehind()) {
+        return false; // storeIntegerText defers the same text, then stops
+    }
+    gEvalState.currentVariable = local;
+    r.currentObject = field->object;
+    setCurrentFieldName(r, name);
+    field->object->getFieldDictionary()->setEntryInteger(field->entry, static_cast<S32>(value));
+    p.opIp = storeIp + 8;
+    p.ip = storeIp + 9;
+    // The drop of the store's result, which does nothing.
+    if (p.ip < r.codeSize && static_cast<U32>(p.code[p.ip]) == OpStringToNone &&
+        !ScriptInterrupts::any()) {
+        p.opIp = p.ip++;
+    }
     return true;
 }
 
@@ -380,7 +431,7 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
     Operands operands = {0.0, 0.0, nullptr, pending};
     U32 left = 0;
     if (Load == FusedCode::LocalUInt) {
-        operands.last = slotLocal(r, p, ip);
+        operands.last = slotLocal(r, ip);
         if (!operands.last) {
             return false;
         }
@@ -392,7 +443,7 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
     Dictionary::Entry* target = nullptr;
     if (Result == FusedCode::StoreInLocal) {
         U32 storeIp = Load == FusedCode::LocalUInt ? ip + 1 : ip + 3;
-        target = slotLocal(r, p, storeIp);
+        target = slotLocal(r, storeIp);
         if (!target) {
             return false;
         }
@@ -418,11 +469,16 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
         p.opIp = ip;
         break;
     case FusedCode::StoreInLocal:
-        target->setIntValue(static_cast<S32>(value));
+        target->setOwnIntValue(static_cast<S32>(value));
         p.opIp = ip + 4;
         break;
     case FusedCode::StoreInField:
         // OpUIntToString at ip + 1, its store behind it.
+        if constexpr (Load != FusedCode::LocalUInt && FusedCode::withField(Right, Left)) {
+            if (storeInFieldRead<Right, Left>(r, p, ip + 2, value, pending)) {
+                return true;
+            }
+        }
         r.opIp = ip + 1;
         r.ip = ip + 2;
         storeIntegerText<true>(r, value);

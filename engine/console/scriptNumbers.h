@@ -7,38 +7,34 @@
 #include <limits>
 
 // Truncates toward zero; NaN gives 0 and values beyond the S32 range give its nearest end.
+// Every value within the range (NaN is not) is taken by one comparison.
 inline S32 truncateToS32(F64 value) {
+    if (std::fabs(value) < 2147483648.0) {
+        return static_cast<S32>(value);
+    }
     if (!(value == value)) {
         return 0;
     }
-    if (value >= 2147483647.0) {
-        return S32_MAX;
-    }
-    if (value <= -2147483648.0) {
-        return S32_MIN;
-    }
-    return static_cast<S32>(value);
+    return value > 0.0 ? S32_MAX : S32_MIN;
 }
 
 // Truncates toward zero to a 64-bit integer and keeps its low 32 bits, so -1.5 gives
 // 0xFFFFFFFF and 4e9 gives 4000000000. NaN gives 0; values beyond the S64 range take its
 // nearest end first (+infinity gives 0xFFFFFFFF, -infinity 0).
 inline U32 truncateToU32Bits(F64 value) {
-    if (!(value == value)) {
-        return 0;
+    if (std::fabs(value) < 9223372036854775808.0) {
+        return static_cast<U32>(static_cast<U64>(static_cast<S64>(value)));
     }
-    if (value >= 9223372036854775808.0) {
-        return U32_MAX;
-    }
-    if (value < -9223372036854775808.0) {
-        return 0;
-    }
-    return static_cast<U32>(static_cast<U64>(static_cast<S64>(value)));
+    // -2^63 itself has low bits 0, as the range's lower end.
+    return value > 0.0 ? U32_MAX : 0; // NaN too gives 0
 }
 
 // The nearest 32-bit float; values beyond its range become infinities of their sign.
 inline F32 narrowToF32(F64 value) {
     const F64 largest = std::numeric_limits<F32>::max();
+    if (std::fabs(value) <= largest) {
+        return static_cast<F32>(value);
+    }
     if (value > largest) {
         return std::numeric_limits<F32>::infinity();
     }

@@ -2,24 +2,23 @@
 #include "console/simDictionary.h"
 
 void SimIdDictionary::remove(SimObject* object) {
-    mLastFound = nullptr;
     auto found = mMap.find(object->getId());
     if (found != mMap.end() && found->second == object) {
+        Found& place = mFound[found->first % FoundCount];
+        if (place.object == object) {
+            place = {0, nullptr};
+        }
         mMap.erase(found);
     }
 }
 
-SimObject* SimIdDictionary::find(SimObjectId id) const {
-    if (mLastFound && mLastId == id) {
-        return mLastFound;
-    }
+SimObject* SimIdDictionary::findInMap(SimObjectId id) const {
     auto found = mMap.find(id);
     if (found == mMap.end()) {
         return nullptr;
     }
-    mLastId = id;
-    mLastFound = found->second;
-    return mLastFound;
+    mFound[id % FoundCount] = {id, found->second};
+    return found->second;
 }
 
 void SimNameDictionary::insert(SimObject* object) {

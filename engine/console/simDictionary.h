@@ -15,18 +15,29 @@ public:
 
     SimIdDictionary() { mMap.rehash(InitialBucketCount); }
 
-    void insert(SimObject* object) {
-        mMap.emplace(object->getId(), object);
-        mLastFound = nullptr;
-    }
+    void insert(SimObject* object) { mMap.emplace(object->getId(), object); }
     void remove(SimObject* object);
-    SimObject* find(SimObjectId id) const;
+    // Inline: script finds an object by its id at every field it reads or writes.
+    SimObject* find(SimObjectId id) const {
+        const Found& found = mFound[id % FoundCount];
+        return found.object && found.id == id ? found.object : findInMap(id);
+    }
 
 private:
+    // Objects found lately, each in the place of its id: scripts work on one object for a
+    // while, a server's tick on each of its thousand or so objects in turn. A place holds
+    // an object the map held under that id when it was found, and is emptied when the
+    // object leaves the map.
+    static constexpr U32 FoundCount = 4096;
+    struct Found {
+        SimObjectId id;
+        SimObject* object;
+    };
+
+    SimObject* findInMap(SimObjectId id) const;
+
     std::unordered_map<SimObjectId, SimObject*> mMap;
-    // The object last found, with its id: scripts work on one object for a while.
-    mutable SimObjectId mLastId = 0;
-    mutable SimObject* mLastFound = nullptr;
+    mutable Found mFound[FoundCount] = {};
 };
 
 class SimNameDictionary {

@@ -38,8 +38,14 @@ SimFieldDictionary::Entry* allocateEntry() {
         pool.storage.allocate(sizeof(SimFieldDictionary::Entry)));
 }
 
+void freeHeapValue(SimFieldDictionary::Entry* entry) {
+    if (entry->value != entry->inlineValue) {
+        memoryFree(entry->value);
+    }
+}
+
 void freeEntry(SimFieldDictionary::Entry* entry) {
-    memoryFree(entry->value);
+    freeHeapValue(entry);
     entry->value = nullptr;
     entry->name = nullptr;
     entry->next = entryPool().freeList;
@@ -69,19 +75,6 @@ SimFieldDictionary::~SimFieldDictionary() {
             freeEntry(entry);
         }
     }
-}
-
-U32 SimFieldDictionary::bucketOf(StringTableEntry name) {
-    return hashInternedPointer(name) % BucketCount;
-}
-
-SimFieldDictionary::Entry* SimFieldDictionary::findEntry(StringTableEntry name) const {
-    for (Entry* entry = mBuckets[bucketOf(name)]; entry; entry = entry->next) {
-        if (entry->name == name) {
-            return entry;
-        }
-    }
-    return nullptr;
 }
 
 void SimFieldDictionary::setValue(StringTableEntry name, const char* value, const S32* integer) {
@@ -115,27 +108,28 @@ SimFieldDictionary::Entry* SimFieldDictionary::setEntryValue(StringTableEntry na
         }
         entry->value[length] = '\0';
     } else {
-        char* copy = copyValue(value, length);
-        memoryFree(entry->value);
+        char* copy = copyValue(value, length); // longer than the inline buffer
+        freeHeapValue(entry);
         entry->value = copy;
         entry->capacity = length + 1;
     }
     entry->hasInteger = integer != nullptr;
+    entry->digitsUnwritten = false;
     entry->integer = integer ? *integer : 0;
     return entry;
 }
 
-// The digits go straight into the entry's buffer, which is widened when it could not hold
-// every integer's text.
+// Every buffer holds an integer's text (InlineValueBytes); the digits go straight into it
+// when asked for (writeDigits).
 void SimFieldDictionary::setEntryInteger(Entry* entry, S32 integer) {
-    if (entry->capacity < NumberTextBytes) {
-        memoryFree(entry->value);
-        entry->value = static_cast<char*>(memoryAlloc(NumberTextBytes, __FILE__, __LINE__));
-        entry->capacity = NumberTextBytes;
-    }
-    formatIntText(entry->value, integer);
     entry->hasInteger = true;
+    entry->digitsUnwritten = true;
     entry->integer = integer;
+}
+
+void SimFieldDictionary::writeDigits(Entry* entry) {
+    formatIntText(entry->value, entry->integer);
+    entry->digitsUnwritten = false;
 }
 
 void SimFieldDictionary::assignFrom(const SimFieldDictionary& other) {
@@ -169,7 +163,7 @@ void SimFieldDictionary::writeFields(SimObject* object, Stream& stream, U32 tabS
 }
 
 const char* SimFieldDictionary::getValue(StringTableEntry name) const {
-    Entry* entry = findEntry(name);
+    Entry* entry = written(findEntry(name));
     return entry ? entry->value : nullptr;
 }
 
@@ -190,9 +184,17 @@ SimFieldDictionary::Entry* SimFieldDictionary::appendEntry(StringTableEntry name
                                                            U32 length) {
     Entry* entry = allocateEntry();
     entry->name = name;
-    entry->value = copyValue(value, length);
-    entry->capacity = length + 1;
+    if (length < InlineValueBytes) {
+        memoryCopy(entry->inlineValue, value, length);
+        entry->inlineValue[length] = '\0';
+        entry->value = entry->inlineValue;
+        entry->capacity = InlineValueBytes;
+    } else {
+        entry->value = copyValue(value, length);
+        entry->capacity = length + 1;
+    }
     entry->next = nullptr;
+    entry->reachedIn = 0;
     Entry** link = &mBuckets[bucketOf(name)];
     while (*link) {
         link = &(*link)->next;

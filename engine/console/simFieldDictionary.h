@@ -2,10 +2,14 @@
 // interned names. 19 buckets chosen by the name's address; new entries go to the end of
 // their bucket's chain. An empty value is never stored: setting a field to the empty text
 // removes it. Entries of every dictionary come from one pool with a free list; values are
-// heap copies owned by their entries. A value stored as the decimal text of an integer
-// keeps that integer beside it, so numeric reads need not parse the text.
+// copies owned by their entries, in the entry itself when short (a number's text always
+// is), on the heap otherwise. A value stored as the decimal text of an integer
+// keeps that integer beside it, so numeric reads need not parse the text; an integer script
+// stores (setEntryInteger) has its digits written only when its text is first asked for.
+// Every way to an entry but findEntry gives it with its text written.
 #pragma once
 
+#include "console/dictionary.h"
 #include "platform/types.h"
 
 class SimObject;
@@ -15,13 +19,23 @@ class SimFieldDictionary {
 public:
     static constexpr U32 BucketCount = 19;
 
+    // Values this long, NUL included, are kept in the entry.
+    static constexpr U32 InlineValueBytes = NumberTextBytes;
+
     struct Entry {
         StringTableEntry name;
-        char* value;
+        char* value; // inlineValue, or a heap buffer
         Entry* next;
-        U32 capacity;    // bytes of value's buffer
+        U32 capacity;    // bytes of value's buffer, at least InlineValueBytes
         bool hasInteger; // value is formatIntText of integer
+        // ...still to be written into value's buffer, which holds NumberTextBytes (see
+        // setEntryInteger).
+        bool digitsUnwritten;
         S32 integer;
+        // The layout generation in which the entry was found to be what script reaches by
+        // its name on the object (SimObject); 0 for none yet.
+        U64 reachedIn;
+        char inlineValue[InlineValueBytes];
     };
 
     SimFieldDictionary() = default;
@@ -36,12 +50,30 @@ public:
     // value is empty).
     Entry* setEntryValue(StringTableEntry name, Entry* entry, const char* value, U32 length,
                          const S32* integer);
-    // The entry's value becomes the decimal text of integer (formatIntText).
+    // The entry's value becomes the decimal text of integer (formatIntText), its digits
+    // written when the text is first asked for.
     void setEntryInteger(Entry* entry, S32 integer);
     // Null when the field is not set.
     const char* getValue(StringTableEntry name) const;
-    const Entry* getEntry(StringTableEntry name) const { return findEntry(name); }
-    Entry* getEntry(StringTableEntry name) { return findEntry(name); }
+    const Entry* getEntry(StringTableEntry name) const { return written(findEntry(name)); }
+    Entry* getEntry(StringTableEntry name) { return written(findEntry(name)); }
+    // The entry of the name as it stands, its text possibly unwritten (null when the field
+    // is not set). Inline: a field read by script finds its entry here first.
+    Entry* findEntry(StringTableEntry name) const {
+        for (Entry* entry = mBuckets[bucketOf(name)]; entry; entry = entry->next) {
+            if (entry->name == name) {
+                return entry;
+            }
+        }
+        return nullptr;
+    }
+    // The entry (may be null) with its text written.
+    static Entry* written(Entry* entry) {
+        if (entry && entry->digitsUnwritten) {
+            writeDigits(entry);
+        }
+        return entry;
+    }
     // Sets every field of other here, bucket by bucket in chain order; fields this one has
     // and other lacks stay.
     void assignFrom(const SimFieldDictionary& other);
@@ -50,7 +82,7 @@ public:
     template <class Visit> void forEachEntry(Visit visit) const {
         for (Entry* head : mBuckets) {
             for (Entry* entry = head; entry; entry = entry->next) {
-                visit(entry);
+                visit(written(entry));
             }
         }
     }
@@ -64,13 +96,17 @@ public:
 
     // Rises whenever any dictionary gains or loses an entry or is destroyed, and whenever
     // an object changes which of its fields script reaches (noteLayoutChange): an entry
-    // found by name stays that name's entry while it holds. Starts at 1.
+    // found by name stays that name's entry while it holds, and an entry whose reachedIn
+    // is the current generation is what script reaches by its name. Starts at 1.
     static U64 layoutGeneration() { return smLayoutGeneration; }
     static void noteLayoutChange() { ++smLayoutGeneration; }
 
 private:
-    static U32 bucketOf(StringTableEntry name);
-    Entry* findEntry(StringTableEntry name) const;
+    static U32 bucketOf(StringTableEntry name) {
+        constexpr U64 Reciprocal = ~U64(0) / BucketCount + 1; // moduloReciprocal
+        return fastModulo(hashInternedPointer(name), Reciprocal, BucketCount);
+    }
+    static void writeDigits(Entry* entry);
     void removeEntry(StringTableEntry name);
     Entry* appendEntry(StringTableEntry name, const char* value, U32 length);
 

@@ -244,11 +244,19 @@ public:
         const char* text;
         const S32* integer;
     };
-    FieldValue getFieldValue(StringTableEntry fieldName, const char* index);
-    // The value getFieldValue gives without an index when the dynamic field of that name was
-    // found lately and is still reached by the name: true. False, with nothing done,
-    // otherwise.
-    bool getFoundFieldValue(StringTableEntry fieldName, FieldValue* value) const;
+    FieldValue getFieldValue(StringTableEntry fieldName, const char* index) {
+        return fieldValue(fieldName, index, true);
+    }
+    // The same as script reads it: a field keeping an integer gives it, and its text only
+    // when its digits are written already (else null).
+    FieldValue getScriptFieldValue(StringTableEntry fieldName, const char* index) {
+        return fieldValue(fieldName, index, false);
+    }
+    // The entry of the dynamic field of that name when it was found lately and is still
+    // what script reaches by the name without an index; null otherwise. Its text may be
+    // unwritten (SimFieldDictionary::findEntry); it stays the field's entry until a
+    // dynamic field of any object is added or removed or reach changes.
+    SimFieldDictionary::Entry* getFoundField(StringTableEntry fieldName) const;
     bool isField(StringTableEntry fieldName, const char* index);
     // Null until the first dynamic field is set.
     SimFieldDictionary* getFieldDictionary() const {
@@ -313,6 +321,7 @@ private:
     void setDynamicField(StringTableEntry fieldName, const char* index, const char* value,
                          const S32* integer);
     const char* getStaticField(const AbstractClassRep::Field& field, const char* index);
+    FieldValue fieldValue(StringTableEntry fieldName, const char* index, bool textWanted);
     // The type's text of one element, through the field's get-data callback.
     const char* elementText(const AbstractClassRep::Field& field, U32 element);
     StringTableEntry dynamicFieldName(StringTableEntry fieldName, const char* index) const;

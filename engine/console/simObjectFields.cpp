@@ -10,7 +10,6 @@
 #include "core/vector.h"
 #include "platform/platformString.h"
 
-#include <cstdint>
 
 namespace {
 
@@ -30,41 +29,19 @@ StringTableEntry noShowName() {
     return name;
 }
 
-// Dynamic-field entries found lately by object and name, for names without an index:
-// scripts work on a few fields of each object at a time, a server's tick on a few fields
-// of each of its thousand or so objects. A place holds while the layout
-// generation it was found in lasts (SimFieldDictionary::layoutGeneration), so its entry is
-// still the object's entry of that name, and no declared field took the name.
-struct FoundField {
-    const SimObject* object = nullptr;
-    StringTableEntry name = nullptr;
-    U64 generation = 0;
-    SimFieldDictionary::Entry* entry = nullptr;
-};
-
-constexpr U32 FoundFieldBits = 12;
-FoundField gFoundFields[1u << FoundFieldBits];
-
-FoundField& foundFieldPlace(const SimObject* object, StringTableEntry name) {
-    U64 key = static_cast<U64>(reinterpret_cast<std::uintptr_t>(object)) * 31 +
-              static_cast<U64>(reinterpret_cast<std::uintptr_t>(name));
-    return gFoundFields[(key * 0x9E3779B97F4A7C15ull) >> (64 - FoundFieldBits)];
-}
-
+// Whether a dynamic-field entry is what script reaches by its name (without an index) on
+// the object that holds it: noted on the entry when found so, it holds while the layout
+// generation it was noted in lasts (SimFieldDictionary::layoutGeneration): the entry is
+// still the object's entry of that name, and no declared field took the name. A server's
+// tick works on a few fields of each of its thousand or so objects; each keeps its own.
 SimFieldDictionary::Entry* foundEntry(const SimObject* object, StringTableEntry name) {
-    const FoundField& found = foundFieldPlace(object, name);
-    bool holds = found.object == object && found.name == name &&
-                 found.generation == SimFieldDictionary::layoutGeneration();
-    return holds ? found.entry : nullptr;
+    SimFieldDictionary* fields = object->getFieldDictionary();
+    SimFieldDictionary::Entry* entry = fields ? fields->findEntry(name) : nullptr;
+    return entry && entry->reachedIn == SimFieldDictionary::layoutGeneration() ? entry : nullptr;
 }
 
-void noteFoundEntry(const SimObject* object, StringTableEntry name,
-                    SimFieldDictionary::Entry* entry) {
-    FoundField& found = foundFieldPlace(object, name);
-    found.object = object;
-    found.name = name;
-    found.generation = SimFieldDictionary::layoutGeneration();
-    found.entry = entry;
+void noteFoundEntry(SimFieldDictionary::Entry* entry) {
+    entry->reachedIn = SimFieldDictionary::layoutGeneration();
 }
 
 } // namespace
@@ -117,10 +94,10 @@ bool SimObject::setDynamicFieldByName(StringTableEntry fieldName, const char* in
         mFieldDictionary = new SimFieldDictionary;
     }
     StringTableEntry name = dynamicFieldName(fieldName, index);
-    entry = mFieldDictionary->setEntryValue(name, mFieldDictionary->getEntry(name), value, length,
+    entry = mFieldDictionary->setEntryValue(name, mFieldDictionary->findEntry(name), value, length,
                                             integer);
     if (entry && !index) {
-        noteFoundEntry(this, fieldName, entry);
+        noteFoundEntry(entry);
     }
     return true;
 }
@@ -168,9 +145,24 @@ void SimObject::setStaticField(const AbstractClassRep::Field& field, const char*
     onStaticModified(field.fieldName);
 }
 
-SimObject::FieldValue SimObject::getFieldValue(StringTableEntry fieldName, const char* index) {
-    if (const SimFieldDictionary::Entry* found = index ? nullptr : foundEntry(this, fieldName)) {
-        return {found->value, found->hasInteger ? &found->integer : nullptr};
+namespace {
+
+// An entry's value; its text null when it keeps an integer whose digits are unwritten and
+// the text is not wanted.
+SimObject::FieldValue entryValue(SimFieldDictionary::Entry* entry, bool textWanted) {
+    if (textWanted) {
+        SimFieldDictionary::written(entry);
+    }
+    return {entry->digitsUnwritten ? nullptr : entry->value,
+            entry->hasInteger ? &entry->integer : nullptr};
+}
+
+} // namespace
+
+SimObject::FieldValue SimObject::fieldValue(StringTableEntry fieldName, const char* index,
+                                            bool textWanted) {
+    if (SimFieldDictionary::Entry* found = index ? nullptr : foundEntry(this, fieldName)) {
+        return entryValue(found, textWanted);
     }
     if (const AbstractClassRep::Field* field = findStaticField(fieldName)) {
         return {getStaticField(*field, index), nullptr};
@@ -179,23 +171,18 @@ SimObject::FieldValue SimObject::getFieldValue(StringTableEntry fieldName, const
         return {"", nullptr};
     }
     SimFieldDictionary::Entry* entry =
-        mFieldDictionary->getEntry(dynamicFieldName(fieldName, index));
+        mFieldDictionary->findEntry(dynamicFieldName(fieldName, index));
     if (!entry) {
         return {"", nullptr};
     }
     if (!index) {
-        noteFoundEntry(this, fieldName, entry);
+        noteFoundEntry(entry);
     }
-    return {entry->value, entry->hasInteger ? &entry->integer : nullptr};
+    return entryValue(entry, textWanted);
 }
 
-bool SimObject::getFoundFieldValue(StringTableEntry fieldName, FieldValue* value) const {
-    const SimFieldDictionary::Entry* found = foundEntry(this, fieldName);
-    if (!found) {
-        return false;
-    }
-    *value = {found->value, found->hasInteger ? &found->integer : nullptr};
-    return true;
+SimFieldDictionary::Entry* SimObject::getFoundField(StringTableEntry fieldName) const {
+    return foundEntry(this, fieldName);
 }
 
 // Without an index only a field of one element has a value.

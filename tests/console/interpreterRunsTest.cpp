@@ -174,6 +174,13 @@ TEST(InterpreterRuns, LocalsInSlotsGiveWhatLookupsGive) {
          "0; %i < 4; %i++) { %o = %i % 2 ? %q : %p; %s = %s + %o.n; %o.extra[%i] = %i; } "
          "%p.delete(); %q.delete(); return %s;",
          "22"},
+        // integers stored in a field the run read, in one it did not read, in the same
+        // field of another object, and through another local naming the same object
+        {"%o = new ScriptObject(); %p = new ScriptObject(); %a = %o; %o.n = 1; %p.n = 7; for (%i "
+         "= 0; %i < 3; %i++) { %o.n = (%a.n + 2) % 9; %p.n = (%o.n + %p.n) % 10; %o.m = (%o.n * "
+         "%p.n) % 11; %a.k = (%o.k + 1) % 4; } %r = %o.n SPC %p.n SPC %o.m SPC (%o.n @ %p.n) SPC "
+         "%o.getFieldValue(n) SPC %a.k; %o.delete(); %p.delete(); return %r;",
+         "7 2 3 72 7 3"},
         // objects named by the ids a native gave, fields read and stored in runs; one
         // deleted
         {"%set = new SimSet(); for (%i = 0; %i < 3; %i++) %set.add(new ScriptObject() { n = %i; "

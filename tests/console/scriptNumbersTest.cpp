@@ -47,6 +47,46 @@ void expectReadsAsStrtof(const std::string& text) {
 
 } // namespace
 
+// The conversions give defined results at and beyond the ends of their ranges and for NaN.
+TEST(ScriptNumbers, ConversionsKeepTheirRangesEnds) {
+    const F64 nan = std::nan("");
+    const F64 inf = HUGE_VAL;
+    struct Case {
+        F64 value;
+        S32 toS32;
+        U32 toU32Bits;
+    };
+    const Case cases[] = {
+        {0.0, 0, 0u},
+        {-1.5, -1, 0xFFFFFFFFu},
+        {2147483647.0, S32_MAX, 2147483647u},
+        {2147483647.5, S32_MAX, 2147483647u},
+        {2147483648.0, S32_MAX, 2147483648u},
+        {-2147483647.5, -2147483647, 2147483649u},
+        {-2147483648.0, S32_MIN, 2147483648u},
+        {-2147483649.0, S32_MIN, 2147483647u},
+        {4e9, S32_MAX, 4000000000u},
+        {9223372036854775808.0, S32_MAX, 0xFFFFFFFFu},
+        {-9223372036854775808.0, S32_MIN, 0u},
+        {-1e19, S32_MIN, 0u},
+        {inf, S32_MAX, 0xFFFFFFFFu},
+        {-inf, S32_MIN, 0u},
+        {nan, 0, 0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(truncateToS32(c.value), c.toS32);
+        EXPECT_EQ(truncateToU32Bits(c.value), c.toU32Bits);
+    }
+    const F64 largest = std::numeric_limits<F32>::max();
+    EXPECT_EQ(narrowToF32(largest), std::numeric_limits<F32>::max());
+    EXPECT_EQ(narrowToF32(-largest), -std::numeric_limits<F32>::max());
+    EXPECT_EQ(narrowToF32(largest * 1.0000001), std::numeric_limits<F32>::infinity());
+    EXPECT_EQ(narrowToF32(-largest * 1.0000001), -std::numeric_limits<F32>::infinity());
+    EXPECT_EQ(narrowToF32(0.1), 0.1f);
+    EXPECT_TRUE(std::isnan(narrowToF32(nan)));
+}
+
 TEST(ScriptNumbers, IntegersPrintAsPercentD) {
     std::vector<S32> values = {0,       1,           -1,          9,         10,
                                -10,     999999,      1000000,     123456789, S32_MAX,

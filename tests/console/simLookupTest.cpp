@@ -91,3 +91,39 @@ TEST(SimLookup, IdsStayFoundAcrossGrowthAndRemovals) {
         EXPECT_EQ(Sim::lookupObjectById(ids[i]), nullptr);
     }
 }
+
+// Objects found by id before (the dictionary keeps those it found lately by id): one given
+// another id is found by the new id alone, a deleted one by none, the rest by their own.
+TEST(SimLookup, ObjectsFoundBeforeFollowNewIdsAndRemovals) {
+    constexpr U32 Count = 5000;
+    std::vector<SimObject*> objects;
+    std::vector<SimObjectId> ids;
+    for (U32 i = 0; i < Count; ++i) {
+        objects.push_back(registered(new SimObject));
+        ASSERT_NE(objects.back(), nullptr);
+        ids.push_back(objects.back()->getId());
+        EXPECT_EQ(Sim::lookupObjectById(ids.back()), objects.back());
+    }
+    auto renamedAt = [](U32 i) { return i % 5 == 1; };
+    auto deletedAt = [](U32 i) { return i % 5 == 3; };
+    for (U32 i = 0; i < Count; ++i) {
+        if (renamedAt(i)) {
+            objects[i]->setId(ids[i] + 1000000);
+        } else if (deletedAt(i)) {
+            objects[i]->deleteSelf();
+        }
+    }
+    for (U32 i = 0; i < Count; ++i) {
+        SCOPED_TRACE(ids[i]);
+        bool own = !renamedAt(i) && !deletedAt(i);
+        EXPECT_EQ(Sim::lookupObjectById(ids[i]), own ? objects[i] : nullptr);
+        if (renamedAt(i)) {
+            EXPECT_EQ(Sim::lookupObjectById(ids[i] + 1000000), objects[i]);
+        }
+    }
+    for (U32 i = 0; i < Count; ++i) {
+        if (!deletedAt(i)) {
+            objects[i]->deleteSelf();
+        }
+    }
+}

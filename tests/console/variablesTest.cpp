@@ -152,6 +152,28 @@ TEST(Dictionary, ListedAndHashedEntriesAreFoundVisitedAndRemoved) {
     }
 }
 
+// A call's locals in their slots: once the table names them, a slot follows its named
+// entry, and an entry removed from the table leaves its slot empty (the interpreter takes a
+// slot's entry as its local without asking the name again).
+TEST(Dictionary, SlotsFollowNamedEntriesAndEmptyWhenTheirEntryIsRemoved) {
+    Dictionary table;
+    StringTableEntry names[] = {internString("%slotA"), internString("%slotB")};
+    Dictionary::Entry** slots = table.beginSlots(2);
+    for (U32 i = 0; i < 2; ++i) {
+        table.defineSlot(i, names[i])->setIntValue(S32(i) + 1);
+    }
+    Dictionary::Entry* named = table.lookup(names[0]);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(slots[0], named);
+    EXPECT_EQ(named->getIntValue(), 1);
+    table.remove(named);
+    EXPECT_EQ(slots[0], nullptr);
+    ASSERT_NE(slots[1], nullptr);
+    EXPECT_EQ(slots[1]->name, names[1]);
+    EXPECT_EQ(slots[1]->getIntValue(), 2);
+    table.endCall();
+}
+
 // A call frame's table is reset and used again, after a few entries and after it grew.
 TEST(Dictionary, ResetLeavesNoEntryAndTheTableReusable) {
     Dictionary table;

@@ -65,6 +65,23 @@ function objIntViews(%idText) {
 checkEqual(objIntViews(nameToID(ObjTestMember)), "set|||ObjTestMember|was|",
    "fields of objects named by integer variables");
 
+// A field a loop keeps as a number is read as its text in every way there is to it: by
+// name, joined into a text, and copied into another object.
+function objCountedField(%object) {
+   %object.objCount = 0;
+   for (%i = 0; %i < 5; %i++)
+      %object.objCount = (%object.objCount + 3) % 1000;
+   return %object.objCount;
+}
+new ScriptObject(ObjTestCounted);
+checkEqual(objCountedField(ObjTestCounted), "15", "a field counted in a loop");
+checkEqual(ObjTestCounted.getFieldValue(objCount), "15", "the counted field by name");
+checkEqual("n" @ ObjTestCounted.objCount, "n15", "the counted field joined into a text");
+new ScriptObject(ObjTestCountedCopy : ObjTestCounted);
+checkEqual(ObjTestCountedCopy.objCount, "15", "the counted field copied");
+ObjTestCounted.delete();
+ObjTestCountedCopy.delete();
+
 testClearLog();
 checkEqual(ObjTestNobody.objDescribe(), "", "a method of a missing object");
 check(testLogged("Unable to find object: 'ObjTestNobody'"), "the missing object is named");
