@@ -2,6 +2,7 @@
 // members; "save" of that text into a file between write markers; and the field dump.
 #include "console/simObject.h"
 
+#include "console/callbackText.h"
 #include "console/consoleTypes.h"
 #include "console/consoleVariables.h"
 #include "console/namespace.h"
@@ -230,9 +231,8 @@ void SimObject::writeDeclaredFields(Stream& stream, U32 tabStop) {
 // element without text.
 void SimObject::writeFieldElement(Stream& stream, U32 tabStop, const AbstractClassRep::Field& field,
                                   U32 element) {
-    char index[16];
-    formatBuffer(index, sizeof(index), "%u", element);
-    const char* text = getFieldByName(field.fieldName, index);
+    const Con::NumberText index{element};
+    const char* text = getFieldByName(field.fieldName, index.text);
     if (!text || !text[0]) {
         return;
     }
@@ -244,7 +244,7 @@ void SimObject::writeFieldElement(Stream& stream, U32 tabStop, const AbstractCla
     ObjectText::append(line, field.fieldName);
     if (field.elementCount > 1) {
         ObjectText::append(line, "[");
-        ObjectText::append(line, index);
+        ObjectText::append(line, index.text);
         ObjectText::append(line, "]");
     }
     ObjectText::append(line, " = \"");

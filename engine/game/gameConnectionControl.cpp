@@ -2,6 +2,7 @@
 // requests.
 #include "game/gameConnection.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/simEvent.h"
 #include "core/log.h"
@@ -11,7 +12,6 @@
 #include "game/gameConnectionEvents.h"
 #include "game/player.h"
 #include "game/shapeBase.h"
-#include "platform/platformString.h"
 
 // A shape driven by another connection or object is released by it first, so each shape
 // has one driver.
@@ -39,9 +39,8 @@ void GameConnection::setControlObject(ShapeBase* object) {
     mControlStateDelivered = false;
     setScopeObject(object);
     if (isProperlyAdded()) {
-        char id[16];
-        formatBuffer(id, sizeof(id), "%u", object ? object->getId() : 0);
-        Con::executeObjectMethod(this, 2, "onControlObjectChanged", id);
+        const Con::NumberText id{U32(object ? object->getId() : 0)};
+        Con::executeObjectMethod(this, 2, "onControlObjectChanged", id.text);
     }
 }
 

@@ -5,6 +5,7 @@
 // hears "onDataBlocksDone".
 #include "game/gameConnection.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/sim.h"
 #include "console/simDatablock.h"
@@ -12,7 +13,6 @@
 #include "core/resManager.h"
 #include "game/gameConnectionEvents.h"
 #include "game/simDataBlockEvent.h"
-#include "platform/platformString.h"
 
 namespace {
 const char* const DataBlockErrorSource = "gameConnection";
@@ -92,9 +92,8 @@ void GameConnection::acknowledgeDataBlocks(U32 sequence) {
         return;
     }
     mDataBlocksDoneHeard = true;
-    char text[16];
-    formatBuffer(text, sizeof(text), "%u", sequence);
-    Con::executeObjectMethod(this, 2, "onDataBlocksDone", text);
+    const Con::NumberText text{sequence};
+    Con::executeObjectMethod(this, 2, "onDataBlocksDone", text.text);
 }
 
 // ---- Client -------------------------------------------------------------------------------

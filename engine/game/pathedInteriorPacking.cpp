@@ -2,6 +2,7 @@
 #include "game/pathedInterior.h"
 
 #include "console/consoleTypes.h"
+#include "console/dataBlockFields.h"
 #include "console/dataBlockWire.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
@@ -14,16 +15,34 @@
 
 // ---- PathedInteriorData -------------------------------------------------------------------
 
+// The three sounds, registered and read in the order of the list, each a reference whose
+// received id waits in soundId for the preload.
+namespace {
+
+typedef PathedInteriorData Pathed;
+
+const DataBlockField PathedInteriorFields[] = {
+    dataBlockField("StartSound", TypeAudioProfilePtr, Offset(sound[Pathed::StartSound], Pathed))
+        .referenceSent(1, Offset(soundId[Pathed::StartSound], Pathed)),
+    dataBlockField("SustainSound", TypeAudioProfilePtr,
+                   Offset(sound[Pathed::SustainSound], Pathed))
+        .referenceSent(2, Offset(soundId[Pathed::SustainSound], Pathed)),
+    dataBlockField("StopSound", TypeAudioProfilePtr, Offset(sound[Pathed::StopSound], Pathed))
+        .referenceSent(3, Offset(soundId[Pathed::StopSound], Pathed)),
+};
+
+const DataBlockFieldList PathedInteriorFieldList = dataBlockFieldList(PathedInteriorFields);
+
+} // namespace
+
 void PathedInteriorData::registerFields() {
-    declareScalarField("StartSound", TypeAudioProfilePtr,
-                       Offset(sound[StartSound], PathedInteriorData));
-    declareScalarField("SustainSound", TypeAudioProfilePtr,
-                       Offset(sound[SustainSound], PathedInteriorData));
-    declareScalarField("StopSound", TypeAudioProfilePtr,
-                       Offset(sound[StopSound], PathedInteriorData));
+    declareFieldList(PathedInteriorFieldList);
     Parent::registerFields();
 }
 
+// Packing stays by hand: a received block sends the ids it received, and one of this side's
+// its own sounds only, never an id an earlier transfer left in soundId, which the list's
+// references would send for a sound since cleared.
 void PathedInteriorData::packToStream(BitStream* stream) {
     for (U32 i = 0; i < SoundCount; ++i) {
         DataBlockWire::writeReference(stream, isPacked() ? soundId[i]
@@ -34,9 +53,7 @@ void PathedInteriorData::packToStream(BitStream* stream) {
 }
 
 void PathedInteriorData::unpackFromStream(BitStream* stream) {
-    for (U32 i = 0; i < SoundCount; ++i) {
-        soundId[i] = DataBlockWire::readReference(stream);
-    }
+    unpackDataBlockFields(PathedInteriorFieldList, this, stream);
     Parent::unpackFromStream(stream);
 }
 

@@ -4,6 +4,7 @@
 // packet is a packet error: the rest of the update is left unread and unapplied.
 #include "game/player.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "core/bitStream.h"
 #include "core/log.h"
@@ -11,7 +12,6 @@
 #include "game/playerData.h"
 #include "game/playerNetState.h"
 #include "game/skuManager.h"
-#include "platform/platformString.h"
 #include "sim/netConnection.h"
 #include "ts/tsShapeInstance.h"
 
@@ -328,9 +328,8 @@ void Player::cleanDirtyUnpackMasks() {
     const U32 pending = mPendingBits & PendingCallbackBits;
     mPendingBits &= ~PendingCallbackBits;
     if (pending & RolesUpdateMask) {
-        char mask[16];
-        formatBuffer(mask, sizeof(mask), "%u", mSocial.rolesMask);
-        Con::executeObjectMethod(this, 2, "onGotRoles", mask);
+        const Con::NumberText mask{mSocial.rolesMask};
+        Con::executeObjectMethod(this, 2, "onGotRoles", mask.text);
     }
     if (pending & SocialMask) {
         Con::executeObjectMethod(this, 1, "onGotTextFields");

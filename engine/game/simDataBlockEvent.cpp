@@ -2,6 +2,7 @@
 // registering it there or updating the one that exists.
 #include "game/simDataBlockEvent.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/dataBlockWire.h"
 #include "console/sim.h"
@@ -9,7 +10,6 @@
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "core/resizeBitStream.h"
-#include "platform/platformString.h"
 #include "sim/netConnection.h"
 
 IMPLEMENT_CO_SERVER_TO_CLIENT_EVENT(SimDataBlockEvent);
@@ -137,11 +137,9 @@ void SimDataBlockEvent::process(NetConnection* connection) {
     if (!mHasData || !mObject) {
         return;
     }
-    char index[16];
-    char total[16];
-    formatBuffer(index, sizeof(index), "%u", mIndex);
-    formatBuffer(total, sizeof(total), "%u", mTotal);
-    Con::executeFunction(3, "onDataBlockObjectReceived", index, total);
+    const Con::NumberText index{mIndex};
+    const Con::NumberText total{mTotal};
+    Con::executeFunction(3, "onDataBlockObjectReceived", index.text, total.text);
     if (SimObject* existing = Sim::lookupObjectById(mId)) {
         if (!updateExisting(existing)) {
             NetConnection::setPacketErrorAt(SimDataBlockEventDataBlockErrorSource, __LINE__);

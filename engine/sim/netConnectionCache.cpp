@@ -13,6 +13,7 @@
 // so that it reads back alone.
 #include "sim/netConnection.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleVariables.h"
 #include "core/bitStream.h"
@@ -241,11 +242,9 @@ void NetConnection::loadCachePhase2() {
         setPacketError("Stream corrupt, expected CACHE_STREAM_MARK and did not find it");
         return;
     }
-    char sequence[16];
-    char left[16];
-    formatBuffer(sequence, sizeof(sequence), "%d", mCacheSequence);
-    formatBuffer(left, sizeof(left), "%u", mGhostRecordsLeft);
-    Con::executeFunction(3, "onCachePhase2Started", sequence, left);
+    const Con::NumberText sequence{mCacheSequence};
+    const Con::NumberText left{mGhostRecordsLeft};
+    Con::executeFunction(3, "onCachePhase2Started", sequence.text, left.text);
     mCachePhase = CacheReplayingGhosts;
 }
 
@@ -308,9 +307,8 @@ void NetConnection::replayGhostRecord() {
     }
     if (length == 0 || length == CacheStreamMark) {
         mCachePhase = CacheFinished;
-        char sequence[16];
-        formatBuffer(sequence, sizeof(sequence), "%d", mCacheSequence);
-        Con::executeFunction(2, "onCachePhase2Done", sequence);
+        const Con::NumberText sequence{mCacheSequence};
+        Con::executeFunction(2, "onCachePhase2Done", sequence.text);
         closeCacheStream();
         return;
     }

@@ -10,6 +10,7 @@
 // and asks again; with nothing left to ask for, the round ends and the waiting load resumes.
 #include "sim/netConnection.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "core/fileStream.h"
 #include "core/log.h"
@@ -156,11 +157,10 @@ void NetConnection::chunkReceived(const U8* data, U32 length) {
     memoryCopy(mDownloadBuffer.data() + mDownloadPosition, data, length);
     mDownloadPosition += length;
     if (mDownloadPosition < mDownloadSize) {
-        char position[16];
-        char size[16];
-        formatBuffer(position, sizeof(position), "%u", mDownloadPosition);
-        formatBuffer(size, sizeof(size), "%u", mDownloadSize);
-        Con::executeFunction(4, "onFileChunkReceived", mMissingFileList[0], position, size);
+        const Con::NumberText position{mDownloadPosition};
+        const Con::NumberText size{mDownloadSize};
+        Con::executeFunction(4, "onFileChunkReceived", mMissingFileList[0], position.text,
+                             size.text);
         return;
     }
     saveDownloadedFile();

@@ -4,13 +4,13 @@
 // flow. Ending the session deletes every ghost on the client.
 #include "sim/netConnection.h"
 
+#include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "console/simSet.h"
 #include "core/log.h"
 #include "core/resManager.h"
-#include "platform/platformString.h"
 #include "sim/ghostAlwaysObjectEvent.h"
 
 namespace {
@@ -130,9 +130,8 @@ void NetConnection::handleConnectionMessage(U32 message, U32 sequence, U32 value
     }
     switch (message) {
     case GhostAlwaysStarting: {
-        char count[16];
-        formatBuffer(count, sizeof(count), "%u", value);
-        Con::executeObjectMethod(this, 2, "onGhostAlwaysStarted", count);
+        const Con::NumberText count{value};
+        Con::executeObjectMethod(this, 2, "onGhostAlwaysStarted", count.text);
         break;
     }
     case GhostAlwaysDone:

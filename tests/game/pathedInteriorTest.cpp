@@ -226,6 +226,48 @@ TEST(PathedInteriorData, SoundsTravelAsIdsAndResolveOnTheClient) {
     description->deleteSelf();
 }
 
+// The ids another pass of the block sends: a received block its ids, even beside sounds of
+// its own; after the preload only its sounds, never an id left from the transfer.
+TEST(PathedInteriorData, APackedAgainBlockSendsTheIdsReceivedUntilThePreload) {
+    auto* description = new AudioDescription;
+    ASSERT_TRUE(description->assignDataBlockId() && description->addToSim());
+    auto* first = new AudioProfile;
+    first->mDescription = description;
+    ASSERT_TRUE(first->assignDataBlockId() && first->addToSim());
+    auto* second = new AudioProfile;
+    second->mDescription = description;
+    ASSERT_TRUE(second->assignDataBlockId() && second->addToSim());
+    auto passOn = [](PathedInteriorData& from, PathedInteriorData& to) {
+        U8 buffer[128] = {};
+        BitStream out(buffer, sizeof(buffer));
+        from.packToStream(&out);
+        BitStream in(buffer, sizeof(buffer));
+        to.unpackFromStream(&in);
+    };
+
+    PathedInteriorData server;
+    server.sound[PathedInteriorData::StartSound] = first;
+    PathedInteriorData client;
+    passOn(server, client);
+    client.sound[PathedInteriorData::StartSound] = second;
+    PathedInteriorData again;
+    passOn(client, again);
+    EXPECT_EQ(again.soundId[PathedInteriorData::StartSound], first->getId());
+
+    char error[256] = {};
+    ASSERT_TRUE(client.preloadResources(false, error, sizeof(error)));
+    EXPECT_EQ(client.sound[PathedInteriorData::StartSound], first);
+    client.sound[PathedInteriorData::StartSound] = nullptr;
+    EXPECT_EQ(client.soundId[PathedInteriorData::StartSound], first->getId());
+    PathedInteriorData afterPreload;
+    passOn(client, afterPreload);
+    EXPECT_EQ(afterPreload.soundId[PathedInteriorData::StartSound], 0u);
+
+    second->deleteSelf();
+    first->deleteSelf();
+    description->deleteSelf();
+}
+
 // ---- Over a game connection pair ------------------------------------------------------------
 
 namespace {
