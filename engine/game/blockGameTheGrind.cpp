@@ -72,13 +72,10 @@ void BlockGameTheGrind::finishCurrentPiece() {
     lines += rows;
     score += points;
     if (isServerObject() && isProperlyAdded()) {
-        char a[16], b[16];
-        std::snprintf(a, sizeof(a), "%u", rows);
-        std::snprintf(b, sizeof(b), "%u", lines);
-        Con::executeObjectMethod(this, 3, "onNewLines", a, b);
-        std::snprintf(a, sizeof(a), "%u", points);
-        std::snprintf(b, sizeof(b), "%u", score);
-        Con::executeObjectMethod(this, 3, "onNewScore", a, b);
+        Con::executeObjectMethod(this, 3, "onNewLines", Con::NumberText{U32(rows)}.text,
+                                 Con::NumberText{U32(lines)}.text);
+        Con::executeObjectMethod(this, 3, "onNewScore", Con::NumberText{U32(points)}.text,
+                                 Con::NumberText{U32(score)}.text);
     }
     if (lines >= level * 10) {
         level = lines / 10 + 1;
