@@ -12,6 +12,7 @@
 #include "console/sim.h"
 #include "game/particleEmitter.h"
 #include "game/particleEmitterData.h"
+#include "game/tickList.h"
 #include "heldItemTestSupport.h"
 #include "support/scriptRun.h"
 
@@ -26,12 +27,15 @@ namespace {
 
 class ImageEmitterTest : public testing::Test {
 protected:
+    static constexpr U32 ParticleLifetimeMs = 5000;
+
     void SetUp() override {
         ShapeTestFiles::startResources();
         ShapeTestFiles::writeShape(mWorking, "shapes/body.dts", ShapeTestFiles::skeletonWith({}));
         ShapeTestFiles::writeShape(mWorking, "shapes/item.dts", HeldItem::itemShape());
         // Still particles born where the emitter stands.
-        std::string script = "new ParticleData(Spark) { lifetimeMS = 5000;"
+        std::string script = "new ParticleData(Spark) { lifetimeMS = " +
+                             std::to_string(ParticleLifetimeMs) + ";"
                              "gravityCoefficient = 0; inheritedVelFactor = 0; };";
         for (const char* name : {"SparksA", "SparksB", "SparksC", "SparksD"}) {
             script += std::string("new ParticleEmitterData(") + name +
@@ -50,6 +54,9 @@ protected:
                 shape->deleteSelf();
             }
         }
+        // An emission outlives its shape until its particles die: let them die, as the
+        // client's frames would, before their datablocks go.
+        TickList::client().advanceClientTime(ParticleLifetimeMs + TickList::TickMs, true);
         run("if (isObject(Sparkler)) Sparkler.delete(); EmitterBody.delete();"
             "SparksA.delete(); SparksB.delete(); SparksC.delete(); SparksD.delete();"
             "Spark.delete();");
