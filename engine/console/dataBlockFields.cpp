@@ -73,8 +73,7 @@ U32 clampedToBits(S32 value, U32 bitCount) {
     return value < 0 ? 0u : U32(value) > largest ? largest : U32(value);
 }
 
-void packField(const DataBlockField& field, const void* block, const void* standard,
-               BitStream* stream) {
+void packValue(const DataBlockField& field, const void* block, BitStream* stream) {
     switch (field.wire) {
     case Wire::None:
         break;
@@ -107,18 +106,8 @@ void packField(const DataBlockField& field, const void* block, const void* stand
                 fieldMember<SimObjectId>(block, field.receivedIdOffset, i));
         }
         break;
-    case Wire::ChangedF32:
-        AssertFatal(standard, "a changed float without the class's default");
-        if (stream->writeBool(fieldMember<F32>(block, field) !=
-                              fieldMember<F32>(standard, field))) {
-            stream->write(fieldMember<F32>(block, field));
-        }
-        break;
-    case Wire::ChangedPoint:
-        if (stream->writeBool(pointsDiffer(fieldMember<Point3F>(block, field),
-                                           fieldMember<Point3F>(standard, field)))) {
-            stream->writePackedPoint(fieldMember<Point3F>(block, field), field.precision);
-        }
+    case Wire::PackedPoint:
+        stream->writePackedPoint(fieldMember<Point3F>(block, field), field.precision);
         break;
     case Wire::Text:
     case Wire::TextAnyCase:
@@ -128,12 +117,8 @@ void packField(const DataBlockField& field, const void* block, const void* stand
         stream->writeUnsigned(
             DataBlockWire::truncated(fieldMember<F32>(block, field) * field.scale), field.bits);
         break;
-    case Wire::ChangedHundredths:
-        AssertFatal(standard, "a changed point without the class's default");
-        if (stream->writeBool(pointsDiffer(fieldMember<Point3F>(block, field),
-                                           fieldMember<Point3F>(standard, field)))) {
-            DataBlockWire::writeHundredths(stream, fieldMember<Point3F>(block, field), field.bits);
-        }
+    case Wire::Hundredths:
+        DataBlockWire::writeHundredths(stream, fieldMember<Point3F>(block, field), field.bits);
         break;
     case Wire::Per32Ms:
         stream->writeUnsigned(U32(fieldMember<S32>(block, field) / 32), field.bits);
@@ -161,13 +146,6 @@ void packField(const DataBlockField& field, const void* block, const void* stand
         stream->writeFloatInRange(fieldMember<F32>(block, field), field.bits, field.rangeMin,
                                   field.rangeMax);
         break;
-    case Wire::ChangedPlainPoint:
-        AssertFatal(standard, "a changed point without the class's default");
-        if (stream->writeBool(pointsDiffer(fieldMember<Point3F>(block, field),
-                                           fieldMember<Point3F>(standard, field)))) {
-            stream->writePoint3F(fieldMember<Point3F>(block, field));
-        }
-        break;
     case Wire::UnitOfRange:
         stream->writeUnitFloat(fieldMember<F32>(block, field) / field.scale, field.bits);
         break;
@@ -183,33 +161,14 @@ void packField(const DataBlockField& field, const void* block, const void* stand
             stream->writeTransformQuat(fieldMember<Matrix44F>(block, field));
         }
         break;
-    case Wire::ChangedScaled:
-        AssertFatal(standard, "a changed float without the class's default");
-        if (stream->writeBool(fieldMember<F32>(block, field) !=
-                              fieldMember<F32>(standard, field))) {
-            stream->writeUnsigned(
-                DataBlockWire::truncated(fieldMember<F32>(block, field) * field.scale), field.bits);
-        }
-        break;
     case Wire::Shifted32Ms:
         stream->writeUnsigned(U32(fieldMember<S32>(block, field) >> 5), field.bits);
         break;
     case Wire::UnitScaled:
         stream->writeUnitFloat(fieldMember<F32>(block, field) * field.scale, field.bits);
         break;
-    case Wire::ChangedSignedUnitScaled:
-        AssertFatal(standard, "a changed float without the class's default");
-        if (stream->writeBool(fieldMember<F32>(block, field) !=
-                              fieldMember<F32>(standard, field))) {
-            stream->writeSignedUnitFloat(fieldMember<F32>(block, field) * field.scale, field.bits);
-        }
-        break;
-    case Wire::ChangedUnitFloat:
-        AssertFatal(standard, "a changed float without the class's default");
-        if (stream->writeBool(fieldMember<F32>(block, field) !=
-                              fieldMember<F32>(standard, field))) {
-            stream->writeUnitFloat(fieldMember<F32>(block, field), field.bits);
-        }
+    case Wire::SignedUnitScaled:
+        stream->writeSignedUnitFloat(fieldMember<F32>(block, field) * field.scale, field.bits);
         break;
     }
 }
@@ -227,8 +186,7 @@ SimObjectId readFieldReference(const DataBlockField& field, SimObjectId held, Bi
     return stream->readBool() ? DataBlockWire::readId(stream) : held;
 }
 
-void unpackField(const DataBlockField& field, void* block, const void* standard,
-                 BitStream* stream) {
+void unpackValue(const DataBlockField& field, void* block, BitStream* stream) {
     switch (field.wire) {
     case Wire::None:
         break;
@@ -259,17 +217,8 @@ void unpackField(const DataBlockField& field, void* block, const void* standard,
             id = readFieldReference(field, id, stream);
         }
         break;
-    case Wire::ChangedF32:
-        fieldMember<F32>(block, field) = fieldMember<F32>(standard, field);
-        if (stream->readBool()) {
-            stream->read(&fieldMember<F32>(block, field));
-        }
-        break;
-    case Wire::ChangedPoint:
-        fieldMember<Point3F>(block, field) = fieldMember<Point3F>(standard, field);
-        if (stream->readBool()) {
-            stream->readPackedPoint(fieldMember<Point3F>(block, field), field.precision);
-        }
+    case Wire::PackedPoint:
+        stream->readPackedPoint(fieldMember<Point3F>(block, field), field.precision);
         break;
     case Wire::Text:
         fieldMember<StringTableEntry>(block, field) = readFieldText(stream, true);
@@ -280,11 +229,8 @@ void unpackField(const DataBlockField& field, void* block, const void* standard,
     case Wire::Scaled:
         fieldMember<F32>(block, field) = F32(stream->readUnsigned(field.bits)) * field.readScale;
         break;
-    case Wire::ChangedHundredths:
-        fieldMember<Point3F>(block, field) = fieldMember<Point3F>(standard, field);
-        if (stream->readBool()) {
-            DataBlockWire::readHundredths(stream, fieldMember<Point3F>(block, field), field.bits);
-        }
+    case Wire::Hundredths:
+        DataBlockWire::readHundredths(stream, fieldMember<Point3F>(block, field), field.bits);
         break;
     case Wire::Per32Ms:
         fieldMember<S32>(block, field) = S32(stream->readUnsigned(field.bits)) * 32;
@@ -312,12 +258,6 @@ void unpackField(const DataBlockField& field, void* block, const void* standard,
         fieldMember<F32>(block, field) =
             stream->readFloatInRange(field.bits, field.rangeMin, field.rangeMax);
         break;
-    case Wire::ChangedPlainPoint:
-        fieldMember<Point3F>(block, field) = fieldMember<Point3F>(standard, field);
-        if (stream->readBool()) {
-            stream->readPoint3F(&fieldMember<Point3F>(block, field));
-        }
-        break;
     case Wire::UnitOfRange:
         fieldMember<F32>(block, field) = stream->readUnitFloat(field.bits) * field.scale;
         break;
@@ -340,33 +280,61 @@ void unpackField(const DataBlockField& field, void* block, const void* standard,
             stream->readTransformQuat(fieldMember<Matrix44F>(block, field));
         }
         break;
-    case Wire::ChangedScaled:
-        fieldMember<F32>(block, field) = fieldMember<F32>(standard, field);
-        if (stream->readBool()) {
-            fieldMember<F32>(block, field) =
-                F32(stream->readUnsigned(field.bits)) * field.readScale;
-        }
-        break;
     case Wire::Shifted32Ms:
         fieldMember<S32>(block, field) = S32(stream->readUnsigned(field.bits)) * 32;
         break;
     case Wire::UnitScaled:
         fieldMember<F32>(block, field) = stream->readUnitFloat(field.bits) * field.readScale;
         break;
-    case Wire::ChangedSignedUnitScaled:
-        fieldMember<F32>(block, field) = fieldMember<F32>(standard, field);
-        if (stream->readBool()) {
-            fieldMember<F32>(block, field) =
-                stream->readSignedUnitFloat(field.bits) * field.readScale;
-        }
-        break;
-    case Wire::ChangedUnitFloat:
-        fieldMember<F32>(block, field) = fieldMember<F32>(standard, field);
-        if (stream->readBool()) {
-            fieldMember<F32>(block, field) = stream->readUnitFloat(field.bits);
-        }
+    case Wire::SignedUnitScaled:
+        fieldMember<F32>(block, field) = stream->readSignedUnitFloat(field.bits) * field.readScale;
         break;
     }
+}
+
+// A field sent only when changed holds a point or a float, by its form.
+bool holdsPoint(const DataBlockField& field) {
+    return field.wire == Wire::Point || field.wire == Wire::PackedPoint ||
+           field.wire == Wire::Hundredths;
+}
+
+bool differsFromDefault(const DataBlockField& field, const void* block, const void* standard) {
+    if (holdsPoint(field)) {
+        return pointsDiffer(fieldMember<Point3F>(block, field),
+                            fieldMember<Point3F>(standard, field));
+    }
+    return fieldMember<F32>(block, field) != fieldMember<F32>(standard, field);
+}
+
+void takeDefault(const DataBlockField& field, void* block, const void* standard) {
+    if (holdsPoint(field)) {
+        fieldMember<Point3F>(block, field) = fieldMember<Point3F>(standard, field);
+    } else {
+        fieldMember<F32>(block, field) = fieldMember<F32>(standard, field);
+    }
+}
+
+void packField(const DataBlockField& field, const void* block, const void* standard,
+               BitStream* stream) {
+    if (field.onlyWhenChanged) {
+        AssertFatal(standard, "a field sent when changed without the class's default");
+        if (!stream->writeBool(differsFromDefault(field, block, standard))) {
+            return;
+        }
+    }
+    packValue(field, block, stream);
+}
+
+void unpackField(const DataBlockField& field, void* block, const void* standard,
+                 BitStream* stream) {
+    if (field.onlyWhenChanged) {
+        AssertFatal(standard, "a field sent when changed without the class's default");
+        takeDefault(field, block, standard);
+        if (!stream->readBool()) {
+            return;
+        }
+    }
+    unpackValue(field, block, stream);
 }
 
 } // namespace

@@ -20,38 +20,34 @@ struct DataBlockField {
         U32,          // 32 bits
         F32,          // 32 bits
         Point,        // three F32
-        ChangedF32,   // a flag, then the value when it differs from the class's default
-        ChangedPoint, // a flag, then a packed point at precision when it differs
+        PackedPoint,  // a packed point at precision
         Text,         // a sized string, interned with its case when read
         TextAnyCase,  // a sized string, interned without regard to case when read
         Color,        // four bytes: red, green, blue and alpha
         Bits,         // an S32 in the low `bits` bits, read back unsigned
         UnitFloat,    // a unit float in `bits` bits
         Scaled,       // an F32 times scale, truncated into `bits` bits; read back times readScale
-        ChangedHundredths, // a flag, then a point in hundredths of `bits` bits when it differs
-        Per32Ms,           // an S32 of milliseconds in units of 32 ms, in `bits` bits
-        Reference,         // a datablock reference (DataBlockWire); the id received is kept apart
-        BoolByte,          // a bool in a whole byte, 0 or 1
-        Byte,              // a U8 or S8 member in 8 bits
-        Direction,         // a unit vector (Point3F) in `bits`
-        IntInRange,        // an S32 clamped into the range, in the fewest bits holding its span
-        FloatInRange,      // an F32 clamped into the range, in `bits`
-        UnitRgb,           // red, green and blue as unit floats in `bits` (DataBlockWire)
-        ChangedPlainPoint, // a flag, then three F32 when the point differs from the class's default
-        UnitOfRange,       // an F32 within 0 to `scale`, a unit float of that range in `bits` bits
-        ClampedBits,       // an S32 clamped to 0 .. 2^bits - 1, in `bits` bits
-        ClearedReference,  // a Reference whose block is cleared when read, for the id received
-                           // to be looked up again
-        ChangedUnitFloat,  // a flag, then a UnitFloat when it differs from the class's default
+        Hundredths,   // a point in hundredths of `bits` bits (DataBlockWire)
+        Per32Ms,      // an S32 of milliseconds in units of 32 ms, in `bits` bits
+        Reference,    // a datablock reference (DataBlockWire); the id received is kept apart
+        BoolByte,     // a bool in a whole byte, 0 or 1
+        Byte,         // a U8 or S8 member in 8 bits
+        Direction,    // a unit vector (Point3F) in `bits`
+        IntInRange,   // an S32 clamped into the range, in the fewest bits holding its span
+        FloatInRange, // an F32 clamped into the range, in `bits`
+        UnitRgb,      // red, green and blue as unit floats in `bits` (DataBlockWire)
+        UnitOfRange,  // an F32 within 0 to `scale`, a unit float of that range in `bits` bits
+        ClampedBits,  // an S32 clamped to 0 .. 2^bits - 1, in `bits` bits
+        ClearedReference,    // a Reference whose block is cleared when read, for the id received
+                             // to be looked up again
         IdentityOrTransform, // a Matrix44F: a flag set for the identity, otherwise after it the
                              // transform as a quaternion and position
-        ChangedScaled,       // a flag, then a Scaled when it differs from the class's default
-        Shifted32Ms, // an S32 of milliseconds shifted down by 5 (not divided, as Per32Ms is),
-                     // in `bits` bits; read back times 32
-        UnitScaled,  // an F32 times scale as a unit float in `bits` bits; read back times
-                     // readScale
-        ChangedSignedUnitScaled, // a flag, then the F32 times scale as a signed unit float in
-                                 // `bits` bits when it differs from the class's default
+        Shifted32Ms,      // an S32 of milliseconds shifted down by 5 (not divided, as Per32Ms is),
+                          // in `bits` bits; read back times 32
+        UnitScaled,       // an F32 times scale as a unit float in `bits` bits; read back times
+                          // readScale
+        SignedUnitScaled, // an F32 times scale as a signed unit float in `bits` bits; read back
+                          // times readScale
     };
 
     Kind kind;
@@ -69,6 +65,8 @@ struct DataBlockField {
     F32 readScale;        // of Scaled, on reading
     U32 receivedIdOffset; // of a Reference's SimObjectId member
     bool keepsIdWhenAbsent; // a Reference read as absent leaves the id received before
+    bool onlyWhenChanged;   // a flag goes first; the value follows when it differs from the
+                            // class's default, and reads back as the default otherwise
     TypeValidator* validator;
     const EnumTable* enumTable; // of a TypeEnum field
     const char* docs;           // a group's
@@ -122,6 +120,12 @@ struct DataBlockField {
         field.wire = Wire::ClearedReference;
         return field;
     }
+    // Sent behind a flag, only when it differs from the class's default (an F32 or Point3F).
+    DataBlockField whenChanged() const {
+        DataBlockField field = *this;
+        field.onlyWhenChanged = true;
+        return field;
+    }
     DataBlockField keepingIdWhenAbsent() const {
         DataBlockField field = *this;
         field.keepsIdWhenAbsent = true;
@@ -169,6 +173,7 @@ inline DataBlockField dataBlockRecord(DataBlockField::Kind kind, const char* nam
     field.readScale = 1.0f;
     field.receivedIdOffset = 0;
     field.keepsIdWhenAbsent = false;
+    field.onlyWhenChanged = false;
     field.validator = nullptr;
     field.enumTable = nullptr;
     field.docs = docs;

@@ -101,7 +101,8 @@ const DataBlockField ExplosionFields[] = {
     dataBlockField("particleRadius", TypeF32, Offset(particleRadius, ExplosionData))
         .sent(W::F32, 5),
     dataBlockField("explosionScale", TypePoint3F, Offset(explosionScale, ExplosionData))
-        .sent(W::ChangedHundredths, 7)
+        .sent(W::Hundredths, 7)
+        .whenChanged()
         .inBits(ScaleBits),
     truncatedField("playSpeed", Offset(playSpeed, ExplosionData), 8, WideBits, 20.0f, 0.05f),
     heldReference("emitter", TypeParticleEmitterDataPtr, Offset(emitter, ExplosionData),

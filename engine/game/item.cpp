@@ -52,9 +52,12 @@ const DataBlockField ItemFields[] = {
         .inBits(ItemUnitBits),
     dataBlockField("sticky", TypeBool, Offset(sticky, ItemBlock)).sent(W::Bool, 3),
     dataBlockField("gravityMod", TypeF32, Offset(gravityMod, ItemBlock))
-        .sent(W::ChangedUnitFloat, 4)
+        .sent(W::UnitFloat, 4)
+        .whenChanged()
         .inBits(ItemUnitBits),
-    dataBlockField("maxVelocity", TypeF32, Offset(maxVelocity, ItemBlock)).sent(W::ChangedF32, 5),
+    dataBlockField("maxVelocity", TypeF32, Offset(maxVelocity, ItemBlock))
+        .sent(W::F32, 5)
+        .whenChanged(),
     dataBlockField("dynamicType", TypeS32, Offset(dynamicType, ItemBlock)),
     dataBlockField("lightType", TypeEnum, Offset(lightType, ItemBlock))
         .enumeratedBy(&LightTypeTable),

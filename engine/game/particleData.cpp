@@ -75,19 +75,23 @@ const DataBlockField ParticleFields[] = {
         .sent(W::UnitScaled, 1)
         .inBits(10)
         .scaledBy(0.2f, 5.0f),
-    particleFloat("windCoefficient", Offset(windCoefficient, ParticleBlock)).sent(W::ChangedF32, 2),
+    particleFloat("windCoefficient", Offset(windCoefficient, ParticleBlock))
+        .sent(W::F32, 2)
+        .whenChanged(),
     particleFloat("gravityCoefficient", Offset(gravityCoefficient, ParticleBlock))
-        .sent(W::ChangedSignedUnitScaled, 3)
+        .sent(W::SignedUnitScaled, 3)
+        .whenChanged()
         .inBits(12)
         .scaledBy(0.1f, 10.0f),
     particleFloat("inheritedVelFactor", Offset(inheritedVelFactor, ParticleBlock))
         .sent(W::UnitFloat, 4)
         .inBits(9),
     particleFloat("constantAcceleration", Offset(constantAcceleration, ParticleBlock))
-        .sent(W::ChangedF32, 5),
+        .sent(W::F32, 5)
+        .whenChanged(),
     particleLifetime("lifetimeMS", Offset(lifetimeMS, ParticleBlock), 6),
     particleLifetime("lifetimeVarianceMS", Offset(lifetimeVarianceMS, ParticleBlock), 7),
-    particleFloat("spinSpeed", Offset(spinSpeed, ParticleBlock)).sent(W::ChangedF32, 8),
+    particleFloat("spinSpeed", Offset(spinSpeed, ParticleBlock)).sent(W::F32, 8).whenChanged(),
     particleFloat("spinRandomMin", Offset(spinRandomMin, ParticleBlock)),
     particleFloat("spinRandomMax", Offset(spinRandomMax, ParticleBlock)),
     dataBlockField("useInvAlpha", TypeBool, Offset(useInvAlpha, ParticleBlock)),

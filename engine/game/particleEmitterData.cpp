@@ -132,10 +132,11 @@ DataBlockField emitterBits(const char* name, U32 offset, U8 step) {
 // A float truncated into bits, whole or in hundredths; sent only when changed, if asked.
 DataBlockField emitterTruncated(const char* name, U32 offset, U8 step, U8 bits, F32 scale,
                                 F32 readScale, bool whenChanged = false) {
-    return dataBlockField(name, TypeF32, offset)
-        .sent(whenChanged ? W::ChangedScaled : W::Scaled, step)
-        .inBits(bits)
-        .scaledBy(scale, readScale);
+    const DataBlockField field = dataBlockField(name, TypeF32, offset)
+                                     .sent(W::Scaled, step)
+                                     .inBits(bits)
+                                     .scaledBy(scale, readScale);
+    return whenChanged ? field.whenChanged() : field;
 }
 
 DataBlockField emitterFlag(const char* name, U32 offset, U8 step) {

@@ -93,7 +93,7 @@ const DataBlockField ProjectileFields[] = {
                   Offset(particleWaterEmitter, Shot), Offset(particleWaterEmitterId, Shot), 5),
     dataBlockField("projectileShapeName", TypeFilename, Offset(projectileShapeName, Shot))
         .sent(W::TextAnyCase, 1),
-    dataBlockField("scale", TypePoint3F, Offset(scale, Shot)).sent(W::ChangedPlainPoint, 3),
+    dataBlockField("scale", TypePoint3F, Offset(scale, Shot)).sent(W::Point, 3).whenChanged(),
     shotReference("sound", TypeAudioProfilePtr, Offset(sound, Shot), Offset(soundId, Shot), 9),
     shotReference("explosion", TypeExplosionDataPtr, Offset(explosion, Shot),
                   Offset(explosionId, Shot), 6),

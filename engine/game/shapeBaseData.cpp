@@ -144,13 +144,13 @@ const DataBlockField ShapeBaseFields[] = {
     dataBlockGroupEnd("Destruction"),
 
     dataBlockGroup("Physics"),
-    dataBlockField("mass", TypeF32, Offset(mass, D)).sent(W::ChangedF32, 28),
-    dataBlockField("drag", TypeF32, Offset(drag, D)).sent(W::ChangedF32, 29),
-    dataBlockField("density", TypeF32, Offset(density, D)).sent(W::ChangedF32, 30),
+    dataBlockField("mass", TypeF32, Offset(mass, D)).sent(W::F32, 28).whenChanged(),
+    dataBlockField("drag", TypeF32, Offset(drag, D)).sent(W::F32, 29).whenChanged(),
+    dataBlockField("density", TypeF32, Offset(density, D)).sent(W::F32, 30).whenChanged(),
     dataBlockGroupEnd("Physics"),
 
     dataBlockGroup("Damage/Energy"),
-    dataBlockField("maxEnergy", TypeF32, Offset(maxEnergy, D)).sent(W::ChangedF32, 31),
+    dataBlockField("maxEnergy", TypeF32, Offset(maxEnergy, D)).sent(W::F32, 31).whenChanged(),
     dataBlockField("maxDamage", TypeF32, Offset(maxDamage, D)),
     dataBlockField("disabledLevel", TypeF32, Offset(disabledLevel, D)),
     dataBlockField("destroyedLevel", TypeF32, Offset(destroyedLevel, D)),
@@ -160,15 +160,21 @@ const DataBlockField ShapeBaseFields[] = {
     dataBlockGroupEnd("Damage/Energy"),
 
     dataBlockGroup("Camera"),
-    dataBlockField("cameraMaxDist", TypeF32, Offset(cameraMaxDist, D)).sent(W::ChangedF32, 32),
-    dataBlockField("cameraMinDist", TypeF32, Offset(cameraMinDist, D)).sent(W::ChangedF32, 33),
+    dataBlockField("cameraMaxDist", TypeF32, Offset(cameraMaxDist, D))
+        .sent(W::F32, 32)
+        .whenChanged(),
+    dataBlockField("cameraMinDist", TypeF32, Offset(cameraMinDist, D))
+        .sent(W::F32, 33)
+        .whenChanged(),
     dataBlockField("cameraLookatOffset", TypePoint3F, Offset(cameraLookatOffset, D))
-        .sent(W::ChangedPoint, 34)
+        .sent(W::PackedPoint, 34)
+        .whenChanged()
         .atPrecision(D::LookatOffsetPrecision),
     dataBlockField("cameraDefaultFov", TypeF32, Offset(cameraDefaultFov, D))
-        .sent(W::ChangedF32, 35),
-    dataBlockField("cameraMinFov", TypeF32, Offset(cameraMinFov, D)).sent(W::ChangedF32, 36),
-    dataBlockField("cameraMaxFov", TypeF32, Offset(cameraMaxFov, D)).sent(W::ChangedF32, 37),
+        .sent(W::F32, 35)
+        .whenChanged(),
+    dataBlockField("cameraMinFov", TypeF32, Offset(cameraMinFov, D)).sent(W::F32, 36).whenChanged(),
+    dataBlockField("cameraMaxFov", TypeF32, Offset(cameraMaxFov, D)).sent(W::F32, 37).whenChanged(),
     dataBlockField("firstPersonOnly", TypeBool, Offset(firstPersonOnly, D)).sent(W::Bool, 41),
     dataBlockField("useEyePoint", TypeBool, Offset(useEyePoint, D)).sent(W::Bool, 42),
     dataBlockField("observeThroughObject", TypeBool, Offset(observeThroughObject, D))

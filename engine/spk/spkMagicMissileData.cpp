@@ -49,7 +49,8 @@ const DataBlockField MissileFields[] = {
         .sent(W::TextAnyCase, 1),
     dataBlockField("projectileShapeName", TypeFilename, Offset(missileShapeName, D)),
     dataBlockField("missileShapeScale", TypePoint3F, Offset(missileShapeScale, D))
-        .sent(W::ChangedPlainPoint, 2),
+        .sent(W::Point, 2)
+        .whenChanged(),
     dataBlockField("scale", TypePoint3F, Offset(missileShapeScale, D)),
     dataBlockField("collisionMask", TypeS32, Offset(collisionMask, D)).sent(W::S32, 3),
     dataBlockField("hasLight", TypeBool, Offset(hasLight, D)).sent(W::Bool, 8),
