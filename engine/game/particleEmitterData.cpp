@@ -48,13 +48,13 @@ const ParticleEmitterData& particleEmitterDataDefaults() {
     return instance;
 }
 
-std::vector<std::string> splitTokens(const char* text) {
-    std::vector<std::string> tokens;
+Vector<std::string> splitTokens(const char* text) {
+    Vector<std::string> tokens;
     std::string current;
     for (const char* c = text; *c; ++c) {
         if (*c == ' ' || *c == '\t') {
             if (!current.empty()) {
-                tokens.push_back(current);
+                tokens.pushBack(current);
                 current.clear();
             }
         } else {
@@ -62,12 +62,12 @@ std::vector<std::string> splitTokens(const char* text) {
         }
     }
     if (!current.empty()) {
-        tokens.push_back(current);
+        tokens.pushBack(current);
     }
     return tokens;
 }
 
-void writeIdList(BitStream* stream, const std::vector<SimObjectId>& ids) {
+void writeIdList(BitStream* stream, const Vector<SimObjectId>& ids) {
     stream->write(S32(ids.size()));
     for (SimObjectId id : ids) {
         stream->write(S32(id));
@@ -75,7 +75,7 @@ void writeIdList(BitStream* stream, const std::vector<SimObjectId>& ids) {
 }
 
 // A negative or oversized count is a broken stream: the list is left empty.
-void readIdList(BitStream* stream, std::vector<SimObjectId>& ids) {
+void readIdList(BitStream* stream, Vector<SimObjectId>& ids) {
     S32 count = 0;
     stream->read(&count);
     ids.clear();
@@ -86,7 +86,7 @@ void readIdList(BitStream* stream, std::vector<SimObjectId>& ids) {
     for (S32 i = 0; i < count; ++i) {
         S32 id = 0;
         stream->read(&id);
-        ids.push_back(SimObjectId(id));
+        ids.pushBack(SimObjectId(id));
     }
 }
 
@@ -312,7 +312,7 @@ bool ParticleEmitterData::validate() {
 
 bool ParticleEmitterData::resolveParticleString() {
     const char* name = getObjectName() ? getObjectName() : "";
-    const std::vector<std::string> tokens = splitTokens(particleString);
+    const ::Vector<std::string> tokens = splitTokens(particleString);
     if (tokens.empty()) {
         Con::logWarning("ParticleEmitterData(%s) invalid particles string.  No datablocks found",
                         name);
@@ -327,8 +327,8 @@ bool ParticleEmitterData::resolveParticleString() {
                             token.c_str());
             continue;
         }
-        dataBlocks.push_back(particle);
-        dataBlockIds.push_back(particle->getId());
+        dataBlocks.pushBack(particle);
+        dataBlockIds.pushBack(particle->getId());
     }
     if (dataBlocks.empty()) {
         Con::logWarning("ParticleEmitterData(%s) unable to find any particle datablocks", name);
@@ -351,7 +351,7 @@ bool ParticleEmitterData::validatePaths() {
         Con::logError("ParticleEmitterData(%s) paths string too long [> 255 chars].", name);
         return false;
     }
-    const std::vector<std::string> tokens = splitTokens(pathsString);
+    const ::Vector<std::string> tokens = splitTokens(pathsString);
     if (tokens.empty()) {
         Con::logWarning("ParticleEmitterData(%s) invalid paths string.  No datablocks found", name);
         return false;
@@ -365,8 +365,8 @@ bool ParticleEmitterData::validatePaths() {
                             token.c_str());
             continue;
         }
-        paths.push_back(static_cast<SimDataBlock*>(path));
-        pathIds.push_back(path->getId());
+        paths.pushBack(static_cast<SimDataBlock*>(path));
+        pathIds.pushBack(path->getId());
     }
     if (paths.empty()) {
         Con::logWarning("ParticleEmitterData(%s) unable to find any path datablocks", name);
@@ -411,7 +411,7 @@ void ParticleEmitterData::resolveIds() {
                             S32(id));
             continue;
         }
-        dataBlocks.push_back(particle);
+        dataBlocks.pushBack(particle);
     }
     paths.clear();
     for (SimObjectId id : pathIds) {
@@ -421,7 +421,7 @@ void ParticleEmitterData::resolveIds() {
                             S32(id));
             continue;
         }
-        paths.push_back(static_cast<SimDataBlock*>(path));
+        paths.pushBack(static_cast<SimDataBlock*>(path));
     }
 }
 

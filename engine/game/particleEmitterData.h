@@ -2,10 +2,9 @@
 // particles, in which pattern, for how long, and the particle kinds it picks from.
 #pragma once
 
+#include "core/vector.h"
 #include "game/gameBaseData.h"
 #include "math/mPoint.h"
-
-#include <vector>
 
 class ParticleData;
 
@@ -79,11 +78,11 @@ public:
     F32 radiusMax = 1.0f;
 
     // The kinds new particles are drawn from, and their ids (what travels to clients).
-    std::vector<ParticleData*> dataBlocks;
-    std::vector<SimObjectId> dataBlockIds;
+    ::Vector<ParticleData*> dataBlocks;
+    ::Vector<SimObjectId> dataBlockIds;
     // The path datablocks of the "path" type (the effects pack's), and their ids.
-    std::vector<SimDataBlock*> paths;
-    std::vector<SimObjectId> pathIds;
+    ::Vector<SimDataBlock*> paths;
+    ::Vector<SimObjectId> pathIds;
 
 private:
     bool resolveParticleString();
