@@ -48,6 +48,27 @@ struct DataBlockField {
                           // readScale
         SignedUnitScaled, // an F32 times scale as a signed unit float in `bits` bits; read back
                           // times readScale
+        // Forms of the engine/game datablocks' keys, lists, lights and references.
+        BlockReference,    // a Reference sending the block's id only, never the id received
+        ReceivedReference, // a Reference sending the id received first, then the block's
+        HeldReference,     // a Reference sending the id received while the bool at heldOffset
+                           // is set, the block's only otherwise
+        UnitRgba,          // red, green, blue and alpha as unit floats in `bits` (DataBlockWire)
+        NonzeroFlag,       // one bit, whether the S32 is not 0; read clear, it is 0
+        Transform,         // a Matrix44F as a quaternion and position
+        ColorBytes,        // the four bytes of Color, read back through ColorI::toColorF, which
+                           // differs from Color's division in the last bit
+        TextOrNone,        // a sized string; none goes as empty, and empty reads back as none
+        IdList,            // a std::vector<SimObjectId>: an S32 count, then each id as an S32;
+                           // a count outside 0 to rangeMax reads as an empty list
+        KeyCount,          // the keys in use of an F32 array of times (up to the first of 1 or
+                           // more) as a count in `bits`; the perKey fields after it send that many
+        LastKey,           // the same as the index of the last key in use
+        TextList,          // the leading names of a StringTableEntry array: their count in
+                           // `bits`, then each; the slots past them read back as none
+        AnyChanged,        // one bit, whether any field behind it differs from the class's
+                           // default; read clear, they take the default
+        WholeAboveLow,     // an F32's whole part less rangeMin, in `bits`
     };
 
     Kind kind;
@@ -72,6 +93,10 @@ struct DataBlockField {
     const char* docs;           // a group's
     F32 rangeMin;               // of IntInRange and FloatInRange
     F32 rangeMax;
+    bool everyElement; // each of `count` elements travels (a Reference's always do), else the first
+    bool perKey;       // the keys in use of the KeyCount or LastKey before it travel
+    bool keyByKey;     // with perKey: consecutive such fields travel a key at a time
+    U32 heldOffset;    // of HeldReference's bool
 
     // The field sent at step, in the given form.
     DataBlockField sent(Wire form, U8 atStep) const {
@@ -146,6 +171,26 @@ struct DataBlockField {
         field.count = elementCount;
         return field;
     }
+    DataBlockField eachElement() const {
+        DataBlockField field = *this;
+        field.everyElement = true;
+        return field;
+    }
+    // Sends as many elements as the keys in use; with byKey, a key's elements of consecutive
+    // such fields go together.
+    DataBlockField forKeys(bool byKey) const {
+        DataBlockField field = *this;
+        field.perKey = true;
+        field.keyByKey = byKey;
+        return field;
+    }
+    // A HeldReference whose bool lives at flagOffset.
+    DataBlockField heldWhile(U32 flagOffset) const {
+        DataBlockField field = *this;
+        field.wire = Wire::HeldReference;
+        field.heldOffset = flagOffset;
+        return field;
+    }
     // A Reference at step whose received id lives at idOffset.
     DataBlockField referenceSent(U8 atStep, U32 idOffset) const {
         DataBlockField field = sent(Wire::Reference, atStep);
@@ -179,6 +224,10 @@ inline DataBlockField dataBlockRecord(DataBlockField::Kind kind, const char* nam
     field.docs = docs;
     field.rangeMin = 0.0f;
     field.rangeMax = 0.0f;
+    field.everyElement = false;
+    field.perKey = false;
+    field.keyByKey = false;
+    field.heldOffset = 0;
     return field;
 }
 
