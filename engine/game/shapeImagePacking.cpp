@@ -73,8 +73,8 @@ constexpr U32 TransitionCount = 11;
 // ---- Fields ---------------------------------------------------------------------------------
 //
 // Declared once. The list sends the shape, the mount and eye transforms, the flags, the
-// projectile and the light's type; the light's values follow by hand, sent only when its
-// type is not NoLight, then the shell's list and the named states.
+// projectile, the light's type and, when it is not NoLight, the light's values, then the
+// shell; the named states follow by hand.
 
 namespace {
 
@@ -112,6 +112,7 @@ typedef ShapeBaseImageData ImageBlock;
 typedef DataBlockField::Wire W;
 
 constexpr U8 ComputeCrcStep = 1;
+constexpr U8 LightTypeStep = 16;
 
 // A per-state array: one element for each state.
 DataBlockField stateField(const char* name, const S32& type, U32 offset,
@@ -139,16 +140,26 @@ const DataBlockField ImageFields[] = {
     dataBlockField("minEnergy", TypeF32, Offset(minEnergy, ImageBlock)).sent(W::F32, 12),
     dataBlockField("accuFire", TypeBool, Offset(accuFire, ImageBlock)),
     dataBlockField("lightType", TypeEnum, Offset(lightType, ImageBlock))
-        .sent(W::Bits, 16)
+        .sent(W::Bits, LightTypeStep)
         .inBits(ImageBlock::LightTypeBits)
         .enumeratedBy(&ShapeImageLightTypeTable),
-    dataBlockField("lightColor", TypeColorF, Offset(lightColor, ImageBlock)),
-    dataBlockField("lightTime", TypeS32, Offset(lightTime, ImageBlock)),
-    dataBlockField("lightRadius", TypeF32, Offset(lightRadius, ImageBlock)),
-    dataBlockField("casing", TypeDebrisDataPtr, Offset(casing, ImageBlock)),
-    dataBlockField("shellExitDir", TypePoint3F, Offset(shellExitDir, ImageBlock)),
-    dataBlockField("shellExitVariance", TypeF32, Offset(shellExitVariance, ImageBlock)),
-    dataBlockField("shellVelocity", TypeF32, Offset(shellVelocity, ImageBlock)),
+    dataBlockField("lightColor", TypeColorF, Offset(lightColor, ImageBlock))
+        .sent(W::UnitRgba, 19)
+        .inBits(ImageBlock::LightColorBits)
+        .behind(LightTypeStep),
+    dataBlockField("lightTime", TypeS32, Offset(lightTime, ImageBlock))
+        .sent(W::S32, 18)
+        .behind(LightTypeStep),
+    dataBlockField("lightRadius", TypeF32, Offset(lightRadius, ImageBlock))
+        .sent(W::F32, 17)
+        .behind(LightTypeStep),
+    dataBlockField("casing", TypeDebrisDataPtr, Offset(casing, ImageBlock))
+        .referenceSent(23, Offset(casingId, ImageBlock)),
+    dataBlockField("shellExitDir", TypePoint3F, Offset(shellExitDir, ImageBlock))
+        .sent(W::Point, 20),
+    dataBlockField("shellExitVariance", TypeF32, Offset(shellExitVariance, ImageBlock))
+        .sent(W::F32, 21),
+    dataBlockField("shellVelocity", TypeF32, Offset(shellVelocity, ImageBlock)).sent(W::F32, 22),
     stateField("stateName", TypeCaseString, Offset(stateName, ImageBlock)),
     stateField("stateTransitionOnLoaded", TypeString, Offset(stateTransitionLoaded, ImageBlock)),
     stateField("stateTransitionOnNotLoaded", TypeString,
@@ -196,17 +207,6 @@ const DataBlockField ImageFields[] = {
 const DataBlockFieldList ImageFieldList = {ImageFields,
                                            sizeof(ImageFields) / sizeof(ImageFields[0]), nullptr};
 
-// Sent after the light; registered in the image's list.
-const DataBlockField ShellFields[] = {
-    dataBlockWireOnly(Offset(shellExitDir, ImageBlock)).sent(W::Point, 1),
-    dataBlockWireOnly(Offset(shellExitVariance, ImageBlock)).sent(W::F32, 2),
-    dataBlockWireOnly(Offset(shellVelocity, ImageBlock)).sent(W::F32, 3),
-    dataBlockWireOnly(Offset(casing, ImageBlock)).referenceSent(4, Offset(casingId, ImageBlock)),
-};
-
-const DataBlockFieldList ShellFieldList = {ShellFields,
-                                           sizeof(ShellFields) / sizeof(ShellFields[0]), nullptr};
-
 } // namespace
 
 void ShapeBaseImageData::registerFields() {
@@ -217,24 +217,12 @@ void ShapeBaseImageData::registerFields() {
 void ShapeBaseImageData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     packDataBlockFields(ImageFieldList, this, stream);
-    if (lightType != NoLight) {
-        stream->write(lightRadius);
-        stream->write(lightTime);
-        DataBlockWire::writeUnitRgba(stream, lightColor, LightColorBits);
-    }
-    packDataBlockFields(ShellFieldList, this, stream);
     packStates(stream);
 }
 
 void ShapeBaseImageData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     unpackDataBlockFields(ImageFieldList, this, stream);
-    if (lightType != NoLight) {
-        stream->read(&lightRadius);
-        stream->read(&lightTime);
-        DataBlockWire::readUnitRgba(stream, lightColor, LightColorBits);
-    }
-    unpackDataBlockFields(ShellFieldList, this, stream);
     unpackStates(stream);
 }
 
