@@ -44,12 +44,14 @@ struct WireState {
 
 // The field sent at step; null when none is.
 const DataBlockField* fieldAtStep(const DataBlockFieldList& list, U32 step) {
+    const DataBlockField* found = nullptr;
     for (U32 i = 0; i < list.count; ++i) {
         if (list.fields[i].step == step) {
-            return &list.fields[i];
+            AssertFatal(!found, "two fields of a datablock's list are sent at one step");
+            found = &list.fields[i];
         }
     }
-    return nullptr;
+    return found;
 }
 
 U32 lastStep(const DataBlockFieldList& list) {
