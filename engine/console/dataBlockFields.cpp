@@ -62,8 +62,14 @@ U32 lastStep(const DataBlockFieldList& list) {
     return last;
 }
 
-// A Bool gate opens when set, a Bits gate when not 0, a NonzeroFlag or AnyChanged gate by the
-// flag that travelled.
+bool isReference(const DataBlockField& field) {
+    return field.wire == Wire::Reference || field.wire == Wire::ClearedReference ||
+           field.wire == Wire::BlockReference || field.wire == Wire::ReceivedReference ||
+           field.wire == Wire::HeldReference;
+}
+
+// A Bool gate opens when set, a Bits gate when not 0, a NonzeroFlag, AnyChanged or reference
+// gate by the flag that travelled.
 bool fieldGateOpen(const DataBlockFieldList& list, const void* block, const WireState& state,
                    const DataBlockField& field) {
     if (field.gate == 0) {
@@ -84,7 +90,8 @@ bool fieldGateOpen(const DataBlockFieldList& list, const void* block, const Wire
         set = state.flagSet[gate->step];
         break;
     default:
-        AssertFatal(false, "a datablock field's gate is no flag");
+        AssertFatal(isReference(*gate), "a datablock field's gate is no flag");
+        set = state.flagSet[gate->step];
     }
     return set != field.gateWhenClear;
 }
@@ -177,6 +184,41 @@ SimObjectId receivedId(const DataBlockField& field, const void* block, U32 index
     return fieldMember<SimObjectId>(block, field.receivedIdOffset, index);
 }
 
+// The id a reference sends, by its form.
+SimObjectId referenceSent(const DataBlockField& field, const void* block, U32 index) {
+    const SimObjectId received = receivedId(field, block, index);
+    switch (field.wire) {
+    case Wire::BlockReference:
+        return heldBlockId(field, block, index);
+    case Wire::ReceivedReference:
+        return received ? received : heldBlockId(field, block, index);
+    case Wire::HeldReference:
+        return fieldMember<bool>(block, field.heldOffset) ? received
+                                                          : heldBlockId(field, block, index);
+    default:
+        return fieldMember<const SimObject*>(block, field, index)
+                   ? heldBlockId(field, block, index)
+                   : received;
+    }
+}
+
+const void* recordAt(const DataBlockField& field, const void* block, U32 index) {
+    return static_cast<const U8*>(block) + field.offset + index * field.record->recordSize;
+}
+
+void* recordAt(const DataBlockField& field, void* block, U32 index) {
+    return static_cast<U8*>(block) + field.offset + index * field.record->recordSize;
+}
+
+// Whether the record's text at the first step of its list is not empty.
+bool recordNamed(const DataBlockFieldList& list, const void* record) {
+    const DataBlockField* name = fieldAtStep(list, 1);
+    AssertFatal(name && (name->wire == Wire::Text || name->wire == Wire::TextAnyCase),
+                "a record's list does not start with its name");
+    const StringTableEntry text = fieldMember<StringTableEntry>(record, *name);
+    return text && text[0];
+}
+
 // The list, the class's default and the pass's state a value may need besides its member.
 struct ListPass {
     const DataBlockFieldList& list;
@@ -212,9 +254,14 @@ void packValue(const DataBlockField& field, const void* block, BitStream* stream
         break;
     case Wire::Reference:
     case Wire::ClearedReference:
-        DataBlockWire::writeReference(stream, fieldMember<const SimObject*>(block, field, index),
-                                      receivedId(field, block, index));
+    case Wire::BlockReference:
+    case Wire::ReceivedReference:
+    case Wire::HeldReference: {
+        const SimObjectId id = referenceSent(field, block, index);
+        pass.state.flagSet[field.step] = DataBlockWire::isSentId(id);
+        DataBlockWire::writeReference(stream, id);
         break;
+    }
     case Wire::PackedPoint:
         stream->writePackedPoint(fieldMember<Point3F>(block, field, index), field.precision);
         break;
@@ -279,19 +326,6 @@ void packValue(const DataBlockField& field, const void* block, BitStream* stream
     case Wire::SignedUnitScaled:
         stream->writeSignedUnitFloat(fieldMember<F32>(block, field, index) * field.scale, field.bits);
         break;
-    case Wire::BlockReference:
-        DataBlockWire::writeReference(stream, heldBlockId(field, block, index));
-        break;
-    case Wire::ReceivedReference: {
-        const SimObjectId id = receivedId(field, block, index);
-        DataBlockWire::writeReference(stream, id ? id : heldBlockId(field, block, index));
-        break;
-    }
-    case Wire::HeldReference:
-        DataBlockWire::writeReference(stream, fieldMember<bool>(block, field.heldOffset)
-                                                  ? receivedId(field, block, index)
-                                                  : heldBlockId(field, block, index));
-        break;
     case Wire::UnitRgba:
         DataBlockWire::writeUnitRgba(stream, fieldMember<ColorF>(block, field, index), field.bits);
         break;
@@ -340,6 +374,26 @@ void packValue(const DataBlockField& field, const void* block, BitStream* stream
         stream->writeUnsigned(
             U32(S32(fieldMember<F32>(block, field, index)) - S32(field.rangeMin)), field.bits);
         break;
+    case Wire::BitsAboveLow:
+        stream->writeUnsigned(U32(fieldMember<S32>(block, field, index) - S32(field.rangeMin)),
+                              field.bits);
+        break;
+    case Wire::BitsInTable:
+        stream->writeUnsigned(U32(fieldMember<S32>(block, field, index)), field.bits);
+        break;
+    case Wire::SequenceIndex:
+        if (stream->writeBool(fieldMember<S32>(block, field, index) != -1)) {
+            stream->writeSignMagnitude(fieldMember<S32>(block, field, index), field.bits);
+        }
+        break;
+    case Wire::Records:
+        for (U32 i = 0; i < field.count; ++i) {
+            const void* record = recordAt(field, block, i);
+            if (stream->writeBool(recordNamed(*field.record, record))) {
+                packDataBlockFields(*field.record, record, stream);
+            }
+        }
+        break;
     }
 }
 
@@ -349,11 +403,15 @@ StringTableEntry readFieldText(BitStream* stream, bool caseSensitive) {
     return internString(text, caseSensitive);
 }
 
-SimObjectId readFieldReference(const DataBlockField& field, SimObjectId held, BitStream* stream) {
-    if (!field.keepsIdWhenAbsent) {
-        return DataBlockWire::readReference(stream);
+// Reads a reference into id: 0 when none was sent, or the id held for a field that keeps it.
+// Whether one was sent.
+bool readFieldReference(const DataBlockField& field, SimObjectId& id, BitStream* stream) {
+    if (!stream->readBool()) {
+        id = field.keepsIdWhenAbsent ? id : 0;
+        return false;
     }
-    return stream->readBool() ? DataBlockWire::readId(stream) : held;
+    id = DataBlockWire::readId(stream);
+    return true;
 }
 
 // A count outside 0 to rangeMax is a broken stream: the list is left empty.
@@ -425,11 +483,10 @@ void unpackValue(const DataBlockField& field, void* block, BitStream* stream, U3
     case Wire::Reference:
     case Wire::BlockReference:
     case Wire::ReceivedReference:
-    case Wire::HeldReference: {
-        SimObjectId& id = fieldMember<SimObjectId>(block, field.receivedIdOffset, index);
-        id = readFieldReference(field, id, stream);
+    case Wire::HeldReference:
+        pass.state.flagSet[field.step] = readFieldReference(
+            field, fieldMember<SimObjectId>(block, field.receivedIdOffset, index), stream);
         break;
-    }
     case Wire::PackedPoint:
         stream->readPackedPoint(fieldMember<Point3F>(block, field, index), field.precision);
         break;
@@ -480,12 +537,11 @@ void unpackValue(const DataBlockField& field, void* block, BitStream* stream, U3
     case Wire::ClampedBits:
         fieldMember<S32>(block, field, index) = S32(stream->readUnsigned(field.bits));
         break;
-    case Wire::ClearedReference: {
+    case Wire::ClearedReference:
         fieldMember<SimObject*>(block, field, index) = nullptr;
-        SimObjectId& id = fieldMember<SimObjectId>(block, field.receivedIdOffset, index);
-        id = readFieldReference(field, id, stream);
+        pass.state.flagSet[field.step] = readFieldReference(
+            field, fieldMember<SimObjectId>(block, field.receivedIdOffset, index), stream);
         break;
-    }
     case Wire::IdentityOrTransform:
         fieldMember<Matrix44F>(block, field, index) = Matrix44F();
         if (!stream->readBool()) {
@@ -548,13 +604,29 @@ void unpackValue(const DataBlockField& field, void* block, BitStream* stream, U3
         fieldMember<F32>(block, field, index) =
             F32(S32(stream->readUnsigned(field.bits)) + S32(field.rangeMin));
         break;
+    case Wire::BitsAboveLow:
+        fieldMember<S32>(block, field, index) =
+            S32(stream->readUnsigned(field.bits)) + S32(field.rangeMin);
+        break;
+    case Wire::BitsInTable: {
+        const S32 value = S32(stream->readUnsigned(field.bits));
+        fieldMember<S32>(block, field, index) = F32(value) < field.rangeMax ? value : 0;
+        break;
     }
-}
-
-bool isReference(const DataBlockField& field) {
-    return field.wire == Wire::Reference || field.wire == Wire::ClearedReference ||
-           field.wire == Wire::BlockReference || field.wire == Wire::ReceivedReference ||
-           field.wire == Wire::HeldReference;
+    case Wire::SequenceIndex:
+        fieldMember<S32>(block, field, index) =
+            stream->readBool() ? stream->readSignMagnitude(field.bits) : -1;
+        break;
+    case Wire::Records:
+        for (U32 i = 0; i < field.count; ++i) {
+            void* record = recordAt(field, block, i);
+            field.record->reset(record);
+            if (stream->readBool()) {
+                unpackDataBlockFields(*field.record, record, stream);
+            }
+        }
+        break;
+    }
 }
 
 U32 elementsSent(const DataBlockField& field, const WireState& state) {

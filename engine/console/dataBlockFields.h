@@ -8,6 +8,7 @@
 
 class BitStream;
 class TypeValidator;
+struct DataBlockFieldList;
 struct EnumTable;
 
 struct DataBlockField {
@@ -69,6 +70,13 @@ struct DataBlockField {
         AnyChanged,        // one bit, whether any field behind it differs from the class's
                            // default; read clear, they take the default
         WholeAboveLow,     // an F32's whole part less rangeMin, in `bits`
+        BitsAboveLow,      // an S32 less rangeMin, in `bits`
+        BitsInTable,       // an S32 in `bits`; read back, a value not below rangeMax is 0
+        SequenceIndex,     // an S32 that is -1 for none: a flag, then its sign and magnitude in
+                           // `bits`
+        Records,           // each of `count` records, `record`'s size apart: a flag, set when the
+                           // record's text at its first step is not empty, then the record by
+                           // that list; read, each record is reset first
     };
 
     Kind kind;
@@ -97,6 +105,7 @@ struct DataBlockField {
     bool perKey;       // the keys in use of the KeyCount or LastKey before it travel
     bool keyByKey;     // with perKey: consecutive such fields travel a key at a time
     U32 heldOffset;    // of HeldReference's bool
+    const DataBlockFieldList* record; // of Records
 
     // The field sent at step, in the given form.
     DataBlockField sent(Wire form, U8 atStep) const {
@@ -191,6 +200,12 @@ struct DataBlockField {
         field.heldOffset = flagOffset;
         return field;
     }
+    // Records at step, each sent by the list.
+    DataBlockField recordsSent(U8 atStep, const DataBlockFieldList& list) const {
+        DataBlockField field = sent(Wire::Records, atStep);
+        field.record = &list;
+        return field;
+    }
     // A Reference at step whose received id lives at idOffset.
     DataBlockField referenceSent(U8 atStep, U32 idOffset) const {
         DataBlockField field = sent(Wire::Reference, atStep);
@@ -228,6 +243,7 @@ inline DataBlockField dataBlockRecord(DataBlockField::Kind kind, const char* nam
     field.perKey = false;
     field.keyByKey = false;
     field.heldOffset = 0;
+    field.record = nullptr;
     return field;
 }
 
@@ -256,17 +272,28 @@ inline DataBlockField dataBlockGroupEnd(const char* name) {
 }
 
 // The list of one datablock class, with its freshly built datablock, which the Changed forms
-// compare with (null when the list has none).
+// compare with (null when the list has none). A list of records gives their size and how a
+// record is reset.
 struct DataBlockFieldList {
     const DataBlockField* fields;
     U32 count;
     const void* (*defaults)();
+    U32 recordSize = 0;
+    void (*reset)(void* record) = nullptr;
 };
 
 template <U32 Count>
 constexpr DataBlockFieldList dataBlockFieldList(const DataBlockField (&fields)[Count],
                                                 const void* (*defaults)() = nullptr) {
     return {fields, Count, defaults};
+}
+
+// The list of a record type, reset by assigning a fresh one.
+template <class Record, U32 Count>
+DataBlockFieldList dataBlockRecordList(const DataBlockField (&fields)[Count],
+                                       const void* (*defaults)()) {
+    return {fields, Count, defaults, U32(sizeof(Record)),
+            [](void* record) { *static_cast<Record*>(record) = Record(); }};
 }
 
 // The sent members of block (the datablock as its own class), in the order of their steps.
