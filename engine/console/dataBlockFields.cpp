@@ -153,8 +153,8 @@ void takeDefault(const DataBlockField& field, void* block, const void* standard)
 }
 
 // Whether a field behind the AnyChanged gate differs from the class's default.
-bool anyBehindChanged(const DataBlockFieldList& list, const DataBlockField& gate,
-                      const void* block, const void* standard) {
+bool anyBehindChanged(const DataBlockFieldList& list, const DataBlockField& gate, const void* block,
+                      const void* standard) {
     AssertFatal(standard, "a field sent when changed without the class's default");
     for (U32 i = 0; i < list.count; ++i) {
         if (list.fields[i].gate == gate.step &&
@@ -196,9 +196,8 @@ SimObjectId referenceSent(const DataBlockField& field, const void* block, U32 in
         return fieldMember<bool>(block, field.heldOffset) ? received
                                                           : heldBlockId(field, block, index);
     default:
-        return fieldMember<const SimObject*>(block, field, index)
-                   ? heldBlockId(field, block, index)
-                   : received;
+        return fieldMember<const SimObject*>(block, field, index) ? heldBlockId(field, block, index)
+                                                                  : received;
     }
 }
 
@@ -271,10 +270,12 @@ void packValue(const DataBlockField& field, const void* block, BitStream* stream
         break;
     case Wire::Scaled:
         stream->writeUnsigned(
-            DataBlockWire::truncated(fieldMember<F32>(block, field, index) * field.scale), field.bits);
+            DataBlockWire::truncated(fieldMember<F32>(block, field, index) * field.scale),
+            field.bits);
         break;
     case Wire::Hundredths:
-        DataBlockWire::writeHundredths(stream, fieldMember<Point3F>(block, field, index), field.bits);
+        DataBlockWire::writeHundredths(stream, fieldMember<Point3F>(block, field, index),
+                                       field.bits);
         break;
     case Wire::Per32Ms:
         stream->writeUnsigned(U32(fieldMember<S32>(block, field, index) / 32), field.bits);
@@ -324,7 +325,8 @@ void packValue(const DataBlockField& field, const void* block, BitStream* stream
         stream->writeUnitFloat(fieldMember<F32>(block, field, index) * field.scale, field.bits);
         break;
     case Wire::SignedUnitScaled:
-        stream->writeSignedUnitFloat(fieldMember<F32>(block, field, index) * field.scale, field.bits);
+        stream->writeSignedUnitFloat(fieldMember<F32>(block, field, index) * field.scale,
+                                     field.bits);
         break;
     case Wire::UnitRgba:
         DataBlockWire::writeUnitRgba(stream, fieldMember<ColorF>(block, field, index), field.bits);
@@ -371,8 +373,8 @@ void packValue(const DataBlockField& field, const void* block, BitStream* stream
             stream->writeBool(anyBehindChanged(pass.list, field, block, pass.standard));
         break;
     case Wire::WholeAboveLow:
-        stream->writeUnsigned(
-            U32(S32(fieldMember<F32>(block, field, index)) - S32(field.rangeMin)), field.bits);
+        stream->writeUnsigned(U32(S32(fieldMember<F32>(block, field, index)) - S32(field.rangeMin)),
+                              field.bits);
         break;
     case Wire::BitsAboveLow:
         stream->writeUnsigned(U32(fieldMember<S32>(block, field, index) - S32(field.rangeMin)),
@@ -497,10 +499,12 @@ void unpackValue(const DataBlockField& field, void* block, BitStream* stream, U3
         fieldMember<StringTableEntry>(block, field, index) = readFieldText(stream, false);
         break;
     case Wire::Scaled:
-        fieldMember<F32>(block, field, index) = F32(stream->readUnsigned(field.bits)) * field.readScale;
+        fieldMember<F32>(block, field, index) =
+            F32(stream->readUnsigned(field.bits)) * field.readScale;
         break;
     case Wire::Hundredths:
-        DataBlockWire::readHundredths(stream, fieldMember<Point3F>(block, field, index), field.bits);
+        DataBlockWire::readHundredths(stream, fieldMember<Point3F>(block, field, index),
+                                      field.bits);
         break;
     case Wire::Per32Ms:
         fieldMember<S32>(block, field, index) = S32(stream->readUnsigned(field.bits)) * 32;
@@ -555,7 +559,8 @@ void unpackValue(const DataBlockField& field, void* block, BitStream* stream, U3
         fieldMember<F32>(block, field, index) = stream->readUnitFloat(field.bits) * field.readScale;
         break;
     case Wire::SignedUnitScaled:
-        fieldMember<F32>(block, field, index) = stream->readSignedUnitFloat(field.bits) * field.readScale;
+        fieldMember<F32>(block, field, index) =
+            stream->readSignedUnitFloat(field.bits) * field.readScale;
         break;
     case Wire::UnitRgba:
         DataBlockWire::readUnitRgba(stream, fieldMember<ColorF>(block, field, index), field.bits);
@@ -636,8 +641,7 @@ U32 elementsSent(const DataBlockField& field, const WireState& state) {
     return field.everyElement || isReference(field) ? field.count : 1;
 }
 
-void packField(const DataBlockField& field, const void* block, BitStream* stream,
-               ListPass& pass) {
+void packField(const DataBlockField& field, const void* block, BitStream* stream, ListPass& pass) {
     if (field.onlyWhenChanged) {
         AssertFatal(pass.standard, "a field sent when changed without the class's default");
         if (!stream->writeBool(differsFromDefault(field, block, pass.standard))) {

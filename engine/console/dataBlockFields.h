@@ -206,9 +206,9 @@ struct DataBlockField {
         field.record = &list;
         return field;
     }
-    // A Reference at step whose received id lives at idOffset.
-    DataBlockField referenceSent(U8 atStep, U32 idOffset) const {
-        DataBlockField field = sent(Wire::Reference, atStep);
+    // A reference at step whose received id lives at idOffset, in one of the reference forms.
+    DataBlockField referenceSent(U8 atStep, U32 idOffset, Wire form = Wire::Reference) const {
+        DataBlockField field = sent(form, atStep);
         field.receivedIdOffset = idOffset;
         return field;
     }

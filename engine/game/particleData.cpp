@@ -130,8 +130,7 @@ const DataBlockField ParticleFields[] = {
         .forKeys(true),
     dataBlockField("kvAllowLighting", TypeBool, Offset(kvAllowLighting, ParticleBlock))
         .sent(W::Bool, 18),
-    dataBlockField("constrainPos", TypeBool, Offset(constrainPos, ParticleBlock))
-        .sent(W::Bool, 19),
+    dataBlockField("constrainPos", TypeBool, Offset(constrainPos, ParticleBlock)).sent(W::Bool, 19),
     dataBlockWireOnly(Offset(spinRandomMin, ParticleBlock)).sent(W::AnyChanged, SpinFlagStep),
     dataBlockWireOnly(Offset(times, ParticleBlock))
         .sent(W::LastKey, 13)

@@ -114,7 +114,8 @@ const DataBlockField StateFields[] = {
     stateSequence(Offset(sequenceVis, State), 24),
     stateFlag(Offset(flashSequence, State), 25),
     stateFlag(Offset(ignoreLoadedForReady, State), 26),
-    dataBlockWireOnly(Offset(emitter, State)).referenceSent(StateEmitterStep, Offset(emitterId, State)),
+    dataBlockWireOnly(Offset(emitter, State))
+        .referenceSent(StateEmitterStep, Offset(emitterId, State)),
     dataBlockWireOnly(Offset(emitterTime, State)).sent(W::F32, 28).behind(StateEmitterStep),
     dataBlockWireOnly(Offset(emitterNode, State)).sent(W::S32, 29).behind(StateEmitterStep),
     dataBlockWireOnly(Offset(sound, State)).referenceSent(30, Offset(soundId, State)),

@@ -49,8 +49,7 @@ const DataBlockField SplashFields[] = {
     dataBlockField("soundProfile", TypeAudioProfilePtr, Offset(soundProfile, SplashBlock)),
     dataBlockField("scale", TypePoint3F, Offset(scale, SplashBlock)).sent(W::Point, 1),
     dataBlockField("emitter", TypeParticleEmitterDataPtr, Offset(emitterList, SplashBlock))
-        .referenceSent(18, Offset(emitterIds, SplashBlock))
-        .sent(W::ReceivedReference, 18)
+        .referenceSent(18, Offset(emitterIds, SplashBlock), W::ReceivedReference)
         .keepingIdWhenAbsent()
         .elements(SplashBlock::EmitterCount),
     splashWhole("delayMS", Offset(delayMS, SplashBlock), 2),
@@ -81,8 +80,7 @@ const DataBlockField SplashFields[] = {
     splashFloat("ringLifetime", Offset(ringLifetime, SplashBlock), 15),
     splashFloat("startRadius", Offset(startRadius, SplashBlock), 16),
     dataBlockField("explosion", TypeExplosionDataPtr, Offset(explosion, SplashBlock))
-        .referenceSent(17, Offset(explosionId, SplashBlock))
-        .sent(W::BlockReference, 17)
+        .referenceSent(17, Offset(explosionId, SplashBlock), W::BlockReference)
         .keepingIdWhenAbsent(),
 };
 

@@ -33,8 +33,7 @@ typedef DataBlockField::Wire W;
 
 DataBlockField boltSound(const char* name, U32 offset, U32 idOffset, U8 step) {
     return dataBlockField(name, TypeAudioProfilePtr, offset)
-        .referenceSent(step, idOffset)
-        .sent(W::BlockReference, step);
+        .referenceSent(step, idOffset, W::BlockReference);
 }
 
 const DataBlockField LightningFields[] = {
