@@ -154,42 +154,25 @@ const DataBlockField EmitterFields[] = {
     emitterFlag("useEmitterSizes", Offset(useEmitterSizes, EmitterBlock), 15),
     emitterFlag("useEmitterColors", Offset(useEmitterColors, EmitterBlock), 16),
     dataBlockField("emitterType", TypeEnum, Offset(emitterType, EmitterBlock))
+        .sent(W::S32, 18)
         .enumeratedBy(&EmitterTypeTable),
-    dataBlockField("ejectionInvert", TypeBool, Offset(ejectionInvert, EmitterBlock)),
-    dataBlockField("fadeColor", TypeBool, Offset(fadeColor, EmitterBlock)),
-    dataBlockField("fadeSize", TypeBool, Offset(fadeSize, EmitterBlock)),
-    dataBlockField("fadeVelocity", TypeBool, Offset(fadeVelocity, EmitterBlock)),
-    dataBlockField("fadeOffset", TypeBool, Offset(fadeOffset, EmitterBlock)),
-    dataBlockField("vector", TypePoint3F, Offset(vector, EmitterBlock)),
-    dataBlockField("spreadMin", TypeF32, Offset(spreadMin, EmitterBlock)),
-    dataBlockField("spreadMax", TypeF32, Offset(spreadMax, EmitterBlock)),
+    emitterFlag("ejectionInvert", Offset(ejectionInvert, EmitterBlock), 19),
+    emitterFlag("fadeColor", Offset(fadeColor, EmitterBlock), 20),
+    emitterFlag("fadeSize", Offset(fadeSize, EmitterBlock), 21),
+    emitterFlag("fadeVelocity", Offset(fadeVelocity, EmitterBlock), 22),
+    emitterFlag("fadeOffset", Offset(fadeOffset, EmitterBlock), 23),
+    dataBlockField("vector", TypePoint3F, Offset(vector, EmitterBlock)).sent(W::Point, 24),
+    emitterTruncated("spreadMin", Offset(spreadMin, EmitterBlock), 25, AngleBits, 1.0f, 1.0f),
+    emitterTruncated("spreadMax", Offset(spreadMax, EmitterBlock), 26, AngleBits, 1.0f, 1.0f),
     dataBlockField("paths", TypeString, Offset(pathsString, EmitterBlock)),
     dataBlockField("pathOrigin", TypeEnum, Offset(pathOrigin, EmitterBlock))
+        .sent(W::S32, 28)
         .enumeratedBy(&PathOriginTable),
-    dataBlockField("radiusMin", TypeF32, Offset(radiusMin, EmitterBlock)),
-    dataBlockField("radiusMax", TypeF32, Offset(radiusMax, EmitterBlock)),
-    // Sent, not registered: the ids the particle and path names resolved to, and the members
-    // after them, registered above.
+    emitterTruncated("radiusMin", Offset(radiusMin, EmitterBlock), 29, 16, 100.0f, PerHundredth),
+    emitterTruncated("radiusMax", Offset(radiusMax, EmitterBlock), 30, 16, 100.0f, PerHundredth),
+    // Sent, not registered: the ids the particle and path names resolved to.
     emitterIds(Offset(dataBlockIds, EmitterBlock), 17),
-    dataBlockWireOnly(Offset(emitterType, EmitterBlock)).sent(W::S32, 18),
-    dataBlockWireOnly(Offset(ejectionInvert, EmitterBlock)).sent(W::Bool, 19),
-    dataBlockWireOnly(Offset(fadeColor, EmitterBlock)).sent(W::Bool, 20),
-    dataBlockWireOnly(Offset(fadeSize, EmitterBlock)).sent(W::Bool, 21),
-    dataBlockWireOnly(Offset(fadeVelocity, EmitterBlock)).sent(W::Bool, 22),
-    dataBlockWireOnly(Offset(fadeOffset, EmitterBlock)).sent(W::Bool, 23),
-    dataBlockWireOnly(Offset(vector, EmitterBlock)).sent(W::Point, 24),
-    dataBlockWireOnly(Offset(spreadMin, EmitterBlock)).sent(W::Scaled, 25).inBits(AngleBits),
-    dataBlockWireOnly(Offset(spreadMax, EmitterBlock)).sent(W::Scaled, 26).inBits(AngleBits),
     emitterIds(Offset(pathIds, EmitterBlock), 27),
-    dataBlockWireOnly(Offset(pathOrigin, EmitterBlock)).sent(W::S32, 28),
-    dataBlockWireOnly(Offset(radiusMin, EmitterBlock))
-        .sent(W::Scaled, 29)
-        .inBits(16)
-        .scaledBy(100.0f, PerHundredth),
-    dataBlockWireOnly(Offset(radiusMax, EmitterBlock))
-        .sent(W::Scaled, 30)
-        .inBits(16)
-        .scaledBy(100.0f, PerHundredth),
 };
 
 const void* emitterDefaults() {
