@@ -24,6 +24,7 @@
 #include "game/splashData.h"
 #include "game/vehicles/vehicleData.h"
 #include "spk/spkMagicMissile.h"
+#include "support/capturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -501,4 +502,41 @@ TEST(DataBlockFieldList, StatesTravelAsRecords) {
     // Without an emitter its time does not travel: the new state's stays.
     EXPECT_STREQ(held.state[2].name, "Fire");
     EXPECT_EQ(held.state[2].emitterTime, ShapeBaseImageData::StateData().emitterTime);
+}
+
+// A key count past the keys an explosion holds is a broken stream: it is logged, and only as
+// many keys as there are slots are read.
+TEST(DataBlockFieldList, AKeyCountPastTheSlotsIsRefused) {
+    std::vector<U8> allKeys(4096, 0);
+    std::vector<U8> oneKey(4096, 0);
+    ExplosionData four;
+    for (U32 i = 0; i < ExplosionData::KeyCount; ++i) {
+        four.times[i] = 0.125f * F32(i);
+    }
+    ExplosionData one;
+    one.times[0] = 1.0f;
+    BitStream fourOut(allKeys.data(), U32(allKeys.size()));
+    four.packToStream(&fourOut);
+    BitStream oneOut(oneKey.data(), U32(oneKey.size()));
+    one.packToStream(&oneOut);
+    // The count is the first thing the two streams differ in: 4 against 1 in three bits.
+    BitStream fourIn(allKeys.data(), U32(allKeys.size()));
+    BitStream oneIn(oneKey.data(), U32(oneKey.size()));
+    U32 countAt = 0;
+    while (fourIn.readBool() == oneIn.readBool()) {
+        ++countAt;
+    }
+    BitStream patch(allKeys.data(), U32(allKeys.size()));
+    patch.rewindTo(countAt);
+    patch.writeUnsigned(7, 3);
+
+    CapturedLog log;
+    ExplosionData held;
+    BitStream in(allKeys.data(), U32(allKeys.size()));
+    held.unpackFromStream(&in);
+    EXPECT_EQ(log.containing("bad key count 7").size(), 1u);
+    for (U32 i = 0; i < ExplosionData::KeyCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(held.times[i], four.times[i], 1.0f / 255.0f);
+    }
 }
