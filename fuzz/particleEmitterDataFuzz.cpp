@@ -29,10 +29,8 @@ FUZZ_SEEDS(seeds) {
     full.ejectionOffset = 1.5f;
     full.phiReferenceVel = 45.0f;
     full.phiVariance = 90.0f;
-    for (SimObjectId id : {3u, 4u, 5u}) {
-        full.dataBlockIds.pushBack(id);
-    }
-    full.pathIds.pushBack(6);
+    full.dataBlockIds = {3, 4, 5};
+    full.pathIds = {6};
     full.emitterType = ParticleEmitterData::Cone;
     full.vector.set(0.0f, 1.0f, 0.0f);
     seeds.add("full.bin", packedDataBlock(full));

@@ -47,13 +47,13 @@ const ParticleEmitterData& particleEmitterDataDefaults() {
     return instance;
 }
 
-Vector<std::string> splitTokens(const char* text) {
-    Vector<std::string> tokens;
+std::vector<std::string> splitTokens(const char* text) {
+    std::vector<std::string> tokens;
     std::string current;
     for (const char* c = text; *c; ++c) {
         if (*c == ' ' || *c == '\t') {
             if (!current.empty()) {
-                tokens.pushBack(current);
+                tokens.push_back(current);
                 current.clear();
             }
         } else {
@@ -61,7 +61,7 @@ Vector<std::string> splitTokens(const char* text) {
         }
     }
     if (!current.empty()) {
-        tokens.pushBack(current);
+        tokens.push_back(current);
     }
     return tokens;
 }
@@ -266,7 +266,7 @@ bool ParticleEmitterData::validate() {
 
 bool ParticleEmitterData::resolveParticleString() {
     const char* name = getObjectName() ? getObjectName() : "";
-    const ::Vector<std::string> tokens = splitTokens(particleString);
+    const std::vector<std::string> tokens = splitTokens(particleString);
     if (tokens.empty()) {
         Con::logWarning("ParticleEmitterData(%s) invalid particles string.  No datablocks found",
                         name);
@@ -281,8 +281,8 @@ bool ParticleEmitterData::resolveParticleString() {
                             token.c_str());
             continue;
         }
-        dataBlocks.pushBack(particle);
-        dataBlockIds.pushBack(particle->getId());
+        dataBlocks.push_back(particle);
+        dataBlockIds.push_back(particle->getId());
     }
     if (dataBlocks.empty()) {
         Con::logWarning("ParticleEmitterData(%s) unable to find any particle datablocks", name);
@@ -305,7 +305,7 @@ bool ParticleEmitterData::validatePaths() {
         Con::logError("ParticleEmitterData(%s) paths string too long [> 255 chars].", name);
         return false;
     }
-    const ::Vector<std::string> tokens = splitTokens(pathsString);
+    const std::vector<std::string> tokens = splitTokens(pathsString);
     if (tokens.empty()) {
         Con::logWarning("ParticleEmitterData(%s) invalid paths string.  No datablocks found", name);
         return false;
@@ -319,8 +319,8 @@ bool ParticleEmitterData::validatePaths() {
                             token.c_str());
             continue;
         }
-        paths.pushBack(static_cast<SimDataBlock*>(path));
-        pathIds.pushBack(path->getId());
+        paths.push_back(static_cast<SimDataBlock*>(path));
+        pathIds.push_back(path->getId());
     }
     if (paths.empty()) {
         Con::logWarning("ParticleEmitterData(%s) unable to find any path datablocks", name);
@@ -357,7 +357,7 @@ void ParticleEmitterData::resolveIds() {
                             S32(id));
             continue;
         }
-        dataBlocks.pushBack(particle);
+        dataBlocks.push_back(particle);
     }
     paths.clear();
     for (SimObjectId id : pathIds) {
@@ -367,7 +367,7 @@ void ParticleEmitterData::resolveIds() {
                             S32(id));
             continue;
         }
-        paths.pushBack(static_cast<SimDataBlock*>(path));
+        paths.push_back(static_cast<SimDataBlock*>(path));
     }
 }
 

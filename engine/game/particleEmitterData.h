@@ -2,9 +2,10 @@
 // particles, in which pattern, for how long, and the particle kinds it picks from.
 #pragma once
 
-#include "core/vector.h"
 #include "game/gameBaseData.h"
 #include "math/mPoint.h"
+
+#include <vector>
 
 class ParticleData;
 
@@ -78,11 +79,11 @@ public:
     F32 radiusMax = 1.0f;
 
     // The kinds new particles are drawn from, and their ids (what travels to clients).
-    ::Vector<ParticleData*> dataBlocks;
-    ::Vector<SimObjectId> dataBlockIds;
+    std::vector<ParticleData*> dataBlocks;
+    std::vector<SimObjectId> dataBlockIds;
     // The path datablocks of the "path" type (the effects pack's), and their ids.
-    ::Vector<SimDataBlock*> paths;
-    ::Vector<SimObjectId> pathIds;
+    std::vector<SimDataBlock*> paths;
+    std::vector<SimObjectId> pathIds;
 
 private:
     bool resolveParticleString();

@@ -12,7 +12,6 @@
 #include "support/capturedLog.h"
 #include "support/scriptRun.h"
 #include "support/simLookup.h"
-#include "support/vectorItems.h"
 
 #include <gtest/gtest.h>
 
@@ -259,13 +258,13 @@ TEST(ParticleEmitterDataRegistration, KindsResolveByNameOnTheServerAndByIdAtPrel
 
     ParticleEmitterData client;
     Trip<ParticleEmitterData>().carry(*server, client);
-    EXPECT_EQ(itemsOf(client.dataBlockIds), itemsOf(server->dataBlockIds));
+    EXPECT_EQ(client.dataBlockIds, server->dataBlockIds);
     EXPECT_TRUE(client.dataBlocks.empty());
-    client.dataBlockIds.pushBack(999999);
+    client.dataBlockIds.push_back(999999);
     CapturedLog log;
     char error[256] = "";
     EXPECT_TRUE(client.preloadResources(false, error, sizeof(error)));
-    EXPECT_EQ(itemsOf(client.dataBlocks), itemsOf(server->dataBlocks));
+    EXPECT_EQ(client.dataBlocks, server->dataBlocks);
     EXPECT_EQ(log.containing("unable to find particle datablock: 999999").size(), 1u);
 
     ParticleEmitterData* found = nullptr;
@@ -296,10 +295,7 @@ TEST(ParticleEmitterDataStream, FieldsArriveInTheirEncodings) {
     sent.lifetimeVarianceMS = 64;
     sent.useEmitterSizes = true;
     sent.useEmitterColors = true;
-    sent.dataBlockIds.clear();
-    for (SimObjectId id : {7u, 8u, 9u}) {
-        sent.dataBlockIds.pushBack(id);
-    }
+    sent.dataBlockIds = {7, 8, 9};
     sent.emitterType = ParticleEmitterData::Disc;
     sent.ejectionInvert = true;
     sent.fadeSize = true;
@@ -327,7 +323,7 @@ TEST(ParticleEmitterDataStream, FieldsArriveInTheirEncodings) {
     EXPECT_EQ(received.lifetimeVarianceMS, 64);
     EXPECT_TRUE(received.useEmitterSizes);
     EXPECT_TRUE(received.useEmitterColors);
-    EXPECT_EQ(itemsOf(received.dataBlockIds), itemsOf(sent.dataBlockIds));
+    EXPECT_EQ(received.dataBlockIds, sent.dataBlockIds);
     EXPECT_EQ(received.emitterType, ParticleEmitterData::Disc);
     EXPECT_TRUE(received.ejectionInvert);
     EXPECT_FALSE(received.fadeColor);

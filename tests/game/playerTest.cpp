@@ -80,7 +80,7 @@ TEST_F(PlayerTest, AClientAvatarCreatesItsSplashEmittersAndHearsOnAddClient) {
     ASSERT_TRUE(particle->addToSim());
     mObjects.emplace_back(particle);
     ParticleEmitterData* emitter = new ParticleEmitterData;
-    emitter->dataBlockIds.pushBack(particle->getId());
+    emitter->dataBlockIds.push_back(particle->getId());
     ASSERT_TRUE(emitter->addToSim());
     mObjects.emplace_back(emitter);
     mData->splashEmitter[1] = emitter;

@@ -12,7 +12,6 @@
 #include "spk/spkPathData.h"
 #include "support/capturedLog.h"
 #include "support/scriptRun.h"
-#include "support/vectorItems.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +99,7 @@ TEST_F(ParticlePathEmitterTest, AReceivedEmitterDatablockResolvesItsPathIds) {
     BitStream in(buffer, (out.getBitPosition() + 7) / 8);
     ParticleEmitterData received;
     received.unpackFromStream(&in);
-    EXPECT_EQ(itemsOf(received.pathIds), itemsOf(sent->pathIds));
+    EXPECT_EQ(received.pathIds, sent->pathIds);
     Sim::lookupObject("RisePath")->deleteSelf();
     CapturedLog log;
     received.resolveIds();
