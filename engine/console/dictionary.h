@@ -59,6 +59,8 @@ public:
             return floatValue;
         }
         void setStringValue(const char* value);
+        // How much of value setStringValue finds held already (see dictionary.cpp).
+        U32 heldPrefixLength(const char* value, U32 length) const;
         // Takes the value of another entry (neither native), as its text or number.
         void copyValue(const Entry& from);
         // The same for the text formatIntText writes for value: its numbers are then known

@@ -25,6 +25,36 @@ for ($strI = 0; $strI < 512; $strI++)
 check($strDoubled $= $strAppended, "texts of 5120 characters");
 check(($strDoubled @ "x") !$= $strAppended, "one more character differs");
 
+// A long text replaced by a longer one keeps only what matches: a text that differs from
+// the held one in its first, middle or last character, one after a number, and one that
+// grows on the end of the held text.
+function strReplaced(%held, %stored) {
+   %text = %held;
+   %text = %stored;
+   return %text;
+}
+$strLong = $strAppended;
+$strMiddle = getSubStr($strLong, 0, 2000) @ "x" @ getSubStr($strLong, 2001, 3119);
+$strLast = getSubStr($strLong, 0, 5119) @ "x";
+$strFirst = "x" @ getSubStr($strLong, 1, 5119);
+checkEqual(strlen($strMiddle) SPC strlen($strLast) SPC strlen($strFirst), "5120 5120 5120",
+   "the altered texts keep their length");
+check(strReplaced($strLong, $strMiddle @ "y") $= ($strMiddle @ "y"), "differs in the middle");
+check(strReplaced($strLong, $strLast @ "y") $= ($strLast @ "y"), "differs in the last character");
+check(strReplaced($strLong, $strFirst @ "y") $= ($strFirst @ "y"), "differs in the first character");
+check(strReplaced($strLong, $strLong @ "y") $= ($strLong @ "y"), "grows on the end");
+check(strReplaced($strLong, getSubStr($strLong, 10, 100)) $= getSubStr($strLong, 10, 100),
+   "a shorter text");
+$strNumbered = $strLong;
+$strNumbered = 7;
+$strNumbered = $strMiddle @ "y";
+check($strNumbered $= ($strMiddle @ "y"), "a longer text after a number");
+$strGrown = "";
+for ($strI = 0; $strI < 600; $strI++)
+   $strGrown = $strGrown @ ($strI % 10);
+checkEqual(strlen($strGrown) SPC getSubStr($strGrown, 590, 10), "600 0123456789",
+   "a text appended to one character at a time");
+
 // Comma concatenation joins array indexes with "_".
 $strGrid[1, 2] = "cell";
 checkEqual($strGrid1_2, "cell", "array names join indexes with _");
