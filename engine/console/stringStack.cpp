@@ -143,7 +143,11 @@ void StringStack::setStringValueN(const char* text, U32 length) {
 // The index's digits go where setIntValue puts them, behind the identifier, and take the
 // integer mark when no text below holds it; rewind then writes them and joins the two.
 bool StringStack::setElementName(StringTableEntry base, S32 index) {
-    U32 length = stringLength(base);
+    if (base != mMeasuredBase) {
+        mMeasuredBaseLength = stringLength(base);
+        mMeasuredBase = base;
+    }
+    U32 length = mMeasuredBaseLength;
     U32 digitsStart = mStart + length;
     // Checked without growing, which would report the overflow one of the steps reports.
     if (mStartCount >= TableSize || !canHold(U64(digitsStart) + NumberTextBytes)) {

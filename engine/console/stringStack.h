@@ -270,6 +270,10 @@ private:
     U32 mIdentStart = NoInteger;
     U32 mIdentLength = 0;
     StringTableEntry mIdent = nullptr;
+    // The base setElementName last measured and its length: a loop over an array names
+    // elements of one base.
+    StringTableEntry mMeasuredBase = nullptr;
+    U32 mMeasuredBaseLength = 0;
     // Identifiers' string-table hashes, with a copy of the bytes each hash is of: a text
     // that starts with those bytes continues their hash. Found by the identifier's address.
     struct IdentHash {
