@@ -412,13 +412,13 @@ U32 Dictionary::takeBase(StringTableEntry base) {
         Entry* entry;
         S32 index;
     };
-    std::vector<Moving> moving;
+    Vector<Moving> moving;
     forEachNamedEntry([&](Entry* entry) {
         U32 entrySlot = 0;
         S32 index = 0;
         if (entry->name && mElements->splitName(entry->name, &entrySlot, &index) &&
             entrySlot == slot) {
-            moving.push_back({entry, index});
+            moving.pushBack({entry, index});
         }
     });
     for (const Moving& element : moving) {
@@ -428,7 +428,7 @@ U32 Dictionary::takeBase(StringTableEntry base) {
     return slot;
 }
 
-void Dictionary::listElements(std::vector<Entry*>& elements) const {
+void Dictionary::listElements(Vector<Entry*>& elements) const {
     mElements->listNamed(elements);
 }
 

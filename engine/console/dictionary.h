@@ -11,7 +11,6 @@
 #include "platform/types.h"
 
 #include <memory>
-#include <vector>
 
 class ElementTable;
 class Namespace;
@@ -284,7 +283,7 @@ public:
         nameSlotsIfUnnamed();
         forEachNamedEntry(visit);
         if (mElements) {
-            std::vector<Entry*> elements;
+            Vector<Entry*> elements;
             listElements(elements);
             for (Entry* entry : elements) {
                 visit(entry);
@@ -339,7 +338,7 @@ private:
         }
     }
 
-    void listElements(std::vector<Entry*>& elements) const;
+    void listElements(Vector<Entry*>& elements) const;
     bool listHolds(StringTableEntry name) const {
         for (S32 i = 0; i < mEntryCount; ++i) {
             if (mList[i]->name == name) {
