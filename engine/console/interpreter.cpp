@@ -179,14 +179,9 @@ void selectVariable(StringTableEntry name, bool create) {
     gEvalState.currentVariable = found;
 }
 
-// The array element of base numbered index, found by base and number where its table
-// keeps arrays; otherwise by its name, the current text.
-void selectElement(StringTableEntry base, S32 index, bool create) {
-    Dictionary* table = base[0] == '$' ? &gEvalState.globalVars : gEvalState.topFrame();
-    if (Dictionary::Entry* taken = table ? findTakenElement(*table, base, index) : nullptr) {
-        gEvalState.currentVariable = taken;
-        return;
-    }
+// Out of line: a loop over an array finds its elements in selectElement.
+__attribute__((noinline)) void selectUntakenElement(Dictionary* table, StringTableEntry base,
+                                                    S32 index, bool create) {
     bool byName = true;
     Dictionary::Entry* found = table ? table->element(base, index, create, &byName) : nullptr;
     if (byName) {

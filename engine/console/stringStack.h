@@ -194,6 +194,8 @@ private:
         }
     }
     bool canPopStart();
+    // Notes the length of base for setElementName.
+    void measureBase(StringTableEntry base);
     // push() of any current text, with the checks and growth it needs.
     void pushAnyText();
     // joined: no NUL ends the current text, which the next text continues.
@@ -299,6 +301,36 @@ inline void StringStack::setFloatText(F64 value) {
     if (ensureBuffer(U64(mStart) + NumberTextBytes)) {
         mLen = formatFloatText(mBuffer + mStart, value);
     }
+}
+
+// The index's digits go where setIntValue puts them, behind the identifier, and take the
+// integer mark when no text below holds it; rewind then writes them and joins the two.
+inline bool StringStack::setElementName(StringTableEntry base, S32 index) {
+    if (base != mMeasuredBase) {
+        measureBase(base);
+    }
+    U32 length = mMeasuredBaseLength;
+    U32 digitsStart = mStart + length;
+    U64 needed = U64(digitsStart) + NumberTextBytes;
+    // Checked without growing, which would report the overflow one of the steps reports.
+    if (mStartCount >= TableSize || (needed > mBufferSize && !canHold(needed))) {
+        return false;
+    }
+    ensureBuffer(needed);
+    forgetIntegerHere();
+    mIdentStart = mStart;
+    mIdentLength = length;
+    mIdent = base;
+    U32 digits = intTextLength(index);
+    mUnwritten = Unwritten::ElementName;
+    if (mIntegerStart == NoInteger) {
+        mIntegerStart = digitsStart;
+        mIntegerLength = digits;
+        mInteger = index;
+    }
+    mDeferredValue = index;
+    mLen = length + digits;
+    return true;
 }
 
 // The ended text stays as it is until the call it is an argument of ends, so it keeps its

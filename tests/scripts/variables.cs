@@ -33,6 +33,20 @@ function varTwoArrays() {
    return %sum;
 }
 checkEqual(varTwoArrays(), "117", "two arrays in turn");
+// An element set by its full name is the one a loop reads by number, and one the loop
+// writes is read by its full name; a local array works the same within its call.
+$varNamed7 = 5;
+function varByNumberAndName() {
+   %sum = 0;
+   for (%i = 7; %i < 9; %i++) {
+      %sum = %sum + $varNamed[%i];
+      $varNamed[%i] = %i % 4;
+      %local[%i] = %i * 2;
+      %sum = %sum + %local[%i];
+   }
+   return %sum SPC %local8 SPC $varNamed7 SPC $varNamed8;
+}
+checkEqual(varByNumberAndName(), "35 16 3 0", "elements by number and by name");
 checkEqual($varShort[-1] + $varMuchLongerBase[-2], "63", "negative numbers name the elements");
 checkEqual($varShort1_2, "7", "two indexes name one element");
 
