@@ -55,6 +55,35 @@ for ($strI = 0; $strI < 600; $strI++)
 checkEqual(strlen($strGrown) SPC getSubStr($strGrown, 590, 10), "600 0123456789",
    "a text appended to one character at a time");
 
+// The list and text functions take numbers straight from locals, and their results are read
+// as numbers as well as texts.
+function strPieces(%text) {
+   %out = "";
+   for (%i = 0; %i < getWordCount(%text); %i++)
+      %out = %out @ getSubStr(getWord(%text, %i), 0, %i + 1) @ strlen(getWords(%text, %i, %i + 1)) @ "|";
+   return %out;
+}
+checkEqual(strPieces("alpha beta gamma"), "a10|be10|gam5|", "pieces of a word list");
+function strNumbered(%text) {
+   %out = "";
+   for (%i = 0; %i < 3; %i++) {
+      %out = %out @ setWord(%text, %i, %i * 2) @ "/" @ removeWord(%text, %i) @ "/" @
+         strpos(%text, "b", %i) @ "/" @ (strlen(%text) + %i) @ "/" @ (getWordCount(%text) * %i);
+      if (strlen(getSubStr(%text, %i, 100)) > 4)
+         %out = %out @ "+";
+      %out = %out @ "|";
+   }
+   return %out;
+}
+checkEqual(strNumbered("a b c"), "0 b c/b c/2/5/0+|a 2 c/a c/2/6/3|a b 4/a b/2/7/6|",
+   "numbered list functions");
+checkEqual(getFields("a\tb\tc", 1) @ "|" @ getRecords("a\nb\nc", 0, 1) @ "|" @ getFieldCount("a\tb") @
+   getRecordCount("x") @ "|" @ setField("a\tb", 1, "z") @ "|" @ removeRecord("a\nb", 0) @ "|" @
+   setRecord("a", 1, "q") @ "|" @ removeField("a\tb", 1),
+   "b\tc|a\nb|21|a\tz|b|a\nq|a", "field and record lists");
+checkEqual(getSubStr("abc", -1) @ "|" @ getSubStr("abc", 5) @ "|" @ getSubStr("abc", 1) @ "|" @
+   strpos("abc", "c", 9) @ "|" @ getWords("a b c", 1), "||bc|-1|b c", "ranges past the ends");
+
 // Comma concatenation joins array indexes with "_".
 $strGrid[1, 2] = "cell";
 checkEqual($strGrid1_2, "cell", "array names join indexes with _");
