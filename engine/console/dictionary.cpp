@@ -153,13 +153,12 @@ void Dictionary::Entry::parseNumbers() {
 
 // The length of the text this entry holds when value (length bytes) is that text with more
 // after it, as "text = text @ more" stores it, and 0 otherwise: only the new end is then
-// copied, and comparing reads the held part far faster than copying writes it. Short texts
-// are copied whole, which costs less than the comparison; a held text this long is always
-// in a heap buffer, which a growing realloc keeps.
+// copied, and comparing reads the held part far faster than copying writes it. Texts under
+// a few kilobytes are copied whole, which costs no more than the comparison; a held text
+// this long is always in a heap buffer, which a growing realloc keeps.
 U32 Dictionary::Entry::heldPrefixLength(const char* value, U32 length) const {
-    constexpr U32 ShortestCompared = 64;
-    static_assert(ShortestCompared >= InlineTextBytes, "a compared text is on the heap");
-    if (type != TypeString || textIsInteger || textUnwritten || textLength < ShortestCompared ||
+    static_assert(HeldTextCompared >= InlineTextBytes, "a compared text is on the heap");
+    if (type != TypeString || textIsInteger || textUnwritten || textLength < HeldTextCompared ||
         length <= textLength || value == stringValue) {
         return 0;
     }
@@ -173,7 +172,7 @@ void Dictionary::Entry::setStringValue(const char* value) {
         return;
     }
     U32 length = stringLength(value);
-    U32 kept = heldPrefixLength(value, length);
+    U32 kept = length > HeldTextCompared ? heldPrefixLength(value, length) : 0;
     U64 needed = (U64(length) + 16) & ~U64(15);
     U32 capacity = bufferSize ? bufferSize : InlineTextBytes;
     if (needed > capacity) {

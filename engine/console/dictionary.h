@@ -58,7 +58,9 @@ public:
             return floatValue;
         }
         void setStringValue(const char* value);
-        // How much of value setStringValue finds held already (see dictionary.cpp).
+        // How much of value setStringValue finds held already (see dictionary.cpp): only
+        // held texts at least this long are compared.
+        static constexpr U32 HeldTextCompared = 2048;
         U32 heldPrefixLength(const char* value, U32 length) const;
         // Takes the value of another entry (neither native), as its text or number.
         void copyValue(const Entry& from);

@@ -196,12 +196,19 @@ __attribute__((noinline)) void selectUntakenElement(Dictionary* table, StringTab
     gEvalState.currentVariable = found;
 }
 
+// The element of a name built in the texts: out of line, which keeps the instruction that
+// asks for it small enough to run inline in the loop.
+__attribute__((noinline)) void selectNamedElement(StringTableEntry base, S32 index,
+                                                  bool create) {
+    selectElement(base, index, create);
+}
+
 // OpSetCurVarArray and OpSetCurVarArrayCreate: the variable named by the current text.
 void selectArrayVariable(bool create) {
     StringTableEntry base = nullptr;
     S32 index = 0;
     if (gStringStack.currentElement(&base, &index)) {
-        selectElement(base, index, create);
+        selectNamedElement(base, index, create);
     } else {
         selectVariable(gStringStack.getSTValue(), create);
     }

@@ -69,7 +69,7 @@ public:
     // The digits are written only when something reads the text: a number passed on or
     // an object's id used to find the object by number is mostly read as a number or
     // overwritten unread.
-    void setIntValue(S32 value) {
+    __attribute__((always_inline)) void setIntValue(S32 value) {
         U32 start = mStart;
         if (!ensureBuffer(U64(start) + NumberTextBytes)) {
             forgetIntegerHere();
@@ -336,7 +336,7 @@ inline bool StringStack::setElementName(StringTableEntry base, S32 index) {
 // The ended text stays as it is until the call it is an argument of ends, so it keeps its
 // integer; digits not yet written stay so until the text is read. An element's name to
 // write, a full table or a buffer to grow take the general way.
-inline void StringStack::push() {
+inline __attribute__((always_inline)) void StringStack::push() {
     U32 index = mStartCount;
     U32 start = mStart;
     U32 length = mLen;
