@@ -15,6 +15,7 @@
 #include "platform/wildcard.h"
 
 #include <atomic>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -150,6 +151,20 @@ void Dictionary::Entry::parseNumbers() {
     numbersRead = true;
 }
 
+// The length of the text this entry holds when value (length bytes) is that text with more
+// after it, as "text = text @ more" stores it, and 0 otherwise: only the new end is then
+// copied, and comparing reads the held part far faster than copying writes it. Texts under
+// a few kilobytes are copied whole, which costs no more than the comparison; a held text
+// this long is always in a heap buffer, which a growing realloc keeps.
+U32 Dictionary::Entry::heldPrefixLength(const char* value, U32 length) const {
+    static_assert(HeldTextCompared >= InlineTextBytes, "a compared text is on the heap");
+    if (type != TypeString || textIsInteger || textUnwritten || textLength < HeldTextCompared ||
+        length <= textLength || value == stringValue) {
+        return 0;
+    }
+    return std::memcmp(stringValue, value, textLength) == 0 ? textLength : 0;
+}
+
 void Dictionary::Entry::setStringValue(const char* value) {
     value = value ? value : "";
     if (isNative()) {
@@ -157,16 +172,22 @@ void Dictionary::Entry::setStringValue(const char* value) {
         return;
     }
     U32 length = stringLength(value);
-    U32 needed = (length + 16) & ~15u;
+    U32 kept = length > HeldTextCompared ? heldPrefixLength(value, length) : 0;
+    U64 needed = (U64(length) + 16) & ~U64(15);
     U32 capacity = bufferSize ? bufferSize : InlineTextBytes;
     if (needed > capacity) {
+        // A heap text that grows gets room to grow on, so that appending to it does not
+        // move it each time.
+        if (bufferSize) {
+            needed = needed + needed / 2 <= U32(~0u) ? needed + needed / 2 : needed;
+        }
         char* grown = static_cast<char*>(
             memoryRealloc(bufferSize ? stringValue : nullptr, needed, "consoleInternal", 0));
         stringValue = grown;
-        bufferSize = needed;
+        bufferSize = static_cast<U32>(needed);
     }
     // The value may be this entry's own text (or part of it).
-    memoryMove(stringValue, value, length + 1);
+    memoryMove(stringValue + kept, value + kept, length + 1 - kept);
     textLength = length;
     type = TypeString;
     numbersRead = false;
@@ -390,13 +411,13 @@ U32 Dictionary::takeBase(StringTableEntry base) {
         Entry* entry;
         S32 index;
     };
-    std::vector<Moving> moving;
+    Vector<Moving> moving;
     forEachNamedEntry([&](Entry* entry) {
         U32 entrySlot = 0;
         S32 index = 0;
         if (entry->name && mElements->splitName(entry->name, &entrySlot, &index) &&
             entrySlot == slot) {
-            moving.push_back({entry, index});
+            moving.pushBack({entry, index});
         }
     });
     for (const Moving& element : moving) {
@@ -406,7 +427,7 @@ U32 Dictionary::takeBase(StringTableEntry base) {
     return slot;
 }
 
-void Dictionary::listElements(std::vector<Entry*>& elements) const {
+void Dictionary::listElements(Vector<Entry*>& elements) const {
     mElements->listNamed(elements);
 }
 

@@ -11,7 +11,6 @@
 #include "platform/types.h"
 
 #include <memory>
-#include <vector>
 
 class ElementTable;
 class Namespace;
@@ -59,6 +58,10 @@ public:
             return floatValue;
         }
         void setStringValue(const char* value);
+        // How much of value setStringValue finds held already (see dictionary.cpp): only
+        // held texts at least this long are compared.
+        static constexpr U32 HeldTextCompared = 2048;
+        U32 heldPrefixLength(const char* value, U32 length) const;
         // Takes the value of another entry (neither native), as its text or number.
         void copyValue(const Entry& from);
         // The same for the text formatIntText writes for value: its numbers are then known
@@ -282,7 +285,7 @@ public:
         nameSlotsIfUnnamed();
         forEachNamedEntry(visit);
         if (mElements) {
-            std::vector<Entry*> elements;
+            Vector<Entry*> elements;
             listElements(elements);
             for (Entry* entry : elements) {
                 visit(entry);
@@ -337,7 +340,7 @@ private:
         }
     }
 
-    void listElements(std::vector<Entry*>& elements) const;
+    void listElements(Vector<Entry*>& elements) const;
     bool listHolds(StringTableEntry name) const {
         for (S32 i = 0; i < mEntryCount; ++i) {
             if (mList[i]->name == name) {

@@ -20,10 +20,10 @@ U32 ElementTable::addBase(StringTableEntry base) {
         return 0;
     }
     U32 length = stringLength(base);
-    mBases.emplace_back();
-    mBases.back().name = base;
-    mBases.back().length = length;
-    return U32(mBases.size());
+    mBases.pushBack(Base());
+    mBases.last().name = base;
+    mBases.last().length = length;
+    return mBases.size();
 }
 
 bool ElementTable::splitName(const char* name, U32* slot, S32* index) const {
@@ -68,7 +68,7 @@ void ElementTable::growDense(Base& base, U32 size) {
     U64 bound = 2 * U64(base.count) + DenseSlack + 1;
     U64 doubled = 2 * U64(base.dense.size());
     U64 grown = doubled < bound ? doubled : bound;
-    base.dense.resize(grown > size ? grown : size, nullptr);
+    base.dense.setSize(U32(grown > size ? grown : size)); // the new ones null
     for (auto it = base.sparse.begin(); it != base.sparse.end();) {
         if (U32(it->first) < base.dense.size()) {
             base.dense[U32(it->first)] = it->second;
@@ -92,13 +92,13 @@ void ElementTable::erase(Dictionary::Entry* entry) {
     --mEntryCount;
 }
 
-void ElementTable::listNamed(std::vector<Dictionary::Entry*>& entries) {
+void ElementTable::listNamed(Vector<Dictionary::Entry*>& entries) {
     for (const Base& base : mBases) {
         auto take = [&](S32 index, Dictionary::Entry* entry) {
             if (!entry->name) {
                 entry->name = elementName(base, index);
             }
-            entries.push_back(entry);
+            entries.pushBack(entry);
         };
         for (U32 i = 0; i < base.dense.size(); ++i) {
             if (base.dense[i]) {

@@ -12,8 +12,9 @@
 
 #include "console/dictionary.h"
 
+#include "core/vector.h"
+
 #include <unordered_map>
-#include <vector>
 
 class ElementTable {
 public:
@@ -53,7 +54,7 @@ public:
     void insert(U32 slot, S32 index, Dictionary::Entry* entry);
     void erase(Dictionary::Entry* entry);
     // Every element, each named first.
-    void listNamed(std::vector<Dictionary::Entry*>& entries);
+    void listNamed(Vector<Dictionary::Entry*>& entries);
     // Gives every element to drop and forgets the bases.
     template <class Drop> void clear(Drop drop) {
         for (Base& base : mBases) {
@@ -79,14 +80,14 @@ private:
         StringTableEntry name = nullptr;
         U32 length = 0; // of the name's text
         U32 count = 0;  // elements
-        std::vector<Dictionary::Entry*> dense;
+        Vector<Dictionary::Entry*> dense;
         std::unordered_map<S32, Dictionary::Entry*> sparse;
     };
 
     void growDense(Base& base, U32 size);
     StringTableEntry elementName(const Base& base, S32 index) const;
 
-    std::vector<Base> mBases;
+    Vector<Base> mBases;
     U32 mEntryCount = 0;
 };
 

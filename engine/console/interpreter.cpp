@@ -179,14 +179,9 @@ void selectVariable(StringTableEntry name, bool create) {
     gEvalState.currentVariable = found;
 }
 
-// The array element of base numbered index, found by base and number where its table
-// keeps arrays; otherwise by its name, the current text.
-void selectElement(StringTableEntry base, S32 index, bool create) {
-    Dictionary* table = base[0] == '$' ? &gEvalState.globalVars : gEvalState.topFrame();
-    if (Dictionary::Entry* taken = table ? findTakenElement(*table, base, index) : nullptr) {
-        gEvalState.currentVariable = taken;
-        return;
-    }
+// Out of line: a loop over an array finds its elements in selectElement.
+__attribute__((noinline)) void selectUntakenElement(Dictionary* table, StringTableEntry base,
+                                                    S32 index, bool create) {
     bool byName = true;
     Dictionary::Entry* found = table ? table->element(base, index, create, &byName) : nullptr;
     if (byName) {
@@ -201,12 +196,19 @@ void selectElement(StringTableEntry base, S32 index, bool create) {
     gEvalState.currentVariable = found;
 }
 
+// The element of a name built in the texts: out of line, which keeps the instruction that
+// asks for it small enough to run inline in the loop.
+__attribute__((noinline)) void selectNamedElement(StringTableEntry base, S32 index,
+                                                  bool create) {
+    selectElement(base, index, create);
+}
+
 // OpSetCurVarArray and OpSetCurVarArrayCreate: the variable named by the current text.
 void selectArrayVariable(bool create) {
     StringTableEntry base = nullptr;
     S32 index = 0;
     if (gStringStack.currentElement(&base, &index)) {
-        selectElement(base, index, create);
+        selectNamedElement(base, index, create);
     } else {
         selectVariable(gStringStack.getSTValue(), create);
     }

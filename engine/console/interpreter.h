@@ -51,7 +51,7 @@ public:
         }
         mItems[mCount++] = value;
     }
-    T pop() {
+    ENV_ALWAYS_INLINE T pop() {
         if (mCount == 0) [[unlikely]] {
             raiseFault(mUnderflowText);
             return T();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console/codeBlockRuns.h"
+#include "console/elementTable.h"
 #include "console/interpreterPlace.h"
 #include "console/scriptEvalState.h"
 #include "console/scriptNumbers.h"
@@ -62,13 +63,26 @@ ENV_ALWAYS_INLINE bool variableObjectId(const Dictionary::Entry* variable, S32* 
 }
 
 namespace {
-// interpreter.cpp: the array element of base numbered index becomes the current variable;
-// OpUIntToString of value at r.opIp, with the store of its text in a field and the drop of
-// the store's result when they follow (StoreChecked: the block's operations found them
-// there, FusedCode::StoreInField).
-void selectElement(StringTableEntry base, S32 index, bool create);
+// interpreter.cpp: the array element of base numbered index in table (null for none) becomes
+// the current variable when the table has not taken the base in; OpUIntToString of value
+// at r.opIp, with the store of its text in a field and the drop of the store's result when
+// they follow (StoreChecked: the block's operations found them there,
+// FusedCode::StoreInField).
+void selectUntakenElement(Dictionary* table, StringTableEntry base, S32 index, bool create);
 template <bool StoreChecked> void storeIntegerText(Registers& r, U32 value);
 } // namespace
+
+// The array element of base numbered index becomes the current variable: found by base and
+// number where its table keeps arrays, inline, as a loop over an array finds its elements;
+// otherwise by its name, the current text.
+ENV_ALWAYS_INLINE void selectElement(StringTableEntry base, S32 index, bool create) {
+    Dictionary* table = base[0] == '$' ? &gEvalState.globalVars : gEvalState.topFrame();
+    if (Dictionary::Entry* taken = table ? findTakenElement(*table, base, index) : nullptr) {
+        gEvalState.currentVariable = taken;
+        return;
+    }
+    selectUntakenElement(table, base, index, create);
+}
 
 // An element operand of a run (FusedCode::Element), selected and read only once everything
 // else of the run is known to go ahead: selecting it writes its name and may warn.
@@ -221,7 +235,12 @@ ENV_ALWAYS_INLINE bool leaveOperands(Registers& r, Operands& operands) {
     }
     selectElement(element.base, element.index, false);
     Dictionary::Entry* variable = gEvalState.currentVariable;
-    F64 value = variable ? variable->getFloatValue() : 0.0;
+    F64 value = 0.0;
+    if (variable && !variable->isNative() && variable->numbersRead) {
+        value = variable->floatValue; // read once from its text, as getFloatValue reads it
+    } else if (variable) {
+        value = variable->getFloatValue();
+    }
     (Left == FusedCode::Element ? operands.left : operands.right) = value;
     // The variable selected last: a local on the left is selected after a right element.
     if (Left == FusedCode::Element || Left == FusedCode::Const) {

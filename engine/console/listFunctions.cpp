@@ -19,8 +19,8 @@ constexpr const char* RecordFindSeparators = "\n\r";
 
 constexpr S32 DefaultRangeEnd = 1000000;
 
-S32 rangeEnd(S32 argc, const char** argv) {
-    return argc > 3 ? stringToInt(argv[3]) : DefaultRangeEnd;
+S32 rangeEnd(const ConsoleArguments& args) {
+    return args.count() > 3 ? args.integer(3) : DefaultRangeEnd;
 }
 
 // The search is case-sensitive only when the third argument says so.
@@ -73,52 +73,52 @@ ConsoleFunctionArguments(getRecord, const char*, 3, 3, "") {
     return extractToken(args.text(1), args.integer(2), RecordSeparators);
 }
 
-ConsoleFunction(getWords, const char*, 3, 4, "") {
-    return extractTokenRange(argv[1], stringToInt(argv[2]), rangeEnd(argc, argv), WordSeparators);
+ConsoleFunctionArguments(getWords, const char*, 3, 4, "") {
+    return extractTokenRange(args.text(1), args.integer(2), rangeEnd(args), WordSeparators);
 }
 
-ConsoleFunction(getFields, const char*, 3, 4, "") {
-    return extractTokenRange(argv[1], stringToInt(argv[2]), rangeEnd(argc, argv), FieldSeparators);
+ConsoleFunctionArguments(getFields, const char*, 3, 4, "") {
+    return extractTokenRange(args.text(1), args.integer(2), rangeEnd(args), FieldSeparators);
 }
 
-ConsoleFunction(getRecords, const char*, 3, 4, "") {
-    return extractTokenRange(argv[1], stringToInt(argv[2]), rangeEnd(argc, argv), RecordSeparators);
+ConsoleFunctionArguments(getRecords, const char*, 3, 4, "") {
+    return extractTokenRange(args.text(1), args.integer(2), rangeEnd(args), RecordSeparators);
 }
 
-ConsoleFunction(setWord, const char*, 4, 4, "") {
-    return replaceToken(argv[1], stringToInt(argv[2]), argv[3], WordSeparators);
+ConsoleFunctionArguments(setWord, const char*, 4, 4, "") {
+    return replaceToken(args.text(1), args.integer(2), args.text(3), WordSeparators);
 }
 
-ConsoleFunction(setField, const char*, 4, 4, "") {
-    return replaceToken(argv[1], stringToInt(argv[2]), argv[3], FieldSeparators);
+ConsoleFunctionArguments(setField, const char*, 4, 4, "") {
+    return replaceToken(args.text(1), args.integer(2), args.text(3), FieldSeparators);
 }
 
-ConsoleFunction(setRecord, const char*, 4, 4, "") {
-    return replaceToken(argv[1], stringToInt(argv[2]), argv[3], RecordSeparators);
+ConsoleFunctionArguments(setRecord, const char*, 4, 4, "") {
+    return replaceToken(args.text(1), args.integer(2), args.text(3), RecordSeparators);
 }
 
-ConsoleFunction(removeWord, const char*, 3, 3, "") {
-    return removeToken(argv[1], stringToInt(argv[2]), WordSeparators);
+ConsoleFunctionArguments(removeWord, const char*, 3, 3, "") {
+    return removeToken(args.text(1), args.integer(2), WordSeparators);
 }
 
-ConsoleFunction(removeField, const char*, 3, 3, "") {
-    return removeToken(argv[1], stringToInt(argv[2]), FieldSeparators);
+ConsoleFunctionArguments(removeField, const char*, 3, 3, "") {
+    return removeToken(args.text(1), args.integer(2), FieldSeparators);
 }
 
-ConsoleFunction(removeRecord, const char*, 3, 3, "") {
-    return removeToken(argv[1], stringToInt(argv[2]), RecordSeparators);
+ConsoleFunctionArguments(removeRecord, const char*, 3, 3, "") {
+    return removeToken(args.text(1), args.integer(2), RecordSeparators);
 }
 
-ConsoleFunction(getWordCount, S32, 2, 2, "") {
-    return S32(countTokens(argv[1], WordSeparators));
+ConsoleFunctionArguments(getWordCount, S32, 2, 2, "") {
+    return S32(countTokens(args.text(1), WordSeparators));
 }
 
-ConsoleFunction(getFieldCount, S32, 2, 2, "") {
-    return S32(countTokens(argv[1], FieldSeparators));
+ConsoleFunctionArguments(getFieldCount, S32, 2, 2, "") {
+    return S32(countTokens(args.text(1), FieldSeparators));
 }
 
-ConsoleFunction(getRecordCount, S32, 2, 2, "") {
-    return S32(countTokens(argv[1], RecordSeparators));
+ConsoleFunctionArguments(getRecordCount, S32, 2, 2, "") {
+    return S32(countTokens(args.text(1), RecordSeparators));
 }
 
 // ---- Searches -----------------------------------------------------------------------------

@@ -18,8 +18,8 @@ inline void raise(U32 reason) {
 inline void clear(U32 reason) {
     GameInterface::scriptInterrupts().fetch_and(~reason, std::memory_order_relaxed);
 }
-// Whether any reason is raised.
-inline bool any() {
+// Whether any reason is raised. Always inline: the interpreter asks before each instruction.
+inline __attribute__((always_inline)) bool any() {
     return GameInterface::scriptInterrupts().load(std::memory_order_relaxed) != 0;
 }
 inline bool stopRequested() {

@@ -10,9 +10,10 @@
 #include "core/stringTable.h"
 #include "platform/platformString.h"
 
+SimIdDictionary* Sim::gIdDictionary = nullptr;
+
 namespace {
 
-SimIdDictionary* gIdDictionary = nullptr;
 SimNameDictionary* gNameDictionary = nullptr;
 SimGroup* gRootGroup = nullptr;
 SimObjectId gNextObjectId = SimObject::FirstObjectId;
@@ -128,10 +129,6 @@ SimGroup* rootGroup() {
     }
 SIM_STANDARD_OBJECTS(SIM_DEFINE_STANDARD_ACCESSOR)
 #undef SIM_DEFINE_STANDARD_ACCESSOR
-
-SimObject* lookupObjectById(SimObjectId id) {
-    return gIdDictionary ? gIdDictionary->find(id) : nullptr;
-}
 
 SimObject* lookupObject(const char* text) {
     if (!text) {

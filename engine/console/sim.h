@@ -6,10 +6,10 @@
 
 class ConsoleArguments;
 
+#include "console/simDictionary.h"
 #include "console/simObject.h"
 
 class SimDataBlockGroup;
-class SimIdDictionary;
 class SimNameDictionary;
 class SimSet;
 
@@ -46,7 +46,12 @@ SimGroup* rootGroup();
 SIM_STANDARD_OBJECTS(SIM_DECLARE_STANDARD_ACCESSOR)
 #undef SIM_DECLARE_STANDARD_ACCESSOR
 
-SimObject* lookupObjectById(SimObjectId id);
+// The objects by id; null before start and after teardown. Inline: script finds an object
+// by its id at every field it reads or writes.
+extern SimIdDictionary* gIdDictionary;
+inline SimObject* lookupObjectById(SimObjectId id) {
+    return gIdDictionary ? gIdDictionary->find(id) : nullptr;
+}
 // An id in decimal, a name in any letter case, "/" followed by names separated by "/", or
 // an id or name followed by "/" and further names. Null when nothing matches.
 SimObject* lookupObject(const char* text);

@@ -255,8 +255,14 @@ public:
     // The entry of the dynamic field of that name when it was found lately and is still
     // what script reaches by the name without an index; null otherwise. Its text may be
     // unwritten (SimFieldDictionary::findEntry); it stays the field's entry until a
-    // dynamic field of any object is added or removed or reach changes.
-    SimFieldDictionary::Entry* getFoundField(StringTableEntry fieldName) const;
+    // dynamic field of any object is added or removed or reach changes. Inline: script
+    // reads and writes fields through it.
+    SimFieldDictionary::Entry* getFoundField(StringTableEntry fieldName) const {
+        SimFieldDictionary::Entry* entry =
+            mFieldDictionary ? mFieldDictionary->findEntry(fieldName) : nullptr;
+        return entry && entry->reachedIn == SimFieldDictionary::layoutGeneration() ? entry
+                                                                                    : nullptr;
+    }
     bool isField(StringTableEntry fieldName, const char* index);
     // Null until the first dynamic field is set.
     SimFieldDictionary* getFieldDictionary() const {

@@ -34,12 +34,7 @@ StringTableEntry noShowName() {
 // generation it was noted in lasts (SimFieldDictionary::layoutGeneration): the entry is
 // still the object's entry of that name, and no declared field took the name. A server's
 // tick works on a few fields of each of its thousand or so objects; each keeps its own.
-SimFieldDictionary::Entry* foundEntry(const SimObject* object, StringTableEntry name) {
-    SimFieldDictionary* fields = object->getFieldDictionary();
-    SimFieldDictionary::Entry* entry = fields ? fields->findEntry(name) : nullptr;
-    return entry && entry->reachedIn == SimFieldDictionary::layoutGeneration() ? entry : nullptr;
-}
-
+// SimObject::getFoundField reads the mark.
 void noteFoundEntry(SimFieldDictionary::Entry* entry) {
     entry->reachedIn = SimFieldDictionary::layoutGeneration();
 }
@@ -79,7 +74,7 @@ void SimObject::setFieldByName(StringTableEntry fieldName, const char* index, co
 
 bool SimObject::setDynamicFieldByName(StringTableEntry fieldName, const char* index,
                                       const char* value, U32 length, const S32* integer) {
-    SimFieldDictionary::Entry* entry = index ? nullptr : foundEntry(this, fieldName);
+    SimFieldDictionary::Entry* entry = index ? nullptr : getFoundField(fieldName);
     if (entry && length > 0) {
         mFieldDictionary->setEntryValue(fieldName, entry, value, length, integer);
         return true;
@@ -103,7 +98,7 @@ bool SimObject::setDynamicFieldByName(StringTableEntry fieldName, const char* in
 }
 
 bool SimObject::setFoundFieldInteger(StringTableEntry fieldName, S32 integer) {
-    SimFieldDictionary::Entry* entry = foundEntry(this, fieldName);
+    SimFieldDictionary::Entry* entry = getFoundField(fieldName);
     if (!entry) {
         return false;
     }
@@ -161,7 +156,7 @@ SimObject::FieldValue entryValue(SimFieldDictionary::Entry* entry, bool textWant
 
 SimObject::FieldValue SimObject::fieldValue(StringTableEntry fieldName, const char* index,
                                             bool textWanted) {
-    if (SimFieldDictionary::Entry* found = index ? nullptr : foundEntry(this, fieldName)) {
+    if (SimFieldDictionary::Entry* found = index ? nullptr : getFoundField(fieldName)) {
         return entryValue(found, textWanted);
     }
     if (const AbstractClassRep::Field* field = findStaticField(fieldName)) {
@@ -179,10 +174,6 @@ SimObject::FieldValue SimObject::fieldValue(StringTableEntry fieldName, const ch
         noteFoundEntry(entry);
     }
     return entryValue(entry, textWanted);
-}
-
-SimFieldDictionary::Entry* SimObject::getFoundField(StringTableEntry fieldName) const {
-    return foundEntry(this, fieldName);
 }
 
 // Without an index only a field of one element has a value.

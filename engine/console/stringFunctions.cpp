@@ -166,20 +166,21 @@ ConsoleFunction(strnicmp, S32, 4, 4, "") {
     return stringCompareNoCaseN(argv[1], argv[2], U32(stringToInt(argv[3])));
 }
 
-ConsoleFunction(strlen, S32, 2, 2, "") {
-    return S32(stringLength(argv[1]));
+ConsoleFunctionArguments(strlen, S32, 2, 2, "") {
+    return S32(stringLength(args.text(1)));
 }
 
 ConsoleFunction(strstr, S32, 3, 3, "") {
     return indexIn(argv[1], stringFindSubstring(argv[1], argv[2]));
 }
 
-ConsoleFunction(strpos, S32, 3, 4, "") {
-    S32 offset = argc > 3 ? stringToInt(argv[3]) : 0;
-    if (offset < 0 || U32(offset) > stringLength(argv[1])) {
+ConsoleFunctionArguments(strpos, S32, 3, 4, "") {
+    const char* text = args.text(1);
+    S32 offset = args.count() > 3 ? args.integer(3) : 0;
+    if (offset < 0 || U32(offset) > stringLength(text)) {
         return -1;
     }
-    return indexIn(argv[1], stringFindSubstring(argv[1] + offset, argv[2]));
+    return indexIn(text, stringFindSubstring(text + offset, args.text(2)));
 }
 
 ConsoleFunction(strchr, const char*, 3, 3, "") {
@@ -259,23 +260,24 @@ ConsoleFunction(strreplace, const char*, 4, 4, "") {
     return result;
 }
 
-ConsoleFunction(getSubStr, const char*, 3, 4, "") {
-    S32 start = stringToInt(argv[2]);
+ConsoleFunctionArguments(getSubStr, const char*, 3, 4, "") {
+    const char* text = args.text(1);
+    S32 start = args.integer(2);
     if (start < 0) {
         Con::logErrorIn(Con::LogSystem::Script,
                         "getSubStr(...): error, starting position must be >= 0: (%d)", start);
         return "";
     }
-    U32 length = stringLength(argv[1]);
+    U32 length = stringLength(text);
     if (U32(start) > length) {
         return "";
     }
     U32 count = length - U32(start);
-    S32 asked = argc > 3 ? stringToInt(argv[3]) : -1;
+    S32 asked = args.count() > 3 ? args.integer(3) : -1;
     if (asked >= 0 && U32(asked) < count) {
         count = U32(asked);
     }
-    return resultFromRange(argv[1] + start, count, "getSubStr");
+    return resultFromRange(text + start, count, "getSubStr");
 }
 
 // ---- Character filters --------------------------------------------------------------------

@@ -140,30 +140,9 @@ void StringStack::setStringValueN(const char* text, U32 length) {
     mBuffer[mStart + mLen] = '\0';
 }
 
-// The index's digits go where setIntValue puts them, behind the identifier, and take the
-// integer mark when no text below holds it; rewind then writes them and joins the two.
-bool StringStack::setElementName(StringTableEntry base, S32 index) {
-    U32 length = stringLength(base);
-    U32 digitsStart = mStart + length;
-    // Checked without growing, which would report the overflow one of the steps reports.
-    if (mStartCount >= TableSize || !canHold(U64(digitsStart) + NumberTextBytes)) {
-        return false;
-    }
-    ensureBuffer(U64(digitsStart) + NumberTextBytes);
-    forgetIntegerHere();
-    mIdentStart = mStart;
-    mIdentLength = length;
-    mIdent = base;
-    U32 digits = intTextLength(index);
-    mUnwritten = Unwritten::ElementName;
-    if (mIntegerStart == NoInteger) {
-        mIntegerStart = digitsStart;
-        mIntegerLength = digits;
-        mInteger = index;
-    }
-    mDeferredValue = index;
-    mLen = length + digits;
-    return true;
+void StringStack::measureBase(StringTableEntry base) {
+    mMeasuredBaseLength = stringLength(base);
+    mMeasuredBase = base;
 }
 
 void StringStack::writeDeferredDigits() {

@@ -69,7 +69,7 @@ public:
     // The digits are written only when something reads the text: a number passed on or
     // an object's id used to find the object by number is mostly read as a number or
     // overwritten unread.
-    void setIntValue(S32 value) {
+    __attribute__((always_inline)) void setIntValue(S32 value) {
         U32 start = mStart;
         if (!ensureBuffer(U64(start) + NumberTextBytes)) {
             forgetIntegerHere();
@@ -194,6 +194,8 @@ private:
         }
     }
     bool canPopStart();
+    // Notes the length of base for setElementName.
+    void measureBase(StringTableEntry base);
     // push() of any current text, with the checks and growth it needs.
     void pushAnyText();
     // joined: no NUL ends the current text, which the next text continues.
@@ -270,6 +272,10 @@ private:
     U32 mIdentStart = NoInteger;
     U32 mIdentLength = 0;
     StringTableEntry mIdent = nullptr;
+    // The base setElementName last measured and its length: a loop over an array names
+    // elements of one base.
+    StringTableEntry mMeasuredBase = nullptr;
+    U32 mMeasuredBaseLength = 0;
     // Identifiers' string-table hashes, with a copy of the bytes each hash is of: a text
     // that starts with those bytes continues their hash. Found by the identifier's address.
     struct IdentHash {
@@ -297,10 +303,40 @@ inline void StringStack::setFloatText(F64 value) {
     }
 }
 
+// The index's digits go where setIntValue puts them, behind the identifier, and take the
+// integer mark when no text below holds it; rewind then writes them and joins the two.
+inline bool StringStack::setElementName(StringTableEntry base, S32 index) {
+    if (base != mMeasuredBase) {
+        measureBase(base);
+    }
+    U32 length = mMeasuredBaseLength;
+    U32 digitsStart = mStart + length;
+    U64 needed = U64(digitsStart) + NumberTextBytes;
+    // Checked without growing, which would report the overflow one of the steps reports.
+    if (mStartCount >= TableSize || (needed > mBufferSize && !canHold(needed))) {
+        return false;
+    }
+    ensureBuffer(needed);
+    forgetIntegerHere();
+    mIdentStart = mStart;
+    mIdentLength = length;
+    mIdent = base;
+    U32 digits = intTextLength(index);
+    mUnwritten = Unwritten::ElementName;
+    if (mIntegerStart == NoInteger) {
+        mIntegerStart = digitsStart;
+        mIntegerLength = digits;
+        mInteger = index;
+    }
+    mDeferredValue = index;
+    mLen = length + digits;
+    return true;
+}
+
 // The ended text stays as it is until the call it is an argument of ends, so it keeps its
 // integer; digits not yet written stay so until the text is read. An element's name to
 // write, a full table or a buffer to grow take the general way.
-inline void StringStack::push() {
+inline __attribute__((always_inline)) void StringStack::push() {
     U32 index = mStartCount;
     U32 start = mStart;
     U32 length = mLen;
