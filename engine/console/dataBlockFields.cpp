@@ -1,7 +1,10 @@
 // Packing and unpacking a datablock's members from its field list.
 #include "console/dataBlockFields.h"
 
+#include "console/consoleTypes.h"
+#include "console/dataBlockPtrType.h"
 #include "console/dataBlockWire.h"
+#include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "math/mColor.h"
@@ -170,6 +173,15 @@ void packValue(const DataBlockField& field, const void* block, BitStream* stream
     case Wire::SignedUnitScaled:
         stream->writeSignedUnitFloat(fieldMember<F32>(block, field) * field.scale, field.bits);
         break;
+    case Wire::BlockReference:
+    case Wire::ResolvedReference:
+        DataBlockWire::writeReference(stream, fieldMember<const SimObject*>(block, field), 0);
+        break;
+    case Wire::FlagWord: // by packField, which knows the list
+        break;
+    case Wire::BoolWord:
+        stream->write(U32(fieldMember<bool>(block, field) ? 1 : 0));
+        break;
     }
 }
 
@@ -184,6 +196,17 @@ SimObjectId readFieldReference(const DataBlockField& field, SimObjectId held, Bi
         return DataBlockWire::readReference(stream);
     }
     return stream->readBool() ? DataBlockWire::readId(stream) : held;
+}
+
+// The datablock of id when it is of the class the field's type points at; null otherwise.
+SimObject* datablockOfField(const DataBlockField& field, SimObjectId id) {
+    SimObject* object = id != 0 ? Sim::lookupObjectById(id) : nullptr;
+    auto* type = dynamic_cast<DataBlockPtrType*>(ConsoleBaseType::byTypeId(*field.type));
+    AssertFatal(type, "a resolved reference's field is no datablock pointer");
+    if (!object || !object->getClassRep()->isClassOrSubclassOf(type->dataBlockClass())) {
+        return nullptr;
+    }
+    return object;
 }
 
 void unpackValue(const DataBlockField& field, void* block, BitStream* stream) {
@@ -289,6 +312,23 @@ void unpackValue(const DataBlockField& field, void* block, BitStream* stream) {
     case Wire::SignedUnitScaled:
         fieldMember<F32>(block, field) = stream->readSignedUnitFloat(field.bits) * field.readScale;
         break;
+    case Wire::BlockReference:
+        fieldMember<SimObject*>(block, field) = nullptr;
+        fieldMember<SimObjectId>(block, field.receivedIdOffset) =
+            DataBlockWire::readReference(stream);
+        break;
+    case Wire::ResolvedReference:
+        fieldMember<SimObject*>(block, field) =
+            datablockOfField(field, DataBlockWire::readReference(stream));
+        break;
+    case Wire::FlagWord: // by unpackField, which knows the list
+        break;
+    case Wire::BoolWord: {
+        U32 word = fieldMember<bool>(block, field) ? 1 : 0;
+        stream->read(&word);
+        fieldMember<bool>(block, field) = word != 0;
+        break;
+    }
     }
 }
 
@@ -314,8 +354,62 @@ void takeDefault(const DataBlockField& field, void* block, const void* standard)
     }
 }
 
-void packField(const DataBlockField& field, const void* block, const void* standard,
-               BitStream* stream) {
+U32 lowestBit(U32 mask) {
+    U32 shift = 0;
+    while (shift < 31 && !(mask & (1u << shift))) {
+        ++shift;
+    }
+    return shift;
+}
+
+bool isBoolField(const DataBlockField& field) {
+    return field.type && *field.type == TypeBool;
+}
+
+U32 flagWordOf(const DataBlockFieldList& list, const void* block, const DataBlockField& word) {
+    U32 flags = fieldMember<U32>(block, word) & word.flagMask;
+    for (U32 i = 0; i < list.count; ++i) {
+        const DataBlockField& part = list.fields[i];
+        if (part.wordStep != word.step) {
+            continue;
+        }
+        if (isBoolField(part)) {
+            flags |= fieldMember<bool>(block, part) ? part.flagMask : 0u;
+        } else {
+            flags |= (U32(fieldMember<S32>(block, part)) << lowestBit(part.flagMask)) &
+                     part.flagMask;
+        }
+    }
+    return flags;
+}
+
+// A word the stream does not hold leaves the member and its fields as they are.
+void readFlagWord(const DataBlockFieldList& list, void* block, const DataBlockField& word,
+                  BitStream* stream) {
+    U32 flags = 0;
+    if (!stream->read(&flags)) {
+        return;
+    }
+    fieldMember<U32>(block, word) = flags;
+    for (U32 i = 0; i < list.count; ++i) {
+        const DataBlockField& part = list.fields[i];
+        if (part.wordStep != word.step) {
+            continue;
+        }
+        if (isBoolField(part)) {
+            fieldMember<bool>(block, part) = (flags & part.flagMask) != 0;
+        } else {
+            fieldMember<S32>(block, part) = S32((flags & part.flagMask) >> lowestBit(part.flagMask));
+        }
+    }
+}
+
+void packField(const DataBlockFieldList& list, const DataBlockField& field, const void* block,
+               const void* standard, BitStream* stream) {
+    if (field.wire == Wire::FlagWord) {
+        stream->write(flagWordOf(list, block, field));
+        return;
+    }
     if (field.onlyWhenChanged) {
         AssertFatal(standard, "a field sent when changed without the class's default");
         if (!stream->writeBool(differsFromDefault(field, block, standard))) {
@@ -325,8 +419,12 @@ void packField(const DataBlockField& field, const void* block, const void* stand
     packValue(field, block, stream);
 }
 
-void unpackField(const DataBlockField& field, void* block, const void* standard,
-                 BitStream* stream) {
+void unpackField(const DataBlockFieldList& list, const DataBlockField& field, void* block,
+                 const void* standard, BitStream* stream) {
+    if (field.wire == Wire::FlagWord) {
+        readFlagWord(list, block, field, stream);
+        return;
+    }
     if (field.onlyWhenChanged) {
         AssertFatal(standard, "a field sent when changed without the class's default");
         takeDefault(field, block, standard);
@@ -345,7 +443,7 @@ void packDataBlockFields(const DataBlockFieldList& list, const void* block, BitS
         const DataBlockField* field = fieldAtStep(list, step);
         AssertFatal(field, "a datablock's wire steps have a gap");
         if (fieldGateOpen(list, block, *field)) {
-            packField(*field, block, standard, stream);
+            packField(list, *field, block, standard, stream);
         }
     }
 }
@@ -356,7 +454,13 @@ void unpackDataBlockFields(const DataBlockFieldList& list, void* block, BitStrea
         const DataBlockField* field = fieldAtStep(list, step);
         AssertFatal(field, "a datablock's wire steps have a gap");
         if (fieldGateOpen(list, block, *field)) {
-            unpackField(*field, block, standard, stream);
+            unpackField(list, *field, block, standard, stream);
         }
     }
+}
+
+U32 dataBlockFlagWord(const DataBlockFieldList& list, const void* block, U8 wordStep) {
+    const DataBlockField* word = fieldAtStep(list, wordStep);
+    AssertFatal(word && word->wire == Wire::FlagWord, "no flag word at that step");
+    return flagWordOf(list, block, *word);
 }

@@ -48,6 +48,15 @@ struct DataBlockField {
                           // readScale
         SignedUnitScaled, // an F32 times scale as a signed unit float in `bits` bits; read back
                           // times readScale
+        // The forms of the effects pack's datablocks.
+        BlockReference,    // a ClearedReference sent as the block it points to: one not yet
+                           // resolved goes as no reference, whatever id was received
+        ResolvedReference, // a reference sent as the block it points to; on reading, the
+                           // member points at the datablock of the id received when that is
+                           // of the field type's class, and at none otherwise
+        FlagWord,          // a U32 of the member's bits in flagMask and the bits of the fields
+                           // placed in it (inFlagWord); read whole into the member and them
+        BoolWord,          // a bool as a U32, 1 or 0; any word but 0 reads as set
     };
 
     Kind kind;
@@ -72,6 +81,8 @@ struct DataBlockField {
     const char* docs;           // a group's
     F32 rangeMin;               // of IntInRange and FloatInRange
     F32 rangeMax;
+    U8 wordStep;                // the step of the FlagWord the field travels in; 0 for none
+    U32 flagMask;               // the field's bits in that word; a FlagWord's own bits
 
     // The field sent at step, in the given form.
     DataBlockField sent(Wire form, U8 atStep) const {
@@ -120,6 +131,12 @@ struct DataBlockField {
         field.wire = Wire::ClearedReference;
         return field;
     }
+    // A Reference that sends only the block it points to, never an id received.
+    DataBlockField sendingTheBlockOnly() const {
+        DataBlockField field = *this;
+        field.wire = Wire::BlockReference;
+        return field;
+    }
     // Sent behind a flag, only when it differs from the class's default (an F32 or Point3F).
     DataBlockField whenChanged() const {
         DataBlockField field = *this;
@@ -144,6 +161,20 @@ struct DataBlockField {
     DataBlockField elements(U32 elementCount) const {
         DataBlockField field = *this;
         field.count = elementCount;
+        return field;
+    }
+    // Travels as the bits of mask in the FlagWord at atStep: set for a TypeBool field, the
+    // field's S32 value shifted up to the lowest bit of mask for another.
+    DataBlockField inFlagWord(U8 atStep, U32 mask) const {
+        DataBlockField field = *this;
+        field.wordStep = atStep;
+        field.flagMask = mask;
+        return field;
+    }
+    // A FlagWord at step, which sends the bits of its member in mask as they are.
+    DataBlockField flagWordSent(U8 atStep, U32 mask) const {
+        DataBlockField field = sent(Wire::FlagWord, atStep);
+        field.flagMask = mask;
         return field;
     }
     // A Reference at step whose received id lives at idOffset.
@@ -179,6 +210,8 @@ inline DataBlockField dataBlockRecord(DataBlockField::Kind kind, const char* nam
     field.docs = docs;
     field.rangeMin = 0.0f;
     field.rangeMax = 0.0f;
+    field.wordStep = 0;
+    field.flagMask = 0;
     return field;
 }
 
@@ -226,3 +259,5 @@ void packDataBlockFields(const DataBlockFieldList& list, const void* block, BitS
 // does a Reference's pointer (a ClearedReference's is cleared): the id received goes to its
 // own member.
 void unpackDataBlockFields(const DataBlockFieldList& list, void* block, BitStream* stream);
+// The word the FlagWord at wordStep sends for block.
+U32 dataBlockFlagWord(const DataBlockFieldList& list, const void* block, U8 wordStep);

@@ -26,53 +26,54 @@ constexpr U32 ModifierCountBits = 6;
 typedef DataBlockField::Wire W;
 typedef spkEffectWrapperData WrapperBlock;
 
-// Each alternative's condition and its off-condition, side by side from step 12.
+// Each alternative's condition and its off-condition, side by side from step 13.
 DataBlockField wrapperCondition(U32 arrayOffset, U32 index, U32 pair) {
     return dataBlockWireOnly(arrayOffset + index * sizeof(S32))
-        .sent(W::S32, U8(12 + 2 * index + pair));
+        .sent(W::S32, U8(13 + 2 * index + pair));
 }
 
-// The fields up to the modifiers. The effect's reference travels before them, by hand: the
-// effect is sent as the block it points to, and a client re-packing an unresolved one sends
-// no reference, not the id it was sent.
+// The fields up to the modifiers. A client re-packing an effect it has not resolved yet
+// sends no reference, not the id it was sent.
 const DataBlockField WrapperFields[] = {
-    dataBlockField("effect", TypeSimDataBlockPtr, Offset(effect, WrapperBlock)),
-    dataBlockFieldSent("effectName", TypeString, Offset(effectName, WrapperBlock), W::Text, 1),
-    dataBlockFieldSent("constraint", TypeString, Offset(constraintText, WrapperBlock), W::Text, 2),
+    dataBlockField("effect", TypeSimDataBlockPtr, Offset(effect, WrapperBlock))
+        .referenceSent(1, Offset(mEffectId, WrapperBlock))
+        .sendingTheBlockOnly(),
+    dataBlockFieldSent("effectName", TypeString, Offset(effectName, WrapperBlock), W::Text, 2),
+    dataBlockFieldSent("constraint", TypeString, Offset(constraintText, WrapperBlock), W::Text, 3),
     dataBlockFieldSent("posConstraint", TypeString, Offset(posConstraintText, WrapperBlock),
-                       W::Text, 3),
-    dataBlockFieldSent("posConstraint2", TypeString, Offset(posConstraint2Text, WrapperBlock),
-                       W::Text, 5),
-    dataBlockFieldSent("orientConstraint", TypeString, Offset(orientConstraintText, WrapperBlock),
                        W::Text, 4),
-    dataBlockFieldSent("lifeConstraint", TypeString, Offset(lifeConstraintText, WrapperBlock),
+    dataBlockFieldSent("posConstraint2", TypeString, Offset(posConstraint2Text, WrapperBlock),
                        W::Text, 6),
+    dataBlockFieldSent("orientConstraint", TypeString, Offset(orientConstraintText, WrapperBlock),
+                       W::Text, 5),
+    dataBlockFieldSent("lifeConstraint", TypeString, Offset(lifeConstraintText, WrapperBlock),
+                       W::Text, 7),
     dataBlockFieldSent("isConstraintSrc", TypeBool, Offset(isConstraintSrc, WrapperBlock),
-                       W::BoolByte, 7),
+                       W::BoolByte, 8),
     dataBlockField("ghostIsConstraintSrc", TypeBool, Offset(ghostIsConstraintSrc, WrapperBlock)),
-    dataBlockFieldSent("delay", TypeF32, Offset(delay, WrapperBlock), W::F32, 21),
-    dataBlockFieldSent("lifetime", TypeF32, Offset(lifetime, WrapperBlock), W::F32, 22),
-    dataBlockFieldSent("fadeInTime", TypeF32, Offset(fadeInTime, WrapperBlock), W::F32, 23),
+    dataBlockFieldSent("delay", TypeF32, Offset(delay, WrapperBlock), W::F32, 22),
+    dataBlockFieldSent("lifetime", TypeF32, Offset(lifetime, WrapperBlock), W::F32, 23),
+    dataBlockFieldSent("fadeInTime", TypeF32, Offset(fadeInTime, WrapperBlock), W::F32, 24),
     dataBlockFieldSent("residueLifetime", TypeF32, Offset(residueLifetime, WrapperBlock), W::F32,
-                       30),
-    dataBlockFieldSent("fadeOutTime", TypeF32, Offset(fadeOutTime, WrapperBlock), W::F32, 24),
-    dataBlockFieldSent("rateFactor", TypeF32, Offset(rateFactor, WrapperBlock), W::F32, 31),
-    dataBlockFieldSent("scaleFactor", TypeF32, Offset(scaleFactor, WrapperBlock), W::F32, 32),
-    dataBlockFieldSent("fadeFactor", TypeF32, Offset(fadeFactor, WrapperBlock), W::F32, 33),
-    dataBlockFieldSent("isLooping", TypeBool, Offset(isLooping, WrapperBlock), W::BoolByte, 25),
-    dataBlockFieldSent("loopCount", TypeS32, Offset(loopCount, WrapperBlock), W::S32, 26),
-    dataBlockFieldSent("loopGapTime", TypeF32, Offset(loopGapTime, WrapperBlock), W::F32, 27),
+                       31),
+    dataBlockFieldSent("fadeOutTime", TypeF32, Offset(fadeOutTime, WrapperBlock), W::F32, 25),
+    dataBlockFieldSent("rateFactor", TypeF32, Offset(rateFactor, WrapperBlock), W::F32, 32),
+    dataBlockFieldSent("scaleFactor", TypeF32, Offset(scaleFactor, WrapperBlock), W::F32, 33),
+    dataBlockFieldSent("fadeFactor", TypeF32, Offset(fadeFactor, WrapperBlock), W::F32, 34),
+    dataBlockFieldSent("isLooping", TypeBool, Offset(isLooping, WrapperBlock), W::BoolByte, 26),
+    dataBlockFieldSent("loopCount", TypeS32, Offset(loopCount, WrapperBlock), W::S32, 27),
+    dataBlockFieldSent("loopGapTime", TypeF32, Offset(loopGapTime, WrapperBlock), W::F32, 28),
     dataBlockFieldSent("ignoreTimeFactor", TypeBool, Offset(ignoreTimeFactor, WrapperBlock),
-                       W::BoolByte, 28),
-    dataBlockFieldSent("propagateTimeFactor", TypeBool, Offset(propagateTimeFactor, WrapperBlock),
                        W::BoolByte, 29),
+    dataBlockFieldSent("propagateTimeFactor", TypeBool, Offset(propagateTimeFactor, WrapperBlock),
+                       W::BoolByte, 30),
     dataBlockField("rankingRange", TypeByteRange, Offset(rankingRange, WrapperBlock)),
-    dataBlockWireOnly(Offset(rankingRange.low, WrapperBlock)).sent(W::Byte, 8),
-    dataBlockWireOnly(Offset(rankingRange.high, WrapperBlock)).sent(W::Byte, 9),
+    dataBlockWireOnly(Offset(rankingRange.low, WrapperBlock)).sent(W::Byte, 9),
+    dataBlockWireOnly(Offset(rankingRange.high, WrapperBlock)).sent(W::Byte, 10),
     dataBlockField("levelOfDetailRange", TypeByteRange, Offset(levelOfDetailRange, WrapperBlock)),
-    dataBlockWireOnly(Offset(levelOfDetailRange.low, WrapperBlock)).sent(W::Byte, 10),
-    dataBlockWireOnly(Offset(levelOfDetailRange.high, WrapperBlock)).sent(W::Byte, 11),
-    dataBlockFieldSent("lifeConditions", TypeS32, Offset(lifeConditions, WrapperBlock), W::S32, 20),
+    dataBlockWireOnly(Offset(levelOfDetailRange.low, WrapperBlock)).sent(W::Byte, 11),
+    dataBlockWireOnly(Offset(levelOfDetailRange.high, WrapperBlock)).sent(W::Byte, 12),
+    dataBlockFieldSent("lifeConditions", TypeS32, Offset(lifeConditions, WrapperBlock), W::S32, 21),
     dataBlockField("execConditions", TypeS32, Offset(execConditions, WrapperBlock))
         .elements(WrapperBlock::MaxConditionAlternatives),
     dataBlockField("execOffConditions", TypeS32, Offset(execOffConditions, WrapperBlock))
@@ -193,7 +194,6 @@ bool spkEffectWrapperData::preloadResources(bool server, char* errorText, U32 er
 
 void spkEffectWrapperData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    DataBlockWire::writeReference(stream, effect, 0);
     packDataBlockFields(WrapperFieldList, this, stream);
     packModifiers(stream);
     packDataBlockFields(WrapperTailFieldList, this, stream);
@@ -216,8 +216,6 @@ void spkEffectWrapperData::packModifiers(BitStream* stream) {
 
 void spkEffectWrapperData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    effect = nullptr;
-    mEffectId = DataBlockWire::readReference(stream);
     unpackDataBlockFields(WrapperFieldList, this, stream);
     unpackModifiers(stream);
     unpackDataBlockFields(WrapperTailFieldList, this, stream);

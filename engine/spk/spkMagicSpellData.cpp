@@ -8,7 +8,6 @@
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
 #include "console/dataBlockFields.h"
-#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/log.h"
@@ -57,19 +56,17 @@ const DataBlockField SpkMagicSpellDataFields[] = {
     dataBlockField("movementInterruptSpeed", TypeF32,
                    Offset(movementInterruptSpeed, spkMagicSpellData))
         .sent(W::F32, 11),
-    dataBlockField("missile", TypespkMagicMissileDataPtr, Offset(missile, spkMagicSpellData)),
-};
-
-// The fields after the missile, which travel after it too.
-const DataBlockField SpkMagicSpellTailFields[] = {
+    // An id received and not yet resolved goes out again as it came.
+    dataBlockField("missile", TypespkMagicMissileDataPtr, Offset(missile, spkMagicSpellData))
+        .referenceSent(12, Offset(mMissileId, spkMagicSpellData))
+        .clearingBlockWhenRead(),
     dataBlockFieldSent("launchOnServerSignal", TypeBool,
-                       Offset(launchOnServerSignal, spkMagicSpellData), W::BoolByte, 1),
+                       Offset(launchOnServerSignal, spkMagicSpellData), W::BoolByte, 13),
     dataBlockFieldSent("primaryTargetTypes", TypeS32, Offset(primaryTargetTypes, spkMagicSpellData),
-                       W::U32, 2),
+                       W::U32, 14),
 };
 
 const DataBlockFieldList SpkMagicSpellDataFieldList = dataBlockFieldList(SpkMagicSpellDataFields);
-const DataBlockFieldList SpkMagicSpellTailFieldList = dataBlockFieldList(SpkMagicSpellTailFields);
 
 } // namespace
 
@@ -77,7 +74,6 @@ void spkMagicSpellData::registerFields() {
     Parent::registerFields();
     typedef spkMagicSpellData P;
     declareFieldList(SpkMagicSpellDataFieldList);
-    declareFieldList(SpkMagicSpellTailFieldList);
     // The effect adders, by hand after the list: each assignment runs its setter.
     declareAccessorField(AdderNames[CastingPhase], TypespkEffectWrapperDataPtr,
                          Offset(mAddEffect, P), &P::setAddEffect<CastingPhase>, nullptr);
@@ -112,7 +108,7 @@ bool spkMagicSpellData::onAdd() {
     if (!Parent::onAdd()) {
         return false;
     }
-    if ((missile || (mMissilePending && mMissileId != 0)) && deliveryDur == 0.0f) {
+    if ((missile || mMissileId != 0) && deliveryDur == 0.0f) {
         deliveryDur = -1.0f;
     }
     return true;
@@ -125,14 +121,11 @@ bool spkMagicSpellData::preloadResources(bool server, char* errorText, U32 error
     if (server) {
         return true;
     }
-    if (mMissilePending) {
-        mMissilePending = false;
-        if (mMissileId != 0) {
-            missile = dynamic_cast<spkMagicMissileData*>(Sim::lookupObjectById(mMissileId));
-            if (!missile) {
-                Con::logError("spkMagicSpellData::preload() -- bad datablockId: 0x%x (missile)",
-                              mMissileId);
-            }
+    if (mMissileId != 0) {
+        missile = dynamic_cast<spkMagicMissileData*>(Sim::lookupObjectById(mMissileId));
+        if (!missile) {
+            Con::logError("spkMagicSpellData::preload() -- bad datablockId: 0x%x (missile)",
+                          mMissileId);
         }
         mMissileId = 0;
     }
@@ -145,10 +138,6 @@ bool spkMagicSpellData::preloadResources(bool server, char* errorText, U32 error
 void spkMagicSpellData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     packDataBlockFields(SpkMagicSpellDataFieldList, this, stream);
-    // The missile by hand: an id still pending wins over the block it points to.
-    const U32 missileId = mMissilePending ? mMissileId : missile ? missile->getId() : 0;
-    DataBlockWire::writeReference(stream, missileId);
-    packDataBlockFields(SpkMagicSpellTailFieldList, this, stream);
     // The effect lists travel last, as they send themselves.
     for (const spkEffectList& list : lists) {
         list.pack(stream);
@@ -158,10 +147,6 @@ void spkMagicSpellData::packToStream(BitStream* stream) {
 void spkMagicSpellData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     unpackDataBlockFields(SpkMagicSpellDataFieldList, this, stream);
-    missile = nullptr;
-    mMissileId = DataBlockWire::readReference(stream);
-    mMissilePending = true;
-    unpackDataBlockFields(SpkMagicSpellTailFieldList, this, stream);
     for (spkEffectList& list : lists) {
         list.unpack(stream);
     }
