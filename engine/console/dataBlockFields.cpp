@@ -3,6 +3,7 @@
 
 #include "console/consoleTypes.h"
 #include "console/dataBlockPtrType.h"
+#include "console/dataBlockReferenceList.h"
 #include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
@@ -13,6 +14,7 @@
 #include "platform/platformAssert.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -182,6 +184,15 @@ void packValue(const DataBlockField& field, const void* block, BitStream* stream
     case Wire::BoolWord:
         stream->write(U32(fieldMember<bool>(block, field) ? 1 : 0));
         break;
+    case Wire::ReferenceList: {
+        const auto& list = fieldMember<DataBlockReferenceList>(block, field);
+        const U32 count = std::min(list.sentCount(), (1u << field.bits) - 1u);
+        stream->writeUnsigned(count, field.bits);
+        for (U32 i = 0; i < count; ++i) {
+            DataBlockWire::writeReference(stream, list.sentId(i));
+        }
+        break;
+    }
     }
 }
 
@@ -327,6 +338,15 @@ void unpackValue(const DataBlockField& field, void* block, BitStream* stream) {
         U32 word = fieldMember<bool>(block, field) ? 1 : 0;
         stream->read(&word);
         fieldMember<bool>(block, field) = word != 0;
+        break;
+    }
+    case Wire::ReferenceList: {
+        const U32 count = stream->readUnsigned(field.bits);
+        std::vector<SimObjectId> ids;
+        for (U32 i = 0; i < count && !stream->hasError(); ++i) {
+            ids.push_back(DataBlockWire::readReference(stream));
+        }
+        fieldMember<DataBlockReferenceList>(block, field).receive(ids);
         break;
     }
     }

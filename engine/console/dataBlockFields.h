@@ -7,6 +7,7 @@
 #include "platform/types.h"
 
 class BitStream;
+class ConsoleObject;
 class TypeValidator;
 struct EnumTable;
 
@@ -57,6 +58,9 @@ struct DataBlockField {
         FlagWord,          // a U32 of the member's bits in flagMask and the bits of the fields
                            // placed in it (inFlagWord); read whole into the member and them
         BoolWord,          // a bool as a U32, 1 or 0; any word but 0 reads as set
+        ReferenceList,     // a DataBlockReferenceList: its count in `bits` bits (at most
+                           // 2^bits - 1 entries go), then a Reference each; reading stops
+                           // at the stream's end
     };
 
     Kind kind;
@@ -77,6 +81,8 @@ struct DataBlockField {
     bool onlyWhenChanged;   // a flag goes first; the value follows when it differs from the
                             // class's default, and reads back as the default otherwise
     TypeValidator* validator;
+    // Runs for each assignment through script in place of storing the value; null for none.
+    bool (*setter)(ConsoleObject* object, const char* data);
     const EnumTable* enumTable; // of a TypeEnum field
     const char* docs;           // a group's
     F32 rangeMin;               // of IntInRange and FloatInRange
@@ -158,6 +164,11 @@ struct DataBlockField {
         field.validator = fieldValidator;
         return field;
     }
+    DataBlockField setBy(bool (*assign)(ConsoleObject* object, const char* data)) const {
+        DataBlockField field = *this;
+        field.setter = assign;
+        return field;
+    }
     DataBlockField elements(U32 elementCount) const {
         DataBlockField field = *this;
         field.count = elementCount;
@@ -206,6 +217,7 @@ inline DataBlockField dataBlockRecord(DataBlockField::Kind kind, const char* nam
     field.keepsIdWhenAbsent = false;
     field.onlyWhenChanged = false;
     field.validator = nullptr;
+    field.setter = nullptr;
     field.enumTable = nullptr;
     field.docs = docs;
     field.rangeMin = 0.0f;

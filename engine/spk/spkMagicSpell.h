@@ -82,9 +82,9 @@ public:
     // The missile's datablock id as read, until preload resolves it.
     SimObjectId mMissileId = 0;
 
-private:
+    // Each assignment of an adder appends the effect to its phase's list; the field stays
+    // empty.
     template <U32 List> static bool setAddEffect(ConsoleObject* object, const char* data);
-
     spkEffectWrapperData* mAddEffect = nullptr;
 };
 

@@ -34,6 +34,19 @@ namespace {
 
 typedef DataBlockField::Wire W;
 
+// The phases' effect lists travel last, in the order of the phases.
+DataBlockField spellList(U32 phase) {
+    return dataBlockWireOnly(Offset(lists, spkMagicSpellData) + phase * sizeof(spkEffectList))
+        .sent(W::ReferenceList, U8(15 + phase))
+        .inBits(spkEffectList::CountBits);
+}
+
+template <U32 Phase> DataBlockField spellAdder() {
+    return dataBlockField(AdderNames[Phase], TypespkEffectWrapperDataPtr,
+                          Offset(mAddEffect, spkMagicSpellData))
+        .setBy(&spkMagicSpellData::setAddEffect<Phase>);
+}
+
 const DataBlockField SpkMagicSpellDataFields[] = {
     dataBlockField("castingDur", TypeF32, Offset(castingDur, spkMagicSpellData)).sent(W::F32, 1),
     dataBlockField("deliveryDur", TypeF32, Offset(deliveryDur, spkMagicSpellData)).sent(W::F32, 2),
@@ -64,7 +77,18 @@ const DataBlockField SpkMagicSpellDataFields[] = {
                        Offset(launchOnServerSignal, spkMagicSpellData), W::BoolByte, 13),
     dataBlockFieldSent("primaryTargetTypes", TypeS32, Offset(primaryTargetTypes, spkMagicSpellData),
                        W::U32, 14),
+    spellList(spkMagicSpellData::CastingPhase),
+    spellList(spkMagicSpellData::LaunchPhase),
+    spellList(spkMagicSpellData::DeliveryPhase),
+    spellList(spkMagicSpellData::ImpactPhase),
+    spellList(spkMagicSpellData::LingerPhase),
+    spellAdder<spkMagicSpellData::CastingPhase>(),
+    spellAdder<spkMagicSpellData::LaunchPhase>(),
+    spellAdder<spkMagicSpellData::DeliveryPhase>(),
+    spellAdder<spkMagicSpellData::ImpactPhase>(),
+    spellAdder<spkMagicSpellData::LingerPhase>(),
 };
+static_assert(spkMagicSpellData::PhaseCount == 5, "the list sends five effect lists");
 
 const DataBlockFieldList SpkMagicSpellDataFieldList = dataBlockFieldList(SpkMagicSpellDataFields);
 
@@ -72,22 +96,9 @@ const DataBlockFieldList SpkMagicSpellDataFieldList = dataBlockFieldList(SpkMagi
 
 void spkMagicSpellData::registerFields() {
     Parent::registerFields();
-    typedef spkMagicSpellData P;
     declareFieldList(SpkMagicSpellDataFieldList);
-    // The effect adders, by hand after the list: each assignment runs its setter.
-    declareAccessorField(AdderNames[CastingPhase], TypespkEffectWrapperDataPtr,
-                         Offset(mAddEffect, P), &P::setAddEffect<CastingPhase>, nullptr);
-    declareAccessorField(AdderNames[LaunchPhase], TypespkEffectWrapperDataPtr,
-                         Offset(mAddEffect, P), &P::setAddEffect<LaunchPhase>, nullptr);
-    declareAccessorField(AdderNames[DeliveryPhase], TypespkEffectWrapperDataPtr,
-                         Offset(mAddEffect, P), &P::setAddEffect<DeliveryPhase>, nullptr);
-    declareAccessorField(AdderNames[ImpactPhase], TypespkEffectWrapperDataPtr,
-                         Offset(mAddEffect, P), &P::setAddEffect<ImpactPhase>, nullptr);
-    declareAccessorField(AdderNames[LingerPhase], TypespkEffectWrapperDataPtr,
-                         Offset(mAddEffect, P), &P::setAddEffect<LingerPhase>, nullptr);
 }
 
-// Each assignment appends the effect to its phase's list; the field itself stays empty.
 template <U32 List> bool spkMagicSpellData::setAddEffect(ConsoleObject* object, const char* data) {
     static_cast<spkMagicSpellData*>(object)->addEffect(Phase(List), data);
     return false;
@@ -138,18 +149,11 @@ bool spkMagicSpellData::preloadResources(bool server, char* errorText, U32 error
 void spkMagicSpellData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     packDataBlockFields(SpkMagicSpellDataFieldList, this, stream);
-    // The effect lists travel last, as they send themselves.
-    for (const spkEffectList& list : lists) {
-        list.pack(stream);
-    }
 }
 
 void spkMagicSpellData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     unpackDataBlockFields(SpkMagicSpellDataFieldList, this, stream);
-    for (spkEffectList& list : lists) {
-        list.unpack(stream);
-    }
 }
 
 void spkMagicSpellData::reset() {
