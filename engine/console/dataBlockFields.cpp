@@ -184,6 +184,17 @@ void packValue(const DataBlockField& field, const void* block, BitStream* stream
     case Wire::BoolWord:
         stream->write(U32(fieldMember<bool>(block, field) ? 1 : 0));
         break;
+    case Wire::CheckedBits:
+        stream->writeUnsigned(U32(fieldMember<S32>(block, field)), field.bits);
+        break;
+    case Wire::IdWords: {
+        const auto& ids = fieldMember<std::vector<SimObjectId>>(block, field);
+        stream->write(U32(ids.size()));
+        for (SimObjectId id : ids) {
+            stream->write(U32(id));
+        }
+        break;
+    }
     case Wire::ReferenceList: {
         const auto& list = fieldMember<DataBlockReferenceList>(block, field);
         const U32 count = std::min(list.sentCount(), (1u << field.bits) - 1u);
@@ -347,6 +358,31 @@ void unpackValue(const DataBlockField& field, void* block, BitStream* stream) {
             ids.push_back(DataBlockWire::readReference(stream));
         }
         fieldMember<DataBlockReferenceList>(block, field).receive(ids);
+        break;
+    }
+    case Wire::IdWords: {
+        auto& ids = fieldMember<std::vector<SimObjectId>>(block, field);
+        ids.clear();
+        U32 count = 0;
+        stream->read(&count);
+        for (U32 i = 0; i < count && !stream->hasError(); ++i) {
+            U32 id = 0;
+            if (stream->read(&id)) {
+                ids.push_back(SimObjectId(id));
+            }
+        }
+        break;
+    }
+    case Wire::CheckedBits: {
+        const U32 value = stream->readUnsigned(field.bits);
+        if (F32(value) <= field.rangeMax) {
+            fieldMember<S32>(block, field) = S32(value);
+            break;
+        }
+        if (field.refused) {
+            field.refused(block, value);
+        }
+        fieldMember<S32>(block, field) = S32(field.rangeMin);
         break;
     }
     }

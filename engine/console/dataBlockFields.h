@@ -61,6 +61,10 @@ struct DataBlockField {
         ReferenceList,     // a DataBlockReferenceList: its count in `bits` bits (at most
                            // 2^bits - 1 entries go), then a Reference each; reading stops
                            // at the stream's end
+        CheckedBits,       // an S32 in `bits` bits, read back unsigned; a value above rangeMax
+                           // is refused: `refused` runs with it and the member takes rangeMin
+        IdWords,           // a std::vector<SimObjectId>: its size as a U32, then each id as a
+                           // U32; reading stops at the stream's end, whatever the size said
     };
 
     Kind kind;
@@ -81,6 +85,8 @@ struct DataBlockField {
     bool onlyWhenChanged;   // a flag goes first; the value follows when it differs from the
                             // class's default, and reads back as the default otherwise
     TypeValidator* validator;
+    // Runs with the block and the value when a CheckedBits value read is refused; null for none.
+    void (*refused)(const void* block, U32 value);
     // Runs for each assignment through script in place of storing the value; null for none.
     bool (*setter)(ConsoleObject* object, const char* data);
     const EnumTable* enumTable; // of a TypeEnum field
@@ -164,6 +170,11 @@ struct DataBlockField {
         field.validator = fieldValidator;
         return field;
     }
+    DataBlockField refusingWith(void (*complain)(const void* block, U32 value)) const {
+        DataBlockField field = *this;
+        field.refused = complain;
+        return field;
+    }
     DataBlockField setBy(bool (*assign)(ConsoleObject* object, const char* data)) const {
         DataBlockField field = *this;
         field.setter = assign;
@@ -218,6 +229,7 @@ inline DataBlockField dataBlockRecord(DataBlockField::Kind kind, const char* nam
     field.onlyWhenChanged = false;
     field.validator = nullptr;
     field.setter = nullptr;
+    field.refused = nullptr;
     field.enumTable = nullptr;
     field.docs = docs;
     field.rangeMin = 0.0f;
