@@ -180,6 +180,8 @@ void packValue(const DataBlockField& field, const void* block, BitStream* stream
         DataBlockWire::writeReference(stream, fieldMember<const SimObject*>(block, field), 0);
         break;
     case Wire::FlagWord: // by packField, which knows the list
+    case Wire::PointVector:
+    case Wire::MatchingFloats:
         break;
     case Wire::BoolWord:
         stream->write(U32(fieldMember<bool>(block, field) ? 1 : 0));
@@ -344,6 +346,8 @@ void unpackValue(const DataBlockField& field, void* block, BitStream* stream) {
             datablockOfField(field, DataBlockWire::readReference(stream));
         break;
     case Wire::FlagWord: // by unpackField, which knows the list
+    case Wire::PointVector:
+    case Wire::MatchingFloats:
         break;
     case Wire::BoolWord: {
         U32 word = fieldMember<bool>(block, field) ? 1 : 0;
@@ -460,11 +464,102 @@ void readFlagWord(const DataBlockFieldList& list, void* block, const DataBlockFi
     }
 }
 
+// The points of the PointVector a MatchingFloats pairs with.
+template <class Block>
+auto& pointsMatched(const DataBlockFieldList& list, Block* block, const DataBlockField& floats) {
+    const DataBlockField* points = fieldAtStep(list, floats.lengthStep);
+    AssertFatal(points && points->wire == Wire::PointVector, "matching floats without points");
+    return fieldMember<std::vector<Point3F>>(block, *points);
+}
+
+void writePoints(const std::vector<Point3F>& points, BitStream* stream) {
+    stream->write(U32(points.size()));
+    for (const Point3F& point : points) {
+        stream->writePoint3F(point);
+    }
+}
+
+void writeMatchingFloats(const DataBlockFieldList& list, const void* block,
+                         const DataBlockField& field, BitStream* stream) {
+    const auto& values = fieldMember<std::vector<F32>>(block, field);
+    const bool matches = values.size() == pointsMatched(list, block, field).size();
+    stream->write(U32(matches ? values.size() : 0));
+    if (matches) {
+        for (F32 value : values) {
+            stream->write(value);
+        }
+    }
+}
+
+// A count the rest of the stream cannot hold, bytesEach bytes to an entry, is refused.
+bool countFits(const DataBlockField& field, const void* block, BitStream* stream, U32 count,
+               U32 bytesEach) {
+    const S32 left = stream->bytesLeft();
+    if (left >= 0 && count <= U32(left) / bytesEach) {
+        return true;
+    }
+    if (field.refused) {
+        field.refused(block, count);
+    }
+    return false;
+}
+
+// The floats paired with the points go with the points they had.
+bool readPoints(const DataBlockFieldList& list, const DataBlockField& field, void* block,
+                BitStream* stream) {
+    auto& points = fieldMember<std::vector<Point3F>>(block, field);
+    points.clear();
+    for (U32 i = 0; i < list.count; ++i) {
+        const DataBlockField& floats = list.fields[i];
+        if (floats.wire == Wire::MatchingFloats && floats.lengthStep == field.step) {
+            fieldMember<std::vector<F32>>(block, floats).clear();
+        }
+    }
+    U32 count = 0;
+    stream->read(&count);
+    if (!countFits(field, block, stream, count, sizeof(F32) * 3)) {
+        return false;
+    }
+    points.resize(count);
+    for (Point3F& point : points) {
+        stream->readPoint3F(&point);
+    }
+    return true;
+}
+
+bool readMatchingFloats(const DataBlockFieldList& list, void* block, const DataBlockField& field,
+                        BitStream* stream) {
+    auto& values = fieldMember<std::vector<F32>>(block, field);
+    values.clear();
+    U32 count = 0;
+    stream->read(&count);
+    if (!countFits(field, block, stream, count, sizeof(F32))) {
+        return false;
+    }
+    std::vector<F32> received(count, 0.0f);
+    for (F32& value : received) {
+        stream->read(&value);
+    }
+    if (count == pointsMatched(list, block, field).size()) {
+        values.swap(received);
+    }
+    return true;
+}
+
 void packField(const DataBlockFieldList& list, const DataBlockField& field, const void* block,
                const void* standard, BitStream* stream) {
-    if (field.wire == Wire::FlagWord) {
+    switch (field.wire) {
+    case Wire::FlagWord:
         stream->write(flagWordOf(list, block, field));
         return;
+    case Wire::PointVector:
+        writePoints(fieldMember<std::vector<Point3F>>(block, field), stream);
+        return;
+    case Wire::MatchingFloats:
+        writeMatchingFloats(list, block, field, stream);
+        return;
+    default:
+        break;
     }
     if (field.onlyWhenChanged) {
         AssertFatal(standard, "a field sent when changed without the class's default");
@@ -475,20 +570,29 @@ void packField(const DataBlockFieldList& list, const DataBlockField& field, cons
     packValue(field, block, stream);
 }
 
-void unpackField(const DataBlockFieldList& list, const DataBlockField& field, void* block,
+// False when the field refuses what it read and the rest is not to be read.
+bool unpackField(const DataBlockFieldList& list, const DataBlockField& field, void* block,
                  const void* standard, BitStream* stream) {
-    if (field.wire == Wire::FlagWord) {
+    switch (field.wire) {
+    case Wire::FlagWord:
         readFlagWord(list, block, field, stream);
-        return;
+        return true;
+    case Wire::PointVector:
+        return readPoints(list, field, block, stream);
+    case Wire::MatchingFloats:
+        return readMatchingFloats(list, block, field, stream);
+    default:
+        break;
     }
     if (field.onlyWhenChanged) {
         AssertFatal(standard, "a field sent when changed without the class's default");
         takeDefault(field, block, standard);
         if (!stream->readBool()) {
-            return;
+            return true;
         }
     }
     unpackValue(field, block, stream);
+    return true;
 }
 
 } // namespace
@@ -504,15 +608,17 @@ void packDataBlockFields(const DataBlockFieldList& list, const void* block, BitS
     }
 }
 
-void unpackDataBlockFields(const DataBlockFieldList& list, void* block, BitStream* stream) {
+bool unpackDataBlockFields(const DataBlockFieldList& list, void* block, BitStream* stream) {
     const void* standard = list.defaults ? list.defaults() : nullptr;
     for (U32 step = 1, last = lastStep(list); step <= last; ++step) {
         const DataBlockField* field = fieldAtStep(list, step);
         AssertFatal(field, "a datablock's wire steps have a gap");
-        if (fieldGateOpen(list, block, *field)) {
-            unpackField(list, *field, block, standard, stream);
+        if (fieldGateOpen(list, block, *field) &&
+            !unpackField(list, *field, block, standard, stream)) {
+            return false;
         }
     }
+    return true;
 }
 
 U32 dataBlockFlagWord(const DataBlockFieldList& list, const void* block, U8 wordStep) {

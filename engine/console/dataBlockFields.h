@@ -65,6 +65,13 @@ struct DataBlockField {
                            // is refused: `refused` runs with it and the member takes rangeMin
         IdWords,           // a std::vector<SimObjectId>: its size as a U32, then each id as a
                            // U32; reading stops at the stream's end, whatever the size said
+        PointVector,       // a std::vector<Point3F>: its size as a U32, then each point; a size
+                           // the rest of the stream cannot hold is refused (`refused` runs)
+                           // and nothing after it is read; reading empties its MatchingFloats
+        MatchingFloats,    // a std::vector<F32> sent when it has an entry per point of the
+                           // PointVector at lengthStep: its size as a U32 (0 when it has not),
+                           // then each F32; kept on reading only when it has as many as the
+                           // points read; a size is refused as a PointVector's is
     };
 
     Kind kind;
@@ -95,6 +102,7 @@ struct DataBlockField {
     F32 rangeMax;
     U8 wordStep;                // the step of the FlagWord the field travels in; 0 for none
     U32 flagMask;               // the field's bits in that word; a FlagWord's own bits
+    U8 lengthStep;              // of MatchingFloats: the step of its PointVector
 
     // The field sent at step, in the given form.
     DataBlockField sent(Wire form, U8 atStep) const {
@@ -199,6 +207,12 @@ struct DataBlockField {
         field.flagMask = mask;
         return field;
     }
+    // MatchingFloats at step, paired with the PointVector at pointsStep.
+    DataBlockField floatsPerPointSent(U8 atStep, U8 pointsStep) const {
+        DataBlockField field = sent(Wire::MatchingFloats, atStep);
+        field.lengthStep = pointsStep;
+        return field;
+    }
     // A Reference at step whose received id lives at idOffset.
     DataBlockField referenceSent(U8 atStep, U32 idOffset) const {
         DataBlockField field = sent(Wire::Reference, atStep);
@@ -236,6 +250,7 @@ inline DataBlockField dataBlockRecord(DataBlockField::Kind kind, const char* nam
     field.rangeMax = 0.0f;
     field.wordStep = 0;
     field.flagMask = 0;
+    field.lengthStep = 0;
     return field;
 }
 
@@ -281,7 +296,7 @@ constexpr DataBlockFieldList dataBlockFieldList(const DataBlockField (&fields)[C
 void packDataBlockFields(const DataBlockFieldList& list, const void* block, BitStream* stream);
 // Reads what packDataBlockFields wrote. A member behind a clear gate keeps its value, and so
 // does a Reference's pointer (a ClearedReference's is cleared): the id received goes to its
-// own member.
-void unpackDataBlockFields(const DataBlockFieldList& list, void* block, BitStream* stream);
+// own member. False when a field refused what it read, and the fields after it were left.
+bool unpackDataBlockFields(const DataBlockFieldList& list, void* block, BitStream* stream);
 // The word the FlagWord at wordStep sends for block.
 U32 dataBlockFlagWord(const DataBlockFieldList& list, const void* block, U8 wordStep);
