@@ -7,7 +7,9 @@
 #include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
+#include "core/log.h"
 #include "core/stringTable.h"
+#include "core/vector.h"
 #include "math/mColor.h"
 #include "math/mMatrix.h"
 #include "math/mPoint.h"
@@ -189,6 +191,25 @@ void packValue(const DataBlockField& field, const void* block, BitStream* stream
     case Wire::CheckedBits:
         stream->writeUnsigned(U32(fieldMember<S32>(block, field)), field.bits);
         break;
+    case Wire::FloatArray: {
+        const auto& values = fieldMember<Vector<F32>>(block, field);
+        stream->write(U32(values.size()));
+        for (U32 i = 0; i < values.size(); ++i) {
+            if (!stream->write(values[i])) {
+                Con::logError("vec write error (%s) on elem %d", field.label, S32(i));
+                break;
+            }
+        }
+        break;
+    }
+    case Wire::PointArray: {
+        const auto& points = fieldMember<Vector<Point3F>>(block, field);
+        stream->write(U32(points.size()));
+        for (U32 i = 0; i < points.size(); ++i) {
+            stream->writePoint3F(points[i]);
+        }
+        break;
+    }
     case Wire::IdWords: {
         const auto& ids = fieldMember<std::vector<SimObjectId>>(block, field);
         stream->write(U32(ids.size()));
@@ -362,6 +383,33 @@ void unpackValue(const DataBlockField& field, void* block, BitStream* stream) {
             ids.push_back(DataBlockWire::readReference(stream));
         }
         fieldMember<DataBlockReferenceList>(block, field).receive(ids);
+        break;
+    }
+    case Wire::FloatArray: {
+        auto& values = fieldMember<Vector<F32>>(block, field);
+        values.clear();
+        U32 count = 0;
+        stream->read(&count);
+        for (U32 i = 0; i < count; ++i) {
+            F32 value = 0.0f;
+            if (!stream->read(&value)) {
+                Con::logError("math vec read error (%s) on elem %d", field.label, S32(i));
+                break;
+            }
+            values.pushBack(value);
+        }
+        break;
+    }
+    case Wire::PointArray: {
+        auto& points = fieldMember<Vector<Point3F>>(block, field);
+        points.clear();
+        U32 count = 0;
+        stream->read(&count);
+        for (U32 i = 0; i < count && !stream->hasError(); ++i) {
+            Point3F point(0.0f, 0.0f, 0.0f);
+            stream->readPoint3F(&point);
+            points.pushBack(point);
+        }
         break;
     }
     case Wire::IdWords: {

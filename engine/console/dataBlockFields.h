@@ -72,6 +72,10 @@ struct DataBlockField {
                            // PointVector at lengthStep: its size as a U32 (0 when it has not),
                            // then each F32; kept on reading only when it has as many as the
                            // points read; a size is refused as a PointVector's is
+        FloatArray,        // a Vector<F32>: its size as a U32, then each F32; a float the
+                           // stream refuses ends the array, logged with `label`
+        PointArray,        // a Vector<Point3F>: its size as a U32, then each point; reading
+                           // stops at the stream's end, whatever the size said
     };
 
     Kind kind;
@@ -103,6 +107,7 @@ struct DataBlockField {
     U8 wordStep;                // the step of the FlagWord the field travels in; 0 for none
     U32 flagMask;               // the field's bits in that word; a FlagWord's own bits
     U8 lengthStep;              // of MatchingFloats: the step of its PointVector
+    const char* label;          // of FloatArray: the member's name in its log lines
 
     // The field sent at step, in the given form.
     DataBlockField sent(Wire form, U8 atStep) const {
@@ -207,6 +212,11 @@ struct DataBlockField {
         field.flagMask = mask;
         return field;
     }
+    DataBlockField labelled(const char* name) const {
+        DataBlockField field = *this;
+        field.label = name;
+        return field;
+    }
     // MatchingFloats at step, paired with the PointVector at pointsStep.
     DataBlockField floatsPerPointSent(U8 atStep, U8 pointsStep) const {
         DataBlockField field = sent(Wire::MatchingFloats, atStep);
@@ -251,6 +261,7 @@ inline DataBlockField dataBlockRecord(DataBlockField::Kind kind, const char* nam
     field.wordStep = 0;
     field.flagMask = 0;
     field.lengthStep = 0;
+    field.label = nullptr;
     return field;
 }
 

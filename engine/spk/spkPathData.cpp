@@ -11,6 +11,8 @@
 #include "platform/platformString.h"
 
 #include <string>
+#include <type_traits>
+#include <vector>
 
 IMPLEMENT_CO_DATABLOCK(spkPathData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(spkPathData);
@@ -93,6 +95,10 @@ const DataBlockField SpkPathDataFields[] = {
     dataBlockFieldSent("echo", TypeBool, Offset(echo, spkPathData), W::Bool, 10),
     dataBlockFieldSent("concentric", TypeBool, Offset(concentric, spkPathData), W::Bool, 11),
 };
+
+static_assert(std::is_same<decltype(spkPathData::mPoints), std::vector<Point3F>>::value &&
+                  std::is_same<decltype(spkPathData::mRolls), std::vector<F32>>::value,
+              "the list sends the points and rolls as std::vectors");
 
 const DataBlockFieldList SpkPathDataFieldList = dataBlockFieldList(SpkPathDataFields);
 

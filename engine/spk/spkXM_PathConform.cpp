@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 IMPLEMENT_CO_DATABLOCK(spkXM_PathConformData);
 
@@ -98,6 +100,10 @@ const DataBlockField SpkXM_PathConformDataFields[] = {
     dataBlockFieldSent("orientToPath", TypeBool, Offset(orientToPath, spkXM_PathConformData),
                        W::BoolByte, 4),
 };
+
+static_assert(std::is_same<decltype(spkXM_PathConformData::mPathIds),
+                           std::vector<SimObjectId>>::value,
+              "the list sends the path ids as a std::vector");
 
 const DataBlockFieldList SpkXM_PathConformDataFieldList =
     dataBlockFieldList(SpkXM_PathConformDataFields);
