@@ -191,6 +191,19 @@ void packValue(const DataBlockField& field, const void* block, BitStream* stream
     case Wire::CheckedBits:
         stream->writeUnsigned(U32(fieldMember<S32>(block, field)), field.bits);
         break;
+    case Wire::SetReferences: {
+        U32 set = 0;
+        for (U32 i = 0; i < field.count; ++i) {
+            set += fieldMember<const SimObject*>(block, field.offset, i) ? 1 : 0;
+        }
+        stream->writeUnsigned(set, field.bits);
+        for (U32 i = 0; i < field.count; ++i) {
+            if (const SimObject* object = fieldMember<const SimObject*>(block, field.offset, i)) {
+                DataBlockWire::writeReference(stream, object->getId());
+            }
+        }
+        break;
+    }
     case Wire::FloatArray: {
         const auto& values = fieldMember<Vector<F32>>(block, field);
         stream->write(U32(values.size()));
@@ -383,6 +396,20 @@ void unpackValue(const DataBlockField& field, void* block, BitStream* stream) {
             ids.push_back(DataBlockWire::readReference(stream));
         }
         fieldMember<DataBlockReferenceList>(block, field).receive(ids);
+        break;
+    }
+    case Wire::SetReferences: {
+        const U32 sent = stream->readUnsigned(field.bits);
+        for (U32 i = 0; i < field.count; ++i) {
+            fieldMember<SimObject*>(block, field.offset, i) = nullptr;
+            fieldMember<SimObjectId>(block, field.receivedIdOffset, i) = 0;
+        }
+        for (U32 i = 0; i < sent; ++i) {
+            const SimObjectId id = DataBlockWire::readReference(stream);
+            if (i < field.count) {
+                fieldMember<SimObjectId>(block, field.receivedIdOffset, i) = id;
+            }
+        }
         break;
     }
     case Wire::FloatArray: {

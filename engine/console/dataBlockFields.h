@@ -76,6 +76,10 @@ struct DataBlockField {
                            // stream refuses ends the array, logged with `label`
         PointArray,        // a Vector<Point3F>: its size as a U32, then each point; reading
                            // stops at the stream's end, whatever the size said
+        SetReferences,     // an array of `count` datablock pointers: how many are set, in
+                           // `bits` bits, then a Reference for each set one in order; reading
+                           // clears the pointers and keeps the ids in order at
+                           // receivedIdOffset, up to `count` of them
     };
 
     Kind kind;

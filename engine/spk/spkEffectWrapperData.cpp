@@ -8,7 +8,6 @@
 #include "console/consoleTypes.h"
 #include "console/dataBlockFields.h"
 #include "console/consoleVariables.h"
-#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/log.h"
@@ -32,8 +31,8 @@ DataBlockField wrapperCondition(U32 arrayOffset, U32 index, U32 pair) {
         .sent(W::S32, U8(13 + 2 * index + pair));
 }
 
-// The fields up to the modifiers. A client re-packing an effect it has not resolved yet
-// sends no reference, not the id it was sent.
+// A client re-packing an effect it has not resolved yet sends no reference, not the id it
+// was sent.
 const DataBlockField WrapperFields[] = {
     dataBlockField("effect", TypeSimDataBlockPtr, Offset(effect, WrapperBlock))
         .referenceSent(1, Offset(mEffectId, WrapperBlock))
@@ -86,27 +85,26 @@ const DataBlockField WrapperFields[] = {
     wrapperCondition(Offset(execOffConditions, WrapperBlock), 2, 1),
     wrapperCondition(Offset(execConditions, WrapperBlock), 3, 0),
     wrapperCondition(Offset(execOffConditions, WrapperBlock), 3, 1),
+    // The modifiers in use: their count, then their references.
     dataBlockField("xfmModifiers", TypespkXM_BaseDataPtr, Offset(xfmModifiers, WrapperBlock))
-        .elements(WrapperBlock::MaxModifiers),
+        .elements(WrapperBlock::MaxModifiers)
+        .referenceSent(35, Offset(mModifierIds, WrapperBlock))
+        .sent(W::SetReferences, 35)
+        .inBits(ModifierCountBits),
+    dataBlockField("forcedBBox", TypeBox3F, Offset(forcedBBox, WrapperBlock)),
+    dataBlockWireOnly(Offset(forcedBBox.min, WrapperBlock)).sent(W::Point, 36),
+    dataBlockWireOnly(Offset(forcedBBox.max, WrapperBlock)).sent(W::Point, 37),
+    dataBlockFieldSent("updateForcedBBox", TypeBool, Offset(updateForcedBBox, WrapperBlock),
+                       W::BoolByte, 38),
+    dataBlockFieldSent("sortPriority", TypeS8, Offset(sortPriority, WrapperBlock), W::Byte, 39),
+    dataBlockFieldSent("direction", TypePoint3F, Offset(direction, WrapperBlock), W::Point, 40),
+    dataBlockFieldSent("speed", TypeF32, Offset(speed, WrapperBlock), W::F32, 41),
+    dataBlockFieldSent("mass", TypeF32, Offset(mass, WrapperBlock), W::F32, 42),
 };
 static_assert(spkEffectWrapperData::MaxConditionAlternatives == 4,
               "the list sends four condition alternatives");
 
-// The fields after the modifiers, which travel after them too.
-const DataBlockField WrapperTailFields[] = {
-    dataBlockField("forcedBBox", TypeBox3F, Offset(forcedBBox, WrapperBlock)),
-    dataBlockWireOnly(Offset(forcedBBox.min, WrapperBlock)).sent(W::Point, 1),
-    dataBlockWireOnly(Offset(forcedBBox.max, WrapperBlock)).sent(W::Point, 2),
-    dataBlockFieldSent("updateForcedBBox", TypeBool, Offset(updateForcedBBox, WrapperBlock),
-                       W::BoolByte, 3),
-    dataBlockFieldSent("sortPriority", TypeS8, Offset(sortPriority, WrapperBlock), W::Byte, 4),
-    dataBlockFieldSent("direction", TypePoint3F, Offset(direction, WrapperBlock), W::Point, 5),
-    dataBlockFieldSent("speed", TypeF32, Offset(speed, WrapperBlock), W::F32, 6),
-    dataBlockFieldSent("mass", TypeF32, Offset(mass, WrapperBlock), W::F32, 7),
-};
-
 const DataBlockFieldList WrapperFieldList = dataBlockFieldList(WrapperFields);
-const DataBlockFieldList WrapperTailFieldList = dataBlockFieldList(WrapperTailFields);
 
 } // namespace
 
@@ -117,7 +115,6 @@ spkEffectWrapperData::spkEffectWrapperData()
 void spkEffectWrapperData::registerFields() {
     Parent::registerFields();
     declareFieldList(WrapperFieldList);
-    declareFieldList(WrapperTailFieldList);
 
     Con::setVariableInt("$spk::DISABLED", DISABLED);
     Con::setVariableInt("$spk::ENABLED", ENABLED);
@@ -174,10 +171,6 @@ bool spkEffectWrapperData::preloadResources(bool server, char* errorText, U32 er
     if (!Parent::preloadResources(server, errorText, errorTextSize)) {
         return false;
     }
-    if (!mModifierIdsPending) {
-        return true;
-    }
-    mModifierIdsPending = false;
     for (U32 i = 0; i < MaxModifiers; ++i) {
         if (mModifierIds[i] == 0) {
             continue;
@@ -188,51 +181,22 @@ bool spkEffectWrapperData::preloadResources(bool server, char* errorText, U32 er
                           "(xfm_modifiers[%d])",
                           mModifierIds[i], S32(i));
         }
+        mModifierIds[i] = 0;
     }
     return true;
 }
 
+// The listed modifiers close up to the front of the list as they are sent.
 void spkEffectWrapperData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
+    spkXM_BaseData** const end = std::remove(xfmModifiers, xfmModifiers + MaxModifiers, nullptr);
+    std::fill(end, xfmModifiers + MaxModifiers, nullptr);
     packDataBlockFields(WrapperFieldList, this, stream);
-    packModifiers(stream);
-    packDataBlockFields(WrapperTailFieldList, this, stream);
-}
-
-// The listed modifiers close up to the front of the list first.
-void spkEffectWrapperData::packModifiers(BitStream* stream) {
-    U32 count = 0;
-    for (spkXM_BaseData* modifier : xfmModifiers) {
-        if (modifier) {
-            xfmModifiers[count++] = modifier;
-        }
-    }
-    std::fill(xfmModifiers + count, xfmModifiers + MaxModifiers, nullptr);
-    stream->writeUnsigned(count, ModifierCountBits);
-    for (U32 i = 0; i < count; ++i) {
-        DataBlockWire::writeReference(stream, xfmModifiers[i]->getId());
-    }
 }
 
 void spkEffectWrapperData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     unpackDataBlockFields(WrapperFieldList, this, stream);
-    unpackModifiers(stream);
-    unpackDataBlockFields(WrapperTailFieldList, this, stream);
-}
-
-// A count above the list's size is more than any server sends: only the list is kept.
-void spkEffectWrapperData::unpackModifiers(BitStream* stream) {
-    const U32 count = stream->readUnsigned(ModifierCountBits);
-    std::fill(mModifierIds, mModifierIds + MaxModifiers, 0);
-    std::fill(xfmModifiers, xfmModifiers + MaxModifiers, nullptr);
-    for (U32 i = 0; i < count; ++i) {
-        const SimObjectId id = DataBlockWire::readReference(stream);
-        if (i < MaxModifiers) {
-            mModifierIds[i] = id;
-        }
-    }
-    mModifierIdsPending = true;
 }
 
 void spkEffectWrapperData::gatherConstraintDefs(std::vector<spkConstraintSpec>& definitions) const {

@@ -92,17 +92,9 @@ public:
     F32 timing[TimingCount] = {};
     U32 conditionMasks[MaxConditionAlternatives] = {};
     spkEffectAdapterDesc* adapterDesc = nullptr;
-    // The effect's id received from the server, until onAdd resolves it.
+    // Ids received from the server, until onAdd and preload resolve them.
     SimObjectId mEffectId = 0;
-
-private:
-    // The modifiers in use: their count, then their references.
-    void packModifiers(BitStream* stream);
-    void unpackModifiers(BitStream* stream);
-
-    // The modifiers' ids received from the server, until preload resolves them.
     SimObjectId mModifierIds[MaxModifiers] = {};
-    bool mModifierIdsPending = false;
 };
 
 DECLARE_DATABLOCK_PTR_TYPE(spkEffectWrapperData);
