@@ -511,8 +511,8 @@ U32 flagWordOf(const DataBlockFieldList& list, const void* block, const DataBloc
         if (isBoolField(part)) {
             flags |= fieldMember<bool>(block, part) ? part.flagMask : 0u;
         } else {
-            flags |= (U32(fieldMember<S32>(block, part)) << lowestBit(part.flagMask)) &
-                     part.flagMask;
+            flags |=
+                (U32(fieldMember<S32>(block, part)) << lowestBit(part.flagMask)) & part.flagMask;
         }
     }
     return flags;
@@ -534,7 +534,8 @@ void readFlagWord(const DataBlockFieldList& list, void* block, const DataBlockFi
         if (isBoolField(part)) {
             fieldMember<bool>(block, part) = (flags & part.flagMask) != 0;
         } else {
-            fieldMember<S32>(block, part) = S32((flags & part.flagMask) >> lowestBit(part.flagMask));
+            fieldMember<S32>(block, part) =
+                S32((flags & part.flagMask) >> lowestBit(part.flagMask));
         }
     }
 }

@@ -100,18 +100,20 @@ struct DataBlockField {
     bool onlyWhenChanged;   // a flag goes first; the value follows when it differs from the
                             // class's default, and reads back as the default otherwise
     TypeValidator* validator;
-    // Runs with the block and the value when a CheckedBits value read is refused; null for none.
-    void (*refused)(const void* block, U32 value);
-    // Runs for each assignment through script in place of storing the value; null for none.
-    bool (*setter)(ConsoleObject* object, const char* data);
     const EnumTable* enumTable; // of a TypeEnum field
     const char* docs;           // a group's
     F32 rangeMin;               // of IntInRange and FloatInRange
     F32 rangeMax;
-    U8 wordStep;                // the step of the FlagWord the field travels in; 0 for none
-    U32 flagMask;               // the field's bits in that word; a FlagWord's own bits
-    U8 lengthStep;              // of MatchingFloats: the step of its PointVector
-    const char* label;          // of FloatArray: the member's name in its log lines
+    // Of the effects pack's forms and fields.
+    U8 wordStep;       // the step of the FlagWord the field travels in; 0 for none
+    U32 flagMask;      // the field's bits in that word; a FlagWord's own bits
+    U8 lengthStep;     // of MatchingFloats: the step of its PointVector
+    const char* label; // of FloatArray: the member's name in its log lines
+    // Runs with the block and the value a CheckedBits, PointVector or MatchingFloats refuses
+    // on reading; null for none.
+    void (*refused)(const void* block, U32 value);
+    // Runs for each assignment through script in place of storing the value; null for none.
+    bool (*setter)(ConsoleObject* object, const char* data);
 
     // The field sent at step, in the given form.
     DataBlockField sent(Wire form, U8 atStep) const {
@@ -160,12 +162,6 @@ struct DataBlockField {
         field.wire = Wire::ClearedReference;
         return field;
     }
-    // A Reference that sends only the block it points to, never an id received.
-    DataBlockField sendingTheBlockOnly() const {
-        DataBlockField field = *this;
-        field.wire = Wire::BlockReference;
-        return field;
-    }
     // Sent behind a flag, only when it differs from the class's default (an F32 or Point3F).
     DataBlockField whenChanged() const {
         DataBlockField field = *this;
@@ -187,6 +183,25 @@ struct DataBlockField {
         field.validator = fieldValidator;
         return field;
     }
+    DataBlockField elements(U32 elementCount) const {
+        DataBlockField field = *this;
+        field.count = elementCount;
+        return field;
+    }
+    // A Reference at step whose received id lives at idOffset.
+    DataBlockField referenceSent(U8 atStep, U32 idOffset) const {
+        DataBlockField field = sent(Wire::Reference, atStep);
+        field.receivedIdOffset = idOffset;
+        return field;
+    }
+
+    // Of the effects pack's forms and fields.
+    // A Reference that sends only the block it points to, never an id received.
+    DataBlockField sendingTheBlockOnly() const {
+        DataBlockField field = *this;
+        field.wire = Wire::BlockReference;
+        return field;
+    }
     DataBlockField refusingWith(void (*complain)(const void* block, U32 value)) const {
         DataBlockField field = *this;
         field.refused = complain;
@@ -195,11 +210,6 @@ struct DataBlockField {
     DataBlockField setBy(bool (*assign)(ConsoleObject* object, const char* data)) const {
         DataBlockField field = *this;
         field.setter = assign;
-        return field;
-    }
-    DataBlockField elements(U32 elementCount) const {
-        DataBlockField field = *this;
-        field.count = elementCount;
         return field;
     }
     // Travels as the bits of mask in the FlagWord at atStep: set for a TypeBool field, the
@@ -227,12 +237,6 @@ struct DataBlockField {
         field.lengthStep = pointsStep;
         return field;
     }
-    // A Reference at step whose received id lives at idOffset.
-    DataBlockField referenceSent(U8 atStep, U32 idOffset) const {
-        DataBlockField field = sent(Wire::Reference, atStep);
-        field.receivedIdOffset = idOffset;
-        return field;
-    }
 };
 
 // A record of the given kind, not sent until told.
@@ -256,8 +260,6 @@ inline DataBlockField dataBlockRecord(DataBlockField::Kind kind, const char* nam
     field.keepsIdWhenAbsent = false;
     field.onlyWhenChanged = false;
     field.validator = nullptr;
-    field.setter = nullptr;
-    field.refused = nullptr;
     field.enumTable = nullptr;
     field.docs = docs;
     field.rangeMin = 0.0f;
@@ -266,6 +268,8 @@ inline DataBlockField dataBlockRecord(DataBlockField::Kind kind, const char* nam
     field.flagMask = 0;
     field.lengthStep = 0;
     field.label = nullptr;
+    field.refused = nullptr;
+    field.setter = nullptr;
     return field;
 }
 

@@ -54,7 +54,8 @@ const DataBlockField SpkLightDataFields[] = {
     dataBlockWireOnly(Offset(light.ambientColor.blue, spkLightData)).sent(W::F32, 8),
     dataBlockField("radius", TypeF32, Offset(light.radius, spkLightData)).sent(W::F32, 9),
     dataBlockField("madeForLegacyLighting", TypeBool, Offset(madeForLegacyLighting, spkLightData)),
-    dataBlockField("kvSpotAngle", TypeF32, Offset(light.kvSpotAngle, spkLightData)).sent(W::F32, 10),
+    dataBlockField("kvSpotAngle", TypeF32, Offset(light.kvSpotAngle, spkLightData))
+        .sent(W::F32, 10),
     dataBlockField("kvCastsShadows", TypeBool, Offset(light.kvCastsShadows, spkLightData))
         .sent(W::BoolByte, 11),
     dataBlockField("kvLocalAmbientAmount", TypeF32,

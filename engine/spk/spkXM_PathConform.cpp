@@ -101,9 +101,9 @@ const DataBlockField SpkXM_PathConformDataFields[] = {
                        W::BoolByte, 4),
 };
 
-static_assert(std::is_same<decltype(spkXM_PathConformData::mPathIds),
-                           std::vector<SimObjectId>>::value,
-              "the list sends the path ids as a std::vector");
+static_assert(
+    std::is_same<decltype(spkXM_PathConformData::mPathIds), std::vector<SimObjectId>>::value,
+    "the list sends the path ids as a std::vector");
 
 const DataBlockFieldList SpkXM_PathConformDataFieldList =
     dataBlockFieldList(SpkXM_PathConformDataFields);

@@ -97,8 +97,7 @@ TEST_F(DataBlockEffectForms, AnEffectSentAsItsBlockGoesAsNoneWhileUnresolved) {
 
 // A machine gun's projectile is resolved as it is read, and only to a projectile datablock.
 TEST_F(DataBlockEffectForms, AProjectileIsResolvedAsItIsReadAndOnlyToAProjectile) {
-    auto* shot = dynamic_cast<ProjectileData*>(
-        declared("ProjectileData", "FormsShot"));
+    auto* shot = dynamic_cast<ProjectileData*>(declared("ProjectileData", "FormsShot"));
     SimDataBlock* light = declared("spkLightData", "FormsGunLight");
     ASSERT_NE(shot, nullptr);
     ASSERT_NE(light, nullptr);
@@ -210,8 +209,7 @@ TEST_F(DataBlockEffectForms, LightTypesBeyondTheSixArriveAsPointLightsWithACompl
         EXPECT_EQ(readInto(copy, sent), sent.bits);
         const bool known = type <= LightDescription::KVStaticSpot;
         EXPECT_EQ(copy.light.type, known ? type : S32(LightDescription::Point));
-        EXPECT_EQ(log.containing("bad light type " + std::to_string(type)).size(),
-                  known ? 0u : 1u);
+        EXPECT_EQ(log.containing("bad light type " + std::to_string(type)).size(), known ? 0u : 1u);
         EXPECT_EQ(copy.light.direction, sender.light.direction) << "the rest is read";
     }
 }
@@ -340,9 +338,9 @@ TEST_F(DataBlockEffectForms, WiggleFloatsTheStreamRefusesAreLoggedByName) {
     spkMagicMissileData shortened;
     CapturedLog log;
     readInto(shortened, sent, (sent.bits - 50 * 32) / 8);
-    EXPECT_EQ(log.containing("math vec read error (spkMagicMissile: wiggle_magnitudes) on elem")
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        log.containing("math vec read error (spkMagicMissile: wiggle_magnitudes) on elem").size(),
+        1u);
     EXPECT_GT(shortened.wiggleMagnitudes.size(), 0u);
     EXPECT_LT(shortened.wiggleMagnitudes.size(), 100u);
 }
@@ -367,10 +365,8 @@ TEST_F(DataBlockEffectForms, WiggleAxesArriveAsSentAndStopAtTheStreamsEnd) {
 // The set modifiers go in order, however the array has gaps; a client keeps their ids until
 // preload, and drops the modifiers it held.
 TEST_F(DataBlockEffectForms, ModifiersTravelAsTheSetOnesInOrder) {
-    auto* first = dynamic_cast<spkXM_BaseData*>(
-        declared("spkXM_BaseData", "FormsFirst"));
-    auto* second = dynamic_cast<spkXM_BaseData*>(
-        declared("spkXM_BaseData", "FormsSecond"));
+    auto* first = dynamic_cast<spkXM_BaseData*>(declared("spkXM_BaseData", "FormsFirst"));
+    auto* second = dynamic_cast<spkXM_BaseData*>(declared("spkXM_BaseData", "FormsSecond"));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     spkEffectWrapperData sender;
