@@ -113,8 +113,9 @@ struct DataBlockField {
     U32 count;        // elements of an array member
     Wire wire;
     U8 step;              // the place in the stream, from 1; 0 when not sent
-    U8 gate;              // the step of the Bool that lets the value travel; 0 when it always does
-    bool gateWhenClear;   // the value travels when that Bool is clear instead
+    U8 gate;              // the step of the flag that lets the value travel (a Bool, Bits,
+                          // NonzeroFlag, AnyChanged or reference); 0 when it always does
+    bool gateWhenClear;   // the value travels when that flag is clear instead
     U8 bits;              // of the forms sent in a given number of bits
     F32 precision;        // of PackedPoint
     F32 scale;            // of Scaled, on writing; UnitOfRange's range
@@ -128,7 +129,7 @@ struct DataBlockField {
     TypeValidator* validator;
     const EnumTable* enumTable; // of a TypeEnum field
     const char* docs;           // a group's
-    F32 rangeMin;               // of IntInRange and FloatInRange
+    F32 rangeMin;               // of the forms held to a range or above a low
     F32 rangeMax;
     bool everyElement; // each of `count` elements travels (a Reference's always do), else the first
     bool perKey;       // the keys in use of the KeyCount or LastKey before it travel
