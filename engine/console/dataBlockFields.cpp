@@ -1,6 +1,10 @@
-// Packing and unpacking a datablock's members from its field list.
+// Packing and unpacking a datablock's members from its field list: the walk over the steps,
+// the gates and defaults, and the forms of single values. The reference forms and the lists
+// live in dataBlockFieldReferences.cpp and dataBlockFieldLists.cpp.
 #include "console/dataBlockFields.h"
 
+#include "console/consoleTypes.h"
+#include "console/dataBlockFieldPass.h"
 #include "console/dataBlockWire.h"
 #include "core/bitStream.h"
 #include "core/log.h"
@@ -11,38 +15,9 @@
 #include "platform/platformAssert.h"
 
 #include <algorithm>
-#include <vector>
 
-namespace {
+namespace DataBlockFieldPass {
 
-typedef DataBlockField::Wire Wire;
-
-// Element index of the member at offset; datablock pointers are stored as SimObject*.
-template <class T> const T& fieldMember(const void* block, U32 offset, U32 index = 0) {
-    return reinterpret_cast<const T*>(static_cast<const U8*>(block) + offset)[index];
-}
-
-template <class T> T& fieldMember(void* block, U32 offset, U32 index = 0) {
-    return reinterpret_cast<T*>(static_cast<U8*>(block) + offset)[index];
-}
-
-template <class T>
-const T& fieldMember(const void* block, const DataBlockField& field, U32 index = 0) {
-    return fieldMember<T>(block, field.offset, index);
-}
-
-template <class T> T& fieldMember(void* block, const DataBlockField& field, U32 index = 0) {
-    return fieldMember<T>(block, field.offset, index);
-}
-
-// What a pass over a list has seen so far: the flags whose members do not hold them, and the
-// keys in use.
-struct WireState {
-    bool flagSet[256] = {};
-    U32 keys = 0;
-};
-
-// The field sent at step; null when none is.
 const DataBlockField* fieldAtStep(const DataBlockFieldList& list, U32 step) {
     const DataBlockField* found = nullptr;
     for (U32 i = 0; i < list.count; ++i) {
@@ -54,18 +29,20 @@ const DataBlockField* fieldAtStep(const DataBlockFieldList& list, U32 step) {
     return found;
 }
 
+StringTableEntry readFieldText(BitStream* stream, bool caseSensitive) {
+    char text[Stream::SizedStringBufferSize];
+    stream->readSizedString(text);
+    return internString(text, caseSensitive);
+}
+
+namespace {
+
 U32 lastStep(const DataBlockFieldList& list) {
     U32 last = 0;
     for (U32 i = 0; i < list.count; ++i) {
         last = list.fields[i].step > last ? list.fields[i].step : last;
     }
     return last;
-}
-
-bool isReference(const DataBlockField& field) {
-    return field.wire == Wire::Reference || field.wire == Wire::ClearedReference ||
-           field.wire == Wire::BlockReference || field.wire == Wire::ReceivedReference ||
-           field.wire == Wire::HeldReference;
 }
 
 // A Bool gate opens when set, a Bits gate when not 0, a NonzeroFlag, AnyChanged or reference
@@ -90,7 +67,7 @@ bool fieldGateOpen(const DataBlockFieldList& list, const void* block, const Wire
         set = state.flagSet[gate->step];
         break;
     default:
-        AssertFatal(isReference(*gate), "a datablock field's gate is no flag");
+        AssertFatal(isElementReference(*gate), "a datablock field's gate is no flag");
         set = state.flagSet[gate->step];
     }
     return set != field.gateWhenClear;
@@ -120,14 +97,14 @@ U32 keysInUse(const DataBlockField& field, const void* block) {
     return field.count;
 }
 
-// The leading names of an array, up to the first empty one.
-U32 leadingNames(const DataBlockField& field, const void* block) {
-    U32 named = 0;
-    while (named < field.count && fieldMember<StringTableEntry>(block, field, named) &&
-           fieldMember<StringTableEntry>(block, field, named)[0]) {
-        ++named;
+// More keys than the array holds is a broken stream: as many as it holds are read.
+U32 readKeyCount(const DataBlockField& field, BitStream* stream) {
+    const U32 keys = stream->readUnsigned(field.bits) + (field.wire == Wire::LastKey ? 1 : 0);
+    if (keys > field.count) {
+        Con::logError("unpackDataBlockFields: bad key count %u", keys);
+        return field.count;
     }
-    return named;
+    return keys;
 }
 
 // A field sent only when changed holds a point or a float, by its form.
@@ -175,55 +152,69 @@ void takeDefaultsBehind(const DataBlockFieldList& list, const DataBlockField& ga
     }
 }
 
-SimObjectId heldBlockId(const DataBlockField& field, const void* block, U32 index) {
-    const SimObject* held = fieldMember<const SimObject*>(block, field, index);
-    return held ? held->getId() : 0;
+U32 lowestBit(U32 mask) {
+    U32 shift = 0;
+    while (shift < 31 && !(mask & (1u << shift))) {
+        ++shift;
+    }
+    return shift;
 }
 
-SimObjectId receivedId(const DataBlockField& field, const void* block, U32 index) {
-    return fieldMember<SimObjectId>(block, field.receivedIdOffset, index);
+bool isBoolField(const DataBlockField& field) {
+    return field.type && *field.type == TypeBool;
 }
 
-// The id a reference sends, by its form.
-SimObjectId referenceSent(const DataBlockField& field, const void* block, U32 index) {
-    const SimObjectId received = receivedId(field, block, index);
-    switch (field.wire) {
-    case Wire::BlockReference:
-        return heldBlockId(field, block, index);
-    case Wire::ReceivedReference:
-        return received ? received : heldBlockId(field, block, index);
-    case Wire::HeldReference:
-        return fieldMember<bool>(block, field.heldOffset) ? received
-                                                          : heldBlockId(field, block, index);
-    default:
-        return fieldMember<const SimObject*>(block, field, index) ? heldBlockId(field, block, index)
-                                                                  : received;
+U32 flagWordOf(const DataBlockFieldList& list, const void* block, const DataBlockField& word) {
+    U32 flags = fieldMember<U32>(block, word) & word.flagMask;
+    for (U32 i = 0; i < list.count; ++i) {
+        const DataBlockField& part = list.fields[i];
+        if (part.wordStep != word.step) {
+            continue;
+        }
+        if (isBoolField(part)) {
+            flags |= fieldMember<bool>(block, part) ? part.flagMask : 0u;
+        } else {
+            flags |=
+                (U32(fieldMember<S32>(block, part)) << lowestBit(part.flagMask)) & part.flagMask;
+        }
+    }
+    return flags;
+}
+
+// A word the stream does not hold leaves the member and its fields as they are.
+void readFlagWord(const DataBlockFieldList& list, void* block, const DataBlockField& word,
+                  BitStream* stream) {
+    U32 flags = 0;
+    if (!stream->read(&flags)) {
+        return;
+    }
+    fieldMember<U32>(block, word) = flags;
+    for (U32 i = 0; i < list.count; ++i) {
+        const DataBlockField& part = list.fields[i];
+        if (part.wordStep != word.step) {
+            continue;
+        }
+        if (isBoolField(part)) {
+            fieldMember<bool>(block, part) = (flags & part.flagMask) != 0;
+        } else {
+            fieldMember<S32>(block, part) =
+                S32((flags & part.flagMask) >> lowestBit(part.flagMask));
+        }
     }
 }
 
-const void* recordAt(const DataBlockField& field, const void* block, U32 index) {
-    return static_cast<const U8*>(block) + field.offset + index * field.record->recordSize;
+// A value above rangeMax is refused, and the member takes rangeMin.
+void readCheckedBits(const DataBlockField& field, void* block, U32 index, BitStream* stream) {
+    const U32 value = stream->readUnsigned(field.bits);
+    if (F32(value) <= field.rangeMax) {
+        fieldMember<S32>(block, field, index) = S32(value);
+        return;
+    }
+    if (field.refused) {
+        field.refused(block, value);
+    }
+    fieldMember<S32>(block, field, index) = S32(field.rangeMin);
 }
-
-void* recordAt(const DataBlockField& field, void* block, U32 index) {
-    return static_cast<U8*>(block) + field.offset + index * field.record->recordSize;
-}
-
-// Whether the record's text at the first step of its list is not empty.
-bool recordNamed(const DataBlockFieldList& list, const void* record) {
-    const DataBlockField* name = fieldAtStep(list, 1);
-    AssertFatal(name && (name->wire == Wire::Text || name->wire == Wire::TextAnyCase),
-                "a record's list does not start with its name");
-    const StringTableEntry text = fieldMember<StringTableEntry>(record, *name);
-    return text && text[0];
-}
-
-// The list, the class's default and the pass's state a value may need besides its member.
-struct ListPass {
-    const DataBlockFieldList& list;
-    const void* standard;
-    WireState& state;
-};
 
 void packValue(const DataBlockField& field, const void* block, BitStream* stream, U32 index,
                ListPass& pass) {
@@ -246,21 +237,21 @@ void packValue(const DataBlockField& field, const void* block, BitStream* stream
         stream->writePoint3F(fieldMember<Point3F>(block, field, index));
         break;
     case Wire::Bits:
+    case Wire::CheckedBits:
         stream->writeUnsigned(U32(fieldMember<S32>(block, field, index)), field.bits);
         break;
     case Wire::UnitFloat:
         stream->writeUnitFloat(fieldMember<F32>(block, field, index), field.bits);
         break;
     case Wire::Reference:
-    case Wire::ClearedReference:
     case Wire::BlockReference:
     case Wire::ReceivedReference:
-    case Wire::HeldReference: {
-        const SimObjectId id = referenceSent(field, block, index);
-        pass.state.flagSet[field.step] = DataBlockWire::isSentId(id);
-        DataBlockWire::writeReference(stream, id);
+    case Wire::HeldReference:
+    case Wire::ResolvedReference:
+    case Wire::SetReferences:
+    case Wire::ReferenceList:
+        packReference(field, block, stream, index, pass);
         break;
-    }
     case Wire::PackedPoint:
         stream->writePackedPoint(fieldMember<Point3F>(block, field, index), field.precision);
         break;
@@ -346,28 +337,21 @@ void packValue(const DataBlockField& field, const void* block, BitStream* stream
         stream->writeSizedString(text ? text : "");
         break;
     }
-    case Wire::IdList: {
-        const std::vector<SimObjectId>& ids = fieldMember<std::vector<SimObjectId>>(block, field);
-        stream->write(S32(ids.size()));
-        for (SimObjectId id : ids) {
-            stream->write(S32(id));
-        }
+    case Wire::IdList:
+    case Wire::TextList:
+    case Wire::Records:
+    case Wire::PointVector:
+    case Wire::MatchingFloats:
+    case Wire::FloatArray:
+    case Wire::PointArray:
+        packList(field, block, stream, pass);
         break;
-    }
     case Wire::KeyCount:
     case Wire::LastKey:
         pass.state.keys = keysInUse(field, block);
         stream->writeUnsigned(field.wire == Wire::KeyCount ? pass.state.keys : pass.state.keys - 1,
                               field.bits);
         break;
-    case Wire::TextList: {
-        const U32 named = leadingNames(field, block);
-        stream->writeUnsigned(named, field.bits);
-        for (U32 i = 0; i < named; ++i) {
-            stream->writeSizedString(fieldMember<StringTableEntry>(block, field, i));
-        }
-        break;
-    }
     case Wire::AnyChanged:
         pass.state.flagSet[field.step] =
             stream->writeBool(anyBehindChanged(pass.list, field, block, pass.standard));
@@ -380,83 +364,22 @@ void packValue(const DataBlockField& field, const void* block, BitStream* stream
         stream->writeUnsigned(U32(fieldMember<S32>(block, field, index) - S32(field.rangeMin)),
                               field.bits);
         break;
-    case Wire::BitsInTable:
-        stream->writeUnsigned(U32(fieldMember<S32>(block, field, index)), field.bits);
-        break;
     case Wire::SequenceIndex:
         if (stream->writeBool(fieldMember<S32>(block, field, index) != -1)) {
             stream->writeSignMagnitude(fieldMember<S32>(block, field, index), field.bits);
         }
         break;
-    case Wire::Records:
-        for (U32 i = 0; i < field.count; ++i) {
-            const void* record = recordAt(field, block, i);
-            if (stream->writeBool(recordNamed(*field.record, record))) {
-                packDataBlockFields(*field.record, record, stream);
-            }
-        }
+    case Wire::FlagWord:
+        stream->write(flagWordOf(pass.list, block, field));
+        break;
+    case Wire::BoolWord:
+        stream->write(U32(fieldMember<bool>(block, field, index) ? 1 : 0));
         break;
     }
 }
 
-StringTableEntry readFieldText(BitStream* stream, bool caseSensitive) {
-    char text[Stream::SizedStringBufferSize];
-    stream->readSizedString(text);
-    return internString(text, caseSensitive);
-}
-
-// Reads a reference into id: 0 when none was sent, or the id held for a field that keeps it.
-// Whether one was sent.
-bool readFieldReference(const DataBlockField& field, SimObjectId& id, BitStream* stream) {
-    if (!stream->readBool()) {
-        id = field.keepsIdWhenAbsent ? id : 0;
-        return false;
-    }
-    id = DataBlockWire::readId(stream);
-    return true;
-}
-
-// A count outside 0 to rangeMax is a broken stream: the list is left empty.
-void readIdList(const DataBlockField& field, std::vector<SimObjectId>& ids, BitStream* stream) {
-    S32 count = 0;
-    stream->read(&count);
-    ids.clear();
-    if (count < 0 || F32(count) > field.rangeMax) {
-        Con::logError("unpackDataBlockFields: bad id count %d", count);
-        return;
-    }
-    for (S32 i = 0; i < count; ++i) {
-        S32 id = 0;
-        stream->read(&id);
-        ids.push_back(SimObjectId(id));
-    }
-}
-
-// More keys than the array holds is a broken stream: as many as it holds are read.
-U32 readKeyCount(const DataBlockField& field, BitStream* stream) {
-    const U32 keys = stream->readUnsigned(field.bits) + (field.wire == Wire::LastKey ? 1 : 0);
-    if (keys > field.count) {
-        Con::logError("unpackDataBlockFields: bad key count %u", keys);
-        return field.count;
-    }
-    return keys;
-}
-
-// Names past the slots are read and dropped; the slots past the names hold none.
-void readTextList(const DataBlockField& field, void* block, BitStream* stream) {
-    const U32 named = stream->readUnsigned(field.bits);
-    for (U32 i = 0; i < named; ++i) {
-        const StringTableEntry text = readFieldText(stream, true);
-        if (i < field.count) {
-            fieldMember<StringTableEntry>(block, field, i) = text;
-        }
-    }
-    for (U32 i = named; i < field.count; ++i) {
-        fieldMember<StringTableEntry>(block, field, i) = nullptr;
-    }
-}
-
-void unpackValue(const DataBlockField& field, void* block, BitStream* stream, U32 index,
+// False when the value refused what it read and the rest is not to be read.
+bool unpackValue(const DataBlockField& field, void* block, BitStream* stream, U32 index,
                  ListPass& pass) {
     switch (field.wire) {
     case Wire::None:
@@ -479,6 +402,9 @@ void unpackValue(const DataBlockField& field, void* block, BitStream* stream, U3
     case Wire::Bits:
         fieldMember<S32>(block, field, index) = S32(stream->readUnsigned(field.bits));
         break;
+    case Wire::CheckedBits:
+        readCheckedBits(field, block, index, stream);
+        break;
     case Wire::UnitFloat:
         fieldMember<F32>(block, field, index) = stream->readUnitFloat(field.bits);
         break;
@@ -486,8 +412,10 @@ void unpackValue(const DataBlockField& field, void* block, BitStream* stream, U3
     case Wire::BlockReference:
     case Wire::ReceivedReference:
     case Wire::HeldReference:
-        pass.state.flagSet[field.step] = readFieldReference(
-            field, fieldMember<SimObjectId>(block, field.receivedIdOffset, index), stream);
+    case Wire::ResolvedReference:
+    case Wire::SetReferences:
+    case Wire::ReferenceList:
+        unpackReference(field, block, stream, index, pass);
         break;
     case Wire::PackedPoint:
         stream->readPackedPoint(fieldMember<Point3F>(block, field, index), field.precision);
@@ -541,11 +469,6 @@ void unpackValue(const DataBlockField& field, void* block, BitStream* stream, U3
     case Wire::ClampedBits:
         fieldMember<S32>(block, field, index) = S32(stream->readUnsigned(field.bits));
         break;
-    case Wire::ClearedReference:
-        fieldMember<SimObject*>(block, field, index) = nullptr;
-        pass.state.flagSet[field.step] = readFieldReference(
-            field, fieldMember<SimObjectId>(block, field.receivedIdOffset, index), stream);
-        break;
     case Wire::IdentityOrTransform:
         fieldMember<Matrix44F>(block, field, index) = Matrix44F();
         if (!stream->readBool()) {
@@ -590,14 +513,16 @@ void unpackValue(const DataBlockField& field, void* block, BitStream* stream, U3
         break;
     }
     case Wire::IdList:
-        readIdList(field, fieldMember<std::vector<SimObjectId>>(block, field), stream);
-        break;
+    case Wire::TextList:
+    case Wire::Records:
+    case Wire::PointVector:
+    case Wire::MatchingFloats:
+    case Wire::FloatArray:
+    case Wire::PointArray:
+        return unpackList(field, block, stream, pass);
     case Wire::KeyCount:
     case Wire::LastKey:
         pass.state.keys = readKeyCount(field, stream);
-        break;
-    case Wire::TextList:
-        readTextList(field, block, stream);
         break;
     case Wire::AnyChanged:
         pass.state.flagSet[field.step] = stream->readBool();
@@ -613,32 +538,28 @@ void unpackValue(const DataBlockField& field, void* block, BitStream* stream, U3
         fieldMember<S32>(block, field, index) =
             S32(stream->readUnsigned(field.bits)) + S32(field.rangeMin);
         break;
-    case Wire::BitsInTable: {
-        const S32 value = S32(stream->readUnsigned(field.bits));
-        fieldMember<S32>(block, field, index) = F32(value) < field.rangeMax ? value : 0;
-        break;
-    }
     case Wire::SequenceIndex:
         fieldMember<S32>(block, field, index) =
             stream->readBool() ? stream->readSignMagnitude(field.bits) : -1;
         break;
-    case Wire::Records:
-        for (U32 i = 0; i < field.count; ++i) {
-            void* record = recordAt(field, block, i);
-            field.record->reset(record);
-            if (stream->readBool()) {
-                unpackDataBlockFields(*field.record, record, stream);
-            }
-        }
+    case Wire::FlagWord:
+        readFlagWord(pass.list, block, field, stream);
+        break;
+    case Wire::BoolWord: {
+        U32 word = fieldMember<bool>(block, field, index) ? 1 : 0;
+        stream->read(&word);
+        fieldMember<bool>(block, field, index) = word != 0;
         break;
     }
+    }
+    return true;
 }
 
 U32 elementsSent(const DataBlockField& field, const WireState& state) {
     if (field.perKey) {
         return state.keys;
     }
-    return field.everyElement || isReference(field) ? field.count : 1;
+    return field.everyElement || isElementReference(field) ? field.count : 1;
 }
 
 void packField(const DataBlockField& field, const void* block, BitStream* stream, ListPass& pass) {
@@ -653,17 +574,20 @@ void packField(const DataBlockField& field, const void* block, BitStream* stream
     }
 }
 
-void unpackField(const DataBlockField& field, void* block, BitStream* stream, ListPass& pass) {
+bool unpackField(const DataBlockField& field, void* block, BitStream* stream, ListPass& pass) {
     if (field.onlyWhenChanged) {
         AssertFatal(pass.standard, "a field sent when changed without the class's default");
         takeDefault(field, block, pass.standard);
         if (!stream->readBool()) {
-            return;
+            return true;
         }
     }
     for (U32 i = 0, count = elementsSent(field, pass.state); i < count; ++i) {
-        unpackValue(field, block, stream, i, pass);
+        if (!unpackValue(field, block, stream, i, pass)) {
+            return false;
+        }
     }
+    return true;
 }
 
 bool sentKeyByKey(const DataBlockField* field) {
@@ -672,15 +596,16 @@ bool sentKeyByKey(const DataBlockField* field) {
 
 // Walks the steps of the list in order: each open field goes to onField, and a run of
 // consecutive fields sent key by key goes to onValue a key at a time, element by element.
+// The walk stops, false, where a visit is false.
 template <class FieldVisit, class ValueVisit>
-void walkSteps(const DataBlockFieldList& list, const void* block, const WireState& state,
+bool walkSteps(const DataBlockFieldList& list, const void* block, const WireState& state,
                FieldVisit onField, ValueVisit onValue) {
     for (U32 step = 1, last = lastStep(list); step <= last; ++step) {
         const DataBlockField* field = fieldAtStep(list, step);
         AssertFatal(field, "a datablock's wire steps have a gap");
         if (!sentKeyByKey(field)) {
-            if (fieldGateOpen(list, block, state, *field)) {
-                onField(*field);
+            if (fieldGateOpen(list, block, state, *field) && !onField(*field)) {
+                return false;
             }
             continue;
         }
@@ -691,33 +616,53 @@ void walkSteps(const DataBlockFieldList& list, const void* block, const WireStat
         for (U32 key = 0; key < state.keys; ++key) {
             for (U32 inRun = step; inRun <= runEnd; ++inRun) {
                 const DataBlockField& each = *fieldAtStep(list, inRun);
-                if (fieldGateOpen(list, block, state, each)) {
-                    onValue(each, key);
+                if (fieldGateOpen(list, block, state, each) && !onValue(each, key)) {
+                    return false;
                 }
             }
         }
         step = runEnd;
     }
+    return true;
 }
 
 } // namespace
 
+} // namespace DataBlockFieldPass
+
+using DataBlockFieldPass::ListPass;
+using DataBlockFieldPass::WireState;
+
 void packDataBlockFields(const DataBlockFieldList& list, const void* block, BitStream* stream) {
     WireState state;
     ListPass pass = {list, list.defaults ? list.defaults() : nullptr, state};
-    walkSteps(
+    DataBlockFieldPass::walkSteps(
         list, block, state,
-        [&](const DataBlockField& field) { packField(field, block, stream, pass); },
-        [&](const DataBlockField& field, U32 key) { packValue(field, block, stream, key, pass); });
+        [&](const DataBlockField& field) {
+            DataBlockFieldPass::packField(field, block, stream, pass);
+            return true;
+        },
+        [&](const DataBlockField& field, U32 key) {
+            DataBlockFieldPass::packValue(field, block, stream, key, pass);
+            return true;
+        });
 }
 
-void unpackDataBlockFields(const DataBlockFieldList& list, void* block, BitStream* stream) {
+bool unpackDataBlockFields(const DataBlockFieldList& list, void* block, BitStream* stream) {
     WireState state;
     ListPass pass = {list, list.defaults ? list.defaults() : nullptr, state};
-    walkSteps(
+    return DataBlockFieldPass::walkSteps(
         list, block, state,
-        [&](const DataBlockField& field) { unpackField(field, block, stream, pass); },
+        [&](const DataBlockField& field) {
+            return DataBlockFieldPass::unpackField(field, block, stream, pass);
+        },
         [&](const DataBlockField& field, U32 key) {
-            unpackValue(field, block, stream, key, pass);
+            return DataBlockFieldPass::unpackValue(field, block, stream, key, pass);
         });
+}
+
+U32 dataBlockFlagWord(const DataBlockFieldList& list, const void* block, U8 wordStep) {
+    const DataBlockField* word = DataBlockFieldPass::fieldAtStep(list, wordStep);
+    AssertFatal(word && word->wire == DataBlockField::Wire::FlagWord, "no flag word at that step");
+    return DataBlockFieldPass::flagWordOf(list, block, *word);
 }

@@ -7,6 +7,7 @@
 #include "platform/types.h"
 
 class BitStream;
+class ConsoleObject;
 class TypeValidator;
 struct DataBlockFieldList;
 struct EnumTable;
@@ -30,7 +31,8 @@ struct DataBlockField {
         Scaled,       // an F32 times scale, truncated into `bits` bits; read back times readScale
         Hundredths,   // a point in hundredths of `bits` bits (DataBlockWire)
         Per32Ms,      // an S32 of milliseconds in units of 32 ms, in `bits` bits
-        Reference,    // a datablock reference (DataBlockWire); the id received is kept apart
+        Reference,    // a datablock reference (DataBlockWire): the block's id, or the id received
+                      // while it is unresolved; the id read goes to its own member
         BoolByte,     // a bool in a whole byte, 0 or 1
         Byte,         // a U8 or S8 member in 8 bits
         Direction,    // a unit vector (Point3F) in `bits`
@@ -39,8 +41,6 @@ struct DataBlockField {
         UnitRgb,      // red, green and blue as unit floats in `bits` (DataBlockWire)
         UnitOfRange,  // an F32 within 0 to `scale`, a unit float of that range in `bits` bits
         ClampedBits,  // an S32 clamped to 0 .. 2^bits - 1, in `bits` bits
-        ClearedReference,    // a Reference whose block is cleared when read, for the id received
-                             // to be looked up again
         IdentityOrTransform, // a Matrix44F: a flag set for the identity, otherwise after it the
                              // transform as a quaternion and position
         Shifted32Ms,      // an S32 of milliseconds shifted down by 5 (not divided, as Per32Ms is),
@@ -49,19 +49,24 @@ struct DataBlockField {
                           // readScale
         SignedUnitScaled, // an F32 times scale as a signed unit float in `bits` bits; read back
                           // times readScale
-        // Forms of the engine/game datablocks' keys, lists, lights and references.
-        BlockReference,    // a Reference sending the block's id only, never the id received
+        // Forms of the datablocks' keys, lists, lights, words and references.
+        BlockReference,    // a Reference sending the block's id only, never the id received:
+                           // a block not yet resolved goes as no reference
         ReceivedReference, // a Reference sending the id received first, then the block's
         HeldReference,     // a Reference sending the id received while the bool at heldOffset
                            // is set, the block's only otherwise
+        ResolvedReference, // sent as a BlockReference; on reading, the member points at the
+                           // datablock of the id read when that is of the field type's class,
+                           // and at none otherwise
         UnitRgba,          // red, green, blue and alpha as unit floats in `bits` (DataBlockWire)
         NonzeroFlag,       // one bit, whether the S32 is not 0; read clear, it is 0
         Transform,         // a Matrix44F as a quaternion and position
         ColorBytes,        // the four bytes of Color, read back through ColorI::toColorF, which
                            // differs from Color's division in the last bit
         TextOrNone,        // a sized string; none goes as empty, and empty reads back as none
-        IdList,            // a std::vector<SimObjectId>: an S32 count, then each id as an S32;
-                           // a count outside 0 to rangeMax reads as an empty list
+        IdList,            // a std::vector<SimObjectId>: its size, then each id, in 32 bits
+                           // each; a size above rangeMax, when that is set, is logged and reads
+                           // as an empty list; reading stops at the stream's end
         KeyCount,          // the keys in use of an F32 array of times (up to the first of 1 or
                            // more) as a count in `bits`; the perKey fields after it send that many
         LastKey,           // the same as the index of the last key in use
@@ -71,12 +76,34 @@ struct DataBlockField {
                            // default; read clear, they take the default
         WholeAboveLow,     // an F32's whole part less rangeMin, in `bits`
         BitsAboveLow,      // an S32 less rangeMin, in `bits`
-        BitsInTable,       // an S32 in `bits`; read back, a value not below rangeMax is 0
+        CheckedBits,       // an S32 in `bits` bits, read back unsigned; a value above rangeMax
+                           // is refused: `refused` runs with it and the member takes rangeMin
         SequenceIndex,     // an S32 that is -1 for none: a flag, then its sign and magnitude in
                            // `bits`
         Records,           // each of `count` records, `record`'s size apart: a flag, set when the
                            // record's text at its first step is not empty, then the record by
                            // that list; read, each record is reset first
+        FlagWord,          // a U32 of the member's bits in flagMask and the bits of the fields
+                           // placed in it (inFlagWord); read whole into the member and them
+        BoolWord,          // a bool as a U32, 1 or 0; any word but 0 reads as set
+        ReferenceList,     // a DataBlockReferenceList: its count in `bits` bits (at most
+                           // 2^bits - 1 entries go), then a Reference each; reading stops
+                           // at the stream's end
+        PointVector,       // a std::vector<Point3F>: its size as a U32, then each point; a size
+                           // the rest of the stream cannot hold is refused (`refused` runs)
+                           // and nothing after it is read; reading empties its MatchingFloats
+        MatchingFloats,    // a std::vector<F32> sent when it has an entry per point of the
+                           // PointVector at lengthStep: its size as a U32 (0 when it has not),
+                           // then each F32; kept on reading only when it has as many as the
+                           // points read; a size is refused as a PointVector's is
+        FloatArray,        // a Vector<F32>: its size as a U32, then each F32; a float the
+                           // stream refuses ends the array, logged with `label`
+        PointArray,        // a Vector<Point3F>: its size as a U32, then each point; reading
+                           // stops at the stream's end, whatever the size said
+        SetReferences,     // an array of `count` datablock pointers: how many are set, in
+                           // `bits` bits, then a Reference for each set one in order; reading
+                           // clears the pointers and keeps the ids in order at
+                           // receivedIdOffset, up to `count` of them
     };
 
     Kind kind;
@@ -86,26 +113,38 @@ struct DataBlockField {
     U32 count;        // elements of an array member
     Wire wire;
     U8 step;              // the place in the stream, from 1; 0 when not sent
-    U8 gate;              // the step of the Bool that lets the value travel; 0 when it always does
-    bool gateWhenClear;   // the value travels when that Bool is clear instead
+    U8 gate;              // the step of the flag that lets the value travel (a Bool, Bits,
+                          // NonzeroFlag, AnyChanged or reference); 0 when it always does
+    bool gateWhenClear;   // the value travels when that flag is clear instead
     U8 bits;              // of the forms sent in a given number of bits
-    F32 precision;        // of ChangedPoint
+    F32 precision;        // of PackedPoint
     F32 scale;            // of Scaled, on writing; UnitOfRange's range
     F32 readScale;        // of Scaled, on reading
     U32 receivedIdOffset; // of a Reference's SimObjectId member
     bool keepsIdWhenAbsent; // a Reference read as absent leaves the id received before
+    bool clearsBlockWhenRead; // a Reference read drops the block it pointed to, for the id
+                              // received to be looked up again
     bool onlyWhenChanged;   // a flag goes first; the value follows when it differs from the
                             // class's default, and reads back as the default otherwise
     TypeValidator* validator;
     const EnumTable* enumTable; // of a TypeEnum field
     const char* docs;           // a group's
-    F32 rangeMin;               // of IntInRange and FloatInRange
+    F32 rangeMin;               // of the forms held to a range or above a low
     F32 rangeMax;
     bool everyElement; // each of `count` elements travels (a Reference's always do), else the first
     bool perKey;       // the keys in use of the KeyCount or LastKey before it travel
     bool keyByKey;     // with perKey: consecutive such fields travel a key at a time
     U32 heldOffset;    // of HeldReference's bool
     const DataBlockFieldList* record; // of Records
+    U8 wordStep;       // the step of the FlagWord the field travels in; 0 for none
+    U32 flagMask;      // the field's bits in that word; a FlagWord's own bits
+    U8 lengthStep;     // of MatchingFloats: the step of its PointVector
+    const char* label; // of FloatArray: the member's name in its log lines
+    // Runs with the block and the value a CheckedBits, PointVector or MatchingFloats refuses
+    // on reading; null for none.
+    void (*refused)(const void* block, U32 value);
+    // Runs for each assignment through script in place of storing the value; null for none.
+    bool (*setter)(ConsoleObject* object, const char* data);
 
     // The field sent at step, in the given form.
     DataBlockField sent(Wire form, U8 atStep) const {
@@ -151,7 +190,7 @@ struct DataBlockField {
     // A Reference read into a datablock that exists drops the block it named.
     DataBlockField clearingBlockWhenRead() const {
         DataBlockField field = *this;
-        field.wire = Wire::ClearedReference;
+        field.clearsBlockWhenRead = true;
         return field;
     }
     // Sent behind a flag, only when it differs from the class's default (an F32 or Point3F).
@@ -212,6 +251,41 @@ struct DataBlockField {
         field.receivedIdOffset = idOffset;
         return field;
     }
+    DataBlockField refusingWith(void (*complain)(const void* block, U32 value)) const {
+        DataBlockField field = *this;
+        field.refused = complain;
+        return field;
+    }
+    DataBlockField setBy(bool (*assign)(ConsoleObject* object, const char* data)) const {
+        DataBlockField field = *this;
+        field.setter = assign;
+        return field;
+    }
+    // Travels as the bits of mask in the FlagWord at atStep: set for a TypeBool field, the
+    // field's S32 value shifted up to the lowest bit of mask for another.
+    DataBlockField inFlagWord(U8 atStep, U32 mask) const {
+        DataBlockField field = *this;
+        field.wordStep = atStep;
+        field.flagMask = mask;
+        return field;
+    }
+    // A FlagWord at step, which sends the bits of its member in mask as they are.
+    DataBlockField flagWordSent(U8 atStep, U32 mask) const {
+        DataBlockField field = sent(Wire::FlagWord, atStep);
+        field.flagMask = mask;
+        return field;
+    }
+    DataBlockField labelled(const char* name) const {
+        DataBlockField field = *this;
+        field.label = name;
+        return field;
+    }
+    // MatchingFloats at step, paired with the PointVector at pointsStep.
+    DataBlockField floatsPerPointSent(U8 atStep, U8 pointsStep) const {
+        DataBlockField field = sent(Wire::MatchingFloats, atStep);
+        field.lengthStep = pointsStep;
+        return field;
+    }
 };
 
 // A record of the given kind, not sent until told.
@@ -233,6 +307,7 @@ inline DataBlockField dataBlockRecord(DataBlockField::Kind kind, const char* nam
     field.readScale = 1.0f;
     field.receivedIdOffset = 0;
     field.keepsIdWhenAbsent = false;
+    field.clearsBlockWhenRead = false;
     field.onlyWhenChanged = false;
     field.validator = nullptr;
     field.enumTable = nullptr;
@@ -244,6 +319,12 @@ inline DataBlockField dataBlockRecord(DataBlockField::Kind kind, const char* nam
     field.keyByKey = false;
     field.heldOffset = 0;
     field.record = nullptr;
+    field.wordStep = 0;
+    field.flagMask = 0;
+    field.lengthStep = 0;
+    field.label = nullptr;
+    field.refused = nullptr;
+    field.setter = nullptr;
     return field;
 }
 
@@ -299,6 +380,8 @@ DataBlockFieldList dataBlockRecordList(const DataBlockField (&fields)[Count],
 // The sent members of block (the datablock as its own class), in the order of their steps.
 void packDataBlockFields(const DataBlockFieldList& list, const void* block, BitStream* stream);
 // Reads what packDataBlockFields wrote. A member behind a clear gate keeps its value, and so
-// does a Reference's pointer (a ClearedReference's is cleared): the id received goes to its
-// own member.
-void unpackDataBlockFields(const DataBlockFieldList& list, void* block, BitStream* stream);
+// does a Reference's pointer (unless it clears the block when read): the id received goes to
+// its own member. False when a field refused what it read, and the fields after it were left.
+bool unpackDataBlockFields(const DataBlockFieldList& list, void* block, BitStream* stream);
+// The word the FlagWord at wordStep sends for block.
+U32 dataBlockFlagWord(const DataBlockFieldList& list, const void* block, U8 wordStep);

@@ -27,6 +27,7 @@ public:
     const char* getData(void* data, const EnumTable* table, U32 flagMask) override;
     const char* getTypeClassName() override;
     bool isDatablockType() override { return true; }
+    AbstractClassRep* dataBlockClass() const { return mDataBlockClass; }
 
 private:
     AbstractClassRep* mDataBlockClass;

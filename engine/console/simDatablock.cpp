@@ -86,6 +86,9 @@ void SimDataBlock::declareFieldList(const DataBlockFieldList& list) {
             if (field.validator) {
                 declareValidatedField(field.name, *field.type, field.offset, field.validator,
                                       field.docs);
+            } else if (field.setter) {
+                declareAccessorField(field.name, *field.type, field.offset, field.setter, nullptr,
+                                     field.docs);
             } else {
                 declareField(field.name, *field.type, field.offset, S32(field.count),
                              field.enumTable, field.docs);

@@ -70,9 +70,9 @@ DataBlockField stateTransition(U32 offset, U8 step) {
 // A value past its table reads as the table's first (Ignore or NoRecoil).
 DataBlockField stateEnum(U32 offset, U8 step, S32 count) {
     return dataBlockWireOnly(offset)
-        .sent(W::BitsInTable, step)
+        .sent(W::CheckedBits, step)
         .inBits(ImageBlock::StateEnumBits)
-        .inRange(0.0f, F32(count));
+        .inRange(0.0f, F32(count - 1));
 }
 
 DataBlockField stateFlag(U32 offset, U8 step) {

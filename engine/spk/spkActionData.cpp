@@ -4,7 +4,6 @@
 #include "console/consoleTypes.h"
 #include "console/dataBlockFields.h"
 #include "console/dataBlockWire.h"
-#include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "game/gameBase.h"
@@ -30,17 +29,26 @@ namespace {
 
 typedef DataBlockField::Wire W;
 
+constexpr U8 AnimClipFlagStep = 4;
+
 const DataBlockField SpkAnimClipDataFields[] = {
     dataBlockField("clipName", TypeString, Offset(clipName, spkAnimClipData)).sent(W::Text, 1),
     dataBlockField("rate", TypeF32, Offset(rate, spkAnimClipData)).sent(W::F32, 2),
     dataBlockField("transitionTime", TypeF32, Offset(transitionTime, spkAnimClipData))
         .sent(W::F32, 3),
-    dataBlockField("ignoreDisabled", TypeBool, Offset(ignoreDisabled, spkAnimClipData)),
-    dataBlockField("ignoreEnabled", TypeBool, Offset(ignoreEnabled, spkAnimClipData)),
-    dataBlockField("treatAsDeathAnim", TypeBool, Offset(treatAsDeathAnim, spkAnimClipData)),
-    dataBlockField("lockAnimation", TypeBool, Offset(lockAnimation, spkAnimClipData)),
+    dataBlockField("ignoreDisabled", TypeBool, Offset(ignoreDisabled, spkAnimClipData))
+        .inFlagWord(AnimClipFlagStep, spkAnimClipData::IgnoreDisabledFlag),
+    dataBlockField("ignoreEnabled", TypeBool, Offset(ignoreEnabled, spkAnimClipData))
+        .inFlagWord(AnimClipFlagStep, spkAnimClipData::IgnoreEnabledFlag),
+    dataBlockField("treatAsDeathAnim", TypeBool, Offset(treatAsDeathAnim, spkAnimClipData))
+        .inFlagWord(AnimClipFlagStep, spkAnimClipData::TreatAsDeathAnimFlag),
+    dataBlockField("lockAnimation", TypeBool, Offset(lockAnimation, spkAnimClipData))
+        .inFlagWord(AnimClipFlagStep, spkAnimClipData::LockAnimationFlag),
     dataBlockField("ignoreCorpse", TypeBool, Offset(ignoreDisabled, spkAnimClipData)),
     dataBlockField("ignoreLiving", TypeBool, Offset(ignoreEnabled, spkAnimClipData)),
+    // The flags gathered in one word with the bits received beyond them.
+    dataBlockWireOnly(Offset(mReceivedFlags, spkAnimClipData))
+        .flagWordSent(AnimClipFlagStep, ~U32(spkAnimClipData::BoolFlags)),
 };
 
 const DataBlockFieldList SpkAnimClipDataFieldList = dataBlockFieldList(SpkAnimClipDataFields);
@@ -53,33 +61,17 @@ void spkAnimClipData::registerFields() {
 }
 
 U32 spkAnimClipData::flagWord() const {
-    U32 flags = mReceivedFlags & ~U32(BoolFlags);
-    flags |= ignoreDisabled ? U32(IgnoreDisabledFlag) : 0u;
-    flags |= ignoreEnabled ? U32(IgnoreEnabledFlag) : 0u;
-    flags |= treatAsDeathAnim ? U32(TreatAsDeathAnimFlag) : 0u;
-    flags |= lockAnimation ? U32(LockAnimationFlag) : 0u;
-    return flags;
+    return dataBlockFlagWord(SpkAnimClipDataFieldList, this, AnimClipFlagStep);
 }
 
 void spkAnimClipData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     packDataBlockFields(SpkAnimClipDataFieldList, this, stream);
-    // The flags travel after the list, gathered in one word with those received.
-    stream->write(flagWord());
 }
 
 void spkAnimClipData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     unpackDataBlockFields(SpkAnimClipDataFieldList, this, stream);
-    U32 flags = 0;
-    if (!stream->read(&flags)) {
-        return;
-    }
-    mReceivedFlags = flags;
-    ignoreDisabled = (flags & IgnoreDisabledFlag) != 0;
-    ignoreEnabled = (flags & IgnoreEnabledFlag) != 0;
-    treatAsDeathAnim = (flags & TreatAsDeathAnimFlag) != 0;
-    lockAnimation = (flags & LockAnimationFlag) != 0;
 }
 
 // ---- spkCameraShakeData -----------------------------------------------------------------
@@ -154,12 +146,12 @@ void spkDamageData::unpackFromStream(BitStream* stream) {
 
 namespace {
 
-// The projectile travels before the list, by hand: as the block it points to, which a
-// client resolves as it reads.
+// A client resolves the projectile as it reads it.
 const DataBlockField SpkMachineGunDataFields[] = {
-    dataBlockField("projectile", TypeProjectileDataPtr, Offset(projectile, spkMachineGunData)),
+    dataBlockFieldSent("projectile", TypeProjectileDataPtr, Offset(projectile, spkMachineGunData),
+                       W::ResolvedReference, 1),
     dataBlockFieldSent("roundsPerMinute", TypeS32, Offset(roundsPerMinute, spkMachineGunData),
-                       W::S32, 1),
+                       W::S32, 2),
 };
 
 const DataBlockFieldList SpkMachineGunDataFieldList = dataBlockFieldList(SpkMachineGunDataFields);
@@ -186,16 +178,11 @@ bool spkMachineGunData::onAdd() {
 
 void spkMachineGunData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    DataBlockWire::writeReference(stream, projectile, 0);
     packDataBlockFields(SpkMachineGunDataFieldList, this, stream);
 }
 
 void spkMachineGunData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    projectile = nullptr;
-    if (const SimObjectId id = DataBlockWire::readReference(stream)) {
-        projectile = asProjectileData(Sim::lookupObjectById(id));
-    }
     unpackDataBlockFields(SpkMachineGunDataFieldList, this, stream);
 }
 

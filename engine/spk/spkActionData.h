@@ -47,8 +47,7 @@ public:
     bool ignoreEnabled = false;  // also "ignoreLiving"
     bool treatAsDeathAnim = false;
     bool lockAnimation = false;
-
-private:
+    // The flag word as received.
     U32 mReceivedFlags = 0;
 };
 

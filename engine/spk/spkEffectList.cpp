@@ -1,36 +1,24 @@
-// The choreographer datablocks' effect lists: their wire form and the ids a client resolves.
+// The choreographer datablocks' effect lists: what they send and the ids a client resolves.
 #include "spk/spkEffectList.h"
 
 #include "spk/spkEffectWrapperData.h"
 
-#include "console/dataBlockWire.h"
 #include "console/sim.h"
-#include "core/bitStream.h"
 #include "core/log.h"
 
-#include <algorithm>
-
-void spkEffectList::pack(BitStream* stream) const {
-    const U32 limit = (1u << CountBits) - 1;
-    const U32 count = std::min<U32>(U32(mIdsPending ? mIds.size() : mEffects.size()), limit);
-    stream->writeUnsigned(count, CountBits);
-    for (U32 i = 0; i < count; ++i) {
-        U32 id = 0;
-        if (mIdsPending) {
-            id = mIds[i];
-        } else if (mEffects[i]) {
-            id = mEffects[i]->getId();
-        }
-        DataBlockWire::writeReference(stream, id);
-    }
+U32 spkEffectList::sentCount() const {
+    return U32(mIdsPending ? mIds.size() : mEffects.size());
 }
 
-void spkEffectList::unpack(BitStream* stream) {
-    const U32 count = stream->readUnsigned(CountBits);
-    mIds.clear();
-    for (U32 i = 0; i < count && !stream->hasError(); ++i) {
-        mIds.push_back(DataBlockWire::readReference(stream));
+SimObjectId spkEffectList::sentId(U32 index) const {
+    if (mIdsPending) {
+        return mIds[index];
     }
+    return mEffects[index] ? mEffects[index]->getId() : 0;
+}
+
+void spkEffectList::receive(const std::vector<SimObjectId>& ids) {
+    mIds = ids;
     mIdsPending = true;
 }
 

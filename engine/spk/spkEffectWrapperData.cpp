@@ -8,7 +8,6 @@
 #include "console/consoleTypes.h"
 #include "console/dataBlockFields.h"
 #include "console/consoleVariables.h"
-#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/log.h"
@@ -26,53 +25,54 @@ constexpr U32 ModifierCountBits = 6;
 typedef DataBlockField::Wire W;
 typedef spkEffectWrapperData WrapperBlock;
 
-// Each alternative's condition and its off-condition, side by side from step 12.
+// Each alternative's condition and its off-condition, side by side from step 13.
 DataBlockField wrapperCondition(U32 arrayOffset, U32 index, U32 pair) {
     return dataBlockWireOnly(arrayOffset + index * sizeof(S32))
-        .sent(W::S32, U8(12 + 2 * index + pair));
+        .sent(W::S32, U8(13 + 2 * index + pair));
 }
 
-// The fields up to the modifiers. The effect's reference travels before them, by hand: the
-// effect is sent as the block it points to, and a client re-packing an unresolved one sends
-// no reference, not the id it was sent.
+// A client re-packing an effect it has not resolved yet sends no reference, not the id it
+// was sent.
 const DataBlockField WrapperFields[] = {
-    dataBlockField("effect", TypeSimDataBlockPtr, Offset(effect, WrapperBlock)),
-    dataBlockFieldSent("effectName", TypeString, Offset(effectName, WrapperBlock), W::Text, 1),
-    dataBlockFieldSent("constraint", TypeString, Offset(constraintText, WrapperBlock), W::Text, 2),
+    dataBlockField("effect", TypeSimDataBlockPtr, Offset(effect, WrapperBlock))
+        .referenceSent(1, Offset(mEffectId, WrapperBlock), W::BlockReference)
+        .clearingBlockWhenRead(),
+    dataBlockFieldSent("effectName", TypeString, Offset(effectName, WrapperBlock), W::Text, 2),
+    dataBlockFieldSent("constraint", TypeString, Offset(constraintText, WrapperBlock), W::Text, 3),
     dataBlockFieldSent("posConstraint", TypeString, Offset(posConstraintText, WrapperBlock),
-                       W::Text, 3),
-    dataBlockFieldSent("posConstraint2", TypeString, Offset(posConstraint2Text, WrapperBlock),
-                       W::Text, 5),
-    dataBlockFieldSent("orientConstraint", TypeString, Offset(orientConstraintText, WrapperBlock),
                        W::Text, 4),
-    dataBlockFieldSent("lifeConstraint", TypeString, Offset(lifeConstraintText, WrapperBlock),
+    dataBlockFieldSent("posConstraint2", TypeString, Offset(posConstraint2Text, WrapperBlock),
                        W::Text, 6),
+    dataBlockFieldSent("orientConstraint", TypeString, Offset(orientConstraintText, WrapperBlock),
+                       W::Text, 5),
+    dataBlockFieldSent("lifeConstraint", TypeString, Offset(lifeConstraintText, WrapperBlock),
+                       W::Text, 7),
     dataBlockFieldSent("isConstraintSrc", TypeBool, Offset(isConstraintSrc, WrapperBlock),
-                       W::BoolByte, 7),
+                       W::BoolByte, 8),
     dataBlockField("ghostIsConstraintSrc", TypeBool, Offset(ghostIsConstraintSrc, WrapperBlock)),
-    dataBlockFieldSent("delay", TypeF32, Offset(delay, WrapperBlock), W::F32, 21),
-    dataBlockFieldSent("lifetime", TypeF32, Offset(lifetime, WrapperBlock), W::F32, 22),
-    dataBlockFieldSent("fadeInTime", TypeF32, Offset(fadeInTime, WrapperBlock), W::F32, 23),
+    dataBlockFieldSent("delay", TypeF32, Offset(delay, WrapperBlock), W::F32, 22),
+    dataBlockFieldSent("lifetime", TypeF32, Offset(lifetime, WrapperBlock), W::F32, 23),
+    dataBlockFieldSent("fadeInTime", TypeF32, Offset(fadeInTime, WrapperBlock), W::F32, 24),
     dataBlockFieldSent("residueLifetime", TypeF32, Offset(residueLifetime, WrapperBlock), W::F32,
-                       30),
-    dataBlockFieldSent("fadeOutTime", TypeF32, Offset(fadeOutTime, WrapperBlock), W::F32, 24),
-    dataBlockFieldSent("rateFactor", TypeF32, Offset(rateFactor, WrapperBlock), W::F32, 31),
-    dataBlockFieldSent("scaleFactor", TypeF32, Offset(scaleFactor, WrapperBlock), W::F32, 32),
-    dataBlockFieldSent("fadeFactor", TypeF32, Offset(fadeFactor, WrapperBlock), W::F32, 33),
-    dataBlockFieldSent("isLooping", TypeBool, Offset(isLooping, WrapperBlock), W::BoolByte, 25),
-    dataBlockFieldSent("loopCount", TypeS32, Offset(loopCount, WrapperBlock), W::S32, 26),
-    dataBlockFieldSent("loopGapTime", TypeF32, Offset(loopGapTime, WrapperBlock), W::F32, 27),
+                       31),
+    dataBlockFieldSent("fadeOutTime", TypeF32, Offset(fadeOutTime, WrapperBlock), W::F32, 25),
+    dataBlockFieldSent("rateFactor", TypeF32, Offset(rateFactor, WrapperBlock), W::F32, 32),
+    dataBlockFieldSent("scaleFactor", TypeF32, Offset(scaleFactor, WrapperBlock), W::F32, 33),
+    dataBlockFieldSent("fadeFactor", TypeF32, Offset(fadeFactor, WrapperBlock), W::F32, 34),
+    dataBlockFieldSent("isLooping", TypeBool, Offset(isLooping, WrapperBlock), W::BoolByte, 26),
+    dataBlockFieldSent("loopCount", TypeS32, Offset(loopCount, WrapperBlock), W::S32, 27),
+    dataBlockFieldSent("loopGapTime", TypeF32, Offset(loopGapTime, WrapperBlock), W::F32, 28),
     dataBlockFieldSent("ignoreTimeFactor", TypeBool, Offset(ignoreTimeFactor, WrapperBlock),
-                       W::BoolByte, 28),
-    dataBlockFieldSent("propagateTimeFactor", TypeBool, Offset(propagateTimeFactor, WrapperBlock),
                        W::BoolByte, 29),
+    dataBlockFieldSent("propagateTimeFactor", TypeBool, Offset(propagateTimeFactor, WrapperBlock),
+                       W::BoolByte, 30),
     dataBlockField("rankingRange", TypeByteRange, Offset(rankingRange, WrapperBlock)),
-    dataBlockWireOnly(Offset(rankingRange.low, WrapperBlock)).sent(W::Byte, 8),
-    dataBlockWireOnly(Offset(rankingRange.high, WrapperBlock)).sent(W::Byte, 9),
+    dataBlockWireOnly(Offset(rankingRange.low, WrapperBlock)).sent(W::Byte, 9),
+    dataBlockWireOnly(Offset(rankingRange.high, WrapperBlock)).sent(W::Byte, 10),
     dataBlockField("levelOfDetailRange", TypeByteRange, Offset(levelOfDetailRange, WrapperBlock)),
-    dataBlockWireOnly(Offset(levelOfDetailRange.low, WrapperBlock)).sent(W::Byte, 10),
-    dataBlockWireOnly(Offset(levelOfDetailRange.high, WrapperBlock)).sent(W::Byte, 11),
-    dataBlockFieldSent("lifeConditions", TypeS32, Offset(lifeConditions, WrapperBlock), W::S32, 20),
+    dataBlockWireOnly(Offset(levelOfDetailRange.low, WrapperBlock)).sent(W::Byte, 11),
+    dataBlockWireOnly(Offset(levelOfDetailRange.high, WrapperBlock)).sent(W::Byte, 12),
+    dataBlockFieldSent("lifeConditions", TypeS32, Offset(lifeConditions, WrapperBlock), W::S32, 21),
     dataBlockField("execConditions", TypeS32, Offset(execConditions, WrapperBlock))
         .elements(WrapperBlock::MaxConditionAlternatives),
     dataBlockField("execOffConditions", TypeS32, Offset(execOffConditions, WrapperBlock))
@@ -85,27 +85,26 @@ const DataBlockField WrapperFields[] = {
     wrapperCondition(Offset(execOffConditions, WrapperBlock), 2, 1),
     wrapperCondition(Offset(execConditions, WrapperBlock), 3, 0),
     wrapperCondition(Offset(execOffConditions, WrapperBlock), 3, 1),
+    // The modifiers in use: their count, then their references.
     dataBlockField("xfmModifiers", TypespkXM_BaseDataPtr, Offset(xfmModifiers, WrapperBlock))
-        .elements(WrapperBlock::MaxModifiers),
+        .elements(WrapperBlock::MaxModifiers)
+        .referenceSent(35, Offset(mModifierIds, WrapperBlock))
+        .sent(W::SetReferences, 35)
+        .inBits(ModifierCountBits),
+    dataBlockField("forcedBBox", TypeBox3F, Offset(forcedBBox, WrapperBlock)),
+    dataBlockWireOnly(Offset(forcedBBox.min, WrapperBlock)).sent(W::Point, 36),
+    dataBlockWireOnly(Offset(forcedBBox.max, WrapperBlock)).sent(W::Point, 37),
+    dataBlockFieldSent("updateForcedBBox", TypeBool, Offset(updateForcedBBox, WrapperBlock),
+                       W::BoolByte, 38),
+    dataBlockFieldSent("sortPriority", TypeS8, Offset(sortPriority, WrapperBlock), W::Byte, 39),
+    dataBlockFieldSent("direction", TypePoint3F, Offset(direction, WrapperBlock), W::Point, 40),
+    dataBlockFieldSent("speed", TypeF32, Offset(speed, WrapperBlock), W::F32, 41),
+    dataBlockFieldSent("mass", TypeF32, Offset(mass, WrapperBlock), W::F32, 42),
 };
 static_assert(spkEffectWrapperData::MaxConditionAlternatives == 4,
               "the list sends four condition alternatives");
 
-// The fields after the modifiers, which travel after them too.
-const DataBlockField WrapperTailFields[] = {
-    dataBlockField("forcedBBox", TypeBox3F, Offset(forcedBBox, WrapperBlock)),
-    dataBlockWireOnly(Offset(forcedBBox.min, WrapperBlock)).sent(W::Point, 1),
-    dataBlockWireOnly(Offset(forcedBBox.max, WrapperBlock)).sent(W::Point, 2),
-    dataBlockFieldSent("updateForcedBBox", TypeBool, Offset(updateForcedBBox, WrapperBlock),
-                       W::BoolByte, 3),
-    dataBlockFieldSent("sortPriority", TypeS8, Offset(sortPriority, WrapperBlock), W::Byte, 4),
-    dataBlockFieldSent("direction", TypePoint3F, Offset(direction, WrapperBlock), W::Point, 5),
-    dataBlockFieldSent("speed", TypeF32, Offset(speed, WrapperBlock), W::F32, 6),
-    dataBlockFieldSent("mass", TypeF32, Offset(mass, WrapperBlock), W::F32, 7),
-};
-
 const DataBlockFieldList WrapperFieldList = dataBlockFieldList(WrapperFields);
-const DataBlockFieldList WrapperTailFieldList = dataBlockFieldList(WrapperTailFields);
 
 } // namespace
 
@@ -116,7 +115,6 @@ spkEffectWrapperData::spkEffectWrapperData()
 void spkEffectWrapperData::registerFields() {
     Parent::registerFields();
     declareFieldList(WrapperFieldList);
-    declareFieldList(WrapperTailFieldList);
 
     Con::setVariableInt("$spk::DISABLED", DISABLED);
     Con::setVariableInt("$spk::ENABLED", ENABLED);
@@ -173,10 +171,6 @@ bool spkEffectWrapperData::preloadResources(bool server, char* errorText, U32 er
     if (!Parent::preloadResources(server, errorText, errorTextSize)) {
         return false;
     }
-    if (!mModifierIdsPending) {
-        return true;
-    }
-    mModifierIdsPending = false;
     for (U32 i = 0; i < MaxModifiers; ++i) {
         if (mModifierIds[i] == 0) {
             continue;
@@ -187,54 +181,22 @@ bool spkEffectWrapperData::preloadResources(bool server, char* errorText, U32 er
                           "(xfm_modifiers[%d])",
                           mModifierIds[i], S32(i));
         }
+        mModifierIds[i] = 0;
     }
     return true;
 }
 
+// The listed modifiers close up to the front of the list as they are sent.
 void spkEffectWrapperData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    DataBlockWire::writeReference(stream, effect, 0);
+    spkXM_BaseData** const end = std::remove(xfmModifiers, xfmModifiers + MaxModifiers, nullptr);
+    std::fill(end, xfmModifiers + MaxModifiers, nullptr);
     packDataBlockFields(WrapperFieldList, this, stream);
-    packModifiers(stream);
-    packDataBlockFields(WrapperTailFieldList, this, stream);
-}
-
-// The listed modifiers close up to the front of the list first.
-void spkEffectWrapperData::packModifiers(BitStream* stream) {
-    U32 count = 0;
-    for (spkXM_BaseData* modifier : xfmModifiers) {
-        if (modifier) {
-            xfmModifiers[count++] = modifier;
-        }
-    }
-    std::fill(xfmModifiers + count, xfmModifiers + MaxModifiers, nullptr);
-    stream->writeUnsigned(count, ModifierCountBits);
-    for (U32 i = 0; i < count; ++i) {
-        DataBlockWire::writeReference(stream, xfmModifiers[i]->getId());
-    }
 }
 
 void spkEffectWrapperData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    effect = nullptr;
-    mEffectId = DataBlockWire::readReference(stream);
     unpackDataBlockFields(WrapperFieldList, this, stream);
-    unpackModifiers(stream);
-    unpackDataBlockFields(WrapperTailFieldList, this, stream);
-}
-
-// A count above the list's size is more than any server sends: only the list is kept.
-void spkEffectWrapperData::unpackModifiers(BitStream* stream) {
-    const U32 count = stream->readUnsigned(ModifierCountBits);
-    std::fill(mModifierIds, mModifierIds + MaxModifiers, 0);
-    std::fill(xfmModifiers, xfmModifiers + MaxModifiers, nullptr);
-    for (U32 i = 0; i < count; ++i) {
-        const SimObjectId id = DataBlockWire::readReference(stream);
-        if (i < MaxModifiers) {
-            mModifierIds[i] = id;
-        }
-    }
-    mModifierIdsPending = true;
 }
 
 void spkEffectWrapperData::gatherConstraintDefs(std::vector<spkConstraintSpec>& definitions) const {

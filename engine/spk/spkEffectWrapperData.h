@@ -92,16 +92,9 @@ public:
     F32 timing[TimingCount] = {};
     U32 conditionMasks[MaxConditionAlternatives] = {};
     spkEffectAdapterDesc* adapterDesc = nullptr;
-
-private:
-    // The modifiers in use: their count, then their references.
-    void packModifiers(BitStream* stream);
-    void unpackModifiers(BitStream* stream);
-
     // Ids received from the server, until onAdd and preload resolve them.
     SimObjectId mEffectId = 0;
     SimObjectId mModifierIds[MaxModifiers] = {};
-    bool mModifierIdsPending = false;
 };
 
 DECLARE_DATABLOCK_PTR_TYPE(spkEffectWrapperData);

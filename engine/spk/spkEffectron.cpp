@@ -54,6 +54,11 @@ typedef DataBlockField::Wire W;
 const DataBlockField SpkEffectronDataFields[] = {
     dataBlockField("duration", TypeF32, Offset(duration, spkEffectronData)).sent(W::F32, 1),
     dataBlockField("numLoops", TypeS32, Offset(numLoops, spkEffectronData)).sent(W::S32, 2),
+    dataBlockWireOnly(Offset(effectList, spkEffectronData))
+        .sent(W::ReferenceList, 3)
+        .inBits(spkEffectList::CountBits),
+    dataBlockField("addEffect", TypespkEffectWrapperDataPtr, Offset(mAddEffect, spkEffectronData))
+        .setBy(&spkEffectronData::setAddEffect),
 };
 
 const DataBlockFieldList SpkEffectronDataFieldList = dataBlockFieldList(SpkEffectronDataFields);
@@ -62,14 +67,9 @@ const DataBlockFieldList SpkEffectronDataFieldList = dataBlockFieldList(SpkEffec
 
 void spkEffectronData::registerFields() {
     Parent::registerFields();
-    typedef spkEffectronData P;
     declareFieldList(SpkEffectronDataFieldList);
-    // The effect adders, by hand after the list: each assignment runs its setter.
-    declareAccessorField("addEffect", TypespkEffectWrapperDataPtr, Offset(mAddEffect, P),
-                         &P::setAddEffect, nullptr);
 }
 
-// Each assignment appends the effect; the field itself stays empty.
 bool spkEffectronData::setAddEffect(ConsoleObject* object, const char* data) {
     spkEffectronData* self = static_cast<spkEffectronData*>(object);
     if (spkEffectWrapperData* effect =
@@ -94,14 +94,11 @@ bool spkEffectronData::preloadResources(bool server, char* errorText, U32 errorT
 void spkEffectronData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     packDataBlockFields(SpkEffectronDataFieldList, this, stream);
-    // The effects travel after the list, as their list sends them.
-    effectList.pack(stream);
 }
 
 void spkEffectronData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     unpackDataBlockFields(SpkEffectronDataFieldList, this, stream);
-    effectList.unpack(stream);
 }
 
 ConsoleMethod(spkEffectronData, reset, void, 2, 2, "()") {

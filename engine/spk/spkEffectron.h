@@ -40,9 +40,8 @@ public:
     S32 numLoops = 1;
     spkEffectList effectList;
 
-private:
+    // Each assignment of "addEffect" appends the effect; the field itself stays empty.
     static bool setAddEffect(ConsoleObject* object, const char* data);
-
     spkEffectWrapperData* mAddEffect = nullptr;
 };
 

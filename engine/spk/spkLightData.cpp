@@ -28,45 +28,55 @@ namespace {
 
 typedef DataBlockField::Wire W;
 
+void complainOfLightType(const void* block, U32 type) {
+    const auto* data = static_cast<const spkLightData*>(block);
+    Con::logError("spkLightData::unpackFromStream: bad light type %u in %s", type,
+                  data->getObjectName() ? data->getObjectName() : "");
+}
+
 const DataBlockField SpkLightDataFields[] = {
-    // The type travels before the list, by hand: a client checks it as it reads.
-    dataBlockField("type", TypeEnum, Offset(light.type, spkLightData))
-        .enumeratedBy(&LightDescription::LightTypeTable),
+    // Three bits can name two types that do not exist; such a light is a point light.
+    dataBlockFieldSent("type", TypeEnum, Offset(light.type, spkLightData), W::CheckedBits, 1)
+        .enumeratedBy(&LightDescription::LightTypeTable)
+        .inBits(spkLightData::TypeBits)
+        .inRange(LightDescription::Point, LightDescription::KVStaticSpot)
+        .refusingWith(&complainOfLightType),
     dataBlockField("direction", TypePoint3F, Offset(light.direction, spkLightData))
-        .sent(W::Point, 1),
+        .sent(W::Point, 2),
     // Red, green and blue as three floats; alpha does not travel.
     dataBlockField("color", TypeColorF, Offset(light.color, spkLightData)),
-    dataBlockWireOnly(Offset(light.color.red, spkLightData)).sent(W::F32, 2),
-    dataBlockWireOnly(Offset(light.color.green, spkLightData)).sent(W::F32, 3),
-    dataBlockWireOnly(Offset(light.color.blue, spkLightData)).sent(W::F32, 4),
+    dataBlockWireOnly(Offset(light.color.red, spkLightData)).sent(W::F32, 3),
+    dataBlockWireOnly(Offset(light.color.green, spkLightData)).sent(W::F32, 4),
+    dataBlockWireOnly(Offset(light.color.blue, spkLightData)).sent(W::F32, 5),
     dataBlockField("ambientColor", TypeColorF, Offset(light.ambientColor, spkLightData)),
-    dataBlockWireOnly(Offset(light.ambientColor.red, spkLightData)).sent(W::F32, 5),
-    dataBlockWireOnly(Offset(light.ambientColor.green, spkLightData)).sent(W::F32, 6),
-    dataBlockWireOnly(Offset(light.ambientColor.blue, spkLightData)).sent(W::F32, 7),
-    dataBlockField("radius", TypeF32, Offset(light.radius, spkLightData)).sent(W::F32, 8),
+    dataBlockWireOnly(Offset(light.ambientColor.red, spkLightData)).sent(W::F32, 6),
+    dataBlockWireOnly(Offset(light.ambientColor.green, spkLightData)).sent(W::F32, 7),
+    dataBlockWireOnly(Offset(light.ambientColor.blue, spkLightData)).sent(W::F32, 8),
+    dataBlockField("radius", TypeF32, Offset(light.radius, spkLightData)).sent(W::F32, 9),
     dataBlockField("madeForLegacyLighting", TypeBool, Offset(madeForLegacyLighting, spkLightData)),
-    dataBlockField("kvSpotAngle", TypeF32, Offset(light.kvSpotAngle, spkLightData)).sent(W::F32, 9),
+    dataBlockField("kvSpotAngle", TypeF32, Offset(light.kvSpotAngle, spkLightData))
+        .sent(W::F32, 10),
     dataBlockField("kvCastsShadows", TypeBool, Offset(light.kvCastsShadows, spkLightData))
-        .sent(W::BoolByte, 10),
+        .sent(W::BoolByte, 11),
     dataBlockField("kvLocalAmbientAmount", TypeF32,
                    Offset(light.kvLocalAmbientAmount, spkLightData))
-        .sent(W::F32, 11),
+        .sent(W::F32, 12),
     dataBlockField("kvSmoothSpotLight", TypeBool, Offset(light.kvSmoothSpotLight, spkLightData))
-        .sent(W::BoolByte, 12),
+        .sent(W::BoolByte, 13),
     dataBlockField("kvDoubleSidedAmbient", TypeBool,
                    Offset(light.kvDoubleSidedAmbient, spkLightData))
-        .sent(W::BoolByte, 13),
+        .sent(W::BoolByte, 14),
     dataBlockField("kvUseNormals", TypeBool, Offset(light.kvUseNormals, spkLightData))
-        .sent(W::BoolByte, 15),
+        .sent(W::BoolByte, 16),
     dataBlockField("kvDiffuseRestrictZone", TypeBool,
                    Offset(light.kvDiffuseRestrictZone, spkLightData))
-        .sent(W::BoolByte, 16),
+        .sent(W::BoolByte, 17),
     dataBlockField("kvAmbientRestrictZone", TypeBool,
                    Offset(light.kvAmbientRestrictZone, spkLightData))
-        .sent(W::BoolByte, 17),
+        .sent(W::BoolByte, 18),
     dataBlockField("kvLightingModelName", TypeString,
                    Offset(light.kvLightingModelName, spkLightData))
-        .sent(W::Text, 14),
+        .sent(W::Text, 15),
 };
 
 const DataBlockFieldList SpkLightDataFieldList = dataBlockFieldList(SpkLightDataFields);
@@ -112,20 +122,10 @@ bool spkLightData::preloadResources(bool server, char* errorText, U32 errorTextS
 
 void spkLightData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->writeUnsigned(U32(light.type), TypeBits);
     packDataBlockFields(SpkLightDataFieldList, this, stream);
 }
 
 void spkLightData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    const U32 type = stream->readUnsigned(TypeBits);
-    // Three bits can name two types that do not exist; such a light is a point light.
-    if (type > LightDescription::KVStaticSpot) {
-        Con::logError("spkLightData::unpackFromStream: bad light type %u in %s", type,
-                      getObjectName() ? getObjectName() : "");
-        light.type = LightDescription::Point;
-    } else {
-        light.type = S32(type);
-    }
     unpackDataBlockFields(SpkLightDataFieldList, this, stream);
 }

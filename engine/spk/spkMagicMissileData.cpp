@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 IMPLEMENT_CO_DATABLOCK(spkMagicMissileData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(spkMagicMissileData);
@@ -42,8 +43,8 @@ IRangeValidatorScaled TicksValidator(32, 0, 4095);
 
 typedef DataBlockField::Wire W;
 
-// The fields up to the wiggles. The wiggles travel after them by hand: their magnitudes and
-// speeds as counted floats, their axes as the unit axes parsed. Ticks travel in 12 bits.
+// The wiggles travel as their magnitudes and speeds, counted floats, and their axes as the
+// unit axes parsed. Ticks travel in 12 bits.
 const DataBlockField MissileFields[] = {
     dataBlockField("missileShapeName", TypeFilename, Offset(missileShapeName, D))
         .sent(W::TextAnyCase, 1),
@@ -127,21 +128,26 @@ const DataBlockField MissileFields[] = {
     dataBlockField("launchAimPitch", TypeF32, Offset(launchAimPitch, D)).sent(W::F32, 30),
     dataBlockField("launchAimPan", TypeF32, Offset(launchAimPan, D)).sent(W::F32, 31),
     dataBlockField("echoLaunchOffset", TypeBool, Offset(echoLaunchOffset, D)).sent(W::BoolByte, 32),
-    dataBlockField("wiggleMagnitudes", TypeF32Vector, Offset(wiggleMagnitudes, D)),
-    dataBlockField("wiggleSpeeds", TypeF32Vector, Offset(wiggleSpeeds, D)),
+    dataBlockField("wiggleMagnitudes", TypeF32Vector, Offset(wiggleMagnitudes, D))
+        .sent(W::FloatArray, 33)
+        .labelled("spkMagicMissile: wiggle_magnitudes"),
+    dataBlockField("wiggleSpeeds", TypeF32Vector, Offset(wiggleSpeeds, D))
+        .sent(W::FloatArray, 34)
+        .labelled("spkMagicMissile: wiggle_speeds"),
     dataBlockField("wiggleAxis", TypeString, Offset(wiggleAxisText, D)),
-};
-
-// The hover fields, which travel after the wiggles too.
-const DataBlockField MissileHoverFields[] = {
-    dataBlockField("hoverAltitude", TypeF32, Offset(hoverAltitude, D)).sent(W::F32, 1),
-    dataBlockField("hoverAttackDistance", TypeF32, Offset(hoverAttackDistance, D)).sent(W::F32, 2),
-    dataBlockField("hoverAttackGradient", TypeF32, Offset(hoverAttackGradient, D)).sent(W::F32, 3),
+    dataBlockWireOnly(Offset(wiggleAxes, D)).sent(W::PointArray, 35),
+    dataBlockField("hoverAltitude", TypeF32, Offset(hoverAltitude, D)).sent(W::F32, 36),
+    dataBlockField("hoverAttackDistance", TypeF32, Offset(hoverAttackDistance, D)).sent(W::F32, 37),
+    dataBlockField("hoverAttackGradient", TypeF32, Offset(hoverAttackGradient, D)).sent(W::F32, 38),
     dataBlockField("hoverTime", TypeS32, Offset(hoverTime, D))
-        .sent(W::IntInRange, 4)
+        .sent(W::IntInRange, 39)
         .validatedBy(&TicksValidator)
         .inRange(0.0f, 4095.0f),
 };
+static_assert(std::is_same<decltype(D::wiggleMagnitudes), Vector<F32>>::value &&
+                  std::is_same<decltype(D::wiggleSpeeds), Vector<F32>>::value &&
+                  std::is_same<decltype(D::wiggleAxes), Vector<Point3F>>::value,
+              "the list sends the wiggles as Vectors");
 
 const void* missileDefaults() {
     // Made once and never destroyed: it is no registered object.
@@ -150,32 +156,6 @@ const void* missileDefaults() {
 }
 
 const DataBlockFieldList MissileFieldList = dataBlockFieldList(MissileFields, missileDefaults);
-const DataBlockFieldList MissileHoverFieldList = dataBlockFieldList(MissileHoverFields);
-
-void writeFloats(BitStream* stream, const Vector<F32>& values, const char* name) {
-    stream->write(U32(values.size()));
-    for (U32 i = 0; i < values.size(); ++i) {
-        if (!stream->write(values[i])) {
-            Con::logError("vec write error (%s) on elem %d", name, S32(i));
-            return;
-        }
-    }
-}
-
-void readFloats(BitStream* stream, Vector<F32>& values, const char* name) {
-    values.clear();
-    U32 count = 0;
-    stream->read(&count);
-    // A count beyond the stream's end stops at the first element the stream refuses.
-    for (U32 i = 0; i < count; ++i) {
-        F32 value = 0.0f;
-        if (!stream->read(&value)) {
-            Con::logError("math vec read error (%s) on elem %d", name, S32(i));
-            return;
-        }
-        values.pushBack(value);
-    }
-}
 
 Point3F unitAxis(const Point3F& axis) {
     if (axis.length() <= 0.0001f) {
@@ -196,7 +176,6 @@ spkMagicMissileData::~spkMagicMissileData() = default;
 void spkMagicMissileData::registerFields() {
     Parent::registerFields();
     declareFieldList(MissileFieldList);
-    declareFieldList(MissileHoverFieldList);
 }
 
 TSShape* spkMagicMissileData::shape() const {
@@ -277,30 +256,13 @@ bool spkMagicMissileData::parseWiggleAxes() {
 void spkMagicMissileData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     packDataBlockFields(MissileFieldList, this, stream);
-    writeFloats(stream, wiggleMagnitudes, "spkMagicMissile: wiggle_magnitudes");
-    writeFloats(stream, wiggleSpeeds, "spkMagicMissile: wiggle_speeds");
-    stream->write(U32(wiggleAxes.size()));
-    for (const Point3F& axis : wiggleAxes) {
-        stream->writePoint3F(axis);
-    }
-    packDataBlockFields(MissileHoverFieldList, this, stream);
 }
 
+// The axes read are unit axes already: nothing is left to parse.
 void spkMagicMissileData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     unpackDataBlockFields(MissileFieldList, this, stream);
-    readFloats(stream, wiggleMagnitudes, "spkMagicMissile: wiggle_magnitudes");
-    readFloats(stream, wiggleSpeeds, "spkMagicMissile: wiggle_speeds");
-    U32 axisCount = 0;
-    stream->read(&axisCount);
-    wiggleAxes.clear();
-    for (U32 i = 0; i < axisCount && !stream->hasError(); ++i) {
-        Point3F axis;
-        stream->readPoint3F(&axis);
-        wiggleAxes.pushBack(axis);
-    }
     mWiggleParsed = true;
-    unpackDataBlockFields(MissileHoverFieldList, this, stream);
 }
 
 bool spkMagicMissileData::preloadResources(bool server, char* errorText, U32 errorTextSize) {

@@ -79,14 +79,13 @@ public:
     bool launchOnServerSignal = false;
     U32 primaryTargetTypes = DefaultPrimaryTargetTypes;
     spkEffectList lists[PhaseCount];
-
-private:
-    template <U32 List> static bool setAddEffect(ConsoleObject* object, const char* data);
-
-    spkEffectWrapperData* mAddEffect = nullptr;
     // The missile's datablock id as read, until preload resolves it.
-    U32 mMissileId = 0;
-    bool mMissilePending = false;
+    SimObjectId mMissileId = 0;
+
+    // Each assignment of an adder appends the effect to its phase's list; the field stays
+    // empty.
+    template <U32 List> static bool setAddEffect(ConsoleObject* object, const char* data);
+    spkEffectWrapperData* mAddEffect = nullptr;
 };
 
 DECLARE_DATABLOCK_PTR_TYPE(spkMagicSpellData);

@@ -8,7 +8,6 @@
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
 #include "console/dataBlockFields.h"
-#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/log.h"
@@ -35,6 +34,19 @@ namespace {
 
 typedef DataBlockField::Wire W;
 
+// The phases' effect lists travel last, in the order of the phases.
+DataBlockField spellList(U32 phase) {
+    return dataBlockWireOnly(Offset(lists, spkMagicSpellData) + phase * sizeof(spkEffectList))
+        .sent(W::ReferenceList, U8(15 + phase))
+        .inBits(spkEffectList::CountBits);
+}
+
+template <U32 Phase> DataBlockField spellAdder() {
+    return dataBlockField(AdderNames[Phase], TypespkEffectWrapperDataPtr,
+                          Offset(mAddEffect, spkMagicSpellData))
+        .setBy(&spkMagicSpellData::setAddEffect<Phase>);
+}
+
 const DataBlockField SpkMagicSpellDataFields[] = {
     dataBlockField("castingDur", TypeF32, Offset(castingDur, spkMagicSpellData)).sent(W::F32, 1),
     dataBlockField("deliveryDur", TypeF32, Offset(deliveryDur, spkMagicSpellData)).sent(W::F32, 2),
@@ -57,41 +69,36 @@ const DataBlockField SpkMagicSpellDataFields[] = {
     dataBlockField("movementInterruptSpeed", TypeF32,
                    Offset(movementInterruptSpeed, spkMagicSpellData))
         .sent(W::F32, 11),
-    dataBlockField("missile", TypespkMagicMissileDataPtr, Offset(missile, spkMagicSpellData)),
-};
-
-// The fields after the missile, which travel after it too.
-const DataBlockField SpkMagicSpellTailFields[] = {
+    // An id received and not yet resolved goes out again as it came.
+    dataBlockField("missile", TypespkMagicMissileDataPtr, Offset(missile, spkMagicSpellData))
+        .referenceSent(12, Offset(mMissileId, spkMagicSpellData))
+        .clearingBlockWhenRead(),
     dataBlockFieldSent("launchOnServerSignal", TypeBool,
-                       Offset(launchOnServerSignal, spkMagicSpellData), W::BoolByte, 1),
+                       Offset(launchOnServerSignal, spkMagicSpellData), W::BoolByte, 13),
     dataBlockFieldSent("primaryTargetTypes", TypeS32, Offset(primaryTargetTypes, spkMagicSpellData),
-                       W::U32, 2),
+                       W::U32, 14),
+    spellList(spkMagicSpellData::CastingPhase),
+    spellList(spkMagicSpellData::LaunchPhase),
+    spellList(spkMagicSpellData::DeliveryPhase),
+    spellList(spkMagicSpellData::ImpactPhase),
+    spellList(spkMagicSpellData::LingerPhase),
+    spellAdder<spkMagicSpellData::CastingPhase>(),
+    spellAdder<spkMagicSpellData::LaunchPhase>(),
+    spellAdder<spkMagicSpellData::DeliveryPhase>(),
+    spellAdder<spkMagicSpellData::ImpactPhase>(),
+    spellAdder<spkMagicSpellData::LingerPhase>(),
 };
+static_assert(spkMagicSpellData::PhaseCount == 5, "the list sends five effect lists");
 
 const DataBlockFieldList SpkMagicSpellDataFieldList = dataBlockFieldList(SpkMagicSpellDataFields);
-const DataBlockFieldList SpkMagicSpellTailFieldList = dataBlockFieldList(SpkMagicSpellTailFields);
 
 } // namespace
 
 void spkMagicSpellData::registerFields() {
     Parent::registerFields();
-    typedef spkMagicSpellData P;
     declareFieldList(SpkMagicSpellDataFieldList);
-    declareFieldList(SpkMagicSpellTailFieldList);
-    // The effect adders, by hand after the list: each assignment runs its setter.
-    declareAccessorField(AdderNames[CastingPhase], TypespkEffectWrapperDataPtr,
-                         Offset(mAddEffect, P), &P::setAddEffect<CastingPhase>, nullptr);
-    declareAccessorField(AdderNames[LaunchPhase], TypespkEffectWrapperDataPtr,
-                         Offset(mAddEffect, P), &P::setAddEffect<LaunchPhase>, nullptr);
-    declareAccessorField(AdderNames[DeliveryPhase], TypespkEffectWrapperDataPtr,
-                         Offset(mAddEffect, P), &P::setAddEffect<DeliveryPhase>, nullptr);
-    declareAccessorField(AdderNames[ImpactPhase], TypespkEffectWrapperDataPtr,
-                         Offset(mAddEffect, P), &P::setAddEffect<ImpactPhase>, nullptr);
-    declareAccessorField(AdderNames[LingerPhase], TypespkEffectWrapperDataPtr,
-                         Offset(mAddEffect, P), &P::setAddEffect<LingerPhase>, nullptr);
 }
 
-// Each assignment appends the effect to its phase's list; the field itself stays empty.
 template <U32 List> bool spkMagicSpellData::setAddEffect(ConsoleObject* object, const char* data) {
     static_cast<spkMagicSpellData*>(object)->addEffect(Phase(List), data);
     return false;
@@ -112,7 +119,7 @@ bool spkMagicSpellData::onAdd() {
     if (!Parent::onAdd()) {
         return false;
     }
-    if ((missile || (mMissilePending && mMissileId != 0)) && deliveryDur == 0.0f) {
+    if ((missile || mMissileId != 0) && deliveryDur == 0.0f) {
         deliveryDur = -1.0f;
     }
     return true;
@@ -125,14 +132,11 @@ bool spkMagicSpellData::preloadResources(bool server, char* errorText, U32 error
     if (server) {
         return true;
     }
-    if (mMissilePending) {
-        mMissilePending = false;
-        if (mMissileId != 0) {
-            missile = dynamic_cast<spkMagicMissileData*>(Sim::lookupObjectById(mMissileId));
-            if (!missile) {
-                Con::logError("spkMagicSpellData::preload() -- bad datablockId: 0x%x (missile)",
-                              mMissileId);
-            }
+    if (mMissileId != 0) {
+        missile = dynamic_cast<spkMagicMissileData*>(Sim::lookupObjectById(mMissileId));
+        if (!missile) {
+            Con::logError("spkMagicSpellData::preload() -- bad datablockId: 0x%x (missile)",
+                          mMissileId);
         }
         mMissileId = 0;
     }
@@ -145,26 +149,11 @@ bool spkMagicSpellData::preloadResources(bool server, char* errorText, U32 error
 void spkMagicSpellData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     packDataBlockFields(SpkMagicSpellDataFieldList, this, stream);
-    // The missile by hand: an id still pending wins over the block it points to.
-    const U32 missileId = mMissilePending ? mMissileId : missile ? missile->getId() : 0;
-    DataBlockWire::writeReference(stream, missileId);
-    packDataBlockFields(SpkMagicSpellTailFieldList, this, stream);
-    // The effect lists travel last, as they send themselves.
-    for (const spkEffectList& list : lists) {
-        list.pack(stream);
-    }
 }
 
 void spkMagicSpellData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     unpackDataBlockFields(SpkMagicSpellDataFieldList, this, stream);
-    missile = nullptr;
-    mMissileId = DataBlockWire::readReference(stream);
-    mMissilePending = true;
-    unpackDataBlockFields(SpkMagicSpellTailFieldList, this, stream);
-    for (spkEffectList& list : lists) {
-        list.unpack(stream);
-    }
 }
 
 void spkMagicSpellData::reset() {

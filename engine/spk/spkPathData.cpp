@@ -11,6 +11,8 @@
 #include "platform/platformString.h"
 
 #include <string>
+#include <type_traits>
+#include <vector>
 
 IMPLEMENT_CO_DATABLOCK(spkPathData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(spkPathData);
@@ -18,8 +20,6 @@ IMPLEMENT_DATABLOCK_PTR_TYPE(spkPathData);
 namespace {
 
 const char* const LoopNames[] = {"constant", "cycle", "oscillate"};
-constexpr U32 PointBytes = 12;
-constexpr U32 RollBytes = 4;
 
 std::vector<std::string> splitTokens(const char* text) {
     std::vector<std::string> tokens;
@@ -48,12 +48,6 @@ bool isEmpty(const char* text) {
     return !text || !text[0];
 }
 
-// A count the rest of the stream cannot hold is broken; nothing of it is read.
-bool countFits(BitStream* stream, U32 count, U32 bytesEach) {
-    const S32 left = stream->bytesLeft();
-    return left >= 0 && count <= U32(left) / bytesEach;
-}
-
 } // namespace
 
 spkPathData* asPathData(SimObject* object) {
@@ -73,20 +67,38 @@ namespace {
 
 typedef DataBlockField::Wire W;
 
-// The points and rolls travel before the list, by hand, as the arrays they were parsed to.
+void complainOfPointCount(const void*, U32 count) {
+    Con::logError("spkPathData::unpackFromStream: bad point count %u", count);
+}
+
+void complainOfRollCount(const void*, U32 count) {
+    Con::logError("spkPathData::unpackFromStream: bad roll count %u", count);
+}
+
+// The points and rolls travel first, as the arrays they were parsed to.
 const DataBlockField SpkPathDataFields[] = {
     dataBlockField("points", TypeString, Offset(pointsString, spkPathData)),
+    dataBlockWireOnly(Offset(mPoints, spkPathData))
+        .sent(W::PointVector, 1)
+        .refusingWith(&complainOfPointCount),
     dataBlockField("roll", TypeString, Offset(rollString, spkPathData)),
-    dataBlockFieldSent("loop", TypeString, Offset(loopString, spkPathData), W::TextAnyCase, 1),
-    dataBlockFieldSent("mult", TypeF32, Offset(mult, spkPathData), W::F32, 5),
-    dataBlockFieldSent("delay", TypeF32, Offset(delay, spkPathData), W::F32, 2),
-    dataBlockFieldSent("lifetime", TypeF32, Offset(lifetime, spkPathData), W::F32, 3),
-    dataBlockFieldSent("timeOffset", TypeF32, Offset(timeOffset, spkPathData), W::F32, 4),
-    dataBlockFieldSent("reverse", TypeBool, Offset(reverse, spkPathData), W::Bool, 6),
-    dataBlockFieldSent("offset", TypePoint3F, Offset(offset, spkPathData), W::Point, 7),
-    dataBlockFieldSent("echo", TypeBool, Offset(echo, spkPathData), W::Bool, 8),
-    dataBlockFieldSent("concentric", TypeBool, Offset(concentric, spkPathData), W::Bool, 9),
+    dataBlockWireOnly(Offset(mRolls, spkPathData))
+        .floatsPerPointSent(2, 1)
+        .refusingWith(&complainOfRollCount),
+    dataBlockFieldSent("loop", TypeString, Offset(loopString, spkPathData), W::TextAnyCase, 3),
+    dataBlockFieldSent("mult", TypeF32, Offset(mult, spkPathData), W::F32, 7),
+    dataBlockFieldSent("delay", TypeF32, Offset(delay, spkPathData), W::F32, 4),
+    dataBlockFieldSent("lifetime", TypeF32, Offset(lifetime, spkPathData), W::F32, 5),
+    dataBlockFieldSent("timeOffset", TypeF32, Offset(timeOffset, spkPathData), W::F32, 6),
+    dataBlockFieldSent("reverse", TypeBool, Offset(reverse, spkPathData), W::Bool, 8),
+    dataBlockFieldSent("offset", TypePoint3F, Offset(offset, spkPathData), W::Point, 9),
+    dataBlockFieldSent("echo", TypeBool, Offset(echo, spkPathData), W::Bool, 10),
+    dataBlockFieldSent("concentric", TypeBool, Offset(concentric, spkPathData), W::Bool, 11),
 };
+
+static_assert(std::is_same<decltype(spkPathData::mPoints), std::vector<Point3F>>::value &&
+                  std::is_same<decltype(spkPathData::mRolls), std::vector<F32>>::value,
+              "the list sends the points and rolls as std::vectors");
 
 const DataBlockFieldList SpkPathDataFieldList = dataBlockFieldList(SpkPathDataFields);
 
@@ -168,46 +180,13 @@ void spkPathData::resolveLoopType() {
 
 void spkPathData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->write(U32(mPoints.size()));
-    for (const Point3F& point : mPoints) {
-        stream->writePoint3F(point);
-    }
-    stream->write(U32(mRolls.size() == mPoints.size() ? mRolls.size() : 0));
-    if (mRolls.size() == mPoints.size()) {
-        for (F32 roll : mRolls) {
-            stream->write(roll);
-        }
-    }
     packDataBlockFields(SpkPathDataFieldList, this, stream);
 }
 
+// A refused count leaves the rest of the stream unread.
 void spkPathData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    mPoints.clear();
-    mRolls.clear();
-    U32 count = 0;
-    stream->read(&count);
-    if (!countFits(stream, count, PointBytes)) {
-        Con::logError("spkPathData::unpackFromStream: bad point count %u", count);
-        return;
+    if (unpackDataBlockFields(SpkPathDataFieldList, this, stream)) {
+        resolveLoopType();
     }
-    mPoints.resize(count);
-    for (Point3F& point : mPoints) {
-        stream->readPoint3F(&point);
-    }
-    U32 rolls = 0;
-    stream->read(&rolls);
-    if (!countFits(stream, rolls, RollBytes)) {
-        Con::logError("spkPathData::unpackFromStream: bad roll count %u", rolls);
-        return;
-    }
-    std::vector<F32> received(rolls, 0.0f);
-    for (F32& roll : received) {
-        stream->read(&roll);
-    }
-    if (rolls == count) {
-        mRolls.swap(received);
-    }
-    unpackDataBlockFields(SpkPathDataFieldList, this, stream);
-    resolveLoopType();
 }

@@ -44,6 +44,9 @@ public:
     Point3F offset = Point3F(0.0f, 0.0f, 0.0f);
     bool echo = false;
     bool concentric = false;
+    // Parsed from the texts at onAdd, or received.
+    std::vector<Point3F> mPoints;
+    std::vector<F32> mRolls;
 
 private:
     // The points from the points text; false (with the warning) when it gives none.
@@ -52,8 +55,6 @@ private:
     // The loop name's type; an unknown name leaves constant.
     void resolveLoopType();
 
-    std::vector<Point3F> mPoints;
-    std::vector<F32> mRolls;
     S32 mLoopType = LoopConstant;
 };
 

@@ -58,6 +58,19 @@ namespace {
 
 typedef DataBlockField::Wire W;
 
+// The effect lists travel after the other fields, in their order.
+DataBlockField selectronList(U32 list) {
+    return dataBlockWireOnly(Offset(lists, spkSelectronData) + list * sizeof(spkEffectList))
+        .sent(W::ReferenceList, U8(9 + list))
+        .inBits(spkEffectList::CountBits);
+}
+
+DataBlockField selectronAdder(const char* name,
+                              bool (*assign)(ConsoleObject* object, const char* data)) {
+    return dataBlockField(name, TypespkEffectWrapperDataPtr, Offset(mAddEffect, spkSelectronData))
+        .setBy(assign);
+}
+
 const DataBlockField SpkSelectronDataFields[] = {
     dataBlockField("mainDur", TypeF32, Offset(mainDur, spkSelectronData)).sent(W::F32, 1),
     dataBlockField("selectDur", TypeF32, Offset(selectDur, spkSelectronData)).sent(W::F32, 2),
@@ -74,7 +87,16 @@ const DataBlockField SpkSelectronDataFields[] = {
         .sent(W::U32, 8),
     dataBlockField("selectionTypeStyle", TypeS8, Offset(selectionTypeStyle, spkSelectronData))
         .sent(W::Byte, 7),
+    selectronList(spkSelectronData::MainList),
+    selectronList(spkSelectronData::SelectList),
+    selectronList(spkSelectronData::DeselectList),
+    selectronAdder("addMainEffect", &spkSelectronData::setAddEffect<spkSelectronData::MainList>),
+    selectronAdder("addSelectEffect",
+                   &spkSelectronData::setAddEffect<spkSelectronData::SelectList>),
+    selectronAdder("addDeselectEffect",
+                   &spkSelectronData::setAddEffect<spkSelectronData::DeselectList>),
 };
+static_assert(spkSelectronData::ListCount == 3, "the list sends three effect lists");
 
 const DataBlockFieldList SpkSelectronDataFieldList = dataBlockFieldList(SpkSelectronDataFields);
 
@@ -82,18 +104,9 @@ const DataBlockFieldList SpkSelectronDataFieldList = dataBlockFieldList(SpkSelec
 
 void spkSelectronData::registerFields() {
     Parent::registerFields();
-    typedef spkSelectronData P;
     declareFieldList(SpkSelectronDataFieldList);
-    // The effect adders, by hand after the list: each assignment runs its setter.
-    declareAccessorField("addMainEffect", TypespkEffectWrapperDataPtr, Offset(mAddEffect, P),
-                         &P::setAddEffect<MainList>, nullptr);
-    declareAccessorField("addSelectEffect", TypespkEffectWrapperDataPtr, Offset(mAddEffect, P),
-                         &P::setAddEffect<SelectList>, nullptr);
-    declareAccessorField("addDeselectEffect", TypespkEffectWrapperDataPtr,
-                         Offset(mAddEffect, P), &P::setAddEffect<DeselectList>, nullptr);
 }
 
-// Each assignment appends the effect to its list; the field itself stays empty.
 template <U32 List> bool spkSelectronData::setAddEffect(ConsoleObject* object, const char* data) {
     spkSelectronData* self = static_cast<spkSelectronData*>(object);
     if (spkEffectWrapperData* effect =
@@ -127,18 +140,11 @@ bool spkSelectronData::preloadResources(bool server, char* errorText, U32 errorT
 void spkSelectronData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     packDataBlockFields(SpkSelectronDataFieldList, this, stream);
-    // The effects travel after the list, as their lists send them.
-    for (const spkEffectList& list : lists) {
-        list.pack(stream);
-    }
 }
 
 void spkSelectronData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     unpackDataBlockFields(SpkSelectronDataFieldList, this, stream);
-    for (spkEffectList& list : lists) {
-        list.unpack(stream);
-    }
 }
 
 void spkSelectronData::reset() {

@@ -50,10 +50,11 @@ public:
     U8 selectionTypeStyle = 0;
     spkEffectList lists[ListCount];
 
-private:
+    // Each assignment of an adder appends the effect to its list; the field stays empty.
     template <U32 List> static bool setAddEffect(ConsoleObject* object, const char* data);
-
     spkEffectWrapperData* mAddEffect = nullptr;
+
+private:
     bool mInRegistry = false;
 };
 

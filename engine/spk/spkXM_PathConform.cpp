@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 IMPLEMENT_CO_DATABLOCK(spkXM_PathConformData);
 
@@ -88,15 +90,20 @@ namespace {
 
 typedef DataBlockField::Wire W;
 
-// The paths travel before the list, by hand, as the ids they were resolved to.
+// The paths travel first, as the ids they were resolved to.
 const DataBlockField SpkXM_PathConformDataFields[] = {
     dataBlockField("paths", TypeString, Offset(pathsString, spkXM_PathConformData)),
-    dataBlockFieldSent("pathMult", TypeF32, Offset(pathMult, spkXM_PathConformData), W::F32, 1),
+    dataBlockWireOnly(Offset(mPathIds, spkXM_PathConformData)).sent(W::IdList, 1),
+    dataBlockFieldSent("pathMult", TypeF32, Offset(pathMult, spkXM_PathConformData), W::F32, 2),
     dataBlockFieldSent("pathTimeOffset", TypeF32, Offset(pathTimeOffset, spkXM_PathConformData),
-                       W::F32, 2),
+                       W::F32, 3),
     dataBlockFieldSent("orientToPath", TypeBool, Offset(orientToPath, spkXM_PathConformData),
-                       W::BoolByte, 3),
+                       W::BoolByte, 4),
 };
+
+static_assert(
+    std::is_same<decltype(spkXM_PathConformData::mPathIds), std::vector<SimObjectId>>::value,
+    "the list sends the path ids as a std::vector");
 
 const DataBlockFieldList SpkXM_PathConformDataFieldList =
     dataBlockFieldList(SpkXM_PathConformDataFields);
@@ -172,26 +179,12 @@ bool spkXM_PathConformData::preloadResources(bool server, char* errorText, U32 e
 
 void spkXM_PathConformData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->write(U32(mPathIds.size()));
-    for (SimObjectId id : mPathIds) {
-        stream->write(U32(id));
-    }
     packDataBlockFields(SpkXM_PathConformDataFieldList, this, stream);
 }
 
 void spkXM_PathConformData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    U32 count = 0;
-    stream->read(&count);
     mPaths.clear();
-    mPathIds.clear();
-    // The stream's end bounds a count no server sends.
-    for (U32 i = 0; i < count && !stream->hasError(); ++i) {
-        U32 id = 0;
-        if (stream->read(&id)) {
-            mPathIds.push_back(SimObjectId(id));
-        }
-    }
     unpackDataBlockFields(SpkXM_PathConformDataFieldList, this, stream);
 }
 

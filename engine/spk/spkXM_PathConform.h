@@ -32,10 +32,11 @@ public:
     F32 pathMult = 1.0f;
     F32 pathTimeOffset = 0.0f;
     bool orientToPath = false;
+    // The paths' ids, found at onAdd or received, which preload looks up.
+    std::vector<SimObjectId> mPathIds;
 
 private:
     std::vector<spkPathData*> mPaths;
-    std::vector<SimObjectId> mPathIds;
 };
 
 class spkXM_PathConform : public spkXM_WeightedBase {

@@ -90,9 +90,10 @@ spkXM_Base* spkXM_HeightSamplerData::createModifier(spkEffectWrapper* wrapper, b
 
 namespace {
 
-// The style travels by hand, as a whole word.
+// The style travels as a whole word.
 const DataBlockField SpkXM_SpectrumSamplerDataFields[] = {
-    dataBlockField("style", TypeBool, Offset(style, spkXM_SpectrumSamplerData)),
+    dataBlockField("style", TypeBool, Offset(style, spkXM_SpectrumSamplerData))
+        .sent(W::BoolWord, 1),
 };
 
 const DataBlockFieldList SpkXM_SpectrumSamplerDataFieldList =
@@ -107,15 +108,12 @@ void spkXM_SpectrumSamplerData::registerFields() {
 
 void spkXM_SpectrumSamplerData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    stream->write(U32(style ? 1 : 0));
+    packDataBlockFields(SpkXM_SpectrumSamplerDataFieldList, this, stream);
 }
 
 void spkXM_SpectrumSamplerData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    U32 word = 0;
-    if (stream->read(&word)) {
-        style = word != 0;
-    }
+    unpackDataBlockFields(SpkXM_SpectrumSamplerDataFieldList, this, stream);
 }
 
 spkXM_Base* spkXM_SpectrumSamplerData::createModifier(spkEffectWrapper* wrapper, bool) {

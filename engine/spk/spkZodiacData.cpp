@@ -22,24 +22,14 @@ const EnumTable::Value BlendValues[] = {
 };
 const EnumTable BlendTable = {3, BlendValues};
 
-// Each bool field and its bit of the flag word.
-struct FlagBit {
-    bool spkZodiacData::*field;
-    U32 bit;
-};
-const FlagBit FlagBits[] = {
-    {&spkZodiacData::showOnTerrain, spkZodiacFlags::showOnTerrain},
-    {&spkZodiacData::showOnInteriors, spkZodiacFlags::showOnInteriors},
-    {&spkZodiacData::trackOrientConstraint, spkZodiacFlags::trackOrientConstraint},
-    {&spkZodiacData::scaleVerticalRange, spkZodiacFlags::scaleVerticalRange},
-    {&spkZodiacData::interiorIgnoreVertical, spkZodiacFlags::interiorIgnoreVertical},
-    {&spkZodiacData::interiorHorizontalOnly, spkZodiacFlags::interiorHorizontalOnly},
-    {&spkZodiacData::interiorIgnoreBackfaces, spkZodiacFlags::interiorIgnoreBackfaces},
-    {&spkZodiacData::interiorIgnoreOpaque, spkZodiacFlags::interiorIgnoreOpaque},
-    {&spkZodiacData::interiorIgnoreTransparent, spkZodiacFlags::interiorIgnoreTransparent},
-};
-
 typedef DataBlockField::Wire W;
+namespace F = spkZodiacFlags;
+
+constexpr U8 FlagStep = 11;
+
+DataBlockField zodiacFlag(const char* name, U32 offset, U32 bit) {
+    return dataBlockField(name, TypeBool, offset).inFlagWord(FlagStep, bit);
+}
 
 const DataBlockField SpkZodiacDataFields[] = {
     dataBlockField("texture", TypeFilename, Offset(textureName, spkZodiacData)).sent(W::Text, 1),
@@ -47,27 +37,33 @@ const DataBlockField SpkZodiacDataFields[] = {
     dataBlockField("verticalRange", TypePoint2F, Offset(verticalRange, spkZodiacData)),
     dataBlockWireOnly(Offset(verticalRange.x, spkZodiacData)).sent(W::F32, 3),
     dataBlockWireOnly(Offset(verticalRange.y, spkZodiacData)).sent(W::F32, 4),
-    dataBlockField("scaleVerticalRange", TypeBool, Offset(scaleVerticalRange, spkZodiacData)),
+    zodiacFlag("scaleVerticalRange", Offset(scaleVerticalRange, spkZodiacData),
+               F::scaleVerticalRange),
     dataBlockField("startAngle", TypeF32, Offset(startAngle, spkZodiacData)).sent(W::F32, 5),
     dataBlockField("rotationRate", TypeF32, Offset(rotationRate, spkZodiacData)).sent(W::F32, 6),
     dataBlockField("growInTime", TypeF32, Offset(growInTime, spkZodiacData)).sent(W::F32, 7),
     dataBlockField("shrinkOutTime", TypeF32, Offset(shrinkOutTime, spkZodiacData)).sent(W::F32, 8),
     dataBlockField("growthRate", TypeF32, Offset(growthRate, spkZodiacData)).sent(W::F32, 9),
     dataBlockField("color", TypeColorF, Offset(color, spkZodiacData)).sent(W::Color, 10),
-    // The blend and the flags travel after the list, gathered in one word.
-    dataBlockField("blend", TypeEnum, Offset(blend, spkZodiacData)).enumeratedBy(&BlendTable),
-    dataBlockField("showOnTerrain", TypeBool, Offset(showOnTerrain, spkZodiacData)),
-    dataBlockField("showOnInteriors", TypeBool, Offset(showOnInteriors, spkZodiacData)),
-    dataBlockField("trackOrientConstraint", TypeBool, Offset(trackOrientConstraint, spkZodiacData)),
-    dataBlockField("interiorHorizontalOnly", TypeBool,
-                   Offset(interiorHorizontalOnly, spkZodiacData)),
-    dataBlockField("interiorIgnoreVertical", TypeBool,
-                   Offset(interiorIgnoreVertical, spkZodiacData)),
-    dataBlockField("interiorIgnoreBackfaces", TypeBool,
-                   Offset(interiorIgnoreBackfaces, spkZodiacData)),
-    dataBlockField("interiorIgnoreOpaque", TypeBool, Offset(interiorIgnoreOpaque, spkZodiacData)),
-    dataBlockField("interiorIgnoreTransparent", TypeBool,
-                   Offset(interiorIgnoreTransparent, spkZodiacData)),
+    // The blend and the flags travel last, gathered in one word.
+    dataBlockField("blend", TypeEnum, Offset(blend, spkZodiacData))
+        .enumeratedBy(&BlendTable)
+        .inFlagWord(FlagStep, F::BlendMask),
+    zodiacFlag("showOnTerrain", Offset(showOnTerrain, spkZodiacData), F::showOnTerrain),
+    zodiacFlag("showOnInteriors", Offset(showOnInteriors, spkZodiacData), F::showOnInteriors),
+    zodiacFlag("trackOrientConstraint", Offset(trackOrientConstraint, spkZodiacData),
+               F::trackOrientConstraint),
+    zodiacFlag("interiorHorizontalOnly", Offset(interiorHorizontalOnly, spkZodiacData),
+               F::interiorHorizontalOnly),
+    zodiacFlag("interiorIgnoreVertical", Offset(interiorIgnoreVertical, spkZodiacData),
+               F::interiorIgnoreVertical),
+    zodiacFlag("interiorIgnoreBackfaces", Offset(interiorIgnoreBackfaces, spkZodiacData),
+               F::interiorIgnoreBackfaces),
+    zodiacFlag("interiorIgnoreOpaque", Offset(interiorIgnoreOpaque, spkZodiacData),
+               F::interiorIgnoreOpaque),
+    zodiacFlag("interiorIgnoreTransparent", Offset(interiorIgnoreTransparent, spkZodiacData),
+               F::interiorIgnoreTransparent),
+    dataBlockWireOnly(Offset(mZodiacFlags, spkZodiacData)).flagWordSent(FlagStep, 0),
 };
 
 const DataBlockFieldList SpkZodiacDataFieldList = dataBlockFieldList(SpkZodiacDataFields);
@@ -80,21 +76,7 @@ void spkZodiacData::registerFields() {
 }
 
 U32 spkZodiacData::computeFlags() const {
-    U32 flags = U32(blend) & spkZodiacFlags::BlendMask;
-    for (const FlagBit& flag : FlagBits) {
-        if (this->*flag.field) {
-            flags |= flag.bit;
-        }
-    }
-    return flags;
-}
-
-void spkZodiacData::takeFlags(U32 flags) {
-    mZodiacFlags = flags;
-    blend = S32(flags & spkZodiacFlags::BlendMask);
-    for (const FlagBit& flag : FlagBits) {
-        this->*flag.field = (flags & flag.bit) != 0;
-    }
+    return dataBlockFlagWord(SpkZodiacDataFieldList, this, FlagStep);
 }
 
 bool spkZodiacData::onAdd() {
@@ -125,15 +107,10 @@ F32 spkZodiacData::calcRotationAngle(F32 t, F32 speedFactor) const {
 void spkZodiacData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     packDataBlockFields(SpkZodiacDataFieldList, this, stream);
-    stream->write(computeFlags());
 }
 
 void spkZodiacData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     mTexture = TextureHandle();
     unpackDataBlockFields(SpkZodiacDataFieldList, this, stream);
-    U32 flags = 0;
-    if (stream->read(&flags)) {
-        takeFlags(flags);
-    }
 }

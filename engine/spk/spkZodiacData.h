@@ -54,11 +54,11 @@ public:
     bool interiorIgnoreOpaque = false;
     bool interiorIgnoreTransparent = true;
 
-private:
-    void takeFlags(U32 flags);
-
-    TextureHandle mTexture;
+    // The flag word, built at onAdd or as received.
     U32 mZodiacFlags = 0;
+
+private:
+    TextureHandle mTexture;
 };
 
 DECLARE_DATABLOCK_PTR_TYPE(spkZodiacData);

@@ -280,19 +280,38 @@ TEST_F(spkMagicSpellTest, IdsThatNameNothingAreLoggedAndPreloadStillSucceeds) {
     run("datablock spkEffectWrapperData(AtImpactFx) { effect = BoltCore; };");
 }
 
+// The five lists close the spell's stream.
 TEST_F(spkMagicSpellTest, EffectListsOnTheWireAreTenBitsOfCountAndABitPerAbsentEntry) {
-    U8 buffer[16] = {};
-    BitStream empty(buffer, sizeof(buffer));
-    spkEffectList list;
-    list.pack(&empty);
-    EXPECT_EQ(empty.getBitPosition(), 10u);
-    EXPECT_EQ(buffer[0], 0);
-    EXPECT_EQ(buffer[1], 0);
-    list.add(nullptr);
-    list.add(nullptr);
-    BitStream absent(buffer, sizeof(buffer));
-    list.pack(&absent);
-    EXPECT_EQ(absent.getBitPosition(), 12u);
+    constexpr U32 ListBits = spkMagicSpellData::PhaseCount * spkEffectList::CountBits;
+    spkMagicSpellData empty;
+    U8 buffer[512] = {};
+    BitStream emptyOut(buffer, sizeof(buffer));
+    empty.packToStream(&emptyOut);
+    const U32 emptyBits = emptyOut.getBitPosition();
+    ASSERT_GT(emptyBits, ListBits);
+    BitStream counts(buffer, sizeof(buffer));
+    counts.setBitPosition(emptyBits - ListBits);
+    for (U32 phase = 0; phase < spkMagicSpellData::PhaseCount; ++phase) {
+        EXPECT_EQ(counts.readUnsigned(spkEffectList::CountBits), 0u) << phase;
+    }
+
+    spkMagicSpellData absent;
+    absent.lists[spkMagicSpellData::LaunchPhase].add(nullptr);
+    absent.lists[spkMagicSpellData::LaunchPhase].add(nullptr);
+    BitStream absentOut(buffer, sizeof(buffer));
+    absent.packToStream(&absentOut);
+    EXPECT_EQ(absentOut.getBitPosition(), emptyBits + 2);
+    spkMagicSpellData copy;
+    BitStream in(buffer, sizeof(buffer));
+    copy.unpackFromStream(&in);
+    EXPECT_EQ(in.getBitPosition(), absentOut.getBitPosition());
+    char error[128] = "";
+    EXPECT_TRUE(copy.preloadResources(false, error, sizeof(error)));
+    const std::vector<spkEffectWrapperData*>& launch =
+        copy.lists[spkMagicSpellData::LaunchPhase].effects();
+    ASSERT_EQ(launch.size(), 2u);
+    EXPECT_EQ(launch[0], nullptr);
+    EXPECT_EQ(launch[1], nullptr);
 }
 
 TEST_F(spkMagicSpellTest, CastSpellRefusesBadArgumentsWithTheirMessages) {

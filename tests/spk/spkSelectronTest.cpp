@@ -8,7 +8,6 @@
 #include "spk/spkSelectron.h"
 
 #include "console/consoleCall.h"
-#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "console/simEvent.h"
 #include "core/bitStream.h"
@@ -117,21 +116,29 @@ TEST_F(spkSelectronTest, TheDatablockSendsItsFieldsAndThreeLists) {
     }
 }
 
+// The effect is deleted between the server's pack and the client's preload.
 TEST_F(spkSelectronTest, AnUnknownEffectIdIsLoggedWithItsListAndLeftEmpty) {
-    U8 buffer[64] = {};
+    run("datablock spkEffectWrapperData(GoneFx) { effect = GlowHalo; };"
+        "datablock spkSelectronData(GonePick) { addSelectEffect = GoneFx; };");
+    auto* sender = dynamic_cast<spkSelectronData*>(Sim::lookupObject("GonePick"));
+    ASSERT_NE(sender, nullptr);
+    const SimObjectId goneId = Sim::lookupObject("GoneFx")->getId();
+    U8 buffer[512] = {};
     BitStream out(buffer, sizeof(buffer));
-    out.writeUnsigned(1, spkEffectList::CountBits);
-    out.writeBool(true);
-    out.writeUnsigned(4000, DataBlockWire::IdBits);
-    spkEffectList list;
+    sender->packToStream(&out);
+    run("GonePick.delete(); GoneFx.delete();");
+
+    spkSelectronData copy;
     BitStream in(buffer, sizeof(buffer));
-    list.unpack(&in);
+    copy.unpackFromStream(&in);
+    EXPECT_EQ(in.getBitPosition(), out.getBitPosition());
     CapturedLog log;
-    list.resolveIds("spkSelectronData::expand_fx_list()", "select");
-    EXPECT_EQ(log.containing("spkSelectronData::expand_fx_list() -- bad datablockId: 0xfa3 "
-                             "(select)")
-                  .size(),
-              1u);
+    preloadOnClient(&copy);
+    char expected[128];
+    snprintf(expected, sizeof(expected),
+             "spkSelectronData::expand_fx_list() -- bad datablockId: 0x%x (select)", goneId);
+    EXPECT_EQ(log.containing(expected).size(), 1u);
+    const spkEffectList& list = copy.lists[spkSelectronData::SelectList];
     ASSERT_EQ(list.effects().size(), 1u);
     EXPECT_EQ(list.effects()[0], nullptr);
 }
