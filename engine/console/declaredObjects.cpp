@@ -8,11 +8,22 @@
 
 namespace {
 
+// The variable's name, interned once per string table: every declaration reads it.
+StringTableEntry instantGroupVariable() {
+    static const StringTable* table = nullptr;
+    static StringTableEntry name = nullptr;
+    if (!table || table != StringTable::global()) {
+        name = internString("$instantGroup", false);
+        table = StringTable::global();
+    }
+    return name;
+}
+
 // "$instantGroup" when it names a group, else "RootGroup"; read without the
 // undefined-variable warning.
 SimGroup* instantGroup() {
-    Dictionary::Entry* entry = gEvalState.globalVars.lookup(internString("$instantGroup", false));
-    SimObject* named = Sim::lookupObject(entry ? entry->getStringValue() : "");
+    Dictionary::Entry* entry = gEvalState.globalVars.lookup(instantGroupVariable());
+    SimObject* named = entry ? Sim::lookupObject(entry->getStringValue()) : nullptr;
     return named && named->isClassSimGroup() ? static_cast<SimGroup*>(named) : Sim::rootGroup();
 }
 

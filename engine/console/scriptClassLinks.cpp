@@ -3,6 +3,7 @@
 
 #include "console/consoleCall.h"
 #include "console/namespace.h"
+#include "console/objectCallbacks.h"
 #include "console/scriptNumbers.h"
 #include "console/simObject.h"
 
@@ -20,8 +21,13 @@ Namespace* ScriptClassLinks::linkLevel(Namespace* parent, const char* name) {
 
 Namespace* ScriptClassLinks::link(const char* baseName, const char* superClassName,
                                   const char* className, const char* objectName) {
+    return link(Con::namespaceByName(baseName), superClassName, className, objectName);
+}
+
+Namespace* ScriptClassLinks::link(Namespace* base, const char* superClassName,
+                                  const char* className, const char* objectName) {
     unlink();
-    Namespace* current = Con::namespaceByName(baseName);
+    Namespace* current = base;
     current = linkLevel(current, superClassName);
     current = linkLevel(current, className);
     return linkLevel(current, objectName);
@@ -35,6 +41,9 @@ void ScriptClassLinks::unlink() {
 }
 
 void callScriptLifeCallback(SimObject* object, const char* method) {
+    if (object->getNamespace() && !ObjectCallbacks::isDefined(object, method)) {
+        return;
+    }
     char idText[NumberTextBytes];
     formatIntText(idText, S32(object->getId()));
     Con::executeObjectMethod(object, 2, method, idText);

@@ -21,6 +21,9 @@ public:
     // Returns the namespace of the last name that linked.
     Namespace* link(const char* baseName, const char* superClassName, const char* className,
                     const char* objectName);
+    // The same under a namespace at hand (a class's own, which needs no lookup by name).
+    Namespace* link(Namespace* base, const char* superClassName, const char* className,
+                    const char* objectName);
     // Undoes the links made by link, newest first, so the namespaces can be linked
     // differently once no object uses them.
     void unlink();
@@ -38,5 +41,6 @@ private:
     U32 mCount = 0;
 };
 
-// The script callback of an object being added or removed: method(object id, object id).
+// The script callback of an object being added or removed: method(object id, object id),
+// when its namespace defines it. method is a literal (see ObjectCallbacks::isDefined).
 void callScriptLifeCallback(SimObject* object, const char* method);

@@ -133,8 +133,9 @@ SimObject* lookupObjectById(SimObjectId id) {
     return gIdDictionary ? gIdDictionary->find(id) : nullptr;
 }
 
+// No object is named by the empty text.
 SimObject* lookupObject(const char* text) {
-    if (!text) {
+    if (!text || !text[0]) {
         return nullptr;
     }
     if (text[0] == '/') {

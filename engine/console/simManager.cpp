@@ -59,6 +59,7 @@ SimEvent* unlinkAt(SimEvent** link) {
     *link = event->nextEvent;
     event->nextEvent = nullptr;
     --gClock.eventCount;
+    event->target->noteEventUnqueued();
     return event;
 }
 
@@ -71,11 +72,11 @@ SimEvent* unlinkSequence(U32 sequence) {
     return nullptr;
 }
 
-// Every event for the target, chained through nextEvent.
+// Every event for the target, chained through nextEvent; the walk ends at the last one.
 SimEvent* unlinkAllFor(SimObject* target) {
     SimEvent* taken = nullptr;
     SimEvent** link = &gClock.events;
-    while (*link) {
+    while (*link && target->queuedEventCount() > 0) {
         if ((*link)->target != target) {
             link = &(*link)->nextEvent;
             continue;
@@ -147,6 +148,9 @@ void clearEventQueue() {
     {
         ScopedMutexLock lock(eventMutex());
         pending = gClock.events;
+        for (SimEvent* event = pending; event; event = event->nextEvent) {
+            event->target->noteEventUnqueued();
+        }
         gClock.events = nullptr;
         gClock.eventCount = 0;
     }
@@ -166,6 +170,7 @@ U32 queueEvent(SimObject* target, SimEvent* event, U32 timeMs) {
     event->target = target;
     event->sequence = takeSequence();
     insertEvent(event);
+    target->noteEventQueued();
     return event->sequence;
 }
 
@@ -178,7 +183,12 @@ void cancelQueuedEvent(U32 sequence) {
     delete event;
 }
 
+// An object with no queued event (most objects, and every one a second time: removal,
+// then destruction) takes no lock.
 void cancelEventsFor(SimObject* object) {
+    if (object->queuedEventCount() == 0) {
+        return;
+    }
     SimEvent* cancelled = nullptr;
     {
         ScopedMutexLock lock(eventMutex());

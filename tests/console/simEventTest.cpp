@@ -229,6 +229,36 @@ TEST(SimSchedule, MethodCallsGetTheObjectAndDieWithIt) {
     object->deleteSelf();
 }
 
+// Of an object's events, the one that ran and the one cancelled are gone already; the one
+// still queued goes with the object, between another object's events that stay.
+TEST(SimSchedule, ADeletedObjectTakesItsQueuedEventsAlong) {
+    SimObject* kept = registered(new SimObject);
+    SimObject* doomed = registered(new SimObject);
+    ASSERT_TRUE(kept && doomed);
+    gScheduledCalls.clear();
+    auto schedule = [](SimObject* object, const char* delay, const char* tag) {
+        return callMethod(object, "schedule", {delay, "testScheduledMethod", tag});
+    };
+    schedule(doomed, "10", "ran");
+    schedule(kept, "15", "first");
+    std::string cancelled = schedule(doomed, "20", "cancelled");
+    std::string queued = schedule(doomed, "30", "queued");
+    schedule(kept, "35", "second");
+    Sim::advanceBy(12);
+    callFunction("cancel", {cancelled.c_str()});
+    std::string doomedId = idText(doomed);
+    doomed->deleteSelf();
+    EXPECT_EQ(callFunction("isEventPending", {queued.c_str()}), "0");
+    Sim::advanceBy(30);
+    std::string keptId = idText(kept);
+    EXPECT_EQ(gScheduledCalls, (std::vector<std::string>{
+                                   "testScheduledMethod|" + doomedId + "|ran",
+                                   "testScheduledMethod|" + keptId + "|first",
+                                   "testScheduledMethod|" + keptId + "|second",
+                               }));
+    kept->deleteSelf();
+}
+
 TEST(SimSchedule, AScheduledCallNamesWhereItWasScheduled) {
     gScheduledCalls.clear();
     callFunction("schedule", {"100", "0", "testRecordTrace", "again"});
