@@ -9,10 +9,14 @@
 
 namespace {
 
+// The method's name as the string table had it when last asked; while no text was added
+// since, a name never interned stays undefined everywhere without being hashed again.
 struct Answer {
     const Namespace* space = nullptr;
     const char* method = nullptr;
     const StringTable* table = nullptr;
+    StringTableEntry name = nullptr;
+    U32 tableItems = 0;
     S32 generation = 0;
     bool defined = false;
 };
@@ -25,9 +29,19 @@ Answer& placeOf(const Namespace* space, const char* method) {
     return gAnswers[(key * 0x9E3779B97F4A7C15ull) >> (64 - AnswerBits)];
 }
 
-bool lookUp(Namespace* space, const char* method) {
-    StringTableEntry name = StringTable::global()->findExisting(method, false);
-    return name && space->lookupEntry(name);
+// Out of line, so that an answer kept costs no saved registers.
+__attribute__((noinline)) bool askAgain(Answer& answer, Namespace* space, const char* method,
+                                        const StringTable* table) {
+    if (answer.space != space || answer.method != method || answer.table != table) {
+        answer = {space, method, table, nullptr, table->itemCount() + 1, 0, false};
+    }
+    if (!answer.name && answer.tableItems != table->itemCount()) {
+        answer.tableItems = table->itemCount();
+        answer.name = StringTable::global()->findExisting(method, false);
+    }
+    answer.generation = Namespace::generation();
+    answer.defined = answer.name && space->lookupEntry(answer.name);
+    return answer.defined;
 }
 
 } // namespace
@@ -36,16 +50,16 @@ namespace ObjectCallbacks {
 
 bool isDefined(const SimObject* object, const char* method) {
     Namespace* space = object->getNamespace();
-    if (!space || !StringTable::global()) {
+    const StringTable* table = StringTable::global();
+    if (!space || !table) {
         return false;
     }
     Answer& answer = placeOf(space, method);
-    if (answer.space != space || answer.method != method ||
-        answer.generation != Namespace::generation() || answer.table != StringTable::global()) {
-        answer = {space, method, StringTable::global(), Namespace::generation(),
-                  lookUp(space, method)};
+    if (answer.space == space && answer.method == method && answer.table == table &&
+        answer.generation == Namespace::generation()) {
+        return answer.defined;
     }
-    return answer.defined;
+    return askAgain(answer, space, method, table);
 }
 
 } // namespace ObjectCallbacks

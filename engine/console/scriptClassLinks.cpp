@@ -7,11 +7,11 @@
 #include "console/scriptNumbers.h"
 #include "console/simObject.h"
 
-Namespace* ScriptClassLinks::linkLevel(Namespace* parent, const char* name) {
+Namespace* ScriptClassLinks::linkLevel(Namespace* parent, StringTableEntry name) {
     if (!name || !name[0] || mCount >= MaxLinks) {
         return parent;
     }
-    Namespace* child = Con::namespaceByName(name);
+    Namespace* child = Namespace::findOrCreate(name, nullptr);
     if (!Con::setNamespaceParent(parent, child)) {
         return parent;
     }
@@ -19,13 +19,13 @@ Namespace* ScriptClassLinks::linkLevel(Namespace* parent, const char* name) {
     return child;
 }
 
-Namespace* ScriptClassLinks::link(const char* baseName, const char* superClassName,
-                                  const char* className, const char* objectName) {
+Namespace* ScriptClassLinks::link(const char* baseName, StringTableEntry superClassName,
+                                  StringTableEntry className, StringTableEntry objectName) {
     return link(Con::namespaceByName(baseName), superClassName, className, objectName);
 }
 
-Namespace* ScriptClassLinks::link(Namespace* base, const char* superClassName,
-                                  const char* className, const char* objectName) {
+Namespace* ScriptClassLinks::link(Namespace* base, StringTableEntry superClassName,
+                                  StringTableEntry className, StringTableEntry objectName) {
     unlink();
     Namespace* current = base;
     current = linkLevel(current, superClassName);
