@@ -273,7 +273,7 @@ void setCurrentObjectById(Registers& r, SimObjectId id) {
 
 void setCurrentObjectNew(Registers& r) {
     ObjectUnderConstruction* declaration = innermostObject(r);
-    r.currentObject = declaration ? declaration->object : nullptr;
+    r.currentObject = declaration ? declaration->object.getObject() : nullptr;
 }
 
 void setCurrentField(Registers& r) {
