@@ -3,7 +3,9 @@
 #include "console/simEvent.h"
 
 #include "console/callStack.h"
+#include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
+#include "console/consoleVariables.h"
 #include "console/scriptEvalState.h"
 #include "console/sim.h"
 #include "console/simGroup.h"
@@ -167,6 +169,28 @@ TEST(SimEvents, CancelAndQueries) {
     Sim::advanceBy(300);
     EXPECT_TRUE(gRecords.empty());
     EXPECT_EQ(Sim::queueEvent(nullptr, new RecordingEvent(0, 0), 0), 0u);
+}
+
+// Script passes an event's number as the integer it holds or as text; both find the event.
+TEST(SimEvents, ScriptQueriesAndCancelsByIntegerOrText) {
+    gScheduledCalls.clear();
+    const char* script = R"(
+        $evFirst = schedule(40, 0, "testScheduledCall", "first");
+        $evSecond = schedule(60, 0, "testScheduledCall", "second");
+        $evLeft = getEventTimeLeft($evFirst) @ " " @ getEventTimeLeft($evSecond @ "");
+        $evPending = isEventPending($evFirst) @ isEventPending("" @ $evSecond) @
+                     isEventPending($evSecond + 1000);
+        cancel($evFirst);
+        $evAfter = isEventPending($evFirst) @ isEventPending($evSecond);
+        cancel($evSecond @ "");
+        $evAfter = $evAfter @ isEventPending($evSecond);
+    )";
+    Con::evaluateScript(script, false, "tests/events.cs");
+    EXPECT_STREQ(Con::getVariableValue("$evLeft"), "40 60");
+    EXPECT_STREQ(Con::getVariableValue("$evPending"), "110");
+    EXPECT_STREQ(Con::getVariableValue("$evAfter"), "010");
+    Sim::advanceBy(100);
+    EXPECT_TRUE(gScheduledCalls.empty());
 }
 
 TEST(SimEvents, TimesCompareAcrossTheClockWrap) {
