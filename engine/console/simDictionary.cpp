@@ -54,8 +54,11 @@ void SimIdDictionary::insert(SimObject* object) {
 // when their home is not between the gap and them: every id stays reachable from its home
 // without passing an empty place.
 void SimIdDictionary::remove(SimObject* object) {
+    if (object->getId() == 0) {
+        return;
+    }
     U32 gap = placeOf(object->getId());
-    if (object->getId() == 0 || mPlaces[gap].object != object) {
+    if (mPlaces[gap].object != object) {
         return;
     }
     for (U32 next = (gap + 1) & mMask; mPlaces[next].object; next = (next + 1) & mMask) {

@@ -33,8 +33,6 @@ public:
         }
         return home.object ? findAfterHome(id) : nullptr;
     }
-    U32 size() const { return mCount; }
-    U32 capacity() const { return mMask + 1; }
 
 private:
     struct Place {
@@ -42,6 +40,7 @@ private:
         SimObject* object; // null for an empty place
     };
 
+    U32 capacity() const { return mMask + 1; }
     U32 homeOf(SimObjectId id) const { return (id * 0x9E3779B1u) >> mShift; }
     // The place holding id, or the empty place where it would go.
     U32 placeOf(SimObjectId id) const;

@@ -17,6 +17,9 @@ struct SimClock {
     U32 currentTime = 0;
     U32 nextEventSequence = 1;
     SimEvent* events = nullptr;
+    // The queue's last event while it is known: most events are posted after every other,
+    // and join the queue there without a walk. Null when unknown (or the queue is empty).
+    SimEvent* last = nullptr;
     U32 eventCount = 0;
 };
 
@@ -46,11 +49,17 @@ U32 takeSequence() {
 
 void insertEvent(SimEvent* event) {
     SimEvent** link = &gClock.events;
+    if (gClock.last && !isLater(gClock.last->time, event->time)) {
+        link = &gClock.last->nextEvent;
+    }
     while (*link && !isLater((*link)->time, event->time)) {
         link = &(*link)->nextEvent;
     }
     event->nextEvent = *link;
     *link = event;
+    if (!event->nextEvent) {
+        gClock.last = event;
+    }
     ++gClock.eventCount;
 }
 
@@ -58,6 +67,9 @@ SimEvent* unlinkAt(SimEvent** link) {
     SimEvent* event = *link;
     *link = event->nextEvent;
     event->nextEvent = nullptr;
+    if (event == gClock.last) {
+        gClock.last = nullptr;
+    }
     --gClock.eventCount;
     event->target->noteEventUnqueued();
     return event;
@@ -152,6 +164,7 @@ void clearEventQueue() {
             event->target->noteEventUnqueued();
         }
         gClock.events = nullptr;
+        gClock.last = nullptr;
         gClock.eventCount = 0;
     }
     destroyEvents(pending);

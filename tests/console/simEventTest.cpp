@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,6 +171,48 @@ TEST(SimEvents, CancelAndQueries) {
     Sim::advanceBy(300);
     EXPECT_TRUE(gRecords.empty());
     EXPECT_EQ(Sim::queueEvent(nullptr, new RecordingEvent(0, 0), 0), 0u);
+}
+
+// Events posted after every other, before some, between equal times, and after the last
+// one was cancelled or has run: each runs in time order, equal times in posting order.
+TEST(SimEvents, PostsInAnyOrderRunInTimeThenPostingOrder) {
+    gRecords.clear();
+    struct Step {
+        S32 delay;  // posted with this delay; -1 cancels the previous post
+        bool run10; // advance by 10 first
+    };
+    const Step steps[] = {{30, false}, {10, false}, {30, false}, {20, false}, {40, false},
+                          {40, false}, {-1, false}, {5, false},  {50, false}, {40, false},
+                          {-1, false}, {45, true},  {45, false}, {15, true},  {60, false}};
+    const U32 start = Sim::currentTime();
+    std::vector<U32> sequences;
+    std::vector<std::pair<U32, S32>> expected; // due time after start, index
+    for (S32 index = 0; index < S32(std::size(steps)); ++index) {
+        const Step& step = steps[index];
+        if (step.run10) {
+            Sim::advanceBy(10);
+        }
+        if (step.delay < 0) {
+            Sim::cancelQueuedEvent(sequences.back());
+            expected.pop_back();
+            continue;
+        }
+        sequences.push_back(post(U32(step.delay), 0, index));
+        expected.push_back({Sim::currentTime() - start + U32(step.delay), index});
+    }
+    Sim::advanceBy(100);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<S32> ran;
+    for (const Record& record : gRecords) {
+        ran.push_back(record.index);
+    }
+    std::vector<S32> wanted;
+    for (const auto& due : expected) {
+        wanted.push_back(due.second);
+    }
+    EXPECT_EQ(ran, wanted);
+    EXPECT_EQ(Sim::getEventCount(), 0u);
 }
 
 // Script passes an event's number as the integer it holds or as text; both find the event.
