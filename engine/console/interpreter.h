@@ -107,11 +107,14 @@ public:
     bool empty() const { return !mList || mList->empty(); }
     ObjectUnderConstruction& last() { return mList->last(); }
     void popBack() { mList->popBack(); }
-    void pushBack(const ObjectUnderConstruction& declaration) {
+    // Made in its place: the object is watched by the listed pointer alone.
+    void pushBack(SimObject* object, U32 failureIp) {
         if (!mList) {
             mList = std::make_unique<Vector<ObjectUnderConstruction>>();
         }
-        mList->pushBack(declaration);
+        mList->pushBack(ObjectUnderConstruction{});
+        mList->last().object = object;
+        mList->last().failureIp = failureIp;
     }
 
 private:

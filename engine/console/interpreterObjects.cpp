@@ -183,8 +183,10 @@ bool preloadDatablock(const Registers& r, SimObject* object) {
     return false;
 }
 
-// False when the object is gone: deleted meanwhile, refused or failed to preload.
-bool registerAndPreload(const Registers& r, SimObject* object) {
+// False when the object is gone: deleted meanwhile, refused, deleted by its own onAdd or
+// failed to preload.
+bool registerAndPreload(const Registers& r, const ObjectUnderConstruction& declaration) {
+    SimObject* object = declaration.object;
     if (!object) {
         logAt(r, Con::LevelError, "the object being built was deleted before it was added.");
         return false;
@@ -192,7 +194,8 @@ bool registerAndPreload(const Registers& r, SimObject* object) {
     if (!object->isProperlyAdded() && !registerObject(r, object)) {
         return false;
     }
-    return !object->isClassDataBlock() || preloadDatablock(r, object);
+    object = declaration.object;
+    return object && (!object->isClassDataBlock() || preloadDatablock(r, object));
 }
 
 } // namespace
@@ -217,7 +220,7 @@ void createObject(Registers& r) {
         return;
     }
     if (SimObject* object = buildObject(r, parentName, datablock, argc, argv)) {
-        r.objects.pushBack({object, failureIp});
+        r.objects.pushBack(object, failureIp);
     } else {
         r.ip = failureIp;
     }
@@ -234,12 +237,12 @@ void addObject(Registers& r) {
     if (!declaration) {
         return;
     }
-    SimObject* object = declaration->object;
-    if (!registerAndPreload(r, object)) {
+    if (!registerAndPreload(r, *declaration)) {
         r.ip = declaration->failureIp;
         r.objects.popBack();
         return;
     }
+    SimObject* object = declaration->object;
     if (atRoot) {
         DeclaredObjects::placeAtRoot(object);
         gIntStack.setTop(object->getId());
@@ -270,7 +273,7 @@ void setCurrentObjectById(Registers& r, SimObjectId id) {
 
 void setCurrentObjectNew(Registers& r) {
     ObjectUnderConstruction* declaration = innermostObject(r);
-    r.currentObject = declaration ? declaration->object : nullptr;
+    r.currentObject = declaration ? declaration->object.getObject() : nullptr;
 }
 
 void setCurrentField(Registers& r) {

@@ -3,14 +3,15 @@
 
 #include "console/consoleCall.h"
 #include "console/namespace.h"
+#include "console/objectCallbacks.h"
 #include "console/scriptNumbers.h"
 #include "console/simObject.h"
 
-Namespace* ScriptClassLinks::linkLevel(Namespace* parent, const char* name) {
+Namespace* ScriptClassLinks::linkLevel(Namespace* parent, StringTableEntry name) {
     if (!name || !name[0] || mCount >= MaxLinks) {
         return parent;
     }
-    Namespace* child = Con::namespaceByName(name);
+    Namespace* child = Namespace::findOrCreate(name, nullptr);
     if (!Con::setNamespaceParent(parent, child)) {
         return parent;
     }
@@ -18,10 +19,15 @@ Namespace* ScriptClassLinks::linkLevel(Namespace* parent, const char* name) {
     return child;
 }
 
-Namespace* ScriptClassLinks::link(const char* baseName, const char* superClassName,
-                                  const char* className, const char* objectName) {
+Namespace* ScriptClassLinks::link(const char* baseName, StringTableEntry superClassName,
+                                  StringTableEntry className, StringTableEntry objectName) {
+    return link(Con::namespaceByName(baseName), superClassName, className, objectName);
+}
+
+Namespace* ScriptClassLinks::link(Namespace* base, StringTableEntry superClassName,
+                                  StringTableEntry className, StringTableEntry objectName) {
     unlink();
-    Namespace* current = Con::namespaceByName(baseName);
+    Namespace* current = base;
     current = linkLevel(current, superClassName);
     current = linkLevel(current, className);
     return linkLevel(current, objectName);
@@ -35,6 +41,9 @@ void ScriptClassLinks::unlink() {
 }
 
 void callScriptLifeCallback(SimObject* object, const char* method) {
+    if (object->getNamespace() && !ObjectCallbacks::isDefined(object, method)) {
+        return;
+    }
     char idText[NumberTextBytes];
     formatIntText(idText, S32(object->getId()));
     Con::executeObjectMethod(object, 2, method, idText);

@@ -16,11 +16,15 @@ public:
     ScriptClassLinks& operator=(const ScriptClassLinks&) = delete;
 
     // Links superClass under the namespace of baseName, class under the last namespace that
-    // linked, then objectName the same way; empty or null names are skipped. A refused link
-    // (the namespace has another parent already) is logged by the namespace and skipped.
+    // linked, then objectName the same way; empty or null names are skipped. The three names
+    // are interned (the objects' fields and names hold them so). A refused link (the
+    // namespace has another parent already) is logged by the namespace and skipped.
     // Returns the namespace of the last name that linked.
-    Namespace* link(const char* baseName, const char* superClassName, const char* className,
-                    const char* objectName);
+    Namespace* link(const char* baseName, StringTableEntry superClassName,
+                    StringTableEntry className, StringTableEntry objectName);
+    // The same under a namespace at hand (a class's own, which needs no lookup by name).
+    Namespace* link(Namespace* base, StringTableEntry superClassName, StringTableEntry className,
+                    StringTableEntry objectName);
     // Undoes the links made by link, newest first, so the namespaces can be linked
     // differently once no object uses them.
     void unlink();
@@ -32,11 +36,12 @@ private:
     };
     static constexpr U32 MaxLinks = 3;
 
-    Namespace* linkLevel(Namespace* parent, const char* name);
+    Namespace* linkLevel(Namespace* parent, StringTableEntry name);
 
     Link mLinks[MaxLinks] = {};
     U32 mCount = 0;
 };
 
-// The script callback of an object being added or removed: method(object id, object id).
+// The script callback of an object being added or removed: method(object id, object id),
+// when its namespace defines it. method is a literal (see ObjectCallbacks::isDefined).
 void callScriptLifeCallback(SimObject* object, const char* method);

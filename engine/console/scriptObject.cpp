@@ -27,7 +27,8 @@ bool ScriptObject::onAdd() {
     if (!Parent::onAdd()) {
         return false;
     }
-    setNamespace(mLinks.link("ScriptObject", mSuperClassName, mClassName, getObjectName()));
+    setNamespace(mLinks.link(getStaticClassRep()->nameSpace(), mSuperClassName, mClassName,
+                             getObjectName()));
     callScriptLifeCallback(this, "onAdd");
     return true;
 }
@@ -60,7 +61,8 @@ bool ScriptGroup::onAdd() {
     if (!Parent::onAdd()) {
         return false;
     }
-    setNamespace(mLinks.link("ScriptGroup", mSuperClassName, mClassName, getObjectName()));
+    setNamespace(mLinks.link(getStaticClassRep()->nameSpace(), mSuperClassName, mClassName,
+                             getObjectName()));
     callScriptLifeCallback(this, "onAdd");
     return true;
 }

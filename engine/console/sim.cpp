@@ -130,8 +130,9 @@ SimGroup* rootGroup() {
 SIM_STANDARD_OBJECTS(SIM_DEFINE_STANDARD_ACCESSOR)
 #undef SIM_DEFINE_STANDARD_ACCESSOR
 
+// No object is named by the empty text.
 SimObject* lookupObject(const char* text) {
-    if (!text) {
+    if (!text || !text[0]) {
         return nullptr;
     }
     if (text[0] == '/') {

@@ -9,35 +9,48 @@
 
 #include <unordered_map>
 
+// Ids are kept in one open-addressed table of (id, object) places found by a multiplicative
+// hash of the id and linear probing; a removal shifts the places after it back, so the
+// table never fills with tombstones and never rehashes as objects come and go. It doubles
+// when half full and never shrinks.
 class SimIdDictionary {
 public:
-    static constexpr U32 InitialBucketCount = 4096;
+    static constexpr U32 InitialCapacity = 4096;
 
-    SimIdDictionary() { mMap.rehash(InitialBucketCount); }
+    SimIdDictionary();
+    ~SimIdDictionary();
+    SimIdDictionary(const SimIdDictionary&) = delete;
+    SimIdDictionary& operator=(const SimIdDictionary&) = delete;
 
-    void insert(SimObject* object) { mMap.emplace(object->getId(), object); }
+    void insert(SimObject* object);
     void remove(SimObject* object);
     // Inline: script finds an object by its id at every field it reads or writes.
+    // Empty places hold id 0, which no registered object has.
     SimObject* find(SimObjectId id) const {
-        const Found& found = mFound[id % FoundCount];
-        return found.object && found.id == id ? found.object : findInMap(id);
+        const Place& home = mPlaces[homeOf(id)];
+        if (home.id == id) {
+            return home.object;
+        }
+        return home.object ? findAfterHome(id) : nullptr;
     }
 
 private:
-    // Objects found lately, each in the place of its id: scripts work on one object for a
-    // while, a server's tick on each of its thousand or so objects in turn. A place holds
-    // an object the map held under that id when it was found, and is emptied when the
-    // object leaves the map.
-    static constexpr U32 FoundCount = 4096;
-    struct Found {
+    struct Place {
         SimObjectId id;
-        SimObject* object;
+        SimObject* object; // null for an empty place
     };
 
-    SimObject* findInMap(SimObjectId id) const;
+    U32 capacity() const { return mMask + 1; }
+    U32 homeOf(SimObjectId id) const { return (id * 0x9E3779B1u) >> mShift; }
+    // The place holding id, or the empty place where it would go.
+    U32 placeOf(SimObjectId id) const;
+    SimObject* findAfterHome(SimObjectId id) const;
+    void grow();
 
-    std::unordered_map<SimObjectId, SimObject*> mMap;
-    mutable Found mFound[FoundCount] = {};
+    Place* mPlaces = nullptr;
+    U32 mMask = 0;
+    U32 mShift = 0; // 32 minus the bits of the capacity
+    U32 mCount = 0;
 };
 
 class SimNameDictionary {

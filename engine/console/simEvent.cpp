@@ -128,16 +128,26 @@ ConsoleMethod(SimObject, schedule, S32, 4, 0, "obj.schedule(delayMs, method, arg
     return S32(postCall(object, S32(texts.size()), texts.data(), true, delayMs));
 }
 
-ConsoleFunction(cancel, void, 2, 2, "cancel(eventId)") {
-    Sim::cancelQueuedEvent(stringToUnsigned(argv[1], nullptr, 10));
+namespace {
+
+// The event number a script passes: an integer as it is, without its digits; a text as
+// stringToUnsigned reads it, which gives the same number for an integer's digits.
+U32 eventArgument(ConsoleArguments& args) {
+    return args.isInteger(1) ? U32(args.integer(1)) : stringToUnsigned(args.text(1), nullptr, 10);
 }
 
-ConsoleFunction(isEventPending, bool, 2, 2, "isEventPending(eventId)") {
-    return Sim::isEventPending(stringToUnsigned(argv[1], nullptr, 10));
+} // namespace
+
+ConsoleFunctionArguments(cancel, void, 2, 2, "cancel(eventId)") {
+    Sim::cancelQueuedEvent(eventArgument(args));
 }
 
-ConsoleFunction(getEventTimeLeft, S32, 2, 2, "getEventTimeLeft(eventId)") {
-    return Sim::getEventTimeLeft(stringToUnsigned(argv[1], nullptr, 10));
+ConsoleFunctionArguments(isEventPending, bool, 2, 2, "isEventPending(eventId)") {
+    return Sim::isEventPending(eventArgument(args));
+}
+
+ConsoleFunctionArguments(getEventTimeLeft, S32, 2, 2, "getEventTimeLeft(eventId)") {
+    return Sim::getEventTimeLeft(eventArgument(args));
 }
 
 ConsoleFunction(countPendingEvents, S32, 1, 1, "countPendingEvents()") {

@@ -17,6 +17,9 @@ struct SimClock {
     U32 currentTime = 0;
     U32 nextEventSequence = 1;
     SimEvent* events = nullptr;
+    // The queue's last event while it is known: most events are posted after every other,
+    // and join the queue there without a walk. Null when unknown (or the queue is empty).
+    SimEvent* last = nullptr;
     U32 eventCount = 0;
 };
 
@@ -46,11 +49,17 @@ U32 takeSequence() {
 
 void insertEvent(SimEvent* event) {
     SimEvent** link = &gClock.events;
+    if (gClock.last && !isLater(gClock.last->time, event->time)) {
+        link = &gClock.last->nextEvent;
+    }
     while (*link && !isLater((*link)->time, event->time)) {
         link = &(*link)->nextEvent;
     }
     event->nextEvent = *link;
     *link = event;
+    if (!event->nextEvent) {
+        gClock.last = event;
+    }
     ++gClock.eventCount;
 }
 
@@ -58,7 +67,11 @@ SimEvent* unlinkAt(SimEvent** link) {
     SimEvent* event = *link;
     *link = event->nextEvent;
     event->nextEvent = nullptr;
+    if (event == gClock.last) {
+        gClock.last = nullptr;
+    }
     --gClock.eventCount;
+    event->target->noteEventUnqueued();
     return event;
 }
 
@@ -71,11 +84,11 @@ SimEvent* unlinkSequence(U32 sequence) {
     return nullptr;
 }
 
-// Every event for the target, chained through nextEvent.
+// Every event for the target, chained through nextEvent; the walk ends at the last one.
 SimEvent* unlinkAllFor(SimObject* target) {
     SimEvent* taken = nullptr;
     SimEvent** link = &gClock.events;
-    while (*link) {
+    while (*link && target->queuedEventCount() > 0) {
         if ((*link)->target != target) {
             link = &(*link)->nextEvent;
             continue;
@@ -147,7 +160,11 @@ void clearEventQueue() {
     {
         ScopedMutexLock lock(eventMutex());
         pending = gClock.events;
+        for (SimEvent* event = pending; event; event = event->nextEvent) {
+            event->target->noteEventUnqueued();
+        }
         gClock.events = nullptr;
+        gClock.last = nullptr;
         gClock.eventCount = 0;
     }
     destroyEvents(pending);
@@ -166,6 +183,7 @@ U32 queueEvent(SimObject* target, SimEvent* event, U32 timeMs) {
     event->target = target;
     event->sequence = takeSequence();
     insertEvent(event);
+    target->noteEventQueued();
     return event->sequence;
 }
 
@@ -178,7 +196,12 @@ void cancelQueuedEvent(U32 sequence) {
     delete event;
 }
 
+// An object with no queued event (most objects, and every one a second time: removal,
+// then destruction) takes no lock.
 void cancelEventsFor(SimObject* object) {
+    if (object->queuedEventCount() == 0) {
+        return;
+    }
     SimEvent* cancelled = nullptr;
     {
         ScopedMutexLock lock(eventMutex());

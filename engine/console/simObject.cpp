@@ -7,6 +7,7 @@
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "console/namespace.h"
+#include "console/objectCallbacks.h"
 #include "console/scriptEvalState.h"
 #include "console/scriptNumbers.h"
 #include "console/sim.h"
@@ -117,7 +118,7 @@ void SimObject::deleteSelf() {
         return;
     }
     mFlags |= Deleted;
-    if (mNameSpace) {
+    if (ObjectCallbacks::isDefined(this, "onDelete")) {
         Con::executeObjectMethod(this, 1, "onDelete");
     }
     removeFromSim();

@@ -16,6 +16,8 @@
 #include "console/consoleObject.h"
 #include "console/simFieldDictionary.h"
 
+#include <atomic>
+
 class LightManager;
 class Namespace;
 class SimFieldDictionary;
@@ -159,6 +161,19 @@ public:
     // The pointer at address is set to null when this object is deleted.
     void addPointerWatch(SimObject** address);
     void removePointerWatch(SimObject** address);
+
+    // ---- Events ----
+    // Kept by the event queue under its lock: the events queued for this object, so that an
+    // object with none leaves without a walk of the queue.
+    void noteEventQueued() {
+        mQueuedEvents.fetch_add(1, std::memory_order_relaxed);
+    }
+    void noteEventUnqueued() {
+        mQueuedEvents.fetch_sub(1, std::memory_order_relaxed);
+    }
+    U32 queuedEventCount() const {
+        return mQueuedEvents.load(std::memory_order_relaxed);
+    }
 
     // ---- Methods and relations ----
     bool hasMethod(const char* name) const;
@@ -341,6 +356,7 @@ private:
     StringTableEntry mObjectName = nullptr;
     SimGroup* mGroup = nullptr;
     U32 mFlags = ModDynamicFields;
+    std::atomic<U32> mQueuedEvents{0};
     Notify* mNotifyList = nullptr;
     SimObjectId mId = 0;
     Namespace* mNameSpace = nullptr;

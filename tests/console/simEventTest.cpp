@@ -3,7 +3,9 @@
 #include "console/simEvent.h"
 
 #include "console/callStack.h"
+#include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
+#include "console/consoleVariables.h"
 #include "console/scriptEvalState.h"
 #include "console/sim.h"
 #include "console/simGroup.h"
@@ -13,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,6 +173,70 @@ TEST(SimEvents, CancelAndQueries) {
     EXPECT_EQ(Sim::queueEvent(nullptr, new RecordingEvent(0, 0), 0), 0u);
 }
 
+// Events posted after every other, before some, between equal times, and after the last
+// one was cancelled or has run: each runs in time order, equal times in posting order.
+TEST(SimEvents, PostsInAnyOrderRunInTimeThenPostingOrder) {
+    gRecords.clear();
+    struct Step {
+        S32 delay;  // posted with this delay; -1 cancels the previous post
+        bool run10; // advance by 10 first
+    };
+    const Step steps[] = {{30, false}, {10, false}, {30, false}, {20, false}, {40, false},
+                          {40, false}, {-1, false}, {5, false},  {50, false}, {40, false},
+                          {-1, false}, {45, true},  {45, false}, {15, true},  {60, false}};
+    const U32 start = Sim::currentTime();
+    std::vector<U32> sequences;
+    std::vector<std::pair<U32, S32>> expected; // due time after start, index
+    for (S32 index = 0; index < S32(std::size(steps)); ++index) {
+        const Step& step = steps[index];
+        if (step.run10) {
+            Sim::advanceBy(10);
+        }
+        if (step.delay < 0) {
+            Sim::cancelQueuedEvent(sequences.back());
+            expected.pop_back();
+            continue;
+        }
+        sequences.push_back(post(U32(step.delay), 0, index));
+        expected.push_back({Sim::currentTime() - start + U32(step.delay), index});
+    }
+    Sim::advanceBy(100);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<S32> ran;
+    for (const Record& record : gRecords) {
+        ran.push_back(record.index);
+    }
+    std::vector<S32> wanted;
+    for (const auto& due : expected) {
+        wanted.push_back(due.second);
+    }
+    EXPECT_EQ(ran, wanted);
+    EXPECT_EQ(Sim::getEventCount(), 0u);
+}
+
+// Script passes an event's number as the integer it holds or as text; both find the event.
+TEST(SimEvents, ScriptQueriesAndCancelsByIntegerOrText) {
+    gScheduledCalls.clear();
+    const char* script = R"(
+        $evFirst = schedule(40, 0, "testScheduledCall", "first");
+        $evSecond = schedule(60, 0, "testScheduledCall", "second");
+        $evLeft = getEventTimeLeft($evFirst) @ " " @ getEventTimeLeft($evSecond @ "");
+        $evPending = isEventPending($evFirst) @ isEventPending("" @ $evSecond) @
+                     isEventPending($evSecond + 1000);
+        cancel($evFirst);
+        $evAfter = isEventPending($evFirst) @ isEventPending($evSecond);
+        cancel($evSecond @ "");
+        $evAfter = $evAfter @ isEventPending($evSecond);
+    )";
+    Con::evaluateScript(script, false, "tests/events.cs");
+    EXPECT_STREQ(Con::getVariableValue("$evLeft"), "40 60");
+    EXPECT_STREQ(Con::getVariableValue("$evPending"), "110");
+    EXPECT_STREQ(Con::getVariableValue("$evAfter"), "010");
+    Sim::advanceBy(100);
+    EXPECT_TRUE(gScheduledCalls.empty());
+}
+
 TEST(SimEvents, TimesCompareAcrossTheClockWrap) {
     gRecords.clear();
     Sim::advanceBy(0xFFFFFF00u - Sim::currentTime());
@@ -227,6 +295,36 @@ TEST(SimSchedule, MethodCallsGetTheObjectAndDieWithIt) {
     EXPECT_EQ(gScheduledCalls,
               (std::vector<std::string>{"testScheduledMethod|" + idText(object) + "|a|b"}));
     object->deleteSelf();
+}
+
+// Of an object's events, the one that ran and the one cancelled are gone already; the one
+// still queued goes with the object, between another object's events that stay.
+TEST(SimSchedule, ADeletedObjectTakesItsQueuedEventsAlong) {
+    SimObject* kept = registered(new SimObject);
+    SimObject* doomed = registered(new SimObject);
+    ASSERT_TRUE(kept && doomed);
+    gScheduledCalls.clear();
+    auto schedule = [](SimObject* object, const char* delay, const char* tag) {
+        return callMethod(object, "schedule", {delay, "testScheduledMethod", tag});
+    };
+    schedule(doomed, "10", "ran");
+    schedule(kept, "15", "first");
+    std::string cancelled = schedule(doomed, "20", "cancelled");
+    std::string queued = schedule(doomed, "30", "queued");
+    schedule(kept, "35", "second");
+    Sim::advanceBy(12);
+    callFunction("cancel", {cancelled.c_str()});
+    std::string doomedId = idText(doomed);
+    doomed->deleteSelf();
+    EXPECT_EQ(callFunction("isEventPending", {queued.c_str()}), "0");
+    Sim::advanceBy(30);
+    std::string keptId = idText(kept);
+    EXPECT_EQ(gScheduledCalls, (std::vector<std::string>{
+                                   "testScheduledMethod|" + doomedId + "|ran",
+                                   "testScheduledMethod|" + keptId + "|first",
+                                   "testScheduledMethod|" + keptId + "|second",
+                               }));
+    kept->deleteSelf();
 }
 
 TEST(SimSchedule, AScheduledCallNamesWhereItWasScheduled) {

@@ -92,8 +92,8 @@ TEST(SimLookup, IdsStayFoundAcrossGrowthAndRemovals) {
     }
 }
 
-// Objects found by id before (the dictionary keeps those it found lately by id): one given
-// another id is found by the new id alone, a deleted one by none, the rest by their own.
+// Objects found by id before: one given another id is found by the new id alone, a deleted
+// one by none, the rest by their own.
 TEST(SimLookup, ObjectsFoundBeforeFollowNewIdsAndRemovals) {
     constexpr U32 Count = 5000;
     std::vector<SimObject*> objects;
