@@ -595,6 +595,52 @@ TEST(Interpreter, CallsOfNumbersPassWhatTheirTextsWould) {
     expectStacksEmpty();
 }
 
+// Calls of numbers bind a script callee's parameters straight from the number stacks and
+// the caller's locals: natives and by-name reads inside the callee see them as texts, a
+// method of an object a local names runs with that object current (or, named otherwise,
+// as any method call does), an object deleted during the call reads as gone afterwards, and
+// natives calling back into script between such calls leave every frame's locals intact.
+TEST(Interpreter, CallsOfNumbersBindCalleesAsTheirTextsWould) {
+    run("function InterpDirect::twice(%this, %x) { return %this.getName() @ %x * 2; }"
+        "function InterpDirect::drop(%this, %n) { %this.delete(); return %n + isObject(%this); }"
+        "function InterpDirect::killOther(%this, %other) { %other.delete(); return 1; }"
+        "function InterpDirect::outer(%this, %victim) { %r = %victim.killOther(%this); "
+        "return %r SPC isObject(%this) SPC isObject(%victim); }"
+        "function interpDirectEval(%a, %b) { return eval(\"return %a @ \\\"-\\\" @ %b;\"); }"
+        "function interpDirectMix(%n) { if (%n <= 0) return 0; %keep = %n * 2; if (%n % 2) "
+        "return interpDirectMix(%n - 1) + 1 + (%keep - %n * 2); return call(\"interpDirectMix\", "
+        "%n - 1) + 1 + (%keep - %n * 2); }"
+        "function interpDirectLocals(%a, %b) { %c = %a * 10; %d = interpDirectMix(%b - 1); "
+        "return %a SPC %b SPC %c SPC %d; }");
+    struct Case {
+        const char* body;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"%n = 3; return interpDirectEval(%n + 1, %n * 0.5);", "4-1.5"},
+        {"%n = 3; return interpDirectEval(%n) @ \"|\" @ interpDirectEval(%n, %n, %n);", "3-|3-3"},
+        {"%o = new ScriptObject(InterpDirectNamed) { class = \"InterpDirect\"; }; %n = 2; "
+         "%name = \"InterpDirectNamed\"; %r = %o.twice(%n) SPC %name.twice(%n + 1); "
+         "%o.delete(); return %r;",
+         "InterpDirectNamed4 InterpDirectNamed6"},
+        {"%o = new ScriptObject() { class = \"InterpDirect\"; }; %n = 2; "
+         "return %o.drop(%n * 1) SPC isObject(%o);",
+         "2 0"},
+        {"%a = new ScriptObject() { class = \"InterpDirect\"; }; %b = new ScriptObject() { "
+         "class = \"InterpDirect\"; }; %r = %b.outer(%a); %s = isObject(%a) SPC isObject(%b); "
+         "%a.delete(); return %r SPC %s;",
+         "1 0 1 1 0"},
+        {"%n = 30; return interpDirectMix(%n);", "30"},
+        {"%n = 5; %m = 7; return interpDirectLocals(%n - 1, %m * 1) SPC %n SPC %m;",
+         "4 7 40 6 5 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(runAsFunction(c.body), c.value);
+    }
+    expectStacksEmpty();
+}
+
 // A script function's result is the current text also when the caller takes it as a number
 // or passes it on at once; a function ending without a return gives back the current text,
 // which may be the one before a native call whose number went straight to a number stack.
