@@ -596,12 +596,17 @@ TEST(Interpreter, CallsOfNumbersPassWhatTheirTextsWould) {
 }
 
 // Calls of numbers bind a script callee's parameters straight from the number stacks and
-// the caller's locals: natives and by-name reads inside the callee see them as texts, a
-// method of an object a local names runs with that object current (or, named otherwise,
-// as any method call does), an object deleted during the call reads as gone afterwards, and
-// natives calling back into script between such calls leave every frame's locals intact.
+// the caller's locals once their call site is resolved: each case runs twice, the second
+// time that way. Callees, natives and by-name reads see the texts the arguments would have
+// been pushed as (a name given twice holds the last one, missing ones are empty, surplus
+// ones ignored); a method of an object a local names runs with that object current (or,
+// named otherwise, as any method call does); an object deleted during the call reads as
+// gone afterwards; natives calling back into script leave every frame's locals intact.
 TEST(Interpreter, CallsOfNumbersBindCalleesAsTheirTextsWould) {
-    run("function InterpDirect::twice(%this, %x) { return %this.getName() @ %x * 2; }"
+    run("function interpDirectPair(%a, %b) { return %a @ \"/\" @ %b; }"
+        "function interpDirectTwice(%a, %a) { return %a; }"
+        "function interpDirectSet(%a) { interpSetLocal(\"%a\", %a + 1); return %a; }"
+        "function InterpDirect::twice(%this, %x) { return %this.getName() @ %x * 2; }"
         "function InterpDirect::drop(%this, %n) { %this.delete(); return %n + isObject(%this); }"
         "function InterpDirect::killOther(%this, %other) { %other.delete(); return 1; }"
         "function InterpDirect::outer(%this, %victim) { %r = %victim.killOther(%this); "
@@ -614,11 +619,21 @@ TEST(Interpreter, CallsOfNumbersBindCalleesAsTheirTextsWould) {
         "return %a SPC %b SPC %c SPC %d; }");
     struct Case {
         const char* body;
-        const char* value;
+        std::string value;
     };
     const Case cases[] = {
-        {"%n = 3; return interpDirectEval(%n + 1, %n * 0.5);", "4-1.5"},
-        {"%n = 3; return interpDirectEval(%n) @ \"|\" @ interpDirectEval(%n, %n, %n);", "3-|3-3"},
+        {"%n = 1; return interpDirectTwice(%n, %n + 1) @ interpDirectTwice(%n);", "21"},
+        {"%n = 1; return interpDirectPair(%n) @ \",\" @ interpDirectPair(%n, %n + 1, %n + 2);",
+         "1/,1/2"},
+        {"%h = 1.5; return interpDirectPair(%h * 2, %h + 0.25) @ \",\" @ "
+         "interpDirectPair(1234567.8 * %h / %h, -%h * 0);",
+         "3/1.75,1.23457e+06/-0"},
+        {"%i = 7 % 4; %f = 2.5; %t = \"010\"; return interpDirectPair(%i, %f) @ "
+         "interpDirectPair(%t, %undefinedLocal);",
+         "3/2.5010/"},
+        {"%n = 3; return interpDirectEval(%n + 1, %n * 0.5) @ \"|\" @ interpDirectEval(%n);",
+         "4-1.5|3-"},
+        {"%n = 4; return interpDirectSet(%n * 1) SPC %n;", "5 4"},
         {"%o = new ScriptObject(InterpDirectNamed) { class = \"InterpDirect\"; }; %n = 2; "
          "%name = \"InterpDirectNamed\"; %r = %o.twice(%n) SPC %name.twice(%n + 1); "
          "%o.delete(); return %r;",
@@ -636,7 +651,9 @@ TEST(Interpreter, CallsOfNumbersBindCalleesAsTheirTextsWould) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        EXPECT_EQ(runAsFunction(c.body), c.value);
+        EXPECT_EQ(run(std::string("function interpDirectCase() { ") + c.body +
+                      " } return interpDirectCase() @ \"#\" @ interpDirectCase();"),
+                  c.value + "#" + c.value);
     }
     expectStacksEmpty();
 }
@@ -719,6 +736,13 @@ TEST(Interpreter, RunningFileSurvivesDeletedAndRebound) {
     Con::bindNativeVariable("Con::File", TypeString, boundData);
     EXPECT_EQ(run("return interpFileOf();", "scripts/caller.cs"), "scripts/fileOf.cs");
     EXPECT_STREQ(rebound, "scripts/caller.cs");
+    // a callee deleting the variable still leaves the caller its own file when it returns
+    run("function interpFileDrop() { deleteVariables(\"$Con::File\"); return 1; }",
+        "scripts/drop.cs");
+    EXPECT_EQ(run("interpFileDrop(); return $Con::File;", "scripts/caller.cs"),
+              "scripts/caller.cs");
+    Con::bindNativeVariable("Con::File", TypeString, boundData);
+    EXPECT_EQ(run("return interpFileOf();", "scripts/caller.cs"), "scripts/fileOf.cs");
 }
 
 // An element found by its number before is read and written by number through the program
