@@ -599,13 +599,18 @@ TEST(Interpreter, CallsOfNumbersPassWhatTheirTextsWould) {
 // the caller's locals once their call site is resolved: each case runs twice, the second
 // time that way. Callees, natives and by-name reads see the texts the arguments would have
 // been pushed as (a name given twice holds the last one, missing ones are empty, surplus
-// ones ignored); a method of an object a local names runs with that object current (or,
-// named otherwise, as any method call does); an object deleted during the call reads as
+// ones ignored, a function without return gives the empty text); a method of an object a
+// local names runs with that object current (or, named otherwise, as any method call does),
+// and its parent call takes numbers the same way; an object deleted during the call reads as
 // gone afterwards; natives calling back into script leave every frame's locals intact.
 TEST(Interpreter, CallsOfNumbersBindCalleesAsTheirTextsWould) {
     run("function interpDirectPair(%a, %b) { return %a @ \"/\" @ %b; }"
         "function interpDirectTwice(%a, %a) { return %a; }"
         "function interpDirectSet(%a) { interpSetLocal(\"%a\", %a + 1); return %a; }"
+        "function interpDirectNothing(%a) { }"
+        "function InterpDirect::step(%this, %a) { return \"base\" @ %a; }"
+        "function InterpDirectLeaf::step(%this, %a) { return Parent::step(%this, %a + 1) @ "
+        "\"leaf\"; }"
         "function InterpDirect::twice(%this, %x) { return %this.getName() @ %x * 2; }"
         "function InterpDirect::drop(%this, %n) { %this.delete(); return %n + isObject(%this); }"
         "function InterpDirect::killOther(%this, %other) { %other.delete(); return 1; }"
@@ -634,6 +639,12 @@ TEST(Interpreter, CallsOfNumbersBindCalleesAsTheirTextsWould) {
         {"%n = 3; return interpDirectEval(%n + 1, %n * 0.5) @ \"|\" @ interpDirectEval(%n);",
          "4-1.5|3-"},
         {"%n = 4; return interpDirectSet(%n * 1) SPC %n;", "5 4"},
+        {"%k = \"keep\"; %j = %k; return interpDirectNothing(%j) @ \"|\" @ "
+         "interpDirectNothing(%j + 1);",
+         "|"},
+        {"%o = new ScriptObject() { class = \"InterpDirectLeaf\"; superClass = "
+         "\"InterpDirect\"; }; %n = 1; %r = %o.step(%n * 2); %o.delete(); return %r;",
+         "base3leaf"},
         {"%o = new ScriptObject(InterpDirectNamed) { class = \"InterpDirect\"; }; %n = 2; "
          "%name = \"InterpDirectNamed\"; %r = %o.twice(%n) SPC %name.twice(%n + 1); "
          "%o.delete(); return %r;",
