@@ -60,9 +60,11 @@ median() {
         if (NR % 2) printf "%.6f", v[(NR + 1) / 2]; else printf "%.6f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# The instructions counted in a callgrind output file.
+# The instructions counted in a callgrind output file (awk reads the listing to its end, so
+# that the listing never meets a closed pipe).
 instructionsIn() {
-    callgrind_annotate "$1" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1; exit }'
+    callgrind_annotate "$1" 2>/dev/null |
+        awk '/PROGRAM TOTALS/ && !found { gsub(",", "", $1); print $1; found = 1 }'
 }
 
 # Prints each program's instructions: the script's main() (Con::executeFunction, which runs
