@@ -114,9 +114,12 @@ public:
     // bind its arguments straight into its parameters' slots (runWithNumbers): the code is
     // sound and every parameter is a local with a slot.
     bool bindsInSlots(U32 ip) const {
-        return !mLocalSlots.empty() && ip + FuncDeclOperand::Namespace < mCodeSize &&
+        return ip + FuncDeclOperand::Namespace < mLocalSlots.size() &&
                mLocalSlots[ip + FuncDeclOperand::Namespace] != 0;
     }
+    // The same, the code checked first when it has not run yet (inline in
+    // interpreterCalls.cpp).
+    bool bindsInSlotsOnceChecked(U32 ip);
     // A script call of a call of numbers of the caller's code (site) to such a function,
     // untraced: its arguments go off the number stacks and out of the caller's registers
     // into the parameters' slots, as their texts would. The result is left as runFunction
@@ -154,6 +157,9 @@ public:
         Namespace* space;
         Namespace::Entry* entry;
         S32 generation;
+        // Whether a call of numbers binds straight into the entry's parameters (see
+        // bindsInSlots), found with the entry.
+        bool direct = false;
     };
     // A new call site owned by this block, freed with its code.
     CallSite* newCallSite(Namespace* space, Namespace::Entry* entry);

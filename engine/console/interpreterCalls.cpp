@@ -62,6 +62,13 @@ ENV_ALWAYS_INLINE void CodeBlock::becomeCurrentAgain(CodeBlock* block) {
     nameRunningFile(block);
 }
 
+ENV_ALWAYS_INLINE bool CodeBlock::bindsInSlotsOnceChecked(U32 ip) {
+    if (!mCodeChecked) {
+        checkCode();
+    }
+    return bindsInSlots(ip);
+}
+
 // Inline in its one caller, the script call below.
 ENV_ALWAYS_INLINE bool CodeBlock::runFunction(U32 ip, StringTableEntry functionName,
                                               Namespace* thisNamespace, U32 argc, const char** argv,
@@ -280,6 +287,13 @@ Namespace::Entry* lookUpIn(Namespace* space, StringTableEntry name) {
     return found.entry;
 }
 
+// Whether a call of numbers of the entry may bind its arguments straight into the script
+// function's parameters (CodeBlock::runWithNumbers), tracing aside.
+bool bindsStraight(const Namespace::Entry* entry) {
+    return entry && entry->kind == Namespace::Entry::ScriptKind && entry->codeOffset &&
+           entry->codeBlock && entry->codeBlock->bindsInSlotsOnceChecked(entry->codeOffset);
+}
+
 // Runs a script function; false when it has no body to run (its result is then empty).
 // Inline in its callers: the script call runs in the same turn.
 ENV_ALWAYS_INLINE bool runScriptEntry(const Namespace::Entry& entry, StringTableEntry name,
@@ -333,16 +347,21 @@ CallResult callMethod(Registers& r, StringTableEntry name, CallArguments& call) 
     return result;
 }
 
-// The entry of a resolved call site, looked up again when definitions, links or packages
+// A resolved call site, its entry looked up again when definitions, links or packages
 // changed since it was last found.
-Namespace::Entry* callSiteEntry(CodeWord siteWord, StringTableEntry name) {
+CodeBlock::CallSite* currentCallSite(CodeWord siteWord, StringTableEntry name) {
     CodeBlock::CallSite* site =
         reinterpret_cast<CodeBlock::CallSite*>(static_cast<std::uintptr_t>(siteWord));
     if (site->generation != Namespace::generation()) {
         site->entry = lookUpIn(site->space, name);
+        site->direct = bindsStraight(site->entry);
         site->generation = Namespace::generation();
     }
-    return site->entry;
+    return site;
+}
+
+Namespace::Entry* callSiteEntry(CodeWord siteWord, StringTableEntry name) {
+    return currentCallSite(siteWord, name)->entry;
 }
 
 // The entry of a plain or parent call: parent calls look the name up in the parent of the
@@ -389,6 +408,7 @@ void resolveAndCall(Registers& r) {
         spaceName ? Namespace::findOrCreate(spaceName, nullptr) : Namespace::global();
     if (Namespace::Entry* entry = lookUpIn(space, name)) {
         CodeBlock::CallSite* site = r.block->newCallSite(space, entry);
+        site->direct = bindsStraight(entry);
         r.code[r.ip + CallOperand::Namespace] =
             static_cast<CodeWord>(reinterpret_cast<std::uintptr_t>(site));
         r.code[r.opIp] = OpCallFunc;
@@ -582,11 +602,10 @@ __attribute__((noinline)) void runNativeInPlace(Registers& r, const Namespace::E
     applyResult(callNativeEntry(r, entry, call));
 }
 
-// Whether a script call of the entry may bind the arguments of a call of numbers straight
-// into its parameters (CodeBlock::runWithNumbers).
+// Whether a call of numbers of the entry binds straight into its parameters now (see
+// bindsStraight): untraced, since the trace shows the arguments' texts.
 bool bindsNumbersDirectly(const Namespace::Entry* entry) {
-    return isScriptEntry(entry) && entry->codeOffset && entry->codeBlock &&
-           entry->codeBlock->bindsInSlots(entry->codeOffset) && !gEvalState.traceOn();
+    return bindsStraight(entry) && !gEvalState.traceOn();
 }
 
 // The object a method call of numbers names by its first argument when that is a local
@@ -675,16 +694,23 @@ void callNumbers(Registers& r, U32 siteIndex) {
     U32 callType = static_cast<U32>(r.code[r.ip + CallOperand::CallType]);
     bool resolved = static_cast<U32>(r.code[r.opIp]) == OpCallFunc && !r.noCalls;
     Namespace::Entry* entry = nullptr;
-    if (resolved && callType != CallType::Method) {
+    bool direct = false;
+    if (resolved && callType == CallType::Function) {
+        CodeBlock::CallSite* callSite =
+            currentCallSite(r.code[r.ip + CallOperand::Namespace], name);
+        entry = callSite->entry;
+        direct = callSite->direct;
+    } else if (resolved && callType != CallType::Method) {
         entry = functionEntry(r, name, r.code[r.ip + CallOperand::Namespace], callType);
-        if (bindsNumbersDirectly(entry)) {
-            r.ip += CallOperand::Count;
-            gStringStack.clearCurrentText();
-            entry->codeBlock->runWithNumbers(*entry, name, r, site);
-            return;
-        }
+        direct = bindsStraight(entry);
     } else if (resolved) {
         callNumberMethod(r, siteIndex, name);
+        return;
+    }
+    if (direct && !gEvalState.traceOn()) {
+        r.ip += CallOperand::Count;
+        gStringStack.clearCurrentText();
+        entry->codeBlock->runWithNumbers(*entry, name, r, site);
         return;
     }
     NumberTexts texts;
