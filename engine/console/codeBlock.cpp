@@ -189,16 +189,20 @@ U16 localNumber(OpenFunction& function, StringTableEntry name) {
 }
 
 // The parameters are a function's first locals; a call binds each to its slot, which is
-// localSlots()[ip] of the parameter's word.
+// localSlots()[ip] of the parameter's word. When every one has a slot, the declaration's
+// namespace word says so (CodeBlock::bindsInSlots).
 void numberParameters(const CodeWord* code, Vector<U16>& slots, OpenFunction& function) {
     U32 first = function.nameIp + FuncDeclOperand::Parameters;
     U32 count = static_cast<U32>(code[function.nameIp + FuncDeclOperand::ParameterCount]);
+    bool allInSlots = true;
     for (U32 i = 0; i < count; ++i) {
         StringTableEntry name = wordIdent(code[first + i]);
         if (name && name[0] != '$') {
             slots[first + i] = localNumber(function, name);
         }
+        allInSlots = allInSlots && slots[first + i] != 0;
     }
+    slots[function.nameIp + FuncDeclOperand::Namespace] = allInSlots ? 1 : 0;
 }
 
 } // namespace

@@ -110,6 +110,22 @@ public:
     bool runFunction(U32 ip, StringTableEntry functionName, Namespace* thisNamespace, U32 argc,
                      const char** argv, StringTableEntry packageName,
                      const StringStack::ArgumentIntegers& integers);
+    // Whether a call of the function declared at ip (a Namespace::Entry's code offset) may
+    // bind its arguments straight into its parameters' slots (runWithNumbers): the code is
+    // sound and every parameter is a local with a slot.
+    bool bindsInSlots(U32 ip) const {
+        return ip + FuncDeclOperand::Namespace < mLocalSlots.size() &&
+               mLocalSlots[ip + FuncDeclOperand::Namespace] != 0;
+    }
+    // The same, the code checked first when it has not run yet (inline in
+    // interpreterCalls.cpp).
+    bool bindsInSlotsOnceChecked(U32 ip);
+    // A script call of a call of numbers of the caller's code (site) to such a function,
+    // untraced: its arguments go off the number stacks and out of the caller's registers
+    // into the parameters' slots, as their texts would. The result is left as runFunction
+    // leaves it. Inline in interpreterCalls.cpp, the file of the script call.
+    void runWithNumbers(const Namespace::Entry& entry, StringTableEntry functionName,
+                        Interpreter::Registers& caller, const FusedCode::NumberCallSite& site);
 
     BreakLine findBreakLine(U32 ip) const;
     // "file (line)" of an instruction, "<input>" for a unit without name; the text lives
@@ -141,6 +157,9 @@ public:
         Namespace* space;
         Namespace::Entry* entry;
         S32 generation;
+        // Whether a call of numbers binds straight into the entry's parameters (see
+        // bindsInSlots), found with the entry.
+        bool direct = false;
     };
     // A new call site owned by this block, freed with its code.
     CallSite* newCallSite(Namespace* space, Namespace::Entry* entry);
@@ -153,7 +172,8 @@ public:
     // parameters first, then in the order the code first names them. localSlots()[ip] of a
     // parameter word of a declaration, or of an OpSetCurVar or OpSetCurVarCreate in a
     // function body, is its variable's number (0: none); at a function's name operand it is
-    // the function's count. Null for code not known to be sound.
+    // the function's count, and at its namespace operand 1 when every parameter is a local
+    // with a slot (see bindsInSlots). Null for code not known to be sound.
     const U16* localSlots() const { return mLocalSlots.empty() ? nullptr : mLocalSlots.data(); }
     // What the interpreter dispatches on in sound code, a byte per code word (see
     // codeBlockRuns.h). Null for code not known to be sound.
@@ -195,6 +215,8 @@ private:
     // declares no function.
     bool enterFunction(U32 argc, const char** argv, const StringStack::ArgumentIntegers* integers,
                        StringTableEntry packageName, Interpreter::Registers& r);
+    // The run of registers set up for the top level or a function, with the block current.
+    void runSetUp(Interpreter::Registers& r, bool withFrame, StringTableEntry packageName);
     // Pops the call frame; a timed call that took the slow-call threshold or longer is
     // reported.
     void leaveFunction(const Interpreter::Registers& r, StringTableEntry packageName, bool timed,
@@ -220,6 +242,7 @@ private:
     // "$Con::Root" (isSoundFrom and becomeCurrent are inline in interpreterCalls.cpp, the
     // file of the runs).
     static void becomeCurrent(CodeBlock* block);
+    static void becomeCurrentAgain(CodeBlock* block);
     static void nameRunningFile(CodeBlock* block);
 
     // The program data "$Con::File" and "$Con::Root" are bound to, while the globals'

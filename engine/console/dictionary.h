@@ -68,7 +68,7 @@ public:
         // without reading it, a load can hand the integer on with the text, and the digits
         // are written when the text is first read (a parameter passed a number is mostly
         // only used as one).
-        void setIntegerText(S32 value) {
+        inline __attribute__((always_inline)) void setIntegerText(S32 value) {
             if (isNative()) {
                 setNativeInt(value);
                 return;
@@ -233,7 +233,16 @@ public:
         if (count > mSlotCapacity) {
             growSlots(count);
         }
-        for (U32 i = 0; i < count; i += SlotClearBlock) {
+        if (count == 0) {
+            mSlotCount = 0;
+            mSlotsUnnamed = false;
+            return mSlots.get();
+        }
+        // Most functions have a block's worth of locals or fewer.
+        for (U32 j = 0; j < SlotClearBlock; ++j) {
+            mSlots[j] = nullptr;
+        }
+        for (U32 i = SlotClearBlock; i < count; i += SlotClearBlock) {
             for (U32 j = 0; j < SlotClearBlock; ++j) {
                 mSlots[i + j] = nullptr;
             }

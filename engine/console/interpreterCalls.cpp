@@ -46,6 +46,29 @@ ENV_ALWAYS_INLINE void CodeBlock::becomeCurrent(CodeBlock* block) {
     nameRunningFile(block);
 }
 
+// The same for the block a run gives back to as it ends: the string table stays the one the
+// run began with, so only a removal of a global since can have undone the binding.
+ENV_ALWAYS_INLINE void CodeBlock::becomeCurrentAgain(CodeBlock* block) {
+    smCurrentCodeBlock = block;
+    if (!block || !block->mFileName) {
+        return;
+    }
+    const RunningFileBinding& binding = smRunningFileBinding;
+    if (binding.fileText && binding.removalCount == gEvalState.globalVars.removalCount()) {
+        *binding.fileText = block->mRunningFile;
+        *binding.rootText = block->mModPath;
+        return;
+    }
+    nameRunningFile(block);
+}
+
+ENV_ALWAYS_INLINE bool CodeBlock::bindsInSlotsOnceChecked(U32 ip) {
+    if (!mCodeChecked) {
+        checkCode();
+    }
+    return bindsInSlots(ip);
+}
+
 // Inline in its one caller, the script call below.
 ENV_ALWAYS_INLINE bool CodeBlock::runFunction(U32 ip, StringTableEntry functionName,
                                               Namespace* thisNamespace, U32 argc, const char** argv,
@@ -264,6 +287,13 @@ Namespace::Entry* lookUpIn(Namespace* space, StringTableEntry name) {
     return found.entry;
 }
 
+// Whether a call of numbers of the entry may bind its arguments straight into the script
+// function's parameters (CodeBlock::runWithNumbers), tracing aside.
+bool bindsStraight(const Namespace::Entry* entry) {
+    return entry && entry->kind == Namespace::Entry::ScriptKind && entry->codeOffset &&
+           entry->codeBlock && entry->codeBlock->bindsInSlotsOnceChecked(entry->codeOffset);
+}
+
 // Runs a script function; false when it has no body to run (its result is then empty).
 // Inline in its callers: the script call runs in the same turn.
 ENV_ALWAYS_INLINE bool runScriptEntry(const Namespace::Entry& entry, StringTableEntry name,
@@ -317,16 +347,21 @@ CallResult callMethod(Registers& r, StringTableEntry name, CallArguments& call) 
     return result;
 }
 
-// The entry of a resolved call site, looked up again when definitions, links or packages
+// A resolved call site, its entry looked up again when definitions, links or packages
 // changed since it was last found.
-Namespace::Entry* callSiteEntry(CodeWord siteWord, StringTableEntry name) {
+CodeBlock::CallSite* currentCallSite(CodeWord siteWord, StringTableEntry name) {
     CodeBlock::CallSite* site =
         reinterpret_cast<CodeBlock::CallSite*>(static_cast<std::uintptr_t>(siteWord));
     if (site->generation != Namespace::generation()) {
         site->entry = lookUpIn(site->space, name);
+        site->direct = bindsStraight(site->entry);
         site->generation = Namespace::generation();
     }
-    return site->entry;
+    return site;
+}
+
+Namespace::Entry* callSiteEntry(CodeWord siteWord, StringTableEntry name) {
+    return currentCallSite(siteWord, name)->entry;
 }
 
 // The entry of a plain or parent call: parent calls look the name up in the parent of the
@@ -373,6 +408,7 @@ void resolveAndCall(Registers& r) {
         spaceName ? Namespace::findOrCreate(spaceName, nullptr) : Namespace::global();
     if (Namespace::Entry* entry = lookUpIn(space, name)) {
         CodeBlock::CallSite* site = r.block->newCallSite(space, entry);
+        site->direct = bindsStraight(entry);
         r.code[r.ip + CallOperand::Namespace] =
             static_cast<CodeWord>(reinterpret_cast<std::uintptr_t>(site));
         r.code[r.opIp] = OpCallFunc;
@@ -412,8 +448,8 @@ bool floatArgument(F64 value, char* buffer, S32* whole) {
 
 // What OpLoadVarString would make the current text from the local: an integer's, or a
 // text (a float's written into buffer).
-void localArgument(Dictionary::Entry* local, char* buffer, const char** text, S32* integer,
-                   bool* isInteger) {
+ENV_ALWAYS_INLINE void localArgument(Dictionary::Entry* local, char* buffer, const char** text,
+                                     S32* integer, bool* isInteger) {
     *isInteger = false;
     if (!local) {
         *text = "";
@@ -432,7 +468,7 @@ void localArgument(Dictionary::Entry* local, char* buffer, const char** text, S3
 
 // The arguments of the call of numbers, off their stacks and out of the registers, as
 // takeCallArguments would give them had they been pushed.
-void takeNumberArguments(Registers& r, const FusedCode::NumberCallSite& site,
+ENV_ALWAYS_INLINE void takeNumberArguments(Registers& r, const FusedCode::NumberCallSite& site,
                          StringTableEntry name, NumberTexts& texts, CallArguments& call) {
     U32 localCount = r.numberLocalCount;
     r.numberLocalCount = 0;
@@ -463,6 +499,60 @@ void takeNumberArguments(Registers& r, const FusedCode::NumberCallSite& site,
         }
     }
     call.integers.unwritten = call.integers.mask; // no integer's digits are written yet
+}
+
+// A parameter bound to an argument of a call of numbers, as to its text: an integer's (or a
+// local's integer) or the text itself.
+void bindArgument(Dictionary::Entry* parameter, bool isInteger, S32 integer, const char* text) {
+    if (isInteger) {
+        parameter->setIntegerText(integer);
+    } else {
+        parameter->setStringValue(text);
+    }
+}
+
+// The arguments of a call of numbers, off their stacks and out of the caller's registers,
+// bound straight into the callee's parameter slots (locals, of the frame's slots unnamed),
+// as takeNumberArguments and a bind of their texts would: surplus arguments are dropped,
+// and of a name given twice the last one's argument holds, as the last bind of it.
+// names and slots are the declaration's parameter words and their slot numbers.
+ENV_ALWAYS_INLINE void bindNumberArguments(Registers& caller, const FusedCode::NumberCallSite& site,
+                                           Dictionary& frame, Dictionary::Entry** locals,
+                                           const CodeWord* names, const U16* slots,
+                                           U32 declared) {
+    U32 localCount = caller.numberLocalCount;
+    caller.numberLocalCount = 0;
+    for (U32 i = site.count; i-- > 0;) {
+        U32 kind = FusedCode::argumentKind(site.kinds, i);
+        S32 integer = 0;
+        F64 number = 0.0;
+        Dictionary::Entry* local = nullptr;
+        if (kind == FusedCode::IntegerArgument) {
+            integer = static_cast<S32>(gIntStack.pop());
+        } else if (kind == FusedCode::LocalArgument) {
+            local = localCount > 0 ? caller.numberLocals[--localCount] : nullptr;
+        } else {
+            number = gFloatStack.pop();
+        }
+        U32 slot = i < declared ? U32(slots[i]) - 1 : 0;
+        if (i >= declared || locals[slot]) {
+            continue;
+        }
+        Dictionary::Entry* parameter = frame.bindSlot(slot, wordIdent(names[i]));
+        if (kind == FusedCode::IntegerArgument) {
+            parameter->setIntegerText(integer);
+            continue;
+        }
+        char buffer[NumberTextBytes];
+        const char* text = buffer;
+        bool isInteger = true;
+        if (kind == FusedCode::LocalArgument) {
+            localArgument(local, buffer, &text, &integer, &isInteger);
+        } else {
+            isInteger = floatArgument(number, buffer, &integer);
+        }
+        bindArgument(parameter, isInteger, integer, text);
+    }
 }
 
 // The argument frame the arguments would have been pushed in, with the same texts.
@@ -512,14 +602,61 @@ __attribute__((noinline)) void runNativeInPlace(Registers& r, const Namespace::E
     applyResult(callNativeEntry(r, entry, call));
 }
 
-// A method: its object is found from the arguments as they are; a native one of a text
-// form gets the frame, and the call is taken apart. Apart from the plain calls, which it
-// would crowd out of registers.
+// Whether a call of numbers of the entry binds straight into its parameters now (see
+// bindsStraight): untraced, since the trace shows the arguments' texts.
+bool bindsNumbersDirectly(const Namespace::Entry* entry) {
+    return bindsStraight(entry) && !gEvalState.traceOn();
+}
+
+// The object a method call of numbers names by its first argument when that is a local
+// holding an object's id as an integer, found as methodObject finds it; null for any other
+// first argument, or when it names no object (the call then goes the way of methodObject).
+ENV_ALWAYS_INLINE SimObject* objectOfLocalArgument(const Registers& r,
+                                                   const FusedCode::NumberCallSite& site) {
+    if (site.count == 0 || r.numberLocalCount == 0 ||
+        FusedCode::argumentKind(site.kinds, 0) != FusedCode::LocalArgument) {
+        return nullptr;
+    }
+    const Dictionary::Entry* local = r.numberLocals[0];
+    S32 id = -1;
+    if (!local) {
+        return nullptr;
+    } else if (local->type == Dictionary::Entry::TypeInt) {
+        id = local->intValue;
+    } else if (local->type == Dictionary::Entry::TypeString && local->textIsInteger) {
+        id = local->textInteger;
+    }
+    return id >= 0 ? Sim::lookupObjectById(static_cast<SimObjectId>(id)) : nullptr;
+}
+
+// A method: a script one whose parameters all have slots, of an object a local names by its
+// id, runs with its object current and takes the arguments straight into them. Otherwise
+// its object is found from the arguments as they are; a native one of a text form gets the
+// frame, and the call is taken apart. Apart from the plain calls, which it would crowd out
+// of registers.
 __attribute__((noinline)) void callNumberMethod(Registers& r, U32 siteIndex,
-                                                StringTableEntry name, CallArguments& call) {
+                                                StringTableEntry name) {
+    const FusedCode::NumberCallSite& site = r.block->numberCall(siteIndex);
+    r.ip += CallOperand::Count;
     SimObjectSlot callerObject(gEvalState.thisObject);
-    SimObject* object = methodObject(r, name, call);
+    SimObject* object = objectOfLocalArgument(r, site);
     Namespace::Entry* entry = object ? lookUpIn(object->getNamespace(), name) : nullptr;
+    if (bindsNumbersDirectly(entry)) {
+        gEvalState.thisObject = object;
+        gStringStack.clearCurrentText();
+        entry->codeBlock->runWithNumbers(*entry, name, r, site);
+        gEvalState.thisObject = callerObject;
+        return;
+    }
+    NumberTexts texts;
+    CallArguments call;
+    takeNumberArguments(r, site, name, texts, call);
+    if (object) {
+        gEvalState.thisObject = object;
+    } else {
+        object = methodObject(r, name, call);
+        entry = object ? lookUpIn(object->getNamespace(), name) : nullptr;
+    }
     CallResult result = textResult("");
     if (isScriptEntry(entry)) {
         runScriptInPlace(*entry, name, call);
@@ -549,22 +686,36 @@ __attribute__((noinline)) void callNumberMethod(Registers& r, U32 siteIndex,
 // before the call is written over by the result either way. So does a native of an
 // Arguments form. Natives of text forms, whose number results may leave that text current,
 // get the frame, and the call is taken apart; so do calls still to resolve, once.
+// A script function whose parameters all have slots takes the arguments into them straight
+// from where they are, untraced; so does a method of an object a local names.
 void callNumbers(Registers& r, U32 siteIndex) {
     StringTableEntry name = wordIdent(r.code[r.ip + CallOperand::Name]);
-    NumberTexts texts;
-    CallArguments call;
-    takeNumberArguments(r, r.block->numberCall(siteIndex), name, texts, call);
+    const FusedCode::NumberCallSite& site = r.block->numberCall(siteIndex);
     U32 callType = static_cast<U32>(r.code[r.ip + CallOperand::CallType]);
     bool resolved = static_cast<U32>(r.code[r.opIp]) == OpCallFunc && !r.noCalls;
-    if (resolved && callType == CallType::Method) {
-        r.ip += CallOperand::Count;
-        callNumberMethod(r, siteIndex, name, call);
+    Namespace::Entry* entry = nullptr;
+    bool direct = false;
+    if (resolved && callType == CallType::Function) {
+        CodeBlock::CallSite* callSite =
+            currentCallSite(r.code[r.ip + CallOperand::Namespace], name);
+        entry = callSite->entry;
+        direct = callSite->direct;
+    } else if (resolved && callType != CallType::Method) {
+        entry = functionEntry(r, name, r.code[r.ip + CallOperand::Namespace], callType);
+        direct = bindsStraight(entry);
+    } else if (resolved) {
+        callNumberMethod(r, siteIndex, name);
         return;
     }
-    Namespace::Entry* entry = nullptr;
-    if (resolved) {
-        entry = functionEntry(r, name, r.code[r.ip + CallOperand::Namespace], callType);
+    if (direct && !gEvalState.traceOn()) {
+        r.ip += CallOperand::Count;
+        gStringStack.clearCurrentText();
+        entry->codeBlock->runWithNumbers(*entry, name, r, site);
+        return;
     }
+    NumberTexts texts;
+    CallArguments call;
+    takeNumberArguments(r, site, name, texts, call);
     if (isScriptEntry(entry)) {
         r.ip += CallOperand::Count;
         runScriptInPlace(*entry, name, call);
@@ -694,7 +845,7 @@ public:
             endNestingTooDeep(r);
         }
     }
-    ~RunScope() {
+    ENV_ALWAYS_INLINE ~RunScope() {
         if (!mRegisters.objects.empty()) {
             discardUnfinishedObjects(mRegisters);
         }
@@ -763,6 +914,40 @@ ENV_ALWAYS_INLINE bool CodeBlock::runInline(U32 ip, StringTableEntry functionNam
         r.checkEach = !isSoundFrom(ip);
         r.localSlots = localSlots(); // its runs find no local in a slot
     }
+    runSetUp(r, withFrame, packageName);
+    return true;
+}
+
+ENV_ALWAYS_INLINE void CodeBlock::runWithNumbers(const Namespace::Entry& entry,
+                                                 StringTableEntry functionName,
+                                                 Interpreter::Registers& caller,
+                                                 const FusedCode::NumberCallSite& site) {
+    U32 ip = entry.codeOffset;
+    U32 declared = static_cast<U32>(mCode[ip + FuncDeclOperand::ParameterCount]);
+    U32 parametersIp = ip + FuncDeclOperand::Parameters;
+    Interpreter::Registers r;
+    r.block = this;
+    r.code = mCode;
+    r.codeSize = mCodeSize;
+    r.ip = parametersIp + declared;
+    r.functionName = functionName;
+    r.thisNamespace = entry.owner;
+    r.noCalls = false;
+    r.localSlots = mLocalSlots.data();
+    r.frame = gEvalState.pushCallFrame(wordIdent(mCode[ip + FuncDeclOperand::Name]), entry.owner);
+    r.localCount = mLocalSlots[ip];
+    r.locals = r.frame->beginSlots(r.localCount);
+    Interpreter::bindNumberArguments(caller, site, *r.frame, r.locals, mCode + parametersIp,
+                                     r.localSlots + parametersIp, declared);
+    r.floats = mFunctionFloats;
+    r.floatCount = mFunctionFloatCount;
+    r.strings = mFunctionStrings;
+    r.stringsSize = mFunctionStringsSize;
+    runSetUp(r, true, entry.package);
+}
+
+ENV_ALWAYS_INLINE void CodeBlock::runSetUp(Interpreter::Registers& r, bool withFrame,
+                                           StringTableEntry packageName) {
     bool timed = withFrame && gEvalState.callTiming != 0;
     U32 startMs = timed ? getRealMilliseconds() : 0;
     incRefCount();
@@ -775,9 +960,8 @@ ENV_ALWAYS_INLINE bool CodeBlock::runInline(U32 ip, StringTableEntry functionNam
     } else {
         freeGlobalTables();
     }
-    becomeCurrent(previous);
+    becomeCurrentAgain(previous);
     decRefCount();
-    return true;
 }
 
 ENV_ALWAYS_INLINE bool CodeBlock::enterFunction(U32 argc, const char** argv,

@@ -39,7 +39,10 @@ void ScriptEvalState::dropSpareFrame() {
 
 void ScriptEvalState::setTrace(bool on) {
     mTraceOn = on;
-    updateLogIndent();
+    U32 indent = on ? mDepth : 0;
+    if (indent != mLogIndent) {
+        setLogIndent(indent);
+    }
 }
 
 void ScriptEvalState::setLogIndent(U32 indent) {

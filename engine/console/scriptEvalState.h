@@ -28,7 +28,9 @@ public:
     }
     // The same for script calls, which run on the main thread (CodeBlock::run asks); gives
     // the frame pushed.
-    Dictionary* pushCallFrame(StringTableEntry scopeName, Namespace* scopeNamespace) {
+    // Inline at every script call, as is the pop.
+    inline __attribute__((always_inline)) Dictionary* pushCallFrame(StringTableEntry scopeName,
+                                                                   Namespace* scopeNamespace) {
         if (mDepth == mFrames.size()) {
             addSpareFrame();
         }
@@ -37,7 +39,7 @@ public:
         updateLogIndent();
         return frame;
     }
-    void popCallFrame() {
+    inline __attribute__((always_inline)) void popCallFrame() {
         if (mDepth == 0) {
             return;
         }
@@ -79,11 +81,10 @@ private:
     __attribute__((cold)) void addSpareFrame();
     void dropSpareFrame();
     // Sets the log's trace indent when it differs from the one last set (its lock is taken
-    // only then, not at every call).
+    // only then, not at every call). Untraced, the indent stays the 0 setTrace left.
     void updateLogIndent() {
-        U32 indent = mTraceOn ? mDepth : 0;
-        if (indent != mLogIndent) {
-            setLogIndent(indent);
+        if (mTraceOn && mDepth != mLogIndent) {
+            setLogIndent(mDepth);
         }
     }
     void setLogIndent(U32 indent);

@@ -595,6 +595,80 @@ TEST(Interpreter, CallsOfNumbersPassWhatTheirTextsWould) {
     expectStacksEmpty();
 }
 
+// Calls of numbers bind a script callee's parameters straight from the number stacks and
+// the caller's locals once their call site is resolved: each case runs twice, the second
+// time that way. Callees, natives and by-name reads see the texts the arguments would have
+// been pushed as (a name given twice holds the last one, missing ones are empty, surplus
+// ones ignored, a function without return gives the empty text); a method of an object a
+// local names runs with that object current (or, named otherwise, as any method call does),
+// and its parent call takes numbers the same way; an object deleted during the call reads as
+// gone afterwards; natives calling back into script leave every frame's locals intact.
+TEST(Interpreter, CallsOfNumbersBindCalleesAsTheirTextsWould) {
+    run("function interpDirectPair(%a, %b) { return %a @ \"/\" @ %b; }"
+        "function interpDirectTwice(%a, %a) { return %a; }"
+        "function interpDirectSet(%a) { interpSetLocal(\"%a\", %a + 1); return %a; }"
+        "function interpDirectNothing(%a) { }"
+        "function InterpDirect::step(%this, %a) { return \"base\" @ %a; }"
+        "function InterpDirectLeaf::step(%this, %a) { return Parent::step(%this, %a + 1) @ "
+        "\"leaf\"; }"
+        "function InterpDirect::twice(%this, %x) { return %this.getName() @ %x * 2; }"
+        "function InterpDirect::drop(%this, %n) { %this.delete(); return %n + isObject(%this); }"
+        "function InterpDirect::killOther(%this, %other) { %other.delete(); return 1; }"
+        "function InterpDirect::outer(%this, %victim) { %r = %victim.killOther(%this); "
+        "return %r SPC isObject(%this) SPC isObject(%victim); }"
+        "function interpDirectEval(%a, %b) { return eval(\"return %a @ \\\"-\\\" @ %b;\"); }"
+        "function interpDirectMix(%n) { if (%n <= 0) return 0; %keep = %n * 2; if (%n % 2) "
+        "return interpDirectMix(%n - 1) + 1 + (%keep - %n * 2); return call(\"interpDirectMix\", "
+        "%n - 1) + 1 + (%keep - %n * 2); }"
+        "function interpDirectLocals(%a, %b) { %c = %a * 10; %d = interpDirectMix(%b - 1); "
+        "return %a SPC %b SPC %c SPC %d; }");
+    struct Case {
+        const char* body;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"%n = 1; return interpDirectTwice(%n, %n + 1) @ interpDirectTwice(%n);", "21"},
+        {"%n = 1; return interpDirectPair(%n) @ \",\" @ interpDirectPair(%n, %n + 1, %n + 2);",
+         "1/,1/2"},
+        {"%h = 1.5; return interpDirectPair(%h * 2, %h + 0.25) @ \",\" @ "
+         "interpDirectPair(1234567.8 * %h / %h, -%h * 0);",
+         "3/1.75,1.23457e+06/-0"},
+        {"%i = 7 % 4; %f = 2.5; %t = \"010\"; return interpDirectPair(%i, %f) @ "
+         "interpDirectPair(%t, %undefinedLocal);",
+         "3/2.5010/"},
+        {"%n = 3; return interpDirectEval(%n + 1, %n * 0.5) @ \"|\" @ interpDirectEval(%n);",
+         "4-1.5|3-"},
+        {"%n = 4; return interpDirectSet(%n * 1) SPC %n;", "5 4"},
+        {"%k = \"keep\"; %j = %k; return interpDirectNothing(%j) @ \"|\" @ "
+         "interpDirectNothing(%j + 1);",
+         "|"},
+        {"%o = new ScriptObject() { class = \"InterpDirectLeaf\"; superClass = "
+         "\"InterpDirect\"; }; %n = 1; %r = %o.step(%n * 2); %o.delete(); return %r;",
+         "base3leaf"},
+        {"%o = new ScriptObject(InterpDirectNamed) { class = \"InterpDirect\"; }; %n = 2; "
+         "%name = \"InterpDirectNamed\"; %r = %o.twice(%n) SPC %name.twice(%n + 1); "
+         "%o.delete(); return %r;",
+         "InterpDirectNamed4 InterpDirectNamed6"},
+        {"%o = new ScriptObject() { class = \"InterpDirect\"; }; %n = 2; "
+         "return %o.drop(%n * 1) SPC isObject(%o);",
+         "2 0"},
+        {"%a = new ScriptObject() { class = \"InterpDirect\"; }; %b = new ScriptObject() { "
+         "class = \"InterpDirect\"; }; %r = %b.outer(%a); %s = isObject(%a) SPC isObject(%b); "
+         "%a.delete(); return %r SPC %s;",
+         "1 0 1 1 0"},
+        {"%n = 30; return interpDirectMix(%n);", "30"},
+        {"%n = 5; %m = 7; return interpDirectLocals(%n - 1, %m * 1) SPC %n SPC %m;",
+         "4 7 40 6 5 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(run(std::string("function interpDirectCase() { ") + c.body +
+                      " } return interpDirectCase() @ \"#\" @ interpDirectCase();"),
+                  c.value + "#" + c.value);
+    }
+    expectStacksEmpty();
+}
+
 // A script function's result is the current text also when the caller takes it as a number
 // or passes it on at once; a function ending without a return gives back the current text,
 // which may be the one before a native call whose number went straight to a number stack.
@@ -673,6 +747,13 @@ TEST(Interpreter, RunningFileSurvivesDeletedAndRebound) {
     Con::bindNativeVariable("Con::File", TypeString, boundData);
     EXPECT_EQ(run("return interpFileOf();", "scripts/caller.cs"), "scripts/fileOf.cs");
     EXPECT_STREQ(rebound, "scripts/caller.cs");
+    // a callee deleting the variable still leaves the caller its own file when it returns
+    run("function interpFileDrop() { deleteVariables(\"$Con::File\"); return 1; }",
+        "scripts/drop.cs");
+    EXPECT_EQ(run("interpFileDrop(); return $Con::File;", "scripts/caller.cs"),
+              "scripts/caller.cs");
+    Con::bindNativeVariable("Con::File", TypeString, boundData);
+    EXPECT_EQ(run("return interpFileOf();", "scripts/caller.cs"), "scripts/fileOf.cs");
 }
 
 // An element found by its number before is read and written by number through the program
