@@ -4,9 +4,10 @@
 
 #include "console/simObject.h"
 #include "core/stringTable.h"
-#include "core/vector.h"
 #include "math/mColor.h"
 #include "platform/types.h"
+
+#include <vector>
 
 class MaterialPropertyMap : public SimObject {
 public:
@@ -48,5 +49,5 @@ public:
     bool addMapping(S32 argc, const char** argv);
 
     // In the order the names were first defined.
-    Vector<MaterialMapping> mappings;
+    std::vector<MaterialMapping> mappings;
 };

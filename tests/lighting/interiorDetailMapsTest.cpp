@@ -79,13 +79,13 @@ protected:
         MaterialPropertyMap::MaterialMapping mapping;
         mapping.name = internString(material);
         mapping.detailTexture = internString(detail);
-        MaterialPropertyMap::instance()->mappings.pushBack(mapping);
+        MaterialPropertyMap::instance()->mappings.push_back(mapping);
     }
 
     InteriorDetailMaps mMaps;
     GLCapabilities mSavedCaps;
     LightingPreferences mSavedPreferences;
-    Vector<MaterialPropertyMap::MaterialMapping> mSavedMappings;
+    std::vector<MaterialPropertyMap::MaterialMapping> mSavedMappings;
 };
 
 } // namespace
