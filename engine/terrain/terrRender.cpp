@@ -417,11 +417,13 @@ void TerrainRenderer::visitBlock(BlockVisit* stack, U32& depth) {
                                right->secondSeam, bottom->firstSeam,  bottom->secondSeam,
                                left->secondSeam,  left->firstSeam,    innerSeams[0],
                                innerSeams[1],     innerSeams[2],      innerSeams[3]};
+    // The depth in a local: the children's word stores could otherwise alias it.
+    U32 pushed = depth;
     for (const Quadrant& q : quadrants) {
-        if (depth >= MaxVisits) {
-            return;
+        if (pushed >= MaxVisits) {
+            break;
         }
-        BlockVisit& child = stack[depth++];
+        BlockVisit& child = stack[pushed++];
         child = visit;
         child.x = q.x;
         child.y = q.y;
@@ -431,6 +433,7 @@ void TerrainRenderer::visitBlock(BlockVisit* stack, U32& depth) {
             child.seams[i] = seamEdges[q.edges[i]];
         }
     }
+    depth = pushed;
 }
 
 void TerrainRenderer::splitEdge(GridEdge* edge, S32 midX, S32 midY, bool makeSeams) {
