@@ -103,7 +103,7 @@ bool MaterialPropertyMap::addMapping(S32 argc, const char** argv) {
         Con::logWarningIn(Con::LogSystem::General,
                           "Warning, overwriting material properties for: %s", name);
     } else {
-        mappings.push_back(MaterialMapping());
+        mappings.pushBack(MaterialMapping());
         index = S32(mappings.size()) - 1;
     }
     MaterialMapping& mapping = mappings[U32(index)];

@@ -4,10 +4,9 @@
 
 #include "console/simObject.h"
 #include "core/stringTable.h"
+#include "core/vector.h"
 #include "math/mColor.h"
 #include "platform/types.h"
-
-#include <vector>
 
 class MaterialPropertyMap : public SimObject {
 public:
@@ -49,5 +48,5 @@ public:
     bool addMapping(S32 argc, const char** argv);
 
     // In the order the names were first defined.
-    std::vector<MaterialMapping> mappings;
+    Vector<MaterialMapping> mappings;
 };

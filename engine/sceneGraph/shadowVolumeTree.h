@@ -125,7 +125,8 @@ private:
     BlockPool mNodePool;
     BlockPool mPolyPool;
     Vector<SurfaceInfo*> mSurfaces;
-    // Hundreds of thousands of entries in a lighting pass: grown geometrically.
+    // Hundreds of thousands of entries in a lighting pass, moved as raw bytes when they grow;
+    // emptied back to the first lit entries per light, keeping their storage.
     Vector<ShadowNode*> mShadowVolumes;
     Vector<Plane3F> mPlanes;
     ShadowNode* mRoot = nullptr;

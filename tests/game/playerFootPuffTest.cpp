@@ -43,14 +43,14 @@ protected:
         mapping.name = internString("footPuffSand");
         mapping.colors[0] = ColorF(0.8f, 0.6f, 0.2f, 1.0f);
         mapping.colors[1] = ColorF(0.8f, 0.6f, 0.2f, 0.0f);
-        MaterialPropertyMap::instance()->mappings.push_back(mapping);
+        MaterialPropertyMap::instance()->mappings.pushBack(mapping);
         mSand = MaterialPropertyMap::instance()->mappings.size() - 1;
     }
     void TearDown() override {
         for (ParticleEmitter* emitter : puffs()) {
             emitter->deleteSelf();
         }
-        MaterialPropertyMap::instance()->mappings.pop_back();
+        MaterialPropertyMap::instance()->mappings.popBack();
         PlayerTest::TearDown();
     }
     // The puffs now in the client tick list.

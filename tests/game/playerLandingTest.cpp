@@ -25,7 +25,7 @@ TEST_F(PlayerLandingSoundTest, AHardLandingSoundsLikeTheSurfaceBelowOutOfWaterOn
         MaterialPropertyMap::MaterialMapping mapping;
         mapping.name = internString(("landing" + std::to_string(type)).c_str());
         mapping.soundType = type;
-        materials->mappings.push_back(mapping);
+        materials->mappings.pushBack(mapping);
     }
     const S32 none = Player::NoLandingSound;
     struct Case {
@@ -75,7 +75,7 @@ TEST_F(PlayerLandingSoundTest, AHardLandingSoundsLikeTheSurfaceBelowOutOfWaterOn
         EXPECT_TRUE(playedSizes().empty());
     }
     for (U32 i = 0; i < 5; ++i) {
-        materials->mappings.pop_back();
+        materials->mappings.popBack();
     }
 }
 

@@ -79,13 +79,13 @@ protected:
         MaterialPropertyMap::MaterialMapping mapping;
         mapping.name = internString(material);
         mapping.detailTexture = internString(detail);
-        MaterialPropertyMap::instance()->mappings.push_back(mapping);
+        MaterialPropertyMap::instance()->mappings.pushBack(mapping);
     }
 
     InteriorDetailMaps mMaps;
     GLCapabilities mSavedCaps;
     LightingPreferences mSavedPreferences;
-    std::vector<MaterialPropertyMap::MaterialMapping> mSavedMappings;
+    Vector<MaterialPropertyMap::MaterialMapping> mSavedMappings;
 };
 
 } // namespace
