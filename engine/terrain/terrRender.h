@@ -218,6 +218,10 @@ public:
     U8* mBumpColors = nullptr;
     U16 mTriangleListStart = 0xFFFF; // word index of the open triangle list, or 0xFFFF
 
+    // Whether the tile being walked has terrain zodiacs: without any, every block's zodiac
+    // mask is empty and is not looked at.
+    bool mTileZodiacs = false;
+
     // Dynamic lights.
     TerrainLightInfo mLights[MaxGatheredLights];
     U32 mLightCount = 0;
