@@ -99,10 +99,11 @@ void checkChatLine(const char* bytes, size_t size) {
     vector.pushBackLine(line.c_str(), 1, 0);
     check(view->attach(&vector));
     const S32 length = S32(line.size());
-    for (const GuiMessageVectorCtrl::Range& range : view->getWrappings().at(0).lines) {
+    check(!view->getWrappings().empty() && !view->getMarkers().empty());
+    for (const GuiMessageVectorCtrl::Range& range : view->getWrappings()[0].lines) {
         check(range.start >= 0 && range.end < length && range.start <= range.end + 1);
     }
-    for (const GuiMessageVectorCtrl::Marker& marker : view->getMarkers().at(0).markers) {
+    for (const GuiMessageVectorCtrl::Marker& marker : view->getMarkers()[0].markers) {
         check(marker.start >= 0 && marker.start <= marker.end && marker.end < length);
     }
     view->hitTest(Point2I(15, 5));

@@ -5,14 +5,15 @@
 // hand-made ones with every line-end form and overlong lines.
 #include "console/consoleCall.h"
 #include "console/sim.h"
+#include "core/vector.h"
 #include "fuzzSandbox.h"
 #include "fuzzSeeds.h"
 #include "gui/guiTextEditCtrl.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -23,7 +24,7 @@ GuiTextEditCtrl* makeEdit(const char* name) {
     return dynamic_cast<GuiTextEditCtrl*>(Sim::lookupObject(name));
 }
 
-void checkEntries(const std::vector<std::string>& entries) {
+void checkEntries(const Vector<std::string>& entries) {
     for (size_t i = 0; i < entries.size(); ++i) {
         const std::string& entry = entries[i];
         if (entry.empty() || entry.size() > GuiTextEditCtrl::MaxTextLength ||
@@ -46,11 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
     first->loadHistory("prefs/history.txt");
-    const std::vector<std::string> entries = first->historyEntries();
+    const Vector<std::string> entries = first->historyEntries();
     checkEntries(entries);
     if (first->dumpHistory("prefs/again.txt")) {
         second->loadHistory("prefs/again.txt");
-        if (second->historyEntries() != entries) {
+        const Vector<std::string> again = second->historyEntries();
+        if (again.size() != entries.size() ||
+            !std::equal(again.begin(), again.end(), entries.begin())) {
             __builtin_trap();
         }
     }

@@ -49,7 +49,7 @@ void AssetManager::insert(const char* name) {
         record->package = Package();
         return;
     }
-    mRecords.push_back({internString(name ? name : "", false), name ? name : "", Package()});
+    mRecords.pushBack({internString(name ? name : "", false), name ? name : "", Package()});
 }
 
 AssetManager::Package* AssetManager::find(const char* name) {

@@ -5,11 +5,11 @@
 #pragma once
 
 #include "core/stringTable.h"
+#include "core/vector.h"
 #include "platform/platformMutex.h"
 #include "platform/types.h"
 
 #include <string>
-#include <vector>
 
 class AssetManager {
 public:
@@ -61,5 +61,5 @@ private:
     U32 mProtocolNumber;
     U32 mBuildNumber;
     Mutex mMutex;
-    std::vector<Record> mRecords;
+    Vector<Record> mRecords;
 };

@@ -8,6 +8,7 @@
 
 class BitStream;
 class TypeValidator;
+struct DataBlockFieldList;
 struct EnumTable;
 
 struct DataBlockField {
@@ -48,6 +49,34 @@ struct DataBlockField {
                           // readScale
         SignedUnitScaled, // an F32 times scale as a signed unit float in `bits` bits; read back
                           // times readScale
+        // Forms of the engine/game datablocks' keys, lists, lights and references.
+        BlockReference,    // a Reference sending the block's id only, never the id received
+        ReceivedReference, // a Reference sending the id received first, then the block's
+        HeldReference,     // a Reference sending the id received while the bool at heldOffset
+                           // is set, the block's only otherwise
+        UnitRgba,          // red, green, blue and alpha as unit floats in `bits` (DataBlockWire)
+        NonzeroFlag,       // one bit, whether the S32 is not 0; read clear, it is 0
+        Transform,         // a Matrix44F as a quaternion and position
+        ColorBytes,        // the four bytes of Color, read back through ColorI::toColorF, which
+                           // differs from Color's division in the last bit
+        TextOrNone,        // a sized string; none goes as empty, and empty reads back as none
+        IdList,            // a std::vector<SimObjectId>: an S32 count, then each id as an S32;
+                           // a count outside 0 to rangeMax reads as an empty list
+        KeyCount,          // the keys in use of an F32 array of times (up to the first of 1 or
+                           // more) as a count in `bits`; the perKey fields after it send that many
+        LastKey,           // the same as the index of the last key in use
+        TextList,          // the leading names of a StringTableEntry array: their count in
+                           // `bits`, then each; the slots past them read back as none
+        AnyChanged,        // one bit, whether any field behind it differs from the class's
+                           // default; read clear, they take the default
+        WholeAboveLow,     // an F32's whole part less rangeMin, in `bits`
+        BitsAboveLow,      // an S32 less rangeMin, in `bits`
+        BitsInTable,       // an S32 in `bits`; read back, a value not below rangeMax is 0
+        SequenceIndex,     // an S32 that is -1 for none: a flag, then its sign and magnitude in
+                           // `bits`
+        Records,           // each of `count` records, `record`'s size apart: a flag, set when the
+                           // record's text at its first step is not empty, then the record by
+                           // that list; read, each record is reset first
     };
 
     Kind kind;
@@ -72,6 +101,11 @@ struct DataBlockField {
     const char* docs;           // a group's
     F32 rangeMin;               // of IntInRange and FloatInRange
     F32 rangeMax;
+    bool everyElement; // each of `count` elements travels (a Reference's always do), else the first
+    bool perKey;       // the keys in use of the KeyCount or LastKey before it travel
+    bool keyByKey;     // with perKey: consecutive such fields travel a key at a time
+    U32 heldOffset;    // of HeldReference's bool
+    const DataBlockFieldList* record; // of Records
 
     // The field sent at step, in the given form.
     DataBlockField sent(Wire form, U8 atStep) const {
@@ -146,9 +180,35 @@ struct DataBlockField {
         field.count = elementCount;
         return field;
     }
-    // A Reference at step whose received id lives at idOffset.
-    DataBlockField referenceSent(U8 atStep, U32 idOffset) const {
-        DataBlockField field = sent(Wire::Reference, atStep);
+    DataBlockField eachElement() const {
+        DataBlockField field = *this;
+        field.everyElement = true;
+        return field;
+    }
+    // Sends as many elements as the keys in use; with byKey, a key's elements of consecutive
+    // such fields go together.
+    DataBlockField forKeys(bool byKey) const {
+        DataBlockField field = *this;
+        field.perKey = true;
+        field.keyByKey = byKey;
+        return field;
+    }
+    // A HeldReference whose bool lives at flagOffset.
+    DataBlockField heldWhile(U32 flagOffset) const {
+        DataBlockField field = *this;
+        field.wire = Wire::HeldReference;
+        field.heldOffset = flagOffset;
+        return field;
+    }
+    // Records at step, each sent by the list.
+    DataBlockField recordsSent(U8 atStep, const DataBlockFieldList& list) const {
+        DataBlockField field = sent(Wire::Records, atStep);
+        field.record = &list;
+        return field;
+    }
+    // A reference at step whose received id lives at idOffset, in one of the reference forms.
+    DataBlockField referenceSent(U8 atStep, U32 idOffset, Wire form = Wire::Reference) const {
+        DataBlockField field = sent(form, atStep);
         field.receivedIdOffset = idOffset;
         return field;
     }
@@ -179,6 +239,11 @@ inline DataBlockField dataBlockRecord(DataBlockField::Kind kind, const char* nam
     field.docs = docs;
     field.rangeMin = 0.0f;
     field.rangeMax = 0.0f;
+    field.everyElement = false;
+    field.perKey = false;
+    field.keyByKey = false;
+    field.heldOffset = 0;
+    field.record = nullptr;
     return field;
 }
 
@@ -207,17 +272,28 @@ inline DataBlockField dataBlockGroupEnd(const char* name) {
 }
 
 // The list of one datablock class, with its freshly built datablock, which the Changed forms
-// compare with (null when the list has none).
+// compare with (null when the list has none). A list of records gives their size and how a
+// record is reset.
 struct DataBlockFieldList {
     const DataBlockField* fields;
     U32 count;
     const void* (*defaults)();
+    U32 recordSize = 0;
+    void (*reset)(void* record) = nullptr;
 };
 
 template <U32 Count>
 constexpr DataBlockFieldList dataBlockFieldList(const DataBlockField (&fields)[Count],
                                                 const void* (*defaults)() = nullptr) {
     return {fields, Count, defaults};
+}
+
+// The list of a record type, reset by assigning a fresh one.
+template <class Record, U32 Count>
+DataBlockFieldList dataBlockRecordList(const DataBlockField (&fields)[Count],
+                                       const void* (*defaults)()) {
+    return {fields, Count, defaults, U32(sizeof(Record)),
+            [](void* record) { *static_cast<Record*>(record) = Record(); }};
 }
 
 // The sent members of block (the datablock as its own class), in the order of their steps.

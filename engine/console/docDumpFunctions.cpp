@@ -7,11 +7,11 @@
 #include "console/consoleObject.h"
 #include "console/namespace.h"
 #include "core/log.h"
+#include "core/vector.h"
 #include "platform/platformString.h"
 
 #include <string>
 #include <unordered_set>
-#include <vector>
 
 namespace {
 
@@ -163,18 +163,20 @@ void writeFields(const AbstractClassRep* rep) {
 }
 
 // Every namespace outside packages, parents before their children.
-std::vector<Namespace*> namespacesParentsFirst() {
-    std::vector<Namespace*> order;
+Vector<Namespace*> namespacesParentsFirst() {
+    Vector<Namespace*> order;
     std::unordered_set<const Namespace*> visited;
     for (Namespace* space = Namespace::first(); space; space = space->next()) {
-        std::vector<Namespace*> chain;
+        Vector<Namespace*> chain;
         for (Namespace* walk = space; walk && !visited.count(walk); walk = walk->parent()) {
             if (!walk->package()) {
                 visited.insert(walk);
-                chain.push_back(walk);
+                chain.pushBack(walk);
             }
         }
-        order.insert(order.end(), chain.rbegin(), chain.rend());
+        for (U32 i = chain.size(); i-- > 0;) {
+            order.pushBack(chain[i]);
+        }
     }
     return order;
 }

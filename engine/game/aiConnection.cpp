@@ -6,10 +6,9 @@
 #include "console/consoleFunctions.h"
 #include "console/sim.h"
 #include "console/simGroup.h"
+#include "core/vector.h"
 #include "math/mScalar.h"
 #include "platform/platformString.h"
-
-#include <vector>
 
 IMPLEMENT_CONOBJECT(AIConnection);
 
@@ -89,9 +88,11 @@ ConsoleFunction(aiConnect, S32, 2, 20, "(...)") {
         clients->addObject(connection);
     }
     const SimObjectId id = connection->getId();
-    std::vector<const char*> args = {"onConnect", ""};
+    Vector<const char*> args;
+    args.pushBack("onConnect");
+    args.pushBack("");
     for (S32 i = 1; i < argc; ++i) {
-        args.push_back(argv[i]);
+        args.pushBack(argv[i]);
     }
     Con::execute(connection, S32(args.size()), args.data());
     return S32(id);

@@ -28,14 +28,15 @@ namespace {
 
 typedef BlockGameBaseData BlockGameBlock;
 
+// The colours travel after the flicker mode as bytes, read back through ColorI's own
+// conversion.
 DataBlockField blockColorField(const char* name, U32 index) {
     return dataBlockField(name, TypeColorF,
-                          U32(Offset(blockColor, BlockGameBlock) + index * sizeof(ColorF)));
+                          U32(Offset(blockColor, BlockGameBlock) + index * sizeof(ColorF)))
+        .sent(DataBlockField::Wire::ColorBytes, U8(2 + index));
 }
 
-// Registration follows the list; the list sends the flicker mode. The colours follow by
-// hand, read back through ColorI's own conversion, which the Color form's does not match to
-// the last bit.
+// Registration follows the list; the stream sends the flicker mode, then the colours.
 const DataBlockField BlockGameFields[] = {
     dataBlockGroup("BlockColors"),
     blockColorField("blockColor0", 0),
@@ -68,18 +69,9 @@ void BlockGameBaseData::registerFields() {
 void BlockGameBaseData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     packDataBlockFields(BlockGameFieldList, this, stream);
-    for (const ColorF& color : blockColor) {
-        stream->writeColorI(color.toColorI());
-    }
 }
 
 void BlockGameBaseData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     unpackDataBlockFields(BlockGameFieldList, this, stream);
-    for (ColorF& color : blockColor) {
-        ColorI bytes;
-        if (stream->readColorI(&bytes)) {
-            color = bytes.toColorF();
-        }
-    }
 }

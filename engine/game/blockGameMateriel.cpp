@@ -6,13 +6,13 @@
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
+#include "core/vector.h"
 #include "game/blockGamePlayField.h"
 #include "game/blockGameTheGrind.h"
 #include "sim/netConnection.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 IMPLEMENT_CO_NETOBJECT(BlockGameMateriel);
 
@@ -95,7 +95,7 @@ void BlockGameMateriel::finishCurrentPiece() {
 void BlockGameMateriel::matchContacts(const PlayField& frame) {
     PlayField& field = playField();
     const Point2I origin(mPiece->x, mPiece->y);
-    std::vector<Point2I> contacts;
+    Vector<Point2I> contacts;
     for (S32 fx = S32(frame.width()) - 1; fx >= 0; --fx) {
         for (S32 fy = S32(frame.height()) - 1; fy >= 0; --fy) {
             const U32 colour = frame.getCell(fx, fy, PlayField::ColorMask);
@@ -106,7 +106,7 @@ void BlockGameMateriel::matchContacts(const PlayField& frame) {
             for (U32 i = 0; i < (matchDiagonals ? 8u : 4u); ++i) {
                 const Point2I next(at.x + Neighbours[i].step.x, at.y + Neighbours[i].step.y);
                 if (field.contains(next) && field.getCell(next, PlayField::ColorMask) == colour) {
-                    contacts.push_back(at);
+                    contacts.pushBack(at);
                     field.setCell(next, Neighbours[i].outline, Neighbours[i].outline);
                 }
             }

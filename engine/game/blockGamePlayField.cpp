@@ -26,8 +26,10 @@ bool PlayField::setExtent(U32 width, U32 height) {
     }
     mWidth = width;
     mHeight = height;
-    mCells.assign(width * height, 0);
-    mMarks.assign(width * height, 0);
+    mCells.clear();
+    mMarks.clear();
+    mCells.setSize(width * height);
+    mMarks.setSize(width * height);
     recomputeOccupiedBounds();
     const bool keepVisible = mVisible.width > 0 && mVisible.height > 0 &&
                              mVisible.x + mVisible.width <= S32(width) &&

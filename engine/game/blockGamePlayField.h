@@ -4,10 +4,9 @@
 // ghost update.
 #pragma once
 
+#include "core/vector.h"
 #include "game/blockGameBase.h"
 #include "math/mPoint.h"
-
-#include <vector>
 
 class BitStream;
 
@@ -80,8 +79,8 @@ private:
         mCells[index] = (mCells[index] & ~mask) | (value & mask);
     }
 
-    std::vector<U32> mCells;
-    std::vector<U32> mMarks;
+    Vector<U32> mCells;
+    Vector<U32> mMarks;
     U32 mWidth = 0;
     U32 mHeight = 0;
     Point2I mOffset;

@@ -155,8 +155,7 @@ void CameraSpline::rebuildTimeMap() {
         return;
     }
     mTimeMap.clear();
-    mTimeMap.reserve(size_t(3 * mCount));
-    mTimeMap.push_back({0.0f, 0.0f});
+    mTimeMap.pushBack({0.0f, 0.0f});
     mDirty = false;
     if (mCount == 0) {
         return;
@@ -174,7 +173,7 @@ void CameraSpline::rebuildTimeMap() {
         length += (k1 - k0).length();
         if ((k1 - lastStored).length() / length < epsilon || t == lastTime ||
             std::floor(previousTime) != std::floor(t)) {
-            mTimeMap.push_back({t, length});
+            mTimeMap.pushBack({t, length});
             lastStored = k1;
         }
         previousTime = t;

@@ -2,8 +2,7 @@
 // converts between time and distance along the curve so motion can run at a given speed.
 #pragma once
 
-#include <vector>
-
+#include "core/vector.h"
 #include "math/mPoint.h"
 #include "math/mQuat.h"
 #include "platform/types.h"
@@ -68,5 +67,5 @@ private:
     Knot* mFirst = nullptr;
     S32 mCount = 0;
     bool mDirty = true;
-    std::vector<TimeMapEntry> mTimeMap;
+    Vector<TimeMapEntry> mTimeMap;
 };

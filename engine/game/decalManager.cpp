@@ -117,21 +117,21 @@ DecalManager::Decal* DecalManager::newDecal(DecalData* data, Recycle recycle) {
             block[i].nextFree = i + 1 < BlockSize ? &block[i + 1] : nullptr;
         }
         mFree = &block[0];
-        mBlocks.push_back(std::move(block));
+        mBlocks.pushBack(std::move(block));
     }
     Decal* decal = mFree;
     mFree = decal->nextFree;
     *decal = Decal();
     decal->dataBlock = data;
     decal->creationTimeMs = Sim::currentTime();
-    mLive.push_back(decal);
+    mLive.pushBack(decal);
     mListChanged = true;
     return decal;
 }
 
 void DecalManager::freeDecal(U32 index) {
     Decal* decal = mLive[index];
-    mLive.erase(mLive.begin() + index);
+    mLive.eraseAt(index);
     decal->nextFree = mFree;
     mFree = decal;
 }

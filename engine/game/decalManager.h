@@ -5,11 +5,11 @@
 // that textures are bound once per run.
 #pragma once
 
+#include "core/vector.h"
 #include "math/mPoint.h"
 #include "sim/sceneObject.h"
 
 #include <memory>
-#include <vector>
 
 class DecalData;
 
@@ -67,9 +67,9 @@ private:
     bool orientedCorners(Decal* decal, const Point3F& point, const Point3F& direction,
                          const Point3F& normal, const Point3F& scale);
 
-    std::vector<std::unique_ptr<Decal[]>> mBlocks;
+    Vector<std::unique_ptr<Decal[]>> mBlocks;
     Decal* mFree = nullptr;
-    std::vector<Decal*> mLive;
+    Vector<Decal*> mLive;
     bool mListChanged = false;
     SceneRenderPass* mLastRenderPass = nullptr;
     U32 mLastRenderKey = 0;

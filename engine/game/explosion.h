@@ -98,8 +98,6 @@ public:
 private:
     void resolveIds();
     void repairValues();
-    // The keys sent: up to and including the first whose time is at least 1, or all.
-    U32 sentKeyCount() const;
 };
 
 DECLARE_DATABLOCK_PTR_TYPE(ExplosionData);

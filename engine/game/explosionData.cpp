@@ -5,7 +5,6 @@
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
 #include "console/dataBlockFields.h"
-#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "console/validators.h"
 #include "core/bitStream.h"
@@ -24,7 +23,6 @@ IMPLEMENT_CO_DATABLOCK(ExplosionData);
 IMPLEMENT_DATABLOCK_PTR_TYPE(ExplosionData);
 
 namespace {
-using namespace DataBlockWire;
 
 // floorLog2(nextPowerOfTwo(k)) for k = 181, 361, 1001, 10001 (and 16001) and 5.
 constexpr U32 ThetaBits = 8;
@@ -58,8 +56,8 @@ ExplosionData* asExplosionData(SimObject* object) {
 //
 // Registration follows the list; the stream follows the steps: the shape, sound and
 // particles, the debris spread and speeds in their scaled bits, the times in 32 ms, the
-// camera shake and the debris, emitter and sub-explosion references. The keys follow by
-// hand, since only the keys in use travel, and then the light's list.
+// camera shake and the debris, emitter and sub-explosion references, the keys in use (up to
+// the first time of 1 or more) with their times and sizes, and the light.
 
 namespace {
 
@@ -84,6 +82,20 @@ DataBlockField heldReference(const char* name, const S32& type, U32 offset, U32 
         .referenceSent(step, idOffset)
         .keepingIdWhenAbsent()
         .elements(count);
+}
+
+DataBlockField lightRadiusField(const char* name, U32 offset, U8 step) {
+    return dataBlockField(name, TypeF32, offset)
+        .sent(W::UnitOfRange, step)
+        .inBits(LightRadiusBits)
+        .scaledBy(LightRadiusRange, LightRadiusRange)
+        .validatedBy(&LightRadiusValidator);
+}
+
+DataBlockField lightColorField(const char* name, U32 offset, U8 step) {
+    return dataBlockField(name, TypeColorF, offset)
+        .sent(W::UnitRgb, step)
+        .inBits(ExplosionDataLightColorBits);
 }
 
 const DataBlockField ExplosionFields[] = {
@@ -131,9 +143,15 @@ const DataBlockField ExplosionFields[] = {
     timeField("lifetimeVariance", Offset(lifetimeVariance, ExplosionData), 20),
     dataBlockField("offset", TypeF32, Offset(offset, ExplosionData)).sent(W::F32, 21),
     dataBlockField("times", TypeF32, Offset(times, ExplosionData))
-        .elements(ExplosionData::KeyCount),
+        .sent(W::UnitFloat, 32)
+        .inBits(KeyTimeBits)
+        .elements(ExplosionData::KeyCount)
+        .forKeys(false),
     dataBlockField("sizes", TypePoint3F, Offset(sizes, ExplosionData))
-        .elements(ExplosionData::KeyCount),
+        .sent(W::Hundredths, 33)
+        .inBits(WideBits)
+        .elements(ExplosionData::KeyCount)
+        .forKeys(false),
     dataBlockField("shakeCamera", TypeBool, Offset(shakeCamera, ExplosionData)).sent(W::Bool, 22),
     dataBlockField("camShakeFreq", TypePoint3F, Offset(camShakeFreq, ExplosionData))
         .sent(W::Point, 23),
@@ -145,28 +163,15 @@ const DataBlockField ExplosionFields[] = {
         .sent(W::F32, 26),
     dataBlockField("camShakeFalloff", TypeF32, Offset(camShakeFalloff, ExplosionData))
         .sent(W::F32, 27),
-};
-
-DataBlockField lightRadiusField(const char* name, U32 offset, U8 step) {
-    return dataBlockField(name, TypeF32, offset)
-        .sent(W::UnitOfRange, step)
-        .inBits(LightRadiusBits)
-        .scaledBy(LightRadiusRange, LightRadiusRange)
-        .validatedBy(&LightRadiusValidator);
-}
-
-DataBlockField lightColorField(const char* name, U32 offset, U8 step) {
-    return dataBlockField(name, TypeColorF, offset)
-        .sent(W::UnitRgb, step)
-        .inBits(ExplosionDataLightColorBits);
-}
-
-// The light's fields come last in registration and travel after the keys.
-const DataBlockField ExplosionLightFields[] = {
-    lightRadiusField("lightStartRadius", Offset(lightStartRadius, ExplosionData), 1),
-    lightRadiusField("lightEndRadius", Offset(lightEndRadius, ExplosionData), 2),
-    lightColorField("lightStartColor", Offset(lightStartColor, ExplosionData), 3),
-    lightColorField("lightEndColor", Offset(lightEndColor, ExplosionData), 4),
+    dataBlockWireOnly(Offset(times, ExplosionData))
+        .sent(W::KeyCount, 31)
+        .inBits(KeyCountBits)
+        .elements(ExplosionData::KeyCount),
+    // The light's fields come last in registration and travel after the keys.
+    lightRadiusField("lightStartRadius", Offset(lightStartRadius, ExplosionData), 34),
+    lightRadiusField("lightEndRadius", Offset(lightEndRadius, ExplosionData), 35),
+    lightColorField("lightStartColor", Offset(lightStartColor, ExplosionData), 36),
+    lightColorField("lightEndColor", Offset(lightEndColor, ExplosionData), 37),
 };
 
 const void* explosionDefaults() {
@@ -177,15 +182,12 @@ const void* explosionDefaults() {
 
 const DataBlockFieldList ExplosionFieldList = {
     ExplosionFields, sizeof(ExplosionFields) / sizeof(ExplosionFields[0]), explosionDefaults};
-const DataBlockFieldList ExplosionLightFieldList = {
-    ExplosionLightFields, sizeof(ExplosionLightFields) / sizeof(ExplosionLightFields[0]), nullptr};
 
 } // namespace
 
 void ExplosionData::registerFields() {
     Parent::registerFields();
     declareFieldList(ExplosionFieldList);
-    declareFieldList(ExplosionLightFieldList);
 }
 
 TSShape* ExplosionData::shape() const {
@@ -317,45 +319,14 @@ void ExplosionData::resolveIds() {
     }
 }
 
-U32 ExplosionData::sentKeyCount() const {
-    for (U32 i = 0; i < KeyCount; ++i) {
-        if (times[i] >= 1.0f) {
-            return i + 1;
-        }
-    }
-    return KeyCount;
-}
-
 void ExplosionData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     packDataBlockFields(ExplosionFieldList, this, stream);
-    const U32 keys = sentKeyCount();
-    stream->writeUnsigned(keys, KeyCountBits);
-    for (U32 i = 0; i < keys; ++i) {
-        stream->writeUnitFloat(times[i], KeyTimeBits);
-    }
-    for (U32 i = 0; i < keys; ++i) {
-        writeHundredths(stream, sizes[i], WideBits);
-    }
-    packDataBlockFields(ExplosionLightFieldList, this, stream);
 }
 
 void ExplosionData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     unpackDataBlockFields(ExplosionFieldList, this, stream);
-    // At most four keys are kept; a larger count is a broken stream.
-    const U32 keys = stream->readUnsigned(KeyCountBits);
-    const U32 kept = keys < KeyCount ? keys : KeyCount;
-    if (keys > KeyCount) {
-        Con::logError("ExplosionData::unpackFromStream: bad key count %u", keys);
-    }
-    for (U32 i = 0; i < kept; ++i) {
-        times[i] = stream->readUnitFloat(KeyTimeBits);
-    }
-    for (U32 i = 0; i < kept; ++i) {
-        readHundredths(stream, sizes[i], WideBits);
-    }
-    unpackDataBlockFields(ExplosionLightFieldList, this, stream);
 }
 
 bool ExplosionData::preloadResources(bool server, char* errorText, U32 errorTextSize) {

@@ -61,6 +61,10 @@ void GameBaseData::linkScriptNamespaces() {
     }
 }
 
+U32 GameBaseData::packedFlagOffset() {
+    return Offset(mPacked, GameBaseData);
+}
+
 bool GameBaseData::preloadResources(bool server, char* errorText, U32 errorTextSize) {
     if (!Parent::preloadResources(server, errorText, errorTextSize)) {
         return false;

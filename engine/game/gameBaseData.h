@@ -19,6 +19,9 @@ public:
 
     // True after a read from the network, false again after a preload.
     bool isPacked() const { return mPacked; }
+    // Where that flag lives, for field lists that send what a read left until the preload; a
+    // derived datablock holds it at the same offset, its GameBaseData part coming first.
+    static U32 packedFlagOffset();
     StringTableEntry category() const { return mCategory; }
     StringTableEntry scriptClassName() const { return mClassName; }
 

@@ -15,7 +15,8 @@
 
 IMPLEMENT_CO_NETOBJECT(HappyFunSquiggleBall);
 
-HappyFunSquiggleBall::HappyFunSquiggleBall() : mRim(RimPointCount) {
+HappyFunSquiggleBall::HappyFunSquiggleBall() {
+    mRim.setSize(RimPointCount);
     setObjBox(Box3F(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)));
     addTypeMask(StaticObjectType | StaticShapeObjectType | StaticRenderedObjectType);
     setNetFlags(Ghostable);

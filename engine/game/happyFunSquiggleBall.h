@@ -2,9 +2,8 @@
 // undulates with simulation time; placed, moved and scaled like any scene object.
 #pragma once
 
+#include "core/vector.h"
 #include "sim/sceneObject.h"
-
-#include <vector>
 
 class HappyFunSquiggleBall : public SceneObject {
 public:
@@ -31,8 +30,8 @@ public:
     // The rim at the simulation time: r = 1 + 0.3 sin(c + 5a) + 0.1 sin(-1.7c + 23a) at
     // angle a, c being 2 pi per second.
     void computeRim(U32 timeMs);
-    const std::vector<Point3F>& rim() const { return mRim; }
+    const Vector<Point3F>& rim() const { return mRim; }
 
 private:
-    std::vector<Point3F> mRim;
+    Vector<Point3F> mRim;
 };

@@ -6,7 +6,6 @@
 #include "console/consoleCall.h"
 #include "console/consoleTypes.h"
 #include "console/dataBlockFields.h"
-#include "console/dataBlockWire.h"
 #include "console/consoleVariables.h"
 #include "console/sim.h"
 #include "console/simSet.h"
@@ -40,8 +39,14 @@ typedef ItemData ItemBlock;
 typedef DataBlockField::Wire W;
 
 // Registration follows the list; the stream follows the steps: the friction, elasticity and
-// stickiness, and the gravity and speed limit when they differ from a new datablock's. The
-// light follows by hand: it travels only when its type is not NoLight.
+// stickiness, the gravity and speed limit when they differ from a new datablock's, and the
+// light behind a flag of its own, set when its type is not NoLight.
+constexpr U8 ItemLightStep = 6;
+
+DataBlockField itemLight(const char* name, const S32& type, U32 offset, W form, U8 step) {
+    return dataBlockField(name, type, offset).sent(form, step).behind(ItemLightStep);
+}
+
 const DataBlockField ItemFields[] = {
     dataBlockField("pickUpName", TypeString, Offset(pickUpName, ItemBlock)),
     dataBlockField("friction", TypeF32, Offset(friction, ItemBlock))
@@ -59,12 +64,15 @@ const DataBlockField ItemFields[] = {
         .sent(W::F32, 5)
         .whenChanged(),
     dataBlockField("dynamicType", TypeS32, Offset(dynamicType, ItemBlock)),
-    dataBlockField("lightType", TypeEnum, Offset(lightType, ItemBlock))
+    itemLight("lightType", TypeEnum, Offset(lightType, ItemBlock), W::Bits, 7)
+        .inBits(ItemLightTypeBits)
         .enumeratedBy(&LightTypeTable),
-    dataBlockField("lightColor", TypeColorF, Offset(lightColor, ItemBlock)),
-    dataBlockField("lightTime", TypeS32, Offset(lightTime, ItemBlock)),
-    dataBlockField("lightRadius", TypeF32, Offset(lightRadius, ItemBlock)),
-    dataBlockField("lightOnlyStatic", TypeBool, Offset(lightOnlyStatic, ItemBlock)),
+    itemLight("lightColor", TypeColorF, Offset(lightColor, ItemBlock), W::UnitRgba, 8)
+        .inBits(ItemLightColorBits),
+    itemLight("lightTime", TypeS32, Offset(lightTime, ItemBlock), W::S32, 9),
+    itemLight("lightRadius", TypeF32, Offset(lightRadius, ItemBlock), W::F32, 10),
+    itemLight("lightOnlyStatic", TypeBool, Offset(lightOnlyStatic, ItemBlock), W::Bool, 11),
+    dataBlockWireOnly(Offset(lightType, ItemBlock)).sent(W::NonzeroFlag, ItemLightStep),
 };
 
 const void* itemDefaults() {
@@ -94,26 +102,11 @@ void ItemData::registerFields() {
 void ItemData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     packDataBlockFields(ItemFieldList, this, stream);
-    if (stream->writeBool(lightType != NoLight)) {
-        stream->writeUnsigned(U32(lightType), ItemLightTypeBits);
-        DataBlockWire::writeUnitRgba(stream, lightColor, ItemLightColorBits);
-        stream->write(lightTime);
-        stream->write(lightRadius);
-        stream->writeBool(lightOnlyStatic);
-    }
 }
 
 void ItemData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     unpackDataBlockFields(ItemFieldList, this, stream);
-    lightType = NoLight;
-    if (stream->readBool()) {
-        lightType = S32(stream->readUnsigned(ItemLightTypeBits));
-        DataBlockWire::readUnitRgba(stream, lightColor, ItemLightColorBits);
-        stream->read(&lightTime);
-        stream->read(&lightRadius);
-        lightOnlyStatic = stream->readBool();
-    }
 }
 
 // ---- Item: life ---------------------------------------------------------------------------

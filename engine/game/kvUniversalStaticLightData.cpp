@@ -23,9 +23,9 @@ DataBlockField staticLightFlag(const char* name, U32 offset, U8 step) {
     return dataBlockField(name, TypeBool, offset).sent(W::BoolByte, step);
 }
 
-// Registration follows the list; the stream follows the steps, the flags in whole bytes.
-// The mount's transform follows the list by hand, as a quaternion and position: both its
-// fields name the one matrix.
+// Registration follows the list; the stream follows the steps, the flags in whole bytes and
+// the mount's transform last, as a quaternion and position: both its fields name the one
+// matrix, so it travels as a member of its own.
 const DataBlockField StaticLightFields[] = {
     staticLightFlag("StaticLight", Offset(staticLight, StaticLightBlock), 1),
     staticLightFlag("SpotLight", Offset(spotLight, StaticLightBlock), 2),
@@ -45,6 +45,7 @@ const DataBlockField StaticLightFields[] = {
     dataBlockField("MountPoint", TypeS32, Offset(mountPoint, StaticLightBlock)).sent(W::S32, 14),
     dataBlockField("MountPosition", TypeMatrixPosition, Offset(mountMatrix, StaticLightBlock)),
     dataBlockField("MountRotation", TypeMatrixRotation, Offset(mountMatrix, StaticLightBlock)),
+    dataBlockWireOnly(Offset(mountMatrix, StaticLightBlock)).sent(W::Transform, 15),
 };
 
 // No field travels as a change from the default, so the list needs none.
@@ -61,11 +62,9 @@ void kvUniversalStaticLightData::registerFields() {
 void kvUniversalStaticLightData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     packDataBlockFields(StaticLightFieldList, this, stream);
-    stream->writeTransformQuat(mountMatrix);
 }
 
 void kvUniversalStaticLightData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     unpackDataBlockFields(StaticLightFieldList, this, stream);
-    stream->readTransformQuat(mountMatrix);
 }

@@ -5,7 +5,6 @@
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
 #include "console/dataBlockFields.h"
-#include "console/dataBlockWire.h"
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "core/stringTable.h"
@@ -53,9 +52,9 @@ ParticleData* asParticleData(SimObject* object) {
 //
 // Registration follows the list; the stream follows its steps: the drag, wind, gravity,
 // inherited velocity and acceleration, the lifetimes in 32 ms and the spin speed, the
-// values only when they differ from a new datablock's where so marked. By hand follow the
-// spin bounds (one flag for both), the blending flag, the keys in use and the named frames;
-// then the tail's list.
+// values only when they differ from a new datablock's where so marked; the spin bounds
+// behind one flag for both, the blending flag, the keys in use (each key's colour, size and
+// time together), the named frames and the lighting and position flags.
 
 namespace {
 
@@ -68,6 +67,17 @@ DataBlockField particleFloat(const char* name, U32 offset) {
 
 DataBlockField particleLifetime(const char* name, U32 offset, U8 step) {
     return dataBlockField(name, TypeS32, offset).sent(W::Shifted32Ms, step).inBits(LifetimeBits);
+}
+
+constexpr U8 SpinFlagStep = 9;
+
+// A spin bound travels as its whole part offset into its bits, behind the flag for both.
+DataBlockField particleSpin(const char* name, U32 offset, U8 step) {
+    return particleFloat(name, offset)
+        .sent(W::WholeAboveLow, step)
+        .inBits(SpinBits)
+        .inRange(F32(-SpinOffset), F32((1 << SpinBits) - 1 - SpinOffset))
+        .behind(SpinFlagStep);
 }
 
 const DataBlockField ParticleFields[] = {
@@ -92,20 +102,40 @@ const DataBlockField ParticleFields[] = {
     particleLifetime("lifetimeMS", Offset(lifetimeMS, ParticleBlock), 6),
     particleLifetime("lifetimeVarianceMS", Offset(lifetimeVarianceMS, ParticleBlock), 7),
     particleFloat("spinSpeed", Offset(spinSpeed, ParticleBlock)).sent(W::F32, 8).whenChanged(),
-    particleFloat("spinRandomMin", Offset(spinRandomMin, ParticleBlock)),
-    particleFloat("spinRandomMax", Offset(spinRandomMax, ParticleBlock)),
-    dataBlockField("useInvAlpha", TypeBool, Offset(useInvAlpha, ParticleBlock)),
+    particleSpin("spinRandomMin", Offset(spinRandomMin, ParticleBlock), 10),
+    particleSpin("spinRandomMax", Offset(spinRandomMax, ParticleBlock), 11),
+    dataBlockField("useInvAlpha", TypeBool, Offset(useInvAlpha, ParticleBlock)).sent(W::Bool, 12),
     dataBlockField("animateTexture", TypeBool, Offset(animateTexture, ParticleBlock)),
     dataBlockField("framesPerSec", TypeS32, Offset(framesPerSec, ParticleBlock)),
     dataBlockField("textureName", TypeFilename, Offset(animTexName, ParticleBlock)),
     dataBlockField("animTexName", TypeFilename, Offset(animTexName, ParticleBlock))
+        .sent(W::TextList, 17)
+        .inBits(FrameCountBits)
         .elements(ParticleBlock::MaxFrames),
     dataBlockField("colors", TypeColorF, Offset(colors, ParticleBlock))
+        .sent(W::UnitRgba, 14)
+        .inBits(ColorBits)
+        .elements(ParticleBlock::KeyCount)
+        .forKeys(true),
+    particleFloat("sizes", Offset(sizes, ParticleBlock))
+        .sent(W::UnitScaled, 15)
+        .inBits(14)
+        .scaledBy(0.02f, 50.0f)
+        .elements(ParticleBlock::KeyCount)
+        .forKeys(true),
+    particleFloat("times", Offset(times, ParticleBlock))
+        .sent(W::UnitFloat, 16)
+        .inBits(8)
+        .elements(ParticleBlock::KeyCount)
+        .forKeys(true),
+    dataBlockField("kvAllowLighting", TypeBool, Offset(kvAllowLighting, ParticleBlock))
+        .sent(W::Bool, 18),
+    dataBlockField("constrainPos", TypeBool, Offset(constrainPos, ParticleBlock)).sent(W::Bool, 19),
+    dataBlockWireOnly(Offset(spinRandomMin, ParticleBlock)).sent(W::AnyChanged, SpinFlagStep),
+    dataBlockWireOnly(Offset(times, ParticleBlock))
+        .sent(W::LastKey, 13)
+        .inBits(2)
         .elements(ParticleBlock::KeyCount),
-    particleFloat("sizes", Offset(sizes, ParticleBlock)).elements(ParticleBlock::KeyCount),
-    particleFloat("times", Offset(times, ParticleBlock)).elements(ParticleBlock::KeyCount),
-    dataBlockField("kvAllowLighting", TypeBool, Offset(kvAllowLighting, ParticleBlock)),
-    dataBlockField("constrainPos", TypeBool, Offset(constrainPos, ParticleBlock)),
 };
 
 const void* particleDefaults() {
@@ -114,15 +144,6 @@ const void* particleDefaults() {
 
 const DataBlockFieldList ParticleFieldList = {
     ParticleFields, sizeof(ParticleFields) / sizeof(ParticleFields[0]), particleDefaults};
-
-// After the frames: the tail. Registered in the list above.
-const DataBlockField ParticleTailFields[] = {
-    dataBlockWireOnly(Offset(kvAllowLighting, ParticleBlock)).sent(W::Bool, 1),
-    dataBlockWireOnly(Offset(constrainPos, ParticleBlock)).sent(W::Bool, 2),
-};
-
-const DataBlockFieldList ParticleTailFieldList = {
-    ParticleTailFields, sizeof(ParticleTailFields) / sizeof(ParticleTailFields[0]), nullptr};
 
 } // namespace
 
@@ -189,73 +210,14 @@ bool ParticleData::validate() {
     return true;
 }
 
-U32 ParticleData::lastSentKey() const {
-    for (U32 i = 0; i < KeyCount - 1; ++i) {
-        if (times[i] >= 1.0f) {
-            return i;
-        }
-    }
-    return KeyCount - 1;
-}
-
 void ParticleData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    const ParticleData& standard = defaults();
     packDataBlockFields(ParticleFieldList, this, stream);
-    if (stream->writeBool(spinRandomMin != standard.spinRandomMin ||
-                          spinRandomMax != standard.spinRandomMax)) {
-        stream->writeUnsigned(U32(S32(spinRandomMin) + SpinOffset), SpinBits);
-        stream->writeUnsigned(U32(S32(spinRandomMax) + SpinOffset), SpinBits);
-    }
-    stream->writeBool(useInvAlpha);
-    const U32 last = lastSentKey();
-    stream->writeUnsigned(last, 2);
-    for (U32 i = 0; i <= last; ++i) {
-        DataBlockWire::writeUnitRgba(stream, colors[i], ColorBits);
-        stream->writeUnitFloat(sizes[i] * 0.02f, 14);
-        stream->writeUnitFloat(times[i], 8);
-    }
-    U32 named = 0;
-    while (named < MaxFrames && animTexName[named] && animTexName[named][0]) {
-        ++named;
-    }
-    stream->writeUnsigned(named, FrameCountBits);
-    for (U32 i = 0; i < named; ++i) {
-        stream->writeSizedString(animTexName[i]);
-    }
-    packDataBlockFields(ParticleTailFieldList, this, stream);
 }
 
 void ParticleData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    const ParticleData& standard = defaults();
     unpackDataBlockFields(ParticleFieldList, this, stream);
-    spinRandomMin = standard.spinRandomMin;
-    spinRandomMax = standard.spinRandomMax;
-    if (stream->readBool()) {
-        spinRandomMin = F32(S32(stream->readUnsigned(SpinBits)) - SpinOffset);
-        spinRandomMax = F32(S32(stream->readUnsigned(SpinBits)) - SpinOffset);
-    }
-    useInvAlpha = stream->readBool();
-    const U32 last = stream->readUnsigned(2);
-    for (U32 i = 0; i <= last; ++i) {
-        DataBlockWire::readUnitRgba(stream, colors[i], ColorBits);
-        sizes[i] = stream->readUnitFloat(14) * 50.0f;
-        times[i] = stream->readUnitFloat(8);
-    }
-    // Six bits may say up to 63: names past the slots are read and dropped.
-    const U32 named = stream->readUnsigned(FrameCountBits);
-    for (U32 i = 0; i < named; ++i) {
-        char text[Stream::SizedStringBufferSize];
-        stream->readSizedString(text);
-        if (i < MaxFrames) {
-            animTexName[i] = internString(text, true);
-        }
-    }
-    for (U32 i = named; i < MaxFrames; ++i) {
-        animTexName[i] = nullptr;
-    }
-    unpackDataBlockFields(ParticleTailFieldList, this, stream);
 }
 
 bool ParticleData::preloadResources(bool server, char* errorText, U32 errorTextSize) {

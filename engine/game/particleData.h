@@ -61,10 +61,6 @@ public:
 
     TextureHandle textures[MaxFrames];
     U32 numFrames = 1;
-
-private:
-    // The number of keys sent less one: the first key at or past the end of life, else 3.
-    U32 lastSentKey() const;
 };
 
 DECLARE_DATABLOCK_PTR_TYPE(ParticleData);

@@ -8,6 +8,7 @@
 // emitter types; particleEmitterRender.cpp the drawing.
 #pragma once
 
+#include "core/vector.h"
 #include "game/particlePool.h"
 #include "game/gameBase.h"
 #include "game/particlePaths.h"
@@ -16,7 +17,6 @@
 #include "math/mColor.h"
 
 #include <memory>
-#include <vector>
 
 class MRandomLCG;
 class ParticleEmitterData;
@@ -161,9 +161,9 @@ private:
     struct PathCurve {
         std::unique_ptr<ParticlePathCurve> curve;
         F32 mult = 1.0f;
-        std::vector<Point3F> points;
+        Vector<Point3F> points;
     };
-    std::vector<PathCurve> mPathCurves;
+    Vector<PathCurve> mPathCurves;
     bool mBoxFixed = false;
     Point3F mLastEmitPoint;
     // The lighting add-on's lighting of the particles while they are drawn.

@@ -40,7 +40,6 @@ const EnumTable PathOriginTable = {4, PathOriginValues};
 constexpr U32 AngleBits = 8;
 constexpr U32 PhiBits = 9;
 constexpr U32 ParticleEmitterDataLifetimeBits = 10;
-// Ids and counts travel as raw 32-bit integers; more than a packet can hold is refused.
 constexpr S32 MaxSentIds = 1024;
 
 const ParticleEmitterData& particleEmitterDataDefaults() {
@@ -65,29 +64,6 @@ std::vector<std::string> splitTokens(const char* text) {
         tokens.push_back(current);
     }
     return tokens;
-}
-
-void writeIdList(BitStream* stream, const std::vector<SimObjectId>& ids) {
-    stream->write(S32(ids.size()));
-    for (SimObjectId id : ids) {
-        stream->write(S32(id));
-    }
-}
-
-// A negative or oversized count is a broken stream: the list is left empty.
-void readIdList(BitStream* stream, std::vector<SimObjectId>& ids) {
-    S32 count = 0;
-    stream->read(&count);
-    ids.clear();
-    if (count < 0 || count > MaxSentIds) {
-        Con::logError("ParticleEmitterData::unpackFromStream: bad id count %d", count);
-        return;
-    }
-    for (S32 i = 0; i < count; ++i) {
-        S32 id = 0;
-        stream->read(&id);
-        ids.push_back(SimObjectId(id));
-    }
 }
 
 } // namespace
@@ -115,8 +91,8 @@ bool ParticleEmitterData::lookup(SimObjectId id, ParticleEmitterData*& out) {
 //
 // Registration follows the list; the stream follows its steps: the period, the velocities
 // in hundredths, the angles truncated to whole degrees, the offsets and phi angles only when
-// they differ from a new datablock's, the flags and the lifetimes in 32 ms. The particle ids
-// follow by hand, then the shape's list, the path ids by hand and the path's list.
+// they differ from a new datablock's, the flags and the lifetimes in 32 ms, the particle ids,
+// the emitter's shape, the path ids and where paths start with the radii.
 
 namespace {
 
@@ -141,6 +117,11 @@ DataBlockField emitterTruncated(const char* name, U32 offset, U8 step, U8 bits, 
 
 DataBlockField emitterFlag(const char* name, U32 offset, U8 step) {
     return dataBlockField(name, TypeBool, offset).sent(W::Bool, step);
+}
+
+// Ids and counts travel as raw 32-bit integers; more than a packet can hold is refused.
+DataBlockField emitterIds(U32 offset, U8 step) {
+    return dataBlockWireOnly(offset).sent(W::IdList, step).inRange(0.0f, F32(MaxSentIds));
 }
 
 DataBlockField emitterLifetime(const char* name, U32 offset, U8 step) {
@@ -173,20 +154,25 @@ const DataBlockField EmitterFields[] = {
     emitterFlag("useEmitterSizes", Offset(useEmitterSizes, EmitterBlock), 15),
     emitterFlag("useEmitterColors", Offset(useEmitterColors, EmitterBlock), 16),
     dataBlockField("emitterType", TypeEnum, Offset(emitterType, EmitterBlock))
+        .sent(W::S32, 18)
         .enumeratedBy(&EmitterTypeTable),
-    dataBlockField("ejectionInvert", TypeBool, Offset(ejectionInvert, EmitterBlock)),
-    dataBlockField("fadeColor", TypeBool, Offset(fadeColor, EmitterBlock)),
-    dataBlockField("fadeSize", TypeBool, Offset(fadeSize, EmitterBlock)),
-    dataBlockField("fadeVelocity", TypeBool, Offset(fadeVelocity, EmitterBlock)),
-    dataBlockField("fadeOffset", TypeBool, Offset(fadeOffset, EmitterBlock)),
-    dataBlockField("vector", TypePoint3F, Offset(vector, EmitterBlock)),
-    dataBlockField("spreadMin", TypeF32, Offset(spreadMin, EmitterBlock)),
-    dataBlockField("spreadMax", TypeF32, Offset(spreadMax, EmitterBlock)),
+    emitterFlag("ejectionInvert", Offset(ejectionInvert, EmitterBlock), 19),
+    emitterFlag("fadeColor", Offset(fadeColor, EmitterBlock), 20),
+    emitterFlag("fadeSize", Offset(fadeSize, EmitterBlock), 21),
+    emitterFlag("fadeVelocity", Offset(fadeVelocity, EmitterBlock), 22),
+    emitterFlag("fadeOffset", Offset(fadeOffset, EmitterBlock), 23),
+    dataBlockField("vector", TypePoint3F, Offset(vector, EmitterBlock)).sent(W::Point, 24),
+    emitterTruncated("spreadMin", Offset(spreadMin, EmitterBlock), 25, AngleBits, 1.0f, 1.0f),
+    emitterTruncated("spreadMax", Offset(spreadMax, EmitterBlock), 26, AngleBits, 1.0f, 1.0f),
     dataBlockField("paths", TypeString, Offset(pathsString, EmitterBlock)),
     dataBlockField("pathOrigin", TypeEnum, Offset(pathOrigin, EmitterBlock))
+        .sent(W::S32, 28)
         .enumeratedBy(&PathOriginTable),
-    dataBlockField("radiusMin", TypeF32, Offset(radiusMin, EmitterBlock)),
-    dataBlockField("radiusMax", TypeF32, Offset(radiusMax, EmitterBlock)),
+    emitterTruncated("radiusMin", Offset(radiusMin, EmitterBlock), 29, 16, 100.0f, PerHundredth),
+    emitterTruncated("radiusMax", Offset(radiusMax, EmitterBlock), 30, 16, 100.0f, PerHundredth),
+    // Sent, not registered: the ids the particle and path names resolved to.
+    emitterIds(Offset(dataBlockIds, EmitterBlock), 17),
+    emitterIds(Offset(pathIds, EmitterBlock), 27),
 };
 
 const void* emitterDefaults() {
@@ -195,38 +181,6 @@ const void* emitterDefaults() {
 
 const DataBlockFieldList EmitterFieldList = {
     EmitterFields, sizeof(EmitterFields) / sizeof(EmitterFields[0]), emitterDefaults};
-
-// After the particle ids: the emitter's shape. Registered in the list above.
-const DataBlockField EmitterShapeFields[] = {
-    dataBlockWireOnly(Offset(emitterType, EmitterBlock)).sent(W::S32, 1),
-    dataBlockWireOnly(Offset(ejectionInvert, EmitterBlock)).sent(W::Bool, 2),
-    dataBlockWireOnly(Offset(fadeColor, EmitterBlock)).sent(W::Bool, 3),
-    dataBlockWireOnly(Offset(fadeSize, EmitterBlock)).sent(W::Bool, 4),
-    dataBlockWireOnly(Offset(fadeVelocity, EmitterBlock)).sent(W::Bool, 5),
-    dataBlockWireOnly(Offset(fadeOffset, EmitterBlock)).sent(W::Bool, 6),
-    dataBlockWireOnly(Offset(vector, EmitterBlock)).sent(W::Point, 7),
-    dataBlockWireOnly(Offset(spreadMin, EmitterBlock)).sent(W::Scaled, 8).inBits(AngleBits),
-    dataBlockWireOnly(Offset(spreadMax, EmitterBlock)).sent(W::Scaled, 9).inBits(AngleBits),
-};
-
-const DataBlockFieldList EmitterShapeFieldList = {
-    EmitterShapeFields, sizeof(EmitterShapeFields) / sizeof(EmitterShapeFields[0]), nullptr};
-
-// After the path ids: where paths start and the radii. Registered in the list above.
-const DataBlockField EmitterPathFields[] = {
-    dataBlockWireOnly(Offset(pathOrigin, EmitterBlock)).sent(W::S32, 1),
-    dataBlockWireOnly(Offset(radiusMin, EmitterBlock))
-        .sent(W::Scaled, 2)
-        .inBits(16)
-        .scaledBy(100.0f, PerHundredth),
-    dataBlockWireOnly(Offset(radiusMax, EmitterBlock))
-        .sent(W::Scaled, 3)
-        .inBits(16)
-        .scaledBy(100.0f, PerHundredth),
-};
-
-const DataBlockFieldList EmitterPathFieldList = {
-    EmitterPathFields, sizeof(EmitterPathFields) / sizeof(EmitterPathFields[0]), nullptr};
 
 } // namespace
 
@@ -378,19 +332,11 @@ bool ParticleEmitterData::validatePaths() {
 void ParticleEmitterData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     packDataBlockFields(EmitterFieldList, this, stream);
-    writeIdList(stream, dataBlockIds);
-    packDataBlockFields(EmitterShapeFieldList, this, stream);
-    writeIdList(stream, pathIds);
-    packDataBlockFields(EmitterPathFieldList, this, stream);
 }
 
 void ParticleEmitterData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     unpackDataBlockFields(EmitterFieldList, this, stream);
-    readIdList(stream, dataBlockIds);
-    unpackDataBlockFields(EmitterShapeFieldList, this, stream);
-    readIdList(stream, pathIds);
-    unpackDataBlockFields(EmitterPathFieldList, this, stream);
 }
 
 bool ParticleEmitterData::preloadResources(bool server, char* errorText, U32 errorTextSize) {

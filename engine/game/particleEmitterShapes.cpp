@@ -192,8 +192,10 @@ void ParticleEmitter::buildPathCurves() {
         PathCurve path;
         path.curve.reset(link->buildCurve(count, points));
         path.mult = mult;
-        path.points.assign(points, points + count);
-        mPathCurves.push_back(std::move(path));
+        for (U32 i = 0; i < count; ++i) {
+            path.points.pushBack(points[i]);
+        }
+        mPathCurves.pushBack(std::move(path));
     }
 }
 

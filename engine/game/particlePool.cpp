@@ -32,7 +32,7 @@ void ParticlePool::grow() {
         block[i].poolLink = i + 1 < BlockSize ? &block[i + 1] : mFree;
     }
     mFree = &block[0];
-    mBlocks.push_back(std::move(block));
+    mBlocks.pushBack(std::move(block));
 }
 
 Particle* ParticlePool::take(ParticleEmitter* emitter) {

@@ -2,12 +2,12 @@
 // grown in blocks that live until shutdown and handed out through a free list.
 #pragma once
 
+#include "core/vector.h"
 #include "math/mColor.h"
 #include "math/mPoint.h"
 #include "platform/types.h"
 
 #include <memory>
-#include <vector>
 
 class ParticleData;
 class ParticleEmitter;
@@ -50,6 +50,6 @@ public:
 private:
     void grow();
 
-    std::vector<std::unique_ptr<Particle[]>> mBlocks;
+    Vector<std::unique_ptr<Particle[]>> mBlocks;
     Particle* mFree = nullptr;
 };

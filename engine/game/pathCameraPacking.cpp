@@ -2,11 +2,11 @@
 #include "game/pathCamera.h"
 
 #include "core/bitStream.h"
+#include "core/vector.h"
 #include "game/gameConnection.h"
 #include "sim/netConnection.h"
 
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -85,9 +85,9 @@ bool PathCamera::unpackWindow(BitStream* stream) {
         NetConnection::setPacketError("PathCamera::unpackUpdate: bad knot count %u", count);
         return false;
     }
-    std::vector<std::unique_ptr<CameraSpline::Knot>> knots;
+    Vector<std::unique_ptr<CameraSpline::Knot>> knots;
     for (U32 i = 0; i < count; ++i) {
-        knots.push_back(readKnot(stream));
+        knots.pushBack(readKnot(stream));
     }
     if (stream->hasError()) {
         return false;

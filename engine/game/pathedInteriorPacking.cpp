@@ -3,7 +3,6 @@
 
 #include "console/consoleTypes.h"
 #include "console/dataBlockFields.h"
-#include "console/dataBlockWire.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "game/pathManager.h"
@@ -15,20 +14,27 @@
 
 // ---- PathedInteriorData -------------------------------------------------------------------
 
-// The three sounds, registered and read in the order of the list, each a reference whose
-// received id waits in soundId for the preload.
+// The three sounds, registered and sent in the order of the list, each a reference whose
+// received id waits in soundId for the preload. Until then a received block sends the ids it
+// received, even beside sounds of its own; otherwise it sends its own sounds only, never an id
+// an earlier transfer left in soundId for a sound since cleared.
 namespace {
 
 typedef PathedInteriorData Pathed;
 
+DataBlockField pathedSound(const char* name, Pathed::Sound which, U32 offset, U32 idOffset) {
+    return dataBlockField(name, TypeAudioProfilePtr, offset)
+        .referenceSent(U8(which + 1), idOffset)
+        .heldWhile(GameBaseData::packedFlagOffset());
+}
+
 const DataBlockField PathedInteriorFields[] = {
-    dataBlockField("StartSound", TypeAudioProfilePtr, Offset(sound[Pathed::StartSound], Pathed))
-        .referenceSent(1, Offset(soundId[Pathed::StartSound], Pathed)),
-    dataBlockField("SustainSound", TypeAudioProfilePtr,
-                   Offset(sound[Pathed::SustainSound], Pathed))
-        .referenceSent(2, Offset(soundId[Pathed::SustainSound], Pathed)),
-    dataBlockField("StopSound", TypeAudioProfilePtr, Offset(sound[Pathed::StopSound], Pathed))
-        .referenceSent(3, Offset(soundId[Pathed::StopSound], Pathed)),
+    pathedSound("StartSound", Pathed::StartSound, Offset(sound[Pathed::StartSound], Pathed),
+                Offset(soundId[Pathed::StartSound], Pathed)),
+    pathedSound("SustainSound", Pathed::SustainSound, Offset(sound[Pathed::SustainSound], Pathed),
+                Offset(soundId[Pathed::SustainSound], Pathed)),
+    pathedSound("StopSound", Pathed::StopSound, Offset(sound[Pathed::StopSound], Pathed),
+                Offset(soundId[Pathed::StopSound], Pathed)),
 };
 
 const DataBlockFieldList PathedInteriorFieldList = dataBlockFieldList(PathedInteriorFields);
@@ -40,15 +46,8 @@ void PathedInteriorData::registerFields() {
     Parent::registerFields();
 }
 
-// Packing stays by hand: a received block sends the ids it received, and one of this side's
-// its own sounds only, never an id an earlier transfer left in soundId, which the list's
-// references would send for a sound since cleared.
 void PathedInteriorData::packToStream(BitStream* stream) {
-    for (U32 i = 0; i < SoundCount; ++i) {
-        DataBlockWire::writeReference(stream, isPacked() ? soundId[i]
-                                              : sound[i] ? sound[i]->getId()
-                                                         : 0);
-    }
+    packDataBlockFields(PathedInteriorFieldList, this, stream);
     Parent::packToStream(stream);
 }
 

@@ -81,9 +81,9 @@ bool PlayerShapeAssembly::loadPartShapes(const char* folder, const char* shapeFi
     ResManager* manager = ResManager::get();
     char* path = nullptr;
     ResourceObject* token = nullptr;
-    std::vector<std::string> paths;
+    Vector<std::string> paths;
     while (manager->findMatch(pattern.c_str(), &path, &token)) {
-        paths.push_back(path);
+        paths.pushBack(path);
         memoryFree(path);
     }
     for (const std::string& match : paths) {
@@ -103,16 +103,16 @@ bool PlayerShapeAssembly::loadPartShapes(const char* folder, const char* shapeFi
         } else if (shape->objects.empty()) {
             Con::logError("bogus object count in shape %s: %d", match.c_str(), 0);
         } else {
-            mPartShapes.push_back(std::move(handle));
+            mPartShapes.pushBack(std::move(handle));
         }
     }
     return true;
 }
 
-std::vector<TSShape*> PlayerShapeAssembly::partShapes() const {
-    std::vector<TSShape*> shapes;
+Vector<TSShape*> PlayerShapeAssembly::partShapes() const {
+    Vector<TSShape*> shapes;
     for (const auto& handle : mPartShapes) {
-        shapes.push_back(static_cast<TSShape*>(handle->getInstance()));
+        shapes.pushBack(static_cast<TSShape*>(handle->getInstance()));
     }
     return shapes;
 }
@@ -222,8 +222,8 @@ void PlayerShapeAssembly::expandSequenceList(const char* shapeFile, const char* 
 bool PlayerShapeAssembly::importSequences(TSShape& shape, const char* shapeFile, char* error) {
     const char* base = shapeFile ? shapeFile : "";
     ResManager* manager = ResManager::get();
-    std::vector<std::unique_ptr<ResourceHandle>> handles;
-    std::vector<StringTableEntry> entries;
+    Vector<std::unique_ptr<ResourceHandle>> handles;
+    Vector<StringTableEntry> entries;
     Vector<AnimSequences*> files;
     bool missing = false;
     for (U32 i = 0; i < MaxSequences && mExpanded[i] && mExpanded[i][0]; ++i) {
@@ -238,8 +238,8 @@ bool PlayerShapeAssembly::importSequences(TSShape& shape, const char* shapeFile,
             continue;
         }
         files.pushBack(file);
-        entries.push_back(entry);
-        handles.push_back(std::move(handle));
+        entries.pushBack(entry);
+        handles.pushBack(std::move(handle));
     }
     // Nothing is imported unless every listed file is there.
     if (missing) {

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "core/resManager.h"
+#include "core/vector.h"
 #include "platform/types.h"
 
 #include <memory>
-#include <vector>
 
 class TSShape;
 
@@ -24,7 +24,7 @@ public:
     // objects are logged and left out. False for an empty folder.
     bool loadPartShapes(const char* folder, const char* shapeFile);
     // The loaded part shapes, in load order.
-    std::vector<TSShape*> partShapes() const;
+    Vector<TSShape*> partShapes() const;
 
     // Fills the raw list from the file, then expands it. False when it cannot be opened.
     bool readSequenceFile(const char* fileName, const char* shapeFile, const char* gender,
@@ -44,5 +44,5 @@ private:
 
     StringTableEntry mRaw[MaxSequences];
     StringTableEntry mExpanded[MaxSequences];
-    std::vector<std::unique_ptr<ResourceHandle>> mPartShapes;
+    Vector<std::unique_ptr<ResourceHandle>> mPartShapes;
 };

@@ -164,11 +164,6 @@ private:
     bool loadShape(bool server, char* errorText, U32 errorTextSize);
     void computeMountTransform();
     void resolveSequences();
-    // The named states, each behind a flag (shapeImagePacking.cpp).
-    void packStates(BitStream* stream);
-    void unpackStates(BitStream* stream);
-    void packState(BitStream* stream, const StateData& s);
-    void unpackState(BitStream* stream, StateData& s);
 
     ResourceHandle mShape;
 };

@@ -1,12 +1,10 @@
-// ShapeBaseImageData: its fields and its stream to clients. Each named state travels as one
-// record, transitions as (index + 1) in 5 bits and optional values behind flags against a
-// default state.
+// ShapeBaseImageData: its fields and its stream to clients, the named states each as one
+// record of its own list.
 #include "game/shapeImage.h"
 
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
 #include "console/dataBlockFields.h"
-#include "console/dataBlockWire.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
 #include "game/debris.h"
@@ -14,67 +12,13 @@
 #include "game/projectile.h"
 #include "math/mathTypes.h"
 
-using namespace DataBlockWire;
-
-namespace {
-
-void shapeImagePackingWriteChangedFloat(BitStream* stream, F32 value, F32 standard) {
-    if (stream->writeBool(value != standard)) {
-        stream->write(value);
-    }
-}
-
-F32 shapeImagePackingReadChangedFloat(BitStream* stream, F32 standard) {
-    F32 value = standard;
-    if (stream->readBool()) {
-        stream->read(&value);
-    }
-    return value;
-}
-
-void writeSequence(BitStream* stream, S32 sequence) {
-    if (stream->writeBool(sequence != -1)) {
-        stream->writeSignMagnitude(sequence, ShapeBaseImageData::SequenceIndexBits);
-    }
-}
-
-S32 readSequence(BitStream* stream) {
-    return stream->readBool() ? stream->readSignMagnitude(ShapeBaseImageData::SequenceIndexBits)
-                              : -1;
-}
-
-// A value past its table reads as the table's first (Ignore or NoRecoil).
-S32 readEnum(BitStream* stream, S32 count) {
-    const S32 value = S32(stream->readUnsigned(ShapeBaseImageData::StateEnumBits));
-    return value < count ? value : 0;
-}
-
-StringTableEntry readText(BitStream* stream, bool caseSensitive) {
-    char text[Stream::SizedStringBufferSize];
-    stream->readSizedString(text);
-    return internString(text, caseSensitive);
-}
-
-// The eleven transitions in the order of the stream.
-const S32* transitionSlot(const ShapeBaseImageData::StateData::Transitions& t, U32 index) {
-    const S32* const slots[] = {&t.loaded[0],  &t.loaded[1],  &t.ammo[0], &t.ammo[1],
-                                &t.target[0],  &t.target[1],  &t.wet[0],  &t.wet[1],
-                                &t.trigger[0], &t.trigger[1], &t.timeout};
-    return slots[index];
-}
-S32* transitionSlot(ShapeBaseImageData::StateData::Transitions& t, U32 index) {
-    return const_cast<S32*>(
-        transitionSlot(static_cast<const ShapeBaseImageData::StateData::Transitions&>(t), index));
-}
-constexpr U32 TransitionCount = 11;
-
-} // namespace
-
 // ---- Fields ---------------------------------------------------------------------------------
 //
 // Declared once. The list sends the shape, the mount and eye transforms, the flags, the
-// projectile and the light's type; the light's values follow by hand, sent only when its
-// type is not NoLight, then the shell's list and the named states.
+// projectile, the light's type and, when it is not NoLight, the light's values, the shell
+// and the named states. Each named state travels as one record: its transitions as
+// (index + 1) in 5 bits, and its timeout and energy drain only when they differ from a new
+// state's.
 
 namespace {
 
@@ -112,6 +56,77 @@ typedef ShapeBaseImageData ImageBlock;
 typedef DataBlockField::Wire W;
 
 constexpr U8 ComputeCrcStep = 1;
+constexpr U8 LightTypeStep = 16;
+
+typedef ShapeBaseImageData::StateData State;
+
+DataBlockField stateTransition(U32 offset, U8 step) {
+    return dataBlockWireOnly(offset)
+        .sent(W::BitsAboveLow, step)
+        .inBits(ImageBlock::StateIndexBits)
+        .inRange(-1.0f, F32((1 << ImageBlock::StateIndexBits) - 2));
+}
+
+// A value past its table reads as the table's first (Ignore or NoRecoil).
+DataBlockField stateEnum(U32 offset, U8 step, S32 count) {
+    return dataBlockWireOnly(offset)
+        .sent(W::BitsInTable, step)
+        .inBits(ImageBlock::StateEnumBits)
+        .inRange(0.0f, F32(count));
+}
+
+DataBlockField stateFlag(U32 offset, U8 step) {
+    return dataBlockWireOnly(offset).sent(W::Bool, step);
+}
+
+DataBlockField stateSequence(U32 offset, U8 step) {
+    return dataBlockWireOnly(offset)
+        .sent(W::SequenceIndex, step)
+        .inBits(ImageBlock::SequenceIndexBits);
+}
+
+constexpr U8 StateEmitterStep = 27;
+
+const DataBlockField StateFields[] = {
+    dataBlockWireOnly(Offset(name, State)).sent(W::Text, 1),
+    stateTransition(Offset(transition.loaded[0], State), 2),
+    stateTransition(Offset(transition.loaded[1], State), 3),
+    stateTransition(Offset(transition.ammo[0], State), 4),
+    stateTransition(Offset(transition.ammo[1], State), 5),
+    stateTransition(Offset(transition.target[0], State), 6),
+    stateTransition(Offset(transition.target[1], State), 7),
+    stateTransition(Offset(transition.wet[0], State), 8),
+    stateTransition(Offset(transition.wet[1], State), 9),
+    stateTransition(Offset(transition.trigger[0], State), 10),
+    stateTransition(Offset(transition.trigger[1], State), 11),
+    stateTransition(Offset(transition.timeout, State), 12),
+    dataBlockWireOnly(Offset(timeoutValue, State)).sent(W::F32, 13).whenChanged(),
+    stateFlag(Offset(waitForTimeout, State), 14),
+    stateFlag(Offset(fire, State), 15),
+    stateFlag(Offset(ejectShell, State), 16),
+    stateFlag(Offset(scaleAnimation, State), 17),
+    stateFlag(Offset(direction, State), 18),
+    dataBlockWireOnly(Offset(energyDrain, State)).sent(W::F32, 19).whenChanged(),
+    stateEnum(Offset(loaded, State), 20, ImageBlock::Empty + 1),
+    stateEnum(Offset(spin, State), 21, ImageBlock::FullSpeed + 1),
+    stateEnum(Offset(recoil, State), 22, ImageBlock::HeavyRecoil + 1),
+    stateSequence(Offset(sequence, State), 23),
+    stateSequence(Offset(sequenceVis, State), 24),
+    stateFlag(Offset(flashSequence, State), 25),
+    stateFlag(Offset(ignoreLoadedForReady, State), 26),
+    dataBlockWireOnly(Offset(emitter, State))
+        .referenceSent(StateEmitterStep, Offset(emitterId, State)),
+    dataBlockWireOnly(Offset(emitterTime, State)).sent(W::F32, 28).behind(StateEmitterStep),
+    dataBlockWireOnly(Offset(emitterNode, State)).sent(W::S32, 29).behind(StateEmitterStep),
+    dataBlockWireOnly(Offset(sound, State)).referenceSent(30, Offset(soundId, State)),
+};
+
+const void* stateDefaults() {
+    static const State standard;
+    return &standard;
+}
+
+const DataBlockFieldList StateFieldList = dataBlockRecordList<State>(StateFields, stateDefaults);
 
 // A per-state array: one element for each state.
 DataBlockField stateField(const char* name, const S32& type, U32 offset,
@@ -139,16 +154,26 @@ const DataBlockField ImageFields[] = {
     dataBlockField("minEnergy", TypeF32, Offset(minEnergy, ImageBlock)).sent(W::F32, 12),
     dataBlockField("accuFire", TypeBool, Offset(accuFire, ImageBlock)),
     dataBlockField("lightType", TypeEnum, Offset(lightType, ImageBlock))
-        .sent(W::Bits, 16)
+        .sent(W::Bits, LightTypeStep)
         .inBits(ImageBlock::LightTypeBits)
         .enumeratedBy(&ShapeImageLightTypeTable),
-    dataBlockField("lightColor", TypeColorF, Offset(lightColor, ImageBlock)),
-    dataBlockField("lightTime", TypeS32, Offset(lightTime, ImageBlock)),
-    dataBlockField("lightRadius", TypeF32, Offset(lightRadius, ImageBlock)),
-    dataBlockField("casing", TypeDebrisDataPtr, Offset(casing, ImageBlock)),
-    dataBlockField("shellExitDir", TypePoint3F, Offset(shellExitDir, ImageBlock)),
-    dataBlockField("shellExitVariance", TypeF32, Offset(shellExitVariance, ImageBlock)),
-    dataBlockField("shellVelocity", TypeF32, Offset(shellVelocity, ImageBlock)),
+    dataBlockField("lightColor", TypeColorF, Offset(lightColor, ImageBlock))
+        .sent(W::UnitRgba, 19)
+        .inBits(ImageBlock::LightColorBits)
+        .behind(LightTypeStep),
+    dataBlockField("lightTime", TypeS32, Offset(lightTime, ImageBlock))
+        .sent(W::S32, 18)
+        .behind(LightTypeStep),
+    dataBlockField("lightRadius", TypeF32, Offset(lightRadius, ImageBlock))
+        .sent(W::F32, 17)
+        .behind(LightTypeStep),
+    dataBlockField("casing", TypeDebrisDataPtr, Offset(casing, ImageBlock))
+        .referenceSent(23, Offset(casingId, ImageBlock)),
+    dataBlockField("shellExitDir", TypePoint3F, Offset(shellExitDir, ImageBlock))
+        .sent(W::Point, 20),
+    dataBlockField("shellExitVariance", TypeF32, Offset(shellExitVariance, ImageBlock))
+        .sent(W::F32, 21),
+    dataBlockField("shellVelocity", TypeF32, Offset(shellVelocity, ImageBlock)).sent(W::F32, 22),
     stateField("stateName", TypeCaseString, Offset(stateName, ImageBlock)),
     stateField("stateTransitionOnLoaded", TypeString, Offset(stateTransitionLoaded, ImageBlock)),
     stateField("stateTransitionOnNotLoaded", TypeString,
@@ -190,22 +215,14 @@ const DataBlockField ImageFields[] = {
     dataBlockWireOnly(Offset(mountOffset, ImageBlock)).sent(W::IdentityOrTransform, 6),
     dataBlockWireOnly(Offset(eyeOffset, ImageBlock)).sent(W::IdentityOrTransform, 7),
     dataBlockWireOnly(Offset(hasFlash, ImageBlock)).sent(W::Bool, 13),
+    dataBlockWireOnly(Offset(state, ImageBlock))
+        .recordsSent(24, StateFieldList)
+        .elements(ImageBlock::MaxStates),
 };
 
 // No field travels as a change from the default, so the list needs none.
 const DataBlockFieldList ImageFieldList = {ImageFields,
                                            sizeof(ImageFields) / sizeof(ImageFields[0]), nullptr};
-
-// Sent after the light; registered in the image's list.
-const DataBlockField ShellFields[] = {
-    dataBlockWireOnly(Offset(shellExitDir, ImageBlock)).sent(W::Point, 1),
-    dataBlockWireOnly(Offset(shellExitVariance, ImageBlock)).sent(W::F32, 2),
-    dataBlockWireOnly(Offset(shellVelocity, ImageBlock)).sent(W::F32, 3),
-    dataBlockWireOnly(Offset(casing, ImageBlock)).referenceSent(4, Offset(casingId, ImageBlock)),
-};
-
-const DataBlockFieldList ShellFieldList = {ShellFields,
-                                           sizeof(ShellFields) / sizeof(ShellFields[0]), nullptr};
 
 } // namespace
 
@@ -217,99 +234,9 @@ void ShapeBaseImageData::registerFields() {
 void ShapeBaseImageData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     packDataBlockFields(ImageFieldList, this, stream);
-    if (lightType != NoLight) {
-        stream->write(lightRadius);
-        stream->write(lightTime);
-        DataBlockWire::writeUnitRgba(stream, lightColor, LightColorBits);
-    }
-    packDataBlockFields(ShellFieldList, this, stream);
-    packStates(stream);
 }
 
 void ShapeBaseImageData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     unpackDataBlockFields(ImageFieldList, this, stream);
-    if (lightType != NoLight) {
-        stream->read(&lightRadius);
-        stream->read(&lightTime);
-        DataBlockWire::readUnitRgba(stream, lightColor, LightColorBits);
-    }
-    unpackDataBlockFields(ShellFieldList, this, stream);
-    unpackStates(stream);
-}
-
-// ---- States ---------------------------------------------------------------------------------
-
-void ShapeBaseImageData::packState(BitStream* stream, const StateData& s) {
-    static const StateData standard;
-    stream->writeSizedString(s.name);
-    for (U32 i = 0; i < TransitionCount; ++i) {
-        stream->writeUnsigned(U32(*transitionSlot(s.transition, i) + 1), StateIndexBits);
-    }
-    shapeImagePackingWriteChangedFloat(stream, s.timeoutValue, standard.timeoutValue);
-    stream->writeBool(s.waitForTimeout);
-    stream->writeBool(s.fire);
-    stream->writeBool(s.ejectShell);
-    stream->writeBool(s.scaleAnimation);
-    stream->writeBool(s.direction);
-    shapeImagePackingWriteChangedFloat(stream, s.energyDrain, standard.energyDrain);
-    stream->writeUnsigned(U32(s.loaded), StateEnumBits);
-    stream->writeUnsigned(U32(s.spin), StateEnumBits);
-    stream->writeUnsigned(U32(s.recoil), StateEnumBits);
-    writeSequence(stream, s.sequence);
-    writeSequence(stream, s.sequenceVis);
-    stream->writeBool(s.flashSequence);
-    stream->writeBool(s.ignoreLoadedForReady);
-    const SimObjectId emitter = s.emitter ? s.emitter->getId() : s.emitterId;
-    if (stream->writeBool(isSentId(emitter))) {
-        writeId(stream, emitter);
-        stream->write(s.emitterTime);
-        stream->write(s.emitterNode);
-    }
-    writeReference(stream, s.sound, s.soundId);
-}
-
-void ShapeBaseImageData::unpackState(BitStream* stream, StateData& s) {
-    static const StateData standard;
-    s.name = readText(stream, true);
-    for (U32 i = 0; i < TransitionCount; ++i) {
-        *transitionSlot(s.transition, i) = S32(stream->readUnsigned(StateIndexBits)) - 1;
-    }
-    s.timeoutValue = shapeImagePackingReadChangedFloat(stream, standard.timeoutValue);
-    s.waitForTimeout = stream->readBool();
-    s.fire = stream->readBool();
-    s.ejectShell = stream->readBool();
-    s.scaleAnimation = stream->readBool();
-    s.direction = stream->readBool();
-    s.energyDrain = shapeImagePackingReadChangedFloat(stream, standard.energyDrain);
-    s.loaded = readEnum(stream, Empty + 1);
-    s.spin = readEnum(stream, FullSpeed + 1);
-    s.recoil = readEnum(stream, HeavyRecoil + 1);
-    s.sequence = readSequence(stream);
-    s.sequenceVis = readSequence(stream);
-    s.flashSequence = stream->readBool();
-    s.ignoreLoadedForReady = stream->readBool();
-    if (stream->readBool()) {
-        s.emitterId = readId(stream);
-        stream->read(&s.emitterTime);
-        stream->read(&s.emitterNode);
-    }
-    s.soundId = readReference(stream);
-}
-
-void ShapeBaseImageData::packStates(BitStream* stream) {
-    for (const StateData& s : state) {
-        if (stream->writeBool(s.name && s.name[0])) {
-            packState(stream, s);
-        }
-    }
-}
-
-void ShapeBaseImageData::unpackStates(BitStream* stream) {
-    for (StateData& s : state) {
-        s = StateData();
-        if (stream->readBool()) {
-            unpackState(stream, s);
-        }
-    }
 }

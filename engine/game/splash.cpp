@@ -264,7 +264,7 @@ Splash::Ring Splash::createRing() {
     Point3F origin;
     getTransform().getColumn(3, origin);
     Ring ring;
-    ring.points.resize(count);
+    ring.points.setSize(count);
     for (U32 i = 0; i < count; ++i) {
         const F32 t = F32(i) / F32(count);
         Matrix44F phi;

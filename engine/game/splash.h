@@ -8,6 +8,7 @@
 #pragma once
 
 #include "console/simObjectPtr.h"
+#include "core/vector.h"
 #include "game/gameBase.h"
 #include "game/particleEmitter.h"
 #include "game/splashData.h"
@@ -15,7 +16,6 @@
 #include "math/mRandom.h"
 
 #include <list>
-#include <vector>
 
 class Splash : public GameBase {
 public:
@@ -32,7 +32,7 @@ public:
         Point3F velocity;
     };
     struct Ring {
-        std::vector<RingPoint> points;
+        Vector<RingPoint> points;
         ColorF color;
         F32 lifetime = 0.0f;
         F32 elapsed = 0.0f;

@@ -5,7 +5,6 @@
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
 #include "console/dataBlockFields.h"
-#include "console/dataBlockWire.h"
 #include "console/sim.h"
 #include "core/bitStream.h"
 #include "core/log.h"
@@ -28,10 +27,10 @@ SplashData* asSplashData(SimObject* object) {
 
 // ---- Fields ---------------------------------------------------------------------------------
 //
-// Registration follows the list; the list sends the scale, the times and the floats. The
-// references, colours, key times and textures follow by hand: the explosion travels as the
-// block only (never as the id received) and reads without clearing the id held, an emitter
-// travels as the id received before the block, and a texture read empty is none.
+// Registration follows the list; the stream sends the scale, the times and the floats, then
+// the references, colours, key times and textures: the explosion travels as the block only
+// (never as the id received) and reads without clearing the id held, an emitter travels as
+// the id received before the block, and a texture read empty is none.
 
 namespace {
 
@@ -50,6 +49,8 @@ const DataBlockField SplashFields[] = {
     dataBlockField("soundProfile", TypeAudioProfilePtr, Offset(soundProfile, SplashBlock)),
     dataBlockField("scale", TypePoint3F, Offset(scale, SplashBlock)).sent(W::Point, 1),
     dataBlockField("emitter", TypeParticleEmitterDataPtr, Offset(emitterList, SplashBlock))
+        .referenceSent(18, Offset(emitterIds, SplashBlock), W::ReceivedReference)
+        .keepingIdWhenAbsent()
         .elements(SplashBlock::EmitterCount),
     splashWhole("delayMS", Offset(delayMS, SplashBlock), 2),
     splashWhole("delayVariance", Offset(delayVariance, SplashBlock), 3),
@@ -60,18 +61,27 @@ const DataBlockField SplashFields[] = {
     splashFloat("velocity", Offset(velocity, SplashBlock), 8),
     splashFloat("height", Offset(height, SplashBlock), 9),
     splashFloat("acceleration", Offset(acceleration, SplashBlock), 10),
-    dataBlockField("times", TypeF32, Offset(times, SplashBlock)).elements(SplashBlock::KeyCount),
+    dataBlockField("times", TypeF32, Offset(times, SplashBlock))
+        .sent(W::F32, 20)
+        .elements(SplashBlock::KeyCount)
+        .eachElement(),
     dataBlockField("colors", TypeColorF, Offset(colors, SplashBlock))
-        .elements(SplashBlock::KeyCount),
+        .sent(W::Color, 19)
+        .elements(SplashBlock::KeyCount)
+        .eachElement(),
     dataBlockField("texture", TypeFilename, Offset(textureName, SplashBlock))
-        .elements(SplashBlock::TextureCount),
+        .sent(W::TextOrNone, 21)
+        .elements(SplashBlock::TextureCount)
+        .eachElement(),
     splashFloat("texWrap", Offset(texWrap, SplashBlock), 11),
     splashFloat("texFactor", Offset(texFactor, SplashBlock), 12),
     splashFloat("ejectionFreq", Offset(ejectionFreq, SplashBlock), 13),
     splashFloat("ejectionAngle", Offset(ejectionAngle, SplashBlock), 14),
     splashFloat("ringLifetime", Offset(ringLifetime, SplashBlock), 15),
     splashFloat("startRadius", Offset(startRadius, SplashBlock), 16),
-    dataBlockField("explosion", TypeExplosionDataPtr, Offset(explosion, SplashBlock)),
+    dataBlockField("explosion", TypeExplosionDataPtr, Offset(explosion, SplashBlock))
+        .referenceSent(17, Offset(explosionId, SplashBlock), W::BlockReference)
+        .keepingIdWhenAbsent(),
 };
 
 // No field travels as a change from the default, so the list needs none.
@@ -88,56 +98,11 @@ void SplashData::registerFields() {
 void SplashData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     packDataBlockFields(SplashFieldList, this, stream);
-    DataBlockWire::writeReference(stream, explosion, 0);
-    for (U32 i = 0; i < EmitterCount; ++i) {
-        const SimObjectId id = emitterIds[i]    ? emitterIds[i]
-                               : emitterList[i] ? emitterList[i]->getId()
-                                                : 0;
-        DataBlockWire::writeReference(stream, id);
-    }
-    for (const ColorF& color : colors) {
-        const ColorI bytes = color.toColorI();
-        stream->write(bytes.red);
-        stream->write(bytes.green);
-        stream->write(bytes.blue);
-        stream->write(bytes.alpha);
-    }
-    for (F32 time : times) {
-        stream->write(time);
-    }
-    for (StringTableEntry name : textureName) {
-        stream->writeSizedString(name ? name : "");
-    }
 }
 
 void SplashData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     unpackDataBlockFields(SplashFieldList, this, stream);
-    // A clear flag keeps the id held.
-    if (stream->readBool()) {
-        explosionId = DataBlockWire::readId(stream);
-    }
-    for (SimObjectId& id : emitterIds) {
-        if (stream->readBool()) {
-            id = DataBlockWire::readId(stream);
-        }
-    }
-    for (ColorF& color : colors) {
-        U8 bytes[4] = {0, 0, 0, 0};
-        for (U8& byte : bytes) {
-            stream->read(&byte);
-        }
-        color = ColorF(bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f);
-    }
-    for (F32& time : times) {
-        stream->read(&time);
-    }
-    for (StringTableEntry& name : textureName) {
-        char text[Stream::SizedStringBufferSize];
-        text[0] = '\0';
-        stream->readSizedString(text);
-        name = text[0] ? internString(text, true) : nullptr;
-    }
 }
 
 bool SplashData::preloadResources(bool server, char* errorText, U32 errorTextSize) {

@@ -88,7 +88,7 @@ void TSText::layOut() {
     const std::string text = mText ? mText : "";
     for (size_t start = 0;;) {
         const size_t end = text.find('\n', start);
-        mLines.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+        mLines.pushBack(text.substr(start, end == std::string::npos ? end : end - start));
         if (end == std::string::npos) {
             break;
         }

@@ -6,11 +6,11 @@
 
 #include "core/resManager.h"
 #include "core/stringTable.h"
+#include "core/vector.h"
 #include "math/mColor.h"
 #include "sim/sceneObject.h"
 
 #include <string>
-#include <vector>
 
 class TSText : public SceneObject {
 public:
@@ -43,7 +43,7 @@ public:
     // without its font leaves the box as it was.
     void layOut();
 
-    const std::vector<std::string>& lines() const { return mLines; }
+    const Vector<std::string>& lines() const { return mLines; }
     F32 lineHeight() const { return mLineHeight; }
     StringTableEntry text() const { return mText; }
 
@@ -58,5 +58,5 @@ private:
     F32 mLineHeight = 0.0f;
     Point3F mHalfExtents;
     StringTableEntry mText;
-    std::vector<std::string> mLines;
+    Vector<std::string> mLines;
 };

@@ -28,8 +28,8 @@ S32 typeOfName(const char* name) {
 }
 
 // TAB-separated names, interned case-insensitively.
-std::vector<StringTableEntry> splitNames(const char* text) {
-    std::vector<StringTableEntry> names;
+Vector<StringTableEntry> splitNames(const char* text) {
+    Vector<StringTableEntry> names;
     const std::string all = text ? text : "";
     size_t from = 0;
     while (from <= all.size()) {
@@ -37,7 +37,7 @@ std::vector<StringTableEntry> splitNames(const char* text) {
         if (tab == std::string::npos) {
             tab = all.size();
         }
-        names.push_back(internString(all.substr(from, tab - from).c_str(), false));
+        names.pushBack(internString(all.substr(from, tab - from).c_str(), false));
         from = tab + 1;
     }
     return names;
@@ -130,7 +130,9 @@ bool DataTable::addColumn(const char* internalName, const char* displayName,
     if (index < 0 || index >= getColumnCount()) {
         index = getColumnCount();
     }
-    mColumns.insert(mColumns.begin() + index, std::move(column));
+    // Appended, then rotated into place: the column is owned and cannot be copied in.
+    mColumns.pushBack(std::move(column));
+    std::rotate(mColumns.begin() + index, mColumns.end() - 1, mColumns.end());
     for (S32 i = index; i < getColumnCount(); ++i) {
         mColumns[U32(i)]->index = i;
     }
@@ -154,7 +156,7 @@ void DataTable::removeColumn(const char* internalName) {
     for (S32 i = mUniqueColumns.indexOf(column); i >= 0; i = mUniqueColumns.indexOf(column)) {
         mUniqueColumns.eraseAt(U32(i));
     }
-    mColumns.erase(mColumns.begin() + index);
+    mColumns.eraseAt(U32(index));
     for (S32 i = index; i < getColumnCount(); ++i) {
         mColumns[U32(i)]->index = i;
     }
@@ -162,7 +164,7 @@ void DataTable::removeColumn(const char* internalName) {
 }
 
 void DataTable::reorderColumns(const char* names) {
-    const std::vector<StringTableEntry> order = splitNames(names);
+    const Vector<StringTableEntry> order = splitNames(names);
     bool known = order.size() == mColumns.size();
     for (size_t i = 0; known && i < order.size(); ++i) {
         known = findColumn(order[i]) != nullptr;
@@ -177,11 +179,11 @@ void DataTable::reorderColumns(const char* names) {
         return;
     }
     // Walked from the last name to the first, each column appended.
-    std::vector<std::unique_ptr<ColumnRecord>> reordered;
+    Vector<std::unique_ptr<ColumnRecord>> reordered;
     for (S32 i = S32(order.size()) - 1; i >= 0; --i) {
         for (std::unique_ptr<ColumnRecord>& column : mColumns) {
             if (column && column->internalName == order[U32(i)]) {
-                reordered.push_back(std::move(column));
+                reordered.pushBack(std::move(column));
             }
         }
     }
@@ -202,7 +204,7 @@ void DataTable::reorderColumns(const char* names) {
 }
 
 void DataTable::setUniqueIdentifierColumns(const char* names) {
-    const std::vector<StringTableEntry> list = splitNames(names);
+    const Vector<StringTableEntry> list = splitNames(names);
     for (S32 i = S32(list.size()) - 1; i >= 0; --i) {
         ColumnRecord* column = findColumn(list[U32(i)]);
         if (!column) {
@@ -413,7 +415,8 @@ void DataTable::doFilter() {
         }
     } else {
         mVisibleRowCount = 0;
-        std::vector<char> stripped(256);
+        Vector<char> stripped;
+        stripped.setSize(256);
         for (S32 r = getRowCount() - 1; r >= 0; --r) {
             DataRow* row = mRows[size_t(r)].get();
             if (!row->filterable) {
@@ -434,7 +437,7 @@ void DataTable::doFilter() {
                 }
                 const std::string lowered = lowerCase(cell->displayValue);
                 if (stripped.size() < lowered.size() + 1) {
-                    stripped.resize(lowered.size() + 1);
+                    stripped.setSize(U32(lowered.size() + 1));
                 }
                 MLTags::stripInto(MLTags::Text{lowered.c_str(), U32(lowered.size())}, false,
                                   stripped.data());

@@ -13,7 +13,6 @@
 
 #include <deque>
 #include <memory>
-#include <vector>
 
 class DataTableListener;
 
@@ -47,7 +46,7 @@ public:
         StringTableEntry displayValue; // exact
         S32 value = 0;
     };
-    using TupleList = std::vector<std::unique_ptr<DataTuple>>;
+    using TupleList = Vector<std::unique_ptr<DataTuple>>;
 
     struct DataRow {
         struct DataCell {
@@ -87,7 +86,7 @@ public:
         bool isEqual(const DataRow* other) const;
 
         DataTable* table;
-        std::vector<std::unique_ptr<DataCell>> cells;
+        Vector<std::unique_ptr<DataCell>> cells;
         U8 filterable = 1;
         U8 visible = 1;
         S32 index = -1;
@@ -110,7 +109,7 @@ public:
         U8 ascending = 1;
         U8 filterable = 0;
         // Made by the first icon record.
-        std::unique_ptr<std::vector<IconRecord>> icons;
+        std::unique_ptr<Vector<IconRecord>> icons;
         // Always the column's position in the table.
         S32 index = -1;
 
@@ -179,7 +178,7 @@ private:
     void notifyListeners(void (DataTableListener::*operation)());
     void detachAllListeners();
 
-    std::vector<std::unique_ptr<ColumnRecord>> mColumns;
+    Vector<std::unique_ptr<ColumnRecord>> mColumns;
     std::deque<std::unique_ptr<DataRow>> mRows;
     StringTableEntry mFilterText;
     S32 mVisibleRowCount = 0;

@@ -106,9 +106,9 @@ bool ColumnRecord::addIconRecord(const char* description, const char* bitmapPath
         return false;
     }
     if (!icons) {
-        icons = std::make_unique<std::vector<IconRecord>>();
+        icons = std::make_unique<Vector<IconRecord>>();
     }
-    icons->push_back(IconRecord{anyCase(description), exact(bitmapPath)});
+    icons->pushBack(IconRecord{anyCase(description), exact(bitmapPath)});
     return true;
 }
 
@@ -159,7 +159,7 @@ DataRow::DataRow(const DataRow& source)
     : table(source.table), filterable(source.filterable), visible(source.visible),
       index(source.index) {
     for (const std::unique_ptr<DataCell>& cell : source.cells) {
-        cells.push_back(cell ? cell->clone() : nullptr);
+        cells.pushBack(cell ? cell->clone() : nullptr);
     }
 }
 
@@ -173,7 +173,7 @@ DataCell* DataRow::getCell(S32 cellIndex) const {
 void DataRow::fillDataRowWithCells() {
     cells.clear();
     for (S32 i = 0; i < table->getColumnCount(); ++i) {
-        cells.push_back(makeCell(table->getColumn(i)));
+        cells.pushBack(makeCell(table->getColumn(i)));
     }
 }
 
@@ -388,12 +388,12 @@ DataTable::TupleList DataTable::decomposeTuplesIntoVector(const char* text) cons
             auto tuple = std::make_unique<NumericDataTuple>(columnName);
             tuple->value = stringToInt(value.c_str());
             tuple->displayValue = exact(shown.c_str());
-            tuples.push_back(std::move(tuple));
+            tuples.pushBack(std::move(tuple));
         } else {
             auto tuple = std::make_unique<StringDataTuple>(columnName);
             tuple->value = anyCase(value.c_str());
             tuple->displayValue = exact(shown.c_str());
-            tuples.push_back(std::move(tuple));
+            tuples.pushBack(std::move(tuple));
         }
     }
     return tuples;

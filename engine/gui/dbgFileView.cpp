@@ -86,7 +86,7 @@ bool DbgFileView::openFile(const char* fileName) {
     const char* end = begin + contents.size();
     while (begin < end) {
         const char* lineEnd = std::find(begin, end, '\n');
-        mLines.push_back({0, 0, cleanLine(begin, lineEnd)});
+        mLines.pushBack({0, 0, cleanLine(begin, lineEnd)});
         begin = lineEnd + 1;
     }
     computeCellLayout();

@@ -4,10 +4,10 @@
 // lies under the pointer ("DbgSetCursorWatch") and which margin marks and names are clicked.
 #pragma once
 
+#include "core/vector.h"
 #include "gui/guiArrayCtrl.h"
 
 #include <string>
-#include <vector>
 
 class DbgFileView : public GuiArrayCtrl {
 public:
@@ -49,7 +49,7 @@ public:
     // Moves the view so that the line shows, then selects it.
     void scrollToLine(S32 line);
 
-    const std::vector<FileLine>& lines() const { return mLines; }
+    const Vector<FileLine>& lines() const { return mLines; }
     S32 highlightStart() const { return mBlockStart; }
     S32 highlightEnd() const { return mBlockEnd; }
     const char* watchText() const { return mWatchText.c_str(); }
@@ -66,7 +66,7 @@ private:
     void clickMargin(S32 row);
     void clickText(const GuiEvent& event, S32 row, S32 localX, const Point2I& previous);
 
-    std::vector<FileLine> mLines;
+    Vector<FileLine> mLines;
     StringTableEntry mFileName = nullptr;
     StringTableEntry mCurrentFile;
     S32 mCurrentLine = -1;

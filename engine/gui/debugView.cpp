@@ -58,7 +58,7 @@ DebugView::DebugView() {
 DebugView::~DebugView() = default;
 
 void DebugView::addLine(const Point3F& start, const Point3F& end, const ColorF& color) {
-    mSegments.push_back({start, end, color.toColorI().toColorF()});
+    mSegments.pushBack({start, end, color.toColorI().toColorF()});
 }
 
 void DebugView::setLineText(S32 index, const char* text, const ColorF& color) {

@@ -3,11 +3,10 @@
 // view named "PlayGui", and a task label over the avatar of every client on the server.
 #pragma once
 
+#include "core/vector.h"
 #include "gui/guiTextCtrl.h"
 #include "math/mColor.h"
 #include "math/mPoint.h"
-
-#include <vector>
 
 class DebugView : public GuiTextCtrl {
 public:
@@ -37,7 +36,7 @@ public:
 
     const char* getLineText(S32 index) const { return mLines[index]; }
     const ColorF& getLineColor(S32 index) const { return mLineColors[index]; }
-    const std::vector<Segment>& getSegments() const { return mSegments; }
+    const Vector<Segment>& getSegments() const { return mSegments; }
 
 private:
     void renderSegments(class GuiTSCtrl* view);
@@ -46,5 +45,5 @@ private:
 
     char mLines[LineCount][LineLength + 1];
     ColorF mLineColors[LineCount];
-    std::vector<Segment> mSegments;
+    Vector<Segment> mSegments;
 };

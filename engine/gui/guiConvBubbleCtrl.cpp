@@ -149,11 +149,11 @@ void GuiConvBubbleCtrl::buildOutline(const Point2I& extent, S32 roundRadius, S32
     const S32 w = extent.x;
     const S32 h = extent.y;
     // The points of the top-left arc, from the top edge toward the left one.
-    std::vector<Point2I> arc;
+    Vector<Point2I> arc;
     for (S32 i = 0; i < n; ++i) {
         const F64 angle = M_PI / 2.0 + F64(i + 1) * (M_PI / 2.0) / F64(n + 1);
-        arc.emplace_back(r + S32(F64(r) * std::cos(angle) + 0.05),
-                         r - S32(F64(r) * std::sin(angle) + 0.05));
+        arc.pushBack(Point2I(r + S32(F64(r) * std::cos(angle) + 0.05),
+                             r - S32(F64(r) * std::sin(angle) + 0.05)));
     }
     outline.clear();
     outline.pushBack(Point2I(w - 1 - r, h - 1));
@@ -203,10 +203,11 @@ S32 GuiConvBubbleCtrl::tailLengthLimit(F32 ageSeconds, const GuiControlProfile& 
     return S32(F32(profile.tailLenHld) + v * F32(profile.tailLenMax - profile.tailLenHld));
 }
 
-std::vector<S32> GuiConvBubbleCtrl::spreadTailBases(const Vector<BubbleTail*>& tails,
-                                                    const RectI& bounds, S32 radius) {
+Vector<S32> GuiConvBubbleCtrl::spreadTailBases(const Vector<BubbleTail*>& tails,
+                                               const RectI& bounds, S32 radius) {
     const U32 count = tails.size();
-    std::vector<S32> bases(count);
+    Vector<S32> bases;
+    bases.setSize(count);
     S32 previous = bounds.point.x + radius;
     for (U32 i = 0; i < count; ++i) {
         const S32 gap = 2 * tails[i]->halfWidth + TailSpacing;
@@ -277,11 +278,11 @@ GuiTSCtrl* GuiConvBubbleCtrl::findView() const {
 
 void GuiConvBubbleCtrl::updateTails(const Point2I& offset, const RectI& updateRect,
                                     MessageVector* vector) {
-    std::vector<std::unique_ptr<BubbleTail>> owned;
+    Vector<std::unique_ptr<BubbleTail>> owned;
     Vector<BubbleTail*> tails;
     GuiTSCtrl* view = findView();
     if (view && vector) {
-        std::vector<S32> tags;
+        Vector<S32> tags;
         vector->collectTags(tags, false);
         const U32 now = getAccumulatedTimeMs();
         for (S32 tag : tags) {
@@ -306,8 +307,8 @@ void GuiConvBubbleCtrl::updateTails(const Point2I& offset, const RectI& updateRe
             if (!view->projectToScreen(head, &screen)) {
                 continue;
             }
-            owned.push_back(std::make_unique<BubbleTail>());
-            BubbleTail* tail = owned.back().get();
+            owned.pushBack(std::make_unique<BubbleTail>());
+            BubbleTail* tail = owned.last().get();
             tail->x = S32(screen.x);
             tail->y = S32(screen.y);
             tail->lengthLimit = limit;
@@ -330,19 +331,17 @@ void GuiConvBubbleCtrl::layoutTails(const Point2I& offset, const RectI& updateRe
         reposition(tails);
     }
     const S32 r = cornerRadius(mRoundRadius, mBounds.extent);
-    const std::vector<S32> bases = spreadTailBases(tails, bounds, r);
+    const Vector<S32> bases = spreadTailBases(tails, bounds, r);
     const S32 bottom = bounds.point.y + bounds.extent.y - 1;
-    std::vector<PlacedTail> placed;
-    std::vector<S32> halfWidths;
+    Vector<PlacedTail> placed;
+    Vector<S32> halfWidths;
     for (U32 i = 0; i < tails.size(); ++i) {
         const Point2I base(bases[i], bottom);
         const Point2I speaker(tails[i]->x, tails[i]->y);
         const S32 limit = speaker.y < bottom ? tails[i]->lengthLimit / 2 : tails[i]->lengthLimit;
-        placed.push_back({base, limitTip(base, speaker, limit)});
-        halfWidths.push_back(tails[i]->halfWidth);
+        placed.pushBack({base, limitTip(base, speaker, limit)});
+        halfWidths.pushBack(tails[i]->halfWidth);
     }
-    mLastTails = placed;
-
     // Tails reach outside the control: widen the view area so they are not clipped.
     const RectI area = Draw2D::viewArea();
     S32 left = area.point.x, top = area.point.y;
@@ -367,10 +366,11 @@ void GuiConvBubbleCtrl::layoutTails(const Point2I& offset, const RectI& updateRe
     if (mProfile->border) {
         drawBorder(offset, placed, halfWidths);
     }
+    mLastTails = std::move(placed);
 }
 
-void GuiConvBubbleCtrl::drawBorder(const Point2I& offset, const std::vector<PlacedTail>& placed,
-                                   const std::vector<S32>& halfWidths) {
+void GuiConvBubbleCtrl::drawBorder(const Point2I& offset, const Vector<PlacedTail>& placed,
+                                   const Vector<S32>& halfWidths) {
     const Vector<Point2I>& points = outline();
     if (points.size() == 0) {
         return;

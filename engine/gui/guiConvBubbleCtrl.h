@@ -8,8 +8,6 @@
 #include "core/vector.h"
 #include "gui/guiControl.h"
 
-#include <vector>
-
 class GuiTSCtrl;
 class MessageVector;
 
@@ -60,8 +58,8 @@ public:
     // The tail length limit for a line of this age, or -1 when the line is too old for a tail.
     static S32 tailLengthLimit(F32 ageSeconds, const GuiControlProfile& profile);
     // Base x of each tail (sorted by x), spread along the bottom edge of bounds.
-    static std::vector<S32> spreadTailBases(const Vector<BubbleTail*>& tails, const RectI& bounds,
-                                            S32 radius);
+    static Vector<S32> spreadTailBases(const Vector<BubbleTail*>& tails, const RectI& bounds,
+                                       S32 radius);
     // The tip pulled back toward the base to at most limit pixels.
     static Point2I limitTip(const Point2I& base, const Point2I& tip, S32 limit);
 
@@ -75,16 +73,15 @@ public:
     S32 antiCenterSide() const { return mAntiCenterSide; }
     const Vector<Point2I>& outline();
     // The tails of the last frame drawn (kept only for inspection).
-    const std::vector<PlacedTail>& lastTails() const { return mLastTails; }
+    const Vector<PlacedTail>& lastTails() const { return mLastTails; }
 
 private:
     // The view of the first attached message-vector view among the descendants.
     MessageVector* findVector();
     GuiTSCtrl* findView() const;
     void reposition(const Vector<BubbleTail*>& tails);
-    void drawTails(const RectI& bounds, const std::vector<PlacedTail>& placed, S32 halfWidth);
-    void drawBorder(const Point2I& offset, const std::vector<PlacedTail>& placed,
-                    const std::vector<S32>& halfWidths);
+    void drawBorder(const Point2I& offset, const Vector<PlacedTail>& placed,
+                    const Vector<S32>& halfWidths);
 
     bool mAutoSize = false;
     bool mAutoCenter = false;
@@ -101,5 +98,5 @@ private:
     Vector<Point2I> mOutline;
     bool mRebuildOutline = true;
     S32 mAntiCenterSide = 0;
-    std::vector<PlacedTail> mLastTails;
+    Vector<PlacedTail> mLastTails;
 };

@@ -77,7 +77,7 @@ void GuiEditCtrl::appendAndNotify(GuiControl* control) {
     if (control->isLocked()) {
         return;
     }
-    mSelection.emplace_back(control);
+    mSelection.pushBack(SimObjectPtr<GuiControl>(control));
     notify("onAddSelected", control);
 }
 
@@ -94,10 +94,12 @@ bool GuiEditCtrl::isSelected(GuiControl* control) {
 }
 
 // Deleted controls leave the selection as soon as it is next looked at.
-const std::vector<SimObjectPtr<GuiControl>>& GuiEditCtrl::selection() {
-    mSelection.erase(std::remove_if(mSelection.begin(), mSelection.end(),
-                                    [](const SimObjectPtr<GuiControl>& c) { return !c; }),
-                     mSelection.end());
+const Vector<SimObjectPtr<GuiControl>>& GuiEditCtrl::selection() {
+    const SimObjectPtr<GuiControl>* kept = std::remove_if(
+        mSelection.begin(), mSelection.end(), [](const SimObjectPtr<GuiControl>& c) { return !c; });
+    while (mSelection.end() != kept) {
+        mSelection.popBack();
+    }
     return mSelection;
 }
 
@@ -145,13 +147,13 @@ void GuiEditCtrl::addNewControl(GuiControl* control) {
 }
 
 void GuiEditCtrl::addSelection(GuiControl* control) {
-    mSelection.emplace_back(control);
+    mSelection.pushBack(SimObjectPtr<GuiControl>(control));
 }
 
 void GuiEditCtrl::removeSelection(GuiControl* control) {
-    auto found = std::find(mSelection.begin(), mSelection.end(), control);
+    const auto found = std::find(mSelection.begin(), mSelection.end(), control);
     if (found != mSelection.end()) {
-        mSelection.erase(found);
+        mSelection.eraseAt(U32(found - mSelection.begin()));
     }
 }
 
@@ -164,7 +166,7 @@ void GuiEditCtrl::select(GuiControl* control) {
     clearAndNotify();
     mCurrentAddSet = control->getParent();
     if (!control->isLocked()) {
-        mSelection.emplace_back(control);
+        mSelection.pushBack(SimObjectPtr<GuiControl>(control));
     }
 }
 
@@ -194,9 +196,9 @@ void GuiEditCtrl::selectAll() {
 // ---- Arranging the selection ---------------------------------------------------------------
 
 void GuiEditCtrl::justifySelection(S32 mode) {
-    std::vector<GuiControl*> controls;
+    Vector<GuiControl*> controls;
     for (const SimObjectPtr<GuiControl>& c : selection()) {
-        controls.push_back(c.getObject());
+        controls.pushBack(c.getObject());
     }
     if (controls.size() < 2 || mode < JustifyLeft || mode > SpaceHorizontal) {
         return;
@@ -274,7 +276,7 @@ void GuiEditCtrl::pushToBack() {
 }
 
 void GuiEditCtrl::deleteSelection() {
-    const std::vector<SimObjectPtr<GuiControl>> doomed = selection();
+    const Vector<SimObjectPtr<GuiControl>> doomed = selection();
     for (const SimObjectPtr<GuiControl>& c : doomed) {
         if (GuiControl* control = c.getObject()) {
             control->deleteSelf();
@@ -351,7 +353,7 @@ void GuiEditCtrl::loadSelection(const char* fileName) {
             if (addSet) {
                 addSet->addObject(control);
             }
-            mSelection.emplace_back(control);
+            mSelection.pushBack(SimObjectPtr<GuiControl>(control));
             notify("onAddSelected", control);
         }
     }

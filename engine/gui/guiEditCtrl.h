@@ -13,8 +13,6 @@
 #include "gui/guiControl.h"
 #include "gui/guiCursor.h"
 
-#include <vector>
-
 class GuiEditCtrl : public GuiControl {
 public:
     DECLARE_CONOBJECT(GuiEditCtrl, GuiControl);
@@ -88,7 +86,7 @@ public:
     void loadSelection(const char* fileName);
     void selectAll();
     // The selected controls still alive, in the order they were selected.
-    const std::vector<SimObjectPtr<GuiControl>>& selection();
+    const Vector<SimObjectPtr<GuiControl>>& selection();
 
     S32 getMouseMode() const { return mMouseMode; }
     S32 getSizingKnobs() const { return mSizingKnobs; }
@@ -129,13 +127,13 @@ private:
     void renderAddSetFrame();
     void renderSelected(GuiControl* control, const Point2I& farCorner, bool single);
 
-    std::vector<SimObjectPtr<GuiControl>> mSelection;
+    Vector<SimObjectPtr<GuiControl>> mSelection;
     SimObjectPtr<GuiControl> mContentControl;
     SimObjectPtr<GuiControl> mCurrentAddSet;
     Point2I mLastMousePoint;
     Point2I mSelectionAnchor;
     Point2I mDragStart = Point2I(-1, -1);
-    std::vector<DragOrigin> mDragOrigins;
+    Vector<DragOrigin> mDragOrigins;
     S32 mMouseMode = Idle;
     S32 mSizingKnobs = 0;
 

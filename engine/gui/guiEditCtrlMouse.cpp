@@ -117,7 +117,7 @@ void GuiEditCtrl::pressOnHit(const GuiEvent& event, GuiControl* hit) {
         mDragStart = event.mousePoint;
         mDragOrigins.clear();
         for (const SimObjectPtr<GuiControl>& c : selection()) {
-            mDragOrigins.push_back({c, c->getPosition()});
+            mDragOrigins.pushBack({c, c->getPosition()});
         }
         mMouseMode = Moving;
         return;

@@ -49,7 +49,7 @@ void GuiFrameSetCtrl::addObject(SimObject* object) {
     }
     FrameDetail detail;
     detail.minExtent = static_cast<GuiControl*>(at(size() - 1))->getMinExtent();
-    mFrameDetails.push_back(detail);
+    mFrameDetails.pushBack(detail);
     if (mAwake) {
         layout(false);
     }
@@ -58,7 +58,7 @@ void GuiFrameSetCtrl::addObject(SimObject* object) {
 void GuiFrameSetCtrl::dropObject(SimObject* object) {
     for (U32 i = 0; i < size(); ++i) {
         if (at(i) == object && i < mFrameDetails.size()) {
-            mFrameDetails.erase(mFrameDetails.begin() + i);
+            mFrameDetails.eraseAt(i);
             break;
         }
     }

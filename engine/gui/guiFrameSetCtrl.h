@@ -12,8 +12,6 @@
 #include "gui/guiControl.h"
 #include "math/mColor.h"
 
-#include <vector>
-
 class GuiCursor;
 
 class GuiFrameSetCtrl : public GuiControl {
@@ -101,7 +99,7 @@ protected:
     U8 mAutoBalance = 0;
     S32 mFudgeFactor = 0;
 
-    std::vector<FrameDetail> mFrameDetails;
+    Vector<FrameDetail> mFrameDetails;
     S32 mHitRegion = NoRegion;
     S32 mHitColumn = -1;
     S32 mHitRow = -1;

@@ -5,13 +5,13 @@
 #include "console/simDatablock.h"
 #include "core/log.h"
 #include "core/stringTable.h"
+#include "core/vector.h"
 #include "gui/guiInspector.h"
 #include "gui/guiPopUpMenuCtrl.h"
 #include "platform/platformString.h"
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 IMPLEMENT_CONOBJECT(GuiInspectorDatablockField);
 
@@ -46,13 +46,13 @@ GuiControl* GuiInspectorDatablockField::createEditor() {
                  S32(inspector ? inspector->getId() : 0), S32(target->getId()));
     popUp->setFieldByName(internString("Command"), nullptr, command);
 
-    std::vector<std::string> names;
+    Vector<std::string> names;
     SimGroup* datablocks = Sim::dataBlockGroup();
     for (U32 i = 0; datablocks && mDatablockClass && i < datablocks->size(); ++i) {
         SimObject* block = datablocks->at(i);
         const char* name = block->getObjectName();
         if (name && name[0] && block->getClassRep()->isClassOrSubclassOf(mDatablockClass)) {
-            names.emplace_back(name);
+            names.pushBack(std::string(name));
         }
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

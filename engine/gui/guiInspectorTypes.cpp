@@ -7,6 +7,7 @@
 #include "console/scriptEscapes.h"
 #include "console/sim.h"
 #include "core/stringTable.h"
+#include "core/vector.h"
 #include "gui/guiButtonCtrl.h"
 #include "gui/guiCheckBoxCtrl.h"
 #include "gui/guiControlProfile.h"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 IMPLEMENT_CONOBJECT(GuiInspectorTypeEnum);
 IMPLEMENT_CONOBJECT(GuiInspectorTypeCheckBox);
@@ -151,12 +151,12 @@ GuiControl* GuiInspectorTypeGuiProfile::createEditor() {
     formatBuffer(command, sizeof(command), "%d.apply(%d.getText());", S32(getId()),
                  guiInspectorTypesIdOf(popUp));
     guiInspectorTypesSetField(popUp, "Command", command);
-    std::vector<std::string> names;
+    Vector<std::string> names;
     SimGroup* profiles = Sim::guiDataGroup();
     for (U32 i = 0; profiles && i < profiles->size(); ++i) {
         auto* profile = dynamic_cast<GuiControlProfile*>(profiles->at(i));
         if (profile && profile->getObjectName() && profile->getObjectName()[0]) {
-            names.emplace_back(profile->getObjectName());
+            names.pushBack(std::string(profile->getObjectName()));
         }
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

@@ -11,6 +11,7 @@
 #include "console/sim.h"
 #include "core/log.h"
 #include "core/stringTable.h"
+#include "core/vector.h"
 #include "dgl/gFont.h"
 #include "gui/guiScrollCtrl.h"
 #include "platform/platformInput.h"
@@ -18,7 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <vector>
+#include <string>
 
 IMPLEMENT_CONOBJECT(GuiMLTextCtrl);
 
@@ -257,7 +258,8 @@ void GuiMLTextCtrl::copySelectionToClipboard(S32 first, S32 last) {
         return;
     }
     const MLTags::Text piece{mText + first, U32(last - first + 1)};
-    std::vector<char> copy(piece.length + 1);
+    Vector<char> copy;
+    copy.setSize(piece.length + 1);
     if (mStripTagsOnCopy) {
         MLTags::stripInto(piece, false, copy.data());
     } else {
@@ -357,10 +359,9 @@ GuiMLTextCtrl::FontEntry* GuiMLTextCtrl::findFont(const char* face, U32 faceLeng
     if (!isSafeFace(face, faceLength)) {
         return nullptr;
     }
-    std::vector<char> name(face, face + faceLength);
-    name.push_back('\0');
+    const std::string name(face, size_t(faceLength));
     const char* folder = Con::getVariableValue("$GUI::fontCacheDirectory");
-    ResourceObject* acquired = GFont::acquire(name.data(), U32(size), folder);
+    ResourceObject* acquired = GFont::acquire(name.c_str(), U32(size), folder);
     GFont* font = GFont::fromEntry(acquired);
     if (!font || font->glyphs.empty()) {
         ResourceHandle release(acquired);

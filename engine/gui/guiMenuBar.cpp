@@ -5,6 +5,7 @@
 #include "console/callbackText.h"
 #include "console/consoleCall.h"
 #include "core/log.h"
+#include "core/vector.h"
 #include "dgl/draw2D.h"
 #include "dgl/gFont.h"
 #include "gui/guiBorders.h"
@@ -25,8 +26,8 @@ namespace {
 // The row's bitmap code for no bitmap.
 constexpr char NoBitmapCode = 1;
 
-template <class Record> Record* findByReference(const std::vector<std::unique_ptr<Record>>& list,
-                                                const char* reference) {
+template <class Record>
+Record* findByReference(const Vector<std::unique_ptr<Record>>& list, const char* reference) {
     if (!reference) {
         return nullptr;
     }
@@ -70,7 +71,7 @@ bool GuiMenuBar::addMenu(const char* text, S32 id) {
     auto menu = std::make_unique<Menu>();
     menu->text = text ? text : "";
     menu->id = id;
-    mMenus.push_back(std::move(menu));
+    mMenus.pushBack(std::move(menu));
     mMenusDirty = true;
     return true;
 }
@@ -83,7 +84,7 @@ void GuiMenuBar::addMenuItem(Menu& menu, const char* text, S32 id, const char* a
     item->accelerator = accelerator ? accelerator : "";
     item->enabled = item->text.empty() || item->text[0] != '-';
     item->checkGroup = checkGroup;
-    menu.items.push_back(std::move(item));
+    menu.items.pushBack(std::move(item));
 }
 
 void GuiMenuBar::setItemChecked(Menu& menu, MenuItem& item, bool checked) {
@@ -108,9 +109,12 @@ void GuiMenuBar::removeMenu(Menu* menu) {
     if (mHoverMenu == menu) {
         mHoverMenu = nullptr;
     }
-    mMenus.erase(std::remove_if(mMenus.begin(), mMenus.end(),
-                                [menu](const std::unique_ptr<Menu>& m) { return m.get() == menu; }),
-                 mMenus.end());
+    const std::unique_ptr<Menu>* kept =
+        std::remove_if(mMenus.begin(), mMenus.end(),
+                       [menu](const std::unique_ptr<Menu>& m) { return m.get() == menu; });
+    while (mMenus.end() != kept) {
+        mMenus.popBack();
+    }
     mMenusDirty = true;
 }
 

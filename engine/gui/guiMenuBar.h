@@ -5,11 +5,11 @@
 // anything else by text in any letter case.
 #pragma once
 
+#include "core/vector.h"
 #include "gui/guiTextListCtrl.h"
 
 #include <memory>
 #include <string>
-#include <vector>
 
 class GuiMenuBar;
 
@@ -64,7 +64,7 @@ public:
         S32 id = 0;
         RectI bounds;
         bool visible = true;
-        std::vector<std::unique_ptr<MenuItem>> items;
+        Vector<std::unique_ptr<MenuItem>> items;
     };
 
     void render(const Point2I& offset, const RectI& updateRect) override;
@@ -110,7 +110,7 @@ private:
     void layOutTitles();
     bool hasBitmap(S32 bitmapIndex) const;
 
-    std::vector<std::unique_ptr<Menu>> mMenus;
+    Vector<std::unique_ptr<Menu>> mMenus;
     Menu* mOpenMenu = nullptr;
     Menu* mHoverMenu = nullptr;
     GuiMenuBackgroundCtrl* mBackground = nullptr;

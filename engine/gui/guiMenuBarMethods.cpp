@@ -133,9 +133,9 @@ ConsoleMethod(GuiMenuBar, removeMenuItem, void, 4, 4, "") {
     if (!item) {
         return;
     }
-    for (auto it = menu->items.begin(); it != menu->items.end(); ++it) {
-        if (it->get() == item) {
-            menu->items.erase(it);
+    for (U32 i = 0; i < menu->items.size(); ++i) {
+        if (menu->items[i].get() == item) {
+            menu->items.eraseAt(i);
             return;
         }
     }

@@ -5,6 +5,7 @@
 #include "console/consoleTypes.h"
 #include "core/log.h"
 #include "core/stringTable.h"
+#include "core/vector.h"
 #include "dgl/gFont.h"
 #include "gui/guiScrollCtrl.h"
 
@@ -82,9 +83,9 @@ void GuiMessageVectorCtrl::lineInserted(U32 index) {
     if (index > mWrappings.size() || index >= mVector->getNumLines()) {
         resynchronise();
     } else {
-        mWrappings.insert(mWrappings.begin() + index, LineWrapping());
-        mMarkers.insert(mMarkers.begin() + index, SpecialMarkers());
-        mElements.insert(mElements.begin() + index, LineElement());
+        mWrappings.insertAt(index, LineWrapping());
+        mMarkers.insertAt(index, SpecialMarkers());
+        mElements.insertAt(index, LineElement());
         buildLine(index);
         renumber();
     }
@@ -98,9 +99,9 @@ void GuiMessageVectorCtrl::lineDeleted(U32 index) {
         resynchronise();
         return;
     }
-    mWrappings.erase(mWrappings.begin() + index);
-    mMarkers.erase(mMarkers.begin() + index);
-    mElements.erase(mElements.begin() + index);
+    mWrappings.eraseAt(index);
+    mMarkers.eraseAt(index);
+    mElements.eraseAt(index);
     renumber();
 }
 
@@ -115,9 +116,13 @@ void GuiMessageVectorCtrl::dropLines() {
 
 void GuiMessageVectorCtrl::resynchronise() {
     const U32 count = mVector ? mVector->getNumLines() : 0;
-    mWrappings.assign(count, LineWrapping());
-    mMarkers.assign(count, SpecialMarkers());
-    mElements.assign(count, LineElement());
+    // Emptied first: every line is built again from nothing.
+    mWrappings.clear();
+    mMarkers.clear();
+    mElements.clear();
+    mWrappings.setSize(count);
+    mMarkers.setSize(count);
+    mElements.setSize(count);
     for (U32 index = 0; index < count; ++index) {
         buildLine(index);
     }
@@ -149,7 +154,7 @@ void GuiMessageVectorCtrl::buildLine(U32 index) {
             c = char(c - 'A' + 'a');
         }
     }
-    std::vector<Marker>& markers = mMarkers[index].markers;
+    Vector<Marker>& markers = mMarkers[index].markers;
     for (size_t position = 0; position < lower.size();) {
         size_t best = std::string::npos;
         S32 bestMatch = -1;
@@ -170,18 +175,18 @@ void GuiMessageVectorCtrl::buildLine(U32 index) {
         while (!endsMarker(text[end])) {
             ++end;
         }
-        markers.push_back({bestMatch, S32(best), S32(end) - 1});
+        markers.pushBack({bestMatch, S32(best), S32(end) - 1});
         position = end;
     }
 
     // Wrapping: split at newlines, then break each range where it gets too wide.
-    std::vector<Range>& wraps = mWrappings[index].lines;
-    std::vector<Range> pieces;
+    Vector<Range>& wraps = mWrappings[index].lines;
+    Vector<Range> pieces;
     for (S32 start = 0;;) {
         const char* newline =
             static_cast<const char*>(std::memchr(text + start, '\n', size_t(length - start)));
         const S32 end = newline ? S32(newline - text) : length;
-        pieces.push_back({start, end - 1});
+        pieces.pushBack({start, end - 1});
         if (!newline || end + 1 >= length) {
             break;
         }
@@ -195,7 +200,7 @@ void GuiMessageVectorCtrl::buildLine(U32 index) {
             const S32 count = range.end - range.start + 1;
             if (count <= 1 || !shown ||
                 S32(shown->widthOfCharsTo(text + range.start, U32(count))) <= available) {
-                wraps.push_back(range);
+                wraps.pushBack(range);
                 break;
             }
             S32 k = 0;
@@ -212,7 +217,7 @@ void GuiMessageVectorCtrl::buildLine(U32 index) {
                     break;
                 }
             }
-            wraps.push_back({range.start, range.start + breakAt});
+            wraps.pushBack({range.start, range.start + breakAt});
             range.start += breakAt + 1;
         }
     }
@@ -220,7 +225,7 @@ void GuiMessageVectorCtrl::buildLine(U32 index) {
     // Elements: each physical line split at marker starts and ends.
     LineElement& elements = mElements[index];
     for (const Range& range : wraps) {
-        std::vector<Element> chain;
+        Vector<Element> chain;
         S32 position = range.start;
         while (position <= range.end) {
             S32 end = range.end;
@@ -235,9 +240,9 @@ void GuiMessageVectorCtrl::buildLine(U32 index) {
                     end = std::min(end, markers[m].start - 1);
                 }
             }
-            chain.push_back({position, end, marker});
+            chain.pushBack({position, end, marker});
             position = end + 1;
         }
-        elements.chains.push_back(std::move(chain));
+        elements.chains.pushBack(std::move(chain));
     }
 }

@@ -5,10 +5,9 @@
 // guiMessageVectorCtrlInput.cpp (drawing, hit test, mouse, script methods).
 #pragma once
 
+#include "core/vector.h"
 #include "gui/guiControl.h"
 #include "gui/messageVectorSpectator.h"
-
-#include <vector>
 
 class GFont;
 
@@ -25,7 +24,7 @@ public:
         S32 end;
     };
     struct LineWrapping {
-        std::vector<Range> lines;
+        Vector<Range> lines;
     };
     struct Marker {
         S32 matchIndex;
@@ -33,7 +32,7 @@ public:
         S32 end;
     };
     struct SpecialMarkers {
-        std::vector<Marker> markers;
+        Vector<Marker> markers;
     };
     struct Element {
         S32 start;
@@ -42,7 +41,7 @@ public:
     };
     struct LineElement {
         U32 firstPhysicalLine;
-        std::vector<std::vector<Element>> chains; // one per physical line
+        Vector<Vector<Element>> chains; // one per physical line
     };
     struct Hit {
         S32 line = -1;
@@ -66,8 +65,8 @@ public:
     void vectorCleared() override { dropLines(); }
 
     S32 physicalLineHeight() const;
-    const std::vector<LineWrapping>& getWrappings() const { return mWrappings; }
-    const std::vector<SpecialMarkers>& getMarkers() const { return mMarkers; }
+    const Vector<LineWrapping>& getWrappings() const { return mWrappings; }
+    const Vector<SpecialMarkers>& getMarkers() const { return mMarkers; }
     // The line and marker under the local point (-1 each when none).
     Hit hitTest(const Point2I& local);
 
@@ -86,9 +85,9 @@ protected:
     ColorI mMatchColor = ColorI(0, 0, 255, 255);
     S32 mMaxColorIndex = 9;
 
-    std::vector<LineWrapping> mWrappings;
-    std::vector<SpecialMarkers> mMarkers;
-    std::vector<LineElement> mElements;
+    Vector<LineWrapping> mWrappings;
+    Vector<SpecialMarkers> mMarkers;
+    Vector<LineElement> mElements;
     bool mMousePressed = false;
     Hit mPressed;
 };

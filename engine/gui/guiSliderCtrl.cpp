@@ -5,6 +5,7 @@
 #include "console/consoleFunctions.h"
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
+#include "core/vector.h"
 #include "dgl/draw2D.h"
 #include "dgl/gFont.h"
 #include "math/mathTypes.h"
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <vector>
 
 IMPLEMENT_CONOBJECT(GuiSliderCtrl);
 
@@ -33,8 +33,8 @@ void guiSliderCtrlVertex(S32 x, S32 y) {
     glVertex2f(F32(x), F32(y));
 }
 
-std::vector<F32> parseValues(const char* text) {
-    std::vector<F32> values;
+Vector<F32> parseValues(const char* text) {
+    Vector<F32> values;
     const char* cursor = text ? text : "";
     while (*cursor) {
         char* end = nullptr;
@@ -43,7 +43,7 @@ std::vector<F32> parseValues(const char* text) {
             ++cursor;
             continue;
         }
-        values.push_back(value);
+        values.pushBack(value);
         cursor = end;
     }
     return values;
@@ -168,13 +168,13 @@ F32 GuiSliderCtrl::snapValue(F32 value, U8 modifier) const {
         return value;
     }
     const F32 h = mSnapToDefaultRangeRatio * std::fabs(high - low) * 0.5f;
-    std::vector<F32> points;
-    points.push_back(low - 2.0f * h);
+    Vector<F32> points;
+    points.pushBack(low - 2.0f * h);
     for (F32 point : parseValues(mDefaultValues)) {
-        points.push_back(point);
+        points.pushBack(point);
     }
-    points.push_back(high + 2.0f * h);
-    for (size_t i = 0; i + 1 < points.size(); ++i) {
+    points.pushBack(high + 2.0f * h);
+    for (U32 i = 0; i + 1 < points.size(); ++i) {
         const F32 o = points[i];
         const F32 r = points[i + 1];
         if (o <= value && value <= r) {

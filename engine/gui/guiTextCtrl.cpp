@@ -10,7 +10,7 @@
 #include "platform/platformString.h"
 
 #include <algorithm>
-#include <vector>
+#include <string>
 
 IMPLEMENT_CONOBJECT(GuiTextCtrl);
 
@@ -130,9 +130,8 @@ bool GuiTextCtrl::onWake() {
     if (const char* value = getVariable()) {
         const S32 limit = std::max(mMaxLength, 0);
         if (S32(stringLength(value)) > limit) {
-            std::vector<char> cut(value, value + limit);
-            cut.push_back('\0');
-            setValue(cut.data());
+            const std::string cut(value, size_t(limit));
+            setValue(cut.c_str());
         } else {
             setValue(value);
         }

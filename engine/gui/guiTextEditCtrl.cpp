@@ -53,7 +53,8 @@ bool GuiTextEditCtrl::onAdd() {
         return false;
     }
     if (mHistorySize > 0) {
-        mHistory.assign(U32(mHistorySize), std::string());
+        mHistory.clear();
+        mHistory.setSize(U32(mHistorySize));
     }
     return true;
 }

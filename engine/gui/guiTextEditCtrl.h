@@ -10,11 +10,11 @@
 // guiTextEditHistory.cpp (the ring and its file), guiTextEditMethods.cpp.
 #pragma once
 
+#include "core/vector.h"
 #include "gui/guiTextCtrl.h"
 
 #include <optional>
 #include <string>
-#include <vector>
 
 class AudioProfile;
 
@@ -79,7 +79,7 @@ public:
     void historyBack();
     void historyForward();
     // The entries, oldest first.
-    std::vector<std::string> historyEntries() const;
+    Vector<std::string> historyEntries() const;
     bool dumpHistory(const char* path);
     bool loadHistory(const char* path);
 
@@ -153,7 +153,7 @@ protected:
     S32 mUndoCursor = 0;
     bool mTextChanged = false;
     // The ring: capacity fixed when the control is added.
-    std::vector<std::string> mHistory;
+    Vector<std::string> mHistory;
     S32 mHistoryLast = -1;
     S32 mHistoryIndex = 0;
     bool mStripMarkupOnPaste = true;

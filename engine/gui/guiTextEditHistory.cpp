@@ -65,8 +65,12 @@ void GuiTextEditCtrl::historyForward() {
     }
 }
 
-std::vector<std::string> GuiTextEditCtrl::historyEntries() const {
-    return std::vector<std::string>(mHistory.begin(), mHistory.begin() + (mHistoryLast + 1));
+Vector<std::string> GuiTextEditCtrl::historyEntries() const {
+    Vector<std::string> entries;
+    for (S32 i = 0; i <= mHistoryLast; ++i) {
+        entries.pushBack(mHistory[U32(i)]);
+    }
+    return entries;
 }
 
 bool GuiTextEditCtrl::dumpHistory(const char* path) {

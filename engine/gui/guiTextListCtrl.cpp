@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 IMPLEMENT_CONOBJECT(GuiTextListCtrl);
 
@@ -234,14 +233,10 @@ void GuiTextListCtrl::sortBy(U32 column, bool increasing, bool numerical) {
         const F32 difference = stringToFloat(x) - stringToFloat(y);
         return difference < 0.0f ? -1 : (difference > 0.0f ? 1 : 0);
     };
-    std::vector<Entry> rows(mList.begin(), mList.end());
-    std::sort(rows.begin(), rows.end(), [&](const Entry& a, const Entry& b) {
+    std::sort(mList.begin(), mList.end(), [&](const Entry& a, const Entry& b) {
         const S32 result = order(a, b);
         return increasing ? result < 0 : result > 0;
     });
-    for (U32 i = 0; i < mList.size(); ++i) {
-        mList[i] = rows[i];
-    }
     markDirty();
 }
 

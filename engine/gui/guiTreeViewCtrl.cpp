@@ -335,9 +335,9 @@ GuiTreeViewCtrl::Item* GuiTreeViewCtrl::newItem(S32 icon) {
         if (S32(mItems.size()) >= MaxItems) {
             return nullptr;
         }
-        mStore.push_back(std::make_unique<Item>());
-        item = mStore.back().get();
-        mItems.push_back(item);
+        mStore.pushBack(std::make_unique<Item>());
+        item = mStore.last().get();
+        mItems.pushBack(item);
         item->id = S16(mItems.size());
     }
     item->parent = item->child = item->next = item->previous = nullptr;

@@ -16,7 +16,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 class SimSet;
 
@@ -278,8 +277,8 @@ protected:
 
     // The store owns every item made since the tree was last emptied; mItems maps id - 1
     // to the live item or to null for a freed slot.
-    std::vector<std::unique_ptr<Item>> mStore;
-    std::vector<Item*> mItems;
+    Vector<std::unique_ptr<Item>> mStore;
+    Vector<Item*> mItems;
     Item* mFreeList = nullptr;
     S32 mItemCount = 0;
     Item* mRoot = nullptr;

@@ -5,6 +5,7 @@
 #include "console/fileObject.h"
 #include "console/scriptEscapes.h"
 #include "core/log.h"
+#include "core/vector.h"
 #include "gui/guiMLTags.h"
 #include "platform/platformTime.h"
 
@@ -66,7 +67,7 @@ bool MessageVector::isRegistered(void* userData) const {
 }
 
 void MessageVector::notifyAll(MessageCode code, U32 index) {
-    const std::vector<SpectatorRef> told = mSpectators;
+    const Vector<SpectatorRef> told = mSpectators;
     for (const SpectatorRef& ref : told) {
         if (isRegistered(ref.userData)) {
             ref.callback(ref.userData, code, index);
@@ -76,7 +77,7 @@ void MessageVector::notifyAll(MessageCode code, U32 index) {
 
 void MessageVector::insertLine(U32 index, const char* text, S32 tag, S32 extra) {
     const MessageLine line{copyText(text ? text : ""), tag, S32(getAccumulatedTimeMs()), extra};
-    mLines.insert(mLines.begin() + index, line);
+    mLines.insertAt(index, line);
     notifyAll(LineInserted, index);
 }
 
@@ -84,7 +85,7 @@ void MessageVector::deleteLine(U32 index) {
     delete[] mLines[index].text;
     mLines[index].text = nullptr;
     mLines[index].tag = -1;
-    mLines.erase(mLines.begin() + index);
+    mLines.eraseAt(index);
     if (mSendDeleteMessages) {
         notifyAll(LineDeleted, index);
     }
@@ -157,12 +158,12 @@ S32 MessageVector::getTagTime(S32 tag, bool fromNewest) const {
     return getLineTime(getLineIndexByTag(tag, fromNewest));
 }
 
-void MessageVector::collectTags(std::vector<S32>& tags, bool fromNewest) const {
+void MessageVector::collectTags(Vector<S32>& tags, bool fromNewest) const {
     const U32 count = getNumLines();
     for (U32 i = 0; i < count; ++i) {
         const S32 tag = mLines[fromNewest ? count - 1 - i : i].tag;
         if (std::find(tags.begin(), tags.end(), tag) == tags.end()) {
-            tags.push_back(tag);
+            tags.pushBack(tag);
         }
     }
 }
@@ -178,10 +179,12 @@ S32 MessageVector::getLongestLineLength(S32 maxLines, bool stripMarkup) const {
     }
     U32 longest = 0;
     if (stripMarkup) {
-        std::vector<char> stripped;
+        Vector<char> stripped;
         for (U32 index = count - n; index < count; ++index) {
             const MLTags::Text text{mLines[index].text, U32(std::strlen(mLines[index].text))};
-            stripped.resize(text.length + 1);
+            if (stripped.size() < text.length + 1) {
+                stripped.setSize(text.length + 1);
+            }
             longest = std::max(longest, MLTags::stripInto(text, true, stripped.data()));
         }
     } else {
@@ -198,7 +201,7 @@ U32 MessageVector::registerSpectator(SpectatorCallback callback, void* userData)
             return i;
         }
     }
-    mSpectators.push_back({callback, userData});
+    mSpectators.pushBack({callback, userData});
     const U32 position = U32(mSpectators.size() - 1);
     for (U32 index = 0; index < getNumLines() && isRegistered(userData); ++index) {
         callback(userData, LineInserted, index);
@@ -226,7 +229,7 @@ void MessageVector::unregisterSpectator(void* userData) {
         std::find_if(mSpectators.begin(), mSpectators.end(),
                      [userData](const SpectatorRef& each) { return each.userData == userData; });
     if (found != mSpectators.end()) {
-        mSpectators.erase(found);
+        mSpectators.eraseAt(U32(found - mSpectators.begin()));
     }
 }
 
@@ -245,19 +248,22 @@ bool MessageVector::dumpToFile(const char* fileName, const char* header, S32 max
     file.writeLineText(count.text);
     const U32 total = getNumLines();
     const U32 first = U32(maxLines) < total ? total - U32(maxLines) : 0;
-    std::vector<char> buffer;
-    std::vector<char> stripped;
+    Vector<char> buffer;
+    Vector<char> stripped;
     for (U32 index = first; index < total; ++index) {
         const MessageLine& line = mLines[index];
         // Room for any tag and for the longest escape of every character.
         const size_t size = TagPrefixBytes + 4 * std::strlen(line.text) + 1;
-        buffer.assign(size, '\0');
+        buffer.clear();
+        buffer.setSize(U32(size));
         const int prefix = std::snprintf(buffer.data(), TagPrefixBytes, "%d ", line.tag);
         expandEscape(buffer.data() + prefix, line.text, S32(size - size_t(prefix)));
         const char* out = buffer.data();
         if (!keepMarkup) {
             const MLTags::Text text{buffer.data(), U32(std::strlen(buffer.data()))};
-            stripped.resize(text.length + 1);
+            if (stripped.size() < text.length + 1) {
+                stripped.setSize(text.length + 1);
+            }
             MLTags::stripInto(text, false, stripped.data());
             out = stripped.data();
         }

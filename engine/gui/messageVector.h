@@ -5,8 +5,7 @@
 #pragma once
 
 #include "console/simObject.h"
-
-#include <vector>
+#include "core/vector.h"
 
 class MessageVector : public SimObject {
 public:
@@ -55,7 +54,7 @@ public:
     S32 getLineIndexByTag(S32 tag, bool fromNewest) const;
     S32 getLineTime(S32 index) const;
     S32 getTagTime(S32 tag, bool fromNewest) const;
-    void collectTags(std::vector<S32>& tags, bool fromNewest) const;
+    void collectTags(Vector<S32>& tags, bool fromNewest) const;
     S32 getLongestLineLength(S32 maxLines, bool stripMarkup) const;
     bool isSendingDeleteMessages() const { return mSendDeleteMessages; }
     void setSendDeleteMessages(bool send) { mSendDeleteMessages = send; }
@@ -76,7 +75,7 @@ private:
     // Deleted lines (when announced) and the vector's end, then an empty spectator list.
     void announceDeletion();
 
-    std::vector<MessageLine> mLines;
-    std::vector<SpectatorRef> mSpectators;
+    Vector<MessageLine> mLines;
+    Vector<SpectatorRef> mSpectators;
     bool mSendDeleteMessages = false;
 };

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 ConsoleMethod(MessageVector, clear, void, 2, 2, "") {
     object->clear();
@@ -100,7 +99,7 @@ ConsoleMethod(MessageVector, sendMessages, void, 3, 3, "(send)") {
 }
 
 ConsoleMethod(MessageVector, getLineTags, const char*, 2, 2, "") {
-    std::vector<S32> tags;
+    Vector<S32> tags;
     object->collectTags(tags, false);
     std::string out;
     for (S32 tag : tags) {

@@ -10,6 +10,7 @@
 #include "core/memStream.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
+#include "core/vector.h"
 #include "gui/guiCanvas.h"
 #include "platform/gameInterface.h"
 #include "platform/glEntryTable.h"
@@ -31,14 +32,15 @@ void readBackBuffer(const RectI& rect, S32 canvasHeight, bool alpha, GBitmap* pi
     const U32 height = U32(rect.extent.y);
     const U32 bytes = alpha ? 4 : 3;
     picture->allocateStorage(width, height, false, alpha ? GBitmap::RGBA : GBitmap::RGB);
-    std::vector<U8> rows(size_t(width) * height * bytes);
+    Vector<U8> rows;
+    rows.setSize(width * height * bytes);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(rect.point.x, canvasHeight - rect.point.y - rect.extent.y, GLsizei(width),
                  GLsizei(height), alpha ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, rows.data());
     for (U32 y = 0; y < height; ++y) {
-        std::memcpy(picture->pixelAddress(0, y), &rows[size_t(height - 1 - y) * width * bytes],
+        std::memcpy(picture->pixelAddress(0, y), &rows[(height - 1 - y) * width * bytes],
                     size_t(width) * bytes);
     }
 }

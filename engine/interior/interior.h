@@ -397,9 +397,9 @@ public:
     U16 hullSearchTag = 0;
     // Per material: its environment map and cube map (or none) and its reflectance; how
     // many materials have an environment map.
-    std::vector<TextureHandle> environmentMaps;
-    std::vector<TextureHandle> environmentCubeMaps;
-    std::vector<F32> environmentReflectance;
+    Vector<TextureHandle> environmentMaps;
+    Vector<TextureHandle> environmentCubeMaps;
+    Vector<F32> environmentReflectance;
     U32 environmentMapCount = 0;
     // The lighting textures: white with and without alpha, and the dynamic-light falloff.
     TextureHandle whiteAlphaTexture;

@@ -69,8 +69,10 @@ U32 InteriorInstance::selectDetailLevel(SceneRenderPass* pass, const Point3F& ca
 
 void InteriorInstance::rebuildVertexColors() {
     const U32 count = detailCount();
-    mNormalVertexColors.assign(count, Vector<ColorI>());
-    mAlarmVertexColors.assign(count, Vector<ColorI>());
+    mNormalVertexColors.clear();
+    mNormalVertexColors.setSize(count);
+    mAlarmVertexColors.clear();
+    mAlarmVertexColors.setSize(count);
     for (U32 level = 0; level < count; ++level) {
         detailInterior(level)->fillVertexColors(mInstanceLightMapHandle,
                                                 mNormalVertexColors[level],

@@ -30,6 +30,7 @@ InteriorInstance::InteriorInstance() {
     setTypeMask(StaticObjectType | InteriorObjectType | StaticRenderedObjectType |
                 StaticShadowCasterObjectType);
     setNetFlags(Ghostable | ScopeAlways);
+    mBaseSkuCache.pushBack(-1);
 }
 
 InteriorInstance::~InteriorInstance() = default;
@@ -101,8 +102,10 @@ bool InteriorInstance::onAdd() {
     if (!Parent::onAdd()) {
         return false;
     }
-    mNormalVertexColors.assign(detailCount(), Vector<ColorI>());
-    mAlarmVertexColors.assign(detailCount(), Vector<ColorI>());
+    mNormalVertexColors.clear();
+    mNormalVertexColors.setSize(detailCount());
+    mAlarmVertexColors.clear();
+    mAlarmVertexColors.setSize(detailCount());
     mLoadedFileName = mInteriorFile;
     setObjBox(detailInterior(0)->boundingBox);
     recomputeWorldBox();
@@ -119,12 +122,13 @@ bool InteriorInstance::onAdd() {
         }
     }
     mSubObjectLists.clear();
-    mSubObjectLists.resize(detailCount());
+    mSubObjectLists.setSize(detailCount());
     for (U32 level = 0; level < detailCount(); ++level) {
         for (const std::unique_ptr<InteriorSubObjectRecord>& record :
              detailInterior(level)->subObjects) {
-            mSubObjectLists[level].emplace_back(record->cloneForInstance(this));
-            mSubObjectLists[level].back()->refreshTransforms();
+            mSubObjectLists[level].pushBack(
+                std::unique_ptr<InteriorSubObject>(record->cloneForInstance(this)));
+            mSubObjectLists[level].last()->refreshTransforms();
         }
     }
     if (isGhost()) {
@@ -150,9 +154,8 @@ void InteriorInstance::registerLightMaps() {
                 InteriorLMManager::refreshTextures(interior.lightMapHandle);
             }
         }
-        mMaterialLists.emplace_back(interior.materialList
-                                        ? new MaterialList(*interior.materialList)
-                                        : new MaterialList);
+        mMaterialLists.pushBack(std::unique_ptr<MaterialList>(
+            interior.materialList ? new MaterialList(*interior.materialList) : new MaterialList));
         for (U32 i = interior.triggerableLightCount; i < interior.animatedLights.size(); ++i) {
             activateLightByIndex(level, i);
         }
@@ -165,9 +168,9 @@ void InteriorInstance::createTransparentSurfaces() {
     for (U32 i = 0; i < interior->surfaces.size(); ++i) {
         const Interior::Surface& surface = interior->surfaces[i];
         if (surface.surfaceFlags & Interior::FlagTranslucent) {
-            mTransparentSurfaces.emplace_back(
-                new InteriorTrans(this, interior, i, interior->normalLightMapIndex[i]));
-            mTransparentSurfaces.back()->setupSurface();
+            mTransparentSurfaces.pushBack(std::make_unique<InteriorTrans>(
+                this, interior, i, interior->normalLightMapIndex[i]));
+            mTransparentSurfaces.last()->setupSurface();
         }
     }
 }
@@ -192,7 +195,7 @@ void InteriorInstance::onRemove() {
 void InteriorInstance::setTransform(const Matrix44F& transform) {
     Parent::setTransform(transform);
     applyRenderTransform(transform);
-    for (std::vector<std::unique_ptr<InteriorSubObject>>& level : mSubObjectLists) {
+    for (Vector<std::unique_ptr<InteriorSubObject>>& level : mSubObjectLists) {
         for (std::unique_ptr<InteriorSubObject>& subObject : level) {
             subObject->refreshTransforms();
         }
@@ -261,10 +264,10 @@ bool InteriorInstance::readLightMaps(LightMapPictures& pictures) const {
         return false;
     }
     pictures.clear();
-    pictures.resize(resource->getNumDetailLevels());
+    pictures.setSize(resource->getNumDetailLevels());
     for (U32 level = 0; level < resource->getNumDetailLevels(); ++level) {
         for (Interior::LightMap& lightMap : resource->getDetailLevel(level)->lightMaps) {
-            pictures[level].push_back(std::move(lightMap.bitmap));
+            pictures[level].pushBack(std::move(lightMap.bitmap));
         }
     }
     return true;

@@ -60,7 +60,7 @@ public:
         "InteriorInstance: client objects may not receive console commands.  Ignored";
 
     // Pictures of every light map of every detail level, as read again from the file.
-    using LightMapPictures = std::vector<std::vector<std::unique_ptr<GBitmap>>>;
+    using LightMapPictures = Vector<Vector<std::unique_ptr<GBitmap>>>;
 
     InteriorInstance();
     ~InteriorInstance() override;
@@ -154,25 +154,25 @@ public:
     // The sku pairs (base, active, ...) checked against the catalogue: an odd last entry,
     // a repeated base, unknown skus and entries past 63 are dropped (logged). The server
     // replicates the list; a client swaps the textures of the pairs that changed.
-    void setActiveSkus(const std::vector<S32>& skus);
+    void setActiveSkus(const Vector<S32>& skus);
     // The pairs as decimal numbers separated by spaces.
     void setActiveSkuPairsString(const char* text);
     // Restores the base textures of the previous pairs whose base is gone and shows the
     // active textures of the new pairs.
-    void applySkuPairs(const std::vector<S32>& pairs, const std::vector<S32>& previous);
-    const std::vector<S32>& activeSkuPairs() const { return mSkuPairs; }
+    void applySkuPairs(const Vector<S32>& pairs, const Vector<S32>& previous);
+    const Vector<S32>& activeSkuPairs() const { return mSkuPairs; }
     const char* activeSkuPairsText() const;
     // Skus as decimal numbers separated by single spaces, as a script result.
-    static const char* skuListText(const std::vector<S32>& skus);
+    static const char* skuListText(const Vector<S32>& skus);
     // Shows a skin picture in place of "base" + the part of its file name from the first
     // '_' (skins/wall_red.png replaces base_red).
     void setSkinName(const char* name);
     // A finished dynamic-content download is shown as a skin.
     void onDownloadReady(const char* localFileName) override;
     // Every material name of every level (client only).
-    void getBaseTextureNames(std::vector<StringTableEntry>& names) const;
+    void getBaseTextureNames(Vector<StringTableEntry>& names) const;
     // The skus whose items own the materials' textures, gathered once.
-    const std::vector<S32>& getBaseSkuList();
+    const Vector<S32>& getBaseSkuList();
     // After a whole update: the sku pairs it brought are applied, then "onGotSKUs".
     void cleanDirtyUnpackMasks() override;
 
@@ -232,13 +232,13 @@ public:
     // ---- Per-instance parts ----
     S32 instanceLightMapHandle() const { return mInstanceLightMapHandle; }
     // The instance's clones of a detail level's sub-objects.
-    const std::vector<std::unique_ptr<InteriorSubObject>>& subObjects(U32 level) const {
+    const Vector<std::unique_ptr<InteriorSubObject>>& subObjects(U32 level) const {
         return mSubObjectLists[level];
     }
     // The instance's own copy of a detail level's materials (client only).
     MaterialList* materialList(U32 level) const { return mMaterialLists[level].get(); }
     // Client only: one object per translucent surface of detail level 0.
-    const std::vector<std::unique_ptr<InteriorTrans>>& transparentSurfaces() const {
+    const Vector<std::unique_ptr<InteriorTrans>>& transparentSurfaces() const {
         return mTransparentSurfaces;
     }
     Vector<ColorI>* normalVertexColors(U32 level);
@@ -246,7 +246,7 @@ public:
     U32 serverFileCrc() const { return mServerFileCrc; }
     bool showTerrainInside() const { return mShowTerrainInside; }
     bool managesZones() const { return mManageZones; }
-    const std::vector<S32>& pendingSkuPairs() const { return mPendingSkuPairs; }
+    const Vector<S32>& pendingSkuPairs() const { return mPendingSkuPairs; }
 
     AudioProfile* getAudioProfile() const { return mAudioProfile; }
     AudioEnvironment* getAudioEnvironment() const { return mAudioEnvironment; }
@@ -282,9 +282,9 @@ private:
     StringTableEntry mInteriorFile = nullptr;
     StringTableEntry mLoadedFileName = nullptr;
     ResourceHandle mInteriorRes;
-    std::vector<std::unique_ptr<MaterialList>> mMaterialLists;
-    std::vector<std::vector<std::unique_ptr<InteriorSubObject>>> mSubObjectLists;
-    std::vector<std::unique_ptr<InteriorTrans>> mTransparentSurfaces;
+    Vector<std::unique_ptr<MaterialList>> mMaterialLists;
+    Vector<Vector<std::unique_ptr<InteriorSubObject>>> mSubObjectLists;
+    Vector<std::unique_ptr<InteriorTrans>> mTransparentSurfaces;
     bool mShowTerrainInside = false;
     bool mManageZones = true;
     S32 mInstanceLightMapHandle = -1;
@@ -295,15 +295,15 @@ private:
     U32 mServerFileCrc = 0;
     TaggedStringRef mNewTextureTag;
     TaggedStringRef mOriginalTextureTag;
-    std::vector<Vector<ColorI>> mNormalVertexColors;
-    std::vector<Vector<ColorI>> mAlarmVertexColors;
+    Vector<Vector<ColorI>> mNormalVertexColors;
+    Vector<Vector<ColorI>> mAlarmVertexColors;
     bool mAlarmMode = false;
-    std::vector<InstanceLightSet> mLightSets;
+    Vector<InstanceLightSet> mLightSets;
     std::unique_ptr<LightMaskAllocator> mLightMaskBits;
     U32 mLastLightUpdateTime = 0;
-    std::vector<S32> mSkuPairs;
-    std::vector<S32> mPendingSkuPairs;
-    std::vector<S32> mBaseSkuCache{-1}; // -1 alone: not gathered yet
+    Vector<S32> mSkuPairs;
+    Vector<S32> mPendingSkuPairs;
+    Vector<S32> mBaseSkuCache;           // -1 alone: not gathered yet
     StringTableEntry mSkuPairsText = ""; // the "skuPairs" field's slot; its text is made
     S32 mForcedDetailLevel = -1;
     SceneRenderPass* mLastRenderPass = nullptr;

@@ -26,14 +26,17 @@ InstanceLightSet* InteriorInstance::lightSet(U32 level) {
 }
 
 void InteriorInstance::buildLightSets() {
-    mLightSets.assign(detailCount(), InstanceLightSet());
+    mLightSets.clear();
+    mLightSets.setSize(U32(detailCount()));
     for (U32 level = 0; level < detailCount(); ++level) {
         const Interior& interior = *detailInterior(level);
         InstanceLightSet& set = mLightSets[level];
         set.dirtySurfaces.setSize(interior.surfaces.size());
         set.dirtySurfaces.clear();
-        set.entries.assign(interior.lightStateEntryCount, LightStateEntry());
-        set.lights.assign(interior.animatedLights.size(), InstanceLight());
+        set.entries.clear();
+        set.entries.setSize(U32(interior.lightStateEntryCount));
+        set.lights.clear();
+        set.lights.setSize(U32(interior.animatedLights.size()));
         for (U32 i = 0; i < interior.animatedLights.size(); ++i) {
             const Interior::AnimatedLight& info = interior.animatedLights[i];
             InstanceLight& light = set.lights[i];

@@ -79,7 +79,8 @@ void InteriorInstance::writeSkus(BitStream* stream) const {
 }
 
 void InteriorInstance::readSkus(BitStream* stream) {
-    std::vector<S32> indexes(stream->readUnsigned(SkuCountBits));
+    Vector<S32> indexes;
+    indexes.setSize(stream->readUnsigned(SkuCountBits));
     for (S32& index : indexes) {
         index = S32(stream->readUnsigned(SkuIndexBits));
     }
@@ -89,7 +90,7 @@ void InteriorInstance::readSkus(BitStream* stream) {
     const InteriorSkuHooks* hooks = interiorSkuHooks();
     mPendingSkuPairs.clear();
     for (S32 index : indexes) {
-        mPendingSkuPairs.push_back(hooks ? hooks->skuNumberAt(index) : -1);
+        mPendingSkuPairs.pushBack(hooks ? hooks->skuNumberAt(index) : -1);
     }
     mPendingBits |= SkuMask;
 }
@@ -131,7 +132,7 @@ U32 InteriorInstance::packUpdate(NetConnection* connection, U32 mask, BitStream*
     }
     stream->writeBool(mAlarmMode);
     for (S32 bit = FirstLightBit; mLightMaskBits && bit <= LastLightBit; ++bit) {
-        const std::vector<S32> keys = mLightMaskBits->group(bit);
+        const Vector<S32> keys = mLightMaskBits->group(bit);
         if (keys.empty()) {
             break;
         }
@@ -190,7 +191,7 @@ void InteriorInstance::unpackUpdate(NetConnection* connection, BitStream* stream
     }
     setAlarmMode(alarm);
     for (S32 bit = FirstLightBit; mLightMaskBits && bit <= LastLightBit; ++bit) {
-        const std::vector<S32> keys = mLightMaskBits->group(bit);
+        const Vector<S32> keys = mLightMaskBits->group(bit);
         if (keys.empty()) {
             break;
         }

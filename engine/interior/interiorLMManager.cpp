@@ -79,27 +79,27 @@ void InteriorLMManager::addInterior(S32* handle, U32 lightMapCount, Interior* in
     info->interior = interior;
     info->handle = handle;
     info->lightMapCount = lightMapCount;
-    smState->interiors.push_back(std::move(info));
-    InteriorInfo& added = *smState->interiors.back();
+    smState->interiors.pushBack(std::move(info));
+    InteriorInfo& added = *smState->interiors.last();
     addInstance(*handle, &added.ownHandle, nullptr);
     InstanceInfo& own = *added.instances[0];
     for (U32 i = 0; i < lightMapCount && i < interior->lightMaps.size(); ++i) {
-        added.keep.push_back(interior->lightMaps[i].keep);
+        added.keep.pushBack(interior->lightMaps[i].keep);
         own.slots[i] = makeTexture(interior, 0, i, interior->lightMaps[i].bitmap.release());
     }
-    added.keep.resize(lightMapCount, false);
+    added.keep.setSize(lightMapCount);
     interior->lightMaps.clear();
 }
 
 void InteriorLMManager::removeInterior(S32 handle) {
     // The record goes with every set it holds; no set of it is renumbered on the way.
     *interiorAt(handle).handle = NoHandle;
-    std::vector<std::unique_ptr<InteriorInfo>>& interiors = smState->interiors;
+    Vector<std::unique_ptr<InteriorInfo>>& interiors = smState->interiors;
     if (U32(handle) + 1 != interiors.size()) {
-        interiors[U32(handle)] = std::move(interiors.back());
+        interiors[U32(handle)] = std::move(interiors.last());
         *interiors[U32(handle)]->handle = handle;
     }
-    interiors.pop_back();
+    interiors.popBack();
 }
 
 void InteriorLMManager::addInstance(S32 interiorHandle, S32* instanceHandle,
@@ -108,28 +108,28 @@ void InteriorLMManager::addInstance(S32 interiorHandle, S32* instanceHandle,
     std::unique_ptr<InstanceInfo> set(new InstanceInfo);
     set->instance = instance;
     set->handle = instanceHandle;
-    set->slots.resize(info.lightMapCount);
+    set->slots.setSize(info.lightMapCount);
     *instanceHandle = S32(info.instances.size());
-    info.instances.push_back(std::move(set));
+    info.instances.pushBack(std::move(set));
 }
 
 void InteriorLMManager::removeInstance(S32 interiorHandle, S32 instanceHandle) {
-    std::vector<std::unique_ptr<InstanceInfo>>& sets = interiorAt(interiorHandle).instances;
+    Vector<std::unique_ptr<InstanceInfo>>& sets = interiorAt(interiorHandle).instances;
     S32* owner = sets[U32(instanceHandle)]->handle;
     if (U32(instanceHandle) + 1 != sets.size()) {
-        sets[U32(instanceHandle)] = std::move(sets.back());
+        sets[U32(instanceHandle)] = std::move(sets.last());
         *sets[U32(instanceHandle)]->handle = instanceHandle;
     } else if (sets.size() == 1) {
         *owner = NoHandle;
     }
-    sets.pop_back();
+    sets.popBack();
 }
 
 void InteriorLMManager::shareInteriorTextures(S32 interiorHandle, S32 instanceHandle) {
     restoreBitmaps(interiorHandle, instanceHandle);
     InteriorInfo& info = interiorAt(interiorHandle);
-    std::vector<TextureHandle>& slots = info.instances[U32(instanceHandle)]->slots;
-    const std::vector<TextureHandle>& own = info.instances[0]->slots;
+    Vector<TextureHandle>& slots = info.instances[U32(instanceHandle)]->slots;
+    const Vector<TextureHandle>& own = info.instances[0]->slots;
     for (U32 i = 0; i < slots.size(); ++i) {
         slots[i] = TextureHandle(own[i].getEntry());
     }
@@ -156,7 +156,7 @@ bool InteriorLMManager::restoreBitmaps(S32 interiorHandle, S32 instanceHandle) {
         if (interior->lightMapHandle == NoHandle) {
             continue;
         }
-        std::vector<TextureHandle>& own = interiorAt(interior->lightMapHandle).instances[0]->slots;
+        Vector<TextureHandle>& own = interiorAt(interior->lightMapHandle).instances[0]->slots;
         for (U32 j = 0; j < pictures[level].size() && j < own.size(); ++j) {
             TextureEntry* entry = own[j].getEntry();
             if (entry) {
@@ -198,8 +198,7 @@ U32 InteriorLMManager::lightMapGLName(S32 interiorHandle, S32 instanceHandle, U3
     return lightMapHandleFor(interiorHandle, instanceHandle, index).glName();
 }
 
-std::vector<TextureHandle>& InteriorLMManager::instanceTextures(S32 interiorHandle,
-                                                                S32 instanceHandle) {
+Vector<TextureHandle>& InteriorLMManager::instanceTextures(S32 interiorHandle, S32 instanceHandle) {
     return instanceAt(interiorHandle, instanceHandle).slots;
 }
 
@@ -247,7 +246,7 @@ bool InteriorLMManager::loadBaseLightMaps(S32 interiorHandle, S32 instanceHandle
 void InteriorLMManager::destroyTextures() {
     Con::logDebug("InteriorLMManager::destroyTextures()");
     for (U32 i = interiorCount(); i-- > 0;) {
-        std::vector<std::unique_ptr<InstanceInfo>>& sets = smState->interiors[i]->instances;
+        Vector<std::unique_ptr<InstanceInfo>>& sets = smState->interiors[i]->instances;
         for (U32 s = U32(sets.size()); s-- > 0;) {
             for (U32 j = U32(sets[s]->slots.size()); j-- > 0;) {
                 sets[s]->slots[j] = TextureHandle();
@@ -261,7 +260,7 @@ void InteriorLMManager::destroyBitmaps() {
     for (U32 i = interiorCount(); i-- > 0;) {
         const InteriorInfo& info = *smState->interiors[i];
         for (U32 s = U32(info.instances.size()); s-- > 0;) {
-            const std::vector<TextureHandle>& slots = info.instances[s]->slots;
+            const Vector<TextureHandle>& slots = info.instances[s]->slots;
             for (U32 j = U32(slots.size()); j-- > 0;) {
                 TextureEntry* entry = slots[j].getEntry();
                 if (entry && !info.keep[j]) {
@@ -275,9 +274,10 @@ void InteriorLMManager::destroyBitmaps() {
 
 void InteriorLMManager::refreshTextures(S32 interiorHandle) {
     const InteriorInfo& info = interiorAt(interiorHandle);
-    std::vector<bool> needed(info.lightMapCount, false);
+    Vector<bool> needed;
+    needed.setSize(info.lightMapCount);
     for (U32 s = U32(info.instances.size()); s-- > 0;) {
-        const std::vector<TextureHandle>& slots = info.instances[s]->slots;
+        const Vector<TextureHandle>& slots = info.instances[s]->slots;
         for (U32 j = U32(slots.size()); j-- > 0;) {
             if (s == 0 && !needed[j]) {
                 continue;
@@ -298,16 +298,15 @@ void InteriorLMManager::refreshTextures() {
 }
 
 void InteriorLMManager::releaseGLTextures() {
-    std::vector<GLuint> names;
-    names.reserve(TextureManager::ZombifyNameRoom);
+    Vector<GLuint> names;
     for (U32 i = interiorCount(); i-- > 0;) {
-        const std::vector<std::unique_ptr<InstanceInfo>>& sets = smState->interiors[i]->instances;
+        const Vector<std::unique_ptr<InstanceInfo>>& sets = smState->interiors[i]->instances;
         for (U32 s = U32(sets.size()); s-- > 0;) {
             for (U32 j = U32(sets[s]->slots.size()); j-- > 0;) {
                 TextureEntry* entry = sets[s]->slots[j].getEntry();
                 // Shared entries are met once per set; their name is taken the first time.
                 if (entry && entry->glName) {
-                    names.push_back(entry->glName);
+                    names.pushBack(entry->glName);
                     entry->glName = 0;
                 }
             }

@@ -6,11 +6,11 @@
 // passes. Main thread only; handles are trusted.
 #pragma once
 
+#include "core/vector.h"
 #include "dgl/textureHandle.h"
 #include "platform/types.h"
 
 #include <memory>
-#include <vector>
 
 class GBitmap;
 class Interior;
@@ -45,7 +45,7 @@ public:
     static const TextureHandle& lightMapHandleFor(S32 interiorHandle, S32 instanceHandle,
                                                   U32 index);
     static U32 lightMapGLName(S32 interiorHandle, S32 instanceHandle, U32 index);
-    static std::vector<TextureHandle>& instanceTextures(S32 interiorHandle, S32 instanceHandle);
+    static Vector<TextureHandle>& instanceTextures(S32 interiorHandle, S32 instanceHandle);
     static U32 lightMapCount(S32 interiorHandle);
     static U32 interiorCount();
     static U32 instanceCount(S32 interiorHandle);
@@ -77,18 +77,18 @@ private:
     struct InstanceInfo {
         InteriorInstance* instance = nullptr;
         S32* handle = nullptr;
-        std::vector<TextureHandle> slots;
+        Vector<TextureHandle> slots;
     };
     struct InteriorInfo {
         Interior* interior = nullptr;
         S32* handle = nullptr;
         U32 lightMapCount = 0;
-        std::vector<bool> keep;
+        Vector<bool> keep;
         S32 ownHandle = NoHandle;
-        std::vector<std::unique_ptr<InstanceInfo>> instances;
+        Vector<std::unique_ptr<InstanceInfo>> instances;
     };
     struct State {
-        std::vector<std::unique_ptr<InteriorInfo>> interiors;
+        Vector<std::unique_ptr<InteriorInfo>> interiors;
         S32 buffers[3] = {-1, -1, -1};
         S32 callbackKey = -1;
     };

@@ -11,12 +11,13 @@
 void BitVector::setSize(U32 bits) {
     mBits = bits;
     if (bits == 0) {
-        std::vector<U8>().swap(mBytes);
+        mBytes.clear();
         return;
     }
     const U32 bytes = ((bits + 7) / 8 + 3) / 4 * 4;
     if (bytes > mBytes.size()) {
-        mBytes.assign(bytes, 0);
+        mBytes.clear();
+        mBytes.setSize(bytes);
     }
 }
 
@@ -52,14 +53,14 @@ U32 LightMaskAllocator::maskForKey(S32 key) const {
     return 0;
 }
 
-std::vector<S32> LightMaskAllocator::group(S32 bit) const {
-    std::vector<S32> keys;
+Vector<S32> LightMaskAllocator::group(S32 bit) const {
+    Vector<S32> keys;
     const U32 bits = U32(mLastBit - mFirstBit + 1);
     if (bit < mFirstBit || bit > mLastBit) {
         return keys;
     }
     for (U32 i = U32(bit - mFirstBit); i < mKeys.size(); i += bits) {
-        keys.push_back(mKeys[i]);
+        keys.pushBack(mKeys[i]);
     }
     return keys;
 }

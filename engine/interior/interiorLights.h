@@ -3,11 +3,11 @@
 // of the update-mask bits that carry the switched lights to clients.
 #pragma once
 
+#include "core/vector.h"
 #include "math/mColor.h"
 #include "platform/types.h"
 
 #include <memory>
-#include <vector>
 
 class Interior;
 class MRandomLCG;
@@ -26,7 +26,7 @@ public:
 
 private:
     U32 mBits = 0;
-    std::vector<U8> mBytes;
+    Vector<U8> mBytes;
 };
 
 struct InstanceLight {
@@ -44,8 +44,8 @@ struct LightStateEntry {
 };
 
 struct InstanceLightSet {
-    std::vector<InstanceLight> lights;
-    std::vector<LightStateEntry> entries;
+    Vector<InstanceLight> lights;
+    Vector<LightStateEntry> entries;
     BitVector dirtySurfaces;
 };
 
@@ -61,16 +61,16 @@ public:
     LightMaskAllocator(S32 firstBit, S32 lastBit) : mFirstBit(firstBit), mLastBit(lastBit) {}
 
     static S32 keyOf(U32 level, U32 light) { return S32(level << 16 | light); }
-    void addKey(S32 key) { mKeys.push_back(key); }
+    void addKey(S32 key) { mKeys.pushBack(key); }
     // 0 for an unknown key.
     U32 maskForKey(S32 key) const;
     // The keys sharing bit, in the order they were added.
-    std::vector<S32> group(S32 bit) const;
+    Vector<S32> group(S32 bit) const;
     S32 firstBit() const { return mFirstBit; }
     S32 lastBit() const { return mLastBit; }
 
 private:
-    std::vector<S32> mKeys;
+    Vector<S32> mKeys;
     S32 mFirstBit;
     S32 mLastBit;
 };

@@ -3,6 +3,7 @@
 // read from the light maps and the average texel density.
 #include "interior/interior.h"
 
+#include "core/vector.h"
 #include "dgl/materialList.h"
 #include "dgl/textureManager.h"
 #include "interior/interiorInstance.h"
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -41,13 +41,13 @@ public:
         if (U8* bytes = ScratchBlock::take(count * sizeof(U16))) {
             return reinterpret_cast<U16*>(bytes);
         }
-        mHeap.emplace_back(new U16[count]);
-        return mHeap.back().get();
+        mHeap.pushBack(std::unique_ptr<U16[]>(new U16[count]));
+        return mHeap.last().get();
     }
 
 private:
     U32 mTop;
-    std::vector<std::unique_ptr<U16[]>> mHeap;
+    Vector<std::unique_ptr<U16[]>> mHeap;
 };
 
 struct SurfaceList {
@@ -132,7 +132,7 @@ void Interior::prepareVisibleSurfaces(const ZoneQuery& query, SceneRenderPass* p
     // Each plane of a visible zone classified once: 0x8000 when the camera is on its front.
     ScratchArray<U16> sides(planes.size());
     sides.clear();
-    std::vector<SurfaceList> lists;
+    Vector<SurfaceList> lists;
     for (U32 z = 0; z < zones.size(); ++z) {
         if (!query.isVisible(z)) {
             continue;
@@ -142,21 +142,21 @@ void Interior::prepareVisibleSurfaces(const ZoneQuery& query, SceneRenderPass* p
             const U16 index = zonePlaneRefs[zone.planeStart + k] & PlaneIndexMask;
             sides[index] = planes[index].distanceTo(cameraPosition) >= 0.0f ? 0x8000 : 0;
         }
-        lists.push_back({zoneSurfaces.begin() + zone.surfaceStart, zone.surfaceCount});
+        lists.pushBack({zoneSurfaces.begin() + zone.surfaceStart, zone.surfaceCount});
     }
     // Neighbouring lists merged in pairs until one is left; each merge sized for its inputs.
     while (lists.size() > 1) {
-        std::vector<SurfaceList> merged;
+        Vector<SurfaceList> merged;
         for (U32 i = 0; i + 1 < lists.size(); i += 2) {
             U16* out = space.take(lists[i].count + lists[i + 1].count);
             const U32 n = sortedUnion(lists[i].entries, lists[i].count, lists[i + 1].entries,
                                       lists[i + 1].count, out);
-            merged.push_back({out, n});
+            merged.pushBack({out, n});
         }
         if (lists.size() % 2) {
-            merged.push_back(lists.back());
+            merged.pushBack(lists.last());
         }
-        lists.swap(merged);
+        lists = std::move(merged);
     }
 
     // The fog estimate over the corners of the bounding box.

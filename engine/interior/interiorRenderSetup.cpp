@@ -17,9 +17,13 @@ void Interior::loadLightingTextures() {
 // Each material's reflection from its material property entry; reflectance 1 without one.
 void Interior::loadEnvironmentMaps() {
     const U32 count = materialList->size();
-    environmentMaps.assign(count, TextureHandle());
-    environmentCubeMaps.assign(count, TextureHandle());
-    environmentReflectance.assign(count, 1.0f);
+    environmentMaps.clear();
+    environmentMaps.setSize(U32(count));
+    environmentCubeMaps.clear();
+    environmentCubeMaps.setSize(U32(count));
+    environmentReflectance.clear();
+    environmentReflectance.setSize(count);
+    std::fill(environmentReflectance.begin(), environmentReflectance.end(), 1.0f);
     environmentMapCount = 0;
     const MaterialPropertyMap* map = MaterialPropertyMap::instance();
     for (U32 i = 0; i < count; ++i) {

@@ -58,7 +58,7 @@ void surfaceRectangle(const Interior& level, const Interior::Surface& surface, S
 // Adds the texels into the surface's light map, and into its alarm map when the level has
 // alarm lighting and the surface's alarm map is another one.
 void addToSurfaceMaps(InteriorInstance* instance, Interior& level, U32 surface,
-                      const std::vector<ColorF>& texels, S32 x, S32 y, U32 width, U32 height) {
+                      const Vector<ColorF>& texels, S32 x, S32 y, U32 width, U32 height) {
     const U32 normalMap = level.normalLightMapIndex[surface];
     if (GBitmap* picture = litLightMapPicture(instance, level, normalMap)) {
         addTexelsToPicture(texels.data(), width, height, *picture, x, y);
@@ -245,9 +245,9 @@ void SceneLighting::InteriorProxy::lightLevelWithSun(Interior& level, ShadowVolu
         Plane3F plane; // world, facing out
         ShadowVolumeTree::SurfaceInfo* info;
     };
-    std::vector<LitSurface> lit;
+    Vector<LitSurface> lit;
     Point3F points[Interior::MaxSurfaceWinding];
-    std::vector<ColorF> texels;
+    Vector<ColorF> texels;
     for (U32 i = 0; i < level.surfaces.size() && i < level.normalLightMapIndex.size(); ++i) {
         const Interior::Surface& surface = level.surfaces[i];
         if (!(surface.surfaceFlags & Interior::FlagOutsideVisible)) {
@@ -259,7 +259,9 @@ void SceneLighting::InteriorProxy::lightLevelWithSun(Interior& level, ShadowVolu
             S32 x, y;
             U32 width, height;
             surfaceRectangle(level, surface, x, y, width, height);
-            texels.assign(size_t(width) * height, clampColour(light.ambientColor));
+            texels.clear();
+            texels.setSize(width * height);
+            std::fill(texels.begin(), texels.end(), clampColour(light.ambientColor));
             addToSurfaceMaps(placed, level, i, texels, x, y, width, height);
             continue;
         }
@@ -269,7 +271,7 @@ void SceneLighting::InteriorProxy::lightLevelWithSun(Interior& level, ShadowVolu
         }
         ShadowVolumeTree::SurfaceInfo* info = tree.addSurface(i, negated(plane));
         insertOccluder(tree, points, count, negated(plane), light, info);
-        lit.push_back({i, plane, info});
+        lit.pushBack({i, plane, info});
     }
 
     const bool shadows = lightingShadowsAllowed();
@@ -283,7 +285,9 @@ void SceneLighting::InteriorProxy::lightLevelWithSun(Interior& level, ShadowVolu
         if (width == 0 || height == 0 || record.index >= level.lightMapTexGens.size()) {
             continue;
         }
-        texels.assign(size_t(width) * height, ColorF(0.0f, 0.0f, 0.0f, 0.0f));
+        texels.clear();
+        texels.setSize(width * height);
+        std::fill(texels.begin(), texels.end(), ColorF(0.0f, 0.0f, 0.0f, 0.0f));
         if (record.info->shadowedVolumes.empty()) {
             std::fill(texels.begin(), texels.end(), sunShare(light, intensity));
             addToSurfaceMaps(placed, level, record.index, texels, x, y, width, height);

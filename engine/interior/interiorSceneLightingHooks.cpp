@@ -25,7 +25,7 @@ bool saveLightMaps(InteriorInstance& instance, InteriorChunk& chunk) {
         const S32 handle = instance.detailInterior(d)->lightMapHandle;
         U32 stored = 0;
         if (handle >= 0 && placed > 0) {
-            const std::vector<TextureHandle>& slots =
+            const Vector<TextureHandle>& slots =
                 InteriorLMManager::instanceTextures(handle, placed);
             const U32 count = InteriorLMManager::lightMapCount(handle);
             for (U32 j = 0; j < count && j < slots.size(); ++j) {

@@ -133,7 +133,7 @@ ConsoleMethod(InteriorInstance, getBaseTextureNames, const char*, 2, 2,
                       object->debugString(), Con::getCallStackString(-1, nullptr, 0));
         return "";
     }
-    std::vector<StringTableEntry> names;
+    Vector<StringTableEntry> names;
     object->getBaseTextureNames(names);
     Vector<const char*> items;
     for (StringTableEntry name : names) {

@@ -32,9 +32,9 @@ StringTableEntry firstTexture(S32 sku) {
 
 // The pairs of from (base above 0) that keep, by the test, no pair of against.
 template <class Matches>
-std::vector<std::pair<S32, S32>>
-pairsMissingFrom(const std::vector<S32>& from, const std::vector<S32>& against, Matches matches) {
-    std::vector<std::pair<S32, S32>> out;
+Vector<std::pair<S32, S32>> pairsMissingFrom(const Vector<S32>& from, const Vector<S32>& against,
+                                             Matches matches) {
+    Vector<std::pair<S32, S32>> out;
     for (size_t i = 0; i + 1 < from.size(); i += 2) {
         if (from[i] <= 0) {
             continue;
@@ -44,7 +44,7 @@ pairsMissingFrom(const std::vector<S32>& from, const std::vector<S32>& against, 
             found = matches(from[i], from[i + 1], against[j], against[j + 1]);
         }
         if (!found) {
-            out.emplace_back(from[i], from[i + 1]);
+            out.pushBack(std::make_pair(from[i], from[i + 1]));
         }
     }
     return out;
@@ -70,11 +70,11 @@ void InteriorInstance::setActiveSkuPairsString(const char* text) {
         Con::logErrorIn(Con::LogSystem::Wardrobe, "setActiveSkuPairsString got NULL string.");
         return;
     }
-    std::vector<S32> skus;
+    Vector<S32> skus;
     for (const char* word = text; *word;) {
         const size_t length = std::strcspn(word, " ");
         if (length > 0) {
-            skus.push_back(stringToInt(std::string(word, length).c_str()));
+            skus.pushBack(stringToInt(std::string(word, length).c_str()));
         }
         word += length;
         word += std::strspn(word, " ");
@@ -82,7 +82,7 @@ void InteriorInstance::setActiveSkuPairsString(const char* text) {
     setActiveSkus(skus);
 }
 
-void InteriorInstance::setActiveSkus(const std::vector<S32>& skus) {
+void InteriorInstance::setActiveSkus(const Vector<S32>& skus) {
     if (skus.size() % 2 != 0) {
         Con::logError("Odd number of skus sent to setActiveSkus()! dropping last. %d %s %s",
                       S32(skus.size()), debugString(), Con::getCallStackString(-1, nullptr, 0));
@@ -96,11 +96,11 @@ void InteriorInstance::setActiveSkus(const std::vector<S32>& skus) {
                             skus[i + 1], debugString());
         }
     }
-    std::vector<S32> pairs;
+    Vector<S32> pairs;
     for (const auto& [base, active] : byBase) {
         if (knownSku(base) && knownSku(active)) {
-            pairs.push_back(base);
-            pairs.push_back(active);
+            pairs.pushBack(base);
+            pairs.pushBack(active);
         } else {
             Con::logErrorIn(Con::LogSystem::Wardrobe,
                             "%s - At least one sku doesn't exist: %5d <- %5d  %s", debugString(),
@@ -111,7 +111,7 @@ void InteriorInstance::setActiveSkus(const std::vector<S32>& skus) {
         Con::logErrorIn(Con::LogSystem::Wardrobe,
                         "setActiveSKUs: too many SKUs. Max is %d, got %d. Truncating.",
                         S32(MaxSkuEntries), S32(pairs.size()));
-        pairs.resize(MaxSkuEntries);
+        pairs.setSize(MaxSkuEntries);
     }
     if (isGhost()) {
         applySkuPairs(pairs, mSkuPairs);
@@ -121,12 +121,11 @@ void InteriorInstance::setActiveSkus(const std::vector<S32>& skus) {
     mSkuPairs = pairs;
 }
 
-void InteriorInstance::applySkuPairs(const std::vector<S32>& pairs,
-                                     const std::vector<S32>& previous) {
+void InteriorInstance::applySkuPairs(const Vector<S32>& pairs, const Vector<S32>& previous) {
     const auto sameBase = [](S32 a, S32, S32 b, S32) { return a == b; };
     const auto samePair = [](S32 a, S32 x, S32 b, S32 y) { return a == b && x == y; };
-    const std::vector<std::pair<S32, S32>> reverts = pairsMissingFrom(previous, pairs, sameBase);
-    const std::vector<std::pair<S32, S32>> applies = pairsMissingFrom(pairs, previous, samePair);
+    const Vector<std::pair<S32, S32>> reverts = pairsMissingFrom(previous, pairs, sameBase);
+    const Vector<std::pair<S32, S32>> applies = pairsMissingFrom(pairs, previous, samePair);
     // Original texture -> new texture; a later entry for one original replaces an earlier.
     std::map<StringTableEntry, StringTableEntry> swaps;
     for (const auto& [base, active] : reverts) {
@@ -175,7 +174,7 @@ void InteriorInstance::onDownloadReady(const char* localFileName) {
     setSkinName(localFileName);
 }
 
-void InteriorInstance::getBaseTextureNames(std::vector<StringTableEntry>& names) const {
+void InteriorInstance::getBaseTextureNames(Vector<StringTableEntry>& names) const {
     names.clear();
     if (!isGhost()) {
         Con::logError("InteriorInstance::getBaseTextureNames: only client objects have "
@@ -187,13 +186,13 @@ void InteriorInstance::getBaseTextureNames(std::vector<StringTableEntry>& names)
         for (U32 i = 0; i < list->size(); ++i) {
             const char* material = list->getMaterialName(i);
             if (material && material[0]) {
-                names.push_back(StringTable::global()->intern(material, false));
+                names.pushBack(StringTable::global()->intern(material, false));
             }
         }
     }
 }
 
-const std::vector<S32>& InteriorInstance::getBaseSkuList() {
+const Vector<S32>& InteriorInstance::getBaseSkuList() {
     if (mBaseSkuCache.size() != 1 || mBaseSkuCache[0] != -1) {
         return mBaseSkuCache;
     }
@@ -207,7 +206,7 @@ const std::vector<S32>& InteriorInstance::getBaseSkuList() {
             }
             const S32 sku = hooks->skuOwningTexture(StringTable::global()->intern(material, false));
             if (sku > 0) {
-                mBaseSkuCache.push_back(sku);
+                mBaseSkuCache.pushBack(sku);
             }
         }
     }
@@ -221,7 +220,7 @@ void InteriorInstance::cleanDirtyUnpackMasks() {
         return;
     }
     clearPendingBits(SkuMask);
-    const std::vector<S32> pending = mPendingSkuPairs;
+    const Vector<S32> pending = mPendingSkuPairs;
     mPendingSkuPairs.clear();
     setActiveSkus(pending);
     Con::executeObjectMethod(this, 1, "onGotSKUs");
@@ -241,7 +240,7 @@ const char* InteriorInstance::activeSkuPairsText() const {
     return skuListText(mSkuPairs);
 }
 
-const char* InteriorInstance::skuListText(const std::vector<S32>& skus) {
+const char* InteriorInstance::skuListText(const Vector<S32>& skus) {
     std::string text;
     for (size_t i = 0; i < skus.size(); ++i) {
         text += (i ? " " : "") + std::to_string(skus[i]);

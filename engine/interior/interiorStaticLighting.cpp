@@ -103,7 +103,10 @@ kvPlanarLightMap::kvPlanarLightMap(InteriorInstance* placed, Interior& level, U3
     U32 outline[Interior::MaxSurfaceWinding];
     U32 count = 0;
     level.surfaceOutline(surface, outline, count);
-    mOutline.assign(outline, outline + count);
+    mOutline.clear();
+    for (U32 i = 0; i < count; ++i) {
+        mOutline.pushBack(outline[i]);
+    }
     if (mOutline.size() < 3) {
         return;
     }
@@ -112,9 +115,9 @@ kvPlanarLightMap::kvPlanarLightMap(InteriorInstance* placed, Interior& level, U3
 }
 
 void kvPlanarLightMap::buildTexels() {
-    std::vector<Point3F> corners;
+    Vector<Point3F> corners;
     for (U32 index : mOutline) {
-        corners.push_back(interiorPointToWorld(*instance, interior.points[index].point));
+        corners.pushBack(interiorPointToWorld(*instance, interior.points[index].point));
     }
     surfaceBox = Box3F(corners[0], corners[0]);
     for (const Point3F& p : corners) {
@@ -142,7 +145,7 @@ void kvPlanarLightMap::buildTexels() {
                 mCrossProduct(texel.position - a, b - a, cross);
                 isInner = mDot(normal, cross) * inside >= 0.0f;
             }
-            (isInner ? innerTexels : borderTexels).push_back(texel);
+            (isInner ? innerTexels : borderTexels).pushBack(texel);
         }
     }
 }
@@ -208,7 +211,7 @@ bool kvPlanarLightMap::selfShadowed(const Point3F& from, const Point3F& to, bool
                                     other) != mRecordedNeighbours.end();
     if (inner) {
         if (!recorded) {
-            mRecordedNeighbours.push_back(other);
+            mRecordedNeighbours.pushBack(other);
         }
         return true;
     }
@@ -347,7 +350,7 @@ void InteriorLightPass::addLight(LightDescription* light) {
                     i < interior.alarmLightMapIndex.size() &&
                     i < interior.normalLightMapIndex.size() &&
                     interior.alarmLightMapIndex[i] != interior.normalLightMapIndex[i];
-                mSurfaces.push_back(record);
+                mSurfaces.pushBack(record);
             }
         }
         rebuildStaticShadowCasters();

@@ -12,8 +12,6 @@
 #include "math/mPoint.h"
 #include "platform/types.h"
 
-#include <vector>
-
 class GBitmap;
 class Interior;
 class InteriorInstance;
@@ -56,8 +54,8 @@ public:
     Interior& interior;
     Plane3F worldPlane;
     Box3F surfaceBox;
-    std::vector<Texel> innerTexels;
-    std::vector<Texel> borderTexels;
+    Vector<Texel> innerTexels;
+    Vector<Texel> borderTexels;
     bool lit = false;
 
 private:
@@ -71,9 +69,9 @@ private:
     S32 mPictureX = 0;
     S32 mPictureY = 0;
     U32 mStep = 1;
-    std::vector<U32> mOutline; // point indices of the surface
+    Vector<U32> mOutline; // point indices of the surface
     // Surfaces sharing one point with the surface that shadowed an inner texel.
-    std::vector<U32> mRecordedNeighbours;
+    Vector<U32> mRecordedNeighbours;
 };
 
 // The add-on's static lights of one placement, and its surfaces, lit a share per step.
@@ -102,7 +100,7 @@ private:
 
     InteriorInstance* mInstance;
     ::Vector<LightDescription*> mLights;
-    std::vector<SurfaceRecord> mSurfaces;
+    Vector<SurfaceRecord> mSurfaces;
     U32 mSurfacesPerStep = 0;
     U32 mNext = 0;
 };

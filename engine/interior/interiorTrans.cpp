@@ -63,7 +63,8 @@ void InteriorTrans::setupSurface() {
 void InteriorTrans::buildArrays() {
     const Interior::Surface& surface = mInterior->surfaces[mSurfaceIndex];
     mVertexCount = surface.windingCount;
-    mVertices.assign(mVertexCount, InteriorRenderBatch::Vertex{});
+    mVertices.clear();
+    mVertices.setSize(U32(mVertexCount));
     const Interior::TexGenPlanes& base = mInterior->texGenEquations[surface.texGenIndex];
     const Interior::TexGenPlanes& lightMap = mInterior->lightMapTexGens[mSurfaceIndex];
     for (U32 k = 0; k < mVertexCount; ++k) {
@@ -79,9 +80,9 @@ void InteriorTrans::buildArrays() {
     }
     mIndices.clear();
     for (U32 k = 2; k < mVertexCount; ++k) {
-        mIndices.push_back(k % 2 == 0 ? k - 2 : k - 1);
-        mIndices.push_back(k % 2 == 0 ? k - 1 : k - 2);
-        mIndices.push_back(k);
+        mIndices.pushBack(k % 2 == 0 ? k - 2 : k - 1);
+        mIndices.pushBack(k % 2 == 0 ? k - 1 : k - 2);
+        mIndices.pushBack(k);
     }
 }
 

@@ -3,11 +3,10 @@
 // registered nor added to a container; its owner creates, places and deletes it.
 #pragma once
 
+#include "core/vector.h"
 #include "dgl/textureHandle.h"
 #include "interior/interiorRenderBatch.h"
 #include "sim/sceneObject.h"
-
-#include <vector>
 
 class Interior;
 class InteriorInstance;
@@ -27,8 +26,8 @@ public:
     F32 drawAlpha() const;
 
     U32 vertexCount() const { return mVertexCount; }
-    const std::vector<InteriorRenderBatch::Vertex>& vertices() const { return mVertices; }
-    const std::vector<U32>& indices() const { return mIndices; }
+    const Vector<InteriorRenderBatch::Vertex>& vertices() const { return mVertices; }
+    const Vector<U32>& indices() const { return mIndices; }
     F32 alpha() const { return mAlpha; }
     const Point3F& normal() const { return mNormal; }
     const Point3F& centre() const { return mCentre; }
@@ -41,8 +40,8 @@ private:
     // "$pref::VRN::OpenGL::TransparentDifFix" as the last construction read it.
     static bool smTransparentDifFix;
 
-    std::vector<InteriorRenderBatch::Vertex> mVertices;
-    std::vector<U32> mIndices;
+    Vector<InteriorRenderBatch::Vertex> mVertices;
+    Vector<U32> mIndices;
     U32 mVertexCount = 0;
     F32 mAlpha = 0.0f;
     U32 mTextureIndex = 0;

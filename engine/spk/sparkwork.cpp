@@ -15,38 +15,39 @@
 #include "sim/netObject.h"
 
 #include "core/log.h"
-#include "core/vector.h"
+
+#include <vector>
 
 namespace {
-Vector<NetObject*>& registeredObjects() {
-    static Vector<NetObject*>* objects = new Vector<NetObject*>;
+std::vector<NetObject*>& registeredObjects() {
+    static std::vector<NetObject*>* objects = new std::vector<NetObject*>;
     return *objects;
 }
 
 U32 gNextChoreographerId = 1;
 
-Vector<spkChoreographer*>& serverChoreographers() {
-    static Vector<spkChoreographer*>* list = new Vector<spkChoreographer*>;
+std::vector<spkChoreographer*>& serverChoreographers() {
+    static std::vector<spkChoreographer*>* list = new std::vector<spkChoreographer*>;
     return *list;
 }
 
-Vector<spkChoreographer*>& clientChoreographers() {
-    static Vector<spkChoreographer*>* list = new Vector<spkChoreographer*>;
+std::vector<spkChoreographer*>& clientChoreographers() {
+    static std::vector<spkChoreographer*>* list = new std::vector<spkChoreographer*>;
     return *list;
 }
 
-bool removeFrom(Vector<spkChoreographer*>& list, spkChoreographer* choreographer) {
+bool removeFrom(std::vector<spkChoreographer*>& list, spkChoreographer* choreographer) {
     for (U32 i = 0; i < list.size(); ++i) {
         if (list[i] == choreographer) {
-            list.eraseAt(i);
+            list.erase(list.begin() + i);
             return true;
         }
     }
     return false;
 }
 
-Vector<spkSelectronData*>& selectronData() {
-    static Vector<spkSelectronData*>* list = new Vector<spkSelectronData*>;
+std::vector<spkSelectronData*>& selectronData() {
+    static std::vector<spkSelectronData*>* list = new std::vector<spkSelectronData*>;
     return *list;
 }
 
@@ -72,7 +73,7 @@ const EffectsPackLink Link = {
 };
 
 S32 findRegistered(const NetObject* object) {
-    const Vector<NetObject*>& objects = registeredObjects();
+    const std::vector<NetObject*>& objects = registeredObjects();
     for (U32 i = 0; i < objects.size(); ++i) {
         if (objects[i] == object) {
             return S32(i);
@@ -114,7 +115,7 @@ U32 Sparkwork::registerChoreographer(spkChoreographer* choreographer) {
     if (!choreographer) {
         return 0;
     }
-    serverChoreographers().pushBack(choreographer);
+    serverChoreographers().push_back(choreographer);
     return gNextChoreographerId++;
 }
 
@@ -127,7 +128,7 @@ void Sparkwork::unregisterChoreographer(spkChoreographer* choreographer) {
 
 void Sparkwork::addClientChoreographer(spkChoreographer* choreographer) {
     if (choreographer && choreographer->choreographerId() != 0) {
-        clientChoreographers().pushBack(choreographer);
+        clientChoreographers().push_back(choreographer);
     }
 }
 
@@ -154,15 +155,15 @@ void Sparkwork::registerSelectronData(spkSelectronData* data) {
     if (!data || data->isInRegistry()) {
         return;
     }
-    selectronData().pushBack(data);
+    selectronData().push_back(data);
     data->setInRegistry(true);
 }
 
 void Sparkwork::unregisterSelectronData(spkSelectronData* data) {
-    Vector<spkSelectronData*>& list = selectronData();
+    std::vector<spkSelectronData*>& list = selectronData();
     for (U32 i = 0; i < list.size(); ++i) {
         if (list[i] == data) {
-            list.eraseAt(i);
+            list.erase(list.begin() + i);
             data->setInRegistry(false);
             return;
         }
@@ -183,10 +184,10 @@ void Sparkwork::registerScopeAlwaysObject(NetObject* object) {
     if (!object || findRegistered(object) >= 0) {
         return;
     }
-    registeredObjects().pushBack(object);
+    registeredObjects().push_back(object);
     if (SceneObject* arrived = dynamic_cast<SceneObject*>(object)) {
         // A copy: binding may make a choreographer register or leave.
-        const Vector<spkChoreographer*> waiting = clientChoreographers();
+        const std::vector<spkChoreographer*> waiting = clientChoreographers();
         for (spkChoreographer* choreographer : waiting) {
             choreographer->restoreScopedObject(arrived);
         }
@@ -196,7 +197,7 @@ void Sparkwork::registerScopeAlwaysObject(NetObject* object) {
 void Sparkwork::unregisterScopeAlwaysObject(NetObject* object) {
     const S32 index = findRegistered(object);
     if (index >= 0) {
-        registeredObjects().eraseAt(U32(index));
+        registeredObjects().erase(registeredObjects().begin() + U32(index));
     }
 }
 
@@ -208,7 +209,7 @@ NetObject* Sparkwork::findScopeAlwaysObject(U16 id) {
     if (id == 0) {
         return nullptr;
     }
-    const Vector<NetObject*>& objects = registeredObjects();
+    const std::vector<NetObject*>& objects = registeredObjects();
     for (U32 i = objects.size(); i-- > 0;) {
         if (objects[i]->effectId() == id) {
             return objects[i];

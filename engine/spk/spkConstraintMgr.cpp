@@ -236,7 +236,7 @@ void spkConstraintMgr::initConstraintDefs(const std::vector<spkConstraintSpec>& 
         });
         for (StringTableEntry name : scene) {
             if (std::find(mSceneNames.begin(), mSceneNames.end(), name) == mSceneNames.end()) {
-                mSceneNames.pushBack(name);
+                mSceneNames.push_back(name);
             }
         }
     }
@@ -464,8 +464,8 @@ void spkConstraintMgr::unpackConstraintNames(BitStream* stream) {
         if (stream->hasError()) {
             break;
         }
-        mSceneNames.pushBack(internString(name));
-        mSceneGhostIndexes.pushBack(index);
+        mSceneNames.push_back(internString(name));
+        mSceneGhostIndexes.push_back(index);
     }
 }
 
@@ -530,13 +530,13 @@ void spkConstraintMgr::addWaitingConstraint(spkConstraint* constraint, bool skip
         }
     }
     constraint->setWaiting(true);
-    mWaiting.pushBack(constraint);
+    mWaiting.push_back(constraint);
 }
 
 void spkConstraintMgr::dropWaiting(spkConstraint* constraint) {
     for (U32 i = 0; i < mWaiting.size(); ++i) {
         if (mWaiting[i] == constraint) {
-            mWaiting.eraseAt(i);
+            mWaiting.erase(mWaiting.begin() + i);
             return;
         }
     }
@@ -547,10 +547,10 @@ void spkConstraintMgr::restoreScopedObject(SceneObject* object) {
     if (id == 0) {
         return;
     }
-    Vector<spkConstraint*> still;
-    Vector<spkConstraint*> arrived;
+    std::vector<spkConstraint*> still;
+    std::vector<spkConstraint*> arrived;
     for (spkConstraint* constraint : mWaiting) {
-        (constraint->getScopeId() == id ? arrived : still).pushBack(constraint);
+        (constraint->getScopeId() == id ? arrived : still).push_back(constraint);
     }
     mWaiting = still;
     for (spkConstraint* constraint : arrived) {

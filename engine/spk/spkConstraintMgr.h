@@ -8,7 +8,6 @@
 
 #include "console/simObjectPtr.h"
 #include "core/stringTable.h"
-#include "core/vector.h"
 #include "math/mMatrix.h"
 #include "math/mPoint.h"
 #include "spk/spkConstraint.h"
@@ -69,7 +68,7 @@ public:
     void unpackConstraintNames(BitStream* stream);
     // Client: a received scene name by its ghost; another name by name.
     SceneObject* findSceneObject(StringTableEntry name) const;
-    const Vector<StringTableEntry>& sceneNames() const { return mSceneNames; }
+    const std::vector<StringTableEntry>& sceneNames() const { return mSceneNames; }
 
     // Server: the scope references that give objects the effect ids clients find them by.
     void addScopeableObject(SceneObject* object);
@@ -114,13 +113,13 @@ private:
 
     std::vector<Source> mSources;
     std::vector<Predefined> mPredefined;
-    Vector<StringTableEntry> mSceneNames;
-    Vector<S32> mSceneGhostIndexes;
+    std::vector<StringTableEntry> mSceneNames;
+    std::vector<S32> mSceneGhostIndexes;
     U32 mStartTimeMs = 0;
     bool mOnServer = false;
     bool mInitialized = false;
     std::vector<SimObjectPtr<SceneObject>> mScopeable;
-    Vector<spkConstraint*> mWaiting;
+    std::vector<spkConstraint*> mWaiting;
 };
 
 // A constraint of the kind, the history variant when the definition has a lag.

@@ -5,13 +5,13 @@
 
 #include "core/log.h"
 
-Vector<spkEffectAdapterDesc*>* spkEffectAdapterDesc::smRegistry = nullptr;
+std::vector<spkEffectAdapterDesc*>* spkEffectAdapterDesc::smRegistry = nullptr;
 
 spkEffectAdapterDesc::spkEffectAdapterDesc() {
     if (!smRegistry) {
-        smRegistry = new Vector<spkEffectAdapterDesc*>;
+        smRegistry = new std::vector<spkEffectAdapterDesc*>;
     }
-    smRegistry->pushBack(this);
+    smRegistry->push_back(this);
 }
 
 spkEffectAdapterDesc::~spkEffectAdapterDesc() {
@@ -20,7 +20,7 @@ spkEffectAdapterDesc::~spkEffectAdapterDesc() {
     }
     for (U32 i = 0; i < smRegistry->size(); ++i) {
         if ((*smRegistry)[i] == this) {
-            smRegistry->eraseAt(i);
+            smRegistry->erase(smRegistry->begin() + i);
             break;
         }
     }

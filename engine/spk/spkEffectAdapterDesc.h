@@ -5,10 +5,10 @@
 #pragma once
 
 #include "console/simDatablock.h"
-#include "core/vector.h"
 #include "spk/spkEffectDefs.h"
 
 #include <typeinfo>
+#include <vector>
 
 class spkEffectWrapper;
 class spkEffectWrapperData;
@@ -33,7 +33,7 @@ public:
 
 private:
     // Created by the first descriptor; null before.
-    static Vector<spkEffectAdapterDesc*>* smRegistry;
+    static std::vector<spkEffectAdapterDesc*>* smRegistry;
 };
 
 // Where the effects of a descriptor run, whatever their wrapper's datablock says.

@@ -28,7 +28,7 @@ bool nameHasMark(StringTableEntry name, const char* mark) {
     return lower.find(mark) != std::string::npos;
 }
 
-bool contains(const Vector<S32>& list, S32 value) {
+bool contains(const std::vector<S32>& list, S32 value) {
     for (S32 item : list) {
         if (item == value) {
             return true;
@@ -142,17 +142,17 @@ void spkModel::findDetails() {
         if (!nameHasMark(shape->nameAt(shape->details[i].nameIndex), CollisionDetailMark)) {
             continue;
         }
-        mCollisionDetails.pushBack(i);
+        mCollisionDetails.push_back(i);
         char losName[32];
         formatBuffer(losName, sizeof(losName), "LOS-%d", S32(i + LosPartnerOffset));
         const S32 nameIndex = shape->indexOfName(internString(losName));
         const S32 partner = nameIndex >= 0 ? shape->indexOfDetail(nameIndex) : -1;
-        mLosDetails.pushBack(partner >= 0 ? partner : i);
+        mLosDetails.push_back(partner >= 0 ? partner : i);
     }
     for (S32 i = 0; i < count; ++i) {
         if (nameHasMark(shape->nameAt(shape->details[i].nameIndex), LosDetailMark) &&
             !contains(mLosDetails, i)) {
-            mLosDetails.pushBack(i);
+            mLosDetails.push_back(i);
         }
     }
     for (S32 detail : mCollisionDetails) {
@@ -178,7 +178,7 @@ bool spkModel::testRay(const Point3F& start, const Point3F& end, RayHitInfo* inf
     if (!mShapeInstance || !info) {
         return false;
     }
-    const Vector<S32>& details = mLosDetails.empty() ? mCollisionDetails : mLosDetails;
+    const std::vector<S32>& details = mLosDetails.empty() ? mCollisionDetails : mLosDetails;
     RayHitInfo nearest;
     nearest.t = NoHitYet;
     bool hit = false;

@@ -11,12 +11,12 @@
 #pragma once
 
 #include "core/resManager.h"
-#include "core/vector.h"
 #include "game/gameBase.h"
 #include "math/mColor.h"
 #include "spk/spkResidueMgr.h"
 
 #include <memory>
+#include <vector>
 
 class ShapeInstanceDetail;
 class TSAnimThread;
@@ -104,8 +104,8 @@ public:
     TSShapeInstance* shapeInstance() const { return mShapeInstance.get(); }
     TSAnimThread* animThread() const { return mThread; }
     bool sequenceAnimatesVisibility() const { return mSequenceVisibility; }
-    const Vector<S32>& collisionDetails() const { return mCollisionDetails; }
-    const Vector<S32>& losDetails() const { return mLosDetails; }
+    const std::vector<S32>& collisionDetails() const { return mCollisionDetails; }
+    const std::vector<S32>& losDetails() const { return mLosDetails; }
 
     // Set by the adapter: the effect's fade, its scope, and its place among translucent
     // images of equal depth (nonzero draws first).
@@ -128,8 +128,8 @@ private:
     TSAnimThread* mThread = nullptr;
     bool mSequenceVisibility = false;
     F32 mRateFactor = 1.0f;
-    Vector<S32> mCollisionDetails;
-    Vector<S32> mLosDetails;
+    std::vector<S32> mCollisionDetails;
+    std::vector<S32> mLosDetails;
     SceneRenderPass* mLastRenderPass = nullptr;
     U32 mLastRenderKey = 0;
 };

@@ -3,6 +3,7 @@
 #include "game/happyFunSquiggleBall.h"
 
 #include "math/mathBackend.h"
+#include "support/vectorItems.h"
 #include "tsStaticTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,12 @@ TEST(HappyFunSquiggleBall, TheRimFollowsTheTimeAlone) {
     EXPECT_NEAR(ball.rim()[0].x, 1.0f, 1e-6f) << "radius 1 at time 0";
     EXPECT_EQ(ball.rim()[0].y, 0.0f);
     ball.computeRim(1234);
-    const std::vector<Point3F> first = ball.rim();
+    const std::vector<Point3F> first = itemsOf(ball.rim());
     HappyFunSquiggleBall other;
     other.computeRim(1234);
-    EXPECT_EQ(other.rim(), first) << "two clients show the same rim at the same time";
+    EXPECT_EQ(itemsOf(other.rim()), first) << "two clients show the same rim at the same time";
     ball.computeRim(1500);
-    EXPECT_NE(ball.rim(), first);
+    EXPECT_NE(itemsOf(ball.rim()), first);
     for (const Point3F& point : first) {
         const F32 radius = std::sqrt(point.x * point.x + point.z * point.z);
         EXPECT_GE(radius, 0.6f - 1e-5f);

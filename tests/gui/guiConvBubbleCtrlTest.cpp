@@ -10,6 +10,7 @@
 #include "gui/messageVector.h"
 #include "platform/platformTime.h"
 #include "sim/container.h"
+#include "support/vectorItems.h"
 
 #include <cmath>
 #include <memory>
@@ -114,7 +115,7 @@ TEST(ConvBubbleGeometry, TailBasesSpreadApartAndStayOnTheBottomEdge) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.xs));
         TailSet set(c.xs);
-        EXPECT_EQ(Bubble::spreadTailBases(set.tails, RectI(10, 0, 200, 40), 4), c.bases);
+        EXPECT_EQ(itemsOf(Bubble::spreadTailBases(set.tails, RectI(10, 0, 200, 40), 4)), c.bases);
     }
 }
 

@@ -135,7 +135,9 @@ TEST_F(MessageViewTest, ThePlainViewWrapsAtBlanksAndIndentsContinuedParts) {
 
 TEST_F(MessageViewTest, AClickedAddressIsReportedOnlyWhenReleasedOnIt) {
     eval("Plain.attach(Chat); Chat.pushBackLine(\"see HTTP://x.y/z now\", 1);");
-    const View::Marker& marker = mPlain->getMarkers()[0].markers.at(0);
+    ASSERT_EQ(mPlain->getMarkers().size(), 1u);
+    ASSERT_EQ(mPlain->getMarkers()[0].markers.size(), 1u);
+    const View::Marker& marker = mPlain->getMarkers()[0].markers[0];
     EXPECT_EQ(marker.start, 4);
     EXPECT_EQ(marker.end, 15);
     struct Case {

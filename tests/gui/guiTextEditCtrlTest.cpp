@@ -14,6 +14,7 @@
 #include "platform/platformInput.h"
 #include "platform/platformTime.h"
 #include "support/capturedLog.h"
+#include "support/vectorItems.h"
 
 #include <fstream>
 #include <sstream>
@@ -273,7 +274,7 @@ TEST_F(TextEditTest, HistoryKeepsTheNewestLinesAndRecallsThemWithUpAndDown) {
     for (const char* line : {"a", "b", "c", "d"}) {
         enter(line);
     }
-    EXPECT_EQ(edit->historyEntries(), (History{"b", "c", "d"}));
+    EXPECT_EQ(itemsOf(edit->historyEntries()), (History{"b", "c", "d"}));
     eval("Edit.setText(\"\");");
     const char* ups[] = {"d", "c", "b", "b"};
     for (const char* expected : ups) {
@@ -287,11 +288,11 @@ TEST_F(TextEditTest, HistoryKeepsTheNewestLinesAndRecallsThemWithUpAndDown) {
     EXPECT_EQ(text(edit), "d");
     // The same line twice in a row is one entry; an edited line is stored by Up.
     enter("d");
-    EXPECT_EQ(edit->historyEntries(), (History{"b", "c", "d"}));
+    EXPECT_EQ(itemsOf(edit->historyEntries()), (History{"b", "c", "d"}));
     eval("Edit.setText(\"\");");
     type("e");
     key(InputEvent::KeyUp);
-    EXPECT_EQ(edit->historyEntries(), (History{"c", "d", "e"}));
+    EXPECT_EQ(itemsOf(edit->historyEntries()), (History{"c", "d", "e"}));
     EXPECT_EQ(text(edit), "d");
 }
 
@@ -301,14 +302,14 @@ TEST_F(TextEditTest, HistoryFileRoundTripsAndSkipsEmptyEntries) {
     edit->setText("");
     edit->onFocusLost(); // stores the empty line
     enter("second");
-    EXPECT_EQ(edit->historyEntries(), (History{"first", "", "second"}));
+    EXPECT_EQ(itemsOf(edit->historyEntries()), (History{"first", "", "second"}));
     eval("Edit.dumpHistory(\"prefs/history.txt\");");
     EXPECT_EQ(fileText("prefs/history.txt"), "first\r\nsecond\r\n");
 
     Edit* fresh = makeEdit("historySize = 4;", "Fresh");
     CapturedLog log;
     eval("Fresh.loadHistory(\"prefs/history.txt\");");
-    EXPECT_EQ(fresh->historyEntries(), (History{"first", "second"}));
+    EXPECT_EQ(itemsOf(fresh->historyEntries()), (History{"first", "second"}));
     EXPECT_EQ(log.containing("loadHistory GuiTextEditCtrl: Fresh history from "
                              "prefs/history.txt...").size(), 1u);
 
@@ -319,7 +320,7 @@ TEST_F(TextEditTest, HistoryFileRoundTripsAndSkipsEmptyEntries) {
     }
     ResManager::get()->addFile("prefs/mixed.txt");
     fresh->loadHistory("prefs/mixed.txt");
-    EXPECT_EQ(fresh->historyEntries(), (History{"second", "one", "two", "three"}));
+    EXPECT_EQ(itemsOf(fresh->historyEntries()), (History{"second", "one", "two", "three"}));
 
     fresh->loadHistory("prefs/missing.txt");
     EXPECT_EQ(log.containing("unable to open file for read: prefs/missing.txt").size(), 1u);

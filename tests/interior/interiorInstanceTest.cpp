@@ -25,6 +25,7 @@
 #include "platform/platformString.h"
 #include "sim/netConnection.h"
 #include "support/capturedLog.h"
+#include "support/vectorItems.h"
 #include "content/interiorFiles.h"
 #include "support/workingFolder.h"
 
@@ -380,7 +381,7 @@ TEST_F(InteriorInstanceTest, SkuIndexesArriveAsSkuNumbers) {
         }
         mPacketBits = stream.getBitPosition();
         unpack(ghost);
-        EXPECT_EQ(ghost->pendingSkuPairs(), c.expected);
+        EXPECT_EQ(itemsOf(ghost->pendingSkuPairs()), c.expected);
     }
     setInteriorSkuHooks(nullptr);
 }
@@ -447,7 +448,7 @@ TEST_F(InteriorInstanceTest, TranslucentSurfacesFollowTheirClientOwner) {
         EXPECT_EQ(glass.indices().size(), 3u * (windingCount - 2u));
         EXPECT_EQ(glass.alpha(), 7.0f);
         const Point3F centre = glass.centre();
-        const std::vector<InteriorRenderBatch::Vertex> built = glass.vertices();
+        const Vector<InteriorRenderBatch::Vertex> built = glass.vertices();
         Matrix44F moved = ghost->getTransform();
         moved.setColumn(3, ghost->getPosition() + Point3F(10, 0, 0));
         ghost->setTransform(moved);
@@ -595,7 +596,7 @@ TEST_F(InteriorInstanceTest, AClientShowsTheActiveSkusTexturesAfterTheUpdate) {
     InteriorInstance* server = addServer();
     InteriorInstance* ghost = addGhost(server);
     ASSERT_NE(ghost, nullptr);
-    EXPECT_EQ(ghost->getBaseSkuList(), std::vector<S32>{10});
+    EXPECT_EQ(itemsOf(ghost->getBaseSkuList()), std::vector<S32>{10});
     // The base texture as a swap to its own name loads it: from the building's folder.
     const TextureHandle brick("interiors/brick", KindInterior, false);
     struct Case {
@@ -660,7 +661,7 @@ TEST_F(InteriorInstanceTest, ASkinReplacesTheBaseTextureItsNameSelects) {
             EXPECT_EQ(ghost->materialList(0)->handles[0].glName(), c.shown) << downloaded;
         }
     }
-    std::vector<StringTableEntry> names;
+    Vector<StringTableEntry> names;
     ghost->getBaseTextureNames(names);
     ASSERT_EQ(names.size(), 2u);
     EXPECT_STREQ(names[0], "base_red");
@@ -708,7 +709,7 @@ TEST_F(InteriorInstanceTest, ScriptQueriesAnswerOnEitherSide) {
     EXPECT_EQ(call(server, "getActiveSkuPairs"), "3 4 10 20"); // ordered by base
     setInteriorSkuHooks(nullptr);
 
-    std::vector<StringTableEntry> names;
+    Vector<StringTableEntry> names;
     ghost->getBaseTextureNames(names);
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(call(ghost, "getBaseTextureNames"), std::string(names[0]) + "\t" + names[1]);

@@ -5,6 +5,7 @@
 #include "interior/interiorInstance.h"
 #include "interior/interiorLights.h"
 #include "math/mRandom.h"
+#include "support/vectorItems.h"
 
 #include <gtest/gtest.h>
 
@@ -128,9 +129,9 @@ TEST(InteriorLightStep, MaskBitsGoRoundRobinOverBitsThreeToTen) {
     for (const Case& c : cases) {
         EXPECT_EQ(mask.maskForKey(c.key), c.mask) << c.key;
     }
-    EXPECT_EQ(mask.group(3), (std::vector<S32>{0, 8}));
-    EXPECT_EQ(mask.group(4), (std::vector<S32>{1, 0x10000}));
-    EXPECT_EQ(mask.group(10), (std::vector<S32>{7}));
+    EXPECT_EQ(itemsOf(mask.group(3)), (std::vector<S32>{0, 8}));
+    EXPECT_EQ(itemsOf(mask.group(4)), (std::vector<S32>{1, 0x10000}));
+    EXPECT_EQ(itemsOf(mask.group(10)), (std::vector<S32>{7}));
     EXPECT_TRUE(mask.group(11).empty());
 }
 

@@ -10,6 +10,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace {
 // Linked whole into programs, the pipeline joins the client frame at start.
 const bool gFrameStepInstalled = (setMediaFrameStep(&AVProducer::processFrame), true);
@@ -50,7 +52,7 @@ void AVProducer::shutdown() {
 // A callback may delete any player: the walk goes over a copy and skips those gone.
 void AVProducer::processFrame() {
     AVProducer& producer = instance();
-    const Vector<AVPlayer*> players = producer.mPlayers;
+    const std::vector<AVPlayer*> players = producer.mPlayers;
     for (AVPlayer* player : players) {
         if (producer.isRegistered(player)) {
             player->frameUpdate();
@@ -60,15 +62,15 @@ void AVProducer::processFrame() {
 }
 
 void AVProducer::registerPlayer(AVPlayer* player) {
-    if (!mPlayers.contains(player)) {
-        mPlayers.pushBack(player);
+    if (std::find(mPlayers.begin(), mPlayers.end(), player) == mPlayers.end()) {
+        mPlayers.push_back(player);
     }
 }
 
 void AVProducer::unregisterPlayer(AVPlayer* player) {
-    const S32 index = mPlayers.indexOf(player);
-    if (index >= 0) {
-        mPlayers.eraseAt(U32(index));
+    const auto found = std::find(mPlayers.begin(), mPlayers.end(), player);
+    if (found != mPlayers.end()) {
+        mPlayers.erase(found);
     }
 }
 

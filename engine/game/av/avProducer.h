@@ -2,8 +2,9 @@
 // of players, the start and stop of the pipeline and its step in every client frame.
 #pragma once
 
-#include "core/vector.h"
 #include "game/av/syncdBuffer.h"
+
+#include <vector>
 
 class AVPlayer;
 
@@ -26,11 +27,11 @@ public:
     void registerPlayer(AVPlayer* player);
     void unregisterPlayer(AVPlayer* player);
     bool isRegistered(const AVPlayer* player) const;
-    const Vector<AVPlayer*>& players() const { return mPlayers; }
+    const std::vector<AVPlayer*>& players() const { return mPlayers; }
 
     bool isAudioStarted() const { return mAudioStarted; }
 
 private:
-    Vector<AVPlayer*> mPlayers;
+    std::vector<AVPlayer*> mPlayers;
     bool mAudioStarted = false;
 };

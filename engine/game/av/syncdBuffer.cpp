@@ -84,7 +84,7 @@ bool SyncdBuffer::postMessage(S32 kind, void* target, void* data, S32 a, S32 b, 
         delete message;
         return false;
     }
-    mMessages.pushBack(message);
+    mMessages.push_back(message);
     mPendingCount.fetch_add(1, std::memory_order_acq_rel);
     // The waiter reads only the count under the condition's mutex, so signalling while the
     // queue lock is held cannot deadlock.
@@ -112,7 +112,7 @@ bool SyncdBuffer::removeFor(void* target) {
             continue;
         }
         delete mMessages[i];
-        mMessages.eraseAt(i);
+        mMessages.erase(mMessages.begin() + i);
         mPendingCount.fetch_sub(1, std::memory_order_acq_rel);
         any = true;
     }
@@ -125,7 +125,7 @@ MediaMessage* SyncdBuffer::takeFirst() {
         return nullptr;
     }
     MediaMessage* message = mMessages[0];
-    mMessages.eraseAt(0);
+    mMessages.erase(mMessages.begin());
     mPendingCount.fetch_sub(1, std::memory_order_acq_rel);
     mHandling.store(message->target, std::memory_order_release);
     return message;

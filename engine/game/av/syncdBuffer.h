@@ -9,12 +9,12 @@
 // about to run.
 #pragma once
 
-#include "core/vector.h"
 #include "game/av/mediaMessage.h"
 #include "platform/platformMutex.h"
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class Condition;
 
@@ -68,7 +68,7 @@ private:
     void finishHandling(MediaMessage* message);
 
     Mutex mQueueMutex; // guards the list, the open flag and the refused target
-    Vector<MediaMessage*> mMessages;
+    std::vector<MediaMessage*> mMessages;
     std::atomic<S32> mPendingCount{0};
     std::atomic<bool> mOpen{false};
     void* mRefusedTarget = nullptr;

@@ -5,7 +5,6 @@
 #include "audio/audioProfile.h"
 #include "console/consoleTypes.h"
 #include "console/dataBlockFields.h"
-#include "console/dataBlockWire.h"
 #include "core/log.h"
 #include "core/stringTable.h"
 #include "game/gameBase.h"
@@ -23,36 +22,29 @@ LightningData* asLightningData(SimObject* object) {
 
 // ---- Fields ---------------------------------------------------------------------------------
 //
-// Registration follows the list; the list sends the textures, each element at a step of its
-// own. The sounds travel by hand around them: each goes as the block it names, or as none
-// while it is unresolved (not as the id received), and reads back as -1 when none was sent.
+// Registration follows the list; the stream sends the thunder sounds, the textures and the
+// strike sound. A sound goes as the block it names, or as none while it is unresolved (not as
+// the id received), and reads back as 0 when none was sent.
 
 namespace {
 
 typedef LightningData Bolt;
 typedef DataBlockField::Wire W;
 
-U32 strikeTextureOffset(U32 index) {
-    return U32(Offset(strikeTextures, Bolt) + index * sizeof(StringTableEntry));
+DataBlockField boltSound(const char* name, U32 offset, U32 idOffset, U8 step) {
+    return dataBlockField(name, TypeAudioProfilePtr, offset)
+        .referenceSent(step, idOffset, W::BlockReference);
 }
 
 const DataBlockField LightningFields[] = {
-    dataBlockField("strikeSound", TypeAudioProfilePtr, Offset(strikeSound, Bolt)),
-    dataBlockField("thunderSounds", TypeAudioProfilePtr, Offset(thunderSounds, Bolt))
+    boltSound("strikeSound", Offset(strikeSound, Bolt), Offset(strikeSoundId, Bolt), 3),
+    boltSound("thunderSounds", Offset(thunderSounds, Bolt), Offset(thunderSoundIds, Bolt), 1)
         .elements(Bolt::MaxThunders),
-    dataBlockField("strikeTextures", TypeString, strikeTextureOffset(0))
-        .sent(W::Text, 1)
-        .elements(Bolt::MaxTextures),
-    dataBlockWireOnly(strikeTextureOffset(1)).sent(W::Text, 2),
-    dataBlockWireOnly(strikeTextureOffset(2)).sent(W::Text, 3),
-    dataBlockWireOnly(strikeTextureOffset(3)).sent(W::Text, 4),
-    dataBlockWireOnly(strikeTextureOffset(4)).sent(W::Text, 5),
-    dataBlockWireOnly(strikeTextureOffset(5)).sent(W::Text, 6),
-    dataBlockWireOnly(strikeTextureOffset(6)).sent(W::Text, 7),
-    dataBlockWireOnly(strikeTextureOffset(7)).sent(W::Text, 8),
+    dataBlockField("strikeTextures", TypeString, Offset(strikeTextures, Bolt))
+        .sent(W::Text, 2)
+        .elements(Bolt::MaxTextures)
+        .eachElement(),
 };
-
-static_assert(LightningData::MaxTextures == 8, "each texture has its step in the list");
 
 // No field travels as a change from the default, so the list needs none.
 const DataBlockFieldList LightningFieldList = {
@@ -67,17 +59,11 @@ void LightningData::registerFields() {
 
 namespace {
 
-// -1 when no sound was sent.
-S32 readSound(BitStream* stream) {
-    const SimObjectId id = DataBlockWire::readReference(stream);
-    return id ? S32(id) : -1;
-}
-
 // The profile for a received id; an unresolved one is logged and stays unset.
-AudioProfile* resolveSound(S32 id) {
-    AudioProfile* profile = AudioProfile::lookup(SimObjectId(id));
+AudioProfile* resolveSound(SimObjectId id) {
+    AudioProfile* profile = AudioProfile::lookup(id);
     if (!profile) {
-        Con::logError("LightningData::onAdd: Invalid packet, bad datablockId(sound: %d", id);
+        Con::logError("LightningData::onAdd: Invalid packet, bad datablockId(sound: %d", S32(id));
     }
     return profile;
 }
@@ -89,11 +75,11 @@ bool LightningData::onAdd() {
         return false;
     }
     for (U32 i = 0; i < MaxThunders; ++i) {
-        if (!thunderSounds[i] && thunderSoundIds[i] != -1) {
+        if (!thunderSounds[i] && thunderSoundIds[i] != 0) {
             thunderSounds[i] = resolveSound(thunderSoundIds[i]);
         }
     }
-    if (!strikeSound && strikeSoundId != -1) {
+    if (!strikeSound && strikeSoundId != 0) {
         strikeSound = resolveSound(strikeSoundId);
     }
     return true;
@@ -101,20 +87,12 @@ bool LightningData::onAdd() {
 
 void LightningData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
-    for (const AudioProfile* profile : thunderSounds) {
-        DataBlockWire::writeReference(stream, profile, 0);
-    }
     packDataBlockFields(LightningFieldList, this, stream);
-    DataBlockWire::writeReference(stream, strikeSound, 0);
 }
 
 void LightningData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
-    for (S32& id : thunderSoundIds) {
-        id = readSound(stream);
-    }
     unpackDataBlockFields(LightningFieldList, this, stream);
-    strikeSoundId = readSound(stream);
 }
 
 bool LightningData::preloadResources(bool server, char* errorText, U32 errorTextSize) {

@@ -25,9 +25,9 @@ public:
     AudioProfile* thunderSounds[MaxThunders] = {};
     StringTableEntry strikeTextures[MaxTextures] = {};
 
-    // The ids a client received (-1 when absent), until onAdd resolves them.
-    S32 thunderSoundIds[MaxThunders] = {-1, -1, -1, -1, -1, -1, -1, -1};
-    S32 strikeSoundId = -1;
+    // The ids a client received (0 when absent), until onAdd resolves them.
+    SimObjectId thunderSoundIds[MaxThunders] = {};
+    SimObjectId strikeSoundId = 0;
     TextureHandle textures[MaxTextures];
     // The set thunder sounds, gathered at the front by the preload.
     U32 thunderCount = 0;

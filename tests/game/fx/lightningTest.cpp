@@ -84,10 +84,10 @@ TEST(LightningDataStream, SoundsAndTexturesArriveAndThePreloadGathersThunders) {
     EXPECT_STREQ(received.strikeTextures[0], "fx/bolt");
     EXPECT_STREQ(received.strikeTextures[3], "");
     EXPECT_STREQ(received.strikeTextures[7], "fx/last");
-    for (S32 id : received.thunderSoundIds) {
-        EXPECT_EQ(id, -1);
+    for (SimObjectId id : received.thunderSoundIds) {
+        EXPECT_EQ(id, 0u);
     }
-    EXPECT_EQ(received.strikeSoundId, -1);
+    EXPECT_EQ(received.strikeSoundId, 0u);
 
     AudioProfile first;
     AudioProfile second;
