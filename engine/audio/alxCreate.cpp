@@ -51,8 +51,8 @@ LoopingSound* takeLoopingRecord() {
     if (gState.freeRecords.empty()) {
         return new LoopingSound;
     }
-    LoopingSound* record = gState.freeRecords.last();
-    gState.freeRecords.popBack();
+    LoopingSound* record = gState.freeRecords.back();
+    gState.freeRecords.pop_back();
     return record;
 }
 
@@ -65,8 +65,8 @@ U32 createPendingLoop(const NewSound& sound) {
     LoopingSound* record = takeLoopingRecord();
     placeRecord(*record, sound, takeHandle() | HandleLoopingBit);
     holdAgain(record->buffer, buffer.getEntry());
-    gState.looping.pushBack(record);
-    gState.loopingPending.pushBack(record);
+    gState.looping.push_back(record);
+    gState.loopingPending.push_back(record);
     return record->handle & HandleCallerMask;
 }
 
@@ -81,7 +81,7 @@ U32 createStream(Slot& slot, const NewSound& sound) {
     placeRecord(*stream, sound, slot.handle);
     stream->source = slot.source;
     setUpStreamSource(*stream);
-    gState.streaming.pushBack(stream);
+    gState.streaming.push_back(stream);
     return slot.handle & HandleCallerMask;
 }
 
@@ -112,7 +112,7 @@ U32 createInSlot(Slot& slot, const NewSound& sound) {
         LoopingSound* record = takeLoopingRecord();
         placeRecord(*record, sound, slot.handle);
         holdAgain(record->buffer, buffer.getEntry());
-        gState.looping.pushBack(record);
+        gState.looping.push_back(record);
     }
     return slot.handle & HandleCallerMask;
 }
@@ -172,9 +172,9 @@ S32 cullSource(F32 score) {
             if (wasPlaying) {
                 record->handle |= NotStartedBit;
                 record->slotLossTimeMs = nowMs();
-                gState.loopingWaiting.pushBack(record);
+                gState.loopingWaiting.push_back(record);
             } else {
-                gState.loopingPending.pushBack(record);
+                gState.loopingPending.push_back(record);
             }
         }
     } else if (slot.handle & HandleStreamingBit) {
@@ -183,10 +183,10 @@ S32 cullSource(F32 score) {
                 stream->handle |= NotStartedBit;
                 stream->closeStream();
                 stream->slotLossTimeMs = nowMs();
-                gState.streamingWaiting.pushBack(stream);
+                gState.streamingWaiting.push_back(stream);
             } else {
                 stream->closeStream();
-                gState.streamingPending.pushBack(stream);
+                gState.streamingPending.push_back(stream);
             }
             stream->source = 0;
         }

@@ -58,10 +58,10 @@ void reclaimFinishedSlots() {
             LoopingSound* record = findLoopingRecord(slot.handle);
             if (record && !(slot.handle & NotStartedBit) && !(record->handle & NotStartedBit)) {
                 record->handle |= NotStartedBit;
-                gState.loopingWaiting.pushBack(record);
+                gState.loopingWaiting.push_back(record);
             } else if (record && (slot.handle & NotStartedBit) &&
-                       !gState.loopingPending.contains(record)) {
-                gState.loopingPending.pushBack(record);
+                       !listHolds(gState.loopingPending, record)) {
+                gState.loopingPending.push_back(record);
             }
         } else if (AudioStreamSource* stream = findStream(slot.handle)) {
             stream->source = 0;
@@ -101,24 +101,18 @@ void refillStreams() {
     }
 }
 
-// Empties a scratch list and keeps its storage for the next frame.
-template <class T> void emptyKeepingStorage(Vector<T*>& list) {
-    while (!list.empty()) {
-        list.popBack();
-    }
-}
-
 template <class T> bool isCandidate(const T* record) {
     return record->score > RestartMinimumScore &&
            nowMs() - record->slotLossTimeMs >= RestartDelayMs;
 }
 
 // The waiting sounds that may come back now, loudest first.
-template <class T> void collectCandidates(const Vector<T*>& waiting, Vector<T*>& candidates) {
-    emptyKeepingStorage(candidates);
+template <class T>
+void collectCandidates(const std::vector<T*>& waiting, std::vector<T*>& candidates) {
+    candidates.clear(); // keeps its storage for the next frame
     for (T* record : waiting) {
         if (isCandidate(record)) {
-            candidates.pushBack(record);
+            candidates.push_back(record);
         }
     }
     std::stable_sort(candidates.begin(), candidates.end(),
@@ -164,7 +158,7 @@ void restartLoopingSounds() {
                             record->settings.is3D ? &record->position : nullptr);
         alxPlay(slot.handle);
     }
-    emptyKeepingStorage(gState.loopingCandidates);
+    gState.loopingCandidates.clear();
 }
 
 // As for looping sounds; a stream reopens its file on the slot's source.
@@ -187,7 +181,7 @@ void restartStreams() {
         setUpStreamSource(*stream);
         alxPlay(slot.handle);
     }
-    emptyKeepingStorage(gState.streamingCandidates);
+    gState.streamingCandidates.clear();
 }
 
 } // namespace Alx

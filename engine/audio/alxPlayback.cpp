@@ -27,8 +27,8 @@ U32 playWithoutSlot(U32 handle) {
             return 0;
         }
         if (removeFrom(gState.streamingPending, stream)) {
-            gState.streamingWaiting.pushBack(stream);
-        } else if (!gState.streamingWaiting.contains(stream)) {
+            gState.streamingWaiting.push_back(stream);
+        } else if (!listHolds(gState.streamingWaiting, stream)) {
             return 0;
         }
         restartStreams();
@@ -39,8 +39,8 @@ U32 playWithoutSlot(U32 handle) {
         return 0;
     }
     if (removeFrom(gState.loopingPending, record)) {
-        gState.loopingWaiting.pushBack(record);
-    } else if (!gState.loopingWaiting.contains(record)) {
+        gState.loopingWaiting.push_back(record);
+    } else if (!listHolds(gState.loopingWaiting, record)) {
         return 0;
     }
     restartLoopingSounds();
@@ -68,7 +68,7 @@ void recycleLoopingSound(LoopingSound* record) {
     removeFrom(gState.loopingWaiting, record);
     removeFrom(gState.looping, record);
     record->reset();
-    gState.freeRecords.pushBack(record);
+    gState.freeRecords.push_back(record);
 }
 
 void destroyStream(AudioStreamSource* stream) {
@@ -133,10 +133,10 @@ void alxStopAll() {
         }
     }
     while (!gState.looping.empty()) {
-        alxStop(gState.looping.last()->handle);
+        alxStop(gState.looping.back()->handle);
     }
     while (!gState.streaming.empty()) {
-        alxStop(gState.streaming.last()->handle);
+        alxStop(gState.streaming.back()->handle);
     }
 }
 

@@ -11,7 +11,9 @@
 #include "audio/soundRecord.h"
 #include "console/simObjectPtr.h"
 #include "core/resManager.h"
-#include "core/vector.h"
+
+#include <algorithm>
+#include <vector>
 
 class AudioEnvironment;
 class AudioStreamSource;
@@ -44,16 +46,16 @@ struct State {
     Slot slots[SlotCount];
     F32 channelVolumes[ChannelCount];
     U32 handleCounter = 0;
-    Vector<LoopingSound*> looping;        // every live looping sound
-    Vector<LoopingSound*> loopingPending; // made without a slot or evicted unstarted
-    Vector<LoopingSound*> loopingWaiting; // should be heard, hold no slot
-    Vector<LoopingSound*> freeRecords;
-    Vector<AudioStreamSource*> streaming;
-    Vector<AudioStreamSource*> streamingPending;
-    Vector<AudioStreamSource*> streamingWaiting;
+    std::vector<LoopingSound*> looping;        // every live looping sound
+    std::vector<LoopingSound*> loopingPending; // made without a slot or evicted unstarted
+    std::vector<LoopingSound*> loopingWaiting; // should be heard, hold no slot
+    std::vector<LoopingSound*> freeRecords;
+    std::vector<AudioStreamSource*> streaming;
+    std::vector<AudioStreamSource*> streamingPending;
+    std::vector<AudioStreamSource*> streamingWaiting;
     // Scratch of the restart passes, kept from frame to frame.
-    Vector<LoopingSound*> loopingCandidates;
-    Vector<AudioStreamSource*> streamingCandidates;
+    std::vector<LoopingSound*> loopingCandidates;
+    std::vector<AudioStreamSource*> streamingCandidates;
     SimObjectPtr<AudioEnvironment> environment;
     // The tick count in milliseconds; tests install their own clock.
     U32 (*clock)() = nullptr;
@@ -74,14 +76,20 @@ LoopingSound* findLoopingRecord(U32 handle);
 AudioStreamSource* findStream(U32 handle);
 // The record (looping or stream) of a handle; null when none.
 SoundRecord* findRecord(U32 handle);
-// Removes an element wherever it lies; false when absent.
-template <class T> bool removeFrom(Vector<T*>& list, T* item) {
-    const S32 index = list.indexOf(item);
-    if (index < 0) {
+// Removes an element wherever it lies, the last taking its place; false when absent.
+template <class T> bool removeFrom(std::vector<T*>& list, T* item) {
+    const auto found = std::find(list.begin(), list.end(), item);
+    if (found == list.end()) {
         return false;
     }
-    list.eraseFast(static_cast<U32>(index));
+    *found = list.back();
+    list.pop_back();
     return true;
+}
+
+// Whether the list holds the element.
+template <class T> bool listHolds(const std::vector<T*>& list, const T* item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
 }
 
 // Another lock on an entry the caller already holds.

@@ -11,14 +11,15 @@ AmbientAudioManager gAmbientAudioManager;
 // ---- Emitters ------------------------------------------------------------------------------
 
 void AmbientAudioManager::registerEmitter(AmbientEmitter* emitter) {
-    mEmitters.pushBack(emitter);
+    mEmitters.push_back(emitter);
     applyOutsideScale(emitter);
 }
 
 void AmbientAudioManager::unregisterEmitter(AmbientEmitter* emitter) {
     for (U32 i = 0; i < mEmitters.size(); ++i) {
         if (mEmitters[i] == emitter) {
-            mEmitters.eraseFast(i);
+            mEmitters[i] = mEmitters.back();
+            mEmitters.pop_back();
             return;
         }
     }

@@ -14,8 +14,9 @@
 #include "audio/audioEnvironment.h"
 #include "audio/audioProfile.h"
 #include "console/simObjectPtr.h"
-#include "core/vector.h"
 #include "math/mMatrix.h"
+
+#include <vector>
 
 // What the ambient manager scales: an emitter heard as much as the camera is outside.
 class AmbientEmitter {
@@ -97,7 +98,7 @@ private:
     void stopInteriorSounds();
 
     F32 mOutsideScale = 1.0f;
-    Vector<AmbientEmitter*> mEmitters;
+    std::vector<AmbientEmitter*> mEmitters;
     SimObjectPtr<SimObject> mCurrentInterior;
     SimObjectPtr<AudioEnvironment> mCurrentEnvironment;
     F32 mEnvironmentLevel = 0.0f;

@@ -157,6 +157,13 @@ public:
 
     void clear() { freeStorage(); }
 
+    // Removes every element and keeps the storage: an array emptied and refilled every
+    // pass (a packet, a light) grows once and then allocates nothing.
+    void clearKeepingStorage() {
+        destroyRange(0, mCount);
+        mCount = 0;
+    }
+
     // Frees the storage, its elements destroyed, and leaves the vector empty with count and
     // capacity 0: a vector left with its old counts over null storage would be written
     // through null by its next push.

@@ -28,7 +28,7 @@ TextureEntry** TextureManager::smBuckets = nullptr;
 TextureEntry* TextureManager::smFirstEntry = nullptr;
 bool TextureManager::smZombified = false;
 bool TextureManager::smResurrecting = false;
-Vector<TextureManager::EventCallbackRecord> TextureManager::smEventCallbacks;
+std::vector<TextureManager::EventCallbackRecord> TextureManager::smEventCallbacks;
 S32 TextureManager::smNextCallbackKey = 0;
 
 // ---- Start and stop ------------------------------------------------------------------------

@@ -6,10 +6,10 @@
 // Main thread only.
 #pragma once
 
-#include "core/vector.h"
 #include "platform/types.h"
 
 #include <string>
+#include <vector>
 
 class FileStream;
 class GBitmap;
@@ -259,6 +259,6 @@ private:
     static TextureEntry* smFirstEntry;
     static bool smZombified;
     static bool smResurrecting;
-    static Vector<EventCallbackRecord> smEventCallbacks;
+    static std::vector<EventCallbackRecord> smEventCallbacks;
     static S32 smNextCallbackKey;
 };

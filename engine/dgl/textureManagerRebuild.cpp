@@ -21,14 +21,14 @@ const char* const ResurrectError = "Error resurrecting the texture cache.\nPossi
 
 S32 TextureManager::addEventCallback(TextureEventCallback callback, void* user) {
     const S32 key = smNextCallbackKey++;
-    smEventCallbacks.pushBack({callback, user, key});
+    smEventCallbacks.push_back({callback, user, key});
     return key;
 }
 
 void TextureManager::removeEventCallback(S32 key) {
     for (U32 i = 0; i < smEventCallbacks.size(); ++i) {
         if (smEventCallbacks[i].key == key) {
-            smEventCallbacks.eraseAt(i);
+            smEventCallbacks.erase(smEventCallbacks.begin() + i);
             return;
         }
     }
@@ -36,7 +36,7 @@ void TextureManager::removeEventCallback(S32 key) {
 
 // In registration order; a callback may add or remove callbacks while it runs.
 void TextureManager::fireEvent(U32 eventCode) {
-    const Vector<EventCallbackRecord> callbacks = smEventCallbacks;
+    const std::vector<EventCallbackRecord> callbacks = smEventCallbacks;
     for (const EventCallbackRecord& record : callbacks) {
         record.callback(eventCode, record.user);
     }

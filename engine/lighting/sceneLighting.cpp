@@ -201,12 +201,12 @@ bool SceneLighting::lightScene(const char* callback, U32 flags) {
 
 bool SceneLighting::gatherProxies() {
     struct Found {
-        Vector<SceneObject*> objects;
+        std::vector<SceneObject*> objects;
     } found;
     Container::clientContainer().visitObjectsOfType(
         InteriorObjectType | TerrainObjectType,
         [](SceneObject* object, void* user) {
-            static_cast<Found*>(user)->objects.pushBack(object);
+            static_cast<Found*>(user)->objects.push_back(object);
         },
         &found);
     const Environment& env = environment();
@@ -236,7 +236,7 @@ bool SceneLighting::gatherProxies() {
             delete proxy;
             continue;
         }
-        mProxies.pushBack(proxy);
+        mProxies.push_back(proxy);
     }
     return !mProxies.empty();
 }

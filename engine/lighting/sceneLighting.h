@@ -233,7 +233,7 @@ public:
     static F32 lightingProgress() { return smLightingProgress; }
 
     // The lit objects in lighting order (owned).
-    Vector<ObjectProxy*> mProxies;
+    std::vector<ObjectProxy*> mProxies;
     // The proxies taking part in the current light or in the add-on stage.
     Vector<ObjectProxy*> mCurrentObjects;
     Vector<LightDescription*> mLights;

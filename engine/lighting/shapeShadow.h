@@ -2,13 +2,13 @@
 // decides how far shadows reach, how finely they are drawn and how steeply they fall.
 #pragma once
 
-#include "core/vector.h"
 #include "dgl/textureHandle.h"
 #include "math/mColor.h"
 #include "math/mMatrix.h"
 #include "platform/types.h"
 
 #include <memory>
+#include <vector>
 
 class AbstractPolyList;
 class Container;
@@ -121,10 +121,10 @@ public:
     F32 strength = 1.0f;
     Matrix44F lightMatrix;
     Matrix44F invLightMatrix;
-    Vector<Polygon> polygons;
-    Vector<Point3F> points;
-    Vector<Point2F> texCoords;
-    Vector<ColorF> colours;
+    std::vector<Polygon> polygons;
+    std::vector<Point3F> points;
+    std::vector<Point2F> texCoords;
+    std::vector<ColorF> colours;
     U32 size = 0;
     bool blur = false;
     U32 lastUpdate = 0;

@@ -185,18 +185,18 @@ void ShapeShadow::buildPolygons(Container& container, const Point3F& position,
         if (poly.vertexCount < 3) {
             continue;
         }
-        polygons.pushBack({points.size(), poly.vertexCount});
+        polygons.push_back({U32(points.size()), poly.vertexCount});
         for (U32 i = 0; i < poly.vertexCount; ++i) {
             const Point3F& p = list.vertices()[list.indices()[poly.vertexStart + i]].point;
-            points.pushBack(p);
-            texCoords.pushBack(Point2F((p.x * inv + 1.0f) * 0.5f, (p.z * inv + 1.0f) * 0.5f));
+            points.push_back(p);
+            texCoords.push_back(Point2F((p.x * inv + 1.0f) * 0.5f, (p.z * inv + 1.0f) * 0.5f));
         }
     }
     list.reset();
 }
 
 void ShapeShadow::setVertexColours(F32 fade) {
-    colours.setSize(points.size());
+    colours.resize(points.size());
     for (U32 i = 0; i < points.size(); ++i) {
         // Fades out over the first 10 units along the light.
         const F32 g = (1.0f - fade) * 0.5f * strength * (1.0f - 0.1f * points[i].y);

@@ -9,7 +9,7 @@ void computeNormal(GeodesicTriangle& t) {
 
 GeodesicMesh makeMesh(const Point3F* vertices, const U32 (*triangles)[3], U32 count) {
     GeodesicMesh mesh;
-    mesh.triangles.resize(count);
+    mesh.triangles.setSize(count);
     for (U32 i = 0; i < count; ++i) {
         for (U32 k = 0; k < 3; ++k) {
             mesh.triangles[i].vertices[k] = vertices[triangles[i][k]];
@@ -63,7 +63,8 @@ Point3F midpointOnSphere(const Point3F& a, const Point3F& b) {
 
 std::unique_ptr<GeodesicMesh> subdivide(const GeodesicMesh& parent) {
     auto mesh = std::make_unique<GeodesicMesh>();
-    mesh->triangles.reserve(parent.triangles.size() * 4);
+    mesh->triangles.setSize(parent.triangles.size() * 4);
+    U32 filled = 0;
     for (const GeodesicTriangle& t : parent.triangles) {
         const Point3F& p = t.vertices[0];
         const Point3F& q = t.vertices[1];
@@ -78,7 +79,7 @@ std::unique_ptr<GeodesicMesh> subdivide(const GeodesicMesh& parent) {
                 child.vertices[k] = corners[k];
             }
             computeNormal(child);
-            mesh->triangles.push_back(child);
+            mesh->triangles[filled++] = child;
         }
     }
     return mesh;
@@ -94,7 +95,7 @@ const GeodesicMesh& GeodesicSphereGenerator::getLevel(U32 level) {
         level = MaxLevel;
     }
     while (mFiner.size() < level) {
-        mFiner.push_back(subdivide(mFiner.empty() ? *mBase : *mFiner.back()));
+        mFiner.pushBack(subdivide(mFiner.empty() ? *mBase : *mFiner.last()));
     }
     return level == 0 ? *mBase : *mFiner[level - 1];
 }

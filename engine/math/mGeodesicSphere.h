@@ -4,10 +4,10 @@
 // Levels are built on first request and kept.
 #pragma once
 
+#include "core/vector.h"
 #include "math/mPoint.h"
 
 #include <memory>
-#include <vector>
 
 struct GeodesicTriangle {
     Point3F vertices[3];
@@ -16,7 +16,7 @@ struct GeodesicTriangle {
 };
 
 struct GeodesicMesh {
-    std::vector<GeodesicTriangle> triangles;
+    Vector<GeodesicTriangle> triangles;
 };
 
 class GeodesicSphereGenerator {
@@ -32,5 +32,5 @@ public:
 
 private:
     const GeodesicMesh* mBase;
-    std::vector<std::unique_ptr<GeodesicMesh>> mFiner; // levels 1 and up
+    Vector<std::unique_ptr<GeodesicMesh>> mFiner; // levels 1 and up
 };

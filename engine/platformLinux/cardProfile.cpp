@@ -7,13 +7,13 @@
 #include "console/consoleVariables.h"
 #include "core/log.h"
 #include "core/processor.h"
+#include "core/vector.h"
 #include "platform/glCapabilities.h"
 #include "platform/platformFile.h"
 #include "platform/platformString.h"
 #include "platformLinux/openGLDevice.h"
 
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -21,8 +21,8 @@ constexpr U32 ScriptNameSize = 64;
 constexpr U32 LowProfileLimit = 33;
 constexpr U32 MediumProfileLimit = 66;
 
-std::vector<CardProfile> gCardProfiles;
-std::vector<OSCardProfile> gOSCardProfiles;
+Vector<CardProfile> gCardProfiles;
+Vector<OSCardProfile> gOSCardProfiles;
 
 bool occursIn(const char* text, const std::string& part) {
     return stringFindSubstring(text, part.c_str()) != nullptr;
@@ -31,7 +31,7 @@ bool occursIn(const char* text, const std::string& part) {
 // The vendor text occurs in the driver's vendor string, and the renderer text is "*" or
 // occurs in the driver's renderer string.
 template <typename Profile>
-const Profile* findProfile(const std::vector<Profile>& profiles, const char* vendor,
+const Profile* findProfile(const Vector<Profile>& profiles, const char* vendor,
                            const char* renderer) {
     for (const Profile& profile : profiles) {
         if (occursIn(vendor, profile.vendor) &&
@@ -129,7 +129,8 @@ void runProfileScript(const char* fileName) {
     if (file.open(fileName, File::Read) != IoStatus::Ok) {
         return;
     }
-    std::vector<char> text(file.getSize() + 1, '\0');
+    Vector<char> text;
+    text.setSize(file.getSize() + 1);
     U32 bytesRead = 0;
     file.read(file.getSize(), text.data(), &bytesRead);
     text[bytesRead] = '\0';
@@ -170,7 +171,7 @@ ConsoleFunction(addCardProfile, void, 16, 16, "") {
         *flags[i] = stringToBool(argv[3 + i]);
     }
     profile.proFile = argv[15];
-    gCardProfiles.push_back(profile);
+    gCardProfiles.pushBack(profile);
 }
 
 ConsoleFunction(addOSCardProfile, void, 6, 6, "") {
@@ -180,5 +181,5 @@ ConsoleFunction(addOSCardProfile, void, 6, 6, "") {
     profile.allowOpenGL = stringToBool(argv[3]);
     profile.allowD3D = stringToBool(argv[4]);
     profile.preferOpenGL = stringToBool(argv[5]);
-    gOSCardProfiles.push_back(profile);
+    gOSCardProfiles.pushBack(profile);
 }

@@ -256,7 +256,7 @@ void parseCrashReply(const std::string& body, Reply& reply) {
         } else if (key != std::string::npos) {
             reply.commentAddress = line.substr(key + CommentKey.size());
         } else if (!line.empty()) {
-            reply.errorLines.push_back(line);
+            reply.errorLines.pushBack(line);
         }
     }
 }

@@ -2,11 +2,11 @@
 // member and post the crash report, and the pieces of it that tests reach.
 #pragma once
 
+#include "core/vector.h"
 #include "platform/types.h"
 
 #include <map>
 #include <string>
-#include <vector>
 
 namespace CrashReporter {
 
@@ -24,7 +24,7 @@ void findOsName(const char* osRelease, char* name, U32 size);
 struct Reply {
     bool success = false;
     std::string commentAddress;
-    std::vector<std::string> errorLines;
+    Vector<std::string> errorLines;
 };
 // Reads the whole reply: a line "status=success" marks success, a line holding
 // "UserCommentURL=" gives the comment address after that key, and every other non-empty

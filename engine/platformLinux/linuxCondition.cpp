@@ -3,15 +3,14 @@
 #include "platform/platformCondition.h"
 
 #include "core/log.h"
+#include "core/vector.h"
 #include "platform/platformMutex.h"
 #include "platform/platformThread.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <pthread.h>
-#include <vector>
 
 // Defined in linuxMutex.cpp.
 pthread_mutex_t* nativeMutex(MutexData* data);
@@ -23,7 +22,7 @@ struct ConditionData {
     std::atomic<bool> released{false};
     Mutex waitersMutex;
     // Null entries stand for threads not created through Thread.
-    std::vector<const ThreadRecord*> waiters;
+    Vector<const ThreadRecord*> waiters;
 };
 
 namespace {
@@ -37,19 +36,19 @@ bool predicateHolds(ConditionPredicate predicate, void* data) {
 
 void addWaiter(ConditionData& condition, const ThreadRecord* record) {
     ScopedMutexLock lock(condition.waitersMutex);
-    condition.waiters.push_back(record);
+    condition.waiters.pushBack(record);
 }
 
 // Removes one entry only: several threads without a record all appear as null.
 void removeWaiter(ConditionData& condition, const ThreadRecord* record) {
     ScopedMutexLock lock(condition.waitersMutex);
-    std::vector<const ThreadRecord*>& waiters = condition.waiters;
-    waiters.erase(std::find(waiters.begin(), waiters.end(), record));
+    Vector<const ThreadRecord*>& waiters = condition.waiters;
+    waiters.eraseAt(U32(waiters.indexOf(record)));
 }
 
 U32 waiterCount(ConditionData& condition) {
     ScopedMutexLock lock(condition.waitersMutex);
-    return static_cast<U32>(condition.waiters.size());
+    return condition.waiters.size();
 }
 
 // The monotonic time timeoutMs from now; immune to changes of the wall clock.

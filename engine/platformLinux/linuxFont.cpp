@@ -5,15 +5,16 @@
 #include "platform/platformFont.h"
 
 #include "core/log.h"
+#include "core/vector.h"
 #include "dgl/gFont.h"
 #include "platform/platformString.h"
 #include "platform/textEncoding.h"
 
+#include <cstring>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <vector>
 
 namespace {
 
@@ -44,7 +45,7 @@ const char* familyFor(const char* face) {
 }
 
 // The file and face index of the installed family, when there is one of that name.
-bool findFaceFile(const char* family, std::vector<char>& file, S32& index) {
+bool findFaceFile(const char* family, Vector<char>& file, S32& index) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
     FcConfigSubstitute(gRasterizer.config, pattern, FcMatchPattern);
@@ -66,7 +67,9 @@ bool findFaceFile(const char* family, std::vector<char>& file, S32& index) {
     found = found && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
     if (found) {
         const char* text = reinterpret_cast<const char*>(path);
-        file.assign(text, text + stringLength(text) + 1);
+        const U32 size = stringLength(text) + 1;
+        file.setSize(size);
+        std::memcpy(file.data(), text, size);
         FcPatternGetInteger(match, FC_INDEX, 0, &faceIndex);
         index = faceIndex;
     }
@@ -108,7 +111,8 @@ bool insertCharacter(GFont& font, FT_Face face, U32 character) {
     const FT_Bitmap& bitmap = slot->bitmap;
     const U32 width = bitmap.width;
     const U32 stride = (width + 3) & ~3u;
-    std::vector<U8> pixels(U64(stride) * bitmap.rows, 0);
+    Vector<U8> pixels;
+    pixels.setSize(stride * bitmap.rows);
     for (U32 row = 0; row < bitmap.rows; ++row) {
         const U8* source = bitmap.buffer + S64(row) * bitmap.pitch;
         for (U32 column = 0; column < width; ++column) {
@@ -122,7 +126,7 @@ bool insertCharacter(GFont& font, FT_Face face, U32 character) {
 
 // The face at a height whose ascent and descent add up to the pixels asked.
 FT_Face openFace(const char* faceName, U32 height) {
-    std::vector<char> file;
+    Vector<char> file;
     S32 index = 0;
     if (!findFaceFile(familyFor(faceName), file, index)) {
         return nullptr;

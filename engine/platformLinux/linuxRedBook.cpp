@@ -4,20 +4,20 @@
 
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
+#include "core/vector.h"
 #include "platform/platformString.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 namespace {
 
 constexpr size_t ErrorTextSize = 1024;
 
 struct RedBookState {
-    std::vector<std::unique_ptr<RedBookDevice>> devices;
+    Vector<std::unique_ptr<RedBookDevice>> devices;
     RedBookDevice* current = nullptr;
     char lastError[ErrorTextSize] = {};
 };
@@ -80,12 +80,12 @@ const char* getLastError() {
 
 void addDevice(RedBookDevice* device) {
     if (device) {
-        state().devices.emplace_back(device);
+        state().devices.pushBack(std::unique_ptr<RedBookDevice>(device));
     }
 }
 
 U32 getDeviceCount() {
-    return U32(state().devices.size());
+    return state().devices.size();
 }
 
 RedBookDevice* getDevice(U32 index) {

@@ -4,6 +4,7 @@
 
 #include "console/consoleFunctions.h"
 #include "core/log.h"
+#include "core/vector.h"
 #include "platform/buildInfo.h"
 #include "platform/platformFileSystem.h"
 #include "platform/platformString.h"
@@ -19,7 +20,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 extern char** environ;
 
@@ -33,7 +33,7 @@ constexpr size_t MaxVersionFileBytes = 64 * 1024;
 constexpr long ConnectTimeoutSeconds = 10;
 constexpr long TransferTimeoutSeconds = 30;
 
-std::vector<std::string> gStoredArguments;
+Vector<std::string> gStoredArguments;
 bool gArgumentsStored = false;
 
 size_t collectBody(char* data, size_t size, size_t count, void* target) {
@@ -74,12 +74,10 @@ std::string tempFolder() {
 // ".exe". Empty when no folder could be made.
 std::string makeUpdaterCopyName(std::string& folder) {
     std::string pattern = tempFolder() + "/kbrXXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) {
+    if (!mkdtemp(pattern.data())) {
         return std::string();
     }
-    folder = buffer.data();
+    folder = pattern;
     return folder + folder.substr(folder.rfind('/')) + ".exe";
 }
 
@@ -115,34 +113,35 @@ void removeUpdaterCopy(const std::string& copy, const std::string& folder) {
     rmdir(folder.c_str());
 }
 
-std::vector<std::string> updaterArguments(const std::string& copy, const char* host,
-                                          const char* site, bool staging, bool alpha,
-                                          bool stagingRc) {
-    std::vector<std::string> words = {copy, std::string("/PROTOCOL=") + buildVersionString(),
-                                      std::string("/WEBSITE=") + site,
-                                      std::string("/DOWNLOAD=") + host};
+Vector<std::string> updaterArguments(const std::string& copy, const char* host, const char* site,
+                                     bool staging, bool alpha, bool stagingRc) {
+    Vector<std::string> words;
+    words.pushBack(copy);
+    words.pushBack(std::string("/PROTOCOL=") + buildVersionString());
+    words.pushBack(std::string("/WEBSITE=") + site);
+    words.pushBack(std::string("/DOWNLOAD=") + host);
     if (staging) {
-        words.push_back("/INSTALL_TYPE=-Staging");
+        words.pushBack("/INSTALL_TYPE=-Staging");
     }
     if (stagingRc) {
-        words.push_back("/INSTALL_TYPE=-StagingRC");
+        words.pushBack("/INSTALL_TYPE=-StagingRC");
     }
     if (alpha) {
-        words.push_back("/INSTALL_TYPE=-Alpha");
+        words.pushBack("/INSTALL_TYPE=-Alpha");
     }
-    words.push_back("/STUB");
+    words.pushBack("/STUB");
     char folder[4096];
-    words.push_back(std::string("/D=") + (getcwd(folder, sizeof(folder)) ? folder : ""));
+    words.pushBack(std::string("/D=") + (getcwd(folder, sizeof(folder)) ? folder : ""));
     return words;
 }
 
 // Starts the copy with no descriptor of ours but the standard three; 0 when it failed.
-pid_t startUpdater(const std::vector<std::string>& words) {
-    std::vector<char*> argv;
+pid_t startUpdater(const Vector<std::string>& words) {
+    Vector<char*> argv;
     for (const std::string& word : words) {
-        argv.push_back(const_cast<char*>(word.c_str()));
+        argv.pushBack(const_cast<char*>(word.c_str()));
     }
-    argv.push_back(nullptr);
+    argv.pushBack(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
@@ -220,7 +219,9 @@ bool checkForUpdate(S32 argc, const char** argv) {
     const S32 protocol = stringToInt(protocolVersionString());
     const S32 build = stringToInt(buildVersionString());
     if (!gArgumentsStored && argv && argc > 0) {
-        gStoredArguments.assign(argv, argv + argc);
+        for (S32 i = 0; i < argc; ++i) {
+            gStoredArguments.pushBack(argv[i]);
+        }
         gArgumentsStored = true;
     }
     const char* host = nullptr;
@@ -313,9 +314,9 @@ ConsoleFunction(launchClientUpdater, bool, 1, 1, "") {
     if (!gArgumentsStored) {
         return false;
     }
-    std::vector<const char*> words;
+    Vector<const char*> words;
     for (const std::string& word : gStoredArguments) {
-        words.push_back(word.c_str());
+        words.pushBack(word.c_str());
     }
     return runUpdaterFromCommandLine(S32(words.size()), words.data(), true);
 }

@@ -95,27 +95,27 @@ std::string trimmed(const std::string& text) {
 }
 
 // The lines of a small text file; empty when it cannot be read.
-std::vector<std::string> readLines(const std::string& path) {
-    std::vector<std::string> lines;
+Vector<std::string> readLines(const std::string& path) {
+    Vector<std::string> lines;
     FILE* file = std::fopen(path.c_str(), "r");
     if (!file) {
         return lines;
     }
     char buffer[LineLimit + 1];
     while (std::fgets(buffer, sizeof(buffer), file)) {
-        lines.push_back(trimmed(buffer));
+        lines.pushBack(trimmed(buffer));
     }
     std::fclose(file);
     return lines;
 }
 
 std::string firstLine(const std::string& path) {
-    const std::vector<std::string> lines = readLines(path);
+    const Vector<std::string> lines = readLines(path);
     return lines.empty() ? std::string() : lines[0];
 }
 
 // The value after the first line "key<separator>value" of a file; empty when absent.
-std::string keyedValue(const std::vector<std::string>& lines, const char* key, char separator) {
+std::string keyedValue(const Vector<std::string>& lines, const char* key, char separator) {
     const size_t keyLength = std::strlen(key);
     for (const std::string& line : lines) {
         if (line.compare(0, keyLength, key) != 0) {
@@ -130,7 +130,7 @@ std::string keyedValue(const std::vector<std::string>& lines, const char* key, c
     return std::string();
 }
 
-std::string osReleaseName(const std::vector<std::string>& lines) {
+std::string osReleaseName(const Vector<std::string>& lines) {
     std::string name = keyedValue(lines, "PRETTY_NAME", '=');
     if (name.size() >= 2 && (name[0] == '"' || name[0] == '\'') && name.back() == name[0]) {
         name = name.substr(1, name.size() - 2);
@@ -139,7 +139,7 @@ std::string osReleaseName(const std::vector<std::string>& lines) {
 }
 
 // Kilobytes from a /proc/meminfo line ("MemTotal:  16318480 kB"); -1 when absent.
-S64 memoryKb(const std::vector<std::string>& meminfo, const char* key) {
+S64 memoryKb(const Vector<std::string>& meminfo, const char* key) {
     const std::string value = keyedValue(meminfo, key, ':');
     if (value.empty()) {
         return -1;
@@ -156,14 +156,14 @@ std::string sumText(S64 a, S64 b) {
 }
 
 // The sorted entries of a directory (without "." and ".."); false when it cannot be opened.
-bool listDirectory(const std::string& path, std::vector<std::string>& names) {
+bool listDirectory(const std::string& path, Vector<std::string>& names) {
     DIR* directory = opendir(path.c_str());
     if (!directory) {
         return false;
     }
     while (dirent* entry = readdir(directory)) {
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-            names.push_back(entry->d_name);
+            names.pushBack(entry->d_name);
         }
     }
     closedir(directory);
@@ -184,14 +184,14 @@ std::string linkName(const std::string& path) {
 
 class Report {
 public:
-    explicit Report(std::vector<std::string>& lines) : mLines(lines) {}
-    void line(const std::string& text) { mLines.push_back(text.substr(0, LineLimit)); }
+    explicit Report(Vector<std::string>& lines) : mLines(lines) {}
+    void line(const std::string& text) { mLines.pushBack(text.substr(0, LineLimit)); }
     void field(const char* label, const std::string& value) {
         line(std::string(label) + ": " + value);
     }
 
 private:
-    std::vector<std::string>& mLines;
+    Vector<std::string>& mLines;
 };
 
 void describeComputer(const std::string& dmi, Report& report) {
@@ -205,7 +205,7 @@ void describeComputer(const std::string& dmi, Report& report) {
 }
 
 void describeProcessor(const std::string& root, Report& report) {
-    const std::vector<std::string> cpuinfo = readLines(root + "proc/cpuinfo");
+    const Vector<std::string> cpuinfo = readLines(root + "proc/cpuinfo");
     const std::string maxKhz =
         firstLine(root + "sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
     std::string description = keyedValue(cpuinfo, "vendor_id", ':');
@@ -223,9 +223,9 @@ void describeProcessor(const std::string& root, Report& report) {
     report.line("");
 }
 
-void describeSystem(const std::string& root, const std::vector<std::string>& meminfo,
+void describeSystem(const std::string& root, const Vector<std::string>& meminfo,
                     Report& report) {
-    std::vector<std::string> release = readLines(root + "etc/os-release");
+    Vector<std::string> release = readLines(root + "etc/os-release");
     if (release.empty()) {
         release = readLines(root + "usr/lib/os-release");
     }
@@ -252,7 +252,7 @@ void describeSystem(const std::string& root, const std::vector<std::string>& mem
 
 void describeGraphics(const std::string& root, Report& report) {
     const std::string drm = root + "sys/class/drm/";
-    std::vector<std::string> cards;
+    Vector<std::string> cards;
     listDirectory(drm, cards);
     for (const std::string& card : cards) {
         // Only the cards themselves ("card0"), not their connectors ("card0-HDMI-A-1").
@@ -277,7 +277,7 @@ void describeGraphics(const std::string& root, Report& report) {
     }
 }
 
-void describeMemory(const std::vector<std::string>& meminfo, Report& report) {
+void describeMemory(const Vector<std::string>& meminfo, Report& report) {
     const S64 memTotal = memoryKb(meminfo, "MemTotal");
     const S64 swapTotal = memoryKb(meminfo, "SwapTotal");
     report.line("---Logical Memory--");
@@ -292,7 +292,7 @@ void describeMemory(const std::vector<std::string>& meminfo, Report& report) {
 // The id of the first disk drive: its world-wide name, else its serial number.
 std::string firstDiskId(const std::string& root) {
     const std::string block = root + "sys/block/";
-    std::vector<std::string> names;
+    Vector<std::string> names;
     listDirectory(block, names);
     const auto isVirtual = [](const std::string& name) {
         for (const char* prefix : {"loop", "ram", "zram", "dm-", "sr", "md", "nbd"}) {
@@ -303,7 +303,7 @@ std::string firstDiskId(const std::string& root) {
         return false;
     };
     for (const std::string& name : names) {
-        std::vector<std::string> device;
+        Vector<std::string> device;
         if (isVirtual(name) || !listDirectory(block + name + "/device", device)) {
             continue;
         }
@@ -398,8 +398,8 @@ void setMachineIdVariable(const char* name, const char* value) {
     Con::setVariableValue(name, digest);
 }
 
-std::vector<MachineAdapter> listMachineAdapters() {
-    std::vector<MachineAdapter> adapters;
+Vector<MachineAdapter> listMachineAdapters() {
+    Vector<MachineAdapter> adapters;
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
         Con::logError("Could not get adapter list.");
@@ -413,8 +413,8 @@ std::vector<MachineAdapter> listMachineAdapters() {
             return a.name == entry->ifa_name;
         });
         if (found == adapters.end()) {
-            adapters.push_back(MachineAdapter());
-            adapters.back().name = entry->ifa_name;
+            adapters.pushBack(MachineAdapter());
+            adapters.last().name = entry->ifa_name;
             found = adapters.end() - 1;
         }
         if (entry->ifa_addr->sa_family == AF_INET) {
@@ -443,7 +443,7 @@ S32 collectSystemProperties(const MachineSources& sources, MachineDescription& d
     if (root.back() != '/') {
         root += '/';
     }
-    std::vector<std::string> classes;
+    Vector<std::string> classes;
     S32 result = 0;
     if (!listDirectory(root + "sys/class", classes)) {
         Con::logError("SystemProperties: cannot read %ssys/class. Error = %d", root.c_str(), errno);
@@ -451,7 +451,7 @@ S32 collectSystemProperties(const MachineSources& sources, MachineDescription& d
         result = -1;
     } else {
         const std::string dmi = root + "sys/class/dmi/id/";
-        const std::vector<std::string> meminfo = readLines(root + "proc/meminfo");
+        const Vector<std::string> meminfo = readLines(root + "proc/meminfo");
         Report report(description.report);
         describeComputer(dmi, report);
         describeProcessor(root, report);

@@ -3,10 +3,10 @@
 // digests without revealing the values they were made from. Also the MD5 routines.
 #pragma once
 
+#include "core/vector.h"
 #include "platform/types.h"
 
 #include <string>
-#include <vector>
 
 constexpr U32 Md5HexSize = 33; // 32 lower-case hexadecimal digits and the zero
 
@@ -32,16 +32,16 @@ struct MachineAdapter {
 // ("/" on a running system), and the adapters.
 struct MachineSources {
     std::string root = "/";
-    std::vector<MachineAdapter> adapters;
+    Vector<MachineAdapter> adapters;
 };
 
 // The adapters of this machine, in the system's order.
-std::vector<MachineAdapter> listMachineAdapters();
+Vector<MachineAdapter> listMachineAdapters();
 
 // What one collection found: the report lines and the identifier values (raw, to be
 // digested), indexed 0..3 for "System::ID1".."System::ID4"; an empty value sets nothing.
 struct MachineDescription {
-    std::vector<std::string> report;
+    Vector<std::string> report;
     std::string identifiers[4];
 };
 

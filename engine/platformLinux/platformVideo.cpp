@@ -5,13 +5,13 @@
 #include "console/consoleCall.h"
 #include "console/consoleVariables.h"
 #include "core/log.h"
+#include "core/vector.h"
 #include "platform/gameInterface.h"
 #include "platform/platformString.h"
 #include "platform/platformWindow.h"
 
 #include <cstring>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -19,7 +19,7 @@ const char* const OpenGLName = "OpenGL";
 const char* const D3DName = "D3D";
 
 struct VideoState {
-    std::vector<std::unique_ptr<DisplayDevice>> devices;
+    Vector<std::unique_ptr<DisplayDevice>> devices;
     DisplayDevice* current = nullptr;
     bool fullScreen = false;
     Resolution currentResolution;
@@ -60,12 +60,12 @@ void readUserResolution(U32& width, U32& height, U32& bpp) {
 }
 
 void destroyDevice(const char* name) {
-    for (auto it = gVideo.devices.begin(); it != gVideo.devices.end(); ++it) {
-        if (isNamed(it->get(), name)) {
-            if (gVideo.current == it->get()) {
+    for (U32 i = 0; i < gVideo.devices.size(); ++i) {
+        if (isNamed(gVideo.devices[i].get(), name)) {
+            if (gVideo.current == gVideo.devices[i].get()) {
                 gVideo.current = nullptr;
             }
-            gVideo.devices.erase(it);
+            gVideo.devices.eraseAt(i);
             return;
         }
     }
@@ -158,7 +158,7 @@ bool addDevice(DisplayDevice* device) {
     if (!device) {
         return false;
     }
-    gVideo.devices.emplace_back(device);
+    gVideo.devices.pushBack(std::unique_ptr<DisplayDevice>(device));
     return true;
 }
 

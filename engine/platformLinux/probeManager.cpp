@@ -10,6 +10,7 @@
 #include "dgl/renderPassClock.h"
 #include "platform/gameInterface.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -92,16 +93,18 @@ bool ProbeManager::addProbe(const char* systems, const char* name, U32 window, S
                         valueSource);
     }
     // Never-sampling probes go last; the others before the first that is due no sooner.
-    auto place = mProbes.end();
+    U32 place = mProbes.size();
     if (intervalMs != -1) {
-        for (auto it = mProbes.begin(); it != mProbes.end(); ++it) {
-            if ((*it)->countdown == -1 || (*it)->countdown >= probe->countdown) {
-                place = it;
+        for (U32 i = 0; i < mProbes.size(); ++i) {
+            if (mProbes[i]->countdown == -1 || mProbes[i]->countdown >= probe->countdown) {
+                place = i;
                 break;
             }
         }
     }
-    mProbes.insert(place, std::move(probe));
+    // Appended, then turned into its place: the probes behind it move up one.
+    mProbes.pushBack(std::move(probe));
+    std::rotate(mProbes.begin() + place, mProbes.end() - 1, mProbes.end());
     return true;
 }
 
@@ -115,7 +118,8 @@ const ProbeManager::Probe* ProbeManager::findProbe(const char* name) const {
 }
 
 void ProbeManager::addEvent(const char* systems, const char* name, F32 number, const char* text) {
-    mEvents.emplace_back(new ProbeEvent(Con::parseLogSystems(systems), name, number, text));
+    mEvents.pushBack(
+        std::make_unique<ProbeEvent>(Con::parseLogSystems(systems), name, number, text));
 }
 
 void ProbeManager::sample(U32 elapsedMs) {

@@ -8,10 +8,10 @@
 
 #include "console/simEvent.h"
 #include "console/simObject.h"
+#include "core/vector.h"
 #include "platformLinux/probeSources.h"
 
 #include <memory>
-#include <vector>
 
 class ProbeManager : public SimObject {
 public:
@@ -75,10 +75,10 @@ public:
     // Takes the samples due after elapsedMs of a time event.
     void sample(U32 elapsedMs);
 
-    const std::vector<std::unique_ptr<Probe>>& probes() const { return mProbes; }
+    const Vector<std::unique_ptr<Probe>>& probes() const { return mProbes; }
     // The first probe of that name; null when there is none.
     const Probe* findProbe(const char* name) const;
-    const std::vector<std::unique_ptr<ProbeEvent>>& events() const { return mEvents; }
+    const Vector<std::unique_ptr<ProbeEvent>>& events() const { return mEvents; }
     S32 reportInterval() const { return mReportInterval; }
     // The sequence of the report event waiting on the queue; 0 when none.
     U32 pendingReport() const { return mPendingReport; }
@@ -89,8 +89,8 @@ private:
 
     static ProbeManager* smInstance;
 
-    std::vector<std::unique_ptr<Probe>> mProbes;
-    std::vector<std::unique_ptr<ProbeEvent>> mEvents;
+    Vector<std::unique_ptr<Probe>> mProbes;
+    Vector<std::unique_ptr<ProbeEvent>> mEvents;
     S32 mReportInterval = DefaultReportIntervalMs;
     U32 mPendingReport = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "core/fileStream.h"
 #include "core/log.h"
+#include "core/vector.h"
 #include "dgl/gBitmap.h"
 #include "platform/platformString.h"
 
@@ -20,7 +21,6 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -43,8 +43,9 @@ std::atomic<U32> gFadeMs{2000};
 std::atomic<bool> gRunning{false};
 
 // The picture as X wants it: 32-bit pixels, alpha premultiplied, blue in the low byte.
-std::vector<U32> screenPixels(const GBitmap& picture) {
-    std::vector<U32> pixels(size_t(picture.width) * picture.height);
+Vector<U32> screenPixels(const GBitmap& picture) {
+    Vector<U32> pixels;
+    pixels.setSize(picture.width * picture.height);
     for (U32 y = 0; y < picture.height; ++y) {
         for (U32 x = 0; x < picture.width; ++x) {
             const U8* source =
@@ -158,7 +159,7 @@ private:
     Colormap mColormap = 0;
     GC mGc = nullptr;
     XImage* mImage = nullptr;
-    std::vector<U32> mPixels;
+    Vector<U32> mPixels;
     U32 mWidth = 0;
     U32 mHeight = 0;
 };

@@ -2,6 +2,7 @@
 #include "sceneGraph/sceneRenderPass.h"
 
 #include "console/consoleVariables.h"
+#include "core/vector.h"
 #include "dgl/renderPassClock.h"
 #include "dgl/viewGL.h"
 #include "platform/glEntryTable.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 SceneRenderPass::SceneRenderPass(SceneRenderPass* parent, const Setup& setup)
     : mParent(parent), mCamera(setup.camera), mNearPlane(setup.nearPlane),
@@ -335,8 +335,8 @@ RenderPassClock::Pass clockPassOf(const SceneObject* object) {
 
 // The frame's scratch lists, kept from frame to frame. A nested draw (an object drawing a
 // pass of its own) works above the caller's entries and leaves them as they were.
-std::vector<SceneRenderImage*>& leafScratch() {
-    static std::vector<SceneRenderImage*> images;
+Vector<SceneRenderImage*>& leafScratch() {
+    static Vector<SceneRenderImage*> images;
     return images;
 }
 
@@ -345,8 +345,8 @@ struct BspStep {
     bool drawOwn;
 };
 
-std::vector<BspStep>& bspScratch() {
-    static std::vector<BspStep> steps;
+Vector<BspStep>& bspScratch() {
+    static Vector<BspStep> steps;
     return steps;
 }
 
@@ -364,34 +364,37 @@ void SceneRenderPass::drawImage(SceneRenderImage* image) {
 }
 
 void SceneRenderPass::drawLeaf(SceneRenderImage* first) {
-    std::vector<SceneRenderImage*>& images = leafScratch();
-    const size_t base = images.size();
+    Vector<SceneRenderImage*>& images = leafScratch();
+    const U32 base = images.size();
     for (SceneRenderImage* image = first; image; image = image->nextInLeaf) {
         image->pointDistanceSq = (image->poly[0] - mCamera).lengthSquared();
-        images.push_back(image);
+        images.pushBack(image);
     }
-    std::stable_sort(images.begin() + std::ptrdiff_t(base), images.end(),
+    std::stable_sort(images.begin() + base, images.end(),
                      [](const SceneRenderImage* a, const SceneRenderImage* b) {
                          if (a->pointDistanceSq != b->pointDistanceSq) {
                              return a->pointDistanceSq > b->pointDistanceSq;
                          }
                          return a->drawFirstOnTie && !b->drawFirstOnTie;
                      });
-    const size_t end = images.size();
-    for (size_t i = base; i < end; ++i) {
+    const U32 end = images.size();
+    for (U32 i = base; i < end; ++i) {
         drawImage(images[i]);
     }
-    images.resize(base);
+    // Popped, not resized: the list keeps its storage for the next leaf.
+    while (images.size() > base) {
+        images.popBack();
+    }
 }
 
 void SceneRenderPass::drawBsp(U32 root) {
     // An explicit stack: a deep tree of plane images must not exhaust the call stack.
-    std::vector<BspStep>& stack = bspScratch();
-    const size_t base = stack.size();
-    stack.push_back({root, false});
+    Vector<BspStep>& stack = bspScratch();
+    const U32 base = stack.size();
+    stack.pushBack({root, false});
     while (stack.size() > base) {
-        const BspStep step = stack.back();
-        stack.pop_back();
+        const BspStep step = stack.last();
+        stack.popBack();
         const BspNode& node = mBsp[step.node];
         if (step.drawOwn) {
             if (node.nodeImage) {
@@ -407,9 +410,9 @@ void SceneRenderPass::drawBsp(U32 root) {
         const U32 nearSide = cameraInFront ? node.front : node.back;
         const U32 farSide = cameraInFront ? node.back : node.front;
         // Pushed in reverse: far side, own image, near side.
-        stack.push_back({nearSide, false});
-        stack.push_back({step.node, true});
-        stack.push_back({farSide, false});
+        stack.pushBack({nearSide, false});
+        stack.pushBack({step.node, true});
+        stack.pushBack({farSide, false});
     }
 }
 

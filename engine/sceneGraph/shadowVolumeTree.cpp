@@ -85,8 +85,8 @@ void ShadowVolumeTree::freeSubtree(ShadowNode* node) {
 }
 
 U32 ShadowVolumeTree::addPlane(const Plane3F& plane) {
-    mPlanes.push_back(plane);
-    return U32(mPlanes.size() - 1);
+    mPlanes.pushBack(plane);
+    return mPlanes.size() - 1;
 }
 
 ShadowVolumeTree::SurfaceInfo* ShadowVolumeTree::addSurface(U32 surfaceIndex,
@@ -139,7 +139,7 @@ void ShadowVolumeTree::buildShadowVolume(ShadowPoly* poly, const LightDescriptio
     }
     ShadowNode* own = append(poly->plane);
     own->surfaceInfo = poly->surfaceInfo;
-    mShadowVolumes.push_back(head);
+    mShadowVolumes.pushBack(head);
     poly->shadowVolume = volume;
     if (poly->surfaceInfo && !poly->surfaceInfo->shadowVolume) {
         poly->surfaceInfo->shadowVolume = head;
@@ -234,8 +234,8 @@ void ShadowVolumeTree::insertPolygon(ShadowNode** slot, ShadowPoly* poly,
                                      ShadowNode* lastChainEnd) {
     if (poly->surfaceInfo && mFirstLitVolume < 0) {
         mFirstLitVolume =
-            S32(poly->shadowVolume >= 0 ? U32(poly->shadowVolume) : U32(mShadowVolumes.size()));
-        mFirstLitPlane = U32(mPlanes.size());
+            S32(poly->shadowVolume >= 0 ? U32(poly->shadowVolume) : mShadowVolumes.size());
+        mFirstLitPlane = mPlanes.size();
         if (poly->shadowVolume >= 0) {
             // The planes of this polygon's own volume go with it.
             mFirstLitPlane = mShadowVolumes[U32(poly->shadowVolume)]->planeIndex;
@@ -435,13 +435,13 @@ void ShadowVolumeTree::reset() {
     }
     pruneFrom(&mRoot, mFirstLitVolume);
     while (mShadowVolumes.size() > U32(mFirstLitVolume)) {
-        ShadowNode* chain = mShadowVolumes.back();
+        ShadowNode* chain = mShadowVolumes.last();
         while (chain) {
             ShadowNode* next = chain->front;
             freeNode(chain);
             chain = next;
         }
-        mShadowVolumes.pop_back();
+        mShadowVolumes.popBack();
     }
     // Older chains no longer know the dropped surfaces.
     for (ShadowNode* chain : mShadowVolumes) {
@@ -449,6 +449,9 @@ void ShadowVolumeTree::reset() {
             node->surfaceInfo = nullptr;
         }
     }
-    mPlanes.resize(mFirstLitPlane);
+    // Popped, not resized: the planes' storage stays for the next light.
+    while (mPlanes.size() > mFirstLitPlane) {
+        mPlanes.popBack();
+    }
     mFirstLitVolume = -1;
 }

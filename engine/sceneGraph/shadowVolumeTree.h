@@ -16,8 +16,6 @@
 #include "platform/types.h"
 #include "sceneGraph/kvUtil.h"
 
-#include <vector>
-
 struct LightDescription;
 
 class ShadowVolumeTree {
@@ -95,7 +93,7 @@ public:
 
     ShadowNode* root() const { return mRoot; }
     U32 volumeCount() const { return U32(mShadowVolumes.size()); }
-    U32 planeCount() const { return U32(mPlanes.size()); }
+    U32 planeCount() const { return mPlanes.size(); }
 
 private:
     // Fixed-size pieces from 16,376-byte blocks; freed pieces are reused first.
@@ -127,9 +125,10 @@ private:
     BlockPool mNodePool;
     BlockPool mPolyPool;
     Vector<SurfaceInfo*> mSurfaces;
-    // Hundreds of thousands of entries in a lighting pass: grown geometrically.
-    std::vector<ShadowNode*> mShadowVolumes;
-    std::vector<Plane3F> mPlanes;
+    // Hundreds of thousands of entries in a lighting pass, moved as raw bytes when they grow;
+    // emptied back to the first lit entries per light, keeping their storage.
+    Vector<ShadowNode*> mShadowVolumes;
+    Vector<Plane3F> mPlanes;
     ShadowNode* mRoot = nullptr;
     // Counts when the first polygon of a lit surface went in; -1 before.
     S32 mFirstLitVolume = -1;

@@ -14,10 +14,10 @@ GhostRef& GhostNoteQueue::pushBack(const GhostRef& note) {
     const U32 slot = mFront + mCount;
     if (slot / BlockNotes == mBlocks.size()) {
         if (mSpare.empty()) {
-            mBlocks.push_back(new GhostRef[BlockNotes]);
+            mBlocks.pushBack(new GhostRef[BlockNotes]);
         } else {
-            mBlocks.push_back(mSpare.back());
-            mSpare.pop_back();
+            mBlocks.pushBack(mSpare.last());
+            mSpare.popBack();
         }
     }
     ++mCount;
@@ -33,17 +33,24 @@ void GhostNoteQueue::popFront(U32 count) {
     U32 emptied = mFront / BlockNotes;
     // With nothing left, the last block is emptied too.
     if (mCount == 0) {
-        emptied = U32(mBlocks.size());
+        emptied = mBlocks.size();
         mFront = 0;
     } else {
         mFront %= BlockNotes;
     }
     for (U32 i = 0; i < emptied; ++i) {
         if (mSpare.size() < SpareBlockLimit) {
-            mSpare.push_back(mBlocks[i]);
+            mSpare.pushBack(mBlocks[i]);
         } else {
             delete[] mBlocks[i];
         }
     }
-    mBlocks.erase(mBlocks.begin(), mBlocks.begin() + emptied);
+    // The blocks still in use move to the front; popping keeps the array's storage.
+    const U32 kept = mBlocks.size() - emptied;
+    for (U32 i = 0; i < kept; ++i) {
+        mBlocks[i] = mBlocks[emptied + i];
+    }
+    for (U32 i = 0; i < emptied; ++i) {
+        mBlocks.popBack();
+    }
 }

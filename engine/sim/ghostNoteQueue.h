@@ -4,9 +4,8 @@
 // it), and emptied blocks are kept for reuse: the steady flow of packets allocates nothing.
 #pragma once
 
+#include "core/vector.h"
 #include "sim/ghostInfo.h"
-
-#include <vector>
 
 class GhostNoteQueue {
 public:
@@ -30,8 +29,8 @@ private:
     // Blocks beyond these many emptied ones go back to the allocator.
     static constexpr U32 SpareBlockLimit = 2;
 
-    std::vector<GhostRef*> mBlocks; // in order; the front note lies in the first
-    std::vector<GhostRef*> mSpare;
+    Vector<GhostRef*> mBlocks; // in order; the front note lies in the first
+    Vector<GhostRef*> mSpare;
     U32 mFront = 0; // place of the front note in the first block
     U32 mCount = 0;
 };

@@ -17,11 +17,12 @@
 #include "core/log.h"
 #include "core/resManager.h"
 #include "core/resizeBitStream.h"
+#include "core/vector.h"
 #include "sim/netEvent.h"
 #include "platform/platformMemory.h"
 #include "sim/netStringCache.h"
 
-#include <vector>
+#include <bitset>
 
 namespace {
 
@@ -87,10 +88,10 @@ bool NetConnection::replayDemo(const char* fileName) {
     }
     U32 version = 0;
     U32 size = 0;
-    std::vector<U8> start;
+    Vector<U8> start;
     bool ok = file->read(&version) && file->read(&size) && size <= MaxStartBlockBytes;
     if (ok) {
-        start.resize(size);
+        start.setSize(size);
         ok = file->readBytes(size, start.data());
     }
     if (ok) {
@@ -290,11 +291,12 @@ bool NetConnection::readDemoEvents(BitStream& stream) {
 // Ghosts are made whole before any is registered; a failure leaves none behind.
 bool NetConnection::readDemoGhosts(BitStream& stream) {
     stream.read(&mGhostingSequence);
-    std::vector<NetObject*> made;
-    std::vector<bool> taken(MaxGhostCount, false);
-    const auto fail = [&made] {
-        for (NetObject* ghost : made) {
-            delete ghost;
+    Vector<NetObject*> made;
+    std::bitset<MaxGhostCount> taken;
+    // Deletes the ghosts made from place `from` on (those before it are in the simulation).
+    const auto fail = [&made](U32 from) {
+        for (U32 i = from; i < made.size(); ++i) {
+            delete made[i];
         }
         return false;
     };
@@ -306,24 +308,23 @@ bool NetConnection::readDemoGhosts(BitStream& stream) {
         NetObject* ghost = dynamic_cast<NetObject*>(object);
         if (!ghost || !mLocalGhosts || mLocalGhosts[index] || taken[index]) {
             delete object;
-            return fail();
+            return fail(0);
         }
         taken[index] = true;
         ghost->setNetFlags(NetObject::IsGhost);
         ghost->setGhostIndex(S32(index));
-        made.push_back(ghost);
+        made.pushBack(ghost);
     }
     for (NetObject* ghost : made) {
         ghost->unpackUpdate(this, &stream);
     }
     if (stream.hasError() || getPacketError()[0]) {
-        return fail();
+        return fail(0);
     }
-    for (size_t i = 0; i < made.size(); ++i) {
+    for (U32 i = 0; i < made.size(); ++i) {
         NetObject* ghost = made[i];
         if (!ghost->addToSim()) {
-            made.erase(made.begin(), made.begin() + i);
-            return fail();
+            return fail(i);
         }
         mLocalGhosts[ghost->ghostIndex()] = ghost;
         ++mGhostsActive;

@@ -12,10 +12,10 @@
 #include "console/consoleObject.h"
 #include "core/bitStream.h"
 #include "core/log.h"
+#include "core/vector.h"
 #include "platform/platformTime.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -55,15 +55,15 @@ bool lowerPriority(const WeighedRecord& a, const WeighedRecord& b) {
 // How many of the most urgent updating records a packet's sort puts in order at first.
 constexpr U32 SortedFirstCount = 64;
 
-std::vector<WeighedRecord>& weighedRecords() {
-    static std::vector<WeighedRecord> records;
+Vector<WeighedRecord>& weighedRecords() {
+    static Vector<WeighedRecord> records;
     return records;
 }
 
 // The notes of the packet being written, which join the connection's queue at its end.
 // Main thread only.
-std::vector<GhostRef>& packetNotes() {
-    static std::vector<GhostRef> notes;
+Vector<GhostRef>& packetNotes() {
+    static Vector<GhostRef> notes;
     return notes;
 }
 
@@ -455,7 +455,7 @@ bool NetConnection::writeGhostEntry(BitStream& stream, GhostInfo* record, U32 in
 // The weighed records [from, to), put in order of priority first when asked, into the same
 // places of the array.
 void NetConnection::layOutWeighed(U32 from, U32 to, bool sortFirst) {
-    std::vector<WeighedRecord>& weighed = weighedRecords();
+    Vector<WeighedRecord>& weighed = weighedRecords();
     if (sortFirst) {
         std::sort(weighed.begin() + from, weighed.begin() + to, lowerPriority);
     }
@@ -487,8 +487,8 @@ void NetConnection::writeGhosts(BitStream& stream, PacketNotify* notify) {
             return;
         }
     }
-    std::vector<WeighedRecord>& weighed = weighedRecords();
-    weighed.clear();
+    Vector<WeighedRecord>& weighed = weighedRecords();
+    weighed.clearKeepingStorage();
     U32 largestIndex = 0;
     // A freed record's place takes the last updating record, already weighed.
     for (S32 i = S32(mGhostZeroUpdateIndex) - 1; i >= 0; --i) {
@@ -513,19 +513,19 @@ void NetConnection::writeGhosts(BitStream& stream, PacketNotify* notify) {
                                                               S32(record->skipCount));
         }
         largestIndex = std::max(largestIndex, record->index);
-        weighed.push_back({record->priority, record});
+        weighed.pushBack({record->priority, record});
     }
     // A packet holds a few dozen updates: only the most urgent are put in order, the rest
     // when the packet takes more than those.
-    U32 sortedFrom = weighed.size() > SortedFirstCount ? U32(weighed.size()) - SortedFirstCount : 0;
+    U32 sortedFrom = weighed.size() > SortedFirstCount ? weighed.size() - SortedFirstCount : 0;
     std::nth_element(weighed.begin(), weighed.begin() + sortedFrom, weighed.end(), lowerPriority);
     std::sort(weighed.begin() + sortedFrom, weighed.end(), lowerPriority);
     layOutWeighed(0, mGhostZeroUpdateIndex, false);
     const U32 indexBits = std::max(MinIndexBits, bitLength(largestIndex));
     stream.writeUnsigned(indexBits - MinIndexBits, IndexWidthBits);
 
-    std::vector<GhostRef>& notes = packetNotes();
-    notes.clear();
+    Vector<GhostRef>& notes = packetNotes();
+    notes.clearKeepingStorage();
     const bool eventsInPacket = notify->events != nullptr;
     GhostRef note;
     for (S32 i = S32(mGhostZeroUpdateIndex) - 1; i >= 0 && !hasPassedEnd(stream); --i) {
@@ -544,10 +544,10 @@ void NetConnection::writeGhosts(BitStream& stream, PacketNotify* notify) {
         if (!writeGhostEntry(stream, record, indexBits, !eventsInPacket && notes.empty(), note)) {
             break;
         }
-        notes.push_back(note);
+        notes.pushBack(note);
     }
     stream.writeBool(false);
-    keepPacketNotes(notify, notes.data(), U32(notes.size()));
+    keepPacketNotes(notify, notes.data(), notes.size());
 }
 
 // ---- Verdicts -----------------------------------------------------------------------------

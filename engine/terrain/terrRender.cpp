@@ -265,7 +265,9 @@ void TerrainRenderer::traverseTile(GridEdge* edges[4]) {
     const U32 masked = std::min(mLightCount, MaxMaskedLights);
     root.lightMask = masked >= 32 ? 0xFFFFFFFFu : (1u << masked) - 1;
     const ZodiacHooks* zodiacs = zodiacHooks();
-    root.zodiacMask.setFirst(zodiacs ? zodiacs->terrainZodiacCount() : 0);
+    const U32 zodiacCount = zodiacs ? zodiacs->terrainZodiacCount() : 0;
+    root.zodiacMask.setFirst(zodiacCount);
+    mTileZodiacs = zodiacCount != 0;
     root.x = 0;
     root.y = 0;
     root.level = TerrainFile::TreeLevels - 1;
@@ -280,7 +282,8 @@ void TerrainRenderer::traverseTile(GridEdge* edges[4]) {
 }
 
 void TerrainRenderer::visitBlock(BlockVisit* stack, U32& depth) {
-    BlockVisit visit = stack[--depth];
+    // Worked on in its slot, which is free now: the children of a split block take it over.
+    BlockVisit& visit = stack[--depth];
     const TerrainFile* file = mBlock->getFile();
     const GridBlock& grid = file->gridBlock(visit.level, visit.x, visit.y);
     const bool firstTile = mTileOffsetX == 0 && mTileOffsetY == 0;
@@ -341,7 +344,7 @@ void TerrainRenderer::visitBlock(BlockVisit* stack, U32& depth) {
     if (visit.lightMask) {
         visit.lightMask = blockLightMask(visit.lightMask, lo, hi);
     }
-    if (visit.zodiacMask.any()) {
+    if (mTileZodiacs && visit.zodiacMask.any()) {
         if (const ZodiacHooks* zodiacs = zodiacHooks()) {
             zodiacs->clipToTerrainBlock(lo.x, lo.y, size, visit.zodiacMask);
         }
@@ -417,20 +420,32 @@ void TerrainRenderer::visitBlock(BlockVisit* stack, U32& depth) {
                                right->secondSeam, bottom->firstSeam,  bottom->secondSeam,
                                left->secondSeam,  left->firstSeam,    innerSeams[0],
                                innerSeams[1],     innerSeams[2],      innerSeams[3]};
+    // The children share the block's masks; the first takes over its slot, so they are read
+    // first. The depth is in a local: the children's word stores could otherwise alias it.
+    const U32 clipMask = visit.clipMask;
+    const U32 lightMask = visit.lightMask;
+    const ZodiacMask zodiacMask = visit.zodiacMask;
+    const bool textured = visit.textured;
+    const U32 childLevel = visit.level - 1;
+    U32 pushed = depth;
     for (const Quadrant& q : quadrants) {
-        if (depth >= MaxVisits) {
-            return;
+        if (pushed >= MaxVisits) {
+            break;
         }
-        BlockVisit& child = stack[depth++];
-        child = visit;
+        BlockVisit& child = stack[pushed++];
+        child.clipMask = clipMask;
+        child.lightMask = lightMask;
+        child.zodiacMask = zodiacMask;
         child.x = q.x;
         child.y = q.y;
-        child.level = visit.level - 1;
+        child.level = childLevel;
+        child.textured = textured;
         for (U32 i = 0; i < 4; ++i) {
             child.edges[i] = grids[q.edges[i]];
             child.seams[i] = seamEdges[q.edges[i]];
         }
     }
+    depth = pushed;
 }
 
 void TerrainRenderer::splitEdge(GridEdge* edge, S32 midX, S32 midY, bool makeSeams) {

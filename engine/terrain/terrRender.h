@@ -218,6 +218,10 @@ public:
     U8* mBumpColors = nullptr;
     U16 mTriangleListStart = 0xFFFF; // word index of the open triangle list, or 0xFFFF
 
+    // Whether the tile being walked has terrain zodiacs: without any, every block's zodiac
+    // mask is empty and is not looked at.
+    bool mTileZodiacs = false;
+
     // Dynamic lights.
     TerrainLightInfo mLights[MaxGatheredLights];
     U32 mLightCount = 0;
@@ -240,7 +244,14 @@ public:
     void addChunk(const BlockVisit& visit, F32 distance, U32 lightMask, bool farClip, bool detail,
                   bool bump);
     void resolveSeamEdge(SeamEdge* edge);
-    void emitSeamPoints(SeamEdge* edge);
+    // Puts the edge's interior points into the batch once: the second chunk of an edge
+    // finds them placed without a call.
+    void emitSeamPoints(SeamEdge* edge) {
+        if (edge->stamp != mBatchStamp) {
+            placeSeamPoints(edge);
+        }
+    }
+    void placeSeamPoints(SeamEdge* edge);
     void emitChunk(DrawChunk* chunk);
     // Emits the fan (centre first, then the ring) clipped to the far sphere.
     void clipFanToFarDistance(const U16* fan, U32 count);

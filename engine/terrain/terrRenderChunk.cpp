@@ -56,22 +56,42 @@ CornerVertex* TerrainRenderer::newGridCorner(S32 squareX, S32 squareY) {
 
 namespace {
 
-U16 appendVertex(TerrainRenderer& r, const Point3F& point, F32 distance, F32 fogS, F32 fogT) {
-    TerrainVertex& v = r.mVertices[r.mVertexCount];
+void writeVertex(TerrainVertex& v, const Point3F& point, F32 distance, F32 fogS, F32 fogT) {
     v.point = point;
     v.color[0] = v.color[1] = v.color[2] = v.color[3] = 0;
     v.s = 0.0f;
     v.t = distance;
     v.fogS = fogS;
     v.fogT = fogT;
-    return U16(r.mVertexCount++);
 }
 
-U16 placeCorner(TerrainRenderer& r, CornerVertex* corner) {
-    if (corner->stamp != r.mBatchStamp) {
+// The batch's vertex array and count, held apart from the renderer while a run of vertices
+// is written: a byte store to a colour may alias any field, so the renderer's would be read
+// again after every vertex.
+struct VertexCursor {
+    explicit VertexCursor(TerrainRenderer& r) : vertices(r.mVertices), count(r.mVertexCount) {}
+    void storeInto(TerrainRenderer& r) const { r.mVertexCount = count; }
+    U16 append(const Point3F& point, F32 distance, F32 fogS, F32 fogT) {
+        writeVertex(vertices[count], point, distance, fogS, fogT);
+        return U16(count++);
+    }
+
+    TerrainVertex* const vertices;
+    U32 count;
+};
+
+U16 appendVertex(TerrainRenderer& r, const Point3F& point, F32 distance, F32 fogS, F32 fogT) {
+    VertexCursor cursor(r);
+    const U16 index = cursor.append(point, distance, fogS, fogT);
+    cursor.storeInto(r);
+    return index;
+}
+
+U16 placeCorner(VertexCursor& cursor, U32 batchStamp, CornerVertex* corner) {
+    if (corner->stamp != batchStamp) {
         corner->vertexIndex =
-            appendVertex(r, corner->point, corner->distance, corner->fogS, corner->fogT);
-        corner->stamp = r.mBatchStamp;
+            cursor.append(corner->point, corner->distance, corner->fogS, corner->fogT);
+        corner->stamp = batchStamp;
     }
     return corner->vertexIndex;
 }
@@ -341,22 +361,21 @@ void TerrainRenderer::resolveSeamEdge(SeamEdge* edge) {
     }
 }
 
-void TerrainRenderer::emitSeamPoints(SeamEdge* edge) {
+void TerrainRenderer::placeSeamPoints(SeamEdge* edge) {
     if (!edge->resolved) {
         resolveSeamEdge(edge);
     }
-    if (edge->stamp == mBatchStamp) {
-        return;
-    }
     edge->stamp = mBatchStamp;
-    edge->firstIndex = U16(mVertexCount);
+    VertexCursor cursor(*this);
+    edge->firstIndex = U16(cursor.count);
     // Mode 1 carries only the midpoint (points[1]); mode 3 all three, in edge order.
     const U32 first = edge->mode == 3 ? 0 : 1;
     const U32 last = edge->mode == 0 ? 0 : (edge->mode == 3 ? 3 : 2);
     for (U32 i = first; i < last; ++i) {
         const SeamPoint& p = edge->points[i];
-        appendVertex(*this, p.point, p.distance, p.fogS, p.fogT);
+        cursor.append(p.point, p.distance, p.fogS, p.fogT);
     }
+    cursor.storeInto(*this);
 }
 
 // ---- Emission ----------------------------------------------------------------------------------
@@ -386,18 +405,21 @@ void appendEdge(Ring& ring, const SeamEdge* edge, U32 side, bool reversed) {
 Ring buildRing(TerrainRenderer& r, DrawChunk* chunk) {
     Ring ring;
     SeamEdge* const* e = chunk->edges;
+    VertexCursor cursor(r);
+    const U32 stamp = r.mBatchStamp;
     ring.corner[0] = ring.count;
-    ring.index[ring.count++] = placeCorner(r, e[DrawChunk::Top]->first);
+    ring.index[ring.count++] = placeCorner(cursor, stamp, e[DrawChunk::Top]->first);
     appendEdge(ring, e[DrawChunk::Top], DrawChunk::Top, false);
     ring.corner[1] = ring.count;
-    ring.index[ring.count++] = placeCorner(r, e[DrawChunk::Top]->second);
+    ring.index[ring.count++] = placeCorner(cursor, stamp, e[DrawChunk::Top]->second);
     appendEdge(ring, e[DrawChunk::Right], DrawChunk::Right, false);
     ring.corner[2] = ring.count;
-    ring.index[ring.count++] = placeCorner(r, e[DrawChunk::Bottom]->second);
+    ring.index[ring.count++] = placeCorner(cursor, stamp, e[DrawChunk::Bottom]->second);
     appendEdge(ring, e[DrawChunk::Bottom], DrawChunk::Bottom, true);
     ring.corner[3] = ring.count;
-    ring.index[ring.count++] = placeCorner(r, e[DrawChunk::Bottom]->first);
+    ring.index[ring.count++] = placeCorner(cursor, stamp, e[DrawChunk::Bottom]->first);
     appendEdge(ring, e[DrawChunk::Left], DrawChunk::Left, true);
+    cursor.storeInto(r);
     return ring;
 }
 

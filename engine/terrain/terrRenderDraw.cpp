@@ -170,8 +170,10 @@ void EntryDrawer::setPlaneCoordinates(F32 scale, F32 offsetS, F32 offsetT) {
     if (!beginVertexWrite()) {
         return;
     }
-    for (U32 i = 0; i < mFrame.mVertexCount; ++i) {
-        TerrainVertex& v = mFrame.mVertices[i];
+    TerrainVertex* const vertices = mFrame.mVertices;
+    const U32 count = mFrame.mVertexCount;
+    for (U32 i = 0; i < count; ++i) {
+        TerrainVertex& v = vertices[i];
         v.s = v.point.x * scale - offsetS;
         v.t = v.point.y * scale - offsetT;
     }
@@ -218,13 +220,17 @@ void EntryDrawer::fillDetailFades() {
     if (!beginVertexWrite()) {
         return;
     }
+    // Held in locals: the colour's byte stores would have the frame's fields read again.
     const F32 reach = mFrame.mDetailDistance;
     SceneRenderPass* pass = mFrame.mPass;
-    for (U32 i = 0; i < mFrame.mVertexCount; ++i) {
-        TerrainVertex& v = mFrame.mVertices[i];
+    const F32 cameraZ = mFrame.mCamera.z;
+    TerrainVertex* const vertices = mFrame.mVertices;
+    const U32 count = mFrame.mVertexCount;
+    for (U32 i = 0; i < count; ++i) {
+        TerrainVertex& v = vertices[i];
         const F32 d = v.t;
         F32 a = reach > 0.0f ? std::clamp((reach - d) / reach, 0.0f, 1.0f) : 0.0f;
-        a *= 1.0f - pass->fogAmount(d, v.point.z - mFrame.mCamera.z);
+        a *= 1.0f - pass->fogAmount(d, v.point.z - cameraZ);
         const U8 byte = U8(std::clamp(a * 255.0f + 0.5f, 0.0f, 255.0f));
         v.color[0] = v.color[1] = v.color[2] = v.color[3] = byte;
     }
@@ -232,9 +238,12 @@ void EntryDrawer::fillDetailFades() {
 
 void EntryDrawer::fillBumpFades() {
     const F32 reach = mFrame.mBumpDistance;
-    for (U32 i = 0; i < mFrame.mVertexCount; ++i) {
-        const F32 d = mFrame.mVertices[i].t;
-        U8* c = mFrame.mBumpColors + 4 * i;
+    const TerrainVertex* const vertices = mFrame.mVertices;
+    const U32 count = mFrame.mVertexCount;
+    U8* const colors = mFrame.mBumpColors;
+    for (U32 i = 0; i < count; ++i) {
+        const F32 d = vertices[i].t;
+        U8* c = colors + 4 * i;
         c[0] = c[1] = c[2] = 127;
         F32 alpha = 0.0f;
         if (reach > 0.0f && d > 0.75f * reach) {
@@ -297,8 +306,10 @@ void EntryDrawer::drawDetailPass() {
     const F32 height = texture && texture->bitmapHeight ? F32(texture->bitmapHeight) : 256.0f;
     const Point3F& camera = mFrame.mCamera;
     beginVertexWrite();
-    for (U32 i = 0; i < mFrame.mVertexCount && !mState.batchLost; ++i) {
-        TerrainVertex& v = mFrame.mVertices[i];
+    TerrainVertex* const vertices = mFrame.mVertices;
+    const U32 count = mState.batchLost ? 0 : mFrame.mVertexCount;
+    for (U32 i = 0; i < count; ++i) {
+        TerrainVertex& v = vertices[i];
         v.s = v.point.x * 62.0f / width - std::trunc(62.0f / width * camera.x);
         v.t = v.point.y * 62.0f / height - std::trunc(62.0f / height * camera.y);
     }

@@ -1,5 +1,5 @@
-// Vector growth in steps of 16, erase rules, and correct moves of elements that hold
-// pointers to themselves.
+// Vector growth in steps of 16, emptying with and without the storage, erase rules, and
+// correct moves of elements that hold pointers to themselves.
 #include "core/vector.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +78,32 @@ TEST(Vector, ReleaseAndResetLeavesAnEmptyVectorReadyForUse) {
     ASSERT_EQ(v.size(), 1u);
     EXPECT_EQ(v.capacity(), 16u);
     EXPECT_EQ(v[0], "again");
+}
+
+TEST(Vector, ClearKeepingStorageDestroysElementsAndRefillsInPlace) {
+    Vector<std::string> v;
+    for (int i = 0; i < 20; ++i) {
+        v.pushBack(std::string(40, char('a' + i))); // heap texts: a leak shows under ASan
+    }
+    const std::string* storage = v.data();
+    v.clearKeepingStorage();
+    EXPECT_TRUE(v.empty());
+    EXPECT_EQ(v.capacity(), 32u);
+    EXPECT_EQ(v.data(), storage);
+    for (int i = 0; i < 32; ++i) {
+        v.pushBack(std::to_string(i));
+    }
+    EXPECT_EQ(v.data(), storage); // refilled up to the capacity without a new block
+    EXPECT_EQ(v.capacity(), 32u);
+    EXPECT_EQ(v[0], "0");
+    EXPECT_EQ(v.last(), "31");
+
+    Vector<S32> none;
+    none.clearKeepingStorage();
+    EXPECT_EQ(none.size(), 0u);
+    EXPECT_EQ(none.capacity(), 0u);
+    none.pushBack(5);
+    EXPECT_EQ(none[0], 5);
 }
 
 TEST(Vector, EraseAtShiftsTheTail) {

@@ -29,7 +29,7 @@ void writeFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-bool contains(const std::vector<std::string>& lines, const std::string& line) {
+bool contains(const Vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
@@ -119,10 +119,12 @@ protected:
         writeFile(root + "sys/block/sda/device/serial", "DISK-SERIAL-1\n");
         writeFile(root + "etc/machine-id", "0123456789abcdef0123456789abcdef\n");
         mSources.root = mRoot.path();
-        mSources.adapters = {{"lo", "", true},
-                             {"eth0", "00:1A:2B:3C:4D:5E", true},
-                             {"wlan0", "AA:BB:CC:DD:EE:FF", true},
-                             {"eth1", "11:22:33:44:55:66", false}};
+        for (const MachineAdapter& adapter :
+             {MachineAdapter{"lo", "", true}, MachineAdapter{"eth0", "00:1A:2B:3C:4D:5E", true},
+              MachineAdapter{"wlan0", "AA:BB:CC:DD:EE:FF", true},
+              MachineAdapter{"eth1", "11:22:33:44:55:66", false}}) {
+            mSources.adapters.pushBack(adapter);
+        }
     }
     TempDir mRoot;
     MachineSources mSources;
@@ -132,7 +134,7 @@ TEST_F(SystemTreeTest, ReportAndIdentifiersFromTheTree) {
     CapturedLog log;
     MachineDescription description;
     EXPECT_EQ(collectSystemProperties(mSources, description), 0);
-    const std::vector<std::string>& report = description.report;
+    const Vector<std::string>& report = description.report;
     for (const char* line :
          {"---Computer---", "Manufacturer: Acme Works", "Model: Model 7", "Version: 1.02",
           "CPU: Test CPU @ 3.00GHz", "Max clock: 4100",
@@ -161,8 +163,8 @@ TEST_F(SystemTreeTest, ReportAndIdentifiersFromTheTree) {
 
 TEST_F(SystemTreeTest, WithoutTheTreeTheAdaptersGiveTheIdentifiers) {
     std::filesystem::remove_all(mRoot.path() + "/sys");
-    mSources.adapters.push_back({"eth2", "77:88:99:AA:BB:CC", true});
-    mSources.adapters.push_back({"eth3", "DD:EE:FF:00:11:22", true});
+    mSources.adapters.pushBack({"eth2", "77:88:99:AA:BB:CC", true});
+    mSources.adapters.pushBack({"eth3", "DD:EE:FF:00:11:22", true});
     CapturedLog log;
     MachineDescription description;
     EXPECT_EQ(collectSystemProperties(mSources, description), -1);
@@ -199,7 +201,7 @@ TEST_F(SystemTreeTest, IdentifiersReachTheGlobalsOnTheMainThread) {
 }
 
 TEST(MachineAdapterTest, LoopbackHasAnAddressButNoHardwareAddress) {
-    const std::vector<MachineAdapter> adapters = listMachineAdapters();
+    const Vector<MachineAdapter> adapters = listMachineAdapters();
     const auto loopback = std::find_if(adapters.begin(), adapters.end(),
                                        [](const MachineAdapter& a) { return a.name == "lo"; });
     ASSERT_NE(loopback, adapters.end());

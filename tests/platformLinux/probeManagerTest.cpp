@@ -44,7 +44,7 @@ protected:
             }
         }
         ADD_FAILURE() << "no probe " << name;
-        return *manager->probes().front();
+        return *manager->probes().first();
     }
 
     ProbeManager* manager = nullptr;
