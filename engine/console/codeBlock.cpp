@@ -161,6 +161,7 @@ void CodeBlock::releaseCode() {
     mLocalSlots.clear();
     mOperations.clear();
     mNumberCalls.clear();
+    mIntegerConstants.clear();
 }
 
 namespace {
@@ -258,6 +259,7 @@ void CodeBlock::checkCode() {
         mOperations.setSize(mCodeSize);
         FusedCode::buildOperations(mCode, mCodeSize, localSlots(), mOperations.data(),
                                    mNumberCalls);
+        markIntegerConstants();
     } else {
         mCodeMap.reset();
     }

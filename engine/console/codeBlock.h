@@ -183,6 +183,8 @@ public:
     void takeApartNumberCall(U32 index) {
         FusedCode::takeApart(mCode, mNumberCalls[index], mOperations.data());
     }
+    // The integer an IntegerText load makes current (FusedCode::IntegerText).
+    S32 integerConstant(U32 index) const { return mIntegerConstants[index]; }
 
 private:
     // The interpreter: runs the code of the registers from their ip until OpReturn, leaving
@@ -238,6 +240,9 @@ private:
     // operations, or none of them for code that is not sound.
     void checkCode();
     void numberLocals();
+    // Marks the loads of integer texts among the constants of sound code (after
+    // buildOperations).
+    void markIntegerConstants();
     // Makes block (may be null) the running one and names its file in "$Con::File" and
     // "$Con::Root" (isSoundFrom and becomeCurrent are inline in interpreterCalls.cpp, the
     // file of the runs).
@@ -278,6 +283,7 @@ private:
     Vector<U16> mLocalSlots;
     Vector<U8> mOperations;
     Vector<FusedCode::NumberCallSite> mNumberCalls;
+    Vector<S32> mIntegerConstants;
     // The name as "$Con::File" holds it: its case-insensitive intern (the mod path is one
     // already).
     StringTableEntry mRunningFile = nullptr;

@@ -111,6 +111,9 @@ struct NumberCallSite {
 // A block's calls of numbers are numbered in the operation bytes of the call's first two
 // operand words, the low byte first.
 constexpr U32 MaxNumberCalls = 0x10000;
+// The distinct integers a block's IntegerText loads make current; a constant beyond them
+// stays a plain load.
+constexpr U32 MaxIntegerTexts = 256;
 
 enum Kind : U8 {
     None = 0, // while the runs are sought
@@ -121,6 +124,10 @@ enum Kind : U8 {
     NumberArgument,
     // The call of numbers, numbered in its operand words' bytes (MaxNumberCalls).
     NumberCall,
+    // OpLoadImmString of a constant that is an integer's text (integerOfText): the
+    // integer, derived when the block is checked, is numbered in its operand word's byte
+    // (below MaxIntegerTexts; CodeBlock::integerConstant).
+    IntegerText,
     // A local's select and OpLoadVarFloat, OpLoadVarUInt, OpSaveVarUInt with
     // OpUIntToNone, or OpSaveVarFloat with OpFloatToNone.
     LoadFloat = 100,
@@ -144,7 +151,7 @@ enum Kind : U8 {
     ReadCode = 255,
 };
 static_assert(SelectElementCreate < ReadCode, "the kinds fit their byte");
-static_assert(U32(OpInvalid) < U32(NumberFrame) && U32(NumberCall) < U32(LoadFloat),
+static_assert(U32(OpInvalid) < U32(NumberFrame) && U32(IntegerText) < U32(LoadFloat),
               "the kinds stay clear of the opcodes");
 
 constexpr U32 constantIntegerKind(U32 load, IntegerResult result) {

@@ -1082,6 +1082,12 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
                 return;
             }
             break;
+        case FusedCode::IntegerText:
+            gStringStack.setIntValue(r.block->integerConstant(p.ops[p.ip++]));
+            if (passTextOn<Checked>(r, p)) {
+                return;
+            }
+            break;
         case OpLoadImmIdent:
             gStringStack.setIdentText(takeIdent(p));
             break;
