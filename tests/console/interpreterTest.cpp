@@ -669,6 +669,51 @@ TEST(Interpreter, CallsOfNumbersBindCalleesAsTheirTextsWould) {
     expectStacksEmpty();
 }
 
+// A native method called with numbers finds its object as a call with the arguments' texts
+// would: by an integer id in a local, by a float or a text holding the id, by a name; a
+// deleted object, an id of no object, an object of another class and a negative id give
+// the empty text with the same warning. Each case runs twice (the second time with its
+// call site resolved) and beside the same call made with texts.
+TEST(Interpreter, NativeMethodCallsOfNumbersFindTheirObject) {
+    run("new SimSet(InterpNativeSet);");
+    run("InterpNativeSet.add(new ScriptObject(InterpNativeMember));");
+    run("function interpNativeCase(%object) { %i = 0; %n = 0; for (%turn = 0; %turn < 2; "
+        "%turn++) { %r = %r @ %object.getObject(%i) @ \",\" @ %object.getObject(%n * 1) @ "
+        "\",\"; %r = %r @ %object.getObject(\"\" @ %i) @ \";\"; } return %r; }");
+    struct Case {
+        const char* object; // what the argument of interpNativeCase is
+        bool found;
+        const char* warning; // logged at each call when not found
+    };
+    const Case cases[] = {
+        {"InterpNativeSet.getId()", true, ""},
+        {"InterpNativeSet.getId() * 1", true, ""},
+        {"InterpNativeSet.getId() + 0.25 - 0.25", true, ""},
+        {"\"\" @ InterpNativeSet.getId()", true, ""},
+        {"\"InterpNativeSet\"", true, ""},
+        {"999999", false, "Unable to find object: '999999'"},
+        {"-1", false, "Unable to find object: '-1'"},
+        {"\"interpNativeNoName\"", false, "Unable to find object: 'interpNativeNoName'"},
+        {"InterpNativeMember.getId()", false, "Unknown command getObject."},
+        {"interpNativeDeleted()", false, "Unable to find object: '"},
+    };
+    run("function interpNativeDeleted() { %o = new SimSet(); %id = %o.getId(); %o.delete(); "
+        "return %id; }");
+    std::string member = run("return InterpNativeMember.getId();");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        CapturedLog log;
+        std::string each = c.found ? member : "";
+        std::string once = each + "," + each + "," + each + ";";
+        EXPECT_EQ(run(std::string("return interpNativeCase(") + c.object + ");"), once + once);
+        if (!c.found) {
+            EXPECT_EQ(log.containing(c.warning).size(), 6u);
+        }
+    }
+    run("InterpNativeMember.delete(); InterpNativeSet.delete();");
+    expectStacksEmpty();
+}
+
 // A script function's result is the current text also when the caller takes it as a number
 // or passes it on at once; a function ending without a return gives back the current text,
 // which may be the one before a native call whose number went straight to a number stack.
