@@ -532,7 +532,7 @@ TEST(DataBlockFieldList, AKeyCountPastTheSlotsIsRefused) {
         ++countAt;
     }
     BitStream patch(allKeys.data(), U32(allKeys.size()));
-    patch.rewindTo(countAt);
+    patch.setBitPosition(countAt);
     patch.writeUnsigned(7, 3);
 
     CapturedLog log;
