@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -37,7 +36,8 @@ ZoneRect boundingRect(const ZoneRect& a, const ZoneRect& b) {
     return {x, y, std::max(a.right(), b.right()) - x, std::max(a.top(), b.top()) - y};
 }
 
-// The state of one rendering walk; rebuilt by each walk, read until the next.
+// The state of one rendering walk; rebuilt by each walk, read until the next. Its lists keep
+// their storage from walk to walk.
 struct RenderWalk {
     F64 window[4]; // left, right, bottom, top
     F64 nearDistance, farDistance;
@@ -49,20 +49,16 @@ struct RenderWalk {
         ZoneRect rect;
         bool reached;
     };
-    std::vector<ZoneWork> zones;
-    std::vector<U16> path;
+    Vector<ZoneWork> zones;
+    Vector<U16> path;
     U32 steps;
-    std::vector<Point3F> polygon;
+    Vector<Point3F> polygon;
     Vector<Interior::ZoneVisibility> results;
 };
 
 RenderWalk& renderWalk() {
     static RenderWalk walk;
     return walk;
-}
-
-bool onPath(const std::vector<U16>& path, U16 zone) {
-    return std::find(path.begin(), path.end(), zone) != path.end();
 }
 
 // The projection GL builds for the window, read back; GL's matrix and the frustum the view
@@ -247,21 +243,21 @@ void walkZone(const Interior& in, U16 zone, const ZoneRect* rects, U32 rectCount
     for (U32 k = 0; k < z.portalCount; ++k) {
         const Interior::Portal& portal = in.portals[in.zonePortals[z.portalStart + k]];
         const PortalStep step = portalStep(portal, zone);
-        if (step.otherZone == zone || onPath(walk.path, step.otherZone)) {
+        if (step.otherZone == zone || walk.path.contains(step.otherZone)) {
             continue;
         }
         const S32 side = in.getPlane(portal.planeRef).classifyPoint(walk.camera);
         if (side == 0) {
-            walk.path.push_back(zone);
+            walk.path.pushBack(zone);
             walkZone(in, step.otherZone, rects, rectCount);
-            walk.path.pop_back();
+            walk.path.popBack();
         } else if (side == step.expectedSide) {
             RectList seen(portal.spanCount * rectCount);
             for (U32 s = 0; s < portal.spanCount; ++s) {
                 const Interior::WindingSpan& span = in.windingSpans[portal.spanStart + s];
-                walk.polygon.clear();
+                walk.polygon.clearKeepingStorage();
                 for (U32 i = 0; i < span.windingCount; ++i) {
-                    walk.polygon.push_back(in.points[in.windings[span.windingStart + i]].point);
+                    walk.polygon.pushBack(in.points[in.windings[span.windingStart + i]].point);
                 }
                 ZoneRect opening;
                 if (!projectPolygon(walk, opening)) {
@@ -275,9 +271,9 @@ void walkZone(const Interior& in, U16 zone, const ZoneRect* rects, U32 rectCount
                 }
             }
             if (seen.count() != 0) {
-                walk.path.push_back(zone);
+                walk.path.pushBack(zone);
                 walkZone(in, step.otherZone, seen.rects(), seen.count());
-                walk.path.pop_back();
+                walk.path.popBack();
             }
         }
     }
@@ -300,12 +296,12 @@ void runZoneVisibility(const Interior& in, const F64 window[4], const S32 viewpo
         }
         return;
     }
-    walk.zones.resize(in.zones.size());
+    walk.zones.clearKeepingStorage();
     for (U32 i = 0; i < in.zones.size(); ++i) {
-        walk.zones[i].reached = false;
+        walk.zones.pushBack({ZoneRect{0, 0, 0, 0}, false});
         walk.results[i].visible = false;
     }
-    walk.path.clear();
+    walk.path.clearKeepingStorage();
     walk.steps = 0;
     const ZoneRect whole = {window[0], window[2], window[1] - window[0], window[3] - window[2]};
     walkZone(in, U16(cameraZone), &whole, 1);
