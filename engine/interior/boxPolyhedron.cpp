@@ -59,8 +59,9 @@ void BoxPolyhedron::classify(U32 point, const Plane3F& plane, S32 k) {
 }
 
 void BoxPolyhedron::pushEdge(U32 a, U32 b, U32 f0, U32 f1, U32 list) {
-    edges.pushBack({a, b, f0, f1, listHeads[list]});
-    listHeads[list] = S32(edges.size() - 1);
+    const S32 next = listHeads[list];
+    listHeads[list] = S32(edges.size());
+    edges.pushBack({a, b, f0, f1, next});
 }
 
 void BoxPolyhedron::joinOnFace(U32 face, U32 point, U32 firstNewPoint, U32 frontCap,

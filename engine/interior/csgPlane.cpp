@@ -3,6 +3,8 @@
 
 #include "core/log.h"
 
+#include <algorithm>
+
 namespace {
 
 S32 sideOf(const Plane3F& plane, const Point3F& p) {
@@ -65,8 +67,13 @@ void CSGPlane::clipWindingToPlaneFront(const Plane3F& plane, Vector<Point3F>& po
         current = exit;
     }
     out.pushBack(points[previous]);
-    points.clearKeepingStorage();
-    for (const Point3F& p : out) {
-        points.pushBack(p);
+    // Back into the caller's buffer over its old points: the result is at most one longer.
+    const U32 overwritten = out.size() < n ? out.size() : n;
+    std::copy(out.begin(), out.begin() + overwritten, points.begin());
+    while (points.size() > out.size()) {
+        points.popBack();
+    }
+    for (U32 i = overwritten; i < out.size(); ++i) {
+        points.pushBack(out[i]);
     }
 }

@@ -4,6 +4,8 @@
 
 #include "interior/csgPlane.h"
 
+#include <algorithm>
+
 namespace {
 
 // A path of zones deeper than this is not followed (each step is a level of recursion), and
@@ -17,29 +19,17 @@ struct PlaneGroup {
     U32 count;
 };
 
-// The lists of the scoping walks, kept from walk to walk so that later walks allocate
-// nothing.
-struct ScopeLists {
+// One scoping walk; its lists keep their storage from walk to walk, so that later walks
+// allocate nothing.
+struct ScopeWalk {
+    const Interior* interior = nullptr;
+    Point3F point;
+    U8* flags = nullptr;
+    U32 steps = 0;
     Vector<U16> path;
     Vector<Plane3F> planes;
     Vector<PlaneGroup> groups;
     Vector<Point3F> polygon;
-};
-
-ScopeLists& scopeLists() {
-    static thread_local ScopeLists lists;
-    return lists;
-}
-
-struct ScopeWalk {
-    const Interior& interior;
-    const Point3F& point;
-    U8* flags;
-    U32 steps;
-    Vector<U16>& path;
-    Vector<Plane3F>& planes;
-    Vector<PlaneGroup>& groups;
-    Vector<Point3F>& polygon;
 
     void walk(U16 zone);
     void throughPortal(U16 zone, const Interior::Portal& portal, U16 other);
@@ -58,15 +48,16 @@ void ScopeWalk::walk(U16 zone) {
     if (path.size() >= MaxPathDepth || ++steps > MaxWalkSteps) {
         return;
     }
-    const Interior::Zone& z = interior.zones[zone];
+    const Interior::Zone& z = interior->zones[zone];
     for (U32 k = 0; k < z.portalCount; ++k) {
-        const Interior::Portal& portal = interior.portals[interior.zonePortals[z.portalStart + k]];
+        const Interior::Portal& portal =
+            interior->portals[interior->zonePortals[z.portalStart + k]];
         const bool fromFront = portal.frontZone == zone;
         const U16 other = fromFront ? portal.backZone : portal.frontZone;
-        if (other == zone || path.contains(other)) {
+        if (other == zone || std::find(path.begin(), path.end(), other) != path.end()) {
             continue;
         }
-        const S32 side = interior.getPlane(portal.planeRef).classifyPoint(point);
+        const S32 side = interior->getPlane(portal.planeRef).classifyPoint(point);
         if (side == 0) {
             // On the portal's plane: the opening passes with the planes that bound it now.
             path.pushBack(zone);
@@ -89,7 +80,7 @@ void ScopeWalk::walk(U16 zone) {
 
 void ScopeWalk::throughPortal(U16 zone, const Interior::Portal& portal, U16 other) {
     for (U32 s = 0; s < portal.spanCount; ++s) {
-        throughPolygon(interior.windingSpans[portal.spanStart + s], portal.backZone == zone,
+        throughPolygon(interior->windingSpans[portal.spanStart + s], portal.backZone == zone,
                        other);
     }
 }
@@ -97,7 +88,7 @@ void ScopeWalk::throughPortal(U16 zone, const Interior::Portal& portal, U16 othe
 void ScopeWalk::throughPolygon(const Interior::WindingSpan& span, bool fromBack, U16 other) {
     polygon.clearKeepingStorage();
     for (U32 i = 0; i < span.windingCount; ++i) {
-        polygon.pushBack(interior.points[interior.windings[span.windingStart + i]].point);
+        polygon.pushBack(interior->points[interior->windings[span.windingStart + i]].point);
     }
     const PlaneGroup current = groups.last();
     for (U32 i = 0; i < current.count && !polygon.empty(); ++i) {
@@ -129,11 +120,14 @@ bool Interior::scopeZonesFromPoint(S32 startZone, const Point3F& point, U8* flag
         }
         return true;
     }
-    ScopeLists& lists = scopeLists();
-    lists.path.clearKeepingStorage();
-    lists.planes.clearKeepingStorage();
-    lists.groups.clearKeepingStorage();
-    ScopeWalk walk{*this, point, flags, 0, lists.path, lists.planes, lists.groups, lists.polygon};
+    static thread_local ScopeWalk walk;
+    walk.interior = this;
+    walk.point = point;
+    walk.flags = flags;
+    walk.steps = 0;
+    walk.path.clearKeepingStorage();
+    walk.planes.clearKeepingStorage();
+    walk.groups.clearKeepingStorage();
     walk.groups.pushBack({0, 0});
     walk.walk(U16(startZone));
     return flags[0] != 0;

@@ -61,6 +61,10 @@ RenderWalk& renderWalk() {
     return walk;
 }
 
+bool onPath(const Vector<U16>& path, U16 zone) {
+    return std::find(path.begin(), path.end(), zone) != path.end();
+}
+
 // The projection GL builds for the window, read back; GL's matrix and the frustum the view
 // keeps are given back as they were.
 Matrix44F projectionOf(const F64 window[4], F64 nearDistance, F64 farDistance) {
@@ -243,7 +247,7 @@ void walkZone(const Interior& in, U16 zone, const ZoneRect* rects, U32 rectCount
     for (U32 k = 0; k < z.portalCount; ++k) {
         const Interior::Portal& portal = in.portals[in.zonePortals[z.portalStart + k]];
         const PortalStep step = portalStep(portal, zone);
-        if (step.otherZone == zone || walk.path.contains(step.otherZone)) {
+        if (step.otherZone == zone || onPath(walk.path, step.otherZone)) {
             continue;
         }
         const S32 side = in.getPlane(portal.planeRef).classifyPoint(walk.camera);
@@ -296,9 +300,15 @@ void runZoneVisibility(const Interior& in, const F64 window[4], const S32 viewpo
         }
         return;
     }
-    walk.zones.clearKeepingStorage();
+    // Sized to this interior's zones without giving storage back.
+    while (walk.zones.size() > in.zones.size()) {
+        walk.zones.popBack();
+    }
+    while (walk.zones.size() < in.zones.size()) {
+        walk.zones.pushBack({});
+    }
     for (U32 i = 0; i < in.zones.size(); ++i) {
-        walk.zones.pushBack({ZoneRect{0, 0, 0, 0}, false});
+        walk.zones[i].reached = false;
         walk.results[i].visible = false;
     }
     walk.path.clearKeepingStorage();
