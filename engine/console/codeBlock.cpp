@@ -10,7 +10,6 @@
 #include "platform/platformMemory.h"
 #include "platform/platformString.h"
 
-#include <vector>
 
 CodeBlock* CodeBlock::smCurrentCodeBlock = nullptr;
 CodeBlock* CodeBlock::smCodeBlockList = nullptr;
@@ -171,7 +170,7 @@ struct OpenFunction {
     U32 nameIp;
     U32 endIp;
     U32 count;
-    std::vector<StringTableEntry> names;
+    Vector<StringTableEntry> names;
 };
 
 // The number of a local in its function, given when first named; 0 beyond the slots.
@@ -184,7 +183,7 @@ U16 localNumber(OpenFunction& function, StringTableEntry name) {
     if (function.count == CodeBlock::MaxLocalSlots) {
         return 0;
     }
-    function.names.push_back(name);
+    function.names.pushBack(name);
     ++function.count;
     return static_cast<U16>(function.count);
 }
@@ -213,11 +212,11 @@ void numberParameters(const CodeWord* code, Vector<U16>& slots, OpenFunction& fu
 void CodeBlock::numberLocals() {
     mLocalSlots.setSize(mCodeSize);
     memorySet(mLocalSlots.data(), 0, mCodeSize * sizeof(U16));
-    std::vector<OpenFunction> open;
+    Vector<OpenFunction> open;
     for (U32 ip = 0; ip < mCodeSize; ip += instructionSize(mCode, mCodeSize, ip)) {
-        while (!open.empty() && ip >= open.back().endIp) {
-            mLocalSlots[open.back().nameIp] = static_cast<U16>(open.back().count);
-            open.pop_back();
+        while (!open.empty() && ip >= open.last().endIp) {
+            mLocalSlots[open.last().nameIp] = static_cast<U16>(open.last().count);
+            open.popBack();
         }
         CodeWord op = mCode[ip];
         if (op == OpFuncDecl) {
@@ -226,17 +225,17 @@ void CodeBlock::numberLocals() {
             function.endIp = static_cast<U32>(mCode[operandIp(ip, FuncDeclOperand::EndIp)]);
             function.count = 0;
             numberParameters(mCode, mLocalSlots, function);
-            open.push_back(std::move(function));
+            open.pushBack(std::move(function));
         } else if ((op == OpSetCurVar || op == OpSetCurVarCreate) && !open.empty()) {
             StringTableEntry name = wordIdent(mCode[operandIp(ip, 0)]);
             if (name && name[0] != '$') {
-                mLocalSlots[ip] = localNumber(open.back(), name);
+                mLocalSlots[ip] = localNumber(open.last(), name);
             }
         }
     }
     while (!open.empty()) {
-        mLocalSlots[open.back().nameIp] = static_cast<U16>(open.back().count);
-        open.pop_back();
+        mLocalSlots[open.last().nameIp] = static_cast<U16>(open.last().count);
+        open.popBack();
     }
 }
 

@@ -164,6 +164,28 @@ U8 twoOperandRun(const Code& code, U32 ip, const U32* argumentEnds, U32* endingA
     return U8(arithmeticKind(result, right, left));
 }
 
+// A local's step at ip (see StepThenCompare), given the step's kind: the kind of the step
+// and the comparison after it, or the step's kind alone when none of the local follows.
+U8 stepThenCompare(const Code& code, U32 ip, U8 stepKind) {
+    if (stepKind != arithmeticKind(SaveCurrent, Const, Local)) {
+        return stepKind;
+    }
+    U32 compareIp = ip + 8; // the constant, the local's select and load, the operation, the save
+    Source right;
+    Source left;
+    U32 afterLeft = 0;
+    if (!operandPair(code, compareIp, &right, &left, &afterLeft) || left != Local ||
+        (right != Const && right != Local) || !isComparison(code.op(afterLeft)) ||
+        (code.op(afterLeft + 1) != OpJumpIfTrue && code.op(afterLeft + 1) != OpJumpIfFalse)) {
+        return stepKind;
+    }
+    // The left local's select is the last operand's, three words before its end.
+    if (code.localSlots[afterLeft - 3] != code.localSlots[ip + 2]) {
+        return stepKind;
+    }
+    return right == Const ? U8(StepThenCompare) : U8(StepThenCompareLocal);
+}
+
 U8 localRun(const Code& code, U32 ip) {
     if (isIntegerOperation(code.op(ip))) {
         return storesUInt(code, ip + 1) ? U8(IntegerStore) : U8(None);
@@ -344,6 +366,7 @@ void buildOperations(const CodeWord* code, U32 codeSize, const U16* localSlots, 
             U32 endingArgument = 0;
             if (kind == None) {
                 kind = twoOperandRun(view, ip, argumentEnds.data(), &endingArgument);
+                kind = stepThenCompare(view, ip, kind);
             }
             if (endingArgument != 0) {
                 NumberCallSite& site = numberCalls[argumentEnds[endingArgument] - 1];

@@ -30,12 +30,6 @@ namespace FusedCode {
 enum Source : U32 { Const = 0, Local = 1, Element = 2, Field = 3 };
 constexpr U32 SourceCount = 4;
 
-// The pairs of operands a run takes, the right one first: at least one local, or an
-// element or a field with a local or a constant, or two fields.
-constexpr U32 pairOf(Source right, Source left) {
-    return right * SourceCount + left;
-}
-constexpr U32 PairCount = SourceCount * SourceCount;
 // Runs on elements or fields touch texts and objects: they are taken apart from the loop,
 // and the instruction after them is checked.
 constexpr bool withElement(Source right, Source left) {
@@ -47,13 +41,49 @@ constexpr bool withField(Source right, Source left) {
 constexpr bool runsApart(Source right, Source left) {
     return withElement(right, left) || withField(right, left);
 }
-// Whether a run takes the pair (see pairOf above).
+// Whether a run takes the pair of operands, the right one first: at least one local, or an
+// element or a field with a local or a constant, or two fields.
 constexpr bool takesPair(Source right, Source left) {
     if (withElement(right, left)) {
         return right != left && !withField(right, left);
     }
     return withField(right, left) || right == Local || left == Local;
 }
+
+// The pairs a run takes, numbered in this order: the kinds of runs count only these.
+struct Pair {
+    Source right;
+    Source left;
+};
+constexpr Pair TakenPairs[] = {
+    {Const, Local},   {Local, Const},   {Local, Local},   {Element, Local},
+    {Local, Element}, {Element, Const}, {Const, Element}, {Field, Local},
+    {Local, Field},   {Field, Const},   {Const, Field},   {Field, Field},
+};
+constexpr U32 PairCount = sizeof(TakenPairs) / sizeof(TakenPairs[0]);
+// The number of a pair a run takes; PairCount for any other.
+constexpr U32 pairOf(Source right, Source left) {
+    for (U32 i = 0; i < PairCount; ++i) {
+        if (TakenPairs[i].right == right && TakenPairs[i].left == left) {
+            return i;
+        }
+    }
+    return PairCount;
+}
+constexpr bool listsEveryPairTaken() {
+    U32 taken = 0;
+    for (U32 right = 0; right < SourceCount; ++right) {
+        for (U32 left = 0; left < SourceCount; ++left) {
+            bool listed = pairOf(Source(right), Source(left)) < PairCount;
+            if (listed != takesPair(Source(right), Source(left))) {
+                return false;
+            }
+            taken += listed;
+        }
+    }
+    return taken == PairCount;
+}
+static_assert(listsEveryPairTaken(), "the pairs listed are the pairs taken, each once");
 
 // What an arithmetic run (two float operands, then OpAdd, OpSub, OpMul or OpDiv) does with
 // its result.
@@ -148,9 +178,15 @@ enum Kind : U8 {
     // and OpSetCurVarArray or OpSetCurVarArrayCreate: an array element numbered by a local.
     SelectElement = ConstantInteger + IntegerLoadCount * IntegerResultCount,
     SelectElementCreate,
+    // A local's step, as a for loop ends its turn ("%i++", "%i -= 2": an arithmetic run of
+    // a constant and the local, saved back into it), and right after it the comparison run
+    // of the local, on the left, with a constant or another local ("%i < 10", "%i < %n"):
+    // StepThenCompare + the comparison's right operand (Const or Local).
+    StepThenCompare,
+    StepThenCompareLocal,
     ReadCode = 255,
 };
-static_assert(SelectElementCreate < ReadCode, "the kinds fit their byte");
+static_assert(StepThenCompareLocal < ReadCode, "the kinds fit their byte");
 static_assert(U32(OpInvalid) < U32(NumberFrame) && U32(IntegerText) < U32(LoadFloat),
               "the kinds stay clear of the opcodes");
 

@@ -6,6 +6,7 @@
 #include "console/consoleTypes.h"
 #include "console/dataBlockFieldPass.h"
 #include "console/dataBlockWire.h"
+#include "console/simObject.h"
 #include "core/bitStream.h"
 #include "core/log.h"
 #include "core/stringTable.h"
@@ -216,6 +217,20 @@ void readCheckedBits(const DataBlockField& field, void* block, U32 index, BitStr
     fieldMember<S32>(block, field, index) = S32(field.rangeMin);
 }
 
+void writeTextOrEmpty(BitStream* stream, const char* text) {
+    stream->writeSizedString(text ? text : "");
+}
+
+// A name cut short, or read from a stream that failed before it, leaves the block's as it was.
+void readObjectName(const DataBlockField& field, void* block, BitStream* stream) {
+    char text[Stream::SizedStringBufferSize];
+    stream->readSizedString(text);
+    if (!stream->hasError() && text[0]) {
+        // The block read into is not const; asObject only gives it as const.
+        const_cast<SimObject*>(field.asObject(block))->setObjectName(text);
+    }
+}
+
 void packValue(const DataBlockField& field, const void* block, BitStream* stream, U32 index,
                ListPass& pass) {
     switch (field.wire) {
@@ -332,11 +347,9 @@ void packValue(const DataBlockField& field, const void* block, BitStream* stream
     case Wire::ColorBytes:
         stream->writeColorI(fieldMember<ColorF>(block, field, index).toColorI());
         break;
-    case Wire::TextOrNone: {
-        const StringTableEntry text = fieldMember<StringTableEntry>(block, field, index);
-        stream->writeSizedString(text ? text : "");
+    case Wire::TextOrNone:
+        writeTextOrEmpty(stream, fieldMember<StringTableEntry>(block, field, index));
         break;
-    }
     case Wire::IdList:
     case Wire::TextList:
     case Wire::Records:
@@ -374,6 +387,9 @@ void packValue(const DataBlockField& field, const void* block, BitStream* stream
         break;
     case Wire::BoolWord:
         stream->write(U32(fieldMember<bool>(block, field, index) ? 1 : 0));
+        break;
+    case Wire::ObjectName:
+        writeTextOrEmpty(stream, field.asObject(block)->getObjectName());
         break;
     }
 }
@@ -551,6 +567,9 @@ bool unpackValue(const DataBlockField& field, void* block, BitStream* stream, U3
         fieldMember<bool>(block, field, index) = word != 0;
         break;
     }
+    case Wire::ObjectName:
+        readObjectName(field, block, stream);
+        break;
     }
     return true;
 }

@@ -8,6 +8,7 @@
 
 class BitStream;
 class ConsoleObject;
+class SimObject;
 class TypeValidator;
 struct DataBlockFieldList;
 struct EnumTable;
@@ -104,6 +105,9 @@ struct DataBlockField {
                            // `bits` bits, then a Reference for each set one in order; reading
                            // clears the pointers and keeps the ids in order at
                            // receivedIdOffset, up to `count` of them
+        ObjectName,        // the block's own object name as a sized string, empty for none;
+                           // a name read whole from a stream without error, and not empty,
+                           // renames the block (asObject gives it)
     };
 
     Kind kind;
@@ -145,6 +149,8 @@ struct DataBlockField {
     void (*refused)(const void* block, U32 value);
     // Runs for each assignment through script in place of storing the value; null for none.
     bool (*setter)(ConsoleObject* object, const char* data);
+    // The block as the object it is, for ObjectName; null for other forms.
+    const SimObject* (*asObject)(const void* block);
 
     // The field sent at step, in the given form.
     DataBlockField sent(Wire form, U8 atStep) const {
@@ -325,6 +331,7 @@ inline DataBlockField dataBlockRecord(DataBlockField::Kind kind, const char* nam
     field.label = nullptr;
     field.refused = nullptr;
     field.setter = nullptr;
+    field.asObject = nullptr;
     return field;
 }
 
@@ -342,6 +349,16 @@ inline DataBlockField dataBlockWireOnly(U32 offset) {
 inline DataBlockField dataBlockFieldSent(const char* name, const S32& type, U32 offset,
                                          DataBlockField::Wire form, U8 step) {
     return dataBlockField(name, type, offset).sent(form, step);
+}
+
+// The object name of a Block, sent at step. The name is the object's, no member of the block
+// and no field of scripts: the field travels only.
+template <class Block> DataBlockField dataBlockObjectName(U8 step) {
+    DataBlockField field = dataBlockWireOnly(0).sent(DataBlockField::Wire::ObjectName, step);
+    field.asObject = [](const void* block) -> const SimObject* {
+        return static_cast<const Block*>(block);
+    };
+    return field;
 }
 
 inline DataBlockField dataBlockGroup(const char* name, const char* docs = nullptr) {

@@ -798,9 +798,10 @@ constexpr U32 DispatchedPairs[] = {ENV_OPERAND_PAIRS(ENV_PAIR_ENTRY)};
 constexpr bool dispatchesEveryPairTaken() {
     for (U32 right = 0; right < FusedCode::SourceCount; ++right) {
         for (U32 left = 0; left < FusedCode::SourceCount; ++left) {
+            U32 taken = FusedCode::pairOf(FusedCode::Source(right), FusedCode::Source(left));
             bool dispatched = false;
             for (U32 pair : DispatchedPairs) {
-                dispatched = dispatched || pair == right * FusedCode::SourceCount + left;
+                dispatched = dispatched || pair == taken;
             }
             if (dispatched != FusedCode::takesPair(FusedCode::Source(right),
                                                    FusedCode::Source(left))) {
@@ -1144,6 +1145,8 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             ENV_RUN(FusedCode::StoreUInt, storeLocalUInt(r, p), true)
             ENV_RUN(FusedCode::StoreFloat, storeLocalFloat(r, p), true)
             ENV_RUN(FusedCode::IntegerStore, storeIntegerOperation(r, p), true)
+            ENV_RUN(FusedCode::StepThenCompare, stepThenCompare<FusedCode::Const>(r, p), false)
+            ENV_RUN(FusedCode::StepThenCompareLocal, stepThenCompare<FusedCode::Local>(r, p), false)
             ENV_OPERAND_PAIRS(ENV_COMPARE_RUN)
             ENV_ARITHMETIC_RUNS(Push)
             ENV_ARITHMETIC_RUNS(PushToUInt)

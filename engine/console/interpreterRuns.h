@@ -392,6 +392,48 @@ ENV_ALWAYS_INLINE bool combineOperands(Registers& r, Place& p) {
     return true;
 }
 
+// A local's step and the comparison of the local with a constant or another local right
+// after it (FusedCode::StepThenCompare): the step's run, then the comparison's, with what
+// they share found once: the local, on the comparison's left, is the one the step stored
+// (the operations checked their slots match), and the step left the float stack as it found
+// it. When the comparison cannot go ahead the step stays done, and the comparison's
+// instructions run one by one from its first.
+template <FusedCode::Source Right> ENV_ALWAYS_INLINE bool stepThenCompare(Registers& r, Place& p) {
+    if (!combineOperands<FusedCode::SaveCurrent, FusedCode::Const, FusedCode::Local>(r, p)) {
+        return false;
+    }
+    U32 ip = p.ip;
+    p.opIp = ip;
+    p.ip = ip + 1;
+    if (!p.ints.hasRoom(1)) {
+        return false;
+    }
+    F64 right = 0.0;
+    if constexpr (Right == FusedCode::Const) {
+        U32 index = static_cast<U32>(p.code[ip + 1]);
+        if (index >= r.floatCount) {
+            return false;
+        }
+        right = r.floats[index];
+        ip += 2;
+    } else {
+        Dictionary::Entry* rightLocal = slotLocal(r, ip);
+        if (!rightLocal) {
+            return false;
+        }
+        right = localFloat(rightLocal);
+        ip += 3;
+    }
+    Dictionary::Entry* local = gEvalState.currentVariable;
+    F64 left = localFloat(local);
+    ip += 3;
+    bool result = compareFloats(static_cast<U32>(p.code[ip]), left, right) != 0;
+    bool whenTrue = static_cast<U32>(p.code[ip + 1]) == OpJumpIfTrue;
+    p.opIp = ip + 1; // the local stays the variable selected last
+    p.ip = result == whenTrue ? static_cast<U32>(p.code[ip + 2]) : ip + 3;
+    return true;
+}
+
 // OpUIntToString of a run's integer and its store at storeIp in a field of the object a
 // local names (FusedCode::StoreInField), when the run read that very field: its entry takes
 // the integer at once, and everything is left as storeIntegerText leaves it. False, with
@@ -443,9 +485,13 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
     U32 ip = p.opIp;
     U32 constant = static_cast<U32>(p.code[ip + 1]);
     ip += 2;
-    constexpr FusedCode::Source Right =
-        FusedCode::Source(Load / FusedCode::SourceCount % FusedCode::SourceCount);
-    constexpr FusedCode::Source Left = FusedCode::Source(Load % FusedCode::SourceCount);
+    // A local's integer stands as a pair of locals here, which is never read.
+    constexpr FusedCode::Pair Taken =
+        FusedCode::TakenPairs[Load == FusedCode::LocalUInt
+                                  ? FusedCode::pairOf(FusedCode::Local, FusedCode::Local)
+                                  : Load];
+    constexpr FusedCode::Source Right = Taken.right;
+    constexpr FusedCode::Source Left = Taken.left;
     PendingOperands pending;
     Operands operands = {0.0, 0.0, nullptr, pending};
     U32 left = 0;

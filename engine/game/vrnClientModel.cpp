@@ -34,6 +34,8 @@ const DataBlockField ClientModelFields[] = {
     dataBlockField("sequence", TypeFilename, Offset(sequence, Model)).sent(W::TextAnyCase, 2),
     dataBlockField("sequenceRate", TypeF32, Offset(sequenceRate, Model)).sent(W::F32, 3),
     dataBlockField("dynamicType", TypeS32, Offset(dynamicType, Model)).sent(W::S32, 4),
+    // Clients take the datablock's name as their copy's.
+    dataBlockObjectName<Model>(5),
 };
 
 // No field travels as a change from the default, so the list needs none.
@@ -50,18 +52,11 @@ void VrnClientModelData::registerFields() {
 void VrnClientModelData::packToStream(BitStream* stream) {
     Parent::packToStream(stream);
     packDataBlockFields(ClientModelFieldList, this, stream);
-    // The datablock's name follows the list: clients take it as their copy's.
-    stream->writeSizedString(getObjectName() ? getObjectName() : "");
 }
 
 void VrnClientModelData::unpackFromStream(BitStream* stream) {
     Parent::unpackFromStream(stream);
     unpackDataBlockFields(ClientModelFieldList, this, stream);
-    char text[BitStream::StringHistorySize];
-    stream->readSizedString(text);
-    if (!stream->hasError() && text[0]) {
-        setObjectName(text);
-    }
 }
 
 TSShape* VrnClientModelData::shape() const {

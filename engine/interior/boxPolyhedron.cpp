@@ -1,19 +1,12 @@
 // BoxPolyhedron: building and cutting the box; IndexSet.
 #include "interior/boxPolyhedron.h"
 
-BoxPolyhedron::BoxPolyhedron() {
-    points.reserve(256);
-    faces.reserve(200);
-    edges.reserve(100);
-    listHeads.reserve(20);
-}
-
 void BoxPolyhedron::reset() {
     splitCount = 0;
-    points.clear();
-    faces.clear();
-    edges.clear();
-    listHeads.clear();
+    points.clearKeepingStorage();
+    faces.clearKeepingStorage();
+    edges.clearKeepingStorage();
+    listHeads.clearKeepingStorage();
 }
 
 void BoxPolyhedron::build(const Box3F& box, const Matrix44F& transform) {
@@ -27,23 +20,23 @@ void BoxPolyhedron::build(const Box3F& box, const Matrix44F& transform) {
         Vertex v;
         v.position = corner;
         transform.transformPointInPlace(v.position);
-        points.push_back(v);
+        points.pushBack(v);
     }
     // Faces 0-3 are the sides (face i from corner i to i + 1), 4 the bottom, 5 the top.
     for (U32 i = 0; i < 6; ++i) {
-        faces.push_back({1, 0});
+        faces.pushBack({1, 0});
     }
     for (U32 i = 0; i < 4; ++i) {
         const U32 next = (i + 1) % 4;
         const U32 previous = (i + 3) % 4;
-        edges.push_back({i, next, i, 4, -1});
-        edges.push_back({i + 4, next + 4, i, 5, -1});
-        edges.push_back({i, i + 4, i, previous, -1});
+        edges.pushBack({i, next, i, 4, -1});
+        edges.pushBack({i + 4, next + 4, i, 5, -1});
+        edges.pushBack({i, i + 4, i, previous, -1});
     }
     for (U32 i = 0; i + 1 < edges.size(); ++i) {
         edges[i].next = S32(i + 1);
     }
-    listHeads.push_back(0);
+    listHeads.pushBack(0);
 }
 
 bool BoxPolyhedron::addCrossing(const Plane3F& plane, const Point3F& from, const Point3F& to) {
@@ -54,7 +47,7 @@ bool BoxPolyhedron::addCrossing(const Plane3F& plane, const Point3F& from, const
     }
     Vertex v;
     v.position = from + along * (-plane.distanceTo(from) / denominator);
-    points.push_back(v);
+    points.pushBack(v);
     return true;
 }
 
@@ -66,8 +59,9 @@ void BoxPolyhedron::classify(U32 point, const Plane3F& plane, S32 k) {
 }
 
 void BoxPolyhedron::pushEdge(U32 a, U32 b, U32 f0, U32 f1, U32 list) {
-    edges.push_back({a, b, f0, f1, listHeads[list]});
-    listHeads[list] = S32(edges.size() - 1);
+    const S32 next = listHeads[list];
+    listHeads[list] = S32(edges.size());
+    edges.pushBack({a, b, f0, f1, next});
 }
 
 void BoxPolyhedron::joinOnFace(U32 face, U32 point, U32 firstNewPoint, U32 frontCap,
@@ -83,14 +77,14 @@ void BoxPolyhedron::joinOnFace(U32 face, U32 point, U32 firstNewPoint, U32 front
 
 BoxPolyhedron::CutLists BoxPolyhedron::cut(U32 list, const Plane3F& plane) {
     const U32 frontCap = faces.size();
-    faces.push_back({0, 0});
-    faces.push_back({0, 0});
+    faces.pushBack({0, 0});
+    faces.pushBack({0, 0});
     const S32 k = ++splitCount;
     const U32 firstNewPoint = points.size();
     const U32 frontList = listHeads.size();
     const U32 backList = frontList + 1;
-    listHeads.push_back(-1);
-    listHeads.push_back(-1);
+    listHeads.pushBack(-1);
+    listHeads.pushBack(-1);
     for (S32 e = listHeads[list]; e != -1; e = edges[e].next) {
         const Edge edge = edges[e]; // pushEdge may move the array
         classify(edge.vertex0, plane, k);

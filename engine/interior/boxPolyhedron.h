@@ -3,18 +3,17 @@
 // insertion-ordered set of the values those walks collect.
 #pragma once
 
+#include "core/vector.h"
 #include "math/mBox.h"
 #include "math/mMatrix.h"
 #include "math/mPlane.h"
 #include "math/mPoint.h"
 #include "platform/types.h"
 
-#include <vector>
-
 // Edges are never removed: a cut appends the edges of its two sides and threads them into
-// two new lists, so one query only grows the arrays. Split k tags the points it classifies
-// 2k (in front of or on its plane) or 2k + 1 (behind); a point tagged below 2k is not yet
-// classified by split k.
+// two new lists, so one query only grows the arrays, and a reset keeps their storage. Split
+// k tags the points it classifies 2k (in front of or on its plane) or 2k + 1 (behind); a
+// point tagged below 2k is not yet classified by split k.
 class BoxPolyhedron {
 public:
     struct Vertex {
@@ -38,8 +37,6 @@ public:
         S32 back = -1;
     };
 
-    BoxPolyhedron();
-
     void reset();
     // The box's eight corners carried by transform, its six faces and twelve edges in list 0.
     void build(const Box3F& box, const Matrix44F& transform);
@@ -50,10 +47,10 @@ public:
     CutLists cut(U32 list, const Plane3F& plane);
 
     S32 splitCount = 0;
-    std::vector<Vertex> points;
-    std::vector<Face> faces;
-    std::vector<Edge> edges;
-    std::vector<S32> listHeads;
+    Vector<Vertex> points;
+    Vector<Face> faces;
+    Vector<Edge> edges;
+    Vector<S32> listHeads;
 
 private:
     // Tags the point for split k unless it already carries a tag of this split.

@@ -3,6 +3,8 @@
 
 #include "core/log.h"
 
+#include <algorithm>
+
 namespace {
 
 S32 sideOf(const Plane3F& plane, const Point3F& p) {
@@ -23,18 +25,19 @@ Point3F crossing(const Plane3F& plane, const Point3F& from, const Point3F& to) {
 // The walk stands only on points in front of or on the plane: when it meets a run of points
 // behind, the last point of the run is overwritten by the run's exit crossing and the walk
 // goes on from there.
-void CSGPlane::clipWindingToPlaneFront(const Plane3F& plane, std::vector<Point3F>& points) {
+void CSGPlane::clipWindingToPlaneFront(const Plane3F& plane, Vector<Point3F>& points) {
     const U32 n = points.size();
     U32 first = 0;
     while (first < n && sideOf(plane, points[first]) != 1) {
         ++first;
     }
     if (first == n) {
-        points.clear();
+        points.clearKeepingStorage();
         return;
     }
-    static std::vector<Point3F> out;
-    out.clear();
+    // Both the scratch and the caller's buffer keep their storage from call to call.
+    static Vector<Point3F> out;
+    out.clearKeepingStorage();
     U32 previous = first;
     U32 current = (first + 1) % n;
     while (current != first) {
@@ -42,17 +45,17 @@ void CSGPlane::clipWindingToPlaneFront(const Plane3F& plane, std::vector<Point3F
         const S32 currentSide = sideOf(plane, points[current]);
         if (previousSide < 0) {
             Con::logError("CSGPlane::clipWindingToPlaneFront: error in polygon clipper");
-            points.clear();
+            points.clearKeepingStorage();
             return;
         }
-        out.push_back(points[previous]);
+        out.pushBack(points[previous]);
         if (currentSide >= 0) {
             previous = current;
             current = (current + 1) % n;
             continue;
         }
         if (previousSide > 0) {
-            out.push_back(crossing(plane, points[previous], points[current]));
+            out.pushBack(crossing(plane, points[previous], points[current]));
         }
         U32 exit = (current + 1) % n;
         while (sideOf(plane, points[exit]) < 0) {
@@ -63,6 +66,14 @@ void CSGPlane::clipWindingToPlaneFront(const Plane3F& plane, std::vector<Point3F
         previous = lastBehind;
         current = exit;
     }
-    out.push_back(points[previous]);
-    points = out;
+    out.pushBack(points[previous]);
+    // Back into the caller's buffer over its old points: the result is at most one longer.
+    const U32 overwritten = out.size() < n ? out.size() : n;
+    std::copy(out.begin(), out.begin() + overwritten, points.begin());
+    while (points.size() > out.size()) {
+        points.popBack();
+    }
+    for (U32 i = overwritten; i < out.size(); ++i) {
+        points.pushBack(out[i]);
+    }
 }

@@ -1,10 +1,9 @@
 // CSGPlane: the polygon clipper of the portal walks.
 #pragma once
 
+#include "core/vector.h"
 #include "math/mPlane.h"
 #include "math/mPoint.h"
-
-#include <vector>
 
 class CSGPlane {
 public:
@@ -16,5 +15,5 @@ public:
     // points on the plane, and puts two crossing points for each run of points behind it;
     // a polygon with no point that far in front becomes empty. The buffer grows by the one
     // point a cut may add.
-    static void clipWindingToPlaneFront(const Plane3F& plane, std::vector<Point3F>& points);
+    static void clipWindingToPlaneFront(const Plane3F& plane, Vector<Point3F>& points);
 };

@@ -16,7 +16,6 @@
 #include "platform/types.h"
 
 #include <memory>
-#include <vector>
 
 class AbstractPolyList;
 class MaterialList;
@@ -255,8 +254,8 @@ public:
 
     // What the last preparation left for the passes.
     struct RenderFrame {
-        std::vector<U16> visibleSurfaces; // ascending
-        std::vector<U16> envMapSurfaces;  // those whose material has an environment map
+        Vector<U16> visibleSurfaces; // ascending
+        Vector<U16> envMapSurfaces;  // those whose material has an environment map
         bool fogNeeded = false;
         // The drawing camera, in object space, and its matrix for the cube maps.
         Point3F cameraPosition;

@@ -51,7 +51,10 @@ void InteriorInstance::renderDynamicLights(SceneRenderPass* pass, Interior& leve
             if (!level.surfacesInBox(box, found.data(), count)) {
                 continue;
             }
-            entry.surfaces.assign(found.data(), found.data() + count);
+            entry.surfaces.clearKeepingStorage();
+            for (U32 i = 0; i < count; ++i) {
+                entry.surfaces.pushBack(found[i]);
+            }
             entry.box = box;
             entry.valid = true;
         }

@@ -8,6 +8,7 @@
 #include "audio/audioProfile.h"
 #include "collision/convex.h"
 #include "core/resManager.h"
+#include "core/vector.h"
 #include "interior/interiorLights.h"
 #include "interior/interiorSubObject.h"
 #include "sim/sceneObject.h"
@@ -15,7 +16,6 @@
 
 #include <map>
 #include <memory>
-#include <vector>
 
 class GBitmap;
 class Interior;
@@ -206,7 +206,7 @@ public:
     struct DynamicLightCacheEntry {
         bool valid = false;
         Box3F box;
-        std::vector<U32> surfaces;
+        Vector<U32> surfaces;
         U32 age = 0; // draws with lights since the light last reached the interior
     };
     U32 dynamicLightCacheSize() const { return U32(mDynamicLightCache.size()); }

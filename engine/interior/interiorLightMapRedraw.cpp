@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -98,9 +97,11 @@ void InteriorInstance::rebuildSurfaceLightMap(Interior& interior, InstanceLightS
     }
     // The whole picture goes up with the rectangle replaced in a copy: written into the
     // picture itself, the lights would be added again on top of themselves at every redraw.
-    static std::vector<U8> whole;
+    // The copy keeps its storage while the pictures redrawn keep their size.
+    static Vector<U8> whole;
     const U8* source = picture->pixelAddress(0, 0);
-    whole.assign(source, source + pictureWidth * pictureHeight * 3);
+    whole.setSize(pictureWidth * pictureHeight * 3);
+    std::memcpy(whole.data(), source, whole.size());
     for (U32 row = 0; row < height; ++row) {
         std::memcpy(&whole[((y0 + row) * pictureWidth + x0) * 3], pixels + row * width * 3,
                     width * 3);

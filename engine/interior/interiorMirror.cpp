@@ -14,7 +14,6 @@
 #include "sceneGraph/sceneRenderPass.h"
 
 #include <cmath>
-#include <vector>
 
 IMPLEMENT_CONOBJECT(MirrorSubObject);
 
@@ -144,8 +143,8 @@ bool MirrorSubObject::computeSubPassFrustum(U32, const F64* zoneWindow, F64 near
     if (!interior) {
         return false;
     }
-    static std::vector<KVUtil::Winding> windings;
-    windings.clear();
+    static Vector<KVUtil::Winding> windings;
+    windings.clearKeepingStorage();
     for (U32 i = 0; i < mFields.surfaceCount; ++i) {
         const U32 surface = mFields.surfaceStart + i;
         if (surface >= interior->surfaces.size()) {
@@ -158,7 +157,7 @@ bool MirrorSubObject::computeSubPassFrustum(U32, const F64* zoneWindow, F64 near
         for (U32 k = 0; k < count && k < KVUtil::MaxWindingPoints; ++k) {
             winding.points[winding.numPoints++] = objectToWorld(interior->points[points[k]].point);
         }
-        windings.push_back(winding);
+        windings.pushBack(winding);
     }
     Matrix44F cameraToWorld;
     ViewGL::readModelview(cameraToWorld);

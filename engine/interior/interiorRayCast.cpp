@@ -7,8 +7,6 @@
 #include "platform/platformString.h"
 #include "sim/rayHitInfo.h"
 
-#include <vector>
-
 namespace {
 
 constexpr U16 NoEntryPlane = 0xFFFF;
@@ -22,7 +20,7 @@ struct RaySegment {
 };
 
 // Sends the part at a node on to the children it reaches, the far part pushed first.
-void splitSegment(const Interior& interior, const RaySegment& part, std::vector<RaySegment>& pending) {
+void splitSegment(const Interior& interior, const RaySegment& part, Vector<RaySegment>& pending) {
     const Interior::BSPNode& node = interior.bspNodes[part.node];
     const Plane3F plane = interior.getPlane(node.planeRef);
     const Point3F& a = part.start;
@@ -33,22 +31,22 @@ void splitSegment(const Interior& interior, const RaySegment& part, std::vector<
     if (sa == 0 && sb == 0) {
         // In the plane: both sides are walked, back first, but a leaf child is not entered.
         if (!(node.frontIndex & Interior::LeafReference)) {
-            pending.push_back({node.frontIndex, entryPlane, a, b});
+            pending.pushBack({node.frontIndex, entryPlane, a, b});
         }
         if (!(node.backIndex & Interior::LeafReference)) {
-            pending.push_back({node.backIndex, entryPlane, a, b});
+            pending.pushBack({node.backIndex, entryPlane, a, b});
         }
     } else if (sa >= 0 && sb >= 0) {
-        pending.push_back({node.frontIndex, entryPlane, a, b});
+        pending.pushBack({node.frontIndex, entryPlane, a, b});
     } else if (sa <= 0 && sb <= 0) {
-        pending.push_back({node.backIndex, entryPlane, a, b});
+        pending.pushBack({node.backIndex, entryPlane, a, b});
     } else {
         Point3F middle;
         middle.interpolate(a, b, plane.segmentFraction(a, b));
         const U16 nearChild = sa < 0 ? node.backIndex : node.frontIndex;
         const U16 farChild = sa < 0 ? node.frontIndex : node.backIndex;
-        pending.push_back({farChild, node.planeRef, middle, b});
-        pending.push_back({nearChild, entryPlane, a, middle});
+        pending.pushBack({farChild, node.planeRef, middle, b});
+        pending.pushBack({nearChild, entryPlane, a, middle});
     }
 }
 
@@ -73,12 +71,12 @@ bool Interior::rayCastNode(U16 node, U16 entryPlane, const Point3F& start, const
     if (bspNodes.empty()) {
         return false;
     }
-    static thread_local std::vector<RaySegment> pending;
-    pending.clear();
-    pending.push_back({node, entryPlane, start, end});
+    static thread_local Vector<RaySegment> pending;
+    pending.clearKeepingStorage();
+    pending.pushBack({node, entryPlane, start, end});
     while (!pending.empty()) {
-        const RaySegment part = pending.back();
-        pending.pop_back();
+        const RaySegment part = pending.last();
+        pending.popBack();
         if (!(part.node & LeafReference)) {
             splitSegment(*this, part, pending);
             continue;

@@ -186,8 +186,8 @@ void Interior::prepareVisibleSurfaces(const ZoneQuery& query, SceneRenderPass* p
     results.fogNeeded = mostFog >= FogThreshold;
 
     const bool envMaps = environmentMapsDrawn();
-    results.visibleSurfaces.clear();
-    results.envMapSurfaces.clear();
+    results.visibleSurfaces.clearKeepingStorage();
+    results.envMapSurfaces.clearKeepingStorage();
     if (!lists.empty()) {
         for (U32 i = 0; i < lists[0].count; ++i) {
             const U16 s = lists[0].entries[i];
@@ -195,11 +195,11 @@ void Interior::prepareVisibleSurfaces(const ZoneQuery& query, SceneRenderPass* p
             if (((sides[planeRef & PlaneIndexMask] ^ planeRef) & 0x8000) == 0) {
                 continue;
             }
-            results.visibleSurfaces.push_back(s);
+            results.visibleSurfaces.pushBack(s);
             const U16 material = surfaces[s].textureIndex;
             if (envMaps && material < environmentMaps.size() &&
                 !environmentMaps[material].isNull()) {
-                results.envMapSurfaces.push_back(s);
+                results.envMapSurfaces.pushBack(s);
             }
         }
     }

@@ -5,8 +5,6 @@
 
 #include "interior/boxPolyhedron.h"
 
-#include <vector>
-
 namespace {
 
 // The work objects of the box queries, kept from the first query on so that later ones
@@ -19,10 +17,14 @@ struct BoxWalk {
     };
     BoxPolyhedron polyhedron;
     IndexSet surfaces;
-    std::vector<Step> steps;
-    std::vector<U16> planeStack; // the planes that cut the polyhedron on the current path
+    Vector<Step> steps;
+    Vector<U16> planeStack; // the planes that cut the polyhedron on the current path
 
-    void popPlanes(U32 count) { planeStack.resize(planeStack.size() - count); }
+    void popPlanes(U32 count) {
+        for (U32 i = 0; i < count; ++i) {
+            planeStack.popBack();
+        }
+    }
 };
 
 BoxWalk& boxWalk() {
@@ -41,12 +43,12 @@ bool isLeaf(U16 reference) {
 template <class Leaf, class Terminal>
 void Interior::walkBox(Leaf leaf, Terminal terminal) const {
     BoxWalk& walk = boxWalk();
-    walk.steps.clear();
-    walk.planeStack.clear();
-    walk.steps.push_back({0, 0, 0});
+    walk.steps.clearKeepingStorage();
+    walk.planeStack.clearKeepingStorage();
+    walk.steps.pushBack({0, 0, 0});
     while (!walk.steps.empty()) {
-        const BoxWalk::Step step = walk.steps.back();
-        walk.steps.pop_back();
+        const BoxWalk::Step step = walk.steps.last();
+        walk.steps.popBack();
         if (isLeaf(step.node)) {
             leaf(step.node, walk.planeStack);
             walk.popPlanes(step.popCount);
@@ -60,13 +62,13 @@ void Interior::walkBox(Leaf leaf, Terminal terminal) const {
         const BoxPolyhedron::CutLists lists =
             walk.polyhedron.cut(step.list, getPlane(node.planeRef));
         if (lists.front != -1 && lists.back != -1) {
-            walk.planeStack.push_back(node.planeRef);
-            walk.steps.push_back({U32(lists.front), step.popCount + 1, node.frontIndex});
-            walk.steps.push_back({U32(lists.back), 0, node.backIndex});
+            walk.planeStack.pushBack(node.planeRef);
+            walk.steps.pushBack({U32(lists.front), step.popCount + 1, node.frontIndex});
+            walk.steps.pushBack({U32(lists.back), 0, node.backIndex});
         } else if (lists.front != -1) {
-            walk.steps.push_back({U32(lists.front), step.popCount, node.frontIndex});
+            walk.steps.pushBack({U32(lists.front), step.popCount, node.frontIndex});
         } else if (lists.back != -1) {
-            walk.steps.push_back({U32(lists.back), step.popCount, node.backIndex});
+            walk.steps.pushBack({U32(lists.back), step.popCount, node.backIndex});
         } else {
             walk.popPlanes(step.popCount);
         }
@@ -107,10 +109,9 @@ bool Interior::zonesInBox(const Box3F& box, const Matrix44F& transform, U16* zon
         }
         zones[count++] = U16(zone);
     };
-    boxWalk().steps.reserve(128);
     boxWalk().polyhedron.build(box, transform);
     walkBox(
-        [&](U16 leaf, const std::vector<U16>&) {
+        [&](U16 leaf, const Vector<U16>&) {
             if (!(leaf & SolidLeaf)) {
                 add(leaf & LeafIndexMask);
             }
@@ -142,11 +143,10 @@ bool Interior::surfacesInBox(const Box3F& box, U32* out, U32& count) const {
         return count != 0;
     }
     BoxWalk& walk = boxWalk();
-    walk.steps.reserve(256);
     walk.polyhedron.build(box, Matrix44F());
     walk.surfaces.clear();
     walkBox(
-        [&](U16 leaf, const std::vector<U16>& planeStack) {
+        [&](U16 leaf, const Vector<U16>& planeStack) {
             if (!(leaf & SolidLeaf)) {
                 return;
             }

@@ -5,7 +5,6 @@
 #include "interior/csgPlane.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -20,22 +19,27 @@ struct PlaneGroup {
     U32 count;
 };
 
+// One scoping walk; its lists keep their storage from walk to walk, so that later walks
+// allocate nothing.
 struct ScopeWalk {
-    const Interior& interior;
-    const Point3F& point;
-    U8* flags;
-    U32 steps;
-    std::vector<U16> path;
-    std::vector<Plane3F> planes;
-    std::vector<PlaneGroup> groups;
-    std::vector<Point3F> polygon;
+    const Interior* interior = nullptr;
+    Point3F point;
+    U8* flags = nullptr;
+    U32 steps = 0;
+    Vector<U16> path;
+    Vector<Plane3F> planes;
+    Vector<PlaneGroup> groups;
+    Vector<Point3F> polygon;
 
     void walk(U16 zone);
     void throughPortal(U16 zone, const Interior::Portal& portal, U16 other);
     void throughPolygon(const Interior::WindingSpan& span, bool fromBack, U16 other);
     void dropGroup() {
-        planes.resize(groups.back().first);
-        groups.pop_back();
+        const U32 first = groups.last().first;
+        while (planes.size() > first) {
+            planes.popBack();
+        }
+        groups.popBack();
     }
 };
 
@@ -44,48 +48,49 @@ void ScopeWalk::walk(U16 zone) {
     if (path.size() >= MaxPathDepth || ++steps > MaxWalkSteps) {
         return;
     }
-    const Interior::Zone& z = interior.zones[zone];
+    const Interior::Zone& z = interior->zones[zone];
     for (U32 k = 0; k < z.portalCount; ++k) {
-        const Interior::Portal& portal = interior.portals[interior.zonePortals[z.portalStart + k]];
+        const Interior::Portal& portal =
+            interior->portals[interior->zonePortals[z.portalStart + k]];
         const bool fromFront = portal.frontZone == zone;
         const U16 other = fromFront ? portal.backZone : portal.frontZone;
         if (other == zone || std::find(path.begin(), path.end(), other) != path.end()) {
             continue;
         }
-        const S32 side = interior.getPlane(portal.planeRef).classifyPoint(point);
+        const S32 side = interior->getPlane(portal.planeRef).classifyPoint(point);
         if (side == 0) {
             // On the portal's plane: the opening passes with the planes that bound it now.
-            path.push_back(zone);
-            const PlaneGroup current = groups.back();
-            groups.push_back({U32(planes.size()), current.count});
+            path.pushBack(zone);
+            const PlaneGroup current = groups.last();
+            groups.pushBack({U32(planes.size()), current.count});
             for (U32 i = 0; i < current.count; ++i) {
                 const Plane3F repeated = planes[current.first + i];
-                planes.push_back(repeated);
+                planes.pushBack(repeated);
             }
             walk(other);
             dropGroup();
-            path.pop_back();
+            path.popBack();
         } else if (side == (fromFront ? 1 : -1)) {
-            path.push_back(zone);
+            path.pushBack(zone);
             throughPortal(zone, portal, other);
-            path.pop_back();
+            path.popBack();
         }
     }
 }
 
 void ScopeWalk::throughPortal(U16 zone, const Interior::Portal& portal, U16 other) {
     for (U32 s = 0; s < portal.spanCount; ++s) {
-        throughPolygon(interior.windingSpans[portal.spanStart + s], portal.backZone == zone,
+        throughPolygon(interior->windingSpans[portal.spanStart + s], portal.backZone == zone,
                        other);
     }
 }
 
 void ScopeWalk::throughPolygon(const Interior::WindingSpan& span, bool fromBack, U16 other) {
-    polygon.clear();
+    polygon.clearKeepingStorage();
     for (U32 i = 0; i < span.windingCount; ++i) {
-        polygon.push_back(interior.points[interior.windings[span.windingStart + i]].point);
+        polygon.pushBack(interior->points[interior->windings[span.windingStart + i]].point);
     }
-    const PlaneGroup current = groups.back();
+    const PlaneGroup current = groups.last();
     for (U32 i = 0; i < current.count && !polygon.empty(); ++i) {
         CSGPlane::clipWindingToPlaneFront(planes[current.first + i], polygon);
     }
@@ -93,14 +98,14 @@ void ScopeWalk::throughPolygon(const Interior::WindingSpan& span, bool fromBack,
     if (n == 0) {
         return;
     }
-    groups.push_back({U32(planes.size()), n});
+    groups.pushBack({U32(planes.size()), n});
     for (U32 j = 0; j < n; ++j) {
         Plane3F plane;
         plane.setFromThreePoints(point, polygon[(j + 1) % n], polygon[j]);
         if (fromBack) {
             plane.set(-plane.x, -plane.y, -plane.z, -plane.d);
         }
-        planes.push_back(plane);
+        planes.pushBack(plane);
     }
     walk(other);
     dropGroup();
@@ -115,11 +120,15 @@ bool Interior::scopeZonesFromPoint(S32 startZone, const Point3F& point, U8* flag
         }
         return true;
     }
-    ScopeWalk walk{*this, point, flags, 0, {}, {}, {}, {}};
-    walk.path.reserve(64);
-    walk.planes.reserve(1024);
-    walk.groups.reserve(64);
-    walk.groups.push_back({0, 0});
+    static thread_local ScopeWalk walk;
+    walk.interior = this;
+    walk.point = point;
+    walk.flags = flags;
+    walk.steps = 0;
+    walk.path.clearKeepingStorage();
+    walk.planes.clearKeepingStorage();
+    walk.groups.clearKeepingStorage();
+    walk.groups.pushBack({0, 0});
     walk.walk(U16(startZone));
     return flags[0] != 0;
 }

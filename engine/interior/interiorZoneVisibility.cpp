@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -37,7 +36,8 @@ ZoneRect boundingRect(const ZoneRect& a, const ZoneRect& b) {
     return {x, y, std::max(a.right(), b.right()) - x, std::max(a.top(), b.top()) - y};
 }
 
-// The state of one rendering walk; rebuilt by each walk, read until the next.
+// The state of one rendering walk; rebuilt by each walk, read until the next. Its lists keep
+// their storage from walk to walk.
 struct RenderWalk {
     F64 window[4]; // left, right, bottom, top
     F64 nearDistance, farDistance;
@@ -49,10 +49,10 @@ struct RenderWalk {
         ZoneRect rect;
         bool reached;
     };
-    std::vector<ZoneWork> zones;
-    std::vector<U16> path;
+    Vector<ZoneWork> zones;
+    Vector<U16> path;
     U32 steps;
-    std::vector<Point3F> polygon;
+    Vector<Point3F> polygon;
     Vector<Interior::ZoneVisibility> results;
 };
 
@@ -61,7 +61,7 @@ RenderWalk& renderWalk() {
     return walk;
 }
 
-bool onPath(const std::vector<U16>& path, U16 zone) {
+bool onPath(const Vector<U16>& path, U16 zone) {
     return std::find(path.begin(), path.end(), zone) != path.end();
 }
 
@@ -252,16 +252,16 @@ void walkZone(const Interior& in, U16 zone, const ZoneRect* rects, U32 rectCount
         }
         const S32 side = in.getPlane(portal.planeRef).classifyPoint(walk.camera);
         if (side == 0) {
-            walk.path.push_back(zone);
+            walk.path.pushBack(zone);
             walkZone(in, step.otherZone, rects, rectCount);
-            walk.path.pop_back();
+            walk.path.popBack();
         } else if (side == step.expectedSide) {
             RectList seen(portal.spanCount * rectCount);
             for (U32 s = 0; s < portal.spanCount; ++s) {
                 const Interior::WindingSpan& span = in.windingSpans[portal.spanStart + s];
-                walk.polygon.clear();
+                walk.polygon.clearKeepingStorage();
                 for (U32 i = 0; i < span.windingCount; ++i) {
-                    walk.polygon.push_back(in.points[in.windings[span.windingStart + i]].point);
+                    walk.polygon.pushBack(in.points[in.windings[span.windingStart + i]].point);
                 }
                 ZoneRect opening;
                 if (!projectPolygon(walk, opening)) {
@@ -275,9 +275,9 @@ void walkZone(const Interior& in, U16 zone, const ZoneRect* rects, U32 rectCount
                 }
             }
             if (seen.count() != 0) {
-                walk.path.push_back(zone);
+                walk.path.pushBack(zone);
                 walkZone(in, step.otherZone, seen.rects(), seen.count());
-                walk.path.pop_back();
+                walk.path.popBack();
             }
         }
     }
@@ -300,12 +300,18 @@ void runZoneVisibility(const Interior& in, const F64 window[4], const S32 viewpo
         }
         return;
     }
-    walk.zones.resize(in.zones.size());
+    // Sized to this interior's zones without giving storage back.
+    while (walk.zones.size() > in.zones.size()) {
+        walk.zones.popBack();
+    }
+    while (walk.zones.size() < in.zones.size()) {
+        walk.zones.pushBack({});
+    }
     for (U32 i = 0; i < in.zones.size(); ++i) {
         walk.zones[i].reached = false;
         walk.results[i].visible = false;
     }
-    walk.path.clear();
+    walk.path.clearKeepingStorage();
     walk.steps = 0;
     const ZoneRect whole = {window[0], window[2], window[1] - window[0], window[3] - window[2]};
     walkZone(in, U16(cameraZone), &whole, 1);

@@ -9,11 +9,12 @@
 #include "platform/platformString.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 // Function-local, so it exists before the first model registers.
-::Vector<kvLightingModel*>& registry() {
-    static ::Vector<kvLightingModel*> models;
+std::vector<kvLightingModel*>& registry() {
+    static std::vector<kvLightingModel*> models;
     return models;
 }
 } // namespace
@@ -22,7 +23,7 @@ kvLightingModel::kvLightingModel(const char* modelName) {
     char text[128];
     std::snprintf(text, sizeof(text), "KV - %s (Lumenset)", modelName);
     name = internString(text);
-    registry().pushBack(this);
+    registry().push_back(this);
 }
 
 void kvLightingModel::setLight(LightDescription* newLight) {
@@ -53,7 +54,7 @@ kvLightingModel* kvLightingModel::advancedModel() {
 
 kvLightingModel* kvLightingModel::findByName(StringTableEntry modelName) {
     if (modelName && modelName[0]) {
-        const ::Vector<kvLightingModel*>& models = registry();
+        const std::vector<kvLightingModel*>& models = registry();
         for (U32 i = 0; i < models.size(); ++i) {
             if (models[i]->name == modelName) {
                 return models[i];
@@ -72,7 +73,7 @@ F32 kvLightingModel::attenuationOf(LightDescription& light, const Point3F& point
 }
 
 U32 kvLightingModel::getModelCount() {
-    return registry().size();
+    return static_cast<U32>(registry().size());
 }
 
 kvLightingModel* kvLightingModel::getModel(U32 index) {

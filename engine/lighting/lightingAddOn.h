@@ -3,11 +3,12 @@
 // SceneObject::resetLights empties it; between the two only one object's lights are live.
 #pragma once
 
-#include "core/vector.h"
 #include "math/mColor.h"
 #include "math/mMatrix.h"
 #include "platform/types.h"
 #include "sceneGraph/lightManager.h"
+
+#include <vector>
 
 class SceneObject;
 
@@ -25,7 +26,7 @@ struct LightingModuleState {
     bool zoneFilterActive = false;
     S32 filterZones[2] = {-2, -2};
     // The light-group lights installed for the shape drawn now.
-    ::Vector<LightDescription*> lightGroupLights;
+    std::vector<LightDescription*> lightGroupLights;
 };
 
 extern LightingModuleState gLightingState;

@@ -48,7 +48,7 @@ void submitLightGroup(const LightingProperties& record, LightManager* manager) {
         if (!light) {
             continue;
         }
-        gLightingState.lightGroupLights.pushBack(light);
+        gLightingState.lightGroupLights.push_back(light);
         light->inLightGroup = true;
         manager->submitLight(light);
     }

@@ -105,6 +105,47 @@ TEST(InterpreterRuns, LocalsInSlotsGiveWhatLookupsGive) {
         {"for (%turn = 0; %turn < 2; %turn++) { %a = \"12345678901234567890\"; %b = %a + 0; %c = "
          "%a % 1000; } return %b SPC %c;",
          "1.23457e+19 647"},
+        // a loop's step and test of its local: at the ends of the 32-bit range, where the
+        // float's rounding shows, and past 2^24, where a step of 1 stops changing it
+        {"%n = 0; for (%i = 2147483136; %i < 2147484000; %i += 256) { %n++; %t = %t SPC %i; if (%n "
+         "> 9) break; } return %n SPC %i SPC %t;",
+         "4 2.14748e+09  2147483136 2.14748e+09 2.14748e+09 2.14748e+09"},
+        {"%t = \"\"; for (%i = 3; %i > -3; %i--) %t = %t @ %i; return %t SPC %i;", "3210-1-2 -3"},
+        {"%n = 0; for (%i = -2147483136; %i >= -2147484000; %i -= 256) if (%n++ > 9) break; return "
+         "%n SPC %i;",
+         "4 -2.14748e+09"},
+        {"%n = 0; for (%i = 16777214; %i < 16777220; %i++) { %n++; if (%n > 9) break; } return %n "
+         "SPC %i;",
+         "10 1.67772e+07"},
+        // the local made a text and a float inside the loop; tested against texts holding numbers
+        {"%t = \"\"; for (%i = 0; %i < 6; %i++) { if (%i == 2) %i = \"3x\"; if (%i == 4) %i = 4.5; "
+         "%t = %t SPC %i; } return %t SPC %i;",
+         " 0 1 3x 4.5 5.5 6.5"},
+        {"%n = \"5\"; %t = \"\"; for (%i = 0; %i < %n; %i++) %t = %t @ %i; %m = \" 2.5e0\"; for "
+         "(%j = 0; %j <= %m; %j++) %t = %t @ %j; %w = \"x\"; for (%k = -2; %k < %w; %k++) %t = %t "
+         "@ %k; return %t;",
+         "01234012-2-1"},
+        // the local changed by name inside the loop
+        {"%t = \"\"; for (%i = 0; %i < 6; %i++) { eval(\"%i++;\"); %t = %t @ %i @ "
+         "isDefined(\"%i\"); } return %t SPC %i;",
+         "113151 6"},
+        {"%t = \"\"; for (%i = 0; %i < 3; %i++) { isDefined(\"%i\", %i + 1); %t = %t @ %i; } "
+         "return %t SPC %i;",
+         "012 3"},
+        // the test of another local than the one stepped, and tests of other kinds
+        {"%j = 0; %t = \"\"; for (%i = 0; %j < 5; %i++) { %j = %i * 2; %t = %t @ %j; } return %t "
+         "SPC %i SPC %j;",
+         "0246 4 6"},
+        {"%t = \"\"; for (%i = 1; %i < 1000; %i *= 3) %t = %t SPC %i; for (%k = 100; %k > 1; %k /= "
+         "4) %t = %t SPC %k; return %t;",
+         " 1 3 9 27 81 243 729 100 25 6.25 1.5625"},
+        {"%t = \"\"; for (%i = 0; %i < %i + 1 && %i < 3; %i++) %t = %t @ %i; for (%k = 0; %k != 2; "
+         "%k++) %t = %t @ %k; for (%m = 5; %m == 5; %m++) %t = %t @ %m; return %t SPC %k SPC %m;",
+         "012015 2 6"},
+        // the other local of the test changed in the loop
+        {"%t = \"\"; %n = 3; for (%i = 0; %i < %n; %i++) { %n = %n - 0.5; %t = %t SPC %n; } return "
+         "%t SPC %i;",
+         " 2.5 2 2"},
         // jumps into the middle of a run: both arms of a choice meet at the other operand; continue
         // and break
         {"%x = 3; %a = 10; %b = 20; %t = \"\"; for (%c = 0; %c < 2; %c++) { %r = %x * (%c ? %a : "

@@ -6,10 +6,14 @@
 // when changed arrives as the class's default when it is not. The forms of whole parts: the
 // keys in use, named frames, id lists, lights behind their type, byte colours, textures that
 // may be none, transforms, records, and references that send the block or the id received.
+// A block's own object name travels too: a client's copy takes it, unless it came empty or
+// cut short.
 #include "audio/audioEnvironment.h"
 #include "audio/audioProfile.h"
 #include "audio/audioSampleEnvironment.h"
+#include "console/sim.h"
 #include "core/bitStream.h"
+#include "core/stringTable.h"
 #include "game/blockGameBaseData.h"
 #include "game/explosion.h"
 #include "game/fx/lightningData.h"
@@ -23,6 +27,7 @@
 #include "game/shapeImage.h"
 #include "game/splashData.h"
 #include "game/vehicles/vehicleData.h"
+#include "game/vrnClientModel.h"
 #include "spk/spkMagicMissile.h"
 #include "support/capturedLog.h"
 
@@ -527,7 +532,7 @@ TEST(DataBlockFieldList, AKeyCountPastTheSlotsIsRefused) {
         ++countAt;
     }
     BitStream patch(allKeys.data(), U32(allKeys.size()));
-    patch.rewindTo(countAt);
+    patch.setBitPosition(countAt);
     patch.writeUnsigned(7, 3);
 
     CapturedLog log;
@@ -538,5 +543,42 @@ TEST(DataBlockFieldList, AKeyCountPastTheSlotsIsRefused) {
     for (U32 i = 0; i < ExplosionData::KeyCount; ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(held.times[i], four.times[i], 1.0f / 255.0f);
+    }
+}
+
+// The received block is registered under a name of its own, so a rename shows in the name
+// dictionary as well as on the block.
+TEST(DataBlockFieldList, AReceivedBlockTakesTheNameSentWhole) {
+    struct Case {
+        const char* label;
+        const char* sentName;
+        U32 bytesCut; // off the end of the stream, into the name
+        bool renamed;
+    };
+    const Case cases[] = {
+        {"a name", "SentModel", 0, true},
+        {"no name", nullptr, 0, false},
+        {"a name cut short", "SentModel", 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        VrnClientModelData sent;
+        sent.shapeFile = internString("shapes/sent.dts");
+        sent.setObjectName(c.sentName);
+        std::vector<U8> buffer(512, 0);
+        BitStream out(buffer.data(), U32(buffer.size()));
+        sent.packToStream(&out);
+        const U32 bytes = (out.getBitPosition() + 7) / 8;
+
+        SimObjectPtr<VrnClientModelData> held = new VrnClientModelData;
+        ASSERT_TRUE(held->addToSimNamed("HeldModel"));
+        BitStream in(buffer.data(), bytes - c.bytesCut);
+        held->unpackFromStream(&in);
+        EXPECT_EQ(in.hasError(), c.bytesCut > 0);
+        EXPECT_STREQ(held->shapeFile, "shapes/sent.dts") << "the fields before the name arrive";
+        EXPECT_STREQ(held->getObjectName(), c.renamed ? "SentModel" : "HeldModel");
+        EXPECT_EQ(Sim::lookupObject("SentModel"), c.renamed ? held.getObject() : nullptr);
+        EXPECT_EQ(Sim::lookupObject("HeldModel"), c.renamed ? nullptr : held.getObject());
+        held->deleteSelf();
     }
 }

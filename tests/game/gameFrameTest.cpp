@@ -262,8 +262,8 @@ TEST_F(GameFilterTest, ScreenshotsHoldTheFrameTopRowFirst) {
         GBitmap picture;
         ASSERT_TRUE(std::string(c.format) == "JPEG" ? picture.readJpeg(stream)
                                                     : picture.loadPng(stream));
-        EXPECT_EQ(picture.width, U32(Width));
-        EXPECT_EQ(picture.height, U32(Height));
+        ASSERT_EQ(picture.width, U32(Width));
+        ASSERT_EQ(picture.height, U32(Height));
         if (std::string(c.format) == "PNG") {
             EXPECT_EQ(picture.internalFormat, c.stored);
         }

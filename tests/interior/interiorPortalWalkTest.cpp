@@ -10,6 +10,15 @@ namespace {
 
 using Polygon = std::vector<Point3F>;
 
+// The clipper's buffer holding the polygon.
+Vector<Point3F> clipBuffer(const Polygon& polygon) {
+    Vector<Point3F> points;
+    for (const Point3F& p : polygon) {
+        points.pushBack(p);
+    }
+    return points;
+}
+
 TEST(CSGPlane, ClippingKeepsTheFrontFromItsFirstPointInFront) {
     const Plane3F up(0, 0, 1, 0);
     struct Case {
@@ -34,8 +43,10 @@ TEST(CSGPlane, ClippingKeepsTheFrontFromItsFirstPointInFront) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Polygon points = c.in;
+        Vector<Point3F> points = clipBuffer(c.in);
         CSGPlane::clipWindingToPlaneFront(up, points);
+        // The walks refill one buffer per polygon: it keeps its storage, also when emptied.
+        EXPECT_GE(points.capacity(), c.in.size());
         ASSERT_EQ(points.size(), c.out.size());
         for (U32 i = 0; i < points.size(); ++i) {
             EXPECT_NEAR((points[i] - c.out[i]).length(), 0.0f, 1e-6f) << "point " << i;
@@ -44,10 +55,10 @@ TEST(CSGPlane, ClippingKeepsTheFrontFromItsFirstPointInFront) {
 }
 
 TEST(CSGPlane, APolygonOf128PointsGrowsByTheCutsPoint) {
-    Polygon circle;
+    Vector<Point3F> circle;
     for (U32 i = 0; i < 128; ++i) {
         const F32 angle = 6.2831853f * F32(i) / 128.0f;
-        circle.push_back(Point3F(100.0f * std::cos(angle), 100.0f * std::sin(angle), 0));
+        circle.pushBack(Point3F(100.0f * std::cos(angle), 100.0f * std::sin(angle), 0));
     }
     // Cuts off one point: the edges to its two neighbours cross the plane.
     CSGPlane::clipWindingToPlaneFront(Plane3F(-1, 0, 0, 99.94f), circle);

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <tuple>
+#include <vector>
 
 using namespace InteriorFiles;
 

@@ -58,7 +58,8 @@ protected:
                                     const Point3F& camera) {
         interior.prepareVisibleSurfaces(query(renderPass), renderPass, camera, Point3F(1, 0, 0),
                                         Point3F(0, 0, 1), 0.0f, Point3F(1, 1, 1));
-        return Interior::renderFrame().visibleSurfaces;
+        const Vector<U16>& visible = Interior::renderFrame().visibleSurfaces;
+        return std::vector<U16>(visible.begin(), visible.end());
     }
 
     GLCapabilities mSavedCapabilities;
@@ -100,9 +101,10 @@ TEST_F(InteriorRenderPrepTest, ASurfaceOfTwoVisibleZonesIsListedOnce) {
     auto secondOnly = pass({2});
     EXPECT_EQ(prepare(*interior, secondOnly.get(), {5, 5, 100}),
               std::vector<U16>(expected.begin(), expected.begin() + 7));
-    // No visible zone: nothing.
+    // No visible zone: nothing, the list keeping its storage for the next frame.
     auto none = pass({});
     EXPECT_TRUE(prepare(*interior, none.get(), {5, 5, 100}).empty());
+    EXPECT_GE(Interior::renderFrame().visibleSurfaces.capacity(), expected.size());
 }
 
 TEST_F(InteriorRenderPrepTest, FacingFollowsThePlaneSideAndTheFlipBit) {

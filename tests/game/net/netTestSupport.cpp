@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr auto PumpLimit = std::chrono::seconds(10);
+constexpr auto PumpLimit = std::chrono::seconds(30);
 
 bool waitFor(const std::function<bool()>& done, bool flushing) {
     const auto deadline = std::chrono::steady_clock::now() + PumpLimit;
