@@ -160,6 +160,7 @@ void CodeBlock::releaseCode() {
     mLocalSlots.clear();
     mOperations.clear();
     mNumberCalls.clear();
+    mNumberMethodSites.clear();
     mIntegerConstants.clear();
 }
 
@@ -258,6 +259,10 @@ void CodeBlock::checkCode() {
         mOperations.setSize(mCodeSize);
         FusedCode::buildOperations(mCode, mCodeSize, localSlots(), mOperations.data(),
                                    mNumberCalls);
+        mNumberMethodSites.setSize(mNumberCalls.size());
+        for (CallSite& site : mNumberMethodSites) {
+            site = {nullptr, nullptr, 0, false};
+        }
         markIntegerConstants();
     } else {
         mCodeMap.reset();

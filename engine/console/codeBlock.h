@@ -180,6 +180,9 @@ public:
     const U8* operations() const { return mOperations.empty() ? nullptr : mOperations.data(); }
     // The calls of numbers of sound code (FusedCode::NumberCall), by their index.
     const FusedCode::NumberCallSite& numberCall(U32 index) const { return mNumberCalls[index]; }
+    // The method entry a method call of numbers found last, by the object's namespace: its
+    // call site's own, beside numberCall(index); space is null until the first lookup.
+    CallSite& numberMethodSite(U32 index) { return mNumberMethodSites[index]; }
     void takeApartNumberCall(U32 index) {
         FusedCode::takeApart(mCode, mNumberCalls[index], mOperations.data());
     }
@@ -283,6 +286,7 @@ private:
     Vector<U16> mLocalSlots;
     Vector<U8> mOperations;
     Vector<FusedCode::NumberCallSite> mNumberCalls;
+    Vector<CallSite> mNumberMethodSites;
     Vector<S32> mIntegerConstants;
     // The name as "$Con::File" holds it: its case-insensitive intern (the mod path is one
     // already).

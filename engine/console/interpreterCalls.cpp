@@ -602,10 +602,18 @@ __attribute__((noinline)) void runNativeInPlace(Registers& r, const Namespace::E
     applyResult(callNativeEntry(r, entry, call));
 }
 
-// Whether a call of numbers of the entry binds straight into its parameters now (see
-// bindsStraight): untraced, since the trace shows the arguments' texts.
-bool bindsNumbersDirectly(const Namespace::Entry* entry) {
-    return bindsStraight(entry) && !gEvalState.traceOn();
+// The method the object's namespace gives for the name, kept in the call site while its
+// namespace stays the site's and no definition, link or package changed.
+ENV_ALWAYS_INLINE Namespace::Entry* siteMethodEntry(CodeBlock::CallSite& site, SimObject* object,
+                                                    StringTableEntry name) {
+    Namespace* space = object->getNamespace();
+    if (site.space != space || site.generation != Namespace::generation()) {
+        site.space = space;
+        site.entry = lookUpIn(space, name);
+        site.direct = bindsStraight(site.entry);
+        site.generation = Namespace::generation();
+    }
+    return site.entry;
 }
 
 // The object a method call of numbers names by its first argument when that is a local
@@ -639,9 +647,10 @@ __attribute__((noinline)) void callNumberMethod(Registers& r, U32 siteIndex,
     const FusedCode::NumberCallSite& site = r.block->numberCall(siteIndex);
     r.ip += CallOperand::Count;
     SimObjectSlot callerObject(gEvalState.thisObject);
+    CodeBlock::CallSite& methodSite = r.block->numberMethodSite(siteIndex);
     SimObject* object = objectOfLocalArgument(r, site);
-    Namespace::Entry* entry = object ? lookUpIn(object->getNamespace(), name) : nullptr;
-    if (bindsNumbersDirectly(entry)) {
+    Namespace::Entry* entry = object ? siteMethodEntry(methodSite, object, name) : nullptr;
+    if (entry && methodSite.direct && !gEvalState.traceOn()) {
         gEvalState.thisObject = object;
         gStringStack.clearCurrentText();
         entry->codeBlock->runWithNumbers(*entry, name, r, site);
@@ -655,7 +664,7 @@ __attribute__((noinline)) void callNumberMethod(Registers& r, U32 siteIndex,
         gEvalState.thisObject = object;
     } else {
         object = methodObject(r, name, call);
-        entry = object ? lookUpIn(object->getNamespace(), name) : nullptr;
+        entry = object ? siteMethodEntry(methodSite, object, name) : nullptr;
     }
     CallResult result = textResult("");
     if (isScriptEntry(entry)) {

@@ -714,6 +714,61 @@ TEST(Interpreter, NativeMethodCallsOfNumbersFindTheirObject) {
     expectStacksEmpty();
 }
 
+// One call site of a method, called on objects of two classes in turn, finds each object's
+// own method at every call, also after a definition, a redefinition or a package changed
+// what a class's method is between two runs of the site; a native method the other class lacks is an
+// unknown command there and stays the native for the class that has it.
+TEST(Interpreter, AMethodCallSiteFollowsTheClassAndDefinitionsOfEachObject) {
+    run("function InterpSiteA::interpSiteName(%this, %n) { return \"a\" @ %n; }"
+        "function InterpSiteBase::interpSiteName(%this, %n) { return \"base\" @ %n; }"
+        "new ScriptObject(InterpSiteFirst) { class = InterpSiteA; };"
+        "new ScriptObject(InterpSiteSecond) { class = InterpSiteB; superClass = InterpSiteBase; };"
+        "new SimSet(InterpSiteSet);"
+        "InterpSiteSet.add(InterpSiteFirst);");
+    run("function interpSiteCalls(%first, %second) { %r = \"\"; for (%i = 0; %i < 4; %i++) { "
+        "if (%i % 2) %o = %second; else %o = %first; %r = %r @ %o.interpSiteName(%i) @ \",\"; "
+        "} return %r; }"
+        "function interpSiteSame(%o) { %r = \"\"; for (%i = 0; %i < 2; %i++) { "
+        "%r = %r @ %o.interpSiteName(%i) @ \",\"; } return %r; }"
+        "function interpSiteCounts(%first, %second) { %r = \"\"; for (%i = 0; %i < 4; %i++) { "
+        "if (%i % 2) %o = %second; else %o = %first; %r = %r @ %o.getCount() @ \",\"; } "
+        "return %r; }");
+    const std::string calls =
+        "return interpSiteCalls(InterpSiteFirst.getId(), InterpSiteSecond.getId());";
+    const std::string same = "return interpSiteSame(InterpSiteSecond.getId());";
+    struct Case {
+        const char* before; // run between two runs of the sites
+        const char* names;  // of both objects in turn
+        const char* second; // of a site only ever calling the second object
+    };
+    const Case cases[] = {
+        {"", "a0,base1,a2,base3,", "base0,base1,"},
+        {"function InterpSiteB::interpSiteName(%this, %n) { return \"b\" @ %n; }", "a0,b1,a2,b3,",
+         "b0,b1,"},
+        {"function InterpSiteB::interpSiteName(%this, %n) { return \"B\" @ %n; }", "a0,B1,a2,B3,",
+         "B0,B1,"},
+        {"package InterpSitePackage { function InterpSiteA::interpSiteName(%this, %n) { "
+         "return \"p\" @ %n; } function InterpSiteB::interpSiteName(%this, %n) { "
+         "return \"q\" @ %n; } }; activatePackage(InterpSitePackage);",
+         "p0,q1,p2,q3,", "q0,q1,"},
+        {"deactivatePackage(InterpSitePackage);", "a0,B1,a2,B3,", "B0,B1,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        run(c.before);
+        for (int turn = 0; turn < 2; ++turn) {
+            EXPECT_EQ(run(calls), c.names);
+            EXPECT_EQ(run(same), c.second);
+        }
+    }
+    CapturedLog log;
+    EXPECT_EQ(run("return interpSiteCounts(InterpSiteSet.getId(), InterpSiteSecond.getId());"),
+              "1,,1,,");
+    EXPECT_EQ(log.containing("Unknown command getCount.").size(), 2u);
+    run("InterpSiteSet.delete(); InterpSiteFirst.delete(); InterpSiteSecond.delete();");
+    expectStacksEmpty();
+}
+
 // A script function's result is the current text also when the caller takes it as a number
 // or passes it on at once; a function ending without a return gives back the current text,
 // which may be the one before a native call whose number went straight to a number stack.
