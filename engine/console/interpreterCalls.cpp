@@ -202,11 +202,16 @@ void reportVoidResultUse(const Registers& r, StringTableEntry name) {
 
 // Refusals name the instruction's place; a wrong argument count is an error here.
 // Integer arguments reach a native of an Arguments form as they are.
-CallResult callNativeEntry(Registers& r, const Namespace::Entry& entry, CallArguments& call) {
+ENV_ALWAYS_INLINE NativeResult runNative(const Registers& r, const Namespace::Entry& entry,
+                                         CallArguments& call) {
     const NativeCallRoute route = {Con::LevelError, "", r.block, r.opIp};
     ConsoleArguments args(static_cast<S32>(call.argc), call.argv, call.integers.values,
                           call.integers.mask, call.integers.unwritten);
-    NativeResult value = callNative(entry, gEvalState.thisObject, args, route);
+    return callNative(entry, gEvalState.thisObject, args, route);
+}
+
+CallResult callNativeEntry(Registers& r, const Namespace::Entry& entry, CallArguments& call) {
+    NativeResult value = runNative(r, entry, call);
     switch (value.kind) {
     case NativeResult::Text:
         return textResult(value.text);
@@ -595,11 +600,31 @@ bool takesNumberArguments(const Registers& r, const Namespace::Entry* entry, U32
 }
 
 // Such a native runs where the call's result goes, from the empty text as behind a frame,
-// as a script callee does. Out of line: inline, it crowds the script call out of registers.
+// as a script callee does; its result becomes the current text at once, as no conversion
+// follows the call (takesNumberArguments). Out of line: inline, it crowds the script call
+// out of registers.
 __attribute__((noinline)) void runNativeInPlace(Registers& r, const Namespace::Entry& entry,
                                                 CallArguments& call) {
     gStringStack.clearCurrentText();
-    applyResult(callNativeEntry(r, entry, call));
+    NativeResult value = runNative(r, entry, call);
+    switch (value.kind) {
+    case NativeResult::Integer:
+        gStringStack.setIntValue(value.integer);
+        break;
+    case NativeResult::Text:
+        gStringStack.setStringValue(value.text);
+        break;
+    case NativeResult::Float:
+        setCurrentTextFloat(value.number);
+        break;
+    case NativeResult::Nothing:
+        reportVoidResultUse(r, entry.name);
+        gStringStack.setStringValue("");
+        break;
+    default:
+        gStringStack.setStringValue("");
+        break;
+    }
 }
 
 // The method the object's namespace gives for the name, kept in the call site while its

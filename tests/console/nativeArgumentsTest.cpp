@@ -118,6 +118,55 @@ TEST(NativeArguments, CallsOfNumbersLeaveWhatTheTextFormLeaves) {
     }
 }
 
+// A native of each result kind in both forms: a call of numbers whose result is taken as a
+// text gives the text the text form gives, a void result the empty text and its error.
+ConsoleFunctionArguments(argsFormHalf, F32, 2, 2, "argsFormHalf(n)") {
+    return static_cast<F32>(args.integer(1)) / 2.0f;
+}
+ConsoleFunction(textFormHalf, F32, 2, 2, "textFormHalf(n)") {
+    return static_cast<F32>(stringToInt(argv[1])) / 2.0f;
+}
+ConsoleFunctionArguments(argsFormOdd, bool, 2, 2, "argsFormOdd(n)") {
+    return (args.integer(1) & 1) != 0;
+}
+ConsoleFunction(textFormOdd, bool, 2, 2, "textFormOdd(n)") {
+    return (stringToInt(argv[1]) & 1) != 0;
+}
+ConsoleFunctionArguments(argsFormWord, const char*, 2, 2, "argsFormWord(n)") {
+    return args.integer(1) > 3 ? "many" : "few";
+}
+ConsoleFunction(textFormWord, const char*, 2, 2, "textFormWord(n)") {
+    return stringToInt(argv[1]) > 3 ? "many" : "few";
+}
+ConsoleFunctionArguments(argsFormNone, void, 2, 2, "argsFormNone(n)") {}
+ConsoleFunction(textFormNone, void, 2, 2, "textFormNone(n)") {}
+
+TEST(NativeArguments, EachResultKindBecomesTheTextTheTextFormGives) {
+    struct Case {
+        const char* kind; // the name after argsForm or textForm
+        const char* value;
+        U32 errors; // of a void result's use
+    };
+    const Case cases[] = {
+        {"Half", "1.5|2|-0.5", 0}, {"Odd", "1|0|1", 0}, {"Word", "few|many|few", 0},
+        {"None", "||", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        for (const char* form : {"argsForm", "textForm"}) {
+            SCOPED_TRACE(form);
+            std::string name = std::string(form) + c.kind;
+            CapturedLog log;
+            // the second turn calls the resolved functions
+            EXPECT_EQ(run("function " + name + "Case(%n) { %r = \"\"; for (%i = 0; %i < 2; %i++) "
+                          "%r = %r @ " + name + "(%n) @ \"|\" @ " + name + "(%n + 1) @ \"|\" @ " +
+                          name + "(-1) @ \";\"; return %r; } return " + name + "Case(3);"),
+                      std::string(c.value) + ";" + c.value + ";");
+            EXPECT_EQ(log.containing("uses result of void function call.").size(), 2 * c.errors);
+        }
+    }
+}
+
 // call() passes integers on as integers: to a script function, which binds them as their
 // texts, and to a native of an Arguments form; a text native and the trace get the texts.
 TEST(NativeArguments, CallPassesIntegersOn) {
