@@ -261,7 +261,7 @@ void CodeBlock::checkCode() {
                                    mNumberCalls);
         mNumberMethodSites.setSize(mNumberCalls.size());
         for (CallSite& site : mNumberMethodSites) {
-            site = {nullptr, nullptr, 0, false};
+            site = {nullptr, nullptr, 0, false, false};
         }
         markIntegerConstants();
     } else {

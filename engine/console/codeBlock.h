@@ -160,6 +160,9 @@ public:
         // Whether a call of numbers binds straight into the entry's parameters (see
         // bindsInSlots), found with the entry.
         bool direct = false;
+        // Whether a method call of numbers runs the entry, a native of an Arguments form, in
+        // place (see takesNumberArguments), found with the entry.
+        bool inPlace = false;
     };
     // A new call site owned by this block, freed with its code.
     CallSite* newCallSite(Namespace* space, Namespace::Entry* entry);

@@ -629,13 +629,15 @@ __attribute__((noinline)) void runNativeInPlace(Registers& r, const Namespace::E
 
 // The method the object's namespace gives for the name, kept in the call site while its
 // namespace stays the site's and no definition, link or package changed.
-ENV_ALWAYS_INLINE Namespace::Entry* siteMethodEntry(CodeBlock::CallSite& site, SimObject* object,
-                                                    StringTableEntry name) {
+// r.ip is the instruction after the call.
+ENV_ALWAYS_INLINE Namespace::Entry* siteMethodEntry(const Registers& r, CodeBlock::CallSite& site,
+                                                    SimObject* object, StringTableEntry name) {
     Namespace* space = object->getNamespace();
     if (site.space != space || site.generation != Namespace::generation()) {
         site.space = space;
         site.entry = lookUpIn(space, name);
         site.direct = bindsStraight(site.entry);
+        site.inPlace = takesNumberArguments(r, site.entry, r.ip);
         site.generation = Namespace::generation();
     }
     return site.entry;
@@ -674,7 +676,7 @@ __attribute__((noinline)) void callNumberMethod(Registers& r, U32 siteIndex,
     SimObjectSlot callerObject(gEvalState.thisObject);
     CodeBlock::CallSite& methodSite = r.block->numberMethodSite(siteIndex);
     SimObject* object = objectOfLocalArgument(r, site);
-    Namespace::Entry* entry = object ? siteMethodEntry(methodSite, object, name) : nullptr;
+    Namespace::Entry* entry = object ? siteMethodEntry(r, methodSite, object, name) : nullptr;
     if (entry && methodSite.direct && !gEvalState.traceOn()) {
         gEvalState.thisObject = object;
         gStringStack.clearCurrentText();
@@ -689,13 +691,13 @@ __attribute__((noinline)) void callNumberMethod(Registers& r, U32 siteIndex,
         gEvalState.thisObject = object;
     } else {
         object = methodObject(r, name, call);
-        entry = object ? siteMethodEntry(methodSite, object, name) : nullptr;
+        entry = object ? siteMethodEntry(r, methodSite, object, name) : nullptr;
     }
     CallResult result = textResult("");
     if (isScriptEntry(entry)) {
         runScriptInPlace(*entry, name, call);
         result = takenResult();
-    } else if (object && takesNumberArguments(r, entry, r.ip)) {
+    } else if (object && methodSite.inPlace) {
         runNativeInPlace(r, *entry, call);
         result = takenResult();
     } else if (object) {
