@@ -36,6 +36,15 @@ std::string listing(const CodeBlock& block) {
     return text.data();
 }
 
+// Blocks other tests of the same process left in the list stay behind the ones made here.
+U32 blocksInList() {
+    U32 count = 0;
+    for (CodeBlock* walk = CodeBlock::firstInList(); walk; walk = walk->nextInList()) {
+        ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 TEST(CodeBlock, LineTableMapsInstructionsToSourceLines) {
@@ -135,6 +144,8 @@ TEST(CodeBlock, TagIdsAreStoredOnlyWithinTheirReservedBytes) {
 }
 
 TEST(CodeBlock, ANewerBlockOfTheSameNameReplacesTheOlderInTheList) {
+    CodeBlock* const headBefore = CodeBlock::firstInList();
+    const U32 countBefore = blocksInList();
     StringTableEntry name = internString("mods/ui/list.cs", true);
     CodeBlock older;
     ASSERT_TRUE(older.compileText(name, "$x = 1;"));
@@ -150,10 +161,10 @@ TEST(CodeBlock, ANewerBlockOfTheSameNameReplacesTheOlderInTheList) {
             EXPECT_NE(walk, &older);
             ++listed;
         }
-        EXPECT_EQ(listed, 2u);
+        EXPECT_EQ(listed, countBefore + 2);
         EXPECT_EQ(CodeBlock::firstInList(), &newer);
     }
-    EXPECT_EQ(CodeBlock::firstInList(), nullptr);
+    EXPECT_EQ(CodeBlock::firstInList(), headBefore);
 }
 
 TEST(CodeBlock, FunctionsKeepTheirCodeAfterTheSourceIsGone) {
