@@ -4,6 +4,7 @@
 // which preload turns into the effect datablocks.
 #pragma once
 
+#include "console/dataBlockFields.h"
 #include "console/dataBlockReferenceList.h"
 #include "platform/types.h"
 
@@ -16,6 +17,13 @@ struct spkConstraintSpec;
 class spkEffectList final : public DataBlockReferenceList {
 public:
     static constexpr U32 CountBits = 10;
+
+    // The owner's field-list entry for the list at this offset in the owner, sent at step.
+    static DataBlockField listField(U32 offset, U8 step) {
+        return dataBlockWireOnly(offset)
+            .sent(DataBlockField::Wire::ReferenceList, step)
+            .inBits(CountBits);
+    }
 
     void add(spkEffectWrapperData* effect) { mEffects.push_back(effect); }
     void reset() { mEffects.clear(); }

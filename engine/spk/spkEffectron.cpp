@@ -54,9 +54,7 @@ typedef DataBlockField::Wire W;
 const DataBlockField SpkEffectronDataFields[] = {
     dataBlockField("duration", TypeF32, Offset(duration, spkEffectronData)).sent(W::F32, 1),
     dataBlockField("numLoops", TypeS32, Offset(numLoops, spkEffectronData)).sent(W::S32, 2),
-    dataBlockWireOnly(Offset(effectList, spkEffectronData))
-        .sent(W::ReferenceList, 3)
-        .inBits(spkEffectList::CountBits),
+    spkEffectList::listField(Offset(effectList, spkEffectronData), 3),
     dataBlockField("addEffect", TypespkEffectWrapperDataPtr, Offset(mAddEffect, spkEffectronData))
         .setBy(&spkEffectronData::setAddEffect),
 };

@@ -36,9 +36,8 @@ typedef DataBlockField::Wire W;
 
 // The phases' effect lists travel last, in the order of the phases.
 DataBlockField spellList(U32 phase) {
-    return dataBlockWireOnly(Offset(lists, spkMagicSpellData) + phase * sizeof(spkEffectList))
-        .sent(W::ReferenceList, U8(15 + phase))
-        .inBits(spkEffectList::CountBits);
+    return spkEffectList::listField(
+        Offset(lists, spkMagicSpellData) + phase * sizeof(spkEffectList), U8(15 + phase));
 }
 
 template <U32 Phase> DataBlockField spellAdder() {

@@ -60,9 +60,8 @@ typedef DataBlockField::Wire W;
 
 // The effect lists travel after the other fields, in their order.
 DataBlockField selectronList(U32 list) {
-    return dataBlockWireOnly(Offset(lists, spkSelectronData) + list * sizeof(spkEffectList))
-        .sent(W::ReferenceList, U8(9 + list))
-        .inBits(spkEffectList::CountBits);
+    return spkEffectList::listField(
+        Offset(lists, spkSelectronData) + list * sizeof(spkEffectList), U8(9 + list));
 }
 
 DataBlockField selectronAdder(const char* name,
