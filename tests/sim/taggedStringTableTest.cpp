@@ -68,7 +68,9 @@ TEST(TaggedStrings, ScriptConstantsReadAsTheirTag) {
 // the constant keeps its text, while a longer constant takes it.
 TEST(TaggedStrings, IdsThatDoNotFitTheConstantAreRefused) {
     TaggedStringTable* table = TaggedStringTable::get();
-    for (U32 i = 0; table->intern(("filler" + std::to_string(i)).c_str()) < 100000; ++i) {
+    std::vector<U32> fillers;
+    for (U32 i = 0; fillers.empty() || fillers.back() < 100000; ++i) {
+        fillers.push_back(table->intern(("filler" + std::to_string(i)).c_str()));
     }
     CapturedLog log;
     EXPECT_EQ(std::string(Con::evaluateScript("return 'q';", false, nullptr)), "q");
@@ -76,6 +78,10 @@ TEST(TaggedStrings, IdsThatDoNotFitTheConstantAreRefused) {
     std::string longer = Con::evaluateScript("return 'long enough text';", false, nullptr);
     EXPECT_STREQ(table->textOf(tagId(longer)), "long enough text");
     EXPECT_GE(tagId(longer), 100000u);
+    // The ids go back, so that later tests in this process get short ones again.
+    for (U32 id : fillers) {
+        table->release(id, false);
+    }
 }
 
 TEST(TaggedStringTable, EntriesLiveWhileEitherCountIsPositive) {
