@@ -196,6 +196,10 @@ public:
 
     void init(ScriptEvalState* state, StringTableEntry scopeName, Namespace* scopeNamespace) {
         mEvalState = state;
+        setScope(scopeName, scopeNamespace);
+    }
+    // The function a call frame is pushed for, at every call (its state set once).
+    void setScope(StringTableEntry scopeName, Namespace* scopeNamespace) {
         mScopeName = scopeName;
         mScopeNamespace = scopeNamespace;
     }
