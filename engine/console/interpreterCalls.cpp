@@ -524,21 +524,13 @@ void bindArgument(Dictionary::Entry* parameter, bool isInteger, S32 integer, con
     }
 }
 
-// A parameter bound to a local argument (local null for none) or to a float argument
-// that is no integer, as to its text. Out of line: the binding of integers around it is
-// the common case and needs the registers.
-__attribute__((noinline)) void bindOtherArgument(Dictionary::Entry* parameter, bool isLocal,
-                                                 Dictionary::Entry* local, F64 number) {
+// A parameter bound to a float argument that is no integer, as to its "%g" text. Out of
+// line: the binding of integers around it is the common case and needs the registers.
+__attribute__((noinline)) void bindFloatText(Dictionary::Entry* parameter, F64 number) {
     char buffer[NumberTextBytes];
-    const char* text = buffer;
     S32 integer = 0;
-    bool isInteger = false;
-    if (isLocal) {
-        localArgument(local, buffer, &text, &integer, &isInteger);
-    } else {
-        isInteger = floatArgument(number, buffer, &integer);
-    }
-    bindArgument(parameter, isInteger, integer, text);
+    bool isInteger = floatArgument(number, buffer, &integer);
+    bindArgument(parameter, isInteger, integer, buffer);
 }
 
 // The arguments of a call of numbers, off their stacks and out of the caller's registers,
@@ -573,10 +565,15 @@ ENV_ALWAYS_INLINE void bindNumberArguments(Registers& caller, const FusedCode::N
             continue;
         }
         Dictionary::Entry* parameter = frame.bindSlot(slot, wordIdent(names[i]));
-        if (isInteger) {
+        if (kind == FusedCode::LocalArgument) {
+            char buffer[NumberTextBytes];
+            const char* text = buffer;
+            localArgument(local, buffer, &text, &integer, &isInteger);
+            bindArgument(parameter, isInteger, integer, text);
+        } else if (isInteger) {
             parameter->setIntegerText(integer);
         } else {
-            bindOtherArgument(parameter, kind == FusedCode::LocalArgument, local, number);
+            bindFloatText(parameter, number);
         }
     }
 }
