@@ -261,12 +261,14 @@ private:
     static void nameRunningFile(CodeBlock* block);
 
     // The program data "$Con::File" and "$Con::Root" are bound to, while the globals'
-    // removal count stays removalCount (binding a variable again raises it too) and the
-    // string table stays table: a run then names its file with two stores.
+    // removal count stays boundFor (binding a variable again raises it too) and the string
+    // table stays table: a run then names its file with two stores. NotBound, which no
+    // count equals, while either variable is not bound to such data.
     struct RunningFileBinding {
+        static constexpr U64 NotBound = ~U64(0);
         StringTableEntry* fileText = nullptr;
         StringTableEntry* rootText = nullptr;
-        U32 removalCount = 0;
+        U64 boundFor = NotBound;
         const StringTable* table = nullptr;
     };
     static RunningFileBinding smRunningFileBinding;

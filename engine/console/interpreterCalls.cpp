@@ -37,7 +37,7 @@ ENV_ALWAYS_INLINE void CodeBlock::becomeCurrent(CodeBlock* block) {
         return;
     }
     const RunningFileBinding& binding = smRunningFileBinding;
-    if (binding.fileText && binding.removalCount == gEvalState.globalVars.removalCount() &&
+    if (binding.boundFor == gEvalState.globalVars.removalCount() &&
         binding.table == StringTable::global()) {
         *binding.fileText = block->mRunningFile;
         *binding.rootText = block->mModPath;
@@ -62,7 +62,7 @@ ENV_ALWAYS_INLINE void CodeBlock::nameRunningFileAgain() {
         return;
     }
     const RunningFileBinding& binding = smRunningFileBinding;
-    if (binding.fileText && binding.removalCount == gEvalState.globalVars.removalCount()) {
+    if (binding.boundFor == gEvalState.globalVars.removalCount()) {
         *binding.fileText = mRunningFile;
         *binding.rootText = mModPath;
         return;
