@@ -329,9 +329,10 @@ private:
     void growSlots(U32 count);
     // The slots' own entries keep no long text for the next call.
     void releaseSlots() {
-        for (U32 i = 0; i < mSlotCount; ++i) {
-            if (mSlotEntries[i]->bufferSize) {
-                mSlotEntries[i]->releaseBuffer();
+        Entry** entries = mSlotEntries.get();
+        for (Entry** entry = entries, **end = entries + mSlotCount; entry != end; ++entry) {
+            if ((*entry)->bufferSize) {
+                (*entry)->releaseBuffer();
             }
         }
         mSlotCount = 0;
