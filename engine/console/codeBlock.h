@@ -195,8 +195,9 @@ public:
 private:
     // The interpreter: runs the code of the registers from their ip until OpReturn, leaving
     // the result as the string stack's current text (inline in interpreterCalls.cpp, the
-    // file of the runs; the dispatch loop is interpreter.cpp's).
-    void interpret(Interpreter::Registers& r);
+    // file of the runs; the dispatch loop is interpreter.cpp's). Sound code runs on its
+    // operations (ops); without them every instruction is checked.
+    void interpret(Interpreter::Registers& r, const U8* ops);
 
     void setName(StringTableEntry name);
     bool writeCompiled(Stream& stream, const CompilerIdentTable& identifiers) const;
@@ -223,8 +224,10 @@ private:
     // declares no function.
     bool enterFunction(U32 argc, const char** argv, const StringStack::ArgumentIntegers* integers,
                        StringTableEntry packageName, Interpreter::Registers& r);
-    // The run of registers set up for the top level or a function, with the block current.
-    void runSetUp(Interpreter::Registers& r, bool withFrame, StringTableEntry packageName);
+    // The run of registers set up for the top level or a function, with the block current;
+    // fromThisBlock when a run of this block makes the call. ops as for interpret.
+    void runSetUp(Interpreter::Registers& r, bool withFrame, StringTableEntry packageName,
+                  bool fromThisBlock, const U8* ops);
     // Pops the call frame; a timed call that took the slow-call threshold or longer is
     // reported.
     void leaveFunction(const Interpreter::Registers& r, StringTableEntry packageName, bool timed,
@@ -254,15 +257,18 @@ private:
     // file of the runs).
     static void becomeCurrent(CodeBlock* block);
     static void becomeCurrentAgain(CodeBlock* block);
+    void nameRunningFileAgain();
     static void nameRunningFile(CodeBlock* block);
 
     // The program data "$Con::File" and "$Con::Root" are bound to, while the globals'
-    // removal count stays removalCount (binding a variable again raises it too) and the
-    // string table stays table: a run then names its file with two stores.
+    // removal count stays boundFor (binding a variable again raises it too) and the string
+    // table stays table: a run then names its file with two stores. NotBound, which no
+    // count equals, while either variable is not bound to such data.
     struct RunningFileBinding {
+        static constexpr U64 NotBound = ~U64(0);
         StringTableEntry* fileText = nullptr;
         StringTableEntry* rootText = nullptr;
-        U32 removalCount = 0;
+        U64 boundFor = NotBound;
         const StringTable* table = nullptr;
     };
     static RunningFileBinding smRunningFileBinding;

@@ -106,8 +106,9 @@ void CodeBlock::nameRunningFile(CodeBlock* block) {
     StringTableEntry* fileText = variables.file.set(block->mFileName, block->mRunningFile);
     StringTableEntry* rootText = variables.root.set(block->mModPath, block->mModPath);
     RunningFileBinding& binding = smRunningFileBinding;
-    binding.fileText = rootText ? fileText : nullptr;
+    binding.fileText = fileText;
     binding.rootText = rootText;
-    binding.removalCount = gEvalState.globalVars.removalCount();
+    binding.boundFor = fileText && rootText ? gEvalState.globalVars.removalCount()
+                                            : RunningFileBinding::NotBound;
     binding.table = variables.table;
 }

@@ -196,6 +196,10 @@ public:
 
     void init(ScriptEvalState* state, StringTableEntry scopeName, Namespace* scopeNamespace) {
         mEvalState = state;
+        setScope(scopeName, scopeNamespace);
+    }
+    // The function a call frame is pushed for, at every call (its state set once).
+    void setScope(StringTableEntry scopeName, Namespace* scopeNamespace) {
         mScopeName = scopeName;
         mScopeNamespace = scopeNamespace;
     }
@@ -325,9 +329,10 @@ private:
     void growSlots(U32 count);
     // The slots' own entries keep no long text for the next call.
     void releaseSlots() {
-        for (U32 i = 0; i < mSlotCount; ++i) {
-            if (mSlotEntries[i]->bufferSize) {
-                mSlotEntries[i]->releaseBuffer();
+        Entry** entries = mSlotEntries.get();
+        for (Entry** entry = entries, **end = entries + mSlotCount; entry != end; ++entry) {
+            if ((*entry)->bufferSize) {
+                (*entry)->releaseBuffer();
             }
         }
         mSlotCount = 0;

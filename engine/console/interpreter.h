@@ -121,7 +121,8 @@ private:
     std::unique_ptr<Vector<ObjectUnderConstruction>> mList;
 };
 
-// The registers of one run, set by CodeBlock::run.
+// The registers of one run, set by CodeBlock::run and the script call of numbers
+// (CodeBlock::runWithNumbers).
 struct Registers {
     CodeBlock* block;
     CodeWord* code;
@@ -135,15 +136,15 @@ struct Registers {
     U32 stringsSize;
     F64* floats;
     U32 floatCount;
-    bool checkEach = false; // code not known to be sound: every instruction is checked first
+    bool checkEach; // code not known to be sound: every instruction is checked first
     // The locals of the function being run by number (CodeBlock::localSlots): the slots of
     // its call frame (Dictionary::beginSlots), which keeps every entry until it is popped
     // after the run. A count of 0 for runs without a frame of their own or code not known
     // to be sound; localSlots is null only for the latter.
-    const U16* localSlots = nullptr;
-    U32 localCount = 0;
-    Dictionary::Entry** locals = nullptr;
-    Dictionary* frame = nullptr; // of the function being run
+    const U16* localSlots;
+    U32 localCount;
+    Dictionary::Entry** locals;
+    Dictionary* frame; // of the function being run; null for a run without one
     // The locals passed to the call of numbers whose arguments are being read
     // (FusedCode::NumberCall): a run has one such call open at a time.
     Dictionary::Entry* numberLocals[FusedCode::MaxNumberArguments];

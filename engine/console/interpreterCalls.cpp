@@ -37,7 +37,7 @@ ENV_ALWAYS_INLINE void CodeBlock::becomeCurrent(CodeBlock* block) {
         return;
     }
     const RunningFileBinding& binding = smRunningFileBinding;
-    if (binding.fileText && binding.removalCount == gEvalState.globalVars.removalCount() &&
+    if (binding.boundFor == gEvalState.globalVars.removalCount() &&
         binding.table == StringTable::global()) {
         *binding.fileText = block->mRunningFile;
         *binding.rootText = block->mModPath;
@@ -50,16 +50,24 @@ ENV_ALWAYS_INLINE void CodeBlock::becomeCurrent(CodeBlock* block) {
 // run began with, so only a removal of a global since can have undone the binding.
 ENV_ALWAYS_INLINE void CodeBlock::becomeCurrentAgain(CodeBlock* block) {
     smCurrentCodeBlock = block;
-    if (!block || !block->mFileName) {
+    if (block) {
+        block->nameRunningFileAgain();
+    }
+}
+
+// The running block's file named again, as when a call of the block's own begins or ends:
+// script may have overwritten the variables meanwhile.
+ENV_ALWAYS_INLINE void CodeBlock::nameRunningFileAgain() {
+    if (!mFileName) {
         return;
     }
     const RunningFileBinding& binding = smRunningFileBinding;
-    if (binding.fileText && binding.removalCount == gEvalState.globalVars.removalCount()) {
-        *binding.fileText = block->mRunningFile;
-        *binding.rootText = block->mModPath;
+    if (binding.boundFor == gEvalState.globalVars.removalCount()) {
+        *binding.fileText = mRunningFile;
+        *binding.rootText = mModPath;
         return;
     }
-    nameRunningFile(block);
+    nameRunningFile(this);
 }
 
 ENV_ALWAYS_INLINE bool CodeBlock::bindsInSlotsOnceChecked(U32 ip) {
@@ -516,6 +524,15 @@ void bindArgument(Dictionary::Entry* parameter, bool isInteger, S32 integer, con
     }
 }
 
+// A parameter bound to a float argument that is no integer, as to its "%g" text. Out of
+// line: the binding of integers around it is the common case and needs the registers.
+__attribute__((noinline)) void bindFloatText(Dictionary::Entry* parameter, F64 number) {
+    char buffer[NumberTextBytes];
+    S32 integer = 0;
+    bool isInteger = floatArgument(number, buffer, &integer);
+    bindArgument(parameter, isInteger, integer, buffer);
+}
+
 // The arguments of a call of numbers, off their stacks and out of the caller's registers,
 // bound straight into the callee's parameter slots (locals, of the frame's slots unnamed),
 // as takeNumberArguments and a bind of their texts would: surplus arguments are dropped,
@@ -532,31 +549,32 @@ ENV_ALWAYS_INLINE void bindNumberArguments(Registers& caller, const FusedCode::N
         S32 integer = 0;
         F64 number = 0.0;
         Dictionary::Entry* local = nullptr;
+        // An integral float's text is its integer's: such an argument binds as one.
+        bool isInteger = true;
         if (kind == FusedCode::IntegerArgument) {
             integer = static_cast<S32>(gIntStack.pop());
         } else if (kind == FusedCode::LocalArgument) {
             local = localCount > 0 ? caller.numberLocals[--localCount] : nullptr;
+            isInteger = false;
         } else {
             number = gFloatStack.pop();
+            isInteger = floatTextIsInteger(number, &integer);
         }
         U32 slot = i < declared ? U32(slots[i]) - 1 : 0;
         if (i >= declared || locals[slot]) {
             continue;
         }
         Dictionary::Entry* parameter = frame.bindSlot(slot, wordIdent(names[i]));
-        if (kind == FusedCode::IntegerArgument) {
-            parameter->setIntegerText(integer);
-            continue;
-        }
-        char buffer[NumberTextBytes];
-        const char* text = buffer;
-        bool isInteger = true;
         if (kind == FusedCode::LocalArgument) {
+            char buffer[NumberTextBytes];
+            const char* text = buffer;
             localArgument(local, buffer, &text, &integer, &isInteger);
+            bindArgument(parameter, isInteger, integer, text);
+        } else if (isInteger) {
+            parameter->setIntegerText(integer);
         } else {
-            isInteger = floatArgument(number, buffer, &integer);
+            bindFloatText(parameter, number);
         }
-        bindArgument(parameter, isInteger, integer, text);
     }
 }
 
@@ -909,20 +927,20 @@ private:
 } // namespace Interpreter
 
 // Inline in the runs below: a script call then costs one nested function, the dispatch loop.
-ENV_ALWAYS_INLINE void CodeBlock::interpret(Interpreter::Registers& r) {
+ENV_ALWAYS_INLINE void CodeBlock::interpret(Interpreter::Registers& r, const U8* ops) {
     using namespace Interpreter;
     r.opIp = r.ip;
     RunScope scope(r);
+    if (ops) {
+        runInstructions<false>(r, ops);
+        return;
+    }
     // Every constant must be a whole text inside its table; sound code's tables were
     // checked with the code (checkCode), and tagging a constant keeps the final NUL.
     if (r.checkEach && r.stringsSize > 0 && r.strings[r.stringsSize - 1] != '\0') {
         raiseFault("a string table without its final NUL");
     }
-    if (const U8* ops = r.checkEach ? nullptr : operations()) {
-        runInstructions<false>(r, ops);
-    } else {
-        runInstructions<true>(r, nullptr);
-    }
+    runInstructions<true>(r, nullptr);
 }
 
 ENV_ALWAYS_INLINE bool CodeBlock::runInline(U32 ip, StringTableEntry functionName,
@@ -938,6 +956,9 @@ ENV_ALWAYS_INLINE bool CodeBlock::runInline(U32 ip, StringTableEntry functionNam
     r.functionName = functionName;
     r.thisNamespace = thisNamespace;
     r.noCalls = noCalls;
+    r.localCount = 0;
+    r.locals = nullptr;
+    r.frame = nullptr;
     if (withFrame) {
         if (!enterFunction(argc, argv, integers, packageName, r)) {
             return false;
@@ -950,7 +971,7 @@ ENV_ALWAYS_INLINE bool CodeBlock::runInline(U32 ip, StringTableEntry functionNam
         r.checkEach = !isSoundFrom(ip);
         r.localSlots = localSlots(); // its runs find no local in a slot
     }
-    runSetUp(r, withFrame, packageName);
+    runSetUp(r, withFrame, packageName, false, r.checkEach ? nullptr : operations());
     return true;
 }
 
@@ -969,32 +990,46 @@ ENV_ALWAYS_INLINE void CodeBlock::runWithNumbers(const Namespace::Entry& entry,
     r.functionName = functionName;
     r.thisNamespace = entry.owner;
     r.noCalls = false;
+    r.strings = mFunctionStrings;
+    r.stringsSize = mFunctionStringsSize;
+    r.floats = mFunctionFloats;
+    r.floatCount = mFunctionFloatCount;
+    r.checkEach = false;
     r.localSlots = mLocalSlots.data();
     r.frame = gEvalState.pushCallFrame(wordIdent(mCode[ip + FuncDeclOperand::Name]), entry.owner);
     r.localCount = mLocalSlots[ip];
     r.locals = r.frame->beginSlots(r.localCount);
     Interpreter::bindNumberArguments(caller, site, *r.frame, r.locals, mCode + parametersIp,
                                      r.localSlots + parametersIp, declared);
-    r.floats = mFunctionFloats;
-    r.floatCount = mFunctionFloatCount;
-    r.strings = mFunctionStrings;
-    r.stringsSize = mFunctionStringsSize;
-    runSetUp(r, true, entry.package);
+    // Code whose calls bind straight is sound (bindsInSlots): it runs on its operations.
+    runSetUp(r, true, entry.package, caller.block == this, operations());
 }
 
+// A call from a run of this block finds the block current and referenced by that run,
+// which outlasts the call: only the file's variables are named again.
 ENV_ALWAYS_INLINE void CodeBlock::runSetUp(Interpreter::Registers& r, bool withFrame,
-                                           StringTableEntry packageName) {
+                                           StringTableEntry packageName, bool fromThisBlock,
+                                           const U8* ops) {
     bool timed = withFrame && gEvalState.callTiming != 0;
     U32 startMs = timed ? getRealMilliseconds() : 0;
-    incRefCount();
-    CodeBlock* previous = smCurrentCodeBlock;
-    becomeCurrent(this);
+    CodeBlock* previous = this;
+    if (fromThisBlock) {
+        nameRunningFileAgain();
+    } else {
+        incRefCount();
+        previous = smCurrentCodeBlock;
+        becomeCurrent(this);
+    }
     gStringStack.clearScratch();
-    interpret(r);
+    interpret(r, ops);
     if (withFrame) {
         leaveFunction(r, packageName, timed, startMs);
     } else {
         freeGlobalTables();
+    }
+    if (fromThisBlock) {
+        nameRunningFileAgain();
+        return;
     }
     becomeCurrentAgain(previous);
     decRefCount();

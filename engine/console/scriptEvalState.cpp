@@ -29,12 +29,16 @@ void ScriptEvalState::reportWrongThread() const {
 }
 
 void ScriptEvalState::addSpareFrame() {
-    mFrames.pushBack(new Dictionary());
+    Dictionary* frame = new Dictionary();
+    frame->init(this, nullptr, nullptr);
+    mFrames.pushBack(frame);
+    setSpareFloor();
 }
 
 void ScriptEvalState::dropSpareFrame() {
     delete mFrames.last();
     mFrames.popBack();
+    setSpareFloor();
 }
 
 void ScriptEvalState::setTrace(bool on) {

@@ -35,7 +35,7 @@ public:
             addSpareFrame();
         }
         Dictionary* frame = mFrames[mDepth++];
-        frame->init(this, scopeName, scopeNamespace);
+        frame->setScope(scopeName, scopeNamespace);
         updateLogIndent();
         return frame;
     }
@@ -44,7 +44,7 @@ public:
             return;
         }
         mFrames[--mDepth]->endCall();
-        if (mFrames.size() - mDepth > MaxSpareFrames) {
+        if (mDepth < mSpareFloor) {
             dropSpareFrame();
         }
         updateLogIndent();
@@ -93,6 +93,12 @@ private:
     // emptied, kept for the next calls.
     Vector<Dictionary*> mFrames;
     U32 mDepth = 0;
+    // A pop below this depth leaves more than MaxSpareFrames spare frames (set whenever
+    // the frames are added or dropped).
+    U32 mSpareFloor = 0;
+    void setSpareFloor() {
+        mSpareFloor = mFrames.size() > MaxSpareFrames ? mFrames.size() - MaxSpareFrames : 0;
+    }
     bool mTraceOn = false;
     U32 mLogIndent = U32_MAX; // none set yet
 };

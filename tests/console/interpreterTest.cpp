@@ -856,6 +856,35 @@ TEST(Interpreter, RunningFileSurvivesDeletedAndRebound) {
     EXPECT_EQ(run("return interpFileOf();", "scripts/caller.cs"), "scripts/fileOf.cs");
 }
 
+// Calls of functions of the caller's own file name the file again as they begin and end, as
+// calls between files do: script overwriting "$Con::File" or deleting it in between changes
+// neither what a callee nor what its caller reads after the call. Each run twice: the
+// calls take their straight route from their second run on.
+TEST(Interpreter, RunningFileNamedAgainByCallsWithinOneFile) {
+    Dictionary::Entry* bound = gEvalState.globalVars.lookup(internString("$Con::File", false));
+    ASSERT_NE(bound, nullptr);
+    void* boundData = bound->nativeData;
+    run("function interpSameFileOf(%n) { return $Con::File; }\n"
+        "function interpSameFileScribble(%n) { $Con::File = \"scribbled\"; return %n; }\n"
+        "function interpSameFileDrop(%n) { deleteVariables(\"$Con::File\"); return %n; }\n"
+        "function interpSameFileCaller(%n) {\n"
+        "   $Con::File = \"caller\";\n"
+        "   %seen = interpSameFileOf(%n + 1);\n"
+        "   interpSameFileScribble(%n - 1);\n"
+        "   %seen = %seen SPC $Con::File;\n"
+        "   interpSameFileDrop(%n * 2);\n"
+        "   return %seen SPC $Con::File SPC interpSameFileOf(%n);\n"
+        "}\n",
+        "scripts/same.cs");
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(run("return interpSameFileCaller(3);", "scripts/top.cs"),
+                  "scripts/same.cs scripts/same.cs scripts/same.cs scripts/same.cs");
+        Con::bindNativeVariable("Con::File", TypeString, boundData);
+    }
+    EXPECT_EQ(run("interpSameFileOf(1); return $Con::File;", "scripts/top.cs"), "scripts/top.cs");
+}
+
 // An element found by its number before is read and written by number through the program
 // data it is bound to later.
 TEST(Interpreter, ArrayElementsBoundLaterUseTheirData) {

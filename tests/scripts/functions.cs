@@ -89,6 +89,33 @@ checkEqual(fnViews(0.5 + 0.5), "1|1|1|1|1|1", "a whole float through a call");
 checkEqual(fnViews(-0), "-0|0|0|0|0|-0", "negative zero through a call");
 checkEqual(fnViews(1e6), "1e+06|1e+06|1000000|1e+06|1|1e+06", "a million through a call");
 
+// Float arguments of a call of numbers bind as their texts would, on every run of the call:
+// an integral value below a million as its integer, any other (negative zero, a million and
+// beyond, fractions) as its "%g" text.
+function fnFloatViews(%x) {
+   return %x @ "|" @ (%x + 0) @ "|" @ (%x | 0) @ "|" @ strlen(%x);
+}
+function fnFloatArguments(%v) {
+   %r = "";
+   for (%i = 0; %i < 3; %i++)
+      %r = %r @ fnFloatViews(%v * 1) @ ";";
+   return %r;
+}
+function checkFloatArgument(%value, %views) {
+   checkEqual(fnFloatArguments(%value), %views @ ";" @ %views @ ";" @ %views @ ";",
+      "float argument " @ %value);
+}
+checkFloatArgument(3, "3|3|3|1");
+checkFloatArgument(0, "0|0|0|1");
+checkFloatArgument(-0, "-0|0|0|2");
+checkFloatArgument(0.25, "0.25|0.25|0|4");
+checkFloatArgument(-2.5, "-2.5|-2.5|-2|4");
+checkFloatArgument(999999, "999999|999999|999999|6");
+checkFloatArgument(-999999, "-999999|-999999|-999999|7");
+checkFloatArgument(1000000, "1e+06|1e+06|1000000|5");
+checkFloatArgument(-1e6, "-1e+06|-1e+06|-1000000|6");
+checkFloatArgument(16777217, "1.67772e+07|1.67772e+07|16777200|11");
+
 // Parameters are bound straight into the callee's variables; every way of reaching them by
 // name sees the same ones.
 function fnTwice(%a, %a) {
