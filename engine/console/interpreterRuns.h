@@ -39,8 +39,18 @@ ENV_ALWAYS_INLINE bool localIntegerText(const Dictionary::Entry* local, S32* val
     case Dictionary::Entry::TypeInt:
         *value = local->intValue;
         return true;
-    case Dictionary::Entry::TypeFloat:
-        return floatTextIsInteger(double(local->floatValue), value);
+    case Dictionary::Entry::TypeFloat: {
+        // floatTextIsInteger of the float, from the integer a float store keeps beside it
+        // (its truncation): the float is that integer's, below 10^6 in magnitude and no -0.
+        S32 whole = local->intValue;
+        if (static_cast<F32>(whole) != local->floatValue ||
+            static_cast<U32>(whole) + 999999u > 1999998u ||
+            (whole == 0 && std::signbit(local->floatValue))) {
+            return false;
+        }
+        *value = whole;
+        return true;
+    }
     case Dictionary::Entry::TypeString:
         *value = local->textInteger;
         return local->textIsInteger;
@@ -157,6 +167,21 @@ ENV_ALWAYS_INLINE void leaveField(Registers& r, const PendingField& field) {
     setCurrentFieldName(r, field.name);
 }
 
+// The float constant loaded at ip, within the function's table (the block's operations
+// checked it). Read only once a local of the run is found in its slot, which shows the
+// function's table is the one in use.
+ENV_ALWAYS_INLINE F64 functionFloat(const Registers& r, const Place& p, U32 ip) {
+    return r.floats[static_cast<U32>(p.code[ip + 1])];
+}
+
+// Whether both value stacks have room for what any run pushes, found with one test: each
+// holds fewer than half its entries. Deeper stacks, which sound code hardly reaches, have
+// their runs' instructions run one by one.
+ENV_ALWAYS_INLINE bool stacksHaveRunRoom(const Place& p) {
+    static_assert((StackSize & (StackSize - 1)) == 0, "the test of both takes a power of two");
+    return (p.ints.size() | p.floats.size()) < StackSize / 2;
+}
+
 // A float operand of a run at ip, the left one when IsLeft; moves ip past it. A local read,
 // or the local naming a field's object, becomes the last variable selected; an element is
 // left pending.
@@ -174,11 +199,7 @@ ENV_ALWAYS_INLINE bool readOperand(const Registers& r, const Place& p, U32& ip,
         ip += 7;
         return true;
     } else if constexpr (Kind == FusedCode::Const) {
-        U32 index = static_cast<U32>(p.code[ip + 1]);
-        if (index >= r.floatCount) {
-            return false;
-        }
-        value = r.floats[index];
+        value = functionFloat(r, p, ip);
         ip += 2;
         return true;
     } else if constexpr (Kind == FusedCode::Element) {
@@ -202,12 +223,24 @@ ENV_ALWAYS_INLINE bool readOperand(const Registers& r, const Place& p, U32& ip,
     }
 }
 
-// The two float operands of a run at ip, the right one first; moves ip past them.
+// The two float operands of a run at ip, the right one first, a constant once the other
+// is found (functionFloat); moves ip past them.
 template <FusedCode::Source Right, FusedCode::Source Left>
 ENV_ALWAYS_INLINE bool readOperands(const Registers& r, const Place& p, U32& ip,
                                     Operands& operands) {
-    return readOperand<Right, false>(r, p, ip, operands) &&
-           readOperand<Left, true, Right == FusedCode::Field>(r, p, ip, operands);
+    U32 rightIp = ip;
+    if constexpr (Right == FusedCode::Const) {
+        ip += 2;
+    } else if (!readOperand<Right, false>(r, p, ip, operands)) {
+        return false;
+    }
+    if (!readOperand<Left, true, Right == FusedCode::Field>(r, p, ip, operands)) {
+        return false;
+    }
+    if constexpr (Right == FusedCode::Const) {
+        operands.right = functionFloat(r, p, rightIp);
+    }
+    return true;
 }
 
 // Leaves what the operands' instructions leave once the run is known to go ahead, in their
@@ -316,7 +349,7 @@ ENV_ALWAYS_INLINE bool storeIntegerOperation(const Registers& r, Place& p) {
 // Two operands, a comparison and the jump on its result.
 template <FusedCode::Source Right, FusedCode::Source Left>
 ENV_ALWAYS_INLINE bool compareOperands(Registers& r, Place& p) {
-    if (!p.floats.hasRoom(2) || !p.ints.hasRoom(1)) {
+    if (!stacksHaveRunRoom(p)) {
         return false;
     }
     U32 ip = p.opIp;
@@ -336,7 +369,7 @@ ENV_ALWAYS_INLINE bool compareOperands(Registers& r, Place& p) {
 // Two operands, an arithmetic opcode and what is done with the result.
 template <FusedCode::Result Result, FusedCode::Source Right, FusedCode::Source Left>
 ENV_ALWAYS_INLINE bool combineOperands(Registers& r, Place& p) {
-    if (!p.floats.hasRoom(2) || (Result == FusedCode::PushToUInt && !p.ints.hasRoom(1))) {
+    if (Result == FusedCode::PushToUInt ? !stacksHaveRunRoom(p) : !p.floats.hasRoom(2)) {
         return false;
     }
     U32 ip = p.opIp;
@@ -393,44 +426,34 @@ ENV_ALWAYS_INLINE bool combineOperands(Registers& r, Place& p) {
 }
 
 // A local's step and the comparison of the local with a constant or another local right
-// after it (FusedCode::StepThenCompare): the step's run, then the comparison's, with what
-// they share found once: the local, on the comparison's left, is the one the step stored
-// (the operations checked their slots match), and the step left the float stack as it found
-// it. When the comparison cannot go ahead the step stays done, and the comparison's
-// instructions run one by one from its first.
-template <FusedCode::Source Right> ENV_ALWAYS_INLINE bool stepThenCompare(Registers& r, Place& p) {
-    if (!combineOperands<FusedCode::SaveCurrent, FusedCode::Const, FusedCode::Local>(r, p)) {
+// after it, and its jump (FusedCode::StepThenCompare): the local, on the comparison's left,
+// is the one the step stores (the operations checked their slots match). Both locals are
+// found first, and the comparison reads them once the step has stored.
+template <FusedCode::Source Right, U32 Comparison, bool WhenTrue>
+ENV_ALWAYS_INLINE bool stepThenCompare(Registers& r, Place& p) {
+    // The step: its constant, the local's select and load, the operation, the save and
+    // the drop; then the comparison's right operand, the local's select and load, the
+    // comparison and the jump.
+    U32 ip = p.opIp;
+    constexpr U32 CompareIp = 8;
+    constexpr U32 JumpIp = CompareIp + (Right == FusedCode::Const ? 2 : 3) + 4;
+    Dictionary::Entry* local = slotLocal(r, ip + 2);
+    Dictionary::Entry* rightLocal = local;
+    if constexpr (Right == FusedCode::Local) {
+        rightLocal = slotLocal(r, ip + CompareIp);
+    }
+    if (!local || !rightLocal || !stacksHaveRunRoom(p)) {
         return false;
     }
-    U32 ip = p.ip;
-    p.opIp = ip;
-    p.ip = ip + 1;
-    if (!p.ints.hasRoom(1)) {
-        return false;
-    }
-    F64 right = 0.0;
-    if constexpr (Right == FusedCode::Const) {
-        U32 index = static_cast<U32>(p.code[ip + 1]);
-        if (index >= r.floatCount) {
-            return false;
-        }
-        right = r.floats[index];
-        ip += 2;
-    } else {
-        Dictionary::Entry* rightLocal = slotLocal(r, ip);
-        if (!rightLocal) {
-            return false;
-        }
-        right = localFloat(rightLocal);
-        ip += 3;
-    }
-    Dictionary::Entry* local = gEvalState.currentVariable;
-    F64 left = localFloat(local);
-    ip += 3;
-    bool result = compareFloats(static_cast<U32>(p.code[ip]), left, right) != 0;
-    bool whenTrue = static_cast<U32>(p.code[ip + 1]) == OpJumpIfTrue;
-    p.opIp = ip + 1; // the local stays the variable selected last
-    p.ip = result == whenTrue ? static_cast<U32>(p.code[ip + 2]) : ip + 3;
+    F64 step =
+        combineFloats(static_cast<U32>(p.code[ip + 5]), localFloat(local), functionFloat(r, p, ip));
+    gEvalState.currentVariable = local; // selected last by both
+    local->setOwnFloatValue(narrowToF32(step));
+    F64 right =
+        Right == FusedCode::Const ? functionFloat(r, p, ip + CompareIp) : localFloat(rightLocal);
+    bool result = compareFloats(Comparison, localFloat(local), right) != 0;
+    p.opIp = ip + JumpIp;
+    p.ip = result == WhenTrue ? static_cast<U32>(p.code[ip + JumpIp + 1]) : ip + JumpIp + 2;
     return true;
 }
 
@@ -479,7 +502,7 @@ ENV_ALWAYS_INLINE bool storeInFieldRead(Registers& r, Place& p, U32 storeIp, U32
 // local's integer), their integer operation and what is done with the result.
 template <U32 Load, FusedCode::IntegerResult Result>
 ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
-    if (!p.ints.hasRoom(2) || !p.floats.hasRoom(2)) {
+    if (!stacksHaveRunRoom(p)) {
         return false;
     }
     U32 ip = p.opIp;
@@ -508,7 +531,14 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
     Dictionary::Entry* target = nullptr;
     if (Result == FusedCode::StoreInLocal) {
         U32 storeIp = Load == FusedCode::LocalUInt ? ip + 1 : ip + 3;
-        target = slotLocal(r, storeIp);
+        // A store into the local read on the left ("%a = (%a + %b) % 7"), whose select is
+        // the last three words read, has its local found already.
+        constexpr bool LeftLocal = Load == FusedCode::LocalUInt || Left == FusedCode::Local;
+        if (LeftLocal && r.localSlots[storeIp] == r.localSlots[ip - 3]) {
+            target = operands.last;
+        } else {
+            target = slotLocal(r, storeIp);
+        }
         if (!target) {
             return false;
         }
