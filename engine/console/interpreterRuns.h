@@ -19,9 +19,12 @@ namespace Interpreter {
 // The local selected at ip when it is found in its slot (locals are never native). A
 // defined slot holds the local of its name until the frame is popped (Dictionary::remove
 // empties the slot of an entry it destroys).
-ENV_ALWAYS_INLINE Dictionary::Entry* slotLocal(const Registers& r, U32 ip) {
-    U32 index = U32(r.localSlots[ip]) - 1; // slot 0 (none) wraps past every count
+ENV_ALWAYS_INLINE Dictionary::Entry* localInSlot(const Registers& r, U16 slot) {
+    U32 index = U32(slot) - 1; // slot 0 (none) wraps past every count
     return index < r.localCount ? r.locals[index] : nullptr;
+}
+ENV_ALWAYS_INLINE Dictionary::Entry* slotLocal(const Registers& r, U32 ip) {
+    return localInSlot(r, r.localSlots[ip]);
 }
 
 // The numbers of a local (never native), read once from its text.
@@ -167,11 +170,16 @@ ENV_ALWAYS_INLINE void leaveField(Registers& r, const PendingField& field) {
     setCurrentFieldName(r, field.name);
 }
 
-// The float constant loaded at ip, within the function's table (the block's operations
+// A run reads its words and its locals' slots at fixed distances from its first instruction
+// ("at", below): from words and slots at that instruction, without adding to its ip.
+ENV_ALWAYS_INLINE U32 opAt(const CodeWord* words, U32 at) {
+    return static_cast<U32>(words[at]);
+}
+// The float constant loaded at at, within the function's table (the block's operations
 // checked it). Read only once a local of the run is found in its slot, which shows the
 // function's table is the one in use.
-ENV_ALWAYS_INLINE F64 functionFloat(const Registers& r, const Place& p, U32 ip) {
-    return r.floats[static_cast<U32>(p.code[ip + 1])];
+ENV_ALWAYS_INLINE F64 constantAt(const Registers& r, const CodeWord* words, U32 at) {
+    return r.floats[opAt(words, at + 1)];
 }
 
 // Whether both value stacks have room for what any run pushes, found with one test: each
@@ -182,63 +190,63 @@ ENV_ALWAYS_INLINE bool stacksHaveRunRoom(const Place& p) {
     return (p.ints.size() | p.floats.size()) < StackSize / 2;
 }
 
-// A float operand of a run at ip, the left one when IsLeft; moves ip past it. A local read,
+// A float operand of a run at at, the left one when IsLeft; moves at past it. A local read,
 // or the local naming a field's object, becomes the last variable selected; an element is
 // left pending.
 template <FusedCode::Source Kind, bool IsLeft, bool AfterRightField = false>
-ENV_ALWAYS_INLINE bool readOperand(const Registers& r, const Place& p, U32& ip,
-                                   Operands& operands) {
+ENV_ALWAYS_INLINE bool readOperand(const Registers& r, const Place& p, const CodeWord* words,
+                                   const U16* slots, U32& at, Operands& operands) {
     F64& value = IsLeft ? operands.left : operands.right;
     if constexpr (Kind == FusedCode::Field) {
         PendingField& field = IsLeft ? operands.pending.leftField : operands.pending.rightField;
         const PendingField* sameLocal = AfterRightField ? &operands.pending.rightField : nullptr;
-        if (!readFoundField(r, p, ip, value, field, sameLocal)) {
+        if (!readFoundField(r, p, p.opIp + at, value, field, sameLocal)) {
             return false;
         }
         operands.last = field.local;
-        ip += 7;
+        at += 7;
         return true;
     } else if constexpr (Kind == FusedCode::Const) {
-        value = functionFloat(r, p, ip);
-        ip += 2;
+        value = constantAt(r, words, at);
+        at += 2;
         return true;
     } else if constexpr (Kind == FusedCode::Element) {
-        Dictionary::Entry* local = slotLocal(r, ip + 3);
+        Dictionary::Entry* local = localInSlot(r, slots[at + 3]);
         PendingElement& element = operands.pending.element;
-        element.base = wordIdent(p.code[ip + 1]);
+        element.base = wordIdent(words[at + 1]);
         if (!local || !element.base || !localIntegerText(local, &element.index)) {
             return false;
         }
-        ip += 9;
+        at += 9;
         return true;
     } else {
-        Dictionary::Entry* local = slotLocal(r, ip);
+        Dictionary::Entry* local = localInSlot(r, slots[at]);
         if (!local) {
             return false;
         }
         value = localFloat(local);
         operands.last = local;
-        ip += 3;
+        at += 3;
         return true;
     }
 }
 
-// The two float operands of a run at ip, the right one first, a constant once the other
-// is found (functionFloat); moves ip past them.
+// The two float operands of a run at at, the right one first, a constant once the other
+// is found (constantAt); moves at past them.
 template <FusedCode::Source Right, FusedCode::Source Left>
-ENV_ALWAYS_INLINE bool readOperands(const Registers& r, const Place& p, U32& ip,
-                                    Operands& operands) {
-    U32 rightIp = ip;
+ENV_ALWAYS_INLINE bool readOperands(const Registers& r, const Place& p, const CodeWord* words,
+                                    const U16* slots, U32& at, Operands& operands) {
+    U32 rightAt = at;
     if constexpr (Right == FusedCode::Const) {
-        ip += 2;
-    } else if (!readOperand<Right, false>(r, p, ip, operands)) {
+        at += 2;
+    } else if (!readOperand<Right, false>(r, p, words, slots, at, operands)) {
         return false;
     }
-    if (!readOperand<Left, true, Right == FusedCode::Field>(r, p, ip, operands)) {
+    if (!readOperand<Left, true, Right == FusedCode::Field>(r, p, words, slots, at, operands)) {
         return false;
     }
     if constexpr (Right == FusedCode::Const) {
-        operands.right = functionFloat(r, p, rightIp);
+        operands.right = constantAt(r, words, rightAt);
     }
     return true;
 }
@@ -352,17 +360,21 @@ ENV_ALWAYS_INLINE bool compareOperands(Registers& r, Place& p) {
     if (!stacksHaveRunRoom(p)) {
         return false;
     }
-    U32 ip = p.opIp;
+    U32 start = p.opIp;
+    const CodeWord* words = p.code + start;
+    const U16* slots = r.localSlots + start;
+    U32 at = 0;
     PendingOperands pending;
     Operands operands = {0.0, 0.0, nullptr, pending};
-    if (!readOperands<Right, Left>(r, p, ip, operands) || !leaveOperands<Right, Left>(r, operands)) {
+    if (!readOperands<Right, Left>(r, p, words, slots, at, operands) ||
+        !leaveOperands<Right, Left>(r, operands)) {
         return false;
     }
-    bool result = compareFloats(static_cast<U32>(p.code[ip]), operands.left, operands.right) != 0;
-    bool whenTrue = static_cast<U32>(p.code[ip + 1]) == OpJumpIfTrue;
+    bool result = compareFloats(opAt(words, at), operands.left, operands.right) != 0;
+    bool whenTrue = opAt(words, at + 1) == OpJumpIfTrue;
     gEvalState.currentVariable = operands.last;
-    p.opIp = ip + 1;
-    p.ip = result == whenTrue ? static_cast<U32>(p.code[ip + 2]) : ip + 3;
+    p.opIp = start + at + 1;
+    p.ip = result == whenTrue ? opAt(words, at + 2) : start + at + 3;
     return true;
 }
 
@@ -372,15 +384,18 @@ ENV_ALWAYS_INLINE bool combineOperands(Registers& r, Place& p) {
     if (Result == FusedCode::PushToUInt ? !stacksHaveRunRoom(p) : !p.floats.hasRoom(2)) {
         return false;
     }
-    U32 ip = p.opIp;
+    U32 start = p.opIp;
+    const CodeWord* words = p.code + start;
+    const U16* slots = r.localSlots + start;
+    U32 at = 0;
     PendingOperands pending;
     Operands operands = {0.0, 0.0, nullptr, pending};
-    if (!readOperands<Right, Left>(r, p, ip, operands)) {
+    if (!readOperands<Right, Left>(r, p, words, slots, at, operands)) {
         return false;
     }
     Dictionary::Entry* target = nullptr;
     if (Result == FusedCode::StoreLocal) {
-        target = slotLocal(r, ip + 1);
+        target = localInSlot(r, slots[at + 1]);
         if (!target) {
             return false;
         }
@@ -391,16 +406,16 @@ ENV_ALWAYS_INLINE bool combineOperands(Registers& r, Place& p) {
     if (Result != FusedCode::StoreLocal) {
         target = operands.last;
     }
-    F64 value = combineFloats(static_cast<U32>(p.code[ip]), operands.left, operands.right);
+    F64 value = combineFloats(opAt(words, at), operands.left, operands.right);
     gEvalState.currentVariable = target;
     switch (Result) {
     case FusedCode::Push:
         p.floats.push(value);
-        p.opIp = ip;
+        p.opIp = start + at;
         break;
     case FusedCode::PushToUInt:
         p.ints.push(truncateToU32Bits(value));
-        p.opIp = ip + 1;
+        p.opIp = start + at + 1;
         break;
     case FusedCode::SaveCurrent:
         if constexpr (FusedCode::withElement(Right, Left)) {
@@ -410,15 +425,15 @@ ENV_ALWAYS_INLINE bool combineOperands(Registers& r, Place& p) {
         } else {
             target->setOwnFloatValue(narrowToF32(value)); // a local
         }
-        p.opIp = ip + 2;
+        p.opIp = start + at + 2;
         break;
     case FusedCode::StoreLocal:
         target->setOwnFloatValue(narrowToF32(value));
-        p.opIp = ip + 4;
+        p.opIp = start + at + 4;
         break;
     case FusedCode::SetText:
         setCurrentTextFloat(value);
-        p.opIp = ip + 1;
+        p.opIp = start + at + 1;
         break;
     }
     p.ip = p.opIp + 1;
@@ -434,26 +449,27 @@ ENV_ALWAYS_INLINE bool stepThenCompare(Registers& r, Place& p) {
     // The step: its constant, the local's select and load, the operation, the save and
     // the drop; then the comparison's right operand, the local's select and load, the
     // comparison and the jump.
-    U32 ip = p.opIp;
+    U32 start = p.opIp;
+    const CodeWord* words = p.code + start;
+    const U16* slots = r.localSlots + start;
     constexpr U32 CompareIp = 8;
     constexpr U32 JumpIp = CompareIp + (Right == FusedCode::Const ? 2 : 3) + 4;
-    Dictionary::Entry* local = slotLocal(r, ip + 2);
+    Dictionary::Entry* local = localInSlot(r, slots[2]);
     Dictionary::Entry* rightLocal = local;
     if constexpr (Right == FusedCode::Local) {
-        rightLocal = slotLocal(r, ip + CompareIp);
+        rightLocal = localInSlot(r, slots[CompareIp]);
     }
     if (!local || !rightLocal || !stacksHaveRunRoom(p)) {
         return false;
     }
-    F64 step =
-        combineFloats(static_cast<U32>(p.code[ip + 5]), localFloat(local), functionFloat(r, p, ip));
+    F64 step = combineFloats(opAt(words, 5), localFloat(local), constantAt(r, words, 0));
     gEvalState.currentVariable = local; // selected last by both
     local->setOwnFloatValue(narrowToF32(step));
     F64 right =
-        Right == FusedCode::Const ? functionFloat(r, p, ip + CompareIp) : localFloat(rightLocal);
+        Right == FusedCode::Const ? constantAt(r, words, CompareIp) : localFloat(rightLocal);
     bool result = compareFloats(Comparison, localFloat(local), right) != 0;
-    p.opIp = ip + JumpIp;
-    p.ip = result == WhenTrue ? static_cast<U32>(p.code[ip + JumpIp + 1]) : ip + JumpIp + 2;
+    p.opIp = start + JumpIp;
+    p.ip = result == WhenTrue ? opAt(words, JumpIp + 1) : start + JumpIp + 2;
     return true;
 }
 
@@ -505,9 +521,11 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
     if (!stacksHaveRunRoom(p)) {
         return false;
     }
-    U32 ip = p.opIp;
-    U32 constant = static_cast<U32>(p.code[ip + 1]);
-    ip += 2;
+    U32 start = p.opIp;
+    const CodeWord* words = p.code + start;
+    const U16* slots = r.localSlots + start;
+    U32 constant = opAt(words, 1);
+    U32 at = 2;
     // A local's integer stands as a pair of locals here, which is never read.
     constexpr FusedCode::Pair Taken =
         FusedCode::TakenPairs[Load == FusedCode::LocalUInt
@@ -519,25 +537,25 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
     Operands operands = {0.0, 0.0, nullptr, pending};
     U32 left = 0;
     if (Load == FusedCode::LocalUInt) {
-        operands.last = slotLocal(r, ip);
+        operands.last = localInSlot(r, slots[at]);
         if (!operands.last) {
             return false;
         }
         left = localUInt(operands.last);
-        ip += 3;
-    } else if (!readOperands<Right, Left>(r, p, ip, operands)) {
+        at += 3;
+    } else if (!readOperands<Right, Left>(r, p, words, slots, at, operands)) {
         return false;
     }
     Dictionary::Entry* target = nullptr;
     if (Result == FusedCode::StoreInLocal) {
-        U32 storeIp = Load == FusedCode::LocalUInt ? ip + 1 : ip + 3;
+        U32 storeAt = Load == FusedCode::LocalUInt ? at + 1 : at + 3;
         // A store into the local read on the left ("%a = (%a + %b) % 7"), whose select is
         // the last three words read, has its local found already.
         constexpr bool LeftLocal = Load == FusedCode::LocalUInt || Left == FusedCode::Local;
-        if (LeftLocal && r.localSlots[storeIp] == r.localSlots[ip - 3]) {
+        if (LeftLocal && slots[storeAt] == slots[at - 3]) {
             target = operands.last;
         } else {
-            target = slotLocal(r, storeIp);
+            target = localInSlot(r, slots[storeAt]);
         }
         if (!target) {
             return false;
@@ -549,33 +567,32 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
         if (!leaveOperands<Right, Left, LeaveFields>(r, operands)) {
             return false;
         }
-        left = truncateToU32Bits(
-            combineFloats(static_cast<U32>(p.code[ip]), operands.left, operands.right));
-        ip += 2;
+        left = truncateToU32Bits(combineFloats(opAt(words, at), operands.left, operands.right));
+        at += 2;
     }
     if (Result != FusedCode::StoreInLocal) {
         target = operands.last;
     }
-    U32 value = combineIntegers(static_cast<U32>(p.code[ip]), left, constant);
+    U32 value = combineIntegers(opAt(words, at), left, constant);
     gEvalState.currentVariable = target;
     switch (Result) {
     case FusedCode::PushInteger:
         p.ints.push(value);
-        p.opIp = ip;
+        p.opIp = start + at;
         break;
     case FusedCode::StoreInLocal:
         target->setOwnIntValue(static_cast<S32>(value));
-        p.opIp = ip + 4;
+        p.opIp = start + at + 4;
         break;
     case FusedCode::StoreInField:
-        // OpUIntToString at ip + 1, its store behind it.
+        // OpUIntToString after the operation, its store behind it.
         if constexpr (Load != FusedCode::LocalUInt && FusedCode::withField(Right, Left)) {
-            if (storeInFieldRead<Right, Left>(r, p, ip + 2, value, pending)) {
+            if (storeInFieldRead<Right, Left>(r, p, start + at + 2, value, pending)) {
                 return true;
             }
         }
-        r.opIp = ip + 1;
-        r.ip = ip + 2;
+        r.opIp = start + at + 1;
+        r.ip = start + at + 2;
         storeIntegerText<true>(r, value);
         p.opIp = r.opIp;
         p.ip = r.ip;
