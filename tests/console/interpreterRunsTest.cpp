@@ -450,3 +450,64 @@ TEST(InterpreterRuns, AFloatConstantOutsideItsTableEndsTheScript) {
     EXPECT_EQ(gStringStack.startCount(), 0u);
     EXPECT_EQ(run("return 1.5 * 2;"), "3");
 }
+
+// Runs on a value stack filled by the calls around them (each call's caller keeps numbers
+// on it) end where their instructions one by one end: a statement on locals overflows at
+// the depth the same statement on globals, which is never a run, overflows. Each body's
+// statement under test is the first to push floats, and none after it does.
+TEST(InterpreterRuns, RunsOnAFullValueStackEndWhereTheirInstructionsEnd) {
+    struct Case {
+        const char* name;
+        const char* locals;
+        const char* globals;
+    };
+    const Case cases[] = {
+        {"sum", "%a = 1; %b = 2; %r = 0; %r = %a + %b; return %r;",
+         "$lrsA = 1; $lrsB = 2; $lrsR = 0; $lrsR = $lrsA + $lrsB; return $lrsR;"},
+        {"test", "%a = 1; if (%a < 2) return 5; return 6;",
+         "$lrsA = 1; if ($lrsA < 2) return 5; return 6;"},
+        {"step", "%i = 0; %i++; if (%i < 3) return %i; return 7;",
+         "$lrsI = 0; $lrsI++; if ($lrsI < 3) return $lrsI; return 7;"},
+        {"integer", "%a = 7; %b = 0; %b = (%a + 1) % 5; return %b;",
+         "$lrsA = 7; $lrsB = 0; $lrsB = ($lrsA + 1) % 5; return $lrsB;"},
+    };
+    // Each call keeps two floats on the float stack, the last one one float when odd, so
+    // that the stack reaches every fullness. The locals are stored first, so that the runs
+    // find them in their slots.
+    auto define = [](const std::string& name, const char* body) {
+        run("function " + name + "(%n, %odd) { if (%n <= 0) { " + body +
+            " } if (%n == 1 && %odd) return " + name + "(0, 1) + 1; return (" + name +
+            "(%n - 1, %odd) + 1) + 2; }");
+    };
+    auto atDepth = [](const std::string& name, U32 depth, U32 odd) {
+        return run("return " + name + "(" + std::to_string(depth) + ", " + std::to_string(odd) +
+                   ");");
+    };
+    CapturedLog log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string localsName = std::string("loopRunsFull") + c.name;
+        std::string globalsName = localsName + "Globals";
+        define(localsName, c.locals);
+        define(globalsName, c.globals);
+        for (U32 odd = 0; odd < 2; ++odd) {
+            SCOPED_TRACE(odd);
+            // The least depth at which the statement on globals overflows.
+            U32 fits = 2;
+            U32 overflows = 900;
+            ASSERT_NE(atDepth(globalsName, fits, odd), "");
+            ASSERT_EQ(atDepth(globalsName, overflows, odd), "");
+            while (overflows - fits > 1) {
+                U32 middle = (fits + overflows) / 2;
+                (atDepth(globalsName, middle, odd).empty() ? overflows : fits) = middle;
+            }
+            for (U32 depth = fits - 2; depth <= overflows + 2; ++depth) {
+                SCOPED_TRACE(depth);
+                EXPECT_EQ(atDepth(localsName, depth, odd), atDepth(globalsName, depth, odd));
+            }
+        }
+    }
+    EXPECT_GT(log.containing("the float stack overflowed").size(), 0u);
+    EXPECT_EQ(gStringStack.startCount(), 0u);
+    EXPECT_EQ(gEvalState.frameCount(), 0u);
+}
