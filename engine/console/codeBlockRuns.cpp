@@ -127,6 +127,11 @@ U8 constantIntegerRun(const Code& code, U32 ip) {
     } else if (storesInField(code, end + 1)) {
         result = StoreInField;
     }
+    // The arithmetic is the instruction before OpFloatToUInt.
+    if (kind == pairOf(Local, Local) && result == StoreInLocal &&
+        carriesIntegerOperation(code.op(end))) {
+        return U8(integerStatementKind(code.op(end - 2), code.op(end)));
+    }
     return U8(constantIntegerKind(kind, result));
 }
 

@@ -188,9 +188,14 @@ enum Kind : U8 {
     // and its jump: stepThenCompareKind.
     StepThenCompare,
     StepThenCompareEnd = StepThenCompare + 2 * ComparisonCount * 2,
+    // A whole "%a = (%b op %c) op const" statement on locals (an integer operation with a
+    // constant whose load is an arithmetic run of two locals, stored in a local), with its
+    // operations, OpAdd to OpDiv and OpMod or OpBitAnd: integerStatementKind.
+    IntegerStatement = StepThenCompareEnd,
+    IntegerStatementEnd = IntegerStatement + 4 * 2,
     ReadCode = 255,
 };
-static_assert(StepThenCompareEnd <= ReadCode, "the kinds fit their byte");
+static_assert(IntegerStatementEnd <= ReadCode, "the kinds fit their byte");
 static_assert(U32(OpInvalid) < U32(NumberFrame) && U32(IntegerText) < U32(LoadFloat),
               "the kinds stay clear of the opcodes");
 
@@ -203,6 +208,15 @@ constexpr U32 compareKind(Source right, Source left) {
 constexpr U32 arithmeticKind(Result result, Source right, Source left) {
     return Arithmetic + result * PairCount + pairOf(right, left);
 }
+// Whether an integer statement carries the operations: arithmetic is OpAdd to OpDiv.
+constexpr bool carriesIntegerOperation(U32 integer) {
+    return integer == OpMod || integer == OpBitAnd;
+}
+constexpr U32 integerStatementKind(U32 arithmetic, U32 integer) {
+    return IntegerStatement + (arithmetic - OpAdd) * 2 + (integer == OpBitAnd);
+}
+static_assert(OpSub == OpAdd + 1 && OpMul == OpAdd + 2 && OpDiv == OpAdd + 3,
+              "the arithmetic opcodes follow each other");
 // The comparison's right operand is Const or Local; jumpIfTrue for OpJumpIfTrue.
 constexpr U32 stepThenCompareKind(Source right, U32 comparison, bool jumpIfTrue) {
     return StepThenCompare + ((right == Local) * ComparisonCount + (comparison - OpCmpEq)) * 2 +

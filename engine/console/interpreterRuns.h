@@ -123,6 +123,20 @@ struct PendingOperands {
     PendingField leftField;
 };
 
+// Where a run keeps what its operands leave pending: in the run for one with an element or
+// a field; for any other, which never touches it, in one place shared by all (so that the
+// many runs of the loop keep no room of their own for it).
+inline PendingOperands gNothingPending;
+template <bool Pends> struct PendingPlace {
+    PendingOperands value;
+    PendingOperands& get() { return value; }
+};
+template <> struct PendingPlace<false> {
+    PendingOperands& get() { return gNothingPending; }
+};
+template <FusedCode::Source Right, FusedCode::Source Left>
+using PendingOf = PendingPlace<FusedCode::runsApart(Right, Left)>;
+
 // The two operands of a run and the last variable they select, with what is pending. The
 // pending parts are kept apart, so that runs on locals and constants, which never touch
 // them, hold the three values in machine registers.
@@ -364,8 +378,8 @@ ENV_ALWAYS_INLINE bool compareOperands(Registers& r, Place& p) {
     const CodeWord* words = p.code + start;
     const U16* slots = r.localSlots + start;
     U32 at = 0;
-    PendingOperands pending;
-    Operands operands = {0.0, 0.0, nullptr, pending};
+    PendingOf<Right, Left> pending;
+    Operands operands = {0.0, 0.0, nullptr, pending.get()};
     if (!readOperands<Right, Left>(r, p, words, slots, at, operands) ||
         !leaveOperands<Right, Left>(r, operands)) {
         return false;
@@ -388,8 +402,8 @@ ENV_ALWAYS_INLINE bool combineOperands(Registers& r, Place& p) {
     const CodeWord* words = p.code + start;
     const U16* slots = r.localSlots + start;
     U32 at = 0;
-    PendingOperands pending;
-    Operands operands = {0.0, 0.0, nullptr, pending};
+    PendingOf<Right, Left> pending;
+    Operands operands = {0.0, 0.0, nullptr, pending.get()};
     if (!readOperands<Right, Left>(r, p, words, slots, at, operands)) {
         return false;
     }
@@ -515,8 +529,10 @@ ENV_ALWAYS_INLINE bool storeInFieldRead(Registers& r, Place& p, U32 storeIp, U32
 }
 
 // An integer constant, the integer left of it (an arithmetic run of a pair truncated, or a
-// local's integer), their integer operation and what is done with the result.
-template <U32 Load, FusedCode::IntegerResult Result>
+// local's integer), their integer operation and what is done with the result. The
+// operations are read from the code, or are Arithmetic and Integer when the kind carries
+// them (FusedCode::IntegerStatement).
+template <U32 Load, FusedCode::IntegerResult Result, U32 Arithmetic = 0, U32 Integer = 0>
 ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
     if (!stacksHaveRunRoom(p)) {
         return false;
@@ -533,8 +549,8 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
                                   : Load];
     constexpr FusedCode::Source Right = Taken.right;
     constexpr FusedCode::Source Left = Taken.left;
-    PendingOperands pending;
-    Operands operands = {0.0, 0.0, nullptr, pending};
+    PendingOf<Right, Left> pending;
+    Operands operands = {0.0, 0.0, nullptr, pending.get()};
     U32 left = 0;
     if (Load == FusedCode::LocalUInt) {
         operands.last = localInSlot(r, slots[at]);
@@ -567,13 +583,14 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
         if (!leaveOperands<Right, Left, LeaveFields>(r, operands)) {
             return false;
         }
-        left = truncateToU32Bits(combineFloats(opAt(words, at), operands.left, operands.right));
+        U32 arithmetic = Arithmetic ? Arithmetic : opAt(words, at);
+        left = truncateToU32Bits(combineFloats(arithmetic, operands.left, operands.right));
         at += 2;
     }
     if (Result != FusedCode::StoreInLocal) {
         target = operands.last;
     }
-    U32 value = combineIntegers(opAt(words, at), left, constant);
+    U32 value = combineIntegers(Integer ? Integer : opAt(words, at), left, constant);
     gEvalState.currentVariable = target;
     switch (Result) {
     case FusedCode::PushInteger:
@@ -587,7 +604,7 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
     case FusedCode::StoreInField:
         // OpUIntToString after the operation, its store behind it.
         if constexpr (Load != FusedCode::LocalUInt && FusedCode::withField(Right, Left)) {
-            if (storeInFieldRead<Right, Left>(r, p, start + at + 2, value, pending)) {
+            if (storeInFieldRead<Right, Left>(r, p, start + at + 2, value, pending.get())) {
                 return true;
             }
         }

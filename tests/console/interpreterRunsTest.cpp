@@ -175,6 +175,15 @@ TEST(InterpreterRuns, LocalsInSlotsGiveWhatLookupsGive) {
          "5) % 4; %c = (%a + %c) % 6; %d = (%c - %b) % 5; %b = (%a + %b) % 9; } return %a SPC %b "
          "SPC %c SPC %d;",
          "3 6 2 0"},
+        // whole integer statements on locals, of every arithmetic with % and &: negatives, the 2^24
+        // boundary, NaN, infinities and a remainder by 0
+        {"for (%turn = 0; %turn < 2; %turn++) { %a = -7.5; %b = 16777216; %c = 0; %d = 3; %n = %c "
+         "/ %c; %r1 = (%a + %b) % 1000; %r2 = (%a - %b) & 65535; %r3 = (%a * %b) % 7; %r4 = (%b / "
+         "%a) & 255; %r5 = (%b + %d) & 3; %r6 = (%n * %a) % 5; %r7 = (%a / %c) % 9; %r8 = (%d - "
+         "%a) & 6; %r9 = (%a + %b) % 0; %r10 = (%b * %d) & 4095; %r11 = (%d / %b) % 3; %r12 = (%d "
+         "- %b) % 1000; } return %r1 SPC %r2 SPC %r3 SPC %r4 SPC %r5 SPC %r6 SPC %r7 SPC %r8 SPC "
+         "%r9 SPC %r10 SPC %r11 SPC %r12;",
+         "208 65529 0 222 3 0 0 2 0 0 0 83"},
         // array elements numbered by float locals: -0, past 10^6 and NaN are named by their texts
         {"for (%turn = 0; %turn < 2; %turn++) { %z = 0; %a = %z * -1; %b = %z + 999999; %c = %b + "
          "1; %d = %z + 2.5; %e = %z / %z; %g = %c * 3000; %h = %z - 999999; %m = %h - 1; "
