@@ -257,8 +257,8 @@ void CodeBlock::checkCode() {
         mCodeMap->build(mCode, mCodeSize, CompiledCodeMap::IdentifierWords::Any)) {
         numberLocals();
         mOperations.setSize(mCodeSize);
-        FusedCode::buildOperations(mCode, mCodeSize, localSlots(), mOperations.data(),
-                                   mNumberCalls);
+        FusedCode::buildOperations(mCode, mCodeSize, localSlots(), mFunctionFloatCount,
+                                   mOperations.data(), mNumberCalls);
         mNumberMethodSites.setSize(mNumberCalls.size());
         for (CallSite& site : mNumberMethodSites) {
             site = {nullptr, nullptr, 0, false, false};

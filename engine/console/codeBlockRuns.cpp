@@ -12,6 +12,7 @@ struct Code {
     const CodeWord* words;
     U32 size;
     const U16* localSlots;
+    U32 floatCount; // of the functions' float table
 
     // The opcode at ip, OpInvalid past the end.
     U32 op(U32 ip) const { return ip < size ? static_cast<U32>(words[ip]) : U32(OpInvalid); }
@@ -27,7 +28,7 @@ struct Code {
     }
     // A float operand at ip: its source and the ip after it; false for none.
     bool source(U32 ip, Source* kind, U32* next) const {
-        if (op(ip) == OpLoadImmFloat) {
+        if (op(ip) == OpLoadImmFloat && ip + 1 < size && U64(words[ip + 1]) < floatCount) {
             *kind = Const;
             *next = ip + 2;
             return true;
@@ -126,6 +127,11 @@ U8 constantIntegerRun(const Code& code, U32 ip) {
     } else if (storesInField(code, end + 1)) {
         result = StoreInField;
     }
+    // The arithmetic is the instruction before OpFloatToUInt.
+    if (kind == pairOf(Local, Local) && result == StoreInLocal &&
+        carriesIntegerOperation(code.op(end))) {
+        return U8(integerStatementKind(code.op(end - 2), code.op(end)));
+    }
     return U8(constantIntegerKind(kind, result));
 }
 
@@ -183,7 +189,8 @@ U8 stepThenCompare(const Code& code, U32 ip, U8 stepKind) {
     if (code.localSlots[afterLeft - 3] != code.localSlots[ip + 2]) {
         return stepKind;
     }
-    return right == Const ? U8(StepThenCompare) : U8(StepThenCompareLocal);
+    return U8(
+        stepThenCompareKind(right, code.op(afterLeft), code.op(afterLeft + 1) == OpJumpIfTrue));
 }
 
 U8 localRun(const Code& code, U32 ip) {
@@ -346,10 +353,10 @@ void takeApart(const CodeWord* code, const NumberCallSite& site, U8* ops) {
     }
 }
 
-void buildOperations(const CodeWord* code, U32 codeSize, const U16* localSlots, U8* ops,
-                     Vector<NumberCallSite>& numberCalls) {
+void buildOperations(const CodeWord* code, U32 codeSize, const U16* localSlots, U32 floatCount,
+                     U8* ops, Vector<NumberCallSite>& numberCalls) {
     memorySet(ops, ReadCode, codeSize);
-    Code view = {code, codeSize, localSlots};
+    Code view = {code, codeSize, localSlots, floatCount};
     Vector<U32> argumentEnds;
     if (localSlots) {
         findNumberCalls(view, numberCalls, argumentEnds);

@@ -11,9 +11,10 @@
 // there.
 //
 // Every run works on locals found in their slots and on float constants alone; when a run
-// meets anything else at run time (a local not found yet, a constant outside its table, a
-// value stack too full or too empty for the run) its instructions run one by one, as if
-// there were no run.
+// meets anything else at run time (a local not found yet, a value stack too full or too
+// empty for the run) its instructions run one by one, as if there were no run. A float
+// constant outside the function's table makes no run: locals are numbered only inside
+// functions, so a run that finds its locals runs with the function's table.
 #pragma once
 
 #include "console/opcodes.h"
@@ -145,6 +146,9 @@ constexpr U32 MaxNumberCalls = 0x10000;
 // stays a plain load.
 constexpr U32 MaxIntegerTexts = 256;
 
+// The comparisons, OpCmpEq to OpCmpNotEq, which a kind may carry.
+constexpr U32 ComparisonCount = U32(OpCmpNotEq) - U32(OpCmpEq) + 1;
+
 enum Kind : U8 {
     None = 0, // while the runs are sought
     // The OpPushFrame of a call of numbers, which opens no frame.
@@ -180,13 +184,18 @@ enum Kind : U8 {
     SelectElementCreate,
     // A local's step, as a for loop ends its turn ("%i++", "%i -= 2": an arithmetic run of
     // a constant and the local, saved back into it), and right after it the comparison run
-    // of the local, on the left, with a constant or another local ("%i < 10", "%i < %n"):
-    // StepThenCompare + the comparison's right operand (Const or Local).
+    // of the local, on the left, with a constant or another local ("%i < 10", "%i < %n"),
+    // and its jump: stepThenCompareKind.
     StepThenCompare,
-    StepThenCompareLocal,
+    StepThenCompareEnd = StepThenCompare + 2 * ComparisonCount * 2,
+    // A whole "%a = (%b op %c) op const" statement on locals (an integer operation with a
+    // constant whose load is an arithmetic run of two locals, stored in a local), with its
+    // operations, OpAdd to OpDiv and OpMod or OpBitAnd: integerStatementKind.
+    IntegerStatement = StepThenCompareEnd,
+    IntegerStatementEnd = IntegerStatement + 4 * 2,
     ReadCode = 255,
 };
-static_assert(StepThenCompareLocal < ReadCode, "the kinds fit their byte");
+static_assert(IntegerStatementEnd <= ReadCode, "the kinds fit their byte");
 static_assert(U32(OpInvalid) < U32(NumberFrame) && U32(IntegerText) < U32(LoadFloat),
               "the kinds stay clear of the opcodes");
 
@@ -198,6 +207,20 @@ constexpr U32 compareKind(Source right, Source left) {
 }
 constexpr U32 arithmeticKind(Result result, Source right, Source left) {
     return Arithmetic + result * PairCount + pairOf(right, left);
+}
+// Whether an integer statement carries the operations: arithmetic is OpAdd to OpDiv.
+constexpr bool carriesIntegerOperation(U32 integer) {
+    return integer == OpMod || integer == OpBitAnd;
+}
+constexpr U32 integerStatementKind(U32 arithmetic, U32 integer) {
+    return IntegerStatement + (arithmetic - OpAdd) * 2 + (integer == OpBitAnd);
+}
+static_assert(OpSub == OpAdd + 1 && OpMul == OpAdd + 2 && OpDiv == OpAdd + 3,
+              "the arithmetic opcodes follow each other");
+// The comparison's right operand is Const or Local; jumpIfTrue for OpJumpIfTrue.
+constexpr U32 stepThenCompareKind(Source right, U32 comparison, bool jumpIfTrue) {
+    return StepThenCompare + ((right == Local) * ComparisonCount + (comparison - OpCmpEq)) * 2 +
+           jumpIfTrue;
 }
 
 // Whether the 9 words at ip store the text before them in a field of the object a local
@@ -212,9 +235,10 @@ inline bool storesInLocalObjectField(const CodeWord* code, U32 codeSize, U32 ip)
 }
 
 // Fills ops (codeSize bytes) for sound code whose locals are numbered by localSlots, and
-// numberCalls with its calls of numbers.
-void buildOperations(const CodeWord* code, U32 codeSize, const U16* localSlots, U8* ops,
-                     Vector<NumberCallSite>& numberCalls);
+// whose functions have floatCount float constants, and numberCalls with its calls of
+// numbers.
+void buildOperations(const CodeWord* code, U32 codeSize, const U16* localSlots, U32 floatCount,
+                     U8* ops, Vector<NumberCallSite>& numberCalls);
 // The index of the call of numbers at callIp.
 inline U32 numberCallIndex(const U8* ops, U32 callIp) {
     return ops[callIp + 1] | U32(ops[callIp + 2]) << 8;

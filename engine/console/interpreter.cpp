@@ -775,6 +775,32 @@ namespace {
 #define ENV_CONSTANT_INTEGER_RUNS(right, left)                                                     \
     ENV_CONSTANT_INTEGER_LOAD_RUNS(FusedCode::pairOf(FusedCode::right, FusedCode::left), right,    \
                                    left)
+// A step and comparison of each comparison and jump (FusedCode::stepThenCompareKind).
+#define ENV_STEP_THEN_COMPARE_RUN(right, comparison, whenTrue)                                     \
+    ENV_RUN(FusedCode::stepThenCompareKind(FusedCode::right, comparison, whenTrue),                \
+            (stepThenCompare<FusedCode::right, comparison, whenTrue>(r, p)), false)
+#define ENV_STEP_THEN_COMPARE_JUMPS(right, comparison)                                             \
+    ENV_STEP_THEN_COMPARE_RUN(right, comparison, false)                                            \
+    ENV_STEP_THEN_COMPARE_RUN(right, comparison, true)
+#define ENV_STEP_THEN_COMPARE_RUNS(right)                                                          \
+    ENV_STEP_THEN_COMPARE_JUMPS(right, OpCmpEq)                                                    \
+    ENV_STEP_THEN_COMPARE_JUMPS(right, OpCmpGreater)                                               \
+    ENV_STEP_THEN_COMPARE_JUMPS(right, OpCmpGreaterEq)                                             \
+    ENV_STEP_THEN_COMPARE_JUMPS(right, OpCmpLess)                                                  \
+    ENV_STEP_THEN_COMPARE_JUMPS(right, OpCmpLessEq)                                                \
+    ENV_STEP_THEN_COMPARE_JUMPS(right, OpCmpNotEq)
+static_assert(OpCmpNotEq - OpCmpEq + 1 == FusedCode::ComparisonCount,
+              "every comparison has its step and comparison runs");
+// A whole integer statement on locals with the operations its kind carries
+// (FusedCode::integerStatementKind).
+#define ENV_INTEGER_STATEMENT_RUN(arithmetic, integer)                                             \
+    ENV_RUN(FusedCode::integerStatementKind(arithmetic, integer),                                  \
+            (constantIntegerOperation<FusedCode::pairOf(FusedCode::Local, FusedCode::Local),       \
+                                      FusedCode::StoreInLocal, arithmetic, integer>(r, p)),        \
+            true)
+#define ENV_INTEGER_STATEMENT_RUNS(arithmetic)                                                     \
+    ENV_INTEGER_STATEMENT_RUN(arithmetic, OpMod)                                                   \
+    ENV_INTEGER_STATEMENT_RUN(arithmetic, OpBitAnd)
 // Every pair of operands a run takes (FusedCode::pairOf).
 #define ENV_OPERAND_PAIRS(run, ...)                                                                \
     run(__VA_ARGS__ Const, Local)                                                                  \
@@ -1145,8 +1171,8 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             ENV_RUN(FusedCode::StoreUInt, storeLocalUInt(r, p), true)
             ENV_RUN(FusedCode::StoreFloat, storeLocalFloat(r, p), true)
             ENV_RUN(FusedCode::IntegerStore, storeIntegerOperation(r, p), true)
-            ENV_RUN(FusedCode::StepThenCompare, stepThenCompare<FusedCode::Const>(r, p), false)
-            ENV_RUN(FusedCode::StepThenCompareLocal, stepThenCompare<FusedCode::Local>(r, p), false)
+            ENV_STEP_THEN_COMPARE_RUNS(Const)
+            ENV_STEP_THEN_COMPARE_RUNS(Local)
             ENV_OPERAND_PAIRS(ENV_COMPARE_RUN)
             ENV_ARITHMETIC_RUNS(Push)
             ENV_ARITHMETIC_RUNS(PushToUInt)
@@ -1156,6 +1182,10 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             ENV_OPERAND_PAIRS(ENV_CONSTANT_INTEGER_RUNS)
             // A local's integer as the load: run inline, as a pair of locals is.
             ENV_CONSTANT_INTEGER_LOAD_RUNS(FusedCode::LocalUInt, Local, Local)
+            ENV_INTEGER_STATEMENT_RUNS(OpAdd)
+            ENV_INTEGER_STATEMENT_RUNS(OpSub)
+            ENV_INTEGER_STATEMENT_RUNS(OpMul)
+            ENV_INTEGER_STATEMENT_RUNS(OpDiv)
             ENV_RUN(FusedCode::SelectElement,
                     runOutOfLine(r, p, runApart<selectElementOfLocal<false>>), false)
             ENV_RUN(FusedCode::SelectElementCreate,
@@ -1177,6 +1207,11 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
 }
 
 #undef ENV_ARITHMETIC_TEXT_RUN
+#undef ENV_STEP_THEN_COMPARE_RUNS
+#undef ENV_INTEGER_STATEMENT_RUNS
+#undef ENV_INTEGER_STATEMENT_RUN
+#undef ENV_STEP_THEN_COMPARE_JUMPS
+#undef ENV_STEP_THEN_COMPARE_RUN
 #undef ENV_ARITHMETIC_RUNS
 #undef ENV_OPERAND_PAIRS
 #undef ENV_CONSTANT_INTEGER_RUNS

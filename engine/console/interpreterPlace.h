@@ -90,7 +90,7 @@ ENV_ALWAYS_INLINE U32 compareFloats(U32 op, F64 left, F64 right) {
 
 // Remainders by 0 and shifts by 32 or more give 0.
 ENV_ALWAYS_INLINE U32 combineIntegers(U32 op, U32 left, U32 right) {
-    if (op == OpMod) {
+    if (op == OpMod) [[likely]] {
         return right ? left % right : 0;
     }
     switch (op) {
@@ -127,7 +127,7 @@ inline F64 divideFloats(F64 left, F64 right) {
 }
 
 ENV_ALWAYS_INLINE F64 combineFloats(U32 op, F64 left, F64 right) {
-    if (op == OpAdd) {
+    if (op == OpAdd) [[likely]] {
         return left + right;
     }
     switch (op) {

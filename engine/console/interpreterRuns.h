@@ -19,9 +19,12 @@ namespace Interpreter {
 // The local selected at ip when it is found in its slot (locals are never native). A
 // defined slot holds the local of its name until the frame is popped (Dictionary::remove
 // empties the slot of an entry it destroys).
-ENV_ALWAYS_INLINE Dictionary::Entry* slotLocal(const Registers& r, U32 ip) {
-    U32 index = U32(r.localSlots[ip]) - 1; // slot 0 (none) wraps past every count
+ENV_ALWAYS_INLINE Dictionary::Entry* localInSlot(const Registers& r, U16 slot) {
+    U32 index = U32(slot) - 1; // slot 0 (none) wraps past every count
     return index < r.localCount ? r.locals[index] : nullptr;
+}
+ENV_ALWAYS_INLINE Dictionary::Entry* slotLocal(const Registers& r, U32 ip) {
+    return localInSlot(r, r.localSlots[ip]);
 }
 
 // The numbers of a local (never native), read once from its text.
@@ -39,8 +42,18 @@ ENV_ALWAYS_INLINE bool localIntegerText(const Dictionary::Entry* local, S32* val
     case Dictionary::Entry::TypeInt:
         *value = local->intValue;
         return true;
-    case Dictionary::Entry::TypeFloat:
-        return floatTextIsInteger(double(local->floatValue), value);
+    case Dictionary::Entry::TypeFloat: {
+        // floatTextIsInteger of the float, from the integer a float store keeps beside it
+        // (its truncation): the float is that integer's, below 10^6 in magnitude and no -0.
+        S32 whole = local->intValue;
+        if (static_cast<F32>(whole) != local->floatValue ||
+            static_cast<U32>(whole) + 999999u > 1999998u ||
+            (whole == 0 && std::signbit(local->floatValue))) {
+            return false;
+        }
+        *value = whole;
+        return true;
+    }
     case Dictionary::Entry::TypeString:
         *value = local->textInteger;
         return local->textIsInteger;
@@ -110,6 +123,20 @@ struct PendingOperands {
     PendingField leftField;
 };
 
+// Where a run keeps what its operands leave pending: in the run for one with an element or
+// a field; for any other, which never touches it, in one place shared by all (so that the
+// many runs of the loop keep no room of their own for it).
+inline PendingOperands gNothingPending;
+template <bool Pends> struct PendingPlace {
+    PendingOperands value;
+    PendingOperands& get() { return value; }
+};
+template <> struct PendingPlace<false> {
+    PendingOperands& get() { return gNothingPending; }
+};
+template <FusedCode::Source Right, FusedCode::Source Left>
+using PendingOf = PendingPlace<FusedCode::runsApart(Right, Left)>;
+
 // The two operands of a run and the last variable they select, with what is pending. The
 // pending parts are kept apart, so that runs on locals and constants, which never touch
 // them, hold the three values in machine registers.
@@ -157,57 +184,85 @@ ENV_ALWAYS_INLINE void leaveField(Registers& r, const PendingField& field) {
     setCurrentFieldName(r, field.name);
 }
 
-// A float operand of a run at ip, the left one when IsLeft; moves ip past it. A local read,
+// A run reads its words and its locals' slots at fixed distances from its first instruction
+// ("at", below): from words and slots at that instruction, without adding to its ip.
+ENV_ALWAYS_INLINE U32 opAt(const CodeWord* words, U32 at) {
+    return static_cast<U32>(words[at]);
+}
+// The float constant loaded at at, within the function's table (the block's operations
+// checked it). Read only once a local of the run is found in its slot, which shows the
+// function's table is the one in use.
+ENV_ALWAYS_INLINE F64 constantAt(const Registers& r, const CodeWord* words, U32 at) {
+    return r.floats[opAt(words, at + 1)];
+}
+
+// Whether both value stacks have room for what any run pushes, found with one test: each
+// holds fewer than half its entries. Deeper stacks, which sound code hardly reaches, have
+// their runs' instructions run one by one.
+ENV_ALWAYS_INLINE bool stacksHaveRunRoom(const Place& p) {
+    static_assert((StackSize & (StackSize - 1)) == 0, "the test of both takes a power of two");
+    return (p.ints.size() | p.floats.size()) < StackSize / 2;
+}
+
+// A float operand of a run at at, the left one when IsLeft; moves at past it. A local read,
 // or the local naming a field's object, becomes the last variable selected; an element is
 // left pending.
 template <FusedCode::Source Kind, bool IsLeft, bool AfterRightField = false>
-ENV_ALWAYS_INLINE bool readOperand(const Registers& r, const Place& p, U32& ip,
-                                   Operands& operands) {
+ENV_ALWAYS_INLINE bool readOperand(const Registers& r, const Place& p, const CodeWord* words,
+                                   const U16* slots, U32& at, Operands& operands) {
     F64& value = IsLeft ? operands.left : operands.right;
     if constexpr (Kind == FusedCode::Field) {
         PendingField& field = IsLeft ? operands.pending.leftField : operands.pending.rightField;
         const PendingField* sameLocal = AfterRightField ? &operands.pending.rightField : nullptr;
-        if (!readFoundField(r, p, ip, value, field, sameLocal)) {
+        if (!readFoundField(r, p, p.opIp + at, value, field, sameLocal)) {
             return false;
         }
         operands.last = field.local;
-        ip += 7;
+        at += 7;
         return true;
     } else if constexpr (Kind == FusedCode::Const) {
-        U32 index = static_cast<U32>(p.code[ip + 1]);
-        if (index >= r.floatCount) {
-            return false;
-        }
-        value = r.floats[index];
-        ip += 2;
+        value = constantAt(r, words, at);
+        at += 2;
         return true;
     } else if constexpr (Kind == FusedCode::Element) {
-        Dictionary::Entry* local = slotLocal(r, ip + 3);
+        Dictionary::Entry* local = localInSlot(r, slots[at + 3]);
         PendingElement& element = operands.pending.element;
-        element.base = wordIdent(p.code[ip + 1]);
+        element.base = wordIdent(words[at + 1]);
         if (!local || !element.base || !localIntegerText(local, &element.index)) {
             return false;
         }
-        ip += 9;
+        at += 9;
         return true;
     } else {
-        Dictionary::Entry* local = slotLocal(r, ip);
+        Dictionary::Entry* local = localInSlot(r, slots[at]);
         if (!local) {
             return false;
         }
         value = localFloat(local);
         operands.last = local;
-        ip += 3;
+        at += 3;
         return true;
     }
 }
 
-// The two float operands of a run at ip, the right one first; moves ip past them.
+// The two float operands of a run at at, the right one first, a constant once the other
+// is found (constantAt); moves at past them.
 template <FusedCode::Source Right, FusedCode::Source Left>
-ENV_ALWAYS_INLINE bool readOperands(const Registers& r, const Place& p, U32& ip,
-                                    Operands& operands) {
-    return readOperand<Right, false>(r, p, ip, operands) &&
-           readOperand<Left, true, Right == FusedCode::Field>(r, p, ip, operands);
+ENV_ALWAYS_INLINE bool readOperands(const Registers& r, const Place& p, const CodeWord* words,
+                                    const U16* slots, U32& at, Operands& operands) {
+    U32 rightAt = at;
+    if constexpr (Right == FusedCode::Const) {
+        at += 2;
+    } else if (!readOperand<Right, false>(r, p, words, slots, at, operands)) {
+        return false;
+    }
+    if (!readOperand<Left, true, Right == FusedCode::Field>(r, p, words, slots, at, operands)) {
+        return false;
+    }
+    if constexpr (Right == FusedCode::Const) {
+        operands.right = constantAt(r, words, rightAt);
+    }
+    return true;
 }
 
 // Leaves what the operands' instructions leave once the run is known to go ahead, in their
@@ -316,38 +371,45 @@ ENV_ALWAYS_INLINE bool storeIntegerOperation(const Registers& r, Place& p) {
 // Two operands, a comparison and the jump on its result.
 template <FusedCode::Source Right, FusedCode::Source Left>
 ENV_ALWAYS_INLINE bool compareOperands(Registers& r, Place& p) {
-    if (!p.floats.hasRoom(2) || !p.ints.hasRoom(1)) {
+    if (!stacksHaveRunRoom(p)) {
         return false;
     }
-    U32 ip = p.opIp;
-    PendingOperands pending;
-    Operands operands = {0.0, 0.0, nullptr, pending};
-    if (!readOperands<Right, Left>(r, p, ip, operands) || !leaveOperands<Right, Left>(r, operands)) {
+    U32 start = p.opIp;
+    const CodeWord* words = p.code + start;
+    const U16* slots = r.localSlots + start;
+    U32 at = 0;
+    PendingOf<Right, Left> pending;
+    Operands operands = {0.0, 0.0, nullptr, pending.get()};
+    if (!readOperands<Right, Left>(r, p, words, slots, at, operands) ||
+        !leaveOperands<Right, Left>(r, operands)) {
         return false;
     }
-    bool result = compareFloats(static_cast<U32>(p.code[ip]), operands.left, operands.right) != 0;
-    bool whenTrue = static_cast<U32>(p.code[ip + 1]) == OpJumpIfTrue;
+    bool result = compareFloats(opAt(words, at), operands.left, operands.right) != 0;
+    bool whenTrue = opAt(words, at + 1) == OpJumpIfTrue;
     gEvalState.currentVariable = operands.last;
-    p.opIp = ip + 1;
-    p.ip = result == whenTrue ? static_cast<U32>(p.code[ip + 2]) : ip + 3;
+    p.opIp = start + at + 1;
+    p.ip = result == whenTrue ? opAt(words, at + 2) : start + at + 3;
     return true;
 }
 
 // Two operands, an arithmetic opcode and what is done with the result.
 template <FusedCode::Result Result, FusedCode::Source Right, FusedCode::Source Left>
 ENV_ALWAYS_INLINE bool combineOperands(Registers& r, Place& p) {
-    if (!p.floats.hasRoom(2) || (Result == FusedCode::PushToUInt && !p.ints.hasRoom(1))) {
+    if (Result == FusedCode::PushToUInt ? !stacksHaveRunRoom(p) : !p.floats.hasRoom(2)) {
         return false;
     }
-    U32 ip = p.opIp;
-    PendingOperands pending;
-    Operands operands = {0.0, 0.0, nullptr, pending};
-    if (!readOperands<Right, Left>(r, p, ip, operands)) {
+    U32 start = p.opIp;
+    const CodeWord* words = p.code + start;
+    const U16* slots = r.localSlots + start;
+    U32 at = 0;
+    PendingOf<Right, Left> pending;
+    Operands operands = {0.0, 0.0, nullptr, pending.get()};
+    if (!readOperands<Right, Left>(r, p, words, slots, at, operands)) {
         return false;
     }
     Dictionary::Entry* target = nullptr;
     if (Result == FusedCode::StoreLocal) {
-        target = slotLocal(r, ip + 1);
+        target = localInSlot(r, slots[at + 1]);
         if (!target) {
             return false;
         }
@@ -358,16 +420,16 @@ ENV_ALWAYS_INLINE bool combineOperands(Registers& r, Place& p) {
     if (Result != FusedCode::StoreLocal) {
         target = operands.last;
     }
-    F64 value = combineFloats(static_cast<U32>(p.code[ip]), operands.left, operands.right);
+    F64 value = combineFloats(opAt(words, at), operands.left, operands.right);
     gEvalState.currentVariable = target;
     switch (Result) {
     case FusedCode::Push:
         p.floats.push(value);
-        p.opIp = ip;
+        p.opIp = start + at;
         break;
     case FusedCode::PushToUInt:
         p.ints.push(truncateToU32Bits(value));
-        p.opIp = ip + 1;
+        p.opIp = start + at + 1;
         break;
     case FusedCode::SaveCurrent:
         if constexpr (FusedCode::withElement(Right, Left)) {
@@ -377,15 +439,15 @@ ENV_ALWAYS_INLINE bool combineOperands(Registers& r, Place& p) {
         } else {
             target->setOwnFloatValue(narrowToF32(value)); // a local
         }
-        p.opIp = ip + 2;
+        p.opIp = start + at + 2;
         break;
     case FusedCode::StoreLocal:
         target->setOwnFloatValue(narrowToF32(value));
-        p.opIp = ip + 4;
+        p.opIp = start + at + 4;
         break;
     case FusedCode::SetText:
         setCurrentTextFloat(value);
-        p.opIp = ip + 1;
+        p.opIp = start + at + 1;
         break;
     }
     p.ip = p.opIp + 1;
@@ -393,44 +455,35 @@ ENV_ALWAYS_INLINE bool combineOperands(Registers& r, Place& p) {
 }
 
 // A local's step and the comparison of the local with a constant or another local right
-// after it (FusedCode::StepThenCompare): the step's run, then the comparison's, with what
-// they share found once: the local, on the comparison's left, is the one the step stored
-// (the operations checked their slots match), and the step left the float stack as it found
-// it. When the comparison cannot go ahead the step stays done, and the comparison's
-// instructions run one by one from its first.
-template <FusedCode::Source Right> ENV_ALWAYS_INLINE bool stepThenCompare(Registers& r, Place& p) {
-    if (!combineOperands<FusedCode::SaveCurrent, FusedCode::Const, FusedCode::Local>(r, p)) {
+// after it, and its jump (FusedCode::StepThenCompare): the local, on the comparison's left,
+// is the one the step stores (the operations checked their slots match). Both locals are
+// found first, and the comparison reads them once the step has stored.
+template <FusedCode::Source Right, U32 Comparison, bool WhenTrue>
+ENV_ALWAYS_INLINE bool stepThenCompare(Registers& r, Place& p) {
+    // The step: its constant, the local's select and load, the operation, the save and
+    // the drop; then the comparison's right operand, the local's select and load, the
+    // comparison and the jump.
+    U32 start = p.opIp;
+    const CodeWord* words = p.code + start;
+    const U16* slots = r.localSlots + start;
+    constexpr U32 CompareIp = 8;
+    constexpr U32 JumpIp = CompareIp + (Right == FusedCode::Const ? 2 : 3) + 4;
+    Dictionary::Entry* local = localInSlot(r, slots[2]);
+    Dictionary::Entry* rightLocal = local;
+    if constexpr (Right == FusedCode::Local) {
+        rightLocal = localInSlot(r, slots[CompareIp]);
+    }
+    if (!local || !rightLocal || !stacksHaveRunRoom(p)) {
         return false;
     }
-    U32 ip = p.ip;
-    p.opIp = ip;
-    p.ip = ip + 1;
-    if (!p.ints.hasRoom(1)) {
-        return false;
-    }
-    F64 right = 0.0;
-    if constexpr (Right == FusedCode::Const) {
-        U32 index = static_cast<U32>(p.code[ip + 1]);
-        if (index >= r.floatCount) {
-            return false;
-        }
-        right = r.floats[index];
-        ip += 2;
-    } else {
-        Dictionary::Entry* rightLocal = slotLocal(r, ip);
-        if (!rightLocal) {
-            return false;
-        }
-        right = localFloat(rightLocal);
-        ip += 3;
-    }
-    Dictionary::Entry* local = gEvalState.currentVariable;
-    F64 left = localFloat(local);
-    ip += 3;
-    bool result = compareFloats(static_cast<U32>(p.code[ip]), left, right) != 0;
-    bool whenTrue = static_cast<U32>(p.code[ip + 1]) == OpJumpIfTrue;
-    p.opIp = ip + 1; // the local stays the variable selected last
-    p.ip = result == whenTrue ? static_cast<U32>(p.code[ip + 2]) : ip + 3;
+    F64 step = combineFloats(opAt(words, 5), localFloat(local), constantAt(r, words, 0));
+    gEvalState.currentVariable = local; // selected last by both
+    local->setOwnFloatValue(narrowToF32(step));
+    F64 right =
+        Right == FusedCode::Const ? constantAt(r, words, CompareIp) : localFloat(rightLocal);
+    bool result = compareFloats(Comparison, localFloat(local), right) != 0;
+    p.opIp = start + JumpIp;
+    p.ip = result == WhenTrue ? opAt(words, JumpIp + 1) : start + JumpIp + 2;
     return true;
 }
 
@@ -476,15 +529,19 @@ ENV_ALWAYS_INLINE bool storeInFieldRead(Registers& r, Place& p, U32 storeIp, U32
 }
 
 // An integer constant, the integer left of it (an arithmetic run of a pair truncated, or a
-// local's integer), their integer operation and what is done with the result.
-template <U32 Load, FusedCode::IntegerResult Result>
+// local's integer), their integer operation and what is done with the result. The
+// operations are read from the code, or are Arithmetic and Integer when the kind carries
+// them (FusedCode::IntegerStatement).
+template <U32 Load, FusedCode::IntegerResult Result, U32 Arithmetic = 0, U32 Integer = 0>
 ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
-    if (!p.ints.hasRoom(2) || !p.floats.hasRoom(2)) {
+    if (!stacksHaveRunRoom(p)) {
         return false;
     }
-    U32 ip = p.opIp;
-    U32 constant = static_cast<U32>(p.code[ip + 1]);
-    ip += 2;
+    U32 start = p.opIp;
+    const CodeWord* words = p.code + start;
+    const U16* slots = r.localSlots + start;
+    U32 constant = opAt(words, 1);
+    U32 at = 2;
     // A local's integer stands as a pair of locals here, which is never read.
     constexpr FusedCode::Pair Taken =
         FusedCode::TakenPairs[Load == FusedCode::LocalUInt
@@ -492,23 +549,30 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
                                   : Load];
     constexpr FusedCode::Source Right = Taken.right;
     constexpr FusedCode::Source Left = Taken.left;
-    PendingOperands pending;
-    Operands operands = {0.0, 0.0, nullptr, pending};
+    PendingOf<Right, Left> pending;
+    Operands operands = {0.0, 0.0, nullptr, pending.get()};
     U32 left = 0;
     if (Load == FusedCode::LocalUInt) {
-        operands.last = slotLocal(r, ip);
+        operands.last = localInSlot(r, slots[at]);
         if (!operands.last) {
             return false;
         }
         left = localUInt(operands.last);
-        ip += 3;
-    } else if (!readOperands<Right, Left>(r, p, ip, operands)) {
+        at += 3;
+    } else if (!readOperands<Right, Left>(r, p, words, slots, at, operands)) {
         return false;
     }
     Dictionary::Entry* target = nullptr;
     if (Result == FusedCode::StoreInLocal) {
-        U32 storeIp = Load == FusedCode::LocalUInt ? ip + 1 : ip + 3;
-        target = slotLocal(r, storeIp);
+        U32 storeAt = Load == FusedCode::LocalUInt ? at + 1 : at + 3;
+        // A store into the local read on the left ("%a = (%a + %b) % 7"), whose select is
+        // the last three words read, has its local found already.
+        constexpr bool LeftLocal = Load == FusedCode::LocalUInt || Left == FusedCode::Local;
+        if (LeftLocal && slots[storeAt] == slots[at - 3]) {
+            target = operands.last;
+        } else {
+            target = localInSlot(r, slots[storeAt]);
+        }
         if (!target) {
             return false;
         }
@@ -519,33 +583,33 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
         if (!leaveOperands<Right, Left, LeaveFields>(r, operands)) {
             return false;
         }
-        left = truncateToU32Bits(
-            combineFloats(static_cast<U32>(p.code[ip]), operands.left, operands.right));
-        ip += 2;
+        U32 arithmetic = Arithmetic ? Arithmetic : opAt(words, at);
+        left = truncateToU32Bits(combineFloats(arithmetic, operands.left, operands.right));
+        at += 2;
     }
     if (Result != FusedCode::StoreInLocal) {
         target = operands.last;
     }
-    U32 value = combineIntegers(static_cast<U32>(p.code[ip]), left, constant);
+    U32 value = combineIntegers(Integer ? Integer : opAt(words, at), left, constant);
     gEvalState.currentVariable = target;
     switch (Result) {
     case FusedCode::PushInteger:
         p.ints.push(value);
-        p.opIp = ip;
+        p.opIp = start + at;
         break;
     case FusedCode::StoreInLocal:
         target->setOwnIntValue(static_cast<S32>(value));
-        p.opIp = ip + 4;
+        p.opIp = start + at + 4;
         break;
     case FusedCode::StoreInField:
-        // OpUIntToString at ip + 1, its store behind it.
+        // OpUIntToString after the operation, its store behind it.
         if constexpr (Load != FusedCode::LocalUInt && FusedCode::withField(Right, Left)) {
-            if (storeInFieldRead<Right, Left>(r, p, ip + 2, value, pending)) {
+            if (storeInFieldRead<Right, Left>(r, p, start + at + 2, value, pending.get())) {
                 return true;
             }
         }
-        r.opIp = ip + 1;
-        r.ip = ip + 2;
+        r.opIp = start + at + 1;
+        r.ip = start + at + 2;
         storeIntegerText<true>(r, value);
         p.opIp = r.opIp;
         p.ip = r.ip;

@@ -3,9 +3,11 @@
 // one (locals of a frame a native asked by name, past the slots' first 32, or named in the
 // middle of the call); the stop flag and undefined-variable warnings still reach such
 // loops. Natives and eval see the locals a call holds in slots by their names.
+#include "console/codeBlock.h"
 #include "console/consoleCall.h"
 #include "console/consoleFunctions.h"
 #include "console/consoleVariables.h"
+#include "console/opcodes.h"
 #include "console/scriptEvalState.h"
 #include "console/stringStack.h"
 #include "core/stringTable.h"
@@ -132,6 +134,67 @@ TEST(InterpreterRuns, LocalsInSlotsGiveWhatLookupsGive) {
         {"%t = \"\"; for (%i = 0; %i < 3; %i++) { isDefined(\"%i\", %i + 1); %t = %t @ %i; } "
          "return %t SPC %i;",
          "012 3"},
+        // a step and the test of its local after it, of every comparison: as a for loop's test
+        // (the jump back when true), with a constant and with another local
+        {"%t = \"\"; for (%i = 0; %i < 3; %i++) %t = %t @ %i; for (%i = 0; %i <= 3; %i++) %t = %t "
+         "@ %i; for (%i = 5; %i > 3; %i--) %t = %t @ %i; for (%i = 5; %i >= 3; %i -= 1) %t = %t @ "
+         "%i; for (%i = 0; %i != 3; %i++) %t = %t @ %i; for (%i = 0; %i == 0; %i++) %t = %t @ %i; "
+         "return %t SPC %i;",
+         "0120123545430120 1"},
+        {"%n = 3; %t = \"\"; for (%i = 0; %i < %n; %i++) %t = %t @ %i; for (%i = 0; %i <= %n; "
+         "%i++) %t = %t @ %i; for (%i = 5; %i > %n; %i--) %t = %t @ %i; for (%i = 5; %i >= %n; %i "
+         "-= 1) %t = %t @ %i; for (%i = 0; %i != %n; %i++) %t = %t @ %i; %n = 0; for (%i = 0; %i "
+         "== %n; %i++) %t = %t @ %i; return %t SPC %i;",
+         "0120123545430120 1"},
+        // ...and as an if after the step (the jump past when false)
+        {"%t = \"\"; for (%k = 0; %k < 5; %k++) { %i = %k; %i++; if (%i < 3) %t = %t @ \"a\"; "
+         "%i++; if (%i <= 3) %t = %t @ \"b\"; %i--; if (%i > 3) %t = %t @ \"c\"; %i--; if (%i >= "
+         "3) %t = %t @ \"d\"; %i++; if (%i == 3) %t = %t @ \"e\"; %i++; if (%i != 4) %t = %t @ "
+         "\"f\"; %t = %t @ \"|\"; } return %t;",
+         "abf|abf|e|cdf|cdf|"},
+        {"%n = 3; %t = \"\"; for (%k = 0; %k < 5; %k++) { %i = %k; %i++; if (%i < %n) %t = %t @ "
+         "\"a\"; %i++; if (%i <= %n) %t = %t @ \"b\"; %i--; if (%i > %n) %t = %t @ \"c\"; %i--; if "
+         "(%i >= %n) %t = %t @ \"d\"; %i++; if (%i == %n) %t = %t @ \"e\"; %i++; if (%i != %n) %t "
+         "= %t @ \"f\"; %t = %t @ \"|\"; } return %t;",
+         "abf|ab|ef|cdf|cdf|"},
+        // ...with NaN, and with the stepped local on both sides
+        {"%n = 0 / 0; %t = \"\"; for (%k = 0; %k < 2; %k++) { %i = %k; %i++; if (%i < %n) %t = %t "
+         "@ \"a\"; %i++; if (%i <= %n) %t = %t @ \"b\"; %i++; if (%i > %n) %t = %t @ \"c\"; %i++; "
+         "if (%i >= %n) %t = %t @ \"d\"; %i++; if (%i == %n) %t = %t @ \"e\"; %i++; if (%i != %n) "
+         "%t = %t @ \"f\"; %i = %n; %i++; if (%i == %i) %t = %t @ \"g\"; %i++; if (%i != %i) %t = "
+         "%t @ \"h\"; %j = %k; %j *= 3; if (%j == %j) %t = %t @ \"i\"; %t = %t @ \"|\"; } return "
+         "%t SPC %i;",
+         "fhi|fhi| nan"},
+        // steps of other kinds, and a loop's test that its step does not reach
+        {"%t = \"\"; for (%i = 0; %i < 4; %i++) { %j = %i; for (%j++; %j < 3; %j++) %t = %t @ %j; "
+         "%t = %t @ \"|\"; } for (%i = 1; %i < 100; %i *= 3) %t = %t SPC %i; for (%i = 64; %i >= "
+         "1; %i /= 4) %t = %t SPC %i; return %t;",
+         "12|2||| 1 3 9 27 81 64 16 4 1"},
+        // integer results stored in the local read on the left, or in another
+        {"for (%turn = 0; %turn < 2; %turn++) { %a = 7; %b = 3; %c = 11; %a = %a % 4; %b = (%b * "
+         "5) % 4; %c = (%a + %c) % 6; %d = (%c - %b) % 5; %b = (%a + %b) % 9; } return %a SPC %b "
+         "SPC %c SPC %d;",
+         "3 6 2 0"},
+        // whole integer statements on locals, of every arithmetic with % and &: negatives, the 2^24
+        // boundary, NaN, infinities and a remainder by 0
+        {"for (%turn = 0; %turn < 2; %turn++) { %a = -7.5; %b = 16777216; %c = 0; %d = 3; %n = %c "
+         "/ %c; %r1 = (%a + %b) % 1000; %r2 = (%a - %b) & 65535; %r3 = (%a * %b) % 7; %r4 = (%b / "
+         "%a) & 255; %r5 = (%b + %d) & 3; %r6 = (%n * %a) % 5; %r7 = (%a / %c) % 9; %r8 = (%d - "
+         "%a) & 6; %r9 = (%a + %b) % 0; %r10 = (%b * %d) & 4095; %r11 = (%d / %b) % 3; %r12 = (%d "
+         "- %b) % 1000; } return %r1 SPC %r2 SPC %r3 SPC %r4 SPC %r5 SPC %r6 SPC %r7 SPC %r8 SPC "
+         "%r9 SPC %r10 SPC %r11 SPC %r12;",
+         "208 65529 0 222 3 0 0 2 0 0 0 83"},
+        // array elements numbered by float locals: -0, past 10^6 and NaN are named by their texts
+        {"for (%turn = 0; %turn < 2; %turn++) { %z = 0; %a = %z * -1; %b = %z + 999999; %c = %b + "
+         "1; %d = %z + 2.5; %e = %z / %z; %g = %c * 3000; %h = %z - 999999; %m = %h - 1; "
+         "$loopRunIdx[%a] = 1; $loopRunIdx[%b] = 2; $loopRunIdx[%c] = 3; $loopRunIdx[%d] = 4; "
+         "$loopRunIdx[%e] = 5; $loopRunIdx[%g] = 6; $loopRunIdx[%h] = 7; $loopRunIdx[%m] = 8; %s = "
+         "($loopRunIdx[%a] * 10) + ($loopRunIdx[%c] * 100) + ($loopRunIdx[%e] * 1000) + "
+         "$loopRunIdx[%h]; } return %s SPC $loopRunIdx[\"-0\"] SPC $loopRunIdx[\"999999\"] SPC "
+         "$loopRunIdx[\"1e+06\"] SPC $loopRunIdx[\"2.5\"] SPC $loopRunIdx[\"nan\"] SPC "
+         "$loopRunIdx[\"3e+09\"] SPC $loopRunIdx[\"-999999\"] SPC $loopRunIdx[\"-1e+06\"] SPC "
+         "$loopRunIdx0 @ \"|\";",
+         "5317 1 2 3 4 5 6 7 8 |"},
         // the test of another local than the one stepped, and tests of other kinds
         {"%j = 0; %t = \"\"; for (%i = 0; %j < 5; %i++) { %j = %i * 2; %t = %t @ %j; } return %t "
          "SPC %i SPC %j;",
@@ -269,8 +332,7 @@ TEST(InterpreterRuns, LocalsInSlotsAreTheFramesVariablesByName) {
          "isDefined(\"%d\") @ isDefined(\"%b\"); }",
          "slotNamesA(5);", "1100"},
         // a value isDefined stores in an unset local is read from its slot, then changed
-        {"function slotNamesB() { isDefined(\"%u\", 5); %u++; return %u; }", "slotNamesB();",
-         "6"},
+        {"function slotNamesB() { isDefined(\"%u\", 5); %u++; return %u; }", "slotNamesB();", "6"},
         // nextToken stores in the caller's local
         {"function slotNamesC(%text) { %rest = nextToken(%text, \"word\", \" \"); return %word "
          "@ \"|\" @ %rest; }",
@@ -362,4 +424,99 @@ TEST(InterpreterRuns, TheStopFlagEndsALoopOnLocals) {
     EXPECT_EQ(Con::getVariableInt("$loopRunsAfter", -1), 0);
     GameInterface::destroy();
     EXPECT_EQ(run("return 1;"), "1");
+}
+
+// A float constant outside its function's table, in a loaded block's step, comparison or
+// arithmetic, ends the script as its load does, whichever operand it is.
+TEST(InterpreterRuns, AFloatConstantOutsideItsTableEndsTheScript) {
+    const std::string body = "() { %s = 0; for (%i = 0; %i < 3; %i++) { %s = %s * 2.5; %s = 0.5 "
+                             "- %s; } return %s; }";
+    for (U32 patched = 0;; ++patched) {
+        SCOPED_TRACE(patched);
+        std::string name = "loopRunsBadFloat" + std::to_string(patched);
+        CodeBlock* block = new CodeBlock;
+        ASSERT_TRUE(block->compileText(nullptr, ("function " + name + body).c_str()));
+        CodeWord* code = const_cast<CodeWord*>(block->code());
+        U32 seen = 0;
+        bool found = false;
+        for (U32 ip = 0; ip < block->codeSize();
+             ip += instructionSize(code, block->codeSize(), ip)) {
+            if (code[ip] == OpLoadImmFloat && seen++ == patched) {
+                code[ip + 1] = 99;
+                found = true;
+            }
+        }
+        block->runFrom(0, nullptr, nullptr, 0, nullptr, false, nullptr);
+        if (!found) {
+            EXPECT_GE(patched, 4u); // the step, the comparison and the two constants of the body
+            EXPECT_EQ(run("return " + name + "();"), "2.375");
+            break;
+        }
+        CapturedLog log;
+        EXPECT_EQ(run("return " + name + "();"), "");
+        EXPECT_EQ(log.containing("a float constant outside its table").size(), 1u);
+    }
+    EXPECT_EQ(gStringStack.startCount(), 0u);
+    EXPECT_EQ(run("return 1.5 * 2;"), "3");
+}
+
+// Runs on a value stack filled by the calls around them (each call's caller keeps numbers
+// on it) end where their instructions one by one end: a statement on locals overflows at
+// the depth the same statement on globals, which is never a run, overflows. Each body's
+// statement under test is the first to push floats, and none after it does.
+TEST(InterpreterRuns, RunsOnAFullValueStackEndWhereTheirInstructionsEnd) {
+    struct Case {
+        const char* name;
+        const char* locals;
+        const char* globals;
+    };
+    const Case cases[] = {
+        {"sum", "%a = 1; %b = 2; %r = 0; %r = %a + %b; return %r;",
+         "$lrsA = 1; $lrsB = 2; $lrsR = 0; $lrsR = $lrsA + $lrsB; return $lrsR;"},
+        {"test", "%a = 1; if (%a < 2) return 5; return 6;",
+         "$lrsA = 1; if ($lrsA < 2) return 5; return 6;"},
+        {"step", "%i = 0; %i++; if (%i < 3) return %i; return 7;",
+         "$lrsI = 0; $lrsI++; if ($lrsI < 3) return $lrsI; return 7;"},
+        {"integer", "%a = 7; %b = 0; %b = (%a + 1) % 5; return %b;",
+         "$lrsA = 7; $lrsB = 0; $lrsB = ($lrsA + 1) % 5; return $lrsB;"},
+    };
+    // Each call keeps two floats on the float stack, the last one one float when odd, so
+    // that the stack reaches every fullness. The locals are stored first, so that the runs
+    // find them in their slots.
+    auto define = [](const std::string& name, const char* body) {
+        run("function " + name + "(%n, %odd) { if (%n <= 0) { " + body +
+            " } if (%n == 1 && %odd) return " + name + "(0, 1) + 1; return (" + name +
+            "(%n - 1, %odd) + 1) + 2; }");
+    };
+    auto atDepth = [](const std::string& name, U32 depth, U32 odd) {
+        return run("return " + name + "(" + std::to_string(depth) + ", " + std::to_string(odd) +
+                   ");");
+    };
+    CapturedLog log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string localsName = std::string("loopRunsFull") + c.name;
+        std::string globalsName = localsName + "Globals";
+        define(localsName, c.locals);
+        define(globalsName, c.globals);
+        for (U32 odd = 0; odd < 2; ++odd) {
+            SCOPED_TRACE(odd);
+            // The least depth at which the statement on globals overflows.
+            U32 fits = 2;
+            U32 overflows = 900;
+            ASSERT_NE(atDepth(globalsName, fits, odd), "");
+            ASSERT_EQ(atDepth(globalsName, overflows, odd), "");
+            while (overflows - fits > 1) {
+                U32 middle = (fits + overflows) / 2;
+                (atDepth(globalsName, middle, odd).empty() ? overflows : fits) = middle;
+            }
+            for (U32 depth = fits - 2; depth <= overflows + 2; ++depth) {
+                SCOPED_TRACE(depth);
+                EXPECT_EQ(atDepth(localsName, depth, odd), atDepth(globalsName, depth, odd));
+            }
+        }
+    }
+    EXPECT_GT(log.containing("the float stack overflowed").size(), 0u);
+    EXPECT_EQ(gStringStack.startCount(), 0u);
+    EXPECT_EQ(gEvalState.frameCount(), 0u);
 }
