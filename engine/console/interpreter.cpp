@@ -458,7 +458,7 @@ void loadFoundField(SimFieldDictionary::Entry* entry, U32 load, S32 id) {
         if (entry->hasInteger) {
             gStringStack.setIntValue(entry->integer);
         } else {
-            gStringStack.setStringValue(entry->value);
+            gStringStack.setStringValueN(entry->value, entry->length);
         }
         return;
     }
@@ -475,14 +475,14 @@ void loadFoundField(SimFieldDictionary::Entry* entry, U32 load, S32 id) {
 // The store of a field found at once (useFoundField), from OpTerminateRewindString at
 // r.opIp, which ends the id's text unread: an integer's text goes into the entry, any other
 // text is stored by name as OpSaveFieldString stores it.
-void storeFoundField(Registers& r, SimObject* object, SimFieldDictionary::Entry* entry) {
+void storeFoundField(Registers& r, SimFieldDictionary::Entry* entry) {
     rewindText(r, true);
     if (gFault || gStringStack.overflowed()) {
         return;
     }
     r.opIp = r.ip++;
     if (const S32* integer = gStringStack.currentInteger()) {
-        object->getFieldDictionary()->setEntryInteger(entry, *integer);
+        SimFieldDictionary::setEntryInteger(entry, *integer);
     } else {
         saveFieldString(r);
     }
@@ -518,7 +518,7 @@ bool useFoundField(Registers& r, S32 id) {
     r.opIp = ip + 3;
     r.ip = ip + 4;
     if (store) {
-        storeFoundField(r, object, entry);
+        storeFoundField(r, entry);
     } else {
         loadFoundField(entry, use, id);
     }

@@ -127,14 +127,16 @@ struct Operands {
 ENV_ALWAYS_INLINE bool readFoundField(const Registers& r, const Place& p, U32 ip, F64& value,
                                       PendingField& field, const PendingField* sameLocal) {
     Dictionary::Entry* local = slotLocal(r, ip);
-    if (!local || !gStringStack.fitsNumber()) {
+    if (!local) {
         return false;
     }
     S32 id = 0;
     SimObject* object = nullptr;
-    if (sameLocal && sameLocal->local == local) {
+    if (sameLocal && sameLocal->local == local) { // whose id's text fits
         id = sameLocal->id;
         object = sameLocal->object;
+    } else if (!gStringStack.fitsNumber()) {
+        return false;
     } else if (variableObjectId(local, &id)) {
         object = Sim::lookupObjectById(static_cast<SimObjectId>(id));
     }
@@ -464,7 +466,7 @@ ENV_ALWAYS_INLINE bool storeInFieldRead(Registers& r, Place& p, U32 storeIp, U32
     gEvalState.currentVariable = local;
     r.currentObject = field->object;
     setCurrentFieldName(r, name);
-    field->object->getFieldDictionary()->setEntryInteger(field->entry, static_cast<S32>(value));
+    SimFieldDictionary::setEntryInteger(field->entry, static_cast<S32>(value));
     p.opIp = storeIp + 8;
     p.ip = storeIp + 9;
     // The drop of the store's result, which does nothing.

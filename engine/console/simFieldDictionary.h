@@ -32,6 +32,7 @@ public:
         // setEntryInteger).
         bool digitsUnwritten;
         S32 integer;
+        U32 length; // of the text, once written
         // The layout generation in which the entry was found to be what script reaches by
         // its name on the object (SimObject); 0 for none yet.
         U64 reachedIn;
@@ -51,8 +52,13 @@ public:
     Entry* setEntryValue(StringTableEntry name, Entry* entry, const char* value, U32 length,
                          const S32* integer);
     // The entry's value becomes the decimal text of integer (formatIntText), its digits
-    // written when the text is first asked for.
-    void setEntryInteger(Entry* entry, S32 integer);
+    // written into its buffer, which always holds them (InlineValueBytes), when the text is
+    // first asked for. Inline: script's number stores into fields found lately end here.
+    static void setEntryInteger(Entry* entry, S32 integer) {
+        entry->hasInteger = true;
+        entry->digitsUnwritten = true;
+        entry->integer = integer;
+    }
     // Null when the field is not set.
     const char* getValue(StringTableEntry name) const;
     const Entry* getEntry(StringTableEntry name) const { return written(findEntry(name)); }
