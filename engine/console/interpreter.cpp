@@ -464,11 +464,9 @@ void loadFoundField(SimFieldDictionary::Entry* entry, U32 load, S32 id) {
     }
     gStringStack.setIntValueDeferred(id);
     if (load == OpLoadFieldUInt) {
-        gIntStack.push(entry->hasInteger ? static_cast<U32>(entry->integer)
-                                         : static_cast<U32>(stringToInt(entry->value)));
+        gIntStack.push(static_cast<U32>(SimFieldDictionary::integerOf(entry)));
     } else {
-        gFloatStack.push(entry->hasInteger ? static_cast<F32>(entry->integer)
-                                           : textToFloat(entry->value));
+        gFloatStack.push(SimFieldDictionary::floatOf(entry));
     }
 }
 

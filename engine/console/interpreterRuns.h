@@ -145,9 +145,7 @@ ENV_ALWAYS_INLINE bool readFoundField(const Registers& r, const Place& p, U32 ip
     if (!entry) {
         return false;
     }
-    // A field keeping no integer has its text written.
-    value = entry->hasInteger ? F64(static_cast<F32>(entry->integer))
-                              : F64(textToFloat(entry->value));
+    value = F64(SimFieldDictionary::floatOf(entry));
     field = {local, id, object, name, entry};
     return true;
 }

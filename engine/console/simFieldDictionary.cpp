@@ -114,10 +114,20 @@ SimFieldDictionary::Entry* SimFieldDictionary::setEntryValue(StringTableEntry na
         entry->capacity = length + 1;
     }
     entry->length = length;
+    entry->numbersRead = false;
     entry->hasInteger = integer != nullptr;
     entry->digitsUnwritten = false;
     entry->integer = integer ? *integer : 0;
     return entry;
+}
+
+const SimFieldDictionary::Entry& SimFieldDictionary::textNumbers(Entry* entry) {
+    if (!entry->numbersRead) {
+        entry->textFloat = textToFloat(entry->value);
+        entry->textInteger = stringToInt(entry->value);
+        entry->numbersRead = true;
+    }
+    return *entry;
 }
 
 void SimFieldDictionary::writeDigits(Entry* entry) {
@@ -187,6 +197,7 @@ SimFieldDictionary::Entry* SimFieldDictionary::appendEntry(StringTableEntry name
         entry->capacity = length + 1;
     }
     entry->length = length;
+    entry->numbersRead = false;
     entry->next = nullptr;
     entry->reachedIn = 0;
     Entry** link = &mBuckets[bucketOf(name)];

@@ -178,6 +178,15 @@ TEST(FieldRoutes, FieldsChangedByNativesAreReadAnew) {
          "fieldRouteSetEntry(%o, n, 40 + %i); %o.n = %o.n + 1; %r = %r @ %o.n @ \";\"; } "
          "%o.delete(); return %r;",
          "023,41;023,42;034,43;"},
+        // a text read as numbers, then changed by every kind of writer
+        {"%o = new ScriptObject(); %o.f = \"2.5\"; for (%i = 0; %i < 2; %i++) { %r = %r @ (%o.f "
+         "* 2) @ (%o.f | 0) @ \",\"; %o.f = \"1.25\"; %r = %r @ (%o.f * 2) @ (%o.f | 0) @ \",\"; "
+         "%o.setFieldValue(f, \"7.5\"); %r = %r @ (%o.f * 2) @ (%o.f | 0) @ \",\"; "
+         "fieldRouteSetEntry(%o, f, \"-0.5\"); %r = %r @ (%o.f * 2) @ (%o.f | 0) @ \",\"; %o.f = "
+         "\"\"; %r = %r @ (%o.f * 2) @ \",\"; %o.f = 3; %r = %r @ (%o.f * 2) @ \",\"; %o.f = (%o.f "
+         "+ 1) % 10; %o.f = %o.f / 8; %r = %r @ (%o.f * 2) @ \";\"; %o.f = \"2.5\"; } %o.delete(); "
+         "return %r;",
+         "52,2.51,157,-10,0,6,1;52,2.51,157,-10,0,6,1;"},
         {"%o = new ScriptObject(); %o.n = 4; for (%i = 0; %i < 2; %i++) { %a = %o.n; "
          "fieldRouteReach(%o, 0); %o.n = (%o.n + 1) % 10; %b = %o.n @ (%o.n + 1); "
          "fieldRouteReach(%o, 1); %c = %o.n; %o.n = (%o.n + 1) % 10; %r = %r @ %a @ \",\" @ %b "
