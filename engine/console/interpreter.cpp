@@ -903,6 +903,18 @@ static_assert(dispatchesEveryPairTaken(), "the runs dispatched are the pairs tak
         }                                                                                          \
         break;
 
+// An arithmetic run whose result's text is stored in a field: run apart, as runs on fields
+// are. Only pairs with a field make such runs.
+#define ENV_TEXT_IN_FIELD_RUN(right, left)                                                         \
+    ENV_RUN(FusedCode::arithmeticKind(FusedCode::TextInField, FusedCode::right, FusedCode::left),  \
+            (runOutOfLine(r, p, runApart<textInField<FusedCode::right, FusedCode::left>>)), false)
+#define ENV_TEXT_IN_FIELD_RUNS                                                                     \
+    ENV_TEXT_IN_FIELD_RUN(Field, Local)                                                            \
+    ENV_TEXT_IN_FIELD_RUN(Local, Field)                                                            \
+    ENV_TEXT_IN_FIELD_RUN(Field, Const)                                                            \
+    ENV_TEXT_IN_FIELD_RUN(Const, Field)                                                            \
+    ENV_TEXT_IN_FIELD_RUN(Field, Field)
+
 } // namespace
 
 // Runs instructions until OpReturn, or until the run must end early. Checked runs dispatch
@@ -1230,6 +1242,7 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             ENV_ARITHMETIC_RUNS(SaveCurrent)
             ENV_ARITHMETIC_RUNS(StoreLocal)
             ENV_OPERAND_PAIRS(ENV_ARITHMETIC_TEXT_RUN)
+            ENV_TEXT_IN_FIELD_RUNS
             ENV_OPERAND_PAIRS(ENV_CONSTANT_INTEGER_RUNS)
             // A local's integer as the load: run inline, as a pair of locals is.
             ENV_CONSTANT_INTEGER_LOAD_RUNS(FusedCode::LocalUInt, Local, Local)
@@ -1253,6 +1266,8 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
     }
 }
 
+#undef ENV_TEXT_IN_FIELD_RUNS
+#undef ENV_TEXT_IN_FIELD_RUN
 #undef ENV_ARITHMETIC_TEXT_RUN
 #undef ENV_ARITHMETIC_RUNS
 #undef ENV_OPERAND_PAIRS

@@ -475,6 +475,39 @@ ENV_ALWAYS_INLINE bool storeInFieldRead(Registers& r, Place& p, U32 storeIp, U32
     return true;
 }
 
+// An arithmetic run on a field whose result's text is stored in a field of the object a
+// local names (FusedCode::TextInField): an integer's text stored in a field the run read
+// goes into its entry at once, as an integer run's does (storeInFieldRead); any other
+// result becomes the current text as the SetText run makes it, and the store's
+// instructions follow.
+template <FusedCode::Source Right, FusedCode::Source Left>
+ENV_ALWAYS_INLINE bool textInField(Registers& r, Place& p) {
+    static_assert(FusedCode::withField(Right, Left) && !FusedCode::withElement(Right, Left),
+                  "a run of fields, constants and locals");
+    if (!p.floats.hasRoom(2)) {
+        return false;
+    }
+    U32 ip = p.opIp;
+    PendingOperands pending;
+    Operands operands = {0.0, 0.0, nullptr, pending};
+    if (!readOperands<Right, Left>(r, p, ip, operands)) {
+        return false;
+    }
+    F64 value = combineFloats(static_cast<U32>(p.code[ip]), operands.left, operands.right);
+    // OpFloatToString at ip + 1 writes an integer's text just as OpUIntToString does.
+    S32 whole = 0;
+    if (floatTextIsInteger(value, &whole) &&
+        storeInFieldRead<Right, Left>(r, p, ip + 2, static_cast<U32>(whole), pending)) {
+        return true;
+    }
+    leaveOperands<Right, Left>(r, operands);
+    gEvalState.currentVariable = operands.last;
+    setCurrentTextFloat(value);
+    p.opIp = ip + 1;
+    p.ip = ip + 2;
+    return true;
+}
+
 // An integer constant, the integer left of it (an arithmetic run of a pair truncated, or a
 // local's integer), their integer operation and what is done with the result.
 template <U32 Load, FusedCode::IntegerResult Result>

@@ -125,6 +125,18 @@ TEST(FieldRoutes, ReadsAndStoresGiveWhatTheFieldsNamesGive) {
          "%o.getFieldValue(h) SPC %o.getFieldValue(k) SPC %o.getFieldValue(c) SPC "
          "%o.hasFieldValue(h); %o.delete(); return %r;",
          "5 9.5 1 5 9.5 1 1"},
+        // arithmetic results stored in the field read, in another field of the object and
+        // in one of another object: integers, fractions, negative zero, numbers past a
+        // million
+        {"%o = new ScriptObject(); %p = new ScriptObject(); %o.n = 1; %o.z = 0; %o.big = 999; "
+         "%o.f = 0.5; %x = 2; for (%i = 0; %i < 3; %i++) { %o.n = %o.n + 1; %o.m = %o.n + 0.5; "
+         "%p.n = %o.n * 2; %o.s = %o.s + %o.n; %o.s = %o.n + %o.s; %o.z = %o.z * -1; %o.big = "
+         "%o.big * 1000; %o.q = %i - %o.n; %o.f = %o.f * %x; %o.g = 1 - %o.g; %o.t = %o.t - "
+         "0.25; %r = %r @ %o.n SPC %o.m SPC %p.n SPC %o.s SPC %o.z SPC %o.big SPC %o.q SPC %o.f "
+         "SPC %o.g SPC %o.t @ \";\"; } %r = %r @ %o.getFieldValue(s) @ (%o.s $= \"10\"); "
+         "%o.delete(); %p.delete(); return %r;",
+         "2 2.5 4 4 -0 999000 -2 1 1 -0.25;3 3.5 6 10 0 9.99e+08 -2 2 0 -0.5;"
+         "4 4.5 8 18 -0 9.99e+11 -2 4 1 -0.75;180"},
         // a deleted object; locals holding 0, the empty text and an id of no object; an
         // object named by a text
         {"%o = new ScriptObject(FieldRouteNamed); %o.n = 3; %id = %o; %n = \"FieldRouteNamed\"; "
