@@ -83,12 +83,11 @@ bool storesUInt(const Code& code, U32 ip) {
            code.op(ip + 3) == OpUIntToNone;
 }
 
-// Whether the integer's text is stored in a field of the object a local names at ip (see
-// StoreInField).
-bool storesInField(const Code& code, U32 ip) {
-    return code.op(ip) == OpUIntToString &&
-           storesInLocalObjectField(code.words, code.size, ip + 1) && code.selectsLocal(ip + 2) &&
-           code.op(ip + 10) == OpStringToNone;
+// Whether the text the conversion at ip makes is stored in a field of the object a local
+// names (see StoreInField).
+bool storesInField(const Code& code, U32 ip, U32 conversion) {
+    return code.op(ip) == conversion && storesInLocalObjectField(code.words, code.size, ip + 1) &&
+           code.selectsLocal(ip + 2) && code.op(ip + 10) == OpStringToNone;
 }
 
 // A float operand pair at ip (see pairOf); next is the ip after them.
@@ -124,7 +123,7 @@ U8 constantIntegerRun(const Code& code, U32 ip) {
     IntegerResult result = PushInteger;
     if (storesUInt(code, end + 1)) {
         result = StoreInLocal;
-    } else if (storesInField(code, end + 1)) {
+    } else if (storesInField(code, end + 1, OpUIntToString)) {
         result = StoreInField;
     }
     // The arithmetic is the instruction before OpFloatToUInt.
@@ -161,6 +160,10 @@ U8 twoOperandRun(const Code& code, U32 ip, const U32* argumentEnds, U32* endingA
     } else if (code.op(next) == OpFloatToString) {
         result = argumentEnds[next] ? Push : SetText;
         *endingArgument = argumentEnds[next] ? next : 0;
+        if (result == SetText && withField(right, left) &&
+            storesInField(code, next, OpFloatToString)) {
+            result = TextInField;
+        }
     } else if (code.op(next) == OpSaveVarFloat && code.op(next + 1) == OpFloatToNone) {
         result = SaveCurrent;
     } else if (code.selectsLocal(next) && code.op(next + 2) == OpSaveVarFloat &&

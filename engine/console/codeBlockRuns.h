@@ -94,8 +94,11 @@ enum Result : U32 {
     SaveCurrent = 2, // OpSaveVarFloat, OpFloatToNone: into the last variable read
     StoreLocal = 3,  // a local's select, OpSaveVarFloat, OpFloatToNone
     SetText = 4,     // OpFloatToString
+    // OpFloatToString, its store in a field of the object a numbered local names and
+    // OpStringToNone, as StoreInField below has them: a pair with a field alone
+    TextInField = 5,
 };
-constexpr U32 ResultCount = 5;
+constexpr U32 ResultCount = 6;
 
 // The load of the left operand of an integer operation with a constant: an arithmetic run
 // of a pair truncated to an integer (Arithmetic + PushToUInt * PairCount + the pair), or

@@ -450,6 +450,79 @@ void setNewObjectAndField(Registers& r) {
     useObjectField(r);
 }
 
+// The load of a field found at once (useFoundField): a number's load leaves the id as the
+// current text; a text load writes over it.
+void loadFoundField(SimFieldDictionary::Entry* entry, U32 load, S32 id) {
+    if (load == OpLoadFieldString) {
+        // An entry whose digits are unwritten keeps its integer.
+        if (entry->hasInteger) {
+            gStringStack.setIntValue(entry->integer);
+        } else {
+            gStringStack.setStringValueN(entry->value, entry->length);
+        }
+        return;
+    }
+    gStringStack.setIntValueDeferred(id);
+    if (load == OpLoadFieldUInt) {
+        gIntStack.push(static_cast<U32>(SimFieldDictionary::integerOf(entry)));
+    } else {
+        gFloatStack.push(SimFieldDictionary::floatOf(entry));
+    }
+}
+
+// The store of a field found at once (useFoundField), from OpTerminateRewindString at
+// r.opIp, which ends the id's text unread: an integer's text goes into the entry, any other
+// text is stored by name as OpSaveFieldString stores it.
+void storeFoundField(Registers& r, SimFieldDictionary::Entry* entry) {
+    rewindText(r, true);
+    if (gFault || gStringStack.overflowed()) {
+        return;
+    }
+    r.opIp = r.ip++;
+    if (const S32* integer = gStringStack.currentInteger()) {
+        SimFieldDictionary::setEntryInteger(entry, *integer);
+    } else {
+        saveFieldString(r);
+    }
+}
+
+// OpSetCurObject of the object of id (the current text), OpSetCurField and the field's use,
+// at ip, in one step, when the field is the one found lately (SimObject::getFoundField):
+// its load, or the store of the text the id was built behind ("%object.field = <text>" as
+// compiled: OpTerminateRewindString and OpSaveFieldString). Everything is left as those
+// instructions leave it. False, with nothing done, for any other instructions or field. The
+// id's text must fit the workspace: it is made current only where something may read it.
+bool useFoundField(Registers& r, S32 id) {
+    const CodeWord* code = r.code;
+    U32 ip = r.ip;
+    if (static_cast<U32>(code[ip]) != OpSetCurObject ||
+        static_cast<U32>(code[ip + 1]) != OpSetCurField) {
+        return false;
+    }
+    U32 use = static_cast<U32>(code[ip + 3]);
+    bool store = use == OpTerminateRewindString;
+    if (store ? static_cast<U32>(code[ip + 4]) != OpSaveFieldString
+              : use != OpLoadFieldString && use != OpLoadFieldUInt && use != OpLoadFieldFloat) {
+        return false;
+    }
+    SimObject* object = Sim::lookupObjectById(static_cast<SimObjectId>(id));
+    StringTableEntry name = wordIdent(code[ip + 2]);
+    SimFieldDictionary::Entry* entry = object ? object->getFoundField(name) : nullptr;
+    if (!entry) {
+        return false;
+    }
+    r.currentObject = object;
+    setCurrentFieldName(r, name);
+    r.opIp = ip + 3;
+    r.ip = ip + 4;
+    if (store) {
+        storeFoundField(r, entry);
+    } else {
+        loadFoundField(entry, use, id);
+    }
+    return true;
+}
+
 // The text of a variable just selected, and the object it names, which the next
 // instruction asks for: a variable holding a non-negative integer's text names the object
 // of that id, found by the id, and the digits are only written if something reads them.
@@ -457,6 +530,10 @@ void loadVariableAndObject(Registers& r) {
     Dictionary::Entry* variable = gEvalState.currentVariable;
     S32 id = 0;
     bool byId = variable && variableObjectId(variable, &id);
+    if (byId && !r.checkEach && !gFault && !gStringStack.overflowed() &&
+        gStringStack.fitsNumber() && useFoundField(r, id)) {
+        return;
+    }
     if (byId) {
         gStringStack.setIntValueDeferred(id);
     } else {
@@ -852,6 +929,18 @@ static_assert(dispatchesEveryPairTaken(), "the runs dispatched are the pairs tak
         }                                                                                          \
         break;
 
+// An arithmetic run whose result's text is stored in a field: run apart, as runs on fields
+// are. Only pairs with a field make such runs.
+#define ENV_TEXT_IN_FIELD_RUN(right, left)                                                         \
+    ENV_RUN(FusedCode::arithmeticKind(FusedCode::TextInField, FusedCode::right, FusedCode::left),  \
+            (runOutOfLine(r, p, runApart<textInField<FusedCode::right, FusedCode::left>>)), false)
+#define ENV_TEXT_IN_FIELD_RUNS                                                                     \
+    ENV_TEXT_IN_FIELD_RUN(Field, Local)                                                            \
+    ENV_TEXT_IN_FIELD_RUN(Local, Field)                                                            \
+    ENV_TEXT_IN_FIELD_RUN(Field, Const)                                                            \
+    ENV_TEXT_IN_FIELD_RUN(Const, Field)                                                            \
+    ENV_TEXT_IN_FIELD_RUN(Field, Field)
+
 } // namespace
 
 // Runs instructions until OpReturn, or until the run must end early. Checked runs dispatch
@@ -1179,6 +1268,7 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             ENV_ARITHMETIC_RUNS(SaveCurrent)
             ENV_ARITHMETIC_RUNS(StoreLocal)
             ENV_OPERAND_PAIRS(ENV_ARITHMETIC_TEXT_RUN)
+            ENV_TEXT_IN_FIELD_RUNS
             ENV_OPERAND_PAIRS(ENV_CONSTANT_INTEGER_RUNS)
             // A local's integer as the load: run inline, as a pair of locals is.
             ENV_CONSTANT_INTEGER_LOAD_RUNS(FusedCode::LocalUInt, Local, Local)
@@ -1206,6 +1296,8 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
     }
 }
 
+#undef ENV_TEXT_IN_FIELD_RUNS
+#undef ENV_TEXT_IN_FIELD_RUN
 #undef ENV_ARITHMETIC_TEXT_RUN
 #undef ENV_STEP_THEN_COMPARE_RUNS
 #undef ENV_INTEGER_STATEMENT_RUNS

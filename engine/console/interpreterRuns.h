@@ -154,14 +154,16 @@ struct Operands {
 ENV_ALWAYS_INLINE bool readFoundField(const Registers& r, const Place& p, U32 ip, F64& value,
                                       PendingField& field, const PendingField* sameLocal) {
     Dictionary::Entry* local = slotLocal(r, ip);
-    if (!local || !gStringStack.fitsNumber()) {
+    if (!local) {
         return false;
     }
     S32 id = 0;
     SimObject* object = nullptr;
-    if (sameLocal && sameLocal->local == local) {
+    if (sameLocal && sameLocal->local == local) { // whose id's text fits
         id = sameLocal->id;
         object = sameLocal->object;
+    } else if (!gStringStack.fitsNumber()) {
+        return false;
     } else if (variableObjectId(local, &id)) {
         object = Sim::lookupObjectById(static_cast<SimObjectId>(id));
     }
@@ -170,9 +172,7 @@ ENV_ALWAYS_INLINE bool readFoundField(const Registers& r, const Place& p, U32 ip
     if (!entry) {
         return false;
     }
-    // A field keeping no integer has its text written.
-    value = entry->hasInteger ? F64(static_cast<F32>(entry->integer))
-                              : F64(textToFloat(entry->value));
+    value = F64(SimFieldDictionary::floatOf(entry));
     field = {local, id, object, name, entry};
     return true;
 }
@@ -517,7 +517,7 @@ ENV_ALWAYS_INLINE bool storeInFieldRead(Registers& r, Place& p, U32 storeIp, U32
     gEvalState.currentVariable = local;
     r.currentObject = field->object;
     setCurrentFieldName(r, name);
-    field->object->getFieldDictionary()->setEntryInteger(field->entry, static_cast<S32>(value));
+    SimFieldDictionary::setEntryInteger(field->entry, static_cast<S32>(value));
     p.opIp = storeIp + 8;
     p.ip = storeIp + 9;
     // The drop of the store's result, which does nothing.
@@ -525,6 +525,39 @@ ENV_ALWAYS_INLINE bool storeInFieldRead(Registers& r, Place& p, U32 storeIp, U32
         !ScriptInterrupts::any()) {
         p.opIp = p.ip++;
     }
+    return true;
+}
+
+// An arithmetic run on a field whose result's text is stored in a field of the object a
+// local names (FusedCode::TextInField): an integer's text stored in a field the run read
+// goes into its entry at once, as an integer run's does (storeInFieldRead); any other
+// result becomes the current text as the SetText run makes it, and the store's
+// instructions follow.
+template <FusedCode::Source Right, FusedCode::Source Left>
+ENV_ALWAYS_INLINE bool textInField(Registers& r, Place& p) {
+    static_assert(FusedCode::withField(Right, Left) && !FusedCode::withElement(Right, Left),
+                  "a run of fields, constants and locals");
+    if (!p.floats.hasRoom(2)) {
+        return false;
+    }
+    U32 ip = p.opIp;
+    PendingOperands pending;
+    Operands operands = {0.0, 0.0, nullptr, pending};
+    if (!readOperands<Right, Left>(r, p, ip, operands)) {
+        return false;
+    }
+    F64 value = combineFloats(static_cast<U32>(p.code[ip]), operands.left, operands.right);
+    // OpFloatToString at ip + 1 writes an integer's text just as OpUIntToString does.
+    S32 whole = 0;
+    if (floatTextIsInteger(value, &whole) &&
+        storeInFieldRead<Right, Left>(r, p, ip + 2, static_cast<U32>(whole), pending)) {
+        return true;
+    }
+    leaveOperands<Right, Left>(r, operands);
+    gEvalState.currentVariable = operands.last;
+    setCurrentTextFloat(value);
+    p.opIp = ip + 1;
+    p.ip = ip + 2;
     return true;
 }
 

@@ -113,22 +113,25 @@ SimFieldDictionary::Entry* SimFieldDictionary::setEntryValue(StringTableEntry na
         entry->value = copy;
         entry->capacity = length + 1;
     }
+    entry->length = length;
+    entry->numbersRead = false;
     entry->hasInteger = integer != nullptr;
     entry->digitsUnwritten = false;
     entry->integer = integer ? *integer : 0;
     return entry;
 }
 
-// Every buffer holds an integer's text (InlineValueBytes); the digits go straight into it
-// when asked for (writeDigits).
-void SimFieldDictionary::setEntryInteger(Entry* entry, S32 integer) {
-    entry->hasInteger = true;
-    entry->digitsUnwritten = true;
-    entry->integer = integer;
+const SimFieldDictionary::Entry& SimFieldDictionary::textNumbers(Entry* entry) {
+    if (!entry->numbersRead) {
+        entry->textFloat = textToFloat(entry->value);
+        entry->textInteger = stringToInt(entry->value);
+        entry->numbersRead = true;
+    }
+    return *entry;
 }
 
 void SimFieldDictionary::writeDigits(Entry* entry) {
-    formatIntText(entry->value, entry->integer);
+    entry->length = formatIntText(entry->value, entry->integer);
     entry->digitsUnwritten = false;
 }
 
@@ -193,6 +196,8 @@ SimFieldDictionary::Entry* SimFieldDictionary::appendEntry(StringTableEntry name
         entry->value = copyValue(value, length);
         entry->capacity = length + 1;
     }
+    entry->length = length;
+    entry->numbersRead = false;
     entry->next = nullptr;
     entry->reachedIn = 0;
     Entry** link = &mBuckets[bucketOf(name)];

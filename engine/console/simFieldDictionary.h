@@ -31,7 +31,14 @@ public:
         // ...still to be written into value's buffer, which holds NumberTextBytes (see
         // setEntryInteger).
         bool digitsUnwritten;
+        // A text that is no integer's has its numbers as script reads them (textToFloat,
+        // stringToInt) read once, at the first read as a number, and kept until the value
+        // changes (numbersOf).
+        bool numbersRead;
         S32 integer;
+        U32 length; // of the text, once written
+        F32 textFloat;
+        S32 textInteger;
         // The layout generation in which the entry was found to be what script reaches by
         // its name on the object (SimObject); 0 for none yet.
         U64 reachedIn;
@@ -51,8 +58,28 @@ public:
     Entry* setEntryValue(StringTableEntry name, Entry* entry, const char* value, U32 length,
                          const S32* integer);
     // The entry's value becomes the decimal text of integer (formatIntText), its digits
-    // written when the text is first asked for.
-    void setEntryInteger(Entry* entry, S32 integer);
+    // written into its buffer, which always holds them (InlineValueBytes), when the text is
+    // first asked for. Inline: script's number stores into fields found lately end here.
+    static void setEntryInteger(Entry* entry, S32 integer) {
+        entry->hasInteger = true;
+        entry->digitsUnwritten = true;
+        entry->numbersRead = false;
+        entry->integer = integer;
+    }
+    // The entry's value read as a float and as an integer, as script reads a field's text
+    // as a number. Inline: script's number reads of fields found lately end here.
+    static F32 floatOf(Entry* entry) {
+        if (!entry->hasInteger) [[unlikely]] {
+            return textNumbers(entry).textFloat;
+        }
+        return static_cast<F32>(entry->integer);
+    }
+    static S32 integerOf(Entry* entry) {
+        if (!entry->hasInteger) [[unlikely]] {
+            return textNumbers(entry).textInteger;
+        }
+        return entry->integer;
+    }
     // Null when the field is not set.
     const char* getValue(StringTableEntry name) const;
     const Entry* getEntry(StringTableEntry name) const { return written(findEntry(name)); }
@@ -107,6 +134,7 @@ private:
         return fastModulo(hashInternedPointer(name), Reciprocal, BucketCount);
     }
     static void writeDigits(Entry* entry);
+    static const Entry& textNumbers(Entry* entry);
     void removeEntry(StringTableEntry name);
     Entry* appendEntry(StringTableEntry name, const char* value, U32 length);
 

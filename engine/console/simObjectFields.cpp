@@ -102,7 +102,7 @@ bool SimObject::setFoundFieldInteger(StringTableEntry fieldName, S32 integer) {
     if (!entry) {
         return false;
     }
-    mFieldDictionary->setEntryInteger(entry, integer);
+    SimFieldDictionary::setEntryInteger(entry, integer);
     return true;
 }
 
