@@ -95,10 +95,26 @@ enum Result : U32 {
     StoreLocal = 3,  // a local's select, OpSaveVarFloat, OpFloatToNone
     SetText = 4,     // OpFloatToString
     // OpFloatToString, its store in a field of the object a numbered local names and
-    // OpStringToNone, as StoreInField below has them: a pair with a field alone
+    // OpStringToNone, as StoreInField below has them: a pair with a field alone, numbered
+    // apart from the others (textInFieldKind) so that the kinds fit their byte
     TextInField = 5,
 };
-constexpr U32 ResultCount = 6;
+// The results every pair has.
+constexpr U32 ResultCount = 5;
+
+// The pairs with a field, which alone make TextInField runs, numbered in this order.
+constexpr Pair FieldPairs[] = {
+    {Field, Local}, {Local, Field}, {Field, Const}, {Const, Field}, {Field, Field},
+};
+constexpr U32 FieldPairCount = sizeof(FieldPairs) / sizeof(FieldPairs[0]);
+constexpr U32 fieldPairOf(Source right, Source left) {
+    for (U32 i = 0; i < FieldPairCount; ++i) {
+        if (FieldPairs[i].right == right && FieldPairs[i].left == left) {
+            return i;
+        }
+    }
+    return FieldPairCount;
+}
 
 // The load of the left operand of an integer operation with a constant: an arithmetic run
 // of a pair truncated to an integer (Arithmetic + PushToUInt * PairCount + the pair), or
@@ -196,9 +212,13 @@ enum Kind : U8 {
     // operations, OpAdd to OpDiv and OpMod or OpBitAnd: integerStatementKind.
     IntegerStatement = StepThenCompareEnd,
     IntegerStatementEnd = IntegerStatement + 4 * 2,
+    // An arithmetic run of a pair with a field whose result's text is stored in a field
+    // (TextInField): TextInFieldRun + fieldPairOf.
+    TextInFieldRun = IntegerStatementEnd,
+    TextInFieldEnd = TextInFieldRun + FieldPairCount,
     ReadCode = 255,
 };
-static_assert(IntegerStatementEnd <= ReadCode, "the kinds fit their byte");
+static_assert(TextInFieldEnd <= ReadCode, "the kinds fit their byte");
 static_assert(U32(OpInvalid) < U32(NumberFrame) && U32(IntegerText) < U32(LoadFloat),
               "the kinds stay clear of the opcodes");
 
@@ -209,7 +229,8 @@ constexpr U32 compareKind(Source right, Source left) {
     return Compare + pairOf(right, left);
 }
 constexpr U32 arithmeticKind(Result result, Source right, Source left) {
-    return Arithmetic + result * PairCount + pairOf(right, left);
+    return result == TextInField ? TextInFieldRun + fieldPairOf(right, left)
+                                 : Arithmetic + result * PairCount + pairOf(right, left);
 }
 // Whether an integer statement carries the operations: arithmetic is OpAdd to OpDiv.
 constexpr bool carriesIntegerOperation(U32 integer) {
