@@ -189,6 +189,8 @@ public:
     void takeApartNumberCall(U32 index) {
         FusedCode::takeApart(mCode, mNumberCalls[index], mOperations.data());
     }
+    // The same for the call of numbers whose OpPushFrame is at frameIp.
+    void takeApartNumberCallFramedAt(U32 frameIp);
     // The integer an IntegerText load makes current (FusedCode::IntegerText).
     S32 integerConstant(U32 index) const { return mIntegerConstants[index]; }
 

@@ -1107,6 +1107,12 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
         case FusedCode::NumberArgument:
             takeNumberArgument(r, p);
             break;
+        case FusedCode::NumberFrameKeepingText:
+            keepTextBeforeCall();
+            break;
+        case FusedCode::NumberFieldArgument:
+            runOutOfLine(r, p, keepFieldTextArgument);
+            break;
         case FusedCode::NumberCall:
             runOutOfLine(r, p, callNumbers, FusedCode::numberCallIndex(p.ops, p.opIp));
             if (!convertCallResult<Checked>(p) && passTextOn<Checked>(r, p)) {

@@ -116,6 +116,10 @@ public:
     void rewind();
     // Cuts off what was appended, then rewinds.
     void rewindTerminate();
+    // Makes the text the last push() ended current again as it was pushed, what followed it
+    // dropped: digits left unwritten stay so, and an integer's text is that integer's again.
+    // A call of numbers whose arguments write texts keeps the text before it so.
+    void popPushed();
     // 1 when the last pushed text equals the current one ignoring case; the current text
     // is then empty at the pushed start.
     U32 compare();
