@@ -354,6 +354,9 @@ void markNumberCall(const NumberCallSite& site, U32 index, U8* ops) {
         bool fieldText = argumentKind(site.kinds, i) == FieldTextArgument;
         ops[site.argumentEnds[i]] = fieldText ? NumberFieldArgument : NumberArgument;
     }
+    if (site.count > 0 && argumentKind(site.kinds, 0) == FieldTextArgument) {
+        ops[site.frameIp + 1] = NumberFieldText;
+    }
     ops[site.callIp] = NumberCall;
     ops[site.callIp + 1] = static_cast<U8>(index);
     ops[site.callIp + 2] = static_cast<U8>(index >> 8);
@@ -372,6 +375,9 @@ void takeApart(const CodeWord* code, const NumberCallSite& site, U8* ops) {
         return; // taken apart already
     }
     ops[site.frameIp] = plainOperation(code, site.frameIp);
+    if (site.count > 0 && argumentKind(site.kinds, 0) == FieldTextArgument) {
+        ops[site.frameIp + 1] = plainOperation(code, site.frameIp + 1);
+    }
     for (U32 i = 0; i < site.count; ++i) {
         ops[site.argumentEnds[i]] = plainOperation(code, site.argumentEnds[i]);
     }

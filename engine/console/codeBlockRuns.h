@@ -179,6 +179,10 @@ enum Kind : U8 {
     NumberFieldArgument,
     // The OpPush of a call of numbers whose arguments read fields (keepsText).
     NumberFrameKeepingText,
+    // The variable's select that starts a first argument read as a field's text: the
+    // argument in one step, when the variable is a local naming its object by id and the
+    // field is one found lately.
+    NumberFieldText,
     // A local's select and OpLoadVarFloat, OpLoadVarUInt, OpSaveVarUInt with
     // OpUIntToNone, or OpSaveVarFloat with OpFloatToNone.
     LoadFloat = 100,
@@ -208,7 +212,7 @@ enum Kind : U8 {
     ReadCode = 255,
 };
 static_assert(StepThenCompareLocal < ReadCode, "the kinds fit their byte");
-static_assert(U32(OpInvalid) < U32(NumberFrame) && U32(NumberFrameKeepingText) < U32(LoadFloat),
+static_assert(U32(OpInvalid) < U32(NumberFrame) && U32(NumberFieldText) < U32(LoadFloat),
               "the kinds stay clear of the opcodes");
 
 constexpr U32 constantIntegerKind(U32 load, IntegerResult result) {

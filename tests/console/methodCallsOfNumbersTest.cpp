@@ -87,7 +87,7 @@ TEST_F(MethodCallsOfNumbers, AnObjectFromAFieldIsFoundAsFromItsText) {
         std::string setUp = std::string("%target = MethNumTarget.getId(); "
                                         "%plain = MethNumPlain.getId(); "
                                         "MethNumHolder.owner = ") +
-                            owner + "; %h = MethNumHolder; ";
+                            owner + "; %h = MethNumHolder.getId(); ";
         std::string twice = "%r = %h.VIA(1) @ \"|\" @ %h.VIA(2); return %r;";
         auto script = [&](const char* via) {
             std::string body = twice;
@@ -111,12 +111,14 @@ TEST_F(MethodCallsOfNumbers, AnObjectFromAFieldIsFoundAsFromItsText) {
     expectStacksEmpty();
 }
 
-// A field never set, and a holder named by a local's text, an id's text or a name.
+// A field never set, and a holder named by a local's text, an id's text, a name, or the
+// id of an object deleted.
 TEST_F(MethodCallsOfNumbers, AHolderNamedAnyWayCallsAsWithTexts) {
     run("new ScriptObject(MethNumBare) { class = \"MethNumHolderClass\"; offset = 1; };");
     const char* const holders[] = {
         "\"MethNumHolder\"", "\"\" @ MethNumHolder.getId()", "MethNumHolder.getId()",
         "\"MethNumBare\"",   "\"methNumNoSuchHolder\"",      "\"\"",
+        "methNumDeletedId()",
     };
     run("MethNumHolder.owner = MethNumTarget;");
     for (const char* holder : holders) {
@@ -146,11 +148,12 @@ TEST_F(MethodCallsOfNumbers, AFieldsObjectsMethodFollowsClassesAndPackages) {
         "function MethNumOtherBase::describe(%this, %x, %y) { return \"base\" @ %x; }"
         "function methNumTurns(%numbers) { %r = \"\"; for (%i = 0; %i < 4; %i++) { "
         "if (%i % 2) MethNumHolder.owner = MethNumOther; else MethNumHolder.owner = "
-        "MethNumTarget.getId(); if (%numbers) %r = %r @ MethNumHolder.viaNumbers(%i) @ \",\"; "
-        "else %r = %r @ MethNumHolder.viaTexts(%i) @ \",\"; } return %r; }");
+        "MethNumTarget.getId(); %h = MethNumHolder.getId(); if (%numbers) %r = %r @ "
+        "%h.viaNumbers(%i) @ \",\"; else %r = %r @ %h.viaTexts(%i) @ \",\"; } return %r; }");
     const std::string target = run("return MethNumTarget.getId();");
-    const std::string first = target + ":MethNumTarget:3:MethNumHolder,base4," + target +
-                              ":MethNumTarget:5:MethNumHolder,base6,";
+    const std::string holder = run("return MethNumHolder.getId();");
+    const std::string first = target + ":MethNumTarget:3:" + holder + ",base4," + target +
+                              ":MethNumTarget:5:" + holder + ",base6,";
     const char* const changes[] = {
         "",
         "function MethNumOtherClass::describe(%this, %x, %y) { return \"other\" @ %x; }",
