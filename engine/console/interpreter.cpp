@@ -1148,7 +1148,7 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             takeNumberArgument(r, p);
             break;
         case FusedCode::NumberFrameKeepingText:
-            keepTextBeforeCall();
+            runOutOfLine(r, p, keepTextBeforeCall);
             break;
         case FusedCode::NumberFieldArgument:
             runOutOfLine(r, p, keepFieldTextArgument);

@@ -166,6 +166,9 @@ struct Registers {
     // The first argument of the call of numbers being read when it is a field's text
     // (FusedCode::FieldTextArgument), kept aside: an integer's, or the text itself.
     FieldTextArgument fieldText;
+    // The text current before such a call whose arguments read fields
+    // (FusedCode::NumberFrameKeepingText), current again when the call is made.
+    StringStack::KeptText textBeforeCall;
 };
 
 // The next operand word, as a number or an identifier.
@@ -223,9 +226,9 @@ void callFunction(Registers& r);
 // the number stacks, its locals in the registers.
 void callNumbers(Registers& r, U32 siteIndex);
 // The OpPushFrame of a call of numbers whose arguments read fields
-// (FusedCode::NumberFrameKeepingText): the current text is pushed, to be current again when
-// the call is made.
-void keepTextBeforeCall();
+// (FusedCode::NumberFrameKeepingText): the current text is kept where it stands
+// (textBeforeCall), to be current again when the call is made.
+void keepTextBeforeCall(Registers& r);
 // The OpPush at r.opIp ending a first argument of a call of numbers read as a field's text
 // (FusedCode::NumberFieldArgument): the current text is kept aside in the registers. One
 // too long to keep gets the argument frame, pushed in it, and the call is taken apart.

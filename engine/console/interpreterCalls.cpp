@@ -756,8 +756,8 @@ __attribute__((noinline)) void callNumberMethod(Registers& r, U32 siteIndex,
 
 } // namespace
 
-__attribute__((noinline)) void keepTextBeforeCall() {
-    gStringStack.push();
+void keepTextBeforeCall(Registers& r) {
+    gStringStack.keepCurrent(r.textBeforeCall);
 }
 
 void keepFieldTextArgument(Registers& r) {
@@ -782,7 +782,7 @@ void keepFieldTextArgument(Registers& r) {
     copy[length] = '\0';
     U32 frameIp = r.opIp + 1 - FusedCode::FieldTextArgumentSize - 1;
     r.block->takeApartNumberCallFramedAt(frameIp);
-    gStringStack.popPushed(); // the text before the call, kept at its frame
+    gStringStack.takeBackKept(r.textBeforeCall); // the text before the call
     gStringStack.pushFrame();
     gStringStack.setStringValueN(copy.data(), length);
     gStringStack.push();
@@ -799,7 +799,7 @@ void callNumbers(Registers& r, U32 siteIndex) {
     StringTableEntry name = wordIdent(r.code[r.ip + CallOperand::Name]);
     const FusedCode::NumberCallSite& site = r.block->numberCall(siteIndex);
     if (site.keepsText) {
-        gStringStack.popPushed(); // the text before the call, kept at its frame
+        gStringStack.takeBackKept(r.textBeforeCall); // the text before the call
     }
     U32 callType = static_cast<U32>(r.code[r.ip + CallOperand::CallType]);
     bool resolved = static_cast<U32>(r.code[r.opIp]) == OpCallFunc && !r.noCalls;

@@ -269,26 +269,6 @@ void StringStack::rewindTerminate() {
     rewind();
 }
 
-void StringStack::popPushed() {
-    forgetIntegerHere();
-    if (!canPopStart()) {
-        return;
-    }
-    U32 index = --mStartCount;
-    mStart = mStartTable[index];
-    mLen = mStartLength[index];
-    if (mStartUnwritten[index]) {
-        mUnwritten = Unwritten::Integer;
-        mDeferredValue = mStartInteger[index];
-    }
-    // As setIntValue marks it: a number's text below keeps the mark.
-    if (mStartHasInteger[index] && mStart <= mIntegerStart) {
-        mIntegerStart = mStart;
-        mIntegerLength = mLen;
-        mInteger = mStartInteger[index];
-    }
-}
-
 U32 StringStack::compare() {
     writeDeferredText();
     if (!canPopStart()) {

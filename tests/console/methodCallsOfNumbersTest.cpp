@@ -177,21 +177,28 @@ TEST_F(MethodCallsOfNumbers, AFieldsObjectsMethodFollowsClassesAndPackages) {
 }
 
 // A function ending without a return gives back the current text: a native method or
-// function whose result is taken as a number, called with a field's text or with fields
-// read as numbers, leaves the text current before the call, as the call with texts does.
+// function whose result is taken as a number, called with a field's text (also one too
+// long to keep aside) or with fields read as numbers, leaves the text current before the
+// call, as the call with texts does.
 TEST_F(MethodCallsOfNumbers, ANativeCalleeLeavesTheTextBeforeTheCall) {
-    run("MethNumHolder.set = MethNumSet;"
+    run("new SimSet(MethNumSetWithANameLongerThanTheTextKeptAsideForAnyCallOfNumbersAtAll);"
+        "MethNumHolder.set = MethNumSet;"
+        "MethNumHolder.longSet = \"MethNumSetWithANameLongerThanTheTextKeptAsideForAnyCallOfNumbersAtAll\";"
         "function MethNumHolderClass::countNumbers(%this) { %a = \"before\"; "
         "%n = %this.set.getCount() + 1; }"
+        "function MethNumHolderClass::countLong(%this) { %a = \"long\"; "
+        "%n = %this.longSet.getCount() + 1; }"
         "function MethNumHolderClass::absNumbers(%this) { %a = \"ahead\"; "
         "%n = mAbs(%this.offset * -1) + 1; }"
         "function MethNumHolderClass::absTexts(%this) { %a = \"ahead\"; "
         "%n = mAbs((%this.offset * -1) @ \"\") + 1; }");
     for (int turn = 0; turn < 2; ++turn) {
         EXPECT_EQ(run("return MethNumHolder.countNumbers();"), "before");
+        EXPECT_EQ(run("return MethNumHolder.countLong();"), "long");
         EXPECT_EQ(run("return MethNumHolder.absTexts();"), "ahead");
         EXPECT_EQ(run("return MethNumHolder.absNumbers();"), "ahead");
     }
+    run("MethNumSetWithANameLongerThanTheTextKeptAsideForAnyCallOfNumbersAtAll.delete();");
     expectStacksEmpty();
 }
 
