@@ -357,7 +357,7 @@ void markNumberCall(const NumberCallSite& site, U32 index, U8* ops) {
     if (site.count > 0 && argumentKind(site.kinds, 0) == FieldTextArgument) {
         ops[site.frameIp + 1] = NumberFieldText;
     }
-    ops[site.callIp] = NumberCall;
+    ops[site.callIp] = site.keepsText ? NumberCallKeepingText : NumberCall;
     ops[site.callIp + 1] = static_cast<U8>(index);
     ops[site.callIp + 2] = static_cast<U8>(index >> 8);
 }
@@ -371,7 +371,7 @@ U8 plainOperation(const CodeWord* code, U32 ip) {
 } // namespace
 
 void takeApart(const CodeWord* code, const NumberCallSite& site, U8* ops) {
-    if (ops[site.callIp] != NumberCall) {
+    if (ops[site.callIp] != NumberCall && ops[site.callIp] != NumberCallKeepingText) {
         return; // taken apart already
     }
     ops[site.frameIp] = plainOperation(code, site.frameIp);

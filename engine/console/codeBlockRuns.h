@@ -146,8 +146,8 @@ struct NumberCallSite {
     // The instruction before each argument's OpPush; a field's text's OpPush itself.
     U32 argumentEnds[MaxNumberArguments];
     // Whether an argument reads a field, whose instructions leave texts current: the text
-    // current before the call is then pushed at its frame (NumberFrameKeepingText), and is
-    // current again when the call is made, as a frame would have kept it.
+    // current before the call is then kept at its frame (NumberFrameKeepingText), and is
+    // current again when the call is made (NumberCallKeepingText), as a frame keeps it.
     bool keepsText;
     // The arithmetic runs whose OpFloatToString ends an argument, which keep their result
     // on the stack; taken apart, they make it the current text again.
@@ -179,6 +179,9 @@ enum Kind : U8 {
     NumberFieldArgument,
     // The OpPush of a call of numbers whose arguments read fields (keepsText).
     NumberFrameKeepingText,
+    // The call of numbers whose arguments read fields (keepsText), numbered as NumberCall:
+    // the text current before it is made current again first.
+    NumberCallKeepingText,
     // The variable's select that starts a first argument read as a field's text: the
     // argument in one step, when the variable is a local naming its object by id and the
     // field is one found lately.

@@ -1153,6 +1153,9 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
         case FusedCode::NumberFieldArgument:
             runOutOfLine(r, p, keepFieldTextArgument);
             break;
+        case FusedCode::NumberCallKeepingText:
+            gStringStack.takeBackKept(r.textBeforeCall);
+            [[fallthrough]];
         case FusedCode::NumberCall:
             runOutOfLine(r, p, callNumbers, FusedCode::numberCallIndex(p.ops, p.opIp));
             if (!convertCallResult<Checked>(p) && passTextOn<Checked>(r, p)) {

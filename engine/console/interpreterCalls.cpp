@@ -798,9 +798,6 @@ void keepFieldTextArgument(Registers& r) {
 void callNumbers(Registers& r, U32 siteIndex) {
     StringTableEntry name = wordIdent(r.code[r.ip + CallOperand::Name]);
     const FusedCode::NumberCallSite& site = r.block->numberCall(siteIndex);
-    if (site.keepsText) {
-        gStringStack.takeBackKept(r.textBeforeCall); // the text before the call
-    }
     U32 callType = static_cast<U32>(r.code[r.ip + CallOperand::CallType]);
     bool resolved = static_cast<U32>(r.code[r.opIp]) == OpCallFunc && !r.noCalls;
     Namespace::Entry* entry = nullptr;
