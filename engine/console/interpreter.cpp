@@ -1154,7 +1154,7 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             runOutOfLine(r, p, keepFieldTextArgument);
             break;
         case FusedCode::NumberCallKeepingText:
-            gStringStack.takeBackKept(r.textBeforeCall);
+            takeBackTextBeforeCall(r);
             [[fallthrough]];
         case FusedCode::NumberCall:
             runOutOfLine(r, p, callNumbers, FusedCode::numberCallIndex(p.ops, p.opIp));

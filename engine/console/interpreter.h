@@ -229,6 +229,8 @@ void callNumbers(Registers& r, U32 siteIndex);
 // (FusedCode::NumberFrameKeepingText): the current text is kept where it stands
 // (textBeforeCall), to be current again when the call is made.
 void keepTextBeforeCall(Registers& r);
+// The same call's OpCallFunc (FusedCode::NumberCallKeepingText): that text is current again.
+void takeBackTextBeforeCall(Registers& r);
 // The OpPush at r.opIp ending a first argument of a call of numbers read as a field's text
 // (FusedCode::NumberFieldArgument): the current text is kept aside in the registers. One
 // too long to keep gets the argument frame, pushed in it, and the call is taken apart.

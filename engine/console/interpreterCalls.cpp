@@ -760,6 +760,10 @@ void keepTextBeforeCall(Registers& r) {
     gStringStack.keepCurrent(r.textBeforeCall);
 }
 
+void takeBackTextBeforeCall(Registers& r) {
+    gStringStack.takeBackKept(r.textBeforeCall);
+}
+
 void keepFieldTextArgument(Registers& r) {
     FieldTextArgument& kept = r.fieldText;
     if (const S32* integer = gStringStack.currentInteger()) {

@@ -71,6 +71,16 @@ protected:
             "function MethNumHolderClass::viaTexts(%this, %x) { return "
             "%this.owner.describe((%x + %this.offset) @ \"\", %this @ \"\"); }");
     }
+    // The script scriptFor(via) gives, with via the call of numbers, what it gives with via
+    // the same call with texts: the same result and the same warnings.
+    template <class Script> static void expectAsWithTexts(Script scriptFor) {
+        defineCalls();
+        Outcome texts = runCounted(scriptFor("viaTexts"));
+        Outcome numbers = runCounted(scriptFor("viaNumbers"));
+        EXPECT_EQ(numbers.result, texts.result);
+        EXPECT_EQ(numbers.notFound, texts.notFound);
+        EXPECT_EQ(numbers.unknown, texts.unknown);
+    }
     static void TearDownTestSuite() {
         run("MethNumGroup.delete(); MethNumPlain.delete(); MethNumHolder.delete();"
             "MethNumTargetWithANameLongerThanTheTextKeptAsideForACallOfNumbers.delete();"
@@ -88,21 +98,10 @@ TEST_F(MethodCallsOfNumbers, AnObjectFromAFieldIsFoundAsFromItsText) {
                                         "%plain = MethNumPlain.getId(); "
                                         "MethNumHolder.owner = ") +
                             owner + "; %h = MethNumHolder.getId(); ";
-        std::string twice = "%r = %h.VIA(1) @ \"|\" @ %h.VIA(2); return %r;";
-        auto script = [&](const char* via) {
-            std::string body = twice;
-            for (size_t at; (at = body.find("VIA")) != std::string::npos;) {
-                body.replace(at, 3, via);
-            }
-            return "function methNumCase() { " + setUp + body + " } return methNumCase() @ "
-                   "\"#\" @ methNumCase();";
-        };
-        defineCalls();
-        Outcome texts = runCounted(script("viaTexts"));
-        Outcome numbers = runCounted(script("viaNumbers"));
-        EXPECT_EQ(numbers.result, texts.result);
-        EXPECT_EQ(numbers.notFound, texts.notFound);
-        EXPECT_EQ(numbers.unknown, texts.unknown);
+        expectAsWithTexts([&](const std::string& via) {
+            return "function methNumCase() { " + setUp + "return %h." + via + "(1) @ \"|\" @ %h." +
+                   via + "(2); } return methNumCase() @ \"#\" @ methNumCase();";
+        });
     }
     EXPECT_NE(runCounted("MethNumHolder.owner = MethNumTarget; "
                          "return MethNumHolder.viaNumbers(1);")
@@ -123,19 +122,40 @@ TEST_F(MethodCallsOfNumbers, AHolderNamedAnyWayCallsAsWithTexts) {
     run("MethNumHolder.owner = MethNumTarget;");
     for (const char* holder : holders) {
         SCOPED_TRACE(holder);
-        auto script = [&](const char* via) {
+        expectAsWithTexts([&](const std::string& via) {
             return std::string("function methNumHolderCase() { %h = ") + holder + "; return %h." +
                    via + "(5) @ \"|\" @ %h." + via + "(6); } return methNumHolderCase() @ \"#\" @ "
                    "methNumHolderCase();";
-        };
-        defineCalls();
-        Outcome texts = runCounted(script("viaTexts"));
-        Outcome numbers = runCounted(script("viaNumbers"));
-        EXPECT_EQ(numbers.result, texts.result);
-        EXPECT_EQ(numbers.notFound, texts.notFound);
-        EXPECT_EQ(numbers.unknown, texts.unknown);
+        });
     }
     run("MethNumBare.delete();");
+    expectStacksEmpty();
+}
+
+// A script function or a native given a field's text as its first argument takes the text
+// the field holds, kept as it is however long, as the call with texts does.
+TEST_F(MethodCallsOfNumbers, AFunctionTakesAFieldsTextAsItsFirstArgument) {
+    run("function methNumJoin(%a, %b) { return %a @ \"/\" @ %b; }"
+        "function MethNumHolderClass::joinNumbers(%this, %x) { "
+        "return methNumJoin(%this.label, %x * 2) @ strlen(%this.label); }"
+        "function MethNumHolderClass::joinTexts(%this, %x) { "
+        "return methNumJoin(%this.label @ \"\", %x * 2) @ strlen(%this.label @ \"\"); }");
+    const char* const labels[] = {
+        "7", "\"007\"", "\"-3\"", "\"\"", "1.25", "\"MethNumTarget\"",
+        "\"a label longer than the sixty-four bytes a text is kept aside in, and more\"",
+    };
+    for (const char* label : labels) {
+        SCOPED_TRACE(label);
+        run(std::string("MethNumHolder.label = ") + label + ";");
+        auto script = [](const char* via) {
+            return std::string("function methNumJoinCase() { %h = MethNumHolder.getId(); return "
+                               "%h.") +
+                   via + "(1) @ \"|\" @ %h." + via + "(2); } return methNumJoinCase() @ \"#\" @ "
+                   "methNumJoinCase();";
+        };
+        std::string texts = run(script("joinTexts"));
+        EXPECT_EQ(run(script("joinNumbers")), texts);
+    }
     expectStacksEmpty();
 }
 
