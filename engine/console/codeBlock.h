@@ -183,7 +183,8 @@ public:
     const U8* operations() const { return mOperations.empty() ? nullptr : mOperations.data(); }
     // The calls of numbers of sound code (FusedCode::NumberCall), by their index.
     const FusedCode::NumberCallSite& numberCall(U32 index) const { return mNumberCalls[index]; }
-    // The method entry a method call of numbers found last, by the object's namespace: its
+    // The method entry a method call of numbers found last, by the object's namespace (or
+    // the entry a parent call of numbers found, by the running function's namespace): its
     // call site's own, beside numberCall(index); space is null until the first lookup.
     CallSite& numberMethodSite(U32 index) { return mNumberMethodSites[index]; }
     void takeApartNumberCall(U32 index) {

@@ -784,8 +784,7 @@ void keepFieldTextArgument(Registers& r) {
     copy.setSize(length + 1);
     std::memcpy(copy.data(), text, length);
     copy[length] = '\0';
-    U32 frameIp = r.opIp + 1 - FusedCode::FieldTextArgumentSize - 1;
-    r.block->takeApartNumberCallFramedAt(frameIp);
+    r.block->takeApartNumberCallFramedAt(r.opIp - FusedCode::FieldTextArgumentSize);
     gStringStack.takeBackKept(r.textBeforeCall); // the text before the call
     gStringStack.pushFrame();
     gStringStack.setStringValueN(copy.data(), length);
