@@ -269,6 +269,15 @@ void CodeBlock::checkCode() {
     }
 }
 
+void CodeBlock::takeApartNumberCallFramedAt(U32 frameIp) {
+    for (U32 i = 0; i < mNumberCalls.size(); ++i) {
+        if (mNumberCalls[i].frameIp == frameIp) {
+            takeApartNumberCall(i);
+            return;
+        }
+    }
+}
+
 // ---- The line table ---------------------------------------------------------------------
 
 void CodeBlock::makeLineTableReady() {

@@ -183,12 +183,15 @@ public:
     const U8* operations() const { return mOperations.empty() ? nullptr : mOperations.data(); }
     // The calls of numbers of sound code (FusedCode::NumberCall), by their index.
     const FusedCode::NumberCallSite& numberCall(U32 index) const { return mNumberCalls[index]; }
-    // The method entry a method call of numbers found last, by the object's namespace: its
+    // The method entry a method call of numbers found last, by the object's namespace (or
+    // the entry a parent call of numbers found, by the running function's namespace): its
     // call site's own, beside numberCall(index); space is null until the first lookup.
     CallSite& numberMethodSite(U32 index) { return mNumberMethodSites[index]; }
     void takeApartNumberCall(U32 index) {
         FusedCode::takeApart(mCode, mNumberCalls[index], mOperations.data());
     }
+    // The same for the call of numbers whose OpPushFrame is at frameIp.
+    void takeApartNumberCallFramedAt(U32 frameIp);
     // The integer an IntegerText load makes current (FusedCode::IntegerText).
     S32 integerConstant(U32 index) const { return mIntegerConstants[index]; }
 

@@ -268,12 +268,42 @@ bool argumentEnd(const Code& code, U32 ip, U32 previousIp, U32* kind) {
     }
 }
 
+// Whether a field of the object a numbered local names is read as a number at ip (the
+// local's select, OpLoadVarString, OpSetCurObject, OpSetCurField and OpLoadFieldFloat or
+// OpLoadFieldUInt): its instructions leave the object's id as the current text, which no
+// argument of a call of numbers is read from.
+bool readsFieldNumber(const Code& code, U32 ip) {
+    return code.selectsLocal(ip) && code.op(ip + 2) == OpLoadVarString &&
+           code.op(ip + 3) == OpSetCurObject && code.op(ip + 4) == OpSetCurField &&
+           (code.op(ip + 6) == OpLoadFieldFloat || code.op(ip + 6) == OpLoadFieldUInt);
+}
+constexpr U32 FieldNumberReadSize = 7;
+
+// Whether a field's text of the object a variable names is pushed at ip (see
+// FieldTextArgument).
+bool pushesFieldText(const Code& code, U32 ip) {
+    return (code.op(ip) == OpSetCurVar || code.op(ip) == OpSetCurVarCreate) &&
+           code.op(ip + 2) == OpLoadVarString && code.op(ip + 3) == OpSetCurObject &&
+           code.op(ip + 4) == OpSetCurField && code.op(ip + 6) == OpLoadFieldString &&
+           code.op(ip + 7) == OpPush;
+}
+static_assert(FieldTextArgumentSize == 8, "the select, four instructions and the push");
+
 bool findNumberCall(const Code& code, U32 frameIp, NumberCallSite* site) {
     site->frameIp = frameIp;
     site->count = 0;
     site->kinds = 0;
+    site->keepsText = false;
     U32 previousIp = frameIp;
-    for (U32 ip = frameIp + 1; ip < code.size;) {
+    U32 firstIp = frameIp + 1;
+    if (pushesFieldText(code, firstIp)) {
+        site->kinds = FieldTextArgument;
+        site->keepsText = true;
+        site->argumentEnds[site->count++] = firstIp + FieldTextArgumentSize - 1;
+        previousIp = firstIp + FieldTextArgumentSize - 1;
+        firstIp += FieldTextArgumentSize;
+    }
+    for (U32 ip = firstIp; ip < code.size;) {
         U32 op = code.op(ip);
         if (op == OpCallFunc || op == OpCallFuncResolve) {
             site->callIp = ip;
@@ -288,6 +318,12 @@ bool findNumberCall(const Code& code, U32 frameIp, NumberCallSite* site) {
             site->argumentEnds[site->count++] = ip;
             previousIp = ip + 1;
             ip += 2;
+            continue;
+        }
+        if (readsFieldNumber(code, ip)) {
+            site->keepsText = true;
+            previousIp = ip + FieldNumberReadSize - 1;
+            ip += FieldNumberReadSize;
             continue;
         }
         U32 size = touchesNoText(op) ? instructionSize(code.words, code.size, ip) : 0;
@@ -323,11 +359,15 @@ void findNumberCalls(const Code& code, Vector<NumberCallSite>& sites, Vector<U32
 }
 
 void markNumberCall(const NumberCallSite& site, U32 index, U8* ops) {
-    ops[site.frameIp] = NumberFrame;
+    ops[site.frameIp] = site.keepsText ? NumberFrameKeepingText : NumberFrame;
     for (U32 i = 0; i < site.count; ++i) {
-        ops[site.argumentEnds[i]] = NumberArgument;
+        bool fieldText = argumentKind(site.kinds, i) == FieldTextArgument;
+        ops[site.argumentEnds[i]] = fieldText ? NumberFieldArgument : NumberArgument;
     }
-    ops[site.callIp] = NumberCall;
+    if (site.count > 0 && argumentKind(site.kinds, 0) == FieldTextArgument) {
+        ops[site.frameIp + 1] = NumberFieldText;
+    }
+    ops[site.callIp] = site.keepsText ? NumberCallKeepingText : NumberCall;
     ops[site.callIp + 1] = static_cast<U8>(index);
     ops[site.callIp + 2] = static_cast<U8>(index >> 8);
 }
@@ -341,10 +381,13 @@ U8 plainOperation(const CodeWord* code, U32 ip) {
 } // namespace
 
 void takeApart(const CodeWord* code, const NumberCallSite& site, U8* ops) {
-    if (ops[site.callIp] != NumberCall) {
+    if (ops[site.callIp] != NumberCall && ops[site.callIp] != NumberCallKeepingText) {
         return; // taken apart already
     }
     ops[site.frameIp] = plainOperation(code, site.frameIp);
+    if (site.count > 0 && argumentKind(site.kinds, 0) == FieldTextArgument) {
+        ops[site.frameIp + 1] = plainOperation(code, site.frameIp + 1);
+    }
     for (U32 i = 0; i < site.count; ++i) {
         ops[site.argumentEnds[i]] = plainOperation(code, site.argumentEnds[i]);
     }

@@ -134,16 +134,27 @@ enum IntegerResult : U32 {
 constexpr U32 IntegerResultCount = 3;
 
 // A call of numbers: OpPushFrame, then arguments that touch no text (number operations,
-// constants and variables read as numbers), each ending in OpFloatToString or
-// OpUIntToString and OpPush, or a numbered local read as its text (its select,
-// OpLoadVarString and OpPush), then OpCallFunc or OpCallFuncResolve. The numbers stay on
-// their stacks and the locals are only noted, and a script function (or a native of an
+// constants, variables and fields of objects locals name read as numbers), each ending in
+// OpFloatToString or OpUIntToString and OpPush, or a numbered local read as its text (its
+// select, OpLoadVarString and OpPush), then OpCallFunc or OpCallFuncResolve. The first
+// argument may also be a field's text, of the object a variable names (the variable's
+// select, OpLoadVarString, OpSetCurObject, OpSetCurField, OpLoadFieldString and OpPush), as
+// the object of a method call mostly is. The numbers stay on their stacks, the locals are
+// only noted and the field's text is kept aside, and a script function (or a native of an
 // Arguments form whose result becomes the current text) takes them from there without an
 // argument frame; any other call makes the frame from them, and the call is taken apart
 // (takeApart): from then on it runs as any other.
 constexpr U32 MaxNumberArguments = 8;
 // What each argument is, two bits each, the first argument lowest.
-enum ArgumentKind : U32 { FloatArgument = 0, IntegerArgument = 1, LocalArgument = 2 };
+enum ArgumentKind : U32 {
+    FloatArgument = 0,
+    IntegerArgument = 1,
+    LocalArgument = 2,
+    FieldTextArgument = 3, // the first argument only
+};
+// The words of a first argument read as a field's text, from the variable's select to its
+// OpPush.
+constexpr U32 FieldTextArgumentSize = 8;
 constexpr U32 argumentKind(U32 kinds, U32 index) {
     return (kinds >> (2 * index)) & 3u;
 }
@@ -152,7 +163,12 @@ struct NumberCallSite {
     U32 callIp;
     U32 count;
     U32 kinds; // argumentKind of each
+    // The instruction before each argument's OpPush; a field's text's OpPush itself.
     U32 argumentEnds[MaxNumberArguments];
+    // Whether an argument reads a field, whose instructions leave texts current: the text
+    // current before the call is then kept at its frame (NumberFrameKeepingText), and is
+    // current again when the call is made (NumberCallKeepingText), as a frame keeps it.
+    bool keepsText;
     // The arithmetic runs whose OpFloatToString ends an argument, which keep their result
     // on the stack; taken apart, they make it the current text again.
     U32 textRunCount;
@@ -181,6 +197,18 @@ enum Kind : U8 {
     // integer, derived when the block is checked, is numbered in its operand word's byte
     // (below MaxIntegerTexts; CodeBlock::integerConstant).
     IntegerText,
+    // The OpPush that ends a first argument read as a field's text (FieldTextArgument):
+    // the text, current, is kept aside for the call of numbers.
+    NumberFieldArgument,
+    // The OpPush of a call of numbers whose arguments read fields (keepsText).
+    NumberFrameKeepingText,
+    // The call of numbers whose arguments read fields (keepsText), numbered as NumberCall:
+    // the text current before it is made current again first.
+    NumberCallKeepingText,
+    // The variable's select that starts a first argument read as a field's text: the
+    // argument in one step, when the variable is a local naming its object by id and the
+    // field is one found lately.
+    NumberFieldText,
     // A local's select and OpLoadVarFloat, OpLoadVarUInt, OpSaveVarUInt with
     // OpUIntToNone, or OpSaveVarFloat with OpFloatToNone.
     LoadFloat = 100,
@@ -219,7 +247,7 @@ enum Kind : U8 {
     ReadCode = 255,
 };
 static_assert(TextInFieldEnd <= ReadCode, "the kinds fit their byte");
-static_assert(U32(OpInvalid) < U32(NumberFrame) && U32(IntegerText) < U32(LoadFloat),
+static_assert(U32(OpInvalid) < U32(NumberFrame) && U32(NumberFieldText) < U32(LoadFloat),
               "the kinds stay clear of the opcodes");
 
 constexpr U32 constantIntegerKind(U32 load, IntegerResult result) {

@@ -609,6 +609,46 @@ ENV_ALWAYS_INLINE void takeNumberArgument(Registers& r, Place& p) {
     p.opIp = p.ip++;
 }
 
+// A first argument of a call of numbers read as a field's text (FusedCode::NumberFieldText)
+// in one step, when the variable selected at r.opIp is a local in its slot naming its object
+// by id and the field is one found lately: the field's integer, or its text when short, is
+// kept aside as keepFieldTextArgument keeps it, and the variable, object and field are left
+// current as the instructions leave them. Their text, the object's id, is not written: the
+// text current before the call is made current again before anything reads it. False,
+// with nothing done, otherwise: the instructions then run one by one.
+bool readFieldTextArgument(Registers& r) {
+    U32 ip = r.opIp;
+    Dictionary::Entry* local = slotLocal(r, ip);
+    S32 id = 0;
+    if (!local || !variableObjectId(local, &id)) {
+        return false;
+    }
+    SimObject* object = Sim::lookupObjectById(static_cast<SimObjectId>(id));
+    StringTableEntry name = wordIdent(r.code[ip + 5]);
+    SimFieldDictionary::Entry* entry = object ? object->getFoundField(name) : nullptr;
+    if (!entry) {
+        return false;
+    }
+    FieldTextArgument& kept = r.fieldText;
+    if (entry->hasInteger) {
+        kept.isInteger = true;
+        kept.integer = entry->integer;
+    } else {
+        U32 length = stringLength(entry->value);
+        if (length >= FieldTextArgument::TextBytes) {
+            return false;
+        }
+        kept.isInteger = false;
+        memoryCopy(kept.text, entry->value, length + 1);
+    }
+    gEvalState.currentVariable = local;
+    r.currentObject = object;
+    setCurrentFieldName(r, name);
+    r.opIp = ip + FusedCode::FieldTextArgumentSize - 1;
+    r.ip = ip + FusedCode::FieldTextArgumentSize;
+    return true;
+}
+
 // Runs the use of the variable just selected in the same turn.
 ENV_ALWAYS_INLINE void useSelectedVariable(Registers& r, Place& p) {
     if (r.checkEach) {
@@ -1222,6 +1262,15 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
         case FusedCode::NumberArgument:
             takeNumberArgument(r, p);
             break;
+        case FusedCode::NumberFrameKeepingText:
+            runOutOfLine(r, p, keepTextBeforeCall);
+            break;
+        case FusedCode::NumberFieldArgument:
+            runOutOfLine(r, p, keepFieldTextArgument);
+            break;
+        case FusedCode::NumberCallKeepingText:
+            takeBackTextBeforeCall(r);
+            [[fallthrough]];
         case FusedCode::NumberCall:
             runOutOfLine(r, p, callNumbers, FusedCode::numberCallIndex(p.ops, p.opIp));
             if (!convertCallResult<Checked>(p) && passTextOn<Checked>(r, p)) {
@@ -1276,6 +1325,7 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops) {
             ENV_INTEGER_STATEMENT_RUNS(OpSub)
             ENV_INTEGER_STATEMENT_RUNS(OpMul)
             ENV_INTEGER_STATEMENT_RUNS(OpDiv)
+            ENV_RUN(FusedCode::NumberFieldText, runOutOfLine(r, p, readFieldTextArgument), false)
             ENV_RUN(FusedCode::SelectElement,
                     runOutOfLine(r, p, runApart<selectElementOfLocal<false>>), false)
             ENV_RUN(FusedCode::SelectElementCreate,

@@ -121,6 +121,16 @@ private:
     std::unique_ptr<Vector<ObjectUnderConstruction>> mList;
 };
 
+// A field's text kept aside for a call of numbers: the integer it is the decimal text of
+// (formatIntText), or a text of fewer than TextBytes bytes. Longer ones get the call's
+// argument frame.
+struct FieldTextArgument {
+    static constexpr U32 TextBytes = 64;
+    bool isInteger;
+    S32 integer;
+    char text[TextBytes];
+};
+
 // The registers of one run, set by CodeBlock::run and the script call of numbers
 // (CodeBlock::runWithNumbers).
 struct Registers {
@@ -154,6 +164,12 @@ struct Registers {
     StringTableEntry currentField = nullptr;
     OpenDeclarations objects; // the innermost declaration last
     bool returned = false;
+    // The first argument of the call of numbers being read when it is a field's text
+    // (FusedCode::FieldTextArgument), kept aside: an integer's, or the text itself.
+    FieldTextArgument fieldText;
+    // The text current before such a call whose arguments read fields
+    // (FusedCode::NumberFrameKeepingText), current again when the call is made.
+    StringStack::KeptText textBeforeCall;
 };
 
 // The next operand word, as a number or an identifier.
@@ -210,6 +226,16 @@ void callFunction(Registers& r);
 // A call of numbers (FusedCode::NumberCall), the block's call siteIndex: its numbers are on
 // the number stacks, its locals in the registers.
 void callNumbers(Registers& r, U32 siteIndex);
+// The OpPushFrame of a call of numbers whose arguments read fields
+// (FusedCode::NumberFrameKeepingText): the current text is kept where it stands
+// (textBeforeCall), to be current again when the call is made.
+void keepTextBeforeCall(Registers& r);
+// The same call's OpCallFunc (FusedCode::NumberCallKeepingText): that text is current again.
+void takeBackTextBeforeCall(Registers& r);
+// The OpPush at r.opIp ending a first argument of a call of numbers read as a field's text
+// (FusedCode::NumberFieldArgument): the current text is kept aside in the registers. One
+// too long to keep gets the argument frame, pushed in it, and the call is taken apart.
+void keepFieldTextArgument(Registers& r);
 // The variable's text (the empty text for none) as the current text, as OpLoadVarString
 // makes it.
 void loadVariableText(Dictionary::Entry* variable);

@@ -479,6 +479,15 @@ ENV_ALWAYS_INLINE void localArgument(Dictionary::Entry* local, char* buffer, con
     }
 }
 
+// A first argument kept aside from a field's text (FusedCode::FieldTextArgument), as
+// localArgument gives a local's: an integer's, or the text.
+ENV_ALWAYS_INLINE void fieldTextArgument(const FieldTextArgument& kept, const char** text,
+                                         S32* integer, bool* isInteger) {
+    *isInteger = kept.isInteger;
+    *integer = kept.integer;
+    *text = kept.text;
+}
+
 // The arguments of the call of numbers, off their stacks and out of the registers, as
 // takeCallArguments would give them had they been pushed.
 ENV_ALWAYS_INLINE void takeNumberArguments(Registers& r, const FusedCode::NumberCallSite& site,
@@ -500,6 +509,9 @@ ENV_ALWAYS_INLINE void takeNumberArguments(Registers& r, const FusedCode::Number
         case FusedCode::LocalArgument:
             localArgument(localCount > 0 ? r.numberLocals[--localCount] : nullptr, buffer,
                           &text, &whole, &integer);
+            break;
+        case FusedCode::FieldTextArgument:
+            fieldTextArgument(r.fieldText, &text, &whole, &integer);
             break;
         default:
             integer = floatArgument(gFloatStack.pop(), buffer, &whole);
@@ -556,7 +568,7 @@ ENV_ALWAYS_INLINE void bindNumberArguments(Registers& caller, const FusedCode::N
         } else if (kind == FusedCode::LocalArgument) {
             local = localCount > 0 ? caller.numberLocals[--localCount] : nullptr;
             isInteger = false;
-        } else {
+        } else if (kind == FusedCode::FloatArgument) {
             number = gFloatStack.pop();
             isInteger = floatTextIsInteger(number, &integer);
         }
@@ -565,10 +577,14 @@ ENV_ALWAYS_INLINE void bindNumberArguments(Registers& caller, const FusedCode::N
             continue;
         }
         Dictionary::Entry* parameter = frame.bindSlot(slot, wordIdent(names[i]));
-        if (kind == FusedCode::LocalArgument) {
+        if (kind == FusedCode::LocalArgument || kind == FusedCode::FieldTextArgument) {
             char buffer[NumberTextBytes];
             const char* text = buffer;
-            localArgument(local, buffer, &text, &integer, &isInteger);
+            if (kind == FusedCode::LocalArgument) {
+                localArgument(local, buffer, &text, &integer, &isInteger);
+            } else {
+                fieldTextArgument(caller.fieldText, &text, &integer, &isInteger);
+            }
             bindArgument(parameter, isInteger, integer, text);
         } else if (isInteger) {
             parameter->setIntegerText(integer);
@@ -661,23 +677,48 @@ ENV_ALWAYS_INLINE Namespace::Entry* siteMethodEntry(const Registers& r, CodeBloc
     return site.entry;
 }
 
-// The object a method call of numbers names by its first argument when that is a local
-// holding an object's id as an integer, found as methodObject finds it; null for any other
-// first argument, or when it names no object (the call then goes the way of methodObject).
+// The entry a parent call of numbers finds in the parent of the namespace of the function
+// running it (see functionEntry), kept in the call site while that function's namespace
+// stays the site's and no definition, link or package changed.
+ENV_ALWAYS_INLINE const CodeBlock::CallSite& siteParentEntry(const Registers& r, U32 siteIndex,
+                                                             StringTableEntry name) {
+    CodeBlock::CallSite& site = r.block->numberMethodSite(siteIndex);
+    if (site.space != r.thisNamespace || site.generation != Namespace::generation()) {
+        site.space = r.thisNamespace;
+        site.entry = lookUpIn(r.thisNamespace ? r.thisNamespace->parent() : nullptr, name);
+        site.direct = bindsStraight(site.entry);
+        site.generation = Namespace::generation();
+    }
+    return site;
+}
+
+// The object a method call of numbers names by its first argument, found as methodObject
+// finds it from the argument's text: by its id when the argument is a local or a field's
+// text holding a non-negative integer, by its text when it is another text (a name, a
+// path, an id's text). Null for a first argument of another kind, or one naming no object:
+// the call then goes the way of methodObject.
 ENV_ALWAYS_INLINE SimObject* objectOfLocalArgument(const Registers& r,
                                                    const FusedCode::NumberCallSite& site) {
-    if (site.count == 0 || r.numberLocalCount == 0 ||
-        FusedCode::argumentKind(site.kinds, 0) != FusedCode::LocalArgument) {
+    U32 kind = site.count > 0 ? FusedCode::argumentKind(site.kinds, 0) : FusedCode::FloatArgument;
+    if (kind == FusedCode::FieldTextArgument) {
+        const FieldTextArgument& kept = r.fieldText;
+        if (kept.isInteger) {
+            return kept.integer >= 0 ? Sim::lookupObjectById(static_cast<SimObjectId>(kept.integer))
+                                     : nullptr;
+        }
+        return Sim::lookupObject(kept.text);
+    }
+    if (kind != FusedCode::LocalArgument || r.numberLocalCount == 0 || !r.numberLocals[0]) {
         return nullptr;
     }
-    const Dictionary::Entry* local = r.numberLocals[0];
+    Dictionary::Entry* local = r.numberLocals[0];
     S32 id = -1;
-    if (!local) {
-        return nullptr;
-    } else if (local->type == Dictionary::Entry::TypeInt) {
+    if (local->type == Dictionary::Entry::TypeInt) {
         id = local->intValue;
     } else if (local->type == Dictionary::Entry::TypeString && local->textIsInteger) {
         id = local->textInteger;
+    } else if (local->type == Dictionary::Entry::TypeString) {
+        return Sim::lookupObject(local->getStringValue());
     }
     return id >= 0 ? Sim::lookupObjectById(static_cast<SimObjectId>(id)) : nullptr;
 }
@@ -735,6 +776,41 @@ __attribute__((noinline)) void callNumberMethod(Registers& r, U32 siteIndex,
 
 } // namespace
 
+void keepTextBeforeCall(Registers& r) {
+    gStringStack.keepCurrent(r.textBeforeCall);
+}
+
+void takeBackTextBeforeCall(Registers& r) {
+    gStringStack.takeBackKept(r.textBeforeCall);
+}
+
+void keepFieldTextArgument(Registers& r) {
+    FieldTextArgument& kept = r.fieldText;
+    if (const S32* integer = gStringStack.currentInteger()) {
+        kept.isInteger = true;
+        kept.integer = *integer;
+        return;
+    }
+    const char* text = gStringStack.getStringValue();
+    U32 length = gStringStack.length();
+    if (!gStringStack.overflowed() && length < FieldTextArgument::TextBytes) {
+        kept.isInteger = false;
+        std::memcpy(kept.text, text, length);
+        kept.text[length] = '\0';
+        return;
+    }
+    // The frame the call would have opened before the argument, with the text pushed in it.
+    Vector<char> copy;
+    copy.setSize(length + 1);
+    std::memcpy(copy.data(), text, length);
+    copy[length] = '\0';
+    r.block->takeApartNumberCallFramedAt(r.opIp - FusedCode::FieldTextArgumentSize);
+    gStringStack.takeBackKept(r.textBeforeCall); // the text before the call
+    gStringStack.pushFrame();
+    gStringStack.setStringValueN(copy.data(), length);
+    gStringStack.push();
+}
+
 // A script function binds the arguments as it would their texts, and runs on the string
 // stack where its result goes, from the empty text as behind a frame: the text current
 // before the call is written over by the result either way. So does a native of an
@@ -755,8 +831,9 @@ void callNumbers(Registers& r, U32 siteIndex) {
         entry = callSite->entry;
         direct = callSite->direct;
     } else if (resolved && callType != CallType::Method) {
-        entry = functionEntry(r, name, r.code[r.ip + CallOperand::Namespace], callType);
-        direct = bindsStraight(entry);
+        const CodeBlock::CallSite& parentSite = siteParentEntry(r, siteIndex, name);
+        entry = parentSite.entry;
+        direct = parentSite.direct;
     } else if (resolved) {
         callNumberMethod(r, siteIndex, name);
         return;

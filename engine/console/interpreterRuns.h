@@ -540,17 +540,21 @@ ENV_ALWAYS_INLINE bool textInField(Registers& r, Place& p) {
     if (!p.floats.hasRoom(2)) {
         return false;
     }
-    U32 ip = p.opIp;
-    PendingOperands pending;
-    Operands operands = {0.0, 0.0, nullptr, pending};
-    if (!readOperands<Right, Left>(r, p, ip, operands)) {
+    U32 start = p.opIp;
+    const CodeWord* words = p.code + start;
+    const U16* slots = r.localSlots + start;
+    U32 at = 0;
+    PendingOf<Right, Left> pending;
+    Operands operands = {0.0, 0.0, nullptr, pending.get()};
+    if (!readOperands<Right, Left>(r, p, words, slots, at, operands)) {
         return false;
     }
-    F64 value = combineFloats(static_cast<U32>(p.code[ip]), operands.left, operands.right);
+    U32 ip = start + at;
+    F64 value = combineFloats(opAt(words, at), operands.left, operands.right);
     // OpFloatToString at ip + 1 writes an integer's text just as OpUIntToString does.
     S32 whole = 0;
     if (floatTextIsInteger(value, &whole) &&
-        storeInFieldRead<Right, Left>(r, p, ip + 2, static_cast<U32>(whole), pending)) {
+        storeInFieldRead<Right, Left>(r, p, ip + 2, static_cast<U32>(whole), pending.get())) {
         return true;
     }
     leaveOperands<Right, Left>(r, operands);

@@ -116,6 +116,40 @@ public:
     void rewind();
     // Cuts off what was appended, then rewinds.
     void rewindTerminate();
+    // The current text kept where it stands while texts are written behind it, and made
+    // current again as it was, what was written behind it dropped: digits left unwritten
+    // stay so, and an integer's text stays that integer's. A call of numbers whose
+    // arguments write texts keeps the text before it so, as a frame would.
+    struct KeptText {
+        U32 start;
+        U32 length;
+        S32 deferredValue;
+        bool unwritten;
+    };
+    void keepCurrent(KeptText& kept) {
+        if (mUnwritten == Unwritten::ElementName) {
+            writeDeferredDigits();
+        }
+        kept = {mStart, mLen, mDeferredValue, mUnwritten == Unwritten::Integer};
+        U32 behind = mStart + mLen + 1;
+        if (!ensureBuffer(U64(behind) + 1)) {
+            return;
+        }
+        mUnwritten = Unwritten::None;
+        mStart = behind;
+        mLen = 0;
+        mBuffer[behind] = '\0';
+    }
+    // Texts written behind a marked integer's text leave its mark (see mIntegerStart).
+    void takeBackKept(const KeptText& kept) {
+        forgetIntegerHere();
+        mStart = kept.start;
+        mLen = kept.length;
+        if (kept.unwritten) {
+            mUnwritten = Unwritten::Integer;
+            mDeferredValue = kept.deferredValue;
+        }
+    }
     // 1 when the last pushed text equals the current one ignoring case; the current text
     // is then empty at the pushed start.
     U32 compare();
