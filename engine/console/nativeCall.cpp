@@ -45,11 +45,16 @@ void reportArgumentCount(const Namespace::Entry& entry, const NativeCallRoute& r
 // A native method reads its object as its own class: it runs only with an object of that
 // class (or a subclass) current. A method called without an object, or with one of
 // another class, is refused.
-bool hasObjectFor(const Namespace::Entry& entry, SimObject* object, const NativeCallRoute& route) {
+bool objectFits(const Namespace::Entry& entry, SimObject* object) {
     const AbstractClassRep* rep = entry.owner->classRep();
-    if (!rep || (object && object->getClassRep()->isClassOrSubclassOf(rep))) {
+    return !rep || (object && object->getClassRep()->isClassOrSubclassOf(rep));
+}
+
+bool hasObjectFor(const Namespace::Entry& entry, SimObject* object, const NativeCallRoute& route) {
+    if (objectFits(entry, object)) {
         return true;
     }
+    const AbstractClassRep* rep = entry.owner->classRep();
     report(route, Con::LevelError, "%s::%s needs an object of class %s; not called.",
            spaceName(entry, route), entry.name, rep->className());
     return false;
@@ -59,37 +64,11 @@ NativeResult result(NativeResult::Kind kind) {
     return {kind, "", 0, 0.0f};
 }
 
-NativeResult callWithArguments(const Namespace::Entry& entry, SimObject* object,
-                               ConsoleArguments& args) {
-    NativeResult value = result(NativeResult::Nothing);
-    switch (entry.kind) {
-    case Namespace::Entry::StringKind:
-        if (const char* text = entry.callback.stringArguments(object, args)) {
-            value.text = text;
-        }
-        value.kind = NativeResult::Text;
-        return value;
-    case Namespace::Entry::IntKind:
-        value.integer = entry.callback.intArguments(object, args);
-        value.kind = NativeResult::Integer;
-        return value;
-    case Namespace::Entry::FloatKind:
-        value.number = entry.callback.floatArguments(object, args);
-        value.kind = NativeResult::Float;
-        return value;
-    case Namespace::Entry::BoolKind:
-        value.integer = entry.callback.boolArguments(object, args) ? 1 : 0;
-        value.kind = NativeResult::Integer;
-        return value;
-    case Namespace::Entry::VoidKind:
-        entry.callback.voidArguments(object, args);
-        return value;
-    default:
-        return result(NativeResult::Refused);
-    }
-}
-
 } // namespace
+
+bool nativeCallFits(const Namespace::Entry& entry, SimObject* object, S32 argc) {
+    return argumentCountFits(entry, argc) && objectFits(entry, object);
+}
 
 NativeResult callNative(const Namespace::Entry& entry, SimObject* object, ConsoleArguments& args,
                         const NativeCallRoute& route) {
@@ -102,7 +81,7 @@ NativeResult callNative(const Namespace::Entry& entry, SimObject* object, Consol
         return result(NativeResult::Refused);
     }
     if (entry.takesArguments) {
-        return callWithArguments(entry, object, args);
+        return callNativeArguments(entry, object, args);
     }
     const char** argv = args.texts();
     NativeResult value = result(NativeResult::Nothing);

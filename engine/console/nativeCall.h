@@ -38,3 +38,40 @@ struct NativeResult {
 // a text form gets every argument's text written.
 NativeResult callNative(const Namespace::Entry& entry, SimObject* object, ConsoleArguments& args,
                         const NativeCallRoute& route);
+
+// Whether callNative runs the entry with argc arguments and object current rather than
+// refuse it: the count fits, and a method's object is of its class. Nothing is logged.
+bool nativeCallFits(const Namespace::Entry& entry, SimObject* object, S32 argc);
+
+// The callback of an entry of an Arguments form (entry.takesArguments), run without
+// callNative's checks: for a caller that made them (nativeCallFits) for many calls at once.
+inline NativeResult callNativeArguments(const Namespace::Entry& entry, SimObject* object,
+                                        ConsoleArguments& args) {
+    NativeResult value = {NativeResult::Nothing, "", 0, 0.0f};
+    switch (entry.kind) {
+    case Namespace::Entry::StringKind:
+        if (const char* text = entry.callback.stringArguments(object, args)) {
+            value.text = text;
+        }
+        value.kind = NativeResult::Text;
+        return value;
+    case Namespace::Entry::IntKind:
+        value.integer = entry.callback.intArguments(object, args);
+        value.kind = NativeResult::Integer;
+        return value;
+    case Namespace::Entry::FloatKind:
+        value.number = entry.callback.floatArguments(object, args);
+        value.kind = NativeResult::Float;
+        return value;
+    case Namespace::Entry::BoolKind:
+        value.integer = entry.callback.boolArguments(object, args) ? 1 : 0;
+        value.kind = NativeResult::Integer;
+        return value;
+    case Namespace::Entry::VoidKind:
+        entry.callback.voidArguments(object, args);
+        return value;
+    default:
+        value.kind = NativeResult::Refused;
+        return value;
+    }
+}
