@@ -72,6 +72,31 @@ TEST(ScriptRunsFromNative, CallBindsAndHandsOnAsAScriptCall) {
     }
 }
 
+// Script calls whose arguments are texts on the string stack (globals, constants) bind them
+// as "call" does.
+TEST(ScriptRunsFromNative, ScriptCallsOfTextsBindAsCallDoes) {
+    defineRunFunctions();
+    struct Case {
+        const char* body;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"$runFromA = 1; $runFromB = 2; return runFromTwice($runFromA, $runFromB);", "2"},
+        {"$runFromA = 5; return runFromPair($runFromA, \"x\");", "5:x:5:1"},
+        {"$runFromA = \" 7\"; return runFromPair($runFromA);", " 7::7:2"},
+        {"$runFromA = 1; return runFromPair($runFromA, 2, $runFromA);", "1:2:3:1"},
+        {"$runFromA = 3; return runFromNumber($runFromA) @ call(\"runFromTwice\", $runFromA);",
+         "43"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        run(std::string("function runFromTexts() { ") + c.body + " }");
+        for (int turn = 0; turn < 2; ++turn) {
+            EXPECT_EQ(run("return runFromTexts();"), c.value);
+        }
+    }
+}
+
 // A function named by an object's field, as a callback's command is.
 TEST(ScriptRunsFromNative, CallOfAFieldsCommand) {
     defineRunFunctions();
