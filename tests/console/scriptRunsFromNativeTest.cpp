@@ -17,7 +17,9 @@ void defineRunFunctions() {
         "function runFromTwice(%a, %a) { return %a; }"
         "function runFromNone() { return \"none\"; }"
         "function runFromNumber(%x) { return (%x + 1) % 1009; }"
-        "function runFromQuarter(%x) { return %x / 4; }");
+        "function runFromQuarter(%x) { return %x / 4; }"
+        "function runFromByName(%a, %b) { isDefined(\"%made\", %a); eval(\"%b = %b + 1;\");"
+        "   return %made @ \"|\" @ %a @ \"|\" @ %b; }");
 }
 
 } // namespace
@@ -44,6 +46,7 @@ TEST(ScriptRunsFromNative, CallBindsAndHandsOnAsAScriptCall) {
         {"%n = 3; return strlen(CALL(runFromNumber), %n * 100));", "3"},
         {"%n = 3; %r = CALL(runFromNumber), %n); %r = %r @ %r; return %r;", "44"},
         {"return CALL(runFromQuarter), 3) @ \"|\" @ CALL(runFromQuarter), 8);", "0.75|2"},
+        {"%n = 5; return CALL(runFromByName), %n, %n * 2);", "5|5|11"},
         {"%t = \"abc\"; return CALL(strupr), %t) @ \"|\" @ strlen(CALL(strupr), %t));",
          "ABC|3"},
         {"%n = 12345; return CALL(strupr), %n) @ \"|\" @ (CALL(strupr), %n) + 1);",
@@ -126,6 +129,7 @@ TEST(ScriptRunsFromNative, NativeCallersBindTexts) {
             {Con::executeFunction(3, "runFromTwice", "1", "2"), "2"},
             {Con::executeFunction(2, "runFromNumber", "1008"), "0"},
             {Con::executeFunction(1, "runFromNone"), "none"},
+            {Con::executeFunction(3, "runFromByName", "x", "1"), "x|x|2"},
         };
         for (const Case& c : cases) {
             EXPECT_EQ(c.value, c.expected);
