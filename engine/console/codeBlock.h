@@ -21,6 +21,7 @@
 #include <cstdarg>
 #include <memory>
 
+class AbstractClassRep;
 class CompileJob;
 class CompiledCodeMap;
 class CompilerIdentTable;
@@ -126,6 +127,12 @@ public:
     // leaves it. Inline in interpreterCalls.cpp, the file of the script call.
     void runWithNumbers(const Namespace::Entry& entry, StringTableEntry functionName,
                         Interpreter::Registers& caller, const FusedCode::NumberCallSite& site);
+    // A call from native code of the script function of the entry (its code offset and
+    // this block): argument i is args' (argv[0] the function's name), an integer passed as
+    // one bound by its integer. Untraced, to a function whose parameters all have slots,
+    // the arguments go straight into the slots; otherwise the call runs as runFrom runs
+    // it. The result is runFrom's.
+    const char* runWithArguments(const Namespace::Entry& entry, ConsoleArguments& args);
 
     BreakLine findBreakLine(U32 ip) const;
     // "file (line)" of an instruction, "<input>" for a unit without name; the text lives
@@ -163,6 +170,12 @@ public:
         // Whether a method call of numbers runs the entry, a native of an Arguments form, in
         // place (see takesNumberArguments), found with the entry.
         bool inPlace = false;
+        // The native method and object class a method call of numbers last found to pass
+        // callNative's checks (nativeCallFits), while no definition, link or package has
+        // changed since: a repeat call with an object of that class skips them.
+        const Namespace::Entry* fitNative = nullptr;
+        const AbstractClassRep* fitClass = nullptr;
+        S32 fitGeneration = 0;
     };
     // A new call site owned by this block, freed with its code.
     CallSite* newCallSite(Namespace* space, Namespace::Entry* entry);
@@ -227,6 +240,10 @@ private:
     // declares no function.
     bool enterFunction(U32 argc, const char** argv, const StringStack::ArgumentIntegers* integers,
                        StringTableEntry packageName, Interpreter::Registers& r);
+    // A call whose parameters all bind in their slots, bound by bind (interpreterCalls.cpp).
+    template <class Bind>
+    void runBound(const Namespace::Entry& entry, StringTableEntry functionName,
+                  bool fromThisBlock, Bind bind);
     // The run of registers set up for the top level or a function, with the block current;
     // fromThisBlock when a run of this block makes the call. ops as for interpret.
     void runSetUp(Interpreter::Registers& r, bool withFrame, StringTableEntry packageName,

@@ -218,11 +218,27 @@ ENV_ALWAYS_INLINE NativeResult runNative(const Registers& r, const Namespace::En
     return callNative(entry, gEvalState.thisObject, args, route);
 }
 
+// Whether a native's text result is the current text as a number store left it: a script
+// run's integer result handed on, as "call" hands it on. (A text a native wrote into the
+// return buffer is at the current text too, but no number's.)
+const S32* integerOfNativeText(const char* text) {
+    const S32* integer = gStringStack.currentInteger();
+    return integer && text == gStringStack.getStringValue() ? integer : nullptr;
+}
+
+// Such a result goes on as the integer it is.
+CallResult nativeTextResult(const char* text) {
+    if (const S32* integer = integerOfNativeText(text)) {
+        return {CallResult::Integer, nullptr, *integer, 0.0};
+    }
+    return textResult(text);
+}
+
 CallResult callNativeEntry(Registers& r, const Namespace::Entry& entry, CallArguments& call) {
     NativeResult value = runNative(r, entry, call);
     switch (value.kind) {
     case NativeResult::Text:
-        return textResult(value.text);
+        return nativeTextResult(value.text);
     case NativeResult::Integer:
         return integerResult(r, value.integer);
     case NativeResult::Float:
@@ -488,16 +504,14 @@ ENV_ALWAYS_INLINE void fieldTextArgument(const FieldTextArgument& kept, const ch
     *text = kept.text;
 }
 
-// The arguments of the call of numbers, off their stacks and out of the registers, as
-// takeCallArguments would give them had they been pushed.
-ENV_ALWAYS_INLINE void takeNumberArguments(Registers& r, const FusedCode::NumberCallSite& site,
-                         StringTableEntry name, NumberTexts& texts, CallArguments& call) {
+// Arguments first and on of the call of numbers, off their stacks and out of the registers,
+// as takeCallArguments would give them had they been pushed. Those before first are left
+// where they are (the registers' locals are let go of all the same).
+ENV_ALWAYS_INLINE void takeNumberArgumentsFrom(Registers& r, const FusedCode::NumberCallSite& site,
+                                               U32 first, NumberTexts& texts, CallArguments& call) {
     U32 localCount = r.numberLocalCount;
     r.numberLocalCount = 0;
-    call.argc = site.count + 1;
-    call.argv[0] = name;
-    call.integers.mask = 0;
-    for (U32 i = site.count; i-- > 0;) {
+    for (U32 i = site.count; i-- > first;) {
         char* buffer = texts.texts[i];
         const char* text = buffer;
         S32 whole = 0;
@@ -524,6 +538,16 @@ ENV_ALWAYS_INLINE void takeNumberArguments(Registers& r, const FusedCode::Number
         }
     }
     call.integers.unwritten = call.integers.mask; // no integer's digits are written yet
+}
+
+// Every argument of the call of numbers so.
+ENV_ALWAYS_INLINE void takeNumberArguments(Registers& r, const FusedCode::NumberCallSite& site,
+                                           StringTableEntry name, NumberTexts& texts,
+                                           CallArguments& call) {
+    call.argc = site.count + 1;
+    call.argv[0] = name;
+    call.integers.mask = 0;
+    takeNumberArgumentsFrom(r, site, 0, texts, call);
 }
 
 // A parameter bound to an argument of a call of numbers, as to its text: an integer's (or a
@@ -633,20 +657,19 @@ bool takesNumberArguments(const Registers& r, const Namespace::Entry* entry, U32
     return next != OpStringToUInt && next != OpStringToFloat && next != OpStringToNone;
 }
 
-// Such a native runs where the call's result goes, from the empty text as behind a frame,
-// as a script callee does; its result becomes the current text at once, as no conversion
-// follows the call (takesNumberArguments). Out of line: inline, it crowds the script call
-// out of registers.
-__attribute__((noinline)) void runNativeInPlace(Registers& r, const Namespace::Entry& entry,
-                                                CallArguments& call) {
-    gStringStack.clearCurrentText();
-    NativeResult value = runNative(r, entry, call);
+// A native's result as the current text, as no conversion follows the call
+// (takesNumberArguments).
+ENV_ALWAYS_INLINE void setNativeResult(const Registers& r, const Namespace::Entry& entry,
+                                       const NativeResult& value) {
     switch (value.kind) {
     case NativeResult::Integer:
         gStringStack.setIntValue(value.integer);
         break;
     case NativeResult::Text:
-        gStringStack.setStringValue(value.text);
+        // Such a result is the current text already.
+        if (!integerOfNativeText(value.text)) {
+            gStringStack.setStringValue(value.text);
+        }
         break;
     case NativeResult::Float:
         setCurrentTextFloat(value.number);
@@ -659,6 +682,54 @@ __attribute__((noinline)) void runNativeInPlace(Registers& r, const Namespace::E
         gStringStack.setStringValue("");
         break;
     }
+}
+
+// Such a native runs where the call's result goes, from the empty text as behind a frame,
+// as a script callee does; its result becomes the current text at once. Out of line:
+// inline, it crowds the script call out of registers.
+__attribute__((noinline)) void runNativeInPlace(Registers& r, const Namespace::Entry& entry,
+                                                CallArguments& call) {
+    gStringStack.clearCurrentText();
+    setNativeResult(r, entry, runNative(r, entry, call));
+}
+
+// Whether the native method of a method call of numbers passes callNative's checks with the
+// object: found once for the entry and the object's class, and kept in the site until they
+// or a definition, link or package change. argc counts the name and the object.
+ENV_ALWAYS_INLINE bool siteNativeFits(CodeBlock::CallSite& site, const Namespace::Entry& entry,
+                                      SimObject* object, U32 argc) {
+    const AbstractClassRep* rep = object->getClassRep();
+    if (site.fitNative == &entry && site.fitClass == rep &&
+        site.fitGeneration == Namespace::generation()) {
+        return true;
+    }
+    if (!nativeCallFits(entry, object, static_cast<S32>(argc))) {
+        return false;
+    }
+    site.fitNative = &entry;
+    site.fitClass = rep;
+    site.fitGeneration = Namespace::generation();
+    return true;
+}
+
+// A native method of an Arguments form that fits the site (siteNativeFits) runs in place
+// as runNativeInPlace runs it, past the checks, with the object's id as its first argument:
+// the object's local is not read again.
+__attribute__((noinline)) void runNativeMethodInPlace(Registers& r, const Namespace::Entry& entry,
+                                                      SimObject* object,
+                                                      const FusedCode::NumberCallSite& site,
+                                                      StringTableEntry name) {
+    NumberTexts texts;
+    CallArguments call;
+    call.argv[0] = name;
+    call.argv[1] = texts.texts[0];
+    call.integers.mask = 2u;
+    call.integers.values[1] = static_cast<S32>(object->getId());
+    takeNumberArgumentsFrom(r, site, 1, texts, call);
+    ConsoleArguments args(static_cast<S32>(site.count + 1), call.argv, call.integers.values,
+                          call.integers.mask, call.integers.unwritten);
+    gStringStack.clearCurrentText();
+    setNativeResult(r, entry, callNativeArguments(entry, object, args));
 }
 
 // The method the object's namespace gives for the name, kept in the call site while its
@@ -723,6 +794,20 @@ ENV_ALWAYS_INLINE SimObject* objectOfLocalArgument(const Registers& r,
     return id >= 0 ? Sim::lookupObjectById(static_cast<SimObjectId>(id)) : nullptr;
 }
 
+// Whether the object text of a method call of numbers is its object's id as written (a
+// local or a kept field text holding the integer): a native run in place is handed the id
+// as argv[1], which must then be the text the call wrote.
+ENV_ALWAYS_INLINE bool firstArgumentIsId(const Registers& r, const FusedCode::NumberCallSite& site) {
+    U32 kind = FusedCode::argumentKind(site.kinds, 0);
+    if (kind == FusedCode::FieldTextArgument) {
+        return r.fieldText.isInteger;
+    }
+    const Dictionary::Entry* local = r.numberLocalCount > 0 ? r.numberLocals[0] : nullptr;
+    return kind == FusedCode::LocalArgument && local &&
+           (local->type == Dictionary::Entry::TypeInt ||
+            (local->type == Dictionary::Entry::TypeString && local->textIsInteger));
+}
+
 // A method: a script one whose parameters all have slots, of an object a local names by its
 // id, runs with its object current and takes the arguments straight into them. Otherwise
 // its object is found from the arguments as they are; a native one of a text form gets the
@@ -740,6 +825,13 @@ __attribute__((noinline)) void callNumberMethod(Registers& r, U32 siteIndex,
         gEvalState.thisObject = object;
         gStringStack.clearCurrentText();
         entry->codeBlock->runWithNumbers(*entry, name, r, site);
+        gEvalState.thisObject = callerObject;
+        return;
+    }
+    if (entry && methodSite.inPlace && firstArgumentIsId(r, site) &&
+        siteNativeFits(methodSite, *entry, object, site.count + 1)) {
+        gEvalState.thisObject = object;
+        runNativeMethodInPlace(r, *entry, object, site, name);
         gEvalState.thisObject = callerObject;
         return;
     }
@@ -959,6 +1051,29 @@ void warnIfSlow(U32 startMs, Namespace* space, StringTableEntry functionName) {
                     spaceName ? "::" : "", functionName ? functionName : "(no functionName)");
 }
 
+// The arguments of a call bound into the parameters' slots of a function whose parameters
+// all have slots (CodeBlock::bindsInSlots), in its frame just begun, as a bind of each in
+// turn would bind them: an integer by its integer, any other by its text; of a name given
+// twice the last one's argument holds. names and slots are the declaration's parameter
+// words and their slot numbers; bound is the count of parameters with an argument.
+ENV_ALWAYS_INLINE void bindArgumentsInSlots(Dictionary& frame, Dictionary::Entry** locals,
+                                            const CodeWord* names, const U16* slots, U32 bound,
+                                            ConsoleArguments& args) {
+    for (U32 i = bound; i-- > 0;) {
+        U32 slot = U32(slots[i]) - 1;
+        if (locals[slot]) {
+            continue;
+        }
+        Dictionary::Entry* parameter = frame.bindSlot(slot, wordIdent(names[i]));
+        S32 index = static_cast<S32>(i + 1);
+        if (args.isInteger(index)) {
+            parameter->setIntegerText(args.integer(index));
+        } else {
+            parameter->setStringValue(args.text(index));
+        }
+    }
+}
+
 } // namespace
 
 namespace Interpreter {
@@ -1052,10 +1167,12 @@ ENV_ALWAYS_INLINE bool CodeBlock::runInline(U32 ip, StringTableEntry functionNam
     return true;
 }
 
-ENV_ALWAYS_INLINE void CodeBlock::runWithNumbers(const Namespace::Entry& entry,
-                                                 StringTableEntry functionName,
-                                                 Interpreter::Registers& caller,
-                                                 const FusedCode::NumberCallSite& site) {
+// The call of a function whose parameters all bind in their slots: bind fills them in the
+// new frame, given (frame, slots' entries, parameter names, their slot numbers, declared).
+template <class Bind>
+ENV_ALWAYS_INLINE void CodeBlock::runBound(const Namespace::Entry& entry,
+                                           StringTableEntry functionName, bool fromThisBlock,
+                                           Bind bind) {
     U32 ip = entry.codeOffset;
     U32 declared = static_cast<U32>(mCode[ip + FuncDeclOperand::ParameterCount]);
     U32 parametersIp = ip + FuncDeclOperand::Parameters;
@@ -1076,10 +1193,21 @@ ENV_ALWAYS_INLINE void CodeBlock::runWithNumbers(const Namespace::Entry& entry,
     r.frame = gEvalState.pushCallFrame(wordIdent(mCode[ip + FuncDeclOperand::Name]), entry.owner);
     r.localCount = mLocalSlots[ip];
     r.locals = r.frame->beginSlots(r.localCount);
-    Interpreter::bindNumberArguments(caller, site, *r.frame, r.locals, mCode + parametersIp,
-                                     r.localSlots + parametersIp, declared);
+    bind(*r.frame, r.locals, mCode + parametersIp, r.localSlots + parametersIp, declared);
     // Code whose calls bind straight is sound (bindsInSlots): it runs on its operations.
-    runSetUp(r, true, entry.package, caller.block == this, operations());
+    runSetUp(r, true, entry.package, fromThisBlock, operations());
+}
+
+ENV_ALWAYS_INLINE void CodeBlock::runWithNumbers(const Namespace::Entry& entry,
+                                                 StringTableEntry functionName,
+                                                 Interpreter::Registers& caller,
+                                                 const FusedCode::NumberCallSite& site) {
+    runBound(entry, functionName, caller.block == this,
+             [&](Dictionary& frame, Dictionary::Entry** locals, const CodeWord* names,
+                 const U16* slots, U32 declared) {
+                 Interpreter::bindNumberArguments(caller, site, frame, locals, names, slots,
+                                                  declared);
+             });
 }
 
 // A call from a run of this block finds the block current and referenced by that run,
@@ -1138,6 +1266,13 @@ ENV_ALWAYS_INLINE bool CodeBlock::enterFunction(U32 argc, const char** argv,
         r.localCount = mLocalSlots[ip];
         r.locals = r.frame->beginSlots(r.localCount);
     }
+    if (!r.checkEach && bindsInSlots(ip)) {
+        ConsoleArguments args(static_cast<S32>(argc), argv, integers ? integers->values : nullptr,
+                              integers ? integers->mask : 0);
+        bindArgumentsInSlots(*r.frame, r.locals, mCode + parametersIp, r.localSlots + parametersIp,
+                             bound, args);
+        bound = 0;
+    }
     for (U32 i = 0; i < bound; ++i) {
         StringTableEntry name = wordIdent(mCode[parametersIp + i]);
         if (!name) {
@@ -1186,4 +1321,43 @@ bool CodeBlock::run(U32 ip, StringTableEntry functionName, Namespace* thisNamesp
     // Script calls nested in this run are on this thread too.
     AssertFatal(gEvalState.onMainThread(), "CodeBlock::runFrom: script runs on the main thread");
     return runInline(ip, functionName, thisNamespace, argc, argv, noCalls, packageName, integers);
+}
+
+namespace {
+
+// A call from native code run as runFrom runs it: integer arguments are bound by their
+// integers, and the trace shows the texts.
+const char* runFromArguments(const Namespace::Entry& entry, ConsoleArguments& args) {
+    S32 argc = args.count();
+    StringStack::ArgumentIntegers integers;
+    // Bit i for argv[i]: the name is no argument, and none beyond the callee's count.
+    U32 mask = argc <= S32(StringStack::MaxArgs) + 1 ? args.integerMask() & ~1u : 0;
+    integers.mask = mask == 0 ? 0 : mask & ((1u << argc) - 1u);
+    for (U32 bits = integers.mask; bits != 0; bits &= bits - 1) {
+        S32 i = __builtin_ctz(bits);
+        integers.values[i] = args.integer(i);
+    }
+    const char** argv = integers.mask == 0 || gEvalState.traceOn() ? args.texts()
+                                                                   : args.textsBesideIntegers();
+    return entry.codeBlock->runFrom(entry.codeOffset, entry.name, entry.owner,
+                                    static_cast<U32>(argc), argv, false, entry.package,
+                                    &integers);
+}
+
+} // namespace
+
+const char* CodeBlock::runWithArguments(const Namespace::Entry& entry, ConsoleArguments& args) {
+    AssertFatal(gEvalState.onMainThread(), "CodeBlock::runFrom: script runs on the main thread");
+    U32 argc = static_cast<U32>(args.count());
+    U32 ip = entry.codeOffset;
+    if (gEvalState.traceOn() || argc > StringStack::MaxArgs + 1 || !bindsInSlotsOnceChecked(ip)) {
+        return runFromArguments(entry, args);
+    }
+    runBound(entry, entry.name, false,
+             [&](Dictionary& frame, Dictionary::Entry** locals, const CodeWord* names,
+                 const U16* slots, U32 declared) {
+                 U32 bound = argc - 1 < declared ? argc - 1 : declared;
+                 bindArgumentsInSlots(frame, locals, names, slots, bound, args);
+             });
+    return gStringStack.getStringValue();
 }

@@ -6,7 +6,6 @@
 #include "console/codeBlock.h"
 #include "console/nativeCall.h"
 #include "console/scriptEvalState.h"
-#include "console/stringStack.h"
 #include "core/log.h"
 #include "platform/platformString.h"
 
@@ -55,19 +54,7 @@ const char* Namespace::Entry::invoke(ConsoleArguments& args, ScriptEvalState* st
         if (argc < 1 || !codeOffset || !codeBlock) {
             return "";
         }
-        // The callee binds integer arguments by their integers; the trace shows the texts.
-        StringStack::ArgumentIntegers integers;
-        // Bit i for argv[i]: the name is no argument, and none beyond the callee's count.
-        U32 mask = argc <= S32(StringStack::MaxArgs) + 1 ? args.integerMask() & ~1u : 0;
-        integers.mask = mask == 0 ? 0 : mask & ((1u << argc) - 1u);
-        for (U32 bits = integers.mask; bits != 0; bits &= bits - 1) {
-            S32 i = __builtin_ctz(bits);
-            integers.values[i] = args.integer(i);
-        }
-        const char** argv = integers.mask == 0 || gEvalState.traceOn() ? args.texts()
-                                                                       : args.textsBesideIntegers();
-        return codeBlock->runFrom(codeOffset, name, owner, static_cast<U32>(argc), argv, false,
-                                  package, &integers);
+        return codeBlock->runWithArguments(*this, args);
     }
     if (!isNative()) {
         return "";

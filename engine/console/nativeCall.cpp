@@ -28,10 +28,6 @@ const char* spaceName(const Namespace::Entry& entry, const NativeCallRoute& rout
     return name ? name : route.globalSpaceName;
 }
 
-bool argumentCountFits(const Namespace::Entry& entry, S32 argc) {
-    return !(entry.minArgs && argc < entry.minArgs) && !(entry.maxArgs && argc > entry.maxArgs);
-}
-
 void reportArgumentCount(const Namespace::Entry& entry, const NativeCallRoute& route) {
     char inner[NativeCallFrameTextSize];
     char outer[NativeCallFrameTextSize];
@@ -42,93 +38,21 @@ void reportArgumentCount(const Namespace::Entry& entry, const NativeCallRoute& r
     report(route, route.countLevel, "usage: %s", entry.usage ? entry.usage : "");
 }
 
-// A native method reads its object as its own class: it runs only with an object of that
-// class (or a subclass) current. A method called without an object, or with one of
-// another class, is refused.
-bool hasObjectFor(const Namespace::Entry& entry, SimObject* object, const NativeCallRoute& route) {
-    const AbstractClassRep* rep = entry.owner->classRep();
-    if (!rep || (object && object->getClassRep()->isClassOrSubclassOf(rep))) {
-        return true;
-    }
-    report(route, Con::LevelError, "%s::%s needs an object of class %s; not called.",
-           spaceName(entry, route), entry.name, rep->className());
-    return false;
-}
-
-NativeResult result(NativeResult::Kind kind) {
-    return {kind, "", 0, 0.0f};
-}
-
-NativeResult callWithArguments(const Namespace::Entry& entry, SimObject* object,
-                               ConsoleArguments& args) {
-    NativeResult value = result(NativeResult::Nothing);
-    switch (entry.kind) {
-    case Namespace::Entry::StringKind:
-        if (const char* text = entry.callback.stringArguments(object, args)) {
-            value.text = text;
-        }
-        value.kind = NativeResult::Text;
-        return value;
-    case Namespace::Entry::IntKind:
-        value.integer = entry.callback.intArguments(object, args);
-        value.kind = NativeResult::Integer;
-        return value;
-    case Namespace::Entry::FloatKind:
-        value.number = entry.callback.floatArguments(object, args);
-        value.kind = NativeResult::Float;
-        return value;
-    case Namespace::Entry::BoolKind:
-        value.integer = entry.callback.boolArguments(object, args) ? 1 : 0;
-        value.kind = NativeResult::Integer;
-        return value;
-    case Namespace::Entry::VoidKind:
-        entry.callback.voidArguments(object, args);
-        return value;
-    default:
-        return result(NativeResult::Refused);
-    }
-}
-
 } // namespace
 
-NativeResult callNative(const Namespace::Entry& entry, SimObject* object, ConsoleArguments& args,
-                        const NativeCallRoute& route) {
-    S32 argc = args.count();
-    if (!argumentCountFits(entry, argc)) {
+bool nativeObjectFits(const Namespace::Entry& entry, SimObject* object) {
+    const AbstractClassRep* rep = entry.owner->classRep();
+    return !rep || (object && object->getClassRep()->isClassOrSubclassOf(rep));
+}
+
+// A method called without an object, or with one of another class, is refused.
+NativeResult refuseNativeCall(const Namespace::Entry& entry, S32 argc,
+                              const NativeCallRoute& route) {
+    if (!nativeArgumentCountFits(entry, argc)) {
         reportArgumentCount(entry, route);
-        return result(NativeResult::Refused);
+    } else {
+        report(route, Con::LevelError, "%s::%s needs an object of class %s; not called.",
+               spaceName(entry, route), entry.name, entry.owner->classRep()->className());
     }
-    if (!hasObjectFor(entry, object, route)) {
-        return result(NativeResult::Refused);
-    }
-    if (entry.takesArguments) {
-        return callWithArguments(entry, object, args);
-    }
-    const char** argv = args.texts();
-    NativeResult value = result(NativeResult::Nothing);
-    switch (entry.kind) {
-    case Namespace::Entry::StringKind:
-        if (const char* text = entry.callback.stringCallback(object, argc, argv)) {
-            value.text = text;
-        }
-        value.kind = NativeResult::Text;
-        return value;
-    case Namespace::Entry::IntKind:
-        value.integer = entry.callback.intCallback(object, argc, argv);
-        value.kind = NativeResult::Integer;
-        return value;
-    case Namespace::Entry::FloatKind:
-        value.number = entry.callback.floatCallback(object, argc, argv);
-        value.kind = NativeResult::Float;
-        return value;
-    case Namespace::Entry::BoolKind:
-        value.integer = entry.callback.boolCallback(object, argc, argv) ? 1 : 0;
-        value.kind = NativeResult::Integer;
-        return value;
-    case Namespace::Entry::VoidKind:
-        entry.callback.voidCallback(object, argc, argv);
-        return value;
-    default:
-        return result(NativeResult::Refused);
-    }
+    return {NativeResult::Refused, "", 0, 0.0f};
 }
