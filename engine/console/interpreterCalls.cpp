@@ -506,13 +506,40 @@ ENV_ALWAYS_INLINE void takeNumberArguments(Registers& r, const FusedCode::Number
     call.integers.unwritten = call.integers.mask; // no integer's digits are written yet
 }
 
-// A parameter bound to an argument of a call of numbers, as to its text: an integer's (or a
-// local's integer) or the text itself.
-void bindArgument(Dictionary::Entry* parameter, bool isInteger, S32 integer, const char* text) {
-    if (isInteger) {
-        parameter->setIntegerText(integer);
+// A parameter bound to a local argument of a call of numbers, as to the text OpLoadVarString
+// would make current from the local: a number's text is kept as that number. Integers,
+// the commonest, are bound inline.
+void bindOtherLocalArgument(Dictionary::Entry* parameter, Dictionary::Entry* local) {
+    if (!local) {
+        parameter->setStringValue("");
+    } else if (local->type == Dictionary::Entry::TypeFloat) {
+        parameter->setFloatText(double(local->floatValue));
+    } else if (local->type == Dictionary::Entry::TypeString && local->textUnwritten) {
+        parameter->setFloatText(local->textFloat);
     } else {
-        parameter->setStringValue(text);
+        parameter->setStringValue(local->getStringValue());
+    }
+}
+
+ENV_ALWAYS_INLINE void bindLocalArgument(Dictionary::Entry* parameter,
+                                         Dictionary::Entry* local) {
+    if (local && local->type == Dictionary::Entry::TypeString && local->textIsInteger) {
+        parameter->setIntegerText(local->textInteger);
+    } else if (local && local->type == Dictionary::Entry::TypeInt) {
+        parameter->setIntegerText(local->intValue);
+    } else {
+        bindOtherLocalArgument(parameter, local);
+    }
+}
+
+// A parameter bound to a float or local argument of a call of numbers, as to its text: a
+// float is kept as its number, its digits written when first read.
+ENV_ALWAYS_INLINE void bindArgument(Dictionary::Entry* parameter, U32 kind,
+                                    Dictionary::Entry* local, F64 number) {
+    if (kind == FusedCode::LocalArgument) {
+        bindLocalArgument(parameter, local);
+    } else {
+        parameter->setFloatText(number);
     }
 }
 
@@ -548,15 +575,7 @@ ENV_ALWAYS_INLINE void bindNumberArguments(Registers& caller, const FusedCode::N
             parameter->setIntegerText(integer);
             continue;
         }
-        char buffer[NumberTextBytes];
-        const char* text = buffer;
-        bool isInteger = true;
-        if (kind == FusedCode::LocalArgument) {
-            localArgument(local, buffer, &text, &integer, &isInteger);
-        } else {
-            isInteger = floatArgument(number, buffer, &integer);
-        }
-        bindArgument(parameter, isInteger, integer, text);
+        bindArgument(parameter, kind, local, number);
     }
 }
 
