@@ -93,6 +93,23 @@ public:
             }
             setUnwrittenFloatText(value);
         }
+        // The same for an entry that is not native (a parameter), inline where a call binds
+        // its parameters.
+        inline __attribute__((always_inline)) void setOwnFloatText(F64 value) {
+            S32 whole = 0;
+            if (!floatTextIsInteger(value, &whole)) {
+                setUnwrittenFloatText(value);
+                return;
+            }
+            // Below a million in magnitude: exact in a float.
+            type = TypeString;
+            textUnwritten = true;
+            textIsInteger = true;
+            textInteger = whole;
+            floatValue = static_cast<F32>(whole);
+            intValue = whole;
+            numbersRead = true;
+        }
         void setIntValue(S32 value) {
             if (isNative()) {
                 setNativeInt(value);

@@ -259,8 +259,14 @@ ENV_ALWAYS_INLINE void loadVariableFloat(Place& p) {
     p.floats.push(variable ? variable->getFloatValue() : 0.0);
 }
 
-void loadVariableString() {
-    loadVariableText(gEvalState.currentVariable);
+// A local holding an integer's text, the commonest, is loaded inline.
+ENV_ALWAYS_INLINE void loadVariableString() {
+    Dictionary::Entry* variable = gEvalState.currentVariable;
+    if (variable && variable->textIsInteger && variable->type == Dictionary::Entry::TypeString) {
+        gStringStack.setIntegerNumber(variable->textInteger);
+        return;
+    }
+    loadVariableText(variable);
 }
 
 ENV_ALWAYS_INLINE void saveVariableUInt(Place& p) {

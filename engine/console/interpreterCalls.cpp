@@ -539,7 +539,7 @@ ENV_ALWAYS_INLINE void bindArgument(Dictionary::Entry* parameter, U32 kind,
     if (kind == FusedCode::LocalArgument) {
         bindLocalArgument(parameter, local);
     } else {
-        parameter->setFloatText(number);
+        parameter->setOwnFloatText(number);
     }
 }
 
