@@ -100,7 +100,7 @@ F32 textToFloat(const char* text);
 // Whether formatFloatText writes value as formatIntText writes *whole (an integral value
 // below a million in magnitude, negative zero excepted).
 inline bool floatTextIsInteger(F64 value, S32* whole) {
-    if (!(value > -1e6 && value < 1e6)) {
+    if (!(std::fabs(value) < 1e6)) {
         return false;
     }
     *whole = static_cast<S32>(value);

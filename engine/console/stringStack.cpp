@@ -158,9 +158,27 @@ void StringStack::settleNumberText() {
     mLen = formatFloatText(mBuffer + mStart, mDeferredFloat);
 }
 
+// A held number read as a text: its digits written, with the mark setIntValue would have
+// given an integer's text.
+void StringStack::writeHeldNumber() {
+    Unwritten held = mUnwritten;
+    mUnwritten = Unwritten::None;
+    S32 whole = mDeferredValue;
+    if (held == Unwritten::Whole || floatTextIsInteger(mDeferredFloat, &whole)) {
+        mLen = formatIntText(mBuffer + mStart, whole);
+        if (mStart <= mIntegerStart) {
+            mIntegerStart = mStart;
+            mIntegerLength = mLen;
+            mInteger = whole;
+        }
+        return;
+    }
+    mLen = formatFloatText(mBuffer + mStart, mDeferredFloat);
+}
+
 void StringStack::writeDeferredDigits() {
-    settleNumber();
-    if (mUnwritten == Unwritten::None) {
+    if (mUnwritten >= Unwritten::Whole) {
+        writeHeldNumber();
         return;
     }
     U32 nameLength = 0;

@@ -254,6 +254,7 @@ private:
         }
     }
     void writeDeferredDigits();
+    void writeHeldNumber();
     void writeStartDigits(U32 index);
     F32 readFloatValue();
     // Called before writing at the current text (and behind it); a deferred text is
