@@ -123,10 +123,12 @@ void Dictionary::Entry::releaseBuffer() {
 const char* Dictionary::Entry::getStringValue() {
     switch (type) {
     case TypeString:
-        if (textUnwritten) {
+        if (textUnwritten && textIsInteger) {
             formatIntText(stringValue, textInteger);
-            textUnwritten = false;
+        } else if (textUnwritten) {
+            textLength = formatFloatText(stringValue, textFloat);
         }
+        textUnwritten = false;
         return stringValue;
     case TypeInt:
         return intToResultText(intValue);
@@ -146,7 +148,7 @@ F32 Dictionary::Entry::nativeFloatValue() {
 }
 
 void Dictionary::Entry::parseNumbers() {
-    floatValue = textToFloat(stringValue);
+    floatValue = textToFloat(textUnwritten ? getStringValue() : stringValue);
     intValue = truncateToS32(floatValue);
     numbersRead = true;
 }
@@ -204,13 +206,31 @@ void Dictionary::Entry::copyValue(const Entry& from) {
         setFloatValue(from.floatValue);
         break;
     default:
-        if (from.textUnwritten) {
+        if (from.textUnwritten && from.textIsInteger) {
             setIntegerText(from.textInteger);
+        } else if (from.textUnwritten) {
+            setUnwrittenFloatText(from.textFloat);
         } else {
             setStringValue(from.stringValue);
         }
         break;
     }
+}
+
+// A float that is no integer's text: its numbers are read from the digits once written.
+void Dictionary::Entry::setUnwrittenFloatText(F64 value) {
+    static_assert(InlineTextBytes >= 14, "a float's text fits the inline text");
+    if (isNative()) {
+        char text[NumberTextBytes];
+        formatFloatText(text, value);
+        setStringValue(text);
+        return;
+    }
+    type = TypeString;
+    textUnwritten = true;
+    textIsInteger = false;
+    textFloat = value;
+    numbersRead = false;
 }
 
 void Dictionary::Entry::setNativeInt(S32 value) {

@@ -82,6 +82,34 @@ public:
             intValue = value >= -16777216 && value <= 16777216 ? value : truncateToS32(floatValue);
             numbersRead = true;
         }
+        // The same for the text StringStack::setFloatText holds value as: an integral
+        // value's text is its integer's (setIntegerText); any other's "%g" digits are written
+        // when the text or its numbers are first read (an argument passed a float).
+        inline __attribute__((always_inline)) void setFloatText(F64 value) {
+            S32 whole = 0;
+            if (floatTextIsInteger(value, &whole)) {
+                setIntegerText(whole);
+                return;
+            }
+            setUnwrittenFloatText(value);
+        }
+        // The same for an entry that is not native (a parameter), inline where a call binds
+        // its parameters.
+        inline __attribute__((always_inline)) void setOwnFloatText(F64 value) {
+            S32 whole = 0;
+            if (!floatTextIsInteger(value, &whole)) {
+                setUnwrittenFloatText(value);
+                return;
+            }
+            // Below a million in magnitude: exact in a float.
+            type = TypeString;
+            textUnwritten = true;
+            textIsInteger = true;
+            textInteger = whole;
+            floatValue = static_cast<F32>(whole);
+            intValue = whole;
+            numbersRead = true;
+        }
         void setIntValue(S32 value) {
             if (isNative()) {
                 setNativeInt(value);
@@ -162,11 +190,13 @@ public:
         Entry* next;
         bool numbersRead;   // clear from a text store until the first numeric read
         bool textIsInteger; // the text is formatIntText of textInteger (see setIntegerText)
-        // ...and is still to be written into stringValue (see setIntegerText); an integer's
-        // text always fits the inline text.
+        // ...and is still to be written into stringValue (see setIntegerText); without
+        // textIsInteger the text is formatFloatText of textFloat (see setFloatText). Either
+        // always fits the inline text.
         bool textUnwritten;
         U8 elementSlot = 0; // its base's slot in the ElementTable; 0 for a named entry
         S32 textInteger;
+        F64 textFloat = 0.0;
         char inlineText[InlineTextBytes];
 
     private:
@@ -177,6 +207,7 @@ public:
             }
         }
         void parseNumbers();
+        void setUnwrittenFloatText(F64 value);
         S32 nativeIntValue();
         F32 nativeFloatValue();
         // A native variable stores the text of the number through its type.

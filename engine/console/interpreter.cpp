@@ -45,20 +45,18 @@ void raiseFault(const char* reason) {
     }
 }
 
-void setCurrentTextFloat(F64 value) {
-    gStringStack.setFloatText(value);
-}
-
-// A number is written straight as the current text, as its entry would write it.
+// A number becomes the current text held as that number, as its entry would write it.
 void loadVariableText(Dictionary::Entry* variable) {
     if (!variable) {
         gStringStack.setStringValue("");
     } else if (variable->type == Dictionary::Entry::TypeInt) {
-        gStringStack.setIntValue(variable->intValue);
+        gStringStack.setIntegerNumber(variable->intValue);
     } else if (variable->type == Dictionary::Entry::TypeFloat) {
         gStringStack.setFloatValue(variable->floatValue);
     } else if (variable->type == Dictionary::Entry::TypeString && variable->textIsInteger) {
-        gStringStack.setIntValue(variable->textInteger); // writes the same text
+        gStringStack.setIntegerNumber(variable->textInteger); // the same text
+    } else if (variable->type == Dictionary::Entry::TypeString && variable->textUnwritten) {
+        gStringStack.setFloatText(variable->textFloat);
     } else if (variable->type == Dictionary::Entry::TypeString) {
         gStringStack.setStringValueN(variable->stringValue, variable->textLength);
     } else {
@@ -261,8 +259,14 @@ ENV_ALWAYS_INLINE void loadVariableFloat(Place& p) {
     p.floats.push(variable ? variable->getFloatValue() : 0.0);
 }
 
-void loadVariableString() {
-    loadVariableText(gEvalState.currentVariable);
+// A local holding an integer's text, the commonest, is loaded inline.
+ENV_ALWAYS_INLINE void loadVariableString() {
+    Dictionary::Entry* variable = gEvalState.currentVariable;
+    if (variable && variable->textIsInteger && variable->type == Dictionary::Entry::TypeString) {
+        gStringStack.setIntegerNumber(variable->textInteger);
+        return;
+    }
+    loadVariableText(variable);
 }
 
 ENV_ALWAYS_INLINE void saveVariableUInt(Place& p) {
@@ -286,8 +290,10 @@ void saveVariableString() {
     }
     if (!variable->isNative()) {
         // A number's text is kept as its number, the digits written when first read.
-        if (const S32* integer = gStringStack.currentInteger()) {
+        if (const S32* integer = gStringStack.heldOrMarkedInteger()) {
             variable->setIntegerText(*integer);
+        } else if (const F64* number = gStringStack.heldFloat()) {
+            variable->setFloatText(*number);
         } else {
             variable->setStringValue(gStringStack.getStringValue());
         }
@@ -841,7 +847,7 @@ ENV_ALWAYS_INLINE void floatToString(Place& p) {
 }
 
 ENV_ALWAYS_INLINE void uintToString(Place& p) {
-    gStringStack.setIntValue(static_cast<S32>(p.ints.pop()));
+    gStringStack.setIntegerNumber(static_cast<S32>(p.ints.pop()));
 }
 
 } // namespace

@@ -191,8 +191,10 @@ template <bool Checked> void runInstructions(Registers& r, const U8* ops);
 extern U32 gNestedRuns;
 __attribute__((cold)) void endNestingTooDeep(const Registers& r);
 void endOutermostRun();
-// "%s" of the value widened to double, as the current text.
-void setCurrentTextFloat(F64 value);
+// "%g" of the value as the current text, held as the number (StringStack::setFloatText).
+inline void setCurrentTextFloat(F64 value) {
+    gStringStack.setFloatText(value);
+}
 // Logs through the script system, the message starting with the file and line of the
 // instruction being run.
 __attribute__((cold)) void logAt(const Registers& r, U32 level, const char* format, ...)
@@ -237,7 +239,7 @@ void takeBackTextBeforeCall(Registers& r);
 // too long to keep gets the argument frame, pushed in it, and the call is taken apart.
 void keepFieldTextArgument(Registers& r);
 // The variable's text (the empty text for none) as the current text, as OpLoadVarString
-// makes it.
+// makes it, a number's text held as the number.
 void loadVariableText(Dictionary::Entry* variable);
 // Whether the run may take the argument frame of a call: it must have pushed it itself.
 bool ownsArgumentFrame(const Registers& r);

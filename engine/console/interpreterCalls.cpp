@@ -550,9 +550,9 @@ ENV_ALWAYS_INLINE void takeNumberArguments(Registers& r, const FusedCode::Number
     takeNumberArgumentsFrom(r, site, 0, texts, call);
 }
 
-// A parameter bound to an argument of a call of numbers, as to its text: an integer's (or a
-// local's integer) or the text itself.
-void bindArgument(Dictionary::Entry* parameter, bool isInteger, S32 integer, const char* text) {
+// A parameter bound to a text argument: an integer's by its integer, or the text itself.
+void bindTextArgument(Dictionary::Entry* parameter, bool isInteger, S32 integer,
+                      const char* text) {
     if (isInteger) {
         parameter->setIntegerText(integer);
     } else {
@@ -560,20 +560,38 @@ void bindArgument(Dictionary::Entry* parameter, bool isInteger, S32 integer, con
     }
 }
 
-// A parameter bound to a float argument that is no integer, as to its "%g" text. Out of
-// line: the binding of integers around it is the common case and needs the registers.
-__attribute__((noinline)) void bindFloatText(Dictionary::Entry* parameter, F64 number) {
-    char buffer[NumberTextBytes];
-    S32 integer = 0;
-    bool isInteger = floatArgument(number, buffer, &integer);
-    bindArgument(parameter, isInteger, integer, buffer);
+// A parameter bound to a local argument of a call of numbers, as to the text OpLoadVarString
+// would make current from the local: a number's text is kept as that number. Integers,
+// the commonest, are bound inline.
+void bindOtherLocalArgument(Dictionary::Entry* parameter, Dictionary::Entry* local) {
+    if (!local) {
+        parameter->setStringValue("");
+    } else if (local->type == Dictionary::Entry::TypeFloat) {
+        parameter->setFloatText(double(local->floatValue));
+    } else if (local->type == Dictionary::Entry::TypeString && local->textUnwritten) {
+        parameter->setFloatText(local->textFloat);
+    } else {
+        parameter->setStringValue(local->getStringValue());
+    }
+}
+
+ENV_ALWAYS_INLINE void bindLocalArgument(Dictionary::Entry* parameter,
+                                         Dictionary::Entry* local) {
+    if (local && local->type == Dictionary::Entry::TypeString && local->textIsInteger) {
+        parameter->setIntegerText(local->textInteger);
+    } else if (local && local->type == Dictionary::Entry::TypeInt) {
+        parameter->setIntegerText(local->intValue);
+    } else {
+        bindOtherLocalArgument(parameter, local);
+    }
 }
 
 // The arguments of a call of numbers, off their stacks and out of the caller's registers,
 // bound straight into the callee's parameter slots (locals, of the frame's slots unnamed),
 // as takeNumberArguments and a bind of their texts would: surplus arguments are dropped,
 // and of a name given twice the last one's argument holds, as the last bind of it.
-// names and slots are the declaration's parameter words and their slot numbers.
+// names and slots are the declaration's parameter words and their slot numbers. A float
+// is kept as its number, its digits written when first read.
 ENV_ALWAYS_INLINE void bindNumberArguments(Registers& caller, const FusedCode::NumberCallSite& site,
                                            Dictionary& frame, Dictionary::Entry** locals,
                                            const CodeWord* names, const U16* slots,
@@ -591,7 +609,6 @@ ENV_ALWAYS_INLINE void bindNumberArguments(Registers& caller, const FusedCode::N
             integer = static_cast<S32>(gIntStack.pop());
         } else if (kind == FusedCode::LocalArgument) {
             local = localCount > 0 ? caller.numberLocals[--localCount] : nullptr;
-            isInteger = false;
         } else if (kind == FusedCode::FloatArgument) {
             number = gFloatStack.pop();
             isInteger = floatTextIsInteger(number, &integer);
@@ -601,19 +618,16 @@ ENV_ALWAYS_INLINE void bindNumberArguments(Registers& caller, const FusedCode::N
             continue;
         }
         Dictionary::Entry* parameter = frame.bindSlot(slot, wordIdent(names[i]));
-        if (kind == FusedCode::LocalArgument || kind == FusedCode::FieldTextArgument) {
-            char buffer[NumberTextBytes];
-            const char* text = buffer;
-            if (kind == FusedCode::LocalArgument) {
-                localArgument(local, buffer, &text, &integer, &isInteger);
-            } else {
-                fieldTextArgument(caller.fieldText, &text, &integer, &isInteger);
-            }
-            bindArgument(parameter, isInteger, integer, text);
+        if (kind == FusedCode::LocalArgument) {
+            bindLocalArgument(parameter, local);
+        } else if (kind == FusedCode::FieldTextArgument) {
+            const char* text = "";
+            fieldTextArgument(caller.fieldText, &text, &integer, &isInteger);
+            bindTextArgument(parameter, isInteger, integer, text);
         } else if (isInteger) {
             parameter->setIntegerText(integer);
         } else {
-            bindFloatText(parameter, number);
+            parameter->setOwnFloatText(number);
         }
     }
 }

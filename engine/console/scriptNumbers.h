@@ -84,13 +84,13 @@ struct DigitCountSteps {
 
 // The number of decimal digits of magnitude (1 for 0), from its binary length in one
 // addition, without a branch or a comparison on the value.
-inline U32 decimalDigitCount(U32 magnitude) {
+inline __attribute__((always_inline)) U32 decimalDigitCount(U32 magnitude) {
     static constexpr DigitCountSteps Table;
     U32 length = 31 - static_cast<U32>(__builtin_clz(magnitude | 1));
     return static_cast<U32>((U64(magnitude) + Table.steps[length]) >> 32);
 }
 // The length formatIntText gives for value.
-inline U32 intTextLength(S32 value) {
+inline __attribute__((always_inline)) U32 intTextLength(S32 value) {
     U32 magnitude = value < 0 ? U32(0) - static_cast<U32>(value) : static_cast<U32>(value);
     return decimalDigitCount(magnitude) + (value < 0 ? 1 : 0);
 }
@@ -100,7 +100,7 @@ F32 textToFloat(const char* text);
 // Whether formatFloatText writes value as formatIntText writes *whole (an integral value
 // below a million in magnitude, negative zero excepted).
 inline bool floatTextIsInteger(F64 value, S32* whole) {
-    if (!(value > -1e6 && value < 1e6)) {
+    if (!(std::fabs(value) < 1e6)) {
         return false;
     }
     *whole = static_cast<S32>(value);

@@ -145,7 +145,42 @@ void StringStack::measureBase(StringTableEntry base) {
     mMeasuredBase = base;
 }
 
+// The buffer already holds a number's text behind the current start (setFloatText), and no
+// mark can have moved since: what the setter stands for is made now.
+void StringStack::settleNumberText() {
+    Unwritten held = mUnwritten;
+    mUnwritten = Unwritten::None;
+    S32 whole = mDeferredValue;
+    if (held == Unwritten::Whole || floatTextIsInteger(mDeferredFloat, &whole)) {
+        setIntValue(whole);
+        return;
+    }
+    mLen = formatFloatText(mBuffer + mStart, mDeferredFloat);
+}
+
+// A held number read as a text: its digits written, with the mark setIntValue would have
+// given an integer's text.
+void StringStack::writeHeldNumber() {
+    Unwritten held = mUnwritten;
+    mUnwritten = Unwritten::None;
+    S32 whole = mDeferredValue;
+    if (held == Unwritten::Whole || floatTextIsInteger(mDeferredFloat, &whole)) {
+        mLen = formatIntText(mBuffer + mStart, whole);
+        if (mStart <= mIntegerStart) {
+            mIntegerStart = mStart;
+            mIntegerLength = mLen;
+            mInteger = whole;
+        }
+        return;
+    }
+    mLen = formatFloatText(mBuffer + mStart, mDeferredFloat);
+}
+
 void StringStack::writeDeferredDigits() {
+    if (mUnwritten >= Unwritten::Whole) {
+        writeHeldNumber();
+        return;
+    }
     U32 nameLength = 0;
     if (mUnwritten == Unwritten::ElementName) {
         memoryCopy(mBuffer + mStart, mIdent, mIdentLength);
@@ -181,10 +216,11 @@ void StringStack::setLen(U32 length) {
 }
 
 void StringStack::pushAnyText() {
+    settleNumber();
     if (mUnwritten == Unwritten::ElementName) {
         writeDeferredDigits();
     }
-    const S32* integer = currentInteger();
+    const S32* integer = markedInteger();
     bool unwritten = mUnwritten == Unwritten::Integer;
     S32 value = integer ? *integer : mDeferredValue;
     U32 index = mStartCount;
@@ -207,7 +243,8 @@ void StringStack::pushAnyText() {
     }
 }
 
-bool StringStack::roomForNumberBehind() {
+bool StringStack::roomForAnyNumberBehind() {
+    settleNumber();
     if (mStartCount >= TableSize) {
         reportOverflow("text table");
         return false;

@@ -34,15 +34,25 @@ public:
     // decimal text of an integer (formatIntText): an array element's name, given as its
     // base and index.
     bool currentElement(StringTableEntry* base, S32* index);
+    // A number the text is still held as is read without writing it: an integral float's
+    // text is its integer's (setFloatText), any other is written and read as every text is.
     S32 getIntValue() {
-        const S32* integer = currentInteger();
+        S32 whole = 0;
+        if (heldWhole(&whole)) {
+            return whole;
+        }
+        const S32* integer = markedInteger();
         if (integer || mUnwritten == Unwritten::Integer) {
             return integer ? *integer : mDeferredValue;
         }
         return readIntValue();
     }
     F32 getFloatValue() {
-        const S32* integer = currentInteger();
+        S32 whole = 0;
+        if (heldWhole(&whole)) {
+            return static_cast<F32>(whole);
+        }
+        const S32* integer = markedInteger();
         if (integer || mUnwritten == Unwritten::Integer) {
             return static_cast<F32>(integer ? *integer : mDeferredValue);
         }
@@ -90,21 +100,62 @@ public:
     }
     void setIntValueDeferred(S32 value) { setIntValue(value); }
     void setFloatValue(F32 value);
-    // "%g" of the value widened to double.
-    void setFloatText(F64 value);
+    // "%g" of the value widened to double, an integral value's text being its integer's
+    // (floatTextIsInteger). The current text is held as the number: a result returned
+    // through calls, converted back to a number or stored in a variable is never written.
+    // Whatever else meets it (a read of the text or its length, a push, a text behind it)
+    // first makes it the text setIntValue or the written digits would have made.
+    void setFloatText(F64 value) {
+        forgetIntegerHere();
+        if (ensureBuffer(U64(mStart) + NumberTextBytes)) {
+            mUnwritten = Unwritten::Float;
+            mDeferredFloat = value;
+        }
+    }
+    // The same for the text setIntValue gives the integer.
+    void setIntegerNumber(S32 value) {
+        forgetIntegerHere();
+        if (ensureBuffer(U64(mStart) + NumberTextBytes)) {
+            mUnwritten = Unwritten::Whole;
+            mDeferredValue = value;
+        }
+    }
+    // The integer whose text the current text is, marked (currentInteger) or still held as
+    // that integer (setIntegerNumber), without making a held one the marked one; null
+    // otherwise.
+    const S32* heldOrMarkedInteger() const {
+        if (const S32* integer = markedInteger()) {
+            return integer;
+        }
+        return mUnwritten == Unwritten::Whole ? &mDeferredValue : nullptr;
+    }
+    // The float the current text is still held as (setFloatText), if it is.
+    const F64* heldFloat() const {
+        return mUnwritten == Unwritten::Float ? &mDeferredFloat : nullptr;
+    }
     void setLen(U32 length);
-    U32 length() const { return mLen; }
+    U32 length() {
+        settleNumber();
+        return mLen;
+    }
     // The integer whose decimal text (formatIntText) the current text is, when a number
     // store wrote it and nothing has changed it since; null otherwise.
-    const S32* currentInteger() const {
-        return mIntegerStart == mStart && mIntegerLength == mLen ? &mInteger : nullptr;
+    const S32* currentInteger() {
+        settleNumber();
+        return markedInteger();
     }
 
     // Whether a number's text fits the workspace at the current text as it stands.
     bool fitsNumber() const { return U64(mStart) + NumberTextBytes <= mBufferSize; }
     // Whether advance() and a number's text behind the current one would fit: false, with
     // the overflow set as they would set it, when the text table or the buffer ran out.
-    bool roomForNumberBehind();
+    bool roomForNumberBehind() {
+        if (mUnwritten < Unwritten::Whole && mStartCount < TableSize &&
+            U64(mStart) + mLen + NumberTextBytes <= mBufferSize) {
+            return true;
+        }
+        return roomForAnyNumberBehind();
+    }
 
     // Ends the current text; the next text is written directly behind it.
     void advance();
@@ -127,6 +178,7 @@ public:
         bool unwritten;
     };
     void keepCurrent(KeptText& kept) {
+        settleNumber(); // a held number is kept as the text it stands for
         if (mUnwritten == Unwritten::ElementName) {
             writeDeferredDigits();
         }
@@ -207,6 +259,26 @@ public:
 
 private:
     bool ensureBuffer(U64 bytes) { return bytes <= mBufferSize || growBuffer(bytes); }
+    const S32* markedInteger() const {
+        return mIntegerStart == mStart && mIntegerLength == mLen ? &mInteger : nullptr;
+    }
+    // The integer a held number's text is, without writing it; false for any other text.
+    __attribute__((always_inline)) bool heldWhole(S32* whole) const {
+        if (mUnwritten == Unwritten::Whole) {
+            *whole = mDeferredValue;
+            return true;
+        }
+        return mUnwritten == Unwritten::Float && floatTextIsInteger(mDeferredFloat, whole);
+    }
+    // A held number becomes the text its setter stands for: an integer's digits unwritten
+    // with its mark (setIntValue), or a float's digits written.
+    void settleNumber() {
+        if (mUnwritten >= Unwritten::Whole) {
+            settleNumberText();
+        }
+    }
+    __attribute__((noinline)) void settleNumberText();
+    bool roomForAnyNumberBehind();
     __attribute__((cold)) bool growBuffer(U64 bytes);
     // Whether the buffer is or can grow this long.
     bool canHold(U64 bytes) const;
@@ -217,6 +289,7 @@ private:
         }
     }
     void writeDeferredDigits();
+    void writeHeldNumber();
     void writeStartDigits(U32 index);
     F32 readFloatValue();
     // Called before writing at the current text (and behind it); a deferred text is
@@ -297,9 +370,12 @@ private:
     // The current text, mLen long, not yet written: whatever reads the text or builds on it
     // writes it first. An integer's text is formatIntText of mDeferredValue; an element's
     // name (setElementName), mostly never read, is mIdent's text followed by that.
-    enum class Unwritten : U8 { None, Integer, ElementName };
+    // Whole and Float: the text is held as mDeferredValue or mDeferredFloat (setFloatText),
+    // mLen not yet known; ordered last, so one comparison finds them.
+    enum class Unwritten : U8 { None, Integer, ElementName, Whole, Float };
     Unwritten mUnwritten = Unwritten::None;
     S32 mDeferredValue = 0;
+    F64 mDeferredFloat = 0.0;
 
     // The identifier setIdentText last wrote, mIdentLength bytes at mIdentStart (the bytes
     // may have been written over since; getSTValue compares them).
@@ -323,19 +399,6 @@ private:
 };
 
 // ---- The steps of every call, inline ----------------------------------------------------
-
-// An integral value's text is its integer's, written as setIntValue writes it.
-inline void StringStack::setFloatText(F64 value) {
-    S32 whole = 0;
-    if (floatTextIsInteger(value, &whole)) {
-        setIntValue(whole);
-        return;
-    }
-    forgetIntegerHere();
-    if (ensureBuffer(U64(mStart) + NumberTextBytes)) {
-        mLen = formatFloatText(mBuffer + mStart, value);
-    }
-}
 
 // The index's digits go where setIntValue puts them, behind the identifier, and take the
 // integer mark when no text below holds it; rewind then writes them and joins the two.
@@ -368,19 +431,28 @@ inline bool StringStack::setElementName(StringTableEntry base, S32 index) {
 }
 
 // The ended text stays as it is until the call it is an argument of ends, so it keeps its
-// integer; digits not yet written stay so until the text is read. An element's name to
-// write, a full table or a buffer to grow take the general way.
+// integer; digits not yet written stay so until the text is read. A held number whose text
+// is an integer's is pushed as that integer with its digits unwritten (its mark was dropped
+// when it was set). An element's name to write, any other held float, a full table or a
+// buffer to grow take the general way.
 inline __attribute__((always_inline)) void StringStack::push() {
     U32 index = mStartCount;
     U32 start = mStart;
     U32 length = mLen;
-    if (mUnwritten == Unwritten::ElementName || index >= TableSize ||
+    Unwritten held = mUnwritten;
+    S32 whole = 0;
+    if (held >= Unwritten::Whole && heldWhole(&whole)) {
+        mDeferredValue = whole;
+        length = intTextLength(whole);
+        held = Unwritten::Integer;
+    }
+    if (held >= Unwritten::ElementName || index >= TableSize ||
         U64(start) + length + 2 > mBufferSize) {
         pushAnyText();
         return;
     }
     bool integer = mIntegerStart == start && mIntegerLength == length;
-    bool unwritten = mUnwritten == Unwritten::Integer;
+    bool unwritten = held == Unwritten::Integer;
     mStartTable[index] = start;
     mStartLength[index] = length;
     mStartJoined[index] = false;
@@ -402,6 +474,7 @@ inline __attribute__((always_inline)) void StringStack::push() {
 // A call's arguments take the mark from any text below them. A number's text below the
 // frame keeps its digits unwritten until the call ends (its bytes are FrameReserve long).
 inline void StringStack::pushFrame() {
+    settleNumber();
     if (mUnwritten == Unwritten::ElementName) {
         writeDeferredDigits();
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -565,6 +566,156 @@ TEST(StringStack, ElementNamesLeaveTheStateOfTheirSteps) {
         ASSERT_EQ(inOneStep.getIntValue(), stepByStep.getIntValue());
         if (next(4) == 0) {
             ASSERT_STREQ(inOneStep.getStringValue(), stepByStep.getStringValue());
+        }
+    }
+}
+
+namespace {
+
+// The current text of a number as the stack made it before it held numbers: an integral
+// float's or an integer's digits with their mark (setIntValue), any other float's written.
+void setWrittenNumber(StringStack& stack, bool integer, S32 whole, F64 value) {
+    S32 digits = whole;
+    if (integer || floatTextIsInteger(value, &digits)) {
+        stack.setIntValue(digits);
+        return;
+    }
+    char text[NumberTextBytes];
+    formatFloatText(text, value);
+    stack.setStringValue(text);
+}
+
+void setHeldNumber(StringStack& stack, bool integer, S32 whole, F64 value) {
+    if (integer) {
+        stack.setIntegerNumber(whole);
+    } else {
+        stack.setFloatText(value);
+    }
+}
+
+std::string markOf(StringStack& stack) {
+    const S32* integer = stack.currentInteger();
+    return integer ? std::to_string(*integer) : "-";
+}
+
+} // namespace
+
+// A number held as the current text meets every step as its written text does: read as
+// numbers, as a text, measured, pushed and taken as an argument, below a frame, with texts
+// behind it, compared, stored from (its number kept) and written over unread. Each step
+// runs from a fresh stack of each kind, twice, and both give the same.
+TEST(StringStack, HeldNumbersActAsTheirWrittenTexts) {
+    struct Number {
+        bool integer;
+        S32 whole;
+        F64 value;
+    };
+    const Number numbers[] = {
+        {false, 0, 7.0},         {false, 0, -3.0},    {false, 0, 0.0},
+        {false, 0, -0.0},        {false, 0, 0.1},     {false, 0, 1.0 / 3.0},
+        {false, 0, 999999.0},    {false, 0, 1e6},     {false, 0, 16777217.0},
+        {false, 0, 1e7},         {false, 0, -2.5},    {false, 0, 6e38},
+        {false, 0, 1e300},       {false, 0, 4.9e-324}, {false, 0, std::nan("")},
+        {false, 0, -HUGE_VAL},   {true, 0, 0},        {true, 16777217, 0.0},
+        {true, -1, 0.0},         {true, 2147483647, 0.0}, {true, -2147483647 - 1, 0.0},
+    };
+    using Step = std::string (*)(StringStack&);
+    const Step steps[] = {
+        [](StringStack& s) { return std::to_string(s.getIntValue()) + "|" +
+                                    std::to_string(s.getFloatValue()) + "|" +
+                                    s.getStringValue(); },
+        [](StringStack& s) { return std::to_string(s.getFloatValue()) + "|" + markOf(s) + "|" +
+                                    std::to_string(s.length()) + "|" + s.getStringValue(); },
+        [](StringStack& s) { return std::to_string(s.length()) + "|" + markOf(s); },
+        [](StringStack& s) {
+            s.push();
+            s.setStringValue("x");
+            s.rewind();
+            return std::string(s.getStringValue()) + "|" + std::to_string(s.length()) + "|" +
+                   markOf(s);
+        },
+        [](StringStack& s) {
+            s.push();
+            s.setStringValue("x");
+            U32 equal = s.compare();
+            return std::to_string(equal);
+        },
+        [](StringStack& s) {
+            s.pushFrame();
+            s.push();
+            U32 argc = 0;
+            const char** argv = nullptr;
+            s.getArgcArgv(nullptr, &argc, &argv, false);
+            StringStack::ArgumentIntegers integers = s.argumentIntegers();
+            std::string mask = std::to_string(integers.mask) + "/" +
+                               std::to_string(integers.mask ? integers.values[1] : 0);
+            StringStack::writeArgumentTexts(argv, integers);
+            std::string text = argv[1];
+            s.endCall();
+            return mask + "|" + text + "|" + s.getStringValue();
+        },
+        [](StringStack& s) {
+            s.pushFrame();
+            s.setStringValue("argument");
+            s.push();
+            U32 argc = 0;
+            const char** argv = nullptr;
+            s.getArgcArgv(nullptr, &argc, &argv);
+            s.endCall();
+            return std::string(s.getStringValue()) + "|" + markOf(s);
+        },
+        [](StringStack& s) {
+            s.advance();
+            s.setStringValue("tail");
+            s.rewind();
+            return std::string(s.getStringValue()) + "|" + std::to_string(s.length());
+        },
+        [](StringStack& s) {
+            s.advanceChar('_');
+            s.setIntValue(12);
+            s.rewindTerminate();
+            return std::string(s.getStringValue()) + "|" + markOf(s);
+        },
+        [](StringStack& s) {
+            // What a variable's store takes: an integer, a float kept as its number (whose
+            // text is its integer's or its "%g" digits), or the text.
+            if (const S32* integer = s.heldOrMarkedInteger()) {
+                return "i" + std::to_string(*integer);
+            }
+            if (const F64* number = s.heldFloat()) {
+                S32 whole = 0;
+                if (floatTextIsInteger(*number, &whole)) {
+                    return "i" + std::to_string(whole);
+                }
+                char text[NumberTextBytes];
+                formatFloatText(text, *number);
+                return "t" + std::string(text);
+            }
+            return "t" + std::string(s.getStringValue());
+        },
+        [](StringStack& s) {
+            s.setStringValue("over");
+            return std::string(s.getStringValue()) + "|" + markOf(s);
+        },
+        [](StringStack& s) {
+            char* buffer = s.getReturnBuffer(8);
+            buffer[0] = 'r';
+            buffer[1] = '\0';
+            s.setLen(1);
+            return std::string(s.getStringValue()) + "|" + markOf(s);
+        },
+    };
+    for (const Number& number : numbers) {
+        for (U32 i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i) {
+            for (int run = 0; run < 2; ++run) {
+                StringStack written;
+                StringStack held;
+                setWrittenNumber(written, number.integer, number.whole, number.value);
+                setHeldNumber(held, number.integer, number.whole, number.value);
+                std::string expected = steps[i](written);
+                EXPECT_EQ(steps[i](held), expected)
+                    << "step " << i << " of " << (number.integer ? number.whole : number.value);
+            }
         }
     }
 }
