@@ -565,6 +565,40 @@ ENV_ALWAYS_INLINE bool textInField(Registers& r, Place& p) {
     return true;
 }
 
+// The integer a local's number is when its float is exactly that integer, at most 2^24 in
+// magnitude: float sums and differences of two such are exact, so they truncate to the
+// integers' own (a local keeping a negative integer as its unsigned float is not one).
+ENV_ALWAYS_INLINE bool exactSmallInteger(const Dictionary::Entry* local, S32* value) {
+    S32 whole = local->intValue;
+    *value = whole;
+    return local->numbersRead && static_cast<F32>(whole) == local->floatValue &&
+           static_cast<U32>(whole) + (1u << 24) <= (2u << 24);
+}
+
+// The truncated sum or difference of two locals in a whole statement, in integers when both
+// hold exact small integers: the same value the floats give, without their conversions on
+// the way from one turn's result to the next. False, having changed nothing, otherwise.
+template <FusedCode::Source Right, FusedCode::Source Left, U32 Arithmetic>
+ENV_ALWAYS_INLINE bool exactIntegerSum(const Registers& r, const U16* slots, U32* sum,
+                                       Operands& operands) {
+    if constexpr (Right != FusedCode::Local || Left != FusedCode::Local ||
+                  (Arithmetic != OpAdd && Arithmetic != OpSub)) {
+        return false;
+    } else {
+        Dictionary::Entry* rightLocal = localInSlot(r, slots[2]);
+        Dictionary::Entry* leftLocal = localInSlot(r, slots[5]);
+        S32 right = 0;
+        S32 left = 0;
+        if (!rightLocal || !leftLocal || !exactSmallInteger(rightLocal, &right) ||
+            !exactSmallInteger(leftLocal, &left)) {
+            return false;
+        }
+        *sum = static_cast<U32>(Arithmetic == OpAdd ? left + right : left - right);
+        operands.last = leftLocal;
+        return true;
+    }
+}
+
 // An integer constant, the integer left of it (an arithmetic run of a pair truncated, or a
 // local's integer), their integer operation and what is done with the result. The
 // operations are read from the code, or are Arithmetic and Integer when the kind carries
@@ -589,6 +623,7 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
     PendingOf<Right, Left> pending;
     Operands operands = {0.0, 0.0, nullptr, pending.get()};
     U32 left = 0;
+    bool exact = false;
     if (Load == FusedCode::LocalUInt) {
         operands.last = localInSlot(r, slots[at]);
         if (!operands.last) {
@@ -596,6 +631,8 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
         }
         left = localUInt(operands.last);
         at += 3;
+    } else if ((exact = exactIntegerSum<Right, Left, Arithmetic>(r, slots, &left, operands))) {
+        at += 6;
     } else if (!readOperands<Right, Left>(r, p, words, slots, at, operands)) {
         return false;
     }
@@ -614,7 +651,7 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
             return false;
         }
     }
-    if (Load != FusedCode::LocalUInt) {
+    if (Load != FusedCode::LocalUInt && !exact) {
         // The number's text and the store's object and field go over what fields leave.
         constexpr bool LeaveFields = Result != FusedCode::StoreInField;
         if (!leaveOperands<Right, Left, LeaveFields>(r, operands)) {
@@ -623,6 +660,9 @@ ENV_ALWAYS_INLINE bool constantIntegerOperation(Registers& r, Place& p) {
         U32 arithmetic = Arithmetic ? Arithmetic : opAt(words, at);
         left = truncateToU32Bits(combineFloats(arithmetic, operands.left, operands.right));
         at += 2;
+    }
+    if (exact) {
+        at += 2; // past the arithmetic and its truncation, as below
     }
     if (Result != FusedCode::StoreInLocal) {
         target = operands.last;

@@ -184,6 +184,15 @@ TEST(InterpreterRuns, LocalsInSlotsGiveWhatLookupsGive) {
          "- %b) % 1000; } return %r1 SPC %r2 SPC %r3 SPC %r4 SPC %r5 SPC %r6 SPC %r7 SPC %r8 SPC "
          "%r9 SPC %r10 SPC %r11 SPC %r12;",
          "208 65529 0 222 3 0 0 2 0 0 0 83"},
+        // sums and differences of integer locals taken as integers: beyond 2^24, near 2^31,
+        // a negative integer kept as its unsigned float, -0
+        {"for (%turn = 0; %turn < 2; %turn++) { %a = 1073741824; %b = 1073741824; %c = "
+         "2147483520; %d = -5 & -1; %e = 3; %f = -16777216; %g = 16777217; %h = 0 - 0.0; %r1 = (%a "
+         "+ %b) % 1000; %r2 = (%c + %c) & 65535; %r3 = (%d + %e) % 1000; %r4 = (%f - %e) % 1000; "
+         "%r5 = (%g + %e) % 1000; %r6 = (%e - %c) & 65535; %r7 = (%f - %g) % 1000; %r8 = (%h - %h) "
+         "% 7; %r9 = (%d - %d) & 255; } return %r1 SPC %r2 SPC %r3 SPC %r4 SPC %r5 SPC %r6 SPC %r7 "
+         "SPC %r8 SPC %r9;",
+         "648 65280 3 77 219 131 864 0 0"},
         // array elements numbered by float locals: -0, past 10^6 and NaN are named by their texts
         {"for (%turn = 0; %turn < 2; %turn++) { %z = 0; %a = %z * -1; %b = %z + 999999; %c = %b + "
          "1; %d = %z + 2.5; %e = %z / %z; %g = %c * 3000; %h = %z - 999999; %m = %h - 1; "
