@@ -486,7 +486,9 @@ ENV_ALWAYS_INLINE void localArgument(Dictionary::Entry* local, char* buffer, con
         *isInteger = true;
         *integer = local->intValue;
     } else if (local->type == Dictionary::Entry::TypeFloat) {
-        *isInteger = floatArgument(double(local->floatValue), buffer, integer);
+        // An integral float is told from the truncation its store keeps beside it.
+        *isInteger = truncatedFloatTextIsInteger(local->floatValue, local->intValue, integer) ||
+                     floatArgument(double(local->floatValue), buffer, integer);
     } else if (local->type == Dictionary::Entry::TypeString && local->textIsInteger) {
         *isInteger = true;
         *integer = local->textInteger;

@@ -87,6 +87,14 @@ TEST(NativeMethodCalls, ALocalsObjectGetsWhatAnyOtherGets) {
         {"return OBJECT.nativeMethodShow();", "shown", "2:id,current"},
         {"%n = 1; return OBJECT.nativeMethodShow(%neverSet, %n);",
          "shown", "4:t,i1,id,current"},
+        // Float locals: integral ones go as integers, the rest (negative zero, a million
+        // and over, fractions) as their texts.
+        {"%k = 1; %a = %k * 2; %b = -%k * 0; %c = %k * 1000000; %d = %k * -999999; "
+         "%e = %k / 4; %f = %k * 2147483648; "
+         "return OBJECT.nativeMethodShow(%a, %b, %c, %d, %e, %f);",
+         "shown", "8:i2,t-0,t1e+06,i-999999,t0.25,t2.14748e+09,id,current"},
+        {"for (%i = 0; %i < 3; %i++) %seen = %seen @ OBJECT.nativeMethodShow(%i); "
+         "return %seen;", "shownshownshown", "3:i2,id,current"},
         {"%n = 4; %written = \"before\"; %r = OBJECT.nativeMethodRunScript(%n + 1); "
          "return %r @ \"|\" @ %written @ \"|\" @ %inner;",
          "10|5|5", nullptr},
