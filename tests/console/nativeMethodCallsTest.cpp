@@ -128,6 +128,40 @@ TEST(NativeMethodCalls, ALocalsObjectGetsWhatAnyOtherGets) {
     run("$nativeMethodObject.delete();");
 }
 
+// An integer result saved in a local takes the local as the save would: defined before or
+// not, written by the native itself, saved on into a second variable, read back by name;
+// other results are saved as their texts.
+TEST(NativeMethodCalls, ResultsSavedInLocalsAreTheSaves) {
+    run("$nativeMethodObject = new ScriptObject();");
+    struct Case {
+        const char* body;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"%r = %o.nativeMethodRunScript(4); return %r @ \"|\" @ %written;", "8|4"},
+        {"%written = 1; %written = %o.nativeMethodRunScript(3); return %written;", "6"},
+        {"%a = 0; %b = 0; %a = %b = %o.nativeMethodRunScript(3); return %a @ \"|\" @ %b;",
+         "6|6"},
+        {"%r = \"text\"; %r = %o.nativeMethodRunScript(-5); return %r + 1;", "-9"},
+        {"for (%i = 0; %i < 3; %i++) { %r = %o.nativeMethodRunScript(%i); %s = %s @ %r; } "
+         "return %s @ \"|\" @ eval(\"return %r;\");",
+         "024|4"},
+        {"%r = 1; %r = %o.nativeMethodShow(%r); return %r;", "shown"},
+        {"$nativeMethodSaved = 0; $nativeMethodSaved = %o.nativeMethodRunScript(7); "
+         "return $nativeMethodSaved;",
+         "14"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        run(std::string("function nativeMethodSave() { %o = $nativeMethodObject; ") + c.body +
+            " }");
+        for (int turn = 0; turn < 3; ++turn) {
+            EXPECT_EQ(run("return nativeMethodSave();"), c.value);
+        }
+    }
+    run("$nativeMethodObject.delete();");
+}
+
 // A native is handed the object's text as the call wrote it: a name stays a name, from a
 // local or a field, while an id, however held, is the id.
 TEST(NativeMethodCalls, TheObjectTextGoesAsWritten) {
