@@ -486,7 +486,9 @@ ENV_ALWAYS_INLINE void localArgument(Dictionary::Entry* local, char* buffer, con
         *isInteger = true;
         *integer = local->intValue;
     } else if (local->type == Dictionary::Entry::TypeFloat) {
-        *isInteger = floatArgument(double(local->floatValue), buffer, integer);
+        // An integral float is told from the truncation its store keeps beside it.
+        *isInteger = truncatedFloatTextIsInteger(local->floatValue, local->intValue, integer) ||
+                     floatArgument(double(local->floatValue), buffer, integer);
     } else if (local->type == Dictionary::Entry::TypeString && local->textIsInteger) {
         *isInteger = true;
         *integer = local->textInteger;
@@ -726,6 +728,32 @@ ENV_ALWAYS_INLINE bool siteNativeFits(CodeBlock::CallSite& site, const Namespace
     return true;
 }
 
+// An integer result, the current text, saved at once in a local of its slot that the next
+// instructions select and save it in, with the drop of the save's result
+// ("%o = %set.getObject(%i);"), as the loop runs them in sound code. r.ip is the
+// instruction after the call.
+ENV_ALWAYS_INLINE void saveIntegerResultInLocal(Registers& r, S32 value) {
+    U32 ip = r.ip;
+    if (r.checkEach || !r.localSlots || ip + 2 >= r.codeSize ||
+        static_cast<U32>(r.code[ip]) != OpSetCurVarCreate ||
+        static_cast<U32>(r.code[ip + 2]) != OpSaveVarString || ScriptInterrupts::any()) {
+        return;
+    }
+    U32 slot = U32(r.localSlots[ip]) - 1; // slot 0 (none) wraps past every count
+    Dictionary::Entry* local = slot < r.localCount ? r.locals[slot] : nullptr;
+    if (!local) {
+        return;
+    }
+    gEvalState.currentVariable = local;
+    local->setIntegerText(value); // as the save keeps a held integer's text
+    r.opIp = ip + 2;
+    r.ip = ip + 3;
+    if (r.ip < r.codeSize && static_cast<U32>(r.code[r.ip]) == OpStringToNone &&
+        !ScriptInterrupts::any()) {
+        r.opIp = r.ip++; // which does nothing
+    }
+}
+
 // A native method of an Arguments form that fits the site (siteNativeFits) runs in place
 // as runNativeInPlace runs it, past the checks, with the object's id as its first argument:
 // the object's local is not read again.
@@ -743,7 +771,11 @@ __attribute__((noinline)) void runNativeMethodInPlace(Registers& r, const Namesp
     ConsoleArguments args(static_cast<S32>(site.count + 1), call.argv, call.integers.values,
                           call.integers.mask, call.integers.unwritten);
     gStringStack.clearCurrentText();
-    setNativeResult(r, entry, callNativeArguments(entry, object, args));
+    NativeResult value = callNativeArguments(entry, object, args);
+    setNativeResult(r, entry, value);
+    if (value.kind == NativeResult::Integer) {
+        saveIntegerResultInLocal(r, value.integer);
+    }
 }
 
 // The method the object's namespace gives for the name, kept in the call site while its

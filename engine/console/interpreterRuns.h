@@ -42,18 +42,9 @@ ENV_ALWAYS_INLINE bool localIntegerText(const Dictionary::Entry* local, S32* val
     case Dictionary::Entry::TypeInt:
         *value = local->intValue;
         return true;
-    case Dictionary::Entry::TypeFloat: {
-        // floatTextIsInteger of the float, from the integer a float store keeps beside it
-        // (its truncation): the float is that integer's, below 10^6 in magnitude and no -0.
-        S32 whole = local->intValue;
-        if (static_cast<F32>(whole) != local->floatValue ||
-            static_cast<U32>(whole) + 999999u > 1999998u ||
-            (whole == 0 && std::signbit(local->floatValue))) {
-            return false;
-        }
-        *value = whole;
-        return true;
-    }
+    case Dictionary::Entry::TypeFloat:
+        // From the truncation a float store keeps beside the float.
+        return truncatedFloatTextIsInteger(local->floatValue, local->intValue, value);
     case Dictionary::Entry::TypeString:
         *value = local->textInteger;
         return local->textIsInteger;

@@ -109,3 +109,14 @@ inline bool floatTextIsInteger(F64 value, S32* whole) {
     }
     return *whole != 0 || !std::signbit(value); // an integral value is zero only when whole is
 }
+// The same for a float whose truncation (truncateToS32) is known, as a float local keeps
+// it: the float is that integer's, below a million in magnitude, and not negative zero.
+inline bool truncatedFloatTextIsInteger(F32 value, S32 truncation, S32* whole) {
+    if (static_cast<F32>(truncation) != value ||
+        static_cast<U32>(truncation) + 999999u > 1999998u ||
+        (truncation == 0 && std::signbit(value))) {
+        return false;
+    }
+    *whole = truncation;
+    return true;
+}

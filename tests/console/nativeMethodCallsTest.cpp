@@ -87,6 +87,14 @@ TEST(NativeMethodCalls, ALocalsObjectGetsWhatAnyOtherGets) {
         {"return OBJECT.nativeMethodShow();", "shown", "2:id,current"},
         {"%n = 1; return OBJECT.nativeMethodShow(%neverSet, %n);",
          "shown", "4:t,i1,id,current"},
+        // Float locals: integral ones go as integers, the rest (negative zero, a million
+        // and over, fractions) as their texts.
+        {"%k = 1; %a = %k * 2; %b = -%k * 0; %c = %k * 1000000; %d = %k * -999999; "
+         "%e = %k / 4; %f = %k * 2147483648; "
+         "return OBJECT.nativeMethodShow(%a, %b, %c, %d, %e, %f);",
+         "shown", "8:i2,t-0,t1e+06,i-999999,t0.25,t2.14748e+09,id,current"},
+        {"for (%i = 0; %i < 3; %i++) %seen = %seen @ OBJECT.nativeMethodShow(%i); "
+         "return %seen;", "shownshownshown", "3:i2,id,current"},
         {"%n = 4; %written = \"before\"; %r = OBJECT.nativeMethodRunScript(%n + 1); "
          "return %r @ \"|\" @ %written @ \"|\" @ %inner;",
          "10|5|5", nullptr},
@@ -117,6 +125,40 @@ TEST(NativeMethodCalls, ALocalsObjectGetsWhatAnyOtherGets) {
                   id + ", 9);"),
               "shownshown");
     EXPECT_EQ(gMethodSeen, "3:i9,id,current");
+    run("$nativeMethodObject.delete();");
+}
+
+// An integer result saved in a local takes the local as the save would: defined before or
+// not, written by the native itself, saved on into a second variable, read back by name;
+// other results are saved as their texts.
+TEST(NativeMethodCalls, ResultsSavedInLocalsAreTheSaves) {
+    run("$nativeMethodObject = new ScriptObject();");
+    struct Case {
+        const char* body;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"%r = %o.nativeMethodRunScript(4); return %r @ \"|\" @ %written;", "8|4"},
+        {"%written = 1; %written = %o.nativeMethodRunScript(3); return %written;", "6"},
+        {"%a = 0; %b = 0; %a = %b = %o.nativeMethodRunScript(3); return %a @ \"|\" @ %b;",
+         "6|6"},
+        {"%r = \"text\"; %r = %o.nativeMethodRunScript(-5); return %r + 1;", "-9"},
+        {"for (%i = 0; %i < 3; %i++) { %r = %o.nativeMethodRunScript(%i); %s = %s @ %r; } "
+         "return %s @ \"|\" @ eval(\"return %r;\");",
+         "024|4"},
+        {"%r = 1; %r = %o.nativeMethodShow(%r); return %r;", "shown"},
+        {"$nativeMethodSaved = 0; $nativeMethodSaved = %o.nativeMethodRunScript(7); "
+         "return $nativeMethodSaved;",
+         "14"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        run(std::string("function nativeMethodSave() { %o = $nativeMethodObject; ") + c.body +
+            " }");
+        for (int turn = 0; turn < 3; ++turn) {
+            EXPECT_EQ(run("return nativeMethodSave();"), c.value);
+        }
+    }
     run("$nativeMethodObject.delete();");
 }
 
