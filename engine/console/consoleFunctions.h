@@ -75,11 +75,11 @@ private:
     void writeText(S32 index);
 
     S32 mArgc;
+    bool mResultHeld = false; // in the room beside mArgc
     const char** mArgv;
     const S32* mIntegers;
     U32 mIntegerMask;
     U32 mUnwritten;
-    bool mResultHeld = false;
 };
 
 typedef const char* (*StringCallback)(SimObject* object, S32 argc, const char** argv);

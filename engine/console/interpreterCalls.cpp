@@ -684,8 +684,11 @@ ENV_ALWAYS_INLINE void setNativeResult(const Registers& r, const Namespace::Entr
         gStringStack.setIntValue(value.integer);
         break;
     case NativeResult::Text:
-        // Such a result is the current text already.
-        if (!integerOfNativeText(value.text)) {
+        // A script run's number result handed on is the current text already, perhaps held
+        // unwritten. (A text in the return buffer is at the current text's place too, but no
+        // number is held or marked there once the buffer is taken.)
+        if (value.text != gStringStack.currentTextPlace() ||
+            (!gStringStack.heldOrMarkedInteger() && !gStringStack.heldFloat())) {
             gStringStack.setStringValue(value.text);
         }
         break;
@@ -704,19 +707,12 @@ ENV_ALWAYS_INLINE void setNativeResult(const Registers& r, const Namespace::Entr
 
 // Such a native runs where the call's result goes, from the empty text as behind a frame,
 // as a script callee does; its result becomes the current text at once. Out of line:
-// inline, it crowds the script call out of registers. A script callee's number result
-// handed on as the current text ("call" hands it on) stays as it is, unwritten. (A text in
-// the return buffer is at the current text's place too, but no number is held there once
-// the buffer is taken.)
+// inline, it crowds the script call out of registers. A script callee's result that "call"
+// hands on is taken as the current text it is.
 __attribute__((noinline)) void runNativeInPlace(Registers& r, const Namespace::Entry& entry,
                                                 CallArguments& call) {
     gStringStack.clearCurrentText();
-    NativeResult value = runNative(r, entry, call, true);
-    if (value.kind == NativeResult::Text && value.text == gStringStack.currentTextPlace() &&
-        (gStringStack.heldOrMarkedInteger() || gStringStack.heldFloat())) {
-        return;
-    }
-    setNativeResult(r, entry, value);
+    setNativeResult(r, entry, runNative(r, entry, call, true));
 }
 
 // Whether the native method of a method call of numbers passes callNative's checks with the
