@@ -64,12 +64,18 @@ public:
     // the texts, those of integer arguments perhaps not written.
     U32 integerMask() const { return mIntegerMask; }
     const char** textsBesideIntegers() const { return mArgv; }
+    // Set by a caller that takes a script callee's result as the current text it is, a
+    // number there left unwritten: the text returned is then the current text's place,
+    // its digits perhaps not written. Natives that read the result never see it set.
+    void letResultStayHeld() { mResultHeld = true; }
+    bool resultMayStayHeld() const { return mResultHeld; }
 
 private:
     static S32 textToInteger(const char* text);
     void writeText(S32 index);
 
     S32 mArgc;
+    bool mResultHeld = false; // in the room beside mArgc
     const char** mArgv;
     const S32* mIntegers;
     U32 mIntegerMask;

@@ -210,11 +210,15 @@ void reportVoidResultUse(const Registers& r, StringTableEntry name) {
 
 // Refusals name the instruction's place; a wrong argument count is an error here.
 // Integer arguments reach a native of an Arguments form as they are.
+// resultHeld: the result is taken as the current text it is (ConsoleArguments::letResultStayHeld).
 ENV_ALWAYS_INLINE NativeResult runNative(const Registers& r, const Namespace::Entry& entry,
-                                         CallArguments& call) {
+                                         CallArguments& call, bool resultHeld = false) {
     const NativeCallRoute route = {Con::LevelError, "", r.block, r.opIp};
     ConsoleArguments args(static_cast<S32>(call.argc), call.argv, call.integers.values,
                           call.integers.mask, call.integers.unwritten);
+    if (resultHeld) {
+        args.letResultStayHeld();
+    }
     return callNative(entry, gEvalState.thisObject, args, route);
 }
 
@@ -682,8 +686,11 @@ ENV_ALWAYS_INLINE void setNativeResult(const Registers& r, const Namespace::Entr
         gStringStack.setIntValue(value.integer);
         break;
     case NativeResult::Text:
-        // Such a result is the current text already.
-        if (!integerOfNativeText(value.text)) {
+        // A script run's number result handed on is the current text already, perhaps held
+        // unwritten. (A text in the return buffer is at the current text's place too, but no
+        // number is held or marked there once the buffer is taken.)
+        if (value.text != gStringStack.currentTextPlace() ||
+            (!gStringStack.heldOrMarkedInteger() && !gStringStack.heldFloat())) {
             gStringStack.setStringValue(value.text);
         }
         break;
@@ -702,11 +709,12 @@ ENV_ALWAYS_INLINE void setNativeResult(const Registers& r, const Namespace::Entr
 
 // Such a native runs where the call's result goes, from the empty text as behind a frame,
 // as a script callee does; its result becomes the current text at once. Out of line:
-// inline, it crowds the script call out of registers.
+// inline, it crowds the script call out of registers. A script callee's result that "call"
+// hands on is taken as the current text it is.
 __attribute__((noinline)) void runNativeInPlace(Registers& r, const Namespace::Entry& entry,
                                                 CallArguments& call) {
     gStringStack.clearCurrentText();
-    setNativeResult(r, entry, runNative(r, entry, call));
+    setNativeResult(r, entry, runNative(r, entry, call, true));
 }
 
 // Whether the native method of a method call of numbers passes callNative's checks with the
@@ -1405,5 +1413,6 @@ const char* CodeBlock::runWithArguments(const Namespace::Entry& entry, ConsoleAr
                  U32 bound = argc - 1 < declared ? argc - 1 : declared;
                  bindArgumentsInSlots(frame, locals, names, slots, bound, args);
              });
-    return gStringStack.getStringValue();
+    return args.resultMayStayHeld() ? gStringStack.currentTextPlace()
+                                    : gStringStack.getStringValue();
 }

@@ -56,9 +56,12 @@ bool isObjectDefined(const char* name, const char* value) {
 
 } // namespace
 
-// Integer arguments go on as integers.
+// Integer arguments go on as integers, and the result is handed on as it came.
 ConsoleFunctionArguments(call, const char*, 2, 0, "") {
     ConsoleArguments called = args.from(1);
+    if (args.resultMayStayHeld()) {
+        called.letResultStayHeld();
+    }
     return Con::callFunction(called);
 }
 

@@ -29,6 +29,8 @@ public:
         writeDeferredText();
         return mBuffer + mStart;
     }
+    // Where the current text is, a held number's digits not written (see getStringValue).
+    const char* currentTextPlace() const { return mBuffer + mStart; }
     StringTableEntry getSTValue();
     // Whether the current text is the identifier setIdentText last wrote followed by the
     // decimal text of an integer (formatIntText): an array element's name, given as its

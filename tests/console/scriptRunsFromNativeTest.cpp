@@ -115,6 +115,74 @@ TEST(ScriptRunsFromNative, CallOfAFieldsCommand) {
     run("$runFromWindow.delete();");
 }
 
+// A callee's result of each kind, handed on by "call" as the current text, read as a text
+// (joined, its length, stored and joined) and as a number (added, compared) at each site,
+// each case run twice; the callee's name in a local, as a callback's command is.
+TEST(ScriptRunsFromNative, CallResultsOfEveryKindReadAsTextAndNumber) {
+    run("function runFromWhole(%x) { return %x * 3; }"
+        "function runFromFloat(%x) { return %x / 8; }"
+        "function runFromIntegralFloat(%x) { return %x / 2; }"
+        "function runFromText(%x) { return \"t\" @ %x; }"
+        "function runFromEmpty(%x) { }"
+        "function runFromNegative(%x) { return -%x; }");
+    struct Case {
+        const char* name;
+        const char* asText; // call(...) @ "|", its length, and stored then joined twice
+        const char* asNumber; // call(...) + 1, and whether it equals 12
+    };
+    const Case cases[] = {
+        {"runFromWhole", "12|2|1212", "13 1"},
+        {"runFromFloat", "0.5|3|0.50.5", "1.5 0"},
+        {"runFromIntegralFloat", "2|1|22", "3 0"},
+        {"runFromText", "t4|2|t4t4", "1 0"},
+        {"runFromEmpty", "|0|", "1 0"},
+        {"runFromNegative", "-4|2|-4-4", "-3 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(std::string("$runFromKind = \"") + c.name + "\";");
+        run("function runFromKindText(%n) { %f = $runFromKind; %a = call(%f, %n) @ \"|\";"
+            "   %b = strlen(call(%f, %n)); %r = call(%f, %n); return %a @ %b @ \"|\" @ %r @ %r; }"
+            "function runFromKindNumber(%n) { %f = $runFromKind; %a = call(%f, %n) + 1;"
+            "   return %a SPC (call(%f, %n) == 12); }");
+        for (int turn = 0; turn < 2; ++turn) {
+            EXPECT_EQ(run("return runFromKindText(4);"), c.asText);
+            EXPECT_EQ(run("return runFromKindNumber(4);"), c.asNumber);
+        }
+    }
+}
+
+// "call" finds the function as it stands at each call: redefined, overridden by a package
+// activated and given back when it is deactivated; a missing one gives the empty text and
+// says so.
+TEST(ScriptRunsFromNative, CallFindsTheFunctionAsItStands) {
+    run("function runFromChanging(%x) { return %x + 1; }"
+        "function runFromCallChanging(%x) { %f = \"runFromChanging\"; return call(%f, %x); }"
+        "package RunFromOverride { function runFromChanging(%x) { return %x + 100; } };");
+    for (int turn = 0; turn < 2; ++turn) {
+        EXPECT_EQ(run("return runFromCallChanging(1);"), "2");
+    }
+    run("function runFromChanging(%x) { return %x + 10; }");
+    for (int turn = 0; turn < 2; ++turn) {
+        EXPECT_EQ(run("return runFromCallChanging(1);"), "11");
+    }
+    run("activatePackage(RunFromOverride);");
+    for (int turn = 0; turn < 2; ++turn) {
+        EXPECT_EQ(run("return runFromCallChanging(1);"), "101");
+    }
+    run("deactivatePackage(RunFromOverride);");
+    for (int turn = 0; turn < 2; ++turn) {
+        EXPECT_EQ(run("return runFromCallChanging(1);"), "11");
+    }
+    CapturedLog log;
+    run("function runFromCallMissing(%x) { %f = \"runFromNoSuchFunction\";"
+        "   return call(%f, %x) @ \"|\" @ (call(%f, %x) + 1); }");
+    for (int turn = 0; turn < 2; ++turn) {
+        EXPECT_EQ(run("return runFromCallMissing(3);"), "|1");
+    }
+    EXPECT_EQ(log.containing("runFromNoSuchFunction: Unknown command.").size(), 4u);
+}
+
 TEST(ScriptRunsFromNative, NativeCallersBindTexts) {
     defineRunFunctions();
     struct Case {
