@@ -1212,13 +1212,14 @@ ENV_ALWAYS_INLINE void CodeBlock::runBound(const Namespace::Entry& entry,
     runSetUp(r, true, entry.package, fromThisBlock, operations());
 }
 
+// The arguments are bound inline in the call, with no nested function of their own.
 ENV_ALWAYS_INLINE void CodeBlock::runWithNumbers(const Namespace::Entry& entry,
                                                  StringTableEntry functionName,
                                                  Interpreter::Registers& caller,
                                                  const FusedCode::NumberCallSite& site) {
     runBound(entry, functionName, caller.block == this,
              [&](Dictionary& frame, Dictionary::Entry** locals, const CodeWord* names,
-                 const U16* slots, U32 declared) {
+                 const U16* slots, U32 declared) __attribute__((always_inline)) {
                  Interpreter::bindNumberArguments(caller, site, frame, locals, names, slots,
                                                   declared);
              });
