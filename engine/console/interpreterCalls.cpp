@@ -578,9 +578,9 @@ void bindOtherLocalArgument(Dictionary::Entry* parameter, Dictionary::Entry* loc
 ENV_ALWAYS_INLINE void bindLocalArgument(Dictionary::Entry* parameter,
                                          Dictionary::Entry* local) {
     if (local && local->type == Dictionary::Entry::TypeString && local->textIsInteger) {
-        parameter->setIntegerText(local->textInteger);
+        parameter->setOwnIntegerText(local->textInteger);
     } else if (local && local->type == Dictionary::Entry::TypeInt) {
-        parameter->setIntegerText(local->intValue);
+        parameter->setOwnIntegerText(local->intValue);
     } else {
         bindOtherLocalArgument(parameter, local);
     }
@@ -625,7 +625,7 @@ ENV_ALWAYS_INLINE void bindNumberArguments(Registers& caller, const FusedCode::N
             fieldTextArgument(caller.fieldText, &text, &integer, &isInteger);
             bindTextArgument(parameter, isInteger, integer, text);
         } else if (isInteger) {
-            parameter->setIntegerText(integer);
+            parameter->setOwnIntegerText(integer);
         } else {
             parameter->setOwnFloatText(number);
         }
