@@ -73,6 +73,10 @@ public:
                 setNativeInt(value);
                 return;
             }
+            setOwnIntegerText(value);
+        }
+        // The same for an entry that is not native (a parameter in its call frame's slot).
+        inline __attribute__((always_inline)) void setOwnIntegerText(S32 value) {
             type = TypeString;
             textUnwritten = true;
             textIsInteger = true;

@@ -584,9 +584,9 @@ void bindOtherLocalArgument(Dictionary::Entry* parameter, Dictionary::Entry* loc
 ENV_ALWAYS_INLINE void bindLocalArgument(Dictionary::Entry* parameter,
                                          Dictionary::Entry* local) {
     if (local && local->type == Dictionary::Entry::TypeString && local->textIsInteger) {
-        parameter->setIntegerText(local->textInteger);
+        parameter->setOwnIntegerText(local->textInteger);
     } else if (local && local->type == Dictionary::Entry::TypeInt) {
-        parameter->setIntegerText(local->intValue);
+        parameter->setOwnIntegerText(local->intValue);
     } else {
         bindOtherLocalArgument(parameter, local);
     }
@@ -631,7 +631,7 @@ ENV_ALWAYS_INLINE void bindNumberArguments(Registers& caller, const FusedCode::N
             fieldTextArgument(caller.fieldText, &text, &integer, &isInteger);
             bindTextArgument(parameter, isInteger, integer, text);
         } else if (isInteger) {
-            parameter->setIntegerText(integer);
+            parameter->setOwnIntegerText(integer);
         } else {
             parameter->setOwnFloatText(number);
         }
@@ -1252,13 +1252,14 @@ ENV_ALWAYS_INLINE void CodeBlock::runBound(const Namespace::Entry& entry,
     runSetUp(r, true, entry.package, fromThisBlock, operations());
 }
 
+// The arguments are bound inline in the call, with no nested function of their own.
 ENV_ALWAYS_INLINE void CodeBlock::runWithNumbers(const Namespace::Entry& entry,
                                                  StringTableEntry functionName,
                                                  Interpreter::Registers& caller,
                                                  const FusedCode::NumberCallSite& site) {
     runBound(entry, functionName, caller.block == this,
              [&](Dictionary& frame, Dictionary::Entry** locals, const CodeWord* names,
-                 const U16* slots, U32 declared) {
+                 const U16* slots, U32 declared) __attribute__((always_inline)) {
                  Interpreter::bindNumberArguments(caller, site, frame, locals, names, slots,
                                                   declared);
              });
