@@ -734,7 +734,10 @@ void FFMPEGObject::audioEntry(void* self, U8* stream, S32 length) {
 }
 
 void FFMPEGObject::mixAudio(U8* stream, S32 length) {
-    std::vector<U8> block(size_t(std::max(length, 0)), 0);
+    if (length <= 0) {
+        return;
+    }
+    std::vector<U8> block(size_t(length), 0);
     S32 gathered = 0;
     while (gathered < length) {
         if (mAudioBufferIndex >= mAudioBufferSize) {
