@@ -62,14 +62,19 @@ constexpr Pair TakenPairs[] = {
     {Local, Field},   {Field, Const},   {Const, Field},   {Field, Field},
 };
 constexpr U32 PairCount = sizeof(TakenPairs) / sizeof(TakenPairs[0]);
-// The number of a pair a run takes; PairCount for any other.
-constexpr U32 pairOf(Source right, Source left) {
-    for (U32 i = 0; i < PairCount; ++i) {
-        if (TakenPairs[i].right == right && TakenPairs[i].left == left) {
+// The place of a pair in a list of count pairs; count when it is not listed.
+template <U32 Count>
+constexpr U32 placeOfPair(const Pair (&pairs)[Count], Source right, Source left) {
+    for (U32 i = 0; i < Count; ++i) {
+        if (pairs[i].right == right && pairs[i].left == left) {
             return i;
         }
     }
-    return PairCount;
+    return Count;
+}
+// The number of a pair a run takes; PairCount for any other.
+constexpr U32 pairOf(Source right, Source left) {
+    return placeOfPair(TakenPairs, right, left);
 }
 constexpr bool listsEveryPairTaken() {
     U32 taken = 0;
@@ -108,12 +113,7 @@ constexpr Pair FieldPairs[] = {
 };
 constexpr U32 FieldPairCount = sizeof(FieldPairs) / sizeof(FieldPairs[0]);
 constexpr U32 fieldPairOf(Source right, Source left) {
-    for (U32 i = 0; i < FieldPairCount; ++i) {
-        if (FieldPairs[i].right == right && FieldPairs[i].left == left) {
-            return i;
-        }
-    }
-    return FieldPairCount;
+    return placeOfPair(FieldPairs, right, left);
 }
 
 // The load of the left operand of an integer operation with a constant: an arithmetic run
