@@ -556,16 +556,6 @@ void loadVariableAndObject(Registers& r) {
     useObjectField(r);
 }
 
-// The local at its slot when the instruction at ip selects it (OpSetCurVar) and it was
-// found there before; null otherwise.
-Dictionary::Entry* localInSlot(const Registers& r, U32 ip) {
-    U32 slot = r.localSlots ? r.localSlots[ip] : 0;
-    if (slot == 0 || slot > r.localCount) {
-        return nullptr;
-    }
-    return r.locals[slot - 1];
-}
-
 // OpUIntToString, and in sound code the store of its text in a field of the object an
 // integer local names (FusedCode::storesInLocalObjectField), in the same turn: the local's digits,
 // which the store would write behind the number's text and cut off again unread, are not
@@ -576,7 +566,7 @@ template <bool StoreChecked> void storeIntegerText(Registers& r, U32 value) {
     Dictionary::Entry* variable = nullptr;
     if (!gFault && (StoreChecked || (!r.checkEach && FusedCode::storesInLocalObjectField(
                                                         r.code, r.codeSize, ip)))) {
-        variable = localInSlot(r, ip + 1);
+        variable = r.localSlots ? slotLocal(r, ip + 1) : nullptr;
     }
     S32 id = 0;
     if (!variable || !variableObjectId(variable, &id)) {

@@ -172,6 +172,30 @@ struct Registers {
     StringStack::KeptText textBeforeCall;
 };
 
+// The local selected at ip when it is found in its slot (locals are never native). A
+// defined slot holds the local of its name until the frame is popped (Dictionary::remove
+// empties the slot of an entry it destroys).
+ENV_ALWAYS_INLINE Dictionary::Entry* localInSlot(const Registers& r, U16 slot) {
+    U32 index = U32(slot) - 1; // slot 0 (none) wraps past every count
+    return index < r.localCount ? r.locals[index] : nullptr;
+}
+ENV_ALWAYS_INLINE Dictionary::Entry* slotLocal(const Registers& r, U32 ip) {
+    return localInSlot(r, r.localSlots[ip]);
+}
+
+// The integer whose decimal text a variable holds (an integer, or a text stored as an
+// integer's digits, as a native's id result is), when it is an object id.
+ENV_ALWAYS_INLINE bool variableObjectId(const Dictionary::Entry* variable, S32* id) {
+    if (variable->type == Dictionary::Entry::TypeInt) {
+        *id = variable->intValue;
+    } else if (variable->type == Dictionary::Entry::TypeString && variable->textIsInteger) {
+        *id = variable->textInteger;
+    } else {
+        return false;
+    }
+    return *id >= 0;
+}
+
 // The next operand word, as a number or an identifier.
 inline U32 takeWord(Registers& r) {
     return static_cast<U32>(r.code[r.ip++]);

@@ -747,8 +747,7 @@ ENV_ALWAYS_INLINE void saveIntegerResultInLocal(Registers& r, S32 value) {
         static_cast<U32>(r.code[ip + 2]) != OpSaveVarString || ScriptInterrupts::any()) {
         return;
     }
-    U32 slot = U32(r.localSlots[ip]) - 1; // slot 0 (none) wraps past every count
-    Dictionary::Entry* local = slot < r.localCount ? r.locals[slot] : nullptr;
+    Dictionary::Entry* local = slotLocal(r, ip);
     if (!local) {
         return;
     }
@@ -837,15 +836,14 @@ ENV_ALWAYS_INLINE SimObject* objectOfLocalArgument(const Registers& r,
         return nullptr;
     }
     Dictionary::Entry* local = r.numberLocals[0];
-    S32 id = -1;
-    if (local->type == Dictionary::Entry::TypeInt) {
-        id = local->intValue;
-    } else if (local->type == Dictionary::Entry::TypeString && local->textIsInteger) {
-        id = local->textInteger;
-    } else if (local->type == Dictionary::Entry::TypeString) {
+    S32 id = 0;
+    if (variableObjectId(local, &id)) {
+        return Sim::lookupObjectById(static_cast<SimObjectId>(id));
+    }
+    if (local->type == Dictionary::Entry::TypeString && !local->textIsInteger) {
         return Sim::lookupObject(local->getStringValue());
     }
-    return id >= 0 ? Sim::lookupObjectById(static_cast<SimObjectId>(id)) : nullptr;
+    return nullptr; // a negative integer or a float names no object here
 }
 
 // Whether the object text of a method call of numbers is its object's id as written (a
@@ -857,9 +855,8 @@ ENV_ALWAYS_INLINE bool firstArgumentIsId(const Registers& r, const FusedCode::Nu
         return r.fieldText.isInteger;
     }
     const Dictionary::Entry* local = r.numberLocalCount > 0 ? r.numberLocals[0] : nullptr;
-    return kind == FusedCode::LocalArgument && local &&
-           (local->type == Dictionary::Entry::TypeInt ||
-            (local->type == Dictionary::Entry::TypeString && local->textIsInteger));
+    S32 id = 0;
+    return kind == FusedCode::LocalArgument && local && variableObjectId(local, &id);
 }
 
 // A method: a script one whose parameters all have slots, of an object a local names by its

@@ -16,17 +16,6 @@ namespace Interpreter {
 // instruction (see codeBlockRuns.h); else it leaves everything as those instructions would, the
 // last of them as the one being run.
 
-// The local selected at ip when it is found in its slot (locals are never native). A
-// defined slot holds the local of its name until the frame is popped (Dictionary::remove
-// empties the slot of an entry it destroys).
-ENV_ALWAYS_INLINE Dictionary::Entry* localInSlot(const Registers& r, U16 slot) {
-    U32 index = U32(slot) - 1; // slot 0 (none) wraps past every count
-    return index < r.localCount ? r.locals[index] : nullptr;
-}
-ENV_ALWAYS_INLINE Dictionary::Entry* slotLocal(const Registers& r, U32 ip) {
-    return localInSlot(r, r.localSlots[ip]);
-}
-
 // The numbers of a local (never native), read once from its text.
 ENV_ALWAYS_INLINE F64 localFloat(Dictionary::Entry* local) {
     return local->numbersRead ? local->floatValue : local->getFloatValue();
@@ -51,19 +40,6 @@ ENV_ALWAYS_INLINE bool localIntegerText(const Dictionary::Entry* local, S32* val
     default:
         return false;
     }
-}
-
-// The integer whose decimal text a variable holds (an integer, or a text stored as an
-// integer's digits, as a native's id result is), when it is an object id.
-ENV_ALWAYS_INLINE bool variableObjectId(const Dictionary::Entry* variable, S32* id) {
-    if (variable->type == Dictionary::Entry::TypeInt) {
-        *id = variable->intValue;
-    } else if (variable->type == Dictionary::Entry::TypeString && variable->textIsInteger) {
-        *id = variable->textInteger;
-    } else {
-        return false;
-    }
-    return *id >= 0;
 }
 
 namespace {
